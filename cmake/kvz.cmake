@@ -1,0 +1,30 @@
+# Shared build helpers.
+
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+
+# kvz_add_test(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...] [OWN_MAIN])
+# One CTest entry per test executable; `gui` tests run on Qt's offscreen platform, `pg` tests get the
+# test server's connection data from the environment scripts/test exports. OWN_MAIN: the sources (or a
+# linked library) provide main(), e.g. one that creates the application object first.
+function(kvz_add_test name)
+  cmake_parse_arguments(T "OWN_MAIN" "" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kvz_test_support GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set(env "KVZ_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output" ${T_ENV})
+  if("gui" IN_LIST T_LABELS)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
+
+# kvz_add_library(<name> <dir>): a static library from <dir>/src/*.cpp with public headers in <dir>/include.
+function(kvz_add_module_library name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/src/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${dir}/include PRIVATE ${dir}/src)
+endfunction()
