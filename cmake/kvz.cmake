@@ -2,6 +2,7 @@
 
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
 
 # kvz_add_test(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...] [OWN_MAIN])
 # One CTest entry per test executable; `gui` tests run on Qt's offscreen platform, `pg` tests get the
@@ -23,8 +24,24 @@ function(kvz_add_test name)
 endfunction()
 
 # kvz_add_library(<name> <dir>): a static library from <dir>/src/*.cpp with public headers in <dir>/include.
+# An empty source folder gives an interface library, so a module can be laid out before its first source.
 function(kvz_add_module_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/src/*.cpp)
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${dir}/include PRIVATE ${dir}/src)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${dir}/include PRIVATE ${dir}/src)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${dir}/include)
+  endif()
+endfunction()
+
+# Links a module library PUBLIC or INTERFACE, whichever it is.
+function(kvz_link name visibility)
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} ${visibility} ${ARGN})
+  endif()
 endfunction()
