@@ -1,0 +1,47 @@
+#pragma once
+// The running process and the programs it starts. Programs are always started with an argument vector,
+// never through a shell, so no argument can change what is run.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pf::os {
+
+// Command-line arguments without the program name (argv[1..]).
+std::vector<std::string> arguments();
+// Full path of the running executable.
+std::string executablePath();
+
+int currentPid();
+
+// Flushes stdio and ends the process at once with the exit code; no destructors run.
+[[noreturn]] void exitNow(int code);
+
+// One program start: the file to run (searched on PATH when it holds no '/'), the complete argv
+// (argv[0] included) and the working folder (empty: the current one).
+struct SpawnRequest {
+  std::string program;
+  std::vector<std::string> argv;
+  std::string workDir;
+};
+
+// Starts a program detached (own session, not waited for by the caller); true when it started.
+using Spawner = std::function<bool(const SpawnRequest&)>;
+
+// Replaces the real spawner (tests record requests); an empty function restores it.
+void setSpawner(Spawner spawner);
+
+// Starts program with args (argv[0] = program) in workDir, detached. False when it could not be started.
+bool spawnDetached(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workDir = {});
+
+// Starts this executable again, with the original argv[0] followed by args, in the program folder.
+// Call it at exit with arguments() to restart with the same parameters. False when the start failed.
+bool restartSelf(const std::vector<std::string>& args);
+
+// Id of the last process (in ascending id order) whose executable's file name, or whole path, equals
+// name ignoring case; -1 when none.
+int findProcessByExeName(const std::string& name);
+
+}  // namespace pf::os
