@@ -1,0 +1,77 @@
+#pragma once
+// Private glue between the ui module's public classes and Qt. Only sources of platform/ui include it.
+
+#include <pf/ui/graphics.h>
+#include <pf/ui/imaging.h>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+
+#include <optional>
+#include <vector>
+
+namespace pf::ui {
+
+QColor toQColor(Color c);
+Color fromQColor(const QColor& c);
+QFont toQFont(const Font& f);
+inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+inline Rect fromQRect(const QRect& r) { return Rect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+
+struct Region::Impl {
+  QRegion rgn;
+};
+
+struct Canvas::Impl {
+  explicit Impl(QImage* target) : image(target) {}
+  QImage* image;  // not owned
+  bool readable = true;
+  Pen pen;
+  Brush brush;
+  Font font;
+  Point penPos;
+  PolyFillMode fillMode = pfmAlternate;
+  Point origin;                  // logical (0,0) in device pixels
+  std::optional<QRegion> clip;   // device coordinates
+  Point brushOrigin;
+  struct State {
+    Pen pen;
+    Brush brush;
+    Font font;
+    Point penPos;
+    PolyFillMode fillMode;
+    Point origin;
+    std::optional<QRegion> clip;
+    Point brushOrigin;
+  };
+  std::vector<State> saved;
+};
+
+// Creates a canvas drawing on image (which must outlive it).
+std::unique_ptr<Canvas> makeCanvas(QImage* image);
+// The image a canvas draws on.
+inline QImage& canvasImage(Canvas& c) { return *c.impl().image; }
+
+struct Bitmap::Impl {
+  QImage image;
+  std::unique_ptr<Canvas> canvas;
+};
+QImage& bitmapImage(const Bitmap& b);
+
+struct PngImage::Impl {
+  QImage image;  // Format_ARGB32 (straight alpha)
+};
+struct JpegImage::Impl {
+  QImage image;
+  rtl::Bytes data;
+};
+struct Icon::Impl {
+  QImage image;
+};
+
+// The picture as an image in ARGB32 premultiplied form (transparent bitmaps masked).
+QImage graphicToImage(const Graphic& g);
+
+}  // namespace pf::ui
