@@ -1,0 +1,84 @@
+#pragma once
+// Zip archives: reading with a guard against members that would land outside the target folder, and a
+// small writer for fixtures.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pf/rtl/exceptions.h"
+
+namespace pf::zip {
+
+// A damaged archive, a member that cannot be read or written, a missing member.
+class EZipError : public rtl::Exception {
+public:
+  using rtl::Exception::Exception;
+};
+
+// A member whose path is absolute, has a drive letter, climbs with "..", or is a symbolic link.
+class EZipUnsafeEntry : public EZipError {
+public:
+  using EZipError::EZipError;
+};
+
+// True when the file exists and is a readable, consistent zip archive.
+bool isZipFile(const std::string& path);
+
+class ZipReader {
+public:
+  ZipReader();
+  ~ZipReader();
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
+  // False (never an exception) for a missing, non-zip, truncated or inconsistent file; errorText() says why.
+  bool open(const std::string& path);
+  void close();
+  bool isOpen() const;
+  const std::string& errorText() const;
+
+  // Member names with '\' turned into '/', in archive order; folders end with '/'.
+  std::vector<std::string> entryNames() const;
+  // Exact name first, then ignoring case; '\' and '/' are the same.
+  bool hasEntry(const std::string& name) const;
+
+  // Extracts one member (found as by hasEntry) below destDir, creating its folders and replacing an
+  // existing file; returns the written path. EZipUnsafeEntry for an unsafe member, EZipError when it is
+  // missing or cannot be read or written - in both cases nothing is left behind for it.
+  std::string extract(const std::string& name, const std::string& destDir);
+  // Extracts every member below destDir and returns the written file paths. Every member is checked
+  // before anything is written; on any error nothing of the archive is left in destDir.
+  std::vector<std::string> extractAll(const std::string& destDir);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+class ZipWriter {
+public:
+  enum class Method { Stored, Deflate };
+
+  // Creates (or replaces) the archive file; EZipError on failure.
+  explicit ZipWriter(const std::string& path);
+  // Closes the archive when close() was not called; errors are then lost.
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // Adds a member under exactly the given name (no normalisation, so fixtures can hold bad names).
+  void add(const std::string& name, std::string_view bytes, Method method = Method::Deflate);
+  void addDirectory(const std::string& name);
+  // A member marked as a Unix symbolic link to target.
+  void addSymlink(const std::string& name, const std::string& target);
+  // Writes the archive; EZipError on failure.
+  void close();
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace pf::zip
