@@ -1,0 +1,113 @@
+#pragma once
+// XML: a writer that produces one line of well-formed, escaped XML, and a read-only document tree.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pf/rtl/exceptions.h"
+
+namespace pf::xml {
+
+// Builds XML text without indentation or line breaks. Element and attribute names are written as
+// given; attribute values and texts are escaped (< > & " ', and line breaks and tabs inside
+// attribute values, which a reader would otherwise turn into blanks).
+class XmlWriter {
+public:
+  XmlWriter& startElement(const std::string& name);
+  // Only directly after startElement or another attribute; EInvalidOperation otherwise.
+  XmlWriter& attribute(const std::string& name, const std::string& value);
+  XmlWriter& text(const std::string& text);
+  // Closes the innermost open element ("<a/>" when it got no content); EInvalidOperation when none is open.
+  XmlWriter& endElement();
+  // The text written so far, elements still open left open.
+  std::string str() const;
+  int depth() const { return static_cast<int>(open_.size()); }
+
+  static std::string escape(const std::string& text, bool inAttribute);
+
+private:
+  void closeStartTag();
+  std::string out_;
+  std::vector<std::string> open_;
+  bool startTagOpen_ = false;
+};
+
+// Malformed XML text: the parser's reason with the 1-based line and column and the byte offset.
+class EXmlParseError : public rtl::Exception {
+public:
+  EXmlParseError(const std::string& reason, int line, int column, std::size_t offset);
+  const std::string& reason() const { return reason_; }
+  int line() const { return line_; }
+  int column() const { return column_; }
+  std::size_t offset() const { return offset_; }
+
+private:
+  std::string reason_;
+  int line_;
+  int column_;
+  std::size_t offset_;
+};
+
+// A node of an XmlDocument: an element or a text; a null node when nothing was found. Valid while the
+// document lives and is not loaded again.
+class XmlNode {
+public:
+  XmlNode() = default;
+
+  bool isNull() const { return node_ == nullptr; }
+  explicit operator bool() const { return node_ != nullptr; }
+  bool isElement() const;
+  bool isText() const;
+
+  // Element name; empty for texts and null nodes.
+  std::string name() const;
+  // All text below the node, in document order.
+  std::string text() const;
+  // Attribute value; empty when the attribute or the node is missing.
+  std::string attribute(const std::string& name) const;
+
+  XmlNode firstChild() const;
+  // First direct child element with exactly this name.
+  XmlNode firstChild(const std::string& name) const;
+  XmlNode nextSibling() const;
+  // Null for the document element.
+  XmlNode parent() const;
+  // Direct child elements with exactly this name.
+  int countChildren(const std::string& name) const;
+  std::vector<XmlNode> children() const;
+
+  friend bool operator==(const XmlNode& a, const XmlNode& b) { return a.node_ == b.node_; }
+
+private:
+  friend class XmlDocument;
+  explicit XmlNode(void* node) : node_(node) {}
+  void* node_ = nullptr;
+};
+
+// A parsed XML text, read only. Texts consisting only of white space between elements are dropped;
+// comments and processing instructions are not part of the tree.
+class XmlDocument {
+public:
+  XmlDocument();
+  ~XmlDocument();
+  XmlDocument(const XmlDocument&) = delete;
+  XmlDocument& operator=(const XmlDocument&) = delete;
+
+  // Replaces the tree. An empty text gives an empty document; malformed text raises EXmlParseError and
+  // leaves the document empty.
+  void loadFromString(const std::string& text);
+  // The lines joined with line breaks, then as loadFromString.
+  void loadLines(const std::vector<std::string>& lines);
+  void clear();
+
+  // The root element; null for an empty document.
+  XmlNode documentElement() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace pf::xml

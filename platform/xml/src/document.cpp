@@ -1,0 +1,121 @@
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+#include "pf/xml/xml.h"
+
+namespace pf::xml {
+namespace {
+
+pugi::xml_node nodeOf(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
+
+bool isTextType(pugi::xml_node_type t) { return t == pugi::node_pcdata || t == pugi::node_cdata; }
+
+void appendText(pugi::xml_node node, std::string& out) {
+  if (isTextType(node.type())) {
+    out += node.value();
+    return;
+  }
+  for (pugi::xml_node child : node.children()) appendText(child, out);
+}
+
+}  // namespace
+
+EXmlParseError::EXmlParseError(const std::string& reason, int line, int column, std::size_t offset)
+    : rtl::Exception("XML parse error at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                     ": " + reason),
+      reason_(reason),
+      line_(line),
+      column_(column),
+      offset_(offset) {}
+
+// XmlNode keeps pugixml's node handle (a pointer to its node structure) as an opaque pointer.
+#define nodeOf(node_) nodeOf(node_)
+
+bool XmlNode::isElement() const { return node_ && nodeOf(node_).type() == pugi::node_element; }
+
+bool XmlNode::isText() const { return node_ && isTextType(nodeOf(node_).type()); }
+
+std::string XmlNode::name() const { return isElement() ? nodeOf(node_).name() : std::string(); }
+
+std::string XmlNode::text() const {
+  std::string out;
+  if (node_) appendText(nodeOf(node_), out);
+  return out;
+}
+
+std::string XmlNode::attribute(const std::string& name) const {
+  return node_ ? std::string(nodeOf(node_).attribute(name.c_str()).value()) : std::string();
+}
+
+XmlNode XmlNode::firstChild() const { return node_ ? XmlNode(nodeOf(node_).first_child().internal_object()) : XmlNode(); }
+
+XmlNode XmlNode::firstChild(const std::string& name) const {
+  return node_ ? XmlNode(nodeOf(node_).child(name.c_str()).internal_object()) : XmlNode();
+}
+
+XmlNode XmlNode::nextSibling() const {
+  return node_ ? XmlNode(nodeOf(node_).next_sibling().internal_object()) : XmlNode();
+}
+
+XmlNode XmlNode::parent() const {
+  if (!node_) return {};
+  pugi::xml_node p = nodeOf(node_).parent();
+  return p.type() == pugi::node_element ? XmlNode(p.internal_object()) : XmlNode();
+}
+
+int XmlNode::countChildren(const std::string& name) const {
+  if (!node_) return 0;
+  int n = 0;
+  for (pugi::xml_node child : nodeOf(node_).children(name.c_str())) {
+    (void)child;
+    ++n;
+  }
+  return n;
+}
+
+std::vector<XmlNode> XmlNode::children() const {
+  std::vector<XmlNode> out;
+  if (node_)
+    for (pugi::xml_node child : nodeOf(node_).children()) out.push_back(XmlNode(child.internal_object()));
+  return out;
+}
+
+
+struct XmlDocument::Impl {
+  pugi::xml_document doc;
+};
+
+XmlDocument::XmlDocument() : d_(std::make_unique<Impl>()) {}
+
+XmlDocument::~XmlDocument() = default;
+
+void XmlDocument::loadFromString(const std::string& text) {
+  d_->doc.reset();
+  if (text.empty()) return;
+  const pugi::xml_parse_result result = d_->doc.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                                            pugi::encoding_utf8);
+  if (result) return;
+  d_->doc.reset();
+  const std::size_t offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text.size());
+  int line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  throw EXmlParseError(result.description(), line, static_cast<int>(offset - lineStart) + 1, offset);
+}
+
+void XmlDocument::loadLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += '\n';
+    text += lines[i];
+  }
+  loadFromString(text);
+}
+
+void XmlDocument::clear() { d_->doc.reset(); }
+
+XmlNode XmlDocument::documentElement() const { return XmlNode(d_->doc.document_element().internal_object()); }
+
+}  // namespace pf::xml

@@ -1,0 +1,102 @@
+#include "pf/xml/xml.h"
+
+#include <gtest/gtest.h>
+
+using namespace pf::xml;
+
+TEST(XmlWriterTest, WritesOneLineWithEscapedTextsAndValues) {
+  XmlWriter w;
+  w.startElement("TABLE").attribute("name", "KV_SETARI").attribute("filter", "a<b & c>\"d\" 'e'");
+  w.startElement("ROW").attribute("ID", "1").endElement();
+  w.startElement("NOTE").text("x < y && y > z 'q' \"r\"").endElement();
+  w.endElement();
+  EXPECT_EQ(w.str(),
+            "<TABLE name=\"KV_SETARI\" filter=\"a&lt;b &amp; c&gt;&quot;d&quot; &apos;e&apos;\">"
+            "<ROW ID=\"1\"/>"
+            "<NOTE>x &lt; y &amp;&amp; y &gt; z &apos;q&apos; &quot;r&quot;</NOTE>"
+            "</TABLE>");
+  EXPECT_EQ(w.depth(), 0);
+}
+
+TEST(XmlWriterTest, MisplacedCallsRaise) {
+  XmlWriter w;
+  EXPECT_THROW(w.endElement(), pf::rtl::EInvalidOperation);
+  w.startElement("a").text("t");
+  EXPECT_THROW(w.attribute("late", "1"), pf::rtl::EInvalidOperation);
+  EXPECT_EQ(w.str(), "<a>t");
+}
+
+TEST(XmlWriterTest, ValuesSurviveAReadBack) {
+  const std::string value = "line 1\r\nline 2\ttab <&>\"' ş ţ";
+  XmlWriter w;
+  w.startElement("r").attribute("v", value).startElement("t").text(value).endElement().endElement();
+  XmlDocument doc;
+  doc.loadFromString(w.str());
+  EXPECT_EQ(doc.documentElement().attribute("v"), value);
+  EXPECT_EQ(doc.documentElement().firstChild("t").text(), value);
+}
+
+class XmlDocumentTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    doc.loadFromString(
+        "<?xml version=\"1.0\"?>\n"
+        "<root>\n"
+        "  <!-- parser output -->\n"
+        "  <header/>\n"
+        "  <statement type=\"select\"><query><name>T<b>AB</b>LE</name></query></statement>\n"
+        "  <Statement type=\"other\"/>\n"
+        "  <statement type=\"insert\"/>\n"
+        "  loose text\n"
+        "</root>\n");
+  }
+  XmlDocument doc;
+};
+
+TEST_F(XmlDocumentTest, FindsChildrenByExactNameAndWalksSiblings) {
+  XmlNode root = doc.documentElement();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root.name(), "root");
+  EXPECT_FALSE(root.parent());
+  EXPECT_EQ(root.countChildren("statement"), 2);
+  EXPECT_EQ(root.countChildren("Statement"), 1);
+
+  std::vector<std::string> walk;
+  for (XmlNode n = root.firstChild("statement"); n; n = n.nextSibling())
+    walk.push_back(n.isElement() ? n.name() + ":" + n.attribute("type") : "text");
+  EXPECT_EQ(walk, (std::vector<std::string>{"statement:select", "Statement:other", "statement:insert", "text"}));
+  EXPECT_EQ(root.children().size(), 5u);
+  EXPECT_EQ(root.firstChild().name(), "header");
+}
+
+TEST_F(XmlDocumentTest, TextIsTheWholeContentAndMissingPartsAreEmpty) {
+  XmlNode statement = doc.documentElement().firstChild("statement");
+  XmlNode name = statement.firstChild("query").firstChild("name");
+  EXPECT_EQ(name.text(), "TABLE");
+  EXPECT_EQ(name.parent().parent(), statement);
+  EXPECT_EQ(statement.attribute("missing"), "");
+  XmlNode none = statement.firstChild("where");
+  EXPECT_TRUE(none.isNull());
+  EXPECT_EQ(none.firstChild("x").attribute("type"), "");
+  EXPECT_EQ(none.text(), "");
+  EXPECT_EQ(none.countChildren("x"), 0);
+}
+
+TEST(XmlDocumentParseTest, MalformedTextRaisesWithItsPosition) {
+  XmlDocument doc;
+  doc.loadLines({"<root>", "  <a/>", "</root>"});
+  ASSERT_TRUE(doc.documentElement().firstChild("a"));
+  try {
+    doc.loadFromString("<root>\n  <a>\n  </b>\n</root>");
+    FAIL() << "mismatched tags must not parse";
+  } catch (const EXmlParseError& e) {
+    EXPECT_EQ(e.line(), 3);
+    EXPECT_GT(e.column(), 1);
+    EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(doc.documentElement());
+  EXPECT_THROW(doc.loadFromString("just text"), EXmlParseError);
+  EXPECT_THROW(doc.loadFromString("<?xml version=\"1.0\"?>"), EXmlParseError);
+  doc.loadFromString("");
+  EXPECT_FALSE(doc.documentElement());
+}
