@@ -1,0 +1,384 @@
+#include "services/KalvCtrl32Global.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pf/rtl/exceptions.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Globals with their initial values.
+
+bool g_PostgreSQL = false;
+bool g_InteractiveUI = false;
+bool g_EditFormCreated = true;
+bool g_DesignMode = false;
+bool g_SingleSelect = true;
+bool g_SearchFormBusy = false;
+bool g_PostExtraStep = false;
+std::int32_t g_NextObjectKind = 0;
+std::string g_PortingFolder = "Z:\\PostGre\\";
+bool g_ViewTestRunning = false;
+bool g_DirectSearch = false;
+bool g_QATester = false;
+bool g_PGTestMode = false;
+pf::ui::Action* g_DefaultAction = nullptr;
+pf::rtl::DateTime g_LastActivity;
+bool g_NoAutoClose = false;
+std::int32_t g_ModuleKind = mDate;
+bool g_LocalLexiconOn = false;
+bool g_AutoClosing = false;
+bool g_DataModuleAborted = false;
+bool g_ReloadDocProcs = false;
+bool g_SearchFormClosing = false;
+double g_ScreenScale = 1.0;
+TKalvDBEditForm* g_CurrentEditForm = nullptr;
+TKalvSFormExt* g_CurrentSearchFormExt = nullptr;
+TKalvSForm* g_CurrentSearchForm = nullptr;
+std::string g_CurrencyName = "lei";
+std::string g_CurrencyCode = "RON";
+std::string g_DocText1;
+std::string g_DocText2;
+std::string g_DocText3;
+pf::rtl::StringList* g_RecorderLines = nullptr;
+std::int32_t g_RepeatCounter = 0;
+std::string g_DoneMarker = "...Done";
+std::string g_TesterMarker = "???.";
+std::string g_ReconnectKey = "ReconnectSameUser";
+bool g_RestartRequested = false;
+bool g_AppClosing = false;
+bool g_AutoCloseFlag2 = false;
+pf::rtl::DateTime g_AutoCloseTime;
+bool g_AutoCloseFlag3 = false;
+bool g_RestartPending = false;
+std::string g_CopyToolName = "KVZCopy.exe";
+std::string g_UserShortName = "?";
+std::string g_UserGroupText = "0";
+std::string g_DBName = "KALVDB2";
+std::string g_PGDatabaseDefault = "postgres";
+std::string g_RefDBName = "KALVDB2";
+std::string g_ConnIniName = "DBParams.ini";
+std::string g_ClientCharset = "utf8";
+std::int32_t g_Edition = 1;
+std::string g_QuestionMark = "?";
+std::int32_t g_WorkMonth = 0;
+std::int32_t g_WorkYear = 0;
+bool g_TranslationOn = false;
+std::string g_Language = "RO";
+bool g_SearchFormSwitch = false;
+bool g_PickInProgress = false;
+bool g_HideTechnicalDetails = false;
+std::int32_t g_AmountDecimals = 2;
+std::string g_NoticeFolder;
+std::string g_ServerHost;
+std::string g_ServerPort;
+std::string g_ServerAlias;
+std::string g_SettingsFolder;
+std::string g_RecorderUser;
+std::int32_t g_PixelSizes[51] = {};
+TCstParsingTokens* g_ParsingTokens = nullptr;
+
+bool g_Recording = false;
+bool g_TestMode = false;
+bool g_BigFonts = false;
+std::int32_t g_BigFontSize = 9;
+
+bool g_TestScriptMode = false;
+bool g_PilvoMarker = false;
+pf::rtl::StringList* g_TestLists[2] = {nullptr, nullptr};
+std::int32_t g_ModuleNumber = 0;
+std::int32_t g_UserCode = 0;
+std::int32_t g_UserGroup = 0;
+bool g_ScriptNamesOnly = false;
+std::string g_ScriptAliasPrefix;
+
+void InitGlobals() {
+  g_PostgreSQL = false;
+  g_InteractiveUI = false;
+  g_EditFormCreated = true;
+  g_DesignMode = false;
+  g_SingleSelect = true;
+  g_SearchFormBusy = false;
+  g_PostExtraStep = false;
+  g_NextObjectKind = 0;
+  g_PortingFolder = "Z:\\PostGre\\";
+  g_ViewTestRunning = false;
+  g_DirectSearch = false;
+  g_QATester = false;
+  g_PGTestMode = false;
+  g_DefaultAction = nullptr;
+  g_LastActivity = {};
+  g_NoAutoClose = false;
+  g_ModuleKind = mDate;
+  g_LocalLexiconOn = false;
+  g_AutoClosing = false;
+  g_DataModuleAborted = false;
+  g_ReloadDocProcs = false;
+  g_SearchFormClosing = false;
+  g_ScreenScale = 1.0;
+  g_CurrentEditForm = nullptr;
+  g_CurrentSearchFormExt = nullptr;
+  g_CurrentSearchForm = nullptr;
+  g_CurrencyName = "lei";
+  g_CurrencyCode = "RON";
+  g_DocText1.clear();
+  g_DocText2.clear();
+  g_DocText3.clear();
+  g_RecorderLines = nullptr;
+  g_RepeatCounter = 0;
+  g_DoneMarker = "...Done";
+  g_TesterMarker = "???.";
+  g_ReconnectKey = "ReconnectSameUser";
+  g_RestartRequested = false;
+  g_AppClosing = false;
+  g_AutoCloseFlag2 = false;
+  g_AutoCloseTime = {};
+  g_AutoCloseFlag3 = false;
+  g_RestartPending = false;
+  g_CopyToolName = "KVZCopy.exe";
+  g_UserShortName = "?";
+  g_UserGroupText = "0";
+  g_DBName = "KALVDB2";
+  g_PGDatabaseDefault = "postgres";
+  g_RefDBName = "KALVDB2";
+  g_ConnIniName = "DBParams.ini";
+  g_ClientCharset = "utf8";
+  g_Edition = 1;
+  g_QuestionMark = "?";
+  g_WorkMonth = 0;
+  g_WorkYear = 0;
+  g_TranslationOn = false;
+  g_Language = "RO";
+  g_SearchFormSwitch = false;
+  g_PickInProgress = false;
+  g_HideTechnicalDetails = false;
+  g_AmountDecimals = 2;
+  g_NoticeFolder.clear();
+  g_ServerHost.clear();
+  g_ServerPort.clear();
+  g_ServerAlias.clear();
+  g_SettingsFolder.clear();
+  g_RecorderUser.clear();
+  for (int i = 1; i <= 50; ++i) g_PixelSizes[i] = i;
+  g_Recording = false;
+  g_TestMode = false;
+  g_BigFonts = false;
+  g_BigFontSize = 9;
+  g_TestScriptMode = false;
+  g_PilvoMarker = false;
+  g_TestLists[0] = g_TestLists[1] = nullptr;
+  g_ModuleNumber = 0;
+  g_UserCode = 0;
+  g_UserGroup = 0;
+  g_ScriptNamesOnly = false;
+  g_ScriptAliasPrefix.clear();
+  delete g_ParsingTokens;
+  g_ParsingTokens = new TCstParsingTokens();
+}
+
+void FreeGlobals() {
+  delete g_ParsingTokens;
+  g_ParsingTokens = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Enumeration identifiers.
+
+namespace {
+
+// Token names and kind identifiers are ASCII; other text passes unchanged.
+char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameAsciiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+  return true;
+}
+
+std::string asciiUpperText(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = asciiUpper(c);
+  return r;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& KalvButtonKindNames() {
+  static const std::vector<std::string_view> names{
+#define KALV_BUTTON_KIND(name) #name,
+#include "services/KalvButtonKinds.def"
+#undef KALV_BUTTON_KIND
+  };
+  return names;
+}
+
+const std::vector<std::string_view>& KalvGlifeKindNames() {
+  static const std::vector<std::string_view> names{
+      "glPermis",       "glInterzis",     "glSurub",        "glLinii",          "glCheck",    "glRadio",
+      "glAnulat",       "glGrupX",        "glGrup0",        "glCrescator",      "glDescrescator",
+      "glToolVert",     "glToolOriz",     "glImgEsc",       "glSCLogo",         "glPag",      "glVorbin",
+      "glBuget",        "glExpert",       "glRubic",        "glMainExit",       "glGridSortDown",
+      "glGridSortUp",   "glGridSortUpDown", "glOperat",     "glHand",           "glBlocat",   "glSelector"};
+  return names;
+}
+
+const std::vector<std::string_view>& KalvFacesKindNames() {
+  static const std::vector<std::string_view> names{
+      "faceHatch",          "faceButton",           "faceSpeed",              "faceLookup",
+      "faceIcon",           "faceMijloc",           "faceHartie",             "faceStopMark",
+      "faceListe",          "faceMain",             "faceTabCtrl",            "faceMenuTabCtrl",
+      "faceMenuTabCtrlL",   "faceSiglaKalvorbin",   "faceSiglaKalvorbin2",    "faceSiglaKalvorbinL",
+      "faceSiglaKalvorbin2L", "faceLookupLight",    "faceMainTitleBarSliceE", "faceMainTitleBarSliceEL",
+      "faceMainTitleBarSliceD", "faceTitleBarSliceE", "faceTitleBarSliceD",   "faceService",
+      "faceNewTask",        "faceNoFilter",         "faceCompuse",            "faceSerii",
+      "faceInfo",           "faceNewMess",          "faceAdaugare"};
+  return names;
+}
+
+const std::vector<std::string_view>& KalvAnimatedKindNames() {
+  static const std::vector<std::string_view> names{"animLeftHand", "animBuline"};
+  return names;
+}
+
+const std::vector<std::string_view>& KalvModuleKindNames() {
+  static const std::vector<std::string_view> names{"mDate", "mListe", "mDocument", "mService", "mRetail",
+                                                   "mRestaurant"};
+  return names;
+}
+
+std::string_view ButtonKindName(TKalvButtonKind kind) {
+  const auto& names = KalvButtonKindNames();
+  return kind < names.size() ? names[kind] : std::string_view{};
+}
+
+int ButtonKindFromName(std::string_view name) {
+  const auto& names = KalvButtonKindNames();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (sameAsciiText(names[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TKalvButtonList
+
+void TKalvButtonList::Add(pf::ui::Control* AButton, bool AEnabled) {
+  if (FCount == FCapacity) {
+    const int newCapacity = std::min<int>(FCapacity + 16, MaxElements);
+    if (newCapacity <= FCapacity) throw pf::rtl::ERangeError();
+    auto room = std::make_unique<TKalvButtonInfo[]>(newCapacity);
+    std::copy(FArray.get(), FArray.get() + FCount, room.get());
+    FArray = std::move(room);
+    FCapacity = static_cast<std::uint16_t>(newCapacity);
+  }
+  FArray[FCount].Button = AButton;
+  FArray[FCount].Enabled = AEnabled;
+  ++FCount;
+}
+
+void TKalvButtonList::Delete(int Index) {
+  if (Index >= 0 && Index < FCount) FArray[Index].Button = nullptr;
+}
+
+pf::ui::Control* TKalvButtonList::GetButton(int Index) const {
+  return (Index >= 0 && Index < FCount) ? FArray[Index].Button : nullptr;
+}
+
+bool TKalvButtonList::GetEnabled(int Index) const {
+  return (Index >= 0 && Index < FCount) ? FArray[Index].Enabled : false;
+}
+
+void TKalvButtonList::SetEnabled(int Index, bool Value) {
+  if (Index >= 0 && Index < FCount) FArray[Index].Enabled = Value;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TCstParsingTokens
+
+int TCstParsingTokens::IndexOfName(const std::string& name) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (sameAsciiText(FItems[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+void TCstParsingTokens::Add(const std::string& AItem, const std::string& AValue, bool Mark) {
+  const std::string name = Mark ? "<<" + AItem + ">>" : AItem;
+  if (IndexOfName(name) >= 0) throw pf::rtl::Exception("TCstParsingTokens.Add: Item already exists!");
+  FItems.push_back({name, AValue});
+}
+
+void TCstParsingTokens::Del(const std::string& AItem, bool Mark) {
+  const int i = IndexOfName(Mark ? "<<" + AItem + ">>" : AItem);
+  if (i >= 0) FItems.erase(FItems.begin() + i);
+}
+
+void TCstParsingTokens::Clear() { FItems.clear(); }
+
+std::string TCstParsingTokens::GetItemValue(const std::string& AItem) const {
+  const int i = IndexOfName(AItem);
+  return i >= 0 ? FItems[i].value : std::string{};
+}
+
+void TCstParsingTokens::SetItemValue(const std::string& AItem, const std::string& AValue) {
+  const int i = IndexOfName(AItem);
+  if (i >= 0)
+    FItems[i].value = AValue;
+  else
+    FItems.push_back({AItem, AValue});
+}
+
+std::string TCstParsingTokens::GetItems(int Index) const {
+  return (Index >= 0 && Index < Count()) ? FItems[Index].name : std::string{};
+}
+
+void TCstParsingTokens::ReplaceTokens(std::string& ATarget) {
+  if (!g_ParsingTokens) return;
+  for (const Line& line : g_ParsingTokens->FItems) {
+    if (line.name.empty()) continue;
+    const std::string upperName = asciiUpperText(line.name);
+    std::string result;
+    std::string upperTarget = asciiUpperText(ATarget);
+    std::size_t from = 0;
+    for (std::size_t at = upperTarget.find(upperName); at != std::string::npos;
+         at = upperTarget.find(upperName, from)) {
+      result.append(ATarget, from, at - from);
+      result += line.value;
+      from = at + upperName.size();
+    }
+    result.append(ATarget, from, std::string::npos);
+    ATarget = std::move(result);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Small shared routines.
+
+int ResizeHitTestCode(int Width, int Height, pf::rtl::Point Origin, pf::rtl::Point P) {
+  const int c = std::min(Width / 3, 10);
+  const int r = std::min(Height / 3, 10);
+  const int X = Origin.x, Y = Origin.y, W = Width, H = Height;
+  struct Zone {
+    pf::rtl::Rect rect;
+    int code;
+  };
+  const Zone zones[] = {
+      {pf::rtl::Rect::fromBounds(X, Y, c, r), 13},
+      {pf::rtl::Rect::fromBounds(X + W - c, Y, c, r), 14},
+      {pf::rtl::Rect::fromBounds(X, Y + H - r, c, r), 16},
+      {pf::rtl::Rect::fromBounds(X + W - c, Y + H - r, c, r), 17},
+      {pf::rtl::Rect::fromBounds(X + c, Y + H - r, W - 2 * c, r), 15},
+      {pf::rtl::Rect::fromBounds(X + W - c, Y + r, c, H - 2 * r), 11},
+      {pf::rtl::Rect::fromBounds(X + c, Y, W - 2 * c, r), 12},
+      {pf::rtl::Rect::fromBounds(X, Y + r, c, H - 2 * r), 10},
+  };
+  for (const Zone& z : zones)
+    if (z.rect.contains(P)) return z.code;
+  return 2;
+}
+
+std::string MenuCaptionWithCode(std::intptr_t Tag, const std::string& Caption) {
+  std::string code = std::to_string(Tag);
+  if (code.size() < 2) code.insert(0, 2 - code.size(), ' ');
+  return code + " - " + Caption;
+}
+
+void BreakpointHook() {}

@@ -1,0 +1,234 @@
+#pragma once
+// Process-wide globals of the framework, the ini layer (with unscrambling of stored secrets), marker files,
+// the restart hook, the shared enumerations, a form's button list and the named-token list.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pf/rtl/datetime.h"
+#include "pf/rtl/types.h"
+
+namespace pf::rtl {
+class StringList;
+class MemIniFile;
+}  // namespace pf::rtl
+namespace pf::ui {
+class Control;
+class Action;
+}  // namespace pf::ui
+class TKalvDBEditForm;
+class TKalvSForm;
+class TKalvSFormExt;
+class TCstParsingTokens;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Enumerations. Form descriptions name the members by identifier and other tables are indexed by ordinal.
+
+enum TKalvButtonKind : std::uint16_t {
+#define KALV_BUTTON_KIND(name) name,
+#include "services/KalvButtonKinds.def"
+#undef KALV_BUTTON_KIND
+};
+inline constexpr int KalvButtonKindCount = 589;
+
+enum TKalvGlifeKind : std::uint8_t {
+  glPermis, glInterzis, glSurub, glLinii, glCheck, glRadio, glAnulat, glGrupX, glGrup0, glCrescator,
+  glDescrescator, glToolVert, glToolOriz, glImgEsc, glSCLogo, glPag, glVorbin, glBuget, glExpert, glRubic,
+  glMainExit, glGridSortDown, glGridSortUp, glGridSortUpDown, glOperat, glHand, glBlocat, glSelector
+};
+inline constexpr int KalvGlifeKindCount = 28;
+
+enum TKalvFacesKindType : std::uint8_t {
+  faceHatch, faceButton, faceSpeed, faceLookup, faceIcon, faceMijloc, faceHartie, faceStopMark, faceListe, faceMain,
+  faceTabCtrl, faceMenuTabCtrl, faceMenuTabCtrlL, faceSiglaKalvorbin, faceSiglaKalvorbin2, faceSiglaKalvorbinL,
+  faceSiglaKalvorbin2L, faceLookupLight, faceMainTitleBarSliceE, faceMainTitleBarSliceEL, faceMainTitleBarSliceD,
+  faceTitleBarSliceE, faceTitleBarSliceD, faceService, faceNewTask, faceNoFilter, faceCompuse, faceSerii, faceInfo,
+  faceNewMess, faceAdaugare
+};
+inline constexpr int KalvFacesKindCount = 31;
+
+enum TKalvAnimatedKindType : std::uint8_t { animLeftHand, animBuline };
+inline constexpr int KalvAnimatedKindCount = 2;
+
+enum TKalvModuleKind : std::uint8_t { mDate, mListe, mDocument, mService, mRetail, mRestaurant };
+inline constexpr int KalvModuleKindCount = 6;
+
+// Identifier tables in ordinal order (for form descriptions, the property registry and the picture library).
+const std::vector<std::string_view>& KalvButtonKindNames();
+const std::vector<std::string_view>& KalvGlifeKindNames();
+const std::vector<std::string_view>& KalvFacesKindNames();
+const std::vector<std::string_view>& KalvAnimatedKindNames();
+const std::vector<std::string_view>& KalvModuleKindNames();
+// Identifier of a kind; the ordinal of an identifier (compared without regard to case), -1 when unknown.
+std::string_view ButtonKindName(TKalvButtonKind kind);
+int ButtonKindFromName(std::string_view name);
+
+// ---------------------------------------------------------------------------------------------------------------
+// A form's buttons with the enabled state each had, so a busy form can disable them all and restore each.
+
+#pragma pack(push, 1)
+struct TKalvButtonInfo {
+  pf::ui::Control* Button = nullptr;
+  bool Enabled = false;
+};
+#pragma pack(pop)
+
+class TKalvButtonList {
+public:
+  static constexpr int MaxElements = 8193;  // elements 0..8192
+
+  TKalvButtonList() = default;
+  TKalvButtonList(const TKalvButtonList&) = delete;
+  TKalvButtonList& operator=(const TKalvButtonList&) = delete;
+
+  // Grows by 16 elements when full; the 8,194th element raises ERangeError.
+  void Add(pf::ui::Control* AButton, bool AEnabled);
+  // Clears the element's button; indexes of the others do not move.
+  void Delete(int Index);
+  pf::ui::Control* GetButton(int Index) const;  // nullptr at or past the count
+  bool GetEnabled(int Index) const;             // false at or past the count
+  void SetEnabled(int Index, bool Value);
+  std::uint16_t Count() const { return FCount; }
+  std::uint16_t Capacity() const { return FCapacity; }
+
+private:
+  std::unique_ptr<TKalvButtonInfo[]> FArray;
+  std::uint16_t FCount = 0;
+  std::uint16_t FCapacity = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Named tokens "name=value" that a host program registers and that ReplaceTokens substitutes in texts.
+
+class TCstParsingTokens {
+public:
+  // Name is AItem, or "<<" AItem ">>" when Mark; raises "TCstParsingTokens.Add: Item already exists!" on a
+  // name already present (names compared without regard to case).
+  void Add(const std::string& AItem, const std::string& AValue, bool Mark);
+  void Del(const std::string& AItem, bool Mark);
+  void Clear();
+  std::string GetItemValue(const std::string& AItem) const;
+  void SetItemValue(const std::string& AItem, const std::string& AValue);
+  std::string GetItems(int Index) const;  // name of line Index, empty outside the list
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // Replaces, line by line in list order, every occurrence (any case) of each token of g_ParsingTokens.
+  static void ReplaceTokens(std::string& ATarget);
+
+private:
+  int IndexOfName(const std::string& name) const;
+  struct Line {
+    std::string name;
+    std::string value;
+  };
+  std::vector<Line> FItems;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Process-wide globals, set to their initial values before any start-up code runs.
+
+extern bool g_PostgreSQL;
+extern bool g_InteractiveUI;
+extern bool g_EditFormCreated;
+extern bool g_DesignMode;
+extern bool g_SingleSelect;
+extern bool g_SearchFormBusy;
+extern bool g_PostExtraStep;
+extern std::int32_t g_NextObjectKind;
+extern std::string g_PortingFolder;
+extern bool g_ViewTestRunning;
+extern bool g_DirectSearch;
+extern bool g_QATester;
+extern bool g_PGTestMode;
+extern pf::ui::Action* g_DefaultAction;
+extern pf::rtl::DateTime g_LastActivity;
+extern bool g_NoAutoClose;
+extern std::int32_t g_ModuleKind;  // a TKalvModuleKind
+extern bool g_LocalLexiconOn;
+extern bool g_AutoClosing;
+extern bool g_DataModuleAborted;
+extern bool g_ReloadDocProcs;
+extern bool g_SearchFormClosing;
+extern double g_ScreenScale;
+extern TKalvDBEditForm* g_CurrentEditForm;
+extern TKalvSFormExt* g_CurrentSearchFormExt;
+extern TKalvSForm* g_CurrentSearchForm;
+extern std::string g_CurrencyName;
+extern std::string g_CurrencyCode;
+extern std::string g_DocText1;
+extern std::string g_DocText2;
+extern std::string g_DocText3;
+extern pf::rtl::StringList* g_RecorderLines;
+extern std::int32_t g_RepeatCounter;
+extern std::string g_DoneMarker;
+extern std::string g_TesterMarker;
+extern std::string g_ReconnectKey;
+extern bool g_RestartRequested;
+extern bool g_AppClosing;
+extern bool g_AutoCloseFlag2;
+extern pf::rtl::DateTime g_AutoCloseTime;
+extern bool g_AutoCloseFlag3;
+extern bool g_RestartPending;
+extern std::string g_CopyToolName;
+extern std::string g_UserShortName;
+extern std::string g_UserGroupText;
+extern std::string g_DBName;
+extern std::string g_PGDatabaseDefault;
+extern std::string g_RefDBName;
+extern std::string g_ConnIniName;
+extern std::string g_ClientCharset;
+extern std::int32_t g_Edition;
+extern std::string g_QuestionMark;
+extern std::int32_t g_WorkMonth;
+extern std::int32_t g_WorkYear;
+extern bool g_TranslationOn;
+extern std::string g_Language;
+extern bool g_SearchFormSwitch;
+extern bool g_PickInProgress;
+extern bool g_HideTechnicalDetails;
+extern std::int32_t g_AmountDecimals;
+extern std::string g_NoticeFolder;
+extern std::string g_ServerHost;
+extern std::string g_ServerPort;
+extern std::string g_ServerAlias;
+extern std::string g_SettingsFolder;
+extern std::string g_RecorderUser;
+extern std::int32_t g_PixelSizes[51];  // used from index 1 to 50; element i holds i
+extern TCstParsingTokens* g_ParsingTokens;
+
+// Switches of the framework's constants.
+extern bool g_Recording;
+extern bool g_TestMode;
+extern bool g_BigFonts;
+extern std::int32_t g_BigFontSize;
+
+// Switches that the main window sets from marker files, and values a host program sets.
+extern bool g_TestScriptMode;  // "Generare.dat"
+extern bool g_PilvoMarker;     // "Pilvo.dat"
+extern pf::rtl::StringList* g_TestLists[2];
+extern std::int32_t g_ModuleNumber;
+extern std::int32_t g_UserCode;
+extern std::int32_t g_UserGroup;
+extern bool g_ScriptNamesOnly;
+extern std::string g_ScriptAliasPrefix;
+
+// Sets every global above to its initial value and creates g_ParsingTokens (done once before start-up code;
+// tests call it to start from a clean state). FreeGlobals frees g_ParsingTokens.
+void InitGlobals();
+void FreeGlobals();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Small shared routines.
+
+// The non-client hit-test code (the platform's HT... values) of screen point P for a control of Width x Height
+// whose client origin is at Origin and that is being resized on the design surface: corners 13, 14, 16, 17,
+// edges 15 (bottom), 11 (right), 12 (top), 10 (left), anything else 2 (caption, so the control is dragged).
+int ResizeHitTestCode(int Width, int Height, pf::rtl::Point Origin, pf::rtl::Point P);
+
+// The caption a menu leaf with function code Tag gets: the code blank-padded to width 2, " - ", the caption.
+std::string MenuCaptionWithCode(std::intptr_t Tag, const std::string& Caption);
+
+// An empty routine to set a debugger breakpoint on.
+void BreakpointHook();

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "pf/rtl/format.h"
+#include "services/KalvCalc.h"
+
+namespace {
+
+struct Outcome {
+  double value;
+  bool error;
+  bool mulDiv;
+};
+
+Outcome eval(const std::string& text) {
+  bool error = false, mulDiv = false;
+  const double v = EvalExpression(text, error, mulDiv);
+  return {v, error, mulDiv};
+}
+
+}  // namespace
+
+class CalcTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = pf::rtl::formatSettings();
+    pf::rtl::formatSettings().decimalSeparator = ',';
+    pf::rtl::formatSettings().thousandSeparator = '.';
+  }
+  void TearDown() override { pf::rtl::formatSettings() = saved_; }
+  pf::rtl::FormatSettings saved_;
+};
+
+TEST_F(CalcTest, ValuesOfTypedExpressions) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"2+3*4", 14}, {"(2+3)*4", 20}, {"8/-2*-1", 4},   {"5--3", 8},  {"5+-3", 2},     {"1.234,5*2", 2469},
+      {"1.5", 15},   {"2(3)", 23},    {"2+", 2},        {"*5", 0},    {" 1 + 2 ", 3},  {"", 0},
+      {"((1+1)*(2+1))/4", 1.5},       {"-3*2", -6},     {"10/4", 2.5}, {"1-2*3", -5},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = eval(c.text);
+    EXPECT_FALSE(o.error) << c.text;
+    EXPECT_DOUBLE_EQ(o.value, c.value) << c.text;
+  }
+}
+
+TEST_F(CalcTest, QuotientIsWrittenBackWithTenDecimals) {
+  const Outcome o = eval("1/3*3");
+  EXPECT_FALSE(o.error);
+  EXPECT_DOUBLE_EQ(o.value, 0.9999999999);
+}
+
+TEST_F(CalcTest, BadExpressionsSetTheErrorAndGiveZero) {
+  for (const char* text : {"2*", "2**3", "4/0", "(2+3", "2+3)", "/5", "2*/3", "abc", "1,2,3+1", "2--"}) {
+    const Outcome o = eval(text);
+    EXPECT_TRUE(o.error) << text;
+    EXPECT_EQ(o.value, 0) << text;
+  }
+}
+
+TEST_F(CalcTest, ErrorFlagIsOnlyEverSet) {
+  bool error = true, mulDiv = true;
+  EXPECT_EQ(EvalExpression("2+3", error, mulDiv), 0);
+  EXPECT_TRUE(error);
+  EXPECT_FALSE(mulDiv);
+}
+
+TEST_F(CalcTest, MultiplicationFlag) {
+  EXPECT_TRUE(eval("2*3").mulDiv);
+  EXPECT_TRUE(eval("(6/2)").mulDiv);
+  EXPECT_FALSE(eval("2+3").mulDiv);
+}
+
+TEST_F(CalcTest, NumbersWrittenBack) {
+  EXPECT_EQ(CalcNumberToText(5), "5");
+  EXPECT_EQ(CalcNumberToText(-4), "-4");
+  EXPECT_EQ(CalcNumberToText(2.5), "2,5");
+  EXPECT_EQ(CalcNumberToText(1.0 / 3), "0,3333333333");
+  EXPECT_EQ(CalcNumberToText(-0.0), "0");
+}
+
+TEST(RoundHalfAwayFromZero, Halves) {
+  EXPECT_EQ(RoundHalfAwayFromZero(2.5), 3);
+  EXPECT_EQ(RoundHalfAwayFromZero(-2.5), -3);
+  EXPECT_EQ(RoundHalfAwayFromZero(0.49999), 0);
+  EXPECT_EQ(RoundHalfAwayFromZero(-0.5), -1);
+  EXPECT_EQ(RoundHalfAwayFromZero(1.2), 1);
+}
