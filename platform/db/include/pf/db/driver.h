@@ -1,0 +1,165 @@
+#pragma once
+// The driver layer: what a connection asks of a database server, in server-neutral terms.
+// Values cross this boundary as text (or raw bytes for binary data); the dataset layer turns
+// them into typed field values. Dates and times always travel in ISO form
+// ("YYYY-MM-DD", "HH:MM:SS[.ffffff]", "YYYY-MM-DD HH:MM:SS[.ffffff]"), whatever the
+// session's own date style is.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pf::db {
+
+// Kind of a column or bound value as the server sees it.
+enum class SqlType {
+    Unknown,
+    String,    // varchar(n), name: size = n characters (0 = unlimited)
+    FixedChar, // char(n)
+    Memo,      // text, xml, json: unlimited text
+    SmallInt,
+    Integer,
+    LargeInt,
+    Float,
+    Numeric, // exact decimal: precision and scale (precision 0 = unconstrained)
+    Boolean,
+    Date,
+    Time,
+    DateTime,
+    Blob,
+};
+
+// One value: its text (raw bytes for Blob), or nothing for NULL.
+using Cell = std::optional<std::string>;
+
+struct ColumnInfo {
+    std::string name;
+    SqlType type = SqlType::Unknown;
+    int size = 0;
+    int precision = 0;
+    int scale = 0;
+    std::uint32_t serverType = 0; // the server's own type id (PostgreSQL OID), 0 when unknown
+};
+
+struct ResultSet {
+    std::vector<ColumnInfo> columns;
+    std::vector<std::vector<Cell>> rows;
+    std::int64_t rowsAffected = -1; // -1 when the statement does not report a count
+    std::string commandTag;
+};
+
+struct BindValue {
+    SqlType type = SqlType::String;
+    Cell value;
+};
+
+enum class ArgMode { In, Out, InOut, Result };
+
+struct ProcArg {
+    std::string name;
+    ArgMode mode = ArgMode::In;
+    SqlType type = SqlType::Unknown;
+    std::string serverTypeName;
+};
+
+// One routine found in the server catalogue.
+struct ProcInfo {
+    std::string schema;
+    std::string name;
+    bool isFunction = true;     // false: a procedure, called with CALL
+    bool returnsSet = false;    // rows of a set-returning function become a dataset
+    bool hasResultArg = false;  // args[0] is the function's result
+    std::vector<ProcArg> args;  // in call order, the result first when present
+};
+
+struct ServerNotice {
+    std::string severity; // untranslated ("NOTICE", "WARNING", ...)
+    std::string message;
+    std::string sqlState;
+};
+
+// Ordered name=value list of connection parameters. Names compare case-insensitively;
+// unknown names are kept and passed on untouched.
+class ConnectionParams {
+public:
+    ConnectionParams() = default;
+    ConnectionParams(std::initializer_list<std::pair<std::string, std::string>> items);
+
+    std::string value(const std::string& name) const; // empty when absent
+    bool has(const std::string& name) const;
+    void set(const std::string& name, const std::string& value);
+    void remove(const std::string& name);
+    void clear() { items_.clear(); }
+    const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
+
+    // "Name=Value" lines; the password shows as "*****" unless asked for explicitly.
+    std::string text(bool revealSecrets = false) const;
+    // Reads "Name=Value" lines (the format of text()); blank lines are skipped.
+    void setText(const std::string& lines);
+
+    bool operator==(const ConnectionParams&) const = default;
+
+private:
+    std::vector<std::pair<std::string, std::string>> items_;
+};
+
+// Parameter names understood by every driver.
+inline constexpr const char* kParamDriverID = "DriverID";
+inline constexpr const char* kParamDatabase = "Database";
+inline constexpr const char* kParamServer = "Server";
+inline constexpr const char* kParamPort = "Port";
+inline constexpr const char* kParamUserName = "User_Name";
+inline constexpr const char* kParamPassword = "Password";
+inline constexpr const char* kParamApplicationName = "ApplicationName";
+inline constexpr const char* kParamCharacterSet = "CharacterSet";
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    virtual std::string driverId() const = 0;
+    virtual void connect(const ConnectionParams& params) = 0;
+    virtual void disconnect() = 0;
+    virtual bool connected() const = 0;
+
+    // One text, sent as it is (no parameter parsing); several statements allowed.
+    virtual void executeDirect(const std::string& sql) = 0;
+    // One statement whose parameter markers (see placeholder()) take `binds`; returns its rows.
+    virtual ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) = 0;
+    // Columns that the statement would return, without running it.
+    virtual std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) = 0;
+
+    // Every routine of that name (schema-qualified or not), looked up case-insensitively.
+    virtual std::vector<ProcInfo> procMetadata(const std::string& name) = 0;
+    // Column names of the table's primary key, in key order; empty when it has none.
+    virtual std::vector<std::string> primaryKey(const std::string& table) = 0;
+
+    // Marker of the n-th (1-based) distinct parameter in statement text.
+    virtual std::string placeholder(int n, const std::string& name) const = 0;
+    virtual std::string quoteLiteral(const std::string& text) const;
+    virtual std::string serverVersion() = 0;
+
+    // Statements that open, end and nest transactions.
+    virtual void startTransaction() { executeDirect("BEGIN"); }
+    virtual void commit() { executeDirect("COMMIT"); }
+    virtual void rollback() { executeDirect("ROLLBACK"); }
+    virtual void setSavepoint(const std::string& name) { executeDirect("SAVEPOINT " + name); }
+    virtual void releaseSavepoint(const std::string& name) { executeDirect("RELEASE SAVEPOINT " + name); }
+    virtual void rollbackToSavepoint(const std::string& name) { executeDirect("ROLLBACK TO SAVEPOINT " + name); }
+
+    std::function<void(const ServerNotice&)> onNotice;
+};
+
+using DriverFactory = std::function<std::unique_ptr<Driver>()>;
+
+// Drivers by DriverID ("PG", "SQLite", "Fake", "Ora"), case-insensitive. Registering an id
+// replaces the factory (tests use this to make "Ora" connections talk to a FakeDriver).
+void registerDriver(const std::string& driverId, DriverFactory factory);
+void unregisterDriver(const std::string& driverId);
+// The driver for that id; raises EDatabaseError for an unknown id.
+std::unique_ptr<Driver> createDriver(const std::string& driverId);
+
+} // namespace pf::db

@@ -1,0 +1,147 @@
+#include "pf/db/connection.h"
+
+#include "pf/db/errors.h"
+#include "pf/db/params.h"
+#include "pf/db/servererrors.h"
+
+namespace pf::db {
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    try {
+        if (driver_ && driver_->connected()) driver_->disconnect();
+    } catch (...) {
+    }
+}
+
+void Connection::setDriver(std::unique_ptr<Driver> driver) {
+    if (connected_) setConnected(false);
+    driver_ = std::move(driver);
+}
+
+Driver& Connection::driver() {
+    if (!driver_) driver_ = createDriver(driverName());
+    return *driver_;
+}
+
+bool Connection::connected() const { return connected_ && driver_ && driver_->connected(); }
+
+void Connection::setConnected(bool value) {
+    if (value == connected()) {
+        if (!value) connected_ = false; // a lost connection is closed for good
+        return;
+    }
+    if (value) doConnect();
+    else doDisconnect();
+}
+
+void Connection::doConnect() {
+    Driver& drv = driver();
+    drv.onNotice = [this](const ServerNotice& n) { onNotice(this, n); };
+    depth_ = 0;
+    drv.connect(params_);
+    connected_ = true;
+}
+
+void Connection::doDisconnect() {
+    connected_ = false;
+    depth_ = 0;
+    if (driver_) driver_->disconnect();
+}
+
+void Connection::checkConnected() {
+    if (connected()) return;
+    if (connected_) { // the driver lost its server since the last call
+        connected_ = false;
+        depth_ = 0;
+    }
+    throw EDatabaseError(name_.empty() ? std::string("Connection is not active") : name_ + ": Connection is not active");
+}
+
+void Connection::afterFailure() {
+    if (driver_ && !driver_->connected()) {
+        connected_ = false;
+        depth_ = 0;
+    }
+}
+
+void Connection::startTransaction() {
+    guarded([&](Driver& d) {
+        if (depth_ == 0) d.startTransaction();
+        else d.setSavepoint("pf_sp" + std::to_string(depth_ + 1));
+    });
+    ++depth_;
+}
+
+void Connection::commit() {
+    if (depth_ == 0) return;
+    if (depth_ == 1) {
+        // Whatever the outcome, the transaction block is over once COMMIT has been answered.
+        try {
+            guarded([&](Driver& d) { d.commit(); });
+        } catch (...) {
+            if (connected()) depth_ = 0;
+            throw;
+        }
+        depth_ = 0;
+        return;
+    }
+    guarded([&](Driver& d) { d.releaseSavepoint("pf_sp" + std::to_string(depth_)); });
+    --depth_;
+}
+
+void Connection::rollback() {
+    if (depth_ == 0) return;
+    if (depth_ == 1) {
+        try {
+            guarded([&](Driver& d) { d.rollback(); });
+        } catch (...) {
+            if (connected()) depth_ = 0;
+            throw;
+        }
+        depth_ = 0;
+        return;
+    }
+    std::string sp = "pf_sp" + std::to_string(depth_);
+    guarded([&](Driver& d) {
+        d.rollbackToSavepoint(sp);
+        d.releaseSavepoint(sp);
+    });
+    --depth_;
+}
+
+void Connection::executeDirect(const std::string& sql) {
+    guarded([&](Driver& d) { d.executeDirect(sql); });
+}
+
+ResultSet Connection::executeWithParams(const std::string& sql, const Params& params) {
+    return guarded([&](Driver& d) {
+        ParsedSql parsed = parseSqlParams(sql);
+        std::vector<BindValue> binds;
+        for (const auto& name : parsed.names) binds.push_back(params.paramByName(name).bindValue());
+        std::string text = substituteSqlParams(sql, parsed, [&](int i, const std::string& n) { return d.placeholder(i + 1, n); });
+        return d.execute(text, binds);
+    });
+}
+
+std::int64_t Connection::execSQL(const std::string& sql, const Params& params) {
+    ResultSet rs = executeWithParams(sql, params);
+    return rs.rowsAffected < 0 ? 0 : rs.rowsAffected;
+}
+
+std::int64_t Connection::execSQL(const std::string& sql) { return execSQL(sql, Params()); }
+
+rtl::Value Connection::execScalar(const std::string& sql, const Params& params) {
+    ResultSet rs = executeWithParams(sql, params);
+    if (rs.rows.empty() || rs.columns.empty()) return rtl::Value::null();
+    return valueFromCell(rs.rows[0][0], rs.columns[0].type);
+}
+
+rtl::Value Connection::execScalar(const std::string& sql) { return execScalar(sql, Params()); }
+
+std::string Connection::serverVersion() {
+    return guarded([&](Driver& d) { return d.serverVersion(); });
+}
+
+} // namespace pf::db

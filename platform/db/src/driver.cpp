@@ -1,0 +1,149 @@
+#include "pf/db/driver.h"
+
+#include <map>
+#include <mutex>
+
+#include "pf/db/drivers/fake.h"
+#include "pf/db/drivers/pg.h"
+#include "pf/db/drivers/sqlite.h"
+#include "pf/db/servererrors.h"
+
+namespace pf::db {
+namespace {
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool sameText(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+
+// Without an Oracle client library in the build, an "Ora" connection cannot reach a server;
+// it says so instead of pretending to connect.
+class UnavailableDriver final : public Driver {
+public:
+    explicit UnavailableDriver(std::string id) : id_(std::move(id)) {}
+    std::string driverId() const override { return id_; }
+    void connect(const ConnectionParams&) override { fail(); }
+    void disconnect() override {}
+    bool connected() const override { return false; }
+    void executeDirect(const std::string&) override { fail(); }
+    ResultSet execute(const std::string&, const std::vector<BindValue>&) override { fail(); }
+    std::vector<ColumnInfo> describe(const std::string&, const std::vector<BindValue>&) override { fail(); }
+    std::vector<ProcInfo> procMetadata(const std::string&) override { fail(); }
+    std::vector<std::string> primaryKey(const std::string&) override { fail(); }
+    std::string placeholder(int, const std::string& name) const override { return ":" + name; }
+    std::string serverVersion() override { fail(); }
+
+private:
+    [[noreturn]] void fail() const {
+        throw EServerError(std::string(kOraErrorTag) + "The " + id_ + " driver is not available in this build",
+                           ekConnection);
+    }
+    std::string id_;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, DriverFactory> factories; // by lower-case id
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+ConnectionParams::ConnectionParams(std::initializer_list<std::pair<std::string, std::string>> items) {
+    for (const auto& [n, v] : items) set(n, v);
+}
+
+std::string ConnectionParams::value(const std::string& name) const {
+    for (const auto& [n, v] : items_)
+        if (sameText(n, name)) return v;
+    return {};
+}
+
+bool ConnectionParams::has(const std::string& name) const {
+    for (const auto& item : items_)
+        if (sameText(item.first, name)) return true;
+    return false;
+}
+
+void ConnectionParams::set(const std::string& name, const std::string& value) {
+    for (auto& item : items_)
+        if (sameText(item.first, name)) {
+            item.second = value;
+            return;
+        }
+    items_.emplace_back(name, value);
+}
+
+void ConnectionParams::remove(const std::string& name) {
+    std::erase_if(items_, [&](const auto& item) { return sameText(item.first, name); });
+}
+
+std::string ConnectionParams::text(bool revealSecrets) const {
+    std::string out;
+    for (const auto& [n, v] : items_) {
+        out += n;
+        out += '=';
+        out += (!revealSecrets && sameText(n, kParamPassword) && !v.empty()) ? std::string("*****") : v;
+        out += '\n';
+    }
+    return out;
+}
+
+void ConnectionParams::setText(const std::string& lines) {
+    items_.clear();
+    std::size_t at = 0;
+    while (at <= lines.size()) {
+        std::size_t nl = lines.find('\n', at);
+        std::string line = lines.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t eq = line.find('=');
+        if (!line.empty()) set(eq == std::string::npos ? line : line.substr(0, eq),
+                               eq == std::string::npos ? std::string() : line.substr(eq + 1));
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+}
+
+std::string Driver::quoteLiteral(const std::string& text) const {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+void registerDriver(const std::string& driverId, DriverFactory factory) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.factories[lower(driverId)] = std::move(factory);
+}
+
+void unregisterDriver(const std::string& driverId) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.factories.erase(lower(driverId));
+}
+
+std::unique_ptr<Driver> createDriver(const std::string& driverId) {
+    std::string id = lower(driverId);
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        auto it = r.factories.find(id);
+        if (it != r.factories.end()) return it->second();
+    }
+    if (id == "pg") return std::make_unique<PgDriver>();
+    if (id == "sqlite") return std::make_unique<SqliteDriver>();
+    if (id == "fake") return std::make_unique<FakeDriver>();
+    if (id == "ora") return std::make_unique<UnavailableDriver>("Ora");
+    throw EDatabaseError("Driver ID \"" + driverId + "\" is not registered");
+}
+
+} // namespace pf::db

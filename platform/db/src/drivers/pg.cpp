@@ -1,0 +1,475 @@
+#include "pf/db/drivers/pg.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "pf/db/servererrors.h"
+
+namespace pf::db {
+namespace {
+
+// Type OIDs of the built-in types (pg_type.dat).
+enum : Oid {
+    kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kJson = 114, kXml = 142, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+    kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kUuid = 2950, kVoid = 2278,
+    kJsonb = 3802,
+};
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    std::size_t b = 0;
+    while (b < s.size() && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    return s.substr(b);
+}
+
+std::string field(const PGresult* r, int code) {
+    const char* v = PQresultErrorField(r, code);
+    return v ? v : "";
+}
+
+ColumnInfo columnFor(Oid oid, int typmod) {
+    ColumnInfo c;
+    c.serverType = oid;
+    switch (oid) {
+    case kBool: c.type = SqlType::Boolean; break;
+    case kBytea: c.type = SqlType::Blob; break;
+    case kChar: c.type = SqlType::FixedChar; c.size = 1; break;
+    case kName: c.type = SqlType::String; c.size = 64; break;
+    case kInt2: c.type = SqlType::SmallInt; break;
+    case kInt4: c.type = SqlType::Integer; break;
+    case kInt8:
+    case kOid: c.type = SqlType::LargeInt; break;
+    case kFloat4:
+    case kFloat8: c.type = SqlType::Float; break;
+    case kBpchar:
+        c.type = SqlType::FixedChar;
+        c.size = typmod > 4 ? typmod - 4 : 1;
+        break;
+    case kVarchar:
+        if (typmod > 4) {
+            c.type = SqlType::String;
+            c.size = typmod - 4;
+        } else {
+            c.type = SqlType::Memo;
+        }
+        break;
+    case kUuid: c.type = SqlType::String; c.size = 36; break;
+    case kNumeric:
+        c.type = SqlType::Numeric;
+        if (typmod >= 4) {
+            c.precision = ((typmod - 4) >> 16) & 0xffff;
+            c.scale = (typmod - 4) & 0xffff;
+        }
+        break;
+    case kDate: c.type = SqlType::Date; break;
+    case kTime: c.type = SqlType::Time; break;
+    case kTimestamp:
+    case kTimestampTz: c.type = SqlType::DateTime; break;
+    default: c.type = SqlType::Memo; break; // text, json, xml and anything else read as text
+    }
+    return c;
+}
+
+Oid oidFor(SqlType t) {
+    switch (t) {
+    case SqlType::Memo: return kText;
+    case SqlType::SmallInt: return kInt2;
+    case SqlType::Integer: return kInt4;
+    case SqlType::LargeInt: return kInt8;
+    case SqlType::Float: return kFloat8;
+    case SqlType::Numeric: return kNumeric;
+    case SqlType::Boolean: return kBool;
+    case SqlType::Date: return kDate;
+    case SqlType::Time: return kTime;
+    case SqlType::DateTime: return kTimestamp;
+    case SqlType::Blob: return kBytea;
+    default: return 0; // strings: the server infers the type from the context
+    }
+}
+
+bool digits(const std::string& s, std::size_t at, std::size_t n) {
+    if (at + n > s.size()) return false;
+    for (std::size_t i = at; i < at + n; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+[[noreturn]] void badDate(const std::string& text) {
+    throw EDatabaseError("Cannot read date or time value '" + text + "' from the server");
+}
+
+// "HH:MM:SS[.ffffff]" at `at`; the time zone suffix (offset or name) is dropped.
+std::string timePart(const std::string& text, std::size_t at) {
+    if (!digits(text, at, 2) || text.size() < at + 8 || text[at + 2] != ':' || text[at + 5] != ':' ||
+        !digits(text, at + 3, 2) || !digits(text, at + 6, 2))
+        badDate(text);
+    std::size_t end = at + 8;
+    if (end < text.size() && text[end] == '.') {
+        ++end;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    }
+    return text.substr(at, end - at);
+}
+
+} // namespace
+
+std::string pgDateTimeToIso(const std::string& text, SqlType type, const std::string& dateStyle) {
+    if (text == "infinity" || text == "-infinity" || text.find(" BC") != std::string::npos)
+        throw EDatabaseError("Date value '" + text + "' is out of range");
+    if (type == SqlType::Time) return timePart(text, 0);
+    bool iso = dateStyle.rfind("ISO", 0) == 0;
+    bool german = dateStyle.rfind("German", 0) == 0;
+    if (!iso && !german) throw EDatabaseError("Unsupported DateStyle '" + dateStyle + "' of the session");
+    std::string date;
+    if (iso) {
+        if (!digits(text, 0, 4) || text.size() < 10 || text[4] != '-' || text[7] != '-') badDate(text);
+        date = text.substr(0, 10);
+    } else {
+        if (!digits(text, 0, 2) || text.size() < 10 || text[2] != '.' || text[5] != '.' || !digits(text, 6, 4))
+            badDate(text);
+        date = text.substr(6, 4) + "-" + text.substr(3, 2) + "-" + text.substr(0, 2);
+    }
+    if (type == SqlType::Date) return date;
+    if (text.size() < 12 || text[10] != ' ') badDate(text);
+    return date + " " + timePart(text, 11);
+}
+
+struct PgDriver::Impl {
+    PGconn* conn = nullptr;
+    PgDriver* owner = nullptr;
+    std::string password; // kept only to scrub it from client messages
+    bool lost = false;
+
+    static void noticeReceiver(void* arg, const PGresult* r) {
+        auto* self = static_cast<Impl*>(arg);
+        if (!self->owner->onNotice) return;
+        ServerNotice n;
+        n.severity = field(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (n.severity.empty()) n.severity = field(r, PG_DIAG_SEVERITY);
+        n.message = field(r, PG_DIAG_MESSAGE_PRIMARY);
+        n.sqlState = field(r, PG_DIAG_SQLSTATE);
+        self->owner->onNotice(n);
+    }
+
+    PGconn* live() {
+        if (!conn || lost)
+            throw EServerError(std::string(kPgErrorTag) + "Connection to the server is not open", ekConnection);
+        return conn;
+    }
+
+    [[noreturn]] void raiseConnectionLost() {
+        lost = true;
+        std::string msg = trimmed(redactSecret(PQerrorMessage(conn), password));
+        if (msg.empty()) msg = "server closed the connection unexpectedly";
+        EServerError e(std::string(kPgErrorTag) + msg, ekConnection);
+        e.setPrimaryMessage(msg);
+        throw e;
+    }
+
+    // Throws for a failed result; frees it first.
+    void check(PGresult* r) {
+        if (!r) {
+            if (PQstatus(conn) == CONNECTION_BAD) raiseConnectionLost();
+            throw EServerError(std::string(kPgErrorTag) + trimmed(PQerrorMessage(conn)));
+        }
+        ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+        std::string severity = field(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (severity.empty()) severity = field(r, PG_DIAG_SEVERITY);
+        std::string primary = field(r, PG_DIAG_MESSAGE_PRIMARY);
+        std::string sqlState = field(r, PG_DIAG_SQLSTATE);
+        std::string detail = field(r, PG_DIAG_MESSAGE_DETAIL);
+        std::string hint = field(r, PG_DIAG_MESSAGE_HINT);
+        std::string constraint = field(r, PG_DIAG_CONSTRAINT_NAME);
+        std::string table = field(r, PG_DIAG_TABLE_NAME);
+        PQclear(r);
+        if (PQstatus(conn) == CONNECTION_BAD && primary.empty()) raiseConnectionLost();
+        if (primary.empty()) primary = trimmed(PQerrorMessage(conn));
+        if (severity.empty()) severity = "ERROR";
+        ServerErrorKind kind = serverErrorKindFromSqlState(sqlState);
+        if (PQstatus(conn) == CONNECTION_BAD) {
+            lost = true;
+            kind = ekConnection;
+        }
+        EServerError e(std::string(kPgErrorTag) + severity + ": " + redactSecret(primary, password), kind);
+        e.setSeverity(severity);
+        e.setPrimaryMessage(primary);
+        e.setSqlState(sqlState);
+        e.setDetail(detail);
+        e.setHint(hint);
+        e.setConstraintName(constraint);
+        e.setTableName(table);
+        throw e;
+    }
+
+    std::string dateStyle() const {
+        const char* v = conn ? PQparameterStatus(conn, "DateStyle") : nullptr;
+        return v ? v : "ISO, MDY";
+    }
+
+    Cell cell(const PGresult* r, int row, int col, const ColumnInfo& info) const {
+        if (PQgetisnull(r, row, col)) return std::nullopt;
+        const char* v = PQgetvalue(r, row, col);
+        switch (info.type) {
+        case SqlType::Blob: {
+            size_t n = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+            if (!bytes) throw EDatabaseError("Out of memory reading binary data");
+            std::string out(reinterpret_cast<char*>(bytes), n);
+            PQfreemem(bytes);
+            return out;
+        }
+        case SqlType::Boolean: return std::string(v[0] == 't' ? "1" : "0");
+        case SqlType::Date:
+        case SqlType::Time:
+        case SqlType::DateTime: return pgDateTimeToIso(v, info.type, dateStyle());
+        default: return std::string(v, static_cast<std::size_t>(PQgetlength(r, row, col)));
+        }
+    }
+
+    ResultSet read(PGresult* r) {
+        ResultSet rs;
+        int nf = PQnfields(r);
+        for (int c = 0; c < nf; ++c) {
+            ColumnInfo info = columnFor(PQftype(r, c), PQfmod(r, c));
+            info.name = PQfname(r, c);
+            rs.columns.push_back(std::move(info));
+        }
+        int nr = PQntuples(r);
+        rs.rows.reserve(static_cast<std::size_t>(nr));
+        for (int row = 0; row < nr; ++row) {
+            std::vector<Cell> cells;
+            cells.reserve(static_cast<std::size_t>(nf));
+            for (int c = 0; c < nf; ++c) cells.push_back(cell(r, row, c, rs.columns[static_cast<std::size_t>(c)]));
+            rs.rows.push_back(std::move(cells));
+        }
+        const char* tuples = PQcmdTuples(r);
+        if (tuples && *tuples) rs.rowsAffected = std::strtoll(tuples, nullptr, 10);
+        rs.commandTag = PQcmdStatus(r);
+        return rs;
+    }
+
+    // Runs a statement and hands the result to `use`; the result is always freed.
+    template <class F>
+    auto run(PGresult* r, F use) {
+        check(r);
+        struct Clear {
+            PGresult* r;
+            ~Clear() { PQclear(r); }
+        } guard{r};
+        return use(r);
+    }
+};
+
+PgDriver::PgDriver() : d(std::make_unique<Impl>()) { d->owner = this; }
+
+PgDriver::~PgDriver() { disconnect(); }
+
+void PgDriver::connect(const ConnectionParams& params) {
+    disconnect();
+    std::vector<std::pair<const char*, std::string>> kv;
+    auto add = [&](const char* key, const std::string& name) {
+        std::string v = params.value(name);
+        if (!v.empty()) kv.emplace_back(key, v);
+    };
+    add("host", kParamServer);
+    add("port", kParamPort);
+    add("dbname", kParamDatabase);
+    add("user", kParamUserName);
+    add("password", kParamPassword);
+    add("application_name", kParamApplicationName);
+    add("connect_timeout", "LoginTimeout");
+    // Text is UTF-8 end to end, whatever character set the caller named.
+    kv.emplace_back("client_encoding", "UTF8");
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : kv) {
+        keys.push_back(k);
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    d->password = params.value(kParamPassword);
+    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        std::string msg = c ? trimmed(PQerrorMessage(c)) : "out of memory";
+        if (c) PQfinish(c);
+        msg = redactSecret(msg, d->password);
+        d->password.clear();
+        EServerError e(std::string(kPgErrorTag) + msg, ekConnection);
+        e.setPrimaryMessage(msg);
+        throw e;
+    }
+    d->conn = c;
+    d->lost = false;
+    PQsetNoticeReceiver(c, &Impl::noticeReceiver, d.get());
+}
+
+void PgDriver::disconnect() {
+    if (d->conn) PQfinish(d->conn);
+    d->conn = nullptr;
+    d->lost = false;
+    d->password.clear();
+}
+
+bool PgDriver::connected() const { return d->conn && !d->lost && PQstatus(d->conn) == CONNECTION_OK; }
+
+void PgDriver::executeDirect(const std::string& sql) {
+    PGconn* c = d->live();
+    d->run(PQexec(c, sql.c_str()), [](PGresult*) { return 0; });
+}
+
+void PgDriver::commit() {
+    PGconn* c = d->live();
+    std::string tag = d->run(PQexec(c, "COMMIT"), [](PGresult* r) { return std::string(PQcmdStatus(r)); });
+    if (tag == "ROLLBACK") {
+        EServerError e(std::string(kPgErrorTag) +
+                       "ERROR: the transaction was rolled back by the server because a statement in it failed");
+        e.setSeverity("ERROR");
+        e.setSqlState("25P02");
+        throw e;
+    }
+}
+
+namespace {
+struct Binds {
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit Binds(const std::vector<BindValue>& binds) {
+        for (const auto& b : binds) {
+            types.push_back(oidFor(b.type));
+            values.push_back(b.value ? b.value->data() : nullptr);
+            lengths.push_back(b.value ? static_cast<int>(b.value->size()) : 0);
+            formats.push_back(b.type == SqlType::Blob ? 1 : 0);
+        }
+    }
+    int count() const { return static_cast<int>(types.size()); }
+};
+} // namespace
+
+ResultSet PgDriver::execute(const std::string& sql, const std::vector<BindValue>& binds) {
+    PGconn* c = d->live();
+    Binds b(binds);
+    return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                               b.formats.data(), 0),
+                  [&](PGresult* r) { return d->read(r); });
+}
+
+std::vector<ColumnInfo> PgDriver::describe(const std::string& sql, const std::vector<BindValue>& binds) {
+    PGconn* c = d->live();
+    Binds b(binds);
+    d->run(PQprepare(c, "", sql.c_str(), b.count(), b.types.data()), [](PGresult*) { return 0; });
+    return d->run(PQdescribePrepared(c, ""), [](PGresult* r) {
+        std::vector<ColumnInfo> cols;
+        for (int i = 0; i < PQnfields(r); ++i) {
+            ColumnInfo info = columnFor(PQftype(r, i), PQfmod(r, i));
+            info.name = PQfname(r, i);
+            cols.push_back(std::move(info));
+        }
+        return cols;
+    });
+}
+
+std::vector<ProcInfo> PgDriver::procMetadata(const std::string& name) {
+    std::string schema, proc = name;
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        proc = name.substr(dot + 1);
+        schema = name.substr(0, dot);
+        std::size_t dot2 = schema.rfind('.');
+        if (dot2 != std::string::npos) schema = schema.substr(dot2 + 1);
+    }
+    std::string sql =
+        "SELECT p.oid, n.nspname, p.proname, p.prokind, p.prorettype, p.proretset, "
+        "format_type(p.prorettype, NULL), t.ord, t.typ, format_type(t.typ, NULL), "
+        "COALESCE(p.proargmodes[t.ord]::text, 'i'), COALESCE(p.proargnames[t.ord], '') "
+        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+        "LEFT JOIN LATERAL unnest(COALESCE(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY AS t(typ, ord) "
+        "ON true WHERE lower(p.proname) = lower($1) AND ";
+    std::vector<BindValue> binds{{SqlType::Memo, proc}};
+    if (schema.empty()) {
+        sql += "pg_catalog.pg_function_is_visible(p.oid)";
+    } else {
+        sql += "lower(n.nspname) = lower($2)";
+        binds.push_back({SqlType::Memo, schema});
+    }
+    sql += " ORDER BY p.oid, t.ord";
+    ResultSet rs = execute(sql, binds);
+
+    std::vector<ProcInfo> out;
+    std::string lastOid;
+    std::vector<std::pair<Oid, std::string>> results; // per routine: its return type
+    for (const auto& row : rs.rows) {
+        if (*row[0] != lastOid) {
+            lastOid = *row[0];
+            ProcInfo info;
+            info.schema = *row[1];
+            info.name = *row[2];
+            info.isFunction = *row[3] != "p";
+            info.returnsSet = *row[5] == "1";
+            out.push_back(std::move(info));
+            results.emplace_back(static_cast<Oid>(std::strtoul(row[4]->c_str(), nullptr, 10)), *row[6]);
+        }
+        if (!row[7]) continue; // no arguments
+        ProcArg arg;
+        arg.name = *row[11];
+        const std::string& mode = *row[10];
+        arg.mode = mode == "o" || mode == "t" ? ArgMode::Out : mode == "b" ? ArgMode::InOut : ArgMode::In;
+        arg.type = columnFor(static_cast<Oid>(std::strtoul(row[8]->c_str(), nullptr, 10)), -1).type;
+        arg.serverTypeName = *row[9];
+        out.back().args.push_back(std::move(arg));
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        ProcInfo& p = out[i];
+        bool hasOut = false;
+        for (const auto& a : p.args) hasOut = hasOut || a.mode != ArgMode::In;
+        if (p.isFunction && results[i].first != kVoid && !p.returnsSet && !hasOut) {
+            ProcArg result;
+            result.name = "result";
+            result.mode = ArgMode::Result;
+            result.type = columnFor(results[i].first, -1).type;
+            result.serverTypeName = results[i].second;
+            p.args.insert(p.args.begin(), std::move(result));
+            p.hasResultArg = true;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> PgDriver::primaryKey(const std::string& table) {
+    ResultSet rs = execute(
+        "SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a "
+        "ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+        "WHERE i.indrelid = to_regclass($1) AND i.indisprimary "
+        "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+        {{SqlType::Memo, table}});
+    std::vector<std::string> cols;
+    for (const auto& row : rs.rows) cols.push_back(*row[0]);
+    return cols;
+}
+
+std::string PgDriver::placeholder(int n, const std::string&) const { return "$" + std::to_string(n); }
+
+std::string PgDriver::quoteLiteral(const std::string& text) const {
+    if (!d->conn) return Driver::quoteLiteral(text);
+    char* q = PQescapeLiteral(d->conn, text.data(), text.size());
+    if (!q) return Driver::quoteLiteral(text);
+    std::string out(q);
+    PQfreemem(q);
+    return out;
+}
+
+std::string PgDriver::serverVersion() {
+    const char* v = PQparameterStatus(d->live(), "server_version");
+    return v ? v : "";
+}
+
+std::string PgDriver::dateStyle() const { return d->dateStyle(); }
+
+} // namespace pf::db
