@@ -1,9 +1,22 @@
 #include "services/KalvCtrl32Global.h"
 
-#include <algorithm>
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "pf/os/folders.h"
+#include "pf/os/process.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvUtils.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Globals with their initial values.
@@ -382,3 +395,290 @@ std::string MenuCaptionWithCode(std::intptr_t Tag, const std::string& Caption) {
 }
 
 void BreakpointHook() {}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ini layer
+
+namespace {
+
+std::string slashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+bool hasSeparator(const std::string& name) { return name.find_first_of("\\/") != std::string::npos; }
+
+}  // namespace
+
+struct TKalvIniFile::Document {
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  std::vector<Section> sections;
+
+  Section* find(const std::string& name) {
+    for (Section& s : sections)
+      if (pf::rtl::sameText(s.name, name)) return &s;
+    return nullptr;
+  }
+  const Section* find(const std::string& name) const { return const_cast<Document*>(this)->find(name); }
+
+  static const std::string* value(const Section& s, const std::string& ident) {
+    for (const auto& [k, v] : s.values)
+      if (pf::rtl::sameText(k, ident)) return &v;
+    return nullptr;
+  }
+
+  void parse(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (!pf::rtl::utf8::isValid(text)) throw pf::rtl::EConvertError("The ini file is not valid UTF-8 text");
+    Section* current = nullptr;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string line = pf::rtl::trim(text.substr(start, end - start));
+      start = end + 1;
+      if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++start;
+      if (line.empty() || line[0] == ';') continue;
+      if (line.front() == '[' && line.back() == ']') {
+        const std::string name = pf::rtl::trim(line.substr(1, line.size() - 2));
+        current = find(name);
+        if (!current) {
+          sections.push_back({name, {}});
+          current = &sections.back();
+        }
+        continue;
+      }
+      const std::size_t eq = line.find('=');
+      if (!current || eq == std::string::npos) continue;
+      // The key is trimmed, the value kept as written after the first "=" (of the untrimmed line's content).
+      current->values.emplace_back(pf::rtl::trim(line.substr(0, eq)), line.substr(eq + 1));
+      if (end >= text.size()) break;
+    }
+  }
+};
+
+TKalvIniFile::TKalvIniFile(const std::string& FileName) : FFileName(FileName), FDocument(std::make_unique<Document>()) {
+  std::ifstream in(FFileName, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT || errno == ENOTDIR) return;  // a missing file reads as empty
+    throw pf::rtl::EFOpenError(FFileName, pf::rtl::osErrorText(errno), errno);
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FDocument->parse(text);
+}
+
+TKalvIniFile::~TKalvIniFile() = default;
+
+std::string TKalvIniFile::readRaw(const std::string& Section, const std::string& Ident,
+                                  const std::string& Default) const {
+  const Document::Section* s = FDocument->find(Section);
+  if (!s) return Default;
+  const std::string* v = Document::value(*s, Ident);
+  return v ? *v : Default;
+}
+
+std::string TKalvIniFile::readString(const std::string& Section, const std::string& Ident,
+                                     const std::string& Default) const {
+  const std::string value = readRaw(Section, Ident, Default);
+  return IsCipheredIniValue(value) ? UnscrambleSecret(value.substr(3)) : value;
+}
+
+std::string TPlainIniFile::readString(const std::string& Section, const std::string& Ident,
+                                      const std::string& Default) const {
+  return readRaw(Section, Ident, Default);
+}
+
+std::int32_t TKalvIniFile::readInteger(const std::string& Section, const std::string& Ident,
+                                       std::int32_t Default) const {
+  const std::string value = readString(Section, Ident, "");
+  return value.empty() ? Default : pf::rtl::strToIntDef(value, Default);
+}
+
+bool TKalvIniFile::readBool(const std::string& Section, const std::string& Ident, bool Default) const {
+  return readInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+bool TKalvIniFile::sectionExists(const std::string& Section) const { return FDocument->find(Section) != nullptr; }
+
+bool TKalvIniFile::valueExists(const std::string& Section, const std::string& Ident) const {
+  const Document::Section* s = FDocument->find(Section);
+  return s && Document::value(*s, Ident);
+}
+
+void TKalvIniFile::writeString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  Document::Section* s = FDocument->find(Section);
+  if (!s) {
+    FDocument->sections.push_back({Section, {}});
+    s = &FDocument->sections.back();
+  }
+  for (auto& [k, v] : s->values)
+    if (pf::rtl::sameText(k, Ident)) {
+      v = Value;
+      return;
+    }
+  s->values.emplace_back(Ident, Value);
+}
+
+void TKalvIniFile::updateFile() {
+  std::string text;
+  bool holdsSecret = false;
+  for (const Document::Section& s : FDocument->sections) {
+    text += "[" + s.name + "]\r\n";
+    for (const auto& [k, v] : s.values) {
+      text += k + "=" + v + "\r\n";
+      holdsSecret = holdsSecret || IsCipheredIniValue(v);
+    }
+    text += "\r\n";
+  }
+  // A file that holds a scrambled secret is readable by its owner only.
+  struct stat st {};
+  mode_t mode = 0644;
+  if (::stat(FFileName.c_str(), &st) == 0) mode = st.st_mode & 0777;
+  if (holdsSecret) mode = 0600;
+  const std::string temp = FFileName + ".kvztmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw pf::rtl::EFOpenError(temp, pf::rtl::osErrorText(errno), errno);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      throw pf::rtl::EOSError::fromErrno(err, FFileName);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::fchmod(fd, mode);
+  ::fsync(fd);
+  ::close(fd);
+  if (::rename(temp.c_str(), FFileName.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw pf::rtl::EOSError::fromErrno(err, FFileName);
+  }
+}
+
+bool IsCipheredIniValue(std::string_view value) {
+  if (value.size() < 11) return false;
+  if (value.substr(0, 3) != "o~:") return false;
+  if (value.size() % 2 == 0) return false;
+  for (std::size_t i = 3; i < value.size(); ++i)
+    if (!((value[i] >= '0' && value[i] <= '9') || (value[i] >= 'A' && value[i] <= 'F'))) return false;
+  return true;
+}
+
+std::string IniPathBesideExe(const std::string& FileName, bool forWriting) {
+  if (hasSeparator(FileName)) return slashes(FileName);
+  return pf::os::besideProgram(FileName, forWriting ? pf::os::Access::Write : pf::os::Access::Read);
+}
+
+std::string ReadIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Default,
+                             const std::string& FileName) {
+  try {
+    TKalvIniFile ini(IniPathBesideExe(FileName, false));
+    return ini.readString(Section, Ident, Default);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string ReadPlainIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& FileName) {
+  try {
+    TPlainIniFile ini(pf::os::besideProgram(FileName, pf::os::Access::Read));
+    return ini.readString(Section, Ident, "");
+  } catch (...) {
+    return {};
+  }
+}
+
+void WriteIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Value,
+                       const std::string& FileName) {
+  try {
+    // Starts from the copy beside the program when the writable folder has none of its own yet.
+    TPlainIniFile ini(IniPathBesideExe(FileName, false));
+    ini.rename(IniPathBesideExe(FileName, true));
+    ini.writeString(Section, Ident, Value);
+    ini.updateFile();
+  } catch (...) {
+  }
+}
+
+std::unique_ptr<TKalvIniFile> OpenIniBesideExe(const std::string& Name) {
+  auto ini = std::make_unique<TPlainIniFile>(IniPathBesideExe(Name + ".ini", false));
+  ini->rename(IniPathBesideExe(Name + ".ini", true));
+  return ini;
+}
+
+bool ExeDirFileExists(const std::string& FileName, bool DeleteIt) {
+  try {
+    const std::string path = pf::os::besideProgram(FileName, pf::os::Access::Read);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (DeleteIt) ::unlink(path.c_str());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string ExeSubFolder(const std::string& SubFolder) {
+  std::string folder = pf::os::dataDir();
+  if (SubFolder.empty()) return folder;
+  folder += slashes(SubFolder);
+  if (folder.back() != '/') folder += '/';
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+void RestartProgram() {
+  if (!(g_RestartRequested && g_RestartPending)) return;
+  g_RestartPending = false;
+  try {
+    pf::os::restartSelf(pf::os::arguments());
+  } catch (...) {
+  }
+}
+
+void CompleteDateText(std::string& S, std::uint16_t Year, std::uint16_t Month) {
+  const char sep = pf::rtl::formatSettings().dateSeparator;
+  std::string T = pf::rtl::trim(S);
+  std::string timePart, datePart = T;
+  if (T.size() > 10) {
+    timePart = T.substr(10, 6);
+    datePart = T.substr(0, 10);
+  }
+  std::string bare = T;
+  bare.erase(std::remove(bare.begin(), bare.end(), sep), bare.end());
+  if (pf::rtl::trim(bare).empty()) {
+    S.clear();
+    return;
+  }
+  if (T.front() == sep) return;
+  // Text before the next separator (all of it when there is none), and T without it and the separator.
+  auto takePart = [&](std::string& text) {
+    const std::size_t p = text.find(sep);
+    if (p == std::string::npos) return std::string{};
+    std::string part = text.substr(0, p);
+    text.erase(0, p + 1);
+    return part;
+  };
+  const std::string day = pf::rtl::trim(takePart(T));
+  std::string month = pf::rtl::trim(takePart(T));
+  if (month.empty()) month = std::to_string(Month);
+  if (month.size() == 1) month = "0" + month;
+  std::string year;
+  if (timePart.empty()) {
+    year = T;
+  } else {
+    std::size_t p = datePart.find(sep);
+    if (p != std::string::npos) p = datePart.find(sep, p + 1);
+    if (p != std::string::npos) year = datePart.substr(p + 1);
+  }
+  if (year.empty() || year.find(' ') != std::string::npos) year = std::to_string(Year);
+  S = day + sep + month + sep + year + timePart;
+}

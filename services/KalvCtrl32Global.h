@@ -13,7 +13,6 @@
 
 namespace pf::rtl {
 class StringList;
-class MemIniFile;
 }  // namespace pf::rtl
 namespace pf::ui {
 class Control;
@@ -218,6 +217,85 @@ extern std::string g_ScriptAliasPrefix;
 // tests call it to start from a clean state). FreeGlobals frees g_ParsingTokens.
 void InitGlobals();
 void FreeGlobals();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ini layer. A bare file name is the file of that name beside the program; a name holding a path separator
+// ("\\" or "/") is a full path. Values stored behind "o~:" come back unscrambled when read through TKalvIniFile.
+
+// Whether a value is in the scrambled form: at least 11 characters, "o~:", odd length, then only "0-9A-F".
+bool IsCipheredIniValue(std::string_view value);
+
+// The memory ini file whose every read unscrambles values in the scrambled form (defaults included). The
+// whole file is read on creation; nothing is written back unless updateFile() is called.
+class TKalvIniFile {
+public:
+  explicit TKalvIniFile(const std::string& FileName);
+  virtual ~TKalvIniFile();
+  TKalvIniFile(const TKalvIniFile&) = delete;
+  TKalvIniFile& operator=(const TKalvIniFile&) = delete;
+
+  const std::string& fileName() const { return FFileName; }
+  // Makes FileName the file that updateFile() writes, keeping the values read.
+  void rename(const std::string& FileName) { FFileName = FileName; }
+  // Every typed read goes through readString.
+  virtual std::string readString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) const;
+  std::int32_t readInteger(const std::string& Section, const std::string& Ident, std::int32_t Default) const;
+  bool readBool(const std::string& Section, const std::string& Ident, bool Default) const;
+  bool sectionExists(const std::string& Section) const;
+  bool valueExists(const std::string& Section, const std::string& Ident) const;
+  void writeString(const std::string& Section, const std::string& Ident, const std::string& Value);
+  // Rewrites the whole file (owner-only when any value in it is in the scrambled form).
+  void updateFile();
+
+protected:
+  // The value as stored, or Default when the section or key is missing.
+  std::string readRaw(const std::string& Section, const std::string& Ident, const std::string& Default) const;
+
+private:
+  struct Document;
+  std::string FFileName;
+  std::unique_ptr<Document> FDocument;
+};
+
+// A memory ini file without unscrambling.
+class TPlainIniFile : public TKalvIniFile {
+public:
+  using TKalvIniFile::TKalvIniFile;
+  std::string readString(const std::string& Section, const std::string& Ident,
+                         const std::string& Default) const override;
+};
+
+// One value through TKalvIniFile: unscrambled when scrambled; the default when the file or key is missing;
+// empty when the file cannot be read or decoded.
+std::string ReadIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Default,
+                             const std::string& FileName);
+// One value as stored (no unscrambling) from the file beside the program (a sub-folder in FileName stays below
+// the program folder); empty when missing or on any failure.
+std::string ReadPlainIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& FileName);
+// Writes Value unchanged and saves the whole file at once; every failure is swallowed.
+void WriteIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Value,
+                       const std::string& FileName);
+// A new plain memory ini file on Name + ".ini" beside the program; the caller owns it and calls updateFile().
+std::unique_ptr<TKalvIniFile> OpenIniBesideExe(const std::string& Name);
+// The path a file name of the ini routines stands for (forWriting: the copy in the writable data folder).
+std::string IniPathBesideExe(const std::string& FileName, bool forWriting);
+
+// The marker-file test: whether the file exists beside the program (links followed); with DeleteIt an existing
+// file is deleted, the answer still being true. Never fails.
+bool ExeDirFileExists(const std::string& FileName, bool DeleteIt);
+
+// The writable folder beside the program with a trailing delimiter, or its sub-folder SubFolder (created with
+// every missing parent) with a trailing delimiter.
+std::string ExeSubFolder(const std::string& SubFolder);
+
+// The restart hook, run once after the main loop: when g_RestartRequested and g_RestartPending are both set,
+// clears g_RestartPending and starts the program again with the same parameters. A failed start is ignored.
+void RestartProgram();
+
+// Completes a typed date with the format settings' date separator: a missing month takes Month (one digit gets
+// a leading "0"), a missing or blank year takes Year, a time part (characters 11 to 16) stays at the end.
+void CompleteDateText(std::string& S, std::uint16_t Year, std::uint16_t Month);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Small shared routines.

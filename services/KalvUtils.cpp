@@ -86,10 +86,6 @@ const std::string& keyFor(const TScramblerSettings& settings, char digit) {
 
 }  // namespace
 
-namespace {
-std::string ReadPlainIniBesideExeStandIn(const char*, const std::string&, const char*) { return {}; }
-}  // namespace
-
 TScramblerSettings BuiltInScramblerSettings() {
   return TScramblerSettings{{"K7q", "Vz#4m", "pL9!xRt", "Zd3$wQe8nBv", "hY6@tGm2^sJ0k", "Rc5*uPw1&oLx9fE7a",
                              "bN4%yTq8(iVz3mK6wDs", "Gh2)eWr7+lXc5vQ9jUo1p"},
@@ -99,10 +95,10 @@ TScramblerSettings BuiltInScramblerSettings() {
 TScramblerSettings ScramblerSettings() {
   TScramblerSettings settings = BuiltInScramblerSettings();
   for (std::size_t i = 0; i < settings.Keys.size(); ++i) {
-    const std::string value = ReadPlainIniBesideExeStandIn("Scrambler", "Key" + std::to_string(i + 1), "Defaults.Ini");
+    const std::string value = ReadPlainIniBesideExe("Scrambler", "Key" + std::to_string(i + 1), "Defaults.Ini");
     if (!value.empty()) settings.Keys[i] = value;
   }
-  const std::string password = ReadPlainIniBesideExeStandIn("Scrambler", "AppUserPassword", "Defaults.Ini");
+  const std::string password = ReadPlainIniBesideExe("Scrambler", "AppUserPassword", "Defaults.Ini");
   if (!password.empty()) settings.AppUserPassword = password;
   return settings;
 }
