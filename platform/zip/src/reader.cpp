@@ -173,7 +173,7 @@ struct ZipReader::Impl {
   }
 
   void requireOpen() const {
-    if (!archive) throw EZipError("No zip archive is open");
+    if (!archive) throw EZipError(error.empty() ? "No zip archive is open" : error);
   }
 };
 
