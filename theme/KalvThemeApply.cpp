@@ -1,0 +1,604 @@
+#include "theme/KalvThemeApply.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "pf/os/env.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/strings.h"
+#include "theme/KalvIni.h"
+
+namespace kvz {
+
+// =====================================================================================================================
+// Theme mode
+
+std::uint8_t ThemeMode = tmNormal;
+int g_GreyTolerance = 8;
+double g_MinContrast = 4.5;
+
+std::string DesignIniPath() { return pf::os::besideProgram("DESIGN.INI", pf::os::Access::Read); }
+
+std::uint8_t ParseThemeMode(const std::string& text, std::uint8_t defaultMode) {
+  std::string t = KalvTrim(text);
+  if (KalvSameText(t, "Light")) return tmLight;
+  if (KalvSameText(t, "Dark")) return tmDark;
+  if (KalvSameText(t, "Normal") || KalvSameText(t, "Auto")) return tmNormal;
+  return defaultMode;
+}
+
+std::string GetThemeModeName(std::uint8_t mode) {
+  if (mode == tmLight) return "Light";
+  if (mode == tmDark) return "Dark";
+  return "Normal";
+}
+
+std::uint8_t LoadThemeMode() {
+  std::string value;
+  try {
+    std::string env = KalvTrim(pf::os::getEnv("KVZ_THEME"));
+    if (!env.empty()) {
+      value = env;
+    } else {
+      std::string path = DesignIniPath();
+      if (KalvFileExists(path)) value = KalvIni(path).ReadString("KVZ_THEME", "Mode", "");
+    }
+  } catch (...) {
+    value.clear();
+  }
+  return ParseThemeMode(value, tmNormal);
+}
+
+bool SaveThemeMode(std::uint8_t mode) {
+  try {
+    std::string path = pf::os::besideProgram("DESIGN.INI", pf::os::Access::Write);
+    KalvIni ini(path);
+    ini.WriteString("KVZ_THEME", "Mode", GetThemeModeName(mode));
+    if (!ini.UpdateFile()) return false;
+    pf::os::unsetEnv("KVZ_THEME");
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool IsThemeModeActive() { return ThemeMode == tmLight || ThemeMode == tmDark; }
+
+void InitTheme() {
+  LoadProtectedColors();
+  ThemeMode = LoadThemeMode();
+}
+
+// =====================================================================================================================
+// Protected colours
+
+namespace {
+std::vector<TColor> g_ProtectedColors;
+}
+
+const std::vector<TColor>& ProtectedColors() { return g_ProtectedColors; }
+void ClearProtectedColors() { g_ProtectedColors.clear(); }
+
+void InsertProtectedColor(TColor rgb) {
+  if (rgb < 0 || rgb >= 0x1000000 || IsGreyish(rgb)) return;
+  auto it = std::lower_bound(g_ProtectedColors.begin(), g_ProtectedColors.end(), rgb);
+  if (it != g_ProtectedColors.end() && *it == rgb) return;
+  g_ProtectedColors.insert(it, rgb);
+}
+
+void AddProtectedColor(TColor c) {
+  if (c == clNone || c == clDefault) return;
+  InsertProtectedColor(ColorToRGB(c));
+}
+
+bool IsProtectedColor(TColor rgb) { return std::binary_search(g_ProtectedColors.begin(), g_ProtectedColors.end(), rgb); }
+
+void LoadProtectedColors() {
+  g_ProtectedColors.clear();
+  try {
+    std::string path = DesignIniPath();
+    if (!KalvFileExists(path)) return;
+    KalvIni ini(path);
+    for (const char* section : {"KVZ_FORMS_COLOR", "KVZ_FORMS_PALETTE"})
+      for (const auto& [key, value] : ini.ReadSectionValues(section)) {
+        int v;
+        if (!KalvTryStrToInt(value, v)) v = -1;
+        if (v >= 0) InsertProtectedColor(v);
+      }
+  } catch (...) {
+  }
+}
+
+// =====================================================================================================================
+// Colour rules
+
+int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+TColor MakeRGB(int r, int g, int b) { return RGBColor(ClampByte(r), ClampByte(g), ClampByte(b)); }
+
+bool IsGreyish(TColor rgb) {
+  int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+  return std::max({r, g, b}) - std::min({r, g, b}) <= g_GreyTolerance;
+}
+
+namespace {
+
+int Luma(TColor rgb) { return (299 * GetRValue(rgb) + 587 * GetGValue(rgb) + 114 * GetBValue(rgb)) / 1000; }
+
+double Linear(int v) {
+  double x = v / 255.0;
+  return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(TColor rgb) {
+  return 0.2126 * Linear(GetRValue(rgb)) + 0.7152 * Linear(GetGValue(rgb)) + 0.0722 * Linear(GetBValue(rgb));
+}
+
+bool IsSpecial(TColor c) { return c == clNone || c == clDefault; }
+
+}  // namespace
+
+TColor TransformThemeColor(TColor c, int /*formMark*/) {
+  if (ThemeMode == tmNormal || IsSpecial(c)) return c;
+  TColor rgb = ColorToRGB(c);
+  if (rgb < 0 || rgb >= 0x1000000 || !IsGreyish(rgb)) return c;
+  int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+  if (ThemeMode == tmLight) {
+    r = r / 2 + 128;
+    g = g / 2 + 128;
+    b = b / 2 + 128;
+  } else {
+    int l = Luma(rgb);
+    if (l > 192) {
+      int t = 96 - ((l - 192) * 32) / 63;
+      r = r * t / l;
+      g = g * t / l;
+      b = b * t / l;
+    } else {
+      r /= 2;
+      g /= 2;
+      b /= 2;
+    }
+  }
+  TColor out = MakeRGB(r, g, b);
+  return out != rgb ? out : c;
+}
+
+TColor TransformDarkOnly(TColor c) { return ThemeMode == tmDark ? TransformThemeColor(c, 0) : c; }
+
+TColor TintForDarkTheme(TColor c, bool strong) {
+  if (ThemeMode != tmDark || IsSpecial(c)) return c;
+  TColor rgb = ColorToRGB(c);
+  if (rgb < 0 || rgb >= 0x1000000) return c;
+  int p = strong ? 28 : 20;
+  auto ch = [&](int v) { return Luma(rgb) > 192 ? v * (100 - p) / 100 : v + (255 - v) * p / 100; };
+  return MakeRGB(ch(GetRValue(rgb)), ch(GetGValue(rgb)), ch(GetBValue(rgb)));
+}
+
+TColor DimForDarkTheme(TColor c) {
+  if (ThemeMode != tmDark || IsSpecial(c)) return c;
+  TColor rgb = ColorToRGB(c);
+  if (rgb < 0 || rgb >= 0x1000000) return c;
+  return MakeRGB(GetRValue(rgb) * 3 / 5, GetGValue(rgb) * 3 / 5, GetBValue(rgb) * 3 / 5);
+}
+
+double GetContrastRatio(TColor c1, TColor c2) {
+  double l1 = Luminance(ColorToRGB(c1)), l2 = Luminance(ColorToRGB(c2));
+  if (l1 < l2) std::swap(l1, l2);
+  return (l1 + 0.05) / (l2 + 0.05);
+}
+
+TColor EnsureContrast(TColor text, TColor back, double minRatio) {
+  if (ThemeMode == tmNormal || IsSpecial(text) || IsSpecial(back)) return text;
+  TColor t = ColorToRGB(text), b = ColorToRGB(back);
+  if (t < 0 || t >= 0x1000000 || b < 0 || b >= 0x1000000) return text;
+  if (minRatio <= 0) minRatio = g_MinContrast;
+  if (GetContrastRatio(t, b) >= minRatio) return text;
+  bool darkBack = Luminance(b) < 0.179;
+  TColor result;
+  if (IsGreyish(t)) {
+    int l = Luma(t);
+    int g = darkBack ? std::max(242 - (4 * l) / 10, l) : std::min((4 * (255 - l)) / 10 + 13, l);
+    result = MakeRGB(g, g, g);
+  } else {
+    result = t;
+    for (int i = 1; i <= 10; ++i) {
+      auto ch = [&](int c) { return darkBack ? c + ((255 - c) * i) / 10 : c * (10 - i) / 10; };
+      result = MakeRGB(ch(GetRValue(t)), ch(GetGValue(t)), ch(GetBValue(t)));
+      if (GetContrastRatio(result, b) >= minRatio) return result;
+    }
+  }
+  if (GetContrastRatio(result, b) < minRatio)
+    result = GetContrastRatio(0xF2F2F2, b) >= GetContrastRatio(0x101010, b) ? TColor(0xF2F2F2) : TColor(0x101010);
+  return result;
+}
+
+void SetDarkExplorerTheme(std::intptr_t /*windowHandle*/) {}
+
+std::string GetDarkThemeClass() { return ThemeMode == tmDark ? "DarkMode_Explorer" : ""; }
+
+void SendEnableForDarkTheme(std::intptr_t /*windowHandle*/) {}
+
+void SetContrastTextColor(TColor& dcTextColor, TColor text, TColor back) {
+  if (ThemeMode != tmDark) return;
+  TColor c = EnsureContrast(text, back, 0);
+  if (c != text) dcTextColor = c;
+}
+
+// =====================================================================================================================
+// Font policy
+
+bool IsKnownFontFace(const std::string& face) {
+  std::string f = pf::rtl::ansiLowerCase(KalvTrim(face));
+  if (f == "symbol" || f == "kvz") return true;
+  static const char* const kPrefixes[] = {"segoe",   "wingdings",     "webdings",     "marlett",  "zapf",
+                                          "fontawesome", "font awesome", "material", "barcode",  "bar code",
+                                          "code 39", "code39",        "code 128",     "code128",  "free 3 of 9",
+                                          "3 of 9",  "idautomation",  "libre barcode", "ocr"};
+  for (const char* p : kPrefixes)
+    if (f.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+std::string ApplyFontPolicy(const std::string& face) {
+  if (KalvTrim(face).empty() || IsKnownFontFace(face)) return face;
+  return "Segoe UI";
+}
+
+// =====================================================================================================================
+// Colour functions
+
+TColor LightenColor(TColor c, double divisor) {
+  if (c == clWhite) return c;
+  if (divisor == 0 || !std::isfinite(divisor)) return c;
+  TColor rgb = ColorToRGB(c);
+  auto ch = [&](int v) {
+    double n = v + (v + 255) / divisor;
+    if (n > 255) n = 255;
+    if (n < 0) n = 0;
+    return int(n);
+  };
+  return RGBColor(ch(GetRValue(rgb)), ch(GetGValue(rgb)), ch(GetBValue(rgb)));
+}
+
+TColor DarkenColor(TColor c, double divisor) {
+  if (c == clBlack) return c;
+  if (divisor == 0 || !std::isfinite(divisor)) return c;
+  TColor rgb = ColorToRGB(c);
+  auto ch = [&](int v) {
+    double n = v - v / divisor;
+    if (n < 0) n = 0;
+    if (n > 255) n = 255;
+    return int(n);
+  };
+  return RGBColor(ch(GetRValue(rgb)), ch(GetGValue(rgb)), ch(GetBValue(rgb)));
+}
+
+namespace {
+double ChannelSum(TColor c) { return double(GetRValue(c)) + GetGValue(c) + GetBValue(c); }
+}  // namespace
+
+TColor ShadeForContrast(TColor c, double lightenDivisor, double darkenDivisor) {
+  if (c < 0) return c;
+  return ChannelSum(c) > 382.5 ? LightenColor(c, lightenDivisor) : DarkenColor(c, darkenDivisor);
+}
+
+TColor BlackOrWhiteFor(TColor c) {
+  if (c < 0 || ChannelSum(c) > 382.5) return clBlack;
+  return clWhite;
+}
+
+TColor MapColor(TColor c) { return c; }
+
+namespace {
+ColorDialogFn g_ColorDialog;
+}
+
+void SetColorDialog(ColorDialogFn fn) { g_ColorDialog = std::move(fn); }
+
+std::string MyColorsPath() { return pf::os::besideProgram("MyColors.dat", pf::os::Access::Read); }
+
+TColor SelectColorDialog(TColor c) {
+  if (!g_ColorDialog) return c;
+  std::vector<std::string> custom;
+  std::string path = MyColorsPath();
+  if (KalvFileExists(path)) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) custom.push_back(line);
+    }
+  }
+  TColor chosen = ColorToRGB(c);
+  bool ok = g_ColorDialog(ColorToRGB(c), chosen, custom);
+  if (!custom.empty()) {
+    std::ofstream out(pf::os::besideProgram("MyColors.dat", pf::os::Access::Write), std::ios::trunc);
+    for (const std::string& l : custom) out << l << "\r\n";
+  }
+  if (!ok) return c;
+  return chosen < 0 ? TColor(1) : chosen;
+}
+
+// =====================================================================================================================
+// Colour names
+
+namespace {
+
+std::vector<TKalvColorName> MakeColorNames() {
+  return {
+    {TColor(0x003686FEu), "clMenuTracking"},
+    {TColor(0x001ECDF9u), "clTitleBarEnd"},
+    {TColor(0x009C9C9Du), "cl1"},
+    {TColor(0x00A9A9A9u), "cl2"},
+    {TColor(0x00B6B6B6u), "clPaper"},
+    {TColor(0x00CFCFCFu), "cl3"},
+    {TColor(0x00DFDFDFu), "clGrid"},
+    {TColor(0x00EFEFEFu), "clEdit"},
+    {TColor(0x00A7792Eu), "clOther"},
+    {TColor(0x008A4507u), "clActiveTitleBar"},
+    {TColor(0x009A9A9Au), "clInactiveTitleBar"},
+    {TColor(0xFF000000u), "clSystemColor"},
+    {pf::rtl::sysColor(0), "clScrollBar"},
+    {pf::rtl::sysColor(1), "clBackground"},
+    {pf::rtl::sysColor(2), "clActiveCaption"},
+    {pf::rtl::sysColor(3), "clInactiveCaption"},
+    {pf::rtl::sysColor(4), "clMenu"},
+    {pf::rtl::sysColor(5), "clWindow"},
+    {pf::rtl::sysColor(6), "clWindowFrame"},
+    {pf::rtl::sysColor(7), "clMenuText"},
+    {pf::rtl::sysColor(8), "clWindowText"},
+    {pf::rtl::sysColor(9), "clCaptionText"},
+    {pf::rtl::sysColor(10), "clActiveBorder"},
+    {pf::rtl::sysColor(11), "clInactiveBorder"},
+    {pf::rtl::sysColor(12), "clAppWorkSpace"},
+    {pf::rtl::sysColor(13), "clHighlight"},
+    {pf::rtl::sysColor(14), "clHighlightText"},
+    {pf::rtl::sysColor(15), "clBtnFace"},
+    {pf::rtl::sysColor(16), "clBtnShadow"},
+    {pf::rtl::sysColor(17), "clGrayText"},
+    {pf::rtl::sysColor(18), "clBtnText"},
+    {pf::rtl::sysColor(19), "clInactiveCaptionText"},
+    {pf::rtl::sysColor(20), "clBtnHighlight"},
+    {pf::rtl::sysColor(21), "cl3DDkShadow"},
+    {pf::rtl::sysColor(22), "cl3DLight"},
+    {pf::rtl::sysColor(23), "clInfoText"},
+    {pf::rtl::sysColor(24), "clInfoBk"},
+    {pf::rtl::sysColor(26), "clHotLight"},
+    {pf::rtl::sysColor(27), "clGradientActiveCaption"},
+    {pf::rtl::sysColor(28), "clGradientInactiveCaption"},
+    {pf::rtl::sysColor(29), "clMenuHighlight"},
+    {pf::rtl::sysColor(30), "clMenuBar"},
+    {pf::rtl::clBlack, "clBlack"},
+    {pf::rtl::clMaroon, "clMaroon"},
+    {pf::rtl::clGreen, "clGreen"},
+    {pf::rtl::clOlive, "clOlive"},
+    {pf::rtl::clNavy, "clNavy"},
+    {pf::rtl::clPurple, "clPurple"},
+    {pf::rtl::clTeal, "clTeal"},
+    {pf::rtl::clGray, "clGray"},
+    {pf::rtl::clSilver, "clSilver"},
+    {pf::rtl::clRed, "clRed"},
+    {pf::rtl::clLime, "clLime"},
+    {pf::rtl::clYellow, "clYellow"},
+    {pf::rtl::clBlue, "clBlue"},
+    {pf::rtl::clFuchsia, "clFuchsia"},
+    {pf::rtl::clAqua, "clAqua"},
+    {pf::rtl::clLtGray, "clLtGray"},
+    {pf::rtl::clDkGray, "clDkGray"},
+    {pf::rtl::clWhite, "clWhite"},
+    {pf::rtl::clMoneyGreen, "clMoneyGreen"},
+    {pf::rtl::clSkyBlue, "clSkyBlue"},
+    {pf::rtl::clCream, "clCream"},
+    {pf::rtl::clMedGray, "clMedGray"},
+    {clNone, "clNone"},
+    {clDefault, "clDefault"},
+    {0xFAFAFF, "clWebSnow"},
+    {0xF0FAFF, "clWebFloralWhite"},
+    {0xF5F0FF, "clWebLavenderBlush"},
+    {0xE6F5FD, "clWebOldLace"},
+    {0xF0FFFF, "clWebIvory"},
+    {0xDCF8FF, "clWebCornSilk"},
+    {0xDCF5F5, "clWebBeige"},
+    {0xD7EBFA, "clWebAntiqueWhite"},
+    {0xB3DEF5, "clWebWheat"},
+    {0xFFF8F0, "clWebAliceBlue"},
+    {0xFFF8F8, "clWebGhostWhite"},
+    {0xFAE6E6, "clWebLavender"},
+    {0xEEF5FF, "clWebSeashell"},
+    {0xE0FFFF, "clWebLightYellow"},
+    {0xD5EFFF, "clWebPapayaWhip"},
+    {0xADDEFF, "clWebNavajoWhite"},
+    {0xB5E4FF, "clWebMoccasin"},
+    {0x87B8DE, "clWebBurlywood"},
+    {0xFFFFF0, "clWebAzure"},
+    {0xFAFFF5, "clWebMintcream"},
+    {0xF0FFF0, "clWebHoneydew"},
+    {0xE6F0FA, "clWebLinen"},
+    {0xCDFAFF, "clWebLemonChiffon"},
+    {0xCDEBFF, "clWebBlanchedAlmond"},
+    {0xC4E4FF, "clWebBisque"},
+    {0xB9DAFF, "clWebPeachPuff"},
+    {0x8CB4D2, "clWebTan"},
+    {0x00FFFF, "clWebYellow"},
+    {0x008CFF, "clWebDarkOrange"},
+    {0x0000FF, "clWebRed"},
+    {0x00008B, "clWebDarkRed"},
+    {0x000080, "clWebMaroon"},
+    {0x5C5CCD, "clWebIndianRed"},
+    {0x7280FA, "clWebSalmon"},
+    {0x507FFF, "clWebCoral"},
+    {0x00D7FF, "clWebGold"},
+    {0x4763FF, "clWebTomato"},
+    {0x3C14DC, "clWebCrimson"},
+    {0x2A2AA5, "clWebBrown"},
+    {0x1E69D2, "clWebChocolate"},
+    {0x60A4F4, "clWebSandyBrown"},
+    {0x7AA0FF, "clWebLightSalmon"},
+    {0x8080F0, "clWebLightCoral"},
+    {0x00A5FF, "clWebOrange"},
+    {0x0045FF, "clWebOrangeRed"},
+    {0x2222B2, "clWebFirebrick"},
+    {0x13458B, "clWebSaddleBrown"},
+    {0x2D52A0, "clWebSienna"},
+    {0x3F85CD, "clWebPeru"},
+    {0x7A96E9, "clWebDarkSalmon"},
+    {0x8F8FBC, "clWebRosyBrown"},
+    {0xAAE8EE, "clWebPaleGoldenrod"},
+    {0xD2FAFA, "clWebLightGoldenrodYellow"},
+    {0x008080, "clWebOlive"},
+    {0x228B22, "clWebForestGreen"},
+    {0x2FFFAD, "clWebGreenYellow"},
+    {0x00FF7F, "clWebChartreuse"},
+    {0x90EE90, "clWebLightGreen"},
+    {0xD4FF7F, "clWebAquamarine"},
+    {0x578B2E, "clWebSeaGreen"},
+    {0x20A5DA, "clWebGoldenRod"},
+    {0x8CE6F0, "clWebKhaki"},
+    {0x238E6B, "clWebOliveDrab"},
+    {0x008000, "clWebGreen"},
+    {0x32CD9A, "clWebYellowGreen"},
+    {0x00FC7C, "clWebLawnGreen"},
+    {0x98FB98, "clWebPaleGreen"},
+    {0xAACD66, "clWebMediumAquamarine"},
+    {0x71B33C, "clWebMediumSeaGreen"},
+    {0x0B86B8, "clWebDarkGoldenRod"},
+    {0x6BB7BD, "clWebDarkKhaki"},
+    {0x2F6B55, "clWebDarkOliveGreen"},
+    {0x006400, "clWebDarkgreen"},
+    {0x32CD32, "clWebLimeGreen"},
+    {0x00FF00, "clWebLime"},
+    {0x7FFF00, "clWebSpringGreen"},
+    {0x9AFA00, "clWebMediumSpringGreen"},
+    {0x8FBC8F, "clWebDarkSeaGreen"},
+    {0xAAB220, "clWebLightSeaGreen"},
+    {0xEEEEAF, "clWebPaleTurquoise"},
+    {0xFFFFE0, "clWebLightCyan"},
+    {0xE6D8AD, "clWebLightBlue"},
+    {0xFACE87, "clWebLightSkyBlue"},
+    {0xED9564, "clWebCornFlowerBlue"},
+    {0x8B0000, "clWebDarkBlue"},
+    {0x82004B, "clWebIndigo"},
+    {0xCCD148, "clWebMediumTurquoise"},
+    {0xD0E040, "clWebTurquoise"},
+    {0xFFFF00, "clWebCyan"},
+    {0xFFFF00, "clWebAqua"},
+    {0xE6E0B0, "clWebPowderBlue"},
+    {0xEBCE87, "clWebSkyBlue"},
+    {0xE16941, "clWebRoyalBlue"},
+    {0xCD0000, "clWebMediumBlue"},
+    {0x701919, "clWebMidnightBlue"},
+    {0xD1CE00, "clWebDarkTurquoise"},
+    {0xA09E5F, "clWebCadetBlue"},
+    {0x8B8B00, "clWebDarkCyan"},
+    {0x808000, "clWebTeal"},
+    {0xFFBF00, "clWebDeepskyBlue"},
+    {0xFF901E, "clWebDodgerBlue"},
+    {0xFF0000, "clWebBlue"},
+    {0x800000, "clWebNavy"},
+    {0xD30094, "clWebDarkViolet"},
+    {0xCC3299, "clWebDarkOrchid"},
+    {0xFF00FF, "clWebMagenta"},
+    {0xFF00FF, "clWebFuchsia"},
+    {0x8B008B, "clWebDarkMagenta"},
+    {0x8515C7, "clWebMediumVioletRed"},
+    {0x9370DB, "clWebPaleVioletRed"},
+    {0xE22B8A, "clWebBlueViolet"},
+    {0xD355BA, "clWebMediumOrchid"},
+    {0xDB7093, "clWebMediumPurple"},
+    {0x800080, "clWebPurple"},
+    {0x9314FF, "clWebDeepPink"},
+    {0xC1B6FF, "clWebLightPink"},
+    {0xEE82EE, "clWebViolet"},
+    {0xD670DA, "clWebOrchid"},
+    {0xDDA0DD, "clWebPlum"},
+    {0xD8BFD8, "clWebThistle"},
+    {0xB469FF, "clWebHotPink"},
+    {0xCBC0FF, "clWebPink"},
+    {0xDEC4B0, "clWebLightSteelBlue"},
+    {0xEE687B, "clWebMediumSlateBlue"},
+    {0x998877, "clWebLightSlateGray"},
+    {0xFFFFFF, "clWebWhite"},
+    {0xD3D3D3, "clWebLightgrey"},
+    {0x808080, "clWebGray"},
+    {0xB48246, "clWebSteelBlue"},
+    {TColor(0x00CBAE7Eu), "clIntrari"},
+    {TColor(0x00B69C71u), "clIntrariT"},
+    {TColor(0x00C1C1A8u), "clIesiri"},
+    {TColor(0x00ADAD97u), "clIesiriT"},
+    {TColor(0x00C1B09Bu), "clInterne"},
+    {TColor(0x00AD9E8Bu), "clInterneT"},
+    {TColor(0x00ACBDB1u), "clTrezor"},
+    {TColor(0x0096AB9Cu), "clTrezorT"},
+    {TColor(0x00B7B7B7u), "clImplicit"},
+    {TColor(0x00A4A4A4u), "clImplicitT"},
+  };
+}
+
+}  // namespace
+
+std::vector<TKalvColorName>& FrameworkColorNames() {
+  static std::vector<TKalvColorName> table = MakeColorNames();
+  return table;
+}
+
+bool IdentToFrameworkColor(const std::string& ident, TColor& value) {
+  for (const TKalvColorName& e : FrameworkColorNames())
+    if (KalvSameText(e.Name, ident)) {
+      value = e.Value;
+      return true;
+    }
+  return false;
+}
+
+bool FrameworkColorToIdent(TColor value, std::string& ident) {
+  for (const TKalvColorName& e : FrameworkColorNames())
+    if (e.Value == value) {
+      ident = e.Name;
+      return true;
+    }
+  return false;
+}
+
+TColor FrameworkColor(const std::string& name) {
+  TColor v = clWhite;
+  IdentToFrameworkColor(name, v);
+  return v;
+}
+
+void SetFrameworkColor(const std::string& name, TColor value) {
+  for (std::size_t i = 0; i < 12 && i < FrameworkColorNames().size(); ++i)
+    if (KalvSameText(FrameworkColorNames()[i].Name, name)) FrameworkColorNames()[i].Value = value;
+}
+
+void RegisterFrameworkColorNames() {
+  std::vector<std::pair<std::string, TColor>> table;
+  for (const TKalvColorName& e : FrameworkColorNames()) table.emplace_back(e.Name, e.Value);
+  pf::rtl::registerColorIdents(table);
+}
+
+TColor TextToColor(const std::string& text) {
+  if (text.empty()) return clWhite;
+  if (text[0] == '$') return pf::rtl::strToInt(text);
+  TColor v;
+  if (IdentToFrameworkColor(text, v)) return v;
+  return clWhite;
+}
+
+TColor g_FormsPalette[3][3] = {{0x80BEE8, 0xA8B39F, 0x686FF0}, {0x808080, 0x8A9597, 0x95A4A8}, {0xA98B58, 0xB1AC81, 0xBCC491}};
+bool g_SuppressColorPick = false;
+
+void LoadFormsPalette() {
+  static const TColor kDefaults[3][3] = {
+      {0x80BEE8, 0xA8B39F, 0x686FF0}, {0x808080, 0x8A9597, 0x95A4A8}, {0xA98B58, 0xB1AC81, 0xBCC491}};
+  KalvIni ini(DesignIniPath());
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      TColor v = ini.ReadInteger("KVZ_FORMS_PALETTE", std::to_string(i) + "." + std::to_string(j), kDefaults[i - 1][j - 1]);
+      g_FormsPalette[i - 1][j - 1] = v;
+      AddProtectedColor(v);
+    }
+}
+
+}  // namespace kvz
