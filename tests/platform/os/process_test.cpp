@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "pf/os/clock.h"
@@ -79,4 +80,15 @@ TEST(ProcessTest, FindProcessByExeNameMatchesFileNameOrPathIgnoringCase) {
   EXPECT_EQ(findProcessByExeName(upperName), currentPid());
   EXPECT_EQ(findProcessByExeName(exe), currentPid());
   EXPECT_EQ(findProcessByExeName("no-such-program-anywhere"), -1);
+}
+
+TEST(ProcessDeathTest, ExitNowFlushesBufferedOutputAndEndsWithTheCode) {
+  EXPECT_EXIT(
+      {
+        static char buffer[256];
+        std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+        std::fputs("still buffered", stderr);
+        exitNow(7);
+      },
+      ::testing::ExitedWithCode(7), "still buffered");
 }
