@@ -6,14 +6,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "pf/os/clock.h"
 #include "pf/os/desktop.h"
+#include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/os/random.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
 #include "services/ProcTimeContor.h"
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -155,6 +160,108 @@ std::string DefaultBrowserPath() {
   } catch (...) {
     return {};
   }
+}
+
+TDocumentOpenerHooks& DocumentOpenerHooks() {
+  static TDocumentOpenerHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+// Blank-separated arguments; double quotes group blanks into one argument and are removed.
+std::vector<std::string> splitArguments(const std::string& text) {
+  std::vector<std::string> args;
+  std::string current;
+  bool quoted = false, any = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (any) args.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (any) args.push_back(current);
+  return args;
+}
+
+void showOpenerError(const std::string& text) {
+  if (DocumentOpenerHooks().ShowError) DocumentOpenerHooks().ShowError(text);
+}
+
+std::string openerText(TmlText TMLCtrl32::*item) { return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string{}; }
+
+}  // namespace
+
+void OpenDocumentFile(pf::rtl::Component* /*Owner*/, const std::string& Caption, const std::string& FileName,
+                      const pf::rtl::Bytes* Blob, const std::string& Params, int /*ShowCmd*/) {
+  if (FileName.empty()) return;
+  std::string ext = pf::rtl::extractFileExt(FileName);
+  if (!ext.empty()) ext.erase(0, 1);
+  const std::string E = pf::rtl::upperCase(ext);
+  const std::string U = pf::rtl::upperCase(FileName);
+  TDocumentOpenerHooks& hooks = DocumentOpenerHooks();
+
+  if (E == "XML" || E == "HTML" || U.find("HTTP") != std::string::npos || U.find("WWW.") != std::string::npos) {
+    OpenInDefaultBrowser(FileName);
+    return;
+  }
+  if (E == "BMP" || E == "JPG" || E == "PNG" || E == "JPEG") {
+    if (hooks.ShowPicture) hooks.ShowPicture(U, E, Caption, Blob);
+    return;
+  }
+  if (E == "EXE" || E == "BAT") {
+    const std::string program =
+        pf::rtl::hasSeparator(FileName) ? pf::rtl::nativePath(FileName) : pf::os::programDir() + FileName;
+    const int pid = pf::os::findProcessByExeName(pf::rtl::extractFileName(program));
+    if (pid >= 0) {
+      if (hooks.BringToFront) hooks.BringToFront(pid);
+      return;
+    }
+    pf::os::spawnDetached(program, splitArguments(Params));
+    return;
+  }
+
+  // The document: the stored one saved beside the program, or the file itself.
+  std::string document = FileName;
+  if (Blob && !Blob->empty()) {
+    document = ExeSubFolder("Documente") + pf::rtl::extractFileName(FileName);
+    try {
+      pf::rtl::writeAllBytes(document, *Blob);
+    } catch (...) {
+    }
+  }
+  // The desktop's own program for the type comes first, as the registered program did.
+  if (pf::os::desktop().openDocument(document)) return;
+
+  std::string program = ReadPlainIniBesideExe("OPEN_WIDTH", E, "Defaults.Ini");
+  bool asked = false;
+  if (program.empty() || !pf::rtl::fileExists(program)) {
+    program = hooks.AskProgram ? hooks.AskProgram("(*)|*", "/usr/bin") : std::string{};
+    asked = true;
+  }
+  if (program.empty()) {
+    showOpenerError(pf::rtl::format(openerText(&TMLCtrl32::mlNuStiuSaDeschidFisiereCuExtensieS), E));
+    return;
+  }
+  if (!pf::rtl::fileExists(program)) {
+    showOpenerError(pf::rtl::format(openerText(&TMLCtrl32::mlNuGasescS), program));
+    return;
+  }
+  if (WaitFileReadable(document, 1)) {
+    std::vector<std::string> args = splitArguments(Params);
+    args.push_back(document);
+    pf::os::spawnDetached(program, args);
+  } else {
+    showOpenerError(pf::rtl::format(openerText(&TMLCtrl32::mlNuGasescS), document));
+  }
+  if (asked) WriteIniBesideExe("OPEN_WIDTH", E, program, "Defaults.Ini");
 }
 
 bool WaitFileReadable(const std::string& FileName, int Seconds) {

@@ -5,9 +5,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "pf/rtl/color.h"
+#include "pf/rtl/types.h"
+
+namespace pf::rtl {
+class Component;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Passwords
@@ -50,6 +56,32 @@ std::string UnscrambleSecret(const std::string& Scrambled);
 void OpenInDefaultBrowser(const std::string& Link);
 // The program that opens links in the default browser; empty when there is none.
 std::string DefaultBrowserPath();
+// Opens a link, a file or a stored document with what suits its type: links (a name holding "HTTP" or "WWW.")
+// and XML/HTML files in the default browser, pictures (BMP, JPG, PNG, JPEG) in the picture viewer, EXE and BAT
+// files started (a bare name from the program's folder; a program already running is brought to the front),
+// and any other file with the desktop's program for it, else the program chosen for its extension under
+// [OPEN_WIDTH] of Defaults.Ini, else one the user picks (remembered there). Blob, when given and not empty, is
+// saved under the file-name part of FileName in the folder Documente beside the program and opened from there.
+// Programs get their arguments as a vector: Params split at blanks (double quotes group), then the document.
+void OpenDocumentFile(pf::rtl::Component* Owner, const std::string& Caption, const std::string& FileName,
+                      const pf::rtl::Bytes* Blob, const std::string& Params, int ShowCmd);
+
+// What the document opener needs of the dialogs and the message routine, installed by them at start-up. Unset
+// hooks do nothing (AskProgram then answers empty, as a cancelled dialog does).
+struct TDocumentOpenerHooks {
+  // An error message with the OK button.
+  std::function<void(const std::string& Text)> ShowError;
+  // The picture viewer for a picture file or stored picture.
+  std::function<void(const std::string& FileName, const std::string& Ext, const std::string& Caption,
+                     const pf::rtl::Bytes* Blob)>
+      ShowPicture;
+  // The open-file dialog for a program: filter and starting folder in, the chosen file out (empty: cancelled).
+  std::function<std::string(const std::string& Filter, const std::string& InitialDir)> AskProgram;
+  // Brings the main window of a running process to the front.
+  std::function<void(int Pid)> BringToFront;
+};
+TDocumentOpenerHooks& DocumentOpenerHooks();
+
 // Tries to open the file for reading until it succeeds or Seconds have passed (monotonic clock, short pauses
 // between attempts); true when it could be opened. Never raises.
 bool WaitFileReadable(const std::string& FileName, int Seconds);
