@@ -6,7 +6,7 @@
 
 namespace pf::db {
 
-Connection::Connection() = default;
+Connection::Connection(rtl::Component* owner) : rtl::Component(owner) {}
 
 Connection::~Connection() {
     try {
@@ -56,7 +56,7 @@ void Connection::checkConnected() {
         connected_ = false;
         depth_ = 0;
     }
-    throw EDatabaseError(name_.empty() ? std::string("Connection is not active") : name_ + ": Connection is not active");
+    throw EDatabaseError(name().empty() ? std::string("Connection is not active") : name() + ": Connection is not active");
 }
 
 void Connection::afterFailure() {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "pf/db/driver.h"
+#include "pf/db/servererrors.h"
+#include "pf/rtl/component.h"
 #include "pf/rtl/events.h"
 
 namespace pf::rtl {
@@ -38,15 +40,13 @@ struct ResourceOptions {
     CmdExecMode cmdExecMode = amBlocking;
 };
 
-class Connection {
+class Connection : public rtl::Component {
 public:
-    Connection();
-    virtual ~Connection();
+    explicit Connection(rtl::Component* owner = nullptr);
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
     const std::string& connectionDefName() const { return connectionDefName_; }
     void setConnectionDefName(std::string n) { connectionDefName_ = std::move(n); }
     bool loginPrompt() const { return loginPrompt_; }
@@ -108,7 +108,6 @@ private:
     void checkConnected();
     void afterFailure();
 
-    std::string name_;
     std::string connectionDefName_;
     bool loginPrompt_ = false;
     ConnectionParams params_;

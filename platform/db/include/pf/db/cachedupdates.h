@@ -1,0 +1,77 @@
+#pragma once
+// SqlDataSet: a dataset whose rows come from a server connection and whose cached changes go
+// back to one table of it. With cached updates on, post and delete only write the change log;
+// applyUpdates() then sends one statement per logged row, in log order, in the caller's
+// transaction (none is started here).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pf/db/connection.h"
+#include "pf/db/memdata.h"
+#include "pf/db/params.h"
+
+namespace pf::db {
+
+enum class UpdateKind { ukModify, ukInsert, ukDelete };
+// What to do with a row whose statement failed: count it and leave it in the log (raFail, the
+// default), skip it the same way (raSkip), or count it and restore its original values (raCancel).
+enum class ReconcileAction { raFail, raSkip, raCancel };
+
+class DataSet;
+using ApplyErrorEvent = rtl::Event<DataSet*, EDatabaseError&, UpdateKind, ReconcileAction&>;
+
+struct UpdateOptions {
+    std::string updateTableName; // explicit table; else the single table of the SELECT
+    std::string keyFields;       // "A;B"; else the primary key from the catalogue; else every comparable field
+};
+
+// One statement of an apply, with its parameters in the order of their markers.
+struct ApplyStatement {
+    std::string sql; // ":name" markers
+    Params params;
+};
+
+class SqlDataSet : public CustomMemData {
+public:
+    explicit SqlDataSet(rtl::Component* owner = nullptr);
+    ~SqlDataSet() override;
+
+    Connection* connection() const { return connection_; }
+    void setConnection(Connection* c);
+
+    bool cachedUpdates() const { return logChanges(); }
+    void setCachedUpdates(bool on) { setLogChanges(on); }
+    UpdateOptions& updateOptions() { return updateOptions_; }
+    const UpdateOptions& updateOptions() const { return updateOptions_; }
+
+    // Applies the logged changes; returns the number of rows that failed. Stops once more than
+    // maxErrors rows failed (-1: never). The log stays as it is: commitUpdates() forgets it once
+    // the caller's transaction has been committed.
+    int applyUpdates(int maxErrors = -1);
+    ApplyErrorEvent onApplyError;
+
+    // The statement that applies one logged row (nothing to do for a modified row whose values
+    // are all unchanged: empty sql).
+    ApplyStatement applyStatement(const Change& change);
+    // The table the changes go to: "Cannot determine the update table" when none can be found.
+    std::string updateTable() const;
+
+protected:
+    // Statement text from which the update table is read (a query's SELECT).
+    virtual std::string updateSourceSql() const { return {}; }
+    void notification(rtl::Component* c, rtl::Operation op) override;
+    Connection& activeConnection() const; // raises without a connected connection
+
+private:
+    std::vector<Field*> keyFieldList();
+
+    Connection* connection_ = nullptr;
+    UpdateOptions updateOptions_;
+};
+
+// The single table of "SELECT ... FROM name [alias] [WHERE|ORDER BY|GROUP BY ...]" without
+// joins or a second table; empty when the statement has another shape.
+std::string singleSelectTable(const std::string& sql);
+
+} // namespace pf::db

@@ -1,0 +1,86 @@
+#pragma once
+// Query: one SQL statement with ":name" parameters on a connection. open() fetches every row
+// into memory; execSQL() runs a statement without rows; execute(times, offset) runs it once per
+// row of the parameter arrays (array DML).
+#include <cstdint>
+#include <string>
+
+#include "pf/db/cachedupdates.h"
+
+namespace pf::db {
+
+// Accepted and kept; every dataset fetches all its rows at open.
+struct FetchOptions {
+    int mode = 0;
+    int rowsetSize = 50;
+    int recsMax = -1;
+};
+struct FormatOptions {
+    int inlineDataSize = 1000;
+    bool strsTrim = true;
+};
+
+class Query : public SqlDataSet {
+public:
+    explicit Query(rtl::Component* owner = nullptr);
+    ~Query() override;
+
+    const std::string& sql() const { return sql_; }
+    // Setting the text closes the query, unprepares it and (with paramCheck) rebuilds the parameter
+    // list from its ":name" markers, keeping the values of names that stay.
+    void setSql(std::string text);
+
+    Params& params() { return params_; }
+    const Params& params() const { return params_; }
+    Param& paramByName(const std::string& name) { return params_.paramByName(name); }
+    bool paramCheck() const { return paramCheck_; }
+    void setParamCheck(bool on) { paramCheck_ = on; }
+
+    void prepare();
+    void unprepare();
+    bool prepared() const { return prepared_; }
+
+    // Runs the statement; returns the rows it affected.
+    std::int64_t execSQL();
+    // Array DML: runs the statement for parameter rows offset .. offset + times - 1. A failure
+    // raises the server error with rowIndex() set to the failing row.
+    void execute(int times, int offset = 0);
+    std::int64_t rowsAffected() const { return rowsAffected_; }
+
+    FetchOptions& fetchOptions() { return fetchOptions_; }
+    FormatOptions& formatOptions() { return formatOptions_; }
+
+    void describeFieldDefs() override;
+
+protected:
+    // Last change of the statement text before it is sent (owner names, customisation).
+    virtual void preprocessSql(std::string& text);
+
+    void openData() override;
+    void internalRefresh() override;
+    std::string updateSourceSql() const override { return sql_; }
+
+private:
+    struct Statement {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    Statement statement();
+    std::vector<BindValue> binds(const std::vector<std::string>& names, std::size_t row) const;
+    void fetch();
+
+    std::string sql_;
+    Params params_;
+    bool paramCheck_ = true;
+    bool prepared_ = false;
+    std::int64_t rowsAffected_ = -1;
+    FetchOptions fetchOptions_;
+    FormatOptions formatOptions_;
+};
+
+// Fills `defs` from result columns (duplicate names get "_1", "_2"...).
+void fieldDefsFromColumns(FieldDefs& defs, const std::vector<ColumnInfo>& columns);
+// Appends the rows of a result into a dataset's store through `append`.
+std::vector<rtl::Value> rowValues(const std::vector<Cell>& row, const std::vector<ColumnInfo>& columns);
+
+} // namespace pf::db

@@ -1,0 +1,244 @@
+#include "pf/db/cachedupdates.h"
+
+#include <cctype>
+
+#include "pf/db/field.h"
+#include "pf/db/servererrors.h"
+
+namespace pf::db {
+namespace {
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isIdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '.' || c == '"';
+}
+
+// Words of the statement outside quotes, comments and brackets; anything nested marks
+// the statement as not a simple single-table select.
+std::vector<std::string> topLevelWords(const std::string& sql, bool& nested) {
+    std::vector<std::string> words;
+    nested = false;
+    std::size_t i = 0;
+    int depth = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'') {
+            std::size_t j = sql.find('\'', i + 1);
+            i = j == std::string::npos ? sql.size() : j + 1;
+            if (depth == 0) words.emplace_back("'");
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            std::size_t j = sql.find('\n', i);
+            i = j == std::string::npos ? sql.size() : j + 1;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            std::size_t j = sql.find("*/", i + 2);
+            i = j == std::string::npos ? sql.size() : j + 2;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            --depth;
+            ++i;
+        } else if (c == ',' || c == ';') {
+            if (depth == 0) words.emplace_back(1, c);
+            ++i;
+        } else if (isIdentChar(c) || c == '*') {
+            std::size_t j = i;
+            if (c == '"') {
+                j = sql.find('"', i + 1);
+                j = j == std::string::npos ? sql.size() : j + 1;
+                while (j < sql.size() && isIdentChar(sql[j])) ++j;
+            } else {
+                while (j < sql.size() && (isIdentChar(sql[j]) || sql[j] == '*')) ++j;
+            }
+            if (depth == 0) words.push_back(sql.substr(i, j - i));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (depth != 0) nested = true;
+    return words;
+}
+
+bool sameText(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+std::vector<std::string> splitNames(const std::string& list) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : list) {
+        if (c == ';' || c == ',') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else if (!std::isspace(static_cast<unsigned char>(c))) {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+} // namespace
+
+std::string singleSelectTable(const std::string& sql) {
+    bool nested = false;
+    std::vector<std::string> w = topLevelWords(sql, nested);
+    if (w.empty() || !sameText(w[0], "SELECT")) return {};
+    std::size_t from = 0;
+    for (std::size_t i = 1; i < w.size(); ++i)
+        if (sameText(w[i], "FROM")) {
+            from = i;
+            break;
+        }
+    if (from == 0 || from + 1 >= w.size()) return {};
+    std::string table = w[from + 1];
+    if (table == "," || table == "'") return {};
+    std::size_t next = from + 2;
+    static const char* kEnd[] = {"WHERE", "ORDER", "GROUP", "HAVING", "FOR", "LIMIT", "OFFSET", ";"};
+    auto isEnd = [&](const std::string& word) {
+        for (const char* k : kEnd)
+            if (sameText(word, k)) return true;
+        return false;
+    };
+    if (next < w.size() && sameText(w[next], "AS")) ++next;
+    if (next < w.size() && !isEnd(w[next]) && w[next] != ",") ++next; // alias
+    if (next < w.size() && !isEnd(w[next])) return {};               // a join or a second table
+    return table;
+}
+
+SqlDataSet::SqlDataSet(rtl::Component* owner) : CustomMemData(owner) {}
+
+SqlDataSet::~SqlDataSet() {
+    if (connection_) connection_->removeFreeNotification(this);
+}
+
+void SqlDataSet::setConnection(Connection* c) {
+    if (c == connection_) return;
+    if (active()) close();
+    if (connection_) connection_->removeFreeNotification(this);
+    connection_ = c;
+    if (connection_) connection_->freeNotification(this);
+}
+
+void SqlDataSet::notification(rtl::Component* c, rtl::Operation op) {
+    CustomMemData::notification(c, op);
+    if (op == rtl::opRemove && c == connection_) connection_ = nullptr;
+}
+
+Connection& SqlDataSet::activeConnection() const {
+    if (!connection_) throw EDatabaseError(databaseErrorText("Connection is not defined", name()));
+    if (!connection_->connected()) throw EDatabaseError(databaseErrorText("Connection is not active", name()));
+    return *connection_;
+}
+
+std::string SqlDataSet::updateTable() const {
+    if (!updateOptions_.updateTableName.empty()) return updateOptions_.updateTableName;
+    std::string t = singleSelectTable(updateSourceSql());
+    if (t.empty()) throw EDatabaseError(databaseErrorText("Cannot determine the update table", name()));
+    return t;
+}
+
+std::vector<Field*> SqlDataSet::keyFieldList() {
+    std::vector<Field*> keys;
+    std::vector<std::string> names = splitNames(updateOptions_.keyFields);
+    if (names.empty()) names = activeConnection().guarded([&](Driver& d) { return d.primaryKey(updateTable()); });
+    for (const auto& n : names) {
+        Field* f = findField(n);
+        if (!f) return {}; // the key is not among the fields: compare every field instead
+        keys.push_back(f);
+    }
+    return keys;
+}
+
+ApplyStatement SqlDataSet::applyStatement(const Change& change) {
+    ApplyStatement st;
+    const std::string table = updateTable();
+    std::vector<Field*> data;
+    for (Field* f : fieldList())
+        if (f->fieldKind() == fkData) data.push_back(f);
+
+    auto addParam = [&](const std::string& name, const Field* f, const rtl::Value& v) {
+        Param& p = st.params.add(name, f->dataType());
+        p.setValue(v);
+        return ":" + name;
+    };
+    auto whereClause = [&]() {
+        std::vector<Field*> keys = keyFieldList();
+        if (keys.empty())
+            for (Field* f : data)
+                if (!isBlobType(f->dataType())) keys.push_back(f);
+        std::string where;
+        int n = 0;
+        for (Field* f : keys) {
+            rtl::Value old = changeOldValue(change, *f);
+            if (!where.empty()) where += " AND ";
+            if (old.isNull()) where += f->fieldName() + " IS NULL";
+            else where += f->fieldName() + " = " + addParam("OLD_" + std::to_string(++n), f, old);
+        }
+        return where;
+    };
+
+    switch (change.status) {
+    case UpdateStatus::usInserted: {
+        std::string cols, vals;
+        int n = 0;
+        for (Field* f : data) {
+            if (!cols.empty()) {
+                cols += ", ";
+                vals += ", ";
+            }
+            cols += f->fieldName();
+            vals += addParam("NEW_" + std::to_string(++n), f, changeNewValue(change, *f));
+        }
+        st.sql = "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
+        break;
+    }
+    case UpdateStatus::usModified: {
+        std::string sets;
+        int n = 0;
+        for (Field* f : data) {
+            rtl::Value nv = changeNewValue(change, *f);
+            if (rtl::sameValue(nv, changeOldValue(change, *f))) continue;
+            if (!sets.empty()) sets += ", ";
+            sets += f->fieldName() + " = " + addParam("NEW_" + std::to_string(++n), f, nv);
+        }
+        if (sets.empty()) return {};
+        st.sql = "UPDATE " + table + " SET " + sets + " WHERE " + whereClause();
+        break;
+    }
+    case UpdateStatus::usDeleted: st.sql = "DELETE FROM " + table + " WHERE " + whereClause(); break;
+    case UpdateStatus::usUnmodified: break;
+    }
+    return st;
+}
+
+int SqlDataSet::applyUpdates(int maxErrors) {
+    checkBrowseMode();
+    Connection& conn = activeConnection();
+    int errors = 0;
+    for (const Change& change : changes()) {
+        UpdateKind kind = change.status == UpdateStatus::usInserted  ? UpdateKind::ukInsert
+                          : change.status == UpdateStatus::usDeleted ? UpdateKind::ukDelete
+                                                                     : UpdateKind::ukModify;
+        try {
+            ApplyStatement st = applyStatement(change);
+            if (st.sql.empty()) continue;
+            ResultSet rs = conn.executeWithParams(st.sql, st.params);
+            if (rs.rowsAffected >= 0 && rs.rowsAffected != 1)
+                throw EDatabaseError("Update affected " + std::to_string(rs.rowsAffected) + " rows instead of 1");
+        } catch (EDatabaseError& e) {
+            if (!conn.connected()) throw; // nothing more can be applied
+            ++errors;
+            ReconcileAction action = ReconcileAction::raFail;
+            onApplyError(this, e, kind, action);
+            if (action == ReconcileAction::raCancel) revertChange(change);
+            if (maxErrors >= 0 && errors > maxErrors) break;
+        }
+    }
+    return errors;
+}
+
+} // namespace pf::db
