@@ -19,6 +19,9 @@ EOSError EOSError::fromErrno(int err, const std::string& context) {
 EFOpenError::EFOpenError(const std::string& path, const std::string& osText, int errorCode)
     : EOSError("Cannot open file \"" + path + "\". " + osText, errorCode) {}
 
+EFCreateError::EFCreateError(const std::string& path, const std::string& osText, int errorCode)
+    : EOSError("Cannot create file \"" + path + "\". " + osText, errorCode) {}
+
 void abort() { throw EAbort(); }
 
 }  // namespace pf::rtl

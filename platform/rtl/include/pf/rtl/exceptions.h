@@ -74,6 +74,12 @@ public:
   EFOpenError(const std::string& path, const std::string& osText, int errorCode = 0);
 };
 
+// "Cannot create file \"<path>\". <os text>"
+class EFCreateError : public EOSError {
+public:
+  EFCreateError(const std::string& path, const std::string& osText, int errorCode = 0);
+};
+
 // Raises EAbort (Pascal Abort): a silent way out of a flow.
 [[noreturn]] void abort();
 

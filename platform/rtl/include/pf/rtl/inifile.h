@@ -1,0 +1,83 @@
+#pragma once
+// Ini file held in memory. Lines are trimmed; ';' starts a comment; "[name]" opens a section; "key=value" keeps
+// the key trimmed and the value verbatim after the first '='. Sections and keys compare ignoring case; for a
+// repeated key the first wins and a repeated section merges into the first. Damaged lines are skipped.
+// Every typed read goes through the virtual readString, so a subclass can transform stored values in one place.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pf/rtl/datetime.h"
+#include "pf/rtl/encoding.h"
+
+namespace pf::rtl {
+
+class StringList;
+
+class MemIniFile {
+public:
+  MemIniFile() = default;
+  // Reads the whole file (text-file reading rule, case-insensitive path); a missing file gives an empty ini.
+  explicit MemIniFile(std::string_view fileName);
+  virtual ~MemIniFile() = default;
+
+  const std::string& fileName() const { return fileName_; }
+
+  virtual std::string readString(std::string_view section, std::string_view ident, std::string_view def) const;
+  // strToIntDef of readString ("$"/"0x" hexadecimal accepted).
+  int readInteger(std::string_view section, std::string_view ident, int def) const;
+  // readInteger(ord(def)) != 0: "True" gives the default.
+  bool readBool(std::string_view section, std::string_view ident, bool def) const;
+  // Process format settings; an unreadable value gives the default.
+  double readFloat(std::string_view section, std::string_view ident, double def) const;
+  DateTime readDateTime(std::string_view section, std::string_view ident, DateTime def) const;
+  DateTime readDate(std::string_view section, std::string_view ident, DateTime def) const;
+  DateTime readTime(std::string_view section, std::string_view ident, DateTime def) const;
+
+  virtual void writeString(std::string_view section, std::string_view ident, std::string_view value);
+  void writeInteger(std::string_view section, std::string_view ident, int value);
+  void writeBool(std::string_view section, std::string_view ident, bool value);  // "1" / "0"
+  void writeFloat(std::string_view section, std::string_view ident, double value);
+  void writeDateTime(std::string_view section, std::string_view ident, DateTime value);
+  void deleteKey(std::string_view section, std::string_view ident);
+  void eraseSection(std::string_view section);
+  void clear();
+
+  std::vector<std::string> sectionNames() const;
+  std::vector<std::string> sectionKeys(std::string_view section) const;
+  void readSections(StringList& out) const;
+  void readSection(std::string_view section, StringList& keys) const;
+  void readSectionValues(std::string_view section, StringList& lines) const;  // "key=value"
+  bool sectionExists(std::string_view section) const;
+  bool valueExists(std::string_view section, std::string_view ident) const;
+
+  // Rewrites the whole file atomically: "[Section]", "key=value" lines (CR LF), an empty line after each section;
+  // UTF-8 without BOM, or UTF-16 when the file was read as UTF-16.
+  void updateFile() const;
+  // Ini text in memory.
+  void setStrings(const StringList& lines);
+  void getStrings(StringList& lines) const;
+  void setText(std::string_view text);
+  std::string text() const;
+
+private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::map<std::string, std::size_t> index;  // upper-cased key -> first position
+  };
+  const Section* findSection(std::string_view name) const;
+  Section* findSection(std::string_view name);
+  Section& addSection(std::string_view name);
+  const std::string* findValue(std::string_view section, std::string_view ident) const;
+  void reindex(Section& s);
+
+  std::string fileName_;
+  Encoding encoding_ = Encoding::Utf8;
+  std::vector<Section> sections_;
+  std::map<std::string, std::size_t> sectionIndex_;  // upper-cased name -> position
+};
+
+}  // namespace pf::rtl

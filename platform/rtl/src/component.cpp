@@ -1,0 +1,242 @@
+#include "pf/rtl/component.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/strings.h"
+
+namespace pf::rtl {
+
+namespace {
+
+struct LiveSet {
+  std::mutex mutex;
+  std::unordered_set<const Component*> live;
+};
+
+LiveSet& liveSet() {
+  static LiveSet s;
+  return s;
+}
+
+struct ReleaseQueue {
+  std::mutex mutex;
+  Component::ReleaseHook hook;
+  std::vector<Component*> pending;
+};
+
+ReleaseQueue& releaseQueue() {
+  static ReleaseQueue q;
+  return q;
+}
+
+void eraseOne(std::vector<Component*>& v, Component* c) {
+  auto it = std::find(v.begin(), v.end(), c);
+  if (it != v.end()) v.erase(it);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Persistent
+
+void Persistent::assign(const Persistent* src) {
+  if (!src) assignError(nullptr);
+  src->assignTo(this);
+}
+
+void Persistent::assignTo(Persistent* dest) const { dest->assignError(this); }
+
+void Persistent::assignError(const Persistent* src) const {
+  throw EConvertError("Cannot assign a " + (src ? src->className() : std::string("nil")) + " to a " + className());
+}
+
+// className, classInfo, inheritsFrom and isExactly live with the class registry (classinfo.cpp).
+
+// ---------------------------------------------------------------------------------------------------------------
+// Component
+
+Component::Component(Component* owner) {
+  {
+    auto& s = liveSet();
+    std::lock_guard lock(s.mutex);
+    s.live.insert(this);
+  }
+  if (owner) owner->insertComponent(this);
+}
+
+Component::~Component() {
+  state_ |= csDestroying;
+  // Partners learn first, while this component is still whole as far as they can see.
+  while (!freeNotifies_.empty()) {
+    Component* partner = freeNotifies_.back();
+    freeNotifies_.pop_back();
+    eraseOne(partner->freeNotifies_, this);
+    partner->notification(this, opRemove);
+  }
+  destroyComponents();
+  if (owner_) owner_->removeComponent(this);
+  {
+    auto& q = releaseQueue();
+    std::lock_guard lock(q.mutex);
+    eraseOne(q.pending, this);
+  }
+  auto& s = liveSet();
+  std::lock_guard lock(s.mutex);
+  s.live.erase(this);
+}
+
+int Component::componentIndex() const {
+  if (!owner_) return -1;
+  auto& v = owner_->components_;
+  auto it = std::find(v.begin(), v.end(), this);
+  return it == v.end() ? -1 : static_cast<int>(it - v.begin());
+}
+
+void Component::setComponentIndex(int index) {
+  if (!owner_) return;
+  auto& v = owner_->components_;
+  int cur = componentIndex();
+  if (cur < 0) return;
+  index = std::clamp(index, 0, static_cast<int>(v.size()) - 1);
+  v.erase(v.begin() + cur);
+  v.insert(v.begin() + index, this);
+}
+
+void Component::validateRename(Component* c, const std::string& currentName, const std::string& newName) {
+  if (c && !sameText(currentName, newName) && c->owner_ == this && findComponent(newName))
+    throw EComponentError("A component named " + newName + " already exists");
+}
+
+void Component::validateInsert(Component*) {}
+
+void Component::insertComponent(Component* c) {
+  if (!c || c->owner_ == this) return;
+  validateInsert(c);
+  if (!c->name_.empty() && findComponent(c->name_))
+    throw EComponentError("A component named " + c->name_ + " already exists");
+  if (c->owner_) c->owner_->removeComponent(c);
+  insertInto(c);
+  notification(c, opInsert);
+}
+
+void Component::removeComponent(Component* c) {
+  if (!c || c->owner_ != this) return;
+  notification(c, opRemove);
+  removeFrom(c);
+}
+
+void Component::insertInto(Component* c) {
+  components_.push_back(c);
+  c->owner_ = this;
+}
+
+void Component::removeFrom(Component* c) {
+  eraseOne(components_, c);
+  c->owner_ = nullptr;
+}
+
+void Component::destroyComponents() {
+  while (!components_.empty()) {
+    Component* c = components_.back();
+    // Components somebody watches go through the full removal so the owner's side is told as well.
+    if (c->state_ & csFreeNotification) removeComponent(c);
+    else removeFrom(c);
+    delete c;
+  }
+}
+
+Component* Component::findComponent(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (Component* c : components_)
+    if (sameText(c->name_, name)) return c;
+  return nullptr;
+}
+
+void Component::setName(const std::string& newName) {
+  if (newName == name_) return;
+  if (!newName.empty() && !isValidIdent(newName))
+    throw EComponentError("'" + newName + "' is not a valid component name");
+  if (owner_) owner_->validateRename(this, name_, newName);
+  name_ = newName;
+}
+
+void Component::freeNotification(Component* c) {
+  if (!c || c == this) return;
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), c) == freeNotifies_.end()) freeNotifies_.push_back(c);
+  if (std::find(c->freeNotifies_.begin(), c->freeNotifies_.end(), this) == c->freeNotifies_.end())
+    c->freeNotifies_.push_back(this);
+  state_ |= csFreeNotification;
+  c->state_ |= csFreeNotification;
+}
+
+void Component::removeFreeNotification(Component* c) {
+  if (!c) return;
+  eraseOne(freeNotifies_, c);
+  eraseOne(c->freeNotifies_, this);
+}
+
+void Component::notification(Component* c, Operation op) {
+  if (op == opRemove && c) removeFreeNotification(c);
+  // Copy: a handler may delete or move components while we walk.
+  std::vector<Component*> list = components_;
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    Component* child = *it;
+    if (child == c) continue;
+    if (std::find(components_.begin(), components_.end(), child) == components_.end()) continue;
+    child->notification(c, op);
+  }
+}
+
+void Component::loaded() { state_ &= ~csLoading; }
+
+Component* Component::fromId(Tag id) {
+  auto* p = reinterpret_cast<const Component*>(id);
+  auto& s = liveSet();
+  std::lock_guard lock(s.mutex);
+  return s.live.count(p) ? const_cast<Component*>(p) : nullptr;
+}
+
+void Component::release() {
+  auto& q = releaseQueue();
+  ReleaseHook hook;
+  {
+    std::lock_guard lock(q.mutex);
+    hook = q.hook;
+    if (!hook) {
+      if (std::find(q.pending.begin(), q.pending.end(), this) == q.pending.end()) q.pending.push_back(this);
+      return;
+    }
+  }
+  hook(this);
+}
+
+void Component::setReleaseHook(ReleaseHook hook) {
+  auto& q = releaseQueue();
+  std::lock_guard lock(q.mutex);
+  q.hook = std::move(hook);
+}
+
+void Component::processReleased() {
+  auto& q = releaseQueue();
+  while (true) {
+    Component* c;
+    {
+      std::lock_guard lock(q.mutex);
+      if (q.pending.empty()) return;
+      c = q.pending.front();
+      q.pending.erase(q.pending.begin());
+    }
+    delete c;
+  }
+}
+
+std::string Component::namePath() const {
+  std::string r = name_;
+  if (owner_ && !owner_->name_.empty()) r = owner_->name_ + "." + r;
+  return r;
+}
+
+}  // namespace pf::rtl
