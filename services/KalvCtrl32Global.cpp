@@ -5,15 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvUtils.h"
@@ -399,168 +396,43 @@ void BreakpointHook() {}
 // ---------------------------------------------------------------------------------------------------------------
 // Ini layer
 
-namespace {
 
-std::string slashes(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
-bool hasSeparator(const std::string& name) { return name.find_first_of("\\/") != std::string::npos; }
-
-}  // namespace
-
-struct TKalvIniFile::Document {
-  struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> values;
-  };
-  std::vector<Section> sections;
-
-  Section* find(const std::string& name) {
-    for (Section& s : sections)
-      if (pf::rtl::sameText(s.name, name)) return &s;
-    return nullptr;
-  }
-  const Section* find(const std::string& name) const { return const_cast<Document*>(this)->find(name); }
-
-  static const std::string* value(const Section& s, const std::string& ident) {
-    for (const auto& [k, v] : s.values)
-      if (pf::rtl::sameText(k, ident)) return &v;
-    return nullptr;
-  }
-
-  void parse(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (!pf::rtl::utf8::isValid(text)) throw pf::rtl::EConvertError("The ini file is not valid UTF-8 text");
-    Section* current = nullptr;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      std::size_t end = text.find_first_of("\r\n", start);
-      if (end == std::string_view::npos) end = text.size();
-      const std::string line = pf::rtl::trim(text.substr(start, end - start));
-      start = end + 1;
-      if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++start;
-      if (line.empty() || line[0] == ';') continue;
-      if (line.front() == '[' && line.back() == ']') {
-        const std::string name = pf::rtl::trim(line.substr(1, line.size() - 2));
-        current = find(name);
-        if (!current) {
-          sections.push_back({name, {}});
-          current = &sections.back();
-        }
-        continue;
-      }
-      const std::size_t eq = line.find('=');
-      if (!current || eq == std::string::npos) continue;
-      // The key is trimmed, the value kept as written after the first "=" (of the untrimmed line's content).
-      current->values.emplace_back(pf::rtl::trim(line.substr(0, eq)), line.substr(eq + 1));
-      if (end >= text.size()) break;
-    }
-  }
-};
-
-TKalvIniFile::TKalvIniFile(const std::string& FileName) : FFileName(FileName), FDocument(std::make_unique<Document>()) {
-  std::ifstream in(FFileName, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT || errno == ENOTDIR) return;  // a missing file reads as empty
-    throw pf::rtl::EFOpenError(FFileName, pf::rtl::osErrorText(errno), errno);
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  FDocument->parse(text);
-}
-
-TKalvIniFile::~TKalvIniFile() = default;
-
-std::string TKalvIniFile::readRaw(const std::string& Section, const std::string& Ident,
-                                  const std::string& Default) const {
-  const Document::Section* s = FDocument->find(Section);
-  if (!s) return Default;
-  const std::string* v = Document::value(*s, Ident);
-  return v ? *v : Default;
-}
-
-std::string TKalvIniFile::readString(const std::string& Section, const std::string& Ident,
-                                     const std::string& Default) const {
-  const std::string value = readRaw(Section, Ident, Default);
+std::string TKalvIniFile::readString(std::string_view Section, std::string_view Ident,
+                                     std::string_view Default) const {
+  const std::string value = pf::rtl::MemIniFile::readString(Section, Ident, Default);
   return IsCipheredIniValue(value) ? UnscrambleSecret(value.substr(3)) : value;
 }
 
-std::string TPlainIniFile::readString(const std::string& Section, const std::string& Ident,
-                                      const std::string& Default) const {
-  return readRaw(Section, Ident, Default);
-}
-
-std::int32_t TKalvIniFile::readInteger(const std::string& Section, const std::string& Ident,
-                                       std::int32_t Default) const {
-  const std::string value = readString(Section, Ident, "");
-  return value.empty() ? Default : pf::rtl::strToIntDef(value, Default);
-}
-
-bool TKalvIniFile::readBool(const std::string& Section, const std::string& Ident, bool Default) const {
-  return readInteger(Section, Ident, Default ? 1 : 0) != 0;
-}
-
-bool TKalvIniFile::sectionExists(const std::string& Section) const { return FDocument->find(Section) != nullptr; }
-
-bool TKalvIniFile::valueExists(const std::string& Section, const std::string& Ident) const {
-  const Document::Section* s = FDocument->find(Section);
-  return s && Document::value(*s, Ident);
-}
-
-void TKalvIniFile::writeString(const std::string& Section, const std::string& Ident, const std::string& Value) {
-  Document::Section* s = FDocument->find(Section);
-  if (!s) {
-    FDocument->sections.push_back({Section, {}});
-    s = &FDocument->sections.back();
-  }
-  for (auto& [k, v] : s->values)
-    if (pf::rtl::sameText(k, Ident)) {
-      v = Value;
-      return;
-    }
-  s->values.emplace_back(Ident, Value);
-}
-
-void TKalvIniFile::updateFile() {
-  std::string text;
+void SaveIniFile(const pf::rtl::MemIniFile& Ini) {
   bool holdsSecret = false;
-  for (const Document::Section& s : FDocument->sections) {
-    text += "[" + s.name + "]\r\n";
-    for (const auto& [k, v] : s.values) {
-      text += k + "=" + v + "\r\n";
-      holdsSecret = holdsSecret || IsCipheredIniValue(v);
-    }
-    text += "\r\n";
-  }
-  // A file that holds a scrambled secret is readable by its owner only.
-  struct stat st {};
-  mode_t mode = 0644;
-  if (::stat(FFileName.c_str(), &st) == 0) mode = st.st_mode & 0777;
-  if (holdsSecret) mode = 0600;
-  const std::string temp = FFileName + ".kvztmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw pf::rtl::EFOpenError(temp, pf::rtl::osErrorText(errno), errno);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      const int err = errno;
+  for (const std::string& section : Ini.sectionNames())
+    for (const std::string& key : Ini.sectionKeys(section))
+      holdsSecret = holdsSecret || IsCipheredIniValue(Ini.pf::rtl::MemIniFile::readString(section, key, ""));
+  if (holdsSecret) {
+    // The replacement keeps the mode of the file it replaces, so the secret is never readable by others.
+    const std::string path = pf::rtl::resolveCase(Ini.fileName());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, 0600);
       ::close(fd);
-      ::unlink(temp.c_str());
-      throw pf::rtl::EOSError::fromErrno(err, FFileName);
     }
-    done += static_cast<std::size_t>(n);
   }
-  ::fchmod(fd, mode);
-  ::fsync(fd);
-  ::close(fd);
-  if (::rename(temp.c_str(), FFileName.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    throw pf::rtl::EOSError::fromErrno(err, FFileName);
-  }
+  Ini.updateFile();
 }
+
+namespace {
+
+// An ini file for writing in the writable folder, starting from the program folder's copy when it has none.
+std::unique_ptr<pf::rtl::MemIniFile> openForWriting(const std::string& FileName) {
+  const std::string target = IniPathBesideExe(FileName, true);
+  auto ini = std::make_unique<pf::rtl::MemIniFile>(target);
+  const std::string source = IniPathBesideExe(FileName, false);
+  if (source != target && !pf::rtl::fileExists(target) && pf::rtl::fileExists(source))
+    ini->setText(pf::rtl::MemIniFile(source).text());
+  return ini;
+}
+
+}  // namespace
 
 bool IsCipheredIniValue(std::string_view value) {
   if (value.size() < 11) return false;
@@ -572,14 +444,16 @@ bool IsCipheredIniValue(std::string_view value) {
 }
 
 std::string IniPathBesideExe(const std::string& FileName, bool forWriting) {
-  if (hasSeparator(FileName)) return slashes(FileName);
+  if (pf::rtl::hasSeparator(FileName)) return pf::rtl::nativePath(FileName);
   return pf::os::besideProgram(FileName, forWriting ? pf::os::Access::Write : pf::os::Access::Read);
 }
 
 std::string ReadIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Default,
                              const std::string& FileName) {
   try {
-    TKalvIniFile ini(IniPathBesideExe(FileName, false));
+    const std::string path = IniPathBesideExe(FileName, false);
+    if (pf::rtl::directoryExists(path)) return {};
+    TKalvIniFile ini(path);
     return ini.readString(Section, Ident, Default);
   } catch (...) {
     return {};
@@ -588,7 +462,9 @@ std::string ReadIniBesideExe(const std::string& Section, const std::string& Iden
 
 std::string ReadPlainIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& FileName) {
   try {
-    TPlainIniFile ini(pf::os::besideProgram(FileName, pf::os::Access::Read));
+    const std::string path = pf::os::besideProgram(FileName, pf::os::Access::Read);
+    if (pf::rtl::directoryExists(path)) return {};
+    pf::rtl::MemIniFile ini(path);
     return ini.readString(Section, Ident, "");
   } catch (...) {
     return {};
@@ -598,27 +474,22 @@ std::string ReadPlainIniBesideExe(const std::string& Section, const std::string&
 void WriteIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Value,
                        const std::string& FileName) {
   try {
-    // Starts from the copy beside the program when the writable folder has none of its own yet.
-    TPlainIniFile ini(IniPathBesideExe(FileName, false));
-    ini.rename(IniPathBesideExe(FileName, true));
-    ini.writeString(Section, Ident, Value);
-    ini.updateFile();
+    auto ini = openForWriting(FileName);
+    ini->writeString(Section, Ident, Value);
+    SaveIniFile(*ini);
   } catch (...) {
   }
 }
 
-std::unique_ptr<TKalvIniFile> OpenIniBesideExe(const std::string& Name) {
-  auto ini = std::make_unique<TPlainIniFile>(IniPathBesideExe(Name + ".ini", false));
-  ini->rename(IniPathBesideExe(Name + ".ini", true));
-  return ini;
+std::unique_ptr<pf::rtl::MemIniFile> OpenIniBesideExe(const std::string& Name) {
+  return openForWriting(Name + ".ini");
 }
 
 bool ExeDirFileExists(const std::string& FileName, bool DeleteIt) {
   try {
     const std::string path = pf::os::besideProgram(FileName, pf::os::Access::Read);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    if (DeleteIt) ::unlink(path.c_str());
+    if (!pf::rtl::fileExists(path)) return false;
+    if (DeleteIt) pf::rtl::deleteFile(path);
     return true;
   } catch (...) {
     return false;
@@ -628,10 +499,8 @@ bool ExeDirFileExists(const std::string& FileName, bool DeleteIt) {
 std::string ExeSubFolder(const std::string& SubFolder) {
   std::string folder = pf::os::dataDir();
   if (SubFolder.empty()) return folder;
-  folder += slashes(SubFolder);
-  if (folder.back() != '/') folder += '/';
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  folder = pf::rtl::includeTrailingPathDelimiter(folder + pf::rtl::nativePath(SubFolder));
+  pf::rtl::forceDirectories(folder);
   return folder;
 }
 

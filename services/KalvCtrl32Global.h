@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pf/rtl/datetime.h"
+#include "pf/rtl/inifile.h"
 #include "pf/rtl/types.h"
 
 namespace pf::rtl {
@@ -227,44 +228,14 @@ bool IsCipheredIniValue(std::string_view value);
 
 // The memory ini file whose every read unscrambles values in the scrambled form (defaults included). The
 // whole file is read on creation; nothing is written back unless updateFile() is called.
-class TKalvIniFile {
+class TKalvIniFile : public pf::rtl::MemIniFile {
 public:
-  explicit TKalvIniFile(const std::string& FileName);
-  virtual ~TKalvIniFile();
-  TKalvIniFile(const TKalvIniFile&) = delete;
-  TKalvIniFile& operator=(const TKalvIniFile&) = delete;
-
-  const std::string& fileName() const { return FFileName; }
-  // Makes FileName the file that updateFile() writes, keeping the values read.
-  void rename(const std::string& FileName) { FFileName = FileName; }
-  // Every typed read goes through readString.
-  virtual std::string readString(const std::string& Section, const std::string& Ident,
-                                 const std::string& Default) const;
-  std::int32_t readInteger(const std::string& Section, const std::string& Ident, std::int32_t Default) const;
-  bool readBool(const std::string& Section, const std::string& Ident, bool Default) const;
-  bool sectionExists(const std::string& Section) const;
-  bool valueExists(const std::string& Section, const std::string& Ident) const;
-  void writeString(const std::string& Section, const std::string& Ident, const std::string& Value);
-  // Rewrites the whole file (owner-only when any value in it is in the scrambled form).
-  void updateFile();
-
-protected:
-  // The value as stored, or Default when the section or key is missing.
-  std::string readRaw(const std::string& Section, const std::string& Ident, const std::string& Default) const;
-
-private:
-  struct Document;
-  std::string FFileName;
-  std::unique_ptr<Document> FDocument;
+  using pf::rtl::MemIniFile::MemIniFile;
+  std::string readString(std::string_view Section, std::string_view Ident, std::string_view Default) const override;
 };
 
-// A memory ini file without unscrambling.
-class TPlainIniFile : public TKalvIniFile {
-public:
-  using TKalvIniFile::TKalvIniFile;
-  std::string readString(const std::string& Section, const std::string& Ident,
-                         const std::string& Default) const override;
-};
+// Saves an ini file; a file that holds a value in the scrambled form is made readable by its owner only first.
+void SaveIniFile(const pf::rtl::MemIniFile& Ini);
 
 // One value through TKalvIniFile: unscrambled when scrambled; the default when the file or key is missing;
 // empty when the file cannot be read or decoded.
@@ -276,8 +247,9 @@ std::string ReadPlainIniBesideExe(const std::string& Section, const std::string&
 // Writes Value unchanged and saves the whole file at once; every failure is swallowed.
 void WriteIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Value,
                        const std::string& FileName);
-// A new plain memory ini file on Name + ".ini" beside the program; the caller owns it and calls updateFile().
-std::unique_ptr<TKalvIniFile> OpenIniBesideExe(const std::string& Name);
+// A new plain memory ini file on Name + ".ini" in the writable folder beside the program (holding the values of
+// the program folder's copy when the writable folder has none yet); the caller owns it and calls updateFile().
+std::unique_ptr<pf::rtl::MemIniFile> OpenIniBesideExe(const std::string& Name);
 // The path a file name of the ini routines stands for (forWriting: the copy in the writable data folder).
 std::string IniPathBesideExe(const std::string& FileName, bool forWriting);
 

@@ -36,7 +36,7 @@ TEST_F(IniLayerTest, ScrambledValuesReadInClearPlainValuesAsStored) {
   EXPECT_EQ(ini.readInteger("POSTGRESQL", "Flag", 5), 1);
   EXPECT_EQ(ini.readString("POSTGRESQL", "Missing", "?"), "?");
   EXPECT_EQ(ini.readString("POSTGRESQL", "Missing", stored), "s3cret Pass");  // defaults pass the test too
-  TPlainIniFile plain(dir.file("DBParams.ini"));
+  pf::rtl::MemIniFile plain(dir.file("DBParams.ini"));
   EXPECT_EQ(plain.readString("POSTGRESQL", "Pass", ""), stored);
 }
 
