@@ -213,8 +213,8 @@ std::string asciiUpperText(std::string_view s) {
 
 }  // namespace
 
-const std::vector<std::string_view>& KalvButtonKindNames() {
-  static const std::vector<std::string_view> names{
+const std::vector<std::string>& KalvButtonKindNames() {
+  static const std::vector<std::string> names{
 #define KALV_BUTTON_KIND(name) #name,
 #include "services/KalvButtonKinds.def"
 #undef KALV_BUTTON_KIND
@@ -222,8 +222,8 @@ const std::vector<std::string_view>& KalvButtonKindNames() {
   return names;
 }
 
-const std::vector<std::string_view>& KalvGlifeKindNames() {
-  static const std::vector<std::string_view> names{
+const std::vector<std::string>& KalvGlifeKindNames() {
+  static const std::vector<std::string> names{
       "glPermis",       "glInterzis",     "glSurub",        "glLinii",          "glCheck",    "glRadio",
       "glAnulat",       "glGrupX",        "glGrup0",        "glCrescator",      "glDescrescator",
       "glToolVert",     "glToolOriz",     "glImgEsc",       "glSCLogo",         "glPag",      "glVorbin",
@@ -232,8 +232,8 @@ const std::vector<std::string_view>& KalvGlifeKindNames() {
   return names;
 }
 
-const std::vector<std::string_view>& KalvFacesKindNames() {
-  static const std::vector<std::string_view> names{
+const std::vector<std::string>& KalvFacesKindNames() {
+  static const std::vector<std::string> names{
       "faceHatch",          "faceButton",           "faceSpeed",              "faceLookup",
       "faceIcon",           "faceMijloc",           "faceHartie",             "faceStopMark",
       "faceListe",          "faceMain",             "faceTabCtrl",            "faceMenuTabCtrl",
@@ -245,13 +245,13 @@ const std::vector<std::string_view>& KalvFacesKindNames() {
   return names;
 }
 
-const std::vector<std::string_view>& KalvAnimatedKindNames() {
-  static const std::vector<std::string_view> names{"animLeftHand", "animBuline"};
+const std::vector<std::string>& KalvAnimatedKindNames() {
+  static const std::vector<std::string> names{"animLeftHand", "animBuline"};
   return names;
 }
 
-const std::vector<std::string_view>& KalvModuleKindNames() {
-  static const std::vector<std::string_view> names{"mDate", "mListe", "mDocument", "mService", "mRetail",
+const std::vector<std::string>& KalvModuleKindNames() {
+  static const std::vector<std::string> names{"mDate", "mListe", "mDocument", "mService", "mRetail",
                                                    "mRestaurant"};
   return names;
 }

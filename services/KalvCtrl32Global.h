@@ -57,11 +57,11 @@ enum TKalvModuleKind : std::uint8_t { mDate, mListe, mDocument, mService, mRetai
 inline constexpr int KalvModuleKindCount = 6;
 
 // Identifier tables in ordinal order (for form descriptions, the property registry and the picture library).
-const std::vector<std::string_view>& KalvButtonKindNames();
-const std::vector<std::string_view>& KalvGlifeKindNames();
-const std::vector<std::string_view>& KalvFacesKindNames();
-const std::vector<std::string_view>& KalvAnimatedKindNames();
-const std::vector<std::string_view>& KalvModuleKindNames();
+const std::vector<std::string>& KalvButtonKindNames();
+const std::vector<std::string>& KalvGlifeKindNames();
+const std::vector<std::string>& KalvFacesKindNames();
+const std::vector<std::string>& KalvAnimatedKindNames();
+const std::vector<std::string>& KalvModuleKindNames();
 // Identifier of a kind; the ordinal of an identifier (compared without regard to case), -1 when unknown.
 std::string_view ButtonKindName(TKalvButtonKind kind);
 int ButtonKindFromName(std::string_view name);
