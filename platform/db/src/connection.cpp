@@ -10,7 +10,7 @@ Connection::Connection(rtl::Component* owner) : rtl::Component(owner) {}
 
 Connection::~Connection() {
     try {
-        if (driver_ && driver_->connected()) driver_->disconnect();
+        if (driver_) driver_->disconnect();
     } catch (...) {
     }
 }
@@ -29,7 +29,7 @@ bool Connection::connected() const { return connected_ && driver_ && driver_->co
 
 void Connection::setConnected(bool value) {
     if (value == connected()) {
-        if (!value) connected_ = false; // a lost connection is closed for good
+        if (!value && connected_) doDisconnect(); // closing a lost connection frees it
         return;
     }
     if (value) doConnect();
@@ -113,6 +113,10 @@ void Connection::rollback() {
 
 void Connection::executeDirect(const std::string& sql) {
     guarded([&](Driver& d) { d.executeDirect(sql); });
+    if (std::optional<bool> inTx = driver_->serverInTransaction()) {
+        if (!*inTx) depth_ = 0;
+        else if (depth_ == 0) depth_ = 1;
+    }
 }
 
 ResultSet Connection::executeWithParams(const std::string& sql, const Params& params) {

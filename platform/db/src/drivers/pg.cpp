@@ -470,6 +470,14 @@ std::string PgDriver::serverVersion() {
     return v ? v : "";
 }
 
+std::optional<bool> PgDriver::serverInTransaction() const {
+    if (!d->conn || d->lost) return std::nullopt;
+    PGTransactionStatusType st = PQtransactionStatus(d->conn);
+    if (st == PQTRANS_IDLE) return false;
+    if (st == PQTRANS_INTRANS || st == PQTRANS_INERROR) return true;
+    return std::nullopt;
+}
+
 std::string PgDriver::dateStyle() const { return d->dateStyle(); }
 
 } // namespace pf::db

@@ -221,3 +221,64 @@ TEST(PgConnection, BinaryAndTextRoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PgSession, RomanianLocaleBlockKeepsErrorTagsEnglish) {
+    KVZ_REQUIRE_PG(srv);
+    Connection c;
+    configure(c, srv);
+    c.open();
+    const char* lines[] = {"DO $$ ",
+                           "BEGIN ",
+                           "  SET LC_MESSAGES=\"Romanian_Romania.1250\"; ",
+                           "  SET LC_NUMERIC =\"Romanian_Romania.1250\"; ",
+                           "  SET LC_TIME    =\"Romanian_Romania.1250\"; ",
+                           "  SET LC_MONETARY=\"Romanian_Romania.1250\"; ",
+                           "EXCEPTION WHEN OTHERS THEN ",
+                           "  SET LC_MESSAGES=\"ro_RO.UTF-8\"; ",
+                           "  SET LC_NUMERIC =\"ro_RO.UTF-8\"; ",
+                           "  SET LC_TIME    =\"ro_RO.UTF-8\"; ",
+                           "  SET LC_MONETARY=\"ro_RO.UTF-8\"; ",
+                           "END$$;"};
+    std::string block;
+    for (const char* l : lines) block += std::string(block.empty() ? "" : "\n") + l;
+    c.executeDirect(block);
+    c.executeDirect("SET datestyle TO GERMAN");
+    EXPECT_EQ(c.execScalar("SHOW lc_messages").asString(), "ro_RO.UTF-8");
+    try {
+        c.executeDirect("SELECT * FROM no_such_table_here");
+        FAIL();
+    } catch (const EServerError& e) {
+        EXPECT_STREQ(e.what(), "[FireDAC][Phys][PG][libpq] ERROR: relation \"no_such_table_here\" does not exist");
+        EXPECT_EQ(e.kind(), ekObjectNotExists);
+    }
+    // Numbers are still read with a point whatever LC_NUMERIC says.
+    EXPECT_EQ(c.execScalar("SELECT 1.25::numeric(5,2)").asDecimal().toString(), "1.25");
+}
+
+} // namespace
+
+namespace {
+
+TEST(PgSession, TransactionTextsSentDirectlyKeepTheDepthTrue) {
+    KVZ_REQUIRE_PG(srv);
+    Connection c;
+    configure(c, srv);
+    c.open();
+    c.executeDirect("DROP TABLE IF EXISTS td_t; CREATE TABLE td_t (id int)");
+    c.startTransaction();
+    c.startTransaction();
+    c.executeDirect("INSERT INTO td_t VALUES (1); COMMIT;"); // the text ends the whole transaction
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_NO_THROW(c.startTransaction());
+    c.executeDirect("INSERT INTO td_t VALUES (2)");
+    c.rollback();
+    c.executeDirect("BEGIN");
+    EXPECT_TRUE(c.inTransaction());
+    c.executeDirect("INSERT INTO td_t VALUES (3)");
+    c.commit();
+    EXPECT_EQ(c.execScalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM td_t").asString(), "1,3");
+}
+
+} // namespace

@@ -80,6 +80,8 @@ public:
     int transactionDepth() const { return depth_; }
 
     // One text sent as written (no parameter or macro parsing), on the simple query protocol.
+    // A text that itself begins or ends a transaction (BEGIN, COMMIT) moves the depth along
+    // when the driver can tell the server's transaction state.
     void executeDirect(const std::string& sql);
     // A statement with ":name" parameters taken from `params` by name; returns the rows affected.
     std::int64_t execSQL(const std::string& sql, const Params& params);

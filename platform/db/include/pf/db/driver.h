@@ -150,6 +150,9 @@ public:
     virtual void releaseSavepoint(const std::string& name) { executeDirect("RELEASE SAVEPOINT " + name); }
     virtual void rollbackToSavepoint(const std::string& name) { executeDirect("ROLLBACK TO SAVEPOINT " + name); }
 
+    // Whether the server session is inside a transaction block, when the driver can tell.
+    virtual std::optional<bool> serverInTransaction() const { return std::nullopt; }
+
     std::function<void(const ServerNotice&)> onNotice;
 };
 
