@@ -51,8 +51,8 @@ CellPlace findCell(const std::string& line, int cell) {
 }  // namespace
 
 TmlText::TmlText(TTextModule* Owner, std::string_view Name, std::string_view Text)
-    : FOwner(Owner), FName(Name), FText(Text) {
-  if (FOwner) FOwner->FItems.push_back(this);
+    : pf::rtl::Component(Owner), FText(Text) {
+  setName(std::string(Name));
 }
 
 void TmlText::SetText(const std::string& Value) {
@@ -105,10 +105,10 @@ int TmlText::ColCount() const {
   return quotes / 2;
 }
 
-TTextModule::TTextModule(std::string_view ClassName, std::string_view Name) : FClassName(ClassName), FName(Name) {}
+TTextModule::TTextModule(std::string_view ClassName, std::string_view Name) : FClassName(ClassName) {
+  setName(std::string(Name));
+}
 
 TmlText* TTextModule::FindItem(std::string_view ItemName) const {
-  for (TmlText* item : FItems)
-    if (pf::rtl::sameText(item->Name(), ItemName)) return item;
-  return nullptr;
+  return dynamic_cast<TmlText*>(findComponent(ItemName));
 }

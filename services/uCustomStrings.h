@@ -7,18 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "pf/rtl/component.h"
+
 class TTextModule;
 
 // One user-visible text. Lines are the text split at line breaks; cells are the single-quoted fields of a line
 // (cell 0 between the first and second quote, cell 1 between the third and fourth, ...; quotes not escaped).
-class TmlText {
+class TmlText : public pf::rtl::Component {
 public:
   TmlText(TTextModule* Owner, std::string_view Name, std::string_view Text);
-  TmlText(const TmlText&) = delete;
-  TmlText& operator=(const TmlText&) = delete;
-
-  const std::string& Name() const { return FName; }
-  TTextModule* Owner() const { return FOwner; }
+  std::string className() const override { return "TmlText"; }
 
   const std::string& Text() const { return FText; }
   // Stores the text; a text longer than one character loses one trailing CR LF.
@@ -39,29 +37,20 @@ public:
 
 private:
   std::vector<std::string> Lines() const;
-  TTextModule* FOwner;
-  std::string FName;
   std::string FText;
 };
 
-// A text module: a named object holding text items, which register themselves with it in declaration order.
-class TTextModule {
+// A text module: a named component owning its text items, which join it in declaration order.
+class TTextModule : public pf::rtl::Component {
 public:
   TTextModule(std::string_view ClassName, std::string_view Name);
-  virtual ~TTextModule() = default;
-  TTextModule(const TTextModule&) = delete;
-  TTextModule& operator=(const TTextModule&) = delete;
+  std::string className() const override { return FClassName; }
 
-  const std::string& ClassName() const { return FClassName; }
-  const std::string& Name() const { return FName; }
-  int ItemCount() const { return static_cast<int>(FItems.size()); }
-  TmlText* Item(int Index) const { return FItems.at(static_cast<std::size_t>(Index)); }
+  int ItemCount() const { return componentCount(); }
+  TmlText* Item(int Index) const { return static_cast<TmlText*>(components(Index)); }
   // The item of that name (compared without regard to case), nullptr when absent.
   TmlText* FindItem(std::string_view ItemName) const;
 
 private:
-  friend class TmlText;
   std::string FClassName;
-  std::string FName;
-  std::vector<TmlText*> FItems;
 };

@@ -66,9 +66,12 @@ TEST_F(TextModulesTest, CreatedOnceInTheFixedOrder) {
   CreateTextModules();
   EXPECT_EQ(MLCtrl32, first);
   std::vector<std::string> names;
-  for (TTextModule* m : TextModules()) names.push_back(m->Name());
+  for (TTextModule* m : TextModules()) names.push_back(m->name());
   EXPECT_EQ(names, (std::vector<std::string>{"Ml", "Ml0", "Ml1", "Ml2", "Ml3", "Ml4", "Ml5", "Ml6", "MLCtrl32", "MLSERV"}));
-  EXPECT_EQ(MLCtrl32->ClassName(), "TMLCtrl32");
+  EXPECT_EQ(MLCtrl32->className(), "TMLCtrl32");
+  EXPECT_EQ(MLCtrl32->componentCount(), MLCtrl32->ItemCount());
+  EXPECT_EQ(MLCtrl32->mlDa.owner(), MLCtrl32);
+  EXPECT_EQ(MLCtrl32->mlDa.name(), "mlDa");
 }
 
 TEST_F(TextModulesTest, ItemsKeepTheirNamesAndExactTexts) {
