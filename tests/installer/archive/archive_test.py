@@ -117,7 +117,9 @@ class LayoutTest(unittest.TestCase):
         # The installer puts "schema." at a fixed character position and runs each file as one command as is.
         cases = [("fnc_load_tab_from_xml.fnc", "CREATE OR REPLACE FUNCTION ", 28),
                  ("prc_load_struct_pas1.prc", "CREATE OR REPLACE PROCEDURE ", 29),
-                 ("prc_load_struct_pas2.prc", "CREATE OR REPLACE PROCEDURE ", 29)]
+                 ("prc_load_struct_pas2.prc", "CREATE OR REPLACE PROCEDURE ", 29),
+                 ("INCARCARE_STRUCT.PLS", "CREATE OR REPLACE PACKAGE ", 27),
+                 ("INCARCARE_STRUCT.PLB", "CREATE OR REPLACE PACKAGE BODY ", 32)]
         for name, words, position in cases:
             with self.subTest(name=name):
                 text = read_text(os.path.join(SOURCES, name))
@@ -165,6 +167,34 @@ class LayoutTest(unittest.TestCase):
                     self.assertIn(member, names)
                 self.assertIn(f"MOD: {mode}\r\n", header)
                 self.assertIn(f"OBJSPLIT: {split}\r\n", header)
+
+    def test_oracle_archive_carries_the_package_and_oracle_definitions(self):
+        zip_path = make_archive(self.tmp, "--db", "ora", "--tables", "2", "--rows", "3")
+        with zipfile.ZipFile(zip_path) as z:
+            names = set(z.namelist())
+            objects = ET.fromstring(z.read("objects.xml"))
+        self.assertEqual({"___Info___.dat", "objects.xml", "hash_date.xml", "Date/passcfg.xml", "Date/version.xml",
+                          "Date/tb_0001.xml", "Date/tb_0002.xml", "INCARCARE_STRUCT.PLS", "INCARCARE_STRUCT.PLB"}, names)
+        ddl = {o.get("name"): o.findtext("ddl") for o in objects}
+        self.assertIn("SET_KVZ_USERS_ADMIN_PASS", ddl)
+        self.assertIn("NUMBER(19) NOT NULL PRIMARY KEY", ddl["tb_0001"])
+        for name, text in ddl.items():
+            with self.subTest(object=name):
+                self.assertNotIn("<OWNER>", text.upper())
+                self.assertFalse(text.rstrip().endswith("/"))
+
+    def test_package_names_the_members_the_installer_calls(self):
+        spec = read_text(os.path.join(SOURCES, "INCARCARE_STRUCT.PLS"))
+        body = read_text(os.path.join(SOURCES, "INCARCARE_STRUCT.PLB"))
+        for member in ["PROCEDURE INCEPE_INCARCARE", "PROCEDURE INCARCA_XML(P_NUME IN VARCHAR2, P_XML IN CLOB)",
+                       "PROCEDURE STERGE_TABELE", "PROCEDURE CREARE_TABELE", "PROCEDURE GOLESTE_TABELE",
+                       "PROCEDURE TERMINA_INCARCARE", "FUNCTION DATE_INCARCATE_OK RETURN INTEGER",
+                       "PROCEDURE INSTAL_ZADAZIVUZ"]:
+            with self.subTest(member=member):
+                self.assertIn(member + ";", spec)
+                self.assertIn(member + " IS", body)
+        self.assertTrue(spec.rstrip().endswith("END INCARCARE_STRUCT;"))
+        self.assertTrue(body.rstrip().endswith("END INCARCARE_STRUCT;"))
 
     def test_split_parts_keep_every_object_once_in_order(self):
         whole = extract(make_archive(self.tmp, "--tables", "7"), os.path.join(self.tmp, "w"))
