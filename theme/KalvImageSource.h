@@ -2,8 +2,13 @@
 // The look unit: design presets of the main window, the picture library with its providers, and the unit's start-up
 // with the look switches.
 
+#include <array>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "pf/ui/imaging.h"
 #include "theme/KalvColor.h"
 
 namespace kvz {
@@ -22,5 +27,176 @@ std::string DesignTokenIniPath();
 void ClassicFrameworkColors();
 // Stands in for the running program's file name when the development host is recognised (tests).
 void SetProgramNameForLook(const std::string& name);
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Picture library
+
+constexpr int kButtonKindCount = 589;  // TKalvButtonKind
+constexpr int kGlifeKindCount = 28;    // TKalvGlifeKind
+constexpr int kFacesKindCount = 31;    // TKalvFacesKindType
+constexpr int kAnimatedKindCount = 2;  // TKalvAnimatedKindType
+constexpr int kMsgDlgTypeCount = 5;    // mtWarning, mtError, mtInformation, mtConfirmation, mtCustom
+
+// Kinds the picture library itself names.
+constexpr int mkCustom = 12, mkIgnore = 18, mkVorbin = 23, mkClock = 89, mkBlueClose = 54;
+constexpr int faceHatch = 0, faceButton = 1, faceLookup = 3, faceListe = 8, faceMain = 9, faceTabCtrl = 10,
+              faceMenuTabCtrl = 11, faceMenuTabCtrlL = 12, faceService = 23;
+constexpr int animLeftHand = 0, animBuline = 1;
+constexpr int mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4;
+
+// Name tables: entry i names the picture of kind i; "?" names no picture.
+const std::vector<std::string>& LibraryPictureNames();
+const std::vector<std::string>& ButtonKindNames();
+const std::vector<std::string>& StorePictureNames();
+const std::vector<std::string>& GlifePictureNames();
+const std::vector<std::string>& DlgPictureNames();
+const std::vector<std::string>& FacesPictureNames();
+const std::vector<std::string>& AnimatedListNames();
+void ReleasePictureNameTables();
+
+// The picture manifest the program carries: form, picture name, source and tint of every picture.
+const std::string& BuiltInPictureManifest();
+// Folder of the icon theme the manifest's "breeze:" sources live in.
+std::string IconThemeDir();
+
+// One named picture of a picture form (the platform's image component).
+struct TKalvImage {
+  std::string Name;
+  pf::ui::Picture Picture;
+  bool Transparent = true;
+};
+
+// A form that carries pictures: its images in component order, found by name without regard to case.
+class TKalvPictureForm {
+public:
+  TKalvPictureForm() = default;
+  virtual ~TKalvPictureForm() = default;
+  TKalvPictureForm(const TKalvPictureForm&) = delete;
+  TKalvPictureForm& operator=(const TKalvPictureForm&) = delete;
+
+  const std::vector<std::unique_ptr<TKalvImage>>& Images() const { return images_; }
+  TKalvImage* FindImage(const std::string& name) const;
+  TKalvImage* AddImage(const std::string& name);
+  // Adds the pictures that the manifest lists for this form, in manifest order.
+  void LoadPictures(const std::string& manifest, const std::string& form, bool asBitmaps);
+
+private:
+  std::vector<std::unique_ptr<TKalvImage>> images_;
+};
+
+// The library form (button pictures) and the overlay of newer pictures merged into it.
+class TKalvImageSource1 : public TKalvPictureForm {
+public:
+  explicit TKalvImageSource1(const std::string& manifest);
+  pf::ui::Picture* NavBtn() const;
+  // Developer aid: the kind name of a picture, as put on the clipboard ("mkCustom" when no kind names it).
+  static std::string EditDblClick(const std::string& pictureName);
+};
+
+class TKalvImageSource_NEW : public TKalvPictureForm {
+public:
+  explicit TKalvImageSource_NEW(const std::string& manifest);
+  static std::string EditDblClick(const std::string& pictureName) { return TKalvImageSource1::EditDblClick(pictureName); }
+};
+
+class TKalvImageSource;
+
+class TKalvCustomImageProvider {
+public:
+  explicit TKalvCustomImageProvider(TKalvImageSource* owner);
+  virtual ~TKalvCustomImageProvider() = default;
+  virtual void Load() = 0;
+  void ChangeFaceBmp(int btnKind, const std::string& fileIni);
+
+  TKalvImageSource* Parent = nullptr;
+  std::array<pf::ui::Graphic*, kButtonKindCount> BtnImageListNew{};
+  std::array<pf::ui::Bitmap*, kButtonKindCount> BtnImageList{};
+  std::array<pf::ui::Bitmap*, kGlifeKindCount> GlifeImageList{};
+  std::array<pf::ui::Bitmap*, kMsgDlgTypeCount> DlgImageList{};
+  std::array<pf::ui::Bitmap*, kFacesKindCount> FacesImageList{};
+  std::array<pf::ui::ImageList*, kAnimatedKindCount> AnimatedImageList{};
+};
+
+class TKalvBtnGrafProvider : public TKalvCustomImageProvider {
+public:
+  using TKalvCustomImageProvider::TKalvCustomImageProvider;
+  void Load() override;
+  pf::ui::Graphic* BtnGetGraphic(int btnKind) const;
+};
+
+class TKalvBtnImageProvider : public TKalvCustomImageProvider {
+public:
+  using TKalvCustomImageProvider::TKalvCustomImageProvider;
+  void Load() override;
+  pf::ui::Bitmap* BtnGetImage(int btnKind) const;
+};
+
+class TKalvGlifeImageProvider : public TKalvCustomImageProvider {
+public:
+  using TKalvCustomImageProvider::TKalvCustomImageProvider;
+  void Load() override;
+  pf::ui::Bitmap* GlifeGetImage(int btnKind) const;
+};
+
+class TKalvDlgImageProvider : public TKalvCustomImageProvider {
+public:
+  using TKalvCustomImageProvider::TKalvCustomImageProvider;
+  void Load() override;
+  pf::ui::Bitmap* DlgGetImage(int dlgType) const;
+};
+
+class TKalvFacesImageProvider : public TKalvCustomImageProvider {
+public:
+  using TKalvCustomImageProvider::TKalvCustomImageProvider;
+  void Load() override;
+  pf::ui::Bitmap* FacesGetImage(int btnKind) const;
+};
+
+class TKalvAnimatedImageProvider : public TKalvCustomImageProvider {
+public:
+  using TKalvCustomImageProvider::TKalvCustomImageProvider;
+  void Load() override;
+  pf::ui::ImageList* AnimatedGetImage(int btnKind) const;
+};
+
+// The process-wide picture store.
+class TKalvImageSource : public TKalvPictureForm {
+public:
+  // Builds the providers, then the form's pictures, then runs Loaded (which loads the providers and the library).
+  explicit TKalvImageSource(std::string manifest = BuiltInPictureManifest());
+  ~TKalvImageSource() override;
+
+  void Loaded();
+  TKalvImageSource1* GetGrafSource();
+  static bool MergeOverlay(TKalvImageSource1& library, TKalvImageSource_NEW& overlay);
+
+  TKalvBtnImageProvider* BtnImg() const { return btnImg_.get(); }
+  TKalvBtnImageProvider* NiceBtnImg() const { return btnImg_.get(); }
+  TKalvBtnGrafProvider* BtnGraf() const { return btnGraf_.get(); }
+  TKalvGlifeImageProvider* GlifeImg() const { return glife_.get(); }
+  TKalvDlgImageProvider* DlgImg() const { return dlg_.get(); }
+  TKalvFacesImageProvider* FacesImg() const { return faces_.get(); }
+  TKalvAnimatedImageProvider* AnimatedImg() const { return animated_.get(); }
+  TKalvImageSource1* GrafSource() { return GetGrafSource(); }
+  pf::ui::ImageList& BulineImgList() { return bulineImgList_; }
+  bool IsAlreadyLoaded() const { return bIsAlreadyLoaded_; }
+  // Times the providers were loaded (once per store).
+  int LoadCount() const { return loadCount_; }
+
+private:
+  std::string manifest_;
+  std::unique_ptr<TKalvBtnGrafProvider> btnGraf_;
+  std::unique_ptr<TKalvBtnImageProvider> btnImg_;
+  std::unique_ptr<TKalvGlifeImageProvider> glife_;
+  std::unique_ptr<TKalvDlgImageProvider> dlg_;
+  std::unique_ptr<TKalvFacesImageProvider> faces_;
+  std::unique_ptr<TKalvAnimatedImageProvider> animated_;
+  std::unique_ptr<TKalvImageSource1> fGrafSource_;
+  pf::ui::ImageList bulineImgList_{16, 16};
+  bool bIsAlreadyLoaded_ = false;
+  int loadCount_ = 0;
+};
+
+extern TKalvImageSource* ImageSource;
 
 }  // namespace kvz

@@ -17,8 +17,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 DIRS = ["actions", "status", "places", "devices", "mimetypes", "emblems", "apps", "preferences", "emotes", "categories"]
 
 def icon(*candidates):
-    for name in candidates:
-        for size in ("22", "32", "48"):
+    for size in ("22", "32", "48"):
+        for name in candidates:
             for d in DIRS:
                 p = f"{d}/{size}/{name}.svg"
                 if os.path.exists(os.path.join(THEME, p)):
@@ -65,7 +65,7 @@ BASE = {
     "DocOut": ["document-export"], "DocX": ["document-close"], "Folder": ["folder"], "Lacat": ["object-locked"],
     "List": ["view-list-text"], "Plic": ["mail-unread"], "Puncte": ["overflow-menu"], "Refresh": ["view-refresh"],
     "Zar": ["roll"], "InfoAdanc": ["help-about"], "InfoStroke": ["dialog-information"], "Custodie": ["security-high"],
-    "Discount": ["percent"], "Echiv": ["exchange-positions"], "Factura": ["view-financial-list"],
+    "Discount": ["format-number-percent"], "Echiv": ["exchange-positions"], "Factura": ["view-financial-list"],
     "MinusOrange": ["list-remove"], "PlusAlbastru": ["list-add"], "PlusVerde": ["list-add"], "Promo": ["emblem-favorite"],
     "Stea": ["rating", "draw-star"], "Taxe": ["taxes-finances"], "Transfer": ["exchange-positions"],
     "XRosu": ["edit-delete"], "Limba": ["preferences-desktop-locale"], "bArhiva": ["archive-insert"],
