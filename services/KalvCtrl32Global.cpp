@@ -85,7 +85,10 @@ std::string g_ServerAlias;
 std::string g_SettingsFolder;
 std::string g_RecorderUser;
 std::int32_t g_PixelSizes[51] = {};
-TCstParsingTokens* g_ParsingTokens = nullptr;
+namespace {
+TCstParsingTokens processTokens;  // the list exists from the start of the run
+}  // namespace
+TCstParsingTokens* g_ParsingTokens = &processTokens;
 
 bool g_Recording = false;
 bool g_TestMode = false;
@@ -181,12 +184,12 @@ void InitGlobals() {
   g_UserGroup = 0;
   g_ScriptNamesOnly = false;
   g_ScriptAliasPrefix.clear();
-  delete g_ParsingTokens;
-  g_ParsingTokens = new TCstParsingTokens();
+  processTokens.Clear();
+  g_ParsingTokens = &processTokens;
 }
 
 void FreeGlobals() {
-  delete g_ParsingTokens;
+  processTokens.Clear();
   g_ParsingTokens = nullptr;
 }
 

@@ -214,8 +214,9 @@ extern std::int32_t g_UserGroup;
 extern bool g_ScriptNamesOnly;
 extern std::string g_ScriptAliasPrefix;
 
-// Sets every global above to its initial value and creates g_ParsingTokens (done once before start-up code;
-// tests call it to start from a clean state). FreeGlobals frees g_ParsingTokens.
+// Sets every global above to its initial value with an empty g_ParsingTokens (the values the run starts with;
+// tests call it to start from a clean state). FreeGlobals empties the token list and clears g_ParsingTokens,
+// as at the end of the run.
 void InitGlobals();
 void FreeGlobals();
 

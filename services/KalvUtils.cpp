@@ -17,6 +17,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/inifile.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 #include "services/ProcTimeContor.h"
@@ -99,12 +100,18 @@ TScramblerSettings BuiltInScramblerSettings() {
 
 TScramblerSettings ScramblerSettings() {
   TScramblerSettings settings = BuiltInScramblerSettings();
-  for (std::size_t i = 0; i < settings.Keys.size(); ++i) {
-    const std::string value = ReadPlainIniBesideExe("Scrambler", "Key" + std::to_string(i + 1), "Defaults.Ini");
-    if (!value.empty()) settings.Keys[i] = value;
+  try {
+    const std::string path = pf::os::besideProgram("Defaults.Ini", pf::os::Access::Read);
+    if (pf::rtl::directoryExists(path)) return settings;
+    const pf::rtl::MemIniFile ini(path);
+    for (std::size_t i = 0; i < settings.Keys.size(); ++i) {
+      const std::string value = ini.readString("Scrambler", "Key" + std::to_string(i + 1), "");
+      if (!value.empty()) settings.Keys[i] = value;
+    }
+    const std::string password = ini.readString("Scrambler", "AppUserPassword", "");
+    if (!password.empty()) settings.AppUserPassword = password;
+  } catch (...) {
   }
-  const std::string password = ReadPlainIniBesideExe("Scrambler", "AppUserPassword", "Defaults.Ini");
-  if (!password.empty()) settings.AppUserPassword = password;
   return settings;
 }
 
