@@ -195,11 +195,27 @@ namespace {
   throw EPropertyError("Property " + std::string(name) + " does not exist");
 }
 
-const PropInfo& requireProp(const Persistent& obj, std::string_view name) {
-  const PropInfo* p = findProp(obj, name);
-  if (!p) noProperty(name);
-  return *p;
+}  // namespace
+
+std::pair<Persistent*, const PropInfo*> resolvePropPath(Persistent& obj, std::string_view path) {
+  Persistent* cur = &obj;
+  std::size_t start = 0;
+  while (true) {
+    // A registered name may itself hold a dot ("Lines.Strings").
+    if (const PropInfo* whole = findProp(*cur, path.substr(start))) return {cur, whole};
+    std::size_t dot = path.find('.', start);
+    std::string_view part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const PropInfo* p = findProp(*cur, part);
+    if (!p) noProperty(path);
+    if (dot == std::string_view::npos) return {cur, p};
+    if (p->kind != PropKind::Persistent || !p->subObject) noProperty(path);
+    cur = p->subObject(*cur);
+    if (!cur) noProperty(path);
+    start = dot + 1;
+  }
 }
+
+namespace {
 
 Component* findByNameFrom(const Persistent& obj, std::string_view name) {
   auto* c = dynamic_cast<const Component*>(&obj);
@@ -224,26 +240,33 @@ std::vector<const PropInfo*> listProps(const Persistent& obj) {
   return c ? c->listProps() : std::vector<const PropInfo*>{};
 }
 
-Value getPropValue(const Persistent& obj, std::string_view name) {
-  const PropInfo& p = requireProp(obj, name);
+Value getPropValue(const Persistent& constObj, std::string_view path) {
+  auto [holder, info] = resolvePropPath(const_cast<Persistent&>(constObj), path);
+  const Persistent& obj = *holder;
+  const PropInfo& p = *info;
+  std::string_view name = path;
   if (p.kind == PropKind::Event) return Value(p.eventAssigned && p.eventAssigned(obj));
   if (p.kind == PropKind::StringList) {
     StringList* list = p.strings(const_cast<Persistent&>(obj));
     return list ? Value(list->text()) : Value::null();
   }
+  if (p.kind == PropKind::Persistent || p.kind == PropKind::Collection) return Value::null();
   if (!p.get) throw EPropertyError("Property " + std::string(name) + " is write-only");
   return p.get(obj);
 }
 
-void setPropValue(Persistent& obj, std::string_view name, const Value& v) {
-  const PropInfo& p = requireProp(obj, name);
+void setPropValue(Persistent& root, std::string_view path, const Value& v) {
+  auto [holder, info] = resolvePropPath(root, path);
+  Persistent& obj = *holder;
+  const PropInfo& p = *info;
+  std::string_view name = path;
   if (p.kind == PropKind::StringList) {
     StringList* list = p.strings ? p.strings(obj) : nullptr;
     if (!list) throw EPropertyError("Property " + std::string(name) + " is read-only");
     list->setText(v.asString());
     return;
   }
-  if (p.kind == PropKind::Event || !p.set) throw EPropertyError("Property " + std::string(name) + " is read-only");
+  if (!p.set) throw EPropertyError("Property " + std::string(name) + " is read-only");
   p.set(obj, v);
 }
 
@@ -287,8 +310,8 @@ std::uint64_t textToSet(const PropInfo& p, std::string_view text) {
 }
 
 std::string getPropText(const Persistent& obj, std::string_view name) {
-  const PropInfo& p = requireProp(obj, name);
-  if (p.kind == PropKind::Event) return {};
+  const PropInfo& p = *resolvePropPath(const_cast<Persistent&>(obj), name).second;
+  if (p.kind == PropKind::Event || p.kind == PropKind::Persistent || p.kind == PropKind::Collection) return {};
   Value v = getPropValue(obj, name);
   if (v.isNull()) return {};
   switch (p.kind) {
@@ -323,8 +346,10 @@ void bindEvent(Persistent& obj, const PropInfo& event, Persistent& methodOwner, 
   event.setEvent(obj, m->bind(methodOwner));
 }
 
-void setPropText(Persistent& obj, std::string_view name, std::string_view text) {
-  const PropInfo& p = requireProp(obj, name);
+void setPropText(Persistent& root, std::string_view name, std::string_view text) {
+  auto [holder, info] = resolvePropPath(root, name);
+  Persistent& obj = *holder;
+  const PropInfo& p = *info;
   std::string t(text);
   auto bad = [&]() -> void { throw EPropertyError("Invalid property value " + t + " for " + p.name); };
   switch (p.kind) {
@@ -344,31 +369,31 @@ void setPropText(Persistent& obj, std::string_view name, std::string_view text) 
       throw EPropertyError("Method " + trim(t) + " not found");
     }
     case PropKind::StringList:
-      setPropValue(obj, name, Value(t));
+      setPropValue(obj, p.name, Value(t));
       return;
     case PropKind::Integer:
     case PropKind::Int64: {
       std::int64_t v;
       if (!tryStrToInt64(t, v)) bad();
-      setPropValue(obj, name, Value(v));
+      setPropValue(obj, p.name, Value(v));
       return;
     }
     case PropKind::Bool: {
       bool b;
       if (!tryStrToBool(t, b)) bad();
-      setPropValue(obj, name, Value(b));
+      setPropValue(obj, p.name, Value(b));
       return;
     }
     case PropKind::Float: {
       double d;
       if (!tryStrToFloat(t, d, invariantFormatSettings())) bad();
-      setPropValue(obj, name, Value(d));
+      setPropValue(obj, p.name, Value(d));
       return;
     }
     case PropKind::DateTime: {
       double d;
       if (!tryStrToFloat(t, d, invariantFormatSettings())) bad();
-      setPropValue(obj, name, Value(DateTime(d)));
+      setPropValue(obj, p.name, Value(DateTime(d)));
       return;
     }
     case PropKind::Color: {
@@ -378,29 +403,35 @@ void setPropText(Persistent& obj, std::string_view name, std::string_view text) 
       } catch (const EConvertError&) {
         bad();
       }
-      setPropValue(obj, name, Value(c));
+      setPropValue(obj, p.name, Value(c));
       return;
     }
     case PropKind::Enum:
-      setPropValue(obj, name, Value(textToEnum(p, t)));
+      setPropValue(obj, p.name, Value(textToEnum(p, t)));
       return;
     case PropKind::Set:
-      setPropValue(obj, name, Value(static_cast<std::int64_t>(textToSet(p, t))));
+      setPropValue(obj, p.name, Value(static_cast<std::int64_t>(textToSet(p, t))));
       return;
     case PropKind::Object: {
       std::string n = trim(t);
       if (n.empty() || sameText(n, "nil")) {
-        setPropValue(obj, name, Value::null());
+        setPropValue(obj, p.name, Value::null());
         return;
       }
       Component* c = findByNameFrom(obj, n);
       if (!c) throw EPropertyError("Component " + n + " not found for " + p.name);
-      setPropValue(obj, name, Value(objectId(c)));
+      setPropValue(obj, p.name, Value(objectId(c)));
       return;
     }
     case PropKind::String:
-      setPropValue(obj, name, Value(t));
+      setPropValue(obj, p.name, Value(t));
       return;
+    case PropKind::Binary:
+      setPropValue(obj, p.name, Value(t));
+      return;
+    case PropKind::Persistent:
+    case PropKind::Collection:
+      throw EPropertyError("Property " + p.name + " cannot be set from text");
   }
 }
 

@@ -28,7 +28,12 @@ namespace pf::rtl {
 
 class StringList;
 
-enum class PropKind { Integer, Int64, Bool, String, Float, Color, Enum, Set, Object, Event, StringList, DateTime };
+// Object = reference to a component (by id); Persistent = owned sub-object reached through its accessor
+// (Font, Margins); Collection = list of items added one by one; Binary = bytes (pictures).
+enum class PropKind {
+  Integer, Int64, Bool, String, Float, Color, Enum, Set, Object, Event, StringList, DateTime,
+  Persistent, Collection, Binary
+};
 
 struct PropInfo {
   std::string name;
@@ -44,8 +49,21 @@ struct PropInfo {
   std::function<bool(const Persistent&)> eventAssigned;
   // StringList kind.
   std::function<StringList*(Persistent&)> strings;
+  // Persistent kind: the sub-object.
+  std::function<Persistent*(Persistent&)> subObject;
+  // Collection kind: removes every item / appends a new item and returns it.
+  std::function<void(Persistent&)> clearItems;
+  std::function<Persistent*(Persistent&)> addItem;
 
-  bool readOnly() const { return kind == PropKind::Event ? !setEvent : kind == PropKind::StringList ? !strings : !set; }
+  bool readOnly() const {
+    switch (kind) {
+      case PropKind::Event: return !setEvent;
+      case PropKind::StringList: return !strings;
+      case PropKind::Persistent: return !subObject;
+      case PropKind::Collection: return !addItem;
+      default: return !set;
+    }
+  }
 };
 
 // A method that form descriptions can bind to events by name.
@@ -112,6 +130,8 @@ T fromValue(const Value& v) {
   else if constexpr (std::is_floating_point_v<T>) return static_cast<T>(v.asDouble());
   else if constexpr (std::is_same_v<T, std::string>) return v.asString();
   else if constexpr (std::is_same_v<T, DateTime>) return v.asDateTime();
+  else if constexpr (std::is_same_v<T, Bytes>) return v.asBytes();
+  else if constexpr (std::is_same_v<T, Value>) return v;
   else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Component, std::remove_pointer_t<T>>) {
     if (v.isNull()) return nullptr;
     Component* c = Component::fromId(static_cast<Tag>(v.asInt64()));
@@ -204,6 +224,33 @@ public:
     return *this;
   }
 
+  // Owned sub-object (Font, Margins): accessor returns a pointer or reference to a Persistent.
+  template <class A>
+  ClassBuilder& persistent(const std::string& name, A accessor) {
+    PropInfo p;
+    p.name = name;
+    p.kind = PropKind::Persistent;
+    p.subObject = [accessor](Persistent& o) -> Persistent* {
+      decltype(auto) r = std::invoke(accessor, static_cast<C&>(o));
+      if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(r)>>) return r;
+      else return &r;
+    };
+    detail::addProp(info_, std::move(p));
+    return *this;
+  }
+
+  // Collection: clear() removes every item, add() appends one and returns it (Persistent-derived).
+  template <class Clear, class Add>
+  ClassBuilder& collection(const std::string& name, Clear clear, Add add) {
+    PropInfo p;
+    p.name = name;
+    p.kind = PropKind::Collection;
+    p.clearItems = [clear](Persistent& o) { std::invoke(clear, static_cast<C&>(o)); };
+    p.addItem = [add](Persistent& o) -> Persistent* { return std::invoke(add, static_cast<C&>(o)); };
+    detail::addProp(info_, std::move(p));
+    return *this;
+  }
+
   template <class... Args>
   ClassBuilder& method(const std::string& name, void (C::*m)(Args...)) {
     MethodInfo mi;
@@ -249,9 +296,11 @@ const ClassInfo* classInfoOf(const std::type_info& type);
 // Factory by name (EClassNotFound / EInvalidOperation when it cannot be created).
 Component* createByName(std::string_view name, Component* owner);
 
-// Properties of an object by name. Unknown property: EPropertyError("Property <name> does not exist");
+// Properties of an object by name; "Font.Color" reaches through Persistent sub-objects. Unknown property: EPropertyError("Property <name> does not exist");
 // writing a read-only one: EPropertyError("Property <name> is read-only").
 const PropInfo* findProp(const Persistent& obj, std::string_view name);
+// Resolves a dotted path: the object that holds the last part and that part's PropInfo (EPropertyError if absent).
+std::pair<Persistent*, const PropInfo*> resolvePropPath(Persistent& obj, std::string_view path);
 std::vector<const PropInfo*> listProps(const Persistent& obj);
 Value getPropValue(const Persistent& obj, std::string_view name);
 void setPropValue(Persistent& obj, std::string_view name, const Value& v);
