@@ -248,6 +248,16 @@ protected:
   // Moves to a row of a valid bookmark (no events).
   virtual void internalGotoBookmark(const Bookmark& b) = 0;
   [[noreturn]] void error(std::string_view message) const;
+  // Called by internalRefresh when the row the cursor was on is gone (refresh then raises the bookmark text).
+  void markRefreshLostRow() { refreshLostRow_ = true; }
+  // Switches the state without notifying anyone (the short dsFilter / dsCalcFields excursions); returns the old.
+  DataSetState swapState(DataSetState s) {
+    const DataSetState old = state_;
+    state_ = s;
+    return old;
+  }
+  // Runs OnFilterRecord for the record now read (state dsFilter around it); true = accepted.
+  bool filterRecordEvent();
 
 private:
   friend class DataSource;
@@ -272,6 +282,7 @@ private:
   FilterOptions filterOptions_ = 0;
   int disableCount_ = 0;
   bool changedWhileDisabled_ = false;
+  bool refreshLostRow_ = false;
   bool stateChangedWhileDisabled_ = false;
   std::vector<DataSource*> dataSources_;
 };

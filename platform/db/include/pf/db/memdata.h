@@ -121,6 +121,8 @@ protected:
   // Defines the fields and fills the rows. Default: keeps rows already in the store (a loaded file, a copy,
   // a clone), otherwise makes an empty store from fieldDefs() (defs made from persistent fields when none).
   virtual void openData();
+  // Re-reads the rows for refresh() (a query runs its statement again). Default: the rows stay as they are.
+  virtual void refetchRows() {}
   // A fresh, empty row store from fieldDefs() (and internal-calc fields); replaces the old one for this cursor.
   void createStore();
   // Appends one row by definition position (values converted to the column types); no events.
@@ -128,6 +130,8 @@ protected:
   // Appends one row whose values are already of the column kinds (drivers converting themselves): faster.
   void appendStoreRowRaw(std::vector<rtl::Value>&& values);
   bool hasStore() const { return store_ != nullptr; }
+  // Takes a filled row store whose columns match fieldDefs() (closed dataset; nullptr drops the rows).
+  void adoptStore(std::shared_ptr<detail::RowStore> store);
   // Defs from the persistent data fields (used when no definitions were given).
   void fieldDefsFromFields();
 
@@ -169,6 +173,7 @@ private:
   void checkRequired() const;
   void compileFilter();
   const rtl::Value& calcValue(const Field& field) const;
+  void saveRefreshKey();
   std::int64_t readRow() const;
 
   std::shared_ptr<detail::RowStore> store_;
@@ -198,6 +203,11 @@ private:
   mutable std::int64_t calcRow_ = -2;
   mutable std::uint64_t calcStamp_ = 0;
   std::uint64_t editStamp_ = 0;
+  // Where refresh() finds the current row again: its key values, taken before the rows are replaced.
+  bool refreshKeySaved_ = false;
+  std::int64_t refreshRow_ = -1;
+  std::vector<int> refreshKeyCols_;
+  std::vector<rtl::Value> refreshKeyValues_;
 };
 
 }  // namespace pf::db
