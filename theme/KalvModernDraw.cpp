@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/control.h"
+#include "pf/ui/graphics.h"
+#include "pf/ui/imaging.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvIni.h"
 
@@ -1285,6 +1290,199 @@ void ReplaceTransparentColor(PixelImage& bitmap, TColor newColor) {
   for (int y = 0; y < bitmap.height(); ++y)
     for (int x = 0; x < bitmap.width(); ++x) work.at(x, y) = bitmap.at(x, y) == key ? brush : bitmap.at(x, y);
   bitmap = std::move(work);
+}
+
+// =====================================================================================================================
+// The painters on the platform's canvas
+
+void PaintOnCanvas(pf::ui::Canvas& canvas, const Rect& area, const std::function<void(PixelImage&)>& paint) {
+  if (area.isEmpty()) return;
+  PixelImage img(area.width(), area.height());
+  img.setViewportOrigin({-area.left, -area.top});
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) img.at(x - area.left, y - area.top) = canvas.pixel(x, y);
+  const std::vector<TColor> before = img.pixels();
+  paint(img);
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      std::size_t i = std::size_t(y - area.top) * std::size_t(area.width()) + std::size_t(x - area.left);
+      if (img.pixels()[i] != before[i]) canvas.setPixel(x, y, img.pixels()[i]);
+    }
+}
+
+void CommitSurface(const TMdSurface& surface, pf::ui::Canvas& dest, int x, int y) {
+  PaintOnCanvas(dest, Rect::fromBounds(x, y, surface.Width(), surface.Height()),
+                [&](PixelImage& img) { surface.Commit(img, x, y); });
+}
+
+void GrabSurface(TMdSurface& surface, pf::ui::Canvas& src, int x, int y) {
+  PixelImage img(surface.Width(), surface.Height());
+  for (int yy = 0; yy < surface.Height(); ++yy)
+    for (int xx = 0; xx < surface.Width(); ++xx) img.at(xx, yy) = src.pixel(x + xx, y + yy);
+  surface.Grab(img, 0, 0);
+}
+
+void PaintSmoothButton(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, std::uint8_t state, bool focused) {
+  PaintOnCanvas(canvas, r, [&](PixelImage& i) { PaintSmoothButton(i, r, back, face, state, focused); });
+}
+void PaintSmoothRoundFace(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, bool colored, bool pill,
+                          int glyph, bool disabled) {
+  PaintOnCanvas(canvas, r, [&](PixelImage& i) { PaintSmoothRoundFace(i, r, back, face, colored, pill, glyph, disabled); });
+}
+void PaintSmoothRoundRect(pf::ui::Canvas& canvas, const Rect& r, TColor fill, TColor back, int radius) {
+  PaintOnCanvas(canvas, r, [&](PixelImage& i) { PaintSmoothRoundRect(i, r, fill, back, radius); });
+}
+void PaintSmoothTab(pf::ui::Canvas& canvas, const Rect& r, int baseLine, TColor back, bool active, bool hot, bool enabled) {
+  PaintOnCanvas(canvas, Rect(r.left, r.top, r.right, std::max(baseLine, r.top)),
+                [&](PixelImage& i) { PaintSmoothTab(i, r, baseLine, back, active, hot, enabled); });
+}
+void PaintSmoothPanel(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, int radius, TMdCorners corners) {
+  PaintOnCanvas(canvas, r, [&](PixelImage& i) { PaintSmoothPanel(i, r, back, face, radius, corners); });
+}
+
+void PaintRoundedCorners(pf::ui::Canvas& dc, int w, int h, int radius, TColor back, TModernCorners corners,
+                         const TCornerPixelFilter& filter, const TCornerFrame* frame) {
+  PaintOnCanvas(dc, Rect(0, 0, w, h), [&](PixelImage& i) {
+    // The frame lines are clipped to the canvas later; only the painter's own clip region goes in here.
+    PaintRoundedCorners(i, w, h, radius, back, corners, filter, frame);
+  });
+}
+
+void DrawModernCornersInRect(pf::ui::Canvas* canvas, const Rect& r, TColor back, int aRadius, TModernCorners aCorners) {
+  if (!canvas) return;
+  PaintOnCanvas(*canvas, r, [&](PixelImage& i) { DrawModernCornersInRect(&i, r, back, aRadius, aCorners); });
+}
+
+TColor GetParentBackColor(const pf::ui::Control* control) {
+  if (!control || !control->parent()) return clBtnFace;
+  const pf::ui::WinControl* parent = control->parent();
+  TColor c = parent->color();
+  if (KalvSameText(parent->className(), "TKalvTransparentPanel")) {
+    try {
+      c = pf::rtl::getPropValue(*parent, "aStartColor").asInteger();
+    } catch (...) {
+    }
+  }
+  return c;
+}
+
+void KalvModernCornersOnCanvas(pf::ui::Control* control, pf::ui::Canvas* canvas, int aRadius, bool aAlNoneOnly,
+                               TModernCorners aCorners) {
+  if (!control || !canvas) return;
+  if (aAlNoneOnly && control->align() != pf::ui::alNone) return;
+  if (!IsModernLook()) return;
+  pf::ui::Canvas& c = *canvas;
+  const Rect clip = c.clipRect();
+  const bool clipped = c.hasClip();
+  TCornerFrame none{};
+  PaintRoundedCorners(c, control->width(), control->height(), ResolveRadiusToken(aRadius), GetParentBackColor(control),
+                      aCorners, [&](int x, int y) { return !clipped || clip.contains({x, y}); }, &none);
+}
+
+void DrawChevron(pf::ui::Canvas& dest, const Rect& r, TColor color, TColor back, int dir, double widthPx) {
+  PaintOnCanvas(dest, r, [&](PixelImage& i) { DrawChevron(i, r, color, back, dir, widthPx); });
+}
+void DrawDriveGlyph(pf::ui::Canvas& canvas, const Rect& r, int kind, TColor back, bool dim) {
+  PaintOnCanvas(canvas, r, [&](PixelImage& i) { DrawDriveGlyph(i, r, kind, back, dim); });
+}
+void DrawFolderGlyph(pf::ui::Canvas& canvas, const Rect& r, int kind, TColor back, bool dim) {
+  PaintOnCanvas(canvas, r, [&](PixelImage& i) { DrawFolderGlyph(i, r, kind, back, dim); });
+}
+void PaintModernButtonFace(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, std::uint8_t state,
+                           bool focused, int style, int radiusCode, bool sunken) {
+  PaintOnCanvas(canvas, r,
+                [&](PixelImage& i) { PaintModernButtonFace(i, r, back, face, state, focused, style, radiusCode, sunken); });
+}
+void PaintModernTab(pf::ui::Canvas& canvas, const Rect& r, int baseLine, TColor back, TColor pageColor,
+                    TColor edgeColor, bool active, bool hot, bool enabled, bool drawEdges, int radiusCode, int topInset) {
+  PaintOnCanvas(canvas, Rect(r.left, r.top, r.right, std::max(baseLine + 1, r.top)), [&](PixelImage& i) {
+    PaintModernTab(i, r, baseLine, back, pageColor, edgeColor, active, hot, enabled, drawEdges, radiusCode, topInset);
+  });
+}
+void PaintModernPanel(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, TColor edge, int radiusCode,
+                      TMdCorners corners) {
+  PaintOnCanvas(canvas, r, [&](PixelImage& i) { PaintModernPanel(i, r, back, face, edge, radiusCode, corners); });
+}
+
+void ReplaceBitmapColor(pf::ui::Bitmap& bitmap, TColor oldColor, TColor newColor) {
+  pf::ui::Canvas& c = bitmap.canvas();
+  for (int x = 0; x < bitmap.width(); ++x)
+    for (int y = 0; y < bitmap.height(); ++y)
+      if (c.pixel(x, y) == oldColor) c.setPixel(x, y, newColor);
+}
+
+void ReplaceTransparentColor(pf::ui::Bitmap& bitmap, TColor newColor) {
+  if (bitmap.width() <= 0 || bitmap.height() <= 0) return;
+  pf::ui::Bitmap work(bitmap.width(), bitmap.height());
+  work.canvas().brush().setColor(newColor);
+  const Rect all(0, 0, bitmap.width(), bitmap.height());
+  work.canvas().brushCopy(all, bitmap, all, bitmap.canvas().pixel(0, 0));
+  bitmap.assign(work);
+}
+
+// =====================================================================================================================
+// Caption drawing
+
+void DrawTextColored(pf::ui::Canvas& canvas, const Rect& rect, const std::string& text, unsigned format, TColor color) {
+  canvas.font().setColor(color);
+  Rect r = rect;
+  canvas.drawText(text, r, format | pf::ui::DT_HIDEPREFIX);
+}
+
+void DrawAccelText(pf::ui::Canvas& canvas, const std::string& text, const Rect& rect, unsigned format, TColor accelColor,
+                   bool /*unused*/) {
+  using namespace pf::ui;
+  const std::size_t amp = text.find('&');
+  if (amp == std::string::npos) {
+    Rect r = rect;
+    canvas.drawText(text, r, format);
+    return;
+  }
+  // Accelerator letter: one UTF-8 character after the "&".
+  std::size_t len = 1;
+  if (amp + 1 < text.size()) {
+    unsigned char lead = static_cast<unsigned char>(text[amp + 1]);
+    len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  }
+  const std::string before = text.substr(0, amp);
+  const std::string accel = amp + 1 < text.size() ? text.substr(amp + 1, len) : std::string();
+  const std::string rest = amp + 1 + len <= text.size() ? text.substr(amp + 1 + len) : std::string();
+  const std::string plain = before + accel + rest;
+
+  Rect r = rect;
+  canvas.drawText(plain, r, format | DT_CALCRECT | DT_NOPREFIX);
+  r.right += 2;
+  if (format & DT_CENTER) {
+    r.offsetBy((rect.right - r.right) / 2, 0);
+    format &= ~unsigned(DT_CENTER);
+  } else if (format & DT_RIGHT) {
+    r.offsetBy(rect.right - r.right, 0);
+    format &= ~unsigned(DT_RIGHT);
+  }
+  r.top = rect.top;
+  r.bottom = rect.bottom;
+  format |= DT_NOPREFIX;
+  auto widthOf = [&](const std::string& s) {
+    Rect m(0, 0, 0, 0);
+    canvas.drawText(s, m, format | DT_CALCRECT);
+    return m.width();
+  };
+  if (!before.empty()) {
+    Rect p = r;
+    canvas.drawText(before, p, format);
+    r.left += widthOf(before);
+  }
+  const TColor saved = canvas.font().color();
+  canvas.font().setColor(accelColor);
+  Rect a = r;
+  canvas.drawText(accel, a, format);
+  r.left += widthOf(accel);
+  canvas.font().setColor(saved);
+  try {
+    r.right = std::min(r.right, rect.right);
+    canvas.drawText(rest, r, format);
+  } catch (...) {
+  }
 }
 
 }  // namespace kvz

@@ -14,6 +14,12 @@
 #include "pf/rtl/types.h"
 #include "theme/KalvColor.h"
 
+namespace pf::ui {
+class Canvas;
+class Bitmap;
+class Control;
+}  // namespace pf::ui
+
 namespace kvz {
 
 using pf::rtl::Point;
@@ -262,5 +268,44 @@ void PaintModernPanel(PixelImage& canvas, const Rect& r, TColor back, TColor fac
 
 void ReplaceBitmapColor(PixelImage& bitmap, TColor oldColor, TColor newColor);
 void ReplaceTransparentColor(PixelImage& bitmap, TColor newColor);
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The painters on the platform's canvas. The area is read from the canvas, painted in canvas coordinates and the
+// pixels that changed are written back (the canvas's clipping applies to them).
+
+void PaintOnCanvas(pf::ui::Canvas& canvas, const Rect& area, const std::function<void(PixelImage&)>& paint);
+void CommitSurface(const TMdSurface& surface, pf::ui::Canvas& dest, int x, int y);
+void GrabSurface(TMdSurface& surface, pf::ui::Canvas& src, int x, int y);
+
+void PaintSmoothButton(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, std::uint8_t state, bool focused);
+void PaintSmoothRoundFace(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, bool colored, bool pill,
+                          int glyph, bool disabled);
+void PaintSmoothRoundRect(pf::ui::Canvas& canvas, const Rect& r, TColor fill, TColor back, int radius);
+void PaintSmoothTab(pf::ui::Canvas& canvas, const Rect& r, int baseLine, TColor back, bool active, bool hot, bool enabled);
+void PaintSmoothPanel(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, int radius, TMdCorners corners);
+void PaintRoundedCorners(pf::ui::Canvas& dc, int w, int h, int radius, TColor back, TModernCorners corners,
+                         const TCornerPixelFilter& filter, const TCornerFrame* frame);
+void DrawModernCornersInRect(pf::ui::Canvas* canvas, const Rect& r, TColor back, int aRadius, TModernCorners aCorners);
+// Rounds a whole owner-drawn control painted on canvas (origin at the control's top-left corner).
+void KalvModernCornersOnCanvas(pf::ui::Control* control, pf::ui::Canvas* canvas, int aRadius, bool aAlNoneOnly,
+                               TModernCorners aCorners);
+// The colour behind a control: its parent's colour, or the start colour of a transparent panel.
+TColor GetParentBackColor(const pf::ui::Control* control);
+void DrawChevron(pf::ui::Canvas& dest, const Rect& r, TColor color, TColor back, int dir, double widthPx);
+void DrawDriveGlyph(pf::ui::Canvas& canvas, const Rect& r, int kind, TColor back, bool dim);
+void DrawFolderGlyph(pf::ui::Canvas& canvas, const Rect& r, int kind, TColor back, bool dim);
+void PaintModernButtonFace(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, std::uint8_t state,
+                           bool focused, int style, int radiusCode, bool sunken);
+void PaintModernTab(pf::ui::Canvas& canvas, const Rect& r, int baseLine, TColor back, TColor pageColor,
+                    TColor edgeColor, bool active, bool hot, bool enabled, bool drawEdges, int radiusCode, int topInset);
+void PaintModernPanel(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor face, TColor edge, int radiusCode,
+                      TMdCorners corners);
+void ReplaceBitmapColor(pf::ui::Bitmap& bitmap, TColor oldColor, TColor newColor);
+void ReplaceTransparentColor(pf::ui::Bitmap& bitmap, TColor newColor);
+
+// Caption drawing (DrawText flags as the platform's canvas takes them).
+void DrawTextColored(pf::ui::Canvas& canvas, const Rect& rect, const std::string& text, unsigned format, TColor color);
+void DrawAccelText(pf::ui::Canvas& canvas, const std::string& text, const Rect& rect, unsigned format, TColor accelColor,
+                   bool unused = false);
 
 }  // namespace kvz

@@ -1,0 +1,111 @@
+// The painters on the platform's canvas, and caption drawing, probed by pixels.
+#include <gtest/gtest.h>
+
+#include "pf/ui/graphics.h"
+#include "pf/ui/imaging.h"
+#include "pf/ui/testing.h"
+#include "theme/KalvModernDraw.h"
+
+using namespace kvz;
+
+namespace {
+constexpr TColor kBack = 0x204060, kFace = 0x3080E0;
+
+pf::ui::Bitmap& Filled(pf::ui::Bitmap& b, TColor c) {
+  b.canvas().brush().setColor(c);
+  b.canvas().fillRect(Rect(0, 0, b.width(), b.height()));
+  return b;
+}
+
+// Columns (x) where a pixel of colour c appears in the bitmap.
+std::vector<int> ColumnsOf(pf::ui::Bitmap& b, TColor c, int tolerance) {
+  std::vector<int> cols;
+  for (int x = 0; x < b.width(); ++x)
+    for (int y = 0; y < b.height(); ++y) {
+      TColor p = b.canvas().pixel(x, y);
+      int d = std::abs(GetRValue(p) - GetRValue(c)) + std::abs(GetGValue(p) - GetGValue(c)) +
+              std::abs(GetBValue(p) - GetBValue(c));
+      if (d <= tolerance) {
+        cols.push_back(x);
+        break;
+      }
+    }
+  return cols;
+}
+}  // namespace
+
+TEST(CanvasPainters, ButtonFaceMatchesThePixelPicture) {
+  pf::ui::Bitmap bmp(70, 30);
+  Filled(bmp, kBack);
+  PaintModernButtonFace(bmp.canvas(), Rect(5, 3, 65, 27), kBack, kFace, 1, true, 0, -3, false);
+  PixelImage img(70, 30, kBack);
+  PaintModernButtonFace(img, Rect(5, 3, 65, 27), kBack, kFace, 1, true, 0, -3, false);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 70; ++x) ASSERT_EQ(bmp.canvas().pixel(x, y), img.pixel(x, y)) << x << "," << y;
+}
+
+TEST(CanvasPainters, CornersAndBitmapColours) {
+  pf::ui::Bitmap bmp(40, 24);
+  Filled(bmp, 0xFFFFFF);
+  DrawModernCornersInRect(&bmp.canvas(), Rect(0, 0, 40, 24), kBack, 8, mcAll);
+  EXPECT_EQ(bmp.canvas().pixel(0, 0), kBack);
+  EXPECT_EQ(bmp.canvas().pixel(20, 12), 0xFFFFFF);
+  ReplaceTransparentColor(bmp, 0x00FF00);
+  EXPECT_EQ(bmp.canvas().pixel(0, 0), 0x00FF00);
+  EXPECT_EQ(bmp.canvas().pixel(20, 12), 0xFFFFFF);
+  ReplaceBitmapColor(bmp, 0xFFFFFF, 0x0000FF);
+  EXPECT_EQ(bmp.canvas().pixel(20, 12), 0x0000FF);
+}
+
+TEST(CaptionDrawing, AcceleratorLetterInItsOwnColour) {
+  pf::ui::Bitmap bmp(200, 24);
+  Filled(bmp, 0xFFFFFF);
+  pf::ui::Canvas& c = bmp.canvas();
+  c.font().setSize(12);
+  c.font().setColor(0x000000);
+  c.brush().setStyle(pf::ui::bsClear);
+  DrawAccelText(c, "&Renunt", Rect(0, 0, 200, 24), pf::ui::DT_LEFT | pf::ui::DT_SINGLELINE | pf::ui::DT_VCENTER,
+                0x0000FF);
+  std::vector<int> red = ColumnsOf(bmp, 0x0000FF, 60), black = ColumnsOf(bmp, 0x000000, 60);
+  ASSERT_FALSE(red.empty());
+  ASSERT_FALSE(black.empty());
+  EXPECT_LT(red.back(), black.front() + 2);  // "R" first, then "enunt" right after it
+  EXPECT_LT(red.front(), 4);
+}
+
+TEST(CaptionDrawing, CentredCaptionKeepsTheAcceleratorInPlace) {
+  pf::ui::Bitmap bmp(200, 24);
+  Filled(bmp, 0xFFFFFF);
+  pf::ui::Canvas& c = bmp.canvas();
+  c.font().setSize(12);
+  c.font().setColor(0x000000);
+  c.brush().setStyle(pf::ui::bsClear);
+  DrawAccelText(c, "O&K", Rect(0, 0, 200, 24), pf::ui::DT_CENTER | pf::ui::DT_SINGLELINE | pf::ui::DT_VCENTER, 0x0000FF);
+  std::vector<int> red = ColumnsOf(bmp, 0x0000FF, 60), black = ColumnsOf(bmp, 0x000000, 60);
+  ASSERT_FALSE(red.empty());
+  ASSERT_FALSE(black.empty());
+  EXPECT_LT(black.back(), red.front() + 2);  // "O" then "K"
+  int mid = (black.front() + red.back()) / 2;
+  EXPECT_NEAR(mid, 100, 6);
+}
+
+TEST(CaptionDrawing, ColouredTextHidesTheAmpersand) {
+  pf::ui::Bitmap a(120, 24), b(120, 24);
+  Filled(a, 0xFFFFFF);
+  Filled(b, 0xFFFFFF);
+  for (pf::ui::Bitmap* x : {&a, &b}) {
+    x->canvas().font().setSize(12);
+    x->canvas().brush().setStyle(pf::ui::bsClear);
+  }
+  DrawTextColored(a.canvas(), Rect(0, 0, 120, 24), "&Da", pf::ui::DT_SINGLELINE, 0x0000FF);
+  DrawTextColored(b.canvas(), Rect(0, 0, 120, 24), "Da", pf::ui::DT_SINGLELINE, 0x0000FF);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(a.canvas().pixel(x, y), b.canvas().pixel(x, y));
+  EXPECT_FALSE(ColumnsOf(a, 0x0000FF, 60).empty());
+}
+
+int main(int argc, char** argv) {
+  pf::ui::test::initApplication(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
