@@ -12,8 +12,11 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/startup.h"
 #include "pf/rtl/strings.h"
+#include "services/KalvPerf.h"
 #include "services/KalvUtils.h"
+#include "services/Texte.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // Globals with their initial values.
@@ -192,6 +195,16 @@ void FreeGlobals() {
   processTokens.Clear();
   g_ParsingTokens = nullptr;
 }
+
+void RegisterServicesUnits() {
+  pf::rtl::Startup::add(0, "services.globals", {}, FreeGlobals);  // the values are set before any code runs
+  pf::rtl::Startup::add(10, "services.texts", CreateTextModules, FreeTextModules);
+  pf::rtl::Startup::add(30, "services.perf", PerfInit, PerfFini);
+}
+
+namespace {
+[[maybe_unused]] const bool servicesUnitsRegistered = (RegisterServicesUnits(), true);
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // Enumeration identifiers.

@@ -220,6 +220,11 @@ extern std::string g_ScriptAliasPrefix;
 void InitGlobals();
 void FreeGlobals();
 
+// The units of the framework services in the ordered start-up (pf::rtl::Startup), registered when the program
+// loads: "services.globals" (order 0: the token list emptied at the end), "services.texts" (order 10: the text
+// modules, before any other start-up code), "services.perf" (order 30: the measuring-point switch).
+void RegisterServicesUnits();
+
 // ---------------------------------------------------------------------------------------------------------------
 // Ini layer. A bare file name is the file of that name beside the program; a name holding a path separator
 // ("\\" or "/") is a full path. Values stored behind "o~:" come back unscrambled when read through TKalvIniFile.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/startup.h"
+#include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 
 TEST(TmlText, OneLineWithoutQuotes) {
@@ -101,4 +103,19 @@ TEST_F(TextModulesTest, FreedModulesClearTheirReferences) {
   EXPECT_EQ(Ml, nullptr);
   EXPECT_EQ(MLSERV, nullptr);
   EXPECT_TRUE(TextModules().empty());
+}
+
+TEST(ServicesStartup, TextModulesExistAfterTheOrderedStartAndGoAtTheEnd) {
+  InitGlobals();
+  pf::rtl::Startup::reset();
+  RegisterServicesUnits();
+  pf::rtl::Startup::runInit();
+  ASSERT_NE(MLCtrl32, nullptr);
+  EXPECT_EQ(TextModules().size(), 10u);
+  EXPECT_NE(g_ParsingTokens, nullptr);
+  pf::rtl::Startup::runFini();
+  EXPECT_EQ(MLCtrl32, nullptr);
+  EXPECT_EQ(g_ParsingTokens, nullptr);
+  pf::rtl::Startup::reset();
+  InitGlobals();
 }
