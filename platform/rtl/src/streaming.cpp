@@ -345,13 +345,7 @@ public:
       throw EReadError("Line " + std::to_string(node.line) + ": description of " + node.className +
                        " cannot be read into " + root_.className());
     mark(&root_);
-    if (!node.name.empty() && root_.name().empty()) {
-      try {
-        root_.setName(node.name);
-      } catch (const EComponentError&) {
-        // The root keeps the name its creator gave it.
-      }
-    }
+    if (!node.name.empty() && !sameText(root_.name(), node.name)) nameRoot(node.name);
     applyObject(&root_, node);
   }
 
@@ -370,6 +364,17 @@ public:
   }
 
 private:
+  // The last description read names the root; a name its owner already uses gets "_1", "_2" ... appended.
+  void nameRoot(const std::string& name) {
+    for (int n = 0; n < 1000; ++n) {
+      try {
+        root_.setName(n == 0 ? name : name + "_" + std::to_string(n));
+        return;
+      } catch (const EComponentError&) {
+      }
+    }
+  }
+
   struct Fixup {
     Persistent* target;
     std::string prop;

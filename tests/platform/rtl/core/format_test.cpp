@@ -19,6 +19,8 @@ TEST(Format, PascalFormatTable) {
   EXPECT_EQ(format("%.2s|%%", "şţx"), "şţ|%");
   EXPECT_EQ(format("%m", 1234.5), "1.234,50 lei");
   EXPECT_EQ(format("%d", std::int64_t{-9000000000}), "-9000000000");
+  EXPECT_EQ(format("%-58s %9d %12.1f %11.1f %10.2f", "KVZ_TABLE", 1200, 45.25, -3.04, 0.005),
+            "KVZ_TABLE" + std::string(49, ' ') + "      1200         45,3        -3,0       0,01");
 }
 
 TEST(Format, BadFormatsRaiseWithTheFormatText) {
@@ -47,7 +49,8 @@ TEST(Format, FormatFloatTable) {
       {"###0", 12345.6, "12346"},      {"#,##0.00", -1234.5, "-1.234,50"}, {"00000", 42, "00042"},
       {"0.00;(0.00);'zero'", -3.14159, "(3,14)"}, {"0.00;(0.00);'zero'", 0.001, "zero"},
       {"0.00E+00", 1234.5, "1,23E+03"}, {"0.0E-0", 0.00012, "1,2E-4"},
-      {"'Total: '#,##0", 9876, "Total: 9.876"}, {"#.##", 0.5, ",5"}, {"", 0.1, "0,1"},
+      {"'Total: '#,##0", 9876, "Total: 9.876"}, {"#,##0.0##", 1234.5, "1.234,5"}, {"#,##0.0##", 1234.56789, "1.234,568"},
+      {"#,##0.0##", 0, "0,0"}, {"#.##", 0.5, ",5"}, {"", 0.1, "0,1"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatFloat(c.fmt, c.v), c.expected) << c.fmt << " " << c.v;
 }

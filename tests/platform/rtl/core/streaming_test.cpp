@@ -112,7 +112,7 @@ protected:
 TEST_F(Reader, InheritedDescriptionAppliesOnTopOfTheAncestor) {
   TTestLoginForm form(nullptr);
   ASSERT_TRUE(readDescriptionFor(form));
-  EXPECT_EQ(form.name(), "TestBaseForm");  // the first description read names the root
+  EXPECT_EQ(form.name(), "TestLoginForm");  // the most derived description names the root
   EXPECT_EQ(form.caption, "Login\r\nsecond 'line'");
   EXPECT_EQ(form.color, clBtnFace);
   auto* panel = static_cast<TTestControl*>(form.findComponent("oPanel"));
@@ -134,10 +134,20 @@ TEST_F(Reader, InheritedDescriptionAppliesOnTopOfTheAncestor) {
   ok->onClick(ok);
   EXPECT_EQ(form.clickedBy, ok);
   // loaded() once per component, creation order, root last, while still flagged as loading.
-  EXPECT_EQ(loadedOrder, (std::vector<std::string>{"oPanel", "oOk", "oCancel", "TestBaseForm"}));
+  EXPECT_EQ(loadedOrder, (std::vector<std::string>{"oPanel", "oOk", "oCancel", "TestLoginForm"}));
   EXPECT_TRUE(ok->loadingWhileRead);
   EXPECT_FALSE(ok->hasState(csLoading));
   EXPECT_FALSE(ok->hasState(csReading));
+}
+
+TEST_F(Reader, SecondInstanceGetsAUniqueName) {
+  Component app;
+  auto* first = new TTestLoginForm(&app);
+  auto* second = new TTestLoginForm(&app);
+  readDescriptionFor(*first);
+  readDescriptionFor(*second);
+  EXPECT_EQ(first->name(), "TestLoginForm");
+  EXPECT_EQ(second->name(), "TestLoginForm_1");
 }
 
 TEST_F(Reader, MissingDescriptionRaisesResNotFound) {
