@@ -1,8 +1,9 @@
 #include "pf/os/env.h"
 
+#include <cerrno>
 #include <cstdlib>
 
-#include "os_util.h"
+#include "pf/rtl/exceptions.h"
 
 namespace pf::os {
 
@@ -15,12 +16,12 @@ bool hasEnv(const std::string& name) { return std::getenv(name.c_str()) != nullp
 
 void setEnv(const std::string& name, const std::string& value) {
   if (::setenv(name.c_str(), value.c_str(), 1) != 0)
-    detail::throwOSError("Cannot set the environment variable \"" + name + "\"", errno);
+    throw rtl::EOSError::fromErrno(errno, "Cannot set the environment variable \"" + name + "\"");
 }
 
 void unsetEnv(const std::string& name) {
   if (::unsetenv(name.c_str()) != 0)
-    detail::throwOSError("Cannot remove the environment variable \"" + name + "\"", errno);
+    throw rtl::EOSError::fromErrno(errno, "Cannot remove the environment variable \"" + name + "\"");
 }
 
 }  // namespace pf::os

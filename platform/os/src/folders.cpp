@@ -1,18 +1,16 @@
 #include "pf/os/folders.h"
 
-#include <dirent.h>
 #include <pwd.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <mutex>
-#include <vector>
 
 #include "os_util.h"
 #include "pf/os/env.h"
 #include "pf/os/process.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
 
 namespace pf::os {
 namespace {
@@ -22,30 +20,11 @@ std::string g_programDirOverride;
 std::string g_dataDirOverride;
 std::string g_dataDirCached;
 
-bool isDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool isWritableDir(const std::string& dir) {
+  return rtl::directoryExists(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool isWritableDir(const std::string& dir) { return isDirectory(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0; }
-
-// mkdir -p; true when the folder exists afterwards.
-bool makeDirs(const std::string& dir) {
-  if (dir.empty() || isDirectory(dir)) return true;
-  std::string path;
-  for (std::size_t i = 0; i <= dir.size(); ++i) {
-    if (i == dir.size() || dir[i] == '/') {
-      if (!path.empty() && !isDirectory(path) && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    if (i < dir.size()) path += dir[i];
-  }
-  return isDirectory(dir);
-}
+bool exists(const std::string& path) { return rtl::fileExists(path) || rtl::directoryExists(path); }
 
 std::string homeDir() {
   std::string home = getEnv("HOME");
@@ -72,38 +51,9 @@ std::string dataDirLocked() {
   if (!g_dataDirOverride.empty()) return g_dataDirOverride;
   if (g_dataDirCached.empty()) {
     g_dataDirCached = computeDataDir(programDirLocked());
-    makeDirs(g_dataDirCached);
+    rtl::forceDirectories(g_dataDirCached);
   }
   return g_dataDirCached;
-}
-
-// The existing spelling of dir + rel, each component matched ignoring case when the exact one is
-// missing (several matches: the first in sorted order); empty when some component is not found.
-std::string findIgnoringCase(const std::string& dir, const std::string& rel) {
-  std::string path = dir;
-  std::size_t start = 0;
-  while (start <= rel.size()) {
-    std::size_t end = rel.find('/', start);
-    if (end == std::string::npos) end = rel.size();
-    std::string part = rel.substr(start, end - start);
-    start = end + 1;
-    if (part.empty()) continue;
-    std::string exact = detail::withTrailingSlash(path) + part;
-    if (exists(exact)) {
-      path = exact;
-      continue;
-    }
-    DIR* d = ::opendir(path.c_str());
-    if (!d) return {};
-    std::vector<std::string> matches;
-    while (const dirent* e = ::readdir(d))
-      if (::strcasecmp(e->d_name, part.c_str()) == 0) matches.emplace_back(e->d_name);
-    ::closedir(d);
-    if (matches.empty()) return {};
-    std::sort(matches.begin(), matches.end());
-    path = detail::withTrailingSlash(path) + matches.front();
-  }
-  return path;
 }
 
 }  // namespace
@@ -128,33 +78,33 @@ void setDataDir(const std::string& dir) {
   std::lock_guard lock(g_mutex);
   g_dataDirOverride = dir.empty() ? std::string() : detail::withTrailingSlash(dir);
   g_dataDirCached.clear();
-  if (!g_dataDirOverride.empty()) makeDirs(g_dataDirOverride);
+  if (!g_dataDirOverride.empty()) rtl::forceDirectories(g_dataDirOverride);
 }
 
 void enterDataDir() {
-  std::string dir = dataDir();
-  if (::chdir(dir.c_str()) != 0) detail::throwOSError("Cannot enter the data folder \"" + dir + "\"", errno);
+  const std::string dir = dataDir();
+  if (::chdir(dir.c_str()) != 0)
+    throw rtl::EOSError::fromErrno(errno, "Cannot enter the data folder \"" + dir + "\"");
+  rtl::setDriveRoot(dir);
 }
 
 std::string besideProgram(const std::string& name, Access access) {
-  std::string rel = name;
-  std::replace(rel.begin(), rel.end(), '\\', '/');
-  if (!rel.empty() && rel[0] == '/') return rel;
+  if (rtl::isAbsolutePath(name)) return rtl::resolveCase(name);
   std::string data, program;
   {
     std::lock_guard lock(g_mutex);
     data = dataDirLocked();
     program = programDirLocked();
   }
+  const std::string rel = rtl::nativePath(name);
   if (access == Access::Write) {
-    std::string path = data + rel;
-    makeDirs(path.substr(0, path.rfind('/')));
+    const std::string path = rtl::resolveCase(data + rel);
+    rtl::forceDirectories(rtl::extractFileDir(path));
     return path;
   }
-  if (std::string found = findIgnoringCase(data, rel); !found.empty()) return found;
-  if (program != data)
-    if (std::string found = findIgnoringCase(program, rel); !found.empty()) return found;
-  return data + rel;
+  for (const std::string& dir : {data, program})
+    if (std::string path = rtl::resolveCase(dir + rel); exists(path)) return path;
+  return rtl::resolveCase(data + rel);
 }
 
 std::string userAppDataDir() {

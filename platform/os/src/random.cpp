@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "os_util.h"
+#include "pf/rtl/exceptions.h"
 
 namespace pf::os {
 
@@ -14,7 +14,7 @@ void secureBytes(void* buffer, std::size_t size) {
     ssize_t n = ::getrandom(out, size, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      detail::throwOSError("Cannot read the system's random source", errno);
+      throw rtl::EOSError::fromErrno(errno, "Cannot read the system's random source");
     }
     out += n;
     size -= static_cast<std::size_t>(n);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "pf/os/process.h"
+#include "pf/rtl/files.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +88,8 @@ TEST_F(FoldersTest, BesideProgramWritesIntoTheDataDirCreatingFolders) {
   EXPECT_EQ(besideProgram("Defaults.Ini", Access::Write), data.dir() + "Defaults.Ini");
   EXPECT_EQ(besideProgram("Mesaje\\2026\\log.txt", Access::Write), data.dir() + "Mesaje/2026/log.txt");
   EXPECT_TRUE(fs::is_directory(data.dir() + "Mesaje/2026"));
+  fs::create_directory(data.dir() + "ACCEL");
+  EXPECT_EQ(besideProgram("Accel\\steps.ini", Access::Write), data.dir() + "ACCEL/steps.ini");
 }
 
 TEST_F(FoldersTest, UserAndTempFoldersFollowTheirVariables) {
@@ -113,5 +116,7 @@ TEST_F(FoldersTest, EnterDataDirChangesTheWorkingFolder) {
   setDataDir(data.dir());
   enterDataDir();
   EXPECT_EQ(fs::current_path(), fs::canonical(data.dir()));
+  EXPECT_EQ(pf::rtl::nativePath("C:\\OraToPGServer\\1.SQL"), data.dir() + "drive_c/OraToPGServer/1.SQL");
   fs::current_path(before);
+  pf::rtl::setDriveRoot("");
 }

@@ -16,7 +16,8 @@ void setProgramDir(const std::string& dir);
 std::string dataDir();
 // Replaces the data folder (tests; created when missing); an empty text returns to the rule above.
 void setDataDir(const std::string& dir);
-// Makes dataDir() the working folder, so bare file names land beside the program too. Throws EOSError.
+// Makes dataDir() the working folder, so bare file names land beside the program too, and the folder
+// under which Windows drive paths ("C:\\dir") are placed. Throws EOSError.
 void enterDataDir();
 
 enum class Access { Read, Write };
