@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "entry_path.h"
+#include "pf/rtl/strings.h"
 #include "pf/zip/zip.h"
 
 namespace pf::zip {
@@ -168,7 +168,7 @@ struct ZipReader::Impl {
     for (std::size_t i = 0; i < names.size(); ++i)
       if (names[i] == wanted) return i;
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (::strcasecmp(names[i].c_str(), wanted.c_str()) == 0) return i;
+      if (rtl::sameText(names[i], wanted)) return i;
     return std::nullopt;
   }
 

@@ -63,6 +63,7 @@ protected:
     w.add("Date/KV_SETARI.xml", bigText());
     w.add("Scripts\\pkg.sql", "CREATE PACKAGE x;");
     w.add("a..b.txt", "dots inside a name are fine");
+    w.add("Țară.txt", "non-ASCII name");
     w.close();
     return path;
   }
@@ -87,12 +88,12 @@ TEST_F(ZipTest, ExtractAllWritesStoredAndDeflatedMembersWithTheirFolders) {
   ZipReader reader;
   ASSERT_TRUE(reader.open(validArchive())) << reader.errorText();
   EXPECT_EQ(reader.entryNames(), (std::vector<std::string>{"___Info___.dat", "Date/", "Date/KV_SETARI.xml",
-                                                            "Scripts/pkg.sql", "a..b.txt"}));
+                                                            "Scripts/pkg.sql", "a..b.txt", "Țară.txt"}));
   const std::vector<std::string> written = reader.extractAll(out().string());
 
-  EXPECT_EQ(written.size(), 4u);
+  EXPECT_EQ(written.size(), 5u);
   EXPECT_EQ(tree(out()), (std::vector<std::string>{"Date/", "Date/KV_SETARI.xml", "Scripts/", "Scripts/pkg.sql",
-                                                    "___Info___.dat", "a..b.txt"}));
+                                                    "___Info___.dat", "a..b.txt", "Țară.txt"}));
   EXPECT_EQ(readFile(out() / "___Info___.dat"), "VERSIUNE:7\r\nTIP:S\r\n");
   EXPECT_EQ(readFile(out() / "Date/KV_SETARI.xml"), bigText());
   EXPECT_EQ(readFile(out() / "Scripts/pkg.sql"), "CREATE PACKAGE x;");
@@ -105,6 +106,7 @@ TEST_F(ZipTest, HasEntryMatchesExactlyThenIgnoringCaseWithEitherSeparator) {
   EXPECT_TRUE(reader.hasEntry("___INFO___.DAT"));
   EXPECT_TRUE(reader.hasEntry("date\\kv_setari.XML"));
   EXPECT_TRUE(reader.hasEntry("Scripts/pkg.sql"));
+  EXPECT_TRUE(reader.hasEntry("țARĂ.TXT"));
   EXPECT_FALSE(reader.hasEntry("objects.xml"));
   EXPECT_FALSE(reader.hasEntry("Date"));
 }
