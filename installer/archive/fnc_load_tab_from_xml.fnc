@@ -95,8 +95,8 @@ BEGIN
       INTO v_targets, v_picks, v_columns, v_known
       FROM pg_attribute a
      CROSS JOIN LATERAL (
-           SELECT string_agg(CASE WHEN ch ~ '^[A-Za-z]$'
-                                    OR (ch ~ '^[0-9.-]$' AND i > 1)
+           SELECT string_agg(CASE WHEN strpos('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz', ch) > 0
+                                    OR (strpos('0123456789.-', ch) > 0 AND i > 1)
                                     OR (ch = '_' AND substr(a.attname, i::integer, 7) !~ '^_x[0-9A-Fa-f]{4}_')
                                   THEN ch
                                   ELSE '_x' || lpad(upper(to_hex(ascii(ch))), 4, '0') || '_'

@@ -477,6 +477,20 @@ class PgTest(unittest.TestCase):
         staged = self.scalar("SELECT count(*) FROM zadazivuz.load_objects")
         self.assertEqual(len(ET.parse(os.path.join(road.folder, "objects.xml")).getroot()), staged)
 
+    def test_loader_function_takes_its_arguments_typed_or_untyped(self):
+        road = self.road("--tables", "1", "--rows", "20")
+        road.load_postgres()
+        data = read_text(os.path.join(road.folder, "Date", "tb_0001.xml"))
+        forms = ["%s, %s, %s, %s, %s",
+                 "%s::text, %s::text, %s::text, %s::numeric, %s::numeric",
+                 "%s::varchar, %s::varchar, %s::text, %s::integer, %s::bigint"]
+        for form in forms:
+            with self.subTest(form=form):
+                loaded = self.scalar("SELECT * FROM zadazivuz.fnc_load_tab_from_xml(" + form + ")",
+                                     ("zadazivuz", "tb_0001", data, 0, 1))
+                self.assertEqual(20, loaded)
+                self.assertEqual(20, self.scalar("SELECT count(*) FROM zadazivuz.tb_0001"))
+
     def test_reloading_the_routines_drops_every_overload_of_the_loader_function(self):
         road = self.road()
         road.load_postgres()
