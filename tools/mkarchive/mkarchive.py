@@ -195,14 +195,11 @@ def build(args):
                 sys.exit(f"mkarchive: {fname} holds the data of table {table}")
             data.append((stem, raw, count))
 
-    generated = []  # (table, ddl, rows) kept for the psql script
     for t in range(1, args.tables + 1):
         name = generated_table_name(args.prefix, t)
-        ddl = generated_ddl(name, db)
-        objects.append(("Tables", name, ddl))
-        rows = list(generated_rows(t, args.rows, args.seed))
-        generated.append((name, ddl, rows))
-        data.append((name, data_xml(name, [c[0] for c in GENERATED_COLUMNS], rows), len(rows)))
+        objects.append(("Tables", name, generated_ddl(name, db)))
+        rows = generated_rows(t, args.rows, args.seed)
+        data.append((name, data_xml(name, [c[0] for c in GENERATED_COLUMNS], rows), args.rows))
 
     # Header. A split never makes more parts than there are objects.
     parts = split_parts(objects, args.split) if args.split else None
@@ -224,8 +221,9 @@ def build(args):
             archive.add(f"objects_{i}.xml", objects_xml(part))
     else:
         archive.add("objects.xml", objects_xml(objects))
+    public_objects = read_objects(os.path.join(src, public_file)) if public_file else []
     if public_file:
-        archive.add("public.xml", objects_xml(read_objects(os.path.join(src, public_file))))
+        archive.add("public.xml", objects_xml(public_objects))
 
     # Data hash list and data members.
     entries = [(table, count, hashlib.md5(raw).hexdigest()) for table, raw, count in data]
@@ -245,7 +243,7 @@ def build(args):
         name, _, text = item.partition("=")
         archive.add(name, text.encode("utf-8"))
 
-    return archive, generated
+    return archive, objects, public_objects, data
 
 
 def write_zip(archive, path):
@@ -268,16 +266,37 @@ def write_tree(archive, folder):
             f.write(data)
 
 
-def write_psql_script(generated, schema, path):
-    """The generated tables as a plain psql script (CREATE TABLE and COPY), the baseline the loader is measured
-    against."""
+# Kinds of objects in the order the PostgreSQL loader creates them.
+KIND_ORDER = ["Types", "Sequences", "Functions", "Procedures", "Tables", "Temporary_Tables", "Constraints", "Indexes",
+              "Views", "Materialized_Views", "Triggers"]
+
+
+def column_name(element):
+    return re.sub(r"_x([0-9A-F]{4,})_", lambda m: chr(int(m.group(1), 16)), element)
+
+
+def write_psql_script(objects, public_objects, data, schema, path):
+    """The same objects and rows as a plain psql script (CREATE statements and COPY), the baseline the loader is
+    measured against."""
+    rank = {kind: i for i, kind in enumerate(KIND_ORDER)}
+    ordered = sorted([(rank[k], 0, i, "public", d) for i, (k, _, d) in enumerate(public_objects)] +
+                     [(rank[k], 1, i, schema, d) for i, (k, _, d) in enumerate(objects)])
     with open(path, "w", encoding="utf-8") as f:
-        f.write(f"CREATE SCHEMA IF NOT EXISTS {schema};\nSET search_path = {schema};\n")
-        for name, ddl, rows in generated:
-            f.write(ddl + ";\n")
-            f.write(f"COPY {name} ({', '.join(c[0] for c in GENERATED_COLUMNS)}) FROM stdin;\n")
-            for row in rows:
-                f.write("\t".join(copy_text(v) for v in row) + "\n")
+        f.write(f"CREATE SCHEMA IF NOT EXISTS {schema};\nSET check_function_bodies = off;\n")
+        for _, _, _, where, ddl in ordered:
+            f.write(f"SET search_path = {where}{', public' if where != 'public' else ''};\n{ddl};\n")
+        f.write(f"SET search_path = {schema}, public;\n")
+        for table, raw, _ in data:
+            root = ET.parse(io.BytesIO(raw)).getroot()
+            columns = []
+            for r in root.findall("r"):
+                for c in r:
+                    if c.tag not in columns:
+                        columns.append(c.tag)
+            f.write(f"COPY {table} ({', '.join(column_name(c) for c in columns)}) FROM stdin;\n")
+            for r in root.findall("r"):
+                values = {c.tag: (c.text or "") for c in r}
+                f.write("\t".join(copy_text(values.get(c)) for c in columns) + "\n")
             f.write("\\.\n")
 
 
@@ -298,7 +317,7 @@ def main(argv=None):
                    help="set a header line as given (after everything else)")
     p.add_argument("--omit", action="append", default=[], metavar="MEMBER", help="leave a member out")
     p.add_argument("--add", action="append", default=[], metavar="NAME=TEXT", help="add a member with this text")
-    p.add_argument("--psql-script", help="also write the generated tables as CREATE TABLE and COPY")
+    p.add_argument("--psql-script", help="also write the same objects and rows as a psql script (CREATE, COPY)")
     p.add_argument("--schema", default="zadazivuz", help="schema of the psql script")
     args = p.parse_args(argv)
     if not args.out and not args.tree:
@@ -307,13 +326,13 @@ def main(argv=None):
         # With fewer than two parts the loaders read objects.xml, which a split archive does not carry.
         p.error("counts must not be negative and --split must be at least 2")
 
-    archive, generated = build(args)
+    archive, objects, public_objects, data = build(args)
     if args.out:
         write_zip(archive, args.out)
     if args.tree:
         write_tree(archive, args.tree)
     if args.psql_script:
-        write_psql_script(generated, args.schema, args.psql_script)
+        write_psql_script(objects, public_objects, data, args.schema, args.psql_script)
     return 0
 
 

@@ -569,6 +569,17 @@ class PgTest(unittest.TestCase):
         got = self.rows('SELECT ' + ", ".join(f'"{c}"' for c in columns) + ' FROM zadazivuz.ciudat ORDER BY "1st"')
         self.assertEqual([tuple(r) for r in rows], got)
 
+    def test_psql_script_creates_the_same_objects_and_rows(self):
+        script = os.path.join(self.tmp, "baseline.sql")
+        zip_path = make_archive(self.tmp, "--tables", "3", "--rows", "120", "--psql-script", script)
+        folder = extract(zip_path, self.tmp)
+        env = dict(os.environ, PGPASSWORD=self.settings["password"])
+        subprocess.run(["psql", "-q", "-X", "-v", "ON_ERROR_STOP=1", "-h", self.settings["host"],
+                        "-p", self.settings["port"], "-U", self.settings["user"], "-d", self.db, "-f", script],
+                       check=True, env=env, stdout=subprocess.DEVNULL)
+        self.assert_tables_hold_their_data(folder)
+        self.assertEqual(decimal.Decimal("1.00"), self.scalar("SELECT public.kvz_schema_version('zadazivuz')"))
+
     def test_tables_may_arrive_before_the_tables_they_reference(self):
         def add_foreign_key(folder):
             edit(os.path.join(folder, "objects.xml"), "</objects>",
