@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "pf/db/field.h"
+#include "pf/db/query.h"
 #include "pf/db/servererrors.h"
 
 namespace pf::db {
@@ -134,6 +135,25 @@ Connection& SqlDataSet::activeConnection() const {
     return *connection_;
 }
 
+void SqlDataSet::loadResult(const ResultSet& rs) {
+    FieldDefs named;
+    fieldDefsFromColumns(named, rs.columns);
+    const bool persistent = fieldCount() > 0 && !defaultFields();
+    if (!persistent) fieldDefsFromColumns(fieldDefs(), rs.columns);
+    createStore();
+    std::vector<int> source; // result column of each definition, -1 for none
+    for (const FieldDef& def : fieldDefs()) source.push_back(named.indexOf(def.name));
+    std::vector<rtl::Value> values(source.size());
+    for (const auto& row : rs.rows) {
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            int col = source[i];
+            values[i] = col < 0 ? rtl::Value::null()
+                                : valueFromCell(row[static_cast<std::size_t>(col)], rs.columns[static_cast<std::size_t>(col)].type);
+        }
+        appendStoreRow(values);
+    }
+}
+
 std::string SqlDataSet::updateTable() const {
     if (!updateOptions_.updateTableName.empty()) return updateOptions_.updateTableName;
     std::string t = singleSelectTable(updateSourceSql());
@@ -218,8 +238,10 @@ ApplyStatement SqlDataSet::applyStatement(const Change& change) {
 int SqlDataSet::applyUpdates(int maxErrors) {
     checkBrowseMode();
     Connection& conn = activeConnection();
+    const std::vector<Change> log = changes();
+    if (!log.empty()) updateTable(); // a statement without an update table is not a row's failure
     int errors = 0;
-    for (const Change& change : changes()) {
+    for (const Change& change : log) {
         UpdateKind kind = change.status == UpdateStatus::usInserted  ? UpdateKind::ukInsert
                           : change.status == UpdateStatus::usDeleted ? UpdateKind::ukDelete
                                                                      : UpdateKind::ukModify;

@@ -124,24 +124,17 @@ void Query::execute(int times, int offset) {
     }
 }
 
-void Query::fetch() {
+void Query::openData() {
     Connection& conn = activeConnection();
     Statement st = statement();
     std::vector<BindValue> b = binds(st.names, 0);
     ResultSet rs = conn.guarded([&](Driver& d) { return d.execute(st.text, b); });
     rowsAffected_ = static_cast<std::int64_t>(rs.rows.size());
     prepared_ = true;
-    fieldDefsFromColumns(fieldDefs(), rs.columns);
-    createStore();
-    for (const auto& row : rs.rows) appendStoreRow(rowValues(row, rs.columns));
+    loadResult(rs);
 }
 
-void Query::openData() { fetch(); }
-
-void Query::internalRefresh() {
-    fetch();
-    CustomMemData::internalRefresh();
-}
+void Query::refetchRows() { openData(); }
 
 void Query::describeFieldDefs() {
     Connection& conn = activeConnection();

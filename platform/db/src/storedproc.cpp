@@ -177,9 +177,7 @@ void StoredProc::openData() {
         std::string text = callText(true, binds, d);
         return d.execute(text, binds);
     });
-    fieldDefsFromColumns(fieldDefs(), rs.columns);
-    createStore();
-    for (const auto& row : rs.rows) appendStoreRow(rowValues(row, rs.columns));
+    loadResult(rs);
 }
 
 } // namespace pf::db

@@ -62,6 +62,9 @@ protected:
     virtual std::string updateSourceSql() const { return {}; }
     void notification(rtl::Component* c, rtl::Operation op) override;
     Connection& activeConnection() const; // raises without a connected connection
+    // Makes the rows of a result the dataset's rows. Persistent fields take the columns of the
+    // same name (fields without a column stay null); otherwise the columns define the fields.
+    void loadResult(const ResultSet& rs);
 
 private:
     std::vector<Field*> keyFieldList();

@@ -57,7 +57,7 @@ protected:
     virtual void preprocessSql(std::string& text);
 
     void openData() override;
-    void internalRefresh() override;
+    void refetchRows() override;
     std::string updateSourceSql() const override { return sql_; }
 
 private:
@@ -67,7 +67,6 @@ private:
     };
     Statement statement();
     std::vector<BindValue> binds(const std::vector<std::string>& names, std::size_t row) const;
-    void fetch();
 
     std::string sql_;
     Params params_;
@@ -80,7 +79,7 @@ private:
 
 // Fills `defs` from result columns (duplicate names get "_1", "_2"...).
 void fieldDefsFromColumns(FieldDefs& defs, const std::vector<ColumnInfo>& columns);
-// Appends the rows of a result into a dataset's store through `append`.
+// The typed values of one result row.
 std::vector<rtl::Value> rowValues(const std::vector<Cell>& row, const std::vector<ColumnInfo>& columns);
 
 } // namespace pf::db

@@ -44,6 +44,7 @@ public:
 
 protected:
     void openData() override;
+    void refetchRows() override { openData(); }
 
 private:
     std::string fullName() const;

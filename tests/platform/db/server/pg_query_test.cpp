@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "pg_env.h"
+#include "pf/db/field.h"
+#include "pf/db/query.h"
+#include "pf/db/storedproc.h"
+
+using namespace pf::db;
+using pf::rtl::Decimal;
+using pf::rtl::Value;
+
+namespace {
+
+struct PgQuery : ::testing::Test {
+    Connection conn;
+    bool ready = false;
+
+    void SetUp() override {
+        auto srv = kvz::testing::pgServerFromEnv();
+        if (!srv) return;
+        conn.setParams({{"DriverID", "PG"},
+                        {"Database", srv->database},
+                        {"Server", srv->host},
+                        {"Port", srv->port},
+                        {"User_Name", srv->user},
+                        {"Password", srv->password}});
+        conn.open();
+        conn.executeDirect("DROP SCHEMA IF EXISTS pfq CASCADE; CREATE SCHEMA pfq");
+        ready = true;
+    }
+
+    Query& query(const std::string& sql) {
+        auto q = std::make_unique<Query>();
+        q->setConnection(&conn);
+        q->setSql(sql);
+        queries.push_back(std::move(q));
+        return *queries.back();
+    }
+    std::vector<std::unique_ptr<Query>> queries;
+};
+
+#define REQUIRE_SERVER()    \
+    KVZ_REQUIRE_PG(srv);    \
+    (void)srv;              \
+    ASSERT_TRUE(ready)
+
+TEST_F(PgQuery, UpperCaseFieldNamesFindLowerCaseColumns) {
+    REQUIRE_SERVER();
+    Query& q = query("SELECT 1 AS codfirma, 'x'::varchar(10) AS denfirma");
+    q.open();
+    EXPECT_EQ(q.fieldByName("CODFIRMA").value().asInt64(), 1);
+    EXPECT_EQ(q.fieldByName("DenFirma").asString(), "x");
+    EXPECT_EQ(q.fieldByName("DENFIRMA").size(), 10);
+}
+
+TEST_F(PgQuery, NumericFieldHoldsDecimal) {
+    REQUIRE_SERVER();
+    Query& q = query("SELECT CAST(:v AS numeric(10,2)) AS amount, 1.5::numeric AS free");
+    q.paramByName("v").setAsBCD(Decimal::fromString("1234.5"));
+    q.open();
+    Field& f = q.fieldByName("amount");
+    EXPECT_EQ(f.dataType(), ftFMTBcd);
+    EXPECT_EQ(f.precision(), 10);
+    EXPECT_EQ(f.size(), 2);
+    EXPECT_EQ(f.value().asDecimal(), Decimal::fromString("1234.50"));
+    EXPECT_EQ(q.fieldByName("free").value().asDecimal(), Decimal::fromString("1.5"));
+}
+
+TEST_F(PgQuery, GermanDateStyleDatesInFields) {
+    REQUIRE_SERVER();
+    conn.executeDirect("SET datestyle TO GERMAN");
+    Query& q = query("SELECT DATE '2026-12-14' AS d, TIMESTAMP '2026-12-14 08:09:10' AS ts");
+    q.open();
+    EXPECT_EQ(q.fieldByName("d").value().asDateTime(), pf::rtl::encodeDate(2026, 12, 14));
+    EXPECT_EQ(q.fieldByName("ts").value().asDateTime(), pf::rtl::encodeDateTime(2026, 12, 14, 8, 9, 10, 0));
+}
+
+TEST_F(PgQuery, VoidFunctionWithFiveInputs) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.loaded (s text, c text, x text, n numeric, part numeric)");
+    conn.executeDirect("CREATE FUNCTION pfq.fnc_load_tab_from_xml(p_schema text, p_name text, p_xml text, p_n numeric, "
+                       "p_part numeric) RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+                       "INSERT INTO pfq.loaded VALUES (p_schema, p_name, p_xml, p_n, p_part); END $$");
+    StoredProc sp;
+    sp.setConnection(&conn);
+    sp.setStoredProcName("PFQ.FNC_LOAD_TAB_FROM_XML");
+    sp.prepare();
+    ASSERT_EQ(sp.params().count(), 5u); // no result parameter for a void function
+    EXPECT_EQ(sp.params()[0].paramType(), ptInput);
+    std::string xml = "<ROWSET><ROW a=\"ș\">" + std::string(200000, 'x') + "</ROW></ROWSET>";
+    sp.params()[0].setAsString("pfq");
+    sp.params()[1].setAsString("objects_ddl");
+    sp.params()[2].setAsString(xml);
+    sp.params()[3].setAsInteger(0);
+    sp.params()[4].setAsInteger(3);
+    sp.execProc();
+    EXPECT_EQ(conn.execScalar("SELECT c || ':' || length(x) || ':' || part FROM pfq.loaded").asString(),
+              "objects_ddl:" + std::to_string(xml.size() - 1) + ":3"); // "ș" is two bytes, one character
+}
+
+TEST_F(PgQuery, ScalarFunctionResultIsParameterZero) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE FUNCTION pfq.pkg_decode_dodecode(a integer, b text) RETURNS text LANGUAGE sql AS "
+                       "$$ SELECT b || a::text $$");
+    StoredProc sp;
+    sp.setConnection(&conn);
+    sp.setStoredProcName("PFQ.PKG_DECODE_DODECODE");
+    sp.prepare();
+    ASSERT_EQ(sp.params().count(), 3u);
+    EXPECT_EQ(sp.params()[0].paramType(), ptResult);
+    EXPECT_EQ(sp.params()[0].name(), "result");
+    EXPECT_EQ(sp.params()[1].name(), "a");
+    sp.paramByName("A").setAsInteger(7);
+    sp.paramByName("b").setAsString("x");
+    sp.execProc();
+    EXPECT_EQ(sp.params()[0].asString(), "x7");
+}
+
+TEST_F(PgQuery, InOutProcedureAndOutFunction) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE PROCEDURE pfq.prc_twice(INOUT v integer, OUT label text) LANGUAGE plpgsql AS "
+                       "$$ BEGIN v := v * 2; label := 'done'; END $$");
+    StoredProc sp;
+    sp.setConnection(&conn);
+    sp.setStoredProcName("pfq.prc_twice");
+    sp.prepare();
+    ASSERT_EQ(sp.params().count(), 2u);
+    EXPECT_EQ(sp.params()[0].paramType(), ptInputOutput);
+    EXPECT_EQ(sp.params()[1].paramType(), ptOutput);
+    sp.params()[0].setAsInteger(21);
+    sp.execProc();
+    EXPECT_EQ(sp.params()[0].asInteger(), 42);
+    EXPECT_EQ(sp.params()[1].asString(), "done");
+
+    conn.executeDirect("CREATE FUNCTION pfq.split(IN s text, OUT head text, OUT rest text) LANGUAGE sql AS "
+                       "$$ SELECT split_part(s, ',', 1), substr(s, strpos(s, ',') + 1) $$");
+    StoredProc f;
+    f.setConnection(&conn);
+    f.setStoredProcName("PFQ.SPLIT");
+    f.prepare();
+    ASSERT_EQ(f.params().count(), 3u); // OUT arguments: no result parameter
+    f.paramByName("s").setAsString("a,b,c");
+    f.execProc();
+    EXPECT_EQ(f.paramByName("head").asString(), "a");
+    EXPECT_EQ(f.paramByName("rest").asString(), "b,c");
+}
+
+TEST_F(PgQuery, AmbiguousOverloadAndSetReturningFunction) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE FUNCTION pfq.f(a int) RETURNS int LANGUAGE sql AS $$ SELECT a $$;"
+                       "CREATE FUNCTION pfq.f(a text) RETURNS text LANGUAGE sql AS $$ SELECT a $$;"
+                       "CREATE FUNCTION pfq.get_abo_user(n int) RETURNS TABLE(id int, name text) LANGUAGE sql AS "
+                       "$$ SELECT g, 'u' || g FROM generate_series(1, n) g $$");
+    StoredProc sp;
+    sp.setConnection(&conn);
+    sp.setStoredProcName("pfq.f");
+    try {
+        sp.prepare();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Ambiguous overloaded routine pfq.f");
+    }
+    StoredProc rows;
+    rows.setConnection(&conn);
+    rows.setStoredProcName("PFQ.GET_ABO_USER");
+    rows.prepare();
+    rows.paramByName("n").setAsInteger(3);
+    rows.open();
+    EXPECT_EQ(rows.recordCount(), 3);
+    rows.last();
+    EXPECT_EQ(rows.fieldByName("NAME").asString(), "u3");
+}
+
+TEST_F(PgQuery, ArrayDmlInBatchesInsideOneTransaction) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.a (id int primary key, name varchar(20), amount numeric(10,2))");
+    Query& q = query("INSERT INTO pfq.a VALUES (:P0, :P1, :P2)");
+    const int total = 2500;
+    conn.startTransaction();
+    for (int first = 0; first < total; first += 1000) {
+        int n = std::min(1000, total - first);
+        q.params().setArraySize(static_cast<std::size_t>(n));
+        for (int j = 0; j < n; ++j) {
+            q.params()[0].setValue(static_cast<std::size_t>(j), Value(first + j));
+            q.params()[1].setValue(static_cast<std::size_t>(j), Value("n" + std::to_string(first + j)));
+            q.params()[2].setValue(static_cast<std::size_t>(j), Value(Decimal::fromString("1.25")));
+        }
+        q.execute(n);
+    }
+    conn.commit();
+    EXPECT_EQ(conn.execScalar("SELECT count(*) || ':' || sum(amount) FROM pfq.a").asString(), "2500:3125.00");
+}
+
+TEST_F(PgQuery, ApplyWithBlobAndPrimaryKeyFromCatalogue) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.doc (id int primary key, name text, pic bytea);"
+                       "INSERT INTO pfq.doc VALUES (1, 'one', NULL), (2, 'two', '\\x00ff')");
+    Query& q = query("SELECT * FROM pfq.doc ORDER BY id");
+    q.setCachedUpdates(true);
+    q.open();
+    q.edit();
+    pf::rtl::Bytes pic{0, 1, 2, 0xfe};
+    q.fieldByName("PIC").setValue(Value(pic));
+    q.post();
+    q.append();
+    q.fieldByName("id").setValue(Value(3));
+    q.fieldByName("pic").setValue(Value(pic));
+    q.post();
+    conn.startTransaction();
+    EXPECT_EQ(q.applyUpdates(), 0);
+    conn.commit();
+    q.commitUpdates();
+    EXPECT_EQ(conn.execScalar("SELECT string_agg(id || '=' || coalesce(encode(pic, 'hex'), '-'), ',' ORDER BY id) "
+                              "FROM pfq.doc").asString(),
+              "1=000102fe,2=00ff,3=000102fe");
+}
+
+TEST_F(PgQuery, ApplyWhereAllWithoutKey) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.nokey (a int, b text, m text);"
+                       "INSERT INTO pfq.nokey VALUES (1, NULL, 'memo'), (1, 'x', 'memo')");
+    Query& q = query("SELECT a, b::varchar(10) AS b FROM pfq.nokey");
+    q.setCachedUpdates(true);
+    q.open();
+    ASSERT_TRUE(q.locate("b", Value::null()));
+    q.remove();
+    EXPECT_EQ(q.applyUpdates(), 0);
+    EXPECT_EQ(conn.execScalar("SELECT string_agg(coalesce(b, '-'), ',') FROM pfq.nokey").asString(), "x");
+}
+
+TEST_F(PgQuery, ApplyOfAVanishedRowFails) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.gone (id int primary key, v int); INSERT INTO pfq.gone VALUES (1, 1)");
+    Query& q = query("SELECT * FROM pfq.gone");
+    q.setCachedUpdates(true);
+    q.open();
+    conn.executeDirect("DELETE FROM pfq.gone");
+    q.edit();
+    q.fieldByName("v").setValue(Value(2));
+    q.post();
+    std::string message;
+    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&) { message = e.what(); };
+    EXPECT_EQ(q.applyUpdates(), 1);
+    EXPECT_EQ(message, "Update affected 0 rows instead of 1");
+    EXPECT_TRUE(q.updatesPending());
+}
+
+TEST_F(PgQuery, ForeignKeyViolationTextNamesTheConstraint) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.a (id int primary key); CREATE TABLE pfq.b (a_id int CONSTRAINT fk_b_a "
+                       "REFERENCES pfq.a(id)); INSERT INTO pfq.a VALUES (1); INSERT INTO pfq.b VALUES (1)");
+    Query& q = query("DELETE FROM pfq.a WHERE id = :id");
+    q.paramByName("id").setAsInteger(1);
+    try {
+        q.execSQL();
+        FAIL();
+    } catch (const EServerError& e) {
+        std::string text = e.what();
+        EXPECT_EQ(text.rfind("[FireDAC][Phys][PG][libpq] ERROR: update or delete", 0), 0u) << text;
+        EXPECT_NE(text.find("\"fk_b_a\" on table"), std::string::npos) << text;
+    }
+}
+
+TEST_F(PgQuery, DescribeWithoutFetching) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.d (id int8, name varchar(30), c char(3))");
+    Query& q = query("SELECT * FROM pfq.d WHERE id = :id");
+    q.fieldDefs().update();
+    ASSERT_EQ(q.fieldDefs().count(), 3);
+    EXPECT_EQ(q.fieldDefs()[0].dataType, ftLargeint);
+    EXPECT_EQ(q.fieldDefs()[1].size, 30);
+    EXPECT_EQ(q.fieldDefs()[2].dataType, ftFixedChar);
+    EXPECT_FALSE(q.active());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PgQuery, RefreshRereadsAndReportsAVanishedCurrentRow) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.r (id int primary key, v text); INSERT INTO pfq.r VALUES (1, 'a'), (2, 'b')");
+    Query& q = query("SELECT * FROM pfq.r ORDER BY id");
+    q.setName("tblDoc");
+    q.open();
+    q.last();
+    conn.executeDirect("UPDATE pfq.r SET v = 'B' WHERE id = 2; INSERT INTO pfq.r VALUES (3, 'c')");
+    q.refresh();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.fieldByName("v").asString(), "B"); // still on id 2
+    conn.executeDirect("DELETE FROM pfq.r WHERE id = 2");
+    try {
+        q.refresh();
+        FAIL() << "no error for the vanished row";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "[FireDAC][Comp][DS]-200. Bookmark is not found for dataset [tblDoc]");
+    }
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_EQ(q.recordCount(), 2);
+}
+
+} // namespace
