@@ -25,9 +25,9 @@ TOOL = os.path.join(ROOT, "tools", "mkarchive", "mkarchive.py")
 SKIP = 77
 SCHEMA = "zadazivuz"
 
-_spec = importlib.util.spec_from_file_location("mkarchive", TOOL)
-mkarchive = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(mkarchive)
+_tool = importlib.util.spec_from_file_location("mkarchive", TOOL)
+mkarchive = importlib.util.module_from_spec(_tool)
+_tool.loader.exec_module(mkarchive)
 
 
 def column_name(element):
@@ -184,16 +184,16 @@ class LayoutTest(unittest.TestCase):
                 self.assertFalse(text.rstrip().endswith("/"))
 
     def test_package_names_the_members_the_installer_calls(self):
-        spec = read_text(os.path.join(SOURCES, "INCARCARE_STRUCT.PLS"))
+        head = read_text(os.path.join(SOURCES, "INCARCARE_STRUCT.PLS"))
         body = read_text(os.path.join(SOURCES, "INCARCARE_STRUCT.PLB"))
         for member in ["PROCEDURE INCEPE_INCARCARE", "PROCEDURE INCARCA_XML(P_NUME IN VARCHAR2, P_XML IN CLOB)",
                        "PROCEDURE STERGE_TABELE", "PROCEDURE CREARE_TABELE", "PROCEDURE GOLESTE_TABELE",
                        "PROCEDURE TERMINA_INCARCARE", "FUNCTION DATE_INCARCATE_OK RETURN INTEGER",
                        "PROCEDURE INSTAL_ZADAZIVUZ"]:
             with self.subTest(member=member):
-                self.assertIn(member + ";", spec)
+                self.assertIn(member + ";", head)
                 self.assertIn(member + " IS", body)
-        self.assertTrue(spec.rstrip().endswith("END INCARCARE_STRUCT;"))
+        self.assertTrue(head.rstrip().endswith("END INCARCARE_STRUCT;"))
         self.assertTrue(body.rstrip().endswith("END INCARCARE_STRUCT;"))
 
     def test_split_parts_keep_every_object_once_in_order(self):
@@ -328,7 +328,7 @@ class PgTest(unittest.TestCase):
         admin = cls.connect(cls.settings["dbname"])
         with admin.cursor() as cur:
             # The server precondition of an install: the role that owns the product's schemas.
-            cur.execute("DO $$ BEGIN CREATE ROLE kalvadmin NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+            cur.execute("DO $$ BEGIN CREATE ROLE kalvadmin NOLOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
         admin.close()
 
     @classmethod
