@@ -106,6 +106,9 @@ std::int32_t g_UserCode = 0;
 std::int32_t g_UserGroup = 0;
 bool g_ScriptNamesOnly = false;
 std::string g_ScriptAliasPrefix;
+TKalvLogHook g_LogHook = nullptr;
+TKalvNavigatorHook g_NavigatorHook = nullptr;
+TButtonFaceResetHook ButtonFaceResetHook = nullptr;
 
 void InitGlobals() {
   g_PostgreSQL = false;
@@ -187,6 +190,8 @@ void InitGlobals() {
   g_UserGroup = 0;
   g_ScriptNamesOnly = false;
   g_ScriptAliasPrefix.clear();
+  g_LogHook = nullptr;
+  g_NavigatorHook = nullptr;
   processTokens.Clear();
   g_ParsingTokens = &processTokens;
 }

@@ -19,7 +19,11 @@ namespace pf::ui {
 class Control;
 class Action;
 }  // namespace pf::ui
+namespace pf::db {
+class DataSet;
+}  // namespace pf::db
 class TKalvDBEditForm;
+class TKalvDBModule;
 class TKalvSForm;
 class TKalvSFormExt;
 class TCstParsingTokens;
@@ -213,6 +217,15 @@ extern std::int32_t g_UserCode;
 extern std::int32_t g_UserGroup;
 extern bool g_ScriptNamesOnly;
 extern std::string g_ScriptAliasPrefix;
+// Called by the detailed list form's Log and Navigator commands; nothing in this system assigns them.
+using TKalvLogHook = void (*)(TKalvDBModule* Module, const std::string& TableName, std::int64_t Code,
+                              std::int32_t Extra);
+using TKalvNavigatorHook = void (*)(pf::db::DataSet* View);
+extern TKalvLogHook g_LogHook;
+extern TKalvNavigatorHook g_NavigatorHook;
+// Set by the button unit at its start to its routine that resets the button faces of a container.
+using TButtonFaceResetHook = void (*)(pf::ui::Control* Container);
+extern TButtonFaceResetHook ButtonFaceResetHook;
 
 // Sets every global above to its initial value with an empty g_ParsingTokens (the values the run starts with;
 // tests call it to start from a clean state). FreeGlobals empties the token list and clears g_ParsingTokens,
