@@ -355,6 +355,8 @@ struct Binds {
 
 ResultSet PgDriver::execute(const std::string& sql, const std::vector<BindValue>& binds) {
     PGconn* c = d->live();
+    // Without parameters the simple protocol also takes a script of several statements.
+    if (binds.empty()) return d->run(PQexec(c, sql.c_str()), [&](PGresult* r) { return d->read(r); });
     Binds b(binds);
     return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
                                b.formats.data(), 0),

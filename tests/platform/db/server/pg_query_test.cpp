@@ -300,3 +300,16 @@ TEST_F(PgQuery, RefreshRereadsAndReportsAVanishedCurrentRow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PgQuery, StatementWithoutParametersMayBeAScript) {
+    REQUIRE_SERVER();
+    Query& q = query("CREATE TABLE pfq.s (id int); INSERT INTO pfq.s VALUES (1), (2)");
+    EXPECT_EQ(q.execSQL(), 2);
+    Query& r = query("SELECT count(*) AS n FROM pfq.s");
+    r.open();
+    EXPECT_EQ(r.fieldByName("N").value().asInt64(), 2);
+}
+
+} // namespace
