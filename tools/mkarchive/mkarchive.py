@@ -12,6 +12,7 @@ The data hash list is always rebuilt from the data members that go into the arch
 """
 import argparse
 import datetime
+import decimal
 import hashlib
 import io
 import os
@@ -146,6 +147,20 @@ def count_rows(data: bytes):
     return root.get("table"), len(root.findall("r"))
 
 
+def stamp_version(raw: bytes, version: str, exported: str) -> bytes:
+    """The version member with the header's version (decimal comma) and export time, when both read as such."""
+    if not re.fullmatch(r"\d+(,\d+)?", version):
+        return raw
+    try:
+        when = datetime.datetime.strptime(exported, "%d.%m.%Y %H:%M:%S")
+    except ValueError:
+        return raw
+    text = raw.decode("utf-8")
+    text = re.sub(r"<version>[^<]*</version>", f"<version>{decimal.Decimal(version.replace(',', '.')):.2f}</version>", text)
+    text = re.sub(r"<exp_time>[^<]*</exp_time>", f"<exp_time>{when:%Y-%m-%d %H:%M:%S}</exp_time>", text)
+    return text.encode("utf-8")
+
+
 def hash_list_xml(entries) -> bytes:
     """entries: (table, row count, md5 of the data member)."""
     out = ['<?xml version="1.0" encoding="UTF-8"?>\n<hash_date>\n']
@@ -182,6 +197,13 @@ def build(args):
     objects_file, public_file = OBJECT_SOURCES[db]
     objects = read_objects(os.path.join(src, objects_file))
 
+    # Header. The version row of the schema carries the archive's version and export time.
+    set_header(header, "DATA", args.date or datetime.datetime.now().strftime("%d.%m.%Y %H:%M:%S"))
+    if args.version:
+        set_header(header, "VERSIUNE", args.version)
+    values = dict(header)
+    stamp = (values.get("VERSIUNE", ""), values["DATA"])
+
     # Data members of the sample, then the generated tables.
     data = []  # (table, bytes, row count)
     date_dir = os.path.join(src, "Date")
@@ -193,6 +215,8 @@ def build(args):
             stem = fname[:-4]
             if table != stem:
                 sys.exit(f"mkarchive: {fname} holds the data of table {table}")
+            if stem == "version":
+                raw = stamp_version(raw, *stamp)
             data.append((stem, raw, count))
 
     for t in range(1, args.tables + 1):
@@ -201,15 +225,11 @@ def build(args):
         rows = generated_rows(t, args.rows, args.seed)
         data.append((name, data_xml(name, [c[0] for c in GENERATED_COLUMNS], rows), args.rows))
 
-    # Header. A split never makes more parts than there are objects.
+    # A split never makes more parts than there are objects.
     parts = split_parts(objects, args.split) if args.split else None
     split = len(parts) if parts else 0
-    mode = "SPLITXML" if parts else "XML"
-    set_header(header, "MOD", mode)
+    set_header(header, "MOD", "SPLITXML" if parts else "XML")
     set_header(header, "OBJSPLIT", str(split))
-    set_header(header, "DATA", args.date or datetime.datetime.now().strftime("%d.%m.%Y %H:%M:%S"))
-    if args.version:
-        set_header(header, "VERSIUNE", args.version)
     for item in args.set:
         key, _, value = item.partition("=")
         set_header(header, key, value)

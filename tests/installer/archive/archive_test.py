@@ -141,7 +141,7 @@ class LayoutTest(unittest.TestCase):
 
     def test_sample_hash_list_matches_its_data_members(self):
         tree = os.path.join(self.tmp, "t")
-        subprocess.run([sys.executable, TOOL, "--tree", tree], check=True)
+        subprocess.run([sys.executable, TOOL, "--tree", tree, "--date", "14.12.2026 10:00:00"], check=True)
         self.assertEqual(read_text(os.path.join(SOURCES, "hash_date.xml")), read_text(os.path.join(tree, "hash_date.xml")))
 
     def test_header_has_every_key_on_crlf_lines(self):
@@ -429,6 +429,11 @@ class PgTest(unittest.TestCase):
         self.assertEqual([(2, 8, 3)], policy)
         # The schema version query of the support routines.
         self.assertEqual([(decimal.Decimal("1.00"),)], self.rows("SELECT VERSION FROM ZADAZIVUZ.VERSION"))
+
+    def test_install_registers_the_archive_version_and_export_time(self):
+        self.road("--version", "2,5", "--date", "01.02.2027 03:04:05").load_postgres()
+        self.assertEqual([("2.50", "01.02.2027 03:04:05")], self.rows(
+            "SELECT versiune::text, to_char(exp_time, 'DD.MM.YYYY HH24:MI:SS') FROM zadazivuz.struct"))
 
     def test_romanian_text_and_xml_special_characters_arrive_unchanged(self):
         road = self.road("--tables", "3", "--rows", "400")
