@@ -17,24 +17,10 @@ namespace pf::ui {
 
 // ---- colours -------------------------------------------------------------------------------------
 
-Color toRGB(Color c) {
-  if (c == colors::none || c == colors::defaultColor) return c;
-  if (c < 0) {
-    // System colours: the usual light desktop defaults.
-    static const Color table[31] = {
-        0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000,
-        0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000,
-        0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933,
-        0xF0F0F0};
-    int idx = static_cast<int>(static_cast<std::uint32_t>(c) & 0xFF);
-    return idx < 31 ? table[idx] : 0;
-  }
-  return c & 0xFFFFFF;
-}
-
 QColor toQColor(Color c) {
-  if (c == colors::none) return QColor(0, 0, 0, 0);
+  if (c == rtl::clNone) return QColor(0, 0, 0, 0);
   Color v = toRGB(c);
+  if (v == rtl::clDefault) v = 0;
   return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
@@ -51,7 +37,7 @@ int mulDiv(int a, int b, int c) {
 constexpr int kDefaultPpi = 96;
 }  // namespace
 
-Font::Font() : name_("Segoe UI"), height_(-12), color_(colors::windowText), ppi_(kDefaultPpi) {}
+Font::Font() : name_("Segoe UI"), height_(-12), color_(rtl::clWindowText), ppi_(kDefaultPpi) {}
 
 void Font::changed() { onChange(nullptr); }
 void Font::setName(const std::string& n) {
@@ -616,7 +602,7 @@ void Canvas::drawFocusRect(const Rect& r) {
 Color Canvas::pixel(int x, int y) const {
   if (!impl_->readable) throw rtl::EInvalidOperation("Cannot read the pixels of this picture");
   int dx = x + impl_->origin.x, dy = y + impl_->origin.y;
-  if (!impl_->image->rect().contains(dx, dy)) return colors::none;
+  if (!impl_->image->rect().contains(dx, dy)) return rtl::clNone;
   QRgb c = impl_->image->pixel(dx, dy);
   if (impl_->image->hasAlphaChannel() && qAlpha(c) != 0 && qAlpha(c) != 255) c = qUnpremultiply(c);
   return qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16);
@@ -941,7 +927,7 @@ void Canvas::stretchBlt(const Rect& dst, const Canvas& src, const Rect& srcRect,
 void Canvas::brushCopy(const Rect& dst, const Bitmap& bmp, const Rect& src, Color transparentColor) {
   if (dst.isEmpty() || src.isEmpty()) return;
   QImage part = bitmapImage(bmp).copy(toQRect(src)).convertToFormat(QImage::Format_ARGB32);
-  if (transparentColor != colors::none && transparentColor >= 0) {
+  if (transparentColor != rtl::clNone && transparentColor >= 0) {
     const QRgb key = toQColor(transparentColor).rgb() & 0xFFFFFF;
     const QRgb fill = toQColor(impl_->brush.color()).rgb();
     for (int y = 0; y < part.height(); ++y) {

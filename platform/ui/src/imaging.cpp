@@ -83,6 +83,8 @@ Bitmap::Bitmap(int w, int h, PixelFormat pf) : Bitmap() {
   setSize(w, h);
 }
 Bitmap::~Bitmap() = default;
+Bitmap::Bitmap(Bitmap&&) noexcept = default;
+Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
 
 int Bitmap::width() const { return impl_->image.width(); }
 int Bitmap::height() const { return impl_->image.height(); }
@@ -123,8 +125,8 @@ const std::uint8_t* Bitmap::scanLine(int y) const { return impl_->image.constSca
 int Bitmap::bytesPerLine() const { return static_cast<int>(impl_->image.bytesPerLine()); }
 
 Color Bitmap::transparentColor() const {
-  if (transparentColor_ != colors::none) return transparentColor_;
-  if (impl_->image.isNull()) return colors::none;
+  if (transparentColor_ != rtl::clNone) return transparentColor_;
+  if (impl_->image.isNull()) return rtl::clNone;
   QRgb c = impl_->image.pixel(0, impl_->image.height() - 1);
   return qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16);
 }
@@ -206,7 +208,7 @@ void PngImage::setSize(int w, int h) {
   impl_->image.fill(Qt::transparent);
 }
 Color PngImage::pixel(int x, int y) const {
-  if (!impl_->image.rect().contains(x, y)) return colors::none;
+  if (!impl_->image.rect().contains(x, y)) return rtl::clNone;
   QRgb c = impl_->image.pixel(x, y);
   return qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16);
 }
@@ -370,11 +372,11 @@ int ImageList::add(const Bitmap& bmp, Color maskColor) {
   QImage src = bitmapImage(bmp).convertToFormat(QImage::Format_ARGB32);
   int first = count();
   int n = std::max(1, bmp.width() / std::max(1, width_));
-  const QRgb key = maskColor == colors::none ? 0 : (toQColor(maskColor).rgb() & 0xFFFFFF);
+  const QRgb key = maskColor == rtl::clNone ? 0 : (toQColor(maskColor).rgb() & 0xFFFFFF);
   for (int i = 0; i < n; ++i) {
     auto img = std::make_unique<PngImage>();
     QImage part = src.copy(i * width_, 0, width_, height_);
-    if (maskColor != colors::none)
+    if (maskColor != rtl::clNone)
       for (int y = 0; y < part.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(part.scanLine(y));
         for (int x = 0; x < part.width(); ++x)

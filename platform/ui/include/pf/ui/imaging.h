@@ -19,6 +19,8 @@ public:
   ~Bitmap() override;
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
+  Bitmap(Bitmap&&) noexcept;
+  Bitmap& operator=(Bitmap&&) noexcept;
 
   int width() const override;
   int height() const override;
@@ -52,7 +54,7 @@ public:
 private:
   std::unique_ptr<Impl> impl_;
   PixelFormat pf_ = pf24bit;
-  Color transparentColor_ = colors::none;
+  Color transparentColor_ = rtl::clNone;
 };
 
 // PNG image with its alpha channel.
@@ -153,7 +155,7 @@ public:
   void setSize(int w, int h);
   int count() const;
   // Adds the bitmap cut into width-wide images; pixels equal to maskColor are transparent (clNone: none).
-  int add(const Bitmap& bmp, Color maskColor = colors::none);
+  int add(const Bitmap& bmp, Color maskColor = rtl::clNone);
   int add(const Graphic& g);
   void clear();
   void remove(int index);

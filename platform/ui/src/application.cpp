@@ -1,0 +1,440 @@
+#include "kernel_p.h"
+
+#include <pf/rtl/exceptions.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace pf::ui {
+
+namespace {
+Application* g_app = nullptr;
+QApplication* g_qapp = nullptr;
+int g_argc = 1;
+char* g_argvStore[2] = {const_cast<char*>("app"), nullptr};
+}  // namespace
+
+Application::Application() : rtl::Component(nullptr), data_(std::make_unique<Data>()) {}
+
+Application& Application::initialize(int& argc, char** argv) {
+  if (g_app) return *g_app;
+  if (!QApplication::instance()) {
+    if (argc > 0 && argv) {
+      g_qapp = new QApplication(argc, argv);
+    } else {
+      g_qapp = new QApplication(g_argc, g_argvStore);
+    }
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setDoubleClickInterval(500);
+  g_app = new Application();
+  rtl::Component::setReleaseHook([](rtl::Component* c) { releaseComponent(c); });
+  if (argc > 0 && argv && argv[0]) g_app->title_ = std::filesystem::path(argv[0]).stem().string();
+  return *g_app;
+}
+
+Application& Application::instance() {
+  if (!g_app) {
+    int argc = 0;
+    return initialize(argc, nullptr);
+  }
+  return *g_app;
+}
+
+bool Application::exists() { return g_app != nullptr; }
+
+Application::~Application() {
+  if (g_app == this) g_app = nullptr;
+}
+
+std::string Application::exeName() const {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+std::intptr_t Application::handle() const { return static_cast<std::intptr_t>(::getpid()); }
+
+void Application::run() {
+  if (mainForm_ && !mainForm_->visible()) Bridge::guarded([&] { mainForm_->show(); });
+  while (!terminated_) {
+    handleMessage();
+    if (mainForm_ && !mainForm_->visible() && !terminated_) {
+      // The main form was hidden without closing: the program keeps running until it closes.
+    }
+  }
+}
+
+void Application::terminate() { terminated_ = true; }
+
+bool Application::active() const { return data_->activeForm != nullptr; }
+
+void Application::processMessages() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Application::handleMessage() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  flushReleased();
+  onIdle(this);
+}
+
+void Application::queue(std::function<void()> fn) { postQueuedCall(std::move(fn)); }
+
+int Application::removePosted(std::intptr_t handle, std::uint32_t msg, const std::function<bool(const Message&)>& pred) {
+  auto& q = data_->posted;
+  int n = 0;
+  for (auto it = q.begin(); it != q.end();) {
+    if (it->handle == handle && (msg == 0 || it->m.msg == msg) && (!pred || pred(it->m))) {
+      it = q.erase(it);
+      ++n;
+    } else {
+      ++it;
+    }
+  }
+  return n;
+}
+
+void Application::suppressPendingChar() { data_->suppressChar = true; }
+
+void Application::handleException(const std::exception& e) {
+  if (dynamic_cast<const rtl::EAbort*>(&e)) return;
+  if (onException) {
+    auto h = onException;
+    try {
+      h(this, e);
+    } catch (const rtl::EAbort&) {
+    } catch (const std::exception& inner) {
+      showException(inner);
+    }
+    return;
+  }
+  showException(e);
+}
+
+void Application::handleCurrentException() {
+  try {
+    throw;
+  } catch (const rtl::EAbort&) {
+  } catch (const std::exception& e) {
+    handleException(e);
+  } catch (...) {
+    rtl::Exception unknown("Unknown exception");
+    handleException(unknown);
+  }
+}
+
+void Application::showException(const std::exception& e) {
+  if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal") {
+    std::fprintf(stderr, "%s\n", e.what());
+    return;
+  }
+  QMessageBox::critical(nullptr, QString::fromStdString(title_), QString::fromUtf8(e.what()));
+}
+
+std::string Application::getShortHint(const std::string& hint) {
+  auto p = hint.find('|');
+  return p == std::string::npos ? hint : hint.substr(0, p);
+}
+
+std::string Application::getLongHint(const std::string& hint) {
+  auto p = hint.find('|');
+  return p == std::string::npos ? hint : hint.substr(p + 1);
+}
+
+std::string Application::activateHint(Control* control, Point screenPos) {
+  if (!control || !showHint_) return {};
+  std::string text = getShortHint(control->hint());
+  bool canShow = true;
+  onShowHint(text, canShow, control);
+  if (!canShow || text.empty()) return {};
+  data_->hintsShown.push_back(text);
+  data_->hintsVisible = true;
+  QToolTip::showText(QPoint(screenPos.x, screenPos.y), QString::fromStdString(text));
+  return text;
+}
+
+void Application::cancelHint() {
+  if (!data_->hintsVisible) return;
+  data_->hintsVisible = false;
+  QToolTip::hideText();
+}
+
+int Application::addKeyHook(KeyHook hook) {
+  int id = data_->nextKeyHook++;
+  data_->keyHooks[id] = std::move(hook);
+  return id;
+}
+
+void Application::removeKeyHook(int id) { data_->keyHooks.erase(id); }
+
+rtl::Component* Application::findGlobalComponent(const std::string& name) const {
+  for (int i = 0; i < componentCount(); ++i) {
+    rtl::Component* c = components(i);
+    const std::string& n = c->name();
+    if (n.size() == name.size() &&
+        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return c;
+  }
+  return nullptr;
+}
+
+// ---- deferred deletes ----------------------------------------------------------------------------
+
+void releaseComponent(rtl::Component* c) {
+  if (!c || !Application::exists()) return;
+  auto& v = Application::instance().data().released;
+  if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
+  postQueuedCall([] {});  // wakes a waiting loop
+}
+
+void flushReleased() {
+  if (!Application::exists()) return;
+  auto& v = Application::instance().data().released;
+  while (!v.empty()) {
+    rtl::Component* c = v.front();
+    v.erase(v.begin());
+    Bridge::guarded([&] { delete c; });
+  }
+}
+
+
+namespace detail {
+void pushModalScript(std::function<void(Form&)> fn) { Application::instance().data().modalScripts.push_back(std::move(fn)); }
+std::vector<Form::SystemRequest> takeSystemRequests() {
+  auto v = std::move(Application::instance().data().systemRequests);
+  Application::instance().data().systemRequests.clear();
+  return v;
+}
+}  // namespace detail
+
+// ---- Screen --------------------------------------------------------------------------------------
+
+Screen& Screen::instance() {
+  static Screen s;
+  return s;
+}
+
+namespace {
+QScreen* primary() { return QGuiApplication::primaryScreen(); }
+}  // namespace
+
+int Screen::width() const { return primary() ? primary()->geometry().width() : 1024; }
+int Screen::height() const { return primary() ? primary()->geometry().height() : 768; }
+Rect Screen::desktopRect() const {
+  QRect r;
+  for (QScreen* s : QGuiApplication::screens()) r = r.united(s->geometry());
+  return r.isNull() ? Rect(0, 0, width(), height()) : fromQRect(r);
+}
+Rect Screen::workAreaRect() const {
+  return primary() ? fromQRect(primary()->availableGeometry()) : Rect(0, 0, width(), height());
+}
+Rect Screen::monitorWorkArea(Point p) const {
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->geometry().contains(QPoint(p.x, p.y))) return fromQRect(s->availableGeometry());
+  return workAreaRect();
+}
+Rect Screen::monitorWorkArea(const Rect& r) const {
+  QScreen* best = nullptr;
+  int bestArea = -1;
+  for (QScreen* s : QGuiApplication::screens()) {
+    QRect x = s->geometry().intersected(toQRect(r));
+    int a = x.isEmpty() ? 0 : x.width() * x.height();
+    if (a > bestArea) {
+      bestArea = a;
+      best = s;
+    }
+  }
+  return best && bestArea > 0 ? fromQRect(best->availableGeometry()) : monitorWorkArea(r.center());
+}
+int Screen::monitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
+
+Form* Screen::activeForm() const {
+  if (!Application::exists()) return nullptr;
+  Form* f = Application::instance().data().activeForm;
+  return f && liveControl(f->data().handle) ? f : nullptr;
+}
+
+WinControl* Screen::activeControl() const { return Bridge::focused(); }
+
+std::vector<Form*> Screen::forms() const {
+  std::vector<Form*> out;
+  if (!Application::exists()) return out;
+  auto& ad = Application::instance().data();
+  for (Form* f : ad.zOrder)
+    if (liveControl(f->data().handle) && f->visible()) out.push_back(f);
+  // Visible forms never activated come last, in creation order.
+  std::function<void(rtl::Component*)> walk = [&](rtl::Component* c) {
+    for (int i = 0; i < c->componentCount(); ++i) {
+      rtl::Component* k = c->components(i);
+      if (auto* f = dynamic_cast<Form*>(k); f && f->visible() && !f->parent() &&
+                                           std::find(out.begin(), out.end(), f) == out.end())
+        out.push_back(f);
+      walk(k);
+    }
+  };
+  walk(&Application::instance());
+  return out;
+}
+
+WinControl* Screen::findControl(Point sp) const {
+  for (Form* f : forms()) {
+    if (!f->boundsRect().contains(sp) || f->parent()) continue;
+    WinControl* c = f;
+    for (;;) {
+      Point cp = c->screenToClient(sp);
+      WinControl* next = nullptr;
+      const auto& kids = c->controlList();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* w = dynamic_cast<WinControl*>(*it);
+        if (w && w->visible() && w->boundsRect().contains(cp)) {
+          next = w;
+          break;
+        }
+      }
+      if (!next) return c;
+      c = next;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+Qt::CursorShape qtCursor(Cursor c) {
+  switch (c) {
+    case crNone: return Qt::BlankCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: case crSQLWait: return Qt::WaitCursor;
+    case crDrag: case crMultiDrag: return Qt::DragCopyCursor;
+    case crNoDrop: case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crHelp: return Qt::WhatsThisCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+bool g_overrideActive = false;
+}  // namespace
+
+void Screen::setCursor(Cursor c) {
+  cursor_ = c;
+  if (c == crDefault) {
+    if (g_overrideActive) QGuiApplication::restoreOverrideCursor();
+    g_overrideActive = false;
+    return;
+  }
+  QCursor q(qtCursor(cursorMapping(c)));
+  if (g_overrideActive) QGuiApplication::changeOverrideCursor(q);
+  else QGuiApplication::setOverrideCursor(q);
+  g_overrideActive = true;
+}
+
+void Screen::setCursorMapping(Cursor id, Cursor shownAs) { cursorMap_[id] = shownAs; }
+Cursor Screen::cursorMapping(Cursor id) const {
+  auto it = cursorMap_.find(id);
+  return it == cursorMap_.end() ? id : it->second;
+}
+
+void Screen::grab(const Rect& r, Bitmap& out) const {
+  out.setPixelFormat(pf24bit);
+  out.setSize(r.width(), r.height());
+  QImage& img = bitmapImage(out);
+  bool real = false;
+  if (QGuiApplication::platformName() == "xcb" && primary()) {
+    QPixmap px = primary()->grabWindow(0, r.left, r.top, r.width(), r.height());
+    if (!px.isNull()) {
+      img = px.toImage().convertToFormat(QImage::Format_BGR888);
+      real = true;
+    }
+  }
+  if (real) return;
+  // No screen contents available: our own windows, bottom-most first.
+  img.fill(Qt::black);
+  auto fs = forms();
+  for (auto it = fs.rbegin(); it != fs.rend(); ++it) {
+    Form* f = *it;
+    if (f->parent()) continue;
+    f->paintTo(out.canvas(), f->left() - r.left, f->top() - r.top);
+  }
+}
+
+// ---- Timer ---------------------------------------------------------------------------------------
+
+struct Timer::Data {
+  int qtId = 0;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+Timer::Timer(rtl::Component* owner) : rtl::Component(owner), data_(std::make_unique<Data>()) { restart(); }
+
+Timer::~Timer() {
+  *data_->alive = false;
+  stopQtTimer(data_->qtId);
+}
+
+void Timer::setInterval(int ms) {
+  if (ms == interval_) return;
+  interval_ = ms;
+  restart();
+}
+
+void Timer::setEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  restart();
+}
+
+void Timer::restart() {
+  stopQtTimer(data_->qtId);
+  data_->qtId = 0;
+  if (!enabled_ || interval_ <= 0 || !onTimer) {
+    if (enabled_ && interval_ > 0) {
+      // Started without a handler yet: tick anyway so a handler assigned later runs.
+    } else {
+      return;
+    }
+  }
+  std::weak_ptr<bool> alive = data_->alive;
+  data_->qtId = startCallbackTimer(interval_, [this, alive] {
+    if (auto a = alive.lock(); a && *a) fire();
+  });
+}
+
+void Timer::fire() {
+  if (!enabled_) return;
+  // Copy the handler: the timer may be deleted inside it.
+  auto h = onTimer;
+  h(this);
+}
+
+// ---- desktop composition -------------------------------------------------------------------------
+
+namespace dwm {
+bool setWindowAttribute(WinControl&, int, int) { return false; }
+bool isCompositionEnabled() { return false; }
+bool disableNcRendering(WinControl&) { return false; }
+bool allowDarkMode(bool) { return false; }
+bool setWindowTheme(WinControl&, const std::string&) { return false; }
+}  // namespace dwm
+
+}  // namespace pf::ui

@@ -1,0 +1,858 @@
+// The bridge: Qt input and platform events become window messages sent to our controls, in the order
+// the handlers expect; paint events run the buffered paint pipeline.
+
+#include "kernel_p.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTimerEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <optional>
+
+namespace pf::ui {
+
+ShiftState Bridge::currentShift = 0;
+bool Bridge::passToNative = false;
+Control* Bridge::capture = nullptr;
+bool Bridge::autoCapture = false;
+WinControl* Bridge::pressedIn = nullptr;
+
+// ---- handles -------------------------------------------------------------------------------------
+
+namespace {
+std::unordered_map<std::intptr_t, WinControl*>& handles() {
+  static std::unordered_map<std::intptr_t, WinControl*> map;
+  return map;
+}
+std::intptr_t nextHandle = 0x10000;
+}  // namespace
+
+void registerHandle(WinControl* c) {
+  c->data().handle = nextHandle;
+  nextHandle += 4;
+  handles()[c->data().handle] = c;
+}
+void unregisterHandle(WinControl* c) { handles().erase(c->data().handle); }
+WinControl* liveControl(std::intptr_t h) {
+  auto it = handles().find(h);
+  return it == handles().end() ? nullptr : it->second;
+}
+WinControl* findControl(std::intptr_t handle) { return liveControl(handle); }
+
+WinControl* Bridge::focused() {
+  if (!Application::exists()) return nullptr;
+  return liveControl(Application::instance().data().focusedHandle);
+}
+
+// ---- widgets -------------------------------------------------------------------------------------
+
+namespace {
+
+class PfWidget : public QWidget {
+public:
+  explicit PfWidget(WinControl* c) : control_(c) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  void detach() { control_ = nullptr; }
+
+protected:
+  bool event(QEvent* e) override {
+    if (control_ && e->type() != QEvent::Paint && Bridge::event(control_, this, e)) return true;
+    return QWidget::event(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    if (control_) Bridge::paintEvent(control_, this, e->rect());
+  }
+
+private:
+  WinControl* control_;
+};
+
+// Watches a hosted native widget: its input goes through the bridge, its painting through the pipeline.
+class NativeFilter : public QObject {
+public:
+  NativeFilter(WinControl* c, QObject* parent) : QObject(parent), control_(c) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (!w || !control_ || w != control_->data().widget) return false;
+    if (e->type() == QEvent::Paint) {
+      if (control_->data().renderingNative) return false;
+      Bridge::paintEvent(control_, w, static_cast<QPaintEvent*>(e)->rect());
+      return true;
+    }
+    return Bridge::event(control_, w, e);
+  }
+
+private:
+  WinControl* control_;
+};
+
+}  // namespace
+
+QWidget* Bridge::createWidget(WinControl* c) { return new PfWidget(c); }
+
+void Bridge::attachWidget(WinControl* c, QWidget* w) {
+  auto& d = c->data();
+  d.widget = w;
+  if (!dynamic_cast<PfWidget*>(w)) {
+    d.native = true;
+    w->installEventFilter(new NativeFilter(c, w));
+    w->setMouseTracking(true);
+  }
+  placeWidget(c);
+}
+
+namespace detail {
+void setNativeWidget(WinControl* c, QWidget* w) {
+  auto& d = c->data();
+  QWidget* old = d.widget.data();
+  QWidget* parentW = old ? old->parentWidget() : nullptr;
+  bool wasVisible = old && old->isVisibleTo(parentW ? parentW : old);
+  if (old) {
+    if (auto* pf = dynamic_cast<PfWidget*>(old)) pf->detach();
+    // Children of ours move to the new widget.
+    for (Control* k : c->controlList())
+      if (auto* wk = dynamic_cast<WinControl*>(k))
+        if (wk->data().widget && wk->data().widget->parentWidget() == old) wk->data().widget->setParent(w);
+    old->deleteLater();
+    old->hide();
+  }
+  d.widget = nullptr;
+  if (parentW) w->setParent(parentW);
+  Bridge::attachWidget(c, w);
+  if (wasVisible) w->show();
+  Bridge::updateWidgetVisibility(c);
+}
+QWidget* widgetOf(const WinControl* c) { return c->data().widget.data(); }
+}  // namespace detail
+
+void Bridge::placeWidget(WinControl* c) {
+  auto& d = c->data();
+  QWidget* w = d.widget.data();
+  if (!w) return;
+  Form* f = dynamic_cast<Form*>(c);
+  d.settingGeometry = true;
+  if (c->parent_) {
+    QWidget* pw = c->parent_->data().widget.data();
+    if (w->parentWidget() != pw) {
+      bool top = f != nullptr;
+      w->setParent(pw, top ? Qt::Widget : w->windowFlags() & ~Qt::Window);
+    }
+    Rect nc = c->parent_->ncMargins();
+    w->setGeometry(nc.left + c->left_, nc.top + c->top_, std::max(0, c->width_), std::max(0, c->height_));
+    updateWidgetVisibility(c);
+  } else if (f) {
+    if (w->parentWidget()) {
+      w->setParent(nullptr);
+      d.handleCreated = false;
+    }
+    w->setGeometry(c->left_, c->top_, std::max(1, c->width_), std::max(1, c->height_));
+  } else {
+    w->setGeometry(c->left_, c->top_, std::max(0, c->width_), std::max(0, c->height_));
+  }
+  d.settingGeometry = false;
+}
+
+void Bridge::updateWidgetVisibility(WinControl* c) {
+  QWidget* w = c->data().widget.data();
+  if (!w) return;
+  if (dynamic_cast<Form*>(c) && !c->parent_) return;  // forms show themselves
+  bool v = c->visible_ && c->parent_ != nullptr;
+  if (w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w) != v || w->isHidden() == v) w->setVisible(v);
+}
+
+void Bridge::applyWindowFlags(Form* f) {
+  CreateParams p;
+  f->createParams(p);
+  QWidget* w = f->data().widget.data();
+  if (!w) return;
+  f->data().nc = Rect();
+  if (f->parent_) return;
+  Qt::WindowFlags flags = Qt::Window;
+  bool frameless = (p.style & WS_CAPTION) != WS_CAPTION;
+  if (frameless) flags |= Qt::FramelessWindowHint;
+  if (p.exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
+  if ((p.exStyle & WS_EX_TOPMOST) || f->formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (!frameless) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (p.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (p.style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (p.style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if (p.exStyle & WS_EX_NOACTIVATE) {
+    flags |= Qt::WindowDoesNotAcceptFocus;
+    w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  }
+  bool wasVisible = w->isVisible();
+  if (w->windowFlags() != flags) w->setWindowFlags(flags);
+  w->setWindowTitle(QString::fromStdString(f->caption()));
+  f->framelessWnd_ = frameless;
+  if (wasVisible) w->show();
+}
+
+void Bridge::createHandle(WinControl* c) {
+  auto& d = c->data();
+  if (d.handleCreated) return;
+  d.handleCreated = true;
+  if (auto* f = dynamic_cast<Form*>(c)) applyWindowFlags(f);
+  c->perform(WM_NCCREATE);
+  c->recalcNonClient();
+  c->perform(WM_CREATE);
+  c->createWnd();
+  for (Control* k : std::vector<Control*>(c->controls_))
+    if (auto* w = dynamic_cast<WinControl*>(k)) createHandle(w);
+}
+
+void Bridge::syncGeometryFromWidget(WinControl* c) {
+  QWidget* w = c->data().widget.data();
+  if (!w || c->data().settingGeometry || !w->isWindow()) return;
+  QRect g = w->geometry();
+  if (g.x() == c->left_ && g.y() == c->top_ && g.width() == c->width_ && g.height() == c->height_) return;
+  guarded([&] {
+    c->data().settingGeometry = true;
+    c->setBounds(g.x(), g.y(), g.width(), g.height());
+    c->data().settingGeometry = false;
+  });
+  c->data().settingGeometry = false;
+}
+
+// ---- painting ------------------------------------------------------------------------------------
+
+namespace {
+void runHooks(WinControl* c, Canvas& canvas, PaintStage stage, const Rect& update) {
+  auto hooks = c->data().paintHooks;  // a hook may remove itself
+  for (auto& [id, hook] : hooks) {
+    int state = canvas.saveState();
+    hook(canvas, stage, update);
+    canvas.restoreState(state);
+  }
+}
+}  // namespace
+
+void Bridge::paintWindow(WinControl* c, QImage& img, const Rect& update) {
+  auto& d = c->data();
+  bool wasPainting = d.painting;
+  Rect keepUpdate = d.updateRect;
+  d.painting = true;
+  d.updateRect = update;
+  struct Restore {
+    WinControl::Data& d;
+    bool p;
+    Rect u;
+    ~Restore() {
+      d.painting = p;
+      d.updateRect = u;
+    }
+  } restore{d, wasPainting, keepUpdate};
+
+  const Rect nc = d.nc;
+  if (nc.left || nc.top || nc.right || nc.bottom) {
+    auto win = makeCanvas(&img);
+    win->font().assign(c->font());
+    win->brush().setColor(c->color());
+    c->perform(WM_NCPAINT, 1, reinterpret_cast<std::intptr_t>(win.get()));
+    runHooks(c, *win, PaintStage::NonClient, Rect(0, 0, c->width_, c->height_));
+  }
+  auto cc = makeCanvas(&img);
+  cc->setOrigin(nc.left, nc.top);
+  cc->intersectClipRect(c->clientRect());
+  cc->font().assign(c->font());
+  cc->brush().setColor(c->color());
+  c->perform(WM_ERASEBKGND, reinterpret_cast<std::intptr_t>(cc.get()));
+  c->perform(WM_PAINT, reinterpret_cast<std::intptr_t>(cc.get()));
+  for (Control* k : std::vector<Control*>(c->controls_)) {
+    if (k->isWindowed() || !k->visible_) continue;
+    int st = cc->saveState();
+    cc->setOrigin(nc.left + k->left_, nc.top + k->top_);
+    cc->intersectClipRect(Rect(0, 0, k->width_, k->height_));
+    cc->font().assign(k->font());
+    cc->brush().setColor(k->color());
+    cc->brush().setStyle(bsSolid);
+    cc->pen() = Pen();
+    k->perform(WM_PAINT, reinterpret_cast<std::intptr_t>(cc.get()));
+    cc->restoreState(st);
+  }
+  runHooks(c, *cc, PaintStage::Client, update);
+}
+
+void Bridge::paintEvent(WinControl* c, QWidget* w, const QRect& r) {
+  auto& d = c->data();
+  if (d.painting) return;
+  QSize size(std::max(1, w->width()), std::max(1, w->height()));
+  if (d.buffer.size() != size) d.buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  d.buffer.fill(Qt::transparent);
+  guarded([&] { paintWindow(c, d.buffer, fromQRect(r).offset(-d.nc.left, -d.nc.top)); });
+  QPainter p(w);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(r, d.buffer, r);
+}
+
+// ---- keys ----------------------------------------------------------------------------------------
+
+namespace {
+
+int vkFromQt(int key, const QString& text) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Meta: return VK_LWIN;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
+    case Qt::Key_Minus: return VK_OEM_MINUS;
+    case Qt::Key_Period: return VK_OEM_PERIOD;
+    case Qt::Key_Slash: return VK_OEM_2;
+    case Qt::Key_Semicolon: return VK_OEM_1;
+    default: break;
+  }
+  (void)text;
+  return key & 0xFFFF;
+}
+
+ShiftState shiftFrom(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
+  ShiftState s = 0;
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (b & Qt::LeftButton) s |= ssLeft;
+  if (b & Qt::RightButton) s |= ssRight;
+  if (b & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+Form* topForm(Control* c) {
+  Form* f = nullptr;
+  for (Control* k = c; k; k = k->parent()) {
+    if (auto* kf = dynamic_cast<Form*>(k)) f = kf;
+  }
+  return f;
+}
+
+}  // namespace
+
+bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u32string& text, bool down) {
+  if (!focus) return false;
+  auto& app = Application::instance();
+  bool consumed = false;
+  guarded([&] {
+    std::intptr_t focusHandle = focus->data().handle;
+    currentShift = shift;
+    passToNative = false;
+    int key = vk;
+    for (auto& [id, hook] : std::map<int, Application::KeyHook>(app.data().keyHooks)) {
+      if (hook(key, shift, down) || key == 0) {
+        consumed = true;
+        return;
+      }
+    }
+    Form* form = focus->parentForm();
+    if (!down) {
+      if (form && form != focus && form->keyPreview()) {
+        form->WinControl::keyUp(key, shift);
+        if (key == 0 || !liveControl(focusHandle)) {
+          consumed = true;
+          return;
+        }
+      }
+      Message m{WM_KEYUP, key, 0, 0};
+      focus->dispatch(m);
+      consumed = !passToNative;
+      return;
+    }
+    if (form && form != focus && form->keyPreview()) {
+      form->WinControl::keyDown(key, shift);
+      if (key == 0 || !liveControl(focusHandle)) {
+        consumed = true;
+        return;
+      }
+    }
+    std::intptr_t dlg = focus->perform(WM_GETDLGCODE, key, 0);
+    if (form && !(shift & (ssCtrl | ssAlt))) {
+      if (key == VK_TAB && !(dlg & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+        WinControl* root = form;
+        if (WinControl* next = root->findNextControl(focus, !(shift & ssShift), true, false)) changeFocus(next);
+        consumed = true;
+        return;
+      }
+      bool dialogKey = (key == VK_RETURN || key == VK_ESCAPE) && !(dlg & DLGC_WANTALLKEYS);
+      bool arrowKey = (key >= VK_LEFT && key <= VK_DOWN) && !(dlg & (DLGC_WANTARROWS | DLGC_WANTALLKEYS));
+      if (dialogKey || arrowKey) {
+        if (form->perform(CM_DIALOGKEY, key, shift)) {
+          consumed = true;
+          return;
+        }
+      }
+    }
+    if (form && (shift & ssAlt) && !text.empty()) {
+      if (form->perform(CM_DIALOGCHAR, static_cast<std::intptr_t>(text[0]), shift)) {
+        consumed = true;
+        return;
+      }
+    }
+    Message m{WM_KEYDOWN, key, 0, 0};
+    focus->dispatch(m);
+    bool native = passToNative;
+    if (m.wParam == 0 || !liveControl(focusHandle)) {
+      consumed = true;
+      return;
+    }
+    if (app.data().suppressChar) {
+      app.data().suppressChar = false;
+      consumed = true;
+      return;
+    }
+    bool charNative = true;
+    for (char32_t ch0 : text) {
+      if (ch0 < 0x20 && ch0 != '\r' && ch0 != '\b' && ch0 != 0x1B && ch0 != '\t') continue;
+      char32_t ch = ch0;
+      if (form && form != focus && form->keyPreview()) {
+        form->WinControl::keyPress(ch);
+        if (ch == 0 || !liveControl(focusHandle)) {
+          consumed = true;
+          return;
+        }
+      }
+      passToNative = false;
+      Message cm{WM_CHAR, static_cast<std::intptr_t>(ch), 0, 0};
+      focus->dispatch(cm);
+      if (!liveControl(focusHandle)) {
+        consumed = true;
+        return;
+      }
+      if (cm.wParam != static_cast<std::intptr_t>(ch0) || !passToNative) charNative = false;
+    }
+    consumed = !(native && charNative);
+  });
+  return consumed;
+}
+
+// ---- focus and activation ------------------------------------------------------------------------
+
+void Bridge::changeFocus(WinControl* to) {
+  auto& ad = Application::instance().data();
+  WinControl* old = focused();
+  if (old == to) {
+    if (to && to->data().widget && !to->data().widget->hasFocus()) to->data().widget->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  ad.focusedHandle = to ? to->data().handle : 0;
+  std::intptr_t toHandle = ad.focusedHandle;
+  // Common ancestor of the two chains.
+  std::vector<WinControl*> oldChain, newChain;
+  for (WinControl* c = old; c; c = c->parent()) oldChain.push_back(c);
+  for (WinControl* c = to; c; c = c->parent()) newChain.push_back(c);
+  WinControl* common = nullptr;
+  for (WinControl* c : newChain)
+    if (std::find(oldChain.begin(), oldChain.end(), c) != oldChain.end()) {
+      common = c;
+      break;
+    }
+  if (old) {
+    std::intptr_t oh = old->data().handle;
+    for (WinControl* c : oldChain) {
+      if (c == common) break;
+      if (!liveControl(oh)) break;
+      c->perform(CM_EXIT);
+    }
+    if (liveControl(oh)) old->perform(WM_KILLFOCUS, toHandle);
+  }
+  if (!to || !liveControl(toHandle)) return;
+  to->perform(WM_SETFOCUS, old ? old->data().handle : 0);
+  std::vector<WinControl*> enter;
+  for (WinControl* c : newChain) {
+    if (c == common) break;
+    enter.push_back(c);
+  }
+  for (auto it = enter.rbegin(); it != enter.rend(); ++it) {
+    if (!liveControl(toHandle)) return;
+    (*it)->perform(CM_ENTER);
+  }
+  if (Form* f = to->parentForm()) {
+    if (f != to) f->activeControl_ = to;
+  }
+  if (to->data().widget && !to->data().widget->hasFocus()) to->data().widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Bridge::deactivateForm(Form* f) {
+  f->perform(WM_ACTIVATE, WA_INACTIVE, 0);
+  f->perform(WM_NCACTIVATE, 0, 0);
+  f->perform(CM_DEACTIVATE);
+}
+
+void Bridge::activateForm(Form* f, int how) {
+  auto& ad = Application::instance().data();
+  Form* old = ad.activeForm;
+  if (old && !liveControl(old->data().handle)) old = nullptr;
+  if (old == f) return;
+  ad.activeForm = f;
+  auto& z = ad.zOrder;
+  z.erase(std::remove(z.begin(), z.end(), f), z.end());
+  if (f) z.insert(z.begin(), f);
+  if (old) deactivateForm(old);
+  if (!f) return;
+  std::intptr_t fh = f->data().handle;
+  f->perform(WM_NCACTIVATE, 1, 0);
+  f->perform(WM_ACTIVATE, how, old ? old->data().handle : 0);
+  if (!liveControl(fh)) return;
+  f->perform(CM_ACTIVATE);
+  if (!liveControl(fh) || !f->visible()) return;
+  WinControl* target = f->activeControl_;
+  if (target && !target->canFocus()) target = nullptr;
+  if (!target) target = f->findNextControl(nullptr, true, true, false);
+  if (target) changeFocus(target);
+  else if (WinControl* cur = focused(); cur && cur->parentForm() != f) changeFocus(nullptr);
+  if (QWidget* w = f->data().widget.data(); w && w->isWindow() && w->isVisible() && !w->isActiveWindow())
+    w->activateWindow();
+}
+
+// ---- mouse ---------------------------------------------------------------------------------------
+
+namespace {
+enum MouseKind { mkMove, mkPress, mkRelease, mkDouble };
+
+std::uint32_t clientMsg(int kind, MouseButton b) {
+  static const std::uint32_t down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static const std::uint32_t up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  static const std::uint32_t dbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+  switch (kind) {
+    case mkPress: return down[b];
+    case mkRelease: return up[b];
+    case mkDouble: return dbl[b];
+    default: return WM_MOUSEMOVE;
+  }
+}
+std::uint32_t ncMsg(int kind, MouseButton b) {
+  switch (kind) {
+    case mkPress: return b == mbLeft ? WM_NCLBUTTONDOWN : b == mbRight ? WM_NCRBUTTONDOWN : WM_NCMBUTTONDOWN;
+    case mkRelease: return b == mbLeft ? WM_NCLBUTTONUP : b == mbRight ? WM_NCRBUTTONUP : WM_NCMBUTTONUP;
+    case mkDouble: return b == mbLeft ? WM_NCLBUTTONDBLCLK : WM_NCRBUTTONDBLCLK;
+    default: return WM_NCMOUSEMOVE;
+  }
+}
+std::intptr_t mkFlags(ShiftState s) {
+  std::intptr_t k = 0;
+  if (s & ssLeft) k |= MK_LBUTTON;
+  if (s & ssRight) k |= MK_RBUTTON;
+  if (s & ssMiddle) k |= MK_MBUTTON;
+  if (s & ssShift) k |= MK_SHIFT;
+  if (s & ssCtrl) k |= MK_CONTROL;
+  return k;
+}
+}  // namespace
+
+bool Bridge::routeMouse(WinControl* c, QMouseEvent* me) {
+  int kind = mkMove;
+  switch (me->type()) {
+    case QEvent::MouseButtonPress: kind = mkPress; break;
+    case QEvent::MouseButtonRelease: kind = mkRelease; break;
+    case QEvent::MouseButtonDblClick: kind = mkDouble; break;
+    default: kind = mkMove; break;
+  }
+  MouseButton b = me->button() == Qt::RightButton ? mbRight : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+  if (kind != mkMove && me->button() != Qt::LeftButton && me->button() != Qt::RightButton &&
+      me->button() != Qt::MiddleButton)
+    return false;
+  QPoint g = me->globalPosition().toPoint();
+  return mouseInput(c, kind, b, {g.x(), g.y()}, shiftFrom(me->modifiers(), me->buttons()));
+}
+
+bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftState shift) {
+  bool handled = true;
+  guarded([&] {
+    currentShift = shift;
+    passToNative = false;
+    const std::uint32_t cmsg = clientMsg(kind, b);
+    const std::intptr_t screenL = makeLParam(sp.x, sp.y);
+
+    if (capture) {
+      Control* t = capture;
+      Point cp = t->screenToClient(sp);
+      t->perform(kind == mkDouble ? clientMsg(mkPress, b) : cmsg, mkFlags(shift), makeLParam(cp.x, cp.y));
+      if (kind == mkRelease && autoCapture && capture == t) capture = nullptr;
+      handled = !passToNative;
+      return;
+    }
+
+    Form* top = topForm(c);
+    if (c->inputBlocked()) {
+      // Blocked or disabled windows still hear about the click (a right click answers a message box).
+      WinControl* target = top ? static_cast<WinControl*>(top) : c;
+      target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
+      handled = true;
+      return;
+    }
+
+    WinControl* target = c;
+    std::intptr_t targetHandle = target->handle();
+    int hit = static_cast<int>(target->perform(WM_NCHITTEST, 0, screenL));
+    while (hit == HTTRANSPARENT && target->parent()) {
+      target = target->parent();
+      targetHandle = target->handle();
+      hit = static_cast<int>(target->perform(WM_NCHITTEST, 0, screenL));
+    }
+    if (!liveControl(targetHandle)) return;
+    target->perform(WM_SETCURSOR, targetHandle, makeLParam(hit, static_cast<int>(cmsg)));
+    if (!liveControl(targetHandle)) return;
+    if ((kind == mkPress || kind == mkDouble) && top && Application::instance().data().activeForm != top &&
+        top->visible())
+      activateForm(top, WA_CLICKACTIVE);
+    if (!liveControl(targetHandle)) return;
+
+    if (hit == HTCLIENT) {
+      Point cp = target->screenToClient(sp);
+      Control* tc = target;
+      if (Control* g = target->controlAtPos(cp, false, false)) {
+        tc = g;
+        cp = {cp.x - g->left(), cp.y - g->top()};
+      }
+      auto& d = target->data();
+      if (kind == mkMove && d.mouseOver != tc) {
+        if (d.mouseOver) d.mouseOver->perform(CM_MOUSELEAVE);
+        d.mouseOver = tc;
+        tc->perform(CM_MOUSEENTER);
+        if (!liveControl(targetHandle)) return;
+      }
+      std::uint32_t msg = cmsg;
+      if (kind == mkDouble && !(tc->controlStyle() & csDoubleClicks)) msg = clientMsg(mkPress, b);
+      tc->perform(msg, mkFlags(shift), makeLParam(cp.x, cp.y));
+      handled = !passToNative;
+      if ((kind == mkPress || kind == mkDouble) && (tc->controlStyle() & csCaptureMouse) && !capture) {
+        capture = tc;
+        autoCapture = true;
+      }
+      if (kind == mkRelease && b == mbRight && liveControl(targetHandle)) {
+        tc->perform(WM_CONTEXTMENU, targetHandle, screenL);
+      }
+      return;
+    }
+    if (hit == HTNOWHERE || hit == HTERROR || hit == HTTRANSPARENT) return;  // press dropped
+    target->perform(ncMsg(kind, b), hit, screenL);
+  });
+  return handled;
+}
+
+// ---- event entry ---------------------------------------------------------------------------------
+
+bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return routeMouse(c, static_cast<QMouseEvent*>(e));
+    case QEvent::Wheel: {
+      auto* we = static_cast<QWheelEvent*>(e);
+      bool handled = true;
+      guarded([&] {
+        currentShift = shiftFrom(we->modifiers(), we->buttons());
+        passToNative = false;
+        QPoint g = we->globalPosition().toPoint();
+        int delta = we->angleDelta().y();
+        c->perform(WM_MOUSEWHEEL, makeWParam(static_cast<int>(mkFlags(currentShift)), delta), makeLParam(g.x(), g.y()));
+        handled = !passToNative;
+      });
+      return handled;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      WinControl* target = focused();
+      if (!target || target->data().widget != w) target = c;
+      std::u32string text;
+      if (e->type() == QEvent::KeyPress)
+        for (char32_t ch : ke->text().toUcs4()) text.push_back(ch);
+      int vk = vkFromQt(ke->key(), ke->text());
+      if (c->inputBlocked()) return true;
+      return keyInput(target, vk, shiftFrom(ke->modifiers()), text, e->type() == QEvent::KeyPress);
+    }
+    case QEvent::ShortcutOverride:
+      return false;
+    case QEvent::FocusIn:
+      if (focused() != c && c->canFocus()) guarded([&] { changeFocus(c); });
+      return false;
+    case QEvent::Leave: {
+      auto& d = c->data();
+      if (d.mouseOver) {
+        Control* o = d.mouseOver;
+        d.mouseOver = nullptr;
+        guarded([&] { o->perform(CM_MOUSELEAVE); });
+      }
+      if (Application::exists()) Application::instance().cancelHint();
+      return false;
+    }
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (w->isWindow()) syncGeometryFromWidget(c);
+      return false;
+    case QEvent::Close:
+      if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {
+        e->ignore();
+        guarded([&] { f->perform(WM_SYSCOMMAND, SC_CLOSE, 0); });
+        return true;
+      }
+      return false;
+    case QEvent::WindowActivate:
+      if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow() && f->visible() && !f->inputBlocked())
+        guarded([&] { activateForm(f, WA_ACTIVE); });
+      return false;
+    case QEvent::WindowStateChange:
+      if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {
+        Qt::WindowStates s = w->windowState();
+        f->windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+      }
+      return false;
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- posted messages -----------------------------------------------------------------------------
+
+namespace {
+const QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::User + 101);
+const QEvent::Type kQueuedEvent = static_cast<QEvent::Type>(QEvent::User + 102);
+
+class QueuedCall : public QEvent {
+public:
+  explicit QueuedCall(std::function<void()> f) : QEvent(kQueuedEvent), fn(std::move(f)) {}
+  std::function<void()> fn;
+};
+
+class Dispatcher : public QObject {
+public:
+  void customEvent(QEvent* e) override {
+    if (e->type() == kPostedEvent) {
+      if (!Application::exists()) return;
+      auto& q = Application::instance().data().posted;
+      if (q.empty()) return;
+      auto p = q.front();
+      q.pop_front();
+      WinControl* c = liveControl(p.handle);
+      if (!c) return;  // the target died: the message is dropped
+      Bridge::guarded([&] { c->perform(p.m.msg, p.m.wParam, p.m.lParam); });
+    } else if (e->type() == kQueuedEvent) {
+      auto fn = std::move(static_cast<QueuedCall*>(e)->fn);
+      Bridge::guarded([&] { fn(); });
+    }
+  }
+};
+
+Dispatcher& dispatcher() {
+  static Dispatcher* d = new Dispatcher;
+  return *d;
+}
+
+// All control timers and Timer components tick through one object.
+class TimerHub : public QObject {
+public:
+  struct Entry {
+    std::intptr_t handle = 0;
+    int id = 0;
+    std::function<void()> tick;
+  };
+  std::unordered_map<int, Entry> entries;
+  void timerEvent(QTimerEvent* e) override {
+    auto it = entries.find(e->timerId());
+    if (it == entries.end()) {
+      killTimer(e->timerId());
+      return;
+    }
+    Entry en = it->second;
+    if (en.tick) {
+      Bridge::guarded([&] { en.tick(); });
+      return;
+    }
+    WinControl* c = liveControl(en.handle);
+    if (!c) {
+      killTimer(e->timerId());
+      entries.erase(e->timerId());
+      return;
+    }
+    Bridge::guarded([&] { c->perform(WM_TIMER, en.id, 0); });
+  }
+};
+
+TimerHub& hub() {
+  static TimerHub* h = new TimerHub;
+  return *h;
+}
+}  // namespace
+
+int startControlTimer(WinControl* c, int id, int ms) {
+  int q = hub().startTimer(std::max(15, ms), Qt::PreciseTimer);
+  hub().entries[q] = {c->data().handle, id, {}};
+  return q;
+}
+
+int startCallbackTimer(int ms, std::function<void()> tick) {
+  int q = hub().startTimer(std::max(15, ms), Qt::PreciseTimer);
+  hub().entries[q] = {0, 0, std::move(tick)};
+  return q;
+}
+
+void stopQtTimer(int q) {
+  if (q <= 0) return;
+  hub().killTimer(q);
+  hub().entries.erase(q);
+}
+
+bool postMessage(std::intptr_t handle, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) {
+  if (!Application::exists() || !liveControl(handle)) return false;
+  Application::instance().data().posted.push_back({handle, Message{msg, wParam, lParam, 0}});
+  QCoreApplication::postEvent(&dispatcher(), new QEvent(kPostedEvent));
+  return true;
+}
+
+bool postMessage(WinControl* target, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) {
+  if (!target) return false;
+  return postMessage(target->handle(), msg, wParam, lParam);
+}
+
+std::intptr_t sendMessage(std::intptr_t handle, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) {
+  WinControl* c = liveControl(handle);
+  return c ? c->perform(msg, wParam, lParam) : 0;
+}
+
+void postQueuedCall(std::function<void()> fn) { QCoreApplication::postEvent(&dispatcher(), new QueuedCall(std::move(fn))); }
+
+}  // namespace pf::ui

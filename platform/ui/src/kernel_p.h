@@ -1,0 +1,129 @@
+#pragma once
+// Private kernel state shared by the ui sources: the Qt widget behind each windowed control, the
+// event bridge, the posted-message queue, timers and the application's bookkeeping.
+// Sources of platform/ui (the standard controls included) use it to host native Qt widgets.
+
+#include "qt_p.h"
+
+#include <pf/ui/application.h>
+#include <pf/ui/control.h>
+#include <pf/ui/form.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+class QMouseEvent;
+class QKeyEvent;
+
+namespace pf::ui {
+
+struct WinControl::Data {
+  WinControl* self = nullptr;
+  QPointer<QWidget> widget;
+  bool native = false;          // widget is a Qt control hosted by this WinControl
+  std::intptr_t handle = 0;
+  bool handleCreated = false;
+  Rect nc;                      // non-client margins: left, top, right, bottom
+  QImage buffer;                // the last painted frame (whole window)
+  std::unique_ptr<Canvas> windowCanvas;
+  bool painting = false;
+  bool renderingNative = false;
+  Rect updateRect;
+  std::map<int, int> timers;    // our id -> Qt timer id
+  std::vector<std::pair<int, PaintHook>> paintHooks;
+  int nextPaintHook = 1;
+  bool hasRgn = false;
+  bool settingGeometry = false;
+  Control* mouseOver = nullptr;
+};
+
+struct Bridge {
+  // ---- widgets ----
+  static QWidget* createWidget(WinControl* c);
+  static void attachWidget(WinControl* c, QWidget* w);
+  static void placeWidget(WinControl* c);
+  static void updateWidgetVisibility(WinControl* c);
+  static void createHandle(WinControl* c);
+  static void applyWindowFlags(Form* f);
+
+  // ---- events ----
+  static bool event(WinControl* c, QWidget* w, QEvent* e);
+  static bool routeMouse(WinControl* c, QMouseEvent* me);
+  static bool mouseInput(WinControl* c, int kind, MouseButton b, Point screenPt, ShiftState shift);
+  static bool keyInput(WinControl* focus, int vk, ShiftState shift, const std::u32string& text, bool down);
+  static void changeFocus(WinControl* to);
+  static void activateForm(Form* f, int how);
+  static void deactivateForm(Form* f);
+  static void syncGeometryFromWidget(WinControl* c);
+
+  // ---- painting ----
+  static void paintWindow(WinControl* c, QImage& img, const Rect& update);
+  static void paintEvent(WinControl* c, QWidget* w, const QRect& r);
+
+  // ---- dispatch with exception routing ----
+  template <class F>
+  static void guarded(F&& f) {
+    try {
+      f();
+    } catch (...) {
+      if (Application::exists()) Application::instance().handleCurrentException();
+    }
+  }
+
+  static ShiftState currentShift;
+  static bool passToNative;
+  static WinControl* focused();
+  static Control* capture;
+  static bool autoCapture;
+  static WinControl* pressedIn;
+};
+
+// Registry of live windowed controls by handle.
+WinControl* liveControl(std::intptr_t handle);
+void registerHandle(WinControl* c);
+void unregisterHandle(WinControl* c);
+
+// Timers (one Qt object serves every control timer and every Timer component).
+int startControlTimer(WinControl* c, int id, int ms);
+void stopQtTimer(int qtId);
+int startCallbackTimer(int ms, std::function<void()> tick);
+void postQueuedCall(std::function<void()> fn);
+
+struct Application::Data {
+  std::map<int, KeyHook> keyHooks;
+  int nextKeyHook = 1;
+  struct Posted {
+    std::intptr_t handle;
+    Message m;
+  };
+  std::deque<Posted> posted;
+  std::vector<rtl::Component*> released;
+  std::vector<Form*> zOrder;  // last activated first
+  Form* activeForm = nullptr;
+  std::intptr_t focusedHandle = 0;
+  bool suppressChar = false;
+  std::deque<std::function<void(Form&)>> modalScripts;
+  std::vector<Form::SystemRequest> systemRequests;
+  std::vector<std::function<void()>> queued;
+  std::vector<std::string> hintsShown;
+  bool hintsVisible = false;
+};
+
+// Deferred deletes requested with release(); run by the loops.
+void flushReleased();
+// Test seams used by the harness.
+namespace detail {
+void pushModalScript(std::function<void(Form&)> fn);
+std::vector<Form::SystemRequest> takeSystemRequests();
+void setNativeWidget(WinControl* c, QWidget* w);
+QWidget* widgetOf(const WinControl* c);
+}  // namespace detail
+
+}  // namespace pf::ui

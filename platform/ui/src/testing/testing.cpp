@@ -1,0 +1,186 @@
+#include "../kernel_p.h"
+
+#include <pf/ui/testing.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPushButton>
+#include <QWidget>
+
+namespace pf::ui::test {
+
+Application& initApplication(int& argc, char** argv) { return Application::initialize(argc, argv); }
+
+void pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    flushReleased();
+  } while (t.elapsed() < ms);
+}
+
+namespace {
+// The deepest windowed control under a client point, and the point in its client coordinates.
+WinControl* deepest(Control& control, Point& p) {
+  WinControl* w = dynamic_cast<WinControl*>(&control);
+  if (!w) {
+    p = {p.x + control.left(), p.y + control.top()};
+    w = control.parent();
+  }
+  for (;;) {
+    WinControl* next = nullptr;
+    const auto& kids = w->controlList();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      auto* k = dynamic_cast<WinControl*>(*it);
+      if (k && k->visible() && k->boundsRect().contains(p)) {
+        next = k;
+        break;
+      }
+    }
+    if (!next) return w;
+    p = {p.x - next->left(), p.y - next->top()};
+    w = next;
+  }
+}
+
+void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift) {
+  Point sp = control.clientToScreen(p);
+  Point local = p;
+  WinControl* w = deepest(control, local);
+  if (Control::mouseCapture() == nullptr) (void)local;
+  ShiftState s = shift;
+  if (kind == 1 || kind == 3) s |= b == mbLeft ? ssLeft : b == mbRight ? ssRight : ssMiddle;
+  Bridge::mouseInput(w, kind, b, sp, s);
+}
+}  // namespace
+
+void press(Control& c, Point p, MouseButton b, ShiftState s) { mouse(c, p, 1, b, s); }
+void release(Control& c, Point p, MouseButton b, ShiftState s) { mouse(c, p, 2, b, s); }
+void click(Control& c, Point p, MouseButton b, ShiftState s) {
+  press(c, p, b, s);
+  release(c, p, b, s);
+}
+void dblClick(Control& c, Point p, ShiftState s) {
+  press(c, p, mbLeft, s);
+  release(c, p, mbLeft, s);
+  mouse(c, p, 3, mbLeft, s);
+  release(c, p, mbLeft, s);
+}
+void moveMouse(Control& c, Point p, ShiftState s) { mouse(c, p, 0, mbLeft, s); }
+Point centre(const Control& c) { return {c.clientWidth() / 2, c.clientHeight() / 2}; }
+
+void key(WinControl& c, int vk, ShiftState shift) {
+  std::u32string text;
+  if (vk == VK_RETURN) text = U"\r";
+  else if (vk == VK_ESCAPE) text = U"\x1b";
+  else if (vk == VK_BACK) text = U"\b";
+  else if (vk == VK_SPACE) text = U" ";
+  else if (vk >= 'A' && vk <= 'Z' && !(shift & ssCtrl)) text.push_back(static_cast<char32_t>((shift & ssShift) ? vk : vk + 32));
+  else if (vk >= '0' && vk <= '9' && !(shift & ssCtrl)) text.push_back(static_cast<char32_t>(vk));
+  Bridge::keyInput(&c, vk, shift, text, true);
+}
+
+void keyUp(WinControl& c, int vk, ShiftState shift) { Bridge::keyInput(&c, vk, shift, {}, false); }
+
+void typeText(WinControl& c, const std::string& utf8) {
+  QString q = QString::fromStdString(utf8);
+  for (char32_t ch : q.toUcs4()) {
+    int vk = 0;
+    ShiftState s = 0;
+    if (ch >= 'a' && ch <= 'z') vk = 'A' + static_cast<int>(ch - 'a');
+    else if (ch >= 'A' && ch <= 'Z') {
+      vk = static_cast<int>(ch);
+      s = ssShift;
+    } else if (ch >= '0' && ch <= '9') vk = static_cast<int>(ch);
+    else if (ch == ' ') vk = VK_SPACE;
+    Bridge::keyInput(&c, vk, s, std::u32string(1, ch), true);
+    Bridge::keyInput(&c, vk, s, {}, false);
+  }
+}
+
+void fireTimer(WinControl& c, int id) {
+  Bridge::guarded([&] { c.perform(WM_TIMER, id, 0); });
+}
+void fire(Timer& t) {
+  Bridge::guarded([&] { t.fire(); });
+}
+
+void onNextModal(std::function<void(Form&)> script) { detail::pushModalScript(std::move(script)); }
+void answerNextModal(ModalResult r) {
+  onNextModal([r](Form& f) { f.setModalResult(r); });
+}
+
+std::unique_ptr<Bitmap> renderToBitmap(Control& c) {
+  auto bmp = std::make_unique<Bitmap>(std::max(1, c.width()), std::max(1, c.height()), pf24bit);
+  c.paintTo(bmp->canvas(), 0, 0);
+  return bmp;
+}
+
+Color pixel(Bitmap& bmp, int x, int y) { return bmp.canvas().pixel(x, y); }
+
+bool savePng(const Bitmap& bmp, const std::string& path) { return bmp.savePng(path); }
+
+std::vector<Form::SystemRequest> takeSystemRequests() { return detail::takeSystemRequests(); }
+
+MessageLog::MessageLog(Control& c) : control_(&c) {
+  hook_ = c.addWndProcHook([this](Message& m, const WndProcNext& next) {
+    messages_.push_back(m);
+    next(m);
+  });
+}
+MessageLog::~MessageLog() { control_->removeWndProcHook(hook_); }
+
+std::vector<std::uint32_t> MessageLog::ids(const std::vector<std::uint32_t>& filter) const {
+  std::vector<std::uint32_t> out;
+  for (auto& m : messages_)
+    if (filter.empty() || std::find(filter.begin(), filter.end(), m.msg) != filter.end()) out.push_back(m.msg);
+  return out;
+}
+
+ExceptionLog::ExceptionLog() {
+  auto& app = Application::instance();
+  previous_ = app.onException;
+  app.onException = [this](rtl::Component*, const std::exception& e) { messages_.push_back(e.what()); };
+}
+ExceptionLog::~ExceptionLog() { Application::instance().onException = previous_; }
+
+// ---- plain Qt reference window -------------------------------------------------------------------
+
+namespace {
+class PlainWindow : public QWidget {
+public:
+  bool painted = false;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(240, 240, 240));
+    painted = true;
+  }
+};
+PlainWindow* g_plain = nullptr;
+}  // namespace
+
+void showPlainWindow(int children, int width, int height) {
+  closePlainWindow();
+  g_plain = new PlainWindow;
+  g_plain->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  g_plain->resize(width, height);
+  int cols = 5;
+  for (int i = 0; i < children; ++i) {
+    auto* b = new QPushButton(QString("Button %1").arg(i), g_plain);
+    b->setGeometry(10 + (i % cols) * 120, 10 + (i / cols) * 30, 110, 26);
+  }
+  g_plain->show();
+  while (!g_plain->painted) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+void closePlainWindow() {
+  delete g_plain;
+  g_plain = nullptr;
+}
+
+}  // namespace pf::ui::test

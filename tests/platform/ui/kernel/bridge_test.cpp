@@ -1,0 +1,229 @@
+// Messages produced from input, in the order window procedures expect them.
+#include <pf/rtl/exceptions.h>
+#include <pf/ui/testing.h>
+
+#include <gtest/gtest.h>
+
+using namespace pf::ui;
+
+namespace {
+
+class FramelessForm : public Form {
+public:
+  explicit FramelessForm(pf::rtl::Component* owner) : Form(owner) {
+    setBorderStyle(bsNone);
+    setBounds(100, 100, 300, 200);
+  }
+  int answer = HTCLIENT;
+  bool answerSet = false;
+
+protected:
+  void wndProc(Message& m) override {
+    if (m.msg == WM_NCHITTEST && answerSet) {
+      m.result = answer;
+      return;
+    }
+    Form::wndProc(m);
+  }
+};
+
+struct Fixture : ::testing::Test {
+  std::unique_ptr<FramelessForm> form{new FramelessForm(nullptr)};
+  void SetUp() override {
+    form->show();
+    test::pump();
+    test::takeSystemRequests();
+  }
+  void TearDown() override {
+    form.reset();
+    test::pump();
+  }
+};
+
+std::vector<std::uint32_t> inputOnly(const test::MessageLog& log) {
+  return log.ids({WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_NCLBUTTONDOWN, WM_RBUTTONDOWN,
+                  WM_MOUSEMOVE, WM_NCMOUSEMOVE});
+}
+
+}  // namespace
+
+using Bridge = Fixture;
+
+TEST_F(Bridge, PressOnFramelessFormGivesHitTestSetCursorThenButtonDown) {
+  test::MessageLog log(*form);
+  test::press(*form, {10, 10});
+  ASSERT_EQ(inputOnly(log), (std::vector<std::uint32_t>{WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN}));
+  const Message& sc = log.messages()[1];
+  EXPECT_EQ(loWord(sc.lParam), HTCLIENT);
+  EXPECT_EQ(hiWord(sc.lParam), static_cast<int>(WM_LBUTTONDOWN));
+  const Message& hit = log.messages()[0];
+  EXPECT_EQ(getXLParam(hit.lParam), 110);
+  EXPECT_EQ(getYLParam(hit.lParam), 110);
+  test::release(*form, {10, 10});
+}
+
+TEST_F(Bridge, CaptionAnswerRequestsASystemMoveAndNoClientMessage) {
+  form->answerSet = true;
+  form->answer = HTCAPTION;
+  test::MessageLog log(*form);
+  test::press(*form, {10, 10});
+  EXPECT_EQ(inputOnly(log), (std::vector<std::uint32_t>{WM_NCHITTEST, WM_SETCURSOR, WM_NCLBUTTONDOWN}));
+  auto req = test::takeSystemRequests();
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(req[0].kind, Form::SystemRequest::Move);
+}
+
+TEST_F(Bridge, ResizeEdgeAnswerRequestsASystemResize) {
+  form->answerSet = true;
+  form->answer = HTBOTTOMRIGHT;
+  test::press(*form, {299, 199});
+  auto req = test::takeSystemRequests();
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(req[0].kind, Form::SystemRequest::Resize);
+  EXPECT_EQ(req[0].edges, HTBOTTOMRIGHT);
+}
+
+TEST_F(Bridge, PrivateHitCodeGivesNonClientButtonDown) {
+  form->answerSet = true;
+  form->answer = 130;
+  test::MessageLog log(*form);
+  test::press(*form, {50, 5});
+  ASSERT_EQ(inputOnly(log), (std::vector<std::uint32_t>{WM_NCHITTEST, WM_SETCURSOR, WM_NCLBUTTONDOWN}));
+  EXPECT_EQ(log.messages().back().wParam, 130);
+  EXPECT_TRUE(test::takeSystemRequests().empty());
+}
+
+TEST_F(Bridge, NowhereAndErrorAnswersDropThePress) {
+  for (int code : {HTNOWHERE, HTERROR, HTTRANSPARENT}) {
+    form->answerSet = true;
+    form->answer = code;
+    test::MessageLog log(*form);
+    bool pressed = false;
+    form->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) { pressed = true; };
+    test::press(*form, {10, 10});
+    EXPECT_FALSE(pressed) << code;
+    EXPECT_EQ(inputOnly(log), (std::vector<std::uint32_t>{WM_NCHITTEST, WM_SETCURSOR})) << code;
+  }
+}
+
+TEST_F(Bridge, RightPressOnBlockedFormStillDeliversSetCursor) {
+  std::unique_ptr<Form> modal(new Form(nullptr));
+  int seenHigh = 0;
+  test::MessageLog* log = nullptr;
+  test::onNextModal([&](Form& f) {
+    test::MessageLog l(*form);
+    log = &l;
+    test::press(*form, {20, 20}, mbRight);
+    for (auto& m : l.messages())
+      if (m.msg == WM_SETCURSOR) seenHigh = hiWord(m.lParam);
+    EXPECT_EQ(l.ids({WM_RBUTTONDOWN}).size(), 0u);
+    log = nullptr;
+    f.setModalResult(mrOk);
+  });
+  EXPECT_EQ(modal->showModal(), mrOk);
+  EXPECT_EQ(seenHigh, static_cast<int>(WM_RBUTTONDOWN));
+}
+
+TEST_F(Bridge, PostedMessagesKeepOrderAndVanishWithTheTarget) {
+  std::vector<std::intptr_t> got;
+  int hook = form->addWndProcHook([&](Message& m, const WndProcNext& next) {
+    if (m.msg == WM_USER + 1) got.push_back(m.wParam);
+    next(m);
+  });
+  for (int i = 0; i < 5; ++i) postMessage(form.get(), WM_USER + 1, i);
+  auto* doomed = new CustomControl(nullptr);
+  doomed->setParent(form.get());
+  bool doomedGot = false;
+  doomed->addWndProcHook([&](Message& m, const WndProcNext& next) {
+    if (m.msg == WM_USER + 2) doomedGot = true;
+    next(m);
+  });
+  std::intptr_t h = doomed->handle();
+  EXPECT_TRUE(postMessage(h, WM_USER + 2));
+  delete doomed;
+  EXPECT_FALSE(postMessage(h, WM_USER + 2));
+  test::pump(20);
+  EXPECT_EQ(got, (std::vector<std::intptr_t>{0, 1, 2, 3, 4}));
+  EXPECT_FALSE(doomedGot);
+  form->removeWndProcHook(hook);
+}
+
+TEST_F(Bridge, RemovePostedDropsMatchingMessages) {
+  int seen = 0;
+  form->addWndProcHook([&](Message& m, const WndProcNext& next) {
+    if (m.msg == WM_USER + 3) ++seen;
+    next(m);
+  });
+  postMessage(form.get(), WM_USER + 3, 1);
+  postMessage(form.get(), WM_USER + 3, 2);
+  EXPECT_EQ(Application::instance().removePosted(form->handle(), WM_USER + 3,
+                                                 [](const Message& m) { return m.wParam == 1; }),
+            1);
+  test::pump(20);
+  EXPECT_EQ(seen, 1);
+}
+
+TEST_F(Bridge, HooksRunLastInstalledFirstAndRemovingTheInnerKeepsTheOuter) {
+  std::string trace;
+  int outer = form->addWndProcHook([&](Message& m, const WndProcNext& next) {
+    if (m.msg == WM_USER + 9) trace += "outer ";
+    next(m);
+  });
+  int inner = form->addWndProcHook([&](Message& m, const WndProcNext& next) {
+    if (m.msg == WM_USER + 9) trace += "inner ";
+    next(m);
+  });
+  form->perform(WM_USER + 9);
+  EXPECT_EQ(trace, "inner outer ");
+  trace.clear();
+  form->removeWndProcHook(inner);
+  form->perform(WM_USER + 9);
+  EXPECT_EQ(trace, "outer ");
+  form->removeWndProcHook(outer);
+}
+
+TEST_F(Bridge, AHookThatDoesNotCallNextSwallowsTheMessage) {
+  bool reachedDefault = false;
+  form->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) { reachedDefault = true; };
+  int id = form->addWndProcHook([](Message& m, const WndProcNext& next) {
+    if (m.msg == WM_LBUTTONDOWN) return;
+    next(m);
+  });
+  test::press(*form, {30, 30});
+  EXPECT_FALSE(reachedDefault);
+  form->removeWndProcHook(id);
+  test::release(*form, {30, 30});
+}
+
+TEST_F(Bridge, ClickOnGraphicChildGoesToTheChild) {
+  auto* g = new GraphicControl(form.get());
+  g->setParent(form.get());
+  g->setBounds(50, 50, 40, 20);
+  int clicks = 0;
+  Point at;
+  g->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int x, int y) { at = {x, y}; };
+  g->onClick = [&](pf::rtl::Component*) { ++clicks; };
+  test::click(*form, {55, 57});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(at, Point(5, 7));
+}
+
+TEST_F(Bridge, ExceptionsFromHandlersGoToTheApplicationAndAbortIsSilent) {
+  test::ExceptionLog log;
+  form->onClick = [](pf::rtl::Component*) { throw pf::rtl::EAbort(); };
+  test::click(*form, {5, 5});
+  EXPECT_TRUE(log.messages().empty());
+  form->onClick = [](pf::rtl::Component*) { throw pf::rtl::EConvertError("bad value"); };
+  test::click(*form, {5, 5});
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_EQ(log.messages()[0], "bad value");
+}
+
+TEST_F(Bridge, EnableMessageReachesTheControl) {
+  test::MessageLog log(*form);
+  form->setEnabled(false);
+  form->setEnabled(true);
+  auto en = log.ids({WM_ENABLE});
+  ASSERT_EQ(en.size(), 2u);
+  EXPECT_EQ(log.messages()[0].msg, static_cast<std::uint32_t>(WM_ENABLE));
+}

@@ -1,0 +1,270 @@
+#include <pf/ui/imaging.h>
+#include <pf/ui/testing.h>
+
+#include "test_output.h"
+
+#include <gtest/gtest.h>
+
+using namespace pf::ui;
+using pf::rtl::clBlack;
+using pf::rtl::clBlue;
+using pf::rtl::clRed;
+using pf::rtl::clWhite;
+
+namespace {
+
+Bitmap whiteBitmap(int w, int h) {
+  Bitmap b(w, h);
+  b.canvas().brush().setColor(clWhite);
+  b.canvas().fillRect(Rect(0, 0, w, h));
+  return b;
+}
+
+// Pixels of a row as a string: '#' for colour c, '.' for anything else.
+std::string row(Bitmap& b, int y, Color c, int from, int to) {
+  std::string s;
+  for (int x = from; x < to; ++x) s += b.canvas().pixel(x, y) == c ? '#' : '.';
+  return s;
+}
+
+}  // namespace
+
+TEST(Canvas, FillRectIsHalfOpen) {
+  Bitmap b(10, 10);
+  b.canvas().brush().setColor(clWhite);
+  b.canvas().fillRect(Rect(0, 0, 10, 10));
+  b.canvas().brush().setColor(clRed);
+  b.canvas().fillRect(Rect(2, 3, 5, 6));
+  EXPECT_EQ(row(b, 2, clRed, 0, 8), "........");
+  EXPECT_EQ(row(b, 3, clRed, 0, 8), "..###...");
+  EXPECT_EQ(row(b, 5, clRed, 0, 8), "..###...");
+  EXPECT_EQ(row(b, 6, clRed, 0, 8), "........");
+}
+
+TEST(Canvas, ClearBrushFillsNothing) {
+  Bitmap b(4, 4);
+  b.canvas().brush().setColor(clWhite);
+  b.canvas().fillRect(Rect(0, 0, 4, 4));
+  b.canvas().brush().setStyle(bsClear);
+  b.canvas().fillRect(Rect(0, 0, 4, 4));
+  EXPECT_EQ(b.canvas().pixel(1, 1), clWhite);
+}
+
+TEST(Canvas, RectangleOutlinesOutermostPixelsAndFillsInside) {
+  Bitmap b = whiteBitmap(10, 10);
+  Canvas& c = b.canvas();
+  c.pen().setColor(clRed);
+  c.brush().setColor(clBlue);
+  c.rectangle(1, 1, 7, 6);
+  EXPECT_EQ(row(b, 1, clRed, 0, 9), ".######..");
+  EXPECT_EQ(row(b, 3, clRed, 0, 9), ".#....#..");
+  EXPECT_EQ(row(b, 3, clBlue, 0, 9), "..####...");
+  EXPECT_EQ(row(b, 5, clRed, 0, 9), ".######..");
+  EXPECT_EQ(row(b, 6, clRed, 0, 9), ".........");
+}
+
+TEST(Canvas, LineToExcludesItsEndPixelAndMovesThePen) {
+  struct Case {
+    Point from, to;
+    std::vector<Point> on, off;
+  };
+  const Case cases[] = {
+      {{1, 1}, {6, 1}, {{1, 1}, {5, 1}}, {{6, 1}, {0, 1}}},
+      {{2, 0}, {2, 5}, {{2, 0}, {2, 4}}, {{2, 5}}},
+      {{0, 0}, {4, 4}, {{0, 0}, {3, 3}}, {{4, 4}}},
+      {{6, 6}, {2, 6}, {{6, 6}, {3, 6}}, {{2, 6}}},
+  };
+  for (const auto& cs : cases) {
+    Bitmap b = whiteBitmap(8, 8);
+    b.canvas().pen().setColor(clBlack);
+    b.canvas().moveTo(cs.from.x, cs.from.y);
+    b.canvas().lineTo(cs.to.x, cs.to.y);
+    for (auto p : cs.on) EXPECT_EQ(b.canvas().pixel(p.x, p.y), clBlack) << p.x << "," << p.y;
+    for (auto p : cs.off) EXPECT_EQ(b.canvas().pixel(p.x, p.y), clWhite) << p.x << "," << p.y;
+    EXPECT_EQ(b.canvas().penPos(), cs.to);
+  }
+}
+
+TEST(Canvas, StarCentreIsFilledOnlyWithWinding) {
+  // A five-pointed star drawn as one self-intersecting polygon: its centre is inside twice.
+  std::vector<Point> star = {{50, 5}, {79, 95}, {2, 39}, {98, 39}, {21, 95}};
+  for (auto mode : {pfmAlternate, pfmWinding}) {
+    Bitmap b = whiteBitmap(100, 100);
+    b.canvas().pen().setStyle(psClear);
+    b.canvas().brush().setColor(clRed);
+    b.canvas().setPolyFillMode(mode);
+    b.canvas().polygon(star);
+    EXPECT_EQ(b.canvas().pixel(50, 55), mode == pfmWinding ? clRed : clWhite);
+    EXPECT_EQ(b.canvas().pixel(50, 20), clRed);  // a point of the star
+    EXPECT_EQ(b.canvas().pixel(5, 90), clWhite);
+  }
+}
+
+TEST(Canvas, BrushCopyReplacesTheTransparentColourByTheBrush) {
+  Bitmap src = whiteBitmap(4, 1);
+  src.canvas().setPixel(1, 0, clBlack);
+  src.canvas().setPixel(3, 0, clBlack);
+  Bitmap dst = whiteBitmap(4, 1);
+  dst.canvas().brush().setColor(clRed);
+  dst.canvas().brushCopy(Rect(0, 0, 4, 1), src, Rect(0, 0, 4, 1), clWhite);
+  EXPECT_EQ(row(dst, 0, clRed, 0, 4), "#.#.");
+  EXPECT_EQ(row(dst, 0, clBlack, 0, 4), ".#.#");
+  // A colour no pixel has gives a plain copy.
+  Bitmap plain = whiteBitmap(4, 1);
+  plain.canvas().brush().setColor(clRed);
+  plain.canvas().brushCopy(Rect(0, 0, 4, 1), src, Rect(0, 0, 4, 1), -1);
+  EXPECT_EQ(row(plain, 0, clWhite, 0, 4), "#.#.");
+}
+
+TEST(Canvas, HalftoneFourTimesReductionIsTheExactBoxMean) {
+  Bitmap big(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) big.canvas().setPixel(x, y, pf::rtl::rgb(x * 30, y * 20, (x * y) % 256));
+  Bitmap small(2, 2);
+  small.canvas().stretchBlt(Rect(0, 0, 2, 2), big.canvas(), Rect(0, 0, 8, 8), HALFTONE);
+  for (int by = 0; by < 2; ++by)
+    for (int bx = 0; bx < 2; ++bx) {
+      int r = 0, g = 0, bl = 0;
+      for (int y = by * 4; y < by * 4 + 4; ++y)
+        for (int x = bx * 4; x < bx * 4 + 4; ++x) {
+          Color c = big.canvas().pixel(x, y);
+          r += pf::rtl::red(c);
+          g += pf::rtl::green(c);
+          bl += pf::rtl::blue(c);
+        }
+      Color want = pf::rtl::rgb((r + 8) / 16, (g + 8) / 16, (bl + 8) / 16);
+      EXPECT_EQ(small.canvas().pixel(bx, by), want) << bx << "," << by;
+    }
+}
+
+TEST(Bitmap, TwentyFourBitScanlinesAreBlueGreenRed) {
+  Bitmap b(3, 2, pf24bit);
+  b.canvas().setPixel(1, 1, pf::rtl::rgb(10, 20, 30));
+  const std::uint8_t* line = b.scanLine(1);
+  EXPECT_EQ(line[3], 30);
+  EXPECT_EQ(line[4], 20);
+  EXPECT_EQ(line[5], 10);
+  std::uint8_t* w = b.scanLine(0);
+  w[0] = 0xFF;  // blue
+  w[1] = 0;
+  w[2] = 0;
+  EXPECT_EQ(b.canvas().pixel(0, 0), clBlue);
+}
+
+TEST(Canvas, PixelsOutsideReadAsNone) {
+  Bitmap b(2, 2);
+  EXPECT_EQ(b.canvas().pixel(5, 0), pf::rtl::clNone);
+  EXPECT_EQ(b.canvas().pixel(-1, 0), pf::rtl::clNone);
+}
+
+TEST(Font, SizeAndHeightAreTiedAtNinetySixPixelsPerInch) {
+  Font f;
+  f.setSize(8);
+  EXPECT_EQ(f.height(), -11);
+  f.setHeight(-16);
+  EXPECT_EQ(f.size(), 12);
+  f.setName("Segoe UI");
+  EXPECT_EQ(f.name(), "Segoe UI");
+  EXPECT_NE(substituteFontFamily("Segoe UI"), "Segoe UI");
+}
+
+TEST(Canvas, DrawTextCalcRectGrowsWhenTheWidthShrinks) {
+  Bitmap b(10, 10);
+  Canvas& c = b.canvas();
+  const std::string text = "one two three four five six seven eight nine ten";
+  Rect wide(0, 0, 1000, 0);
+  int h1 = c.drawText(text, wide, DT_CALCRECT | DT_WORDBREAK);
+  Rect narrow(0, 0, 60, 0);
+  int h2 = c.drawText(text, narrow, DT_CALCRECT | DT_WORDBREAK);
+  EXPECT_EQ(h1, c.textHeight("Wg"));
+  EXPECT_GT(h2, 3 * h1);
+  EXPECT_EQ(narrow.bottom, h2);
+  Rect single(0, 0, 10, 0);
+  c.drawText(text, single, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(single.width(), c.textWidth(text));
+}
+
+TEST(Canvas, DrawTextPrefixes) {
+  Bitmap b(10, 10);
+  Canvas& c = b.canvas();
+  Rect r1(0, 0, 0, 0), r2(0, 0, 0, 0), r3(0, 0, 0, 0);
+  c.drawText("A&&B", r1, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(r1.width(), c.textWidth("A&B"));
+  c.drawText("&Save", r2, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(r2.width(), c.textWidth("Save"));
+  c.drawText("&Save", r3, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(r3.width(), c.textWidth("&Save"));
+}
+
+TEST(Canvas, DrawTextUnderlinesThePrefixedLetter) {
+  Bitmap plain = whiteBitmap(80, 30), marked = whiteBitmap(80, 30);
+  Rect r(0, 0, 80, 30);
+  plain.canvas().brush().setStyle(bsClear);
+  marked.canvas().brush().setStyle(bsClear);
+  plain.canvas().drawText("Save", r, DT_SINGLELINE);
+  marked.canvas().drawText("&Save", r, DT_SINGLELINE);
+  int diff = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 80; ++x) diff += plain.canvas().pixel(x, y) != marked.canvas().pixel(x, y);
+  EXPECT_GT(diff, 2);
+}
+
+TEST(Region, CombineAndContains) {
+  Region a = Region::rect(Rect(0, 0, 10, 10));
+  Region b = Region::rect(Rect(5, 5, 15, 15));
+  Region both = Region::combine(a, b, rcAnd);
+  EXPECT_TRUE(both.contains(Point(5, 5)));
+  EXPECT_FALSE(both.contains(Point(4, 5)));
+  Region diff = Region::combine(a, b, rcDiff);
+  EXPECT_TRUE(diff.contains(Point(1, 1)));
+  EXPECT_FALSE(diff.contains(Point(6, 6)));
+  EXPECT_TRUE(Region::combine(a, b, rcOr).contains(Rect(0, 0, 10, 10)));
+  Region e = Region::ellipse(Rect(0, 0, 20, 20));
+  EXPECT_TRUE(e.contains(Point(10, 10)));
+  EXPECT_FALSE(e.contains(Point(0, 0)));
+}
+
+TEST(Canvas, ClipRegionLimitsDrawing) {
+  Bitmap b = whiteBitmap(10, 10);
+  Region r = Region::rect(Rect(2, 2, 4, 4));
+  b.canvas().setClipRegion(&r);
+  b.canvas().brush().setColor(clRed);
+  b.canvas().fillRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(row(b, 2, clRed, 0, 6), "..##..");
+  EXPECT_EQ(row(b, 4, clRed, 0, 6), "......");
+}
+
+TEST(Picture, PngRoundTripKeepsAlpha) {
+  PngImage p;
+  p.setSize(3, 3);
+  p.setPixel(1, 1, clRed, 128);
+  std::string path = kvz::testing::testOutputDir("ui-kernel") + "alpha.png";
+  ASSERT_TRUE(p.saveToFile(path));
+  Picture pic;
+  ASSERT_TRUE(pic.loadFromFile(path));
+  auto* png = dynamic_cast<PngImage*>(pic.graphic());
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->alpha(1, 1), 128);
+  EXPECT_EQ(png->alpha(0, 0), 0);
+  EXPECT_EQ(png->pixel(1, 1), clRed);
+}
+
+TEST(Picture, MetafilesAreRecognisedButNotLoaded) {
+  pf::rtl::Bytes emf = {1, 0, 0, 0, 0x6C, 0, 0, 0};
+  Picture pic;
+  EXPECT_FALSE(pic.loadFromBytes(emf));
+  EXPECT_TRUE(pic.empty());
+}
+
+TEST(Picture, JpegScaledDecode) {
+  Bitmap b = whiteBitmap(64, 32);
+  b.canvas().brush().setColor(clRed);
+  b.canvas().fillRect(Rect(0, 0, 32, 32));
+  std::string path = kvz::testing::testOutputDir("ui-kernel") + "scaled.jpg";
+  ASSERT_TRUE(b.saveToFile(path));
+  JpegImage j;
+  j.setScale(4);
+  ASSERT_TRUE(j.loadFromFile(path));
+  EXPECT_EQ(j.width(), 16);
+  EXPECT_EQ(j.height(), 8);
+}
