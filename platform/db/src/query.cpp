@@ -60,18 +60,23 @@ std::vector<rtl::Value> rowValues(const std::vector<Cell>& row, const std::vecto
 Query::Query(rtl::Component* owner) : SqlDataSet(owner) {}
 Query::~Query() = default;
 
-void Query::setSql(std::string text) {
+std::string Query::sqlText() const {
+    std::string text = sql_.text();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+void Query::sqlChanged() {
     if (active()) close();
     unprepare();
-    sql_ = std::move(text);
-    if (paramCheck_) params_.assignNames(parseSqlParams(sql_).names);
+    if (paramCheck_) params_.assignNames(parseSqlParams(sqlText()).names);
 }
 
 void Query::preprocessSql(std::string&) {}
 
 Query::Statement Query::statement() {
     Statement st;
-    st.text = sql_;
+    st.text = sqlText();
     preprocessSql(st.text);
     ParsedSql parsed = parseSqlParams(st.text);
     st.names = parsed.names;

@@ -294,3 +294,23 @@ TEST_F(FakeQuery, UpdateTableCannotBeDetermined) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FakeQuery, SqlLinesRebuildParametersKeepingValues) {
+    Query q;
+    q.setConnection(&conn);
+    q.sql().add("SELECT * FROM T");
+    q.sql().add("WHERE a = :A");
+    q.paramByName("a").setAsInteger(5);
+    q.sql().add("AND b = :B");
+    ASSERT_EQ(q.params().count(), 2u);
+    EXPECT_EQ(q.paramByName("A").asInteger(), 5); // kept across the change
+    q.paramByName("B").setAsString("x");
+    q.execSQL();
+    EXPECT_EQ(fake->log().back().sql, "SELECT * FROM T\r\nWHERE a = :A\r\nAND b = :B");
+    q.sql().clear();
+    EXPECT_EQ(q.params().count(), 0u);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pf/db/cachedupdates.h"
+#include "pf/rtl/stringlist.h"
 
 namespace pf::db {
 
@@ -20,15 +21,33 @@ struct FormatOptions {
     bool strsTrim = true;
 };
 
+// Statement text as lines; every change tells its owner.
+class SqlLines final : public rtl::StringList {
+public:
+    explicit SqlLines(std::function<void()> changedHook) : hook_(std::move(changedHook)) {}
+
+protected:
+    void changed() override {
+        rtl::StringList::changed();
+        if (hook_) hook_();
+    }
+
+private:
+    std::function<void()> hook_;
+};
+
 class Query : public SqlDataSet {
 public:
     explicit Query(rtl::Component* owner = nullptr);
     ~Query() override;
 
-    const std::string& sql() const { return sql_; }
-    // Setting the text closes the query, unprepares it and (with paramCheck) rebuilds the parameter
-    // list from its ":name" markers, keeping the values of names that stay.
-    void setSql(std::string text);
+    // Changing the text closes the query, unprepares it and (with paramCheck) rebuilds the
+    // parameter list from its ":name" markers, keeping the values of names that stay.
+    rtl::StringList& sql() { return sql_; }
+    const rtl::StringList& sql() const { return sql_; }
+    void setSql(const std::string& text) { sql_.setText(text); }
+    // The statement as sent: the lines joined by CR LF, without a break after the last one.
+    std::string sqlText() const;
 
     Params& params() { return params_; }
     const Params& params() const { return params_; }
@@ -58,7 +77,7 @@ protected:
 
     void openData() override;
     void refetchRows() override;
-    std::string updateSourceSql() const override { return sql_; }
+    std::string updateSourceSql() const override { return sqlText(); }
 
 private:
     struct Statement {
@@ -68,7 +87,9 @@ private:
     Statement statement();
     std::vector<BindValue> binds(const std::vector<std::string>& names, std::size_t row) const;
 
-    std::string sql_;
+    void sqlChanged();
+
+    SqlLines sql_{[this] { sqlChanged(); }};
     Params params_;
     bool paramCheck_ = true;
     bool prepared_ = false;
