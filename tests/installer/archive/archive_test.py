@@ -585,6 +585,19 @@ class PgTest(unittest.TestCase):
         self.assert_tables_hold_their_data(folder)
         self.assertEqual(decimal.Decimal("1.00"), self.scalar("SELECT public.kvz_schema_version('zadazivuz')"))
 
+    def test_install_refused_when_rows_break_a_foreign_key(self):
+        def add_foreign_key(folder):
+            edit(os.path.join(folder, "objects.xml"), "</objects>",
+                 '  <object type="Constraints" name="tb_0002_cod_uk"><ddl>ALTER TABLE tb_0002 ADD CONSTRAINT '
+                 'tb_0002_cod_uk UNIQUE (cod)</ddl></object>\n'
+                 '  <object type="Constraints" name="tb_0001_cod_fk"><ddl>ALTER TABLE tb_0001 ADD CONSTRAINT '
+                 'tb_0001_cod_fk FOREIGN KEY (cod) REFERENCES tb_0002 (cod)</ddl></object>\n</objects>')
+        road = self.road("--tables", "2", "--rows", "5", prepare=add_foreign_key)
+        with self.assertRaises(self.pg.Error) as caught:
+            road.load_postgres()
+        self.assertIn("tb_0001_cod_fk on tb_0001 (5 rows)", str(caught.exception))
+        self.assertEqual(0, self.scalar("SELECT count(*) FROM zadazivuz.struct"))
+
     def test_tables_may_arrive_before_the_tables_they_reference(self):
         def add_foreign_key(folder):
             edit(os.path.join(folder, "objects.xml"), "</objects>",
