@@ -131,12 +131,20 @@ def element_name(column):
     return "".join(out)
 
 
+def value_text(value):
+    """A value as element content. A carriage return is written as a character reference, since reading XML turns
+    a literal one into a line feed; other control characters cannot be carried by XML at all."""
+    if re.search(r"[\x00-\x08\x0b\x0c\x0e-\x1f]", value):
+        raise ValueError(f"a value holds a control character XML cannot carry: {value!r}")
+    return escape(value).replace("\r", "&#13;")
+
+
 def data_xml(table, columns, rows) -> bytes:
     """A data member: one <r> per row holding one element per column that has a value; no element is NULL."""
     out = [f'<?xml version="1.0" encoding="UTF-8"?>\n<data table={quoteattr(table)}>\n']
     names = [element_name(c) for c in columns]
     for row in rows:
-        cells = "".join(f"<{names[j]}>{escape(v)}</{names[j]}>" for j, v in enumerate(row) if v is not None)
+        cells = "".join(f"<{names[j]}>{value_text(v)}</{names[j]}>" for j, v in enumerate(row) if v is not None)
         out.append(f"<r>{cells}</r>\n")
     out.append("</data>\n")
     return "".join(out).encode("utf-8")

@@ -139,6 +139,15 @@ class LayoutTest(unittest.TestCase):
                 self.assertEqual(element, mkarchive.element_name(column))
                 self.assertEqual(column, column_name(element))
 
+    def test_values_as_element_content(self):
+        cases = [("a&b<c>", "a&amp;b&lt;c&gt;"), ("x\r\ny", "x&#13;\ny"), ("tab\t", "tab\t"), ("ș ț", "ș ț")]
+        for value, text in cases:
+            with self.subTest(value=value):
+                self.assertEqual(text, mkarchive.value_text(value))
+        for bad in ["\x00", "a\x1fb", "\x0b"]:
+            with self.subTest(bad=bad), self.assertRaises(ValueError):
+                mkarchive.value_text(bad)
+
     def test_sample_hash_list_matches_its_data_members(self):
         tree = os.path.join(self.tmp, "t")
         subprocess.run([sys.executable, TOOL, "--tree", tree, "--date", "14.12.2026 10:00:00"], check=True)
@@ -597,6 +606,14 @@ class PgTest(unittest.TestCase):
             road.load_postgres()
         self.assertIn("tb_0001_cod_fk on tb_0001 (5 rows)", str(caught.exception))
         self.assertEqual(0, self.scalar("SELECT count(*) FROM zadazivuz.struct"))
+
+    def test_line_ends_tabs_and_blanks_of_values_are_kept(self):
+        values = ["a\r\nb", "x\ry", "tab\there", "\n", " ", "", "end\n"]
+        rows = [[str(i), v] for i, v in enumerate(values)]
+        road = self.road(prepare=lambda f: add_table(
+            f, "texte", "CREATE TABLE texte (id integer PRIMARY KEY, t text)", ["id", "t"], rows))
+        road.load_postgres()
+        self.assertEqual([(i, v) for i, v in enumerate(values)], self.rows("SELECT id, t FROM zadazivuz.texte ORDER BY id"))
 
     def test_tables_may_arrive_before_the_tables_they_reference(self):
         def add_foreign_key(folder):
