@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "pf/db/errors.h"
+#include "pf/rtl/files.h"
+#include "tables.h"
+
+using namespace pf::db;
+using pf::rtl::Bytes;
+using pf::rtl::Decimal;
+using pf::rtl::Value;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path tempDir() {
+  fs::path d = fs::temp_directory_path() / ("pf_memtable_" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  return d;
+}
+
+// One column of every field type.
+void defineAllTypes(MemTable& t) {
+  for (int ft = ftString; ft < ftFieldTypeCount; ++ft) {
+    const auto type = static_cast<FieldType>(ft);
+    int size = 0;
+    if (isStringType(type)) size = 10;
+    if (type == ftBytes || type == ftVarBytes) size = 8;
+    if (type == ftBCD) size = 4;
+    auto& d = t.fieldDefs().add("F_" + std::string(fieldTypeName(type)).substr(2), type, size);
+    if (type == ftBCD) d.precision = 18;
+  }
+  t.fieldDefs()[0].required = true;
+}
+
+Value sample(FieldType type, int variant) {
+  switch (storageOf(type)) {
+    case Storage::String: return variant ? Value("ăâîșț\r\n\"<x>") : Value("");
+    case Storage::Int: return variant ? Value(type == ftLargeint ? INT64_C(-9007199254740993) : 127) : Value(0);
+    case Storage::Bool: return Value(variant != 0);
+    case Storage::Float: return variant ? Value(type == ftSingle ? 0.5 : -1.0e-300) : Value(0.1);
+    case Storage::Decimal: return Value(Decimal::fromString(variant ? "-123.4500" : "0.0001"));
+    case Storage::DateTime:
+      if (type == ftDate) return Value(pf::rtl::encodeDate(variant ? 1900 : 2099, 12, 31));
+      if (type == ftTime) return Value(pf::rtl::encodeTime(23, 59, 59, 999));
+      return Value(pf::rtl::encodeDateTime(2024, 2, 29, 13, 5, 7, 123));
+    case Storage::Bytes: return variant ? Value(Bytes{0, 255, 10, 13, 0}) : Value(Bytes{});
+    default: return Value::null();
+  }
+}
+
+void fillAllTypes(MemTable& t) {
+  for (int variant = 0; variant < 2; ++variant) {
+    t.append();
+    for (int i = 0; i < t.fieldCount(); ++i) t.fields(i)->setValue(sample(t.fields(i)->dataType(), variant));
+    t.post();
+  }
+  t.append();  // a row of nulls (but the required first field)
+  t.fields(0)->setAsString("nulls");
+  t.post();
+}
+
+class FileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = tempDir();
+    defineAllTypes(src);
+    src.indexDefs().add("byLarge", "F_Largeint;F_String", ixDescending).caseInsFields = "F_String";
+    src.createDataSet();
+    fillAllTypes(src);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+  MemTable src;
+};
+
+TEST_F(FileTest, EveryFieldTypeRoundTripsWithNullsBlobsDecimalsAndDates) {
+  const std::string path = (dir / "Tabel.FDS").string();
+  src.saveToFile(path);
+  MemTable dst;
+  dst.loadFromFile(path);
+  ASSERT_TRUE(dst.active());
+  EXPECT_TRUE(dst.fieldDefs() == src.fieldDefs());
+  ASSERT_EQ(dst.indexDefs().count(), 1);
+  EXPECT_EQ(dst.indexDefs()[0].fields, "F_Largeint;F_String");
+  EXPECT_EQ(dst.indexDefs()[0].caseInsFields, "F_String");
+  EXPECT_EQ(dst.indexDefs()[0].options, static_cast<IndexOptions>(ixDescending));
+  ASSERT_EQ(dst.recordCount(), 3);
+  src.first();
+  dst.first();
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; i < src.fieldCount(); ++i) {
+      SCOPED_TRACE(src.fields(i)->fieldName() + " row " + std::to_string(r));
+      EXPECT_TRUE(pf::rtl::sameValue(dst.fields(i)->value(), src.fields(i)->value()))
+          << dst.fields(i)->asString() << " vs " << src.fields(i)->asString();
+    }
+    src.next();
+    dst.next();
+  }
+  // Saving what was loaded gives the same bytes.
+  EXPECT_EQ(dst.saveToBytes(), src.saveToBytes());
+}
+
+TEST_F(FileTest, DamagedFilesRaiseAndLeaveTheTableAsItWas) {
+  const Bytes good = src.saveToBytes();
+  MemTable dst;
+  dst.fieldDefs().add("KEEP", ftInteger);
+  dst.createDataSet();
+  dst.appendRecord({42});
+  std::vector<std::pair<std::string, Bytes>> damaged;
+  for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{12}, good.size() / 2, good.size() - 1})
+    damaged.emplace_back("cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + static_cast<long>(cut)));
+  for (std::size_t at : {std::size_t{17}, good.size() / 3, good.size() - 5, good.size() - 1}) {
+    Bytes b = good;
+    b[at] ^= 0x20;
+    damaged.emplace_back("byte flipped at " + std::to_string(at), b);
+  }
+  Bytes bigger = good;
+  bigger.push_back(0);
+  damaged.emplace_back("extra byte", bigger);
+  for (const auto& [what, bytes] : damaged) {
+    SCOPED_TRACE(what);
+    EXPECT_THROW(dst.loadFromBytes(bytes), EMemTableFormat);
+    ASSERT_TRUE(dst.active());
+    EXPECT_EQ(dst.fieldCount(), 1);
+    EXPECT_EQ(dst.fieldByName("KEEP").asInteger(), 42);
+  }
+}
+
+TEST_F(FileTest, ErrorTextsNameTheProblem) {
+  const std::string path = (dir / "bad.dat").string();
+  auto loadError = [&](const Bytes& b) {
+    pf::rtl::writeAllBytes(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    MemTable t;
+    try {
+      t.loadFromFile(path);
+    } catch (const EMemTableFormat& e) {
+      return std::string(e.what());
+    }
+    return std::string("(loaded)");
+  };
+  Bytes good = src.saveToBytes();
+  EXPECT_EQ(loadError(Bytes{'<', 'x', 'm', 'l', '>'}), "'" + path + "' is not a valid memory table file: wrong signature");
+  Bytes v2 = good;
+  v2[4] = 2;
+  EXPECT_EQ(loadError(v2), "'" + path + "' is not a valid memory table file: unsupported version 2");
+  Bytes flipped = good;
+  flipped[40] ^= 1;
+  EXPECT_EQ(loadError(flipped),
+            "'" + path + "' is not a valid memory table file: checksum mismatch (the file is damaged or truncated)");
+}
+
+TEST_F(FileTest, AFailedSaveKeepsTheOldFile) {
+  const std::string path = (dir / "Colors.dat").string();
+  MemTable small;
+  small.fieldDefs().add("N", ftInteger);
+  small.createDataSet();
+  small.appendRecord({1});
+  small.saveToFile(path);
+  const Bytes before = pf::rtl::readAllBytes(path);
+
+  // Make the write fail half way: the file-size limit is below the new file's size.
+  MemTable big;
+  big.fieldDefs().add("S", ftString, 100);
+  big.createDataSet();
+  for (int i = 0; i < 2000; ++i) big.appendRecord({std::string(100, 'x')});
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit lim = old;
+  lim.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &lim);
+  bool failed = false;
+  try {
+    big.saveToFile(path);
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(pf::rtl::readAllBytes(path), before);
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);  // no temporary file left behind
+}
+
+TEST(MemTableXml, OneLineDump) {
+  MemTable t;
+  t.setName("Dump");
+  t.fieldDefs().add("ID", ftInteger);
+  t.fieldDefs().add("NAME", ftString, 10);
+  t.fieldDefs().add("AMOUNT", ftFMTBcd, 2).precision = 10;
+  t.createDataSet();
+  t.appendRecord({1, "a<b", Value(Decimal::fromString("2.50"))});
+  t.appendRecord({2});
+  EXPECT_EQ(t.saveToXml(),
+            "<datapacket name=\"Dump\"><fields><f n=\"ID\" t=\"ftInteger\" s=\"0\"/><f n=\"NAME\" t=\"ftString\" "
+            "s=\"10\"/><f n=\"AMOUNT\" t=\"ftFMTBcd\" s=\"2\"/></fields><rows><r><c n=\"ID\">1</c><c n=\"NAME\">a&lt;b</c>"
+            "<c n=\"AMOUNT\">2.50</c></r><r><c n=\"ID\">2</c></r></rows></datapacket>");
+}
+
+TEST(MemTableCrc, KnownValue) {
+  const std::string s = "123456789";
+  EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), 0xCBF43926u);
+}
+
+}  // namespace
