@@ -80,8 +80,6 @@ void ClassicFrameworkColors() {
 // =====================================================================================================================
 // Name tables
 
-extern const char* const kButtonKindNamesText;  // generated from the button kinds list
-
 namespace {
 
 struct NameTables {
@@ -93,13 +91,7 @@ std::unique_ptr<NameTables> g_Tables;
 NameTables& Tables() {
   if (g_Tables) return *g_Tables;
   auto t = std::make_unique<NameTables>();
-  std::istringstream in(kButtonKindNamesText);
-  std::string line;
-  while (std::getline(in, line)) {
-    line = KalvTrim(line);
-    if (!line.empty()) t->kinds.push_back(line);
-  }
-  t->kinds.resize(kButtonKindCount, "mkCustom");
+  t->kinds = KalvButtonKindNames();
   static const std::pair<int, const char*> kExceptions[] = {
       {0, "nFirst"},    {1, "Precedent"},    {2, "Urmator"},  {3, "nLast"},      {6, "Jurnal"},       {7, "VIZUAL"},
       {12, "EMPTYBITMAP"}, {13, "OK"},       {14, "NU"},      {15, "EXIT"},      {16, "CANCEL"},      {18, "EMPTYBITMAP"},
@@ -110,7 +102,7 @@ NameTables& Tables() {
       {276, "bMeniuBlue"}, {277, "bMeniuBlueYellow"}, {278, "bZUDA"}};
   for (const std::string& k : t->kinds) t->library.push_back(k.substr(2));
   for (auto [i, name] : kExceptions) t->library[std::size_t(i)] = name;
-  t->store.assign(kButtonKindCount, "?");
+  t->store.assign(KalvButtonKindCount, "?");
   for (int i = 0; i <= 107; ++i) t->store[std::size_t(i)] = t->library[std::size_t(i)];
   t->store[108] = "MeniuBlue";
   t->store[109] = "MeniuBlueYellow";
@@ -334,22 +326,22 @@ void TKalvBtnGrafProvider::Load() {
   BtnImageListNew[mkClock] = ceas ? ceas->Picture.graphic() : nullptr;
 }
 
-pf::ui::Graphic* TKalvBtnGrafProvider::BtnGetGraphic(int btnKind) const {
-  if (btnKind < 0 || btnKind >= kButtonKindCount) return BtnImageListNew[mkVorbin];
+pf::ui::Graphic* TKalvBtnGrafProvider::BtnGetGraphic(TKalvButtonKind btnKind) const {
+  if (int(btnKind) >= KalvButtonKindCount) return BtnImageListNew[mkVorbin];
   return BtnImageListNew[std::size_t(btnKind)] ? BtnImageListNew[std::size_t(btnKind)] : BtnImageListNew[mkVorbin];
 }
 
 void TKalvBtnImageProvider::Load() { MatchPictures(*Parent, StorePictureNames(), BtnImageList, AsBitmap); }
 
-pf::ui::Bitmap* TKalvBtnImageProvider::BtnGetImage(int btnKind) const {
-  if (btnKind < 0 || btnKind >= kButtonKindCount) return BtnImageList[mkVorbin];
+pf::ui::Bitmap* TKalvBtnImageProvider::BtnGetImage(TKalvButtonKind btnKind) const {
+  if (int(btnKind) >= KalvButtonKindCount) return BtnImageList[mkVorbin];
   return BtnImageList[std::size_t(btnKind)] ? BtnImageList[std::size_t(btnKind)] : BtnImageList[mkVorbin];
 }
 
 void TKalvGlifeImageProvider::Load() { MatchPictures(*Parent, GlifePictureNames(), GlifeImageList, AsBitmap); }
 
-pf::ui::Bitmap* TKalvGlifeImageProvider::GlifeGetImage(int btnKind) const {
-  return btnKind >= 0 && btnKind < kGlifeKindCount ? GlifeImageList[std::size_t(btnKind)] : nullptr;
+pf::ui::Bitmap* TKalvGlifeImageProvider::GlifeGetImage(TKalvGlifeKind btnKind) const {
+  return int(btnKind) < KalvGlifeKindCount ? GlifeImageList[std::size_t(btnKind)] : nullptr;
 }
 
 void TKalvDlgImageProvider::Load() { MatchPictures(*Parent, DlgPictureNames(), DlgImageList, AsBitmap); }
@@ -371,8 +363,8 @@ void TKalvFacesImageProvider::Load() {
   FacesImageList[faceButton] = fromLibrary("ButtonFace");
 }
 
-pf::ui::Bitmap* TKalvFacesImageProvider::FacesGetImage(int btnKind) const {
-  return btnKind >= 0 && btnKind < kFacesKindCount ? FacesImageList[std::size_t(btnKind)] : nullptr;
+pf::ui::Bitmap* TKalvFacesImageProvider::FacesGetImage(TKalvFacesKindType btnKind) const {
+  return int(btnKind) < KalvFacesKindCount ? FacesImageList[std::size_t(btnKind)] : nullptr;
 }
 
 void TKalvAnimatedImageProvider::Load() {
@@ -382,12 +374,12 @@ void TKalvAnimatedImageProvider::Load() {
     if (NamesPicture(names[i], "BulineImgList")) AnimatedImageList[i] = &Parent->BulineImgList();
 }
 
-pf::ui::ImageList* TKalvAnimatedImageProvider::AnimatedGetImage(int btnKind) const {
-  return btnKind >= 0 && btnKind < kAnimatedKindCount ? AnimatedImageList[std::size_t(btnKind)] : nullptr;
+pf::ui::ImageList* TKalvAnimatedImageProvider::AnimatedGetImage(TKalvAnimatedKindType btnKind) const {
+  return int(btnKind) < KalvAnimatedKindCount ? AnimatedImageList[std::size_t(btnKind)] : nullptr;
 }
 
-void TKalvCustomImageProvider::ChangeFaceBmp(int btnKind, const std::string& fileIni) {
-  if (btnKind < 0 || btnKind >= kFacesKindCount) return;
+void TKalvCustomImageProvider::ChangeFaceBmp(TKalvFacesKindType btnKind, const std::string& fileIni) {
+  if (int(btnKind) >= KalvFacesKindCount) return;
   if (fileIni != "?") {
     pf::ui::Bitmap* slot = FacesImageList[std::size_t(btnKind)];
     if (slot && KalvFileExists(fileIni)) slot->loadFromFile(fileIni);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pf/ui/imaging.h"
+#include "services/KalvCtrl32Global.h"
 #include "theme/KalvColor.h"
 
 namespace kvz {
@@ -31,18 +32,9 @@ void SetProgramNameForLook(const std::string& name);
 // ---------------------------------------------------------------------------------------------------------------------
 // Picture library
 
-constexpr int kButtonKindCount = 589;  // TKalvButtonKind
-constexpr int kGlifeKindCount = 28;    // TKalvGlifeKind
-constexpr int kFacesKindCount = 31;    // TKalvFacesKindType
-constexpr int kAnimatedKindCount = 2;  // TKalvAnimatedKindType
-constexpr int kMsgDlgTypeCount = 5;    // mtWarning, mtError, mtInformation, mtConfirmation, mtCustom
-
-// Kinds the picture library itself names.
-constexpr int mkCustom = 12, mkIgnore = 18, mkVorbin = 23, mkClock = 89, mkBlueClose = 54;
-constexpr int faceHatch = 0, faceButton = 1, faceLookup = 3, faceListe = 8, faceMain = 9, faceTabCtrl = 10,
-              faceMenuTabCtrl = 11, faceMenuTabCtrlL = 12, faceService = 23;
-constexpr int animLeftHand = 0, animBuline = 1;
+// The platform's message-dialog types, by which the dialog pictures are found.
 constexpr int mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4;
+constexpr int kMsgDlgTypeCount = 5;
 
 // Name tables: entry i names the picture of kind i; "?" names no picture.
 const std::vector<std::string>& LibraryPictureNames();
@@ -106,36 +98,36 @@ public:
   explicit TKalvCustomImageProvider(TKalvImageSource* owner);
   virtual ~TKalvCustomImageProvider() = default;
   virtual void Load() = 0;
-  void ChangeFaceBmp(int btnKind, const std::string& fileIni);
+  void ChangeFaceBmp(TKalvFacesKindType btnKind, const std::string& fileIni);
 
   TKalvImageSource* Parent = nullptr;
-  std::array<pf::ui::Graphic*, kButtonKindCount> BtnImageListNew{};
-  std::array<pf::ui::Bitmap*, kButtonKindCount> BtnImageList{};
-  std::array<pf::ui::Bitmap*, kGlifeKindCount> GlifeImageList{};
+  std::array<pf::ui::Graphic*, KalvButtonKindCount> BtnImageListNew{};
+  std::array<pf::ui::Bitmap*, KalvButtonKindCount> BtnImageList{};
+  std::array<pf::ui::Bitmap*, KalvGlifeKindCount> GlifeImageList{};
   std::array<pf::ui::Bitmap*, kMsgDlgTypeCount> DlgImageList{};
-  std::array<pf::ui::Bitmap*, kFacesKindCount> FacesImageList{};
-  std::array<pf::ui::ImageList*, kAnimatedKindCount> AnimatedImageList{};
+  std::array<pf::ui::Bitmap*, KalvFacesKindCount> FacesImageList{};
+  std::array<pf::ui::ImageList*, KalvAnimatedKindCount> AnimatedImageList{};
 };
 
 class TKalvBtnGrafProvider : public TKalvCustomImageProvider {
 public:
   using TKalvCustomImageProvider::TKalvCustomImageProvider;
   void Load() override;
-  pf::ui::Graphic* BtnGetGraphic(int btnKind) const;
+  pf::ui::Graphic* BtnGetGraphic(TKalvButtonKind btnKind) const;
 };
 
 class TKalvBtnImageProvider : public TKalvCustomImageProvider {
 public:
   using TKalvCustomImageProvider::TKalvCustomImageProvider;
   void Load() override;
-  pf::ui::Bitmap* BtnGetImage(int btnKind) const;
+  pf::ui::Bitmap* BtnGetImage(TKalvButtonKind btnKind) const;
 };
 
 class TKalvGlifeImageProvider : public TKalvCustomImageProvider {
 public:
   using TKalvCustomImageProvider::TKalvCustomImageProvider;
   void Load() override;
-  pf::ui::Bitmap* GlifeGetImage(int btnKind) const;
+  pf::ui::Bitmap* GlifeGetImage(TKalvGlifeKind btnKind) const;
 };
 
 class TKalvDlgImageProvider : public TKalvCustomImageProvider {
@@ -149,14 +141,14 @@ class TKalvFacesImageProvider : public TKalvCustomImageProvider {
 public:
   using TKalvCustomImageProvider::TKalvCustomImageProvider;
   void Load() override;
-  pf::ui::Bitmap* FacesGetImage(int btnKind) const;
+  pf::ui::Bitmap* FacesGetImage(TKalvFacesKindType btnKind) const;
 };
 
 class TKalvAnimatedImageProvider : public TKalvCustomImageProvider {
 public:
   using TKalvCustomImageProvider::TKalvCustomImageProvider;
   void Load() override;
-  pf::ui::ImageList* AnimatedGetImage(int btnKind) const;
+  pf::ui::ImageList* AnimatedGetImage(TKalvAnimatedKindType btnKind) const;
 };
 
 // The process-wide picture store.

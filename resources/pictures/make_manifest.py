@@ -139,7 +139,7 @@ def source_of(spec, where):
     return s
 
 def main():
-    kinds = [l.strip() for l in open(os.path.join(HERE, "button_kinds.txt")) if l.strip()]
+    kinds = re.findall(r"^KALV_BUTTON_KIND\((\w+)\)", open(os.path.join(HERE, "../../services/KalvButtonKinds.def")).read(), re.M)
     assert len(kinds) == 589, len(kinds)
     lines = []
     for name, spec in STORE:

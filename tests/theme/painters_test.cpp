@@ -193,7 +193,7 @@ TEST_F(Painters, CornersInRectRestoreTheOrigin) {
   EXPECT_EQ(c.viewportOrigin(), Point(3, 2));
   EXPECT_EQ(c.pixel(10, 5), kBack);
   EXPECT_EQ(c.pixel(9, 5), 0xFFFFFF);
-  DrawModernCornersInRect(nullptr, Rect(0, 0, 40, 40), kBack, 8, mcAll);
+  DrawModernCornersInRect(static_cast<PixelImage*>(nullptr), Rect(0, 0, 40, 40), kBack, 8, mcAll);
 }
 
 TEST_F(Painters, CornersOnCanvasKeepOutOfTheClip) {

@@ -16,12 +16,10 @@ using namespace kvz;
 
 namespace {
 
-int KindOf(const std::string& name) {
-  const auto& k = ButtonKindNames();
-  for (std::size_t i = 0; i < k.size(); ++i)
-    if (k[i] == name) return int(i);
-  ADD_FAILURE() << "no kind " << name;
-  return 0;
+TKalvButtonKind KindOf(const std::string& name) {
+  int k = ButtonKindFromName(name);
+  if (k < 0) ADD_FAILURE() << "no kind " << name;
+  return TKalvButtonKind(k < 0 ? 0 : k);
 }
 
 TKalvImageSource& Store() {
@@ -78,9 +76,10 @@ TEST(PictureLibrary, EveryButtonKindResolves) {
   TKalvImageSource& s = Store();
   pf::ui::Graphic* vorbin = s.BtnGraf()->BtnGetGraphic(mkVorbin);
   ASSERT_NE(vorbin, nullptr);
-  for (int k = 0; k < kButtonKindCount; ++k) {
+  for (int i = 0; i < KalvButtonKindCount; ++i) {
+    auto k = TKalvButtonKind(i);
     pf::ui::Graphic* g = s.BtnGraf()->BtnGetGraphic(k);
-    ASSERT_NE(g, nullptr) << ButtonKindNames()[std::size_t(k)];
+    ASSERT_NE(g, nullptr) << ButtonKindNames()[std::size_t(i)];
     EXPECT_FALSE(g->empty());
     ASSERT_NE(s.BtnImg()->BtnGetImage(k), nullptr);
   }
@@ -106,7 +105,7 @@ TEST(PictureLibrary, StoreProvidersAndTheirFallbacks) {
   pf::ui::Bitmap* vorbin = &s.FindImage("Vorbin")->Picture.bitmap();
   EXPECT_EQ(s.BtnImg()->BtnGetImage(mkVorbin), vorbin);
   EXPECT_EQ(s.BtnImg()->BtnGetImage(KindOf("mkAdd")), vorbin);
-  EXPECT_EQ(s.BtnImg()->BtnGetImage(400), vorbin);
+  EXPECT_EQ(s.BtnImg()->BtnGetImage(TKalvButtonKind(400)), vorbin);
 
   EXPECT_NE(s.DlgImg()->DlgGetImage(mtWarning), nullptr);
   EXPECT_EQ(s.DlgImg()->DlgGetImage(mtError), nullptr);
@@ -114,14 +113,15 @@ TEST(PictureLibrary, StoreProvidersAndTheirFallbacks) {
   EXPECT_EQ(s.DlgImg()->DlgGetImage(mtConfirmation), nullptr);
   EXPECT_NE(s.DlgImg()->DlgGetImage(mtCustom), nullptr);
 
-  EXPECT_EQ(s.GlifeImg()->GlifeGetImage(11), nullptr);  // glToolVert
-  EXPECT_EQ(s.GlifeImg()->GlifeGetImage(17), nullptr);  // glBuget
-  for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 24, 25, 26, 27}) EXPECT_NE(s.GlifeImg()->GlifeGetImage(k), nullptr) << k;
+  EXPECT_EQ(s.GlifeImg()->GlifeGetImage(glToolVert), nullptr);  // glToolVert
+  EXPECT_EQ(s.GlifeImg()->GlifeGetImage(glBuget), nullptr);  // glBuget
+  for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 24, 25, 26, 27}) EXPECT_NE(s.GlifeImg()->GlifeGetImage(TKalvGlifeKind(k)), nullptr) << k;
 
-  for (int k = 0; k < kFacesKindCount; ++k) {
-    bool named = FacesPictureNames()[std::size_t(k)] != "?" || k == faceButton || k == faceTabCtrl ||
+  for (int i = 0; i < KalvFacesKindCount; ++i) {
+    auto k = TKalvFacesKindType(i);
+    bool named = FacesPictureNames()[std::size_t(i)] != "?" || k == faceButton || k == faceTabCtrl ||
                  k == faceMenuTabCtrl || k == faceMenuTabCtrlL;
-    EXPECT_EQ(s.FacesImg()->FacesGetImage(k) != nullptr, named) << k;
+    EXPECT_EQ(s.FacesImg()->FacesGetImage(k) != nullptr, named) << i;
   }
   ASSERT_NE(s.AnimatedImg()->AnimatedGetImage(animBuline), nullptr);
   EXPECT_EQ(s.AnimatedImg()->AnimatedGetImage(animBuline)->count(), 8);
@@ -130,10 +130,10 @@ TEST(PictureLibrary, StoreProvidersAndTheirFallbacks) {
 
 TEST(PictureLibrary, SecondLoadedDoesNothing) {
   TKalvImageSource& s = Store();
-  pf::ui::Graphic* before = s.BtnGraf()->BtnGetGraphic(4);
+  pf::ui::Graphic* before = s.BtnGraf()->BtnGetGraphic(mkAdd);
   s.Loaded();
   EXPECT_EQ(s.LoadCount(), 1);
-  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(4), before);
+  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(mkAdd), before);
 }
 
 TEST(PictureLibrary, OverlayReplacesWithoutRegardToCaseAndAdds) {
@@ -154,9 +154,9 @@ TEST(PictureLibrary, OverlayReplacesWithoutRegardToCaseAndAdds) {
   EXPECT_EQ(add->pixel(11, 11), 0x00FF00);  // green came from the overlay
   EXPECT_NE(lib->FindImage("delete"), nullptr);
   EXPECT_EQ(lib->FindImage("Nothing"), nullptr);
-  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(4), lib->FindImage("Add")->Picture.graphic());
-  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(5), lib->FindImage("Delete")->Picture.graphic());
-  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(8), lib->FindImage("Vorbin")->Picture.graphic());
+  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(mkAdd), lib->FindImage("Add")->Picture.graphic());
+  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(mkDelete), lib->FindImage("Delete")->Picture.graphic());
+  EXPECT_EQ(s.BtnGraf()->BtnGetGraphic(mkPrint), lib->FindImage("Vorbin")->Picture.graphic());
 }
 
 TEST(PictureLibrary, FacesCanBeSwappedAndRestored) {
