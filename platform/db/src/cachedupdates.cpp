@@ -258,6 +258,9 @@ int SqlDataSet::applyUpdates(int maxErrors) {
             onApplyError(this, e, kind, action);
             if (action == ReconcileAction::raCancel) revertChange(change);
             if (maxErrors >= 0 && errors > maxErrors) break;
+            // The server now refuses everything until the caller rolls back: the rows left
+            // would only fail for that reason, so they stay in the log untried.
+            if (conn.driver().transactionAborted()) break;
         }
     }
     return errors;

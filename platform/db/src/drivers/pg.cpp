@@ -480,6 +480,10 @@ std::optional<bool> PgDriver::serverInTransaction() const {
     return std::nullopt;
 }
 
+bool PgDriver::transactionAborted() const {
+    return d->conn && !d->lost && PQtransactionStatus(d->conn) == PQTRANS_INERROR;
+}
+
 std::string PgDriver::dateStyle() const { return d->dateStyle(); }
 
 } // namespace pf::db

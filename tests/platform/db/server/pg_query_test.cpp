@@ -313,3 +313,36 @@ TEST_F(PgQuery, StatementWithoutParametersMayBeAScript) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PgQuery, ApplyStopsAfterAFailureThatAbortedTheTransaction) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.u (id int primary key, v int UNIQUE); "
+                       "INSERT INTO pfq.u VALUES (1, 1), (2, 2), (3, 3)");
+    Query& q = query("SELECT * FROM pfq.u ORDER BY id");
+    q.setCachedUpdates(true);
+    q.open();
+    q.edit();
+    q.fieldByName("v").setValue(Value(2)); // violates the unique key
+    q.post();
+    q.next();
+    q.next();
+    q.edit();
+    q.fieldByName("v").setValue(Value(30));
+    q.post();
+    std::vector<std::string> errors;
+    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&) { errors.push_back(e.what()); };
+    conn.startTransaction();
+    EXPECT_EQ(q.applyUpdates(), 1);
+    conn.rollback();
+    ASSERT_EQ(errors.size(), 1u); // no second report for a row that never had a chance
+    EXPECT_NE(errors[0].find("duplicate key"), std::string::npos) << errors[0];
+    EXPECT_EQ(q.changeCount(), 2);
+    // Outside a transaction every row stands alone.
+    errors.clear();
+    EXPECT_EQ(q.applyUpdates(), 1);
+    EXPECT_EQ(conn.execScalar("SELECT v FROM pfq.u WHERE id = 3").asInt64(), 30);
+}
+
+} // namespace

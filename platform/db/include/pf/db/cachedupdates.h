@@ -46,8 +46,9 @@ public:
     const UpdateOptions& updateOptions() const { return updateOptions_; }
 
     // Applies the logged changes; returns the number of rows that failed. Stops once more than
-    // maxErrors rows failed (-1: never). The log stays as it is: commitUpdates() forgets it once
-    // the caller's transaction has been committed.
+    // maxErrors rows failed (-1: never), and after a failure that aborted the server transaction.
+    // The log stays as it is: commitUpdates() forgets it once the caller's transaction has been
+    // committed.
     int applyUpdates(int maxErrors = -1);
     ApplyErrorEvent onApplyError;
 

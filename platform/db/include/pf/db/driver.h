@@ -152,6 +152,9 @@ public:
 
     // Whether the server session is inside a transaction block, when the driver can tell.
     virtual std::optional<bool> serverInTransaction() const { return std::nullopt; }
+    // True while the server refuses every statement until the transaction is rolled back
+    // (PostgreSQL after an error inside a transaction block).
+    virtual bool transactionAborted() const { return false; }
 
     std::function<void(const ServerNotice&)> onNotice;
 };

@@ -30,6 +30,7 @@ public:
     // A COMMIT that the server answers with ROLLBACK (the transaction had failed) raises.
     void commit() override;
     std::optional<bool> serverInTransaction() const override;
+    bool transactionAborted() const override;
 
     // The session's DateStyle as last reported by the server ("ISO, MDY", "German, DMY", ...).
     std::string dateStyle() const;
