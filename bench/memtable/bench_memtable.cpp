@@ -1,0 +1,222 @@
+// Memory table against SQLite in memory: append 1,000,000 rows of 5 fields, sort by an index, locate, save and
+// load the file. Run: bench_memtable [--benchmark_filter=...]. Memory per row is reported as counters.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "pf/db/memtable.h"
+
+using namespace pf::db;
+using pf::rtl::Value;
+
+namespace {
+
+constexpr int Rows = 1'000'000;
+
+std::string nameOf(int i) {
+  // 10..14 characters, not in key order.
+  return "name_" + std::to_string((i * 7919) % Rows);
+}
+
+// Raw bytes of the five values: ID 8, NAME its characters, AMOUNT 8, WHEN 8, QTY 4.
+double rawRowBytes() {
+  double total = 0;
+  for (int i = 0; i < Rows; i += 1000) total += 8 + nameOf(i).size() + 8 + 8 + 4;
+  return total / (Rows / 1000);
+}
+
+std::size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+std::unique_ptr<MemTable> makeTable() {
+  auto t = std::make_unique<MemTable>();
+  t->fieldDefs().add("ID", ftLargeint);
+  t->fieldDefs().add("NAME", ftString, 20);
+  t->fieldDefs().add("AMOUNT", ftFloat);
+  t->fieldDefs().add("WHEN", ftDateTime);
+  t->fieldDefs().add("QTY", ftInteger);
+  t->createDataSet();
+  return t;
+}
+
+void appendRows(MemTable& t) {
+  Field& id = t.fieldByName("ID");
+  Field& name = t.fieldByName("NAME");
+  Field& amount = t.fieldByName("AMOUNT");
+  Field& when = t.fieldByName("WHEN");
+  Field& qty = t.fieldByName("QTY");
+  for (int i = 0; i < Rows; ++i) {
+    t.append();
+    id.setAsLargeInt(i);
+    name.setAsString(nameOf(i));
+    amount.setAsFloat(i * 0.25);
+    when.setAsDateTime(pf::rtl::DateTime(45000.0 + i / 1000.0));
+    qty.setAsInteger(i % 1000);
+    t.post();
+  }
+}
+
+// One filled table shared by the read benchmarks.
+MemTable& filledTable() {
+  static std::unique_ptr<MemTable> t = [] {
+    auto p = makeTable();
+    appendRows(*p);
+    return p;
+  }();
+  return *t;
+}
+
+void BM_MemTable_Append(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::size_t before = heapInUse();
+    auto t = makeTable();
+    appendRows(*t);
+    const std::size_t after = heapInUse();
+    state.counters["bytes_per_row"] = static_cast<double>(after - before) / Rows;
+    state.counters["raw_bytes_per_row"] = rawRowBytes();
+    state.counters["ratio"] = (static_cast<double>(after - before) / Rows) / rawRowBytes();
+  }
+  state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_MemTable_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MemTable_SortByIndex(benchmark::State& state) {
+  MemTable& t = filledTable();
+  for (auto _ : state) {
+    t.setIndexFieldNames("NAME");
+    state.PauseTiming();
+    t.setIndexFieldNames("");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MemTable_SortByIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MemTable_LocateScan(benchmark::State& state) {
+  MemTable& t = filledTable();
+  t.setIndexFieldNames("");
+  for (auto _ : state) benchmark::DoNotOptimize(t.locate("QTY;ID", {Value(999), Value(Rows - 1)}));
+}
+BENCHMARK(BM_MemTable_LocateScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MemTable_FindKeyIndexed(benchmark::State& state) {
+  MemTable& t = filledTable();
+  t.setIndexFieldNames("NAME");
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(t.findKey({Value(nameOf(i++ % Rows))}));
+  t.setIndexFieldNames("");
+}
+BENCHMARK(BM_MemTable_FindKeyIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+void BM_MemTable_Save(benchmark::State& state) {
+  MemTable& t = filledTable();
+  const std::string path = (std::filesystem::temp_directory_path() / "bench_memtable.fds").string();
+  for (auto _ : state) t.saveToFile(path);
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_MemTable_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MemTable_Load(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() / "bench_memtable.fds").string();
+  if (!std::filesystem::exists(path)) filledTable().saveToFile(path);
+  for (auto _ : state) {
+    MemTable t;
+    t.loadFromFile(path);
+    benchmark::DoNotOptimize(t.recordCount());
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_MemTable_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- SQLite in memory, the same work ---
+
+void check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+sqlite3* sqliteFilled() {
+  sqlite3* db = nullptr;
+  check(sqlite3_open(":memory:", &db), db);
+  check(sqlite3_exec(db, "CREATE TABLE t (id INTEGER, name TEXT, amount REAL, whn REAL, qty INTEGER)", nullptr, nullptr, nullptr), db);
+  check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* st = nullptr;
+  check(sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr), db);
+  for (int i = 0; i < Rows; ++i) {
+    const std::string name = nameOf(i);
+    sqlite3_bind_int64(st, 1, i);
+    sqlite3_bind_text(st, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 3, i * 0.25);
+    sqlite3_bind_double(st, 4, 45000.0 + i / 1000.0);
+    sqlite3_bind_int(st, 5, i % 1000);
+    check(sqlite3_step(st), db);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  return db;
+}
+
+void BM_SQLite_Insert(benchmark::State& state) {
+  for (auto _ : state) {
+    const std::size_t before = heapInUse();
+    sqlite3* db = sqliteFilled();
+    const std::size_t after = heapInUse();
+    state.counters["bytes_per_row"] = static_cast<double>(after - before) / Rows;
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_SQLite_Insert)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+sqlite3* sharedSqlite() {
+  static sqlite3* db = sqliteFilled();
+  return db;
+}
+
+void BM_SQLite_CreateIndex(benchmark::State& state) {
+  sqlite3* db = sharedSqlite();
+  for (auto _ : state) {
+    check(sqlite3_exec(db, "CREATE INDEX ix_name ON t (name)", nullptr, nullptr, nullptr), db);
+    state.PauseTiming();
+    check(sqlite3_exec(db, "DROP INDEX ix_name", nullptr, nullptr, nullptr), db);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SQLite_CreateIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SQLite_SelectScan(benchmark::State& state) {
+  sqlite3* db = sharedSqlite();
+  sqlite3_stmt* st = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT id FROM t WHERE qty = ? AND id = ?", -1, &st, nullptr), db);
+  for (auto _ : state) {
+    sqlite3_bind_int(st, 1, 999);
+    sqlite3_bind_int64(st, 2, Rows - 1);
+    benchmark::DoNotOptimize(sqlite3_step(st));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_SQLite_SelectScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SQLite_SelectIndexed(benchmark::State& state) {
+  sqlite3* db = sharedSqlite();
+  check(sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_name2 ON t (name)", nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* st = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT id FROM t WHERE name = ?", -1, &st, nullptr), db);
+  int i = 0;
+  for (auto _ : state) {
+    const std::string name = nameOf(i++ % Rows);
+    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    benchmark::DoNotOptimize(sqlite3_step(st));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_SQLite_SelectIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
