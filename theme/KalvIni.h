@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "pf/rtl/inifile.h"
+
 namespace kvz {
 
 class KalvIni {
@@ -31,16 +33,11 @@ public:
   bool UpdateFile() const;
 
 private:
-  struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> entries;
-  };
-  const Section* find(const std::string& section) const;
   std::string fileName_;
-  std::vector<Section> sections_;
+  pf::rtl::MemIniFile ini_;
 };
 
-// True for an existing file (links followed); false for folders.
+// True for an existing file (links followed; a name spelt in another case is found); false for folders.
 bool KalvFileExists(const std::string& path);
 bool KalvDirectoryExists(const std::string& path);
 // Trims blanks and control characters at both ends.
