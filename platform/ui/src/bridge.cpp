@@ -89,8 +89,7 @@ public:
     if (!w || !control_ || w != control_->data().widget) return false;
     if (e->type() == QEvent::Paint) {
       if (control_->data().renderingNative) return false;
-      Bridge::paintEvent(control_, w, static_cast<QPaintEvent*>(e)->rect());
-      return true;
+      return Bridge::nativePaintEvent(control_, w, static_cast<QPaintEvent*>(e)->rect());
     }
     return Bridge::event(control_, w, e);
   }
@@ -297,6 +296,41 @@ void Bridge::paintEvent(WinControl* c, QWidget* w, const QRect& r) {
   QPainter p(w);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(r, d.buffer, r);
+}
+
+// A native widget paints itself on screen; when after-paint hooks or graphic children must add to it,
+// the frame is rebuilt outside the paint event (Qt cannot render a widget from inside its own paint)
+// and shown by the paint that follows.
+bool Bridge::nativePaintEvent(WinControl* c, QWidget* w, const QRect& r) {
+  auto& d = c->data();
+  bool extras = !d.paintHooks.empty();
+  for (Control* k : c->controls_) extras |= !k->isWindowed() && k->visible_;
+  if (!extras) return false;
+  if (d.paintFromCache && d.buffer.size() == w->size()) {
+    d.paintFromCache = false;
+    QPainter p(w);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(r, d.buffer, r);
+    return true;
+  }
+  if (!d.refreshQueued) {
+    d.refreshQueued = true;
+    std::intptr_t h = d.handle;
+    postQueuedCall([h] {
+      WinControl* c = liveControl(h);
+      if (!c || !c->data().widget) return;
+      auto& d = c->data();
+      d.refreshQueued = false;
+      QWidget* w = d.widget.data();
+      QSize size(std::max(1, w->width()), std::max(1, w->height()));
+      if (d.buffer.size() != size) d.buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+      d.buffer.fill(Qt::transparent);
+      paintWindow(c, d.buffer, c->clientRect());
+      d.paintFromCache = true;
+      w->update();
+    });
+  }
+  return false;
 }
 
 // ---- keys ----------------------------------------------------------------------------------------

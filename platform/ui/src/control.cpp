@@ -941,10 +941,12 @@ void WinControl::paintWindow(Canvas& canvas) {
   auto& d = *data_;
   if (d.native && d.widget) {
     // The native control paints itself into our buffer; the guard lets its paint event through.
+    // Never called from inside the widget's own paint event (Qt refuses a nested render there).
+    QWidget* w = d.widget.data();
     d.renderingNative = true;
     QImage& img = canvasImage(canvas);
     Point o = canvas.origin();
-    d.widget->render(&img, QPoint(o.x - d.nc.left, o.y - d.nc.top), QRegion(), QWidget::DrawChildren);
+    w->render(&img, QPoint(o.x - d.nc.left, o.y - d.nc.top), QRegion(), QWidget::DrawChildren);
     d.renderingNative = false;
   }
 }

@@ -42,6 +42,8 @@ struct WinControl::Data {
   bool hasRgn = false;
   bool settingGeometry = false;
   Control* mouseOver = nullptr;
+  bool paintFromCache = false;   // native widgets: the next paint shows the hooked frame
+  bool refreshQueued = false;
 };
 
 struct Bridge {
@@ -66,6 +68,7 @@ struct Bridge {
   // ---- painting ----
   static void paintWindow(WinControl* c, QImage& img, const Rect& update);
   static void paintEvent(WinControl* c, QWidget* w, const QRect& r);
+  static bool nativePaintEvent(WinControl* c, QWidget* w, const QRect& r);
 
   // ---- dispatch with exception routing ----
   template <class F>

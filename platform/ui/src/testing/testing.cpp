@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace pf::ui::test {
@@ -46,14 +48,69 @@ WinControl* deepest(Control& control, Point& p) {
   }
 }
 
+Qt::KeyboardModifiers modifiers(ShiftState s) {
+  Qt::KeyboardModifiers m;
+  if (s & ssShift) m |= Qt::ShiftModifier;
+  if (s & ssCtrl) m |= Qt::ControlModifier;
+  if (s & ssAlt) m |= Qt::AltModifier;
+  return m;
+}
+
 void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift) {
   Point sp = control.clientToScreen(p);
   Point local = p;
   WinControl* w = deepest(control, local);
-  if (Control::mouseCapture() == nullptr) (void)local;
   ShiftState s = shift;
   if (kind == 1 || kind == 3) s |= b == mbLeft ? ssLeft : b == mbRight ? ssRight : ssMiddle;
+  if (w->data().native && w->data().widget) {
+    // Native widgets get a real Qt event: the bridge sees it first, then the widget itself.
+    QWidget* qw = w->data().widget.data();
+    Rect nc = w->ncMargins();
+    QPointF lp(local.x + nc.left, local.y + nc.top);
+    Qt::MouseButton qb = b == mbLeft ? Qt::LeftButton : b == mbRight ? Qt::RightButton : Qt::MiddleButton;
+    QEvent::Type t = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease
+                   : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
+    Qt::MouseButtons held = (kind == 1 || kind == 3) ? Qt::MouseButtons(qb) : Qt::MouseButtons();
+    QMouseEvent ev(t, lp, QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb, held, modifiers(shift));
+    QApplication::sendEvent(qw, &ev);
+    return;
+  }
   Bridge::mouseInput(w, kind, b, sp, s);
+}
+
+int qtKey(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
+  switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    default: return Qt::Key_unknown;
+  }
+}
+
+// One key through the real path for native widgets, straight into the bridge otherwise.
+void sendKey(WinControl& c, int vk, ShiftState shift, const std::u32string& text, bool down) {
+  if (c.data().native && c.data().widget) {
+    QString t = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey(vk), modifiers(shift), t);
+    QApplication::sendEvent(c.data().widget.data(), &ev);
+    return;
+  }
+  Bridge::keyInput(&c, vk, shift, text, down);
 }
 }  // namespace
 
@@ -80,10 +137,10 @@ void key(WinControl& c, int vk, ShiftState shift) {
   else if (vk == VK_SPACE) text = U" ";
   else if (vk >= 'A' && vk <= 'Z' && !(shift & ssCtrl)) text.push_back(static_cast<char32_t>((shift & ssShift) ? vk : vk + 32));
   else if (vk >= '0' && vk <= '9' && !(shift & ssCtrl)) text.push_back(static_cast<char32_t>(vk));
-  Bridge::keyInput(&c, vk, shift, text, true);
+  sendKey(c, vk, shift, text, true);
 }
 
-void keyUp(WinControl& c, int vk, ShiftState shift) { Bridge::keyInput(&c, vk, shift, {}, false); }
+void keyUp(WinControl& c, int vk, ShiftState shift) { sendKey(c, vk, shift, {}, false); }
 
 void typeText(WinControl& c, const std::string& utf8) {
   QString q = QString::fromStdString(utf8);
@@ -96,8 +153,8 @@ void typeText(WinControl& c, const std::string& utf8) {
       s = ssShift;
     } else if (ch >= '0' && ch <= '9') vk = static_cast<int>(ch);
     else if (ch == ' ') vk = VK_SPACE;
-    Bridge::keyInput(&c, vk, s, std::u32string(1, ch), true);
-    Bridge::keyInput(&c, vk, s, {}, false);
+    sendKey(c, vk, s, std::u32string(1, ch), true);
+    sendKey(c, vk, s, {}, false);
   }
 }
 
@@ -150,6 +207,25 @@ ExceptionLog::~ExceptionLog() { Application::instance().onException = previous_;
 // ---- plain Qt reference window -------------------------------------------------------------------
 
 namespace {
+class PlainChild : public QWidget {
+public:
+  PlainChild(const QString& t, QWidget* parent) : QWidget(parent), text_(t) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    // The same face the benchmark's kernel controls paint.
+    QPainter p(this);
+    p.fillRect(rect(), QColor(240, 240, 240));
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    p.drawText(rect(), Qt::AlignCenter, text_);
+  }
+
+private:
+  QString text_;
+};
+
 class PlainWindow : public QWidget {
 public:
   bool painted = false;
@@ -171,7 +247,7 @@ void showPlainWindow(int children, int width, int height) {
   g_plain->resize(width, height);
   int cols = 5;
   for (int i = 0; i < children; ++i) {
-    auto* b = new QPushButton(QString("Button %1").arg(i), g_plain);
+    auto* b = new PlainChild(QString("Item %1").arg(i), g_plain);
     b->setGeometry(10 + (i % cols) * 120, 10 + (i / cols) * 30, 110, 26);
   }
   g_plain->show();
@@ -181,6 +257,24 @@ void showPlainWindow(int children, int width, int height) {
 void closePlainWindow() {
   delete g_plain;
   g_plain = nullptr;
+}
+
+}  // namespace pf::ui::test
+
+namespace pf::ui::test {
+
+NativeTextProbe::NativeTextProbe(rtl::Component* owner) : WinControl(owner) {
+  detail::setNativeWidget(this, new QLineEdit);
+  setTabStop(true);
+}
+
+std::string NativeTextProbe::nativeText() const {
+  auto* le = qobject_cast<QLineEdit*>(detail::widgetOf(this));
+  return le ? le->text().toStdString() : std::string();
+}
+
+void NativeTextProbe::setNativeText(const std::string& s) {
+  if (auto* le = qobject_cast<QLineEdit*>(detail::widgetOf(this))) le->setText(QString::fromStdString(s));
 }
 
 }  // namespace pf::ui::test

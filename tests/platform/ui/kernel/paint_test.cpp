@@ -146,3 +146,50 @@ TEST(Paint, ScreenPaintGoesThroughTheSamePipeline) {
   Screen::instance().grab(Rect(0, 0, 80, 60), grabbed);
   EXPECT_EQ(grabbed.width(), 80);
 }
+
+TEST(Native, HostedWidgetTakesTypedTextAndRendersThroughThePipeline) {
+  std::unique_ptr<Form> f(new Form(nullptr));
+  f->setBorderStyle(bsNone);
+  f->setBounds(0, 0, 200, 60);
+  f->setColor(clWhite);
+  auto* probe = new test::NativeTextProbe(f.get());
+  probe->setBounds(10, 10, 150, 24);
+  probe->setParent(f.get());
+  f->show();
+  probe->setFocus();
+  std::string keys;
+  probe->onKeyPress = [&](pf::rtl::Component*, char32_t& ch) {
+    keys.push_back(static_cast<char>(ch));
+    if (ch == U'x') ch = 0;  // a key filter
+  };
+  test::typeText(*probe, "axbc");
+  EXPECT_EQ(keys, "axbc");
+  EXPECT_EQ(probe->nativeText(), "abc");
+  probe->addPaintHook([](Canvas& c, PaintStage, const Rect&) {
+    c.brush().setColor(clRed);
+    c.fillRect(Rect(0, 0, 2, 2));
+  });
+  auto bmp = test::renderToBitmap(*f);
+  EXPECT_EQ(test::pixel(*bmp, 10, 10), clRed);
+  EXPECT_NE(test::pixel(*bmp, 80, 22), clRed);
+  test::savePng(*bmp, kvz::testing::testOutputDir("ui-kernel") + "native.png");
+  probe->setEnabled(false);
+  test::typeText(*probe, "z");
+  EXPECT_EQ(probe->nativeText(), "abc");
+}
+
+TEST(Native, ContainerDisabledBlocksInputWithoutGreying) {
+  std::unique_ptr<Form> f(new Form(nullptr));
+  f->setBounds(0, 0, 200, 60);
+  auto* probe = new test::NativeTextProbe(f.get());
+  probe->setBounds(10, 10, 150, 24);
+  probe->setParent(f.get());
+  f->show();
+  probe->setFocus();
+  f->setEnabled(false);
+  EXPECT_TRUE(probe->enabled());
+  EXPECT_TRUE(probe->inputBlocked());
+  test::typeText(*probe, "q");
+  EXPECT_EQ(probe->nativeText(), "");
+  f->setEnabled(true);
+}

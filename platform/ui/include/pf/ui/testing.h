@@ -79,6 +79,15 @@ private:
   ExceptionEvent previous_;
 };
 
+// A windowed control hosting a native single-line editor: proves native widgets go through the bridge
+// and the paint pipeline like our own controls.
+class NativeTextProbe : public WinControl {
+public:
+  explicit NativeTextProbe(rtl::Component* owner);
+  std::string nativeText() const;
+  void setNativeText(const std::string& s);
+};
+
 // Reference for the start-up benchmark: a plain Qt top-level window with `children` child widgets,
 // shown; returns once its first frame was painted.
 void showPlainWindow(int children, int width, int height);
