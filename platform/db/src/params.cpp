@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "pf/db/errors.h"
+#include "params_text.h"
 
 namespace pf::db {
 namespace {
@@ -18,13 +19,7 @@ bool sameText(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::string floatText(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
+std::string floatText(double v) { return detail::floatToText(v); }
 
 std::string intText(const rtl::Value& v) {
     if (auto i = v.getIf<std::int64_t>()) return std::to_string(*i);
@@ -228,7 +223,7 @@ rtl::DateTime parseIsoDateTime(const std::string& text) {
         if (f < text.size() && text[f] == '.') {
             std::size_t e = f + 1;
             while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
-            frac = std::strtod(text.substr(f, e - f).c_str(), nullptr);
+            frac = detail::textToFloat(text.substr(f, e - f));
         }
     }
     if (!hasDate && !hasTime) throw bad();
@@ -246,20 +241,21 @@ rtl::Value valueFromCell(const Cell& cell, SqlType type) {
     case SqlType::Integer:
     case SqlType::LargeInt: return rtl::Value(static_cast<std::int64_t>(std::strtoll(t.c_str(), nullptr, 10)));
     case SqlType::Float:
-        if (t == "NaN") return rtl::Value(std::nan(""));
-        if (t == "Infinity") return rtl::Value(HUGE_VAL);
-        if (t == "-Infinity") return rtl::Value(-HUGE_VAL);
-        return rtl::Value(std::strtod(t.c_str(), nullptr));
+        return rtl::Value(detail::textToFloat(t)); // also "NaN", "Infinity", "-Infinity"
     case SqlType::Numeric: {
         rtl::Decimal dec;
         if (rtl::Decimal::tryFromString(t, dec)) return rtl::Value(dec);
-        return rtl::Value(std::strtod(t.c_str(), nullptr)); // beyond 38 digits or NaN
+        return rtl::Value(detail::textToFloat(t)); // beyond 38 digits or NaN
     }
     case SqlType::Boolean: return rtl::Value(t == "1" || t == "t" || t == "true");
     case SqlType::Date:
     case SqlType::Time:
     case SqlType::DateTime: return rtl::Value(parseIsoDateTime(t));
     case SqlType::Blob: return rtl::Value(rtl::Bytes(t.begin(), t.end()));
+    case SqlType::FixedChar: { // fixed-length text comes back without its padding
+        std::size_t end = t.find_last_not_of(' ');
+        return rtl::Value(end == std::string::npos ? std::string() : t.substr(0, end + 1));
+    }
     default: return rtl::Value(t);
     }
 }

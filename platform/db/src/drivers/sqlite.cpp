@@ -10,6 +10,7 @@
 #include <wctype.h>
 
 #include "pf/db/servererrors.h"
+#include "../params_text.h"
 
 namespace pf::db {
 namespace {
@@ -82,11 +83,7 @@ Cell cellOf(sqlite3_stmt* st, int col) {
     switch (sqlite3_column_type(st, col)) {
     case SQLITE_NULL: return std::nullopt;
     case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(st, col));
-    case SQLITE_FLOAT: {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(st, col));
-        return std::string(buf);
-    }
+    case SQLITE_FLOAT: return detail::floatToText(sqlite3_column_double(st, col));
     case SQLITE_BLOB: {
         const void* p = sqlite3_column_blob(st, col);
         int n = sqlite3_column_bytes(st, col);
@@ -277,7 +274,7 @@ struct SqliteDriver::Impl {
                      b.type == SqlType::Boolean)
                 rc = sqlite3_bind_int64(s.st, at, std::strtoll(b.value->c_str(), nullptr, 10));
             else if (b.type == SqlType::Float || b.type == SqlType::Numeric)
-                rc = sqlite3_bind_double(s.st, at, std::strtod(b.value->c_str(), nullptr));
+                rc = sqlite3_bind_double(s.st, at, detail::textToFloat(*b.value));
             else
                 rc = sqlite3_bind_text64(s.st, at, b.value->data(), b.value->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             if (rc != SQLITE_OK) raise(c, rc);

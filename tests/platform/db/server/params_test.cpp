@@ -79,3 +79,27 @@ TEST(ArrayParams, EveryParameterHoldsOneValuePerRow) {
 }
 
 } // namespace
+
+#include <clocale>
+#include <cmath>
+
+namespace {
+
+// A desktop process runs with the user's LC_NUMERIC; server texts must not follow it.
+TEST(NumberTexts, IgnoreTheProcessLocale) {
+    std::string old = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "ro_RO.UTF-8")) GTEST_SKIP() << "ro_RO.UTF-8 locale not installed";
+    EXPECT_EQ(*bindValueOf(Value(1.5), ftFloat).value, "1.5");
+    EXPECT_EQ(valueFromCell(std::string("2.25"), SqlType::Float).asDouble(), 2.25);
+    EXPECT_EQ(valueFromCell(std::string("-Infinity"), SqlType::Float).asDouble(), -HUGE_VAL);
+    EXPECT_EQ(valueFromCell(std::string("2026-01-02 03:04:05.25"), SqlType::DateTime).asDateTime(),
+              pf::rtl::encodeDateTime(2026, 1, 2, 3, 4, 5, 250));
+    std::setlocale(LC_NUMERIC, old.c_str());
+}
+
+TEST(CellValues, FixedCharLosesItsPadding) {
+    EXPECT_EQ(valueFromCell(std::string("ab  "), SqlType::FixedChar).asString(), "ab");
+    EXPECT_EQ(valueFromCell(std::string("   "), SqlType::FixedChar).asString(), "");
+}
+
+} // namespace
