@@ -314,3 +314,25 @@ TEST_F(FakeQuery, SqlLinesRebuildParametersKeepingValues) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FakeQuery, PersistentFieldsTakeTheirColumnsByName) {
+    fake->answer("FROM P", rows({{"ID", SqlType::Integer}, {"NAME", SqlType::String, 20}, {"X", SqlType::Integer}},
+                                {{"1", "ana", "9"}, {"2", "bob", "8"}}));
+    Query q;
+    q.setConnection(&conn);
+    q.setSql("SELECT * FROM P");
+    q.addField<StringField>("name", 20);
+    q.addField<IntegerField>("id");
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 2);
+    EXPECT_EQ(q.fields(0)->asString(), "ana");
+    EXPECT_EQ(q.fields(1)->value().asInt64(), 1);
+    EXPECT_EQ(q.findField("X"), nullptr);
+    q.refresh();
+    q.last();
+    EXPECT_EQ(q.fieldByName("NAME").asString(), "bob");
+}
+
+} // namespace
