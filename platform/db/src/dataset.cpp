@@ -148,7 +148,10 @@ int DataSet::recordCount() const {
 }
 
 int DataSet::recNo() const {
-  if (!active() || state_ == dsInsert) return 0;
+  if (!active()) return 0;
+  // A link reading another row of its window sees that row's number (grids number their rows this way).
+  if (const int rp = readPosition(); rp >= 0) return state_ == dsInsert && rp == cursorPosition() ? 0 : rp + 1;
+  if (state_ == dsInsert) return 0;
   const int p = cursorPosition();
   return p < 0 ? 0 : p + 1;
 }

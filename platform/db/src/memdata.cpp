@@ -406,6 +406,11 @@ void CustomMemData::internalSetPosition(int pos) {
 
 void CustomMemData::setReadPosition(int pos) { readPos_ = pos; }
 
+int CustomMemData::cursorPosition() const {
+  ensureView();
+  return state() == dsInsert ? insertPos_ : cur_;
+}
+
 // --- reading and writing fields ---
 
 std::int64_t CustomMemData::readRow() const {

@@ -143,11 +143,13 @@ TEST_F(LinkTest, ActiveRecordReadsAnotherRowWithoutMovingOrEvents) {
     link.setActiveRecord(7);
     EXPECT_EQ(t.fieldByName("ID").asInteger(), 8);
     EXPECT_EQ(t.fieldByName("NAME").asString(), "r8");
-    EXPECT_EQ(t.recNo(), 3);
+    EXPECT_EQ(t.recNo(), 8);  // the number of the row read
+    EXPECT_EQ(t.cursorPosition(), 2);
     link.setActiveRecord(0);
     EXPECT_EQ(t.fieldByName("ID").asInteger(), 1);
   }
   EXPECT_EQ(t.fieldByName("ID").asInteger(), 3);
+  EXPECT_EQ(t.recNo(), 3);
   EXPECT_EQ(scrolls, 0);
   EXPECT_TRUE(link.calls.empty());
   // While editing, the current slot shows the edited values, the others their stored rows.
@@ -198,6 +200,34 @@ TEST_F(LinkTest, DataSourceEvents) {
   t.fieldByName("ID").setAsInteger(7);
   t.cancel();
   EXPECT_EQ(seen, (std::vector<std::string>{"state 2", "data", "data ID", "state 1", "data"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinkTest, TheRowBeingInsertedHasItsSlotInTheWindow) {
+  fill(5);
+  link.setBufferCount(10);
+  t.setRecNo(3);
+  t.insert();
+  t.fieldByName("ID").setAsInteger(99);
+  EXPECT_EQ(link.recordCount(), 6);
+  EXPECT_EQ(link.activeRecord(), 2);
+  {
+    ActiveRecordScope scope(link);
+    link.setActiveRecord(2);
+    EXPECT_EQ(t.fieldByName("ID").asInteger(), 99);
+    link.setActiveRecord(3);
+    EXPECT_EQ(t.fieldByName("ID").asInteger(), 3);
+    link.setActiveRecord(1);
+    EXPECT_EQ(t.fieldByName("ID").asInteger(), 2);
+  }
+  t.cancel();
+  t.append();
+  EXPECT_EQ(link.activeRecord(), 5);
+  t.cancel();
+  EXPECT_EQ(t.recNo(), 3);
 }
 
 }  // namespace

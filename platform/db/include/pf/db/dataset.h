@@ -90,6 +90,7 @@ public:
   // Rows in the current view (ranges and filters applied); -1 when closed.
   int recordCount() const;
   // 1-based position in the current view; 0 when empty or while inserting a row that is not yet placed.
+  // While a link reads another row of its window (setReadPosition), that row's number.
   int recNo() const;
   void setRecNo(int n);
 

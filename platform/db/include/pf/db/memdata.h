@@ -65,7 +65,8 @@ public:
   rtl::Value getOldFieldData(const Field& field) const override;
   void setReadPosition(int pos) override;
   int readPosition() const override { return readPos_; }
-  int cursorPosition() const override { return cur_; }
+  // While inserting: the position the new row is shown at.
+  int cursorPosition() const override;
 
   // --- clones and copies ---
   // This dataset becomes a second cursor over source's rows (same row store and change log). keepSettings
