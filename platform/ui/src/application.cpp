@@ -8,12 +8,15 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QToolTip>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace pf::ui {
 
@@ -39,6 +42,7 @@ Application& Application::initialize(int& argc, char** argv) {
   QApplication::setDoubleClickInterval(500);
   g_app = new Application();
   rtl::Component::setReleaseHook([](rtl::Component* c) { releaseComponent(c); });
+  initKernelObjects();
   if (argc > 0 && argv && argv[0]) g_app->title_ = std::filesystem::path(argv[0]).stem().string();
   return *g_app;
 }
@@ -91,6 +95,25 @@ void Application::handleMessage() {
 }
 
 void Application::queue(std::function<void()> fn) { postQueuedCall(std::move(fn)); }
+
+void Application::synchronize(const std::function<void()>& fn) {
+  if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    fn();
+    return;
+  }
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> f = done->get_future();
+  // Posted directly: the queued call's own exception routing must not swallow the worker's exception.
+  postRawCall([fn, done] {
+    try {
+      fn();
+      done->set_value();
+    } catch (...) {
+      done->set_exception(std::current_exception());
+    }
+  });
+  f.get();
+}
 
 int Application::removePosted(std::intptr_t handle, std::uint32_t msg, const std::function<bool(const Message&)>& pred) {
   auto& q = data_->posted;
@@ -258,6 +281,11 @@ Rect Screen::monitorWorkArea(const Rect& r) const {
   }
   return best && bestArea > 0 ? fromQRect(best->availableGeometry()) : monitorWorkArea(r.center());
 }
+void Screen::setPixelsPerInchForTests(int ppi) {
+  ppi_ = ppi;
+  setLogicalPixelsPerInch(ppi);
+}
+
 int Screen::monitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
 
 Form* Screen::activeForm() const {
@@ -311,7 +339,9 @@ WinControl* Screen::findControl(Point sp) const {
 }
 
 namespace {
-Qt::CursorShape qtCursor(Cursor c) {
+}  // namespace
+
+Qt::CursorShape qtCursorShape(Cursor c) {
   switch (c) {
     case crNone: return Qt::BlankCursor;
     case crCross: return Qt::CrossCursor;
@@ -333,6 +363,8 @@ Qt::CursorShape qtCursor(Cursor c) {
     default: return Qt::ArrowCursor;
   }
 }
+
+namespace {
 bool g_overrideActive = false;
 }  // namespace
 
@@ -343,7 +375,7 @@ void Screen::setCursor(Cursor c) {
     g_overrideActive = false;
     return;
   }
-  QCursor q(qtCursor(cursorMapping(c)));
+  QCursor q(qtCursorShape(cursorMapping(c)));
   if (g_overrideActive) QGuiApplication::changeOverrideCursor(q);
   else QGuiApplication::setOverrideCursor(q);
   g_overrideActive = true;

@@ -25,6 +25,9 @@ bool Bridge::passToNative = false;
 Control* Bridge::capture = nullptr;
 bool Bridge::autoCapture = false;
 WinControl* Bridge::pressedIn = nullptr;
+Control* Bridge::hintControl = nullptr;
+int Bridge::hintTimer = 0;
+Point Bridge::lastMouse;
 
 // ---- handles -------------------------------------------------------------------------------------
 
@@ -633,15 +636,21 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   guarded([&] {
     currentShift = shift;
     passToNative = false;
+    lastMouse = sp;
     const std::uint32_t cmsg = clientMsg(kind, b);
+    if (kind != mkMove) {
+      stopQtTimer(hintTimer);
+      hintTimer = 0;
+      Application::instance().cancelHint();
+    }
     const std::intptr_t screenL = makeLParam(sp.x, sp.y);
 
     if (capture) {
       Control* t = capture;
       Point cp = t->screenToClient(sp);
       t->perform(kind == mkDouble ? clientMsg(mkPress, b) : cmsg, mkFlags(shift), makeLParam(cp.x, cp.y));
-      if (kind == mkRelease && autoCapture && capture == t) capture = nullptr;
       handled = !passToNative;
+      if (kind == mkRelease && autoCapture && capture == t && b == mbLeft) capture = nullptr;
       return;
     }
 
@@ -684,11 +693,25 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
         tc->perform(CM_MOUSEENTER);
         if (!liveControl(targetHandle)) return;
       }
+      if (kind == mkMove && hintControl != tc) {
+        // The hint of the control under the mouse shows after the hint pause.
+        stopQtTimer(hintTimer);
+        hintTimer = 0;
+        Application::instance().cancelHint();
+        hintControl = tc;
+        if (tc->effectiveShowHint() && !tc->hint().empty()) {
+          hintTimer = startCallbackTimer(Application::instance().hintPause(), [] {
+            stopQtTimer(hintTimer);
+            hintTimer = 0;
+            if (hintControl) Application::instance().activateHint(hintControl, lastMouse);
+          });
+        }
+      }
       std::uint32_t msg = cmsg;
       if (kind == mkDouble && !(tc->controlStyle() & csDoubleClicks)) msg = clientMsg(mkPress, b);
       tc->perform(msg, mkFlags(shift), makeLParam(cp.x, cp.y));
       handled = !passToNative;
-      if ((kind == mkPress || kind == mkDouble) && (tc->controlStyle() & csCaptureMouse) && !capture) {
+      if ((kind == mkPress || kind == mkDouble) && b == mbLeft && (tc->controlStyle() & csCaptureMouse) && !capture) {
         capture = tc;
         autoCapture = true;
       }
@@ -785,10 +808,11 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
 namespace {
 const QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::User + 101);
 const QEvent::Type kQueuedEvent = static_cast<QEvent::Type>(QEvent::User + 102);
+const QEvent::Type kRawEvent = static_cast<QEvent::Type>(QEvent::User + 103);
 
 class QueuedCall : public QEvent {
 public:
-  explicit QueuedCall(std::function<void()> f) : QEvent(kQueuedEvent), fn(std::move(f)) {}
+  explicit QueuedCall(std::function<void()> f, QEvent::Type t = kQueuedEvent) : QEvent(t), fn(std::move(f)) {}
   std::function<void()> fn;
 };
 
@@ -807,6 +831,9 @@ public:
     } else if (e->type() == kQueuedEvent) {
       auto fn = std::move(static_cast<QueuedCall*>(e)->fn);
       Bridge::guarded([&] { fn(); });
+    } else if (e->type() == kRawEvent) {
+      auto fn = std::move(static_cast<QueuedCall*>(e)->fn);
+      fn();
     }
   }
 };
@@ -887,6 +914,14 @@ std::intptr_t sendMessage(std::intptr_t handle, std::uint32_t msg, std::intptr_t
   return c ? c->perform(msg, wParam, lParam) : 0;
 }
 
+void initKernelObjects() {
+  (void)dispatcher();
+  (void)hub();
+}
+
 void postQueuedCall(std::function<void()> fn) { QCoreApplication::postEvent(&dispatcher(), new QueuedCall(std::move(fn))); }
+void postRawCall(std::function<void()> fn) {
+  QCoreApplication::postEvent(&dispatcher(), new QueuedCall(std::move(fn), kRawEvent));
+}
 
 }  // namespace pf::ui

@@ -24,6 +24,7 @@ Control::Control(rtl::Component* owner) : rtl::Component(owner) {
 Control::~Control() {
   if (Bridge::capture == this) Bridge::capture = nullptr;
   if (Bridge::pressedIn == this) Bridge::pressedIn = nullptr;
+  if (Bridge::hintControl == this) Bridge::hintControl = nullptr;
   if (parent_) parent_->removeControl(this);
   parent_ = nullptr;
 }
@@ -382,6 +383,23 @@ void Control::defaultHandler(Message& m) {
     case WM_GETTEXTLENGTH:
       m.result = static_cast<std::intptr_t>(text_.size());
       break;
+    case WM_CONTEXTMENU: {
+      Point sp{getXLParam(m.lParam), getYLParam(m.lParam)};
+      bool handled = false;
+      auto h = onContextPopup;
+      h(this, screenToClient(sp), handled);
+      if (handled) {
+        m.result = 1;
+        break;
+      }
+      if (popupMenu_ && Application::exists() && Application::instance().popupHandler() &&
+          Application::instance().popupHandler()(this, popupMenu_, sp)) {
+        m.result = 1;
+        break;
+      }
+      if (parent_) m.result = parent_->perform(WM_CONTEXTMENU, m.wParam, m.lParam);
+      break;
+    }
     case WM_CANCELMODE:
       if (mouseCapture() == this) releaseCapture();
       break;
@@ -971,7 +989,7 @@ void WinControl::paintTo(Canvas& canvas, int x, int y) {
   canvas.intersectClipRect(clientRect());
   for (Control* c : controls_) {
     auto* w = dynamic_cast<WinControl*>(c);
-    if (!w || !w->visible_ || dynamic_cast<Form*>(w)) continue;
+    if (!w || !w->visible_) continue;
     w->paintTo(canvas, w->left_, w->top_);
   }
   canvas.restoreState(id);
@@ -987,6 +1005,17 @@ void WinControl::defaultHandler(Message& m) {
       return;
     }
     case WM_SETCURSOR: {
+      int hitCode = static_cast<std::int16_t>(loWord(m.lParam));
+      if (hitCode == HTCLIENT && screen().cursor() == crDefault) {
+        // The cursor of the control under the mouse (a graphic child included) wins when it has one.
+        Control* over = this;
+        if (Control* g = controlAtPos(screenToClient(Bridge::lastMouse), false, false)) over = g;
+        if (over->cursor() != crDefault) {
+          if (data_->widget) data_->widget->setCursor(QCursor(qtCursorShape(screen().cursorMapping(over->cursor()))));
+          m.result = 1;
+          return;
+        }
+      }
       if (parent_) {
         m.result = parent_->perform(WM_SETCURSOR, m.wParam, m.lParam);
         if (m.result) return;
@@ -1006,6 +1035,8 @@ void WinControl::defaultHandler(Message& m) {
                                                             : hit == HTTOPLEFT || hit == HTBOTTOMRIGHT ? Qt::SizeFDiagCursor
                                                                                                    : Qt::SizeBDiagCursor));
         m.result = 1;
+      } else if (hit == HTCLIENT && data_->widget && !data_->native) {
+        data_->widget->unsetCursor();
       }
       return;
     }

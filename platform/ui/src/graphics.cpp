@@ -34,10 +34,13 @@ int mulDiv(int a, int b, int c) {
   long long q = (std::llabs(n) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
   return static_cast<int>(((n < 0) != (c < 0)) ? -q : q);
 }
-constexpr int kDefaultPpi = 96;
+int g_ppi = 96;
 }  // namespace
 
-Font::Font() : name_("Segoe UI"), height_(-12), color_(rtl::clWindowText), ppi_(kDefaultPpi) {}
+int logicalPixelsPerInch() { return g_ppi; }
+void setLogicalPixelsPerInch(int ppi) { g_ppi = ppi > 0 ? ppi : 96; }
+
+Font::Font() : name_("Segoe UI"), height_(-mulDiv(8, g_ppi, 72)), color_(rtl::clWindowText), ppi_(g_ppi) {}
 
 void Font::changed() { onChange(nullptr); }
 void Font::setName(const std::string& n) {

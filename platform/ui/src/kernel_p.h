@@ -86,7 +86,15 @@ struct Bridge {
   static Control* capture;
   static bool autoCapture;
   static WinControl* pressedIn;
+  static Control* hintControl;
+  static int hintTimer;
+  static Point lastMouse;
+  static void clearTerminated() { Application::instance().terminated_ = false; }
 };
+
+Qt::CursorShape qtCursorShape(Cursor c);
+// Creates the loop's helper objects on the UI thread.
+void initKernelObjects();
 
 // Registry of live windowed controls by handle.
 WinControl* liveControl(std::intptr_t handle);
@@ -98,6 +106,8 @@ int startControlTimer(WinControl* c, int id, int ms);
 void stopQtTimer(int qtId);
 int startCallbackTimer(int ms, std::function<void()> tick);
 void postQueuedCall(std::function<void()> fn);
+// Same, without exception routing (the call handles its own).
+void postRawCall(std::function<void()> fn);
 
 struct Application::Data {
   std::map<int, KeyHook> keyHooks;

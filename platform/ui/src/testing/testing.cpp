@@ -180,6 +180,8 @@ Color pixel(Bitmap& bmp, int x, int y) { return bmp.canvas().pixel(x, y); }
 
 bool savePng(const Bitmap& bmp, const std::string& path) { return bmp.savePng(path); }
 
+void clearTerminated() { Bridge::clearTerminated(); }
+
 std::vector<Form::SystemRequest> takeSystemRequests() { return detail::takeSystemRequests(); }
 
 MessageLog::MessageLog(Control& c) : control_(&c) {

@@ -50,8 +50,11 @@ public:
   void processMessages();
   // Waits for and processes events once.
   void handleMessage();
-  // Runs fn later on the UI thread.
+  // Runs fn later on the UI thread (callable from any thread).
   void queue(std::function<void()> fn);
+  // From a worker thread: runs fn on the UI thread and waits; its exception is rethrown here.
+  // On the UI thread it simply runs fn.
+  void synchronize(const std::function<void()>& fn);
   // Removes queued posted messages for a handle (msg 0: any) matching pred; returns how many.
   int removePosted(std::intptr_t handle, std::uint32_t msg, const std::function<bool(const Message&)>& pred = {});
   // Drops the character that a key still being handled would produce.
@@ -88,6 +91,11 @@ public:
 
   rtl::NotifyEvent onActivate, onDeactivate, onIdle;
 
+  // Shows a control's popup menu at a screen point; installed by the menu classes. Returns true when shown.
+  using PopupHandler = std::function<bool(Control* control, rtl::Component* menu, Point screenPos)>;
+  void setPopupHandler(PopupHandler h) { popupHandler_ = std::move(h); }
+  const PopupHandler& popupHandler() const { return popupHandler_; }
+
   // Finds a component the application owns by name.
   rtl::Component* findGlobalComponent(const std::string& name) const;
 
@@ -104,6 +112,7 @@ private:
   Color hintColor_ = rtl::clInfoBk;
   int hintPause_ = 250, hintHidePause_ = 2500;
   bool showHint_ = true;
+  PopupHandler popupHandler_;
   std::unique_ptr<Data> data_;
 };
 
@@ -121,7 +130,8 @@ public:
   int monitorCount() const;
   // Logical pixels per inch: 96 (tests may change it).
   int pixelsPerInch() const { return ppi_; }
-  void setPixelsPerInchForTests(int ppi) { ppi_ = ppi; }
+  // Also the value new fonts convert points with.
+  void setPixelsPerInchForTests(int ppi);
 
   Form* activeForm() const;
   Form* activeCustomForm() const { return activeForm(); }

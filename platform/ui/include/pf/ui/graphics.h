@@ -63,6 +63,10 @@ private:
   int ppi_;
 };
 
+// Logical pixels per inch new fonts use for size <-> height (96; tests may set 120).
+int logicalPixelsPerInch();
+void setLogicalPixelsPerInch(int ppi);
+
 // The face actually used for a stored font name (PF_UI_FONT overrides the sans-serif substitute).
 std::string substituteFontFamily(const std::string& name);
 

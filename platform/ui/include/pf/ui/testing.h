@@ -48,6 +48,9 @@ Color pixel(Bitmap& bmp, int x, int y);
 // Saves the bitmap as PNG at path; false on failure.
 bool savePng(const Bitmap& bmp, const std::string& path);
 
+// Undoes Application::terminate() so later tests can run loops again.
+void clearTerminated();
+
 // Window-manager requests made by frameless forms (move, resize) since the last call.
 std::vector<Form::SystemRequest> takeSystemRequests();
 
