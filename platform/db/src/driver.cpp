@@ -119,6 +119,22 @@ std::string Driver::quoteLiteral(const std::string& text) const {
     return out + "'";
 }
 
+namespace {
+class UnpreparedStatement final : public PreparedStatement {
+public:
+    UnpreparedStatement(Driver& d, std::string sql) : driver_(d), sql_(std::move(sql)) {}
+    ResultSet execute(const std::vector<BindValue>& binds) override { return driver_.execute(sql_, binds); }
+
+private:
+    Driver& driver_;
+    std::string sql_;
+};
+} // namespace
+
+std::unique_ptr<PreparedStatement> Driver::prepare(const std::string& sql, const std::vector<SqlType>&) {
+    return std::make_unique<UnpreparedStatement>(*this, sql);
+}
+
 void registerDriver(const std::string& driverId, DriverFactory factory) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);

@@ -117,10 +117,15 @@ void Query::execute(int times, int offset) {
     Statement st = statement();
     rowsAffected_ = 0;
     prepared_ = true;
+    if (times <= 0) return;
+    std::vector<SqlType> types;
+    for (const auto& b : binds(st.names, static_cast<std::size_t>(offset))) types.push_back(b.type);
+    // One statement parsed once, run for every row, in the caller's transaction.
+    std::unique_ptr<PreparedStatement> ps = conn.guarded([&](Driver& d) { return d.prepare(st.text, types); });
     for (int j = offset; j < offset + times; ++j) {
         std::vector<BindValue> b = binds(st.names, static_cast<std::size_t>(j));
         try {
-            ResultSet rs = conn.guarded([&](Driver& d) { return d.execute(st.text, b); });
+            ResultSet rs = conn.guarded([&](Driver&) { return ps->execute(b); });
             if (rs.rowsAffected > 0) rowsAffected_ += rs.rowsAffected;
         } catch (EServerError& e) {
             e.setRowIndex(j);

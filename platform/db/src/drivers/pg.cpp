@@ -143,6 +143,7 @@ struct PgDriver::Impl {
     PgDriver* owner = nullptr;
     std::string password; // kept only to scrub it from client messages
     bool lost = false;
+    std::uint64_t statementCount = 0;
 
     static void noticeReceiver(void* arg, const PGresult* r) {
         auto* self = static_cast<Impl*>(arg);
@@ -361,6 +362,37 @@ ResultSet PgDriver::execute(const std::string& sql, const std::vector<BindValue>
     return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
                                b.formats.data(), 0),
                   [&](PGresult* r) { return d->read(r); });
+}
+
+namespace {
+class PgPrepared final : public PreparedStatement {
+public:
+    PgPrepared(PgDriver::Impl* d, std::string name) : d_(d), name_(std::move(name)) {}
+    ~PgPrepared() override {
+        if (d_->conn && !d_->lost && PQstatus(d_->conn) == CONNECTION_OK &&
+            PQtransactionStatus(d_->conn) != PQTRANS_INERROR)
+            PQclear(PQexec(d_->conn, ("DEALLOCATE " + name_).c_str()));
+    }
+    ResultSet execute(const std::vector<BindValue>& binds) override {
+        PGconn* c = d_->live();
+        Binds b(binds);
+        return d_->run(PQexecPrepared(c, name_.c_str(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(), 0),
+                       [&](PGresult* r) { return d_->read(r); });
+    }
+
+private:
+    PgDriver::Impl* d_;
+    std::string name_;
+};
+} // namespace
+
+std::unique_ptr<PreparedStatement> PgDriver::prepare(const std::string& sql, const std::vector<SqlType>& types) {
+    PGconn* c = d->live();
+    std::string name = "pf_stmt_" + std::to_string(++d->statementCount);
+    std::vector<Oid> oids;
+    for (SqlType t : types) oids.push_back(oidFor(t));
+    d->run(PQprepare(c, name.c_str(), sql.c_str(), static_cast<int>(oids.size()), oids.data()), [](PGresult*) { return 0; });
+    return std::make_unique<PgPrepared>(d.get(), name);
 }
 
 std::vector<ColumnInfo> PgDriver::describe(const std::string& sql, const std::vector<BindValue>& binds) {

@@ -346,3 +346,25 @@ TEST_F(PgQuery, ApplyStopsAfterAFailureThatAbortedTheTransaction) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PgQuery, ArrayDmlNamesTheFailingRowAndLeavesNoStatementBehind) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.k (id int primary key)");
+    Query& q = query("INSERT INTO pfq.k VALUES (:ID)");
+    q.params().setArraySize(5);
+    const int ids[] = {1, 2, 3, 2, 5};
+    for (std::size_t j = 0; j < 5; ++j) q.params()[0].setValue(j, Value(ids[j]));
+    try {
+        q.execute(5);
+        FAIL();
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.rowIndex(), 3);
+        EXPECT_EQ(e.kind(), ekUKViolated);
+    }
+    EXPECT_EQ(conn.execScalar("SELECT count(*) FROM pfq.k").asInt64(), 3); // autocommit: earlier rows stay
+    EXPECT_EQ(conn.execScalar("SELECT count(*) FROM pg_prepared_statements").asInt64(), 0);
+}
+
+} // namespace

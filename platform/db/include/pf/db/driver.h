@@ -14,6 +14,8 @@
 
 namespace pf::db {
 
+class PreparedStatement;
+
 // Kind of a column or bound value as the server sees it.
 enum class SqlType {
     Unknown,
@@ -129,6 +131,9 @@ public:
     virtual void executeDirect(const std::string& sql) = 0;
     // One statement whose parameter markers (see placeholder()) take `binds`; returns its rows.
     virtual ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) = 0;
+    // The statement prepared for repeated runs with binds of these types. Default: each run
+    // goes through execute().
+    virtual std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types);
     // Columns that the statement would return, without running it.
     virtual std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) = 0;
 
@@ -157,6 +162,14 @@ public:
     virtual bool transactionAborted() const { return false; }
 
     std::function<void(const ServerNotice&)> onNotice;
+};
+
+// A statement parsed once on the server and run many times (array DML). Valid while its
+// driver stays connected; freed on the server when destroyed.
+class PreparedStatement {
+public:
+    virtual ~PreparedStatement() = default;
+    virtual ResultSet execute(const std::vector<BindValue>& binds) = 0;
 };
 
 using DriverFactory = std::function<std::unique_ptr<Driver>()>;
