@@ -57,6 +57,12 @@ std::optional<std::string> Resources::text(std::string_view name) {
   return decodeText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
+std::size_t Resources::count() {
+  auto& t = table();
+  std::lock_guard lock(t.mutex);
+  return t.byKey.size();
+}
+
 std::vector<std::string> Resources::names(std::string_view prefix) {
   auto& t = table();
   std::lock_guard lock(t.mutex);

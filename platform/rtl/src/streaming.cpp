@@ -559,10 +559,11 @@ std::optional<std::string> findDescription(std::string_view className) {
     if (it != s.registered.end()) return it->second;
   }
   // Index the ".pfm" resources by their root class once (again when more tables were registered).
-  std::vector<std::string> names = Resources::names();
+  std::size_t resourceCount = Resources::count();
   {
     std::lock_guard lock(s.mutex);
-    if (s.indexedResources != names.size()) {
+    if (s.indexedResources != resourceCount) {
+      std::vector<std::string> names = Resources::names();
       s.resourceIndex.clear();
       for (const std::string& n : names) {
         if (!endsText(".pfm", n)) continue;
@@ -571,7 +572,7 @@ std::optional<std::string> findDescription(std::string_view className) {
         std::string cls = rootClassOf(*text);
         if (!cls.empty()) s.resourceIndex.emplace(ansiUpperCase(cls), n);
       }
-      s.indexedResources = names.size();
+      s.indexedResources = resourceCount;
     }
     auto it = s.resourceIndex.find(key);
     if (it == s.resourceIndex.end()) return std::nullopt;

@@ -1,9 +1,11 @@
 #include "pf/rtl/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -82,11 +84,20 @@ TEST_F(TempTree, WriteAtomicallyReplacesOrKeepsTheOldFile) {
   EXPECT_EQ(readFileString(f), "new");
   EXPECT_EQ(listFiles(root, "*", {.skipDirs = true, .skipFiles = false, .skipDotNames = false}),
             std::vector<std::string>{"Colors.dat"});  // no temporary left behind
-  if (::geteuid() != 0) {
-    ::chmod(root.c_str(), 0555);  // the folder refuses new files: the write fails before touching the old one
-    EXPECT_THROW(writeAtomically(f, std::string("lost")), EFCreateError);
-    ::chmod(root.c_str(), 0755);
+  {
+    // A file-size limit makes the write itself fail, whoever runs the test.
+    struct rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    EXPECT_THROW(writeAtomically(f, std::string(4096, 'x')), EFCreateError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(readFileString(f), "new");
+    EXPECT_EQ(listFiles(root, "*", {.skipDirs = true, .skipFiles = false, .skipDotNames = false}),
+              std::vector<std::string>{"Colors.dat"});
   }
   EXPECT_FALSE(renameFile(f, f));
   try {

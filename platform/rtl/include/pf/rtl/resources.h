@@ -27,6 +27,8 @@ public:
   static std::optional<std::string> text(std::string_view name);
   // Sorted names, optionally only those under a folder prefix ("login/").
   static std::vector<std::string> names(std::string_view prefix = {});
+  // Number of registered resources.
+  static std::size_t count();
   // Called by the generated tables at start-up; later entries with the same name replace earlier ones.
   static void registerTable(const ResourceEntry* entries, std::size_t count);
   // Adds one resource whose bytes the caller keeps alive (tests, generated data).
