@@ -9,7 +9,13 @@
 
 #include "pf/os/env.h"
 #include "pf/os/folders.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/startup.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "services/Texte.h"
 #include "theme/KalvIni.h"
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
@@ -385,10 +391,17 @@ void TKalvCustomImageProvider::ChangeFaceBmp(TKalvFacesKindType btnKind, const s
     if (slot && KalvFileExists(fileIni)) slot->loadFromFile(fileIni);
     return;
   }
-  const char* saved = btnKind == faceListe ? "XImageListe" : btnKind == faceMain ? "XImageDate"
-                                                           : btnKind == faceService ? "XImageService" : nullptr;
-  if (!saved || !Parent) return;
-  if (TKalvImage* img = Parent->FindImage(saved)) FacesImageList[std::size_t(btnKind)] = AsBitmap(*img);
+  const char* face = btnKind == faceListe ? "ImageListe" : btnKind == faceMain ? "ImageDate"
+                                                           : btnKind == faceService ? "ImageService" : nullptr;
+  if (!face || !Parent) return;
+  // The face gets the saved copy's picture, and the copy stays untouched: pointing the slot at the copy itself
+  // would let the next picture load over it and lose the original face for good.
+  TKalvImage* img = Parent->FindImage(face);
+  TKalvImage* copy = Parent->FindImage(std::string("X") + face);
+  if (!img || !copy) return;
+  pf::ui::Bitmap* bmp = AsBitmap(*img);
+  bmp->assign(*AsBitmap(*copy));
+  FacesImageList[std::size_t(btnKind)] = bmp;
 }
 
 // =====================================================================================================================
@@ -485,5 +498,974 @@ bool TKalvImageSource::MergeOverlay(TKalvImageSource1& library, TKalvImageSource
   }
   return changed;
 }
+
+// =====================================================================================================================
+// Design presets of the main window
+
+std::array<TDesignObj*, KalvModuleKindCount> DesignObjs{};
+
+namespace {
+
+DesignNoticeFn g_DesignNotice;
+
+const char* const kPresetTexts[8] = {
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=
+ABO_Invisible_DATE=0
+BOriz_DATE=1
+BVert_DATE=0
+BMP_DATE=?
+TIPDESIGN_DATE=@TIP@
+TITLEBAR_DATE=1
+COLOR_FLFontDATE=1
+COLOR_FLSELFontDATE=16777215
+COLOR_MODULFontDATE=15047949
+COLOR_ModulSELFontDATE=15707648
+BOLD_FLFONT_DATE=1
+BOLD_MODULFONT_DATE=1
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=1
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=1
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=8
+COLOR_TAB_DATE=14590721
+COLOR_TABINACTIV_DATE=16777215
+COLOR_MODULE_DATE=0
+COLOR_ACTIVI_DATE=0
+COLOR_TABASORT_DATE=1
+TipBulinaF_DATE=4
+TipBulinaD_DATE=0
+COLOR_DATE_START=8289918
+COLOR_DATE_END=6052956
+COLOR_TABDATE_START=7500402
+COLOR_TABDATE_END=7500402
+COLOR_TABINACTIVDATE_START=15047949
+COLOR_TABINACTIVDATE_END=15047949
+COLOR_MENUSELFONT_DATE=3573502
+COLOR_SUBMENU_DATE=13619151
+COLOR_SUBMENUSEL_DATE=15724527
+COLOR_SUBMENUFONT_DATE=0
+COLOR_SUBMENUSELFONT_DATE=0
+COLOR_LTITDATE_START=14590721
+COLOR_LTITDATE_END=14590721
+COLOR_LTITFontDATE=16777215
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=11974326
+BFFColorDATE_START=16777215
+BDColorDATE_START=10263709
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=0
+UserFColorDATE_START=0
+COLOR_BARA_DATE=8289918
+COLOR_BUTBARA_DATE=9079434
+COLOR_BARAFONT_DATE=0
+BOLD_BARA_DATE=1
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI)kvzpreset",
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=
+ABO_Invisible_DATE=0
+BOriz_DATE=0
+BVert_DATE=0
+BMP_DATE=?
+TIPDESIGN_DATE=@TIP@
+TITLEBAR_DATE=0
+COLOR_FLFontDATE=0
+COLOR_FLSELFontDATE=16777215
+COLOR_MODULFontDATE=15047949
+COLOR_ModulSELFontDATE=15707648
+BOLD_FLFONT_DATE=1
+BOLD_MODULFONT_DATE=1
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=1
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=1
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=8
+COLOR_TAB_DATE=16777215
+COLOR_TABINACTIV_DATE=1
+COLOR_MODULE_DATE=8553090
+COLOR_ACTIVI_DATE=8553090
+COLOR_TABASORT_DATE=1
+TipBulinaF_DATE=4
+TipBulinaD_DATE=0
+COLOR_DATE_START=9079434
+COLOR_DATE_END=10790052
+COLOR_TABDATE_START=9934743
+COLOR_TABDATE_END=9934743
+COLOR_TABINACTIVDATE_START=12950682
+COLOR_TABINACTIVDATE_END=15134962
+COLOR_MENUSELFONT_DATE=4633081
+COLOR_SUBMENU_DATE=4934475
+COLOR_SUBMENUSEL_DATE=1447446
+COLOR_SUBMENUFONT_DATE=12500670
+COLOR_SUBMENUSELFONT_DATE=12500670
+COLOR_LTITDATE_START=13421772
+COLOR_LTITDATE_END=13421772
+COLOR_LTITFontDATE=1
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=11974326
+BFFColorDATE_START=16777215
+BDColorDATE_START=10263709
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=13624039
+UserFColorDATE_START=0
+COLOR_BARA_DATE=9079434
+COLOR_BUTBARA_DATE=9934743
+COLOR_BARAFONT_DATE=1
+BOLD_BARA_DATE=0
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI
+COLOR_VIEW_DATE=13029371)kvzpreset",
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=
+ABO_Invisible_DATE=0
+BOriz_DATE=1
+BVert_DATE=0
+TIPDESIGN_DATE=@TIP@
+TITLEBAR_DATE=0
+COLOR_FLFontDATE=1
+COLOR_FLSELFontDATE=16777215
+COLOR_MODULFontDATE=13676718
+COLOR_ModulSELFontDATE=15707648
+BOLD_FLFONT_DATE=1
+BOLD_MODULFONT_DATE=1
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=1
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=1
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=8
+COLOR_TAB_DATE=14590721
+COLOR_TABINACTIV_DATE=16777215
+COLOR_MODULE_DATE=0
+COLOR_ACTIVI_DATE=0
+COLOR_TABASORT_DATE=1
+TipBulinaF_DATE=4
+TipBulinaD_DATE=0
+COLOR_DATE_START=14804970
+COLOR_DATE_END=11780040
+COLOR_TABDATE_START=16777215
+COLOR_TABDATE_END=16777215
+COLOR_TABINACTIVDATE_START=15047949
+COLOR_TABINACTIVDATE_END=15047949
+COLOR_MENUSELFONT_DATE=3573502
+COLOR_SUBMENU_DATE=13619151
+COLOR_SUBMENUSEL_DATE=15724527
+COLOR_SUBMENUFONT_DATE=0
+COLOR_SUBMENUSELFONT_DATE=0
+COLOR_LTITDATE_START=14590721
+COLOR_LTITDATE_END=14590721
+COLOR_LTITFontDATE=16777215
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=11974326
+BFFColorDATE_START=16777215
+BDColorDATE_START=10263709
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=0
+UserFColorDATE_START=0
+COLOR_BARA_DATE=15527148
+COLOR_BUTBARA_DATE=15527148
+COLOR_BARAFONT_DATE=0
+BOLD_BARA_DATE=1
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI
+BMP_DATERAC=?)kvzpreset",
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=Zuvra
+ABO_Invisible_DATE=0
+BOriz_DATE=0
+BVert_DATE=0
+BMP_DATE=?
+TIPDESIGN_DATE=@TIP@
+TITLEBAR_DATE=1
+COLOR_FLFontDATE=0
+COLOR_FLSELFontDATE=13144576
+COLOR_MODULFontDATE=0
+COLOR_ModulSELFontDATE=13144576
+BOLD_FLFONT_DATE=1
+BOLD_MODULFONT_DATE=1
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=0
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=0
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=8
+COLOR_TAB_DATE=16777215
+COLOR_TABINACTIV_DATE=6710886
+COLOR_MODULE_DATE=8553090
+COLOR_ACTIVI_DATE=8553090
+COLOR_TABASORT_DATE=1
+COLOR_DATE_START=13027014
+COLOR_DATE_END=4473924
+COLOR_TABDATE_START=11974326
+COLOR_TABDATE_END=9408399
+COLOR_TABINACTIVDATE_START=10724259
+COLOR_TABINACTIVDATE_END=10724259
+COLOR_MENUSELFONT_DATE=13144576
+COLOR_SUBMENU_DATE=4934475
+COLOR_SUBMENUSEL_DATE=1447446
+COLOR_SUBMENUFONT_DATE=12500670
+COLOR_SUBMENUSELFONT_DATE=12500670
+COLOR_LTITDATE_START=16777215
+COLOR_LTITDATE_END=16777215
+COLOR_LTITFontDATE=0
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=7500402
+BFFColorDATE_START=16777215
+BDColorDATE_START=5000268
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=0
+UserFColorDATE_START=0
+COLOR_BARA_DATE=13816530
+COLOR_BUTBARA_DATE=13224393
+COLOR_BARAFONT_DATE=7829367
+BOLD_BARA_DATE=1
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI)kvzpreset",
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=Master
+ABO_Invisible_DATE=0
+BOriz_DATE=0
+BVert_DATE=1
+TIPDESIGN_DATE=@TIP@
+TITLEBAR_DATE=0
+COLOR_FLFontDATE=1
+COLOR_FLSELFontDATE=4342527
+COLOR_MODULFontDATE=4179448
+COLOR_ModulSELFontDATE=4342527
+BOLD_FLFONT_DATE=1
+BOLD_MODULFONT_DATE=0
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=1
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=0
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=8
+COLOR_TAB_DATE=7767951
+COLOR_TABINACTIV_DATE=0
+COLOR_MODULE_DATE=16777215
+COLOR_ACTIVI_DATE=16777215
+COLOR_TABASORT_DATE=1
+TipBulinaF_DATE=4
+TipBulinaD_DATE=0
+COLOR_DATE_START=11645361
+COLOR_DATE_END=13624039
+COLOR_TABDATE_START=13487565
+COLOR_TABDATE_END=13487565
+COLOR_TABINACTIVDATE_START=7971824
+COLOR_TABINACTIVDATE_END=7971824
+COLOR_MENUSELFONT_DATE=255
+COLOR_SUBMENU_DATE=16777215
+COLOR_SUBMENUSEL_DATE=0
+COLOR_SUBMENUFONT_DATE=0
+COLOR_SUBMENUSELFONT_DATE=8454143
+COLOR_LTITDATE_START=12632256
+COLOR_LTITDATE_END=12632256
+COLOR_LTITFontDATE=0
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=11974326
+BFFColorDATE_START=16777215
+BDColorDATE_START=10263709
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=0
+UserFColorDATE_START=0
+COLOR_BARA_DATE=13816530
+COLOR_BUTBARA_DATE=12632256
+COLOR_BARAFONT_DATE=0
+BOLD_BARA_DATE=1
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI
+BMP_DATERAC=?)kvzpreset",
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=Master
+ABO_Invisible_DATE=0
+BOriz_DATE=0
+BVert_DATE=1
+TIPDESIGN_DATE=@TIP@
+TITLEBAR_DATE=0
+COLOR_FLFontDATE=13624039
+COLOR_FLSELFontDATE=4342527
+COLOR_MODULFontDATE=4179448
+COLOR_ModulSELFontDATE=4342527
+BOLD_FLFONT_DATE=0
+BOLD_MODULFONT_DATE=0
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=1
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=1
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=8
+COLOR_TAB_DATE=15134962
+COLOR_TABINACTIV_DATE=13624039
+COLOR_MODULE_DATE=16777215
+COLOR_ACTIVI_DATE=16777215
+COLOR_TABASORT_DATE=1
+TipBulinaF_DATE=4
+TipBulinaD_DATE=0
+COLOR_DATE_START=10003883
+COLOR_DATE_END=10466235
+COLOR_TABDATE_START=9943238
+COLOR_TABDATE_END=9943238
+COLOR_TABINACTIVDATE_START=6710886
+COLOR_TABINACTIVDATE_END=6710886
+COLOR_MENUSELFONT_DATE=13624039
+COLOR_SUBMENU_DATE=16777215
+COLOR_SUBMENUSEL_DATE=0
+COLOR_SUBMENUFONT_DATE=0
+COLOR_SUBMENUSELFONT_DATE=8454143
+COLOR_LTITDATE_START=12632256
+COLOR_LTITDATE_END=12632256
+COLOR_LTITFontDATE=0
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=11974326
+BFFColorDATE_START=16777215
+BDColorDATE_START=10263709
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=0
+UserFColorDATE_START=0
+COLOR_BARA_DATE=9943238
+COLOR_BUTBARA_DATE=10466235
+COLOR_BARAFONT_DATE=0
+BOLD_BARA_DATE=1
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI
+COLOR_VIEW_DATE=7767951
+BMP_DATERAC=?)kvzpreset",
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=Zuvra
+ABO_Invisible_DATE=1
+BOriz_DATE=0
+BVert_DATE=0
+BMP_DATE=?
+TIPDESIGN_DATE=@TIP@
+TITLEBAR_DATE=1
+COLOR_FLFontDATE=0
+COLOR_FLSELFontDATE=13144576
+COLOR_MODULFontDATE=0
+COLOR_ModulSELFontDATE=13144576
+BOLD_FLFONT_DATE=1
+BOLD_MODULFONT_DATE=1
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=1
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=16777215
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=10
+COLOR_TAB_DATE=0
+COLOR_TABINACTIV_DATE=14145495
+COLOR_MODULE_DATE=4013373
+COLOR_ACTIVI_DATE=4079166
+COLOR_TABASORT_DATE=1
+COLOR_DATE_START=10132122
+COLOR_DATE_END=10132122
+COLOR_TABDATE_START=7971824
+COLOR_TABDATE_END=7971824
+COLOR_TABINACTIVDATE_START=10724259
+COLOR_TABINACTIVDATE_END=10724259
+COLOR_MENUSELFONT_DATE=723723
+COLOR_SUBMENU_DATE=4934475
+COLOR_SUBMENUSEL_DATE=1447446
+COLOR_SUBMENUFONT_DATE=12500670
+COLOR_SUBMENUSELFONT_DATE=12500670
+COLOR_LTITDATE_START=16777215
+COLOR_LTITDATE_END=16777215
+COLOR_LTITFontDATE=0
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=10461087
+BFFColorDATE_START=4868424
+BDColorDATE_START=9539985
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=0
+UserFColorDATE_START=0
+COLOR_BARA_DATE=9605778
+COLOR_BUTBARA_DATE=9539985
+COLOR_BARAFONT_DATE=4671303
+BOLD_BARA_DATE=1
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI)kvzpreset",
+    R"kvzpreset([KVZ_DESIGN]
+Cfg_User=
+ABO_Invisible_DATE=0
+BOriz_DATE=1
+BVert_DATE=0
+BMP_DATE=?
+TIPDESIGN_DATE=2
+TITLEBAR_DATE=0
+COLOR_FLFontDATE=14608639
+COLOR_FLSELFontDATE=16777215
+COLOR_MODULFontDATE=9084407
+COLOR_ModulSELFontDATE=16777215
+BOLD_FLFONT_DATE=0
+BOLD_MODULFONT_DATE=1
+NAME_FLFONT_DATE=Segoe UI
+NAME_MODULFONT_DATE=Segoe UI
+SIZE_FLFONT_DATE=8
+SIZE_ModulFONT_DATE=8
+NAME_MENUFONT_DATE=Segoe UI
+BOLD_MENUFONT_DATE=1
+SIZE_MENUFONT_DATE=8
+COLOR_MENUFONT_DATE=1
+NAME_TAB_DATE=Segoe UI
+BOLD_TAB_DATE=1
+SIZE_TAB_DATE=8
+COLOR_TAB_DATE=1
+COLOR_TABINACTIV_DATE=4406584
+COLOR_MODULE_DATE=8553090
+COLOR_ACTIVI_DATE=8553090
+COLOR_TABASORT_DATE=1
+TipBulinaF_DATE=5
+TipBulinaD_DATE=2
+COLOR_DATE_START=14935011
+COLOR_DATE_END=13357543
+COLOR_TABDATE_START=13029371
+COLOR_TABDATE_END=13029371
+COLOR_TABINACTIVDATE_START=9084407
+COLOR_TABINACTIVDATE_END=9084407
+COLOR_MENUSELFONT_DATE=4633081
+COLOR_SUBMENU_DATE=13619151
+COLOR_SUBMENUSEL_DATE=15724527
+COLOR_SUBMENUFONT_DATE=0
+COLOR_SUBMENUSELFONT_DATE=0
+COLOR_LTITDATE_START=13421772
+COLOR_LTITDATE_END=13421772
+COLOR_LTITFontDATE=1
+NAME_LTITFONT_DATE=Segoe UI
+BOLD_LTITFONT_DATE=8
+SIZE_LTITFONT_DATE=1
+BFColorDATE_START=11974326
+BFFColorDATE_START=16777215
+BDColorDATE_START=10263709
+BDFColorDATE_START=16777215
+SubunitFColorDATE_START=13624039
+UserFColorDATE_START=0
+COLOR_BARA_DATE=13357543
+COLOR_BUTBARA_DATE=14870257
+COLOR_BARAFONT_DATE=1
+BOLD_BARA_DATE=0
+SIZE_BARA_DATE=8
+NAME_BARA_DATE=Segoe UI
+COLOR_VIEW_DATE=13029371)kvzpreset",
+};
+
+enum class DK { Int, Name };
+
+struct DesignKey {
+  const char* pattern;  // "%S" stands for the key suffix
+  DK type;
+  int TDesignObj::* num;
+  std::string TDesignObj::* name;
+  std::function<int(const TDesignObj&, bool liste, bool preset)> def;
+};
+
+std::function<int(const TDesignObj&, bool, bool)> Const(int v) {
+  return [v](const TDesignObj&, bool, bool) { return v; };
+}
+std::function<int(const TDesignObj&, bool, bool)> ListOr(int l, int o) {
+  return [l, o](const TDesignObj&, bool liste, bool) { return liste ? l : o; };
+}
+std::function<int(const TDesignObj&, bool, bool)> Framework(const char* name) {
+  return [name](const TDesignObj&, bool, bool) { return FrameworkColor(name); };
+}
+
+DesignKey I(const char* p, int TDesignObj::* m, std::function<int(const TDesignObj&, bool, bool)> d) {
+  return {p, DK::Int, m, nullptr, std::move(d)};
+}
+DesignKey N(const char* p, std::string TDesignObj::* m) { return {p, DK::Name, nullptr, m, Const(0)}; }
+
+// The keys after the design and title-bar types, in reading order, with their defaults.
+const std::vector<DesignKey>& DesignKeys() {
+  static const std::vector<DesignKey> keys = {
+      N("NAME_MENUFONT_%S", &TDesignObj::MainMenuFontName),
+      I("BOLD_MENUFONT_%S", &TDesignObj::MainMenuFontBold, Const(0)),
+      I("SIZE_MENUFONT_%S", &TDesignObj::MainMenuFontSIZE, Const(8)),
+      I("COLOR_MENUFONT_%S", &TDesignObj::MainMenuFontColor, Const(4208934)),
+      I("COLOR_MENUSELFONT_%S", &TDesignObj::MainMenuSelFontColor, Framework("clMenuTracking")),
+      I("COLOR_FLFont%S", &TDesignObj::FirmaLunaFontColor, ListOr(0, 8355711)),
+      I("COLOR_FLSELFont%S", &TDesignObj::FirmaLunaSelFontColor, ListOr(13144576, 15707648)),
+      I("COLOR_MODULFont%S", &TDesignObj::ModulFontColor, ListOr(0, 8355711)),
+      I("COLOR_ModulSELFont%S", &TDesignObj::ModulSelFontColor, ListOr(13144576, 15707648)),
+      I("BOLD_FLFONT_%S", &TDesignObj::FirmaLunaFontBold, Const(1)),
+      I("BOLD_MODULFONT_%S", &TDesignObj::ModulFontBold, Const(1)),
+      N("NAME_FLFONT_%S", &TDesignObj::FirmaLunaFontName),
+      I("SIZE_FLFONT_%S", &TDesignObj::FirmaLunaFontSIZE, Const(8)),
+      N("NAME_ModulFONT_%S", &TDesignObj::ModulFontName),
+      I("SIZE_ModulFONT_%S", &TDesignObj::ModulFontSIZE, Const(8)),
+      I("COLOR_SUBMENU_%S", &TDesignObj::SubMenuColor, Const(13619151)),
+      I("COLOR_SUBMENUSEL_%S", &TDesignObj::SubMenuSelColor, Const(15724527)),
+      I("COLOR_SUBMENUFONT_%S", &TDesignObj::SubMenuFontColor, Const(0)),
+      I("COLOR_SUBMENUSELFONT_%S", &TDesignObj::SubMenuSelFontColor, Const(0)),
+      I("COLOR_BARA_%S", &TDesignObj::BaraColor, Framework("clPaper")),
+      I("COLOR_BUTBARA_%S", &TDesignObj::ButoaneBaraColor, Framework("cl3")),
+      I("COLOR_BARAFONT_%S", &TDesignObj::BaraMenuFontColor, Const(0)),
+      N("NAME_BARA_%S", &TDesignObj::BaraMenuFontName),
+      I("BOLD_BARA_%S", &TDesignObj::BaraMenuFontBold, Const(1)),
+      I("SIZE_BARA_%S", &TDesignObj::BaraMenuFontSIZE, Const(8)),
+      N("NAME_TAB_%S", &TDesignObj::TabFontNAME),
+      I("BOLD_TAB_%S", &TDesignObj::TabFontBOLD, Const(1)),
+      I("SIZE_TAB_%S", &TDesignObj::TabFontSIZE, Const(10)),
+      I("COLOR_TAB_%S", &TDesignObj::TabFontColor, Const(0)),
+      I("COLOR_MODULE_%S", &TDesignObj::ClaimModuleFontColor, Const(0)),
+      I("COLOR_ACTIVI_%S", &TDesignObj::LUsersFontColor, Const(0)),
+      I("COLOR_TABASORT_%S", &TDesignObj::InactiveAsort, Const(1)),
+      I("TipBulinaF_%S", &TDesignObj::TipBulinaF, Const(4)),
+      I("TipBulinaD_%S", &TDesignObj::TipBulinaD, Const(0)),
+      I("COLOR_TAB%S_START", &TDesignObj::StartTabColor, ListOr(13421772, 9923112)),
+      I("COLOR_TAB%S_END", &TDesignObj::EndTabColor, ListOr(13421772, 9923112)),
+      I("COLOR_VIEWSEL_%S", &TDesignObj::ViewSelColor, Const(10474072)),
+      I("COLOR_VIEW_%S", &TDesignObj::ViewColor, Const(11644033)),
+      I("COLOR_VIEWGRID_%S", &TDesignObj::ViewGColor, Const(12632256)),
+      I("COLOR_LTIT%S_START", &TDesignObj::StartVTitleColor,
+        [](const TDesignObj& d, bool, bool) { return d.StartTabColor; }),
+      I("COLOR_LTIT%S_END", &TDesignObj::EndVTitleColor, [](const TDesignObj& d, bool, bool) { return d.EndTabColor; }),
+      I("COLOR_LTITFont%S", &TDesignObj::VTitleFontColor,
+        [](const TDesignObj&, bool, bool preset) { return preset ? 0 : 16777215; }),
+      N("NAME_LTITFONT_%S", &TDesignObj::VTitleFontName),
+      // The two title-font keys hold their values crossed: the "BOLD" key carries the size.
+      I("BOLD_LTITFONT_%S", &TDesignObj::VTitleFontSIZE, Const(8)),
+      I("SIZE_LTITFONT_%S", &TDesignObj::VTitleFontBold, Const(1)),
+      I("COLOR_TABINACTIV%S_START", &TDesignObj::StartTabInactivColor,
+        [](const TDesignObj& d, bool, bool) { return DarkenColor(d.StartTabColor, 5); }),
+      I("COLOR_TABINACTIV%S_END", &TDesignObj::EndTabInactivColor,
+        [](const TDesignObj& d, bool, bool) { return DarkenColor(d.EndTabColor, 5); }),
+      I("BFColor%S_START", &TDesignObj::BFColor, Framework("clPaper")),
+      I("BFFColor%S_START", &TDesignObj::BFFColor, Const(15790320)),
+      I("BDColor%S_START", &TDesignObj::BDColor, Framework("cl1")),
+      I("BDFColor%S_START", &TDesignObj::BDFColor, Const(15790320)),
+      I("SubunitFColor%S_START", &TDesignObj::SubunitFColor, Const(0)),
+      I("UserFColor%S_START", &TDesignObj::UserFColor, Const(0)),
+      I("COLOR_TABINACTIV_%S", &TDesignObj::TabInactivFontColor,
+        [](const TDesignObj& d, bool, bool) { return ShadeForContrast(d.EndTabInactivColor, 20, 2); }),
+      I("COLOR_%S_START", &TDesignObj::StartBkColor, ListOr(12040119, 12566463)),
+      I("COLOR_%S_END", &TDesignObj::EndBkColor, ListOr(12040119, 12566463)),
+  };
+  return keys;
+}
+
+// The order in which an own scheme is written (after the design type).
+const char* const kWriteOrder[] = {
+    "COLOR_FLFont%S", "COLOR_FLSELFont%S", "COLOR_MODULFont%S", "COLOR_ModulSELFont%S", "BOLD_FLFONT_%S",
+    "BOLD_MODULFONT_%S", "NAME_FLFONT_%S", "NAME_ModulFONT_%S", "SIZE_FLFONT_%S", "SIZE_ModulFONT_%S",
+    "NAME_MENUFONT_%S", "BOLD_MENUFONT_%S", "SIZE_MENUFONT_%S", "COLOR_MENUFONT_%S", "NAME_TAB_%S", "BOLD_TAB_%S",
+    "SIZE_TAB_%S", "COLOR_TAB_%S", "COLOR_TABINACTIV_%S", "COLOR_MODULE_%S", "COLOR_ACTIVI_%S", "COLOR_TABASORT_%S",
+    "TipBulinaF_%S", "TipBulinaD_%S", "COLOR_%S_START", "COLOR_%S_END", "COLOR_TAB%S_START", "COLOR_TAB%S_END",
+    "COLOR_TABINACTIV%S_START", "COLOR_TABINACTIV%S_END", "COLOR_MENUSELFONT_%S", "COLOR_SUBMENU_%S",
+    "COLOR_SUBMENUSEL_%S", "COLOR_SUBMENUFONT_%S", "COLOR_SUBMENUSELFONT_%S", "COLOR_VIEWSEL_%S", "COLOR_VIEW_%S",
+    "COLOR_VIEWGRID_%S", "COLOR_LTIT%S_START", "COLOR_LTIT%S_END", "COLOR_LTITFont%S", "NAME_LTITFONT_%S",
+    "BOLD_LTITFONT_%S", "SIZE_LTITFONT_%S", "BFColor%S_START", "BFFColor%S_START", "BDColor%S_START",
+    "BDFColor%S_START", "SubunitFColor%S_START", "UserFColor%S_START", "COLOR_BARA_%S", "COLOR_BUTBARA_%S",
+    "COLOR_BARAFONT_%S", "BOLD_BARA_%S", "SIZE_BARA_%S", "NAME_BARA_%S"};
+
+std::string KeyOf(const char* pattern, const std::string& s) {
+  std::string k = pattern;
+  std::size_t p = k.find("%S");
+  if (p != std::string::npos) k.replace(p, 2, s);
+  return k;
+}
+
+std::string FontName(const std::string& stored) { return pf::rtl::utf8::left(ApplyFontPolicy(stored), 100); }
+
+std::string ModuleLetter() {
+  switch (g_ModuleKind) {
+    case 0: return "s";
+    case 2: return "x";
+    case 3: return "y";
+    case 4: return "z";
+    case 5: return "w";
+    case 6: return "q";
+    default: return "";
+  }
+}
+
+std::string BackgroundSuffix() {
+  switch (g_ModuleKind) {
+    case 0: return "SERV";
+    case 5: return "RAC";
+    case 6: return "SAuto";
+    default: return "";
+  }
+}
+
+bool IsDesignNew(const std::string& name) { return pf::rtl::upperCase(name) == "DESIGNNEW.INI"; }
+
+void ReadKey(TDesignObj& d, const KalvIni& ini, const std::string& section, const DesignKey& k, const std::string& s,
+             bool liste, bool preset) {
+  std::string key = KeyOf(k.pattern, s);
+  if (k.type == DK::Name)
+    d.*k.name = FontName(ini.ReadString(section, key, "Segoe UI"));
+  else
+    d.*k.num = ini.ReadInteger(section, key, k.def(d, liste, preset));
+}
+
+}  // namespace
+
+void SetDesignNotice(DesignNoticeFn fn) { g_DesignNotice = std::move(fn); }
+
+TDesignObj::TDesignObj() {
+  DesignPath = pf::os::programDir();
+  SetDark();
+  fModul = "?";
+}
+
+TDesignObj::~TDesignObj() = default;
+
+std::string TDesignObj::Modul() {
+  if (fModul == "?") fModul = ModuleLetter();
+  return fModul;
+}
+
+namespace {
+void SchemeFonts(TDesignObj& d) {
+  d.MainMenuFontName = d.TabFontNAME = d.BaraMenuFontName = d.VTitleFontName = d.FirmaLunaFontName = d.ModulFontName =
+      "Segoe UI";
+  d.MainMenuFontBold = 0;
+  d.TabFontBOLD = d.BaraMenuFontBold = d.VTitleFontBold = d.FirmaLunaFontBold = d.ModulFontBold = 1;
+  d.MainMenuFontSIZE = d.TabFontSIZE = d.BaraMenuFontSIZE = d.VTitleFontSIZE = d.FirmaLunaFontSIZE = d.ModulFontSIZE = 8;
+}
+}  // namespace
+
+void TDesignObj::SetDark() {
+  SchemeFonts(*this);
+  TipTitleBAR = 0;
+  BFColor = 7500402, BFFColor = 15790320, BDColor = 5000268, BDFColor = 15790320;
+  MainMenuFontColor = 9737364, MainMenuSelFontColor = 15707648;
+  SubMenuColor = 13619151, SubMenuSelColor = 15724527, SubMenuFontColor = 0, SubMenuSelFontColor = 0;
+  FirmaLunaFontColor = 9737364, FirmaLunaSelFontColor = 15707648;
+  ModulFontColor = 9737364, ModulSelFontColor = 15707648;
+  BaraColor = 5723991, ButoaneBaraColor = 7105644, BaraMenuFontColor = 0;
+  TabFontColor = 15707648, TabInactivFontColor = 6908265;
+  ClaimModuleFontColor = 8553090, LUsersFontColor = 8553090;
+  InactiveAsort = 1, TipBulinaF = 4, TipBulinaD = 0;
+  SubunitFColor = 0, UserFColor = 0;
+  StartTabColor = EndTabColor = 4276545;
+  StartTabInactivColor = EndTabInactivColor = DarkenColor(4276545, 5);
+  ViewSelColor = 10474072, ViewColor = 11644033, ViewGColor = 12632256;
+  StartVTitleColor = EndVTitleColor = StartTabColor;
+  VTitleFontColor = 16777215;
+  StartBkColor = EndBkColor = 6184542;
+}
+
+void TDesignObj::SetLight() {
+  SchemeFonts(*this);
+  TipTitleBAR = 1;
+  BFColor = 11974326, BFFColor = 16777215, BDColor = 10263709, BDFColor = 16777215;
+  MainMenuFontColor = 0, MainMenuSelFontColor = 13144576;
+  SubMenuColor = 4934475, SubMenuSelColor = 1447446, SubMenuFontColor = 12500670, SubMenuSelFontColor = 12500670;
+  FirmaLunaFontColor = 0, FirmaLunaSelFontColor = 13144576;
+  ModulFontColor = 0, ModulSelFontColor = 13144576;
+  BaraColor = 13816530, ButoaneBaraColor = 13224393, BaraMenuFontColor = 7829367;
+  TabFontColor = 13144576, TabInactivFontColor = 6710886;
+  ClaimModuleFontColor = 8553090, LUsersFontColor = 8553090;
+  InactiveAsort = 1, TipBulinaF = 4, TipBulinaD = 0;
+  SubunitFColor = 0, UserFColor = 0;
+  StartTabColor = EndTabColor = 13421772;
+  StartTabInactivColor = EndTabInactivColor = DarkenColor(13421772, 5);
+  StartVTitleColor = EndVTitleColor = StartTabColor;
+  VTitleFontColor = 0;
+  StartBkColor = EndBkColor = 12040119;
+}
+
+void TDesignObj::SetCustom(TKalvModuleKind kind, int aTip, bool isDesignState) {
+  const bool liste = kind == mListe;
+  KalvIni ini;
+  if (aTip >= 3 && aTip <= 10) {
+    std::string text = kPresetTexts[aTip - 3];
+    std::size_t p = text.find("@TIP@");
+    if (p != std::string::npos) text.replace(p, 5, std::to_string(aTip));
+    ini.SetText(text);
+  }
+  const std::string sec = "KVZ_DESIGN";
+  if (!isDesignState) {
+    if (DesignObjs[kind]) ini.WriteInteger(sec, "ABO_Invisible_DATE", DesignObjs[kind]->ABO_Invisible);
+    Cfg_UserID = 0;
+    Cfg_sUser = ini.ReadString(sec, "Cfg_User", "");
+    ABO_Invisible = ini.ReadInteger(sec, "ABO_Invisible_DATE", 0);
+    BOriz = ini.ReadInteger(sec, "BOriz_DATE", 0);
+    BVert = ini.ReadInteger(sec, "BVert_DATE", 0);
+    sBMP = ini.ReadString(sec, "BMP_DATE" + BackgroundSuffix(), "?");
+  }
+  TipDesign = ini.ReadInteger(sec, "TIPDESIGN_DATE", liste ? 4 : 3);
+  TipTitleBAR = ini.ReadInteger(sec, "TITLEBAR_DATE", liste ? 1 : 0);
+  for (const DesignKey& k : DesignKeys()) ReadKey(*this, ini, sec, k, "DATE", liste, true);
+}
+
+void TDesignObj::ReadDesignValues(TKalvModuleKind kind, const std::string& designName) {
+  fModul = "?";
+  const bool designNew = IsDesignNew(designName);
+  const bool liste = kind == mListe;
+  std::string file = designNew ? DesignPath + designName : designName;
+  std::string section = designNew ? "KVZ_DESIGN" + Modul() : "KVZ_DESIGN";
+  std::string s = designNew && liste ? "LISTE" : "DATE";
+  std::string e = designNew ? BackgroundSuffix() : "";
+  IniFile = std::make_unique<KalvIni>(file);
+  struct Release {
+    TDesignObj* d;
+    ~Release() { d->IniFile.reset(); }
+  } release{this};
+  KalvIni& ini = *IniFile;
+  Cfg_UserID = 0;
+  Cfg_sUser = ini.ReadString(section, "Cfg_User", "");
+  ABO_Invisible = ini.ReadInteger(section, "ABO_Invisible_" + s, 0);
+  BOriz = ini.ReadInteger(section, "BOriz_" + s, 0);
+  BVert = ini.ReadInteger(section, "BVert_" + s, 0);
+  sBMP = ini.ReadString(section, "BMP_" + s + e, "?");
+  if (designNew) {
+    TipDesign = ini.ReadInteger(section, "TIPDESIGN_" + s, -1);
+    if (TipDesign == -1) {
+      NewEntry = true;
+      TipDesign = liste ? 5 : 3;
+    }
+    TipTitleBAR = ini.ReadInteger(section, "TITLEBAR_" + s, liste ? 1 : 0);
+  }
+  if (TipDesign == 0)
+    SetDark();
+  else if (TipDesign == 1)
+    SetLight();
+  else if (TipDesign >= 3 && TipDesign <= 13)
+    SetCustom(kind, TipDesign, false);
+  else
+    for (const DesignKey& k : DesignKeys()) ReadKey(*this, ini, section, k, s, liste, false);
+  EndTabColor = StartTabColor;
+  EndTabInactivColor = StartTabInactivColor;
+  IniFile.reset();
+  ThemeValues();
+}
+
+bool TDesignObj::WriteDesignValues(TKalvModuleKind kind, const std::string& designName) {
+  if (IsThemeModeActive()) {
+    if (g_DesignNotice) g_DesignNotice("Designul ferestrei principale se salveaza doar cand tema este Normal.", "Design");
+    return false;
+  }
+  const bool designNew = IsDesignNew(designName);
+  const bool liste = kind == mListe;
+  std::string file = designNew ? DesignPath + designName : designName;
+  std::string section = designNew ? "KVZ_DESIGN" + Modul() : "KVZ_DESIGN";
+  std::string s = designNew && liste ? "LISTE" : "DATE";
+  std::string e = designNew ? BackgroundSuffix() : "";
+  IniFile = std::make_unique<KalvIni>(file);
+  struct Release {
+    TDesignObj* d;
+    ~Release() { d->IniFile.reset(); }
+  } release{this};
+  KalvIni& ini = *IniFile;
+  ini.WriteString(section, "Cfg_User", Cfg_sUser);
+  ini.WriteInteger(section, "ABO_Invisible_" + s, ABO_Invisible);
+  ini.WriteInteger(section, "BOriz_" + s, BOriz);
+  ini.WriteInteger(section, "BVert_" + s, BVert);
+  ini.WriteString(section, "BMP_" + s + e, sBMP);
+  ini.WriteInteger(section, "TIPDESIGN_" + s, TipDesign);
+  if (TipDesign == 2) {
+    ini.WriteInteger(section, "TITLEBAR_" + s, TipTitleBAR);
+    for (const char* pattern : kWriteOrder)
+      for (const DesignKey& k : DesignKeys())
+        if (KalvSameText(k.pattern, pattern)) {
+          std::string key = KeyOf(k.pattern, s);
+          if (k.type == DK::Name)
+            ini.WriteString(section, key, this->*k.name);
+          else
+            ini.WriteInteger(section, key, this->*k.num);
+        }
+  }
+  EndTabColor = StartTabColor;
+  EndTabInactivColor = StartTabInactivColor;
+  if (!ini.UpdateFile()) throw pf::rtl::EOSError("Cannot write " + file);
+  return true;
+}
+
+void TDesignObj::SetDesignValues(int aTip, TKalvModuleKind kind, const std::string& aCustomDesign) {
+  TipDesign = aTip;
+  if (aTip == 0)
+    SetDark();
+  else if (aTip == 1)
+    SetLight();
+  else if (aTip == 2)
+    ReadDesignValues(kind, aCustomDesign.empty() ? std::string("DesignNew.ini") : aCustomDesign);
+  else if (aTip >= 3 && aTip <= 13)
+    SetCustom(kind, aTip, false);
+  if (aTip != 2) ThemeValues();
+}
+
+void TDesignObj::ThemeValues() {
+  if (!IsThemeModeActive()) return;
+  for (TColor* c : {&MarginColor, &ViewSelColor, &ViewColor, &ViewGColor, &BaraColor, &ButoaneBaraColor, &SubMenuColor,
+                    &SubMenuSelColor, &StartBkColor, &EndBkColor, &StartVTitleColor, &EndVTitleColor, &StartTabColor,
+                    &EndTabColor, &StartTabInactivColor, &EndTabInactivColor, &BFColor, &BDColor})
+    *c = TransformThemeColor(*c, 0);
+  auto fix = [](TColor& text, TColor back, double ratio) { text = EnsureContrast(text, back, ratio); };
+  fix(ClaimModuleFontColor, StartBkColor, 0);
+  fix(LUsersFontColor, StartBkColor, 0);
+  fix(UserFColor, StartBkColor, 0);
+  fix(SubunitFColor, EndBkColor, 0);
+  fix(MainMenuFontColor, StartTabColor, 0);
+  fix(MainMenuSelFontColor, StartTabColor, 0);
+  fix(FirmaLunaFontColor, StartTabInactivColor, 7.0);
+  fix(FirmaLunaSelFontColor, StartTabInactivColor, 7.0);
+  fix(TabFontColor, StartTabColor, 0);
+  fix(TabInactivFontColor, StartTabInactivColor, 0);
+  fix(BaraMenuFontColor, ButoaneBaraColor, 0);
+  fix(SubMenuFontColor, SubMenuColor, 0);
+  fix(SubMenuSelFontColor, SubMenuSelColor, 0);
+  fix(BFFColor, BFColor, 0);
+  fix(BDFColor, BDColor, 0);
+  fix(VTitleFontColor, StartVTitleColor, 0);
+}
+
+std::string BackgroundFolder() { return pf::rtl::resolveCase(pf::os::programDir() + "Fundal") + "/"; }
+
+void InitNewDesign(TKalvImageSource& store, int mainWindowKind) {
+  if (mainWindowKind >= 0 && mainWindowKind < KalvModuleKindCount && DesignObjs[std::size_t(mainWindowKind)])
+    DesignObjs[std::size_t(mainWindowKind)]->ReadDesignValues(mDate, "DesignNew.ini");
+  if (DesignObjs[mDate]) DesignObjs[mDate]->ReadDesignValues(mDate, "DesignNew.ini");
+  if (DesignObjs[mListe]) DesignObjs[mListe]->ReadDesignValues(mListe, "DesignNew.ini");
+  LoadFormsPalette();
+  if (DesignObjs[mDate] && DesignObjs[mDate]->sBMP != "?")
+    store.FacesImg()->ChangeFaceBmp(faceMain, pf::rtl::resolveCase(BackgroundFolder() + DesignObjs[mDate]->sBMP));
+  if (DesignObjs[mListe] && DesignObjs[mListe]->sBMP != "?")
+    store.FacesImg()->ChangeFaceBmp(faceListe, pf::rtl::resolveCase(BackgroundFolder() + DesignObjs[mListe]->sBMP));
+}
+
+void DesignExecute(TKalvImageSource& store, TKalvFacesKindType btnKind, const PictureChooserFn& chooseFile,
+                   const LookErrorFn& showError, std::string& sBMP) {
+  auto doubled = [](std::string s) { return pf::rtl::stringReplace(s, "\\", "\\\\", pf::rtl::rfReplaceAll); };
+  auto error = [&](const std::string& item, const std::string& arg) {
+    if (showError) showError(pf::rtl::format(item, doubled(arg)));
+  };
+  // Written as "FUNDAL"; an existing folder of that name in any case is the same folder.
+  std::string folder = pf::rtl::resolveCase(pf::os::programDir() + "FUNDAL");
+  if (!KalvDirectoryExists(folder)) {
+    sBMP = "?";
+    if (!pf::rtl::forceDirectories(folder)) {
+      error(MLCtrl32 ? MLCtrl32->mlNuPotCreaDirectorulS.Text() : "Nu pot crea directorul # %s", folder);
+      return;
+    }
+    KalvIni def(folder + "/Default.bmp");
+    def.WriteString("KVZ", "BMP", "Forteaza BMP implicit");
+    def.UpdateFile();
+  }
+  std::string fileName = sBMP != "?" ? sBMP : "*.bmp";
+  if (!chooseFile || !chooseFile(folder, fileName)) return;
+  std::string f = pf::rtl::upperCase(fileName);
+  try {
+    // Only the default picture's own file resets the face; a name that merely contains it is a picture.
+    if (pf::rtl::upperCase(pf::rtl::extractFileName(f)) == "DEFAULT.BMP") f = "?";
+    store.FacesImg()->ChangeFaceBmp(btnKind, f == "?" ? f : fileName);
+    if (f != "?") {
+      sBMP = pf::rtl::extractFileName(f);
+      std::string target = folder + "/" + sBMP;
+      std::error_code ec;
+      bool inFolder = std::filesystem::equivalent(std::filesystem::path(fileName).parent_path(), folder, ec);
+      if (!inFolder) {
+        pf::ui::Picture pic;
+        if (!pic.loadFromFile(fileName) || !pic.bitmap().saveToFile(target)) throw pf::rtl::EOSError("save");
+      }
+    } else {
+      sBMP = "?";
+    }
+  } catch (...) {
+    sBMP = "?";
+    error(Ml ? Ml->mlNuPotIncarcaSFormatNecunoscut.Text() : "Nu pot incarca # %s #Format necunoscut", f);
+  }
+}
+
+// =====================================================================================================================
+// Unit start and end
+
+void ThemeUnitStart() { InitTheme(); }
+
+void ThemeUnitEnd() { ClearProtectedColors(); }
+
+void ColorNamesUnitStart() {
+  g_SuppressColorPick = true;
+  RegisterFrameworkColorNames();
+}
+
+void ColorNamesUnitEnd() {}
+
+void LookUnitStart() {
+  for (std::size_t k = 0; k < DesignObjs.size(); ++k)
+    if (!DesignObjs[k]) DesignObjs[k] = new TDesignObj();
+  if (!ImageSource) ImageSource = new TKalvImageSource();
+  g_GradientLook = true;
+  if (g_GradientLook) {
+    g_HintColor = 0xE6E2D9;
+  } else {
+    ClassicFrameworkColors();
+    g_HintColor = 0x00FFFF;
+  }
+  if (pf::ui::Application::exists()) pf::ui::Application::instance().setHintColor(g_HintColor);
+}
+
+void LookUnitEnd() {
+  FreeCornerDib();
+  for (TDesignObj*& d : DesignObjs) {
+    delete d;
+    d = nullptr;
+  }
+  delete ImageSource;
+  ImageSource = nullptr;
+  ReleasePictureNameTables();
+  ReleaseCornerMasks();
+  ReleaseTokenTable();
+}
+
+void RegisterLookUnits() {
+  pf::rtl::Startup::add(300, "theme.mode", ThemeUnitStart, ThemeUnitEnd);
+  pf::rtl::Startup::add(310, "theme.colornames", ColorNamesUnitStart, ColorNamesUnitEnd);
+  pf::rtl::Startup::add(320, "theme.look", LookUnitStart, LookUnitEnd);
+}
+
+namespace {
+[[maybe_unused]] const bool lookUnitsRegistered = (RegisterLookUnits(), true);
+}  // namespace
 
 }  // namespace kvz

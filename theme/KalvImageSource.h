@@ -26,6 +26,17 @@ bool IsModernLook();
 bool IsDesignTimeHost();
 std::string DesignTokenIniPath();
 void ClassicFrameworkColors();
+
+// Unit start and end of the look: theme mode and protected colours; colour names; design presets, picture store,
+// gradient switch and hint colour. Registered with the platform's ordered start-up (also done when this unit is
+// linked in); the ends run in reverse order.
+void ThemeUnitStart();
+void ThemeUnitEnd();
+void ColorNamesUnitStart();
+void ColorNamesUnitEnd();
+void LookUnitStart();
+void LookUnitEnd();
+void RegisterLookUnits();
 // Stands in for the running program's file name when the development host is recognised (tests).
 void SetProgramNameForLook(const std::string& name);
 
@@ -190,5 +201,119 @@ private:
 };
 
 extern TKalvImageSource* ImageSource;
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Design presets of the main window
+
+class KalvIni;
+
+class TDesignObj {
+public:
+  TDesignObj();
+  ~TDesignObj();
+
+  std::unique_ptr<KalvIni> IniFile;  // open only while a design is read or written
+  std::int64_t Cfg_UserID = 0;
+  std::string fModul = "?";
+  std::string Cfg_sUser;
+  bool NewEntry = false;
+  int BOriz = 0;
+  int BVert = 0;
+  int TipDesign = 0;
+  int TipTitleBAR = 0;
+  std::string sBMP;
+  TColor MarginColor = 0;
+  TColor ViewSelColor = 0;
+  TColor ClaimModuleFontColor = 0;
+  TColor LUsersFontColor = 0;
+  int ABO_Invisible = 0;
+  TColor MainMenuFontColor = 0;
+  std::string MainMenuFontName;
+  int MainMenuFontBold = 0;
+  int MainMenuFontSIZE = 0;
+  TColor TabFontColor = 0;
+  std::string TabFontNAME;
+  int TabFontBOLD = 0;
+  int TabFontSIZE = 0;
+  TColor TabInactivFontColor = 0;
+  TColor BaraColor = 0;
+  TColor ButoaneBaraColor = 0;
+  TColor BaraMenuFontColor = 0;
+  std::string BaraMenuFontName;
+  int BaraMenuFontBold = 0;
+  int BaraMenuFontSIZE = 0;
+  TColor MainMenuSelFontColor = 0;
+  TColor SubMenuColor = 0;
+  TColor SubMenuFontColor = 0;
+  TColor SubMenuSelColor = 0;
+  TColor SubMenuSelFontColor = 0;
+  int TipBulinaF = 0;
+  int TipBulinaD = 0;
+  TColor InactiveAsort = 0;
+  TColor StartBkColor = 0;
+  TColor EndBkColor = 0;
+  TColor ViewColor = 0;
+  TColor ViewGColor = 0;
+  TColor StartVTitleColor = 0;
+  TColor EndVTitleColor = 0;
+  TColor VTitleFontColor = 0;
+  std::string VTitleFontName;
+  int VTitleFontSIZE = 0;
+  int VTitleFontBold = 0;
+  std::string FirmaLunaFontName;
+  std::string ModulFontName;
+  int FirmaLunaFontSIZE = 0;
+  int ModulFontSIZE = 0;
+  TColor FirmaLunaFontColor = 0;
+  int FirmaLunaFontBold = 0;
+  TColor FirmaLunaSelFontColor = 0;
+  int FirmaLunaSelFontBold = 0;
+  TColor ModulFontColor = 0;
+  int ModulFontBold = 0;
+  TColor ModulSelFontColor = 0;
+  int ModulSelFontBold = 0;
+  TColor StartTabColor = 0;
+  TColor EndTabColor = 0;
+  TColor StartTabInactivColor = 0;
+  TColor EndTabInactivColor = 0;
+  TColor BFColor = 0;
+  TColor BFFColor = 0;
+  TColor BDColor = 0;
+  TColor BDFColor = 0;
+  TColor SubunitFColor = 0;
+  TColor UserFColor = 0;
+  std::string DesignPath;
+  int Tip = 0;
+
+  std::string Modul();
+  void SetDark();
+  void SetLight();
+  void SetCustom(TKalvModuleKind kind, int aTip, bool isDesignState);
+  void ReadDesignValues(TKalvModuleKind kind, const std::string& designName);
+  // False (and nothing written) while a theme mode other than Normal is active.
+  bool WriteDesignValues(TKalvModuleKind kind, const std::string& designName);
+  void SetDesignValues(int aTip, TKalvModuleKind kind, const std::string& aCustomDesign);
+  void ThemeValues();
+};
+
+// One design per module kind, owned by the look unit.
+extern std::array<TDesignObj*, KalvModuleKindCount> DesignObjs;
+
+// The notice WriteDesignValues gives while a theme mode is active (text, caption); the user-interface layer installs
+// its message box here.
+using DesignNoticeFn = std::function<void(const std::string& text, const std::string& caption)>;
+void SetDesignNotice(DesignNoticeFn fn);
+
+// Loads the designs of the running main window (mainWindowKind < 0: the main form is no main window) and its
+// background pictures.
+void InitNewDesign(TKalvImageSource& store, int mainWindowKind);
+// Lets the user pick a background picture: chooseFile shows the open-picture dialog (initial folder, file name in
+// and out) and answers whether the user confirmed; showError shows a message of the framework.
+using PictureChooserFn = std::function<bool(const std::string& initialDir, std::string& fileName)>;
+using LookErrorFn = std::function<void(const std::string& text)>;
+void DesignExecute(TKalvImageSource& store, TKalvFacesKindType btnKind, const PictureChooserFn& chooseFile,
+                   const LookErrorFn& showError, std::string& sBMP);
+// The background folder beside the program (as "Fundal"; found in any case).
+std::string BackgroundFolder();
 
 }  // namespace kvz

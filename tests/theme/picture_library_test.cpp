@@ -176,8 +176,12 @@ TEST(PictureLibrary, FacesCanBeSwappedAndRestored) {
   EXPECT_EQ(s.FacesImg()->FacesGetImage(faceMain)->width(), 10);
   s.FacesImg()->ChangeFaceBmp(faceMain, "?");
   pf::ui::Bitmap* restored = s.FacesImg()->FacesGetImage(faceMain);
-  EXPECT_EQ(restored, &s.FindImage("XImageDate")->Picture.bitmap());
   EXPECT_EQ(restored->width(), 48);  // the saved copy of the original face
+  // Loading again and restoring again still gives the original: the saved copy is never loaded over.
+  s.FacesImg()->ChangeFaceBmp(faceMain, file.string());
+  s.FacesImg()->ChangeFaceBmp(faceMain, "?");
+  EXPECT_EQ(s.FacesImg()->FacesGetImage(faceMain)->width(), 48);
+  EXPECT_EQ(s.FindImage("XImageDate")->Picture.bitmap().width(), 48);
   s.FacesImg()->ChangeFaceBmp(faceHatch, "?");
   EXPECT_EQ(s.FacesImg()->FacesGetImage(faceHatch), nullptr);
   fs::remove(file);
