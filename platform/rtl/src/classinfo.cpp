@@ -58,6 +58,7 @@ private:
     add("TPersistent", typeid(Persistent), nullptr, nullptr);
     add("TComponent", typeid(Component), byName["TPERSISTENT"],
         [](Component* owner) -> Component* { return new Component(owner); });
+    add("TStringList", typeid(StringList), byName["TPERSISTENT"], nullptr);
   }
 };
 

@@ -89,6 +89,19 @@ TEST(StringList, DelimitedAndCommaText) {
   EXPECT_EQ(l.toVector(), (std::vector<std::string>{"x y", "z"}));
 }
 
+TEST(StringList, AssignCopiesAndRefusesOtherClasses) {
+  StringList a("x\ny"), b;
+  b.assign(&a);
+  EXPECT_EQ(b.toVector(), a.toVector());
+  Component c;
+  try {
+    b.assign(&c);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a TComponent to a TStringList");
+  }
+}
+
 TEST(StringList, ChangeEventsRespectUpdates) {
   StringList l;
   int changes = 0;
