@@ -1,6 +1,7 @@
 #include "pf/db/dataset.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "pf/db/datasource.h"
 #include "pf/db/indexes.h"
@@ -429,39 +430,54 @@ void DataSet::calculateFields() {
 
 void DataSet::scrollTo(int pos) {
   const int old = cursorPosition();
+  const Bookmark oldRow = rowIdentity();
   doBeforeScroll();
   internalSetPosition(pos);
-  afterScrollNotify(old);
+  afterScrollNotify(old, oldRow);
 }
 
-void DataSet::afterScrollNotify(int oldPos) {
+void DataSet::afterScrollNotify(int oldPos, const Bookmark& oldRow) {
   const int now = cursorPosition();
-  if (now != oldPos) {
+  if (now != oldPos || !(rowIdentity() == oldRow)) {
     notifyScrolled(now - oldPos);
     doAfterScroll();
   }
+}
+
+void DataSet::resetView(const std::function<void()>& rebuild) {
+  checkBrowseMode();
+  const Bookmark oldRow = rowIdentity();
+  doBeforeScroll();
+  rebuild();
+  internalFirst();
+  bof_ = true;
+  eof_ = internalRecordCount() == 0;
+  dataEvent(DataEvent::deDataSetChange);
+  if (!(rowIdentity() == oldRow)) doAfterScroll();
 }
 
 void DataSet::first() {
   checkActive();
   checkBrowseMode();
   const int old = cursorPosition();
+  const Bookmark oldRow = rowIdentity();
   doBeforeScroll();
   internalFirst();
   bof_ = true;
   eof_ = internalRecordCount() == 0;
-  afterScrollNotify(old);
+  afterScrollNotify(old, oldRow);
 }
 
 void DataSet::last() {
   checkActive();
   checkBrowseMode();
   const int old = cursorPosition();
+  const Bookmark oldRow = rowIdentity();
   doBeforeScroll();
   internalLast();
   eof_ = true;
   bof_ = internalRecordCount() == 0;
-  afterScrollNotify(old);
+  afterScrollNotify(old, oldRow);
 }
 
 void DataSet::next() { moveBy(1); }
@@ -472,6 +488,7 @@ int DataSet::moveBy(int distance) {
   checkBrowseMode();
   const int count = internalRecordCount();
   const int old = cursorPosition();
+  const Bookmark oldRow = rowIdentity();
   doBeforeScroll();
   if (count == 0) {
     bof_ = eof_ = true;
@@ -496,7 +513,7 @@ int DataSet::moveBy(int distance) {
     eof_ = false;
   }
   if (target != old) internalSetPosition(target);
-  afterScrollNotify(old);
+  afterScrollNotify(old, oldRow);
   return cursorPosition() - old;
 }
 
@@ -505,47 +522,54 @@ void DataSet::gotoBookmark(const Bookmark& b) {
   checkBrowseMode();
   if (!bookmarkValid(b)) bookmarkNotFound();
   const int old = cursorPosition();
+  const Bookmark oldRow = rowIdentity();
   doBeforeScroll();
   internalGotoBookmark(b);
   bof_ = eof_ = false;
-  afterScrollNotify(old);
+  afterScrollNotify(old, oldRow);
 }
 
 // --- filters ---
 
 void DataSet::setFiltered(bool f) {
   if (filtered_ == f) return;
-  if (active()) checkBrowseMode();
-  filtered_ = f;
-  if (active()) {
-    filterChanged();
-    first();
-    dataEvent(DataEvent::deDataSetChange);
+  if (!active()) {
+    filtered_ = f;
+    return;
   }
+  resetView([&] {
+    filtered_ = f;
+    filterChanged();
+  });
 }
 
 void DataSet::setFilter(std::string text) {
-  if (active()) checkBrowseMode();
-  filterText_ = std::move(text);
-  if (active()) {
-    filterChanged();
-    if (filtered_) {
-      first();
-      dataEvent(DataEvent::deDataSetChange);
-    }
+  if (!active()) {
+    filterText_ = std::move(text);
+    return;
   }
+  if (!filtered_) {
+    checkBrowseMode();
+    filterText_ = std::move(text);
+    filterChanged();  // compiled now so that a bad expression is reported here
+    return;
+  }
+  resetView([&] {
+    filterText_ = std::move(text);
+    filterChanged();
+  });
 }
 
 void DataSet::setFilterOptions(FilterOptions o) {
-  if (active()) checkBrowseMode();
-  filterOptions_ = o;
-  if (active()) {
-    filterChanged();
-    if (filtered_) {
-      first();
-      dataEvent(DataEvent::deDataSetChange);
-    }
+  if (!active() || !filtered_) {
+    filterOptions_ = o;
+    if (active()) filterChanged();
+    return;
   }
+  resetView([&] {
+    filterOptions_ = o;
+    filterChanged();
+  });
 }
 
 // --- controls and sources ---

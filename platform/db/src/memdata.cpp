@@ -663,14 +663,12 @@ void CustomMemData::setRange(const std::vector<Value>& startValues, const std::v
   checkActive();
   checkBrowseMode();
   if (key_.empty()) error(msg::NoIndex);
-  rangeStart_ = startValues;
-  rangeEnd_ = endValues;
-  rangeActive_ = true;
-  rebuildView(-1);
-  cur_ = view_.empty() ? -1 : 0;
-  setBofEof(true, view_.empty());
-  dataEvent(DataEvent::deDataSetChange);
-  doAfterScroll();
+  resetView([&] {
+    rangeStart_ = startValues;
+    rangeEnd_ = endValues;
+    rangeActive_ = true;
+    rebuildView(-1);
+  });
 }
 
 void CustomMemData::cancelRange() {
@@ -773,6 +771,13 @@ int CustomMemData::compareBookmarks(const Bookmark& a, const Bookmark& b) const 
   const int pa = bookmarkValid(a) ? findPosition(a.row) : -1;
   const int pb = bookmarkValid(b) ? findPosition(b.row) : -1;
   return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+
+Bookmark CustomMemData::rowIdentity() const {
+  if (!store_ || !viewBuilt_) return {};
+  const std::int64_t row = rowAt(cursorPosition());
+  if (state() == dsInsert || row < 0) return {};
+  return Bookmark{store_.get(), store_->generation(), static_cast<std::uint32_t>(row)};
 }
 
 void CustomMemData::internalGotoBookmark(const Bookmark& b) {

@@ -73,6 +73,12 @@ TEST_F(StateTest, EveryOperationFromEveryStateFiresTheEventsInOrder) {
        "BeforeCancel, AfterCancel"},
       {"delete while editing", editModified, [](MemTable& t) { t.remove(); }, dsBrowse,
        "BeforeDelete, BeforeScroll, AfterDelete, AfterScroll"},
+      {"filter hiding the current row", nothing, [](MemTable& t) { t.setFilter("ID > 1"); t.setFiltered(true); },
+       dsBrowse, "BeforeScroll, AfterScroll"},
+      {"filter keeping the current row first", nothing,
+       [](MemTable& t) { t.setFilter("ID <> 2"); t.setFiltered(true); }, dsBrowse, "BeforeScroll"},
+      {"range", [](MemTable& t) { t.setIndexFieldNames("ID"); },
+       [](MemTable& t) { t.setRange({Value(2)}, {Value(3)}); }, dsBrowse, "BeforeScroll, AfterScroll"},
       {"close while editing", editModified, [](MemTable& t) { t.close(); }, dsInactive, "BeforeClose, AfterClose"},
   };
   for (const auto& c : cases) {
@@ -84,6 +90,9 @@ TEST_F(StateTest, EveryOperationFromEveryStateFiresTheEventsInOrder) {
     EXPECT_EQ(t.state(), c.expected);
     EXPECT_EQ(log.text(), c.events);
     t.close();
+    t.setFiltered(false);
+    t.setFilter("");
+    t.setIndexFieldNames("");
   }
 }
 

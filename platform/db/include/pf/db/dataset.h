@@ -6,6 +6,7 @@
 // every piece of bookkeeping (state, links, cursor) is done by the public operations around them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -248,6 +249,11 @@ protected:
   [[noreturn]] void bookmarkNotFound() const;
   // Moves to a row of a valid bookmark (no events).
   virtual void internalGotoBookmark(const Bookmark& b) = 0;
+  // The current row as a bookmark, without checks (empty when none): tells whether a move changed the row.
+  virtual Bookmark rowIdentity() const { return {}; }
+  // The view changes under the cursor (filter, range): BeforeScroll, rebuild, first row, links told,
+  // AfterScroll when the current row is another one.
+  void resetView(const std::function<void()>& rebuild);
   [[noreturn]] void error(std::string_view message) const;
   // Called by internalRefresh when the row the cursor was on is gone (refresh then raises the bookmark text).
   void markRefreshLostRow() { refreshLostRow_ = true; }
@@ -267,7 +273,7 @@ private:
   void removeDataSource(DataSource* ds);
   void doInsert(bool append);
   void scrollTo(int pos);  // the common scroll path (events only when the row changes)
-  void afterScrollNotify(int oldPos);
+  void afterScrollNotify(int oldPos, const Bookmark& oldRow);
 
   FieldDefs fieldDefs_;
   std::vector<std::unique_ptr<Field>> fields_;

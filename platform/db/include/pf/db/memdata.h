@@ -150,6 +150,7 @@ protected:
   int internalRecordCount() const override;
   bool isCursorOpen() const override { return store_ != nullptr && viewBuilt_; }
   void internalGotoBookmark(const Bookmark& b) override;
+  Bookmark rowIdentity() const override;
   void filterChanged() override;
 
   // Row id at a view position (-1 outside).
