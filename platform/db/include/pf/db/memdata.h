@@ -165,6 +165,7 @@ private:
   bool rowPassesFilter(std::uint32_t row) const;
   bool rowInRange(std::uint32_t row) const;
   void applyKeyChange();
+  void sortView();
   void resolveKey();
   int compareRows(std::uint32_t a, std::uint32_t b) const;
   int compareRowToKey(std::uint32_t row, const std::vector<rtl::Value>& key, std::size_t parts,
