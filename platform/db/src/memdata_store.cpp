@@ -181,6 +181,15 @@ std::uint8_t* RowStore::pack(const std::vector<rtl::Value>& input, bool converte
 
 std::uint32_t RowStore::append(const std::vector<rtl::Value>& values) { return insertAt(values, -1); }
 
+std::uint32_t RowStore::appendConverted(const std::vector<rtl::Value>& values) {
+  std::uint8_t* rec = pack(values, true);
+  const auto row = static_cast<std::uint32_t>(slots_.size());
+  slots_.push_back(rec);
+  natural_.push_back(row);
+  ++live_;
+  return row;
+}
+
 std::uint32_t RowStore::insertAt(const std::vector<rtl::Value>& values, int naturalPos) {
   std::uint8_t* rec = pack(values, false);
   const auto row = static_cast<std::uint32_t>(slots_.size());

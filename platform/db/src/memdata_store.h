@@ -46,6 +46,8 @@ public:
   // --- rows ---
   // Packs values (one per column; missing = null) converted to the column kinds.
   std::uint32_t append(const std::vector<rtl::Value>& values);
+  // Values already of the column kinds (Null, or what toColumnKind gives): no conversion pass.
+  std::uint32_t appendConverted(const std::vector<rtl::Value>& values);
   // Adds a row at natural position `naturalPos` (-1 = end).
   std::uint32_t insertAt(const std::vector<rtl::Value>& values, int naturalPos);
   void replace(std::uint32_t row, const std::vector<rtl::Value>& values);

@@ -39,8 +39,9 @@ class Writer {
 public:
   rtl::Bytes out;
   void raw(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    if (n) std::memcpy(out.data() + at, p, n);
   }
   void u8(std::uint8_t v) { out.push_back(v); }
   void u16(std::uint16_t v) {
@@ -207,7 +208,7 @@ Loaded parse(const rtl::Bytes& data, std::string_view source) {
         case Storage::None: row[c] = Value::null(); break;
       }
     }
-    out.store->append(row);
+    out.store->appendConverted(row);
   }
   if (!r.atEnd()) r.fail("unexpected data after the rows");
   return out;
