@@ -357,7 +357,8 @@ private:
       const char* name;
       int minArgs, maxArgs;
     } funcs[] = {{"NVL", 2, 2},  {"UPPER", 1, 1},  {"LOWER", 1, 1},  {"TRUNC", 1, 2},
-                 {"TO_DATE", 1, 2}, {"SUBSTR", 2, 3}, {"LENGTH", 1, 1}, {"TRIM", 1, 1}};
+                 {"TO_DATE", 1, 2}, {"SUBSTR", 2, 3}, {"LENGTH", 1, 1}, {"TRIM", 1, 1},
+                 {"TO_CHAR", 1, 2}, {"CHR", 1, 1}};
     const auto* spec = std::find_if(std::begin(funcs), std::end(funcs), [&](const auto& f) { return rtl::sameText(f.name, name); });
     if (spec == std::end(funcs)) fail("unknown function '" + name + "'");
     advance();  // (
@@ -596,6 +597,24 @@ private:
     return Value(rtl::DateTime(date.value + time.value));
   }
 
+  // "dd.mm.yyyy hh24:mi:ss" → "dd.mm.yyyy hh:nn:ss" (the runtime's date format letters).
+  static std::string oracleMaskToFormat(const std::string& mask) {
+    std::string m = rtl::lowerCase(mask);
+    m = rtl::stringReplace(m, "hh24", "hh");
+    m = rtl::stringReplace(m, "mi", "nn");
+    std::string out;
+    for (char c : m) {
+      if (c == '.' || c == ':' || c == '/' || c == '-') {
+        out += '"';
+        out += c;
+        out += '"';
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  }
+
   Value function(const FilterNode& n) const {
     std::vector<Value> a;
     for (const auto& arg : n.args) a.push_back(eval(*arg));
@@ -621,6 +640,12 @@ private:
       const int digits = a.size() > 1 && !a[1].isNull() ? static_cast<int>(a[1].asInt64()) : 0;
       if (a[0].kind() == Value::Kind::Int && digits >= 0) return a[0];
       return Value(a[0].asDecimal().round(std::max(digits, 0), rtl::RoundMode::Truncate));
+    }
+    if (f == "CHR") return Value(rtl::utf8::fromCodePoint(static_cast<char32_t>(a[0].asInt64())));
+    if (f == "TO_CHAR") {
+      if (a.size() > 1 && !a[1].isNull() && a[0].kind() == Value::Kind::DateTime)
+        return Value(rtl::formatDateTime(oracleMaskToFormat(a[1].asString()), *a[0].getIf<rtl::DateTime>()));
+      return Value(a[0].asString());
     }
     if (f == "TO_DATE") return toDate(a[0].asString(), a.size() > 1 && !a[1].isNull() ? a[1].asString() : std::string());
     return Value::null();

@@ -429,6 +429,8 @@ void CustomMemData::compileFilter() {
   auto* fields = &prog->fields;
   prog->expr = FilterExpression::compile(filter(), filterOptions(), [this, fields](std::string_view name) {
     Field* f = findField(name);
+    // A qualified column ("a.NAME") names the dataset's field NAME.
+    if (!f && name.find('.') != std::string_view::npos) f = findField(name.substr(name.rfind('.') + 1));
     if (!f) return -1;
     fields->push_back(f);
     return static_cast<int>(fields->size()) - 1;

@@ -82,6 +82,12 @@ TEST_F(FilterTest, ExpressionTable) {
       {"TRUNC(WHEN) = TO_DATE('15.01.2024', 'dd.mm.yyyy')", 0, "2"},
       {"WHEN > TO_DATE('2024-01-10 12:00:00', 'yyyy-mm-dd hh24:mi:ss')", 0, "2,3"},
       {"TRUNC(AMOUNT) = 10", 0, "1"},
+      // The Oracle form composed by the grid's filter row.
+      {"NAME is not null and (UPPER(NAME) like '%AN%' OR UPPER(NAME) like 'O'||to_char(chr(39))||'%')", 0, "1,2,3,5"},
+      {"TIP is  null or (UPPER(TIP) like '%C%')", 0, "3,5"},
+      {"NVL(t.AMOUNT,0)=0", 0, "2,4"},
+      {"trunc(WHEN) > to_date('5.1.2024', 'dd.mm.yyyy') AND WHEN <= to_date('15.01.2024','dd.mm.yyyy')", 0, "2,5"},
+      {"TO_CHAR(WHEN, 'dd.mm.yyyy') = '31.01.2024'", 0, "3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expr);
