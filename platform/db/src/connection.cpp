@@ -93,6 +93,13 @@ void Connection::commit() {
 
 void Connection::rollback() {
     if (depth_ == 0) return;
+    if (!connected()) {
+        // The loss was reported by the statement that met it; the server has dropped the
+        // transaction with the session, so a rollback in a cleanup path has nothing to undo.
+        depth_ = 0;
+        connected_ = false;
+        return;
+    }
     if (depth_ == 1) {
         try {
             guarded([&](Driver& d) { d.rollback(); });

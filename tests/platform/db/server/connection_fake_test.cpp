@@ -116,6 +116,24 @@ TEST_F(FakeConnection, LostConnectionIsReportedAndStaysLost) {
     EXPECT_THROW(conn.executeDirect("select 1 from dual"), EDatabaseError);
 }
 
+TEST_F(FakeConnection, RollbackAfterALossDoesNotHideTheFirstError) {
+    conn.startTransaction();
+    fake->loseConnection();
+    std::string first;
+    try {
+        try {
+            conn.executeDirect("INSERT INTO T VALUES (1)");
+        } catch (...) {
+            conn.rollback(); // the usual cleanup path
+            throw;
+        }
+    } catch (const EServerError& e) {
+        first = e.what();
+    }
+    EXPECT_NE(first.find("ORA-03113"), std::string::npos) << first;
+    EXPECT_EQ(conn.transactionDepth(), 0);
+}
+
 TEST_F(FakeConnection, ScalarFromScriptedRows) {
     ResultSet rs;
     rs.columns = {{"X", SqlType::Integer}};
