@@ -10,21 +10,30 @@ std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+// Plain words are searched as text: std::regex recurses per character and long statement
+// texts (package bodies, XML) would exhaust the stack.
+bool isLiteral(const std::string& p) { return p.find_first_of("\\^$.|?*+()[]{}") == std::string::npos; }
 } // namespace
 
 struct FakeDriver::Rule {
+    std::string literal; // upper-cased; set when the pattern has no regular-expression syntax
     std::regex pattern;
     std::optional<ResultSet> rows;
     std::optional<EServerError> error;
     int times = -1;
 };
 
+void FakeDriver::setPattern(Rule& r, const std::string& pattern) {
+    if (isLiteral(pattern)) r.literal = upper(pattern);
+    else r.pattern = std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
+}
+
 FakeDriver::FakeDriver(std::string driverId) : id_(std::move(driverId)) {}
 FakeDriver::~FakeDriver() = default;
 
 void FakeDriver::answer(const std::string& pattern, ResultSet rows, int times) {
     auto r = std::make_shared<Rule>();
-    r->pattern = std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
+    setPattern(*r, pattern);
     r->rows = std::move(rows);
     r->times = times;
     rules_.push_back(std::move(r));
@@ -36,7 +45,7 @@ void FakeDriver::fail(const std::string& pattern, std::int32_t oraCode, const st
 
 void FakeDriver::fail(const std::string& pattern, const EServerError& error, int times) {
     auto r = std::make_shared<Rule>();
-    r->pattern = std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
+    setPattern(*r, pattern);
     r->error = error;
     r->times = times;
     rules_.push_back(std::move(r));
@@ -87,9 +96,12 @@ void FakeDriver::checkLive() const {
 ResultSet FakeDriver::respond(const std::string& sql, const std::vector<BindValue>& binds, bool record) {
     checkLive();
     if (record) log_.push_back({sql, binds});
+    const std::string upperSql = upper(sql);
     for (auto it = rules_.rbegin(); it != rules_.rend(); ++it) {
         Rule& rule = **it;
-        if (!std::regex_search(sql, rule.pattern)) continue;
+        bool match = rule.literal.empty() ? std::regex_search(sql, rule.pattern)
+                                          : upperSql.find(rule.literal) != std::string::npos;
+        if (!match) continue;
         std::shared_ptr<Rule> keep = *it;
         if (rule.times > 0 && --rule.times == 0) rules_.erase(std::next(it).base());
         if (keep->error) {

@@ -84,6 +84,13 @@ TEST_F(FakeConnection, OracleErrorTextFromScript) {
     EXPECT_NO_THROW(conn.executeDirect("UPDATE T SET A = 1")); // the rule was for one statement
 }
 
+TEST_F(FakeConnection, LongStatementsMatchPlainPatterns) {
+    fake->fail("incarcare_struct", 6550, "line 1, column 1: PLS-00103");
+    std::string body = "CREATE OR REPLACE PACKAGE BODY SRC.INCARCARE_STRUCT AS\n" + std::string(5'000'000, 'x');
+    EXPECT_THROW(conn.executeDirect(body), EServerError);
+    EXPECT_NO_THROW(conn.executeDirect(std::string(5'000'000, 'y')));
+}
+
 TEST_F(FakeConnection, ParametersByNameBecomeBinds) {
     Params p;
     p.add("K").setAsString("abc");

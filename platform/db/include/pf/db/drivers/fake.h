@@ -24,7 +24,7 @@ public:
     ~FakeDriver() override;
 
     // --- script. Patterns are ECMAScript regular expressions searched in the statement text,
-    // ignoring case; the rule added last wins. `times` < 0: the rule stays; otherwise it answers
+    // ignoring case (a pattern of plain words is searched as text); the rule added last wins. `times` < 0: the rule stays; otherwise it answers
     // that many statements and is then dropped.
     void answer(const std::string& pattern, ResultSet rows, int times = -1);
     void fail(const std::string& pattern, std::int32_t oraCode, const std::string& text, int times = -1);
@@ -57,6 +57,7 @@ public:
 
 private:
     struct Rule;
+    static void setPattern(Rule& r, const std::string& pattern);
     ResultSet respond(const std::string& sql, const std::vector<BindValue>& binds, bool record);
     void checkLive() const;
 
