@@ -894,7 +894,7 @@ void CustomMemData::resync() {
 
 void CustomMemData::copyFieldDefs(const DataSet& source) {
   checkInactive();
-  clearFieldObjects();
+  if (defaultFields()) clearFieldObjects();  // persistent fields stay and are bound by name
   fieldDefs().clear();
   for (int i = 0; i < source.fieldCount(); ++i) {
     const Field* f = source.fields(i);

@@ -270,8 +270,7 @@ void MemTable::createDataSet() {
 
 void MemTable::loadFromBytes(const rtl::Bytes& bytes) {
   Loaded l = parse(bytes, name().empty() ? std::string_view("<stream>") : std::string_view(name()));
-  close();
-  clearFieldObjects();
+  close();  // persistent fields stay and are bound to the loaded definitions by name
   fieldDefs().clear();
   for (const FieldDef& d : l.defs) fieldDefs().add(d);
   indexDefs() = l.indexes;
@@ -282,8 +281,7 @@ void MemTable::loadFromBytes(const rtl::Bytes& bytes) {
 void MemTable::loadFromFile(std::string_view path) {
   const rtl::Bytes data = rtl::readAllBytes(path);
   Loaded l = parse(data, path);
-  close();
-  clearFieldObjects();
+  close();  // persistent fields stay and are bound to the loaded definitions by name
   fieldDefs().clear();
   for (const FieldDef& d : l.defs) fieldDefs().add(d);
   indexDefs() = l.indexes;

@@ -211,3 +211,37 @@ TEST(MemTableCrc, KnownValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemTablePersistentFields, LoadingBindsThemByName) {
+  MemTable a;
+  a.fieldDefs().add("ID", ftInteger);
+  a.fieldDefs().add("NAME", ftString, 10);
+  a.createDataSet();
+  a.appendRecord({1, "one"});
+  const pf::rtl::Bytes file = a.saveToBytes();
+
+  MemTable b;
+  auto& name = b.addField<StringField>("name", 10);
+  auto& calc = b.addField<StringField>("SHOUT", 12);
+  calc.setFieldKind(fkCalculated);
+  b.onCalcFields = [](DataSet* ds) { ds->fieldByName("SHOUT").setAsString(ds->fieldByName("NAME").asString() + "!"); };
+  b.loadFromBytes(file);
+  EXPECT_EQ(b.fieldCount(), 2);
+  EXPECT_EQ(&b.fieldByName("NAME"), &name);
+  EXPECT_EQ(name.asString(), "one");
+  EXPECT_EQ(b.fieldByName("SHOUT").asString(), "one!");
+
+  MemTable c;
+  c.addField<IntegerField>("MISSING");
+  try {
+    c.loadFromBytes(file);
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Field 'MISSING' not found");
+  }
+  EXPECT_FALSE(c.active());
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 // Filter expressions over the fields of a record:
 //   OR AND NOT, = <> < > <= >=, IS [NOT] NULL, [NOT] LIKE ('%' and '_'), [NOT] BETWEEN a AND b, [NOT] IN (...),
 //   + - * / ||, 'text' (doubled quotes), numbers with '.', field names (bare or [quoted]), NULL, TRUE, FALSE and
-//   the functions NVL UPPER LOWER TRUNC TO_DATE SUBSTR LENGTH TRIM.
+//   the functions NVL UPPER LOWER TRUNC TO_DATE TO_CHAR CHR SUBSTR LENGTH TRIM.
 // Comparisons with Null are unknown (a record passes only when the whole expression is true). With
 // foCaseInsensitive strings compare ignoring case; unless foNoPartialCompare, "= 'abc*'" matches a prefix.
 // Errors: EDatabaseError("Filter expression error: <detail>").
