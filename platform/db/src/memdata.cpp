@@ -517,6 +517,7 @@ Value CustomMemData::getOldFieldData(const Field& field) const {
     if (row < 0) return Value::null();
     return store_->get(static_cast<std::uint32_t>(row), field.fieldNo());
   }
+  ensureView();
   row = rowAt(cur_);
   if (row < 0) return Value::null();
   return store_->originalValue(static_cast<std::uint32_t>(row), field.fieldNo());
@@ -569,6 +570,7 @@ void CustomMemData::internalInsert(bool append) {
 
 void CustomMemData::internalPost() {
   checkRequired();
+  ensureView();
   std::uint32_t row;
   if (bufRow_ < 0) {
     // Natural position: before the row the insert was made in front of, or at the end when appending.
@@ -587,6 +589,7 @@ void CustomMemData::internalPost() {
     cur_ = pos >= 0 ? pos : std::min(insertPos_, static_cast<int>(view_.size()) - 1);
   } else {
     row = static_cast<std::uint32_t>(bufRow_);
+    if (!store_->live(row)) bookmarkNotFound();  // deleted through another cursor meanwhile
     if (logChanges_) store_->logModify(row);
     store_->replace(row, buf_);
     buf_.clear();

@@ -203,6 +203,7 @@ std::uint32_t RowStore::insertAt(const std::vector<rtl::Value>& values, int natu
 }
 
 void RowStore::replace(std::uint32_t row, const std::vector<rtl::Value>& values) {
+  if (!live(row)) return;
   std::uint8_t* rec = pack(values, false);
   const LogEntry* e = logEntry(row);
   if (!(e && e->original == slots_[row])) garbage_ += rd32(slots_[row]);
@@ -306,11 +307,12 @@ rtl::Value RowStore::decode(const std::uint8_t* rec, int col) const {
 std::vector<rtl::Value> RowStore::getRow(std::uint32_t row) const {
   std::vector<rtl::Value> v;
   v.reserve(columns_.size());
-  for (int c = 0; c < columnCount(); ++c) v.push_back(decode(slots_[row], c));
+  for (int c = 0; c < columnCount(); ++c) v.push_back(get(row, c));
   return v;
 }
 
 std::string_view RowStore::stringView(std::uint32_t row, int col) const {
+  if (!live(row)) return {};
   const std::uint8_t* rec = slots_[row];
   if (isNullIn(rec, col)) return {};
   const std::uint8_t* slot = rec + column(col).offset;
@@ -383,6 +385,7 @@ void RowStore::logInsert(std::uint32_t row) {
 }
 
 void RowStore::logModify(std::uint32_t row) {
+  if (!live(row)) return;
   auto it = log_.find(row);
   if (it != log_.end()) return;  // inserted or already modified: the first original stays
   LogEntry e;
@@ -415,7 +418,7 @@ bool RowStore::rowDeleted(std::uint32_t row) const {
 
 rtl::Value RowStore::originalValue(std::uint32_t row, int col) const {
   const LogEntry* e = logEntry(row);
-  if (!e) return decode(slots_[row], col);
+  if (!e) return get(row, col);
   if (!e->original) return rtl::Value::null();
   return decode(e->original, col);
 }

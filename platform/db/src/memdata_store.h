@@ -61,8 +61,9 @@ public:
   int naturalIndexOf(std::uint32_t row) const;
   std::uint64_t generation() const { return generation_; }
 
-  bool isNull(std::uint32_t row, int col) const { return isNullIn(slots_[row], col); }
-  rtl::Value get(std::uint32_t row, int col) const { return decode(slots_[row], col); }
+  // A row that is gone reads as nulls.
+  bool isNull(std::uint32_t row, int col) const { return !live(row) || isNullIn(slots_[row], col); }
+  rtl::Value get(std::uint32_t row, int col) const { return live(row) ? decode(slots_[row], col) : rtl::Value::null(); }
   std::vector<rtl::Value> getRow(std::uint32_t row) const;
   std::string_view stringView(std::uint32_t row, int col) const;  // String/Bytes columns
   // Order of two rows on one column (nulls first); caseInsensitive applies to strings.

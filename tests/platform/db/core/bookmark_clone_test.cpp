@@ -88,6 +88,22 @@ TEST_F(CloneTest, CloneHasItsOwnCursorOverTheSameRows) {
   EXPECT_EQ(dbtest::ids(c), "3,2,4,5");
 }
 
+TEST_F(CloneTest, PostingARowAnotherCursorDeletedFailsCleanly) {
+  MemTable c;
+  c.cloneCursor(t);
+  t.setRecNo(2);
+  t.edit();
+  t.fieldByName("NAME").setAsString("late");
+  ASSERT_TRUE(c.locate("ID", Value(2)));
+  c.remove();
+  EXPECT_EQ(errorText([&] { t.post(); }), "[FireDAC][Comp][DS]-200. Bookmark is not found for dataset [Documente]");
+  t.cancel();
+  EXPECT_EQ(dbtest::ids(t), "1,3,4");
+  c.emptyDataSet();
+  EXPECT_EQ(t.recordCount(), 0);
+  EXPECT_TRUE(t.fieldByName("NAME").isNull());
+}
+
 TEST_F(CloneTest, DataCopiesAreDeep) {
   t.setFilter("TIP = 'x'");
   t.setFiltered(true);
