@@ -1,0 +1,232 @@
+#pragma once
+// Panels, images, splitters, gauges, bevels, shapes, paint boxes and scroll boxes.
+
+#include <pf/ui/control.h>
+#include <pf/ui/form.h>
+#include <pf/ui/imaging.h>
+#include <pf/ui/stdctrls.h>
+
+namespace pf::ui {
+
+enum BevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+// Draws a 3-D frame of width lines inside r (top-left in topLeft, bottom-right in bottomRight) and
+// shrinks r by it.
+void frame3D(Canvas& canvas, Rect& r, Color topLeft, Color bottomRight, int width);
+
+// ---- Panel ---------------------------------------------------------------------------------------
+
+class Panel : public CustomControl {
+public:
+  explicit Panel(rtl::Component* owner);
+  std::string className() const override { return "TPanel"; }
+
+  BevelCut bevelOuter() const { return bevelOuter_; }
+  void setBevelOuter(BevelCut b);
+  BevelCut bevelInner() const { return bevelInner_; }
+  void setBevelInner(BevelCut b);
+  int bevelWidth() const { return bevelWidth_; }
+  void setBevelWidth(int w);
+  int borderWidth() const { return borderWidth_; }
+  void setBorderWidth(int w);
+  BorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(BorderStyle b);
+  bool showCaption() const { return showCaption_; }
+  void setShowCaption(bool v);
+  Alignment alignment() const { return alignment_; }
+  void setAlignment(Alignment a);
+  VerticalAlignment verticalAlignment() const { return verticalAlignment_; }
+  void setVerticalAlignment(VerticalAlignment a);
+  bool fullRepaint() const { return fullRepaint_; }
+  void setFullRepaint(bool v) { fullRepaint_ = v; }
+
+  // The client area less border, bevels and border width.
+  void adjustClientRect(Rect& r) override;
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+  // Frame (border and bevels) of the whole panel; r receives what is left inside.
+  void paintFrame(Canvas& c, Rect& r);
+  void realign();
+
+  BevelCut bevelOuter_ = bvRaised, bevelInner_ = bvNone;
+  int bevelWidth_ = 1, borderWidth_ = 0;
+  BorderStyle borderStyle_ = bsNone;
+  bool showCaption_ = true, fullRepaint_ = true;
+  Alignment alignment_ = taCenter;
+  VerticalAlignment verticalAlignment_ = taVerticalCenter;
+};
+
+// ---- Image ---------------------------------------------------------------------------------------
+
+class Image : public GraphicControl {
+public:
+  explicit Image(rtl::Component* owner);
+  ~Image() override;
+  std::string className() const override { return "TImage"; }
+
+  Picture& picture() { return picture_; }
+  bool center() const { return center_; }
+  void setCenter(bool v) { center_ = v; invalidate(); }
+  bool stretch() const { return stretch_; }
+  void setStretch(bool v) { stretch_ = v; invalidate(); }
+  bool proportional() const { return proportional_; }
+  void setProportional(bool v) { proportional_ = v; invalidate(); }
+  bool transparent() const { return transparent_; }
+  void setTransparent(bool v);
+  void setAutoSize(bool v) override;
+  // The picture's bitmap canvas (a bitmap of the control's size is made for an empty picture);
+  // raises for a picture that is not a bitmap.
+  Canvas& canvas();
+  // Where the picture is drawn inside the control.
+  Rect destRect() const;
+
+protected:
+  void paint() override;
+  void pictureChanged();
+
+private:
+  Picture picture_;
+  bool center_ = false, stretch_ = false, proportional_ = false, transparent_ = false;
+};
+
+// ---- Bevel, Shape, PaintBox ----------------------------------------------------------------------
+
+enum BevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum BevelStyle { bsLowered, bsRaised };
+
+class Bevel : public GraphicControl {
+public:
+  explicit Bevel(rtl::Component* owner);
+  std::string className() const override { return "TBevel"; }
+  BevelShape shape() const { return shape_; }
+  void setShape(BevelShape s) { shape_ = s; invalidate(); }
+  BevelStyle style() const { return style_; }
+  void setStyle(BevelStyle s) { style_ = s; invalidate(); }
+
+protected:
+  void paint() override;
+
+private:
+  BevelShape shape_ = bsBox;
+  BevelStyle style_ = bsLowered;
+};
+
+enum ShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class Shape : public GraphicControl {
+public:
+  explicit Shape(rtl::Component* owner);
+  std::string className() const override { return "TShape"; }
+  ShapeType shape() const { return shape_; }
+  void setShape(ShapeType s) { shape_ = s; invalidate(); }
+  Pen& pen() { return pen_; }
+  Brush& brush() { return brush_; }
+
+protected:
+  void paint() override;
+
+private:
+  ShapeType shape_ = stRectangle;
+  Pen pen_;
+  Brush brush_;
+};
+
+class PaintBox : public GraphicControl {
+public:
+  explicit PaintBox(rtl::Component* owner);
+  std::string className() const override { return "TPaintBox"; }
+  // Runs while the box paints; draw on canvas().
+  NotifyEvent onPaint;
+
+protected:
+  void paint() override;
+};
+
+// ---- Splitter ------------------------------------------------------------------------------------
+
+enum ResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+using CanResizeEvent = rtl::Event<rtl::Component*, int&, bool&>;
+
+// Placed beside an aligned control, dragging it resizes that control.
+class Splitter : public GraphicControl {
+public:
+  explicit Splitter(rtl::Component* owner);
+  std::string className() const override { return "TSplitter"; }
+  ResizeStyle resizeStyle() const { return resizeStyle_; }
+  void setResizeStyle(ResizeStyle s) { resizeStyle_ = s; }
+  int minSize() const { return minSize_; }
+  void setMinSize(int v) { minSize_ = v < 1 ? 1 : v; }
+  bool autoSnap() const { return autoSnap_; }
+  void setAutoSnap(bool v) { autoSnap_ = v; }
+  bool beveled() const { return beveled_; }
+  void setBeveled(bool v) { beveled_ = v; invalidate(); }
+  // The control this splitter resizes (the aligned neighbour on its aligned side), or null.
+  Control* findControl() const;
+
+  NotifyEvent onMoved;
+  CanResizeEvent onCanResize;
+
+  void mouseDown(MouseButton b, ShiftState s, int x, int y) override;
+  void mouseMove(ShiftState s, int x, int y) override;
+  void mouseUp(MouseButton b, ShiftState s, int x, int y) override;
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+
+private:
+  void updateSize(int x, int y);
+  void applySize();
+  Control* control_ = nullptr;
+  ResizeStyle resizeStyle_ = rsPattern;
+  int minSize_ = 30;
+  bool autoSnap_ = false, beveled_ = false;
+  bool dragging_ = false;
+  Point downPos_;
+  int newSize_ = 0, oldSize_ = 0, maxSize_ = 0;
+};
+
+// ---- Gauge ---------------------------------------------------------------------------------------
+
+enum GaugeKind { gkText, gkHorizontalBar, gkVerticalBar, gkPie, gkNeedle };
+
+// Progress bar drawn by itself: the part done in foreColor over backColor, optional percent text.
+class Gauge : public GraphicControl {
+public:
+  explicit Gauge(rtl::Component* owner);
+  std::string className() const override { return "TGauge"; }
+  GaugeKind kind() const { return kind_; }
+  void setKind(GaugeKind k) { kind_ = k; invalidate(); }
+  int minValue() const { return minValue_; }
+  // Raises EInvalidOperation when the range would become empty (min above max).
+  void setMinValue(int v);
+  int maxValue() const { return maxValue_; }
+  void setMaxValue(int v);
+  int progress() const { return progress_; }
+  // Clamped to [minValue, maxValue].
+  void setProgress(int v);
+  void addProgress(int v) { setProgress(progress_ + v); }
+  int percentDone() const;
+  BorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(BorderStyle b) { borderStyle_ = b; invalidate(); }
+  bool showText() const { return showText_; }
+  void setShowText(bool v) { showText_ = v; invalidate(); }
+  Color foreColor() const { return foreColor_; }
+  void setForeColor(Color c) { foreColor_ = c; invalidate(); }
+  Color backColor() const { return backColor_; }
+  void setBackColor(Color c) { backColor_ = c; invalidate(); }
+
+protected:
+  void paint() override;
+
+private:
+  GaugeKind kind_ = gkHorizontalBar;
+  int minValue_ = 0, maxValue_ = 100, progress_ = 0;
+  BorderStyle borderStyle_ = bsSingle;
+  bool showText_ = true;
+  Color foreColor_ = rtl::clBlack, backColor_ = rtl::clWhite;
+};
+
+}  // namespace pf::ui

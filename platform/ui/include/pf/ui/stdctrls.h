@@ -1,0 +1,335 @@
+#pragma once
+// Standard controls: labels, push buttons, check boxes, radio buttons, single- and multi-line editors,
+// combo boxes, list boxes and group boxes. Editors, combos and lists host native widgets; labels and
+// buttons paint themselves and may be drawn by a descendant instead.
+
+#include <pf/rtl/stringlist.h>
+#include <pf/ui/control.h>
+#include <pf/ui/form.h>
+
+#include <memory>
+#include <string>
+
+namespace pf::ui {
+
+class MaskEngine;
+
+enum Alignment { taLeftJustify, taRightJustify, taCenter };
+enum VerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
+enum TextLayout { tlTop, tlCenter, tlBottom };
+enum CheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+enum EditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum ScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// True when caption marks ch as its accelerator ("&x", compared ignoring case; "&&" is a plain "&").
+bool isAccel(char32_t ch, const std::string& caption);
+// The caption without its accelerator marks ("&&" becomes "&").
+std::string stripAccel(const std::string& caption);
+
+// ---- Label ---------------------------------------------------------------------------------------
+
+class Label : public GraphicControl {
+public:
+  explicit Label(rtl::Component* owner);
+  std::string className() const override { return "TLabel"; }
+
+  Alignment alignment() const { return alignment_; }
+  void setAlignment(Alignment a);
+  TextLayout layout() const { return layout_; }
+  void setLayout(TextLayout l);
+  bool wordWrap() const { return wordWrap_; }
+  void setWordWrap(bool v);
+  bool transparent() const { return transparent_; }
+  void setTransparent(bool v);
+  bool showAccelChar() const { return showAccelChar_; }
+  void setShowAccelChar(bool v);
+  WinControl* focusControl() const { return focusControl_; }
+  void setFocusControl(WinControl* c);
+  void setAutoSize(bool v) override;
+  void setText(const std::string& s) override;
+  // Sizes the label to its text now (what autoSize does after every change).
+  void adjustBounds();
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+  void notification(rtl::Component* c, rtl::Operation op) override;
+  unsigned drawTextFlags() const;
+
+private:
+  Alignment alignment_ = taLeftJustify;
+  TextLayout layout_ = tlTop;
+  bool wordWrap_ = false, transparent_ = false, showAccelChar_ = true;
+  WinControl* focusControl_ = nullptr;
+};
+
+// ---- Buttons -------------------------------------------------------------------------------------
+
+// Base of push buttons, check boxes and radio buttons: focusable, clicked by the mouse and by Space.
+class ButtonControl : public CustomControl {
+public:
+  explicit ButtonControl(rtl::Component* owner);
+  std::string className() const override { return "TButtonControl"; }
+  bool wordWrap() const { return wordWrap_; }
+  void setWordWrap(bool v) { wordWrap_ = v; invalidate(); }
+  // True between press and release (mouse or Space) while the pointer is over the control.
+  bool pressed() const { return pressed_; }
+
+  void mouseDown(MouseButton b, ShiftState s, int x, int y) override;
+  void mouseMove(ShiftState s, int x, int y) override;
+  void mouseUp(MouseButton b, ShiftState s, int x, int y) override;
+  void keyDown(int& key, ShiftState shift) override;
+  void keyUp(int& key, ShiftState shift) override;
+
+protected:
+  void wndProc(Message& m) override;
+  bool clicksDisabled_ = false;
+  bool wordWrap_ = false;
+  bool pressed_ = false;
+  bool spaceDown_ = false;
+};
+
+// What an owner-drawn button is asked to show.
+struct ButtonDrawState {
+  bool selected = false;  // pressed
+  bool focus = false;
+  bool isDefault = false;  // the button Enter would click now
+  bool disabled = false;
+};
+
+class Button : public ButtonControl {
+public:
+  explicit Button(rtl::Component* owner);
+  std::string className() const override { return "TButton"; }
+
+  bool isDefault() const { return default_; }
+  void setDefault(bool v);
+  bool cancel() const { return cancel_; }
+  void setCancel(bool v) { cancel_ = v; }
+  ModalResult modalResult() const { return modalResult_; }
+  void setModalResult(ModalResult r) { modalResult_ = r; }
+  bool ownerDraw() const { return ownerDraw_; }
+  void setOwnerDraw(bool v) { ownerDraw_ = v; invalidate(); }
+  // The button Enter clicks: the focused button, or the default one while no other button has the focus.
+  bool active() const;
+
+  // Sets the parent form's modal result to the button's before the click event runs.
+  void click() override;
+
+protected:
+  void wndProc(Message& m) override;
+  void paint() override;
+  // Called to paint when ownerDraw is on; the default is the system look.
+  virtual void drawItem(Canvas& canvas, const Rect& r, const ButtonDrawState& state);
+  void drawDefault(Canvas& canvas, const Rect& r, const ButtonDrawState& state);
+  ButtonDrawState drawState() const;
+
+private:
+  bool default_ = false, cancel_ = false, ownerDraw_ = false;
+  ModalResult modalResult_ = mrNone;
+};
+
+class CheckBox : public ButtonControl {
+public:
+  explicit CheckBox(rtl::Component* owner);
+  std::string className() const override { return "TCheckBox"; }
+
+  CheckBoxState state() const { return state_; }
+  // Changing the state repaints and raises the click event (code changes included).
+  void setState(CheckBoxState s);
+  bool checked() const { return state_ == cbChecked; }
+  void setChecked(bool v) { setState(v ? cbChecked : cbUnchecked); }
+  bool allowGrayed() const { return allowGrayed_; }
+  void setAllowGrayed(bool v) { allowGrayed_ = v; }
+  Alignment alignment() const { return alignment_; }
+  void setAlignment(Alignment a) { alignment_ = a; invalidate(); }
+  // unchecked -> grayed (when allowed) or checked; checked -> unchecked; grayed -> checked.
+  virtual void toggle();
+  // A user's click: toggles.
+  void click() override;
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+
+private:
+  CheckBoxState state_ = cbUnchecked;
+  bool allowGrayed_ = false;
+  Alignment alignment_ = taRightJustify;
+};
+
+class RadioButton : public ButtonControl {
+public:
+  explicit RadioButton(rtl::Component* owner);
+  std::string className() const override { return "TRadioButton"; }
+  bool checked() const { return checked_; }
+  // Checking unchecks the other radio buttons of the same parent and raises the click event.
+  void setChecked(bool v);
+  Alignment alignment() const { return alignment_; }
+  void setAlignment(Alignment a) { alignment_ = a; invalidate(); }
+  void click() override;
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+
+private:
+  bool checked_ = false;
+  Alignment alignment_ = taRightJustify;
+};
+
+// ---- Edit ----------------------------------------------------------------------------------------
+
+// Single-line editor (a native line edit). maxLength counts characters, not bytes; a password
+// character hides the text on screen while text() keeps the clear text. With an edit mask the
+// mask engine decides what may be typed (see masks.h).
+class Edit : public WinControl {
+public:
+  explicit Edit(rtl::Component* owner);
+  ~Edit() override;
+  std::string className() const override { return "TEdit"; }
+
+  void setText(const std::string& s) override;
+  int maxLength() const { return maxLength_; }
+  void setMaxLength(int chars);
+  char32_t passwordChar() const { return passwordChar_; }
+  void setPasswordChar(char32_t c);
+  bool readOnly() const { return readOnly_; }
+  void setReadOnly(bool v);
+  BorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(BorderStyle b);
+  EditCharCase charCase() const { return charCase_; }
+  void setCharCase(EditCharCase c);
+  bool autoSelect() const { return autoSelect_; }
+  void setAutoSelect(bool v) { autoSelect_ = v; }
+  bool modified() const { return modified_; }
+  void setModified(bool v) { modified_ = v; }
+
+  // Selection in characters from 0.
+  int selStart() const;
+  void setSelStart(int v);
+  int selLength() const;
+  void setSelLength(int v);
+  std::string selText() const;
+  void setSelText(const std::string& s);
+  void selectAll();
+  void clear() { setText(""); }
+  void copyToClipboard();
+  void cutToClipboard();
+  void pasteFromClipboard();
+
+  // Edit masks ("!99/99/0000;1;_"); empty: none.
+  const std::string& editMask() const { return editMask_; }
+  void setEditMask(const std::string& mask);
+  bool isMasked() const { return !editMask_.empty(); }
+  // The text as shown (literals and blanks included); text() is what the mask says to keep.
+  std::string editText() const;
+  void setEditText(const std::string& s);
+  // Raises when the masked text is incomplete.
+  virtual void validateEdit();
+
+  NotifyEvent onChange;
+
+  void keyDown(int& key, ShiftState shift) override;
+  void keyPress(char32_t& ch) override;
+
+protected:
+  void wndProc(Message& m) override;
+  virtual void change();
+  void doEnter() override;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend struct Impl;
+  int maxLength_ = 0;
+  char32_t passwordChar_ = 0;
+  bool readOnly_ = false;
+  BorderStyle borderStyle_ = bsSingle;
+  EditCharCase charCase_ = ecNormal;
+  bool autoSelect_ = true;
+  bool modified_ = false;
+  std::string editMask_;
+};
+
+using MaskEdit = Edit;
+
+// ---- Memo ----------------------------------------------------------------------------------------
+
+class Memo;
+
+// The memo's lines: reading sees the current text, changes reach the memo at once.
+class MemoLines : public rtl::StringList {
+public:
+  explicit MemoLines(Memo& memo) : memo_(memo) {}
+  void changed() override;
+
+private:
+  friend class Memo;
+  Memo& memo_;
+  bool syncing_ = false;
+};
+
+class Memo : public WinControl {
+public:
+  explicit Memo(rtl::Component* owner);
+  ~Memo() override;
+  std::string className() const override { return "TMemo"; }
+
+  void setText(const std::string& s) override;
+  // Live view of the text as lines.
+  rtl::StringList& lines();
+  bool wordWrap() const { return wordWrap_; }
+  void setWordWrap(bool v);
+  ScrollStyle scrollBars() const { return scrollBars_; }
+  void setScrollBars(ScrollStyle s);
+  bool readOnly() const { return readOnly_; }
+  void setReadOnly(bool v);
+  int maxLength() const { return maxLength_; }
+  void setMaxLength(int chars) { maxLength_ = chars; }
+  bool wantReturns() const { return wantReturns_; }
+  void setWantReturns(bool v) { wantReturns_ = v; }
+  bool wantTabs() const { return wantTabs_; }
+  void setWantTabs(bool v) { wantTabs_ = v; }
+  BorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(BorderStyle b);
+  Alignment alignment() const { return alignment_; }
+  void setAlignment(Alignment a) { alignment_ = a; }
+
+  int selStart() const;
+  void setSelStart(int v);
+  int selLength() const;
+  void setSelLength(int v);
+  std::string selText() const;
+  void setSelText(const std::string& s);
+  // Caret as (column, line), both from 0.
+  Point caretPos() const;
+  void setCaretPos(Point p);
+  void selectAll();
+  void clear() { setText(""); }
+  void copyToClipboard();
+  void cutToClipboard();
+  void pasteFromClipboard();
+
+  NotifyEvent onChange;
+
+protected:
+  void wndProc(Message& m) override;
+  virtual void change();
+
+private:
+  friend class MemoLines;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend struct Impl;
+  MemoLines lines_;
+  bool wordWrap_ = true;
+  ScrollStyle scrollBars_ = ssNone;
+  bool readOnly_ = false;
+  int maxLength_ = 0;
+  bool wantReturns_ = true, wantTabs_ = false;
+  BorderStyle borderStyle_ = bsSingle;
+  Alignment alignment_ = taLeftJustify;
+};
+
+}  // namespace pf::ui

@@ -1,0 +1,39 @@
+// The clipboard over the application's clipboard.
+
+#include <pf/ui/clipbrd.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace pf::ui {
+
+namespace {
+QClipboard* qtClipboard() { return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr; }
+}  // namespace
+
+std::string Clipboard::asText() const {
+  QClipboard* c = qtClipboard();
+  return c ? c->text().toStdString() : std::string();
+}
+
+void Clipboard::setAsText(const std::string& s) {
+  if (QClipboard* c = qtClipboard()) c->setText(QString::fromStdString(s));
+}
+
+bool Clipboard::hasText() const {
+  QClipboard* c = qtClipboard();
+  const QMimeData* m = c ? c->mimeData() : nullptr;
+  return m && m->hasText();
+}
+
+void Clipboard::clear() {
+  if (QClipboard* c = qtClipboard()) c->clear();
+}
+
+Clipboard& clipboard() {
+  static Clipboard instance;
+  return instance;
+}
+
+}  // namespace pf::ui

@@ -1,0 +1,149 @@
+// The system dialogs: Qt's (non-native) file, colour and font dialogs and message boxes.
+
+#include "qt_p.h"
+
+#include <pf/rtl/files.h>
+#include <pf/ui/application.h>
+#include <pf/ui/dialogs.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pf::ui {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// "Text|*.txt;*.log" -> "Text (*.txt *.log)".
+QStringList qtFilters(const std::string& filter) {
+  QStringList out;
+  for (auto& f : parseFilter(filter)) {
+    QStringList pats;
+    for (auto& p : f.patterns) pats << (p == "*.*" ? QString("*") : q(p));
+    QString desc = q(f.description);
+    if (desc.isEmpty()) desc = pats.join(' ');
+    out << QString("%1 (%2)").arg(desc, pats.join(' '));
+  }
+  return out;
+}
+
+class SystemProvider : public IDialogProvider {
+public:
+  bool executeFileDialog(const FileDialogRequest& r, FileDialogResult& out) override {
+    QFileDialog dlg(QApplication::activeWindow(), q(r.title));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (r.save) {
+      dlg.setFileMode(QFileDialog::AnyFile);
+      dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.options & ofOverwritePrompt));
+    } else if (r.options & ofAllowMultiSelect) {
+      dlg.setFileMode(QFileDialog::ExistingFiles);
+    } else {
+      dlg.setFileMode((r.options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+    if (r.options & ofForceShowHidden) dlg.setFilter(dlg.filter() | QDir::Hidden);
+    QStringList filters = qtFilters(r.filter);
+    if (!filters.isEmpty()) {
+      dlg.setNameFilters(filters);
+      int i = r.filterIndex - 1;
+      if (i >= 0 && i < filters.size()) dlg.selectNameFilter(filters[i]);
+    }
+    std::string dir = r.initialDir;
+    std::string name = r.fileName;
+    if (!name.empty() && !rtl::extractFilePath(name).empty()) {
+      if (dir.empty()) dir = rtl::extractFilePath(name);
+      name = rtl::extractFileName(name);
+    }
+    if (!dir.empty()) dlg.setDirectory(q(dir));
+    if (!name.empty()) dlg.selectFile(q(name));
+    std::string ext = r.defaultExt;
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    if (!ext.empty()) dlg.setDefaultSuffix(q(ext));
+    if (dlg.exec() != QDialog::Accepted) return false;
+    for (const QString& f : dlg.selectedFiles()) out.files.push_back(f.toStdString());
+    int idx = filters.indexOf(dlg.selectedNameFilter());
+    out.filterIndex = idx >= 0 ? idx + 1 : 0;
+    return !out.files.empty();
+  }
+
+  bool executeColorDialog(Color& color, std::vector<Color>& custom, ColorDialogOptions) override {
+    for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(custom.size()); ++i)
+      QColorDialog::setCustomColor(i, toQColor(custom[static_cast<size_t>(i)]));
+    QColor c = QColorDialog::getColor(toQColor(color), QApplication::activeWindow());
+    for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(custom.size()); ++i)
+      custom[static_cast<size_t>(i)] = fromQColor(QColorDialog::customColor(i));
+    if (!c.isValid()) return false;
+    color = fromQColor(c);
+    return true;
+  }
+
+  bool executeFontDialog(Font& font, FontDialogOptions options) override {
+    bool ok = false;
+    QFontDialog::FontDialogOptions o = QFontDialog::DontUseNativeDialog;
+    if (options & fdScalableOnly) o |= QFontDialog::ScalableFonts;
+    if (options & fdFixedPitchOnly) o |= QFontDialog::MonospacedFonts;
+    QFont chosen = QFontDialog::getFont(&ok, toQFont(font), QApplication::activeWindow(), QString(), o);
+    if (!ok) return false;
+    font.setName(chosen.family().toStdString());
+    if (chosen.pixelSize() > 0) font.setHeight(-chosen.pixelSize());
+    else font.setSize(static_cast<int>(chosen.pointSizeF() + 0.5));
+    FontStyles st = 0;
+    if (chosen.bold()) st |= fsBold;
+    if (chosen.italic()) st |= fsItalic;
+    if (chosen.underline()) st |= fsUnderline;
+    if (chosen.strikeOut()) st |= fsStrikeOut;
+    font.setStyle(st);
+    return true;
+  }
+
+  int messageBox(const MessageRequest& r) override {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(q(r.caption));
+    box.setText(q(r.text));
+    switch (r.type) {
+      case mtWarning: box.setIcon(QMessageBox::Warning); break;
+      case mtError: box.setIcon(QMessageBox::Critical); break;
+      case mtInformation: box.setIcon(QMessageBox::Information); break;
+      case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+      default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct Map {
+      unsigned flag;
+      QMessageBox::StandardButton qt;
+      int result;
+    };
+    static const Map map[] = {
+        {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
+        {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
+        {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+        {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+        {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+        {mbHelp, QMessageBox::Help, mrHelp},    {mbClose, QMessageBox::Close, mrClose},
+    };
+    for (auto& m : map)
+      if (r.buttons & m.flag) box.addButton(m.qt);
+    if (r.x >= 0 && r.y >= 0) box.move(r.x, r.y);
+    box.exec();
+    QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+    for (auto& m : map)
+      if ((r.buttons & m.flag) && m.qt == pressed) return m.result;
+    return (r.buttons & mbCancel) ? mrCancel : (r.buttons & mbOK) ? mrOk : mrCancel;
+  }
+};
+
+}  // namespace
+
+IDialogProvider& systemDialogProvider() {
+  static SystemProvider p;
+  return p;
+}
+
+void beep() { QApplication::beep(); }
+void messageBeep() { QApplication::beep(); }
+
+}  // namespace pf::ui
