@@ -1,0 +1,718 @@
+#include "data/KalvSQLConnection.h"
+
+#include <chrono>
+#include <thread>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBSQLTable.h"
+#include "data/KalvErrors.h"
+#include "pf/db/errors.h"
+#include "pf/db/params.h"
+#include "pf/db/query.h"
+#include "pf/db/servererrors.h"
+#include "pf/os/process.h"
+#include "pf/os/thread.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/ProcTimeContor.h"
+
+using namespace pf::rtl;
+
+TKalvSQLConnection* g_CurrentConnection = nullptr;
+std::int32_t g_RoleSecuring = -1;
+std::string g_SessionKey;
+std::atomic<std::int32_t> g_CloneCount{0};
+std::atomic<bool> g_CloneHold{false};
+bool g_RestServerMode = false;
+bool g_RestQueryWarningOff = false;
+
+namespace {
+
+thread_local std::int32_t t_ThreadCloneCount = 0;
+
+const char* const kRestWarning = "Atentie, apel din RestServer pe conexiunea principala";
+// Raised by the company-role block when the server swallowed a missing or invalid role package, so the client
+// does not record the role as set.
+constexpr std::int32_t kRoleSkippedCode = 20998;
+
+std::string ReplaceText(const std::string& S, const std::string& Old, const std::string& New) {
+  return stringReplace(S, Old, New, rfReplaceAll | rfIgnoreCase);
+}
+
+// The command as compared by the two skips: semicolons removed, trimmed, upper case.
+std::string NormalisedCommand(const std::string& Command) {
+  return upperCase(trim(stringReplace(Command, ";", "")));
+}
+
+class ProcTimer {
+public:
+  explicit ProcTimer(const char* Name) : FName(Name) {
+    if (g_ProcCounters) ProcTimeStart(*g_ProcCounters, FName);
+  }
+  ~ProcTimer() {
+    if (g_ProcCounters) ProcTimeStop(*g_ProcCounters, FName);
+  }
+
+private:
+  std::string FName;
+};
+
+std::string SqlText(const std::string& S) { return quotedStr(S); }
+
+}  // namespace
+
+std::int32_t ThreadCloneCount() { return t_ThreadCloneCount; }
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TKalvSQLConnection::TKalvSQLConnection(Component* AOwner) : pf::db::Connection(AOwner) {
+  KV_DocNestIndex = 0;
+  FKV_Params = std::make_unique<StringList>();
+  FKV_Params->setCaseSensitive(false);
+  VS.KV_Params = FKV_Params.get();
+  params().set(pf::db::kParamCharacterSet, g_ClientCharset);
+}
+
+TKalvSQLConnection::~TKalvSQLConnection() {
+  ReleaseCloneCount();
+  VS.KV_Params = nullptr;
+  if (g_CurrentConnection == this) g_CurrentConnection = nullptr;
+  if (g_DefaultConnection == this) g_DefaultConnection = nullptr;
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void TKalvSQLConnection::doConnect() {
+  if (g_PostgreSQL && !connected())
+    params().set(pf::db::kParamApplicationName, extractFileName(pf::os::executablePath()));
+  FKV_Params->clear();
+  pf::db::Connection::doConnect();
+}
+
+void TKalvSQLConnection::setConnected(bool Value) {
+  pf::db::Connection::setConnected(Value);
+  if (connected() && Value && !FAdmin.empty()) InitVariabileSesiune();
+}
+
+// --- session ---------------------------------------------------------------------------------------------------
+
+void TKalvSQLConnection::InitVariabileSesiune() {
+  if (g_PostgreSQL) {
+    ExecuteDirect("SET SEARCH_PATH TO PUBLIC, " + FAdmin + ",ZadaZivuz", true);
+    if (SkipCreateTemps) {
+      const std::string Text = "do language plpgsql $$ BEGIN  PERFORM set_config('kv_pgtt.schema'," +
+                               SqlText(lowerCase(FAdmin)) + ",false); END;$$;";
+      guarded([&](pf::db::Driver& D) { D.executeDirect(Text); });
+    } else {
+      CreateTemps();
+    }
+  } else {
+    ExecuteDirect("ALTER SESSION SET CURRENT_SCHEMA = " + FAdmin);
+    SetRolFirma(FAdmin, false);
+  }
+  SetSesiuneVal();
+  if (g_InteractiveUI && g_CurrentConnection) {
+    const TVariabileSesiune Snapshot = g_CurrentConnection->VS;
+    CloneVariabileSesiune(Snapshot);
+  } else {
+    GetDateSkema();
+  }
+  SetSessionSetings();
+}
+
+void TKalvSQLConnection::CreateTemps() {
+  const bool Cursor = g_InteractiveUI && g_DataServices.SetBusyCursor;
+  if (Cursor) g_DataServices.SetBusyCursor(true);
+  try {
+    ExecuteDirect("CALL " + FAdmin + ".CREATE_KV_TEMPS()");
+  } catch (...) {
+    if (Cursor) g_DataServices.SetBusyCursor(false);
+    throw;
+  }
+  if (Cursor) g_DataServices.SetBusyCursor(false);
+}
+
+std::string SafeTraceLevel(const std::string& Value) {
+  if (Value.empty() || Value.size() > 9) return {};
+  for (char c : Value)
+    if (c < '0' || c > '9') return {};
+  return Value;
+}
+
+std::string SafeTraceIdentifier(const std::string& Value) {
+  if (Value.empty() || Value.size() > 64) return {};
+  for (char c : Value) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!ok) return {};
+  }
+  return Value;
+}
+
+void TKalvSQLConnection::SetSessionSetings() {
+  if (g_PostgreSQL) {
+    const char* const Lines[] = {"DO $$ ",
+                                 "BEGIN ",
+                                 "  SET LC_MESSAGES=\"Romanian_Romania.1250\"; ",
+                                 "  SET LC_NUMERIC =\"Romanian_Romania.1250\"; ",
+                                 "  SET LC_TIME    =\"Romanian_Romania.1250\"; ",
+                                 "  SET LC_MONETARY=\"Romanian_Romania.1250\"; ",
+                                 "EXCEPTION WHEN OTHERS THEN ",
+                                 "  SET LC_MESSAGES=\"ro_RO.UTF-8\"; ",
+                                 "  SET LC_NUMERIC =\"ro_RO.UTF-8\"; ",
+                                 "  SET LC_TIME    =\"ro_RO.UTF-8\"; ",
+                                 "  SET LC_MONETARY=\"ro_RO.UTF-8\"; ",
+                                 "END$$;"};
+    std::string Block;
+    for (const char* L : Lines) {
+      if (!Block.empty()) Block += '\n';
+      Block += L;
+    }
+    ExecuteDirect(Block, true);
+    ExecuteDirect("SET datestyle TO GERMAN");
+    SetPlanCacheMode();
+    SetCursor_Tuple_Fraction();
+    return;
+  }
+  ExecuteDirect("ALTER SESSION SET NLS_TERRITORY          = \"ROMANIA\"");
+  ExecuteDirect("ALTER SESSION SET NLS_LANGUAGE           = \"ROMANIAN\"");
+  ExecuteDirect("ALTER SESSION SET NLS_DATE_LANGUAGE      = \"ROMANIAN\"");
+  ExecuteDirect("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = \".,\"");
+  ExecuteDirect("ALTER SESSION SET NLS_DATE_FORMAT        = \"DD.MM.YYYY\"");
+  ExecuteDirect("ALTER SESSION SET NLS_SORT               = \"BINARY\"");
+  const std::string Level = ReadIniBesideExe("ORACLE", "TRACE_SQL", "?", g_ConnIniName);
+  if (Level == "?") return;
+  // The ini values go into session statements: only a number and a plain identifier are accepted.
+  const std::string SafeLevel = SafeTraceLevel(Level);
+  if (SafeLevel.empty()) return;
+  std::string Ext = SafeTraceIdentifier(ReadIniBesideExe("ORACLE", "TRACEFILE_EXT", "kvz", g_ConnIniName));
+  if (Ext.empty()) Ext = "kvz";
+  ExecuteDirect("ALTER SESSION SET TRACEFILE_IDENTIFIER = '" + Ext + "'");
+  ExecuteDirect("ALTER SESSION SET TIMED_STATISTICS = TRUE ");
+  ExecuteDirect("ALTER SESSION SET EVENTS ' 10046 trace name context forever, level " + SafeLevel + "'");
+}
+
+void TKalvSQLConnection::SetRolFirma(const std::string& aSkema, bool aForce) {
+  if (g_PostgreSQL) return;
+  const std::string S = upperCase(trim(aSkema));
+  if (S.empty() || (S == FRolFirma && !aForce)) return;
+  if (g_RoleSecuring == 0) {
+    if (aForce) ExecuteDirect("BEGIN DBMS_SESSION.SET_ROLE('ALL'); EXCEPTION WHEN OTHERS THEN NULL; END;", true);
+    return;
+  }
+  if (g_RoleSecuring < 0) {
+    // A failed read leaves the setting unread, so the next call asks again instead of switching roles off for
+    // the rest of the run.
+    std::int32_t Setting = -1;
+    try {
+      const pf::rtl::Value V = execScalar(
+          "SELECT NVL(MAX(TO_NUMBER(TRIM(VALOARE))), 0) FROM ZADAZIVUZ.KV_SETARI WHERE CHEIE = 'SECURIZARE_ROLURI'");
+      Setting = V.isNull() ? 0 : static_cast<std::int32_t>(V.asInt64());
+    } catch (const std::exception& E) {
+      DataTraceLine("SetRolFirma: ", E.what());
+      return;
+    }
+    g_RoleSecuring = Setting;
+    if (g_RoleSecuring == 0) return;
+  }
+  const std::string Block =
+      "BEGIN   IF SYS_CONTEXT('USERENV', 'SESSION_USER') NOT IN ('SYS', 'SYSTEM') THEN     EXECUTE IMMEDIATE "
+      "q'[BEGIN ZADAZIVUZ.PKG_KV_ROLES.SET_FIRMA_ROLE('" +
+      S +
+      "'); END;]'; "
+      "  END IF; "
+      "EXCEPTION WHEN OTHERS THEN "
+      "  IF SQLCODE IN (-6550, -201, -4068, -942, -6598) THEN RAISE_APPLICATION_ERROR(-" +
+      std::to_string(kRoleSkippedCode) +
+      ", 'KVZ_ROLE_SKIPPED'); ELSE RAISE; END IF; "
+      "END;";
+  try {
+    ExecuteDirect(Block, true);
+  } catch (const pf::db::EServerError& E) {
+    if (E.nativeCode() == kRoleSkippedCode) return;  // role package missing or invalid: role not set
+    throw;
+  }
+  FRolFirma = S;
+}
+
+void TKalvSQLConnection::SetSesiuneVal() {
+  if (g_SessionKey.empty() || !connected()) return;
+  try {
+    pf::db::Query Q;
+    Q.setConnection(this);
+    if (g_PostgreSQL) {
+      Q.setSql("SELECT zadazivuz.pkg_kv_val_setsesiune(:K)");
+      Q.paramByName("K").setAsString(g_SessionKey);
+      Q.open();
+    } else {
+      Q.setSql("BEGIN ZADAZIVUZ.PKG_KV_VAL.SetSesiune(:K); END;");
+      Q.paramByName("K").setAsString(g_SessionKey);
+      Q.execSQL();
+    }
+  } catch (const std::exception& E) {
+    DataTraceLine("SetSesiuneVal: ", E.what());
+  }
+}
+
+namespace {
+
+std::string FieldText(pf::db::DataSet& D, const char* Name) {
+  pf::db::Field* F = D.findField(Name);
+  return F ? F->asString() : std::string();
+}
+
+std::int64_t FieldInt(pf::db::DataSet& D, const char* Name) {
+  pf::db::Field* F = D.findField(Name);
+  return (F && !F->isNull()) ? F->asLargeInt() : 0;
+}
+
+void ApplyBucharestSector(std::string& City, const std::string& Sector) {
+  if (!Sector.empty() && upperCase(trim(City)) == "BUCURESTI") City = "BUCURESTI SECTOR " + Sector;
+}
+
+}  // namespace
+
+void TKalvSQLConnection::GetDateSkema() {
+  if (upperCase(FAdmin) == "ZADAZIVUZ" || SkipGetDateSkema) return;
+  TKalvDBSQLTable T;
+  T.setConnection(this);
+  T.setSql("SELECT F.CODFIRMA, F.DENFIRMA, F.SKEMAFIRMA, F.EMAIL, F.NUMEADMIN || ' ' || F.Prenumeadmin as "
+           "Administrator, F.CODFISCAL, F.NRJ AS NRREGCOM, " +
+           SqlAddressCall("f.sector,f.strada,f.nr1,f.nr2,f.bloc,f.scara,f.etaj,f.ap, null", "ZadaZIVUZ") +
+           " AS ADRESA, l.den_localit AS ORAS, j.SimbAuto AS JUDET, f.capitals, f.telefon1, f.telefon2, f.fax, "
+           "F.IDFIRMA, F.Version, F.ISKVRETAIL, F.CODPOSTAL, F.SECTOR, F.TIPREPREZENTANT, F.CODREPREZENTANT, "
+           "T.SimbAuto, f.ADRESAWEB FROM ZADAZIVUZ.FIRMA F LEFT JOIN nlocalit l ON l.CODlocalit = f.CODlocalit "
+           "LEFT JOIN ntari T ON T.codtara = l.codTara LEFT JOIN njudet j ON j.codjudet = l.codjudet "
+           "WHERE UPPER(F.SKEMAFIRMA) = " +
+           SqlText(upperCase(FAdmin)));
+  T.open();
+  std::string P = FieldText(T, "CodPostal");
+  if (!P.empty() && P.size() < 6) P = std::string(6 - P.size(), '0') + P;
+  const std::string Suffix = P.empty() ? std::string() : " CP." + P;
+  const std::int64_t CodFirma = FieldInt(T, "CodFirma");
+  const bool KeepUser = this == g_CurrentConnection && CodFirma == VS.g_FirmaCurenta && !VS.g_sUser.empty() &&
+                        VS.g_sUser != "?";
+  if (!KeepUser) {
+    VS.Old_g_Subunitate = 0;
+    VS.Old_g_FirmaCurenta = 0;
+    VS.g_Subunitate = 1;
+    VS.g_sUser = "?";
+  }
+  VS.g_FirmaCurenta = CodFirma;
+  VS.g_DenFirmaPresc = FieldText(T, "SkemaFirma");
+  VS.SysNumeFirma = FieldText(T, "DenFirma");
+  VS.SysCodFiscal = FieldText(T, "CodFiscal");
+  VS.SysNrRegCom = FieldText(T, "NrRegCom");
+  VS.SysAdresa = FieldText(T, "Adresa") + Suffix;
+  VS.SysTara = FieldText(T, "SimbAuto");
+  if (VS.SysTara.empty()) VS.SysTara = "RO";
+  VS.SysOras = FieldText(T, "Oras");
+  VS.SysJudet = FieldText(T, "Judet");
+  VS.SysIDFirma = FieldText(T, "IDFirma");
+  VS.SysAdmin = FieldText(T, "Administrator");
+  VS.SysAdresaEmail = FieldText(T, "EMAIL");
+  VS.SysCodPostal = P;
+  pf::db::Field* Cap = T.findField("CAPITALS");
+  VS.SysCapitalSocial = (Cap && !Cap->isNull()) ? formatFloat("#,##0.##", Cap->asFloat()) : formatFloat("#,##0.##", 0);
+  VS.SysTelefon1 = FieldText(T, "Telefon1");
+  VS.SysTelefon2 = FieldText(T, "Telefon2");
+  VS.SysFax = FieldText(T, "Fax");
+  VS.SysUserMail.clear();
+  VS.SysAdresaWeb = FieldText(T, "ADRESAWEB");
+  ApplyBucharestSector(VS.SysOras, FieldText(T, "SECTOR"));
+  VS.SysTipReprezentant = FieldInt(T, "TIPREPREZENTANT");
+  VS.SysCodReprezentant = FieldInt(T, "CODREPREZENTANT");
+  VS.SysContBanca = VS.SysBanca = VS.SysDenBanca = "?";
+  VS.SysContBanca2.clear();
+  VS.SysDenBanca2.clear();
+  VS.SysBanca2.clear();
+  VS.SysContBanca3.clear();
+  VS.SysDenBanca3.clear();
+  VS.SysBanca3.clear();
+  VS.SysContBancaTrez.clear();
+  VS.SysDenBancaTrez.clear();
+  VS.SysBancaTrez.clear();
+}
+
+void TKalvSQLConnection::GetDateSubunitH(std::int64_t aSubunit, bool Holding, bool MesajCF) {
+  if (aSubunit <= 1 || aSubunit == VS.Old_g_Subunitate) return;
+  TKalvDBSQLTable T;
+  T.setConnection(this);
+  T.setSql("SELECT s.den_subunit AS DENFIRMA, A.EMAIL, s.cif CODFISCAL, S.RegCom NRREGCOM, A.GLN, BC.NRCONT, "
+           "BCT.NRCONT NRCONTTREZ, Bk.Denumire DenBanca, Bk.CodSwift, BkT.Denumire DenTREZ, BkT.CodSwift "
+           "CodSwiftTrez, " +
+           SqlAddressCall("a.sector" + SqlVarcharCast() + ",a.strada,a.nr1 " + SqlVarcharCast() +
+                              ",a.nr2,a.bloc,a.scara,a.etaj,a.Apart, null",
+                          "ZadaZIVUZ") +
+           " AS ADRESA, a.sector, l.den_localit AS ORAS, j.SimbAuto AS JUDET, a.telefon telefon1, eFact, "
+           "s.numepresc as subNumePresc, T.SimbAuto, T.STATCOMUNITAR FROM NSubunit S "
+           "LEFT JOIN NAgenda a ON a.CodSubunit = S.CODSUBUNIT LEFT JOIN nlocalit l ON l.CODlocalit = a.CODlocalit "
+           "LEFT JOIN ntari T ON T.codtara = l.codTara LEFT JOIN njudet j ON j.codjudet = l.codjudet "
+           "LEFT JOIN NBANKCONT BC ON BC.CODBANKCONT = S.CODBANKCONT "
+           "LEFT JOIN NBANKCONT BCT ON BCT.CODBANKCONT = S.CODBANKCONTTREZ "
+           "LEFT JOIN NBANK Bk ON Bk.CODBANK = BC.CODBANK LEFT JOIN NBANK BkT ON BkT.CODBANK = BCT.CODBANK "
+           "WHERE S.CodSubunit = " +
+           std::to_string(aSubunit));
+  T.open();
+  VS.Old_g_Subunitate = aSubunit;
+  VS.SysNumeFirmaH = FieldText(T, "DenFirma");
+  VS.SysSubNumePrescH = FieldText(T, "subNumePresc");
+  VS.SysAdresaEmailH = FieldText(T, "eMail");
+  VS.SysCodFiscalH = FieldText(T, "CodFiscal");
+  VS.SysNrRegComH = FieldText(T, "NrRegCom");
+  VS.SysGLNH = FieldText(T, "GLN");
+  VS.SysAdresaH = FieldText(T, "Adresa");
+  VS.SysOrasH = FieldText(T, "Oras");
+  VS.SysTaraH = FieldText(T, "SimbAuto");
+  VS.SysJudetH = FieldText(T, "Judet");
+  VS.SysTelefon1H = FieldText(T, "Telefon1");
+  VS.SysContBancaH = FieldText(T, "NRCONT");
+  VS.SysContBancaHTrez = FieldText(T, "NRCONTTrez");
+  VS.SysDenBancaH = FieldText(T, "DenBanca");
+  VS.SysCodSwiftH = FieldText(T, "CodSwift");
+  VS.SysSTATCOMUNITARH = FieldInt(T, "STATCOMUNITAR") == 1;
+  VS.SysDenBancaHTrez = FieldText(T, "DenTrez");
+  VS.SysCodSwiftHTrez = FieldText(T, "CodSwiftTrez");
+  VS.SysSubunitEFact = FieldInt(T, "eFact") == 1;
+  if (VS.SysTaraH.empty()) VS.SysTaraH = "RO";
+  ApplyBucharestSector(VS.SysOrasH, FieldText(T, "SECTOR"));
+  if (Holding && MesajCF) {
+    DataShowMessage("Nume firma:  " + VS.SysNumeFirmaH + "#" + "_______________________________________________###" +
+                        "Cod fiscal:  " + VS.SysCodFiscalH + "###" + "Nr. registrul comertului:  " + VS.SysNrRegComH +
+                        "##" + "Adresa:  " + VS.SysAdresaH + "  " + VS.SysOrasH + "  " + VS.SysJudetH + "  " +
+                        VS.SysTaraH + "####(" + VS.g_DenFirmaPresc + ")",
+                    "HOLDING - Date firma curenta:", mtInformation);
+  }
+}
+
+// --- clones ----------------------------------------------------------------------------------------------------
+
+void TKalvSQLConnection::CloneVariabileSesiune(const TVariabileSesiune& Source) {
+  const TVariabileSesiune S = Source;  // the source may be this connection's own record
+  VS.g_UserID = S.g_UserID;
+  VS.g_sUser = S.g_sUser;
+  VS.g_Subunitate = S.g_Subunitate;
+  VS.g_FirmaCurenta = S.g_FirmaCurenta;
+  VS.g_DenFirmaPresc = S.g_DenFirmaPresc;
+  VS.SysNumeFirma = S.SysNumeFirma;
+  VS.SysCodFiscal = S.SysCodFiscal;
+  VS.SysNrRegCom = S.SysNrRegCom;
+  VS.SysAdresa = S.SysAdresa;
+  VS.SysOras = S.SysOras;
+  VS.SysJudet = S.SysJudet;
+  VS.SysTara = S.SysTara;
+  VS.SysIDFirma = S.SysIDFirma;
+  VS.SysAdmin = S.SysAdmin;
+  VS.SysAdresaEmail = S.SysAdresaEmail;
+  VS.SysCapitalSocial = S.SysCapitalSocial;
+  VS.SysTelefon1 = S.SysTelefon1;
+  VS.SysTelefon2 = S.SysTelefon2;
+  VS.SysFax = S.SysFax;
+  VS.SysContBancaTrez = S.SysContBancaTrez;
+  VS.SysContBanca = S.SysContBanca;
+  VS.SysDenBanca = S.SysDenBanca;
+  VS.SysBanca = S.SysBanca;
+  VS.SysContBanca2 = S.SysContBanca2;
+  VS.SysDenBanca2 = S.SysDenBanca2;
+  VS.SysBanca2 = S.SysBanca2;
+  VS.SysContBanca3 = S.SysContBanca3;
+  VS.SysDenBanca3 = S.SysDenBanca3;
+  VS.SysBanca3 = S.SysBanca3;
+  VS.SysDenBancaTrez = S.SysDenBancaTrez;
+  VS.SysBancaTrez = S.SysBancaTrez;
+  VS.SysUserMail = S.SysUserMail;
+  VS.SysAdresaWeb = S.SysAdresaWeb;
+}
+
+void TKalvSQLConnection::CloneProperties(const TKalvSQLConnection& Source) {
+  FAdmin = Source.FAdmin;
+  FAssigned = Source.FAssigned;
+  FIsInPool = Source.FIsInPool;
+  setLoginPrompt(Source.loginPrompt());
+  setParams(Source.params());  // the driver name travels with the parameters
+  CloneVariabileSesiune(Source.VS);
+  if (FNumarataClona) return;
+  g_CloneCount.fetch_add(1);
+  if (!pf::os::isMainThread() && t_ThreadCloneCount == 0) {
+    int Waited = 0;
+    while (g_CloneHold.load() && Waited < 5000) {
+      g_CloneCount.fetch_sub(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      g_CloneCount.fetch_add(1);
+      Waited += 10;
+    }
+  }
+  FNumarataClona = true;
+  FFirClona = std::this_thread::get_id();
+  ++t_ThreadCloneCount;
+}
+
+void TKalvSQLConnection::ReleaseCloneCount() {
+  if (!FNumarataClona) return;
+  g_CloneCount.fetch_sub(1);
+  if (std::this_thread::get_id() == FFirClona && t_ThreadCloneCount > 0) --t_ThreadCloneCount;
+}
+
+void TKalvSQLConnection::NuNumaraCaCerere() {
+  ReleaseCloneCount();
+  FNumarataClona = false;
+}
+
+// --- switches --------------------------------------------------------------------------------------------------
+
+void TKalvSQLConnection::SetMacrosProps(bool Flag) {
+  resourceOptions().escapeExpand = Flag;
+  resourceOptions().macroCreate = Flag;
+  resourceOptions().macroExpand = Flag;
+}
+
+void TKalvSQLConnection::SetPlanCacheMode() {
+  if (!g_PostgreSQL || VS.g_sUser.empty()) return;
+  ExecuteDirect("SET plan_cache_mode TO auto");
+}
+
+void TKalvSQLConnection::SetCursor_Tuple_Fraction() {
+  if (!g_PostgreSQL || VS.g_sUser.empty()) return;
+  ExecuteDirect("SET cursor_tuple_fraction =  1.0");
+}
+
+void TKalvSQLConnection::SetEnable_MergeJoin(bool Flag) {
+  if (!g_PostgreSQL || VS.g_sUser.empty()) return;
+  ExecuteDirect(Flag ? "SET ENABLE_MERGEJOIN TO TRUE" : "SET ENABLE_MERGEJOIN TO FALSE");
+}
+
+void TKalvSQLConnection::SetNestedLoop(bool Flag) {
+  if (!g_PostgreSQL || VS.g_sUser.empty()) return;
+  ExecuteDirect(Flag ? "SET ENABLE_NESTLOOP TO TRUE" : "SET ENABLE_NESTLOOP TO FALSE");
+}
+
+bool TKalvSQLConnection::GetNestedLoop() {
+  if (!g_PostgreSQL) return true;
+  TKalvDBSQLTable T;
+  T.setConnection(this);
+  T.setSql("SELECT Upper(to_char(setting)) FROM pg_settings where name = 'enable_nestloop'");
+  T.open();
+  return T.fieldCount() > 0 && T.fields(0)->asString() == "ON";
+}
+
+// --- direct execution ------------------------------------------------------------------------------------------
+
+void TKalvSQLConnection::RunExecution(const std::string& Command, bool WithTransaction) {
+  DataTraceSql(Command);
+  if (WithTransaction) startTransaction();
+  try {
+    executeDirect(Command);
+    if (WithTransaction) commit();
+  } catch (...) {
+    if (WithTransaction && inTransaction()) {
+      try {
+        rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  DataTraceSqlTime("");
+}
+
+std::int32_t TKalvSQLConnection::ExecuteDirect(const std::string& Command, bool SkipTranslation) {
+  ProcTimer Timer("TKalvSQLConnection.Execute");
+  if (g_RestServerMode && this == g_CurrentConnection) DataTraceLine(kRestWarning, "");
+  std::string Cmd = ReplaceText(Command, "<owner>", FAdmin);
+  if (!g_PostgreSQL && g_RoleSecuring == 1 && NormalisedCommand(Cmd) == "SET ROLE DBA") return 0;
+  if (g_PostgreSQL && !inTransaction() && NormalisedCommand(Cmd) == "COMMIT") return 0;
+  try {
+    if (g_PostgreSQL) {
+      resourceOptions().cmdExecMode = pf::db::amBlocking;
+      if (_Ora_Syntax) {
+        RunExecution(Cmd, false);
+        return 0;
+      }
+      if (!SkipTranslation) {
+        Cmd = ReplaceText(Cmd, "<PERFORM>", " PERFORM ");
+        Cmd = ReplaceText(Cmd, "<NULL>", "Null,");
+        if (pos("BEGIN", upperCase(Cmd)) > 0)
+          Cmd = " DO LANGUAGE plpgsql $$ \r" + PgPackageMemberNames(Cmd) + "\r $$; ";
+      }
+      const bool Pragma = CutAutonomousPragma(Cmd);
+      RunExecution(Cmd, Pragma);
+    } else {
+      if (!SkipTranslation) {
+        Cmd = ReplaceText(Cmd, "<PERFORM>", "");
+        Cmd = ReplaceText(Cmd, "<NULL>", "");
+      }
+      RunExecution(Cmd, false);
+    }
+  } catch (const std::exception& E) {
+    DataTraceLine(E.what(), "ExecuteDirect ");
+    throw;
+  }
+  return 0;
+}
+
+// --- dialect ---------------------------------------------------------------------------------------------------
+
+std::string PgPackageMemberNames(const std::string& Text) {
+  std::string Rest = stringReplace(Text, "pkg_", "PKG_", rfIgnoreCase);
+  std::string Result;
+  std::size_t P;
+  while ((P = pos("PKG_", Rest)) > 0) {
+    const std::size_t Take = std::min(Rest.size(), P + 4);  // up to and including the character after PKG_
+    Result += Rest.substr(0, Take);
+    Rest.erase(0, Take);
+    const std::size_t Dot = Rest.find('.');
+    if (Dot != std::string::npos) {
+      Rest[Dot] = '_';
+      Result += Rest.substr(0, Dot + 1);
+      Rest.erase(0, Dot + 1);
+    }
+  }
+  return Result + Rest;
+}
+
+bool CutAutonomousPragma(std::string& Command) {
+  std::string U = upperCase(Command);
+  std::string C = Command;
+  auto Cut = [&](std::size_t From, std::size_t Count) {  // 1-based, on both texts
+    U.erase(From - 1, Count);
+    C.erase(From - 1, Count);
+  };
+  const std::size_t P = pos("AUTONOMOUS_TRANSACTION", U);
+  if (P == 0) return false;
+  Cut(P, 22);
+  const std::size_t Semi = pos(";", U, P);
+  if (Semi == 0) throw ERangeError();
+  Cut(P, Semi - P + 1);
+  const std::size_t Q = pos("PRAGMA", U);
+  if (Q < 2 || Q > P) throw ERangeError();
+  Cut(Q, P - Q);
+  std::size_t K = Q - 1;
+  while (K > 1 && U[K - 1] != ' ') --K;
+  while (K >= 1 && U[K - 1] == ' ') --K;
+  if (K >= 7 && U.compare(K - 7, 7, "DECLARE") == 0) Cut(K - 6, Q - (K - 6));
+  const std::size_t Commit = pos("COMMIT", U);
+  if (Commit == 0) throw ERangeError();
+  Cut(Commit, 6);
+  const std::size_t Semi2 = pos(";", U, Commit);
+  if (Semi2 == 0) throw ERangeError();
+  Cut(Commit, Semi2 - Commit + 1);
+  Command = C;
+  return true;
+}
+
+std::string SqlNowFunc() { return g_PostgreSQL ? "CURRENT_TIMESTAMP" : "SysDate"; }
+std::string SqlVarcharCast() { return g_PostgreSQL ? "::varchar" : ""; }
+std::string SqlToDateFunc() { return g_PostgreSQL ? "TO_TIMESTAMP" : "TO_DATE"; }
+std::string SqlAddressCall(const std::string& Arguments, const std::string& Schema) {
+  if (g_PostgreSQL) return "(Select GetAdresa.KVZ_Result from  " + Schema + ".GetAdresa (Null," + Arguments + "))";
+  return Schema + ".GetAdresa (" + Arguments + ")";
+}
+
+std::int64_t CurrentCompanyCode(const TKalvSQLConnection* Connection) {
+  const TKalvSQLConnection* C = Connection ? Connection : g_CurrentConnection;
+  return C ? C->VS.g_FirmaCurenta : 0;
+}
+
+std::string CurrentCompanyShortName(const TKalvSQLConnection* Connection) {
+  const TKalvSQLConnection* C = Connection ? Connection : g_CurrentConnection;
+  return C ? C->VS.g_DenFirmaPresc : std::string();
+}
+
+// --- connection pool -------------------------------------------------------------------------------------------
+
+TConnectionList* g_ConnectionPool = nullptr;
+StringList* g_RecentAdded = nullptr;
+StringList* g_RecentEdited = nullptr;
+TKalvSQLConnection* g_DefaultConnection = nullptr;
+
+TConnectionList::~TConnectionList() { Emptylist(); }
+
+TConnectionInstance* TConnectionList::GetaFreeConnection(bool IsMultiDocument) {
+  for (auto& C : FConnectionList) {
+    if (C->Busy) continue;
+    C->Busy = true;
+    C->MultiDocument = IsMultiDocument;
+    if (IsMultiDocument) g_CurrentConnection = C.get();
+    C->SetRolFirma(C->Admin(), false);
+    if (OnGetAFreeConnection) OnGetAFreeConnection(C.get());
+    return C.get();
+  }
+  if (!g_CurrentConnection) throw pf::db::EDatabaseError("No current connection to clone");
+  auto Owned = std::make_unique<TConnectionInstance>(nullptr);
+  TConnectionInstance* C = Owned.get();
+  C->CloneProperties(*g_CurrentConnection);
+  C->params().set(pf::db::kParamUserName, g_CurrentConnection->params().value(pf::db::kParamUserName));
+  C->params().set(pf::db::kParamPassword, g_CurrentConnection->params().value(pf::db::kParamPassword));
+  C->Busy = true;
+  C->MultiDocument = IsMultiDocument;
+  C->FirmaChanged = C->LunaChanged = C->SubunitChanged = C->UserChanged = true;
+  FConnectionList.push_back(std::move(Owned));
+  C->KV_ConnectionIndex = static_cast<std::int32_t>(FConnectionList.size()) - 1;
+  if (IsMultiDocument) {
+    C->KV_DocNestIndex = ++FIndexUnicConn;
+    C->txOptions().autoCommit = false;
+    if (g_PostgreSQL) {
+      C->txOptions().autoStart = false;
+      C->txOptions().autoStop = false;
+    }
+    C->setName("KalvConn_" + std::to_string(C->KV_DocNestIndex));
+    g_CurrentConnection = C;
+  }
+  if (OnNewConnectioAdded) OnNewConnectioAdded(C);
+  // The connection connects on its first command.
+  if (!C->connected()) C->open();
+  C->SetSessionSetings();
+  if (g_PostgreSQL) {
+    C->ExecuteDirect("SET SEARCH_PATH TO PUBLIC, " + C->Admin() + ", ZADAZIVUZ", true);
+  } else {
+    C->ExecuteDirect("ALTER SESSION SET CURRENT_SCHEMA = " + C->Admin());
+    C->SetRolFirma(C->Admin(), false);
+  }
+  return C;
+}
+
+void TConnectionList::ReleaseConection(TConnectionInstance* aConnection) {
+  for (std::size_t i = FConnectionList.size(); i-- > 0;) {
+    if (FConnectionList[i].get() != aConnection) continue;
+    try {
+      aConnection->close();
+    } catch (...) {
+    }
+    FConnectionList.erase(FConnectionList.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+  throw ERangeError("List index out of bounds (-1)");
+}
+
+void TConnectionList::Emptylist() {
+  for (auto& C : FConnectionList) {
+    try {
+      C->close();
+    } catch (...) {
+    }
+  }
+  FConnectionList.clear();
+}
+
+void TConnectionList::ResetUserChanged() {
+  for (auto& C : FConnectionList) C->UserChanged = true;
+}
+void TConnectionList::ResetFirmaChanged() {
+  for (auto& C : FConnectionList) C->FirmaChanged = true;
+}
+void TConnectionList::ResetLunaChanged() {
+  for (auto& C : FConnectionList) C->LunaChanged = true;
+}
+void TConnectionList::ResetSubunitChanged() {
+  for (auto& C : FConnectionList) C->SubunitChanged = true;
+}
+void TConnectionList::ResetAllChanged() {
+  ResetUserChanged();
+  ResetFirmaChanged();
+  ResetLunaChanged();
+  ResetSubunitChanged();
+}
