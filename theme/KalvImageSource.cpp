@@ -14,7 +14,10 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/startup.h"
 #include "pf/rtl/strings.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/ui/application.h"
+#include "pf/ui/control.h"
+#include "pf/ui/graphics.h"
 #include "services/Texte.h"
 #include "theme/KalvIni.h"
 #include "theme/KalvModernDraw.h"
@@ -1467,5 +1470,375 @@ void RegisterLookUnits() {
 namespace {
 [[maybe_unused]] const bool lookUnitsRegistered = (RegisterLookUnits(), true);
 }  // namespace
+
+// =====================================================================================================================
+// Window hooks
+
+namespace {
+
+bool InheritsFromName(const pf::rtl::Component* c, std::string_view name) {
+  return c && (c->inheritsFrom(name) || KalvSameText(c->className(), std::string(name)));
+}
+
+bool IsPanel(const pf::ui::Control* c) { return InheritsFromName(c, "TCustomPanel") || InheritsFromName(c, "TPanel"); }
+
+std::string PropText(const pf::rtl::Persistent& o, std::string_view name, const std::string& def) {
+  try {
+    return pf::rtl::getPropText(o, name);
+  } catch (...) {
+    return def;
+  }
+}
+
+int PropInt(const pf::rtl::Persistent& o, std::string_view name, int def) {
+  try {
+    return pf::rtl::getPropValue(o, name).asInteger();
+  } catch (...) {
+    return def;
+  }
+}
+
+}  // namespace
+
+TModernCornerHook::TModernCornerHook(pf::ui::WinControl* c) : pf::rtl::Component(c), FCtrl(c) {}
+
+TModernCornerHook* TModernCornerHook::CreateFor(pf::ui::WinControl* c, int aRadius, bool aAlNoneOnly,
+                                                TModernCorners aCorners, bool aFrame) {
+  auto* h = new TModernCornerHook(c);
+  h->FRadius = aRadius;
+  h->FAlNoneOnly = aAlNoneOnly;
+  h->FCorners = aCorners;
+  h->FFrame = aFrame;
+  h->wndHook_ = c->addWndProcHook([h](pf::ui::Message& m, const pf::ui::WndProcNext& next) {
+    using namespace pf::ui;
+    if (m.msg == KVZ_STYLEPOPUP) {
+      // Popup windows keep the desktop's own frame here; the message is answered all the same.
+      m.result = 0;
+      return;
+    }
+    if (m.msg == CM_MOUSEENTER) h->FHot = true;
+    if (m.msg == CM_MOUSELEAVE) h->FHot = false;
+    next(m);
+    switch (m.msg) {
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+      case CM_ENABLEDCHANGED:
+      case CM_MOUSEENTER:
+      case CM_MOUSELEAVE:
+      case CM_ENTER:
+      case CM_EXIT:
+        // The frame follows focus, hover and the enabled state at once.
+        if (h->FFrame && !IsPanel(h->FCtrl) && h->FCorners == mcAll && h->CanPatch()) h->FCtrl->invalidate();
+        break;
+      default: break;
+    }
+  });
+  h->paintHook_ = c->addPaintHook([h](pf::ui::Canvas& canvas, pf::ui::PaintStage stage, const Rect& update) {
+    if (!h->CanPatch()) return;
+    try {
+      h->Patch(canvas, stage == pf::ui::PaintStage::Client, update);
+    } catch (...) {
+      h->FFailed = true;
+    }
+  });
+  return h;
+}
+
+TModernCornerHook::~TModernCornerHook() {
+  // While the control itself goes, its hooks go with it; otherwise they are taken out here.
+  if (FCtrl && !FCtrl->hasState(pf::rtl::csDestroying)) {
+    FCtrl->removeWndProcHook(wndHook_);
+    FCtrl->removePaintHook(paintHook_);
+  }
+}
+
+bool TModernCornerHook::CanPatch() const {
+  return !FFailed && FCtrl && !FCtrl->hasState(pf::rtl::csDestroying) && IsModernLook();
+}
+
+int TModernCornerHook::FrameMix() const {
+  if (IsPanel(FCtrl)) return PropText(*FCtrl, "BevelOuter", "bvRaised") == "bvLowered" ? FRAME_PANEL_LOWERED : FRAME_PANEL;
+  if (!FCtrl->enabled()) return FRAME_DISABLED;
+  if (FCtrl->containsFocus()) return FRAME_FOCUS;
+  if (FHot) return FRAME_HOVER;
+  return FRAME_NEUTRAL;
+}
+
+TColor TModernCornerHook::FrameColor() const { return BlendColor(FCtrl->color(), FCtrl->font().color(), FrameMix()); }
+
+TCornerFrame TModernCornerHook::BuildFrame(bool client, int ox, int oy, const Rect& update) const {
+  TCornerFrame f{};
+  if (!FFrame || FCorners != mcAll) return f;
+  const TColor back = FCtrl->color(), text = FCtrl->font().color();
+  int width = 0;
+  const bool panel = IsPanel(FCtrl);
+  if (panel) {
+    if (ox == 0 && oy == 0) {
+      if (!client) return f;
+      int bevel = PropInt(*FCtrl, "BevelWidth", 1);
+      if (PropText(*FCtrl, "BevelOuter", "bvRaised") != "bvNone") width = bevel;
+      if (PropText(*FCtrl, "BevelInner", "bvNone") != "bvNone") width += PropInt(*FCtrl, "BorderWidth", 0) + bevel;
+      f.ClipRgn.rects.push_back(update);
+    } else {
+      if (client) return f;
+      width = std::min(ox, oy);
+    }
+    f.DrawLines = true;
+  } else {
+    width = std::min(ox, oy);
+    f.DrawLines = !client;
+  }
+  if (width <= 0) return TCornerFrame{};
+  f.On = true;
+  f.Width = width;
+  f.FillColor = back;
+  f.FrameColor = f.FrameColor2 = FrameColor();
+  if (IsThemeTokenOn()) {
+    f.TwoTone = true;
+    if (panel) {
+      f.FrameColor = BlendColor(back, clWhite, 62);
+      f.FrameColor2 = BlendColor(back, clBlack, 16);
+    } else {
+      f.FrameColor2 = BlendColor(back, text, FrameMix() / 3);
+      f.InnerShade = true;
+    }
+  }
+  return f;
+}
+
+void TModernCornerHook::Patch(pf::ui::Canvas& canvas, bool client, const Rect& update) {
+  const int w = FCtrl->width(), h = FCtrl->height();
+  const bool aligned = FCtrl->align() != pf::ui::alNone;
+  const int base = ResolveRadiusToken(FRadius);
+  int r = base;
+  if (FAlNoneOnly && aligned) {
+    r = 0;
+  } else if (IsThemeTokenOn()) {
+    r = 2 * base;
+    while (r > base && (w < 4 * r || h < 2 * r + 4)) --r;
+  }
+  const Rect nc = FCtrl->ncMargins();
+  const int ox = nc.left, oy = nc.top, cw = FCtrl->clientWidth(), ch = FCtrl->clientHeight();
+  // The update area in window coordinates.
+  const Rect upd = client ? update.offset(ox, oy) : Rect(0, 0, w, h);
+  TCornerFrame frame = BuildFrame(client, ox, oy, upd);
+  if (frame.On && !frame.ClipRgn.empty()) frame.ClipRgn.rects[0] = upd;
+  if (aligned && FAlNoneOnly && !frame.On) return;
+  if (!frame.On) {
+    if (r < 2 || w < 4 * r || h < 2 * r + 4) return;
+    if (client) {
+      const Rect tiles[4] = {Rect(0, 0, r, r), Rect(w - r, 0, w, r), Rect(0, h - r, r, h), Rect(w - r, h - r, w, h)};
+      bool meets = false;
+      for (int i = 0; i < 4; ++i)
+        if ((FCorners & (1u << i)) && tiles[i].intersects(upd)) meets = true;
+      if (!meets) return;
+    } else if (ox == 0 && oy == 0 && cw == w && ch == h) {
+      return;
+    }
+  }
+  canvas.setOrigin(0, 0);
+  const Rect clientArea = Rect::fromBounds(ox, oy, cw, ch);
+  TCornerPixelFilter filter = [&](int x, int y) {
+    bool inside = clientArea.contains({x, y});
+    return client ? inside && upd.contains({x, y}) : !inside;
+  };
+  PaintRoundedCorners(canvas, w, h, r, GetParentBackColor(FCtrl), FCorners, filter, &frame);
+}
+
+TModernCornerHook* AttachModernCorners(pf::rtl::Component* c, int aRadius, bool aAlNoneOnly, TModernCorners aCorners,
+                                       bool aFrame) {
+  auto* ctl = dynamic_cast<pf::ui::WinControl*>(c);
+  if (!ctl) return nullptr;
+  for (pf::rtl::Component* k : ctl->componentList())
+    if (auto* h = dynamic_cast<TModernCornerHook*>(k)) {
+      h->FRadius = aRadius;
+      h->FAlNoneOnly = aAlNoneOnly;
+      h->FCorners = aCorners;
+      h->FFrame = aFrame;
+      return h;
+    }
+  return TModernCornerHook::CreateFor(ctl, aRadius, aAlNoneOnly, aCorners, aFrame);
+}
+
+void AttachComboCorners(pf::ui::WinControl* combo) {
+  if (!combo) return;
+  if (TModernCornerHook* h = AttachModernCorners(combo, -1, false, mcAll, true)) h->FBadge = true;
+  combo->invalidate();
+}
+
+// ---- splitters
+
+TModernSplitterHook::TModernSplitterHook(pf::ui::Control* c) : pf::rtl::Component(c), FCtl(c) {}
+
+TModernSplitterHook* TModernSplitterHook::CreateFor(pf::ui::Control* splitter) {
+  auto* h = new TModernSplitterHook(splitter);
+  h->wndHook_ = splitter->addWndProcHook([h](pf::ui::Message& m, const pf::ui::WndProcNext& next) {
+    using namespace pf::ui;
+    if (m.msg == WM_PAINT && m.wParam != 0 && IsModernLook()) {
+      h->PaintSplitter(*reinterpret_cast<Canvas*>(m.wParam));
+      m.result = 0;
+      return;
+    }
+    if (m.msg == CM_MOUSEENTER || m.msg == CM_MOUSELEAVE) {
+      h->FHot = m.msg == CM_MOUSEENTER;
+      h->FCtl->invalidate();
+    }
+    next(m);
+  });
+  return h;
+}
+
+TModernSplitterHook::~TModernSplitterHook() {
+  if (FCtl && !FCtl->hasState(pf::rtl::csDestroying)) FCtl->removeWndProcHook(wndHook_);
+}
+
+void TModernSplitterHook::PaintSplitter(pf::ui::Canvas& canvas) {
+  const int w = FCtl->width(), h = FCtl->height();
+  const TColor b = ColorToRGB(FBack == clNone ? GetParentBackColor(FCtl) : FBack);
+  canvas.brush().setColor(b);
+  canvas.fillRect(Rect(0, 0, w, h));
+  const TColor g = BlendColor(b, GetTextColorFor(b), FHot ? 44 : 16);
+  const int t = FHot ? 2 : 1;
+  const pf::ui::Align a = FCtl->align();
+  const bool vertical = a == pf::ui::alLeft || a == pf::ui::alRight || (a == pf::ui::alNone && w < h);
+  canvas.brush().setColor(g);
+  if (vertical)
+    canvas.fillRect(Rect((w - t) / 2, 0, (w - t) / 2 + t, h));
+  else
+    canvas.fillRect(Rect(0, (h - t) / 2, w, (h - t) / 2 + t));
+}
+
+void SetSplitterBackColor(pf::ui::Control* splitter, TColor color) {
+  if (!splitter) return;
+  TModernSplitterHook* hook = nullptr;
+  for (pf::rtl::Component* k : splitter->componentList())
+    if (auto* h = dynamic_cast<TModernSplitterHook*>(k)) hook = h;
+  if (!hook) hook = TModernSplitterHook::CreateFor(splitter);
+  hook->FBack = color;
+  splitter->invalidate();
+}
+
+// ---- file controls
+
+std::vector<int> DirectoryItemLevels(const std::vector<int>& folderKinds) {
+  int firstCurrent = -1;
+  for (std::size_t i = 0; i < folderKinds.size(); ++i)
+    if (folderKinds[i] == 2) {
+      firstCurrent = int(i);
+      break;
+    }
+  std::vector<int> levels;
+  for (std::size_t i = 0; i < folderKinds.size(); ++i)
+    levels.push_back(folderKinds[i] == 0 && firstCurrent >= 0 ? firstCurrent + 1 : int(i));
+  return levels;
+}
+
+void PaintFileItem(pf::ui::Canvas& canvas, const Rect& itemRect, TColor back, TColor text, const TFileItem& item) {
+  const TColor b = ColorToRGB(back), t = ColorToRGB(text);
+  canvas.brush().setColor(b);
+  canvas.fillRect(itemRect);
+  TColor c = item.Enabled ? t : BlendColor(b, t, 45);
+  TColor f = b;
+  if (item.Selected) {
+    TColor s;
+    if (ThemeMode == tmDark) {
+      s = TintForDarkTheme(b, false);
+      if (!item.Focused) s = BlendColor(b, s, 60);
+      c = EnsureContrast(t, s, 0);
+    } else if (item.Focused) {
+      s = ColorToRGB(clHighlight);
+      c = ColorToRGB(clHighlightText);
+    } else {
+      s = BlendColor(b, t, 14);
+      c = t;
+    }
+    PaintModernPanel(canvas, itemRect.inflate(-1, -1), b, s, s, 4, mdAllCorners);
+    f = s;
+  }
+  const int ih = itemRect.height();
+  const int sz = std::clamp(ih - 2, 10, 24);
+  const int top = itemRect.top + (ih - sz) / 2;
+  Rect textRect;
+  if (item.Drive) {
+    Rect sq = Rect::fromBounds(itemRect.left + 4, top, sz, sz);
+    DrawDriveGlyph(canvas, sq, item.Kind, f, !item.Enabled);
+    textRect = Rect(sq.right + 6, itemRect.top, itemRect.right - 2, itemRect.bottom);
+  } else {
+    Rect sq = Rect::fromBounds(itemRect.left + item.Level * (sz / 2) + 4, top, sz, sz);
+    DrawFolderGlyph(canvas, sq, item.Kind, f, !item.Enabled);
+    textRect = Rect(sq.right + 5, itemRect.top, itemRect.right - 2, itemRect.bottom);
+  }
+  if (!textRect.isEmpty()) {
+    canvas.font().setColor(c);
+    canvas.brush().setStyle(pf::ui::bsClear);
+    canvas.drawText(item.Text, textRect,
+                    pf::ui::DT_VCENTER | pf::ui::DT_SINGLELINE | pf::ui::DT_NOPREFIX | pf::ui::DT_END_ELLIPSIS);
+    canvas.brush().setStyle(pf::ui::bsSolid);
+  }
+}
+
+TModernFileHook::TModernFileHook(pf::ui::WinControl* c) : pf::rtl::Component(c), FCtl(c) {}
+
+TModernFileHook* TModernFileHook::CreateFor(pf::ui::WinControl* c) { return new TModernFileHook(c); }
+
+namespace {
+template <class H>
+bool OwnsHook(const pf::rtl::Component* c) {
+  for (pf::rtl::Component* k : c->componentList())
+    if (dynamic_cast<H*>(k)) return true;
+  return false;
+}
+}  // namespace
+
+void AttachModernHooks(pf::rtl::Component* owner) {
+  if (!owner) return;
+  for (pf::rtl::Component* c : std::vector<pf::rtl::Component*>(owner->componentList())) {
+    if (InheritsFromName(c, "TSplitter")) {
+      if (auto* s = dynamic_cast<pf::ui::Control*>(c); s && !OwnsHook<TModernSplitterHook>(s))
+        TModernSplitterHook::CreateFor(s);
+    } else if (InheritsFromName(c, "TDriveComboBox") || InheritsFromName(c, "TDirectoryListBox")) {
+      if (auto* w = dynamic_cast<pf::ui::WinControl*>(c); w && !OwnsHook<TModernFileHook>(w)) {
+        AttachModernCorners(w, -1, false, mcAll, true);
+        TModernFileHook::CreateFor(w);
+      }
+    } else if (InheritsFromName(c, "TDateTimePicker")) {
+      AttachModernCorners(c, -1, false, mcAll, true);
+    } else if (InheritsFromName(c, "TFrame")) {
+      AttachModernHooks(c);
+    }
+  }
+}
+
+// ---- window frame attributes
+
+int g_IsWin11Look = -1;
+
+namespace {
+int g_SystemMajor = 0, g_SystemBuild = 0;
+}
+
+void SetDwmRoundCorners(std::intptr_t, TColor, bool) {}
+void SetDwmCaptionColor(std::intptr_t, TColor, bool) {}
+bool GetDwmFrameBounds(std::intptr_t, Rect&) { return false; }
+
+void SetSystemVersionForLook(int major, int build) {
+  g_SystemMajor = major;
+  g_SystemBuild = build;
+  g_IsWin11Look = -1;
+}
+
+bool IsWindows11Look() {
+  if (g_IsWin11Look < 0) {
+    bool look = g_SystemMajor >= 10 && g_SystemBuild >= 22000 && pf::os::getEnv("KVZ_WIN10") != "1";
+    g_IsWin11Look = look ? 1 : 0;
+  }
+  return g_IsWin11Look == 1;
+}
+
+bool DisableDwmNcRendering(std::intptr_t wnd) {
+  if (wnd == 0 || IsWindows11Look()) return false;
+  // No window manager service to ask: the call fails as it does where the service is missing.
+  return false;
+}
 
 }  // namespace kvz

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "pf/rtl/component.h"
 #include "pf/ui/imaging.h"
+#include "theme/KalvModernDraw.h"
 #include "services/KalvCtrl32Global.h"
 #include "theme/KalvColor.h"
 
@@ -201,6 +203,106 @@ private:
 };
 
 extern TKalvImageSource* ImageSource;
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Window hooks: rounded corners and modern frames after a control's own painting, flat splitters, file controls
+
+}  // namespace kvz
+namespace pf::ui {
+class WinControl;
+}
+namespace kvz {
+
+// The message a corner hook posts to its own control to style a calendar popup once more; always answered with 0.
+constexpr std::uint32_t KVZ_STYLEPOPUP = 0x8000 + 747;
+
+class TModernCornerHook : public pf::rtl::Component {
+public:
+  static TModernCornerHook* CreateFor(pf::ui::WinControl* c, int aRadius, bool aAlNoneOnly, TModernCorners aCorners,
+                                      bool aFrame);
+  ~TModernCornerHook() override;
+  std::string className() const override { return "TModernCornerHook"; }
+
+  pf::ui::WinControl* FCtrl = nullptr;
+  int FRadius = 0;
+  bool FAlNoneOnly = false;
+  TModernCorners FCorners = mcAll;
+  bool FFrame = false;
+  bool FHot = false;
+  bool FBadge = false;
+  bool FFailed = false;
+
+  bool CanPatch() const;
+  int FrameMix() const;
+  TColor FrameColor() const;
+  // Repaints the corners (and the frame) of the control's finished picture: client painting with the area being
+  // painted, or the non-client band.
+  void Patch(pf::ui::Canvas& canvas, bool client, const Rect& update);
+
+private:
+  explicit TModernCornerHook(pf::ui::WinControl* c);
+  TCornerFrame BuildFrame(bool client, int ox, int oy, const Rect& update) const;
+  int wndHook_ = 0, paintHook_ = 0;
+};
+
+TModernCornerHook* AttachModernCorners(pf::rtl::Component* c, int aRadius, bool aAlNoneOnly, TModernCorners aCorners,
+                                       bool aFrame);
+void AttachComboCorners(pf::ui::WinControl* combo);
+
+class TModernSplitterHook : public pf::rtl::Component {
+public:
+  static TModernSplitterHook* CreateFor(pf::ui::Control* splitter);
+  ~TModernSplitterHook() override;
+  std::string className() const override { return "TModernSplitterHook"; }
+  pf::ui::Control* FCtl = nullptr;
+  bool FHot = false;
+  TColor FBack = clNone;
+  // Paints the bar and its grip (the whole client area of the splitter).
+  void PaintSplitter(pf::ui::Canvas& canvas);
+
+private:
+  explicit TModernSplitterHook(pf::ui::Control* c);
+  int wndHook_ = 0;
+};
+
+void SetSplitterBackColor(pf::ui::Control* splitter, TColor color);
+
+// One item of a drive combo box or a directory list box as the file hook paints it.
+struct TFileItem {
+  bool Drive = false;      // a drive combo box item (else a directory list item)
+  int Kind = 0;            // drive kind 0..4, or folder kind 0 closed, 1 opened, 2 current
+  int Level = 0;           // indent level of a directory item
+  std::string Text;
+  bool Selected = false;   // selected, not the combo's edit part, control enabled
+  bool Focused = false;
+  bool Enabled = true;
+};
+void PaintFileItem(pf::ui::Canvas& canvas, const Rect& itemRect, TColor back, TColor text, const TFileItem& item);
+// Indent levels of a directory list from the items' folder kinds (2 current, 1 opened, 0 closed).
+std::vector<int> DirectoryItemLevels(const std::vector<int>& folderKinds);
+
+class TModernFileHook : public pf::rtl::Component {
+public:
+  static TModernFileHook* CreateFor(pf::ui::WinControl* c);
+  std::string className() const override { return "TModernFileHook"; }
+  pf::ui::WinControl* FCtl = nullptr;
+
+private:
+  explicit TModernFileHook(pf::ui::WinControl* c);
+};
+
+void AttachModernHooks(pf::rtl::Component* owner);
+
+// Window frame attributes of the desktop window manager. This desktop has none: the calls change nothing and the
+// queries answer as they do where the service is missing.
+void SetDwmRoundCorners(std::intptr_t wnd, TColor color, bool on);
+void SetDwmCaptionColor(std::intptr_t wnd, TColor color, bool on);
+bool GetDwmFrameBounds(std::intptr_t wnd, Rect& r);
+extern int g_IsWin11Look;
+// The operating system's major version and build number; both 0 on a system that is not that desktop.
+void SetSystemVersionForLook(int major, int build);
+bool IsWindows11Look();
+bool DisableDwmNcRendering(std::intptr_t wnd);
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Design presets of the main window
