@@ -43,6 +43,7 @@ Application& Application::initialize(int& argc, char** argv) {
   g_app = new Application();
   rtl::Component::setReleaseHook([](rtl::Component* c) { releaseComponent(c); });
   initKernelObjects();
+  registerKernelClasses();
   if (argc > 0 && argv && argv[0]) g_app->title_ = std::filesystem::path(argv[0]).stem().string();
   return *g_app;
 }

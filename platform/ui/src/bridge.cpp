@@ -296,6 +296,25 @@ void Bridge::paintEvent(WinControl* c, QWidget* w, const QRect& r) {
   if (d.buffer.size() != size) d.buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
   d.buffer.fill(Qt::transparent);
   guarded([&] { paintWindow(c, d.buffer, fromQRect(r).offset(-d.nc.left, -d.nc.top)); });
+  if (auto* f = dynamic_cast<Form*>(c); f && f->transparentColor_ && w->isWindow()) {
+    // Colour key: pixels of the transparent colour are cut out of the window.
+    const QRgb key = toQColor(f->transparentColorValue_).rgb() & 0xFFFFFF;
+    QRegion shape;
+    for (int y = 0; y < d.buffer.height(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(d.buffer.constScanLine(y));
+      int run = -1;
+      for (int x = 0; x <= d.buffer.width(); ++x) {
+        bool in = x < d.buffer.width() && (qUnpremultiply(row[x]) & 0xFFFFFF) != key;
+        if (in && run < 0) run = x;
+        if (!in && run >= 0) {
+          shape += QRect(run, y, x - run, 1);
+          run = -1;
+        }
+      }
+    }
+    if (w->mask() != shape) w->setMask(shape);
+    d.hasRgn = true;
+  }
   QPainter p(w);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(r, d.buffer, r);

@@ -19,6 +19,14 @@ Control::Control(rtl::Component* owner) : rtl::Component(owner) {
     perform(CM_FONTCHANGED);
     invalidate();
   };
+  margins_.onChange = [this](rtl::Component*) {
+    if (parent_ && align_ != alNone && alignWithMargins_) parent_->alignControls(this);
+  };
+  constraints_.onChange = [this](rtl::Component*) {
+    int w = width_, h = height_;
+    constrain(w, h);
+    if (w != width_ || h != height_) setBounds(left_, top_, w, h);
+  };
 }
 
 Control::~Control() {

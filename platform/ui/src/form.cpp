@@ -1,6 +1,7 @@
 #include "kernel_p.h"
 
 #include <pf/rtl/exceptions.h>
+#include <pf/rtl/streaming.h>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -262,6 +263,25 @@ void Form::setActiveControl(WinControl* c) {
   if (c == this) c = nullptr;
   activeControl_ = c;
   if (c && active() && c->canFocus()) Bridge::changeFocus(c);
+}
+
+bool Form::loadDescription(bool required) {
+  disableAlign();
+  bool found = false;
+  try {
+    found = rtl::readDescriptionFor(*this, required);
+  } catch (...) {
+    enableAlign();
+    throw;
+  }
+  enableAlign();
+  doCreate();
+  return found;
+}
+
+void Form::doCreate() {
+  auto h = onCreate;
+  h(this);
 }
 
 void Form::doShow() {

@@ -42,6 +42,26 @@ void setLogicalPixelsPerInch(int ppi) { g_ppi = ppi > 0 ? ppi : 96; }
 
 Font::Font() : name_("Segoe UI"), height_(-mulDiv(8, g_ppi, 72)), color_(rtl::clWindowText), ppi_(g_ppi) {}
 
+Font::Font(const Font& o)
+    : rtl::Persistent(), name_(o.name_), height_(o.height_), style_(o.style_), color_(o.color_), charset_(o.charset_),
+      pitch_(o.pitch_), ppi_(o.ppi_) {}
+
+Font& Font::operator=(const Font& o) {
+  name_ = o.name_;
+  height_ = o.height_;
+  style_ = o.style_;
+  color_ = o.color_;
+  charset_ = o.charset_;
+  pitch_ = o.pitch_;
+  ppi_ = o.ppi_;
+  return *this;
+}
+
+void Font::assignTo(rtl::Persistent* dest) const {
+  if (auto* f = dynamic_cast<Font*>(dest)) f->assign(*this);
+  else rtl::Persistent::assignTo(dest);
+}
+
 void Font::changed() { onChange(nullptr); }
 void Font::setName(const std::string& n) {
   if (n == name_) return;
@@ -976,8 +996,7 @@ Point Canvas::origin() const { return impl_->origin; }
 
 int Canvas::saveState() {
   auto& c = *impl_;
-  c.saved.push_back({c.pen, c.brush, Font(), c.penPos, c.fillMode, c.origin, c.clip, c.brushOrigin});
-  c.saved.back().font.assign(c.font);
+  c.saved.push_back({c.pen, c.brush, c.font, c.penPos, c.fillMode, c.origin, c.clip, c.brushOrigin});
   return static_cast<int>(c.saved.size());
 }
 

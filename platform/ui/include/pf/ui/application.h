@@ -31,10 +31,10 @@ public:
   // A per-process id (the process id).
   std::intptr_t handle() const;
 
-  // Creates a form; the first one created this way becomes the main form.
+  // Creates a form from its class's form description; the first one created this way becomes the main form.
   template <class T>
   T* createForm() {
-    T* f = new T(this);
+    T* f = Form::create<T>(this);
     if (!mainForm_) mainForm_ = f;
     return f;
   }
@@ -200,6 +200,10 @@ bool disableNcRendering(WinControl& window);
 bool allowDarkMode(bool allow);
 bool setWindowTheme(WinControl& window, const std::string& subAppName);
 }  // namespace dwm
+
+// Registers the kernel's classes and published properties (TControl, TWinControl, TGraphicControl,
+// TCustomControl, TForm, TFont, TMargins, TSizeConstraints, TTimer) for form descriptions; done by initialize().
+void registerKernelClasses();
 
 // Deferred delete of a component (after the current event has been handled).
 void releaseComponent(rtl::Component* c);

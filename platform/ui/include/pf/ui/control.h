@@ -74,14 +74,55 @@ struct CreateParams {
   std::intptr_t wndParent = 0;
 };
 
-struct Margins {
-  int left = 3, top = 3, right = 3, bottom = 3;
-  bool operator==(const Margins&) const = default;
+// Space kept around a control aligned with margins.
+class Margins : public rtl::Persistent {
+public:
+  Margins(int l = 3, int t = 3, int r = 3, int b = 3) : left(l), top(t), right(r), bottom(b) {}
+  Margins(const Margins& o) : rtl::Persistent(), left(o.left), top(o.top), right(o.right), bottom(o.bottom) {}
+  Margins& operator=(const Margins& o) {
+    left = o.left, top = o.top, right = o.right, bottom = o.bottom;
+    return *this;
+  }
+  bool operator==(const Margins& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+  int left, top, right, bottom;
+  // Setters for the property registry; they notify the owning control.
+  int getLeft() const { return left; }
+  int getTop() const { return top; }
+  int getRight() const { return right; }
+  int getBottom() const { return bottom; }
+  void setLeft(int v) { left = v; onChange(nullptr); }
+  void setTop(int v) { top = v; onChange(nullptr); }
+  void setRight(int v) { right = v; onChange(nullptr); }
+  void setBottom(int v) { bottom = v; onChange(nullptr); }
+  NotifyEvent onChange;
 };
 
-struct SizeConstraints {
-  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;  // 0 = no limit
-  bool operator==(const SizeConstraints&) const = default;
+// Size limits of a control; 0 = no limit.
+class SizeConstraints : public rtl::Persistent {
+public:
+  SizeConstraints(int minW = 0, int minH = 0, int maxW = 0, int maxH = 0)
+      : minWidth(minW), minHeight(minH), maxWidth(maxW), maxHeight(maxH) {}
+  SizeConstraints(const SizeConstraints& o)
+      : rtl::Persistent(), minWidth(o.minWidth), minHeight(o.minHeight), maxWidth(o.maxWidth), maxHeight(o.maxHeight) {}
+  SizeConstraints& operator=(const SizeConstraints& o) {
+    minWidth = o.minWidth, minHeight = o.minHeight, maxWidth = o.maxWidth, maxHeight = o.maxHeight;
+    return *this;
+  }
+  bool operator==(const SizeConstraints& o) const {
+    return minWidth == o.minWidth && minHeight == o.minHeight && maxWidth == o.maxWidth && maxHeight == o.maxHeight;
+  }
+  int minWidth, minHeight, maxWidth, maxHeight;
+  int getMinWidth() const { return minWidth; }
+  int getMinHeight() const { return minHeight; }
+  int getMaxWidth() const { return maxWidth; }
+  int getMaxHeight() const { return maxHeight; }
+  void setMinWidth(int v) { minWidth = v; onChange(nullptr); }
+  void setMinHeight(int v) { minHeight = v; onChange(nullptr); }
+  void setMaxWidth(int v) { maxWidth = v; onChange(nullptr); }
+  void setMaxHeight(int v) { maxHeight = v; onChange(nullptr); }
+  NotifyEvent onChange;
 };
 
 enum class PaintStage { Client, NonClient };
@@ -128,6 +169,8 @@ public:
   int clientWidth() const { return clientRect().width(); }
   int clientHeight() const { return clientRect().height(); }
   void setClientSize(int w, int h);
+  void setClientWidth(int w) { setClientSize(w, clientHeight()); }
+  void setClientHeight(int h) { setClientSize(clientWidth(), h); }
   // Screen position of the client area's top-left corner.
   virtual Point clientOrigin() const;
   Point clientToScreen(Point p) const;
@@ -142,8 +185,10 @@ public:
   bool alignWithMargins() const { return alignWithMargins_; }
   void setAlignWithMargins(bool v);
   const Margins& margins() const { return margins_; }
+  Margins& margins() { return margins_; }
   void setMargins(const Margins& m);
   const SizeConstraints& constraints() const { return constraints_; }
+  SizeConstraints& constraints() { return constraints_; }
   void setConstraints(const SizeConstraints& c);
   bool autoSize() const { return autoSize_; }
   virtual void setAutoSize(bool v) { autoSize_ = v; }

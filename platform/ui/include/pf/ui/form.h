@@ -33,6 +33,21 @@ public:
   explicit Form(rtl::Component* owner);
   // A form built in code (no form description to read).
   static Form* createNew(rtl::Component* owner) { return new Form(owner); }
+  // Creates a form of class T and reads its class's form description, then runs onCreate;
+  // EResNotFound ("Resource <class> not found") when no class of its chain has one.
+  template <class T>
+  static T* create(rtl::Component* owner) {
+    T* f = new T(owner);
+    try {
+      f->loadDescription(true);
+    } catch (...) {
+      delete f;
+      throw;
+    }
+    return f;
+  }
+  // Reads the form descriptions of the class chain (alignment deferred while reading), then onCreate.
+  bool loadDescription(bool required);
   ~Form() override;
   std::string className() const override { return "TForm"; }
 
@@ -111,6 +126,7 @@ protected:
   void wndProc(Message& m) override;
   void defaultHandler(Message& m) override;
   void paint() override;
+  virtual void doCreate();
   virtual void doShow();
   virtual void doHide();
   virtual void doClose(CloseAction& action);

@@ -2,6 +2,7 @@
 // GDI-like drawing: fonts, pens, brushes, regions and the canvas that paints with them.
 // Coordinates are integer logical pixels; rectangles are half-open; nothing is antialiased.
 
+#include <pf/rtl/component.h>
 #include <pf/ui/uitypes.h>
 
 #include <cstdint>
@@ -25,9 +26,12 @@ constexpr int DEFAULT_CHARSET = 1;
 // A logical font. height < 0 is the character (em) height in pixels, size is in points; the two are tied
 // through the fixed 96 logical pixels per inch (size 8 <-> height -11). The stored name is kept as given
 // ("Segoe UI"); drawing substitutes a face present on the system.
-class Font {
+class Font : public rtl::Persistent {
 public:
   Font();
+  // Copies the values (not the change handler).
+  Font(const Font& o);
+  Font& operator=(const Font& o);
 
   const std::string& name() const { return name_; }
   void setName(const std::string& n);
@@ -47,10 +51,14 @@ public:
   int pixelsPerInch() const { return ppi_; }
   void setPixelsPerInch(int ppi) { ppi_ = ppi; }
 
+  using rtl::Persistent::assign;
   void assign(const Font& other);
   bool sameAs(const Font& other) const;
 
   NotifyEvent onChange;
+
+protected:
+  void assignTo(rtl::Persistent* dest) const override;
 
 private:
   void changed();
