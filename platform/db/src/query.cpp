@@ -68,6 +68,7 @@ std::string Query::sqlText() const {
 
 void Query::sqlChanged() {
     if (active()) close();
+    preparedText_.clear();
     unprepare();
     if (paramCheck_) params_.assignNames(parseSqlParams(sqlText()).names);
 }
@@ -78,6 +79,7 @@ Query::Statement Query::statement() {
     Statement st;
     st.text = sqlText();
     preprocessSql(st.text);
+    preparedText_ = st.text;
     ParsedSql parsed = parseSqlParams(st.text);
     st.names = parsed.names;
     Driver& d = activeConnection().driver();

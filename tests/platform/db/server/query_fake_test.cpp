@@ -336,3 +336,31 @@ TEST_F(FakeQuery, PersistentFieldsTakeTheirColumnsByName) {
 }
 
 } // namespace
+
+namespace {
+
+// The owner-name rewrite a framework query does before sending its text.
+class OwnerQuery : public Query {
+protected:
+    void preprocessSql(std::string& text) override {
+        const std::string mark = "<owner>.";
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, mark.size());
+    }
+};
+
+TEST_F(FakeQuery, UpdateTableComesFromTheTextAsSent) {
+    fake->answer("FROM DOC", rows({{"ID", SqlType::Integer}}, {{"1"}}));
+    fake->answer("^DELETE", affected(1));
+    OwnerQuery q;
+    q.setConnection(&conn);
+    q.setSql("SELECT * FROM <owner>.DOC");
+    q.setCachedUpdates(true);
+    q.open();
+    EXPECT_EQ(fake->log().back().sql, "SELECT * FROM DOC");
+    q.remove();
+    q.updateOptions().keyFields = "ID";
+    EXPECT_EQ(q.applyUpdates(), 0);
+    EXPECT_EQ(fake->log().back().sql, "DELETE FROM DOC WHERE ID = :OLD_1");
+}
+
+} // namespace

@@ -77,7 +77,8 @@ protected:
 
     void openData() override;
     void refetchRows() override;
-    std::string updateSourceSql() const override { return sqlText(); }
+    // The text as last prepared for the server (owner names resolved), else the lines.
+    std::string updateSourceSql() const override { return preparedText_.empty() ? sqlText() : preparedText_; }
 
 private:
     struct Statement {
@@ -90,6 +91,7 @@ private:
     void sqlChanged();
 
     SqlLines sql_{[this] { sqlChanged(); }};
+    std::string preparedText_;
     Params params_;
     bool paramCheck_ = true;
     bool prepared_ = false;
