@@ -198,55 +198,28 @@ Region Region::rect(const Rect& r) {
   return g;
 }
 
-namespace {
-QRegion pathRegion(const QPainterPath& path, Qt::FillRule rule) {
-  // Pixel-centre sampling of the path: a pixel belongs to the region when its centre is inside.
-  QRect b = path.boundingRect().toAlignedRect();
-  QRegion out;
-  for (int y = b.top(); y <= b.bottom(); ++y) {
-    int runStart = -1;
-    for (int x = b.left(); x <= b.right() + 1; ++x) {
-      bool in = x <= b.right() && path.contains(QPointF(x + 0.5, y + 0.5));
-      if (in && runStart < 0) runStart = x;
-      if (!in && runStart >= 0) {
-        out += QRect(runStart, y, x - runStart, 1);
-        runStart = -1;
-      }
-    }
-  }
-  (void)rule;
-  return out;
-}
-}  // namespace
-
 Region Region::roundRect(const Rect& r, int w, int h) {
   Region g;
   if (r.isEmpty()) return g;
   QPainterPath p;
   p.addRoundedRect(QRectF(r.left, r.top, r.width(), r.height()), w / 2.0, h / 2.0);
-  g.impl_->rgn = pathRegion(p, Qt::WindingFill);
+  g.impl_->rgn = QRegion(p.toFillPolygon().toPolygon(), Qt::WindingFill);
   return g;
 }
 
 Region Region::ellipse(const Rect& r) {
   Region g;
   if (r.isEmpty()) return g;
-  QPainterPath p;
-  p.addEllipse(QRectF(r.left, r.top, r.width(), r.height()));
-  g.impl_->rgn = pathRegion(p, Qt::WindingFill);
+  g.impl_->rgn = QRegion(toQRect(r), QRegion::Ellipse);
   return g;
 }
 
 Region Region::polygon(const std::vector<Point>& pts, PolyFillMode mode) {
   Region g;
   if (pts.size() < 3) return g;
-  QPolygonF poly;
-  for (auto& p : pts) poly << QPointF(p.x, p.y);
-  QPainterPath path;
-  path.addPolygon(poly);
-  path.closeSubpath();
-  path.setFillRule(mode == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill);
-  g.impl_->rgn = pathRegion(path, path.fillRule());
+  QPolygon poly;
+  for (auto& p : pts) poly << QPoint(p.x, p.y);
+  g.impl_->rgn = QRegion(poly, mode == pfmWinding ? Qt::WindingFill : Qt::OddEvenFill);
   return g;
 }
 

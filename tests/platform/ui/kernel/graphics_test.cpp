@@ -268,3 +268,26 @@ TEST(Picture, JpegScaledDecode) {
   EXPECT_EQ(j.width(), 16);
   EXPECT_EQ(j.height(), 8);
 }
+
+TEST(Canvas, SupersampledEdgeCommitsAsIntermediateShadeAndSolidFillStaysExact) {
+  // A 4x surface: a shape edge between destination pixels averages, a full fill stays exact.
+  Bitmap big = whiteBitmap(40, 40);
+  Canvas& c = big.canvas();
+  c.pen().setStyle(psClear);
+  c.brush().setColor(pf::rtl::clBlack);
+  c.setPolyFillMode(pfmWinding);
+  c.polygon({{0, 0}, {22, 0}, {22, 40}, {0, 40}});  // right edge at x = 22, half of destination pixel 5
+  Bitmap small(10, 10);
+  small.canvas().stretchBlt(Rect(0, 0, 10, 10), big.canvas(), Rect(0, 0, 40, 40), HALFTONE);
+  EXPECT_EQ(small.canvas().pixel(2, 5), pf::rtl::clBlack);
+  EXPECT_EQ(small.canvas().pixel(8, 5), clWhite);
+  Color edge = small.canvas().pixel(5, 5);
+  EXPECT_EQ(pf::rtl::red(edge), 128);  // half of the 16 samples white: (8 * 255 + 8) / 16
+  Region clip = Region::polygon({{0, 0}, {40, 0}, {0, 40}}, pfmWinding);
+  Bitmap clipped = whiteBitmap(40, 40);
+  clipped.canvas().setClipRegion(&clip);
+  clipped.canvas().brush().setColor(clRed);
+  clipped.canvas().fillRect(Rect(0, 0, 40, 40));
+  EXPECT_EQ(clipped.canvas().pixel(5, 5), clRed);
+  EXPECT_EQ(clipped.canvas().pixel(35, 35), clWhite);
+}
