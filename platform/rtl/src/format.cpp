@@ -46,9 +46,10 @@ Decimal10 toDecimal(double v, int significant = 15) {
   r.negative = std::signbit(v);
   v = std::fabs(v);
   if (v == 0) return r;
+  // to_chars, unlike printf, never follows the process locale (the UI sets it from the environment).
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, v);
-  std::string s(buf);
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, significant - 1);
+  std::string s(buf, res.ptr);
   auto e = s.find('e');
   for (std::size_t i = 0; i < e; ++i)
     if (s[i] != '.') r.digits.push_back(s[i]);

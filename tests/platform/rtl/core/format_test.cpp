@@ -1,5 +1,6 @@
 #include "pf/rtl/format.h"
 
+#include <clocale>
 #include <gtest/gtest.h>
 
 #include "pf/rtl/exceptions.h"
@@ -135,4 +136,15 @@ TEST(Format, Rounding) {
   EXPECT_EQ(mulDiv(-3, 1, 2), -2);
   EXPECT_EQ(mulDiv(1, 1, 0), -1);
   EXPECT_THROW(pf::rtl::round(1e300), EIntOverflow);
+}
+
+// The UI sets the C locale from the environment; our conversions must not follow it.
+TEST(Format, ConversionsIgnoreTheProcessLocale) {
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  std::string saved = previous ? previous : "C";
+  if (!std::setlocale(LC_ALL, "ro_RO.UTF-8")) GTEST_SKIP() << "ro_RO.UTF-8 locale not generated";
+  EXPECT_EQ(pf::rtl::floatToStr(1.5), "1,5");
+  EXPECT_EQ(pf::rtl::formatFloat("#,##0.##", 1234.5), "1.234,5");
+  EXPECT_DOUBLE_EQ(pf::rtl::strToFloat("12,25"), 12.25);
+  std::setlocale(LC_ALL, saved.c_str());
 }
