@@ -17,7 +17,10 @@
 #include "pf/rtl/classinfo.h"
 #include "pf/ui/application.h"
 #include "pf/ui/control.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/graphics.h"
+#include "services/KalvPerf.h"
 #include "services/Texte.h"
 #include "theme/KalvIni.h"
 #include "theme/KalvModernDraw.h"
@@ -296,6 +299,10 @@ std::string TKalvImageSource1::EditDblClick(const std::string& pictureName) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (KalvSameText(names[i], pictureName)) return ButtonKindNames()[i];
   return "mkCustom";
+}
+
+void TKalvImageSource1::EditDblClickToClipboard(const std::string& pictureName) {
+  pf::ui::clipboard().setAsText(EditDblClick(pictureName));
 }
 
 TKalvImageSource_NEW::TKalvImageSource_NEW(const std::string& manifest) { LoadPictures(manifest, "overlay", false); }
@@ -1377,8 +1384,8 @@ void InitNewDesign(TKalvImageSource& store, int mainWindowKind) {
     store.FacesImg()->ChangeFaceBmp(faceListe, pf::rtl::resolveCase(BackgroundFolder() + DesignObjs[mListe]->sBMP));
 }
 
-void DesignExecute(TKalvImageSource& store, TKalvFacesKindType btnKind, const PictureChooserFn& chooseFile,
-                   const LookErrorFn& showError, std::string& sBMP) {
+void DesignExecute(TKalvImageSource& store, pf::ui::Control* sender, TKalvFacesKindType btnKind,
+                   const PictureChooserFn& chooseFile, const LookErrorFn& showError, std::string& sBMP) {
   auto doubled = [](std::string s) { return pf::rtl::stringReplace(s, "\\", "\\\\", pf::rtl::rfReplaceAll); };
   auto error = [&](const std::string& item, const std::string& arg) {
     if (showError) showError(pf::rtl::format(item, doubled(arg)));
@@ -1402,6 +1409,10 @@ void DesignExecute(TKalvImageSource& store, TKalvFacesKindType btnKind, const Pi
     // Only the default picture's own file resets the face; a name that merely contains it is a picture.
     if (pf::rtl::upperCase(pf::rtl::extractFileName(f)) == "DEFAULT.BMP") f = "?";
     store.FacesImg()->ChangeFaceBmp(btnKind, f == "?" ? f : fileName);
+    if (sender) {
+      if (auto* w = dynamic_cast<pf::ui::WinControl*>(sender)) pf::ui::postMessage(w, pf::ui::WM_ERASEBKGND);
+      sender->invalidate();
+    }
     if (f != "?") {
       sBMP = pf::rtl::extractFileName(f);
       std::string target = folder + "/" + sBMP;
@@ -1480,7 +1491,9 @@ bool InheritsFromName(const pf::rtl::Component* c, std::string_view name) {
   return c && (c->inheritsFrom(name) || KalvSameText(c->className(), std::string(name)));
 }
 
-bool IsPanel(const pf::ui::Control* c) { return InheritsFromName(c, "TCustomPanel") || InheritsFromName(c, "TPanel"); }
+const pf::ui::Panel* AsPanel(const pf::ui::Control* c) { return dynamic_cast<const pf::ui::Panel*>(c); }
+bool IsPanel(const pf::ui::Control* c) { return AsPanel(c) || InheritsFromName(c, "TCustomPanel"); }
+bool Lowered(const pf::ui::Control* c) { return AsPanel(c) && AsPanel(c)->bevelOuter() == pf::ui::bvLowered; }
 
 std::string PropText(const pf::rtl::Persistent& o, std::string_view name, const std::string& def) {
   try {
@@ -1535,11 +1548,14 @@ TModernCornerHook* TModernCornerHook::CreateFor(pf::ui::WinControl* c, int aRadi
   });
   h->paintHook_ = c->addPaintHook([h](pf::ui::Canvas& canvas, pf::ui::PaintStage stage, const Rect& update) {
     if (!h->CanPatch()) return;
+    const bool client = stage == pf::ui::PaintStage::Client;
+    std::int64_t stamp = PerfStamp();
     try {
-      h->Patch(canvas, stage == pf::ui::PaintStage::Client, update);
+      h->Patch(canvas, client, update);
     } catch (...) {
       h->FFailed = true;
     }
+    PerfStopClass(client ? "ctl.patch." : "ctl.ncpatch.", h->FCtrl, stamp);
   });
   return h;
 }
@@ -1557,7 +1573,7 @@ bool TModernCornerHook::CanPatch() const {
 }
 
 int TModernCornerHook::FrameMix() const {
-  if (IsPanel(FCtrl)) return PropText(*FCtrl, "BevelOuter", "bvRaised") == "bvLowered" ? FRAME_PANEL_LOWERED : FRAME_PANEL;
+  if (IsPanel(FCtrl)) return Lowered(FCtrl) ? FRAME_PANEL_LOWERED : FRAME_PANEL;
   if (!FCtrl->enabled()) return FRAME_DISABLED;
   if (FCtrl->containsFocus()) return FRAME_FOCUS;
   if (FHot) return FRAME_HOVER;
@@ -1575,9 +1591,11 @@ TCornerFrame TModernCornerHook::BuildFrame(bool client, int ox, int oy, const Re
   if (panel) {
     if (ox == 0 && oy == 0) {
       if (!client) return f;
-      int bevel = PropInt(*FCtrl, "BevelWidth", 1);
-      if (PropText(*FCtrl, "BevelOuter", "bvRaised") != "bvNone") width = bevel;
-      if (PropText(*FCtrl, "BevelInner", "bvNone") != "bvNone") width += PropInt(*FCtrl, "BorderWidth", 0) + bevel;
+      const pf::ui::Panel* p = AsPanel(FCtrl);
+      int bevel = p ? p->bevelWidth() : PropInt(*FCtrl, "BevelWidth", 1);
+      if (p ? p->bevelOuter() != pf::ui::bvNone : PropText(*FCtrl, "BevelOuter", "bvRaised") != "bvNone") width = bevel;
+      if (p ? p->bevelInner() != pf::ui::bvNone : PropText(*FCtrl, "BevelInner", "bvNone") != "bvNone")
+        width += (p ? p->borderWidth() : PropInt(*FCtrl, "BorderWidth", 0)) + bevel;
       f.ClipRgn.rects.push_back(update);
     } else {
       if (client) return f;
@@ -1793,7 +1811,7 @@ bool OwnsHook(const pf::rtl::Component* c) {
 void AttachModernHooks(pf::rtl::Component* owner) {
   if (!owner) return;
   for (pf::rtl::Component* c : std::vector<pf::rtl::Component*>(owner->componentList())) {
-    if (InheritsFromName(c, "TSplitter")) {
+    if (dynamic_cast<pf::ui::Splitter*>(c) || InheritsFromName(c, "TSplitter")) {
       if (auto* s = dynamic_cast<pf::ui::Control*>(c); s && !OwnsHook<TModernSplitterHook>(s))
         TModernSplitterHook::CreateFor(s);
     } else if (InheritsFromName(c, "TDriveComboBox") || InheritsFromName(c, "TDirectoryListBox")) {

@@ -96,6 +96,8 @@ public:
   pf::ui::Picture* NavBtn() const;
   // Developer aid: the kind name of a picture, as put on the clipboard ("mkCustom" when no kind names it).
   static std::string EditDblClick(const std::string& pictureName);
+  // The same name put on the clipboard as text.
+  static void EditDblClickToClipboard(const std::string& pictureName);
 };
 
 class TKalvImageSource_NEW : public TKalvPictureForm {
@@ -209,6 +211,7 @@ extern TKalvImageSource* ImageSource;
 
 }  // namespace kvz
 namespace pf::ui {
+class Control;
 class WinControl;
 }
 namespace kvz {
@@ -413,8 +416,8 @@ void InitNewDesign(TKalvImageSource& store, int mainWindowKind);
 // and out) and answers whether the user confirmed; showError shows a message of the framework.
 using PictureChooserFn = std::function<bool(const std::string& initialDir, std::string& fileName)>;
 using LookErrorFn = std::function<void(const std::string& text)>;
-void DesignExecute(TKalvImageSource& store, TKalvFacesKindType btnKind, const PictureChooserFn& chooseFile,
-                   const LookErrorFn& showError, std::string& sBMP);
+void DesignExecute(TKalvImageSource& store, pf::ui::Control* sender, TKalvFacesKindType btnKind,
+                   const PictureChooserFn& chooseFile, const LookErrorFn& showError, std::string& sBMP);
 // The background folder beside the program (as "Fundal"; found in any case).
 std::string BackgroundFolder();
 

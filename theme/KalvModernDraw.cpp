@@ -11,6 +11,7 @@
 #include "pf/ui/control.h"
 #include "pf/ui/graphics.h"
 #include "pf/ui/imaging.h"
+#include "services/KalvPerf.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvIni.h"
 
@@ -373,9 +374,11 @@ bool AreColorsNear(TColor c1, TColor c2, int limit) {
 // Supersampled drawing surface
 
 TMdSurface::TMdSurface(int aw, int ah, TColor aBack) {
+  std::int64_t stamp = PerfStamp();
   fw_ = aw > 0 ? aw : 1;
   fh_ = ah > 0 ? ah : 1;
   big_ = PixelImage(Factor * fw_, Factor * fh_, ColorToRGB(aBack));
+  PerfStop("md.Surface.Create", stamp);
 }
 
 TMdPoints TMdSurface::Path(const Rect& r, int rad, TMdCorners corners, int inset) const {
@@ -482,6 +485,7 @@ void TMdSurface::Grab(const PixelImage& src, int x, int y) {
 }
 
 void TMdSurface::Commit(PixelImage& dest, int x, int y) const {
+  std::int64_t stamp = PerfStamp();
   for (int ry = 0; ry < fh_; ++ry)
     for (int rx = 0; rx < fw_; ++rx) {
       int r = 0, g = 0, b = 0;
@@ -495,6 +499,7 @@ void TMdSurface::Commit(PixelImage& dest, int x, int y) const {
       constexpr int n = Factor * Factor;
       dest.setPixel(x + rx, y + ry, MakeColor((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n));
     }
+  PerfStop("md.Surface.Commit", stamp);
 }
 
 // =====================================================================================================================

@@ -8,6 +8,7 @@
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/extctrls.h"
 #include "theme/KalvIni.h"
 
 namespace kvz {
@@ -290,6 +291,14 @@ TColor BlackOrWhiteFor(TColor c) {
 }
 
 TColor MapColor(TColor c) { return c; }
+
+void SetButtonPanelsParentColor(pf::ui::Control* button) {
+  if (!button) return;
+  auto* panel = dynamic_cast<pf::ui::Panel*>(button->parent());
+  if (!panel) return;
+  panel->setParentColor(true);
+  if (auto* outer = dynamic_cast<pf::ui::Panel*>(panel->parent())) outer->setParentColor(true);
+}
 
 namespace {
 ColorDialogFn g_ColorDialog;

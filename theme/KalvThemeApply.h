@@ -9,6 +9,10 @@
 
 #include "theme/KalvColor.h"
 
+namespace pf::ui {
+class Control;
+}
+
 namespace kvz {
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -74,6 +78,8 @@ TColor DarkenColor(TColor c, double divisor);
 TColor ShadeForContrast(TColor c, double lightenDivisor, double darkenDivisor);
 TColor BlackOrWhiteFor(TColor c);
 TColor MapColor(TColor c);
+// A framework button on a platform panel: that panel (and a panel holding it) takes its parent's colour.
+void SetButtonPanelsParentColor(pf::ui::Control* button);
 
 // The colour dialog: shows the dialog and answers true with the chosen colour, false on Cancel. The custom colours
 // are passed in and out as the lines of MyColors.dat. Installed by the user-interface layer.

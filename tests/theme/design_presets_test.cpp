@@ -176,7 +176,7 @@ TEST_F(Designs, BackgroundPicturesSavedUnderFundalAreFoundAgain) {
   ASSERT_TRUE(bmp.saveToFile(picture));
   std::string sBMP = "?";
   std::string errors;
-  DesignExecute(store, faceMain, [&](const std::string&, std::string& name) { name = picture; return true; },
+  DesignExecute(store, nullptr, faceMain, [&](const std::string&, std::string& name) { name = picture; return true; },
                 [&](const std::string& t) { errors += t; }, sBMP);
   EXPECT_EQ(errors, "");
   EXPECT_EQ(sBMP, "MY.BMP");
@@ -201,10 +201,10 @@ TEST_F(Designs, BackgroundPicturesSavedUnderFundalAreFoundAgain) {
   // Only the default picture's own file resets the face.
   std::string mydefault = path("MYDEFAULT.BMP");
   ASSERT_TRUE(bmp.saveToFile(mydefault));
-  DesignExecute(store, faceMain, [&](const std::string&, std::string& name) { name = mydefault; return true; },
+  DesignExecute(store, nullptr, faceMain, [&](const std::string&, std::string& name) { name = mydefault; return true; },
                 nullptr, sBMP);
   EXPECT_EQ(sBMP, "MYDEFAULT.BMP");
-  DesignExecute(store, faceMain,
+  DesignExecute(store, nullptr, faceMain,
                 [&](const std::string& folder, std::string& name) { name = folder + "/Default.bmp"; return true; }, nullptr,
                 sBMP);
   EXPECT_EQ(sBMP, "?");

@@ -3,12 +3,14 @@
 
 #include "pf/os/env.h"
 #include "pf/ui/control.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/form.h"
 #include "pf/ui/graphics.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 
@@ -99,6 +101,41 @@ TEST(CornerHook, AlignedControlKeepsSquareCorners) {
   AttachModernCorners(f, 8, true, mcAll, false);
   auto b = pf::ui::test::renderToBitmap(*f);
   EXPECT_EQ(pf::ui::test::pixel(*b, 0, 0), 0x808080);
+}
+
+TEST(CornerHook, FrameShadeFollowsTheState) {
+  Scene s;
+  Field* f = s.field(60, 30);
+  TModernCornerHook* h = AttachModernCorners(f, -1, false, mcAll, true);
+  EXPECT_EQ(h->FrameMix(), FRAME_NEUTRAL);
+  f->perform(pf::ui::CM_MOUSEENTER);
+  EXPECT_TRUE(h->FHot);
+  EXPECT_EQ(h->FrameMix(), FRAME_HOVER);
+  f->perform(pf::ui::CM_MOUSELEAVE);
+  f->setEnabled(false);
+  EXPECT_EQ(h->FrameMix(), FRAME_DISABLED);
+  EXPECT_EQ(h->FrameColor(), BlendColor(f->color(), f->font().color(), FRAME_DISABLED));
+  auto* p = new pf::ui::Panel(s.form);
+  p->setParent(s.form);
+  TModernCornerHook* ph = AttachModernCorners(p, -2, false, mcAll, true);
+  EXPECT_EQ(ph->FrameMix(), FRAME_PANEL);
+  p->setBevelOuter(pf::ui::bvLowered);
+  EXPECT_EQ(ph->FrameMix(), FRAME_PANEL_LOWERED);
+}
+
+TEST(ButtonPanels, TakeTheirParentsColour) {
+  Scene s;
+  auto* outer = new pf::ui::Panel(s.form);
+  outer->setParent(s.form);
+  outer->setColor(0x00FF00);
+  auto* inner = new pf::ui::Panel(s.form);
+  inner->setParent(outer);
+  inner->setColor(0x0000FF);
+  Field* button = new Field(s.form);
+  button->setParent(inner);
+  SetButtonPanelsParentColor(button);
+  EXPECT_TRUE(inner->parentColor());
+  EXPECT_TRUE(outer->parentColor());
 }
 
 TEST(CornerHook, OwnMessageIsAnswered) {
