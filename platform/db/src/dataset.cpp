@@ -587,12 +587,12 @@ void DataSet::enableControls() {
 
 void DataSet::dataEvent(DataEvent event, std::intptr_t info) {
   if (disableCount_ > 0) {
+    // Links hear nothing while the controls are disabled; what happened is told once they are enabled.
     if (event == DataEvent::deUpdateState)
       stateChangedWhileDisabled_ = true;
     else if (event != DataEvent::deCheckBrowseMode && event != DataEvent::deUpdateRecord)
       changedWhileDisabled_ = true;
-    // A link's pending edit must still reach the record even while the controls are quiet.
-    if (event != DataEvent::deUpdateRecord && event != DataEvent::deCheckBrowseMode) return;
+    return;
   }
   for (DataSource* ds : std::vector<DataSource*>(dataSources_)) ds->dataEvent(event, info);
 }

@@ -102,8 +102,8 @@ TEST_F(LinkTest, DisabledControlsHearNothingThenOneChange) {
   t.enableControls();
   EXPECT_FALSE(t.controlsDisabled());
   EXPECT_EQ(scrolls, 1);  // AfterScroll still fires
-  // Only the pending-edit requests reach the link while disabled, then one change when enabled.
-  EXPECT_EQ(link.text(), "checkBrowseMode, checkBrowseMode, updateData, dataSetChanged");
+  // Nothing reaches the link while disabled, then one change when enabled.
+  EXPECT_EQ(link.text(), "dataSetChanged");
 }
 
 TEST_F(LinkTest, RecordWindowScrollsMinimally) {
