@@ -541,6 +541,7 @@ WinControl::~WinControl() {
       }
   }
   controls_.clear();
+  tabOrderList_.clear();
   if (Application::exists()) {
     auto& ad = Application::instance().data();
     if (ad.focusedHandle == data_->handle) ad.focusedHandle = 0;
@@ -575,6 +576,7 @@ void WinControl::createParams(CreateParams& p) {
 void WinControl::insertControl(Control* c) {
   controls_.push_back(c);
   if (auto* w = dynamic_cast<WinControl*>(c)) {
+    tabOrderList_.push_back(w);
     Bridge::placeWidget(w);
     if (data_->handleCreated) Bridge::createHandle(w);
   }
@@ -582,6 +584,7 @@ void WinControl::insertControl(Control* c) {
 
 void WinControl::removeControl(Control* c) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+  tabOrderList_.erase(std::remove(tabOrderList_.begin(), tabOrderList_.end(), c), tabOrderList_.end());
   if (data_->mouseOver == c) data_->mouseOver = nullptr;
   if (auto* w = dynamic_cast<WinControl*>(c)) {
     if (w->data_->widget && !dynamic_cast<Form*>(w)) {
@@ -852,36 +855,23 @@ bool WinControl::containsFocus() const {
 
 int WinControl::tabOrder() const {
   if (!parent_) return -1;
-  int i = 0;
-  for (Control* c : parent_->controls_) {
-    if (c == this) return i;
-    if (c->isWindowed()) ++i;
-  }
-  return -1;
+  const auto& v = parent_->tabOrderList_;
+  auto it = std::find(v.begin(), v.end(), this);
+  return it == v.end() ? -1 : static_cast<int>(it - v.begin());
 }
 
 void WinControl::setTabOrder(int v) {
   if (!parent_) return;
-  auto& list = parent_->data_->self->controls_;
-  // Windowed siblings in tab order are kept in a separate order list on the parent.
-  std::vector<Control*> wins;
-  for (Control* c : list)
-    if (c->isWindowed() && c != this) wins.push_back(c);
-  v = std::clamp(v, 0, static_cast<int>(wins.size()));
-  wins.insert(wins.begin() + v, this);
-  std::vector<Control*> graphics;
-  for (Control* c : list)
-    if (!c->isWindowed()) graphics.push_back(c);
-  // Graphic controls keep their relative z-order below the windowed ones.
-  list = graphics;
-  list.insert(list.end(), wins.begin(), wins.end());
+  auto& list = parent_->tabOrderList_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  v = std::clamp(v, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + v, this);
 }
 
 std::vector<WinControl*> WinControl::tabList() const {
   std::vector<WinControl*> out;
-  for (Control* c : controls_) {
-    auto* w = dynamic_cast<WinControl*>(c);
-    if (!w || dynamic_cast<Form*>(w)) continue;
+  for (WinControl* w : tabOrderList_) {
+    if (dynamic_cast<Form*>(w)) continue;
     out.push_back(w);
     auto sub = w->tabList();
     out.insert(out.end(), sub.begin(), sub.end());

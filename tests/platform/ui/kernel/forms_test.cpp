@@ -178,6 +178,18 @@ TEST(Keys, TabMovesToTheNextTabStopAndFiresEnterExit) {
   EXPECT_EQ(d.form->activeControl(), d.edit);
 }
 
+TEST(Keys, TabOrderIsIndependentOfZOrder) {
+  Dialog d;
+  d.form->show();
+  d.cancel->setTabOrder(0);
+  EXPECT_EQ(d.cancel->tabOrder(), 0);
+  EXPECT_EQ(d.edit->tabOrder(), 1);
+  EXPECT_EQ(d.form->controls(2), d.cancel);  // z-order unchanged
+  d.cancel->setFocus();
+  test::key(*d.cancel, VK_TAB);
+  EXPECT_TRUE(d.edit->focused());
+}
+
 TEST(Keys, ApplicationKeyHookRunsFirst) {
   Dialog d;
   d.form->show();

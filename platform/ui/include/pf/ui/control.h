@@ -466,6 +466,7 @@ protected:
   void removeControl(Control* c);
 
   std::vector<Control*> controls_;
+  std::vector<WinControl*> tabOrderList_;  // windowed children in tab order (independent of z-order)
   bool tabStop_ = false;
   int alignLevel_ = 0;
   bool alignPending_ = false;
