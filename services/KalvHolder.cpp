@@ -1,0 +1,479 @@
+#include "services/KalvHolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "data/KalvErrors.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvPersistent.h"
+#include "services/Texte.h"
+
+TMsgHolder* g_MsgHolder = nullptr;
+bool g_MsgStackOpen = false;
+std::unique_ptr<TKalvTraceListener> g_TraceListener;
+TOnDblClickKMemo g_OnDblClickKMemo;
+bool g_StackDebug = false, g_StackSql = false, g_StackNoMsg = false, g_StackBeep = false, g_StackAutoSave = false;
+bool g_StackWasOpen = false;
+int g_StackAlpha = 150, g_StackWidth = 600, g_StackHeight = 200, g_StackTop = 500, g_StackLeft = 300;
+pf::rtl::DateTime g_CronoStart, g_CronoLastStep;
+pf::rtl::DateTime g_LastSqlTime;
+std::string g_LastStackFile;
+std::function<void()> g_OnMsgHolderShown;
+std::function<int()> g_ScreenHeightHook;
+std::function<int()> g_DesktopWidthHook;
+std::function<void()> g_StackBeepHook;
+std::function<pf::rtl::DateTime()> g_TraceClock = [] { return pf::rtl::now(); };
+
+namespace {
+
+TMsgHolderViewFactory viewFactory;
+
+bool stackOpen() { return g_MsgStackOpen && g_MsgHolder; }
+bool stackWritable() { return stackOpen() && !g_MsgHolder->SkipHolder; }
+
+void tellListener(const std::string& line) {
+  if (g_TraceListener && g_TraceListener->OnTraceMessage) g_TraceListener->OnTraceMessage(RedactSqlSecrets(line));
+}
+
+std::string elapsed(pf::rtl::DateTime from, pf::rtl::DateTime to) {
+  return pf::rtl::formatDateTime("nn:ss:zzz", pf::rtl::DateTime(to - from));
+}
+
+// Text files of the stack hold whatever was traced: only their owner may read them.
+void writeOwnerOnly(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw pf::rtl::EFCreateError(path, pf::rtl::osErrorText(errno), errno);
+  ::fchmod(fd, 0600);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw pf::rtl::EFCreateError(path, pf::rtl::osErrorText(err), err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+
+std::string layoutKey(const TMsgHolder& h) { return "Form@" + h.SaveName; }
+std::string layoutPath(const TMsgHolder& h) { return g_SettingsFolder + h.SaveName; }
+
+}  // namespace
+
+void SetMsgHolderViewFactory(TMsgHolderViewFactory Factory) { viewFactory = std::move(Factory); }
+
+std::string MacronRule(int Count) {
+  std::string s;
+  for (int i = 0; i < Count; ++i) s += "\u00AF";
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TMsgHolder
+
+TMsgHolder::TMsgHolder() = default;
+TMsgHolder::~TMsgHolder() = default;
+
+void TMsgHolder::Changed() {
+  if (FView) FView->StateChanged();
+}
+
+void TMsgHolder::AddLine(const std::string& S) {
+  for (const auto& line : pf::rtl::splitLines(S)) MsgMemo.add(line);
+  if (S.empty()) MsgMemo.add(S);
+  if (FView) FView->LinesChanged();
+}
+
+void TMsgHolder::AddLineP(const std::string& S) {
+  PMemo.add(S);
+  PMemo.add(MacronRule(13));
+  if (FView) FView->LinesChanged();
+}
+
+void TMsgHolder::AddLineK(const std::string& S) {
+  if (pf::rtl::pos(S, KMemo.text()) > 0) return;
+  const bool flag = pf::rtl::pos("FLAG:", S) > 0;
+  if (flag) KMemo.add(std::string(24, '_'));
+  KMemo.add("<" + S + ">");
+  if (flag) KMemo.add(MacronRule(24));
+  if (FView) FView->LinesChanged();
+}
+
+void TMsgHolder::MakeNoise() {
+  if (Beep && g_StackBeepHook) g_StackBeepHook();
+}
+
+void TMsgHolder::ForceTraceMode() {
+  BTrace = true;
+  g_StackDebug = true;
+  Changed();
+}
+
+void TMsgHolder::GetPermanentOptions() {
+  g_StackDebug = BTrace;
+  g_StackSql = g_HideTechnicalDetails ? false : SQL;
+  g_StackNoMsg = NoMsg;
+  g_StackBeep = Beep;
+  g_StackAutoSave = AutoSalvare;
+  g_StackAlpha = AlphaBlendValue;
+  g_StackWidth = Width;
+  g_StackHeight = Height;
+  g_StackTop = Top;
+  g_StackLeft = Left;
+  g_MsgStackOpen = false;
+}
+
+void TMsgHolder::SetPermanentOptions() {
+  BTrace = g_StackDebug;
+  SQL = g_StackSql;
+  NoMsg = g_StackNoMsg;
+  Beep = g_StackBeep;
+  AutoSalvare = g_StackAutoSave;
+  Changed();
+}
+
+void TMsgHolder::HideMsgHolder() {
+  if (g_MsgHolder == this) CloseMsgHolder();
+}
+
+void TMsgHolder::Find(const std::string& Text) {
+  SearchText = Text;
+  if (SearchText.empty()) return;
+  const std::size_t p = pf::rtl::posText(SearchText, MsgMemo.text());
+  if (p == 0) return;
+  if (FView) FView->SelectInMain(static_cast<int>(p), static_cast<int>(SearchText.size()));
+  SelIndex = static_cast<int>(p + SearchText.size());
+}
+
+void TMsgHolder::FindNext(const std::string& SearchEditText) {
+  if (SearchText.empty()) {
+    Find(SearchEditText);
+    return;
+  }
+  const std::string window = pf::rtl::copy(MsgMemo.text(), SelIndex + 1, 255);
+  const std::size_t q = pf::rtl::posText(SearchText, window);
+  if (q == 0) return;
+  const int start = SelIndex + static_cast<int>(q);
+  if (FView) FView->SelectInMain(start, static_cast<int>(SearchText.size()));
+  SelIndex = start;
+}
+
+void TMsgHolder::Clear() {
+  KMemo.clear();
+  PMemo.clear();
+  if (pf::rtl::trim(Keep.text()).empty()) {
+    MsgMemo.clear();
+  } else {
+    std::vector<std::string> filters;
+    for (int i = 0; i < Keep.count(); ++i)
+      if (!Keep[i].empty()) filters.push_back(Keep[i]);
+    pf::rtl::StringList kept;
+    for (int i = 0; i < MsgMemo.count(); ++i)
+      for (const auto& f : filters)
+        if (pf::rtl::containsText(MsgMemo[i], f)) {
+          kept.add(MsgMemo[i]);
+          break;
+        }
+    MsgMemo.clear();
+    MsgMemo.addStrings(kept);
+  }
+  if (FView) FView->LinesChanged();
+}
+
+void TMsgHolder::MoreTransparent() {
+  AlphaBlendValue = std::max(50, AlphaBlendValue - 50);
+  Changed();
+}
+
+void TMsgHolder::LessTransparent() {
+  AlphaBlendValue = std::min(255, AlphaBlendValue + 50);
+  Changed();
+}
+
+void TMsgHolder::ToggleMainMemo() {
+  MsgMemoVisible = !MsgMemoVisible;
+  Changed();
+}
+
+void TMsgHolder::KMemoDblClick() {
+  FOnDblClickKMemo = g_OnDblClickKMemo;
+  if (!FOnDblClickKMemo) return;
+  const std::string text = KMemo.text();
+  std::size_t p = FView ? static_cast<std::size_t>(std::max(0, FView->KMemoCaret())) : 0;
+  if (p == 0) p = 1;
+  if (p <= text.size() && text[p - 1] == '\n') ++p;
+  p = std::min(p, text.size());
+  std::size_t open = std::string::npos;
+  for (std::size_t i = p; i > 0; --i)
+    if (text[i - 1] == '<') {
+      open = i - 1;
+      break;
+    }
+  if (open == std::string::npos) return;
+  const std::string after = text.substr(open + 1, 255);
+  const std::size_t close = after.find('>');
+  if (close == std::string::npos) return;
+  FOnDblClickKMemo(after.substr(0, close));
+}
+
+void TMsgHolder::InsertComponentLines(const std::vector<std::string>& Lines) {
+  for (std::size_t i = 0; i < Lines.size(); ++i) MsgMemo.insert(static_cast<int>(i), Lines[i]);
+  if (FView) FView->LinesChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Trace routines
+
+std::string StripTraceMarkup(const std::string& Text) {
+  std::string s = Text;
+  auto digit = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
+  std::size_t i = 0;
+  while (s.size() >= 2 && i + 1 < s.size()) {
+    const char c = s[i], n = s[i + 1];
+    if (c == '$' && digit(n, '1', '5')) {
+      s.erase(i, 2);
+    } else if (c == '%' || c == '&' || c == '~') {
+      s.erase(i, 1);
+    } else if ((c == '@' || c == '^') && digit(n, '0', '9')) {
+      const bool two = i + 2 < s.size() && digit(s[i + 2], '0', '9');
+      s.erase(i, two ? 3 : 2);
+    } else {
+      ++i;
+    }
+  }
+  return s;
+}
+
+void AddTraceLine(const std::string& Prefix, const std::string& Text) {
+  tellListener(Prefix + Text);
+  if (!stackWritable() || !g_MsgHolder->BTrace) return;
+  const std::string line = RedactSqlSecrets(Prefix + StripTraceMarkup(Text));
+  g_MsgHolder->AddLine(line);
+  g_MsgHolder->FirmaLunaDone = false;
+  g_MsgHolder->FOnTraceMessage(line);
+}
+
+void AddTraceLineForced(const std::string& Prefix, const std::string& Text) {
+  if (!stackOpen()) return;
+  const std::string line = RedactSqlSecrets(Prefix + StripTraceMarkup(Text));
+  g_MsgHolder->AddLine(line);
+  g_MsgHolder->FirmaLunaDone = false;
+  g_MsgHolder->FOnTraceMessage(line);
+}
+
+void AddDeniedTraceLine(const std::string& Prefix, const std::string& Text) {
+  if (!stackWritable() || !g_MsgHolder->BTrace) return;
+  g_MsgHolder->AddLineP(RedactSqlSecrets(Prefix + Text));
+}
+
+void TraceSql(const std::string& Text) {
+  tellListener(Text);
+  if (!stackWritable() || !g_MsgHolder->SQL) return;
+  g_LastSqlTime = g_TraceClock();
+  g_MsgHolder->AddLine(RedactSqlSecrets(Text));
+  g_MsgHolder->FirmaLunaDone = false;
+}
+
+void TraceSqlTime(const std::string& Text) {
+  if (!stackWritable() || !g_StackSql || g_LastSqlTime.value <= 0) return;
+  g_MsgHolder->AddLine(RedactSqlSecrets("TIME=" + elapsed(g_LastSqlTime, g_TraceClock()) + " " + Text));
+  g_MsgHolder->AddLine(MacronRule(30));
+}
+
+void TraceCronoStart(const std::string& Name) {
+  if (!stackWritable() || !g_StackDebug) return;
+  const pf::rtl::DateTime t = g_TraceClock();
+  if (g_CronoStart.value > 0) g_MsgHolder->AddLine(" Total=" + elapsed(g_CronoStart, t) + "->Stop prev CRONO");
+  g_CronoStart = g_CronoLastStep = t;
+  const std::string line = RedactSqlSecrets("Start CRONO: " + pf::rtl::formatDateTime("hh nn:ss:zzz", t) + "->" + Name);
+  g_MsgHolder->AddLine(line);
+  g_MsgHolder->FOnTraceMessage(line);
+}
+
+void TraceCronoStep(const std::string& Name, const std::string& Text) {
+  if (!stackWritable() || !g_StackDebug) return;
+  const pf::rtl::DateTime t = g_TraceClock();
+  if (g_CronoStart.value != 0) {
+    g_MsgHolder->AddLine(RedactSqlSecrets("__ Total=" + elapsed(g_CronoStart, t) + "(Last step=" +
+                                          elapsed(g_CronoLastStep, t) + ")->" + Name + " " + Text));
+    g_CronoLastStep = t;
+  } else {
+    g_CronoStart = g_CronoLastStep = t;
+    g_MsgHolder->AddLine(
+        RedactSqlSecrets("Start CRONO: " + pf::rtl::formatDateTime("hh nn:ss:zzz", t) + "->" + Name + " " + Text));
+  }
+  g_MsgHolder->FirmaLunaDone = false;
+}
+
+void TraceCompanyHeader(const std::string& Company, const std::string& Month) {
+  if (!stackWritable() || g_MsgHolder->FirmaLunaDone) return;
+  g_MsgHolder->AddLine(Company.empty() ? std::string("Administrare Vendrasol") : "Firma: " + Company + ", " + Month);
+  g_MsgHolder->AddLine(MacronRule(44));
+  g_MsgHolder->FirmaLunaDone = true;
+}
+
+void LogMessageToStack(const std::string& Caption, const std::string& Text) {
+  if (!stackWritable() || (Caption.empty() && Text.empty())) return;
+  TMsgHolder& h = *g_MsgHolder;
+  h.AddLine(MacronRule(23));
+  h.AddLine(pf::rtl::dateTimeToStr(g_TraceClock()));
+  if (!Caption.empty()) h.AddLine(RedactSqlSecrets(Caption));
+  if (!Text.empty()) h.AddLine(RedactSqlSecrets(pf::rtl::stringReplace(Text, "\r\r", "\r")));
+  h.MakeNoise();
+  h.FirmaLunaDone = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Opening and closing
+
+std::string StackFileName(const std::string& Folder, const std::string& PDateText) {
+  std::string stamp;
+  for (const char c : PDateText) {
+    if (c == '/' || c == '.') continue;
+    stamp += (c == ':' || c == ' ') ? '_' : c;
+  }
+  return Folder + "M" + stamp + ".txt";
+}
+
+void ShowMsgHolder(const TOnDblClickKMemo& OnDblClickKMemo) {
+  if (g_MsgStackOpen) return;
+  auto holder = std::make_unique<TMsgHolder>();
+  TMsgHolder& h = *holder;
+  h.SaveName = "stiva";
+  h.FOnDblClickKMemo = OnDblClickKMemo;
+  h.SkipHolder = g_Recording;
+  h.BTrace = g_StackDebug;
+  h.SQL = g_StackSql;
+  h.NoMsg = g_StackNoMsg;
+  h.Beep = g_StackBeep;
+  h.AutoSalvare = g_StackAutoSave;
+  h.PDate = pf::rtl::dateTimeToStr(g_TraceClock());
+  h.AlphaBlendValue = g_StackAlpha;
+  if (g_HideTechnicalDetails) {
+    h.SqlVisible = false;
+    h.SQL = false;
+  }
+  if (g_TestMode) {
+    g_StackWidth = 600;
+    g_StackHeight = 180;
+    g_StackTop = 825;
+    g_StackLeft = 55;
+  }
+  h.Width = g_StackWidth;
+  h.Height = g_StackHeight;
+  h.Top = g_StackTop;
+  h.Left = g_StackLeft;
+  if (!g_TestMode) {
+    if (!OnDblClickKMemo) {
+      const int screenH = g_ScreenHeightHook ? g_ScreenHeightHook() : 0;
+      const int desktopW = g_DesktopWidthHook ? g_DesktopWidthHook() : 0;
+      if (screenH > 0 && h.Top > screenH - 50) h.Top = screenH - 50;
+      if (desktopW > 0 && (h.Left > desktopW - 50 || h.Left < 0)) h.Left = desktopW - 50;
+    }
+    // A value that is not a whole number is ignored like a missing one, so a damaged layout never keeps the
+    // stack from showing.
+    TKalvPersistenceConfig::SetPersistencePath(layoutPath(h));
+    {
+      IKalvReader* reader = TKalvPersistenceConfig::GetReader();
+      const std::string key = layoutKey(h);
+      ReadLayoutInt(*reader, key, "MsgHolder_Height", h.Height);
+      ReadLayoutInt(*reader, key, "MsgHolder_Width", h.Width);
+      ReadLayoutInt(*reader, key, "Panel4_Width", h.Panel4Width);
+      ReadLayoutInt(*reader, key, "Panel3_Height", h.Panel3Height);
+      TKalvPersistenceConfig::ReleaseReader();
+    }
+    h.Width = std::max(h.Width, 300);
+    h.Height = std::max(h.Height, 100);
+  }
+  g_MsgHolder = holder.get();
+  g_StackWasOpen = true;
+  try {
+    if (viewFactory) h.FView = viewFactory(h);
+    if (h.FView) h.FView->ShowStack();
+  } catch (...) {
+    g_MsgHolder = nullptr;
+    g_StackWasOpen = false;
+    throw;
+  }
+  holder.release();
+  g_RecorderLines = &h.MsgMemo;
+  g_MsgStackOpen = true;
+  if (g_OnMsgHolderShown) g_OnMsgHolderShown();
+}
+
+void CloseMsgHolder() {
+  if (!g_MsgHolder) return;
+  std::unique_ptr<TMsgHolder> holder(g_MsgHolder);
+  TMsgHolder& h = *holder;
+  struct Forget {
+    ~Forget() { g_MsgHolder = nullptr; }
+  } forget;
+  h.FOnDblClickKMemo = nullptr;
+  g_StackWasOpen = false;
+  g_RecorderLines = nullptr;
+  h.GetPermanentOptions();
+
+  if (h.AutoSalvare && h.MsgMemo.count() > 0) {
+    const std::string folder = pf::os::dataDir() + "Mesaje";
+    if (!pf::rtl::directoryExists(folder) && !pf::rtl::forceDirectories(folder)) {
+      if (MLCtrl32)
+        ShowKalvMessage(pf::rtl::format(MLCtrl32->mlNuPotCreaDirectorulS.Text(),
+                                        pf::rtl::stringReplace(folder, "\\", "\\\\")),
+                        "", mtInformation, mbOKOnly, mbOK);
+    } else {
+      g_LastStackFile = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
+      writeOwnerOnly(g_LastStackFile, h.MsgMemo.text());
+      if (h.KMemo.count() > 0) writeOwnerOnly(g_LastStackFile + "K", h.KMemo.text());
+      if (h.PMemo.count() > 0) writeOwnerOnly(g_LastStackFile + "P", h.PMemo.text());
+    }
+  }
+
+  TKalvPersistenceConfig::SetPersistencePath(layoutPath(h));
+  IKalvWriter* writer = TKalvPersistenceConfig::GetWriter();
+  const std::string key = layoutKey(h);
+  writer->WriteProperty(key, "MsgHolder_Height", pf::rtl::intToStr(h.Height));
+  writer->WriteProperty(key, "MsgHolder_Width", pf::rtl::intToStr(h.Width));
+  writer->WriteProperty(key, "Panel4_Width", pf::rtl::intToStr(h.Panel4Width));
+  writer->WriteProperty(key, "Panel3_Height", pf::rtl::intToStr(h.Panel3Height));
+  writer->Flush();
+  TKalvPersistenceConfig::ReleaseWriter();
+}
+
+void ReloadMsgHolder() {
+  TOnDblClickKMemo event;
+  if (g_MsgStackOpen && g_MsgHolder) {
+    event = g_MsgHolder->FOnDblClickKMemo;
+    const int left = g_MsgHolder->Left;
+    CloseMsgHolder();
+    g_StackLeft = left;
+  }
+  ShowMsgHolder(event);
+  if (g_LastStackFile.empty() || !g_MsgHolder) return;
+  TMsgHolder& h = *g_MsgHolder;
+  h.Width = g_StackWidth;
+  h.Height = g_StackHeight;
+  h.Top = g_StackTop;
+  h.Left = g_StackLeft;
+  if (pf::rtl::fileExists(g_LastStackFile)) h.MsgMemo.loadFromFile(g_LastStackFile);
+  if (pf::rtl::fileExists(g_LastStackFile + "K")) h.KMemo.loadFromFile(g_LastStackFile + "K");
+  if (pf::rtl::fileExists(g_LastStackFile + "P")) h.PMemo.loadFromFile(g_LastStackFile + "P");
+  if (h.View()) {
+    h.View()->StateChanged();
+    h.View()->LinesChanged();
+    h.View()->BringToFront();
+  }
+}

@@ -1,0 +1,434 @@
+#include "services/KalvTranslate.h"
+
+#include <vector>
+
+#include "pf/db/memtable.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+
+TKalvLexicon* g_LocalLexicon = nullptr;
+
+namespace {
+
+using pf::db::MemTable;
+using pf::rtl::utf8::length;
+
+int textLength(const std::string& s) { return static_cast<int>(length(s)); }
+
+std::unique_ptr<MemTable> newTranslationTable(int keyLen, int valLen) {
+  auto t = std::make_unique<MemTable>();
+  t->fieldDefs().add("Obj", pf::db::ftString, keyLen);
+  t->fieldDefs().add("Prop", pf::db::ftInteger);
+  t->fieldDefs().add("Trad", pf::db::ftWideString, valLen);
+  t->indexDefs().add("Unic", "Obj;Prop").caseInsFields = "Obj";
+  t->createDataSet();
+  t->setIndexName("Unic");
+  t->setLogChanges(false);
+  return t;
+}
+
+// A stored table with an index built on open (it is not relied on in the file).
+std::unique_ptr<MemTable> loadIndexed(const std::string& path, const std::string& fields, const std::string& ci) {
+  auto t = std::make_unique<MemTable>();
+  t->loadFromFile(path);
+  t->indexDefs().clear();
+  t->indexDefs().add("Unic", fields).caseInsFields = ci;
+  t->setIndexName("Unic");
+  t->setLogChanges(false);
+  return t;
+}
+
+std::unique_ptr<MemTable> newLexiconTable(int keyLen, int valLen) {
+  auto t = std::make_unique<MemTable>();
+  t->fieldDefs().add("Key", pf::db::ftString, keyLen);
+  t->fieldDefs().add("Text", pf::db::ftWideString, valLen);
+  t->indexDefs().add("Unic", "Key").caseInsFields = "Key";
+  t->createDataSet();
+  t->setIndexName("Unic");
+  t->setLogChanges(false);
+  return t;
+}
+
+bool placeholderText(const std::string& v) { return v.empty() || v == "..." || v == "=" || v == "%" || v == "-"; }
+
+std::string langFolder(const std::string& lang) {
+  return pf::rtl::includeTrailingPathDelimiter(MultilangFolder() + lang);
+}
+
+std::vector<std::string> storeFiles() { return pf::rtl::listFiles(langFolder("RO"), "*.FDS"); }
+
+void showError(const TmlText& item, const std::string& arg, TMsgDlgType kind) {
+  ShowKalvMessage(pf::rtl::format(item.Text(), arg), "", kind, mbOKOnly, mbOK, 0, false, nullptr);
+}
+
+TKalvPersistenceState& tradState() {
+  static TKalvPersistenceState state(KalvReaderClass<TKalvXMLControlReaderT>,
+                                     KalvWriterClass<TKalvXMLControlWriterT>);
+  return state;
+}
+
+}  // namespace
+
+std::string MultilangFolder() { return pf::os::dataDir() + "Multilang/"; }
+
+bool NeverStoredTranslation(const std::string& Value) {
+  std::int64_t n = 0;
+  return placeholderText(Value) || pf::rtl::tryStrToInt64(Value, n);
+}
+
+bool NeverStoredInLexicon(const std::string& Value) {
+  double d = 0;
+  return placeholderText(Value) || pf::rtl::tryStrToFloat(Value, d);
+}
+
+std::string LexiconKey(const std::string& Text) {
+  static const std::string removed = " .,;[]()-_&*!'?\"#/\\|^@\n\r";
+  std::string s;
+  for (const char c : Text)
+    if (removed.find(c) == std::string::npos) s += c;
+  s = pf::rtl::ansiUpperCase(s);
+  if (pf::rtl::startsStr("SHOWRECORDCODEFIELD=", s)) s.clear();
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TKalvXMLControlWriterT::~TKalvXMLControlWriterT() = default;
+
+void TKalvXMLControlWriterT::SetFileName(const std::string& FileName) {
+  if (FileName == FFileName && FOutput) return;
+  FFileName = FileName;
+  tdKeyLen = 500;
+  tdValLen = 3000;
+  FOutput = newTranslationTable(tdKeyLen, tdValLen);
+  tdKeyLen = tdValLen = 0;
+  if (!pf::rtl::fileExists(FFileName)) return;
+  try {
+    MemTable old;
+    old.loadFromFile(FFileName);
+    for (old.first(); !old.eof(); old.next()) {
+      const std::string obj = old.fieldByName("Obj").asString(), trad = old.fieldByName("Trad").asString();
+      tdKeyLen = std::max(tdKeyLen, textLength(obj));
+      tdValLen = std::max(tdValLen, textLength(trad));
+      FOutput->appendRecord({obj, old.fieldByName("Prop").asInteger(), trad});
+    }
+  } catch (const std::exception& e) {
+    AddTraceLine(" Writer: cannot read " + FFileName + ": ", e.what());
+  }
+}
+
+void TKalvXMLControlWriterT::WriteProperty(const std::string& Key, int Prop, const std::string& Value) {
+  if (NeverStoredTranslation(Value)) return;
+  if (!FOutput) SetFileName(FFileName);
+  tdKeyLen = std::max(tdKeyLen, textLength(Key));
+  tdValLen = std::max(tdValLen, textLength(Value));
+  if (FOutput->findKey({Key, Prop})) {
+    FOutput->edit();
+    FOutput->fieldByName("Trad").setAsString(Value);
+    FOutput->post();
+  } else {
+    FOutput->appendRecord({Key, Prop, Value});
+  }
+}
+
+void TKalvXMLControlWriterT::WriteProperty(const std::string&, pf::rtl::Persistent*, const std::string&) {}
+void TKalvXMLControlWriterT::WriteProperty(const std::string&, const std::string&, const std::string&) {}
+
+void TKalvXMLControlWriterT::Flush() {
+  if (!FOutput) SetFileName(FFileName);
+  auto fitted = newTranslationTable(tdKeyLen, tdValLen);
+  tdKeyLen = tdValLen = 0;
+  for (FOutput->first(); !FOutput->eof(); FOutput->next()) {
+    const std::string obj = FOutput->fieldByName("Obj").asString(), trad = FOutput->fieldByName("Trad").asString();
+    tdKeyLen = std::max(tdKeyLen, textLength(obj));
+    tdValLen = std::max(tdValLen, textLength(trad));
+    fitted->appendRecord({obj, FOutput->fieldByName("Prop").asInteger(), trad});
+  }
+  pf::rtl::forceDirectories(pf::rtl::extractFileDir(FFileName));
+  fitted->saveToFile(FFileName);
+  FOutput = std::move(fitted);
+}
+
+TKalvXMLControlReaderT::~TKalvXMLControlReaderT() { AddTraceLine("DESTROY reader ", FFileName); }
+
+void TKalvXMLControlReaderT::SetFileName(const std::string& FileName) {
+  if (FileName == FFileName && FInput) return;
+  FFileName = FileName;
+  AddTraceLine(" Reader: SetFilename ", FileName);
+  FInput.reset();
+  if (!pf::rtl::fileExists(FFileName)) return;
+  try {
+    FInput = loadIndexed(FFileName, "Obj;Prop", "Obj");
+  } catch (const std::exception& e) {
+    // an unreadable translation file reads as empty: every text keeps its Romanian form
+    FInput.reset();
+    AddTraceLine(" Reader: cannot read " + FFileName + ": ", e.what());
+  }
+}
+
+std::string TKalvXMLControlReaderT::ReadValue(const std::string& Key, int Prop, const std::string& Value) {
+  if (!FInput || !FInput->active() || !FInput->findKey({Key, Prop})) return Value;
+  return FInput->fieldByName("Trad").asString();
+}
+
+void TKalvXMLControlReaderT::ReadProperty(const std::string&, pf::rtl::Persistent*, const std::string&) {}
+void TKalvXMLControlReaderT::ReadProperty(const std::string&, const std::string&, std::string&) {}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void TKalvPersistenceTrad::SetPersistencePath(const std::string& FName) {
+  std::string path = langFolder(g_Language) + FName;
+  if (pf::rtl::pos(".FDS", path) == 0) path += ".FDS";
+  tradState().Path = path;
+}
+std::string TKalvPersistenceTrad::GetPersistencePath() { return tradState().Path; }
+IKalvReader* TKalvPersistenceTrad::GetReader() {
+  bool created = false;
+  IKalvReader* r = tradState().GetReader(created);
+  if (created) AddTraceLine(" TKalvPersistenceTrad.GetReader ", "");
+  return r;
+}
+IKalvWriter* TKalvPersistenceTrad::GetWriter() {
+  bool created = false;
+  IKalvWriter* w = tradState().GetWriter(created);
+  if (created) AddTraceLine(" TKalvPersistenceTrad.GetWriter ", "");
+  return w;
+}
+void TKalvPersistenceTrad::ReleaseReader() { tradState().ReleaseReader(); }
+void TKalvPersistenceTrad::ReleaseWriter() { tradState().ReleaseWriter(); }
+void TKalvPersistenceTrad::SetReaderClass(TKalvReaderClass C) { tradState().SetReaderClass(C); }
+void TKalvPersistenceTrad::SetWriterClass(TKalvWriterClass C) { tradState().SetWriterClass(C); }
+void TKalvPersistenceTrad::Reset() {
+  tradState().Reset(KalvReaderClass<TKalvXMLControlReaderT>, KalvWriterClass<TKalvXMLControlWriterT>);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TKalvLexicon::TKalvLexicon(const std::string& aLang, const std::string& aFName, bool Restructure, bool LoadEmpty)
+    : Lang(aLang), Path(langFolder(aLang)), FName(aFName + ".FDS") {
+  const std::string file = Path + FName;
+  if (LoadEmpty || !pf::rtl::fileExists(file)) {
+    LexTbl = newLexiconTable(KeyLen, ValLen);
+  } else if (Restructure) {
+    MemTable scratch;
+    scratch.loadFromFile(file);
+    LexTbl = newLexiconTable(KeyLen, ValLen);
+    for (scratch.first(); !scratch.eof(); scratch.next()) {
+      const std::string k = scratch.fieldByName("Key").asString(), t = scratch.fieldByName("Text").asString();
+      MaxKeyLen = std::max(MaxKeyLen, textLength(k));
+      MaxValLen = std::max(MaxValLen, textLength(t));
+      LexTbl->appendRecord({k, t});
+    }
+  } else {
+    LexTbl = loadIndexed(file, "Key", "Key");
+  }
+}
+
+TKalvLexicon::~TKalvLexicon() = default;
+
+int TKalvLexicon::Count() const { return LexTbl->recordCount(); }
+
+void TKalvLexicon::Write(const std::string& Key, const std::string& Value) {
+  if (NeverStoredInLexicon(Value)) return;
+  const std::string key = LexiconKey(Key);
+  if (key.empty()) return;
+  MaxKeyLen = std::max(MaxKeyLen, textLength(key));
+  MaxValLen = std::max(MaxValLen, textLength(Value));
+  if (LexTbl->findKey({key})) {
+    LexTbl->edit();
+    LexTbl->fieldByName("Text").setAsString(Value);
+    LexTbl->post();
+  } else {
+    LexTbl->appendRecord({key, Value});
+  }
+}
+
+std::string TKalvLexicon::Find(const std::string& Key, const std::string& Value) {
+  if (NeverStoredTranslation(Value)) return Value;
+  const std::string key = LexiconKey(Key);
+  if (key.empty() || !LexTbl->findKey({key})) return Value;
+  return LexTbl->fieldByName("Text").asString();
+}
+
+void TKalvLexicon::Flush(bool Restructure) {
+  pf::rtl::forceDirectories(Path);
+  if (!Restructure) {
+    LexTbl->saveToFile(Path + FName);
+    return;
+  }
+  KeyLen = MaxKeyLen;
+  ValLen = MaxValLen;
+  auto fitted = newLexiconTable(KeyLen, ValLen);
+  for (LexTbl->first(); !LexTbl->eof(); LexTbl->next())
+    fitted->appendRecord({LexTbl->fieldByName("Key").asString(), LexTbl->fieldByName("Text").asString()});
+  fitted->saveToFile(Path + FName);
+  LexTbl = std::move(fitted);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TKalvProgressHooks& KalvProgressHooks() {
+  static TKalvProgressHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+struct Progress {
+  Progress(const std::string& title, const std::string& text, int max) {
+    if (KalvProgressHooks().Start) KalvProgressHooks().Start(title, text, max);
+  }
+  ~Progress() {
+    if (KalvProgressHooks().Stop) KalvProgressHooks().Stop();
+  }
+  bool step(const std::string& text) { return KalvProgressHooks().Step && KalvProgressHooks().Step(text); }
+};
+
+// One language file rebuilt from the Romanian one. The new file replaces the old only once it is complete, so a
+// failure keeps the earlier translations.
+void rebuildTranslationFile(const std::string& file, TKalvLexicon& lexicon) {
+  const std::string roPath = langFolder("RO") + file, langPath = langFolder(g_Language) + file;
+  MemTable ro;
+  ro.loadFromFile(roPath);
+  std::unique_ptr<MemTable> old;
+  if (pf::rtl::fileExists(langPath)) old = loadIndexed(langPath, "Obj", "Obj");
+  struct Row {
+    std::string obj;
+    int prop;
+    std::string trad;
+  };
+  std::vector<Row> rows;
+  int keyLen = 0, valLen = 0;
+  for (ro.first(); !ro.eof(); ro.next()) {
+    Row r{ro.fieldByName("Obj").asString(), ro.fieldByName("Prop").asInteger(), ro.fieldByName("Trad").asString()};
+    std::string tr = lexicon.Find(r.trad, r.trad);
+    if (old && tr == r.trad && old->findKey({r.obj})) tr = old->fieldByName("Trad").asString();
+    r.trad = tr;
+    keyLen = std::max(keyLen, textLength(r.obj));
+    valLen = std::max(valLen, textLength(r.trad));
+    rows.push_back(std::move(r));
+  }
+  auto out = newTranslationTable(keyLen, valLen);
+  for (const auto& r : rows) out->appendRecord({r.obj, r.prop, r.trad});
+  out->saveToFile(langPath);  // written beside and renamed over the old file
+}
+
+void addLexiconEntry(TKalvLexicon& lexicon, MemTable& current, const std::string& obj, const std::string& s) {
+  static const char* const skipped[] = {"-", "!", "'", "?", "\"", "#", "%", "%=", "/", "\\", "|", "^", "||", "@",
+                                        "~>", ">", "<", ">>", "<<"};
+  if (obj.empty() || s.empty() || pf::rtl::pos("[SHOWRECORD]", s) > 0) return;
+  for (const char* x : skipped)
+    if (s == x) return;
+  double d = 0;
+  if (pf::rtl::tryStrToFloat(s, d)) return;
+  if (!current.findKey({obj})) return;
+  std::string tr = current.fieldByName("Trad").asString();
+  if (pf::rtl::pos(".PickList", obj) > 0) {
+    const auto ls = pf::rtl::splitLines(s), ld = pf::rtl::splitLines(tr);
+    if (ls.size() != ld.size()) {
+      tr = s;
+    } else {
+      for (std::size_t i = 0; i < ls.size(); ++i) {
+        const std::size_t p = ls[i].find("==");
+        if (p == std::string::npos) continue;
+        if (ld[i].find("==") != p || ld[i].compare(0, p, ls[i], 0, p) != 0) {
+          tr = s;
+          break;
+        }
+      }
+    }
+  }
+  lexicon.Write(s, tr);
+}
+
+}  // namespace
+
+bool EnsureMultilangFolders() {
+  const std::string m = pf::rtl::excludeTrailingPathDelimiter(MultilangFolder());
+  const std::string folders[] = {m, m + "/RO", m + "/" + g_Language};
+  for (int i = 0; i < 3; ++i) {
+    if (pf::rtl::directoryExists(folders[i]) || pf::rtl::createDir(folders[i])) continue;
+    if (MLCtrl32)
+      showError(MLCtrl32->mlNuPotCreaDirectorulS, pf::rtl::stringReplace(folders[i], "\\", "\\\\"), mtInformation);
+    if (i < 2) return false;
+  }
+  return pf::rtl::directoryExists(folders[2]);
+}
+
+bool TranslateTextModule(TTextModule* Module) {
+  if (!Module) return false;
+  const bool ctrl32 = Module == MLCtrl32;
+  if (ctrl32) EnsureMultilangFolders();
+  if (!g_TranslationOn) return false;
+  TKalvPersistenceTrad::SetPersistencePath(Module->name());
+  if (ctrl32 && !pf::rtl::fileExists(TKalvPersistenceTrad::GetPersistencePath()) && g_Language != "RO") {
+    if (!UpdateTranslationsFromRO()) return true;
+  }
+  TKalvPersistenceTrad::ReleaseReader();  // the reader opens the path just set
+  IKalvReader* reader = TKalvPersistenceTrad::GetReader();
+  for (int i = 0; i < Module->ItemCount(); ++i) {
+    TmlText* item = Module->Item(i);
+    item->SetText(reader->ReadValue(item->name(), 3, item->Text()));
+  }
+  TKalvPersistenceTrad::ReleaseReader();
+  if (ctrl32) LoadMessageCaptions();
+  return true;
+}
+
+bool UpdateTranslationsFromRO() {
+  if (g_Language == "RO") return false;
+  const auto files = storeFiles();
+  Progress progress("Multilanguage update...", "Wait a little bit!", static_cast<int>(files.size()));
+  const std::string lang = g_Language;
+  TKalvLexicon lexicon("RO", "Lexicon_" + lang, false, false);
+  {
+    TKalvLexicon local("RO", "LexiconLocal_" + lang, false, false);
+    for (local.LexTbl->first(); !local.LexTbl->eof(); local.LexTbl->next())
+      lexicon.Write(local.LexTbl->fieldByName("Key").asString(), local.LexTbl->fieldByName("Text").asString());
+  }
+  pf::rtl::forceDirectories(langFolder(lang));
+  for (const auto& file : files) {
+    if (progress.step(file)) return true;
+    if (pf::rtl::startsStr("LEXICON", pf::rtl::ansiUpperCase(file))) continue;
+    try {
+      rebuildTranslationFile(file, lexicon);
+    } catch (const std::exception&) {
+      if (MLCtrl32) showError(MLCtrl32->mlEroareS, file, mtError);
+    }
+  }
+  return true;
+}
+
+void GenerateLexicon() {
+  if (g_Language == "RO" || !MLCtrl32) return;
+  if (ShowKalvMessage(MLCtrl32->mlRefaciLexiconul.Text(), "", mtWarning, mbYesNo, mbNo, 0, false, nullptr) != 6)
+    return;
+  const auto files = storeFiles();
+  Progress progress("Generare lexicon", "Parcurgere foldere", static_cast<int>(files.size()));
+  TKalvLexicon lexicon("RO", "Lexicon_" + g_Language, true, true);
+  for (const auto& file : files) {
+    if (pf::rtl::startsStr("LEXICON", pf::rtl::ansiUpperCase(file))) continue;
+    if (progress.step(file)) return;
+    const std::string langPath = langFolder(g_Language) + file;
+    if (!pf::rtl::fileExists(langPath)) continue;
+    auto current = loadIndexed(langPath, "Obj", "Obj");
+    MemTable ro;
+    ro.loadFromFile(langFolder("RO") + file);
+    for (ro.first(); !ro.eof(); ro.next())
+      addLexiconEntry(lexicon, *current, ro.fieldByName("Obj").asString(), ro.fieldByName("Trad").asString());
+  }
+  lexicon.Flush(true);
+}
+
+void OpenLexiconTable(const std::function<void(pf::db::MemTable& Table)>& Handler) {
+  if (!Handler) return;
+  auto table = loadIndexed(langFolder("RO") + "Lexicon_" + g_Language + ".FDS", "Key", "Key");
+  Handler(*table);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The translation store below the folder Multilang: one file per form or text module and language (records
+// Obj, Prop, Trad; index "Unic" on "Obj;Prop" with Obj compared ignoring case), the lexicons that map Romanian
+// texts to translations, and the routines that translate a text module, rebuild a language from the Romanian
+// store and rebuild the lexicon.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "services/KalvPersistent.h"
+
+class TTextModule;
+namespace pf::db {
+class MemTable;
+}
+
+// Translation files: only the numbered forms read and write (Prop 1 caption, 2 hint, 3 text).
+class TKalvXMLControlWriterT : public TKalvFileWriter {
+public:
+  ~TKalvXMLControlWriterT() override;
+  void SetFileName(const std::string& FileName) override;
+  void WriteProperty(const std::string& Key, int Prop, const std::string& Value) override;
+  void WriteProperty(const std::string& Key, pf::rtl::Persistent* Obj, const std::string& Prop) override;
+  void WriteProperty(const std::string& Key, const std::string& Prop, const std::string& Value) override;
+  // Rebuilds the table with fields exactly as wide as the longest key and text, and saves it.
+  void Flush() override;
+  int tdKeyLen = 0, tdValLen = 0;
+
+private:
+  std::unique_ptr<pf::db::MemTable> FOutput;
+};
+
+class TKalvXMLControlReaderT : public TKalvFileReader {
+public:
+  ~TKalvXMLControlReaderT() override;
+  void SetFileName(const std::string& FileName) override;
+  std::string ReadValue(const std::string& Key, int Prop, const std::string& Value) override;
+  void ReadProperty(const std::string& Key, pf::rtl::Persistent* Obj, const std::string& Prop) override;
+  void ReadProperty(const std::string& Key, const std::string& Prop, std::string& Value) override;
+
+private:
+  std::unique_ptr<pf::db::MemTable> FInput;
+};
+
+class TKalvPersistenceTrad {
+public:
+  // Multilang/<g_Language>/FName, with ".FDS" appended unless the result holds it; the current reader and
+  // writer are kept (their users release them after use).
+  static void SetPersistencePath(const std::string& FName);
+  static std::string GetPersistencePath();
+  static IKalvReader* GetReader();
+  static IKalvWriter* GetWriter();
+  static void ReleaseReader();
+  static void ReleaseWriter();
+  static void SetReaderClass(TKalvReaderClass ReaderClass);
+  static void SetWriterClass(TKalvWriterClass WriterClass);
+  static void Reset();
+};
+
+// The folder of the store with a trailing delimiter: beside the program, "Multilang/".
+std::string MultilangFolder();
+
+class TKalvLexicon {
+public:
+  // Opens Multilang/<aLang>/<aFName>.FDS: empty when LoadEmpty or when the file is missing; Restructure copies the
+  // records into a table of the standard sizes while measuring the longest key and text.
+  TKalvLexicon(const std::string& aLang, const std::string& aFName, bool Restructure, bool LoadEmpty);
+  // Closes without saving.
+  ~TKalvLexicon();
+  TKalvLexicon(const TKalvLexicon&) = delete;
+  TKalvLexicon& operator=(const TKalvLexicon&) = delete;
+
+  // Key is a Romanian text (normalised here).
+  void Write(const std::string& Key, const std::string& Value);
+  std::string Find(const std::string& Key, const std::string& Value);
+  // Saves; with Restructure the fields are first fitted to the longest key and text.
+  void Flush(bool Restructure);
+  int Count() const;
+
+  int KeyLen = 3000, ValLen = 3000, MaxKeyLen = 0, MaxValLen = 0;
+  std::string Lang, Path, FName;
+  std::unique_ptr<pf::db::MemTable> LexTbl;
+};
+
+extern TKalvLexicon* g_LocalLexicon;
+
+// Blanks and the punctuation " .,;[]()-_&*!'?\"#/\\|^@" and line breaks removed, upper-cased; empty for a text
+// whose normalised form begins with SHOWRECORDCODEFIELD=.
+std::string LexiconKey(const std::string& Text);
+// Values never written to a translation file (empty, "...", "=", "%", "-", whole numbers) or a lexicon (the same
+// texts and decimal numbers).
+bool NeverStoredTranslation(const std::string& Value);
+bool NeverStoredInLexicon(const std::string& Value);
+
+// The progress window of long runs (the dialogs unit installs it). Step returns true when the user stopped.
+struct TKalvProgressHooks {
+  std::function<void(const std::string& Title, const std::string& Text, int Max)> Start;
+  std::function<bool(const std::string& Text)> Step;
+  std::function<void()> Stop;
+};
+TKalvProgressHooks& KalvProgressHooks();
+
+bool TranslateTextModule(TTextModule* Module);
+bool EnsureMultilangFolders();
+bool UpdateTranslationsFromRO();
+void GenerateLexicon();
+// Loads Multilang/RO/Lexicon_<LANG>.FDS indexed on Key and hands it to Handler; nothing without a handler.
+void OpenLexiconTable(const std::function<void(pf::db::MemTable& Table)>& Handler);

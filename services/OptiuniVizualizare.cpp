@@ -1,0 +1,209 @@
+#include "services/OptiuniVizualizare.h"
+
+#include <memory>
+
+#include "pf/rtl/inifile.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvTranslate.h"
+#include "services/Texte.h"
+
+TOptObj* g_Options = nullptr;
+bool g_UseTimeForm = false;
+int g_TimeFormAlpha = 150, g_TimeFormWidth = 300, g_TimeFormHeight = 300, g_TimeFormLeft = 300, g_TimeFormTop = 300;
+std::function<pf::rtl::Size()> g_PrimaryScreenSizeHook;
+
+namespace {
+
+pf::rtl::Size screenSize() {
+  if (g_PrimaryScreenSizeHook) return g_PrimaryScreenSizeHook();
+  return {1920, 1080};
+}
+
+void optionsMessage(const TmlText& item) {
+  ShowKalvMessage(item.Text(), "KVOption.ini", mtWarning, mbOKOnly, mbOK, 0, false, nullptr);
+}
+
+bool usableRecentAction(const std::string& s) { return !s.empty() && !pf::rtl::startsStr("USRMENUSEP", s); }
+
+}  // namespace
+
+TOptObj::TOptObj() {
+  BtnSenderTags.fill(-1);
+  g_Language = pf::rtl::ansiUpperCase(ReadIniBesideExe("KVZ", "LANG", "RO", "Defaults.Ini"));
+  g_TranslationOn = g_Language != "RO";
+  g_LocalLexiconOn = g_TranslationOn && ExeDirFileExists("Traducere.dat", false);
+  if (g_LocalLexiconOn) g_LocalLexicon = new TKalvLexicon("", "LexiconLocal_" + g_Language, true, false);
+}
+
+TOptObj::~TOptObj() {
+  if (!g_TranslationOn) g_Language = "RO";
+  WriteIniBesideExe("KVZ", "LANG", g_Language, "Defaults.Ini");
+  if (g_LocalLexiconOn && g_LocalLexicon) {
+    TKalvLexicon* lexicon = g_LocalLexicon;
+    g_LocalLexicon = nullptr;
+    try {
+      lexicon->Flush(true);
+    } catch (...) {
+      // a lexicon that cannot be written must not stop the program's end
+    }
+    delete lexicon;
+  }
+}
+
+void TOptObj::Initializare(const std::string& User, const std::string& Tip) {
+  ExtensieModul = Tip;
+  const std::string sec = User + Tip;
+  try {
+    auto ini = OpenIniBesideExe("KVOption");
+    auto num = [&](const std::string& key, int def) { return ini->readInteger(sec, key, def); };
+    auto flag = [&](const std::string& key, bool def) { return ini->readBool(sec, key, def); };
+    for (int i = 1; i <= 7; ++i) BtnSenderTags[i] = num("ListaTag" + std::to_string(i), -1);
+    for (int i = 1; i <= 15; ++i) GrafColor[i] = num("GrafColor" + std::to_string(i), 0);
+    for (int i = 8; i <= 21; ++i) BtnSenderTags[i] = num("ListaTag" + std::to_string(i), -1);
+    AutoDash = false;
+    UsersOn = flag("UsersVisible", true);
+    SmartOn = flag("SmartVisible", true);
+    ToolbarDateOff = flag("ToolBarDateOff", false);
+    ToolbarListeOff = flag("ToolBarListeOff", false);
+    HiddenGraf = flag("HiddenGraf", false);
+    ShowStoc = flag("ShowStoc", false);
+    FaraFirma = flag("FaraFirma", false);
+    ShowAction = flag("ShowAction", true);
+    g_StackWasOpen = flag("UseMsgHolder", false);
+    g_UseTimeForm = flag("UseTimeFrm", true);
+    g_StackBeep = flag("BeepMsgHolder", true);
+    g_StackAutoSave = flag("AutoSaveMsgHolder", true);
+    g_StackDebug = flag("MsgHolderTrace", true);
+    g_StackNoMsg = flag("MsgHolderQuiet", true);
+    g_StackSql = flag("MsgHolderSQL", true);
+    Shadows = flag("Shadows", true);
+    if (g_ModuleKind == mDocument || g_ModuleKind == mService) Shadows = false;
+
+    const pf::rtl::Size screen = screenSize();
+    g_StackAlpha = num("MsgHolderAB", 150);
+    g_StackWidth = num("MsgHolderW", 600);
+    g_StackHeight = num("MsgHolderH", 200);
+    g_StackLeft = num("MsgHolderL", (screen.cx - g_StackWidth) / 2);
+    g_StackTop = num("MsgHolderT", screen.cy - g_StackHeight);
+    g_TimeFormAlpha = num("TimeFrmAB", 150);
+    g_TimeFormWidth = num("TimeFrmW", 300);
+    g_TimeFormHeight = num("TimeFrmH", 300);
+    g_TimeFormLeft = num("TimeFrmL", (screen.cx - g_TimeFormWidth) / 2);
+    g_TimeFormTop = num("TimeFrmT", (screen.cy - g_TimeFormHeight) / 2);
+    SpeedOn = num("SpeedVisible", 0);
+    LastModule = num("LastModule", 0);
+    CopilasiArt = num("CopilasiArt", 4);
+    COpilasiArt1 = num("CopilasiArt1", 4);
+    CopilasiPart = num("CopilasiPart", 4);
+    CopilasiPart1 = num("CopilasiPart1", 4);
+    CopilasiGest = num("CopilasiGest", 4);
+    VerListaF = num("VerListaF", -1);
+    VerListaDL = num("VerListaDL", -1);
+    TipFiltruLista = num("TipFiltruLista", 1);
+    DateSauListe = num("DateSauListe", 0);
+    UserListDir = num("UserListDir", 0);
+    ListFactVer = num("ListFactVer", 0);
+    ListTransfVer = num("ListTransfVer", 0);
+    CarnetFactIes = num("CarnetFactIes", 0);
+    CodCasaMarcat = num("CodCasaMarcat", -1);
+    CodCasaMarcatCashCarry = num("CodCasaMarcatCashCarry", -1);
+    TipCasaEURO = num("TipCasaEURO", -1);
+    DataLunaraComanda = ini->readString(sec, "DataLunaraComanda", "");
+    TipMenuD = num("TipMenuD", 1);
+    TipMenuL = num("TipMenuL", 1);
+
+    std::size_t slot = 0;
+    for (int i = 0; i <= 10; ++i) {
+      try {
+        const std::string v = ini->readString(sec, "ActionDate" + std::to_string(i), "?");
+        if (usableRecentAction(v)) vectRecentActionD.at(slot++) = v;
+      } catch (...) {
+        // one unreadable entry leaves the others
+      }
+    }
+    for (int i = 0; i <= 10; ++i) vectRecentActionL[i] = num("ActionListe" + std::to_string(i), 0);
+    for (int i = 0; i <= 10; ++i) vectRecentActionLH[i] = ini->readString(sec, "ActionListeH" + std::to_string(i), "");
+    InitializareOk = true;
+  } catch (...) {
+    if (MLCtrl32) optionsMessage(MLCtrl32->mlEroareLaIncarcareOptiuni);
+  }
+}
+
+void TOptObj::Salvare(const std::string& User, const std::string& /*Tip*/) {
+  if (!InitializareOk) return;
+  const std::string sec = User + ExtensieModul;
+  std::unique_ptr<pf::rtl::MemIniFile> ini;
+  try {
+    ini = OpenIniBesideExe("KVOption");
+    auto num = [&](const std::string& key, int v) { ini->writeInteger(sec, key, v); };
+    auto flag = [&](const std::string& key, bool v) { ini->writeBool(sec, key, v); };
+    for (int i = 1; i <= 7; ++i) num("ListaTag" + std::to_string(i), BtnSenderTags[i]);
+    for (int i = 1; i <= 15; ++i) num("GrafColor" + std::to_string(i), GrafColor[i]);
+    for (int i = 8; i <= 21; ++i) num("ListaTag" + std::to_string(i), BtnSenderTags[i]);
+    if (AutoDash) DateSauListe = 1;
+    flag("UsersVisible", UsersOn);
+    flag("SmartVisible", SmartOn);
+    flag("FaraFirma", FaraFirma);
+    flag("ShowAction", ShowAction);
+    flag("UseTimeFrm", g_UseTimeForm);
+    flag("UseMsgHolder", g_StackWasOpen);
+    flag("BeepMsgHolder", g_StackBeep);
+    flag("AutoSaveMsgHolder", g_StackAutoSave);
+    flag("MsgHolderTrace", g_StackDebug);
+    flag("MsgHolderQuiet", g_StackNoMsg);
+    flag("MsgHolderSQL", g_StackSql);
+    flag("Shadows", Shadows);
+    flag("ToolBarDateOff", ToolbarDateOff);
+    flag("ToolBarListeOff", ToolbarListeOff);
+    flag("HiddenGraf", HiddenGraf);
+    flag("ShowStoc", ShowStoc);
+    num("MsgHolderAB", g_StackAlpha);
+    num("MsgHolderW", g_StackWidth);
+    num("MsgHolderH", g_StackHeight);
+    num("MsgHolderL", g_StackLeft);
+    num("MsgHolderT", g_StackTop);
+    num("TimeFrmAB", g_TimeFormAlpha);
+    num("TimeFrmW", g_TimeFormWidth);
+    num("TimeFrmH", g_TimeFormHeight);
+    num("TimeFrmL", g_TimeFormLeft);
+    num("TimeFrmT", g_TimeFormTop);
+    num("SpeedVisible", SpeedOn);
+    num("LastModule", LastModule);
+    num("CopilasiArt", CopilasiArt);
+    num("CopilasiArt1", COpilasiArt1);
+    num("CopilasiPart", CopilasiPart);
+    num("CopilasiPart1", CopilasiPart1);
+    num("CopilasiGest", CopilasiGest);
+    num("VerListaF", VerListaF);
+    num("VerListaDL", VerListaDL);
+    num("TipFiltruLista", TipFiltruLista);
+    num("DateSauListe", DateSauListe);
+    num("UserListDir", UserListDir);
+    num("ListFactVer", ListFactVer);
+    num("ListTransfVer", ListTransfVer);
+    num("CarnetFactIes", CarnetFactIes);
+    num("CodCasaMarcat", CodCasaMarcat);
+    num("CodCasaMarcatCashCarry", CodCasaMarcatCashCarry);
+    num("TipCasaEURO", TipCasaEURO);
+    ini->writeString(sec, "DataLunaraComanda", DataLunaraComanda);
+    num("TipMenuD", TipMenuD);
+    num("TipMenuL", TipMenuL);
+    for (int i = 0; i <= 10; ++i)
+      if (usableRecentAction(vectRecentActionD[i]))
+        ini->writeString(sec, "ActionDate" + std::to_string(i), vectRecentActionD[i]);
+    for (int i = 0; i <= 10; ++i) num("ActionListe" + std::to_string(i), vectRecentActionL[i]);
+    for (int i = 0; i <= 10; ++i) ini->writeString(sec, "ActionListeH" + std::to_string(i), vectRecentActionLH[i]);
+  } catch (...) {
+    if (MLCtrl32) optionsMessage(MLCtrl32->mlEroareLaSalvareOptiuni);
+  }
+  if (ini) {
+    try {
+      ini->updateFile();
+    } catch (...) {
+      if (MLCtrl32) optionsMessage(MLCtrl32->mlEroareLaSalvareOptiuni);
+    }
+  }
+}
