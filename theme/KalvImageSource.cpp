@@ -362,8 +362,8 @@ pf::ui::Bitmap* TKalvGlifeImageProvider::GlifeGetImage(TKalvGlifeKind btnKind) c
 
 void TKalvDlgImageProvider::Load() { MatchPictures(*Parent, DlgPictureNames(), DlgImageList, AsBitmap); }
 
-pf::ui::Bitmap* TKalvDlgImageProvider::DlgGetImage(int dlgType) const {
-  return dlgType >= 0 && dlgType < kMsgDlgTypeCount ? DlgImageList[std::size_t(dlgType)] : nullptr;
+pf::ui::Bitmap* TKalvDlgImageProvider::DlgGetImage(pf::ui::MsgDlgType dlgType) const {
+  return int(dlgType) >= 0 && int(dlgType) < kMsgDlgTypeCount ? DlgImageList[std::size_t(dlgType)] : nullptr;
 }
 
 void TKalvFacesImageProvider::Load() {
@@ -1293,7 +1293,11 @@ void TDesignObj::ReadDesignValues(TKalvModuleKind kind, const std::string& desig
 
 bool TDesignObj::WriteDesignValues(TKalvModuleKind kind, const std::string& designName) {
   if (IsThemeModeActive()) {
-    if (g_DesignNotice) g_DesignNotice("Designul ferestrei principale se salveaza doar cand tema este Normal.", "Design");
+    const std::string text = "Designul ferestrei principale se salveaza doar cand tema este Normal.";
+    if (g_DesignNotice)
+      g_DesignNotice(text, "Design");
+    else
+      pf::ui::Dialogs::provider().messageBox({text, "Design", pf::ui::mtInformation, pf::ui::mbOK});
     return false;
   }
   const bool designNew = IsDesignNew(designName);
@@ -1388,7 +1392,11 @@ void DesignExecute(TKalvImageSource& store, pf::ui::Control* sender, TKalvFacesK
                    const PictureChooserFn& chooseFile, const LookErrorFn& showError, std::string& sBMP) {
   auto doubled = [](std::string s) { return pf::rtl::stringReplace(s, "\\", "\\\\", pf::rtl::rfReplaceAll); };
   auto error = [&](const std::string& item, const std::string& arg) {
-    if (showError) showError(pf::rtl::format(item, doubled(arg)));
+    std::string text = pf::rtl::format(item, doubled(arg));
+    if (showError)
+      showError(text);
+    else
+      pf::ui::messageDlg(pf::rtl::stringReplace(text, "#", "\n"), pf::ui::mtError, pf::ui::mbCancel);
   };
   // Written as "FUNDAL"; an existing folder of that name in any case is the same folder.
   std::string folder = pf::rtl::resolveCase(pf::os::programDir() + "FUNDAL");
@@ -1403,7 +1411,18 @@ void DesignExecute(TKalvImageSource& store, pf::ui::Control* sender, TKalvFacesK
     def.UpdateFile();
   }
   std::string fileName = sBMP != "?" ? sBMP : "*.bmp";
-  if (!chooseFile || !chooseFile(folder, fileName)) return;
+  bool chosen;
+  if (chooseFile) {
+    chosen = chooseFile(folder, fileName);
+  } else {
+    pf::ui::OpenDialog dlg(nullptr);
+    dlg.setFilter("Imagini (*.bmp)|*.bmp|Toate fisierele (*.*)|*.*");
+    dlg.setInitialDir(folder);
+    dlg.setFileName(fileName);
+    chosen = dlg.execute();
+    if (chosen) fileName = dlg.fileName();
+  }
+  if (!chosen) return;
   std::string f = pf::rtl::upperCase(fileName);
   try {
     // Only the default picture's own file resets the face; a name that merely contains it is a picture.

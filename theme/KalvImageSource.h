@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pf/rtl/component.h"
+#include "pf/ui/dialogs.h"
 #include "pf/ui/imaging.h"
 #include "theme/KalvModernDraw.h"
 #include "services/KalvCtrl32Global.h"
@@ -45,9 +46,7 @@ void SetProgramNameForLook(const std::string& name);
 // ---------------------------------------------------------------------------------------------------------------------
 // Picture library
 
-// The platform's message-dialog types, by which the dialog pictures are found.
-constexpr int mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4;
-constexpr int kMsgDlgTypeCount = 5;
+constexpr int kMsgDlgTypeCount = 5;  // the platform's message-dialog types
 
 // Name tables: entry i names the picture of kind i; "?" names no picture.
 const std::vector<std::string>& LibraryPictureNames();
@@ -149,7 +148,7 @@ class TKalvDlgImageProvider : public TKalvCustomImageProvider {
 public:
   using TKalvCustomImageProvider::TKalvCustomImageProvider;
   void Load() override;
-  pf::ui::Bitmap* DlgGetImage(int dlgType) const;
+  pf::ui::Bitmap* DlgGetImage(pf::ui::MsgDlgType dlgType) const;
 };
 
 class TKalvFacesImageProvider : public TKalvCustomImageProvider {
@@ -404,8 +403,8 @@ public:
 // One design per module kind, owned by the look unit.
 extern std::array<TDesignObj*, KalvModuleKindCount> DesignObjs;
 
-// The notice WriteDesignValues gives while a theme mode is active (text, caption); the user-interface layer installs
-// its message box here.
+// The notice WriteDesignValues gives while a theme mode is active (text, caption); the platform's message box
+// unless another is set.
 using DesignNoticeFn = std::function<void(const std::string& text, const std::string& caption)>;
 void SetDesignNotice(DesignNoticeFn fn);
 
@@ -413,7 +412,8 @@ void SetDesignNotice(DesignNoticeFn fn);
 // background pictures.
 void InitNewDesign(TKalvImageSource& store, int mainWindowKind);
 // Lets the user pick a background picture: chooseFile shows the open-picture dialog (initial folder, file name in
-// and out) and answers whether the user confirmed; showError shows a message of the framework.
+// and out) and answers whether the user confirmed; showError shows an error message. Empty functions: the
+// platform's open dialog and message box.
 using PictureChooserFn = std::function<bool(const std::string& initialDir, std::string& fileName)>;
 using LookErrorFn = std::function<void(const std::string& text)>;
 void DesignExecute(TKalvImageSource& store, pf::ui::Control* sender, TKalvFacesKindType btnKind,

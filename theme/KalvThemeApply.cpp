@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "pf/os/env.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/dialogs.h"
 #include "pf/ui/extctrls.h"
 #include "theme/KalvIni.h"
 
@@ -300,34 +300,19 @@ void SetButtonPanelsParentColor(pf::ui::Control* button) {
   if (auto* outer = dynamic_cast<pf::ui::Panel*>(panel->parent())) outer->setParentColor(true);
 }
 
-namespace {
-ColorDialogFn g_ColorDialog;
-}
-
-void SetColorDialog(ColorDialogFn fn) { g_ColorDialog = std::move(fn); }
-
 std::string MyColorsPath() { return pf::os::besideProgram("MyColors.dat", pf::os::Access::Read); }
 
 TColor SelectColorDialog(TColor c) {
-  if (!g_ColorDialog) return c;
-  std::vector<std::string> custom;
-  std::string path = MyColorsPath();
-  if (KalvFileExists(path)) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) custom.push_back(line);
-    }
-  }
-  TColor chosen = ColorToRGB(c);
-  bool ok = g_ColorDialog(ColorToRGB(c), chosen, custom);
-  if (!custom.empty()) {
-    std::ofstream out(pf::os::besideProgram("MyColors.dat", pf::os::Access::Write), std::ios::trunc);
-    for (const std::string& l : custom) out << l << "\r\n";
-  }
+  pf::ui::ColorDialog dlg(nullptr);
+  dlg.setOptions(pf::ui::cdFullOpen | pf::ui::cdAnyColor);
+  dlg.setColor(ColorToRGB(c));
+  const std::string path = MyColorsPath();
+  if (KalvFileExists(path)) dlg.customColors().loadFromFile(path);
+  const bool ok = dlg.execute();
+  if (dlg.customColors().count() > 0)
+    dlg.customColors().saveToFile(pf::os::besideProgram("MyColors.dat", pf::os::Access::Write));
   if (!ok) return c;
-  return chosen < 0 ? TColor(1) : chosen;
+  return dlg.color() < 0 ? TColor(1) : dlg.color();
 }
 
 // =====================================================================================================================

@@ -81,12 +81,9 @@ TColor MapColor(TColor c);
 // A framework button on a platform panel: that panel (and a panel holding it) takes its parent's colour.
 void SetButtonPanelsParentColor(pf::ui::Control* button);
 
-// The colour dialog: shows the dialog and answers true with the chosen colour, false on Cancel. The custom colours
-// are passed in and out as the lines of MyColors.dat. Installed by the user-interface layer.
-using ColorDialogFn = std::function<bool(TColor start, TColor& chosen, std::vector<std::string>& customColors)>;
-void SetColorDialog(ColorDialogFn fn);
 std::string MyColorsPath();
-// The chosen colour after OK, the given colour after Cancel (or when no dialog can be shown).
+// The platform's colour dialog with the user's custom colours (MyColors.dat): the chosen colour after OK, the given
+// colour after Cancel.
 TColor SelectColorDialog(TColor c);
 
 // "$hex" or a name of the table (any case); white for a name that is not in it and for an empty text.

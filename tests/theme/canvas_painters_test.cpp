@@ -1,10 +1,16 @@
 // The painters on the platform's canvas, and caption drawing, probed by pixels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "pf/os/folders.h"
+#include "pf/ui/dialogs.h"
 #include "pf/ui/graphics.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvModernDraw.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 
@@ -102,6 +108,30 @@ TEST(CaptionDrawing, ColouredTextHidesTheAmpersand) {
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 120; ++x) ASSERT_EQ(a.canvas().pixel(x, y), b.canvas().pixel(x, y));
   EXPECT_FALSE(ColumnsOf(a, 0x0000FF, 60).empty());
+}
+
+TEST(ColourDialog, CancelGivesTheStartColourAndCustomColoursAreKept) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kvz-colours-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  pf::os::setProgramDir(dir.string() + "/");
+  pf::os::setDataDir(dir.string() + "/");
+  std::ofstream(dir / "MyColors.dat") << "ColorA=FF\r\n";
+  {
+    pf::ui::ScriptedDialogs dialogs;
+    dialogs.cancelColor();
+    EXPECT_EQ(SelectColorDialog(clBtnFace), clBtnFace);
+    dialogs.chooseColor(0x123456);
+    EXPECT_EQ(SelectColorDialog(0x10), 0x123456);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_FALSE(dialogs.shown()[0].customColors.empty());
+    EXPECT_EQ(dialogs.shown()[0].customColors[0], 0xFF);
+  }
+  EXPECT_TRUE(fs::exists(dir / "MyColors.dat"));
+  pf::os::setProgramDir("");
+  pf::os::setDataDir("");
+  fs::remove_all(dir);
 }
 
 int main(int argc, char** argv) {

@@ -275,24 +275,6 @@ TEST_F(ThemeFolder, FormsPaletteFromDesignIni) {
   EXPECT_FALSE(IsProtectedColor(0x808080));
 }
 
-TEST_F(ThemeFolder, ColourDialogCancelGivesTheStartColour) {
-  SetColorDialog([](TColor, TColor& chosen, std::vector<std::string>& custom) {
-    chosen = 0x123456;
-    custom = {"ColorA=FFFFFF"};
-    return false;
-  });
-  EXPECT_EQ(SelectColorDialog(clBtnFace), clBtnFace);
-  EXPECT_TRUE(fs::exists(dir_ / "MyColors.dat"));
-  SetColorDialog([](TColor start, TColor& chosen, std::vector<std::string>& custom) {
-    EXPECT_EQ(custom, std::vector<std::string>{"ColorA=FFFFFF"});
-    chosen = start + 1;
-    return true;
-  });
-  EXPECT_EQ(SelectColorDialog(0x10), 0x11);
-  SetColorDialog(nullptr);
-  EXPECT_EQ(SelectColorDialog(0x10), 0x10);
-}
-
 TEST_F(ThemeFolder, ModernLookReadsNoTokenFileOutsideTheDesignHost) {
   std::string p = write("tokens.ini", "[TOKENS]\nRAD_BTN=11\n");
   pf::os::setEnv("KVZ_DESIGN_INI", p);

@@ -8,6 +8,7 @@
 #include "pf/os/folders.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/application.h"
+#include "pf/ui/dialogs.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvImageSource.h"
@@ -149,12 +150,16 @@ TEST_F(Designs, ModuleLetterAndOtherDesignFiles) {
 
 TEST_F(Designs, DarkModeRefusesToWriteAndAdaptsColours) {
   ThemeMode = tmDark;
-  std::string shown;
-  SetDesignNotice([&](const std::string& text, const std::string& caption) { shown = caption + ": " + text; });
-  TDesignObj d;
-  EXPECT_FALSE(d.WriteDesignValues(mDate, "DesignNew.ini"));
-  EXPECT_EQ(shown, "Design: Designul ferestrei principale se salveaza doar cand tema este Normal.");
-  EXPECT_FALSE(fs::exists(path("DesignNew.ini")));
+  {
+    pf::ui::ScriptedDialogs dialogs;
+    TDesignObj d;
+    EXPECT_FALSE(d.WriteDesignValues(mDate, "DesignNew.ini"));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, "Designul ferestrei principale se salveaza doar cand tema este Normal.");
+    EXPECT_EQ(dialogs.messages()[0].caption, "Design");
+    EXPECT_EQ(dialogs.messages()[0].type, pf::ui::mtInformation);
+    EXPECT_FALSE(fs::exists(path("DesignNew.ini")));
+  }
 
   TDesignObj t;
   t.SetLight();

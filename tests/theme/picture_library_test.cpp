@@ -107,11 +107,11 @@ TEST(PictureLibrary, StoreProvidersAndTheirFallbacks) {
   EXPECT_EQ(s.BtnImg()->BtnGetImage(KindOf("mkAdd")), vorbin);
   EXPECT_EQ(s.BtnImg()->BtnGetImage(TKalvButtonKind(400)), vorbin);
 
-  EXPECT_NE(s.DlgImg()->DlgGetImage(mtWarning), nullptr);
-  EXPECT_EQ(s.DlgImg()->DlgGetImage(mtError), nullptr);
-  EXPECT_EQ(s.DlgImg()->DlgGetImage(mtInformation), nullptr);
-  EXPECT_EQ(s.DlgImg()->DlgGetImage(mtConfirmation), nullptr);
-  EXPECT_NE(s.DlgImg()->DlgGetImage(mtCustom), nullptr);
+  EXPECT_NE(s.DlgImg()->DlgGetImage(pf::ui::mtWarning), nullptr);
+  EXPECT_EQ(s.DlgImg()->DlgGetImage(pf::ui::mtError), nullptr);
+  EXPECT_EQ(s.DlgImg()->DlgGetImage(pf::ui::mtInformation), nullptr);
+  EXPECT_EQ(s.DlgImg()->DlgGetImage(pf::ui::mtConfirmation), nullptr);
+  EXPECT_NE(s.DlgImg()->DlgGetImage(pf::ui::mtCustom), nullptr);
 
   EXPECT_EQ(s.GlifeImg()->GlifeGetImage(glToolVert), nullptr);  // glToolVert
   EXPECT_EQ(s.GlifeImg()->GlifeGetImage(glBuget), nullptr);  // glBuget
