@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "pf/os/folders.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/inifile.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvTranslate.h"
+#include "services/OptiuniVizualizare.h"
+#include "services/Texte.h"
+#include "temp_folder.h"
+
+namespace {
+
+class Options : public ::testing::Test {
+protected:
+  TempProgramFolder dir;
+  void SetUp() override {
+    InitGlobals();
+    CreateTextModules();
+    g_PrimaryScreenSizeHook = [] { return pf::rtl::Size(1920, 1080); };
+  }
+  void TearDown() override { g_PrimaryScreenSizeHook = nullptr; }
+  std::string option(const std::string& section, const std::string& key) {
+    pf::rtl::MemIniFile ini(dir.file("KVOption.ini"));
+    return ini.readString(section, key, "<none>");
+  }
+};
+
+TEST_F(Options, LanguageFromDefaultsAndWrittenBack) {
+  dir.write("Defaults.Ini", "[KVZ]\nLANG=en\n");
+  {
+    TOptObj o;
+    EXPECT_EQ(g_Language, "EN");
+    EXPECT_TRUE(g_TranslationOn);
+    EXPECT_FALSE(g_LocalLexiconOn);
+    EXPECT_EQ(g_LocalLexicon, nullptr);
+  }
+  pf::rtl::MemIniFile ini(dir.file("Defaults.Ini"));
+  EXPECT_EQ(ini.readString("KVZ", "LANG", ""), "EN");
+}
+
+TEST_F(Options, MissingLanguageIsRomanianAndIsWritten) {
+  { TOptObj o; EXPECT_FALSE(g_TranslationOn); }
+  pf::rtl::MemIniFile ini(dir.file("Defaults.Ini"));
+  EXPECT_EQ(ini.readString("KVZ", "LANG", ""), "RO");
+}
+
+TEST_F(Options, TranslationMarkerOpensAndSavesTheLocalLexicon) {
+  dir.write("Defaults.Ini", "[KVZ]\nLANG=EN\n");
+  dir.write("Traducere.dat", "");
+  {
+    TOptObj o;
+    ASSERT_NE(g_LocalLexicon, nullptr);
+    g_LocalLexicon->Write("Salvare", "Save");
+  }
+  EXPECT_EQ(g_LocalLexicon, nullptr);
+  EXPECT_TRUE(pf::rtl::fileExists(MultilangFolder() + "LexiconLocal_EN.FDS"));
+}
+
+TEST_F(Options, DefaultsAndPlacementsWithoutAFile) {
+  TOptObj o;
+  o.Initializare("ANA", ".dat");
+  EXPECT_TRUE(o.InitializareOk);
+  EXPECT_EQ(g_StackWidth, 600);
+  EXPECT_EQ(g_StackLeft, (1920 - 600) / 2);
+  EXPECT_EQ(g_StackTop, 1080 - 200);
+  EXPECT_EQ(g_TimeFormLeft, (1920 - 300) / 2);
+  EXPECT_TRUE(g_StackBeep);
+  EXPECT_EQ(o.VerListaF, -1);
+  EXPECT_EQ(o.BtnSenderTags[21], -1);
+  for (const auto& s : o.vectRecentActionD) EXPECT_EQ(s, "?");
+}
+
+TEST_F(Options, HolderLeftFollowsTheWidthJustRead) {
+  dir.write("KVOption.ini", "[ANA.dat]\nMsgHolderW=800\n");
+  TOptObj o;
+  o.Initializare("ANA", ".dat");
+  EXPECT_EQ(g_StackLeft, 560);
+}
+
+TEST_F(Options, RecentActionsCompactAndSaveBack) {
+  dir.write("KVOption.ini", "[ANA.dat]\nActionDate0=USRMENUSEP1\nActionDate1=Facturi\nShadows=1\nListaTag3=9\n");
+  g_ModuleKind = mService;
+  TOptObj o;
+  o.Initializare("ANA", ".dat");
+  EXPECT_EQ(o.vectRecentActionD[0], "Facturi");
+  EXPECT_EQ(o.vectRecentActionD[1], "?");
+  EXPECT_FALSE(o.Shadows);
+  EXPECT_EQ(o.BtnSenderTags[3], 9);
+  o.vectRecentActionD[1] = "";
+  o.AutoDash = true;
+  o.Salvare("ANA", "ignored");
+  EXPECT_EQ(option("ANA.dat", "ActionDate0"), "Facturi");
+  EXPECT_EQ(option("ANA.dat", "ActionDate1"), "Facturi");  // an empty slot keeps what the file holds
+  EXPECT_EQ(option("ANA.dat", "DateSauListe"), "1");
+  EXPECT_EQ(option("ANA.dat", "Shadows"), "0");
+  EXPECT_EQ(option("ANA.dat", "ListaTag3"), "9");
+}
+
+TEST_F(Options, SaveBeforeInitialisationWritesNothing) {
+  TOptObj o;
+  o.Salvare("ANA", ".dat");
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("KVOption.ini")));
+}
+
+}  // namespace

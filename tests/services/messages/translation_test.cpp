@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "pf/db/memtable.h"
+#include "pf/rtl/files.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvTranslate.h"
+#include "services/Texte.h"
+#include "temp_folder.h"
+
+namespace {
+
+using pf::db::MemTable;
+
+// Writes a translation file of (Obj, Prop, Trad) records.
+void writeStore(const std::string& path, const std::vector<std::tuple<std::string, int, std::string>>& rows) {
+  MemTable t;
+  t.fieldDefs().add("Obj", pf::db::ftString, 500);
+  t.fieldDefs().add("Prop", pf::db::ftInteger);
+  t.fieldDefs().add("Trad", pf::db::ftWideString, 3000);
+  t.createDataSet();
+  for (const auto& [o, p, s] : rows) t.appendRecord({o, p, s});
+  pf::rtl::forceDirectories(pf::rtl::extractFileDir(path));
+  t.saveToFile(path);
+}
+
+std::map<std::string, std::string> readStore(const std::string& path) {
+  MemTable t;
+  t.loadFromFile(path);
+  std::map<std::string, std::string> m;
+  for (t.first(); !t.eof(); t.next())
+    m[t.fieldByName("Obj").asString() + "/" + t.fieldByName("Prop").asString()] = t.fieldByName("Trad").asString();
+  return m;
+}
+
+class Translation : public ::testing::Test {
+protected:
+  TempProgramFolder dir;
+  void SetUp() override {
+    InitGlobals();
+    FreeTextModules();
+    CreateTextModules();
+    MessagesStart();
+    g_Language = "EN";
+    g_TranslationOn = true;
+  }
+  void TearDown() override {
+    TKalvPersistenceTrad::Reset();
+    FreeTextModules();
+    CreateTextModules();
+    MessagesStart();
+  }
+  std::string ro(const std::string& f) { return MultilangFolder() + "RO/" + f; }
+  std::string en(const std::string& f) { return MultilangFolder() + "EN/" + f; }
+};
+
+TEST(LexiconKeyTest, NormalisationTable) {
+  EXPECT_EQ(LexiconKey("Salvare date!"), "SALVAREDATE");
+  EXPECT_EQ(LexiconKey("salvare, (date)"), "SALVAREDATE");
+  EXPECT_EQ(LexiconKey("a.b;c[d]e-f_g&h*i'j?k\"l#m/n\\o|p^q@r\r\ns"), "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(LexiconKey("ShowRecordCodeField=Cod"), "");
+  EXPECT_TRUE(NeverStoredTranslation("..."));
+  EXPECT_TRUE(NeverStoredTranslation("42"));
+  EXPECT_FALSE(NeverStoredTranslation("4,5"));
+  EXPECT_TRUE(NeverStoredInLexicon("4,5"));
+  EXPECT_FALSE(NeverStoredInLexicon("Text"));
+}
+
+TEST_F(Translation, RomanianTranslatesNothing) {
+  g_Language = "RO";
+  g_TranslationOn = false;
+  EXPECT_FALSE(TranslateTextModule(Ml));
+}
+
+TEST_F(Translation, WriterSkipsNeverStoredValuesAndFitsFields) {
+  TKalvPersistenceTrad::SetPersistencePath("FormaTest");
+  EXPECT_EQ(TKalvPersistenceTrad::GetPersistencePath(), en("FormaTest.FDS"));
+  IKalvWriter* w = TKalvPersistenceTrad::GetWriter();
+  for (const char* v : {"", "...", "=", "%", "-", "123"}) w->WriteProperty("Edit1", 1, v);
+  w->WriteProperty("Label1", 1, "A long caption");
+  w->WriteProperty("label1", 1, "Short");  // the key compares without case: replaced
+  w->Flush();
+  EXPECT_EQ(readStore(en("FormaTest.FDS")).size(), 1u);
+  w->Flush();  // the replaced longer text still sized the first flush; the next one narrows
+  TKalvPersistenceTrad::ReleaseWriter();
+  MemTable t;
+  t.loadFromFile(en("FormaTest.FDS"));
+  EXPECT_EQ(t.recordCount(), 1);
+  EXPECT_EQ(t.fieldByName("Trad").asString(), "Short");
+  EXPECT_EQ(t.fieldByName("Trad").size(), 5);
+  EXPECT_EQ(t.fieldByName("Obj").size(), 6);
+  IKalvReader* r = TKalvPersistenceTrad::GetReader();
+  EXPECT_EQ(r->ReadValue("LABEL1", 1, "x"), "Short");
+  EXPECT_EQ(r->ReadValue("Label1", 2, "x"), "x");
+  TKalvPersistenceTrad::ReleaseReader();
+}
+
+TEST_F(Translation, LexiconSharesKeysAndSkipsNumbers) {
+  TKalvLexicon lex("RO", "Lexicon_EN", false, false);
+  lex.Write("Salvare date!", "Save data");
+  lex.Write("salvare, date", "Save the data");
+  lex.Write("Suma", "12,5");
+  EXPECT_EQ(lex.Count(), 1);
+  EXPECT_EQ(lex.Find("SALVARE DATE", "x"), "Save the data");
+  EXPECT_EQ(lex.Find("Necunoscut", "Necunoscut"), "Necunoscut");
+  EXPECT_EQ(lex.Find("Salvare date", "7"), "7");
+  lex.Flush(true);
+  TKalvLexicon again("RO", "Lexicon_EN", false, false);
+  EXPECT_EQ(again.Find("salvare date", "x"), "Save the data");
+}
+
+TEST_F(Translation, UpdatePrefersLocalLexiconThenLexiconThenOldTranslation) {
+  writeStore(ro("FormA.FDS"), {{"B1", 1, "Salvare"}, {"B2", 1, "Iesire"}, {"B3", 2, "Stergere"}, {"B4", 1, "Nou"}});
+  {
+    TKalvLexicon lex("RO", "Lexicon_EN", false, true);
+    lex.Write("Salvare", "Save (lexicon)");
+    lex.Write("Iesire", "Exit (lexicon)");
+    lex.Flush(false);
+    TKalvLexicon local("RO", "LexiconLocal_EN", false, true);
+    local.Write("Iesire", "Exit (local)");
+    local.Flush(false);
+  }
+  writeStore(en("FormA.FDS"), {{"B3", 1, "Delete (old)"}, {"B1", 1, "Save (old)"}});
+  EXPECT_TRUE(UpdateTranslationsFromRO());
+  const auto m = readStore(en("FormA.FDS"));
+  EXPECT_EQ(m.at("B1/1"), "Save (lexicon)");
+  EXPECT_EQ(m.at("B2/1"), "Exit (local)");
+  EXPECT_EQ(m.at("B3/2"), "Delete (old)");  // found by Obj alone
+  EXPECT_EQ(m.at("B4/1"), "Nou");
+}
+
+TEST_F(Translation, FailedRebuildKeepsTheOldFile) {
+  pf::rtl::forceDirectories(MultilangFolder() + "RO");
+  dir.write("Multilang/RO/FormB.FDS", "damaged");
+  writeStore(en("FormB.FDS"), {{"B1", 1, "Kept"}});
+  g_InteractiveUI = false;
+  EXPECT_TRUE(UpdateTranslationsFromRO());
+  EXPECT_EQ(readStore(en("FormB.FDS")).at("B1/1"), "Kept");
+}
+
+TEST_F(Translation, TextModuleTranslatedAndButtonCaptionsRefreshed) {
+  writeStore(en("MLCtrl32.FDS"), {{"mlDa", 3, "&Yes"}, {"mlEroare1", 3, "Error !"}});
+  EXPECT_TRUE(TranslateTextModule(MLCtrl32));
+  EXPECT_EQ(MLCtrl32->mlDa.Text(), "&Yes");
+  EXPECT_EQ(MLCtrl32->mlNu.Text(), "&Nu");
+  EXPECT_EQ(MsgButtonCaption(mbYes), "&Yes");
+  EXPECT_EQ(g_MsgKindCaptions[mtError], "Error !");
+}
+
+TEST_F(Translation, GeneratedLexiconChecksPickListLines) {
+  writeStore(ro("FormC.FDS"), {{"Cb.PickList", 3, "A==Unu\r\nB==Doi"}, {"Cb2.PickList", 3, "X==Trei\r\nY==Patru"},
+                               {"L1", 1, "Salvare"}, {"L2", 1, "12"}});
+  writeStore(en("FormC.FDS"), {{"Cb.PickList", 3, "A==One"}, {"Cb2.PickList", 3, "X==Three\r\nY==Four"},
+                               {"L1", 1, "Save"}});
+  struct Yes : IKalvMessageHost {
+    struct F : IKalvMessageForm {
+      void SetUserName(const std::string&) override {}
+      void SetCurrentMess(const std::string&) override {}
+      void SetTip(TMsgDlgType) override {}
+      void SetUseActiveLabel(bool) override {}
+      void SetTarget(const pf::rtl::Rect&) override {}
+      void SetCheckNuMaiAfisa(bool, bool) override {}
+      bool CheckNuMaiAfisaChecked() const override { return false; }
+      pf::rtl::Size MeasureText(const std::string&, int) override { return {}; }
+      void SetInfoSize(int, int) override {}
+      void SetMinBaza(int) override {}
+      void SetTitlu(const std::string&) override {}
+      void SetHelpContext(int) override {}
+      bool HasButton(TMsgDlgBtn) const override { return true; }
+      void ShowButton(TMsgDlgBtn, int, bool) override {}
+      void SetButtonCancel(TMsgDlgBtn, bool) override {}
+      TMsgResult ShowModal() override { return 6; }
+      int Tag() const override { return 0; }
+      void SetTag(int) override {}
+      void SetTimer(int, int) override {}
+      void KillTimer(int) override {}
+      void Close() override {}
+    };
+    std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<F>(); }
+    int ScreenWidth() override { return 800; }
+    void* ActiveForm() override { return nullptr; }
+    void KillWizard(void*) override {}
+    int BeginArrowCursor() override { return 0; }
+    void RestoreCursor(int) override {}
+  } host;
+  SetKalvMessageHost(&host);
+  g_InteractiveUI = true;
+  GenerateLexicon();
+  SetKalvMessageHost(nullptr);
+  TKalvLexicon lex("RO", "Lexicon_EN", false, false);
+  EXPECT_EQ(lex.Find("A==Unu\r\nB==Doi", "-"), "-");
+  EXPECT_EQ(lex.Find("A==Unu\r\nB==Doi", "x"), "A==Unu\r\nB==Doi");  // a line short: its own text
+  EXPECT_EQ(lex.Find("X==Trei\r\nY==Patru", "x"), "X==Three\r\nY==Four");
+  EXPECT_EQ(lex.Find("Salvare", "x"), "Save");
+  EXPECT_EQ(lex.Count(), 3);
+}
+
+}  // namespace
