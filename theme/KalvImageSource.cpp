@@ -20,6 +20,7 @@
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/graphics.h"
+#include "pf/ui/stdctrls.h"
 #include "services/KalvPerf.h"
 #include "services/Texte.h"
 #include "theme/KalvIni.h"
@@ -1661,7 +1662,8 @@ void TModernCornerHook::Patch(pf::ui::Canvas& canvas, bool client, const Rect& u
   TCornerFrame frame = BuildFrame(client, ox, oy, upd);
   if (frame.On && !frame.ClipRgn.empty()) frame.ClipRgn.rects[0] = upd;
   if (aligned && FAlNoneOnly && !frame.On) return;
-  if (!frame.On) {
+  auto* combo = dynamic_cast<pf::ui::ComboBox*>(FCtrl);
+  if (!frame.On && !(client && combo)) {
     if (r < 2 || w < 4 * r || h < 2 * r + 4) return;
     if (client) {
       const Rect tiles[4] = {Rect(0, 0, r, r), Rect(w - r, 0, w, r), Rect(0, h - r, r, h), Rect(w - r, h - r, w, h)};
@@ -1675,11 +1677,75 @@ void TModernCornerHook::Patch(pf::ui::Canvas& canvas, bool client, const Rect& u
   }
   canvas.setOrigin(0, 0);
   const Rect clientArea = Rect::fromBounds(ox, oy, cw, ch);
+  if (client && combo) {
+    if (FBadge && combo->style() == pf::ui::csSimple)
+      PatchBadgeCombo(canvas, upd, ox, oy);
+    else
+      PatchCombo(canvas, upd, ox, oy);
+  }
   TCornerPixelFilter filter = [&](int x, int y) {
     bool inside = clientArea.contains({x, y});
     return client ? inside && upd.contains({x, y}) : !inside;
   };
   PaintRoundedCorners(canvas, w, h, r, GetParentBackColor(FCtrl), FCorners, filter, &frame);
+}
+
+void TModernCornerHook::PatchCombo(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy) {
+  auto* combo = dynamic_cast<pf::ui::ComboBox*>(FCtrl);
+  if (!combo) return;
+  const Rect button = combo->buttonRect().offset(ox, oy);
+  if (button.width() < 6 || button.height() < 6) return;
+  const Rect clientArea = Rect::fromBounds(ox, oy, FCtrl->clientWidth(), FCtrl->clientHeight());
+  const bool list = combo->style() == pf::ui::csDropDownList;
+  const bool whole = list && update.intersects(clientArea);
+  if (!whole && !update.intersects(button)) return;
+  const TColor back = ColorToRGB(FCtrl->color()), text = ColorToRGB(FCtrl->font().color());
+  const bool enabled = FCtrl->enabled();
+  canvas.intersectClipRect(update);
+  if (whole) {
+    canvas.brush().setStyle(pf::ui::bsSolid);
+    canvas.brush().setColor(back);
+    canvas.fillRect(clientArea);
+    canvas.brush().setColor(FrameColor());
+    canvas.frameRect(clientArea);
+    canvas.font().assign(FCtrl->font());
+    canvas.font().setColor(enabled ? text : BlendColor(back, text, 45));
+    canvas.brush().setStyle(pf::ui::bsClear);
+    Rect item = combo->editRect().offset(ox + 2, oy);
+    canvas.drawText(pf::rtl::utf8::left(FCtrl->text(), 255), item,
+                    pf::ui::DT_SINGLELINE | pf::ui::DT_VCENTER | pf::ui::DT_NOPREFIX | pf::ui::DT_END_ELLIPSIS);
+    canvas.brush().setStyle(pf::ui::bsSolid);
+  }
+  // The drop-down button, drawn four times larger and reduced: a flat face with a smooth chevron.
+  const bool dropped = combo->droppedDown();
+  TMdSurface s(button.width(), button.height(),
+               enabled && (FHot || dropped) ? BlendColor(back, text, 9) : back);
+  const int cx = 2 * button.width(), cy = 2 * button.height();
+  const int d = dropped ? -1 : 1;
+  s.Canvas().polyline({{cx - 16, cy - 6 * d}, {cx, cy + 6 * d}, {cx + 16, cy - 6 * d}},
+                      BlendColor(back, text, enabled ? 70 : 30), 6);
+  CommitSurface(s, canvas, button.left, button.top);
+}
+
+void TModernCornerHook::PatchBadgeCombo(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy) {
+  const Rect clientArea = Rect::fromBounds(ox, oy, FCtrl->clientWidth(), FCtrl->clientHeight());
+  if (clientArea.width() <= 7 || clientArea.height() <= 7 || !update.intersects(clientArea)) return;
+  const TColor back = ColorToRGB(FCtrl->color()), text = ColorToRGB(FCtrl->font().color());
+  canvas.intersectClipRect(update);
+  canvas.brush().setStyle(pf::ui::bsSolid);
+  canvas.brush().setColor(back);
+  canvas.fillRect(clientArea);
+  if (ox == 0 && oy == 0) {
+    canvas.brush().setColor(FrameColor());
+    canvas.frameRect(clientArea);
+  }
+  canvas.font().assign(FCtrl->font());
+  canvas.font().setColor(FCtrl->enabled() ? text : BlendColor(back, text, 45));
+  canvas.brush().setStyle(pf::ui::bsClear);
+  Rect r = clientArea;
+  canvas.drawText(pf::rtl::trim(pf::rtl::utf8::left(FCtrl->text(), 255)), r,
+                  pf::ui::DT_CENTER | pf::ui::DT_VCENTER | pf::ui::DT_SINGLELINE | pf::ui::DT_NOPREFIX);
+  canvas.brush().setStyle(pf::ui::bsSolid);
 }
 
 TModernCornerHook* AttachModernCorners(pf::rtl::Component* c, int aRadius, bool aAlNoneOnly, TModernCorners aCorners,

@@ -244,6 +244,9 @@ public:
 private:
   explicit TModernCornerHook(pf::ui::WinControl* c);
   TCornerFrame BuildFrame(bool client, int ox, int oy, const Rect& update) const;
+  // Combo boxes: a flat drop-down button with a chevron, or a framed box with the text centred.
+  void PatchCombo(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy);
+  void PatchBadgeCombo(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy);
   int wndHook_ = 0, paintHook_ = 0;
 };
 

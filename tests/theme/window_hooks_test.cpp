@@ -6,6 +6,7 @@
 #include "pf/ui/extctrls.h"
 #include "pf/ui/form.h"
 #include "pf/ui/graphics.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvImageSource.h"
