@@ -148,3 +148,38 @@ TEST_F(IndexTest, RangesOnTheLeadingFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IndexKinds, DecimalDateAndNullPlacement) {
+  MemTable t;
+  t.fieldDefs().add("ID", ftInteger);
+  t.fieldDefs().add("AMOUNT", ftFMTBcd, 0).precision = 38;
+  t.fieldDefs().add("WHEN", ftDate);
+  t.createDataSet();
+  const struct {
+    int id;
+    const char* amount;
+    int day;
+  } rows[] = {{1, "10.5", 3}, {2, "-1", 0}, {3, nullptr, 1}, {4, "10.50", 2}, {5, "2", 0}};
+  for (const auto& r : rows) {
+    t.append();
+    t.fieldByName("ID").setAsInteger(r.id);
+    if (r.amount) t.fieldByName("AMOUNT").setAsBCD(pf::rtl::Decimal::fromString(r.amount));
+    if (r.day) t.fieldByName("WHEN").setAsDateTime(pf::rtl::encodeDate(2024, 5, r.day));
+    t.post();
+  }
+  t.setIndexFieldNames("AMOUNT");
+  EXPECT_EQ(dbtest::ids(t), "3,2,5,1,4");  // 10.5 and 10.50 are equal: insertion order
+  EXPECT_TRUE(t.findKey({Value(pf::rtl::Decimal::fromString("10.500"))}));
+  EXPECT_EQ(t.fieldByName("ID").asInteger(), 1);
+  t.setIndexFieldNames("WHEN:D");
+  EXPECT_EQ(dbtest::ids(t), "2,5,1,4,3");
+  t.indexDefs().add("whenDesc", "WHEN", ixDescending | ixDescNullsLast);
+  t.setIndexName("whenDesc");
+  EXPECT_EQ(dbtest::ids(t), "1,4,3,2,5");
+  t.setRange({Value(pf::rtl::encodeDate(2024, 5, 3))}, {Value(pf::rtl::encodeDate(2024, 5, 2))});
+  EXPECT_EQ(dbtest::ids(t), "1,4");
+}
+
+}  // namespace
