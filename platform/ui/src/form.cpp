@@ -84,9 +84,10 @@ void Form::setWindowState(WindowState s) {
     return;
   }
   if (s == wsMaximized && frameless()) {
-    // A frameless maximised form fills the work area itself.
-    Rect wa = screen().workAreaRect();
-    setBounds(wa.left, wa.top, wa.width(), wa.height());
+    // A frameless maximised form takes the size and place WM_GETMINMAXINFO gives (the work area by default).
+    MinMaxInfo mmi;
+    perform(WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mmi));
+    setBounds(mmi.maxPosition.x, mmi.maxPosition.y, mmi.maxSize.x, mmi.maxSize.y);
     if (w->isMinimized()) w->showNormal();
     return;
   }
@@ -188,6 +189,12 @@ void Form::setVisible(bool v) {
     perform(WM_SHOWWINDOW, 1, 0);
     perform(CM_SHOWINGCHANGED);
     if (w) {
+      MinMaxInfo mmi;
+      perform(WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mmi));
+      if (mmi.minTrackSize.x > 0 || mmi.minTrackSize.y > 0)
+        w->setMinimumSize(std::max(0, mmi.minTrackSize.x), std::max(0, mmi.minTrackSize.y));
+      if (mmi.maxTrackSize.x > 0 && mmi.maxTrackSize.y > 0)
+        w->setMaximumSize(std::min(mmi.maxTrackSize.x, QWIDGETSIZE_MAX), std::min(mmi.maxTrackSize.y, QWIDGETSIZE_MAX));
       Bridge::placeWidget(this);
       if (windowState_ == wsMaximized && !frameless()) w->showMaximized();
       else if (windowState_ == wsMinimized) w->showMinimized();

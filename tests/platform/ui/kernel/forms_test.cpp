@@ -318,3 +318,63 @@ TEST(Forms, NonClientBandInsetsTheClientArea) {
   EXPECT_EQ(c->boundsRect(), Rect(0, 0, 198, 102));
   EXPECT_EQ(c->clientToScreen({0, 0}), Point(1, 47));
 }
+
+TEST(Forms, FramelessMaximiseUsesTheMinMaxAnswer) {
+  class Maxi : public Form {
+  public:
+    explicit Maxi(pf::rtl::Component* o) : Form(o) {
+      setBorderStyle(bsNone);
+      setBounds(50, 50, 100, 80);
+    }
+
+  protected:
+    void wndProc(Message& m) override {
+      Form::wndProc(m);
+      if (m.msg == WM_GETMINMAXINFO) {
+        auto* mmi = reinterpret_cast<MinMaxInfo*>(m.lParam);
+        mmi->maxPosition = {0, 0};
+        mmi->maxSize = {400, 300};
+      }
+    }
+  };
+  std::unique_ptr<Maxi> f(new Maxi(nullptr));
+  f->show();
+  f->perform(WM_SYSCOMMAND, SC_MAXIMIZE);
+  EXPECT_EQ(f->windowState(), wsMaximized);
+  EXPECT_EQ(f->boundsRect(), Rect(0, 0, 400, 300));
+  f->perform(WM_SYSCOMMAND, SC_RESTORE);
+  EXPECT_EQ(f->boundsRect(), Rect(50, 50, 150, 130));
+}
+
+TEST(Forms, CaptionDoubleClickMaximisesUnlessHandled) {
+  class Captioned : public Form {
+  public:
+    explicit Captioned(pf::rtl::Component* o) : Form(o) {
+      setBorderStyle(bsNone);
+      setBounds(50, 50, 100, 80);
+    }
+    bool swallow = false;
+
+  protected:
+    void wndProc(Message& m) override {
+      if (m.msg == WM_NCHITTEST) {
+        m.result = HTCAPTION;
+        return;
+      }
+      if (m.msg == WM_NCLBUTTONDBLCLK && swallow) {
+        m.result = 0;
+        return;
+      }
+      Form::wndProc(m);
+    }
+  };
+  std::unique_ptr<Captioned> f(new Captioned(nullptr));
+  f->show();
+  f->swallow = true;
+  test::dblClick(*f, {10, 10});
+  EXPECT_EQ(f->windowState(), wsNormal);
+  f->swallow = false;
+  test::dblClick(*f, {10, 10});
+  EXPECT_EQ(f->windowState(), wsMaximized);
+  test::takeSystemRequests();
+}
