@@ -494,7 +494,8 @@ bool TKalvSQLConnection::GetNestedLoop() {
   if (!g_PostgreSQL) return true;
   TKalvDBSQLTable T;
   T.setConnection(this);
-  T.setSql("SELECT Upper(to_char(setting)) FROM pg_settings where name = 'enable_nestloop'");
+  // The setting is text already; a to_char over text does not exist on a plain server.
+  T.setSql("SELECT Upper(setting) FROM pg_settings where name = 'enable_nestloop'");
   T.open();
   return T.fieldCount() > 0 && T.fields(0)->asString() == "ON";
 }

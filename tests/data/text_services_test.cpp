@@ -1,0 +1,141 @@
+#include "data_support.h"
+
+#include "pf/db/memtable.h"
+#include "services/KalvCtrl32Global.h"
+
+namespace {
+
+struct TextServices : DataTest {};
+
+struct TempView : IKalvTempViewSource {
+  bool FromTemp = true;
+  bool Created = false;
+  int Idx = 4;
+  bool ViewFromTemp() const override { return FromTemp; }
+  bool TempCreated() const override { return Created; }
+  void SetTempCreated(bool V) override { Created = V; }
+  int Index() const override { return Idx; }
+};
+
+TEST_F(TextServices, QualifyWithOwner) {
+  EXPECT_EQ(QualifyWithOwner("SRC", "PKG_DOC"), "SRC.PKG_DOC");
+  EXPECT_EQ(QualifyWithOwner("SRC.", "<admin>.PKG_DOC"), "ZADAZIVUZ.PKG_DOC");
+  EXPECT_EQ(QualifyWithOwner("SRC.", "<OWNER>.PKG_DOC"), "SRC.PKG_DOC");
+  EXPECT_EQ(QualifyWithOwner("SRC", "OTHER.PKG_DOC"), "OTHER.PKG_DOC");
+}
+
+TEST_F(TextServices, ExpandSqlPatternFilters) {
+  const std::string P = "SELECT * FROM <owner>.T<where_filter> ORDER BY 1";
+  EXPECT_EQ(ExpandSqlPattern(P, true, "", nullptr), "SELECT * FROM T ORDER BY 1");
+  EXPECT_EQ(ExpandSqlPattern(P, true, "a=1", nullptr), "SELECT * FROM T WHERE a=1 ORDER BY 1");
+  EXPECT_EQ(ExpandSqlPattern(P, false, "a=1", nullptr), "SELECT * FROM T ORDER BY 1");
+  EXPECT_EQ(ExpandSqlPattern("SELECT * FROM <Admin>.T WHERE x=0<AND_FILTER> AND k=<pk_code>", true, "b=2", nullptr),
+            "SELECT * FROM ZADAZIVUZ.T WHERE x=0 AND b=2 AND k=b=2");
+}
+
+TEST_F(TextServices, TemporaryViewTableIsMadeOncePerDefinition) {
+  g_PostgreSQL = true;
+  pf::db::FakeDriver* Fake = nullptr;
+  auto Conn = MakeConnection(Fake, "SRC");
+  g_CurrentConnection = Conn.get();
+  TempView V;
+  const std::string P = "SELECT * FROM <owner>.T WHERE 1=1<and_filter>";
+  EXPECT_EQ(ExpandSqlPattern(P, true, "a=1", &V), "SELECT * FROM TMP_VIEW_4 WHERE a=1");
+  EXPECT_EQ(Fake->statements(), (Strings{"DROP TABLE IF EXISTS TMP_VIEW_4",
+                                         "CREATE TEMPORARY TABLE TMP_VIEW_4 ON COMMIT PRESERVE ROWS AS \rSELECT * FROM T WHERE 1=1"}));
+  Fake->clearLog();
+  EXPECT_EQ(ExpandSqlPattern(P, true, "b=2", &V), "SELECT * FROM TMP_VIEW_4 WHERE b=2");
+  EXPECT_EQ(ExpandSqlPattern(P, true, "", &V), "SELECT * FROM TMP_VIEW_4");
+  EXPECT_TRUE(Fake->statements().empty());
+  // a filter of a new, empty view keeps its own text
+  EXPECT_EQ(ExpandSqlPattern("SELECT * FROM T<where_filter>", true, "1=0", &V), "SELECT * FROM T WHERE 1=0");
+}
+
+TEST_F(TextServices, PatternPropertyFollowsFiltering) {
+  TKalvDBPatternSQLProperty P;
+  P.DBOwnerPrefix = "SRC";
+  P.setText("SELECT * FROM <owner>.T<where_filter>");
+  EXPECT_TRUE(P.IsSQL());
+  P.SetSimpleFilter("a=1");
+  P.SetFilteringEnabled(true);
+  EXPECT_EQ(P.SQLWithOwner(), "SELECT * FROM SRC.T WHERE a=1\r\n");
+  P.SetFilteringEnabled(false);
+  EXPECT_EQ(P.SQLWithOwner(), "SELECT * FROM SRC.T\r\n");
+  TKalvDBSQLProperty Plain;
+  Plain.DBOwnerPrefix = "SRC";
+  Plain.setText("PKG_DOC");
+  EXPECT_FALSE(Plain.IsSQL());
+  EXPECT_EQ(Plain.SQLWithOwner(), "SRC.PKG_DOC");
+}
+
+TEST_F(TextServices, ServerTextsAreCachedDroppedAndRetriedAfterFailure) {
+  pf::db::FakeDriver* Fake = nullptr;
+  auto Conn = MakeConnection(Fake, "SRC");
+  g_CurrentConnection = Conn.get();
+  pf::db::ProcInfo F;
+  F.schema = "ZADAZIVUZ";
+  F.name = "DODECODE";
+  F.hasResultArg = true;
+  F.args = {{"RESULT", pf::db::ArgMode::Result, pf::db::SqlType::String, "VARCHAR2"},
+            {"P_TABLE", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
+            {"P_KEY", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
+            {"P_FIELDS", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
+            {"P_VALUE", pf::db::ArgMode::In, pf::db::SqlType::Numeric, "NUMBER"}};
+  Fake->setProcMetadata("ZADAZIVUZ.PKG_DECODE.DODECODE", {F});
+  Fake->setProcMetadata("SRC.PKG_DECODE.DODECODE", {F});
+  Fake->answer("DODECODE", Rows({{"RESULT", pf::db::SqlType::String}}, {{"Ion Pop"}}));
+  EXPECT_EQ(GetTextFromServer("DcPers", "CodPers", "Nume;Prenume", 7, "#", true), "Ion Pop");
+  const std::size_t Calls = Fake->log().size();
+  ASSERT_GE(Calls, 1u);
+  EXPECT_EQ(*Fake->log().back().binds[3].value, "NUME || Chr(13) || PRENUME");
+  EXPECT_EQ(GetTextFromServer("dcpers", "codpers", "nume;prenume", 7, "#", true), "Ion Pop");
+  EXPECT_EQ(Fake->log().size(), Calls);  // from the cache
+  DropServerTextCacheId("dcpers", 7);
+  EXPECT_EQ(GetTextFromServer("DcPers", "CodPers", "Nume;Prenume", 7, "#", true), "Ion Pop");
+  EXPECT_EQ(Fake->log().size(), Calls + 1);
+  // a failing lookup gives an empty text and is asked again next time
+  Fake->fail("DODECODE", 6550, "PKG_DECODE is invalid", 1);
+  EXPECT_EQ(GetTextFromServer("DcGest", "CodGest", "Den_Gest", 1, ";", true), "");
+  EXPECT_EQ(GetTextFromServer("DcGest", "CodGest", "Den_Gest", 1, ";", true), "Ion Pop");
+}
+
+TEST_F(TextServices, EnsureEditStateLeavesAnInsertAlone) {
+  pf::db::MemTable T;
+  T.fieldDefs().add("A", pf::db::ftInteger);
+  T.createDataSet();
+  T.append();
+  EnsureEditState(&T);
+  EXPECT_EQ(T.state(), pf::db::dsInsert);
+  T.post();
+  EnsureEditState(&T);
+  EXPECT_EQ(T.state(), pf::db::dsEdit);
+}
+
+TEST_F(TextServices, ChangeAuditQuotesValuesAndKeepsRowsThatFailed) {
+  g_PostgreSQL = true;
+  pf::db::FakeDriver* Fake = nullptr;
+  auto Conn = MakeConnection(Fake, "SRC");
+  g_CurrentConnection = Conn.get();
+  pf::db::MemTable J;
+  for (const char* N : {"USR", "TBL", "FLD", "OLDV", "NEWV", "EXPL"}) J.fieldDefs().add(N, pf::db::ftString, 100);
+  J.createDataSet();
+  J.appendRecord({"5", "DOC", "DEN", "O'Neil", "x'); DROP TABLE t; --", "it's"});
+  J.appendRecord({"5", "OTHER", "F", "1", "2", ""});
+  g_ChangeJournal = &J;
+  Fake->fail("Pass_MODIF", 1, "boom", 1);
+  WriteChangeAudit("SRC.TMP_DOC", 9);
+  EXPECT_EQ(J.recordCount(), 2);  // nothing written, nothing lost
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "NotifyModif error!|Eroare la salvare NotifyModif pentru tabela \"DOC\"!#");
+  Fake->clearLog();
+  WriteChangeAudit("tmp_doc", 9);
+  EXPECT_EQ(J.recordCount(), 1);
+  ASSERT_EQ(Fake->statements().size(), 1u);
+  EXPECT_EQ(Fake->statements()[0],
+            " DO LANGUAGE plpgsql $$ \rBEGIN\rInsert into Pass_MODIF "
+            "(datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic)\rValues (CURRENT_TIMESTAMP, "
+            "5,9,'DOC','DEN','O''Neil','x''); DROP TABLE t; --','[?]it''s');\r END;\r $$; ");
+  g_ChangeJournal = nullptr;
+}
+
+}  // namespace
