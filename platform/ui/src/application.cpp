@@ -90,7 +90,8 @@ void Application::processMessages() {
 }
 
 void Application::handleMessage() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  // Blocks until something arrives (input, a timer, a posted message, a queued call).
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   flushReleased();
   onIdle(this);
 }
