@@ -3,6 +3,7 @@
 #include <pf/rtl/exceptions.h>
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,7 +112,12 @@ bool Font::sameAs(const Font& o) const {
 }
 
 namespace {
-bool familyInstalled(const QString& f) { return QFontDatabase::families().contains(f, Qt::CaseInsensitive); }
+// Asks the font matcher for the family rather than listing every family (much cheaper at start-up).
+bool familyInstalled(const QString& f) {
+  QFont q(f);
+  q.setStyleStrategy(QFont::NoFontMerging);
+  return QFontInfo(q).family().compare(f, Qt::CaseInsensitive) == 0;
+}
 
 std::string firstInstalled(std::initializer_list<const char*> names, const std::string& fallback) {
   for (const char* n : names)
