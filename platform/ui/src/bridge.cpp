@@ -87,6 +87,7 @@ private:
 class NativeFilter : public QObject {
 public:
   NativeFilter(WinControl* c, QObject* parent) : QObject(parent), control_(c) {}
+  void detach() { control_ = nullptr; }
   bool eventFilter(QObject* obj, QEvent* e) override {
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w || !control_ || w != control_->data().widget) return false;
@@ -104,6 +105,13 @@ private:
 }  // namespace
 
 QWidget* Bridge::createWidget(WinControl* c) { return new PfWidget(c); }
+
+void Bridge::detachWidget(QWidget* w) {
+  if (!w) return;
+  if (auto* pf = dynamic_cast<PfWidget*>(w)) pf->detach();
+  for (QObject* o : w->children())
+    if (auto* f = dynamic_cast<NativeFilter*>(o)) f->detach();
+}
 
 void Bridge::attachWidget(WinControl* c, QWidget* w) {
   auto& d = c->data();
@@ -123,7 +131,7 @@ void setNativeWidget(WinControl* c, QWidget* w) {
   QWidget* parentW = old ? old->parentWidget() : nullptr;
   bool wasVisible = old && old->isVisibleTo(parentW ? parentW : old);
   if (old) {
-    if (auto* pf = dynamic_cast<PfWidget*>(old)) pf->detach();
+    Bridge::detachWidget(old);
     // Children of ours move to the new widget.
     for (Control* k : c->controlList())
       if (auto* wk = dynamic_cast<WinControl*>(k))

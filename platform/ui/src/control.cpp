@@ -550,7 +550,7 @@ WinControl::~WinControl() {
   if (data_->widget) {
     QWidget* w = data_->widget.data();
     data_->widget = nullptr;
-    w->removeEventFilter(nullptr);
+    Bridge::detachWidget(w);
     delete w;
   }
 }

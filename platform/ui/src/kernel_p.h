@@ -49,6 +49,8 @@ struct WinControl::Data {
 struct Bridge {
   // ---- widgets ----
   static QWidget* createWidget(WinControl* c);
+  // The widget stops reporting to its control (before either goes away).
+  static void detachWidget(QWidget* w);
   static void attachWidget(WinControl* c, QWidget* w);
   static void placeWidget(WinControl* c);
   static void updateWidgetVisibility(WinControl* c);
