@@ -1,4 +1,5 @@
 // A sheet of the basic controls rendered to a PNG for a look.
+#include <pf/ui/comctrls.h>
 #include <pf/ui/extctrls.h>
 #include <pf/ui/testing.h>
 
@@ -71,4 +72,67 @@ TEST(Sheet, BasicControlsRender) {
   // The gauge's done part and the shape's fill are where they were put.
   EXPECT_EQ(test::pixel(*bmp, 15, 230), static_cast<Color>(0x0071C10F));
   EXPECT_EQ(test::pixel(*bmp, 330, 100), clYellow);
+}
+
+TEST(Sheet, ListsTreesAndPagesRender) {
+  std::unique_ptr<Form> f(Form::createNew(nullptr));
+  f->setBorderStyle(bsNone);
+  f->setBounds(0, 0, 520, 330);
+  auto put = [&](Control* c, int x, int y, int w, int h) {
+    c->setParent(f.get());
+    c->setBounds(x, y, w, h);
+  };
+  auto* cb = new ComboBox(f.get());
+  put(cb, 10, 10, 150, 24);
+  cb->items().add("Oracle");
+  cb->items().add("PostgreSQL");
+  cb->setItemIndex(1);
+  auto* lb = new ListBox(f.get());
+  put(lb, 10, 45, 150, 90);
+  for (const char* s : {"First", "Second", "Third"}) lb->items().add(s);
+  lb->setItemIndex(1);
+  auto* tv = new TreeView(f.get());
+  put(tv, 170, 10, 160, 125);
+  TreeNode* root = tv->items().add(nullptr, "Server");
+  tv->items().addChild(root, "Tablespaces");
+  TreeNode* users = tv->items().addChild(root, "Users");
+  tv->items().addChild(users, "KVZ");
+  tv->items().add(nullptr, "Archive");
+  tv->fullExpand();
+  tv->setSelected(users);
+  auto* rg = new RadioGroup(f.get());
+  put(rg, 340, 10, 170, 80);
+  rg->setCaption("Database");
+  rg->items().add("Oracle");
+  rg->items().add("PostgreSQL");
+  rg->setItemIndex(0);
+  auto* sb1 = new SpeedButton(f.get());
+  put(sb1, 340, 100, 60, 24);
+  sb1->setCaption("Up");
+  auto* sb2 = new SpeedButton(f.get());
+  put(sb2, 405, 100, 60, 24);
+  sb2->setCaption("Down");
+  sb2->setGroupIndex(1);
+  sb2->setDown(true);
+  auto* pc = new PageControl(f.get());
+  put(pc, 10, 145, 320, 170);
+  for (const char* s : {"General", "Server", "Options"}) {
+    auto* t = new TabSheet(f.get());
+    t->setCaption(s);
+    t->setPageControl(pc);
+  }
+  auto* inPage = new Label(f.get());
+  inPage->setParent(pc->pages(0));
+  inPage->setBounds(10, 10, 0, 0);
+  inPage->setCaption("Page content");
+  auto* sbx = new ScrollBox(f.get());
+  put(sbx, 340, 145, 170, 170);
+  auto* far = new Panel(f.get());
+  far->setParent(sbx);
+  far->setBounds(10, 200, 80, 40);
+  far->setCaption("Below");
+  f->show();
+  test::pump();
+  auto bmp = test::renderToBitmap(*f);
+  ASSERT_TRUE(test::savePng(*bmp, kvz::testing::testOutputDir("ui-controls") + "sheet2.png"));
 }

@@ -229,4 +229,110 @@ private:
   Color foreColor_ = rtl::clBlack, backColor_ = rtl::clWhite;
 };
 
+// ---- SpeedButton ---------------------------------------------------------------------------------
+
+enum ButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// Windowless tool button. With a group index it stays down when clicked and releases the other buttons
+// of its group (same parent, same index); allowAllUp lets a click raise the down one.
+class SpeedButton : public GraphicControl {
+public:
+  explicit SpeedButton(rtl::Component* owner);
+  std::string className() const override { return "TSpeedButton"; }
+  bool down() const { return down_; }
+  void setDown(bool v);
+  int groupIndex() const { return groupIndex_; }
+  void setGroupIndex(int g);
+  bool allowAllUp() const { return allowAllUp_; }
+  void setAllowAllUp(bool v);
+  bool flat() const { return flat_; }
+  void setFlat(bool v) { flat_ = v; invalidate(); }
+  bool mouseInControl() const { return mouseIn_; }
+  // Glyph strip of numGlyphs images side by side: up, disabled, pressed, down.
+  Bitmap& glyph() { return glyph_; }
+  int numGlyphs() const { return numGlyphs_; }
+  void setNumGlyphs(int n) { numGlyphs_ = n < 1 ? 1 : n; invalidate(); }
+  ButtonLayout layout() const { return layout_; }
+  void setLayout(ButtonLayout l) { layout_ = l; invalidate(); }
+  int spacing() const { return spacing_; }
+  void setSpacing(int s) { spacing_ = s; invalidate(); }
+  // Pressed with the mouse and not yet released.
+  bool pressed() const { return pressed_; }
+
+  void mouseDown(MouseButton b, ShiftState s, int x, int y) override;
+  void mouseMove(ShiftState s, int x, int y) override;
+  void mouseUp(MouseButton b, ShiftState s, int x, int y) override;
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+  // Which glyph of the strip the current state shows.
+  int glyphIndex() const;
+
+private:
+  bool down_ = false, allowAllUp_ = false, flat_ = false, mouseIn_ = false, pressed_ = false;
+  int groupIndex_ = 0, numGlyphs_ = 1, spacing_ = 4;
+  ButtonLayout layout_ = blGlyphLeft;
+  Bitmap glyph_;
+};
+
+// ---- ScrollBox -----------------------------------------------------------------------------------
+
+class ScrollBox;
+
+class ControlScrollBar {
+public:
+  int position() const { return position_; }
+  void setPosition(int p);
+  // Extent of the content (0: as far as the children reach).
+  int range() const { return range_; }
+  void setRange(int r);
+  bool visible() const { return visible_; }
+  void setVisible(bool v);
+  int increment() const { return increment_; }
+  void setIncrement(int i) { increment_ = i < 1 ? 1 : i; }
+  // Whether the bar is shown now (visible and the content larger than the view).
+  bool isScrollBarVisible() const;
+  // Largest position.
+  int maxPosition() const;
+
+private:
+  friend class ScrollBox;
+  ScrollBox* box_ = nullptr;
+  bool horizontal_ = false;
+  int position_ = 0, range_ = 0, increment_ = 8;
+  bool visible_ = true;
+};
+
+// A container whose children scroll; the wheel scrolls vertically, with Shift horizontally.
+class ScrollBox : public CustomControl {
+public:
+  explicit ScrollBox(rtl::Component* owner);
+  std::string className() const override { return "TScrollBox"; }
+  ControlScrollBar& vertScrollBar() { return vert_; }
+  ControlScrollBar& horzScrollBar() { return horz_; }
+  BorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(BorderStyle b) { borderStyle_ = b; invalidate(); }
+  // Moves every child by (dx, dy).
+  void scrollBy(int dx, int dy);
+  // Scrolls so that the child is wholly in view.
+  void scrollInView(Control* c);
+  // Content size in the current scroll state: the children's far edges plus the scrolled-away part.
+  Size contentSize() const;
+  int scrollBarSize() const { return 16; }
+  void adjustClientRect(Rect& r) override;
+  bool mouseWheel(ShiftState s, int delta, Point mousePos) override;
+  void mouseDown(MouseButton b, ShiftState s, int x, int y) override;
+
+protected:
+  void paint() override;
+  friend class ControlScrollBar;
+  void positionChanged(ControlScrollBar& bar, int oldPos);
+  Rect barRect(bool horizontal) const;
+
+private:
+  ControlScrollBar vert_, horz_;
+  BorderStyle borderStyle_ = bsSingle;
+};
+
 }  // namespace pf::ui

@@ -7,8 +7,10 @@
 #include <pf/ui/control.h>
 #include <pf/ui/form.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf::ui {
 
@@ -330,6 +332,181 @@ private:
   bool wantReturns_ = true, wantTabs_ = false;
   BorderStyle borderStyle_ = bsSingle;
   Alignment alignment_ = taLeftJustify;
+};
+
+// ---- lists ---------------------------------------------------------------------------------------
+
+// The items of a list control: every change reaches the control at once.
+class ControlStrings : public rtl::StringList {
+public:
+  std::function<void()> onItemsChanged;
+
+protected:
+  void changed() override {
+    rtl::StringList::changed();
+    if (onItemsChanged && updateCount() == 0) onItemsChanged();
+  }
+};
+
+enum ComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+// Combo box over a native combo: csDropDownList only picks items, the other styles also take typed text.
+class ComboBox : public WinControl {
+public:
+  explicit ComboBox(rtl::Component* owner);
+  ~ComboBox() override;
+  std::string className() const override { return "TComboBox"; }
+
+  ComboBoxStyle style() const { return style_; }
+  void setStyle(ComboBoxStyle s);
+  rtl::StringList& items() { return items_; }
+  int itemIndex() const;
+  // Selects an item from code (no events); -1 clears the selection and, for a drop-down list, the text.
+  void setItemIndex(int i);
+  void setText(const std::string& s) override;
+  bool droppedDown() const;
+  void setDroppedDown(bool v);
+  int dropDownCount() const { return dropDownCount_; }
+  void setDropDownCount(int n);
+  bool sorted() const { return items_.sorted(); }
+  void setSorted(bool v) { items_.setSorted(v); }
+  EditCharCase charCase() const { return charCase_; }
+  void setCharCase(EditCharCase c) { charCase_ = c; }
+  int maxLength() const { return maxLength_; }
+  void setMaxLength(int n) { maxLength_ = n; }
+  // The drop-down button and the text area, client coordinates.
+  Rect buttonRect() const;
+  Rect editRect() const;
+  int selStart() const;
+  int selLength() const;
+  void selectAll();
+
+  NotifyEvent onChange, onSelect, onDropDown, onCloseUp;
+
+  void keyPress(char32_t& ch) override;
+
+protected:
+  void wndProc(Message& m) override;
+  virtual void change();
+  // A user's choice from the list: onSelect, or onChange when onSelect is unassigned.
+  virtual void select();
+  virtual void dropDown();
+  virtual void closeUp();
+
+private:
+  struct Impl;
+  friend struct Impl;
+  std::unique_ptr<Impl> impl_;
+  void rebuild();
+  ControlStrings items_;
+  ComboBoxStyle style_ = csDropDown;
+  int dropDownCount_ = 8;
+  EditCharCase charCase_ = ecNormal;
+  int maxLength_ = 0;
+};
+
+enum ListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
+using OwnerDrawState = unsigned;
+enum : unsigned { odSelected = 1, odGrayed = 2, odDisabled = 4, odChecked = 8, odFocused = 16, odDefault = 32 };
+// (control, index, item rectangle, state); draw on the list box's canvas().
+using DrawItemEvent = rtl::Event<rtl::Component*, int, Rect, OwnerDrawState>;
+
+// List box painted by itself; owner-draw styles hand every item to onDrawItem.
+class ListBox : public CustomControl {
+public:
+  explicit ListBox(rtl::Component* owner);
+  std::string className() const override { return "TListBox"; }
+
+  rtl::StringList& items() { return items_; }
+  int itemIndex() const { return itemIndex_; }
+  void setItemIndex(int i);
+  bool multiSelect() const { return multiSelect_; }
+  void setMultiSelect(bool v);
+  bool selected(int i) const;
+  void setSelected(int i, bool v);
+  int selCount() const;
+  int topIndex() const { return topIndex_; }
+  void setTopIndex(int i);
+  int itemHeight() const;
+  void setItemHeight(int h);
+  ListBoxStyle style() const { return style_; }
+  void setStyle(ListBoxStyle s) { style_ = s; invalidate(); }
+  bool sorted() const { return items_.sorted(); }
+  void setSorted(bool v) { items_.setSorted(v); }
+  BorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(BorderStyle b) { borderStyle_ = b; invalidate(); }
+  int count() const { return items_.count(); }
+  void clear() { items_.clear(); }
+  // Index of the item at a client point; with existing, -1 below the last item, otherwise count().
+  int itemAtPos(Point p, bool existing) const;
+  Rect itemRect(int i) const;
+  int visibleCount() const;
+
+  DrawItemEvent onDrawItem;
+
+  void mouseDown(MouseButton b, ShiftState s, int x, int y) override;
+  void mouseMove(ShiftState s, int x, int y) override;
+  bool mouseWheel(ShiftState s, int delta, Point mousePos) override;
+  void keyDown(int& key, ShiftState shift) override;
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+  virtual void drawItem(int index, const Rect& r, OwnerDrawState state);
+  void itemsChanged();
+  void makeVisible(int i);
+  Rect innerRect() const;
+
+  ControlStrings items_;
+  std::vector<bool> selected_;
+  int itemIndex_ = -1, topIndex_ = 0, itemHeight_ = 0, anchor_ = -1;
+  bool multiSelect_ = false;
+  ListBoxStyle style_ = lbStandard;
+  BorderStyle borderStyle_ = bsSingle;
+};
+
+// ---- group boxes ---------------------------------------------------------------------------------
+
+class GroupBox : public CustomControl {
+public:
+  explicit GroupBox(rtl::Component* owner);
+  std::string className() const override { return "TGroupBox"; }
+  void adjustClientRect(Rect& r) override;
+
+protected:
+  void paint() override;
+  void wndProc(Message& m) override;
+  int captionHeight() const;
+};
+
+// Radio buttons made from items, laid out in columns; itemIndex is the checked one.
+class RadioGroup : public GroupBox {
+public:
+  explicit RadioGroup(rtl::Component* owner);
+  ~RadioGroup() override;
+  std::string className() const override { return "TRadioGroup"; }
+  rtl::StringList& items() { return items_; }
+  int itemIndex() const { return itemIndex_; }
+  void setItemIndex(int i);
+  int columns() const { return columns_; }
+  void setColumns(int n);
+  int buttonCount() const { return static_cast<int>(buttons_.size()); }
+  RadioButton* buttons(int i) const { return buttons_[static_cast<size_t>(i)]; }
+  void setBounds(int l, int t, int w, int h) override;
+
+protected:
+  // Asked before a user's choice changes itemIndex; false refuses it.
+  virtual bool canModify() { return true; }
+  void wndProc(Message& m) override;
+  void updateButtons();
+  void arrangeButtons();
+  void buttonClicked(int index);
+
+private:
+  ControlStrings items_;
+  std::vector<RadioButton*> buttons_;
+  int itemIndex_ = -1, columns_ = 1;
+  bool updating_ = false;
 };
 
 }  // namespace pf::ui

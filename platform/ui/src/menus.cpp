@@ -1,0 +1,240 @@
+// Menu items, menus and popup menus (a native menu built at popup time).
+
+#include "kernel_p.h"
+
+#include <pf/rtl/strings.h>
+#include <pf/ui/application.h>
+#include <pf/ui/menus.h>
+#include <pf/ui/stdctrls.h>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <algorithm>
+#include <map>
+
+namespace pf::ui {
+
+// ---- MenuItem ------------------------------------------------------------------------------------
+
+MenuItem::MenuItem(rtl::Component* owner) : rtl::Component(owner) {}
+
+MenuItem::~MenuItem() {
+  // Sub-items go with their item, as a menu's branches do.
+  while (!items_.empty()) {
+    MenuItem* child = items_.back();
+    items_.pop_back();
+    child->parent_ = nullptr;
+    delete child;
+  }
+  if (parent_) parent_->remove(this);
+  if (action_) action_->removeFreeNotification(this);
+}
+
+const std::string& MenuItem::caption() const {
+  return (caption_.empty() && action_) ? action_->caption() : caption_;
+}
+bool MenuItem::enabled() const { return action_ ? action_->enabled() : enabled_; }
+bool MenuItem::visible() const { return action_ ? action_->visible() : visible_; }
+bool MenuItem::checked() const { return action_ ? action_->checked() : checked_; }
+ShortCut MenuItem::shortCut() const { return (shortCut_ == 0 && action_) ? action_->shortCut() : shortCut_; }
+
+void MenuItem::setChecked(bool v) {
+  if (action_) action_->setChecked(v);
+  else checked_ = v;
+  if (v && radioItem_ && parent_)
+    for (MenuItem* s : parent_->items_)
+      if (s != this && s->radioItem_ && s->groupIndex_ == groupIndex_) s->setChecked(false);
+}
+
+void MenuItem::setAction(Action* a) {
+  if (action_) action_->removeFreeNotification(this);
+  action_ = a;
+  if (a) a->freeNotification(this);
+}
+
+void MenuItem::notification(rtl::Component* c, rtl::Operation op) {
+  rtl::Component::notification(c, op);
+  if (op == rtl::opRemove && c == action_) action_ = nullptr;
+}
+
+void MenuItem::add(MenuItem* item) { insert(count(), item); }
+
+void MenuItem::insert(int index, MenuItem* item) {
+  if (!item || item == this) return;
+  if (item->parent_) item->parent_->remove(item);
+  index = std::clamp(index, 0, count());
+  items_.insert(items_.begin() + index, item);
+  item->parent_ = this;
+}
+
+void MenuItem::remove(MenuItem* item) {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  if (it == items_.end()) return;
+  items_.erase(it);
+  item->parent_ = nullptr;
+}
+
+void MenuItem::clear() {
+  while (!items_.empty()) delete items_.back();
+}
+
+int MenuItem::indexOf(const MenuItem* item) const {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+void MenuItem::setMenuIndex(int i) {
+  if (!parent_) return;
+  MenuItem* p = parent_;
+  p->remove(this);
+  p->insert(i, this);
+}
+
+MenuItem* MenuItem::find(const std::string& caption) const {
+  std::string want = stripAccel(caption);
+  for (MenuItem* m : items_)
+    if (rtl::sameText(stripAccel(m->caption()), want)) return m;
+  return nullptr;
+}
+
+void MenuItem::click() {
+  if (!enabled()) return;
+  if (autoCheck_ && !action_) setChecked(!checked());
+  if (action_) {
+    action_->execute();
+    return;
+  }
+  auto h = onClick;
+  h(this);
+}
+
+// ---- Menu ----------------------------------------------------------------------------------------
+
+Menu::Menu(rtl::Component* owner) : rtl::Component(owner), items_(new MenuItem(this)) {}
+Menu::~Menu() = default;
+
+namespace {
+MenuItem* findByName(MenuItem& m, const std::string& name) {
+  for (int i = 0; i < m.count(); ++i) {
+    MenuItem* c = m.items(i);
+    if (rtl::sameText(c->name(), name)) return c;
+    if (MenuItem* d = findByName(*c, name)) return d;
+  }
+  return nullptr;
+}
+MenuItem* findByShortCut(MenuItem& m, ShortCut s) {
+  for (int i = 0; i < m.count(); ++i) {
+    MenuItem* c = m.items(i);
+    if (c->shortCut() == s && c->visible()) return c;
+    if (MenuItem* d = findByShortCut(*c, s)) return d;
+  }
+  return nullptr;
+}
+}  // namespace
+
+MenuItem* Menu::findItemByName(const std::string& name) const { return findByName(*items_, name); }
+
+bool Menu::isShortCut(ShortCut s) {
+  if (s == 0) return false;
+  MenuItem* m = findByShortCut(*items_, s);
+  if (!m || !m->enabled()) return false;
+  m->click();
+  return true;
+}
+
+// ---- PopupMenu -----------------------------------------------------------------------------------
+
+namespace {
+PopupMenu::Tracker g_tracker;
+
+// Builds the native menu; the map remembers which item each entry stands for (by id, checked live later).
+void buildMenu(QMenu& qm, MenuItem& m, std::map<QAction*, rtl::Tag>& map) {
+  for (int i = 0; i < m.count(); ++i) {
+    MenuItem* c = m.items(i);
+    if (!c->visible()) continue;
+    if (c->isLine()) {
+      qm.addSeparator();
+      continue;
+    }
+    QString text = QString::fromStdString(c->caption());
+    if (c->count() > 0) {
+      QMenu* sub = qm.addMenu(text);
+      sub->setEnabled(c->enabled());
+      buildMenu(*sub, *c, map);
+      continue;
+    }
+    QAction* a = qm.addAction(text);
+    a->setEnabled(c->enabled());
+    if (c->checked() || c->autoCheck() || c->radioItem()) {
+      a->setCheckable(true);
+      a->setChecked(c->checked());
+    }
+    if (ShortCut s = c->shortCut()) a->setShortcut(QKeySequence(QString::fromStdString(shortCutToText(s))));
+    if (c->isDefault()) {
+      QFont f = a->font();
+      f.setBold(true);
+      a->setFont(f);
+    }
+    map[a] = c->id();
+  }
+}
+}  // namespace
+
+void installPopupMenuHandler() {
+  if (!Application::exists() || Application::instance().popupHandler()) return;
+  Application::instance().setPopupHandler([](Control* control, rtl::Component* menu, Point screenPos) {
+    auto* pm = dynamic_cast<PopupMenu*>(menu);
+    if (!pm || !pm->autoPopup()) return false;
+    pm->setPopupComponent(control);
+    pm->popup(screenPos.x, screenPos.y);
+    return true;
+  });
+}
+
+PopupMenu::PopupMenu(rtl::Component* owner) : Menu(owner) { installPopupMenuHandler(); }
+
+PopupMenu::~PopupMenu() {
+  if (popupComponent_) popupComponent_->removeFreeNotification(this);
+}
+
+void PopupMenu::setTracker(Tracker t) { g_tracker = std::move(t); }
+
+void PopupMenu::notification(rtl::Component* c, rtl::Operation op) {
+  Menu::notification(c, op);
+  if (op == rtl::opRemove && c == popupComponent_) popupComponent_ = nullptr;
+}
+
+void PopupMenu::popup(int x, int y) {
+  rtl::Tag self = id();
+  {
+    auto h = onPopup;
+    h(this);
+  }
+  if (!rtl::Component::fromId(self)) return;
+  rtl::Tag chosen = 0;
+  if (g_tracker) {
+    if (MenuItem* m = g_tracker(*this, {x, y})) chosen = m->id();
+  } else {
+    QMenu qm;
+    std::map<QAction*, rtl::Tag> map;
+    buildMenu(qm, items(), map);
+    if (qm.isEmpty()) return;
+    QPoint at(x, y);
+    if (alignment_ != paLeft) {
+      int w = qm.sizeHint().width();
+      at.rx() -= alignment_ == paRight ? w : w / 2;
+    }
+    QAction* a = qm.exec(at);
+    if (a && map.count(a)) chosen = map[a];
+  }
+  if (rtl::Component::fromId(self)) {
+    auto h = onClose;
+    h(this);
+  }
+  // The item runs after the menu is gone (it may free the menu or the form).
+  if (auto* m = dynamic_cast<MenuItem*>(rtl::Component::fromId(chosen))) m->click();
+}
+
+}  // namespace pf::ui

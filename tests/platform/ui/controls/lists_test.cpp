@@ -1,0 +1,138 @@
+// Combo boxes, list boxes and radio groups.
+#include <pf/ui/stdctrls.h>
+#include <pf/ui/testing.h>
+
+#include <gtest/gtest.h>
+
+using namespace pf::ui;
+
+namespace {
+struct ListForm : ::testing::Test {
+  std::unique_ptr<Form> form{Form::createNew(nullptr)};
+  void SetUp() override {
+    form->setBorderStyle(bsNone);
+    form->setBounds(0, 0, 300, 300);
+  }
+  template <class T>
+  T* make(int x, int y, int w, int h) {
+    auto* c = new T(form.get());
+    c->setParent(form.get());
+    c->setBounds(x, y, w, h);
+    return c;
+  }
+  void TearDown() override {
+    form.reset();
+    test::pump();
+  }
+};
+}  // namespace
+
+TEST_F(ListForm, ComboItemsCarryObjectsAndItemIndexFollowsText) {
+  auto* cb = make<ComboBox>(10, 10, 150, 23);
+  int a = 1, b = 2;
+  cb->items().addObject("Oracle", &a);
+  cb->items().addObject("PostgreSQL", &b);
+  cb->setItemIndex(1);
+  EXPECT_EQ(cb->text(), "PostgreSQL");
+  EXPECT_EQ(cb->items().objects(cb->itemIndex()), &b);
+  cb->setText("Oracle");
+  EXPECT_EQ(cb->itemIndex(), 0);
+  cb->setText("something typed");
+  EXPECT_EQ(cb->itemIndex(), -1);
+  EXPECT_EQ(cb->text(), "something typed");
+}
+
+TEST_F(ListForm, DropDownListShowsOnlyItems) {
+  auto* cb = make<ComboBox>(10, 10, 150, 23);
+  cb->setStyle(csDropDownList);
+  cb->items().add("one");
+  cb->items().add("two");
+  cb->setText("three");
+  EXPECT_EQ(cb->itemIndex(), -1);
+  EXPECT_EQ(cb->text(), "");
+  cb->setText("two");
+  EXPECT_EQ(cb->itemIndex(), 1);
+  cb->items().insert(0, "zero");  // the chosen item keeps its place in the native list
+  EXPECT_EQ(cb->items().count(), 3);
+}
+
+TEST_F(ListForm, TypingInAComboRaisesChange) {
+  auto* cb = make<ComboBox>(10, 10, 150, 23);
+  form->show();
+  cb->setFocus();
+  int changes = 0;
+  cb->onChange = [&](pf::rtl::Component*) { ++changes; };
+  test::typeText(*cb, "ab");
+  EXPECT_EQ(cb->text(), "ab");
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(cb->buttonRect().isEmpty());
+  EXPECT_LT(cb->editRect().right, cb->buttonRect().right);
+}
+
+TEST_F(ListForm, ListBoxItemAtPosAndOwnerDraw) {
+  auto* lb = make<ListBox>(10, 10, 120, 100);
+  lb->setStyle(lbOwnerDrawFixed);
+  lb->setItemHeight(20);
+  for (const char* s : {"a", "b", "c"}) lb->items().add(s);
+  EXPECT_EQ(lb->itemAtPos({5, 1 + 25}, true), 1);
+  EXPECT_EQ(lb->itemAtPos({5, 1 + 65}, true), -1);
+  EXPECT_EQ(lb->itemAtPos({5, 1 + 65}, false), 3);
+  lb->setItemIndex(2);
+  std::vector<std::pair<int, OwnerDrawState>> drawn;
+  lb->onDrawItem = [&](pf::rtl::Component*, int i, Rect r, OwnerDrawState st) {
+    drawn.push_back({i, st});
+    lb->canvas().brush().setColor(pf::rtl::clRed);
+    lb->canvas().fillRect(r);
+  };
+  auto bmp = test::renderToBitmap(*lb);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_FALSE(drawn[0].second & odSelected);
+  EXPECT_TRUE(drawn[2].second & odSelected);
+  EXPECT_EQ(test::pixel(*bmp, 10, 50), pf::rtl::clRed);
+}
+
+TEST_F(ListForm, ListBoxClickSelectsAndArrowsMove) {
+  auto* lb = make<ListBox>(10, 10, 120, 100);
+  for (const char* s : {"a", "b", "c"}) lb->items().add(s);
+  form->show();
+  int clicks = 0;
+  lb->onClick = [&](pf::rtl::Component*) { ++clicks; };
+  int h = lb->itemHeight();
+  test::click(*lb, {10, 1 + h + 2});
+  EXPECT_EQ(lb->itemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  test::key(*lb, VK_DOWN);
+  EXPECT_EQ(lb->itemIndex(), 2);
+  lb->items().move(2, 0);
+  EXPECT_EQ(lb->items()[0], "c");
+}
+
+TEST_F(ListForm, RadioGroupItemIndexAndRefusedChange) {
+  class Locked : public RadioGroup {
+  public:
+    using RadioGroup::RadioGroup;
+    bool locked = false;
+
+  protected:
+    bool canModify() override { return !locked; }
+  };
+  auto* rg = make<Locked>(10, 10, 200, 100);
+  rg->setCaption("Server");
+  rg->items().add("Oracle");
+  rg->items().add("PostgreSQL");
+  rg->setItemIndex(0);
+  ASSERT_EQ(rg->buttonCount(), 2);
+  EXPECT_TRUE(rg->buttons(0)->checked());
+  int clicks = 0;
+  rg->onClick = [&](pf::rtl::Component*) { ++clicks; };
+  form->show();
+  rg->buttons(1)->click();
+  EXPECT_EQ(rg->itemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  rg->locked = true;
+  rg->buttons(0)->click();
+  EXPECT_EQ(rg->itemIndex(), 1);
+  EXPECT_TRUE(rg->buttons(1)->checked());
+  EXPECT_FALSE(rg->buttons(0)->checked());
+  EXPECT_EQ(clicks, 1);
+}
