@@ -12,6 +12,7 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/ProcTimeContor.h"
 #include "services/Texte.h"
 
@@ -45,26 +46,36 @@ const char* const LookupDisplayFields[22] = {
 // --- routes to the services ------------------------------------------------------------------------------------
 
 void DataTraceLine(const std::string& Prefix, const std::string& Text) {
-  if (g_DataServices.AddTraceLine) g_DataServices.AddTraceLine(RedactSqlSecrets(Prefix), RedactSqlSecrets(Text));
+  const std::string P = RedactSqlSecrets(Prefix), T = RedactSqlSecrets(Text);
+  if (g_DataServices.AddTraceLine) g_DataServices.AddTraceLine(P, T);
+  else AddTraceLine(P, T);
 }
 
 void DataDeniedTraceLine(const std::string& Prefix, const std::string& Text) {
   if (g_DataServices.AddDeniedTraceLine) g_DataServices.AddDeniedTraceLine(Prefix, Text);
+  else AddDeniedTraceLine(Prefix, Text);
 }
 
-bool DataSqlTracingOn() { return g_DataServices.SqlTracingOn && g_DataServices.SqlTracingOn(); }
+bool DataSqlTracingOn() {
+  if (g_DataServices.SqlTracingOn) return g_DataServices.SqlTracingOn();
+  return g_MsgStackOpen && g_MsgHolder && g_MsgHolder->TraceModeSQL();
+}
 
 void DataTraceSql(const std::string& Text) {
-  if (DataSqlTracingOn() && g_DataServices.TraceSql) g_DataServices.TraceSql(RedactSqlSecrets(Text));
+  if (!DataSqlTracingOn()) return;
+  if (g_DataServices.TraceSql) g_DataServices.TraceSql(RedactSqlSecrets(Text));
+  else TraceSql(RedactSqlSecrets(Text));
 }
 
 void DataTraceSqlTime(const std::string& Text) {
-  if (DataSqlTracingOn() && g_DataServices.TraceSqlTime) g_DataServices.TraceSqlTime(RedactSqlSecrets(Text));
+  if (!DataSqlTracingOn()) return;
+  if (g_DataServices.TraceSqlTime) g_DataServices.TraceSqlTime(RedactSqlSecrets(Text));
+  else TraceSqlTime(RedactSqlSecrets(Text));
 }
 
-std::uint16_t DataShowMessage(const std::string& Text, const std::string& Caption, int Kind) {
-  if (!g_DataServices.ShowMessage) return 1;
-  return g_DataServices.ShowMessage(Text, Caption, Kind, mbOKOnly, mbOKButton, 0);
+std::uint16_t DataShowMessage(const std::string& Text, const std::string& Caption, TMsgDlgType Kind) {
+  if (g_DataServices.ShowMessage) return g_DataServices.ShowMessage(Text, Caption, Kind, mbOKOnly, mbOK, 0);
+  return ShowKalvMessage(Text, Caption, Kind, mbOKOnly, mbOK, 0);
 }
 
 void DataProcessMessages() {

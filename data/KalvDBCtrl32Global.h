@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pf/rtl/stringlist.h"
+#include "services/KalvMultiLangDlg.h"
 
 namespace pf::db {
 class DataSet;
@@ -20,19 +21,19 @@ class TKalvSQLConnection;
 class TKalvDBModule;
 
 // ---------------------------------------------------------------------------------------------------------------
-// Services the data layer calls in the units above it. The trace and message units and the user interface
-// register their routines here when they start; unset routes do nothing (a message answers OK).
+// Routes of the data layer to the trace facility, the message routine and the user interface. An unset route of
+// the trace and message routines goes to the services' own routines (AddTraceLine, TraceSql, ShowKalvMessage ...);
+// tests and hosts may set them to listen. The message pump and the cursor are installed by the user interface.
 struct TKalvDataServices {
   std::function<void(const std::string& Prefix, const std::string& Text)> AddTraceLine;
   std::function<void(const std::string& Prefix, const std::string& Text)> AddDeniedTraceLine;
   std::function<void(const std::string& Text)> TraceSql;
   std::function<void(const std::string& Text)> TraceSqlTime;
-  // Whether SQL tracing is on (the stack's SQL switch); false when unset.
+  // Whether SQL tracing is on; unset: the message stack is open with its SQL switch ticked.
   std::function<bool()> SqlTracingOn;
-  // Message routine: text, caption, kind (0 warning, 1 error, 2 information, 3 confirmation), button set (bit i
-  // = button i, 2 = OK), default button, help context; returns the modal result (1 OK).
-  std::function<std::uint16_t(const std::string& Text, const std::string& Caption, int Kind, std::uint16_t Buttons,
-                               int DefaultButton, int HelpContext)>
+  // Message routine: text, caption, kind, button set, default button, help context; returns the modal result.
+  std::function<std::uint16_t(const std::string& Text, const std::string& Caption, TMsgDlgType Kind,
+                               TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton, int HelpContext)>
       ShowMessage;
   // Processes the application's pending messages (the user-interface thread keeps painting while it waits).
   std::function<void()> ProcessMessages;
@@ -41,20 +42,14 @@ struct TKalvDataServices {
 };
 extern TKalvDataServices g_DataServices;
 
-inline constexpr int mtWarning = 0;
-inline constexpr int mtError = 1;
-inline constexpr int mtInformation = 2;
-inline constexpr int mtConfirmation = 3;
-inline constexpr std::uint16_t mbOKOnly = 1u << 2;  // the button set holding OK alone
-inline constexpr int mbOKButton = 2;                // button number of OK
-
 // The calls the data layer makes; every text that may carry SQL is passed through RedactSqlSecrets first.
 void DataTraceLine(const std::string& Prefix, const std::string& Text);
 void DataDeniedTraceLine(const std::string& Prefix, const std::string& Text);
 bool DataSqlTracingOn();
 void DataTraceSql(const std::string& Text);      // only while SQL tracing is on
 void DataTraceSqlTime(const std::string& Text);  // only while SQL tracing is on
-std::uint16_t DataShowMessage(const std::string& Text, const std::string& Caption, int Kind);
+// A message with the OK button alone.
+std::uint16_t DataShowMessage(const std::string& Text, const std::string& Caption, TMsgDlgType Kind);
 void DataProcessMessages();
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -25,8 +25,8 @@ void DataTest::SetUp() {
   g_DataServices.TraceSql = [this](const std::string& T) { SqlTraces.push_back(T); };
   g_DataServices.TraceSqlTime = [](const std::string&) {};
   g_DataServices.SqlTracingOn = [this] { return SqlTracing; };
-  g_DataServices.ShowMessage = [this](const std::string& Text, const std::string& Caption, int, std::uint16_t, int,
-                                      int) -> std::uint16_t {
+  g_DataServices.ShowMessage = [this](const std::string& Text, const std::string& Caption, TMsgDlgType,
+                                      TMsgDlgButtons, TMsgDlgBtn, int) -> std::uint16_t {
     Messages.push_back(Caption + "|" + Text);
     return 1;
   };
