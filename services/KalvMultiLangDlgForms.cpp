@@ -1,0 +1,417 @@
+#include "services/KalvMultiLangDlgForms.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "pf/rtl/encoding.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/extctrls.h"
+#include "services/Texte.h"
+
+using namespace pf::ui;
+
+std::function<void(pf::ui::Form*)> g_KillWizardHook;
+
+namespace {
+
+constexpr int titleHeight = 30, buttonHeight = 28, buttonGap = 8;
+
+// Framework colours of the dialogs (red in the low byte).
+constexpr Color clPaper = 0xB6B6B6, cl3 = 0xCFCFCF, clGrid = 0xDFDFDF;
+
+Color kindColour(TMsgDlgType k) {
+  switch (k) {
+    case mtWarning: return 0x0080E0;       // orange
+    case mtError: return 0x2020C0;         // red
+    case mtInformation: return 0xA05A28;   // blue
+    case mtConfirmation: return 0x40803C;  // green
+    default: return 0x606060;
+  }
+}
+
+std::string displayText(const std::string& s) { return pf::rtl::stringReplace(s, "\r", "\n"); }
+
+Button* makeButton(Form* form, const std::string& name, TMsgDlgBtn btn, ModalResult result) {
+  auto* b = new Button(form);
+  b->setName(name);
+  b->setParent(form);
+  b->setCaption(MsgButtonCaption(btn));
+  b->setModalResult(result);
+  b->setVisible(false);
+  return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TKalvPlainMessageForm::TKalvPlainMessageForm(pf::rtl::Component* Owner) : Form(Owner) {
+  setBorderStyle(bsDialog);
+  setBorderIcons(biSystemMenu);
+  setPosition(poScreenCenter);
+  setColor(cl3);
+  font().setName("Segoe UI");
+  font().setHeight(-13);
+  Titlu = new Panel(this);
+  Titlu->setName("Titlu");
+  Titlu->setParent(this);
+  Titlu->setAlign(alTop);
+  Titlu->setHeight(titleHeight);
+  Titlu->setBevelOuter(bvNone);
+  Titlu->setAlignment(taLeftJustify);
+  Titlu->setParentFont(false);
+  Titlu->font().setName("Segoe UI");
+  Titlu->font().setHeight(-14);
+  Titlu->font().setStyle(fsBold);
+  Titlu->font().setColor(0xFFFFFF);
+  Info = new Label(this);
+  Info->setName("Info");
+  Info->setParent(this);
+  Info->setWordWrap(true);
+  Info->setShowAccelChar(false);
+  CheckNuMaiAfisa = new CheckBox(this);
+  CheckNuMaiAfisa->setName("CheckNuMaiAfisa");
+  CheckNuMaiAfisa->setParent(this);
+  CheckNuMaiAfisa->setCaption(MLCtrl32 ? MLCtrl32->mlNuMaiAfisaAcestMesaj.Text() : " Nu mai afisa acest mesaj");
+  CheckNuMaiAfisa->setAlignment(taRightJustify);
+  BtnDa = makeButton(this, "BtnDa", mbYes, mrYes);
+  BtnNu = makeButton(this, "BtnNu", mbNo, mrNo);
+  BtnOk = makeButton(this, "BtnOk", mbOK, mrOk);
+  BtnRenunt = makeButton(this, "BtnRenunt", mbCancel, mrCancel);
+  // Clicking the message copies its text, as the framework's message form does.
+  onMouseDown = [this](pf::rtl::Component*, MouseButton, ShiftState, int, int) {
+    clipboard().setAsText(CurrentMess);
+  };
+}
+
+void TKalvPlainMessageForm::SetCurrentMess(const std::string& Text) {
+  CurrentMess = Text;
+  Info->setCaption(displayText(Text));
+}
+
+void TKalvPlainMessageForm::SetTip(TMsgDlgType Kind) {
+  Tip = Kind;
+  Titlu->setColor(kindColour(Kind));
+}
+
+void TKalvPlainMessageForm::SetTarget(const pf::rtl::Rect& ScreenRect) {
+  hasTarget_ = true;
+  target_ = ScreenRect;
+}
+
+void TKalvPlainMessageForm::SetCheckNuMaiAfisa(bool Visible, bool Enabled) {
+  CheckNuMaiAfisa->setVisible(Visible);
+  CheckNuMaiAfisa->setEnabled(Enabled);
+}
+
+bool TKalvPlainMessageForm::CheckNuMaiAfisaChecked() const {
+  return CheckNuMaiAfisa->visible() && CheckNuMaiAfisa->checked();
+}
+
+pf::rtl::Size TKalvPlainMessageForm::MeasureText(const std::string& Text, int MaxWidth) {
+  // Measured on a canvas of its own with the form's font: the text is never cut to a buffer.
+  Bitmap bmp(1, 1);
+  bmp.canvas().font().assign(font());
+  Rect r(0, 0, std::max(MaxWidth, 1), 0);
+  bmp.canvas().drawText(displayText(Text), r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  return {r.width(), r.height()};
+}
+
+void TKalvPlainMessageForm::SetInfoSize(int Width, int Height) { InfoSize = {Width, Height}; }
+void TKalvPlainMessageForm::SetMinBaza(int Width) { MinBaza = Width; }
+
+void TKalvPlainMessageForm::SetTitlu(const std::string& Caption) {
+  Titlu->setCaption("   " + Caption);
+  setCaption(Caption);
+}
+
+Button* TKalvPlainMessageForm::buttonOf(TMsgDlgBtn Btn) const {
+  switch (Btn) {
+    case mbOK: return BtnOk;
+    case mbCancel: return BtnRenunt;
+    case mbYes: return BtnDa;
+    case mbNo: return BtnNu;
+    default: return nullptr;
+  }
+}
+
+bool TKalvPlainMessageForm::HasButton(TMsgDlgBtn Btn) const { return buttonOf(Btn) != nullptr; }
+
+void TKalvPlainMessageForm::ShowButton(TMsgDlgBtn Btn, int Width, bool IsDefault) {
+  Button* b = buttonOf(Btn);
+  if (!b) return;
+  b->setVisible(true);
+  b->setWidth(Width);
+  for (Button* other : {BtnOk, BtnRenunt, BtnDa, BtnNu})
+    if (other != b && IsDefault) other->setDefault(false);
+  if (IsDefault) {
+    b->setDefault(true);
+    setActiveControl(b);
+  }
+}
+
+void TKalvPlainMessageForm::SetButtonCancel(TMsgDlgBtn Btn, bool Cancel) {
+  if (Button* b = buttonOf(Btn)) b->setCancel(Cancel);
+}
+
+void TKalvPlainMessageForm::Arrange() {
+  std::vector<Button*> shown;
+  for (Button* b : {BtnDa, BtnNu, BtnOk, BtnRenunt})
+    if (b->visible()) shown.push_back(b);
+  int buttonsWidth = 0;
+  for (Button* b : shown) buttonsWidth += b->width() + buttonGap;
+  const int width = std::max({InfoSize.cx, MinBaza, static_cast<int>(g_MsgMinWidth), buttonsWidth + 2 * g_MsgMargin});
+  const int checkRow = CheckNuMaiAfisa->visible() ? 26 : 0;
+  const int height = titleHeight + InfoSize.cy + checkRow + buttonHeight + 16;
+  setClientSize(width, height);
+  Info->setBounds(g_MsgMargin, titleHeight + g_MsgMargin, std::max(InfoSize.cx - 2 * g_MsgMargin, 10),
+                  std::max(InfoSize.cy - 2 * g_MsgMargin, 10));
+  CheckNuMaiAfisa->setBounds(g_MsgMargin, titleHeight + InfoSize.cy, width - 2 * g_MsgMargin, 20);
+  int x = (width - buttonsWidth + buttonGap) / 2;
+  const int y = height - buttonHeight - 10;
+  for (Button* b : shown) {
+    b->setBounds(x, y, b->width(), buttonHeight);
+    x += b->width() + buttonGap;
+  }
+  if (hasTarget_) {
+    setPosition(poDesigned);
+    setBounds(target_.right + 8, target_.top, this->width(), this->height());
+  }
+}
+
+TMsgResult TKalvPlainMessageForm::ShowModal() {
+  Arrange();
+  return static_cast<TMsgResult>(showModal());
+}
+
+void TKalvPlainMessageForm::wndProc(Message& m) {
+  if (m.msg == WM_TIMER && m.wParam == 4) {
+    AutoCloseTick();
+    return;
+  }
+  Form::wndProc(m);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+class UiMessageHost : public IKalvMessageHost {
+public:
+  explicit UiMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component*)> f)
+      : factory_(std::move(f)) {}
+  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override {
+    pf::rtl::Component* owner = nullptr;
+    if (Application::exists() && Application::instance().mainForm()) {
+      Form* main = Application::instance().mainForm();
+      owner = main->visible() ? static_cast<pf::rtl::Component*>(main) : &Application::instance();
+    }
+    if (factory_) return factory_(owner);
+    return std::make_unique<TKalvPlainMessageForm>(owner);
+  }
+  int ScreenWidth() override { return screen().width(); }
+  void* ActiveForm() override { return screen().activeForm(); }
+  void KillWizard(void* form) override {
+    if (g_KillWizardHook && form) g_KillWizardHook(static_cast<Form*>(form));
+  }
+  int BeginArrowCursor() override {
+    const int saved = screen().cursor();
+    screen().setCursor(crArrow);
+    return saved;
+  }
+  void RestoreCursor(int saved) override { screen().setCursor(saved); }
+
+private:
+  std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component*)> factory_;
+};
+
+std::unique_ptr<UiMessageHost> installedHost;
+
+}  // namespace
+
+void InstallKalvMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component*)> Factory) {
+  installedHost = std::make_unique<UiMessageHost>(std::move(Factory));
+  SetKalvMessageHost(installedHost.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Dialogs
+
+Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCtx) {
+  const int margin = g_MsgMargin;
+  auto* dlg = Form::createNew(Application::exists() ? &Application::instance() : nullptr);
+  dlg->setName("MsgDialog");
+  dlg->font().setName("Segoe UI");
+  dlg->font().setStyle(fsBold);
+  dlg->font().setHeight(screen().pixelsPerInch() == 120 ? -15 : -11);
+  dlg->setConstraints({600, 0, 0, 0});
+  dlg->setColor(clPaper);
+  dlg->setBorderStyle(bsSingle);
+  dlg->setBorderIcons(biSystemMenu);
+  dlg->setCaption(Caption);
+
+  auto* title = new Panel(dlg);
+  title->setParent(dlg);
+  title->setAlign(alTop);
+  title->setHeight(titleHeight);
+  title->setBevelOuter(bvNone);
+  title->setColor(0x505050);
+  title->setParentFont(false);
+  title->font().setStyle(fsBold);
+  title->font().setColor(0xFFFFFF);
+  title->setAlignment(taLeftJustify);
+  title->setCaption("   " + Caption);
+
+  auto* msgPanel = new Panel(dlg);
+  msgPanel->setName("Panel");
+  msgPanel->setParent(dlg);
+  msgPanel->setColor(cl3);
+  msgPanel->setBevelOuter(bvNone);
+  msgPanel->setShowCaption(false);
+  auto* btnPanel = new Panel(dlg);
+  btnPanel->setName("BtnPanel");
+  btnPanel->setParent(dlg);
+  btnPanel->setColor(clPaper);
+  btnPanel->setBevelOuter(bvNone);
+  btnPanel->setShowCaption(false);
+
+  const TMsgDlgBtn buttons[] = {mbOK, mbCancel};
+  int x = margin;
+  for (TMsgDlgBtn b : buttons) {
+    auto* btn = new Button(dlg);
+    std::string name = "Btn" + pf::rtl::stringReplace(pf::rtl::stringReplace(MsgButtonCaption(b), "&", ""), " ", "");
+    if (!pf::rtl::isValidIdent(name)) name = b == mbOK ? "BtnOK" : "BtnCancel";
+    btn->setName(name);
+    btn->setParent(btnPanel);
+    btn->setCaption(MsgButtonCaption(b));
+    btn->setBounds(x, margin / 2, 110, 35);
+    btn->setModalResult(b == mbOK ? mrOk : mrCancel);
+    if (b == mbOK) {
+      btn->setDefault(true);
+      dlg->setActiveControl(btn);
+    } else {
+      btn->setCancel(true);
+    }
+    x += 120;
+  }
+  const int btnW = 120 * 2 + 2 * margin, btnH = margin + 30 + margin;
+  const int msgW = std::max({static_cast<int>(g_MsgMinWidth), Content->width() + 2 * margin, btnW});
+  const int msgH = std::max(2 * margin, Content->height() + 2 * margin);
+  dlg->setClientSize(std::max(msgW + 2 * margin, 600), msgH + btnH + 2 * margin + titleHeight);
+  msgPanel->setBounds(0, titleHeight, dlg->clientWidth(), msgH + margin);
+  btnPanel->setBounds((dlg->clientWidth() - btnW) / 2, msgPanel->top() + msgPanel->height(), btnW, btnH);
+  Content->setParent(msgPanel);
+  Content->setColor(clGrid);
+  Content->setLeft((msgPanel->width() - Content->width()) / 2);
+  Content->setTop(std::max(0, (msgPanel->height() - Content->height()) / 2));
+  dlg->setPosition(poScreenCenter);
+  const int help = std::abs(HelpCtx);
+  dlg->setHelpContext(help == 1 ? 0 : help);
+  return dlg;
+}
+
+namespace {
+
+// The prompt and the edit inside a content panel; the dialog takes the panel.
+struct InputPanel {
+  std::unique_ptr<Panel> panel;
+  Label* label;
+  Edit* edit;
+  InputPanel(const std::string& prompt, int editWidth) : panel(std::make_unique<Panel>(nullptr)) {
+    const int margin = g_MsgMargin;
+    panel->setBevelOuter(bvNone);
+    panel->setShowCaption(false);
+    panel->setColor(clPaper);
+    panel->font().setStyle(fsBold);
+    label = new Label(panel.get());
+    label->setParent(panel.get());
+    label->setAutoSize(true);
+    label->setCaption(prompt);
+    label->setLeft(margin);
+    label->setTop(margin);
+    edit = new Edit(panel.get());
+    edit->setName("MsgEdit");
+    edit->setParent(panel.get());
+    edit->setBounds(label->left() + label->width() + 5, label->top() - 3, editWidth, 22);
+    edit->setBorderStyle(bsNone);
+    label->setFocusControl(edit);
+    panel->setBounds(margin, 0, label->width() + editWidth + 2 * margin + 5, label->height() + 2 * margin);
+  }
+};
+
+// Frees the dialog without its content panel, which the caller owns, and lets pending events run.
+void finishDialog(Form* dlg, Panel* content) {
+  content->setParent(nullptr);
+  delete dlg;
+  if (Application::exists()) Application::instance().processMessages();
+}
+
+}  // namespace
+
+bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std::int64_t& Value, std::int64_t Min,
+                     std::int64_t Max) {
+  InputPanel in(Prompt, 120);
+  in.edit->setText(pf::rtl::intToStr(Value));
+  in.edit->onKeyPress = [](pf::rtl::Component*, char32_t& ch) {
+    const char32_t sep = static_cast<unsigned char>(pf::rtl::formatSettings().decimalSeparator);
+    if (ch == U',' || ch == U'.') ch = sep;
+    if (!((ch >= U'0' && ch <= U'9') || ch == 8 || ch == sep)) ch = 0;
+  };
+  Form* dlg = CreateKalvMsgDialog(Caption, in.panel.get(), 0);
+  dlg->setActiveControl(in.edit);
+  bool ok = false;
+  try {
+    for (;;) {
+      if (dlg->showModal() != mrOk) break;
+      std::int64_t v = 0;
+      const bool number = pf::rtl::tryStrToInt64(in.edit->text(), v);
+      if (number) Value = v;
+      if (number && v >= Min && v <= Max) {
+        ok = true;
+        break;
+      }
+      ShowKalvMessage(MLCtrl32 ? MLCtrl32->mlValoareEronata.Text() : "Valoare eronata  !", "", mtError, mbOKOnly,
+                      mbOK, 0, false, nullptr);
+    }
+  } catch (...) {
+    finishDialog(dlg, in.panel.get());
+    throw;
+  }
+  finishDialog(dlg, in.panel.get());
+  return ok;
+}
+
+bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std::int32_t& Value, std::int32_t Min,
+                     std::int32_t Max) {
+  std::int64_t v = Value;
+  const bool ok = InputIntegerDlg(Caption, Prompt, v, Min, Max);
+  Value = static_cast<std::int32_t>(v);
+  return ok;
+}
+
+bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime) {
+  InputPanel in(Prompt, 200);
+  in.edit->setTop(in.label->top() - 1);
+  in.edit->setHeight(18);
+  in.edit->setMaxLength(255);
+  in.edit->setText(Mime ? pf::rtl::base64Decode(Value) : Value);
+  if (Password) in.edit->setPasswordChar(U'*');
+  Form* dlg = CreateKalvMsgDialog(Caption, in.panel.get(), 0);
+  dlg->setFormStyle(fsStayOnTop);
+  dlg->setActiveControl(in.edit);
+  bool ok = false;
+  try {
+    if (dlg->showModal() == mrOk) {
+      Value = Mime ? pf::rtl::base64Encode(in.edit->text()) : in.edit->text();
+      ok = true;
+    }
+  } catch (...) {
+    finishDialog(dlg, in.panel.get());
+    throw;
+  }
+  finishDialog(dlg, in.panel.get());
+  return ok;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The windows of the message unit on the platform's standard controls: a plain message form that the message
+// routine drives (until the framework's own message form takes its place), the host that creates it, the
+// framework dialog builder and the integer and text input dialogs.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "pf/ui/form.h"
+#include "pf/ui/stdctrls.h"
+#include "services/KalvMultiLangDlg.h"
+
+namespace pf::ui {
+class Panel;
+}
+
+// A message form on standard controls: caption strip, the text, the check box " Nu mai afisa acest mesaj" and
+// the buttons OK, Cancel, Yes and No (BtnOk, BtnRenunt, BtnDa, BtnNu).
+class TKalvPlainMessageForm : public pf::ui::Form, public IKalvMessageForm {
+public:
+  explicit TKalvPlainMessageForm(pf::rtl::Component* Owner);
+  std::string className() const override { return "TMessageForm"; }
+
+  void SetUserName(const std::string& Name) override { UserName = Name; }
+  void SetCurrentMess(const std::string& Text) override;
+  void SetTip(TMsgDlgType Kind) override;
+  void SetUseActiveLabel(bool On) override { useActiveLabel = On; }
+  void SetTarget(const pf::rtl::Rect& ScreenRect) override;
+  void SetCheckNuMaiAfisa(bool Visible, bool Enabled) override;
+  bool CheckNuMaiAfisaChecked() const override;
+  pf::rtl::Size MeasureText(const std::string& Text, int MaxWidth) override;
+  void SetInfoSize(int Width, int Height) override;
+  void SetMinBaza(int Width) override;
+  void SetTitlu(const std::string& Caption) override;
+  void SetHelpContext(int Context) override { setHelpContext(Context); }
+  bool HasButton(TMsgDlgBtn Btn) const override;
+  void ShowButton(TMsgDlgBtn Btn, int Width, bool IsDefault) override;
+  void SetButtonCancel(TMsgDlgBtn Btn, bool Cancel) override;
+  TMsgResult ShowModal() override;
+  int Tag() const override { return static_cast<int>(tag()); }
+  void SetTag(int Value) override { setTag(Value); }
+  void SetTimer(int Id, int Milliseconds) override { setTimer(Id, Milliseconds); }
+  void KillTimer(int Id) override { killTimer(Id); }
+  void Close() override { close(); }
+
+  // Lays the form out for its text and buttons (ShowModal does it first).
+  void Arrange();
+
+  std::string UserName;
+  std::string CurrentMess;
+  TMsgDlgType Tip = mtInformation;
+  bool useActiveLabel = false;
+  pf::rtl::Size InfoSize{250, 60};
+  int MinBaza = 0;
+  pf::ui::Panel* Titlu;
+  pf::ui::Label* Info;
+  pf::ui::CheckBox* CheckNuMaiAfisa;
+  pf::ui::Button *BtnOk, *BtnRenunt, *BtnDa, *BtnNu;
+
+protected:
+  void wndProc(pf::ui::Message& m) override;
+
+private:
+  pf::ui::Button* buttonOf(TMsgDlgBtn Btn) const;
+  bool hasTarget_ = false;
+  pf::rtl::Rect target_;
+};
+
+// Installs the host through which the message routine creates its forms (the plain form above unless a
+// factory is given). KillWizardHook receives the form that was active when an error message began.
+void InstallKalvMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component* Owner)> Factory = {});
+extern std::function<void(pf::ui::Form* ActiveForm)> g_KillWizardHook;
+
+// A dialog around a caller's content panel with OK and Cancel (OK the default); the caller shows it modally and
+// frees it with its content panel.
+pf::ui::Form* CreateKalvMsgDialog(const std::string& Caption, pf::ui::Panel* Content, int HelpCtx);
+
+// A whole number within [Min, Max]; a number outside or no number gives "Valoare eronata  !" and the dialog
+// again. The number typed is stored before the bounds are checked.
+bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std::int64_t& Value, std::int64_t Min,
+                     std::int64_t Max);
+bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std::int32_t& Value, std::int32_t Min,
+                     std::int32_t Max);
+// A line of at most 255 characters; Password masks it with "*", Mime carries the value base64-coded.
+bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime);
