@@ -146,6 +146,32 @@ TEST(CornerHook, OwnMessageIsAnswered) {
   EXPECT_EQ(f->perform(KVZ_STYLEPOPUP, 1, 2), 0);
 }
 
+TEST(CornerHook, ComboGetsAFlatButtonWithAChevron) {
+  Scene s;
+  auto* combo = new pf::ui::ComboBox(s.form);
+  combo->setParent(s.form);
+  combo->setBounds(10, 10, 120, 26);
+  combo->setStyle(pf::ui::csDropDownList);
+  combo->setColor(0xFFFFFF);
+  combo->font().setColor(0);
+  AttachModernCorners(combo, -1, false, mcAll, true);
+  auto b = pf::ui::test::renderToBitmap(*combo);
+  const Rect nc = combo->ncMargins();
+  const Rect btn = combo->buttonRect().offset(nc.left, nc.top);
+  ASSERT_GE(btn.width(), 6);
+  // A flat face: the button's corners are the back colour, its middle shows the chevron.
+  EXPECT_EQ(pf::ui::test::pixel(*b, btn.left + 1, btn.top + 1), 0xFFFFFF);
+  int cx = (btn.left + btn.right) / 2, cy = (btn.top + btn.bottom) / 2;
+  int darkest = 255, darkRow = -1;
+  for (int y = btn.top; y < btn.bottom; ++y) {
+    int v = GetRValue(pf::ui::test::pixel(*b, cx, y));
+    if (v < darkest) darkest = v, darkRow = y;
+  }
+  EXPECT_LT(darkest, 200);
+  EXPECT_GE(darkRow, cy);  // the tip points down while the list is closed
+  EXPECT_EQ(pf::ui::test::pixel(*b, 0, 0), kParent);  // rounded against the form
+}
+
 TEST(SplitterHook, GripFollowsTheOrientation) {
   Scene s;
   auto* top = new Splitter(s.form);
