@@ -23,6 +23,14 @@ enum CheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 enum EditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 enum ScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// Registers the published properties of the standard controls, menus, actions and dialogs for form
+// descriptions (once; the kernel's classes first). Every program that includes this header does it
+// before main() runs.
+void registerStandardClasses();
+namespace detail {
+inline const bool standardClassesRegistered = (registerStandardClasses(), true);
+}
+
 // True when caption marks ch as its accelerator ("&x", compared ignoring case; "&&" is a plain "&").
 bool isAccel(char32_t ch, const std::string& caption);
 // The caption without its accelerator marks ("&&" becomes "&").
