@@ -10,6 +10,7 @@
 #include "pf/db/memtable.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/startup.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -464,3 +465,9 @@ void DoneDataLayer() {
   g_KalvGlobalException = nullptr;
   g_SessionKey.clear();
 }
+
+void RegisterDataUnits() { pf::rtl::Startup::add(200, "data.layer", InitDataLayer, DoneDataLayer); }
+
+namespace {
+[[maybe_unused]] const bool dataUnitsRegistered = (RegisterDataUnits(), true);
+}  // namespace

@@ -169,3 +169,5 @@ extern std::string g_RightsModuleCaptionText;
 // them, the rights table and the server-text cache.
 void InitDataLayer();
 void DoneDataLayer();
+// Registers the layer's start and end with the program's ordered start-up (done once when the unit is linked).
+void RegisterDataUnits();
