@@ -55,7 +55,10 @@ Edit::Edit(rtl::Component* owner) : WinControl(owner), impl_(std::make_unique<Im
   setBounds(0, 0, 121, 21);
 }
 
-Edit::~Edit() = default;
+Edit::~Edit() {
+  // The widget outlives this part of the object: it must not call back into it.
+  if (impl_->le) QObject::disconnect(impl_->le, nullptr, nullptr, nullptr);
+}
 
 void Edit::setText(const std::string& s) {
   Impl& d = *impl_;
@@ -148,14 +151,20 @@ void Edit::setEditMask(const std::string& mask) {
   if (impl_->mask.empty()) editMask_.clear();
   Impl& d = *impl_;
   if (d.le) {
+    d.updating = true;
     d.le->setText(isMasked() ? qs(d.mask.editTextFor(value)) : qs(value));
+    d.updating = false;
   }
 }
 
 std::string Edit::editText() const { return impl_->le ? ss(impl_->le->text()) : text_; }
 
 void Edit::setEditText(const std::string& s) {
-  if (impl_->le) impl_->le->setText(qs(isMasked() ? impl_->mask.editTextFor(impl_->mask.textOf(s)) : s));
+  Impl& d = *impl_;
+  if (!d.le) return;
+  d.updating = true;
+  d.le->setText(qs(isMasked() ? d.mask.editTextFor(d.mask.textOf(s)) : s));
+  d.updating = false;
 }
 
 void Edit::validateEdit() {
@@ -291,7 +300,9 @@ Memo::Memo(rtl::Component* owner) : WinControl(owner), impl_(std::make_unique<Im
   setBounds(0, 0, 185, 89);
 }
 
-Memo::~Memo() = default;
+Memo::~Memo() {
+  if (impl_->te) QObject::disconnect(impl_->te, nullptr, nullptr, nullptr);
+}
 
 void Memo::setText(const std::string& s) {
   Impl& d = *impl_;

@@ -78,7 +78,15 @@ ComboBox::ComboBox(rtl::Component* owner) : WinControl(owner), impl_(std::make_u
   setBounds(0, 0, 145, 23);
 }
 
-ComboBox::~ComboBox() { items_.onItemsChanged = nullptr; }
+ComboBox::~ComboBox() {
+  items_.onItemsChanged = nullptr;
+  // The widget outlives this part of the object: it must not call back into it.
+  if (PfComboBox* cb = impl_->cb) {
+    cb->opening = nullptr;
+    cb->closed = nullptr;
+    QObject::disconnect(cb, nullptr, nullptr, nullptr);
+  }
+}
 
 void ComboBox::rebuild() {
   PfComboBox* cb = impl_->cb;
