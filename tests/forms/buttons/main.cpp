@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "forms/KalvButtons.h"
+#include "pf/ui/testing.h"
+#include "services/Texte.h"
+#include "theme/KalvImageSource.h"
+
+int main(int argc, char** argv) {
+  pf::ui::test::initApplication(argc, argv);
+  InitGlobals();
+  kvz::SetTokenDefaults();
+  kvz::LookUnitStart();
+  kvz::RegisterButtonUnit();
+  ::testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  kvz::LookUnitEnd();
+  return rc;
+}
