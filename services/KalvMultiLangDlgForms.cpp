@@ -1,8 +1,10 @@
 #include "services/KalvMultiLangDlgForms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
@@ -414,4 +416,222 @@ bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::st
   }
   finishDialog(dlg, in.panel.get());
   return ok;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Timed message
+
+
+TKalvTimeMessageForm* g_TimeMessageForm = nullptr;
+
+namespace {
+
+constexpr int closeTimerId = 6, fadeTimerId = 7, cardHeight = 44, shadowMargin = 14, cornerRadius = 12;
+
+Color mixColour(Color a, Color b, int percent) {
+  auto ch = [&](int shift) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+    return static_cast<Color>((ca + (cb - ca) * percent / 100) & 0xFF) << shift;
+  };
+  return ch(0) | ch(8) | ch(16);
+}
+
+// Signed distance from (x, y) to a rectangle with rounded corners (negative inside).
+double roundedRectDistance(double x, double y, double l, double t, double r, double b, double radius) {
+  const double cx = (l + r) / 2, cy = (t + b) / 2;
+  const double hx = (r - l) / 2 - radius, hy = (b - t) / 2 - radius;
+  const double qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
+  const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+  return outside + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+}  // namespace
+
+double TimeMessageShadowFactor(double D) {
+  if (D >= cornerRadius) return 1.0;
+  const double g = std::min(1.0, 1.0 - D / cornerRadius);
+  return 1.0 - 0.22 * g * g;
+}
+
+bool IsControlReadOnly(pf::ui::Control* Control) {
+  if (!Control) return false;
+  if (auto* e = dynamic_cast<Edit*>(Control)) return e->readOnly();
+  if (auto* m = dynamic_cast<Memo*>(Control)) return m->readOnly();
+  try {
+    if (pf::rtl::findProp(*Control, "ReadOnly")) return pf::rtl::getPropValue(*Control, "ReadOnly").asBool();
+  } catch (...) {
+    // a property that is not a Boolean does not make the control read-only
+  }
+  return false;
+}
+
+TKalvTimeMessageForm::TKalvTimeMessageForm(pf::rtl::Component* Owner, pf::ui::Control* Btn, TKalvFacesKindType AFace)
+    : Form(Owner), btn(Btn), Face(AFace), Modern(AFace == faceStopMark) {
+  setBorderStyle(bsNone);
+  setKeyPreview(true);
+  setPosition(poDesigned);
+  setStyleElements(0);
+  setParentBackground(false);
+  setDoubleBuffered(false);
+  setCursor(Modern ? crHandPoint : crDefault);
+  if (!Modern) {
+    setTransparentColor(true);
+    setTransparentColorValue(0);
+  }
+  setAlphaBlend(true);
+  setAlphaBlendValue(Modern ? 0 : 180);
+  if (btn) btn->freeNotification(this);
+  onMouseDown = [this](pf::rtl::Component*, MouseButton b, ShiftState, int, int) {
+    if (b == mbLeft) UserClicked();
+  };
+  onKeyDown = [this](pf::rtl::Component*, int& key, ShiftState) {
+    if (key == VK_RETURN) UserClicked();
+  };
+}
+
+TKalvTimeMessageForm::~TKalvTimeMessageForm() {
+  if (g_TimeMessageForm == this) g_TimeMessageForm = nullptr;
+}
+
+void TKalvTimeMessageForm::notification(pf::rtl::Component* c, pf::rtl::Operation op) {
+  Form::notification(c, op);
+  if (op == pf::rtl::opRemove && c == btn) btn = nullptr;
+}
+
+void TKalvTimeMessageForm::ComposeModern(pf::rtl::Point P, int Width, int Height) {
+  const std::string text = MLCtrl32 ? MLCtrl32->mlClickPentruEditare.Text() : "Click pentru editare";
+  Bitmap measure(1, 1);
+  measure.canvas().font().setName("Segoe UI");
+  measure.canvas().font().setSize(9);
+  const int textW = measure.canvas().textWidth(text);
+  const int cardW = textW + 32;
+  const int winW = cardW + 2 * shadowMargin, winH = cardHeight + 2 * shadowMargin;
+  int cardLeft = P.x + (cardW < Width ? (Width - cardW) / 2 : 0);
+  int cardTop = P.y + (Height - cardHeight) / 2;
+  int left = cardLeft - shadowMargin, top = cardTop - shadowMargin;
+  const Rect work = screen().monitorWorkArea(Rect::fromBounds(cardLeft, cardTop, cardW, cardHeight));
+  if (left + winW > work.right) left = work.right - winW;
+  if (top + winH > work.bottom) top = work.bottom - winH;
+  if (left < work.left) left = work.left;
+  if (top < work.top) top = work.top;
+  setBounds(left, top, winW, winH);
+
+  FBack.setPixelFormat(pf24bit);
+  FBack.setWidth(winW);
+  FBack.setHeight(winH);
+  screen().grab(Rect::fromBounds(left, top, winW, winH), FBack);
+  const Color surface = 0xFFFFFF, textColour = 0x000000, border = mixColour(surface, textColour, 16);
+  for (int y = 0; y < winH; ++y)
+    for (int x = 0; x < winW; ++x) {
+      const double d = roundedRectDistance(x + 0.5, y + 0.5, shadowMargin, shadowMargin + 2, shadowMargin + cardW,
+                                           shadowMargin + cardHeight + 2, cornerRadius);
+      if (d >= cornerRadius) continue;
+      const double f = TimeMessageShadowFactor(d);
+      const Color c = FBack.canvas().pixel(x, y);
+      auto ch = [&](int shift) { return static_cast<Color>(std::lround(((c >> shift) & 0xFF) * f)) << shift; };
+      FBack.canvas().setPixel(x, y, ch(0) | ch(8) | ch(16));
+    }
+  Canvas& cv = FBack.canvas();
+  cv.brush().setColor(surface);
+  cv.pen().setColor(border);
+  cv.roundRect(shadowMargin, shadowMargin, shadowMargin + cardW, shadowMargin + cardHeight, 2 * cornerRadius,
+               2 * cornerRadius);
+  cv.font().setName("Segoe UI");
+  cv.font().setSize(9);
+  cv.font().setColor(textColour);
+  cv.brush().setStyle(bsClear);
+  cv.textOut(shadowMargin + 16, shadowMargin + (cardHeight - cv.textHeight(text)) / 2, text);
+}
+
+void TKalvTimeMessageForm::paint() {
+  Canvas& cv = canvas();
+  if (Modern) {
+    cv.draw(0, 0, FBack);
+    return;
+  }
+  cv.pen().setColor(0x000000);
+  cv.brush().setColor(0x85DDFA);
+  cv.ellipse(0, 0, width(), height());
+}
+
+void TKalvTimeMessageForm::BeginClose() {
+  if (FadeDir < 0) return;
+  killTimer(closeTimerId);
+  FadeDir = -1;
+  setTimer(fadeTimerId, 15);
+}
+
+void TKalvTimeMessageForm::UserClicked() {
+  if (!btn) return;
+  DoEditClick = true;
+  contor = 0;
+  if (Modern) BeginClose();
+}
+
+void TKalvTimeMessageForm::closeNow() {
+  if (closing_) return;
+  closing_ = true;
+  killTimer(closeTimerId);
+  killTimer(fadeTimerId);
+  hide();
+  if (g_TimeMessageForm == this) g_TimeMessageForm = nullptr;
+  pf::ui::Control* press = DoEditClick && btn && btn->enabled() ? btn : nullptr;
+  releaseComponent(this);
+  if (press) press->click();
+}
+
+void TKalvTimeMessageForm::wndProc(Message& m) {
+  if (m.msg == WM_TIMER && m.wParam == closeTimerId) {
+    if (contor > 0) {
+      --contor;
+    } else if (Modern) {
+      BeginClose();
+    } else {
+      closeNow();
+    }
+    return;
+  }
+  if (m.msg == WM_TIMER && m.wParam == fadeTimerId) {
+    const int alpha = alphaBlendValue() + 32 * FadeDir;
+    if (alpha >= 255) {
+      setAlphaBlendValue(255);
+      FadeDir = 0;
+      killTimer(fadeTimerId);
+    } else if (alpha <= 0) {
+      closeNow();
+    } else {
+      setAlphaBlendValue(alpha);
+    }
+    return;
+  }
+  Form::wndProc(m);
+}
+
+void ShowTimeMessage(int Ticks, pf::ui::Control* Btn, pf::rtl::Point P, int Width, int Height,
+                     TKalvFacesKindType Face) {
+  if (g_TimeMessageForm) return;
+  const bool modern = Face == faceStopMark;
+  if (modern) {
+    WinControl* under = screen().findControl({P.x + 1, P.y + 1});
+    if (IsControlReadOnly(under)) return;
+  }
+  auto* form =
+      new TKalvTimeMessageForm(Application::exists() ? &Application::instance() : nullptr, Btn, Face);
+  if (modern) {
+    try {
+      form->ComposeModern(P, Width, Height);
+    } catch (...) {
+      delete form;
+      return;
+    }
+  } else {
+    form->setBounds(P.x, P.y, std::max(Width, 140), std::max(Height, 30));
+  }
+  g_TimeMessageForm = form;
+  form->setTimer(closeTimerId, Ticks * 200);
+  form->showNoActivate();
+  if (modern) {
+    form->FadeDir = 1;
+    form->setTimer(fadeTimerId, 15);
+  }
 }

@@ -84,3 +84,48 @@ bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std:
                      std::int32_t Max);
 // A line of at most 255 characters; Password masks it with "*", Mime carries the value base64-coded.
 bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime);
+
+// ---------------------------------------------------------------------------------------------------------------
+// The timed message: a borderless hint "Click pentru editare" beside a control that fades in, stays for a few
+// seconds and fades out (modern look, Face = faceStopMark), or an ellipse that closes at once (classic look).
+// A click or Enter on it presses Btn after it closed.
+
+class TKalvTimeMessageForm : public pf::ui::Form {
+public:
+  TKalvTimeMessageForm(pf::rtl::Component* Owner, pf::ui::Control* Btn, TKalvFacesKindType AFace);
+  ~TKalvTimeMessageForm() override;
+  std::string className() const override { return "TKalvTimeMessageForm"; }
+
+  // Builds FBack and the window bounds for the card beside the control at P of Width x Height.
+  void ComposeModern(pf::rtl::Point P, int Width, int Height);
+  void BeginClose();
+  // Enter or a left click: the button is pressed once the message has gone.
+  void UserClicked();
+
+  pf::ui::Bitmap FBack;
+  int contor = 3;
+  bool DoEditClick = false;
+  pf::ui::Control* btn;
+  TKalvFacesKindType Face;
+  bool Modern;
+  int FadeDir = 0;
+
+protected:
+  void wndProc(pf::ui::Message& m) override;
+  void paint() override;
+  void notification(pf::rtl::Component* c, pf::rtl::Operation op) override;
+
+private:
+  void closeNow();
+  bool closing_ = false;
+};
+
+extern TKalvTimeMessageForm* g_TimeMessageForm;
+
+// Does nothing while another timed message shows, or (modern look) over a read-only control.
+void ShowTimeMessage(int Ticks, pf::ui::Control* Btn, pf::rtl::Point P, int Width, int Height,
+                     TKalvFacesKindType Face);
+// True for a read-only edit or memo and for a control whose published Boolean ReadOnly is true; false for null.
+bool IsControlReadOnly(pf::ui::Control* Control);
+// The factor a shadow pixel at signed distance D (pixels, negative inside the card) is darkened by.
+double TimeMessageShadowFactor(double D);
