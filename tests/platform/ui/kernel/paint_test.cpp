@@ -142,9 +142,19 @@ TEST(Paint, ScreenPaintGoesThroughTheSamePipeline) {
   f->repaint();
   test::pump(20);
   EXPECT_GE(painted, 1);
+}
+
+TEST(Paint, ScreenGrabWithoutAScreenGivesOurOwnWindows) {
+  std::unique_ptr<Form> f(new Form(nullptr));
+  f->setBorderStyle(bsNone);
+  f->setBounds(30, 40, 50, 30);
+  f->setColor(clYellow);
+  f->show();
   Bitmap grabbed;
-  Screen::instance().grab(Rect(0, 0, 80, 60), grabbed);
+  Screen::instance().grab(Rect(20, 30, 100, 100), grabbed);
   EXPECT_EQ(grabbed.width(), 80);
+  EXPECT_EQ(test::pixel(grabbed, 15, 15), clYellow);  // inside the form
+  EXPECT_NE(test::pixel(grabbed, 75, 65), clYellow);  // outside it
 }
 
 TEST(Native, HostedWidgetTakesTypedTextAndRendersThroughThePipeline) {
