@@ -475,8 +475,10 @@ TKalvFmtLabel::Rows TKalvFmtLabel::Parse(const std::string& s, const pf::ui::Fon
           effect = true;
         } else if (ch == '@') {
           // Numbers beyond the 37-entry table change nothing.
-          if (num < 37) cur.setColor(FmtLabelColors[num]);
-          effect = true;
+          if (num < 37) {
+            cur.setColor(FmtLabelColors[num]);
+            effect = true;
+          }
         }
       }
     }
@@ -1363,15 +1365,18 @@ void TKalvActiveListBox::DragTick() {
 void TKalvActiveListBox::keyDown(int& key, ShiftState shift) {
   if ((shift & ssShift) && (key == VK_UP || key == VK_DOWN)) {
     int i = itemIndex();
+    bool moved = false;
     if (key == VK_UP && i > 0 && i < items().count()) {
       FDragIndex = i;
       MoveItem(i - 1);
+      moved = true;
     } else if (key == VK_DOWN && i >= 0 && i < items().count() - 1) {
       FDragIndex = i;
       MoveItem(i + 1);
+      moved = true;
     }
     FOldItemIndex = itemIndex();
-    if (AllowMove && FDragIndex >= 0 && FDragIndex < items().count()) setItemIndex(FDragIndex);
+    if (moved) setItemIndex(FDragIndex);
     key = 0;
     return;
   }
