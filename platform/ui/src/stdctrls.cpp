@@ -3,12 +3,14 @@
 #include "stdctrls_p.h"
 
 #include <pf/rtl/strings.h>
+#include <pf/ui/application.h>
 #include <pf/ui/stdctrls.h>
 
 #include <QApplication>
 #include <QStyle>
 
 #include <algorithm>
+#include <functional>
 
 namespace pf::ui {
 
@@ -333,15 +335,36 @@ Button::Button(rtl::Component* owner) : ButtonControl(owner) {
 void Button::setDefault(bool v) {
   if (default_ == v) return;
   default_ = v;
+  updateButtonStyles(parentForm());
   invalidate();
 }
 
 bool Button::active() const {
   if (focused()) return true;
   if (!default_) return false;
-  Form* f = parentForm();
-  WinControl* fc = f ? f->activeControl() : nullptr;
-  return !(fc && fc->focused() && dynamic_cast<Button*>(fc));
+  WinControl* fc = screen().activeControl();
+  return !(fc && fc->parentForm() == parentForm() && dynamic_cast<Button*>(fc));
+}
+
+void Button::setButtonStyle(bool) { invalidate(); }
+
+void Button::updateButtonStyles(Form* form) {
+  if (!form) return;
+  std::vector<Button*> buttons;
+  std::function<void(WinControl*)> collect = [&](WinControl* w) {
+    for (Control* c : w->controlList()) {
+      if (auto* b = dynamic_cast<Button*>(c)) buttons.push_back(b);
+      if (auto* k = dynamic_cast<WinControl*>(c); k && !dynamic_cast<Form*>(k)) collect(k);
+    }
+  };
+  collect(form);
+  for (Button* b : buttons) {
+    bool now = b->active();
+    if (now != b->styleActive_) {
+      b->styleActive_ = now;
+      b->setButtonStyle(now);
+    }
+  }
 }
 
 void Button::click() {
@@ -370,6 +393,11 @@ void Button::wndProc(Message& m) {
         return;
       }
       break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      ButtonControl::wndProc(m);
+      updateButtonStyles(parentForm());
+      return;
     default:
       break;
   }

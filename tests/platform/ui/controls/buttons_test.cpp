@@ -238,3 +238,35 @@ TEST(RadioButton, CheckingOneUnchecksItsSiblingsOnlyAndArrowsMoveTheCheck) {
   EXPECT_FALSE(b->checked());
   EXPECT_TRUE(a->focused());
 }
+
+namespace {
+class StyleButton : public Button {
+public:
+  using Button::Button;
+  std::vector<bool> styles;
+
+protected:
+  void setButtonStyle(bool isDefault) override {
+    styles.push_back(isDefault);
+    Button::setButtonStyle(isDefault);
+  }
+};
+}  // namespace
+
+TEST(Button, DefaultRoleMovesWithTheFocusBetweenButtons) {
+  std::unique_ptr<Form> f(Form::createNew(nullptr));
+  f->setBounds(0, 0, 300, 100);
+  auto* e = new Edit(f.get());
+  auto* def = new StyleButton(f.get());
+  auto* other = new StyleButton(f.get());
+  for (WinControl* c : std::vector<WinControl*>{e, def, other}) c->setParent(f.get());
+  def->setLeft(130);
+  other->setLeft(210);
+  def->setDefault(true);
+  f->show();
+  e->setFocus();
+  other->setFocus();
+  e->setFocus();
+  EXPECT_EQ(def->styles, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(other->styles, (std::vector<bool>{true, false}));
+}

@@ -131,11 +131,17 @@ protected:
   void paint() override;
   // Called to paint when ownerDraw is on; the default is the system look.
   virtual void drawItem(Canvas& canvas, const Rect& r, const ButtonDrawState& state);
+  // Told whenever the button becomes or stops being the one Enter would click (focus moving between
+  // buttons, a default button losing that role to a focused one); the default repaints.
+  virtual void setButtonStyle(bool isDefault);
+  // Re-evaluates active() for every button of the form and tells those whose role changed.
+  static void updateButtonStyles(Form* form);
   void drawDefault(Canvas& canvas, const Rect& r, const ButtonDrawState& state);
   ButtonDrawState drawState() const;
 
 private:
   bool default_ = false, cancel_ = false, ownerDraw_ = false;
+  bool styleActive_ = false;
   ModalResult modalResult_ = mrNone;
 };
 
