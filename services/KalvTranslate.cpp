@@ -432,3 +432,44 @@ void OpenLexiconTable(const std::function<void(pf::db::MemTable& Table)>& Handle
   auto table = loadIndexed(langFolder("RO") + "Lexicon_" + g_Language + ".FDS", "Key", "Key");
   Handler(*table);
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TObjectTranslationDialog g_ObjectTranslationDialog;
+
+std::string TranslateObjectText(const std::string& StoreName, const std::string& ObjName, bool IsCombo, int Prop,
+                                const std::string& Text, bool Save, const std::string& ItemName) {
+  std::string result = Text;
+  if (Text.empty() || StoreName.empty() || Prop < 1 || Prop > 3) return result;
+  const std::string key =
+      IsCombo && Prop == 3 ? ObjName + ".PickList" : !ItemName.empty() ? "Item." + ItemName : ObjName;
+  auto readStore = [&](const std::string& language, const std::string& def) {
+    const std::string saved = g_Language;
+    g_Language = language;
+    struct Restore {
+      const std::string& saved;
+      ~Restore() {
+        g_Language = saved;
+        TKalvPersistenceTrad::ReleaseReader();
+      }
+    } restore{saved};
+    TKalvPersistenceTrad::SetPersistencePath(StoreName);
+    TKalvPersistenceTrad::ReleaseReader();
+    return TKalvPersistenceTrad::GetReader()->ReadValue(key, Prop, def);
+  };
+  const std::string romanian = readStore("RO", Text);
+  const std::string current = IsCombo && Prop == 3 ? readStore(g_Language, romanian) : Text;
+  std::string edited = current;
+  if (!g_ObjectTranslationDialog || !g_ObjectTranslationDialog(key, Prop, romanian, edited)) return result;
+  result = edited;
+  if (Save) {
+    TKalvPersistenceTrad::SetPersistencePath(StoreName);
+    TKalvPersistenceTrad::ReleaseWriter();
+    IKalvWriter* writer = TKalvPersistenceTrad::GetWriter();
+    writer->WriteProperty(key, Prop, result);
+    writer->Flush();
+    TKalvPersistenceTrad::ReleaseWriter();
+  }
+  if (g_LocalLexicon && edited != current) g_LocalLexicon->Write(romanian, result);
+  return result;
+}

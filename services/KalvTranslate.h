@@ -107,3 +107,16 @@ bool UpdateTranslationsFromRO();
 void GenerateLexicon();
 // Loads Multilang/RO/Lexicon_<LANG>.FDS indexed on Key and hands it to Handler; nothing without a handler.
 void OpenLexiconTable(const std::function<void(pf::db::MemTable& Table)>& Handler);
+
+// The object translation dialog (the translation editors install it): shows the Romanian text and the current
+// translation; true with the edited translation on OK.
+using TObjectTranslationDialog =
+    std::function<bool(const std::string& Key, int Prop, const std::string& Romanian, std::string& Translation)>;
+extern TObjectTranslationDialog g_ObjectTranslationDialog;
+
+// Edits one text of one object of the store StoreName (its form's or module's name) and returns the text to
+// show. The key is ObjName + ".PickList" for the items of a combo box (Prop 3), "Item." + ItemName for a free
+// item, else ObjName. The Romanian text comes from the Romanian store; with Save the result is written to the
+// current language's store, and a changed translation also goes into the local lexicon.
+std::string TranslateObjectText(const std::string& StoreName, const std::string& ObjName, bool IsCombo, int Prop,
+                                const std::string& Text, bool Save, const std::string& ItemName = "");

@@ -196,3 +196,30 @@ TEST_F(Translation, GeneratedLexiconChecksPickListLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Translation, ObjectTextEditedSavedAndCollectedInTheLocalLexicon) {
+  writeStore(ro("FormD.FDS"), {{"BSalvare", 1, "Salvare"}});
+  TKalvLexicon local("", "LexiconLocal_EN", true, false);
+  g_LocalLexicon = &local;
+  std::string seenRomanian;
+  g_ObjectTranslationDialog = [&](const std::string& key, int prop, const std::string& ro, std::string& tr) {
+    EXPECT_EQ(key, "BSalvare");
+    EXPECT_EQ(prop, 1);
+    seenRomanian = ro;
+    tr = "Save";
+    return true;
+  };
+  EXPECT_EQ(TranslateObjectText("FormD", "BSalvare", false, 1, "Salvare (vechi)", true), "Save");
+  EXPECT_EQ(seenRomanian, "Salvare");
+  EXPECT_EQ(g_Language, "EN");
+  EXPECT_EQ(readStore(en("FormD.FDS")).at("BSalvare/1"), "Save");
+  EXPECT_EQ(local.Find("salvare", "x"), "Save");
+  g_ObjectTranslationDialog = [](const std::string&, int, const std::string&, std::string&) { return false; };
+  EXPECT_EQ(TranslateObjectText("FormD", "BSalvare", false, 1, "Save", true), "Save");
+  g_ObjectTranslationDialog = nullptr;
+  g_LocalLexicon = nullptr;
+}
+
+}  // namespace

@@ -10,6 +10,8 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvMultiLangDlgForms.h"
 #include "services/KalvPersistent.h"
+#include "services/KalvTranslate.h"
+#include "services/KalvTranslateControl.h"
 #include "services/Texte.h"
 #include "temp_folder.h"
 #include "test_output.h"
@@ -179,6 +181,30 @@ TEST_F(Windows, TextDialogCarriesMimeAndMasksPasswords) {
   test::answerNextModal(mrCancel);
   EXPECT_FALSE(InputTextDlg("Parola", "Parola:", value, false, false));
   EXPECT_EQ(value, pf::rtl::base64Encode("nou"));
+}
+
+TEST_F(Windows, RightClickTranslationOfAButtonCaptionAndHint) {
+  g_Language = "EN";
+  g_TranslationOn = true;
+  Form form(&Application::instance());
+  form.setName("FormE");
+  auto* button = new Button(&form);
+  button->setName("Btn1");
+  button->setParent(&form);
+  button->setCaption("Salvare");
+  button->setHint("Salveaza datele");
+  g_ObjectTranslationDialog = [](const std::string&, int, const std::string& ro, std::string& tr) {
+    tr = "EN:" + ro;
+    return true;
+  };
+  TranslateControl(button);
+  g_ObjectTranslationDialog = nullptr;
+  EXPECT_EQ(button->caption(), "EN:Salvare");
+  EXPECT_EQ(button->hint(), "EN:Salveaza datele");
+  TKalvPersistenceTrad::SetPersistencePath("FormE");
+  TKalvPersistenceTrad::ReleaseReader();
+  EXPECT_EQ(TKalvPersistenceTrad::GetReader()->ReadValue("Btn1", 2, "x"), "EN:Salveaza datele");
+  TKalvPersistenceTrad::Reset();
 }
 
 }  // namespace
