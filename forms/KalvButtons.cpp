@@ -518,6 +518,11 @@ bool IsFlatPictureKind(TKalvButtonKind k) {
 bool IsLoginFieldKind(TKalvButtonKind k) { return k == mkLoginUser || k == mkLoginPassword; }
 int GlyphFramesOfKind(TKalvButtonKind k) { return IsLoginFieldKind(k) ? 1 : 3; }
 
+int GraphicFrames(const Graphic* g, int wanted) {
+  if (!g || wanted <= 1 || g->height() <= 0) return 1;
+  return g->width() >= wanted * g->height() * 3 / 4 ? wanted : 1;
+}
+
 const Picture* LibraryPicture(const std::string& name) {
   if (!ImageSource) return nullptr;
   if (auto* lib = ImageSource->GetGrafSource())
@@ -875,7 +880,7 @@ void TKalvButton::DrawGlyphAndCaption(Canvas& canvas, const Rect& r, const std::
     G = KindGlyphGraphic(FKind, IsModernLook());
     if (G) {
       G = GlyphForBack(FKind, G, ThemeFaceColor(color()));
-      frames = GlyphFramesOfKind(FKind);
+      frames = GraphicFrames(G, GlyphFramesOfKind(FKind));
       GW = G->width() / frames;
       GH = G->height();
     }
@@ -1367,7 +1372,7 @@ void TKalvNiceButton::DrawButton(Canvas& canvas, bool down) {
     graf = GlyphForBack(FKind, graf, color());
   }
   if (graf) {
-    GlyphWidth = graf->width() / GlyphFramesOfKind(FKind);
+    GlyphWidth = graf->width() / GraphicFrames(graf, GlyphFramesOfKind(FKind));
     GlyphHeight = graf->height();
   } else {
     GlyphWidth = hasGlyph ? glyphBmp->width() / 3 : 0;
@@ -1375,7 +1380,7 @@ void TKalvNiceButton::DrawButton(Canvas& canvas, bool down) {
   }
   if (GlyphWidth > 0) {
     int frame = 0;
-    if (!graf || GlyphFramesOfKind(FKind) > 2) frame = !enabled() ? 1 : FDrawFace ? 2 : 0;
+    if (!graf || GraphicFrames(graf, GlyphFramesOfKind(FKind)) > 2) frame = !enabled() ? 1 : FDrawFace ? 2 : 0;
     Rect src = Rect::fromBounds(frame * GlyphWidth, 0, GlyphWidth, GlyphHeight);
     int top = (H - GlyphHeight) / 2, left = FCaptionV ? 34 - GlyphWidth : 0;
     Rect dst = Rect::fromBounds(left, top, GlyphWidth, GlyphHeight);
@@ -1557,7 +1562,7 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
                                       : badgeNames[FBulina];
       if (const Picture* p = LibraryPicture(name); p && !p->empty()) {
         badge = p->graphic();
-        badgeFrames = frames[FBulina];
+        badgeFrames = GraphicFrames(badge, frames[FBulina]);
         BW = badge->width() / badgeFrames, BH = badge->height();
       }
     }
@@ -1565,7 +1570,7 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
                         : (ImageSource && ImageSource->BtnImg() ? ImageSource->BtnImg()->BtnGetImage(k) : nullptr);
     graf = GlyphForBack(k, KindGlyphGraphic(k, IsModernLook()), color());
     if (graf) {
-      F = GlyphFramesOfKind(k);
+      F = GraphicFrames(graf, GlyphFramesOfKind(k));
       GW = graf->width() / F, GH = graf->height();
     } else if (bmp && bmp->width() > 0) {
       GW = bmp->width() / FNumGlyphs, GH = bmp->height();
@@ -1727,9 +1732,10 @@ void TKalvGlassButton::BuildStateFace(Canvas& t, int W, int H, int state, int ac
       g = ImageSource->BtnGraf()->BtnGetGraphic(Kind());
   }
   if (!g || g->empty()) return;
-  int FW = g->width() / 3;
+  int frames = GraphicFrames(g, 3);
+  int FW = g->width() / frames;
   if (FW <= 0) return;
-  int frame = disabled ? 1 : hot ? 2 : 0;
+  int frame = frames < 3 ? 0 : disabled ? 1 : hot ? 2 : 0;
   DrawGraphicPart(t, Rect::fromBounds(GX, GY, FW, g->height()), Rect::fromBounds(frame * FW, 0, FW, g->height()), *g);
 }
 
@@ -1752,7 +1758,7 @@ void TKalvGlassButton::DrawButton(Canvas& canvas, bool) {
     if ((!g || g->empty()) && Kind() != mkCustom && ImageSource && ImageSource->BtnGraf())
       g = ImageSource->BtnGraf()->BtnGetGraphic(Kind());
   }
-  int GW = g && !g->empty() ? g->width() / 3 : 0, GH = g && !g->empty() ? g->height() : 0;
+  int GW = g && !g->empty() ? g->width() / GraphicFrames(g, 3) : 0, GH = g && !g->empty() ? g->height() : 0;
   GlyphWidth = GW, GlyphHeight = GH;
   FaceColor = FUseColor ? fMaskColor : BackColor;
   canvas.font().assign(font());
@@ -1887,7 +1893,8 @@ void TKalvNiceSpeedButton::paint() {
   if ((!G || G->empty()) && FKind != mkCustom && ImageSource && ImageSource->BtnGraf())
     G = ImageSource->BtnGraf()->BtnGetGraphic(FKind);
   if (G && G->empty()) G = nullptr;
-  int GW = G ? G->width() / 3 : 0, GH = G ? G->height() : 0;
+  int gFrames = GraphicFrames(G, 3);
+  int GW = G ? G->width() / gFrames : 0, GH = G ? G->height() : 0;
   c.brush().setColor(color());
   c.fillRect(Rect(0, 0, W, H));
   c.font().assign(font());
@@ -1946,7 +1953,7 @@ void TKalvNiceSpeedButton::paint() {
     PaintStyledButtonFace(tc, Rect(0, 0, W, H), faceCol, BackColor, bit == 4, -3, bit == 2, bit == 8, false, true);
     if (G && GW >= 1) {
       int d = bit == 4 ? 1 : 0;
-      int frame = bit == 8 ? 1 : (bit == 2 || FDown) ? 2 : 0;
+      int frame = gFrames < 3 ? 0 : bit == 8 ? 1 : (bit == 2 || FDown) ? 2 : 0;
       DrawGraphicPart(tc, Rect::fromBounds(GX + d, GY + d, GW, GH), Rect::fromBounds(frame * GW, 0, GW, GH), *G);
     }
     FGlifa->canvas().copyRect(Rect::fromBounds(slice * W, 0, W, H), tc, Rect(0, 0, W, H));

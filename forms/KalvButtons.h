@@ -109,6 +109,8 @@ void DrawButtonCaption(pf::ui::Control* control, pf::ui::Canvas& canvas, const s
 bool IsFlatPictureKind(TKalvButtonKind k);
 bool IsLoginFieldKind(TKalvButtonKind k);
 int GlyphFramesOfKind(TKalvButtonKind k);
+// Frames side by side in a picture: the wanted count for a strip, 1 for a single square picture.
+int GraphicFrames(const pf::ui::Graphic* g, int wanted);
 // A picture of the picture library by name (library form first, then the store), or null.
 const pf::ui::Picture* LibraryPicture(const std::string& name);
 const pf::ui::Graphic* KindGlyphGraphic(TKalvButtonKind k, bool modern);
