@@ -195,8 +195,13 @@ void installPopupMenuHandler() {
 
 PopupMenu::PopupMenu(rtl::Component* owner) : Menu(owner) { installPopupMenuHandler(); }
 
-PopupMenu::~PopupMenu() {
+PopupMenu::~PopupMenu() = default;
+
+void PopupMenu::setPopupComponent(rtl::Component* c) {
+  if (c == popupComponent_) return;
   if (popupComponent_) popupComponent_->removeFreeNotification(this);
+  popupComponent_ = c;
+  if (c) c->freeNotification(this);
 }
 
 void PopupMenu::setTracker(Tracker t) { g_tracker = std::move(t); }

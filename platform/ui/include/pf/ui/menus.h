@@ -121,7 +121,7 @@ public:
   void setAlignment(PopupAlignment a) { alignment_ = a; }
   // The control the menu popped up for (set by a right click), or null.
   rtl::Component* popupComponent() const { return popupComponent_; }
-  void setPopupComponent(rtl::Component* c) { popupComponent_ = c; }
+  void setPopupComponent(rtl::Component* c);
   // onPopup runs first (it may change the items), then the menu is built and shown at a screen point;
   // the item chosen is clicked after the menu closed.
   virtual void popup(int x, int y);
