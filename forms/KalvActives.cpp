@@ -286,12 +286,14 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
         Rect r(x, yy, std::max(width(), x + 1), std::max(height(), yy + 1));
         c.drawText(text, r, flags | DT_NOPREFIX);
       };
+      bool hidden = w->IsBlinking && FBlinkHidden;
       if (w->IsShadow) {
         TColor keep = c.font().color();
-        c.font().setColor(FShadowColor);
+        c.font().setColor(hidden ? FBlinkingColor : FShadowColor);
         draw(w->Word, w->XBase + w->PozX + FShadowSize, w->PozY + FShadowSize);
         c.font().setColor(keep);
       }
+      if (hidden) c.font().setColor(FBlinkingColor);
       draw(w->Word, w->XBase + w->PozX, w->PozY);
       if (showAccelChar() && ri == FShortcutLine && wi == FShortcutColumn && !w->Word.empty()) {
         c.font().setColor(FAccelColor);
@@ -323,14 +325,12 @@ void TKalvActiveLabel::paint() {
 void TKalvActiveLabel::BlinkTick() {
   if (!TextIsDraw || FBlockTimer) return;
   FBlockTimer = true;
-  // The words are redrawn at the next paint in the phase's colour.
-  for (TKalv_Word* w : FBlinkingList) {
-    pf::ui::Font f;
-    f.assign(w->Font());
-    (void)f;
+  // The blinking words are redrawn at the next paint in the phase's colour: hidden in BlinkingColor, else their own.
+  if (!FBlinkingList.empty()) {
+    FBlinkHidden = FBlinkingState;
+    invalidate();
   }
   FBlinkingState = !FBlinkingState;
-  invalidate();
   FBlockTimer = false;
 }
 

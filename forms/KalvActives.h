@@ -97,6 +97,8 @@ public:
   // One blink tick (what the timer does).
   void BlinkTick();
   const std::vector<TKalv_Word*>& BlinkingWords() const { return FBlinkingList; }
+  // Whether the blinking words are in their hidden phase (drawn in BlinkingColor).
+  bool BlinkHidden() const { return FBlinkHidden; }
   void click() override;
 
   bool VisibleInForm = true, HiddenByUser = false, CustomAdded = false;
@@ -124,6 +126,7 @@ private:
   std::vector<TKalv_Word*> FBlinkingList;
   TColor FAccelColor = pf::rtl::clRed;
   bool FBlinkingState = true;
+  bool FBlinkHidden = false;
   bool FBlockTimer = false;
   bool FIsBold = false;
   int FCalculatedHeight = 0;

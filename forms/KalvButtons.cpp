@@ -7,6 +7,7 @@
 
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
+#include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
@@ -681,6 +682,11 @@ void RegisterButtonUnit() {
   if (done) return;
   done = true;
   ButtonFaceResetHook = &ResetButtonFaces;
+  // The dialog captions of the current language reach the table; buttons made later take them.
+  g_ButtonCaptionHook = [](TKalvButtonKind kind, const std::string& caption) {
+    if (HasKindRow(kind)) BtnKindInfo[kind].Caption = caption;
+  };
+  LoadKindCaptionsFromTexts();
   try {
     PF_CLASS(TKalvButton, pf::ui::Button);
     PF_CLASS(TKalvToolbar, pf::ui::Panel);

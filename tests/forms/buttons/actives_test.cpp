@@ -335,3 +335,39 @@ TEST_F(Controls, TreeRecordsTypedKeysOnExit) {
   tree->setEnabled(false);
   EXPECT_EQ(tree->font().color(), TColor(pf::rtl::clGray));
 }
+
+TEST_F(Controls, BlinkingWordsTakeTheBackdropColourInTheirHiddenPhase) {
+  auto* panel = new pf::ui::Panel(form.get());
+  panel->setParent(form.get());
+  panel->setBounds(0, 0, 300, 100);
+  panel->setColor(0x00C0FF);
+  auto* l = new TKalvActiveLabel(panel);  // owned by the panel: blinks in the panel's colour
+  l->setParent(panel);
+  l->setTransparent(true);
+  l->setBounds(10, 10, 200, 30);
+  l->SetIsFormated(true);
+  l->setCaption("$1~BLINK~");
+  t::renderToBitmap(*form);
+  EXPECT_EQ(l->BlinkingColor(), 0x00C0FF);
+  ASSERT_EQ(l->BlinkingWords().size(), 1u);
+  l->BlinkTick();
+  EXPECT_TRUE(l->BlinkHidden());
+  auto hidden = t::renderToBitmap(*panel);
+  l->BlinkTick();
+  EXPECT_FALSE(l->BlinkHidden());
+  auto shown = t::renderToBitmap(*panel);
+  int dark = 0, off = 0;
+  for (int y = l->top(); y < l->top() + l->height(); ++y)
+    for (int x = l->left(); x < l->left() + l->width(); ++x) {
+      if (t::pixel(*hidden, x, y) != 0x00C0FF) ++off;
+      if (GetRValue(t::pixel(*shown, x, y)) < 100) ++dark;
+    }
+  EXPECT_EQ(off, 0);
+  EXPECT_GT(dark, 10);
+  auto* opaque = Make<TKalvActiveLabel>();
+  opaque->setColor(0x123456);
+  opaque->SetIsFormated(true);
+  opaque->setCaption("~x~");
+  t::renderToBitmap(*form);
+  EXPECT_EQ(opaque->BlinkingColor(), 0x123456);
+}

@@ -8,6 +8,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/testing.h"
+#include "services/KalvMultiLangDlg.h"
 
 using namespace kvz;
 namespace t = pf::ui::test;
@@ -349,4 +350,15 @@ TEST_F(FormFixture, SpeedButtonCachesSlices) {
   s->SetFaceColor(0x00A000);
   t::renderToBitmap(*form);
   EXPECT_EQ(s->SlicesRendered, n + 1);
+}
+
+TEST(KindsTable, DialogCaptionsOfTheCurrentLanguageReachTheTable) {
+  ASSERT_NE(g_ButtonCaptionHook, nullptr);
+  std::string keep = BtnKindInfo[mkYes].Caption;
+  g_ButtonCaptionHook(mkYes, "&Yes");
+  EXPECT_EQ(BtnKindInfo[mkYes].Caption, "&Yes");
+  TKalvButton b(nullptr, mkYes);
+  EXPECT_EQ(b.caption(), "&Yes");
+  g_ButtonCaptionHook(TKalvButtonKind(300), "x");  // no row: ignored
+  BtnKindInfo[mkYes].Caption = keep;
 }
