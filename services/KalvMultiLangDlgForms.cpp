@@ -234,7 +234,7 @@ std::unique_ptr<UiMessageHost> installedHost;
 
 }  // namespace
 
-void InstallKalvMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component*)> Factory) {
+void InstallPlainMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component*)> Factory) {
   installedHost = std::make_unique<UiMessageHost>(std::move(Factory));
   SetKalvMessageHost(installedHost.get());
 }

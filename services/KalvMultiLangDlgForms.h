@@ -67,9 +67,9 @@ private:
   pf::rtl::Rect target_;
 };
 
-// Installs the host through which the message routine creates its forms (the plain form above unless a
+// Installs a host through which the message routine creates its forms (the plain form above unless a
 // factory is given). KillWizardHook receives the form that was active when an error message began.
-void InstallKalvMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component* Owner)> Factory = {});
+void InstallPlainMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component* Owner)> Factory = {});
 extern std::function<void(pf::ui::Form* ActiveForm)> g_KillWizardHook;
 
 // A dialog around a caller's content panel with OK and Cancel (OK the default); the caller shows it modally and

@@ -32,7 +32,7 @@ protected:
     g_InteractiveUI = true;
     g_MsgAutoClose = false;
     g_SettingsFolder = dir.path();
-    InstallKalvMessageHost();
+    InstallPlainMessageHost();
     InstallMsgHolderWindow();
   }
   void TearDown() override {
