@@ -1,4 +1,4 @@
-// The picture library by its manifest: every kind resolves, the Part's fallbacks hold, the overlay merges, faces can
+// The picture library by its manifest: every kind resolves, the documented fallbacks hold, the overlay merges, faces can
 // be swapped and restored. Leaves a sheet of all pictures in the test output folder.
 #include <gtest/gtest.h>
 
