@@ -339,6 +339,11 @@ void TKalvActiveLabel::Rebuild() {
   invalidate();
 }
 
+void TKalvActiveLabel::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(this, b)) return;
+  Label::mouseDown(b, s, x, y);
+}
+
 void TKalvActiveLabel::click() {
   Label::click();
   if (focusControl() && focusControl()->canFocus()) focusControl()->setFocus();
@@ -721,6 +726,11 @@ void TKalvActiveCombo::click() {
   if (!g_DesignMode) ComboBox::click();
 }
 
+void TKalvActiveCombo::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(this, b)) return;
+  ComboBox::mouseDown(b, s, x, y);
+}
+
 void TKalvActiveCombo::dropDown() {
   if (!SkipDrop) ComboBox::dropDown();
 }
@@ -842,6 +852,11 @@ void TKalvCustomCheckBox::click() {
   Control::click();
 }
 
+void TKalvCustomCheckBox::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(this, b)) return;
+  ButtonControl::mouseDown(b, s, x, y);
+}
+
 void TKalvCustomCheckBox::loaded() {
   ButtonControl::loaded();
   if (height() < 16) setHeight(16);
@@ -915,6 +930,11 @@ void TKalvRadioButton::click() {
   Control::click();
 }
 
+void TKalvRadioButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(this, b)) return;
+  ButtonControl::mouseDown(b, s, x, y);
+}
+
 void TKalvRadioButton::wndProc(Message& m) {
   if (m.msg == CM_DIALOGCHAR && enabled() && isAccel(char32_t(m.wParam), caption()) && canFocus()) {
     setFocus();
@@ -957,6 +977,16 @@ TKalvGroupButton::~TKalvGroupButton() {
 }
 
 bool TKalvGroupButton::UserClickAllowed() { return FGroup->CanModify(); }
+
+void TKalvGroupButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (g_LocalLexiconOn && b == mbRight) return;  // the release opens the group's translation
+  TKalvRadioButton::mouseDown(b, s, x, y);
+}
+
+void TKalvGroupButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(FGroup, b)) return;
+  TKalvRadioButton::mouseUp(b, s, x, y);
+}
 
 void TKalvGroupButton::keyDown(int& key, ShiftState shift) {
   TKalvRadioButton::keyDown(key, shift);
@@ -1073,6 +1103,11 @@ void TKalvCustomRadioGroup::EndReading() {
   FReading = false;
   SetItemIndex(FItemIndex);
   UpdateButtons();
+}
+
+void TKalvCustomRadioGroup::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(this, b)) return;
+  CustomControl::mouseDown(b, s, x, y);
 }
 
 void TKalvCustomRadioGroup::loaded() {

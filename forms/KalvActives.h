@@ -108,6 +108,7 @@ public:
 protected:
   void paint() override;
   void wndProc(pf::ui::Message& m) override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
   void mouseMove(pf::ui::ShiftState, int, int) override {}
   void mouseUp(pf::ui::MouseButton, pf::ui::ShiftState, int, int) override {}
 
@@ -254,6 +255,7 @@ public:
   void keyDown(int& key, pf::ui::ShiftState shift) override;
   void click() override;
   void loaded() override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
 
   bool SkipDrop = false;
   TColor FDisableColor = -1;
@@ -303,6 +305,7 @@ public:
   // A user's click (mouse, Space): toggle with OnChanging, then AfterChange, then OnClick.
   void click() override;
   void loaded() override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
 
   TKalvCheckStateChangeEvent OnChanging;
   pf::rtl::NotifyEvent AfterChange;
@@ -342,6 +345,7 @@ public:
   pf::ui::Alignment Alignment() const { return FAlignment; }
   void SetAlignment(pf::ui::Alignment a);
   void click() override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
   TColor FDisableColor = -1;
 
 protected:
@@ -364,6 +368,8 @@ public:
   std::string className() const override { return "TKalvGroupButton"; }
   void keyDown(int& key, pf::ui::ShiftState shift) override;
   void keyPress(char32_t& ch) override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
 
 protected:
   bool UserClickAllowed() override;
@@ -397,6 +403,7 @@ public:
   void BeginReading() { FReading = true; }
   void EndReading();
   void loaded() override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
 
   TModifyEvent OnModify;
   pf::rtl::NotifyEvent AfterChange;

@@ -621,6 +621,17 @@ void PaintParentBackground(Control* button, Canvas& canvas, TColor color) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
+// Translation mode
+
+std::function<void(pf::rtl::Component*)> g_TranslateControl;
+
+bool TranslationPress(pf::rtl::Component* c, MouseButton b) {
+  if (!g_LocalLexiconOn || b != mbRight || !g_TranslateControl) return false;
+  g_TranslateControl(c);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
 // Recorder lines
 
 std::string RecorderQuote(const std::string& s) {
@@ -809,6 +820,11 @@ void TKalvButton::wndProc(Message& m) {
     default:
       Button::wndProc(m);
   }
+}
+
+void TKalvButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(this, b)) return;
+  Button::mouseDown(b, s, x, y);
 }
 
 void TKalvButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
@@ -1294,6 +1310,7 @@ void TKalvNiceButton::wndProc(Message& m) {
 }
 
 void TKalvNiceButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (TranslationPress(this, b)) return;
   Button::mouseDown(b, s, x, y);
   FMouseDown = true;
   invalidate();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -119,6 +120,14 @@ void DrawGraphicPart(pf::ui::Canvas& canvas, const Rect& dest, const Rect& sourc
 void PaintParentBackground(pf::ui::Control* button, pf::ui::Canvas& canvas, TColor color);
 
 // ---------------------------------------------------------------------------------------------------------------------
+// Translation mode
+
+// Opens the translation of a right-pressed control (installed by the form family).
+extern std::function<void(pf::rtl::Component*)> g_TranslateControl;
+// In translation mode a right press opens the control's translation instead of the normal press: true when it did.
+bool TranslationPress(pf::rtl::Component* c, pf::ui::MouseButton b);
+
+// ---------------------------------------------------------------------------------------------------------------------
 // Recorder lines
 
 // A field between single quotes of a script line: every quote doubled.
@@ -199,6 +208,7 @@ public:
 protected:
   void wndProc(pf::ui::Message& m) override;
   void drawItem(pf::ui::Canvas& canvas, const Rect& r, const pf::ui::ButtonDrawState& state) override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
   void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
   void SetDrawFace(bool v);
   void DrawGlyphAndCaption(pf::ui::Canvas& canvas, const Rect& r, const std::string& caption, int glyphState);

@@ -11,6 +11,9 @@ namespace kvz {
 void LinkButtonsIntoForms() {
   RegisterButtonUnit();
   RegisterActivesUnit();
+  g_TranslateControl = [](pf::rtl::Component* c) {
+    if (TranslateControlHook()) TranslateControlHook()(c);
+  };
   // Buttons made by code take the kind through its setter, so kinds without a table row are accepted too.
   SetKalvButtonFactory([](pf::rtl::Component* owner, TKalvButtonKind kind) -> pf::ui::Button* {
     auto* b = new TKalvTouchButton(owner);

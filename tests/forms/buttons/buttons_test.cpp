@@ -362,3 +362,27 @@ TEST(KindsTable, DialogCaptionsOfTheCurrentLanguageReachTheTable) {
   g_ButtonCaptionHook(TKalvButtonKind(300), "x");  // no row: ignored
   BtnKindInfo[mkYes].Caption = keep;
 }
+
+TEST_F(FormFixture, RightPressInTranslationModeOpensTheTranslation) {
+  std::vector<pf::rtl::Component*> opened;
+  g_TranslateControl = [&](pf::rtl::Component* c) { opened.push_back(c); };
+  auto* b = new TKalvGlassButton(form.get(), mkOK);
+  b->setParent(form.get());
+  b->setBounds(10, 10, 100, 30);
+  auto* cb = new TKalvActiveCheckBox(form.get());
+  cb->setParent(form.get());
+  cb->setBounds(10, 60, 100, 18);
+  int clicks = 0;
+  b->onClick = [&](pf::rtl::Component*) { ++clicks; };
+  t::press(*b, t::centre(*b), pf::ui::mbRight);
+  EXPECT_TRUE(opened.empty());  // translation mode off: a plain right press
+  g_LocalLexiconOn = true;
+  t::press(*b, t::centre(*b), pf::ui::mbRight);
+  t::press(*cb, t::centre(*cb), pf::ui::mbRight);
+  g_LocalLexiconOn = false;
+  g_TranslateControl = nullptr;
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], b);
+  EXPECT_EQ(opened[1], cb);
+  EXPECT_EQ(clicks, 0);
+}
