@@ -386,3 +386,40 @@ TEST_F(FormFixture, RightPressInTranslationModeOpensTheTranslation) {
   EXPECT_EQ(opened[1], cb);
   EXPECT_EQ(clicks, 0);
 }
+
+TEST_F(FormFixture, HoverMovesFocusBetweenTouchButtons) {
+  auto* a = new TKalvTouchButton(form.get(), mkOK);
+  auto* b = new TKalvTouchButton(form.get(), mkCancel);
+  a->setParent(form.get());
+  b->setParent(form.get());
+  a->setBounds(10, 10, 100, 40);
+  b->setBounds(10, 60, 100, 40);
+  a->setFocus();
+  EXPECT_TRUE(a->Lighted());
+  t::moveMouse(*b, t::centre(*b));
+  EXPECT_TRUE(b->focused());
+  EXPECT_TRUE(b->Lighted());
+  EXPECT_FALSE(a->Lighted());
+}
+
+TEST_F(FormFixture, FaceCacheIsSharedByTheButtonsOfAKind) {
+  auto* a = new TKalvNiceButton(form.get(), mkHelp);
+  auto* b = new TKalvNiceButton(form.get(), mkHelp);
+  a->setParent(form.get());
+  b->setParent(form.get());
+  b->setBounds(0, 50, 120, 30);
+  pf::ui::Bitmap face(30, 20);
+  face.canvas().brush().setColor(0x00FF00);
+  face.canvas().fillRect(Rect(0, 0, 30, 20));
+  auto g = std::make_unique<pf::ui::Bitmap>();
+  g->assign(face);
+  a->Glyph_BtnFace().setGraphic(std::move(g));
+  a->EnableCache(8);
+  EXPECT_TRUE(FaceSlicesBuilt(mkHelp));
+  auto shot = t::renderToBitmap(*b);
+  EXPECT_EQ(t::pixel(*shot, 60, 15), 0x00FF00);  // the other button of the kind shows the cut face alone
+  // A size below twice the corner draws only the four corners over the back colour.
+  pf::ui::Bitmap tiny(10, 10);
+  DrawFaceSlices(tiny.canvas(), 10, 10, mkHelp, 0x0000FF);
+  EXPECT_EQ(tiny.canvas().pixel(1, 1), 0x00FF00);
+}
