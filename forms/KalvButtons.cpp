@@ -7,7 +7,9 @@
 
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvPerf.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
@@ -1233,6 +1235,7 @@ void TKalvNiceButton::click() {
     }
   } guard{this};
   AddWiz();
+  if (!VoodooButton) TraceCronoStart(caption());
   if (FKind == mkAdd || FKind == mkPlusAdd || FKind == mkMinusDel) ParentForm = nullptr;
   if (ParentForm) {
     guard.form = ParentForm;
@@ -1336,7 +1339,9 @@ void TKalvNiceButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
 }
 
 void TKalvNiceButton::drawItem(Canvas& canvas, const Rect&, const ButtonDrawState& st) {
+  std::int64_t stamp = PerfStamp();
   DrawButton(canvas, IsDown(st));
+  PerfStopClass("btn.draw.", this, stamp);
 }
 
 void TKalvNiceButton::DrawButton(Canvas& canvas, bool down) {
