@@ -1,0 +1,117 @@
+#include "installer/FileUtils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/KalvDBSQLTable.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/db/field.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/encoding.h"
+#include "pf/rtl/stringlist.h"
+
+namespace fs = std::filesystem;
+
+const std::array<std::string, 15> g_ObjectTypes = {
+    "Tables", "Temporary_Tables", "Constraints", "Indexes", "Sequences", "Types", "Type_Bodies", "Packages",
+    "Procedures", "Functions", "Package_Bodies", "Views", "Materialized_Views", "Triggers", "Date"};
+std::string g_LastFileName;
+
+TKalvSQLConnection* g_InstallConnection = nullptr;
+
+bool IsLinuxServer() {
+  TKalvDBSQLTable Q;
+  Q.setConnection(g_InstallConnection);
+  Q.setSql("SELECT CASE WHEN Upper(dbms_utility.port_string) LIKE '%LINUX%' THEN 1 ELSE 0 END FROM dual");
+  Q.open();
+  return !Q.eof() && Q.fieldCount() > 0 && Q.fields(0)->asInteger() == 1;
+}
+
+namespace {
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (std::size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+}
+void InsertAt(std::string& s, std::size_t pos1, const std::string& what) {
+  s.insert(std::min(pos1 - 1, s.size()), what);
+}
+}  // namespace
+
+void QualifyDdl(std::string& Text, const std::string& Schema, int TypeNo) {
+  if (Text.empty()) return;
+  const std::string p = Schema + ".";
+  switch (TypeNo) {
+    case 1: InsertAt(Text, 14, p); break;
+    case 2: InsertAt(Text, 31, p); break;
+    case 3:
+      ReplaceAll(Text, " REFERENCES ", " REFERENCES " + p);
+      ReplaceAll(Text, "ALTER TABLE ", "ALTER TABLE " + p);
+      break;
+    case 4:
+      ReplaceAll(Text, " INDEX ", " INDEX " + p);
+      ReplaceAll(Text, " ON ", " ON " + p);
+      break;
+    case 5: ReplaceAll(Text, "CREATE SEQUENCE ", "CREATE SEQUENCE " + p); break;
+    case 6: case 12: InsertAt(Text, 24, p); break;
+    case 7: case 9: InsertAt(Text, 29, p); break;
+    case 8: case 14: InsertAt(Text, 27, p); break;
+    case 10: InsertAt(Text, 28, p); break;
+    case 11: InsertAt(Text, 32, p); break;
+    case 13: InsertAt(Text, 26, p); break;
+    default: break;
+  }
+}
+
+bool IsPlainName(const std::string& Line) {
+  return !Line.empty() && Line != "." && Line != ".." && Line.find_first_of("/\\:") == std::string::npos &&
+         Line.find("..") == std::string::npos;
+}
+
+bool FileExistsAt(const std::string& Path) {
+  std::error_code ec;
+  return fs::is_regular_file(Path, ec);
+}
+
+std::string ReadTextFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) throw pf::rtl::Exception("Cannot open file \"" + Path + "\"");
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  return pf::rtl::decodeText(bytes);
+}
+
+TFileUtils::TFileUtils() {
+  strDefaultPath = pf::os::programDir();
+  std::error_code ec;
+  fs::create_directories(strDefaultPath, ec);
+}
+
+void TFileUtils::DelFiles(const std::string& Folder) {
+  if (!Folder.empty()) strDefaultPath = Folder;
+  std::error_code ec;
+  for (const std::string& type : g_ObjectTypes) {
+    const std::string list = strDefaultPath + type + ".txt";
+    if (FileExistsAt(list)) {
+      pf::rtl::StringList lines;
+      lines.setText(ReadTextFile(list));
+      for (int i = 0; i < lines.count(); ++i) {
+        // Archive-supplied names are never allowed to reach outside the type's folder.
+        if (!IsPlainName(lines[i])) continue;
+        const std::string script = strDefaultPath + type + "/" + lines[i] + ".sql";
+        if (FileExistsAt(script)) fs::remove(script, ec);
+      }
+      fs::remove(list, ec);
+    }
+    const std::string dir = strDefaultPath + type;
+    if (fs::is_directory(dir, ec) && fs::is_empty(dir, ec)) fs::remove(dir, ec);
+  }
+  const std::string header = strDefaultPath + "___Info___.dat";
+  if (FileExistsAt(header)) fs::remove(header, ec);
+  if (fs::is_directory(strDefaultPath, ec) && fs::is_empty(strDefaultPath, ec)) fs::remove(strDefaultPath, ec);
+}
+
+void TFileUtils::StergeDirector(const std::string& Folder) {
+  if (!fs::exists(Folder)) return;
+  fs::remove_all(Folder);
+}

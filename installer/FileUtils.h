@@ -1,0 +1,42 @@
+#pragma once
+// Small routines shared by the structure loader and the install flow: the object types with their file names,
+// the Linux-server test, putting a schema name into a DDL text, and TFileUtils, which cleans the extraction folder.
+
+#include <array>
+#include <string>
+
+class TKalvSQLConnection;
+
+// The object types in their fixed order; type numbers count from 1.
+extern const std::array<std::string, 15> g_ObjectTypes;
+// The bare name of the archive chosen last.
+extern std::string g_LastFileName;
+
+// The connection every statement of the login, the install flow and the structure loader runs on.
+extern TKalvSQLConnection* g_InstallConnection;
+
+// True when the Oracle server of the installer's connection runs on Linux.
+bool IsLinuxServer();
+// Inserts Schema + "." into Text by the position or the words of the type (see the type table).
+void QualifyDdl(std::string& Text, const std::string& Schema, int TypeNo);
+// A line of an archive-supplied list that names a file: no separators, no "..", nothing empty.
+bool IsPlainName(const std::string& Line);
+// A text file read whole: a byte-order mark decides the encoding, else UTF-8 when valid, else Windows-1250.
+std::string ReadTextFile(const std::string& Path);
+bool FileExistsAt(const std::string& Path);
+
+class TFileUtils {
+public:
+  TFileUtils();
+  std::string GetErrLogPathFile() const { return strDefaultPath + "ErrorSql.txt"; }
+  std::string GetDefaultPath(const std::string& Path) const { return Path.empty() ? strDefaultPath : Path; }
+  std::string GetFileName() const { return g_LastFileName; }
+  void SetDefaultPath(const std::string& Path) { strDefaultPath = Path; }
+  // Removes the header and the per-type lists and scripts from Folder (the folder too when it is then empty).
+  void DelFiles(const std::string& Folder);
+  // Removes the folder with everything in it; nothing when it does not exist.
+  static void StergeDirector(const std::string& Folder);
+  bool CheckArchive(const std::string& Name) const { return FileExistsAt(strDefaultPath + Name); }
+
+  std::string strDefaultPath;
+};

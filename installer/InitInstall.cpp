@@ -1,0 +1,84 @@
+#include "installer/InitInstall.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "installer/FileUtils.h"
+#include "installer/LoginInstallFrm.h"
+#include "installer/MainInstallFrm.h"
+#include "pf/os/folders.h"
+#include "pf/os/process.h"
+#include "pf/rtl/format.h"
+#include "pf/ui/application.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvUtils.h"
+#include "services/OptiuniVizualizare.h"
+#include "services/Texte.h"
+
+bool ReadDBParams(const std::string& Path) {
+  TKalvIniFile ini(Path);
+  g_PostgreSQL = ini.readString("DB", "POSTGRES", "0") == "1";
+  g_AppUserPassword = ini.readString("DB", "AppUserPassword", AppUserDefaultPassword());
+  if (g_PostgreSQL) {
+    g_DBName = ini.readString("POSTGRESQL", "DBName", "postgres");
+    g_ServerAlias = ini.readString("POSTGRESQL", "ServerName", "?");
+    g_ServerHost = ini.readString("POSTGRESQL", g_ServerAlias, "?");
+    g_ServerPort.clear();
+    if (g_ServerHost == "?") return false;
+    if (auto p = g_ServerHost.find(':'); p != std::string::npos) {
+      g_ServerPort = g_ServerHost.substr(p + 1);
+      g_ServerHost = g_ServerHost.substr(0, p);
+    }
+    if (g_ServerPort.empty()) g_ServerPort = "5432";
+  } else {
+    g_DBName = ini.readString("ORACLE", "OraDBName", "KalvDB2");
+    g_ServerAlias.clear();
+    g_ServerHost.clear();
+    g_ServerPort.clear();
+  }
+  return true;
+}
+
+int RunInstaller(int argc, char** argv) {
+  g_InteractiveUI = true;
+  auto& app = pf::ui::Application::initialize(argc, argv);
+  CreateTextModules();
+  app.setTitle("KVInstaller");
+  if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
+    ShowKalvMessage(Ml6->mlNuAiSetatInSectiuneaPostgresqlValoarePentruServer_addr.Text(), Ml->mlEroare.Text(),
+                    mtError, MsgBtn(mbCancel), mbCancel);
+    pf::os::exitNow(0);
+  }
+  auto& fs = pf::rtl::formatSettings();
+  fs.dateSeparator = '.';
+  fs.shortDateFormat = "dd/mm/yyyy";
+  fs.thousandSeparator = '.';
+  fs.decimalSeparator = ',';
+  app.setHintPause(250);
+  app.setShowHint(false);
+  app.setHintColor(0x85DDFA);
+  app.setShowHint(true);
+  auto opt = std::make_unique<TOptObj>();
+  g_ModuleKind = mDate;
+  FrmMainInstall = new TFrmMainInstall(&app);
+  app.setMainForm(FrmMainInstall);
+  FrmLoginInstall = new TFrmLoginInstall(&app);
+  std::error_code ec;
+  std::filesystem::create_directories(pf::os::dataDir() + "Mesaje", ec);
+  int result = 0;
+  try {
+    if (FrmLoginInstall->showModal() == pf::ui::mrOk) {
+      app.run();
+      opt.reset();
+    }
+  } catch (...) {
+    delete FrmLoginInstall;
+    FrmLoginInstall = nullptr;
+    throw;
+  }
+  delete FrmLoginInstall;
+  FrmLoginInstall = nullptr;
+  RestartProgram();
+  return result;
+}

@@ -1,0 +1,404 @@
+#include "installer/MainInstallFrm.h"
+
+#include <memory>
+
+#include "data/KalvDBSQLTable.h"
+#include "dialogs/KalvProgres.h"
+#include "installer/FileUtils.h"
+#include "installer/PasswConfirmFrm.h"
+#include "installer/ZederiLoad.h"
+#include "pf/db/field.h"
+#include "pf/ui/application.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvUtils.h"
+#include "services/Texte.h"
+
+using pf::rtl::Component;
+using pf::rtl::NotifyEvent;
+
+TFrmMainInstall* FrmMainInstall = nullptr;
+std::string g_AppUserPassword = "KVZAPPUSER";
+
+namespace {
+
+void Trace(const std::string& Text) { AddTraceLine(" ", Text); }
+void ProcessMessages() {
+  if (pf::ui::Application::exists()) pf::ui::Application::instance().processMessages();
+}
+void Message(const std::string& Text, TMsgDlgType Kind) { ShowKalvMessage(Text, "", Kind, mbOKOnly, mbOK); }
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+// True when the query returns a row.
+bool HasRow(TKalvDBSQLTable& Q, const std::string& Sql, bool Traced) {
+  Q.close();
+  Q.setSql(Sql);
+  if (Traced) Trace(Sql);
+  Q.open();
+  return !Q.eof();
+}
+
+pf::ui::Label* NewLabel(Component* Owner, pf::ui::WinControl* Parent, const char* Name, const std::string& Caption,
+                        int L, int T) {
+  auto* l = new pf::ui::Label(Owner);
+  l->setName(Name);
+  l->setParent(Parent);
+  l->setCaption(Caption);
+  l->setLeft(L);
+  l->setTop(T);
+  return l;
+}
+
+kvz::TKalvActiveCheckBox* NewCheck(Component* Owner, pf::ui::WinControl* Parent, const char* Name,
+                                   const std::string& Caption, bool Checked, int T) {
+  auto* c = new kvz::TKalvActiveCheckBox(Owner);
+  c->setName(Name);
+  c->setParent(Parent);
+  c->setBounds(12, T, 300, 19);
+  c->setCaption(Caption);
+  c->SetChecked(Checked);
+  return c;
+}
+
+}  // namespace
+
+std::string AdminSchemaName() { return g_PostgreSQL ? "zadazivuz" : "ZADAZIVUZ"; }
+std::string ProductRoleName() { return g_PostgreSQL ? "kalvrole_sys" : "KALVROLE_SYS"; }
+
+void ExecAndTrace(const std::string& Text) {
+  Trace(Text);
+  g_InstallConnection->ExecuteDirect(Text, true);
+}
+
+TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner) {
+  setName("FrmMainInstall");
+  setCaption("Kalvorbin SERVICE");
+  setKeyPreview(true);
+  setClientSize(900, 560);
+  setColor(0x404040);
+
+  Image2 = new pf::ui::Image(this);
+  Image2->setName("Image2");
+  Image2->setParent(this);
+  Image2->setAlign(pf::ui::alClient);
+
+  KalvFmtLabel2 = new kvz::TKalvFmtLabel(this);
+  KalvFmtLabel2->setName("KalvFmtLabel2");
+  KalvFmtLabel2->setParent(this);
+  KalvFmtLabel2->setBounds(20, 40, 400, 30);
+  KalvFmtLabel2->setCaption("                       INSTALLER");
+
+  oBtnInstall = new kvz::TKalvGlassButton(this);
+  oBtnInstall->setName("oBtnInstall");
+  oBtnInstall->setParent(this);
+  oBtnInstall->setBounds(40, 100, 120, 40);
+  oBtnInstall->setCaption("Start");
+  oBtnInstall->SetKind(mkRetry_Orange);
+  oBtnInstall->onClick = NotifyEvent::bind(this, &TFrmMainInstall::oBtnInstallClick);
+
+  PchkConfigDB = new pf::ui::Panel(this);
+  PchkConfigDB->setName("PchkConfigDB");
+  PchkConfigDB->setParent(this);
+  PchkConfigDB->setBounds(40, 170, 360, 130);
+  PchkConfigDB->setCaption("");
+  lblConfigDB = NewLabel(this, PchkConfigDB, "lblConfigDB", "Optiuni Configurare BD", 12, 6);
+  chkBigFile = NewCheck(this, PchkConfigDB, "chkBigFile", "Creare tablespace-uri de tip BigFile", true, 28);
+  chkBigFile->setHint("In cazul in care estimati ca unele fisiere din Baza de date vor depasi 32GB");
+  chkUnlimitedLifePass = NewCheck(this, PchkConfigDB, "chkUnlimitedLifePass", "Parolele - viata nelimitata", true, 52);
+  chkUnlimitedLogon = NewCheck(this, PchkConfigDB, "chkUnlimitedLogon", "Logari nereusite - nelimitat", false, 76);
+  chkParoleComplexe = NewCheck(this, PchkConfigDB, "chkParoleComplexe", "Generare parole complexe (random)", false, 100);
+
+  PInfo = new pf::ui::Panel(this);
+  PInfo->setName("PInfo");
+  PInfo->setParent(this);
+  PInfo->setBounds(480, 100, 380, 110);
+  PInfo->setCaption("");
+  NewLabel(this, PInfo, "LServerInfo", "Server Info", 12, 6);
+  NewLabel(this, PInfo, "LHostT", "Host", 12, 30);
+  NewLabel(this, PInfo, "LVersiuneT", "Versiune", 12, 54);
+  NewLabel(this, PInfo, "LBazaT", "Baza de date", 12, 78);
+  lHost = NewLabel(this, PInfo, "lHost", "Host_Name", 120, 30);
+  LSVersion = NewLabel(this, PInfo, "LSVersion", "Version", 120, 54);
+  LDBName = NewLabel(this, PInfo, "LDBName", "DB Name", 120, 78);
+
+  OraInstConn = new TKalvSQLConnection(this);
+  OraInstConn->setName("OraInstConn");
+  OraInstConn->setLoginPrompt(false);
+  OraInstConn->setParams({{"DriverID", "Ora"}, {"DataBase", "KalvDB2"}, {"User_Name", "SYSTEM"},
+                          {"CharacterSet", "<NLS_LANG>"}, {"AutoCommit", "False"}});
+  PGInstConn = new TKalvSQLConnection(this);
+  PGInstConn->setName("PGInstConn");
+  PGInstConn->setLoginPrompt(false);
+  PGInstConn->setParams({{"DriverID", "PG"}, {"DataBase", "KalvDB2"}, {"User_Name", "SYSTEM"},
+                         {"CharacterSet", "UTF8"}, {"AutoCommit", "False"}});
+
+  onShow = NotifyEvent::bind(this, &TFrmMainInstall::KalvDBEditFormShow);
+  loaded();
+  KalvMainWndCreate(this);
+}
+
+void TFrmMainInstall::KalvMainWndCreate(Component*) {
+  const std::string title = pf::ui::Application::exists() ? pf::ui::Application::instance().title() : "KVInstaller";
+  if (g_PostgreSQL) {
+    PGInstConn->SetAdmin("");
+    PGInstConn->params().set("DataBase", g_DBName);
+    PGInstConn->params().set("Server", g_ServerHost);
+    PGInstConn->params().set("Port", g_ServerPort);
+    PGInstConn->params().set("ApplicationName", title);
+    PGInstConn->SkipCreateTemps = true;
+    g_CurrentConnection = g_InstallConnection = PGInstConn;
+    PchkConfigDB->setVisible(false);
+  } else {
+    OraInstConn->SetAdmin("");
+    OraInstConn->params().set("DataBase", g_DBName);
+    OraInstConn->params().set("ApplicationName", title);
+    g_CurrentConnection = g_InstallConnection = OraInstConn;
+  }
+}
+
+void TFrmMainInstall::KalvDBEditFormShow(Component*) {
+  if (!g_MsgStackOpen) ShowMsgHolder();
+}
+
+void TFrmMainInstall::AfterConnect() {
+  TKalvDBSQLTable Q;
+  Q.setConnection(g_InstallConnection);
+  Q.setSql(g_PostgreSQL ? "SELECT current_database() AS INSTANCE_NAME, host(inet_server_addr())||':'||"
+                          "inet_server_port() AS HOST_NAME, setting AS VERSION  FROM pg_config WHERE name='VERSION'"
+                        : "SELECT INSTANCE_NAME, HOST_NAME, VERSION FROM V$INSTANCE");
+  Q.open();
+  if (!Q.eof()) {
+    lHost->setCaption(Upper(Q.fieldByName("HOST_NAME").asString()));
+    LSVersion->setCaption(Upper(Q.fieldByName("VERSION").asString()));
+    LDBName->setCaption(Upper(Q.fieldByName("INSTANCE_NAME").asString()));
+  }
+  if (!g_PostgreSQL && LSVersion->caption() > "12") {
+    try {
+      TKalvDBSQLTable C;
+      C.setConnection(g_InstallConnection);
+      C.setSql("SELECT sys_context('USERENV','CON_NAME') CON_NAME, sys_context('USERENV','CON_ID') CON_ID FROM DUAL");
+      C.open();
+      if (!C.eof() && C.fieldByName("CON_ID").asInteger() > 2)
+        LDBName->setCaption(C.fieldByName("CON_ID").asString() + "->" + Upper(C.fieldByName("CON_NAME").asString()));
+    } catch (...) {
+    }
+  }
+}
+
+void TFrmMainInstall::CloseFlow() {
+  StopProgres();
+  setEnabled(true);
+}
+
+void TFrmMainInstall::oBtnInstallClick(Component*) {
+  g_KV_ADM_Pass.clear();
+  g_KV_APP_Pass.clear();
+  if (!g_MsgStackOpen) ShowMsgHolder();
+  setEnabled(false);
+  try {
+    {
+      std::unique_ptr<TFrmPasswConfirm> dlg(new TFrmPasswConfirm(nullptr, nullptr, false, 0));
+      if (dlg->showModal() == pf::ui::mrOk) g_KV_ADM_Pass = dlg->GetPasswword();
+    }
+    if (g_KV_ADM_Pass.empty()) return CloseFlow();
+    if (!CreateTablespaces(chkBigFile->Checked())) {
+      Message(Ml6->mlEroareLaCreareTablespaceuri.Text(), mtError);
+      return CloseFlow();
+    }
+    if (!VerifAdminSkema()) return CloseFlow();
+    if (!g_PostgreSQL) {
+      if (chkUnlimitedLifePass->Checked())
+        g_InstallConnection->ExecuteDirect("ALTER PROFILE DEFAULT LIMIT PASSWORD_LIFE_TIME UNLIMITED");
+      if (chkUnlimitedLogon->Checked())
+        g_InstallConnection->ExecuteDirect("ALTER PROFILE DEFAULT LIMIT FAILED_LOGIN_ATTEMPTS UNLIMITED");
+    }
+    StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", false);
+    std::exception_ptr loadError;
+    {
+      TZederiLoad load(0, ltInstall);
+      try {
+        if (load.m_OK) load.IncarcaZederi();
+        if (load.m_OK) {
+          Message(Ml6->mlZadazivuzAFostCreat.Text(), mtInformation);
+          if (!g_PostgreSQL) {
+            const std::string compile = "BEGIN DBMS_UTILITY.COMPILE_SCHEMA('ZADAZIVUZ', FALSE); END;";
+            g_InstallConnection->ExecuteDirect(compile);
+            Trace(compile);
+          }
+          Message(Ml6->mlInstalareTerminataCuSucces.Text(), mtConfirmation);
+        }
+      } catch (...) {
+        loadError = std::current_exception();
+      }
+    }
+    if (loadError) std::rethrow_exception(loadError);
+    if (chkParoleComplexe->Checked()) {
+      try {
+        const std::string call =
+            "ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS('KVZAPPUSER','" + ScrambleSecret(g_KV_APP_Pass) + "')";
+        g_InstallConnection->ExecuteDirect(g_PostgreSQL ? "CALL  " + call : "BEGIN " + call + "; END;");
+      } catch (...) {
+      }
+    }
+    CloseFlow();
+  } catch (...) {
+    CloseFlow();
+    throw;
+  }
+}
+
+void TFrmMainInstall::oBtnIesireClick(Component*) {
+  if (pf::ui::Application::exists()) pf::ui::Application::instance().terminate();
+}
+
+bool TFrmMainInstall::CreateTablespaces(bool BigFile) {
+  if (g_PostgreSQL) return true;
+  Trace("*  Tablespace-uri...");
+  try {
+    GetDBPath();
+    CreateTablespace("KALVDB_TEMP", true, BigFile);
+    CreateTablespace("KVDATA", false, BigFile);
+    CreateTablespace("KVINDX", false, BigFile);
+    ProcessMessages();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TFrmMainInstall::GetDBPath() {
+  const std::string sep = IsLinuxServer() ? "/" : "\\";
+  TKalvDBSQLTable Q;
+  Q.setConnection(g_InstallConnection);
+  const std::string sql =
+      "SELECT REGEXP_SUBSTR(FILE_NAME,'^.*\\" + sep + "') DBPath FROM DBA_DATA_FILES WHERE TABLESPACE_NAME='SYSTEM'";
+  Trace(sql);
+  Q.setSql(sql);
+  Q.open();
+  g_DBPath = Q.eof() ? std::string() : Q.fieldByName("DBPath").asString();
+  AddTraceLine("DB tablespace path = ", g_DBPath);
+}
+
+bool TFrmMainInstall::TablespaceExists(const std::string& Name) {
+  TKalvDBSQLTable Q;
+  Q.setConnection(g_InstallConnection);
+  return HasRow(Q, "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES WHERE UPPER(TABLESPACE_NAME)='" + Name + "'", true);
+}
+
+void TFrmMainInstall::CreateTablespace(const std::string& Name0, bool Temporary, bool BigFile) {
+  const std::string Name = Upper(Name0);
+  if (TablespaceExists(Name)) return;
+  // The datafile path is the server's: a file of that name on this workstation is left alone.
+  const std::string file = g_DBPath + Name + ".dbf";
+  std::string text = std::string("CREATE ") + (BigFile ? "BIGFILE " : "");
+  if (Temporary)
+    text += "TEMPORARY TABLESPACE " + Name + " TEMPFILE '" + file +
+            "' SIZE 10M REUSE AUTOEXTEND ON NEXT 512K MAXSIZE UNLIMITED";
+  else
+    text += "TABLESPACE " + Name + " LOGGING DATAFILE '" + file +
+            "' SIZE 10M REUSE AUTOEXTEND ON NEXT 512K MAXSIZE UNLIMITED EXTENT MANAGEMENT LOCAL SEGMENT SPACE "
+            "MANAGEMENT AUTO ";
+  g_InstallConnection->ExecuteDirect(text);
+}
+
+bool TFrmMainInstall::VerifAdminSkema() {
+  Trace("*  Schema service si roluri initiale...");
+  ProcessMessages();
+  TKalvDBSQLTable Q;
+  Q.setConnection(g_InstallConnection);
+  try {
+    const std::string adm = AdminSchemaName();
+    if (HasRow(Q, g_PostgreSQL ? "SELECT * FROM pg_tables WHERE SCHEMANAME = '" + adm + "' LIMIT 1"
+                               : "SELECT * FROM ALL_TABLES WHERE OWNER = '" + adm + "' AND ROWNUM = 1 ",
+               true)) {
+      Message(Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text(), mtError);
+      return false;
+    }
+    ProcessMessages();
+    if (!HasRow(Q, g_PostgreSQL ? "SELECT usename FROM pg_user WHERE usename = '" + adm + "'"
+                                : "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='" + adm + "'",
+                true))
+      CreateUsersAndRoles(adm, false);
+    ProcessMessages();
+    if (!HasRow(Q, g_PostgreSQL ? "SELECT usename FROM pg_user WHERE usename = 'KVZAPPUSER'"
+                                : "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='KVZAPPUSER'",
+                true))
+      CreateUsersAndRoles("KVZAPPUSER", false);
+    ProcessMessages();
+    if (!HasRow(Q, g_PostgreSQL ? "SELECT rolname FROM pg_roles WHERE rolname = '" + ProductRoleName() + "'"
+                                : "SELECT ROLE FROM DBA_ROLES WHERE ROLE='" + ProductRoleName() + "'",
+                true))
+      CreateUsersAndRoles(ProductRoleName(), true);
+    ProcessMessages();
+    if (g_PostgreSQL) {
+      for (const char* g : {"GRANT pg_monitor           TO \"KVZAPPUSER\";", "GRANT pg_monitor           TO kalvrole_sys;",
+                            "GRANT pg_read_all_settings TO \"KVZAPPUSER\";", "GRANT pg_read_all_settings TO kalvrole_sys;",
+                            "GRANT pg_read_all_stats    TO \"KVZAPPUSER\";", "GRANT pg_read_all_stats    TO kalvrole_sys;",
+                            "GRANT pg_signal_backend    TO \"KVZAPPUSER\";", "GRANT pg_signal_backend    TO kalvrole_sys;",
+                            "GRANT pg_stat_scan_tables  TO \"KVZAPPUSER\";", "GRANT pg_stat_scan_tables  TO kalvrole_sys;",
+                            "GRANT kalvrole_sys         TO kalvadmin;"})
+        ExecAndTrace(g);
+      ProcessMessages();
+    }
+    return true;
+  } catch (...) {
+    Message(Ml6->mlEroareLaCreareUtilizatorZadazivuzSiRoluriInitiale.Text(), mtError);
+    Trace("Error: VerifAdminSkema");
+    return false;
+  }
+}
+
+void TFrmMainInstall::CreateUsersAndRoles(const std::string& Name, bool IsRole) {
+  Trace("try CreateUsersAndRoles: " + Name);
+  std::string create, grant;
+  if (IsRole) {
+    if (g_PostgreSQL) {
+      create = "CREATE ROLE \"" + Name + "\" WITH SUPERUSER INHERIT CREATEROLE CREATEDB NOLOGIN REPLICATION NOBYPASSRLS;";
+    } else {
+      create = "CREATE ROLE " + Name;
+      grant = "GRANT CREATE SESSION, CREATE CLUSTER, CREATE INDEXTYPE, CREATE OPERATOR, CREATE PROCEDURE, CREATE "
+              "SEQUENCE, CREATE TABLE,CREATE TRIGGER, CREATE TYPE, CREATE VIEW, CREATE MATERIALIZED VIEW TO " + Name;
+    }
+  } else {
+    std::string password;
+    if (Name == AdminSchemaName()) {
+      password = g_KV_ADM_Pass;
+    } else if (Upper(Name) == "KVZAPPUSER") {
+      password = chkParoleComplexe->Checked() ? GenerateRandomPassword() : g_AppUserPassword;
+      g_KV_APP_Pass = password;
+    }
+    if (password.empty()) password = chkParoleComplexe->Checked() ? GenerateRandomPassword() : Upper(Name);
+    if (g_PostgreSQL) {
+      create = "CREATE USER \"" + Name +
+               "\" WITH SUPERUSER INHERIT CREATEROLE NOCREATEDB NOREPLICATION NOBYPASSRLS PASSWORD '" + password + "';";
+    } else {
+      create = "CREATE USER \"" + Name + "\" PROFILE \"DEFAULT\" IDENTIFIED BY \"" + password +
+               "\" DEFAULT TABLESPACE \"KVDATA\" TEMPORARY TABLESPACE\"KALVDB_TEMP\" ACCOUNT UNLOCK";
+      grant = "GRANT CONNECT, RESOURCE, DBA, ALL PRIVILEGES TO " + Name;
+    }
+  }
+  if (g_PostgreSQL) {
+    ExecAndTrace(create);
+    Trace(create);
+    return;
+  }
+  std::exception_ptr failure;
+  try {
+    g_InstallConnection->ExecuteDirect(create);
+    Trace(create);
+    g_InstallConnection->ExecuteDirect(grant);
+    Trace(grant);
+    Trace("  OK CreateUsersAndRoles: " + Name);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!IsRole) {
+    const std::string all = "GRANT ALL PRIVILEGES TO " + Name;
+    g_InstallConnection->ExecuteDirect(all);
+    Trace(all);
+  }
+  if (failure) std::rethrow_exception(failure);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The installer's main window: configures the installer's connection for Oracle or PostgreSQL, shows the server
+// it is connected to and runs the install flow (administration password, tablespaces, users and role, profile,
+// structure archive, compile, the application user's password).
+
+#include <string>
+
+#include "data/KalvSQLConnection.h"
+#include "forms/KalvActives.h"
+#include "forms/KalvButtons.h"
+#include "forms/KalvForms.h"
+#include "pf/ui/extctrls.h"
+#include "pf/ui/stdctrls.h"
+
+// The application user's password when no random one is generated: DBParams.ini [DB] AppUserPassword, whose
+// default is the built-in value.
+extern std::string g_AppUserPassword;
+
+std::string AdminSchemaName();
+std::string ProductRoleName();
+// Traces Text and runs it as is.
+void ExecAndTrace(const std::string& Text);
+
+// The main window class of the framework is not there yet: the title form stands in for it.
+using TInstallMainBase = TKalvTitleForm;
+
+class TFrmMainInstall : public TInstallMainBase {
+public:
+  explicit TFrmMainInstall(pf::rtl::Component* AOwner);
+  std::string className() const override { return "TFrmMainInstall"; }
+
+  void KalvMainWndCreate(pf::rtl::Component* Sender);
+  void KalvDBEditFormShow(pf::rtl::Component* Sender);
+  void AfterConnect();
+  void oBtnInstallClick(pf::rtl::Component* Sender);
+  void oBtnIesireClick(pf::rtl::Component* Sender);
+
+  bool CreateTablespaces(bool BigFile);
+  bool VerifAdminSkema();
+  void CreateUsersAndRoles(const std::string& Name, bool IsRole);
+
+  std::string g_DBPath, g_KV_ADM_Pass, g_KV_APP_Pass;
+
+  kvz::TKalvFmtLabel* KalvFmtLabel2;
+  pf::ui::Image* Image2;
+  kvz::TKalvGlassButton* oBtnInstall;
+  pf::ui::Panel *PchkConfigDB, *PInfo;
+  pf::ui::Label *lblConfigDB, *lHost, *LSVersion, *LDBName;
+  kvz::TKalvActiveCheckBox *chkBigFile, *chkUnlimitedLifePass, *chkUnlimitedLogon, *chkParoleComplexe;
+  TKalvSQLConnection *OraInstConn, *PGInstConn;
+
+private:
+  void GetDBPath();
+  bool TablespaceExists(const std::string& Name);
+  void CreateTablespace(const std::string& Name, bool Temporary, bool BigFile);
+  void CloseFlow();
+};
+
+extern TFrmMainInstall* FrmMainInstall;

@@ -1,0 +1,407 @@
+#include "installer/ZederiLoad.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "data/KalvDBSQLTable.h"
+#include "data/KalvSQLConnection.h"
+#include "dialogs/KalvFileDialogs.h"
+#include "dialogs/KalvProgres.h"
+#include "pf/db/field.h"
+#include "pf/db/storedproc.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/encoding.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/zip/zip.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Trace(const std::string& Text) { AddTraceLine(" ", Text); }
+
+void ShowError(const std::string& Text, TMsgDlgType Kind = mtError) {
+  ShowKalvMessage(Text, "", Kind, mbOKOnly, mbOK);
+}
+
+bool AskYes(const std::string& Text, const std::string& Caption) {
+  return ShowKalvMessage(Text, Caption, mtConfirmation, mbYesNo, mbYes) == 6;
+}
+
+std::string Format1(const std::string& Pattern, const std::string& A) {
+  std::string s = Pattern;
+  if (auto p = s.find("%s"); p != std::string::npos) s.replace(p, 2, A);
+  return s;
+}
+
+// A member name that stays inside the extraction folder.
+bool SafeMemberName(const std::string& Name) {
+  if (Name.empty() || Name[0] == '/' || Name[0] == '\\') return false;
+  if (Name.size() > 1 && Name[1] == ':') return false;
+  std::string part;
+  for (std::size_t i = 0; i <= Name.size(); ++i) {
+    if (i == Name.size() || Name[i] == '/' || Name[i] == '\\') {
+      if (part == "..") return false;
+      part.clear();
+    } else {
+      part += Name[i];
+    }
+  }
+  return true;
+}
+
+void EmptyFolder(const std::string& Folder) {
+  std::error_code ec;
+  fs::remove_all(Folder, ec);
+  fs::create_directories(Folder, ec);
+}
+
+}  // namespace
+
+double ParseDecimalComma(const std::string& Text) {
+  std::size_t i = 0;
+  if (i < Text.size() && (Text[i] == '-' || Text[i] == '+')) ++i;
+  const std::size_t digitsAt = i;
+  while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
+  bool ok = i > digitsAt;
+  if (ok && i < Text.size() && Text[i] == ',') {
+    const std::size_t fracAt = ++i;
+    while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
+    ok = i > fracAt;
+  }
+  if (!ok || i != Text.size()) throw pf::rtl::EConvertError("'" + Text + "' is not a valid floating point value");
+  std::string c = Text;
+  if (auto p = c.find(','); p != std::string::npos) c[p] = '.';
+  return std::strtod(c.c_str(), nullptr);
+}
+
+std::string DecimalCommaText(double Value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", Value);
+  std::string s = buf;
+  if (auto p = s.find('.'); p != std::string::npos) s[p] = ',';
+  return s;
+}
+
+TZederiLoad::TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType)
+    : m_LoadType(pLoadType), m_DBType(g_PostgreSQL ? dbPG : dbOra), m_CodStruct(pCodStruct),
+      m_ListSkemas(std::make_unique<pf::rtl::StringList>()) {
+  if (m_LoadType == ltInstall) {
+    m_Tip = 0;
+    m_SkemaZederi = g_PostgreSQL ? "zadazivuz" : "ZADAZIVUZ";
+  } else if (m_LoadType == ltVerLight) {
+    m_Tip = 1;
+  }
+  m_FileUtils = std::make_unique<TFileUtils>();
+  if (m_DBType == dbOra) Exec("SET ROLE DBA");
+}
+
+TZederiLoad::~TZederiLoad() {
+  try {
+    if (m_FileUtils) m_FileUtils->DelFiles(m_StructDir);
+  } catch (...) {
+  }
+}
+
+void TZederiLoad::Exec(const std::string& Sql) { g_InstallConnection->ExecuteDirect(Sql, true); }
+
+void TZederiLoad::ParseHeaderLine(const std::string& Line) {
+  auto value = [&](const char* Key, std::string& Out) {
+    const std::string k = Key;
+    if (Line.compare(0, k.size(), k) != 0) return false;
+    Out = Line.substr(k.size());
+    return true;
+  };
+  std::string v;
+  if (value("VERSIUNE: ", v)) m_VerNew = ParseDecimalComma(v);
+  else if (value("COMPATIBIL: ", v)) m_VerComp = ParseDecimalComma(v);
+  else if (value("TIP: ", v)) m_TipArhiva = v;
+  else if (value("MOD: ", v)) m_ModArhiva = v;
+  else if (value("DATA: ", v)) m_DataGen = v;
+  else if (value("SURSA: ", v)) m_SkemaSursa = v;
+  else if (value("OBJSPLIT: ", v)) m_ObjSplitCount = static_cast<std::int32_t>(std::stol(v));
+}
+
+void TZederiLoad::IncarcaZederi() {
+  m_OK = true;
+  if (m_VerOld > 0) {
+    m_OK = AskYes(Format1(Ml6->mlEsteDejaIncarcatZederiVsVreiSaIncarciAltulNou.Text(), DecimalCommaText(m_VerOld)),
+                  Ml6->mlConfirmare.Text());
+    if (!m_OK) return;
+  }
+  std::string name, description;
+  if (m_Tip == 0) {
+    name = "Service.zip";
+    description = "SERVICE";
+  } else if (m_Tip == 1) {
+    name = m_LoadType == ltVerLight ? "ZederiLight.zip" : "Zederi.zip";
+    description = "ZEDERI";
+  }
+  if (g_PostgreSQL && !name.empty()) name = "PG" + name;
+  const std::string folder = pf::os::dataDir();
+  std::string file = folder + name;
+  std::string pattern;
+  for (char ch : name) pattern += ch == '.' ? std::string("*.") : std::string(1, ch);
+  m_StructDir = folder + "KV_VERSTRUCT/";
+
+  if (!AskOpenFileName(description + "  |" + pattern, file)) {
+    m_OK = false;
+    return;
+  }
+  const std::size_t slash = file.find_last_of("/\\");
+  g_LastFileName = slash == std::string::npos ? file : file.substr(slash + 1);
+  m_ZipDir = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+  if (m_ZipDir.empty()) {
+    Trace("path err ");
+    m_OK = false;
+    return;
+  }
+  if (!Extract(file)) return;
+  if (!MembersPresent()) return;
+  if (m_DBType == dbPG && m_LoadType == ltInstall) CreateTargetSchema();
+  if (m_OK) m_OK = LoadStructure();
+}
+
+bool TZederiLoad::Extract(const std::string& File) {
+  // Nothing of an earlier archive may be loaded in place of a member this one lacks.
+  m_FileUtils->DelFiles(m_StructDir);
+  EmptyFolder(m_StructDir);
+  if (!pf::zip::isZipFile(File)) {
+    m_OK = false;
+    Trace("decompress err: " + File);
+    return false;
+  }
+  pf::zip::ZipReader zip;
+  try {
+    if (!zip.open(File)) throw pf::zip::EZipError(zip.errorText());
+    for (const std::string& n : zip.entryNames())
+      if (!SafeMemberName(n)) throw pf::zip::EZipUnsafeEntry("Unsafe member " + n);
+    const std::string header = m_StructDir + "___Info___.dat";
+    if (zip.hasEntry("___Info___.dat")) zip.extract("___Info___.dat", m_StructDir);
+    if (!FileExistsAt(header)) {
+      m_OK = false;
+      ShowError(Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text());
+      return false;
+    }
+    m_VerNew = -1;
+    m_VerComp = 0;
+    pf::rtl::StringList lines;
+    lines.setText(ReadTextFile(header));
+    for (int i = 0; i < lines.count(); ++i) {
+      std::string line = lines[i];
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      ParseHeaderLine(line);
+    }
+    if (m_VerNew <= 0) {
+      m_OK = false;
+      ShowError(Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text());
+      return false;
+    }
+    const bool known = m_ModArhiva == "TEXT" || m_ModArhiva == "XML" || m_ModArhiva == "SPLITXML" ||
+                       m_ModArhiva == "LIGHT";
+    if (m_LoadType == ltVerLight && m_ModArhiva != "LIGHT") {
+      m_OK = false;
+      ShowError(Format1(Ml6->mlArhivaNuEsteValidaTipAcceptatS.Text(), "LIGHT"));
+      return false;
+    }
+    if (m_ModArhiva == "LIGHT" || !known) {
+      // An unknown mode would skip the member check and the install call and still end in success.
+      m_OK = false;
+      std::string t = Ml6->mlArhivaNuEsteValidaTipuriAcceptateSS.Text();
+      t = Format1(Format1(t, "TEXT"), "XML");
+      ShowError(t);
+      return false;
+    }
+    const std::string kind = m_Tip == 1 ? "zederi" : "service";
+    if (!AskYes("Versiune arhiva " + kind + " : " + DecimalCommaText(m_VerNew) + " !. Continuati incarcarea?",
+                "Confirmare")) {
+      m_OK = false;
+      return false;
+    }
+    zip.extractAll(m_StructDir);
+    Trace("decompress OK");
+  } catch (const pf::zip::EZipUnsafeEntry&) {
+    m_OK = false;
+    Trace("decompress err: " + File);
+    EmptyFolder(m_StructDir);
+    ShowError(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), mtInformation);
+    return false;
+  } catch (const std::exception&) {
+    m_OK = false;
+    Trace("decompress err: " + File);
+    return false;
+  }
+  return true;
+}
+
+bool TZederiLoad::MembersPresent() {
+  bool ok = true;
+  if (m_ModArhiva == "TEXT") {
+    ok = m_LoadType != ltInstall;
+    for (int t = 0; ok && t < 14; ++t) ok = FileExistsAt(Member(g_ObjectTypes[t] + ".txt"));
+    ok = ok && FileExistsAt(Member("hash_date.xml")) && FileExistsAt(Member("hash_obj.xml"));
+  } else if (m_ModArhiva == "XML") {
+    ok = FileExistsAt(Member("hash_date.xml")) && FileExistsAt(Member("objects.xml"));
+  } else if (m_ModArhiva == "SPLITXML") {
+    ok = FileExistsAt(Member("hash_date.xml")) && FileExistsAt(Member("objects_1.xml")) &&
+         FileExistsAt(Member("objects_" + std::to_string(m_ObjSplitCount) + ".xml"));
+  }
+  if (!ok) {
+    m_OK = false;
+    ShowError(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), mtInformation);
+  }
+  return ok;
+}
+
+void TZederiLoad::CreateTargetSchema() {
+  if (m_DBType == dbPG && (m_NewZederi || m_LoadType == ltInstall))
+    Exec("CREATE SCHEMA " + m_SkemaZederi + " AUTHORIZATION kalvadmin");
+}
+
+bool TZederiLoad::LoadStructure() { return m_DBType == dbOra ? LoadOracle() : LoadPostgres(); }
+
+// ---- Oracle --------------------------------------------------------------------------------------------------
+
+void TZederiLoad::LoadXmlOracle(const std::string& FileName, const std::string& ContentName) {
+  if (!FileExistsAt(Member(FileName))) return;
+  pf::db::StoredProc P;
+  P.setConnection(g_InstallConnection);
+  P.setPackageName(m_SkemaZederi + ".INCARCARE_STRUCT");
+  P.setStoredProcName("INCARCA_XML");
+  P.prepare();
+  P.params()[0].setAsString(ContentName);
+  P.params()[1].setAsMemo(pf::rtl::cp1250ToUtf8(pf::rtl::utf8ToCp1250(ReadTextFile(Member(FileName)))));
+  P.execProc();
+}
+
+bool TZederiLoad::DataLoadedOk() {
+  pf::db::StoredProc P;
+  P.setConnection(g_InstallConnection);
+  P.setPackageName(m_SkemaZederi + ".INCARCARE_STRUCT");
+  P.setStoredProcName("DATE_INCARCATE_OK");
+  P.prepare();
+  P.execProc();
+  return P.params()[0].asInteger() == 1;
+}
+
+bool TZederiLoad::LoadOracle() {
+  const std::string s = m_SkemaZederi;
+  m_ErrDir = pf::os::programDir() + s;
+  InitProgres("SQL", 0, 10, " ");
+  StepProgres(" ");
+  for (auto [file, type] : {std::pair<const char*, int>{"INCARCARE_STRUCT.PLS", 8}, {"INCARCARE_STRUCT.PLB", 11}}) {
+    if (FileExistsAt(Member(file))) {
+      std::string text = ReadTextFile(Member(file));
+      QualifyDdl(text, s, type);
+      Exec(text);
+    }
+    StepProgres(" ");
+  }
+  Exec("BEGIN " + s + ".INCARCARE_STRUCT.INCEPE_INCARCARE; END;");
+  StepProgres(" ");
+  LoadXmlOracle("objects.xml", "OBJECTS_DDL");
+  StepProgres(" ");
+  LoadXmlOracle("hash_date.xml", "DATE_HASH");
+  StepProgres(" ");
+  Exec("BEGIN " + s + ".INCARCARE_STRUCT.STERGE_TABELE; END;");
+  StepProgres(" ");
+  Exec("BEGIN " + s + ".INCARCARE_STRUCT.CREARE_TABELE; END;");
+  StepProgres(" ");
+  Exec("BEGIN " + s + ".INCARCARE_STRUCT.GOLESTE_TABELE; END;");
+  std::vector<std::string> names;
+  {
+    TKalvDBSQLTable Q;
+    Q.setConnection(g_InstallConnection);
+    Q.setSql("SELECT DN.NAME FROM " + s + ".DATE_HASH DN LEFT JOIN " + s +
+             ".DATE_OLDH D ON DN.NAME = D.NAME AND DN.HASHVAL <> D.HASHVAL WHERE D.NAME IS NULL");
+    Q.open();
+    for (Q.first(); !Q.eof(); Q.next()) names.push_back(Q.fieldByName("NAME").asString());
+  }
+  for (const std::string& n : names)
+    if (IsPlainName(n)) LoadXmlOracle("Date/" + n + ".xml", n);
+  StepProgres(" ");
+  Exec("BEGIN " + s + ".INCARCARE_STRUCT.TERMINA_INCARCARE; END;");
+  const bool ok = DataLoadedOk();
+  if (ok && m_ModArhiva == "XML" && m_LoadType == ltInstall) Exec("BEGIN " + s + ".INCARCARE_STRUCT.INSTAL_ZADAZIVUZ; END;");
+  return ok;
+}
+
+// ---- PostgreSQL ----------------------------------------------------------------------------------------------
+
+void TZederiLoad::DropRoutine(const std::string& Name, bool IsFunction) {
+  const std::string word = IsFunction ? "FUNCTION" : "PROCEDURE";
+  const std::string letter = IsFunction ? "f" : "p";
+  std::vector<std::string> drops;
+  {
+    TKalvDBSQLTable Q;
+    Q.setConnection(g_InstallConnection);
+    Q.setSql("SELECT format('DROP %s %I.%I(%s);', '" + word +
+             "', n.nspname, p.proname, pg_catalog.pg_get_function_identity_arguments(p.oid)) AS drop_sql \n"
+             "FROM   pg_catalog.pg_proc p INNER JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace \n"
+             "WHERE  n.nspname = '" + m_SkemaZederi + "' AND  p.proname = '" + Name + "' AND  p.prokind = '" +
+             letter + "'");
+    Q.open();
+    for (Q.first(); !Q.eof(); Q.next()) drops.push_back(Q.fieldByName("drop_sql").asString());
+  }
+  for (const std::string& d : drops) Exec(d);
+}
+
+void TZederiLoad::RunRoutineFile(const std::string& FileName, int ObjectType) {
+  if (!FileExistsAt(Member(FileName))) return;
+  std::string text = ReadTextFile(Member(FileName));
+  QualifyDdl(text, m_SkemaZederi, ObjectType);
+  Exec(text);
+}
+
+void TZederiLoad::LoadXmlPostgres(const std::string& FileName, const std::string& ContentName, int Part) {
+  if (!FileExistsAt(Member(FileName))) return;
+  pf::db::StoredProc P;
+  P.setConnection(g_InstallConnection);
+  P.setStoredProcName(m_SkemaZederi + ".fnc_load_tab_from_xml");
+  P.prepare();
+  // parameter 0 is the function's result
+  P.params()[1].setAsString(m_SkemaZederi);
+  P.params()[2].setAsString(ContentName);
+  P.params()[3].setAsMemo(ReadTextFile(Member(FileName)));
+  P.params()[4].setAsLargeInt(0);
+  P.params()[5].setAsLargeInt(Part);
+  P.execProc();
+}
+
+bool TZederiLoad::LoadPostgres() {
+  const std::string s = m_SkemaZederi;
+  m_ErrDir = pf::os::programDir() + s;
+  DropRoutine("fnc_load_tab_from_xml", true);
+  RunRoutineFile("fnc_load_tab_from_xml.fnc", 10);
+  RunRoutineFile("prc_load_struct_pas1.prc", 9);
+  RunRoutineFile("prc_load_struct_pas2.prc", 9);
+  Exec("CALL " + s + ".prc_load_struct_pas1 ('" + s + "');");
+  if (m_ObjSplitCount < 2) {
+    LoadXmlPostgres("objects.xml", "objects_ddl", 1);
+  } else {
+    for (int i = 1; i <= m_ObjSplitCount; ++i)
+      LoadXmlPostgres("objects_" + std::to_string(i) + ".xml", "objects_ddl", i);
+  }
+  LoadXmlPostgres("public.xml", "public_ddl", 1);
+  Exec("CALL " + s + ".prc_load_struct_pas2 ('" + s + "');");
+  LoadXmlPostgres("hash_date.xml", "date_hash", 1);
+  std::vector<std::string> names;
+  {
+    TKalvDBSQLTable Q;
+    Q.setConnection(g_InstallConnection);
+    Q.setSql("SELECT obj_name FROM " + s + ".DATE_HASH WHERE obj_linecount > 0");
+    Q.open();
+    for (Q.first(); !Q.eof(); Q.next()) names.push_back(Q.fieldByName("obj_name").asString());
+  }
+  for (const std::string& n : names)
+    if (IsPlainName(n)) LoadXmlPostgres("Date/" + n + ".xml", n, 1);
+  if (m_ModArhiva == "XML" && m_LoadType == ltInstall) Exec("CALL zadazivuz.prc_instal();");
+  return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The structure-archive loader: asks for the archive, extracts it into KV_VERSTRUCT beside the program, checks
+// its header and members, prepares the target schema and drives the archive's own server-side loader.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "installer/FileUtils.h"
+#include "pf/rtl/stringlist.h"
+
+enum TLoadType { ltLoad, ltInstall, ltVerLight, ltVerServ };
+enum TDBType { dbOra, dbPG };
+
+// A decimal number with the process's decimal comma ("12,5"); raises on any other text ("12.5" included).
+double ParseDecimalComma(const std::string& Text);
+// A number as the process prints it: decimal comma, no trailing zeros ("1", "12,5").
+std::string DecimalCommaText(double Value);
+
+class TZederiLoad {
+public:
+  TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType);
+  ~TZederiLoad();
+  TZederiLoad(const TZederiLoad&) = delete;
+  TZederiLoad& operator=(const TZederiLoad&) = delete;
+
+  void IncarcaZederi();
+
+  void ParseHeaderLine(const std::string& Line);
+  void CreateTargetSchema();
+  bool LoadStructure();
+  bool LoadOracle();
+  bool LoadPostgres();
+
+  TLoadType m_LoadType;
+  TDBType m_DBType;
+  std::int64_t m_Tip = 0;
+  std::int64_t m_Stare = 0;
+  std::int64_t m_Implicit = 0;
+  std::int64_t m_CodStruct = 0;
+  double m_VerOld = 0;
+  double m_VerNew = -1;
+  double m_VerComp = 0;
+  std::string m_ModArhiva;
+  std::string m_TipArhiva;
+  std::string m_DataGen;
+  std::string m_ObsZederi;
+  std::string m_SkemaSursa;
+  std::string m_SkemaZederi;
+  std::string m_ZipDir;
+  std::string m_StructDir;
+  std::string m_ErrDir;
+  std::int32_t m_ObjSplitCount = 0;
+  bool m_NewZederi = false;
+  std::unique_ptr<TFileUtils> m_FileUtils;
+  std::unique_ptr<pf::rtl::StringList> m_ListSkemas;
+  bool m_OK = true;
+
+private:
+  bool Extract(const std::string& File);
+  bool MembersPresent();
+  void LoadXmlOracle(const std::string& FileName, const std::string& ContentName);
+  bool DataLoadedOk();
+  void DropRoutine(const std::string& Name, bool IsFunction);
+  void RunRoutineFile(const std::string& FileName, int ObjectType);
+  void LoadXmlPostgres(const std::string& FileName, const std::string& ContentName, int Part);
+  void Exec(const std::string& Sql);
+  std::string Member(const std::string& Name) const { return m_StructDir + Name; }
+};
