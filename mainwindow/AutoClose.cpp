@@ -1,0 +1,9 @@
+#include "mainwindow/AutoClose.h"
+
+#include "mainwindow/KalvWindows.h"
+
+namespace kvz {
+
+void CheckAutoClose(TKalvMainWnd&) {}
+
+}  // namespace kvz

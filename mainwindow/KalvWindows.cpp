@@ -1,0 +1,1397 @@
+#include "mainwindow/KalvWindows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "forms/KalvActives.h"
+#include "forms/KalvForms.h"
+#include "forms/KalvPanels.h"
+#include "mainwindow/KalvTourGuide.h"
+#include "mainwindow/AutoClose.h"
+#include "pf/rtl/inifile.h"
+#include "pf/ui/graphics.h"
+#include "pf/ui/messages.h"
+#include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+#include "theme/KalvImageSource.h"
+#include "theme/KalvModernDraw.h"
+#include "theme/KalvThemeApply.h"
+
+namespace kvz {
+
+using pf::rtl::Point;
+using pf::rtl::Rect;
+namespace ui = pf::ui;
+
+namespace {
+
+// Unit constants: the small-screen values replace them in the constructor.
+struct TitleLayout {
+  int labelSpaceFirma = 35, labelSpaceLuna = 65;
+  int gapAfterLogo = 5, gapFirmaLuna = 15, gapLunaButtons = 2;
+  int widthFirma = 285, widthLuna = 240, comboHeight = 28;
+};
+TitleLayout g_Layout;
+
+bool IsSmallScreen() { return ui::screen().width() < 1025; }
+
+TDesignObj* PresetOf(TKalvModuleKind k) {
+  const auto i = static_cast<std::size_t>(k);
+  return i < DesignObjs.size() ? DesignObjs[i] : nullptr;
+}
+
+std::string MlText(const TmlText TMLCtrl32::*item, const char* fallback) {
+  return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
+}
+
+}  // namespace
+
+TMainWndEnvironment& MainWndEnvironment() {
+  static TMainWndEnvironment env;
+  return env;
+}
+
+// ---- title-bar items ------------------------------------------------------------------------------------------------
+
+TKalvTitleBarCombo::TKalvTitleBarCombo(TKalvMainWnd* Parent) : FParent(Parent) {}
+
+Rect TKalvTitleBarCombo::ChevronRect() const {
+  const int mid = (FRect.top + FRect.bottom + 8) / 2;
+  return {FRect.left, mid - 10, FRect.left + FArrowWidth, mid + 10};
+}
+
+void TKalvTitleBarCombo::DrawArrow(ui::Canvas& cs) {
+  DrawTitleChevron(cs, ChevronRect(), FParent->BckColor, FActive ? FParent->FLSelColor : FParent->FLColor, 1);
+  cs.font().setName(FParent->ModuleFontName);
+  cs.font().setSize(FParent->ModuleFontSize);
+}
+
+void TKalvTitleBarCombo::Draw(ui::Canvas& cs) {
+  cs.brush().setStyle(ui::bsSolid);
+  cs.brush().setColor(FParent->BckColor);
+  cs.fillRect(FRect);
+  cs.font().setName(FParent->FLFontName);
+  cs.font().setSize(FParent->FLFontSize);
+  cs.font().setStyle(FParent->FLBold == 1 ? ui::FontStyles(ui::fsBold) : ui::FontStyles(0));
+  pf::rtl::Rect tr = FRect;
+  tr.top += 8;
+  tr.left += FArrowWidth + 6;
+  FLabelSpace = cs.textWidth(FInactiveLabel);
+  const TColor fc = FActive ? FParent->FLSelColor : FParent->FLColor;
+  cs.brush().setStyle(ui::bsClear);
+  if (tr.left < tr.right) {
+    DrawTextColored(cs, tr, FInactiveLabel, ui::DT_SINGLELINE | ui::DT_VCENTER, fc);
+    pf::rtl::Rect ar{tr.left + FTextSpace + FLabelSpace, tr.top, FRect.right, tr.bottom};
+    if (ar.left < ar.right) DrawTextColored(cs, ar, FActiveLabel, ui::DT_SINGLELINE | ui::DT_VCENTER, fc);
+  }
+  cs.brush().setStyle(ui::bsSolid);
+  DrawArrow(cs);
+}
+
+TKalvTitleBarComboBtn::TKalvTitleBarComboBtn(TKalvMainWnd* Parent) : TKalvTitleBarCombo(Parent) {
+  FArrowHeight = 28;
+  FArrowWidth = 40;
+  FLeftMargin = 4;
+  FRightMargin = 5;
+}
+
+void TKalvTitleBarComboBtn::DrawArrow(ui::Canvas& cs) {
+  DrawTitleChevron(cs, ChevronRect(), FParent->BckColor, GetTextColorFor(FParent->BckColor), FDirection ? 2 : 3);
+  cs.font().setName(FParent->ModuleFontName);
+  cs.font().setSize(FParent->ModuleFontSize);
+}
+
+TKalvTitleBarArrow::TKalvTitleBarArrow(TKalvMainWnd* Parent, int aTip) : FParent(Parent), FTip(aTip) {}
+
+TKalvTitleBarSys::TKalvTitleBarSys(TKalvMainWnd* Parent, int aTip) : TKalvTitleBarArrow(Parent, aTip) {
+  FHeight = 26;
+  FWidth = aTip == 1 ? 40 : aTip == 2 ? 30 : 32;
+}
+
+void TKalvTitleBarSys::Draw(ui::Canvas& cs) {
+  const TColor back = FParent->TitleItemBackColor();
+  DrawSysGlyph(cs, WindowRect(), FTip, FActive, back, GetTextColorFor(back));
+}
+
+TKalvTitleBarModule::TKalvTitleBarModule(TKalvMainWnd* Parent) : TKalvTitleBarArrow(Parent, 0) {
+  FWidth = 110;
+  FHeight = 26;
+}
+
+void TKalvTitleBarModule::Draw(ui::Canvas& cs) {
+  TDesignObj* scheme = PresetOf(FParent->Kind());
+  const TColor fontColor = scheme ? scheme->ModulFontColor : 0;
+  const TColor selColor = scheme ? scheme->ModulSelFontColor : 0;
+  const TColor back = FParent->TitleItemBackColor();
+  cs.font().setName(FParent->ModuleFontName);
+  cs.font().setSize(FParent->ModuleFontSize);
+  const Rect r1 = WindowRect();
+  cs.brush().setStyle(ui::bsSolid);
+  cs.brush().setColor(back);
+  cs.fillRect(r1);
+  PaintModernButtonFace(cs, r1, back, MixColor(back, fontColor, FActive ? 24 : 9), 0, false, 0, 7, false);
+  cs.brush().setStyle(ui::bsClear);
+  cs.font().setStyle(0);
+  DrawTextColored(cs, r1, FLabelSpre, ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_CENTER,
+                  FActive ? selColor : fontColor);
+  DrawFix(cs);
+  cs.brush().setStyle(ui::bsSolid);
+}
+
+void TKalvTitleBarModule::DrawFix(ui::Canvas& cs) {
+  TDesignObj* scheme = PresetOf(FParent->Kind());
+  const TColor fontColor = scheme ? scheme->ModulFontColor : 0;
+  const TColor back = FParent->TitleItemBackColor();
+  const Rect r2{WindowWidth - FRelRight - 2 * FWidth, FTop, WindowWidth - FRelRight - FWidth, FTop + FHeight};
+  cs.font().setName(FParent->ModuleFontName);
+  cs.font().setSize(FParent->ModuleFontSize);
+  cs.brush().setStyle(ui::bsSolid);
+  cs.brush().setColor(back);
+  cs.fillRect(r2);
+  PaintModernButtonFace(cs, r2, back, fontColor, 0, false, 0, 7, false);
+  cs.brush().setStyle(ui::bsClear);
+  cs.font().setStyle(ui::fsBold);
+  DrawTextColored(cs, {r2.left + 1, FTop, r2.right, r2.bottom}, FLabel,
+                  ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_CENTER, 0xFFFFFF);
+  cs.font().setStyle(0);
+}
+
+void DrawTitleChevron(ui::Canvas& cs, const Rect& r, TColor Back, TColor Color, int Kind) {
+  if (r.width() < 6 || r.height() < 6) return;
+  cs.brush().setStyle(ui::bsSolid);
+  cs.brush().setColor(Back);
+  cs.fillRect(r);
+  const double cx = r.left + r.width() / 2.0, cy = r.top + r.height() / 2.0;
+  auto P = [](double x, double y) { return Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; };
+  std::vector<Point> pts;
+  if (Kind == 2) pts = {P(cx + 2, cy - 3.6), P(cx - 2, cy), P(cx + 2, cy + 3.6)};
+  else if (Kind == 3) pts = {P(cx - 2, cy - 3.6), P(cx + 2, cy), P(cx - 2, cy + 3.6)};
+  else pts = {P(cx - 3.6, cy - 2), P(cx, cy + 2), P(cx + 3.6, cy - 2)};
+  cs.pen().setColor(Color);
+  cs.pen().setWidth(2);
+  cs.polyline(pts);
+  cs.pen().setWidth(1);
+}
+
+void DrawSysGlyph(ui::Canvas& cs, const Rect& r, int Kind, bool Hot, TColor Back, TColor Glyph) {
+  if (r.width() < 8 || r.height() < 8) return;
+  cs.brush().setStyle(ui::bsSolid);
+  cs.brush().setColor(Back);
+  cs.fillRect(r);
+  TColor glyph = Glyph;
+  if (Hot) {
+    TColor plate = MixColor(Back, Glyph, 14);
+    if (Kind == 1) {
+      plate = 0x1C2BC4;
+      glyph = 0xFFFFFF;
+    }
+    PaintSmoothRoundRect(cs, {r.left + 2, r.top + 1, r.right - 2, r.bottom - 1}, plate, Back, 5);
+  }
+  const double cx = r.left + r.width() / 2.0, cy = r.top + r.height() / 2.0;
+  auto P = [](double x, double y) { return Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; };
+  cs.pen().setColor(glyph);
+  cs.pen().setWidth(1);
+  switch (Kind) {
+    case 1:
+      cs.polyline({P(cx - 4.5, cy - 4.5), P(cx + 4.5, cy + 4.5)});
+      cs.polyline({P(cx + 4.5, cy - 4.5), P(cx - 4.5, cy + 4.5)});
+      break;
+    case 2:
+      cs.polyline({P(cx - 4.5, cy - 4.5), P(cx + 4.5, cy - 4.5), P(cx + 4.5, cy + 4.5), P(cx - 4.5, cy + 4.5),
+                   P(cx - 4.5, cy - 4.5)});
+      break;
+    default:
+      cs.polyline({P(cx - 4.5, cy + 0.5), P(cx + 4.5, cy + 0.5)});
+      break;
+  }
+}
+
+// ---- construction ---------------------------------------------------------------------------------------------------
+
+TKalvMainWnd::TKalvMainWnd(pf::rtl::Component* AOwner) : ui::Form(AOwner) { CreateWindowState(); }
+
+TKalvMainWnd::TKalvMainWnd(pf::rtl::Component* AOwner, TKalvModuleKind AKind) : ui::Form(AOwner) {
+  CreateWindowState();
+  FKind = AKind;
+  // A window built in code has no description to read: it takes the values a description read would leave.
+  FMinTopChild = 0;
+  FMinLeftChild = 0;
+  FMaxRightChild = width();
+  FMaxBottomChild = height();
+  FMarginWidth = 1;
+  FTitleBarHeight = 46;
+  FinishCreate();
+}
+
+void TKalvMainWnd::CreateWindowState() {
+  setScaled(false);
+  setBorderStyle(ui::bsNone);
+  ppi = 1.0;
+  for (int n = 1; n <= 50; ++n) g_PixelSizes[n] = n;
+  ShortcutFilterInstall(this);
+
+  TDesignObj* preset = PresetOf(FKind);
+  BckColor = g_TranslationOn ? 0x8080FF : (preset ? preset->StartTabInactivColor : 0);
+  SysColor = preset ? preset->StartTabInactivColor : 0;
+  K_ChildrenLeft = 0;
+  K_ChildrenIndent = 20;
+  FCurrentChild = nullptr;
+  FChilds = std::make_unique<std::vector<ui::Form*>>();
+  FWhatToNCPaint = tpAll;
+  LBUTTONDOWN = false;
+  FActive = false;
+  FMarginWidth = SystemFrameMargin;
+  FTitleBarHeight = 46;
+  FSiglaPoz = 0;
+  InitializareSigla();
+  FMarginColor.assign(FMarginWidth + 1, 0x0000FF);
+
+  g_Layout = TitleLayout{};
+  if (IsSmallScreen()) {
+    g_Layout.labelSpaceFirma = 5;
+    g_Layout.labelSpaceLuna = 5;
+    g_Layout.gapAfterLogo = 10;
+    g_Layout.gapFirmaLuna = 10;
+    g_Layout.widthFirma = 150;
+    g_Layout.widthLuna = 250;
+  }
+  const std::string big = ReadIniBesideExe("BigFont", "Size", "9", "Defaults.Ini");
+  try {
+    std::size_t used = 0;
+    if (std::stoi(big, &used) == 10 && used == big.size()) g_BigFontSize = 10;
+  } catch (...) {
+  }
+
+  FFirmaCB = std::make_unique<TKalvTitleBarCombo>(this);
+  FLunaCB = std::make_unique<TKalvTitleBarCombo>(this);
+  FLunaPrevCB = std::make_unique<TKalvTitleBarComboBtn>(this);
+  FLunaNextCB = std::make_unique<TKalvTitleBarComboBtn>(this);
+  FCloseBtn = std::make_unique<TKalvTitleBarSys>(this, 1);
+  FMaximizeBtn = std::make_unique<TKalvTitleBarSys>(this, 2);
+  FMinimizeBtn = std::make_unique<TKalvTitleBarSys>(this, 3);
+  FModulCB = std::make_unique<TKalvTitleBarModule>(this);
+  PlaceItems();
+
+  FActiveTitleColor = 0xFF9933;
+  FInactiveTitleColor = 0xDBCDBF;
+  FBotoane = std::make_unique<TKalvButtonList>();
+  SetSiglaImage();
+}
+
+void TKalvMainWnd::PlaceItems() {
+  const int M = FMarginWidth;
+  const int L = LeftLogoWidth();
+  const int top = M + 1, bottom = M + 29;
+  FFirmaCB->SetRect({L + g_Layout.gapAfterLogo, top, L + g_Layout.gapAfterLogo + g_Layout.widthFirma, bottom});
+  FFirmaCB->SetActiveLabel("?");
+  FFirmaCB->SetInactiveLabel(IsSmallScreen() ? "F:" : MlText(&TMLCtrl32::mlFirma, "Firma: "));
+  const int lunaLeft = FFirmaCB->Rect().right + g_Layout.gapFirmaLuna;
+  FLunaCB->SetRect({lunaLeft, top, lunaLeft + g_Layout.widthLuna, bottom});
+  FLunaCB->SetActiveLabel("?");
+  FLunaCB->SetInactiveLabel(IsSmallScreen() ? "LL:" : MlText(&TMLCtrl32::mlLunaLucru, "Luna lucru: "));
+  const int prevLeft = FLunaCB->Rect().right + g_Layout.gapLunaButtons;
+  FLunaPrevCB->SetRect({prevLeft, top, prevLeft + FLunaPrevCB->ArrowWidth(), bottom});
+  FLunaPrevCB->SetDirection(true);
+  const int nextLeft = FLunaPrevCB->Rect().right + 2;
+  FLunaNextCB->SetRect({nextLeft, top, nextLeft + FLunaNextCB->ArrowWidth(), bottom});
+  FLunaNextCB->SetDirection(false);
+  FCloseBtn->SetRelRight(M + 1);
+  FCloseBtn->SetTop(top);
+  FMaximizeBtn->SetDirection(false);
+  FMaximizeBtn->SetRelRight(FCloseBtn->RelRight() + FCloseBtn->Width());
+  FMaximizeBtn->SetTop(top);
+  FMinimizeBtn->SetDirection(true);
+  FMinimizeBtn->SetRelRight(FMaximizeBtn->RelRight() + FMaximizeBtn->Width());
+  FMinimizeBtn->SetTop(top);
+  FModulCB->SetRelRight(FMinimizeBtn->RelRight() + FMinimizeBtn->Width() + 10);
+  FModulCB->SetTop(top);
+}
+
+void TKalvMainWnd::loaded() {
+  ui::Form::loaded();
+  FMinTopChild = 0;
+  FMinLeftChild = 0;
+  FMaxRightChild = width();
+  FMaxBottomChild = height();
+  FMarginWidth = 1;
+  FTitleBarHeight = 46;
+  FinishCreate();
+}
+
+void TKalvMainWnd::FinishCreate() {
+  SetModuleLabels();
+  SetSiglaImage();
+  InitVariables();
+  if (LabelUsers && !LabelUsers->onDblClick) {
+    // The users label shows its full text on a double click unless the descendant handles it.
+    LabelUsers->onDblClick = [this](pf::rtl::Component*) {
+      ShowKalvMessage(LabelUsers->caption(), "Utilizatori activi", mtInformation, mbOKOnly, mbOK);
+    };
+  }
+  if (PSpeedBtns) FMinTopChild = PSpeedBtns->top() + PSpeedBtns->height();
+  if (MenuTreeHolder && MenuTreeHolder->PMenuTree() && MenuTreeHolder->PMenuTree()->parent() == this)
+    FMinLeftChild = MenuTreeHolder->PMenuTree()->left() + MenuTreeHolder->PMenuTree()->width();
+  else if (PSpeedLeftBtns)
+    FMinLeftChild = PSpeedLeftBtns->width();
+  ReadSize();
+  if (FKind == mDate) {
+    g_PilvoMarker = g_PilvoMarker || ExeDirFileExists("Pilvo.dat", false);
+    if (ExeDirFileExists("Testare.dat", false)) g_TestMode = true;
+    if (ExeDirFileExists("Generare.dat", false)) g_TestScriptMode = true;
+  }
+  if (PSuplimTest) PSuplimTest->setVisible(g_TestMode);
+  recalcNonClient();
+}
+
+void TKalvMainWnd::SetModuleLabels() {
+  switch (FKind) {
+    case mDate:
+    case mRetail:
+      FModulCB->FLabel = MlText(&TMLCtrl32::mlDate, "Date");
+      FModulCB->FLabelSpre = MlText(&TMLCtrl32::mlSpreListe, "Spre LISTE");
+      break;
+    case mListe:
+      FModulCB->FLabel = MlText(&TMLCtrl32::mlListe, "Liste");
+      FModulCB->FLabelSpre = MlText(&TMLCtrl32::mlSpreDate, "Spre DATE");
+      break;
+    default:
+      break;
+  }
+}
+
+TKalvMainWnd::~TKalvMainWnd() {
+  ShortcutFilterRemove(this);
+  if (MenuTreeHolder && !(componentState() & pf::rtl::csDesigning)) {
+    try {
+      MenuTreeHolder->SaveTree(g_ModuleNumber, FKind == mListe);
+    } catch (...) {
+    }
+  }
+  FChilds.reset();
+}
+
+void TKalvMainWnd::InitVariables() {
+  CustomFRMOwner = nullptr;
+  FBMenu = nullptr;
+  FSplit = nullptr;
+  FMenuTabCtrl = nullptr;
+  BInterface = nullptr;
+  LabelUsers = nullptr;
+  LabelClaim = nullptr;
+  LabelDepasire = nullptr;
+  BTouchScreen = nullptr;
+  BProt = nullptr;
+  PInfo = nullptr;
+  PQuickBtns = nullptr;
+  PSpeedBtns = nullptr;
+  PSuplimTest = nullptr;
+  PSpeedLeftBtns = nullptr;
+  SearchAction = nullptr;
+  BSearchAction = nullptr;
+  PStatusBar = nullptr;
+  StatusPanelHeight = 0;
+}
+
+void TKalvMainWnd::ApplyDesign(bool) { SetSiglaImage(); invalidate(); }
+
+void TKalvMainWnd::ReadSize() {
+  pf::rtl::MemIniFile ini(ExeSubFolder("") + "Defaults.Ini");
+  const int w = ini.readInteger("KVZSize", "MaxWidth", 0);
+  const int h = ini.readInteger("KVZSize", "MaxHeight", 0);
+  auto& c = constraints();
+  if (w >= c.minWidth) c.setMaxWidth(w);
+  if (h >= c.minHeight) c.setMaxHeight(h);
+}
+
+void TKalvMainWnd::createParams(ui::CreateParams& params) {
+  ui::Form::createParams(params);
+  if (!(componentState() & pf::rtl::csDesigning)) {
+    params.style &= ~0x00FF0000u;
+    params.style |= ui::WS_POPUP | ui::WS_MINIMIZEBOX;
+  }
+}
+
+void TKalvMainWnd::SetKind(TKalvModuleKind v) {
+  if (v == FKind) return;
+  FKind = v;
+  SwitchModul();
+  invalidate();
+}
+
+int TKalvMainWnd::LeftLogoWidth() const { return FSiglaKalvImgL ? FSiglaKalvImgL->width() : 0; }
+
+// ---- band colours and logo -------------------------------------------------------------------------------------------
+
+int TKalvMainWnd::InitializareSigla() {
+  SysColor = SiglaRightColor = SiglaRightBottomColor = 0;
+  FSiglaKalvImgL = FSiglaKalvImgR = FSiglaKalvImgM = nullptr;
+  if (!ImageSource) return 0;
+  TDesignObj* preset = PresetOf(FKind);
+  static const char* const names[6][3] = {
+      {"SiglaBlack100L", "SiglaBlack100R", "SiglaBlack100M"}, {"SiglaWhite100L", "SiglaWhite100R", "SiglaWhite100M"},
+      {"SiglaBlack60L", "SiglaBlack60R", "SiglaBlack60M"},    {"SiglaWhite60L", "SiglaWhite60R", "SiglaWhite60M"},
+      {"SiglaBlack20L", "SiglaBlack20R", "SiglaBlack20M"},    {"SiglaWhite20L", "SiglaWhite20R", "SiglaWhite20M"}};
+  const int tip = preset ? preset->TipTitleBAR : 0;
+  const auto& row = names[(tip >= 1 && tip <= 5) ? tip : 0];
+  auto pick = [](const char* n) -> const ui::Graphic* {
+    TKalvImage* img = ImageSource->FindImage(n);
+    return img && !img->Picture.empty() ? img->Picture.graphic() : nullptr;
+  };
+  FSiglaKalvImgL = pick(row[0]);
+  FSiglaKalvImgR = pick(row[1]);
+  FSiglaKalvImgM = pick(row[2]);
+  // The band's first pixel: the left logo drawn over the band colour.
+  {
+    ui::Bitmap probe;
+    probe.setSize(std::max(1, FSiglaKalvImgL ? FSiglaKalvImgL->width() : 1),
+                  std::max(1, FSiglaKalvImgL ? FSiglaKalvImgL->height() : 1));
+    auto& c = probe.canvas();
+    c.brush().setColor(BckColor);
+    c.fillRect({0, 0, probe.width(), probe.height()});
+    if (FSiglaKalvImgL) c.draw(0, 0, *FSiglaKalvImgL);
+    SysColor = SiglaRightColor = SiglaRightBottomColor = c.pixel(0, 0);
+  }
+  if (FSiglaKalvImgR && FSiglaKalvImgR->width() > 0 && FSiglaKalvImgR->height() > 0) {
+    ui::Bitmap bmp;
+    bmp.setSize(FSiglaKalvImgR->width(), FSiglaKalvImgR->height());
+    auto& c = bmp.canvas();
+    c.brush().setColor(BckColor);
+    c.fillRect({0, 0, bmp.width(), bmp.height()});
+    c.draw(0, 0, *FSiglaKalvImgR);
+    SiglaRightColor = c.pixel(bmp.width() - 1, bmp.height() / 2);
+    SiglaRightBottomColor = c.pixel(bmp.width() - 1, bmp.height() - 1);
+  }
+  return 0;
+}
+
+void TKalvMainWnd::SetSiglaImage() {
+  TDesignObj* p = PresetOf(FKind);
+  BckColor = g_TranslationOn ? 0x8080FF : (p ? p->StartTabInactivColor : 0);
+  InitializareSigla();
+  if (p) {
+    ModuleColor = p->ModulFontColor;
+    ModuleSelColor = p->ModulSelFontColor;
+    ModuleBold = p->ModulFontBold;
+    FLFontName = p->FirmaLunaFontName;
+    ModuleFontName = p->ModulFontName;
+    FLFontSize = p->FirmaLunaFontSIZE;
+    ModuleFontSize = p->ModulFontSIZE;
+    FLColor = p->FirmaLunaFontColor;
+    FLSelColor = p->FirmaLunaSelFontColor;
+    FLBold = p->FirmaLunaFontBold;
+    p->MarginColor = 0;
+  }
+  FMarginColor.assign(FMarginWidth + 1, 0x000000);
+}
+
+// ---- title band painting --------------------------------------------------------------------------------------------
+
+void TKalvMainWnd::NCRepaint() {
+  if (handleAllocated()) invalidate();
+}
+
+void TKalvMainWnd::DrawFrame() { NCRepaint(); }
+
+void TKalvMainWnd::WMNCPaint(ui::Canvas* cs) {
+  if (!cs) {
+    DrawFrame();
+    return;
+  }
+  // The platform repaints the whole band on every frame, so every item is drawn whatever the mask says.
+  FWhatToNCPaint = tpAll;
+  PaintTitleFrame(*cs);
+  if (FWhatToNCPaint & tpAll) PaintMarginFrame(*cs, -1);
+}
+
+void TKalvMainWnd::PaintMarginFrame(ui::Canvas& Canvas, TColor Color) {
+  const TColor c = Color == -1 ? (FMarginColor.empty() ? 0 : FMarginColor[0]) : Color;
+  Canvas.brush().setStyle(ui::bsSolid);
+  Canvas.brush().setColor(c);
+  Canvas.frameRect({0, 0, width(), height()});
+}
+
+void TKalvMainWnd::PaintTitleFrame(ui::Canvas& cs) {
+  const std::uint16_t mask = FWhatToNCPaint;
+  auto has = [mask](std::uint16_t bit) { return (mask & tpAll) || (mask & bit); };
+  cs.pen().setStyle(ui::psSolid);
+  cs.brush().setStyle(ui::bsSolid);
+  cs.brush().setColor(BckColor);
+  const TColor B = BckColor;
+  cs.pen().setColor(B);
+  const int W = width();
+  if (mask & tpAll) {
+    Rect T{FMarginWidth, FMarginWidth, W - FMarginWidth, FMarginWidth + FTitleBarHeight};
+    cs.fillRect(T);
+    if (FSiglaKalvImgL) cs.draw(0, FMarginWidth, *FSiglaKalvImgL);
+    const int rx = FLunaNextCB->Rect().right + 4;
+    if (FSiglaKalvImgR) {
+      cs.draw(rx, FMarginWidth, *FSiglaKalvImgR);
+      const int X = rx + FSiglaKalvImgR->width(), H = FSiglaKalvImgR->height();
+      cs.brush().setColor(SiglaRightColor);
+      cs.fillRect({X, FMarginWidth, T.right, FMarginWidth + H - 1});
+      cs.brush().setColor(SiglaRightBottomColor);
+      cs.fillRect({X, FMarginWidth + H - 1, T.right, FMarginWidth + H});
+      cs.brush().setColor(B);
+    }
+  }
+  const bool document = FKind == mDocument, service = FKind == mService;
+  const bool monthKinds = !document && !service && FKind != mRetail && FKind != mRestaurant;
+  auto drawCombo = [&](TKalvTitleBarCombo& item, std::uint16_t bit, bool drawn) {
+    item.TitleDisabled = !FActive;
+    if (!has(bit)) return;
+    cs.brush().setColor(B);
+    if (!(mask & tpAll)) cs.fillRect(item.Rect());
+    if (drawn) item.Draw(cs);
+  };
+  drawCombo(*FFirmaCB, tpFirma, !document && !service);
+  drawCombo(*FLunaCB, tpLuna, monthKinds);
+  for (auto* btn : {FLunaPrevCB.get(), FLunaNextCB.get()}) {
+    const std::uint16_t bit = btn == FLunaPrevCB.get() ? tpLunaPrev : tpLunaNext;
+    if (!has(bit)) continue;
+    cs.brush().setColor(B);
+    btn->TitleDisabled = !FActive;
+    if (monthKinds) btn->Draw(cs);
+  }
+  if (document) FModulCB->SetRelRight(FCloseBtn->RelRight() + FCloseBtn->Width() + 10);
+  FModulCB->TitleDisabled = !FActive;
+  if (has(tpModul)) {
+    cs.brush().setColor(B);
+    FModulCB->Enabled = FActive;
+    FModulCB->WindowWidth = W;
+    if (monthKinds) FModulCB->Draw(cs);
+  }
+  if (!document && FKind != mListe) {
+    for (auto [btn, bit] : {std::pair{FMinimizeBtn.get(), tpMinimize}, std::pair{FMaximizeBtn.get(), tpMaximize}}) {
+      if (!has(bit)) continue;
+      btn->WindowWidth = W;
+      btn->TitleDisabled = !FActive;
+      btn->Draw(cs);
+    }
+  }
+  if (has(tpClose)) {
+    cs.brush().setColor(B);
+    FCloseBtn->Enabled = FActive;
+    FCloseBtn->WindowWidth = W;
+    FCloseBtn->Draw(cs);
+  }
+  FWhatToNCPaint = tpAll;
+}
+
+void TKalvMainWnd::paint() {
+  auto& c = canvas();
+  PaintClientBackground(c);
+  ui::Form::paint();
+}
+
+void TKalvMainWnd::PaintClientBackground(ui::Canvas& c) {
+  const Rect R = clientRect();
+  if (R.bottom <= R.top) return;
+  TDesignObj* p = PresetOf(FKind);
+  const TColor C1 = p ? p->StartBkColor : color();
+  const TColor C2 = p ? p->EndBkColor : color();
+  c.brush().setStyle(ui::bsSolid);
+  if (C1 == C2) {
+    c.brush().setColor(C1);
+    c.fillRect(R);
+    return;
+  }
+  auto ch = [](TColor col, int shift) { return static_cast<double>((col >> shift) & 0xFF); };
+  const double span = R.bottom - R.top;
+  double v[3] = {ch(C1, 0), ch(C1, 8), ch(C1, 16)};
+  const double step[3] = {(ch(C2, 0) - v[0]) / span, (ch(C2, 8) - v[1]) / span, (ch(C2, 16) - v[2]) / span};
+  TColor band = C1;
+  int bandStart = R.top;
+  for (int y = R.top + 1; y <= R.bottom; ++y) {
+    v[0] += step[0];
+    v[1] += step[1];
+    v[2] += step[2];
+    const TColor now = static_cast<TColor>(static_cast<int>(v[0]) | (static_cast<int>(v[1]) << 8) |
+                                           (static_cast<int>(v[2]) << 16));
+    if (now != band) {
+      c.brush().setColor(band);
+      c.fillRect({R.left, bandStart, R.right, y});
+      band = now;
+      bandStart = y;
+    }
+  }
+  c.brush().setColor(band);
+  c.fillRect({R.left, bandStart, R.right, R.bottom});
+}
+
+// ---- item rectangles, hit test and clicks ---------------------------------------------------------------------------
+
+Rect TKalvMainWnd::GetItemBoundRect(TItemBoundRect Index) const {
+  const Rect win{left(), top(), left() + width(), top() + height()};
+  Rect bar{win.left + FMarginWidth, win.top + FMarginWidth, win.right - FMarginWidth, 0};
+  bar.bottom = bar.top + FTitleBarHeight;
+  auto moved = [&](const Rect& r) { return Rect{r.left + bar.left, r.top + bar.top, r.right + bar.left, r.bottom + bar.top}; };
+  auto right = [&](const TKalvTitleBarArrow& a) {
+    const Rect b = a.BoundingRect();
+    return Rect{b.left + win.right, b.top + win.top, b.right + win.right, b.bottom + win.top};
+  };
+  switch (Index) {
+    case ibrTitleBar: return bar;
+    case ibrFirma: return moved(FFirmaCB->Rect());
+    case ibrLuna: return moved(FLunaCB->Rect());
+    case ibrLunaPrev: return moved(FLunaPrevCB->Rect());
+    case ibrLunaNext: return moved(FLunaNextCB->Rect());
+    case ibrMin: return right(*FMinimizeBtn);
+    case ibrMax: return right(*FMaximizeBtn);
+    case ibrExit: return right(*FCloseBtn);
+    case ibrModul: return right(*FModulCB);
+  }
+  return {};
+}
+
+Rect TKalvMainWnd::GetComboRect(TComboType Index) const {
+  switch (Index) {
+    case ctFirma: return GetItemBoundRect(ibrFirma);
+    case ctLuna: return GetItemBoundRect(ibrLuna);
+    case ctLunaPrev: return GetItemBoundRect(ibrLunaPrev);
+    case ctLunaNext: return GetItemBoundRect(ibrLunaNext);
+    case ctModul: return GetItemBoundRect(ibrModul);
+  }
+  return {};
+}
+
+template <class Item>
+bool TKalvMainWnd::TrackItem(Item& item, const Rect& r, Point p, std::uint16_t bit) {
+  const bool before = item.Active();
+  item.SetActive(false);
+  const bool inside = r.contains(p);
+  if (inside) item.SetActive(true);
+  if (item.Active() != before) FWhatToNCPaint = static_cast<std::uint16_t>((FWhatToNCPaint & ~tpAll) | bit);
+  return inside;
+}
+
+void TKalvMainWnd::WMNCHitTest(ui::Message& m) {
+  ui::Form::wndProc(m);
+  if (windowState() == ui::wsMinimized) return;
+  const Point P{ui::getXLParam(m.lParam), ui::getYLParam(m.lParam)};
+  const Rect bar = GetItemBoundRect(ibrTitleBar);
+  if (g_TranslationOn) {
+    Rect logo = bar;
+    logo.right = logo.left + LeftLogoWidth();
+    if (logo.contains(P)) {
+      m.result = HTSigla;
+      return;
+    }
+  }
+  if (bar.contains(P)) {
+    m.result = ui::HTCAPTION;
+    if (TrackItem(*FCloseBtn, GetItemBoundRect(ibrExit), P, tpClose)) m.result = HTExit;
+    if (FKind == mDocument) return;
+    if (FKind != mListe) {
+      if (TrackItem(*FMinimizeBtn, GetItemBoundRect(ibrMin), P, tpMinimize)) m.result = HTMin;
+      if (TrackItem(*FMaximizeBtn, GetItemBoundRect(ibrMax), P, tpMaximize)) m.result = HTMax;
+    }
+    if (active()) {
+      if (FKind != mService) {
+        if (TrackItem(*FFirmaCB, GetItemBoundRect(ibrFirma), P, tpFirma)) m.result = HTFirma;
+        if (TrackItem(*FLunaCB, GetItemBoundRect(ibrLuna), P, tpLuna)) m.result = HTLuna;
+        if (TrackItem(*FLunaNextCB, GetItemBoundRect(ibrLunaNext), P, tpLunaNext)) m.result = HTLunaNext;
+        if (TrackItem(*FLunaPrevCB, GetItemBoundRect(ibrLunaPrev), P, tpLunaPrev)) m.result = HTLunaPrev;
+      }
+      if (TrackItem(*FModulCB, GetItemBoundRect(ibrModul), P, tpModul)) m.result = HTModul;
+    }
+    return;
+  }
+  if (borderStyle() == ui::bsSizeable) {
+    const Rect win{left(), top(), left() + width(), top() + height()};
+    const Rect O{win.left - 7, win.top - 7, win.right + 7, win.bottom + 7};
+    const Rect I{win.left + 7, win.top + 7, win.right - 7, win.bottom - 7};
+    if (O.contains(P) && !I.contains(P)) {
+      const bool below = P.y >= I.bottom, right = P.x >= I.right;
+      if (below && right) m.result = ui::HTBOTTOMRIGHT;
+      else if (below) m.result = ui::HTBOTTOM;
+      else if (right) m.result = ui::HTRIGHT;
+    }
+  }
+}
+
+void TKalvMainWnd::RunTitleAction(int Code) {
+  auto combo = [this](TComboType t) {
+    if (OnClickCombo) OnClickCombo(this, t);
+  };
+  switch (Code) {
+    case HTFirma: combo(ctFirma); break;
+    case HTLuna: combo(ctLuna); break;
+    case HTLunaNext: combo(ctLunaNext); break;
+    case HTLunaPrev: combo(ctLunaPrev); break;
+    case HTModul: combo(ctModul); break;
+    case HTExit:
+      if (className() != "TKVListeDoc") CloseAllChildren();
+      perform(ui::WM_SYSCOMMAND, ui::SC_CLOSE, 0);
+      break;
+    case HTMin: perform(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE, 0); break;
+    case HTMax: perform(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE, 0); break;
+    default: break;
+  }
+}
+
+void TKalvMainWnd::WMSetCursor(ui::Message& m) {
+  const int code = static_cast<std::int16_t>(ui::loWord(m.lParam));
+  const auto mouse = static_cast<std::uint32_t>(ui::hiWord(m.lParam));
+  const bool overMe = m.wParam == handle();
+  if (g_TranslationOn && mouse == ui::WM_RBUTTONUP) {
+    if (overMe && active() && code == HTSigla) {
+      if (auto& hook = TranslateControlHook()) hook(this);
+    }
+  } else if (mouse == ui::WM_LBUTTONDOWN) {
+    LBUTTONDOWN = overMe && active() && code >= HTFirma && code <= HTModul;
+  } else if (mouse == ui::WM_LBUTTONUP) {
+    if (overMe && LBUTTONDOWN && !WMSetCursorInProgress) {
+      WMSetCursorInProgress = true;
+      BlockBars(true);
+      // The flags are restored even when the action fails, or the band would stay dead.
+      struct Done {
+        TKalvMainWnd* w;
+        ~Done() {
+          w->WMSetCursorInProgress = false;
+          w->BlockBars(false);
+        }
+      };
+      {
+        Done done{this};
+        RunTitleAction(code);
+      }
+    }
+    LBUTTONDOWN = false;
+  }
+  ui::Form::wndProc(m);
+}
+
+void TKalvMainWnd::BlockBars(bool Block) {
+  if (Block == FBarsBlocked) return;
+  FBarsBlocked = Block;
+  if (Block) {
+    FBlockedBars.clear();
+    for (ui::Control* c : {FMenuTabCtrl, static_cast<ui::Control*>(PQuickBtns), static_cast<ui::Control*>(PSpeedBtns),
+                           SearchAction, static_cast<ui::Control*>(PInfo), static_cast<ui::Control*>(PStatusBar)}) {
+      if (!c) continue;
+      FBlockedBars.emplace_back(c, c->enabled());
+      c->setEnabled(false);
+    }
+  } else {
+    for (auto& [c, was] : FBlockedBars) c->setEnabled(was);
+    FBlockedBars.clear();
+  }
+}
+
+void TKalvMainWnd::WMNCLButtonDblClk(ui::Message& m) {
+  if (m.wParam != ui::HTCAPTION) {
+    ui::Form::wndProc(m);
+    return;
+  }
+  setWindowState(windowState() == ui::wsMaximized ? ui::wsNormal : ui::wsMaximized);
+  if (!(componentState() & pf::rtl::csDesigning)) {
+    if (auto* o = dynamic_cast<TKalvMainWnd*>(owner()); o && o->left() != left()) o->setLeft(left());
+  }
+}
+
+void TKalvMainWnd::WMGetMinMaxInfo(ui::Message& m) {
+  auto* mmi = reinterpret_cast<ui::MinMaxInfo*>(m.lParam);
+  if (!mmi) return;
+  const Rect wa = ui::screen().workAreaRect();
+  mmi->maxSize = {wa.right, wa.bottom};
+  mmi->maxPosition = {0, 0};
+  const int gap = IsSmallScreen() ? 10 : 15;
+  mmi->minTrackSize = {2 * FMarginWidth + FModulCB->BoundingRect().right + gap + FMinimizeBtn->RelRight() +
+                           FMinimizeBtn->Width(),
+                       2 * FMarginWidth + FTitleBarHeight};
+  mmi->maxTrackSize = {constraints().maxWidth ? constraints().maxWidth : 32767,
+                       constraints().maxHeight ? constraints().maxHeight : 32767};
+  m.result = 0;
+}
+
+void TKalvMainWnd::WMNCCalcSize(ui::Message& m) {
+  ui::Form::wndProc(m);
+  if (windowState() == ui::wsMinimized) return;
+  auto* p = reinterpret_cast<ui::NCCalcSizeParams*>(m.lParam);
+  if (!p) return;
+  const bool designing = componentState() & pf::rtl::csDesigning;
+  p->rgrc[0].top += FTitleBarHeight + 1 - (designing ? 27 : 0);
+  p->rgrc[0].left += 1;
+  p->rgrc[0].right -= 1;
+  p->rgrc[0].bottom -= 1;
+  m.result = 0;
+}
+
+void TKalvMainWnd::wndProc(ui::Message& m) {
+  if (componentState() & pf::rtl::csDestroying) {
+    ui::Form::wndProc(m);
+    return;
+  }
+  switch (m.msg) {
+    case ui::WM_SETTINGCHANGE:
+      m.result = -1;
+      return;
+    case ui::WM_NCHITTEST: {
+      // The thin outer ring of the window's top and left edges belongs to no item.
+      const int rx = ui::getXLParam(m.lParam) - left(), ry = ui::getYLParam(m.lParam) - top();
+      if (windowState() != ui::wsMaximized && ((rx >= 0 && rx < FMarginWidth) || (ry >= 0 && ry < FMarginWidth))) {
+        m.result = ui::HTERROR;
+        return;
+      }
+      WMNCHitTest(m);
+      return;
+    }
+    case ui::WM_NCPAINT:
+      ui::Form::wndProc(m);
+      if (windowState() != ui::wsMinimized) FActive = active();
+      WMNCPaint(reinterpret_cast<ui::Canvas*>(m.lParam));
+      return;
+    case ui::WM_NCACTIVATE:
+      ui::Form::wndProc(m);
+      if (windowState() != ui::wsMinimized) FActive = m.wParam != 0;
+      DrawFrame();
+      return;
+    case ui::WM_SETCURSOR:
+      WMSetCursor(m);
+      return;
+    case ui::WM_NCLBUTTONDBLCLK:
+      WMNCLButtonDblClk(m);
+      return;
+    case ui::WM_GETMINMAXINFO:
+      WMGetMinMaxInfo(m);
+      return;
+    case ui::WM_NCCALCSIZE:
+      WMNCCalcSize(m);
+      return;
+    case ui::WM_MOUSEMOVE:
+      if (FCloseBtn->Active()) {
+        FCloseBtn->SetActive(false);
+        FWhatToNCPaint = static_cast<std::uint16_t>((FWhatToNCPaint & ~tpAll) | tpClose);
+        NCRepaint();
+      }
+      if (FModulCB->Active()) {
+        FModulCB->SetActive(false);
+        FWhatToNCPaint = static_cast<std::uint16_t>((FWhatToNCPaint & ~tpAll) | tpModul);
+        NCRepaint();
+      }
+      ui::Form::wndProc(m);
+      return;
+    case ui::WM_SIZE:
+      ui::Form::wndProc(m);
+      FMaxRightChild = clientWidth();
+      FMaxBottomChild = clientHeight();
+      return;
+    case ui::WM_WINDOWPOSCHANGED:
+      ui::Form::wndProc(m);
+      MoveFloatingChildren();
+      NCRepaint();
+      return;
+    default:
+      ui::Form::wndProc(m);
+      return;
+  }
+}
+
+// ---- commands of the band ---------------------------------------------------------------------------------------------
+
+void TKalvMainWnd::SetFirma(const std::string& firma) {
+  FFirmaCB->SetActiveLabel(firma);
+  FirmaLabel = firma;
+  TraceFirmaLuna();
+  FWhatToNCPaint = tpFirma;
+  NCRepaint();
+}
+
+void TKalvMainWnd::SetLuna(const std::string& luna) {
+  FLunaCB->SetActiveLabel(luna);
+  LunaLabel = luna;
+  FWhatToNCPaint = tpLuna;
+  NCRepaint();
+}
+
+void TKalvMainWnd::SwitchModul() {
+  FWhatToNCPaint = tpModul;
+  NCRepaint();
+}
+
+void TKalvMainWnd::TraceFirmaLuna() {
+  std::string up = FirmaLabel;
+  std::transform(up.begin(), up.end(), up.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  TraceCompanyHeader(up, LunaLabel);
+}
+
+void TKalvMainWnd::ResetLang() {
+  FFirmaCB->SetInactiveLabel(MlText(&TMLCtrl32::mlFirma, "Firma: "));
+  FLunaCB->SetInactiveLabel(MlText(&TMLCtrl32::mlLunaLucru, "Luna lucru: "));
+  SetModuleLabels();
+  DrawFrame();
+}
+
+void TKalvMainWnd::ClickFirma() {
+  if (FFirmaCB->Active() && OnClickCombo) OnClickCombo(this, ctFirma);
+}
+void TKalvMainWnd::ClickLuna() {
+  if (FLunaCB->Active() && OnClickCombo) OnClickCombo(this, ctLuna);
+}
+void TKalvMainWnd::ClickLunaP() {
+  if (FLunaCB->Active() && OnClickCombo) OnClickCombo(this, ctLunaPrev);
+}
+void TKalvMainWnd::ClickLunaU() {
+  if (FLunaCB->Active() && OnClickCombo) OnClickCombo(this, ctLunaNext);
+}
+void TKalvMainWnd::ClickModul() {
+  if (FModulCB->Active() && OnClickCombo) OnClickCombo(this, ctModul);
+}
+
+// ---- life cycle of showing ---------------------------------------------------------------------------------------------
+
+void TKalvMainWnd::doShow() {
+  ui::Form::doShow();
+  ShowFloatingChildren(true);
+  EnsureThemeSelector();
+  if (!(componentState() & pf::rtl::csDesigning)) StartTourTimer();
+}
+
+void TKalvMainWnd::doHide() {
+  ShowFloatingChildren(false);
+  ui::Form::doHide();
+}
+
+void TKalvMainWnd::SynchronizePos(TKalvMainWnd* Zederi) {
+  if (!Zederi) return;
+  setBounds(Zederi->left(), Zederi->top(), Zederi->width(), Zederi->height());
+}
+
+void TKalvMainWnd::CheckIdle() {
+  if (!g_AppClosing) {
+    if (auto& f = MainWndEnvironment().CheckAutoClose) f(*this);
+    else CheckAutoClose(*this);
+  }
+}
+
+void TKalvMainWnd::KillInterface() {
+  for (ui::Control* c : {FMenuTabCtrl, static_cast<ui::Control*>(PQuickBtns), static_cast<ui::Control*>(PSpeedBtns),
+                         PSpeedLeftBtns, SearchAction, static_cast<ui::Control*>(PInfo),
+                         static_cast<ui::Control*>(PStatusBar)})
+    if (c) c->setVisible(false);
+  SetKind(mService);
+  DrawFrame();
+  if (FChilds)
+    for (ui::Form* f : *FChilds)
+      if (auto* t = dynamic_cast<TKalvTitleForm*>(f)) t->BlockControls();
+  auto* p = new ui::Panel(this);
+  p->setParent(this);
+  p->setAlign(ui::alTop);
+  p->setBounds(0, 137, 1381, 39);
+  p->setBevelOuter(ui::bvNone);
+  p->setParentBackground(false);
+  p->setColor(0x0000FF);
+  p->font().setName("Segoe UI");
+  p->font().setStyle(ui::fsBold);
+  p->font().setHeight(-19);
+  p->font().setColor(0xFFFFFF);
+  p->setCaption("Conexiunea a expirat... Ai fost deconectat automat...Programul este inactiv...Reporneste KVZ... ");
+}
+
+// ---- pending change notices ----------------------------------------------------------------------------------------------
+
+std::string TKalvMainWnd::BuildChangeNoticeBlock(std::vector<std::vector<std::string>>& Records) {
+  if (Records.empty()) return {};
+  // Values go into SQL literals: quotes are doubled so a value can never end its literal.
+  auto q = [](const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      out += c;
+      if (c == '\'') out += '\'';
+    }
+    return out;
+  };
+  auto field = [&](const std::vector<std::string>& r, std::size_t i) { return i < r.size() ? r[i] : std::string(); };
+  std::string block = "BEGIN\r";
+  for (auto it = Records.rbegin(); it != Records.rend(); ++it) {
+    block += "Insert into Pass_MODIF (datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic)\r";
+    block += "Values (SysDate, " + q(field(*it, 0)) + ",-1,'" + q(field(*it, 1)) + "','" + q(field(*it, 2)) + "','" +
+             q(field(*it, 3)) + "','" + q(field(*it, 4)) + "','" + q(field(*it, 5)) + "');\r";
+  }
+  block += "Commit; END;";
+  return block;
+}
+
+bool TKalvMainWnd::WritePendingChangeNotices(std::vector<std::vector<std::string>>& Records,
+                                             const std::string& Folder) {
+  if (Records.empty()) return true;
+  const std::string block = BuildChangeNoticeBlock(Records);
+  try {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(Folder) / "Mesaje";
+    fs::create_directories(dir);
+    std::ofstream out(dir / "NotifyModifTable.txt", std::ios::app | std::ios::binary);
+    if (!out) return false;
+    out << block << "\r\n";
+    out.flush();
+    if (!out) return false;
+  } catch (...) {
+    return false;
+  }
+  Records.clear();
+  return true;
+}
+
+// ---- child forms ----------------------------------------------------------------------------------------------------
+
+ui::Form* TKalvMainWnd::GetChild(int Index) const {
+  if (!FChilds || Index < 0 || Index >= static_cast<int>(FChilds->size())) return nullptr;
+  return (*FChilds)[Index];
+}
+
+void TKalvMainWnd::AddChild(TKalvTitleForm* AForm) {
+  if (!FChilds || !AForm) return;
+  const Rect R = GetChildrenRect();
+  if (std::find(FChilds->begin(), FChilds->end(), AForm) == FChilds->end()) {
+    FChilds->push_back(AForm);
+    const int k = ChildCount() - GetMinimizedCount() - 1;
+    AForm->setLeft(K_ChildrenLeft + R.left + k * K_ChildrenIndent);
+    AForm->setTop(K_ChildrenLeft + R.top + 5 + k * K_ChildrenIndent);
+  }
+  if (!(componentState() & pf::rtl::csDesigning)) {
+    const int sw = ui::screen().width();
+    if (AForm->left() < 0 || AForm->left() > sw) {
+      if (left() < 0 || (AForm->left() >= 0 && left() < sw)) AForm->setLeft(AForm->left() - sw);
+      else AForm->setLeft(AForm->left() + sw);
+    }
+  }
+  if (AForm->top() + AForm->height() > R.bottom) {
+    AForm->setHeight(R.bottom - AForm->top());
+    if (R.bottom - AForm->top() < 0) {
+      AForm->setHeight(100);
+      AForm->setTop(R.bottom - 100);
+    }
+  }
+  AForm->BufTop = AForm->top();
+  AForm->BufLeft = AForm->left();
+  if (AForm->height() == R.bottom - R.top && AForm->width() == R.right - R.left) {
+    if (auto& f = MainWndEnvironment().MarkSearchFormMaximized) f(AForm);
+  }
+}
+
+void TKalvMainWnd::RemoveChild(ui::Form* AForm) {
+  if (!FChilds) return;
+  FChilds->erase(std::remove(FChilds->begin(), FChilds->end(), AForm), FChilds->end());
+  if (!FChilds->empty()) {
+    // Focus goes to the next window in Z order: our next visible form.
+    for (ui::Form* f : ui::screen().forms())
+      if (f != AForm && f != this && f->visible()) {
+        f->setFocus();
+        return;
+      }
+  }
+}
+
+void TKalvMainWnd::CloseAllChildren() {
+  if (!FChilds) return;
+  const int n = ChildCount();
+  for (int i = 0; i < n; ++i) {
+    if (FChilds->empty()) break;
+    try {
+      (*FChilds)[0]->close();
+    } catch (...) {
+    }
+  }
+  FChilds->clear();
+}
+
+void TKalvMainWnd::InvalidateAllChildren() {
+  if (!FChilds) return;
+  for (ui::Form* f : *FChilds) {
+    try {
+      if (auto* t = dynamic_cast<TKalvTitleForm*>(f); t && t->TitleBar()) t->TitleBar()->invalidate();
+    } catch (...) {
+    }
+  }
+}
+
+void TKalvMainWnd::ApplyViewsDesign() {
+  if (!FChilds) return;
+  auto& apply = MainWndEnvironment().ApplySearchFormDesign;
+  if (!apply) return;
+  for (ui::Form* f : *FChilds) {
+    try {
+      if (apply(f)) f->invalidate();
+    } catch (...) {
+    }
+  }
+}
+
+Rect TKalvMainWnd::GetChildrenRect() {
+  Rect r;
+  r.top = GetChildrenTop();
+  r.left = GetChildrenLeft();
+  r.right = GetChildrenRight();
+  r.bottom = GetChildrenBott();
+  return r;
+}
+
+int TKalvMainWnd::GetChildrenTop() { return PSpeedBtns ? PSpeedBtns->top() + PSpeedBtns->height() : 0; }
+
+int TKalvMainWnd::GetChildrenBott() { return PStatusBar ? PStatusBar->top() : clientHeight(); }
+
+int TKalvMainWnd::GetChildrenLeft() {
+  FMinLeftChild = 0;
+  ui::Control* tree = MenuTreeHolder ? MenuTreeHolder->PMenuTree() : nullptr;
+  if (tree && tree->parent() == this) {
+    FMinTopChild = tree->top();
+    FMinLeftChild = tree->left() + tree->width() + 4;
+  } else {
+    if (PSpeedBtns) FMinTopChild = PSpeedBtns->top() + PSpeedBtns->height() + 1;
+    if (PSpeedLeftBtns) FMinLeftChild = PSpeedLeftBtns->width() + 1;
+  }
+  return FMinLeftChild;
+}
+
+int TKalvMainWnd::GetChildrenRight() { return width() - 5; }
+
+namespace {
+bool IsFloatingChild(ui::Form* f, TKalvMainWnd* host) {
+  return f && !f->parent() && f->popupParent() == host && f->handleAllocated();
+}
+}  // namespace
+
+void TKalvMainWnd::MoveFloatingChildren() {
+  if ((componentState() & pf::rtl::csDesigning) || !handleAllocated() || windowState() == ui::wsMinimized) return;
+  const Point P = clientToScreen({0, 0});
+  if (FHostOrgSet && FChilds && (P.x != FHostOrg.x || P.y != FHostOrg.y)) {
+    for (ui::Form* f : *FChilds)
+      if (IsFloatingChild(f, this)) f->setBounds(f->left() + P.x - FHostOrg.x, f->top() + P.y - FHostOrg.y, f->width(), f->height());
+  }
+  FHostOrg = P;
+  FHostOrgSet = true;
+}
+
+void TKalvMainWnd::ShowFloatingChildren(bool Show) {
+  if ((componentState() & (pf::rtl::csDesigning | pf::rtl::csDestroying)) || !FChilds) return;
+  for (ui::Form* f : *FChilds) {
+    if (!IsFloatingChild(f, this) || !f->visible()) continue;
+    if (Show && !f->showing()) f->showNoActivate();
+    else if (!Show && f->showing()) f->hide();
+  }
+}
+
+// ---- theme selector ---------------------------------------------------------------------------------------------------
+
+TKalvRadioButton* TKalvMainWnd::ThemeRadio(std::uint8_t Mode) const {
+  return dynamic_cast<TKalvRadioButton*>(findComponent("RBTema" + GetThemeModeName(Mode)));
+}
+
+void TKalvMainWnd::EnsureThemeSelector() {
+  if (componentState() & pf::rtl::csDesigning) return;
+  if (!ThemeRadio(0)) {
+    auto* host = dynamic_cast<ui::WinControl*>(findComponent("KalvMenuTabCtrl321"));
+    if (!host) {
+      if (!ui::Application::exists() || ui::application().mainForm() != this) return;
+      host = this;
+    }
+    auto* panel = new TKalvPaintedPanel(this);
+    panel->setName("pGroupTheme");
+    panel->setParent(host);
+    panel->setBounds(0, 0, 185, 28);
+    panel->SetBevelOuter(static_cast<TBevelCut>(0));
+    panel->setCaption("");
+    panel->setParentBackground(false);
+    static const int geo[3][3] = {{20, 58, 0}, {84, 46, 0}, {136, 45, 0}};
+    for (std::uint8_t i = 0; i < 3; ++i) {
+      auto* rb = new TKalvRadioButton(this);
+      rb->setName("RBTema" + GetThemeModeName(i));
+      rb->setParent(panel);
+      rb->setCaption(GetThemeModeName(i));
+      rb->setParentFont(false);
+      rb->font().setName("Segoe UI");
+      rb->font().setHeight(-11);
+      rb->setParentColor(true);
+      rb->setTag(i);
+      rb->setBounds(geo[i][0], 5, geo[i][1], 17);
+    }
+    panel->setTop(host == this ? 4 : 16);
+    panel->setLeft(host->clientWidth() - panel->width() - 8);
+    panel->setAnchors(ui::akTop | ui::akRight);
+  }
+  BindThemeRadios();
+}
+
+void TKalvMainWnd::BindThemeRadios() {
+  TKalvRadioButton* first = ThemeRadio(0);
+  if (!first) return;
+  auto* panel = dynamic_cast<ui::Panel*>(first->parent());
+  TDesignObj* preset = PresetOf(FKind);
+  const TColor back = preset ? preset->StartTabInactivColor : color();
+  const TColor fore = preset ? preset->TabInactivFontColor : 0;
+  if (panel) {
+    panel->setVisible(true);
+    panel->setColor(back);
+    AttachModernCorners(panel, ResolveRadiusToken(0), true, mcAll, true);
+    if (auto* tab = dynamic_cast<ui::WinControl*>(findComponent("KalvMenuTabCtrl321"));
+        tab && (panel->parent() == tab || panel->parent() == tab->parent())) {
+      const int ox = panel->parent() == tab ? 0 : tab->left(), oy = panel->parent() == tab ? 0 : tab->top();
+      panel->setAnchors(ui::akLeft | ui::akTop);
+      panel->setTop(oy + 16);
+      panel->setLeft(ox + tab->width() - panel->width() - 8);
+      panel->setAnchors(ui::akTop | ui::akRight);
+    }
+  }
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    TKalvRadioButton* rb = ThemeRadio(i);
+    if (!rb) continue;
+    if (!panel) rb->setVisible(true);
+    if (!panel || !rb->parentColor()) {
+      rb->setParentColor(false);
+      rb->setColor(back);
+    }
+    rb->font().setColor(fore);
+    rb->setTag(i);
+    rb->onClick = [this](pf::rtl::Component* s) { ThemeSelectorClick(s); };
+  }
+  SyncThemeSelector();
+  if (panel) panel->bringToFront();
+  else first->bringToFront();
+}
+
+void TKalvMainWnd::SyncThemeSelector() {
+  if (TKalvRadioButton* rb = ThemeRadio(ThemeMode)) rb->SetChecked(true);
+}
+
+void TKalvMainWnd::ThemeSelectorClick(pf::rtl::Component* Sender) {
+  auto* rb = dynamic_cast<TKalvRadioButton*>(Sender);
+  if (!rb) return;
+  const auto tag = rb->tag();
+  if (tag < 0 || tag > 2 || tag == ThemeMode) return;
+  const std::string q = "Trebuie restartata aplicatia pentru aplicarea temei. Vrei sa o restartezi acum?";
+  auto& env = MainWndEnvironment();
+  const int answer = env.AskRestart
+                         ? env.AskRestart(q)
+                         : ShowKalvMessage(q, "", mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo), mbYes);
+  if (answer == ui::mrYes) {
+    const bool saved = env.SaveThemeMode ? env.SaveThemeMode(static_cast<std::uint8_t>(tag))
+                                         : SaveThemeMode(static_cast<std::uint8_t>(tag));
+    // A mode that could not be stored would come back unchanged after the restart: no restart then.
+    if (saved) {
+      RestartForTheme();
+      return;
+    }
+  }
+  ui::Form* self = this;
+  const std::intptr_t h = handle();
+  ui::application().queue([self, h] {
+    if (ui::findControl(h) == self) static_cast<TKalvMainWnd*>(self)->SyncThemeSelector();
+  });
+}
+
+void TKalvMainWnd::RestartForTheme() {
+  g_RestartRequested = true;
+  g_RestartPending = true;
+  if (ui::Application::exists()) {
+    if (auto* other = dynamic_cast<TKalvMainWnd*>(ui::application().mainForm()); other && other != this) {
+      other->RestartForTheme();
+      return;
+    }
+  }
+  CloseAllChildren();
+  close();
+}
+
+// ---- tour start ---------------------------------------------------------------------------------------------------------
+
+void TKalvMainWnd::StartTourTimer() {
+  if (FTourTimer) return;
+  if (ui::Application::exists() && ui::application().mainForm() && ui::application().mainForm() != this) return;
+  FTourTimer = new ui::Timer(this);
+  FTourTimer->setInterval(2000);
+  FTourTimer->onTimer = [this](pf::rtl::Component* s) { TourTimerTick(s); };
+  FTourTimer->setEnabled(true);
+}
+
+void TKalvMainWnd::TourTimerTick(pf::rtl::Component*) {
+  if (!FTourTimer) return;
+  auto& app = ui::application();
+  if (app.mainForm() != this || g_TestMode || g_RestartRequested || g_AppClosing || app.terminated()) {
+    FTourTimer->setEnabled(false);
+    return;
+  }
+  if (visible() && app.active() && windowState() != ui::wsMinimized && enabled() &&
+      ui::screen().activeCustomForm() == this) {
+    FTourTimer->setEnabled(false);
+    try {
+      if (auto& f = MainWndEnvironment().RunStartTour) f(*this);
+      else RunStartTour(*this);
+    } catch (...) {
+    }
+  }
+}
+
+// ---- shortcut filter ------------------------------------------------------------------------------------------------------
+
+namespace {
+struct ShortcutState {
+  int hookId = -1;
+  std::vector<TKalvMainWnd*> windows;
+  bool busy = false;
+  int heldLetter = 0;  // the letter whose press already ran its command, until it is released
+};
+ShortcutState& Shortcuts() {
+  static ShortcutState s;
+  return s;
+}
+}  // namespace
+
+bool MainWndShortcutFilter(int Key, ui::ShiftState Shift, bool Down, bool Repeat) {
+  auto& st = Shortcuts();
+  if (!Down) {
+    if (Key == st.heldLetter) st.heldLetter = 0;
+    return false;
+  }
+  if (st.busy || !ui::Application::exists()) return false;
+  static const int letters[] = {'F', 'L', 'P', 'U', 'M'};
+  if (std::find(std::begin(letters), std::end(letters), Key) == std::end(letters)) return false;
+  // The live modifier state of the event: a Ctrl released elsewhere never leaves the shortcuts armed.
+  if (!(Shift & ui::ssCtrl) || (Shift & (ui::ssAlt | ui::ssShift))) return false;
+  if (Repeat || st.heldLetter == Key) return false;
+  auto& app = ui::application();
+  ui::Form* active = ui::screen().activeForm();
+  if (!active || !app.mainForm()) return false;
+  if (active->formState() & ui::fsModal) return false;
+  auto* target = dynamic_cast<TKalvMainWnd*>(active);
+  if (!target) target = dynamic_cast<TKalvMainWnd*>(app.mainForm());
+  if (!target || target->ChildCount() != 0) return false;
+  st.busy = true;
+  st.heldLetter = Key;
+  struct Done {
+    ShortcutState& s;
+    ~Done() { s.busy = false; }
+  } done{st};
+  switch (Key) {
+    case 'F': target->ClickFirma(); break;
+    case 'L': target->ClickLuna(); break;
+    case 'P': target->ClickLunaP(); break;
+    case 'U': target->ClickLunaU(); break;
+    case 'M': target->ClickModul(); break;
+  }
+  return true;
+}
+
+void ShortcutFilterInstall(TKalvMainWnd* Wnd) {
+  if (!ui::Application::exists()) return;
+  auto& st = Shortcuts();
+  st.windows.push_back(Wnd);
+  if (st.hookId < 0)
+    st.hookId = ui::application().addKeyHook([](int& key, ui::ShiftState shift, bool down) {
+      return MainWndShortcutFilter(key, shift, down, false);
+    });
+}
+
+void ShortcutFilterRemove(TKalvMainWnd* Wnd) {
+  auto& st = Shortcuts();
+  st.windows.erase(std::remove(st.windows.begin(), st.windows.end(), Wnd), st.windows.end());
+  if (st.windows.empty() && st.hookId >= 0 && ui::Application::exists()) {
+    ui::application().removeKeyHook(st.hookId);
+    st.hookId = -1;
+  }
+}
+
+}  // namespace kvz
