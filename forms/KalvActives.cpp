@@ -634,6 +634,17 @@ void TKalvActiveEdit::loaded() {
   if (g_BigFonts && font().size() == 8) font().setSize(g_BigFontSize);
 }
 
+void TKalvActiveEdit::createWnd() {
+  MaskEdit::createWnd();
+  // A disabled edit keeps the enabled look in the dark theme.
+  SendEnableForDarkTheme(handle());
+}
+
+void TKalvActiveEdit::setEnabled(bool v) {
+  MaskEdit::setEnabled(v);
+  if (handleAllocated()) SendEnableForDarkTheme(handle());
+}
+
 void TKalvActiveEdit::doEnter() {
   MaskEdit::doEnter();
   LabelFocusIn(false);

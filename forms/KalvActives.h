@@ -199,6 +199,7 @@ public:
   std::string RecorderValue() const;
   virtual void AddWiz();
   void loaded() override;
+  void setEnabled(bool v) override;
 
   bool Numeric = false;
   bool isAlphaKeyEditor = false;
@@ -209,6 +210,7 @@ public:
 protected:
   void doEnter() override;
   void doExit() override;
+  void createWnd() override;
   void notification(pf::rtl::Component* c, pf::rtl::Operation op) override;
 
 private:
