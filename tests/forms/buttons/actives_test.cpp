@@ -371,3 +371,35 @@ TEST_F(Controls, BlinkingWordsTakeTheBackdropColourInTheirHiddenPhase) {
   t::renderToBitmap(*form);
   EXPECT_EQ(opaque->BlinkingColor(), 0x123456);
 }
+
+TEST_F(Controls, TreeWheelMovesSelectionAndInPlaceButton) {
+  auto* tree = Make<TKalvTreeView>("oTree");
+  tree->setBounds(0, 0, 200, 200);
+  auto* a = tree->items().add(nullptr, "Unu");
+  auto* b = tree->items().add(nullptr, "Doi");
+  tree->setSelected(a);
+  tree->mouseWheel(0, -120, {10, 10});
+  EXPECT_EQ(tree->selected(), b);
+  tree->mouseWheel(0, -120, {10, 10});
+  EXPECT_EQ(tree->selected(), b);  // the last visible node keeps the selection
+  tree->mouseWheel(0, 120, {10, 10});
+  EXPECT_EQ(tree->selected(), a);
+  tree->SetHasButton(true);
+  ASSERT_NE(tree->ImplaceButton(), nullptr);
+  EXPECT_EQ(tree->ImplaceButton()->name(), "oTree_Btn");
+  EXPECT_EQ(tree->ImplaceButton()->TipBulina(), 1);
+  int clicks = 0;
+  tree->OnImplaceBtnClick = [&](pf::rtl::Component* s) {
+    ++clicks;
+    EXPECT_EQ(s, tree->ImplaceButton());
+  };
+  tree->OnGetImplaceButtonState = [](pf::ui::TreeNode*, bool& en) { en = false; };
+  t::renderToBitmap(*tree);
+  EXPECT_TRUE(tree->ImplaceButton()->visible());
+  EXPECT_EQ(tree->ImplaceButton()->caption(), "Unu");
+  EXPECT_FALSE(tree->ImplaceButton()->enabled());
+  tree->ImplaceButton()->click();
+  EXPECT_EQ(clicks, 1);
+  tree->SetHasButton(false);
+  EXPECT_EQ(tree->ImplaceButton(), nullptr);
+}
