@@ -1,0 +1,299 @@
+#pragma once
+// Panels of the form family: the plain framework panel, the drag handle that moves its form, the panel that shows
+// what lies behind it with a colour blended over it, the painted panel with rounded outline and multi-line caption,
+// the designer's rubber band, the collapsible button bar; plus the designer marks every designer-aware control
+// shows and a few control utilities.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pf/rtl/classinfo.h"
+#include "pf/ui/control.h"
+#include "pf/ui/form.h"
+#include "pf/ui/imaging.h"
+#include "pf/ui/stdctrls.h"
+#include "services/KalvCtrl32Global.h"
+
+// ---------------------------------------------------------------------------------------------------------------
+// The plain panel: fill, optional single border and bevels, caption placed by its alignments.
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+class TKalvPanel : public pf::ui::CustomControl {
+public:
+  explicit TKalvPanel(pf::rtl::Component* AOwner);
+  std::string className() const override { return "TKalvPanel"; }
+
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut v);
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut v);
+  int BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int v);
+  int BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int v);
+  bool BorderSingle() const { return FBorderSingle; }
+  void SetBorderSingle(bool v);
+  bool ShowCaption() const { return FShowCaption; }
+  void SetShowCaption(bool v);
+  pf::ui::Alignment Alignment() const { return FAlignment; }
+  void SetAlignment(pf::ui::Alignment a);
+  pf::ui::VerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
+  void SetVerticalAlignment(pf::ui::VerticalAlignment a);
+
+  pf::ui::NotifyEvent OnPaint;
+  void adjustClientRect(pf::rtl::Rect& r) override;
+
+protected:
+  void paint() override;
+  // The text rectangle: the client area shrunk by the border and the bevels.
+  pf::rtl::Rect TextRect() const;
+  // Frame and background (and the caption unless suppressed).
+  void PaintPanel(bool withCaption);
+  void realignAndPaint();
+
+  TBevelCut FBevelOuter = bvNone, FBevelInner = bvNone;
+  int FBevelWidth = 1, FBorderWidth = 0;
+  bool FBorderSingle = false, FShowCaption = true;
+  pf::ui::Alignment FAlignment = pf::ui::taCenter;
+  pf::ui::VerticalAlignment FVerticalAlignment = pf::ui::taVerticalCenter;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Move panels
+
+class TKalvMovePanel : public TKalvPanel {
+public:
+  explicit TKalvMovePanel(pf::rtl::Component* AOwner);
+  std::string className() const override { return "TKalvMovePanel"; }
+
+  bool AutoArange = false;
+  int MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  void mouseMove(pf::ui::ShiftState s, int x, int y) override;
+  void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+
+  // Where a dragged form snaps on release when AutoArange is on: the children area of the main window.
+  using TTreeMenuRectFn = std::function<pf::rtl::Rect(pf::ui::Form* MainWindow)>;
+  static void SetTreeMenuRectFn(TTreeMenuRectFn fn);
+  // The new Left of a form of width W dropped at Left after a drag that began at StartLeft.
+  static int SnapLeft(const pf::rtl::Rect& Area, int StartLeft, int Left, int W);
+
+protected:
+  void wndProc(pf::ui::Message& m) override;
+  pf::ui::Form* ParentForm() const;
+
+  bool MoveToTheLeft = false;
+  bool Moved = false;
+  bool Down = false;
+  int StartMoving = 1000;
+  pf::rtl::Point Orig{};
+};
+
+class TKalvTitleMovePanel : public TKalvMovePanel {
+public:
+  using TKalvMovePanel::TKalvMovePanel;
+  std::string className() const override { return "TKalvTitleMovePanel"; }
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Transparent panel
+
+class TKalvTransparentPanel : public TKalvPanel {
+public:
+  explicit TKalvTransparentPanel(pf::rtl::Component* AOwner);
+  ~TKalvTransparentPanel() override;
+  std::string className() const override { return "TKalvTransparentPanel"; }
+
+  pf::rtl::Color BlendColor() const { return FBlendColor; }
+  void SetBlendColor(pf::rtl::Color c);
+  int BlendAlpha() const { return FBlendAlpha; }
+  void SetBlendAlpha(int a);
+
+  void CaptureBackground();
+  void ClearBackground();
+  pf::ui::Bitmap* Background() const { return FBackground.get(); }
+  // The colour at (X, Y) of the snapshot with the blend applied.
+  pf::rtl::Color GetColor(int X, int Y);
+
+  int BmpTop = 0;
+  pf::rtl::Color AStartColor = 0, AEndColor = 0;
+  bool UniColor = false;
+  bool MainWndParent = false;
+  pf::ui::NotifyEvent OnEndShow;
+
+  // Recognises the main window and its background colours (filled in by the main window's unit).
+  struct TMainWndInfo {
+    bool IsMainWnd = false;
+    int Kind = 0;
+    pf::rtl::Color StartBk = 0, EndBk = 0;
+  };
+  using TMainWndProbe = std::function<TMainWndInfo(pf::ui::WinControl* Parent)>;
+  static void SetMainWndProbe(TMainWndProbe fn);
+
+  void setBounds(int l, int t, int w, int h) override;
+
+protected:
+  void wndProc(pf::ui::Message& m) override;
+  void paint() override;
+  void PaintSnapshot(pf::ui::Canvas& c);
+
+  std::unique_ptr<pf::ui::Bitmap> FBackground;
+  pf::rtl::Color FBlendColor = 0;
+  int FBlendAlpha = 0;
+  int Kind = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Designer marks (selection handles and the hidden-control marker)
+
+using TSelectArray = std::array<TKalvPanel*, 8>;
+constexpr int SelectorHalfSize = 4;
+constexpr int MarkPanelTag = 99999999;
+// Posted to the active form after a selected control moved or changed size in design mode.
+constexpr std::uint32_t WM_KALV_DESIGNMOVED = 5124;
+
+void ShowInvisibleMark(pf::ui::Control* Control, TKalvPanel*& Marker);
+void HideInvisibleMark(TKalvPanel*& Marker);
+void ClearInvisibleMark(TKalvPanel*& Marker);
+void ShowSelectors(pf::ui::Control* Control, TSelectArray& Handles, TKalvPanel*& Marker);
+void HideSelectors(TSelectArray& Handles);
+void ClearSelectors(TSelectArray& Handles);
+
+// The designer's side, installed by the runtime designer: drop of a pending control and selection by rectangle.
+struct TKalvDesignerHooks {
+  std::function<void(pf::ui::Form* OwnerForm, pf::ui::WinControl* Container, int X, int Y)> DropNewObject;
+  std::function<void(pf::ui::WinControl* Container, int L, int T, int W, int H, int Report)> SelectItems;
+  std::function<bool()> HasDesignForm;
+};
+TKalvDesignerHooks& KalvDesignerHooks();
+
+// Control utilities.
+bool AskYesNo(const std::string& Text);
+void ShowErrorMsg(const std::string& Text);
+[[noreturn]] void ShowMsgAndAbort(const std::string& Text);
+const pf::rtl::PropInfo* FindPublishedProp(pf::rtl::Component* Component, const std::string& Name);
+bool SetConnectionProp(pf::rtl::Component* Component, const std::string& PropName, pf::rtl::Component* Connection);
+std::string GetPropText(pf::rtl::Persistent* Instance, const std::string& PropName);
+void SetBusyCursor();
+void SetNormalCursor();
+void ShowStatusText(const std::string& Text);
+void EndStatusText();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Painted panel
+
+struct TKalvChildCornerRgn {
+  pf::ui::WinControl* Ctl = nullptr;
+  pf::rtl::Rect Bounds;
+  int Rad = 0;
+};
+using TKalvChildCornerRgns = std::vector<TKalvChildCornerRgn>;
+
+class TKalvResizePanels;
+
+// Posted by a painted panel to itself to refresh the clipping of children that reach into a rounded corner.
+constexpr std::uint32_t WM_KALV_CORNERREGIONS = 0x82DC;
+
+class TKalvPaintedPanel : public TKalvPanel {
+public:
+  explicit TKalvPaintedPanel(pf::rtl::Component* AOwner);
+  ~TKalvPaintedPanel() override;
+  std::string className() const override { return "TKalvPaintedPanel"; }
+
+  bool RoundCorners() const { return FRoundCorners; }
+  void SetRoundCorners(bool v);
+  bool Selectat() const { return fSelectat; }
+  void SetSelectat(bool v);
+  bool Invisible() const { return FInvisible; }
+  void SetInvisible(bool v);
+
+  int CornerRadius() const;
+  int CornerInset() const;
+
+  bool VisibleInForm = true, HiddenByUser = false, CustomAdded = false;
+  pf::rtl::Persistent* Original = nullptr;
+  std::string Prefix = "KVZ_Panel";
+  TKalvResizePanels* FResizeCursor = nullptr;
+
+  void loaded() override;
+  void adjustClientRect(pf::rtl::Rect& r) override;
+  void dblClick() override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  const TKalvChildCornerRgns& CornerRegions() const { return FCornerRgns; }
+  // What message 0x82DC does: re-align for a changed inset, then clip the children in the corners.
+  void UpdateChildCornerRegions();
+
+protected:
+  void paint() override;
+  void wndProc(pf::ui::Message& m) override;
+
+  bool FRoundCorners = false;
+  bool fSelectat = false, FInvisible = false;
+  TSelectArray FSelPanels{};
+  TKalvPanel* PInvisible = nullptr;
+  bool FMultiCaption = false;
+  int FCornerInset = 0;
+  TKalvChildCornerRgns FCornerRgns;
+  bool FDblClick = false;
+  bool FInSelect = false;
+};
+
+class TKalvResizePanels {
+public:
+  TKalvResizePanels(pf::ui::WinControl* aParent, int L, int t);
+  ~TKalvResizePanels();
+  TKalvResizePanels(const TKalvResizePanels&) = delete;
+  TKalvResizePanels& operator=(const TKalvResizePanels&) = delete;
+  void PaintAt(int X, int Y);
+
+  TKalvPanel *PLeft = nullptr, *PTop = nullptr, *PRight = nullptr, *PBott = nullptr;
+  int LastLeft = 0, LastTop = 0, Left = 0, Top = 0, Width = 0, Height = 0;
+  pf::rtl::Point OldPoint{};
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Collapsible button bar
+
+// Sent to the main form when a collapsible bar collapses (lParam 1) or is restored (lParam 0).
+constexpr std::uint32_t WM_KALV_BARSHOWHIDE = 5123;
+
+class TKalvCollapsibleBar : public TKalvPanel {
+public:
+  explicit TKalvCollapsibleBar(pf::rtl::Component* AOwner);
+  ~TKalvCollapsibleBar() override;
+  std::string className() const override { return "TKalvCollapsibleBar"; }
+
+  bool Hidden() const { return FHidden; }
+  void SetHidden(bool v);
+  pf::ui::Button* Button() const { return FButton; }
+  void ToggleBar(pf::rtl::Component* Sender);
+  pf::ui::NotifyEvent OnShowHide;
+
+private:
+  void HideBar();
+  void ShowBar();
+  pf::ui::Button* FButton = nullptr;
+  bool FHidden = false;
+  int FFullHeight = 0;
+  // Children visible before the collapse: only these come back (the others stay hidden).
+  std::vector<pf::ui::Control*> FShownBefore;
+};
+
+// Buttons the panels and forms create: a plain platform button until the framework's buttons are linked in, which
+// install their own factory here (kind = the framework's button kind).
+using TKalvButtonFactory = std::function<pf::ui::Button*(pf::rtl::Component* Owner, TKalvButtonKind Kind)>;
+void SetKalvButtonFactory(TKalvButtonFactory fn);
+pf::ui::Button* CreateKalvButton(pf::rtl::Component* Owner, TKalvButtonKind Kind);
+
+// Class registration of the panels (for form descriptions).
+void RegisterKalvPanels();
+
+// Touch-screen mode of the on-screen keyboard: while on, move panels start no drag and the title strip drags its
+// form only for Tag 990.
+extern bool TouchScreenMode;

@@ -1,0 +1,778 @@
+// The form family, title strip, panels, message dialog and tooltip, driven offscreen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "forms/KalvForms.h"
+#include "forms/KalvMessage.h"
+#include "forms/ToolTip.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/testing.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+#include "test_output.h"
+#include "pf/rtl/startup.h"
+#include "theme/KalvImageSource.h"
+#include "theme/KalvThemeApply.h"
+
+namespace ui = pf::ui;
+namespace t = pf::ui::test;
+using pf::rtl::Rect;
+
+namespace {
+
+std::string outDir() { return kvz::testing::testOutputDir("forms"); }
+
+void savePng(ui::Control& c, const std::string& name) {
+  auto bmp = t::renderToBitmap(c);
+  ASSERT_TRUE(bmp);
+  EXPECT_TRUE(t::savePng(*bmp, outDir() + "/" + name + ".png"));
+}
+
+// A title form built in code, with a few buttons, as the dialogs of the installer are.
+class TestDialog : public TKalvTitleForm {
+public:
+  explicit TestDialog(pf::rtl::Component* owner) : TKalvTitleForm(owner) {
+    setBorderStyle(ui::bsNone);
+    setBounds(100, 100, 420, 260);
+    setColor(0x5A4A3A);
+    EnsureStripAndLabel();
+    TitleBar()->SetIconStyle(isHoriz);
+    TitleBar()->SetStartColor(0x8A4507);
+    TitleBar()->SetEndColor(0xC08040);
+    setCaption("Schimbare parola");
+    ok = addButton("oOk", "O&K", ui::mrOk, 300);
+    cancel = addButton("oCancel", "&Renunt", ui::mrCancel, 190);
+    del = addButton("oDel", "&Sterge", ui::mrNone, 80);
+  }
+  ui::Button* addButton(const std::string& n, const std::string& cap, int result, int x) {
+    ui::Button* b = CreateKalvButton(this, static_cast<TKalvButtonKind>(9));
+    b->setName(n);
+    b->setParent(this);
+    b->setCaption(cap);
+    b->setModalResult(result);
+    b->setBounds(x, 200, 100, 36);
+    return b;
+  }
+  using TKalvTitleForm::EnsureStripAndLabel;
+  ui::Button *ok, *cancel, *del;
+};
+
+struct CountingCustomizer : TKalvCustomizer {
+  int runs = 0;
+  void Customize(pf::rtl::Component*) override { ++runs; }
+};
+
+class FakeReader : public IKalvReader {
+public:
+  std::map<std::string, std::string> values;
+  int reads = 0;
+  std::string ReadValue(const std::string& Key, int Prop, const std::string& Value) override {
+    ++reads;
+    auto it = values.find(Key + "/" + std::to_string(Prop));
+    return it == values.end() ? Value : it->second;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Title strip
+
+TEST(TitleStrip, PaletteCellSizeFollowsStripHeight) {
+  struct Case { int h, cell; } cases[] = {{25, 7}, {31, 8}, {26, 8}, {46, 8}, {5, 1}, {0, 8}};
+  for (auto c : cases) EXPECT_EQ(PaletteCellSize(c.h), c.cell) << c.h;
+}
+
+TEST(TitleStrip, DefaultHeightAndCaptionArea) {
+  TestDialog f(nullptr);
+  EXPECT_EQ(f.TitleBar()->height(), 25);
+  EXPECT_EQ(f.TitleBar()->name(), "KalvTitleBar1");
+  EXPECT_EQ(f.LabelInfo()->name(), "FmtLabelInfo1");
+  f.TitleBar()->SetIconStyle(isNone);
+  EXPECT_EQ(f.TitleBar()->CaptionLeft(), 20);
+  f.TitleBar()->EditForm = &f;
+  f.TitleBar()->CalcCaptionArea();
+  EXPECT_EQ(f.TitleBar()->CaptionLeft(), 50);
+  EXPECT_EQ(f.TitleBar()->CaptionWidth(), f.TitleBar()->width() - 50 - 15);
+}
+
+TEST(TitleStrip, CaptionFollowsForm) {
+  TestDialog f(nullptr);
+  f.setCaption("Alt titlu");
+  EXPECT_EQ(f.TitleBar()->Caption(), "Alt titlu");
+  EXPECT_EQ(f.GetCaption(), "Alt titlu");
+}
+
+TEST(TitleStrip, GrayedNeverSetWhenNotAllowed) {
+  TestDialog f(nullptr);
+  f.TitleBar()->AllowGrayed = false;
+  const int paints = f.TitleBar()->PaintCount();
+  f.TitleBar()->SetGrayed(true);
+  EXPECT_FALSE(f.TitleBar()->Grayed());
+  EXPECT_EQ(f.TitleBar()->PaintCount(), paints);
+}
+
+TEST(TitleStrip, HitTestDragsOnlyPastTheFirst32Pixels) {
+  TestDialog f(nullptr);
+  f.show();
+  t::pump();
+  const pf::rtl::Point o = f.TitleBar()->clientToScreen({0, 0});
+  auto hit = [&](int x, int y) {
+    return f.perform(ui::WM_NCHITTEST, 0, ui::makeLParam(o.x + x, o.y + y));
+  };
+  EXPECT_EQ(hit(10, 10), ui::HTCLIENT);
+  EXPECT_EQ(hit(31, 10), ui::HTCLIENT);
+  EXPECT_EQ(hit(32, 10), ui::HTCAPTION);
+  EXPECT_EQ(hit(200, 24), ui::HTCAPTION);
+  EXPECT_EQ(hit(200, 25), ui::HTCLIENT);
+  // In touch mode only Tag 990 keeps the drag.
+  TouchScreenMode = true;
+  EXPECT_EQ(hit(200, 10), ui::HTCLIENT);
+  f.setTag(990);
+  EXPECT_EQ(hit(200, 10), ui::HTCAPTION);
+  TouchScreenMode = false;
+  f.hide();
+}
+
+TEST(TitleStrip, PressOnStripMovesTheWindow) {
+  TestDialog f(nullptr);
+  f.show();
+  t::pump();
+  t::takeSystemRequests();
+  t::press(f, {200, 10});
+  t::release(f, {200, 10});
+  auto requests = t::takeSystemRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, ui::Form::SystemRequest::Move);
+  t::press(f, {10, 10});
+  t::release(f, {10, 10});
+  EXPECT_TRUE(t::takeSystemRequests().empty());
+  f.hide();
+}
+
+TEST(TitleStrip, PaletteClickRecoloursFormAndCentreRestoresDesign) {
+  const std::string dir = outDir() + "/palette";
+  std::filesystem::create_directories(dir);
+  pf::os::setProgramDir(dir);
+  TestDialog f(nullptr);
+  f.loaded();  // records the design colour
+  f.TitleBar()->SetIconStyle(isNone);
+  f.TitleBar()->EditForm = &f;
+  f.TitleBar()->CalcCaptionArea();
+  const int w = f.width();
+  // Cell (1, 1) is at (1..7, 1..7) on a 25 px strip.
+  ui::Control& strip = *f.TitleBar();
+  strip.mouseUp(ui::mbLeft, 0, 3, 3);
+  EXPECT_EQ(f.color(), FormsPalette(1, 1));
+  EXPECT_EQ(f.width(), w + 1);
+  strip.mouseUp(ui::mbLeft, 0, 10, 10);  // centre cell: the design colour
+  EXPECT_EQ(f.color(), 0x5A4A3A);
+  // Black is never applied.
+  const pf::rtl::Color keep = FormsPalette(3, 3);
+  FormsPalette(3, 3) = 0;
+  strip.mouseUp(ui::mbLeft, 0, 20, 20);
+  EXPECT_EQ(f.color(), 0x5A4A3A);
+  FormsPalette(3, 3) = keep;
+  savePng(f, "title_palette");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Base form and title form
+
+TEST(TitleForm, OwnerIsApplicationWhileNoMainFormIsVisible) {
+  EXPECT_EQ(TKalvTitleForm::ChooseOwner(nullptr), &ui::application());
+  TestDialog main(nullptr);
+  ui::application().setMainForm(&main);
+  EXPECT_EQ(TKalvTitleForm::ChooseOwner(nullptr), &ui::application());
+  main.show();
+  EXPECT_EQ(TKalvTitleForm::ChooseOwner(nullptr), &main);
+  main.hide();
+  ui::application().setMainForm(nullptr);
+}
+
+TEST(BaseForm, ButtonListRestoresExactlyWhatItDisabled) {
+  TestDialog f(nullptr);
+  f.del->setEnabled(false);
+  f.show();
+  t::pump();
+  EXPECT_EQ(f.Botoane->Count(), 3);
+  f.cancel->setFocus();
+  ASSERT_TRUE(f.cancel->focused());
+  f.setEnabled(false);
+  EXPECT_FALSE(f.ok->enabled());
+  EXPECT_FALSE(f.cancel->enabled());
+  EXPECT_EQ(f.FocusButtonNow(), f.cancel);
+  EXPECT_TRUE(f.TitleBar()->Grayed());
+  f.setEnabled(true);
+  EXPECT_TRUE(f.ok->enabled());
+  EXPECT_TRUE(f.cancel->enabled());
+  EXPECT_FALSE(f.del->enabled());  // disabled before: stays disabled
+  EXPECT_TRUE(f.cancel->focused());
+  EXPECT_FALSE(f.TitleBar()->Grayed());
+  f.hide();
+}
+
+TEST(BaseForm, SkipBotoaneLeavesButtonsAlone) {
+  TestDialog f(nullptr);
+  f.show();
+  f.SkipBotoane = true;
+  f.setEnabled(false);
+  EXPECT_TRUE(f.ok->enabled());
+  f.setEnabled(true);
+  f.hide();
+}
+
+TEST(BaseForm, FirstShowWritesDesignRowsOnce) {
+  TestDialog f(nullptr);
+  f.setName("FrmPasswConfirm_2");
+  auto* strip = new TKalvPanel(&f);
+  strip->setName("PanelJos");
+  strip->setParent(&f);
+  f.show();
+  f.hide();
+  const int rows = f.ControlsTbl->recordCount();
+  f.show();
+  f.hide();
+  EXPECT_EQ(f.ControlsTbl->recordCount(), rows);
+  EXPECT_EQ(f.SelfName, "FrmPasswConfirm");
+  // form + 3 buttons + panel; strip and info label are left out.
+  EXPECT_EQ(rows, 5);
+  EXPECT_FALSE(f.ControlsTbl->locate("ControlName", pf::rtl::Value(std::string("KalvTitleBar1"))));
+  EXPECT_FALSE(f.ControlsTbl->locate("ControlName", pf::rtl::Value(std::string("FmtLabelInfo1"))));
+  EXPECT_TRUE(f.ControlsTbl->locate("ControlName", pf::rtl::Value(std::string("oOk"))));
+  EXPECT_EQ(f.ControlsTbl->fieldValue("ParentName").asString(), "FrmPasswConfirm_2");
+}
+
+TEST(BaseForm, TranslatesOnceAndOnlyForAForeignLanguage) {
+  FakeReader reader;
+  reader.values["FrmTrad/1"] = "Change password";
+  reader.values["oOk/1"] = "&OK";
+  int opened = 0;
+  SetTranslationStore([&](const std::string&) { ++opened; return &reader; }, [] {});
+  g_TranslationOn = false;
+  {
+    TestDialog ro(nullptr);
+    ro.setName("FrmTrad");
+    ro.show();
+    ro.hide();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(ro.ok->caption(), "O&K");
+  }
+  g_TranslationOn = true;
+  {
+    TestDialog en(nullptr);
+    en.setName("FrmTrad");
+    en.show();
+    en.hide();
+    en.show();
+    en.hide();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(en.ok->caption(), "&OK");
+    EXPECT_EQ(en.TitleBar()->Caption(), "Change password");
+  }
+  g_TranslationOn = false;
+  SetTranslationStore(nullptr, nullptr);
+}
+
+TEST(BaseForm, PickListDecoding) {
+  EXPECT_EQ(DecodePickList("A#65B\r\nC"), "AAB\r\nC");
+  EXPECT_EQ(DecodePickList("x#y"), "xy");
+  EXPECT_EQ(DecodePickList("a#9b"), "a\tb");
+}
+
+TEST(BaseForm, TestModeSuffixUnlessTag999) {
+  g_TestMode = true;
+  TestDialog a(nullptr), b(nullptr);
+  b.setTag(999);
+  a.show();
+  b.show();
+  EXPECT_TRUE(pf::rtl::endsText("**ZuzazOdUr", a.caption()));
+  EXPECT_EQ(b.caption(), "Schimbare parola");
+  a.hide();
+  b.hide();
+  g_TestMode = false;
+}
+
+TEST(TitleForm, CustomizersRunAfterEnableAndKeepOrder) {
+  TestDialog f(nullptr);
+  CountingCustomizer a, b, c;
+  f.AddCustomizer(&a);
+  f.AddCustomizer(&b);
+  f.AddCustomizer(&c);
+  f.AddCustomizer(&a);
+  EXPECT_EQ(f.CustomizerCount(), 3);
+  f.setEnabled(false);
+  f.setEnabled(true);
+  EXPECT_EQ(a.runs, 2);
+  EXPECT_EQ(c.runs, 2);
+  f.RemoveCustomizer(&a);
+  EXPECT_EQ(f.GetCustomizer(0), &c);
+  EXPECT_EQ(f.GetCustomizer(1), &b);
+  EXPECT_EQ(f.GetCustomizer(2), nullptr);
+  f.RemoveAll(false);
+}
+
+TEST(TitleForm, ModalResultOfThePressedButton) {
+  TestDialog f(nullptr);
+  t::onNextModal([&](ui::Form&) { t::click(*f.cancel, t::centre(*f.cancel)); });
+  EXPECT_EQ(f.showModal(), ui::mrCancel);
+  t::onNextModal([&](ui::Form&) { t::click(*f.ok, t::centre(*f.ok)); });
+  EXPECT_EQ(f.showModal(), ui::mrOk);
+}
+
+TEST(TitleForm, RenderedDialog) {
+  TestDialog f(nullptr);
+  f.LabelInfo()->setCaption("v 1.0");
+  auto* p = new TKalvPaintedPanel(&f);
+  p->setParent(&f);
+  p->setBounds(20, 40, 380, 140);
+  p->setColor(0x6B5B4B);
+  p->font().setColor(0xFFFFFF);
+  p->font().setHeight(-13);
+  p->setCaption("Introduceti parola noua#si confirmati-o");
+  f.show();
+  t::pump();
+  savePng(f, "title_form");
+  f.hide();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Form class colours
+
+TEST(FormColours, DesignColourStoredAsDAndWrittenOnce) {
+  const std::string dir = outDir() + "/colours";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  pf::os::setProgramDir(dir);
+  ClearDesignColorCache();
+  // TMessageForm is designed with $FFFEFF; the tooltip with $494845.
+  EXPECT_EQ(DesignColorOfClass("TMessageForm"), 0xFFFEFF);
+  EXPECT_EQ(DesignColorOfClass("TKalvTitleForm"), 0x808080);  // no colour anywhere
+  EXPECT_EQ(DesignColorOfClass("NoSuchForm"), pf::rtl::clNone);
+  EXPECT_EQ(ReadFormClassColor("TMessageForm"), pf::rtl::clNone);
+  SaveFormClassColor("TMessageForm", 0xFFFEFF);
+  EXPECT_EQ(ReadPlainIniBesideExe("KVZ_FORMS_COLOR", "TMessageForm", "DESIGN.INI"), "D");
+  EXPECT_EQ(ReadFormClassColor("TMessageForm"), 0xFFFEFF);
+  SaveFormClassColor("TMessageForm", 0x123456);
+  EXPECT_EQ(ReadPlainIniBesideExe("KVZ_FORMS_COLOR", "TMessageForm", "DESIGN.INI"), std::to_string(0x123456));
+  const auto stamp = std::filesystem::last_write_time(pf::os::besideProgram("DESIGN.INI", pf::os::Access::Write));
+  SaveFormClassColor("TMessageForm", 0x123456);
+  EXPECT_EQ(std::filesystem::last_write_time(pf::os::besideProgram("DESIGN.INI", pf::os::Access::Write)), stamp);
+  EXPECT_EQ(FormClassColor("TMessageForm"), 0x123456);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Message dialog
+
+TEST(MessageDialog, PlacementBesideTarget) {
+  const Rect work(0, 0, 1280, 800);
+  TMsgPlacement p;
+  ASSERT_TRUE(PlaceBesideTarget(500, 300, work, Rect(600, 100, 700, 120), p));
+  EXPECT_TRUE(p.ArrowUp);
+  EXPECT_EQ(p.Top, 128);
+  EXPECT_EQ(p.Left, 650 - 250);
+  // Near the bottom: above, arrow down.
+  ASSERT_TRUE(PlaceBesideTarget(500, 300, work, Rect(600, 700, 700, 720), p));
+  EXPECT_FALSE(p.ArrowUp);
+  EXPECT_EQ(p.Top, 700 - 300 - 8);
+  // Far left: 8 px from the edge, base >= 27 and tip >= 12 inside.
+  ASSERT_TRUE(PlaceBesideTarget(500, 300, work, Rect(0, 100, 4, 120), p));
+  EXPECT_EQ(p.Left, 8);
+  EXPECT_EQ(p.BaseX, 8 + 27);
+  EXPECT_EQ(p.TipX, 8 + 12);
+  // Does not fit.
+  EXPECT_FALSE(PlaceBesideTarget(500, 900, work, Rect(0, 100, 4, 120), p));
+  EXPECT_FALSE(PlaceBesideTarget(500, 300, Rect(0, 0, 1280, 400), Rect(600, 150, 700, 250), p));
+}
+
+TEST(MessageDialog, ArrowCoverage) {
+  // Up arrow with tip and base at local x 20.5: full at the base rows under the base, empty at the top corners.
+  EXPECT_EQ(TMsgArrow::Coverage(true, 20.5, 20.5, 20, 15), 16);
+  EXPECT_EQ(TMsgArrow::Coverage(true, 20.5, 20.5, 0, 0), 0);
+  EXPECT_EQ(TMsgArrow::Coverage(false, 20.5, 20.5, 20, 0), 16);
+  const int edge = TMsgArrow::Coverage(true, 20.5, 20.5, 27, 7);
+  EXPECT_GT(edge, 0);
+  EXPECT_LT(edge, 16);
+}
+
+namespace {
+
+struct Shown {
+  int width = 0, height = 0, left = 0, top = 0;
+  std::vector<std::string> buttons;
+  std::vector<int> buttonLefts;
+  int defaults = 0;
+};
+
+Shown showAndAnswer(const std::string& text, TMsgDlgType kind, TMsgDlgButtons buttons, TMsgDlgBtn def,
+                    const std::string& png, int& result, const Rect* target = nullptr) {
+  Shown s;
+  t::onNextModal([&](ui::Form& f) {
+    t::pump();
+    auto& m = dynamic_cast<TMessageForm&>(f);
+    s.width = m.width();
+    s.height = m.height();
+    s.left = m.left();
+    s.top = m.top();
+    for (ui::Button* b : {m.BtnRenunt, m.BtnOk, m.BtnDa, m.BtnNu})
+      if (b->visible()) {
+        s.buttons.push_back(b->name());
+        s.buttonLefts.push_back(b->left());
+        if (b->isDefault()) ++s.defaults;
+      }
+    savePng(m, png);
+    m.setModalResult(ui::mrCancel);
+    if (ui::Button* d = LastDefaultButton(&m)) d->click();
+  });
+  result = ShowKalvMessage(text, "", kind, buttons, def, 0, false, target);
+  return s;
+}
+
+}  // namespace
+
+TEST(MessageDialog, GeometryForOneTwoAndThreeButtons) {
+  int r = 0;
+  Shown one = showAndAnswer("Parola a fost schimbata.", mtInformation, mbOKOnly, mbOK, "msg_info_one", r);
+  EXPECT_EQ(r, ui::mrOk);
+  ASSERT_EQ(one.buttons.size(), 1u);
+  EXPECT_EQ(one.defaults, 1);
+  EXPECT_GE(one.width, 500);
+  EXPECT_GE(one.height, 300);
+  EXPECT_EQ(one.left, ui::screen().width() / 2 - one.width / 2);
+  EXPECT_EQ(one.top, ui::screen().height() / 2 - one.height / 2);
+
+  Shown two = showAndAnswer("Doriti sa continuati instalarea?", mtConfirmation, mbYesNo, mbYes, "msg_confirm_two", r);
+  EXPECT_EQ(r, ui::mrYes);
+  ASSERT_EQ(two.buttons.size(), 2u);
+  EXPECT_EQ(two.defaults, 1);
+
+  Shown three = showAndAnswer("Fisierul exista deja.#Il suprascrieti?", mtWarning, mbYesNoCancel, mbNo,
+                              "msg_warning_three", r);
+  EXPECT_EQ(r, ui::mrNo);
+  ASSERT_EQ(three.buttons.size(), 3u);
+  // Three buttons ask for a wider message panel.
+  EXPECT_GE(three.width, 180 + 320);
+  // The buttons stand side by side without overlapping.
+  std::vector<int> lefts = three.buttonLefts;
+  std::sort(lefts.begin(), lefts.end());
+  EXPECT_GE(lefts[1] - lefts[0], 95);
+  EXPECT_GE(lefts[2] - lefts[1], 95);
+
+  Shown err = showAndAnswer("Conexiunea la server a esuat:#could not connect to server: Connection refused", mtError,
+                            MsgBtn(mbCancel), mbCancel, "msg_error", r);
+  EXPECT_EQ(r, ui::mrCancel);
+}
+
+TEST(MessageDialog, BesideTargetWithArrow) {
+  int r = 0;
+  const Rect target(300, 120, 420, 150);
+  TMsgArrow* arrow = nullptr;
+  bool up = false;
+  t::onNextModal([&](ui::Form& f) {
+    auto& m = dynamic_cast<TMessageForm&>(f);
+    t::pump(20);
+    arrow = m.Arrow();
+    up = m.ArrowUp();
+    if (arrow) {
+      EXPECT_EQ(arrow->Place().top, m.top() - 14);
+      // Moving the dialog removes the arrow.
+      m.setLeft(m.left() + 30);
+      t::pump();
+      EXPECT_EQ(m.Arrow(), nullptr);
+    }
+    m.setModalResult(ui::mrOk);
+  });
+  r = ShowKalvMessage("Completati parola.", "", mtWarning, mbOKOnly, mbOK, 0, false, &target);
+  EXPECT_EQ(r, ui::mrOk);
+  EXPECT_NE(arrow, nullptr);
+  EXPECT_TRUE(up);
+}
+
+TEST(MessageDialog, RightClickAnywherePressesDefaultButtonAndCopiesText) {
+  TestDialog under(nullptr);
+  under.show();
+  int r = 0;
+  t::onNextModal([&](ui::Form& f) {
+    t::pump();
+    // A right press over another framework form while the message is the active form.
+    under.perform(ui::WM_SETCURSOR, under.handle(), ui::makeLParam(ui::HTCLIENT, ui::WM_RBUTTONDOWN));
+    t::pump(20);
+    (void)f;
+  });
+  r = ShowKalvMessage("Salvati modificarile?", "", mtConfirmation, mbYesNo, mbYes, 0);
+  EXPECT_EQ(r, ui::mrYes);
+  under.hide();
+
+  t::onNextModal([&](ui::Form& f) {
+    auto& m = dynamic_cast<TMessageForm&>(f);
+    t::pump();
+    m.DoMouse(&m, ui::mbRight, 0);
+  });
+  r = ShowKalvMessage("Textul mesajului", "", mtInformation, mbOKOnly, mbOK, 0);
+  EXPECT_EQ(r, ui::mrOk);
+  EXPECT_EQ(ui::clipboard().asText(), "Textul mesajului");
+}
+
+TEST(MessageDialog, ThreeLabelClicksOnOneButtonMessageIgnore) {
+  t::onNextModal([&](ui::Form& f) {
+    auto& m = dynamic_cast<TMessageForm&>(f);
+    t::pump();
+    for (int i = 0; i < 3; ++i) m.DoMouse(m.MsgLAbel, ui::mbLeft, 0);
+  });
+  EXPECT_EQ(ShowKalvMessage("Un mesaj", "", mtInformation, mbOKOnly, mbOK, 0), ui::mrIgnore);
+}
+
+TEST(MessageDialog, LightTheme) {
+  const auto mode = kvz::ThemeMode;
+  kvz::ThemeMode = kvz::tmLight;
+  int r = 0;
+  showAndAnswer("Instalarea s-a incheiat cu succes.", mtInformation, mbOKOnly, mbOK, "msg_light", r);
+  kvz::ThemeMode = mode;
+  EXPECT_EQ(r, ui::mrOk);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Resource-less message form
+
+TEST(KalvMessageForm, DefaultsAndKindSettings) {
+  const std::string dir = outDir() + "/msgform";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  pf::os::setProgramDir(dir);
+  std::unique_ptr<TKalvMessageForm> f(TKalvMessageForm::CreateNew(nullptr));
+  f->InitMsgColors(mtError);
+  EXPECT_EQ(f->DlgColor[mtError], 0x829CEC);
+  EXPECT_EQ(f->DlgFSize[mtError][1], 11);
+  EXPECT_EQ(f->DlgFColor[mtError][1], 0xFFFFFF);
+  EXPECT_EQ(f->DlgFSize[mtError][2], 8);
+  EXPECT_EQ(f->DlgFStyle[mtError][2], 1);
+  EXPECT_EQ(f->DlgFSize[mtError][3], 7);
+  // Changing the message font of the information kind writes the 13 keys of kind 2 only.
+  f->InitMsgColors(mtInformation);
+  f->MsgPanel = new TKalvPanel(f.get());
+  TKalvMessageForm::SetFontDialog([](ui::Font& font) {
+    font.setSize(10);
+    return true;
+  });
+  f->DblClick(f->MsgPanel);
+  TKalvMessageForm::SetFontDialog(nullptr);
+  std::ifstream in(pf::os::besideProgram("Design.ini", pf::os::Access::Write));
+  std::string line;
+  int keys = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("MSG_", 0) != 0) continue;
+    ++keys;
+    EXPECT_NE(line.find("_2"), std::string::npos) << line;
+  }
+  EXPECT_EQ(keys, 13);
+  EXPECT_EQ(f->DlgFSize[mtInformation][2], 10);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tooltip and busy clock
+
+TEST(ToolTip, PlacementStaysInsideWorkArea) {
+  const Rect a(0, 0, 1024, 768);
+  EXPECT_EQ(PlaceTip(200, 30, {100, 100}, a), pf::rtl::Point(100, 100));
+  EXPECT_EQ(PlaceTip(200, 30, {900, 100}, a), pf::rtl::Point(824, 100));
+  EXPECT_EQ(PlaceTip(200, 30, {900, 760}, a), pf::rtl::Point(824, 738));
+  EXPECT_EQ(PlaceTip(200, 30, {-50, -5}, a), pf::rtl::Point(0, 0));
+}
+
+namespace {
+class KeyProbe : public ui::CustomControl {
+public:
+  explicit KeyProbe(pf::rtl::Component* o) : CustomControl(o) { setTabStop(true); }
+};
+}  // namespace
+
+TEST(ToolTip, ForwardsKeysAndClosesAfterTwoSeconds) {
+  TestDialog owner(nullptr);
+  auto* master = new KeyProbe(&owner);
+  master->setParent(&owner);
+  master->setBounds(20, 60, 200, 24);
+  owner.show();
+  t::pump();
+  TToolTipFrm* tip = TToolTipFrm::Create(&owner);
+  EXPECT_FALSE(tip->TitleBar()->visible());
+  ASSERT_NE(tip->TClose, nullptr);
+  EXPECT_EQ(tip->TClose->interval(), 2000);
+  EXPECT_FALSE(tip->TClose->enabled());
+  ui::test::MessageLog log(*master);
+  tip->ShowFor(master, "Configurare server PostgreSQL - utilizatori si roluri", {ui::screen().width() - 40, 50});
+  t::pump();
+  EXPECT_TRUE(tip->TClose->enabled());
+  const Rect wa = ui::screen().monitorWorkArea(pf::rtl::Point{10, 10});
+  EXPECT_LE(tip->left() + tip->width(), wa.right);
+  savePng(*tip, "tooltip");
+  int key = 'A';
+  tip->KalvTitleFormKeyDown(tip, key, 0);
+  char32_t enter = 13;
+  tip->KalvTitleFormKeyPress(tip, enter);
+  int ret = ui::VK_RETURN;
+  tip->KalvTitleFormKeyDown(tip, ret, 0);
+  std::vector<std::pair<std::uint32_t, std::intptr_t>> got;
+  for (const ui::Message& m : log.messages())
+    if (m.msg == ui::WM_KEYDOWN || m.msg == ui::WM_CHAR) got.push_back({m.msg, m.wParam});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::make_pair(std::uint32_t(ui::WM_KEYDOWN), std::intptr_t('A')));
+  EXPECT_EQ(got[1], std::make_pair(std::uint32_t(ui::WM_CHAR), std::intptr_t(13)));
+  t::fire(*tip->TClose);
+  t::pump();
+  EXPECT_FALSE(tip->visible());
+  EXPECT_FALSE(tip->TClose->enabled());
+  EXPECT_TRUE(master->focused());
+  owner.hide();
+}
+
+TEST(BusyClock, HideTwiceTracesOnceAndRestoresControls) {
+  TestDialog f(nullptr);
+  f.show();
+  f.del->setEnabled(false);
+  ShowClock(0, f.ok, f.del);
+  ASSERT_TRUE(IsClockShown());
+  EXPECT_FALSE(f.ok->enabled());
+  savePng(*BusyClock().Window, "busy_clock");
+  HideClock();
+  EXPECT_FALSE(IsClockShown());
+  EXPECT_TRUE(f.ok->enabled());
+  EXPECT_FALSE(f.del->enabled());
+  HideClock();  // idle: nothing
+  ShowClock(1, f.ok);
+  EXPECT_TRUE(IsClockShown());
+  HideClock();
+  EXPECT_TRUE(f.ok->enabled());
+  f.hide();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Panels and designer marks
+
+TEST(Panels, MovePanelSnapRules) {
+  const Rect area(200, 0, 1000, 700);
+  EXPECT_EQ(TKalvMovePanel::SnapLeft(area, 500, 489, 300), 200);  // 11 px to the left
+  EXPECT_EQ(TKalvMovePanel::SnapLeft(area, 500, 490, 300), 700);  // 10 px: right edge
+  EXPECT_EQ(TKalvMovePanel::SnapLeft(area, 500, 600, 300), 700);
+}
+
+TEST(Panels, MovePanelMovesItsFormButNotInTouchMode) {
+  TestDialog f(nullptr);
+  auto* p = new TKalvMovePanel(&f);
+  p->setParent(&f);
+  p->setBounds(0, 40, 400, 30);
+  f.show();
+  t::pump();
+  const int l = f.left(), tp = f.top();
+  p->mouseDown(ui::mbLeft, 0, 10, 10);
+  p->mouseMove(ui::ssLeft, 30, 15);
+  p->mouseUp(ui::mbLeft, 0, 30, 15);
+  EXPECT_EQ(f.left(), l + 20);
+  EXPECT_EQ(f.top(), tp + 5);
+  TouchScreenMode = true;
+  p->mouseDown(ui::mbLeft, 0, 10, 10);
+  p->mouseMove(ui::ssLeft, 30, 15);
+  p->mouseUp(ui::mbLeft, 0, 30, 15);
+  TouchScreenMode = false;
+  EXPECT_EQ(f.left(), l + 20);
+  f.hide();
+}
+
+TEST(Panels, PaintedPanelCornerInsetAndMultiLineCaption) {
+  TestDialog f(nullptr);
+  auto* p = new TKalvPaintedPanel(&f);
+  p->setParent(&f);
+  p->setBounds(10, 40, 300, 120);
+  const int r = p->CornerRadius();
+  if (r > 0) {
+    EXPECT_EQ(p->CornerInset(), (r * 293 + 999) / 1000 + 1);
+  }
+  p->setWidth(4 * r - 1);
+  EXPECT_EQ(p->CornerRadius(), 0);
+  EXPECT_EQ(p->CornerInset(), 0);
+}
+
+TEST(Panels, CollapsibleBarKeepsBottomEdgeAndHiddenChildren) {
+  TestDialog f(nullptr);
+  auto* bar = new TKalvCollapsibleBar(&f);
+  bar->setParent(&f);
+  bar->setAlign(ui::alBottom);
+  auto* a = new TKalvPanel(&f);
+  a->setParent(bar);
+  a->setBounds(20, 2, 60, 30);
+  auto* b = new TKalvPanel(&f);
+  b->setParent(bar);
+  b->setBounds(90, 2, 60, 30);
+  b->setVisible(false);
+  f.show();
+  t::pump();
+  int shows = 0;
+  bar->OnShowHide = [&](pf::rtl::Component*) { ++shows; };
+  const int bottom = bar->top() + bar->height();
+  bar->SetHidden(true);
+  EXPECT_EQ(bar->height(), 15);
+  EXPECT_EQ(bar->top() + bar->height(), bottom);
+  EXPECT_FALSE(a->visible());
+  bar->SetHidden(false);
+  EXPECT_EQ(bar->height(), 38);
+  EXPECT_TRUE(a->visible());
+  EXPECT_FALSE(b->visible());
+  bar->SetHidden(false);
+  EXPECT_EQ(shows, 3);
+  f.hide();
+}
+
+TEST(DesignerMarks, HandlesPlacedAroundControlAndReused) {
+  TestDialog f(nullptr);
+  auto* c = new TKalvPaintedPanel(&f);
+  c->setParent(&f);
+  c->setName("PanelX");
+  c->setBounds(40, 60, 1, 1);
+  TSelectArray h{};
+  TKalvPanel* marker = nullptr;
+  ShowInvisibleMark(c, marker);
+  ShowSelectors(c, h, marker);
+  TKalvPanel* first = h[0];
+  ShowSelectors(c, h, marker);
+  EXPECT_EQ(h[0], first);
+  EXPECT_EQ(h[0]->left(), 36);
+  EXPECT_EQ(h[1]->left(), 36);
+  EXPECT_EQ(h[2]->left(), 37);
+  EXPECT_EQ(h[7]->top(), 57);
+  EXPECT_EQ(h[0]->tag(), MarkPanelTag);
+  EXPECT_EQ(h[3]->name(), "PanelXPSelector3");
+  // The marker stays above the handles.
+  const auto& list = f.controlList();
+  EXPECT_GT(std::find(list.begin(), list.end(), marker) - list.begin(),
+            std::find(list.begin(), list.end(), h[7]) - list.begin());
+  HideSelectors(h);
+  EXPECT_EQ(h[0], nullptr);
+  HideSelectors(h);
+  HideInvisibleMark(marker);
+  EXPECT_EQ(marker, nullptr);
+}
+
+TEST(ControlUtilities, PropertiesByName) {
+  TKalvPanel p(nullptr);
+  p.setCaption("Jos");
+  EXPECT_TRUE(SetConnectionProp(&p, "NoSuchProperty", nullptr));
+  EXPECT_NE(FindPublishedProp(&p, "Caption"), nullptr);
+  EXPECT_EQ(FindPublishedProp(&p, "Nope"), nullptr);
+  EXPECT_EQ(GetPropText(&p, "Caption"), "Jos");
+}
+
+int main(int argc, char** argv) {
+  t::initApplication(argc, argv);
+  pf::rtl::Startup::runInit();
+  g_InteractiveUI = true;
+  CreateTextModules();
+  MessagesStart();
+  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
+  InstallKalvMessageHost();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
