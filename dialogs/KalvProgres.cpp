@@ -33,7 +33,7 @@ TKalvProgres* NewWindow(Component* Owner) {
 
 void ShowAndFocus(TKalvProgres* f) {
   if (!f->visible()) f->show();
-  f->setFocus();
+  if (f->canFocus()) f->setFocus();
 }
 
 }  // namespace

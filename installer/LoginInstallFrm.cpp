@@ -118,7 +118,7 @@ void TFrmLoginInstall::KalvTitleFormShow(Component*) {
   oUsers->setText(g_PostgreSQL ? "postgres" : "SYSTEM");
   Server->setCaption(g_PostgreSQL ? g_ServerAlias : g_ServerHost);
   oPassw->setText("");
-  oPassw->setFocus();
+  setActiveControl(oPassw);
 }
 
 void TFrmLoginInstall::oOkClick(Component*) {

@@ -218,9 +218,9 @@ void TFrmPasswConfirm::KalvTitleFormShow(Component*) {
   ReplaceAll(memo, "#cs#", std::to_string(n_cs));
   ReplaceAll(memo, "#min#", std::to_string(n_min));
   Memo1->setText(memo);
-  if (n_UserDet == 0) (b_VerOldPass ? oEdPassO : oEdPass1)->setFocus();
-  else if (n_UserDet == 1) oEdUsername->setFocus();
-  else oEdNume->setFocus();
+  if (n_UserDet == 0) setActiveControl(b_VerOldPass ? oEdPassO : oEdPass1);
+  else if (n_UserDet == 1) setActiveControl(oEdUsername);
+  else setActiveControl(oEdNume);
   int h = pParola->top() + 15;
   for (pf::ui::Panel* p : {pOptiuni, pNewPass, pExplicatii, pOldPass, pUsername, pNume, pSepUser, pTop})
     if (p->visible()) h += p->height();
