@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "theme/KalvImageSource.h"
+#include "theme/KalvModernDraw.h"
+
+int main(int argc, char** argv) {
+  pf::ui::test::initApplication(argc, argv);
+  InitGlobals();
+  kvz::SetTokenDefaults();
+  kvz::LookUnitStart();
+  ::testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  kvz::LookUnitEnd();
+  return rc;
+}

@@ -1,0 +1,467 @@
+// The main window: title band geometry, hit codes, the press / release protocol, minimum size, child placement,
+// the theme selector's restart flow, the Ctrl shortcuts and the pending change notices.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "forms/KalvActives.h"
+#include "forms/KalvForms.h"
+#include "mainwindow/KalvWindows.h"
+#include "pf/ui/messages.h"
+#include "pf/ui/testing.h"
+#include "tests/support/test_output.h"
+#include "theme/KalvImageSource.h"
+#include "theme/KalvThemeApply.h"
+
+using namespace kvz;
+namespace ui = pf::ui;
+using pf::rtl::Point;
+using pf::rtl::Rect;
+
+namespace {
+
+constexpr TColor kBand = 0x8A4507;
+constexpr TColor kBackTop = 0xF0E0D0;
+constexpr TColor kBackBottom = 0x806040;
+
+void SetPreset(TKalvModuleKind k) {
+  TDesignObj* p = DesignObjs[k];
+  ASSERT_NE(p, nullptr);
+  p->StartTabInactivColor = kBand;
+  p->StartBkColor = kBackTop;
+  p->EndBkColor = kBackBottom;
+}
+
+struct Wnd {
+  std::unique_ptr<TKalvMainWnd> w;
+  explicit Wnd(TKalvModuleKind k, bool show = false, int width = 1000, int height = 600) {
+    SetPreset(k);
+    w = std::make_unique<TKalvMainWnd>(nullptr, k);
+    w->setBounds(0, 0, width, height);
+    if (show) {
+      w->show();
+      ui::test::pump();
+    }
+  }
+  ~Wnd() {
+    if (w && w->visible()) w->hide();
+    ui::test::pump();
+  }
+  int hit(Point p) { return static_cast<int>(w->perform(ui::WM_NCHITTEST, 0, ui::makeLParam(p.x, p.y))); }
+  // One title-bar mouse message as the platform delivers it: the hit code and the client message.
+  void mouse(int code, std::uint32_t msg) {
+    w->perform(ui::WM_SETCURSOR, w->handle(), ui::makeLParam(code, static_cast<int>(msg)));
+  }
+};
+
+Point Centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Screens narrower than 1025 pixels take the small-screen widths and gaps.
+bool SmallScreen() { return ui::screen().width() < 1025; }
+
+}  // namespace
+
+TEST(MainWndItems, RightAnchoredItemsFollowTheWindowsRightEdge) {
+  Wnd x(mService);
+  const Rect close = x.w->GetItemBoundRect(ibrExit);
+  // Placed with the system frame margin 4: the close button ends 5 pixels from the right edge, 40 wide.
+  EXPECT_EQ(close.left, 955);
+  EXPECT_EQ(close.right, 995);
+  EXPECT_EQ(x.w->GetItemBoundRect(ibrMax).right, 955);
+  EXPECT_EQ(x.w->GetItemBoundRect(ibrMin).right, 925);
+  EXPECT_EQ(x.w->GetItemBoundRect(ibrModul).right, 1000 - (75 + 32 + 10));
+  EXPECT_EQ(x.w->FirmaCB()->Width(), (SmallScreen() ? 150 : 285) + 1);  // one more than the rectangle's width
+  x.w->FirmaCB()->SetArrowWidth(99);         // fixed at construction
+  EXPECT_EQ(x.w->FirmaCB()->ArrowWidth(), 28);
+}
+
+TEST(MainWndItems, BandAndMarginsAfterCreation) {
+  Wnd x(mService);
+  EXPECT_EQ(x.w->TitleBarHeight(), 46);
+  EXPECT_EQ(x.w->MarginWidth(), 1);
+  x.w->SetTitleBarHeight(80);
+  EXPECT_EQ(x.w->TitleBarHeight(), 46);
+  EXPECT_EQ(x.w->clientOrigin().y - x.w->top(), 47);
+  EXPECT_EQ(x.w->clientWidth(), 998);
+}
+
+TEST(MainWndHitTest, CodesByKindAndActivation) {
+  struct Case {
+    TKalvModuleKind kind;
+    bool shown;
+    TItemBoundRect item;
+    int expected;
+  };
+  const Case cases[] = {
+      {mService, false, ibrExit, HTExit},       {mService, false, ibrMin, HTMin},
+      {mService, false, ibrMax, HTMax},         {mService, true, ibrFirma, ui::HTCAPTION},
+      {mService, true, ibrLuna, ui::HTCAPTION}, {mService, true, ibrModul, HTModul},
+      {mService, false, ibrModul, ui::HTCAPTION}, {mDate, true, ibrFirma, HTFirma},
+      {mDate, true, ibrLuna, HTLuna},           {mDate, true, ibrLunaPrev, HTLunaPrev},
+      {mDate, true, ibrLunaNext, HTLunaNext},   {mDate, false, ibrFirma, ui::HTCAPTION},
+      {mDocument, true, ibrMin, ui::HTCAPTION}, {mDocument, true, ibrExit, HTExit},
+      {mListe, true, ibrMax, ui::HTCAPTION},    {mListe, true, ibrModul, HTModul},
+  };
+  for (const Case& c : cases) {
+    Wnd x(c.kind, c.shown);
+    if (c.shown) {
+      ASSERT_TRUE(x.w->active());
+    }
+    EXPECT_EQ(x.hit(Centre(x.w->GetItemBoundRect(c.item))), c.expected)
+        << "kind " << int(c.kind) << " item " << int(c.item) << " shown " << c.shown;
+  }
+}
+
+TEST(MainWndHitTest, HotItemMarksOnlyItselfForPainting) {
+  Wnd x(mService);
+  x.hit(Centre(x.w->GetItemBoundRect(ibrExit)));
+  EXPECT_TRUE(x.w->CloseBtn()->Active());
+  EXPECT_EQ(x.w->WhatToNCPaint(), tpClose);
+  x.hit(Centre(x.w->GetItemBoundRect(ibrTitleBar)));
+  EXPECT_FALSE(x.w->CloseBtn()->Active());
+}
+
+TEST(MainWndHitTest, OutsideTheBandBottomRightEdgesOfASizeableWindow) {
+  Wnd x(mService);
+  x.w->setBorderStyle(ui::bsSizeable);
+  EXPECT_EQ(x.hit({997, 597}), ui::HTBOTTOMRIGHT);
+  EXPECT_EQ(x.hit({500, 597}), ui::HTBOTTOM);
+  EXPECT_EQ(x.hit({997, 300}), ui::HTRIGHT);
+}
+
+TEST(MainWndClicks, PressOnAnItemReleaseOnAnotherRunsTheSecond) {
+  Wnd x(mDate, true);
+  std::vector<TComboType> got;
+  x.w->OnClickCombo = [&](TKalvMainWnd* s, TComboType t) {
+    EXPECT_EQ(s, x.w.get());
+    got.push_back(t);
+  };
+  x.mouse(HTFirma, ui::WM_LBUTTONDOWN);
+  x.mouse(HTLuna, ui::WM_LBUTTONUP);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], ctLuna);
+  // A second release without a press does nothing.
+  x.mouse(HTLuna, ui::WM_LBUTTONUP);
+  EXPECT_EQ(got.size(), 1u);
+}
+
+TEST(MainWndClicks, PressOnTheCaptionThenReleaseOnCloseDoesNothing) {
+  Wnd x(mService, true);
+  x.mouse(ui::HTCAPTION, ui::WM_LBUTTONDOWN);
+  x.mouse(HTExit, ui::WM_LBUTTONUP);
+  ui::test::pump();
+  EXPECT_TRUE(x.w->visible());
+  x.mouse(HTExit, ui::WM_LBUTTONDOWN);
+  x.mouse(HTExit, ui::WM_LBUTTONUP);
+  ui::test::pump();
+  EXPECT_FALSE(x.w->visible());
+}
+
+TEST(MainWndClicks, AClickArrivingWhileAnActionRunsIsIgnored) {
+  Wnd x(mDate, true);
+  int calls = 0;
+  x.w->OnClickCombo = [&](TKalvMainWnd*, TComboType) {
+    ++calls;
+    x.mouse(HTModul, ui::WM_LBUTTONDOWN);
+    x.mouse(HTModul, ui::WM_LBUTTONUP);
+  };
+  x.mouse(HTFirma, ui::WM_LBUTTONDOWN);
+  x.mouse(HTFirma, ui::WM_LBUTTONUP);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(MainWndClicks, MinimizeAndMaximizeButtons) {
+  Wnd x(mService, true);
+  x.mouse(HTMax, ui::WM_LBUTTONDOWN);
+  x.mouse(HTMax, ui::WM_LBUTTONUP);
+  EXPECT_EQ(x.w->windowState(), ui::wsMaximized);
+  x.w->perform(ui::WM_NCLBUTTONDBLCLK, ui::HTCAPTION, 0);
+  EXPECT_EQ(x.w->windowState(), ui::wsNormal);
+  x.w->perform(ui::WM_NCLBUTTONDBLCLK, ui::HTCAPTION, 0);
+  EXPECT_EQ(x.w->windowState(), ui::wsMaximized);
+}
+
+TEST(MainWndSize, MinimumTrackingSize) {
+  Wnd x(mService);
+  ui::MinMaxInfo mmi{};
+  x.w->perform(ui::WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mmi));
+  // 2 x margin + module switch's right-relative Right + gap 15 + minimize RelRight + minimize width.
+  EXPECT_EQ(mmi.minTrackSize.x, 2 * 1 + (-117) + (SmallScreen() ? 10 : 15) + 75 + 32);
+  EXPECT_EQ(mmi.minTrackSize.y, 2 * 1 + 46);
+  EXPECT_EQ(mmi.maxPosition.x, 0);
+  EXPECT_EQ(mmi.maxPosition.y, 0);
+}
+
+// ---- children -----------------------------------------------------------------------------------------------------
+
+TEST(MainWndChildren, CascadeClampAndFallback) {
+  Wnd x(mService);
+  EXPECT_EQ(x.w->ChildCount(), 0);
+  const Rect R = x.w->GetChildrenRect();
+  EXPECT_EQ(R.bottom, x.w->clientHeight());  // no status bar
+  auto* a = new TKalvTitleForm(x.w.get());
+  a->setBounds(0, 0, 300, 200);
+  auto* b = new TKalvTitleForm(x.w.get());
+  b->setBounds(0, 0, 300, 200);
+  x.w->AddChild(a);
+  x.w->AddChild(b);
+  EXPECT_EQ(a->left(), R.left);
+  EXPECT_EQ(a->top(), R.top + 5);
+  EXPECT_EQ(b->left(), R.left + 20);
+  EXPECT_EQ(b->top(), R.top + 25);
+  EXPECT_EQ(b->BufTop, b->top());
+  // The same form again keeps one entry and its place.
+  x.w->AddChild(a);
+  EXPECT_EQ(x.w->ChildCount(), 2);
+  EXPECT_EQ(a->left(), R.left);
+  // Taller than the area: shortened to end at its bottom.
+  auto* tall = new TKalvTitleForm(x.w.get());
+  tall->setBounds(0, 0, 300, 5000);
+  x.w->AddChild(tall);
+  EXPECT_EQ(tall->top() + tall->height(), R.bottom);
+  // Already below the bottom: height 100, moved up to end at the bottom.
+  tall->setTop(R.bottom + 50);
+  x.w->AddChild(tall);
+  EXPECT_EQ(tall->height(), 100);
+  EXPECT_EQ(tall->top(), R.bottom - 100);
+  EXPECT_EQ(x.w->GetChild(5), nullptr);
+  EXPECT_EQ(x.w->GetChild(-1), nullptr);
+}
+
+TEST(MainWndChildren, OffScreenChildComesBackByOneScreenWidth) {
+  Wnd x(mService);
+  const int sw = ui::screen().width();
+  auto* a = new TKalvTitleForm(x.w.get());
+  a->setBounds(0, 0, 100, 100);
+  x.w->AddChild(a);
+  a->setLeft(-50);
+  x.w->AddChild(a);
+  EXPECT_EQ(a->left(), -50 + sw);
+  x.w->setLeft(-10);  // the main window itself is left of the screen: the child moves towards it
+  a->setLeft(sw + 30);
+  x.w->AddChild(a);
+  EXPECT_EQ(a->left(), 30);
+}
+
+TEST(MainWndChildren, CloseAllChildrenEmptiesTheListEvenWhenAChildRefuses) {
+  Wnd x(mService);
+  auto* a = new TKalvTitleForm(x.w.get());
+  int asked = 0;
+  a->onCloseQuery = [&](pf::rtl::Component*, bool& can) {
+    ++asked;
+    can = false;
+  };
+  auto* b = new TKalvTitleForm(x.w.get());
+  x.w->AddChild(a);
+  x.w->AddChild(b);
+  x.w->CloseAllChildren();
+  EXPECT_EQ(asked, 2);  // the first form is asked N times
+  EXPECT_EQ(x.w->ChildCount(), 0);
+}
+
+// ---- theme selector -------------------------------------------------------------------------------------------------
+
+struct ThemeFixture : ::testing::Test {
+  int asks = 0;
+  int answer = ui::mrNo;
+  bool saveOk = true;
+  std::vector<int> saved;
+  std::uint8_t oldMode = ThemeMode;
+  void SetUp() override {
+    ThemeMode = 0;
+    g_RestartRequested = g_RestartPending = false;
+    auto& env = MainWndEnvironment();
+    env.AskRestart = [this](const std::string& q) {
+      ++asks;
+      EXPECT_EQ(q, "Trebuie restartata aplicatia pentru aplicarea temei. Vrei sa o restartezi acum?");
+      return answer;
+    };
+    env.SaveThemeMode = [this](std::uint8_t m) {
+      saved.push_back(m);
+      return saveOk;
+    };
+    env.RunStartTour = [](TKalvMainWnd&) {};
+  }
+  void TearDown() override {
+    MainWndEnvironment() = TMainWndEnvironment{};
+    ThemeMode = oldMode;
+    g_RestartRequested = g_RestartPending = false;
+    ui::application().setMainForm(nullptr);
+    ui::test::clearTerminated();  // closing the main form ended the application's loop
+  }
+  void Click(TKalvRadioButton* rb) {
+    rb->SetChecked(true);
+    rb->onClick(rb);
+    ui::test::pump();
+  }
+};
+
+TEST_F(ThemeFixture, SelectorOnlyOnTheMainFormWithoutATabControl) {
+  Wnd other(mService, true);
+  EXPECT_EQ(other.w->findComponent("pGroupTheme"), nullptr);
+  SetPreset(mService);
+  auto w = std::make_unique<TKalvMainWnd>(nullptr, mService);
+  w->setBounds(0, 0, 1000, 600);
+  ui::application().setMainForm(w.get());
+  w->show();
+  ui::test::pump();
+  auto* panel = dynamic_cast<ui::Control*>(w->findComponent("pGroupTheme"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->top(), 4);
+  EXPECT_EQ(panel->left(), w->clientWidth() - 185 - 8);
+  EXPECT_EQ(panel->width(), 185);
+  ASSERT_NE(w->ThemeRadio(2), nullptr);
+  EXPECT_EQ(w->ThemeRadio(2)->caption(), "Dark");
+  EXPECT_TRUE(w->ThemeRadio(0)->Checked());
+  w->hide();
+  ui::test::pump();
+}
+
+TEST_F(ThemeFixture, CurrentModeAsksNothingNoRestoresYesRestarts) {
+  SetPreset(mService);
+  auto w = std::make_unique<TKalvMainWnd>(nullptr, mService);
+  w->setBounds(0, 0, 1000, 600);
+  ui::application().setMainForm(w.get());
+  w->show();
+  ui::test::pump();
+  Click(w->ThemeRadio(0));
+  EXPECT_EQ(asks, 0);
+
+  answer = ui::mrNo;
+  Click(w->ThemeRadio(2));
+  EXPECT_EQ(asks, 1);
+  EXPECT_TRUE(saved.empty());
+  EXPECT_TRUE(w->ThemeRadio(0)->Checked());
+  EXPECT_FALSE(w->ThemeRadio(2)->Checked());
+
+  // A failed store: no restart, the old mode checked again.
+  answer = ui::mrYes;
+  saveOk = false;
+  Click(w->ThemeRadio(1));
+  EXPECT_EQ(saved, std::vector<int>{1});
+  EXPECT_FALSE(g_RestartRequested);
+  EXPECT_TRUE(w->ThemeRadio(0)->Checked());
+  EXPECT_TRUE(w->visible());
+
+  saveOk = true;
+  Click(w->ThemeRadio(2));
+  EXPECT_EQ(saved.back(), 2);
+  EXPECT_TRUE(g_RestartRequested);
+  EXPECT_TRUE(g_RestartPending);
+  EXPECT_FALSE(w->visible());
+}
+
+TEST_F(ThemeFixture, TourTimerWaitsAndStopsInTestMode) {
+  int tours = 0;
+  MainWndEnvironment().RunStartTour = [&](TKalvMainWnd&) { ++tours; };
+  SetPreset(mService);
+  auto w = std::make_unique<TKalvMainWnd>(nullptr, mService);
+  w->setBounds(0, 0, 1000, 600);
+  ui::application().setMainForm(w.get());
+  w->show();
+  ui::test::pump();
+  ASSERT_NE(w->TourTimer(), nullptr);
+  EXPECT_EQ(w->TourTimer()->interval(), 2000);
+  g_TestMode = true;
+  ui::test::fire(*w->TourTimer());
+  EXPECT_FALSE(w->TourTimer()->enabled());
+  EXPECT_EQ(tours, 0);
+  g_TestMode = false;
+  w->setFocus();
+  ui::test::pump();
+  ASSERT_EQ(ui::screen().activeCustomForm(), w.get());
+  w->TourTimer()->setEnabled(true);
+  ui::test::fire(*w->TourTimer());
+  // The tour starts only while the application is active; otherwise the timer keeps ticking.
+  const bool appActive = ui::application().active();
+  EXPECT_EQ(tours, appActive ? 1 : 0);
+  EXPECT_EQ(w->TourTimer()->enabled(), !appActive);
+  w->hide();
+  ui::test::pump();
+}
+
+// ---- shortcuts ------------------------------------------------------------------------------------------------------
+
+TEST(MainWndShortcuts, OncePerPressOnlyWithCtrlAndNoChildren) {
+  SetPreset(mDate);
+  auto w = std::make_unique<TKalvMainWnd>(nullptr, mDate);
+  w->setBounds(0, 0, 1000, 600);
+  ui::application().setMainForm(w.get());
+  w->show();
+  ui::test::pump();
+  std::vector<TComboType> got;
+  w->OnClickCombo = [&](TKalvMainWnd*, TComboType t) { got.push_back(t); };
+  // The selector's command needs its hot state, set by the hit test.
+  const Rect f = w->GetItemBoundRect(ibrFirma);
+  w->perform(ui::WM_NCHITTEST, 0, ui::makeLParam((f.left + f.right) / 2, (f.top + f.bottom) / 2));
+  ASSERT_TRUE(w->FirmaCB()->Active());
+
+  EXPECT_TRUE(MainWndShortcutFilter('F', ui::ssCtrl, true, false));
+  EXPECT_FALSE(MainWndShortcutFilter('F', ui::ssCtrl, true, false));  // auto-repeat
+  EXPECT_FALSE(MainWndShortcutFilter('F', ui::ssCtrl, false, false)); // release
+  EXPECT_EQ(got.size(), 1u);
+  EXPECT_FALSE(MainWndShortcutFilter('F', 0, true, false));  // no Ctrl
+  EXPECT_TRUE(MainWndShortcutFilter('F', ui::ssCtrl, true, false));
+  MainWndShortcutFilter('F', ui::ssCtrl, false, false);
+  EXPECT_EQ(got.size(), 2u);
+
+  // Through the application's key path as well.
+  ui::test::key(*w, 'F', ui::ssCtrl);
+  EXPECT_EQ(got.size(), 3u);
+
+  auto* child = new TKalvTitleForm(w.get());
+  w->AddChild(child);
+  EXPECT_FALSE(MainWndShortcutFilter('F', ui::ssCtrl, true, false));
+  EXPECT_EQ(got.size(), 3u);
+  w->RemoveChild(child);
+  w->hide();
+  ui::test::pump();
+  ui::application().setMainForm(nullptr);
+}
+
+// ---- change notices -------------------------------------------------------------------------------------------------
+
+TEST(MainWndNotices, BlockTextQuotesDoubledAndRecordsKeptOnFailure) {
+  std::vector<std::vector<std::string>> recs = {{"ION", "T1", "F1", "a", "b", "x"},
+                                                {"ANA", "T2", "F2", "o'ld", "n", "e"}};
+  EXPECT_EQ(TKalvMainWnd::BuildChangeNoticeBlock(recs),
+            "BEGIN\r"
+            "Insert into Pass_MODIF (datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic)\r"
+            "Values (SysDate, ANA,-1,'T2','F2','o''ld','n','e');\r"
+            "Insert into Pass_MODIF (datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic)\r"
+            "Values (SysDate, ION,-1,'T1','F1','a','b','x');\r"
+            "Commit; END;");
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // "Mesaje" is a file: the write fails and the notices stay.
+  std::ofstream(dir / "Mesaje") << "x";
+  EXPECT_FALSE(TKalvMainWnd::WritePendingChangeNotices(recs, dir.string()));
+  EXPECT_EQ(recs.size(), 2u);
+  fs::remove(dir / "Mesaje");
+  EXPECT_TRUE(TKalvMainWnd::WritePendingChangeNotices(recs, dir.string()));
+  EXPECT_TRUE(recs.empty());
+  EXPECT_TRUE(fs::exists(dir / "Mesaje" / "NotifyModifTable.txt"));
+  std::vector<std::vector<std::string>> none;
+  fs::remove_all(dir / "Mesaje");
+  EXPECT_TRUE(TKalvMainWnd::WritePendingChangeNotices(none, dir.string()));
+  EXPECT_FALSE(fs::exists(dir / "Mesaje"));
+}
+
+// ---- rendering ------------------------------------------------------------------------------------------------------
+
+TEST(MainWndRender, ServiceWindowBandFrameAndGradient) {
+  Wnd x(mService, true, 900, 500);
+  auto bmp = ui::test::renderToBitmap(*x.w);
+  ASSERT_TRUE(bmp);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/service_window.png");
+  EXPECT_EQ(ui::test::pixel(*bmp, 0, 0), 0x000000);      // one-pixel black frame
+  EXPECT_EQ(ui::test::pixel(*bmp, 899, 499), 0x000000);
+  EXPECT_EQ(ui::test::pixel(*bmp, 300, 20), kBand);      // band background (no selectors for mService)
+  EXPECT_EQ(ui::test::pixel(*bmp, 300, 47), kBackTop);   // first client row
+  const TColor last = ui::test::pixel(*bmp, 300, 498);
+  EXPECT_NEAR(double(last & 0xFF), double(kBackBottom & 0xFF), 2.0);
+}
