@@ -19,7 +19,8 @@
 bool ReadDBParams(const std::string& Path) {
   TKalvIniFile ini(Path);
   g_PostgreSQL = ini.readString("DB", "POSTGRES", "0") == "1";
-  g_AppUserPassword = ini.readString("DB", "AppUserPassword", AppUserDefaultPassword());
+  // Without the key the application user keeps the password the install flow always gave it: its own name.
+  g_AppUserPassword = ini.readString("DB", "AppUserPassword", "KVZAPPUSER");
   if (g_PostgreSQL) {
     g_DBName = ini.readString("POSTGRESQL", "DBName", "postgres");
     g_ServerAlias = ini.readString("POSTGRESQL", "ServerName", "?");

@@ -1,0 +1,271 @@
+// The password dialog's rules, the login's checks, the start-up settings and the pictures of the three forms.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "installer/InitInstall.h"
+#include "installer/LoginInstallFrm.h"
+#include "installer/MainInstallFrm.h"
+#include "installer/PasswConfirmFrm.h"
+#include "installer/ZederiLoad.h"
+#include "pf/os/folders.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+#include "test_output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_Texts;
+
+class Form : public IKalvMessageForm {
+public:
+  void SetUserName(const std::string&) override {}
+  void SetCurrentMess(const std::string& Text) override { Text_ = Text; }
+  void SetTip(TMsgDlgType) override {}
+  void SetUseActiveLabel(bool) override {}
+  void SetTarget(const pf::rtl::Rect&) override {}
+  void SetCheckNuMaiAfisa(bool, bool) override {}
+  bool CheckNuMaiAfisaChecked() const override { return false; }
+  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
+  void SetInfoSize(int, int) override {}
+  void SetMinBaza(int) override {}
+  void SetTitlu(const std::string& Caption) override { Caption_ = Caption; }
+  void SetHelpContext(int) override {}
+  bool HasButton(TMsgDlgBtn) const override { return true; }
+  void ShowButton(TMsgDlgBtn, int, bool) override {}
+  void SetButtonCancel(TMsgDlgBtn, bool) override {}
+  TMsgResult ShowModal() override {
+    g_Texts.push_back(Caption_.empty() ? Text_ : Caption_ + " " + Text_);
+    return 1;
+  }
+  int Tag() const override { return 0; }
+  void SetTag(int) override {}
+  void SetTimer(int, int) override {}
+  void KillTimer(int) override {}
+  void Close() override {}
+
+private:
+  std::string Text_, Caption_;
+};
+
+class Host : public IKalvMessageHost {
+public:
+  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<Form>(); }
+  int ScreenWidth() override { return 1920; }
+  void* ActiveForm() override { return nullptr; }
+  void KillWizard(void*) override {}
+  int BeginArrowCursor() override { return 0; }
+  void RestoreCursor(int) override {}
+};
+
+struct InstallerForms : ::testing::Test {
+  void SetUp() override {
+    CreateTextModules();
+    Dir = fs::temp_directory_path() / ("kvz-instforms-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    pf::os::setProgramDir(Dir.string() + "/");
+    pf::os::setDataDir(Dir.string() + "/");
+    g_InteractiveUI = true;
+    SetKalvMessageHost(&H);
+    g_Texts.clear();
+  }
+  void TearDown() override {
+    SetKalvMessageHost(nullptr);
+    g_InteractiveUI = false;
+    pf::os::setProgramDir("");
+    pf::os::setDataDir("");
+    fs::remove_all(Dir);
+  }
+  // OK pressed with the password typed twice: whether the dialog would close.
+  static bool Ok(TFrmPasswConfirm& D, const std::string& P1, const std::string& P2) {
+    D.oEdPass1->setText(P1);
+    D.oEdPass2->setText(P2);
+    D.setModalResult(pf::ui::mrNone);
+    D.oBtOkClick(&D);
+    return D.modalResult() == pf::ui::mrOk;
+  }
+  fs::path Dir;
+  Host H;
+};
+
+TEST_F(InstallerForms, PasswordChecksInOrder) {
+  TFrmPasswConfirm D(nullptr, nullptr, false, 0);
+  D.KalvTitleFormShow(&D);
+  struct Case {
+    std::string p1, p2, message;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"", "", "Introdu parola", false},
+      {"Ab12#$cd", "", "Confirma parola", false},
+      {"Ab12#$cd", "Ab12#$ce", "Reintrodu parola", false},
+      {std::string(31, 'a'), std::string(31, 'a'), "Maxim 30 caractere", false},
+      {"Ab12 #$cd", "Ab12 #$cd", "Parola contine caractere invalide", false},
+      {"AB12#$cd\xC8\x99", "AB12#$cd\xC8\x99", "Parola contine caractere invalide", false},
+      {"#Ab12$cdE", "#Ab12$cdE", "Primul caracter trebuie sa fie o litera", false},
+      {"AB12#$cd", "AB12#$cd", "", true},      // two of each is the shortest complex password
+      {"1AB2#$cd", "1AB2#$cd", "", true},      // a digit may come first
+      {"ABcd12#$" + std::string(22, 'x'), "ABcd12#$" + std::string(22, 'x'), "", true},  // exactly 30
+  };
+  for (const Case& c : cases) {
+    g_Texts.clear();
+    EXPECT_EQ(Ok(D, c.p1, c.p2), c.accepted) << c.p1;
+    EXPECT_EQ(g_Texts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message}) << c.p1;
+  }
+  EXPECT_EQ(D.GetPasswword(), "ABcd12#$" + std::string(22, 'x'));
+}
+
+TEST_F(InstallerForms, WeakPasswordAcceptedAtTheThirdOkAndEditingRestartsTheCount) {
+  TFrmPasswConfirm D(nullptr, nullptr, false, 0);
+  D.KalvTitleFormShow(&D);
+  const std::string weak = "abcdefgh";
+  const std::string complexity = "Parola nu respecta criteriile de complexitate";
+  EXPECT_FALSE(Ok(D, weak, weak));
+  // setting the same text again is no edit; a change is
+  D.oEdPass1->setText("abcdefgX");
+  D.oEdPass1->setText(weak);
+  EXPECT_FALSE(Ok(D, weak, weak));
+  EXPECT_FALSE(Ok(D, weak, weak));
+  g_Texts.clear();
+  D.TryCnt = 2;
+  EXPECT_TRUE(Ok(D, weak, weak));
+  EXPECT_EQ(g_Texts, std::vector<std::string>{complexity});
+}
+
+TEST_F(InstallerForms, PassOkMarkerAcceptsAWeakPasswordAtOnce) {
+  std::ofstream(Dir / "PassOK.dat") << "";
+  TFrmPasswConfirm D(nullptr, nullptr, false, 0);
+  D.KalvTitleFormShow(&D);
+  EXPECT_TRUE(Ok(D, "abcdefgh", "abcdefgh"));
+  EXPECT_TRUE(g_Texts.empty());
+  EXPECT_TRUE(fs::exists(Dir / "PassOK.dat"));
+}
+
+TEST_F(InstallerForms, KeyFiltersOfTheFields) {
+  TFrmPasswConfirm D(nullptr, nullptr, false, 2);
+  struct Case {
+    void (TFrmPasswConfirm::*filter)(pf::rtl::Component*, char32_t&);
+    char32_t key;
+    bool kept;
+  };
+  const Case cases[] = {
+      {&TFrmPasswConfirm::PassKeyPress, U'a', true},  {&TFrmPasswConfirm::PassKeyPress, U'~', true},
+      {&TFrmPasswConfirm::PassKeyPress, U' ', false}, {&TFrmPasswConfirm::PassKeyPress, U'!', false},
+      {&TFrmPasswConfirm::PassKeyPress, 8, true},     {&TFrmPasswConfirm::UsernameKeyPress, U'7', true},
+      {&TFrmPasswConfirm::UsernameKeyPress, U'_', false}, {&TFrmPasswConfirm::NumeKeyPress, U' ', true},
+      {&TFrmPasswConfirm::NumeKeyPress, U'7', false}, {&TFrmPasswConfirm::NumeKeyPress, U'\u0219', false},
+  };
+  for (const Case& c : cases) {
+    char32_t k = c.key;
+    g_Texts.clear();
+    (D.*c.filter)(&D, k);
+    EXPECT_EQ(k != 0, c.kept) << static_cast<unsigned>(c.key);
+    if (!c.kept) {
+      ASSERT_EQ(g_Texts.size(), 1u);
+      EXPECT_EQ(g_Texts[0].substr(0, 2), "[ ");
+    }
+  }
+}
+
+TEST_F(InstallerForms, ValidityDaysAndVisiblePanels) {
+  TFrmPasswConfirm D(nullptr, nullptr, true, 1);
+  D.ZileMax = 30;
+  EXPECT_EQ(D.GetZileMax(-5), 30);
+  EXPECT_EQ(D.GetZileMax(10), 10);
+  EXPECT_EQ(D.GetZileMax(45), 30);
+  D.ZileMax = 0;
+  EXPECT_EQ(D.GetZileMax(45), 45);
+  EXPECT_EQ(D.GetZileMax(-1), 0);
+  D.KalvTitleFormShow(&D);
+  EXPECT_TRUE(D.pOldPass->visible());
+  EXPECT_TRUE(D.pUsername->visible());
+  EXPECT_FALSE(D.pNume->visible());
+  EXPECT_NE(D.Memo1->text().find("intre 8 si 30"), std::string::npos);
+  EXPECT_NE(D.Memo1->text().find("2 litere mari, 2 litere mici, 2 cifre"), std::string::npos);
+}
+
+TEST_F(InstallerForms, DBParamsCases) {
+  struct Case {
+    std::string ini;
+    bool ok, pg;
+    std::string db, host, port;
+  };
+  const std::vector<Case> cases = {
+      {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\nServerName=S\nS=srv:6543\n", true, true, "postgres", "srv", "6543"},
+      {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\nDBName=kv\nServerName=S\nS=srv\n", true, true, "kv", "srv", "5432"},
+      {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\nServerName=S\nS=srv:\n", true, true, "postgres", "srv", "5432"},
+      {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\nServerName=S\nS=a:1:2\n", true, true, "postgres", "a", "1:2"},
+      {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\n", false, true, "postgres", "?", ""},
+      {"[DB]\nPOSTGRES=true\n", true, false, "KalvDB2", "", ""},
+      {"[DB]\nPOSTGRES=01\n[ORACLE]\nOraDBName=ORCL\n", true, false, "ORCL", "", ""},
+      {"", true, false, "KalvDB2", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (Dir / "DBParams.ini").string();
+    std::ofstream(path) << c.ini;
+    EXPECT_EQ(ReadDBParams(path), c.ok) << c.ini;
+    EXPECT_EQ(g_PostgreSQL, c.pg) << c.ini;
+    EXPECT_EQ(g_DBName, c.db) << c.ini;
+    EXPECT_EQ(g_ServerHost, c.host) << c.ini;
+    if (c.ok) EXPECT_EQ(g_ServerPort, c.port) << c.ini;
+  }
+  std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nPOSTGRES=1\nAppUserPassword=Alta\n";
+  ReadDBParams((Dir / "DBParams.ini").string());
+  EXPECT_EQ(g_AppUserPassword, "Alta");
+  std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nPOSTGRES=1\n";
+  ReadDBParams((Dir / "DBParams.ini").string());
+  EXPECT_EQ(g_AppUserPassword, "KVZAPPUSER");
+}
+
+TEST_F(InstallerForms, HeaderNumbersUseTheDecimalComma) {
+  EXPECT_DOUBLE_EQ(ParseDecimalComma("12,5"), 12.5);
+  EXPECT_DOUBLE_EQ(ParseDecimalComma("3"), 3.0);
+  for (const char* bad : {"12.5", "", "1,", ",5", "1 ", "x"}) EXPECT_ANY_THROW(ParseDecimalComma(bad)) << bad;
+  EXPECT_EQ(DecimalCommaText(12.5), "12,5");
+  EXPECT_EQ(DecimalCommaText(1.0), "1");
+}
+
+TEST_F(InstallerForms, LoginRefusesEmptyFieldsAndRendersTheThreeForms) {
+  g_PostgreSQL = true;
+  g_ServerAlias = "DEMO";
+  std::unique_ptr<TFrmMainInstall> main(new TFrmMainInstall(nullptr));
+  FrmMainInstall = main.get();
+  TFrmLoginInstall L(nullptr);
+  L.show();
+  pf::ui::test::pump();
+  EXPECT_EQ(L.oUsers->text(), "postgres");
+  EXPECT_EQ(L.Server->caption(), "DEMO");
+  EXPECT_TRUE(L.iPG->visible());
+  EXPECT_FALSE(L.iOra->visible());
+  L.oUsers->setText("");
+  L.oOkClick(&L);
+  L.oUsers->setText("postgres");
+  L.oOkClick(&L);
+  EXPECT_EQ(g_Texts, (std::vector<std::string>{"Introdu utilizator !!!", "Introdu parola !!!"}));
+  EXPECT_EQ(L.modalResult(), pf::ui::mrNone);
+  const std::string out = kvz::testing::testOutputDir("installer");
+  auto save = [&](pf::ui::Control& c, const char* name) {
+    auto bmp = pf::ui::test::renderToBitmap(c);
+    ASSERT_TRUE(bmp);
+    EXPECT_TRUE(pf::ui::test::savePng(*bmp, out + name));
+  };
+  save(L, "login.png");
+  main->show();
+  pf::ui::test::pump();
+  EXPECT_FALSE(main->PchkConfigDB->visible());
+  save(*main, "main.png");
+  TFrmPasswConfirm D(nullptr, nullptr, false, 0);
+  D.show();
+  pf::ui::test::pump();
+  save(D, "password.png");
+  main->hide();
+  FrmMainInstall = nullptr;
+}
+
+}  // namespace
