@@ -859,6 +859,7 @@ void TKalvTitleForm::wndProc(Message& m) {
 
 void TKalvTitleForm::doShow() {
   TKalvForm::doShow();
+  PlaceLabelInfo();
   UpdateFrame();
   kvz::AttachModernHooks(this);
   TraceCronoStep("title", caption());

@@ -207,6 +207,9 @@ void TMessageForm::loaded() {
                       Color colour) {
     auto* l = new ui::Label(this);
     l->setName(name);
+    // Placed after the controls already aligned on that side (the spacer, then the user, then the title).
+    l->setBounds(al == ui::alLeft ? 1000 + parent->controlCount() : 0, 0, 10, 28);
+    l->setAlign(al);
     l->setParent(parent);
     l->font().setName("Segoe UI");
     l->font().setHeight(height);
@@ -215,7 +218,6 @@ void TMessageForm::loaded() {
     l->setParentFont(false);
     l->setTransparent(true);
     l->setLayout(ui::tlCenter);
-    l->setAlign(al);
     l->onDblClick = [this](Component* s) { MsgLAbelDblClick(s); };
     l->onMouseDown = [this](Component* s, ui::MouseButton b, ui::ShiftState sh, int, int) { DoMouse(s, b, sh); };
     return l;
@@ -456,7 +458,10 @@ void TMessageForm::KalvTitleFormShow(Component*) {
   PMess->setBounds(PBaza->clientWidth() - PMess->width(), 0, PMess->width(), PBaza->clientHeight());
   Margine->setLeft(PButt->width());
   // 11. The icon and the text.
-  icon->setBounds(0, 0, pIcon->clientWidth(), pIcon->clientHeight());
+  {
+    const int side = std::min({96, pIcon->clientWidth() - 16, pIcon->clientHeight() - 16});
+    icon->setBounds((pIcon->clientWidth() - side) / 2, (pIcon->clientHeight() - side) / 2, side, side);
+  }
   icon->setVisible(true);
   M->setLeft(PMess->width() - M->width() - 25);
   M->setTop((PBaza->clientHeight() - M->height()) / 2);

@@ -46,7 +46,7 @@ void TToolTipFrm::loaded() {
   MsgLabel->font().setColor(0xFFFFFF);
   MsgLabel->setParentFont(false);
   MsgLabel->setTransparent(true);
-  MsgLabel->setAutoSize(true);
+  MsgLabel->setAutoSize(false);
   if (TClose) TClose->onTimer = [this](Component* s) { TCloseTimer(s); };
   onShow = [this](Component* s) { KalvTitleFormShow(s); };
   onClose = [this](Component* s, ui::CloseAction& a) { KalvTitleFormClose(s, a); };
@@ -94,9 +94,13 @@ Point PlaceTip(int W, int H, Point P, const Rect& A) {
 void TToolTipFrm::ShowFor(ui::WinControl* AMaster, const std::string& Text, Point ScreenPos) {
   Master = AMaster;
   MsgLabel->setCaption(Text);
-  setClientSize(MsgLabel->width() + 8, MsgLabel->height() + 6);
-  const Point at = PlaceTip(width(), height(), ScreenPos, ui::screen().monitorWorkArea(ScreenPos));
-  setBounds(at.x, at.y, width(), height());
+  ui::Bitmap probe(1, 1);
+  probe.canvas().font().assign(MsgLabel->font());
+  const pf::rtl::Size ext{probe.canvas().textWidth(Text), probe.canvas().textHeight(Text)};
+  MsgLabel->setBounds(4, 3, ext.cx, ext.cy);
+  const int w = ext.cx + 8, h = std::max(ext.cy + 6, 8);
+  const Point at = PlaceTip(w, h, ScreenPos, ui::screen().monitorWorkArea(ScreenPos));
+  setBounds(at.x, at.y, w, h);
   show();
 }
 

@@ -600,6 +600,8 @@ TEST(ToolTip, ForwardsKeysAndClosesAfterTwoSeconds) {
   t::pump();
   TToolTipFrm* tip = TToolTipFrm::Create(&owner);
   EXPECT_FALSE(tip->TitleBar()->visible());
+  ASSERT_NE(tip->Panel1, nullptr);
+  EXPECT_EQ(tip->MsgLabel->parent(), tip->Panel1);
   ASSERT_NE(tip->TClose, nullptr);
   EXPECT_EQ(tip->TClose->interval(), 2000);
   EXPECT_FALSE(tip->TClose->enabled());
@@ -609,7 +611,10 @@ TEST(ToolTip, ForwardsKeysAndClosesAfterTwoSeconds) {
   EXPECT_TRUE(tip->TClose->enabled());
   const Rect wa = ui::screen().monitorWorkArea(pf::rtl::Point{10, 10});
   EXPECT_LE(tip->left() + tip->width(), wa.right);
-  savePng(*tip, "tooltip");
+  savePng(*tip, "tooltip_shown");
+  EXPECT_TRUE(tip->MsgLabel->visible());
+  EXPECT_GT(tip->MsgLabel->width(), 100) << tip->MsgLabel->left() << "," << tip->MsgLabel->top() << " panel "
+                                        << tip->Panel1->width() << "x" << tip->Panel1->height();
   int key = 'A';
   tip->KalvTitleFormKeyDown(tip, key, 0);
   char32_t enter = 13;
