@@ -233,6 +233,7 @@ void TKalvMainWnd::CreateWindowState() {
   ppi = 1.0;
   for (int n = 1; n <= 50; ++n) g_PixelSizes[n] = n;
   ShortcutFilterInstall(this);
+  InstallLastActionWriter();
 
   TDesignObj* preset = PresetOf(FKind);
   BckColor = g_TranslationOn ? 0x8080FF : (preset ? preset->StartTabInactivColor : 0);
