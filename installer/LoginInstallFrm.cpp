@@ -70,10 +70,13 @@ TFrmLoginInstall::TFrmLoginInstall(Component* AOwner) : TKalvTitleForm(AOwner) {
   kvz_link1 = HotLabel(this, this, "kvz_link1");
   kvz_link1->onClick = NotifyEvent::bind(this, &TFrmLoginInstall::kvz_link1Click);
   Server = HotLabel(this, this, "Server");
+  Server->setAutoSize(false);
+  Server->setBounds(245, 242, 70, 15);
   Server->setCaption("KalvDB2");
   Server->setAlignment(pf::ui::taRightJustify);
   Server->font().setColor(pf::rtl::clWhite);
   DBA = HotLabel(this, this, "DBA");
+  DBA->setAutoSize(false);
   DBA->setCaption("DataBase Admin");
   DBA->setAlignment(pf::ui::taRightJustify);
   DBA->font().setStyle(pf::ui::fsBold);
@@ -109,7 +112,7 @@ void TFrmLoginInstall::KalvTitleFormShow(Component*) {
   kvz_link1->setLeft(19);
   Server->setLeft(245);
   Server->setTop(242);
-  DBA->setBounds(Server->left(), 325, Server->width(), DBA->height());
+  DBA->setBounds(Server->left(), 325, Server->width(), 15);
   iOra->setVisible(!g_PostgreSQL);
   iPG->setVisible(g_PostgreSQL);
   pf::ui::Image* logo = g_PostgreSQL ? iPG : iOra;

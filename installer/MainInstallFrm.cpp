@@ -90,6 +90,8 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner) {
   KalvFmtLabel2->setParent(this);
   KalvFmtLabel2->setBounds(20, 40, 400, 30);
   KalvFmtLabel2->setCaption("                       INSTALLER");
+  KalvFmtLabel2->font().setColor(pf::rtl::clWhite);
+  KalvFmtLabel2->font().setSize(14);
 
   oBtnInstall = new kvz::TKalvGlassButton(this);
   oBtnInstall->setName("oBtnInstall");

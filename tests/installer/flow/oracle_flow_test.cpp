@@ -1,0 +1,137 @@
+// The Oracle road of the install flow, proven by the exact statements the recording driver receives.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "installer/FileUtils.h"
+#include "installer/MainInstallFrm.h"
+#include "installer/PasswConfirmFrm.h"
+#include "pf/db/drivers/fake.h"
+#include "pf/os/folders.h"
+#include "pf/ui/dialogs.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pf::db::ResultSet OneValue(const std::string& Column, const std::string& Value) {
+  pf::db::ResultSet r;
+  r.columns.push_back({Column, pf::db::SqlType::String});
+  r.rows.push_back({Value});
+  return r;
+}
+
+pf::db::ResultSet NoRows(const std::string& Column) {
+  pf::db::ResultSet r;
+  r.columns.push_back({Column, pf::db::SqlType::String});
+  return r;
+}
+
+struct OracleFlow : ::testing::Test {
+  void SetUp() override {
+    CreateTextModules();
+    Dir = fs::temp_directory_path() / ("kvz-oraflow-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    pf::os::setProgramDir(Dir.string() + "/");
+    pf::os::setDataDir(Dir.string() + "/");
+    g_PostgreSQL = false;
+    g_InteractiveUI = false;  // messages answer by themselves
+    g_DBName = "KalvDB2";
+    Main.reset(new TFrmMainInstall(nullptr));
+    auto D = std::make_unique<pf::db::FakeDriver>("Ora");
+    Fake = D.get();
+    Main->OraInstConn->setDriver(std::move(D));
+    Main->OraInstConn->open();
+    Main->OraInstConn->SetAdmin("SYSTEM");
+    Fake->answer("dbms_utility.port_string", OneValue("X", "1"));
+    Fake->answer("DBA_DATA_FILES", OneValue("DBPath", "/u01/oradata/KALV/"));
+    Fake->answer("DBA_TABLESPACES", NoRows("TABLESPACE_NAME"));
+    Fake->answer("DBA_TABLESPACES WHERE UPPER\\(TABLESPACE_NAME\\)='KVINDX'", OneValue("TABLESPACE_NAME", "KVINDX"));
+    Fake->answer("ALL_TABLES", NoRows("OWNER"));
+    Fake->answer("DBA_USERS", NoRows("USERNAME"));
+    Fake->answer("DBA_ROLES", NoRows("ROLE"));
+    Fake->clearLog();
+  }
+  void TearDown() override {
+    Main.reset();
+    g_InstallConnection = nullptr;
+    pf::os::setProgramDir("");
+    pf::os::setDataDir("");
+    fs::remove_all(Dir);
+  }
+  std::unique_ptr<TFrmMainInstall> Main;
+  pf::db::FakeDriver* Fake = nullptr;
+  fs::path Dir;
+};
+
+TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
+  Main->chkParoleComplexe->SetChecked(true);
+  Main->chkUnlimitedLogon->SetChecked(true);
+  pf::ui::test::onNextModal([](pf::ui::Form& F) {
+    auto& D = static_cast<TFrmPasswConfirm&>(F);
+    D.oEdPass1->setText("Adm1n#Pa55$x");
+    D.oEdPass2->setText("Adm1n#Pa55$x");
+    D.oBtOkClick(&D);
+  });
+  pf::ui::ScriptedDialogs S;
+  S.cancelFile();  // the archive dialog is cancelled: no load, but the password procedure still runs
+  Main->oBtnInstallClick(Main.get());
+  std::vector<std::string> log = Fake->statements();
+  ASSERT_FALSE(log.empty());
+  // the scrambled password differs per run: compare its shape
+  const std::string last = log.back();
+  const std::string head = "BEGIN ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS('KVZAPPUSER','";
+  ASSERT_EQ(last.substr(0, head.size()), head) << last;
+  log.pop_back();
+  const std::string app = Main->g_KV_APP_Pass;
+  EXPECT_EQ(app.size(), 15u);
+  const std::vector<std::string> expected = {
+      "SELECT CASE WHEN Upper(dbms_utility.port_string) LIKE '%LINUX%' THEN 1 ELSE 0 END FROM dual",
+      "SELECT REGEXP_SUBSTR(FILE_NAME,'^.*\\/') DBPath FROM DBA_DATA_FILES WHERE TABLESPACE_NAME='SYSTEM'",
+      "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES WHERE UPPER(TABLESPACE_NAME)='KALVDB_TEMP'",
+      "CREATE BIGFILE TEMPORARY TABLESPACE KALVDB_TEMP TEMPFILE '/u01/oradata/KALV/KALVDB_TEMP.dbf' SIZE 10M REUSE "
+      "AUTOEXTEND ON NEXT 512K MAXSIZE UNLIMITED",
+      "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES WHERE UPPER(TABLESPACE_NAME)='KVDATA'",
+      "CREATE BIGFILE TABLESPACE KVDATA LOGGING DATAFILE '/u01/oradata/KALV/KVDATA.dbf' SIZE 10M REUSE AUTOEXTEND ON "
+      "NEXT 512K MAXSIZE UNLIMITED EXTENT MANAGEMENT LOCAL SEGMENT SPACE MANAGEMENT AUTO ",
+      "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES WHERE UPPER(TABLESPACE_NAME)='KVINDX'",
+      "SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
+      "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='ZADAZIVUZ'",
+      "CREATE USER \"ZADAZIVUZ\" PROFILE \"DEFAULT\" IDENTIFIED BY \"Adm1n#Pa55$x\" DEFAULT TABLESPACE \"KVDATA\" "
+      "TEMPORARY TABLESPACE\"KALVDB_TEMP\" ACCOUNT UNLOCK",
+      "GRANT CONNECT, RESOURCE, DBA, ALL PRIVILEGES TO ZADAZIVUZ",
+      "GRANT ALL PRIVILEGES TO ZADAZIVUZ",
+      "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='KVZAPPUSER'",
+      "CREATE USER \"KVZAPPUSER\" PROFILE \"DEFAULT\" IDENTIFIED BY \"" + app +
+          "\" DEFAULT TABLESPACE \"KVDATA\" TEMPORARY TABLESPACE\"KALVDB_TEMP\" ACCOUNT UNLOCK",
+      "GRANT CONNECT, RESOURCE, DBA, ALL PRIVILEGES TO KVZAPPUSER",
+      "GRANT ALL PRIVILEGES TO KVZAPPUSER",
+      "SELECT ROLE FROM DBA_ROLES WHERE ROLE='KALVROLE_SYS'",
+      "CREATE ROLE KALVROLE_SYS",
+      "GRANT CREATE SESSION, CREATE CLUSTER, CREATE INDEXTYPE, CREATE OPERATOR, CREATE PROCEDURE, CREATE SEQUENCE, "
+      "CREATE TABLE,CREATE TRIGGER, CREATE TYPE, CREATE VIEW, CREATE MATERIALIZED VIEW TO KALVROLE_SYS",
+      "ALTER PROFILE DEFAULT LIMIT PASSWORD_LIFE_TIME UNLIMITED",
+      "ALTER PROFILE DEFAULT LIMIT FAILED_LOGIN_ATTEMPTS UNLIMITED",
+      "SET ROLE DBA",
+  };
+  EXPECT_EQ(log, expected);
+  EXPECT_TRUE(Main->enabled());
+}
+
+TEST_F(OracleFlow, WindowsServerPathAndSmallFileTablespaces) {
+  Fake->answer("dbms_utility.port_string", OneValue("X", "0"));
+  Fake->answer("DBA_DATA_FILES", OneValue("DBPath", "D:\\ORADATA\\KALV\\"));
+  Main->chkBigFile->SetChecked(false);
+  ASSERT_TRUE(Main->CreateTablespaces(false));
+  const auto log = Fake->statements();
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(log[1], "SELECT REGEXP_SUBSTR(FILE_NAME,'^.*\\\\') DBPath FROM DBA_DATA_FILES WHERE TABLESPACE_NAME='SYSTEM'");
+  EXPECT_EQ(log[3], "CREATE TEMPORARY TABLESPACE KALVDB_TEMP TEMPFILE 'D:\\ORADATA\\KALV\\KALVDB_TEMP.dbf' SIZE 10M REUSE "
+                    "AUTOEXTEND ON NEXT 512K MAXSIZE UNLIMITED");
+}
+
+}  // namespace
