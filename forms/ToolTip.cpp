@@ -57,7 +57,8 @@ void TToolTipFrm::loaded() {
 }
 
 void TToolTipFrm::KalvTitleFormCreate(Component*) {
-  if (TitleBar()) TitleBar()->setVisible(false);
+  // Through the form's flag: the window's creation applies it to the strip again.
+  SetVisibleTitleBar(false);
 }
 
 void TToolTipFrm::KalvTitleFormShow(Component*) {

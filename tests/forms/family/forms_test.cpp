@@ -613,6 +613,8 @@ TEST(ToolTip, ForwardsKeysAndClosesAfterTwoSeconds) {
   EXPECT_LE(tip->left() + tip->width(), wa.right);
   savePng(*tip, "tooltip_shown");
   EXPECT_TRUE(tip->MsgLabel->visible());
+  EXPECT_FALSE(tip->TitleBar()->visible());
+  EXPECT_EQ(tip->Panel1->height(), tip->clientHeight());
   EXPECT_GT(tip->MsgLabel->width(), 100) << tip->MsgLabel->left() << "," << tip->MsgLabel->top() << " panel "
                                         << tip->Panel1->width() << "x" << tip->Panel1->height();
   int key = 'A';
