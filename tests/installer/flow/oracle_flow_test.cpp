@@ -4,9 +4,12 @@
 
 #include <filesystem>
 
+#include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
+#include "installer/ZederiLoad.h"
+#include "services/KalvMultiLangDlg.h"
 #include "pf/db/drivers/fake.h"
 #include "pf/os/folders.h"
 #include "pf/ui/dialogs.h"
@@ -30,6 +33,45 @@ pf::db::ResultSet NoRows(const std::string& Column) {
   r.columns.push_back({Column, pf::db::SqlType::String});
   return r;
 }
+
+// Answers Yes where Yes is offered, else OK.
+class YesForm : public IKalvMessageForm {
+public:
+  void SetUserName(const std::string&) override {}
+  void SetCurrentMess(const std::string&) override {}
+  void SetTip(TMsgDlgType) override {}
+  void SetUseActiveLabel(bool) override {}
+  void SetTarget(const pf::rtl::Rect&) override {}
+  void SetCheckNuMaiAfisa(bool, bool) override {}
+  bool CheckNuMaiAfisaChecked() const override { return false; }
+  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
+  void SetInfoSize(int, int) override {}
+  void SetMinBaza(int) override {}
+  void SetTitlu(const std::string&) override {}
+  void SetHelpContext(int) override {}
+  bool HasButton(TMsgDlgBtn) const override { return true; }
+  void ShowButton(TMsgDlgBtn Btn, int, bool) override { Yes_ = Yes_ || Btn == mbYes; }
+  void SetButtonCancel(TMsgDlgBtn, bool) override {}
+  TMsgResult ShowModal() override { return Yes_ ? 6 : 1; }
+  int Tag() const override { return 0; }
+  void SetTag(int) override {}
+  void SetTimer(int, int) override {}
+  void KillTimer(int) override {}
+  void Close() override {}
+
+private:
+  bool Yes_ = false;
+};
+
+class YesHost : public IKalvMessageHost {
+public:
+  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<YesForm>(); }
+  int ScreenWidth() override { return 1920; }
+  void* ActiveForm() override { return nullptr; }
+  void KillWizard(void*) override {}
+  int BeginArrowCursor() override { return 0; }
+  void RestoreCursor(int) override {}
+};
 
 struct OracleFlow : ::testing::Test {
   void SetUp() override {
@@ -132,6 +174,94 @@ TEST_F(OracleFlow, WindowsServerPathAndSmallFileTablespaces) {
   EXPECT_EQ(log[1], "SELECT REGEXP_SUBSTR(FILE_NAME,'^.*\\\\') DBPath FROM DBA_DATA_FILES WHERE TABLESPACE_NAME='SYSTEM'");
   EXPECT_EQ(log[3], "CREATE TEMPORARY TABLESPACE KALVDB_TEMP TEMPFILE 'D:\\ORADATA\\KALV\\KALVDB_TEMP.dbf' SIZE 10M REUSE "
                     "AUTOEXTEND ON NEXT 512K MAXSIZE UNLIMITED");
+}
+
+TEST_F(OracleFlow, LoaderPackageCallsInOrder) {
+  YesHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  const std::string zip = (Dir / "Service.zip").string();
+  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
+  pf::db::ProcInfo incarca{"ZADAZIVUZ", "INCARCA_XML", false, false, false,
+                           {{"P_NUME", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
+                            {"P_XML", pf::db::ArgMode::In, pf::db::SqlType::Memo, "CLOB"}}};
+  pf::db::ProcInfo ok{"ZADAZIVUZ", "DATE_INCARCATE_OK", true, false, true,
+                      {{"RESULT", pf::db::ArgMode::Result, pf::db::SqlType::Integer, "NUMBER"}}};
+  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.INCARCA_XML", {incarca});
+  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
+  Fake->answer("DATE_INCARCATE_OK", OneValue("RESULT", "1"));
+  pf::db::ResultSet names = NoRows("NAME");
+  names.rows = {{std::string("passcfg")}, {std::string("version")}, {std::string("../passcfg")}};
+  Fake->answer("FROM ZADAZIVUZ.DATE_HASH DN", names);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  {
+    TZederiLoad L(0, ltInstall);
+    L.IncarcaZederi();
+    EXPECT_TRUE(L.m_OK);
+  }
+  std::vector<std::string> summary;
+  for (const auto& st : Fake->log()) {
+    std::string s = st.sql;
+    if (s.rfind("CREATE OR REPLACE PACKAGE BODY ZADAZIVUZ.INCARCARE_STRUCT", 0) == 0)
+      s = "package body";
+    else if (s.rfind("CREATE OR REPLACE PACKAGE ZADAZIVUZ.INCARCARE_STRUCT", 0) == 0)
+      s = "package";
+    else if (s.find("INCARCA_XML") != std::string::npos && !st.binds.empty())
+      s = "INCARCA_XML " + st.binds[0].value.value_or("");
+    else if (s.find("DATE_INCARCATE_OK") != std::string::npos)
+      s = "DATE_INCARCATE_OK";
+    summary.push_back(s);
+  }
+  const std::vector<std::string> expected = {
+      "SET ROLE DBA",
+      "package",
+      "package body",
+      "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.INCEPE_INCARCARE; END;",
+      "INCARCA_XML OBJECTS_DDL",
+      "INCARCA_XML DATE_HASH",
+      "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.STERGE_TABELE; END;",
+      "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.CREARE_TABELE; END;",
+      "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.GOLESTE_TABELE; END;",
+      "SELECT DN.NAME FROM ZADAZIVUZ.DATE_HASH DN LEFT JOIN ZADAZIVUZ.DATE_OLDH D ON DN.NAME = D.NAME AND "
+      "DN.HASHVAL <> D.HASHVAL WHERE D.NAME IS NULL",
+      "INCARCA_XML passcfg",
+      "INCARCA_XML version",
+      "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.TERMINA_INCARCARE; END;",
+      "DATE_INCARCATE_OK",
+      "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.INSTAL_ZADAZIVUZ; END;",
+  };
+  EXPECT_EQ(summary, expected);
+  SetKalvMessageHost(nullptr);
+  g_InteractiveUI = false;
+}
+
+TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess) {
+  YesHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  const std::string zip = (Dir / "Service.zip").string();
+  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
+  Fake->fail("CREARE_TABELE", 6550, "ORA-06550: line 1, column 7: PLS-00201");
+  Main->chkParoleComplexe->SetChecked(true);
+  pf::ui::test::onNextModal([](pf::ui::Form& F) {
+    auto& D = static_cast<TFrmPasswConfirm&>(F);
+    D.oEdPass1->setText("Adm1n#Pa55$x");
+    D.oEdPass2->setText("Adm1n#Pa55$x");
+    D.oBtOkClick(&D);
+  });
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  EXPECT_ANY_THROW(Main->oBtnInstallClick(Main.get()));  // on to the application's exception handler
+  EXPECT_TRUE(Main->enabled());
+  EXPECT_EQ(g_ProgresForm, nullptr);
+  for (const std::string& st : Fake->statements()) {
+    EXPECT_EQ(st.find("SET_KVZ_USERS_ADMIN_PASS"), std::string::npos);
+    EXPECT_EQ(st.find("COMPILE_SCHEMA"), std::string::npos);
+    EXPECT_EQ(st.find("INSTAL_ZADAZIVUZ; END;"), std::string::npos);
+  }
+  SetKalvMessageHost(nullptr);
+  g_InteractiveUI = false;
 }
 
 }  // namespace
