@@ -1,0 +1,169 @@
+// Installs a structure archive into PostgreSQL the way an administrator does - login form, password dialog, file
+// dialog, then the install button - with the windows offscreen and the dialogs scripted, and prints the wall time
+// of the install and the process's peak resident memory.
+//
+//   bench_install ARCHIVE.zip DATABASE      (server from PF_TEST_PG_HOST/PORT/USER/PASSWORD)
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "data/KalvSQLConnection.h"
+#include "installer/FileUtils.h"
+#include "installer/LoginInstallFrm.h"
+#include "installer/MainInstallFrm.h"
+#include "installer/PasswConfirmFrm.h"
+#include "pf/os/folders.h"
+#include "pf/ui/dialogs.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_Shown;
+
+// Answers Yes where Yes is offered, else OK, and keeps every text so the run can tell success from failure.
+class AnsweringForm : public IKalvMessageForm {
+public:
+  void SetUserName(const std::string&) override {}
+  void SetCurrentMess(const std::string& Text) override { Text_ = Text; }
+  void SetTip(TMsgDlgType) override {}
+  void SetUseActiveLabel(bool) override {}
+  void SetTarget(const pf::rtl::Rect&) override {}
+  void SetCheckNuMaiAfisa(bool, bool) override {}
+  bool CheckNuMaiAfisaChecked() const override { return false; }
+  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
+  void SetInfoSize(int, int) override {}
+  void SetMinBaza(int) override {}
+  void SetTitlu(const std::string&) override {}
+  void SetHelpContext(int) override {}
+  bool HasButton(TMsgDlgBtn Btn) const override { return Btn == mbOK || Btn == mbCancel || Btn == mbYes || Btn == mbNo; }
+  void ShowButton(TMsgDlgBtn Btn, int, bool) override { Yes_ = Yes_ || Btn == mbYes; }
+  void SetButtonCancel(TMsgDlgBtn, bool) override {}
+  TMsgResult ShowModal() override {
+    g_Shown.push_back(Text_);
+    return Yes_ ? 6 : 1;
+  }
+  int Tag() const override { return 0; }
+  void SetTag(int) override {}
+  void SetTimer(int, int) override {}
+  void KillTimer(int) override {}
+  void Close() override {}
+
+private:
+  std::string Text_;
+  bool Yes_ = false;
+};
+
+class AnsweringHost : public IKalvMessageHost {
+public:
+  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<AnsweringForm>(); }
+  int ScreenWidth() override { return 1920; }
+  void* ActiveForm() override { return nullptr; }
+  void KillWizard(void*) override {}
+  int BeginArrowCursor() override { return 0; }
+  void RestoreCursor(int) override {}
+};
+
+std::string Env(const char* Name) {
+  const char* v = std::getenv(Name);
+  return v ? v : "";
+}
+
+long PeakRssKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s ARCHIVE.zip DATABASE\n", argv[0]);
+    return 2;
+  }
+  const std::string zip = fs::absolute(argv[1]).string();
+  const std::string database = argv[2];
+  pf::ui::test::initApplication(argc, argv);
+  CreateTextModules();
+
+  const fs::path dir = fs::temp_directory_path() / ("kvz-bench-install-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  pf::os::setProgramDir(dir.string() + "/");
+  pf::os::setDataDir(dir.string() + "/");
+  g_InteractiveUI = true;
+  g_PostgreSQL = true;
+  AnsweringHost host;
+  SetKalvMessageHost(&host);
+
+  g_DBName = database;
+  g_ServerAlias = "BENCH";
+  g_ServerHost = Env("PF_TEST_PG_HOST");
+  g_ServerPort = Env("PF_TEST_PG_PORT");
+  FrmMainInstall = new TFrmMainInstall(nullptr);
+  {
+    std::unique_ptr<TFrmLoginInstall> login(new TFrmLoginInstall(nullptr));
+    pf::ui::test::onNextModal([](pf::ui::Form& F) {
+      auto& L = static_cast<TFrmLoginInstall&>(F);
+      L.oUsers->setText(Env("PF_TEST_PG_USER"));
+      L.oPassw->setText(Env("PF_TEST_PG_PASSWORD"));
+      L.oOkClick(&L);
+    });
+    if (login->showModal() != pf::ui::mrOk) {
+      std::fprintf(stderr, "bench_install: login failed\n");
+      return 1;
+    }
+  }
+  const long rssBeforeKb = PeakRssKb();
+
+  pf::ui::ScriptedDialogs dialogs;
+  dialogs.chooseFile(zip);
+  pf::ui::test::onNextModal([](pf::ui::Form& F) {
+    auto& D = static_cast<TFrmPasswConfirm&>(F);
+    D.oEdPass1->setText("Adm1n#Pa55$x");
+    D.oEdPass2->setText("Adm1n#Pa55$x");
+    D.oBtOkClick(&D);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  FrmMainInstall->oBtnInstallClick(FrmMainInstall);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const long rssPeakKb = PeakRssKb();
+
+  const std::string done = Ml6->mlInstalareTerminataCuSucces.Text();
+  bool ok = false;
+  for (const std::string& m : g_Shown) {
+    std::fprintf(stderr, "bench_install: message: %s\n", m.c_str());
+    ok = ok || m == done;
+  }
+  const std::string missing = g_InstallConnection
+                                  ->execScalar("SELECT count(*) FROM zadazivuz.date_hash WHERE obj_linecount > 0 "
+                                               "AND obj_loaded IS DISTINCT FROM obj_linecount")
+                                  .asString();
+  const std::string rows = g_InstallConnection->execScalar("SELECT sum(obj_loaded) FROM zadazivuz.date_hash").asString();
+
+  delete FrmMainInstall;
+  FrmMainInstall = nullptr;
+  SetKalvMessageHost(nullptr);
+  fs::remove_all(dir);
+
+  std::printf("install_seconds=%.3f\nrows_loaded=%s\ntables_short=%s\nrss_before_install_kb=%ld\npeak_rss_kb=%ld\n",
+              seconds, rows.c_str(), missing.c_str(), rssBeforeKb, rssPeakKb);
+  if (!ok || missing != "0") {
+    std::fprintf(stderr, "bench_install: the install did not finish with every row\n");
+    return 1;
+  }
+  return 0;
+}
