@@ -5,6 +5,7 @@
 
 #include "forms/KalvForms.h"
 #include "pf/rtl/classinfo.h"
+#include "pf/rtl/startup.h"
 #include "services/KalvCtrl32Global.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
@@ -35,6 +36,12 @@ Bitmap* facePicture(TKalvFacesKindType kind) {
   if (!kvz::ImageSource || !kvz::ImageSource->FacesImg()) return nullptr;
   return kvz::ImageSource->FacesImg()->FacesGetImage(kind);
 }
+
+}  // namespace
+
+namespace {
+// The palette cells the user redefined come back at the next start.
+const bool kPaletteUnit = (pf::rtl::Startup::add(610, "FormsPalette", [] { kvz::LoadFormsPalette(); }), true);
 
 }  // namespace
 
