@@ -8,6 +8,7 @@
 
 #include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
+#include "forms/KalvMessage.h"
 #include "forms/KalvPanels.h"
 #include "mainwindow/KalvTourGuide.h"
 #include "mainwindow/AutoClose.h"
@@ -734,10 +735,24 @@ void TKalvMainWnd::RunTitleAction(int Code) {
   }
 }
 
+bool g_RightClickAnswers = true;
+
 void TKalvMainWnd::WMSetCursor(ui::Message& m) {
   const int code = static_cast<std::int16_t>(ui::loWord(m.lParam));
   const auto mouse = static_cast<std::uint32_t>(ui::hiWord(m.lParam));
   const bool overMe = m.wParam == handle();
+  // A right click on the window answers an open message box with its default button.
+  if (mouse == ui::WM_RBUTTONUP) {
+    if (!g_RightClickAnswers) return;
+    if (!(componentState() & pf::rtl::csDesigning)) {
+      ui::Form* af = ui::screen().activeForm();
+      if (af && af != this && (dynamic_cast<TMessageForm*>(af) || dynamic_cast<TKalvMessageForm*>(af))) {
+        ui::postMessage(af, ui::WM_KEYDOWN, ui::VK_RETURN, 0);
+        m.result = -1;
+        return;
+      }
+    }
+  }
   if (g_TranslationOn && mouse == ui::WM_RBUTTONUP) {
     if (overMe && active() && code == HTSigla) {
       if (auto& hook = TranslateControlHook()) hook(this);
@@ -876,6 +891,22 @@ void TKalvMainWnd::wndProc(ui::Message& m) {
       }
       ui::Form::wndProc(m);
       return;
+    case ui::WM_ENABLE: {
+      TKalvButtonList* list = FBotoane.get();
+      if (!list || list->Count() == 0 || SkipBotoane) return;
+      for (int i = 0; i < list->Count(); ++i) {
+        ui::Control* b = list->GetButton(i);
+        if (!b) continue;
+        if (m.wParam) {
+          b->setEnabled(list->GetEnabled(i));
+        } else {
+          list->SetEnabled(i, b->enabled());
+          b->setEnabled(false);
+        }
+      }
+      ui::Form::wndProc(m);
+      return;
+    }
     case ui::WM_SIZE:
       ui::Form::wndProc(m);
       FMaxRightChild = clientWidth();

@@ -190,6 +190,9 @@ struct TMainWndEnvironment {
 };
 TMainWndEnvironment& MainWndEnvironment();
 
+// A right click on the main window presses the default button of an open message box (on from start-up).
+extern bool g_RightClickAnswers;
+
 // The application-level key filter that runs the Ctrl shortcuts of the title band (Ctrl+F, L, P, U, M) while no
 // child form is open and no modal form is active. Installed by every main window, removed by its destructor.
 void ShortcutFilterInstall(TKalvMainWnd* Wnd);

@@ -10,6 +10,7 @@
 #include "forms/KalvForms.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "tests/support/test_output.h"
 #include "theme/KalvImageSource.h"
@@ -464,4 +465,21 @@ TEST(MainWndRender, ServiceWindowBandFrameAndGradient) {
   EXPECT_EQ(ui::test::pixel(*bmp, 300, 47), kBackTop);   // first client row
   const TColor last = ui::test::pixel(*bmp, 300, 498);
   EXPECT_NEAR(double(last & 0xFF), double(kBackBottom & 0xFF), 2.0);
+}
+
+TEST(MainWndEnable, ButtonsDisabledWithTheWindowAndRestored) {
+  Wnd x(mService);
+  auto* a = new ui::Button(x.w.get());
+  a->setParent(x.w.get());
+  auto* b = new ui::Button(x.w.get());
+  b->setParent(x.w.get());
+  b->setEnabled(false);
+  x.w->Botoane()->Add(a, true);
+  x.w->Botoane()->Add(b, false);
+  x.w->perform(ui::WM_ENABLE, 0, 0);
+  EXPECT_FALSE(a->enabled());
+  EXPECT_FALSE(b->enabled());
+  x.w->perform(ui::WM_ENABLE, 1, 0);
+  EXPECT_TRUE(a->enabled());
+  EXPECT_FALSE(b->enabled());  // it was disabled before: it stays so
 }
