@@ -316,6 +316,8 @@ TEST_F(ThemeFixture, SelectorOnlyOnTheMainFormWithoutATabControl) {
   ASSERT_NE(w->ThemeRadio(2), nullptr);
   EXPECT_EQ(w->ThemeRadio(2)->caption(), "Dark");
   EXPECT_TRUE(w->ThemeRadio(0)->Checked());
+  auto bmp = ui::test::renderToBitmap(*w);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/service_main_form.png");
   w->hide();
   ui::test::pump();
 }
