@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "forms/KalvMessage.h"
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
@@ -11,6 +12,7 @@
 #include "pf/rtl/format.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolderForm.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvUtils.h"
 #include "services/OptiuniVizualizare.h"
@@ -45,6 +47,9 @@ int RunInstaller(int argc, char** argv) {
   g_InteractiveUI = true;
   auto& app = pf::ui::Application::initialize(argc, argv);
   CreateTextModules();
+  // The message form and the message stack's window.
+  InstallKalvMessageHost();
+  InstallMsgHolderWindow();
   app.setTitle("KVInstaller");
   if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
     ShowKalvMessage(Ml6->mlNuAiSetatInSectiuneaPostgresqlValoarePentruServer_addr.Text(), Ml->mlEroare.Text(),
