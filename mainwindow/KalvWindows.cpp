@@ -12,6 +12,7 @@
 #include "forms/KalvPanels.h"
 #include "mainwindow/KalvTourGuide.h"
 #include "mainwindow/AutoClose.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/inifile.h"
 #include "pf/ui/graphics.h"
 #include "pf/ui/messages.h"
@@ -50,6 +51,27 @@ std::string MlText(const TmlText TMLCtrl32::*item, const char* fallback) {
 }
 
 }  // namespace
+
+void RegisterKalvMainWnd() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using pf::rtl::PropKind;
+  PF_CLASS(TKalvMainWnd, ui::Form)
+      .enumProp("Kind", {"mDate", "mListe", "mDocument", "mService", "mRetail", "mRestaurant"},
+                [](const TKalvMainWnd& w) { return static_cast<int>(w.Kind()); },
+                [](TKalvMainWnd& w, int v) { w.SetKind(static_cast<TKalvModuleKind>(v)); })
+      .prop("TitleBarHeight", PropKind::Integer, [](const TKalvMainWnd& w) { return w.TitleBarHeight(); },
+            [](TKalvMainWnd& w, int v) { w.SetTitleBarHeight(v); })
+      .prop("MarginWidth", PropKind::Integer, [](const TKalvMainWnd& w) { return w.MarginWidth(); },
+            [](TKalvMainWnd& w, int v) { w.SetMarginWidth(v); })
+      .prop("SiglaPoz", PropKind::Integer, [](const TKalvMainWnd& w) { return w.SiglaPoz(); },
+            [](TKalvMainWnd& w, int v) { w.SetSiglaPoz(v); })
+      .prop("ActiveTitleColor", PropKind::Color, [](const TKalvMainWnd& w) { return w.ActiveTitleColor(); },
+            [](TKalvMainWnd& w, TColor v) { w.SetActiveTitleColor(v); })
+      .prop("InactiveTitleColor", PropKind::Color, [](const TKalvMainWnd& w) { return w.InactiveTitleColor(); },
+            [](TKalvMainWnd& w, TColor v) { w.SetInactiveTitleColor(v); });
+}
 
 TMainWndEnvironment& MainWndEnvironment() {
   static TMainWndEnvironment env;
@@ -229,6 +251,7 @@ TKalvMainWnd::TKalvMainWnd(pf::rtl::Component* AOwner, TKalvModuleKind AKind) : 
 }
 
 void TKalvMainWnd::CreateWindowState() {
+  RegisterKalvMainWnd();
   setScaled(false);
   setBorderStyle(ui::bsNone);
   ppi = 1.0;

@@ -190,6 +190,11 @@ struct TMainWndEnvironment {
 };
 TMainWndEnvironment& MainWndEnvironment();
 
+// Registers TKalvMainWnd and its published properties (Kind, TitleBarHeight, MarginWidth, SiglaPoz,
+// ActiveTitleColor, InactiveTitleColor) with the class registry, for form descriptions of descendants
+// (idempotent; also done by the first main window built).
+void RegisterKalvMainWnd();
+
 // A right click on the main window presses the default button of an open message box (on from start-up).
 extern bool g_RightClickAnswers;
 

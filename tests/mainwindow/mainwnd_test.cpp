@@ -9,6 +9,8 @@
 #include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/value.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
@@ -484,4 +486,16 @@ TEST(MainWndEnable, ButtonsDisabledWithTheWindowAndRestored) {
   x.w->perform(ui::WM_ENABLE, 1, 0);
   EXPECT_TRUE(a->enabled());
   EXPECT_FALSE(b->enabled());  // it was disabled before: it stays so
+}
+
+TEST(MainWndRegistry, PublishedKindAndIgnoredBandSizes) {
+  RegisterKalvMainWnd();
+  const auto* info = &pf::rtl::findClass("TKalvMainWnd");
+  Wnd x(mDate);
+  const auto* kind = info->findProp("Kind");
+  ASSERT_NE(kind, nullptr);
+  kind->set(*x.w, pf::rtl::Value(3));
+  EXPECT_EQ(x.w->Kind(), mService);
+  info->findProp("TitleBarHeight")->set(*x.w, pf::rtl::Value(80));
+  EXPECT_EQ(x.w->TitleBarHeight(), 46);
 }
