@@ -1,5 +1,6 @@
 #include "installer/MainInstallFrm.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "data/KalvDBSQLTable.h"
@@ -293,8 +294,11 @@ bool TFrmMainInstall::TablespaceExists(const std::string& Name) {
 void TFrmMainInstall::CreateTablespace(const std::string& Name0, bool Temporary, bool BigFile) {
   const std::string Name = Upper(Name0);
   if (TablespaceExists(Name)) return;
-  // The datafile path is the server's: a file of that name on this workstation is left alone.
+  // When the installer runs on the database server itself, a leftover datafile of a dropped tablespace would
+  // stand in the way of the new one.
   const std::string file = g_DBPath + Name + ".dbf";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
   std::string text = std::string("CREATE ") + (BigFile ? "BIGFILE " : "");
   if (Temporary)
     text += "TEMPORARY TABLESPACE " + Name + " TEMPFILE '" + file +
