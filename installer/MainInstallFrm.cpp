@@ -74,7 +74,7 @@ void ExecAndTrace(const std::string& Text) {
   g_InstallConnection->ExecuteDirect(Text, true);
 }
 
-TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner) {
+TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, mService) {
   setName("FrmMainInstall");
   setCaption("Kalvorbin SERVICE");
   setKeyPreview(true);

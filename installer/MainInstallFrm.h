@@ -9,6 +9,7 @@
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
+#include "mainwindow/KalvWindows.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/stdctrls.h"
 
@@ -21,8 +22,7 @@ std::string ProductRoleName();
 // Traces Text and runs it as is.
 void ExecAndTrace(const std::string& Text);
 
-// The main window class of the framework is not there yet: the title form stands in for it.
-using TInstallMainBase = TKalvTitleForm;
+using TInstallMainBase = kvz::TKalvMainWnd;
 
 class TFrmMainInstall : public TInstallMainBase {
 public:
