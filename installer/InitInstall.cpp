@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvErrors.h"
+#include "forms/KalvButtonsLink.h"
 #include "forms/KalvMessage.h"
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
@@ -10,6 +13,7 @@
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/startup.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolderForm.h"
@@ -17,6 +21,7 @@
 #include "services/KalvUtils.h"
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
+#include "theme/KalvImageSource.h"
 
 bool ReadDBParams(const std::string& Path) {
   TKalvIniFile ini(Path);
@@ -43,13 +48,30 @@ bool ReadDBParams(const std::string& Path) {
   return true;
 }
 
-int RunInstaller(int argc, char** argv) {
-  g_InteractiveUI = true;
-  auto& app = pf::ui::Application::initialize(argc, argv);
-  CreateTextModules();
+void StartFrameworkUnits(pf::ui::Application& app) {
+  // The framework's units start in their fixed order: globals, text modules, messages, data layer, look and
+  // picture library, form family.
+  RegisterDataUnits();
+  kvz::RegisterLookUnits();
+  pf::rtl::Startup::runInit();
+  CreateTextModules();  // no-op when the ordered start already made them
+  kvz::LinkButtonsIntoForms();
   // The message form and the message stack's window.
   InstallKalvMessageHost();
   InstallMsgHolderWindow();
+  // The data layer stays free of the user interface: it waits for its stored-procedure worker through this pump
+  // and reports through the application's one exception handler.
+  g_DataServices.ProcessMessages = [&app] { app.processMessages(); };
+  app.onException = [](pf::rtl::Component* sender, const std::exception& e) {
+    if (g_KalvGlobalException) g_KalvGlobalException->OnException(sender, e);
+    else pf::ui::Application::instance().showException(e);
+  };
+}
+
+int RunInstaller(int argc, char** argv) {
+  g_InteractiveUI = true;
+  auto& app = pf::ui::Application::initialize(argc, argv);
+  StartFrameworkUnits(app);
   app.setTitle("KVInstaller");
   if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
     ShowKalvMessage(Ml6->mlNuAiSetatInSectiuneaPostgresqlValoarePentruServer_addr.Text(), Ml->mlEroare.Text(),
@@ -86,5 +108,6 @@ int RunInstaller(int argc, char** argv) {
   delete FrmLoginInstall;
   FrmLoginInstall = nullptr;
   RestartProgram();
+  pf::rtl::Startup::runFini();
   return result;
 }
