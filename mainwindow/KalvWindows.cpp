@@ -14,10 +14,17 @@
 #include "mainwindow/AutoClose.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/inifile.h"
+#include "pf/ui/actions.h"
+#include "pf/ui/comctrls.h"
 #include "pf/ui/graphics.h"
+#include "pf/ui/menus.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/messages.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvPersistent.h"
+#include "services/KalvTranslate.h"
+#include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
@@ -421,7 +428,6 @@ void TKalvMainWnd::InitVariables() {
   StatusPanelHeight = 0;
 }
 
-void TKalvMainWnd::ApplyDesign(bool) { SetSiglaImage(); invalidate(); }
 
 void TKalvMainWnd::ReadSize() {
   pf::rtl::MemIniFile ini(ExeSubFolder("") + "Defaults.Ini");
@@ -1446,6 +1452,360 @@ void ShortcutFilterRemove(TKalvMainWnd* Wnd) {
   if (st.windows.empty() && st.hookId >= 0 && ui::Application::exists()) {
     ui::application().removeKeyHook(st.hookId);
     st.hookId = -1;
+  }
+}
+
+// ---- bars, menu tree and design ---------------------------------------------------------------------------------
+
+namespace {
+
+void SetFontColor(ui::Control* c, TColor color) {
+  if (c && color) c->font().setColor(color);
+}
+
+void SetFont(ui::Control* c, const std::string& name, int size, bool bold) {
+  if (!name.empty()) c->font().setName(name);
+  if (size > 0) c->font().setSize(size);
+  c->font().setStyle(bold ? ui::FontStyles{ui::fsBold} : ui::FontStyles{0});
+}
+
+bool ScreenIsTall() {
+  const int w = ui::screen().width();
+  return w > 0 && static_cast<double>(ui::screen().height()) / w > 0.7;
+}
+
+}  // namespace
+
+std::string WithoutFirstAmp(const std::string& s) {
+  std::string r = s;
+  if (const auto p = r.find('&'); p != std::string::npos) r.erase(p, 1);
+  return r;
+}
+
+void TKalvMainWnd::ApplyDesign(bool) {
+  const bool designing = componentState() & pf::rtl::csDesigning;
+  if (!designing) {
+    const Rect wa = ui::screen().workAreaRect();
+    setHeight(wa.bottom - wa.top);
+    setWidth(wa.right - wa.left);
+  }
+  if (StatusPanelHeight == 0 && PStatusBar) StatusPanelHeight = PStatusBar->height();
+  SetSiglaImage();
+  const TDesignObj* D = PresetOf(FKind);
+  if (D) {
+    SetFontColor(LabelUsers, D->LUsersFontColor);
+    SetFontColor(LabelDepasire, D->LUsersFontColor);
+    SetFontColor(LabelClaim, D->ClaimModuleFontColor);
+    if (FMenuTabCtrl) {
+      FMenuTabCtrl->setHeight(80);
+      SetFont(FMenuTabCtrl, D->TabFontNAME, D->TabFontSIZE, D->TabFontBOLD != 0);
+      SetFontColor(FMenuTabCtrl, D->MainMenuFontColor);
+    }
+    if (PQuickBtns) {
+      SetFontColor(PQuickBtns, D->BaraMenuFontColor);
+      ApplyPanelColors(PQuickBtns, D->BaraColor, D->ButoaneBaraColor, -1, -1, -1);
+      SetFont(PQuickBtns, D->BaraMenuFontName, D->BaraMenuFontSIZE, D->BaraMenuFontBold == 1);
+    }
+    if (PSpeedBtns)
+      ApplyPanelColors(PSpeedBtns, D->StartBkColor, D->StartBkColor, D->MainMenuSelFontColor, D->MainMenuSelFontColor,
+                       0);
+    if (SearchAction) {
+      SearchAction->setColor(LightenColor(D->StartBkColor, 20));
+      SearchAction->font().setColor(EnsureContrast(D->BaraMenuFontColor, SearchAction->color(), 0));
+      SetFont(SearchAction, D->BaraMenuFontName, D->BaraMenuFontSIZE, D->BaraMenuFontBold == 1);
+      if (BSearchAction) {
+        BSearchAction->setTop(SearchAction->top());
+        BSearchAction->setHeight(SearchAction->height());
+        BSearchAction->setColor(SearchAction->color());
+      }
+    }
+    if (PInfo) ApplyPanelColors(PInfo, D->StartBkColor, D->StartBkColor, D->UserFColor, -1, -1);
+    if (PStatusBar) {
+      const TColor c = DarkenColor(D->EndBkColor, 10);
+      ApplyPanelColors(PStatusBar, c, c, D->SubunitFColor, -1, -1);
+    }
+  }
+  ui::application().setHintColor(static_cast<ui::Color>(0xD0CDB3));
+  if (auto* left = dynamic_cast<TKalvTransparentPanel*>(PSpeedLeftBtns)) {
+    left->ClearBackground();
+    left->CaptureBackground();
+  }
+  if (auto* menuBtn = dynamic_cast<TKalvNiceSpeedButton*>(FBMenu); menuBtn && !MenuTreeHolder) {
+    if (ImageSource) {
+      if (TKalvImage* img = ImageSource->FindImage("bMeniuBlueYellow"); img && !img->Picture.empty())
+        menuBtn->Glyph_Pict().assign(img->Picture);
+    }
+    menuBtn->onClick = [this](pf::rtl::Component* s) { BMenuClick(s); };
+    // A portrait or nearly square screen has no room for the tree beside the work area.
+    if (ScreenIsTall()) {
+      menuBtn->SetDown(false);
+    } else {
+      const int tip = g_Options ? (FKind == mListe ? g_Options->TipMenuL : g_Options->TipMenuD) : 1;
+      menuBtn->SetDown(tip == 2);
+      BMenuClick(menuBtn);
+    }
+  }
+  invalidate();
+}
+
+void TKalvMainWnd::InitMenuTree() {
+  if ((componentState() & pf::rtl::csDesigning) || !MenuTreeHolder) return;
+  const TDesignObj* D = PresetOf(FKind);
+  if (!D) return;
+  if (PQuickBtns) ApplyPanelColors(PQuickBtns, D->BaraColor, D->ButoaneBaraColor, -1, -1, -1);
+  MenuTreeHolder->ApplyColors(DarkenColor(D->StartBkColor, 10));
+}
+
+void TKalvMainWnd::BMenuClick(pf::rtl::Component*) {
+  auto* menuBtn = dynamic_cast<TKalvNiceSpeedButton*>(FBMenu);
+  if (!menuBtn) return;
+  const bool list = FKind == mListe;
+  if (menuBtn->Down()) {
+    if (MenuTreeHolder) {
+      MenuTreeHolder->SaveTree(g_ModuleNumber, list);
+      MenuTreeHolder->Unhook();
+      MenuTreeHolder = nullptr;
+      FOwnedMenuTree.reset();
+    }
+  } else {
+    MenuTreeHolder = nullptr;
+    FOwnedMenuTree.reset();
+    if (auto& make = MainWndEnvironment().MakeMenuTreeHolder) FOwnedMenuTree = make(*this);
+    if (FOwnedMenuTree) {
+      MenuTreeHolder = FOwnedMenuTree.get();
+      MenuTreeHolder->HookTreeHolder(*this);
+      InitMenuTree();
+      MenuTreeHolder->LoadTree(g_ModuleNumber, list);
+      const int leftW = PSpeedLeftBtns ? PSpeedLeftBtns->width() : 0;
+      const int leftL = PSpeedLeftBtns ? PSpeedLeftBtns->left() : 0;
+      if (ui::Control* tree = MenuTreeHolder->PMenuTree()) tree->setLeft(leftW);
+      if (PSpeedLeftBtns) PSpeedLeftBtns->setLeft(-1);
+      if (FSplit) FSplit->setLeft(leftW + leftL + 2);
+    }
+  }
+  // The button toggles on its click: the stored choice is its state after this click.
+  menuBtn->SetDown(!menuBtn->Down());
+  if (g_Options) (list ? g_Options->TipMenuL : g_Options->TipMenuD) = menuBtn->Down() ? 2 : 1;
+}
+
+std::string TKalvMainWnd::MenuPageCaption(int Index) const {
+  if (auto* pc = dynamic_cast<ui::PageControl*>(FMenuTabCtrl); pc && Index < pc->pageCount())
+    return pc->pages(Index)->caption();
+  return "Page " + std::to_string(Index);
+}
+
+void TKalvMainWnd::MakeMenuTree(pf::rtl::Component* Sender) {
+  auto* tree = dynamic_cast<ui::TreeView*>(Sender);
+  if (!tree || !MainActionManager) return;
+  auto& nodes = tree->items();
+  ui::TreeNode* first = nullptr;
+  std::function<void(ui::TreeNode*, const ui::ActionClientItem&)> addSub = [&](ui::TreeNode* parent,
+                                                                               const ui::ActionClientItem& it) {
+    for (const auto& sub : it.items) {
+      if (!sub->visible || sub->displayCaption() == "-") continue;
+      try {
+        ui::TreeNode* n = nodes.addChildObject(parent, WithoutFirstAmp(sub->displayCaption()), sub->action);
+        addSub(n, *sub);
+      } catch (const std::exception&) {
+      }
+    }
+  };
+  for (int i = 0; i < MainActionManager->actionBarCount(); ++i) {
+    std::string page = MenuPageCaption(i);
+    std::transform(page.begin(), page.end(), page.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    ui::TreeNode* top = nodes.add(nullptr, page);
+    if (!first) first = top;
+    for (const auto& it : MainActionManager->actionBars(i).items) {
+      ui::TreeNode* n = nodes.addChild(top, WithoutFirstAmp(it->displayCaption()));
+      addSub(n, *it);
+    }
+  }
+  if (first) {
+    tree->setTopItem(first);
+    first->setSelected(true);
+  }
+  AddTraceLine("MakeMenuTree Out:", std::to_string(nodes.count()));
+}
+
+void TKalvMainWnd::MakeMenuTreeLexicon(ui::TreeView* Tree) {
+  if (!Tree || !MainActionManager) return;
+  auto& nodes = Tree->items();
+  std::function<void(ui::TreeNode*, ui::ActionClientItem&)> addSub = [&](ui::TreeNode* parent,
+                                                                         ui::ActionClientItem& it) {
+    for (auto& sub : it.items) {
+      const std::string cap = sub->caption;
+      if (cap == "-" || cap.empty()) continue;
+      try {
+        if (g_TranslationOn && sub->action &&
+            WithoutFirstAmp(sub->action->caption()) == WithoutFirstAmp(cap)) {
+          // Its action's own caption is translated with the action: only its sub-items need a place.
+          addSub(nullptr, *sub);
+          continue;
+        }
+        ui::TreeNode* n = parent ? nodes.addChildObject(parent, WithoutFirstAmp(cap), sub.get())
+                                 : nodes.addObject(nullptr, WithoutFirstAmp(cap), sub.get());
+        addSub(n, *sub);
+      } catch (const std::exception&) {
+      }
+    }
+  };
+  for (int i = 0; i < MainActionManager->actionBarCount(); ++i) {
+    ui::TreeNode* top = nodes.addObject(nullptr, MenuPageCaption(i), nullptr);
+    for (auto& it : MainActionManager->actionBars(i).items) {
+      ui::TreeNode* n = nodes.addChildObject(top, WithoutFirstAmp(it->caption), it.get());
+      addSub(n, *it);
+    }
+  }
+}
+
+// ---- translation and PostgreSQL test captions -------------------------------------------------------------------
+
+std::string g_PGActionsFolder = "Z:\\PostGre\\";
+std::string g_PGUntestedMark = "???.";
+
+namespace {
+
+bool ForeignLanguage() { return g_Language != "RO"; }
+
+std::string NoAmps(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
+  return s;
+}
+
+std::string ItemKey(const ui::ActionClientItem* it) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(it));
+}
+
+// Takes the translation reader and gives it back on every way out.
+struct ReaderScope {
+  ~ReaderScope() { TKalvPersistenceTrad::ReleaseReader(); }
+};
+
+}  // namespace
+
+TPGActionLine ParsePGActionLine(const std::string& Line) {
+  TPGActionLine r;
+  const auto open = Line.find('[');
+  const std::size_t keyStart = open == std::string::npos ? 0 : open + 1;
+  if (open != std::string::npos) r.Prefix = Line.substr(0, open);
+  const auto close = Line.find(']', keyStart);
+  r.Key = Line.substr(keyStart, close == std::string::npos ? std::string::npos : close - keyStart);
+  if (close != std::string::npos) r.Suffix = Line.substr(close + 1, 255);
+  return r;
+}
+
+void TKalvMainWnd::SolveComponents(bool ButtonsTo, pf::rtl::Component* aCompon) {
+  IKalvReader* reader = nullptr;
+  ReaderScope release;
+  if (!(componentState() & pf::rtl::csDesigning) && ForeignLanguage()) {
+    TKalvPersistenceTrad::SetPersistencePath(name());
+    TKalvPersistenceTrad::ReleaseReader();  // a reader still open belongs to another file
+    reader = TKalvPersistenceTrad::GetReader();
+  }
+  auto translateItem = [&](ui::ActionClientItem& it) {
+    const std::string orig = MenuOrigItems.values(ItemKey(&it));
+    it.caption = reader->ReadValue("Item." + orig, 1, orig);
+  };
+  auto translate = [&](pf::rtl::Component* c) {
+    if (!reader) return;
+    if (auto* l = dynamic_cast<ui::Label*>(c)) {
+      l->setCaption(reader->ReadValue(l->name(), 1, l->caption()));
+    } else if (auto* mi = dynamic_cast<ui::MenuItem*>(c)) {
+      mi->setCaption(reader->ReadValue(mi->name(), 1, mi->caption()));
+    } else if (auto* b = dynamic_cast<ui::Button*>(c)) {
+      b->setCaption(reader->ReadValue(b->name(), 1, b->caption()));
+      b->setHint(reader->ReadValue(b->name(), 2, b->hint()));
+    } else if (auto* ts = dynamic_cast<ui::TabSheet*>(c)) {
+      ts->setCaption(reader->ReadValue(ts->name(), 1, ts->caption()));
+    } else if (auto* a = dynamic_cast<ui::Action*>(c)) {
+      a->setCaption(reader->ReadValue(a->name(), 1, a->caption()));
+    } else if (auto* am = dynamic_cast<ui::ActionManager*>(c)) {
+      for (int i = 0; i < am->actionBarCount(); ++i) {
+        for (auto& it : am->actionBars(i).items) {
+          translateItem(*it);
+          for (auto& sub : it->items) {
+            // An item with an action has no original of its own (reading the empty key would blank it or give
+            // every such item one shared text); its action's caption is translated with the action.
+            if (sub->action) continue;
+            translateItem(*sub);
+          }
+        }
+      }
+    }
+  };
+  if (aCompon) {
+    translate(aCompon);
+    return;
+  }
+  for (pf::rtl::Component* c : std::vector<pf::rtl::Component*>(componentList())) {
+    if (ButtonsTo) {
+      if (auto* am = dynamic_cast<ui::ActionManager*>(c)) {
+        MainActionManager = am;
+        for (int i = 0; i < am->actionBarCount(); ++i) {
+          for (auto& it : am->actionBars(i).items) {
+            MenuOrigItems.setValue(ItemKey(it.get()), NoAmps(it->caption));
+            for (auto& sub : it->items)
+              if (!sub->action) MenuOrigItems.setValue(ItemKey(sub.get()), NoAmps(sub->caption));
+          }
+        }
+      }
+    }
+    translate(c);
+    if (ButtonsTo && FBotoane) {
+      if (auto* b = dynamic_cast<ui::Button*>(c)) FBotoane->Add(b, b->enabled());
+    }
+  }
+  CustomTransalate();
+}
+
+void TKalvMainWnd::GetButtons() {
+  if (!FBotoane || !PrimaData) return;
+  SolveComponents(true, nullptr);
+  PrimaData = false;
+}
+
+std::string TKalvMainWnd::GetCaptionFromAction(pf::rtl::Component* Sender, const std::string& DefCaption) const {
+  if (!ForeignLanguage()) return DefCaption;
+  if (auto* a = dynamic_cast<ui::Action*>(Sender)) return a->caption();
+  if (auto* mi = dynamic_cast<ui::MenuItem*>(Sender)) return mi->caption();
+  return DefCaption;
+}
+
+std::string TKalvMainWnd::PGActionsFileName() const {
+  return g_PGActionsFolder + (FKind == mListe ? "PGActionsLST.txt" : "PGActions.txt");
+}
+
+void TKalvMainWnd::RezolvaActiuniPG() {
+  if (!g_PGTestMode || !MainActionManager) return;
+  for (pf::rtl::Component* c : componentList()) {
+    auto* a = dynamic_cast<ui::Action*>(c);
+    if (!a) continue;
+    a->setEnabled(true);
+    std::string cap = a->caption();
+    if (const auto p = cap.find("..."); p != std::string::npos) cap.erase(p);
+    if (cap.find("?.") != std::string::npos) cap.erase(0, std::min<std::size_t>(4, cap.size()));
+    a->setCaption(g_PGUntestedMark + cap);
+  }
+  std::ifstream in(PGActionsFileName());
+  if (!in) return;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const TPGActionLine l = ParsePGActionLine(line);
+    ui::Action* a = nullptr;
+    if (FKind == mListe) {
+      try {
+        std::size_t used = 0;
+        const int tag = std::stoi(l.Key, &used);
+        if (used == l.Key.size()) a = GetActionByTag(tag);
+      } catch (const std::exception&) {
+      }
+    } else {
+      a = GetActionByName(l.Key);
+    }
+    if (!a) continue;
+    const std::string& cap = a->caption();
+    a->setCaption(l.Prefix + cap.substr(std::min<std::size_t>(4, cap.size()), 255) + l.Suffix);
   }
 }
 

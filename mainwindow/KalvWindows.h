@@ -19,6 +19,9 @@
 namespace pf::ui {
 class Canvas;
 class Graphic;
+class ActionManager;
+class TreeView;
+class WinControl;
 }
 
 class TKalvTitleForm;
@@ -172,6 +175,13 @@ public:
   // The tree's panel (placed on the main window while docked), or null.
   virtual pf::ui::Control* PMenuTree() = 0;
   virtual void SaveTree(int ProductKind, bool List) = 0;
+  virtual void LoadTree(int ProductKind, bool List) = 0;
+  // Fills the tree through the window's MakeMenuTree and moves its panels onto the window.
+  virtual void HookTreeHolder(TKalvMainWnd& Wnd) = 0;
+  // Gives the panels moved onto the window back to the holder.
+  virtual void Unhook() = 0;
+  // Colours the holder, its splitter, top panels and tree from the window's design.
+  virtual void ApplyColors(TColor HolderColor) = 0;
 };
 
 // The dependencies the window reaches at run time, replaceable in tests.
@@ -187,6 +197,8 @@ struct TMainWndEnvironment {
   // Detailed search forms: re-applies a child's design (true when the child is one) and marks one maximized.
   std::function<bool(pf::ui::Form* Child)> ApplySearchFormDesign;
   std::function<void(pf::ui::Form* Child)> MarkSearchFormMaximized;
+  // Builds the menu tree holder for a window (the menu tree unit installs it); null: no tree.
+  std::function<std::unique_ptr<TMainWndMenuTree>(TKalvMainWnd& Wnd)> MakeMenuTreeHolder;
 };
 TMainWndEnvironment& MainWndEnvironment();
 
@@ -194,6 +206,20 @@ TMainWndEnvironment& MainWndEnvironment();
 // ActiveTitleColor, InactiveTitleColor) with the class registry, for form descriptions of descendants
 // (idempotent; also done by the first main window built).
 void RegisterKalvMainWnd();
+
+// The folder of the PostgreSQL action list files and the mark put before the caption of every action not yet
+// tested on PostgreSQL (four characters).
+extern std::string g_PGActionsFolder;
+extern std::string g_PGUntestedMark;
+
+// The caption without its first "&".
+std::string WithoutFirstAmp(const std::string& s);
+
+// One line of a PostgreSQL action list: prefix "[" key "]" suffix.
+struct TPGActionLine {
+  std::string Prefix, Key, Suffix;
+};
+TPGActionLine ParsePGActionLine(const std::string& Line);
 
 // A right click on the main window presses the default button of an open message box (on from start-up).
 extern bool g_RightClickAnswers;
@@ -291,7 +317,8 @@ public:
   // Hooks for descendants (do nothing here unless noted).
   virtual void DisconnectBeforeClose() {}
   virtual void InitVariables();
-  virtual void MakeMenuTree(pf::rtl::Component*) {}
+  // Fills a tree view (the Sender) with the pages, items and actions of MainActionManager.
+  virtual void MakeMenuTree(pf::rtl::Component* Sender);
   virtual void FrmCustomExecute(pf::rtl::Component*) {}
   virtual void ApplyDesign(bool RecreateFace);
   virtual int TopActionCenter() { return 0; }
@@ -306,6 +333,24 @@ public:
   virtual void AddOperand(double) {}
   virtual void CheckIdle();
   virtual void ExportDesignToUsers(pf::ui::Form*, pf::ui::Form*, pf::ui::Form*, bool) {}
+
+  // Design of the bars, menu tree.
+  void InitMenuTree();
+  void BMenuClick(pf::rtl::Component* Sender);
+  void MakeMenuTreeLexicon(pf::ui::TreeView* Tree);
+  // The page caption of action bar Index: the tab control's page, "Page <Index>" without one.
+  std::string MenuPageCaption(int Index) const;
+
+  // Translation of the window's own components and the PostgreSQL test captions.
+  void SolveComponents(bool ButtonsTo, pf::rtl::Component* aCompon);
+  void GetButtons();
+  std::string GetCaptionFromAction(pf::rtl::Component* Sender, const std::string& DefCaption) const;
+  void RezolvaActiuniPG();
+  // The list file of this window's kind in g_PGActionsFolder.
+  std::string PGActionsFileName() const;
+  pf::ui::ActionManager* MainActionManager = nullptr;
+  pf::rtl::StringList MenuOrigItems;
+  bool PrimaData = true;
 
   // Bars blocked while a title-bar click runs.
   void BlockBars(bool Block);
@@ -333,6 +378,7 @@ public:
   pf::ui::Control* LabelClaim = nullptr;
   pf::ui::Control* LabelDepasire = nullptr;
   TMainWndMenuTree* MenuTreeHolder = nullptr;
+  std::unique_ptr<TMainWndMenuTree> FOwnedMenuTree;
   int StatusPanelHeight = 0;
   bool SkipBotoane = false;
   bool UseActionCenter = false;
