@@ -614,6 +614,11 @@ void TKalvMainWnd::PaintTitleFrame(ui::Canvas& cs) {
 
 void TKalvMainWnd::paint() {
   auto& c = canvas();
+  if (windowState() == ui::wsMinimized) {
+    // A minimized window shows only its icon.
+    if (!icon().empty()) c.draw(0, 0, icon());
+    return;
+  }
   PaintClientBackground(c);
   ui::Form::paint();
 }
@@ -936,6 +941,9 @@ void TKalvMainWnd::wndProc(ui::Message& m) {
       ui::Form::wndProc(m);
       return;
     }
+    case ui::WM_MOVE:
+      // Swallowed: the children follow the window through WM_WINDOWPOSCHANGED, and nothing else may react.
+      return;
     case ui::WM_SIZE:
       ui::Form::wndProc(m);
       FMaxRightChild = clientWidth();

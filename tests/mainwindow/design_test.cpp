@@ -344,3 +344,31 @@ TEST(MainWndDesign, ApplyDesignOpensTheStoredTreeOnlyOnAWideScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWndPaint, MinimizedWindowPaintsNoBackground) {
+  TDesignObj* p = DesignObjs[mService];
+  ASSERT_NE(p, nullptr);
+  const TColor savedStart = p->StartBkColor, savedEnd = p->EndBkColor;
+  p->StartBkColor = p->EndBkColor = 0x123456;
+  auto w = std::make_unique<TKalvMainWnd>(nullptr, mService);
+  w->setBounds(0, 0, 400, 300);
+  w->show();
+  ui::test::pump();
+  auto normal = ui::test::renderToBitmap(*w);
+  w->setWindowState(ui::wsMinimized);
+  ui::test::pump();
+  auto minimized = ui::test::renderToBitmap(*w);
+  w->hide();
+  ui::test::pump();
+  p->StartBkColor = savedStart;
+  p->EndBkColor = savedEnd;
+  ASSERT_TRUE(normal && minimized);
+  EXPECT_EQ(ui::test::pixel(*normal, 200, 150), 0x123456);
+  ASSERT_GT(minimized->width(), 200);
+  ASSERT_GT(minimized->height(), 150);
+  EXPECT_NE(ui::test::pixel(*minimized, 200, 150), 0x123456);
+}
+
+}  // namespace
