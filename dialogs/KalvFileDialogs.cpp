@@ -67,7 +67,7 @@ bool AskSaveFileName(const std::string& Filter, std::string& FileName) {
   Prepare(*g_SaveDialog, Filter, FileName, "Salveaza fisier");
   if (!g_SaveDialog->execute()) return false;
   std::string name = g_SaveDialog->fileName();
-  for (std::size_t p; (p = name.find("\\\\")) != std::string::npos;) name.replace(p, 2, "\\");
+  for (std::size_t p; (p = name.find("\\\\")) != std::string::npos;) name.replace(p, 2, 1, '\\');
   FileName = name;
   return true;
 }

@@ -6,10 +6,16 @@
 
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvSQLConnection.h"
+#include "dialogs/KalvProgres.h"
+#include "pf/db/servererrors.h"
 #include "pf/db/field.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/encoding.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/stringlist.h"
+#include "pf/ui/dialogs.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +71,83 @@ void QualifyDdl(std::string& Text, const std::string& Schema, int TypeNo) {
 bool IsPlainName(const std::string& Line) {
   return !Line.empty() && Line != "." && Line != ".." && Line.find_first_of("/\\:") == std::string::npos &&
          Line.find("..") == std::string::npos;
+}
+
+double GetSchemaVersion(const std::string& Schema) {
+  auto report = [](const std::string& Text) { ShowKalvMessage(Text, "", mtError, mbOKOnly, mbOK); };
+  std::string upper = Schema;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  try {
+    TKalvDBSQLTable Q;
+    Q.setConnection(g_InstallConnection);
+    Q.setSql("SELECT VERSION FROM " + upper + ".VERSION");
+    Q.open();
+    int rows = 0;
+    double version = -1;
+    for (Q.first(); !Q.eof(); Q.next()) {
+      if (++rows == 1) version = Q.fields(0)->asFloat();
+    }
+    if (rows == 0) {
+      report(MLSERV->mlAtentieBazaDeDateNuAreVersiune.Text());
+      return -1;
+    }
+    if (rows > 1) {
+      report(MLSERV->mlAtentieBazaDeDateAreMaiMulteVersiuniInregistrate.Text());
+      return -1;
+    }
+    return version;
+  } catch (const std::exception&) {
+    report(MLSERV->mlAtentieBazaDeDateNuAreVersiune.Text());
+    return -1;
+  }
+}
+
+void RunSlashScript(std::string& Text) {
+  static const std::string separator = "\r\n/\r\n";
+  for (std::size_t p; (p = Text.find(separator)) != std::string::npos;) {
+    g_InstallConnection->ExecuteDirect(Text.substr(0, p));
+    Text.erase(0, p + separator.size());
+  }
+}
+
+namespace {
+// The Oracle error of a package or function left invalid, which the schema's final compilation repairs.
+bool IsInvalidUnitError(const std::exception& E) {
+  if (auto* S = dynamic_cast<const pf::db::EServerError*>(&E); S && S->nativeCode() == 6575) return true;
+  return std::string(E.what()).find("ORA-06575") != std::string::npos;
+}
+}  // namespace
+
+void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing) {
+  if (TypeNo < 1 || TypeNo > static_cast<int>(g_ObjectTypes.size())) return;
+  const std::string& type = g_ObjectTypes[static_cast<std::size_t>(TypeNo - 1)];
+  const std::string list = Folder + type + ".txt";
+  const std::string scripts = Folder + type + "/";
+  if (!FileExistsAt(list)) {
+    if (!ReportMissing) return;
+    pf::ui::showMessage("Nu gasesc " + list);
+    throw pf::rtl::EAbort();
+  }
+  pf::rtl::StringList lines;
+  lines.setText(ReadTextFile(list));
+  InitProgres(type, 0, lines.count(), Schema + " : Adaugare obiecte in zederi... ");
+  for (int i = 0; i < lines.count(); ++i) {
+    std::string name = lines[i];
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    // Archive-supplied names are never allowed to reach outside the type's folder.
+    const std::string script = scripts + name + ".sql";
+    if (IsPlainName(name) && FileExistsAt(script)) {
+      std::string text = ReadTextFile(script);
+      QualifyDdl(text, Schema, TypeNo);
+      try {
+        if (TypeNo >= 3 && TypeNo <= 5) RunSlashScript(text);
+        else g_InstallConnection->ExecuteDirect(text);
+      } catch (const std::exception& E) {
+        if (!IsInvalidUnitError(E)) throw;
+      }
+    }
+    StepProgres(" ");
+  }
 }
 
 bool FileExistsAt(const std::string& Path) {

@@ -21,6 +21,14 @@ bool IsLinuxServer();
 void QualifyDdl(std::string& Text, const std::string& Schema, int TypeNo);
 // A line of an archive-supplied list that names a file: no separators, no "..", nothing empty.
 bool IsPlainName(const std::string& Line);
+// The version of a schema (its VERSION table's one row); -1 after a message when it has none, several or fails.
+double GetSchemaVersion(const std::string& Schema);
+// Runs, one by one, the statements of Text that are each followed by a line holding only "/"; what they consumed
+// is removed from Text, and text after the last separator stays unrun.
+void RunSlashScript(std::string& Text);
+// Runs the per-object scripts of one object type of a TEXT archive extracted into Folder, with Schema put in.
+// A missing list is skipped, or, with ReportMissing, shown and the caller's work ended quietly.
+void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing);
 // A text file read whole: a byte-order mark decides the encoding, else UTF-8 when valid, else Windows-1250.
 std::string ReadTextFile(const std::string& Path);
 bool FileExistsAt(const std::string& Path);

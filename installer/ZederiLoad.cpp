@@ -19,6 +19,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvUtils.h"
 #include "services/Texte.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,13 @@ bool SafeMemberName(const std::string& Name) {
     }
   }
   return true;
+}
+
+// A text put between single quotes of a statement.
+std::string QuoteLiteral(const std::string& Text) {
+  std::string q = "'";
+  for (char c : Text) q += c == '\'' ? std::string("''") : std::string(1, c);
+  return q + "'";
 }
 
 void EmptyFolder(const std::string& Folder) {
@@ -98,6 +106,8 @@ TZederiLoad::TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType)
     m_SkemaZederi = g_PostgreSQL ? "zadazivuz" : "ZADAZIVUZ";
   } else if (m_LoadType == ltVerLight) {
     m_Tip = 1;
+  } else if (m_LoadType == ltLoad) {
+    ReadStructRow();
   }
   m_FileUtils = std::make_unique<TFileUtils>();
   if (m_DBType == dbOra) Exec("SET ROLE DBA");
@@ -111,6 +121,53 @@ TZederiLoad::~TZederiLoad() {
 }
 
 void TZederiLoad::Exec(const std::string& Sql) { g_InstallConnection->ExecuteDirect(Sql, true); }
+
+void TZederiLoad::ExecBlock(const std::string& Block) {
+  Exec((m_DBType == dbPG ? "do $$ \n" + Block + " $$" : Block) + ";");
+}
+
+void TZederiLoad::ReadStructRow() {
+  const std::string code = std::to_string(m_CodStruct);
+  {
+    TKalvDBSQLTable Q;
+    Q.setConnection(g_InstallConnection);
+    Q.setSql("SELECT CODSTRUCT, TIP, VERSIUNE, SKEMA, OBS, IMPLICIT, STARE FROM ZADAZIVUZ.STRUCT WHERE CODSTRUCT = '" +
+             code + "' ORDER BY CODSTRUCT DESC");
+    Q.open();
+    Q.last();
+    if (!Q.isEmpty()) {
+      m_CodStruct = Q.fields(0)->asLargeInt();
+      m_Tip = Q.fields(1)->asLargeInt();
+      m_VerOld = Q.fields(2)->asFloat();
+      m_SkemaZederi = Q.fields(3)->asString();
+      m_ObsZederi = Q.fields(4)->asString();
+      m_Implicit = Q.fields(5)->asLargeInt();
+      m_Stare = Q.fields(6)->asLargeInt();
+    }
+  }
+  if (m_Stare != 0) {
+    m_OK = false;
+    m_Refused = true;
+    return;
+  }
+  ExecBlock("BEGIN \n  UPDATE ZADAZIVUZ.STRUCT SET STARE = 1 WHERE CODSTRUCT = " + std::to_string(m_CodStruct) +
+            "; " + " COMMIT; " + "\n" + "END");
+}
+
+void TZederiLoad::WriteBookkeeping(bool Success) {
+  const std::string code = std::to_string(m_CodStruct);
+  if (Success) {
+    const std::string now = m_DBType == dbPG ? "Now()" : "SYSTIMESTAMP";
+    // The export time comes from the archive's header: it is quoted, never spliced in as SQL.
+    ExecBlock("BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = (SELECT version FROM " + m_SkemaZederi +
+              ".version), " + "\n" + "  EXP_TIME = TO_TIMESTAMP(" + QuoteLiteral(m_DataGen) +
+              ", 'DD.MM.YYYY HH24:MI:SS'), " + "\n" + "  IMP_TIME = " + now + ", " + "\n" + "  STARE = 0 " + "\n" +
+              " WHERE CODSTRUCT = " + code + "; " + "\n" + " COMMIT; " + "\n" + "END");
+  } else {
+    ExecBlock("BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = 0, \n  EXP_TIME = NULL, \n  IMP_TIME = NULL, \n  "
+              "STARE = 3 \n WHERE CODSTRUCT = " + code + "; " + "\n" + " COMMIT; " + "\n" + "END");
+  }
+}
 
 void TZederiLoad::ParseHeaderLine(const std::string& Line) {
   auto value = [&](const char* Key, std::string& Out) {
@@ -130,6 +187,10 @@ void TZederiLoad::ParseHeaderLine(const std::string& Line) {
 }
 
 void TZederiLoad::IncarcaZederi() {
+  if (m_Refused) {
+    m_OK = false;
+    return;
+  }
   m_OK = true;
   if (m_VerOld > 0) {
     m_OK = AskYes(Format1(Ml6->mlEsteDejaIncarcatZederiVsVreiSaIncarciAltulNou.Text(), DecimalCommaText(m_VerOld)),
@@ -165,8 +226,15 @@ void TZederiLoad::IncarcaZederi() {
   }
   if (!Extract(file)) return;
   if (!MembersPresent()) return;
-  if (m_DBType == dbPG && m_LoadType == ltInstall) CreateTargetSchema();
-  if (m_OK) m_OK = LoadStructure();
+  if (m_DBType == dbPG && m_LoadType == ltInstall) {
+    CreateTargetSchema();
+  } else if (m_LoadType == ltLoad) {
+    if (m_SkemaZederi.empty()) ChooseTargetSchema();
+    CreateTargetSchema();
+  }
+  if (!m_OK) return;
+  m_OK = m_LoadType == ltVerLight ? VerifyLight() : LoadStructure();
+  if (m_LoadType == ltLoad) WriteBookkeeping(m_OK);
 }
 
 bool TZederiLoad::Extract(const std::string& File) {
@@ -211,7 +279,7 @@ bool TZederiLoad::Extract(const std::string& File) {
       ShowError(Format1(Ml6->mlArhivaNuEsteValidaTipAcceptatS.Text(), "LIGHT"));
       return false;
     }
-    if (m_ModArhiva == "LIGHT" || !known) {
+    if ((m_LoadType != ltVerLight && m_ModArhiva == "LIGHT") || !known) {
       // An unknown mode would skip the member check and the install call and still end in success.
       m_OK = false;
       std::string t = Ml6->mlArhivaNuEsteValidaTipuriAcceptateSS.Text();
@@ -260,9 +328,65 @@ bool TZederiLoad::MembersPresent() {
   return ok;
 }
 
+void TZederiLoad::ChooseTargetSchema() {
+  std::string base = m_Tip == 1 ? "SRC$FIRME" : "SRC$KVADM";
+  if (m_DBType == dbPG)
+    for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int n = 0;; ++n) {
+    const std::string name = n == 0 ? base : base + "$" + std::to_string(n);
+    TKalvDBSQLTable Q;
+    Q.setConnection(g_InstallConnection);
+    Q.setSql(m_DBType == dbPG
+                 ? "SELECT Count(1) FROM information_schema.schemata WHERE schema_name = '" + name + "'"
+                 : "SELECT Count(1) FROM all_users WHERE USERNAME = '" + name + "'");
+    Q.open();
+    if (!Q.eof() && Q.fields(0)->asInteger() == 0) {
+      m_SkemaZederi = name;
+      break;
+    }
+  }
+  m_NewZederi = true;
+}
+
 void TZederiLoad::CreateTargetSchema() {
-  if (m_DBType == dbPG && (m_NewZederi || m_LoadType == ltInstall))
-    Exec("CREATE SCHEMA " + m_SkemaZederi + " AUTHORIZATION kalvadmin");
+  const std::string& s = m_SkemaZederi;
+  const std::string code = std::to_string(m_CodStruct);
+  if (m_DBType == dbOra) {
+    if (m_NewZederi) {
+      // The schema's own password is never needed again: nobody logs in as a reference schema.
+      g_InstallConnection->ExecuteDirect("CREATE USER " + s + " PROFILE \"DEFAULT\" IDENTIFIED BY \"" +
+                                         GenerateRandomPassword() +
+                                         "\" DEFAULT TABLESPACE KVDATA TEMPORARY TABLESPACE KALVDB_TEMP ACCOUNT UNLOCK");
+      g_InstallConnection->ExecuteDirect("GRANT KALVROLE_SYS TO " + s);
+      g_InstallConnection->ExecuteDirect("GRANT UNLIMITED TABLESPACE TO " + s);
+      g_InstallConnection->ExecuteDirect("GRANT CREATE ANY TABLE, DROP ANY TABLE, ALTER ANY TABLE TO " + s);
+    }
+    if (m_LoadType == ltLoad)
+      g_InstallConnection->ExecuteDirect("BEGIN UPDATE STRUCT SET VERSIUNE = -1, SKEMA = '" + s +
+                                         "' WHERE CODSTRUCT = " + code + "; END;");
+    return;
+  }
+  if (m_NewZederi || m_LoadType == ltInstall) Exec("CREATE SCHEMA " + s + " AUTHORIZATION kalvadmin");
+  if (m_LoadType == ltLoad)
+    Exec("DO $$ BEGIN UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = '" + s + "' WHERE CODSTRUCT = " + code +
+         "; END $$;");
+}
+
+bool TZederiLoad::VerifyLight() {
+  m_ErrDir = pf::os::programDir() + m_SkemaZederi;
+  InitProgres("FIRMA", 0, m_ListSkemas->count(), " ");
+  for (int i = 0; i < m_ListSkemas->count(); ++i) {
+    StepProgres(" ");
+    m_SkemaZederi = (*m_ListSkemas)[i];
+    m_VerOld = GetSchemaVersion(m_SkemaZederi);
+    Trace("Verificare light : " + m_SkemaZederi);
+    if (m_VerOld != m_VerComp) {
+      Trace("versiune incompatibila : " + DecimalCommaText(m_VerOld) + " <> " + DecimalCommaText(m_VerComp));
+      continue;
+    }
+    for (int t = 6; t <= 12; ++t) LoadObjectScripts(m_StructDir, m_SkemaZederi, t, false);
+  }
+  return true;
 }
 
 bool TZederiLoad::LoadStructure() { return m_DBType == dbOra ? LoadOracle() : LoadPostgres(); }

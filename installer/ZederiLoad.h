@@ -27,7 +27,9 @@ public:
   void IncarcaZederi();
 
   void ParseHeaderLine(const std::string& Line);
+  void ChooseTargetSchema();
   void CreateTargetSchema();
+  bool VerifyLight();
   bool LoadStructure();
   bool LoadOracle();
   bool LoadPostgres();
@@ -57,6 +59,12 @@ public:
   bool m_OK = true;
 
 private:
+  // A structure found busy or failed at construction is never loaded, whatever the caller does next.
+  bool m_Refused = false;
+  void ReadStructRow();
+  void WriteBookkeeping(bool Success);
+  // The block run as is: PostgreSQL wraps it in an anonymous code block.
+  void ExecBlock(const std::string& Block);
   bool Extract(const std::string& File);
   bool MembersPresent();
   void LoadXmlOracle(const std::string& FileName, const std::string& ContentName);

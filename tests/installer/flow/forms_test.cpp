@@ -213,7 +213,9 @@ TEST_F(InstallerForms, DBParamsCases) {
     EXPECT_EQ(g_PostgreSQL, c.pg) << c.ini;
     EXPECT_EQ(g_DBName, c.db) << c.ini;
     EXPECT_EQ(g_ServerHost, c.host) << c.ini;
-    if (c.ok) EXPECT_EQ(g_ServerPort, c.port) << c.ini;
+    if (c.ok) {
+      EXPECT_EQ(g_ServerPort, c.port) << c.ini;
+    }
   }
   std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nPOSTGRES=1\nAppUserPassword=Alta\n";
   ReadDBParams((Dir / "DBParams.ini").string());

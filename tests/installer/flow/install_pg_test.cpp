@@ -181,9 +181,11 @@ TEST_F(InstallPg, InstallsTheArchiveAndASecondRunStopsAsAlreadyConfigured) {
   // the install procedure registered the schema
   EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.struct WHERE codstruct = 0 AND stare = 0"), "1");
   // the administration password never reaches the message stack
-  if (g_MsgHolder)
-    for (int i = 0; i < g_MsgHolder->MsgMemo.count(); ++i)
+  if (g_MsgHolder) {
+    for (int i = 0; i < g_MsgHolder->MsgMemo.count(); ++i) {
       EXPECT_EQ(g_MsgHolder->MsgMemo[i].find("Adm1n#Pa55$x"), std::string::npos) << g_MsgHolder->MsgMemo[i];
+    }
+  }
 
   g_Shown.clear();
   Start();

@@ -1,0 +1,383 @@
+// The structure loader beyond the install: loads booked in STRUCT, the light verification and its support
+// routines, proven by the exact statements the recording driver receives.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "data/KalvSQLConnection.h"
+#include "installer/FileUtils.h"
+#include "installer/ZederiLoad.h"
+#include "pf/db/drivers/fake.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/ui/dialogs.h"
+#include "pf/zip/zip.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pf::db::ResultSet Rows(std::vector<std::string> Columns, std::vector<std::vector<std::string>> Values) {
+  pf::db::ResultSet r;
+  // numbers come as the server sends them: a column of numbers, printed with a decimal point
+  for (auto& c : Columns)
+    r.columns.push_back({c, c == "SKEMA" || c == "OBS" || c == "NAME" ? pf::db::SqlType::String : pf::db::SqlType::Numeric});
+  for (auto& v : Values) {
+    std::vector<pf::db::Cell> row;
+    for (auto& x : v) row.push_back(x);
+    r.rows.push_back(row);
+  }
+  return r;
+}
+
+// Answers Yes where Yes is offered, else OK.
+class YesForm : public IKalvMessageForm {
+public:
+  void SetUserName(const std::string&) override {}
+  void SetCurrentMess(const std::string&) override {}
+  void SetTip(TMsgDlgType) override {}
+  void SetUseActiveLabel(bool) override {}
+  void SetTarget(const pf::rtl::Rect&) override {}
+  void SetCheckNuMaiAfisa(bool, bool) override {}
+  bool CheckNuMaiAfisaChecked() const override { return false; }
+  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
+  void SetInfoSize(int, int) override {}
+  void SetMinBaza(int) override {}
+  void SetTitlu(const std::string&) override {}
+  void SetHelpContext(int) override {}
+  bool HasButton(TMsgDlgBtn) const override { return true; }
+  void ShowButton(TMsgDlgBtn Btn, int, bool) override { Yes_ = Yes_ || Btn == mbYes; }
+  void SetButtonCancel(TMsgDlgBtn, bool) override {}
+  TMsgResult ShowModal() override { return Yes_ ? 6 : 1; }
+  int Tag() const override { return 0; }
+  void SetTag(int) override {}
+  void SetTimer(int, int) override {}
+  void KillTimer(int) override {}
+  void Close() override {}
+
+private:
+  bool Yes_ = false;
+};
+
+class YesHost : public IKalvMessageHost {
+public:
+  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<YesForm>(); }
+  int ScreenWidth() override { return 1920; }
+  void* ActiveForm() override { return nullptr; }
+  void KillWizard(void*) override {}
+  int BeginArrowCursor() override { return 0; }
+  void RestoreCursor(int) override {}
+};
+
+struct Loader : ::testing::Test {
+  void SetUp() override {
+    CreateTextModules();
+    Dir = fs::temp_directory_path() / ("kvz-loader-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    pf::os::setProgramDir(Dir.string() + "/");
+    pf::os::setDataDir(Dir.string() + "/");
+    g_PostgreSQL = false;
+    SetKalvMessageHost(&Host);
+    g_InteractiveUI = true;  // confirmations are answered Yes
+    Conn = std::make_unique<TKalvSQLConnection>(nullptr);
+    auto D = std::make_unique<pf::db::FakeDriver>("Ora");
+    Fake = D.get();
+    Conn->setDriver(std::move(D));
+    Conn->open();
+    g_InstallConnection = Conn.get();
+  }
+  void TearDown() override {
+    g_InstallConnection = nullptr;
+    Conn.reset();
+    SetKalvMessageHost(nullptr);
+    g_InteractiveUI = false;
+    pf::os::setProgramDir("");
+    pf::os::setDataDir("");
+    fs::remove_all(Dir);
+  }
+  void OracleArchive(const std::string& Zip, const std::string& Extra = "") {
+    const std::string cmd = std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + Zip +
+                            " --date '01.02.2026 03:04:05' " + Extra + " >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void ScriptPackage(const std::string& DateOk) {
+    pf::db::ProcInfo incarca{"S", "INCARCA_XML", false, false, false,
+                             {{"P_NUME", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
+                              {"P_XML", pf::db::ArgMode::In, pf::db::SqlType::Memo, "CLOB"}}};
+    pf::db::ProcInfo ok{"S", "DATE_INCARCATE_OK", true, false, true,
+                        {{"RESULT", pf::db::ArgMode::Result, pf::db::SqlType::Integer, "NUMBER"}}};
+    for (std::string s : {"SRC$KVADM$1", "REF_A"}) {
+      Fake->setProcMetadata(s + ".INCARCARE_STRUCT.INCARCA_XML", {incarca});
+      Fake->setProcMetadata(s + ".INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
+    }
+    Fake->answer("DATE_INCARCATE_OK", Rows({"RESULT"}, {{DateOk}}));
+    Fake->answer("DATE_HASH DN", Rows({"NAME"}, {}));
+  }
+  // The statements of the log, package texts and calls of stored procedures shortened to their names.
+  std::vector<std::string> Summary() const {
+    std::vector<std::string> out;
+    for (const auto& st : Fake->log()) {
+      std::string s = st.sql;
+      if (s.rfind("CREATE OR REPLACE PACKAGE", 0) == 0) s = "package";
+      else if (s.find("INCARCA_XML") != std::string::npos) s = "INCARCA_XML";
+      else if (s.find("DATE_INCARCATE_OK") != std::string::npos) s = "DATE_INCARCATE_OK";
+      else if (s.rfind("CREATE USER ", 0) == 0 && s.find("IDENTIFIED BY \"") != std::string::npos)
+        s = s.substr(0, s.find("IDENTIFIED BY \"")) + "IDENTIFIED BY <generated>" + s.substr(s.find("\" DEFAULT"));
+      out.push_back(s);
+    }
+    return out;
+  }
+  YesHost Host;
+  std::unique_ptr<TKalvSQLConnection> Conn;
+  pf::db::FakeDriver* Fake = nullptr;
+  fs::path Dir;
+};
+
+const std::string kStructQuery =
+    "SELECT CODSTRUCT, TIP, VERSIUNE, SKEMA, OBS, IMPLICIT, STARE FROM ZADAZIVUZ.STRUCT WHERE CODSTRUCT = '7' ORDER BY "
+    "CODSTRUCT DESC";
+
+TEST_F(Loader, OracleLoadBooksTheStructureChoosesAFreeSchemaAndRecordsTheNewVersion) {
+  Fake->answer("FROM ZADAZIVUZ.STRUCT", Rows({"CODSTRUCT", "TIP", "VERSIUNE", "SKEMA", "OBS", "IMPLICIT", "STARE"},
+                                             {{"7", "0", "0", "", "obs", "0", "0"}}));
+  Fake->answer("all_users WHERE USERNAME = 'SRC\\$KVADM'", Rows({"C"}, {{"1"}}));
+  Fake->answer("all_users WHERE USERNAME = 'SRC\\$KVADM\\$1'", Rows({"C"}, {{"0"}}));
+  ScriptPackage("1");
+  const std::string zip = (Dir / "Service.zip").string();
+  OracleArchive(zip);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  {
+    TZederiLoad L(7, ltLoad);
+    L.IncarcaZederi();
+    EXPECT_TRUE(L.m_OK);
+    EXPECT_EQ(L.m_SkemaZederi, "SRC$KVADM$1");
+    EXPECT_TRUE(L.m_NewZederi);
+  }
+  const std::vector<std::string> expected = {
+      kStructQuery,
+      "BEGIN \n  UPDATE ZADAZIVUZ.STRUCT SET STARE = 1 WHERE CODSTRUCT = 7;  COMMIT; \nEND;",
+      "SET ROLE DBA",
+      "SELECT Count(1) FROM all_users WHERE USERNAME = 'SRC$KVADM'",
+      "SELECT Count(1) FROM all_users WHERE USERNAME = 'SRC$KVADM$1'",
+      "CREATE USER SRC$KVADM$1 PROFILE \"DEFAULT\" IDENTIFIED BY <generated>\" DEFAULT TABLESPACE KVDATA TEMPORARY "
+      "TABLESPACE KALVDB_TEMP ACCOUNT UNLOCK",
+      "GRANT KALVROLE_SYS TO SRC$KVADM$1",
+      "GRANT UNLIMITED TABLESPACE TO SRC$KVADM$1",
+      "GRANT CREATE ANY TABLE, DROP ANY TABLE, ALTER ANY TABLE TO SRC$KVADM$1",
+      "BEGIN UPDATE STRUCT SET VERSIUNE = -1, SKEMA = 'SRC$KVADM$1' WHERE CODSTRUCT = 7; END;",
+      "package",
+      "package",
+      "BEGIN SRC$KVADM$1.INCARCARE_STRUCT.INCEPE_INCARCARE; END;",
+      "INCARCA_XML",
+      "INCARCA_XML",
+      "BEGIN SRC$KVADM$1.INCARCARE_STRUCT.STERGE_TABELE; END;",
+      "BEGIN SRC$KVADM$1.INCARCARE_STRUCT.CREARE_TABELE; END;",
+      "BEGIN SRC$KVADM$1.INCARCARE_STRUCT.GOLESTE_TABELE; END;",
+      "SELECT DN.NAME FROM SRC$KVADM$1.DATE_HASH DN LEFT JOIN SRC$KVADM$1.DATE_OLDH D ON DN.NAME = D.NAME AND "
+      "DN.HASHVAL <> D.HASHVAL WHERE D.NAME IS NULL",
+      "BEGIN SRC$KVADM$1.INCARCARE_STRUCT.TERMINA_INCARCARE; END;",
+      "DATE_INCARCATE_OK",
+      "BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = (SELECT version FROM SRC$KVADM$1.version), \n  EXP_TIME = "
+      "TO_TIMESTAMP('01.02.2026 03:04:05', 'DD.MM.YYYY HH24:MI:SS'), \n  IMP_TIME = SYSTIMESTAMP, \n  STARE = 0 \n "
+      "WHERE CODSTRUCT = 7; \n COMMIT; \nEND;",
+  };
+  EXPECT_EQ(Summary(), expected);
+}
+
+TEST_F(Loader, IncompleteDataBooksTheStructureAsFailedAndAQuoteInTheHeaderDateStaysInItsLiteral) {
+  Fake->answer("FROM ZADAZIVUZ.STRUCT", Rows({"CODSTRUCT", "TIP", "VERSIUNE", "SKEMA", "OBS", "IMPLICIT", "STARE"},
+                                             {{"7", "0", "0", "REF_A", "", "0", "0"}}));
+  ScriptPackage("0");
+  const std::string zip = (Dir / "Service.zip").string();
+  OracleArchive(zip);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  {
+    TZederiLoad L(7, ltLoad);
+    L.IncarcaZederi();
+    EXPECT_FALSE(L.m_OK);
+    EXPECT_FALSE(L.m_NewZederi);  // the schema of the STRUCT row is reused, no user is made
+  }
+  const auto log = Fake->statements();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[3], "BEGIN UPDATE STRUCT SET VERSIUNE = -1, SKEMA = 'REF_A' WHERE CODSTRUCT = 7; END;");
+  EXPECT_EQ(log.back(),
+            "BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = 0, \n  EXP_TIME = NULL, \n  IMP_TIME = NULL, \n  STARE = "
+            "3 \n WHERE CODSTRUCT = 7; \n COMMIT; \nEND;");
+
+  // A header date carrying a quote reaches the server only inside its literal.
+  ScriptPackage("1");
+  OracleArchive(zip, "--set \"DATA=01.02.2026 03:04:05') --\"");
+  Fake->clearLog();
+  S.chooseFile(zip);
+  {
+    TZederiLoad L(7, ltLoad);
+    L.IncarcaZederi();
+    EXPECT_TRUE(L.m_OK);
+  }
+  EXPECT_NE(Fake->statements().back().find("TO_TIMESTAMP('01.02.2026 03:04:05'') --', 'DD.MM.YYYY HH24:MI:SS')"),
+            std::string::npos)
+      << Fake->statements().back();
+}
+
+TEST_F(Loader, ABusyOrFailedStructureIsNeitherMarkedNorLoaded) {
+  for (const std::string stare : {"1", "3"}) {
+    Fake->answer("FROM ZADAZIVUZ.STRUCT", Rows({"CODSTRUCT", "TIP", "VERSIUNE", "SKEMA", "OBS", "IMPLICIT", "STARE"},
+                                               {{"7", "1", "2", "REF_A", "", "0", stare}}));
+    Fake->clearLog();
+    pf::ui::ScriptedDialogs S;
+    S.cancelFile();
+    TZederiLoad L(7, ltLoad);
+    EXPECT_FALSE(L.m_OK);
+    L.IncarcaZederi();  // the caller going on regardless changes nothing
+    EXPECT_FALSE(L.m_OK);
+    EXPECT_EQ(Fake->statements(), (std::vector<std::string>{kStructQuery, "SET ROLE DBA"})) << stare;
+  }
+}
+
+TEST_F(Loader, PostgresBookkeepingIsWrappedInACodeBlock) {
+  g_PostgreSQL = true;
+  Fake->answer("FROM ZADAZIVUZ.STRUCT", Rows({"CODSTRUCT", "TIP", "VERSIUNE", "SKEMA", "OBS", "IMPLICIT", "STARE"},
+                                             {{"7", "1", "0", "", "", "0", "0"}}));
+  Fake->answer("information_schema.schemata", Rows({"C"}, {{"0"}}));
+  pf::ui::ScriptedDialogs S;
+  S.cancelFile();
+  TZederiLoad L(7, ltLoad);
+  L.ChooseTargetSchema();
+  L.CreateTargetSchema();
+  const std::vector<std::string> expected = {
+      kStructQuery,
+      "do $$ \nBEGIN \n  UPDATE ZADAZIVUZ.STRUCT SET STARE = 1 WHERE CODSTRUCT = 7;  COMMIT; \nEND $$;",
+      "SELECT Count(1) FROM information_schema.schemata WHERE schema_name = 'src$firme'",
+      "CREATE SCHEMA src$firme AUTHORIZATION kalvadmin",
+      "DO $$ BEGIN UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = 'src$firme' WHERE CODSTRUCT = 7; END $$;",
+  };
+  EXPECT_EQ(Fake->statements(), expected);
+  g_PostgreSQL = false;
+}
+
+TEST_F(Loader, SlashScriptRunsOnlyStatementsFollowedByASeparator) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> run;
+    std::string left;
+  } cases[] = {
+      {"A1\r\n/\r\nB2\r\n/\r\n", {"A1", "B2"}, ""},
+      {"A1\r\n/\r\nB2", {"A1"}, "B2"},
+      {"A1\n/\nB2", {}, "A1\n/\nB2"},
+      {"", {}, ""},
+  };
+  for (auto& c : cases) {
+    Fake->clearLog();
+    std::string t = c.text;
+    RunSlashScript(t);
+    EXPECT_EQ(Fake->statements(), c.run) << c.text;
+    EXPECT_EQ(t, c.left) << c.text;
+  }
+}
+
+TEST_F(Loader, SchemaVersionNeedsExactlyOneRow) {
+  struct Case {
+    std::vector<std::vector<std::string>> rows;
+    double version;
+  } cases[] = {{{{"12.5"}}, 12.5}, {{}, -1}, {{{"1"}, {"2"}}, -1}};
+  for (auto& c : cases) {
+    Fake->answer("FROM REF_A.VERSION", Rows({"VERSION"}, c.rows));
+    Fake->clearLog();
+    EXPECT_EQ(GetSchemaVersion("ref_a"), c.version);
+    EXPECT_EQ(Fake->statements(), std::vector<std::string>{"SELECT VERSION FROM REF_A.VERSION"});
+  }
+  Fake->fail("FROM REF_A.VERSION", 942, "ORA-00942: table or view does not exist");
+  EXPECT_EQ(GetSchemaVersion("REF_A"), -1);
+}
+
+struct LightArchive : Loader {
+  void Write(const std::string& Zip, const std::string& Mode) {
+    pf::zip::ZipWriter W(Zip);
+    W.add("___Info___.dat", "VERSIUNE: 3,0\r\nCOMPATIBIL: 2,5\r\nTIP: ZEDERI\r\nMOD: " + Mode + "\r\n");
+    W.add("Procedures.txt", "p1\r\n../../escape\r\np_missing\r\np2\r\n");
+    W.add("Procedures/p1.sql", "CREATE OR REPLACE PROCEDURE p1 IS BEGIN NULL; END;");
+    W.add("Procedures/p2.sql", "CREATE OR REPLACE PROCEDURE p2 IS BEGIN x; END;");
+    W.add("Views.txt", "v1\r\n");
+    W.add("Views/v1.sql", "CREATE OR REPLACE VIEW v1 AS SELECT 1 x FROM dual");
+    W.add("Tables.txt", "t1\r\n");
+    W.add("Tables/t1.sql", "CREATE TABLE t1 (x number)");
+    W.add("escape.sql", "DROP USER SYSTEM");
+    W.close();
+  }
+};
+
+TEST_F(LightArchive, VerifiesOnlySchemasOfTheCompatibleVersionWithTheirCodeTypes) {
+  const std::string zip = (Dir / "ZederiLight.zip").string();
+  Write(zip, "LIGHT");
+  Fake->answer("FROM REF_A.VERSION", Rows({"VERSION"}, {{"2.5"}}));
+  Fake->answer("FROM REF_B.VERSION", Rows({"VERSION"}, {{"2"}}));
+  Fake->fail("PROCEDURE REF_A.p2", 6575, "ORA-06575: Package or function P2 is in an invalid state");
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  TZederiLoad L(0, ltVerLight);
+  L.m_ListSkemas->add("REF_B");
+  L.m_ListSkemas->add("REF_A");
+  L.IncarcaZederi();
+  EXPECT_TRUE(L.m_OK);
+  const std::vector<std::string> expected = {
+      "SET ROLE DBA",
+      "SELECT VERSION FROM REF_B.VERSION",
+      "SELECT VERSION FROM REF_A.VERSION",
+      "CREATE OR REPLACE PROCEDURE REF_A.p1 IS BEGIN NULL; END;",
+      "CREATE OR REPLACE PROCEDURE REF_A.p2 IS BEGIN x; END;",
+      "CREATE OR REPLACE VIEW REF_A.v1 AS SELECT 1 x FROM dual",
+  };
+  EXPECT_EQ(Fake->statements(), expected);
+}
+
+TEST_F(LightArchive, AnotherErrorOfAScriptEndsTheVerification) {
+  const std::string zip = (Dir / "ZederiLight.zip").string();
+  Write(zip, "LIGHT");
+  Fake->answer("FROM REF_A.VERSION", Rows({"VERSION"}, {{"2.5"}}));
+  Fake->fail("PROCEDURE REF_A.p2", 6550, "ORA-06550: line 1, column 7: PLS-00201");
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  TZederiLoad L(0, ltVerLight);
+  L.m_ListSkemas->add("REF_A");
+  EXPECT_ANY_THROW(L.IncarcaZederi());
+}
+
+TEST_F(LightArchive, OnlyALightArchiveIsVerifiedAndALightArchiveIsNeverLoaded) {
+  const std::string zip = (Dir / "ZederiLight.zip").string();
+  Write(zip, "XML");
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  {
+    TZederiLoad L(0, ltVerLight);
+    L.m_ListSkemas->add("REF_A");
+    L.IncarcaZederi();
+    EXPECT_FALSE(L.m_OK);
+  }
+  Write(zip, "LIGHT");
+  S.chooseFile(zip);
+  {
+    TZederiLoad L(0, ltVerServ);
+    L.IncarcaZederi();
+    EXPECT_FALSE(L.m_OK);
+  }
+  EXPECT_EQ(Fake->statements(), (std::vector<std::string>{"SET ROLE DBA", "SET ROLE DBA"}));
+}
+
+TEST_F(LightArchive, AMissingListIsSkippedOrEndsTheWorkQuietly) {
+  const std::string folder = Dir.string() + "/";
+  EXPECT_NO_THROW(LoadObjectScripts(folder, "S", 6, false));
+  pf::ui::ScriptedDialogs S;
+  EXPECT_THROW(LoadObjectScripts(folder, "S", 6, true), pf::rtl::EAbort);
+  ASSERT_EQ(S.messages().size(), 1u);
+  EXPECT_EQ(S.messages()[0].text, "Nu gasesc " + folder + "Types.txt");
+  EXPECT_TRUE(Fake->statements().empty());
+}
+
+}  // namespace
