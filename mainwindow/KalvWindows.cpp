@@ -623,6 +623,56 @@ void TKalvMainWnd::paint() {
   ui::Form::paint();
 }
 
+void TKalvMainWnd::dblClick() {
+  FDblClick = true;
+  ui::Form::dblClick();
+}
+
+void TKalvMainWnd::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
+  // The second press of a double click starts no band.
+  if (!FDblClick) {
+    if (b != ui::mbRight) {
+      auto& env = MainWndEnvironment();
+      FInSelect = env.BoardSelectable && env.BoardSelectable(*this);
+      delete FResizeCursor;
+      FResizeCursor = nullptr;
+      if (FInSelect) {
+        auto* band = new ui::Shape(this);
+        band->setParent(this);
+        band->brush().setStyle(ui::bsClear);
+        band->pen().setColor(0x000000);
+        band->setBounds(x, y, 1, 1);
+        band->bringToFront();
+        FResizeCursor = band;
+        FBandOrigin = {x, y};
+      }
+    }
+    ui::Form::mouseDown(b, s, x, y);
+  }
+  FDblClick = false;
+}
+
+void TKalvMainWnd::mouseMove(ui::ShiftState s, int x, int y) {
+  ui::Form::mouseMove(s, x, y);
+  if (!FResizeCursor) return;
+  // Dragged up or left, the band spans from the pointer to where the drag started.
+  FResizeCursor->setBounds(std::min(x, FBandOrigin.x), std::min(y, FBandOrigin.y),
+                           std::max(1, std::abs(x - FBandOrigin.x)), std::max(1, std::abs(y - FBandOrigin.y)));
+  FResizeCursor->invalidate();
+}
+
+void TKalvMainWnd::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
+  ui::Form::mouseUp(b, s, x, y);
+  if (FResizeCursor) {
+    const Rect band{FResizeCursor->left(), FResizeCursor->top(), FResizeCursor->left() + FResizeCursor->width(),
+                    FResizeCursor->top() + FResizeCursor->height()};
+    delete FResizeCursor;
+    FResizeCursor = nullptr;
+    if (auto& select = MainWndEnvironment().SelectBoardItems) select(*this, band);
+  }
+  FInSelect = false;
+}
+
 void TKalvMainWnd::PaintClientBackground(ui::Canvas& c) {
   const Rect R = clientRect();
   if (R.bottom <= R.top) return;

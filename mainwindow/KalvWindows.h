@@ -197,6 +197,10 @@ struct TMainWndEnvironment {
   // Detailed search forms: re-applies a child's design (true when the child is one) and marks one maximized.
   std::function<bool(pf::ui::Form* Child)> ApplySearchFormDesign;
   std::function<void(pf::ui::Form* Child)> MarkSearchFormMaximized;
+  // The action board on the window: whether a selection band may start (a board is shown and not being edited),
+  // and the selection of the board's objects inside a band (window client coordinates).
+  std::function<bool(TKalvMainWnd& Wnd)> BoardSelectable;
+  std::function<void(TKalvMainWnd& Wnd, const pf::rtl::Rect& Band)> SelectBoardItems;
   // Builds the menu tree holder for a window (the menu tree unit installs it); null: no tree.
   std::function<std::unique_ptr<TMainWndMenuTree>(TKalvMainWnd& Wnd)> MakeMenuTreeHolder;
 };
@@ -425,6 +429,11 @@ protected:
   void doShow() override;
   void doHide() override;
   void paint() override;
+  // The selection band over the action board.
+  void dblClick() override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  void mouseMove(pf::ui::ShiftState s, int x, int y) override;
+  void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
   // The gradient of the client background.
   void PaintClientBackground(pf::ui::Canvas& c);
 
@@ -459,6 +468,11 @@ protected:
   std::unique_ptr<TKalvTitleBarSys> FMinimizeBtn, FMaximizeBtn, FCloseBtn;
   std::unique_ptr<TKalvTitleBarModule> FModulCB;
   bool FBarsBlocked = false;
+  // The selection band while it is being drawn, and where its drag started.
+  pf::ui::Control* FResizeCursor = nullptr;
+  pf::rtl::Point FBandOrigin;
+  bool FInSelect = false;
+  bool FDblClick = false;
   std::vector<std::pair<pf::ui::Control*, bool>> FBlockedBars;
 
 private:

@@ -372,3 +372,74 @@ TEST(MainWndPaint, MinimizedWindowPaintsNoBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BandWnd {
+  std::unique_ptr<TKalvMainWnd> w = std::make_unique<TKalvMainWnd>(nullptr, mService);
+  bool selectable = true;
+  std::vector<pf::rtl::Rect> selections;
+  BandWnd() {
+    MainWndEnvironment().BoardSelectable = [this](TKalvMainWnd&) { return selectable; };
+    MainWndEnvironment().SelectBoardItems = [this](TKalvMainWnd&, const pf::rtl::Rect& r) { selections.push_back(r); };
+    w->setBounds(0, 0, 600, 400);
+    w->show();
+    ui::test::pump();
+  }
+  ~BandWnd() {
+    MainWndEnvironment().BoardSelectable = nullptr;
+    MainWndEnvironment().SelectBoardItems = nullptr;
+    w->hide();
+    ui::test::pump();
+  }
+  int shapes() const {
+    int n = 0;
+    for (auto* c : w->componentList()) n += dynamic_cast<ui::Shape*>(c) != nullptr;
+    return n;
+  }
+};
+
+TEST(MainWndBand, DragSelectsTheBoardItemsInsideTheBandWhicheverWayItGoes) {
+  struct Case {
+    pf::rtl::Point from, to;
+    pf::rtl::Rect band;
+  } cases[] = {
+      {{50, 60}, {150, 100}, {50, 60, 150, 100}},
+      {{150, 100}, {50, 60}, {50, 60, 150, 100}},  // dragged up and left
+  };
+  for (const auto& c : cases) {
+    BandWnd b;
+    ui::test::press(*b.w, c.from);
+    EXPECT_EQ(b.shapes(), 1);
+    ui::test::moveMouse(*b.w, c.to, ui::ssLeft);
+    ui::test::release(*b.w, c.to);
+    EXPECT_EQ(b.shapes(), 0);
+    ASSERT_EQ(b.selections.size(), 1u);
+    EXPECT_EQ(b.selections[0], c.band);
+  }
+}
+
+TEST(MainWndBand, NoBandWithoutASelectableBoardOrWithTheRightButton) {
+  BandWnd b;
+  b.selectable = false;
+  ui::test::click(*b.w, {50, 50});
+  b.selectable = true;
+  ui::test::click(*b.w, {50, 50}, ui::mbRight);
+  EXPECT_TRUE(b.selections.empty());
+  EXPECT_EQ(b.shapes(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWndBand, TheSecondPressOfADoubleClickStartsNoBand) {
+  BandWnd b;
+  ui::test::dblClick(*b.w, {80, 80});
+  EXPECT_EQ(b.selections.size(), 1u);  // the first click of the pair selects; the second press does not
+  EXPECT_EQ(b.shapes(), 0);
+  ui::test::click(*b.w, {80, 80});  // the next plain click starts a band again
+  EXPECT_EQ(b.selections.size(), 2u);
+}
+
+}  // namespace
