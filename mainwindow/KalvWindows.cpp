@@ -14,6 +14,7 @@
 #include "mainwindow/AutoClose.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/inifile.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/graphics.h"
@@ -1669,9 +1670,7 @@ void TKalvMainWnd::MakeMenuTree(pf::rtl::Component* Sender) {
     }
   };
   for (int i = 0; i < MainActionManager->actionBarCount(); ++i) {
-    std::string page = MenuPageCaption(i);
-    std::transform(page.begin(), page.end(), page.begin(), [](unsigned char ch) { return std::toupper(ch); });
-    ui::TreeNode* top = nodes.add(nullptr, page);
+    ui::TreeNode* top = nodes.add(nullptr, pf::rtl::ansiUpperCase(MenuPageCaption(i)));
     if (!first) first = top;
     for (const auto& it : MainActionManager->actionBars(i).items) {
       ui::TreeNode* n = nodes.addChild(top, WithoutFirstAmp(it->displayCaption()));

@@ -236,7 +236,7 @@ TEST(MainWndMenuTree, PagesItemsAndActionsWithoutFirstAmpersand) {
   pc->setParent(m.w.get());
   auto* page = new ui::TabSheet(m.w.get());
   page->setPageControl(pc);
-  page->setCaption("Documente");
+  page->setCaption("Operații");
   m.w->FMenuTabCtrl = pc;
   auto* hidden = m.file->add("Invizibil");
   hidden->visible = false;
@@ -246,7 +246,7 @@ TEST(MainWndMenuTree, PagesItemsAndActionsWithoutFirstAmpersand) {
   m.w->MakeMenuTree(&tree);
   ASSERT_EQ(tree.items().rootCount(), 1);
   ui::TreeNode* top = tree.items().root(0);
-  EXPECT_EQ(top->text(), "DOCUMENTE");
+  EXPECT_EQ(top->text(), "OPERAȚII");
   EXPECT_EQ(tree.selected(), top);
   ASSERT_EQ(top->count(), 1);
   ui::TreeNode* file = top->item(0);
