@@ -6,7 +6,10 @@
 #include <pf/ui/application.h>
 #include <pf/ui/dialogs.h>
 
+#include <cstdio>
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -32,9 +35,26 @@ QStringList qtFilters(const std::string& filter) {
   return out;
 }
 
+// Without a screen (offscreen test runs) a dialog would wait for an answer nobody can give: message
+// boxes are written to stderr and take their first answer, the other dialogs are cancelled.
+bool headless() {
+  QString p = QGuiApplication::platformName();
+  return p == "offscreen" || p == "minimal";
+}
+
+int firstAnswer(MsgDlgButtons b) {
+  if (b & mbOK) return mrOk;
+  if (b & mbYes) return mrYes;
+  if (b & mbRetry) return mrRetry;
+  if (b & mbAbort) return mrAbort;
+  if (b & mbClose) return mrClose;
+  return mrCancel;
+}
+
 class SystemProvider : public IDialogProvider {
 public:
   bool executeFileDialog(const FileDialogRequest& r, FileDialogResult& out) override {
+    if (headless()) return false;
     QFileDialog dlg(QApplication::activeWindow(), q(r.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -72,6 +92,7 @@ public:
   }
 
   bool executeColorDialog(Color& color, std::vector<Color>& custom, ColorDialogOptions) override {
+    if (headless()) return false;
     for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(custom.size()); ++i)
       QColorDialog::setCustomColor(i, toQColor(custom[static_cast<size_t>(i)]));
     QColor c = QColorDialog::getColor(toQColor(color), QApplication::activeWindow());
@@ -83,6 +104,7 @@ public:
   }
 
   bool executeFontDialog(Font& font, FontDialogOptions options) override {
+    if (headless()) return false;
     bool ok = false;
     QFontDialog::FontDialogOptions o = QFontDialog::DontUseNativeDialog;
     if (options & fdScalableOnly) o |= QFontDialog::ScalableFonts;
@@ -102,6 +124,10 @@ public:
   }
 
   int messageBox(const MessageRequest& r) override {
+    if (headless()) {
+      std::fprintf(stderr, "%s\n", r.text.c_str());
+      return firstAnswer(r.buttons);
+    }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(q(r.caption));
     box.setText(q(r.text));
@@ -132,7 +158,8 @@ public:
     QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (auto& m : map)
       if ((r.buttons & m.flag) && m.qt == pressed) return m.result;
-    return (r.buttons & mbCancel) ? mrCancel : (r.buttons & mbOK) ? mrOk : mrCancel;
+    // Closed without a button (Esc, the window's close box).
+    return (r.buttons & mbCancel) ? mrCancel : (r.buttons & mbOK) ? mrOk : firstAnswer(r.buttons);
   }
 };
 

@@ -170,3 +170,13 @@ TEST(FontDialog, ChosenFontReplacesTheDialogsFont) {
   EXPECT_FALSE(dlg.execute());
   EXPECT_EQ(dlg.font().height(), -11);
 }
+
+TEST(Dialogs, SystemDialogsWithoutAScreenNeitherWaitNorChoose) {
+  EXPECT_EQ(messageDlg("Nobody answers", mtConfirmation, mbYesNo), mrYes);
+  OpenDialog dlg(nullptr);
+  dlg.setFileName("unchanged");
+  EXPECT_FALSE(dlg.execute());
+  EXPECT_EQ(dlg.fileName(), "unchanged");
+  ColorDialog colours(nullptr);
+  EXPECT_FALSE(colours.execute());
+}

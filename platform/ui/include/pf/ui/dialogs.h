@@ -103,6 +103,9 @@ public:
   virtual int messageBox(const MessageRequest& request) = 0;
 };
 
+// The system dialogs are Qt's; on a platform without a screen (offscreen, minimal) message boxes are
+// written to stderr and take their first answer and the other dialogs report a cancel, so that nothing
+// waits for a user who cannot answer.
 class Dialogs {
 public:
   // The provider in use (the system dialogs unless one was set).
