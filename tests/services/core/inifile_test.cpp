@@ -8,7 +8,7 @@
 #include "pf/rtl/format.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtils.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 TEST(IsCipheredIniValue, FormRules) {
   EXPECT_TRUE(IsCipheredIniValue("o~:0123456789"));      // 13 characters

@@ -7,7 +7,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtils.h"
 #include "services/Texte.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 class OpenerTest : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 #include "pf/os/env.h"
 #include "pf/rtl/files.h"
 #include "services/KalvPerf.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 class PerfTest : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvUtils.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 namespace {
 

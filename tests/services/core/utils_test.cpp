@@ -7,7 +7,7 @@
 
 #include "pf/os/desktop.h"
 #include "services/KalvUtils.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 namespace {
 

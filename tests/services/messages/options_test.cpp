@@ -9,7 +9,7 @@
 #include "services/KalvTranslate.h"
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
 #include "services/KalvPersistent.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
 #include "services/Texte.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 namespace {
 

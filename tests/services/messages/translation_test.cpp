@@ -6,7 +6,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvTranslate.h"
 #include "services/Texte.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 
 namespace {
 

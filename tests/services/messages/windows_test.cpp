@@ -13,7 +13,7 @@
 #include "services/KalvTranslate.h"
 #include "services/KalvTranslateControl.h"
 #include "services/Texte.h"
-#include "temp_folder.h"
+#include "temp_program_folder.h"
 #include "test_output.h"
 
 namespace {

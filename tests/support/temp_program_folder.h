@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder that serves as the program and data folder for one test, removed afterwards.
+// A fresh folder that serves as the program and data folder for one test, removed afterwards. Header-only:
+// the test links pf_os itself.
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,7 @@
 class TempProgramFolder {
 public:
   TempProgramFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-services-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvz-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern + "/";
     pf::os::setProgramDir(path_);
