@@ -71,6 +71,8 @@ void StartFrameworkUnits(pf::ui::Application& app) {
 int RunInstaller(int argc, char** argv) {
   g_InteractiveUI = true;
   auto& app = pf::ui::Application::initialize(argc, argv);
+  // Bare file names and an empty settings folder mean "beside the program": the writable data folder.
+  pf::os::enterDataDir();
   StartFrameworkUnits(app);
   app.setTitle("KVInstaller");
   if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
