@@ -194,6 +194,37 @@ void TFileUtils::DelFiles(const std::string& Folder) {
   if (fs::is_directory(strDefaultPath, ec) && fs::is_empty(strDefaultPath, ec)) fs::remove(strDefaultPath, ec);
 }
 
+std::string TFileUtils::GetDlgFilePath(pf::ui::OpenDialog& Dialog) {
+  Dialog.setDefaultExt("zip");
+  Dialog.setFileName("");
+  Dialog.setFilter("Arhiva (*.zip) | *.ZIP");
+  Dialog.setInitialDir(strDefaultPath);
+  if (Dialog.execute()) {
+    const fs::path chosen(Dialog.fileName());
+    strDefaultPath = chosen.parent_path().string() + "/";
+    g_LastFileName = chosen.filename().string();
+  }
+  return strDefaultPath;
+}
+
+void TFileUtils::Purge_Recyclebin(TKalvSQLConnection& Connection) { Connection.ExecuteDirect("PURGE RECYCLEBIN"); }
+
+void TFileUtils::CurataDirector(const std::string& Folder) {
+  std::error_code ec;
+  if (!fs::is_directory(Folder, ec)) return;
+  for (const auto& e : fs::directory_iterator(Folder, ec)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ext == ".ERR" && e.is_regular_file(ec)) fs::remove(e.path(), ec);
+  }
+}
+
+void TFileUtils::DelDirLog(const std::string& Folder) {
+  CurataDirector(Folder);
+  std::error_code ec;
+  if (fs::is_directory(Folder, ec) && fs::is_empty(Folder, ec)) fs::remove(Folder, ec);
+}
+
 void TFileUtils::StergeDirector(const std::string& Folder) {
   if (!fs::exists(Folder)) return;
   fs::remove_all(Folder);

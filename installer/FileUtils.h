@@ -6,6 +6,9 @@
 #include <string>
 
 class TKalvSQLConnection;
+namespace pf::ui {
+class OpenDialog;
+}
 
 // The object types in their fixed order; type numbers count from 1.
 extern const std::array<std::string, 15> g_ObjectTypes;
@@ -40,6 +43,15 @@ public:
   std::string GetDefaultPath(const std::string& Path) const { return Path.empty() ? strDefaultPath : Path; }
   std::string GetFileName() const { return g_LastFileName; }
   void SetDefaultPath(const std::string& Path) { strDefaultPath = Path; }
+  // Asks for a zip archive starting in the working folder; a confirmed choice makes its folder the working folder
+  // and its bare name the last chosen file name. Returns the working folder.
+  std::string GetDlgFilePath(pf::ui::OpenDialog& Dialog);
+  static void Purge_Recyclebin(TKalvSQLConnection& Connection);
+  // Deletes the files of Folder whose extension is .ERR in any case.
+  static void CurataDirector(const std::string& Folder);
+  // CurataDirector, then the folder itself when nothing is left in it.
+  static void DelDirLog(const std::string& Folder);
+  static std::string GetWinTempDir() { return "C:\\KVCSTEMP"; }
   // Removes the header and the per-type lists and scripts from Folder (the folder too when it is then empty).
   void DelFiles(const std::string& Folder);
   // Removes the folder with everything in it; nothing when it does not exist.

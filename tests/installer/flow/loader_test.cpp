@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -378,6 +379,41 @@ TEST_F(LightArchive, AMissingListIsSkippedOrEndsTheWorkQuietly) {
   ASSERT_EQ(S.messages().size(), 1u);
   EXPECT_EQ(S.messages()[0].text, "Nu gasesc " + folder + "Types.txt");
   EXPECT_TRUE(Fake->statements().empty());
+}
+
+TEST_F(Loader, LogFolderCleaningRemovesOnlyErrFilesAndThenTheEmptyFolder) {
+  const fs::path logs = Dir / "REF_A";
+  fs::create_directories(logs);
+  for (const char* f : {"a.ERR", "b.err", "c.Err", "keep.txt", "errx"}) std::ofstream(logs / f) << "x";
+  TFileUtils::CurataDirector(logs.string());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(logs)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"errx", "keep.txt"}));
+  TFileUtils::DelDirLog(logs.string());
+  EXPECT_TRUE(fs::exists(logs));  // other files keep the folder
+  fs::remove(logs / "errx");
+  fs::remove(logs / "keep.txt");
+  std::ofstream(logs / "d.ERR") << "x";
+  TFileUtils::DelDirLog(logs.string());
+  EXPECT_FALSE(fs::exists(logs));
+}
+
+TEST_F(Loader, ArchiveDialogRemembersTheChosenFolderAndName) {
+  TFileUtils U;
+  U.SetDefaultPath(Dir.string() + "/");
+  pf::ui::OpenDialog D(nullptr);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile("/srv/arhive/PGService_2.zip");
+  EXPECT_EQ(U.GetDlgFilePath(D), "/srv/arhive/");
+  EXPECT_EQ(U.GetFileName(), "PGService_2.zip");
+  ASSERT_EQ(S.shown().size(), 1u);
+  EXPECT_EQ(S.shown()[0].file.initialDir, Dir.string() + "/");
+  S.cancelFile();
+  EXPECT_EQ(U.GetDlgFilePath(D), "/srv/arhive/");  // a cancelled dialog changes nothing
+  EXPECT_EQ(U.GetFileName(), "PGService_2.zip");
+  TFileUtils::Purge_Recyclebin(*Conn);
+  EXPECT_EQ(Fake->statements(), std::vector<std::string>{"PURGE RECYCLEBIN"});
 }
 
 }  // namespace
