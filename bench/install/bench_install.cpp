@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "answering_message_host.h"
 #include "data/KalvSQLConnection.h"
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
@@ -31,50 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_Shown;
 
-// Answers Yes where Yes is offered, else OK, and keeps every text so the run can tell success from failure.
-class AnsweringForm : public IKalvMessageForm {
-public:
-  void SetUserName(const std::string&) override {}
-  void SetCurrentMess(const std::string& Text) override { Text_ = Text; }
-  void SetTip(TMsgDlgType) override {}
-  void SetUseActiveLabel(bool) override {}
-  void SetTarget(const pf::rtl::Rect&) override {}
-  void SetCheckNuMaiAfisa(bool, bool) override {}
-  bool CheckNuMaiAfisaChecked() const override { return false; }
-  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
-  void SetInfoSize(int, int) override {}
-  void SetMinBaza(int) override {}
-  void SetTitlu(const std::string&) override {}
-  void SetHelpContext(int) override {}
-  bool HasButton(TMsgDlgBtn Btn) const override { return Btn == mbOK || Btn == mbCancel || Btn == mbYes || Btn == mbNo; }
-  void ShowButton(TMsgDlgBtn Btn, int, bool) override { Yes_ = Yes_ || Btn == mbYes; }
-  void SetButtonCancel(TMsgDlgBtn, bool) override {}
-  TMsgResult ShowModal() override {
-    g_Shown.push_back(Text_);
-    return Yes_ ? 6 : 1;
-  }
-  int Tag() const override { return 0; }
-  void SetTag(int) override {}
-  void SetTimer(int, int) override {}
-  void KillTimer(int) override {}
-  void Close() override {}
-
-private:
-  std::string Text_;
-  bool Yes_ = false;
-};
-
-class AnsweringHost : public IKalvMessageHost {
-public:
-  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<AnsweringForm>(); }
-  int ScreenWidth() override { return 1920; }
-  void* ActiveForm() override { return nullptr; }
-  void KillWizard(void*) override {}
-  int BeginArrowCursor() override { return 0; }
-  void RestoreCursor(int) override {}
-};
+kvz::testing::AnsweringMessageHost g_Answers;
+std::vector<std::string>& g_Shown = g_Answers.shown;
 
 std::string Env(const char* Name) {
   const char* v = std::getenv(Name);
@@ -106,7 +66,7 @@ int main(int argc, char** argv) {
   pf::os::setDataDir(dir.string() + "/");
   g_InteractiveUI = true;
   g_PostgreSQL = true;
-  AnsweringHost host;
+  kvz::testing::AnsweringMessageHost& host = g_Answers;
   SetKalvMessageHost(&host);
 
   g_DBName = database;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "answering_message_host.h"
 #include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
@@ -21,48 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_Texts;
 
-class Form : public IKalvMessageForm {
-public:
-  void SetUserName(const std::string&) override {}
-  void SetCurrentMess(const std::string& Text) override { Text_ = Text; }
-  void SetTip(TMsgDlgType) override {}
-  void SetUseActiveLabel(bool) override {}
-  void SetTarget(const pf::rtl::Rect&) override {}
-  void SetCheckNuMaiAfisa(bool, bool) override {}
-  bool CheckNuMaiAfisaChecked() const override { return false; }
-  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
-  void SetInfoSize(int, int) override {}
-  void SetMinBaza(int) override {}
-  void SetTitlu(const std::string& Caption) override { Caption_ = Caption; }
-  void SetHelpContext(int) override {}
-  bool HasButton(TMsgDlgBtn) const override { return true; }
-  void ShowButton(TMsgDlgBtn, int, bool) override {}
-  void SetButtonCancel(TMsgDlgBtn, bool) override {}
-  TMsgResult ShowModal() override {
-    g_Texts.push_back(Caption_.empty() ? Text_ : Caption_ + " " + Text_);
-    return 1;
-  }
-  int Tag() const override { return 0; }
-  void SetTag(int) override {}
-  void SetTimer(int, int) override {}
-  void KillTimer(int) override {}
-  void Close() override {}
-
-private:
-  std::string Text_, Caption_;
-};
-
-class Host : public IKalvMessageHost {
-public:
-  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<Form>(); }
-  int ScreenWidth() override { return 1920; }
-  void* ActiveForm() override { return nullptr; }
-  void KillWizard(void*) override {}
-  int BeginArrowCursor() override { return 0; }
-  void RestoreCursor(int) override {}
-};
+// Every message answered OK, recorded with its caption.
+kvz::testing::AnsweringMessageHost MakeTextHost() {
+  kvz::testing::AnsweringMessageHost h;
+  h.answerYes = false;
+  h.withCaptions = true;
+  return h;
+}
+kvz::testing::AnsweringMessageHost g_TextHost = MakeTextHost();
+std::vector<std::string>& g_Texts = g_TextHost.shown;
 
 struct InstallerForms : ::testing::Test {
   void SetUp() override {
@@ -91,7 +60,7 @@ struct InstallerForms : ::testing::Test {
     return D.modalResult() == pf::ui::mrOk;
   }
   fs::path Dir;
-  Host H;
+  kvz::testing::AnsweringMessageHost& H = g_TextHost;
 };
 
 TEST_F(InstallerForms, PasswordChecksInOrder) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "answering_message_host.h"
 #include "data/KalvSQLConnection.h"
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
@@ -25,50 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_Shown;
 
-// Answers Yes where Yes is offered, else OK, and remembers every text.
-class RecordingForm : public IKalvMessageForm {
-public:
-  void SetUserName(const std::string&) override {}
-  void SetCurrentMess(const std::string& Text) override { Text_ = Text; }
-  void SetTip(TMsgDlgType) override {}
-  void SetUseActiveLabel(bool) override {}
-  void SetTarget(const pf::rtl::Rect&) override {}
-  void SetCheckNuMaiAfisa(bool, bool) override {}
-  bool CheckNuMaiAfisaChecked() const override { return false; }
-  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
-  void SetInfoSize(int, int) override {}
-  void SetMinBaza(int) override {}
-  void SetTitlu(const std::string&) override {}
-  void SetHelpContext(int) override {}
-  bool HasButton(TMsgDlgBtn Btn) const override { return Btn == mbOK || Btn == mbCancel || Btn == mbYes || Btn == mbNo; }
-  void ShowButton(TMsgDlgBtn Btn, int, bool) override { Yes_ = Yes_ || Btn == mbYes; }
-  void SetButtonCancel(TMsgDlgBtn, bool) override {}
-  TMsgResult ShowModal() override {
-    g_Shown.push_back(Text_);
-    return Yes_ ? 6 : 1;
-  }
-  int Tag() const override { return 0; }
-  void SetTag(int) override {}
-  void SetTimer(int, int) override {}
-  void KillTimer(int) override {}
-  void Close() override {}
-
-private:
-  std::string Text_;
-  bool Yes_ = false;
-};
-
-class RecordingHost : public IKalvMessageHost {
-public:
-  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<RecordingForm>(); }
-  int ScreenWidth() override { return 1920; }
-  void* ActiveForm() override { return nullptr; }
-  void KillWizard(void*) override {}
-  int BeginArrowCursor() override { return 0; }
-  void RestoreCursor(int) override {}
-};
+kvz::testing::AnsweringMessageHost g_Answers;
+std::vector<std::string>& g_Shown = g_Answers.shown;
 
 struct InstallPg : ::testing::Test {
   void SetUp() override {
@@ -151,7 +111,7 @@ struct InstallPg : ::testing::Test {
   }
 
   fs::path Dir;
-  RecordingHost Host;
+  kvz::testing::AnsweringMessageHost& Host = g_Answers;
 };
 
 TEST_F(InstallPg, InstallsTheArchiveAndASecondRunStopsAsAlreadyConfigured) {

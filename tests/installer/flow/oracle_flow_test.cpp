@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "answering_message_host.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
 #include "installer/MainInstallFrm.h"
@@ -34,44 +35,7 @@ pf::db::ResultSet NoRows(const std::string& Column) {
   return r;
 }
 
-// Answers Yes where Yes is offered, else OK.
-class YesForm : public IKalvMessageForm {
-public:
-  void SetUserName(const std::string&) override {}
-  void SetCurrentMess(const std::string&) override {}
-  void SetTip(TMsgDlgType) override {}
-  void SetUseActiveLabel(bool) override {}
-  void SetTarget(const pf::rtl::Rect&) override {}
-  void SetCheckNuMaiAfisa(bool, bool) override {}
-  bool CheckNuMaiAfisaChecked() const override { return false; }
-  pf::rtl::Size MeasureText(const std::string&, int) override { return {100, 20}; }
-  void SetInfoSize(int, int) override {}
-  void SetMinBaza(int) override {}
-  void SetTitlu(const std::string&) override {}
-  void SetHelpContext(int) override {}
-  bool HasButton(TMsgDlgBtn) const override { return true; }
-  void ShowButton(TMsgDlgBtn Btn, int, bool) override { Yes_ = Yes_ || Btn == mbYes; }
-  void SetButtonCancel(TMsgDlgBtn, bool) override {}
-  TMsgResult ShowModal() override { return Yes_ ? 6 : 1; }
-  int Tag() const override { return 0; }
-  void SetTag(int) override {}
-  void SetTimer(int, int) override {}
-  void KillTimer(int) override {}
-  void Close() override {}
-
-private:
-  bool Yes_ = false;
-};
-
-class YesHost : public IKalvMessageHost {
-public:
-  std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<YesForm>(); }
-  int ScreenWidth() override { return 1920; }
-  void* ActiveForm() override { return nullptr; }
-  void KillWizard(void*) override {}
-  int BeginArrowCursor() override { return 0; }
-  void RestoreCursor(int) override {}
-};
+using YesHost = kvz::testing::AnsweringMessageHost;
 
 struct OracleFlow : ::testing::Test {
   void SetUp() override {
