@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "pf/ui/testing.h"
+
+int main(int argc, char** argv) {
+  pf::ui::test::initApplication(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

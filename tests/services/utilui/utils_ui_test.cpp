@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "pf/ui/application.h"
+#include "pf/ui/control.h"
+#include "pf/ui/form.h"
+#include "pf/ui/imaging.h"
+#include "pf/ui/menus.h"
+#include "pf/ui/messages.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvUtilsUI.h"
+#include "test_output.h"
+
+namespace {
+
+pf::rtl::Bytes SmallPngBytes() {
+  pf::ui::PngImage png;
+  png.setSize(3, 2);
+  png.setPixel(0, 0, 0x0000FF);
+  const std::string path = kvz::testing::testOutputDir("utilui") + "/blob.png";
+  EXPECT_TRUE(png.saveToFile(path));
+  return pf::ui::readFileBytes(path);
+}
+
+}  // namespace
+
+TEST(LoadPictureFromBlob, PngBlobGivesPictureOfItsSize) {
+  const pf::rtl::Bytes blob = SmallPngBytes();
+  ASSERT_GE(blob.size(), 44u);
+  std::unique_ptr<pf::ui::Picture> picture;
+  ASSERT_TRUE(LoadPictureFromBlob(blob, picture));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width(), 3);
+  EXPECT_EQ(picture->height(), 2);
+  EXPECT_NE(dynamic_cast<pf::ui::PngImage*>(picture->graphic()), nullptr);
+}
+
+TEST(LoadPictureFromBlob, BytesThatAreNoPictureLeaveNothing) {
+  std::unique_ptr<pf::ui::Picture> picture = std::make_unique<pf::ui::Picture>();
+  const std::string text = "This is a plain text and no picture at all, long enough to be read.";
+  EXPECT_FALSE(LoadPictureFromBlob(pf::rtl::Bytes(text.begin(), text.end()), picture));
+  EXPECT_EQ(picture, nullptr);
+  EXPECT_FALSE(LoadPictureFromBlob(pf::rtl::Bytes(), picture));
+  EXPECT_EQ(picture, nullptr);
+}
+
+TEST(LoadPictureFromBlob, PngSignatureOverDamagedDataFails) {
+  pf::rtl::Bytes blob = SmallPngBytes();
+  blob.resize(50);  // signature intact, image data cut off
+  std::unique_ptr<pf::ui::Picture> picture;
+  EXPECT_FALSE(LoadPictureFromBlob(blob, picture));
+  EXPECT_EQ(picture, nullptr);
+}
+
+TEST(UniqueGlobalComponentName, SkipsTakenNames) {
+  auto& app = pf::ui::application();
+  EXPECT_EQ(UniqueGlobalComponentName("UtilUiFree"), "UtilUiFree");
+  auto* a = new pf::rtl::Component(&app);
+  a->setName("UtilUiBase");
+  auto* b = new pf::rtl::Component(&app);
+  b->setName("UtilUiBase_1");
+  EXPECT_EQ(UniqueGlobalComponentName("UtilUiBase"), "UtilUiBase_2");
+  delete a;
+  EXPECT_EQ(UniqueGlobalComponentName("UtilUiBase"), "UtilUiBase");
+  delete b;
+}
+
+TEST(ResizeHitTest, AnswersBorderCodesOfARealControl) {
+  pf::ui::Form form(nullptr);
+  form.setBounds(100, 100, 400, 300);
+  struct Case {
+    int w, h, dx, dy, code;
+  };
+  const Case cases[] = {
+      // 20 x 20: corners of 6 x 6.
+      {20, 20, 0, 0, 13}, {20, 20, 5, 5, 13}, {20, 20, 6, 0, 12}, {20, 20, 19, 0, 14}, {20, 20, 0, 19, 16},
+      {20, 20, 19, 19, 17}, {20, 20, 10, 19, 15}, {20, 20, 19, 10, 11}, {20, 20, 0, 10, 10},
+      {20, 20, 10, 10, 2},
+      // 300 x 200: corners of 10 x 10.
+      {300, 200, 9, 9, 13}, {300, 200, 10, 10, 2}, {300, 200, 150, 195, 15}, {300, 200, 299, 199, 17},
+  };
+  for (const Case& c : cases) {
+    pf::ui::WinControl ctl(nullptr);
+    ctl.setParent(&form);
+    ctl.setBounds(30, 40, c.w, c.h);
+    const pf::rtl::Point origin = ctl.clientOrigin();
+    pf::ui::Message m;
+    m.msg = pf::ui::WM_NCHITTEST;
+    m.lParam = pf::ui::makeLParam(origin.x + c.dx, origin.y + c.dy);
+    m.result = -1;
+    ResizeHitTest(ctl, m);
+    EXPECT_EQ(m.result, c.code) << c.w << "x" << c.h << " at " << c.dx << "," << c.dy;
+    ctl.setParent(nullptr);
+  }
+}
+
+TEST(PrefixMenuCaptionsWithCode, NumbersLeavesWithTagsOnly) {
+  pf::ui::PopupMenu menu(nullptr);
+  auto* sub = new pf::ui::MenuItem(&menu);
+  sub->setCaption("Documente");
+  sub->setTag(5);  // has children: never numbered itself
+  menu.items().add(sub);
+  auto* seven = new pf::ui::MenuItem(&menu);
+  seven->setCaption("Factura");
+  seven->setTag(7);
+  sub->add(seven);
+  auto* big = new pf::ui::MenuItem(&menu);
+  big->setCaption("Aviz");
+  big->setTag(123);
+  sub->add(big);
+  auto* plain = new pf::ui::MenuItem(&menu);
+  plain->setCaption("Iesire");
+  menu.items().add(plain);
+
+  PrefixMenuCaptionsWithCode(&menu.items());
+  EXPECT_EQ(sub->caption(), "Documente");
+  EXPECT_EQ(seven->caption(), " 7 - Factura");
+  EXPECT_EQ(big->caption(), "123 - Aviz");
+  EXPECT_EQ(plain->caption(), "Iesire");
+  PrefixMenuCaptionsWithCode(&menu.items());
+  EXPECT_EQ(seven->caption(), " 7 -  7 - Factura");
+}
+
+TEST(OwningForm, NestedControlFindsItsForm) {
+  auto* form = new pf::ui::Form(nullptr);
+  // Owned by nobody: the top of the parent chain decides.
+  auto* panel = new pf::ui::WinControl(nullptr);
+  panel->setParent(form);
+  auto* inner = new pf::ui::WinControl(nullptr);
+  inner->setParent(panel);
+  EXPECT_EQ(OwningForm(inner), form);
+  // Owned by a form but sitting nowhere.
+  auto* owned = new pf::ui::WinControl(form);
+  EXPECT_EQ(OwningForm(owned), form);
+  // Neither owner nor top parent a form.
+  pf::ui::WinControl loose(nullptr);
+  pf::ui::WinControl child(nullptr);
+  child.setParent(&loose);
+  EXPECT_EQ(OwningForm(&child), nullptr);
+  child.setParent(nullptr);
+  inner->setParent(nullptr);
+  delete inner;
+  panel->setParent(nullptr);
+  delete panel;
+  delete form;
+}
+
+TEST(SetGridFontSize, EightOrTheBigFontSize) {
+  pf::ui::Font font;
+  font.setSize(12);
+  const bool oldBig = g_BigFonts;
+  const auto oldSize = g_BigFontSize;
+  g_BigFonts = false;
+  SetGridFontSize(nullptr, font);
+  EXPECT_EQ(font.size(), 8);
+  g_BigFonts = true;
+  g_BigFontSize = 11;
+  SetGridFontSize(nullptr, font);
+  EXPECT_EQ(font.size(), 11);
+  g_BigFonts = oldBig;
+  g_BigFontSize = oldSize;
+}
+
+TEST(PopupMenuUnderControl, ShowsAtBottomLeftCornerInScreenCoordinates) {
+  pf::ui::Form form(nullptr);
+  form.setBounds(50, 60, 300, 200);
+  pf::ui::WinControl button(nullptr);
+  button.setParent(&form);
+  button.setBounds(20, 30, 80, 25);
+  pf::ui::PopupMenu menu(nullptr);
+  pf::rtl::Point shownAt(-1, -1);
+  pf::ui::PopupMenu::setTracker([&](pf::ui::PopupMenu&, pf::rtl::Point p) {
+    shownAt = p;
+    return nullptr;
+  });
+  PopupMenuUnderControl(&button, &menu);
+  pf::ui::PopupMenu::setTracker(nullptr);
+  EXPECT_EQ(shownAt, form.clientToScreen(pf::rtl::Point(20, 55)));
+  button.setParent(nullptr);
+}
+
+TEST(FindProcessMainWindow, OnlyOwnShownForms) {
+  pf::ui::Form form(nullptr);
+  form.setBounds(10, 10, 200, 100);
+  form.show();
+  EXPECT_EQ(FindProcessMainWindow(-5), nullptr);
+  pf::ui::Form* found = FindProcessMainWindow(static_cast<int>(::getpid()));
+  EXPECT_NE(found, nullptr);
+  form.hide();
+}
