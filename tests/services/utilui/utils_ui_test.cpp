@@ -192,3 +192,53 @@ TEST(FindProcessMainWindow, OnlyOwnShownForms) {
   EXPECT_NE(found, nullptr);
   form.hide();
 }
+
+TEST(FindProcessMainWindow, SkipsToolWindowsAndOwnedForms) {
+  pf::ui::Form* oldMain = pf::ui::application().mainForm();
+  pf::ui::application().setMainForm(nullptr);
+  pf::ui::Form tool(nullptr);
+  tool.setBorderStyle(pf::ui::bsToolWindow);
+  tool.show();
+  pf::ui::Form owner(nullptr);
+  pf::ui::Form owned(nullptr);
+  owned.setPopupParent(&owner);
+  owned.show();
+  EXPECT_EQ(FindProcessMainWindow(static_cast<int>(::getpid())), nullptr);
+  owner.show();
+  owner.setWindowState(pf::ui::wsMinimized);
+  EXPECT_EQ(FindProcessMainWindow(static_cast<int>(::getpid())), &owner);
+  owner.hide();
+  owned.hide();
+  tool.hide();
+  pf::ui::application().setMainForm(oldMain);
+}
+
+TEST(ForceForegroundWindow, RestoresAMinimisedForm) {
+  pf::ui::Form form(nullptr);
+  form.setBounds(10, 10, 200, 100);
+  form.show();
+  form.setWindowState(pf::ui::wsMinimized);
+  const bool foreground = ForceForegroundWindow(&form);
+  EXPECT_EQ(form.windowState(), pf::ui::wsNormal);
+  EXPECT_EQ(foreground, form.active());
+  EXPECT_FALSE(ForceForegroundWindow(nullptr));
+  form.hide();
+}
+
+TEST(DrawTextStr, DrawsTheTextIntoTheRectangle) {
+  pf::ui::Bitmap bmp(120, 30);
+  bmp.canvas().font().setColor(0x000000);
+  pf::rtl::Rect r(0, 0, 120, 30);
+  DrawTextStr(bmp.canvas(), "Salut", r, pf::ui::DT_LEFT | pf::ui::DT_SINGLELINE);
+  int dark = 0;
+  for (int y = 0; y < bmp.height(); ++y) {
+    const std::uint8_t* row = bmp.scanLine(y);
+    for (int x = 0; x < bmp.width(); ++x)
+      if (row[x * 3] < 128) ++dark;
+  }
+  EXPECT_GT(dark, 10);
+  pf::rtl::Rect calc(0, 0, 500, 0);
+  DrawTextStr(bmp.canvas(), "Salut", calc, pf::ui::DT_CALCRECT | pf::ui::DT_SINGLELINE);
+  EXPECT_GT(calc.width(), 0);
+  EXPECT_LT(calc.width(), 120);
+}
