@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "forms/KalvActives.h"
+#include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvMessage.h"
 #include "forms/KalvPanels.h"
@@ -267,6 +269,15 @@ void TKalvMainWnd::CreateWindowState() {
   ShortcutFilterInstall(this);
   InstallLastActionWriter();
 
+  // Owned by the application so that actions still pointing at it stay valid; the window only unhooks its handler.
+  pf::rtl::Component* actionOwner = ui::Application::exists() ? static_cast<pf::rtl::Component*>(&ui::application())
+                                                                : static_cast<pf::rtl::Component*>(this);
+  NullAction = new ui::Action(actionOwner);
+  NullAction->setTag(-1);
+  NullAction->setCaption("...?...");
+  NullAction->onExecute = [this](pf::rtl::Component* Sender) { NothingExecute(Sender); };
+  if (actionOwner != this) freeNotification(NullAction);
+
   TDesignObj* preset = PresetOf(FKind);
   BckColor = g_TranslationOn ? 0x8080FF : (preset ? preset->StartTabInactivColor : 0);
   SysColor = preset ? preset->StartTabInactivColor : 0;
@@ -398,6 +409,8 @@ void TKalvMainWnd::SetModuleLabels() {
 
 TKalvMainWnd::~TKalvMainWnd() {
   ShortcutFilterRemove(this);
+  if (NullAction && NullAction->owner() != this) NullAction->onExecute = nullptr;
+  delete std::exchange(FPrevGraf, nullptr);
   if (MenuTreeHolder && !(componentState() & pf::rtl::csDesigning)) {
     try {
       MenuTreeHolder->SaveTree(g_ModuleNumber, FKind == mListe);
@@ -831,6 +844,8 @@ void TKalvMainWnd::WMSetCursor(ui::Message& m) {
     if (!g_RightClickAnswers) return;
     if (!(componentState() & pf::rtl::csDesigning)) {
       ui::Form* af = ui::screen().activeForm();
+      // The window's own menu pops up only while the window itself is the active form.
+      if (auto* pm = dynamic_cast<ui::PopupMenu*>(popupMenu())) pm->setAutoPopup(af == this);
       if (af && af != this && (dynamic_cast<TMessageForm*>(af) || dynamic_cast<TKalvMessageForm*>(af))) {
         ui::postMessage(af, ui::WM_KEYDOWN, ui::VK_RETURN, 0);
         m.result = -1;
@@ -1864,6 +1879,112 @@ void TKalvMainWnd::RezolvaActiuniPG() {
     const std::string& cap = a->caption();
     a->setCaption(l.Prefix + cap.substr(std::min<std::size_t>(4, cap.size()), 255) + l.Suffix);
   }
+}
+
+}  // namespace kvz
+
+namespace kvz {
+
+// ---- touch buttons of a bar -----------------------------------------------------------------------------------
+
+void TKalvMainWnd::SetButtonAction(ui::Control* Button, ui::Action* Act) {
+  if (!Button) return;
+  auto it = std::find_if(FButtonActions.begin(), FButtonActions.end(), [&](auto& e) { return e.first == Button; });
+  if (it != FButtonActions.end()) {
+    if (!Act) {
+      FButtonActions.erase(it);
+      return;
+    }
+    it->second = Act;
+  } else if (Act) {
+    FButtonActions.emplace_back(Button, Act);
+  }
+  freeNotification(Button);
+  if (Act) freeNotification(Act);
+}
+
+ui::Action* TKalvMainWnd::ButtonAction(ui::Control* Button) const {
+  for (auto& e : FButtonActions)
+    if (e.first == Button) return e.second;
+  return nullptr;
+}
+
+void TKalvMainWnd::notification(pf::rtl::Component* c, pf::rtl::Operation op) {
+  if (op == pf::rtl::opRemove) {
+    std::erase_if(FButtonActions, [c](auto& e) { return e.first == c || e.second == c; });
+    if (c == NullAction) NullAction = nullptr;
+    if (c == FPrevGraf) FPrevGraf = nullptr;
+    if (c == FExpGraf) FExpGraf = nullptr;
+  }
+  ui::Form::notification(c, op);
+}
+
+void TKalvMainWnd::ArataBtnInactive(ui::PopupMenu* PopupAction) {
+  auto* btn = PopupAction ? dynamic_cast<ui::Control*>(PopupAction->popupComponent()) : nullptr;
+  ui::WinControl* bar = btn ? btn->parent() : nullptr;
+  if (!bar) return;
+  int R = 5, B = 5;
+  for (ui::Control* c : bar->controlList()) {
+    auto* tb = dynamic_cast<TKalvTouchButton*>(c);
+    if (!tb) continue;
+    if (tb->tag() != -1 && !ButtonAction(tb)) {
+      // The hint keeps the colour the button had, shown for the user to see which buttons are unassigned.
+      tb->setHint(pf::rtl::intToStr(tb->color()));
+      tb->SetColor(0xAFB1E2);
+      tb->LightColor = 0;
+    }
+    tb->setEnabled(true);
+    R = std::max(R, tb->left() + tb->width());
+    B = std::max(B, tb->top() + tb->height());
+  }
+  if (bar->align() == ui::alLeft)
+    bar->setWidth(R);
+  else
+    bar->setHeight(B);
+}
+
+void TKalvMainWnd::AscundeBtnInactive(ui::PopupMenu* PopupAction) {
+  auto* btn = PopupAction ? dynamic_cast<ui::Button*>(PopupAction->popupComponent()) : nullptr;
+  if (!btn) return;
+  if (auto* panel = dynamic_cast<ui::Panel*>(btn->parent())) EnableSpeedBtns(panel, true, btn->align() != ui::alLeft);
+}
+
+void TKalvMainWnd::EnableSpeedBtns(ui::Panel* Panel, bool Valid, bool Tip) {
+  if (!Panel) return;
+  for (ui::Control* c : Panel->controlList()) {
+    auto* tb = dynamic_cast<TKalvTouchButton*>(c);
+    if (!tb) continue;
+    ui::Action* act = ButtonAction(tb);
+    tb->setEnabled(Valid && (tb->tag() == -1 || act));
+    if (Tip)
+      tb->setHeight(44);
+    else
+      tb->setWidth(44);
+    if (tb->tag() == -1 && act) {
+      tb->setShowHint(true);
+      tb->setHint(act->caption());
+    }
+  }
+}
+
+// ---- chart forms ----------------------------------------------------------------------------------------------
+
+namespace {
+pf::ui::Form* MakeChartForm(const std::function<ui::Form*(pf::rtl::Component*)>& Make) {
+  if (!Make) return nullptr;
+  pf::rtl::Component* owner = ui::Application::exists() ? &ui::application() : nullptr;
+  return Make(owner);
+}
+}  // namespace
+
+ui::Form* TKalvMainWnd::PrevGraf() {
+  if (!FPrevGraf && (FPrevGraf = MakeChartForm(MainWndEnvironment().MakeChartPrintPreview))) freeNotification(FPrevGraf);
+  return FPrevGraf;
+}
+
+ui::Form* TKalvMainWnd::ExpGraf() {
+  if (!FExpGraf && (FExpGraf = MakeChartForm(MainWndEnvironment().MakeChartExport))) freeNotification(FExpGraf);
+  return FExpGraf;
 }
 
 }  // namespace kvz

@@ -19,7 +19,9 @@
 namespace pf::ui {
 class Canvas;
 class Graphic;
+class Action;
 class ActionManager;
+class PopupMenu;
 class TreeView;
 class WinControl;
 }
@@ -203,6 +205,10 @@ struct TMainWndEnvironment {
   std::function<void(TKalvMainWnd& Wnd, const pf::rtl::Rect& Band)> SelectBoardItems;
   // Builds the menu tree holder for a window (the menu tree unit installs it); null: no tree.
   std::function<std::unique_ptr<TMainWndMenuTree>(TKalvMainWnd& Wnd)> MakeMenuTreeHolder;
+  // Build the chart print-preview and chart export forms, owned by Owner (the chart unit installs them);
+  // null: the window has no such form.
+  std::function<pf::ui::Form*(pf::rtl::Component* Owner)> MakeChartPrintPreview;
+  std::function<pf::ui::Form*(pf::rtl::Component* Owner)> MakeChartExport;
 };
 TMainWndEnvironment& MainWndEnvironment();
 
@@ -356,6 +362,22 @@ public:
   pf::rtl::StringList MenuOrigItems;
   bool PrimaData = true;
 
+  // Touch buttons of a bar. The platform's buttons carry no action link, so the window keeps one: a button
+  // "has an action" when SetButtonAction gave it one (the link is dropped when either side is destroyed).
+  void SetButtonAction(pf::ui::Control* Button, pf::ui::Action* Act);
+  pf::ui::Action* ButtonAction(pf::ui::Control* Button) const;
+  // Context-menu handlers of a bar; the popup's popupComponent is the button clicked.
+  void ArataBtnInactive(pf::ui::PopupMenu* PopupAction);
+  void AscundeBtnInactive(pf::ui::PopupMenu* PopupAction);
+  void EnableSpeedBtns(pf::ui::Panel* Panel, bool Valid, bool Tip);
+
+  // The chart print-preview and export forms, built on first read and owned by the application.
+  pf::ui::Form* PrevGraf();
+  pf::ui::Form* ExpGraf();
+
+  // An action that does nothing (Tag -1, caption "...?..."), owned by the application.
+  pf::ui::Action* NullAction = nullptr;
+
   // Bars blocked while a title-bar click runs.
   void BlockBars(bool Block);
   void SynchronizePos(TKalvMainWnd* Zederi);
@@ -424,6 +446,7 @@ public:
 
 protected:
   void loaded() override;
+  void notification(pf::rtl::Component* c, pf::rtl::Operation op) override;
   void createParams(pf::ui::CreateParams& params) override;
   void wndProc(pf::ui::Message& m) override;
   void doShow() override;
@@ -474,6 +497,9 @@ protected:
   bool FInSelect = false;
   bool FDblClick = false;
   std::vector<std::pair<pf::ui::Control*, bool>> FBlockedBars;
+  std::vector<std::pair<pf::ui::Control*, pf::ui::Action*>> FButtonActions;
+  pf::ui::Form* FPrevGraf = nullptr;
+  pf::ui::Form* FExpGraf = nullptr;
 
 private:
   void CreateWindowState();
