@@ -226,10 +226,9 @@ TEST(MainWndPopup, RightClickLetsTheMenuPopUpOnlyOverTheActiveWindow) {
   EXPECT_FALSE(pm->autoPopup());
   w.show();
   ui::test::pump();
-  if (ui::screen().activeForm() == &w) {
-    rclick();
-    EXPECT_TRUE(pm->autoPopup());
-  }
+  ASSERT_EQ(ui::screen().activeForm(), &w);
+  rclick();
+  EXPECT_TRUE(pm->autoPopup());
   w.hide();
   ui::test::pump();
 }
