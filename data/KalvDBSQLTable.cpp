@@ -213,10 +213,11 @@ std::string TStoreProcThread::ErrorMessage() const {
 void TKalvDBStoredProc::ExecProcOnThread() {
   auto Worker = std::make_unique<TStoreProcThread>(this);
   Worker->start();
-  while (!Worker->finished()) {
+  // At least one step, so the user interface is served even when the worker finishes before the first check.
+  do {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     DataProcessMessages();
-  }
+  } while (!Worker->finished());
   Worker->waitFor();
   Worker->aStoredProc = nullptr;
   const bool Failed = Worker->Failed();
