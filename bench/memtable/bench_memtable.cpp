@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,29 +13,6 @@
 
 using namespace pf::db;
 using pf::rtl::Value;
-
-// The few SQLite entry points the reference needs (its stable C interface), declared here so that the library's
-// own header stays inside the data module's sources.
-extern "C" {
-struct sqlite3;
-struct sqlite3_stmt;
-int sqlite3_open(const char* filename, sqlite3** db);
-int sqlite3_close(sqlite3* db);
-int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char**, char**), void* arg, char** errmsg);
-int sqlite3_prepare_v2(sqlite3* db, const char* sql, int nByte, sqlite3_stmt** stmt, const char** tail);
-int sqlite3_bind_int(sqlite3_stmt* stmt, int index, int value);
-int sqlite3_bind_int64(sqlite3_stmt* stmt, int index, long long value);
-int sqlite3_bind_double(sqlite3_stmt* stmt, int index, double value);
-int sqlite3_bind_text(sqlite3_stmt* stmt, int index, const char* text, int n, void (*destructor)(void*));
-int sqlite3_step(sqlite3_stmt* stmt);
-int sqlite3_reset(sqlite3_stmt* stmt);
-int sqlite3_finalize(sqlite3_stmt* stmt);
-const char* sqlite3_errmsg(sqlite3* db);
-}
-constexpr int SQLITE_OK = 0;
-constexpr int SQLITE_ROW = 100;
-constexpr int SQLITE_DONE = 101;
-const auto SQLITE_TRANSIENT = reinterpret_cast<void (*)(void*)>(-1);
 
 namespace {
 
