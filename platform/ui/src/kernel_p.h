@@ -139,6 +139,9 @@ void pushModalScript(std::function<void(Form&)> fn);
 std::vector<Form::SystemRequest> takeSystemRequests();
 void setNativeWidget(WinControl* c, QWidget* w);
 QWidget* widgetOf(const WinControl* c);
+// Places a control read from a description into the windowed control that encloses it there (the reader's
+// parent hook; the standard controls' hook extends it for menu items).
+void placeReadChild(rtl::Component* child, rtl::Component* enclosing);
 }  // namespace detail
 
 }  // namespace pf::ui

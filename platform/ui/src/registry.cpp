@@ -126,11 +126,13 @@ void registerKernelClasses() {
       .event("OnTimer", &Timer::onTimer);
 
   // Controls read from a description sit in the windowed control that encloses them there.
-  rtl::setReaderParentHook([](rtl::Component* child, rtl::Component* enclosing) {
-    auto* c = dynamic_cast<Control*>(child);
-    auto* w = dynamic_cast<WinControl*>(enclosing);
-    if (c && w && c != w) c->setParent(w);
-  });
+  rtl::setReaderParentHook(detail::placeReadChild);
+}
+
+void detail::placeReadChild(rtl::Component* child, rtl::Component* enclosing) {
+  auto* c = dynamic_cast<Control*>(child);
+  auto* w = dynamic_cast<WinControl*>(enclosing);
+  if (c && w && c != w) c->setParent(w);
 }
 
 }  // namespace pf::ui

@@ -1,6 +1,8 @@
 // Published properties of the standard controls, menus, actions and dialogs, so that form descriptions
 // can name them.
 
+#include "kernel_p.h"
+
 #include <pf/rtl/classinfo.h>
 #include <pf/rtl/streaming.h>
 #include <pf/rtl/strings.h>
@@ -278,9 +280,7 @@ void registerStandardClasses() {
         parentItem->add(item);
       return;
     }
-    auto* c = dynamic_cast<Control*>(child);
-    auto* w = dynamic_cast<WinControl*>(enclosing);
-    if (c && w && c != w) c->setParent(w);
+    detail::placeReadChild(child, enclosing);
   });
 }
 
