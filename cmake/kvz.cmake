@@ -4,6 +4,10 @@ find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
+# Test code is compiled with light optimisation: it builds about a third faster than at -O2 and runs as fast where
+# it matters (the libraries under test keep the build type's flags).
+set(KVZ_TEST_COMPILE_OPTIONS -Og)
+
 # kvz_add_test(<name> LABELS <label>... SOURCES <file>... LIBS <target>... [ENV <VAR=value>...] [OWN_MAIN])
 # One CTest entry per test executable; `gui` tests run on Qt's offscreen platform, `pg` tests get the
 # test server's connection data from the environment scripts/test exports. OWN_MAIN: the sources (or a
@@ -11,6 +15,8 @@ find_package(PkgConfig REQUIRED)
 function(kvz_add_test name)
   cmake_parse_arguments(T "OWN_MAIN" "" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${KVZ_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM kvz_test_pch)
   target_link_libraries(${name} PRIVATE ${T_LIBS} kvz_test_support GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
@@ -20,7 +26,14 @@ function(kvz_add_test name)
   if("gui" IN_LIST T_LABELS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 600)
+  # CTest starts the costliest first: the server suites are the slowest, then the windowed ones.
+  set(cost 1)
+  if("pg" IN_LIST T_LABELS)
+    set(cost 100)
+  elseif("gui" IN_LIST T_LABELS)
+    set(cost 10)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 600 COST ${cost})
 endfunction()
 
 # kvz_add_library(<name> <dir>): a static library from <dir>/src/*.cpp with public headers in <dir>/include.

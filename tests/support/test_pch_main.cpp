@@ -1,0 +1,2 @@
+// Holder of the precompiled GoogleTest header every test executable reuses; never run.
+int main() { return 0; }
