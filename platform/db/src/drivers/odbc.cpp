@@ -255,8 +255,8 @@ ColumnInfo columnFor(SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits) {
 
 SQLSMALLINT sqlTypeFor(SqlType t) {
     switch (t) {
-    case SqlType::FixedChar: return SQL_WCHAR;
-    case SqlType::Memo: return SQL_WLONGVARCHAR;
+    case SqlType::FixedChar: return SQL_CHAR;
+    case SqlType::Memo: return SQL_LONGVARCHAR;
     case SqlType::SmallInt: return SQL_SMALLINT;
     case SqlType::Integer: return SQL_INTEGER;
     case SqlType::LargeInt: return SQL_BIGINT;
@@ -267,7 +267,7 @@ SQLSMALLINT sqlTypeFor(SqlType t) {
     case SqlType::Time: return SQL_TYPE_TIME;
     case SqlType::DateTime: return SQL_TYPE_TIMESTAMP;
     case SqlType::Blob: return SQL_LONGVARBINARY;
-    default: return SQL_WVARCHAR;
+    default: return SQL_VARCHAR;
     }
 }
 
@@ -359,7 +359,7 @@ constexpr SQLLEN kUntouched = -987654;              // an output indicator the d
 struct BoundParam {
     const BindValue* bind = nullptr;
     SQLSMALLINT cType = SQL_C_WCHAR;
-    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
     SQLULEN columnSize = 0;
     SQLSMALLINT digits = 0;
     std::string bytes;       // input bytes (UTF-16 for text), or the output buffer
@@ -430,7 +430,7 @@ struct OdbcDriver::Impl {
         for (auto& r : recs) r.message = redactSecret(r.message, password);
         bool gone = false;
         if (open) {
-            for (const auto& r : recs) gone = gone || connectionState(r.sqlState);
+            for (const auto& r : recs) gone = gone || owner->meansConnectionLost(r);
             // A driver that keeps no dead flag (or reports one only later) is believed by its SQLSTATE.
             gone = gone || dead();
             if (gone) {
@@ -494,9 +494,11 @@ struct OdbcDriver::Impl {
             p.cType = SQL_C_WCHAR;
             p.bytes.assign(reinterpret_cast<const char*>(w.data()), w.size() * 2);
             p.columnSize = std::max<SQLULEN>(1, w.size());
-            if (t != SqlType::Memo) p.sqlType = w.size() > kLongText ? SQL_WLONGVARCHAR : p.sqlType;
-            else if (w.size() <= kLongText) p.sqlType = SQL_WVARCHAR;
-            p.atExec = !p.output() && p.sqlType == SQL_WLONGVARCHAR && !isNull;
+            // Text goes as UTF-16 into plain character types: the driver converts it to the column's
+            // character set (national types would make Oracle compare through a conversion).
+            if (t != SqlType::Memo) p.sqlType = w.size() > kLongText ? SQL_LONGVARCHAR : p.sqlType;
+            else if (w.size() <= kLongText) p.sqlType = SQL_VARCHAR;
+            p.atExec = !p.output() && p.sqlType == SQL_LONGVARCHAR && !isNull;
             break;
         }
         case SqlType::SmallInt:
@@ -868,8 +870,17 @@ void OdbcDriver::connect(const ConnectionParams& params) {
         throw EServerError(std::string(kOdbcErrorTag) + "Neither an ODBC data source (" + kParamDataSource +
                                ") nor an ODBC driver (" + kParamOdbcDriver + ") is named",
                            ekConnection);
-    connectWith(connectionString(params, true), params.value(kParamPassword));
+    std::string text = connectionString(params, true);
+    try {
+        connectWith(text, params.value(kParamPassword));
+    } catch (...) {
+        std::fill(text.begin(), text.end(), '\0');
+        throw;
+    }
+    std::fill(text.begin(), text.end(), '\0');
 }
+
+bool OdbcDriver::meansConnectionLost(const OdbcDiagnostic& record) const { return connectionState(record.sqlState); }
 
 void OdbcDriver::connectWith(const std::string& text, const std::string& password) {
     disconnect();
@@ -1131,8 +1142,13 @@ void OraOdbcDriver::connect(const ConnectionParams& params) {
                                " (an ODBC data source) or " + kOraOdbcDriverKey +
                                " (an ODBC driver) in section [ORACLE] of DBParams.ini",
                            ekConnection);
+    std::string text = oracleConnectionString(params, true);
+    struct Scrub {
+        std::string& s;
+        ~Scrub() { std::fill(s.begin(), s.end(), '\0'); }
+    } scrub{text};
     try {
-        connectWith(oracleConnectionString(params, true), params.value(kParamPassword));
+        connectWith(text, params.value(kParamPassword));
     } catch (EServerError& e) {
         // The driver manager could not find what the settings name: say which setting that is.
         if (e.sqlState().rfind("IM", 0) != 0 && e.sqlState() != "01000") throw;
@@ -1152,9 +1168,109 @@ void OraOdbcDriver::connect(const ConnectionParams& params) {
 
 std::string OraOdbcDriver::placeholder(int, const std::string&) const { return "?"; }
 
+bool OraOdbcDriver::meansConnectionLost(const OdbcDiagnostic& record) const {
+    switch (record.nativeCode) {
+    case 28:    // your session has been killed
+    case 1012:  // not logged on
+    case 2396:  // exceeded maximum idle time
+    case 3113:  // end-of-file on communication channel
+    case 3114:  // not connected to ORACLE
+    case 3135:  // connection lost contact
+        return true;
+    default: return OdbcDriver::meansConnectionLost(record);
+    }
+}
+
+OraArgumentQuery oraArgumentQuery(const std::string& name) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+        std::size_t dot = name.find('.', at);
+        parts.push_back(upper(name.substr(at, dot == std::string::npos ? std::string::npos : dot - at)));
+        if (dot == std::string::npos) break;
+        at = dot + 1;
+    }
+    if (parts.size() > 3) parts.erase(parts.begin(), parts.end() - 3);
+    // Arguments at level 0 only (record fields are not arguments); a routine without any has one row
+    // with no data type, which still names it.
+    OraArgumentQuery q;
+    q.sql = "SELECT OWNER, PACKAGE_NAME, OBJECT_NAME, OVERLOAD, ARGUMENT_NAME, POSITION, IN_OUT, DATA_TYPE "
+            "FROM ALL_ARGUMENTS WHERE DATA_LEVEL = 0 AND OBJECT_NAME = ? AND ";
+    const std::string current = "SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA')";
+    auto bind = [&](const std::string& v) { q.binds.push_back({SqlType::String, v}); };
+    bind(parts.back());
+    if (parts.size() == 1) {
+        q.sql += "PACKAGE_NAME IS NULL AND OWNER = " + current;
+    } else if (parts.size() == 2) {
+        // "A.B": routine B of schema A, or member B of package A in the current schema.
+        q.sql += "((PACKAGE_NAME IS NULL AND OWNER = ?) OR (PACKAGE_NAME = ? AND OWNER = " + current + "))";
+        bind(parts[0]);
+        bind(parts[0]);
+    } else {
+        q.sql += "PACKAGE_NAME = ? AND OWNER = ?";
+        bind(parts[1]);
+        bind(parts[0]);
+    }
+    q.sql += " ORDER BY OWNER, PACKAGE_NAME, TO_NUMBER(OVERLOAD), SEQUENCE";
+    return q;
+}
+
+namespace {
+SqlType oraType(const std::string& t) {
+    if (t == "VARCHAR2" || t == "NVARCHAR2" || t == "VARCHAR" || t == "ROWID") return SqlType::String;
+    if (t == "CHAR" || t == "NCHAR") return SqlType::FixedChar;
+    if (t == "CLOB" || t == "NCLOB" || t == "LONG" || t == "XMLTYPE") return SqlType::Memo;
+    if (t == "NUMBER") return SqlType::Numeric;
+    if (t == "BINARY_INTEGER" || t == "PLS_INTEGER") return SqlType::Integer;
+    if (t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE") return SqlType::Float;
+    if (t == "DATE" || t.rfind("TIMESTAMP", 0) == 0) return SqlType::DateTime;
+    if (t == "BLOB" || t == "RAW" || t == "LONG RAW") return SqlType::Blob;
+    if (t == "PL/SQL BOOLEAN" || t == "BOOLEAN") return SqlType::Boolean;
+    return SqlType::Unknown;
+}
+} // namespace
+
+std::vector<ProcInfo> oraProcInfos(const ResultSet& rows) {
+    std::vector<ProcInfo> out;
+    std::string lastKey;
+    for (const auto& row : rows.rows) {
+        if (row.size() < 8) continue;
+        const std::string owner = text(row[0]), package = text(row[1]), object = text(row[2]);
+        const std::string key = owner + "." + package + "." + object + "#" + text(row[3]);
+        if (out.empty() || key != lastKey) {
+            ProcInfo info;
+            info.schema = owner;
+            info.name = package.empty() ? object : package + "." + object;
+            info.isFunction = false;
+            out.push_back(std::move(info));
+            lastKey = key;
+        }
+        ProcInfo& p = out.back();
+        const std::string dataType = text(row[7]);
+        if (dataType.empty()) continue; // the row of a routine without arguments
+        ProcArg arg;
+        arg.name = text(row[4]);
+        arg.serverTypeName = dataType;
+        arg.type = oraType(dataType);
+        const std::string mode = text(row[6]);
+        if (integer(row[5]) == 0 && arg.name.empty()) {
+            arg.mode = ArgMode::Result;
+            arg.name = "result";
+            p.isFunction = true;
+            p.hasResultArg = true;
+            p.args.insert(p.args.begin(), std::move(arg));
+            continue;
+        }
+        arg.mode = mode == "OUT" ? ArgMode::Out : mode == "IN/OUT" ? ArgMode::InOut : ArgMode::In;
+        p.args.push_back(std::move(arg));
+    }
+    return out;
+}
+
 std::vector<ProcInfo> OraOdbcDriver::procMetadata(const std::string& name) {
-    // Oracle keeps names in upper case; a package routine is asked for under its package.
-    return OdbcDriver::procMetadata(upper(name));
+    // Oracle's own catalogue: it knows packages and overloads, which the ODBC catalogue functions
+    // of its driver report only in part.
+    OraArgumentQuery q = oraArgumentQuery(name);
+    return oraProcInfos(execute(q.sql, q.binds));
 }
 
 EServerError OraOdbcDriver::makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const {

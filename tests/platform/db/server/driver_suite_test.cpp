@@ -299,6 +299,25 @@ TEST_P(DriverSuite, WrongPasswordNeverShowsIt) {
     }
 }
 
+// A full connection string (driver, server, port, database) reaches the server without any data source.
+TEST_P(DriverSuite, OdbcConnectsByDriverWithoutADataSource) {
+    if (GetParam() != Road::Odbc) GTEST_SKIP() << "ODBC only";
+    auto srv = kvz::testing::pgServerFromEnv();
+    Connection byDriver;
+    byDriver.setParams({{"DriverID", "Odbc"},
+                        {kParamOdbcDriver, "KVZ PostgreSQL Unicode"},
+                        {"Server", srv->host},
+                        {"Port", srv->port},
+                        {"Database", srv->database},
+                        {"User_Name", srv->user},
+                        {"Password", srv->password},
+                        {kParamOdbcAdvanced, "BoolsAsChar=0"}});
+    byDriver.open();
+    EXPECT_EQ(byDriver.execScalar("SELECT current_database()").asString(), srv->database);
+    EXPECT_EQ(dynamic_cast<OdbcDriver&>(byDriver.driver()).dbmsName(), "PostgreSQL");
+    EXPECT_EQ(byDriver.serverVersion().substr(0, 2), "15");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDrivers, DriverSuite, ::testing::Values(Road::Libpq, Road::Odbc), roadName);
 
 } // namespace

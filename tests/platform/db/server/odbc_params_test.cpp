@@ -64,3 +64,64 @@ TEST(OdbcParams, ConnectionsThatNameNoOdbcSourceAreRefusedWithTheSettingToMake) 
         EXPECT_FALSE(conn.connected());
     }
 }
+
+TEST(OdbcParams, OracleArgumentCatalogueQueryFollowsTheNameParts) {
+    const struct {
+        std::string name;
+        std::string condition;
+        std::vector<std::string> binds;
+    } cases[] = {
+        {"prc_load_pas", "PACKAGE_NAME IS NULL AND OWNER = SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA')", {"PRC_LOAD_PAS"}},
+        {"Pkg_Decode.DoDecode",
+         "((PACKAGE_NAME IS NULL AND OWNER = ?) OR (PACKAGE_NAME = ? AND OWNER = SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA')))",
+         {"DODECODE", "PKG_DECODE", "PKG_DECODE"}},
+        {"src.pkg_kv_val.set_val", "PACKAGE_NAME = ? AND OWNER = ?", {"SET_VAL", "PKG_KV_VAL", "SRC"}},
+    };
+    for (const auto& c : cases) {
+        OraArgumentQuery q = oraArgumentQuery(c.name);
+        EXPECT_EQ(q.sql, "SELECT OWNER, PACKAGE_NAME, OBJECT_NAME, OVERLOAD, ARGUMENT_NAME, POSITION, IN_OUT, DATA_TYPE "
+                         "FROM ALL_ARGUMENTS WHERE DATA_LEVEL = 0 AND OBJECT_NAME = ? AND " +
+                             c.condition + " ORDER BY OWNER, PACKAGE_NAME, TO_NUMBER(OVERLOAD), SEQUENCE");
+        std::vector<std::string> binds;
+        for (const auto& b : q.binds) binds.push_back(*b.value);
+        EXPECT_EQ(binds, c.binds) << c.name;
+    }
+}
+
+TEST(OdbcParams, OracleRoutinesFromTheArgumentCatalogue) {
+    auto row = [](const char* pkg, const char* obj, const char* overload, const char* arg, const char* pos,
+                  const char* inOut, const char* type) {
+        auto cell = [](const char* v) { return v ? Cell(v) : Cell(); };
+        return std::vector<Cell>{Cell("SRC"), cell(pkg), cell(obj), cell(overload), cell(arg), cell(pos), cell(inOut), cell(type)};
+    };
+    ResultSet rs;
+    rs.rows = {
+        row("PKG_DECODE", "DODECODE", nullptr, nullptr, "0", "OUT", "VARCHAR2"),
+        row("PKG_DECODE", "DODECODE", nullptr, "A", "1", "IN", "NUMBER"),
+        row("PKG_DECODE", "DODECODE", nullptr, "B", "2", "IN/OUT", "VARCHAR2"),
+        row(nullptr, "PRC_NOARGS", nullptr, nullptr, "1", "IN", nullptr),
+        row("P", "F", "1", "X", "1", "IN", "DATE"),
+        row("P", "F", "2", "X", "1", "IN", "CLOB"),
+        row("P", "F", "2", "Y", "2", "OUT", "BLOB"),
+    };
+    std::vector<ProcInfo> infos = oraProcInfos(rs);
+    ASSERT_EQ(infos.size(), 4u);
+    EXPECT_EQ(infos[0].schema, "SRC");
+    EXPECT_EQ(infos[0].name, "PKG_DECODE.DODECODE");
+    EXPECT_TRUE(infos[0].isFunction);
+    EXPECT_TRUE(infos[0].hasResultArg);
+    ASSERT_EQ(infos[0].args.size(), 3u);
+    EXPECT_EQ(infos[0].args[0].mode, ArgMode::Result);
+    EXPECT_EQ(infos[0].args[0].type, SqlType::String);
+    EXPECT_EQ(infos[0].args[1].name, "A");
+    EXPECT_EQ(infos[0].args[1].type, SqlType::Numeric);
+    EXPECT_EQ(infos[0].args[2].mode, ArgMode::InOut);
+    EXPECT_EQ(infos[1].name, "PRC_NOARGS");
+    EXPECT_FALSE(infos[1].isFunction);
+    EXPECT_TRUE(infos[1].args.empty());
+    EXPECT_EQ(infos[2].args.size(), 1u); // overload 1
+    EXPECT_EQ(infos[2].args[0].type, SqlType::DateTime);
+    ASSERT_EQ(infos[3].args.size(), 2u); // overload 2
+    EXPECT_EQ(infos[3].args[1].mode, ArgMode::Out);
+    EXPECT_EQ(infos[3].args[1].type, SqlType::Blob);
+}

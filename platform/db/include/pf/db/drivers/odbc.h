@@ -64,6 +64,8 @@ protected:
     // The exception for a failed call: its diagnostic records (first = main), whether the
     // connection is gone. Subclasses shape texts the way their application expects them.
     virtual EServerError makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const;
+    // Whether a diagnostic record says the session is gone (SQLSTATE class 08 and the server's own codes).
+    virtual bool meansConnectionLost(const OdbcDiagnostic& record) const;
     // Connects with a ready connection string (password included; never shown).
     void connectWith(const std::string& connectionString, const std::string& password);
 
@@ -88,7 +90,18 @@ public:
 
 protected:
     EServerError makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const override;
+    bool meansConnectionLost(const OdbcDiagnostic& record) const override;
 };
+
+// Oracle's argument catalogue (ALL_ARGUMENTS) for a routine name as the data layer writes it: "NAME",
+// "SCHEMA.NAME" or "PACKAGE.NAME", "SCHEMA.PACKAGE.NAME". Binds are the upper-case parts.
+struct OraArgumentQuery {
+    std::string sql;
+    std::vector<BindValue> binds;
+};
+OraArgumentQuery oraArgumentQuery(const std::string& name);
+// Routines from the rows of that query, one per owner, package, name and overload.
+std::vector<ProcInfo> oraProcInfos(const ResultSet& rows);
 
 // The text of the DBParams.ini keys that make "Ora" connections reach a server.
 inline constexpr const char* kOraOdbcDsnKey = "OdbcDSN";
