@@ -849,8 +849,9 @@ std::string OdbcDriver::connectionString(const ConnectionParams& params, bool re
         out += attributeValue(value);
         out += ';';
     };
+    // A data source wins over a driver: one of them only, so no driver manager has to choose.
     add("DSN", params.value(kParamDataSource));
-    add("DRIVER", params.value(kParamOdbcDriver));
+    if (params.value(kParamDataSource).empty()) add("DRIVER", params.value(kParamOdbcDriver));
     add("SERVER", params.value(kParamServer));
     add("PORT", params.value(kParamPort));
     add("DATABASE", params.value(kParamDatabase));

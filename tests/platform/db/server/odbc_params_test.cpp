@@ -27,7 +27,7 @@ TEST(OdbcParams, ConnectionStringsMaskThePasswordUnlessAskedFor) {
          true,
          "DRIVER=Oracle 21 ODBC driver;UID=SYSTEM;PWD=*****;DBQ=//ora1:1521/KALV;",
          "DRIVER=Oracle 21 ODBC driver;UID=SYSTEM;PWD=x;DBQ=//ora1:1521/KALV;"},
-        {{{"DataSource", "KALV_ORA"}, {"Database", "KalvDB2"}, {"User_Name", "SYSTEM"}},
+        {{{"DataSource", "KALV_ORA"}, {"ODBCDriver", "Oracle 21 ODBC driver"}, {"Database", "KalvDB2"}, {"User_Name", "SYSTEM"}},
          true,
          "DSN=KALV_ORA;UID=SYSTEM;",
          "DSN=KALV_ORA;UID=SYSTEM;"},
