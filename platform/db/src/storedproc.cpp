@@ -119,6 +119,9 @@ std::string StoredProc::callText(bool rows, std::vector<BindValue>& binds, Drive
             args += marker(params_[i]);
         }
         std::string routine = (info_.schema.empty() ? std::string() : info_.schema + ".") + info_.name;
+        // A procedure of a server that tells them apart (PostgreSQL) is run by CALL, which its driver
+        // passes on unchanged; the escape would become a function call there.
+        if (!info_.isFunction) return "CALL " + routine + "(" + args + ")";
         return std::string(binds.empty() || binds.front().mode != ArgMode::Result ? "{call " : "{? = call ") + routine +
                "(" + args + ")}";
     }

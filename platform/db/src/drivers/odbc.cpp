@@ -341,7 +341,7 @@ std::string isoTime(const std::string& text) {
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
     }
     std::string out = text.substr(0, end);
-    if (out.size() > 9 && out.size() > 15) out.resize(15);
+    if (out.size() > 15) out.resize(15); // microseconds at most
     while (out.size() > 8 && (out.back() == '0' || out.back() == '.')) {
         bool dot = out.back() == '.';
         out.pop_back();
@@ -970,6 +970,30 @@ int integer(const Cell& c) {
 
 } // namespace
 
+// Procedures and functions apart, as the routine list tells them (argument rows do not).
+void OdbcDriver::markKinds(std::vector<ProcInfo>& infos, const std::string& schema, const std::string& name) {
+    std::u16string wSchema = toWide(schema), wProc = toWide(name);
+    auto rows = d->catalogue([&](SQLHSTMT st) {
+        return SQLProceduresW(st, nullptr, 0, schema.empty() ? nullptr : W(wSchema), schema.empty() ? 0 : len(wSchema),
+                              W(wProc), len(wProc));
+    });
+    for (ProcInfo& p : infos)
+        for (const auto& row : rows)
+            if (row.size() >= 8 && text(row[1]) == p.schema && text(row[2]) == p.name) {
+                const int kind = integer(row[7]);
+                if (kind == SQL_PT_PROCEDURE) p.isFunction = false;
+                else if (kind == SQL_PT_FUNCTION) p.isFunction = true;
+            }
+    // PostgreSQL's ODBC driver lists procedures (called with CALL) as functions: its catalogue says better.
+    if (infos.empty() || dbmsName() != "PostgreSQL") return;
+    ResultSet kinds = execute("SELECT n.nspname, p.proname FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                              "ON n.oid = p.pronamespace WHERE p.prokind = 'p' AND lower(p.proname) = lower(?)",
+                              {{SqlType::String, name}});
+    for (ProcInfo& p : infos)
+        for (const auto& row : kinds.rows)
+            if (row.size() == 2 && text(row[0]) == p.schema && text(row[1]) == p.name) p.isFunction = false;
+}
+
 std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
     auto [schema, proc] = splitName(name);
     std::vector<ProcInfo> out;
@@ -996,7 +1020,7 @@ std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
                     ProcInfo info;
                     info.schema = text(row[1]);
                     info.name = routine;
-                    info.isFunction = false;
+                    info.isFunction = true; // until the routine list says otherwise
                     out.push_back(std::move(info));
                 }
                 lastKey = key;
@@ -1021,7 +1045,10 @@ std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
                     p.args.push_back(std::move(arg));
                 }
             }
-            if (!out.empty()) return out;
+            if (!out.empty()) {
+                markKinds(out, sch, spelling);
+                return out;
+            }
         }
     }
     // A routine without arguments has no argument rows: ask the routine list itself.
@@ -1036,10 +1063,13 @@ std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
             ProcInfo info;
             info.schema = text(row[1]);
             info.name = text(row[2]);
-            info.isFunction = integer(row[7]) == SQL_PT_FUNCTION;
+            info.isFunction = integer(row[7]) != SQL_PT_PROCEDURE;
             out.push_back(std::move(info));
         }
-        if (!out.empty()) break;
+        if (!out.empty()) {
+            markKinds(out, schema, spelling);
+            break;
+        }
     }
     return out;
 }

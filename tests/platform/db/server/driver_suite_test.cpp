@@ -117,6 +117,12 @@ TEST_P(DriverSuite, ColumnMetadata) {
     EXPECT_EQ(rs.columns[3].type, SqlType::Date);
     EXPECT_EQ(rs.columns[4].type, SqlType::Memo);
     EXPECT_TRUE(rs.rows.empty());
+    std::vector<ColumnInfo> described = d().describe("SELECT amount, code FROM ds_meta" + suffix + " WHERE qty = " + mark(1),
+                                                     {{SqlType::Integer, "1"}});
+    ASSERT_EQ(described.size(), 2u);
+    EXPECT_EQ(described[0].name, "amount");
+    EXPECT_EQ(described[0].type, SqlType::Numeric);
+    EXPECT_EQ(described[1].name, "code");
     EXPECT_EQ(d().primaryKey("ds_meta" + suffix), std::vector<std::string>{"code"});
     EXPECT_EQ(d().primaryKey("DS_META" + suffix), std::vector<std::string>{"code"});
 }
@@ -200,6 +206,33 @@ TEST_P(DriverSuite, RoutinesWithOutAndInOut) {
     twice.execProc();
     EXPECT_EQ(twice.paramByName("v").asBCD().toString(), "21.0");
     EXPECT_EQ(twice.paramByName("said").asString(), "gata!");
+
+    conn.executeDirect("DROP TABLE IF EXISTS ds_calls" + suffix);
+    conn.executeDirect("CREATE TABLE ds_calls" + suffix + " (k int)");
+    conn.executeDirect("CREATE OR REPLACE PROCEDURE ds_proc" + suffix + "(INOUT total integer, IN k integer) "
+                       "LANGUAGE plpgsql AS $$ BEGIN INSERT INTO ds_calls" + suffix + " VALUES (k); "
+                       "total := total + k; END $$");
+    StoredProc proc;
+    proc.setConnection(&conn);
+    proc.setStoredProcName("ds_proc" + suffix);
+    proc.prepare();
+    ASSERT_EQ(proc.params().count(), 2u);
+    EXPECT_EQ(proc.params()[0].paramType(), ptInputOutput);
+    EXPECT_EQ(proc.params()[1].paramType(), ptInput);
+    proc.params()[0].setAsInteger(40);
+    proc.params()[1].setAsInteger(2);
+    proc.execProc();
+    EXPECT_EQ(proc.params()[0].asInteger(), 42);
+    EXPECT_EQ(conn.execScalar("SELECT sum(k) FROM ds_calls" + suffix).asInt64(), 2);
+
+    conn.executeDirect("CREATE OR REPLACE PROCEDURE ds_clear" + suffix + "() LANGUAGE sql AS $$ DELETE FROM ds_calls" +
+                       suffix + " $$");
+    StoredProc clear;
+    clear.setConnection(&conn);
+    clear.setStoredProcName("DS_CLEAR" + suffix);
+    clear.execProc();
+    EXPECT_EQ(clear.params().count(), 0u);
+    EXPECT_EQ(conn.execScalar("SELECT count(*) FROM ds_calls" + suffix).asInt64(), 0);
 }
 
 TEST_P(DriverSuite, AutocommitOutsideTransactionsAndSavepointsInside) {

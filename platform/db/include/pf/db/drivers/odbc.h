@@ -70,6 +70,7 @@ protected:
     void connectWith(const std::string& connectionString, const std::string& password);
 
 private:
+    void markKinds(std::vector<ProcInfo>& infos, const std::string& schema, const std::string& name);
     std::unique_ptr<Impl> d;
 };
 
