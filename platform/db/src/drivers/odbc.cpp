@@ -1305,16 +1305,21 @@ std::vector<ProcInfo> OraOdbcDriver::procMetadata(const std::string& name) {
 }
 
 EServerError OraOdbcDriver::makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const {
+    return oracleError(records, connectionLost);
+}
+
+EServerError oracleError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) {
     const OdbcDiagnostic& main = records.front();
     std::string message = withoutVendorPrefixes(main.message);
-    std::int32_t code = main.nativeCode;
-    // "ORA-12154: TNS:could not resolve ..." -> the number and the text after it.
+    // "ORA-12154: TNS:could not resolve ..." -> the number and the text after it. Only the text counts: other
+    // drivers put anything into the native code.
+    std::int32_t code = 0;
     if (message.rfind("ORA-", 0) == 0) {
         std::size_t colon = message.find(':');
         int parsed = 0;
         auto [end, ec] = std::from_chars(message.data() + 4, message.data() + (colon == std::string::npos ? 4 : colon), parsed);
-        if (ec == std::errc() && colon != std::string::npos) {
-            if (!code) code = parsed;
+        if (ec == std::errc() && colon != std::string::npos && end == message.data() + colon) {
+            code = parsed;
             message = message.substr(colon + 1);
             if (!message.empty() && message.front() == ' ') message.erase(0, 1);
         }
@@ -1325,7 +1330,7 @@ EServerError OraOdbcDriver::makeError(const std::vector<OdbcDiagnostic>& records
         if (connectionLost) e.setKind(ekConnection);
         return e;
     }
-    // Not from the server (the driver manager, a missing data source): the ODBC state and text.
+    // Without an ORA- number (the driver manager, a missing data source, another server): the ODBC state and text.
     EServerError e(std::string(kOraErrorTag) + main.sqlState + ": " + message,
                    connectionLost ? ekConnection : serverErrorKindFromSqlState(main.sqlState));
     e.setSqlState(main.sqlState);

@@ -354,3 +354,35 @@ TEST_P(DriverSuite, OdbcConnectsByDriverWithoutADataSource) {
 INSTANTIATE_TEST_SUITE_P(BothDrivers, DriverSuite, ::testing::Values(Road::Libpq, Road::Odbc), roadName);
 
 } // namespace
+
+// "Ora" connections travel the same ODBC road: here to the test server's data source, which proves the
+// transport (binds, errors in the Oracle form, transactions) short of an Oracle server's answers.
+TEST(OraOverOdbc, ReachesAServerThroughADataSource) {
+    KVZ_REQUIRE_PG(srv);
+    KVZ_REQUIRE_ODBC(dsn);
+    Connection c;
+    c.setParams({{"DriverID", "Ora"}, {kParamDataSource, dsn}, {"Database", "KalvDB2"}, {"User_Name", srv.user},
+                 {"Password", srv.password}});
+    c.open();
+    EXPECT_EQ(c.driver().driverId(), "Ora");
+    Params p;
+    p.add("a").setAsInteger(40);
+    p.add("b").setAsString("2");
+    EXPECT_EQ(c.execScalar("SELECT CAST(:a AS int) + CAST(:b AS int)", p).asInt64(), 42);
+    c.executeDirect("DROP TABLE IF EXISTS ds_ora; CREATE TABLE ds_ora (id int primary key)");
+    c.startTransaction();
+    c.executeDirect("INSERT INTO ds_ora VALUES (1)");
+    c.startTransaction();
+    EXPECT_THROW(c.executeDirect("INSERT INTO ds_ora VALUES (1)"), EServerError);
+    c.rollback();
+    c.commit();
+    EXPECT_EQ(c.execScalar("SELECT count(*) FROM ds_ora").asInt64(), 1);
+    try {
+        c.executeDirect("SELECT * FROM ds_no_such_table");
+        FAIL() << "no error";
+    } catch (const EServerError& e) {
+        // Not an Oracle server: no ORA- number, so the ODBC state stands in for it.
+        EXPECT_EQ(std::string(e.what()).rfind("[FireDAC][Phys][Ora] 42P01: ", 0), 0u) << e.what();
+        EXPECT_EQ(e.sqlState(), "42P01");
+    }
+}

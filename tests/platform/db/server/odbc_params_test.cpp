@@ -125,3 +125,31 @@ TEST(OdbcParams, OracleRoutinesFromTheArgumentCatalogue) {
     EXPECT_EQ(infos[3].args[1].mode, ArgMode::Out);
     EXPECT_EQ(infos[3].args[1].type, SqlType::Blob);
 }
+
+TEST(OdbcParams, OracleDiagnosticsBecomeTheTaggedOracleErrors) {
+    const struct {
+        OdbcDiagnostic record;
+        bool lost;
+        std::string what;
+        ServerErrorKind kind;
+        std::int32_t code;
+    } cases[] = {
+        {{"42S02", 942, "[Oracle][ODBC][Ora]ORA-00942: table or view does not exist"}, false,
+         "[FireDAC][Phys][Ora] ORA-00942: table or view does not exist", ekObjectNotExists, 942},
+        {{"HY000", 20999, "[Oracle][ODBC][Ora]ORA-20999: | Stoc insuficient|\nORA-06512: at line 1"}, false,
+         "[FireDAC][Phys][Ora] ORA-20999: | Stoc insuficient|\nORA-06512: at line 1", ekServer, 20999},
+        {{"23000", 1, "[Oracle][ODBC][Ora]ORA-00001: unique constraint (SRC.PK_X) violated"}, false,
+         "[FireDAC][Phys][Ora] ORA-00001: unique constraint (SRC.PK_X) violated", ekUKViolated, 1},
+        {{"08S01", 3113, "[Oracle][ODBC][Ora]ORA-03113: end-of-file on communication channel"}, true,
+         "[FireDAC][Phys][Ora] ORA-03113: end-of-file on communication channel", ekConnection, 3113},
+        {{"IM002", 0, "[unixODBC][Driver Manager]Data source name not found and no default driver specified"}, true,
+         "[FireDAC][Phys][Ora] IM002: Data source name not found and no default driver specified", ekConnection, 0},
+    };
+    for (const auto& c : cases) {
+        EServerError e = oracleError({c.record}, c.lost);
+        EXPECT_EQ(std::string(e.what()), c.what);
+        EXPECT_EQ(e.kind(), c.kind) << c.what;
+        EXPECT_EQ(e.nativeCode(), c.code) << c.what;
+        EXPECT_EQ(e.sqlState(), c.record.sqlState) << c.what;
+    }
+}

@@ -94,6 +94,10 @@ protected:
     bool meansConnectionLost(const OdbcDiagnostic& record) const override;
 };
 
+// The error of an "Ora" connection from the driver's diagnostic records: "[FireDAC][Phys][Ora] ORA-nnnnn: text"
+// for the server's errors, "[FireDAC][Phys][Ora] <SQLSTATE>: text" for the driver manager's.
+EServerError oracleError(const std::vector<OdbcDiagnostic>& records, bool connectionLost);
+
 // Oracle's argument catalogue (ALL_ARGUMENTS) for a routine name as the data layer writes it: "NAME",
 // "SCHEMA.NAME" or "PACKAGE.NAME", "SCHEMA.PACKAGE.NAME". Binds are the upper-case parts.
 struct OraArgumentQuery {
