@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -388,6 +389,7 @@ struct OdbcDriver::Impl {
     bool lost = false;
     bool inTransaction = false;
     std::string password; // kept only to scrub it from driver messages
+    SQLUINTEGER loginTimeout = 0; // seconds; 0 = the driver's own
 
     ~Impl() { close(); }
 
@@ -873,7 +875,7 @@ void OdbcDriver::connect(const ConnectionParams& params) {
                            ekConnection);
     std::string text = connectionString(params, true);
     try {
-        connectWith(text, params.value(kParamPassword));
+        connectWith(text, params);
     } catch (...) {
         std::fill(text.begin(), text.end(), '\0');
         throw;
@@ -883,9 +885,11 @@ void OdbcDriver::connect(const ConnectionParams& params) {
 
 bool OdbcDriver::meansConnectionLost(const OdbcDiagnostic& record) const { return connectionState(record.sqlState); }
 
-void OdbcDriver::connectWith(const std::string& text, const std::string& password) {
+void OdbcDriver::connectWith(const std::string& text, const ConnectionParams& params) {
     disconnect();
+    const std::string password = params.value(kParamPassword);
     d->password = password;
+    d->loginTimeout = static_cast<SQLUINTEGER>(std::max(0, std::atoi(params.value("LoginTimeout").c_str())));
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &d->env);
     if (!SQL_SUCCEEDED(rc)) {
         d->env = nullptr;
@@ -897,6 +901,9 @@ void OdbcDriver::connectWith(const std::string& text, const std::string& passwor
         d->dbc = nullptr;
         d->fail(SQL_HANDLE_ENV, d->env, rc);
     }
+    if (d->loginTimeout)
+        SQLSetConnectAttr(d->dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(d->loginTimeout)), SQL_IS_UINTEGER);
     std::u16string w = toWide(text);
     rc = SQLDriverConnectW(d->dbc, nullptr, W(w), static_cast<SQLSMALLINT>(w.size()), nullptr, 0, nullptr,
                            SQL_DRIVER_NOPROMPT);
@@ -1179,7 +1186,7 @@ void OraOdbcDriver::connect(const ConnectionParams& params) {
         ~Scrub() { std::fill(s.begin(), s.end(), '\0'); }
     } scrub{text};
     try {
-        connectWith(text, params.value(kParamPassword));
+        connectWith(text, params);
     } catch (EServerError& e) {
         // The driver manager could not find what the settings name: say which setting that is.
         if (e.sqlState().rfind("IM", 0) != 0 && e.sqlState() != "01000") throw;

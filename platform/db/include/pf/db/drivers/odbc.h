@@ -66,8 +66,9 @@ protected:
     virtual EServerError makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const;
     // Whether a diagnostic record says the session is gone (SQLSTATE class 08 and the server's own codes).
     virtual bool meansConnectionLost(const OdbcDiagnostic& record) const;
-    // Connects with a ready connection string (password included; never shown).
-    void connectWith(const std::string& connectionString, const std::string& password);
+    // Connects with a ready connection string (password included; never shown). From `params`: the
+    // password (to scrub it from messages) and LoginTimeout (seconds).
+    void connectWith(const std::string& connectionString, const ConnectionParams& params);
 
 private:
     void markKinds(std::vector<ProcInfo>& infos, const std::string& schema, const std::string& name);
