@@ -390,6 +390,7 @@ struct OdbcDriver::Impl {
     bool inTransaction = false;
     std::string password; // kept only to scrub it from driver messages
     SQLUINTEGER loginTimeout = 0; // seconds; 0 = the driver's own
+    std::uint64_t session = 0;    // counts connections: prepared statements of an earlier one are gone
 
     ~Impl() { close(); }
 
@@ -404,6 +405,7 @@ struct OdbcDriver::Impl {
         if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
         dbc = nullptr;
         env = nullptr;
+        ++session;
         open = lost = inTransaction = false;
         password.clear();
     }
@@ -748,34 +750,46 @@ struct OdbcDriver::Impl {
         Stmt st;
         newStatement(st);
         std::u16string text = toWide(sql);
+        return runOn(st.h, binds, [&] { return SQLExecDirectW(st.h, W(text), static_cast<SQLINTEGER>(text.size())); });
+    }
+
+    // Binds, runs (`exec`) and reads the statement; the handle is left closed and unbound for another run.
+    template <class Exec>
+    ResultSet runOn(SQLHSTMT h, const std::vector<BindValue>& binds, Exec exec) {
+        struct Reset {
+            SQLHSTMT h;
+            ~Reset() {
+                SQLFreeStmt(h, SQL_CLOSE);
+                SQLFreeStmt(h, SQL_RESET_PARAMS);
+            }
+        } reset{h};
         std::vector<BoundParam> params(binds.size());
         bool outputs = false;
         for (std::size_t i = 0; i < binds.size(); ++i) {
             params[i].bind = &binds[i];
             outputs = outputs || binds[i].mode != ArgMode::In;
         }
-        bindParams(st.h, params);
-        SQLRETURN rc = SQLExecDirectW(st.h, W(text), static_cast<SQLINTEGER>(text.size()));
-        rc = feed(st.h, rc);
+        bindParams(h, params);
+        SQLRETURN rc = feed(h, exec());
         ResultSet rs;
         if (rc == SQL_NO_DATA) {
             rs.rowsAffected = 0;
         } else {
-            check(rc, SQL_HANDLE_STMT, st.h);
+            check(rc, SQL_HANDLE_STMT, h);
             bool got = false;
             for (;;) {
                 SQLSMALLINT n = 0;
-                check(SQLNumResultCols(st.h, &n), SQL_HANDLE_STMT, st.h);
+                check(SQLNumResultCols(h, &n), SQL_HANDLE_STMT, h);
                 if (n > 0 && !got) {
-                    rs = rows(st.h, n);
+                    rs = rows(h, n);
                     got = true;
                 } else if (n == 0 && !got) {
                     SQLLEN count = -1;
-                    if (SQL_SUCCEEDED(SQLRowCount(st.h, &count))) rs.rowsAffected = count;
+                    if (SQL_SUCCEEDED(SQLRowCount(h, &count))) rs.rowsAffected = count;
                 }
-                rc = SQLMoreResults(st.h);
+                rc = SQLMoreResults(h);
                 if (rc == SQL_NO_DATA) break;
-                check(rc, SQL_HANDLE_STMT, st.h);
+                check(rc, SQL_HANDLE_STMT, h);
             }
         }
         if (outputs) {
@@ -931,6 +945,38 @@ bool OdbcDriver::connected() const { return d->open && !d->lost; }
 void OdbcDriver::executeDirect(const std::string& sql) { d->run(sql, {}); }
 
 ResultSet OdbcDriver::execute(const std::string& sql, const std::vector<BindValue>& binds) { return d->run(sql, binds); }
+
+namespace {
+// A statement prepared once on its own handle; each run binds its values afresh.
+class OdbcPrepared final : public PreparedStatement {
+public:
+    OdbcPrepared(OdbcDriver::Impl* d, SQLHSTMT h) : d_(d), h_(h), session_(d->session) {}
+    ~OdbcPrepared() override {
+        if (d_->session == session_ && d_->dbc) SQLFreeHandle(SQL_HANDLE_STMT, h_);
+    }
+    ResultSet execute(const std::vector<BindValue>& binds) override {
+        d_->live();
+        if (d_->session != session_)
+            throw EServerError(std::string(kOdbcErrorTag) + "Connection to the server is not open", ekConnection);
+        return d_->runOn(h_, binds, [&] { return SQLExecute(h_); });
+    }
+
+private:
+    OdbcDriver::Impl* d_;
+    SQLHSTMT h_;
+    std::uint64_t session_;
+};
+} // namespace
+
+std::unique_ptr<PreparedStatement> OdbcDriver::prepare(const std::string& sql, const std::vector<SqlType>&) {
+    Stmt st;
+    d->newStatement(st);
+    std::u16string text = toWide(sql);
+    d->check(SQLPrepareW(st.h, W(text), static_cast<SQLINTEGER>(text.size())), SQL_HANDLE_STMT, st.h);
+    auto out = std::make_unique<OdbcPrepared>(d.get(), st.h);
+    st.h = nullptr; // owned by the prepared statement now
+    return out;
+}
 
 std::vector<ColumnInfo> OdbcDriver::describe(const std::string& sql, const std::vector<BindValue>& binds) {
     Stmt st;

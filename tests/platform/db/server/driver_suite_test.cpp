@@ -8,6 +8,7 @@
 #include "pf/db/connection.h"
 #include "pf/db/drivers/odbc.h"
 #include "pf/db/params.h"
+#include "pf/db/query.h"
 #include "pf/db/servererrors.h"
 #include "pf/db/storedproc.h"
 
@@ -147,6 +148,39 @@ TEST_P(DriverSuite, NamedParametersAndRowCounts) {
     EXPECT_EQ(*rs.rows[0][1], "Ion Pop\xC4\x83");
     EXPECT_FALSE(rs.rows[1][1].has_value());
     EXPECT_EQ(*rs.rows[1][2], "20.50");
+}
+
+TEST_P(DriverSuite, ArrayDmlRunsOnePreparedStatementAndNamesTheFailingRow) {
+    conn.executeDirect("DROP TABLE IF EXISTS ds_array" + suffix);
+    conn.executeDirect("CREATE TABLE ds_array" + suffix + " (id int primary key, name varchar(20), amount numeric(10,2))");
+    Query q;
+    q.setConnection(&conn);
+    q.setSql("INSERT INTO ds_array" + suffix + " VALUES (:id, :name, :amount)");
+    const int n = 300;
+    q.params().setArraySize(n);
+    for (int j = 0; j < n; ++j) {
+        q.params()[0].setValue(static_cast<std::size_t>(j), pf::rtl::Value(j));
+        q.params()[1].setValue(static_cast<std::size_t>(j), j % 7 ? pf::rtl::Value("n\xC8\x99" + std::to_string(j)) : pf::rtl::Value::null());
+        q.params()[2].setValue(static_cast<std::size_t>(j), pf::rtl::Value(pf::rtl::Decimal::fromString("1.25")));
+    }
+    conn.startTransaction();
+    q.execute(n);
+    conn.commit();
+    EXPECT_EQ(q.rowsAffected(), n);
+    EXPECT_EQ(conn.execScalar("SELECT count(*) || ':' || sum(amount) || ':' || count(name) FROM ds_array" + suffix).asString(),
+              "300:375.00:257");
+
+    q.params().setArraySize(3);
+    const int ids[] = {1000, 1001, 5};
+    for (std::size_t j = 0; j < 3; ++j) q.params()[0].setValue(j, pf::rtl::Value(ids[j]));
+    try {
+        q.execute(3);
+        FAIL() << "no error";
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.rowIndex(), 2);
+        EXPECT_EQ(e.kind(), ekUKViolated);
+    }
+    EXPECT_EQ(conn.execScalar("SELECT count(*) FROM ds_array" + suffix).asInt64(), 302); // autocommit: earlier rows stay
 }
 
 TEST_P(DriverSuite, LargeTextAndBlobInPieces) {

@@ -40,6 +40,7 @@ public:
 
     void executeDirect(const std::string& sql) override;
     ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) override;
+    std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types) override;
     std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ProcInfo> procMetadata(const std::string& name) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
