@@ -111,7 +111,6 @@ std::string StoredProc::callText(bool rows, std::vector<BindValue>& binds, Drive
     if (sameText(d.driverId(), "Odbc")) {
         // The ODBC call escape: the driver binds each argument by its direction and returns
         // the result and output values as one row.
-        std::string args;
         if (info_.hasResultArg && !params_.empty() && params_[0].paramType() == ptResult) marker(params_[0]);
         for (std::size_t i = 0; i < params_.count(); ++i) {
             if (params_[i].paramType() == ptResult) continue;

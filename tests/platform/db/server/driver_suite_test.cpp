@@ -102,6 +102,15 @@ TEST_P(DriverSuite, TypesRoundTrip) {
     }
 }
 
+// Text that is not UTF-8 is refused, never sent on with replacement characters.
+TEST_P(DriverSuite, InvalidUtf8IsAnError) {
+    for (const char* bad : {"\xC3\x28", "ab\xFF", "\xED\xA0\x80", "\xE2\x82"}) {
+        EXPECT_THROW(d().execute("SELECT CAST(" + mark(1) + " AS text) AS v", {{SqlType::String, std::string(bad)}}),
+                     EDatabaseError);
+    }
+    EXPECT_EQ(conn.execScalar("SELECT 1").asInt64(), 1);
+}
+
 TEST_P(DriverSuite, ColumnMetadata) {
     conn.executeDirect("DROP TABLE IF EXISTS ds_meta" + suffix);
     conn.executeDirect("CREATE TABLE ds_meta" + suffix +
