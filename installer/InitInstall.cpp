@@ -10,7 +10,7 @@
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
-#include "pf/db/drivers/odbc.h"
+#include "pf/db/drivers/ora.h"
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"

@@ -5,6 +5,7 @@
 
 #include "pf/db/drivers/fake.h"
 #include "pf/db/drivers/odbc.h"
+#include "pf/db/drivers/ora.h"
 #include "pf/db/drivers/pg.h"
 #include "pf/db/drivers/sqlite.h"
 #include "pf/db/servererrors.h"

@@ -1,5 +1,7 @@
 #include "pf/db/drivers/odbc.h"
 
+#include "odbc_text.h"
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -15,6 +17,8 @@
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must be built with 2-byte SQLWCHAR");
 
 namespace pf::db {
+using namespace odbc_text;
+
 namespace {
 
 // ---- UTF-8 <-> UTF-16, strict: a value that does not convert is an error, never replaced ----
@@ -91,25 +95,7 @@ std::string fromWide(const char16_t* p, std::size_t n, bool lenient = false) {
 
 SQLWCHAR* W(std::u16string& s) { return reinterpret_cast<SQLWCHAR*>(s.data()); }
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
-// A value for an ODBC connection string: braced when it carries a separator or a brace.
-std::string attributeValue(const std::string& v) {
-    if (v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' '))) return v;
-    std::string out = "{";
-    for (char c : v) {
-        out += c;
-        if (c == '}') out += '}';
-    }
-    return out + "}";
-}
 
 std::vector<OdbcDiagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE h) {
     std::vector<OdbcDiagnostic> out;
@@ -136,17 +122,6 @@ std::vector<OdbcDiagnostic> diagnostics(SQLSMALLINT type, SQLHANDLE h) {
     return out;
 }
 
-// The message without the "[vendor][component]" prefixes that driver managers and drivers put in front.
-std::string withoutVendorPrefixes(std::string m) {
-    while (!m.empty() && m.front() == '[') {
-        std::size_t close = m.find(']');
-        if (close == std::string::npos) break;
-        m.erase(0, close + 1);
-    }
-    std::size_t b = 0;
-    while (b < m.size() && std::isspace(static_cast<unsigned char>(m[b]))) ++b;
-    return m.substr(b);
-}
 
 // The server's own words: without the driver's trailer ("...;\nError while executing the query") and with
 // the severity ("ERROR", "FATAL", "NOTICE") taken apart, as libpq hands them over.
@@ -1012,14 +987,6 @@ std::pair<std::string, std::string> splitName(const std::string& name) {
 
 SQLSMALLINT len(const std::u16string& s) { return static_cast<SQLSMALLINT>(s.size()); }
 
-std::string text(const Cell& c) { return c ? *c : std::string(); }
-
-int integer(const Cell& c) {
-    if (!c) return 0;
-    int v = 0;
-    std::from_chars(c->data(), c->data() + c->size(), v);
-    return v;
-}
 
 } // namespace
 
@@ -1032,8 +999,8 @@ void OdbcDriver::markKinds(std::vector<ProcInfo>& infos, const std::string& sche
     });
     for (ProcInfo& p : infos)
         for (const auto& row : rows)
-            if (row.size() >= 8 && text(row[1]) == p.schema && text(row[2]) == p.name) {
-                const int kind = integer(row[7]);
+            if (row.size() >= 8 && cellText(row[1]) == p.schema && cellText(row[2]) == p.name) {
+                const int kind = cellInteger(row[7]);
                 if (kind == SQL_PT_PROCEDURE) p.isFunction = false;
                 else if (kind == SQL_PT_FUNCTION) p.isFunction = true;
             }
@@ -1044,7 +1011,7 @@ void OdbcDriver::markKinds(std::vector<ProcInfo>& infos, const std::string& sche
                               {{SqlType::String, name}});
     for (ProcInfo& p : infos)
         for (const auto& row : kinds.rows)
-            if (row.size() == 2 && text(row[0]) == p.schema && text(row[1]) == p.name) p.isFunction = false;
+            if (row.size() == 2 && cellText(row[0]) == p.schema && cellText(row[1]) == p.name) p.isFunction = false;
 }
 
 std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
@@ -1063,15 +1030,15 @@ std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
             std::string lastKey;
             for (const auto& row : rows) {
                 if (row.size() < 18) continue;
-                std::string routine = text(row[2]);
+                std::string routine = cellText(row[2]);
                 if (lower(routine) != lower(proc)) continue; // the name was a pattern: "_" matches anything
-                int kind = integer(row[4]);
+                int kind = cellInteger(row[4]);
                 if (kind == SQL_RESULT_COL) continue;
-                std::string key = text(row[1]) + "." + routine;
-                int position = integer(row[17]);
+                std::string key = cellText(row[1]) + "." + routine;
+                int position = cellInteger(row[17]);
                 if (out.empty() || key != lastKey || position <= lastPosition) {
                     ProcInfo info;
-                    info.schema = text(row[1]);
+                    info.schema = cellText(row[1]);
                     info.name = routine;
                     info.isFunction = true; // until the routine list says otherwise
                     out.push_back(std::move(info));
@@ -1079,9 +1046,9 @@ std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
                 lastKey = key;
                 lastPosition = position;
                 ProcArg arg;
-                arg.name = text(row[3]);
-                arg.type = columnFor(static_cast<SQLSMALLINT>(integer(row[5])), 0, 0).type;
-                arg.serverTypeName = text(row[6]);
+                arg.name = cellText(row[3]);
+                arg.type = columnFor(static_cast<SQLSMALLINT>(cellInteger(row[5])), 0, 0).type;
+                arg.serverTypeName = cellText(row[6]);
                 switch (kind) {
                 case SQL_PARAM_OUTPUT: arg.mode = ArgMode::Out; break;
                 case SQL_PARAM_INPUT_OUTPUT: arg.mode = ArgMode::InOut; break;
@@ -1112,11 +1079,11 @@ std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
                                   W(wProc), len(wProc));
         });
         for (const auto& row : rows) {
-            if (row.size() < 8 || lower(text(row[2])) != lower(proc)) continue;
+            if (row.size() < 8 || lower(cellText(row[2])) != lower(proc)) continue;
             ProcInfo info;
-            info.schema = text(row[1]);
-            info.name = text(row[2]);
-            info.isFunction = integer(row[7]) != SQL_PT_PROCEDURE;
+            info.schema = cellText(row[1]);
+            info.name = cellText(row[2]);
+            info.isFunction = cellInteger(row[7]) != SQL_PT_PROCEDURE;
             out.push_back(std::move(info));
         }
         if (!out.empty()) {
@@ -1139,7 +1106,7 @@ std::vector<std::string> OdbcDriver::primaryKey(const std::string& table) {
             });
             std::map<int, std::string> bySequence; // 4 column, 5 key sequence
             for (const auto& row : rows)
-                if (row.size() >= 5) bySequence[integer(row[4])] = text(row[3]);
+                if (row.size() >= 5) bySequence[cellInteger(row[4])] = cellText(row[3]);
             if (bySequence.empty()) continue;
             std::vector<std::string> out;
             for (auto& [seq, col] : bySequence) out.push_back(col);
@@ -1200,195 +1167,6 @@ EServerError OdbcDriver::makeError(const std::vector<OdbcDiagnostic>& records, b
     }
     e.setDetail(detail);
     e.setHint(t.hint);
-    return e;
-}
-
-// ---- Oracle ----
-
-std::string OraOdbcDriver::oracleConnectionString(const ConnectionParams& params, bool revealPassword) {
-    ConnectionParams odbc;
-    odbc.set(kParamDataSource, params.value(kParamDataSource));
-    odbc.set(kParamOdbcDriver, params.value(kParamOdbcDriver));
-    odbc.set(kParamUserName, params.value(kParamUserName));
-    odbc.set(kParamPassword, params.value(kParamPassword));
-    std::string advanced;
-    // By driver, the net service name comes from Database; a data source carries its own.
-    if (params.value(kParamDataSource).empty() && !params.value(kParamDatabase).empty())
-        advanced = "DBQ=" + attributeValue(params.value(kParamDatabase)) + ";";
-    advanced += params.value(kParamOdbcAdvanced);
-    odbc.set(kParamOdbcAdvanced, advanced);
-    return connectionString(odbc, revealPassword);
-}
-
-void OraOdbcDriver::connect(const ConnectionParams& params) {
-    if (params.value(kParamDataSource).empty() && params.value(kParamOdbcDriver).empty())
-        throw EServerError(std::string(kOraErrorTag) + "No Oracle client is configured: set " + kOraOdbcDsnKey +
-                               " (an ODBC data source) or " + kOraOdbcDriverKey +
-                               " (an ODBC driver) in section [ORACLE] of DBParams.ini",
-                           ekConnection);
-    std::string text = oracleConnectionString(params, true);
-    struct Scrub {
-        std::string& s;
-        ~Scrub() { std::fill(s.begin(), s.end(), '\0'); }
-    } scrub{text};
-    try {
-        connectWith(text, params);
-    } catch (EServerError& e) {
-        // The driver manager could not find what the settings name: say which setting that is.
-        if (e.sqlState().rfind("IM", 0) != 0 && e.sqlState() != "01000") throw;
-        const bool byDsn = !params.value(kParamDataSource).empty();
-        std::string what = byDsn ? "ODBC data source \"" + params.value(kParamDataSource) + "\""
-                                 : "ODBC driver \"" + params.value(kParamOdbcDriver) + "\"";
-        EServerError named(std::string(kOraErrorTag) + "The " + what + " named by " +
-                               (byDsn ? kOraOdbcDsnKey : kOraOdbcDriverKey) +
-                               " in section [ORACLE] of DBParams.ini cannot be used: " + e.primaryMessage(),
-                           ekConnection);
-        named.setSqlState(e.sqlState());
-        named.setSeverity("ERROR");
-        named.setPrimaryMessage(e.primaryMessage());
-        throw named;
-    }
-}
-
-std::string OraOdbcDriver::placeholder(int, const std::string&) const { return "?"; }
-
-bool OraOdbcDriver::meansConnectionLost(const OdbcDiagnostic& record) const {
-    switch (record.nativeCode) {
-    case 28:    // your session has been killed
-    case 1012:  // not logged on
-    case 2396:  // exceeded maximum idle time
-    case 3113:  // end-of-file on communication channel
-    case 3114:  // not connected to ORACLE
-    case 3135:  // connection lost contact
-        return true;
-    default: return OdbcDriver::meansConnectionLost(record);
-    }
-}
-
-OraArgumentQuery oraArgumentQuery(const std::string& name) {
-    std::vector<std::string> parts;
-    for (std::size_t at = 0;;) {
-        std::size_t dot = name.find('.', at);
-        parts.push_back(upper(name.substr(at, dot == std::string::npos ? std::string::npos : dot - at)));
-        if (dot == std::string::npos) break;
-        at = dot + 1;
-    }
-    if (parts.size() > 3) parts.erase(parts.begin(), parts.end() - 3);
-    // Arguments at level 0 only (record fields are not arguments); a routine without any has one row
-    // with no data type, which still names it.
-    OraArgumentQuery q;
-    q.sql = "SELECT OWNER, PACKAGE_NAME, OBJECT_NAME, OVERLOAD, ARGUMENT_NAME, POSITION, IN_OUT, DATA_TYPE "
-            "FROM ALL_ARGUMENTS WHERE DATA_LEVEL = 0 AND OBJECT_NAME = ? AND ";
-    const std::string current = "SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA')";
-    auto bind = [&](const std::string& v) { q.binds.push_back({SqlType::String, v}); };
-    bind(parts.back());
-    if (parts.size() == 1) {
-        q.sql += "PACKAGE_NAME IS NULL AND OWNER = " + current;
-    } else if (parts.size() == 2) {
-        // "A.B": routine B of schema A, or member B of package A in the current schema.
-        q.sql += "((PACKAGE_NAME IS NULL AND OWNER = ?) OR (PACKAGE_NAME = ? AND OWNER = " + current + "))";
-        bind(parts[0]);
-        bind(parts[0]);
-    } else {
-        q.sql += "PACKAGE_NAME = ? AND OWNER = ?";
-        bind(parts[1]);
-        bind(parts[0]);
-    }
-    q.sql += " ORDER BY OWNER, PACKAGE_NAME, TO_NUMBER(OVERLOAD), SEQUENCE";
-    return q;
-}
-
-namespace {
-SqlType oraType(const std::string& t) {
-    if (t == "VARCHAR2" || t == "NVARCHAR2" || t == "VARCHAR" || t == "ROWID") return SqlType::String;
-    if (t == "CHAR" || t == "NCHAR") return SqlType::FixedChar;
-    if (t == "CLOB" || t == "NCLOB" || t == "LONG" || t == "XMLTYPE") return SqlType::Memo;
-    if (t == "NUMBER") return SqlType::Numeric;
-    if (t == "BINARY_INTEGER" || t == "PLS_INTEGER") return SqlType::Integer;
-    if (t == "FLOAT" || t == "BINARY_FLOAT" || t == "BINARY_DOUBLE") return SqlType::Float;
-    if (t == "DATE" || t.rfind("TIMESTAMP", 0) == 0) return SqlType::DateTime;
-    if (t == "BLOB" || t == "RAW" || t == "LONG RAW") return SqlType::Blob;
-    if (t == "PL/SQL BOOLEAN" || t == "BOOLEAN") return SqlType::Boolean;
-    return SqlType::Unknown;
-}
-} // namespace
-
-std::vector<ProcInfo> oraProcInfos(const ResultSet& rows) {
-    std::vector<ProcInfo> out;
-    std::string lastKey;
-    for (const auto& row : rows.rows) {
-        if (row.size() < 8) continue;
-        const std::string owner = text(row[0]), package = text(row[1]), object = text(row[2]);
-        const std::string key = owner + "." + package + "." + object + "#" + text(row[3]);
-        if (out.empty() || key != lastKey) {
-            ProcInfo info;
-            info.schema = owner;
-            info.name = package.empty() ? object : package + "." + object;
-            info.isFunction = false;
-            out.push_back(std::move(info));
-            lastKey = key;
-        }
-        ProcInfo& p = out.back();
-        const std::string dataType = text(row[7]);
-        if (dataType.empty()) continue; // the row of a routine without arguments
-        ProcArg arg;
-        arg.name = text(row[4]);
-        arg.serverTypeName = dataType;
-        arg.type = oraType(dataType);
-        const std::string mode = text(row[6]);
-        if (integer(row[5]) == 0 && arg.name.empty()) {
-            arg.mode = ArgMode::Result;
-            arg.name = "result";
-            p.isFunction = true;
-            p.hasResultArg = true;
-            p.args.insert(p.args.begin(), std::move(arg));
-            continue;
-        }
-        arg.mode = mode == "OUT" ? ArgMode::Out : mode == "IN/OUT" ? ArgMode::InOut : ArgMode::In;
-        p.args.push_back(std::move(arg));
-    }
-    return out;
-}
-
-std::vector<ProcInfo> OraOdbcDriver::procMetadata(const std::string& name) {
-    // Oracle's own catalogue: it knows packages and overloads, which the ODBC catalogue functions
-    // of its driver report only in part.
-    OraArgumentQuery q = oraArgumentQuery(name);
-    return oraProcInfos(execute(q.sql, q.binds));
-}
-
-EServerError OraOdbcDriver::makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const {
-    return oracleError(records, connectionLost);
-}
-
-EServerError oracleError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) {
-    const OdbcDiagnostic& main = records.front();
-    std::string message = withoutVendorPrefixes(main.message);
-    // "ORA-12154: TNS:could not resolve ..." -> the number and the text after it. Only the text counts: other
-    // drivers put anything into the native code.
-    std::int32_t code = 0;
-    if (message.rfind("ORA-", 0) == 0) {
-        std::size_t colon = message.find(':');
-        int parsed = 0;
-        auto [end, ec] = std::from_chars(message.data() + 4, message.data() + (colon == std::string::npos ? 4 : colon), parsed);
-        if (ec == std::errc() && colon != std::string::npos && end == message.data() + colon) {
-            code = parsed;
-            message = message.substr(colon + 1);
-            if (!message.empty() && message.front() == ' ') message.erase(0, 1);
-        }
-    }
-    if (code > 0) {
-        EServerError e = makeOracleError(code, message);
-        e.setSqlState(main.sqlState);
-        if (connectionLost) e.setKind(ekConnection);
-        return e;
-    }
-    // Without an ORA- number (the driver manager, a missing data source, another server): the ODBC state and text.
-    EServerError e(std::string(kOraErrorTag) + main.sqlState + ": " + message,
-                   connectionLost ? ekConnection : serverErrorKindFromSqlState(main.sqlState));
-    e.setSqlState(main.sqlState);
-    e.setSeverity("ERROR");
-    e.setPrimaryMessage(message);
     return e;
 }
 

@@ -7,6 +7,7 @@
 #include "pg_env.h"
 #include "pf/db/connection.h"
 #include "pf/db/drivers/odbc.h"
+#include "pf/db/drivers/ora.h"
 #include "pf/db/params.h"
 #include "pf/db/query.h"
 #include "pf/db/servererrors.h"

@@ -3,6 +3,7 @@
 
 #include "pf/db/connection.h"
 #include "pf/db/drivers/odbc.h"
+#include "pf/db/drivers/ora.h"
 
 using namespace pf::db;
 
