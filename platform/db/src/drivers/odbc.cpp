@@ -420,9 +420,16 @@ struct OdbcDriver::Impl {
         throw owner->makeError(recs, gone);
     }
 
+    // Warnings of a call that succeeded: the server's notices, or an error for a warning that means one.
     void notices(SQLSMALLINT type, SQLHANDLE h) {
+        std::vector<OdbcDiagnostic> recs = diagnostics(type, h);
+        for (auto& r : recs)
+            if (owner->warningIsError(r)) {
+                r.message = redactSecret(r.message, password);
+                throw owner->makeError({r}, false);
+            }
         if (!owner->onNotice) return;
-        for (const auto& r : diagnostics(type, h)) {
+        for (const auto& r : recs) {
             if (r.sqlState == "01004") continue; // truncation while reading in pieces: expected
             ServerText t = serverText(r.message);
             ServerNotice n;
@@ -873,6 +880,8 @@ void OdbcDriver::connect(const ConnectionParams& params) {
 }
 
 bool OdbcDriver::meansConnectionLost(const OdbcDiagnostic& record) const { return connectionState(record.sqlState); }
+
+bool OdbcDriver::warningIsError(const OdbcDiagnostic&) const { return false; }
 
 void OdbcDriver::connectWith(const std::string& text, const ConnectionParams& params) {
     disconnect();

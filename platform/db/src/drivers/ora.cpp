@@ -68,6 +68,10 @@ bool OraOdbcDriver::meansConnectionLost(const OdbcDiagnostic& record) const {
     }
 }
 
+bool OraOdbcDriver::warningIsError(const OdbcDiagnostic& record) const {
+    return record.nativeCode == 24344 || withoutVendorPrefixes(record.message).rfind("ORA-24344", 0) == 0;
+}
+
 OraArgumentQuery oraArgumentQuery(const std::string& name) {
     std::vector<std::string> parts;
     for (std::size_t at = 0;;) {

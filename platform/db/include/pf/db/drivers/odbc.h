@@ -67,6 +67,8 @@ protected:
     virtual EServerError makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const;
     // Whether a diagnostic record says the session is gone (SQLSTATE class 08 and the server's own codes).
     virtual bool meansConnectionLost(const OdbcDiagnostic& record) const;
+    // Whether a warning of a call that otherwise succeeded is to be raised as an error.
+    virtual bool warningIsError(const OdbcDiagnostic& record) const;
     // Connects with a ready connection string (password included; never shown). From `params`: the
     // password (to scrub it from messages) and LoginTimeout (seconds).
     void connectWith(const std::string& connectionString, const ConnectionParams& params);

@@ -25,6 +25,8 @@ public:
 protected:
     EServerError makeError(const std::vector<OdbcDiagnostic>& records, bool connectionLost) const override;
     bool meansConnectionLost(const OdbcDiagnostic& record) const override;
+    // A PL/SQL unit created with compilation errors (ORA-24344) is an error, as an Oracle client reports it.
+    bool warningIsError(const OdbcDiagnostic& record) const override;
 };
 
 // The error of an "Ora" connection from the driver's diagnostic records: "[FireDAC][Phys][Ora] ORA-nnnnn: text"
