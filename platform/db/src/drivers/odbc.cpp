@@ -728,9 +728,13 @@ struct OdbcDriver::Impl {
     }
 
     // Runs the statement; the first result with columns is returned, the rest read and dropped.
-    ResultSet run(const std::string& sql, const std::vector<BindValue>& binds) {
+    // `asWritten`: asks the driver for no escape processing ("{...}" stays text); PostgreSQL's driver
+    // processes escapes regardless.
+    ResultSet run(const std::string& sql, const std::vector<BindValue>& binds, bool asWritten = false) {
         Stmt st;
         newStatement(st);
+        if (asWritten)
+            SQLSetStmtAttr(st.h, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(SQL_NOSCAN_ON)), 0);
         std::u16string text = toWide(sql);
         return runOn(st.h, binds, [&] { return SQLExecDirectW(st.h, W(text), static_cast<SQLINTEGER>(text.size())); });
     }
@@ -926,7 +930,7 @@ void OdbcDriver::disconnect() { d->close(); }
 
 bool OdbcDriver::connected() const { return d->open && !d->lost; }
 
-void OdbcDriver::executeDirect(const std::string& sql) { d->run(sql, {}); }
+void OdbcDriver::executeDirect(const std::string& sql) { d->run(sql, {}, true); }
 
 ResultSet OdbcDriver::execute(const std::string& sql, const std::vector<BindValue>& binds) { return d->run(sql, binds); }
 
