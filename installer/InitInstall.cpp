@@ -10,6 +10,7 @@
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
+#include "pf/db/drivers/ora.h"
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"
@@ -23,11 +24,16 @@
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 
+std::string g_OraOdbcDSN;
+std::string g_OraOdbcDriver;
+
 bool ReadDBParams(const std::string& Path) {
   TKalvIniFile ini(Path);
   g_PostgreSQL = ini.readString("DB", "POSTGRES", "0") == "1";
   // Without the key the application user keeps the password the install flow always gave it: its own name.
   g_AppUserPassword = ini.readString("DB", "AppUserPassword", "KVZAPPUSER");
+  g_OraOdbcDSN = g_PostgreSQL ? std::string() : ini.readString("ORACLE", pf::db::kOraOdbcDsnKey, "");
+  g_OraOdbcDriver = g_PostgreSQL ? std::string() : ini.readString("ORACLE", pf::db::kOraOdbcDriverKey, "");
   if (g_PostgreSQL) {
     g_DBName = ini.readString("POSTGRESQL", "DBName", "postgres");
     g_ServerAlias = ini.readString("POSTGRESQL", "ServerName", "?");

@@ -11,6 +11,10 @@ class Application;
 // Reads DBParams.ini at Path into the process-wide settings (database kind, names, server alias, host and port,
 // the application user's password). Returns false when PostgreSQL is chosen and the alias has no host entry.
 bool ReadDBParams(const std::string& Path);
+// Where the Oracle connection goes: DBParams.ini [ORACLE] OdbcDSN (a data source of odbc.ini) or OdbcDriver (a
+// driver of odbcinst.ini, then OraDBName is the Oracle net service name). Empty: no Oracle client is configured.
+extern std::string g_OraOdbcDSN;
+extern std::string g_OraOdbcDriver;
 // Starts the framework's units in their order and connects the services that meet through hooks (button
 // factory, message form, message stack window, the data layer's message pump and exception handler).
 void StartFrameworkUnits(pf::ui::Application& app);

@@ -6,8 +6,10 @@
 #include "data/KalvDBSQLTable.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
+#include "installer/InitInstall.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
+#include "pf/db/drivers/odbc.h"
 #include "pf/db/field.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
@@ -158,6 +160,11 @@ void TFrmMainInstall::KalvMainWndCreate(Component*) {
     OraInstConn->SetAdmin("");
     OraInstConn->params().set("DataBase", g_DBName);
     OraInstConn->params().set("ApplicationName", title);
+    // The Oracle client is reached through ODBC; without either key the driver says which one to set.
+    OraInstConn->params().remove(pf::db::kParamDataSource);
+    OraInstConn->params().remove(pf::db::kParamOdbcDriver);
+    if (!g_OraOdbcDSN.empty()) OraInstConn->params().set(pf::db::kParamDataSource, g_OraOdbcDSN);
+    if (!g_OraOdbcDriver.empty()) OraInstConn->params().set(pf::db::kParamOdbcDriver, g_OraOdbcDriver);
     g_CurrentConnection = g_InstallConnection = OraInstConn;
   }
 }

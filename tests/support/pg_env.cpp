@@ -30,6 +30,11 @@ std::optional<PgServer> pgServerFromEnv() {
                     env("PF_TEST_PG_PASSWORD"), env("PF_TEST_PG_DATABASE", "postgres")};
 }
 
+std::optional<std::string> odbcDsnFromEnv() {
+    if (env("PF_TEST_ODBC_DSN").empty() || env("ODBCINI").empty() || env("ODBCSYSINI").empty()) return std::nullopt;
+    return env("PF_TEST_ODBC_DSN");
+}
+
 bool runningInCi() {
     const std::string ci = env("CI");
     return !ci.empty() && ci != "0" && ci != "false";

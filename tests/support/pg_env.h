@@ -17,6 +17,10 @@ struct PgServer {
 // The server from PF_TEST_PG_* variables, or nothing when they are unset.
 std::optional<PgServer> pgServerFromEnv();
 
+// The ODBC data source of that server (PF_TEST_ODBC_DSN, with ODBCSYSINI/ODBCINI pointing at the
+// private files scripts/odbc-dsn writes), or nothing when it is not set up.
+std::optional<std::string> odbcDsnFromEnv();
+
 // True when running under CI, where a missing server is a failure rather than a skip.
 bool runningInCi();
 
@@ -30,3 +34,13 @@ bool runningInCi();
         GTEST_SKIP() << "no PostgreSQL test server (run scripts/test)";                  \
     }                                                                                    \
     const ::kvz::testing::PgServer& var = *var##_opt
+
+// Use at the top of a test that reaches the server through ODBC: yields the DSN, skips locally
+// without one, fails in CI.
+#define KVZ_REQUIRE_ODBC(var)                                                                        \
+    auto var##_opt = ::kvz::testing::odbcDsnFromEnv();                                               \
+    if (!var##_opt) {                                                                                \
+        if (::kvz::testing::runningInCi()) FAIL() << "ODBC data source of the test server not set up"; \
+        GTEST_SKIP() << "no ODBC data source for the test server (run scripts/test)";                \
+    }                                                                                                \
+    const std::string& var = *var##_opt

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "pf/db/drivers/fake.h"
+#include "pf/db/drivers/odbc.h"
+#include "pf/db/drivers/ora.h"
 #include "pf/db/drivers/pg.h"
 #include "pf/db/drivers/sqlite.h"
 #include "pf/db/servererrors.h"
@@ -17,31 +19,6 @@ std::string lower(std::string s) {
 }
 
 bool sameText(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
-
-// Without an Oracle client library in the build, an "Ora" connection cannot reach a server;
-// it says so instead of pretending to connect.
-class UnavailableDriver final : public Driver {
-public:
-    explicit UnavailableDriver(std::string id) : id_(std::move(id)) {}
-    std::string driverId() const override { return id_; }
-    void connect(const ConnectionParams&) override { fail(); }
-    void disconnect() override {}
-    bool connected() const override { return false; }
-    void executeDirect(const std::string&) override { fail(); }
-    ResultSet execute(const std::string&, const std::vector<BindValue>&) override { fail(); }
-    std::vector<ColumnInfo> describe(const std::string&, const std::vector<BindValue>&) override { fail(); }
-    std::vector<ProcInfo> procMetadata(const std::string&) override { fail(); }
-    std::vector<std::string> primaryKey(const std::string&) override { fail(); }
-    std::string placeholder(int, const std::string& name) const override { return ":" + name; }
-    std::string serverVersion() override { fail(); }
-
-private:
-    [[noreturn]] void fail() const {
-        throw EServerError(std::string(kOraErrorTag) + "The " + id_ + " driver is not available in this build",
-                           ekConnection);
-    }
-    std::string id_;
-};
 
 struct Registry {
     std::mutex mutex;
@@ -158,7 +135,8 @@ std::unique_ptr<Driver> createDriver(const std::string& driverId) {
     if (id == "pg") return std::make_unique<PgDriver>();
     if (id == "sqlite") return std::make_unique<SqliteDriver>();
     if (id == "fake") return std::make_unique<FakeDriver>();
-    if (id == "ora") return std::make_unique<UnavailableDriver>("Ora");
+    if (id == "odbc") return std::make_unique<OdbcDriver>();
+    if (id == "ora") return std::make_unique<OraOdbcDriver>();
     throw EDatabaseError("Driver ID \"" + driverId + "\" is not registered");
 }
 

@@ -100,9 +100,30 @@ std::string StoredProc::callText(bool rows, std::vector<BindValue>& binds, Drive
     std::string args;
     int n = 0;
     auto marker = [&](const Param& p) {
-        binds.push_back(p.bindValue());
+        BindValue b = p.bindValue();
+        b.mode = p.paramType() == ptOutput        ? ArgMode::Out
+                 : p.paramType() == ptInputOutput ? ArgMode::InOut
+                 : p.paramType() == ptResult      ? ArgMode::Result
+                                                  : ArgMode::In;
+        binds.push_back(std::move(b));
         return d.placeholder(++n, p.name());
     };
+    if (sameText(d.driverId(), "Odbc")) {
+        // The ODBC call escape: the driver binds each argument by its direction and returns
+        // the result and output values as one row.
+        if (info_.hasResultArg && !params_.empty() && params_[0].paramType() == ptResult) marker(params_[0]);
+        for (std::size_t i = 0; i < params_.count(); ++i) {
+            if (params_[i].paramType() == ptResult) continue;
+            if (!args.empty()) args += ", ";
+            args += marker(params_[i]);
+        }
+        std::string routine = (info_.schema.empty() ? std::string() : info_.schema + ".") + info_.name;
+        // A procedure of a server that tells them apart (PostgreSQL) is run by CALL, which its driver
+        // passes on unchanged; the escape would become a function call there.
+        if (!info_.isFunction) return "CALL " + routine + "(" + args + ")";
+        return std::string(binds.empty() || binds.front().mode != ArgMode::Result ? "{call " : "{? = call ") + routine +
+               "(" + args + ")}";
+    }
     for (std::size_t i = 0; i < params_.count(); ++i) {
         const Param& p = params_[i];
         const std::string typeName = i < info_.args.size() ? info_.args[i].serverTypeName : std::string();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -192,6 +193,46 @@ TEST_F(InstallerForms, DBParamsCases) {
   std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nPOSTGRES=1\n";
   ReadDBParams((Dir / "DBParams.ini").string());
   EXPECT_EQ(g_AppUserPassword, "KVZAPPUSER");
+}
+
+// An Oracle login names the DBParams.ini key to set, or the data source or driver that cannot be found, and
+// nothing else. The ODBC files are private and empty: no data source exists.
+TEST_F(InstallerForms, OracleLoginSaysWhichOdbcSettingIsWrong) {
+  std::ofstream((Dir / "odbc.ini").string()) << "";
+  std::ofstream((Dir / "odbcinst.ini").string()) << "";
+  ::setenv("ODBCINI", (Dir / "odbc.ini").c_str(), 1);
+  ::setenv("ODBCSYSINI", Dir.c_str(), 1);
+  const std::string refused = "Conexiune refuzata !!! \n\r[FireDAC][Phys][Ora] ";
+  const struct {
+    std::string ini, shown;
+  } cases[] = {
+      {"[ORACLE]\nOraDBName=ORCL\n",
+       refused + "No Oracle client is configured: set OdbcDSN (an ODBC data source) or OdbcDriver (an ODBC driver) "
+                 "in section [ORACLE] of DBParams.ini"},
+      {"[ORACLE]\nOraDBName=ORCL\nOdbcDSN=KALV_ORA\n",
+       refused + "The ODBC data source \"KALV_ORA\" named by OdbcDSN in section [ORACLE] of DBParams.ini cannot be "
+                 "used: Data source name not found and no default driver specified"},
+      {"[ORACLE]\nOdbcDriver=Oracle 21 ODBC driver\n",
+       refused + "The ODBC driver \"Oracle 21 ODBC driver\" named by OdbcDriver in section [ORACLE] of DBParams.ini "
+                 "cannot be used: Can't open lib 'Oracle 21 ODBC driver' : file not found"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nPOSTGRES=0\n" << c.ini;
+    ASSERT_TRUE(ReadDBParams((Dir / "DBParams.ini").string()));
+    std::unique_ptr<TFrmMainInstall> main(new TFrmMainInstall(nullptr));
+    FrmMainInstall = main.get();
+    TFrmLoginInstall L(nullptr);
+    L.oUsers->setText("SYSTEM");
+    L.oPassw->setText("S3cret-Pass");
+    g_Texts.clear();
+    L.oOkClick(&L);
+    EXPECT_EQ(g_Texts, std::vector<std::string>{c.shown}) << c.ini;
+    EXPECT_EQ(L.modalResult(), pf::ui::mrCancel);
+    FrmMainInstall = nullptr;
+  }
+  ::unsetenv("ODBCINI");
+  ::unsetenv("ODBCSYSINI");
+  g_PostgreSQL = true;
 }
 
 TEST_F(InstallerForms, HeaderNumbersUseTheDecimalComma) {

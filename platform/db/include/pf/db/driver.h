@@ -53,12 +53,15 @@ struct ResultSet {
     std::string commandTag;
 };
 
+enum class ArgMode { In, Out, InOut, Result };
+
 struct BindValue {
     SqlType type = SqlType::String;
     Cell value;
+    // Drivers that bind routine arguments by direction (ODBC) return the values of Out, InOut and
+    // Result binds, in bind order, as the one row of the statement's result.
+    ArgMode mode = ArgMode::In;
 };
-
-enum class ArgMode { In, Out, InOut, Result };
 
 struct ProcArg {
     std::string name;
