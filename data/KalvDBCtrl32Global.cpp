@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "data/KalvDBSQLTable.h"
+#include "data/KalvDBTables.h"
 #include "data/KalvErrors.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/dataset.h"
@@ -447,6 +448,7 @@ bool CheckRightDenied(const std::string& Code, const std::string& Module) {
 
 void InitDataLayer() {
   if (!g_KalvGlobalException) g_KalvGlobalException = new TKalvGlobalException();
+  InitDocumentTables();
   if (!g_ConnectionPool) g_ConnectionPool = new TConnectionList();
   if (!g_RecentAdded) g_RecentAdded = new StringList();
   if (!g_RecentEdited) g_RecentEdited = new StringList();

@@ -5,6 +5,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
+#include "data/KalvDBTables.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 
@@ -107,7 +108,10 @@ std::string TKalvGlobalException::BoxText(const std::exception& E) {
   FExcept = &E;
   FMessage = PrepareMessage(E);
   FMessage = stringReplace(FMessage, "\n", "\r");
+  // A lock conflict is worded as one of a post only when the post itself raised it.
+  if (dynamic_cast<const EKalvPostError*>(&E)) g_PostInProgress = true;
   FMessage = MapMessage(FMessage);
+  g_PostInProgress = false;
   return FMessage;
 }
 
