@@ -1,0 +1,391 @@
+#include <regex>
+
+#include "data_support.h"
+#include "doc_support.h"
+#include "data/KalvErrors.h"
+#include "data/SqLiteDB.h"
+#include "pf/db/field.h"
+#include "pf/db/servererrors.h"
+#include "services/KalvCtrl32Global.h"
+#include "temp_program_folder.h"
+
+namespace {
+
+using pf::db::ArgMode;
+using pf::db::ColumnInfo;
+using pf::db::ProcArg;
+using pf::db::ProcInfo;
+using pf::db::SqlType;
+
+ProcInfo Proc(const std::string& Name, std::vector<ProcArg> Args) {
+  ProcInfo P;
+  P.schema = "KVZ";
+  P.name = Name;
+  P.isFunction = false;
+  P.args = std::move(Args);
+  return P;
+}
+
+// A recording server with the sample package: work tables TMP_DOC (one header) and TMP_DOCL (two lines).
+struct DocFake : DataTest {
+  pf::db::FakeDriver* Fake = nullptr;
+  std::unique_ptr<TKalvSQLConnection> C;
+
+  void Start(bool Pg) {
+    g_PostgreSQL = Pg;
+    C = MakeConnection(Fake, "KVZ");
+    const std::string Sep = Pg ? "_" : ".";
+    const ProcArg Cod{"P_COD", ArgMode::In, SqlType::Numeric, "numeric"};
+    for (const char* N : {"SP_GOTORECORD", "SP_LOCKRECORD", "SP_DELETERECORD"})
+      Fake->setProcMetadata(std::string("KVZ.PKG_DOC") + Sep + N, {Proc(N, {Cod})});
+    Fake->setProcMetadata(std::string("KVZ.PKG_DOC") + Sep + "SP_INSERTRECORD", {Proc("SP_INSERTRECORD", {})});
+    Fake->setProcMetadata(std::string("KVZ.PKG_DOC") + Sep + "SP_POSTRECORDS",
+                          {Proc("SP_POSTRECORDS", {{"P_INSERT", ArgMode::In, SqlType::Numeric, "numeric"},
+                                                   {"P_COD", ArgMode::InOut, SqlType::Numeric, "numeric"}})});
+    Fake->setProcMetadata("KVZ.SP_CLEARTABLE",
+                          {Proc("SP_CLEARTABLE", {{"P_TABLE", ArgMode::In, SqlType::String, "varchar"}})});
+    Fake->answer("FROM (KVZ\\.)?TMP_DOC$", Rows({{"CODDOC", SqlType::Integer}, {"PARTENER", SqlType::String, 60}},
+                                                 {{"1", "Client"}}));
+    Fake->answer("FROM (KVZ\\.)?TMP_DOCL$",
+                 Rows({{"CODDOCL", SqlType::Integer}, {"CODDOC", SqlType::Integer}, {"NRCRT", SqlType::Integer},
+                       {"CANT", SqlType::Float}},
+                      {{"11", "1", "1", "2"}, {"12", "1", "2", "3"}}));
+    Fake->answer("SP_POSTRECORDS", Rows({{"P_COD", SqlType::Numeric}}, {{"55"}}));
+  }
+
+  // The routines and lock calls the server saw, in order, with the transaction statements.
+  Strings Calls() {
+    Strings Out;
+    static const std::regex Re(
+        "(SP_[A-Z]+|LOCKDOCEDITAT|UNLOCKDOCEDITAT|^BEGIN$|^COMMIT$|^ROLLBACK|^SAVEPOINT|^RELEASE|Delete FROM "
+        "[A-Z._]+|INSERT INTO [A-Z._]+|UPDATE [A-Z._]+|DELETE FROM [A-Z._]+|SELECT \\* FROM [A-Z._]+)");
+    for (const auto& S : Fake->statements()) {
+      std::smatch M;
+      if (std::regex_search(S, M, Re)) Out.push_back(M.str(1));
+    }
+    Fake->clearLog();
+    return Out;
+  }
+};
+
+TEST_F(DocFake, CreatedTableIsInactiveCancelIgnoredAndPostRefused) {
+  Start(false);
+  TDocTables D(C.get());
+  int Cancels = 0;
+  D.Master.BeforeNetCancel = [&](TKalvDBTable*) { ++Cancels; };
+  EXPECT_EQ(D.Master.NetState(), dsNetInactive);
+  D.Master.NetCancel();
+  EXPECT_EQ(Cancels, 1);
+  try {
+    D.Master.NetPost();
+    FAIL();
+  } catch (const pf::db::EDatabaseError& E) {
+    EXPECT_EQ(std::string(E.what()), "DocMaster: Database not in edit/insert mode");
+  }
+  EXPECT_TRUE(Fake->statements().empty());
+}
+
+TEST_F(DocFake, StateTransitionsOnOracleWithTheServerCallsSeen) {
+  Start(false);
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  Strings States;
+  D.Master.OnNetStateChange = [&](TKalvDBTable*, TKalvDBNetState O, TKalvDBNetState N) {
+    States.push_back(std::to_string(O) + ">" + std::to_string(N));
+  };
+  D.Master.open();
+  EXPECT_EQ(D.Master.TableName(), "KVZ.TMP_DOC");
+  EXPECT_EQ(D.Master.NumeTabla(), "DOC");
+  EXPECT_EQ(Calls(), (Strings{"SELECT * FROM KVZ.TMP_DOC", "SELECT * FROM KVZ.TMP_DOCL", "Delete FROM KVZ.TMP_DOCL",
+                              "SP_CLEARTABLE", "SP_GOTORECORD", "SELECT * FROM KVZ.TMP_DOC",
+                              "SELECT * FROM KVZ.TMP_DOCL"}));
+  EXPECT_EQ(D.Master.NetState(), dsNetBrowse);
+
+  // edit: the lock procedure, then the document read again under the lock
+  D.Master.NetEdit();
+  EXPECT_EQ(Calls(), (Strings{"SP_LOCKRECORD", "Delete FROM KVZ.TMP_DOCL", "SP_CLEARTABLE", "SP_GOTORECORD",
+                              "SELECT * FROM KVZ.TMP_DOC", "SELECT * FROM KVZ.TMP_DOCL"}));
+  EXPECT_TRUE(D.Master.IsLocked());
+  D.Master.NetEdit();  // already editing: nothing, no second lock
+  EXPECT_TRUE(Calls().empty());
+
+  // post: one transaction around the qualified array statements and the post procedure, then the reload
+  D.Master.fieldByName("PARTENER").setAsString("Nou");
+  D.Lines.append();
+  D.Lines.fieldByName("NRCRT").setAsInteger(3);
+  D.Lines.post();
+  EXPECT_EQ(D.Lines.fieldByName("CODDOCL").asInteger(), -1);
+  EXPECT_EQ(D.Lines.fieldByName("CODDOC").asInteger(), 1);
+  D.Master.NetPost();
+  EXPECT_EQ(Calls(), (Strings{"BEGIN", "INSERT INTO KVZ.TMP_DOCL", "UPDATE KVZ.TMP_DOC", "SP_POSTRECORDS", "COMMIT",
+                              "Delete FROM KVZ.TMP_DOCL", "SP_CLEARTABLE", "SP_GOTORECORD",
+                              "SELECT * FROM KVZ.TMP_DOC", "SELECT * FROM KVZ.TMP_DOCL"}));
+  EXPECT_EQ(D.Master.LastRecId(), 55);
+  EXPECT_EQ(D.View.Code, 55);
+  EXPECT_FALSE(D.Master.IsLocked());
+  EXPECT_EQ(D.Master.NetState(), dsNetBrowse);
+
+  // append: clear and insert procedures, a lock marked without a server call; cancel does not reload
+  D.Master.NetAppend();
+  EXPECT_EQ(Calls(), (Strings{"Delete FROM KVZ.TMP_DOCL", "SP_CLEARTABLE", "SP_INSERTRECORD",
+                              "SELECT * FROM KVZ.TMP_DOC", "SELECT * FROM KVZ.TMP_DOCL"}));
+  EXPECT_EQ(D.Master.NetState(), dsNetInsert);
+  EXPECT_TRUE(D.Master.IsLocked());
+  D.Master.NetCancel();
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(D.Master.NetState(), dsNetBrowse);
+
+  // a cancelled edit reloads the document
+  D.Master.NetEdit();
+  Calls();
+  D.Master.NetCancel();
+  EXPECT_EQ(Calls(), (Strings{"Delete FROM KVZ.TMP_DOCL", "SP_CLEARTABLE", "SP_GOTORECORD",
+                              "SELECT * FROM KVZ.TMP_DOC", "SELECT * FROM KVZ.TMP_DOCL"}));
+
+  // delete of a locked document is refused; of a browsed one runs the delete procedure
+  D.Master.NetEdit();
+  EXPECT_THROW(D.Master.NetDelete(), pf::db::EDatabaseError);
+  D.Master.NetCancel();
+  Calls();
+  D.Master.NetDelete();
+  EXPECT_EQ(Calls().at(0), "SP_DELETERECORD");
+  D.Master.close();
+  EXPECT_EQ(D.Master.NetState(), dsNetInactive);
+  EXPECT_EQ(D.Master.TableName(), "TMP_DOC");
+  EXPECT_EQ(States.front(), "3>2");
+}
+
+TEST_F(DocFake, DetailsNumberNewRowsAndRefuseEditsWhileTheMasterBrowses) {
+  Start(false);
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  D.Master.open();
+  try {
+    D.Lines.edit();
+    FAIL();
+  } catch (const pf::db::EDatabaseError& E) {
+    EXPECT_EQ(std::string(E.what()), "Master table not in edit/insert mode!");
+  }
+  EXPECT_EQ(D.Lines.state(), pf::db::dsBrowse);
+  D.Master.NetEdit();
+  for (int i = 0; i < 3; ++i) {
+    D.Lines.append();
+    D.Lines.post();
+  }
+  EXPECT_EQ(D.Lines.fieldByName("CODDOCL").asInteger(), -3);
+  D.Lines.SetMasterTable(&D.Master);
+  EXPECT_EQ(D.Master.DetailCount(), 1);
+  D.Master.NetCancel();
+  EXPECT_EQ(D.Lines.changeCount(), 0);
+}
+
+TEST_F(DocFake, PostgreSqlLockThroughBoundValuesAndRefusalWording) {
+  Start(true);
+  TDocTables D(C.get());
+  D.View.Code = 7;
+  D.Master.open();
+  Fake->clearLog();
+  D.Master.NetEdit();
+  const auto& Log = Fake->log();
+  auto It = std::find_if(Log.begin(), Log.end(), [](const auto& S) { return S.sql.find("LOCKDOCEDITAT") != std::string::npos; });
+  ASSERT_NE(It, Log.end());
+  EXPECT_EQ(It->sql, "SELECT LOCKDOCEDITAT(:N, :F, :R, :U)");
+  ASSERT_EQ(It->binds.size(), 4u);
+  EXPECT_EQ(It->binds[0].value, "DOC");
+  EXPECT_EQ(It->binds[1].value, "CODDOC");
+  EXPECT_EQ(It->binds[2].value, "7");
+  D.Master.NetCancel();
+
+  struct Case {
+    std::string Server, Shown;
+  };
+  for (const Case& K : {Case{"ERROR:  Inregistrarea este editata de un alt utilizator\nCONTEXT: PL/pgSQL function",
+                             "Inregistrarea este editata de un alt utilizator"},
+                        Case{"ERROR: x Inregistrarea este editata de un alt utilizator (ion)\rmore",
+                             "Inregistrarea este editata de un alt utilizator (ion)"},
+                        Case{"ERROR: function lockdoceditat does not exist",
+                             "Inregistrarea este editata de un alt utilizator"}}) {
+    Fake->fail("LOCKDOCEDITAT", pf::db::EServerError(K.Server), 1);
+    try {
+      D.Master.NetEdit();
+      ADD_FAILURE() << K.Server;
+    } catch (const pf::db::EServerError& E) {
+      EXPECT_EQ(E.message(), K.Shown);
+    }
+    EXPECT_EQ(D.Master.NetState(), dsNetBrowse);
+    EXPECT_FALSE(D.Master.IsLocked());
+    EXPECT_FALSE(C->inTransaction());
+  }
+  TKalvDBMasterTable Parts;
+  Parts.SetTableName("TMP_NPARTTR_2");
+  EXPECT_EQ(Parts.NumeTabla(), "NPARTTR_2");
+}
+
+TEST_F(DocFake, SkipLockRecordTakesNoLockButPostStillUnlocks) {
+  Start(true);
+  TDocTables D(C.get());
+  D.View.Code = 3;
+  D.Master.SkipLockRecord = true;
+  D.Master.open();
+  Fake->clearLog();
+  D.Master.NetEdit();
+  Strings S = Calls();
+  EXPECT_EQ(std::count(S.begin(), S.end(), "LOCKDOCEDITAT"), 0);
+  D.Master.NetCancel();
+  S = Calls();
+  EXPECT_EQ(std::count(S.begin(), S.end(), "UNLOCKDOCEDITAT"), 1);
+}
+
+TEST_F(DocFake, MarkerFilesChooseThePlatformApplyAndOldCommit) {
+  TempProgramFolder Dir;
+  Dir.write("SkipFastApplyUpdates.dat", "");
+  Dir.write("OldCommitUpdate.dat", "");
+  ReadDocumentTableMarkers();
+  EXPECT_FALSE(g_FastApplyUpdates);
+  EXPECT_TRUE(g_OldCommitUpdate);
+  EXPECT_FALSE(g_TestNetPost);
+  Start(false);
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  D.Master.open();
+  D.Master.NetEdit();
+  D.Lines.append();
+  D.Lines.fieldByName("NRCRT").setAsInteger(9);
+  D.Lines.post();
+  Fake->clearLog();
+  pf::db::ResultSet One;
+  One.rowsAffected = 1;
+  Fake->answer("^INSERT INTO KVZ.TMP_DOCL \\(", One);
+  D.Lines.NetUpdateRecord();
+  const Strings S = Fake->statements();
+  ASSERT_FALSE(S.empty());
+  EXPECT_EQ(S[0].find("INSERT INTO KVZ.TMP_DOCL ("), 0u) << S[0];  // the platform's statement, with column names
+  EXPECT_EQ(D.Lines.changeCount(), 0);  // committed at once with OldCommitUpdate.dat
+  D.Master.NetCancel();
+  std::remove(Dir.file("SkipFastApplyUpdates.dat").c_str());
+  std::remove(Dir.file("OldCommitUpdate.dat").c_str());
+  ReadDocumentTableMarkers();
+  EXPECT_TRUE(g_FastApplyUpdates);
+}
+
+TEST_F(DocFake, TestModeComparesSnapshotsAndKeepsTheIgnoreFile) {
+  TempProgramFolder Dir;
+  Start(false);
+  g_TestNetPost = true;
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  D.Master.open();
+  D.Master.NetEdit();
+  D.Master.fieldByName("PARTENER").setAsString("Altul");  // the reload gives "Client" back: a difference
+  Messages.clear();
+  g_DataServices.ShowMessage = [this](const std::string& Text, const std::string&, TMsgDlgType, TMsgDlgButtons,
+                                      TMsgDlgBtn, int) -> std::uint16_t {
+    Messages.push_back(Text);
+    return 6;  // Yes: ignore the field from now on
+  };
+  D.Master.NetPost();
+  g_TestNetPost = false;
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("DOC.PARTENER#: [Altul] <> [Client]...##IGNORE field?#"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(Dir.file("NetPOST/DOC.FDS")));
+  EXPECT_TRUE(std::filesystem::exists(Dir.file("NetPOST/DOCL.FDS")));
+  EXPECT_EQ(Dir.read("NetPOST/DOC_IGNORE.TXT").substr(0, 14), "DOC.PARTENER\r\n");
+}
+
+TEST_F(DocFake, AutoNumberRenumbersInNaturalOrderOnlyWhatDiffers) {
+  Start(false);
+  TKalvDBDetailTable T;
+  T.setConnection(C.get());
+  T.SetTableName("TMP_DOCL");
+  T.SetAutoNumberingFieldName("NRCRT");
+  T.open();
+  T.edit();
+  T.fieldByName("NRCRT").setAsInteger(3);
+  T.post();
+  T.commitUpdates();
+  AutoNumber(T);
+  T.first();
+  EXPECT_EQ(T.fieldByName("NRCRT").asInteger(), 1);
+  T.next();
+  EXPECT_EQ(T.fieldByName("NRCRT").asInteger(), 2);
+  EXPECT_EQ(T.changeCount(), 1);  // only the row that differed was changed
+  TKalvDBDetailTable U;
+  EXPECT_EQ(U.AutoNumberingFieldName(), "AutoNumbering");
+}
+
+TEST_F(DocFake, ClonesKeepIndexAndFilterOverARefresh) {
+  Start(false);
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  D.Master.open();
+  pf::db::MemTable* K = D.Lines.Clone();
+  ASSERT_NE(K, nullptr);
+  K->setIndexFieldNames("NRCRT");
+  K->setFilter("NRCRT = 2");
+  K->setFiltered(true);
+  EXPECT_EQ(K->recordCount(), 1);
+  D.Master.NetRefresh();
+  pf::db::MemTable* K2 = D.Lines.Clone();
+  ASSERT_NE(K2, nullptr);
+  EXPECT_EQ(K2->filter(), "NRCRT = 2");
+  EXPECT_TRUE(K2->filtered());
+  EXPECT_EQ(K2->recordCount(), 1);
+}
+
+TEST(DocTables, ZeroDateIsStoredAsNull) {
+  InitDocumentTables();
+  pf::db::MemTable M;
+  M.fieldDefs().add("D", pf::db::ftDateTime);
+  M.createDataSet();
+  M.appendRecord({pf::rtl::DateTime(45000.5)});
+  auto* F = dynamic_cast<TKVDateTimeField*>(M.fields(0));
+  ASSERT_NE(F, nullptr);
+  F->SetAsDateTime(pf::rtl::DateTime(0));
+  EXPECT_EQ(M.state(), pf::db::dsEdit);
+  EXPECT_TRUE(F->isNull());
+  F->setAsDateTime(pf::rtl::DateTime(45001));
+  F->setAsDateTime(pf::rtl::DateTime(0));
+  EXPECT_TRUE(F->isNull());
+}
+
+TEST(DocTables, CurrentViewRefusesWhatIsNoView) {
+  TKalvDBMasterTable T;
+  pf::rtl::Component Other;
+  try {
+    T.SetCurrentView(&Other);
+    FAIL();
+  } catch (const std::exception& E) {
+    EXPECT_STREQ(E.what(), "Dataset is not a TKalvDBDataViewProps!");
+  }
+  TTestView V;
+  T.SetCurrentView(&V);
+  EXPECT_EQ(T.PackageName(), "PKG_DOC");
+  EXPECT_EQ(T.ParentFormIdent(), 7u);
+  T.SetTableName("OWNER.TMP_FACT");
+  EXPECT_EQ(T.NumeTabla(), "FACT");
+  T.SetTableName("FACT");
+  EXPECT_EQ(T.NumeTabla(), "");
+}
+
+TEST(LocalSql, RunsOverCopiesWithCoalesceAsNvl) {
+  pf::db::MemTable M;
+  M.fieldDefs().add("A", pf::db::ftInteger);
+  M.fieldDefs().add("B", pf::db::ftInteger);
+  M.createDataSet();
+  M.appendRecord({1, pf::rtl::Value::null()});
+  M.appendRecord({2, 5});
+  M.appendRecord({3, 6});
+  TLocalSQLMod L;
+  L.AddCursor(&M, "ALLR");
+  L.CloneCursor(&M, "ONE");  // M stands on its third row
+  L.RunSql("SELECT count(*) AS n, sum(coalesce(B, 10)) AS s FROM ALLR", false);
+  EXPECT_EQ(L.Query().fieldByName("n").asInteger(), 3);
+  EXPECT_EQ(L.Query().fieldByName("s").asInteger(), 21);
+  L.RunSql("SELECT A FROM ONE", false);
+  EXPECT_EQ(L.Query().recordCount(), 1);
+  EXPECT_EQ(L.Query().fieldByName("A").asInteger(), 3);
+  L.ClearCursors();
+  EXPECT_THROW(L.RunSql("SELECT * FROM ALLR", false), std::exception);
+}
+
+}  // namespace
