@@ -39,6 +39,11 @@ struct TKalvDataServices {
   std::function<void()> ProcessMessages;
   // Hourglass on (true) or the default cursor (false).
   std::function<void(bool Busy)> SetBusyCursor;
+  // The version/notification viewer: text, link caption, address, kind (0 error, 2 warning), tag; returns 1 to go
+  // on. Unset: the message routine answers (Yes = 1).
+  std::function<int(const std::string& Text, const std::string& LinkCaption, const std::string& Address, int Kind,
+                    int Tag)>
+      ShowInfoVer;
 };
 extern TKalvDataServices g_DataServices;
 
@@ -51,6 +56,8 @@ void DataTraceSqlTime(const std::string& Text);  // only while SQL tracing is on
 // A message with the OK button alone.
 std::uint16_t DataShowMessage(const std::string& Text, const std::string& Caption, TMsgDlgType Kind);
 void DataProcessMessages();
+int DataShowInfoVer(const std::string& Text, const std::string& LinkCaption, const std::string& Address, int Kind,
+                    int Tag);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Process-wide values of the shared declarations.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +321,22 @@ public:
   // Designed SQL actions: the local SQL module over the document's rows.
   TLocalSQLMod* LocalSQLMod();
   void ResetLocalSQLMod();
+  // "<USER_ID>" and "<USER_GROUP>" filled, the text trimmed.
+  std::string ExpandUserPlaceholders(const std::string& Text);
+  // The fields that the server checks of the document type mark, per table of the document.
+  struct TReplaceEntry {
+    TKalvDBTable* Table = nullptr;
+    std::vector<std::string> Fields;  // sorted, ignoring case, no duplicates
+  };
+  const std::map<std::string, TReplaceEntry>& ReplaceFldList();
+  void ResetReplaceFldList();
+  void FilterFieldsToReplaceFldList(const std::string& SQL);
+  // Markers <TABLE.FIELD> filled with the current values (texts quoted with their apostrophes doubled, numbers and
+  // dates written by the program), then bracket sub-queries answered by the local SQL module.
+  std::string ExpandFieldMarkers(const std::string& Text);
+  // The checks before a post: mandatory fields of the host's structure table, then the designed SQL checks.
+  void ValidateExtensii();
+  std::string markStart, markStop;
 
   void NetEdit() override;
   void NetPost() override;
@@ -356,8 +373,15 @@ private:
   void Navigate(void (TKalvDBTable::*Step)());
   void CompareTable(TKalvDBTable& T, int Kind, pf::db::MemTable& Snap, pf::rtl::StringList& Ignore);
 
+  // ExpandFieldMarkers; with Bound the values become parameters :KVZ_P0, :KVZ_P1 ... added to it instead.
+  std::string ExpandMarkers(const std::string& Text, pf::db::Params* Bound);
+  bool CheckMandatory(TKalvDBTable* T, const std::string& Label, pf::db::DataSet& Structure,
+                      pf::rtl::StringList& Messages);
+  bool RunCheckRange(int Kind, int Step, pf::rtl::StringList& Messages);
+
   std::vector<TKalvDBDetailTable*> FDetails;
   std::unique_ptr<TLocalSQLMod> FLocalSQLMod;
+  std::unique_ptr<std::map<std::string, TReplaceEntry>> FReplaceFldList;
 };
 
 class TKalvDBDetailTable : public TKalvDBTable {
@@ -449,6 +473,11 @@ pf::db::DataSet* GetHostPredefinedValues(int Arg = 0);
 pf::db::DataSet* GetHostOwnLayouts(int Arg = 0);
 TKalvDBSQLTable* GetHostActionsTable(int Arg = 0);
 pf::db::DataSet* GetHostDocTypesTable(int Arg = 0);
+
+// The value of a field as it goes into a designed SQL text: a number written with a decimal point ("0" when
+// null), a date through the dialect's text-to-date function, any other value between apostrophes with its
+// apostrophes doubled.
+std::string SqlValueText(const pf::db::Field& F);
 
 // Unit start: the date-time field class and the three marker files (read once, beside the program).
 void InitDocumentTables();

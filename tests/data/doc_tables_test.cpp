@@ -389,3 +389,104 @@ TEST(LocalSql, RunsOverCopiesWithCoalesceAsNvl) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DesignedSql : DocFake {
+  std::unique_ptr<TDocTables> D;
+  void SetUp() override {
+    DocFake::SetUp();
+    Start(false);
+    D = std::make_unique<TDocTables>(C.get());
+    D->View.Code = 1;
+    D->Master.open();
+  }
+  void TearDown() override {
+    D.reset();
+    g_HostStructureTableHook = nullptr;
+    DocFake::TearDown();
+  }
+  Strings Collected() {
+    Strings Out;
+    for (const auto& [K, E] : D->Master.ReplaceFldList())
+      for (const auto& F : E.Fields) Out.push_back(E.Table->NumeTabla() + "." + F);
+    std::sort(Out.begin(), Out.end());
+    return Out;
+  }
+};
+
+TEST_F(DesignedSql, MarkersAreCollectedPerTableOfTheDocument) {
+  struct Case {
+    std::string Sql;
+    Strings Expected;
+  };
+  for (const Case& K : {
+           Case{"select 1 from x where a <> 1 and b = <doc.partener> and c = <DOCL.CANT> and d = <OTHER.X>",
+                {"DOC.PARTENER", "DOCL.CANT"}},
+           Case{"where a = <<DOC.CODDOC>> and b = <DOC.PARTENER>", {"DOC.CODDOC"}},
+           Case{"where a <> 1 and b <> 2 and c = <DOC.CODDOC>", {}},
+           Case{"where a = <> and <DOC.CODDOC>", {"DOC.CODDOC"}},
+           Case{"where a = <.X> and <DOC.> and <DOCL.NRCRT>", {"DOCL.NRCRT"}},
+       }) {
+    D->Master.ResetReplaceFldList();
+    D->Master.FilterFieldsToReplaceFldList(K.Sql);
+    EXPECT_EQ(Collected(), K.Expected) << K.Sql;
+  }
+}
+
+TEST_F(DesignedSql, ValuesGoInQuotedAndBracketCountsComeFromTheLocalEngine) {
+  D->Master.FilterFieldsToReplaceFldList("<DOC.PARTENER> <DOC.CODDOC> <DOCL.CANT>");
+  D->Master.NetEdit();
+  D->Master.fieldByName("PARTENER").setAsString("O'Brien");
+  D->Master.fieldByName("CODDOC").clear();
+  EXPECT_EQ(D->Master.ExpandFieldMarkers("p = <DOC.PARTENER> and c = <<DOC.CODDOC>> and q = <DOCL.CANT>"),
+            "p = 'O''Brien' and c = 0 and q = 2");
+  EXPECT_EQ(D->Master.ExpandFieldMarkers("select n from t where k = [select count(*) from DOCL] and x = 'a'"),
+            "SELECT N FROM T WHERE K = 2 AND X = 'A'");
+  EXPECT_EQ(D->Master.ExpandFieldMarkers("keep [ this"), "keep [ this");
+  EXPECT_THROW(D->Master.ExpandFieldMarkers("a ] b [ c"), std::exception);
+  D->Master.NetCancel();
+  g_UserCode = 12;
+  g_UserGroup = 3;
+  EXPECT_EQ(D->Master.ExpandUserPlaceholders("  u=<user_id> g=<USER_GROUP> \r\n"), "u=12 g=3");
+  g_UserCode = 0;
+  g_UserGroup = 0;
+}
+
+TEST_F(DesignedSql, MandatoryFieldOfTheHostTableStopsThePostBeforeAnythingIsWritten) {
+  pf::db::MemTable S;
+  S.fieldDefs().add("TABELA", pf::db::ftString, 30);
+  S.fieldDefs().add("CAMP", pf::db::ftString, 30);
+  S.fieldDefs().add("Obligatoriu", pf::db::ftInteger);
+  S.fieldDefs().add("Caption", pf::db::ftString, 60);
+  S.fieldDefs().add("Tip", pf::db::ftString, 1);
+  S.createDataSet();
+  S.appendRecord({"DOCL", "CANT", 1, "Cantitate", "D"});
+  S.appendRecord({"DOCL", "NRCRT", 0, "Nr", "N"});
+  S.setIndexFieldNames("TABELA;CAMP");
+  g_HostStructureTableHook = [&S](int) { return &S; };
+  Strings Shown;
+  g_DataServices.ShowInfoVer = [&Shown](const std::string& T, const std::string& L, const std::string&, int K, int) {
+    Shown.push_back(L + "|" + std::to_string(K) + "|" + T);
+    return 1;
+  };
+  D->Master.TipDocTbl = 1001;
+  D->Master.OnValidatePost = [](TKalvDBMasterTable*, bool&) {};
+  D->Master.NetEdit();
+  D->Lines.first();
+  D->Lines.edit();
+  D->Lines.fieldByName("CANT").setAsFloat(0);
+  D->Lines.post();
+  Fake->clearLog();
+  EXPECT_THROW(D->Master.NetPost(), pf::rtl::EAbort);
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0], "Error: ExtensionValidate|0|Detail: ( DOCL ) ``Nu ai completat campurile:\r\nCantitate");
+  EXPECT_TRUE(Fake->statements().empty());
+  EXPECT_EQ(D->Master.NetState(), dsNetEdit);
+  // without a host structure table no check runs
+  g_HostStructureTableHook = nullptr;
+  D->Master.NetPost();
+  EXPECT_EQ(D->Master.NetState(), dsNetBrowse);
+}
+
+}  // namespace
