@@ -141,6 +141,43 @@ void RemoveFirst(std::string& S, const std::string& What, bool IgnoreCase) {
   if (P > 0) S.erase(P - 1, What.size());
 }
 
+// The pending audit rows (g_ChangeJournal) of one table: user, table, field, old value, new value, explanation.
+std::string JournalTable(const std::string& TableName) {
+  std::string T = upperCase(TableName);
+  if (const std::size_t P = pos("TMP_", T); P > 0) T.erase(0, P + 3);
+  return T;
+}
+
+using TJournalRows = std::vector<std::vector<pf::rtl::Value>>;
+
+TJournalRows TakeJournalRows(const std::string& TableName, bool Remove) {
+  TJournalRows Rows;
+  DataSet* J = g_ChangeJournal;
+  if (!J || !J->active() || J->fieldCount() < 2) return Rows;
+  const std::string T = JournalTable(TableName);
+  J->first();
+  while (!J->eof()) {
+    if (J->fields(1)->asString() != T) {
+      J->next();
+      continue;
+    }
+    std::vector<pf::rtl::Value> Row;
+    for (int i = 0; i < J->fieldCount(); ++i) Row.push_back(J->fields(i)->value());
+    Rows.push_back(std::move(Row));
+    if (Remove) J->remove();
+    else J->next();
+  }
+  return Rows;
+}
+
+// Puts the audit rows of a table back as they were before a post that was rolled back.
+void RestoreJournalRows(const std::string& TableName, const TJournalRows& Rows) {
+  DataSet* J = g_ChangeJournal;
+  if (!J || !J->active()) return;
+  TakeJournalRows(TableName, true);
+  for (const auto& R : Rows) J->appendRecord(R);
+}
+
 }  // namespace
 
 // --- TFieldDefList, TKVDateTimeField ----------------------------------------------------------------------------
@@ -699,7 +736,7 @@ void TKalvDBTable::NetCancel() {
   DoCancelDetails();
   cancel();
   // The audit rows of abandoned changes are dropped, not written as if the changes had been made.
-  DiscardChangeJournal();
+  TakeJournalRows(FTableName, true);
   cancelUpdates();
   if (FIsLocked) UnlockRecord();
   const TKalvDBNetState Old = FNetState;
@@ -1304,6 +1341,7 @@ void TKalvDBMasterTable::NetPost() {
       D->StateBeforePost = D->NetState();
     }
   const bool WasLocked = FIsLocked;
+  const TJournalRows Journal = TakeJournalRows(TableName(), false);
   for (auto* T : Tables) T->DeferCommitUpdates = true;
   TFinally Undefer{[&Tables] {
     for (auto* T : Tables) T->DeferCommitUpdates = false;
@@ -1326,6 +1364,7 @@ void TKalvDBMasterTable::NetPost() {
     } catch (...) {
     }
     FIsLocked = WasLocked;
+    RestoreJournalRows(TableName(), Journal);
     for (auto* D : FDetails)
       if (D) D->SetNetState(D->StateBeforePost);
     if (active() && state() == pf::db::dsBrowse) {

@@ -5,6 +5,8 @@
 #include "data_support.h"
 #include "doc_support.h"
 #include "data/KalvErrors.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "pf/db/memtable.h"
 #include "pf/db/field.h"
 #include "pf/db/servererrors.h"
 #include "pg_env.h"
@@ -167,6 +169,18 @@ TEST_F(DocPg, PostFailingAfterTheHeaderLeavesServerLogsAndLockAsTheyWere) {
   A.View.Code = B.View.Code = 1;
   A.Master.open();
   B.Master.open();
+  // a pending audit row of the change, written by the post into pass_modif
+  Admin->executeDirect("CREATE TABLE pass_modif (datamodif timestamp, persmodif bigint, codmaster bigint, "
+                       "tablename text, fieldname text, oldvalue text, newvalue text, explic text)");
+  pf::db::MemTable Journal;
+  for (const char* F : {"USR", "TBL", "FLD", "OLDV", "NEWV", "EXPL"}) Journal.fieldDefs().add(F, pf::db::ftString, 60);
+  Journal.createDataSet();
+  Journal.appendRecord({"5", "DOC", "PARTENER", "Client", "Changed", "edit"});
+  g_ChangeJournal = &Journal;
+  g_CurrentConnection = CA.get();
+  struct Reset {
+    ~Reset() { g_ChangeJournal = nullptr; }
+  } ResetJournal;
   A.Master.NetEdit();
   A.Master.fieldByName("partener").setAsString("Changed");
   A.Lines.first();
@@ -190,6 +204,8 @@ TEST_F(DocPg, PostFailingAfterTheHeaderLeavesServerLogsAndLockAsTheyWere) {
   EXPECT_TRUE(A.Master.IsLocked());
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 1);
   EXPECT_EQ(EditRefusal(B), kRefused);
+  EXPECT_EQ(Journal.recordCount(), 1);
+  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM pass_modif"), 0);
   // fixed and posted again: every line exactly once
   CA->executeDirect("SET kvz_test.fail_post = '0'");
   A.Master.NetPost();
@@ -197,6 +213,8 @@ TEST_F(DocPg, PostFailingAfterTheHeaderLeavesServerLogsAndLockAsTheyWere) {
   EXPECT_EQ(Text(*Admin, "SELECT string_agg(codart || ':' || cant::int, ',' ORDER BY nrcrt) FROM docl"),
             "A:5,B:2,C:3,N:1");
   EXPECT_EQ(A.Lines.changeCount(), 0);
+  EXPECT_EQ(Journal.recordCount(), 0);
+  EXPECT_EQ(Text(*Admin, "SELECT codmaster || ':' || fieldname || ':' || newvalue FROM pass_modif"), "1:PARTENER:Changed");
   EXPECT_EQ(EditRefusal(B), "");
   B.Master.NetCancel();
 }

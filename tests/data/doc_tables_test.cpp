@@ -490,3 +490,26 @@ TEST_F(DesignedSql, MandatoryFieldOfTheHostTableStopsThePostBeforeAnythingIsWrit
 }
 
 }  // namespace
+
+namespace {
+TEST_F(DocFake, CancelDropsThePendingAuditRowsOfTheTable) {
+  Start(false);
+  pf::db::MemTable Journal;
+  for (const char* F : {"USR", "TBL", "FLD", "OLDV", "NEWV", "EXPL"}) Journal.fieldDefs().add(F, pf::db::ftString, 60);
+  Journal.createDataSet();
+  Journal.appendRecord({"5", "DOC", "PARTENER", "Client", "Altul", ""});
+  Journal.appendRecord({"5", "ALTA", "X", "1", "2", ""});
+  g_ChangeJournal = &Journal;
+  g_CurrentConnection = C.get();
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  D.Master.open();
+  D.Master.NetEdit();
+  Fake->clearLog();
+  D.Master.NetCancel();
+  g_ChangeJournal = nullptr;
+  EXPECT_EQ(Journal.recordCount(), 1);
+  EXPECT_EQ(Journal.fields(1)->asString(), "ALTA");
+  for (const auto& S : Fake->statements()) EXPECT_EQ(S.find("Pass_MODIF"), std::string::npos) << S;
+}
+}  // namespace
