@@ -513,3 +513,110 @@ TEST_F(DocFake, CancelDropsThePendingAuditRowsOfTheTable) {
   for (const auto& S : Fake->statements()) EXPECT_EQ(S.find("Pass_MODIF"), std::string::npos) << S;
 }
 }  // namespace
+
+#include "data/KalvDBDataSource.h"
+
+namespace {
+
+struct FieldRules : DocFake {
+  pf::db::MemTable S;
+  std::unique_ptr<TDocTables> D;
+  void SetUp() override {
+    DocFake::SetUp();
+    for (int i = 0; i < 25; ++i) {
+      std::string N = "X" + std::to_string(i);
+      if (i == 0) N = "TABELA";
+      if (i == 1) N = "CAMP";
+      if (i == 3) N = "TIPDOC";
+      if (i == 21) N = "TOBEUPD";
+      if (i == 24) N = "SQLCHANGE";
+      S.fieldDefs().add(N, i == 3 || i == 21 ? pf::db::ftInteger : pf::db::ftString, 200);
+    }
+    S.indexDefs().add("TBL_FLD", "TABELA;CAMP");
+    S.indexDefs().add("Master", "TABELA");
+    S.indexDefs().add("TipMasterFld", "TIPDOC;TABELA;CAMP");
+    S.createDataSet();
+    S.setIndexName("TBL_FLD");
+    g_HostStructureTableHook = [this](int) { return &S; };
+    Start(false);
+    D = std::make_unique<TDocTables>(C.get());
+    D->View.Code = 1;
+    D->Master.open();
+  }
+  void TearDown() override {
+    D.reset();
+    g_HostStructureTableHook = nullptr;
+    DocFake::TearDown();
+  }
+  void Rule(const std::string& Table, const std::string& Field, int Kind, int ToBeUpdated, const std::string& Sql) {
+    std::vector<pf::rtl::Value> Row(25, pf::rtl::Value::null());
+    Row[0] = Table;
+    Row[1] = Field;
+    Row[3] = Kind;
+    Row[21] = ToBeUpdated;
+    Row[24] = Sql;
+    S.appendRecord(Row);
+  }
+};
+
+TEST(FieldRuleKinds, KindsSharingRulesMapToOne) {
+  const std::vector<std::pair<int, int>> Cases{{20, 19}, {26, 19}, {34, 27}, {25, 10}, {98, 17}, {65, 17},
+                                               {78, 77}, {86, 77}, {29, 104}, {30, 104}, {31, 104}, {33, 104},
+                                               {32, 32}, {104, 104}, {5, 5}};
+  for (const auto& [K, R] : Cases) EXPECT_EQ(RuleDocKind(K), R) << K;
+}
+
+TEST_F(FieldRules, NamesOfTheDocumentAndRulesOnlyForWorkTables) {
+  TKalvDBDataSource DS;
+  TKalvDBDetailTable T;
+  T.SetTableName("SRC.TMP_FACTURI");
+  DS.setDataSet(&T);
+  EXPECT_EQ(DS.NumeTablaMaster(), "FACTURI");
+  TKalvDBDataSource DS2;
+  TKalvDBDetailTable T2;
+  T2.SetTableName("FACTURI");
+  DS2.setDataSet(&T2);
+  Rule("FACTURI", "X", 0, 0, "select 1");
+  DS2.SetActiv_SQLonChange(true, "");
+  EXPECT_FALSE(DS2.Activ_SQLonChange);
+}
+
+TEST_F(FieldRules, LocalRuleFillsTheRowWithoutRaisingRulesOfItsOwnChanges) {
+  Rule("DOCL", "NRCRT", 0, 0, "<SQLITE>select [<NRCRT>] * 10 as CANT, 'x''y' as ZZ from DOC");
+  Rule("DOCL", "CANT", 0, 0, "<SQLITE>select 99 as NRCRT from DOC");
+  TKalvDBDataSource DS;
+  DS.setDataSet(&D->Lines);
+  DS.SetActiv_SQLonChange(true, "DOCL");
+  ASSERT_TRUE(DS.Activ_SQLonChange);
+  D->Master.NetEdit();
+  D->Lines.first();
+  D->Lines.edit();
+  D->Lines.fieldByName("NRCRT").setAsInteger(15);
+  EXPECT_EQ(D->Lines.fieldByName("CANT").asInteger(), 150);
+  EXPECT_EQ(D->Lines.fieldByName("NRCRT").asInteger(), 15);  // the CANT rule did not run inside the NRCRT rule
+  D->Lines.post();
+  D->Master.NetCancel();
+}
+
+TEST_F(FieldRules, ChangedFieldIsCopiedToTheDestinationUnderTheMappedKind) {
+  Rule("DOCL", "CANT", 104, 1, "");
+  pf::db::MemTable Dest;
+  Dest.fieldDefs().add("CANT", pf::db::ftFloat);
+  Dest.createDataSet();
+  Dest.appendRecord({1.0});
+  TKalvDBDataSource DS;
+  DS.setDataSet(&D->Lines);
+  DS.SetActiv_ToBeUPDATED(true, 31, &Dest, false, "DOCL");
+  EXPECT_TRUE(DS.Activ_ToBeUPDATED);
+  EXPECT_EQ(DS.TipDocDS, 104);
+  EXPECT_EQ(D->Lines.TipDocTbl, 104);
+  D->Master.NetEdit();
+  D->Lines.edit();
+  D->Lines.fieldByName("CANT").setAsFloat(7.5);
+  EXPECT_EQ(Dest.state(), pf::db::dsEdit);
+  EXPECT_DOUBLE_EQ(Dest.fieldByName("CANT").asFloat(), 7.5);
+  D->Lines.post();
+  D->Master.NetCancel();
+}
+
+}  // namespace
