@@ -14,6 +14,7 @@
 #include "pf/db/servererrors.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
 #include "pf/rtl/startup.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
@@ -1322,6 +1323,7 @@ void TKalvDBMasterTable::NetPost() {
     ValidateExtensii();
     GlobalProcTimeStop("ValidExtens " + name());
   }
+  if (g_PostExtraStep) BuildDebugDump(CanPost, "", nullptr);
   if (!CanPost) pf::rtl::abort();
   if (g_TestNetPost) SaveNetPostSnapshot();
   DataSet* VD = CurrentViewDataset();
@@ -1932,4 +1934,75 @@ void TKalvDBMasterTable::ValidateExtensii() {
       }
   }
   if (Invalid) pf::rtl::abort();
+}
+
+// --- debug dump ---------------------------------------------------------------------------------------------------
+
+void TKalvDBMasterTable::BuildDebugDump(bool CanPost, const std::string& Moment, pf::rtl::StringList* Target) {
+  if (!Target) {
+    if (!g_MsgStackOpen) ShowMsgHolder();
+    if (!g_MsgStackOpen) return;
+  }
+  auto Out = [Target](const std::string& Line) {
+    if (Target) Target->add(Line);
+    else AddTraceLineForced(Line, "");
+  };
+  Out("<BEGIN DEBUG");
+  if (!Moment.empty()) Out("Moment: " + Moment);
+  Out("EditClass: " + (View() ? View()->EditClassName() : std::string()));
+  if (owner())
+    Out("Modul: " + owner()->name() + " (" + owner()->className() + ")  Tag: " + std::to_string(owner()->tag()));
+  else
+    Out("Modul: -  Tag: " + std::to_string(tag()));
+  Out("Master: " + name() + " (" + TableName() + ")");
+  Out("AnLuna lucru: " + (g_GetWorkMonthText ? g_GetWorkMonthText() : std::string("-")));
+  Out("Data: " + pf::rtl::dateTimeToStr(pf::rtl::now()) + "  CanPost: " + (CanPost ? "True" : "False"));
+  Out("<BEGIN TABLES");
+  std::vector<TKalvDBTable*> Tables;
+  if (owner()) {
+    for (pf::rtl::Component* C : owner()->componentList())
+      if (auto* T = dynamic_cast<TKalvDBTable*>(C)) Tables.push_back(T);
+  } else {
+    Tables.push_back(this);
+    for (auto* D : FDetails)
+      if (D) Tables.push_back(D);
+  }
+  for (TKalvDBTable* T : Tables) {
+    Out("<TABLE name=\"" + T->name() + "\" tablename=\"" + T->TableName() + "\" class=\"" + T->className() +
+        "\" active=\"" + (T->active() ? "True" : "False") + "\"");
+    const auto S = T->state();
+    if (T->active() && (S == pf::db::dsEdit || S == pf::db::dsInsert || S == pf::db::dsSetKey)) {
+      Out(S == pf::db::dsInsert ? "<ROW IN EDIT state=\"dsInsert\"" : "<ROW IN EDIT state=\"dsEdit\"");
+      for (int i = 0; i < T->fieldCount(); ++i) {
+        pf::db::Field* F = T->fields(i);
+        Out("  " + F->fieldName() + "=" + (F->isNull() ? std::string("<NULL>") : F->asString()));
+      }
+      Out("END ROW>");
+    }
+    if (T->active()) {
+      try {
+        Out(T->Clone()->saveToXml());
+      } catch (const std::exception& E) {
+        Out(std::string("(XML indisponibil: ") + E.what() + ")");
+      }
+    }
+    Out("END TABLE>");
+  }
+  Out("END TABLES>");
+  Out("<BEGIN CONST");
+  Out(g_MsgStackOpen && g_MsgHolder ? g_MsgHolder->KMemo.text()
+                                    : std::string("(stiva nu e deschisa - constantele citite nu sunt disponibile)"));
+  Out("END CONST>");
+  Out("END DEBUG>");
+}
+
+void TKalvDBMasterTable::SaveDebugDump(const std::string& Moment, const std::string& FileName) {
+  if (!active()) return;
+  try {
+    pf::rtl::StringList L;
+    BuildDebugDump(true, Moment, &L);
+    L.saveToFile(ExeSubFolder("Mesaje") + FileName);
+  } catch (const std::exception& E) {
+    DataTraceLine(std::string("Export de depanare in fisier esuat: ") + E.what(), "");
+  }
 }

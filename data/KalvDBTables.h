@@ -62,6 +62,8 @@ public:
   virtual pf::rtl::Component* EditForm() = 0;
   virtual std::uint32_t FormIdent() = 0;
   virtual void SetMustResetCache(bool Value) = 0;
+  // The class name of the edit form of the view's definition; empty without one.
+  virtual std::string EditClassName() { return {}; }
 };
 
 // The date-time field of every date-time column: a zero date is stored as NULL.
@@ -350,6 +352,11 @@ public:
   bool IsBOF() override;
   void SetNetState(TKalvDBNetState Value) override;
   void AfterOpenDocument() override;
+
+  // The debug dump of the document's tables: into Target, or as forced trace lines into the message stack.
+  void BuildDebugDump(bool CanPost, const std::string& Moment, pf::rtl::StringList* Target);
+  // The dump into "Mesaje\" + FileName beside the program (active tables only; failures only traced).
+  void SaveDebugDump(const std::string& Moment, const std::string& FileName);
 
   // Snapshot test mode ("TestNetPost.dat").
   void SaveNetPostSnapshot();

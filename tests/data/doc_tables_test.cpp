@@ -620,3 +620,74 @@ TEST_F(FieldRules, ChangedFieldIsCopiedToTheDestinationUnderTheMappedKind) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(DocFake, OracleWritesBackInOneBatchAndWrapsAutonomousStatements) {
+  Start(false);
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  D.Master.open();
+  D.Master.NetEdit();
+  for (int i = 0; i < 2500; ++i) {
+    D.Lines.append();
+    D.Lines.fieldByName("NRCRT").setAsInteger(i + 10);
+    D.Lines.post();
+  }
+  D.Lines.first();
+  D.Lines.edit();
+  D.Lines.fieldByName("CANT").setAsFloat(9);
+  D.Lines.post();
+  SqlTraces.clear();
+  Fake->clearLog();
+  ASSERT_TRUE(FastApplyUpdates(D.Lines, "TMP_DOCL", *C, true));
+  Strings Batches;
+  for (const auto& T : SqlTraces)
+    if (T.find("FastApplyUpdates") == 0) Batches.push_back(T);
+  ASSERT_EQ(Batches.size(), 2u);
+  EXPECT_EQ(Batches[0],
+            "FastApplyUpdates 2500 rows: DECLARE PRAGMA AUTONOMOUS_TRANSACTION;\rBEGIN\r  INSERT INTO KVZ.TMP_DOCL VALUES "
+            "(:P0,:P1,:P2,:P3); \r  COMMIT;\rEND; ");
+  EXPECT_EQ(Batches[1],
+            "FastApplyUpdates 1 rows: DECLARE PRAGMA AUTONOMOUS_TRANSACTION;\rBEGIN\r  UPDATE KVZ.TMP_DOCL SET   (  "
+            "CODDOCL,CODDOC,NRCRT,CANT) = (SELECT :P0,:P1,:P2,:P3 FROM DUAL)\r  WHERE \rCODDOCL=:P4; \r COMMIT;\rEND; ");
+  const Strings S = Fake->statements();
+  EXPECT_EQ(std::count_if(S.begin(), S.end(), [](const std::string& X) { return X.find("INSERT INTO KVZ.TMP_DOCL") != std::string::npos; }),
+            2500);
+  D.Master.NetCancel();
+}
+}  // namespace
+
+namespace {
+TEST_F(DocFake, DebugDumpOfAnInsertingDocument) {
+  TempProgramFolder Dir;
+  Start(false);
+  TDocTables D(C.get());
+  D.Master.NetAppend();
+  D.Master.fieldByName("PARTENER").clear();
+  pf::rtl::StringList L;
+  D.Master.BuildDebugDump(false, "Inainte", &L);
+  EXPECT_EQ(L[0], "<BEGIN DEBUG");
+  EXPECT_EQ(L[1], "Moment: Inainte");
+  EXPECT_EQ(L[2], "EditClass: ");
+  EXPECT_EQ(L[3], "Modul: -  Tag: 0");
+  EXPECT_EQ(L[4], "Master: DocMaster (KVZ.TMP_DOC)");
+  EXPECT_EQ(L[5], "AnLuna lucru: -");
+  EXPECT_NE(L[6].find("  CanPost: False"), std::string::npos);
+  EXPECT_EQ(L[7], "<BEGIN TABLES");
+  EXPECT_EQ(L[8], "<TABLE name=\"DocMaster\" tablename=\"KVZ.TMP_DOC\" class=\"TKalvDBMasterTable\" active=\"True\"");
+  EXPECT_EQ(L[9], "<ROW IN EDIT state=\"dsEdit\"");
+  EXPECT_EQ(L[10], "  CODDOC=1");
+  EXPECT_EQ(L[11], "  PARTENER=<NULL>");
+  EXPECT_EQ(L[12], "END ROW>");
+  EXPECT_EQ(L[L.count() - 1], "END DEBUG>");
+  EXPECT_EQ(L[L.count() - 3], "(stiva nu e deschisa - constantele citite nu sunt disponibile)");
+  D.Lines.append();
+  L.clear();
+  D.Master.BuildDebugDump(true, "", &L);
+  EXPECT_GE(L.indexOf("<ROW IN EDIT state=\"dsInsert\""), 0);
+  D.Master.SaveDebugDump("BeforeOperation nopPost (inainte de salvare)", "BeforeOperation.txt");
+  EXPECT_NE(Dir.read("Mesaje/BeforeOperation.txt").find("Moment: BeforeOperation nopPost"), std::string::npos);
+  D.Lines.cancel();
+  D.Master.NetCancel();
+}
+}  // namespace
