@@ -106,10 +106,10 @@ std::string TKalvGlobalException::MapMessage(const std::string& M) {
 
 std::string TKalvGlobalException::BoxText(const std::exception& E) {
   FExcept = &E;
-  FMessage = PrepareMessage(E);
-  FMessage = stringReplace(FMessage, "\n", "\r");
   // A lock conflict is worded as one of a post only when the post itself raised it.
   if (dynamic_cast<const EKalvPostError*>(&E)) g_PostInProgress = true;
+  FMessage = PrepareMessage(E);
+  FMessage = stringReplace(FMessage, "\n", "\r");
   FMessage = MapMessage(FMessage);
   g_PostInProgress = false;
   return FMessage;

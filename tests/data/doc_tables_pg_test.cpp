@@ -261,4 +261,28 @@ TEST_F(DocPg, BadLineOfANewDocumentRollsTheWholePostBackAndTheFixedPostWritesEve
   EXPECT_GT(A.Lines.fieldByName("coddocl").asInteger(), 0);
 }
 
+TEST_F(DocPg, DeleteOfADocumentAnotherSessionHoldsIsRefused) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  auto CA = Session();
+  auto CB = Session();
+  TDocTables A(CA.get()), B(CB.get());
+  A.View.Code = B.View.Code = 1;
+  A.Master.open();
+  B.Master.open();
+  A.Master.NetEdit();
+  try {
+    B.Master.NetDelete();
+    ADD_FAILURE() << "deleted";
+  } catch (const pf::db::EServerError& E) {
+    EXPECT_NE(E.message().find(kRefused), std::string::npos) << E.message();
+  }
+  EXPECT_FALSE(CB->inTransaction());
+  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE coddoc = 1"), 1);
+  A.Master.NetCancel();
+  B.Master.NetDelete();
+  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE coddoc = 1"), 0);
+  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM docl"), 0);
+}
+
 }  // namespace

@@ -691,3 +691,16 @@ TEST_F(DocFake, DebugDumpOfAnInsertingDocument) {
   D.Master.NetCancel();
 }
 }  // namespace
+
+namespace {
+TEST(PostFailureWording, LockConflictWordedAsAPostOnlyWhenThePostRaisedIt) {
+  TKalvGlobalException H;
+  pf::db::EServerError Busy("ORA-00054: resource busy and acquire with NOWAIT specified");
+  Busy.setNativeCode(54);
+  g_PostInProgress = false;
+  EXPECT_EQ(H.BoxText(EKalvPostError(Busy)),
+            "Aceasta salvare incearca sa actualizeze unele documente care acum sunt blocate pentru editare");
+  EXPECT_FALSE(g_PostInProgress);
+  EXPECT_EQ(H.BoxText(Busy), "Aceasta inregistrare este blocata si nu poate fi editata ");
+}
+}  // namespace
