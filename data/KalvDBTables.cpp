@@ -1862,19 +1862,7 @@ bool TKalvDBMasterTable::RunCheckRange(int Kind, int Step, pf::rtl::StringList& 
         LocalSQLMod()->RunSql(Sql, false);
         AddRows(LocalSQLMod()->Query(), Template);
       } else {
-        // The document's values travel as bound parameters: the text is sent as one statement.
-        pf::db::Params Bound;
-        const std::string Text = ExpandMarkers(Sql, &Bound);
-        TKalvDBSQLTable Q(nullptr);
-        Q.setConnection(g_CurrentConnection);
-        Q.setSql(Text);
-        for (const auto& P : Bound)
-          if (pf::db::Param* Q1 = Q.params().findParam(P.name())) {
-            Q1->setDataType(P.dataType());
-            Q1->setValue(P.value());
-          }
-        Q.open();
-        AddRows(Q, Template);
+        AddRows(*OpenDesignedSql(Sql), Template);
       }
     }
   };
@@ -2005,4 +1993,133 @@ void TKalvDBMasterTable::SaveDebugDump(const std::string& Moment, const std::str
   } catch (const std::exception& E) {
     DataTraceLine(std::string("Export de depanare in fisier esuat: ") + E.what(), "");
   }
+}
+
+// --- designed actions ----------------------------------------------------------------------------------------------
+
+std::unique_ptr<TKalvDBSQLTable> TKalvDBMasterTable::OpenDesignedSql(const std::string& Sql) {
+  // The document's values travel as bound parameters: the text is sent as one statement.
+  pf::db::Params Bound;
+  const std::string Text = ExpandMarkers(Sql, &Bound);
+  auto Q = std::make_unique<TKalvDBSQLTable>(nullptr);
+  Q->setConnection(g_CurrentConnection);
+  Q->setSql(Text);
+  for (const auto& P : Bound)
+    if (pf::db::Param* Q1 = Q->params().findParam(P.name())) {
+      Q1->setDataType(P.dataType());
+      Q1->setValue(P.value());
+    }
+  Q->open();
+  return Q;
+}
+
+bool TKalvDBMasterTable::TestSQLValidare(TKalvDBSQLTable* A) {
+  if (!A || !A->active() || A->fieldCount() < 7) return false;
+  const int Kind = A->fields(2)->asInteger();
+  const int Step = A->fields(3)->asInteger();
+  bool Passed = false;
+  if (Kind == 1) {
+    if (Step < 1 || Step > 3) return false;
+    const std::string S = upperCase(ExpandUserPlaceholders(A->fields(5)->asString()));
+    if (S.find("COALESCE") != std::string::npos) {
+      DataShowMessage("Foloseste comparatia cu NULL in loc de COALESCE...", "", mtError);
+      return false;
+    }
+    if (S.find("NVL") != std::string::npos) {
+      DataShowMessage("Foloseste comparatia cu NULL in loc de NVL...", "", mtError);
+      return false;
+    }
+    if (!S.empty()) {
+      LocalSQLMod()->RunSql(S, false);
+      Passed = true;
+    }
+  } else {
+    if (Step < 1 || Step > 4) return false;
+    const std::string T = TrimBoth(A->fields(5)->asString());
+    std::string S = stringReplace(T, "\xEF\xBB\xBF", "", rfReplaceAll);
+    if (S != T) {
+      A->edit();
+      A->fields(5)->setAsString(S);
+      A->post();
+    }
+    S = ExpandUserPlaceholders(S);
+    FilterFieldsToReplaceFldList(S);
+    if (!S.empty()) {
+      // each entry's values in turn (the markers of every table are filled at once)
+      const std::size_t Entries = ReplaceFldList().size();
+      for (std::size_t i = 0; i < std::max<std::size_t>(Entries, 1); ++i) OpenDesignedSql(S);
+      Passed = true;
+    } else if (Step == 4) {
+      DataShowMessage("SQL fara \"Select\"...", "SQL import linii", mtError);
+      return false;
+    }
+  }
+  if (Passed) DataShowMessage(" SQL OK!", "Nu sunt erori...", mtInformation);
+  return Passed;
+}
+
+pf::db::MemTable* TKalvDBMasterTable::CursorFromDesignSQL(int aActionID, std::string& Mesaj) {
+  ResetLocalSQLMod();
+  auto Result = std::make_unique<pf::db::MemTable>();
+  Mesaj = "?";
+  TKalvDBSQLTable* A = GetHostActionsTable(0);
+  if (!A || !A->active()) return Result.release();
+  auto Append = [&Result](pf::db::DataSet& Q) {
+    for (Q.first(); !Q.eof(); Q.next()) {
+      Result->append();
+      for (int c = 0; c < Q.fieldCount() && c < Result->fieldCount(); ++c) Result->fields(c)->setValue(Q.fields(c)->value());
+      Result->post();
+    }
+  };
+  auto Shape = [&Result](pf::db::DataSet& Q) {
+    Result->fieldDefs().clear();
+    for (int c = 0; c < Q.fieldCount(); ++c) {
+      pf::db::Field* F = Q.fields(c);
+      Result->fieldDefs().add(F->fieldName(), F->dataType(), F->size());
+    }
+    Result->createDataSet();
+    for (int c = 0; c < Result->fieldCount(); ++c) Result->fields(c)->setReadOnly(false);
+  };
+  A->setRange({TipDocTbl}, {TipDocTbl});
+  TFinally Cancel{[A] { A->cancelRange(); }};
+  for (A->first(); !A->eof(); A->next()) {
+    if (A->fields(4)->asInteger() != aActionID) continue;
+    const std::string S = ExpandUserPlaceholders(upperCase(A->fields(5)->asString()));
+    Mesaj = A->fields(6)->asString();
+    if (S.empty()) continue;
+    if (A->fields(2)->asInteger() == 1) {
+      LocalSQLMod()->RunSql(S, false);
+      if (Result->active()) Result->close();
+      Shape(LocalSQLMod()->Query());
+      Append(LocalSQLMod()->Query());
+      continue;
+    }
+    bool UsesMain = false;
+    if (MainDetail) {
+      if (TipDocTbl <= 1000)
+        UsesMain = S.find("<" + upperCase(MainDetail->name()) + ".") != std::string::npos ||
+                   (MainDetail->TblExtensie() &&
+                    S.find("<" + upperCase(MainDetail->TblExtensie()->name()) + ".") != std::string::npos);
+      else
+        UsesMain = S.find("<" + MainDetail->NumeTabla() + ".") != std::string::npos;
+    }
+    auto RunOnServer = [&] {
+      auto Q = OpenDesignedSql(S);
+      if (!Result->active()) Shape(*Q);
+      Append(*Q);
+    };
+    if (!UsesMain) {
+      RunOnServer();
+      continue;
+    }
+    MainDetail->disableControls();
+    TFinally Enable{[this] { MainDetail->enableControls(); }};
+    for (MainDetail->first(); !MainDetail->eof(); MainDetail->next()) {
+      if (TipDocTbl < 1000 && MainDetail->TblExtensie() && MainDetail->fieldCount() > 0)
+        MainDetail->TblExtensie()->locate(MainDetail->TblExtensie()->fields(0)->fieldName(),
+                                          MainDetail->fields(0)->value());
+      RunOnServer();
+    }
+  }
+  return Result.release();
 }

@@ -338,6 +338,10 @@ public:
   std::string ExpandFieldMarkers(const std::string& Text);
   // The checks before a post: mandatory fields of the host's structure table, then the designed SQL checks.
   void ValidateExtensii();
+  // The designer's check of one configured action (the actions table positioned on its row); true when it passed.
+  bool TestSQLValidare(TKalvDBSQLTable* CFGActions);
+  // The rows of every action of the document type with that identifier; the caller owns the result.
+  pf::db::MemTable* CursorFromDesignSQL(int aActionID, std::string& Mesaj);
   std::string markStart, markStop;
 
   void NetEdit() override;
@@ -382,6 +386,8 @@ private:
 
   // ExpandFieldMarkers; with Bound the values become parameters :KVZ_P0, :KVZ_P1 ... added to it instead.
   std::string ExpandMarkers(const std::string& Text, pf::db::Params* Bound);
+  // Opens a designed server text with the document's values bound (one statement).
+  std::unique_ptr<TKalvDBSQLTable> OpenDesignedSql(const std::string& Sql);
   bool CheckMandatory(TKalvDBTable* T, const std::string& Label, pf::db::DataSet& Structure,
                       pf::rtl::StringList& Messages);
   bool RunCheckRange(int Kind, int Step, pf::rtl::StringList& Messages);

@@ -704,3 +704,113 @@ TEST(PostFailureWording, LockConflictWordedAsAPostOnlyWhenThePostRaisedIt) {
   EXPECT_EQ(H.BoxText(Busy), "Aceasta inregistrare este blocata si nu poate fi editata ");
 }
 }  // namespace
+
+namespace {
+struct Actions : DocFake {
+  std::unique_ptr<TDocTables> D;
+  std::unique_ptr<TKalvDBSQLTable> A;
+  pf::db::MemTable Structure, Types;
+  Strings Shown;
+  int ViewerAnswer = 1;
+  void SetUp() override {
+    DocFake::SetUp();
+    Start(false);
+    Fake->answer("FROM ACTIONS",
+                 Rows({{"TIPDOC", SqlType::Integer}, {"NR", SqlType::Integer}, {"KIND", SqlType::Integer},
+                       {"STEP", SqlType::Integer}, {"ACTIONID", SqlType::Integer}, {"SQLTEXT", SqlType::String, 400},
+                       {"MSG", SqlType::String, 200}},
+                      {{"1001", "1", "1", "2", "5", "select CODDOCL, CANT from DOCL where CANT > 2", "Linia <CODDOCL> are <cant>"},
+                       {"1001", "2", "2", "1", "6", "select 'x' as A from dual where <DOC.PARTENER> = 'Client'", "Avertizare <A>"},
+                       {"1002", "3", "1", "2", "5", "select 1 from DOC", "alt tip"}}));
+    Fake->answer("from dual", Rows({{"A", SqlType::String, 5}}, {{"x"}}));
+    A = std::make_unique<TKalvDBSQLTable>();
+    A->setConnection(C.get());
+    A->setSql("SELECT * FROM ACTIONS");
+    A->open();
+    A->setIndexFieldNames("TIPDOC;KIND;STEP");
+    Structure.fieldDefs().add("TABELA", pf::db::ftString, 30);
+    Structure.createDataSet();
+    Types.fieldDefs().add("TIPDOC", pf::db::ftInteger);
+    Types.createDataSet();
+    Types.appendRecord({1001});
+    g_CurrentConnection = C.get();
+    g_HostActionsTableHook = [this](int) { return A.get(); };
+    g_HostStructureTableHook = [this](int) { return &Structure; };
+    g_HostDocTypesTableHook = [this](int) { return &Types; };
+    g_DataServices.ShowInfoVer = [this](const std::string& T, const std::string& L, const std::string&, int K, int) {
+      Shown.push_back(L + "|" + std::to_string(K) + "|" + T);
+      return ViewerAnswer;
+    };
+    D = std::make_unique<TDocTables>(C.get());
+    D->View.Code = 1;
+    D->Master.TipDocTbl = 1001;
+    D->Master.OnValidatePost = [](TKalvDBMasterTable*, bool&) {};
+    D->Master.open();
+  }
+  void TearDown() override {
+    D.reset();
+    g_HostActionsTableHook = nullptr;
+    g_HostStructureTableHook = nullptr;
+    g_HostDocTypesTableHook = nullptr;
+    DocFake::TearDown();
+  }
+};
+
+TEST_F(Actions, LocalErrorCheckStopsThePostWithItsMessages) {
+  D->Master.NetEdit();
+  Fake->clearLog();
+  EXPECT_THROW(D->Master.NetPost(), pf::rtl::EAbort);
+  EXPECT_EQ(Shown, (Strings{"Error!|0|\r\nLinia 12 are 3"}));
+  EXPECT_EQ(D->Master.NetState(), dsNetEdit);
+  for (const auto& S : Fake->statements()) EXPECT_EQ(S.find("SP_POSTRECORDS"), std::string::npos);
+  D->Master.NetCancel();
+}
+
+TEST_F(Actions, ServerWarningBindsTheDocumentValuesAndGoesOnWhenAccepted) {
+  D->Master.TipDocTbl = 1001;
+  // only the server warning: the local error finds no line above 2
+  D->Master.NetEdit();
+  D->Lines.last();
+  D->Lines.edit();
+  D->Lines.fieldByName("CANT").setAsFloat(1);
+  D->Lines.post();
+  Fake->clearLog();
+  D->Master.NetPost();
+  EXPECT_EQ(Shown, (Strings{"Warning!|2|\r\nAvertizare x"}));
+  const auto& Log = Fake->log();
+  auto It = std::find_if(Log.begin(), Log.end(), [](const auto& S) { return S.sql.find("dual") != std::string::npos; });
+  ASSERT_NE(It, Log.end());
+  EXPECT_EQ(It->sql, "select 'x' as A from dual where :KVZ_P0 = 'Client'");
+  ASSERT_EQ(It->binds.size(), 1u);
+  EXPECT_EQ(It->binds[0].value, "Client");
+  EXPECT_EQ(D->Master.NetState(), dsNetBrowse);
+  // a warning not accepted stops the post
+  ViewerAnswer = 0;
+  Shown.clear();
+  D->Master.NetEdit();
+  EXPECT_THROW(D->Master.NetPost(), pf::rtl::EAbort);
+  EXPECT_EQ(Shown.size(), 1u);
+  D->Master.NetCancel();
+}
+
+TEST_F(Actions, CursorOfAnActionAndTheDesignersCheck) {
+  std::string Mesaj;
+  std::unique_ptr<pf::db::MemTable> R(D->Master.CursorFromDesignSQL(5, Mesaj));
+  EXPECT_EQ(Mesaj, "Linia <CODDOCL> are <cant>");
+  ASSERT_TRUE(R->active());
+  EXPECT_EQ(R->recordCount(), 1);
+  EXPECT_EQ(R->fieldByName("CODDOCL").asInteger(), 12);
+  std::unique_ptr<pf::db::MemTable> None(D->Master.CursorFromDesignSQL(77, Mesaj));
+  EXPECT_EQ(Mesaj, "?");
+  EXPECT_FALSE(None->active());
+
+  A->first();
+  EXPECT_TRUE(D->Master.TestSQLValidare(A.get()));
+  EXPECT_EQ(Messages.back(), "Nu sunt erori...| SQL OK!");
+  A->edit();
+  A->fieldByName("SQLTEXT").setAsString("select coalesce(CANT, 0) from DOCL");
+  A->post();
+  EXPECT_FALSE(D->Master.TestSQLValidare(A.get()));
+  EXPECT_EQ(Messages.back(), "|Foloseste comparatia cu NULL in loc de COALESCE...");
+}
+}  // namespace
