@@ -233,19 +233,6 @@ std::string TKalvDBTable::AdminName() const {
   return C ? C->Admin() : std::string();
 }
 
-void TKalvDBTable::TxStart() {
-  if (Pg() && connection()) connection()->startTransaction();
-}
-void TKalvDBTable::TxCommit() {
-  if (Pg() && connection()) connection()->commit();
-}
-void TKalvDBTable::TxRollback() {
-  if (Pg() && connection()) try {
-      connection()->rollback();
-    } catch (...) {
-    }
-}
-
 void TKalvDBTable::FireEvent(const TKalvDBTableNotify& E, bool Always) {
   if (E && (Always || !g_SkipNetEvents)) E(this);
 }

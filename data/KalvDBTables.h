@@ -247,10 +247,6 @@ protected:
   std::string AdminName() const;
   // The name under which the lock functions know this table.
   std::string LockName();
-  // Starts a transaction on the table's connection (PostgreSQL only; a savepoint when one is already open).
-  void TxStart();
-  void TxCommit();
-  void TxRollback();
   void PrepareProc(TKalvDBTableSPTypes Index);
   bool FastApplyPath();
 

@@ -814,3 +814,37 @@ TEST_F(Actions, CursorOfAnActionAndTheDesignersCheck) {
   EXPECT_EQ(Messages.back(), "|Foloseste comparatia cu NULL in loc de COALESCE...");
 }
 }  // namespace
+
+namespace {
+TEST_F(DocFake, HostAddsFieldsAtOpenAndEarlyFlushByMaxCachedChanges) {
+  Start(false);
+  Fake->answer("SELECT \\* FROM KVZ.TMP_DOCL", Rows({{"CODDOCL", SqlType::Integer}, {"CODDOC", SqlType::Integer},
+                                                     {"NRCRT", SqlType::Integer}, {"CANT", SqlType::Float}},
+                                                    {{"11", "1", "1", "2"}}));
+  TDocTables D(C.get());
+  D.View.Code = 1;
+  D.Lines.OnAddFields = [](TFieldDefList& L) {
+    L.AddField("DENART", pf::db::ftString, 40, 0);
+    L.AddField("VALOARE", pf::db::ftFloat, 0, 0);
+    L.AddField("BIFAT", pf::db::ftBoolean, 0, 0);  // no field of this type
+  };
+  D.Lines.MaxCachedChanges = 2;
+  D.Master.open();
+  ASSERT_EQ(D.Lines.fieldCount(), 6);
+  EXPECT_EQ(D.Lines.fields(4)->fieldName(), "DENART");
+  EXPECT_EQ(D.Lines.fields(4)->fieldKind(), pf::db::fkInternalCalc);
+  EXPECT_EQ(D.Lines.findField("BIFAT"), nullptr);
+  D.Master.NetEdit();
+  D.Lines.edit();
+  D.Lines.fieldByName("DENART").setAsString("Surub");
+  D.Lines.post();
+  EXPECT_EQ(D.Lines.fieldByName("DENART").asString(), "Surub");
+  EXPECT_EQ(D.Lines.changeCount(), 1);
+  Fake->clearLog();
+  D.Lines.append();
+  D.Lines.post();  // the second change: written back at once
+  Strings S = Calls();
+  EXPECT_NE(std::find(S.begin(), S.end(), "INSERT INTO KVZ.TMP_DOCL"), S.end());
+  D.Master.NetCancel();
+}
+}  // namespace
