@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "data/KalvDBSQLTable.h"
+#include "data/KalvDBTables.h"
 #include "data/KalvErrors.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/dataset.h"
@@ -81,6 +82,19 @@ std::uint16_t DataShowMessage(const std::string& Text, const std::string& Captio
 
 void DataProcessMessages() {
   if (g_DataServices.ProcessMessages) g_DataServices.ProcessMessages();
+}
+
+int DataShowInfoVer(const std::string& Text, const std::string& LinkCaption, const std::string& Address, int Kind,
+                    int Tag) {
+  if (g_DataServices.ShowInfoVer) return g_DataServices.ShowInfoVer(Text, LinkCaption, Address, Kind, Tag);
+  // Until the viewer is there the message routine answers: Yes goes on.
+  const TMsgDlgType Type = Kind == 2 ? mtWarning : mtError;
+  const TMsgDlgButtons Buttons = Kind == 2 ? mbYesNo : mbOKOnly;
+  const TMsgDlgBtn Default = Kind == 2 ? mbYes : mbOK;
+  const std::uint16_t R = g_DataServices.ShowMessage
+                              ? g_DataServices.ShowMessage(Text, LinkCaption, Type, Buttons, Default, 0)
+                              : static_cast<std::uint16_t>(ShowKalvMessage(Text, LinkCaption, Type, Buttons, Default, 0));
+  return R == 6 ? 1 : 0;
 }
 
 // --- owner qualification and patterns --------------------------------------------------------------------------
@@ -447,6 +461,7 @@ bool CheckRightDenied(const std::string& Code, const std::string& Module) {
 
 void InitDataLayer() {
   if (!g_KalvGlobalException) g_KalvGlobalException = new TKalvGlobalException();
+  InitDocumentTables();
   if (!g_ConnectionPool) g_ConnectionPool = new TConnectionList();
   if (!g_RecentAdded) g_RecentAdded = new StringList();
   if (!g_RecentEdited) g_RecentEdited = new StringList();

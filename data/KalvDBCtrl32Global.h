@@ -39,6 +39,11 @@ struct TKalvDataServices {
   std::function<void()> ProcessMessages;
   // Hourglass on (true) or the default cursor (false).
   std::function<void(bool Busy)> SetBusyCursor;
+  // The version/notification viewer: text, link caption, address, kind (0 error, 2 warning), tag; returns 1 to go
+  // on. Unset: the message routine answers (Yes = 1).
+  std::function<int(const std::string& Text, const std::string& LinkCaption, const std::string& Address, int Kind,
+                    int Tag)>
+      ShowInfoVer;
 };
 extern TKalvDataServices g_DataServices;
 
@@ -51,6 +56,8 @@ void DataTraceSqlTime(const std::string& Text);  // only while SQL tracing is on
 // A message with the OK button alone.
 std::uint16_t DataShowMessage(const std::string& Text, const std::string& Caption, TMsgDlgType Kind);
 void DataProcessMessages();
+int DataShowInfoVer(const std::string& Text, const std::string& LinkCaption, const std::string& Address, int Kind,
+                    int Tag);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Process-wide values of the shared declarations.
@@ -165,7 +172,8 @@ extern std::function<void(const std::string& Code, const std::string& Name)> g_R
 extern std::string g_RightsModuleCaptionText;
 
 // ---------------------------------------------------------------------------------------------------------------
-// Start and end of the layer, in a fixed order: exception handler, connection pool and recent lists. End frees
+// Start and end of the layer, in a fixed order: exception handler, document tables (date-time field class and
+// marker files), connection pool and recent lists. End frees
 // them, the rights table and the server-text cache.
 void InitDataLayer();
 void DoneDataLayer();

@@ -5,6 +5,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
+#include "data/KalvDBTables.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 
@@ -105,9 +106,12 @@ std::string TKalvGlobalException::MapMessage(const std::string& M) {
 
 std::string TKalvGlobalException::BoxText(const std::exception& E) {
   FExcept = &E;
+  // A lock conflict is worded as one of a post only when the post itself raised it.
+  if (dynamic_cast<const EKalvPostError*>(&E)) g_PostInProgress = true;
   FMessage = PrepareMessage(E);
   FMessage = stringReplace(FMessage, "\n", "\r");
   FMessage = MapMessage(FMessage);
+  g_PostInProgress = false;
   return FMessage;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// Helpers of the document-table tests: a view that hands a table its record code, and the sample document
+// package on the test server.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/KalvDBTables.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/component.h"
+
+// The view a table follows: a record code set by the test.
+class TTestView : public pf::rtl::Component, public IKalvDBTableView {
+public:
+  std::int64_t Code = 0;
+  std::string Package = "PKG_DOC";
+  int Refreshes = 0;
+  bool MustReset = false;
+  std::int64_t CrtRecCod() override { return Code; }
+  pf::db::DataSet* ViewDataset() override { return nullptr; }
+  std::string PackageName() override { return Package; }
+  void RefreshCrtRecord(std::int64_t RecId, int) override {
+    ++Refreshes;
+    if (RecId > 0) Code = RecId;
+  }
+  bool IsEof() override { return false; }
+  bool IsBof() override { return false; }
+  pf::rtl::Component* EditForm() override { return nullptr; }
+  std::uint32_t FormIdent() override { return 7; }
+  void SetMustResetCache(bool V) override { MustReset = V; }
+};
+
+// One document being edited: the header table over TMP_DOC and the lines table over TMP_DOCL.
+struct TDocTables {
+  TTestView View;
+  TKalvDBMasterTable Master;
+  TKalvDBDetailTable Lines;
+  explicit TDocTables(TKalvSQLConnection* C) {
+    Master.setName("DocMaster");
+    Lines.setName("DocLines");
+    Master.setConnection(C);
+    Master.SetTableName("TMP_DOC");
+    Master.updateOptions().keyFields = "coddoc";
+    Lines.SetTableName("TMP_DOCL");
+    Lines.updateOptions().keyFields = "coddocl";
+    Lines.SetMasterTable(&Master);
+    Lines.MasterSource = &Master;
+    Lines.MasterFields = "coddoc";
+    Lines.setIndexFieldNames("coddoc");
+    Master.SetCurrentView(&View);
+  }
+  ~TDocTables() {
+    Lines.SetMasterTable(nullptr);
+  }
+};
+
+// The text of one object definition of the administration schema's objects.xml.
+std::string AdminObjectDdl(const std::string& Name);
+// The sample package's script with <owner> made Schema.
+std::string DocPackageScript(const std::string& Schema);
