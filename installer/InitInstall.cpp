@@ -10,6 +10,7 @@
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
+#include "installer/PasswConfirmFrm.h"
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"
@@ -23,11 +24,32 @@
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 
+std::string g_DBParamsProblem;
+
+namespace {
+std::string SettingRefused(const std::string& Key, const std::string& Why) {
+  return "DBParams.ini: valoarea cheii " + Key + " nu poate fi folosita (" + Why + ").";
+}
+}  // namespace
+
 bool ReadDBParams(const std::string& Path) {
   TKalvIniFile ini(Path);
   g_PostgreSQL = ini.readString("DB", "POSTGRES", "0") == "1";
   // Without the key the application user keeps the password the install flow always gave it: its own name.
   g_AppUserPassword = ini.readString("DB", "AppUserPassword", "KVZAPPUSER");
+  g_DBParamsProblem.clear();
+  auto seconds = [&](const char* Key, int Default) {
+    const std::string v = ini.readString("DB", Key, std::to_string(Default));
+    bool ok = !v.empty() && v.size() <= 6;
+    for (char c : v) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+    if (ok) return std::stoi(v);
+    if (g_DBParamsProblem.empty())
+      g_DBParamsProblem = SettingRefused(std::string("[DB] ") + Key, "se asteapta un numar de secunde");
+    return Default;
+  };
+  g_ConnectTimeout = seconds("ConnectTimeout", 15);
+  g_LockTimeout = seconds("LockTimeout", 60);
+  g_StatementTimeout = seconds("StatementTimeout", 3600);
   if (g_PostgreSQL) {
     g_DBName = ini.readString("POSTGRESQL", "DBName", "postgres");
     g_ServerAlias = ini.readString("POSTGRESQL", "ServerName", "?");
@@ -45,6 +67,12 @@ bool ReadDBParams(const std::string& Path) {
     g_ServerHost.clear();
     g_ServerPort.clear();
   }
+  // On Oracle the password is written between double quotes: only the characters of the password dialog may
+  // stand there. PostgreSQL receives a verifier, so any text will do.
+  if (g_DBParamsProblem.empty() && !g_PostgreSQL &&
+      (!PasswordCharsValid(g_AppUserPassword) || PasswordLength(g_AppUserPassword) > 30))
+    g_DBParamsProblem = SettingRefused("[DB] AppUserPassword",
+                                       "maxim 30 de litere, cifre si caractere speciale permise");
   return true;
 }
 
@@ -78,6 +106,10 @@ int RunInstaller(int argc, char** argv) {
   if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
     ShowKalvMessage(Ml6->mlNuAiSetatInSectiuneaPostgresqlValoarePentruServer_addr.Text(), Ml->mlEroare.Text(),
                     mtError, MsgBtn(mbCancel), mbCancel);
+    pf::os::exitNow(0);
+  }
+  if (!g_DBParamsProblem.empty()) {
+    ShowKalvMessage(g_DBParamsProblem, Ml->mlEroare.Text(), mtError, MsgBtn(mbCancel), mbCancel);
     pf::os::exitNow(0);
   }
   auto& fs = pf::rtl::formatSettings();

@@ -11,6 +11,8 @@ class Application;
 // Reads DBParams.ini at Path into the process-wide settings (database kind, names, server alias, host and port,
 // the application user's password). Returns false when PostgreSQL is chosen and the alias has no host entry.
 bool ReadDBParams(const std::string& Path);
+// After ReadDBParams: the message naming the key of a value that cannot be used (empty when all are usable).
+extern std::string g_DBParamsProblem;
 // Starts the framework's units in their order and connects the services that meet through hooks (button
 // factory, message form, message stack window, the data layer's message pump and exception handler).
 void StartFrameworkUnits(pf::ui::Application& app);
