@@ -11,6 +11,7 @@
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
+#include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"
@@ -38,18 +39,20 @@ bool ReadDBParams(const std::string& Path) {
   // Without the key the application user keeps the password the install flow always gave it: its own name.
   g_AppUserPassword = ini.readString("DB", "AppUserPassword", "KVZAPPUSER");
   g_DBParamsProblem.clear();
-  auto seconds = [&](const char* Key, int Default) {
+  auto number = [&](const char* Key, int Default) {
     const std::string v = ini.readString("DB", Key, std::to_string(Default));
     bool ok = !v.empty() && v.size() <= 6;
     for (char c : v) ok = ok && std::isdigit(static_cast<unsigned char>(c));
     if (ok) return std::stoi(v);
     if (g_DBParamsProblem.empty())
-      g_DBParamsProblem = SettingRefused(std::string("[DB] ") + Key, "se asteapta un numar de secunde");
+      g_DBParamsProblem = SettingRefused(std::string("[DB] ") + Key, "se asteapta un numar intreg pozitiv");
     return Default;
   };
-  g_ConnectTimeout = seconds("ConnectTimeout", 15);
-  g_LockTimeout = seconds("LockTimeout", 60);
-  g_StatementTimeout = seconds("StatementTimeout", 3600);
+  g_ConnectTimeout = number("ConnectTimeout", 15);
+  g_LockTimeout = number("LockTimeout", 60);
+  g_StatementTimeout = number("StatementTimeout", 3600);
+  g_MaxExtractMB = number("MaxExtractMB", 4096);
+  if (g_MaxExtractMB == 0) g_MaxExtractMB = 4096;
   if (g_PostgreSQL) {
     g_DBName = ini.readString("POSTGRESQL", "DBName", "postgres");
     g_ServerAlias = ini.readString("POSTGRESQL", "ServerName", "?");

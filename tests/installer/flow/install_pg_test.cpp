@@ -9,6 +9,7 @@
 
 #include "answering_message_host.h"
 #include "pf/db/servererrors.h"
+#include "pf/zip/zip.h"
 #include "data/KalvSQLConnection.h"
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
@@ -146,6 +147,8 @@ TEST_F(InstallPg, InstallsTheArchiveAndASecondRunStopsAsAlreadyConfigured) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.passcfg"), "7");
   // the install procedure registered the schema
   EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.struct WHERE codstruct = 0 AND stare = 0"), "1");
+  // the extracted members are gone after the load
+  EXPECT_FALSE(fs::exists(Dir / "KV_VERSTRUCT"));
   // the administration password never reaches the message stack
   if (g_MsgHolder) {
     for (int i = 0; i < g_MsgHolder->MsgMemo.count(); ++i) {
@@ -401,6 +404,29 @@ TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {
   }
   EXPECT_TRUE(FrmMainInstall->enabled());
   O->rollback();
+}
+
+TEST_F(InstallPg, AnArchiveBeyondTheExtractionLimitIsRefusedBeforeWriting) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = (Dir / "PGServiceBomb.zip").string();
+  {
+    pf::zip::ZipWriter w(zip);
+    w.add("___Info___.dat", "VERSIUNE: 1,0\r\nMOD: XML\r\nOBJSPLIT: 0\r\n");
+    w.add("Date/bomb.xml", std::string(3u << 20, ' '));
+    w.close();
+  }
+  g_MaxExtractMB = 2;
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  g_MaxExtractMB = 4096;
+  ASSERT_EQ(g_Shown.size(), 1u);
+  EXPECT_NE(g_Shown[0].find("Arhiva depaseste limita de extragere: membrii arhivei depasesc 2 MB"), std::string::npos)
+      << g_Shown[0];
+  EXPECT_FALSE(fs::exists(Dir / "KV_VERSTRUCT" / "Date" / "bomb.xml"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
 }
 
 TEST_F(InstallPg, AKvVerstructLinkIsRefusedAndItsTargetLeftIntact) {
