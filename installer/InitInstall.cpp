@@ -20,6 +20,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolderForm.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvTranslate.h"
 #include "services/KalvUtils.h"
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
@@ -99,13 +100,41 @@ void StartFrameworkUnits(pf::ui::Application& app) {
   };
 }
 
+int RunLoginAndMainLoop(pf::ui::Application& app) {
+  // The options object is the process-wide one; it is freed (and saves itself) only after a main loop ran, never
+  // after a cancelled or failed login.
+  g_OptObj = new TOptObj();
+  g_ModuleKind = mDate;
+  FrmMainInstall = new TFrmMainInstall(&app);
+  app.setMainForm(FrmMainInstall);
+  FrmLoginInstall = new TFrmLoginInstall(&app);
+  std::error_code ec;
+  std::filesystem::create_directories(pf::os::dataDir() + "Mesaje", ec);
+  try {
+    if (FrmLoginInstall->showModal() == pf::ui::mrOk) {
+      app.run();
+      delete g_OptObj;
+      g_OptObj = nullptr;
+    }
+  } catch (...) {
+    delete FrmLoginInstall;
+    FrmLoginInstall = nullptr;
+    throw;
+  }
+  delete FrmLoginInstall;
+  FrmLoginInstall = nullptr;
+  return 0;
+}
+
 int RunInstaller(int argc, char** argv) {
   g_InteractiveUI = true;
   auto& app = pf::ui::Application::initialize(argc, argv);
   // Bare file names and an empty settings folder mean "beside the program": the writable data folder.
   pf::os::enterDataDir();
   StartFrameworkUnits(app);
-  app.setTitle("KVInstaller");
+  // The main text module in the current language before any text is shown.
+  if (Ml) TranslateTextModule(Ml);
+  app.setTitle(kInstallerTitle);
   if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
     ShowKalvMessage(Ml6->mlNuAiSetatInSectiuneaPostgresqlValoarePentruServer_addr.Text(), Ml->mlEroare.Text(),
                     mtError, MsgBtn(mbCancel), mbCancel);
@@ -124,26 +153,7 @@ int RunInstaller(int argc, char** argv) {
   app.setShowHint(false);
   app.setHintColor(0x85DDFA);
   app.setShowHint(true);
-  auto opt = std::make_unique<TOptObj>();
-  g_ModuleKind = mDate;
-  FrmMainInstall = new TFrmMainInstall(&app);
-  app.setMainForm(FrmMainInstall);
-  FrmLoginInstall = new TFrmLoginInstall(&app);
-  std::error_code ec;
-  std::filesystem::create_directories(pf::os::dataDir() + "Mesaje", ec);
-  int result = 0;
-  try {
-    if (FrmLoginInstall->showModal() == pf::ui::mrOk) {
-      app.run();
-      opt.reset();
-    }
-  } catch (...) {
-    delete FrmLoginInstall;
-    FrmLoginInstall = nullptr;
-    throw;
-  }
-  delete FrmLoginInstall;
-  FrmLoginInstall = nullptr;
+  const int result = RunLoginAndMainLoop(app);
   RestartProgram();
   pf::rtl::Startup::runFini();
   return result;

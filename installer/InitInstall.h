@@ -16,5 +16,10 @@ extern std::string g_DBParamsProblem;
 // Starts the framework's units in their order and connects the services that meet through hooks (button
 // factory, message form, message stack window, the data layer's message pump and exception handler).
 void StartFrameworkUnits(pf::ui::Application& app);
+// The installer's application title, which its PostgreSQL connection also sends as its application name.
+inline constexpr const char* kInstallerTitle = "KVInstaller";
+// Start-up from the options object on: main form, login form, "Mesaje" folder, the modal login and, after OK, the
+// main loop; frees the login form and (after a main loop only) the options object. Returns the exit code.
+int RunLoginAndMainLoop(pf::ui::Application& app);
 // The whole program: returns the exit code.
 int RunInstaller(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include "data/KalvDBSQLTable.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
+#include "installer/InitInstall.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
 #include "pf/db/field.h"
@@ -85,6 +86,8 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   setKeyPreview(true);
   setClientSize(900, 560);
   setColor(0x404040);
+  setWindowState(pf::ui::wsMaximized);
+  setAlphaBlend(true);
 
   Image2 = new pf::ui::Image(this);
   Image2->setName("Image2");
@@ -149,7 +152,8 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
 }
 
 void TFrmMainInstall::KalvMainWndCreate(Component*) {
-  const std::string title = pf::ui::Application::exists() ? pf::ui::Application::instance().title() : "KVInstaller";
+  // The server sees the installer's own name, whatever the application object's title is at this point.
+  const std::string title = kInstallerTitle;
   if (g_PostgreSQL) {
     PGInstConn->SetAdmin("");
     PGInstConn->params().set("DataBase", g_DBName);

@@ -32,6 +32,8 @@ bool usableRecentAction(const std::string& s) { return !s.empty() && !pf::rtl::s
 
 }  // namespace
 
+TOptObj* g_OptObj = nullptr;
+
 TOptObj::TOptObj() {
   BtnSenderTags.fill(-1);
   g_Language = pf::rtl::ansiUpperCase(ReadIniBesideExe("KVZ", "LANG", "RO", "Defaults.Ini"));

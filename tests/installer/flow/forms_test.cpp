@@ -8,6 +8,8 @@
 #include "answering_message_host.h"
 #include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
+#include "pf/ui/application.h"
+#include "services/OptiuniVizualizare.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
@@ -257,6 +259,29 @@ TEST_F(InstallerForms, ReturnRunsTheLoginOnceWhereverTheFocusIs) {
   EXPECT_EQ(g_Texts, std::vector<std::string>{"Introdu utilizator !!!"});
   L.hide();
   FrmMainInstall = nullptr;
+}
+
+TEST_F(InstallerForms, ACancelledLoginKeepsTheOptionsUnsavedAndTheMainFormIsMaximised) {
+  g_PostgreSQL = true;
+  g_OptObj = nullptr;
+  pf::ui::test::onNextModal([](pf::ui::Form& F) {
+    // the process-wide options exist while the login is shown
+    EXPECT_NE(g_OptObj, nullptr);
+    F.setModalResult(pf::ui::mrCancel);
+  });
+  EXPECT_EQ(RunLoginAndMainLoop(pf::ui::Application::instance()), 0);
+  EXPECT_EQ(FrmLoginInstall, nullptr);
+  ASSERT_NE(g_OptObj, nullptr);  // not freed: nothing of the options is saved without a main loop
+  EXPECT_FALSE(fs::exists(Dir / "Defaults.Ini"));
+  EXPECT_TRUE(fs::is_directory(Dir / "Mesaje"));
+  ASSERT_NE(FrmMainInstall, nullptr);
+  EXPECT_EQ(FrmMainInstall->windowState(), pf::ui::wsMaximized);
+  EXPECT_TRUE(FrmMainInstall->alphaBlend());
+  EXPECT_EQ(g_InstallConnection->params().value("ApplicationName"), "KVInstaller");
+  pf::ui::Application::instance().setMainForm(nullptr);
+  delete FrmMainInstall;
+  FrmMainInstall = nullptr;
+  g_OptObj = nullptr;  // left to the process end, as the program does
 }
 
 TEST_F(InstallerForms, PasswordLengthCountsCharactersNotBytes) {

@@ -156,6 +156,9 @@ TEST_F(InstallPg, InstallsTheArchiveAndASecondRunStopsAsAlreadyConfigured) {
     }
   }
 
+  // the server knows the session as the installer's
+  EXPECT_EQ(Scalar("SELECT current_setting('application_name')"), "KVInstaller");
+
   g_Shown.clear();
   Start();
   EXPECT_EQ(g_Shown, (std::vector<std::string>{
