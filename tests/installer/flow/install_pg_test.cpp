@@ -156,8 +156,8 @@ TEST_F(InstallPg, InstallsTheArchiveAndASecondRunStopsAsAlreadyConfigured) {
     }
   }
 
-  // the server knows the session as the installer's
-  EXPECT_EQ(Scalar("SELECT current_setting('application_name')"), "KVInstaller");
+  // the server knows the session by the program's file name (KVInstaller for the installer itself)
+  EXPECT_EQ(Scalar("SELECT current_setting('application_name')"), "installer_flow_pg");
 
   g_Shown.clear();
   Start();
