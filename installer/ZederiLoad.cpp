@@ -42,13 +42,6 @@ std::string Format1(const std::string& Pattern, const std::string& A) {
   return s;
 }
 
-// A text put between single quotes of a statement.
-std::string QuoteLiteral(const std::string& Text) {
-  std::string q = "'";
-  for (char c : Text) q += c == '\'' ? std::string("''") : std::string(1, c);
-  return q + "'";
-}
-
 void EmptyFolder(const std::string& Folder) {
   std::error_code ec;
   fs::remove_all(Folder, ec);  // a link itself is removed, never what it points to
@@ -127,19 +120,48 @@ void TZederiLoad::ReadStructRow() {
     m_Refused = true;
     return;
   }
+  // The schema of the row names objects in statements: only a plain name may do that.
+  bool plain = true;
+  for (char c : m_SkemaZederi)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#');
+  if (!plain) {
+    m_OK = false;
+    m_Refused = true;
+    ShowError("Schema structurii " + code + " din ZADAZIVUZ.STRUCT nu este un nume valid: " + m_SkemaZederi);
+    return;
+  }
   ExecBlock("BEGIN \n  UPDATE ZADAZIVUZ.STRUCT SET STARE = 1 WHERE CODSTRUCT = " + std::to_string(m_CodStruct) +
             "; " + " COMMIT; " + "\n" + "END");
 }
 
 void TZederiLoad::WriteBookkeeping(bool Success) {
   const std::string code = std::to_string(m_CodStruct);
+  if (m_DBType == dbPG) {
+    // One statement each, the header's export time as a bound value: no text of the archive becomes SQL (inside
+    // a code block a "$$" in it would end the block).
+    pf::db::Params binds;
+    binds.add("c", pf::db::ftLargeint).setAsLargeInt(m_CodStruct);
+    if (Success) {
+      binds.add("d", pf::db::ftString).setAsString(m_DataGen);
+      g_InstallConnection->ExecuteSingle("UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = (SELECT version FROM " +
+                                             m_SkemaZederi +
+                                             ".version), EXP_TIME = TO_TIMESTAMP(:d, 'DD.MM.YYYY HH24:MI:SS'), "
+                                             "IMP_TIME = Now(), STARE = 0 WHERE CODSTRUCT = :c",
+                                         &binds);
+    } else {
+      g_InstallConnection->ExecuteSingle(
+          "UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = 0, EXP_TIME = NULL, IMP_TIME = NULL, STARE = 3 WHERE CODSTRUCT = :c",
+          &binds);
+    }
+    return;
+  }
   if (Success) {
-    const std::string now = m_DBType == dbPG ? "Now()" : "SYSTIMESTAMP";
-    // The export time comes from the archive's header: it is quoted, never spliced in as SQL.
+    // The export time comes from the archive's header: it is quoted by the driver, never spliced in as SQL.
     ExecBlock("BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = (SELECT version FROM " + m_SkemaZederi +
-              ".version), " + "\n" + "  EXP_TIME = TO_TIMESTAMP(" + QuoteLiteral(m_DataGen) +
-              ", 'DD.MM.YYYY HH24:MI:SS'), " + "\n" + "  IMP_TIME = " + now + ", " + "\n" + "  STARE = 0 " + "\n" +
-              " WHERE CODSTRUCT = " + code + "; " + "\n" + " COMMIT; " + "\n" + "END");
+              ".version), " + "\n" + "  EXP_TIME = TO_TIMESTAMP(" +
+              g_InstallConnection->driver().quoteLiteral(m_DataGen) + ", 'DD.MM.YYYY HH24:MI:SS'), " + "\n" +
+              "  IMP_TIME = SYSTIMESTAMP, " + "\n" + "  STARE = 0 " + "\n" + " WHERE CODSTRUCT = " + code + "; " +
+              "\n" + " COMMIT; " + "\n" + "END");
   } else {
     ExecBlock("BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = 0, \n  EXP_TIME = NULL, \n  IMP_TIME = NULL, \n  "
               "STARE = 3 \n WHERE CODSTRUCT = " + code + "; " + "\n" + " COMMIT; " + "\n" + "END");
@@ -413,9 +435,13 @@ void TZederiLoad::CreateTargetSchema() {
     return;
   }
   if (m_NewZederi || m_LoadType == ltInstall) Exec("CREATE SCHEMA " + s + " AUTHORIZATION kalvadmin");
-  if (m_LoadType == ltLoad)
-    Exec("DO $$ BEGIN UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = '" + s + "' WHERE CODSTRUCT = " + code +
-         "; END $$;");
+  if (m_LoadType == ltLoad) {
+    pf::db::Params binds;
+    binds.add("s", pf::db::ftString).setAsString(s);
+    binds.add("c", pf::db::ftLargeint).setAsLargeInt(m_CodStruct);
+    g_InstallConnection->ExecuteSingle("UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = :s WHERE CODSTRUCT = :c",
+                                       &binds);
+  }
 }
 
 bool TZederiLoad::VerifyLight() {
@@ -512,11 +538,13 @@ void TZederiLoad::DropRoutine(const std::string& Name, bool IsFunction) {
   {
     TKalvDBSQLTable Q;
     Q.setConnection(g_InstallConnection);
+    Q.setSingleStatement(true);
     Q.setSql("SELECT format('DROP %s %I.%I(%s);', '" + word +
              "', n.nspname, p.proname, pg_catalog.pg_get_function_identity_arguments(p.oid)) AS drop_sql \n"
              "FROM   pg_catalog.pg_proc p INNER JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace \n"
-             "WHERE  n.nspname = '" + m_SkemaZederi + "' AND  p.proname = '" + Name + "' AND  p.prokind = '" +
-             letter + "'");
+             "WHERE  n.nspname = :s AND  p.proname = :n AND  p.prokind = '" + letter + "'");
+    Q.paramByName("s").setAsString(m_SkemaZederi);
+    Q.paramByName("n").setAsString(Name);
     Q.open();
     for (Q.first(); !Q.eof(); Q.next()) drops.push_back(Q.fieldByName("drop_sql").asString());
   }
