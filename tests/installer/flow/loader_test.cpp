@@ -380,6 +380,19 @@ TEST_F(Loader, LogFolderCleaningRemovesOnlyErrFilesAndThenTheEmptyFolder) {
   EXPECT_FALSE(fs::exists(logs));
 }
 
+TEST_F(Loader, LinkedFoldersAreNeverEmptiedThroughTheLink) {
+  const fs::path target = Dir / "precious";
+  fs::create_directories(target);
+  std::ofstream(target / "a.ERR") << "x";
+  fs::create_directory_symlink(target, Dir / "REF_LINK");
+  TFileUtils::CurataDirector((Dir / "REF_LINK").string());
+  TFileUtils::CurataDirector((Dir / "REF_LINK").string() + "/");
+  EXPECT_TRUE(fs::exists(target / "a.ERR"));
+  TFileUtils::StergeDirector((Dir / "REF_LINK").string() + "/");
+  EXPECT_FALSE(fs::exists(Dir / "REF_LINK"));
+  EXPECT_TRUE(fs::exists(target / "a.ERR"));
+}
+
 TEST_F(Loader, ArchiveDialogRemembersTheChosenFolderAndName) {
   TFileUtils U;
   U.SetDefaultPath(Dir.string() + "/");
