@@ -252,8 +252,6 @@ namespace {
 
 std::string Column(pf::db::DataSet& D, int i) { return D.fields(i)->asString(); }
 
-std::string Quoted(const std::string& S) { return stringReplace(S, "'", "''"); }
-
 }  // namespace
 
 void WriteChangeAudit(const std::string& Table, std::int64_t MasterCode) {
@@ -261,30 +259,47 @@ void WriteChangeAudit(const std::string& Table, std::int64_t MasterCode) {
   if (!J || !J->active() || J->isEmpty() || J->fieldCount() < 6) return;
   std::string T = upperCase(Table);
   if (const std::size_t P = pos("TMP_", T); P > 0) T.erase(0, P + 3);
-  std::string Statements;
+  // Every value travels as a bound parameter of one single-statement insert: nothing the user typed is ever part
+  // of a statement's text, so no rewriting pass (owner names, package members) and no quoting can change it.
+  const std::string Insert =
+      "Insert into Pass_MODIF (datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic) "
+      "Values (" + SqlNowFunc() + ", :persmodif, :codmaster, :tablename, :fieldname, :oldvalue, :newvalue, :explic)";
+  std::vector<pf::db::Params> Rows;
   J->first();
   while (!J->eof()) {
-    if (Column(*J, 1) != T) {
-      J->next();
-      continue;
+    if (Column(*J, 1) == T) {
+      pf::db::Params P;
+      // The user code is a number: anything else is written as NULL.
+      std::int64_t User = 0;
+      if (tryStrToInt64(Column(*J, 0), User)) P.add("persmodif", pf::db::ftLargeint).setAsLargeInt(User);
+      else P.add("persmodif", pf::db::ftLargeint).clear();
+      P.add("codmaster", pf::db::ftLargeint).setAsLargeInt(MasterCode);
+      P.add("tablename", pf::db::ftString).setAsString(T);
+      P.add("fieldname", pf::db::ftString).setAsString(Column(*J, 2));
+      P.add("oldvalue", pf::db::ftString).setAsString(Column(*J, 3));
+      P.add("newvalue", pf::db::ftString).setAsString(Column(*J, 4));
+      P.add("explic", pf::db::ftString).setAsString("[" + g_UserShortName + "]" + Column(*J, 5));
+      Rows.push_back(std::move(P));
     }
-    // The user code is a number: anything else is written as NULL; every text is quoted with its quotes doubled.
-    std::int64_t User = 0;
-    const std::string UserText = tryStrToInt64(Column(*J, 0), User) ? std::to_string(User) : std::string("NULL");
-    Statements += "Insert into Pass_MODIF (datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic)"
-                  "\rValues (" +
-                  SqlNowFunc() + ", " + UserText + "," + std::to_string(MasterCode) + ",'" + Quoted(T) + "','" +
-                  Quoted(Column(*J, 2)) + "','" + Quoted(Column(*J, 3)) + "','" + Quoted(Column(*J, 4)) + "','[" +
-                  Quoted(g_UserShortName) + "]" + Quoted(Column(*J, 5)) + "');\r";
     J->next();
   }
-  if (Statements.empty()) return;
-  const std::string Block = "BEGIN\r" + Statements + (g_PostgreSQL ? " END;" : "Commit; END;");
-  if (g_ChangeJournalShowSql) DataShowMessage(Block, "NotifyModif POST!", mtInformation);
+  if (Rows.empty()) return;
+  if (g_ChangeJournalShowSql) DataShowMessage(Insert, "NotifyModif POST!", mtInformation);
   bool Written = false;
   try {
     if (!g_CurrentConnection) throw pf::db::EDatabaseError("No current connection");
-    g_CurrentConnection->ExecuteDirect(Block);
+    TKalvSQLConnection& C = *g_CurrentConnection;
+    C.startTransaction();
+    try {
+      for (const pf::db::Params& P : Rows) C.ExecuteSingle(Insert, &P);
+      C.commit();
+    } catch (...) {
+      try {
+        if (C.inTransaction()) C.rollback();
+      } catch (...) {
+      }
+      throw;
+    }
     Written = true;
   } catch (const std::exception&) {
     const std::string Text =

@@ -6,6 +6,7 @@
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvErrors.h"
+#include "services/KalvSqlText.h"
 #include "pf/db/errors.h"
 #include "pf/db/params.h"
 #include "pf/db/query.h"
@@ -520,6 +521,20 @@ void TKalvSQLConnection::RunExecution(const std::string& Command, bool WithTrans
   DataTraceSqlTime("");
 }
 
+pf::db::ResultSet TKalvSQLConnection::ExecuteSingle(const std::string& Command, const pf::db::Params* Binds) {
+  ProcTimer Timer("TKalvSQLConnection.Execute");
+  const std::string Cmd = ReplaceText(Command, "<owner>", FAdmin);
+  try {
+    DataTraceSql(Cmd);
+    pf::db::ResultSet R = Binds ? executeSingle(Cmd, *Binds) : executeSingle(Cmd);
+    DataTraceSqlTime("");
+    return R;
+  } catch (const std::exception& E) {
+    DataTraceLine(E.what(), "ExecuteDirect ");
+    throw;
+  }
+}
+
 std::int32_t TKalvSQLConnection::ExecuteDirect(const std::string& Command, bool SkipTranslation) {
   ProcTimer Timer("TKalvSQLConnection.Execute");
   if (g_RestServerMode && this == g_CurrentConnection) DataTraceLine(kRestWarning, "");
@@ -536,7 +551,9 @@ std::int32_t TKalvSQLConnection::ExecuteDirect(const std::string& Command, bool 
       if (!SkipTranslation) {
         Cmd = ReplaceText(Cmd, "<PERFORM>", " PERFORM ");
         Cmd = ReplaceText(Cmd, "<NULL>", "Null,");
-        if (pos("BEGIN", upperCase(Cmd)) > 0)
+        // Only a BEGIN of the statement itself makes a block: the word inside a literal, a quoted name or a
+        // comment (a password "Begin12") is data.
+        if (SqlHasKeyword(Cmd, "BEGIN"))
           Cmd = " DO LANGUAGE plpgsql $$ \r" + PgPackageMemberNames(Cmd) + "\r $$; ";
       }
       const bool Pragma = CutAutonomousPragma(Cmd);

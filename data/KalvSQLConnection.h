@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pf/db/connection.h"
+#include "pf/db/params.h"
 #include "pf/rtl/stringlist.h"
 
 // The session record: working period, user, company with its identity, address and bank data, and the document
@@ -106,6 +107,10 @@ public:
 
   // --- direct execution: returns 0; failures are traced and raised again.
   std::int32_t ExecuteDirect(const std::string& Command, bool SkipTranslation = false);
+  // One statement, never a script: the way for every text that carries values from outside (settings, archive
+  // headers, user input). Values go as ":name" parameters from Binds where the statement kind takes them; "<owner>"
+  // is expanded; no dialect rewriting and no block wrapping. Traced (redacted) like ExecuteDirect.
+  pf::db::ResultSet ExecuteSingle(const std::string& Command, const pf::db::Params* Binds = nullptr);
 
   // --- document context
   const std::string& KV_Proiect() const { return VS.KV_Proiect; }

@@ -211,7 +211,10 @@ void TFileUtils::Purge_Recyclebin(TKalvSQLConnection& Connection) { Connection.E
 
 void TFileUtils::CurataDirector(const std::string& Folder) {
   std::error_code ec;
-  if (!fs::is_directory(Folder, ec)) return;
+  // A link in the folder's place is never followed: the files behind it are not ours to delete.
+  std::string F = Folder;
+  while (F.size() > 1 && (F.back() == '/' || F.back() == '\\')) F.pop_back();
+  if (fs::is_symlink(F, ec) || !fs::is_directory(Folder, ec)) return;
   for (const auto& e : fs::directory_iterator(Folder, ec)) {
     std::string ext = e.path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -226,6 +229,12 @@ void TFileUtils::DelDirLog(const std::string& Folder) {
 }
 
 void TFileUtils::StergeDirector(const std::string& Folder) {
+  std::string F = Folder;
+  while (F.size() > 1 && (F.back() == '/' || F.back() == '\\')) F.pop_back();
+  if (fs::is_symlink(F)) {
+    fs::remove(F);  // the link goes, what it points to stays
+    return;
+  }
   if (!fs::exists(Folder)) return;
   fs::remove_all(Folder);
 }

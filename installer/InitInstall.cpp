@@ -11,6 +11,8 @@
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
 #include "pf/db/drivers/ora.h"
+#include "installer/PasswConfirmFrm.h"
+#include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"
@@ -19,6 +21,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolderForm.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvTranslate.h"
 #include "services/KalvUtils.h"
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
@@ -26,6 +29,13 @@
 
 std::string g_OraOdbcDSN;
 std::string g_OraOdbcDriver;
+std::string g_DBParamsProblem;
+
+namespace {
+std::string SettingRefused(const std::string& Key, const std::string& Why) {
+  return "DBParams.ini: valoarea cheii " + Key + " nu poate fi folosita (" + Why + ").";
+}
+}  // namespace
 
 bool ReadDBParams(const std::string& Path) {
   TKalvIniFile ini(Path);
@@ -34,6 +44,21 @@ bool ReadDBParams(const std::string& Path) {
   g_AppUserPassword = ini.readString("DB", "AppUserPassword", "KVZAPPUSER");
   g_OraOdbcDSN = g_PostgreSQL ? std::string() : ini.readString("ORACLE", pf::db::kOraOdbcDsnKey, "");
   g_OraOdbcDriver = g_PostgreSQL ? std::string() : ini.readString("ORACLE", pf::db::kOraOdbcDriverKey, "");
+  g_DBParamsProblem.clear();
+  auto number = [&](const char* Key, int Default) {
+    const std::string v = ini.readString("DB", Key, std::to_string(Default));
+    bool ok = !v.empty() && v.size() <= 6;
+    for (char c : v) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+    if (ok) return std::stoi(v);
+    if (g_DBParamsProblem.empty())
+      g_DBParamsProblem = SettingRefused(std::string("[DB] ") + Key, "se asteapta un numar intreg pozitiv");
+    return Default;
+  };
+  g_ConnectTimeout = number("ConnectTimeout", 15);
+  g_LockTimeout = number("LockTimeout", 60);
+  g_StatementTimeout = number("StatementTimeout", 3600);
+  g_MaxExtractMB = number("MaxExtractMB", 4096);
+  if (g_MaxExtractMB == 0) g_MaxExtractMB = 4096;
   if (g_PostgreSQL) {
     g_DBName = ini.readString("POSTGRESQL", "DBName", "postgres");
     g_ServerAlias = ini.readString("POSTGRESQL", "ServerName", "?");
@@ -51,6 +76,12 @@ bool ReadDBParams(const std::string& Path) {
     g_ServerHost.clear();
     g_ServerPort.clear();
   }
+  // On Oracle the password is written between double quotes: only the characters of the password dialog may
+  // stand there. PostgreSQL receives a verifier, so any text will do.
+  if (g_DBParamsProblem.empty() && !g_PostgreSQL &&
+      (!PasswordCharsValid(g_AppUserPassword) || PasswordLength(g_AppUserPassword) > 30))
+    g_DBParamsProblem = SettingRefused("[DB] AppUserPassword",
+                                       "maxim 30 de litere, cifre si caractere speciale permise");
   return true;
 }
 
@@ -74,16 +105,48 @@ void StartFrameworkUnits(pf::ui::Application& app) {
   };
 }
 
+int RunLoginAndMainLoop(pf::ui::Application& app) {
+  // The options object is the process-wide one; it is freed (and saves itself) only after a main loop ran, never
+  // after a cancelled or failed login.
+  g_OptObj = new TOptObj();
+  g_ModuleKind = mDate;
+  FrmMainInstall = new TFrmMainInstall(&app);
+  app.setMainForm(FrmMainInstall);
+  FrmLoginInstall = new TFrmLoginInstall(&app);
+  std::error_code ec;
+  std::filesystem::create_directories(pf::os::dataDir() + "Mesaje", ec);
+  try {
+    if (FrmLoginInstall->showModal() == pf::ui::mrOk) {
+      app.run();
+      delete g_OptObj;
+      g_OptObj = nullptr;
+    }
+  } catch (...) {
+    delete FrmLoginInstall;
+    FrmLoginInstall = nullptr;
+    throw;
+  }
+  delete FrmLoginInstall;
+  FrmLoginInstall = nullptr;
+  return 0;
+}
+
 int RunInstaller(int argc, char** argv) {
   g_InteractiveUI = true;
   auto& app = pf::ui::Application::initialize(argc, argv);
   // Bare file names and an empty settings folder mean "beside the program": the writable data folder.
   pf::os::enterDataDir();
   StartFrameworkUnits(app);
-  app.setTitle("KVInstaller");
+  // The main text module in the current language before any text is shown.
+  if (Ml) TranslateTextModule(Ml);
+  app.setTitle(kInstallerTitle);
   if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
     ShowKalvMessage(Ml6->mlNuAiSetatInSectiuneaPostgresqlValoarePentruServer_addr.Text(), Ml->mlEroare.Text(),
                     mtError, MsgBtn(mbCancel), mbCancel);
+    pf::os::exitNow(0);
+  }
+  if (!g_DBParamsProblem.empty()) {
+    ShowKalvMessage(g_DBParamsProblem, Ml->mlEroare.Text(), mtError, MsgBtn(mbCancel), mbCancel);
     pf::os::exitNow(0);
   }
   auto& fs = pf::rtl::formatSettings();
@@ -95,26 +158,7 @@ int RunInstaller(int argc, char** argv) {
   app.setShowHint(false);
   app.setHintColor(0x85DDFA);
   app.setShowHint(true);
-  auto opt = std::make_unique<TOptObj>();
-  g_ModuleKind = mDate;
-  FrmMainInstall = new TFrmMainInstall(&app);
-  app.setMainForm(FrmMainInstall);
-  FrmLoginInstall = new TFrmLoginInstall(&app);
-  std::error_code ec;
-  std::filesystem::create_directories(pf::os::dataDir() + "Mesaje", ec);
-  int result = 0;
-  try {
-    if (FrmLoginInstall->showModal() == pf::ui::mrOk) {
-      app.run();
-      opt.reset();
-    }
-  } catch (...) {
-    delete FrmLoginInstall;
-    FrmLoginInstall = nullptr;
-    throw;
-  }
-  delete FrmLoginInstall;
-  FrmLoginInstall = nullptr;
+  const int result = RunLoginAndMainLoop(app);
   RestartProgram();
   pf::rtl::Startup::runFini();
   return result;

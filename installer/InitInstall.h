@@ -15,8 +15,15 @@ bool ReadDBParams(const std::string& Path);
 // driver of odbcinst.ini, then OraDBName is the Oracle net service name). Empty: no Oracle client is configured.
 extern std::string g_OraOdbcDSN;
 extern std::string g_OraOdbcDriver;
+// After ReadDBParams: the message naming the key of a value that cannot be used (empty when all are usable).
+extern std::string g_DBParamsProblem;
 // Starts the framework's units in their order and connects the services that meet through hooks (button
 // factory, message form, message stack window, the data layer's message pump and exception handler).
 void StartFrameworkUnits(pf::ui::Application& app);
+// The installer's application title, which its PostgreSQL connection also sends as its application name.
+inline constexpr const char* kInstallerTitle = "KVInstaller";
+// Start-up from the options object on: main form, login form, "Mesaje" folder, the modal login and, after OK, the
+// main loop; frees the login form and (after a main loop only) the options object. Returns the exit code.
+int RunLoginAndMainLoop(pf::ui::Application& app);
 // The whole program: returns the exit code.
 int RunInstaller(int argc, char** argv);

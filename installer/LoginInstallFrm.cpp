@@ -164,8 +164,14 @@ void TFrmLoginInstall::oCancelClick(Component*) { setModalResult(pf::ui::mrCance
 void TFrmLoginInstall::kvz_link1Click(Component*) { OpenInDefaultBrowser("https://www.example.com/kalvorbin"); }
 
 void TFrmLoginInstall::KalvTitleFormKeyDown(Component*, int& Key, pf::ui::ShiftState) {
-  if (Key == 13) oOkClick(this);
-  else if (Key == 27) setModalResult(pf::ui::mrCancel);
+  // The key is used up here: passed on, Return would also press the focused OK button (a second login).
+  if (Key == 13) {
+    Key = 0;
+    oOkClick(this);
+  } else if (Key == 27) {
+    Key = 0;
+    setModalResult(pf::ui::mrCancel);
+  }
 }
 
 void TFrmLoginInstall::wndProc(pf::ui::Message& m) {

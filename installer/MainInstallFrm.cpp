@@ -11,6 +11,8 @@
 #include "installer/ZederiLoad.h"
 #include "pf/db/drivers/odbc.h"
 #include "pf/db/field.h"
+#include "pf/db/servererrors.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -23,6 +25,9 @@ using pf::rtl::NotifyEvent;
 
 TFrmMainInstall* FrmMainInstall = nullptr;
 std::string g_AppUserPassword = "KVZAPPUSER";
+int g_ConnectTimeout = 15;
+int g_LockTimeout = 60;
+int g_StatementTimeout = 3600;
 
 namespace {
 
@@ -82,6 +87,8 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   setKeyPreview(true);
   setClientSize(900, 560);
   setColor(0x404040);
+  setWindowState(pf::ui::wsMaximized);
+  setAlphaBlend(true);
 
   Image2 = new pf::ui::Image(this);
   Image2->setName("Image2");
@@ -146,13 +153,17 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
 }
 
 void TFrmMainInstall::KalvMainWndCreate(Component*) {
-  const std::string title = pf::ui::Application::exists() ? pf::ui::Application::instance().title() : "KVInstaller";
+  // The server sees the installer's own name, whatever the application object's title is at this point.
+  const std::string title = kInstallerTitle;
   if (g_PostgreSQL) {
     PGInstConn->SetAdmin("");
     PGInstConn->params().set("DataBase", g_DBName);
     PGInstConn->params().set("Server", g_ServerHost);
     PGInstConn->params().set("Port", g_ServerPort);
     PGInstConn->params().set("ApplicationName", title);
+    PGInstConn->params().set("LoginTimeout", std::to_string(g_ConnectTimeout));
+    PGInstConn->params().set("LockTimeout", std::to_string(g_LockTimeout));
+    PGInstConn->params().set("StatementTimeout", std::to_string(g_StatementTimeout));
     PGInstConn->SkipCreateTemps = true;
     g_CurrentConnection = g_InstallConnection = PGInstConn;
     PchkConfigDB->setVisible(false);
@@ -165,6 +176,7 @@ void TFrmMainInstall::KalvMainWndCreate(Component*) {
     OraInstConn->params().remove(pf::db::kParamOdbcDriver);
     if (!g_OraOdbcDSN.empty()) OraInstConn->params().set(pf::db::kParamDataSource, g_OraOdbcDSN);
     if (!g_OraOdbcDriver.empty()) OraInstConn->params().set(pf::db::kParamOdbcDriver, g_OraOdbcDriver);
+    OraInstConn->params().set("LoginTimeout", std::to_string(g_ConnectTimeout));
     g_CurrentConnection = g_InstallConnection = OraInstConn;
   }
 }
@@ -203,12 +215,60 @@ void TFrmMainInstall::CloseFlow() {
   setEnabled(true);
 }
 
+bool TFrmMainInstall::EnsureConnected() {
+  if (g_InstallConnection->connected()) return true;
+  // A connection lost in an earlier run is made again with the login's credentials, kept in its parameters.
+  Trace("Reconectare la server...");
+  try {
+    g_InstallConnection->setConnected(true);
+    g_InstallConnection->SetSessionSetings();
+    return true;
+  } catch (const std::exception& E) {
+    Message("Conexiunea cu serverul este inchisa si nu poate fi refacuta:\n" + std::string(E.what()), mtError);
+    return false;
+  }
+}
+
+bool TFrmMainInstall::ConnectionLost(const std::exception* E) {
+  const auto* S = dynamic_cast<const pf::db::EServerError*>(E);
+  if ((S && S->kind() == pf::db::ekConnection) || !g_InstallConnection->connected()) {
+    Message("Conexiunea cu serverul s-a pierdut" + (E ? ": " + std::string(E->what()) : std::string()) +
+                "\nApasati Start din nou pentru reconectare.",
+            mtError);
+    return true;
+  }
+  return false;
+}
+
+bool TFrmMainInstall::DropHalfMadeSchema() {
+  const std::string adm = AdminSchemaName();
+  TKalvDBSQLTable Q;
+  Q.setConnection(g_InstallConnection);
+  // A finished install registers itself in STRUCT (row 0, state 0); a schema without that row is what a failed or
+  // interrupted load left behind.
+  const bool registered =
+      g_PostgreSQL ? HasRow(Q, "SELECT 1 FROM pg_tables WHERE schemaname = '" + adm + "' AND tablename = 'struct'", true) &&
+                         HasRow(Q, "SELECT 1 FROM zadazivuz.struct WHERE codstruct = 0 AND stare = 0", true)
+                   : HasRow(Q, "SELECT 1 FROM ALL_TABLES WHERE OWNER = '" + adm + "' AND TABLE_NAME = 'STRUCT'", true) &&
+                         HasRow(Q, "SELECT 1 FROM ZADAZIVUZ.STRUCT WHERE CODSTRUCT = 0 AND STARE = 0", true);
+  if (registered) return false;
+  const std::string question = "Schema " + adm +
+                               " a ramas incompleta dupa o instalare esuata sau intrerupta.\n"
+                               "Stergeti schema " + adm + " cu tot continutul ei si reluati instalarea de la capat?";
+  if (ShowKalvMessage(question, "Confirmare", mtConfirmation, mbYesNo, mbNo) != 6) return false;
+  const std::string drop = g_PostgreSQL ? "DROP SCHEMA zadazivuz CASCADE" : "DROP USER ZADAZIVUZ CASCADE";
+  Trace(drop);
+  g_InstallConnection->ExecuteSingle(drop);
+  return true;
+}
+
 void TFrmMainInstall::oBtnInstallClick(Component*) {
   g_KV_ADM_Pass.clear();
   g_KV_APP_Pass.clear();
   if (!g_MsgStackOpen) ShowMsgHolder();
   setEnabled(false);
   try {
+    if (!EnsureConnected()) return CloseFlow();
     {
       std::unique_ptr<TFrmPasswConfirm> dlg(new TFrmPasswConfirm(nullptr, nullptr, false, 0));
       if (dlg->showModal() == pf::ui::mrOk) g_KV_ADM_Pass = dlg->GetPasswword();
@@ -247,9 +307,11 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
     if (loadError) std::rethrow_exception(loadError);
     if (chkParoleComplexe->Checked()) {
       try {
-        const std::string call =
-            "ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS('KVZAPPUSER','" + ScrambleSecret(g_KV_APP_Pass) + "')";
-        g_InstallConnection->ExecuteDirect(g_PostgreSQL ? "CALL  " + call : "BEGIN " + call + "; END;");
+        pf::db::Params binds;
+        binds.add("u", pf::db::ftString).setAsString("KVZAPPUSER");
+        binds.add("p", pf::db::ftString).setAsString(ScrambleSecret(g_KV_APP_Pass));
+        const std::string call = "ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p)";
+        g_InstallConnection->ExecuteSingle(g_PostgreSQL ? "CALL " + call : "BEGIN " + call + "; END;", &binds);
       } catch (...) {
       }
     }
@@ -324,10 +386,14 @@ bool TFrmMainInstall::VerifAdminSkema() {
   Q.setConnection(g_InstallConnection);
   try {
     const std::string adm = AdminSchemaName();
-    if (HasRow(Q, g_PostgreSQL ? "SELECT * FROM pg_tables WHERE SCHEMANAME = '" + adm + "' LIMIT 1"
-                               : "SELECT * FROM ALL_TABLES WHERE OWNER = '" + adm + "' AND ROWNUM = 1 ",
-               true)) {
-      Message(Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text(), mtError);
+    const bool hasTables = HasRow(Q, g_PostgreSQL ? "SELECT * FROM pg_tables WHERE SCHEMANAME = '" + adm + "' LIMIT 1"
+                                                  : "SELECT * FROM ALL_TABLES WHERE OWNER = '" + adm + "' AND ROWNUM = 1 ",
+                                  true);
+    // On PostgreSQL the loader creates the schema itself: one left empty by a failed load is half-made too.
+    const bool emptySchema =
+        !hasTables && g_PostgreSQL && HasRow(Q, "SELECT 1 FROM pg_namespace WHERE nspname = '" + adm + "'", true);
+    if ((hasTables || emptySchema) && !DropHalfMadeSchema()) {
+      if (hasTables) Message(Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text(), mtError);
       return false;
     }
     ProcessMessages();
@@ -357,6 +423,10 @@ bool TFrmMainInstall::VerifAdminSkema() {
       ProcessMessages();
     }
     return true;
+  } catch (const std::exception& E) {
+    Trace("Error: VerifAdminSkema");
+    if (!ConnectionLost(&E)) Message(Ml6->mlEroareLaCreareUtilizatorZadazivuzSiRoluriInitiale.Text(), mtError);
+    return false;
   } catch (...) {
     Message(Ml6->mlEroareLaCreareUtilizatorZadazivuzSiRoluriInitiale.Text(), mtError);
     Trace("Error: VerifAdminSkema");
@@ -385,16 +455,23 @@ void TFrmMainInstall::CreateUsersAndRoles(const std::string& Name, bool IsRole) 
     }
     if (password.empty()) password = chkParoleComplexe->Checked() ? GenerateRandomPassword() : Upper(Name);
     if (g_PostgreSQL) {
-      create = "CREATE USER \"" + Name +
-               "\" WITH SUPERUSER INHERIT CREATEROLE NOCREATEDB NOREPLICATION NOBYPASSRLS PASSWORD '" + password + "';";
+      // The server receives the SCRAM verifier computed here, never the password: nothing the password holds can
+      // change the statement, and the server's statement log keeps no clear password.
+      const std::string verifier = g_InstallConnection->passwordVerifier(Name, password);
+      create = "CREATE USER \"" + Name + "\" WITH SUPERUSER INHERIT CREATEROLE NOCREATEDB NOREPLICATION NOBYPASSRLS PASSWORD " +
+               g_InstallConnection->driver().quoteLiteral(verifier) + ";";
     } else {
+      // Written between double quotes: only the dialog's character classes may stand there.
+      if (!PasswordCharsValid(password) || PasswordLength(password) > 30)
+        throw pf::rtl::Exception("Parola utilizatorului " + Name + " contine caractere nepermise");
       create = "CREATE USER \"" + Name + "\" PROFILE \"DEFAULT\" IDENTIFIED BY \"" + password +
                "\" DEFAULT TABLESPACE \"KVDATA\" TEMPORARY TABLESPACE\"KALVDB_TEMP\" ACCOUNT UNLOCK";
       grant = "GRANT CONNECT, RESOURCE, DBA, ALL PRIVILEGES TO " + Name;
     }
   }
   if (g_PostgreSQL) {
-    ExecAndTrace(create);
+    Trace(create);
+    g_InstallConnection->ExecuteSingle(create);
     Trace(create);
     return;
   }

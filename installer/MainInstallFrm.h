@@ -16,6 +16,12 @@
 // The application user's password when no random one is generated: DBParams.ini [DB] AppUserPassword, whose
 // default is the built-in value.
 extern std::string g_AppUserPassword;
+// Server time limits in seconds, from DBParams.ini [DB]: ConnectTimeout (default 15) bounds the login,
+// LockTimeout (default 60) a wait for a lock another session holds, StatementTimeout (default 3600) any one
+// statement; 0 switches a limit off.
+extern int g_ConnectTimeout;
+extern int g_LockTimeout;
+extern int g_StatementTimeout;
 
 std::string AdminSchemaName();
 std::string ProductRoleName();
@@ -35,6 +41,12 @@ public:
   void oBtnInstallClick(pf::rtl::Component* Sender);
   void oBtnIesireClick(pf::rtl::Component* Sender);
 
+  // Reconnects a connection lost in an earlier run; false after a message when that fails.
+  bool EnsureConnected();
+  // True (after a message saying so) when E, or the connection's state, shows a lost connection.
+  bool ConnectionLost(const std::exception* E);
+  // A schema left by a failed install: asks whether to drop it; true when it was dropped.
+  bool DropHalfMadeSchema();
   bool CreateTablespaces(bool BigFile);
   bool VerifAdminSkema();
   void CreateUsersAndRoles(const std::string& Name, bool IsRole);

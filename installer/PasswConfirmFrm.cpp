@@ -13,6 +13,22 @@ using pf::rtl::NotifyEvent;
 
 const std::string g_PassSpecialChars = "#$%()*+,-.:;<=>?@[]^_{|}~";
 
+std::size_t PasswordLength(const std::string& Utf8) {
+  std::size_t n = 0;
+  for (unsigned char c : Utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool PasswordCharsValid(const std::string& Text) {
+  if (Text.empty()) return false;
+  for (unsigned char c : Text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+          (c != 0 && c < 128 && g_PassSpecialChars.find(static_cast<char>(c)) != std::string::npos)))
+      return false;
+  return true;
+}
+
 namespace {
 
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
@@ -239,7 +255,7 @@ bool TFrmPasswConfirm::ValidateInputs() {
   if (p1.empty()) { Error(Ml2->mlIntroduParola.Text()); return false; }
   if (p2.empty()) { Error(Ml2->mlConfirmaParola.Text()); return false; }
   if (p1 != p2) { Error(Ml2->mlReintroduParola.Text()); return false; }
-  if (p1.size() > 30) { Error(MLCtrl32->mlMaxim30Caractere.Text()); return false; }
+  if (PasswordLength(p1) > 30) { Error(MLCtrl32->mlMaxim30Caractere.Text()); return false; }
   int d = 0, l = 0, u = 0, s = 0;
   for (unsigned char c : p1) {
     if (IsDigit(c)) ++d;

@@ -16,6 +16,11 @@ class TKalvSQLConnection;
 
 // The 25 special characters a password may hold.
 extern const std::string g_PassSpecialChars;
+// Characters, not bytes, of a UTF-8 text: the 30-character limit counts what the user typed.
+std::size_t PasswordLength(const std::string& Utf8);
+// Whether every character of a non-empty text is a digit, an ASCII letter or one of the special characters: the
+// only characters a password may hold where it is written between double quotes (Oracle).
+bool PasswordCharsValid(const std::string& Text);
 
 class TFrmPasswConfirm : public TKalvTitleForm {
 public:

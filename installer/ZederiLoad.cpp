@@ -42,60 +42,28 @@ std::string Format1(const std::string& Pattern, const std::string& A) {
   return s;
 }
 
-// A member name that stays inside the extraction folder.
-bool SafeMemberName(const std::string& Name) {
-  if (Name.empty() || Name[0] == '/' || Name[0] == '\\') return false;
-  if (Name.size() > 1 && Name[1] == ':') return false;
-  std::string part;
-  for (std::size_t i = 0; i <= Name.size(); ++i) {
-    if (i == Name.size() || Name[i] == '/' || Name[i] == '\\') {
-      if (part == "..") return false;
-      part.clear();
-    } else {
-      part += Name[i];
-    }
-  }
-  return true;
-}
-
-// A text put between single quotes of a statement.
-std::string QuoteLiteral(const std::string& Text) {
-  std::string q = "'";
-  for (char c : Text) q += c == '\'' ? std::string("''") : std::string(1, c);
-  return q + "'";
-}
-
 void EmptyFolder(const std::string& Folder) {
   std::error_code ec;
-  fs::remove_all(Folder, ec);
+  fs::remove_all(Folder, ec);  // a link itself is removed, never what it points to
   fs::create_directories(Folder, ec);
+}
+
+// The Part's own text followed by the cause on a line of its own.
+std::string WithCause(const std::string& Text, const std::string& Cause) { return Text + "\n" + Cause; }
+
+std::string NoSlash(std::string Path) {
+  while (Path.size() > 1 && (Path.back() == '/' || Path.back() == '\\')) Path.pop_back();
+  return Path;
 }
 
 }  // namespace
 
-double ParseDecimalComma(const std::string& Text) {
-  std::size_t i = 0;
-  if (i < Text.size() && (Text[i] == '-' || Text[i] == '+')) ++i;
-  const std::size_t digitsAt = i;
-  while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
-  bool ok = i > digitsAt;
-  if (ok && i < Text.size() && Text[i] == ',') {
-    const std::size_t fracAt = ++i;
-    while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
-    ok = i > fracAt;
-  }
-  if (!ok || i != Text.size()) throw pf::rtl::EConvertError("'" + Text + "' is not a valid floating point value");
-  std::string c = Text;
-  if (auto p = c.find(','); p != std::string::npos) c[p] = '.';
-  return std::strtod(c.c_str(), nullptr);
-}
+std::int64_t g_MaxExtractMB = 4096;
 
-std::string DecimalCommaText(double Value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", Value);
-  std::string s = buf;
-  if (auto p = s.find('.'); p != std::string::npos) s[p] = ',';
-  return s;
+TExtractLimits ExtractLimits() {
+  TExtractLimits L;
+  L.MaxTotalBytes = static_cast<std::uint64_t>(g_MaxExtractMB > 0 ? g_MaxExtractMB : 1) << 20;
+  return L;
 }
 
 TZederiLoad::TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType)
@@ -115,7 +83,9 @@ TZederiLoad::TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType)
 
 TZederiLoad::~TZederiLoad() {
   try {
-    if (m_FileUtils) m_FileUtils->DelFiles(m_StructDir);
+    // The extracted members are not needed after the load; a link in the folder's place is never followed.
+    std::error_code ec;
+    if (!m_StructDir.empty() && !fs::is_symlink(NoSlash(m_StructDir), ec)) fs::remove_all(NoSlash(m_StructDir), ec);
   } catch (...) {
   }
 }
@@ -150,19 +120,48 @@ void TZederiLoad::ReadStructRow() {
     m_Refused = true;
     return;
   }
+  // The schema of the row names objects in statements: only a plain name may do that.
+  bool plain = true;
+  for (char c : m_SkemaZederi)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#');
+  if (!plain) {
+    m_OK = false;
+    m_Refused = true;
+    ShowError("Schema structurii " + code + " din ZADAZIVUZ.STRUCT nu este un nume valid: " + m_SkemaZederi);
+    return;
+  }
   ExecBlock("BEGIN \n  UPDATE ZADAZIVUZ.STRUCT SET STARE = 1 WHERE CODSTRUCT = " + std::to_string(m_CodStruct) +
             "; " + " COMMIT; " + "\n" + "END");
 }
 
 void TZederiLoad::WriteBookkeeping(bool Success) {
   const std::string code = std::to_string(m_CodStruct);
+  if (m_DBType == dbPG) {
+    // One statement each, the header's export time as a bound value: no text of the archive becomes SQL (inside
+    // a code block a "$$" in it would end the block).
+    pf::db::Params binds;
+    binds.add("c", pf::db::ftLargeint).setAsLargeInt(m_CodStruct);
+    if (Success) {
+      binds.add("d", pf::db::ftString).setAsString(m_DataGen);
+      g_InstallConnection->ExecuteSingle("UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = (SELECT version FROM " +
+                                             m_SkemaZederi +
+                                             ".version), EXP_TIME = TO_TIMESTAMP(:d, 'DD.MM.YYYY HH24:MI:SS'), "
+                                             "IMP_TIME = Now(), STARE = 0 WHERE CODSTRUCT = :c",
+                                         &binds);
+    } else {
+      g_InstallConnection->ExecuteSingle(
+          "UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = 0, EXP_TIME = NULL, IMP_TIME = NULL, STARE = 3 WHERE CODSTRUCT = :c",
+          &binds);
+    }
+    return;
+  }
   if (Success) {
-    const std::string now = m_DBType == dbPG ? "Now()" : "SYSTIMESTAMP";
-    // The export time comes from the archive's header: it is quoted, never spliced in as SQL.
+    // The export time comes from the archive's header: it is quoted by the driver, never spliced in as SQL.
     ExecBlock("BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = (SELECT version FROM " + m_SkemaZederi +
-              ".version), " + "\n" + "  EXP_TIME = TO_TIMESTAMP(" + QuoteLiteral(m_DataGen) +
-              ", 'DD.MM.YYYY HH24:MI:SS'), " + "\n" + "  IMP_TIME = " + now + ", " + "\n" + "  STARE = 0 " + "\n" +
-              " WHERE CODSTRUCT = " + code + "; " + "\n" + " COMMIT; " + "\n" + "END");
+              ".version), " + "\n" + "  EXP_TIME = TO_TIMESTAMP(" +
+              g_InstallConnection->driver().quoteLiteral(m_DataGen) + ", 'DD.MM.YYYY HH24:MI:SS'), " + "\n" +
+              "  IMP_TIME = SYSTIMESTAMP, " + "\n" + "  STARE = 0 " + "\n" + " WHERE CODSTRUCT = " + code + "; " +
+              "\n" + " COMMIT; " + "\n" + "END");
   } else {
     ExecBlock("BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = 0, \n  EXP_TIME = NULL, \n  IMP_TIME = NULL, \n  "
               "STARE = 3 \n WHERE CODSTRUCT = " + code + "; " + "\n" + " COMMIT; " + "\n" + "END");
@@ -170,20 +169,22 @@ void TZederiLoad::WriteBookkeeping(bool Success) {
 }
 
 void TZederiLoad::ParseHeaderLine(const std::string& Line) {
-  auto value = [&](const char* Key, std::string& Out) {
-    const std::string k = Key;
-    if (Line.compare(0, k.size(), k) != 0) return false;
-    Out = Line.substr(k.size());
-    return true;
-  };
-  std::string v;
-  if (value("VERSIUNE: ", v)) m_VerNew = ParseDecimalComma(v);
-  else if (value("COMPATIBIL: ", v)) m_VerComp = ParseDecimalComma(v);
-  else if (value("TIP: ", v)) m_TipArhiva = v;
-  else if (value("MOD: ", v)) m_ModArhiva = v;
-  else if (value("DATA: ", v)) m_DataGen = v;
-  else if (value("SURSA: ", v)) m_SkemaSursa = v;
-  else if (value("OBJSPLIT: ", v)) m_ObjSplitCount = static_cast<std::int32_t>(std::stol(v));
+  TArchiveHeader H;
+  H.VerNew = m_VerNew;
+  H.VerComp = m_VerComp;
+  H.Tip = m_TipArhiva;
+  H.Mod = m_ModArhiva;
+  H.Data = m_DataGen;
+  H.Sursa = m_SkemaSursa;
+  H.ObjSplit = m_ObjSplitCount;
+  ParseArchiveHeaderLine(H, Line);
+  m_VerNew = H.VerNew;
+  m_VerComp = H.VerComp;
+  m_TipArhiva = H.Tip;
+  m_ModArhiva = H.Mod;
+  m_DataGen = H.Data;
+  m_SkemaSursa = H.Sursa;
+  m_ObjSplitCount = H.ObjSplit;
 }
 
 void TZederiLoad::IncarcaZederi() {
@@ -233,43 +234,92 @@ void TZederiLoad::IncarcaZederi() {
     CreateTargetSchema();
   }
   if (!m_OK) return;
-  m_OK = m_LoadType == ltVerLight ? VerifyLight() : LoadStructure();
+  try {
+    m_OK = m_LoadType == ltVerLight ? VerifyLight() : LoadStructure();
+  } catch (...) {
+    // A load that broke off is marked failed where the server still answers, never left as busy.
+    m_OK = false;
+    if (m_LoadType == ltLoad) {
+      try {
+        WriteBookkeeping(false);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
   if (m_LoadType == ltLoad) WriteBookkeeping(m_OK);
 }
 
+bool TZederiLoad::StructDirUsable() {
+  std::error_code ec;
+  if (fs::is_symlink(NoSlash(m_StructDir), ec)) {
+    m_OK = false;
+    Trace("KV_VERSTRUCT link: " + m_StructDir);
+    ShowError("Folderul " + NoSlash(m_StructDir) +
+              " este o legatura simbolica; nu se foloseste. Stergeti legatura si porniti din nou.");
+    return false;
+  }
+  return true;
+}
+
 bool TZederiLoad::Extract(const std::string& File) {
+  // A link in place of the extraction folder would have its target emptied and written: refused untouched.
+  if (!StructDirUsable()) return false;
   // Nothing of an earlier archive may be loaded in place of a member this one lacks.
   m_FileUtils->DelFiles(m_StructDir);
   EmptyFolder(m_StructDir);
-  if (!pf::zip::isZipFile(File)) {
+  const std::string invalid = Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text();
+  const std::string bad = Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text();
+  pf::zip::ZipReader zip;
+  if (!zip.open(File)) {
     m_OK = false;
     Trace("decompress err: " + File);
+    ShowError(WithCause(invalid, "Fisierul nu este o arhiva zip citibila: " + zip.errorText()));
     return false;
   }
-  pf::zip::ZipReader zip;
   try {
-    if (!zip.open(File)) throw pf::zip::EZipError(zip.errorText());
     for (const std::string& n : zip.entryNames())
       if (!SafeMemberName(n)) throw pf::zip::EZipUnsafeEntry("Unsafe member " + n);
+    std::vector<TArchiveMember> members;
+    for (const pf::zip::EntryInfo& e : zip.entries()) {
+      if (e.encrypted) throw pf::zip::EZipError("membrul " + e.name + " este criptat");
+      members.push_back({e.name, e.size, e.compressedSize});
+    }
+    // Refused before anything is written: an archive whose members would fill the disk.
+    const std::string tooBig = ExtractLimitProblem(members, ExtractLimits());
+    if (!tooBig.empty()) {
+      m_OK = false;
+      Trace("decompress err: " + File);
+      ShowError(WithCause(bad, "Arhiva depaseste limita de extragere: " + tooBig +
+                                   " (DBParams.ini [DB] MaxExtractMB)."));
+      return false;
+    }
     const std::string header = m_StructDir + "___Info___.dat";
     if (zip.hasEntry("___Info___.dat")) zip.extract("___Info___.dat", m_StructDir);
     if (!FileExistsAt(header)) {
       m_OK = false;
-      ShowError(Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text());
+      ShowError(WithCause(invalid, "Lipseste membrul ___Info___.dat."));
       return false;
     }
     m_VerNew = -1;
     m_VerComp = 0;
     pf::rtl::StringList lines;
     lines.setText(ReadTextFile(header));
-    for (int i = 0; i < lines.count(); ++i) {
-      std::string line = lines[i];
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      ParseHeaderLine(line);
+    try {
+      for (int i = 0; i < lines.count(); ++i) {
+        std::string line = lines[i];
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ParseHeaderLine(line);
+      }
+    } catch (const EArchiveHeader& E) {
+      m_OK = false;
+      Trace("header err: " + std::string(E.what()));
+      ShowError(WithCause(invalid, "Valoare necitibila in ___Info___.dat: " + std::string(E.what())));
+      return false;
     }
     if (m_VerNew <= 0) {
       m_OK = false;
-      ShowError(Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text());
+      ShowError(WithCause(invalid, "VERSIUNE lipseste sau nu este pozitiva."));
       return false;
     }
     const bool known = m_ModArhiva == "TEXT" || m_ModArhiva == "XML" || m_ModArhiva == "SPLITXML" ||
@@ -287,6 +337,11 @@ bool TZederiLoad::Extract(const std::string& File) {
       ShowError(t);
       return false;
     }
+    if (m_ModArhiva == "SPLITXML" && m_ObjSplitCount < 1) {
+      m_OK = false;
+      ShowError(WithCause(bad, "OBJSPLIT lipseste pentru o arhiva SPLITXML."));
+      return false;
+    }
     const std::string kind = m_Tip == 1 ? "zederi" : "service";
     if (!AskYes("Versiune arhiva " + kind + " : " + DecimalCommaText(m_VerNew) + " !. Continuati incarcarea?",
                 "Confirmare")) {
@@ -295,37 +350,50 @@ bool TZederiLoad::Extract(const std::string& File) {
     }
     zip.extractAll(m_StructDir);
     Trace("decompress OK");
-  } catch (const pf::zip::EZipUnsafeEntry&) {
+  } catch (const pf::zip::EZipUnsafeEntry& E) {
     m_OK = false;
     Trace("decompress err: " + File);
     EmptyFolder(m_StructDir);
-    ShowError(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), mtInformation);
+    ShowError(WithCause(bad, "Arhiva contine membri cu cale nesigura (in afara folderului de extragere): " +
+                                 std::string(E.what())));
     return false;
-  } catch (const std::exception&) {
+  } catch (const std::exception& E) {
     m_OK = false;
     Trace("decompress err: " + File);
+    EmptyFolder(m_StructDir);
+    ShowError(WithCause(bad, "Arhiva nu poate fi extrasa: " + std::string(E.what())));
     return false;
   }
   return true;
 }
 
 bool TZederiLoad::MembersPresent() {
-  bool ok = true;
+  std::vector<std::string> needed;
   if (m_ModArhiva == "TEXT") {
-    ok = m_LoadType != ltInstall;
-    for (int t = 0; ok && t < 14; ++t) ok = FileExistsAt(Member(g_ObjectTypes[t] + ".txt"));
-    ok = ok && FileExistsAt(Member("hash_date.xml")) && FileExistsAt(Member("hash_obj.xml"));
+    if (m_LoadType == ltInstall) {
+      m_OK = false;
+      ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(),
+                          "O arhiva TEXT nu poate fi folosita la instalare."),
+                mtInformation);
+      return false;
+    }
+    for (int t = 0; t < 14; ++t) needed.push_back(g_ObjectTypes[t] + ".txt");
+    needed.push_back("hash_date.xml");
+    needed.push_back("hash_obj.xml");
   } else if (m_ModArhiva == "XML") {
-    ok = FileExistsAt(Member("hash_date.xml")) && FileExistsAt(Member("objects.xml"));
+    needed = {"hash_date.xml", "objects.xml"};
   } else if (m_ModArhiva == "SPLITXML") {
-    ok = FileExistsAt(Member("hash_date.xml")) && FileExistsAt(Member("objects_1.xml")) &&
-         FileExistsAt(Member("objects_" + std::to_string(m_ObjSplitCount) + ".xml"));
+    needed.push_back("hash_date.xml");
+    for (int i = 1; i <= m_ObjSplitCount; ++i) needed.push_back("objects_" + std::to_string(i) + ".xml");
   }
-  if (!ok) {
+  for (const std::string& n : needed) {
+    if (FileExistsAt(Member(n))) continue;
     m_OK = false;
-    ShowError(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), mtInformation);
+    ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), "Lipseste membrul " + n + "."),
+              mtInformation);
+    return false;
   }
-  return ok;
+  return true;
 }
 
 void TZederiLoad::ChooseTargetSchema() {
@@ -367,9 +435,13 @@ void TZederiLoad::CreateTargetSchema() {
     return;
   }
   if (m_NewZederi || m_LoadType == ltInstall) Exec("CREATE SCHEMA " + s + " AUTHORIZATION kalvadmin");
-  if (m_LoadType == ltLoad)
-    Exec("DO $$ BEGIN UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = '" + s + "' WHERE CODSTRUCT = " + code +
-         "; END $$;");
+  if (m_LoadType == ltLoad) {
+    pf::db::Params binds;
+    binds.add("s", pf::db::ftString).setAsString(s);
+    binds.add("c", pf::db::ftLargeint).setAsLargeInt(m_CodStruct);
+    g_InstallConnection->ExecuteSingle("UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = :s WHERE CODSTRUCT = :c",
+                                       &binds);
+  }
 }
 
 bool TZederiLoad::VerifyLight() {
@@ -466,11 +538,13 @@ void TZederiLoad::DropRoutine(const std::string& Name, bool IsFunction) {
   {
     TKalvDBSQLTable Q;
     Q.setConnection(g_InstallConnection);
+    Q.setSingleStatement(true);
     Q.setSql("SELECT format('DROP %s %I.%I(%s);', '" + word +
              "', n.nspname, p.proname, pg_catalog.pg_get_function_identity_arguments(p.oid)) AS drop_sql \n"
              "FROM   pg_catalog.pg_proc p INNER JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace \n"
-             "WHERE  n.nspname = '" + m_SkemaZederi + "' AND  p.proname = '" + Name + "' AND  p.prokind = '" +
-             letter + "'");
+             "WHERE  n.nspname = :s AND  p.proname = :n AND  p.prokind = '" + letter + "'");
+    Q.paramByName("s").setAsString(m_SkemaZederi);
+    Q.paramByName("n").setAsString(Name);
     Q.open();
     for (Q.first(); !Q.eof(); Q.next()) drops.push_back(Q.fieldByName("drop_sql").asString());
   }
@@ -526,6 +600,49 @@ bool TZederiLoad::LoadPostgres() {
   }
   for (const std::string& n : names)
     if (IsPlainName(n)) LoadXmlPostgres("Date/" + n + ".xml", n, 1);
+  if (!LoadedSchemaSound()) return false;
   if (m_ModArhiva == "XML" && m_LoadType == ltInstall) Exec("CALL zadazivuz.prc_instal();");
   return true;
+}
+
+bool TZederiLoad::LoadedSchemaSound() {
+  pf::db::Params schema;
+  schema.add("s", pf::db::ftString).setAsString(m_SkemaZederi);
+  // Every table of the data hash list got all its rows (a missing data member leaves it short).
+  std::vector<std::string> faults;
+  {
+    pf::db::ResultSet R = g_InstallConnection->ExecuteSingle(
+        "SELECT format('SELECT obj_name FROM %I.date_hash WHERE obj_linecount > 0 AND obj_loaded IS DISTINCT FROM "
+        "obj_linecount ORDER BY obj_name', CAST(:s AS text))",
+        &schema);
+    if (!R.rows.empty() && R.rows[0][0]) {
+      pf::db::ResultSet Short = g_InstallConnection->ExecuteSingle(*R.rows[0][0]);
+      for (const auto& row : Short.rows)
+        if (row[0]) faults.push_back("datele tabelei " + *row[0] + " lipsesc sau sunt incomplete");
+    }
+  }
+  // Rows went in without foreign-key checks: every foreign key is checked now, one query per key.
+  pf::db::ResultSet Checks = g_InstallConnection->ExecuteSingle(
+      "SELECT c.conname::text, format('SELECT 1 FROM %s ch WHERE %s AND NOT EXISTS (SELECT 1 FROM %s pa WHERE %s) "
+      "LIMIT 1', c.conrelid::regclass, "
+      "(SELECT string_agg(format('ch.%I IS NOT NULL', a.attname), ' AND ') FROM unnest(c.conkey) k(n) "
+      "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n), c.confrelid::regclass, "
+      "(SELECT string_agg(format('pa.%I = ch.%I', pa.attname, ca.attname), ' AND ') "
+      "FROM unnest(c.conkey, c.confkey) k(cn, pn) "
+      "JOIN pg_catalog.pg_attribute ca ON ca.attrelid = c.conrelid AND ca.attnum = k.cn "
+      "JOIN pg_catalog.pg_attribute pa ON pa.attrelid = c.confrelid AND pa.attnum = k.pn)) "
+      "FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_namespace n ON n.oid = c.connamespace "
+      "WHERE c.contype = 'f' AND n.nspname = :s ORDER BY 1",
+      &schema);
+  for (const auto& row : Checks.rows) {
+    if (!row[0] || !row[1]) continue;
+    if (!g_InstallConnection->ExecuteSingle(*row[1]).rows.empty())
+      faults.push_back("cheia externa " + *row[0] + " nu este respectata de datele incarcate");
+  }
+  if (faults.empty()) return true;
+  std::string text = "Incarcarea structurii " + m_SkemaZederi + " nu este completa:";
+  for (const std::string& f : faults) text += "\n - " + f;
+  Trace(text);
+  ShowError(text);
+  return false;
 }

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "installer/ArchiveHeader.h"
 #include "installer/FileUtils.h"
 #include "pf/rtl/stringlist.h"
 
 enum TLoadType { ltLoad, ltInstall, ltVerLight, ltVerServ };
-enum TDBType { dbOra, dbPG };
 
-// A decimal number with the process's decimal comma ("12,5"); raises on any other text ("12.5" included).
-double ParseDecimalComma(const std::string& Text);
-// A number as the process prints it: decimal comma, no trailing zeros ("1", "12,5").
-std::string DecimalCommaText(double Value);
+// The most an archive may write when extracted, in MB: DBParams.ini [DB] MaxExtractMB (default 4096).
+extern std::int64_t g_MaxExtractMB;
+TExtractLimits ExtractLimits();
+enum TDBType { dbOra, dbPG };
 
 class TZederiLoad {
 public:
@@ -33,6 +33,8 @@ public:
   bool LoadStructure();
   bool LoadOracle();
   bool LoadPostgres();
+  // Completeness and foreign keys of the loaded schema (PostgreSQL); false after a message naming the fault.
+  bool LoadedSchemaSound();
 
   TLoadType m_LoadType;
   TDBType m_DBType;
@@ -62,6 +64,9 @@ private:
   // A structure found busy or failed at construction is never loaded, whatever the caller does next.
   bool m_Refused = false;
   void ReadStructRow();
+  // False (after its message) when the extraction folder is a symbolic link.
+  bool StructDirUsable();
+
   void WriteBookkeeping(bool Success);
   // The block run as is: PostgreSQL wraps it in an anonymous code block.
   void ExecBlock(const std::string& Block);

@@ -1,6 +1,8 @@
 #include "services/KalvCalc.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "pf/rtl/format.h"
 
@@ -80,28 +82,40 @@ private:
     return product(precedes + CalcNumberToText(value) + follows);
   }
 
-  double sum(std::string text) {
+  // Terms are read left to right and added right to left (a + (b + (c + ...))), as the recursive form of this
+  // rule did, but in a loop over positions: a sum of any length needs neither stack nor copies of its tail.
+  double sum(const std::string& text) {
     if (error_) return 0;
     if (text.empty()) return 0;
-    if (isOperator(text.back())) text.pop_back();
-    if (text.size() >= 2) {
-      const std::string head = text.substr(0, 2);
-      if (head == "--" || head == "++")
-        text.erase(0, 2);
-      else if (head == "-+" || head == "+-")
-        text = "-" + text.substr(2);
+    std::vector<double> terms;
+    std::size_t at = 0, stop = text.size();
+    for (;;) {
+      // Each remaining tail drops one trailing operator and folds a doubled sign at its start.
+      if (stop > at && isOperator(text[stop - 1])) --stop;
+      std::string sign;
+      if (stop - at >= 2) {
+        const char a = text[at], b = text[at + 1];
+        if ((a == '-' && b == '-') || (a == '+' && b == '+')) {
+          at += 2;
+        } else if ((a == '-' && b == '+') || (a == '+' && b == '-')) {
+          at += 2;
+          sign = "-";
+        }
+      }
+      std::size_t end = at;
+      if (sign.empty() && end < stop && (text[end] == '-' || text[end] == '+')) ++end;
+      const std::size_t digitsStart = end;
+      while (end < stop && isNumberChar(text[end])) ++end;
+      if (end == digitsStart) return fail();
+      double number = 0;
+      if (!pf::rtl::tryStrToFloat(sign + text.substr(at, end - at), number)) return fail();
+      terms.push_back(number);
+      if (end >= stop) break;
+      at = end;
     }
-    std::size_t end = 0;
-    if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
-    const std::size_t digitsStart = end;
-    while (end < text.size() && isNumberChar(text[end])) ++end;
-    if (end == digitsStart) return fail();
-    double number = 0;
-    if (!pf::rtl::tryStrToFloat(text.substr(0, end), number)) return fail();
-    const std::string rest = text.substr(end);
-    if (rest.empty()) return number;
-    const double more = sum(rest);
-    return error_ ? 0 : number + more;
+    double total = terms.back();
+    for (std::size_t i = terms.size() - 1; i-- > 0;) total = terms[i] + total;
+    return total;
   }
 
   bool& error_;

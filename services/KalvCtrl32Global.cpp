@@ -432,6 +432,10 @@ void SaveIniFile(const pf::rtl::MemIniFile& Ini) {
   if (holdsSecret) {
     // The replacement keeps the mode of the file it replaces, so the secret is never readable by others.
     const std::string path = pf::rtl::resolveCase(Ini.fileName());
+    // Never written through a symbolic link: the link gives way to an owner-only file of its own (the file
+    // behind it would otherwise pass its mode on to the copy that replaces the link).
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       ::fchmod(fd, 0600);
@@ -475,6 +479,8 @@ std::string ReadIniBesideExe(const std::string& Section, const std::string& Iden
     const std::string path = IniPathBesideExe(FileName, false);
     if (pf::rtl::directoryExists(path)) return {};
     TKalvIniFile ini(path);
+    // A file that is there but cannot be read is no missing file: its values are unknown, not the defaults.
+    if (ini.loadFailed()) return {};
     return ini.readString(Section, Ident, Default);
   } catch (...) {
     return {};
@@ -486,6 +492,7 @@ std::string ReadPlainIniBesideExe(const std::string& Section, const std::string&
     const std::string path = pf::os::besideProgram(FileName, pf::os::Access::Read);
     if (pf::rtl::directoryExists(path)) return {};
     pf::rtl::MemIniFile ini(path);
+    if (ini.loadFailed()) return {};
     return ini.readString(Section, Ident, "");
   } catch (...) {
     return {};

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "data/KalvErrors.h"
+#include "services/KalvSqlText.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"

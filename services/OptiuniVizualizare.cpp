@@ -1,5 +1,7 @@
 #include "services/OptiuniVizualizare.h"
 
+#include <cctype>
+
 #include <memory>
 
 #include "pf/rtl/inifile.h"
@@ -30,9 +32,16 @@ bool usableRecentAction(const std::string& s) { return !s.empty() && !pf::rtl::s
 
 }  // namespace
 
+TOptObj* g_OptObj = nullptr;
+
 TOptObj::TOptObj() {
   BtnSenderTags.fill(-1);
   g_Language = pf::rtl::ansiUpperCase(ReadIniBesideExe("KVZ", "LANG", "RO", "Defaults.Ini"));
+  // The code names a folder of the translation store: letters, digits, "_" and "-" only, never a path.
+  bool usable = !g_Language.empty() && g_Language.size() <= 16;
+  for (char c : g_Language)
+    usable = usable && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+  if (!usable) g_Language = "RO";
   g_TranslationOn = g_Language != "RO";
   g_LocalLexiconOn = g_TranslationOn && ExeDirFileExists("Traducere.dat", false);
   if (g_LocalLexiconOn) g_LocalLexicon = new TKalvLexicon("", "LexiconLocal_" + g_Language, true, false);

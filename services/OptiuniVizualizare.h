@@ -70,3 +70,6 @@ extern int g_TimeFormAlpha, g_TimeFormWidth, g_TimeFormHeight, g_TimeFormLeft, g
 
 // Size of the primary screen for the default placements (the window layer installs it; 1920 x 1080 without).
 extern std::function<pf::rtl::Size()> g_PrimaryScreenSizeHook;
+
+// The process-wide options object: made by the program's start-up block, freed by it after the main loop.
+extern TOptObj* g_OptObj;

@@ -35,6 +35,10 @@ TEST_F(ExecuteDirect, SendsExactlyTheRewrittenStatements) {
       {true, -1, false, false, false, Block.c_str(),
        {" DO LANGUAGE plpgsql $$ \rBEGIN  PERFORM  PKG_CFGTABLES_POST_CFGACTIONS(); END;\r $$; "}},
       {false, -1, false, false, false, Block.c_str(), {"BEGIN  PKG_CFGTABLES.POST_CFGACTIONS(); END;"}},
+      // BEGIN inside a literal, a quoted name or a comment is data, not a block
+      {true, -1, false, false, false, "CREATE USER \"U\" PASSWORD 'Begin12'", {"CREATE USER \"U\" PASSWORD 'Begin12'"}},
+      {true, -1, false, false, false, "CREATE ROLE \"begin\" -- begin\n", {"CREATE ROLE \"begin\" -- begin\n"}},
+      {true, -1, false, false, false, "SELECT begindate FROM t", {"SELECT begindate FROM t"}},
       {true, -1, false, false, false, "SELECT f(<null>1) FROM t", {"SELECT f(Null,1) FROM t"}},
       {false, -1, false, false, false, "SELECT f(<NULL>1) FROM t", {"SELECT f(1) FROM t"}},
       // _Ora_Syntax: only the owner is replaced

@@ -111,7 +111,7 @@ TEST_F(TextServices, EnsureEditStateLeavesAnInsertAlone) {
   EXPECT_EQ(T.state(), pf::db::dsEdit);
 }
 
-TEST_F(TextServices, ChangeAuditQuotesValuesAndKeepsRowsThatFailed) {
+TEST_F(TextServices, ChangeAuditBindsValuesAndKeepsRowsThatFailed) {
   g_PostgreSQL = true;
   pf::db::FakeDriver* Fake = nullptr;
   auto Conn = MakeConnection(Fake, "SRC");
@@ -119,7 +119,7 @@ TEST_F(TextServices, ChangeAuditQuotesValuesAndKeepsRowsThatFailed) {
   pf::db::MemTable J;
   for (const char* N : {"USR", "TBL", "FLD", "OLDV", "NEWV", "EXPL"}) J.fieldDefs().add(N, pf::db::ftString, 100);
   J.createDataSet();
-  J.appendRecord({"5", "DOC", "DEN", "O'Neil", "x'); DROP TABLE t; --", "it's"});
+  J.appendRecord({"5", "DOC", "DEN", "O'Neil $$", "x'); DROP TABLE t; --", "pkg_a.b <owner>"});
   J.appendRecord({"5", "OTHER", "F", "1", "2", ""});
   g_ChangeJournal = &J;
   Fake->fail("Pass_MODIF", 1, "boom", 1);
@@ -130,11 +130,19 @@ TEST_F(TextServices, ChangeAuditQuotesValuesAndKeepsRowsThatFailed) {
   Fake->clearLog();
   WriteChangeAudit("tmp_doc", 9);
   EXPECT_EQ(J.recordCount(), 1);
-  ASSERT_EQ(Fake->statements().size(), 1u);
-  EXPECT_EQ(Fake->statements()[0],
-            " DO LANGUAGE plpgsql $$ \rBEGIN\rInsert into Pass_MODIF "
-            "(datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic)\rValues (CURRENT_TIMESTAMP, "
-            "5,9,'DOC','DEN','O''Neil','x''); DROP TABLE t; --','[?]it''s');\r END;\r $$; ");
+  // BEGIN, the insert, COMMIT: the values only as binds, the insert sent as one statement
+  const auto& Log = Fake->log();
+  std::vector<const pf::db::FakeStatement*> Inserts;
+  for (const auto& S : Log)
+    if (S.sql.find("Pass_MODIF") != std::string::npos) Inserts.push_back(&S);
+  ASSERT_EQ(Inserts.size(), 1u);
+  EXPECT_TRUE(Inserts[0]->single);
+  EXPECT_EQ(Inserts[0]->sql.find("Neil"), std::string::npos);
+  EXPECT_EQ(Inserts[0]->sql.find("DROP"), std::string::npos);
+  std::vector<std::string> Values;
+  for (const auto& B : Inserts[0]->binds) Values.push_back(B.value.value_or("<null>"));
+  EXPECT_EQ(Values, (std::vector<std::string>{"5", "9", "DOC", "DEN", "O'Neil $$", "x'); DROP TABLE t; --",
+                                              "[?]pkg_a.b <owner>"}));
   g_ChangeJournal = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // once (Yes where Yes is offered, else OK) and keeps each text in order, so a run can check what the user would
 // have read. Header-only: the includer links the services library.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ public:
   std::vector<std::string> shown;  // the texts in the order they were shown
   bool answerYes = true;           // false: always OK, even where Yes is offered
   bool withCaptions = false;       // record "Caption Text" for messages that have a caption
+  // Called with each text as it is shown, before it is answered (a test acts "while the user reads").
+  std::function<void(const std::string&)> onShow;
 
   std::unique_ptr<IKalvMessageForm> CreateMessageForm() override { return std::make_unique<Form>(*this); }
   int ScreenWidth() override { return 1920; }
@@ -45,6 +48,7 @@ private:
     void SetButtonCancel(TMsgDlgBtn, bool) override {}
     TMsgResult ShowModal() override {
       Host_.shown.push_back(Host_.withCaptions && !Caption_.empty() ? Caption_ + " " + Text_ : Text_);
+      if (Host_.onShow) Host_.onShow(Text_);
       return Host_.answerYes && Yes_ ? 6 : 1;
     }
     int Tag() const override { return 0; }

@@ -136,6 +136,29 @@ ResultSet Connection::executeWithParams(const std::string& sql, const Params& pa
     });
 }
 
+ResultSet Connection::executeSingle(const std::string& sql, const Params& params) {
+    ResultSet rs = guarded([&](Driver& d) {
+        ParsedSql parsed = parseSqlParams(sql);
+        std::vector<BindValue> binds;
+        for (const auto& name : parsed.names) binds.push_back(params.paramByName(name).bindValue());
+        std::string text = substituteSqlParams(sql, parsed, [&](int i, const std::string& n) { return d.placeholder(i + 1, n); });
+        return d.executeSingle(text, binds);
+    });
+    if (std::optional<bool> inTx = driver_->serverInTransaction()) {
+        if (!*inTx) depth_ = 0;
+        else if (depth_ == 0) depth_ = 1;
+    }
+    return rs;
+}
+
+ResultSet Connection::executeSingle(const std::string& sql) { return executeSingle(sql, Params()); }
+
+std::string Connection::passwordVerifier(const std::string& user, const std::string& password) {
+    return guarded([&](Driver& d) { return d.passwordVerifier(user, password); });
+}
+
+bool Connection::cancelRunning() { return driver_ ? driver_->cancelRunning() : false; }
+
 std::int64_t Connection::execSQL(const std::string& sql, const Params& params) {
     ResultSet rs = executeWithParams(sql, params);
     return rs.rowsAffected < 0 ? 0 : rs.rowsAffected;

@@ -96,6 +96,12 @@ std::string Driver::quoteLiteral(const std::string& text) const {
     return out + "'";
 }
 
+ResultSet Driver::executeSingle(const std::string& sql, const std::vector<BindValue>& binds) {
+    return execute(sql, binds);
+}
+
+std::string Driver::passwordVerifier(const std::string&, const std::string&) { return {}; }
+
 namespace {
 class UnpreparedStatement final : public PreparedStatement {
 public:

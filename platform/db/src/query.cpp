@@ -97,6 +97,10 @@ std::vector<BindValue> Query::binds(const std::vector<std::string>& names, std::
     return out;
 }
 
+ResultSet Query::run(Connection& conn, const Statement& st, const std::vector<BindValue>& b) {
+    return conn.guarded([&](Driver& d) { return singleStatement_ ? d.executeSingle(st.text, b) : d.execute(st.text, b); });
+}
+
 void Query::prepare() {
     activeConnection();
     prepared_ = true;
@@ -108,7 +112,7 @@ std::int64_t Query::execSQL() {
     Connection& conn = activeConnection();
     Statement st = statement();
     std::vector<BindValue> b = binds(st.names, 0);
-    ResultSet rs = conn.guarded([&](Driver& d) { return d.execute(st.text, b); });
+    ResultSet rs = run(conn, st, b);
     rowsAffected_ = rs.rowsAffected < 0 ? 0 : rs.rowsAffected;
     prepared_ = true;
     return rowsAffected_;
@@ -140,7 +144,7 @@ void Query::openData() {
     Connection& conn = activeConnection();
     Statement st = statement();
     std::vector<BindValue> b = binds(st.names, 0);
-    ResultSet rs = conn.guarded([&](Driver& d) { return d.execute(st.text, b); });
+    ResultSet rs = run(conn, st, b);
     rowsAffected_ = static_cast<std::int64_t>(rs.rows.size());
     prepared_ = true;
     loadResult(rs);

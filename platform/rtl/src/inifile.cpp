@@ -13,7 +13,8 @@ MemIniFile::MemIniFile(std::string_view fileName) : fileName_(fileName) {
   try {
     setText(readTextFile(fileName_, &encoding_));
   } catch (const EOSError&) {
-    // An unreadable file behaves like a missing one.
+    // An unreadable file behaves like a missing one here; callers that must tell them apart ask loadFailed().
+    loadFailed_ = true;
   }
   if (encoding_ == Encoding::Cp1250 || encoding_ == Encoding::Utf8Bom) encoding_ = Encoding::Utf8;
 }
@@ -117,6 +118,15 @@ DateTime MemIniFile::readTime(std::string_view section, std::string_view ident, 
 }
 
 void MemIniFile::writeString(std::string_view section, std::string_view ident, std::string_view value) {
+  // What is written must read back as exactly this section, key and value: a line break would start new lines
+  // (sections and keys planted by a value), and a key that opens with "[" or ";" or holds "=" would read back
+  // as a header, a comment or another key.
+  auto lineBreak = [](std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; };
+  if (lineBreak(section) || lineBreak(ident) || lineBreak(value))
+    throw EInvalidOperation("An ini section, key or value cannot hold a line break");
+  const std::string key = trim(ident);
+  if (key.empty() || key.front() == '[' || key.front() == ';' || key.find('=') != std::string::npos)
+    throw EInvalidOperation("'" + std::string(ident) + "' cannot be an ini key");
   Section& s = addSection(section);
   auto it = s.index.find(ansiUpperCase(ident));
   if (it != s.index.end()) {

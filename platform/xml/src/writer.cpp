@@ -16,7 +16,18 @@ std::string XmlWriter::escape(const std::string& text, bool inAttribute) {
       case '\r': out += "&#13;"; break;
       case '\n': out += inAttribute ? "&#10;" : "\n"; break;
       case '\t': out += inAttribute ? "&#9;" : "\t"; break;
-      default: out += c;
+      default:
+        // Other control characters may not stand raw in an XML document: a reference keeps them readable (our
+        // reader takes it back; a strict one refuses the document instead of misreading it).
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static const char hex[] = "0123456789ABCDEF";
+          out += "&#x";
+          out += hex[(c >> 4) & 0xF];
+          out += hex[c & 0xF];
+          out += ';';
+        } else {
+          out += c;
+        }
     }
   }
   return out;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string withSlash(std::string dir) {
   if (dir.empty()) dir = ".";
   if (dir.back() != '/') dir += '/';
@@ -44,12 +50,20 @@ std::string withSlash(std::string dir) {
 class Extraction {
 public:
   explicit Extraction(const std::string& archive) : archive_(archive) {}
+  // Folders from this one down are checked for symbolic links (the levels above are the caller's).
+  void setRoot(const std::string& root) {
+    root_ = root;
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  }
   ~Extraction() { rollback(); }
 
   // mkdir -p of dir, remembering what it created.
   void makeDirs(const std::string& dir) {
     std::string path;
     for (std::size_t i = 0; i <= dir.size(); ++i) {
+      if ((i == dir.size() || dir[i] == '/') && !path.empty() && path != "/" && insideRoot(path) &&
+          isSymbolicLink(path))
+        throw EZipUnsafeEntry("The folder \"" + path + "\" is a symbolic link; nothing is extracted through it");
       if ((i == dir.size() || dir[i] == '/') && !path.empty() && !isDirectory(path)) {
         if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
           throw EZipError("Cannot create the folder \"" + path + "\": " + osText(errno));
@@ -98,8 +112,10 @@ public:
     for (const auto& [temp, finalPath] : pending_) {
       if (::rename(temp.c_str(), finalPath.c_str()) != 0)
         throw EZipError("Cannot write \"" + finalPath + "\": " + osText(errno));
+      renamed_.push_back(finalPath);
       written.push_back(finalPath);
     }
+    renamed_.clear();
     pending_.clear();
     createdDirs_.clear();
     return written;
@@ -129,11 +145,19 @@ private:
   }
 
   void rollback() {
+    for (const std::string& f : renamed_) ::unlink(f.c_str());
     for (const Pending& p : pending_) ::unlink(p.temp.c_str());
     for (auto it = createdDirs_.rbegin(); it != createdDirs_.rend(); ++it) ::rmdir(it->c_str());
   }
 
+  bool insideRoot(const std::string& path) const {
+    return !root_.empty() && path.compare(0, root_.size(), root_) == 0 &&
+           (path.size() == root_.size() || path[root_.size()] == '/');
+  }
+
   std::string archive_;
+  std::string root_;
+  std::vector<std::string> renamed_;
   std::vector<Pending> pending_;
   std::vector<std::string> createdDirs_;
 };
@@ -221,6 +245,24 @@ const std::string& ZipReader::errorText() const { return d_->error; }
 
 std::vector<std::string> ZipReader::entryNames() const { return d_->names; }
 
+std::vector<EntryInfo> ZipReader::entries() const {
+  std::vector<EntryInfo> out;
+  if (!d_->archive) return out;
+  for (std::size_t i = 0; i < d_->names.size(); ++i) {
+    EntryInfo e;
+    e.name = d_->names[i];
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(d_->archive, i, 0, &st) == 0) {
+      if (st.valid & ZIP_STAT_SIZE) e.size = st.size;
+      if (st.valid & ZIP_STAT_COMP_SIZE) e.compressedSize = st.comp_size;
+      if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) e.encrypted = st.encryption_method != ZIP_EM_NONE;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
 bool ZipReader::hasEntry(const std::string& name) const { return d_->find(name).has_value(); }
 
 std::string ZipReader::extract(const std::string& name, const std::string& destDir) {
@@ -230,6 +272,7 @@ std::string ZipReader::extract(const std::string& name, const std::string& destD
   const detail::EntryPath entry = d_->safePath(*index);
   const std::string target = withSlash(destDir) + entry.relative;
   Extraction extraction(d_->path);
+  extraction.setRoot(withSlash(destDir));
   if (entry.relative.empty() || entry.relative.back() == '/') {
     extraction.makeDirs(target);
     extraction.commit();
@@ -245,8 +288,27 @@ std::vector<std::string> ZipReader::extractAll(const std::string& destDir) {
   std::vector<detail::EntryPath> paths;
   for (std::size_t i = 0; i < d_->names.size(); ++i) paths.push_back(d_->safePath(i));
 
+  // A name that is a file and also the folder of another member (or twice a file) cannot be laid out.
+  std::vector<std::string> files, folders;
+  for (const auto& p : paths) {
+    if (p.relative.empty()) continue;
+    std::string rel = p.relative;
+    if (rel.back() != '/') files.push_back(rel);
+    for (std::size_t k = rel.find('/'); k != std::string::npos; k = rel.find('/', k + 1))
+      folders.push_back(rel.substr(0, k));
+  }
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if ((i + 1 < files.size() && files[i] == files[i + 1]) ||
+        std::binary_search(folders.begin(), folders.end(), files[i]))
+      throw EZipUnsafeEntry("The zip archive \"" + d_->path + "\" holds \"" + files[i] +
+                            "\" twice or as a file and a folder; nothing was extracted");
+  }
+
   const std::string root = withSlash(destDir);
   Extraction extraction(d_->path);
+  extraction.setRoot(root);
   extraction.makeDirs(root);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& relative = paths[i].relative;

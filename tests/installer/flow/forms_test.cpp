@@ -9,6 +9,8 @@
 #include "answering_message_host.h"
 #include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
+#include "pf/ui/application.h"
+#include "services/OptiuniVizualizare.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
@@ -193,6 +195,38 @@ TEST_F(InstallerForms, DBParamsCases) {
   std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nPOSTGRES=1\n";
   ReadDBParams((Dir / "DBParams.ini").string());
   EXPECT_EQ(g_AppUserPassword, "KVZAPPUSER");
+  EXPECT_EQ(g_DBParamsProblem, "");
+  EXPECT_EQ(g_ConnectTimeout, 15);
+  EXPECT_EQ(g_LockTimeout, 60);
+  EXPECT_EQ(g_StatementTimeout, 3600);
+}
+
+TEST_F(InstallerForms, UnusableSettingsAreRefusedByTheirKey) {
+  const std::string path = (Dir / "DBParams.ini").string();
+  struct Case {
+    std::string ini;
+    std::string problem;  // empty: usable
+  } cases[] = {
+      // Oracle writes the password between double quotes
+      {"[DB]\nAppUserPassword=x\" IDENTIFIED BY y\n", "[DB] AppUserPassword"},
+      {"[DB]\nAppUserPassword=" + std::string(31, 'a') + "\n", "[DB] AppUserPassword"},
+      {"[DB]\nAppUserPassword=Parola1\n", ""},
+      // PostgreSQL receives a verifier: any text will do
+      {"[DB]\nPOSTGRES=1\nAppUserPassword=x'; DROP ROLE y; --\n[POSTGRESQL]\nServerName=S\nS=h\n", ""},
+      {"[DB]\nLockTimeout=1m\n", "[DB] LockTimeout"},
+      {"[DB]\nStatementTimeout=-5\n", "[DB] StatementTimeout"},
+      {"[DB]\nConnectTimeout=30\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.ini;
+    ReadDBParams(path);
+    if (c.problem.empty()) {
+      EXPECT_EQ(g_DBParamsProblem, "") << c.ini;
+    } else {
+      EXPECT_NE(g_DBParamsProblem.find(c.problem), std::string::npos) << c.ini << " -> " << g_DBParamsProblem;
+    }
+  }
+  g_PostgreSQL = false;
 }
 
 // An Oracle login names the DBParams.ini key to set, or the data source or driver that cannot be found, and
@@ -238,9 +272,77 @@ TEST_F(InstallerForms, OracleLoginSaysWhichOdbcSettingIsWrong) {
 TEST_F(InstallerForms, HeaderNumbersUseTheDecimalComma) {
   EXPECT_DOUBLE_EQ(ParseDecimalComma("12,5"), 12.5);
   EXPECT_DOUBLE_EQ(ParseDecimalComma("3"), 3.0);
-  for (const char* bad : {"12.5", "", "1,", ",5", "1 ", "x"}) EXPECT_ANY_THROW(ParseDecimalComma(bad)) << bad;
+  for (const char* bad : {"12.5", "", "1,", ",5", "1 ", "x", "1e308", "12,5abc", "9999999999999999999999"})
+    EXPECT_ANY_THROW(ParseDecimalComma(bad)) << bad;
   EXPECT_EQ(DecimalCommaText(12.5), "12,5");
   EXPECT_EQ(DecimalCommaText(1.0), "1");
+}
+
+TEST_F(InstallerForms, ReturnRunsTheLoginOnceWhereverTheFocusIs) {
+  g_PostgreSQL = true;
+  std::unique_ptr<TFrmMainInstall> main(new TFrmMainInstall(nullptr));
+  FrmMainInstall = main.get();
+  TFrmLoginInstall L(nullptr);
+  L.show();
+  pf::ui::test::pump();
+  L.oUsers->setText("");  // the login stops at its first check: one message per attempt
+  for (pf::ui::WinControl* focus : std::initializer_list<pf::ui::WinControl*>{L.oPassw, L.oUsers, L.oOk}) {
+    g_Texts.clear();
+    focus->setFocus();
+    pf::ui::test::pump();
+    pf::ui::test::key(*focus, 13);
+    pf::ui::test::pump();
+    EXPECT_EQ(g_Texts, std::vector<std::string>{"Introdu utilizator !!!"}) << focus->name();
+  }
+  g_Texts.clear();
+  pf::ui::test::click(*L.oOk, {5, 5});
+  pf::ui::test::pump();
+  EXPECT_EQ(g_Texts, std::vector<std::string>{"Introdu utilizator !!!"});
+  L.hide();
+  FrmMainInstall = nullptr;
+}
+
+TEST_F(InstallerForms, ACancelledLoginKeepsTheOptionsUnsavedAndTheMainFormIsMaximised) {
+  g_PostgreSQL = true;
+  g_OptObj = nullptr;
+  pf::ui::test::onNextModal([](pf::ui::Form& F) {
+    // the process-wide options exist while the login is shown
+    EXPECT_NE(g_OptObj, nullptr);
+    F.setModalResult(pf::ui::mrCancel);
+  });
+  EXPECT_EQ(RunLoginAndMainLoop(pf::ui::Application::instance()), 0);
+  EXPECT_EQ(FrmLoginInstall, nullptr);
+  ASSERT_NE(g_OptObj, nullptr);  // not freed: nothing of the options is saved without a main loop
+  EXPECT_FALSE(fs::exists(Dir / "Defaults.Ini"));
+  EXPECT_TRUE(fs::is_directory(Dir / "Mesaje"));
+  ASSERT_NE(FrmMainInstall, nullptr);
+  EXPECT_EQ(FrmMainInstall->windowState(), pf::ui::wsMaximized);
+  EXPECT_TRUE(FrmMainInstall->alphaBlend());
+  EXPECT_EQ(g_InstallConnection->params().value("ApplicationName"), "KVInstaller");
+  pf::ui::Application::instance().setMainForm(nullptr);
+  delete FrmMainInstall;
+  FrmMainInstall = nullptr;
+  g_OptObj = nullptr;  // left to the process end, as the program does
+}
+
+TEST_F(InstallerForms, PasswordLengthCountsCharactersNotBytes) {
+  TFrmPasswConfirm D(nullptr, nullptr, false, 0);
+  const std::string nonAscii = "ăăăăăăăăăăăăăăăă";  // 16 characters, 32 bytes
+  D.oEdPass1->setText(nonAscii);
+  D.oEdPass2->setText(nonAscii);
+  g_Texts.clear();
+  EXPECT_FALSE(D.ValidateInputs());
+  EXPECT_EQ(g_Texts, std::vector<std::string>{"Parola contine caractere invalide"});
+  const std::string long31(31, 'a');
+  D.oEdPass1->setText(long31);
+  D.oEdPass2->setText(long31);
+  g_Texts.clear();
+  EXPECT_FALSE(D.ValidateInputs());
+  EXPECT_EQ(g_Texts, std::vector<std::string>{"Maxim 30 caractere"});
+  EXPECT_EQ(PasswordLength(nonAscii), 16u);
+  EXPECT_TRUE(PasswordCharsValid("Ab1#x"));
+  EXPECT_FALSE(PasswordCharsValid("Ab\"1"));
+  EXPECT_FALSE(PasswordCharsValid(""));
 }
 
 TEST_F(InstallerForms, LoginRefusesEmptyFieldsAndRendersTheThreeForms) {

@@ -8,11 +8,14 @@
 #include <fstream>
 
 #include "answering_message_host.h"
+#include "pf/db/servererrors.h"
+#include "pf/zip/zip.h"
 #include "data/KalvSQLConnection.h"
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
+#include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/testing.h"
@@ -44,6 +47,10 @@ struct InstallPg : ::testing::Test {
     g_Shown.clear();
   }
   void TearDown() override {
+    Host.onShow = nullptr;
+    Host.answerYes = true;
+    g_AppUserPassword = "KVZAPPUSER";
+    g_LockTimeout = 60;
     delete FrmMainInstall;
     FrmMainInstall = nullptr;
     SetKalvMessageHost(nullptr);
@@ -140,12 +147,17 @@ TEST_F(InstallPg, InstallsTheArchiveAndASecondRunStopsAsAlreadyConfigured) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.passcfg"), "7");
   // the install procedure registered the schema
   EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.struct WHERE codstruct = 0 AND stare = 0"), "1");
+  // the extracted members are gone after the load
+  EXPECT_FALSE(fs::exists(Dir / "KV_VERSTRUCT"));
   // the administration password never reaches the message stack
   if (g_MsgHolder) {
     for (int i = 0; i < g_MsgHolder->MsgMemo.count(); ++i) {
       EXPECT_EQ(g_MsgHolder->MsgMemo[i].find("Adm1n#Pa55$x"), std::string::npos) << g_MsgHolder->MsgMemo[i];
     }
   }
+
+  // the server knows the session by the program's file name (KVInstaller for the installer itself)
+  EXPECT_EQ(Scalar("SELECT current_setting('application_name')"), "installer_flow_pg");
 
   g_Shown.clear();
   Start();
@@ -174,15 +186,27 @@ TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
     std::string name, extra;
     std::vector<std::string> messages;
   };
+  const std::string nl = "\n";
   const std::vector<Case> cases = {
-      {"PGServiceNotZip.zip", "", {}},
-      {"PGServiceNoHeader.zip", "--omit ___Info___.dat", {invalidVersion}},
-      {"PGServiceVersion0.zip", "--set VERSIUNE=0", {invalidVersion}},
-      {"PGServiceDot.zip", "--set VERSIUNE=1.0", {}},
+      {"PGServiceNotZip.zip", "", {}},  // message checked by its start below
+      {"PGServiceNoHeader.zip", "--omit ___Info___.dat", {invalidVersion + nl + "Lipseste membrul ___Info___.dat."}},
+      {"PGServiceVersion0.zip", "--set VERSIUNE=0", {invalidVersion + nl + "VERSIUNE lipseste sau nu este pozitiva."}},
+      {"PGServiceDot.zip", "--set VERSIUNE=12.5",
+       {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: VERSIUNE '12.5'"}},
+      {"PGServiceTail.zip", "--set VERSIUNE=12,5abc",
+       {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: VERSIUNE '12,5abc'"}},
+      {"PGServiceHuge.zip", "--set VERSIUNE=1e308",
+       {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: VERSIUNE '1e308'"}},
+      {"PGServiceSplit.zip", "--set OBJSPLIT=abc",
+       {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: OBJSPLIT 'abc'"}},
+      {"PGServiceSplit3.zip", "--set OBJSPLIT=3abc",
+       {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: OBJSPLIT '3abc'"}},
       {"PGServiceLight.zip", "--set MOD=LIGHT", {badTypes}},
-      {"PGServiceText.zip", "--set MOD=TEXT", {confirm, bad}},
-      {"PGServiceMissing.zip", "--omit objects.xml", {confirm, bad}},
-      {"PGServiceEscape.zip", "--add ../escaped.txt=x", {bad}},
+      {"PGServiceText.zip", "--set MOD=TEXT", {confirm, bad + nl + "O arhiva TEXT nu poate fi folosita la instalare."}},
+      {"PGServiceMissing.zip", "--omit objects.xml", {confirm, bad + nl + "Lipseste membrul objects.xml."}},
+      {"PGServiceEscape.zip", "--add ../escaped.txt=x",
+       {bad + nl + "Arhiva contine membri cu cale nesigura (in afara folderului de extragere): Unsafe member "
+                   "../escaped.txt"}},
       {"PGServiceMode.zip", "--set 'MOD=XML '", {badTypes}},
   };
   ResetServer(srv);
@@ -199,10 +223,232 @@ TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
     pf::ui::ScriptedDialogs S;
     S.chooseFile(zip);
     Start();
-    EXPECT_EQ(g_Shown, c.messages) << c.name;
+    if (c.name == "PGServiceNotZip.zip") {
+      ASSERT_EQ(g_Shown.size(), 1u);
+      EXPECT_EQ(g_Shown[0].rfind(invalidVersion + "\nFisierul nu este o arhiva zip citibila: ", 0), 0u) << g_Shown[0];
+    } else {
+      EXPECT_EQ(g_Shown, c.messages) << c.name;
+    }
     EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0") << c.name;
     EXPECT_FALSE(fs::exists(Dir / "escaped.txt")) << c.name;
   }
+}
+
+// A second session on the test server, for what "someone else" does meanwhile.
+std::unique_ptr<TKalvSQLConnection> Other(const kvz::testing::PgServer& Srv) {
+  auto C = std::make_unique<TKalvSQLConnection>();
+  C->setParams({{"DriverID", "PG"}, {"Database", Srv.database}, {"Server", Srv.host}, {"Port", Srv.port},
+                {"User_Name", Srv.user}, {"Password", Srv.password}});
+  C->setConnected(true);
+  return C;
+}
+
+TEST_F(InstallPg, AQuoteInTheAppUserPasswordIsHarmlessAndNeverSentInClear) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  auto O = Other(srv);
+  O->ExecuteDirect("DROP ROLE IF EXISTS injected", true);
+  // Statements of new sessions of this user reach the server log from here on.
+  O->ExecuteDirect("ALTER ROLE " + srv.user + " SET log_statement = 'all'", true);
+  const std::string secret = "Begin12x'; CREATE ROLE injected; --";
+  g_AppUserPassword = secret;
+  const std::string zip = Archive("PGService.zip", "");
+  Login(srv);
+  O->ExecuteDirect("ALTER ROLE " + srv.user + " RESET log_statement", true);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  EXPECT_EQ(g_Shown.back(), "Instalare terminata cu succes !");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_roles WHERE rolname = 'injected'"), "0");
+  EXPECT_EQ(Scalar("SELECT (rolpassword LIKE 'SCRAM-SHA-256$%')::text FROM pg_authid WHERE rolname = 'KVZAPPUSER'"),
+            "true");
+  // The application user logs in with exactly that password.
+  TKalvSQLConnection App;
+  App.setParams({{"DriverID", "PG"}, {"Database", srv.database}, {"Server", srv.host}, {"Port", srv.port},
+                 {"User_Name", "KVZAPPUSER"}, {"Password", secret}});
+  EXPECT_NO_THROW(App.setConnected(true));
+  // Neither the message stack nor the server's log holds it.
+  if (g_MsgHolder)
+    for (int i = 0; i < g_MsgHolder->MsgMemo.count(); ++i)
+      EXPECT_EQ(g_MsgHolder->MsgMemo[i].find("Begin12x"), std::string::npos) << g_MsgHolder->MsgMemo[i];
+  std::string log;
+  try {
+    log = O->execScalar("SELECT pg_read_file(coalesce(pg_current_logfile(), "
+                        "current_setting('data_directory') || '/../server.log'))").asString();
+  } catch (const std::exception&) {
+  }
+  if (log.empty()) GTEST_SKIP() << "the server log cannot be read here";
+  EXPECT_NE(log.find("SCRAM-SHA-256$"), std::string::npos);
+  EXPECT_EQ(log.find("Begin12x"), std::string::npos);
+}
+
+TEST_F(InstallPg, ASplitArchiveMissingADataMemberIsNoSuccess) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "--split 2 --omit Date/passcfg.xml");
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  ASSERT_EQ(g_Shown.size(), 2u);
+  EXPECT_EQ(g_Shown[1], "Incarcarea structurii zadazivuz nu este completa:\n - datele tabelei passcfg lipsesc sau sunt "
+                        "incomplete");
+}
+
+TEST_F(InstallPg, RowsBreakingAForeignKeyAreReported) {
+  KVZ_REQUIRE_PG(srv);
+  auto O = Other(srv);
+  O->ExecuteDirect("DROP SCHEMA IF EXISTS fkcheck CASCADE", true);
+  O->ExecuteDirect("CREATE SCHEMA fkcheck", true);
+  O->ExecuteDirect("CREATE TABLE fkcheck.date_hash (obj_name text, obj_linecount bigint, obj_loaded bigint)", true);
+  O->ExecuteDirect("INSERT INTO fkcheck.date_hash VALUES ('parent', 1, 1), ('child', 2, 2)", true);
+  O->ExecuteDirect("CREATE TABLE fkcheck.parent (id int PRIMARY KEY)", true);
+  O->ExecuteDirect("CREATE TABLE fkcheck.child (pid int CONSTRAINT child_parent_fk REFERENCES fkcheck.parent)", true);
+  O->ExecuteDirect("INSERT INTO fkcheck.parent VALUES (1)", true);
+  O->ExecuteDirect("INSERT INTO fkcheck.child VALUES (1), (NULL)", true);
+  g_InstallConnection = O.get();
+  TZederiLoad L(0, ltInstall);
+  L.m_SkemaZederi = "fkcheck";
+  EXPECT_TRUE(L.LoadedSchemaSound());
+  EXPECT_TRUE(g_Shown.empty());
+  // rows as the loader puts them in: without the key's check
+  O->ExecuteDirect("SET session_replication_role = replica", true);
+  O->ExecuteDirect("INSERT INTO fkcheck.child VALUES (7)", true);
+  O->ExecuteDirect("SET session_replication_role = origin", true);
+  EXPECT_FALSE(L.LoadedSchemaSound());
+  ASSERT_EQ(g_Shown.size(), 1u);
+  EXPECT_EQ(g_Shown[0], "Incarcarea structurii fkcheck nu este completa:\n - cheia externa child_parent_fk nu este "
+                        "respectata de datele incarcate");
+  g_InstallConnection = nullptr;
+  O->ExecuteDirect("DROP SCHEMA fkcheck CASCADE", true);
+}
+
+TEST_F(InstallPg, ALostServerIsReportedAndTheNextStartReconnects) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  Login(srv);
+  auto O = Other(srv);
+  const std::string pid = Scalar("SELECT pg_backend_pid()::text");
+  // The server goes away while the administrator reads the archive's version.
+  Host.onShow = [&](const std::string& Text) {
+    if (Text.rfind("Versiune arhiva", 0) == 0) O->execScalar("SELECT pg_terminate_backend(" + pid + ")");
+  };
+  {
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    try {
+      Start();
+      ADD_FAILURE() << "the load went on without its server";
+    } catch (const pf::db::EServerError& E) {
+      EXPECT_EQ(E.kind(), pf::db::ekConnection) << E.what();
+    }
+  }
+  Host.onShow = nullptr;
+  EXPECT_FALSE(g_InstallConnection->connected());
+  g_Shown.clear();
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{"Versiune arhiva service : 1 !. Continuati incarcarea?",
+                                               "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
+}
+
+TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  // a data member the server refuses: the load stops after the schema was made
+  const std::string broken =
+      Archive("PGServiceBroken.zip", "--omit Date/passcfg.xml --add 'Date/passcfg.xml=<data table=\"passcfg\"/>'");
+  const std::string good = Archive("PGService.zip", "");
+  Login(srv);
+  {
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(broken);
+    EXPECT_ANY_THROW(Start());
+  }
+  EXPECT_NE(Scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz'"), "0");
+  const std::string question = "Schema zadazivuz a ramas incompleta dupa o instalare esuata sau intrerupta.\n"
+                               "Stergeti schema zadazivuz cu tot continutul ei si reluati instalarea de la capat?";
+  // No: nothing is dropped
+  Host.answerYes = false;
+  g_Shown.clear();
+  Start();
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{
+                         question, Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text()}));
+  EXPECT_NE(Scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz'"), "0");
+  // Yes: dropped and installed again
+  Host.answerYes = true;
+  g_Shown.clear();
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(good);
+  Start();
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{question, "Versiune arhiva service : 1 !. Continuati incarcarea?",
+                                               "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
+}
+
+TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  g_LockTimeout = 1;
+  Login(srv);
+  // Another session is making the same schema and does not finish.
+  auto O = Other(srv);
+  O->startTransaction();
+  O->ExecuteDirect("CREATE SCHEMA zadazivuz", true);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  try {
+    Start();
+    ADD_FAILURE() << "the load waited without end";
+  } catch (const std::exception& E) {
+    EXPECT_NE(std::string(E.what()).find("lock timeout"), std::string::npos) << E.what();
+  }
+  EXPECT_TRUE(FrmMainInstall->enabled());
+  O->rollback();
+}
+
+TEST_F(InstallPg, AnArchiveBeyondTheExtractionLimitIsRefusedBeforeWriting) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = (Dir / "PGServiceBomb.zip").string();
+  {
+    pf::zip::ZipWriter w(zip);
+    w.add("___Info___.dat", "VERSIUNE: 1,0\r\nMOD: XML\r\nOBJSPLIT: 0\r\n");
+    w.add("Date/bomb.xml", std::string(3u << 20, ' '));
+    w.close();
+  }
+  g_MaxExtractMB = 2;
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  g_MaxExtractMB = 4096;
+  ASSERT_EQ(g_Shown.size(), 1u);
+  EXPECT_NE(g_Shown[0].find("Arhiva depaseste limita de extragere: membrii arhivei depasesc 2 MB"), std::string::npos)
+      << g_Shown[0];
+  EXPECT_FALSE(fs::exists(Dir / "KV_VERSTRUCT" / "Date" / "bomb.xml"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
+}
+
+TEST_F(InstallPg, AKvVerstructLinkIsRefusedAndItsTargetLeftIntact) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  fs::create_directories(Dir / "precious");
+  std::ofstream((Dir / "precious" / "keep.txt").string()) << "keep";
+  fs::create_directory_symlink(Dir / "precious", Dir / "KV_VERSTRUCT");
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  ASSERT_EQ(g_Shown.size(), 1u);
+  EXPECT_NE(g_Shown[0].find("este o legatura simbolica"), std::string::npos) << g_Shown[0];
+  EXPECT_TRUE(fs::is_symlink(Dir / "KV_VERSTRUCT"));
+  EXPECT_TRUE(fs::exists(Dir / "precious" / "keep.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "precious"), fs::directory_iterator()), 1);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
 }
 
 }  // namespace

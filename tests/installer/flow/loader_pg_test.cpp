@@ -104,7 +104,7 @@ TEST_F(LoadPg, ANewReferenceSchemaIsCreatedLoadedAndRecorded) {
             "2.50|src$firme|0|2026-02-01 03:04:05|t");
 }
 
-TEST_F(LoadPg, AServerErrorInTheLoadLeavesTheRowLoading) {
+TEST_F(LoadPg, AServerErrorInTheLoadMarksTheRowFailed) {
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);
   // a data member that does not match its hash is refused by the server
@@ -115,8 +115,9 @@ TEST_F(LoadPg, AServerErrorInTheLoadLeavesTheRowLoading) {
     TZederiLoad L(5, ltLoad);
     EXPECT_ANY_THROW(L.IncarcaZederi());
   }
+  // marked failed (3), not left busy for ever
   EXPECT_EQ(Scalar("SELECT concat_ws('|', versiune, skema, stare) FROM zadazivuz.struct WHERE codstruct = 5"),
-            "-1.00|src$firme|1");
+            "0.00|src$firme|3");
 }
 
 }  // namespace

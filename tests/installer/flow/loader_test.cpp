@@ -206,7 +206,7 @@ TEST_F(Loader, ABusyOrFailedStructureIsNeitherMarkedNorLoaded) {
   }
 }
 
-TEST_F(Loader, PostgresBookkeepingIsWrappedInACodeBlock) {
+TEST_F(Loader, PostgresBookkeepingSendsItsValuesAsBinds) {
   g_PostgreSQL = true;
   Fake->answer("FROM ZADAZIVUZ.STRUCT", Rows({"CODSTRUCT", "TIP", "VERSIUNE", "SKEMA", "OBS", "IMPLICIT", "STARE"},
                                              {{"7", "1", "0", "", "", "0", "0"}}));
@@ -221,10 +221,27 @@ TEST_F(Loader, PostgresBookkeepingIsWrappedInACodeBlock) {
       "do $$ \nBEGIN \n  UPDATE ZADAZIVUZ.STRUCT SET STARE = 1 WHERE CODSTRUCT = 7;  COMMIT; \nEND $$;",
       "SELECT Count(1) FROM information_schema.schemata WHERE schema_name = 'src$firme'",
       "CREATE SCHEMA src$firme AUTHORIZATION kalvadmin",
-      "DO $$ BEGIN UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = 'src$firme' WHERE CODSTRUCT = 7; END $$;",
+      "UPDATE ZADAZIVUZ.STRUCT SET VERSIUNE = -1, SKEMA = :s WHERE CODSTRUCT = :c",
   };
   EXPECT_EQ(Fake->statements(), expected);
+  const pf::db::FakeStatement& last = Fake->log().back();
+  EXPECT_TRUE(last.single);
+  ASSERT_EQ(last.binds.size(), 2u);
+  EXPECT_EQ(last.binds[0].value.value_or(""), "src$firme");
+  EXPECT_EQ(last.binds[1].value.value_or(""), "7");
   g_PostgreSQL = false;
+}
+
+TEST_F(Loader, AStructureRowWhoseSchemaIsNoPlainNameIsRefused) {
+  Fake->answer("FROM ZADAZIVUZ.STRUCT", Rows({"CODSTRUCT", "TIP", "VERSIUNE", "SKEMA", "OBS", "IMPLICIT", "STARE"},
+                                             {{"7", "1", "0", "X; DROP USER Y", "", "0", "0"}}));
+  Fake->clearLog();
+  pf::ui::ScriptedDialogs S;
+  S.cancelFile();
+  TZederiLoad L(7, ltLoad);
+  EXPECT_FALSE(L.m_OK);
+  L.IncarcaZederi();
+  EXPECT_EQ(Fake->statements(), (std::vector<std::string>{kStructQuery, "SET ROLE DBA"}));
 }
 
 TEST_F(Loader, SlashScriptRunsOnlyStatementsFollowedByASeparator) {
@@ -361,6 +378,19 @@ TEST_F(Loader, LogFolderCleaningRemovesOnlyErrFilesAndThenTheEmptyFolder) {
   std::ofstream(logs / "d.ERR") << "x";
   TFileUtils::DelDirLog(logs.string());
   EXPECT_FALSE(fs::exists(logs));
+}
+
+TEST_F(Loader, LinkedFoldersAreNeverEmptiedThroughTheLink) {
+  const fs::path target = Dir / "precious";
+  fs::create_directories(target);
+  std::ofstream(target / "a.ERR") << "x";
+  fs::create_directory_symlink(target, Dir / "REF_LINK");
+  TFileUtils::CurataDirector((Dir / "REF_LINK").string());
+  TFileUtils::CurataDirector((Dir / "REF_LINK").string() + "/");
+  EXPECT_TRUE(fs::exists(target / "a.ERR"));
+  TFileUtils::StergeDirector((Dir / "REF_LINK").string() + "/");
+  EXPECT_FALSE(fs::exists(Dir / "REF_LINK"));
+  EXPECT_TRUE(fs::exists(target / "a.ERR"));
 }
 
 TEST_F(Loader, ArchiveDialogRemembersTheChosenFolderAndName) {

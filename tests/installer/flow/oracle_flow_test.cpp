@@ -88,10 +88,15 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   Main->oBtnInstallClick(Main.get());
   std::vector<std::string> log = Fake->statements();
   ASSERT_FALSE(log.empty());
-  // the scrambled password differs per run: compare its shape
-  const std::string last = log.back();
-  const std::string head = "BEGIN ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS('KVZAPPUSER','";
-  ASSERT_EQ(last.substr(0, head.size()), head) << last;
+  // the scrambled password differs per run and travels only as a bound value of one statement
+  const pf::db::FakeStatement& call = Fake->log().back();
+  EXPECT_EQ(call.sql, "BEGIN ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p); END;");
+  EXPECT_TRUE(call.single);
+  ASSERT_EQ(call.binds.size(), 2u);
+  EXPECT_EQ(call.binds[0].value.value_or(""), "KVZAPPUSER");
+  const std::string scrambled = call.binds[1].value.value_or("");
+  EXPECT_EQ(scrambled.size(), 2 * 15u + 6);
+  EXPECT_EQ(scrambled.find_first_not_of("0123456789ABCDEF"), std::string::npos) << scrambled;
   log.pop_back();
   const std::string app = Main->g_KV_APP_Pass;
   EXPECT_EQ(app.size(), 15u);

@@ -36,6 +36,15 @@ TEST(XmlWriterTest, ValuesSurviveAReadBack) {
   EXPECT_EQ(doc.documentElement().firstChild("t").text(), value);
 }
 
+TEST(XmlWriterTest, ControlCharactersAreNeverWrittenRaw) {
+  const std::string value = std::string("a\x01b\x1F\x00c", 7);
+  XmlWriter w;
+  w.startElement("r").attribute("v", value).text(value).endElement();
+  const std::string out = w.str();
+  for (char c : out) EXPECT_GE(static_cast<unsigned char>(c), 0x20u) << out;
+  EXPECT_EQ(out, "<r v=\"a&#x01;b&#x1F;&#x00;c\">a&#x01;b&#x1F;&#x00;c</r>");
+}
+
 class XmlDocumentTest : public ::testing::Test {
 protected:
   void SetUp() override {

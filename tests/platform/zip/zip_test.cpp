@@ -164,6 +164,55 @@ TEST_F(ZipTest, ADamagedMemberLeavesNothingBehind) {
   EXPECT_EQ(tree(out()), std::vector<std::string>{"first.txt"});
 }
 
+TEST_F(ZipTest, ANameUsedForAFileAndAFolderLeavesNothingBehind) {
+  const std::vector<std::vector<std::string>> layouts = {
+      {"a", "a/b.txt"}, {"a/b.txt", "a"}, {"d/", "d/x.txt", "d"}, {"same.txt", "same.txt"}};
+  for (const auto& names : layouts) {
+    const std::string path = archive("Clash.zip");
+    {
+      ZipWriter w(path);
+      w.add("first.txt", "1");
+      for (const auto& n : names) {
+        if (n.back() == '/') w.addDirectory(n);
+        else w.add(n, "x");
+      }
+      w.close();
+    }
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_THROW(reader.extractAll(out().string()), EZipUnsafeEntry) << names[0] << " " << names[1];
+    EXPECT_EQ(tree(out()), std::vector<std::string>{}) << names[0] << " " << names[1];
+  }
+}
+
+TEST_F(ZipTest, ALinkedTargetFolderIsNeverWrittenThrough) {
+  const std::string path = validArchive();
+  fs::create_directory(root_ / "elsewhere");
+  fs::create_directory_symlink(root_ / "elsewhere", out());
+  ZipReader reader;
+  ASSERT_TRUE(reader.open(path));
+  EXPECT_THROW(reader.extractAll(out().string()), EZipUnsafeEntry);
+  EXPECT_THROW(reader.extract("___Info___.dat", out().string()), EZipUnsafeEntry);
+  EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+  // a link below the target folder is not followed either
+  fs::remove(out());
+  fs::create_directories(out());
+  fs::create_directory_symlink(root_ / "elsewhere", out() / "Date");
+  EXPECT_THROW(reader.extractAll(out().string()), EZipUnsafeEntry);
+  EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+}
+
+TEST_F(ZipTest, EntriesTellSizes) {
+  ZipReader reader;
+  ASSERT_TRUE(reader.open(validArchive()));
+  const auto entries = reader.entries();
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[2].name, "Date/KV_SETARI.xml");
+  EXPECT_EQ(entries[2].size, bigText().size());
+  EXPECT_LT(entries[2].compressedSize, entries[2].size);
+  EXPECT_FALSE(entries[2].encrypted);
+}
+
 struct UnsafeCase {
   const char* name;
   bool symlink;

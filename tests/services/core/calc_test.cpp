@@ -88,3 +88,13 @@ TEST(RoundHalfAwayFromZero, Halves) {
   EXPECT_EQ(RoundHalfAwayFromZero(-0.5), -1);
   EXPECT_EQ(RoundHalfAwayFromZero(1.2), 1);
 }
+
+TEST_F(CalcTest, ALongSumNeedsNoDeepStack) {
+  std::string text = "1";
+  for (int i = 1; i < 100000; ++i) text += "+1";
+  const Outcome o = eval(text);
+  EXPECT_FALSE(o.error);
+  EXPECT_DOUBLE_EQ(o.value, 100000);
+  const Outcome bad = eval(text + "+x");
+  EXPECT_TRUE(bad.error);
+}

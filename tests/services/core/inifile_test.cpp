@@ -84,6 +84,25 @@ TEST_F(IniLayerTest, FilesHoldingScrambledSecretsAreOwnerOnly) {
   EXPECT_EQ(ReadIniBesideExe("X", "Pass", "", "Secret.ini"), "pw");
 }
 
+TEST_F(IniLayerTest, ASecretWrittenThroughALinkedIniStaysOwnerOnly) {
+  dir.write("Shared.ini", "[X]\r\nOther=1\r\n");
+  ::chmod(dir.file("Shared.ini").c_str(), 0644);
+  std::filesystem::create_symlink(dir.file("Shared.ini"), dir.file("Secret.ini"));
+  WriteIniBesideExe("X", "Pass", "o~:" + ScrambleSecret("pw"), "Secret.ini");
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.file("Secret.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadIniBesideExe("X", "Pass", "", "Secret.ini"), "pw");
+  EXPECT_EQ(ReadPlainIniBesideExe("X", "Pass", "Shared.ini"), "");  // the linked file never got the secret
+}
+
+TEST_F(IniLayerTest, AnUnreadableFileGivesEmptyNotTheDefault) {
+  // a file that exists but fails every read, also for root
+  std::filesystem::create_symlink("/proc/self/mem", dir.file("Mem.ini"));
+  EXPECT_EQ(ReadIniBesideExe("KVZ", "LANG", "RO", "Mem.ini"), "");
+}
+
 TEST_F(IniLayerTest, OpenIniBesideExeAddsTheExtension) {
   auto ini = OpenIniBesideExe("KVOption");
   ini->writeString("USER", "Shadows", "1");

@@ -41,6 +41,13 @@ TEST_F(Options, LanguageFromDefaultsAndWrittenBack) {
   EXPECT_EQ(ini.readString("KVZ", "LANG", ""), "EN");
 }
 
+TEST_F(Options, ALanguageThatIsAPathIsRomanian) {
+  for (const char* bad : {"../..", "EN/../../etc", "..", "E N", "EN\\x"}) {
+    dir.write("Defaults.Ini", std::string("[KVZ]\nLANG=") + bad + "\n");
+    { TOptObj o; EXPECT_EQ(g_Language, "RO") << bad; }
+  }
+}
+
 TEST_F(Options, MissingLanguageIsRomanianAndIsWritten) {
   { TOptObj o; EXPECT_FALSE(g_TranslationOn); }
   pf::rtl::MemIniFile ini(dir.file("Defaults.Ini"));

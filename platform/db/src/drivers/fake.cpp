@@ -93,9 +93,9 @@ void FakeDriver::checkLive() const {
     }
 }
 
-ResultSet FakeDriver::respond(const std::string& sql, const std::vector<BindValue>& binds, bool record) {
+ResultSet FakeDriver::respond(const std::string& sql, const std::vector<BindValue>& binds, bool record, bool single) {
     checkLive();
-    if (record) log_.push_back({sql, binds});
+    if (record) log_.push_back({sql, binds, single});
     const std::string upperSql = upper(sql);
     for (auto it = rules_.rbegin(); it != rules_.rend(); ++it) {
         Rule& rule = **it;
@@ -119,6 +119,10 @@ void FakeDriver::executeDirect(const std::string& sql) { respond(sql, {}, true);
 
 ResultSet FakeDriver::execute(const std::string& sql, const std::vector<BindValue>& binds) {
     return respond(sql, binds, true);
+}
+
+ResultSet FakeDriver::executeSingle(const std::string& sql, const std::vector<BindValue>& binds) {
+    return respond(sql, binds, true, true);
 }
 
 std::vector<ColumnInfo> FakeDriver::describe(const std::string& sql, const std::vector<BindValue>& binds) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "pf/db/servererrors.h"
 
@@ -144,6 +145,15 @@ struct PgDriver::Impl {
     std::string password; // kept only to scrub it from client messages
     bool lost = false;
     std::uint64_t statementCount = 0;
+    // Made at connect so another thread can cancel a running call without touching `conn`.
+    PGcancel* cancel = nullptr;
+    std::mutex cancelLock;
+
+    void setCancel(PGcancel* c) {
+        std::lock_guard<std::mutex> g(cancelLock);
+        if (cancel) PQfreeCancel(cancel);
+        cancel = c;
+    }
 
     static void noticeReceiver(void* arg, const PGresult* r) {
         auto* self = static_cast<Impl*>(arg);
@@ -266,6 +276,26 @@ struct PgDriver::Impl {
     }
 };
 
+namespace {
+// "StatementTimeout" and "LockTimeout" in seconds (digits only; 0 = none) become the session's
+// statement_timeout and lock_timeout, set at login so that no statement of the session can hang the
+// program for ever.
+void addStatementTimeout(const ConnectionParams& params, std::vector<std::pair<const char*, std::string>>& kv) {
+    std::string options;
+    for (auto [param, setting] : {std::pair<const char*, const char*>{"StatementTimeout", "statement_timeout"},
+                                  {"LockTimeout", "lock_timeout"}}) {
+        std::string v = params.value(param);
+        if (v.empty() || v.size() > 6) continue;
+        bool digitsOnly = true;
+        for (char ch : v) digitsOnly = digitsOnly && std::isdigit(static_cast<unsigned char>(ch));
+        if (!digitsOnly) continue;
+        if (!options.empty()) options += ' ';
+        options += std::string("-c ") + setting + "=" + std::to_string(std::stol(v) * 1000);
+    }
+    if (!options.empty()) kv.emplace_back("options", options);
+}
+} // namespace
+
 PgDriver::PgDriver() : d(std::make_unique<Impl>()) { d->owner = this; }
 
 PgDriver::~PgDriver() { disconnect(); }
@@ -284,6 +314,7 @@ void PgDriver::connect(const ConnectionParams& params) {
     add("password", kParamPassword);
     add("application_name", kParamApplicationName);
     add("connect_timeout", "LoginTimeout");
+    addStatementTimeout(params, kv);
     // Text is UTF-8 end to end, whatever character set the caller named.
     kv.emplace_back("client_encoding", "UTF8");
     std::vector<const char*> keys, values;
@@ -306,10 +337,12 @@ void PgDriver::connect(const ConnectionParams& params) {
     }
     d->conn = c;
     d->lost = false;
+    d->setCancel(PQgetCancel(c));
     PQsetNoticeReceiver(c, &Impl::noticeReceiver, d.get());
 }
 
 void PgDriver::disconnect() {
+    d->setCancel(nullptr);
     if (d->conn) PQfinish(d->conn);
     d->conn = nullptr;
     d->lost = false;
@@ -362,6 +395,30 @@ ResultSet PgDriver::execute(const std::string& sql, const std::vector<BindValue>
     return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
                                b.formats.data(), 0),
                   [&](PGresult* r) { return d->read(r); });
+}
+
+ResultSet PgDriver::executeSingle(const std::string& sql, const std::vector<BindValue>& binds) {
+    PGconn* c = d->live();
+    Binds b(binds);
+    return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                               b.formats.data(), 0),
+                  [&](PGresult* r) { return d->read(r); });
+}
+
+std::string PgDriver::passwordVerifier(const std::string& user, const std::string& password) {
+    PGconn* c = d->live();
+    char* v = PQencryptPasswordConn(c, password.c_str(), user.c_str(), "scram-sha-256");
+    if (!v) throw EServerError(std::string(kPgErrorTag) + redactSecret(trimmed(PQerrorMessage(c)), password));
+    std::string out(v);
+    PQfreemem(v);
+    return out;
+}
+
+bool PgDriver::cancelRunning() {
+    std::lock_guard<std::mutex> g(d->cancelLock);
+    if (!d->cancel) return false;
+    char err[256];
+    return PQcancel(d->cancel, err, sizeof err) == 1;
 }
 
 namespace {

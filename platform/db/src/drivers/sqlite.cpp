@@ -259,11 +259,24 @@ struct SqliteDriver::Impl {
         ~Stmt() { sqlite3_finalize(st); }
     };
 
-    void prepare(Stmt& s, const std::string& sql, const std::vector<BindValue>& binds) {
+    void prepare(Stmt& s, const std::string& sql, const std::vector<BindValue>& binds, bool single = false) {
         sqlite3* c = live();
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v2(c, sql.c_str(), static_cast<int>(sql.size()), &s.st, &tail);
         if (rc != SQLITE_OK) raise(c, rc);
+        if (single && tail) {
+            // Whatever follows must compile to nothing (blanks, semicolons and comments only).
+            const char* end = sql.c_str() + sql.size();
+            while (tail < end) {
+                Stmt next;
+                const char* rest = nullptr;
+                rc = sqlite3_prepare_v2(c, tail, static_cast<int>(end - tail), &next.st, &rest);
+                if (rc != SQLITE_OK || next.st || !rest || rest == tail)
+                    throw EServerError(std::string(kSqliteErrorTag) +
+                                       "cannot run more than one statement in a single-statement call");
+                tail = rest;
+            }
+        }
         for (std::size_t i = 0; i < binds.size(); ++i) {
             int at = static_cast<int>(i) + 1;
             const auto& b = binds[i];
@@ -324,8 +337,16 @@ void SqliteDriver::executeDirect(const std::string& sql) {
 }
 
 ResultSet SqliteDriver::execute(const std::string& sql, const std::vector<BindValue>& binds) {
+    return run(sql, binds, false);
+}
+
+ResultSet SqliteDriver::executeSingle(const std::string& sql, const std::vector<BindValue>& binds) {
+    return run(sql, binds, true);
+}
+
+ResultSet SqliteDriver::run(const std::string& sql, const std::vector<BindValue>& binds, bool single) {
     Impl::Stmt s;
-    d->prepare(s, sql, binds);
+    d->prepare(s, sql, binds, single);
     ResultSet rs;
     rs.columns = d->columns(s.st);
     std::size_t n = rs.columns.size();

@@ -368,3 +368,27 @@ TEST_F(PgQuery, ArrayDmlNamesTheFailingRowAndLeavesNoStatementBehind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PgQuery, SingleStatementModeRefusesAParameterlessScript) {
+    REQUIRE_SERVER();
+    conn.executeDirect("CREATE TABLE pfq.t(a int); INSERT INTO pfq.t VALUES (1)");
+    Query& q = query("INSERT INTO pfq.t VALUES (2); DELETE FROM pfq.t");
+    q.setSingleStatement(true);
+    EXPECT_THROW(q.execSQL(), EServerError);
+    EXPECT_EQ(conn.execScalar("SELECT count(*) FROM pfq.t").asInt64(), 1);
+    EXPECT_THROW(conn.executeSingle("SELECT 1; SELECT 2"), EServerError);
+    ResultSet rs = conn.executeSingle("SELECT 41 + 1 AS v");
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(*rs.rows[0][0], "42");
+}
+
+TEST_F(PgQuery, PasswordVerifierIsScramAndNeverTheClearText) {
+    REQUIRE_SERVER();
+    std::string v = conn.passwordVerifier("someone", "Secret'; DROP TABLE x; --");
+    EXPECT_EQ(v.rfind("SCRAM-SHA-256$", 0), 0u);
+    EXPECT_EQ(v.find("Secret"), std::string::npos);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/stringlist.h"
 
@@ -110,3 +111,38 @@ TEST(MemIniFile, UpdateFileRoundTrip) {
   EXPECT_FALSE(missing.sectionExists("DB"));
   removeTree(dir);
 }
+
+namespace {
+
+TEST(MemIniFile, WritesThatWouldNotReadBackAreRefused) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } refused[] = {
+      {"DB", "Pass", "x\r\n[ORACLE]\r\nOraDBName=evil"},
+      {"DB", "Pass", "x\nPOSTGRES=1"},
+      {"DB\n[X]", "Pass", "x"},
+      {"DB", "Pa\rss", "x"},
+      {"DB", "[X]", "x"},
+      {"DB", ";comment", "x"},
+      {"DB", "a=b", "x"},
+      {"DB", "  ", "x"},
+  };
+  for (const auto& c : refused) {
+    pf::rtl::MemIniFile ini;
+    ini.writeString("DB", "Keep", "1");
+    EXPECT_THROW(ini.writeString(c.section, c.key, c.value), pf::rtl::EInvalidOperation) << c.key << "|" << c.value;
+    pf::rtl::MemIniFile back;
+    back.setText(ini.text());
+    EXPECT_EQ(back.sectionNames(), std::vector<std::string>{"DB"});
+    EXPECT_EQ(back.sectionKeys("DB"), std::vector<std::string>{"Keep"});
+  }
+  pf::rtl::MemIniFile ini;
+  ini.writeString("DB", "Pass", "a=b;[c]");
+  pf::rtl::MemIniFile back;
+  back.setText(ini.text());
+  EXPECT_EQ(back.readString("DB", "Pass", ""), "a=b;[c]");
+}
+
+}  // namespace

@@ -91,6 +91,14 @@ public:
     rtl::Value execScalar(const std::string& sql, const Params& params);
     // Runs a statement with ":name" parameters; the rows come back in driver form.
     ResultSet executeWithParams(const std::string& sql, const Params& params);
+    // Exactly one statement with ":name" parameters (Driver::executeSingle): a text holding a
+    // second statement is refused. The way for every text built with outside values.
+    ResultSet executeSingle(const std::string& sql, const Params& params);
+    ResultSet executeSingle(const std::string& sql);
+    // The driver's client-side form of a password for `user` (empty when it has none).
+    std::string passwordVerifier(const std::string& user, const std::string& password);
+    // Asks the server to stop the running statement; safe from another thread.
+    bool cancelRunning();
 
     std::string serverVersion();
 

@@ -133,7 +133,12 @@ public:
     // One text, sent as it is (no parameter parsing); several statements allowed.
     virtual void executeDirect(const std::string& sql) = 0;
     // One statement whose parameter markers (see placeholder()) take `binds`; returns its rows.
+    // Without binds a driver may also run a script of several statements here.
     virtual ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) = 0;
+    // Exactly one statement, also when it has no parameters: a text holding a second statement
+    // is refused before anything of it runs. Texts that carry outside values go this way, so a
+    // value that escapes its quotes cannot add a statement. Default: execute().
+    virtual ResultSet executeSingle(const std::string& sql, const std::vector<BindValue>& binds);
     // The statement prepared for repeated runs with binds of these types. Default: each run
     // goes through execute().
     virtual std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types);
@@ -148,6 +153,13 @@ public:
     // Marker of the n-th (1-based) distinct parameter in statement text.
     virtual std::string placeholder(int n, const std::string& name) const = 0;
     virtual std::string quoteLiteral(const std::string& text) const;
+    // The form of a password that the server stores for a new or changed login, computed on the
+    // client, so that the clear password never travels in a statement (nor reaches the server's
+    // statement log). Empty when the driver has no such form.
+    virtual std::string passwordVerifier(const std::string& user, const std::string& password);
+    // Asks the server to stop the statement running on this connection now; callable from any
+    // thread while another thread waits in a call. False when nothing could be sent.
+    virtual bool cancelRunning() { return false; }
     virtual std::string serverVersion() = 0;
 
     // Statements that open, end and nest transactions.

@@ -54,6 +54,11 @@ public:
     Param& paramByName(const std::string& name) { return params_.paramByName(name); }
     bool paramCheck() const { return paramCheck_; }
     void setParamCheck(bool on) { paramCheck_ = on; }
+    // One statement only (Driver::executeSingle): a text with a second statement is refused
+    // instead of run, also without parameters. Meant for texts assembled with values from
+    // outside (settings, files, user input). Off: a parameterless text may be a script.
+    bool singleStatement() const { return singleStatement_; }
+    void setSingleStatement(bool on) { singleStatement_ = on; }
 
     void prepare();
     void unprepare();
@@ -87,6 +92,7 @@ private:
     };
     Statement statement();
     std::vector<BindValue> binds(const std::vector<std::string>& names, std::size_t row) const;
+    ResultSet run(Connection& conn, const Statement& st, const std::vector<BindValue>& b);
 
     void sqlChanged();
 
@@ -94,6 +100,7 @@ private:
     std::string preparedText_;
     Params params_;
     bool paramCheck_ = true;
+    bool singleStatement_ = false;
     bool prepared_ = false;
     std::int64_t rowsAffected_ = -1;
     FetchOptions fetchOptions_;

@@ -24,6 +24,8 @@ public:
   virtual ~MemIniFile() = default;
 
   const std::string& fileName() const { return fileName_; }
+  // The file exists but could not be read (the ini then is empty, as for a missing file).
+  bool loadFailed() const { return loadFailed_; }
 
   virtual std::string readString(std::string_view section, std::string_view ident, std::string_view def) const;
   // strToIntDef of readString ("$"/"0x" hexadecimal accepted).
@@ -75,6 +77,7 @@ private:
   void reindex(Section& s);
 
   std::string fileName_;
+  bool loadFailed_ = false;
   Encoding encoding_ = Encoding::Utf8;
   std::vector<Section> sections_;
   std::map<std::string, std::size_t> sectionIndex_;  // upper-cased name -> position

@@ -2,6 +2,7 @@
 // Zip archives: reading with a guard against members that would land outside the target folder, and a
 // small writer for fixtures.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ public:
 // True when the file exists and is a readable, consistent zip archive.
 bool isZipFile(const std::string& path);
 
+// One member as the archive's directory states it (sizes are the archive's own claims).
+struct EntryInfo {
+  std::string name;  // as entryNames() gives it
+  std::uint64_t size = 0;
+  std::uint64_t compressedSize = 0;
+  bool encrypted = false;
+};
+
 class ZipReader {
 public:
   ZipReader();
@@ -41,6 +50,8 @@ public:
 
   // Member names with '\' turned into '/', in archive order; folders end with '/'.
   std::vector<std::string> entryNames() const;
+  // Names, sizes and encryption of the members, in archive order.
+  std::vector<EntryInfo> entries() const;
   // Exact name first, then ignoring case; '\' and '/' are the same.
   bool hasEntry(const std::string& name) const;
 
@@ -49,7 +60,9 @@ public:
   // missing or cannot be read or written - in both cases nothing is left behind for it.
   std::string extract(const std::string& name, const std::string& destDir);
   // Extracts every member below destDir and returns the written file paths. Every member is checked
-  // before anything is written; on any error nothing of the archive is left in destDir.
+  // before anything is written (unsafe paths, a name used for a file and a folder at once); on any error
+  // nothing of the archive is left in destDir. Neither destDir nor a folder below it is followed when it
+  // is a symbolic link: that is an EZipUnsafeEntry.
   std::vector<std::string> extractAll(const std::string& destDir);
 
 private:

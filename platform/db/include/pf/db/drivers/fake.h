@@ -16,6 +16,7 @@ namespace pf::db {
 struct FakeStatement {
     std::string sql;
     std::vector<BindValue> binds;
+    bool single = false; // sent through executeSingle(): one statement only
 };
 
 class FakeDriver final : public Driver {
@@ -49,6 +50,7 @@ public:
     bool connected() const override { return connected_ && !lost_; }
     void executeDirect(const std::string& sql) override;
     ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) override;
+    ResultSet executeSingle(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ProcInfo> procMetadata(const std::string& name) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
@@ -58,7 +60,7 @@ public:
 private:
     struct Rule;
     static void setPattern(Rule& r, const std::string& pattern);
-    ResultSet respond(const std::string& sql, const std::vector<BindValue>& binds, bool record);
+    ResultSet respond(const std::string& sql, const std::vector<BindValue>& binds, bool record, bool single = false);
     void checkLive() const;
 
     std::string id_;

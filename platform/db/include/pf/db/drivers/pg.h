@@ -20,12 +20,17 @@ public:
 
     void executeDirect(const std::string& sql) override;
     ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) override;
+    // Always the extended protocol, which takes one statement only.
+    ResultSet executeSingle(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types) override;
     std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ProcInfo> procMetadata(const std::string& name) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
     std::string placeholder(int n, const std::string& name) const override;
     std::string quoteLiteral(const std::string& text) const override;
+    // A SCRAM-SHA-256 verifier computed by libpq.
+    std::string passwordVerifier(const std::string& user, const std::string& password) override;
+    bool cancelRunning() override;
     std::string serverVersion() override;
 
     // A COMMIT that the server answers with ROLLBACK (the transaction had failed) raises.

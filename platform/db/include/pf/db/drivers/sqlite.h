@@ -18,6 +18,9 @@ public:
 
     void executeDirect(const std::string& sql) override;
     ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) override;
+    // Refuses a text with a statement after the first one; execute() would silently run the
+    // first only.
+    ResultSet executeSingle(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ProcInfo> procMetadata(const std::string& name) override;
     std::vector<std::string> primaryKey(const std::string& table) override;
@@ -29,6 +32,7 @@ public:
     void enableOracleFunctions();
 
 private:
+    ResultSet run(const std::string& sql, const std::vector<BindValue>& binds, bool single);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/KalvErrors.h"
+#include "services/KalvSqlText.h"
 
 namespace {
 
@@ -39,8 +39,53 @@ TEST(RedactSqlSecrets, MasksPasswordsInEveryFormTheInstallerSends) {
       {"SELECT user_password 'a' FROM t", "SELECT user_password 'a' FROM t"},
       {"GRANT CONNECT TO KVZAPPUSER", "GRANT CONNECT TO KVZAPPUSER"},
       {"", ""},
+      // parameter traces and named arguments
+      {"PKG_USERS.SET_PASS(P_USER = ion; P_PASS = my secret; P_X = 1; )",
+       "PKG_USERS.SET_PASS(P_USER = ion; P_PASS = *****; P_X = 1; )"},
+      {"CALL set_pass(p_user => 'ion', p_parola => 'x''y')", "CALL set_pass(p_user => 'ion', p_parola => '*****')"},
+      {"v_pass := 'abc';", "v_pass := '*****';"},
+      // PostgreSQL escape and dollar-quoted forms
+      {"ALTER ROLE r PASSWORD E'a\\'b' LOGIN", "ALTER ROLE r PASSWORD E'*****' LOGIN"},
+      {"ALTER ROLE r PASSWORD $$pw'x$$ LOGIN", "ALTER ROLE r PASSWORD $$*****$$ LOGIN"},
+      {"ALTER ROLE r PASSWORD $t$pw$t$;", "ALTER ROLE r PASSWORD $t$*****$t$;"},
+      {"SELECT E'it\\'s PASSWORD ''x''' FROM t", "SELECT E'it\\'s PASSWORD ''x''' FROM t"},
+      // Oracle hash form
+      {"ALTER USER u IDENTIFIED BY VALUES 'S:ABCDEF;T:0123'", "ALTER USER u IDENTIFIED BY VALUES '*****'"},
+      // a dollar-quoted block is still read: the procedure's arguments inside are masked
+      {"DO $$ BEGIN CALL x.SET_KVZ_USERS_ADMIN_PASS('a','b'); END $$",
+       "DO $$ BEGIN CALL x.SET_KVZ_USERS_ADMIN_PASS('*****','*****'); END $$"},
   };
   for (const auto& C : Cases) EXPECT_EQ(RedactSqlSecrets(C.In), C.Out) << C.In;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SqlHasKeyword, SeesOnlyTheStatementsOwnWords) {
+  const struct {
+    const char* Sql;
+    bool Has;
+  } Cases[] = {
+      {"BEGIN x.p; END;", true},
+      {"  begin\n null; end;", true},
+      {"CREATE USER u PASSWORD 'Begin12'", false},
+      {"CREATE USER \"BEGIN\" PASSWORD 'x'", false},
+      {"SELECT 1 -- begin\n", false},
+      {"SELECT 1 /* BEGIN */", false},
+      {"SELECT E'\\' BEGIN' ", false},
+      {"DO $$ BEGIN NULL; END $$", false},
+      {"SELECT begindate FROM t", false},
+      {"INSERT INTO t VALUES ('x''BEGIN')", false},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(SqlHasKeyword(C.Sql, "BEGIN"), C.Has) << C.Sql;
+}
+
+TEST(SqlQuotedEnd, UnterminatedRunsToTheEnd) {
+  EXPECT_EQ(SqlQuotedEnd("'abc", 0), 4u);
+  EXPECT_EQ(SqlQuotedEnd("$a$ x", 0), 5u);
+  EXPECT_EQ(SqlQuotedEnd("abc", 1), 1u);
+  EXPECT_EQ(SqlQuotedEnd("q'[a]'b", 0), 6u);
 }
 
 }  // namespace

@@ -1,0 +1,225 @@
+#include "services/KalvSqlText.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsIdentChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || c == '$' || c == '#' || u >= 0x80;
+}
+
+char Up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool MatchWordAt(std::string_view s, std::size_t i, std::string_view word) {
+  if (i + word.size() > s.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (Up(s[i + k]) != word[k]) return false;
+  if (i > 0 && IsIdentChar(s[i - 1])) return false;
+  const std::size_t end = i + word.size();
+  return end >= s.size() || !IsIdentChar(s[end]);
+}
+
+std::size_t SkipBlanks(std::string_view s, std::size_t i) {
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+std::size_t QuotedRunEnd(std::string_view s, std::size_t open, char q, bool backslash) {
+  std::size_t k = open + 1;
+  while (k < s.size()) {
+    if (backslash && s[k] == '\\') {
+      k += 2;
+      continue;
+    }
+    if (s[k] == q) {
+      if (k + 1 < s.size() && s[k + 1] == q) {
+        k += 2;
+        continue;
+      }
+      return k + 1;
+    }
+    ++k;
+  }
+  return s.size();
+}
+
+// Length of a "$tag$" opener at i, 0 when there is none (a tag never starts with a digit; "$1" is a parameter).
+std::size_t DollarTagLength(std::string_view s, std::size_t i) {
+  if (i >= s.size() || s[i] != '$') return 0;
+  if (i > 0 && IsIdentChar(s[i - 1])) return 0;
+  std::size_t j = i + 1;
+  if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) return 0;
+  while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+  return j < s.size() && s[j] == '$' ? j - i + 1 : 0;
+}
+
+bool StartsLiteral(std::string_view s, std::size_t i) {
+  if (s[i] == '\'' || s[i] == '"') return true;
+  if ((s[i] == 'E' || s[i] == 'e' || s[i] == 'q' || s[i] == 'Q') && i + 1 < s.size() && s[i + 1] == '\'')
+    return i == 0 || !IsIdentChar(s[i - 1]);
+  return false;
+}
+
+// Masks the secret at s[i]: a literal keeps its quotes, a bare word becomes the mask alone; returns the end.
+std::size_t MaskSecretAt(std::string_view s, std::size_t i, std::string& out, bool ToSemicolon = false) {
+  if (i >= s.size()) return i;
+  if (StartsLiteral(s, i)) {
+    const bool prefixed = s[i] != '\'' && s[i] != '"';
+    const char q = prefixed ? '\'' : s[i];
+    if (prefixed) out += s[i];
+    out += q;
+    out += "*****";
+    out += q;
+    return SqlQuotedEnd(s, i);
+  }
+  if (const std::size_t tag = DollarTagLength(s, i)) {
+    out.append(s.substr(i, tag));
+    out += "*****";
+    out.append(s.substr(i, tag));
+    const std::size_t close = s.find(s.substr(i, tag), i + tag);
+    return close == std::string_view::npos ? s.size() : close + tag;
+  }
+  std::size_t k = i;
+  if (ToSemicolon) {
+    while (k < s.size() && s[k] != ';' && s[k] != '\n' && s[k] != '\r') ++k;
+    while (k > i && s[k - 1] == ' ') --k;
+  } else {
+    while (k < s.size() && !std::isspace(static_cast<unsigned char>(s[k])) && s[k] != ';' && s[k] != ')' &&
+           s[k] != ',')
+      ++k;
+  }
+  if (k > i) out += "*****";
+  return k;
+}
+
+bool SecretName(std::string_view w) {
+  std::string u;
+  for (char c : w) u += Up(c);
+  return u.find("PASS") != std::string::npos || u.find("PAROLA") != std::string::npos;
+}
+
+}  // namespace
+
+std::size_t SqlQuotedEnd(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return i;
+  const char c = s[i];
+  if (c == '\'') return QuotedRunEnd(s, i, '\'', false);
+  if (c == '"') return QuotedRunEnd(s, i, '"', false);
+  if ((c == 'E' || c == 'e') && StartsLiteral(s, i)) return QuotedRunEnd(s, i + 1, '\'', true);
+  if ((c == 'q' || c == 'Q') && StartsLiteral(s, i)) {
+    if (i + 2 >= s.size()) return s.size();
+    const char open = s[i + 2];
+    const char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
+    for (std::size_t k = i + 3; k + 1 < s.size(); ++k)
+      if (s[k] == close && s[k + 1] == '\'') return k + 2;
+    return s.size();
+  }
+  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+    const std::size_t nl = s.find('\n', i);
+    return nl == std::string_view::npos ? s.size() : nl + 1;
+  }
+  if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+    const std::size_t e = s.find("*/", i + 2);
+    return e == std::string_view::npos ? s.size() : e + 2;
+  }
+  if (const std::size_t tag = DollarTagLength(s, i)) {
+    const std::size_t close = s.find(s.substr(i, tag), i + tag);
+    return close == std::string_view::npos ? s.size() : close + tag;
+  }
+  return i;
+}
+
+bool SqlHasKeyword(std::string_view s, std::string_view UpperWord) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t e = SqlQuotedEnd(s, i);
+    if (e > i) {
+      i = e;
+      continue;
+    }
+    if (IsIdentChar(s[i])) {
+      if (MatchWordAt(s, i, UpperWord)) return true;
+      while (i < s.size() && IsIdentChar(s[i])) ++i;
+      continue;
+    }
+    ++i;
+  }
+  return false;
+}
+
+std::string RedactSqlSecrets(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (StartsLiteral(s, i) || (c == '-' && i + 1 < s.size() && s[i + 1] == '-') ||
+        (c == '/' && i + 1 < s.size() && s[i + 1] == '*')) {
+      const std::size_t e = SqlQuotedEnd(s, i);
+      out.append(s.substr(i, e - i));
+      i = e;
+      continue;
+    }
+    if (MatchWordAt(s, i, "PASSWORD")) {
+      const std::size_t k = SkipBlanks(s, i + 8);
+      out.append(s.substr(i, k - i));
+      i = k;
+      if (i < s.size() && (StartsLiteral(s, i) || DollarTagLength(s, i))) i = MaskSecretAt(s, i, out);
+      continue;
+    }
+    if (MatchWordAt(s, i, "IDENTIFIED")) {
+      std::size_t k = SkipBlanks(s, i + 10);
+      if (MatchWordAt(s, k, "BY")) {
+        k = SkipBlanks(s, k + 2);
+        if (MatchWordAt(s, k, "VALUES")) k = SkipBlanks(s, k + 6);
+        out.append(s.substr(i, k - i));
+        i = MaskSecretAt(s, k, out);
+        continue;
+      }
+    }
+    if (MatchWordAt(s, i, "SET_KVZ_USERS_ADMIN_PASS")) {
+      std::size_t k = SkipBlanks(s, i + 24);
+      out.append(s.substr(i, k - i));
+      i = k;
+      if (i < s.size() && s[i] == '(') {
+        out += '(';
+        ++i;
+        int depth = 1;
+        while (i < s.size() && depth > 0) {
+          if (StartsLiteral(s, i) || DollarTagLength(s, i)) {
+            i = MaskSecretAt(s, i, out);
+            continue;
+          }
+          if (s[i] == '(') ++depth;
+          if (s[i] == ')') --depth;
+          out += s[i++];
+        }
+      }
+      continue;
+    }
+    if (IsIdentChar(c)) {  // a whole word, so a keyword is only ever matched at a word start
+      std::size_t k = i;
+      while (k < s.size() && IsIdentChar(s[k])) ++k;
+      const std::string_view word = s.substr(i, k - i);
+      out.append(word);
+      i = k;
+      if (SecretName(word)) {
+        // name = value / name => value / name := value, as parameter traces and named arguments write them
+        std::size_t a = SkipBlanks(s, i);
+        std::size_t op = 0;
+        if (a < s.size() && s[a] == '=') op = (a + 1 < s.size() && s[a + 1] == '>') ? 2 : 1;
+        else if (a + 1 < s.size() && s[a] == ':' && s[a + 1] == '=') op = 2;
+        if (op) {
+          const std::size_t v = SkipBlanks(s, a + op);
+          out.append(s.substr(i, v - i));
+          i = MaskSecretAt(s, v, out, true);
+        }
+      }
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
