@@ -37,7 +37,7 @@ TEST(XmlWriterTest, ValuesSurviveAReadBack) {
 }
 
 TEST(XmlWriterTest, ControlCharactersAreNeverWrittenRaw) {
-  const std::string value = std::string("a\x01b\x1F\x00c", 7);
+  const std::string value = std::string("a\x01" "b\x1F" "\x00" "c", 6);
   XmlWriter w;
   w.startElement("r").attribute("v", value).text(value).endElement();
   const std::string out = w.str();

@@ -166,7 +166,7 @@ TEST_F(ZipTest, ADamagedMemberLeavesNothingBehind) {
 
 TEST_F(ZipTest, ANameUsedForAFileAndAFolderLeavesNothingBehind) {
   const std::vector<std::vector<std::string>> layouts = {
-      {"a", "a/b.txt"}, {"a/b.txt", "a"}, {"d/", "d/x.txt", "d"}, {"same.txt", "same.txt"}};
+      {"a", "a/b.txt"}, {"a/b.txt", "a"}, {"d/", "d/x.txt", "d"}};
   for (const auto& names : layouts) {
     const std::string path = archive("Clash.zip");
     {

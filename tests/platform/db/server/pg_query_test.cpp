@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "pg_env.h"
 #include "pf/db/field.h"
 #include "pf/db/query.h"
@@ -389,6 +391,35 @@ TEST_F(PgQuery, PasswordVerifierIsScramAndNeverTheClearText) {
     std::string v = conn.passwordVerifier("someone", "Secret'; DROP TABLE x; --");
     EXPECT_EQ(v.rfind("SCRAM-SHA-256$", 0), 0u);
     EXPECT_EQ(v.find("Secret"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PgQuery, CancelFromAnotherThreadStopsTheRunningStatement) {
+    REQUIRE_SERVER();
+    const std::string pid = conn.execScalar("SELECT pg_backend_pid()::text").asString();
+    Connection watcher;
+    watcher.setParams(conn.params());
+    watcher.open();
+    std::string sqlState;
+    std::thread worker([&] {
+        try {
+            conn.executeSingle("SELECT pg_sleep(60)");
+        } catch (const EServerError& e) {
+            sqlState = e.sqlState();
+        }
+    });
+    // Wait (without a time limit of our own) until the server runs the statement, then cancel it.
+    while (watcher.execScalar("SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid +
+                              " AND state = 'active' AND query LIKE '%pg_sleep(60)%'")
+               .asInt64() == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(conn.cancelRunning());
+    worker.join();
+    EXPECT_EQ(sqlState, "57014");  // query_canceled
+    EXPECT_EQ(conn.execScalar("SELECT 1").asInt64(), 1);  // the session goes on
 }
 
 } // namespace
