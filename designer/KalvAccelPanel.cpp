@@ -1,0 +1,428 @@
+#include "designer/KalvAccelPanel.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "designer/KalvDBEditForm.h"
+#include "designer/KalvDBRecorder.h"
+#include "forms/KalvActives.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "pf/ui/comctrls.h"
+#include "pf/ui/messages.h"
+#include "services/KalvCtrl32Global.h"
+
+namespace ui = pf::ui;
+using namespace kvz;
+using pf::rtl::Component;
+
+TKalvAccelPanelHooks& AccelPanelHooks() {
+  static TKalvAccelPanelHooks hooks;
+  return hooks;
+}
+
+TKalvAccelPanelFrm::TKalvAccelPanelFrm(Component* AOwner) : TKalvTitleForm(AOwner) {}
+
+TKalvAccelPanelFrm* TKalvAccelPanelFrm::CreateFor(Component* Owner) {
+  auto* f = new TKalvAccelPanelFrm(Owner);
+  f->setName("KalvAccelPanelFrm");
+  f->setTag(KalvNoRecorderTag);
+  f->setBorderStyle(ui::bsDialog);
+  f->setBorderWidth(5);
+  f->setKeyPreview(true);
+  f->setPosition(ui::poMainFormCenter);
+  f->setColor(0xC89237);
+  f->setBounds(0, 0, 500, 200);
+  f->loaded();
+  if (f->TitleBar()) {
+    f->TitleBar()->SetStartColor(0xC89237);
+    f->TitleBar()->SetEndColor(0xC89237);
+  }
+  f->SetCaption("Wizzard");
+
+  f->BLabel = new ui::Panel(f);
+  f->BLabel->setName("BLabel");
+  f->BLabel->setParent(f);
+  f->BLabel->setAlign(ui::alTop);
+  f->BLabel->setHeight(24);
+  f->BLabel->setCaption("Rezolva pasul curent:");
+  f->BLabel->setColor(0xC89237);
+  f->BLabel->font().setColor(pf::rtl::clWhite);
+  f->BLabel->font().setStyle(ui::fsBold);
+
+  f->BClose = new TKalvGlassButton(f, mkXRosu);
+  f->BClose->setName("BClose");
+  f->BClose->setParent(f->BLabel);
+  f->BClose->setAlign(ui::alRight);
+  f->BClose->setWidth(47);
+  f->BClose->SetCaption("Esc");
+  f->BClose->SetCaptionVisible(false);
+  f->BClose->setHint("Iesire#<Esc>");
+  f->BClose->setShowHint(true);
+  f->BClose->setCancel(true);
+  f->BClose->setModalResult(ui::mrCancel);
+  f->BClose->setTabStop(false);
+
+  f->Pbuttons = new ui::Panel(f);
+  f->Pbuttons->setName("Pbuttons");
+  f->Pbuttons->setParent(f);
+  f->Pbuttons->setAlign(ui::alBottom);
+  f->Pbuttons->setHeight(41);
+  f->Pbuttons->setCaption("...apasa ESC pentru pasul urmator...");
+  f->Pbuttons->setColor(0xC89237);
+  f->Pbuttons->font().setColor(pf::rtl::clWhite);
+
+  f->BBack = new TKalvGlassButton(f, mkSagLeft);
+  f->BBack->setName("BBack");
+  f->BBack->setParent(f->Pbuttons);
+  f->BBack->setAlign(ui::alLeft);
+  f->BBack->SetCaption("Inapoi");
+  f->BBack->setModalResult(ui::mrRetry);
+
+  f->BNext = new TKalvGlassButton(f, mkSagRight);
+  f->BNext->setName("BNext");
+  f->BNext->setParent(f->Pbuttons);
+  f->BNext->setAlign(ui::alRight);
+  f->BNext->SetCaption("Continua ");
+  f->BNext->setModalResult(ui::mrOk);
+
+  f->BStop = new TKalvGlassButton(f, mkSagDown);
+  f->BStop->setName("BStop");
+  f->BStop->setParent(f->Pbuttons);
+  f->BStop->setBounds(0, 0, 80, 41);
+  f->BStop->SetCaption("Stop");
+  f->BStop->setHint("Stop");
+  f->BStop->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::BStopClick);
+
+  f->Fenta = new ui::Edit(f);
+  f->Fenta->setName("Fenta");
+  f->Fenta->setParent(f);
+  f->Fenta->setBounds(0, 0, 10, 10);
+
+  f->PData = new ui::Panel(f);
+  f->PData->setName("PData");
+  f->PData->setParent(f);
+  f->PData->setAlign(ui::alClient);
+  f->PData->setBorderStyle(ui::bsSingle);
+  f->PData->setBevelOuter(ui::bvNone);
+  f->PData->setShowCaption(false);
+  f->PData->setColor(WaitColor);
+  f->PData->onDblClick = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::PDataDblClick);
+  f->onActivate = [f](Component*) { f->Activated(); };
+  f->resize();
+  return f;
+}
+
+void TKalvAccelPanelFrm::resize() {
+  TKalvTitleForm::resize();
+  if (!Pbuttons || !BNext || !BBack) return;
+  const int w = std::max(40, (Pbuttons->width() - 86) / 2);
+  BNext->setWidth(w);
+  BBack->setWidth(w);
+  if (BStop) BStop->setBounds((Pbuttons->width() - 80) / 2, 0, 80, Pbuttons->height());
+  if (RecObj && RecObj->CtrlType == recGrid && AccelPanelHooks().ExpandGrid) AccelPanelHooks().ExpandGrid(RecObj->Ctrl);
+}
+
+void TKalvAccelPanelFrm::doShow() {
+  TKalvTitleForm::doShow();
+  FActedOnce = false;
+  if (FFadeIn) setAlphaBlendValue(255);
+  // The step acts once the window is up, whether or not the platform reports the activation.
+  ui::application().queue([this, guard = std::weak_ptr<bool>(Alive())] {
+    if (!guard.expired()) Activated();
+  });
+}
+
+void TKalvAccelPanelFrm::KillWizard() {
+  if (auto* f = dynamic_cast<TKalvDBEditForm*>(owner())) f->RestoreCaption();
+}
+
+void TKalvAccelPanelFrm::LocalComeback() {
+  if (OldComeBack) {
+    // The lookup's own event runs first; the original is called through the restore routine's owner.
+  }
+  ui::postMessage(this, ui::WM_CLOSE);
+}
+
+void TKalvAccelPanelFrm::BStopClick(Component*) {
+  KillWizard();
+  setModalResult(ui::mrCancel);
+}
+
+void TKalvAccelPanelFrm::PDataDblClick(Component*) {
+  int k = ui::VK_RETURN;
+  keyDown(k, 0);
+}
+
+void TKalvAccelPanelFrm::PostClick(ui::Button* B) {
+  ui::application().queue([this, B, guard = std::weak_ptr<bool>(Alive())] {
+    if (!guard.expired() && visible() && (formState() & ui::fsModal) && B->visible()) B->click();
+  });
+}
+
+void TKalvAccelPanelFrm::keyDown(int& key, ui::ShiftState shift) {
+  if (key == ui::VK_ESCAPE) {
+    if (Fenta) Fenta->setFocus();
+    PostClick(BClose);
+    key = 0;
+    return;
+  }
+  if (key == ui::VK_RETURN) {
+    if (Fenta) Fenta->setFocus();
+    PostClick(BNext);
+    key = 0;
+    return;
+  }
+  if (key == ui::VK_F8 && shift == 0) {
+    KillWizard();
+    setModalResult(ui::mrCancel);
+    key = 0;
+    return;
+  }
+  TKalvTitleForm::keyDown(key, shift);
+}
+
+void TKalvAccelPanelFrm::Activated() {
+  if (FActedOnce || !RecObj || !visible()) return;
+  FActedOnce = true;
+  auto* c = dynamic_cast<ui::Control*>(RecObj->Ctrl);
+  if (!c) return;
+  switch (RecObj->CtrlType) {
+    case recButton:
+      c->setEnabled(OldEnabled);
+      if (auto* b = dynamic_cast<ui::ButtonControl*>(c)) {
+        b->click();
+        PData->setColor(DoneColor);
+        if (BNext) BNext->setFocus();
+      }
+      break;
+    case recLookup:
+      c->setEnabled(OldEnabled);
+      if (RecObj->IsValueModify) {
+        if (AccelPanelHooks().ClickLookup) AccelPanelHooks().ClickLookup(RecObj->Ctrl);
+      } else {
+        PostClick(BNext);
+      }
+      break;
+    case recEdit:
+      c->setEnabled(OldEnabled);
+      if (!RecObj->IsValueModify) PostClick(BNext);
+      break;
+    default:
+      break;
+  }
+}
+
+void TKalvAccelPanelFrm::LayOut(ui::Control* C) {
+  setWidth(std::max(500, C->width() + 30));
+  setHeight(std::max(200, C->height() + 120));
+  resize();
+  C->setTop((PData->clientHeight() - C->height()) / 2);
+  C->setLeft(std::max(5, (PData->clientWidth() - C->width()) / 2));
+}
+
+void TKalvAccelPanelFrm::Prepare(bool Preset) {
+  TRecordObj* s = RecObj;
+  auto* c = dynamic_cast<ui::Control*>(s->Ctrl);
+  auto label = [&] {
+    if (!s->sLabel.empty()) BLabel->setCaption(s->sLabel);
+  };
+  auto captionThenLabel = [&] {
+    BLabel->setCaption(c->caption());
+    label();
+  };
+  OldEnabled = c->enabled();
+  const bool preset = Preset && s->IsValueDefault;
+  auto hookPreset = [&]() {
+    return AccelPanelHooks().PresetValue && AccelPanelHooks().PresetValue(s->Ctrl, s->CtrlType, s->Value);
+  };
+  try {
+    switch (s->CtrlType) {
+      case recButton:
+      case recGrid:
+        label();
+        break;
+      case recLookup:
+        captionThenLabel();
+        if (preset) {
+          hookPreset();
+          if (pf::rtl::strToIntDef(s->Value, 0) != 0) PData->setColor(DoneColor);
+        }
+        if (AccelPanelHooks().SwapComeback)
+          OldComeBack = AccelPanelHooks().SwapComeback(s->Ctrl, [this] { LocalComeback(); });
+        break;
+      case recEdit:
+        label();
+        c->setAlign(ui::alNone);
+        if (preset) {
+          if (!hookPreset()) c->setText(s->Value);
+          if (!s->Value.empty()) PData->setColor(DoneColor);
+        }
+        break;
+      case recCheckbox:
+        captionThenLabel();
+        if (preset) {
+          if (!hookPreset()) {
+            if (auto* k = dynamic_cast<TKalvCustomCheckBox*>(c)) k->SetChecked(s->Value == "1");
+            else if (auto* k2 = dynamic_cast<ui::CheckBox*>(c)) k2->setChecked(s->Value == "1");
+          }
+          if (!s->Value.empty()) PData->setColor(DoneColor);
+        }
+        break;
+      case recRadio:
+        captionThenLabel();
+        if (preset) {
+          if (!hookPreset())
+            if (auto* g = dynamic_cast<TKalvCustomRadioGroup*>(c)) g->SetItemIndex(pf::rtl::strToIntDef(s->Value, -1));
+          if (!s->Value.empty()) PData->setColor(DoneColor);
+        }
+        break;
+      case recCombobox:
+        label();
+        if (preset) {
+          if (!hookPreset())
+            if (auto* cb = dynamic_cast<ui::ComboBox*>(c)) cb->setItemIndex(pf::rtl::strToIntDef(s->Value, -1));
+          if (!s->Value.empty()) PData->setColor(DoneColor);
+        }
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    // A default that does not go in leaves the step to the user.
+  }
+}
+
+namespace {
+
+// Gives a borrowed control back its parent, alignment and place, whatever way the step ends.
+class BorrowedControl {
+public:
+  BorrowedControl(ui::Control* C) : C_(C), parent_(C->parent()), align_(C->align()), top_(C->top()), left_(C->left()) {}
+  ~BorrowedControl() {
+    try {
+      if (ui::Application::exists()) ui::application().processMessages();
+    } catch (...) {
+    }
+    if (guard_.expired() && watched_) return;
+    C_->setVisible(false);
+    C_->setParent(parent_);
+    C_->setAlign(align_);
+    C_->setTop(top_);
+    C_->setLeft(left_);
+    C_->setVisible(true);
+    if (restore_) restore_();
+  }
+  void Watch(std::weak_ptr<bool> g) {
+    guard_ = std::move(g);
+    watched_ = true;
+  }
+  std::function<void()> restore_;
+
+private:
+  ui::Control* C_;
+  ui::WinControl* parent_;
+  ui::Align align_;
+  int top_, left_;
+  std::weak_ptr<bool> guard_;
+  bool watched_ = false;
+};
+
+}  // namespace
+
+int TKalvAccelPanelFrm::Execute(TRecordObj* Step) {
+  if (g_Recording || !Step) return 1;
+  auto* c = dynamic_cast<ui::Control*>(Step->Ctrl);
+  if (!c) return 1;
+  if (Step->CtrlType == recButton &&
+      (!Step->IsValueModify ||
+       (AccelPanelHooks().OnNavigatorToolbar && AccelPanelHooks().OnNavigatorToolbar(Step->Ctrl)))) {
+    if (auto* w = dynamic_cast<ui::WinControl*>(c)) w->perform(ui::BM_CLICK);
+    return 1;
+  }
+  if (Step->CtrlType == recTab) {
+    try {
+      auto* pc = dynamic_cast<ui::PageControl*>(c);
+      Component* holder = c->parent() ? static_cast<Component*>(c->parent()) : c->owner();
+      Component* page = holder ? holder->findComponent(Step->Value) : nullptr;
+      if (!page && c->owner()) page = c->owner()->findComponent(Step->Value);
+      if (auto* sheet = dynamic_cast<ui::TabSheet*>(page); sheet && pc) pc->setActivePage(sheet);
+    } catch (...) {
+    }
+    return 1;
+  }
+  auto* form = dynamic_cast<TKalvDBEditForm*>(Step->Ctrl->owner());
+  std::unique_ptr<TKalvAccelPanelFrm> own;
+  TKalvAccelPanelFrm* w = nullptr;
+  if (form) {
+    w = form->GetAccelPanel();
+  } else {
+    own.reset(CreateFor(nullptr));
+    w = own.get();
+  }
+  int result = 1;
+  w->PData->setColor(WaitColor);
+  w->RecObj = Step;
+  w->BLabel->setCaption("Rezolva pasul curent:");
+  BorrowedControl borrowed(c);
+  borrowed.Watch(w->Alive());
+  c->setVisible(false);
+  c->setParent(w->PData);
+  try {
+    w->LayOut(c);
+  } catch (...) {
+  }
+  c->setVisible(true);
+  try {
+    if (auto* wc = dynamic_cast<ui::WinControl*>(c)) w->setActiveControl(wc);
+  } catch (...) {
+  }
+  w->Prepare(true);
+  borrowed.restore_ = [w] {
+    if (w->OldComeBack) {
+      auto r = std::move(w->OldComeBack);
+      w->OldComeBack = nullptr;
+      r();
+    }
+  };
+  if (ui::Form* main = ui::application().mainForm(); main && main != w)
+    w->setLeft((main->left() + main->width() - w->width()) / 2);
+  w->setTop((ui::screen().height() - w->height()) / 2);
+  if (w->showModal() == ui::mrRetry) result = -1;
+  w->RecObj = nullptr;
+  return result;
+}
+
+int TKalvAccelPanelFrm::ExecuteSingle(TRecordObj* Step, const std::function<void(Component*)>& BeforeShow) {
+  if (g_Recording || !Step) return 1;
+  auto* c = dynamic_cast<ui::Control*>(Step->Ctrl);
+  if (!c) return 1;
+  std::unique_ptr<TKalvAccelPanelFrm> w(CreateFor(nullptr));
+  w->RecObj = Step;
+  BorrowedControl borrowed(c);
+  c->setVisible(false);
+  c->setParent(w->PData);
+  try {
+    w->LayOut(c);
+  } catch (...) {
+  }
+  c->setVisible(true);
+  w->Prepare(false);
+  if (Step->CtrlType == recGrid) {
+    w->setBorderStyle(ui::bsSizeable);
+    c->setAlign(ui::alClient);
+  }
+  TKalvAccelPanelFrm* raw = w.get();
+  borrowed.restore_ = [raw] {
+    if (raw->OldComeBack) raw->OldComeBack();
+  };
+  if (ui::Form* main = ui::application().mainForm(); main && main != raw)
+    raw->setLeft((main->left() + main->width() - raw->width()) / 2);
+  raw->setTop((ui::screen().height() - raw->height()) / 2);
+  raw->BStop->setVisible(false);
+  raw->BBack->setVisible(false);
+  raw->BNext->setAlign(ui::alClient);
+  if (BeforeShow) BeforeShow(c);
+  raw->showModal();
+  return 1;
+}
