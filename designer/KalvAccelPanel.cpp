@@ -50,7 +50,8 @@ TKalvAccelPanelFrm* TKalvAccelPanelFrm::CreateFor(Component* Owner) {
   f->BLabel->font().setColor(pf::rtl::clWhite);
   f->BLabel->font().setStyle(ui::fsBold);
 
-  f->BClose = new TKalvGlassButton(f, mkXRosu);
+  // The red-cross face has no row in the button table yet: the close face stands in.
+  f->BClose = new TKalvGlassButton(f, mkClose);
   f->BClose->setName("BClose");
   f->BClose->setParent(f->BLabel);
   f->BClose->setAlign(ui::alRight);
