@@ -43,6 +43,8 @@ TKalvAccelPanelFrm* TKalvAccelPanelFrm::CreateFor(Component* Owner) {
   f->BLabel = new ui::Panel(f);
   f->BLabel->setName("BLabel");
   f->BLabel->setParent(f);
+  // Below the title strip: a top-aligned panel placed lower keeps its place under the strip.
+  f->BLabel->setTop(f->TitleBar() ? f->TitleBar()->top() + f->TitleBar()->height() : 0);
   f->BLabel->setAlign(ui::alTop);
   f->BLabel->setHeight(24);
   f->BLabel->setCaption("Rezolva pasul curent:");
@@ -71,26 +73,26 @@ TKalvAccelPanelFrm* TKalvAccelPanelFrm::CreateFor(Component* Owner) {
   f->Pbuttons->setHeight(41);
   f->Pbuttons->setCaption("...apasa ESC pentru pasul urmator...");
   f->Pbuttons->setColor(0xC89237);
+  f->Pbuttons->setVerticalAlignment(ui::taAlignBottom);
+  f->Pbuttons->font().setHeight(-10);
   f->Pbuttons->font().setColor(pf::rtl::clWhite);
 
   f->BBack = new TKalvGlassButton(f, mkSagLeft);
   f->BBack->setName("BBack");
   f->BBack->setParent(f->Pbuttons);
-  f->BBack->setAlign(ui::alLeft);
   f->BBack->SetCaption("Inapoi");
   f->BBack->setModalResult(ui::mrRetry);
 
   f->BNext = new TKalvGlassButton(f, mkSagRight);
   f->BNext->setName("BNext");
   f->BNext->setParent(f->Pbuttons);
-  f->BNext->setAlign(ui::alRight);
   f->BNext->SetCaption("Continua ");
   f->BNext->setModalResult(ui::mrOk);
 
   f->BStop = new TKalvGlassButton(f, mkSagDown);
   f->BStop->setName("BStop");
   f->BStop->setParent(f->Pbuttons);
-  f->BStop->setBounds(0, 0, 80, 41);
+  f->BStop->setBounds(0, 0, 80, 27);
   f->BStop->SetCaption("Stop");
   f->BStop->setHint("Stop");
   f->BStop->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::BStopClick);
@@ -118,9 +120,12 @@ void TKalvAccelPanelFrm::resize() {
   TKalvTitleForm::resize();
   if (!Pbuttons || !BNext || !BBack) return;
   const int w = std::max(40, (Pbuttons->width() - 86) / 2);
-  BNext->setWidth(w);
-  BBack->setWidth(w);
-  if (BStop) BStop->setBounds((Pbuttons->width() - 80) / 2, 0, 80, Pbuttons->height());
+  // The buttons keep to the upper band; the bar's hint runs below them over the whole width.
+  const int h = std::max(20, Pbuttons->height() - 14);
+  if (BBack->align() == ui::alNone) BBack->setBounds(0, 0, w, h);
+  if (BNext->align() == ui::alNone) BNext->setBounds(Pbuttons->width() - w, 0, w, h);
+  // Stop keeps the lower band free for the bar's own hint text.
+  if (BStop) BStop->setBounds((Pbuttons->width() - 80) / 2, 0, 80, Pbuttons->height() - 14);
   if (RecObj && RecObj->CtrlType == recGrid && AccelPanelHooks().ExpandGrid) AccelPanelHooks().ExpandGrid(RecObj->Ctrl);
 }
 

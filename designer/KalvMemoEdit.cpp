@@ -47,6 +47,8 @@ ui::Panel* makePanel(TKalvMemoEditFrm* f, ui::WinControl* parent, const char* na
   auto* p = new ui::Panel(f);
   p->setName(name);
   p->setParent(parent);
+  // A top band placed below the title strip stays below it.
+  if (align == ui::alTop && f->TitleBar()) p->setTop(f->TitleBar()->top() + f->TitleBar()->height());
   p->setAlign(align);
   if (align == ui::alTop || align == ui::alBottom)
     p->setHeight(size);
