@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
+#include "data/KalvSQLConnection.h"
+#include "designer/DesignCnst.h"
 #include "designer/KalvAccelPanel.h"
 #include "designer/KalvDBRecorder.h"
 #include "pf/rtl/classinfo.h"
@@ -17,7 +20,13 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPerf.h"
+#include "services/KalvMultiLangDlg.h"
 #include "services/KalvPersistent.h"
+#include "services/KalvStrUtils.h"
+#include "services/Texte.h"
+#include "pf/db/field.h"
+#include "pf/rtl/files.h"
+#include "theme/KalvThemeApply.h"
 #include "services/KalvTranslateControl.h"
 
 namespace ui = pf::ui;
@@ -478,6 +487,8 @@ void TKalvDBEditForm::doClose(ui::CloseAction& action) {
     }
   }
   if (EditFormHooks().RightClickAnswersOn) EditFormHooks().RightClickAnswersOn();
+  // A colour picker asked for while a data-editing form closes answers with its input at once.
+  kvz::g_SuppressColorPick = true;
 }
 
 void TKalvDBEditForm::doHide() {
@@ -817,4 +828,332 @@ void TKalvDBEditForm::VomitaControale() {
     if (g_TestLists[1])
       g_TestLists[1]->add("    '" + g_ScriptAliasPrefix + "': MyBtn := Aliases.KVZ" + path + ";");
   }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Design: loading at first show, applying, configuration files
+
+namespace {
+
+const char* const kInterfaceDesign = "Interface design";
+
+void designError(const std::string& Text) { ShowKalvMessage(Text, kInterfaceDesign, mtError, mbOKOnly, mbOK); }
+
+std::string unreadableText(const std::string& Path) {
+  const std::string fmt =
+      Ml ? Ml->mlNuPotIncarcaSFormatNecunoscut.Text() : std::string("Nu pot incarca # %s #Format necunoscut");
+  return pf::rtl::format(fmt, Path);
+}
+
+// A name part that may enter a file name: no path separator, no "..".
+bool safeNamePart(const std::string& S) {
+  return S.find('/') == std::string::npos && S.find('\\') == std::string::npos && S.find("..") == std::string::npos;
+}
+
+bool currentCompany(std::string& ShortName) {
+  if (EditFormHooks().CurrentCompany) return EditFormHooks().CurrentCompany(ShortName);
+  if (!g_CurrentConnection) return false;
+  ShortName = CurrentCompanyShortName(g_CurrentConnection);
+  return true;
+}
+
+void collectLive(const Component* c, std::set<std::intptr_t>& ids) {
+  for (Component* o : c->componentList()) {
+    ids.insert(static_cast<std::intptr_t>(pf::rtl::objectId(o)));
+    collectLive(o, ids);
+  }
+}
+
+// Appends the rows of From (in its active order) to To, copying the columns by position.
+void appendByPosition(pf::db::MemTable& From, pf::db::MemTable& To) {
+  for (From.first(); !From.eof(); From.next()) {
+    std::vector<pf::rtl::Value> row;
+    for (int i = 0; i < From.fieldCount(); ++i) row.push_back(From.fields(i)->value());
+    To.appendRecord(row);
+  }
+}
+
+}  // namespace
+
+void TKalvDBEditForm::MakeTblDesign(pf::db::MemTable& Table) { MakeDesignTable(Table); }
+
+bool TKalvDBEditForm::LoadDesignFile(pf::db::MemTable& Table, const std::string& Path) {
+  try {
+    Table.loadFromFile(Path);
+    if (!HasDesignLayout(Table)) throw std::runtime_error("layout");
+    SetDesignIndexes(Table);
+    return true;
+  } catch (const std::exception&) {
+    // The form opens without that design; the file stays as it is for the user or support to look at.
+    MakeTblDesign(Table);
+    ShowKalvMessage(unreadableText(Path), kInterfaceDesign, mtError, mbOKOnly, mbOK);
+    return false;
+  }
+}
+
+void TKalvDBEditForm::ApplyDesignAtFirstShow() {
+  if (SaveName.empty()) ComputeSaveName();
+  std::string company;
+  if (!SkipDesign && !currentCompany(company)) SkipDesign = true;
+  if (SkipDesign) return;
+  SkipDesign = true;
+  const bool companyUsable = safeNamePart(company);
+  DesignTblName = g_SettingsFolder + SaveName + "_" + company + ".fds";
+  DesignTblNameAll = g_SettingsFolder + SaveName + "_All" + ".fds";
+  if (g_TestMode || g_DesignMode || BeingDesigned()) return;
+  if (!DesignTbl || !DesignTblAll || !OrigDesignTbl) return;
+  // A company short name holding a path part never names a file: the company rows are then not read.
+  const bool companyFile = companyUsable && pf::rtl::fileExists(DesignTblName);
+  const bool allFile = pf::rtl::fileExists(DesignTblNameAll);
+  if (className() != "TECfgEditor") {
+    if (allFile)
+      LoadDesignFile(*DesignTbl, DesignTblNameAll);
+    else
+      MakeTblDesign(*DesignTbl);
+    if (!companyFile)
+      MakeTblDesign(*DesignTblAll);
+    else if (LoadDesignFile(*DesignTblAll, DesignTblName))
+      appendByPosition(*DesignTblAll, *DesignTbl);
+  } else {
+    if (companyFile) {
+      LoadDesignFile(*DesignTbl, DesignTblName);
+    } else {
+      MakeTblDesign(*DesignTbl);
+    }
+    if (allFile && LoadDesignFile(*DesignTblAll, DesignTblNameAll)) {
+      if (DesignTblAll->recordCount() > 0) {
+        auto* master = dynamic_cast<ui::WinControl*>(findComponent("PMaster"));
+        int seen = 0;
+        bool stopped = false;
+        for (DesignTblAll->first(); !DesignTblAll->eof(); DesignTblAll->next()) {
+          if (DesignTblAll->fieldByName("ParentName").asString() != "PMaster") continue;
+          ++seen;
+          const std::string n = DesignTblAll->fieldByName("Name").asString();
+          bool found = false;
+          if (master)
+            for (ui::Control* c : master->controlList())
+              if (pf::rtl::sameText(c->name(), n)) found = true;
+          if (!found) {
+            stopped = true;
+            break;
+          }
+        }
+        if (seen > 0 && !stopped && companyUsable) {
+          // The general rows move into the company file once, after the company's own rows.
+          appendByPosition(*DesignTblAll, *DesignTbl);
+          try {
+            SaveTableAtomically(*DesignTbl, DesignTblName);
+            DesignTblAll->emptyDataSet();
+            SaveTableAtomically(*DesignTblAll, DesignTblNameAll);
+          } catch (const std::exception& e) {
+            designError(e.what());
+          }
+        }
+      }
+    } else if (!allFile) {
+      MakeTblDesign(*DesignTblAll);
+    }
+  }
+  MakeTblDesign(*OrigDesignTbl);
+  ExecDesign();
+}
+
+void TKalvDBEditForm::ExecDesign() {
+  IsTECfgEditor = className() == "TECfgEditor";
+  if (!ControlsTbl || !ParentsTbl || !DesignTbl) return;
+  std::set<std::intptr_t> live;
+  live.insert(static_cast<std::intptr_t>(pf::rtl::objectId(this)));
+  collectLive(this, live);
+  auto controlOf = [&](pf::db::DataSet& T, const char* Field) -> ui::Control* {
+    const std::intptr_t id = static_cast<std::intptr_t>(T.fieldByName(Field).asLargeInt());
+    if (!id || !live.count(id)) return nullptr;
+    return dynamic_cast<ui::Control*>(reinterpret_cast<Component*>(id));
+  };
+  // Step 2: the controls table keeps visible, designable controls only.
+  ControlsTbl->first();
+  while (!ControlsTbl->eof()) {
+    ui::Control* c = controlOf(*ControlsTbl, "Control");
+    const bool drop = !c || c == LabelInfo() || c == TitleBar() || dynamic_cast<ui::TabSheet*>(c) ||
+                      c->className() == "TKalvTabSheet" || !c->visible();
+    if (drop) {
+      ControlsTbl->remove();
+      continue;
+    }
+    if (ControlsTbl->fieldByName("Visible").asInteger() == 0) {
+      ControlsTbl->edit();
+      ControlsTbl->fieldByName("Visible").setAsInteger(1);
+      ControlsTbl->post();
+    }
+    ControlsTbl->next();
+  }
+  std::unique_ptr<IKalvDesignTool> tool;
+  if (DesignToolFactory()) tool = DesignToolFactory()(this, ControlsTbl.get(), DesignTbl.get(), OrigDesignTbl.get());
+  if (!tool) return;
+  auto findIn = [](pf::db::MemTable& T, const std::string& Name) {
+    return T.locate("ControlName", pf::rtl::Value(Name), pf::db::loCaseInsensitive);
+  };
+  auto appendTableRow = [&](pf::db::MemTable& T, ui::Control* c, const std::string& n, int visible, ui::Control* p,
+                            const std::string& pn) {
+    T.appendRecord({pf::rtl::Value(static_cast<std::int64_t>(pf::rtl::objectId(c))), pf::rtl::Value(n),
+                    pf::rtl::Value(std::int64_t(1)), pf::rtl::Value(std::int64_t(visible)),
+                    pf::rtl::Value(static_cast<std::int64_t>(pf::rtl::objectId(p))), pf::rtl::Value(pn)});
+    live.insert(static_cast<std::intptr_t>(pf::rtl::objectId(c)));
+  };
+  const auto isContainer = [](int k) { return k == KindPanel || k == KindTabCtrl || k == KindTabSheet; };
+  // Step 3: containers, in tree order.
+  for (DesignTbl->first(); !DesignTbl->eof(); DesignTbl->next()) {
+    const int kind = DesignTbl->fieldByName("Tip").asInteger();
+    if (!isContainer(kind)) continue;
+    const std::string N = DesignTbl->fieldByName("Name").asString();
+    const std::string P = DesignTbl->fieldByName("ParentName").asString();
+    if (!findIn(*ParentsTbl, P)) {
+      designError("Parent not found!#[" + P + "]");
+      continue;
+    }
+    auto* parent = dynamic_cast<ui::WinControl*>(controlOf(*ParentsTbl, "Control"));
+    if (DesignTbl->fieldByName("Custom").asInteger() == 1) {
+      Customizable = true;
+      ui::Control* c = parent ? tool->Create(kind, parent) : nullptr;
+      if (!c) continue;
+      try {
+        c->setName(N);
+        tool->Apply(kind, c);
+      } catch (...) {
+        delete c;
+        continue;
+      }
+      const int visible = kind == KindTabSheet ? 1 : (c->visible() ? 1 : 0);
+      appendTableRow(*ParentsTbl, c, N, visible, parent, P);
+      if (kind == KindPanel) appendTableRow(*ControlsTbl, c, N, visible, parent, P);
+      if (kind == KindTabSheet)
+        if (auto* pc = dynamic_cast<ui::PageControl*>(parent); pc && pc->pageCount() > 0) pc->setActivePageIndex(0);
+    } else if (findIn(*ParentsTbl, N)) {
+      if (ui::Control* c = controlOf(*ParentsTbl, "Control")) {
+        try {
+          tool->Apply(kind, c);
+        } catch (...) {
+          // A standard container stays as the form built it.
+        }
+      }
+    }
+  }
+  // Step 4.
+  if (g_BigFonts && font().size() == 8) font().setSize(g_BigFontSize);
+  // Step 6: the other controls.
+  for (DesignTbl->first(); !DesignTbl->eof(); DesignTbl->next()) {
+    const int kind = DesignTbl->fieldByName("Tip").asInteger();
+    if (isContainer(kind)) continue;
+    const std::string N = DesignTbl->fieldByName("Name").asString();
+    const std::string P = DesignTbl->fieldByName("ParentName").asString();
+    const bool custom = DesignTbl->fieldByName("Custom").asInteger() == 1;
+    ui::Control* c = nullptr;
+    bool created = false;
+    if (custom) {
+      if (findIn(*ParentsTbl, P)) {
+        Customizable = true;
+        if (auto* parent = dynamic_cast<ui::WinControl*>(controlOf(*ParentsTbl, "Control"))) {
+          try {
+            c = tool->Create(kind, parent);
+            if (c) c->setName(N);
+            created = c != nullptr;
+          } catch (...) {
+            delete c;
+            c = nullptr;
+          }
+        }
+      }
+    } else if (kind != 0) {
+      if (findIn(*ControlsTbl, N)) c = controlOf(*ControlsTbl, "Control");
+    } else {
+      c = this;
+    }
+    if (!c) {
+      if (custom) designError("Control not found!#[" + N + "]");
+      continue;
+    }
+    try {
+      if (IsTECfgEditor && findIn(*ParentsTbl, P))
+        if (auto* parent = dynamic_cast<ui::WinControl*>(controlOf(*ParentsTbl, "Control"))) {
+          Customizable = true;
+          c->setParent(parent);
+        }
+      tool->Apply(kind, c);
+      if (kind == KindGrid && custom) tool->CreateGridColumns(c);
+      c->invalidate();
+      if (DisableExtControls) c->setEnabled(!custom);
+    } catch (...) {
+      // A control the design made is dropped when its row does not apply; one the form built stays.
+      if (created) delete c;
+    }
+  }
+}
+
+std::vector<std::string> TKalvDBEditForm::getDesignFileList() const {
+  std::vector<std::string> list{SaveName, DesignTblName, DesignTblNameAll};
+  if (EditFormHooks().GridLayoutName) {
+    const auto& comps = componentList();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
+      const std::string n = EditFormHooks().GridLayoutName(*it);
+      if (!n.empty()) list.push_back(n);
+    }
+  }
+  return list;
+}
+
+std::vector<std::string> TKalvDBEditForm::ChooseConfig() {
+  std::vector<std::string> lines;
+  auto fileName = [](const std::string& p) { return pf::rtl::extractFileName(p); };
+  auto exists = [](const std::string& rel) { return !rel.empty() && pf::rtl::fileExists(g_SettingsFolder + rel); };
+  if (exists(SaveName)) lines.push_back("Info General ( " + SaveName + " )");
+  if (exists(fileName(DesignTblName))) lines.push_back("Design firma ( " + fileName(DesignTblName) + " )");
+  if (exists(fileName(DesignTblNameAll))) lines.push_back("Design general ( " + fileName(DesignTblNameAll) + " )");
+  if (EditFormHooks().GridLayoutName) {
+    const auto& comps = componentList();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it) {
+      const std::string n = EditFormHooks().GridLayoutName(*it);
+      if (exists(n)) lines.push_back("Grila ( " + n + " )");
+    }
+  }
+  std::vector<bool> ticked(lines.size(), true);
+  std::vector<std::string> result;
+  if (!EditFormHooks().ChooseFiles || !EditFormHooks().ChooseFiles("Configurari macheta", lines, ticked)) return result;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i >= ticked.size() || !ticked[i]) continue;
+    std::string line = lines[i];
+    result.push_back(CutBetween(line, "( ", " )"));
+  }
+  return result;
+}
+
+void TKalvDBEditForm::ExportConfig(const std::vector<std::string>& Files) {
+  WriteWindowState();
+  if (!EditFormHooks().UploadConfigFile) return;
+  for (const std::string& f : Files) EditFormHooks().UploadConfigFile(f);
+}
+
+void TKalvDBEditForm::ResetColors() {
+  const std::vector<std::string> files = ChooseConfig();
+  if (files.empty()) return;
+  static const pf::rtl::Color defaults[3][3] = {
+      {0x80BEE8, 0xA8B39F, 0x686FF0}, {0x808080, 0x8A9597, 0x95A4A8}, {0xA98B58, 0xB1AC81, 0xBCC491}};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      FormsPalette(col + 1, row + 1) = defaults[row][col];
+      WriteIniBesideExe("KVZ_FORMS_PALETTE", pf::rtl::intToStr(row + 1) + "." + pf::rtl::intToStr(col + 1),
+                        pf::rtl::intToStr(static_cast<std::int64_t>(defaults[row][col])), "DESIGN.INI");
+    }
+  for (const std::string& f : files)
+    if (safeNamePart(f)) pf::rtl::deleteFile(g_SettingsFolder + f);
+  setColor(OldFrmColor());
+  SaveFormClassColor(className(), color());
+  RecolorSearchForms(className(), color());
+  SetOldFrmColor(color() - 1);
+  setWidth(width() + 1);
+  MesajReload();
+  if (EditFormHooks().ReloadHostStructure) EditFormHooks().ReloadHostStructure();
+}
+
+void TKalvDBEditForm::MesajReload() {
+  ShowKalvMessage("``##Reincarca macheta pentru a vedea modificarile!##", kInterfaceDesign, mtInformation, mbOKOnly,
+                  mbOK);
 }

@@ -83,6 +83,17 @@ struct TKalvDBEditFormHooks {
   std::function<bool(pf::rtl::Component* Owner)> IsMainWindow;
   // Whether a component is a data grid the test-script export lists.
   std::function<bool(pf::rtl::Component* C)> IsScriptGrid;
+  // The current company's short name; false without a current connection. Empty: the data layer answers.
+  std::function<bool(std::string& ShortName)> CurrentCompany;
+  // The layout file name of a data grid; empty for any other component.
+  std::function<std::string(pf::rtl::Component* C)> GridLayoutName;
+  // The chooser: lines shown ticked; false when cancelled, else Ticked says which stay ticked.
+  std::function<bool(const std::string& Caption, const std::vector<std::string>& Lines, std::vector<bool>& Ticked)>
+      ChooseFiles;
+  // Upload of a settings file (relative to the user settings folder) to the server.
+  std::function<void(const std::string& File)> UploadConfigFile;
+  // The host's structure table reloads.
+  std::function<void()> ReloadHostStructure;
 };
 TKalvDBEditFormHooks& EditFormHooks();
 
@@ -205,6 +216,16 @@ public:
   // Saves a recording in progress without showing the steps editor; false when the save failed.
   bool SaveRecordingSilently();
 
+  // --- design and configuration files
+  void MakeTblDesign(pf::db::MemTable& Table);
+  void ExecDesign();
+  std::vector<std::string> getDesignFileList() const;
+  // The settings files the user ticked, relative to the user settings folder; empty when cancelled.
+  std::vector<std::string> ChooseConfig();
+  void ExportConfig(const std::vector<std::string>& Files);
+  void ResetColors();
+  static void MesajReload();
+
   // --- test-script export
   void VomitaControale();
 
@@ -245,7 +266,9 @@ protected:
   // Steps of the first show that descendants and the design part share.
   void ComputeSaveName();
   void ApplyMinimumSize();
-  virtual void ApplyDesignAtFirstShow() {}
+  virtual void ApplyDesignAtFirstShow();
+  // Loads a design file into Table; false (and the user told) when it cannot be read or has other columns.
+  bool LoadDesignFile(pf::db::MemTable& Table, const std::string& Path);
   // Writes the window state to the form's file (close, export of the configuration).
   void WriteWindowState();
   bool ShownModally() const { return (formState() & pf::ui::fsModal) != 0; }
