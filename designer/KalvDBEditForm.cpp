@@ -28,6 +28,7 @@
 #include "pf/rtl/files.h"
 #include "theme/KalvThemeApply.h"
 #include "services/KalvTranslateControl.h"
+#include "services/KalvUtilsUI.h"
 
 namespace ui = pf::ui;
 using namespace kvz;
@@ -1156,4 +1157,132 @@ void TKalvDBEditForm::ResetColors() {
 void TKalvDBEditForm::MesajReload() {
   ShowKalvMessage("``##Reincarca macheta pentru a vedea modificarile!##", kInterfaceDesign, mtInformation, mbOKOnly,
                   mbOK);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Designed action buttons and import of lines
+
+TKalvDocumentHooks& DocumentHooks() {
+  static TKalvDocumentHooks hooks;
+  return hooks;
+}
+
+void TKalvDBEditForm::Design_SetPopupDocs(ui::PopupMenu* Menu) {
+  PopupDocs = Menu;
+  if (Menu) PrefixMenuCaptionsWithCode(&Menu->items());
+}
+
+namespace {
+
+ui::MenuItem* findLeafByTag(ui::MenuItem& Item, std::intptr_t Tag) {
+  for (int i = 0; i < Item.count(); ++i) {
+    ui::MenuItem* child = Item.items(i);
+    if (child->count() == 0) {
+      if (child->tag() == Tag) return child;
+    } else if (ui::MenuItem* found = findLeafByTag(*child, Tag)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TKalvDBEditForm::Design_GlassButtonClick(Component* Sender) {
+  auto& d = DocumentHooks();
+  const int A = d.ActionNumber ? d.ActionNumber(Sender) : 0;
+  pf::db::DataSet* master = FMainSource ? FMainSource->dataSet() : nullptr;
+  if (A <= 10000) {
+    if (d.ShowSQLOnGrid) d.ShowSQLOnGrid(A, master);
+    return;
+  }
+  if (!PopupDocs) return;
+  if (master && (master->state() == pf::db::dsEdit || master->state() == pf::db::dsInsert ||
+                 master->state() == pf::db::dsSetKey))
+    return;
+  if (ui::MenuItem* item = findLeafByTag(PopupDocs->items(), A - 10000))
+    if (item->onClick) item->onClick(item);
+}
+
+void TKalvDBEditForm::Design_LookupComeback(Component* Sender) {
+  auto& d = DocumentHooks();
+  const int A = d.ActionNumber ? d.ActionNumber(Sender) : 0;
+  if (A <= 0 || !d.CursorFromDesignSQL) return;
+  std::string message;
+  std::unique_ptr<pf::db::MemTable> rows = d.CursorFromDesignSQL(FMainSource ? FMainSource->dataSet() : nullptr, A, message);
+  if (!rows || rows->isEmpty()) return;
+  const std::string text = d.Text ? d.Text(Sender) : std::string();
+  if (ShowKalvMessage("Import linii " + text + " pe acest document.#Continui?", message, mtWarning, mbYesNo, mbNo) ==
+      ui::mrYes)
+    ExecuteImport(rows.get());
+}
+
+void TKalvDBEditForm::ExecuteImport(pf::db::DataSet* Info) {
+  auto& d = DocumentHooks();
+  if (!Info || !Info->active() || Info->isEmpty()) return;
+  pf::db::DataSet* master = FMainSource ? FMainSource->dataSet() : nullptr;
+  pf::db::DataSet* D = master && d.MainDetail ? d.MainDetail(master) : nullptr;
+  if (!D) return;
+  pf::db::DataSet* X = d.Extension ? d.Extension(D) : nullptr;
+  const int n = Info->fieldCount();
+  std::vector<bool> used(static_cast<std::size_t>(n), false);
+  auto editing = [](pf::db::DataSet* T) { return T->state() == pf::db::dsEdit || T->state() == pf::db::dsInsert; };
+  for (Info->first(); !Info->eof(); Info->next()) {
+    bool appended = false;
+    for (int i = 0; i < n; ++i) {
+      pf::db::Field* src = Info->fields(i);
+      pf::db::DataSet* target = nullptr;
+      pf::db::Field* dst = D->findField(src->fieldName());
+      if (dst) {
+        target = D;
+      } else if (X && (dst = X->findField(src->fieldName()))) {
+        target = X;
+      }
+      if (!target) {
+        used[static_cast<std::size_t>(i)] = false;
+        continue;
+      }
+      if (!appended) {
+        D->append();
+        appended = true;
+      }
+      if (!editing(target)) target->edit();
+      dst->setValue(src->value());
+      used[static_cast<std::size_t>(i)] = true;
+    }
+    if (appended) Design_AfterLinieImportata();
+  }
+  Info->first();
+  for (int i = 0; i < n; ++i) {
+    if (used[static_cast<std::size_t>(i)]) continue;
+    pf::db::Field* src = Info->fields(i);
+    const std::string upper = pf::rtl::upperCase(src->fieldName());
+    if (pf::db::Field* mf = master->findField(upper)) {
+      Component* lookup = nullptr;
+      if (d.LookupBinding)
+        for (Component* c : componentList()) {
+          pf::db::DataSource* ds = nullptr;
+          std::string field;
+          if (d.LookupBinding(c, ds, field) && ds == FMainSource && pf::rtl::upperCase(field) == upper) {
+            lookup = c;
+            break;
+          }
+        }
+      if (!lookup) {
+        mf->setValue(src->value());
+        continue;
+      }
+      if (d.CallLookupOnClick) d.CallLookupOnClick(lookup);
+      if (d.HasLookupSource && d.HasLookupSource(lookup)) {
+        const pf::rtl::Value old = d.GetKeyValue ? d.GetKeyValue(lookup) : pf::rtl::Value();
+        if (d.SetKeyValue) d.SetKeyValue(lookup, pf::rtl::Value(src->asLargeInt()));
+        const int r = d.LookupWithoutHandler ? d.LookupWithoutHandler(lookup) : ui::mrCancel;
+        if (r != ui::mrOk && d.SetKeyValue) d.SetKeyValue(lookup, old);
+      } else {
+        mf->setValue(src->value());
+      }
+    } else if (pf::db::DataSet* mx = d.Extension ? d.Extension(master) : nullptr) {
+      if (pf::db::Field* xf = mx->findField(src->fieldName())) xf->setValue(src->value());
+    }
+  }
 }

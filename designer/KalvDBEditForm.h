@@ -13,6 +13,9 @@
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
 #include "pf/db/datasource.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/value.h"
+#include "pf/ui/menus.h"
 #include "pf/ui/extctrls.h"
 
 class TKalvDBEditForm;
@@ -96,6 +99,32 @@ struct TKalvDBEditFormHooks {
   std::function<void()> ReloadHostStructure;
 };
 TKalvDBEditFormHooks& EditFormHooks();
+
+// The document behind a form's main data source and the lookup buttons of the data layer, for the designed
+// action buttons and the import of lines. Empty hooks: no detail, no extension, no lookup.
+struct TKalvDocumentHooks {
+  // The lines table of a document master; null when it has none.
+  std::function<pf::db::DataSet*(pf::db::DataSet* Master)> MainDetail;
+  // A table's extension table (extra fields kept beside it); null when it has none.
+  std::function<pf::db::DataSet*(pf::db::DataSet* Table)> Extension;
+  // The result of a designed action's SQL over the document, shown in a grid.
+  std::function<void(int Action, pf::db::DataSet* Master)> ShowSQLOnGrid;
+  // The rows of a designed action's SQL over the document and the action's message.
+  std::function<std::unique_ptr<pf::db::MemTable>(pf::db::DataSet* Master, int Action, std::string& Message)>
+      CursorFromDesignSQL;
+  // A button's action number (its image index) and its text.
+  std::function<int(pf::rtl::Component* Button)> ActionNumber;
+  std::function<std::string(pf::rtl::Component* Button)> Text;
+  // Lookup buttons: their binding (true for a lookup), their click handler, source, key and look-up.
+  std::function<bool(pf::rtl::Component* C, pf::db::DataSource*& Source, std::string& Field)> LookupBinding;
+  std::function<bool(pf::rtl::Component* Lookup)> CallLookupOnClick;  // false when it has none
+  std::function<bool(pf::rtl::Component* Lookup)> HasLookupSource;
+  std::function<pf::rtl::Value(pf::rtl::Component* Lookup)> GetKeyValue;
+  std::function<void(pf::rtl::Component* Lookup, const pf::rtl::Value& Key)> SetKeyValue;
+  // Performs the look-up click with the click handler taken away for its duration: the modal result.
+  std::function<int(pf::rtl::Component* Lookup)> LookupWithoutHandler;
+};
+TKalvDocumentHooks& DocumentHooks();
 
 // ---------------------------------------------------------------------------------------------------------------
 // The main data source: its four events are the form's, whichever side sets them.
@@ -226,6 +255,14 @@ public:
   void ResetColors();
   static void MesajReload();
 
+  // --- designed action buttons and import of lines
+  void Design_SetPopupDocs(pf::ui::PopupMenu* Menu);
+  void Design_GlassButtonClick(pf::rtl::Component* Sender);
+  void Design_LookupClick(pf::rtl::Component*) {}
+  void Design_LookupComeback(pf::rtl::Component* Sender);
+  virtual void ExecuteImport(pf::db::DataSet* Info);
+  virtual void Design_AfterLinieImportata() {}
+
   // --- test-script export
   void VomitaControale();
 
@@ -248,7 +285,7 @@ public:
   bool HasBeenShown = false;
   bool SkipActivate = false;
   pf::rtl::Component* Module = nullptr;
-  pf::rtl::Component* PopupDocs = nullptr;
+  pf::ui::PopupMenu* PopupDocs = nullptr;
   bool DisableExtControls = false;
   bool IsTECfgEditor = false;
   bool IsCustomForm = false;
