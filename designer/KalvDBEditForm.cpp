@@ -7,6 +7,7 @@
 #include "data/KalvSQLConnection.h"
 #include "designer/DesignCnst.h"
 #include "designer/KalvAccelPanel.h"
+#include "mainwindow/KalvWindows.h"
 #include "designer/KalvDBRecorder.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
@@ -487,7 +488,10 @@ void TKalvDBEditForm::doClose(ui::CloseAction& action) {
       ++ClosedNoticesPosted;
     }
   }
-  if (EditFormHooks().RightClickAnswersOn) EditFormHooks().RightClickAnswersOn();
+  if (EditFormHooks().RightClickAnswersOn)
+    EditFormHooks().RightClickAnswersOn();
+  else
+    kvz::g_RightClickAnswers = true;
   // A colour picker asked for while a data-editing form closes answers with its input at once.
   kvz::g_SuppressColorPick = true;
 }
@@ -541,7 +545,10 @@ void TKalvDBEditForm::wndProc(ui::Message& m) {
       TKalvTitleForm::wndProc(m);
       if (!MsgHolderActivated && g_InteractiveUI && tag() != -555 && tag() != -556 && g_MsgStackOpen) {
         MsgHolderActivated = true;
-        if (EditFormHooks().BringMsgHolderToFront) EditFormHooks().BringMsgHolderToFront();
+        if (EditFormHooks().BringMsgHolderToFront)
+          EditFormHooks().BringMsgHolderToFront();
+        else if (g_MsgHolder && g_MsgHolder->View())
+          g_MsgHolder->View()->BringToFront();
       }
       return;
     case ui::WM_NCLBUTTONDBLCLK:
@@ -575,7 +582,8 @@ void TKalvDBEditForm::HandleCaptionDblClick() {
   setAlign(ui::alNone);
   Component* own = owner();
   auto* ownerControl = dynamic_cast<ui::Control*>(own);
-  const bool byMain = ownerControl && EditFormHooks().IsMainWindow && EditFormHooks().IsMainWindow(own);
+  const bool byMain = ownerControl && (EditFormHooks().IsMainWindow ? EditFormHooks().IsMainWindow(own)
+                                                                    : dynamic_cast<kvz::TKalvMainWnd*>(own) != nullptr);
   const Rect r = EditFormEnlargedBounds(byMain, byMain ? ownerControl->top() : 0, byMain ? ownerControl->height() : 0,
                                         ui::screen().width(), ui::screen().height());
   BufMaxWidth = width();

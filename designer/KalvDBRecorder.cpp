@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "designer/KalvAccelPanel.h"
+#include "designer/KalvChooseLine.h"
 #include "designer/KalvDBEditForm.h"
 #include "designer/KalvMemoEdit.h"
 #include "forms/KalvActives.h"
@@ -318,7 +319,11 @@ recType TRecordObj::ExecuteRec() {
   AbortRec = false;
   const std::vector<std::string> lines = ActionLines();
   int chosen = -1;
-  if (RecorderHooks().ChooseAction) chosen = RecorderHooks().ChooseAction(lines, dynamic_cast<ui::Control*>(Ctrl));
+  if (RecorderHooks().ChooseAction)
+    chosen = RecorderHooks().ChooseAction(lines, dynamic_cast<ui::Control*>(Ctrl));
+  else
+    chosen = ChooseLine(ctrl32Text(&TMLCtrl32::mlAlegeActiunea, "Alege actiunea"), lines, 0,
+                        dynamic_cast<ui::Control*>(Ctrl), true);
   if (chosen <= 0 || chosen >= static_cast<int>(lines.size())) {
     Value.clear();
     IsValueDefault = IsValueModify = false;

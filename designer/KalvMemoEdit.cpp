@@ -1,5 +1,6 @@
 #include "designer/KalvMemoEdit.h"
 
+#include "designer/KalvChooseLine.h"
 #include "designer/KalvDBRecorder.h"
 #include "pf/db/field.h"
 #include "pf/rtl/files.h"
@@ -260,7 +261,8 @@ void TKalvMemoEditFrm::BOpenClick(Component*) {
     int sel = 0;
     for (std::size_t i = 0; i < names.size(); ++i)
       if (names[i] == FNAme) sel = static_cast<int>(i);
-    const int r = MemoEditHooks().ChooseTemplate ? MemoEditHooks().ChooseTemplate(names, sel, BOpen) : -1;
+    const int r = MemoEditHooks().ChooseTemplate ? MemoEditHooks().ChooseTemplate(names, sel, BOpen)
+                                                 : ChooseLine("Wizzard", names, sel, BOpen, false);
     if (r < 0 || r >= static_cast<int>(names.size())) return;
     taken = names[static_cast<std::size_t>(r)];
   }

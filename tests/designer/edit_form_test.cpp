@@ -9,6 +9,7 @@
 #include "pf/ui/messages.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
 #include "temp_program_folder.h"
 
@@ -276,6 +277,26 @@ TEST_F(EditFormFixture, NegativeTagGetsNoCalculator) {
   EXPECT_EQ(f->CalculatorPanel(), nullptr);
   std::unique_ptr<SizeableForm> g(Make("Calc2", 0));
   EXPECT_NE(g->CalculatorPanel(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditFormFixture, ApplicationActivationBringsTheOpenStackOnce) {
+  int brought = 0;
+  EditFormHooks().BringMsgHolderToFront = [&] { ++brought; };
+  g_InteractiveUI = true;
+  g_MsgStackOpen = true;
+  std::unique_ptr<SizeableForm> f(Make("Act"));
+  f->perform(ui::CM_ACTIVATE);
+  f->perform(ui::CM_ACTIVATE);
+  EXPECT_EQ(brought, 1);
+  std::unique_ptr<SizeableForm> g(Make("Act2", -555));
+  g->perform(ui::CM_ACTIVATE);
+  EXPECT_EQ(brought, 1);
+  g_MsgStackOpen = false;
+  g_InteractiveUI = false;
 }
 
 }  // namespace

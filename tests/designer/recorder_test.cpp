@@ -501,3 +501,137 @@ TEST(ScriptExport, NothingWithoutGeneration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Recorder, DestroyingWhileRecordingKeepsTheStepsWithoutAWindow) {
+  {
+    std::unique_ptr<RecForm> f(NewForm());
+    t::key(*f, ui::VK_F7);
+    Rec(*f, f->Check, 1);
+  }
+  const auto rows = ReadStepsFile(folder.path() + "Accel/FrmRec_Inregistraretest/Default.FDS");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "CBifa");
+  EXPECT_EQ(editorCalls, (std::vector<bool>{true}));
+}
+
+TEST_F(Recorder, EditorCancelledBeforeRecordingLeavesTheFormIdle) {
+  RecorderHooks().StepsEditor = [](bool, std::string&, std::string&) { return int(ui::mrCancel); };
+  std::unique_ptr<RecForm> f(NewForm());
+  t::key(*f, ui::VK_F7);
+  EXPECT_FALSE(f->KV_RecordMODE);
+  EXPECT_FALSE(f->RecPanel->visible());
+}
+
+TEST_F(Recorder, CancelledActionListRecordsNothing) {
+  std::unique_ptr<RecForm> f(NewForm());
+  t::key(*f, ui::VK_F7);
+  Rec(*f, f->Edit, 0);   // "...cancel..."
+  Rec(*f, f->Edit, -1);  // the dialog closed
+  EXPECT_TRUE(f->GetAccelObj()->AccelColl.empty());
+}
+
+TEST_F(Recorder, FailedSaveIsReported) {
+  folder.write("Accel", "a file where the folder should be");
+  std::unique_ptr<RecForm> f(NewForm());
+  t::key(*f, ui::VK_F7);
+  Rec(*f, f->Edit, 1);
+  host.shown.clear();
+  t::key(*f, ui::VK_F7);
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("Accel"), std::string::npos);
+}
+
+TEST_F(Recorder, PlaysAtFirstActivationWhenOpenedInPlayMode) {
+  {
+    std::unique_ptr<RecForm> f(NewForm());
+    RecordAll(*f);
+  }
+  auto* g = new RecForm(nullptr);
+  std::unique_ptr<RecForm> owner(g);
+  g->Build();
+  g->KV_PlayMODE = true;
+  AnswerWizards(4);
+  g->show();
+  g->perform(ui::WM_ACTIVATE, ui::WA_ACTIVE);
+  t::pump();
+  EXPECT_EQ(wizards, 4);
+  EXPECT_EQ(g->Clicks, 1);
+  EXPECT_FALSE(g->KV_PlayMODE);
+}
+
+TEST_F(Recorder, WizardSizesFollowTheControl) {
+  std::unique_ptr<RecForm> g(NewForm());
+  g->Edit->setBounds(20, 60, 300, 21);
+  TRecordObj step;
+  step.InitForPlay(g.get(), "ENume", "", "", recEdit, false, true);
+  pf::rtl::Rect wizard, edit, panel;
+  t::onNextModal([&](ui::Form& m) {
+    wizard = m.boundsRect();
+    edit = g->Edit->boundsRect();
+    panel = static_cast<TKalvAccelPanelFrm&>(m).PData->clientRect();
+    m.setModalResult(ui::mrOk);
+  });
+  TKalvAccelPanelFrm::Execute(&step);
+  EXPECT_EQ(wizard.width(), 500);
+  EXPECT_EQ(wizard.height(), 200);
+  EXPECT_EQ(edit.left, (panel.width() - 300) / 2);
+  EXPECT_EQ(edit.top, (panel.height() - 21) / 2);
+  EXPECT_EQ(g->Edit->boundsRect(), pf::rtl::Rect(20, 60, 320, 81));
+}
+
+TEST_F(Recorder, EditorSaveAsAsksAgainForANameWithAPath) {
+  {
+    std::unique_ptr<RecForm> f(NewForm());
+    RecordAll(*f);
+  }
+  const std::string path = folder.path() + "Accel/FrmRec_Inregistraretest/";
+  std::deque<std::string> names{"../afara", "sub/x", "Bun"};
+  int asked = 0;
+  MemoEditHooks().AskTemplateName = [&](std::string& n) {
+    ++asked;
+    n = names.front();
+    names.pop_front();
+    return true;
+  };
+  std::unique_ptr<TKalvMemoEditFrm> ed(TKalvMemoEditFrm::Build(false, path, "Default"));
+  ed->BSaveAsClick(nullptr);
+  MemoEditHooks() = {};
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(std::filesystem::exists(path + "Bun.FDS"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "Accel/afara.FDS"));
+  EXPECT_EQ(ReadTemplateName(path), "Bun");
+  EXPECT_EQ(ed->BOpen->caption(), "Wizzard=Bun");
+
+  // Saving with every row deleted removes the template.
+  ed->KalvNiceButton1Click(nullptr);
+  ed->BSaveClick(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(path + "Bun.FDS"));
+  // With a single template left, Open takes it without a list.
+  ed->FNAme = "Other";
+  ed->BOpenClick(nullptr);
+  EXPECT_EQ(ed->FNAme, "Default");
+  EXPECT_EQ(ed->CD->recordCount(), 6);
+}
+
+TEST_F(Recorder, DefaultActionListRenders) {
+  RecorderHooks().ChooseAction = nullptr;
+  std::unique_ptr<RecForm> f(NewForm());
+  t::key(*f, ui::VK_F7);
+  t::onNextModal([](ui::Form& m) {
+    m.findComponent("List");
+    savePng(m, "action_list");
+    auto* list = dynamic_cast<ui::ListBox*>(m.findComponent("List"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->items().count(), 4);
+    list->setItemIndex(2);
+    m.setModalResult(ui::mrOk);
+  });
+  f->setActiveControl(f->Edit);
+  t::key(*f, ui::VK_F8);
+  ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
+  EXPECT_TRUE(f->GetAccelObj()->AccelColl[0]->IsValueDefault);
+}
+
+}  // namespace
