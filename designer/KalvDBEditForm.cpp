@@ -658,7 +658,7 @@ void TKalvDBEditForm::ShowRecMode() {
   if (BRecord) {
     BRecord->setHint("STOP WIZZARD RECORD#< F7 >");
     BRecord->SetCaption("STOP RecordMode");
-    BRecord->setVisible(!HideWiz || true);
+    BRecord->setVisible(true);
   }
   RecPanel->bringToFront();
   RecPanel->setVisible(true);

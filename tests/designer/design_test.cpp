@@ -232,3 +232,34 @@ TEST_F(Design, ChooseConfigListsExistingFilesAndResetDeletesTicked) {
 }
 
 }  // namespace
+
+namespace {
+
+class TECfgEditor : public DocForm {
+public:
+  using DocForm::DocForm;
+  std::string className() const override { return "TECfgEditor"; }
+};
+
+TEST_F(Design, ConfigurationEditorMovesGeneralRowsAfterTheCompanyRows) {
+  WriteDesign(folder.file("Doc_0_ABC.fds"), {{1, 4, "0.05", "EFirma", "Doc", "f"}});
+  WriteDesign(folder.file("Doc_0_All.fds"), {{0, 4, "0.00.00", "EGeneral", "PMaster", "g"}});
+  auto f = std::make_unique<TECfgEditor>(nullptr);
+  f->Build();
+  f->Panel->setName("PMaster");
+  f->Edit->setName("EGeneral");
+  f->show();
+  EXPECT_TRUE(f->IsTECfgEditor);
+  std::vector<std::string> company;
+  pf::db::MemTable t;
+  t.loadFromFile(folder.file("Doc_0_ABC.fds"));
+  t.setIndexName("");
+  for (t.first(); !t.eof(); t.next()) company.push_back(t.fieldByName("Name").asString());
+  // The company's own rows stay; the general rows follow them.
+  EXPECT_EQ(company, (std::vector<std::string>{"EFirma", "EGeneral"}));
+  pf::db::MemTable all;
+  all.loadFromFile(folder.file("Doc_0_All.fds"));
+  EXPECT_EQ(all.recordCount(), 0);
+}
+
+}  // namespace

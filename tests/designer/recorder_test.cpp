@@ -635,3 +635,51 @@ TEST_F(Recorder, DefaultActionListRenders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptExport, FormWithNavigatorCompletesItsFirstShowAndIsExported) {
+  InitGlobals();
+  pf::rtl::StringList memo, forms, aliases;
+  g_TestMode = true;
+  g_TestScriptMode = true;
+  g_RecorderLines = &memo;
+  g_TestLists[0] = &forms;
+  g_TestLists[1] = &aliases;
+  {
+    std::unique_ptr<RecForm> f(new RecForm(nullptr));
+    f->setName("Nav");
+    f->Build();
+    auto* nav = new ui::Panel(f.get());
+    nav->setName("Bara");
+    nav->setParent(f.get());
+    EditFormHooks().DefNavigatorToolbar = [nav](TKalvDBEditForm*) -> pf::rtl::Component* { return nav; };
+    f->show();
+    EXPECT_TRUE(f->HasBeenShown);
+    EXPECT_NE(f->GetCaption().find("**ZuzazOdUr"), std::string::npos);
+    EditFormHooks() = {};
+  }
+  EXPECT_EQ(forms.count(), 1);
+  EXPECT_EQ(aliases.count(), 1);
+  g_RecorderLines = nullptr;
+  g_TestLists[0] = g_TestLists[1] = nullptr;
+  g_TestMode = g_TestScriptMode = false;
+}
+
+TEST_F(Recorder, SingleControlWizardGivesTheControlBack) {
+  std::unique_ptr<RecForm> g(NewForm());
+  TRecordObj step;
+  step.InitForPlay(g.get(), "CAlegere", "Alege", "", recCombobox, false, true);
+  ui::Control* seen = nullptr;
+  t::onNextModal([](ui::Form& m) {
+    EXPECT_FALSE(static_cast<TKalvAccelPanelFrm&>(m).BStop->visible());
+    m.setModalResult(ui::mrOk);
+  });
+  EXPECT_EQ(TKalvAccelPanelFrm::ExecuteSingle(&step, [&](pf::rtl::Component* c) { seen = dynamic_cast<ui::Control*>(c); }),
+            1);
+  EXPECT_EQ(seen, g->Combo);
+  EXPECT_EQ(g->Combo->parent(), g.get());
+  EXPECT_EQ(g->Combo->boundsRect(), pf::rtl::Rect(20, 215, 220, 236));
+}
+
+}  // namespace
