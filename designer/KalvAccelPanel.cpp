@@ -132,11 +132,32 @@ void TKalvAccelPanelFrm::resize() {
 void TKalvAccelPanelFrm::doShow() {
   TKalvTitleForm::doShow();
   FActedOnce = false;
-  if (FFadeIn) setAlphaBlendValue(255);
+  // Fades in over a few ticks.
+  setAlphaBlend(true);
+  setAlphaBlendValue(0);
+  Arata = true;
+  if (!MsgTimer) {
+    MsgTimer = new ui::Timer(this);
+    MsgTimer->setInterval(30);
+    MsgTimer->onTimer = pf::rtl::NotifyEvent::bind(this, &TKalvAccelPanelFrm::FadeStep);
+  }
+  MsgTimer->setEnabled(true);
   // The step acts once the window is up, whether or not the platform reports the activation.
   ui::application().queue([this, guard = std::weak_ptr<bool>(Alive())] {
     if (!guard.expired()) Activated();
   });
+}
+
+void TKalvAccelPanelFrm::FadeStep(Component*) {
+  if (!Arata) return;
+  const int v = alphaBlendValue() + 50;
+  if (v >= 206) {
+    setAlphaBlendValue(255);
+    Arata = false;
+    MsgTimer->setEnabled(false);
+  } else {
+    setAlphaBlendValue(v);
+  }
 }
 
 void TKalvAccelPanelFrm::KillWizard() {
@@ -144,9 +165,7 @@ void TKalvAccelPanelFrm::KillWizard() {
 }
 
 void TKalvAccelPanelFrm::LocalComeback() {
-  if (OldComeBack) {
-    // The lookup's own event runs first; the original is called through the restore routine's owner.
-  }
+  // The lookup's own event has run (the swap hook calls it first); the choice is back, so the step ends.
   ui::postMessage(this, ui::WM_CLOSE);
 }
 

@@ -9,6 +9,7 @@
 
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
+#include "pf/ui/application.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/stdctrls.h"
 
@@ -19,7 +20,8 @@ class TKalvDBEditForm;
 struct TKalvAccelPanelHooks {
   // Puts a recorded default into a data-aware control or lookup; true when the hook knew the control.
   std::function<bool(pf::rtl::Component* C, int Kind, const std::string& Value)> PresetValue;
-  // A lookup's "come back" event: swaps in Replacement and returns a routine that puts the original back.
+  // A lookup's "come back" event: the lookup's own event is to run first and Replacement after it; returns a
+  // routine that puts the lookup's own event back alone.
   std::function<std::function<void()>(pf::rtl::Component* Lookup, std::function<void()> Replacement)> SwapComeback;
   // Opens a lookup's choice (its click).
   std::function<void(pf::rtl::Component* Lookup)> ClickLookup;
@@ -69,6 +71,8 @@ private:
   void LayOut(pf::ui::Control* C);
   void Prepare(bool Preset);
   bool FActedOnce = false;
-  bool FFadeIn = true;
+  void FadeStep(pf::rtl::Component* Sender);
+  pf::ui::Timer* MsgTimer = nullptr;
+  bool Arata = false;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -189,6 +189,9 @@ void TKalvDBEditForm::SetUpRecorderPanel() {
   RecPanel->setBevelOuter(ui::bvNone);
   RecPanel->setBevelInner(ui::bvNone);
   RecPanel->setBorderWidth(3);
+  // The caption starts at the left so the stop button on the right never covers it.
+  RecPanel->setAlignment(ui::taLeftJustify);
+  RecPanel->font().setStyle(ui::fsBold);
   if (TitleBar()) RecPanel->setBounds(TitleBar()->left(), TitleBar()->top(), TitleBar()->width(), TitleBar()->height());
   auto makeButton = [this](const std::string& Hint, const std::string& Caption, void (TKalvDBEditForm::*Click)(Component*)) {
     auto* b = new TKalvTouchButton(this, mkCustom);

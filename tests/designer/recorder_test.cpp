@@ -228,6 +228,7 @@ struct Recorder : ::testing::Test {
     f.Pages->setActivePageIndex(1);
     t::key(f, ui::VK_F7);
     ASSERT_TRUE(f.KV_RecordMODE);
+    savePng(f, "record_mode");
     Rec(f, f.Edit, 2);   // "Valoare implicita"
     Rec(f, f.Check, 2);  // "Valoare implicita"
     // The radio group through the right press at its centre.
@@ -246,6 +247,8 @@ struct Recorder : ::testing::Test {
       const std::string b = i < static_cast<int>(buttons.size()) ? buttons[static_cast<std::size_t>(i)] : "BNext";
       t::onNextModal([this, b](ui::Form& m) {
         ++wizards;
+        if (wizards == 1)
+          if (auto* owner = dynamic_cast<ui::Control*>(m.owner())) savePng(*owner, "play_mode");
         if (b == "Esc") {
           t::key(m, ui::VK_ESCAPE);
           return;
@@ -680,6 +683,28 @@ TEST_F(Recorder, SingleControlWizardGivesTheControlBack) {
   EXPECT_EQ(seen, g->Combo);
   EXPECT_EQ(g->Combo->parent(), g.get());
   EXPECT_EQ(g->Combo->boundsRect(), pf::rtl::Rect(20, 215, 220, 236));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Recorder, EditorAsksBeforeDroppingChanges) {
+  host.answerYes = false;
+  std::string path = folder.path(), name = "Default";
+  bool stayedOpen = false;
+  t::onNextModal([&](ui::Form& m) {
+    auto& ed = static_cast<TKalvMemoEditFrm&>(m);
+    ed.BClose->click();  // answered "No": the editor stays
+    ui::application().queue([&] {
+      stayedOpen = ed.visible() && ed.modalResult() == ui::mrNone;
+      host.answerYes = true;
+      ed.BClose->click();
+    });
+  });
+  EXPECT_EQ(TKalvMemoEditFrm::Execute(false, path, name), ui::mrCancel);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(host.shown.size(), 2u);
 }
 
 }  // namespace
