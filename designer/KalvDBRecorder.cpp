@@ -399,6 +399,8 @@ bool TAccellObj::MakeStruct() {
     r = TKalvMemoEditFrm::Execute(true, TablePath, TableName);
   if (r != ui::mrOk) return false;
   if (Load()) return true;
+  // A template that exists but cannot be read is not replaced by a new recording.
+  if (pf::rtl::fileExists(StepsFile())) return false;
   Table = std::make_unique<pf::db::MemTable>();
   EmptyColl();
   MakeStepsTable(*Table, true);

@@ -155,10 +155,19 @@ int TKalvMemoEditFrm::Execute(bool Before, std::string& aFPath, std::string& aFN
 
 void TKalvMemoEditFrm::LoadSteps() {
   const std::string file = FPath + FNAme + ".FDS";
-  if (pf::rtl::fileExists(file))
-    LoadStepsTable(*CD, file);
-  else
+  FUnreadable = false;
+  if (pf::rtl::fileExists(file)) {
+    try {
+      LoadStepsTable(*CD, file);
+    } catch (const EKalvStepsFile& e) {
+      // The damaged template is named and kept: it cannot be saved over under its name.
+      ShowKalvMessage(e.what(), "", mtError, mbOKOnly, mbOK);
+      MakeStepsTable(*CD, false);
+      FUnreadable = true;
+    }
+  } else {
     MakeStepsTable(*CD, false);
+  }
   BOpen->SetCaption("Wizzard=" + FNAme);
   RefreshList();
 }
@@ -204,6 +213,11 @@ void TKalvMemoEditFrm::MsgTimerTimer(Component* Sender) {
 
 void TKalvMemoEditFrm::BSaveClick(Component*) {
   const std::string file = FPath + FNAme + ".FDS";
+  if (FUnreadable) {
+    ShowKalvMessage(UnreadableFileText(file), "", mtError, mbOKOnly, mbOK);
+    setModalResult(ui::mrNone);
+    return;
+  }
   try {
     if (CD->recordCount() == 0) {
       if (pf::rtl::fileExists(file)) pf::rtl::deleteFile(file);
@@ -241,6 +255,7 @@ void TKalvMemoEditFrm::BSaveAsClick(Component*) {
     return;
   }
   FNAme = name;
+  FUnreadable = false;
   BOpen->SetCaption("Wizzard=" + name);
   WriteTemplateName(FPath, name);
   Modificat = false;
@@ -275,6 +290,7 @@ void TKalvMemoEditFrm::BOpenClick(Component*) {
     return;
   }
   FNAme = taken;
+  FUnreadable = false;
   CD->close();
   CD->setIndexName("");
   LoadStepsTable(*CD, FPath + taken + ".FDS");

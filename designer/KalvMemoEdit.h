@@ -58,6 +58,8 @@ public:
                    *BStart = nullptr, *BSaveAs = nullptr, *BDelArt = nullptr;
   std::string FPath, FNAme;
   bool Modificat = false;
+  // The current template's file could not be read; it is not saved over under its name.
+  bool FUnreadable = false;
 
 protected:
   void doShow() override;

@@ -708,3 +708,28 @@ TEST_F(Recorder, EditorAsksBeforeDroppingChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Recorder, DamagedTemplateIsNeverRecordedOver) {
+  const std::string dir = folder.path() + "Accel/FrmRec_Inregistraretest/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "Default.FDS") << "garbage";
+  std::unique_ptr<RecForm> f(NewForm());
+  t::key(*f, ui::VK_F7);
+  EXPECT_FALSE(f->KV_RecordMODE);
+  std::ifstream in(dir + "Default.FDS");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "garbage");
+
+  // The editor names the file and refuses to save over it.
+  host.shown.clear();
+  std::unique_ptr<TKalvMemoEditFrm> ed(TKalvMemoEditFrm::Build(false, dir, "Default"));
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("Default.FDS"), std::string::npos);
+  ed->BSaveClick(nullptr);
+  EXPECT_EQ(host.shown.size(), 2u);
+  std::ifstream again(dir + "Default.FDS");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "garbage");
+}
+
+}  // namespace
