@@ -186,6 +186,7 @@ struct Recorder : ::testing::Test {
   void SetUp() override {
     InitGlobals();
     g_InteractiveUI = true;
+    g_SettingsFolder = folder.path();
     SetKalvMessageHost(&host);
     RecorderHooks().StepsEditor = [this](bool Before, std::string&, std::string&) {
       editorCalls.push_back(Before);
@@ -202,6 +203,7 @@ struct Recorder : ::testing::Test {
   }
   void TearDown() override {
     RecorderHooks() = {};
+    g_SettingsFolder.clear();
     SetKalvMessageHost(nullptr);
     g_InteractiveUI = false;
   }
