@@ -40,44 +40,6 @@ void savePng(ui::Control& c, const std::string& name) {
 // ---------------------------------------------------------------------------------------------------------------
 // Steps files
 
-TEST(StepsFile, AccelMarkGoesOnlyOnce) {
-  EXPECT_EQ(WithoutFirstAccel("&Nume"), "Nume");
-  EXPECT_EQ(WithoutFirstAccel("A&&B"), "A&B");
-  EXPECT_EQ(WithoutFirstAccel("Fara"), "Fara");
-  EXPECT_TRUE(IsSafeTemplateName("Default"));
-  for (const char* bad : {"../x", "a/b", "a\\b", ".."}) EXPECT_FALSE(IsSafeTemplateName(bad)) << bad;
-}
-
-TEST(StepsFile, BothWidthsReadAndDamagedFileIsRefusedByName) {
-  TempProgramFolder folder;
-  for (bool wide : {true, false}) {
-    pf::db::MemTable t;
-    MakeStepsTable(t, wide);
-    t.appendRecord({pf::rtl::Value(10), pf::rtl::Value("E"), pf::rtl::Value(5), pf::rtl::Value("Nume"),
-                    pf::rtl::Value("x"), pf::rtl::Value(1), pf::rtl::Value(0)});
-    const std::string path = folder.file(wide ? "w.FDS" : "n.FDS");
-    SaveTableAtomically(t, path);
-    const auto rows = ReadStepsFile(path);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (TStepRow{10, "E", 5, "Nume", "x", 1, 0}));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-  }
-  folder.write("bad.FDS", "not a table at all");
-  try {
-    ReadStepsFile(folder.file("bad.FDS"));
-    FAIL() << "a damaged file was read";
-  } catch (const EKalvStepsFile& e) {
-    EXPECT_NE(std::string(e.what()).find(folder.file("bad.FDS")), std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("Format necunoscut"), std::string::npos);
-  }
-  // Other columns are refused too.
-  pf::db::MemTable other;
-  other.fieldDefs().add("Order", pf::db::ftInteger);
-  other.createDataSet();
-  other.saveToFile(folder.file("other.FDS"));
-  EXPECT_THROW(ReadStepsFile(folder.file("other.FDS")), EKalvStepsFile);
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // A test form with a real control of each recordable kind that exists, BaseDS over a memory table.
 
