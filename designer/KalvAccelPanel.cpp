@@ -6,6 +6,7 @@
 #include "designer/KalvDBEditForm.h"
 #include "designer/KalvDBRecorder.h"
 #include "forms/KalvActives.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
@@ -24,94 +25,45 @@ TKalvAccelPanelHooks& AccelPanelHooks() {
 TKalvAccelPanelFrm::TKalvAccelPanelFrm(Component* AOwner) : TKalvTitleForm(AOwner) {}
 
 TKalvAccelPanelFrm* TKalvAccelPanelFrm::CreateFor(Component* Owner) {
-  auto* f = new TKalvAccelPanelFrm(Owner);
-  f->setName("KalvAccelPanelFrm");
+  RegisterKalvDBEditForm();
+  auto* f = ui::Form::create<TKalvAccelPanelFrm>(Owner);
   f->setTag(KalvNoRecorderTag);
-  f->setBorderStyle(ui::bsDialog);
-  f->setBorderWidth(5);
-  f->setKeyPreview(true);
-  f->setPosition(ui::poMainFormCenter);
-  f->setColor(0xC89237);
-  f->setBounds(0, 0, 500, 200);
-  f->loaded();
+  auto find = [f](const char* n) { return f->findComponent(n); };
+  f->PData = dynamic_cast<ui::Panel*>(find("PData"));
+  f->Pbuttons = dynamic_cast<ui::Panel*>(find("Pbuttons"));
+  f->BLabel = dynamic_cast<ui::Panel*>(find("BLabel"));
+  f->Fenta = dynamic_cast<ui::Edit*>(find("Fenta"));
+  f->BNext = dynamic_cast<TKalvGlassButton*>(find("BNext"));
+  f->BStop = dynamic_cast<TKalvGlassButton*>(find("BStop"));
+  f->BBack = dynamic_cast<TKalvGlassButton*>(find("BBack"));
+  f->BClose = dynamic_cast<TKalvGlassButton*>(find("BClose"));
+  f->MsgTimer = dynamic_cast<ui::Timer*>(find("MsgTimer"));
+  if (!f->PData || !f->Pbuttons || !f->BLabel || !f->Fenta || !f->BNext || !f->BStop || !f->BBack || !f->BClose ||
+      !f->MsgTimer) {
+    delete f;
+    throw pf::rtl::EResNotFound("Resource TKalvAccelPanelFrm incomplete");
+  }
+  // Faces are set here; a face brings its own caption and result, so the description's are put back after it.
+  auto face = [](TKalvGlassButton* b, TKalvButtonKind kind, int result) {
+    const std::string caption = b->caption();
+    b->SetKind(kind);
+    b->SetCaption(caption);
+    b->SetModalResult(result);
+  };
+  face(f->BNext, mkSagRight, ui::mrOk);
+  face(f->BBack, mkSagLeft, ui::mrRetry);
+  face(f->BStop, mkSagDown, ui::mrNone);
+  // The red-cross face has no row in the button table yet: the close face stands in.
+  face(f->BClose, mkClose, ui::mrCancel);
+  f->BClose->SetCaptionVisible(false);
+  f->BStop->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::BStopClick);
+  f->PData->onDblClick = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::PDataDblClick);
+  f->MsgTimer->onTimer = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::FadeStep);
+  f->onActivate = [f](Component*) { f->Activated(); };
   if (f->TitleBar()) {
     f->TitleBar()->SetStartColor(0xC89237);
     f->TitleBar()->SetEndColor(0xC89237);
   }
-  f->SetCaption("Wizzard");
-
-  f->BLabel = new ui::Panel(f);
-  f->BLabel->setName("BLabel");
-  f->BLabel->setParent(f);
-  // Below the title strip: a top-aligned panel placed lower keeps its place under the strip.
-  f->BLabel->setTop(f->TitleBar() ? f->TitleBar()->top() + f->TitleBar()->height() : 0);
-  f->BLabel->setAlign(ui::alTop);
-  f->BLabel->setHeight(24);
-  f->BLabel->setCaption("Rezolva pasul curent:");
-  f->BLabel->setColor(0xC89237);
-  f->BLabel->font().setColor(pf::rtl::clWhite);
-  f->BLabel->font().setStyle(ui::fsBold);
-
-  // The red-cross face has no row in the button table yet: the close face stands in.
-  f->BClose = new TKalvGlassButton(f, mkClose);
-  f->BClose->setName("BClose");
-  f->BClose->setParent(f->BLabel);
-  f->BClose->setAlign(ui::alRight);
-  f->BClose->setWidth(47);
-  f->BClose->SetCaption("Esc");
-  f->BClose->SetCaptionVisible(false);
-  f->BClose->setHint("Iesire#<Esc>");
-  f->BClose->setShowHint(true);
-  f->BClose->setCancel(true);
-  f->BClose->setModalResult(ui::mrCancel);
-  f->BClose->setTabStop(false);
-
-  f->Pbuttons = new ui::Panel(f);
-  f->Pbuttons->setName("Pbuttons");
-  f->Pbuttons->setParent(f);
-  f->Pbuttons->setAlign(ui::alBottom);
-  f->Pbuttons->setHeight(41);
-  f->Pbuttons->setCaption("...apasa ESC pentru pasul urmator...");
-  f->Pbuttons->setColor(0xC89237);
-  f->Pbuttons->setVerticalAlignment(ui::taAlignBottom);
-  f->Pbuttons->font().setHeight(-10);
-  f->Pbuttons->font().setColor(pf::rtl::clWhite);
-
-  f->BBack = new TKalvGlassButton(f, mkSagLeft);
-  f->BBack->setName("BBack");
-  f->BBack->setParent(f->Pbuttons);
-  f->BBack->SetCaption("Inapoi");
-  f->BBack->setModalResult(ui::mrRetry);
-
-  f->BNext = new TKalvGlassButton(f, mkSagRight);
-  f->BNext->setName("BNext");
-  f->BNext->setParent(f->Pbuttons);
-  f->BNext->SetCaption("Continua ");
-  f->BNext->setModalResult(ui::mrOk);
-
-  f->BStop = new TKalvGlassButton(f, mkSagDown);
-  f->BStop->setName("BStop");
-  f->BStop->setParent(f->Pbuttons);
-  f->BStop->setBounds(0, 0, 80, 27);
-  f->BStop->SetCaption("Stop");
-  f->BStop->setHint("Stop");
-  f->BStop->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::BStopClick);
-
-  f->Fenta = new ui::Edit(f);
-  f->Fenta->setName("Fenta");
-  f->Fenta->setParent(f);
-  f->Fenta->setBounds(0, 0, 10, 10);
-
-  f->PData = new ui::Panel(f);
-  f->PData->setName("PData");
-  f->PData->setParent(f);
-  f->PData->setAlign(ui::alClient);
-  f->PData->setBorderStyle(ui::bsSingle);
-  f->PData->setBevelOuter(ui::bvNone);
-  f->PData->setShowCaption(false);
-  f->PData->setColor(WaitColor);
-  f->PData->onDblClick = pf::rtl::NotifyEvent::bind(f, &TKalvAccelPanelFrm::PDataDblClick);
-  f->onActivate = [f](Component*) { f->Activated(); };
   f->resize();
   return f;
 }
@@ -136,12 +88,7 @@ void TKalvAccelPanelFrm::doShow() {
   setAlphaBlend(true);
   setAlphaBlendValue(0);
   Arata = true;
-  if (!MsgTimer) {
-    MsgTimer = new ui::Timer(this);
-    MsgTimer->setInterval(30);
-    MsgTimer->onTimer = pf::rtl::NotifyEvent::bind(this, &TKalvAccelPanelFrm::FadeStep);
-  }
-  MsgTimer->setEnabled(true);
+  if (MsgTimer) MsgTimer->setEnabled(true);
   // The step acts once the window is up, whether or not the platform reports the activation.
   ui::application().queue([this, guard = std::weak_ptr<bool>(Alive())] {
     if (!guard.expired()) Activated();

@@ -7,6 +7,7 @@
 #include "data/KalvSQLConnection.h"
 #include "designer/DesignCnst.h"
 #include "designer/KalvAccelPanel.h"
+#include "designer/KalvMemoEdit.h"
 #include "mainwindow/KalvWindows.h"
 #include "designer/KalvDBRecorder.h"
 #include "pf/rtl/classinfo.h"
@@ -791,9 +792,13 @@ void RegisterKalvDBEditForm() {
   if (done) return;
   done = true;
   RegisterKalvForms();
+  kvz::RegisterButtonUnit();
   try {
     PF_CLASS(TKalvDBEditForm, TKalvTitleForm);
+    PF_CLASS(TKalvAccelPanelFrm, TKalvTitleForm);
+    PF_CLASS(TKalvMemoEditFrm, TKalvDBEditForm);
   } catch (...) {
+    // Registered already by another start-up path.
   }
 }
 
