@@ -3,6 +3,7 @@
 #include "designer/KalvChooseLine.h"
 #include "designer/KalvDBRecorder.h"
 #include "pf/db/field.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
@@ -33,59 +34,70 @@ std::string ctrl32(TmlText TMLCtrl32::*item, const char* fallback) {
   return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
 }
 
-TKalvGlassButton* makeButton(TKalvMemoEditFrm* f, ui::WinControl* parent, const char* name, TKalvButtonKind kind,
-                             const std::string& caption, ui::Align align, int width) {
-  auto* b = new TKalvGlassButton(f, kind);
-  b->setName(name);
-  b->setParent(parent);
-  b->setAlign(align);
-  b->setWidth(width);
-  b->SetCaption(caption);
-  return b;
-}
-
-ui::Panel* makePanel(TKalvMemoEditFrm* f, ui::WinControl* parent, const char* name, ui::Align align, int size) {
-  auto* p = new ui::Panel(f);
-  p->setName(name);
-  p->setParent(parent);
-  // A top band placed below the title strip stays below it.
-  if (align == ui::alTop && f->TitleBar()) p->setTop(f->TitleBar()->top() + f->TitleBar()->height());
-  p->setAlign(align);
-  if (align == ui::alTop || align == ui::alBottom)
-    p->setHeight(size);
-  else
-    p->setWidth(size);
-  p->setBevelOuter(ui::bvNone);
-  p->setShowCaption(false);
-  p->setParentColor(true);
-  return p;
-}
-
 }  // namespace
 
-TKalvMemoEditFrm::TKalvMemoEditFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {}
+TKalvMemoEditFrm::TKalvMemoEditFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
+  // Before the description is read: the tag keeps F7/F8 off and the calculator panel away.
+  setTag(KalvNoRecorderTag);
+}
 
 TKalvMemoEditFrm::~TKalvMemoEditFrm() {
   if (g_MemoEditFrm == this) g_MemoEditFrm = nullptr;
 }
 
 TKalvMemoEditFrm* TKalvMemoEditFrm::Build(bool Before, const std::string& Path, const std::string& Name) {
-  auto* f = new TKalvMemoEditFrm(nullptr);
-  f->setName("KalvMemoEditFrm");
-  f->setTag(KalvNoRecorderTag);
-  f->setAlphaBlend(true);
-  f->setAlphaBlendValue(200);
-  f->setKeyPreview(true);
-  f->setPosition(ui::poMainFormCenter);
-  f->SetDynamicWidth(true);
-  f->setColor(0xC9953D);
-  f->setBounds(0, 0, 760, 420);
-  f->loaded();
+  RegisterKalvDBEditForm();
+  auto* f = ui::Form::create<TKalvMemoEditFrm>(nullptr);
+  std::unique_ptr<TKalvMemoEditFrm> guard(f);
+  auto button = [f](const char* n) {
+    auto* b = dynamic_cast<TKalvGlassButton*>(f->findComponent(n));
+    if (!b) throw pf::rtl::EResNotFound(std::string("Resource TKalvMemoEditFrm lacks ") + n);
+    return b;
+  };
+  auto panel = [f](const char* n) {
+    auto* p = dynamic_cast<ui::Panel*>(f->findComponent(n));
+    if (!p) throw pf::rtl::EResNotFound(std::string("Resource TKalvMemoEditFrm lacks ") + n);
+    return p;
+  };
+  // A face brings its own caption and result, so the described ones are put back after it.
+  auto face = [](TKalvGlassButton* b, TKalvButtonKind kind, int result) {
+    const std::string caption = b->caption();
+    b->SetKind(kind);
+    b->SetCaption(caption);
+    b->SetModalResult(result);
+  };
+  f->PTop = panel("Panel4");
+  f->PBottom = panel("Panel2");
+  f->PSave = panel("PSave");
+  f->PStart = panel("PStart");
+  f->PSaveAs = panel("PSaveAs");
+  f->BOpen = button("BOpen");
+  f->KalvNiceButton1 = button("KalvNiceButton1");
+  f->BDelArt = button("BDelArt");
+  f->BSave = button("BSave");
+  f->BSaveAs = button("BSaveAs");
+  f->BStart = button("BStart");
+  f->BClose = button("BClose");
+  face(f->BOpen, mkCustom, ui::mrNone);
+  face(f->KalvNiceButton1, mkDeleteMic, ui::mrNone);
+  f->KalvNiceButton1->SetCaptionVisible(false);
+  face(f->BDelArt, mkMinusDel, ui::mrNone);
+  f->BDelArt->SetCaptionVisible(false);
+  face(f->BSave, mkCustom, ui::mrCancel);
+  face(f->BSaveAs, mkCustom, ui::mrNone);
+  face(f->BStart, mkCustom, ui::mrOk);
+  face(f->BClose, mkCustom, ui::mrCancel);
+  f->BOpen->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BOpenClick);
+  f->KalvNiceButton1->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::KalvNiceButton1Click);
+  f->BDelArt->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BDelArtClick);
+  f->BSave->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BSaveClick);
+  f->BSaveAs->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BSaveAsClick);
+  f->MsgTimer = dynamic_cast<ui::Timer*>(f->findComponent("MsgTimer"));
+  if (f->MsgTimer) f->MsgTimer->onTimer = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::MsgTimerTimer);
   if (f->TitleBar()) {
     f->TitleBar()->SetStartColor(0xAFA58D);
     f->TitleBar()->SetEndColor(0xAFA58D);
   }
-  f->SetCaption("Wizzard records");
   f->FPath = Path;
   f->FNAme = Name;
   f->FaraBlend = ExeDirFileExists("AlphaBlend.dat", false);
@@ -95,36 +107,7 @@ TKalvMemoEditFrm* TKalvMemoEditFrm::Build(bool Before, const std::string& Path, 
   f->DataSource1 = new pf::db::DataSource(f);
   f->DataSource1->setName("DataSource1");
   f->DataSource1->setDataSet(f->CD);
-
-  f->PTop = makePanel(f, f, "Panel4", ui::alTop, 34);
-  f->BOpen = makeButton(f, f->PTop, "BOpen", mkCustom, "Wizzard=" + Name, ui::alClient, 100);
-  f->BOpen->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BOpenClick);
-  f->KalvNiceButton1 = makeButton(f, f->PTop, "KalvNiceButton1", mkDeleteMic, "&Sterge toate", ui::alRight, 40);
-  f->KalvNiceButton1->SetCaptionVisible(false);
-  f->KalvNiceButton1->setHint("Sterge#toate liniile");
-  f->KalvNiceButton1->setShowHint(true);
-  f->KalvNiceButton1->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::KalvNiceButton1Click);
-  f->BDelArt = makeButton(f, f->PTop, "BDelArt", mkMinusDel, "&-", ui::alRight, 40);
-  f->BDelArt->SetCaptionVisible(false);
-  f->BDelArt->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BDelArtClick);
-
-  f->PBottom = makePanel(f, f, "Panel2", ui::alBottom, 44);
-  f->PSave = makePanel(f, f->PBottom, "PSave", ui::alRight, 130);
-  f->BSave = makeButton(f, f->PSave, "BSave", mkCustom, "Salveaza", ui::alClient, 120);
-  f->BSave->setModalResult(ui::mrCancel);
-  f->BSave->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BSaveClick);
-  f->PSaveAs = makePanel(f, f->PBottom, "PSaveAs", ui::alRight, 130);
-  f->BSaveAs = makeButton(f, f->PSaveAs, "BSaveAs", mkCustom, "Salveaza ca...", ui::alClient, 120);
-  f->BSaveAs->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BSaveAsClick);
-  f->PStart = makePanel(f, f->PBottom, "PStart", ui::alRight, 130);
-  f->BStart = makeButton(f, f->PStart, "BStart", mkCustom, "Start#RECORD", ui::alClient, 120);
-  f->BStart->setModalResult(ui::mrOk);
-  f->BClose = makeButton(f, f->PBottom, "BClose", mkCustom, "Renunt", ui::alLeft, 120);
-  f->BClose->setModalResult(ui::mrCancel);
-  f->BClose->setCancel(true);
-
-  auto* body = makePanel(f, f, "Panel3", ui::alClient, 0);
-  body->setBorderWidth(4);
+  auto* body = panel("Panel3");
   if (MemoEditHooks().CreateGrid) f->Grid = MemoEditHooks().CreateGrid(f, body, f->DataSource1);
   if (!f->Grid) {
     f->StepsList = new ui::ListBox(f);
@@ -140,7 +123,7 @@ TKalvMemoEditFrm* TKalvMemoEditFrm::Build(bool Before, const std::string& Path, 
   f->BSaveAs->setVisible(!Before);
   f->Modificat = !Before;
   f->LoadSteps();
-  return f;
+  return guard.release();
 }
 
 int TKalvMemoEditFrm::Execute(bool Before, std::string& aFPath, std::string& aFName) {
@@ -192,10 +175,7 @@ void TKalvMemoEditFrm::doShow() {
     setAlphaBlend(true);
     setAlphaBlendValue(0);
     Arata = true;
-    auto* t = new ui::Timer(this);
-    t->setInterval(30);
-    t->onTimer = pf::rtl::NotifyEvent::bind(this, &TKalvMemoEditFrm::MsgTimerTimer);
-    t->setEnabled(true);
+    if (MsgTimer) MsgTimer->setEnabled(true);
   }
 }
 

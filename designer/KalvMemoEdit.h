@@ -10,6 +10,7 @@
 #include "designer/KalvDBEditForm.h"
 #include "pf/db/datasource.h"
 #include "pf/db/memtable.h"
+#include "pf/ui/application.h"
 #include "pf/ui/stdctrls.h"
 
 // What the editor reaches of units above it: the data grid over the steps (a read-only list stands in while
@@ -53,6 +54,7 @@ public:
   pf::db::DataSource* DataSource1 = nullptr;
   pf::ui::Control* Grid = nullptr;
   pf::ui::ListBox* StepsList = nullptr;
+  pf::ui::Timer* MsgTimer = nullptr;
   pf::ui::Panel *PTop = nullptr, *PBottom = nullptr, *PSave = nullptr, *PStart = nullptr, *PSaveAs = nullptr;
   kvz::TKalvGlassButton *BOpen = nullptr, *KalvNiceButton1 = nullptr, *BSave = nullptr, *BClose = nullptr,
                    *BStart = nullptr, *BSaveAs = nullptr, *BDelArt = nullptr;
