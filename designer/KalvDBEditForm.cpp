@@ -828,7 +828,7 @@ void TKalvDBEditForm::VomitaControale() {
   pf::rtl::StringList lines;
   lines.setSorted(true);
   for (Component* c : componentList()) {
-    const bool listed = dynamic_cast<ui::ListBox*>(c) || dynamic_cast<ui::TreeView*>(c) ||
+    const bool listed = dynamic_cast<ui::ListBox*>(c) || dynamic_cast<TKalvTreeView*>(c) ||
                         dynamic_cast<ui::Edit*>(c) || dynamic_cast<ui::Memo*>(c) || dynamic_cast<TKalvRadioGroup*>(c) ||
                         dynamic_cast<ui::ComboBox*>(c) || dynamic_cast<TKalvActiveCheckBox*>(c) ||
                         dynamic_cast<ui::Button*>(c) || (c == nav && nav) ||

@@ -194,12 +194,11 @@ recType TRecordObj::InitForRec(Component* Control) {
     const recType k = RecorderHooks().Classify(Control);
     if (k != recNone) return CtrlType = k;
   }
+  // Lookups, data grids and data-aware memos are classified by the hook above.
   if (dynamic_cast<ui::Action*>(Control)) CtrlType = recAction;
-  else if (dynamic_cast<ui::ButtonControl*>(Control) && !dynamic_cast<TKalvCustomCheckBox*>(Control) &&
-           !dynamic_cast<ui::CheckBox*>(Control) && !dynamic_cast<ui::RadioButton*>(Control))
-    CtrlType = recButton;
-  else if (dynamic_cast<ui::Edit*>(Control) || dynamic_cast<ui::Memo*>(Control)) CtrlType = recEdit;
-  else if (dynamic_cast<TKalvCustomCheckBox*>(Control) || dynamic_cast<ui::CheckBox*>(Control)) CtrlType = recCheckbox;
+  else if (dynamic_cast<ui::Button*>(Control)) CtrlType = recButton;
+  else if (dynamic_cast<ui::Edit*>(Control)) CtrlType = recEdit;
+  else if (dynamic_cast<TKalvCustomCheckBox*>(Control)) CtrlType = recCheckbox;
   else if (dynamic_cast<ui::ComboBox*>(Control)) CtrlType = recCombobox;
   else if (dynamic_cast<TKalvCustomRadioGroup*>(Control)) CtrlType = recRadio;
   else if (dynamic_cast<ui::PageControl*>(Control)) CtrlType = recTab;
@@ -251,7 +250,6 @@ std::string currentValue(Component* C, recType Kind) {
       return {};
     case recCheckbox:
       if (auto* k = dynamic_cast<TKalvCustomCheckBox*>(C)) return k->Checked() ? "1" : "0";
-      if (auto* k = dynamic_cast<ui::CheckBox*>(C)) return k->checked() ? "1" : "0";
       return "0";
     case recRadio:
       if (auto* g = dynamic_cast<TKalvCustomRadioGroup*>(C)) return pf::rtl::intToStr(g->ItemIndex());

@@ -697,3 +697,39 @@ TEST_F(Recorder, DamagedTemplateIsNeverRecordedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Recorder, ControlsAreClassifiedByKind) {
+  std::unique_ptr<RecForm> f(NewForm());
+  auto* memo = new TKalvActiveMemo(f.get());
+  memo->setName("MNote");
+  memo->setParent(f.get());
+  ui::Control* radioButton = f->Radio->Buttons().empty() ? nullptr : f->Radio->Buttons()[0];
+  struct Case {
+    pf::rtl::Component* c;
+    recType kind;
+    std::string name;
+  } cases[] = {
+      {nullptr, recNone, ""},         {f->Edit, recEdit, "ENume"},       {f->Check, recCheckbox, "CBifa"},
+      {f->Radio, recRadio, "ROptiune"}, {f->Combo, recCombobox, "CAlegere"}, {f->Pages, recTab, "Pagini"},
+      {f->Post, recButton, "BPost"},   {memo, recNone, "MNote"},          {radioButton, recRadio, "ROptiune"},
+  };
+  for (const auto& c : cases) {
+    TRecordObj r;
+    EXPECT_EQ(r.InitForRec(c.c), c.kind) << c.name;
+    EXPECT_EQ(r.CtrlName, c.name);
+  }
+  // A check box recorded with its current value as the default.
+  TRecordObj r;
+  r.InitForRec(f->Check);
+  f->Check->SetChecked(true);
+  r.Capture(2);
+  EXPECT_EQ(r.Value, "1");
+  EXPECT_TRUE(r.IsValueDefault);
+  EXPECT_FALSE(r.IsValueModify);
+  r.Capture(3);
+  EXPECT_TRUE(r.IsValueModify);
+}
+
+}  // namespace
