@@ -7,6 +7,7 @@
 
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/strings.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvPerf.h"
@@ -685,6 +686,29 @@ bool RecorderAddLine(const Control* c, const std::string& value, const std::stri
                      "', '" + RecorderQuote(text) + "');";
   g_RecorderLines->add(line);
   return true;
+}
+
+void RecorderObjectLine(const pf::rtl::Component* c, pf::rtl::StringList* List, bool LogForm) {
+  if (!g_RecorderLines || !c || c->name().empty()) return;
+  // The owner's alias path: the forms holding the owner, outermost first.
+  std::string forms;
+  for (const pf::rtl::Component* o = c->owner(); o; o = o->owner()) {
+    auto* f = dynamic_cast<const Form*>(o);
+    if (!f) continue;
+    forms = "." + f->name() + forms;
+    if (!f->parent()) break;
+  }
+  const std::string path =
+      (pf::rtl::upperCase(forms) == ".SERVICEMAINFORM" ? "Aliases.KalvService" : "Aliases.KVZ") + forms;
+  std::string chain;
+  if (auto* ctl = dynamic_cast<const Control*>(c))
+    for (const Control* p = ctl->parent(); p && !dynamic_cast<const Form*>(p); p = p->parent())
+      chain = "." + p->name() + chain;
+  chain += "." + c->name() + ";   // " + c->className();
+  const std::string name = RecorderQuote(c->name());
+  const std::string line = LogForm ? "Log.Message('***  " + name + " Obj := " + path + RecorderQuote(chain) + "***  ');"
+                                   : "      '" + pf::rtl::upperCase(name) + "' :\t Obj := " + path + chain;
+  (List ? List : g_RecorderLines)->add(line);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -699,7 +699,7 @@ void TKalvTitleForm::RunCustomizers() {
   for (TKalvCustomizer* c : std::vector<TKalvCustomizer*>(FCustomizers)) c->Customize(this);
 }
 
-void TKalvTitleForm::SetCommonInfo() { g_CurrentEditForm = reinterpret_cast<TKalvDBEditForm*>(this); }
+void TKalvTitleForm::SetCommonInfo() { SetCurrentEditForm(this); }
 
 void TKalvTitleForm::DoMouse(Component*, ui::MouseButton, ui::ShiftState) {}
 

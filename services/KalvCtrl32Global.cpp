@@ -44,7 +44,11 @@ bool g_DataModuleAborted = false;
 bool g_ReloadDocProcs = false;
 bool g_SearchFormClosing = false;
 double g_ScreenScale = 1.0;
-TKalvDBEditForm* g_CurrentEditForm = nullptr;
+pf::ui::Form* g_CurrentEditForm = nullptr;
+void SetCurrentEditForm(pf::ui::Form* Form) { g_CurrentEditForm = Form; }
+void ForgetCurrentEditForm(const pf::ui::Form* Form) {
+  if (g_CurrentEditForm == Form) g_CurrentEditForm = nullptr;
+}
 TKalvSFormExt* g_CurrentSearchFormExt = nullptr;
 TKalvSForm* g_CurrentSearchForm = nullptr;
 std::string g_CurrencyName = "lei";

@@ -18,11 +18,11 @@ class StringList;
 namespace pf::ui {
 class Control;
 class Action;
+class Form;
 }  // namespace pf::ui
 namespace pf::db {
 class DataSet;
 }  // namespace pf::db
-class TKalvDBEditForm;
 class TKalvDBModule;
 class TKalvSForm;
 class TKalvSFormExt;
@@ -156,7 +156,11 @@ extern bool g_DataModuleAborted;
 extern bool g_ReloadDocProcs;
 extern bool g_SearchFormClosing;
 extern double g_ScreenScale;
-extern TKalvDBEditForm* g_CurrentEditForm;
+// The data-editing form shown or activated last (the data-editing form base reads it back as its own class).
+extern pf::ui::Form* g_CurrentEditForm;
+void SetCurrentEditForm(pf::ui::Form* Form);
+// Clears g_CurrentEditForm only when it is Form (a form going away leaves another form's mark alone).
+void ForgetCurrentEditForm(const pf::ui::Form* Form);
 extern TKalvSFormExt* g_CurrentSearchFormExt;
 extern TKalvSForm* g_CurrentSearchForm;
 extern std::string g_CurrencyName;

@@ -1,0 +1,316 @@
+#include "designer/KalvMemoEdit.h"
+
+#include "designer/KalvChooseLine.h"
+#include "designer/KalvDBRecorder.h"
+#include "pf/db/field.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvMultiLangDlgForms.h"
+#include "services/Texte.h"
+
+namespace ui = pf::ui;
+using namespace kvz;
+using pf::rtl::Component;
+
+TKalvMemoEditHooks& MemoEditHooks() {
+  static TKalvMemoEditHooks hooks;
+  return hooks;
+}
+
+bool IsSafeTemplateName(const std::string& Name) {
+  return Name.find('/') == std::string::npos && Name.find('\\') == std::string::npos &&
+         Name.find("..") == std::string::npos;
+}
+
+namespace {
+
+TKalvMemoEditFrm* g_MemoEditFrm = nullptr;
+
+std::string ctrl32(TmlText TMLCtrl32::*item, const char* fallback) {
+  return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
+}
+
+}  // namespace
+
+TKalvMemoEditFrm::TKalvMemoEditFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
+  // Before the description is read: the tag keeps F7/F8 off and the calculator panel away.
+  setTag(KalvNoRecorderTag);
+}
+
+TKalvMemoEditFrm::~TKalvMemoEditFrm() {
+  if (g_MemoEditFrm == this) g_MemoEditFrm = nullptr;
+}
+
+TKalvMemoEditFrm* TKalvMemoEditFrm::Build(bool Before, const std::string& Path, const std::string& Name) {
+  RegisterKalvDBEditForm();
+  auto* f = ui::Form::create<TKalvMemoEditFrm>(nullptr);
+  std::unique_ptr<TKalvMemoEditFrm> guard(f);
+  auto button = [f](const char* n) {
+    auto* b = dynamic_cast<TKalvGlassButton*>(f->findComponent(n));
+    if (!b) throw pf::rtl::EResNotFound(std::string("Resource TKalvMemoEditFrm lacks ") + n);
+    return b;
+  };
+  auto panel = [f](const char* n) {
+    auto* p = dynamic_cast<ui::Panel*>(f->findComponent(n));
+    if (!p) throw pf::rtl::EResNotFound(std::string("Resource TKalvMemoEditFrm lacks ") + n);
+    return p;
+  };
+  // A face brings its own caption and result, so the described ones are put back after it.
+  auto face = [](TKalvGlassButton* b, TKalvButtonKind kind, int result) {
+    const std::string caption = b->caption();
+    b->SetKind(kind);
+    b->SetCaption(caption);
+    b->SetModalResult(result);
+  };
+  f->PTop = panel("Panel4");
+  f->PBottom = panel("Panel2");
+  f->PSave = panel("PSave");
+  f->PStart = panel("PStart");
+  f->PSaveAs = panel("PSaveAs");
+  f->BOpen = button("BOpen");
+  f->KalvNiceButton1 = button("KalvNiceButton1");
+  f->BDelArt = button("BDelArt");
+  f->BSave = button("BSave");
+  f->BSaveAs = button("BSaveAs");
+  f->BStart = button("BStart");
+  f->BClose = button("BClose");
+  face(f->BOpen, mkCustom, ui::mrNone);
+  face(f->KalvNiceButton1, mkDeleteMic, ui::mrNone);
+  f->KalvNiceButton1->SetCaptionVisible(false);
+  face(f->BDelArt, mkMinusDel, ui::mrNone);
+  f->BDelArt->SetCaptionVisible(false);
+  face(f->BSave, mkCustom, ui::mrCancel);
+  face(f->BSaveAs, mkCustom, ui::mrNone);
+  face(f->BStart, mkCustom, ui::mrOk);
+  face(f->BClose, mkCustom, ui::mrCancel);
+  f->BOpen->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BOpenClick);
+  f->KalvNiceButton1->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::KalvNiceButton1Click);
+  f->BDelArt->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BDelArtClick);
+  f->BSave->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BSaveClick);
+  f->BSaveAs->onClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::BSaveAsClick);
+  f->MsgTimer = dynamic_cast<ui::Timer*>(f->findComponent("MsgTimer"));
+  if (f->MsgTimer) f->MsgTimer->onTimer = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::MsgTimerTimer);
+  if (f->TitleBar()) {
+    f->TitleBar()->SetStartColor(0xAFA58D);
+    f->TitleBar()->SetEndColor(0xAFA58D);
+  }
+  f->FPath = Path;
+  f->FNAme = Name;
+  f->FaraBlend = ExeDirFileExists("AlphaBlend.dat", false);
+
+  f->CD = new pf::db::MemTable(f);
+  f->CD->setName("CD");
+  f->DataSource1 = new pf::db::DataSource(f);
+  f->DataSource1->setName("DataSource1");
+  f->DataSource1->setDataSet(f->CD);
+  auto* body = panel("Panel3");
+  if (MemoEditHooks().CreateGrid) f->Grid = MemoEditHooks().CreateGrid(f, body, f->DataSource1);
+  if (!f->Grid) {
+    f->StepsList = new ui::ListBox(f);
+    f->StepsList->setName("Grid");
+    f->StepsList->setParent(body);
+    f->StepsList->setAlign(ui::alClient);
+    f->Grid = f->StepsList;
+  }
+  f->onCloseQuery = ui::CloseQueryEvent::bind(f, &TKalvMemoEditFrm::CloseQuery);
+
+  f->BStart->setVisible(Before);
+  f->BSave->setVisible(!Before);
+  f->BSaveAs->setVisible(!Before);
+  f->Modificat = !Before;
+  f->LoadSteps();
+  return guard.release();
+}
+
+int TKalvMemoEditFrm::Execute(bool Before, std::string& aFPath, std::string& aFName) {
+  std::unique_ptr<TKalvMemoEditFrm> f(Build(Before, aFPath, aFName));
+  g_MemoEditFrm = f.get();
+  const int r = f->showModal();
+  aFName = f->FNAme;
+  aFPath = f->FPath;
+  g_MemoEditFrm = nullptr;
+  return r;
+}
+
+void TKalvMemoEditFrm::LoadSteps() {
+  const std::string file = FPath + FNAme + ".FDS";
+  FUnreadable = false;
+  if (pf::rtl::fileExists(file)) {
+    try {
+      LoadStepsTable(*CD, file);
+    } catch (const EKalvStepsFile& e) {
+      // The damaged template is named and kept: it cannot be saved over under its name.
+      ShowKalvMessage(e.what(), "", mtError, mbOKOnly, mbOK);
+      MakeStepsTable(*CD, false);
+      FUnreadable = true;
+    }
+  } else {
+    MakeStepsTable(*CD, false);
+  }
+  BOpen->SetCaption("Wizzard=" + FNAme);
+  RefreshList();
+}
+
+void TKalvMemoEditFrm::RefreshList() {
+  if (!StepsList || !CD->active()) return;
+  StepsList->items().clear();
+  const int keep = CD->recNo();
+  for (CD->first(); !CD->eof(); CD->next()) {
+    std::string line;
+    for (int i = 0; i < CD->fieldCount(); ++i) line += (i ? " | " : "") + CD->fields(i)->asString();
+    StepsList->items().add(line);
+  }
+  if (keep > 0) CD->setRecNo(keep);
+}
+
+void TKalvMemoEditFrm::doShow() {
+  const bool first = !HasBeenShown;
+  TKalvDBEditForm::doShow();
+  if (!first) return;
+  if (!FaraBlend) {
+    setAlphaBlend(true);
+    setAlphaBlendValue(0);
+    Arata = true;
+    if (MsgTimer) MsgTimer->setEnabled(true);
+  }
+}
+
+void TKalvMemoEditFrm::MsgTimerTimer(Component* Sender) {
+  if (!Arata) return;
+  const int v = alphaBlendValue() + 50;
+  if (v >= 206) {
+    setAlphaBlendValue(255);
+    Arata = false;
+    if (auto* t = dynamic_cast<ui::Timer*>(Sender)) t->setEnabled(false);
+  } else {
+    setAlphaBlendValue(v);
+  }
+}
+
+void TKalvMemoEditFrm::BSaveClick(Component*) {
+  const std::string file = FPath + FNAme + ".FDS";
+  if (FUnreadable) {
+    ShowKalvMessage(UnreadableFileText(file), "", mtError, mbOKOnly, mbOK);
+    setModalResult(ui::mrNone);
+    return;
+  }
+  try {
+    if (CD->recordCount() == 0) {
+      if (pf::rtl::fileExists(file)) pf::rtl::deleteFile(file);
+    } else {
+      pf::rtl::forceDirectories(FPath);
+      SaveTableAtomically(*CD, file);
+    }
+    Modificat = false;
+  } catch (const std::exception& e) {
+    // The old template stays whole; the editor stays open with the changes.
+    ShowKalvMessage(e.what(), "", mtError, mbOKOnly, mbOK);
+    setModalResult(ui::mrNone);
+  }
+}
+
+void TKalvMemoEditFrm::BSaveAsClick(Component*) {
+  if (CD->recordCount() == 0) return;
+  std::string name = FNAme;
+  for (;;) {
+    bool ok = false;
+    if (MemoEditHooks().AskTemplateName)
+      ok = MemoEditHooks().AskTemplateName(name);
+    else
+      ok = InputTextDlg(ctrl32(&TMLCtrl32::mlDenumirePentruIdentificare, "Denumire pentru identificare"),
+                        ctrl32(&TMLCtrl32::mlNumeSablon, "Nume sablon"), name, false, false);
+    if (!ok) return;
+    if (name.empty()) name = "Default";
+    if (IsSafeTemplateName(name)) break;
+  }
+  try {
+    pf::rtl::forceDirectories(FPath);
+    SaveTableAtomically(*CD, FPath + name + ".FDS");
+  } catch (const std::exception& e) {
+    ShowKalvMessage(e.what(), "", mtError, mbOKOnly, mbOK);
+    return;
+  }
+  FNAme = name;
+  FUnreadable = false;
+  BOpen->SetCaption("Wizzard=" + name);
+  WriteTemplateName(FPath, name);
+  Modificat = false;
+}
+
+void TKalvMemoEditFrm::BOpenClick(Component*) {
+  std::vector<std::string> names;
+  for (const std::string& f : pf::rtl::listFiles(FPath, "*")) {
+    const std::size_t dot = f.rfind('.');
+    if (dot == std::string::npos || pf::rtl::upperCase(f.substr(dot)) != ".FDS") continue;
+    names.push_back(f.substr(0, f.find('.')));
+  }
+  if (names.empty()) return;
+  std::string taken;
+  if (names.size() == 1) {
+    taken = names[0];
+  } else {
+    int sel = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == FNAme) sel = static_cast<int>(i);
+    const int r = MemoEditHooks().ChooseTemplate ? MemoEditHooks().ChooseTemplate(names, sel, BOpen)
+                                                 : ChooseLine("Wizzard", names, sel, BOpen, false);
+    if (r < 0 || r >= static_cast<int>(names.size())) return;
+    taken = names[static_cast<std::size_t>(r)];
+  }
+  if (!pf::rtl::fileExists(FPath + taken + ".FDS")) return;
+  try {
+    pf::db::MemTable probe;
+    LoadStepsTable(probe, FPath + taken + ".FDS");
+  } catch (const std::exception& e) {
+    ShowKalvMessage(e.what(), "", mtError, mbOKOnly, mbOK);
+    return;
+  }
+  FNAme = taken;
+  FUnreadable = false;
+  CD->close();
+  CD->setIndexName("");
+  LoadStepsTable(*CD, FPath + taken + ".FDS");
+  WriteTemplateName(FPath, taken);
+  BOpen->SetCaption("Wizzard=" + taken);
+  RefreshList();
+}
+
+void TKalvMemoEditFrm::BDelArtClick(Component*) {
+  if (CD->recordCount() > 0) CD->remove();
+  RefreshList();
+}
+
+void TKalvMemoEditFrm::KalvNiceButton1Click(Component*) {
+  CD->last();
+  while (CD->recordCount() > 0) {
+    CD->last();
+    CD->remove();
+  }
+  RefreshList();
+}
+
+void TKalvMemoEditFrm::ToggleFlag(const std::string& Field) {
+  if (!pf::rtl::sameText(Field, "IsDefault") && !pf::rtl::sameText(Field, "IsModify")) return;
+  if (CD->state() != pf::db::dsEdit && CD->state() != pf::db::dsInsert) CD->edit();
+  pf::db::Field& f = CD->fieldByName(Field);
+  f.setAsInteger((f.asInteger() + 1) % 2);
+  CD->post();
+  Modificat = true;
+  RefreshList();
+}
+
+void TKalvMemoEditFrm::GridEditButtonClick(Component*) {
+  if (MemoEditHooks().SelectedField) ToggleFlag(MemoEditHooks().SelectedField(Grid));
+}
+
+void TKalvMemoEditFrm::CloseQuery(Component*, bool& CanClose) {
+  if (!Modificat || modalResult() == ui::mrOk) return;
+  const int r = ShowKalvMessage(ctrl32(&TMLCtrl32::mlObiectulAFostModificatRenuntiLaModificarileFacute,
+                                       "Obiectul a fost modificat !#Renunti la modificarile facute ?"),
+                                "", mtConfirmation, mbYesNo, mbNo);
+  CanClose = r == ui::mrYes;
+}

@@ -1,0 +1,245 @@
+// The data-editing form base: names, placement, window state, first show, close notice, current form.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "designer/KalvDBEditForm.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/ui/application.h"
+#include "pf/ui/messages.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvPersistent.h"
+#include "temp_program_folder.h"
+
+namespace ui = pf::ui;
+namespace t = pf::ui::test;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------------
+
+class SizeableForm : public TKalvDBEditForm {
+public:
+  using TKalvDBEditForm::TKalvDBEditForm;
+  std::string className() const override { return "SizeableForm"; }
+};
+
+struct EditFormFixture : ::testing::Test {
+  void SetUp() override {
+    InitGlobals();
+    g_SettingsFolder = folder.path();
+    TKalvPersistenceConfig::SetPersistencePath("");
+  }
+  void TearDown() override {
+    TKalvPersistenceConfig::ReleaseReader();
+    TKalvPersistenceConfig::ReleaseWriter();
+    TKalvPersistenceConfig::SetPersistencePath("");
+    EditFormHooks() = {};
+    g_SettingsFolder.clear();
+    g_TestMode = false;
+  }
+  SizeableForm* Make(const std::string& Name, std::intptr_t Tag = 0, bool Dynamic = true) {
+    auto* f = new SizeableForm(nullptr);
+    f->setName(Name);
+    f->setTag(Tag);
+    f->setBorderStyle(ui::bsSizeable);
+    f->SetDynamicWidth(Dynamic);
+    f->setBounds(100, 100, 640, 420);
+    f->loaded();
+    return f;
+  }
+  TempProgramFolder folder;
+};
+
+TEST_F(EditFormFixture, NonModalSizeableFormKeepsItsSizeOnly) {
+  {
+    std::unique_ptr<SizeableForm> f(Make("Doc_Invoice", 7));
+    f->show();
+    EXPECT_EQ(f->SaveName, "Doc_7");
+    EXPECT_EQ(f->KeySaveName, "Form@Doc_7");
+    f->setBounds(30, 40, 700, 450);
+    f->close();
+  }
+  ASSERT_TRUE(std::filesystem::exists(folder.path() + "Doc_7"));
+  std::unique_ptr<SizeableForm> g(Make("Doc_Invoice", 7));
+  g->show();
+  EXPECT_EQ(g->width(), 700);
+  EXPECT_EQ(g->height(), 450);
+  EXPECT_EQ(g->SavedWidth, 700);
+  // No place was written: the first-show rule places the form.
+  EXPECT_FALSE(g->FixedPosition);
+  EXPECT_EQ(g->top(), EditFormDefaultTop(96));
+}
+
+TEST_F(EditFormFixture, ModalFormKeepsItsPlace) {
+  {
+    std::unique_ptr<SizeableForm> f(Make("Place"));
+    t::onNextModal([](ui::Form& m) {
+      m.setBounds(50, 60, 650, 430);
+      m.close();
+    });
+    f->showModal();
+  }
+  std::unique_ptr<SizeableForm> g(Make("Place"));
+  g->show();
+  EXPECT_TRUE(g->FixedPosition);
+  EXPECT_EQ(g->top(), 60);
+  EXPECT_EQ(g->width(), 650);
+}
+
+TEST_F(EditFormFixture, TestModeReadsAndWritesNothingButSetsMinimumSize) {
+  g_TestMode = true;
+  std::unique_ptr<SizeableForm> f(Make("Tst"));
+  f->show();
+  EXPECT_EQ(f->constraints().minWidth, 400);
+  EXPECT_EQ(f->constraints().minHeight, 200);
+  EXPECT_NE(f->caption().find("**ZuzazOdUr"), std::string::npos);
+  f->close();
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "Tst_0"));
+}
+
+TEST_F(EditFormFixture, Tag991ReadsNothingButWrites) {
+  {
+    std::unique_ptr<SizeableForm> f(Make("Skip", 0));
+    f->show();
+    f->setBounds(0, 0, 710, 460);
+    f->close();
+  }
+  std::unique_ptr<SizeableForm> g(Make("Skip_X", 991));
+  g->SaveName = "Skip_0";  // the same file and key
+  g->show();
+  EXPECT_EQ(g->width(), 640);
+  g->setBounds(0, 0, 720, 470);
+  g->close();
+  std::unique_ptr<SizeableForm> h(Make("Skip", 0));
+  h->show();
+  EXPECT_EQ(h->width(), 720);
+}
+
+TEST_F(EditFormFixture, ValueThatDoesNotConvertStopsTheReading) {
+  {
+    TKalvPersistenceConfig::SetPersistencePath(folder.path() + "Bad_0");
+    IKalvWriter* w = TKalvPersistenceConfig::GetWriter();
+    w->WriteProperty("Form@Bad_0", "Width", "abc");
+    w->WriteProperty("Form@Bad_0", "Height", "333");
+    w->Flush();
+    TKalvPersistenceConfig::ReleaseWriter();
+  }
+  std::unique_ptr<SizeableForm> f(Make("Bad"));
+  f->show();
+  EXPECT_EQ(f->width(), 640);
+  EXPECT_EQ(f->height(), 420);
+  EXPECT_TRUE(f->visible());
+}
+
+TEST_F(EditFormFixture, SecondShowRunsNothingAgain) {
+  std::unique_ptr<SizeableForm> f(Make("Twice"));
+  int shows = 0;
+  f->onShow = [&](pf::rtl::Component*) { ++shows; };
+  f->show();
+  f->hide();
+  f->show();
+  EXPECT_EQ(shows, 1);
+  EXPECT_TRUE(f->HasBeenShown);
+}
+
+// The multi-document close notice: posted once on a real close, never after a refused one.
+TEST_F(EditFormFixture, CloseNoticeOnlyOnARealClose) {
+  ui::Form list(nullptr);
+  list.setBounds(0, 0, 300, 200);
+  pf::rtl::Component slot(nullptr);
+  EditFormHooks().SlotListForm = [&](pf::rtl::Component* s) -> ui::WinControl* { return s == &slot ? &list : nullptr; };
+  t::MessageLog log(list);
+  struct Case {
+    bool refuse;
+    int notices;
+  } cases[] = {{true, 0}, {false, 1}};
+  for (const auto& c : cases) {
+    log.clear();
+    std::unique_ptr<SizeableForm> f(Make("Multi"));
+    f->MultiFormItem = &slot;
+    f->onClose = [&](pf::rtl::Component*, ui::CloseAction& a) { a = c.refuse ? ui::caNone : ui::caHide; };
+    f->show();
+    f->close();
+    t::pump();
+    EXPECT_EQ(f->ClosedNoticesPosted, c.notices) << c.refuse;
+    EXPECT_EQ(log.ids({WM_KALV_EDITFORMCLOSED}).size(), static_cast<std::size_t>(c.notices)) << c.refuse;
+    EXPECT_EQ(f->visible(), c.refuse);
+    f->onClose = nullptr;
+  }
+}
+
+TEST_F(EditFormFixture, CurrentEditFormIsTypeHonestAndClearedOnlyByItsForm) {
+  std::unique_ptr<SizeableForm> a(Make("A1"));
+  std::unique_ptr<SizeableForm> b(Make("B1"));
+  a->show();
+  EXPECT_EQ(CurrentEditForm(), a.get());
+  b->show();
+  EXPECT_EQ(CurrentEditForm(), b.get());
+  a.reset();
+  EXPECT_EQ(CurrentEditForm(), b.get());  // another form's destruction leaves the mark alone
+  b.reset();
+  EXPECT_EQ(CurrentEditForm(), nullptr);
+
+  TKalvTitleForm plain(nullptr);
+  plain.SetCommonInfo();
+  EXPECT_EQ(g_CurrentEditForm, &plain);
+  EXPECT_EQ(CurrentEditForm(), nullptr);  // not a data-editing form
+  ForgetCurrentEditForm(&plain);
+}
+
+TEST_F(EditFormFixture, MainSourceEventsAreTheForms) {
+  std::unique_ptr<SizeableForm> f(Make("Ev"));
+  EXPECT_EQ(f->MainSource()->name(), "BaseDS");
+  EXPECT_FALSE(f->MainSource()->autoEdit());
+  EXPECT_EQ(f->EventProxy()->name(), "TMP_EventProxy");
+  int formSide = 0, sourceSide = 0;
+  f->SetOnStateChange([&](pf::rtl::Component*) { ++formSide; });
+  f->MainSource()->GetOnStateChange()(nullptr);
+  EXPECT_EQ(formSide, 1);
+  f->MainSource()->SetOnStateChange([&](pf::rtl::Component*) { ++sourceSide; });
+  f->OnStateChange()(nullptr);
+  EXPECT_EQ(sourceSide, 1);
+}
+
+TEST_F(EditFormFixture, CaptionDoubleClickEnlargesAndRestores) {
+  std::unique_ptr<SizeableForm> f(Make("Big"));
+  f->show();
+  const pf::rtl::Rect before = f->boundsRect();
+  f->perform(ui::WM_NCLBUTTONDBLCLK);
+  EXPECT_EQ(f->left(), 0);
+  EXPECT_EQ(f->width(), ui::screen().width());
+  f->perform(ui::WM_NCLBUTTONDBLCLK);
+  EXPECT_EQ(f->boundsRect(), before);
+}
+
+TEST_F(EditFormFixture, NegativeTagGetsNoCalculator) {
+  std::unique_ptr<SizeableForm> f(Make("Calc", -3));
+  EXPECT_EQ(f->CalculatorPanel(), nullptr);
+  std::unique_ptr<SizeableForm> g(Make("Calc2", 0));
+  EXPECT_NE(g->CalculatorPanel(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditFormFixture, ApplicationActivationBringsTheOpenStackOnce) {
+  int brought = 0;
+  EditFormHooks().BringMsgHolderToFront = [&] { ++brought; };
+  g_InteractiveUI = true;
+  g_MsgStackOpen = true;
+  std::unique_ptr<SizeableForm> f(Make("Act"));
+  f->perform(ui::CM_ACTIVATE);
+  f->perform(ui::CM_ACTIVATE);
+  EXPECT_EQ(brought, 1);
+  std::unique_ptr<SizeableForm> g(Make("Act2", -555));
+  g->perform(ui::CM_ACTIVATE);
+  EXPECT_EQ(brought, 1);
+  g_MsgStackOpen = false;
+  g_InteractiveUI = false;
+}
+
+}  // namespace
