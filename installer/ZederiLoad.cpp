@@ -1,9 +1,11 @@
 #include "installer/ZederiLoad.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "data/KalvDBSQLTable.h"
@@ -27,6 +29,10 @@ namespace fs = std::filesystem;
 namespace {
 
 void Trace(const std::string& Text) { AddTraceLine(" ", Text); }
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point T0) { return std::chrono::duration<double>(Clock::now() - T0).count(); }
 
 void ShowError(const std::string& Text, TMsgDlgType Kind = mtError) {
   ShowKalvMessage(Text, "", Kind, mbOKOnly, mbOK);
@@ -71,6 +77,14 @@ void EmptyFolder(const std::string& Folder) {
   fs::create_directories(Folder, ec);
 }
 
+// "(200 tables, 8 sessions, sum 9,120 s, slowest tb_0001 0,061 s)"
+std::string DataStatsText(const TTableLoadStats& S) {
+  std::string t = "(" + std::to_string(S.Tables) + " tables, " + std::to_string(S.Sessions) +
+                  (S.Sessions == 1 ? " session" : " sessions") + ", sum " + SecondsText(S.SumSeconds);
+  if (S.Tables > 0) t += ", slowest " + S.SlowestTable + " " + SecondsText(S.SlowestSeconds);
+  return t + ")";
+}
+
 }  // namespace
 
 double ParseDecimalComma(const std::string& Text) {
@@ -88,6 +102,14 @@ double ParseDecimalComma(const std::string& Text) {
   std::string c = Text;
   if (auto p = c.find(','); p != std::string::npos) c[p] = '.';
   return std::strtod(c.c_str(), nullptr);
+}
+
+std::string SecondsText(double Seconds) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", Seconds < 0 ? 0.0 : Seconds);
+  std::string s = buf;
+  if (auto p = s.find('.'); p != std::string::npos) s[p] = ',';
+  return s + " s";
 }
 
 std::string DecimalCommaText(double Value) {
@@ -225,7 +247,10 @@ void TZederiLoad::IncarcaZederi() {
     return;
   }
   if (!Extract(file)) return;
+  const auto checksAt = Clock::now();
   if (!MembersPresent()) return;
+  m_Timings.Checks += SecondsSince(checksAt);
+  TraceStage("header and member checks", m_Timings.Checks);
   if (m_DBType == dbPG && m_LoadType == ltInstall) {
     CreateTargetSchema();
   } else if (m_LoadType == ltLoad) {
@@ -237,7 +262,13 @@ void TZederiLoad::IncarcaZederi() {
   if (m_LoadType == ltLoad) WriteBookkeeping(m_OK);
 }
 
+void TZederiLoad::TraceStage(const std::string& Stage, double Seconds, const std::string& More) {
+  Trace("time " + Stage + ": " + SecondsText(Seconds) + (More.empty() ? std::string() : " " + More));
+}
+
 bool TZederiLoad::Extract(const std::string& File) {
+  // The time the administrator takes to confirm the version counts in no stage.
+  auto stageAt = Clock::now();
   // Nothing of an earlier archive may be loaded in place of a member this one lacks.
   m_FileUtils->DelFiles(m_StructDir);
   EmptyFolder(m_StructDir);
@@ -258,6 +289,8 @@ bool TZederiLoad::Extract(const std::string& File) {
       ShowError(Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text());
       return false;
     }
+    m_Timings.Extraction = SecondsSince(stageAt);
+    stageAt = Clock::now();
     m_VerNew = -1;
     m_VerComp = 0;
     pf::rtl::StringList lines;
@@ -287,14 +320,18 @@ bool TZederiLoad::Extract(const std::string& File) {
       ShowError(t);
       return false;
     }
+    m_Timings.Checks = SecondsSince(stageAt);
     const std::string kind = m_Tip == 1 ? "zederi" : "service";
     if (!AskYes("Versiune arhiva " + kind + " : " + DecimalCommaText(m_VerNew) + " !. Continuati incarcarea?",
                 "Confirmare")) {
       m_OK = false;
       return false;
     }
+    stageAt = Clock::now();
     zip.extractAll(m_StructDir);
+    m_Timings.Extraction += SecondsSince(stageAt);
     Trace("decompress OK");
+    TraceStage("extraction", m_Timings.Extraction);
   } catch (const pf::zip::EZipUnsafeEntry&) {
     m_OK = false;
     Trace("decompress err: " + File);
@@ -418,6 +455,7 @@ bool TZederiLoad::DataLoadedOk() {
 bool TZederiLoad::LoadOracle() {
   const std::string s = m_SkemaZederi;
   m_ErrDir = pf::os::programDir() + s;
+  auto stageAt = Clock::now();
   InitProgres("SQL", 0, 10, " ");
   StepProgres(" ");
   for (auto [file, type] : {std::pair<const char*, int>{"INCARCARE_STRUCT.PLS", 8}, {"INCARCARE_STRUCT.PLB", 11}}) {
@@ -448,12 +486,24 @@ bool TZederiLoad::LoadOracle() {
     Q.open();
     for (Q.first(); !Q.eof(); Q.next()) names.push_back(Q.fieldByName("NAME").asString());
   }
-  for (const std::string& n : names)
-    if (IsPlainName(n)) LoadXmlOracle("Date/" + n + ".xml", n);
+  m_Timings.Definitions = SecondsSince(stageAt);
+  TraceStage("definitions", m_Timings.Definitions);
+  stageAt = Clock::now();
+  for (const std::string& n : names) {
+    if (!IsPlainName(n)) continue;
+    const auto tableAt = Clock::now();
+    LoadXmlOracle("Date/" + n + ".xml", n);
+    m_Timings.DataTables.Add(n, SecondsSince(tableAt));
+  }
+  m_Timings.Data = SecondsSince(stageAt);
+  TraceStage("data members", m_Timings.Data, DataStatsText(m_Timings.DataTables));
   StepProgres(" ");
+  stageAt = Clock::now();
   Exec("BEGIN " + s + ".INCARCARE_STRUCT.TERMINA_INCARCARE; END;");
   const bool ok = DataLoadedOk();
   if (ok && m_ModArhiva == "XML" && m_LoadType == ltInstall) Exec("BEGIN " + s + ".INCARCARE_STRUCT.INSTAL_ZADAZIVUZ; END;");
+  m_Timings.FinalVerification = SecondsSince(stageAt);
+  TraceStage("final verification", m_Timings.FinalVerification);
   return ok;
 }
 
@@ -486,22 +536,35 @@ void TZederiLoad::RunRoutineFile(const std::string& FileName, int ObjectType) {
 
 void TZederiLoad::LoadXmlPostgres(const std::string& FileName, const std::string& ContentName, int Part) {
   if (!FileExistsAt(Member(FileName))) return;
-  pf::db::StoredProc P;
-  P.setConnection(g_InstallConnection);
-  P.setStoredProcName(m_SkemaZederi + ".fnc_load_tab_from_xml");
-  P.prepare();
-  // parameter 0 is the function's result
-  P.params()[1].setAsString(m_SkemaZederi);
-  P.params()[2].setAsString(ContentName);
-  P.params()[3].setAsMemo(ReadTextFile(Member(FileName)));
-  P.params()[4].setAsLargeInt(0);
-  P.params()[5].setAsLargeInt(Part);
-  P.execProc();
+  LoadXmlMember(*g_InstallConnection, m_SkemaZederi, Member(FileName), ContentName, Part);
+}
+
+void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names) {
+  std::vector<TTableMember> tables;
+  for (const std::string& n : Names)
+    if (IsPlainName(n) && FileExistsAt(Member("Date/" + n + ".xml"))) tables.push_back({n, Member("Date/" + n + ".xml")});
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int wanted = LoadSessionsSetting(ReadIniBesideExe("DB", "LoadSessions", "", g_ConnIniName), cores);
+  std::unique_ptr<TTableLoadPool> pool;
+  if (wanted > 1 && tables.size() > 1) {
+    const int sessions = LoadPoolSize(wanted, ServerFreeConnections(*g_InstallConnection), tables.size());
+    if (sessions > 1) pool = std::make_unique<TTableLoadPool>(*g_InstallConnection, m_SkemaZederi, sessions);
+  }
+  if (pool && pool->Sessions() > 0) {
+    m_Timings.DataTables = pool->Run(tables);
+    return;
+  }
+  for (const TTableMember& t : tables) {
+    const auto tableAt = Clock::now();
+    LoadXmlMember(*g_InstallConnection, m_SkemaZederi, t.Path, t.Name, 1);
+    m_Timings.DataTables.Add(t.Name, SecondsSince(tableAt));
+  }
 }
 
 bool TZederiLoad::LoadPostgres() {
   const std::string s = m_SkemaZederi;
   m_ErrDir = pf::os::programDir() + s;
+  auto stageAt = Clock::now();
   DropRoutine("fnc_load_tab_from_xml", true);
   RunRoutineFile("fnc_load_tab_from_xml.fnc", 10);
   RunRoutineFile("prc_load_struct_pas1.prc", 9);
@@ -524,8 +587,17 @@ bool TZederiLoad::LoadPostgres() {
     Q.open();
     for (Q.first(); !Q.eof(); Q.next()) names.push_back(Q.fieldByName("obj_name").asString());
   }
-  for (const std::string& n : names)
-    if (IsPlainName(n)) LoadXmlPostgres("Date/" + n + ".xml", n, 1);
-  if (m_ModArhiva == "XML" && m_LoadType == ltInstall) Exec("CALL zadazivuz.prc_instal();");
+  m_Timings.Definitions = SecondsSince(stageAt);
+  TraceStage("definitions", m_Timings.Definitions);
+  stageAt = Clock::now();
+  LoadDataPostgres(names);
+  m_Timings.Data = SecondsSince(stageAt);
+  TraceStage("data members", m_Timings.Data, DataStatsText(m_Timings.DataTables));
+  if (m_ModArhiva == "XML" && m_LoadType == ltInstall) {
+    stageAt = Clock::now();
+    Exec("CALL zadazivuz.prc_instal();");
+    m_Timings.FinalVerification = SecondsSince(stageAt);
+    TraceStage("final verification", m_Timings.FinalVerification);
+  }
   return true;
 }
