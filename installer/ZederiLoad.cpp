@@ -490,7 +490,7 @@ bool TZederiLoad::LoadOracle() {
   TraceStage("definitions", m_Timings.Definitions);
   stageAt = Clock::now();
   for (const std::string& n : names) {
-    if (!IsPlainName(n)) continue;
+    if (!IsPlainName(n) || !FileExistsAt(Member("Date/" + n + ".xml"))) continue;
     const auto tableAt = Clock::now();
     LoadXmlOracle("Date/" + n + ".xml", n);
     m_Timings.DataTables.Add(n, SecondsSince(tableAt));

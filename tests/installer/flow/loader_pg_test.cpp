@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "answering_message_host.h"
 #include "data/KalvSQLConnection.h"
@@ -18,6 +19,7 @@
 #include "pf/ui/dialogs.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 
@@ -172,7 +174,15 @@ TEST_F(LoadPg, APoolOfSessionsLoadsEveryRowWithTheBookkeepingOfOneSession) {
   TLoadTimings one, pool;
   ASSERT_EQ(LoadWith(1, zip, &one), "");
   const std::string alone = Contents();
+  std::vector<std::string> stages;
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [&stages](const std::string& Line) {
+    if (Line.rfind(" time ", 0) == 0) stages.push_back(Line.substr(6, Line.find(':') - 6));
+  };
   ASSERT_EQ(LoadWith(4, zip, &pool), "");
+  g_TraceListener.reset();
+  // A load booked in STRUCT has no install call, so no final verification.
+  EXPECT_EQ(stages, (std::vector<std::string>{"extraction", "header and member checks", "definitions", "data members"}));
   EXPECT_EQ(Contents(), alone);
   EXPECT_NE(alone.find("tb_0001:6000/"), std::string::npos) << alone;
   EXPECT_EQ(one.DataTables.Sessions, 1);
