@@ -15,6 +15,7 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
+#include "pf/db/errors.h"
 #include "pf/db/storedproc.h"
 #include "pf/rtl/value.h"
 
@@ -65,7 +66,7 @@ int LoadSessionsSetting(const std::string& Value, unsigned Cores) {
 
 int LoadPoolSize(int Wanted, std::int64_t FreeConnections, std::size_t Tables) {
   std::int64_t n = std::max(Wanted, 1);
-  n = std::min<std::int64_t>(n, static_cast<std::int64_t>(Tables));
+  if (Tables < static_cast<std::size_t>(n)) n = static_cast<std::int64_t>(Tables);
   n = std::min(n, FreeConnections);
   return static_cast<int>(std::max<std::int64_t>(n, 0));
 }
@@ -88,20 +89,18 @@ std::int64_t ServerFreeConnections(pf::db::Connection& Connection) {
 
 TTableLoadPool::TTableLoadPool(TKalvSQLConnection& Main, std::string Schema, int Sessions)
     : FSchema(std::move(Schema)) {
-  // The logins run side by side (each costs the server an authentication); the session settings, which trace,
-  // follow on this thread.
-  std::vector<std::unique_ptr<TKalvSQLConnection>> Opened(static_cast<std::size_t>(std::max(Sessions, 0)));
-  std::vector<std::thread> Logins;
-  for (auto& Slot : Opened) {
-    Slot = std::make_unique<TKalvSQLConnection>();
-    Slot->setParams(Main.params());
-    Slot->SkipCreateTemps = Main.SkipCreateTemps;
+  for (int i = 0; i < Sessions; ++i) {
+    auto C = std::make_unique<TKalvSQLConnection>();
+    C->setParams(Main.params());
+    C->SkipCreateTemps = Main.SkipCreateTemps;
+    FStarting.push_back(std::move(C));
   }
-  for (auto& Slot : Opened) {
+  // Each login costs the server an authentication and a new process: they run side by side, untraced (no owner
+  // schema, as the installer's own session was connected).
+  for (auto& Slot : FStarting) {
     TKalvSQLConnection* C = Slot.get();
     try {
-      // No owner schema: connected as the installer's own session was.
-      Logins.emplace_back([C] {
+      FLogins.emplace_back([C] {
         try {
           C->setConnected(true);
         } catch (...) {
@@ -111,32 +110,34 @@ TTableLoadPool::TTableLoadPool(TKalvSQLConnection& Main, std::string Schema, int
       break;
     }
   }
-  for (auto& T : Logins) T.join();
-  for (auto& C : Opened) {
-    if (!C->connected()) continue;
-    try {
-      C->SetSessionSetings();
-    } catch (...) {
-      // A session the server refused or could not set up leaves the pool smaller; without any, the caller
-      // loads alone.
-      continue;
-    }
-    FSessions.push_back(std::move(C));
-  }
 }
 
 TTableLoadPool::~TTableLoadPool() {
-  for (auto& C : FSessions) {
-    try {
-      C->close();
-    } catch (...) {
+  JoinLogins();
+  for (auto* List : {&FSessions, &FStarting})
+    for (auto& C : *List) {
+      try {
+        if (C) C->close();
+      } catch (...) {
+      }
     }
-  }
+}
+
+void TTableLoadPool::JoinLogins() {
+  for (auto& T : FLogins)
+    if (T.joinable()) T.join();
+  FLogins.clear();
+}
+
+int TTableLoadPool::Connected() {
+  JoinLogins();
+  int n = static_cast<int>(FSessions.size());
+  for (auto& C : FStarting) n += C && C->connected() ? 1 : 0;
+  return n;
 }
 
 TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
-  TTableLoadStats Stats;
-  Stats.Sessions = Sessions();
+  JoinLogins();
   // The largest members first, so no session is left with a big one at the end while the others wait.
   std::vector<std::uintmax_t> Sizes(Tables.size(), 0);
   for (std::size_t i = 0; i < Tables.size(); ++i) {
@@ -154,7 +155,7 @@ TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
   std::exception_ptr FirstError;
   std::vector<double> Seconds(Tables.size(), -1);
   int Done = 0;
-  int Running = Sessions();
+  int Running = 0;
 
   auto Work = [&](pf::db::Connection& C) {
     for (;;) {
@@ -184,17 +185,45 @@ TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
 
   InitProgres("DATE", 0, static_cast<int>(Tables.size()), " ");
   std::vector<std::thread> Workers;
-  Workers.reserve(FSessions.size());
-  try {
-    for (auto& C : FSessions) Workers.emplace_back(Work, std::ref(static_cast<pf::db::Connection&>(*C)));
-  } catch (...) {
-    // No thread to spare: the sessions that started finish the queue.
-    std::lock_guard<std::mutex> G(Lock);
-    Running -= Sessions() - static_cast<int>(Workers.size());
-    if (Workers.empty()) {
-      Stop = true;
-      FirstError = std::current_exception();
+  auto StartWorker = [&](TKalvSQLConnection& C) {
+    {
+      std::lock_guard<std::mutex> G(Lock);
+      ++Running;
     }
+    try {
+      Workers.emplace_back(Work, std::ref(static_cast<pf::db::Connection&>(C)));
+    } catch (...) {
+      // No thread to spare: the sessions already started finish the queue.
+      std::lock_guard<std::mutex> G(Lock);
+      --Running;
+      if (Workers.empty()) {
+        Stop = true;
+        FirstError = std::current_exception();
+      }
+    }
+  };
+  // A session starts on the queue as soon as it has its settings (given here, since they are traced), so the
+  // others' settings cost no loading time; a session more than there are tables would only wait.
+  std::exception_ptr SetupError;
+  for (auto& C : FStarting) {
+    if (FSessions.size() >= Tables.size() || Stop.load()) break;
+    if (!C || !C->connected()) continue;
+    try {
+      C->SetSessionSetings();
+    } catch (...) {
+      // A session the server could not set up leaves the pool smaller.
+      SetupError = std::current_exception();
+      continue;
+    }
+    FSessions.push_back(std::move(C));
+    StartWorker(*FSessions.back());
+    DataProcessMessages();
+  }
+  FStarting.clear();
+  if (FSessions.empty() && !FirstError) {
+    Stop = true;
+    FirstError = SetupError ? SetupError
+                            : std::make_exception_ptr(pf::db::EDatabaseError("No load session could be opened"));
   }
   int Stepped = 0;
   {
@@ -210,6 +239,8 @@ TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
   }
   for (auto& W : Workers) W.join();
   if (FirstError) std::rethrow_exception(FirstError);
+  TTableLoadStats Stats;
+  Stats.Sessions = Sessions();
   for (std::size_t i = 0; i < Tables.size(); ++i)
     if (Seconds[i] >= 0) Stats.Add(Tables[i].Name, Seconds[i]);
   return Stats;

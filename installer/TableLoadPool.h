@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pf/db/connection.h"
@@ -25,6 +26,7 @@ struct TTableLoadStats {
   double SumSeconds = 0;
   double SlowestSeconds = 0;
   std::string SlowestTable;
+  double OpenSeconds = 0;  // waiting for the pool's logins, started while the definitions were created
   void Add(const std::string& Table, double Seconds);
 };
 
@@ -45,18 +47,27 @@ std::int64_t ServerFreeConnections(pf::db::Connection& Connection);
 
 class TTableLoadPool {
 public:
-  // Opens Sessions sessions with the login, database and session settings of Main.
+  // Starts Sessions logins with the login and database of Main in the background, so they go on while the
+  // definitions are created.
   TTableLoadPool(TKalvSQLConnection& Main, std::string Schema, int Sessions);
   ~TTableLoadPool();
   TTableLoadPool(const TTableLoadPool&) = delete;
   TTableLoadPool& operator=(const TTableLoadPool&) = delete;
 
+  // Waits for the logins; the sessions the server accepted.
+  int Connected();
   int Sessions() const { return static_cast<int>(FSessions.size()); }
-  // Loads every member, the largest first; the calling thread keeps the progress window moving (one step per
-  // table) and serves its messages meanwhile. Raises the first failure after every session has stopped.
+  // Loads every member, the largest first, with at most one session per table. Each session gets the settings
+  // the data layer gives any connection (on this thread, since they are traced) and then starts on the queue;
+  // the calling thread keeps the progress window moving (one step per table) and serves its messages meanwhile.
+  // Raises the first failure after every session has stopped.
   TTableLoadStats Run(const std::vector<TTableMember>& Tables);
 
 private:
+  void JoinLogins();
+
   std::string FSchema;
+  std::vector<std::unique_ptr<TKalvSQLConnection>> FStarting;
+  std::vector<std::thread> FLogins;
   std::vector<std::unique_ptr<TKalvSQLConnection>> FSessions;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,7 @@ std::string DataStatsText(const TTableLoadStats& S) {
   std::string t = "(" + std::to_string(S.Tables) + " tables, " + std::to_string(S.Sessions) +
                   (S.Sessions == 1 ? " session" : " sessions") + ", sum " + SecondsText(S.SumSeconds);
   if (S.Tables > 0) t += ", slowest " + S.SlowestTable + " " + SecondsText(S.SlowestSeconds);
+  if (S.Sessions > 1) t += ", logins waited for " + SecondsText(S.OpenSeconds);
   return t + ")";
 }
 
@@ -539,20 +541,29 @@ void TZederiLoad::LoadXmlPostgres(const std::string& FileName, const std::string
   LoadXmlMember(*g_InstallConnection, m_SkemaZederi, Member(FileName), ContentName, Part);
 }
 
-void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names) {
+std::unique_ptr<TTableLoadPool> TZederiLoad::StartLoadPool() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int wanted = LoadSessionsSetting(ReadIniBesideExe("DB", "LoadSessions", "", g_ConnIniName), cores);
+  if (wanted <= 1) return nullptr;
+  // The tables are known only once the hash list is in; Run uses no more sessions than there are tables.
+  const int sessions = LoadPoolSize(wanted, ServerFreeConnections(*g_InstallConnection), SIZE_MAX);
+  if (sessions <= 1) return nullptr;
+  return std::make_unique<TTableLoadPool>(*g_InstallConnection, m_SkemaZederi, sessions);
+}
+
+void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names, TTableLoadPool* Pool) {
   std::vector<TTableMember> tables;
   for (const std::string& n : Names)
     if (IsPlainName(n) && FileExistsAt(Member("Date/" + n + ".xml"))) tables.push_back({n, Member("Date/" + n + ".xml")});
-  const unsigned cores = std::thread::hardware_concurrency();
-  const int wanted = LoadSessionsSetting(ReadIniBesideExe("DB", "LoadSessions", "", g_ConnIniName), cores);
-  std::unique_ptr<TTableLoadPool> pool;
-  if (wanted > 1 && tables.size() > 1) {
-    const int sessions = LoadPoolSize(wanted, ServerFreeConnections(*g_InstallConnection), tables.size());
-    if (sessions > 1) pool = std::make_unique<TTableLoadPool>(*g_InstallConnection, m_SkemaZederi, sessions);
-  }
-  if (pool && pool->Sessions() > 0) {
-    m_Timings.DataTables = pool->Run(tables);
-    return;
+  if (Pool && tables.size() > 1) {
+    const auto openAt = Clock::now();
+    const int ready = Pool->Connected();
+    const double opened = SecondsSince(openAt);
+    if (ready > 1) {
+      m_Timings.DataTables = Pool->Run(tables);
+      m_Timings.DataTables.OpenSeconds = opened;
+      return;
+    }
   }
   for (const TTableMember& t : tables) {
     const auto tableAt = Clock::now();
@@ -565,6 +576,8 @@ bool TZederiLoad::LoadPostgres() {
   const std::string s = m_SkemaZederi;
   m_ErrDir = pf::os::programDir() + s;
   auto stageAt = Clock::now();
+  // The pool's logins go on while the definitions are created.
+  std::unique_ptr<TTableLoadPool> pool = StartLoadPool();
   DropRoutine("fnc_load_tab_from_xml", true);
   RunRoutineFile("fnc_load_tab_from_xml.fnc", 10);
   RunRoutineFile("prc_load_struct_pas1.prc", 9);
@@ -590,7 +603,8 @@ bool TZederiLoad::LoadPostgres() {
   m_Timings.Definitions = SecondsSince(stageAt);
   TraceStage("definitions", m_Timings.Definitions);
   stageAt = Clock::now();
-  LoadDataPostgres(names);
+  LoadDataPostgres(names, pool.get());
+  pool.reset();
   m_Timings.Data = SecondsSince(stageAt);
   TraceStage("data members", m_Timings.Data, DataStatsText(m_Timings.DataTables));
   if (m_ModArhiva == "XML" && m_LoadType == ltInstall) {

@@ -90,7 +90,9 @@ private:
   void LoadXmlPostgres(const std::string& FileName, const std::string& ContentName, int Part);
   // The data members of the tables named in the hash list: on the installer's session, or by a pool of sessions
   // when DBParams.ini [DB] LoadSessions= (by default the machine's cores) asks for more than one.
-  void LoadDataPostgres(const std::vector<std::string>& Names);
+  void LoadDataPostgres(const std::vector<std::string>& Names, TTableLoadPool* Pool);
+  // The pool of load sessions, its logins started; null when one session is to load (or no more are free).
+  std::unique_ptr<TTableLoadPool> StartLoadPool();
   void TraceStage(const std::string& Stage, double Seconds, const std::string& More = "");
   void Exec(const std::string& Sql);
   std::string Member(const std::string& Name) const { return m_StructDir + Name; }

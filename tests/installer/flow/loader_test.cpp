@@ -397,7 +397,7 @@ TEST(LoadSessions, SettingDefaultAndPoolSize) {
     int sessions;
   };
   for (const Pool& c : {Pool{8, 100, 200, 8}, Pool{8, 3, 200, 3}, Pool{8, 100, 2, 2}, Pool{8, 0, 200, 0},
-                        Pool{8, -4, 200, 0}, Pool{1, 100, 200, 1}})
+                        Pool{8, -4, 200, 0}, Pool{1, 100, 200, 1}, Pool{8, 100, SIZE_MAX, 8}})
     EXPECT_EQ(LoadPoolSize(c.wanted, c.free, c.tables), c.sessions)
         << c.wanted << " wanted, " << c.free << " free, " << c.tables << " tables";
 }
