@@ -202,42 +202,53 @@ TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
       }
     }
   };
-  // A session starts on the queue as soon as it has its settings (given here, since they are traced), so the
-  // others' settings cost no loading time; a session more than there are tables would only wait.
-  std::exception_ptr SetupError;
-  for (auto& C : FStarting) {
-    if (FSessions.size() >= Tables.size() || Stop.load()) break;
-    if (!C || !C->connected()) continue;
-    try {
-      C->SetSessionSetings();
-    } catch (...) {
-      // A session the server could not set up leaves the pool smaller.
-      SetupError = std::current_exception();
-      continue;
-    }
-    FSessions.push_back(std::move(C));
-    StartWorker(*FSessions.back());
-    DataProcessMessages();
-  }
-  FStarting.clear();
-  if (FSessions.empty() && !FirstError) {
+  // Whatever happens on this thread (a message handler may raise), no worker outlives this call.
+  auto StopAndJoin = [&] {
     Stop = true;
-    FirstError = SetupError ? SetupError
-                            : std::make_exception_ptr(pf::db::EDatabaseError("No load session could be opened"));
-  }
-  int Stepped = 0;
-  {
-    std::unique_lock<std::mutex> G(Lock);
-    while (Running > 0 || Stepped < Done) {
-      if (Running > 0) Changed.wait_for(G, std::chrono::milliseconds(10));
-      const int Now = Done;
-      G.unlock();
-      for (; Stepped < Now; ++Stepped) StepProgres(" ");
+    for (auto& W : Workers)
+      if (W.joinable()) W.join();
+  };
+  try {
+    // A session starts on the queue as soon as it has its settings (given here, since they are traced), so the
+    // others' settings cost no loading time; a session more than there are tables would only wait.
+    std::exception_ptr SetupError;
+    for (auto& C : FStarting) {
+      if (FSessions.size() >= Tables.size() || Stop.load()) break;
+      if (!C || !C->connected()) continue;
+      try {
+        C->SetSessionSetings();
+      } catch (...) {
+        // A session the server could not set up leaves the pool smaller.
+        SetupError = std::current_exception();
+        continue;
+      }
+      FSessions.push_back(std::move(C));
+      StartWorker(*FSessions.back());
       DataProcessMessages();
-      G.lock();
     }
+    FStarting.clear();
+    if (FSessions.empty() && !FirstError) {
+      Stop = true;
+      FirstError = SetupError ? SetupError
+                              : std::make_exception_ptr(pf::db::EDatabaseError("No load session could be opened"));
+    }
+    int Stepped = 0;
+    {
+      std::unique_lock<std::mutex> G(Lock);
+      while (Running > 0 || Stepped < Done) {
+        if (Running > 0) Changed.wait_for(G, std::chrono::milliseconds(10));
+        const int Now = Done;
+        G.unlock();
+        for (; Stepped < Now; ++Stepped) StepProgres(" ");
+        DataProcessMessages();
+        G.lock();
+      }
+    }
+  } catch (...) {
+    StopAndJoin();
+    throw;
   }
-  for (auto& W : Workers) W.join();
+  StopAndJoin();
   if (FirstError) std::rethrow_exception(FirstError);
   TTableLoadStats Stats;
   Stats.Sessions = Sessions();
