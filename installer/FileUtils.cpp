@@ -158,9 +158,12 @@ bool FileExistsAt(const std::string& Path) {
 std::string ReadTextFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   if (!in) throw pf::rtl::Exception("Cannot open file \"" + Path + "\"");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+  // Read in one piece: archive members run to megabytes, and every extra copy counts once per load session.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  if (size > 0 && !in.read(bytes.data(), size)) throw pf::rtl::Exception("Cannot read file \"" + Path + "\"");
   return pf::rtl::decodeText(bytes);
 }
 

@@ -1,9 +1,12 @@
 #include "installer/ZederiLoad.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "data/KalvDBSQLTable.h"
@@ -28,6 +31,10 @@ namespace {
 
 void Trace(const std::string& Text) { AddTraceLine(" ", Text); }
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point T0) { return std::chrono::duration<double>(Clock::now() - T0).count(); }
+
 void ShowError(const std::string& Text, TMsgDlgType Kind = mtError) {
   ShowKalvMessage(Text, "", Kind, mbOKOnly, mbOK);
 }
@@ -48,12 +55,21 @@ void EmptyFolder(const std::string& Folder) {
   fs::create_directories(Folder, ec);
 }
 
-// The Part's own text followed by the cause on a line of its own.
+// The message's own text followed by the cause on a line of its own.
 std::string WithCause(const std::string& Text, const std::string& Cause) { return Text + "\n" + Cause; }
 
 std::string NoSlash(std::string Path) {
   while (Path.size() > 1 && (Path.back() == '/' || Path.back() == '\\')) Path.pop_back();
   return Path;
+}
+
+// "(200 tables, 8 sessions, sum 9,120 s, slowest tb_0001 0,061 s)"
+std::string DataStatsText(const TTableLoadStats& S) {
+  std::string t = "(" + std::to_string(S.Tables) + " tables, " + std::to_string(S.Sessions) +
+                  (S.Sessions == 1 ? " session" : " sessions") + ", sum " + SecondsText(S.SumSeconds);
+  if (S.Tables > 0) t += ", slowest " + S.SlowestTable + " " + SecondsText(S.SlowestSeconds);
+  if (S.Sessions > 1) t += ", logins waited for " + SecondsText(S.OpenSeconds);
+  return t + ")";
 }
 
 }  // namespace
@@ -64,6 +80,14 @@ TExtractLimits ExtractLimits() {
   TExtractLimits L;
   L.MaxTotalBytes = static_cast<std::uint64_t>(g_MaxExtractMB > 0 ? g_MaxExtractMB : 1) << 20;
   return L;
+}
+
+std::string SecondsText(double Seconds) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", Seconds < 0 ? 0.0 : Seconds);
+  std::string s = buf;
+  if (auto p = s.find('.'); p != std::string::npos) s[p] = ',';
+  return s + " s";
 }
 
 TZederiLoad::TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType)
@@ -226,7 +250,10 @@ void TZederiLoad::IncarcaZederi() {
     return;
   }
   if (!Extract(file)) return;
+  const auto checksAt = Clock::now();
   if (!MembersPresent()) return;
+  m_Timings.Checks += SecondsSince(checksAt);
+  TraceStage("header and member checks", m_Timings.Checks);
   if (m_DBType == dbPG && m_LoadType == ltInstall) {
     CreateTargetSchema();
   } else if (m_LoadType == ltLoad) {
@@ -250,6 +277,10 @@ void TZederiLoad::IncarcaZederi() {
   if (m_LoadType == ltLoad) WriteBookkeeping(m_OK);
 }
 
+void TZederiLoad::TraceStage(const std::string& Stage, double Seconds, const std::string& More) {
+  Trace("time " + Stage + ": " + SecondsText(Seconds) + (More.empty() ? std::string() : " " + More));
+}
+
 bool TZederiLoad::StructDirUsable() {
   std::error_code ec;
   if (fs::is_symlink(NoSlash(m_StructDir), ec)) {
@@ -265,6 +296,8 @@ bool TZederiLoad::StructDirUsable() {
 bool TZederiLoad::Extract(const std::string& File) {
   // A link in place of the extraction folder would have its target emptied and written: refused untouched.
   if (!StructDirUsable()) return false;
+  // The time the administrator takes to confirm the version counts in no stage.
+  auto stageAt = Clock::now();
   // Nothing of an earlier archive may be loaded in place of a member this one lacks.
   m_FileUtils->DelFiles(m_StructDir);
   EmptyFolder(m_StructDir);
@@ -301,6 +334,8 @@ bool TZederiLoad::Extract(const std::string& File) {
       ShowError(WithCause(invalid, "Lipseste membrul ___Info___.dat."));
       return false;
     }
+    m_Timings.Extraction = SecondsSince(stageAt);
+    stageAt = Clock::now();
     m_VerNew = -1;
     m_VerComp = 0;
     pf::rtl::StringList lines;
@@ -342,14 +377,18 @@ bool TZederiLoad::Extract(const std::string& File) {
       ShowError(WithCause(bad, "OBJSPLIT lipseste pentru o arhiva SPLITXML."));
       return false;
     }
+    m_Timings.Checks = SecondsSince(stageAt);
     const std::string kind = m_Tip == 1 ? "zederi" : "service";
     if (!AskYes("Versiune arhiva " + kind + " : " + DecimalCommaText(m_VerNew) + " !. Continuati incarcarea?",
                 "Confirmare")) {
       m_OK = false;
       return false;
     }
+    stageAt = Clock::now();
     zip.extractAll(m_StructDir);
+    m_Timings.Extraction += SecondsSince(stageAt);
     Trace("decompress OK");
+    TraceStage("extraction", m_Timings.Extraction);
   } catch (const pf::zip::EZipUnsafeEntry& E) {
     m_OK = false;
     Trace("decompress err: " + File);
@@ -490,6 +529,7 @@ bool TZederiLoad::DataLoadedOk() {
 bool TZederiLoad::LoadOracle() {
   const std::string s = m_SkemaZederi;
   m_ErrDir = pf::os::programDir() + s;
+  auto stageAt = Clock::now();
   InitProgres("SQL", 0, 10, " ");
   StepProgres(" ");
   for (auto [file, type] : {std::pair<const char*, int>{"INCARCARE_STRUCT.PLS", 8}, {"INCARCARE_STRUCT.PLB", 11}}) {
@@ -520,12 +560,24 @@ bool TZederiLoad::LoadOracle() {
     Q.open();
     for (Q.first(); !Q.eof(); Q.next()) names.push_back(Q.fieldByName("NAME").asString());
   }
-  for (const std::string& n : names)
-    if (IsPlainName(n)) LoadXmlOracle("Date/" + n + ".xml", n);
+  m_Timings.Definitions = SecondsSince(stageAt);
+  TraceStage("definitions", m_Timings.Definitions);
+  stageAt = Clock::now();
+  for (const std::string& n : names) {
+    if (!IsPlainName(n) || !FileExistsAt(Member("Date/" + n + ".xml"))) continue;
+    const auto tableAt = Clock::now();
+    LoadXmlOracle("Date/" + n + ".xml", n);
+    m_Timings.DataTables.Add(n, SecondsSince(tableAt));
+  }
+  m_Timings.Data = SecondsSince(stageAt);
+  TraceStage("data members", m_Timings.Data, DataStatsText(m_Timings.DataTables));
   StepProgres(" ");
+  stageAt = Clock::now();
   Exec("BEGIN " + s + ".INCARCARE_STRUCT.TERMINA_INCARCARE; END;");
   const bool ok = DataLoadedOk();
   if (ok && m_ModArhiva == "XML" && m_LoadType == ltInstall) Exec("BEGIN " + s + ".INCARCARE_STRUCT.INSTAL_ZADAZIVUZ; END;");
+  m_Timings.FinalVerification = SecondsSince(stageAt);
+  TraceStage("final verification", m_Timings.FinalVerification);
   return ok;
 }
 
@@ -560,22 +612,46 @@ void TZederiLoad::RunRoutineFile(const std::string& FileName, int ObjectType) {
 
 void TZederiLoad::LoadXmlPostgres(const std::string& FileName, const std::string& ContentName, int Part) {
   if (!FileExistsAt(Member(FileName))) return;
-  pf::db::StoredProc P;
-  P.setConnection(g_InstallConnection);
-  P.setStoredProcName(m_SkemaZederi + ".fnc_load_tab_from_xml");
-  P.prepare();
-  // parameter 0 is the function's result
-  P.params()[1].setAsString(m_SkemaZederi);
-  P.params()[2].setAsString(ContentName);
-  P.params()[3].setAsMemo(ReadTextFile(Member(FileName)));
-  P.params()[4].setAsLargeInt(0);
-  P.params()[5].setAsLargeInt(Part);
-  P.execProc();
+  LoadXmlMember(*g_InstallConnection, m_SkemaZederi, Member(FileName), ContentName, Part);
+}
+
+std::unique_ptr<TTableLoadPool> TZederiLoad::StartLoadPool() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int wanted = LoadSessionsSetting(ReadIniBesideExe("DB", "LoadSessions", "", g_ConnIniName), cores);
+  if (wanted <= 1) return nullptr;
+  // The tables are known only once the hash list is in; Run uses no more sessions than there are tables.
+  const int sessions = LoadPoolSize(wanted, ServerFreeConnections(*g_InstallConnection), SIZE_MAX);
+  if (sessions <= 1) return nullptr;
+  return std::make_unique<TTableLoadPool>(*g_InstallConnection, m_SkemaZederi, sessions);
+}
+
+void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names, TTableLoadPool* Pool) {
+  std::vector<TTableMember> tables;
+  for (const std::string& n : Names)
+    if (IsPlainName(n) && FileExistsAt(Member("Date/" + n + ".xml"))) tables.push_back({n, Member("Date/" + n + ".xml")});
+  if (Pool && tables.size() > 1) {
+    const auto openAt = Clock::now();
+    const int ready = Pool->Connected();
+    const double opened = SecondsSince(openAt);
+    if (ready > 1) {
+      m_Timings.DataTables = Pool->Run(tables);
+      m_Timings.DataTables.OpenSeconds = opened;
+      return;
+    }
+  }
+  for (const TTableMember& t : tables) {
+    const auto tableAt = Clock::now();
+    LoadXmlMember(*g_InstallConnection, m_SkemaZederi, t.Path, t.Name, 1);
+    m_Timings.DataTables.Add(t.Name, SecondsSince(tableAt));
+  }
 }
 
 bool TZederiLoad::LoadPostgres() {
   const std::string s = m_SkemaZederi;
   m_ErrDir = pf::os::programDir() + s;
+  auto stageAt = Clock::now();
+  // The pool's logins go on while the definitions are created.
+  std::unique_ptr<TTableLoadPool> pool = StartLoadPool();
   DropRoutine("fnc_load_tab_from_xml", true);
   RunRoutineFile("fnc_load_tab_from_xml.fnc", 10);
   RunRoutineFile("prc_load_struct_pas1.prc", 9);
@@ -598,10 +674,18 @@ bool TZederiLoad::LoadPostgres() {
     Q.open();
     for (Q.first(); !Q.eof(); Q.next()) names.push_back(Q.fieldByName("obj_name").asString());
   }
-  for (const std::string& n : names)
-    if (IsPlainName(n)) LoadXmlPostgres("Date/" + n + ".xml", n, 1);
+  m_Timings.Definitions = SecondsSince(stageAt);
+  TraceStage("definitions", m_Timings.Definitions);
+  stageAt = Clock::now();
+  LoadDataPostgres(names, pool.get());
+  pool.reset();
+  m_Timings.Data = SecondsSince(stageAt);
+  TraceStage("data members", m_Timings.Data, DataStatsText(m_Timings.DataTables));
+  stageAt = Clock::now();
   if (!LoadedSchemaSound()) return false;
   if (m_ModArhiva == "XML" && m_LoadType == ltInstall) Exec("CALL zadazivuz.prc_instal();");
+  m_Timings.FinalVerification = SecondsSince(stageAt);
+  TraceStage("final verification", m_Timings.FinalVerification);
   return true;
 }
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "installer/ArchiveHeader.h"
 #include "installer/FileUtils.h"
+#include "installer/TableLoadPool.h"
 #include "pf/rtl/stringlist.h"
 
 enum TLoadType { ltLoad, ltInstall, ltVerLight, ltVerServ };
@@ -16,6 +18,19 @@ enum TLoadType { ltLoad, ltInstall, ltVerLight, ltVerServ };
 extern std::int64_t g_MaxExtractMB;
 TExtractLimits ExtractLimits();
 enum TDBType { dbOra, dbPG };
+
+// How long each stage of a load took, in seconds (a stage that did not run stays negative).
+struct TLoadTimings {
+  double Extraction = -1;
+  double Checks = -1;
+  double Definitions = -1;
+  double Data = -1;
+  TTableLoadStats DataTables;
+  double FinalVerification = -1;
+};
+
+// Seconds as the trace shows them: three decimals after the process's decimal comma ("0,412 s").
+std::string SecondsText(double Seconds);
 
 class TZederiLoad {
 public:
@@ -59,6 +74,7 @@ public:
   std::unique_ptr<TFileUtils> m_FileUtils;
   std::unique_ptr<pf::rtl::StringList> m_ListSkemas;
   bool m_OK = true;
+  TLoadTimings m_Timings;
 
 private:
   // A structure found busy or failed at construction is never loaded, whatever the caller does next.
@@ -77,6 +93,12 @@ private:
   void DropRoutine(const std::string& Name, bool IsFunction);
   void RunRoutineFile(const std::string& FileName, int ObjectType);
   void LoadXmlPostgres(const std::string& FileName, const std::string& ContentName, int Part);
+  // The data members of the tables named in the hash list: on the installer's session, or by a pool of sessions
+  // when DBParams.ini [DB] LoadSessions= (by default the machine's cores) asks for more than one.
+  void LoadDataPostgres(const std::vector<std::string>& Names, TTableLoadPool* Pool);
+  // The pool of load sessions, its logins started; null when one session is to load (or no more are free).
+  std::unique_ptr<TTableLoadPool> StartLoadPool();
+  void TraceStage(const std::string& Stage, double Seconds, const std::string& More = "");
   void Exec(const std::string& Sql);
   std::string Member(const std::string& Name) const { return m_StructDir + Name; }
 };

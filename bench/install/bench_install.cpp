@@ -1,8 +1,10 @@
 // Installs a structure archive into PostgreSQL the way an administrator does - login form, password dialog, file
 // dialog, then the install button - with the windows offscreen and the dialogs scripted, and prints the wall time
-// of the install and the process's peak resident memory.
+// of the install, the load's stage times from its trace and the process's peak resident memory.
 //
-//   bench_install ARCHIVE.zip DATABASE      (server from PF_TEST_PG_HOST/PORT/USER/PASSWORD)
+//   bench_install ARCHIVE.zip DATABASE [SESSIONS]    (server from PF_TEST_PG_HOST/PORT/USER/PASSWORD)
+//
+// SESSIONS goes into DBParams.ini [DB] LoadSessions= beside the program; without it the installer's default.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -50,8 +54,8 @@ long PeakRssKb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s ARCHIVE.zip DATABASE\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s ARCHIVE.zip DATABASE [SESSIONS]\n", argv[0]);
     return 2;
   }
   const std::string zip = fs::absolute(argv[1]).string();
@@ -64,6 +68,13 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   pf::os::setProgramDir(dir.string() + "/");
   pf::os::setDataDir(dir.string() + "/");
+  if (argc == 4) std::ofstream(dir / "DBParams.ini") << "[DB]\nPOSTGRES=1\nLoadSessions=" << argv[3] << "\n";
+  // The load's stage lines, as the message stack shows them.
+  std::vector<std::string> stages;
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [&stages](const std::string& Line) {
+    if (Line.rfind(" time ", 0) == 0) stages.push_back(Line.substr(6));
+  };
   g_InteractiveUI = true;
   g_PostgreSQL = true;
   kvz::testing::AnsweringMessageHost& host = g_Answers;
@@ -119,6 +130,8 @@ int main(int argc, char** argv) {
   SetKalvMessageHost(nullptr);
   fs::remove_all(dir);
 
+  g_TraceListener.reset();
+  for (const std::string& st : stages) std::printf("stage %s\n", st.c_str());
   std::printf("install_seconds=%.3f\nrows_loaded=%s\ntables_short=%s\nrss_before_install_kb=%ld\npeak_rss_kb=%ld\n",
               seconds, rows.c_str(), missing.c_str(), rssBeforeKb, rssPeakKb);
   if (!ok || missing != "0") {

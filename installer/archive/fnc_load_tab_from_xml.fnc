@@ -115,16 +115,18 @@ BEGIN
     END IF;
 
     -- Only rows of this table whose elements all name columns are taken; anything else shows up as a row count
-    -- that differs from the hash list's, and is then explained.
+    -- that differs from the hash list's, and is then explained. A row's elements all name columns exactly when
+    -- there are as many of them (v_0) as columns that got a value, which the server counts far faster than it
+    -- tests every element against every column name.
     EXECUTE format('DELETE FROM %s', v_rel);
     EXECUTE format(
         $q$INSERT INTO %s (%s) OVERRIDING SYSTEM VALUE
-           SELECT %s FROM XMLTABLE(%L PASSING xmlparse(DOCUMENT $1) COLUMNS %s)$q$,
+           SELECT %s FROM XMLTABLE(%L PASSING xmlparse(DOCUMENT $1) COLUMNS v_0 bigint PATH 'count(*)', %s)
+            WHERE v_0 = num_nonnulls(%s)$q$,
         v_rel, v_targets, v_picks,
-        format('/data[@table=%s]/r[not(*[not(%s)])]',
-               CASE WHEN position('"' IN p_content) = 0 THEN '"' || p_content || '"' ELSE '''' || p_content || '''' END,
-               v_known),
-        v_columns)
+        format('/data[@table=%s]/r',
+               CASE WHEN position('"' IN p_content) = 0 THEN '"' || p_content || '"' ELSE '''' || p_content || '''' END),
+        v_columns, v_picks)
         USING p_xml;
     GET DIAGNOSTICS v_rows = ROW_COUNT;
 

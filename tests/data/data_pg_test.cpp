@@ -6,6 +6,7 @@
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvErrors.h"
 #include "pf/db/field.h"
+#include "pf/db/routinecache.h"
 #include "pf/db/servererrors.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
@@ -104,6 +105,34 @@ TEST_F(PgData, FunctionWithFiveInputsThroughTheStoredProcedureClass) {
   P.ExecProc();
   EXPECT_EQ(P.params()[0].asString(), "DCPERS/CODPERS/NUME/;/43");
   C->ExecuteDirect("DROP SCHEMA kvz_data_p CASCADE");
+}
+
+TEST_F(PgData, StoredProceduresOfOneNameShareTheirPreparationUntilTheRoutineIsCreatedAgain) {
+  KVZ_REQUIRE_PG(srv);
+  auto C = Login(srv);
+  C->ExecuteDirect("DROP SCHEMA IF EXISTS kvz_data_c CASCADE");
+  C->ExecuteDirect("CREATE SCHEMA kvz_data_c");
+  C->ExecuteDirect("CREATE FUNCTION kvz_data_c.f_echo(p_a integer) RETURNS text LANGUAGE sql AS $f$ SELECT 'i' || p_a $f$");
+  C->SetAdmin("kvz_data_c");
+  auto Call = [&](int Args) {
+    TKalvDBStoredProc P;
+    P.setConnection(C.get());
+    P.SetProcName("f_echo");
+    EXPECT_EQ(P.params().count(), static_cast<std::size_t>(Args + 1));
+    for (int i = 1; i <= Args && i < static_cast<int>(P.params().count()); ++i) P.params()[i].setAsString(std::to_string(i));
+    P.ExecProc();
+    return P.params()[0].asString();
+  };
+  EXPECT_EQ(Call(1), "i1");
+  EXPECT_EQ(Call(1), "i1");
+  EXPECT_EQ(C->routineCache().routineCount(), 1u);
+  EXPECT_EQ(C->routineCache().statementCount(), 1u);
+  // As the structure loader does: the routine dropped and created again with other arguments.
+  C->ExecuteDirect("DROP FUNCTION kvz_data_c.f_echo(integer)");
+  C->ExecuteDirect("CREATE FUNCTION kvz_data_c.f_echo(p_a text, p_b text) RETURNS text LANGUAGE sql AS "
+                   "$f$ SELECT p_a || '+' || p_b $f$", true);
+  EXPECT_EQ(Call(2), "1+2");
+  C->ExecuteDirect("DROP SCHEMA kvz_data_c CASCADE");
 }
 
 TEST_F(PgData, ServerErrorsMappedByTheHandler) {

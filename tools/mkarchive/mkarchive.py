@@ -227,11 +227,19 @@ def build(args):
                 raw = stamp_version(raw, *stamp)
             data.append((stem, raw, count))
 
-    for t in range(1, args.tables + 1):
+    row_counts = [int(n) for n in args.row_list.split(",")] if args.row_list else [args.rows] * args.tables
+    bad = {}
+    for item in args.bad_value:
+        table, _, row = item.partition(":")
+        bad[table] = int(row)
+    for t, count in enumerate(row_counts, start=1):
         name = generated_table_name(args.prefix, t)
         objects.append(("Tables", name, generated_ddl(name, db)))
-        rows = generated_rows(t, args.rows, args.seed)
-        data.append((name, data_xml(name, [c[0] for c in GENERATED_COLUMNS], rows), args.rows))
+        rows = list(generated_rows(t, count, args.seed))
+        if name in bad:
+            # A value its numeric column refuses, in a member whose hash and row count are right.
+            rows[bad[name] - 1][3] = "not-a-number"
+        data.append((name, data_xml(name, [c[0] for c in GENERATED_COLUMNS], rows), count))
 
     # A split never makes more parts than there are objects.
     parts = split_parts(objects, args.split) if args.split else None
@@ -336,6 +344,10 @@ def main(argv=None):
     p.add_argument("--db", choices=["pg", "ora"], default="pg", help="database kind of the archive")
     p.add_argument("--tables", type=int, default=0, help="generated tables to add")
     p.add_argument("--rows", type=int, default=100, help="rows of each generated table")
+    p.add_argument("--row-list", help="generated tables with these row counts, comma-separated (instead of "
+                   "--tables and --rows)")
+    p.add_argument("--bad-value", action="append", default=[], metavar="TABLE:ROW",
+                   help="a generated table whose row (1-based) holds a value its column refuses")
     p.add_argument("--prefix", default="tb_", help="name prefix of the generated tables")
     p.add_argument("--seed", type=int, default=1, help="seed of the generated values")
     p.add_argument("--split", type=int, help="object definitions in this many parts, at least 2 (SPLITXML)")

@@ -2,13 +2,16 @@
 
 #include "pf/db/errors.h"
 #include "pf/db/params.h"
+#include "pf/db/routinecache.h"
 #include "pf/db/servererrors.h"
 
 namespace pf::db {
 
-Connection::Connection(rtl::Component* owner) : rtl::Component(owner) {}
+Connection::Connection(rtl::Component* owner)
+    : rtl::Component(owner), routines_(std::make_unique<RoutineCache>()) {}
 
 Connection::~Connection() {
+    routines_->clear();
     try {
         if (driver_) driver_->disconnect();
     } catch (...) {
@@ -17,6 +20,7 @@ Connection::~Connection() {
 
 void Connection::setDriver(std::unique_ptr<Driver> driver) {
     if (connected_) setConnected(false);
+    routines_->clear();
     driver_ = std::move(driver);
 }
 
@@ -37,6 +41,7 @@ void Connection::setConnected(bool value) {
 }
 
 void Connection::doConnect() {
+    routines_->clear();
     Driver& drv = driver();
     drv.onNotice = [this](const ServerNotice& n) { onNotice(this, n); };
     depth_ = 0;
@@ -45,6 +50,7 @@ void Connection::doConnect() {
 }
 
 void Connection::doDisconnect() {
+    routines_->clear();
     connected_ = false;
     depth_ = 0;
     if (driver_) driver_->disconnect();
@@ -61,6 +67,7 @@ void Connection::checkConnected() {
 
 void Connection::afterFailure() {
     if (driver_ && !driver_->connected()) {
+        routines_->clear();
         connected_ = false;
         depth_ = 0;
     }
@@ -119,6 +126,7 @@ void Connection::rollback() {
 }
 
 void Connection::executeDirect(const std::string& sql) {
+    if (RoutineCache::changesRoutines(sql)) routines_->clear();
     guarded([&](Driver& d) { d.executeDirect(sql); });
     if (std::optional<bool> inTx = driver_->serverInTransaction()) {
         if (!*inTx) depth_ = 0;
@@ -127,6 +135,7 @@ void Connection::executeDirect(const std::string& sql) {
 }
 
 ResultSet Connection::executeWithParams(const std::string& sql, const Params& params) {
+    if (RoutineCache::changesRoutines(sql)) routines_->clear();
     return guarded([&](Driver& d) {
         ParsedSql parsed = parseSqlParams(sql);
         std::vector<BindValue> binds;

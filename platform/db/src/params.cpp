@@ -63,6 +63,11 @@ void Param::typed(FieldType t, const rtl::Value& v) {
     values_[0] = v;
 }
 
+void Param::typed(FieldType t, rtl::Value&& v) {
+    if (dataType_ == ftUnknown) dataType_ = t;
+    values_[0] = std::move(v);
+}
+
 BindValue Param::bindValue(std::size_t row) const { return bindValueOf(value(row), dataType_); }
 
 // ---- Params -------------------------------------------------------------------------------

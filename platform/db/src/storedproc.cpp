@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "pf/db/query.h"
+#include "pf/db/routinecache.h"
 #include "pf/db/servererrors.h"
 
 namespace pf::db {
@@ -72,7 +73,14 @@ std::string StoredProc::fullName() const {
 void StoredProc::prepare() {
     Connection& conn = activeConnection();
     const std::string full = fullName();
-    std::vector<ProcInfo> found = conn.guarded([&](Driver& d) { return d.procMetadata(full); });
+    // The catalogue is asked once per session and name; the connection forgets the answer when routines change.
+    std::vector<ProcInfo> found;
+    if (const std::vector<ProcInfo>* known = conn.routineCache().routines(full)) {
+        found = *known;
+    } else {
+        found = conn.guarded([&](Driver& d) { return d.procMetadata(full); });
+        if (!found.empty()) conn.routineCache().storeRoutines(full, found);
+    }
     if (found.empty() || overload_ > static_cast<int>(found.size()))
         throw EDatabaseError(databaseErrorText("Routine '" + full + "' not found", name()));
     if (overload_ == 0 && found.size() > 1)
@@ -185,7 +193,8 @@ void StoredProc::execProc() {
     ResultSet rs = conn.guarded([&](Driver& d) {
         std::vector<BindValue> binds;
         std::string text = callText(false, binds, d);
-        return d.execute(text, binds);
+        // Prepared once per session, text and argument types; arguments always travel as bound values.
+        return conn.routineCache().run(d, text, binds);
     });
     readOutputs(rs);
 }

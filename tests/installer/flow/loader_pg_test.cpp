@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include "answering_message_host.h"
 #include "data/KalvSQLConnection.h"
@@ -15,6 +19,7 @@
 #include "pf/ui/dialogs.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 
@@ -77,6 +82,48 @@ struct LoadPg : ::testing::Test {
   }
   std::string Scalar(const std::string& Sql) { return Conn->execScalar(Sql).asString(); }
 
+  void SetLoadSessions(int N) { std::ofstream(Dir / "DBParams.ini") << "[DB]\nPOSTGRES=1\nLoadSessions=" << N << "\n"; }
+  // Books the STRUCT row for a new load into a schema that does not exist yet.
+  void ResetReference() {
+    Conn->ExecuteDirect("DROP SCHEMA IF EXISTS src$firme CASCADE", true);
+    Conn->ExecuteDirect("UPDATE zadazivuz.struct SET stare = 0, versiune = 0, skema = NULL, exp_time = NULL, "
+                        "imp_time = NULL WHERE codstruct = 5", true);
+  }
+  // Loads the archive as booked in STRUCT with that many load sessions; the failure's text, empty on success.
+  std::string LoadWith(int Sessions, const std::string& Zip, TLoadTimings* Timings = nullptr) {
+    ResetReference();
+    SetLoadSessions(Sessions);
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(Zip);
+    TZederiLoad L(5, ltLoad);
+    try {
+      L.IncarcaZederi();
+    } catch (const std::exception& E) {
+      return E.what();
+    }
+    EXPECT_TRUE(L.m_OK);
+    if (Timings) *Timings = L.m_Timings;
+    return {};
+  }
+  // Every loaded row of the schema and its bookkeeping, as one text.
+  std::string Contents() {
+    return Scalar("SELECT string_agg(format('%s:%s', table_name, (xpath('/row/m/text()', query_to_xml(format("
+                  "'SELECT count(*) || ''/'' || md5(coalesce(string_agg(t::text, ''|'' ORDER BY t::text), '''')) "
+                  "AS m FROM src$firme.%I t', table_name), false, true, '')))[1]::text), ', ' ORDER BY table_name) "
+                  "FROM information_schema.tables WHERE table_schema = 'src$firme' AND table_type = 'BASE TABLE'") +
+           " | " +
+           Scalar("SELECT string_agg(concat_ws('/', obj_name, obj_linecount, hashval, obj_loaded), ', ' "
+                  "ORDER BY obj_name) FROM src$firme.date_hash") +
+           " | " + Scalar("SELECT concat_ws('/', versiune, skema, stare, exp_time) FROM zadazivuz.struct "
+                          "WHERE codstruct = 5");
+  }
+  // Sessions of this program on the server apart from the test's own, and those of them running a statement.
+  std::string OtherSessions(const char* Extra) {
+    return Scalar(std::string("SELECT count(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+                              "backend_type = 'client backend' AND application_name = (SELECT application_name "
+                              "FROM pg_stat_activity WHERE pid = pg_backend_pid())") + Extra);
+  }
+
   fs::path Dir;
   YesHost Host;
   std::unique_ptr<TKalvSQLConnection> Conn;
@@ -118,6 +165,50 @@ TEST_F(LoadPg, AServerErrorInTheLoadMarksTheRowFailed) {
   // marked failed (3), not left busy for ever
   EXPECT_EQ(Scalar("SELECT concat_ws('|', versiune, skema, stare) FROM zadazivuz.struct WHERE codstruct = 5"),
             "0.00|src$firme|3");
+}
+
+TEST_F(LoadPg, APoolOfSessionsLoadsEveryRowWithTheBookkeepingOfOneSession) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  // Tables of very different sizes, one of them empty (no data call at all).
+  const std::string zip = Archive("--row-list 6000,1,0,900,25,3000,2,1500,40,7");
+  TLoadTimings one, pool;
+  ASSERT_EQ(LoadWith(1, zip, &one), "");
+  const std::string alone = Contents();
+  std::vector<std::string> stages;
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [&stages](const std::string& Line) {
+    if (Line.rfind(" time ", 0) == 0) stages.push_back(Line.substr(6, Line.find(':') - 6));
+  };
+  ASSERT_EQ(LoadWith(4, zip, &pool), "");
+  g_TraceListener.reset();
+  // A load booked in STRUCT has no install call, so no final verification.
+  EXPECT_EQ(stages, (std::vector<std::string>{"extraction", "header and member checks", "definitions", "data members"}));
+  EXPECT_EQ(Contents(), alone);
+  EXPECT_NE(alone.find("tb_0001:6000/"), std::string::npos) << alone;
+  EXPECT_EQ(one.DataTables.Sessions, 1);
+  EXPECT_EQ(pool.DataTables.Sessions, 4);
+  EXPECT_EQ(pool.DataTables.Tables, one.DataTables.Tables);
+  EXPECT_EQ(one.DataTables.Tables, 11);  // passcfg, version and the nine generated tables with rows
+}
+
+TEST_F(LoadPg, ABadValueInOneTableStopsThePoolWithThatTablesMessageAndNoSessionLeft) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  const std::string zip = Archive("--row-list 3000,3000,3000,3000,3000,3000 --bad-value tb_0003:1500");
+  const std::string alone = LoadWith(1, zip);
+  ASSERT_NE(alone, "");
+  EXPECT_NE(alone.find("not-a-number"), std::string::npos) << alone;
+  const std::string pooled = LoadWith(4, zip);
+  EXPECT_EQ(pooled, alone);
+  // Nothing reports success: the row stays loading and the failing table holds nothing.
+  EXPECT_EQ(Scalar("SELECT concat_ws('|', versiune, skema, stare) FROM zadazivuz.struct WHERE codstruct = 5"),
+            "-1.00|src$firme|1");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM src$firme.tb_0003"), "0");
+  EXPECT_EQ(OtherSessions(" AND state = 'active'"), "0");
+  // The pool's sessions are closed; the server may take a moment to see them go.
+  for (int i = 0; i < 100 && OtherSessions("") != "0"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(OtherSessions(""), "0");
 }
 
 }  // namespace

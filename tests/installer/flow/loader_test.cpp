@@ -410,4 +410,26 @@ TEST_F(Loader, ArchiveDialogRemembersTheChosenFolderAndName) {
   EXPECT_EQ(Fake->statements(), std::vector<std::string>{"PURGE RECYCLEBIN"});
 }
 
+TEST(LoadSessions, SettingDefaultAndPoolSize) {
+  struct Setting {
+    const char* value;
+    unsigned cores;
+    int sessions;
+  };
+  for (const Setting& c : {Setting{"", 8, 8}, Setting{"", 2, 2}, Setting{"", 32, 8}, Setting{"", 0, 1},
+                           Setting{"1", 8, 1}, Setting{" 3 ", 8, 3}, Setting{"12", 4, 12}, Setting{"0", 4, 4},
+                           Setting{"-2", 4, 4}, Setting{"abc", 6, 6}, Setting{"999999", 8, 64}})
+    EXPECT_EQ(LoadSessionsSetting(c.value, c.cores), c.sessions) << "'" << c.value << "' on " << c.cores;
+  struct Pool {
+    int wanted;
+    std::int64_t free;
+    std::size_t tables;
+    int sessions;
+  };
+  for (const Pool& c : {Pool{8, 100, 200, 8}, Pool{8, 3, 200, 3}, Pool{8, 100, 2, 2}, Pool{8, 0, 200, 0},
+                        Pool{8, -4, 200, 0}, Pool{1, 100, 200, 1}, Pool{8, 100, SIZE_MAX, 8}})
+    EXPECT_EQ(LoadPoolSize(c.wanted, c.free, c.tables), c.sessions)
+        << c.wanted << " wanted, " << c.free << " free, " << c.tables << " tables";
+}
+
 }  // namespace

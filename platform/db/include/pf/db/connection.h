@@ -20,6 +20,7 @@ class Value;
 namespace pf::db {
 
 class Params;
+class RoutineCache;
 
 enum TxIsolation { xiUnspecified, xiDirtyRead, xiReadCommitted, xiRepeatableRead, xiSnapshot, xiSerializible };
 enum CmdExecMode { amBlocking, amNonBlocking, amCancelDialog, amAsync };
@@ -102,6 +103,10 @@ public:
 
     std::string serverVersion();
 
+    // The routines and prepared calls of this server session (see RoutineCache); emptied when the session
+    // ends or a text run here may change routines.
+    RoutineCache& routineCache() { return *routines_; }
+
     // Server notices (RAISE NOTICE and the like); ignored when unassigned.
     rtl::Event<Connection*, const ServerNotice&> onNotice;
 
@@ -124,6 +129,7 @@ private:
     TxOptions txOptions_;
     ResourceOptions resourceOptions_;
     std::unique_ptr<Driver> driver_;
+    std::unique_ptr<RoutineCache> routines_; // after the driver: its statements go while the driver still lives
     bool connected_ = false;
     int depth_ = 0;
 };

@@ -92,6 +92,8 @@ public:
     void setAsDateTime(rtl::DateTime v) { typed(ftDateTime, v); }
     void setAsBoolean(bool v) { typed(ftBoolean, v); }
     void setAsMemo(const std::string& v) { typed(ftMemo, v); }
+    // A large text handed over without a copy.
+    void setAsMemo(std::string&& v) { typed(ftMemo, rtl::Value(std::move(v))); }
     void setAsWideMemo(const std::string& v) { typed(ftWideMemo, v); }
     void setAsBlob(const rtl::Bytes& v) { typed(ftBlob, rtl::Value(v)); }
 
@@ -100,6 +102,7 @@ public:
 
 private:
     void typed(FieldType t, const rtl::Value& v);
+    void typed(FieldType t, rtl::Value&& v);
 
     std::string name_;
     FieldType dataType_ = ftUnknown;
