@@ -635,6 +635,11 @@ void WinControl::recalcNonClient() {
   perform(WM_NCCALCSIZE, 1, reinterpret_cast<std::intptr_t>(&params));
   const Rect& r = params.rgrc[0];
   Rect nc(std::max(0, r.left), std::max(0, r.top), std::max(0, width_ - r.right), std::max(0, height_ - r.bottom));
+  data_->frameNc = nc;
+  // Scroll bars sit inside the frame, right and below the client area.
+  if (data_->bars[SB_VERT].shown) nc.right += systemMetric(SM_CXVSCROLL);
+  if (data_->bars[SB_HORZ].shown) nc.bottom += systemMetric(SM_CYHSCROLL);
+  Bridge::placeScrollBars(this);
   if (nc == data_->nc) return;
   data_->nc = nc;
   for (Control* c : controls_)
@@ -951,6 +956,14 @@ bool WinControl::hasWindowRgn() const { return data_->hasRgn; }
 
 void WinControl::invalidate() {
   if (data_->widget) data_->widget->update();
+}
+
+void WinControl::invalidateRect(const Rect& r) {
+  if (!data_->widget || r.isEmpty()) return;
+  const Rect& nc = data_->nc;
+  Rect c = r.intersect(clientRect());
+  if (c.isEmpty()) return;
+  data_->widget->update(toQRect(c.offset(nc.left, nc.top)));
 }
 
 void WinControl::paintWindow(Canvas& canvas) {

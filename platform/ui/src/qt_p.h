@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
+#include <memory>
 #include <QRegion>
 
 #include <optional>
@@ -26,7 +28,15 @@ struct Region::Impl {
 
 struct Canvas::Impl {
   explicit Impl(QImage* target) : image(target) {}
+  ~Impl();
   QImage* image;  // not owned
+  // Inside a CanvasBatch one painter stays open across calls; `dirty` asks for clip and origin again.
+  std::unique_ptr<QPainter> live;
+  int batch = 0;
+  bool dirty = true;
+  // The last font turned into a QFont (building one per text call is the dominant cost of cell text).
+  Font fontKey;
+  std::optional<QFont> qfont;
   bool readable = true;
   Pen pen;
   Brush brush;
@@ -51,8 +61,15 @@ struct Canvas::Impl {
 
 // Creates a canvas drawing on image (which must outlive it).
 std::unique_ptr<Canvas> makeCanvas(QImage* image);
-// The image a canvas draws on.
-inline QImage& canvasImage(Canvas& c) { return *c.impl().image; }
+// Ends an open batch painter on img so that img can be painted or read by other means.
+void releaseCanvasImage(QImage* img);
+// The image a canvas draws on (any open batch painter on it is ended first).
+inline QImage& canvasImage(Canvas& c) {
+  releaseCanvasImage(c.impl().image);
+  return *c.impl().image;
+}
+// The canvas' font as a QFont, cached while the font stays the same.
+const QFont& canvasQFont(Canvas::Impl& c);
 
 struct Bitmap::Impl {
   QImage image;
