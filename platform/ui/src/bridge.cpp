@@ -223,7 +223,9 @@ void Bridge::createHandle(WinControl* c) {
     c->createParams(p);
     if (p.style & WS_VSCROLL) d.bars[SB_VERT].wanted = true;
     if (p.style & WS_HSCROLL) d.bars[SB_HORZ].wanted = true;
-    for (auto& bar : d.bars) bar.shown = bar.wanted && (bar.keepWhenFits || bar.max - bar.min + 1 > static_cast<int>(bar.page));
+    for (auto& bar : d.bars)
+      bar.shown = bar.wanted && (bar.keepWhenFits || (bar.page == 0 ? bar.max > bar.min
+                                                                      : bar.max - bar.min + 1 > static_cast<int>(bar.page)));
   }
   c->perform(WM_NCCREATE);
   c->recalcNonClient();

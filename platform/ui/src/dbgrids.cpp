@@ -370,9 +370,15 @@ void CustomDBGrid::applyGridOptions() {
 void CustomDBGrid::setDBOptions(DBGridOptions o) {
   if (o == dbOptions_) return;
   const bool layout = ((o ^ dbOptions_) & (dgIndicator | dgTitles)) != 0;
+  const int sel = selectedIndex();
   dbOptions_ = o;
   applyGridOptions();
-  if (layout) layoutChanged();
+  if (layout) {
+    // The same data column stays current whichever raw column it becomes.
+    col_ = dataToRawCol(std::max(0, sel));
+    leftCol_ = std::max(leftCol_, indicatorOffset());
+    layoutChanged();
+  }
   invalidate();
 }
 
@@ -397,8 +403,7 @@ void CustomDBGrid::setColumnAttributes() {
   colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
   if (ind) colWidths_[0] = kIndicatorWidth;
   for (int i = 0; i < cols.count(); ++i) colWidths_[static_cast<size_t>(ind + i)] = cols[i]->visible() ? cols[i]->width() : -1;
-  fixedCols_ = std::min(std::max(fixedCols_, ind), colCount_ - 1);
-  if (fixedCols_ < ind) fixedCols_ = ind;
+  fixedCols_ = ind;
   fixedRows_ = titleOffset();
   col_ = std::clamp(col_, fixedCols_, std::max(fixedCols_, colCount_ - 1));
   leftCol_ = std::clamp(leftCol_, fixedCols_, std::max(fixedCols_, colCount_ - 1));
