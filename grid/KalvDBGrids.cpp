@@ -417,8 +417,17 @@ TKalvDBCustomGrid::TKalvDBCustomGrid(pf::rtl::Component* AOwner) : ui::CustomDBG
   SelColor = 0x9FD258;
   // 16
   setDBOptions(dbOptions() & ~ui::dgCancelOnExit);
-  // 17: the room the frame, the scroll bar and the indicator take.
+  // 17
+  RecalcFixDim();
+  // 18
+  Prefix = "KVZ_DBGrid";
+  fSelectat = FInvisible = false;
+  setGridLineColor(LinesColor);
+}
+
+void TKalvDBCustomGrid::RecalcFixDim() {
   ColLineWidth = (dbOptions() & ui::dgColLines) ? gridLineWidth() : 0;
+  // The scroll bar's width is asked through the control, so it follows the control's screen.
   FFixDim = systemMetric(ui::SM_CXVSCROLL) + 4 * ColLineWidth;
   FFix0 = 0;
   if (dbOptions() & ui::dgIndicator) {
@@ -426,10 +435,6 @@ TKalvDBCustomGrid::TKalvDBCustomGrid(pf::rtl::Component* AOwner) : ui::CustomDBG
     FFix0 = 11;
   }
   if (borderStyle() == ui::bsSingle) FFixDim += 2;
-  // 18
-  Prefix = "KVZ_DBGrid";
-  fSelectat = FInvisible = false;
-  setGridLineColor(LinesColor);
 }
 
 TKalvDBCustomGrid::~TKalvDBCustomGrid() {
@@ -593,6 +598,13 @@ bool TKalvDBCustomGrid::RowIsSelected() {
   return FindRowSelected();
 }
 
+void TKalvDBCustomGrid::SetSortedColumn(TKalvDBColumn* c) {
+  // The sort cycle and the client indexes come with the sorting unit; the grid keeps the column for painting.
+  FSortedColumn = c;
+  if (OnSortedOrderChanged) OnSortedOrderChanged(this);
+  invalidate();
+}
+
 void TKalvDBCustomGrid::ClearSelection() {
   if (FMultiSelectColl) FMultiSelectColl->clear();
 }
@@ -717,21 +729,17 @@ void TKalvDBCustomGrid::setColumnAttributes() {
 }
 
 void TKalvDBCustomGrid::layoutChanged() {
-  if (acquireLayoutLock()) {
-    const int noted = col();
-    try {
-      CustomDBGrid::layoutChanged();
-      if (dataLink().active() && FFixedCols > 0)
-        col_ = std::min(std::max(fixedCols(), noted), colCount() - 1);
-    } catch (...) {
-      releaseLayoutLock();
-      throw;
-    }
+  if (!acquireLayoutLock()) return;
+  const int noted = col();
+  try {
+    CustomDBGrid::layoutChanged();  // under the lock: laid out when the lock goes
+  } catch (...) {
     releaseLayoutLock();
-    SetRowHeights();
-  } else {
-    CustomDBGrid::layoutChanged();
+    throw;
   }
+  releaseLayoutLock();
+  if (dataLink().active() && FFixedCols > 0) col_ = std::min(std::max(fixedCols(), noted), colCount() - 1);
+  SetRowHeights();
 }
 
 void TKalvDBCustomGrid::colWidthsChanged() {

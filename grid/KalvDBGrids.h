@@ -305,6 +305,8 @@ public:
   pf::ui::Label* MessageLabel() const { return MsgLabel; }
   pf::ui::ImageList* Indicators() const { return FIndicators.get(); }
   int FixDim() const { return FFixDim; }
+  // The room the frame, the vertical scroll bar and the indicator take, computed again (creation does it once).
+  void RecalcFixDim();
 
   // Operations.
   void AddWiz();

@@ -451,19 +451,12 @@ void CustomDBGrid::updateActive() {
 }
 
 void CustomDBGrid::layoutChanged() {
-  if (!acquireLayoutLock()) {
-    layoutPending_ = true;
-    return;
-  }
-  try {
-    setColumnAttributes();
-    updateRowCount();
-  } catch (...) {
-    releaseLayoutLock();
-    throw;
-  }
-  layoutPending_ = false;
-  releaseLayoutLock();
+  if (acquireLayoutLock()) releaseLayoutLock();
+}
+
+void CustomDBGrid::internalLayout() {
+  setColumnAttributes();
+  updateRowCount();
   updateScrollBars();
   invalidate();
 }

@@ -431,12 +431,13 @@ void CustomGrid::moveRow(int from, int to) {
   invalidate();
 }
 
-bool CustomGrid::acquireLayoutLock() { return ++layoutLock_ == 1; }
+bool CustomGrid::acquireLayoutLock() {
+  if (layoutLock_ > 0) return false;
+  ++layoutLock_;
+  return true;
+}
 void CustomGrid::releaseLayoutLock() {
-  if (layoutLock_ > 0 && --layoutLock_ == 0 && layoutPending_) {
-    layoutPending_ = false;
-    layoutChanged();
-  }
+  if (layoutLock_ > 0 && --layoutLock_ == 0) internalLayout();
 }
 
 // ---- notifications -------------------------------------------------------------------------------
@@ -589,9 +590,7 @@ void CustomGrid::paint() {
       GridDrawState st = 0;
       if (c < fixedCols_ || r < fixedRows_) st |= gdFixed;
       else {
-        if (isCellSelected(c, r) && (!(c == col_ && r == row_) || (options_ & goDrawFocusSelected) ||
-                                     (options_ & goRowSelect)))
-          st |= gdSelected;
+        if (isCellSelected(c, r)) st |= gdSelected;
         if (c == col_ && r == row_ && hasFocus) st |= gdFocused;
         if ((options_ & goRowSelect) && r == row_) st |= gdRowSelected;
       }
@@ -649,8 +648,10 @@ void CustomGrid::drawCellLines(int c, int r, const Rect& rc, GridDrawState st) {
 void CustomGrid::drawCell(int, int, const Rect& rc, GridDrawState st) {
   Canvas& cv = canvas();
   cv.brush().setStyle(bsSolid);
+  // The focused cell is drawn highlighted only with goDrawFocusSelected or whole-row selection.
+  const bool highlight = (st & gdSelected) && (!(st & gdFocused) || (options_ & (goDrawFocusSelected | goRowSelect)));
   if (st & gdFixed) cv.brush().setColor(fixedColor_);
-  else if (st & gdSelected) cv.brush().setColor(rtl::clHighlight);
+  else if (highlight) cv.brush().setColor(rtl::clHighlight);
   else cv.brush().setColor(color());
   cv.fillRect(rc);
   if ((st & gdFocused) && !(options_ & goRowSelect)) cv.drawFocusRect(rc);
@@ -1064,7 +1065,9 @@ void StringGrid::drawCell(int c, int r, const Rect& rc, GridDrawState st) {
     CustomGrid::drawCell(c, r, rc, st);
     Canvas& cv = canvas();
     cv.brush().setStyle(bsClear);
-    cv.font().setColor((st & gdSelected) && !(st & gdFixed) ? rtl::clHighlightText : font().color());
+    const bool highlight = (st & gdSelected) && !(st & gdFixed) &&
+                           (!(st & gdFocused) || (options_ & (goDrawFocusSelected | goRowSelect)));
+    cv.font().setColor(highlight ? rtl::clHighlightText : font().color());
     drawCellText(rc, cells(c, r), taLeftJustify);
   }
   auto h = onDrawCell;

@@ -275,6 +275,7 @@ public:
   void layoutChanged() override;
 
 protected:
+  void internalLayout() override;
   friend class DBGridColumns;
   friend class GridDataLink;
   virtual std::unique_ptr<DBGridColumns> createColumns();

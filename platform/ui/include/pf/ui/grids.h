@@ -178,8 +178,10 @@ public:
   void invalidateCol(int c);
   void invalidateGrid() { invalidate(); }
 
-  // Layout lock: changes made under it recompute the layout once, when the last lock goes.
+  // Layout lock: acquire succeeds only when no lock is held; changes made under the lock are laid out once,
+  // by internalLayout, when the last lock goes.
   bool acquireLayoutLock();
+  void beginLayout() { ++layoutLock_; }
   void releaseLayoutLock();
   bool layoutLocked() const { return layoutLock_ > 0; }
 
@@ -232,7 +234,11 @@ protected:
   virtual void sizeChanged(int oldColCount, int oldRowCount);
   virtual void columnMoved(int from, int to);
   virtual void rowMoved(int from, int to);
-  virtual void layoutChanged() {}
+  virtual void layoutChanged() {
+    if (acquireLayoutLock()) releaseLayoutLock();
+  }
+  // The layout work itself (runs when the layout lock is released).
+  virtual void internalLayout() {}
   virtual void updateScrollBars();
   virtual void scrollMessage(int bar, int code, int pos);
 
@@ -282,7 +288,6 @@ protected:
   InplaceEdit* editor_ = nullptr;
   std::string editorStartText_;
   int layoutLock_ = 0;
-  bool layoutPending_ = false;
   // Column sizing and dragging.
   int sizingCol_ = -1, sizingStart_ = 0, sizingWidth_ = 0;
   int dragCol_ = -1, dragTarget_ = -1;
