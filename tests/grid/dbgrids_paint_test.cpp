@@ -119,11 +119,11 @@ TEST(KalvDBGridPaint, UnreadableValueShowsBCDErrAndAutonumbersCount) {
 }
 
 TEST(KalvDBGridPaint, PictureOfAFinishedGrid) {
-  Fixture f(40, pf::db::ftInteger, true);
-  f.form->setBounds(0, 0, 760, 420);
-  f.grid->setBounds(0, 0, 740, 400);
+  Fixture f(11, pf::db::ftInteger, true);
+  f.form->setBounds(0, 0, 640, 420);
+  f.grid->setBounds(0, 0, 620, 330);
   f.grid->setColor(0xFFFFFF);
-  f.grid->setFixedColor(0xF2EDE9);
+  f.grid->setFixedColor(0xE8DDD3);
   f.grid->titleFont().setStyle(ui::fsBold);
   auto* nr = static_cast<TKalvDBColumn*>(f.grid->Columns().add());
   nr->setFieldName("KEY");
@@ -138,7 +138,7 @@ TEST(KalvDBGridPaint, PictureOfAFinishedGrid) {
   f.grid->Column(3)->setWidth(110);
   f.grid->Column(3)->SetDisplayFormat("#,##0.00");
   f.grid->Column(4)->title().setCaption("Oras");
-  f.grid->Column(4)->setWidth(120);
+  f.grid->Column(4)->setWidth(150);
   for (int i = 1; i <= 4; ++i) f.grid->Column(i)->Sortable = true;
   f.grid->Column(2)->SetSortedWay(1);
   f.grid->SetSortedColumn(f.grid->Column(2));
@@ -151,15 +151,29 @@ TEST(KalvDBGridPaint, PictureOfAFinishedGrid) {
     f.table.setRecNo(k);
     f.grid->AddRowSelected(&f.source);
   }
-  f.grid->SetSiglaName(makeLogo(160, 40, 0xB07A3C));
+  {
+    // A company logo: a rounded plate with the company's name.
+    ui::Bitmap logo(180, 44);
+    ui::Canvas& c = logo.canvas();
+    c.brush().setColor(0xE8DDD3);
+    c.fillRect(pf::rtl::Rect(0, 0, 180, 44));
+    c.brush().setColor(0x8A5A2C);
+    c.pen().setColor(0x8A5A2C);
+    c.roundRect(0, 0, 180, 44, 12, 12);
+    c.font().setHeight(-18);
+    c.font().setStyle(ui::fsBold);
+    c.font().setColor(0xFFFFFF);
+    c.brush().setStyle(ui::bsClear);
+    pf::rtl::Rect tr(0, 0, 180, 44);
+    c.drawText("Kalv Software", tr, ui::DT_CENTER | ui::DT_VCENTER | ui::DT_SINGLELINE);
+    const std::string base = kvz::testing::testOutputDir("grid") + "/sigla";
+    ASSERT_TRUE(ui::test::savePng(logo, base + ".png"));
+    f.grid->SetSiglaName(base);
+  }
   f.table.setRecNo(4);
   f.grid->SetFindedColumn(2);
   f.grid->setSelectedIndex(2);
   f.grid->setFocus();
-  ui::GridDrawInfo di;
-  f.grid->calcDrawInfo(di);
-  // Twelve rows and room below them for the logo.
-  f.grid->setClientSize(f.grid->clientWidth(), f.grid->titleOffset() * 0 + (f.grid->defaultRowHeight() + 1) * 13 + 70);
   ui::test::pump(10);
   auto bmp = ui::test::renderToBitmap(*f.grid);
   const std::string path = kvz::testing::testOutputDir("grid") + "/kalv_dbgrid.png";

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
+#include <QPolygonF>
 
 #include <algorithm>
 
@@ -201,38 +201,58 @@ void Bridge::placeScrollBars(WinControl* c) {
   }
 }
 
+// The bars are drawn here rather than by the widget style, so that a rendered picture of a control shows the
+// same plain bar whatever style the desktop uses: a groove, two arrow buttons and the thumb.
 void Bridge::paintScrollBars(WinControl* c, QImage& img) {
   auto& d = c->data();
   if (!d.bars[SB_VERT].shown && !d.bars[SB_HORZ].shown) return;
-  QWidget* w = d.widget.data();
-  QStyle* st = w ? w->style() : QApplication::style();
   QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QColor groove(0xF0, 0xF0, 0xF0), button(0xE3, 0xE3, 0xE3), ink(0x60, 0x60, 0x60), thumb(0xC2, 0xC2, 0xC2);
   for (int which : {SB_HORZ, SB_VERT}) {
     const Bar& b = d.bars[which];
     if (!b.shown) continue;
-    QStyleOptionSlider opt;
-    if (auto* sb = qobject_cast<QScrollBar*>(b.widget.data())) opt.initFrom(sb);
-    else if (w) opt.initFrom(w);
-    opt.rect = toQRect(c->scrollBarRect(which));
-    opt.orientation = which == SB_VERT ? Qt::Vertical : Qt::Horizontal;
-    opt.state &= ~QStyle::State_Horizontal;
-    if (which == SB_HORZ) opt.state |= QStyle::State_Horizontal;
-    opt.state |= QStyle::State_Enabled;
-    opt.minimum = b.min;
-    opt.maximum = maxPos(b);
-    opt.pageStep = std::max(1, static_cast<int>(b.page));
-    opt.singleStep = 1;
-    opt.sliderPosition = opt.sliderValue = b.tracking ? b.trackPos : b.pos;
-    opt.subControls = QStyle::SC_All;
-    opt.activeSubControls = QStyle::SC_None;
-    p.save();
-    p.translate(0, 0);
-    st->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, b.widget.data());
-    p.restore();
+    const QRect r = toQRect(c->scrollBarRect(which));
+    const bool vert = which == SB_VERT;
+    const int thick = vert ? r.width() : r.height();
+    const int length = vert ? r.height() : r.width();
+    p.fillRect(r, groove);
+    const int arrow = std::min(thick, length / 2);
+    QRect first = vert ? QRect(r.left(), r.top(), r.width(), arrow) : QRect(r.left(), r.top(), arrow, r.height());
+    QRect last = vert ? QRect(r.left(), r.bottom() - arrow + 1, r.width(), arrow)
+                      : QRect(r.right() - arrow + 1, r.top(), arrow, r.height());
+    for (const QRect& a : {first, last}) {
+      p.fillRect(a.adjusted(1, 1, -1, -1), button);
+      const QPointF m = QRectF(a).center();
+      const double s = std::max(2.0, arrow / 5.0);
+      const bool back = a == first;
+      QPolygonF tri;
+      if (vert) tri << QPointF(m.x() - s, m.y() + (back ? s / 2 : -s / 2)) << QPointF(m.x() + s, m.y() + (back ? s / 2 : -s / 2))
+                    << QPointF(m.x(), m.y() + (back ? -s / 2 : s / 2));
+      else tri << QPointF(m.x() + (back ? s / 2 : -s / 2), m.y() - s) << QPointF(m.x() + (back ? s / 2 : -s / 2), m.y() + s)
+               << QPointF(m.x() + (back ? -s / 2 : s / 2), m.y());
+      p.setPen(Qt::NoPen);
+      p.setBrush(ink);
+      p.drawPolygon(tri);
+    }
+    const int track = length - 2 * arrow;
+    const long long range = static_cast<long long>(b.max) - b.min + 1;
+    if (track > 4 && range > 0) {
+      const int page = static_cast<int>(b.page == 0 ? 1 : b.page);
+      int len = static_cast<int>(std::max<long long>(std::min(thick, track), track * page / std::max<long long>(range, 1)));
+      len = std::min(len, track);
+      const int posMax = std::max(1, maxPos(b) - b.min);
+      const int at = static_cast<int>(static_cast<long long>(track - len) * ((b.tracking ? b.trackPos : b.pos) - b.min) / posMax);
+      QRectF t = vert ? QRectF(r.left() + 2, r.top() + arrow + at, r.width() - 4, len)
+                      : QRectF(r.left() + arrow + at, r.top() + 2, len, r.height() - 4);
+      p.setPen(Qt::NoPen);
+      p.setBrush(thumb);
+      p.drawRoundedRect(t, 2, 2);
+    }
   }
   if (d.bars[SB_VERT].shown && d.bars[SB_HORZ].shown) {
     Rect v = c->scrollBarRect(SB_VERT), h = c->scrollBarRect(SB_HORZ);
-    p.fillRect(QRect(v.left, h.top, v.width(), h.height()), QApplication::palette().color(QPalette::Window));
+    p.fillRect(QRect(v.left, h.top, v.width(), h.height()), groove);
   }
 }
 

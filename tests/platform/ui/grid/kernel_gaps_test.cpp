@@ -122,12 +122,13 @@ TEST(WindowScrollBars, StyleShowsBarAndActionsArriveAsMessages) {
   EXPECT_TRUE(c->scrollBarVisible(SB_VERT));
   EXPECT_EQ(c->clientWidth(), 200 - c->systemMetric(SM_CXVSCROLL));
   EXPECT_EQ(c->scrollBarRect(SB_VERT).left, c->clientWidth());
-  // The bar is painted in the control's frame.
+  // The bar is painted in the control's frame, its thumb at the end of the track (position 90 of 90).
   form->show();
   test::pump(10);
   auto bmp = test::renderToBitmap(*c);
-  Color barPixel = test::pixel(*bmp, 200 - c->systemMetric(SM_CXVSCROLL) / 2, 50);
-  EXPECT_NE(barPixel, test::pixel(*bmp, 10, 10));
+  const int sb = c->systemMetric(SM_CXVSCROLL);
+  EXPECT_EQ(test::pixel(*bmp, 200 - sb / 2, 100 - sb - 3), 0xC2C2C2);
+  EXPECT_NE(test::pixel(*bmp, 200 - sb / 2, sb + 3), 0xC2C2C2);
   si.mask = SIF_RANGE;
   si.max = 5;
   c->setScrollInfo(SB_VERT, si);
