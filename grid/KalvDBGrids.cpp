@@ -810,6 +810,20 @@ void TKalvDBCustomGrid::paint() {
   cv.brushCopy(Rect(x, y, x + cw, y + ch), BMPSiglaFirma, Rect(0, 0, cw, ch), -1);
 }
 
+const ui::Bitmap& TKalvDBCustomGrid::TitleFace(int w, int h, TColor face, TColor back) {
+  // The supersampled face is the same for every title of one size and colours: painted once, then copied.
+  const std::uint64_t key = (std::uint64_t(std::uint32_t(w)) << 48) ^ (std::uint64_t(std::uint32_t(h)) << 32) ^
+                            (std::uint64_t(face) << 8) ^ std::uint64_t(back);
+  auto it = FTitleFaces.find(key);
+  if (it != FTitleFaces.end()) return *it->second;
+  if (FTitleFaces.size() > 64) FTitleFaces.clear();
+  auto bmp = std::make_unique<ui::Bitmap>(std::max(1, w), std::max(1, h));
+  bmp->canvas().brush().setColor(back);
+  bmp->canvas().fillRect(Rect(0, 0, w, h));
+  SmoothRoundRect(bmp->canvas(), Rect(0, 0, w, h), face, back, 4, true, 0);
+  return *FTitleFaces.emplace(key, std::move(bmp)).first->second;
+}
+
 void TKalvDBCustomGrid::DrawTitleCell(int ACol, int, ui::Column* column, GridDrawState& AState, int FrameOffs) {
   Canvas& cv = canvas();
   auto* col = static_cast<TKalvDBColumn*>(column);
@@ -828,7 +842,7 @@ void TKalvDBCustomGrid::DrawTitleCell(int ACol, int, ui::Column* column, GridDra
   cv.fillRect(rc);
   // 3: the face (its colour is the brush's while the picture library's face is not used)
   const TColor face = titleBrush;
-  SmoothRoundRect(cv, rc, face, titleBrush, 4, true, 0);
+  if (face != titleBrush) cv.draw(rc.left, rc.top, TitleFace(rc.width(), rc.height(), face, titleBrush));
   // 4
   cv.brush().setStyle(ui::bsClear);
   ui::Bitmap* arrow = nullptr;

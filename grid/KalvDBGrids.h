@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -421,6 +422,8 @@ protected:
   virtual void DrawSearchCell(const Rect&, int, pf::ui::Column*) {}
   virtual void CellDblClick(int X, int Y);
   void DrawTitleCell(int ACol, int ARow, pf::ui::Column* Column, pf::ui::GridDrawState& AState, int FrameOffs);
+  const pf::ui::Bitmap& TitleFace(int w, int h, TColor face, TColor back);
+  std::map<std::uint64_t, std::unique_ptr<pf::ui::Bitmap>> FTitleFaces;
 
   // Fields.
   int FMultiSelectField = -1;

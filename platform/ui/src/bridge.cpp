@@ -320,7 +320,9 @@ void Bridge::paintEvent(WinControl* c, QWidget* w, const QRect& r) {
     d.buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
     area = QRect(QPoint(0, 0), size);
   }
-  if (area == QRect(QPoint(0, 0), size)) {
+  if (c->controlStyle() & csOpaque) {
+    // An opaque control paints every pixel of the area itself.
+  } else if (area == QRect(QPoint(0, 0), size)) {
     d.buffer.fill(Qt::transparent);
   } else {
     QPainter clear(&d.buffer);

@@ -265,6 +265,12 @@ std::unique_ptr<Canvas> makeCanvas(QImage* image) { return std::make_unique<Canv
 namespace {
 // The one canvas whose batch painter is open (painting is single-threaded per thread).
 thread_local Canvas::Impl* g_live = nullptr;
+thread_local std::uint64_t g_clipGen = 0;
+
+void clipChanged(Canvas::Impl& c) {
+  c.clipGen = ++g_clipGen;
+  c.dirty = true;
+}
 
 void endLive(Canvas::Impl& c) {
   if (c.live) {
@@ -1051,7 +1057,7 @@ Rect Canvas::clipRect() const {
 }
 bool Canvas::hasClip() const { return impl_->clip.has_value(); }
 void Canvas::setClipRegion(const Region* rgn) {
-  impl_->dirty = true;
+  clipChanged(*impl_);
   if (rgn) impl_->clip = rgn->impl().rgn;
   else impl_->clip.reset();
 }
@@ -1061,25 +1067,25 @@ Region Canvas::clipRegion() const {
   return r;
 }
 void Canvas::intersectClipRect(const Rect& r) {
-  impl_->dirty = true;
+  clipChanged(*impl_);
   QRegion add(toQRect(r.offset(impl_->origin.x, impl_->origin.y)));
   impl_->clip = impl_->clip ? impl_->clip->intersected(add) : add.intersected(impl_->image->rect());
 }
 void Canvas::excludeClipRect(const Rect& r) {
-  impl_->dirty = true;
+  clipChanged(*impl_);
   QRegion sub(toQRect(r.offset(impl_->origin.x, impl_->origin.y)));
   impl_->clip = (impl_->clip ? *impl_->clip : QRegion(impl_->image->rect())).subtracted(sub);
 }
 void Canvas::setOrigin(int dx, int dy) {
   if (impl_->origin == Point{dx, dy}) return;
   impl_->origin = {dx, dy};
-  impl_->dirty = true;
+  clipChanged(*impl_);
 }
 Point Canvas::origin() const { return impl_->origin; }
 
 int Canvas::saveState() {
   auto& c = *impl_;
-  c.saved.push_back({c.pen, c.brush, c.font, c.penPos, c.fillMode, c.origin, c.clip, c.brushOrigin});
+  c.saved.push_back({c.pen, c.brush, c.font, c.penPos, c.fillMode, c.origin, c.clip, c.brushOrigin, c.clipGen});
   return static_cast<int>(c.saved.size());
 }
 
@@ -1089,15 +1095,18 @@ void Canvas::restoreState(int id) {
   size_t keep = id < 0 ? c.saved.size() - 1 : static_cast<size_t>(std::max(0, id - 1));
   if (keep >= c.saved.size()) return;
   Impl::State st = c.saved[keep];
-  c.dirty = true;
   c.saved.resize(keep);
   c.pen = st.pen;
   c.brush = st.brush;
   c.font.assign(st.font);
   c.penPos = st.penPos;
   c.fillMode = st.fillMode;
-  c.origin = st.origin;
-  c.clip = st.clip;
+  if (st.clipGen != c.clipGen) {
+    c.origin = st.origin;
+    c.clip = st.clip;
+    c.clipGen = st.clipGen;
+    c.dirty = true;
+  }
   c.brushOrigin = st.brushOrigin;
 }
 

@@ -549,6 +549,10 @@ void CustomGrid::wndProc(Message& m) {
     case WM_GETDLGCODE:
       m.result = DLGC_WANTARROWS | DLGC_WANTCHARS | ((options_ & goTabs) ? DLGC_WANTTAB : 0);
       return;
+    case WM_ERASEBKGND:
+      // The cells and the area around them cover the whole client area.
+      m.result = 1;
+      return;
     default:
       break;
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <QRegion>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct Canvas::Impl {
   std::unique_ptr<QPainter> live;
   int batch = 0;
   bool dirty = true;
+  // Names the current clip and origin: every change takes a new number, so a restored state that brings back
+  // the same clip and origin needs no new painter set-up.
+  std::uint64_t clipGen = 0;
   // The last font turned into a QFont (building one per text call is the dominant cost of cell text).
   Font fontKey;
   std::optional<QFont> qfont;
@@ -55,6 +59,7 @@ struct Canvas::Impl {
     Point origin;
     std::optional<QRegion> clip;
     Point brushOrigin;
+    std::uint64_t clipGen;
   };
   std::vector<State> saved;
 };
