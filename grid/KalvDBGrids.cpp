@@ -14,6 +14,7 @@
 #include "pf/ui/stdctrls.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtils.h"
+#include "services/KalvUtilsUI.h"
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
 
@@ -422,6 +423,8 @@ TKalvDBCustomGrid::TKalvDBCustomGrid(pf::rtl::Component* AOwner) : ui::CustomDBG
   // 18
   Prefix = "KVZ_DBGrid";
   fSelectat = FInvisible = false;
+  ClearSelectors(FSelPanels);
+  ClearInvisibleMark(PInvisible);
   setGridLineColor(LinesColor);
 }
 
@@ -507,13 +510,25 @@ void TKalvDBCustomGrid::SetStateDataSource(db::DataSource* v) {
 
 void TKalvDBCustomGrid::SetSelectat(bool v) {
   if (v == fSelectat) return;
-  fSelectat = v;
+  if (v) {
+    ShowSelectors(this, FSelPanels, PInvisible);
+    fSelectat = true;
+  } else {
+    fSelectat = false;
+    HideSelectors(FSelPanels);
+  }
   invalidate();
 }
 
 void TKalvDBCustomGrid::SetInvisible(bool v) {
   if (v == FInvisible) return;
-  FInvisible = v;
+  if (v) {
+    ShowInvisibleMark(this, PInvisible);
+    FInvisible = true;
+  } else {
+    FInvisible = false;
+    HideInvisibleMark(PInvisible);
+  }
   invalidate();
 }
 
@@ -1482,11 +1497,27 @@ void TKalvDBCustomGrid::wndProc(ui::Message& m) {
       if (FStartScrolling) StopAutoScroll();
       break;
     case ui::WM_NCHITTEST:
-      CustomDBGrid::wndProc(m);
+      // On the design surface a selected grid is resized by its borders.
+      if (g_DesignMode && g_SingleSelect && fSelectat) ResizeHitTest(*this, m);
+      else CustomDBGrid::wndProc(m);
       return;
     case ui::WM_SIZE:
     case ui::WM_WINDOWPOSCHANGED:
       CustomDBGrid::wndProc(m);
+      if (m.msg == ui::WM_WINDOWPOSCHANGED && FUseFilter && handleAllocated() && !g_DesignMode &&
+          !hasState(pf::rtl::csLoading) && !FFilterSyncPosted) {
+        // At most one realignment of the filter row is pending at a time.
+        FFilterSyncPosted = true;
+        ui::postMessage(this, kFilterSyncMessage);
+      }
+      if (g_DesignMode && g_SingleSelect && fSelectat) {
+        SetSelectat(false);
+        SetSelectat(true);
+        if (ui::Form* active = ui::screen().activeForm()) ui::postMessage(active, kDesignNoticeMsg);
+      }
+      return;
+    case kFilterSyncMessage:
+      FFilterSyncPosted = false;
       return;
     default:
       break;
@@ -1614,14 +1645,15 @@ void RegisterGridUnit() {
   static bool done = false;
   if (done) return;
   done = true;
-  try {
+  pf::ui::registerStandardClasses();
+  RegisterButtonUnit();
+  {
     PF_CLASS(TKalvDBCustomGrid, pf::ui::CustomDBGrid);
     PF_CLASS(TKalvDBGrid, TKalvDBCustomGrid);
     PF_CLASS(TKalvDBNiceButton, TKalvNiceButton);
     PF_CLASS(TKalvDBTouchButton, TKalvTouchButton);
     PF_CLASS(TKalvDBGlassButton, TKalvGlassButton);
     PF_CLASS(TKalvDBButton, TKalvButton);
-  } catch (...) {
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/KalvButtons.h"
+#include "forms/KalvPanels.h"
 #include "pf/db/datasource.h"
 #include "pf/ui/dbgrids.h"
 #include "pf/ui/extctrls.h"
@@ -432,6 +433,9 @@ protected:
   std::int64_t FSelectValue = 0;
   bool fSelectat = false;
   bool FInvisible = false;
+  TSelectArray FSelPanels{};
+  TKalvPanel* PInvisible = nullptr;
+  bool FFilterSyncPosted = false;
   pf::ui::Panel* WTXT = nullptr;
   pf::ui::Label* MsgLabel = nullptr;
   int WTXTRow = 0, WTXTCol = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
+#include "pf/rtl/classinfo.h"
 #include "services/KalvCtrl32Global.h"
 
 using namespace kvz;
@@ -376,4 +377,21 @@ TEST(KalvDBGridGeometry, EditorGate) {
   ASSERT_TRUE(f.grid->inplaceEditor()->visible());
   EXPECT_EQ(f.grid->inplaceEditor()->text(), "Town of Iasi");
   EXPECT_EQ(f.grid->inplaceEditor()->name(), "Inplace_Grid1");
+}
+
+TEST(KalvDBGridDesign, SelectionHandlesAndRegistration) {
+  Fixture f(5, pf::db::ftInteger, true);
+  f.grid->SetSelectat(true);
+  EXPECT_TRUE(f.grid->Selectat());
+  f.grid->SetInvisible(true);
+  EXPECT_TRUE(f.grid->Invisible());
+  f.grid->SetInvisible(false);
+  f.grid->SetSelectat(false);
+  EXPECT_FALSE(f.grid->Selectat());
+  RegisterGridUnit();
+  std::unique_ptr<pf::rtl::Component> made{pf::rtl::createByName("TKalvDBGrid", nullptr)};
+  EXPECT_NE(dynamic_cast<TKalvDBGrid*>(made.get()), nullptr);
+  made.reset();
+  std::unique_ptr<pf::rtl::Component> button{pf::rtl::createByName("TKalvDBGlassButton", nullptr)};
+  EXPECT_NE(dynamic_cast<TKalvDBGlassButton*>(button.get()), nullptr);
 }
