@@ -11,12 +11,14 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QWindow>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "grid/KalvDBGrids.h"
@@ -26,6 +28,7 @@
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/decimal.h"
 #include "pf/ui/form.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 
 namespace ui = pf::ui;
@@ -259,6 +262,54 @@ void BM_View_JumpToEnd(benchmark::State& state) {
     else QCoreApplication::processEvents();
   }
 }
+
+// ---- a page of 38 x 8 cells through the canvas, with and without one painter for the page, and in one QPainter ----
+
+template <bool Batch>
+void BM_Canvas_Page(benchmark::State& state) {
+  ui::Bitmap bmp(kWidth, kHeight);
+  ui::Canvas& c = bmp.canvas();
+  c.font().setHeight(-11);
+  for (auto _ : state) {
+    std::optional<ui::CanvasBatch> batch;
+    if (Batch) batch.emplace(c);
+    for (int r = 0; r < 38; ++r)
+      for (int k = 0; k < 8; ++k) {
+        const int x = k * 150, y = r * 20;
+        pf::rtl::Rect cell(x, y, x + 149, y + 19);
+        c.brush().setColor((r % 2) ? 0xEEEEEE : 0xFFFFFF);
+        c.textRect(cell, x + 2, y + 2, "Client 12345");
+        c.pen().setColor(0xAAAAAA);
+        c.moveTo(x, y + 19), c.lineTo(x + 149, y + 19);
+        c.lineTo(x + 149, y - 1);
+      }
+  }
+}
+
+void BM_QPainter_Page(benchmark::State& state) {
+  QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  QFont f(QString::fromStdString(ui::substituteFontFamily("Segoe UI")));
+  f.setPixelSize(11);
+  for (auto _ : state) {
+    QPainter p(&img);
+    p.setFont(f);
+    for (int r = 0; r < 38; ++r)
+      for (int k = 0; k < 8; ++k) {
+        const int x = k * 150, y = r * 20;
+        QRect cell(x, y, 149, 19);
+        p.fillRect(cell, (r % 2) ? QColor(0xEE, 0xEE, 0xEE) : Qt::white);
+        p.setPen(Qt::black);
+        p.drawText(x + 2, y + 2 + QFontMetrics(f).ascent(), QStringLiteral("Client 12345"));
+        p.setPen(QColor(0xAA, 0xAA, 0xAA));
+        p.drawLine(x, y + 19, x + 148, y + 19);
+        p.drawLine(x + 149, y + 19, x + 149, y);
+      }
+  }
+}
+
+BENCHMARK_TEMPLATE(BM_Canvas_Page, false)->Name("BM_Canvas_Page_PerCall")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Canvas_Page, true)->Name("BM_Canvas_Page_Batch")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainter_Page)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Grid_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_View_Open)->Unit(benchmark::kMillisecond);

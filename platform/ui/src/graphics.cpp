@@ -290,9 +290,15 @@ void releaseCanvasImage(QImage* img) {
 const QFont& canvasQFont(Canvas::Impl& c) {
   if (!c.qfont || !c.fontKey.sameAs(c.font)) {
     c.qfont = toQFont(c.font);
+    c.qmetrics.emplace(*c.qfont);
     c.fontKey = c.font;
   }
   return *c.qfont;
+}
+
+const QFontMetrics& canvasMetrics(Canvas::Impl& c) {
+  canvasQFont(c);
+  return *c.qmetrics;
 }
 
 CanvasBatch::CanvasBatch(Canvas& c) : c_(c) { ++c_.impl().batch; }
@@ -830,7 +836,7 @@ void drawTabbed(QPainter& p, const QFontMetrics& fm, int x, int baseline, const 
 
 void Canvas::textOut(int x, int y, const std::string& s) {
   const QFont& f = canvasQFont(*impl_);
-  QFontMetrics fm(f);
+  const QFontMetrics& fm = canvasMetrics(*impl_);
   QString q = QString::fromStdString(s);
   int w = fm.horizontalAdvance(q);
   {
@@ -846,21 +852,24 @@ void Canvas::textOut(int x, int y, const std::string& s) {
 
 void Canvas::textRect(const Rect& r, int x, int y, const std::string& s) {
   const QFont& f = canvasQFont(*impl_);
-  QFontMetrics fm(f);
+  const QFontMetrics& fm = canvasMetrics(*impl_);
+  const QString q = QString::fromStdString(s);
   Painter pt(*impl_);
-  pt.touch();
-  pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
   if (impl_->brush.style() != bsClear) pt.p.fillRect(toQRect(r), toQColor(impl_->brush.color()));
   pt.p.setFont(f);
   pt.p.setPen(toQColor(impl_->font.color()));
-  pt.p.drawText(x, y + fm.ascent(), QString::fromStdString(s));
+  // The text is clipped to the rectangle for this call only.
+  pt.p.save();
+  pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
+  pt.p.drawText(x, y + fm.ascent(), q);
+  pt.p.restore();
 }
 
 int Canvas::textWidth(const std::string& s) const {
-  return QFontMetrics(canvasQFont(*impl_)).horizontalAdvance(QString::fromStdString(s));
+  return canvasMetrics(*impl_).horizontalAdvance(QString::fromStdString(s));
 }
 int Canvas::textHeight(const std::string&) const {
-  QFontMetrics fm(canvasQFont(*impl_));
+  const QFontMetrics& fm = canvasMetrics(*impl_);
   return fm.ascent() + fm.descent();
 }
 Size Canvas::textExtent(const std::string& s) const { return {textWidth(s), textHeight(s)}; }
@@ -882,7 +891,7 @@ TextMetrics Canvas::textMetrics() const {
 
 int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
   const QFont& f = canvasQFont(*impl_);
-  QFontMetrics fm(f);
+  const QFontMetrics& fm = canvasMetrics(*impl_);
   const int lineH = fm.ascent() + fm.descent() + ((flags & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
   const int tabWidth = (flags & DT_EXPANDTABS) ? 8 * std::max(1, fm.averageCharWidth()) : 0;
   const bool single = flags & DT_SINGLELINE;
@@ -937,10 +946,19 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
   else if (single && (flags & DT_BOTTOM)) y = r.bottom - lineH;
 
   Painter pt(*impl_);
-  if (!(flags & DT_NOCLIP)) {
-    pt.touch();
+  // Lines that stay inside the rectangle need no clip.
+  const bool clip = !(flags & DT_NOCLIP) && (maxW > r.width() || y < r.top || y + totalH > r.bottom);
+  if (clip) {
+    pt.p.save();
     pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
   }
+  struct Restore {
+    QPainter& p;
+    bool on;
+    ~Restore() {
+      if (on) p.restore();
+    }
+  } restore{pt.p, clip};
   pt.p.setFont(f);
   const QColor textColor = toQColor(impl_->font.color());
   const bool opaque = impl_->brush.style() != bsClear;

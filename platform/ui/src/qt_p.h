@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -41,6 +42,7 @@ struct Canvas::Impl {
   // The last font turned into a QFont (building one per text call is the dominant cost of cell text).
   Font fontKey;
   std::optional<QFont> qfont;
+  std::optional<QFontMetrics> qmetrics;
   bool readable = true;
   Pen pen;
   Brush brush;
@@ -73,8 +75,9 @@ inline QImage& canvasImage(Canvas& c) {
   releaseCanvasImage(c.impl().image);
   return *c.impl().image;
 }
-// The canvas' font as a QFont, cached while the font stays the same.
+// The canvas' font as a QFont and its metrics, cached while the font stays the same.
 const QFont& canvasQFont(Canvas::Impl& c);
+const QFontMetrics& canvasMetrics(Canvas::Impl& c);
 
 struct Bitmap::Impl {
   QImage image;
