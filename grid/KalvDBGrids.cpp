@@ -1340,11 +1340,7 @@ void TKalvDBCustomGrid::mouseDown(ui::MouseButton Button, ui::ShiftState Shift, 
         setPopupMenu(OldPopup);
         return;
       }
-      if (col->ButtonStyle() == cbsLookupOnly && col->LookupSource && g_ShowLookupRecord && col->field()) {
-        db::Field* f = col->field();
-        if ((f->dataType() == db::ftBCD || f->dataType() == db::ftFMTBcd) && f->asLargeInt() != 0)
-          g_ShowLookupRecord(col->LookupSource, f->asLargeInt(), col->LookupField.empty() ? f->fieldName() : col->LookupField);
-      }
+      if (col->ButtonStyle() == cbsLookupOnly) RecordPickList(col);
     }
   }
   // 5
@@ -1390,6 +1386,50 @@ void TKalvDBCustomGrid::mouseDown(ui::MouseButton Button, ui::ShiftState Shift, 
   }
   // 10
   ShowColumnRemark(false, X, cell.x, cell.y);
+}
+
+void TKalvDBCustomGrid::RecordPickList(TKalvDBColumn* col) {
+  // 1
+  if (!col->LookupSource) return;
+  auto isKeyField = [](db::Field* f) { return f && (f->dataType() == db::ftBCD || f->dataType() == db::ftFMTBcd); };
+  db::Field* own = col->field();
+  // 2
+  if (!(isKeyField(own) && own->asLargeInt() != 0)) {
+    if (col->TranslateValue() || col->pickList().count() == 0) return;
+  }
+  // 3: the module asked is the lookup source's; it may not be the one whose master is being edited (the host
+  // decides that when it opens the record).
+  // 4
+  db::Field* keyField = nullptr;
+  std::string fieldName;
+  bool allowed = true;
+  if (!col->LookupField.empty() && !col->LookupDisplay.empty()) {
+    keyField = own;
+    fieldName = col->LookupField;
+  } else {
+    // The pick list read as an ini text: section ShowRecord, keys CodeField and LookupField.
+    std::string section, codeField, lookupField;
+    bool lookupGiven = false;
+    for (int i = 0; i < col->pickList().count(); ++i) {
+      std::string line = col->pickList()[i];
+      while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+      if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+        section = upper(line.substr(1, line.size() - 2));
+        continue;
+      }
+      auto eq = line.find('=');
+      if (section != "SHOWRECORD" || eq == std::string::npos) continue;
+      const std::string key = upper(line.substr(0, eq));
+      if (key == "CODEFIELD") codeField = line.substr(eq + 1);
+      else if (key == "LOOKUPFIELD") lookupField = line.substr(eq + 1), lookupGiven = true;
+    }
+    db::DataSet* ds = DataSet();
+    keyField = ds && !codeField.empty() ? ds->findField(codeField) : nullptr;
+    fieldName = lookupGiven ? lookupField : codeField;
+    allowed = isKeyField(keyField) && keyField->asLargeInt() != 0;
+  }
+  // 5
+  if (allowed && keyField && g_ShowLookupRecord) g_ShowLookupRecord(col->LookupSource, keyField->asLargeInt(), fieldName);
 }
 
 void TKalvDBCustomGrid::StopAutoScroll() {

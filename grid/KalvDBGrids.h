@@ -485,6 +485,8 @@ private:
   bool RowIsSelected();
   std::int64_t CurrentKey(pf::db::DataSet* ds);
   void StopAutoScroll();
+  // A right press on a lookup-only column opens the record behind it.
+  void RecordPickList(TKalvDBColumn* col);
   void AutoScrollTick();
   void ToggleRange(int oldRow);
 };

@@ -395,3 +395,33 @@ TEST(KalvDBGridDesign, SelectionHandlesAndRegistration) {
   std::unique_ptr<pf::rtl::Component> button{pf::rtl::createByName("TKalvDBGlassButton", nullptr)};
   EXPECT_NE(dynamic_cast<TKalvDBGlassButton*>(button.get()), nullptr);
 }
+
+TEST(KalvDBGridMouse, RecordPickListNeedsANonZeroKey) {
+  Fixture f(0, pf::db::ftInteger, false);
+  f.table.close();
+  f.table.fieldDefs().clear();
+  f.table.fieldDefs().add("COD", pf::db::ftFMTBcd, 0).precision = 10;
+  f.table.fieldDefs().add("DEN", pf::db::ftString, 20);
+  f.table.createDataSet();
+  f.table.appendRecord({pf::rtl::Decimal::fromString("0"), std::string("zero")});
+  f.table.appendRecord({pf::rtl::Decimal::fromString("7"), std::string("seven")});
+  f.table.first();
+  f.form->show();
+  ui::test::pump(10);
+  pf::db::DataSource lookup;
+  auto* col = f.grid->Column(1);
+  col->SetButtonStyle(cbsLookupOnly);
+  col->LookupSource = &lookup;
+  col->pickList().add("[ShowRecord]");
+  col->pickList().add("CodeField=COD");
+  std::vector<std::pair<std::int64_t, std::string>> opened;
+  g_ShowLookupRecord = [&](pf::db::DataSource*, std::int64_t key, const std::string& field) { opened.emplace_back(key, field); };
+  ui::test::click(*f.grid, f.cellPoint(1, 0), ui::mbRight);
+  EXPECT_TRUE(opened.empty());  // COD holds 0
+  f.table.next();
+  ui::test::click(*f.grid, f.cellPoint(1, 1), ui::mbRight);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, 7);
+  EXPECT_EQ(opened[0].second, "COD");
+  g_ShowLookupRecord = nullptr;
+}
