@@ -425,3 +425,25 @@ TEST(KalvDBGridMouse, RecordPickListNeedsANonZeroKey) {
   EXPECT_EQ(opened[0].second, "COD");
   g_ShowLookupRecord = nullptr;
 }
+
+TEST(KalvDBGridCreate, DestructionLeavesAnotherOwnersRecordFilter) {
+  pf::db::MemTable table;
+  table.fieldDefs().add("ID", pf::db::ftInteger);
+  table.createDataSet();
+  int calls = 0;
+  table.onFilterRecord = [&](pf::db::DataSet*, bool& accept) {
+    ++calls;
+    accept = true;
+  };
+  pf::db::DataSource source;
+  source.setDataSet(&table);
+  {
+    std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+    auto* g = new TKalvDBGrid(form.get());
+    g->setDataSource(&source);
+  }
+  ASSERT_TRUE(static_cast<bool>(table.onFilterRecord));
+  bool accept = false;
+  table.onFilterRecord(&table, accept);
+  EXPECT_EQ(calls, 1);
+}
