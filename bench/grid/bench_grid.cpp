@@ -202,7 +202,7 @@ void BM_Grid_RowDown(benchmark::State& state) {
   for (auto _ : state) {
     if (g_table->eof() || g_table->recNo() >= g_table->recordCount() - 1) g_table->first();
     g_table->next();
-    g.grid->repaint();
+    g.grid->update();
   }
 }
 template <bool Full>
@@ -225,7 +225,7 @@ void BM_Grid_PageDown(benchmark::State& state) {
   for (auto _ : state) {
     if (g_table->recNo() >= g_table->recordCount() - 2 * g.grid->dataLink().bufferCount()) g_table->first();
     g.grid->dataLink().moveBy(g.grid->visibleRowCount());
-    g.grid->repaint();
+    g.grid->update();
   }
 }
 template <bool Full>
@@ -248,7 +248,7 @@ void BM_Grid_JumpToEnd(benchmark::State& state) {
   for (auto _ : state) {
     atEnd ? g_table->first() : g_table->last();
     atEnd = !atEnd;
-    g.grid->repaint();
+    g.grid->update();
   }
 }
 template <bool Full>
@@ -335,9 +335,9 @@ std::size_t gridHeap(int rows) {
   {
     GridSide g(*table);
     table->last();
-    g.grid->repaint();
+    g.grid->update();
     table->first();
-    g.grid->repaint();
+    g.grid->update();
     peak = heapInUse();
   }
   return peak > before ? peak - before : 0;

@@ -329,6 +329,7 @@ void Bridge::paintEvent(WinControl* c, QWidget* w, const QRect& r) {
     clear.setCompositionMode(QPainter::CompositionMode_Source);
     clear.fillRect(area, Qt::transparent);
   }
+  d.pending -= area;
   guarded([&] { paintWindow(c, d.buffer, fromQRect(area).offset(-d.nc.left, -d.nc.top)); });
   if (auto* f = dynamic_cast<Form*>(c); f && f->transparentColor_ && w->isWindow()) {
     // Colour key: pixels of the transparent colour are cut out of the window.

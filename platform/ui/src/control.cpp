@@ -300,7 +300,13 @@ void Control::repaint() {
 void Control::update() {
   WinControl* w = dynamic_cast<WinControl*>(this);
   if (!w) w = parent_;
-  if (w && w->data().widget) w->data().widget->repaint();
+  if (!w || !w->data().widget) return;
+  // Paints what is invalid now (all of it when nothing was marked, as before).
+  auto& d = w->data();
+  QRegion area = d.pending;
+  d.pending = QRegion();
+  if (area.isEmpty()) d.widget->repaint();
+  else d.widget->repaint(area);
 }
 
 void Control::paintTo(Canvas&, int, int) {}
@@ -645,7 +651,7 @@ void WinControl::recalcNonClient() {
   for (Control* c : controls_)
     if (auto* w = dynamic_cast<WinControl*>(c)) Bridge::placeWidget(w);
   alignControls();
-  invalidate();
+  WinControl::invalidate();  // the frame changed too
 }
 
 void WinControl::adjustClientRect(Rect&) {}
@@ -955,7 +961,9 @@ void WinControl::setWindowRgn(const Region* rgn) {
 bool WinControl::hasWindowRgn() const { return data_->hasRgn; }
 
 void WinControl::invalidate() {
-  if (data_->widget) data_->widget->update();
+  if (!data_->widget) return;
+  data_->pending = QRegion(data_->widget->rect());
+  data_->widget->update();
 }
 
 void WinControl::invalidateRect(const Rect& r) {
@@ -963,7 +971,9 @@ void WinControl::invalidateRect(const Rect& r) {
   const Rect& nc = data_->nc;
   Rect c = r.intersect(clientRect());
   if (c.isEmpty()) return;
-  data_->widget->update(toQRect(c.offset(nc.left, nc.top)));
+  const QRect q = toQRect(c.offset(nc.left, nc.top));
+  data_->pending += q;
+  data_->widget->update(q);
 }
 
 void WinControl::paintWindow(Canvas& canvas) {

@@ -382,6 +382,11 @@ void CustomGrid::scrollIntoView(int c, int r) {
   }
 }
 
+void CustomGrid::invalidate() {
+  if (handleAllocated() && clientWidth() > 0 && clientHeight() > 0) invalidateRect(clientRect());
+  else CustomControl::invalidate();
+}
+
 void CustomGrid::invalidateCell(int c, int r) {
   Rect rc = cellRect(c, r);
   if (rc.isEmpty()) return;

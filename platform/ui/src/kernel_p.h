@@ -56,6 +56,7 @@ struct WinControl::Data {
   };
   Bar bars[2];
   Rect frameNc;                  // the band the control asked for, without scroll bars
+  QRegion pending;               // invalid area not painted yet (widget coordinates)
 };
 
 struct Bridge {

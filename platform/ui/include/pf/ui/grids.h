@@ -177,6 +177,8 @@ public:
   void invalidateRow(int r);
   void invalidateCol(int c);
   void invalidateGrid() { invalidate(); }
+  // The grid's own changes repaint its cells; the frame and the bars repaint when they change.
+  void invalidate() override;
 
   // Layout lock: acquire succeeds only when no lock is held; changes made under the lock are laid out once,
   // by internalLayout, when the last lock goes.
