@@ -1278,44 +1278,16 @@ void TKalvTreeView::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   TreeView::mouseUp(b, s, x, y);
 }
 
-namespace {
-std::string KeyName(int key, ShiftState shift) {
-  std::string marks;
-  if (shift & ssCtrl) marks += "^";
-  if (shift & ssShift) marks += "!";
-  if (shift & ssAlt) marks += "~";
-  std::string name;
-  switch (key) {
-    case VK_RETURN: name = "[Enter]"; break;
-    case VK_ESCAPE: name = "[Esc]"; break;
-    case VK_TAB: name = "[Tab]"; break;
-    case VK_UP: name = "[Up]"; break;
-    case VK_DOWN: name = "[Down]"; break;
-    case VK_LEFT: name = "[Left]"; break;
-    case VK_RIGHT: name = "[Right]"; break;
-    case VK_HOME: name = "[Home]"; break;
-    case VK_END: name = "[End]"; break;
-    case VK_PRIOR: name = "[PgUp]"; break;
-    case VK_NEXT: name = "[PgDn]"; break;
-    case VK_DELETE: name = "[Del]"; break;
-    default:
-      if (key >= VK_F1 && key <= VK_F10) name = "[F" + std::to_string(key - VK_F1 + 1) + "]";
-      break;
-  }
-  return name.empty() ? std::string() : marks + name;
-}
-}  // namespace
 
 void TKalvTreeView::keyDown(int& key, ShiftState shift) {
-  if (g_Recording && !hasState(pf::rtl::csLoading) && visible()) FKeysBuffer += KeyName(key, shift);
+  if (!hasState(pf::rtl::csLoading) && visible()) RecorderKeyName(key, shift, FKeysBuffer);
   TreeView::keyDown(key, shift);
   if (key == VK_F4 || key == VK_F5) key = 0;  // find and find next belong to the search dialogs
 }
 
 void TKalvTreeView::keyPress(char32_t& ch) {
   TreeView::keyPress(ch);
-  if (g_Recording && !hasState(pf::rtl::csLoading) && visible() && ch >= 32 && ch < 127)
-    FKeysBuffer += char(ch);
+  if (!hasState(pf::rtl::csLoading) && visible() && ch >= 32) RecorderKeyChar(ch, 0, FKeysBuffer);
 }
 
 void TKalvTreeView::WriteKeysLine() {

@@ -664,13 +664,6 @@ const Form* HoldingForm(const Control* c) {
   return nullptr;
 }
 
-// The alias path of the chain of forms: outer forms first, joined by ".".
-std::string RecorderFormPath(const Control* c) {
-  std::string path;
-  for (const Form* f = HoldingForm(c); f; f = f->parent() ? HoldingForm(f->parent()) : nullptr)
-    path = path.empty() ? f->name() : f->name() + "." + path;
-  return path;
-}
 }  // namespace
 
 std::string RecorderFormName(const Control* c) {
@@ -682,8 +675,8 @@ std::string RecorderFormName(const Control* c) {
 bool RecorderAddLine(const Control* c, const std::string& value, const std::string& text) {
   if (!g_Recording || !g_RecorderLines || !c) return false;
   if (RecorderFormName(c).empty()) return false;
-  std::string line = "  ExecuteForm(" + RecorderFormPath(c) + ",'" + c->name() + "', '" + RecorderQuote(value) +
-                     "', '" + RecorderQuote(text) + "');";
+  std::string line =
+      RecorderExecuteForm(c) + c->name() + "', '" + RecorderQuote(value) + "', '" + RecorderQuote(text) + "');";
   g_RecorderLines->add(line);
   return true;
 }

@@ -583,3 +583,64 @@ void CompleteDateText(std::string& S, std::uint16_t Year, std::uint16_t Month) {
   if (year.empty() || year.find(' ') != std::string::npos) year = std::to_string(Year);
   S = day + sep + month + sep + year + timePart;
 }
+
+// ---- Recorder ------------------------------------------------------------------------------------
+
+const pf::ui::Control* (*g_RecorderTitleButtonGrid)(const pf::ui::Control* c) = nullptr;
+
+std::string RecorderShiftMarks(unsigned shift) {
+  std::string marks;
+  if (shift & 2) marks += "~";
+  if (shift & 1) marks += "!";
+  if (shift & 4) marks += "^";
+  return marks;
+}
+
+std::string RecorderKeyText(int key) {
+  switch (key) {
+    case 8: return "[BS]";
+    case 9: return "[Tab]";
+    case 13: return "[Enter]";
+    case 20: return "[Caps]";
+    case 27: return "[Esc]";
+    case 33: return "[PageUp]";
+    case 34: return "[PageDown]";
+    case 35: return "[End]";
+    case 36: return "[Home]";
+    case 37: return "[Left]";
+    case 38: return "[Up]";
+    case 39: return "[Right]";
+    case 40: return "[Down]";
+    case 45: return "[Ins]";
+    case 46: return "[Del]";
+    default:
+      if (key >= 112 && key <= 121) return "[F" + std::to_string(key - 111) + "]";
+      return {};
+  }
+}
+
+void RecorderKeyName(int Key, unsigned Shift, std::string& Line) {
+  if (!g_Recording) return;
+  Line += RecorderShiftMarks(Shift) + RecorderKeyText(Key);
+}
+
+void RecorderKeyChar(char32_t Ch, unsigned Shift, std::string& Line) {
+  if (!g_Recording) return;
+  Line += RecorderShiftMarks(Shift);
+  // UTF-8 of the character.
+  if (Ch < 0x80) {
+    Line += static_cast<char>(Ch);
+  } else if (Ch < 0x800) {
+    Line += static_cast<char>(0xC0 | (Ch >> 6));
+    Line += static_cast<char>(0x80 | (Ch & 0x3F));
+  } else if (Ch < 0x10000) {
+    Line += static_cast<char>(0xE0 | (Ch >> 12));
+    Line += static_cast<char>(0x80 | ((Ch >> 6) & 0x3F));
+    Line += static_cast<char>(0x80 | (Ch & 0x3F));
+  } else {
+    Line += static_cast<char>(0xF0 | (Ch >> 18));
+    Line += static_cast<char>(0x80 | ((Ch >> 12) & 0x3F));
+    Line += static_cast<char>(0x80 | ((Ch >> 6) & 0x3F));
+    Line += static_cast<char>(0x80 | (Ch & 0x3F));
+  }
+}

@@ -206,6 +206,27 @@ extern std::string g_RecorderUser;
 extern std::int32_t g_PixelSizes[51];  // used from index 1 to 50; element i holds i
 extern TCstParsingTokens* g_ParsingTokens;
 
+// ---- Recorder ----
+// The head of a script line: "  ExecuteForm(" + the alias path of the outermost parent below the control's form
+// + ",'" (a grid column's title button: the path and name of the grid that owns it). Defined with the windowed
+// utilities (kvz_services_ui).
+std::string RecorderExecuteForm(const pf::ui::Control* c);
+// "Aliases.KVZ" (or "Aliases.KalvService" under the administration tool's main form) and the names of the forms
+// that hold the control, outermost first, each after ".".
+std::string RecorderFormPath(const pf::ui::Control* c);
+// For a grid column's title button: the grid whose name goes into the line head (set by the grid unit).
+extern const pf::ui::Control* (*g_RecorderTitleButtonGrid)(const pf::ui::Control* c);
+// Shift marks ("~" Alt, "!" Shift, "^" Ctrl, in this order) for the shift bits of the platform (1 Shift, 2 Alt,
+// 4 Ctrl).
+std::string RecorderShiftMarks(unsigned shift);
+// The bracketed name of a special key ("[Enter]", "[F3]" ...), empty for any other key.
+std::string RecorderKeyText(int key);
+// While recording: appends the key's name with its shift marks to Line (the marks alone for a key without
+// name); otherwise nothing.
+void RecorderKeyName(int Key, unsigned Shift, std::string& Line);
+// While recording: appends the typed character with its shift marks to Line; otherwise nothing.
+void RecorderKeyChar(char32_t Ch, unsigned Shift, std::string& Line);
+
 // Switches of the framework's constants.
 extern bool g_Recording;
 extern bool g_TestMode;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
 #include "pf/ui/application.h"
 #include "pf/ui/control.h"
 #include "pf/ui/form.h"
@@ -120,4 +122,28 @@ void PrefixMenuCaptionsWithCode(pf::ui::MenuItem* Item) {
     else if (child->tag() != 0)
       child->setCaption(MenuCaptionWithCode(child->tag(), child->caption()));
   }
+}
+
+// ---- Recorder line heads ---------------------------------------------------------------------------
+
+std::string RecorderFormPath(const pf::ui::Control* c) {
+  std::string chain;
+  for (const pf::ui::Control* p = c ? c->parent() : nullptr; p; p = p->parent()) {
+    auto* f = dynamic_cast<const pf::ui::Form*>(p);
+    if (!f) break;
+    chain = "." + f->name() + chain;
+  }
+  std::string upper = chain;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return (upper == ".SERVICEMAINFORM" ? "Aliases.KalvService" : "Aliases.KVZ") + chain;
+}
+
+std::string RecorderExecuteForm(const pf::ui::Control* c) {
+  if (g_RecorderTitleButtonGrid && c) {
+    if (const pf::ui::Control* grid = g_RecorderTitleButtonGrid(c))
+      return "  ExecuteForm(" + RecorderFormPath(grid) + "." + grid->name() + ",'";
+  }
+  const pf::ui::Control* y = c;
+  while (y && y->parent() && !dynamic_cast<const pf::ui::Form*>(y->parent())) y = y->parent();
+  return "  ExecuteForm(" + RecorderFormPath(y) + ",'";
 }

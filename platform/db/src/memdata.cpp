@@ -819,7 +819,9 @@ Value CustomMemData::lookup(std::string_view keyFields, const std::vector<Value>
 Bookmark CustomMemData::getBookmark() const {
   checkActive();
   ensureView();
-  const std::int64_t row = rowAt(cur_);
+  // A link reading another row of its window (a grid painting it) gets that row's bookmark.
+  const int rp = readPosition();
+  const std::int64_t row = rowAt(rp >= 0 ? rp : cur_);
   if (row < 0) return {};
   return Bookmark{store_.get(), store_->generation(), static_cast<std::uint32_t>(row)};
 }

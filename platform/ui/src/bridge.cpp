@@ -216,7 +216,17 @@ void Bridge::createHandle(WinControl* c) {
   auto& d = c->data();
   if (d.handleCreated) return;
   d.handleCreated = true;
-  if (auto* f = dynamic_cast<Form*>(c)) applyWindowFlags(f);
+  if (auto* f = dynamic_cast<Form*>(c)) {
+    applyWindowFlags(f);
+  } else {
+    CreateParams p;
+    c->createParams(p);
+    if (p.style & WS_VSCROLL) d.bars[SB_VERT].wanted = true;
+    if (p.style & WS_HSCROLL) d.bars[SB_HORZ].wanted = true;
+    for (auto& bar : d.bars)
+      bar.shown = bar.wanted && (bar.keepWhenFits || (bar.page == 0 ? bar.max > bar.min
+                                                                      : bar.max - bar.min + 1 > static_cast<int>(bar.page)));
+  }
   c->perform(WM_NCCREATE);
   c->recalcNonClient();
   c->perform(WM_CREATE);
@@ -273,11 +283,15 @@ void Bridge::paintWindow(WinControl* c, QImage& img, const Rect& update) {
     win->font().assign(c->font());
     win->brush().setColor(c->color());
     c->perform(WM_NCPAINT, 1, reinterpret_cast<std::intptr_t>(win.get()));
+    paintScrollBars(c, canvasImage(*win));
     runHooks(c, *win, PaintStage::NonClient, Rect(0, 0, c->width_, c->height_));
   }
   auto cc = makeCanvas(&img);
+  CanvasBatch batch(*cc);
   cc->setOrigin(nc.left, nc.top);
   cc->intersectClipRect(c->clientRect());
+  // Only the invalid part is painted; the rest of the buffer keeps the last frame.
+  if (!update.isEmpty()) cc->intersectClipRect(update);
   cc->font().assign(c->font());
   cc->brush().setColor(c->color());
   c->perform(WM_ERASEBKGND, reinterpret_cast<std::intptr_t>(cc.get()));
@@ -301,9 +315,22 @@ void Bridge::paintEvent(WinControl* c, QWidget* w, const QRect& r) {
   auto& d = c->data();
   if (d.painting) return;
   QSize size(std::max(1, w->width()), std::max(1, w->height()));
-  if (d.buffer.size() != size) d.buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  d.buffer.fill(Qt::transparent);
-  guarded([&] { paintWindow(c, d.buffer, fromQRect(r).offset(-d.nc.left, -d.nc.top)); });
+  QRect area = r;
+  if (d.buffer.size() != size) {
+    d.buffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    area = QRect(QPoint(0, 0), size);
+  }
+  if (c->controlStyle() & csOpaque) {
+    // An opaque control paints every pixel of the area itself.
+  } else if (area == QRect(QPoint(0, 0), size)) {
+    d.buffer.fill(Qt::transparent);
+  } else {
+    QPainter clear(&d.buffer);
+    clear.setCompositionMode(QPainter::CompositionMode_Source);
+    clear.fillRect(area, Qt::transparent);
+  }
+  d.pending -= area;
+  guarded([&] { paintWindow(c, d.buffer, fromQRect(area).offset(-d.nc.left, -d.nc.top)); });
   if (auto* f = dynamic_cast<Form*>(c); f && f->transparentColor_ && w->isWindow()) {
     // Colour key: pixels of the transparent colour are cut out of the window.
     const QRgb key = toQColor(f->transparentColorValue_).rgb() & 0xFFFFFF;
@@ -325,7 +352,7 @@ void Bridge::paintEvent(WinControl* c, QWidget* w, const QRect& r) {
   }
   QPainter p(w);
   p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(r, d.buffer, r);
+  p.drawImage(area, d.buffer, area);
 }
 
 // A native widget paints itself on screen; when after-paint hooks or graphic children must add to it,
@@ -436,6 +463,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
   if (!focus) return false;
   auto& app = Application::instance();
   bool consumed = false;
+  inputState().shift = shift & (ssShift | ssCtrl | ssAlt);
   guarded([&] {
     std::intptr_t focusHandle = focus->data().handle;
     currentShift = shift;
@@ -658,8 +686,24 @@ bool Bridge::routeMouse(WinControl* c, QMouseEvent* me) {
   return mouseInput(c, kind, b, {g.x(), g.y()}, shiftFrom(me->modifiers(), me->buttons()));
 }
 
+InputState& inputState() {
+  static InputState state;
+  return state;
+}
+Point cursorPos() { return inputState().cursorPos; }
+bool primaryButtonDown() {
+  const InputState& s = inputState();
+  return s.buttonDown[s.swappedButtons ? mbRight : mbLeft];
+}
+bool shiftKeyDown() { return (inputState().shift & ssShift) != 0; }
+
 bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftState shift) {
   bool handled = true;
+  InputState& input = inputState();
+  input.cursorPos = sp;
+  input.shift = shift & (ssShift | ssCtrl | ssAlt);
+  if (kind == mkPress || kind == mkDouble) input.buttonDown[b] = true;
+  else if (kind == mkRelease) input.buttonDown[b] = false;
   guarded([&] {
     currentShift = shift;
     passToNative = false;

@@ -156,7 +156,7 @@ Rect TreeNode::displayRect(bool textOnly) const {
   int row = tree_->rowOf(this);
   if (row < 0) return {};
   int h = tree_->itemHeight();
-  int top = (row - tree_->scrollY_) * h + (tree_->borderStyle_ == bsSingle ? 1 : 0);
+  int top = (row - tree_->scrollY_) * h + 0;
   if (!textOnly) return Rect(0, top, tree_->clientWidth(), top + h);
   Rect img = tree_->imageRect(this);
   Bitmap probe(1, 1);
@@ -271,7 +271,28 @@ void TreeView::structureChanged() {
   int rows = static_cast<int>(visibleNodes().size());
   int page = std::max(1, clientHeight() / itemHeight());
   scrollY_ = std::clamp(scrollY_, 0, std::max(0, rows - page));
+  updateScrollBar();
   invalidate();
+}
+
+void TreeView::updateScrollBar() {
+  ScrollInfo si;
+  si.mask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.min = 0;
+  si.max = std::max(0, static_cast<int>(visibleNodes().size()) - 1);
+  si.page = static_cast<unsigned>(std::max(1, clientHeight() / itemHeight()));
+  si.pos = scrollY_;
+  setScrollInfo(SB_VERT, si);
+}
+
+void TreeView::createParams(CreateParams& p) {
+  CustomControl::createParams(p);
+  p.style |= WS_VSCROLL;
+}
+
+void TreeView::resize() {
+  structureChanged();
+  CustomControl::resize();
 }
 
 int TreeView::itemHeight() const {
@@ -318,6 +339,7 @@ void TreeView::setScrollY(int row) {
   int rows = static_cast<int>(visibleNodes().size());
   int page = std::max(1, clientHeight() / itemHeight());
   scrollY_ = std::clamp(row, 0, std::max(0, rows - page));
+  updateScrollBar();
   invalidate();
 }
 
@@ -382,13 +404,13 @@ void TreeView::fullCollapse() {
 
 int TreeView::levelLeft(const TreeNode* n) const {
   int level = n->level() + (showRoot_ ? 1 : 0);
-  return (borderStyle_ == bsSingle ? 1 : 0) + level * indent_ - scrollX_;
+  return 0 + level * indent_ - scrollX_;
 }
 
 Rect TreeView::buttonRect(const TreeNode* n) const {
   int row = rowOf(n);
   int h = itemHeight();
-  int top = (row - scrollY_) * h + (borderStyle_ == bsSingle ? 1 : 0);
+  int top = (row - scrollY_) * h + 0;
   int right = levelLeft(n);
   return Rect(right - indent_, top, right, top + h);
 }
@@ -402,7 +424,7 @@ Rect TreeView::imageRect(const TreeNode* n) const {
 TreeNode* TreeView::getNodeAt(int x, int y) const {
   HitTests h = getHitTestInfoAt(x, y);
   if (!(h & (htOnItem | htOnIcon | htOnLabel | htOnStateIcon | htOnButton | htOnIndent | htOnRight))) return nullptr;
-  int row = scrollY_ + (y - (borderStyle_ == bsSingle ? 1 : 0)) / itemHeight();
+  int row = scrollY_ + (y - 0) / itemHeight();
   auto v = visibleNodes();
   return row >= 0 && row < static_cast<int>(v.size()) ? v[static_cast<size_t>(row)] : nullptr;
 }
@@ -414,7 +436,7 @@ HitTests TreeView::getHitTestInfoAt(int x, int y) const {
   if (x < 0) r |= htToLeft;
   if (x >= clientWidth()) r |= htToRight;
   if (r) return r;
-  int row = scrollY_ + (y - (borderStyle_ == bsSingle ? 1 : 0)) / itemHeight();
+  int row = scrollY_ + (y - 0) / itemHeight();
   auto v = visibleNodes();
   if (row < 0 || row >= static_cast<int>(v.size())) return htNowhere;
   TreeNode* n = v[static_cast<size_t>(row)];
@@ -431,7 +453,7 @@ void TreeView::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbLeft) {
     HitTests h = getHitTestInfoAt(x, y);
     TreeNode* n = nullptr;
-    int row = scrollY_ + (y - (borderStyle_ == bsSingle ? 1 : 0)) / itemHeight();
+    int row = scrollY_ + (y - 0) / itemHeight();
     auto v = visibleNodes();
     if (row >= 0 && row < static_cast<int>(v.size())) n = v[static_cast<size_t>(row)];
     if (n && (h & htOnButton)) {
@@ -484,9 +506,42 @@ void TreeView::keyDown(int& key, ShiftState shift) {
 }
 
 void TreeView::wndProc(Message& m) {
-  if (m.msg == WM_GETDLGCODE) {
-    m.result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-    return;
+  switch (m.msg) {
+    case WM_GETDLGCODE:
+      m.result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_NCCALCSIZE:
+      if (borderStyle_ == bsSingle && m.lParam) reinterpret_cast<NCCalcSizeParams*>(m.lParam)->rgrc[0].inflateBy(-1, -1);
+      return;
+    case WM_NCPAINT:
+      if (borderStyle_ == bsSingle && m.lParam) {
+        Canvas& c = *reinterpret_cast<Canvas*>(m.lParam);
+        c.brush().setStyle(bsSolid);
+        c.brush().setColor(rtl::clBtnShadow);
+        c.frameRect(Rect(0, 0, width(), height()));
+      }
+      return;
+    case WM_VSCROLL: {
+      const int code = static_cast<int>(m.wParam & 0xFFFF);
+      const int page = std::max(1, clientHeight() / itemHeight());
+      ScrollInfo si;
+      getScrollInfo(SB_VERT, si);
+      switch (code) {
+        case SB_LINEUP: setScrollY(scrollY_ - 1); break;
+        case SB_LINEDOWN: setScrollY(scrollY_ + 1); break;
+        case SB_PAGEUP: setScrollY(scrollY_ - page); break;
+        case SB_PAGEDOWN: setScrollY(scrollY_ + page); break;
+        case SB_THUMBTRACK: setScrollY(si.trackPos); break;
+        case SB_THUMBPOSITION: setScrollY(static_cast<int>((m.wParam >> 16) & 0xFFFF)); break;
+        case SB_TOP: setScrollY(0); break;
+        case SB_BOTTOM: setScrollY(static_cast<int>(visibleNodes().size())); break;
+        default: break;
+      }
+      m.result = 0;
+      return;
+    }
+    default:
+      break;
   }
   if (m.msg == WM_SETFOCUS || m.msg == WM_KILLFOCUS) invalidate();
   CustomControl::wndProc(m);
@@ -564,14 +619,10 @@ void TreeView::paint() {
     c.brush().setColor(color());
     c.fillRect(all);
   }
-  if (borderStyle_ == bsSingle) {
-    c.brush().setStyle(bsSolid);
-    c.brush().setColor(rtl::clBtnShadow);
-    c.frameRect(all);
-  }
+  // The border is painted in the frame, so rows never reach it.
   auto v = visibleNodes();
   int h = itemHeight();
-  int top = borderStyle_ == bsSingle ? 1 : 0;
+  const int top = 0;
   for (size_t i = static_cast<size_t>(scrollY_); i < v.size(); ++i) {
     int y = top + static_cast<int>(i - static_cast<size_t>(scrollY_)) * h;
     if (y >= all.bottom) break;

@@ -300,7 +300,13 @@ void Control::repaint() {
 void Control::update() {
   WinControl* w = dynamic_cast<WinControl*>(this);
   if (!w) w = parent_;
-  if (w && w->data().widget) w->data().widget->repaint();
+  if (!w || !w->data().widget) return;
+  // Paints what is invalid now (all of it when nothing was marked, as before).
+  auto& d = w->data();
+  QRegion area = d.pending;
+  d.pending = QRegion();
+  if (area.isEmpty()) d.widget->repaint();
+  else d.widget->repaint(area);
 }
 
 void Control::paintTo(Canvas&, int, int) {}
@@ -635,12 +641,17 @@ void WinControl::recalcNonClient() {
   perform(WM_NCCALCSIZE, 1, reinterpret_cast<std::intptr_t>(&params));
   const Rect& r = params.rgrc[0];
   Rect nc(std::max(0, r.left), std::max(0, r.top), std::max(0, width_ - r.right), std::max(0, height_ - r.bottom));
+  data_->frameNc = nc;
+  // Scroll bars sit inside the frame, right and below the client area.
+  if (data_->bars[SB_VERT].shown) nc.right += systemMetric(SM_CXVSCROLL);
+  if (data_->bars[SB_HORZ].shown) nc.bottom += systemMetric(SM_CYHSCROLL);
+  Bridge::placeScrollBars(this);
   if (nc == data_->nc) return;
   data_->nc = nc;
   for (Control* c : controls_)
     if (auto* w = dynamic_cast<WinControl*>(c)) Bridge::placeWidget(w);
   alignControls();
-  invalidate();
+  WinControl::invalidate();  // the frame changed too
 }
 
 void WinControl::adjustClientRect(Rect&) {}
@@ -950,7 +961,19 @@ void WinControl::setWindowRgn(const Region* rgn) {
 bool WinControl::hasWindowRgn() const { return data_->hasRgn; }
 
 void WinControl::invalidate() {
-  if (data_->widget) data_->widget->update();
+  if (!data_->widget) return;
+  data_->pending = QRegion(data_->widget->rect());
+  data_->widget->update();
+}
+
+void WinControl::invalidateRect(const Rect& r) {
+  if (!data_->widget || r.isEmpty()) return;
+  const Rect& nc = data_->nc;
+  Rect c = r.intersect(clientRect());
+  if (c.isEmpty()) return;
+  const QRect q = toQRect(c.offset(nc.left, nc.top));
+  data_->pending += q;
+  data_->widget->update(q);
 }
 
 void WinControl::paintWindow(Canvas& canvas) {

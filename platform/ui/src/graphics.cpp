@@ -262,6 +262,53 @@ bool Region::operator==(const Region& o) const { return impl_->rgn == o.impl_->r
 
 std::unique_ptr<Canvas> makeCanvas(QImage* image) { return std::make_unique<Canvas>(std::make_unique<Canvas::Impl>(image)); }
 
+namespace {
+// The one canvas whose batch painter is open (painting is single-threaded per thread).
+thread_local Canvas::Impl* g_live = nullptr;
+thread_local std::uint64_t g_clipGen = 0;
+
+void clipChanged(Canvas::Impl& c) {
+  c.clipGen = ++g_clipGen;
+  c.dirty = true;
+}
+
+void endLive(Canvas::Impl& c) {
+  if (c.live) {
+    c.live->end();
+    c.live.reset();
+  }
+  if (g_live == &c) g_live = nullptr;
+}
+}  // namespace
+
+Canvas::Impl::~Impl() { endLive(*this); }
+
+void releaseCanvasImage(QImage* img) {
+  if (g_live && g_live->image == img) endLive(*g_live);
+}
+
+const QFont& canvasQFont(Canvas::Impl& c) {
+  if (!c.qfont || !c.fontKey.sameAs(c.font)) {
+    c.qfont = toQFont(c.font);
+    c.qmetrics.emplace(*c.qfont);
+    c.fontKey = c.font;
+  }
+  return *c.qfont;
+}
+
+const QFontMetrics& canvasMetrics(Canvas::Impl& c) {
+  canvasQFont(c);
+  return *c.qmetrics;
+}
+
+CanvasBatch::CanvasBatch(Canvas& c) : c_(c) { ++c_.impl().batch; }
+CanvasBatch::~CanvasBatch() {
+  if (--c_.impl().batch <= 0) {
+    c_.impl().batch = 0;
+    endLive(c_.impl());
+  }
+}
+
 Canvas::Canvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Canvas::~Canvas() = default;
 
@@ -282,33 +329,72 @@ bool rasterOpCapable(const QImage& img) {
   return img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_RGB32;
 }
 
-// A painter set up with the canvas's clip and origin; raster-op pens on formats that cannot take them
-// are drawn through a temporary premultiplied copy.
+// A painter set up with the canvas's clip and origin. Inside a batch the canvas's open painter is reused;
+// raster-op pens on formats that cannot take them are drawn through a temporary premultiplied copy.
 class Painter {
 public:
-  explicit Painter(Canvas::Impl& c, bool forRasterPen = false) : c_(c) {
-    QImage* target = c.image;
-    if (forRasterPen && c.pen.mode() != pmCopy && !rasterOpCapable(*target)) {
-      original_ = target;
-      temp_ = target->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      target = &temp_;
-    }
-    p.begin(target);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    if (c.clip) p.setClipRegion(*c.clip);
-    p.translate(c.origin.x, c.origin.y);
-  }
+  explicit Painter(Canvas::Impl& c, bool forRasterPen = false) : c_(c), p(setup(c, forRasterPen)) {}
   ~Painter() {
-    p.end();
+    if (&p == c_.live.get()) {
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      if (touched_) c_.dirty = true;
+      return;
+    }
+    own_.end();
     if (original_) *original_ = temp_.convertToFormat(original_->format());
   }
-  QPainter p;
+  // The operation changed the painter's clip or transform: the batch painter must be set up again.
+  void touch() { touched_ = true; }
 
 private:
   Canvas::Impl& c_;
   QImage* original_ = nullptr;
   QImage temp_;
+  QPainter own_;
+  bool touched_ = false;
+
+  static void prepare(QPainter& q, const Canvas::Impl& c) {
+    q.resetTransform();
+    if (c.clip) q.setClipRegion(*c.clip);
+    else q.setClipping(false);
+    q.translate(c.origin.x, c.origin.y);
+  }
+
+  QPainter& setup(Canvas::Impl& c, bool forRasterPen) {
+    QImage* target = c.image;
+    const bool viaCopy = forRasterPen && c.pen.mode() != pmCopy && !rasterOpCapable(*target);
+    if (!viaCopy && c.batch > 0) {
+      if (g_live && g_live != &c) endLive(*g_live);
+      if (!c.live) {
+        releaseCanvasImage(target);
+        c.live = std::make_unique<QPainter>(target);
+        c.live->setRenderHint(QPainter::Antialiasing, false);
+        c.live->setRenderHint(QPainter::TextAntialiasing, true);
+        c.dirty = true;
+        g_live = &c;
+      }
+      if (c.dirty) {
+        prepare(*c.live, c);
+        c.dirty = false;
+      }
+      return *c.live;
+    }
+    releaseCanvasImage(target);
+    if (viaCopy) {
+      original_ = target;
+      temp_ = target->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      target = &temp_;
+    }
+    own_.begin(target);
+    own_.setRenderHint(QPainter::Antialiasing, false);
+    own_.setRenderHint(QPainter::TextAntialiasing, true);
+    if (c.clip) own_.setClipRegion(*c.clip);
+    own_.translate(c.origin.x, c.origin.y);
+    return own_;
+  }
+
+public:
+  QPainter& p;
 };
 
 QPen makePen(const Pen& pen) {
@@ -487,10 +573,25 @@ void Canvas::lineTo(int x, int y) {
   applyPenMode(pt.p, pen);
   if (pen.width() <= 1) {
     QColor col = makePen(pen).color();
+    const bool solid = pen.style() == psSolid || pen.style() == psInsideFrame;
+    if (solid && pen.mode() == pmCopy && (from.x == x || from.y == y)) {
+      // Straight solid lines (grid and frame lines) as one span, the end point left out.
+      if (from.y == y && from.x != x)
+        pt.p.fillRect(from.x < x ? QRect(from.x, y, x - from.x, 1) : QRect(x + 1, y, from.x - x, 1), col);
+      else if (from.x == x && from.y != y)
+        pt.p.fillRect(from.y < y ? QRect(x, from.y, 1, y - from.y) : QRect(x, y + 1, 1, from.y - y), col);
+      return;
+    }
     pt.p.setPen(col);
     auto pix = linePixels(from, {x, y});
-    for (size_t i = 0; i < pix.size(); ++i)
-      if (dashOn(pen.style(), static_cast<int>(i))) pt.p.drawPoint(pix[i]);
+    if (solid) {
+      pt.p.drawPoints(pix.data(), static_cast<int>(pix.size()));
+    } else {
+      std::vector<QPoint> on;
+      for (size_t i = 0; i < pix.size(); ++i)
+        if (dashOn(pen.style(), static_cast<int>(i))) on.push_back(pix[i]);
+      if (!on.empty()) pt.p.drawPoints(on.data(), static_cast<int>(on.size()));
+    }
   } else {
     QPen q = makePen(pen);
     q.setCapStyle(Qt::RoundCap);
@@ -527,6 +628,7 @@ void Canvas::fillRegion(const Region& rgn) {
   if (rgn.isEmpty() || !brushVisible(*impl_)) return;
   Painter pt(*impl_);
   // Regions are in device coordinates.
+  pt.touch();
   pt.p.resetTransform();
   pt.p.setClipRegion(rgn.impl().rgn, impl_->clip ? Qt::IntersectClip : Qt::ReplaceClip);
   QBrush b = makeBrush(*impl_);
@@ -547,6 +649,7 @@ void Canvas::frameRegion(const Region& rgn, int w, int h) {
 }
 
 void Canvas::floodFill(int x, int y, Color color, FillStyle style) {
+  releaseCanvasImage(impl_->image);
   QImage& img = *impl_->image;
   int sx = x + impl_->origin.x, sy = y + impl_->origin.y;
   if (!img.rect().contains(sx, sy)) return;
@@ -585,6 +688,7 @@ void Canvas::floodFill(int x, int y, Color color, FillStyle style) {
 
 void Canvas::drawFocusRect(const Rect& r) {
   if (r.isEmpty()) return;
+  releaseCanvasImage(impl_->image);
   QImage& img = *impl_->image;
   auto flip = [&](int lx, int ly) {
     int x = lx + impl_->origin.x, y = ly + impl_->origin.y;
@@ -614,6 +718,7 @@ void Canvas::setPixel(int x, int y, Color c) {
   int dx = x + impl_->origin.x, dy = y + impl_->origin.y;
   if (!impl_->image->rect().contains(dx, dy)) return;
   if (impl_->clip && !impl_->clip->contains(QPoint(dx, dy))) return;
+  releaseCanvasImage(impl_->image);
   impl_->image->setPixel(dx, dy, toQColor(c).rgb());
 }
 
@@ -730,8 +835,8 @@ void drawTabbed(QPainter& p, const QFontMetrics& fm, int x, int baseline, const 
 }  // namespace
 
 void Canvas::textOut(int x, int y, const std::string& s) {
-  QFont f = toQFont(impl_->font);
-  QFontMetrics fm(f);
+  const QFont& f = canvasQFont(*impl_);
+  const QFontMetrics& fm = canvasMetrics(*impl_);
   QString q = QString::fromStdString(s);
   int w = fm.horizontalAdvance(q);
   {
@@ -746,21 +851,25 @@ void Canvas::textOut(int x, int y, const std::string& s) {
 }
 
 void Canvas::textRect(const Rect& r, int x, int y, const std::string& s) {
-  QFont f = toQFont(impl_->font);
-  QFontMetrics fm(f);
+  const QFont& f = canvasQFont(*impl_);
+  const QFontMetrics& fm = canvasMetrics(*impl_);
+  const QString q = QString::fromStdString(s);
   Painter pt(*impl_);
-  pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
   if (impl_->brush.style() != bsClear) pt.p.fillRect(toQRect(r), toQColor(impl_->brush.color()));
   pt.p.setFont(f);
   pt.p.setPen(toQColor(impl_->font.color()));
-  pt.p.drawText(x, y + fm.ascent(), QString::fromStdString(s));
+  // The text is clipped to the rectangle for this call only.
+  pt.p.save();
+  pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
+  pt.p.drawText(x, y + fm.ascent(), q);
+  pt.p.restore();
 }
 
 int Canvas::textWidth(const std::string& s) const {
-  return QFontMetrics(toQFont(impl_->font)).horizontalAdvance(QString::fromStdString(s));
+  return canvasMetrics(*impl_).horizontalAdvance(QString::fromStdString(s));
 }
 int Canvas::textHeight(const std::string&) const {
-  QFontMetrics fm(toQFont(impl_->font));
+  const QFontMetrics& fm = canvasMetrics(*impl_);
   return fm.ascent() + fm.descent();
 }
 Size Canvas::textExtent(const std::string& s) const { return {textWidth(s), textHeight(s)}; }
@@ -781,8 +890,8 @@ TextMetrics Canvas::textMetrics() const {
 }
 
 int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
-  QFont f = toQFont(impl_->font);
-  QFontMetrics fm(f);
+  const QFont& f = canvasQFont(*impl_);
+  const QFontMetrics& fm = canvasMetrics(*impl_);
   const int lineH = fm.ascent() + fm.descent() + ((flags & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
   const int tabWidth = (flags & DT_EXPANDTABS) ? 8 * std::max(1, fm.averageCharWidth()) : 0;
   const bool single = flags & DT_SINGLELINE;
@@ -837,7 +946,19 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
   else if (single && (flags & DT_BOTTOM)) y = r.bottom - lineH;
 
   Painter pt(*impl_);
-  if (!(flags & DT_NOCLIP)) pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
+  // Lines that stay inside the rectangle need no clip.
+  const bool clip = !(flags & DT_NOCLIP) && (maxW > r.width() || y < r.top || y + totalH > r.bottom);
+  if (clip) {
+    pt.p.save();
+    pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
+  }
+  struct Restore {
+    QPainter& p;
+    bool on;
+    ~Restore() {
+      if (on) p.restore();
+    }
+  } restore{pt.p, clip};
   pt.p.setFont(f);
   const QColor textColor = toQColor(impl_->font.color());
   const bool opaque = impl_->brush.style() != bsClear;
@@ -954,6 +1075,7 @@ Rect Canvas::clipRect() const {
 }
 bool Canvas::hasClip() const { return impl_->clip.has_value(); }
 void Canvas::setClipRegion(const Region* rgn) {
+  clipChanged(*impl_);
   if (rgn) impl_->clip = rgn->impl().rgn;
   else impl_->clip.reset();
 }
@@ -963,19 +1085,25 @@ Region Canvas::clipRegion() const {
   return r;
 }
 void Canvas::intersectClipRect(const Rect& r) {
+  clipChanged(*impl_);
   QRegion add(toQRect(r.offset(impl_->origin.x, impl_->origin.y)));
   impl_->clip = impl_->clip ? impl_->clip->intersected(add) : add.intersected(impl_->image->rect());
 }
 void Canvas::excludeClipRect(const Rect& r) {
+  clipChanged(*impl_);
   QRegion sub(toQRect(r.offset(impl_->origin.x, impl_->origin.y)));
   impl_->clip = (impl_->clip ? *impl_->clip : QRegion(impl_->image->rect())).subtracted(sub);
 }
-void Canvas::setOrigin(int dx, int dy) { impl_->origin = {dx, dy}; }
+void Canvas::setOrigin(int dx, int dy) {
+  if (impl_->origin == Point{dx, dy}) return;
+  impl_->origin = {dx, dy};
+  clipChanged(*impl_);
+}
 Point Canvas::origin() const { return impl_->origin; }
 
 int Canvas::saveState() {
   auto& c = *impl_;
-  c.saved.push_back({c.pen, c.brush, c.font, c.penPos, c.fillMode, c.origin, c.clip, c.brushOrigin});
+  c.saved.push_back({c.pen, c.brush, c.font, c.penPos, c.fillMode, c.origin, c.clip, c.brushOrigin, c.clipGen});
   return static_cast<int>(c.saved.size());
 }
 
@@ -991,8 +1119,12 @@ void Canvas::restoreState(int id) {
   c.font.assign(st.font);
   c.penPos = st.penPos;
   c.fillMode = st.fillMode;
-  c.origin = st.origin;
-  c.clip = st.clip;
+  if (st.clipGen != c.clipGen) {
+    c.origin = st.origin;
+    c.clip = st.clip;
+    c.clipGen = st.clipGen;
+    c.dirty = true;
+  }
   c.brushOrigin = st.brushOrigin;
 }
 

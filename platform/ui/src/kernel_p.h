@@ -44,6 +44,19 @@ struct WinControl::Data {
   Control* mouseOver = nullptr;
   bool paintFromCache = false;   // native widgets: the next paint shows the hooked frame
   bool refreshQueued = false;
+  // Window scroll bars (SB_HORZ, SB_VERT): the state the control sets, and the widget that takes the mouse.
+  struct Bar {
+    bool wanted = false;       // WS_HSCROLL / WS_VSCROLL or showScrollBar
+    bool shown = false;        // wanted and (scrollable or disabled-no-scroll)
+    bool keepWhenFits = false; // SIF_DISABLENOSCROLL
+    int min = 0, max = 0, pos = 0, trackPos = 0;
+    unsigned page = 0;
+    bool tracking = false;
+    QPointer<QWidget> widget;
+  };
+  Bar bars[2];
+  Rect frameNc;                  // the band the control asked for, without scroll bars
+  QRegion pending;               // invalid area not painted yet (widget coordinates)
 };
 
 struct Bridge {
@@ -69,6 +82,9 @@ struct Bridge {
 
   // ---- painting ----
   static void paintWindow(WinControl* c, QImage& img, const Rect& update);
+  // Scroll bars of windowed controls: places their widgets and paints them into a frame.
+  static void placeScrollBars(WinControl* c);
+  static void paintScrollBars(WinControl* c, QImage& img);
   static void paintEvent(WinControl* c, QWidget* w, const QRect& r);
   static bool nativePaintEvent(WinControl* c, QWidget* w, const QRect& r);
 

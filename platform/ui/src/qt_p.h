@@ -6,9 +6,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <memory>
 #include <QRegion>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -26,7 +30,19 @@ struct Region::Impl {
 
 struct Canvas::Impl {
   explicit Impl(QImage* target) : image(target) {}
+  ~Impl();
   QImage* image;  // not owned
+  // Inside a CanvasBatch one painter stays open across calls; `dirty` asks for clip and origin again.
+  std::unique_ptr<QPainter> live;
+  int batch = 0;
+  bool dirty = true;
+  // Names the current clip and origin: every change takes a new number, so a restored state that brings back
+  // the same clip and origin needs no new painter set-up.
+  std::uint64_t clipGen = 0;
+  // The last font turned into a QFont (building one per text call is the dominant cost of cell text).
+  Font fontKey;
+  std::optional<QFont> qfont;
+  std::optional<QFontMetrics> qmetrics;
   bool readable = true;
   Pen pen;
   Brush brush;
@@ -45,14 +61,23 @@ struct Canvas::Impl {
     Point origin;
     std::optional<QRegion> clip;
     Point brushOrigin;
+    std::uint64_t clipGen;
   };
   std::vector<State> saved;
 };
 
 // Creates a canvas drawing on image (which must outlive it).
 std::unique_ptr<Canvas> makeCanvas(QImage* image);
-// The image a canvas draws on.
-inline QImage& canvasImage(Canvas& c) { return *c.impl().image; }
+// Ends an open batch painter on img so that img can be painted or read by other means.
+void releaseCanvasImage(QImage* img);
+// The image a canvas draws on (any open batch painter on it is ended first).
+inline QImage& canvasImage(Canvas& c) {
+  releaseCanvasImage(c.impl().image);
+  return *c.impl().image;
+}
+// The canvas' font as a QFont and its metrics, cached while the font stays the same.
+const QFont& canvasQFont(Canvas::Impl& c);
+const QFontMetrics& canvasMetrics(Canvas::Impl& c);
 
 struct Bitmap::Impl {
   QImage image;

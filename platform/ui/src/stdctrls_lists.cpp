@@ -262,6 +262,7 @@ void ListBox::itemsChanged() {
   if (itemIndex_ >= items_.count()) itemIndex_ = -1;
   if (itemIndex_ >= 0) selected_[static_cast<size_t>(itemIndex_)] = true;
   topIndex_ = std::clamp(topIndex_, 0, std::max(0, items_.count() - 1));
+  updateScrollBar();
   invalidate();
 }
 
@@ -275,13 +276,39 @@ int ListBox::itemHeight() const {
 
 void ListBox::setItemHeight(int h) {
   itemHeight_ = h;
+  updateScrollBar();
   invalidate();
 }
 
-Rect ListBox::innerRect() const {
-  Rect r = clientRect();
-  if (borderStyle_ == bsSingle) r.inflateBy(-1, -1);
-  return r;
+// The border lies in the frame, outside the client area (and outside the scroll bar's room).
+Rect ListBox::innerRect() const { return clientRect(); }
+
+void ListBox::setBorderStyle(BorderStyle b) {
+  if (b == borderStyle_) return;
+  borderStyle_ = b;
+  recalcNonClient();
+  invalidate();
+}
+
+void ListBox::createParams(CreateParams& p) {
+  CustomControl::createParams(p);
+  p.style |= WS_VSCROLL;
+}
+
+void ListBox::resize() {
+  setTopIndex(topIndex_);
+  updateScrollBar();
+  CustomControl::resize();
+}
+
+void ListBox::updateScrollBar() {
+  ScrollInfo si;
+  si.mask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.min = 0;
+  si.max = std::max(0, items_.count() - 1);
+  si.page = static_cast<unsigned>(visibleCount());
+  si.pos = topIndex_;
+  setScrollInfo(SB_VERT, si);
 }
 
 int ListBox::visibleCount() const { return std::max(1, innerRect().height() / std::max(1, itemHeight())); }
@@ -342,6 +369,7 @@ void ListBox::setTopIndex(int i) {
   i = std::clamp(i, 0, maxTop);
   if (i == topIndex_) return;
   topIndex_ = i;
+  updateScrollBar();
   invalidate();
 }
 
@@ -411,9 +439,41 @@ void ListBox::keyDown(int& key, ShiftState shift) {
 }
 
 void ListBox::wndProc(Message& m) {
-  if (m.msg == WM_GETDLGCODE) {
-    m.result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-    return;
+  switch (m.msg) {
+    case WM_GETDLGCODE:
+      m.result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    case WM_NCCALCSIZE:
+      if (borderStyle_ == bsSingle && m.lParam) reinterpret_cast<NCCalcSizeParams*>(m.lParam)->rgrc[0].inflateBy(-1, -1);
+      return;
+    case WM_NCPAINT:
+      if (borderStyle_ == bsSingle && m.lParam) {
+        Canvas& c = *reinterpret_cast<Canvas*>(m.lParam);
+        c.brush().setStyle(bsSolid);
+        c.brush().setColor(rtl::clBtnShadow);
+        c.frameRect(Rect(0, 0, width(), height()));
+      }
+      return;
+    case WM_VSCROLL: {
+      const int code = static_cast<int>(m.wParam & 0xFFFF);
+      ScrollInfo si;
+      getScrollInfo(SB_VERT, si);
+      switch (code) {
+        case SB_LINEUP: setTopIndex(topIndex_ - 1); break;
+        case SB_LINEDOWN: setTopIndex(topIndex_ + 1); break;
+        case SB_PAGEUP: setTopIndex(topIndex_ - visibleCount()); break;
+        case SB_PAGEDOWN: setTopIndex(topIndex_ + visibleCount()); break;
+        case SB_THUMBTRACK: setTopIndex(si.trackPos); break;
+        case SB_THUMBPOSITION: setTopIndex(static_cast<int>((m.wParam >> 16) & 0xFFFF)); break;
+        case SB_TOP: setTopIndex(0); break;
+        case SB_BOTTOM: setTopIndex(items_.count()); break;
+        default: break;
+      }
+      m.result = 0;
+      return;
+    }
+    default:
+      break;
   }
   if (m.msg == WM_SETFOCUS || m.msg == WM_KILLFOCUS) invalidate();
   CustomControl::wndProc(m);
@@ -444,10 +504,6 @@ void ListBox::paint() {
   c.brush().setStyle(bsSolid);
   c.brush().setColor(color());
   c.fillRect(all);
-  if (borderStyle_ == bsSingle) {
-    c.brush().setColor(rtl::clBtnShadow);
-    c.frameRect(all);
-  }
   Rect in = innerRect();
   int saved = c.saveState();
   c.intersectClipRect(in);

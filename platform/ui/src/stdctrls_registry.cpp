@@ -8,6 +8,8 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/application.h>
 #include <pf/ui/comctrls.h>
+#include <pf/ui/dbgrids.h>
+#include <pf/ui/grids.h>
 #include <pf/ui/dialogs.h>
 #include <pf/ui/extctrls.h>
 #include <pf/ui/menus.h>
@@ -176,6 +178,17 @@ void registerStandardClasses() {
   registerClass<ScrollBox, CustomControl>("TScrollBox")
       .enumProp("BorderStyle", kBorder, &ScrollBox::borderStyle, &ScrollBox::setBorderStyle);
 
+  registerClass<CustomGrid, CustomControl>("TCustomGrid")
+      .prop("ColCount", PropKind::Integer, &CustomGrid::colCount, &CustomGrid::setColCount)
+      .prop("RowCount", PropKind::Integer, &CustomGrid::rowCount, &CustomGrid::setRowCount)
+      .prop("FixedCols", PropKind::Integer, &CustomGrid::fixedCols, &CustomGrid::setFixedCols)
+      .prop("FixedRows", PropKind::Integer, &CustomGrid::fixedRows, &CustomGrid::setFixedRows)
+      .prop("DefaultColWidth", PropKind::Integer, &CustomGrid::defaultColWidth, &CustomGrid::setDefaultColWidth)
+      .prop("DefaultRowHeight", PropKind::Integer, &CustomGrid::defaultRowHeight, &CustomGrid::setDefaultRowHeight);
+  registerClass<DrawGrid, CustomGrid>("TDrawGrid");
+  registerClass<StringGrid, DrawGrid>("TStringGrid");
+  registerClass<CustomDBGrid, CustomGrid>("TCustomDBGrid");
+  registerClass<DBGrid, CustomDBGrid>("TDBGrid");
   registerClass<TreeView, CustomControl>("TTreeView")
       .prop("Indent", PropKind::Integer, &TreeView::indent, &TreeView::setIndent)
       .prop("ReadOnly", PropKind::Bool, &TreeView::readOnly, &TreeView::setReadOnly)

@@ -145,9 +145,9 @@ TEST_F(Controls, EditRecordsDateDigitsAndMasksPasswords) {
   p->AddWiz();
   other->AddWiz();
   ASSERT_EQ(lines.count(), 3);
-  EXPECT_EQ(lines.strings(1), "  ExecuteForm(FrmPass,'oPassw', '********', 'Parola');");
+  EXPECT_EQ(lines.strings(1), "  ExecuteForm(Aliases.KVZ.FrmPass,'oPassw', '********', 'Parola');");
   EXPECT_EQ(lines.strings(1).find("s3cr"), std::string::npos);
-  EXPECT_EQ(lines.strings(2), "  ExecuteForm(FrmPass,'oOther', 'it''s', 'Nume');");
+  EXPECT_EQ(lines.strings(2), "  ExecuteForm(Aliases.KVZ.FrmPass,'oOther', 'it''s', 'Nume');");
   // The associated label takes LabelColor only while its edit has the focus.
   TColor before = label->font().color();
   e->setFocus();
@@ -184,9 +184,9 @@ TEST_F(Controls, MemoAndComboRecorderLines) {
   c->setItemIndex(1);
   c->AddWiz();
   ASSERT_EQ(lines.count(), 3);
-  EXPECT_EQ(lines.strings(0), "  ExecuteForm(FrmPass,'oMemo', 'l''a', '');");
-  EXPECT_EQ(lines.strings(1), "  ExecuteForm(FrmPass,'oCombo', '1', '');");
-  EXPECT_EQ(lines.strings(2), "  ExecuteForm(FrmPass,'oCombo', '1', 'doi');");
+  EXPECT_EQ(lines.strings(0), "  ExecuteForm(Aliases.KVZ.FrmPass,'oMemo', 'l''a', '');");
+  EXPECT_EQ(lines.strings(1), "  ExecuteForm(Aliases.KVZ.FrmPass,'oCombo', '1', '');");
+  EXPECT_EQ(lines.strings(2), "  ExecuteForm(Aliases.KVZ.FrmPass,'oCombo', '1', 'doi');");
 }
 
 TEST_F(Controls, CheckBoxCyclesVetoAndEvents) {
@@ -222,7 +222,7 @@ TEST_F(Controls, CheckBoxCyclesVetoAndEvents) {
   EXPECT_EQ(cb->State(), cbUnchecked);
   EXPECT_EQ(events, (std::vector<std::string>{"after", "click"}));
   ASSERT_EQ(lines.count(), 1);
-  EXPECT_EQ(lines.strings(0), "  ExecuteForm(FrmPass,'oChk', 'False', 'Salveaza');");
+  EXPECT_EQ(lines.strings(0), "  ExecuteForm(Aliases.KVZ.FrmPass,'oChk', 'False', 'Salveaza');");
   // Space on the focused box toggles it as a click does.
   cb->OnChanging = nullptr;
   cb->setFocus();
@@ -259,7 +259,7 @@ TEST_F(Controls, RadioGroupLayoutClampsAndVeto) {
   EXPECT_TRUE(g->Buttons()[1]->Checked());
   EXPECT_EQ(clicks, 1);
   ASSERT_EQ(lines.count(), 1);
-  EXPECT_EQ(lines.strings(0), "  ExecuteForm(FrmPass,'oTip', 'PostgreSQL', '1');");
+  EXPECT_EQ(lines.strings(0), "  ExecuteForm(Aliases.KVZ.FrmPass,'oTip', 'PostgreSQL', '1');");
   g->OnModify = [](pf::rtl::Component*, bool& can) { can = false; };
   t::click(*g->Buttons()[0], t::centre(*g->Buttons()[0]));
   EXPECT_EQ(g->ItemIndex(), 1);
@@ -329,7 +329,7 @@ TEST_F(Controls, TreeRecordsTypedKeysOnExit) {
   t::key(*tree, pf::ui::VK_RETURN);
   other->setFocus();
   ASSERT_EQ(lines.count(), 1);
-  EXPECT_EQ(lines.strings(0), "  ExecuteForm(FrmPass,'oTree', 'ab[Enter]', 'Meniu');");
+  EXPECT_EQ(lines.strings(0), "  ExecuteForm(Aliases.KVZ.FrmPass,'oTree', 'ab[Enter]', 'Meniu');");
   EXPECT_TRUE(tree->KeysBuffer().empty());
   EXPECT_EQ(tree->NodeTextLeft(root), tree->LeftMargin() + tree->ExpandButtonSize() + 16 - tree->Ox());
   tree->setEnabled(false);

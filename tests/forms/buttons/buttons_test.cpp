@@ -226,7 +226,7 @@ TEST_F(FormFixture, RecorderLineIsQuoteEscaped) {
   b->setHint("Intra&re #in l'aplicatie");
   b->click();
   ASSERT_EQ(lines.count(), 1);
-  EXPECT_EQ(lines.strings(0), "  ExecuteForm(FrmLogin,'BOk', 'Click', 'Intrare in l''aplicatie');");
+  EXPECT_EQ(lines.strings(0), "  ExecuteForm(Aliases.KVZ.FrmLogin,'BOk', 'Click', 'Intrare in l''aplicatie');");
   b->FaraAddWiz = true;
   b->click();
   EXPECT_EQ(lines.count(), 1);

@@ -242,3 +242,54 @@ TEST(DrawTextStr, DrawsTheTextIntoTheRectangle) {
   EXPECT_GT(calc.width(), 0);
   EXPECT_LT(calc.width(), 120);
 }
+
+// ---- Recorder line heads and key names ----
+
+TEST(Recorder, KeyNamesWithShiftMarks) {
+  struct Case {
+    int key;
+    unsigned shift;
+    const char* text;
+  };
+  const Case cases[] = {
+      {13, 0, "[Enter]"},      {13, 1 | 2 | 4, "~!^[Enter]"}, {33, 0, "[PageUp]"}, {34, 1, "![PageDown]"},
+      {8, 0, "[BS]"},          {20, 0, "[Caps]"},             {45, 0, "[Ins]"},     {112, 0, "[F1]"},
+      {121, 4, "^[F10]"},      {122, 0, ""},                  {65, 4, "^"},         {65, 0, ""},
+  };
+  const bool was = g_Recording;
+  g_Recording = true;
+  for (const Case& k : cases) {
+    std::string line = "x";
+    RecorderKeyName(k.key, k.shift, line);
+    EXPECT_EQ(line, std::string("x") + k.text) << k.key << " " << k.shift;
+  }
+  std::string typed;
+  RecorderKeyChar(U'a', 0, typed);
+  RecorderKeyChar(U'B', 1, typed);
+  RecorderKeyChar(U'\u0103', 0, typed);
+  EXPECT_EQ(typed, "a!B\xC4\x83");
+  g_Recording = false;
+  std::string off;
+  RecorderKeyName(13, 0, off);
+  RecorderKeyChar(U'a', 0, off);
+  EXPECT_EQ(off, "");
+  g_Recording = was;
+}
+
+TEST(Recorder, ExecuteFormHeadUsesTheOuterControlBelowTheForms) {
+  std::unique_ptr<pf::ui::Form> outer{pf::ui::Form::createNew(nullptr)};
+  outer->setName("FrmMain");
+  auto* inner = pf::ui::Form::createNew(outer.get());
+  inner->setName("FrmList");
+  inner->setParent(outer.get());
+  auto* panel = new pf::ui::CustomControl(inner);
+  panel->setName("PTop");
+  panel->setParent(inner);
+  auto* leaf = new pf::ui::CustomControl(inner);
+  leaf->setName("Grid1");
+  leaf->setParent(panel);
+  EXPECT_EQ(RecorderExecuteForm(leaf), "  ExecuteForm(Aliases.KVZ.FrmMain.FrmList,'");
+  EXPECT_EQ(RecorderFormPath(panel), "Aliases.KVZ.FrmMain.FrmList");
+  outer->setName("ServiceMainForm");
+  EXPECT_EQ(RecorderFormPath(inner), "Aliases.KalvService.ServiceMainForm");
+}

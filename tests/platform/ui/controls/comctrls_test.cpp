@@ -83,7 +83,7 @@ TEST_F(TreeForm, HitTestsByPart) {
   Rect text = a1->displayRect(true);
   Rect button = tree->buttonRect(a);
   ASSERT_FALSE(row.isEmpty());
-  EXPECT_EQ(row.top, 1 + 18);
+  EXPECT_EQ(row.top, 18);  // the border lies in the frame, outside the client area
   EXPECT_EQ(tree->getHitTestInfoAt(text.left + 2, text.top + 5), static_cast<HitTests>(htOnLabel));
   EXPECT_EQ(tree->getHitTestInfoAt(text.right + 10, text.top + 5), static_cast<HitTests>(htOnRight));
   EXPECT_EQ(tree->getHitTestInfoAt(button.left + 3, button.top + 5), static_cast<HitTests>(htOnButton));
@@ -165,4 +165,20 @@ TEST(PageControl, VetoAndDisabledTabsRefuseTheUsersChange) {
   delete p3;
   EXPECT_EQ(pc->pageCount(), 2);
   EXPECT_NE(pc->activePage(), nullptr);
+}
+
+TEST_F(TreeForm, ManyRowsScrollAndNeverPaintOverTheBorder) {
+  for (int i = 0; i < 40; ++i) tree->items().add(nullptr, "Node " + std::to_string(i));
+  tree->handle();
+  EXPECT_TRUE(tree->scrollBarVisible(SB_VERT));
+  tree->perform(WM_VSCROLL, SB_PAGEDOWN);
+  EXPECT_EQ(tree->scrollY(), tree->clientHeight() / 18);
+  tree->setSelected(b);
+  form->show();
+  test::pump(10);
+  auto bmp = test::renderToBitmap(*tree);
+  // The frame stays one line of the border colour all round, under the last (partly shown) row too.
+  const Color border = test::pixel(*bmp, 0, 100);
+  for (int x = 0; x < 200; x += 7) EXPECT_EQ(test::pixel(*bmp, x, 199), border) << x;
+  for (int y = 0; y < 200; y += 7) EXPECT_EQ(test::pixel(*bmp, 199, y), border) << y;
 }

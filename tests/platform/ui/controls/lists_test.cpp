@@ -136,3 +136,31 @@ TEST_F(ListForm, RadioGroupItemIndexAndRefusedChange) {
   EXPECT_FALSE(rg->buttons(0)->checked());
   EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(ListForm, LongListScrollsWithItsBarAndTheWheel) {
+  auto* lb = make<ListBox>(10, 10, 150, 200);
+  for (int i = 0; i < 60; ++i) lb->items().add("Item " + std::to_string(i));
+  lb->handle();
+  EXPECT_TRUE(lb->scrollBarVisible(SB_VERT));
+  EXPECT_EQ(lb->clientWidth(), 150 - 2 - lb->systemMetric(SM_CXVSCROLL));
+  ScrollInfo si;
+  lb->getScrollInfo(SB_VERT, si);
+  EXPECT_EQ(si.max, 59);
+  EXPECT_EQ(si.page, static_cast<unsigned>(lb->visibleCount()));
+  lb->perform(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(lb->topIndex(), 1);
+  lb->perform(WM_VSCROLL, SB_PAGEDOWN);
+  EXPECT_EQ(lb->topIndex(), 1 + lb->visibleCount());
+  lb->perform(WM_VSCROLL, SB_THUMBPOSITION | (20 << 16));
+  EXPECT_EQ(lb->topIndex(), 20);
+  EXPECT_EQ(lb->scrollPos(SB_VERT), 20);
+  lb->mouseWheel(0, -120, {20, 20});
+  EXPECT_EQ(lb->topIndex(), 23);
+  lb->perform(WM_VSCROLL, SB_BOTTOM);
+  EXPECT_EQ(lb->topIndex(), 60 - lb->visibleCount());
+  // A short list shows no bar.
+  auto* small = make<ListBox>(170, 10, 100, 200);
+  small->items().add("one");
+  small->handle();
+  EXPECT_FALSE(small->scrollBarVisible(SB_VERT));
+}

@@ -204,6 +204,10 @@ public:
   void keyDown(int& key, ShiftState shift) override;
 
 protected:
+  // The vertical bar follows the rows shown; the border lies in the frame.
+  void updateScrollBar();
+  void createParams(CreateParams& p) override;
+  void resize() override;
   void paint() override;
   void wndProc(Message& m) override;
   // Default painting of one row (lines, button, image, text).

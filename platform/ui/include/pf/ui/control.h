@@ -29,6 +29,21 @@ enum Shift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight 
 
 enum MouseButton { mbLeft, mbRight, mbMiddle };
 
+// What the last input said about the pointer and the keys (the cursor position, the buttons and Shift
+// held): controls that poll the input, such as an auto-scroll timer, read it here, and the test harness
+// drives it through the same input path. swappedButtons mirrors the desktop's left-handed setting.
+struct InputState {
+  Point cursorPos;           // screen coordinates
+  bool buttonDown[3] = {};   // indexed by MouseButton
+  ShiftState shift = 0;
+  bool swappedButtons = false;
+};
+InputState& inputState();
+Point cursorPos();
+// The primary button (the right one when the buttons are swapped) is held.
+bool primaryButtonDown();
+bool shiftKeyDown();
+
 using ControlStyle = unsigned;
 enum : unsigned {
   csAcceptsControls = 1, csCaptureMouse = 2, csDesignInteractive = 4, csClickEvents = 8, csFramed = 0x10,
@@ -64,6 +79,26 @@ enum : std::uint32_t {
   WS_EX_COMPOSITED = 0x2000000, WS_EX_NOACTIVATE = 0x8000000,
 };
 enum : std::uint32_t { CS_DBLCLKS = 0x8, CS_DROPSHADOW = 0x20000 };
+
+// Window scroll bars: bars, request codes of WM_HSCROLL / WM_VSCROLL (low word of wParam; the high word
+// carries the thumb position for SB_THUMBTRACK and SB_THUMBPOSITION), scroll-info masks, metrics.
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
+enum : int {
+  SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
+  SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
+  SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8,
+};
+enum : unsigned { SIF_RANGE = 1, SIF_PAGE = 2, SIF_POS = 4, SIF_DISABLENOSCROLL = 8, SIF_TRACKPOS = 0x10, SIF_ALL = 0x17 };
+enum : int { SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYHSCROLL_ARROW = 10 };
+
+struct ScrollInfo {
+  unsigned mask = SIF_ALL;
+  int min = 0;
+  int max = 0;
+  unsigned page = 0;
+  int pos = 0;
+  int trackPos = 0;
+};
 
 struct CreateParams {
   std::string caption;
@@ -412,6 +447,21 @@ public:
   Canvas& windowCanvas();
   // During a paint: the area being painted (client coordinates).
   Rect updateRect() const;
+  // Marks only r (client coordinates) for repainting; the rest keeps its last frame.
+  void invalidateRect(const Rect& r);
+
+  // Window scroll bars (SB_HORZ, SB_VERT). A bar the style asks for (WS_HSCROLL, WS_VSCROLL) shows while its
+  // range exceeds its page (always with SIF_DISABLENOSCROLL); it takes room from the client area. User actions
+  // arrive as WM_HSCROLL / WM_VSCROLL; the control moves the position itself with setScrollInfo.
+  int setScrollInfo(int bar, const ScrollInfo& info, bool redraw = true);
+  bool getScrollInfo(int bar, ScrollInfo& info) const;
+  int scrollPos(int bar) const;
+  void showScrollBar(int bar, bool show);
+  bool scrollBarVisible(int bar) const;
+  // Screen rectangle of a shown bar in window coordinates (empty when hidden).
+  Rect scrollBarRect(int bar) const;
+  // System metrics asked through the control (so they can follow its screen): SM_CXVSCROLL, SM_CYHSCROLL.
+  virtual int systemMetric(int index) const;
 
   // Timers by id: ticks arrive as WM_TIMER(id). Re-setting an id restarts it.
   void setTimer(int id, int ms);

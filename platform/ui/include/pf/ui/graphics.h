@@ -311,4 +311,17 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
+// Keeps one painter open on the canvas across drawing calls until the scope ends (a control's paint),
+// which saves the per-call set-up; anything else that paints the same image ends it first.
+class CanvasBatch {
+public:
+  explicit CanvasBatch(Canvas& c);
+  ~CanvasBatch();
+  CanvasBatch(const CanvasBatch&) = delete;
+  CanvasBatch& operator=(const CanvasBatch&) = delete;
+
+private:
+  Canvas& c_;
+};
+
 }  // namespace pf::ui

@@ -448,7 +448,7 @@ public:
   bool sorted() const { return items_.sorted(); }
   void setSorted(bool v) { items_.setSorted(v); }
   BorderStyle borderStyle() const { return borderStyle_; }
-  void setBorderStyle(BorderStyle b) { borderStyle_ = b; invalidate(); }
+  void setBorderStyle(BorderStyle b);
   int count() const { return items_.count(); }
   void clear() { items_.clear(); }
   // Index of the item at a client point; with existing, -1 below the last item, otherwise count().
@@ -470,6 +470,10 @@ protected:
   void itemsChanged();
   void makeVisible(int i);
   Rect innerRect() const;
+  // The vertical bar follows the items, the rows shown and the top item.
+  void updateScrollBar();
+  void createParams(CreateParams& p) override;
+  void resize() override;
 
   ControlStrings items_;
   std::vector<bool> selected_;

@@ -1,0 +1,566 @@
+#pragma once
+// The framework's data grid: TKalvDBCustomGrid over the platform's data grid, with its columns, cell
+// painting (zebra rows, the current-row bar, marked rows, sort arrows, remark marks, a logo below the rows),
+// mouse handling (message panel, record pick list, multi-select gestures, auto-scroll, deletion, find, recorder
+// line), the state data links with the data-aware buttons, and its geometry and editor hooks.
+// The filter row, saved layouts, column sets, title controls and lookups come with later units; their entry
+// points here keep the platform's behaviour.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/KalvButtons.h"
+#include "forms/KalvPanels.h"
+#include "pf/db/datasource.h"
+#include "pf/ui/dbgrids.h"
+#include "pf/ui/extctrls.h"
+#include "pf/ui/imaging.h"
+#include "pf/ui/menus.h"
+#include "theme/KalvColor.h"
+
+namespace kvz {
+
+class TKalvDBCustomGrid;
+class TKalvDBGridStateDataLink;
+
+enum TSeparatorModeStyle { smsNone, smsPrincipale, smsSecundare, smsTertiare };
+enum TRefreshButtonState { rbsUp, rbsDown };
+enum TColumnEditorMsg { cemHide, cemFree };
+
+using TKalvDBAllowedOps = unsigned;
+enum TKalvDBAllowedOp : unsigned { aoInsert = 1, aoDelete = 2, aoSearch = 4 };
+using TKalvDBGridWorkingModifiers = unsigned;
+enum TKalvDBGridWorkingModifier : unsigned { gwmROOnEmptyDS = 1, gwmAutoResizeOnColChange = 2, gwmFocusOnTitleClick = 4 };
+
+enum TKalvDBColumnButtonStyle { cbsNone, cbsComboOnly, cbsComboEdit, cbsLookupOnly, cbsLookupEdit };
+enum TKalvDBLookupColumnStyle { lcsView, lcsDialog };
+
+using TOnDeleteSelected = std::function<void()>;
+using TDataDblClickEvent = std::function<void(pf::rtl::Component*, int, int)>;
+using TOnDoConfigEvent = std::function<void(pf::rtl::Component*)>;
+using TDblClickInPoint = std::function<void(pf::rtl::Component*, pf::rtl::Point)>;
+using TColumnEditorCallback = std::function<void(pf::rtl::Component*, TColumnEditorMsg)>;
+using TModifyEvent = std::function<void(pf::rtl::Component*, bool&)>;
+using TKalvDBUpdateDataEvent = std::function<void(pf::rtl::Component*, std::string&)>;
+using TKalvDBDrawACellEvent = std::function<void(pf::rtl::Component*, pf::ui::Canvas&, const pf::rtl::Rect&, int,
+                                                 pf::ui::Column*, pf::ui::GridDrawState, bool&)>;
+using TKalvDBDrawTreeIconEvent = std::function<void(pf::rtl::Component*, pf::ui::Canvas&, pf::ui::Bitmap&, pf::ui::Column*,
+                                                    int, int, bool, int, bool&)>;
+using TKalvDBCheckNodeTypeEvent = std::function<void(pf::rtl::Component*, pf::ui::Column*, int, int, bool&, int&)>;
+using TKalvDBOnSelectCellEvent = std::function<void(pf::rtl::Component*, int, int, bool&)>;
+using TKalvDBPaintInplaceEvent = std::function<void(pf::rtl::Component*, pf::ui::Canvas&, const pf::rtl::Rect&)>;
+using TKalvDBColumnLockCheck = std::function<void(pf::rtl::Component*, int, int, bool&)>;
+using TCheckColumnIsHidden = std::function<void(class TKalvDBColumn*, bool&)>;
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Seams to units that come later: the find dialog, the record window of a lookup, the replay panel of a
+// data-editing form. Each is a small interface that a host installs; without it the grid does nothing there.
+
+// The shared find-text dialog over a grid.
+struct IKalvFindText {
+  virtual ~IKalvFindText() = default;
+  virtual void Execute(pf::ui::Control* parentForm, TKalvDBCustomGrid* grid, const std::string& text) = 0;
+  virtual void FindNext(pf::ui::Control* parentForm, TKalvDBCustomGrid* grid) = 0;
+};
+extern IKalvFindText* g_FindTextDialog;
+
+// The replay panel of the data-editing form that owns a control, while it replays recorded steps.
+struct IKalvReplayPanel {
+  virtual ~IKalvReplayPanel() = default;
+  // The owner is a data-editing form replaying with its panel visible.
+  virtual bool Replaying(pf::rtl::Component* owner) = 0;
+  virtual void SetDataColor(pf::rtl::Component* owner, TColor c) = 0;
+  // The panel's "next" button becomes its active control.
+  virtual void FocusNext(pf::rtl::Component* owner) = 0;
+};
+extern IKalvReplayPanel* g_ReplayPanel;
+
+// Opens the record of a key in the data module behind a lookup source (ShowRecord); unset: nothing opens.
+extern std::function<void(pf::db::DataSource* lookupSource, std::int64_t key, const std::string& field)>
+    g_ShowLookupRecord;
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Shared drawing helpers of the grid
+
+// Users of the shared text drawing (every grid counts itself in and out).
+void AcquireSharedBitmap();
+void ReleaseSharedBitmap();
+int SharedBitmapUsers();
+// One cell text: the rectangle filled with the canvas' brush, the text at the offsets, aligned; masked texts
+// show one "*" per character.
+void DrawTextViaBitmap(pf::ui::Canvas& canvas, const Rect& r, int dx, int dy, const std::string& text,
+                       pf::ui::Alignment alignment, bool masked);
+// The display text of a field's value through lines "code==text": for strings and integers the text of the line
+// whose code equals the value, else the line at position value - 1; Booleans take line 0 or 1; null gives " ".
+// Returns the index of the line used, -1 when none.
+int FieldValueToText(pf::db::Field* field, std::string& text, const pf::rtl::StringList& lines);
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Column
+
+class TKalvDBColumn : public pf::ui::Column {
+public:
+  explicit TKalvDBColumn(pf::ui::DBGridColumns& owner);
+  ~TKalvDBColumn() override;
+  std::string className() const override { return "TKalvDBColumn"; }
+
+  TKalvDBCustomGrid* Grid() const;
+
+  // Layout values and flags (published).
+  const std::string& Observatii() const { return FObservatii; }
+  void SetObservatii(const std::string& v);
+  std::string Titlu;
+  int ColBold = -100;
+  int TitluBold = -100;
+  int TitluLeft = -100;
+  const std::string& DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const std::string& v);
+  TKalvDBColumnButtonStyle ButtonStyle() const { return FButtonStyle; }
+  void SetButtonStyle(TKalvDBColumnButtonStyle v);
+  bool TranslateValue() const { return FTranslateValue; }
+  void SetTranslateValue(bool v);
+  // The column hides its values; the grid's OnCheckColumnIsHidden decides when assigned.
+  bool Hidden();
+  void SetHidden(bool v);
+  bool StoredHidden() const { return FHidden; }
+  bool UseZebraColor() const { return FUseZebraColor; }
+  void SetUseZebraColor(bool v);
+  bool IsSelector = false;
+  bool IsAutonumbering = false;
+  bool IsFiltered = true;
+  bool IsAutoComplete = false;
+  bool IsSecondary = false;
+  bool IsTertiary = false;
+  bool DynamicWidth = false;
+  int InvisibleWidth = 0;
+  std::string LookupField;
+  std::string LookupDisplay;
+  pf::db::DataSource* LookupSource = nullptr;
+  TKalvDBLookupColumnStyle LookupStyle = lcsView;
+  bool DefaultMonthYear = false;
+  bool MonthYearReadOnly = false;
+  std::string Separator = ";";
+  int DataType = 0;
+  bool Lockable = false;
+  bool LockableCheck = false;
+  TKalvDBColumnLockCheck LockCheck;
+  bool TreeColumn = false;
+  pf::ui::Bitmap TreeIconNode, TreeIconLeaf;
+  Point TreeIconNodeTransp{}, TreeIconLeafTransp{};
+  bool OldVisible = false;
+  bool CanSelect = true;
+  bool Sortable = false;
+  pf::rtl::NotifyEvent OnTitleButtonClick;
+
+  // Public.
+  TColor OldColColor = pf::rtl::clNone;
+  TColor OldTitleColor = pf::rtl::clNone;
+  std::uint8_t SortedWay() const { return FSortedWay; }
+  void SetSortedWay(std::uint8_t v);
+  int KeyValue = 0;
+  std::string LookupText;
+  // A lookup column: a lookup source with key and display fields, or a lookup-only button.
+  bool IsLookupBtn() const;
+  // The cell at (ACol, ARow) may not be edited: asked through LockCheck when LockableCheck.
+  bool IsCellLocked(int ACol, int ARow);
+  // The text a lookup cell shows (for now its field's display text).
+  std::string GetCellLookupText();
+  // Caption shown in the title: the user's title, else the designed one.
+  std::string GetPatchCaption() const;
+  void UpdateFieldLink() {}
+  void Edit() {}
+
+  bool WithDrawFocusRect = true;
+  bool ButtonNotReadOnly = false;
+  TColor FZebraColor = 0;
+  TColor FOddColor = -1;
+
+private:
+  std::string FObservatii, FDisplayFormat;
+  TKalvDBColumnButtonStyle FButtonStyle = cbsNone;
+  bool FTranslateValue = false;
+  bool FHidden = false;
+  bool FUseZebraColor = true;
+  std::uint8_t FSortedWay = 0;
+};
+
+class TMyDBGridColumns : public pf::ui::DBGridColumns {
+public:
+  explicit TMyDBGridColumns(pf::ui::CustomDBGrid& grid);
+  TKalvDBColumn* Item(int i) const { return static_cast<TKalvDBColumn*>(items(i)); }
+};
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Data links
+
+class TKalvDBGridDataLink : public pf::ui::GridDataLink {
+public:
+  explicit TKalvDBGridDataLink(TKalvDBCustomGrid& grid);
+};
+
+// Switches a grid between row selection (the state dataset browses) and editing (it edits or inserts).
+class TKalvDBGridStateDataLink : public pf::db::DataLink {
+public:
+  explicit TKalvDBGridStateDataLink(pf::ui::Control* AControl) : FControl(AControl) {}
+
+protected:
+  void activeChanged() override;
+  void editingChanged() override;
+
+private:
+  pf::ui::Control* FControl;
+};
+
+// Enables a button while a dataset edits or inserts (inverted: while it does not).
+class TKalvDBButtonStateDataLink : public pf::db::DataLink {
+public:
+  explicit TKalvDBButtonStateDataLink(pf::ui::Control* AControl) : FControl(AControl) {}
+  bool Inverted() const { return FInverted; }
+  void SetInverted(bool v) { FInverted = v; }
+
+protected:
+  void activeChanged() override;
+  void editingChanged() override;
+
+private:
+  bool EditingNow() const;
+  pf::ui::Control* FControl;
+  bool FInverted = false;
+};
+
+// ---------------------------------------------------------------------------------------------------------------------
+// In-place editor
+
+class TKalvDBGridInplaceEdit : public pf::ui::InplaceEditList {
+public:
+  explicit TKalvDBGridInplaceEdit(pf::rtl::Component* owner) : pf::ui::InplaceEditList(owner) {}
+  std::string className() const override { return "TKalvDBGridInplaceEdit"; }
+  TKalvDBPaintInplaceEvent OnPaintInplaceEdit;
+};
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The grid
+
+class TKalvDBCustomGrid : public pf::ui::CustomDBGrid {
+public:
+  explicit TKalvDBCustomGrid(pf::rtl::Component* AOwner);
+  ~TKalvDBCustomGrid() override;
+  std::string className() const override { return "TKalvDBCustomGrid"; }
+
+  TMyDBGridColumns& Columns() { return static_cast<TMyDBGridColumns&>(columns()); }
+  TKalvDBColumn* Column(int i) { return Columns().Item(i); }
+  TKalvDBColumn* GetColumnByFieldName(const std::string& FieldName);
+  pf::db::DataSet* DataSet() { return dataLink().dataSet(); }
+
+  // Published.
+  TColor ZebraColor() const { return FZebraColor; }
+  void SetZebraColor(TColor v);
+  bool UseFilter() const { return FUseFilter; }
+  void SetUseFilter(bool v) { FUseFilter = v; }
+  int HeightFactor() const { return FHeightFactor; }
+  virtual void SetHeightFactor(int v);
+  virtual int NewFixedCols() const { return FFixedCols; }
+  virtual void SetNewFixedCols(int v);
+  bool HasRefreshButton() const { return FHasRefreshButton; }
+  void SetHasRefreshButton(bool v);
+  pf::db::DataSource* StateDataSource() const;
+  void SetStateDataSource(pf::db::DataSource* v);
+  bool AutoAppendOnMove() const { return FAutoAppendOnMove; }
+  void SetAutoAppendOnMove(bool v) { FAutoAppendOnMove = v; }
+  TKalvDBAllowedOps AllowedOps() const { return FAllowedOps; }
+  void SetAllowedOps(TKalvDBAllowedOps v) { if (v != FAllowedOps) FAllowedOps = v; }
+  TKalvDBGridWorkingModifiers GridWorkingMods() const { return FGridWorkingMods; }
+  void SetGridWorkingMods(TKalvDBGridWorkingModifiers v) { FGridWorkingMods = v; }
+  bool Selectat() const { return fSelectat; }
+  void SetSelectat(bool v);
+  bool Invisible() const { return FInvisible; }
+  void SetInvisible(bool v);
+
+  // Public.
+  int FixedColsCount() const { return FFixedCols; }
+  void SetFixedColsCount(int v) { FFixedCols = std::max(0, v); }
+  int MultiSelectField();
+  void SetMultiSelectField(int v);
+  const std::vector<std::int64_t>* MultiSelectColl() const { return FMultiSelectColl.get(); }
+  TKalvDBColumn* SortedColumn() const { return FSortedColumn; }
+  void SetSortedColumn(TKalvDBColumn* c);
+  int FindedColumn() const { return FFindedColumn; }
+  void SetFindedColumn(int v) { FFindedColumn = v; }
+  int SeparatorColumn() const { return FSeparatorColumn; }
+  void SetSeparatorColumn(int v) { FSeparatorColumn = v; }
+  const std::string& SearchText() const { return FSearchText; }
+  void SetSearchText(const std::string& v) { FSearchText = v; }
+  int SearchColumn() const { return FSearchColumn; }
+  void SetSearchColumn(int v) { FSearchColumn = v; }
+  bool SearchMode() const { return FSearchMode; }
+  void SetSearchMode(bool v) { FSearchMode = v; invalidate(); }
+  const std::string& SiglaName() const { return FSiglaName; }
+  void SetSiglaName(const std::string& v);
+  bool IsColMoving() const { return FIsColMoving; }
+  bool StartScrolling() const { return FStartScrolling; }
+  TRefreshButtonState RefreshButtonState() const { return FRefreshButtonState; }
+  pf::ui::Panel* MessagePanel() const { return WTXT; }
+  pf::ui::Label* MessageLabel() const { return MsgLabel; }
+  pf::ui::ImageList* Indicators() const { return FIndicators.get(); }
+  int FixDim() const { return FFixDim; }
+  // The room the frame, the vertical scroll bar and the indicator take, computed again (creation does it once).
+  void RecalcFixDim();
+
+  // Operations.
+  void AddWiz();
+  int MouseToCellCol(int X, int Y) const { return mouseCoord(X, Y).x; }
+  void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
+  void MoveColumnTo(int FromIndex, int ToIndex) { moveColumn(FromIndex, ToIndex); }
+  Rect GetCellRect(int ACol, int ARow) const { return cellRect(ACol, ARow); }
+  void UpdateGridWidth();
+  void SetRowHeights();
+  virtual void AddSuplimentare(pf::rtl::StringList& Suplim);
+  void FindText();
+  void FindNext();
+  void TryDeleteSelected(pf::db::DataSource* aDatasource);
+  void DeleteSelectedRecords();
+  void ClearSelection();
+  void ShowGridMessage(int ACol, int ARow, const std::string& Text, Point Pos);
+  void HideGridMessage(int ACol, int ARow);
+  virtual void ShowColumnRemark(bool InTitle, int X, int ACol, int ARow);
+  void MoveToColumn(int ACol, int Direction);
+  // Multi-select keys (64-bit).
+  bool SelectieValida();
+  int MultiSelectCount() const { return FMultiSelectColl ? static_cast<int>(FMultiSelectColl->size()) : 0; }
+  bool FindRowSelected();
+  void AddRowSelected(pf::db::DataSource* aDatasource);
+  void DelRowSelected(pf::db::DataSource* aDatasource);
+  void InvertRowSelected(pf::db::DataSource* aDatasource);
+  // Paints a caption into a cell (face pictures come with the picture library).
+  void PaintBottomCell(pf::ui::Canvas& aCanvas, const Rect& aRect, int aFace, const std::string& aText);
+  virtual void InvalidateIndicator();
+
+  // Events.
+  TOnDeleteSelected OnDeleteSelected;
+  TDataDblClickEvent OnDataDblClick;
+  TOnDoConfigEvent OnStartConfig, OnStopConfig;
+  TCheckColumnIsHidden OnCheckColumnIsHidden;
+  TModifyEvent CanStartAutocomplete, OnCheckAutoCompleteCol;
+  pf::rtl::NotifyEvent AfterLineCompleted, OnRefreshButtonClick, OnSortedOrderChanged, OnApplyLocalFilter;
+  TDblClickInPoint OnDblClickInPoint;
+  TColumnEditorCallback ColumnEditorCallBack;
+  TKalvDBUpdateDataEvent OnBeforeUpdateData, OnAfterUpdateData, OnErrorUpdateData;
+  TKalvDBDrawACellEvent OnDrawACell;
+  TKalvDBDrawTreeIconEvent OnDrawTreeIcon;
+  TKalvDBCheckNodeTypeEvent OnCheckNodeType;
+  TKalvDBOnSelectCellEvent OnSelectCell;
+  TKalvDBPaintInplaceEvent OnPaintInplaceEdit;
+
+  // Public fields.
+  int CurrentDrawingRow = 0;
+  int RowHeight = 0;
+  int TitleHeight = 0;
+  int ColLineWidth = 0;
+  bool SkipCopyToClipboard = false;
+  bool ConfigState = false;
+  bool SkipLeftChangeG = false, SkipLeftChangeF = false;
+  bool ForceEditState = false;
+  TSeparatorModeStyle SeparatorMode = smsNone;
+  std::string SaveName;
+  std::string FilterCaption;
+  pf::ui::PopupMenu* PopupConfig = nullptr;
+  pf::ui::PopupMenu* PopupColoane = nullptr;
+  pf::rtl::Component* OldPopup = nullptr;
+  TKalvTouchButton* BConfig = nullptr;
+  bool SkipHideText = false;
+  bool ForceSameColor = false;
+  bool CutExpand = false;
+  pf::ui::Control* EditForm = nullptr;
+  std::string fKeysBuffer;
+  std::string KeysBuffer;
+  bool BarSelect = true;
+  bool SkipSortedWay = false;
+  bool SkipFocus = false;
+  TColor SelColor = 0x9FD258;
+  TColor LinesColor = 0xAAAAAA;
+  std::string Prefix;
+  pf::ui::Bitmap BMPSiglaFirma;
+
+  void keyDown(int& key, pf::ui::ShiftState shift) override;
+  void keyPress(char32_t& ch) override;
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  void mouseMove(pf::ui::ShiftState s, int x, int y) override;
+  void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  bool mouseWheel(pf::ui::ShiftState s, int delta, pf::rtl::Point mousePos) override;
+  void dblClick() override;
+  std::string getEditText(int c, int r) override;
+  void setEditText(int c, int r, const std::string& value) override;
+  void editButtonClick() override;
+  void scroll(int distance) override;
+  void layoutChanged() override;
+  void linkActive(bool active) override;
+
+protected:
+  std::unique_ptr<pf::ui::DBGridColumns> createColumns() override;
+  std::unique_ptr<pf::ui::GridDataLink> createDataLink() override;
+  pf::ui::InplaceEdit* createEditor() override;
+  bool canEditShow() override;
+  pf::ui::EditStyle getEditStyle(int c, int r) override;
+  void paint() override;
+  void drawCell(int c, int r, const Rect& rect, pf::ui::GridDrawState state) override;
+  void setColumnAttributes() override;
+  void colWidthsChanged() override;
+  void topLeftChanged() override;
+  bool beginColumnDrag(int& origin, int& destination, pf::rtl::Point mousePt) override;
+  bool endColumnDrag(int& origin, int& destination, pf::rtl::Point mousePt) override;
+  void resize() override;
+  void wndProc(pf::ui::Message& m) override;
+  void createWnd() override;
+  void doExit() override;
+
+  virtual void DoTitleDblClick(pf::ui::Column*) {}
+  virtual void DoCellDblClick(pf::ui::Column*) {}
+  virtual void DoRefreshButtonClick();
+  virtual void DrawSearchCell(const Rect&, int, pf::ui::Column*) {}
+  virtual void CellDblClick(int X, int Y);
+  void DrawTitleCell(int ACol, int ARow, pf::ui::Column* Column, pf::ui::GridDrawState& AState, int FrameOffs);
+  const pf::ui::Bitmap& TitleFace(int w, int h, TColor face, TColor back);
+  std::map<std::uint64_t, std::unique_ptr<pf::ui::Bitmap>> FTitleFaces;
+
+  // Fields.
+  int FMultiSelectField = -1;
+  bool FMultiSelectFieldTested = false;
+  std::unique_ptr<std::vector<std::int64_t>> FMultiSelectColl;
+  std::int64_t FSelectValue = 0;
+  bool fSelectat = false;
+  bool FInvisible = false;
+  TSelectArray FSelPanels{};
+  TKalvPanel* PInvisible = nullptr;
+  bool FFilterSyncPosted = false;
+  pf::ui::Panel* WTXT = nullptr;
+  pf::ui::Label* MsgLabel = nullptr;
+  int WTXTRow = 0, WTXTCol = 0;
+  bool FUseFilter = false;
+  std::string FSiglaName;
+  TColor FZebraColor = 0;
+  std::unique_ptr<pf::ui::ImageList> FIndicators;
+  bool FShowSecundary = true, FShowTertiary = false;
+  bool FStartScrolling = false;
+  bool FInColExit = false;
+  bool FAllreadyMoveCol = false;
+  bool FIsColMoving = false;
+  int FHeightFactor = 0;
+  int FLastRowCount = 0;
+  int FFixedCols = 0;
+  bool FHasRefreshButton = true;
+  TRefreshButtonState FRefreshButtonState = rbsUp;
+  std::unique_ptr<TKalvDBGridStateDataLink> FStateDataLink;
+  std::string FEditText_;
+  bool FAutoAppendOnMove = true;
+  std::unique_ptr<pf::ui::Bitmap> FTmpTreeIcon;
+  TKalvDBAllowedOps FAllowedOps = aoInsert | aoDelete;
+  TKalvDBGridWorkingModifiers FGridWorkingMods = 0;
+  bool FOriginalROSet = false, FOriginalRO = false;
+  bool FAlreadyInClick = false;
+  bool FBlockShowEditor = false;
+  std::unique_ptr<pf::ui::Bitmap> FSortArrowDown, FSortArrowUp, FSortArrowUpDown;
+  TKalvDBColumn* FSortedColumn = nullptr;
+  std::string FSearchText;
+  bool FSearchMode = false;
+  int FSearchColumn = -1;
+  int FFindedColumn = -1;
+  int FSeparatorColumn = -1;
+  bool FChangeCase = true;
+  bool FgoEditingExcluded = false;
+  pf::ui::Column* FLastMouseDownColumn = nullptr;
+  TColor FOddFixedColor = -1;
+  TColor FOldGridColor = 0, FOldFixedColor = 0, fOldCfgColor = 0;
+  bool FLastMouseDownColumnIsObs = false;
+  pf::ui::GridCoord FLastMouseDownCell{};
+  int FLastMouseDownX = 0;
+  int FFixDim = 0;
+  int FFix0 = 0;
+  std::unique_ptr<pf::ui::PopupMenu> FilterPopup;
+
+private:
+  bool RowIsSelected();
+  std::int64_t CurrentKey(pf::db::DataSet* ds);
+  void StopAutoScroll();
+  // A right press on a lookup-only column opens the record behind it.
+  void RecordPickList(TKalvDBColumn* col);
+  void AutoScrollTick();
+  void ToggleRange(int oldRow);
+};
+
+class TKalvDBGrid : public TKalvDBCustomGrid {
+public:
+  explicit TKalvDBGrid(pf::rtl::Component* AOwner) : TKalvDBCustomGrid(AOwner) {}
+  std::string className() const override { return "TKalvDBGrid"; }
+};
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Data-aware buttons and the field event relay
+
+template <class Base>
+class TKalvDBButtonT : public Base {
+public:
+  explicit TKalvDBButtonT(pf::rtl::Component* owner);
+  ~TKalvDBButtonT() override;
+  pf::db::DataSource* DataSource() const { return FDataLink ? FDataLink->dataSource() : nullptr; }
+  void SetDataSource(pf::db::DataSource* v) { FDataLink->setDataSource(v); }
+  bool InvertDSState() const { return FInvertDSState; }
+  void SetInvertDSState(bool v) {
+    FInvertDSState = v;
+    FDataLink->SetInverted(v);
+  }
+  void click() override;
+
+protected:
+  std::unique_ptr<TKalvDBButtonStateDataLink> FDataLink;
+  bool FInvertDSState = false;
+};
+
+class TKalvDBNiceButton : public TKalvDBButtonT<TKalvNiceButton> {
+public:
+  explicit TKalvDBNiceButton(pf::rtl::Component* owner) : TKalvDBButtonT(owner) {}
+  std::string className() const override { return "TKalvDBNiceButton"; }
+};
+class TKalvDBTouchButton : public TKalvDBButtonT<TKalvTouchButton> {
+public:
+  explicit TKalvDBTouchButton(pf::rtl::Component* owner);
+  std::string className() const override { return "TKalvDBTouchButton"; }
+};
+class TKalvDBGlassButton : public TKalvDBButtonT<TKalvGlassButton> {
+public:
+  explicit TKalvDBGlassButton(pf::rtl::Component* owner);
+  std::string className() const override { return "TKalvDBGlassButton"; }
+};
+class TKalvDBButton : public TKalvDBButtonT<TKalvButton> {
+public:
+  explicit TKalvDBButton(pf::rtl::Component* owner) : TKalvDBButtonT(owner) {}
+  std::string className() const override { return "TKalvDBButton"; }
+};
+
+using TKalvDBFieldChanged = std::function<void(pf::rtl::Component*, pf::db::Field*)>;
+
+class TKalvDBEventStub : public pf::rtl::Component {
+public:
+  explicit TKalvDBEventStub(pf::rtl::Component* owner = nullptr) : pf::rtl::Component(owner) {}
+  TKalvDBFieldChanged OnFieldChanged;
+  void DoFieldChanged(pf::rtl::Component* Sender, pf::db::Field* Field) {
+    if (OnFieldChanged) OnFieldChanged(Sender, Field);
+  }
+};
+
+class TKalvDBEventProxy : public pf::rtl::Component {
+public:
+  explicit TKalvDBEventProxy(pf::rtl::Component* owner = nullptr) : pf::rtl::Component(owner) {}
+  TKalvDBEventStub* Stub = nullptr;
+  void FieldChanged(pf::rtl::Component* Sender, pf::db::Field* Field) {
+    if (Stub) Stub->DoFieldChanged(Sender, Field);
+  }
+};
+
+// Registers the grid's classes with the class registry (once).
+void RegisterGridUnit();
+
+}  // namespace kvz

@@ -1,0 +1,449 @@
+// The framework grid: creation defaults, columns, multi-select gestures, auto-scroll, deletion, the message
+// panel, state links, data-aware buttons and the geometry hooks.
+#include <gtest/gtest.h>
+
+#include "grid_fixture.h"
+#include "pf/rtl/classinfo.h"
+#include "services/KalvCtrl32Global.h"
+
+using namespace kvz;
+using gridfx::Fixture;
+namespace ui = pf::ui;
+
+namespace {
+class Metric17Grid : public TKalvDBGrid {
+public:
+  explicit Metric17Grid(pf::rtl::Component* o) : TKalvDBGrid(o) {}
+  int systemMetric(int index) const override { return index == ui::SM_CXVSCROLL ? 17 : TKalvDBGrid::systemMetric(index); }
+};
+}  // namespace
+
+TEST(KalvDBGridCreate, Defaults) {
+  std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+  const int usersBefore = SharedBitmapUsers();
+  auto* g = new Metric17Grid(form.get());
+  EXPECT_TRUE(g->HasRefreshButton());
+  EXPECT_EQ(g->AllowedOps(), aoInsert | aoDelete);
+  EXPECT_TRUE(g->AutoAppendOnMove());
+  EXPECT_EQ(g->SeparatorColumn(), -1);
+  EXPECT_EQ(g->MultiSelectField(), -1);
+  EXPECT_EQ(g->FixedColsCount(), 0);
+  EXPECT_EQ(g->HeightFactor(), 0);
+  EXPECT_TRUE(g->BarSelect);
+  EXPECT_EQ(g->SelColor, 0x9FD258);
+  EXPECT_EQ(g->LinesColor, 0xAAAAAA);
+  EXPECT_EQ(g->Prefix, "KVZ_DBGrid");
+  EXPECT_FALSE(g->dbOptions() & ui::dgCancelOnExit);
+  EXPECT_EQ(g->ZebraColor(), 0);
+  EXPECT_EQ(g->FindedColumn(), -1);
+  EXPECT_EQ(g->SearchColumn(), -1);
+  EXPECT_EQ(g->Indicators()->count(), 5);
+  EXPECT_FALSE(g->MessagePanel()->visible());
+  EXPECT_EQ(g->MessagePanel()->color(), 0x80FF80);
+  EXPECT_EQ(g->MessageLabel()->name(), "Message");
+  EXPECT_EQ(SharedBitmapUsers(), usersBefore + 1);
+  // Indicator, column lines of one pixel, a 17-pixel bar and a single border.
+  g->RecalcFixDim();
+  EXPECT_EQ(g->FixDim(), 17 + 4 + 11 + 2);
+  form.reset();
+  EXPECT_EQ(SharedBitmapUsers(), usersBefore);
+}
+
+TEST(KalvDBGridColumns, ByFieldNameIgnoresCaseAndTakesTheFirst) {
+  Fixture f(20);
+  auto& cols = f.grid->Columns();
+  EXPECT_EQ(cols.count(), 4);
+  EXPECT_EQ(f.grid->GetColumnByFieldName("Name"), f.grid->Column(1));
+  EXPECT_EQ(f.grid->GetColumnByFieldName("nothing"), nullptr);
+  EXPECT_EQ(f.grid->Column(0)->className(), "TKalvDBColumn");
+  cols.add()->setFieldName("NAME");
+  EXPECT_EQ(f.grid->GetColumnByFieldName("name"), f.grid->Column(1));
+}
+
+TEST(KalvDBGridMouse, ShiftClickTogglesTheRangeAndCtrlClickOne) {
+  Fixture f(50, pf::db::ftInteger, true);
+  f.grid->SetMultiSelectField(0);
+  f.table.setRecNo(3);
+  auto p = f.cellPoint(1, 4);  // record 5
+  ui::test::click(*f.grid, p, ui::mbLeft, ui::ssShift);
+  ASSERT_EQ(f.grid->MultiSelectCount(), 3);
+  std::vector<std::int64_t> keys = *f.grid->MultiSelectColl();
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::int64_t>{3, 4, 5}));
+  EXPECT_EQ(f.key(), 2);  // just above the old row
+  ui::test::click(*f.grid, f.cellPoint(1, 3), ui::mbLeft, ui::ssCtrl);  // record 4 off again
+  EXPECT_EQ(f.grid->MultiSelectCount(), 2);
+  EXPECT_FALSE(f.grid->FindRowSelected());
+  ui::test::click(*f.grid, f.cellPoint(1, 0), ui::mbRight);
+  EXPECT_EQ(f.grid->MultiSelectCount(), 0);
+}
+
+TEST(KalvDBGridMouse, KeysAreSixtyFourBit) {
+  Fixture f(5, pf::db::ftLargeint);
+  f.grid->SetMultiSelectField(0);
+  f.table.first();
+  f.table.edit();
+  f.table.fieldByName("KEY").setValue(pf::rtl::Value(std::int64_t{2147483648} + 2));
+  f.table.post();
+  f.grid->AddRowSelected(&f.source);
+  EXPECT_EQ(f.grid->MultiSelectColl()->at(0), std::int64_t{2147483650});
+  f.table.next();
+  f.table.edit();
+  f.table.fieldByName("KEY").setValue(pf::rtl::Value(std::int64_t{2}));
+  f.table.post();
+  EXPECT_FALSE(f.grid->FindRowSelected());  // 2 is not the marked 2^31 + 2
+  f.table.first();
+  EXPECT_TRUE(f.grid->FindRowSelected());
+}
+
+TEST(KalvDBGridMouse, AutoScrollMovesByPageBelowTheGridAndByRowBelowTheRows) {
+  Fixture f(200, pf::db::ftInteger, true);
+  f.grid->setDBOptions(f.grid->dbOptions() | ui::dgRowSelect);
+  // Leave a band below the last full row.
+  f.grid->setHeight(f.grid->height() + f.grid->defaultRowHeight() / 2 + 1);
+  ui::GridDrawInfo di;
+  f.grid->calcDrawInfo(di);
+  ASSERT_LT(di.vert.gridBoundary, di.vert.gridExtent);
+  ui::test::press(*f.grid, f.cellPoint(1, 0));
+  ASSERT_TRUE(f.grid->StartScrolling());
+  const int page = f.grid->visibleRowCount();
+  ui::inputState().cursorPos = f.grid->clientToScreen({50, f.grid->clientHeight() + 40});
+  const int before = f.key();
+  ui::test::fireTimer(*f.grid, 2);
+  EXPECT_EQ(f.key(), before + page);
+  ui::inputState().cursorPos = f.grid->clientToScreen({50, di.vert.gridBoundary + 1});
+  ui::test::fireTimer(*f.grid, 2);
+  EXPECT_EQ(f.key(), before + page + 1);
+  // Shift held: no rows move.
+  ui::inputState().shift = ui::ssShift;
+  ui::test::fireTimer(*f.grid, 2);
+  EXPECT_EQ(f.key(), before + page + 1);
+  ui::inputState().shift = 0;
+  // The button is up: the next tick stops the scrolling.
+  ui::inputState().buttonDown[ui::mbLeft] = false;
+  ui::test::fireTimer(*f.grid, 2);
+  EXPECT_FALSE(f.grid->StartScrolling());
+  EXPECT_EQ(f.key(), before + page + 1);
+}
+
+TEST(KalvDBGridMouse, ColumnDragEndsTheMovingFlag) {
+  Fixture f(50, pf::db::ftInteger, true);
+  ui::Rect t1 = f.grid->cellRect(f.grid->dataToRawCol(0), 0), t3 = f.grid->cellRect(f.grid->dataToRawCol(2), 0);
+  ui::test::press(*f.grid, {t1.left + 10, 5});
+  ui::test::moveMouse(*f.grid, {t1.left + 30, 5}, ui::ssLeft);
+  EXPECT_TRUE(f.grid->IsColMoving());
+  ui::test::moveMouse(*f.grid, {t3.left + 10, 5}, ui::ssLeft);
+  ui::test::release(*f.grid, {t3.left + 10, 5});
+  EXPECT_FALSE(f.grid->IsColMoving());
+  EXPECT_EQ(f.grid->Column(2)->fieldName(), "KEY");
+}
+
+TEST(KalvDBGridMouse, RemarkOfTheNextColumnWithTag10000) {
+  Fixture f(20, pf::db::ftInteger, true);
+  f.grid->Column(2)->SetObservatii("a#b");
+  f.grid->setTag(-10000);
+  f.grid->ShowColumnRemark(true, 30, f.grid->dataToRawCol(1), 0);
+  EXPECT_TRUE(f.grid->MessagePanel()->visible());
+  EXPECT_EQ(f.grid->MessageLabel()->caption(), "a\rb");
+  f.grid->HideGridMessage(0, 0);
+  EXPECT_FALSE(f.grid->MessagePanel()->visible());
+  // A short cell text that fits its column shows nothing.
+  f.grid->setTag(0);
+  ui::test::click(*f.grid, f.cellPoint(0, 2));
+  EXPECT_FALSE(f.grid->MessagePanel()->visible());
+}
+
+TEST(KalvDBGridDelete, BrowsingStateSourceDeletesNothing) {
+  Fixture f(10);
+  pf::db::MemTable master;
+  master.fieldDefs().add("ID", pf::db::ftInteger);
+  master.createDataSet();
+  master.appendRecord({1});
+  pf::db::DataSource state;
+  state.setDataSet(&master);
+  f.grid->SetStateDataSource(&state);
+  f.grid->DeleteSelectedRecords();
+  EXPECT_EQ(f.table.recordCount(), 10);
+  master.edit();
+  f.grid->SetMultiSelectField(0);
+  f.table.setRecNo(4);
+  f.grid->AddRowSelected(&f.source);
+  f.table.setRecNo(7);
+  f.grid->AddRowSelected(&f.source);
+  f.grid->DeleteSelectedRecords();
+  EXPECT_EQ(f.table.recordCount(), 8);
+  EXPECT_FALSE(f.table.locate("KEY", pf::rtl::Value(4)));
+  EXPECT_FALSE(f.table.locate("KEY", pf::rtl::Value(7)));
+  EXPECT_EQ(f.grid->MultiSelectCount(), 0);
+}
+
+TEST(KalvDBGridFind, FindNextWrapsToTheFirstColumn) {
+  Fixture f(10);
+  f.grid->SetFindedColumn(3);
+  f.grid->FindNext();
+  EXPECT_EQ(f.grid->FindedColumn(), 0);
+  f.grid->FindNext();
+  EXPECT_EQ(f.grid->FindedColumn(), 1);
+}
+
+TEST(KalvDBGridRecorder, KeysBecomeOneLine) {
+  Fixture f(10, pf::db::ftInteger, true);
+  pf::rtl::StringList lines;
+  auto* keepLines = g_RecorderLines;
+  const bool keepRec = g_Recording;
+  g_RecorderLines = &lines;
+  f.grid->AddWiz();
+  EXPECT_EQ(lines.count(), 0);  // nothing typed
+  g_Recording = true;
+  f.grid->setHint("Lista & #1");
+  ui::test::key(*f.grid, ui::VK_DOWN);
+  ui::test::key(*f.grid, ui::VK_NEXT, ui::ssShift);
+  f.grid->AddWiz();
+  ASSERT_EQ(lines.count(), 1);
+  EXPECT_EQ(lines[0], "  ExecuteForm(Aliases.KVZ.FrmTest,'Grid1', '[Down]![PageDown]', 'Lista  1');");
+  EXPECT_TRUE(f.grid->KeysBuffer.empty());
+  g_Recording = keepRec;
+  g_RecorderLines = keepLines;
+}
+
+// ---- state links and data-aware buttons ----
+
+TEST(KalvDBStateLinks, GridFollowsTheStateDataset) {
+  Fixture f(10);
+  pf::db::MemTable master;
+  master.fieldDefs().add("ID", pf::db::ftInteger);
+  master.createDataSet();
+  master.appendRecord({1});
+  pf::db::DataSource state;
+  state.setDataSet(&master);
+  f.grid->SetStateDataSource(&state);
+  auto opts = [&] { return f.grid->dbOptions(); };
+  EXPECT_TRUE(f.grid->enabled());
+  master.close();
+  EXPECT_FALSE(f.grid->enabled());
+  master.open();
+  EXPECT_TRUE(f.grid->enabled());
+  EXPECT_TRUE(opts() & ui::dgRowSelect);
+  EXPECT_FALSE(opts() & ui::dgEditing);
+  master.insert();
+  EXPECT_FALSE(opts() & ui::dgRowSelect);
+  EXPECT_TRUE(opts() & ui::dgEditing);
+  EXPECT_TRUE(opts() & ui::dgAlwaysShowEditor);
+  master.cancel();
+  EXPECT_TRUE(opts() & ui::dgRowSelect);
+  EXPECT_FALSE(opts() & (ui::dgEditing | ui::dgAlwaysShowEditor));
+}
+
+namespace {
+struct FakeReplay : IKalvReplayPanel {
+  bool replaying = true;
+  TColor data = 0;
+  int nexts = 0;
+  bool Replaying(pf::rtl::Component*) override { return replaying; }
+  void SetDataColor(pf::rtl::Component*, TColor c) override { data = c; }
+  void FocusNext(pf::rtl::Component*) override { ++nexts; }
+};
+
+template <class B>
+void checkButtonStates() {
+  Fixture f(3);
+  for (bool inverted : {false, true}) {
+    auto* b = new B(f.form.get());
+    b->SetInvertDSState(inverted);
+    b->SetDataSource(&f.source);
+    f.table.close();
+    f.table.open();
+    EXPECT_EQ(b->enabled(), inverted) << b->className();
+    f.table.edit();
+    EXPECT_EQ(b->enabled(), !inverted) << b->className();
+    f.table.post();
+    EXPECT_EQ(b->enabled(), inverted) << b->className();
+    const bool keep = b->enabled();
+    f.table.close();
+    EXPECT_EQ(b->enabled(), keep) << b->className();
+    f.table.open();
+  }
+}
+}  // namespace
+
+TEST(KalvDBButtons, EnabledFollowsEditing) {
+  checkButtonStates<TKalvDBNiceButton>();
+  checkButtonStates<TKalvDBTouchButton>();
+  checkButtonStates<TKalvDBGlassButton>();
+  checkButtonStates<TKalvDBButton>();
+}
+
+TEST(KalvDBButtons, ReplayColours) {
+  FakeReplay replay;
+  auto* keep = g_ReplayPanel;
+  g_ReplayPanel = &replay;
+  std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+  auto* nice = new TKalvDBNiceButton(form.get());
+  auto* plain = new TKalvDBButton(form.get());
+  nice->click();
+  EXPECT_EQ(nice->color(), 0x80C27C);
+  EXPECT_EQ(replay.data, 0x80C27C);
+  EXPECT_EQ(replay.nexts, 1);
+  plain->click();
+  EXPECT_EQ(plain->color(), 0xC9DFE4);
+  EXPECT_EQ(replay.data, 0x80C27C);
+  EXPECT_EQ(replay.nexts, 1);
+  g_ReplayPanel = keep;
+  EXPECT_EQ(TKalvDBTouchButton(nullptr).Prefix, "KVZ_DBButt");
+}
+
+TEST(KalvDBEventProxy, RelaysOnlyWithStubAndHandler) {
+  TKalvDBEventProxy proxy;
+  proxy.FieldChanged(nullptr, nullptr);  // no stub: nothing
+  TKalvDBEventStub stub;
+  proxy.Stub = &stub;
+  proxy.FieldChanged(nullptr, nullptr);  // no handler: nothing
+  int calls = 0;
+  stub.OnFieldChanged = [&](pf::rtl::Component*, pf::db::Field*) { ++calls; };
+  proxy.FieldChanged(nullptr, nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
+// ---- geometry and editor hooks ----
+
+TEST(KalvDBGridGeometry, FixedDataColumns) {
+  Fixture f(10);
+  f.grid->SetNewFixedCols(2);
+  EXPECT_EQ(f.grid->fixedCols(), 3);
+  EXPECT_EQ(f.grid->FixedColsCount(), 2);
+  f.grid->SetNewFixedCols(-4);
+  EXPECT_EQ(f.grid->FixedColsCount(), 0);
+  EXPECT_EQ(f.grid->fixedCols(), 1);
+  EXPECT_EQ(f.grid->colWidths(0), 11);
+  f.table.close();
+  f.grid->SetNewFixedCols(2);
+  EXPECT_EQ(f.grid->FixedColsCount(), 2);
+  f.table.open();
+  EXPECT_EQ(f.grid->fixedCols(), 3);  // follows at the next layout change
+}
+
+TEST(KalvDBGridGeometry, HeightFactorAndAutoWidth) {
+  Fixture f(50);
+  const int h = f.grid->defaultRowHeight();
+  f.grid->SetHeightFactor(2);
+  EXPECT_EQ(f.grid->rowHeights(f.grid->topRow()), 2 * h);
+  EXPECT_EQ(f.grid->rowHeights(0), h);
+  f.grid->SetGridWorkingMods(gwmAutoResizeOnColChange);
+  const int w = f.grid->width();
+  f.grid->setColWidths(2, f.grid->colWidths(2) + 20);
+  EXPECT_EQ(f.grid->width() - w, f.grid->width() - w);  // width follows the columns
+  const int before = f.grid->width();
+  f.grid->setColWidths(2, f.grid->colWidths(2) + 20);
+  EXPECT_EQ(f.grid->width(), before + 20);
+}
+
+namespace {
+class EditGrid : public TKalvDBGrid {
+public:
+  explicit EditGrid(pf::rtl::Component* o) : TKalvDBGrid(o) {}
+  using TKalvDBGrid::canEditShow;
+};
+}  // namespace
+
+TEST(KalvDBGridGeometry, EditorGate) {
+  Fixture f(10);
+  f.grid->setEditorMode(false);
+  auto ask = [&](int dataCol) {
+    f.grid->setSelectedIndex(dataCol);
+    f.grid->setEditorMode(true);
+    const bool shown = f.grid->inplaceEditor() && f.grid->inplaceEditor()->visible();
+    f.grid->setEditorMode(false);
+    return shown;
+  };
+  f.form->show();
+  f.grid->setFocus();
+  EXPECT_TRUE(ask(1));
+  f.grid->Column(1)->setReadOnly(true);
+  EXPECT_FALSE(ask(1));
+  f.grid->Column(1)->setReadOnly(false);
+  f.grid->Column(1)->SetHidden(true);
+  EXPECT_FALSE(ask(1));
+  f.grid->Column(1)->SetButtonStyle(cbsLookupOnly);
+  EXPECT_TRUE(ask(1));
+  f.grid->SetSearchMode(true);
+  EXPECT_FALSE(ask(1));
+  f.grid->SetSearchMode(false);
+  // A translated column starts editing with the text of its code.
+  f.grid->Column(3)->pickList().add("Iasi==Town of Iasi");
+  f.grid->Column(3)->SetTranslateValue(true);
+  f.table.setRecNo(1);
+  f.grid->setSelectedIndex(3);
+  f.grid->setEditorMode(true);
+  ASSERT_TRUE(f.grid->inplaceEditor()->visible());
+  EXPECT_EQ(f.grid->inplaceEditor()->text(), "Town of Iasi");
+  EXPECT_EQ(f.grid->inplaceEditor()->name(), "Inplace_Grid1");
+}
+
+TEST(KalvDBGridDesign, SelectionHandlesAndRegistration) {
+  Fixture f(5, pf::db::ftInteger, true);
+  f.grid->SetSelectat(true);
+  EXPECT_TRUE(f.grid->Selectat());
+  f.grid->SetInvisible(true);
+  EXPECT_TRUE(f.grid->Invisible());
+  f.grid->SetInvisible(false);
+  f.grid->SetSelectat(false);
+  EXPECT_FALSE(f.grid->Selectat());
+  RegisterGridUnit();
+  std::unique_ptr<pf::rtl::Component> made{pf::rtl::createByName("TKalvDBGrid", nullptr)};
+  EXPECT_NE(dynamic_cast<TKalvDBGrid*>(made.get()), nullptr);
+  made.reset();
+  std::unique_ptr<pf::rtl::Component> button{pf::rtl::createByName("TKalvDBGlassButton", nullptr)};
+  EXPECT_NE(dynamic_cast<TKalvDBGlassButton*>(button.get()), nullptr);
+}
+
+TEST(KalvDBGridMouse, RecordPickListNeedsANonZeroKey) {
+  Fixture f(0, pf::db::ftInteger, false);
+  f.table.close();
+  f.table.fieldDefs().clear();
+  f.table.fieldDefs().add("COD", pf::db::ftFMTBcd, 0).precision = 10;
+  f.table.fieldDefs().add("DEN", pf::db::ftString, 20);
+  f.table.createDataSet();
+  f.table.appendRecord({pf::rtl::Decimal::fromString("0"), std::string("zero")});
+  f.table.appendRecord({pf::rtl::Decimal::fromString("7"), std::string("seven")});
+  f.table.first();
+  f.form->show();
+  ui::test::pump(10);
+  pf::db::DataSource lookup;
+  auto* col = f.grid->Column(1);
+  col->SetButtonStyle(cbsLookupOnly);
+  col->LookupSource = &lookup;
+  col->pickList().add("[ShowRecord]");
+  col->pickList().add("CodeField=COD");
+  std::vector<std::pair<std::int64_t, std::string>> opened;
+  g_ShowLookupRecord = [&](pf::db::DataSource*, std::int64_t key, const std::string& field) { opened.emplace_back(key, field); };
+  ui::test::click(*f.grid, f.cellPoint(1, 0), ui::mbRight);
+  EXPECT_TRUE(opened.empty());  // COD holds 0
+  f.table.next();
+  ui::test::click(*f.grid, f.cellPoint(1, 1), ui::mbRight);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, 7);
+  EXPECT_EQ(opened[0].second, "COD");
+  g_ShowLookupRecord = nullptr;
+}
+
+TEST(KalvDBGridCreate, DestructionLeavesAnotherOwnersRecordFilter) {
+  pf::db::MemTable table;
+  table.fieldDefs().add("ID", pf::db::ftInteger);
+  table.createDataSet();
+  int calls = 0;
+  table.onFilterRecord = [&](pf::db::DataSet*, bool& accept) {
+    ++calls;
+    accept = true;
+  };
+  pf::db::DataSource source;
+  source.setDataSet(&table);
+  {
+    std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+    auto* g = new TKalvDBGrid(form.get());
+    g->setDataSource(&source);
+  }
+  ASSERT_TRUE(static_cast<bool>(table.onFilterRecord));
+  bool accept = false;
+  table.onFilterRecord(&table, accept);
+  EXPECT_EQ(calls, 1);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A form holding a framework grid over a memory table (KEY, NAME, AMOUNT as FMTBcd, CITY).
+#include <memory>
+#include <string>
+
+#include "grid/KalvDBGrids.h"
+#include "pf/db/datasource.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+#include "pf/ui/form.h"
+#include "pf/ui/testing.h"
+
+namespace gridfx {
+
+struct Fixture {
+  std::unique_ptr<pf::ui::Form> form{pf::ui::Form::createNew(nullptr)};
+  pf::db::MemTable table;
+  pf::db::DataSource source;
+  kvz::TKalvDBGrid* grid = nullptr;
+
+  explicit Fixture(int rows = 200, pf::db::FieldType keyType = pf::db::ftInteger, bool show = false) {
+    form->setName("FrmTest");
+    form->setBorderStyle(pf::ui::bsNone);
+    form->setBounds(0, 0, 700, 420);
+    table.fieldDefs().add("KEY", keyType);
+    table.fieldDefs().add("NAME", pf::db::ftString, 30);
+    auto& amount = table.fieldDefs().add("AMOUNT", pf::db::ftFMTBcd, 2);
+    amount.precision = 12;
+    table.fieldDefs().add("CITY", pf::db::ftString, 20);
+    table.createDataSet();
+    static const char* cities[] = {"Cluj", "Iasi", "Brasov", "Sibiu", "Arad", "Oradea", "Deva"};
+    for (int i = 1; i <= rows; ++i)
+      table.appendRecord({i, "Name " + std::to_string(i), pf::rtl::Decimal::fromString(std::to_string(i * 3) + ".25"),
+                          std::string(cities[i % 7])});
+    table.first();
+    source.setDataSet(&table);
+    grid = new kvz::TKalvDBGrid(form.get());
+    grid->setName("Grid1");
+    grid->setParent(form.get());
+    grid->setBounds(0, 0, 600, 300);
+    grid->setDataSource(&source);
+    if (show) {
+      form->show();
+      pf::ui::test::pump(10);
+    }
+  }
+  ~Fixture() {
+    form.reset();
+    pf::ui::test::pump();
+  }
+  int key() { return table.fieldByName("KEY").asInteger(); }
+  // Client point inside the data cell of data column c in window slot s.
+  pf::rtl::Point cellPoint(int c, int s) {
+    pf::rtl::Rect r = grid->cellRect(grid->dataToRawCol(c), grid->titleOffset() + s);
+    return {r.left + 3, r.top + 3};
+  }
+};
+
+}  // namespace gridfx
