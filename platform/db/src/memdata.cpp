@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "memdata_sort.h"
 #include "memdata_store.h"
 #include "pf/db/filterexpr.h"
 #include "pf/rtl/strings.h"
@@ -286,63 +287,12 @@ void CustomMemData::rebuildView(std::int64_t keepRow) {
   if (view_.empty()) cur_ = -1;
 }
 
-namespace {
-
-// Sorts rows by a key extracted once per row (the leading index field), ties and the other fields by `rest`.
-template <class K, class Extract, class Rest>
-void decoratedSort(std::vector<std::uint32_t>& rows, const detail::RowStore& store, int col, const KeyPart& part,
-                   Extract extract, Rest rest) {
-  std::vector<std::pair<K, std::uint32_t>> keyed;
-  std::vector<std::uint32_t> nulls;
-  keyed.reserve(rows.size());
-  for (std::uint32_t r : rows) {
-    if (store.isNull(r, col))
-      nulls.push_back(r);
-    else
-      keyed.emplace_back(extract(r), r);
-  }
-  const bool desc = part.descending;
-  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-    if (a.first < b.first) return !desc;
-    if (b.first < a.first) return desc;
-    return rest(a.second, b.second) < 0;
-  });
-  std::sort(nulls.begin(), nulls.end(), [&](std::uint32_t a, std::uint32_t b) { return rest(a, b) < 0; });
-  rows.clear();
-  if (!part.nullsLast) rows.insert(rows.end(), nulls.begin(), nulls.end());
-  for (const auto& k : keyed) rows.push_back(k.second);
-  if (part.nullsLast) rows.insert(rows.end(), nulls.begin(), nulls.end());
-}
-
-}  // namespace
-
 void CustomMemData::sortView() {
-  const int col = keyCols_[0];
-  const KeyPart& part = key_[0];
-  const detail::RowStore& st = *store_;
-  auto rest = [this](std::uint32_t a, std::uint32_t b) { return compareRows(a, b); };
-  switch (st.column(col).storage) {
-    case Storage::String:
-      if (part.caseInsensitive)
-        decoratedSort<std::string>(view_, st, col, part, [&](std::uint32_t r) { return rtl::ansiUpperCase(st.stringView(r, col)); }, rest);
-      else
-        decoratedSort<std::string_view>(view_, st, col, part, [&](std::uint32_t r) { return st.stringView(r, col); }, rest);
-      return;
-    case Storage::Int:
-      decoratedSort<std::int64_t>(view_, st, col, part, [&](std::uint32_t r) { return *st.get(r, col).getIf<std::int64_t>(); }, rest);
-      return;
-    case Storage::Float:
-      decoratedSort<double>(view_, st, col, part, [&](std::uint32_t r) {
-        const double d = *st.get(r, col).getIf<double>();
-        return std::isnan(d) ? -HUGE_VAL : d;  // keeps the order strict
-      }, rest);
-      return;
-    case Storage::DateTime:
-      decoratedSort<double>(view_, st, col, part, [&](std::uint32_t r) { return st.get(r, col).getIf<rtl::DateTime>()->value; }, rest);
-      return;
-    default:
-      std::sort(view_.begin(), view_.end(), [this](std::uint32_t a, std::uint32_t b) { return compareRows(a, b) < 0; });
-  }
+  std::vector<detail::SortPart> parts;
+  parts.reserve(key_.size());
+  for (std::size_t i = 0; i < key_.size(); ++i)
+    parts.push_back({keyCols_[i], key_[i].descending, key_[i].caseInsensitive, key_[i].nullsLast});
+  detail::sortRows(view_, *store_, parts);
 }
 
 int CustomMemData::findPosition(std::uint32_t row) const {

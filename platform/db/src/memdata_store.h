@@ -66,6 +66,25 @@ public:
   rtl::Value get(std::uint32_t row, int col) const { return live(row) ? decode(slots_[row], col) : rtl::Value::null(); }
   std::vector<rtl::Value> getRow(std::uint32_t row) const;
   std::string_view stringView(std::uint32_t row, int col) const;  // String/Bytes columns
+  // Typed reads of a live, non-null value (no Value built): Int and Bool columns, Float and DateTime columns.
+  std::int64_t intValue(std::uint32_t row, int col) const {
+    const Column& c = columns_[static_cast<std::size_t>(col)];
+    const std::uint8_t* p = slots_[row] + c.offset;
+    if (c.width == 1) return *p;
+    if (c.width == 4) {
+      std::int32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    std::int64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  double doubleValue(std::uint32_t row, int col) const {
+    double d;
+    std::memcpy(&d, slots_[row] + columns_[static_cast<std::size_t>(col)].offset, 8);
+    return d;
+  }
   // Order of two rows on one column (nulls first); caseInsensitive applies to strings.
   int compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsensitive) const;
   // Converts a value to what the column stores (string for String, int64 for Int ...); Null stays Null.

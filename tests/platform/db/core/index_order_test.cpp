@@ -1,0 +1,163 @@
+// Index order on larger, varied tables, checked against a plain comparison of the values: every field type,
+// nulls, shared string prefixes, mixed case and non-ASCII text, descending and case-insensitive parts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pf/db/memtable.h"
+#include "pf/rtl/strings.h"
+
+using namespace pf::db;
+using pf::rtl::Value;
+
+namespace {
+
+struct Spec {
+  std::string field;
+  bool desc = false;
+  bool ci = false;
+  bool nullsLast = false;
+};
+
+std::vector<Spec> parse(const std::string& text) {
+  std::vector<Spec> out;
+  for (const std::string& part : splitFieldNames(text)) {
+    Spec s;
+    s.field = part.substr(0, part.find(':'));
+    if (part.find(':') != std::string::npos) {
+      const std::string flags = part.substr(part.find(':') + 1);
+      s.desc = flags.find('D') != std::string::npos;
+      s.ci = flags.find('N') != std::string::npos;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Nulls first; strings by bytes or by compareText; the rest by value; equal rows in the order they were added.
+int compareValues(const Value& a, const Value& b, const Spec& s) {
+  if (a.isNull() || b.isNull()) {
+    const int c = a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    return s.nullsLast ? -c : c;
+  }
+  int c;
+  if (a.isString()) {
+    const std::string x = a.asString(), y = b.asString();
+    c = s.ci ? pf::rtl::compareText(x, y) : x.compare(y);
+    c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  } else if (a.kind() == Value::Kind::Bool) {
+    c = static_cast<int>(a.asBool()) - static_cast<int>(b.asBool());
+  } else {
+    c = Value::compare(a, b);
+  }
+  return s.desc ? -c : c;
+}
+
+class IndexOrder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    t.fieldDefs().add("ID", ftInteger);
+    t.fieldDefs().add("S", ftString, 40);
+    t.fieldDefs().add("I", ftInteger);
+    t.fieldDefs().add("L", ftLargeint);
+    t.fieldDefs().add("F", ftFloat);
+    t.fieldDefs().add("D", ftDateTime);
+    t.fieldDefs().add("B", ftBoolean);
+    t.fieldDefs().add("C", ftFMTBcd, 2).precision = 12;
+    t.createDataSet();
+    std::mt19937 rng(35);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> words = {"",          "a",         "A",         "ab",         "Ab",
+                                            "abc",       "prefix_common_part_1", "prefix_common_part_2",
+                                            "prefix_common_part_10", "PREFIX_common_part_1", "prefix_common",
+                                            "zz",        "\xC3\xA9t\xC3\xA9",    "\xC3\x89T\xC3\x89", "etc",
+                                            "ETC",       std::string("ab\0", 3), std::string("ab\0\0", 4),
+                                            "exactly8",  "exactly8b", "EXACTLY8",  "0123456789abcdef0123456789"};
+    for (int i = 0; i < 3000; ++i) {
+      std::vector<Value> row;
+      row.emplace_back(i);
+      row.push_back(pick(12) == 0 ? Value::null() : Value(words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))]));
+      row.push_back(pick(10) == 0 ? Value::null() : Value(pick(21) - 10));
+      row.push_back(pick(10) == 0 ? Value::null() : Value(static_cast<std::int64_t>(pick(7) - 3) * 3'000'000'000LL));
+      const double floats[] = {-1.5, -0.0, 0.0, 2.25, 1e300, -1e-300, 7};
+      row.push_back(pick(10) == 0 ? Value::null() : Value(floats[pick(7)]));
+      row.push_back(pick(10) == 0 ? Value::null() : Value(pf::rtl::DateTime(45000.0 + pick(5) * 0.5)));
+      row.push_back(pick(5) == 0 ? Value::null() : Value(pick(2) == 0));
+      row.push_back(pick(8) == 0 ? Value::null() : Value(pf::rtl::Decimal::fromString(std::to_string(pick(9) - 4) + ".5")));
+      rows.push_back(row);
+      t.appendRecord(row);
+    }
+  }
+
+  std::vector<int> expected(const std::string& spec, bool nullsLast = false) const {
+    std::vector<Spec> parts = parse(spec);
+    for (Spec& p : parts) p.nullsLast = nullsLast;
+    const std::vector<std::string> names = {"ID", "S", "I", "L", "F", "D", "B", "C"};
+    std::vector<int> order(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      for (const Spec& p : parts) {
+        const auto col = static_cast<std::size_t>(std::find(names.begin(), names.end(), p.field) - names.begin());
+        const int c = compareValues(rows[static_cast<std::size_t>(a)][col], rows[static_cast<std::size_t>(b)][col], p);
+        if (c != 0) return c < 0;
+      }
+      return false;
+    });
+    return order;
+  }
+
+  std::vector<int> actual() {
+    std::vector<int> out;
+    for (t.first(); !t.eof(); t.next()) out.push_back(t.fieldByName("ID").asInteger());
+    return out;
+  }
+
+  MemTable t;
+  std::vector<std::vector<Value>> rows;
+};
+
+TEST_F(IndexOrder, MatchesAPlainComparisonOfTheValues) {
+  for (const char* spec : {"S", "S:D", "S:N", "S:DN", "I", "I:D", "L", "F", "F:D", "D", "B", "C", "C:D", "I;S",
+                           "S:N;I:D", "B;F;S", "D:D;L;S:N", "C;S:D", "B:D;I;F:D;S"}) {
+    SCOPED_TRACE(spec);
+    t.setIndexFieldNames(spec);
+    EXPECT_EQ(actual(), expected(spec));
+  }
+}
+
+TEST_F(IndexOrder, EqualKeysKeepTheOrderTheRowsWereAdded) {
+  MemTable e;
+  e.fieldDefs().add("ID", ftInteger);
+  e.fieldDefs().add("K", ftString, 10);
+  e.createDataSet();
+  for (int i = 0; i < 5000; ++i) e.appendRecord({Value(i), Value(std::string(1, static_cast<char>('c' - i % 3)))});
+  for (const char* spec : {"K", "K:D", "K:N"}) {
+    e.setIndexFieldNames(spec);
+    int lastKey = -1, lastId = -1;
+    for (e.first(); !e.eof(); e.next()) {
+      const int id = e.fieldByName("ID").asInteger();
+      const int key = e.fieldByName("K").asString()[0];
+      if (key == lastKey) {
+        EXPECT_GT(id, lastId) << spec;
+      }
+      lastKey = key;
+      lastId = id;
+    }
+  }
+}
+
+TEST_F(IndexOrder, DescendingNullsLastNamedIndex) {
+  IndexDef d;
+  d.name = "byS";
+  d.fields = "S;I";
+  d.options = ixDescending | ixDescNullsLast;
+  t.indexDefs().add(d);
+  t.setIndexName("byS");
+  EXPECT_EQ(actual(), expected("S:D;I:D", true));
+}
+
+}  // namespace
