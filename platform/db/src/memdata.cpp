@@ -27,6 +27,19 @@ namespace {
 
 int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
+// compareText against a key whose ASCII letters are already upper case, folding the row's text as it goes.
+int compareTextToUpper(std::string_view s, std::string_view upperKey) {
+  const std::size_t n = std::min(s.size(), upperKey.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char a = static_cast<unsigned char>(s[i]);
+    const unsigned char b = static_cast<unsigned char>(upperKey[i]);
+    if ((a | b) & 0x80) return sgn(rtl::compareText(s.substr(i), upperKey.substr(i)));
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return s.size() < upperKey.size() ? -1 : (s.size() > upperKey.size() ? 1 : 0);
+}
+
 // Read position meaning "the row being inserted".
 constexpr std::int64_t BufferRow = -2;
 
@@ -206,8 +219,13 @@ bool CustomMemData::rowPassesFilter(std::uint32_t row) const {
 
 bool CustomMemData::rowInRange(std::uint32_t row) const {
   if (!rangeActive_ || key_.empty()) return true;
-  if (!rangeStart_.empty() && compareRowToKey(row, rangeStart_, rangeStart_.size(), false) < 0) return false;
-  if (!rangeEnd_.empty() && compareRowToKey(row, rangeEnd_, rangeEnd_.size(), false) > 0) return false;
+  if (!rangeProbed_) {
+    rangeStartProbe_ = probeOf(rangeStart_);
+    rangeEndProbe_ = probeOf(rangeEnd_);
+    rangeProbed_ = true;
+  }
+  if (!rangeStart_.empty() && compareRowToKey(row, rangeStartProbe_, rangeStart_.size(), false) < 0) return false;
+  if (!rangeEnd_.empty() && compareRowToKey(row, rangeEndProbe_, rangeEnd_.size(), false) > 0) return false;
   return true;
 }
 
@@ -230,13 +248,30 @@ int CustomMemData::compareRows(std::uint32_t a, std::uint32_t b) const {
   return a < b ? -1 : (a > b ? 1 : 0);  // ties keep the order in which the rows were added
 }
 
-int CustomMemData::compareRowToKey(std::uint32_t row, const std::vector<Value>& key, std::size_t parts,
+std::vector<Value> CustomMemData::probeOf(const std::vector<Value>& key) const {
+  std::vector<Value> probe;
+  const std::size_t parts = std::min(key.size(), key_.size());
+  probe.reserve(parts);
+  for (std::size_t i = 0; i < parts; ++i) {
+    probe.push_back(store_->toColumnKind(key[i], keyCols_[i]));
+    if (key_[i].caseInsensitive && probe.back().isString()) {
+      std::string s = *probe.back().getIf<std::string>();
+      for (char& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+      probe.back() = Value(std::move(s));
+    }
+  }
+  return probe;
+}
+
+int CustomMemData::compareRowToKey(std::uint32_t row, const std::vector<Value>& probe, std::size_t parts,
                                    bool partialStrings) const {
-  parts = std::min({parts, key.size(), key_.size()});
+  // The probe holds values of the column kinds, so each comparison reads the record in place.
+  parts = std::min({parts, probe.size(), key_.size()});
   for (std::size_t i = 0; i < parts; ++i) {
     const int col = keyCols_[i];
     const KeyPart& k = key_[i];
-    const bool rn = store_->isNull(row, col), kn = key[i].isNull();
+    const bool rn = store_->isNull(row, col), kn = probe[i].isNull();
     int c;
     if (rn || kn) {
       if (rn && kn) continue;
@@ -245,19 +280,45 @@ int CustomMemData::compareRowToKey(std::uint32_t row, const std::vector<Value>& 
       if (c != 0) return c;
       continue;
     }
-    const detail::Column& column = store_->column(col);
-    if (column.storage == Storage::String) {
-      const std::string_view s = store_->stringView(row, col);
-      const std::string ks = key[i].asString();
-      if (partialStrings && i + 1 == parts) {
-        const std::string_view head = s.substr(0, std::min(s.size(), ks.size()));
-        c = k.caseInsensitive ? rtl::compareText(head, ks) : head.compare(ks);
-      } else {
-        c = k.caseInsensitive ? rtl::compareText(s, ks) : s.compare(ks);
+    switch (store_->column(col).storage) {
+      case Storage::String: {
+        const std::string_view s = store_->stringView(row, col);
+        const std::string_view ks = *probe[i].getIf<std::string>();
+        if (partialStrings && i + 1 == parts) {
+          const std::string_view head = s.substr(0, std::min(s.size(), ks.size()));
+          c = k.caseInsensitive ? compareTextToUpper(head, ks) : head.compare(ks);
+        } else {
+          c = k.caseInsensitive ? compareTextToUpper(s, ks) : s.compare(ks);
+        }
+        c = sgn(c);
+        break;
       }
-      c = sgn(c);
-    } else {
-      c = Value::compare(store_->get(row, col), store_->toColumnKind(key[i], col));
+      case Storage::Bytes: {
+        const rtl::Bytes& b = *probe[i].getIf<rtl::Bytes>();
+        c = sgn(store_->stringView(row, col).compare(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+        break;
+      }
+      case Storage::Int: {
+        const std::int64_t x = store_->intValue(row, col), y = *probe[i].getIf<std::int64_t>();
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      case Storage::Bool: {
+        const std::int64_t x = store_->intValue(row, col), y = *probe[i].getIf<bool>() ? 1 : 0;
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      case Storage::Float: {
+        const double x = store_->doubleValue(row, col), y = *probe[i].getIf<double>();
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      case Storage::DateTime: {
+        const double x = store_->doubleValue(row, col), y = probe[i].getIf<rtl::DateTime>()->value;
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      default: c = Value::compare(store_->get(row, col), probe[i]);
     }
     if (k.descending) c = -c;
     if (c != 0) return c;
@@ -334,6 +395,7 @@ int CustomMemData::placeRow(std::uint32_t row) {
 }
 
 void CustomMemData::resolveKey() {
+  rangeProbed_ = false;
   key_.clear();
   keyCols_.clear();
   if (!indexName_.empty()) {
@@ -631,11 +693,11 @@ void CustomMemData::internalRefresh() {
 
 // --- keys, ranges, locate ---
 
-int CustomMemData::lowerBound(const std::vector<Value>& key, std::size_t parts) const {
+int CustomMemData::lowerBound(const std::vector<Value>& probe, std::size_t parts) const {
   int lo = 0, hi = static_cast<int>(view_.size());
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (compareRowToKey(view_[static_cast<std::size_t>(mid)], key, parts, false) < 0)
+    if (compareRowToKey(view_[static_cast<std::size_t>(mid)], probe, parts, false) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -648,10 +710,12 @@ bool CustomMemData::findKey(const std::vector<Value>& keyValues) {
   checkBrowseMode();
   if (key_.empty()) error(msg::NoIndex);
   ensureView();
+  if (view_.empty()) return false;
   const std::size_t parts = std::min(keyValues.size(), key_.size());
-  const int pos = lowerBound(keyValues, parts);
+  const std::vector<Value> probe = probeOf(keyValues);
+  const int pos = lowerBound(probe, parts);
   if (pos >= static_cast<int>(view_.size()) ||
-      compareRowToKey(view_[static_cast<std::size_t>(pos)], keyValues, parts, false) != 0)
+      compareRowToKey(view_[static_cast<std::size_t>(pos)], probe, parts, false) != 0)
     return false;
   setRecNo(pos + 1);
   return true;
@@ -662,9 +726,9 @@ void CustomMemData::findNearest(const std::vector<Value>& keyValues) {
   checkBrowseMode();
   if (key_.empty()) error(msg::NoIndex);
   ensureView();
-  const std::size_t parts = std::min(keyValues.size(), key_.size());
-  const int pos = lowerBound(keyValues, parts);
   if (view_.empty()) return;
+  const std::size_t parts = std::min(keyValues.size(), key_.size());
+  const int pos = lowerBound(probeOf(keyValues), parts);
   if (pos >= static_cast<int>(view_.size())) {
     last();
     return;
@@ -680,6 +744,7 @@ void CustomMemData::setRange(const std::vector<Value>& startValues, const std::v
   resetView([&] {
     rangeStart_ = startValues;
     rangeEnd_ = endValues;
+    rangeProbed_ = false;
     rangeActive_ = true;
     rebuildView(-1);
   });
@@ -690,6 +755,7 @@ void CustomMemData::cancelRange() {
   rangeActive_ = false;
   rangeStart_.clear();
   rangeEnd_.clear();
+  rangeProbed_ = false;
   if (!active()) return;
   checkBrowseMode();
   rebuildView(rowAt(cur_));
@@ -822,6 +888,7 @@ void CustomMemData::cloneCursor(CustomMemData& source, bool reset, bool keepSett
     rangeActive_ = source.rangeActive_;
     rangeStart_ = source.rangeStart_;
     rangeEnd_ = source.rangeEnd_;
+    rangeProbed_ = false;
     setFilterOptions(source.filterOptions());
     setFilter(source.filter());
     setFiltered(source.filtered());

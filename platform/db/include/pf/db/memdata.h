@@ -168,9 +168,11 @@ private:
   void sortView();
   void resolveKey();
   int compareRows(std::uint32_t a, std::uint32_t b) const;
-  int compareRowToKey(std::uint32_t row, const std::vector<rtl::Value>& key, std::size_t parts,
+  // Key values converted to the kinds of the active index's columns (what compareRowToKey takes).
+  std::vector<rtl::Value> probeOf(const std::vector<rtl::Value>& key) const;
+  int compareRowToKey(std::uint32_t row, const std::vector<rtl::Value>& probe, std::size_t parts,
                       bool partialStrings) const;
-  int lowerBound(const std::vector<rtl::Value>& key, std::size_t parts) const;
+  int lowerBound(const std::vector<rtl::Value>& probe, std::size_t parts) const;
   int findPosition(std::uint32_t row) const;
   int placeRow(std::uint32_t row);  // inserts into the view by the active order; returns position or -1
   void checkRequired() const;
@@ -187,6 +189,8 @@ private:
   std::vector<int> keyCols_;  // layout column per key part
   bool rangeActive_ = false;
   std::vector<rtl::Value> rangeStart_, rangeEnd_;
+  mutable std::vector<rtl::Value> rangeStartProbe_, rangeEndProbe_;
+  mutable bool rangeProbed_ = false;
   std::unique_ptr<detail::FilterProgram> filterProgram_;
   bool logChanges_ = false;
   RowTypes filterChanges_ = rtModified | rtInserted | rtUnmodified;
