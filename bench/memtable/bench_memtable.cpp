@@ -193,20 +193,20 @@ void BM_MemTable_Save(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_MemTable_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemTable_Save)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_MemTable_Load(benchmark::State& state) {
   const std::string path = (std::filesystem::temp_directory_path() / "bench_memtable.fds").string();
   if (!std::filesystem::exists(path)) filledTable().saveToFile(path);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
   for (auto _ : state) {
     MemTable t;
     t.loadFromFile(path);
     benchmark::DoNotOptimize(t.recordCount());
   }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_MemTable_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemTable_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // --- SQLite in memory, the same work ---
 

@@ -335,7 +335,7 @@ void CustomMemData::rebuildView(std::int64_t keepRow) {
   const bool everyRow = store_->logEmpty() && !(rangeActive_ && !key_.empty()) &&
                         !(filtered() && (filterProgram_ || onFilterRecord));
   if (everyRow) {
-    view_ = store_->natural();
+    view_ = store_->natural().toVector();
   } else {
     for (std::uint32_t row : store_->natural())
       if (rowVisible(row)) view_.push_back(row);
