@@ -317,19 +317,19 @@ TEST(MemTableRoundTrip, HundredThousandRowsOfEveryTypeWithNulls) {
         continue;
       }
       switch (storageOf(type)) {
-        case Storage::String: row.push_back(Value(std::string(x % 11, static_cast<char>('a' + x % 26)) + std::to_string(r))); break;
+        case Storage::String: row.emplace_back(std::string(x % 11, static_cast<char>('a' + x % 26)) + std::to_string(r)); break;
         case Storage::Int:
           if (type == ftLargeint)
-            row.push_back(Value(static_cast<std::int64_t>(x) * -1'000'003));
+            row.emplace_back(static_cast<std::int64_t>(x) * -1'000'003);
           else if (type == ftInteger)
-            row.push_back(Value(50'000 - static_cast<int>(x % 100'000)));  // negative ones too
+            row.emplace_back(50'000 - static_cast<int>(x % 100'000));  // negative ones too
           else
-            row.push_back(Value(static_cast<int>(x % 128)));
+            row.emplace_back(static_cast<int>(x % 128));
           break;
-        case Storage::Bool: row.push_back(Value(x % 2 == 0)); break;
-        case Storage::Float: row.push_back(Value(static_cast<double>(x) / 64.0 - 1000)); break;
-        case Storage::Decimal: row.push_back(Value(Decimal::fromString(std::to_string(static_cast<int>(x % 2000000) - 1000000) + ".25"))); break;
-        case Storage::DateTime: row.push_back(Value(pf::rtl::DateTime(36000 + (x % 20000)))); break;
+        case Storage::Bool: row.emplace_back(x % 2 == 0); break;
+        case Storage::Float: row.emplace_back(static_cast<double>(x) / 64.0 - 1000); break;
+        case Storage::Decimal: row.emplace_back(Decimal::fromString(std::to_string(static_cast<int>(x % 2000000) - 1000000) + ".25")); break;
+        case Storage::DateTime: row.emplace_back(pf::rtl::DateTime(36000 + (x % 20000))); break;
         case Storage::Bytes: {
           Bytes b(x % 9);
           for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(x >> k);
@@ -356,7 +356,32 @@ TEST(MemTableRoundTrip, HundredThousandRowsOfEveryTypeWithNulls) {
           << src.fields(i)->asString();
   const std::string again = (dir / "again.fds").string();
   dst.saveToFile(again);
-  EXPECT_EQ(pf::rtl::readAllBytes(again), pf::rtl::readAllBytes(path));
+  const Bytes saved = pf::rtl::readAllBytes(path);
+  EXPECT_EQ(pf::rtl::readAllBytes(again), saved);
+
+  // A big file is read in blocks: damage anywhere still raises before the table changes.
+  const std::string damagedPath = (dir / "damaged.fds").string();
+  const struct {
+    const char* what;
+    std::size_t flipAt;  // or cut there when nothing is flipped
+    bool cut;
+  } cases[] = {{"byte flipped in the rows", saved.size() / 2, false},
+               {"byte flipped in a length", 2000, false},
+               {"cut short", saved.size() - 1000, true},
+               {"crc flipped", saved.size() - 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = c.cut ? Bytes(saved.begin(), saved.begin() + static_cast<long>(c.flipAt)) : saved;
+    if (!c.cut) b[c.flipAt] ^= 0x41;
+    pf::rtl::writeAllBytes(damagedPath, b);
+    try {
+      dst.loadFromFile(damagedPath);
+      ADD_FAILURE() << "loaded";
+    } catch (const EMemTableFormat& e) {
+      EXPECT_NE(std::string(e.what()).find("checksum"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dst.recordCount(), rows);
+  }
   fs::remove_all(dir);
 }
 
