@@ -780,6 +780,53 @@ bool locateMatch(const Value& v, const Value& key, LocateOptions options, bool p
 
 }  // namespace
 
+namespace {
+
+// Whether a key value compares with a column's values in the index exactly as locate compares them.
+bool indexComparable(const Value& key, Storage storage) {
+  if (key.isNull()) return true;
+  switch (storage) {
+    case Storage::String: return key.isString();
+    case Storage::Int: return key.kind() == Value::Kind::Int;
+    case Storage::Float: return key.kind() == Value::Kind::Int || key.kind() == Value::Kind::Float;
+    case Storage::Decimal: return key.kind() == Value::Kind::Int || key.kind() == Value::Kind::Decimal;
+    case Storage::DateTime: return key.kind() == Value::Kind::DateTime;
+    case Storage::Bool: return key.kind() == Value::Kind::Bool;
+    default: return false;
+  }
+}
+
+bool isAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+int CustomMemData::indexedLocate(const std::vector<Field*>& fs, const std::vector<Value>& keyValues,
+                                 LocateOptions options) const {
+  // The active index answers when the fields are its leading fields in order, and its comparison of them is
+  // locate's: same case rule, key values of the column kinds, a partial key only on a single string field.
+  constexpr int NotIndexed = -2;
+  if (key_.empty() || fs.empty() || fs.size() > key_.size()) return NotIndexed;
+  const bool partial = (options & loPartialKey) != 0;
+  const bool ci = (options & loCaseInsensitive) != 0;
+  if (partial && fs.size() != 1) return NotIndexed;
+  for (std::size_t i = 0; i < fs.size(); ++i) {
+    if (fs[i]->fieldNo() < 0 || fs[i]->fieldNo() != keyCols_[i]) return NotIndexed;
+    const Storage st = store_->column(keyCols_[i]).storage;
+    if (!indexComparable(keyValues[i], st)) return NotIndexed;
+    if (st == Storage::String && key_[i].caseInsensitive != ci) return NotIndexed;
+    if (partial && (keyValues[i].isNull() || (ci && !isAscii(*keyValues[i].getIf<std::string>())))) return NotIndexed;
+  }
+  if (view_.empty()) return -1;
+  const std::vector<Value> probe = probeOf(keyValues);
+  const int pos = lowerBound(probe, fs.size());
+  if (pos >= static_cast<int>(view_.size()) ||
+      compareRowToKey(view_[static_cast<std::size_t>(pos)], probe, fs.size(), partial) != 0)
+    return -1;
+  return pos;
+}
+
 bool CustomMemData::locate(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options) {
   checkActive();
   checkBrowseMode();
@@ -787,6 +834,11 @@ bool CustomMemData::locate(std::string_view keyFields, const std::vector<Value>&
   std::vector<Field*> fs;
   for (const std::string& n : splitFieldNames(keyFields)) fs.push_back(&fieldByName(n));
   if (fs.size() != keyValues.size()) error(fmtMessage(msg::FieldNotFound, {keyFields}));
+  if (const int at = indexedLocate(fs, keyValues, options); at != -2) {
+    if (at < 0) return false;
+    setRecNo(at + 1);
+    return true;
+  }
   const bool partial = (options & loPartialKey) != 0;
   for (std::size_t p = 0; p < view_.size(); ++p) {
     const std::uint32_t row = view_[p];

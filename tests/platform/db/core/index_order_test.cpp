@@ -161,3 +161,57 @@ TEST_F(IndexOrder, DescendingNullsLastNamedIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// Locate through the active index finds what a scan of the rows in view order finds.
+TEST_F(IndexOrder, LocateThroughTheIndexFindsTheFirstMatchInViewOrder) {
+  const std::vector<std::string> names = {"ID", "S", "I", "L", "F", "D", "B", "C"};
+  auto column = [&](const std::string& n) { return static_cast<std::size_t>(std::find(names.begin(), names.end(), n) - names.begin()); };
+  auto matches = [](const Value& v, const Value& key, LocateOptions o) {
+    if (v.isNull() || key.isNull()) return v.isNull() && key.isNull();
+    if (v.isString()) {
+      const std::string s = v.asString(), k = key.asString();
+      const bool ci = (o & loCaseInsensitive) != 0;
+      if (o & loPartialKey) return ci ? pf::rtl::startsText(k, s) : s.starts_with(k);
+      return ci ? pf::rtl::sameText(s, k) : s == k;
+    }
+    return Value::compare(v, key) == 0;
+  };
+  const struct {
+    const char* index;
+    const char* fields;
+    LocateOptions options;
+  } cases[] = {{"S", "S", 0},          {"S:D", "S", 0},        {"S:N", "S", loCaseInsensitive},
+               {"S", "S", loPartialKey}, {"S:N", "S", loCaseInsensitive | loPartialKey},
+               {"I;S", "I;S", 0},      {"I:D;S", "I", 0},      {"F", "F", 0},
+               {"D;L", "D;L", 0},      {"C", "C", 0},          {"B;I", "B;I", 0}};
+  std::vector<std::vector<Value>> keys;
+  for (std::size_t r = 0; r < rows.size(); r += 97) keys.push_back(rows[r]);
+  keys.push_back({Value(-1), Value("prefix_"), Value(99), Value(1), Value(3.5), Value(pf::rtl::DateTime(1.0)), Value(true),
+                  Value(pf::rtl::Decimal::fromString("1.25"))});
+  keys.push_back({Value(-1), Value("PREFIX_COMMON"), Value::null(), Value::null(), Value::null(), Value::null(),
+                  Value::null(), Value::null()});
+  for (const auto& c : cases) {
+    t.setIndexFieldNames(c.index);
+    const std::vector<std::string> fields = splitFieldNames(c.fields);
+    for (const auto& row : keys) {
+      std::vector<Value> key;
+      for (const std::string& f : fields) key.push_back(row[column(f)]);
+      int expected = -1;
+      for (t.first(); !t.eof() && expected < 0; t.next()) {
+        bool all = true;
+        for (std::size_t i = 0; i < fields.size() && all; ++i) all = matches(t.fieldByName(fields[i]).value(), key[i], c.options);
+        if (all) expected = t.fieldByName("ID").asInteger();
+      }
+      SCOPED_TRACE(std::string(c.index) + " / " + c.fields + " = " + key[0].asString());
+      const bool found = t.locate(c.fields, key, c.options);
+      EXPECT_EQ(found, expected >= 0);
+      if (found) {
+        EXPECT_EQ(t.fieldByName("ID").asInteger(), expected);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -173,6 +173,10 @@ private:
   int compareRowToKey(std::uint32_t row, const std::vector<rtl::Value>& probe, std::size_t parts,
                       bool partialStrings) const;
   int lowerBound(const std::vector<rtl::Value>& probe, std::size_t parts) const;
+  // View position of locate's match found through the active index, -1 when there is none, -2 when the
+  // index cannot answer (the rows are scanned then).
+  int indexedLocate(const std::vector<Field*>& fields, const std::vector<rtl::Value>& keyValues,
+                    LocateOptions options) const;
   int findPosition(std::uint32_t row) const;
   int placeRow(std::uint32_t row);  // inserts into the view by the active order; returns position or -1
   void checkRequired() const;
