@@ -1,8 +1,9 @@
 // Memory table against SQLite in memory: append 1,000,000 rows of 5 fields, sort by an index (one string field,
 // two fields), scan, look up through a case-sensitive and a case-insensitive index, save and load the file.
 // Run: bench_memtable [--benchmark_filter=...].
-// Memory per row is reported as counters: bytes_per_row is the heap growth, peak_bytes_per_row the growth of
-// the process's peak resident set (VmHWM) while the rows were added, measured in a child process.
+// Memory per row is reported as counters, measured by the kernel in a child process: resident_bytes_per_row is
+// the growth of the resident set (VmRSS) once the rows are in, peak_bytes_per_row the growth of its peak (VmHWM)
+// while they were added; ratio is the resident bytes over the raw bytes of the values.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -39,8 +40,6 @@ double rawRowBytes() {
   return total / (Rows / 1000);
 }
 
-std::size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
-
 // A line "Key:   123 kB" of /proc/self/status, in bytes.
 std::size_t procStatus(const char* key) {
   std::ifstream in("/proc/self/status");
@@ -53,26 +52,32 @@ std::size_t procStatus(const char* key) {
 
 // Peak resident memory the work adds, measured by the kernel in a child process (the parent's heap stays as it
 // was, free heap pages are given back first so that reusing them counts).
+struct Resident {
+  double now = -1;   // resident growth with the work's result still held
+  double peak = -1;  // growth of the peak
+};
+
+// `work` returns what it built (held while measuring).
 template <class Fn>
-double peakBytes(Fn&& work) {
+Resident residentBytes(Fn&& work) {
   int fds[2];
-  if (::pipe(fds) != 0) return -1;
+  if (::pipe(fds) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
     malloc_trim(0);
-    const std::size_t base = procStatus("VmRSS");
-    work();
-    const double grown = static_cast<double>(procStatus("VmHWM")) - static_cast<double>(base);
-    [[maybe_unused]] auto w = ::write(fds[1], &grown, sizeof grown);
+    const auto base = static_cast<double>(procStatus("VmRSS"));
+    auto held = work();
+    Resident r{static_cast<double>(procStatus("VmRSS")) - base, static_cast<double>(procStatus("VmHWM")) - base};
+    [[maybe_unused]] auto w = ::write(fds[1], &r, sizeof r);
     ::_exit(0);
   }
   ::close(fds[1]);
-  double grown = -1;
-  if (pid < 0 || ::read(fds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  Resident r;
+  if (pid < 0 || ::read(fds[0], &r, sizeof r) != sizeof r) r = {};
   ::close(fds[0]);
   if (pid > 0) ::waitpid(pid, nullptr, 0);
-  return grown;
+  return r;
 }
 
 std::unique_ptr<MemTable> makeTable() {
@@ -115,20 +120,19 @@ MemTable& filledTable() {
 
 void BM_MemTable_Append(benchmark::State& state) {
   for (auto _ : state) {
-    const std::size_t before = heapInUse();
     auto t = makeTable();
     appendRows(*t);
-    const std::size_t after = heapInUse();
-    state.counters["bytes_per_row"] = static_cast<double>(after - before) / Rows;
-    state.counters["raw_bytes_per_row"] = rawRowBytes();
-    state.counters["ratio"] = (static_cast<double>(after - before) / Rows) / rawRowBytes();
   }
   state.SetItemsProcessed(state.iterations() * Rows);
-  const double peak = peakBytes([] {
+  const Resident r = residentBytes([] {
     auto t = makeTable();
     appendRows(*t);
+    return t;
   });
-  state.counters["peak_bytes_per_row"] = peak / Rows;
+  state.counters["resident_bytes_per_row"] = r.now / Rows;
+  state.counters["peak_bytes_per_row"] = r.peak / Rows;
+  state.counters["raw_bytes_per_row"] = rawRowBytes();
+  state.counters["ratio"] = r.now / Rows / rawRowBytes();
 }
 BENCHMARK(BM_MemTable_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -237,15 +241,14 @@ sqlite3* sqliteFilled() {
 }
 
 void BM_SQLite_Insert(benchmark::State& state) {
-  for (auto _ : state) {
-    const std::size_t before = heapInUse();
-    sqlite3* db = sqliteFilled();
-    const std::size_t after = heapInUse();
-    state.counters["bytes_per_row"] = static_cast<double>(after - before) / Rows;
-    sqlite3_close(db);
-  }
+  for (auto _ : state) sqlite3_close(sqliteFilled());
   state.SetItemsProcessed(state.iterations() * Rows);
-  state.counters["peak_bytes_per_row"] = peakBytes([] { sqlite3_close(sqliteFilled()); }) / Rows;
+  const Resident r = residentBytes([] {
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(sqliteFilled(), sqlite3_close);
+    return db;
+  });
+  state.counters["resident_bytes_per_row"] = r.now / Rows;
+  state.counters["peak_bytes_per_row"] = r.peak / Rows;
 }
 BENCHMARK(BM_SQLite_Insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 

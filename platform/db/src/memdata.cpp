@@ -335,7 +335,7 @@ void CustomMemData::rebuildView(std::int64_t keepRow) {
   const bool everyRow = store_->logEmpty() && !(rangeActive_ && !key_.empty()) &&
                         !(filtered() && (filterProgram_ || onFilterRecord));
   if (everyRow) {
-    view_ = store_->natural().toVector();
+    view_ = store_->natural();
   } else {
     for (std::uint32_t row : store_->natural())
       if (rowVisible(row)) view_.push_back(row);
@@ -353,7 +353,7 @@ void CustomMemData::sortView() {
   parts.reserve(key_.size());
   for (std::size_t i = 0; i < key_.size(); ++i)
     parts.push_back({keyCols_[i], key_[i].descending, key_[i].caseInsensitive, key_[i].nullsLast});
-  detail::sortRows(view_, *store_, parts);
+  detail::sortRows(view_.list(), *store_, parts);
 }
 
 int CustomMemData::findPosition(std::uint32_t row) const {
@@ -364,8 +364,7 @@ int CustomMemData::findPosition(std::uint32_t row) const {
     if (it != view_.end() && *it == row) return static_cast<int>(it - view_.begin());
     return -1;
   }
-  auto it = std::find(view_.begin(), view_.end(), row);
-  return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
+  return view_.indexOf(row);
 }
 
 int CustomMemData::placeRow(std::uint32_t row) {
@@ -382,15 +381,15 @@ int CustomMemData::placeRow(std::uint32_t row) {
     pos = static_cast<int>(view_.size());
     if (ni >= 0) {
       for (std::size_t j = static_cast<std::size_t>(ni) + 1; j < nat.size(); ++j) {
-        auto it = std::find(view_.begin(), view_.end(), nat[j]);
-        if (it != view_.end()) {
-          pos = static_cast<int>(it - view_.begin());
+        const int at = view_.indexOf(nat[j]);
+        if (at >= 0) {
+          pos = at;
           break;
         }
       }
     }
   }
-  view_.insert(view_.begin() + pos, row);
+  view_.insert(static_cast<std::size_t>(pos), row);
   return pos;
 }
 
@@ -594,7 +593,7 @@ void CustomMemData::internalPost() {
     int pos;
     if (key_.empty() && rowVisible(row)) {
       pos = std::min(insertPos_, static_cast<int>(view_.size()));
-      view_.insert(view_.begin() + pos, row);
+      view_.insert(static_cast<std::size_t>(pos), row);
     } else {
       pos = placeRow(row);
     }
@@ -607,11 +606,11 @@ void CustomMemData::internalPost() {
     buf_.clear();
     const int oldPos = cur_;
     if (oldPos >= 0 && oldPos < static_cast<int>(view_.size()) && view_[static_cast<std::size_t>(oldPos)] == row)
-      view_.erase(view_.begin() + oldPos);
+      view_.eraseAt(static_cast<std::size_t>(oldPos));
     int pos;
     if (key_.empty() && rowVisible(row)) {
       pos = std::min(oldPos, static_cast<int>(view_.size()));
-      view_.insert(view_.begin() + pos, row);
+      view_.insert(static_cast<std::size_t>(pos), row);
     } else {
       pos = placeRow(row);
     }
@@ -636,7 +635,7 @@ void CustomMemData::internalDelete() {
   buf_.clear();
   bufRow_ = -1;
   if (!logChanges_ || store_->logDelete(row)) store_->erase(row);
-  view_.erase(view_.begin() + cur_);
+  view_.eraseAt(static_cast<std::size_t>(cur_));
   if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
   calcRow_ = -3;
   for (CustomMemData* c : std::vector<CustomMemData*>(store_->cursors)) c->storeChanged(this);

@@ -39,33 +39,54 @@ void wr32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
 int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
-constexpr std::size_t HugePage = 2 * 1024 * 1024;
-
 }  // namespace
 
-void RowStore::ChunkFree::operator()(std::uint8_t* p) const { std::free(p); }
+void RowStore::ChunkFree::operator()(std::uint8_t* p) const {
+  if (mapped)
+    ::munmap(p, mapped);
+  else
+    std::free(p);
+}
 
-// Uninitialised memory for rows. Big chunks ask for huge pages: filling a large table then takes one page fault
-// per 2 MB instead of one per 4 KB.
-RowStore::Chunk RowStore::newChunk(std::size_t size) {
-  void* p = nullptr;
-  if (size >= HugePage) {
-    p = std::aligned_alloc(HugePage, (size + HugePage - 1) / HugePage * HugePage);
-    if (p) ::madvise(p, size, MADV_HUGEPAGE);
-  } else {
-    p = std::malloc(size);
+// Uninitialised memory for rows (every byte is written before it is read). Big chunks are mapped on huge-page
+// boundaries and ask for huge pages: filling a large table then takes a page fault per 2 MB, not per 4 KB.
+RowStore::Chunk RowStore::newChunk(std::size_t& size) {
+  constexpr std::size_t Huge = 2 * 1024 * 1024;
+  if (size >= Huge) {
+    size = (size + Huge - 1) / Huge * Huge;
+    void* m = ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      auto* base = static_cast<std::uint8_t*>(m);
+      const std::size_t lead = (Huge - reinterpret_cast<std::uintptr_t>(base) % Huge) % Huge;
+      if (lead) ::munmap(base, lead);
+      if (Huge - lead) ::munmap(base + lead + size, Huge - lead);
+      ::madvise(base + lead, size, MADV_HUGEPAGE);
+      return Chunk(base + lead, ChunkFree{size});
+    }
   }
+  void* p = std::malloc(size);
   if (!p) throw std::bad_alloc();
   return Chunk(static_cast<std::uint8_t*>(p));
 }
 
 // --- natural order ---
 
-void RowOrder::list() {
-  if (listed_) return;
-  rows_.resize(count_);
-  for (std::uint32_t i = 0; i < count_; ++i) rows_[i] = i;
-  listed_ = true;
+std::vector<std::uint32_t>& RowOrder::list() {
+  if (!listed_) {
+    rows_.resize(count_);
+    for (std::uint32_t i = 0; i < count_; ++i) rows_[i] = i;
+    listed_ = true;
+  }
+  return rows_;
+}
+
+void RowOrder::eraseAt(std::size_t pos) {
+  if (!listed_ && count_ > 0 && pos == count_ - 1) {
+    --count_;
+    return;
+  }
+  list();
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos));
 }
 
 void RowOrder::insert(std::size_t pos, std::uint32_t row) {
@@ -133,11 +154,12 @@ std::uint8_t* RowStore::allocate(std::size_t n) {
   if (chunks_.empty() || chunkUsed_ + n > chunkSize_) {
     // Chunks grow with the table so that small tables stay small and big ones need few chunks.
     std::size_t size = std::clamp<std::size_t>(arenaTotal_ / 8, MinChunk, MaxChunk);
-    if (n > size / 4) size = n;  // a big row gets a chunk of its own; the current chunk stays usable
+    const bool own = n > size / 4;
+    if (own) size = n;  // a big row gets a chunk of its own; the current chunk stays usable
     Chunk chunk = newChunk(size);
     std::uint8_t* p = chunk.get();
     arenaTotal_ += size;
-    if (size == n && !chunks_.empty()) {
+    if (own && !chunks_.empty()) {
       chunks_.insert(chunks_.end() - 1, std::move(chunk));
       return p;
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pf/db/fielddefs.h"
+#include "pf/db/roworder.h"
 #include "pf/db/types.h"
 #include "pf/rtl/value.h"
 
@@ -35,43 +36,6 @@ struct Column {
   std::uint8_t width = 0;  // fixed slot bytes
   std::uint32_t offset = 0;  // of the fixed slot, from the start of the record
   std::uint32_t prevVar = 0;  // strings and bytes: slot of the value before (0: starts after the fixed slots)
-};
-
-// Row ids in an order; the ids 0..n-1 in sequence are kept as a count until something else is stored.
-class RowOrder {
-public:
-  std::size_t size() const { return listed_ ? rows_.size() : count_; }
-  bool empty() const { return size() == 0; }
-  std::uint32_t operator[](std::size_t i) const { return listed_ ? rows_[i] : static_cast<std::uint32_t>(i); }
-  void push_back(std::uint32_t row) { insert(size(), row); }
-  void insert(std::size_t pos, std::uint32_t row);
-  void remove(std::uint32_t row);
-  int indexOf(std::uint32_t row) const;
-  void clear();
-  std::vector<std::uint32_t> toVector() const;
-
-  class const_iterator {
-  public:
-    const_iterator(const RowOrder* o, std::size_t i) : o_(o), i_(i) {}
-    std::uint32_t operator*() const { return (*o_)[i_]; }
-    const_iterator& operator++() {
-      ++i_;
-      return *this;
-    }
-    bool operator!=(const const_iterator& other) const { return i_ != other.i_; }
-
-  private:
-    const RowOrder* o_;
-    std::size_t i_;
-  };
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, size()}; }
-
-private:
-  void list();
-  bool listed_ = false;
-  std::uint32_t count_ = 0;
-  std::vector<std::uint32_t> rows_;
 };
 
 class RowStore {
@@ -208,10 +172,12 @@ private:
   std::uint64_t generation_;
   // Arena.
   struct ChunkFree {
+    std::size_t mapped = 0;  // length of a mapping of its own, 0 for heap memory
     void operator()(std::uint8_t* p) const;
   };
   using Chunk = std::unique_ptr<std::uint8_t, ChunkFree>;
-  static Chunk newChunk(std::size_t size);
+  // A chunk of at least `size` bytes; `size` becomes what it holds.
+  static Chunk newChunk(std::size_t& size);
   std::vector<Chunk> chunks_;
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;

@@ -13,6 +13,7 @@
 
 #include "pf/db/dataset.h"
 #include "pf/db/indexes.h"
+#include "pf/db/roworder.h"
 
 namespace pf::db {
 
@@ -199,7 +200,8 @@ private:
   bool logChanges_ = false;
   RowTypes filterChanges_ = rtModified | rtInserted | rtUnmodified;
 
-  mutable std::vector<std::uint32_t> view_;
+  // Row ids in view order (just a count while it is the natural order of rows only ever appended).
+  mutable detail::RowOrder view_;
   mutable bool viewDirty_ = false;
   bool viewBuilt_ = false;
   mutable int cur_ = -1;
