@@ -190,16 +190,40 @@ rtl::Value RowStore::toColumnKind(const rtl::Value& v, int col) const {
   return rtl::Value::null();
 }
 
+namespace {
+
+bool ofColumnKind(const rtl::Value& v, Storage storage) {
+  using K = rtl::Value::Kind;
+  switch (storage) {
+    case Storage::String: return v.kind() == K::String;
+    case Storage::Int: return v.kind() == K::Int;
+    case Storage::Bool: return v.kind() == K::Bool;
+    case Storage::Float: return v.kind() == K::Float;
+    case Storage::Decimal: return v.kind() == K::Decimal;
+    case Storage::DateTime: return v.kind() == K::DateTime;
+    case Storage::Bytes: return v.kind() == K::Bytes;
+    case Storage::None: return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::uint8_t* RowStore::pack(const std::vector<rtl::Value>& input, bool converted) {
   const std::size_t n = columns_.size();
-  std::vector<rtl::Value> conv;
-  const std::vector<rtl::Value>* values = &input;
-  if (!converted) {
-    conv.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) conv.push_back(i < input.size() ? toColumnKind(input[i], static_cast<int>(i)) : rtl::Value::null());
-    values = &conv;
+  // Values of another kind are converted into a scratch row; the others are read where they are.
+  converted_.resize(n);
+  valuePtrs_.assign(n, nullptr);
+  for (std::size_t i = 0; i < n && i < input.size(); ++i) {
+    const rtl::Value& v = input[i];
+    if (converted || v.isNull() || ofColumnKind(v, columns_[i].storage)) {
+      valuePtrs_[i] = &v;
+    } else {
+      converted_[i] = toColumnKind(v, static_cast<int>(i));
+      valuePtrs_[i] = &converted_[i];
+    }
   }
-  auto valueAt = [&](std::size_t i) -> const rtl::Value* { return i < values->size() ? &(*values)[i] : nullptr; };
+  auto valueAt = [&](std::size_t i) -> const rtl::Value* { return valuePtrs_[i]; };
   std::size_t size = fixedEnd_;
   for (std::size_t i = 0; i < n; ++i) {
     const rtl::Value* v = valueAt(i);

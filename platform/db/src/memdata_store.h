@@ -183,6 +183,9 @@ private:
   std::size_t chunkSize_ = 0;
   std::size_t arenaTotal_ = 0;
   std::size_t garbage_ = 0;
+  // Scratch of pack().
+  std::vector<rtl::Value> converted_;
+  std::vector<const rtl::Value*> valuePtrs_;
   // Change log.
   std::unordered_map<std::uint32_t, LogEntry> log_;
   std::uint64_t logSeq_ = 0;
