@@ -267,7 +267,6 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
     const std::uint8_t* q;
     if (fixedEnd + var > UINT32_MAX) r.fail("a record is too large");
     std::uint8_t* rec = store.newRecord(fixedEnd + var);
-    std::memset(rec, 0, fixedEnd);
     for (std::size_t i = 0; i < nullBytes; ++i) rec[i] = static_cast<std::uint8_t>((bits[i] & keep[i]) | forceNull[i]);
     q = p + nullBytes;
     std::uint32_t at = static_cast<std::uint32_t>(fixedEnd);
@@ -276,7 +275,10 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
       std::uint8_t* slot = rec + col.offset;
       const bool varColumn = col.storage == Storage::String || col.storage == Storage::Bytes;
       if (isNull(bits, c)) {
-        if (varColumn) put32(slot, at);
+        if (varColumn)
+          put32(slot, at);
+        else
+          std::memset(slot, 0, col.width);  // no stale bytes in the record
         continue;
       }
       switch (col.storage) {
