@@ -870,6 +870,19 @@ Value CustomMemData::lookup(std::string_view keyFields, const std::vector<Value>
   const auto resultNames = splitFieldNames(resultFields);
   if (resultNames.empty() || fs.size() != keyValues.size()) return Value::null();
   Field& result = fieldByName(resultNames.front());
+  if (const int at = indexedLocate(fs, keyValues, 0); at != -2) {
+    if (at < 0) return Value::null();
+    readRowOverride_ = view_[static_cast<std::size_t>(at)];
+    Value v;
+    try {
+      v = result.value();
+    } catch (...) {
+      readRowOverride_ = -1;
+      throw;
+    }
+    readRowOverride_ = -1;
+    return v;
+  }
   for (std::uint32_t row : view_) {
     readRowOverride_ = row;
     bool ok = true;

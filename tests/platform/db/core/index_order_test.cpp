@@ -205,6 +205,10 @@ TEST_F(IndexOrder, LocateThroughTheIndexFindsTheFirstMatchInViewOrder) {
         if (all) expected = t.fieldByName("ID").asInteger();
       }
       SCOPED_TRACE(std::string(c.index) + " / " + c.fields + " = " + key[0].asString());
+      if (c.options == 0) {
+        const Value id = t.lookup(c.fields, key, "ID");
+        EXPECT_EQ(id.isNull() ? -1 : id.asInteger(), expected);
+      }
       const bool found = t.locate(c.fields, key, c.options);
       EXPECT_EQ(found, expected >= 0);
       if (found) {
