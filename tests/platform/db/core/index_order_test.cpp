@@ -219,3 +219,23 @@ TEST_F(IndexOrder, LocateThroughTheIndexFindsTheFirstMatchInViewOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys compare with the rows in the index's own order (false before true), so searches on a boolean index land.
+TEST(IndexSearch, BooleanIndexFindsEitherValue) {
+  MemTable t;
+  t.fieldDefs().add("ID", ftInteger);
+  t.fieldDefs().add("B", ftBoolean);
+  t.createDataSet();
+  for (int i = 0; i < 6; ++i) t.appendRecord({Value(i), i == 5 ? Value::null() : Value(i % 2 == 0)});
+  t.setIndexFieldNames("B;ID");
+  EXPECT_TRUE(t.findKey({Value(true)}));
+  EXPECT_EQ(t.fieldByName("ID").asInteger(), 0);
+  EXPECT_TRUE(t.findKey({Value(false)}));
+  EXPECT_EQ(t.fieldByName("ID").asInteger(), 1);
+  t.setRange({Value(true)}, {Value(true)});
+  EXPECT_EQ(t.recordCount(), 3);
+}
+
+}  // namespace
