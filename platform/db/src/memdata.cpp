@@ -1,6 +1,7 @@
 #include "pf/db/memdata.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "memdata_sort.h"
@@ -163,6 +164,7 @@ void CustomMemData::internalClose() {
 void CustomMemData::storeChanged(const CustomMemData* by) {
   if (by == this) return;
   viewDirty_ = true;
+  searchUsable_ = false;
   calcRow_ = -3;
   if (active()) dataEvent(DataEvent::deDataSetChange);
 }
@@ -354,6 +356,7 @@ void CustomMemData::sortView() {
   for (std::size_t i = 0; i < key_.size(); ++i)
     parts.push_back({keyCols_[i], key_[i].descending, key_[i].caseInsensitive, key_[i].nullsLast});
   detail::sortRows(view_.list(), *store_, parts);
+  buildSearchKeys();
 }
 
 int CustomMemData::findPosition(std::uint32_t row) const {
@@ -582,6 +585,7 @@ void CustomMemData::internalInsert(bool append) {
 void CustomMemData::internalPost() {
   checkRequired();
   ensureView();
+  searchUsable_ = false;  // a record changes
   std::uint32_t row;
   if (bufRow_ < 0) {
     // Natural position: before the row the insert was made in front of, or at the end when appending.
@@ -692,8 +696,133 @@ void CustomMemData::internalRefresh() {
 
 // --- keys, ranges, locate ---
 
+namespace {
+
+constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+// Views smaller than this are searched on the records alone.
+constexpr std::size_t SearchKeysFrom = 256;
+constexpr std::size_t MaxCommonPrefix = 64;
+
+std::uint64_t intSearchKey(std::int64_t v) { return static_cast<std::uint64_t>(v) ^ SignBit; }
+
+std::uint64_t doubleSearchKey(double d) {
+  if (std::isnan(d)) d = -HUGE_VAL;
+  if (d == 0) d = 0;
+  const auto u = std::bit_cast<std::uint64_t>(d);
+  return (u & SignBit) ? ~u : (u | SignBit);
+}
+
+// Eight bytes of s from `depth`, big-endian, zero-padded; ASCII letters upper-cased when `fold`.
+std::uint64_t stringSearchKey(std::string_view s, std::size_t depth, bool fold) {
+  std::uint64_t v = 0;
+  for (std::size_t i = depth, shift = 56; i < s.size() && i < depth + 8; ++i, shift -= 8) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (fold && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    v |= static_cast<std::uint64_t>(c) << shift;
+  }
+  return v;
+}
+
+}  // namespace
+
+void CustomMemData::buildSearchKeys() {
+  searchVersion_ = view_.version();
+  searchUsable_ = false;
+  searchKeys_.clear();
+  searchCommon_.clear();
+  if (key_.empty() || key_[0].descending || view_.size() < SearchKeysFrom) return;
+  const int col = keyCols_[0];
+  const Storage storage = store_->column(col).storage;
+  const bool fold = key_[0].caseInsensitive;
+  if (storage != Storage::String && storage != Storage::Int && storage != Storage::Bool && storage != Storage::Float &&
+      storage != Storage::DateTime)
+    return;
+  // Rows without a value in the first field lie together at one end.
+  const int n = static_cast<int>(view_.size());
+  int begin = 0, end = n;
+  if (key_[0].nullsLast) {
+    while (end > 0 && store_->isNull(view_[static_cast<std::size_t>(end - 1)], col)) --end;
+  } else {
+    while (begin < n && store_->isNull(view_[static_cast<std::size_t>(begin)], col)) ++begin;
+  }
+  std::size_t depth = 0;
+  if (storage == Storage::String && begin < end) {
+    // In index order the bytes every value starts with are those the first and the last share.
+    auto folded = [fold](char c) { return fold && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const std::string_view first = store_->stringView(view_[static_cast<std::size_t>(begin)], col);
+    const std::string_view last = store_->stringView(view_[static_cast<std::size_t>(end - 1)], col);
+    std::size_t k = 0;
+    while (k < MaxCommonPrefix && k < first.size() && k < last.size() && folded(first[k]) == folded(last[k]) &&
+           static_cast<unsigned char>(first[k]) < 0x80)
+      ++k;
+    searchCommon_.assign(first.substr(0, k));
+    for (char& c : searchCommon_) c = folded(c);
+    depth = k;
+  }
+  searchKeys_.resize(static_cast<std::size_t>(end - begin));
+  for (int p = begin; p < end; ++p) {
+    const std::uint32_t row = view_[static_cast<std::size_t>(p)];
+    const auto at = static_cast<std::size_t>(p - begin);
+    std::uint64_t k = 0;
+    switch (storage) {
+      case Storage::String: {
+        const std::string_view s = store_->stringView(row, col);
+        if (fold) {
+          // Letters beyond ASCII fold in ways the bytes do not show: the records decide then.
+          const std::size_t upto = std::min(s.size(), depth + 8);
+          for (std::size_t i = 0; i < upto; ++i)
+            if (static_cast<unsigned char>(s[i]) >= 0x80) {
+              searchKeys_.clear();
+              return;
+            }
+        }
+        k = stringSearchKey(s, depth, fold);
+        break;
+      }
+      case Storage::Int:
+      case Storage::Bool: k = intSearchKey(store_->intValue(row, col)); break;
+      default: k = doubleSearchKey(store_->doubleValue(row, col)); break;
+    }
+    searchKeys_[at] = k;
+  }
+  searchBegin_ = begin;
+  searchEnd_ = end;
+  searchUsable_ = true;
+}
+
 int CustomMemData::lowerBound(const std::vector<Value>& probe, std::size_t parts) const {
   int lo = 0, hi = static_cast<int>(view_.size());
+  const bool keysValid = searchUsable_ && searchVersion_ == view_.version();
+  if (parts > 0 && !probe.empty() && !probe[0].isNull() && keysValid) {
+    // The search keys narrow the range to the rows whose first field's image equals the probe's; only those
+    // records are read.
+    const Value& v = probe[0];
+    std::uint64_t pk = 0;
+    bool ok = true;
+    switch (store_->column(keyCols_[0]).storage) {
+      case Storage::String: {
+        const std::string_view ps = *v.getIf<std::string>();
+        ok = !key_[0].caseInsensitive || std::all_of(ps.begin(), ps.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ok) break;
+        const std::size_t d = searchCommon_.size();
+        const int c = ps.substr(0, d).compare(std::string_view(searchCommon_).substr(0, std::min(d, ps.size())));
+        if (c < 0 || (c == 0 && ps.size() < d)) return searchBegin_;  // before every value
+        if (c > 0) return searchEnd_;                                   // after every value
+        pk = stringSearchKey(ps, d, false);
+        break;
+      }
+      case Storage::Int: pk = intSearchKey(*v.getIf<std::int64_t>()); break;
+      case Storage::Bool: pk = intSearchKey(*v.getIf<bool>() ? 1 : 0); break;
+      case Storage::Float: pk = doubleSearchKey(*v.getIf<double>()); break;
+      case Storage::DateTime: pk = doubleSearchKey(v.getIf<rtl::DateTime>()->value); break;
+      default: ok = false;
+    }
+    if (ok) {
+      const auto range = std::equal_range(searchKeys_.begin(), searchKeys_.end(), pk);
+      lo = searchBegin_ + static_cast<int>(range.first - searchKeys_.begin());
+      hi = searchBegin_ + static_cast<int>(range.second - searchKeys_.begin());
+    }
+  }
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
     if (compareRowToKey(view_[static_cast<std::size_t>(mid)], probe, parts, false) < 0)

@@ -71,7 +71,13 @@ RowStore::Chunk RowStore::newChunk(std::size_t& size) {
 
 // --- natural order ---
 
+std::uint64_t RowOrder::nextVersion() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
 std::vector<std::uint32_t>& RowOrder::list() {
+  changed();
   if (!listed_) {
     rows_.resize(count_);
     for (std::uint32_t i = 0; i < count_; ++i) rows_[i] = i;
@@ -81,6 +87,7 @@ std::vector<std::uint32_t>& RowOrder::list() {
 }
 
 void RowOrder::eraseAt(std::size_t pos) {
+  changed();
   if (!listed_ && count_ > 0 && pos == count_ - 1) {
     --count_;
     return;
@@ -90,6 +97,7 @@ void RowOrder::eraseAt(std::size_t pos) {
 }
 
 void RowOrder::insert(std::size_t pos, std::uint32_t row) {
+  changed();
   if (!listed_ && pos == count_ && row == count_) {
     ++count_;
     return;
@@ -99,6 +107,7 @@ void RowOrder::insert(std::size_t pos, std::uint32_t row) {
 }
 
 void RowOrder::remove(std::uint32_t row) {
+  changed();
   if (!listed_ && count_ > 0 && row == count_ - 1) {
     --count_;
     return;
@@ -115,6 +124,7 @@ int RowOrder::indexOf(std::uint32_t row) const {
 }
 
 void RowOrder::clear() {
+  changed();
   listed_ = false;
   count_ = 0;
   std::vector<std::uint32_t>().swap(rows_);

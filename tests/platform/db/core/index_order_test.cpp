@@ -239,3 +239,69 @@ TEST(IndexSearch, BooleanIndexFindsEitherValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Large views are searched through keys cached per view position: findNearest lands on the first row not
+// below the key, for keys before, among and after the rows, in every kind of first field.
+TEST(IndexSearch, FindNearestOnLargeViewsMatchesAScan) {
+  MemTable t;
+  t.fieldDefs().add("ID", ftInteger);
+  t.fieldDefs().add("S", ftString, 20);
+  t.fieldDefs().add("I", ftInteger);
+  t.fieldDefs().add("F", ftFloat);
+  t.createDataSet();
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3000; ++i) {
+    const unsigned x = rng();
+    std::string s = "Code_" + std::to_string(x % 500);
+    if (x % 3 == 0) s = pf::rtl::lowerCase(s);
+    if (x % 11 == 0) s += "_longer_tail_" + std::to_string(x % 7);
+    t.appendRecord({Value(i), x % 17 == 0 ? Value::null() : Value(s), Value(static_cast<int>(x % 300) - 150),
+                    Value(static_cast<double>(x % 1000) / 8.0 - 50)});
+  }
+  const struct {
+    const char* index;
+    std::vector<Value> keys;
+  } cases[] = {
+      {"S", {Value("Code_1"), Value("Code_250"), Value("CODE_250"), Value("code_99_longer_tail_1"), Value("A"), Value("Code_"), Value("Cod"), Value("z"), Value("")}},
+      {"S:N", {Value("code_1"), Value("CODE_250"), Value("Code_99_LONGER_TAIL_1"), Value("a"), Value("CODE_"), Value("zz"), Value("")}},
+      {"S;I", {Value("Code_42"), Value("code_7")}},
+      {"I", {Value(-151), Value(-150), Value(0), Value(7), Value(149), Value(150)}},
+      {"F", {Value(-50.5), Value(-50.0), Value(0.0), Value(12.375), Value(74.875), Value(80.0)}},
+  };
+  for (const auto& c : cases) {
+    t.setIndexFieldNames(c.index);
+    const bool ci = std::string(c.index).find(":N") != std::string::npos;
+    const std::string field = std::string(c.index).substr(0, 1);
+    for (const Value& key : c.keys) {
+      SCOPED_TRACE(std::string(c.index) + " " + key.asString());
+      // The first row whose field is not below the key (nulls first).
+      int expected = -1;
+      for (t.first(); !t.eof(); t.next()) {
+        const Value v = t.fieldByName(field).value();
+        if (v.isNull()) continue;
+        int cmp;
+        if (v.isString())
+          cmp = ci ? pf::rtl::compareText(v.asString(), key.asString()) : v.asString().compare(key.asString());
+        else
+          cmp = Value::compare(v, key);
+        if (cmp >= 0) {
+          expected = t.fieldByName("ID").asInteger();
+          break;
+        }
+      }
+      t.findNearest({key});
+      if (expected < 0) {
+        EXPECT_EQ(t.recNo(), t.recordCount());  // none: the last row
+      } else {
+        EXPECT_EQ(t.fieldByName("ID").asInteger(), expected);
+      }
+      const bool exact = t.findKey({key});
+      EXPECT_EQ(exact, expected >= 0 && (ci ? pf::rtl::sameText(t.fieldByName(field).asString(), key.asString())
+                                            : Value::compare(t.fieldByName(field).value(), key) == 0));
+    }
+  }
+}
+
+}  // namespace

@@ -174,6 +174,9 @@ private:
   int compareRowToKey(std::uint32_t row, const std::vector<rtl::Value>& probe, std::size_t parts,
                       bool partialStrings) const;
   int lowerBound(const std::vector<rtl::Value>& probe, std::size_t parts) const;
+  // The search keys of a freshly sorted view (a later change of the view sets them aside until the next sort:
+  // searches then read the records alone).
+  void buildSearchKeys();
   // View position of locate's match found through the active index, -1 when there is none, -2 when the
   // index cannot answer (the rows are scanned then).
   int indexedLocate(const std::vector<Field*>& fields, const std::vector<rtl::Value>& keyValues,
@@ -195,6 +198,14 @@ private:
   bool rangeActive_ = false;
   std::vector<rtl::Value> rangeStart_, rangeEnd_;
   mutable std::vector<rtl::Value> rangeStartProbe_, rangeEndProbe_;
+  // An 8-byte, order-keeping image of the first key field for each view position with a value there
+  // (searchBegin_..searchEnd_), so that a search touches few records; strings from the byte after the part
+  // every one of them shares (searchCommon_). Valid while the view is at searchVersion_.
+  std::vector<std::uint64_t> searchKeys_;
+  std::string searchCommon_;
+  std::uint64_t searchVersion_ = 0;
+  bool searchUsable_ = false;
+  int searchBegin_ = 0, searchEnd_ = 0;
   mutable bool rangeProbed_ = false;
   std::unique_ptr<detail::FilterProgram> filterProgram_;
   bool logChanges_ = false;

@@ -11,6 +11,17 @@ namespace pf::db::detail {
 
 class RowOrder {
 public:
+  RowOrder() = default;
+  RowOrder(const RowOrder& o) : listed_(o.listed_), count_(o.count_), rows_(o.rows_), version_(nextVersion()) {}
+  RowOrder& operator=(const RowOrder& o) {
+    listed_ = o.listed_;
+    count_ = o.count_;
+    rows_ = o.rows_;
+    version_ = nextVersion();
+    return *this;
+  }
+  // Changes whenever the sequence may have changed (never repeats): what was derived from it is stale then.
+  std::uint64_t version() const { return version_; }
   std::size_t size() const { return listed_ ? rows_.size() : count_; }
   bool empty() const { return size() == 0; }
   std::uint32_t operator[](std::size_t i) const { return listed_ ? rows_[i] : static_cast<std::uint32_t>(i); }
@@ -60,9 +71,12 @@ public:
   const_iterator end() const { return {this, static_cast<std::ptrdiff_t>(size())}; }
 
 private:
+  static std::uint64_t nextVersion();
+  void changed() { version_ = nextVersion(); }
   bool listed_ = false;
   std::uint32_t count_ = 0;
   std::vector<std::uint32_t> rows_;
+  std::uint64_t version_ = nextVersion();
 };
 
 }  // namespace pf::db::detail
