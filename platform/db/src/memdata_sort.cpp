@@ -49,6 +49,16 @@ std::uint64_t stringKey(std::string_view s, std::size_t depth) {
   return v;
 }
 
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// stringKey of the ASCII upper case of s.
+std::uint64_t upperStringKey(std::string_view s, std::size_t depth) {
+  std::uint64_t v = 0;
+  for (std::size_t i = depth, shift = 56; i < s.size() && i < depth + 8; ++i, shift -= 8)
+    v |= static_cast<std::uint64_t>(static_cast<unsigned char>(upperAscii(s[i]))) << shift;
+  return v;
+}
+
 void radixSort(Item* a, Item* tmp, std::size_t n) {
   std::size_t count[8][256] = {};
   for (std::size_t i = 0; i < n; ++i) {
@@ -75,7 +85,8 @@ void radixSort(Item* a, Item* tmp, std::size_t n) {
 class Sorter {
 public:
   Sorter(const RowStore& store, const std::vector<SortPart>& parts, const std::vector<std::uint32_t>& rows)
-      : store_(store), parts_(parts), rows_(rows), views_(parts.size()), folded_(parts.size()) {}
+      : store_(store), parts_(parts), rows_(rows), views_(parts.size()), folded_(parts.size()),
+        modes_(parts.size(), Text::Unknown) {}
 
   void run(std::vector<Item>& items) {
     tmp_.resize(items.size());
@@ -85,36 +96,59 @@ public:
 private:
   Storage storage(std::size_t part) const { return store_.column(parts_[part].col).storage; }
 
-  // Strings of a part, by input position; case-insensitive parts see their upper case.
+  // How the strings of a part are read: from the records as they are, from the records upper-casing ASCII
+  // letters on the way (case-insensitive, nothing beyond ASCII), or from upper-cased copies.
+  enum class Text { Unknown, Plain, FoldAscii, Copies };
+
+  Text textMode(std::size_t part) {
+    Text& m = modes_[part];
+    if (m != Text::Unknown) return m;
+    const SortPart& p = parts_[part];
+    m = Text::Plain;
+    if (p.caseInsensitive && storage(part) == Storage::String) {
+      m = Text::FoldAscii;
+      for (std::uint32_t row : rows_) {
+        const std::string_view s = store_.stringView(row, p.col);
+        if (!std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+          m = Text::Copies;
+          break;
+        }
+      }
+    }
+    return m;
+  }
+
+  std::string_view text(std::size_t part, const Item& it) {
+    if (textMode(part) == Text::Copies) return views(part)[it.ref];
+    return store_.stringView(it.row, parts_[part].col);
+  }
+
+  std::uint64_t textKey(std::size_t part, std::string_view s, std::size_t depth) {
+    return modes_[part] == Text::FoldAscii ? upperStringKey(s, depth) : stringKey(s, depth);
+  }
+
+  // Upper-cased copies of a part's strings, by input position.
   const std::vector<std::string_view>& views(std::size_t part) {
     auto& v = views_[part];
     if (!v.empty() || rows_.empty()) return v;
     const SortPart& p = parts_[part];
     v.resize(rows_.size());
-    if (p.caseInsensitive && storage(part) == Storage::String) {
-      std::string& buf = folded_[part];
-      std::vector<std::pair<std::size_t, std::size_t>> spans(rows_.size());
-      std::size_t total = 0;
-      for (std::size_t i = 0; i < rows_.size(); ++i) total += store_.stringView(rows_[i], p.col).size();
-      buf.reserve(total + total / 8);
-      for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const std::string_view s = store_.stringView(rows_[i], p.col);
-        const std::size_t at = buf.size();
-        bool ascii = true;
-        for (char ch : s) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-        if (ascii) {
-          buf.append(s);
-          for (std::size_t k = at; k < buf.size(); ++k)
-            if (buf[k] >= 'a' && buf[k] <= 'z') buf[k] = static_cast<char>(buf[k] - 32);
-        } else {
-          buf += rtl::ansiUpperCase(s);
-        }
-        spans[i] = {at, buf.size() - at};
+    std::string& buf = folded_[part];
+    std::vector<std::pair<std::size_t, std::size_t>> spans(rows_.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) total += store_.stringView(rows_[i], p.col).size();
+    buf.reserve(total + total / 8);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const std::string_view s = store_.stringView(rows_[i], p.col);
+      const std::size_t at = buf.size();
+      if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char ch : s) buf += upperAscii(ch);
+      } else {
+        buf += rtl::ansiUpperCase(s);
       }
-      for (std::size_t i = 0; i < rows_.size(); ++i) v[i] = std::string_view(buf).substr(spans[i].first, spans[i].second);
-    } else {
-      for (std::size_t i = 0; i < rows_.size(); ++i) v[i] = store_.stringView(rows_[i], p.col);
+      spans[i] = {at, buf.size() - at};
     }
+    for (std::size_t i = 0; i < rows_.size(); ++i) v[i] = std::string_view(buf).substr(spans[i].first, spans[i].second);
     return v;
   }
 
@@ -163,7 +197,6 @@ private:
     const SortPart& p = parts_[part];
     const Storage st = storage(part);
     const bool isString = st == Storage::String || st == Storage::Bytes;
-    const std::vector<std::string_view>* sv = nullptr;
     switch (st) {
       case Storage::Int:
       case Storage::Bool:
@@ -179,8 +212,25 @@ private:
           byComparison(a, n);
           return;
         }
-        sv = &views(part);
-        for (std::size_t i = 0; i < n; ++i) a[i].key = stringKey((*sv)[a[i].ref], depth);
+        textMode(part);
+        if (depth == 0) {
+          // Bytes every string of the range starts with decide nothing: the keys start after them.
+          const std::string_view first = text(part, a[0]);
+          std::size_t common = std::min(first.size(), MaxDepth);
+          const bool fold = modes_[part] == Text::FoldAscii;
+          for (std::size_t i = 1; i < n && common > 0; ++i) {
+            const std::string_view s = text(part, a[i]);
+            std::size_t k = 0;
+            const std::size_t upto = std::min(common, s.size());
+            if (fold)
+              while (k < upto && upperAscii(s[k]) == upperAscii(first[k])) ++k;
+            else
+              while (k < upto && s[k] == first[k]) ++k;
+            common = k;
+          }
+          depth = common;
+        }
+        for (std::size_t i = 0; i < n; ++i) a[i].key = textKey(part, text(part, a[i]), depth);
         break;
       default:
         byComparison(a, n);
@@ -197,9 +247,9 @@ private:
           sortRange(a + i, j - i, part + 1);
         } else {
           bool longer = false, sameLength = true;
-          const std::size_t len = (*sv)[a[i].ref].size();
+          const std::size_t len = text(part, a[i]).size();
           for (std::size_t k = i; k < j; ++k) {
-            const std::size_t l = (*sv)[a[k].ref].size();
+            const std::size_t l = text(part, a[k]).size();
             longer = longer || l > depth + 8;
             sameLength = sameLength && l == len;
           }
@@ -220,6 +270,7 @@ private:
   const std::vector<std::uint32_t>& rows_;
   std::vector<std::vector<std::string_view>> views_;
   std::vector<std::string> folded_;
+  std::vector<Text> modes_;
   std::vector<Item> tmp_;
 };
 

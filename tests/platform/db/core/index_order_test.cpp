@@ -305,3 +305,38 @@ TEST(IndexSearch, FindNearestOnLargeViewsMatchesAScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text of plain ASCII (compared case-insensitively without copies), sharing long leading parts.
+TEST(IndexOrderAscii, CaseInsensitiveAndSharedPrefixes) {
+  MemTable t;
+  t.fieldDefs().add("ID", ftInteger);
+  t.fieldDefs().add("S", ftString, 60);
+  t.createDataSet();
+  std::mt19937 rng(11);
+  std::vector<std::string> values;
+  for (int i = 0; i < 2000; ++i) {
+    const unsigned x = rng();
+    std::string s = (x % 2 ? "Shared/Leading/Part/" : "shared/leading/part/") + std::to_string(x % 300);
+    if (x % 5 == 0) s = s.substr(0, x % 24);
+    if (x % 7 == 0) s += "tail";
+    values.push_back(s);
+    t.appendRecord({Value(i), Value(s)});
+  }
+  for (const bool ci : {false, true}) {
+    t.setIndexFieldNames(ci ? "S:N" : "S");
+    std::vector<int> expected(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) expected[i] = static_cast<int>(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      const std::string& x = values[static_cast<std::size_t>(a)];
+      const std::string& y = values[static_cast<std::size_t>(b)];
+      return ci ? pf::rtl::compareText(x, y) < 0 : x < y;
+    });
+    std::vector<int> actual;
+    for (t.first(); !t.eof(); t.next()) actual.push_back(t.fieldByName("ID").asInteger());
+    EXPECT_EQ(actual, expected) << (ci ? "S:N" : "S");
+  }
+}
+
+}  // namespace
