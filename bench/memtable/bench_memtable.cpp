@@ -1,11 +1,21 @@
-// Memory table against SQLite in memory: append 1,000,000 rows of 5 fields, sort by an index, locate, save and
-// load the file. Run: bench_memtable [--benchmark_filter=...]. Memory per row is reported as counters.
+// Memory table against SQLite in memory: append 1,000,000 rows of 5 fields, sort by an index (one string field,
+// two fields), scan, look up through a case-sensitive and a case-insensitive index, save and load the file.
+// Run: bench_memtable [--benchmark_filter=...].
+// Memory per row is reported as counters, measured by the kernel in a child process: resident_bytes_per_row is
+// the growth of the resident set (VmRSS) once the rows are in, peak_bytes_per_row the growth of its peak (VmHWM)
+// while they were added; ratio is the resident bytes over the raw bytes of the values.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -30,7 +40,45 @@ double rawRowBytes() {
   return total / (Rows / 1000);
 }
 
-std::size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+// A line "Key:   123 kB" of /proc/self/status, in bytes.
+std::size_t procStatus(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') return std::stoull(line.substr(n + 1)) * 1024;
+  return 0;
+}
+
+// Peak resident memory the work adds, measured by the kernel in a child process (the parent's heap stays as it
+// was, free heap pages are given back first so that reusing them counts).
+struct Resident {
+  double now = -1;   // resident growth with the work's result still held
+  double peak = -1;  // growth of the peak
+};
+
+// `work` returns what it built (held while measuring).
+template <class Fn>
+Resident residentBytes(Fn&& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    malloc_trim(0);
+    const auto base = static_cast<double>(procStatus("VmRSS"));
+    auto held = work();
+    Resident r{static_cast<double>(procStatus("VmRSS")) - base, static_cast<double>(procStatus("VmHWM")) - base};
+    [[maybe_unused]] auto w = ::write(fds[1], &r, sizeof r);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  Resident r;
+  if (pid < 0 || ::read(fds[0], &r, sizeof r) != sizeof r) r = {};
+  ::close(fds[0]);
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  return r;
+}
 
 std::unique_ptr<MemTable> makeTable() {
   auto t = std::make_unique<MemTable>();
@@ -72,15 +120,19 @@ MemTable& filledTable() {
 
 void BM_MemTable_Append(benchmark::State& state) {
   for (auto _ : state) {
-    const std::size_t before = heapInUse();
     auto t = makeTable();
     appendRows(*t);
-    const std::size_t after = heapInUse();
-    state.counters["bytes_per_row"] = static_cast<double>(after - before) / Rows;
-    state.counters["raw_bytes_per_row"] = rawRowBytes();
-    state.counters["ratio"] = (static_cast<double>(after - before) / Rows) / rawRowBytes();
   }
   state.SetItemsProcessed(state.iterations() * Rows);
+  const Resident r = residentBytes([] {
+    auto t = makeTable();
+    appendRows(*t);
+    return t;
+  });
+  state.counters["resident_bytes_per_row"] = r.now / Rows;
+  state.counters["peak_bytes_per_row"] = r.peak / Rows;
+  state.counters["raw_bytes_per_row"] = rawRowBytes();
+  state.counters["ratio"] = r.now / Rows / rawRowBytes();
 }
 BENCHMARK(BM_MemTable_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -94,6 +146,17 @@ void BM_MemTable_SortByIndex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MemTable_SortByIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MemTable_SortByTwoFields(benchmark::State& state) {
+  MemTable& t = filledTable();
+  for (auto _ : state) {
+    t.setIndexFieldNames("QTY;NAME");
+    state.PauseTiming();
+    t.setIndexFieldNames("");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MemTable_SortByTwoFields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MemTable_LocateScan(benchmark::State& state) {
   MemTable& t = filledTable();
@@ -111,13 +174,30 @@ void BM_MemTable_FindKeyIndexed(benchmark::State& state) {
 }
 BENCHMARK(BM_MemTable_FindKeyIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return s;
+}
+
+void BM_MemTable_FindKeyCaseInsensitive(benchmark::State& state) {
+  MemTable& t = filledTable();
+  t.setIndexFieldNames("NAME:N");
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(t.findKey({Value(upper(nameOf(i++ % Rows)))}));
+  t.setIndexFieldNames("");
+}
+BENCHMARK(BM_MemTable_FindKeyCaseInsensitive)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
 void BM_MemTable_Save(benchmark::State& state) {
   MemTable& t = filledTable();
   const std::string path = (std::filesystem::temp_directory_path() / "bench_memtable.fds").string();
   for (auto _ : state) t.saveToFile(path);
-  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_MemTable_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemTable_Save)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_MemTable_Load(benchmark::State& state) {
   const std::string path = (std::filesystem::temp_directory_path() / "bench_memtable.fds").string();
@@ -127,9 +207,10 @@ void BM_MemTable_Load(benchmark::State& state) {
     t.loadFromFile(path);
     benchmark::DoNotOptimize(t.recordCount());
   }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_MemTable_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemTable_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // --- SQLite in memory, the same work ---
 
@@ -160,14 +241,14 @@ sqlite3* sqliteFilled() {
 }
 
 void BM_SQLite_Insert(benchmark::State& state) {
-  for (auto _ : state) {
-    const std::size_t before = heapInUse();
-    sqlite3* db = sqliteFilled();
-    const std::size_t after = heapInUse();
-    state.counters["bytes_per_row"] = static_cast<double>(after - before) / Rows;
-    sqlite3_close(db);
-  }
+  for (auto _ : state) sqlite3_close(sqliteFilled());
   state.SetItemsProcessed(state.iterations() * Rows);
+  const Resident r = residentBytes([] {
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(sqliteFilled(), sqlite3_close);
+    return db;
+  });
+  state.counters["resident_bytes_per_row"] = r.now / Rows;
+  state.counters["peak_bytes_per_row"] = r.peak / Rows;
 }
 BENCHMARK(BM_SQLite_Insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -186,6 +267,17 @@ void BM_SQLite_CreateIndex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SQLite_CreateIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SQLite_CreateIndexTwoFields(benchmark::State& state) {
+  sqlite3* db = sharedSqlite();
+  for (auto _ : state) {
+    check(sqlite3_exec(db, "CREATE INDEX ix_qty_name ON t (qty, name)", nullptr, nullptr, nullptr), db);
+    state.PauseTiming();
+    check(sqlite3_exec(db, "DROP INDEX ix_qty_name", nullptr, nullptr, nullptr), db);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SQLite_CreateIndexTwoFields)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SQLite_SelectScan(benchmark::State& state) {
   sqlite3* db = sharedSqlite();
@@ -216,6 +308,22 @@ void BM_SQLite_SelectIndexed(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 BENCHMARK(BM_SQLite_SelectIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+void BM_SQLite_SelectCaseInsensitive(benchmark::State& state) {
+  sqlite3* db = sharedSqlite();
+  check(sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS ix_name_nocase ON t (name COLLATE NOCASE)", nullptr, nullptr, nullptr), db);
+  sqlite3_stmt* st = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT id FROM t WHERE name = ? COLLATE NOCASE", -1, &st, nullptr), db);
+  int i = 0;
+  for (auto _ : state) {
+    const std::string name = upper(nameOf(i++ % Rows));
+    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    benchmark::DoNotOptimize(sqlite3_step(st));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(BM_SQLite_SelectCaseInsensitive)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "pf/db/memdata.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#include "memdata_sort.h"
 #include "memdata_store.h"
 #include "pf/db/filterexpr.h"
 #include "pf/rtl/strings.h"
@@ -25,6 +27,19 @@ public:
 namespace {
 
 int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+
+// compareText against a key whose ASCII letters are already upper case, folding the row's text as it goes.
+int compareTextToUpper(std::string_view s, std::string_view upperKey) {
+  const std::size_t n = std::min(s.size(), upperKey.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char a = static_cast<unsigned char>(s[i]);
+    const unsigned char b = static_cast<unsigned char>(upperKey[i]);
+    if ((a | b) & 0x80) return sgn(rtl::compareText(s.substr(i), upperKey.substr(i)));
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return s.size() < upperKey.size() ? -1 : (s.size() > upperKey.size() ? 1 : 0);
+}
 
 // Read position meaning "the row being inserted".
 constexpr std::int64_t BufferRow = -2;
@@ -149,6 +164,7 @@ void CustomMemData::internalClose() {
 void CustomMemData::storeChanged(const CustomMemData* by) {
   if (by == this) return;
   viewDirty_ = true;
+  searchUsable_ = false;
   calcRow_ = -3;
   if (active()) dataEvent(DataEvent::deDataSetChange);
 }
@@ -205,8 +221,13 @@ bool CustomMemData::rowPassesFilter(std::uint32_t row) const {
 
 bool CustomMemData::rowInRange(std::uint32_t row) const {
   if (!rangeActive_ || key_.empty()) return true;
-  if (!rangeStart_.empty() && compareRowToKey(row, rangeStart_, rangeStart_.size(), false) < 0) return false;
-  if (!rangeEnd_.empty() && compareRowToKey(row, rangeEnd_, rangeEnd_.size(), false) > 0) return false;
+  if (!rangeProbed_) {
+    rangeStartProbe_ = probeOf(rangeStart_);
+    rangeEndProbe_ = probeOf(rangeEnd_);
+    rangeProbed_ = true;
+  }
+  if (!rangeStart_.empty() && compareRowToKey(row, rangeStartProbe_, rangeStart_.size(), false) < 0) return false;
+  if (!rangeEnd_.empty() && compareRowToKey(row, rangeEndProbe_, rangeEnd_.size(), false) > 0) return false;
   return true;
 }
 
@@ -229,13 +250,30 @@ int CustomMemData::compareRows(std::uint32_t a, std::uint32_t b) const {
   return a < b ? -1 : (a > b ? 1 : 0);  // ties keep the order in which the rows were added
 }
 
-int CustomMemData::compareRowToKey(std::uint32_t row, const std::vector<Value>& key, std::size_t parts,
+std::vector<Value> CustomMemData::probeOf(const std::vector<Value>& key) const {
+  std::vector<Value> probe;
+  const std::size_t parts = std::min(key.size(), key_.size());
+  probe.reserve(parts);
+  for (std::size_t i = 0; i < parts; ++i) {
+    probe.push_back(store_->toColumnKind(key[i], keyCols_[i]));
+    if (key_[i].caseInsensitive && probe.back().isString()) {
+      std::string s = *probe.back().getIf<std::string>();
+      for (char& ch : s)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+      probe.back() = Value(std::move(s));
+    }
+  }
+  return probe;
+}
+
+int CustomMemData::compareRowToKey(std::uint32_t row, const std::vector<Value>& probe, std::size_t parts,
                                    bool partialStrings) const {
-  parts = std::min({parts, key.size(), key_.size()});
+  // The probe holds values of the column kinds, so each comparison reads the record in place.
+  parts = std::min({parts, probe.size(), key_.size()});
   for (std::size_t i = 0; i < parts; ++i) {
     const int col = keyCols_[i];
     const KeyPart& k = key_[i];
-    const bool rn = store_->isNull(row, col), kn = key[i].isNull();
+    const bool rn = store_->isNull(row, col), kn = probe[i].isNull();
     int c;
     if (rn || kn) {
       if (rn && kn) continue;
@@ -244,19 +282,45 @@ int CustomMemData::compareRowToKey(std::uint32_t row, const std::vector<Value>& 
       if (c != 0) return c;
       continue;
     }
-    const detail::Column& column = store_->column(col);
-    if (column.storage == Storage::String) {
-      const std::string_view s = store_->stringView(row, col);
-      const std::string ks = key[i].asString();
-      if (partialStrings && i + 1 == parts) {
-        const std::string_view head = s.substr(0, std::min(s.size(), ks.size()));
-        c = k.caseInsensitive ? rtl::compareText(head, ks) : head.compare(ks);
-      } else {
-        c = k.caseInsensitive ? rtl::compareText(s, ks) : s.compare(ks);
+    switch (store_->column(col).storage) {
+      case Storage::String: {
+        const std::string_view s = store_->stringView(row, col);
+        const std::string_view ks = *probe[i].getIf<std::string>();
+        if (partialStrings && i + 1 == parts) {
+          const std::string_view head = s.substr(0, std::min(s.size(), ks.size()));
+          c = k.caseInsensitive ? compareTextToUpper(head, ks) : head.compare(ks);
+        } else {
+          c = k.caseInsensitive ? compareTextToUpper(s, ks) : s.compare(ks);
+        }
+        c = sgn(c);
+        break;
       }
-      c = sgn(c);
-    } else {
-      c = Value::compare(store_->get(row, col), store_->toColumnKind(key[i], col));
+      case Storage::Bytes: {
+        const rtl::Bytes& b = *probe[i].getIf<rtl::Bytes>();
+        c = sgn(store_->stringView(row, col).compare(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+        break;
+      }
+      case Storage::Int: {
+        const std::int64_t x = store_->intValue(row, col), y = *probe[i].getIf<std::int64_t>();
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      case Storage::Bool: {
+        const std::int64_t x = store_->intValue(row, col), y = *probe[i].getIf<bool>() ? 1 : 0;
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      case Storage::Float: {
+        const double x = store_->doubleValue(row, col), y = *probe[i].getIf<double>();
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      case Storage::DateTime: {
+        const double x = store_->doubleValue(row, col), y = probe[i].getIf<rtl::DateTime>()->value;
+        c = x < y ? -1 : (x > y ? 1 : 0);
+        break;
+      }
+      default: c = Value::compare(store_->get(row, col), probe[i]);
     }
     if (k.descending) c = -c;
     if (c != 0) return c;
@@ -286,63 +350,13 @@ void CustomMemData::rebuildView(std::int64_t keepRow) {
   if (view_.empty()) cur_ = -1;
 }
 
-namespace {
-
-// Sorts rows by a key extracted once per row (the leading index field), ties and the other fields by `rest`.
-template <class K, class Extract, class Rest>
-void decoratedSort(std::vector<std::uint32_t>& rows, const detail::RowStore& store, int col, const KeyPart& part,
-                   Extract extract, Rest rest) {
-  std::vector<std::pair<K, std::uint32_t>> keyed;
-  std::vector<std::uint32_t> nulls;
-  keyed.reserve(rows.size());
-  for (std::uint32_t r : rows) {
-    if (store.isNull(r, col))
-      nulls.push_back(r);
-    else
-      keyed.emplace_back(extract(r), r);
-  }
-  const bool desc = part.descending;
-  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-    if (a.first < b.first) return !desc;
-    if (b.first < a.first) return desc;
-    return rest(a.second, b.second) < 0;
-  });
-  std::sort(nulls.begin(), nulls.end(), [&](std::uint32_t a, std::uint32_t b) { return rest(a, b) < 0; });
-  rows.clear();
-  if (!part.nullsLast) rows.insert(rows.end(), nulls.begin(), nulls.end());
-  for (const auto& k : keyed) rows.push_back(k.second);
-  if (part.nullsLast) rows.insert(rows.end(), nulls.begin(), nulls.end());
-}
-
-}  // namespace
-
 void CustomMemData::sortView() {
-  const int col = keyCols_[0];
-  const KeyPart& part = key_[0];
-  const detail::RowStore& st = *store_;
-  auto rest = [this](std::uint32_t a, std::uint32_t b) { return compareRows(a, b); };
-  switch (st.column(col).storage) {
-    case Storage::String:
-      if (part.caseInsensitive)
-        decoratedSort<std::string>(view_, st, col, part, [&](std::uint32_t r) { return rtl::ansiUpperCase(st.stringView(r, col)); }, rest);
-      else
-        decoratedSort<std::string_view>(view_, st, col, part, [&](std::uint32_t r) { return st.stringView(r, col); }, rest);
-      return;
-    case Storage::Int:
-      decoratedSort<std::int64_t>(view_, st, col, part, [&](std::uint32_t r) { return *st.get(r, col).getIf<std::int64_t>(); }, rest);
-      return;
-    case Storage::Float:
-      decoratedSort<double>(view_, st, col, part, [&](std::uint32_t r) {
-        const double d = *st.get(r, col).getIf<double>();
-        return std::isnan(d) ? -HUGE_VAL : d;  // keeps the order strict
-      }, rest);
-      return;
-    case Storage::DateTime:
-      decoratedSort<double>(view_, st, col, part, [&](std::uint32_t r) { return st.get(r, col).getIf<rtl::DateTime>()->value; }, rest);
-      return;
-    default:
-      std::sort(view_.begin(), view_.end(), [this](std::uint32_t a, std::uint32_t b) { return compareRows(a, b) < 0; });
-  }
+  std::vector<detail::SortPart> parts;
+  parts.reserve(key_.size());
+  for (std::size_t i = 0; i < key_.size(); ++i)
+    parts.push_back({keyCols_[i], key_[i].descending, key_[i].caseInsensitive, key_[i].nullsLast});
+  detail::sortRows(view_.list(), *store_, parts);
+  buildSearchKeys();
 }
 
 int CustomMemData::findPosition(std::uint32_t row) const {
@@ -353,8 +367,7 @@ int CustomMemData::findPosition(std::uint32_t row) const {
     if (it != view_.end() && *it == row) return static_cast<int>(it - view_.begin());
     return -1;
   }
-  auto it = std::find(view_.begin(), view_.end(), row);
-  return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
+  return view_.indexOf(row);
 }
 
 int CustomMemData::placeRow(std::uint32_t row) {
@@ -371,19 +384,20 @@ int CustomMemData::placeRow(std::uint32_t row) {
     pos = static_cast<int>(view_.size());
     if (ni >= 0) {
       for (std::size_t j = static_cast<std::size_t>(ni) + 1; j < nat.size(); ++j) {
-        auto it = std::find(view_.begin(), view_.end(), nat[j]);
-        if (it != view_.end()) {
-          pos = static_cast<int>(it - view_.begin());
+        const int at = view_.indexOf(nat[j]);
+        if (at >= 0) {
+          pos = at;
           break;
         }
       }
     }
   }
-  view_.insert(view_.begin() + pos, row);
+  view_.insert(static_cast<std::size_t>(pos), row);
   return pos;
 }
 
 void CustomMemData::resolveKey() {
+  rangeProbed_ = false;
   key_.clear();
   keyCols_.clear();
   if (!indexName_.empty()) {
@@ -571,6 +585,7 @@ void CustomMemData::internalInsert(bool append) {
 void CustomMemData::internalPost() {
   checkRequired();
   ensureView();
+  searchUsable_ = false;  // a record changes
   std::uint32_t row;
   if (bufRow_ < 0) {
     // Natural position: before the row the insert was made in front of, or at the end when appending.
@@ -582,7 +597,7 @@ void CustomMemData::internalPost() {
     int pos;
     if (key_.empty() && rowVisible(row)) {
       pos = std::min(insertPos_, static_cast<int>(view_.size()));
-      view_.insert(view_.begin() + pos, row);
+      view_.insert(static_cast<std::size_t>(pos), row);
     } else {
       pos = placeRow(row);
     }
@@ -595,11 +610,11 @@ void CustomMemData::internalPost() {
     buf_.clear();
     const int oldPos = cur_;
     if (oldPos >= 0 && oldPos < static_cast<int>(view_.size()) && view_[static_cast<std::size_t>(oldPos)] == row)
-      view_.erase(view_.begin() + oldPos);
+      view_.eraseAt(static_cast<std::size_t>(oldPos));
     int pos;
     if (key_.empty() && rowVisible(row)) {
       pos = std::min(oldPos, static_cast<int>(view_.size()));
-      view_.insert(view_.begin() + pos, row);
+      view_.insert(static_cast<std::size_t>(pos), row);
     } else {
       pos = placeRow(row);
     }
@@ -624,7 +639,7 @@ void CustomMemData::internalDelete() {
   buf_.clear();
   bufRow_ = -1;
   if (!logChanges_ || store_->logDelete(row)) store_->erase(row);
-  view_.erase(view_.begin() + cur_);
+  view_.eraseAt(static_cast<std::size_t>(cur_));
   if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
   calcRow_ = -3;
   for (CustomMemData* c : std::vector<CustomMemData*>(store_->cursors)) c->storeChanged(this);
@@ -681,11 +696,136 @@ void CustomMemData::internalRefresh() {
 
 // --- keys, ranges, locate ---
 
-int CustomMemData::lowerBound(const std::vector<Value>& key, std::size_t parts) const {
+namespace {
+
+constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+// Views smaller than this are searched on the records alone.
+constexpr std::size_t SearchKeysFrom = 256;
+constexpr std::size_t MaxCommonPrefix = 64;
+
+std::uint64_t intSearchKey(std::int64_t v) { return static_cast<std::uint64_t>(v) ^ SignBit; }
+
+std::uint64_t doubleSearchKey(double d) {
+  if (std::isnan(d)) d = -HUGE_VAL;
+  if (d == 0) d = 0;
+  const auto u = std::bit_cast<std::uint64_t>(d);
+  return (u & SignBit) ? ~u : (u | SignBit);
+}
+
+// Eight bytes of s from `depth`, big-endian, zero-padded; ASCII letters upper-cased when `fold`.
+std::uint64_t stringSearchKey(std::string_view s, std::size_t depth, bool fold) {
+  std::uint64_t v = 0;
+  for (std::size_t i = depth, shift = 56; i < s.size() && i < depth + 8; ++i, shift -= 8) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (fold && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    v |= static_cast<std::uint64_t>(c) << shift;
+  }
+  return v;
+}
+
+}  // namespace
+
+void CustomMemData::buildSearchKeys() {
+  searchVersion_ = view_.version();
+  searchUsable_ = false;
+  searchKeys_.clear();
+  searchCommon_.clear();
+  if (key_.empty() || key_[0].descending || view_.size() < SearchKeysFrom) return;
+  const int col = keyCols_[0];
+  const Storage storage = store_->column(col).storage;
+  const bool fold = key_[0].caseInsensitive;
+  if (storage != Storage::String && storage != Storage::Int && storage != Storage::Bool && storage != Storage::Float &&
+      storage != Storage::DateTime)
+    return;
+  // Rows without a value in the first field lie together at one end.
+  const int n = static_cast<int>(view_.size());
+  int begin = 0, end = n;
+  if (key_[0].nullsLast) {
+    while (end > 0 && store_->isNull(view_[static_cast<std::size_t>(end - 1)], col)) --end;
+  } else {
+    while (begin < n && store_->isNull(view_[static_cast<std::size_t>(begin)], col)) ++begin;
+  }
+  std::size_t depth = 0;
+  if (storage == Storage::String && begin < end) {
+    // In index order the bytes every value starts with are those the first and the last share.
+    auto folded = [fold](char c) { return fold && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const std::string_view first = store_->stringView(view_[static_cast<std::size_t>(begin)], col);
+    const std::string_view last = store_->stringView(view_[static_cast<std::size_t>(end - 1)], col);
+    std::size_t k = 0;
+    while (k < MaxCommonPrefix && k < first.size() && k < last.size() && folded(first[k]) == folded(last[k]) &&
+           static_cast<unsigned char>(first[k]) < 0x80)
+      ++k;
+    searchCommon_.assign(first.substr(0, k));
+    for (char& c : searchCommon_) c = folded(c);
+    depth = k;
+  }
+  searchKeys_.resize(static_cast<std::size_t>(end - begin));
+  for (int p = begin; p < end; ++p) {
+    const std::uint32_t row = view_[static_cast<std::size_t>(p)];
+    const auto at = static_cast<std::size_t>(p - begin);
+    std::uint64_t k = 0;
+    switch (storage) {
+      case Storage::String: {
+        const std::string_view s = store_->stringView(row, col);
+        if (fold) {
+          // Letters beyond ASCII fold in ways the bytes do not show: the records decide then.
+          const std::size_t upto = std::min(s.size(), depth + 8);
+          for (std::size_t i = 0; i < upto; ++i)
+            if (static_cast<unsigned char>(s[i]) >= 0x80) {
+              searchKeys_.clear();
+              return;
+            }
+        }
+        k = stringSearchKey(s, depth, fold);
+        break;
+      }
+      case Storage::Int:
+      case Storage::Bool: k = intSearchKey(store_->intValue(row, col)); break;
+      default: k = doubleSearchKey(store_->doubleValue(row, col)); break;
+    }
+    searchKeys_[at] = k;
+  }
+  searchBegin_ = begin;
+  searchEnd_ = end;
+  searchUsable_ = true;
+}
+
+int CustomMemData::lowerBound(const std::vector<Value>& probe, std::size_t parts) const {
   int lo = 0, hi = static_cast<int>(view_.size());
+  const bool keysValid = searchUsable_ && searchVersion_ == view_.version();
+  if (parts > 0 && !probe.empty() && !probe[0].isNull() && keysValid) {
+    // The search keys narrow the range to the rows whose first field's image equals the probe's; only those
+    // records are read.
+    const Value& v = probe[0];
+    std::uint64_t pk = 0;
+    bool ok = true;
+    switch (store_->column(keyCols_[0]).storage) {
+      case Storage::String: {
+        const std::string_view ps = *v.getIf<std::string>();
+        ok = !key_[0].caseInsensitive || std::all_of(ps.begin(), ps.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ok) break;
+        const std::size_t d = searchCommon_.size();
+        const int c = ps.substr(0, d).compare(std::string_view(searchCommon_).substr(0, std::min(d, ps.size())));
+        if (c < 0 || (c == 0 && ps.size() < d)) return searchBegin_;  // before every value
+        if (c > 0) return searchEnd_;                                   // after every value
+        pk = stringSearchKey(ps, d, false);
+        break;
+      }
+      case Storage::Int: pk = intSearchKey(*v.getIf<std::int64_t>()); break;
+      case Storage::Bool: pk = intSearchKey(*v.getIf<bool>() ? 1 : 0); break;
+      case Storage::Float: pk = doubleSearchKey(*v.getIf<double>()); break;
+      case Storage::DateTime: pk = doubleSearchKey(v.getIf<rtl::DateTime>()->value); break;
+      default: ok = false;
+    }
+    if (ok) {
+      const auto range = std::equal_range(searchKeys_.begin(), searchKeys_.end(), pk);
+      lo = searchBegin_ + static_cast<int>(range.first - searchKeys_.begin());
+      hi = searchBegin_ + static_cast<int>(range.second - searchKeys_.begin());
+    }
+  }
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (compareRowToKey(view_[static_cast<std::size_t>(mid)], key, parts, false) < 0)
+    if (compareRowToKey(view_[static_cast<std::size_t>(mid)], probe, parts, false) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -698,10 +838,12 @@ bool CustomMemData::findKey(const std::vector<Value>& keyValues) {
   checkBrowseMode();
   if (key_.empty()) error(msg::NoIndex);
   ensureView();
+  if (view_.empty()) return false;
   const std::size_t parts = std::min(keyValues.size(), key_.size());
-  const int pos = lowerBound(keyValues, parts);
+  const std::vector<Value> probe = probeOf(keyValues);
+  const int pos = lowerBound(probe, parts);
   if (pos >= static_cast<int>(view_.size()) ||
-      compareRowToKey(view_[static_cast<std::size_t>(pos)], keyValues, parts, false) != 0)
+      compareRowToKey(view_[static_cast<std::size_t>(pos)], probe, parts, false) != 0)
     return false;
   setRecNo(pos + 1);
   return true;
@@ -712,9 +854,9 @@ void CustomMemData::findNearest(const std::vector<Value>& keyValues) {
   checkBrowseMode();
   if (key_.empty()) error(msg::NoIndex);
   ensureView();
-  const std::size_t parts = std::min(keyValues.size(), key_.size());
-  const int pos = lowerBound(keyValues, parts);
   if (view_.empty()) return;
+  const std::size_t parts = std::min(keyValues.size(), key_.size());
+  const int pos = lowerBound(probeOf(keyValues), parts);
   if (pos >= static_cast<int>(view_.size())) {
     last();
     return;
@@ -730,6 +872,7 @@ void CustomMemData::setRange(const std::vector<Value>& startValues, const std::v
   resetView([&] {
     rangeStart_ = startValues;
     rangeEnd_ = endValues;
+    rangeProbed_ = false;
     rangeActive_ = true;
     rebuildView(-1);
   });
@@ -740,6 +883,7 @@ void CustomMemData::cancelRange() {
   rangeActive_ = false;
   rangeStart_.clear();
   rangeEnd_.clear();
+  rangeProbed_ = false;
   if (!active()) return;
   checkBrowseMode();
   rebuildView(rowAt(cur_));
@@ -764,6 +908,53 @@ bool locateMatch(const Value& v, const Value& key, LocateOptions options, bool p
 
 }  // namespace
 
+namespace {
+
+// Whether a key value compares with a column's values in the index exactly as locate compares them.
+bool indexComparable(const Value& key, Storage storage) {
+  if (key.isNull()) return true;
+  switch (storage) {
+    case Storage::String: return key.isString();
+    case Storage::Int: return key.kind() == Value::Kind::Int;
+    case Storage::Float: return key.kind() == Value::Kind::Int || key.kind() == Value::Kind::Float;
+    case Storage::Decimal: return key.kind() == Value::Kind::Int || key.kind() == Value::Kind::Decimal;
+    case Storage::DateTime: return key.kind() == Value::Kind::DateTime;
+    case Storage::Bool: return key.kind() == Value::Kind::Bool;
+    default: return false;
+  }
+}
+
+bool isAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+int CustomMemData::indexedLocate(const std::vector<Field*>& fs, const std::vector<Value>& keyValues,
+                                 LocateOptions options) const {
+  // The active index answers when the fields are its leading fields in order, and its comparison of them is
+  // locate's: same case rule, key values of the column kinds, a partial key only on a single string field.
+  constexpr int NotIndexed = -2;
+  if (key_.empty() || fs.empty() || fs.size() > key_.size()) return NotIndexed;
+  const bool partial = (options & loPartialKey) != 0;
+  const bool ci = (options & loCaseInsensitive) != 0;
+  if (partial && fs.size() != 1) return NotIndexed;
+  for (std::size_t i = 0; i < fs.size(); ++i) {
+    if (fs[i]->fieldNo() < 0 || fs[i]->fieldNo() != keyCols_[i]) return NotIndexed;
+    const Storage st = store_->column(keyCols_[i]).storage;
+    if (!indexComparable(keyValues[i], st)) return NotIndexed;
+    if (st == Storage::String && key_[i].caseInsensitive != ci) return NotIndexed;
+    if (partial && (keyValues[i].isNull() || (ci && !isAscii(*keyValues[i].getIf<std::string>())))) return NotIndexed;
+  }
+  if (view_.empty()) return -1;
+  const std::vector<Value> probe = probeOf(keyValues);
+  const int pos = lowerBound(probe, fs.size());
+  if (pos >= static_cast<int>(view_.size()) ||
+      compareRowToKey(view_[static_cast<std::size_t>(pos)], probe, fs.size(), partial) != 0)
+    return -1;
+  return pos;
+}
+
 bool CustomMemData::locate(std::string_view keyFields, const std::vector<Value>& keyValues, LocateOptions options) {
   checkActive();
   checkBrowseMode();
@@ -771,6 +962,11 @@ bool CustomMemData::locate(std::string_view keyFields, const std::vector<Value>&
   std::vector<Field*> fs;
   for (const std::string& n : splitFieldNames(keyFields)) fs.push_back(&fieldByName(n));
   if (fs.size() != keyValues.size()) error(fmtMessage(msg::FieldNotFound, {keyFields}));
+  if (const int at = indexedLocate(fs, keyValues, options); at != -2) {
+    if (at < 0) return false;
+    setRecNo(at + 1);
+    return true;
+  }
   const bool partial = (options & loPartialKey) != 0;
   for (std::size_t p = 0; p < view_.size(); ++p) {
     const std::uint32_t row = view_[p];
@@ -803,6 +999,19 @@ Value CustomMemData::lookup(std::string_view keyFields, const std::vector<Value>
   const auto resultNames = splitFieldNames(resultFields);
   if (resultNames.empty() || fs.size() != keyValues.size()) return Value::null();
   Field& result = fieldByName(resultNames.front());
+  if (const int at = indexedLocate(fs, keyValues, 0); at != -2) {
+    if (at < 0) return Value::null();
+    readRowOverride_ = view_[static_cast<std::size_t>(at)];
+    Value v;
+    try {
+      v = result.value();
+    } catch (...) {
+      readRowOverride_ = -1;
+      throw;
+    }
+    readRowOverride_ = -1;
+    return v;
+  }
   for (std::uint32_t row : view_) {
     readRowOverride_ = row;
     bool ok = true;
@@ -874,6 +1083,7 @@ void CustomMemData::cloneCursor(CustomMemData& source, bool reset, bool keepSett
     rangeActive_ = source.rangeActive_;
     rangeStart_ = source.rangeStart_;
     rangeEnd_ = source.rangeEnd_;
+    rangeProbed_ = false;
     setFilterOptions(source.filterOptions());
     setFilter(source.filter());
     setFiltered(source.filtered());

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "pf/db/errors.h"
 #include "pf/rtl/exceptions.h"
@@ -31,26 +35,123 @@ std::uint8_t slotWidth(FieldType t) {
   return 0;
 }
 
-std::uint32_t rd32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 void wr32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
 int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
 }  // namespace
 
+void RowStore::ChunkFree::operator()(std::uint8_t* p) const {
+  if (mapped)
+    ::munmap(p, mapped);
+  else
+    std::free(p);
+}
+
+// Uninitialised memory for rows (every byte is written before it is read). Big chunks are mapped on huge-page
+// boundaries and ask for huge pages: filling a large table then takes a page fault per 2 MB, not per 4 KB.
+RowStore::Chunk RowStore::newChunk(std::size_t& size) {
+  constexpr std::size_t Huge = 2 * 1024 * 1024;
+  if (size >= Huge) {
+    size = (size + Huge - 1) / Huge * Huge;
+    void* m = ::mmap(nullptr, size + Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      auto* base = static_cast<std::uint8_t*>(m);
+      const std::size_t lead = (Huge - reinterpret_cast<std::uintptr_t>(base) % Huge) % Huge;
+      if (lead) ::munmap(base, lead);
+      if (Huge - lead) ::munmap(base + lead + size, Huge - lead);
+      ::madvise(base + lead, size, MADV_HUGEPAGE);
+      return Chunk(base + lead, ChunkFree{size});
+    }
+  }
+  void* p = std::malloc(size);
+  if (!p) throw std::bad_alloc();
+  return Chunk(static_cast<std::uint8_t*>(p));
+}
+
+// --- natural order ---
+
+std::uint64_t RowOrder::nextVersion() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
+}
+
+std::vector<std::uint32_t>& RowOrder::list() {
+  changed();
+  if (!listed_) {
+    rows_.resize(count_);
+    for (std::uint32_t i = 0; i < count_; ++i) rows_[i] = i;
+    listed_ = true;
+  }
+  return rows_;
+}
+
+void RowOrder::eraseAt(std::size_t pos) {
+  changed();
+  if (!listed_ && count_ > 0 && pos == count_ - 1) {
+    --count_;
+    return;
+  }
+  list();
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+void RowOrder::insert(std::size_t pos, std::uint32_t row) {
+  changed();
+  if (!listed_ && pos == count_ && row == count_) {
+    ++count_;
+    return;
+  }
+  list();
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, rows_.size())), row);
+}
+
+void RowOrder::remove(std::uint32_t row) {
+  changed();
+  if (!listed_ && count_ > 0 && row == count_ - 1) {
+    --count_;
+    return;
+  }
+  list();
+  auto it = std::find(rows_.begin(), rows_.end(), row);
+  if (it != rows_.end()) rows_.erase(it);
+}
+
+int RowOrder::indexOf(std::uint32_t row) const {
+  if (!listed_) return row < count_ ? static_cast<int>(row) : -1;
+  auto it = std::find(rows_.begin(), rows_.end(), row);
+  return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
+void RowOrder::clear() {
+  changed();
+  listed_ = false;
+  count_ = 0;
+  std::vector<std::uint32_t>().swap(rows_);
+}
+
+std::vector<std::uint32_t> RowOrder::toVector() const {
+  if (listed_) return rows_;
+  std::vector<std::uint32_t> v(count_);
+  for (std::uint32_t i = 0; i < count_; ++i) v[i] = i;
+  return v;
+}
+
+// --- store ---
+
 RowStore::RowStore(const std::vector<FieldType>& columnTypes) : types_(columnTypes), generation_(nextGeneration++) {
   nullBytes_ = static_cast<std::uint32_t>((types_.size() + 7) / 8);
-  std::uint32_t off = 4 + nullBytes_;
+  std::uint32_t off = nullBytes_;
   for (FieldType t : types_) {
     Column c;
     c.type = t;
     c.storage = storageOf(t);
     c.width = slotWidth(t);
     c.offset = off;
+    if (c.storage == Storage::String || c.storage == Storage::Bytes) {
+      c.prevVar = lastVar_;
+      lastVar_ = off;
+    }
     off += c.width;
     columns_.push_back(c);
   }
@@ -63,11 +164,12 @@ std::uint8_t* RowStore::allocate(std::size_t n) {
   if (chunks_.empty() || chunkUsed_ + n > chunkSize_) {
     // Chunks grow with the table so that small tables stay small and big ones need few chunks.
     std::size_t size = std::clamp<std::size_t>(arenaTotal_ / 8, MinChunk, MaxChunk);
-    if (n > size / 4) size = n;  // a big row gets a chunk of its own; the current chunk stays usable
-    auto chunk = std::make_unique<std::uint8_t[]>(size);
+    const bool own = n > size / 4;
+    if (own) size = n;  // a big row gets a chunk of its own; the current chunk stays usable
+    Chunk chunk = newChunk(size);
     std::uint8_t* p = chunk.get();
     arenaTotal_ += size;
-    if (size == n && !chunks_.empty()) {
+    if (own && !chunks_.empty()) {
       chunks_.insert(chunks_.end() - 1, std::move(chunk));
       return p;
     }
@@ -98,16 +200,40 @@ rtl::Value RowStore::toColumnKind(const rtl::Value& v, int col) const {
   return rtl::Value::null();
 }
 
+namespace {
+
+bool ofColumnKind(const rtl::Value& v, Storage storage) {
+  using K = rtl::Value::Kind;
+  switch (storage) {
+    case Storage::String: return v.kind() == K::String;
+    case Storage::Int: return v.kind() == K::Int;
+    case Storage::Bool: return v.kind() == K::Bool;
+    case Storage::Float: return v.kind() == K::Float;
+    case Storage::Decimal: return v.kind() == K::Decimal;
+    case Storage::DateTime: return v.kind() == K::DateTime;
+    case Storage::Bytes: return v.kind() == K::Bytes;
+    case Storage::None: return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::uint8_t* RowStore::pack(const std::vector<rtl::Value>& input, bool converted) {
   const std::size_t n = columns_.size();
-  std::vector<rtl::Value> conv;
-  const std::vector<rtl::Value>* values = &input;
-  if (!converted) {
-    conv.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) conv.push_back(i < input.size() ? toColumnKind(input[i], static_cast<int>(i)) : rtl::Value::null());
-    values = &conv;
+  // Values of another kind are converted into a scratch row; the others are read where they are.
+  converted_.resize(n);
+  valuePtrs_.assign(n, nullptr);
+  for (std::size_t i = 0; i < n && i < input.size(); ++i) {
+    const rtl::Value& v = input[i];
+    if (converted || v.isNull() || ofColumnKind(v, columns_[i].storage)) {
+      valuePtrs_[i] = &v;
+    } else {
+      converted_[i] = toColumnKind(v, static_cast<int>(i));
+      valuePtrs_[i] = &converted_[i];
+    }
   }
-  auto valueAt = [&](std::size_t i) -> const rtl::Value* { return i < values->size() ? &(*values)[i] : nullptr; };
+  auto valueAt = [&](std::size_t i) -> const rtl::Value* { return valuePtrs_[i]; };
   std::size_t size = fixedEnd_;
   for (std::size_t i = 0; i < n; ++i) {
     const rtl::Value* v = valueAt(i);
@@ -122,14 +248,14 @@ std::uint8_t* RowStore::pack(const std::vector<rtl::Value>& input, bool converte
   if (size > UINT32_MAX) throw EDatabaseError("Record too large");
   std::uint8_t* rec = allocate(size);
   std::memset(rec, 0, fixedEnd_);
-  wr32(rec, static_cast<std::uint32_t>(size));
   std::uint32_t var = fixedEnd_;
   for (std::size_t i = 0; i < n; ++i) {
     const Column& c = columns_[i];
     const rtl::Value* v = valueAt(i);
     std::uint8_t* slot = rec + c.offset;
     if (!v || v->isNull() || c.storage == Storage::None) {
-      rec[4 + i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+      rec[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+      if (c.storage == Storage::String || c.storage == Storage::Bytes) wr32(slot, var);
       continue;
     }
     switch (c.storage) {
@@ -167,10 +293,9 @@ std::uint8_t* RowStore::pack(const std::vector<rtl::Value>& input, bool converte
         if (const auto* s = v->getIf<std::string>()) data = *s;
         else if (const auto* b = v->getIf<rtl::Bytes>())
           data = std::string_view(reinterpret_cast<const char*>(b->data()), b->size());
-        wr32(slot, var);
-        wr32(slot + 4, static_cast<std::uint32_t>(data.size()));
         if (!data.empty()) std::memcpy(rec + var, data.data(), data.size());
         var += static_cast<std::uint32_t>(data.size());
+        wr32(slot, var);
         break;
       }
       case Storage::None: break;
@@ -183,11 +308,7 @@ std::uint32_t RowStore::append(const std::vector<rtl::Value>& values) { return i
 
 std::uint32_t RowStore::appendConverted(const std::vector<rtl::Value>& values) {
   std::uint8_t* rec = pack(values, true);
-  const auto row = static_cast<std::uint32_t>(slots_.size());
-  slots_.push_back(rec);
-  natural_.push_back(row);
-  ++live_;
-  return row;
+  return appendRecord(rec);
 }
 
 std::uint32_t RowStore::insertAt(const std::vector<rtl::Value>& values, int naturalPos) {
@@ -197,7 +318,7 @@ std::uint32_t RowStore::insertAt(const std::vector<rtl::Value>& values, int natu
   if (naturalPos < 0 || naturalPos >= static_cast<int>(natural_.size()))
     natural_.push_back(row);
   else
-    natural_.insert(natural_.begin() + naturalPos, row);
+    natural_.insert(static_cast<std::size_t>(naturalPos), row);
   ++live_;
   return row;
 }
@@ -206,7 +327,7 @@ void RowStore::replace(std::uint32_t row, const std::vector<rtl::Value>& values)
   if (!live(row)) return;
   std::uint8_t* rec = pack(values, false);
   const LogEntry* e = logEntry(row);
-  if (!(e && e->original == slots_[row])) garbage_ += rd32(slots_[row]);
+  if (!(e && e->original == slots_[row])) garbage_ += recordSize(slots_[row]);
   slots_[row] = rec;
   maybeCompact();
 }
@@ -214,10 +335,9 @@ void RowStore::replace(std::uint32_t row, const std::vector<rtl::Value>& values)
 void RowStore::erase(std::uint32_t row) {
   if (!live(row)) return;
   const LogEntry* e = logEntry(row);
-  if (!(e && e->original == slots_[row])) garbage_ += rd32(slots_[row]);
+  if (!(e && e->original == slots_[row])) garbage_ += recordSize(slots_[row]);
   slots_[row] = nullptr;
-  auto it = std::find(natural_.begin(), natural_.end(), row);
-  if (it != natural_.end()) natural_.erase(it);
+  natural_.remove(row);
   --live_;
   maybeCompact();
 }
@@ -235,11 +355,11 @@ void RowStore::clear() {
 void RowStore::maybeCompact() {
   if (garbage_ < MaxChunk || garbage_ * 2 < arenaTotal_) return;
   // Rewrite live rows and kept originals into fresh chunks.
-  std::vector<std::unique_ptr<std::uint8_t[]>> old;
+  std::vector<Chunk> old;
   old.swap(chunks_);
   chunkUsed_ = chunkSize_ = arenaTotal_ = garbage_ = 0;
   auto move = [this](const std::uint8_t* rec) {
-    const std::uint32_t n = rd32(rec);
+    const std::size_t n = recordSize(rec);
     std::uint8_t* p = allocate(n);
     std::memcpy(p, rec, n);
     return p;
@@ -258,10 +378,7 @@ void RowStore::maybeCompact() {
   }
 }
 
-int RowStore::naturalIndexOf(std::uint32_t row) const {
-  auto it = std::find(natural_.begin(), natural_.end(), row);
-  return it == natural_.end() ? -1 : static_cast<int>(it - natural_.begin());
-}
+int RowStore::naturalIndexOf(std::uint32_t row) const { return natural_.indexOf(row); }
 
 rtl::Value RowStore::decode(const std::uint8_t* rec, int col) const {
   if (!rec || isNullIn(rec, col)) return rtl::Value::null();
@@ -294,10 +411,11 @@ rtl::Value RowStore::decode(const std::uint8_t* rec, int col) const {
       std::memcpy(&m, slot, 16);
       return rtl::Value(rtl::Decimal::fromMantissa(m, slot[16]));
     }
-    case Storage::String: return rtl::Value(std::string(reinterpret_cast<const char*>(rec + rd32(slot)), rd32(slot + 4)));
+    case Storage::String: return rtl::Value(std::string(varIn(rec, col)));
     case Storage::Bytes: {
-      const std::uint8_t* p = rec + rd32(slot);
-      return rtl::Value(rtl::Bytes(p, p + rd32(slot + 4)));
+      const std::string_view b = varIn(rec, col);
+      const auto* p = reinterpret_cast<const std::uint8_t*>(b.data());
+      return rtl::Value(rtl::Bytes(p, p + b.size()));
     }
     case Storage::None: break;
   }
@@ -315,8 +433,7 @@ std::string_view RowStore::stringView(std::uint32_t row, int col) const {
   if (!live(row)) return {};
   const std::uint8_t* rec = slots_[row];
   if (isNullIn(rec, col)) return {};
-  const std::uint8_t* slot = rec + column(col).offset;
-  return std::string_view(reinterpret_cast<const char*>(rec + rd32(slot)), rd32(slot + 4));
+  return varIn(rec, col);
 }
 
 int RowStore::compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsensitive) const {
@@ -359,8 +476,8 @@ int RowStore::compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsens
     }
     case Storage::String:
     case Storage::Bytes: {
-      const std::string_view x(reinterpret_cast<const char*>(ra + rd32(sa)), rd32(sa + 4));
-      const std::string_view y(reinterpret_cast<const char*>(rb + rd32(sb)), rd32(sb + 4));
+      const std::string_view x = varIn(ra, col);
+      const std::string_view y = varIn(rb, col);
       if (caseInsensitive && c.storage == Storage::String) return sgn(rtl::compareText(x, y));
       return sgn(x.compare(y));
     }
@@ -450,7 +567,7 @@ void RowStore::revertRow(std::uint32_t row) {
   if (e.status == UpdateStatus::usInserted) {
     erase(row);
   } else if (e.original) {
-    if (slots_[row] != e.original) garbage_ += rd32(slots_[row]);
+    if (slots_[row] != e.original) garbage_ += recordSize(slots_[row]);
     slots_[row] = const_cast<std::uint8_t*>(e.original);
   }
 }

@@ -2,11 +2,15 @@
 // The row store shared by a dataset and its clones.
 //
 // Rows are packed byte records kept in large arena chunks (no allocation per row):
-//   [u32 size][null bitmap][fixed slots][variable part]
+//   [null bitmap][fixed slots][variable part]
 // Fixed slots: 4-byte integers for the 32-bit integer types, 8 bytes for large integers, floats and dates,
-// 1 byte for booleans, 17 bytes (16 mantissa + 1 scale) for BCD values, and (u32 offset, u32 length) into the
-// variable part for strings and bytes. A row id is the index of its slot and never changes while the row lives;
-// an edited row is written anew and its slot repointed.
+// 1 byte for booleans, 17 bytes (16 mantissa + 1 scale) for BCD values, and for strings and bytes the u32 offset
+// (from the record start) where the value ends; it starts where the previous string or bytes value of the
+// record ends (the first at the end of the fixed slots), so the last one's end is the record's size. A null
+// string is empty there. A row id is the index of its slot and never changes while the row lives; an edited row
+// is written anew and its slot repointed, so the change log keeps the original by pointer and clones share it.
+//
+// The natural order (the order rows were added, inserts in place) costs nothing while rows are only appended.
 
 #include <cstdint>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "pf/db/fielddefs.h"
+#include "pf/db/roworder.h"
 #include "pf/db/types.h"
 #include "pf/rtl/value.h"
 
@@ -30,6 +35,7 @@ struct Column {
   Storage storage = Storage::None;
   std::uint8_t width = 0;  // fixed slot bytes
   std::uint32_t offset = 0;  // of the fixed slot, from the start of the record
+  std::uint32_t prevVar = 0;  // strings and bytes: slot of the value before (0: starts after the fixed slots)
 };
 
 class RowStore {
@@ -57,7 +63,7 @@ public:
   bool live(std::uint32_t row) const { return row < slots_.size() && slots_[row] != nullptr; }
   std::uint32_t slotCount() const { return static_cast<std::uint32_t>(slots_.size()); }
   std::uint32_t liveCount() const { return live_; }
-  const std::vector<std::uint32_t>& natural() const { return natural_; }
+  const RowOrder& natural() const { return natural_; }
   int naturalIndexOf(std::uint32_t row) const;
   std::uint64_t generation() const { return generation_; }
 
@@ -66,6 +72,25 @@ public:
   rtl::Value get(std::uint32_t row, int col) const { return live(row) ? decode(slots_[row], col) : rtl::Value::null(); }
   std::vector<rtl::Value> getRow(std::uint32_t row) const;
   std::string_view stringView(std::uint32_t row, int col) const;  // String/Bytes columns
+  // Typed reads of a live, non-null value (no Value built): Int and Bool columns, Float and DateTime columns.
+  std::int64_t intValue(std::uint32_t row, int col) const {
+    const Column& c = columns_[static_cast<std::size_t>(col)];
+    const std::uint8_t* p = slots_[row] + c.offset;
+    if (c.width == 1) return *p != 0;
+    if (c.width == 4) {
+      std::int32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    std::int64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  double doubleValue(std::uint32_t row, int col) const {
+    double d;
+    std::memcpy(&d, slots_[row] + columns_[static_cast<std::size_t>(col)].offset, 8);
+    return d;
+  }
   // Order of two rows on one column (nulls first); caseInsensitive applies to strings.
   int compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsensitive) const;
   // Converts a value to what the column stores (string for String, int64 for Int ...); Null stays Null.
@@ -98,12 +123,41 @@ public:
   // Memory held by row data (bytes in arena chunks) — for diagnostics and the benchmark.
   std::size_t arenaBytes() const { return arenaTotal_; }
 
+  // --- records, for the file reader and writer ---
+  std::uint32_t nullBytes() const { return nullBytes_; }
+  std::uint32_t fixedEnd() const { return fixedEnd_; }
+  const std::uint8_t* record(std::uint32_t row) const { return slots_[row]; }
+  // A string or bytes value of a record (empty when null).
+  std::string_view varIn(const std::uint8_t* rec, int col) const {
+    const Column& c = columns_[static_cast<std::size_t>(col)];
+    const std::uint32_t start = c.prevVar ? rd32(rec + c.prevVar) : fixedEnd_;
+    return std::string_view(reinterpret_cast<const char*>(rec) + start, rd32(rec + c.offset) - start);
+  }
+  std::size_t recordSize(const std::uint8_t* rec) const { return lastVar_ ? rd32(rec + lastVar_) : fixedEnd_; }
+  // Room for a record of `size` bytes, to be filled and then added with appendRecord (before any other
+  // allocation in this store).
+  std::uint8_t* newRecord(std::size_t size) { return allocate(size); }
+  std::uint32_t appendRecord(std::uint8_t* rec) {
+    const auto row = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back(rec);
+    natural_.push_back(row);
+    ++live_;
+    return row;
+  }
+  void reserveRows(std::size_t n) { slots_.reserve(n); }
+
+  static std::uint32_t rd32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+
 private:
   std::uint8_t* pack(const std::vector<rtl::Value>& values, bool converted);
   std::uint8_t* allocate(std::size_t n);
   void maybeCompact();
   bool isNullIn(const std::uint8_t* rec, int col) const {
-    return (rec[4 + static_cast<unsigned>(col) / 8] >> (static_cast<unsigned>(col) % 8)) & 1;
+    return (rec[static_cast<unsigned>(col) / 8] >> (static_cast<unsigned>(col) % 8)) & 1;
   }
   rtl::Value decode(const std::uint8_t* rec, int col) const;
 
@@ -111,16 +165,27 @@ private:
   std::vector<Column> columns_;
   std::uint32_t nullBytes_ = 0;
   std::uint32_t fixedEnd_ = 0;
+  std::uint32_t lastVar_ = 0;  // slot of the last string or bytes column (0: none)
   std::vector<std::uint8_t*> slots_;
-  std::vector<std::uint32_t> natural_;
+  RowOrder natural_;
   std::uint32_t live_ = 0;
   std::uint64_t generation_;
   // Arena.
-  std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+  struct ChunkFree {
+    std::size_t mapped = 0;  // length of a mapping of its own, 0 for heap memory
+    void operator()(std::uint8_t* p) const;
+  };
+  using Chunk = std::unique_ptr<std::uint8_t, ChunkFree>;
+  // A chunk of at least `size` bytes; `size` becomes what it holds.
+  static Chunk newChunk(std::size_t& size);
+  std::vector<Chunk> chunks_;
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;
   std::size_t arenaTotal_ = 0;
   std::size_t garbage_ = 0;
+  // Scratch of pack().
+  std::vector<rtl::Value> converted_;
+  std::vector<const rtl::Value*> valuePtrs_;
   // Change log.
   std::unordered_map<std::uint32_t, LogEntry> log_;
   std::uint64_t logSeq_ = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -16,17 +17,28 @@ namespace pf::db {
 using rtl::Value;
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
+  // Slicing by eight: eight table look-ups per eight bytes instead of one per byte.
+  static const auto tables = [] {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
       std::uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
+      t[0][i] = c;
     }
+    for (std::uint32_t i = 0; i < 256; ++i)
+      for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
   }();
   crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  while (size >= 8) {
+    const std::uint32_t lo = crc ^ (static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+                                    static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
+    crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^ tables[4][lo >> 24] ^
+          tables[3][data[4]] ^ tables[2][data[5]] ^ tables[1][data[6]] ^ tables[0][data[7]];
+    data += 8;
+    size -= 8;
+  }
+  for (std::size_t i = 0; i < size; ++i) crc = tables[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -69,14 +81,81 @@ public:
   }
 };
 
+// The body of a file (everything before its CRC) as a window of readable bytes. Held in memory, or read from
+// the file block by block, keeping the CRC of what was read.
+class Window {
+public:
+  static constexpr std::size_t BlockSize = 1 << 20;
+  Window(const std::uint8_t* data, std::size_t size) : begin_(data), end_(data + size) {}
+  Window(rtl::FileReader& file, std::uint64_t bodySize) : file_(&file), rest_(bodySize) {
+    buf_.resize(BlockSize);
+    begin_ = end_ = buf_.data();
+  }
+  // Bytes already read from the file's start (before any ensure).
+  void prepend(const std::uint8_t* data, std::size_t n) {
+    std::memcpy(buf_.data(), data, n);
+    crc_ = crc32(data, n, crc_);
+    end_ = begin_ + n;
+  }
+  const std::uint8_t* begin() const { return begin_; }
+  const std::uint8_t* end() const { return end_; }
+  bool finished(const std::uint8_t* at) const { return at == end_ && rest_ == 0; }
+  // Makes [from, from + n) readable and returns where `from` is now (bytes before it may go); nullptr when the
+  // body ends first.
+  const std::uint8_t* ensure(const std::uint8_t* from, std::size_t n) {
+    if (n > static_cast<std::uint64_t>(end_ - from) + rest_) return nullptr;  // also a damaged length
+    while (static_cast<std::size_t>(end_ - from) < n) {
+      if (rest_ == 0) return nullptr;
+      const std::size_t keep = static_cast<std::size_t>(end_ - from);
+      if (buf_.size() < n) {
+        std::vector<std::uint8_t> bigger(std::max(n, buf_.size() * 2));
+        std::memcpy(bigger.data(), from, keep);
+        buf_.swap(bigger);
+      } else if (keep) {
+        std::memmove(buf_.data(), from, keep);
+      }
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(rest_, buf_.size() - keep));
+      const std::size_t got = file_->read(buf_.data() + keep, want);
+      crc_ = crc32(buf_.data() + keep, got, crc_);
+      rest_ = got == 0 ? 0 : rest_ - got;  // a file cut short meanwhile ends here
+      from = begin_ = buf_.data();
+      end_ = buf_.data() + keep + got;
+    }
+    return from;
+  }
+  // Reads what is left of the body and tells whether the CRC that follows it matches.
+  bool crcMatches() {
+    while (rest_ > 0) {
+      const std::size_t got = file_->read(buf_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(rest_, buf_.size())));
+      if (got == 0) return false;
+      crc_ = crc32(buf_.data(), got, crc_);
+      rest_ -= got;
+      begin_ = end_ = buf_.data();
+    }
+    std::uint8_t stored[4];
+    if (file_->read(stored, 4) != 4) return false;
+    return crc_ == (static_cast<std::uint32_t>(stored[0]) | static_cast<std::uint32_t>(stored[1]) << 8 |
+                    static_cast<std::uint32_t>(stored[2]) << 16 | static_cast<std::uint32_t>(stored[3]) << 24);
+  }
+
+private:
+  rtl::FileReader* file_ = nullptr;
+  std::vector<std::uint8_t> buf_;
+  const std::uint8_t* begin_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  std::uint64_t rest_ = 0;
+  std::uint32_t crc_ = 0;
+};
+
 class Reader {
 public:
-  Reader(const std::uint8_t* p, std::size_t n, std::string_view source) : p_(p), end_(p + n), source_(source) {}
+  Reader(Window& w, std::string_view source) : w_(w), p_(w.begin()), source_(source) {}
   [[noreturn]] void fail(const std::string& why) const {
     throw EMemTableFormat(fmtMessage(msg::BadFileFormat, {source_, why}));
   }
-  void need(std::size_t n) const {
-    if (static_cast<std::size_t>(end_ - p_) < n) fail("the file is truncated");
+  void need(std::size_t n) {
+    p_ = w_.ensure(p_, n);
+    if (!p_) fail("the file is truncated");
   }
   std::uint8_t u8() {
     need(1);
@@ -95,19 +174,7 @@ public:
     p_ += 4;
     return v;
   }
-  std::uint64_t u64() {
-    need(8);
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p_[i]) << (8 * i);
-    p_ += 8;
-    return v;
-  }
-  double f64() {
-    const std::uint64_t v = u64();
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-  }
+  // n bytes, readable until the next read.
   std::string_view bytes(std::size_t n) {
     need(n);
     std::string_view s(reinterpret_cast<const char*>(p_), n);
@@ -115,11 +182,14 @@ public:
     return s;
   }
   std::string str() { return std::string(bytes(u32())); }
-  bool atEnd() const { return p_ == end_; }
+  bool atEnd() const { return w_.finished(p_); }
+  Window& window() { return w_; }
+  const std::uint8_t* position() const { return p_; }
+  void setPosition(const std::uint8_t* p) { p_ = p; }
 
 private:
+  Window& w_;
   const std::uint8_t* p_;
-  const std::uint8_t* end_;
   std::string source_;
 };
 
@@ -129,21 +199,149 @@ struct Loaded {
   std::shared_ptr<detail::RowStore> store;
 };
 
-Loaded parse(const rtl::Bytes& data, std::string_view source) {
-  Reader whole(data.data(), data.size(), source);
-  if (data.size() < 4 || std::memcmp(data.data(), Magic, 4) != 0) whole.fail("wrong signature");
-  if (data.size() < 16) whole.fail("the file is truncated");
-  {
-    Reader h(data.data() + 4, data.size() - 4, source);
-    const std::uint16_t version = h.u16();
-    if (version != MemTable::FileVersion) whole.fail("unsupported version " + std::to_string(version));
-  }
-  const std::size_t body = data.size() - 4;
-  std::uint32_t stored = 0;
-  for (int i = 0; i < 4; ++i) stored |= static_cast<std::uint32_t>(data[body + static_cast<std::size_t>(i)]) << (8 * i);
-  if (crc32(data.data(), body) != stored) whole.fail("checksum mismatch (the file is damaged or truncated)");
+std::uint64_t le64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  return v;
+}
 
-  Reader r(data.data() + 12, body - 12, source);
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void put64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The rows of a verified file, each read into a record of the store: one pass finds the record's size, the
+// second fills it.
+void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
+  const int n = store.columnCount();
+  const std::size_t nullBytes = store.nullBytes();
+  const std::size_t fixedEnd = store.fixedEnd();
+  // Columns without storage always read as null; bits past the last column stay clear.
+  std::vector<std::uint8_t> forceNull(nullBytes, 0), keep(nullBytes, 0xFF);
+  for (int c = 0; c < n; ++c)
+    if (store.column(c).storage == Storage::None) forceNull[static_cast<std::size_t>(c) / 8] |= static_cast<std::uint8_t>(1u << (c % 8));
+  if (n % 8) keep[nullBytes - 1] = static_cast<std::uint8_t>((1u << (n % 8)) - 1);
+  auto isNull = [](const std::uint8_t* bits, int c) { return (bits[c / 8] >> (c % 8)) & 1; };
+  store.reserveRows(count);
+  Window& w = r.window();
+  for (std::uint32_t k = 0; k < count; ++k) {
+    // The row's bytes start at `p`; `size` of them are known to be readable.
+    const std::uint8_t* p = r.position();
+    std::size_t size = nullBytes;
+    auto need = [&](std::size_t more) {
+      p = w.ensure(p, size + more);
+      if (!p) r.fail("the file is truncated");
+      size += more;
+    };
+    p = w.ensure(p, size);
+    if (!p) r.fail("the file is truncated");
+    std::size_t var = 0;
+    for (int c = 0; c < n; ++c) {
+      if (isNull(p, c)) continue;
+      switch (store.column(c).storage) {
+        case Storage::String:
+        case Storage::Bytes:
+        case Storage::Decimal: {
+          need(4);
+          const std::uint32_t len = le32(p + size - 4);
+          need(len);
+          if (store.column(c).storage != Storage::Decimal) var += len;
+          break;
+        }
+        case Storage::Int:
+        case Storage::Float:
+        case Storage::DateTime: need(8); break;
+        case Storage::Bool: need(1); break;
+        case Storage::None: break;
+      }
+    }
+    const std::uint8_t* bits = p;
+    const std::uint8_t* q;
+    if (fixedEnd + var > UINT32_MAX) r.fail("a record is too large");
+    std::uint8_t* rec = store.newRecord(fixedEnd + var);
+    for (std::size_t i = 0; i < nullBytes; ++i) rec[i] = static_cast<std::uint8_t>((bits[i] & keep[i]) | forceNull[i]);
+    q = p + nullBytes;
+    std::uint32_t at = static_cast<std::uint32_t>(fixedEnd);
+    for (int c = 0; c < n; ++c) {
+      const detail::Column& col = store.column(c);
+      std::uint8_t* slot = rec + col.offset;
+      const bool varColumn = col.storage == Storage::String || col.storage == Storage::Bytes;
+      if (isNull(bits, c)) {
+        if (varColumn)
+          put32(slot, at);
+        else
+          std::memset(slot, 0, col.width);  // no stale bytes in the record
+        continue;
+      }
+      switch (col.storage) {
+        case Storage::String:
+        case Storage::Bytes: {
+          const std::uint32_t len = le32(q);
+          if (len) std::memcpy(rec + at, q + 4, len);
+          at += len;
+          put32(slot, at);
+          q += 4 + len;
+          break;
+        }
+        case Storage::Int: {
+          const std::uint64_t v = le64(q);
+          if (col.width == 4)
+            put32(slot, static_cast<std::uint32_t>(v));
+          else
+            put64(slot, v);
+          q += 8;
+          break;
+        }
+        case Storage::Bool: *slot = *q++ != 0 ? 1 : 0; break;
+        case Storage::Float:
+        case Storage::DateTime:
+          std::memcpy(slot, q, 8);
+          q += 8;
+          break;
+        case Storage::Decimal: {
+          const std::uint32_t len = le32(q);
+          const std::string_view text(reinterpret_cast<const char*>(q + 4), len);
+          rtl::Decimal d;
+          if (!rtl::Decimal::tryFromString(text, d)) r.fail("bad decimal value '" + std::string(text) + "'");
+          const __int128 m = d.mantissa();
+          std::memcpy(slot, &m, 16);
+          slot[16] = static_cast<std::uint8_t>(d.scale());
+          q += 4 + len;
+          break;
+        }
+        case Storage::None: break;
+      }
+    }
+    store.appendRecord(rec);
+    r.setPosition(q);
+  }
+  if (!r.atEnd()) r.fail("unexpected data after the rows");
+}
+
+[[noreturn]] void failFormat(std::string_view source, const std::string& why) {
+  throw EMemTableFormat(fmtMessage(msg::BadFileFormat, {source, why}));
+}
+
+// The file's signature and version, from its first bytes (of `size` in all).
+void checkHeader(const std::uint8_t* data, std::uint64_t size, std::string_view source) {
+  if (size < 4 || std::memcmp(data, Magic, 4) != 0) failFormat(source, "wrong signature");
+  if (size < 16) failFormat(source, "the file is truncated");
+  const std::uint16_t version = static_cast<std::uint16_t>(data[4] | (data[5] << 8));
+  if (version != MemTable::FileVersion) failFormat(source, "unsupported version " + std::to_string(version));
+}
+
+// Definitions and rows of a body whose header was checked.
+Loaded parseBody(Window& w, std::string_view source) {
+  Reader r(w, source);
+  r.bytes(12);  // signature, version, flags, reserved: checked by the caller
   Loaded out;
   const std::uint16_t n = r.u16();
   std::vector<FieldType> types;
@@ -178,41 +376,84 @@ Loaded parse(const rtl::Bytes& data, std::string_view source) {
   }
   out.store = std::make_shared<detail::RowStore>(types);
   const std::uint32_t count = r.u32();
-  const std::size_t nullBytes = (n + 7u) / 8u;
-  std::vector<Value> row(n);
-  for (std::uint32_t k = 0; k < count; ++k) {
-    const std::string_view bits = r.bytes(nullBytes);
-    for (std::uint16_t c = 0; c < n; ++c) {
-      if ((static_cast<std::uint8_t>(bits[c / 8]) >> (c % 8)) & 1) {
-        row[c] = Value::null();
-        continue;
-      }
-      switch (storageOf(types[c])) {
-        case Storage::String: row[c] = Value(r.str()); break;
-        case Storage::Int: row[c] = Value(static_cast<std::int64_t>(r.u64())); break;
-        case Storage::Bool: row[c] = Value(r.u8() != 0); break;
-        case Storage::Float: row[c] = Value(r.f64()); break;
-        case Storage::DateTime: row[c] = Value(rtl::DateTime(r.f64())); break;
-        case Storage::Decimal: {
-          const std::string s = r.str();
-          rtl::Decimal d;
-          if (!rtl::Decimal::tryFromString(s, d)) r.fail("bad decimal value '" + s + "'");
-          row[c] = Value(d);
-          break;
-        }
-        case Storage::Bytes: {
-          const std::string_view b = r.bytes(r.u32());
-          row[c] = Value(rtl::Bytes(b.begin(), b.end()));
-          break;
-        }
-        case Storage::None: row[c] = Value::null(); break;
-      }
-    }
-    out.store->appendConverted(row);
-  }
-  if (!r.atEnd()) r.fail("unexpected data after the rows");
+  parseRows(r, count, *out.store);
   return out;
 }
+
+Loaded parse(const std::uint8_t* data, std::size_t size, std::string_view source) {
+  checkHeader(data, size, source);
+  const std::size_t body = size - 4;
+  if (crc32(data, body) != le32(data + body)) failFormat(source, "checksum mismatch (the file is damaged or truncated)");
+  Window w(data, body);
+  return parseBody(w, source);
+}
+
+// A big file is read in blocks straight into the rows while its CRC is computed; the CRC decides at the end
+// (a damaged file reports the checksum rather than what the damage looked like to the reader).
+Loaded parseFile(std::string_view path) {
+  rtl::FileReader file(path);
+  if (file.size() < 2 * Window::BlockSize) {
+    std::string data(static_cast<std::size_t>(file.size()), '\0');
+    data.resize(file.read(data.data(), data.size()));
+    return parse(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), path);
+  }
+  std::uint8_t head[16];
+  if (file.read(head, sizeof head) != sizeof head) failFormat(path, "the file is truncated");
+  checkHeader(head, file.size(), path);
+  Window w(file, file.size() - 4 - sizeof head);
+  // The header bytes belong to the body and its CRC: they are the window's first bytes.
+  Loaded out;
+  try {
+    w.prepend(head, sizeof head);
+    out = parseBody(w, path);
+  } catch (const EMemTableFormat&) {
+    if (!w.crcMatches()) failFormat(path, "checksum mismatch (the file is damaged or truncated)");
+    throw;
+  }
+  if (!w.crcMatches()) failFormat(path, "checksum mismatch (the file is damaged or truncated)");
+  return out;
+}
+
+// Writes the file through a buffer of large blocks, keeping the running CRC; `sink` takes each full block.
+class BlockWriter {
+public:
+  static constexpr std::size_t BlockSize = 1 << 20;
+  explicit BlockWriter(std::function<void(const std::uint8_t*, std::size_t)> sink) : sink_(std::move(sink)) {
+    buf_.resize(BlockSize);
+  }
+  // Room for n more bytes at the returned pointer; advance() says how many were used.
+  std::uint8_t* reserve(std::size_t n) {
+    if (used_ + n > buf_.size()) {
+      flush();
+      if (n > buf_.size()) buf_.resize(n);
+    }
+    return buf_.data() + used_;
+  }
+  void advance(std::size_t n) { used_ += n; }
+  void put(const void* p, std::size_t n) {
+    std::memcpy(reserve(n), p, n);
+    advance(n);
+  }
+  void flush() {
+    if (!used_) return;
+    crc_ = crc32(buf_.data(), used_, crc_);
+    sink_(buf_.data(), used_);
+    used_ = 0;
+  }
+  // The CRC of everything written, then the end.
+  void finish() {
+    flush();
+    std::uint8_t c[4];
+    put32(c, crc_);
+    sink_(c, 4);
+  }
+
+private:
+  std::function<void(const std::uint8_t*, std::size_t)> sink_;
+  std::vector<std::uint8_t> buf_;
+  std::size_t used_ = 0;
+  std::uint32_t crc_ = 0;
+};
 
 std::string xmlEscape(std::string_view s) {
   std::string o;
@@ -269,7 +510,7 @@ void MemTable::createDataSet() {
 }
 
 void MemTable::loadFromBytes(const rtl::Bytes& bytes) {
-  Loaded l = parse(bytes, name().empty() ? std::string_view("<stream>") : std::string_view(name()));
+  Loaded l = parse(bytes.data(), bytes.size(), name().empty() ? std::string_view("<stream>") : std::string_view(name()));
   close();  // persistent fields stay and are bound to the loaded definitions by name
   fieldDefs().clear();
   for (const FieldDef& d : l.defs) fieldDefs().add(d);
@@ -279,8 +520,7 @@ void MemTable::loadFromBytes(const rtl::Bytes& bytes) {
 }
 
 void MemTable::loadFromFile(std::string_view path) {
-  const rtl::Bytes data = rtl::readAllBytes(path);
-  Loaded l = parse(data, path);
+  Loaded l = parseFile(path);
   close();  // persistent fields stay and are bound to the loaded definitions by name
   fieldDefs().clear();
   for (const FieldDef& d : l.defs) fieldDefs().add(d);
@@ -294,9 +534,10 @@ void MemTable::loadFromStream(std::istream& in) {
   loadFromBytes(data);
 }
 
-rtl::Bytes MemTable::saveToBytes() const {
+void MemTable::writeBinary(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const {
   if (!active() || !store()) error(msg::DataSetClosed);
   const detail::RowStore& st = *store();
+  BlockWriter out(sink);
   Writer w;
   w.raw(Magic, 4);
   w.u16(FileVersion);
@@ -328,35 +569,80 @@ rtl::Bytes MemTable::saveToBytes() const {
     w.str(d.caseInsFields);
     w.u32(d.options);
   }
-  std::vector<std::uint32_t> rows;
-  rows.reserve(st.natural().size());
+  const bool logged = !st.logEmpty();
+  std::uint32_t count = 0;
   for (std::uint32_t row : st.natural())
-    if (!st.rowDeleted(row)) rows.push_back(row);
-  w.u32(static_cast<std::uint32_t>(rows.size()));
-  w.out.reserve(w.out.size() + rows.size() * (static_cast<std::size_t>(n) * 9 + 1));
-  const std::size_t nullBytes = (static_cast<std::size_t>(n) + 7) / 8;
-  for (std::uint32_t row : rows) {
-    const std::size_t bitsAt = w.out.size();
-    w.out.resize(bitsAt + nullBytes, 0);
+    if (!logged || !st.rowDeleted(row)) ++count;
+  w.u32(count);
+  out.put(w.out.data(), w.out.size());
+
+  const std::size_t nullBytes = st.nullBytes();
+  // A decimal's text is at most sign, 39 digits and a separator.
+  constexpr std::size_t MaxDecimalText = 48;
+  std::size_t decimals = 0;
+  for (int c = 0; c < n; ++c) decimals += st.column(c).storage == Storage::Decimal;
+  const std::size_t fixedMost = nullBytes + static_cast<std::size_t>(n) * 9 + decimals * (4 + MaxDecimalText);
+  for (std::uint32_t row : st.natural()) {
+    if (logged && st.rowDeleted(row)) continue;
+    const std::uint8_t* rec = st.record(row);
+    // Strings and bytes take their length word and bytes; the rest at most nine bytes a field.
+    std::uint8_t* const start = out.reserve(fixedMost + st.recordSize(rec));
+    std::uint8_t* q = start;
+    std::memcpy(q, rec, nullBytes);
+    q += nullBytes;
     for (int c = 0; c < n; ++c) {
-      if (st.isNull(row, c)) {
-        w.out[bitsAt + static_cast<std::size_t>(c) / 8] |= static_cast<std::uint8_t>(1u << (c % 8));
-        continue;
-      }
-      switch (st.column(c).storage) {
-        case Storage::String: w.str(st.stringView(row, c)); break;
-        case Storage::Bytes: w.str(st.stringView(row, c)); break;
-        case Storage::Int: w.u64(static_cast<std::uint64_t>(*st.get(row, c).getIf<std::int64_t>())); break;
-        case Storage::Bool: w.u8(*st.get(row, c).getIf<bool>() ? 1 : 0); break;
-        case Storage::Float: w.f64(*st.get(row, c).getIf<double>()); break;
-        case Storage::DateTime: w.f64(st.get(row, c).getIf<rtl::DateTime>()->value); break;
-        case Storage::Decimal: w.str(st.get(row, c).getIf<rtl::Decimal>()->toString('.')); break;
+      if ((rec[c / 8] >> (c % 8)) & 1) continue;
+      const detail::Column& col = st.column(c);
+      const std::uint8_t* slot = rec + col.offset;
+      switch (col.storage) {
+        case Storage::String:
+        case Storage::Bytes: {
+          const std::string_view v = st.varIn(rec, c);
+          put32(q, static_cast<std::uint32_t>(v.size()));
+          if (!v.empty()) std::memcpy(q + 4, v.data(), v.size());
+          q += 4 + v.size();
+          break;
+        }
+        case Storage::Int: {
+          std::int64_t v;
+          if (col.width == 4) {
+            std::int32_t x;
+            std::memcpy(&x, slot, 4);
+            v = x;
+          } else {
+            std::memcpy(&v, slot, 8);
+          }
+          put64(q, static_cast<std::uint64_t>(v));
+          q += 8;
+          break;
+        }
+        case Storage::Bool: *q++ = *slot ? 1 : 0; break;
+        case Storage::Float:
+        case Storage::DateTime:
+          std::memcpy(q, slot, 8);
+          q += 8;
+          break;
+        case Storage::Decimal: {
+          __int128 m;
+          std::memcpy(&m, slot, 16);
+          const std::string text = rtl::Decimal::fromMantissa(m, slot[16]).toString('.');
+          put32(q, static_cast<std::uint32_t>(text.size()));
+          std::memcpy(q + 4, text.data(), text.size());
+          q += 4 + text.size();
+          break;
+        }
         case Storage::None: break;
       }
     }
+    out.advance(static_cast<std::size_t>(q - start));
   }
-  w.u32(crc32(w.out.data(), w.out.size()));
-  return std::move(w.out);
+  out.finish();
+}
+
+rtl::Bytes MemTable::saveToBytes() const {
+  rtl::Bytes bytes;
+  writeBinary([&bytes](const std::uint8_t* p, std::size_t n) { bytes.insert(bytes.end(), p, p + n); });
+  return bytes;
 }
 
 std::string MemTable::saveToXml() const {
@@ -388,17 +674,21 @@ void MemTable::saveToStream(std::ostream& out, Format format) const {
     const std::string x = saveToXml();
     out.write(x.data(), static_cast<std::streamsize>(x.size()));
   } else {
-    const rtl::Bytes b = saveToBytes();
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    writeBinary([&out](const std::uint8_t* p, std::size_t n) {
+      out.write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
+    });
   }
   if (!out) throw EDatabaseError("Cannot write the memory table to the stream");
 }
 
 void MemTable::saveToFile(std::string_view path, Format format) const {
-  if (format == Format::Xml)
+  if (format == Format::Xml) {
     rtl::writeAtomically(path, saveToXml());
-  else
-    rtl::writeAtomically(path, saveToBytes());
+    return;
+  }
+  rtl::AtomicFileWriter file(path);
+  writeBinary([&file](const std::uint8_t* p, std::size_t n) { file.write(p, n); });
+  file.commit();
 }
 
 }  // namespace pf::db

@@ -366,46 +366,92 @@ void writeAllBytes(std::string_view p, std::string_view data) {
 
 void writeAllBytes(std::string_view p, const Bytes& data) { writeAllBytes(p, asView(data)); }
 
-void writeAtomically(std::string_view p, std::string_view data) {
-  std::string path = resolveCase(p);
-  std::string dir = extractFileDir(path);
-  std::string tmpl = (dir.empty() ? std::string() : dir + "/") + "." + extractFileName(path) + ".XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
+FileReader::FileReader(std::string_view p) : given_(p) {
+  fd_ = ::open(resolveCase(p).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
     int err = errno;
-    throw EFCreateError(std::string(p), osErrorText(err), err);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    throw EFOpenError(given_, osErrorText(err), err);
+  }
+  size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileReader::read(void* data, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd_, static_cast<char*>(data) + done, n - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      throw EFOpenError(given_, osErrorText(err), err);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string_view p) : given_(p), path_(resolveCase(p)) {
+  dir_ = extractFileDir(path_);
+  tmp_ = (dir_.empty() ? std::string() : dir_ + "/") + "." + extractFileName(path_) + ".XXXXXX";
+  fd_ = ::mkstemp(tmp_.data());
+  if (fd_ < 0) {
+    int err = errno;
+    throw EFCreateError(given_, osErrorText(err), err);
   }
   // Keep the permissions of the file being replaced; new files get the usual 0666 minus umask.
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(path_.c_str(), &st) == 0) {
+    ::fchmod(fd_, st.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd_, 0666 & ~mask);
   }
-  try {
-    writeAll(fd, data, std::string(p));
-    if (::fsync(fd) != 0) {
-      int err = errno;
-      throw EFCreateError(std::string(p), osErrorText(err), err);
-    }
-  } catch (...) {
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    throw;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(tmp_.c_str());
   }
-  ::close(fd);
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+}
+
+void AtomicFileWriter::write(const void* data, std::size_t size) {
+  if (fd_ < 0) throw EFCreateError(given_, osErrorText(EBADF), EBADF);
+  writeAll(fd_, std::string_view(static_cast<const char*>(data), size), given_);
+}
+
+void AtomicFileWriter::commit() {
+  if (fd_ < 0) throw EFCreateError(given_, osErrorText(EBADF), EBADF);
+  if (::fsync(fd_) != 0) {
     int err = errno;
-    ::unlink(tmpl.c_str());
-    throw EFCreateError(std::string(p), osErrorText(err), err);
+    throw EFCreateError(given_, osErrorText(err), err);
   }
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ::close(fd_);
+  fd_ = -1;
+  if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp_.c_str());
+    throw EFCreateError(given_, osErrorText(err), err);
+  }
+  int dfd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+void writeAtomically(std::string_view p, std::string_view data) {
+  AtomicFileWriter w(p);
+  w.write(data.data(), data.size());
+  w.commit();
 }
 
 void writeAtomically(std::string_view p, const Bytes& data) { writeAtomically(p, asView(data)); }

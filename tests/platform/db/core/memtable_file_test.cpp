@@ -106,6 +106,52 @@ TEST_F(FileTest, EveryFieldTypeRoundTripsWithNullsBlobsDecimalsAndDates) {
   EXPECT_EQ(dst.saveToBytes(), src.saveToBytes());
 }
 
+Bytes fromHex(std::string_view hex) {
+  Bytes b;
+  auto nibble = [](char c) { return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); };
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<std::uint8_t>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
+  return b;
+}
+
+// The table of this fixture as saved by earlier builds (format version 1).
+const char* const SavedBefore =
+      "50464d5401000000000000001a0008000000465f537472696e67010a00000000000000010a000000465f536d616c6c696e74"
+      "0200000000000000000009000000465f496e74656765720300000000000000000006000000465f576f726404000000000000"
+      "00000009000000465f426f6f6c65616e0500000000000000000007000000465f466c6f6174060000000000000000000a0000"
+      "00465f43757272656e63790700000000000000000005000000465f4243440804000000120004000006000000465f44617465"
+      "0900000000000000000006000000465f54696d650a0000000000000000000a000000465f4461746554696d650b0000000000"
+      "0000000007000000465f42797465730c0800000000000000000a000000465f56617242797465730d08000000000000000009"
+      "000000465f4175746f496e630e00000000000000000006000000465f426c6f620f00000000000000000006000000465f4d65"
+      "6d6f1000000000000000000009000000465f47726170686963110000000000000000000b000000465f466978656443686172"
+      "120a00000000000000040c000000465f57696465537472696e67130a00000000000000000a000000465f4c61726765696e74"
+      "140000000000000000000b000000465f54696d655374616d701500000000000000000008000000465f464d54426364160000"
+      "000026000000000a000000465f576964654d656d6f1700000000000000000006000000465f42797465180000000000000000"
+      "000a000000465f53686f7274696e741900000000000000000008000000465f53696e676c651a000000000000000000010007"
+      "00000062794c6172676513000000465f4c61726765696e743b465f537472696e670000000008000000465f537472696e6704"
+      "000000030000000000000000000000000000000000000000000000000000000000000000000000009a9999999999b93f9a99"
+      "99999999b93f06000000302e3030303100000000a0d5f1407945c9f9ffffef3f3a017472f124e64000000000000000000000"
+      "000000000000000000000000000000000000000000000000000000000000000000003a017472f124e64006000000302e3030"
+      "30310000000000000000000000000000000000000000000000a09999b93f000000000f000000c483c3a2c3aec899c89b0d0a"
+      "223c787f000000000000007f000000000000007f000000000000000159f3f8c21f6ea58159f3f8c21f6ea581090000002d31"
+      "32332e343530300000000000e076407945c9f9ffffef3f3a017472f124e6400500000000ff0a0d000500000000ff0a0d007f"
+      "000000000000000500000000ff0a0d0010000000c483c3a2c3aec899c89b0d0a223c783e0500000000ff0a0d000f000000c4"
+      "83c3a2c3aec899c89b0d0a223c780f000000c483c3a2c3aec899c89b0d0a223c78ffffffffffffdfff3a017472f124e64009"
+      "0000002d3132332e3435303010000000c483c3a2c3aec899c89b0d0a223c783e7f000000000000007f000000000000000000"
+      "00000000e03ffeffff03050000006e756c6c73fe64f54e";
+
+TEST_F(FileTest, FilesOfEarlierBuildsLoadAndSaveToTheSameBytes) {
+  const Bytes before = fromHex(SavedBefore);
+  EXPECT_EQ(src.saveToBytes(), before);
+  MemTable dst;
+  dst.loadFromBytes(before);
+  ASSERT_EQ(dst.recordCount(), 3);
+  src.first();
+  for (dst.first(); !dst.eof(); dst.next(), src.next())
+    for (int i = 0; i < src.fieldCount(); ++i)
+      EXPECT_TRUE(pf::rtl::sameValue(dst.fields(i)->value(), src.fields(i)->value())) << src.fields(i)->fieldName();
+  EXPECT_EQ(dst.saveToBytes(), before);
+}
+
 TEST_F(FileTest, DamagedFilesRaiseAndLeaveTheTableAsItWas) {
   const Bytes good = src.saveToBytes();
   MemTable dst;
@@ -242,6 +288,101 @@ TEST(MemTablePersistentFields, LoadingBindsThemByName) {
     EXPECT_STREQ(e.what(), "Field 'MISSING' not found");
   }
   EXPECT_FALSE(c.active());
+}
+
+}  // namespace
+
+
+namespace {
+
+// 100,000 rows of every field type with nulls scattered over all of them, values varying in size.
+TEST(MemTableRoundTrip, HundredThousandRowsOfEveryTypeWithNulls) {
+  MemTable src;
+  defineAllTypes(src);
+  src.fieldDefs()[0].required = false;
+  src.createDataSet();
+  const int rows = 100'000;
+  std::uint32_t seed = 35;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int r = 0; r < rows; ++r) {
+    std::vector<Value> row;
+    for (int i = 0; i < src.fieldCount(); ++i) {
+      const FieldType type = src.fields(i)->dataType();
+      const std::uint32_t x = next();
+      if (x % 7 == 0 || storageOf(type) == Storage::None) {
+        row.push_back(Value::null());
+        continue;
+      }
+      switch (storageOf(type)) {
+        case Storage::String: row.emplace_back(std::string(x % 11, static_cast<char>('a' + x % 26)) + std::to_string(r)); break;
+        case Storage::Int:
+          if (type == ftLargeint)
+            row.emplace_back(static_cast<std::int64_t>(x) * -1'000'003);
+          else if (type == ftInteger)
+            row.emplace_back(50'000 - static_cast<int>(x % 100'000));  // negative ones too
+          else
+            row.emplace_back(static_cast<int>(x % 128));
+          break;
+        case Storage::Bool: row.emplace_back(x % 2 == 0); break;
+        case Storage::Float: row.emplace_back(static_cast<double>(x) / 64.0 - 1000); break;
+        case Storage::Decimal: row.emplace_back(Decimal::fromString(std::to_string(static_cast<int>(x % 2000000) - 1000000) + ".25")); break;
+        case Storage::DateTime: row.emplace_back(pf::rtl::DateTime(36000 + (x % 20000))); break;
+        case Storage::Bytes: {
+          Bytes b(x % 9);
+          for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(x >> k);
+          row.emplace_back(std::move(b));
+          break;
+        }
+        default: row.push_back(Value::null());
+      }
+    }
+    src.appendRecord(row);
+  }
+  const fs::path dir = tempDir();
+  const std::string path = (dir / "big.fds").string();
+  src.saveToFile(path);
+  MemTable dst;
+  dst.loadFromFile(path);
+  ASSERT_EQ(dst.recordCount(), rows);
+  int r = 0;
+  src.first();
+  for (dst.first(); !dst.eof(); dst.next(), src.next(), ++r)
+    for (int i = 0; i < dst.fieldCount(); ++i)
+      ASSERT_TRUE(pf::rtl::sameValue(dst.fields(i)->value(), src.fields(i)->value()))
+          << "row " << r << " " << dst.fields(i)->fieldName() << ": " << dst.fields(i)->asString() << " vs "
+          << src.fields(i)->asString();
+  const std::string again = (dir / "again.fds").string();
+  dst.saveToFile(again);
+  const Bytes saved = pf::rtl::readAllBytes(path);
+  EXPECT_EQ(pf::rtl::readAllBytes(again), saved);
+
+  // A big file is read in blocks: damage anywhere still raises before the table changes.
+  const std::string damagedPath = (dir / "damaged.fds").string();
+  const struct {
+    const char* what;
+    std::size_t flipAt;  // or cut there when nothing is flipped
+    bool cut;
+  } cases[] = {{"byte flipped in the rows", saved.size() / 2, false},
+               {"byte flipped in a length", 2000, false},
+               {"cut short", saved.size() - 1000, true},
+               {"crc flipped", saved.size() - 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = c.cut ? Bytes(saved.begin(), saved.begin() + static_cast<long>(c.flipAt)) : saved;
+    if (!c.cut) b[c.flipAt] ^= 0x41;
+    pf::rtl::writeAllBytes(damagedPath, b);
+    try {
+      dst.loadFromFile(damagedPath);
+      ADD_FAILURE() << "loaded";
+    } catch (const EMemTableFormat& e) {
+      EXPECT_NE(std::string(e.what()).find("checksum"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dst.recordCount(), rows);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

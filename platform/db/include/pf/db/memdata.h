@@ -13,6 +13,7 @@
 
 #include "pf/db/dataset.h"
 #include "pf/db/indexes.h"
+#include "pf/db/roworder.h"
 
 namespace pf::db {
 
@@ -168,9 +169,18 @@ private:
   void sortView();
   void resolveKey();
   int compareRows(std::uint32_t a, std::uint32_t b) const;
-  int compareRowToKey(std::uint32_t row, const std::vector<rtl::Value>& key, std::size_t parts,
+  // Key values converted to the kinds of the active index's columns (what compareRowToKey takes).
+  std::vector<rtl::Value> probeOf(const std::vector<rtl::Value>& key) const;
+  int compareRowToKey(std::uint32_t row, const std::vector<rtl::Value>& probe, std::size_t parts,
                       bool partialStrings) const;
-  int lowerBound(const std::vector<rtl::Value>& key, std::size_t parts) const;
+  int lowerBound(const std::vector<rtl::Value>& probe, std::size_t parts) const;
+  // The search keys of a freshly sorted view (a later change of the view sets them aside until the next sort:
+  // searches then read the records alone).
+  void buildSearchKeys();
+  // View position of locate's match found through the active index, -1 when there is none, -2 when the
+  // index cannot answer (the rows are scanned then).
+  int indexedLocate(const std::vector<Field*>& fields, const std::vector<rtl::Value>& keyValues,
+                    LocateOptions options) const;
   int findPosition(std::uint32_t row) const;
   int placeRow(std::uint32_t row);  // inserts into the view by the active order; returns position or -1
   void checkRequired() const;
@@ -187,11 +197,22 @@ private:
   std::vector<int> keyCols_;  // layout column per key part
   bool rangeActive_ = false;
   std::vector<rtl::Value> rangeStart_, rangeEnd_;
+  mutable std::vector<rtl::Value> rangeStartProbe_, rangeEndProbe_;
+  // An 8-byte, order-keeping image of the first key field for each view position with a value there
+  // (searchBegin_..searchEnd_), so that a search touches few records; strings from the byte after the part
+  // every one of them shares (searchCommon_). Valid while the view is at searchVersion_.
+  std::vector<std::uint64_t> searchKeys_;
+  std::string searchCommon_;
+  std::uint64_t searchVersion_ = 0;
+  bool searchUsable_ = false;
+  int searchBegin_ = 0, searchEnd_ = 0;
+  mutable bool rangeProbed_ = false;
   std::unique_ptr<detail::FilterProgram> filterProgram_;
   bool logChanges_ = false;
   RowTypes filterChanges_ = rtModified | rtInserted | rtUnmodified;
 
-  mutable std::vector<std::uint32_t> view_;
+  // Row ids in view order (just a count while it is the natural order of rows only ever appended).
+  mutable detail::RowOrder view_;
   mutable bool viewDirty_ = false;
   bool viewBuilt_ = false;
   mutable int cur_ = -1;

@@ -15,6 +15,8 @@
 // leaves the table as it was. Saving writes a new file and renames it over the old one, so a failed save keeps
 // the old file.
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -44,6 +46,10 @@ public:
   void saveToStream(std::ostream& out, Format format = Format::Binary) const;
   rtl::Bytes saveToBytes() const;
   std::string saveToXml() const;
+
+private:
+  // The binary file, handed to `sink` in large blocks.
+  void writeBinary(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const;
 };
 
 // CRC-32 (polynomial 0xEDB88320, as zlib) of a byte range, continuing from `crc`.

@@ -78,6 +78,40 @@ void writeAllBytes(std::string_view p, const Bytes& data);
 void writeAtomically(std::string_view p, std::string_view data);
 void writeAtomically(std::string_view p, const Bytes& data);
 
+// Sequential reads of a file in blocks of the caller's choosing. EFOpenError when it cannot be opened or read.
+class FileReader {
+public:
+  explicit FileReader(std::string_view p);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  std::uint64_t size() const { return size_; }
+  // Up to n bytes (fewer only at the end of the file; 0 there).
+  std::size_t read(void* data, std::size_t n);
+
+private:
+  std::string given_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+// writeAtomically in pieces: writes go to a temporary file in the same folder, commit() flushes it to disk and
+// renames it over the path; destroyed without commit() (an error on the way), it removes the temporary file
+// and the old file stays. EFCreateError on failure.
+class AtomicFileWriter {
+public:
+  explicit AtomicFileWriter(std::string_view p);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  void write(const void* data, std::size_t size);
+  void commit();
+
+private:
+  std::string given_, path_, dir_, tmp_;
+  int fd_ = -1;
+};
+
 // Whole text file by the reading rule of decodeText; `detected` receives its encoding.
 std::string readTextFile(std::string_view p, Encoding* detected = nullptr);
 std::vector<std::string> readTextLines(std::string_view p);
