@@ -1028,7 +1028,10 @@ void OdbcDriver::markKinds(std::vector<ProcInfo>& infos, const std::string& sche
 }
 
 std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
-    auto [schema, proc] = splitName(name);
+    // Plain names: lambdas below capture them (clang 14 cannot capture structured bindings).
+    const auto parts = splitName(name);
+    const std::string& schema = parts.first;
+    const std::string& proc = parts.second;
     std::vector<ProcInfo> out;
     for (const std::string& spelling : spellings(proc)) {
         std::vector<std::string> schemas = schema.empty() ? std::vector<std::string>{""} : spellings(schema);
@@ -1108,7 +1111,9 @@ std::vector<ProcInfo> OdbcDriver::procMetadata(const std::string& name) {
 }
 
 std::vector<std::string> OdbcDriver::primaryKey(const std::string& table) {
-    auto [schema, name] = splitName(table);
+    const auto parts = splitName(table);
+    const std::string& schema = parts.first;
+    const std::string& name = parts.second;
     for (const std::string& spelling : spellings(name)) {
         std::vector<std::string> schemas = schema.empty() ? std::vector<std::string>{""} : spellings(schema);
         for (const std::string& sch : schemas) {
