@@ -182,8 +182,9 @@ TEST_F(LoadPg, APoolOfSessionsLoadsEveryRowWithTheBookkeepingOfOneSession) {
   };
   ASSERT_EQ(LoadWith(4, zip, &pool), "");
   g_TraceListener.reset();
-  // A load booked in STRUCT has no install call, so no final verification.
-  EXPECT_EQ(stages, (std::vector<std::string>{"extraction", "header and member checks", "definitions", "data members"}));
+  // The completeness and foreign-key checks end every load, also one booked in STRUCT (no install call).
+  EXPECT_EQ(stages, (std::vector<std::string>{"extraction", "header and member checks", "definitions", "data members",
+                                              "final verification"}));
   EXPECT_EQ(Contents(), alone);
   EXPECT_NE(alone.find("tb_0001:6000/"), std::string::npos) << alone;
   EXPECT_EQ(one.DataTables.Sessions, 1);
@@ -201,9 +202,9 @@ TEST_F(LoadPg, ABadValueInOneTableStopsThePoolWithThatTablesMessageAndNoSessionL
   EXPECT_NE(alone.find("not-a-number"), std::string::npos) << alone;
   const std::string pooled = LoadWith(4, zip);
   EXPECT_EQ(pooled, alone);
-  // Nothing reports success: the row stays loading and the failing table holds nothing.
+  // Nothing reports success: the row is marked failed and the failing table holds nothing.
   EXPECT_EQ(Scalar("SELECT concat_ws('|', versiune, skema, stare) FROM zadazivuz.struct WHERE codstruct = 5"),
-            "-1.00|src$firme|1");
+            "0.00|src$firme|3");
   EXPECT_EQ(Scalar("SELECT count(*) FROM src$firme.tb_0003"), "0");
   EXPECT_EQ(OtherSessions(" AND state = 'active'"), "0");
   // The pool's sessions are closed; the server may take a moment to see them go.
