@@ -354,7 +354,7 @@ void TKalvActiveLabel::wndProc(Message& m) {
     case CM_TEXTCHANGED:
       Label::wndProc(m);
       Rebuild();
-      if (parent() && dynamic_cast<Panel*>(parent())) parent()->invalidate();
+      if (parent() && isPanel(parent())) parent()->invalidate();
       return;
     case CM_FONTCHANGED:
       Label::wndProc(m);
@@ -1272,7 +1272,7 @@ bool TKalvTreeView::mouseWheel(ShiftState s, int delta, Point mousePos) {
 
 void TKalvTreeView::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbRight) {
-    TColor c = SelectColorDialog(color());
+    TColor c = SelColorDialogGuarded(color());
     if (c != color()) setColor(c);
   }
   TreeView::mouseUp(b, s, x, y);

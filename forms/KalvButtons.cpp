@@ -153,7 +153,7 @@ TColor FormBackdropColor(const Control* button) {
       break;
     }
     if (!found) return colour;
-    if (auto* panel = dynamic_cast<const Panel*>(found)) {
+    if (auto* panel = asPanel(found)) {
       colour = panel->color();
       p = {p.x - panel->left(), p.y - panel->top()};
       c = panel;
@@ -166,7 +166,7 @@ TColor FormBackdropColor(const Control* button) {
 TColor BackdropColor(const Control* button, TColor def) {
   const WinControl* p = button ? button->parent() : nullptr;
   if (!p) return def;
-  if (dynamic_cast<const Panel*>(p)) return p->color();
+  if (isPanel(p)) return p->color();
   if (dynamic_cast<const Form*>(p)) return FormBackdropColor(button);
   return GetParentBackColor(button);
 }
@@ -212,7 +212,7 @@ void ApplyPanelColors(WinControl* panel, TColor panelColor, TColor buttonColor, 
     } else if (dynamic_cast<Edit*>(c)) {
       c->setColor(LightenColor(panelColor, 20));
       c->font().setColor(fontColor);
-    } else if (auto* p = dynamic_cast<Panel*>(c)) {
+    } else if (auto* p = asPanel(c)) {
       ApplyPanelColors(p, panelColor, buttonColor, fontColor, selFontColor, badge);
     }
   }
@@ -747,7 +747,7 @@ void TKalvButton::setParent(WinControl* p) { Button::setParent(p); }
 void TKalvButton::SetColor(TColor v) {
   if (v == color()) return;
   if (v != 0) setColor(v);
-  else if (parent() && (dynamic_cast<Panel*>(parent()) || dynamic_cast<Form*>(parent())))
+  else if (parent() && (isPanel(parent()) || dynamic_cast<Form*>(parent())))
     setColor(parent()->color());
   invalidate();
 }
@@ -831,7 +831,7 @@ void TKalvButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   if (IsColorButton && b == mbRight) {
-    TColor c = SelectColorDialog(color());
+    TColor c = SelColorDialogGuarded(color());
     if (c != color()) SetColor(c);
   }
   Button::mouseUp(b, s, x, y);
@@ -892,7 +892,7 @@ TKalvButton::Layout TKalvButton::CalcButtonLayout(Canvas& canvas, const Rect& cl
 }
 
 void TKalvButton::DrawGlyphAndCaption(Canvas& canvas, const Rect& r, const std::string& caption, int glyphState) {
-  if ((FKind == mkAdd || FKind == mkPlusAdd || FKind == mkMinusDel) && dynamic_cast<Panel*>(parent()))
+  if ((FKind == mkAdd || FKind == mkPlusAdd || FKind == mkMinusDel) && isPanel(parent()))
     setColor(parent()->color());
   if (FKind == mkRecord || FKind == mkPrint || FKind == mkFoaie) SetButtonPanelsParentColor(this);
   const Graphic* G = nullptr;
@@ -1251,7 +1251,7 @@ void TKalvNiceButton::click() {
 void TKalvNiceButton::setParent(WinControl* p) {
   Button::setParent(p);
   if (p) {
-    TColor c = (dynamic_cast<Panel*>(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
+    TColor c = (isPanel(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
     BackColor = c;
     setColor(c);
     FaceStatus = 0;
@@ -1326,7 +1326,7 @@ void TKalvNiceButton::mouseMove(ShiftState s, int x, int y) {
 
 void TKalvNiceButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   if (IsColorButton && b == mbRight) {
-    TColor c = SelectColorDialog(color());
+    TColor c = SelColorDialogGuarded(color());
     if (c != color()) {
       setColor(c);
       LightColor = 0;
@@ -1560,7 +1560,7 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
   ++FaceBuilds;
   int W = width(), H = height();
   TKalvButtonKind k = Kind();
-  if ((k == mkAdd || k == mkPlusAdd || k == mkMinusDel) && dynamic_cast<Panel*>(parent())) setColor(parent()->color());
+  if ((k == mkAdd || k == mkPlusAdd || k == mkMinusDel) && isPanel(parent())) setColor(parent()->color());
   if (FNumGlyphs == 0) FNumGlyphs = 3;
   if (FNumGlyphs == 3 && (k == mkPrint || k == mkMail)) FNumGlyphs = 2;
   if (LightColor == 0) LightColor = LightenColor(color(), 20);
@@ -1688,7 +1688,7 @@ TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, TKalvButtonKind ki
 void TKalvGlassButton::setParent(WinControl* p) {
   TKalvTouchButton::setParent(p);
   if (p) {
-    TColor c = (dynamic_cast<Panel*>(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
+    TColor c = (isPanel(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
     BackColor = c;
     setColor(c);
   }
@@ -1697,7 +1697,7 @@ void TKalvGlassButton::setParent(WinControl* p) {
 void TKalvGlassButton::wndProc(Message& m) {
   if (m.msg == CM_PARENTCOLORCHANGED) {
     TKalvTouchButton::wndProc(m);
-    if (WinControl* p = parent()) BackColor = (dynamic_cast<Panel*>(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
+    if (WinControl* p = parent()) BackColor = (isPanel(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
     FaceStatus = 0;
     return;
   }
@@ -1913,7 +1913,7 @@ void TKalvNiceSpeedButton::wndProc(Message& m) {
 void TKalvNiceSpeedButton::paint() {
   Canvas& c = canvas();
   int W = width(), H = height();
-  TColor back = parent() && (dynamic_cast<Panel*>(parent()) || dynamic_cast<Form*>(parent())) ? parent()->color()
+  TColor back = parent() && (isPanel(parent()) || dynamic_cast<Form*>(parent())) ? parent()->color()
                                                                                                : color();
   if (back != BackColor) FaceStatus = 0;
   BackColor = back;

@@ -243,12 +243,14 @@ void TKalvForm::GetButtons() {
     if (!c) continue;
     if (!c->name().empty() && c->name() != "FmtLabelInfo1" && c->name() != "KalvTitleBar1") ControlToTables(c);
     c->setStyleElements(0);
-    if (auto* p = dynamic_cast<TKalvPanel*>(c)) {
+    // A panel's own step comes on top of the rest: a toolbar is a panel and still exports its buttons below.
+    if (auto* p = ui::asPanel(c)) {
       p->setParentBackground(false);
       p->onMouseUp = [this](Component* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
         PanelMouseUp(s, b, sh, x, y);
       };
-    } else if (hooks.IsTabCtrl && hooks.IsTabCtrl(c)) {
+    }
+    if (hooks.IsTabCtrl && hooks.IsTabCtrl(c)) {
       Taburi->addObject(c->name(), c);
     } else if (hooks.IsTreeView && hooks.IsTreeView(c)) {
       Treeuri->addObject(c->name(), c);
@@ -301,7 +303,7 @@ void TKalvForm::SolveTraducere(Component* Compon) {
   } else if (auto* b = dynamic_cast<ui::Button*>(Compon)) {
     b->setCaption(r->ReadValue(n, 1, b->caption()));
     b->setHint(r->ReadValue(n, 2, b->hint()));
-  } else if (auto* p = dynamic_cast<TKalvPanel*>(Compon)) {
+  } else if (auto* p = ui::asPanel(dynamic_cast<ui::Control*>(Compon))) {
     p->setCaption(r->ReadValue(n, 1, p->caption()));
   }
 }
@@ -321,7 +323,7 @@ void TKalvForm::PanelMouseUp(Component* Sender, ui::MouseButton B, ui::ShiftStat
 
 void TKalvForm::PreparaTrad() {
   for (Component* c : componentList())
-    if (auto* p = dynamic_cast<TKalvPanel*>(c)) {
+    if (auto* p = ui::asPanel(dynamic_cast<ui::Control*>(c))) {
       if (g_LocalLexiconOn)
         p->onMouseUp = [this](Component* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
           PanelMouseUp(s, b, sh, x, y);

@@ -276,7 +276,7 @@ void TKalvTitleBar::paint() {
   if (FIconStyle == isNone) PaintPalette(c);
   c.brush().setStyle(bsClear);
   if (FIconStyle == isNone && parent() &&
-      (dynamic_cast<Form*>(parent()) || dynamic_cast<TKalvPanel*>(parent()))) {
+      (dynamic_cast<Form*>(parent()) || pf::ui::isPanel(parent()))) {
     c.brush().setColor(toRGB(parent()->color()));
   }
   c.textRect(r, r.left, r.top, text());

@@ -1511,8 +1511,8 @@ bool InheritsFromName(const pf::rtl::Component* c, std::string_view name) {
   return c && (c->inheritsFrom(name) || KalvSameText(c->className(), std::string(name)));
 }
 
-const pf::ui::Panel* AsPanel(const pf::ui::Control* c) { return dynamic_cast<const pf::ui::Panel*>(c); }
-bool IsPanel(const pf::ui::Control* c) { return AsPanel(c) || InheritsFromName(c, "TCustomPanel"); }
+const pf::ui::Panel* AsPanel(const pf::ui::Control* c) { return pf::ui::asPanel(c); }
+bool IsPanel(const pf::ui::Control* c) { return pf::ui::isPanel(c); }
 bool Lowered(const pf::ui::Control* c) { return AsPanel(c) && AsPanel(c)->bevelOuter() == pf::ui::bvLowered; }
 
 std::string PropText(const pf::rtl::Persistent& o, std::string_view name, const std::string& def) {

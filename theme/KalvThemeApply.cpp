@@ -294,10 +294,10 @@ TColor MapColor(TColor c) { return c; }
 
 void SetButtonPanelsParentColor(pf::ui::Control* button) {
   if (!button) return;
-  auto* panel = dynamic_cast<pf::ui::Panel*>(button->parent());
+  auto* panel = pf::ui::asPanel(button->parent());
   if (!panel) return;
   panel->setParentColor(true);
-  if (auto* outer = dynamic_cast<pf::ui::Panel*>(panel->parent())) outer->setParentColor(true);
+  if (auto* outer = pf::ui::asPanel(panel->parent())) outer->setParentColor(true);
 }
 
 std::string MyColorsPath() { return pf::os::besideProgram("MyColors.dat", pf::os::Access::Read); }
@@ -313,6 +313,13 @@ TColor SelectColorDialog(TColor c) {
     dlg.customColors().saveToFile(pf::os::besideProgram("MyColors.dat", pf::os::Access::Write));
   if (!ok) return c;
   return dlg.color() < 0 ? TColor(1) : dlg.color();
+}
+
+TColor SelColorDialogGuarded(TColor c) {
+  if (g_SuppressColorPick) return c;
+  const TColor r = SelectColorDialog(c);
+  g_SuppressColorPick = false;
+  return r;
 }
 
 // =====================================================================================================================

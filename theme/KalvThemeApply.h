@@ -85,6 +85,9 @@ std::string MyColorsPath();
 // The platform's colour dialog with the user's custom colours (MyColors.dat): the chosen colour after OK, the given
 // colour after Cancel.
 TColor SelectColorDialog(TColor c);
+// The colour choice of buttons, trees, tabs and grids: the given colour at once while picking is suppressed (which
+// it is from start-up on), otherwise the dialog, after which picking is suppressed again.
+TColor SelColorDialogGuarded(TColor c);
 
 // "$hex" or a name of the table (any case); white for a name that is not in it and for an empty text.
 TColor TextToColor(const std::string& text);

@@ -85,7 +85,9 @@ TEST_F(InstallerForms, PasswordChecksInOrder) {
   for (const Case& c : cases) {
     g_Texts.clear();
     EXPECT_EQ(Ok(D, c.p1, c.p2), c.accepted) << c.p1;
-    EXPECT_EQ(g_Texts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message}) << c.p1;
+    // The started program captions an error with the kind's own title.
+    EXPECT_EQ(g_Texts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Eroare ! " + c.message})
+        << c.p1;
   }
   EXPECT_EQ(D.GetPasswword(), "ABcd12#$" + std::string(22, 'x'));
 }
@@ -94,7 +96,7 @@ TEST_F(InstallerForms, WeakPasswordAcceptedAtTheThirdOkAndEditingRestartsTheCoun
   TFrmPasswConfirm D(nullptr, nullptr, false, 0);
   D.KalvTitleFormShow(&D);
   const std::string weak = "abcdefgh";
-  const std::string complexity = "Parola nu respecta criteriile de complexitate";
+  const std::string complexity = "Eroare ! Parola nu respecta criteriile de complexitate";
   EXPECT_FALSE(Ok(D, weak, weak));
   // setting the same text again is no edit; a change is
   D.oEdPass1->setText("abcdefgX");
@@ -218,7 +220,7 @@ TEST_F(InstallerForms, LoginRefusesEmptyFieldsAndRendersTheThreeForms) {
   L.oOkClick(&L);
   L.oUsers->setText("postgres");
   L.oOkClick(&L);
-  EXPECT_EQ(g_Texts, (std::vector<std::string>{"Introdu utilizator !!!", "Introdu parola !!!"}));
+  EXPECT_EQ(g_Texts, (std::vector<std::string>{"Eroare ! Introdu utilizator !!!", "Eroare ! Introdu parola !!!"}));
   EXPECT_EQ(L.modalResult(), pf::ui::mrNone);
   const std::string out = kvz::testing::testOutputDir("installer");
   auto save = [&](pf::ui::Control& c, const char* name) {
