@@ -1849,13 +1849,21 @@ void TKalvGlassButton::DrawButton(Canvas& canvas, bool) {
     canvas.font().setColor(GetTextColorFor(FModBack));
   if (!accent && FPlateKnown && IsThemeModeActive() && ContrastRatio(font().color(), FPlateColor) < 3)
     canvas.font().setColor(GetTextColorFor(FPlateColor));
+  // Whatever the kind's colours, the caption stays readable on the face actually drawn beside it.
+  auto readable = [&](TColor text) {
+    const int sx = std::clamp(tr.left - 2, 1, W - 2), sy = std::clamp((tr.top + tr.bottom) / 2, 1, H - 2);
+    const TColor face = FGlifa->canvas().pixel(col * W + sx, sy);
+    const TColor rgb = toRGB(text);
+    return ContrastRatio(rgb, face) < 3 ? GetTextColorFor(face) : text;
+  };
+  if (!accent) canvas.font().setColor(readable(canvas.font().color()));
   if (accent) {
     TColor L = SoftFaceColor(accent, FModBack, down, FDrawFace, !enabled());
     canvas.font().setColor(enabled() ? (GetColorLuma(L) <= 140 ? clWhite : clBlack) : FaceTextColor(L, true));
     if (down) tr = tr.offset(1, 1);
     DrawButtonCaption(this, canvas, text, tr, f, pf::rtl::clRed, focused());
   } else if (enabled() && FDrawFace) {
-    canvas.font().setColor(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5));
+    canvas.font().setColor(readable(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5)));
     if (down) tr = tr.offset(1, 1);
     DrawButtonCaption(this, canvas, text, tr, f, pf::rtl::clRed, true);
   } else if (enabled()) {

@@ -15,6 +15,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvUtils.h"
 #include "services/Texte.h"
+#include "theme/KalvModernDraw.h"
 
 using pf::rtl::Component;
 using pf::rtl::NotifyEvent;
@@ -137,6 +138,13 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   PGInstConn->setLoginPrompt(false);
   PGInstConn->setParams({{"DriverID", "PG"}, {"DataBase", "KalvDB2"}, {"User_Name", "SYSTEM"},
                          {"CharacterSet", "UTF8"}, {"AutoCommit", "False"}});
+
+  // The two panels sit on the dark window: a slightly lighter face with text in its contrast colour.
+  for (pf::ui::Panel* p : {PchkConfigDB, PInfo}) {
+    const pf::rtl::Color face = 0x4A4A4A;
+    kvz::ApplyPanelColors(p, face, face, kvz::GetTextColorFor(face), -1, -1);
+    for (pf::ui::Control* c : p->controlList()) c->font().setColor(kvz::GetTextColorFor(face));
+  }
 
   onShow = NotifyEvent::bind(this, &TFrmMainInstall::KalvDBEditFormShow);
   loaded();

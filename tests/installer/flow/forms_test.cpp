@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "answering_message_host.h"
 #include "installer/InitInstall.h"
@@ -12,15 +13,34 @@
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "test_output.h"
+#include "theme/KalvThemeApply.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How readable the text in a part of a control is: the best contrast between the part's most frequent colour (its
+// background) and any other pixel of it (the text drawn there).
+double TextContrast(pf::ui::Control& c, pf::rtl::Rect part) {
+  auto bmp = pf::ui::test::renderToBitmap(c);
+  if (!bmp) return 0;
+  std::map<pf::rtl::Color, int> count;
+  for (int y = part.top; y < part.bottom; ++y)
+    for (int x = part.left; x < part.right; ++x) ++count[pf::ui::test::pixel(*bmp, x, y)];
+  pf::rtl::Color back = 0;
+  int most = -1;
+  for (auto [colour, n] : count)
+    if (n > most) most = n, back = colour;
+  double best = 1;
+  for (auto [colour, n] : count) best = std::max(best, kvz::GetContrastRatio(colour, back));
+  return best;
+}
 
 
 // Every message answered OK, recorded with its caption.
@@ -229,14 +249,43 @@ TEST_F(InstallerForms, LoginRefusesEmptyFieldsAndRendersTheThreeForms) {
     EXPECT_TRUE(pf::ui::test::savePng(*bmp, out + name));
   };
   save(L, "login.png");
+  // "DataBase Admin" whole, ending where the server name ends; both fields named.
+  {
+    pf::ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(L.DBA->font());
+    EXPECT_GE(L.DBA->width(), probe.canvas().textWidth("DataBase Admin"));
+    EXPECT_EQ(L.DBA->left() + L.DBA->width(), L.Server->left() + L.Server->width());
+  }
+  EXPECT_TRUE(L.LUtilizator->visible());
+  EXPECT_TRUE(L.LParola1->visible());
+  EXPECT_LE(L.LParola1->top() + L.LParola1->height(), L.oPassw->top());
+  EXPECT_GE(L.LParola1->top(), L.oUsers->top() + L.oUsers->height());
   main->show();
   pf::ui::test::pump();
   EXPECT_FALSE(main->PchkConfigDB->visible());
   save(*main, "main.png");
+  {
+    // The caption half of the Start button (its picture sits on the left).
+    pf::ui::Control& start = *main->oBtnInstall;
+    EXPECT_GE(TextContrast(start, pf::rtl::Rect(start.width() / 2, 4, start.width() - 4, start.height() - 4)), 3.0);
+  }
   TFrmPasswConfirm D(nullptr, nullptr, false, 0);
   D.show();
   pf::ui::test::pump();
   save(D, "password.png");
+  // The title reads on its strip, and the rules fit their memo without scrolling.
+  ASSERT_NE(D.TitleBar(), nullptr);
+  {
+    pf::ui::Control& strip = *D.TitleBar();
+    EXPECT_GE(TextContrast(strip, pf::rtl::Rect(0, 0, strip.width() / 2, strip.height())), 3.0);
+  }
+  {
+    pf::ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(D.Memo1->font());
+    pf::rtl::Rect r(0, 0, D.Memo1->clientWidth() - 12, 0);
+    probe.canvas().drawText(D.Memo1->text(), r, pf::ui::DT_CALCRECT | pf::ui::DT_WORDBREAK | pf::ui::DT_NOPREFIX);
+    EXPECT_LE(r.height(), D.Memo1->clientHeight());
+  }
   main->hide();
   FrmMainInstall = nullptr;
 }
