@@ -10,7 +10,10 @@
 #include "pf/rtl/streaming.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
+#include "pf/ui/actions.h"
 #include "pf/ui/clipbrd.h"
+#include "pf/ui/menus.h"
+#include "forms/KalvActives.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPerf.h"
 #include "services/KalvStrUtils.h"
@@ -291,8 +294,19 @@ void TKalvForm::SolveTraducere(Component* Compon) {
   }
   for (auto& hook : translateHooks())
     if (hook(Compon, *r, name())) return;
-  if (auto* cb = dynamic_cast<ui::CheckBox*>(Compon)) {
+  if (auto* combo = dynamic_cast<ui::ComboBox*>(Compon)) {
+    // A list filled from records ("[SHOWRECORD]") is not a text to translate; the typed text always is.
+    if (combo->items().text().find("[SHOWRECORD]") == std::string::npos)
+      combo->items().setText(r->ReadValue(n + ".PickList", 3, combo->items().text()));
+    combo->setText(r->ReadValue(n, 3, combo->text()));
+  } else if (auto* kc = dynamic_cast<kvz::TKalvCustomCheckBox*>(Compon)) {
+    kc->setCaption(r->ReadValue(n, 1, kc->caption()));
+  } else if (auto* cb = dynamic_cast<ui::CheckBox*>(Compon)) {
     cb->setCaption(r->ReadValue(n, 1, cb->caption()));
+  } else if (auto* rg = dynamic_cast<kvz::TKalvCustomRadioGroup*>(Compon)) {
+    rg->Items().setText(r->ReadValue(n, 3, rg->Items().text()));
+  } else if (auto* mi = dynamic_cast<ui::MenuItem*>(Compon)) {
+    mi->setCaption(r->ReadValue(n, 1, mi->caption()));
   } else if (auto* tb = dynamic_cast<TKalvTitleBar*>(Compon)) {
     const std::string t = r->ReadValue(name(), 1, caption());
     auto* tf = dynamic_cast<TKalvTitleForm*>(tb->parent());
@@ -305,6 +319,8 @@ void TKalvForm::SolveTraducere(Component* Compon) {
     b->setHint(r->ReadValue(n, 2, b->hint()));
   } else if (auto* p = ui::asPanel(dynamic_cast<ui::Control*>(Compon))) {
     p->setCaption(r->ReadValue(n, 1, p->caption()));
+  } else if (auto* a = dynamic_cast<ui::Action*>(Compon)) {
+    a->setCaption(r->ReadValue(n, 1, a->caption()));
   }
 }
 

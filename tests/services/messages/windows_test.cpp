@@ -113,7 +113,9 @@ TEST_F(Windows, MessageStackWindowShowsLinesAndCloses) {
   form->Search->setText("drepturile");
   test::key(*form, VK_F4);
   EXPECT_GT(g_MsgHolder->SelIndex, 0);
-  form->setBounds(0, 0, 760, 300);
+  // At its default size the whole toolbar shows, its last button included.
+  EXPECT_LE(form->Panel1->width() + form->oBtCancel->left() + form->oBtCancel->width(), form->PStart->clientWidth());
+  form->setHeight(300);
   auto bmp = test::renderToBitmap(*form);
   EXPECT_TRUE(test::savePng(*bmp, png("message_stack.png")));
   form->AutoSalvare->setChecked(true);
