@@ -587,7 +587,9 @@ void TKalvLabelLink::LabelFocusIn(bool addBold) {
   FOldColor = FLabel->font().color();
   FOldStyle = FLabel->font().style();
   FSaved = true;
-  FLabel->font().setColor(LabelColor);
+  // The focus colour (white) on a light form would hide the label: there it takes the form's contrast colour.
+  const TColor back = ColorToRGB(FLabel->transparent() && FLabel->parent() ? FLabel->parent()->color() : FLabel->color());
+  FLabel->font().setColor(GetContrastRatio(ColorToRGB(LabelColor), back) >= 3 ? LabelColor : GetTextColorFor(back));
   if (addBold) FLabel->font().setStyle(FOldStyle | fsBold);
 }
 
@@ -778,6 +780,11 @@ TColor DisabledCaptionColor(TColor back, TColor fontColor, TColor disableColor) 
 }
 
 namespace {
+// The radio's accelerator is white; on a light form white is invisible, so it takes the form's contrast colour.
+TColor AccelColorOn(TColor back) {
+  return GetContrastRatio(clWhite, back) >= 3 ? TColor(clWhite) : GetTextColorFor(back);
+}
+
 // Box, caption and accelerator of a check or radio box on a canvas.
 void PaintCheckLike(ButtonControl& b, Canvas& c, TColor back, Alignment al, int boxW, int boxH, int mark, bool circular,
                     TColor fill, TColor edge, TColor markColor, TColor& disableColor, TColor accel) {
@@ -967,7 +974,7 @@ void TKalvRadioButton::paint() {
   TColor fore = enabled() ? font().color() : MixColorsPct(back, font().color(), 35);
   TColor edge = MixColorsPct(back, fore, FChecked ? 85 : 55);
   PaintCheckLike(*this, b, back, FAlignment, W2, H, FChecked ? 3 : 0, true, MixColorsPct(back, fore, 5), edge,
-                 FChecked ? MixColorsPct(back, fore, 85) : back, FDisableColor, clWhite);
+                 FChecked ? MixColorsPct(back, fore, 85) : back, FDisableColor, AccelColorOn(back));
   c.copyRect(Rect(0, 0, width(), height()), b, Rect(0, 0, width(), height()));
 }
 
