@@ -1622,6 +1622,13 @@ TCornerFrame TModernCornerHook::BuildFrame(bool client, int ox, int oy, const Re
       width = std::min(ox, oy);
     }
     f.DrawLines = true;
+  } else if (ox == 0 && oy == 0) {
+    // A field without a border of its own (a borderless memo, a combo whose button covers its native frame):
+    // the frame is drawn on the edge of its client area, last, over whatever the control painted there.
+    if (!client) return f;
+    width = 1;
+    f.ClipRgn.rects.push_back(update);
+    f.DrawLines = true;
   } else {
     width = std::min(ox, oy);
     f.DrawLines = !client;
