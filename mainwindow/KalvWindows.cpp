@@ -14,6 +14,7 @@
 #include "forms/KalvPanels.h"
 #include "mainwindow/KalvTourGuide.h"
 #include "mainwindow/AutoClose.h"
+#include "pf/os/folders.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/inifile.h"
 #include "pf/rtl/strings.h"
@@ -408,14 +409,24 @@ void TKalvMainWnd::SetModuleLabels() {
 }
 
 TKalvMainWnd::~TKalvMainWnd() {
+  // Change notices still pending go to the messages folder (errors are ignored: the window goes anyway).
+  try {
+    if (auto& pending = MainWndEnvironment().PendingChangeNotices)
+      if (auto* records = pending()) WritePendingChangeNotices(*records, pf::os::dataDir());
+  } catch (...) {
+  }
   ShortcutFilterRemove(this);
   if (NullAction && NullAction->owner() != this) NullAction->onExecute = nullptr;
   delete std::exchange(FPrevGraf, nullptr);
   if (MenuTreeHolder && !(componentState() & pf::rtl::csDesigning)) {
     try {
       MenuTreeHolder->SaveTree(g_ProductKind, FKind == mListe);
+      // The tree's panels go back to their holder before the holder and the window go.
+      MenuTreeHolder->Unhook();
     } catch (...) {
     }
+    MenuTreeHolder = nullptr;
+    FOwnedMenuTree.reset();
   }
   FChilds.reset();
 }

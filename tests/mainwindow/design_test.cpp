@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "forms/KalvButtons.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/os/folders.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/extctrls.h"
@@ -20,6 +22,8 @@
 #include "tests/support/test_output.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
+
+namespace fs = std::filesystem;
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -350,6 +354,31 @@ TEST(MainWndDesign, ApplyDesignOpensTheStoredTreeOnlyOnAWideScreen) {
   const TColor c = DarkenColor(DesignObjs[mDate]->EndBkColor, 10);
   EXPECT_EQ(static_cast<TColor>(d.status->color()), c);
   EXPECT_EQ(d.w->width(), sc.workAreaRect().right - sc.workAreaRect().left);
+}
+
+TEST(MainWndDesign, ClosingWindowSavesAndGivesBackTheTreeAndWritesPendingNotices) {
+  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices";
+  fs::remove_all(dir);
+  pf::os::setDataDir(dir.string() + "/");
+  std::vector<std::vector<std::string>> pending = {{"ADMIN", "CLIENTI", "NUME", "A", "B", "corectie"}};
+  MainWndEnvironment().PendingChangeNotices = [&pending] { return &pending; };
+  {
+    DesignWnd d;
+    d.w->ApplyDesign(false);
+    d.menu->SetDown(true);
+    d.w->BMenuClick(d.menu);
+    ASSERT_NE(d.w->MenuTreeHolder, nullptr);
+    FakeTree::saves = FakeTree::unhooks = 0;
+    d.w.reset();
+    EXPECT_EQ(FakeTree::saves, 1);
+    EXPECT_EQ(FakeTree::unhooks, 1);
+  }
+  MainWndEnvironment().PendingChangeNotices = nullptr;
+  pf::os::setDataDir("");
+  EXPECT_TRUE(pending.empty());
+  std::ifstream in(dir / "Mesaje" / "NotifyModifTable.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("'CLIENTI','NUME','A','B','corectie'"), std::string::npos);
 }
 
 // Run on a wide screen by the test mainwindow_wide_screen: the tree the user left open stays open and its
