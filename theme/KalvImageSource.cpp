@@ -1463,7 +1463,7 @@ void ColorNamesUnitStart() {
   RegisterFrameworkColorNames();
 }
 
-void ColorNamesUnitEnd() {}
+void ColorNamesUnitEnd() { UnregisterFrameworkColorNames(); }
 
 void LookUnitStart() {
   for (std::size_t k = 0; k < DesignObjs.size(); ++k)

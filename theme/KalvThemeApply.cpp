@@ -573,10 +573,28 @@ void SetFrameworkColor(const std::string& name, TColor value) {
     if (KalvSameText(FrameworkColorNames()[i].Name, name)) FrameworkColorNames()[i].Value = value;
 }
 
-void RegisterFrameworkColorNames() {
+namespace {
+std::vector<std::pair<std::string, TColor>> FrameworkColorTable() {
   std::vector<std::pair<std::string, TColor>> table;
   for (const TKalvColorName& e : FrameworkColorNames()) table.emplace_back(e.Name, e.Value);
-  pf::rtl::registerColorIdents(table);
+  return table;
+}
+
+// What was registered, so that the unit's end takes back exactly that even after run-time colour changes.
+std::vector<std::pair<std::string, TColor>>& RegisteredColorTable() {
+  static std::vector<std::pair<std::string, TColor>> table;
+  return table;
+}
+}  // namespace
+
+void RegisterFrameworkColorNames() {
+  RegisteredColorTable() = FrameworkColorTable();
+  pf::rtl::registerColorIdents(RegisteredColorTable());
+}
+
+void UnregisterFrameworkColorNames() {
+  pf::rtl::unregisterColorIdents(RegisteredColorTable());
+  RegisteredColorTable().clear();
 }
 
 TColor TextToColor(const std::string& text) {

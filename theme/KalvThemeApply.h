@@ -104,6 +104,8 @@ TColor FrameworkColor(const std::string& name);
 void SetFrameworkColor(const std::string& name, TColor value);
 // Makes the table the colour-name mapping of the platform's colour type (first name wins per value).
 void RegisterFrameworkColorNames();
+// Takes the table's names back out of the mapping (the unit's end).
+void UnregisterFrameworkColorNames();
 
 extern TColor g_FormsPalette[3][3];
 extern bool g_SuppressColorPick;
