@@ -13,6 +13,7 @@
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
+#include "pf/ui/application.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
@@ -214,6 +215,16 @@ TEST_F(InstallerForms, DBParamsCases) {
   std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nPOSTGRES=1\n";
   ReadDBParams((Dir / "DBParams.ini").string());
   EXPECT_EQ(g_AppUserPassword, "KVZAPPUSER");
+}
+
+TEST_F(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
+  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "Look in:"), "Cauta in:");
+  EXPECT_EQ(pf::ui::Application::toolkitText("QPlatformTheme", "Cancel"), "Renunt");
+  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
+            "%1 exista deja.\nIl inlocuiti?");
+  pf::ui::Application::instance().setToolkitLanguage("EN");
+  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "Look in:"), "Look in:");
+  pf::ui::Application::instance().setToolkitLanguage("RO");
 }
 
 TEST_F(InstallerForms, HeaderNumbersUseTheDecimalComma) {

@@ -46,6 +46,12 @@ public:
   bool terminated() const { return terminated_; }
   bool active() const;
 
+  // The language of the toolkit's own dialogs (file dialog, message boxes): "RO" for Romanian, anything else
+  // leaves the toolkit's English.
+  void setToolkitLanguage(const std::string& code);
+  // A text of the toolkit as it is shown now (context and source text as the toolkit names them).
+  static std::string toolkitText(const std::string& context, const std::string& source);
+
   // Processes every pending event and posted message (re-entrant).
   void processMessages();
   // Waits for and processes events once.
