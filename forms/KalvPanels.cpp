@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/KalvButtons.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
@@ -215,6 +216,16 @@ void TKalvTransparentPanel::SetBlendAlpha(int a) {
 void TKalvTransparentPanel::ClearBackground() { FBackground.reset(); }
 
 void TKalvTransparentPanel::CaptureBackground() {
+  CaptureSnapshot();
+  // Glass buttons on the panel built their faces on the old snapshot: they rebuild them on the new one.
+  for (Control* c : controlList())
+    if (auto* g = dynamic_cast<kvz::TKalvGlassButton*>(c)) {
+      g->ForceRedraw = true;
+      g->invalidate();
+    }
+}
+
+void TKalvTransparentPanel::CaptureSnapshot() {
   const int w = std::max(1, clientWidth()), h = std::max(1, clientHeight());
   FBackground = std::make_unique<Bitmap>(w, h);
   TMainWndInfo info;

@@ -142,6 +142,8 @@ protected:
   void wndProc(pf::ui::Message& m) override;
   void paint() override;
   void PaintSnapshot(pf::ui::Canvas& c);
+  // The snapshot alone (CaptureBackground also marks the glass buttons on the panel).
+  void CaptureSnapshot();
 
   std::unique_ptr<pf::ui::Bitmap> FBackground;
   pf::rtl::Color FBlendColor = 0;
