@@ -282,9 +282,10 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
       w->PozY = y + row->MaxAscent - w->Ascent();
       w->XBase = x0;
       c.font().assign(w->Font());
+      // Each word starts at its own place: the label's alignment is already in x0, not in the word's drawing.
       auto draw = [&](const std::string& text, int x, int yy) {
         Rect r(x, yy, std::max(width(), x + 1), std::max(height(), yy + 1));
-        c.drawText(text, r, flags | DT_NOPREFIX);
+        c.drawText(text, r, (flags & ~unsigned(DT_RIGHT | DT_CENTER)) | DT_NOPREFIX);
       };
       bool hidden = w->IsBlinking && FBlinkHidden;
       if (w->IsShadow) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "answering_message_host.h"
+#include "forms/KalvMessage.h"
 #include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
@@ -225,6 +226,56 @@ TEST_F(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
   pf::ui::Application::instance().setToolkitLanguage("EN");
   EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "Look in:"), "Look in:");
   pf::ui::Application::instance().setToolkitLanguage("RO");
+}
+
+TEST_F(InstallerForms, MessageDialogsShowMarkupFormattedAndWrapLongTexts) {
+  InstallKalvMessageHost();  // the program's own message form instead of the recording host
+  const std::string out = kvz::testing::testOutputDir("installer");
+  std::string longText;
+  for (int i = 0; i < 12; ++i) longText += "Conexiune refuzata de server pentru utilizatorul postgres. ";
+  struct Case {
+    std::string text;
+    bool formatted;
+    TMsgDlgType kind;
+    const char* file;
+  };
+  const std::vector<Case> cases = {
+      {"Total de plata: $5@9suma@0 de 125 lei pana la ~31.12", true, mtWarning, "message_markup.png"},
+      {longText, false, mtError, "message_long.png"},
+      {"Instalare terminata cu succes.", false, mtConfirmation, "message_confirmation.png"},
+  };
+  for (const Case& c : cases) {
+    bool seen = false;
+    pf::ui::test::onNextModal([&](pf::ui::Form& f) {
+      auto& m = dynamic_cast<TMessageForm&>(f);
+      seen = true;
+      auto bmp = pf::ui::test::renderToBitmap(m);
+      ASSERT_TRUE(bmp);
+      EXPECT_TRUE(pf::ui::test::savePng(*bmp, out + c.file));
+      if (c.formatted) {
+        EXPECT_TRUE(m.ActiveMsgLabel->visible());
+        EXPECT_FALSE(m.MsgLAbel->visible());
+        const kvz::TKalv_MultiLine* t = m.ActiveMsgLabel->FormattedText();
+        ASSERT_NE(t, nullptr);
+        std::string drawn;
+        for (int r = 0; r < t->Count(); ++r)
+          for (int w = 0; w < t->GetRow(r)->Count(); ++w) drawn += t->GetRow(r)->GetWord(w)->Word;
+        EXPECT_EQ(drawn.find('$'), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find('@'), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find("125"), std::string::npos) << drawn;
+        EXPECT_FALSE(m.ActiveMsgLabel->BlinkingWords().empty());
+      } else {
+        // The text stays inside its panel: wrapped, not cut at the left.
+        EXPECT_GE(m.MsgLAbel->left(), 0);
+        EXPECT_LE(m.MsgLAbel->left() + m.MsgLAbel->width(), m.PMess->width());
+        EXPECT_LE(m.width(), 1000);
+      }
+      f.setModalResult(pf::ui::mrOk);
+    });
+    ShowKalvMessage(c.text, "", c.kind, mbOKOnly, mbOK, 0, c.formatted, nullptr);
+    EXPECT_TRUE(seen) << c.file;
+  }
+  SetKalvMessageHost(&H);
 }
 
 TEST_F(InstallerForms, HeaderNumbersUseTheDecimalComma) {
