@@ -1541,11 +1541,20 @@ void TKalvTouchButton::DrawDropMarker(Canvas& canvas, const Rect& tr, bool down,
 void TKalvTouchButton::DrawCaption(Canvas& canvas, const std::string& text, Rect tr, unsigned fmt, bool down) {
   fmt |= DT_NOPREFIX | DT_CENTER;
   canvas.brush().setStyle(bsClear);
+  // The caption stays readable on the face drawn beside it (a dark face under a black caption takes white).
+  auto readable = [&] {
+    const int sx = std::clamp(tr.left - 2, 1, std::max(1, width() - 2));
+    const int sy = std::clamp((tr.top + tr.bottom) / 2, 1, std::max(1, height() - 2));
+    const TColor face = canvas.pixel(sx, sy);
+    if (face >= 0 && ContrastRatio(canvas.font().color(), face) < 3) canvas.font().setColor(GetTextColorFor(face));
+  };
   if (enabled() && FDrawFace) {
     canvas.font().setColor(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5));
+    readable();
     if (down) tr = tr.offset(1, 1);
     DrawButtonCaption(this, canvas, text, tr, fmt, pf::rtl::clRed, true);
   } else if (enabled()) {
+    readable();
     DrawButtonCaption(this, canvas, text, tr, fmt, pf::rtl::clRed, focused());
   } else {
     if (FDisableColor == -1) FDisableColor = DarkenColor(color(), 3);

@@ -588,8 +588,11 @@ std::vector<std::pair<std::string, TColor>>& RegisteredColorTable() {
 }  // namespace
 
 void RegisterFrameworkColorNames() {
-  RegisteredColorTable() = FrameworkColorTable();
-  pf::rtl::registerColorIdents(RegisteredColorTable());
+  // Only the names this table brings in are the unit's to take back (the standard ones it repeats are not).
+  auto& added = RegisteredColorTable();
+  for (const auto& e : FrameworkColorTable())
+    if (!pf::rtl::identToColor(e.first)) added.push_back(e);
+  pf::rtl::registerColorIdents(FrameworkColorTable());
 }
 
 void UnregisterFrameworkColorNames() {

@@ -270,6 +270,9 @@ TEST_F(InstallerForms, MessageDialogsShowMarkupFormattedAndWrapLongTexts) {
         EXPECT_LE(m.MsgLAbel->left() + m.MsgLAbel->width(), m.PMess->width());
         EXPECT_LE(m.width(), 1000);
       }
+      // The OK caption reads on its dark face (the glyph sits on the left half).
+      pf::ui::Control& ok = *m.BtnOk;
+      EXPECT_GE(TextContrast(ok, pf::rtl::Rect(ok.width() / 2, 6, ok.width() - 6, ok.height() - 6)), 3.0) << c.file;
       f.setModalResult(pf::ui::mrOk);
     });
     ShowKalvMessage(c.text, "", c.kind, mbOKOnly, mbOK, 0, c.formatted, nullptr);
