@@ -717,7 +717,10 @@ void TKalvTitleForm::RunCustomizers() {
   for (TKalvCustomizer* c : std::vector<TKalvCustomizer*>(FCustomizers)) c->Customize(this);
 }
 
-void TKalvTitleForm::SetCommonInfo() { g_CurrentEditForm = reinterpret_cast<TKalvDBEditForm*>(this); }
+void TKalvTitleForm::SetCommonInfo() {
+  if (g_ClearDocumentContext) g_ClearDocumentContext();
+  g_CurrentEditForm = reinterpret_cast<TKalvDBEditForm*>(this);
+}
 
 void TKalvTitleForm::DoMouse(Component*, ui::MouseButton, ui::ShiftState) {}
 

@@ -103,6 +103,7 @@ bool g_PilvoMarker = false;
 pf::rtl::StringList* g_TestLists[2] = {nullptr, nullptr};
 std::int32_t g_ModuleNumber = 0;
 std::int32_t g_ProductKind = 1;
+void (*g_ClearDocumentContext)() = nullptr;
 std::int32_t g_UserCode = 0;
 std::int32_t g_UserGroup = 0;
 bool g_ScriptNamesOnly = false;
