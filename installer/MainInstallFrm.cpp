@@ -119,6 +119,7 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   PInfo->setName("PInfo");
   PInfo->setParent(this);
   PInfo->setBounds(480, 100, 380, 110);
+  PInfo->setAnchors(pf::ui::akTop | pf::ui::akRight);  // keeps to the right edge of the maximised window
   PInfo->setCaption("");
   NewLabel(this, PInfo, "LServerInfo", "Server Info", 12, 6);
   NewLabel(this, PInfo, "LHostT", "Host", 12, 30);
@@ -146,6 +147,7 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
     for (pf::ui::Control* c : p->controlList()) c->font().setColor(kvz::GetTextColorFor(face));
   }
 
+  setWindowState(pf::ui::wsMaximized);  // after the controls: the anchored ones follow the new size
   onShow = NotifyEvent::bind(this, &TFrmMainInstall::KalvDBEditFormShow);
   loaded();
   KalvMainWndCreate(this);
