@@ -668,6 +668,7 @@ bool Bridge::routeMouse(WinControl* c, QMouseEvent* me) {
 bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftState shift) {
   bool handled = true;
   guarded([&] {
+    for (auto& [id, hook] : std::map<int, Application::MouseHook>(Application::instance().data().mouseHooks)) hook();
     currentShift = shift;
     passToNative = false;
     lastMouse = sp;

@@ -117,6 +117,7 @@ void postRawCall(std::function<void()> fn);
 struct Application::Data {
   std::map<int, KeyHook> keyHooks;
   int nextKeyHook = 1;
+  std::map<int, Application::MouseHook> mouseHooks;
   struct Posted {
     std::intptr_t handle;
     Message m;

@@ -94,6 +94,10 @@ public:
   using KeyHook = std::function<bool(int& key, ShiftState shift, bool down)>;
   int addKeyHook(KeyHook hook);
   void removeKeyHook(int id);
+  // Application-wide mouse watcher: told of every press, release, move and wheel turn (it cannot eat them).
+  using MouseHook = std::function<void()>;
+  int addMouseHook(MouseHook hook);
+  void removeMouseHook(int id);
 
   rtl::NotifyEvent onActivate, onDeactivate, onIdle;
 
