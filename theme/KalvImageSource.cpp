@@ -1454,7 +1454,10 @@ void DesignExecute(TKalvImageSource& store, pf::ui::Control* sender, TKalvFacesK
 // =====================================================================================================================
 // Unit start and end
 
-void ThemeUnitStart() { InitTheme(); }
+void ThemeUnitStart() {
+  InitTheme();
+  SetDarkExplorerTheme(0);  // the native parts follow the mode read at start
+}
 
 void ThemeUnitEnd() { ClearProtectedColors(); }
 

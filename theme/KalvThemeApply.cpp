@@ -6,6 +6,8 @@
 #include "pf/os/env.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/ui/application.h"
+#include "pf/ui/messages.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/extctrls.h"
@@ -215,11 +217,18 @@ TColor EnsureContrast(TColor text, TColor back, double minRatio) {
   return result;
 }
 
-void SetDarkExplorerTheme(std::intptr_t /*windowHandle*/) {}
+void SetDarkExplorerTheme(std::intptr_t /*windowHandle*/) {
+  // One palette serves every window of the program: the dark mode turns it on, the other modes off.
+  if (pf::ui::Application::exists()) pf::ui::setNativeDarkMode(ThemeMode == tmDark);
+}
 
 std::string GetDarkThemeClass() { return ThemeMode == tmDark ? "DarkMode_Explorer" : ""; }
 
-void SendEnableForDarkTheme(std::intptr_t /*windowHandle*/) {}
+void SendEnableForDarkTheme(std::intptr_t windowHandle) {
+  // In the dark mode a disabled edit keeps its enabled colours (the dimmed ones do not read on dark).
+  if (ThemeMode != tmDark || !pf::ui::Application::exists()) return;
+  pf::ui::keepEnabledLook(pf::ui::findControl(windowHandle), true);
+}
 
 void SetContrastTextColor(TColor& dcTextColor, TColor text, TColor back) {
   if (ThemeMode != tmDark) return;

@@ -59,7 +59,8 @@ int ClampByte(int v);
 TColor MakeRGB(int r, int g, int b);
 bool IsGreyish(TColor rgb);
 
-// Native dark style. The desktop has no visual-style classes; the window routines do nothing.
+// Native dark style: in the Dark mode the native parts take a dark palette and disabled edits keep their enabled
+// colours (the desktop has no visual-style classes, so GetDarkThemeClass only names the mode).
 void SetDarkExplorerTheme(std::intptr_t windowHandle);
 std::string GetDarkThemeClass();
 void SendEnableForDarkTheme(std::intptr_t windowHandle);

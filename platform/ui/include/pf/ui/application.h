@@ -218,4 +218,10 @@ void registerKernelClasses();
 // Deferred delete of a component (after the current event has been handled).
 void releaseComponent(rtl::Component* c);
 
+// Native parts (edit fields, lists, scroll bars, the toolkit's dialogs) in dark colours, or back to the desktop's.
+void setNativeDarkMode(bool on);
+bool nativeDarkMode();
+// A native control shows its enabled colours also while disabled (or, with on false, the usual disabled ones).
+void keepEnabledLook(WinControl* c, bool on);
+
 }  // namespace pf::ui
