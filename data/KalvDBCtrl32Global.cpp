@@ -480,6 +480,9 @@ void InitDataLayer() {
   if (!g_ConnectionPool) g_ConnectionPool = new TConnectionList();
   if (!g_RecentAdded) g_RecentAdded = new StringList();
   if (!g_RecentEdited) g_RecentEdited = new StringList();
+  g_ClearDocumentContext = [] {
+    if (g_CurrentConnection) g_CurrentConnection->ClearDocumentContext();
+  };
 }
 
 void DoneDataLayer() {

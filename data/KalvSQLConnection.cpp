@@ -734,3 +734,14 @@ void TConnectionList::ResetAllChanged() {
   ResetLunaChanged();
   ResetSubunitChanged();
 }
+
+void TKalvSQLConnection::ClearDocumentContext() {
+  VS.KV_Proiect.clear();
+  VS.KV_Beneficiar.clear();
+  VS.KV_Domeniu.clear();
+  VS.KV_Tip.clear();
+  VS.KV_Executant.clear();
+  VS.KV_Problema.clear();
+  VS.KV_Termen = 0;
+  VS.KV_CodDoc = VS.KV_TipDoc = VS.KV_AGENDA = VS.KV_Part = VS.KV_Subunit = VS.KV_Gest = VS.KV_Contact = VS.KV_Pers = 0;
+}

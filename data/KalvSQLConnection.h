@@ -79,6 +79,8 @@ public:
   bool SkipGetDateSkema = false;
   bool _Ora_Syntax = false;
   TVariabileSesiune VS;
+  // Empties the document context of the session (project, partner, document and the rest) before a form starts.
+  void ClearDocumentContext();
 
   // Connects (with the session set-up when Admin is set) or disconnects.
   void setConnected(bool Value) override;

@@ -282,9 +282,10 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
       w->PozY = y + row->MaxAscent - w->Ascent();
       w->XBase = x0;
       c.font().assign(w->Font());
+      // Each word starts at its own place: the label's alignment is already in x0, not in the word's drawing.
       auto draw = [&](const std::string& text, int x, int yy) {
         Rect r(x, yy, std::max(width(), x + 1), std::max(height(), yy + 1));
-        c.drawText(text, r, flags | DT_NOPREFIX);
+        c.drawText(text, r, (flags & ~unsigned(DT_RIGHT | DT_CENTER)) | DT_NOPREFIX);
       };
       bool hidden = w->IsBlinking && FBlinkHidden;
       if (w->IsShadow) {
@@ -354,7 +355,7 @@ void TKalvActiveLabel::wndProc(Message& m) {
     case CM_TEXTCHANGED:
       Label::wndProc(m);
       Rebuild();
-      if (parent() && dynamic_cast<Panel*>(parent())) parent()->invalidate();
+      if (parent() && isPanel(parent())) parent()->invalidate();
       return;
     case CM_FONTCHANGED:
       Label::wndProc(m);
@@ -587,7 +588,9 @@ void TKalvLabelLink::LabelFocusIn(bool addBold) {
   FOldColor = FLabel->font().color();
   FOldStyle = FLabel->font().style();
   FSaved = true;
-  FLabel->font().setColor(LabelColor);
+  // The focus colour (white) on a light form would hide the label: there it takes the form's contrast colour.
+  const TColor back = ColorToRGB(FLabel->transparent() && FLabel->parent() ? FLabel->parent()->color() : FLabel->color());
+  FLabel->font().setColor(GetContrastRatio(ColorToRGB(LabelColor), back) >= 3 ? LabelColor : GetTextColorFor(back));
   if (addBold) FLabel->font().setStyle(FOldStyle | fsBold);
 }
 
@@ -778,6 +781,11 @@ TColor DisabledCaptionColor(TColor back, TColor fontColor, TColor disableColor) 
 }
 
 namespace {
+// The radio's accelerator is white; on a light form white is invisible, so it takes the form's contrast colour.
+TColor AccelColorOn(TColor back) {
+  return GetContrastRatio(clWhite, back) >= 3 ? TColor(clWhite) : GetTextColorFor(back);
+}
+
 // Box, caption and accelerator of a check or radio box on a canvas.
 void PaintCheckLike(ButtonControl& b, Canvas& c, TColor back, Alignment al, int boxW, int boxH, int mark, bool circular,
                     TColor fill, TColor edge, TColor markColor, TColor& disableColor, TColor accel) {
@@ -967,7 +975,7 @@ void TKalvRadioButton::paint() {
   TColor fore = enabled() ? font().color() : MixColorsPct(back, font().color(), 35);
   TColor edge = MixColorsPct(back, fore, FChecked ? 85 : 55);
   PaintCheckLike(*this, b, back, FAlignment, W2, H, FChecked ? 3 : 0, true, MixColorsPct(back, fore, 5), edge,
-                 FChecked ? MixColorsPct(back, fore, 85) : back, FDisableColor, clWhite);
+                 FChecked ? MixColorsPct(back, fore, 85) : back, FDisableColor, AccelColorOn(back));
   c.copyRect(Rect(0, 0, width(), height()), b, Rect(0, 0, width(), height()));
 }
 
@@ -1272,7 +1280,7 @@ bool TKalvTreeView::mouseWheel(ShiftState s, int delta, Point mousePos) {
 
 void TKalvTreeView::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbRight) {
-    TColor c = SelectColorDialog(color());
+    TColor c = SelColorDialogGuarded(color());
     if (c != color()) setColor(c);
   }
   TreeView::mouseUp(b, s, x, y);

@@ -154,7 +154,7 @@ TColor FormBackdropColor(const Control* button) {
       break;
     }
     if (!found) return colour;
-    if (auto* panel = dynamic_cast<const Panel*>(found)) {
+    if (auto* panel = asPanel(found)) {
       colour = panel->color();
       p = {p.x - panel->left(), p.y - panel->top()};
       c = panel;
@@ -167,7 +167,7 @@ TColor FormBackdropColor(const Control* button) {
 TColor BackdropColor(const Control* button, TColor def) {
   const WinControl* p = button ? button->parent() : nullptr;
   if (!p) return def;
-  if (dynamic_cast<const Panel*>(p)) return p->color();
+  if (isPanel(p)) return p->color();
   if (dynamic_cast<const Form*>(p)) return FormBackdropColor(button);
   return GetParentBackColor(button);
 }
@@ -213,7 +213,7 @@ void ApplyPanelColors(WinControl* panel, TColor panelColor, TColor buttonColor, 
     } else if (dynamic_cast<Edit*>(c)) {
       c->setColor(LightenColor(panelColor, 20));
       c->font().setColor(fontColor);
-    } else if (auto* p = dynamic_cast<Panel*>(c)) {
+    } else if (auto* p = asPanel(c)) {
       ApplyPanelColors(p, panelColor, buttonColor, fontColor, selFontColor, badge);
     }
   }
@@ -764,7 +764,7 @@ void TKalvButton::setParent(WinControl* p) { Button::setParent(p); }
 void TKalvButton::SetColor(TColor v) {
   if (v == color()) return;
   if (v != 0) setColor(v);
-  else if (parent() && (dynamic_cast<Panel*>(parent()) || dynamic_cast<Form*>(parent())))
+  else if (parent() && (isPanel(parent()) || dynamic_cast<Form*>(parent())))
     setColor(parent()->color());
   invalidate();
 }
@@ -848,7 +848,7 @@ void TKalvButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   if (IsColorButton && b == mbRight) {
-    TColor c = SelectColorDialog(color());
+    TColor c = SelColorDialogGuarded(color());
     if (c != color()) SetColor(c);
   }
   Button::mouseUp(b, s, x, y);
@@ -909,7 +909,7 @@ TKalvButton::Layout TKalvButton::CalcButtonLayout(Canvas& canvas, const Rect& cl
 }
 
 void TKalvButton::DrawGlyphAndCaption(Canvas& canvas, const Rect& r, const std::string& caption, int glyphState) {
-  if ((FKind == mkAdd || FKind == mkPlusAdd || FKind == mkMinusDel) && dynamic_cast<Panel*>(parent()))
+  if ((FKind == mkAdd || FKind == mkPlusAdd || FKind == mkMinusDel) && isPanel(parent()))
     setColor(parent()->color());
   if (FKind == mkRecord || FKind == mkPrint || FKind == mkFoaie) SetButtonPanelsParentColor(this);
   const Graphic* G = nullptr;
@@ -1268,7 +1268,7 @@ void TKalvNiceButton::click() {
 void TKalvNiceButton::setParent(WinControl* p) {
   Button::setParent(p);
   if (p) {
-    TColor c = (dynamic_cast<Panel*>(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
+    TColor c = (isPanel(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
     BackColor = c;
     setColor(c);
     FaceStatus = 0;
@@ -1343,7 +1343,7 @@ void TKalvNiceButton::mouseMove(ShiftState s, int x, int y) {
 
 void TKalvNiceButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   if (IsColorButton && b == mbRight) {
-    TColor c = SelectColorDialog(color());
+    TColor c = SelColorDialogGuarded(color());
     if (c != color()) {
       setColor(c);
       LightColor = 0;
@@ -1558,11 +1558,20 @@ void TKalvTouchButton::DrawDropMarker(Canvas& canvas, const Rect& tr, bool down,
 void TKalvTouchButton::DrawCaption(Canvas& canvas, const std::string& text, Rect tr, unsigned fmt, bool down) {
   fmt |= DT_NOPREFIX | DT_CENTER;
   canvas.brush().setStyle(bsClear);
+  // The caption stays readable on the face drawn beside it (a dark face under a black caption takes white).
+  auto readable = [&] {
+    const int sx = std::clamp(tr.left - 2, 1, std::max(1, width() - 2));
+    const int sy = std::clamp((tr.top + tr.bottom) / 2, 1, std::max(1, height() - 2));
+    const TColor face = canvas.pixel(sx, sy);
+    if (face >= 0 && ContrastRatio(canvas.font().color(), face) < 3) canvas.font().setColor(GetTextColorFor(face));
+  };
   if (enabled() && FDrawFace) {
     canvas.font().setColor(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5));
+    readable();
     if (down) tr = tr.offset(1, 1);
     DrawButtonCaption(this, canvas, text, tr, fmt, pf::rtl::clRed, true);
   } else if (enabled()) {
+    readable();
     DrawButtonCaption(this, canvas, text, tr, fmt, pf::rtl::clRed, focused());
   } else {
     if (FDisableColor == -1) FDisableColor = DarkenColor(color(), 3);
@@ -1577,7 +1586,7 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
   ++FaceBuilds;
   int W = width(), H = height();
   TKalvButtonKind k = Kind();
-  if ((k == mkAdd || k == mkPlusAdd || k == mkMinusDel) && dynamic_cast<Panel*>(parent())) setColor(parent()->color());
+  if ((k == mkAdd || k == mkPlusAdd || k == mkMinusDel) && isPanel(parent())) setColor(parent()->color());
   if (FNumGlyphs == 0) FNumGlyphs = 3;
   if (FNumGlyphs == 3 && (k == mkPrint || k == mkMail)) FNumGlyphs = 2;
   if (LightColor == 0) LightColor = LightenColor(color(), 20);
@@ -1705,7 +1714,7 @@ TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, TKalvButtonKind ki
 void TKalvGlassButton::setParent(WinControl* p) {
   TKalvTouchButton::setParent(p);
   if (p) {
-    TColor c = (dynamic_cast<Panel*>(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
+    TColor c = (isPanel(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
     BackColor = c;
     setColor(c);
   }
@@ -1714,7 +1723,7 @@ void TKalvGlassButton::setParent(WinControl* p) {
 void TKalvGlassButton::wndProc(Message& m) {
   if (m.msg == CM_PARENTCOLORCHANGED) {
     TKalvTouchButton::wndProc(m);
-    if (WinControl* p = parent()) BackColor = (dynamic_cast<Panel*>(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
+    if (WinControl* p = parent()) BackColor = (isPanel(p) || dynamic_cast<Form*>(p)) ? p->color() : color();
     FaceStatus = 0;
     return;
   }
@@ -1866,13 +1875,21 @@ void TKalvGlassButton::DrawButton(Canvas& canvas, bool) {
     canvas.font().setColor(GetTextColorFor(FModBack));
   if (!accent && FPlateKnown && IsThemeModeActive() && ContrastRatio(font().color(), FPlateColor) < 3)
     canvas.font().setColor(GetTextColorFor(FPlateColor));
+  // Whatever the kind's colours, the caption stays readable on the face actually drawn beside it.
+  auto readable = [&](TColor text) {
+    const int sx = std::clamp(tr.left - 2, 1, W - 2), sy = std::clamp((tr.top + tr.bottom) / 2, 1, H - 2);
+    const TColor face = FGlifa->canvas().pixel(col * W + sx, sy);
+    const TColor rgb = toRGB(text);
+    return ContrastRatio(rgb, face) < 3 ? GetTextColorFor(face) : text;
+  };
+  if (!accent) canvas.font().setColor(readable(canvas.font().color()));
   if (accent) {
     TColor L = SoftFaceColor(accent, FModBack, down, FDrawFace, !enabled());
     canvas.font().setColor(enabled() ? (GetColorLuma(L) <= 140 ? clWhite : clBlack) : FaceTextColor(L, true));
     if (down) tr = tr.offset(1, 1);
     DrawButtonCaption(this, canvas, text, tr, f, pf::rtl::clRed, focused());
   } else if (enabled() && FDrawFace) {
-    canvas.font().setColor(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5));
+    canvas.font().setColor(readable(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5)));
     if (down) tr = tr.offset(1, 1);
     DrawButtonCaption(this, canvas, text, tr, f, pf::rtl::clRed, true);
   } else if (enabled()) {
@@ -1930,7 +1947,7 @@ void TKalvNiceSpeedButton::wndProc(Message& m) {
 void TKalvNiceSpeedButton::paint() {
   Canvas& c = canvas();
   int W = width(), H = height();
-  TColor back = parent() && (dynamic_cast<Panel*>(parent()) || dynamic_cast<Form*>(parent())) ? parent()->color()
+  TColor back = parent() && (isPanel(parent()) || dynamic_cast<Form*>(parent())) ? parent()->color()
                                                                                                : color();
   if (back != BackColor) FaceStatus = 0;
   BackColor = back;

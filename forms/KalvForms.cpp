@@ -10,7 +10,10 @@
 #include "pf/rtl/streaming.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
+#include "pf/ui/actions.h"
 #include "pf/ui/clipbrd.h"
+#include "pf/ui/menus.h"
+#include "forms/KalvActives.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPerf.h"
 #include "services/KalvStrUtils.h"
@@ -243,12 +246,14 @@ void TKalvForm::GetButtons() {
     if (!c) continue;
     if (!c->name().empty() && c->name() != "FmtLabelInfo1" && c->name() != "KalvTitleBar1") ControlToTables(c);
     c->setStyleElements(0);
-    if (auto* p = dynamic_cast<TKalvPanel*>(c)) {
+    // A panel's own step comes on top of the rest: a toolbar is a panel and still exports its buttons below.
+    if (auto* p = ui::asPanel(c)) {
       p->setParentBackground(false);
       p->onMouseUp = [this](Component* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
         PanelMouseUp(s, b, sh, x, y);
       };
-    } else if (hooks.IsTabCtrl && hooks.IsTabCtrl(c)) {
+    }
+    if (hooks.IsTabCtrl && hooks.IsTabCtrl(c)) {
       Taburi->addObject(c->name(), c);
     } else if (hooks.IsTreeView && hooks.IsTreeView(c)) {
       Treeuri->addObject(c->name(), c);
@@ -289,8 +294,19 @@ void TKalvForm::SolveTraducere(Component* Compon) {
   }
   for (auto& hook : translateHooks())
     if (hook(Compon, *r, name())) return;
-  if (auto* cb = dynamic_cast<ui::CheckBox*>(Compon)) {
+  if (auto* combo = dynamic_cast<ui::ComboBox*>(Compon)) {
+    // A list filled from records ("[SHOWRECORD]") is not a text to translate; the typed text always is.
+    if (combo->items().text().find("[SHOWRECORD]") == std::string::npos)
+      combo->items().setText(r->ReadValue(n + ".PickList", 3, combo->items().text()));
+    combo->setText(r->ReadValue(n, 3, combo->text()));
+  } else if (auto* kc = dynamic_cast<kvz::TKalvCustomCheckBox*>(Compon)) {
+    kc->setCaption(r->ReadValue(n, 1, kc->caption()));
+  } else if (auto* cb = dynamic_cast<ui::CheckBox*>(Compon)) {
     cb->setCaption(r->ReadValue(n, 1, cb->caption()));
+  } else if (auto* rg = dynamic_cast<kvz::TKalvCustomRadioGroup*>(Compon)) {
+    rg->Items().setText(r->ReadValue(n, 3, rg->Items().text()));
+  } else if (auto* mi = dynamic_cast<ui::MenuItem*>(Compon)) {
+    mi->setCaption(r->ReadValue(n, 1, mi->caption()));
   } else if (auto* tb = dynamic_cast<TKalvTitleBar*>(Compon)) {
     const std::string t = r->ReadValue(name(), 1, caption());
     auto* tf = dynamic_cast<TKalvTitleForm*>(tb->parent());
@@ -301,8 +317,10 @@ void TKalvForm::SolveTraducere(Component* Compon) {
   } else if (auto* b = dynamic_cast<ui::Button*>(Compon)) {
     b->setCaption(r->ReadValue(n, 1, b->caption()));
     b->setHint(r->ReadValue(n, 2, b->hint()));
-  } else if (auto* p = dynamic_cast<TKalvPanel*>(Compon)) {
+  } else if (auto* p = ui::asPanel(dynamic_cast<ui::Control*>(Compon))) {
     p->setCaption(r->ReadValue(n, 1, p->caption()));
+  } else if (auto* a = dynamic_cast<ui::Action*>(Compon)) {
+    a->setCaption(r->ReadValue(n, 1, a->caption()));
   }
 }
 
@@ -321,7 +339,7 @@ void TKalvForm::PanelMouseUp(Component* Sender, ui::MouseButton B, ui::ShiftStat
 
 void TKalvForm::PreparaTrad() {
   for (Component* c : componentList())
-    if (auto* p = dynamic_cast<TKalvPanel*>(c)) {
+    if (auto* p = ui::asPanel(dynamic_cast<ui::Control*>(c))) {
       if (g_LocalLexiconOn)
         p->onMouseUp = [this](Component* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
           PanelMouseUp(s, b, sh, x, y);
@@ -699,7 +717,10 @@ void TKalvTitleForm::RunCustomizers() {
   for (TKalvCustomizer* c : std::vector<TKalvCustomizer*>(FCustomizers)) c->Customize(this);
 }
 
-void TKalvTitleForm::SetCommonInfo() { SetCurrentEditForm(this); }
+void TKalvTitleForm::SetCommonInfo() {
+  if (g_ClearDocumentContext) g_ClearDocumentContext();
+  SetCurrentEditForm(this);
+}
 
 void TKalvTitleForm::DoMouse(Component*, ui::MouseButton, ui::ShiftState) {}
 

@@ -229,11 +229,29 @@ void TMessageForm::loaded() {
   MsgLAbel->setAlignment(ui::taRightJustify);
   MsgLAbel->setLayout(ui::tlTop);
   MsgLAbel->setAutoSize(true);
-  ActiveMsgLabel = label("ActiveMsgLabel", PMess, ui::alNone, -11, ui::fsBold, 0xBDBDBD);
+  MsgLAbel->setWordWrap(true);
+  MsgLAbel->setShowAccelChar(false);  // measured without accelerators: an "&" in a text is shown as it is
+  // The formatted text: mark-up ($n style, @n colour, ~ blink) drawn, blinking every 400 ms, accelerators red.
+  ActiveMsgLabel = new kvz::TKalvActiveLabel(this);
+  ActiveMsgLabel->setName("ActiveMsgLabel");
+  ActiveMsgLabel->setParent(PMess);
+  ActiveMsgLabel->font().setName("Segoe UI");
+  ActiveMsgLabel->font().setHeight(-11);
+  ActiveMsgLabel->font().setStyle(ui::fsBold);
+  ActiveMsgLabel->font().setColor(0xBDBDBD);
+  ActiveMsgLabel->setParentFont(false);
+  ActiveMsgLabel->setTransparent(true);
   ActiveMsgLabel->setAlignment(ui::taRightJustify);
   ActiveMsgLabel->setLayout(ui::tlTop);
   ActiveMsgLabel->setAutoSize(true);
+  ActiveMsgLabel->SetIsFormated(true);
+  ActiveMsgLabel->SetBlinkingInterval(400);
+  ActiveMsgLabel->SetAccelColor(pf::rtl::clRed);
   ActiveMsgLabel->setVisible(false);
+  ActiveMsgLabel->onDblClick = [this](Component* s) { MsgLAbelDblClick(s); };
+  ActiveMsgLabel->onMouseDown = [this](Component* s, ui::MouseButton b, ui::ShiftState sh, int, int) {
+    DoMouse(s, b, sh);
+  };
   TKalvDlgIcon** icons[4] = {&iAtentie, &iErr, &iInfo, &iConf};
   const char* iconNames[4] = {"iAtentie", "iErr", "iInfo", "iConf"};
   const int kinds[4] = {::mtWarning, ::mtError, ::mtInformation, ::mtConfirmation};
@@ -277,7 +295,7 @@ void TMessageForm::loaded() {
     b->setVisible(false);
     *d.field = b;
   }
-  CheckNuMaiAfisa = new ui::CheckBox(this);
+  CheckNuMaiAfisa = new kvz::TKalvActiveCheckBox(this);
   CheckNuMaiAfisa->setName("CheckNuMaiAfisa");
   CheckNuMaiAfisa->setParent(PButt);
   CheckNuMaiAfisa->setBounds(15, 16, 200, 18);
@@ -310,9 +328,15 @@ void TMessageForm::SetCheckNuMaiAfisa(bool Visible, bool Enabled) {
   CheckNuMaiAfisa->setEnabled(Enabled);
 }
 
-bool TMessageForm::CheckNuMaiAfisaChecked() const { return CheckNuMaiAfisa && CheckNuMaiAfisa->checked(); }
+bool TMessageForm::CheckNuMaiAfisaChecked() const { return CheckNuMaiAfisa && CheckNuMaiAfisa->Checked(); }
 
 pf::rtl::Size TMessageForm::MeasureText(const std::string& Text, int MaxWidth) {
+  if (useActiveLabel && ActiveMsgLabel) {
+    // What the formatted label draws, not the mark-up characters.
+    ActiveMsgLabel->setCaption(Text);
+    ActiveMsgLabel->BuildText();
+    if (const kvz::TKalv_MultiLine* t = ActiveMsgLabel->FormattedText()) return {t->Width, t->Height};
+  }
   ui::Bitmap b(1, 1);
   b.canvas().font().assign(MsgLAbel ? MsgLAbel->font() : font());
   Rect r(0, 0, std::max(1, MaxWidth), 0);
@@ -392,7 +416,7 @@ void TMessageForm::KalvTitleFormShow(Component*) {
     for (TKalvPanel* p : {pBottomBorder, PButt, Margine, pHairline}) p->setColor(0xE5E5E5);
     CheckNuMaiAfisa->setColor(0xE5E5E5);
     title = kvz::EnsureContrast(title, 0xF3F3F3, 3.0);
-    for (ui::Label* l : {User, MsgLAbel, ActiveMsgLabel}) l->font().setColor(0x282828);
+    for (ui::Label* l : {User, MsgLAbel, static_cast<ui::Label*>(ActiveMsgLabel)}) l->font().setColor(0x282828);
     CheckNuMaiAfisa->font().setColor(0x282828);
   }
   Titlu->font().setColor(title);
@@ -418,7 +442,13 @@ void TMessageForm::KalvTitleFormShow(Component*) {
   const int B = borderWidth();
   setHeight(M->top() + InfoSize.y + 2 * pBottomBorder->height() + 8 + 2 * (B - 1) + Ptitlu->height());
   setWidth(pIcon->width() + InfoSize.x + 25 + 2 * B);
+  // A long text wraps at the measured width instead of running out of the box on the left.
+  if (M == MsgLAbel) M->setWidth(std::max(10, InfoSize.x - 2 * g_MsgMargin));
   M->setCaption(CurrentMess);
+  if (M == ActiveMsgLabel) {
+    ActiveMsgLabel->BuildText();
+    if (ActiveMsgLabel->calculatedHeight() > 0) M->setHeight(ActiveMsgLabel->calculatedHeight());
+  }
   setWidth(pIcon->width() + M->width() + 25 + 2 * B);
   PMess->setBounds(pIcon->width(), 0, PBaza->clientWidth() - pIcon->width(), PBaza->clientHeight());
   M->setTop((PBaza->clientHeight() - M->height()) / 2);

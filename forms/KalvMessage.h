@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
 
 // Posted by the dialog to itself once it is on screen, to draw the arrow.
@@ -63,11 +64,12 @@ public:
   TKalvMovePanel* Ptitlu = nullptr;
   TKalvPanel *Panel3 = nullptr, *PBaza = nullptr, *pIcon = nullptr, *PMess = nullptr, *pHairline = nullptr,
              *pBottomBorder = nullptr, *PButt = nullptr, *Margine = nullptr;
-  pf::ui::Label *User = nullptr, *Titlu = nullptr, *MsgLAbel = nullptr, *ActiveMsgLabel = nullptr;
+  pf::ui::Label *User = nullptr, *Titlu = nullptr, *MsgLAbel = nullptr;
+  kvz::TKalvActiveLabel* ActiveMsgLabel = nullptr;
   TKalvDlgIcon *iAtentie = nullptr, *iErr = nullptr, *iInfo = nullptr, *iConf = nullptr;
   TKalvPanel *hAtentie = nullptr, *hErr = nullptr, *hInfo = nullptr, *hConf = nullptr;
   pf::ui::Button *BtnRenunt = nullptr, *BtnOk = nullptr, *BtnDa = nullptr, *BtnNu = nullptr;
-  pf::ui::CheckBox* CheckNuMaiAfisa = nullptr;
+  kvz::TKalvActiveCheckBox* CheckNuMaiAfisa = nullptr;
 
   pf::rtl::Point InfoSize{};
   int MinBaza = 225;

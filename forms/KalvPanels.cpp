@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/KalvButtons.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
@@ -54,23 +55,11 @@ Button* CreateKalvButton(Component* Owner, TKalvButtonKind Kind) {
 // ---------------------------------------------------------------------------------------------------------------
 // TKalvPanel
 
-TKalvPanel::TKalvPanel(Component* AOwner) : CustomControl(AOwner) {
-  controlStyle_ |= csAcceptsControls | csOpaque | csSetCaption;
-  setBounds(0, 0, 185, 41);
+TKalvPanel::TKalvPanel(Component* AOwner) : Panel(AOwner) {
+  bevelOuter_ = bvNone;
   font().setName("Segoe UI");
   font().setHeight(-11);
   setParentFont(false);
-}
-
-void TKalvPanel::SetBevelOuter(TBevelCut v) { if (v != FBevelOuter) { FBevelOuter = v; realignAndPaint(); } }
-void TKalvPanel::SetBevelInner(TBevelCut v) { if (v != FBevelInner) { FBevelInner = v; realignAndPaint(); } }
-void TKalvPanel::SetBevelWidth(int v) { if (v != FBevelWidth) { FBevelWidth = v; realignAndPaint(); } }
-void TKalvPanel::SetBorderWidth(int v) { if (v != FBorderWidth) { FBorderWidth = v; realignAndPaint(); } }
-void TKalvPanel::SetBorderSingle(bool v) { if (v != FBorderSingle) { FBorderSingle = v; realignAndPaint(); } }
-void TKalvPanel::SetShowCaption(bool v) { if (v != FShowCaption) { FShowCaption = v; invalidate(); } }
-void TKalvPanel::SetAlignment(pf::ui::Alignment a) { if (a != FAlignment) { FAlignment = a; invalidate(); } }
-void TKalvPanel::SetVerticalAlignment(pf::ui::VerticalAlignment a) {
-  if (a != FVerticalAlignment) { FVerticalAlignment = a; invalidate(); }
 }
 
 void TKalvPanel::realignAndPaint() {
@@ -80,17 +69,17 @@ void TKalvPanel::realignAndPaint() {
 
 void TKalvPanel::adjustClientRect(Rect& r) {
   CustomControl::adjustClientRect(r);
-  int inset = FBorderWidth + (FBorderSingle ? 1 : 0);
-  if (FBevelOuter != bvNone) inset += FBevelWidth;
-  if (FBevelInner != bvNone) inset += FBevelWidth;
+  int inset = borderWidth_ + (BorderSingle() ? 1 : 0);
+  if (bevelOuter_ != bvNone) inset += bevelWidth_;
+  if (bevelInner_ != bvNone) inset += bevelWidth_;
   r = Rect(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset);
 }
 
 Rect TKalvPanel::TextRect() const {
   Rect r(0, 0, width(), height());
-  int inset = FBorderWidth + (FBorderSingle ? 1 : 0);
-  if (FBevelOuter != bvNone) inset += FBevelWidth;
-  if (FBevelInner != bvNone) inset += FBevelWidth;
+  int inset = borderWidth_ + (BorderSingle() ? 1 : 0);
+  if (bevelOuter_ != bvNone) inset += bevelWidth_;
+  if (bevelInner_ != bvNone) inset += bevelWidth_;
   return Rect(r.left + inset, r.top + inset, r.right - inset, r.bottom - inset);
 }
 
@@ -100,7 +89,7 @@ void TKalvPanel::PaintPanel(bool withCaption) {
   const Color back = toRGB(color());
   c.brush().setColor(back);
   c.fillRect(r);
-  if (FBorderSingle) {
+  if (BorderSingle()) {
     c.brush().setColor(0x000000);
     c.frameRect(r);
     r = Rect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
@@ -108,7 +97,7 @@ void TKalvPanel::PaintPanel(bool withCaption) {
   auto bevel = [&](TBevelCut cut) {
     if (cut == bvNone || cut == bvSpace) return;
     const Color hi = kvz::MixWhite(back, 60), lo = shade(back, 35);
-    for (int i = 0; i < FBevelWidth; ++i) {
+    for (int i = 0; i < bevelWidth_; ++i) {
       c.pen().setColor(cut == bvRaised ? hi : lo);
       c.moveTo(r.left + i, r.bottom - 1 - i);
       c.lineTo(r.left + i, r.top + i);
@@ -117,18 +106,18 @@ void TKalvPanel::PaintPanel(bool withCaption) {
       c.lineTo(r.right - 1 - i, r.bottom - 1 - i);
       c.lineTo(r.left + i, r.bottom - 1 - i);
     }
-    r = Rect(r.left + FBevelWidth, r.top + FBevelWidth, r.right - FBevelWidth, r.bottom - FBevelWidth);
+    r = Rect(r.left + bevelWidth_, r.top + bevelWidth_, r.right - bevelWidth_, r.bottom - bevelWidth_);
   };
-  bevel(FBevelOuter);
-  r = Rect(r.left + FBorderWidth, r.top + FBorderWidth, r.right - FBorderWidth, r.bottom - FBorderWidth);
-  bevel(FBevelInner);
-  if (!withCaption || !FShowCaption || caption().empty()) return;
+  bevel(bevelOuter_);
+  r = Rect(r.left + borderWidth_, r.top + borderWidth_, r.right - borderWidth_, r.bottom - borderWidth_);
+  bevel(bevelInner_);
+  if (!withCaption || !showCaption_ || caption().empty()) return;
   c.font().assign(font());
   if (!enabled()) c.font().setColor(clGrayText);
   c.brush().setStyle(bsClear);
   unsigned flags = DT_SINGLELINE | DT_EXPANDTABS;
-  flags |= FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT;
-  flags |= FVerticalAlignment == taVerticalCenter ? unsigned(DT_VCENTER) : FVerticalAlignment == taAlignBottom ? unsigned(DT_BOTTOM) : 0u;
+  flags |= alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
+  flags |= verticalAlignment_ == taVerticalCenter ? unsigned(DT_VCENTER) : verticalAlignment_ == taAlignBottom ? unsigned(DT_BOTTOM) : 0u;
   Rect tr = TextRect();
   c.drawText(caption(), tr, flags);
 }
@@ -227,6 +216,16 @@ void TKalvTransparentPanel::SetBlendAlpha(int a) {
 void TKalvTransparentPanel::ClearBackground() { FBackground.reset(); }
 
 void TKalvTransparentPanel::CaptureBackground() {
+  CaptureSnapshot();
+  // Glass buttons on the panel built their faces on the old snapshot: they rebuild them on the new one.
+  for (Control* c : controlList())
+    if (auto* g = dynamic_cast<kvz::TKalvGlassButton*>(c)) {
+      g->ForceRedraw = true;
+      g->invalidate();
+    }
+}
+
+void TKalvTransparentPanel::CaptureSnapshot() {
   const int w = std::max(1, clientWidth()), h = std::max(1, clientHeight());
   FBackground = std::make_unique<Bitmap>(w, h);
   TMainWndInfo info;
@@ -538,7 +537,7 @@ void TKalvPaintedPanel::paint() {
   if (CornerInset() != FCornerInset || CornerRadius() > 0 || !FCornerRgns.empty())
     postMessage(this, WM_KALV_CORNERREGIONS);
   const std::string& cap = caption();
-  if (cap.find('#') != std::string::npos && cap != "#" && FShowCaption) {
+  if (cap.find('#') != std::string::npos && cap != "#" && showCaption_) {
     FMultiCaption = true;
     PaintPanel(false);
     FMultiCaption = false;
@@ -548,15 +547,15 @@ void TKalvPaintedPanel::paint() {
     if (!enabled()) c.font().setColor(clGrayText);
     c.brush().setStyle(bsClear);
     unsigned flags = DT_WORDBREAK | DT_EXPANDTABS;
-    flags |= FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT;
+    flags |= alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
     const Rect box = TextRect();
     Rect calc = box;
     c.drawText(text, calc, flags | DT_CALCRECT);
     Rect r = calc;
-    if (FVerticalAlignment == taAlignBottom) {
+    if (verticalAlignment_ == taAlignBottom) {
       r.top += box.bottom - calc.bottom;
       r.bottom += box.bottom - calc.bottom;
-    } else if (FVerticalAlignment == taVerticalCenter) {
+    } else if (verticalAlignment_ == taVerticalCenter) {
       const int d = (box.height() - calc.height()) / 2;
       r.top += d;
       r.bottom += d;
@@ -822,18 +821,8 @@ void TKalvCollapsibleBar::ShowBar() {
 
 void RegisterKalvPanels() {
   using pf::rtl::PropKind;
-  static const std::vector<std::string> bevels = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
-  PF_CLASS(TKalvPanel, CustomControl)
-      .enumProp("BevelOuter", bevels, &TKalvPanel::BevelOuter, &TKalvPanel::SetBevelOuter)
-      .enumProp("BevelInner", bevels, &TKalvPanel::BevelInner, &TKalvPanel::SetBevelInner)
-      .prop("BevelWidth", PropKind::Integer, &TKalvPanel::BevelWidth, &TKalvPanel::SetBevelWidth)
-      .prop("BorderWidth", PropKind::Integer, &TKalvPanel::BorderWidth, &TKalvPanel::SetBorderWidth)
-      .prop("ShowCaption", PropKind::Bool, &TKalvPanel::ShowCaption, &TKalvPanel::SetShowCaption)
-      .enumProp("Alignment", {"taLeftJustify", "taRightJustify", "taCenter"}, &TKalvPanel::Alignment,
-                &TKalvPanel::SetAlignment)
-      .enumProp("VerticalAlignment", {"taAlignTop", "taAlignBottom", "taVerticalCenter"},
-                &TKalvPanel::VerticalAlignment, &TKalvPanel::SetVerticalAlignment)
-      .event("OnPaint", &TKalvPanel::OnPaint);
+  // Bevels, border, caption and alignments are the platform panel's published properties.
+  PF_CLASS(TKalvPanel, Panel).event("OnPaint", &TKalvPanel::OnPaint);
   PF_CLASS(TKalvMovePanel, TKalvPanel);
   PF_CLASS(TKalvTitleMovePanel, TKalvMovePanel);
   PF_CLASS(TKalvTransparentPanel, TKalvPanel)

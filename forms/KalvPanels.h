@@ -12,6 +12,7 @@
 
 #include "pf/rtl/classinfo.h"
 #include "pf/ui/control.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/form.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/stdctrls.h"
@@ -20,29 +21,35 @@
 // ---------------------------------------------------------------------------------------------------------------
 // The plain panel: fill, optional single border and bevels, caption placed by its alignments.
 
-enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+using TBevelCut = pf::ui::BevelCut;
+using pf::ui::bvLowered;
+using pf::ui::bvNone;
+using pf::ui::bvRaised;
+using pf::ui::bvSpace;
 
-class TKalvPanel : public pf::ui::CustomControl {
+// The framework's panels are platform panels: whatever recognises a panel (the look's frames, buttons taking their
+// panel's colour, the form's first-show set-up) recognises them too. Their own defaults: no bevel, Segoe UI.
+class TKalvPanel : public pf::ui::Panel {
 public:
   explicit TKalvPanel(pf::rtl::Component* AOwner);
   std::string className() const override { return "TKalvPanel"; }
 
-  TBevelCut BevelOuter() const { return FBevelOuter; }
-  void SetBevelOuter(TBevelCut v);
-  TBevelCut BevelInner() const { return FBevelInner; }
-  void SetBevelInner(TBevelCut v);
-  int BevelWidth() const { return FBevelWidth; }
-  void SetBevelWidth(int v);
-  int BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(int v);
-  bool BorderSingle() const { return FBorderSingle; }
-  void SetBorderSingle(bool v);
-  bool ShowCaption() const { return FShowCaption; }
-  void SetShowCaption(bool v);
-  pf::ui::Alignment Alignment() const { return FAlignment; }
-  void SetAlignment(pf::ui::Alignment a);
-  pf::ui::VerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
-  void SetVerticalAlignment(pf::ui::VerticalAlignment a);
+  TBevelCut BevelOuter() const { return bevelOuter(); }
+  void SetBevelOuter(TBevelCut v) { if (v != bevelOuter()) setBevelOuter(v); }
+  TBevelCut BevelInner() const { return bevelInner(); }
+  void SetBevelInner(TBevelCut v) { if (v != bevelInner()) setBevelInner(v); }
+  int BevelWidth() const { return bevelWidth(); }
+  void SetBevelWidth(int v) { if (v != bevelWidth()) setBevelWidth(v); }
+  int BorderWidth() const { return borderWidth(); }
+  void SetBorderWidth(int v) { if (v != borderWidth()) setBorderWidth(v); }
+  bool BorderSingle() const { return borderStyle() == pf::ui::bsSingle; }
+  void SetBorderSingle(bool v) { if (v != BorderSingle()) setBorderStyle(v ? pf::ui::bsSingle : pf::ui::bsNone); }
+  bool ShowCaption() const { return showCaption(); }
+  void SetShowCaption(bool v) { if (v != showCaption()) setShowCaption(v); }
+  pf::ui::Alignment Alignment() const { return alignment(); }
+  void SetAlignment(pf::ui::Alignment a) { if (a != alignment()) setAlignment(a); }
+  pf::ui::VerticalAlignment VerticalAlignment() const { return verticalAlignment(); }
+  void SetVerticalAlignment(pf::ui::VerticalAlignment a) { if (a != verticalAlignment()) setVerticalAlignment(a); }
 
   pf::ui::NotifyEvent OnPaint;
   void adjustClientRect(pf::rtl::Rect& r) override;
@@ -54,12 +61,6 @@ protected:
   // Frame and background (and the caption unless suppressed).
   void PaintPanel(bool withCaption);
   void realignAndPaint();
-
-  TBevelCut FBevelOuter = bvNone, FBevelInner = bvNone;
-  int FBevelWidth = 1, FBorderWidth = 0;
-  bool FBorderSingle = false, FShowCaption = true;
-  pf::ui::Alignment FAlignment = pf::ui::taCenter;
-  pf::ui::VerticalAlignment FVerticalAlignment = pf::ui::taVerticalCenter;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -141,6 +142,8 @@ protected:
   void wndProc(pf::ui::Message& m) override;
   void paint() override;
   void PaintSnapshot(pf::ui::Canvas& c);
+  // The snapshot alone (CaptureBackground also marks the glass buttons on the panel).
+  void CaptureSnapshot();
 
   std::unique_ptr<pf::ui::Bitmap> FBackground;
   pf::rtl::Color FBlendColor = 0;

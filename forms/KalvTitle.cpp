@@ -1,5 +1,6 @@
 #include "forms/KalvTitle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -272,11 +273,19 @@ void TKalvTitleBar::paint() {
     fc = FGrayed ? kvz::ShadeForContrast(FEndColor, 20, 2) : FTitleColor;
     if (FIconStyle == isMain) fc = 0xEFA33A;
   }
+  {
+    // The title stays readable on the strip actually painted behind it (a white title on a light form's strip
+    // takes the strip's contrast colour).
+    const int sx = std::clamp(r.left, 0, std::max(0, width() - 1));
+    const int sy = std::clamp((r.top + r.bottom) / 2, 0, std::max(0, height() - 1));
+    const Color back = FIconStyle == isNone && parent() ? toRGB(parent()->color()) : c.pixel(sx, sy);
+    if (kvz::GetContrastRatio(toRGB(fc), back) < 3) fc = kvz::GetTextColorFor(back);
+  }
   c.font().setColor(fc);
   if (FIconStyle == isNone) PaintPalette(c);
   c.brush().setStyle(bsClear);
   if (FIconStyle == isNone && parent() &&
-      (dynamic_cast<Form*>(parent()) || dynamic_cast<TKalvPanel*>(parent()))) {
+      (dynamic_cast<Form*>(parent()) || pf::ui::isPanel(parent()))) {
     c.brush().setColor(toRGB(parent()->color()));
   }
   c.textRect(r, r.left, r.top, text());

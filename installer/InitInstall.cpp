@@ -92,6 +92,8 @@ void StartFrameworkUnits(pf::ui::Application& app) {
   kvz::RegisterLookUnits();
   pf::rtl::Startup::runInit();
   CreateTextModules();  // no-op when the ordered start already made them
+  // The toolkit's own dialogs (the file dialog, its warnings) speak the program's language.
+  app.setToolkitLanguage(g_Language.empty() ? "RO" : g_Language);
   kvz::LinkButtonsIntoForms();
   // The message form and the message stack's window.
   InstallKalvMessageHost();

@@ -3,6 +3,7 @@
 #include "installer/FileUtils.h"
 #include "installer/MainInstallFrm.h"
 #include "pf/os/folders.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
@@ -81,9 +82,17 @@ TFrmLoginInstall::TFrmLoginInstall(Component* AOwner) : TKalvTitleForm(AOwner) {
   DBA->setAlignment(pf::ui::taRightJustify);
   DBA->font().setStyle(pf::ui::fsBold);
   DBA->font().setColor(pf::rtl::clWhite);
-  LParola1 = HotLabel(this, this, "LParola1");
-  LParola1->setCaption("Parola");
-  LParola1->setVisible(false);
+  // The two fields are named above them, small, in the card's light text colour.
+  auto fieldLabel = [this](const char* Name, const std::string& Caption) {
+    pf::ui::Label* l = HotLabel(this, this, Name);
+    l->setCaption(Caption);
+    l->font().setHeight(-10);
+    l->font().setColor(0xDCD2C8);
+    l->setParentFont(false);
+    return l;
+  };
+  LUtilizator = fieldLabel("LUtilizator", "Utilizator");
+  LParola1 = fieldLabel("LParola1", "Parola");
   iOra = Picture(this, this, "iOra", "logo_ora.png");
   iPG = Picture(this, this, "iPG", "logo_pg.png");
 
@@ -102,6 +111,9 @@ void TFrmLoginInstall::KalvTitleFormShow(Component*) {
   setClientSize(pw, ph);
   mKVZ1->setBounds(0, 0, pw, ph);
   oCancel->setCaption("     ");
+  // The hot spot covers the picture's close mark with a margin (the mark sits clear of the window's edge).
+  oCancel->font().setHeight(-24);
+  oCancel->setParentFont(false);
   oCancel->setTop(0);
   oCancel->setLeft(pw - oCancel->width());
   oUsers->setBounds(76, 169, 163, oUsers->height());
@@ -113,6 +125,15 @@ void TFrmLoginInstall::KalvTitleFormShow(Component*) {
   Server->setLeft(245);
   Server->setTop(242);
   DBA->setBounds(Server->left(), 325, Server->width(), 15);
+  {
+    // Right-aligned with the server name, but wide enough for its whole caption in its bold font.
+    pf::ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(DBA->font());
+    const int need = probe.canvas().textWidth(DBA->caption()) + 2;
+    if (need > DBA->width()) DBA->setBounds(Server->left() + Server->width() - need, 325, need, 15);
+  }
+  LUtilizator->setBounds(oUsers->left() + 1, oUsers->top() - 15, 120, 14);
+  LParola1->setBounds(oPassw->left() + 1, oPassw->top() - 14, 120, 14);
   iOra->setVisible(!g_PostgreSQL);
   iPG->setVisible(g_PostgreSQL);
   pf::ui::Image* logo = g_PostgreSQL ? iPG : iOra;

@@ -27,7 +27,7 @@ public:
   pf::ui::Image* mKVZ1;
   kvz::TKalvActiveEdit *oUsers, *oPassw;
   kvz::TKalvTouchButton* oOk;
-  pf::ui::Label *oCancel, *kvz_link1, *Server, *DBA, *LParola1;
+  pf::ui::Label *oCancel, *kvz_link1, *Server, *DBA, *LParola1, *LUtilizator;
   pf::ui::Image *iOra, *iPG;
 
 protected:

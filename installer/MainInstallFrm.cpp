@@ -19,6 +19,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvUtils.h"
 #include "services/Texte.h"
+#include "theme/KalvModernDraw.h"
 
 using pf::rtl::Component;
 using pf::rtl::NotifyEvent;
@@ -127,6 +128,7 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   PInfo->setName("PInfo");
   PInfo->setParent(this);
   PInfo->setBounds(480, 100, 380, 110);
+  PInfo->setAnchors(pf::ui::akTop | pf::ui::akRight);  // keeps to the right edge of the maximised window
   PInfo->setCaption("");
   NewLabel(this, PInfo, "LServerInfo", "Server Info", 12, 6);
   NewLabel(this, PInfo, "LHostT", "Host", 12, 30);
@@ -147,6 +149,14 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   PGInstConn->setParams({{"DriverID", "PG"}, {"DataBase", "KalvDB2"}, {"User_Name", "SYSTEM"},
                          {"CharacterSet", "UTF8"}, {"AutoCommit", "False"}});
 
+  // The two panels sit on the dark window: a slightly lighter face with text in its contrast colour.
+  for (pf::ui::Panel* p : {PchkConfigDB, PInfo}) {
+    const pf::rtl::Color face = 0x4A4A4A;
+    kvz::ApplyPanelColors(p, face, face, kvz::GetTextColorFor(face), -1, -1);
+    for (pf::ui::Control* c : p->controlList()) c->font().setColor(kvz::GetTextColorFor(face));
+  }
+
+  setWindowState(pf::ui::wsMaximized);  // after the controls: the anchored ones follow the new size
   onShow = NotifyEvent::bind(this, &TFrmMainInstall::KalvDBEditFormShow);
   loaded();
   KalvMainWndCreate(this);

@@ -1,5 +1,9 @@
 #include "installer/PasswConfirmFrm.h"
 
+#include <algorithm>
+
+#include "pf/ui/imaging.h"
+
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
@@ -237,6 +241,16 @@ void TFrmPasswConfirm::KalvTitleFormShow(Component*) {
   if (n_UserDet == 0) setActiveControl(b_VerOldPass ? oEdPassO : oEdPass1);
   else if (n_UserDet == 1) setActiveControl(oEdUsername);
   else setActiveControl(oEdNume);
+  {
+    // The rules are read whole, without scrolling: their panel grows to the memo's wrapped text.
+    pf::ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(Memo1->font());
+    const int w = Memo1->clientWidth() > 50 ? Memo1->clientWidth() : clientWidth() - pRight->width();
+    // The editor wraps a little narrower than the probe (its margins) and spaces its lines wider.
+    pf::rtl::Rect r(0, 0, std::max(50, w - 20), 0);
+    probe.canvas().drawText(Memo1->text(), r, pf::ui::DT_CALCRECT | pf::ui::DT_WORDBREAK | pf::ui::DT_NOPREFIX);
+    pExplicatii->setHeight(std::max(120, r.height() * 5 / 4 + 16));
+  }
   int h = pParola->top() + 15;
   for (pf::ui::Panel* p : {pOptiuni, pNewPass, pExplicatii, pOldPass, pUsername, pNume, pSepUser, pTop})
     if (p->visible()) h += p->height();

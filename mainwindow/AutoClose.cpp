@@ -232,6 +232,8 @@ void InstallLastActionWriter() {
     g_LastAction = AutoCloseClock()();
     return false;
   });
+  // Working with the mouse only is activity too.
+  ui::application().addMouseHook([] { g_LastAction = AutoCloseClock()(); });
 }
 
 }  // namespace kvz

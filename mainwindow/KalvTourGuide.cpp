@@ -1,11 +1,14 @@
 #include "mainwindow/KalvTourGuide.h"
 
+#include "pf/os/folders.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "mainwindow/KalvWindows.h"
+#include "pf/os/folders.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/inifile.h"
 #include "pf/ui/application.h"
@@ -46,9 +49,10 @@ std::string Ml(const TmlText TMLCtrl32::*item, const char* fallback) {
 // ---- seen record -----------------------------------------------------------------------------------------------------
 
 std::string TourIniPath() {
-  const char* app = std::getenv("APPDATA");
-  if (!app || !*app) return {};
-  return std::string(app) + "/Kalvorbin/KalvTur.ini";
+  // The per-user settings folder ($APPDATA where set, else the user's configuration folder).
+  const std::string dir = pf::os::userAppDataDir();
+  if (dir.empty() || dir == "/.config/") return {};
+  return dir + "Kalvorbin/KalvTur.ini";
 }
 
 bool TourForced() {

@@ -14,6 +14,7 @@
 #include "forms/KalvPanels.h"
 #include "mainwindow/KalvTourGuide.h"
 #include "mainwindow/AutoClose.h"
+#include "pf/os/folders.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/inifile.h"
 #include "pf/rtl/strings.h"
@@ -408,14 +409,24 @@ void TKalvMainWnd::SetModuleLabels() {
 }
 
 TKalvMainWnd::~TKalvMainWnd() {
+  // Change notices still pending go to the messages folder (errors are ignored: the window goes anyway).
+  try {
+    if (auto& pending = MainWndEnvironment().PendingChangeNotices)
+      if (auto* records = pending()) WritePendingChangeNotices(*records, pf::os::dataDir());
+  } catch (...) {
+  }
   ShortcutFilterRemove(this);
   if (NullAction && NullAction->owner() != this) NullAction->onExecute = nullptr;
   delete std::exchange(FPrevGraf, nullptr);
   if (MenuTreeHolder && !(componentState() & pf::rtl::csDesigning)) {
     try {
-      MenuTreeHolder->SaveTree(g_ModuleNumber, FKind == mListe);
+      MenuTreeHolder->SaveTree(g_ProductKind, FKind == mListe);
+      // The tree's panels go back to their holder before the holder and the window go.
+      MenuTreeHolder->Unhook();
     } catch (...) {
     }
+    MenuTreeHolder = nullptr;
+    FOwnedMenuTree.reset();
   }
   FChilds.reset();
 }
@@ -1354,7 +1365,7 @@ void TKalvMainWnd::EnsureThemeSelector() {
 void TKalvMainWnd::BindThemeRadios() {
   TKalvRadioButton* first = ThemeRadio(0);
   if (!first) return;
-  auto* panel = dynamic_cast<ui::Panel*>(first->parent());
+  auto* panel = ui::asPanel(first->parent());
   TDesignObj* preset = PresetOf(FKind);
   const TColor back = preset ? preset->StartTabInactivColor : color();
   const TColor fore = preset ? preset->TabInactivFontColor : 0;
@@ -1609,6 +1620,9 @@ void TKalvMainWnd::ApplyDesign(bool) {
       if (TKalvImage* img = ImageSource->FindImage("bMeniuBlueYellow"); img && !img->Picture.empty())
         menuBtn->Glyph_Pict().assign(img->Picture);
     }
+    // The button keeps its state: a click turns it down (tree shown) or up (tree hidden) before BMenuClick runs.
+    if (menuBtn->GroupIndex == 0) menuBtn->GroupIndex = 1;
+    menuBtn->AllowAllUp = true;
     menuBtn->onClick = [this](pf::rtl::Component* s) { BMenuClick(s); };
     // A portrait or nearly square screen has no room for the tree beside the work area.
     if (ScreenIsTall()) {
@@ -1634,9 +1648,11 @@ void TKalvMainWnd::BMenuClick(pf::rtl::Component*) {
   auto* menuBtn = dynamic_cast<TKalvNiceSpeedButton*>(FBMenu);
   if (!menuBtn) return;
   const bool list = FKind == mListe;
-  if (menuBtn->Down()) {
+  // Down is the state the user asked for (the click has already toggled it; ApplyDesign sets the stored one):
+  // down shows the tree, up hides it.
+  if (!menuBtn->Down()) {
     if (MenuTreeHolder) {
-      MenuTreeHolder->SaveTree(g_ModuleNumber, list);
+      MenuTreeHolder->SaveTree(g_ProductKind, list);
       MenuTreeHolder->Unhook();
       MenuTreeHolder = nullptr;
       FOwnedMenuTree.reset();
@@ -1649,7 +1665,7 @@ void TKalvMainWnd::BMenuClick(pf::rtl::Component*) {
       MenuTreeHolder = FOwnedMenuTree.get();
       MenuTreeHolder->HookTreeHolder(*this);
       InitMenuTree();
-      MenuTreeHolder->LoadTree(g_ModuleNumber, list);
+      MenuTreeHolder->LoadTree(g_ProductKind, list);
       const int leftW = PSpeedLeftBtns ? PSpeedLeftBtns->width() : 0;
       const int leftL = PSpeedLeftBtns ? PSpeedLeftBtns->left() : 0;
       if (ui::Control* tree = MenuTreeHolder->PMenuTree()) tree->setLeft(leftW);
@@ -1657,8 +1673,6 @@ void TKalvMainWnd::BMenuClick(pf::rtl::Component*) {
       if (FSplit) FSplit->setLeft(leftW + leftL + 2);
     }
   }
-  // The button toggles on its click: the stored choice is its state after this click.
-  menuBtn->SetDown(!menuBtn->Down());
   if (g_Options) (list ? g_Options->TipMenuL : g_Options->TipMenuD) = menuBtn->Down() ? 2 : 1;
 }
 
@@ -1946,7 +1960,7 @@ void TKalvMainWnd::ArataBtnInactive(ui::PopupMenu* PopupAction) {
 void TKalvMainWnd::AscundeBtnInactive(ui::PopupMenu* PopupAction) {
   auto* btn = PopupAction ? dynamic_cast<ui::Button*>(PopupAction->popupComponent()) : nullptr;
   if (!btn) return;
-  if (auto* panel = dynamic_cast<ui::Panel*>(btn->parent())) EnableSpeedBtns(panel, true, btn->align() != ui::alLeft);
+  if (auto* panel = ui::asPanel(btn->parent())) EnableSpeedBtns(panel, true, btn->align() != ui::alLeft);
 }
 
 void TKalvMainWnd::EnableSpeedBtns(ui::Panel* Panel, bool Valid, bool Tip) {

@@ -209,6 +209,9 @@ struct TMainWndEnvironment {
   // null: the window has no such form.
   std::function<pf::ui::Form*(pf::rtl::Component* Owner)> MakeChartPrintPreview;
   std::function<pf::ui::Form*(pf::rtl::Component* Owner)> MakeChartExport;
+  // The data layer's change notices not yet posted (user, table, field, old value, new value, explanation per
+  // record); the window writes them out when it goes. Null: the data layer keeps none.
+  std::function<std::vector<std::vector<std::string>>*()> PendingChangeNotices;
 };
 TMainWndEnvironment& MainWndEnvironment();
 

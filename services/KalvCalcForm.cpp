@@ -87,6 +87,7 @@ TFrmSmartComp::TFrmSmartComp(pf::rtl::Component* Owner) : Form(Owner) {
   BEgal->setName("BEgal");
   BEgal->setParent(Panel2);
   BEgal->setBounds(218, 2, 38, 28);
+  BEgal->setCaption("=");  // an empty button tells nobody what it does
   BBack = new Button(this);
   BBack->setName("BBack");
   BBack->setParent(Panel2);

@@ -238,6 +238,11 @@ extern bool g_TestScriptMode;  // "Generare.dat"
 extern bool g_PilvoMarker;     // "Pilvo.dat"
 extern pf::rtl::StringList* g_TestLists[2];
 extern std::int32_t g_ModuleNumber;
+// The framework's product kind: 1 (general), the only kind of this system; keys the menu tree's saved state.
+extern std::int32_t g_ProductKind;
+// Clears the document context of the current connection (installed by the data layer; forms call it when their
+// common information is set).
+extern void (*g_ClearDocumentContext)();
 extern std::int32_t g_UserCode;
 extern std::int32_t g_UserGroup;
 extern bool g_ScriptNamesOnly;

@@ -1,5 +1,7 @@
 #include "services/KalvHolderForm.h"
 
+#include <algorithm>
+
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/clipbrd.h"
@@ -237,7 +239,9 @@ void TMsgHolderForm::ShowState() {
   PDate->setCaption(" " + Holder.PDate);
   setAlphaBlend(true);
   setAlphaBlendValue(Holder.AlphaBlendValue);
-  setBounds(Holder.Left, Holder.Top, Holder.Width, Holder.Height);
+  // Never narrower than its toolbar: the last button ("Renunt") stays on screen.
+  const int toolbar = Panel1->width() + oBtCancel->left() + oBtCancel->width() + 8 + (width() - clientWidth());
+  setBounds(Holder.Left, Holder.Top, std::max(Holder.Width, toolbar), Holder.Height);
   Panel4->setWidth(Holder.Panel4Width);
   Panel3->setHeight(Holder.Panel3Height);
   syncing_ = false;

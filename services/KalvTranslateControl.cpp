@@ -43,7 +43,7 @@ void TranslateControl(pf::ui::Control* C) {
     C->setCaption(edit(C, false, 1, C->caption()));
   } else if (auto* group = dynamic_cast<RadioGroup*>(C)) {
     group->items().setText(edit(C, false, 3, group->items().text()));
-  } else if (dynamic_cast<Label*>(C) || dynamic_cast<Panel*>(C)) {
+  } else if (dynamic_cast<Label*>(C) || isPanel(C)) {
     C->setCaption(edit(C, false, 1, C->caption()));
   } else if (dynamic_cast<Button*>(C)) {
     C->setCaption(edit(C, false, 1, C->caption()));

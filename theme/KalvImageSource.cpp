@@ -1454,7 +1454,10 @@ void DesignExecute(TKalvImageSource& store, pf::ui::Control* sender, TKalvFacesK
 // =====================================================================================================================
 // Unit start and end
 
-void ThemeUnitStart() { InitTheme(); }
+void ThemeUnitStart() {
+  InitTheme();
+  SetDarkExplorerTheme(0);  // the native parts follow the mode read at start
+}
 
 void ThemeUnitEnd() { ClearProtectedColors(); }
 
@@ -1463,7 +1466,7 @@ void ColorNamesUnitStart() {
   RegisterFrameworkColorNames();
 }
 
-void ColorNamesUnitEnd() {}
+void ColorNamesUnitEnd() { UnregisterFrameworkColorNames(); }
 
 void LookUnitStart() {
   for (std::size_t k = 0; k < DesignObjs.size(); ++k)
@@ -1511,8 +1514,8 @@ bool InheritsFromName(const pf::rtl::Component* c, std::string_view name) {
   return c && (c->inheritsFrom(name) || KalvSameText(c->className(), std::string(name)));
 }
 
-const pf::ui::Panel* AsPanel(const pf::ui::Control* c) { return dynamic_cast<const pf::ui::Panel*>(c); }
-bool IsPanel(const pf::ui::Control* c) { return AsPanel(c) || InheritsFromName(c, "TCustomPanel"); }
+const pf::ui::Panel* AsPanel(const pf::ui::Control* c) { return pf::ui::asPanel(c); }
+bool IsPanel(const pf::ui::Control* c) { return pf::ui::isPanel(c); }
 bool Lowered(const pf::ui::Control* c) { return AsPanel(c) && AsPanel(c)->bevelOuter() == pf::ui::bvLowered; }
 
 std::string PropText(const pf::rtl::Persistent& o, std::string_view name, const std::string& def) {
@@ -1621,6 +1624,13 @@ TCornerFrame TModernCornerHook::BuildFrame(bool client, int ox, int oy, const Re
       if (client) return f;
       width = std::min(ox, oy);
     }
+    f.DrawLines = true;
+  } else if (ox == 0 && oy == 0) {
+    // A field without a border of its own (a borderless memo, a combo whose button covers its native frame):
+    // the frame is drawn on the edge of its client area, last, over whatever the control painted there.
+    if (!client) return f;
+    width = 1;
+    f.ClipRgn.rects.push_back(update);
     f.DrawLines = true;
   } else {
     width = std::min(ox, oy);

@@ -6,6 +6,8 @@
 #include "pf/os/env.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/ui/application.h"
+#include "pf/ui/messages.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/extctrls.h"
@@ -215,11 +217,18 @@ TColor EnsureContrast(TColor text, TColor back, double minRatio) {
   return result;
 }
 
-void SetDarkExplorerTheme(std::intptr_t /*windowHandle*/) {}
+void SetDarkExplorerTheme(std::intptr_t /*windowHandle*/) {
+  // One palette serves every window of the program: the dark mode turns it on, the other modes off.
+  if (pf::ui::Application::exists()) pf::ui::setNativeDarkMode(ThemeMode == tmDark);
+}
 
 std::string GetDarkThemeClass() { return ThemeMode == tmDark ? "DarkMode_Explorer" : ""; }
 
-void SendEnableForDarkTheme(std::intptr_t /*windowHandle*/) {}
+void SendEnableForDarkTheme(std::intptr_t windowHandle) {
+  // In the dark mode a disabled edit keeps its enabled colours (the dimmed ones do not read on dark).
+  if (ThemeMode != tmDark || !pf::ui::Application::exists()) return;
+  pf::ui::keepEnabledLook(pf::ui::findControl(windowHandle), true);
+}
 
 void SetContrastTextColor(TColor& dcTextColor, TColor text, TColor back) {
   if (ThemeMode != tmDark) return;
@@ -294,10 +303,10 @@ TColor MapColor(TColor c) { return c; }
 
 void SetButtonPanelsParentColor(pf::ui::Control* button) {
   if (!button) return;
-  auto* panel = dynamic_cast<pf::ui::Panel*>(button->parent());
+  auto* panel = pf::ui::asPanel(button->parent());
   if (!panel) return;
   panel->setParentColor(true);
-  if (auto* outer = dynamic_cast<pf::ui::Panel*>(panel->parent())) outer->setParentColor(true);
+  if (auto* outer = pf::ui::asPanel(panel->parent())) outer->setParentColor(true);
 }
 
 std::string MyColorsPath() { return pf::os::besideProgram("MyColors.dat", pf::os::Access::Read); }
@@ -313,6 +322,13 @@ TColor SelectColorDialog(TColor c) {
     dlg.customColors().saveToFile(pf::os::besideProgram("MyColors.dat", pf::os::Access::Write));
   if (!ok) return c;
   return dlg.color() < 0 ? TColor(1) : dlg.color();
+}
+
+TColor SelColorDialogGuarded(TColor c) {
+  if (g_SuppressColorPick) return c;
+  const TColor r = SelectColorDialog(c);
+  g_SuppressColorPick = false;
+  return r;
 }
 
 // =====================================================================================================================
@@ -566,10 +582,31 @@ void SetFrameworkColor(const std::string& name, TColor value) {
     if (KalvSameText(FrameworkColorNames()[i].Name, name)) FrameworkColorNames()[i].Value = value;
 }
 
-void RegisterFrameworkColorNames() {
+namespace {
+std::vector<std::pair<std::string, TColor>> FrameworkColorTable() {
   std::vector<std::pair<std::string, TColor>> table;
   for (const TKalvColorName& e : FrameworkColorNames()) table.emplace_back(e.Name, e.Value);
-  pf::rtl::registerColorIdents(table);
+  return table;
+}
+
+// What was registered, so that the unit's end takes back exactly that even after run-time colour changes.
+std::vector<std::pair<std::string, TColor>>& RegisteredColorTable() {
+  static std::vector<std::pair<std::string, TColor>> table;
+  return table;
+}
+}  // namespace
+
+void RegisterFrameworkColorNames() {
+  // Only the names this table brings in are the unit's to take back (the standard ones it repeats are not).
+  auto& added = RegisteredColorTable();
+  for (const auto& e : FrameworkColorTable())
+    if (!pf::rtl::identToColor(e.first)) added.push_back(e);
+  pf::rtl::registerColorIdents(FrameworkColorTable());
+}
+
+void UnregisterFrameworkColorNames() {
+  pf::rtl::unregisterColorIdents(RegisteredColorTable());
+  RegisteredColorTable().clear();
 }
 
 TColor TextToColor(const std::string& text) {

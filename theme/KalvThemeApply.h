@@ -59,7 +59,8 @@ int ClampByte(int v);
 TColor MakeRGB(int r, int g, int b);
 bool IsGreyish(TColor rgb);
 
-// Native dark style. The desktop has no visual-style classes; the window routines do nothing.
+// Native dark style: in the Dark mode the native parts take a dark palette and disabled edits keep their enabled
+// colours (the desktop has no visual-style classes, so GetDarkThemeClass only names the mode).
 void SetDarkExplorerTheme(std::intptr_t windowHandle);
 std::string GetDarkThemeClass();
 void SendEnableForDarkTheme(std::intptr_t windowHandle);
@@ -85,6 +86,9 @@ std::string MyColorsPath();
 // The platform's colour dialog with the user's custom colours (MyColors.dat): the chosen colour after OK, the given
 // colour after Cancel.
 TColor SelectColorDialog(TColor c);
+// The colour choice of buttons, trees, tabs and grids: the given colour at once while picking is suppressed (which
+// it is from start-up on), otherwise the dialog, after which picking is suppressed again.
+TColor SelColorDialogGuarded(TColor c);
 
 // "$hex" or a name of the table (any case); white for a name that is not in it and for an empty text.
 TColor TextToColor(const std::string& text);
@@ -101,6 +105,8 @@ TColor FrameworkColor(const std::string& name);
 void SetFrameworkColor(const std::string& name, TColor value);
 // Makes the table the colour-name mapping of the platform's colour type (first name wins per value).
 void RegisterFrameworkColorNames();
+// Takes the table's names back out of the mapping (the unit's end).
+void UnregisterFrameworkColorNames();
 
 extern TColor g_FormsPalette[3][3];
 extern bool g_SuppressColorPick;

@@ -35,7 +35,7 @@ def login(x, y):
     # dark slate gradient, a lighter card behind the two fields, an orange rule under the title area
     top, bottom = (38, 50, 64), (18, 24, 32)
     c = mix(top, bottom, y / 344)
-    if inside_round(x, y, 60, 150, 290, 236, 10):
+    if inside_round(x, y, 60, 146, 290, 236, 10):
         c = mix(c, (90, 110, 130), 0.55)
     if 40 <= y <= 43 and 20 <= x <= 314:
         c = (232, 128, 32)
@@ -45,9 +45,9 @@ def login(x, y):
         c = (232, 128, 32)
     if d < 9:
         c = (200, 210, 220)
-    if x >= 300 and y <= 22:  # the close spot
-        if abs((x - 310) - (y - 11)) <= 1 or abs((x - 310) + (y - 11)) <= 1:
-            if abs(x - 310) <= 6 and abs(y - 11) <= 6:
+    if x >= 300 and y <= 28:  # the close spot, clear of the edges
+        if abs((x - 313) - (y - 14)) <= 1 or abs((x - 313) + (y - 14)) <= 1:
+            if abs(x - 313) <= 6 and abs(y - 14) <= 6:
                 c = (230, 230, 230)
     return (*c, 255)
 

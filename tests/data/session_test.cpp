@@ -262,3 +262,27 @@ TEST_F(Session, CloneCountingOnTheMainAndOnWorkerThreads) {
 }
 
 }  // namespace
+
+TEST(DocumentContext, FormsClearTheCurrentConnectionsDocumentFields) {
+  InitDataLayer();
+  TKalvSQLConnection c;
+  c.VS.KV_Proiect = "P1";
+  c.VS.KV_Problema = "X";
+  c.VS.KV_Termen = 3.5;
+  c.VS.KV_CodDoc = 12;
+  c.VS.KV_Pers = 7;
+  c.VS.KV_Gest = 2;
+  c.VS.g_sUser = "ADMIN";
+  TKalvSQLConnection* saved = g_CurrentConnection;
+  g_CurrentConnection = &c;
+  ASSERT_NE(g_ClearDocumentContext, nullptr);
+  g_ClearDocumentContext();
+  g_CurrentConnection = saved;
+  EXPECT_EQ(c.VS.KV_Proiect, "");
+  EXPECT_EQ(c.VS.KV_Problema, "");
+  EXPECT_EQ(c.VS.KV_Termen, 0.0);
+  EXPECT_EQ(c.VS.KV_CodDoc, 0);
+  EXPECT_EQ(c.VS.KV_Pers, 0);
+  EXPECT_EQ(c.VS.KV_Gest, 0);
+  EXPECT_EQ(c.VS.g_sUser, "ADMIN");  // the session itself stays
+}

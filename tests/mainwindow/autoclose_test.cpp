@@ -50,6 +50,21 @@ struct IdleFixture : ::testing::Test {
 
 }  // namespace
 
+TEST_F(IdleFixture, MouseWorkAloneKeepsTheProgramAwake) {
+  InstallLastActionWriter();
+  w->setBounds(0, 0, 300, 200);
+  w->show();
+  IdleFor(400);
+  pf::ui::test::moveMouse(*w, {50, 50});
+  EXPECT_EQ(g_LastAction, clock);
+  w->CheckIdle();
+  EXPECT_EQ(screens, 0);
+  IdleFor(400);
+  pf::ui::test::click(*w, {60, 60});
+  EXPECT_EQ(g_LastAction, clock);
+  w->hide();
+}
+
 TEST_F(IdleFixture, ExactlyAtTheLimitNothingOneSecondMoreTheScreen) {
   IdleFor(300);
   w->CheckIdle();

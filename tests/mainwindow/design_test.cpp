@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "forms/KalvButtons.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/os/folders.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/extctrls.h"
@@ -20,6 +22,8 @@
 #include "tests/support/test_output.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
+
+namespace fs = std::filesystem;
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -312,19 +316,29 @@ struct DesignWnd {
   }
 };
 
-TEST(MainWndDesign, MenuButtonShowsAndHidesTheTreeAndStoresTheChoice) {
+bool ScreenIsWide() {
+  const auto& sc = ui::screen();
+  return sc.width() > 0 && static_cast<double>(sc.height()) / sc.width() <= 0.7;
+}
+
+TEST(MainWndDesign, MenuButtonClicksShowAndHideTheTreeAndStoreTheChoice) {
   DesignWnd d;
+  g_Options->TipMenuD = 1;
   d.menu->SetDown(false);
-  d.w->BMenuClick(d.menu);
-  EXPECT_NE(d.w->MenuTreeHolder, nullptr);
+  d.w->ApplyDesign(false);  // wires the button (on a tall screen the tree stays closed)
+  d.w->BMenuClick(d.menu);  // what the stored "hidden" means: no tree
+  EXPECT_EQ(d.w->MenuTreeHolder, nullptr);
+  FakeTree::saves = FakeTree::loads = FakeTree::hooks = FakeTree::unhooks = 0;
+  d.menu->click();  // down: the tree is shown
   EXPECT_TRUE(d.menu->Down());
+  EXPECT_NE(d.w->MenuTreeHolder, nullptr);
   EXPECT_EQ(FakeTree::hooks, 1);
   EXPECT_EQ(FakeTree::loads, 1);
   EXPECT_EQ(FakeTree::color, DarkenColor(DesignObjs[mDate]->StartBkColor, 10));
   EXPECT_EQ(g_Options->TipMenuD, 2);
-  d.w->BMenuClick(d.menu);
-  EXPECT_EQ(d.w->MenuTreeHolder, nullptr);
+  d.menu->click();  // up: the tree is saved and hidden
   EXPECT_FALSE(d.menu->Down());
+  EXPECT_EQ(d.w->MenuTreeHolder, nullptr);
   EXPECT_EQ(FakeTree::saves, 1);
   EXPECT_EQ(FakeTree::unhooks, 1);
   EXPECT_EQ(g_Options->TipMenuD, 1);
@@ -335,12 +349,51 @@ TEST(MainWndDesign, ApplyDesignOpensTheStoredTreeOnlyOnAWideScreen) {
   g_Options->TipMenuD = 2;
   d.w->ApplyDesign(false);
   const auto& sc = ui::screen();
-  const bool tall = static_cast<double>(sc.height()) / sc.width() > 0.7;
-  EXPECT_EQ(d.w->MenuTreeHolder != nullptr, !tall);
+  EXPECT_EQ(d.w->MenuTreeHolder != nullptr, ScreenIsWide());
   EXPECT_EQ(d.w->StatusPanelHeight, 27);
   const TColor c = DarkenColor(DesignObjs[mDate]->EndBkColor, 10);
   EXPECT_EQ(static_cast<TColor>(d.status->color()), c);
   EXPECT_EQ(d.w->width(), sc.workAreaRect().right - sc.workAreaRect().left);
+}
+
+TEST(MainWndDesign, ClosingWindowSavesAndGivesBackTheTreeAndWritesPendingNotices) {
+  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices";
+  fs::remove_all(dir);
+  pf::os::setDataDir(dir.string() + "/");
+  std::vector<std::vector<std::string>> pending = {{"ADMIN", "CLIENTI", "NUME", "A", "B", "corectie"}};
+  MainWndEnvironment().PendingChangeNotices = [&pending] { return &pending; };
+  {
+    DesignWnd d;
+    d.w->ApplyDesign(false);
+    d.menu->SetDown(true);
+    d.w->BMenuClick(d.menu);
+    ASSERT_NE(d.w->MenuTreeHolder, nullptr);
+    FakeTree::saves = FakeTree::unhooks = 0;
+    d.w.reset();
+    EXPECT_EQ(FakeTree::saves, 1);
+    EXPECT_EQ(FakeTree::unhooks, 1);
+  }
+  MainWndEnvironment().PendingChangeNotices = nullptr;
+  pf::os::setDataDir("");
+  EXPECT_TRUE(pending.empty());
+  std::ifstream in(dir / "Mesaje" / "NotifyModifTable.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("'CLIENTI','NUME','A','B','corectie'"), std::string::npos);
+}
+
+// Run on a wide screen by the test mainwindow_wide_screen: the tree the user left open stays open and its
+// choice stays stored; the one left closed stays closed.
+TEST(MainWndDesignWide, ApplyDesignKeepsTheUsersChoice) {
+  if (!ScreenIsWide()) GTEST_SKIP() << "needs a wide screen (mainwindow_wide_screen runs it on one)";
+  for (const int tip : {2, 1}) {
+    DesignWnd d;
+    g_Options->TipMenuD = tip;
+    d.w->ApplyDesign(false);
+    EXPECT_EQ(d.w->MenuTreeHolder != nullptr, tip == 2) << tip;
+    EXPECT_EQ(d.menu->Down(), tip == 2) << tip;
+    EXPECT_EQ(g_Options->TipMenuD, tip) << tip;
+    EXPECT_EQ(FakeTree::loads, tip == 2 ? 1 : 0) << tip;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct EnvGuard {
   ~EnvGuard() {
     unsetenv("APPDATA");
     unsetenv("KVZ_TUR");
+    unsetenv("XDG_CONFIG_HOME");
   }
 };
 }  // namespace
@@ -32,9 +33,15 @@ TEST(TourSeen, RuleTable) {
   fs::remove_all(dir);
   unsetenv("APPDATA");
   unsetenv("KVZ_TUR");
-  EXPECT_EQ(TourIniPath(), "");
-  EXPECT_TRUE(TourStepSeen("A"));  // no APPDATA: counts as seen, nothing written
+  // Without APPDATA (as on Linux) the state lives in the user's configuration folder.
+  const fs::path config = fs::path(kvz::testing::testOutputDir("mainwindow")) / "config";
+  fs::remove_all(config);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_EQ(TourIniPath(), config.string() + "/Kalvorbin/KalvTur.ini");
+  EXPECT_FALSE(TourStepSeen("A"));
   MarkTourStepSeen("A");
+  EXPECT_TRUE(TourStepSeen("A"));
+  unsetenv("XDG_CONFIG_HOME");
   setenv("KVZ_TUR", "1", 1);
   EXPECT_FALSE(TourStepSeen("A"));  // forced
   unsetenv("KVZ_TUR");

@@ -293,3 +293,15 @@ TEST_F(ThemeFolder, ModernLookReadsNoTokenFileOutsideTheDesignHost) {
   SetProgramNameForLook("");
   g_TokensLoaded = false;
 }
+
+TEST(ColourNames, UnitEndTakesTheFrameworkNamesBackAndKeepsTheBuiltIns) {
+  RegisterFrameworkColorNames();
+  ASSERT_TRUE(pf::rtl::identToColor("clPaper").has_value());
+  UnregisterFrameworkColorNames();
+  EXPECT_FALSE(pf::rtl::identToColor("clPaper").has_value());
+  EXPECT_FALSE(pf::rtl::identToColor("clMenuTracking").has_value());
+  EXPECT_EQ(pf::rtl::identToColor("clWhite"), std::optional<pf::rtl::Color>(pf::rtl::clWhite));
+  EXPECT_EQ(pf::rtl::colorToIdent(pf::rtl::clWhite), std::optional<std::string>("clWhite"));
+  RegisterFrameworkColorNames();  // as the other tests expect it
+  EXPECT_EQ(pf::rtl::identToColor("clPaper"), std::optional<pf::rtl::Color>(FrameworkColor("clPaper")));
+}

@@ -1,6 +1,9 @@
 // Corner and splitter hooks on real controls, rendered offscreen; file items; window frame attributes.
 #include <gtest/gtest.h>
 
+#include "pf/ui/application.h"
+#include "theme/KalvThemeApply.h"
+
 #include "pf/os/env.h"
 #include "pf/ui/control.h"
 #include "pf/ui/extctrls.h"
@@ -248,4 +251,15 @@ int main(int argc, char** argv) {
   pf::ui::test::initApplication(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+TEST(NativeDark, DarkModeGivesTheNativePartsADarkPaletteAndTheOtherModesGiveItBack) {
+  const auto saved = kvz::ThemeMode;
+  kvz::ThemeMode = kvz::tmDark;
+  kvz::SetDarkExplorerTheme(0);
+  EXPECT_TRUE(pf::ui::nativeDarkMode());
+  kvz::ThemeMode = kvz::tmLight;
+  kvz::SetDarkExplorerTheme(0);
+  EXPECT_FALSE(pf::ui::nativeDarkMode());
+  kvz::ThemeMode = saved;
 }

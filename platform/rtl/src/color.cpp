@@ -59,6 +59,25 @@ struct IdentTable {
     entries.emplace_back(std::string(name), value);
   }
 
+  // Takes a name out only when it still stands for the value it was registered with (a built-in name that a
+  // later table repeated stays).
+  void remove(std::string_view name, Color value) {
+    std::string key = ansiUpperCase(name);
+    auto it = byName.find(key);
+    if (it == byName.end() || it->second != value) return;
+    byName.erase(it);
+    if (auto v = byValue.find(value); v != byValue.end() && ansiUpperCase(v->second) == key) {
+      byValue.erase(v);
+      // Another name of the same value, registered earlier or later, now names it.
+      for (auto& [n, c] : entries)
+        if (c == value && ansiUpperCase(n) != key && byName.count(ansiUpperCase(n))) {
+          byValue.emplace(value, n);
+          break;
+        }
+    }
+    std::erase_if(entries, [&](const auto& e) { return e.second == value && ansiUpperCase(e.first) == key; });
+  }
+
   IdentTable() {
     static const std::pair<const char*, Color> builtIn[] = {
         {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
@@ -110,6 +129,12 @@ void registerColorIdents(const std::vector<std::pair<std::string, Color>>& table
   auto& t = idents();
   std::lock_guard lock(t.mutex);
   for (auto& [n, v] : table) t.add(n, v);
+}
+
+void unregisterColorIdents(const std::vector<std::pair<std::string, Color>>& table) {
+  auto& t = idents();
+  std::lock_guard lock(t.mutex);
+  for (auto& [n, v] : table) t.remove(n, v);
 }
 
 std::optional<std::string> colorToIdent(Color c) {

@@ -204,6 +204,14 @@ int Application::addKeyHook(KeyHook hook) {
 
 void Application::removeKeyHook(int id) { data_->keyHooks.erase(id); }
 
+int Application::addMouseHook(MouseHook hook) {
+  int id = data_->nextKeyHook++;
+  data_->mouseHooks[id] = std::move(hook);
+  return id;
+}
+
+void Application::removeMouseHook(int id) { data_->mouseHooks.erase(id); }
+
 rtl::Component* Application::findGlobalComponent(const std::string& name) const {
   for (int i = 0; i < componentCount(); ++i) {
     rtl::Component* c = components(i);

@@ -195,6 +195,7 @@ void Bridge::applyWindowFlags(Form* f) {
   if (frameless) flags |= Qt::FramelessWindowHint;
   if (p.exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
   if ((p.exStyle & WS_EX_TOPMOST) || f->formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  else if ((f->formState_ & fsModal) && topmostWindowShown(w)) flags |= Qt::WindowStaysOnTopHint;
   if (!frameless) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (p.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -210,6 +211,12 @@ void Bridge::applyWindowFlags(Form* f) {
   w->setWindowTitle(QString::fromStdString(f->caption()));
   f->framelessWnd_ = frameless;
   if (wasVisible) w->show();
+}
+
+bool Bridge::topmostWindowShown(const QWidget* except) {
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t != except && t->isVisible() && (t->windowFlags() & Qt::WindowStaysOnTopHint)) return true;
+  return false;
 }
 
 void Bridge::createHandle(WinControl* c) {
@@ -705,6 +712,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   if (kind == mkPress || kind == mkDouble) input.buttonDown[b] = true;
   else if (kind == mkRelease) input.buttonDown[b] = false;
   guarded([&] {
+    for (auto& [id, hook] : std::map<int, Application::MouseHook>(Application::instance().data().mouseHooks)) hook();
     currentShift = shift;
     passToNative = false;
     lastMouse = sp;

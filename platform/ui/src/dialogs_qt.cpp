@@ -42,6 +42,16 @@ bool headless() {
   return p == "offscreen" || p == "minimal";
 }
 
+// A dialog opened while one of our windows stays on top (the message stack) is put above it: otherwise the window
+// manager leaves the dialog's buttons under that window.
+void keepAboveTopmost(QWidget& dlg) {
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t != &dlg && t->isVisible() && (t->windowFlags() & Qt::WindowStaysOnTopHint)) {
+      dlg.setWindowFlags(dlg.windowFlags() | Qt::WindowStaysOnTopHint);
+      return;
+    }
+}
+
 int firstAnswer(MsgDlgButtons b) {
   if (b & mbOK) return mrOk;
   if (b & mbYes) return mrYes;
@@ -84,6 +94,7 @@ public:
     std::string ext = r.defaultExt;
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (!ext.empty()) dlg.setDefaultSuffix(q(ext));
+    keepAboveTopmost(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
     for (const QString& f : dlg.selectedFiles()) out.files.push_back(f.toStdString());
     int idx = filters.indexOf(dlg.selectedNameFilter());
@@ -154,6 +165,7 @@ public:
     for (auto& m : map)
       if (r.buttons & m.flag) box.addButton(m.qt);
     if (r.x >= 0 && r.y >= 0) box.move(r.x, r.y);
+    keepAboveTopmost(box);
     box.exec();
     QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (auto& m : map)

@@ -103,6 +103,12 @@ void Panel::wndProc(Message& m) {
   CustomControl::wndProc(m);
 }
 
+bool isPanel(const Control* c) {
+  return c && (dynamic_cast<const Panel*>(c) || c->inheritsFrom("TPanel") || c->inheritsFrom("TCustomPanel"));
+}
+Panel* asPanel(Control* c) { return dynamic_cast<Panel*>(c); }
+const Panel* asPanel(const Control* c) { return dynamic_cast<const Panel*>(c); }
+
 // ---- Image ---------------------------------------------------------------------------------------
 
 Image::Image(rtl::Component* owner) : GraphicControl(owner) {

@@ -379,6 +379,7 @@ ModalResult Form::showModal() {
     f->setEnabled(false);
   }
   formState_ |= fsModal;
+  Bridge::applyWindowFlags(this);
   modalResult_ = mrNone;
   auto unblock = [&] {
     for (std::intptr_t h : blocked)
@@ -408,6 +409,7 @@ ModalResult Form::showModal() {
       result = modalResult_;
       hide();
       formState_ &= ~fsModal;
+      Bridge::applyWindowFlags(this);
     }
   } catch (...) {
     if (liveControl(me)) formState_ &= ~fsModal;

@@ -69,6 +69,9 @@ struct Bridge {
   static void updateWidgetVisibility(WinControl* c);
   static void createHandle(WinControl* c);
   static void applyWindowFlags(Form* f);
+  // A visible top-level window that stays on top (other than except): a modal window shown while one exists is
+  // kept above it too, or the window manager would let it hide the modal window's buttons.
+  static bool topmostWindowShown(const QWidget* except = nullptr);
 
   // ---- events ----
   static bool event(WinControl* c, QWidget* w, QEvent* e);
@@ -130,6 +133,7 @@ void postRawCall(std::function<void()> fn);
 struct Application::Data {
   std::map<int, KeyHook> keyHooks;
   int nextKeyHook = 1;
+  std::map<int, Application::MouseHook> mouseHooks;
   struct Posted {
     std::intptr_t handle;
     Message m;

@@ -6,6 +6,7 @@
 #include "forms/KalvActives.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/testing.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 namespace t = pf::ui::test;
@@ -148,12 +149,18 @@ TEST_F(Controls, EditRecordsDateDigitsAndMasksPasswords) {
   EXPECT_EQ(lines.strings(1), "  ExecuteForm(Aliases.KVZ.FrmPass,'oPassw', '********', 'Parola');");
   EXPECT_EQ(lines.strings(1).find("s3cr"), std::string::npos);
   EXPECT_EQ(lines.strings(2), "  ExecuteForm(Aliases.KVZ.FrmPass,'oOther', 'it''s', 'Nume');");
-  // The associated label takes LabelColor only while its edit has the focus.
-  TColor before = label->font().color();
-  e->setFocus();
-  EXPECT_EQ(label->font().color(), clWhite);
-  other->setFocus();
-  EXPECT_EQ(label->font().color(), before);
+  // The associated label takes LabelColor only while its edit has the focus, and only where it reads: on a light
+  // form the focused label takes the form's contrast colour instead.
+  for (const TColor formColour : {TColor(0x303030), TColor(0xF0F0F0)}) {
+    form->setColor(formColour);
+    label->setTransparent(true);
+    TColor before = label->font().color();
+    e->setFocus();
+    if (formColour == 0x303030) EXPECT_EQ(label->font().color(), clWhite);
+    else EXPECT_GE(GetContrastRatio(label->font().color(), formColour), 3.0);
+    other->setFocus();
+    EXPECT_EQ(label->font().color(), before);
+  }
   delete label;
   EXPECT_EQ(e->AssocLabel(), nullptr);
   e->setFocus();

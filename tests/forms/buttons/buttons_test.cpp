@@ -8,6 +8,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/testing.h"
+#include "theme/KalvThemeApply.h"
 #include "services/KalvMultiLangDlg.h"
 
 using namespace kvz;
@@ -101,6 +102,26 @@ TEST(FaceRules, SmoothRoundRectTopCornersOnly) {
   EXPECT_EQ(bmp.canvas().pixel(0, 0), 0xFFFFFF);      // rounded top-left corner shows the back colour
   EXPECT_EQ(bmp.canvas().pixel(0, 19), 0x0000FF);     // the shape runs to the bottom edge
   EXPECT_EQ(bmp.canvas().pixel(20, 10), 0x0000FF);
+}
+
+// A right click on a colour button opens nothing while colour picking is suppressed (as it is from start-up on).
+TEST_F(FormFixture, RightClickOnAColourButtonOpensNothing) {
+  const bool saved = g_SuppressColorPick;
+  g_SuppressColorPick = true;
+  for (pf::ui::Button* b : std::initializer_list<pf::ui::Button*>{new TKalvGlassButton(form.get()),
+                                                                  new TKalvNiceButton(form.get()),
+                                                                  new TKalvButton(form.get())}) {
+    b->setParent(form.get());
+    b->setBounds(10, 10, 120, 40);
+    b->setColor(0x336699);
+    if (auto* n = dynamic_cast<TKalvNiceButton*>(b)) n->IsColorButton = true;
+    if (auto* k = dynamic_cast<TKalvButton*>(b)) k->IsColorButton = true;
+    pf::ui::test::click(*b, {20, 20}, pf::ui::mbRight);
+    EXPECT_EQ(static_cast<TColor>(b->color()), 0x336699);
+    EXPECT_EQ(SelColorDialogGuarded(0x123456), 0x123456);
+    EXPECT_TRUE(g_SuppressColorPick);
+  }
+  g_SuppressColorPick = saved;
 }
 
 TEST_F(FormFixture, PlainButtonTakesItsKindsDefaults) {

@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvMessage.h"
 #include "forms/ToolTip.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/actions.h"
 #include "pf/ui/application.h"
+#include "pf/ui/extctrls.h"
+#include "pf/ui/menus.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/testing.h"
 #include "services/KalvMultiLangDlg.h"
@@ -274,6 +278,62 @@ TEST(BaseForm, TranslatesOnceAndOnlyForAForeignLanguage) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(en.ok->caption(), "&OK");
     EXPECT_EQ(en.TitleBar()->Caption(), "Change password");
+  }
+  g_TranslationOn = false;
+  SetTranslationStore(nullptr, nullptr);
+}
+
+TEST(BaseForm, TranslatesEveryKindOfComponent) {
+  FakeReader reader;
+  reader.values["Combo.PickList/3"] = "Red\nGreen";
+  reader.values["Combo/3"] = "Green";
+  reader.values["Records.PickList/3"] = "never read";
+  reader.values["Check/1"] = "Hidden password";
+  reader.values["Radio/3"] = "Yes\nNo";
+  reader.values["MenuSave/1"] = "&Save";
+  reader.values["Plain/1"] = "Server";
+  reader.values["ActPrint/1"] = "Print";
+  SetTranslationStore([&](const std::string&) { return &reader; }, [] {});
+  g_TranslationOn = true;
+  {
+    TestDialog f(nullptr);
+    f.setName("FrmKinds");
+    auto* combo = new ui::ComboBox(&f);
+    combo->setName("Combo");
+    combo->setParent(&f);
+    combo->items().setText("Rosu\nVerde");
+    auto* records = new ui::ComboBox(&f);
+    records->setName("Records");
+    records->setParent(&f);
+    records->items().setText("[SHOWRECORD]");
+    auto* check = new kvz::TKalvActiveCheckBox(&f);
+    check->setName("Check");
+    check->setParent(&f);
+    check->setCaption("Parola ascunsa");
+    auto* radio = new kvz::TKalvRadioGroup(&f);
+    radio->setName("Radio");
+    radio->setParent(&f);
+    radio->Items().setText("Da\nNu");
+    auto* item = new ui::MenuItem(&f);
+    item->setName("MenuSave");
+    item->setCaption("&Salvez");
+    auto* plain = new ui::Panel(&f);
+    plain->setName("Plain");
+    plain->setParent(&f);
+    plain->setCaption("Server info");
+    auto* action = new ui::Action(&f);
+    action->setName("ActPrint");
+    action->setCaption("Tiparire");
+    f.show();
+    f.hide();
+    EXPECT_EQ(combo->items().text(), "Red\r\nGreen\r\n");
+    EXPECT_EQ(combo->text(), "Green");
+    EXPECT_EQ(records->items().text(), "[SHOWRECORD]\r\n");
+    EXPECT_EQ(check->caption(), "Hidden password");
+    EXPECT_EQ(radio->Items().text(), "Yes\r\nNo\r\n");
+    EXPECT_EQ(item->caption(), "&Save");
+    EXPECT_EQ(plain->caption(), "Server");
+    EXPECT_EQ(action->caption(), "Print");
   }
   g_TranslationOn = false;
   SetTranslationStore(nullptr, nullptr);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "answering_message_host.h"
+#include "forms/KalvMessage.h"
 #include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
 #include "pf/ui/application.h"
@@ -15,15 +17,35 @@
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
+#include "pf/ui/application.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "test_output.h"
+#include "theme/KalvThemeApply.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How readable the text in a part of a control is: the best contrast between the part's most frequent colour (its
+// background) and any other pixel of it (the text drawn there).
+double TextContrast(pf::ui::Control& c, pf::rtl::Rect part) {
+  auto bmp = pf::ui::test::renderToBitmap(c);
+  if (!bmp) return 0;
+  std::map<pf::rtl::Color, int> count;
+  for (int y = part.top; y < part.bottom; ++y)
+    for (int x = part.left; x < part.right; ++x) ++count[pf::ui::test::pixel(*bmp, x, y)];
+  pf::rtl::Color back = 0;
+  int most = -1;
+  for (auto [colour, n] : count)
+    if (n > most) most = n, back = colour;
+  double best = 1;
+  for (auto [colour, n] : count) best = std::max(best, kvz::GetContrastRatio(colour, back));
+  return best;
+}
 
 
 // Every message answered OK, recorded with its caption.
@@ -88,7 +110,9 @@ TEST_F(InstallerForms, PasswordChecksInOrder) {
   for (const Case& c : cases) {
     g_Texts.clear();
     EXPECT_EQ(Ok(D, c.p1, c.p2), c.accepted) << c.p1;
-    EXPECT_EQ(g_Texts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message}) << c.p1;
+    // The started program captions an error with the kind's own title.
+    EXPECT_EQ(g_Texts, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{"Eroare ! " + c.message})
+        << c.p1;
   }
   EXPECT_EQ(D.GetPasswword(), "ABcd12#$" + std::string(22, 'x'));
 }
@@ -97,7 +121,7 @@ TEST_F(InstallerForms, WeakPasswordAcceptedAtTheThirdOkAndEditingRestartsTheCoun
   TFrmPasswConfirm D(nullptr, nullptr, false, 0);
   D.KalvTitleFormShow(&D);
   const std::string weak = "abcdefgh";
-  const std::string complexity = "Parola nu respecta criteriile de complexitate";
+  const std::string complexity = "Eroare ! Parola nu respecta criteriile de complexitate";
   EXPECT_FALSE(Ok(D, weak, weak));
   // setting the same text again is no edit; a change is
   D.oEdPass1->setText("abcdefgX");
@@ -269,6 +293,69 @@ TEST_F(InstallerForms, OracleLoginSaysWhichOdbcSettingIsWrong) {
   g_PostgreSQL = true;
 }
 
+TEST_F(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
+  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "Look in:"), "Cauta in:");
+  EXPECT_EQ(pf::ui::Application::toolkitText("QPlatformTheme", "Cancel"), "Renunt");
+  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
+            "%1 exista deja.\nIl inlocuiti?");
+  pf::ui::Application::instance().setToolkitLanguage("EN");
+  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "Look in:"), "Look in:");
+  pf::ui::Application::instance().setToolkitLanguage("RO");
+}
+
+TEST_F(InstallerForms, MessageDialogsShowMarkupFormattedAndWrapLongTexts) {
+  InstallKalvMessageHost();  // the program's own message form instead of the recording host
+  const std::string out = kvz::testing::testOutputDir("installer");
+  std::string longText;
+  for (int i = 0; i < 12; ++i) longText += "Conexiune refuzata de server pentru utilizatorul postgres. ";
+  struct Case {
+    std::string text;
+    bool formatted;
+    TMsgDlgType kind;
+    const char* file;
+  };
+  const std::vector<Case> cases = {
+      {"Total de plata: $5@9suma@0 de 125 lei pana la ~31.12", true, mtWarning, "message_markup.png"},
+      {longText, false, mtError, "message_long.png"},
+      {"Instalare terminata cu succes.", false, mtConfirmation, "message_confirmation.png"},
+  };
+  for (const Case& c : cases) {
+    bool seen = false;
+    pf::ui::test::onNextModal([&](pf::ui::Form& f) {
+      auto& m = dynamic_cast<TMessageForm&>(f);
+      seen = true;
+      auto bmp = pf::ui::test::renderToBitmap(m);
+      ASSERT_TRUE(bmp);
+      EXPECT_TRUE(pf::ui::test::savePng(*bmp, out + c.file));
+      if (c.formatted) {
+        EXPECT_TRUE(m.ActiveMsgLabel->visible());
+        EXPECT_FALSE(m.MsgLAbel->visible());
+        const kvz::TKalv_MultiLine* t = m.ActiveMsgLabel->FormattedText();
+        ASSERT_NE(t, nullptr);
+        std::string drawn;
+        for (int r = 0; r < t->Count(); ++r)
+          for (int w = 0; w < t->GetRow(r)->Count(); ++w) drawn += t->GetRow(r)->GetWord(w)->Word;
+        EXPECT_EQ(drawn.find('$'), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find('@'), std::string::npos) << drawn;
+        EXPECT_NE(drawn.find("125"), std::string::npos) << drawn;
+        EXPECT_FALSE(m.ActiveMsgLabel->BlinkingWords().empty());
+      } else {
+        // The text stays inside its panel: wrapped, not cut at the left.
+        EXPECT_GE(m.MsgLAbel->left(), 0);
+        EXPECT_LE(m.MsgLAbel->left() + m.MsgLAbel->width(), m.PMess->width());
+        EXPECT_LE(m.width(), 1000);
+      }
+      // The OK caption reads on its dark face (the glyph sits on the left half).
+      pf::ui::Control& ok = *m.BtnOk;
+      EXPECT_GE(TextContrast(ok, pf::rtl::Rect(ok.width() / 2, 6, ok.width() - 6, ok.height() - 6)), 3.0) << c.file;
+      f.setModalResult(pf::ui::mrOk);
+    });
+    ShowKalvMessage(c.text, "", c.kind, mbOKOnly, mbOK, 0, c.formatted, nullptr);
+    EXPECT_TRUE(seen) << c.file;
+  }
+  SetKalvMessageHost(&H);
+}
+
 TEST_F(InstallerForms, HeaderNumbersUseTheDecimalComma) {
   EXPECT_DOUBLE_EQ(ParseDecimalComma("12,5"), 12.5);
   EXPECT_DOUBLE_EQ(ParseDecimalComma("3"), 3.0);
@@ -361,7 +448,7 @@ TEST_F(InstallerForms, LoginRefusesEmptyFieldsAndRendersTheThreeForms) {
   L.oOkClick(&L);
   L.oUsers->setText("postgres");
   L.oOkClick(&L);
-  EXPECT_EQ(g_Texts, (std::vector<std::string>{"Introdu utilizator !!!", "Introdu parola !!!"}));
+  EXPECT_EQ(g_Texts, (std::vector<std::string>{"Eroare ! Introdu utilizator !!!", "Eroare ! Introdu parola !!!"}));
   EXPECT_EQ(L.modalResult(), pf::ui::mrNone);
   const std::string out = kvz::testing::testOutputDir("installer");
   auto save = [&](pf::ui::Control& c, const char* name) {
@@ -370,14 +457,43 @@ TEST_F(InstallerForms, LoginRefusesEmptyFieldsAndRendersTheThreeForms) {
     EXPECT_TRUE(pf::ui::test::savePng(*bmp, out + name));
   };
   save(L, "login.png");
+  // "DataBase Admin" whole, ending where the server name ends; both fields named.
+  {
+    pf::ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(L.DBA->font());
+    EXPECT_GE(L.DBA->width(), probe.canvas().textWidth("DataBase Admin"));
+    EXPECT_EQ(L.DBA->left() + L.DBA->width(), L.Server->left() + L.Server->width());
+  }
+  EXPECT_TRUE(L.LUtilizator->visible());
+  EXPECT_TRUE(L.LParola1->visible());
+  EXPECT_LE(L.LParola1->top() + L.LParola1->height(), L.oPassw->top());
+  EXPECT_GE(L.LParola1->top(), L.oUsers->top() + L.oUsers->height());
   main->show();
   pf::ui::test::pump();
   EXPECT_FALSE(main->PchkConfigDB->visible());
   save(*main, "main.png");
+  {
+    // The caption half of the Start button (its picture sits on the left).
+    pf::ui::Control& start = *main->oBtnInstall;
+    EXPECT_GE(TextContrast(start, pf::rtl::Rect(start.width() / 2, 4, start.width() - 4, start.height() - 4)), 3.0);
+  }
   TFrmPasswConfirm D(nullptr, nullptr, false, 0);
   D.show();
   pf::ui::test::pump();
   save(D, "password.png");
+  // The title reads on its strip, and the rules fit their memo without scrolling.
+  ASSERT_NE(D.TitleBar(), nullptr);
+  {
+    pf::ui::Control& strip = *D.TitleBar();
+    EXPECT_GE(TextContrast(strip, pf::rtl::Rect(0, 0, strip.width() / 2, strip.height())), 3.0);
+  }
+  {
+    pf::ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(D.Memo1->font());
+    pf::rtl::Rect r(0, 0, D.Memo1->clientWidth() - 12, 0);
+    probe.canvas().drawText(D.Memo1->text(), r, pf::ui::DT_CALCRECT | pf::ui::DT_WORDBREAK | pf::ui::DT_NOPREFIX);
+    EXPECT_LE(r.height(), D.Memo1->clientHeight());
+  }
   main->hide();
   FrmMainInstall = nullptr;
 }

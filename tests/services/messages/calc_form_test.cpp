@@ -39,6 +39,7 @@ TEST(CalculatorForm, LiveResultKeepsTheLastGoodValueAfterAnError) {
   char32_t k = U'.';
   form.SCompKeyPress(k);
   EXPECT_EQ(k, U',');
+  EXPECT_EQ(form.BEgal->caption(), "=");
   form.setBounds(0, 0, 260, 140);
   auto bmp = pf::ui::test::renderToBitmap(form);
   pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("services_messages") + "/calculator.png");

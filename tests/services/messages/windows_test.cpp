@@ -3,6 +3,7 @@
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -113,7 +114,10 @@ TEST_F(Windows, MessageStackWindowShowsLinesAndCloses) {
   form->Search->setText("drepturile");
   test::key(*form, VK_F4);
   EXPECT_GT(g_MsgHolder->SelIndex, 0);
-  form->setBounds(0, 0, 760, 300);
+  // At its default size the whole toolbar shows, its last button included.
+  EXPECT_LE(form->Panel1->width() + form->oBtCancel->left() + form->oBtCancel->width(), form->PStart->clientWidth())
+      << form->width() << " " << form->Panel1->width() << " " << form->oBtCancel->left();
+  form->setHeight(300);
   auto bmp = test::renderToBitmap(*form);
   EXPECT_TRUE(test::savePng(*bmp, png("message_stack.png")));
   form->AutoSalvare->setChecked(true);

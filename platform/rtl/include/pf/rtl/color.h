@@ -90,6 +90,8 @@ Color colorToRGB(Color c);
 // own. For a name or a value registered twice, the first registration wins.
 void registerColorIdent(std::string_view name, Color value);
 void registerColorIdents(const std::vector<std::pair<std::string, Color>>& table);
+// Takes back the names of a table registered before (a name now standing for another value is kept).
+void unregisterColorIdents(const std::vector<std::pair<std::string, Color>>& table);
 std::optional<std::string> colorToIdent(Color c);
 std::optional<Color> identToColor(std::string_view name);  // case-insensitive
 // Identifier when one exists, else the decimal value (the text form of a Color property).

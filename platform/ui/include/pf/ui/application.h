@@ -46,6 +46,12 @@ public:
   bool terminated() const { return terminated_; }
   bool active() const;
 
+  // The language of the toolkit's own dialogs (file dialog, message boxes): "RO" for Romanian, anything else
+  // leaves the toolkit's English.
+  void setToolkitLanguage(const std::string& code);
+  // A text of the toolkit as it is shown now (context and source text as the toolkit names them).
+  static std::string toolkitText(const std::string& context, const std::string& source);
+
   // Processes every pending event and posted message (re-entrant).
   void processMessages();
   // Waits for and processes events once.
@@ -88,6 +94,10 @@ public:
   using KeyHook = std::function<bool(int& key, ShiftState shift, bool down)>;
   int addKeyHook(KeyHook hook);
   void removeKeyHook(int id);
+  // Application-wide mouse watcher: told of every press, release, move and wheel turn (it cannot eat them).
+  using MouseHook = std::function<void()>;
+  int addMouseHook(MouseHook hook);
+  void removeMouseHook(int id);
 
   rtl::NotifyEvent onActivate, onDeactivate, onIdle;
 
@@ -207,5 +217,11 @@ void registerKernelClasses();
 
 // Deferred delete of a component (after the current event has been handled).
 void releaseComponent(rtl::Component* c);
+
+// Native parts (edit fields, lists, scroll bars, the toolkit's dialogs) in dark colours, or back to the desktop's.
+void setNativeDarkMode(bool on);
+bool nativeDarkMode();
+// A native control shows its enabled colours also while disabled (or, with on false, the usual disabled ones).
+void keepEnabledLook(WinControl* c, bool on);
 
 }  // namespace pf::ui

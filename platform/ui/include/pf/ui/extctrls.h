@@ -58,6 +58,12 @@ protected:
   VerticalAlignment verticalAlignment_ = taVerticalCenter;
 };
 
+// The one test for "is this a panel": a platform panel or any class derived from it, also a class known only by
+// its registered ancestry (a description's custom panel).
+bool isPanel(const Control* c);
+Panel* asPanel(Control* c);
+const Panel* asPanel(const Control* c);
+
 // ---- Image ---------------------------------------------------------------------------------------
 
 class Image : public GraphicControl {
