@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "os_util.h"
 #include "pf/os/clock.h"
+#include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 
 namespace pf::os {
@@ -84,6 +86,23 @@ std::string oneLine(std::string text) {
 constexpr std::size_t kMaxLine = 64 * 1024;
 
 }  // namespace
+
+std::string privateRuntimePath(const std::string& name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) return detail::withTrailingSlash(runtime) + name;
+  return detail::withTrailingSlash(tempDir()) + name + "-" + std::to_string(::geteuid());
+}
+
+bool isPrivateFolder(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool ensurePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return isPrivateFolder(path);
+}
 
 LocalLink::LocalLink(std::string socketPath) : path_(std::move(socketPath)) {}
 

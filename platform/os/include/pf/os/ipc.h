@@ -11,6 +11,14 @@
 namespace pf::os {
 
 // The client end: addresses the server listening on socketPath.
+// Path of a per-user folder named name for sockets and exchange files: $XDG_RUNTIME_DIR/name when that variable
+// is set, else name + "-" + the user id in the temporary folder.
+std::string privateRuntimePath(const std::string& name);
+// True when path is a folder (not a symbolic link) owned by this user that no other user may enter.
+bool isPrivateFolder(const std::string& path);
+// Creates path with mode 0700 when it is missing (its parent must exist); true when it is then a private folder.
+bool ensurePrivateFolder(const std::string& path);
+
 class LocalLink {
 public:
   explicit LocalLink(std::string socketPath);
