@@ -56,7 +56,7 @@ void DataProcessMessages();
 // Process-wide values of the shared declarations.
 
 // Folder through which the translator exchanges request and answer files with the parser agent.
-extern std::string g_ParserExchangeFolder;  // "c:\OraToPGServer"
+extern std::string g_ParserExchangeFolder;  // $XDG_RUNTIME_DIR/OraToPGServer, else OraToPGServer-<uid> in the temporary folder
 // Data module of the object catalogue; set by a host program only.
 extern TKalvDBModule* g_ObjectModule;
 // Change journal rows (user, table, field, old value, new value, explanation); provided by a host.

@@ -1,0 +1,109 @@
+#pragma once
+// The Oracle-to-PostgreSQL translator: sends Oracle SQL or PL/SQL text to the parser agent, a separate process
+// that answers with an XML parse tree, and walks the tree into a regenerated Oracle text and a PostgreSQL text.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pf/rtl/stringlist.h"
+#include "pf/xml/xml.h"
+
+namespace pf::db {
+class MemTable;
+}
+namespace pf::rtl {
+class Component;
+}
+
+// The Oracle and the PostgreSQL text of one translated fragment.
+struct TStringResult {
+  std::string Ora;
+  std::string PG;
+};
+
+// The clock and the pause of the waits for the parser agent's answer; tests replace them.
+struct TParserAgentClock {
+  std::function<std::int64_t()> NowMs;        // monotonic milliseconds
+  std::function<void(std::int64_t)> SleepMs;  // pause
+};
+extern TParserAgentClock g_ParserAgentClock;
+
+// Longest wait, in milliseconds, for the answer file to appear and then to open.
+inline constexpr std::int64_t kParserAnswerWaitMs = 11'000;
+
+class TOracleToPostGre {
+public:
+  explicit TOracleToPostGre(pf::rtl::Component* AOwner = nullptr);
+  ~TOracleToPostGre();
+  TOracleToPostGre(const TOracleToPostGre&) = delete;
+  TOracleToPostGre& operator=(const TOracleToPostGre&) = delete;
+
+  // One exchange with the parser agent; on success the answer becomes the XML text of FXmlDoc (parsed later by
+  // XmlToPostgres). No agent: the message "Server TO_XML inactiv" and False. An exchange folder that is not this
+  // user's own closed folder raises the file-creation error of the request file.
+  bool OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql, bool isPGSyntax);
+  // Parses the XML text and walks its statements into FOraOutput and FPGOutput. Always True; errors propagate.
+  bool XmlToPostgres();
+
+  // The walk and its dispatch.
+  void ParcurgeStatements(const pf::xml::XmlNode& aNode);
+  void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  void PerformBasicStmt(const pf::xml::XmlNode& aNode);
+
+  // Expressions.
+  TStringResult GetExpression(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  TStringResult GetCondition(const pf::xml::XmlNode& aNode) { return GetExpression(aNode, false); }
+
+  TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
+  TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  bool FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind);
+  // Fills a call's argument list with NULL up to Count (one more in front for a function's result).
+  static std::string PadCallArguments(const std::string& Call, int Count, const std::string& Kind);
+
+  // Tree and text helpers shared by every step.
+  static std::string NodeAttribute(const pf::xml::XmlNode& aNode, const std::string& Name);
+  static int CountChildNodes(const pf::xml::XmlNode& aNode, const std::string& Name);
+  static void SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List);
+  static std::string TrimTrailingChar(const std::string& Text, char C);
+
+  // The XML text the last exchange received (what XmlToPostgres parses).
+  const std::string& XmlText() const { return FXmlText; }
+  void SetXmlText(const std::string& Text) { FXmlText = Text; }
+
+  pf::rtl::StringList ListaFunctii;
+  pf::rtl::StringList FOraOutput;
+  pf::rtl::StringList FPGOutput;
+  pf::xml::XmlDocument FXmlDoc;
+  bool XMLEronat = false;
+  std::string ParolaOra;
+  std::string SkemaOra;
+  std::string SkemaOraZederi;
+  std::string DataBaseOra;
+
+private:
+  bool inAnalizaElementLeft = false;
+  bool inGetInfoFunctiiKVZ = false;
+  bool inGetInfoVarGlobale = false;
+  bool FisPackageBody = false;
+  int FLastAlias = 0;
+  pf::rtl::StringList FIntoVarGlobale;
+  pf::rtl::StringList FCursoareLoop;
+  pf::rtl::StringList FPGOutput_Analiza;
+  std::string FPackageName;
+  std::string FCurrentFunctionName;
+  std::string FXmlText;
+
+  void WriteMarker(const std::string& Type);
+  TStringResult GetBinary(const pf::xml::XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet);
+};
+
+// Type and name rules.
+std::string OraTypeToPG(const std::string& OraType);
+bool IsNumericType(const std::string& OraType, bool& HasScale);
+std::string MapOraName(const std::string& Name);
+
+// Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
+std::string TranslateOraSqlToPG(const std::string& Text);

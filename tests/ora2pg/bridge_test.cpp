@@ -1,0 +1,185 @@
+// The exchange with the parser agent: a fake agent on its own thread answers as told, an injected clock makes the
+// 11-second waits run out at once.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "agent.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/os/ipc.h"
+#include "pf/rtl/exceptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the fake agent writes for a request: the answer text, or nothing at all when it returns no value.
+using AnswerFn = std::function<std::optional<std::string>(const std::string& request)>;
+
+class BridgeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ora2pg-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    folder_ = root_ + "/exchange";
+    ::mkdir(folder_.c_str(), 0700);
+    savedFolder_ = g_ParserExchangeFolder;
+    g_ParserExchangeFolder = folder_;
+    savedServices_ = g_DataServices;
+    g_DataServices.ShowMessage = [this](const std::string& text, const std::string&, TMsgDlgType, TMsgDlgButtons,
+                                        TMsgDlgBtn, int) {
+      messages_.push_back(text);
+      return std::uint16_t{1};
+    };
+    savedClock_ = g_ParserAgentClock;
+    base_ = folder_ + "/" + std::to_string(::getpid());
+  }
+  void TearDown() override {
+    stopAgent();
+    g_ParserExchangeFolder = savedFolder_;
+    g_DataServices = savedServices_;
+    g_ParserAgentClock = savedClock_;
+    fs::remove_all(root_);
+  }
+
+  void startAgent(AnswerFn answer) {
+    server_ = std::make_unique<pf::os::LocalLinkServer>(pf::os::LocalLink::pathIn(folder_, "ParserAgent"));
+    thread_ = std::thread([this, answer] {
+      server_->run([this, answer](const std::string& line) {
+        const std::string id = line.substr(line.find(' ') + 1);
+        std::string request;
+        for (const char* ext : {".SQL", ".SQLPG"})
+          if (fs::exists(folder_ + "/" + id + ext)) request = read(folder_ + "/" + id + ext);
+        requests_.push_back(request);
+        if (auto text = answer(request)) std::ofstream(folder_ + "/" + id + ".XML", std::ios::binary) << *text;
+        return std::string("OK");
+      });
+    });
+  }
+  void stopAgent() {
+    if (!server_) return;
+    server_->stop();
+    thread_.join();
+    server_.reset();
+  }
+  // A clock that jumps one second at every pause.
+  void fastClock() {
+    auto now = std::make_shared<std::int64_t>(0);
+    g_ParserAgentClock.NowMs = [now] { return *now; };
+    g_ParserAgentClock.SleepMs = [now](std::int64_t) { *now += 1000; };
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static pf::rtl::StringList lines(const std::string& text) { return pf::rtl::StringList(text); }
+
+  std::string root_, folder_, base_, savedFolder_;
+  TKalvDataServices savedServices_;
+  TParserAgentClock savedClock_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> requests_;
+  std::unique_ptr<pf::os::LocalLinkServer> server_;
+  std::thread thread_;
+};
+
+const char* kCallTree =
+    "<?xml version=\"1.0\"?>\r\n<sqlscript><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement>"
+    "<expression expr_type=\"simple_object_name_t\"><column_referenced_expr><objectName object_type=\"unknown\">"
+    "<full_name>refresh_all</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
+    "</statement></sqlscript>\r\n";
+
+}  // namespace
+
+TEST_F(BridgeTest, WithoutAnAgentOneMessageAndTheInputComesBack) {
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "refresh_all;");
+  EXPECT_EQ(messages_, std::vector<std::string>{"Server TO_XML inactiv"});
+  EXPECT_FALSE(fs::exists(base_ + ".SQL"));
+}
+
+TEST_F(BridgeTest, RequestAndAnswerRoundTrip) {
+  startAgent([](const std::string&) { return std::string(kCallTree); });
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;\nsecond line"), "PERFORM refresh_all();\r\n");
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0], "refresh_all;\r\nsecond line\r\n");
+  EXPECT_TRUE(messages_.empty());
+  // The answer stays until the next exchange.
+  EXPECT_TRUE(fs::exists(base_ + ".XML"));
+}
+
+TEST_F(BridgeTest, StaleFilesAreDeletedBeforeTheRequest) {
+  std::ofstream(base_ + ".SQL") << "old";
+  std::ofstream(base_ + ".SQLPG") << "old";
+  std::ofstream(base_ + ".XML") << "<stale/>";
+  std::vector<bool> sawStale;
+  startAgent([&](const std::string&) {
+    sawStale.push_back(fs::exists(base_ + ".XML") || fs::exists(base_ + ".SQL"));
+    return std::string(kCallTree);
+  });
+  TOracleToPostGre t;
+  ASSERT_TRUE(t.OracleToXmlByClipBoard(lines("select 1 from dual"), true));
+  EXPECT_EQ(sawStale, std::vector<bool>{false});
+  EXPECT_TRUE(fs::exists(base_ + ".SQLPG"));
+  EXPECT_NE(t.XmlText().find("refresh_all"), std::string::npos);
+}
+
+TEST_F(BridgeTest, AnAnswerThatNeverComesEndsTheWait) {
+  fastClock();
+  startAgent([](const std::string&) { return std::nullopt; });
+  TOracleToPostGre t;
+  EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("x;"), false));
+  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BridgeTest, ErrorAnswersAndEmptyAnswers) {
+  struct Case {
+    std::string answer;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"ERROR at line 1, column 3: syntax error\r\n", false},
+      {"Parse error\r\n<x/>", false},
+      {"<?xml version=\"1.0\"?>\r\n<sqlscript>\r\n<!-- ERROR -->\r\n</sqlscript>", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    startAgent([&](const std::string&) { return c.answer; });
+    TOracleToPostGre t;
+    EXPECT_EQ(t.OracleToXmlByClipBoard(lines("x;"), false), c.ok) << c.answer;
+    if (c.ok) {
+      EXPECT_TRUE(t.XmlToPostgres());
+      EXPECT_EQ(t.FPGOutput.count(), 0);
+    }
+    stopAgent();
+  }
+}
+
+TEST_F(BridgeTest, AFolderOpenToOthersIsRefused) {
+  startAgent([](const std::string&) { return std::string(kCallTree); });
+  ::chmod(folder_.c_str(), 0777);
+  TOracleToPostGre t;
+  EXPECT_THROW(t.OracleToXmlByClipBoard(lines("x;"), false), pf::rtl::EFCreateError);
+  EXPECT_TRUE(requests_.empty());
+  ::chmod(folder_.c_str(), 0700);
+}
+
+TEST_F(BridgeTest, TheRealAgentAnswersTheTranslator) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  EXPECT_EQ(TranslateOraSqlToPG("pkg_x.proc(NVL(a, 0), seq_doc.NEXTVAL);"),
+            "PERFORM pkg_x.proc(COALESCE(a, 0), NEXTVAL('SEQ_DOC'));\r\n");
+  EXPECT_EQ(TranslateOraSqlToPG("this is not sql"), "this is not sql");
+  agent.stop();
+  serving.join();
+}
