@@ -24,6 +24,7 @@ TKalvDataServices g_DataServices;
 
 // Private to the user: answers found there are trusted as the parser agent's own.
 std::string g_ParserExchangeFolder = pf::os::privateRuntimePath("OraToPGServer");
+std::function<std::string(const std::string&)> g_TranslateOraSqlToPG;
 TKalvDBModule* g_ObjectModule = nullptr;
 pf::db::DataSet* g_ChangeJournal = nullptr;
 bool g_ChangeJournalShowSql = false;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "data/KalvDBCtrl32Global.h"
@@ -135,6 +136,8 @@ std::string TranslateOraSqlToPG(const std::string& Text) {
   return Result;
 }
 
+void InstallOraToPGTranslation() { g_TranslateOraSqlToPG = TranslateOraSqlToPG; }
+
 // --- the bridge -----------------------------------------------------------------------------------------------
 
 bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql, bool isPGSyntax) {
@@ -210,9 +213,38 @@ void TOracleToPostGre::WriteMarker(const std::string& Type) {
   FPGOutput.add("--<" + Type + ">");
 }
 
+void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) {
+  FOraOutput.add(Ora);
+  FPGOutput.add(PG);
+}
+
 void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   const std::string Type = NodeAttribute(aNode, "type");
+  if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
+  if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
+  if (Type == "sst_exitstmt") return PerformExitStmt(aNode);
+  if (Type == "sst_block_with_label") return PerformBlockWithLabelStmt(aNode);
+  if (Type == "sst_openforstmt") return PerformOpenForStmt(aNode);
+  if (Type == "sstplsql_execimmestmt") return PerformExecuteImmediateStmt(aNode);
+  if (Type == "sst_returnstmt") return PerformReturnStmt(aNode);
+  if (Type == "sst_ifstmt") return PerformIfStmt(aNode);
+  if (Type == "sst_loopstmt") return PerformLoopStmt(aNode);
+  if (Type == "sst_assignstmt") return PerformAsignment(aNode);
+  if (Type == "sstplsql_createpackage") return PerformCreatePackage(aNode);
+  if (Type == "sstplsql_vardecl") return PerformVarDecl(aNode, true);
+  if (Type == "sstplsql_tabletypedef") return PerformTableTypeDecl(aNode);
+  if (Type == "sstplsql_createfunction") return PerformCreateFunction(aNode);
+  if (Type == "sstplsql_createprocedure") return PerformCreateProcedure(aNode);
+  if (Type == "sstcreateview") return PerformCreateView(aNode);
   if (Type == "sstplsql_procbasicstmt") return PerformBasicStmt(aNode);
+  if (Type == "sstmerge") return WriteMarker(Type);  // MERGE is not translated yet
+  if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
+    return PerformSqlStmt(aNode, Type);
+  if (Type == "sst_fetchstmt") return PerformFetchStmt(aNode);
+  if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
+  if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
+  if (Type == "sst_casestmt") return PerformCaseStmt(aNode);
+  if (Type == "sstl_raisestmt") return WriteBoth("raise;", "raise;");
   // Statement kinds whose rules are not built yet leave the marker of an unknown kind, so nothing is dropped
   // silently.
   WriteMarker(Type);
@@ -568,6 +600,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     }
     const std::string Squeezed = Upper(NoBlanks(R.PG));
     if (Squeezed == "SQL%ROWCOUNT=0") R.PG = "NOT FOUND";
+    else if (Contains(Squeezed, "ROWNUM=")) R.PG = ReplaceFirstCI(Squeezed, "ROWNUM=", "limit ");
     return R;
   }
   if (T == "simple_constant_t") {
@@ -617,8 +650,11 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R = Binary("unary_expr", "", false);
     return {Op + R.Ora, Op + R.PG};
   }
-  if (T == "subquery_t" || T == "exists_t")
-    throw pf::rtl::EInvalidOperation("Sub-queries are not translated yet (" + T + ")");
+  if (T == "exists_t") {
+    const TStringResult Q = AnalizaSelect(aNode.firstChild("exists_expr"));
+    return {" EXISTS " + Q.Ora, " EXISTS " + Q.PG};
+  }
+  if (T == "subquery_t") return AnalizaSelect(aNode.firstChild("subquery_expr"));
   if (T == "parenthesis_t") {
     const XmlNode P = aNode.firstChild("parenthesis_expr");
     if (!P) return R;
@@ -664,4 +700,995 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
   const std::string U = Upper(R.Ora);
   if (Contains(U, "SEQ_") && Contains(U, "NEXTVAL")) R.PG = "NEXTVAL('" + ReplaceAllCI(U, ".NEXTVAL", "") + "')";
   return R;
+}
+
+// --- aliases, tables and queries ------------------------------------------------------------------------------
+
+namespace {
+
+// Lines collected in one half, read back as one text without a final line break.
+std::string JoinLines(const std::vector<std::string>& L) {
+  std::string S;
+  for (std::size_t I = 0; I < L.size(); ++I) S += (I ? "\r\n" : "") + L[I];
+  return S;
+}
+
+void Add(TStringResult& R, const TStringResult& X) {
+  R.Ora += X.Ora;
+  R.PG += X.PG;
+}
+
+std::string ToIntMinusOne(const std::string& N) {
+  try {
+    std::size_t Used = 0;
+    const long long V = std::stoll(N, &Used);
+    if (Used == N.size()) return std::to_string(V - 1);
+  } catch (...) {
+  }
+  return "0";
+}
+
+// WHERE text that is a ROWNUM condition alone becomes a limit; empty when it is not one.
+std::string RowLimit(const std::string& WherePG) {
+  const std::string S = Upper(NoBlanks(WherePG));
+  if (!StartsWith(S, "ROWNUM")) return {};
+  for (const char* Op : {"<=", ">=", ">", "=", "<"}) {
+    std::vector<std::string> Pieces;
+    std::string Rest = S;
+    std::size_t From = 0;
+    for (;;) {
+      const auto P = Rest.find(Op, From);
+      if (P == std::string::npos) break;
+      Rest = Rest.substr(0, P) + "|" + Rest.substr(P + std::strlen(Op));
+      From = P + 1;
+    }
+    pf::rtl::StringList L;
+    TOracleToPostGre::SplitByChar(Rest, '|', L);
+    if (L.count() != 2) continue;
+    const std::string N = L[1];
+    const std::string O = Op;
+    if (O == "<=") return "limit " + N;
+    if (O == ">=") return "limit ALL offset " + ToIntMinusOne(N);
+    if (O == ">") return "limit ALL offset " + N;
+    if (O == "=") return "limit 1 offset " + ToIntMinusOne(N);
+    return "limit " + ToIntMinusOne(N);
+  }
+  return {};
+}
+
+}  // namespace
+
+TStringResult TOracleToPostGre::GetAliasClause(const XmlNode& aNode) {
+  const XmlNode O = aNode ? aNode.firstChild("object_name") : kNoNode;
+  const XmlNode F = O ? O.firstChild("full_name") : kNoNode;
+  if (!F) return {};
+  const std::string Sep = Upper(NodeAttribute(aNode, "with_as")) == "TRUE" ? " AS " : " ";
+  return {Sep + F.text(), Sep + F.text()};
+}
+
+TStringResult TOracleToPostGre::GetTableReference(const XmlNode& aNode, std::string& Alias) {
+  TStringResult R;
+  Alias.clear();
+  if (!aNode) return R;
+  if (const XmlNode T = aNode.firstChild("table_name"))
+    if (const XmlNode F = T.firstChild("full_name")) R.Ora = R.PG = F.text();
+  if (const XmlNode A = aNode.firstChild("alias_clause")) {
+    const TStringResult X = GetAliasClause(A);
+    Add(R, X);
+    Alias = Trim(X.PG);
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::AnalizaSelect(const XmlNode& aNode) {
+  TStringResult R;
+  if (!aNode) return R;
+  if (const XmlNode C = aNode.firstChild("cte_list")) Add(R, GetWithExpression(C));
+  if (const XmlNode Q = aNode.firstChild("query_expression")) Add(R, GetQueryExpression(Q));
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
+  TStringResult R{"WITH \r\n", "WITH \r\n"};
+  const int Count = CountChildNodes(aNode, "cte");
+  int I = 0;
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (C.name() != "cte") continue;
+    ++I;
+    const std::string Name = ChildText(C.firstChild("expression_name"), "full_name");
+    const TStringResult Body = AnalizaSelect(C.firstChild("select_statement"));
+    R.Ora += Name + " AS \r\n" + Body.Ora;
+    R.PG += Name + " AS \r\n" + Body.PG;
+    if (I < Count) {
+      R.Ora += ", ";
+      R.PG += ", ";
+    }
+    R.Ora += "\r\n";
+    R.PG += "\r\n";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
+  TStringResult R = AnalizaSelect(Ref.firstChild("query_table_reference"));
+  if (const XmlNode A = Ref.firstChild("alias_clause")) {
+    Add(R, GetAliasClause(A));
+  } else {
+    if (FLastAlias == 0) FLastAlias = 64;
+    ++FLastAlias;
+    R.PG += " " + std::string(1, static_cast<char>(FLastAlias)) + "_PG";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
+  TStringResult R;
+  std::string Word = NodeAttribute(aNode, "type");
+  if (Upper(Word) == "LEFTOUTER") Word = "left";
+  const std::string Keyword = Upper(Word) + " JOIN ";
+  std::string Alias;
+  if (const XmlNode F = aNode.firstChild("first_table_reference")) {
+    const std::string T = NodeAttribute(F, "type");
+    if (T == "objectname") Add(R, GetTableReference(F.firstChild("named_table_reference"), Alias));
+    else if (T == "subquery") Add(R, GetSubqueryReference(F));
+    else Add(R, GetJoin(F));
+  }
+  if (const XmlNode S = aNode.firstChild("second_table_reference")) {
+    const std::string T = NodeAttribute(S, "type");
+    R.Ora += "\r\n" + Keyword;
+    R.PG += "\r\n" + Keyword;
+    if (T == "objectname") Add(R, GetTableReference(S.firstChild("named_table_reference"), Alias));
+    else if (T == "subquery") Add(R, GetSubqueryReference(S));
+    else Add(R, GetJoin(S));
+  }
+  if (const XmlNode C = aNode.firstChild("join_condition")) {
+    const TStringResult X = GetCondition(C);
+    R.Ora += " ON " + X.Ora;
+    R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
+  TStringResult R;
+  if (!QueryExpr) return R;
+  std::vector<std::string> LO, LP;
+  const auto Both = [&](const std::string& O, const std::string& P) {
+    LO.push_back(O);
+    LP.push_back(P);
+  };
+  const bool Paren = Upper(NodeAttribute(QueryExpr, "is_parenthesis")) == "TRUE";
+  if (const XmlNode C = QueryExpr.firstChild("cte_list")) Add(R, GetWithExpression(C));
+  const auto Finish = [&] {
+    R.Ora += JoinLines(LO);
+    R.PG += JoinLines(LP);
+  };
+  try {
+    if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
+      // Select list.
+      TStringResult Sel;
+      int Counted = 0;
+      for (XmlNode Col = Spec.firstChild("select_list") ? Spec.firstChild("select_list").firstChild("result_column")
+                                                          : kNoNode;
+           Col; Col = Col.nextSibling()) {
+        if (!Col.isElement()) continue;
+        TStringResult Item = Col.firstChild("expression") ? GetExpression(Col.firstChild("expression"), false)
+                                                          : GetCondition(Col.firstChild("condition"));
+        if (const XmlNode A = Col.firstChild("alias_clause")) {
+          const TStringResult X = GetAliasClause(A);
+          Item.Ora += X.Ora;
+          std::string PA = Upper(Trim(X.PG));
+          const bool HadAs = StartsWith(PA, "AS ");
+          if (HadAs) PA = PA.substr(3);
+          PA.erase(std::remove(PA.begin(), PA.end(), '"'), PA.end());
+          std::replace(PA.begin(), PA.end(), ' ', '_');
+          Item.PG += (HadAs || PA == "DATA" || PA == "DOCUMENT") ? " AS " + PA : " " + PA;
+        }
+        ++Counted;
+        if (Item.Ora.empty()) continue;
+        const std::string Sep = Counted > 1 ? ", " : "";
+        Sel.Ora += Sep + Item.Ora;
+        Sel.PG += Sep + Item.PG;
+      }
+      // INTO list and INTO clause.
+      TStringResult IntoList, IntoClause;
+      if (const XmlNode IL = Spec.firstChild("into_list")) {
+        int N = 0;
+        for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
+          if (!E.isElement()) continue;
+          const XmlNode CR = E.firstChild("column_referenced_expr");
+          const XmlNode ON = CR ? CR.firstChild("objectName") : kNoNode;
+          const std::string Name = ChildText(ON, "full_name");
+          ++N;
+          if (Name.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          IntoList.Ora += Sep + Name;
+          IntoList.PG += Sep + Name;
+        }
+      }
+      if (const XmlNode IC = Spec.firstChild("into_clause")) {
+        if (const XmlNode EL = IC.firstChild("expression_list")) {
+          const int Seps = CountChildNodes(EL, "expression") - 1;
+          int I = 0;
+          for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+            if (!E.isElement()) continue;
+            Add(IntoClause, GetExpression(E, false));
+            if (I++ < Seps) Add(IntoClause, {", ", ", "});
+          }
+        }
+      }
+      // FROM.
+      TStringResult From;
+      if (const XmlNode FC = Spec.firstChild("from_clause")) {
+        bool First = true;
+        for (XmlNode Ref = FC.firstChild("table_reference"); Ref; Ref = Ref.nextSibling()) {
+          if (Ref.name() != "table_reference") continue;
+          if (!First) Add(From, {", ", ", "});
+          First = false;
+          const std::string T = NodeAttribute(Ref, "type");
+          std::string Alias;
+          if (T == "objectname") {
+            TStringResult X = GetTableReference(Ref.firstChild("named_table_reference"), Alias);
+            X.PG = ReplaceFirstCI(X.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+            Add(From, X);
+          } else if (T == "join") {
+            Add(From, GetJoin(Ref.firstChild("joined_table")));
+          } else if (T == "subquery") {
+            Add(From, GetSubqueryReference(Ref));
+          }
+        }
+      }
+      const TStringResult Where = Spec.firstChild("where_clause")
+                                      ? GetCondition(Spec.firstChild("where_clause").firstChild("condition"))
+                                      : TStringResult{};
+      // Hierarchical clause.
+      TStringResult Hier;
+      if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
+        const XmlNode SW = H.firstChild("start_with_clause");
+        if (SW && SW.firstChild("expression")) {
+          const TStringResult X = GetExpression(SW.firstChild("expression"), false);
+          Hier = {"START WITH " + X.Ora, "START WITH " + X.PG};
+        }
+        const XmlNode CB = H.firstChild("connect_by_clause");
+        if (CB && CB.firstChild("expression")) {
+          const TStringResult X = GetExpression(CB.firstChild("expression"), false);
+          Hier.Ora += "\r\n CONNECT BY " + X.Ora;
+          Hier.PG += "\r\n CONNECT BY " + X.PG;
+        }
+      }
+      // ORDER BY.
+      TStringResult Order;
+      if (const XmlNode OB = Spec.firstChild("order_by_clause")) {
+        bool First = true;
+        for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
+          if (I.name() != "order_by_item") continue;
+          const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+          std::string O = NodeAttribute(I, "sort_order");
+          if (O == "none") O.clear();
+          const std::string Sep = First ? "" : ", ";
+          Order.Ora += Sep + K.Ora + " " + O;
+          Order.PG += Sep + K.PG + " " + O;
+          First = false;
+        }
+      }
+      // GROUP BY and HAVING.
+      TStringResult Group;
+      if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
+        bool First = true;
+        for (XmlNode G = GB.firstChild(); G; G = G.nextSibling()) {
+          if (G.name() != "grouping_element") continue;
+          TStringResult X;
+          if (const XmlNode GE = G.firstChild("grouping_expression")) {
+            X = GetExpression(GE, false);
+          } else if (const XmlNode RL = G.firstChild("rollup_list")) {
+            X = {" ROLLUP(", " ROLLUP("};
+            bool FirstR = true;
+            for (XmlNode E = RL.firstChild(); E; E = E.nextSibling()) {
+              if (E.name() != "expression") continue;
+              const TStringResult Y = GetExpression(E, false);
+              X.Ora += (FirstR ? "" : ", ") + Y.Ora;
+              X.PG += (FirstR ? "" : ", ") + Y.PG;
+              FirstR = false;
+            }
+            X.Ora += ")";
+            X.PG += ")";
+          }
+          const std::string Sep = First ? "" : ", ";
+          Group.Ora += Sep + X.Ora;
+          Group.PG += Sep + X.PG;
+          First = false;
+        }
+      }
+      const TStringResult Having =
+          Spec.firstChild("having_clause") ? GetExpression(Spec.firstChild("having_clause"), false) : TStringResult{};
+
+      // The lines.
+      if (Paren) Both("(", "(");
+      const bool DenseRank = Contains(Upper(Sel.Ora), "DENSE_RANK");
+      const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
+      LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
+      LP.push_back("SELECT " + std::string(Distinct || DenseRank ? " DISTINCT " : "") + Sel.PG);
+      if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO " + IntoClause.PG);
+      else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO " + IntoList.PG);
+      const std::string FromU = Upper(From.PG);
+      const bool SequenceQuery = FromU == "USER_OBJECTS" && Contains(Upper(Where.Ora), "SEQ_");
+      if (!From.Ora.empty()) {
+        LO.push_back("FROM " + From.Ora);
+        if (FromU != "DUAL") {
+          std::string F = From.PG;
+          if (SequenceQuery) F = "pg_statio_all_sequences";
+          else if (FromU == "USER_TAB_COLS") F = "information_schema.Columns";
+          LP.push_back("FROM " + F);
+        }
+      }
+      if (!Where.Ora.empty()) {
+        LO.push_back("WHERE ");
+        LO.push_back("  " + Where.Ora);
+        const std::string Limit = RowLimit(Where.PG);
+        if (!Limit.empty()) {
+          LP.push_back("  " + Limit);
+        } else {
+          if (Upper(Where.PG) != "LIMIT 1") LP.push_back("WHERE ");
+          std::string W = Where.PG;
+          if (SequenceQuery) {
+            W = ReplaceFirstCI(W, "OBJECT_NAME", "upper(relname)") +
+                " AND upper(schemaname) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
+          } else if (FromU == "USER_TAB_COLS") {
+            W = ReplaceFirstCI(W, "TABLE_NAME", "upper(Table_Name)");
+            W = ReplaceFirstCI(W, "AND ORDINAL_POSITION IS NOT NULL", "");
+            if (!Contains(Upper(W), "TMP_"))
+              W += " and upper(TABLE_SCHEMA) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
+          }
+          LP.push_back("  " + W);
+        }
+      }
+      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+      if (!Hier.Ora.empty()) Both("  " + Hier.Ora, "  " + Hier.PG);
+      if (!Group.Ora.empty()) {
+        LO.push_back("GROUP BY ");
+        LO.push_back("  " + Group.Ora);
+        const bool SkipPG = Contains(Upper(JoinLines(LO)), "DENSE_RANK");
+        if (!SkipPG) {
+          LP.push_back("GROUP BY ");
+          LP.push_back("  " + Group.PG);
+        }
+        if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
+      }
+      if (!Order.Ora.empty()) Both("ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      if (Paren) Both(")", ")");
+    } else if (const XmlNode B = QueryExpr.firstChild("binary_query_expression")) {
+      std::string Op = NodeAttribute(B, "set_operator");
+      if (Upper(NodeAttribute(B, "is_all")) == "TRUE") Op += " ALL ";
+      const XmlNode F = B.firstChild("first_query_expression");
+      const XmlNode S = B.firstChild("second_query_expression");
+      if (F && S) {
+        if (Paren) Both("(", "(");
+        const TStringResult A = GetQueryExpression(F);
+        Both(A.Ora, A.PG);
+        Both(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
+        const TStringResult C = GetQueryExpression(S);
+        Both(C.Ora, C.PG);
+        if (Paren) Both(")", ")");
+      }
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+  return R;
+}
+
+// --- DML ------------------------------------------------------------------------------------------------------
+
+TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
+  TStringResult Target, Set, Where;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table")) {
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+    else if (const XmlNode Q = T.firstChild("query_table_reference")) Target = AnalizaSelect(Q);
+  }
+  const int Count = CountChildNodes(aNode, "set_clause");
+  int I = 0;
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (C.name() != "set_clause") continue;
+    Add(Set, GetExpression(C, true));
+    if (++I < Count) Add(Set, {",\r\n", ",\r\n"});
+  }
+  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  TStringResult R{"UPDATE " + Target.Ora + "\r\nSET\r\n" + Set.Ora + "\r\n",
+                  "UPDATE " + Target.PG + "\r\nSET\r\n" + Set.PG + "\r\n"};
+  if (!Where.Ora.empty()) {
+    R.Ora += "WHERE\r\n" + Where.Ora + "\r\n";
+    R.PG += "WHERE\r\n" + Where.PG + "\r\n";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
+  TStringResult Target, Where;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table"))
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  TStringResult R{"DELETE FROM " + Target.Ora, "DELETE FROM " + Target.PG};
+  if (!Where.Ora.empty()) {
+    R.Ora += "\r\nWHERE\r\n" + Where.Ora;
+    R.PG += "\r\nWHERE\r\n" + Where.PG;
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
+  TStringResult Target, Cols, Values;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table"))
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+  if (Upper(Trim(Alias)) == "FIELDS") Target.PG = ReplaceFirstCI(Target.PG, "FIELDS", "");
+  if (const XmlNode CL = aNode.firstChild("column_list")) {
+    int N = 0;
+    for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling()) {
+      ++N;
+      const XmlNode F = O.firstChild("full_name");
+      if (!F) continue;
+      const std::string Sep = N > 1 ? ", " : "";
+      Cols.Ora += Sep + F.text();
+      Cols.PG += Sep + F.text();
+    }
+  }
+  bool IsValues = false;
+  if (const XmlNode IV = aNode.firstChild("insert_values")) {
+    IsValues = true;
+    if (const XmlNode RV = IV.firstChild("row_values")) {
+      bool First = true;
+      for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+        if (!E.isElement()) continue;
+        TStringResult X = GetExpression(E, false);
+        if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
+        if (X.Ora.empty() && X.PG.empty()) continue;
+        const std::string Sep = First ? "" : ", ";
+        Values.Ora += Sep + X.Ora;
+        Values.PG += Sep + X.PG;
+        First = false;
+      }
+    }
+  } else if (const XmlNode IQ = aNode.firstChild("insert_query")) {
+    Values = GetQueryExpression(IQ);
+  }
+  std::vector<std::string> LO{"INSERT INTO " + Target.Ora}, LP{"INSERT INTO " + Target.PG};
+  if (!Cols.Ora.empty()) {
+    LO.insert(LO.end(), {"(", Cols.Ora, ")"});
+    LP.insert(LP.end(), {"(", Cols.PG, ")"});
+  }
+  if (IsValues) {
+    LO.insert(LO.end(), {"VALUES", "("});
+    LP.insert(LP.end(), {"VALUES", "("});
+  }
+  LO.push_back(Values.Ora);
+  LP.push_back(Values.PG);
+  if (IsValues) {
+    LO.push_back(")");
+    LP.push_back(")");
+  }
+  return {JoinLines(LO), JoinLines(LP)};
+}
+
+// --- PL/SQL statements ----------------------------------------------------------------------------------------
+
+void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& Type) {
+  TStringResult R;
+  if (Type == "sstselect") {
+    const XmlNode N = aNode.firstChild("select_statement");
+    if (!N) return;
+    R = AnalizaSelect(N);
+  } else if (Type == "sstinsert") {
+    const XmlNode N = aNode.firstChild("insert_statement");
+    if (!N) return;
+    R = GetInsertExpression(N);
+  } else if (Type == "sstupdate") {
+    const XmlNode N = aNode.firstChild("update_statement");
+    if (!N) return;
+    R = GetUpdateExpression(N);
+  } else {
+    const XmlNode N = aNode.firstChild("delete_statement");
+    if (!N) return;
+    R = GetDeleteExpression(N);
+  }
+  WriteBoth(R.Ora + ";", R.PG + ";");
+}
+
+void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("cursor_declaration_statement");
+  if (!C) return;
+  const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
+  WriteBoth(" cursor " + Name + " is ", Name + " CURSOR FOR ");
+  if (const XmlNode S = C.firstChild("select_statement")) {
+    const TStringResult Q = AnalizaSelect(S);
+    WriteBoth(Q.Ora + ";", Q.PG + ";");
+  }
+}
+
+void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
+  const XmlNode O = aNode.firstChild("open_statement");
+  const XmlNode CN = O ? O.firstChild("cursor_name") : kNoNode;
+  const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
+  if (!F) return;
+  WriteBoth("OPEN " + F.text() + ";", "OPEN " + F.text() + ";");
+}
+
+void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
+  const XmlNode O = aNode.firstChild("open_for_statement");
+  if (!O) return;
+  const std::string Name = ChildText(O.firstChild("variable_name"), "full_name");
+  TStringResult Q;
+  if (const XmlNode S = O.firstChild("select_statement")) Q = AnalizaSelect(S);
+  else Q.Ora = Q.PG = ChildText(O, "dynamic_string");
+  WriteBoth("OPEN " + Name + " FOR ", "OPEN " + Name + " FOR ");
+  WriteBoth(Q.Ora + ";", Q.PG + ";");
+}
+
+void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
+  const XmlNode F = aNode.firstChild("fetch_statement");
+  if (!F) return;
+  const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
+  TStringResult Targets;
+  if (const XmlNode IL = F.firstChild("into_list")) {
+    bool First = true;
+    for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
+      if (!E.isElement()) continue;
+      const TStringResult X = GetExpression(E, false);
+      Targets.Ora += (First ? "" : ", ") + X.Ora;
+      Targets.PG += (First ? "" : ", ") + X.PG;
+      First = false;
+    }
+  }
+  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
+}
+
+void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("close_statement");
+  if (!C) return;
+  const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
+  WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
+}
+
+void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
+  if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
+    const std::string Record = ChildText(L.firstChild("record"), "full_name");
+    if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
+    const TStringResult Q = GetQueryExpression(L.firstChild("select_statement"));
+    WriteBoth("FOR " + Record + " IN ", "FOR " + Record + " IN ");
+    WriteBoth("(", "(");
+    WriteBoth(Q.Ora, Q.PG);
+    WriteBoth(")", ")");
+    WriteBoth("LOOP", "LOOP");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("loop_statement")) {
+    WriteBoth("LOOP", "LOOP");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("while_statement")) {
+    const TStringResult C = GetCondition(L.firstChild("condition"));
+    WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  }
+}
+
+void TOracleToPostGre::PerformIfStmt(const XmlNode& aNode) {
+  const XmlNode I = aNode.firstChild("if_statement");
+  if (!I) return;
+  const TStringResult C = GetCondition(I.firstChild("condition"));
+  WriteBoth("IF " + C.Ora, "IF " + C.PG);
+  WriteBoth("THEN  ", "THEN  ");
+  if (const XmlNode T = I.firstChild("then_statement_list")) ParcurgeStatements(T);
+  if (const XmlNode EL = I.firstChild("elsif_clause_list")) {
+    for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+      if (E.name() != "elsif_clause") continue;
+      const XmlNode Cond = E.firstChild("condition");
+      const XmlNode List = E.firstChild("statement_list");
+      if (!Cond || !List) continue;
+      WriteBoth("ELSIF  ", "ELSIF  ");
+      const TStringResult X = GetCondition(Cond);
+      WriteBoth(X.Ora, X.PG);
+      WriteBoth("THEN ", "THEN ");
+      ParcurgeStatements(List);
+    }
+  }
+  if (const XmlNode E = I.firstChild("else_statement_list")) {
+    WriteBoth("ELSE  ", "ELSE  ");
+    ParcurgeStatements(E);
+  }
+  WriteBoth("END IF;", "END IF;");
+}
+
+void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("case_expr");
+  if (!C) return;
+  WriteBoth("CASE ", "CASE ");
+  // The selector of a simple CASE is kept, so its WHEN values compare with it as they do on Oracle.
+  if (const XmlNode In = C.firstChild("input_expression")) {
+    const TStringResult X = GetExpression(In, false);
+    WriteBoth(X.Ora, X.PG);
+  }
+  for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+    if (W.name() != "when_then_clause") continue;
+    WriteBoth("WHEN ", "WHEN ");
+    const TStringResult X = GetCondition(W.firstChild("search_expression"));
+    WriteBoth(X.Ora, X.PG);
+    if (const XmlNode L = W.firstChild("else_statement_list")) {
+      WriteBoth("THEN ", "THEN ");
+      ParcurgeStatements(L);
+    }
+  }
+  if (const XmlNode L = C.firstChild("statement_list")) {
+    WriteBoth("ELSE ", "ELSE ");
+    ParcurgeStatements(L);
+  }
+  WriteBoth("END CASE;", "END CASE;");
+}
+
+void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
+  const XmlNode R = aNode.firstChild("return_statement");
+  const XmlNode E = R ? R.firstChild("expression") : kNoNode;
+  if (!E) return;
+  const TStringResult X = GetExpression(E, false);
+  FOraOutput.add("RETURN " + X.Ora + ";");
+  FPGOutput.add("KVZ_Result :=  " + X.PG + ";");
+  FPGOutput.add("RETURN;");
+}
+
+void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
+  const XmlNode X = aNode.firstChild("execute_immediate_statement");
+  const XmlNode D = X ? X.firstChild("dynamic_string") : kNoNode;
+  const XmlNode E = D ? D.firstChild("expression") : kNoNode;
+  if (!E) return;
+  const TStringResult S = GetExpression(E, false);
+  TStringResult Into;
+  if (const XmlNode IL = X.firstChild("into_list")) {
+    if (const XmlNode EL = IL.firstChild("expression_list")) {
+      const int Seps = CountChildNodes(EL, "expression") - 1;
+      int I = 0;
+      for (XmlNode V = EL.firstChild(); V; V = V.nextSibling()) {
+        if (!V.isElement()) continue;
+        Add(Into, GetExpression(V, false));
+        if (I++ < Seps) Add(Into, {", ", ", "});
+      }
+    }
+  }
+  const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
+  const std::string IP = Into.Ora.empty() ? "" : " INTO " + Into.PG;
+  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + ";", "EXECUTE " + S.PG + IP + ";");
+}
+
+void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
+  const XmlNode B = aNode.firstChild("plsql_block_statement");
+  if (!B) return;
+  WriteBoth("BEGIN ", "BEGIN ");
+  if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+  if (const XmlNode EC = B.firstChild("exception_clause")) {
+    // Every handler is written; the names of one handler are joined as PL/pgSQL joins them.
+    bool First = true;
+    for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
+      if (H.name() != "exception_handler") continue;
+      std::string Names;
+      if (const XmlNode NL = H.firstChild("exception_name_list"))
+        for (XmlNode O = NL.firstChild("objectName"); O; O = O.nextSibling()) {
+          if (O.name() != "objectName") continue;
+          const XmlNode F = O.firstChild("full_name");
+          if (F) Names += (Names.empty() ? "" : " OR ") + F.text();
+        }
+      if (Names.empty()) continue;
+      const std::string Head = (First ? "EXCEPTION WHEN " : "WHEN ") + Names + " THEN";
+      WriteBoth(Head, Head);
+      First = false;
+      if (const XmlNode L = H.firstChild("statement_list")) ParcurgeStatements(L);
+    }
+  }
+  WriteBoth("END; ", "END; ");
+}
+
+void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
+  const XmlNode E = aNode.firstChild("exit_statement");
+  if (!E) return;
+  TStringResult W;
+  if (const XmlNode C = E.firstChild("condition")) {
+    const TStringResult X = GetCondition(C);
+    W = {" WHEN " + X.Ora, " WHEN " + X.PG};
+  }
+  WriteBoth("EXIT " + W.Ora + ";", "EXIT " + W.PG + ";");
+}
+
+void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
+  const XmlNode F = aNode.firstChild("forall_statement");
+  if (!F) return;
+  const std::string Index = ChildText(F.firstChild("index_name"), "full_name");
+  TStringResult Bounds;
+  if (const XmlNode B = F.firstChild("bounds_clause")) {
+    const XmlNode Lo = B.firstChild("lower_bound"), Hi = B.firstChild("upper_bound");
+    if (Lo && Hi) {
+      const TStringResult L = GetExpression(Lo, false), H = GetExpression(Hi, false);
+      Bounds = {L.Ora + ".." + H.Ora, L.PG + ".." + H.PG};
+    }
+  }
+  WriteBoth("FORALL " + Index + " IN " + Bounds.Ora, "FORALL " + Index + " IN " + Bounds.PG);
+  if (const XmlNode S = F.firstChild("statement")) PerformStmt(S, false);
+  else WriteBoth(";", ";");
+}
+
+// --- declarations and assignments -----------------------------------------------------------------------------
+
+bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type) {
+  Package.clear();
+  Type.clear();
+  (void)Name;
+  // Package variables are recorded by the analysis pass of a package conversion; without it none is known.
+  return false;
+}
+
+int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
+  for (int I = FPGOutput.count() - 1; I >= 0; --I)
+    if (Upper(FPGOutput[I]) == Upper(Cuvant)) return I;
+  return -1;
+}
+
+void TOracleToPostGre::RetypeDeclaredVariable(const std::string& Variable, const std::string& Type) {
+  const int D = GetIndexOf("DECLARE");
+  if (D < 0) return;
+  for (int I = D + 1; I < FPGOutput.count() && Upper(FPGOutput[I]) != "BEGIN"; ++I)
+    if (Upper(FPGOutput[I]) == Upper(Variable) + " NUMERIC;") FPGOutput.setStrings(I, Variable + " " + Type + ";");
+}
+
+void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
+  XmlNode D = aNode.firstChild("variable_declaration_statement");
+  const bool Constant = !D;
+  if (Constant) D = aNode.firstChild("constant_declaration_statement");
+  if (!D) return;
+  const XmlNode NameEl = D.firstChild(Constant ? "constant_name" : "variable_name");
+  const XmlNode NameF = NameEl ? NameEl.firstChild("full_name") : kNoNode;
+  const XmlNode TypeEl = D.firstChild("datatype");
+  const XmlNode TypeV = TypeEl ? TypeEl.firstChild("value") : kNoNode;
+  if (!NameF || !TypeV) return;
+  const std::string Name = NameF.text(), Type = TypeV.text();
+  TStringResult Def;
+  if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
+  const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
+  const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  if (Constant) {
+    FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
+    // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
+    if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " CONSTANT " + OraTypeToPG(Type) + PGDef + ";");
+    return;
+  }
+  FOraOutput.add(Name + " " + Type + OraDef + ";");
+  if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " " + OraTypeToPG(Type) + PGDef + ";");
+}
+
+void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
+  const XmlNode D = aNode.firstChild("declare_nested_table_type");
+  if (!D) return;
+  const std::string Line =
+      "TYPE " + ChildText(D, "full_name") + " IS TABLE OF " + ChildText(D.firstChild("element_type"), "value") + ";";
+  WriteBoth(Line, Line);
+}
+
+void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
+  const XmlNode A = aNode.firstChild("assignment_statement");
+  const XmlNode L = A ? A.firstChild("left") : kNoNode;
+  const XmlNode Rt = A ? A.firstChild("right") : kNoNode;
+  if (!L || !Rt) return;
+  TStringResult Left;
+  inAnalizaElementLeft = true;
+  try {
+    Left = GetExpression(L, false);
+  } catch (...) {
+    inAnalizaElementLeft = false;
+    throw;
+  }
+  inAnalizaElementLeft = false;
+  const TStringResult Right = GetExpression(Rt, false);
+  FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
+  if (inGetInfoVarGlobale) return;
+  std::string Package, Type;
+  if (FindPackageGlobal(Left.Ora, Package, Type)) {
+    FPGOutput.add("perform set_config('" + Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "") + "'," + "(" +
+                  Right.PG + ")::varchar" + ",false);");
+    return;
+  }
+  FPGOutput.add(Left.PG + " := " + Right.PG + ";");
+  if (StartsWith(Upper(Right.PG), "(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT"))
+    RetypeDeclaredVariable(Left.PG, "character varying");
+}
+
+// --- routines, package headers and views ----------------------------------------------------------------------
+
+namespace {
+
+std::string NoQuotes(std::string S) {
+  S.erase(std::remove(S.begin(), S.end(), '"'), S.end());
+  return S;
+}
+
+}  // namespace
+
+void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine) {
+  const int BodyIndex = FPGOutput.add("$BODY$");
+  int DeclIndex = -1;
+  if (!Routine) {
+    // Nothing to walk: the closing lines still follow.
+  } else {
+    if (const XmlNode D = Routine.firstChild("declaration_section")) {
+      DeclIndex = FPGOutput.add("DECLARE");
+      ParcurgeStatements(D);
+    }
+    if (const XmlNode B = Routine.firstChild("body_statement_list")) {
+      FOraOutput.add("BEGIN");
+      FPGOutput.add("begin");
+      ParcurgeStatements(B);
+      FOraOutput.add("END;");
+      FOraOutput.add("");
+      FOraOutput.add("");
+    }
+  }
+  FCurrentFunctionName.clear();
+  const auto EnsureDeclare = [&] {
+    if (DeclIndex < 0) {
+      FPGOutput.insert(BodyIndex + 1, "DECLARE");
+      DeclIndex = BodyIndex + 1;
+    }
+  };
+  if (FCursoareLoop.count() > 0) {
+    EnsureDeclare();
+    for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(DeclIndex + 1 + I, FCursoareLoop[I] + " RECORD;");
+    FCursoareLoop.clear();
+  }
+  if (FIntoVarGlobale.count() > 0) {
+    EnsureDeclare();
+    for (int I = 0; I < FIntoVarGlobale.count(); ++I) {
+      const std::string Entry = FIntoVarGlobale[I];
+      const auto Bar = Entry.find('|');
+      const std::string Name = Entry.substr(0, Bar);
+      const std::string Type = Bar == std::string::npos ? "" : Entry.substr(Bar + 1);
+      FPGOutput.insert(DeclIndex + 1 + I, Name + " " + OraTypeToPG(Type) + ";");
+      FPGOutput.add("perform " + FPackageName + "_Set" + ReplaceFirstCI(Name, "glb_", "") + "(" + Name + ");");
+    }
+    FIntoVarGlobale.clear();
+  }
+  for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+}
+
+void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists,
+                                       int& Count) {
+  Count = 0;
+  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
+  if (!PL) return;
+  for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
+    if (!P.isElement()) continue;
+    ++Count;
+    const std::string Name = ChildText(P.firstChild("name"), "full_name");
+    const std::string Type = ChildText(P.firstChild("datatype"), "value");
+    const std::string Mode = ChildText(P, "mode");
+    TStringResult Def;
+    const XmlNode DV = P.firstChild("default_value");
+    if (DV) Def = GetExpression(DV, false);
+    if (Count > 1) Lists.Ora += ",";
+    Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
+    if (AllInOut) {
+      Lists.PG += "," + Name + " INOUT " + OraTypeToPG(Type);
+    } else {
+      if (Count > 1) Lists.PG += ",";
+      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + OraTypeToPG(Type);
+    }
+    if (DV) Lists.PG += " default " + Def.PG;
+  }
+}
+
+void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
+  FCursoareLoop.clear();
+  FIntoVarGlobale.clear();
+  FLastAlias = 0;
+  const XmlNode Holder = aNode.firstChild("create_function_statement") ? aNode.firstChild("create_function_statement")
+                                                                        : aNode;
+  XmlNode F = Holder.firstChild("function_specification_statement");
+  const bool HasBody = static_cast<bool>(F);
+  if (!F) F = Holder.firstChild("function_declare_statement");
+  if (!F) {
+    FCurrentFunctionName.clear();
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+    return;
+  }
+  const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
+  FCurrentFunctionName = Name;
+  const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
+  TStringResult Lists{"", "(KVZ_Result INOUT " + OraTypeToPG(OraTypeToPG(RetType))};
+  int Count = 0;
+  const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
+  if (HasList) Lists.Ora = "(";
+  WriteParameters(F, true, false, Lists, Count);
+  if (HasList) Lists.Ora += ")";
+  Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
+  for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
+  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
+  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  WriteRoutineBody(F);
+}
+
+void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+  FCursoareLoop.clear();
+  FIntoVarGlobale.clear();
+  FLastAlias = 0;
+  XmlNode P = aNode.firstChild("procedure_specification_statement");
+  bool HasBody = static_cast<bool>(P), Standalone = false;
+  if (!P) P = aNode.firstChild("procedure_declare_statement");
+  if (!P) {
+    if (const XmlNode C = aNode.firstChild("create_procedure_statement")) {
+      P = C.firstChild("procedure_specification_statement");
+      HasBody = Standalone = static_cast<bool>(P);
+    }
+  }
+  if (!P) {
+    FCurrentFunctionName.clear();
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+    return;
+  }
+  const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
+  FCurrentFunctionName = Name;
+  TStringResult Lists;
+  int Count = 0, OutCount = 0;
+  const XmlNode PL = P.firstChild("parameter_declaration_list");
+  if (PL) {
+    for (XmlNode X = PL.firstChild("parameter_declaration"); X; X = X.nextSibling())
+      if (X.isElement() && Contains(Upper(ChildText(X, "mode")), "OUT")) ++OutCount;
+    Lists = {"(", "("};
+    WriteParameters(P, false, OutCount > 0, Lists, Count);
+    Lists.Ora += ")";
+    if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
+    Lists.PG += ")";
+  } else {
+    Lists.PG = "()";
+  }
+  for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
+                 (HasBody || Standalone ? " IS" : ";"));
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
+  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName);
+  FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
+  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  WriteRoutineBody(P);
+}
+
+void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {
+  const XmlNode V = aNode.firstChild("create_view_statement");
+  if (!V) return;
+  const std::string Name = ChildText(V.firstChild("view_name"), "full_name");
+  WriteBoth("CREATE OR REPLACE VIEW " + Name + " AS ", "CREATE OR REPLACE VIEW " + Name + " AS ");
+  if (const XmlNode S = V.firstChild("select_statement")) {
+    const TStringResult Q = AnalizaSelect(S);
+    WriteBoth(Q.Ora + ";", Q.PG + ";");
+  }
+}
+
+void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
+  FOraOutput.add("CREATE OR REPLACE PACKAGE ");
+  FisPackageBody = false;
+  XmlNode P = aNode.firstChild("create_package_body_statement");
+  if (P) {
+    FisPackageBody = true;
+    FOraOutput.add(" BODY ");
+  } else {
+    P = aNode.firstChild("create_package_statement");
+  }
+  if (!P) return;
+  std::string Name;
+  if (const XmlNode PN = P.firstChild("package_name"))
+    if (const XmlNode F = PN.firstChild("full_name")) {
+      Name = F.text();
+      FOraOutput.add(Name);
+      if (FisPackageBody) FOraOutput.add(" IS ");
+    }
+  if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
+  FOraOutput.add("END " + Name + " ;");
 }

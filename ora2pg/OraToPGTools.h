@@ -59,6 +59,15 @@ public:
 
   TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
   TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // Queries and DML.
+  TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
+  TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
+  TStringResult GetWithExpression(const pf::xml::XmlNode& aNode);
+  TStringResult GetAliasClause(const pf::xml::XmlNode& aNode);
+  TStringResult GetTableReference(const pf::xml::XmlNode& aNode, std::string& Alias);
+  TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
+  TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
+  TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
   bool FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind);
   // Fills a call's argument list with NULL up to Count (one more in front for a function's result).
   static std::string PadCallArguments(const std::string& Call, int Count, const std::string& Kind);
@@ -97,6 +106,36 @@ private:
   std::string FXmlText;
 
   void WriteMarker(const std::string& Type);
+  void WriteBoth(const std::string& Ora, const std::string& PG);
+  TStringResult GetSubqueryReference(const pf::xml::XmlNode& Ref);
+  TStringResult GetJoin(const pf::xml::XmlNode& aNode);
+  // Statement handlers.
+  void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
+  void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);
+  void PerformOpenCursorDeclaration(const pf::xml::XmlNode& aNode);
+  void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
+  void PerformFetchStmt(const pf::xml::XmlNode& aNode);
+  void PerformCloseStmt(const pf::xml::XmlNode& aNode);
+  void PerformLoopStmt(const pf::xml::XmlNode& aNode);
+  void PerformIfStmt(const pf::xml::XmlNode& aNode);
+  void PerformCaseStmt(const pf::xml::XmlNode& aNode);
+  void PerformReturnStmt(const pf::xml::XmlNode& aNode);
+  void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
+  void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
+  void PerformExitStmt(const pf::xml::XmlNode& aNode);
+  void PerformForAllStmt(const pf::xml::XmlNode& aNode);
+  void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  void PerformTableTypeDecl(const pf::xml::XmlNode& aNode);
+  void PerformAsignment(const pf::xml::XmlNode& aNode);
+  void PerformCreateFunction(const pf::xml::XmlNode& aNode);
+  void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
+  void PerformCreateView(const pf::xml::XmlNode& aNode);
+  void PerformCreatePackage(const pf::xml::XmlNode& aNode);
+  void WriteRoutineBody(const pf::xml::XmlNode& Routine);
+  void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count);
+  int GetIndexOf(const std::string& Cuvant);
+  void RetypeDeclaredVariable(const std::string& Variable, const std::string& Type);
+  bool FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type);
   TStringResult GetBinary(const pf::xml::XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet);
 };
 
@@ -107,3 +146,5 @@ std::string MapOraName(const std::string& Name);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);
+// Lets the data layer's query preparation reach TranslateOraSqlToPG (for queries whose KeepOracleSyntax is off).
+void InstallOraToPGTranslation();

@@ -14,6 +14,8 @@
 
 #include "agent.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBSQLTable.h"
+#include "services/KalvCtrl32Global.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/os/ipc.h"
 #include "pf/rtl/exceptions.h"
@@ -182,4 +184,24 @@ TEST_F(BridgeTest, TheRealAgentAnswersTheTranslator) {
   EXPECT_EQ(TranslateOraSqlToPG("this is not sql"), "this is not sql");
   agent.stop();
   serving.join();
+}
+
+TEST(TranslationHookTest, QueryPreparationKeepsOracleSyntaxSoNothingIsTranslated) {
+  InstallOraToPGTranslation();
+  EXPECT_TRUE(static_cast<bool>(g_TranslateOraSqlToPG));
+  int calls = 0;
+  g_TranslateOraSqlToPG = [&](const std::string&) {
+    ++calls;
+    return std::string("translated");
+  };
+  const bool saved = g_PostgreSQL;
+  g_PostgreSQL = true;
+  {
+    TKalvDBSQLTable q;
+    q.KeepOracleSyntax = false;
+    EXPECT_EQ(q.OwnerRewrite("SELECT 1 FROM <owner>.t"), "SELECT 1 FROM t");
+  }
+  EXPECT_EQ(calls, 0);
+  g_PostgreSQL = saved;
+  g_TranslateOraSqlToPG = nullptr;
 }

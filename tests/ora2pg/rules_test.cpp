@@ -78,6 +78,83 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
   }
 }
 
+TEST(OraToPGRulesTest, QueriesAndDml) {
+  struct Case {
+    const char* oracle;
+    const char* ora;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"SELECT 1 INTO x FROM DUAL", "SELECT 1\r\nINTO x\r\nFROM DUAL;", "SELECT 1\r\nINTO x;"},
+      {"SELECT a FROM t MINUS SELECT a FROM u", "SELECT a\r\nFROM t\r\nMINUS\r\nSELECT a\r\nFROM u;",
+       "SELECT a\r\nFROM t\r\nEXCEPT\r\nSELECT a\r\nFROM u;"},
+      {"SELECT a FROM t UNION ALL SELECT b FROM u", "SELECT a\r\nFROM t\r\nUNION ALL \r\nSELECT b\r\nFROM u;",
+       "SELECT a\r\nFROM t\r\nUNION ALL \r\nSELECT b\r\nFROM u;"},
+      {"SELECT x FROM (SELECT 1 x FROM dual), (SELECT 2 y FROM dual) q",
+       "SELECT x\r\nFROM (\r\nSELECT 1 x\r\nFROM dual\r\n), (\r\nSELECT 2 y\r\nFROM dual\r\n) q;",
+       "SELECT x\r\nFROM (\r\nSELECT 1 X\r\n) A_PG, (\r\nSELECT 2 Y\r\n) q;"},
+      {"SELECT d Data, n \"nr doc\", m AS mm FROM t", "SELECT d Data, n \"nr doc\", m AS mm\r\nFROM t;",
+       "SELECT d AS DATA, n NR_DOC, m AS MM\r\nFROM t;"},
+      {"SELECT a FROM t WHERE ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM = 1;",
+       "SELECT a\r\nFROM t\r\n  limit 1;"},
+      {"SELECT a FROM t WHERE x = 1 AND ROWNUM <= 5",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;"},
+      {"SELECT a FROM t WHERE x = 1 AND ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM = 1;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 limit 1;"},
+      // Kept as the rule stands: the rest of the condition is glued to the limit.
+      {"SELECT a FROM t WHERE ROWNUM <= 5 AND x = 1",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\n  limit 5ANDX=1;"},
+      {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id",
+       "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;", "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;"},
+      {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) FOR UPDATE",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   EXISTS (\r\nSELECT 1\r\nFROM u\r\nWHERE \r\n   u.k = t.k\r\n)\r\n FOR UPDATE NOWAIT;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   EXISTS (\r\nSELECT 1\r\nFROM u\r\nWHERE \r\n   u.k = t.k\r\n)\r\n FOR UPDATE NOWAIT;"},
+      {"SELECT d, SUM(x) FROM t GROUP BY d HAVING SUM(x) > 0 ORDER BY d DESC",
+       "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;",
+       "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;"},
+      {"INSERT INTO t (a, b) VALUES (1, NVL(c, 0))", "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, NVL(c, 0)\r\n);",
+       "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, 0)\r\n);"},
+      {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
+       "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
+       "UPDATE t x\r\nSET\r\na = 1,\r\nb = CURRENT_TIMESTAMP\r\nWHERE\r\n id = 2\r\n;"},
+      {"DELETE FROM t WHERE a IN (SELECT a FROM u)", "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);",
+       "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
+  };
+  for (const auto& c : cases) {
+    const Texts t = translate(c.oracle);
+    EXPECT_EQ(t.ora, std::string(c.ora) + "\r\n") << c.oracle;
+    EXPECT_EQ(t.pg, std::string(c.pg) + "\r\n") << c.oracle;
+  }
+}
+
+TEST(OraToPGRulesTest, PlsqlStatements) {
+  const Texts t = translate(
+      "BEGIN\n"
+      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN p(2); ELSE RETURN 3; END IF;\n"
+      "  FOR r IN (SELECT id FROM t) LOOP EXIT WHEN r.id > 3; END LOOP;\n"
+      "  LOOP FETCH c INTO a, b; EXIT; END LOOP;\n"
+      "  OPEN c; CLOSE c; OPEN rc FOR v_sql;\n"
+      "  EXECUTE IMMEDIATE 'select 1 from dual' INTO n;\n"
+      "  CASE k WHEN 1 THEN p(1); ELSE p(0); END CASE;\n"
+      "  RAISE e_fail;\n"
+      "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
+      "END;\n");
+  EXPECT_EQ(t.pg,
+            "BEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
+            "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
+            "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
+            "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
+            "OPEN c;\r\nCLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n"
+            "EXECUTE 'select 1 from dual' INTO n;\r\n"
+            "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
+            "raise;\r\n"
+            "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
+            "END; \r\n");
+  EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
+  EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
+}
+
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
   // No statement at all.
   EXPECT_EQ(walk("<root><other/></root>").pg, "");

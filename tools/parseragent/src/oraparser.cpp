@@ -264,7 +264,7 @@ private:
     if (n.is_type<g::exists_pred>()) {
       startExpr(tag, "exists_t");
       open("exists_expr");
-      selectBody(*child<g::query_expr>(*child<g::subquery>(n)));
+      selectBody(*child<g::query_expr>(*child<g::subquery>(n)), true);
       close();
       close();
       return;
@@ -276,7 +276,7 @@ private:
     if (n.is_type<g::subquery>()) {
       startExpr(tag, "subquery_t");
       open("subquery_expr");
-      selectBody(*child<g::query_expr>(n));
+      selectBody(*child<g::query_expr>(n), true);
       close();
       close();
       return;
@@ -495,26 +495,28 @@ private:
     int& d;
   };
 
-  void selectStatement(const Node& qe, const std::string& tag = "select_statement") {
+  // paren: the query stood in parentheses (sub-queries, WITH bodies), which the translator writes back.
+  void selectStatement(const Node& qe, const std::string& tag = "select_statement", bool paren = false) {
     open(tag);
-    selectBody(qe);
+    selectBody(qe, paren);
     close();
   }
 
   // The children of a select statement: the WITH list and the query expression.
-  void selectBody(const Node& qe) {
+  void selectBody(const Node& qe, bool paren = false) {
     SqlScope scope(inSql_);
     if (const Node* with = child<g::with_clause>(qe)) {
       open("cte_list");
       for (const Node* c : childrenOf<g::cte>(*with)) {
         open("cte");
         fullName("expression_name", text(*child<g::cte_name>(*c)));
-        selectStatement(*child<g::query_expr>(*c));
+        selectStatement(*child<g::query_expr>(*c), "select_statement", true);
         close();
       }
       close();
     }
     open("query_expression");
+    if (paren) attr("is_parenthesis", "TRUE");
     queryContent(qe);
     close();
   }
@@ -666,7 +668,7 @@ private:
     open(tag);
     if (primary.is_type<g::subquery_table>()) {
       attr("type", "subquery");
-      selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference");
+      selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
       aliasClause(child<g::alias>(primary));
     } else {
       attr("type", "objectname");
@@ -711,7 +713,7 @@ private:
     if (joins.empty()) {
       if (primary.is_type<g::subquery_table>()) {
         attr("type", "subquery");
-        selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference");
+        selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
         aliasClause(child<g::alias>(primary));
       } else {
         attr("type", "objectname");
@@ -738,7 +740,7 @@ private:
     open("target_table");
     const Node& p = *t.children.front();
     if (p.is_type<g::subquery_table>()) {
-      selectStatement(*child<g::query_expr>(*child<g::subquery>(p)), "query_table_reference");
+      selectStatement(*child<g::query_expr>(*child<g::subquery>(p)), "query_table_reference", true);
       aliasClause(child<g::alias>(p));
     } else {
       namedTable(p);
@@ -817,7 +819,7 @@ private:
       if (c->is_type<g::named_table>()) namedTable(*c);
       if (c->is_type<g::subquery_table>()) {
         open("query_table_reference");
-        selectBody(*child<g::query_expr>(*child<g::subquery>(*c)));
+        selectBody(*child<g::query_expr>(*child<g::subquery>(*c)), true);
         aliasClause(child<g::alias>(*c));
         close();
       }
