@@ -237,7 +237,13 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstplsql_createprocedure") return PerformCreateProcedure(aNode);
   if (Type == "sstcreateview") return PerformCreateView(aNode);
   if (Type == "sstplsql_procbasicstmt") return PerformBasicStmt(aNode);
-  if (Type == "sstmerge") return WriteMarker(Type);  // MERGE is not translated yet
+  if (Type == "sstmerge") {
+    const XmlNode M = aNode.firstChild("merge_statement");
+    if (!M) return;
+    AnalizaMerge(M);
+    FOraOutput.add(";");
+    return;
+  }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
     return PerformSqlStmt(aNode, Type);
   if (Type == "sst_fetchstmt") return PerformFetchStmt(aNode);
@@ -1691,4 +1697,112 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
     }
   if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
   FOraOutput.add("END " + Name + " ;");
+}
+
+// --- MERGE ----------------------------------------------------------------------------------------------------
+
+std::string InsertAliasAs(const std::string& Text, const std::string& Alias) {
+  const std::string UA = Upper(Alias);
+  if (Contains(UA, "AS ")) return Text;
+  pf::rtl::StringList Pieces;
+  TOracleToPostGre::SplitByChar(Upper(Text), ' ', Pieces);
+  if (Pieces.count() < 2 || Pieces[1] != UA) return Text;
+  return Pieces[0] + " AS " + Pieces[1];
+}
+
+std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier) {
+  if (Qualifier.empty()) return Text;
+  pf::rtl::StringList Pieces;
+  TOracleToPostGre::SplitByChar(Upper(Text), '=', Pieces);
+  if (Pieces.count() != 2) return Text;
+  return ReplaceFirstCI(Pieces[0], Qualifier + ".", "") + "=" + Pieces[1];
+}
+
+TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
+  const XmlNode Target = aNode.firstChild("target_table");
+  const XmlNode Source = aNode.firstChild("source_table");
+  const XmlNode Cond = aNode.firstChild("search_condition");
+  if (!Target || !Source || !Cond) return {};
+  std::string TargetAlias, SourceAlias;
+  const TStringResult T = GetTableReference(Target.firstChild("named_table_reference"), TargetAlias);
+  TStringResult S;
+  if (const XmlNode N = Source.firstChild("named_table_reference")) {
+    S = GetTableReference(N, SourceAlias);
+    S.PG = "( SELECT * FROM " + S.PG + ")";
+  } else if (const XmlNode Q = Source.firstChild("query_table_reference")) {
+    S = AnalizaSelect(Q);
+    if (const XmlNode A = Q.firstChild("alias_clause")) {
+      const TStringResult X = GetAliasClause(A);
+      S.Ora += X.Ora;
+      SourceAlias = Trim(X.PG);
+    }
+  }
+  const TStringResult C = GetExpression(Cond, false);
+  TStringResult Insert, Update;
+  for (XmlNode M = aNode.firstChild(); M; M = M.nextSibling()) {
+    if (M.name() != "merge_action") continue;
+    if (const XmlNode I = M.firstChild("merge_insert_action")) {
+      TStringResult Cols, Vals;
+      int N = 0;
+      if (const XmlNode CL = I.firstChild("column_list_reference"))
+        for (XmlNode O = CL.firstChild(); O; O = O.nextSibling()) {
+          if (O.name() != "objectName") continue;
+          ++N;
+          const std::string Name = ChildText(O, "full_name");
+          if (Name.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          Cols.Ora += Sep + Name;
+          Cols.PG += Sep + ReplaceFirstCI(Name, TargetAlias + ".", "");
+        }
+      N = 0;
+      if (const XmlNode RV = I.firstChild("row_values"))
+        for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+          if (E.name() != "expression") continue;
+          ++N;
+          TStringResult X = GetExpression(E, false);
+          if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
+          if (X.Ora.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          Vals.Ora += Sep + X.Ora;
+          Vals.PG += Sep + X.PG;
+        }
+      Insert = {"WHEN NOT MATCHED THEN INSERT (" + Cols.Ora + ") VALUES (" + Vals.Ora + ") ",
+                "WHEN NOT MATCHED THEN INSERT (" + Cols.PG + ") VALUES (" + Vals.PG + ") "};
+    } else if (const XmlNode U = M.firstChild("merge_update_action")) {
+      Update = {"WHEN MATCHED THEN UPDATE SET ", "WHEN MATCHED THEN UPDATE SET "};
+      bool First = true;
+      for (XmlNode A = U.firstChild(); A; A = A.nextSibling()) {
+        if (A.name() != "assignment_set_clause") continue;
+        const TStringResult X = GetExpression(A, false);
+        Update.Ora += (First ? "" : ", ") + X.Ora;
+        Update.PG += (First ? "" : ", ") + StripAssignmentQualifier(X.PG, TargetAlias);
+        First = false;
+      }
+    }
+  }
+  FOraOutput.add("MERGE INTO " + T.Ora);
+  FOraOutput.add("USING " + S.Ora);
+  FOraOutput.add("ON ( " + C.Ora + " )");
+  FOraOutput.add(Insert.Ora);
+  FOraOutput.add(Update.Ora);
+  if (FCursoareLoop.indexOf(Upper(SourceAlias)) < 0) FCursoareLoop.add(Upper(SourceAlias));
+  FPGOutput.add("FOR " + SourceAlias + " IN " + S.PG + " LOOP");
+  const std::string InsertPG = ReplaceAllCI(Insert.PG, "WHEN NOT MATCHED THEN INSERT", "");
+  if (!Update.PG.empty()) {
+    FPGOutput.add("UPDATE  " + T.PG);
+    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
+    FPGOutput.add("WHERE");
+    FPGOutput.add(C.PG + ";");
+    if (!Insert.PG.empty()) {
+      FPGOutput.add("IF NOT FOUND THEN  ");
+      FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+      FPGOutput.add(InsertPG + ";");
+      FPGOutput.add("END IF;  ");
+    }
+  } else if (!Insert.PG.empty()) {
+    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+    FPGOutput.add(InsertPG + ";");
+  }
+  FPGOutput.add("END LOOP;");
+  return {};
 }

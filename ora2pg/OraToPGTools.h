@@ -68,6 +68,8 @@ public:
   TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
+  // Writes the MERGE lines itself; the result is empty.
+  TStringResult AnalizaMerge(const pf::xml::XmlNode& aNode);
   bool FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind);
   // Fills a call's argument list with NULL up to Count (one more in front for a function's result).
   static std::string PadCallArguments(const std::string& Call, int Count, const std::string& Kind);
@@ -143,6 +145,8 @@ private:
 std::string OraTypeToPG(const std::string& OraType);
 bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
+std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
+std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);

@@ -155,6 +155,23 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
   EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }
 
+TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
+  const Texts both = translate(
+      "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = b.x "
+      "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x)");
+  EXPECT_EQ(both.ora,
+            "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
+            "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
+  EXPECT_EQ(both.pg,
+            "FOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET X = B.X\r\nWHERE\r\n a.id = b.id;\r\n"
+            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\n");
+  const Texts insertOnly =
+      translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
+                "VALUES (b.id)");
+  EXPECT_EQ(insertOnly.pg,
+            "FOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\n");
+}
+
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
   // No statement at all.
   EXPECT_EQ(walk("<root><other/></root>").pg, "");

@@ -238,8 +238,16 @@ struct name_ref : seq<sor<bind_name, name>, _, opt<outer_join_mark>> {};
 struct typed_lit : seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
+// Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
+// away) a node for each alternative a token cannot begin.
+struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
+struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
+                           seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
+                           word<TAO_PEGTL_ISTRING("timestamp")>> {};
 struct primary
-    : sor<subquery, paren_expr, case_expr, cast_call, trim_call, extract_call, literal_, func_call, name_ref> {};
+    : sor<seq<at<one<'('>>, sor<subquery, paren_expr>>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
+          seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
+          seq<at<name_peek, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
 struct pos : seq<tok<'+'>, unary> {};
@@ -383,10 +391,17 @@ struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>> {};
 struct assign_stmt : seq<assign_target, string<':', '='>, _, expr, semi> {};
 struct call_stmt : seq<sor<func_call, name_ref>, semi> {};
 struct sql_stmt : sor<select_stmt, insert_stmt, update_stmt, delete_stmt, merge_stmt> {};
-struct stmt : seq<star<label>, sor<if_stmt, case_stmt, basic_loop, while_loop, forall_stmt, for_range_loop,
-                                   for_query_loop, for_cursor_loop, block_stmt, return_stmt, exit_stmt, raise_stmt,
-                                   open_for_stmt, open_stmt, fetch_stmt, close_stmt, exec_imm_stmt, null_stmt,
-                                   commit_stmt, rollback_stmt, seq<sql_stmt, semi>, assign_stmt, call_stmt>> {};
+template <class Key, class Rule>
+struct led : seq<at<Key>, Rule> {};
+struct sql_start : sor<k_select, k_with, k_insert, k_update, k_delete, k_merge, one<'('>> {};
+struct stmt : seq<star<label>,
+                  sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
+                      led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop>>,
+                      led<sor<k_declare, k_begin>, block_stmt>, led<k_return, return_stmt>, led<k_exit, exit_stmt>,
+                      led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
+                      led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
+                      led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
+                      assign_stmt, call_stmt>> {};
 
 // Declarations.
 struct param_mode : sor<seq<k_in, k_out, opt<k_nocopy>>, seq<k_out, opt<k_nocopy>>, k_in> {};

@@ -1233,7 +1233,11 @@ std::string toXml(std::string_view source) {
   }
   Emitter emitter;
   emitter.script(*root);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + emitter.result() + "\n";
+  root.reset();
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  xml += emitter.result();
+  xml += "\n";
+  return xml;
 }
 
 std::string answerFor(std::string_view source, bool pgSyntax) {
