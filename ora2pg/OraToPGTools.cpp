@@ -11,7 +11,10 @@
 #include <fstream>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
 #include "pf/os/clock.h"
+#include "pf/os/folders.h"
 #include "pf/os/ipc.h"
 #include "pf/os/process.h"
 #include "pf/rtl/exceptions.h"
@@ -120,9 +123,75 @@ std::string MapOraName(const std::string& Name) {
 // --- frame ----------------------------------------------------------------------------------------------------
 
 TOracleToPostGre::TOracleToPostGre(pf::rtl::Component*) {
+  CreazaTabelaFunctii();
+  CreazaTabelaVarGlobale();
 }
 
-TOracleToPostGre::~TOracleToPostGre() = default;
+TOracleToPostGre::~TOracleToPostGre() { FreeTabeleAnaliza(); }
+
+namespace {
+
+std::unique_ptr<pf::db::MemTable> FunctionTable(const std::string& IndexFields, const std::string& File) {
+  auto T = std::make_unique<pf::db::MemTable>();
+  const auto Define = [&] {
+    T->fieldDefs().add("NumeSkema", pf::db::ftString, 100);
+    T->fieldDefs().add("NumePacket", pf::db::ftString, 100);
+    T->fieldDefs().add("NumeFunctie", pf::db::ftString, 100);
+    T->fieldDefs().add("NumeOriginal", pf::db::ftString, 100);
+    T->fieldDefs().add("OraParams", pf::db::ftInteger);
+    T->fieldDefs().add("PGParams", pf::db::ftInteger);
+    T->fieldDefs().add("TipObiect", pf::db::ftString, 10);
+    T->fieldDefs().add("ExistaInOracle", pf::db::ftInteger);
+    T->fieldDefs().add("NumeVarGlobala", pf::db::ftString, 100);
+    T->fieldDefs().add("TipData", pf::db::ftString, 50);
+  };
+  Define();
+  T->indexDefs().add("Unic", IndexFields);
+  T->createDataSet();
+  if (!File.empty() && FileExists(File)) {
+    T->loadFromFile(File);
+    // The file brings its own definitions; the lookup needs its index whatever the file held.
+    T->setIndexName("");
+    T->indexDefs().add("Unic2", IndexFields);
+    T->setIndexName("Unic2");
+  } else {
+    T->setIndexName("Unic");
+  }
+  return T;
+}
+
+}  // namespace
+
+void TOracleToPostGre::CreazaTabelaFunctii() {
+  const std::string File = pf::os::besideProgram("KVZ_Functions.fds");
+  FFunctii = FunctionTable("NumeSkema;NumePacket;NumeFunctie", File);
+  FFunctiiSet = FunctionTable("NumeSkema;NumePacket;NumeVarGlobala", File);
+}
+
+void TOracleToPostGre::CreazaTabelaVarGlobale() {
+  FVarGlobale = std::make_unique<pf::db::MemTable>();
+  FVarGlobale->fieldDefs().add("Nume", pf::db::ftString, 100);
+  FVarGlobale->fieldDefs().add("NumeOriginal", pf::db::ftString, 100);
+  FVarGlobale->fieldDefs().add("TipData", pf::db::ftString, 50);
+  FVarGlobale->fieldDefs().add("ValIni", pf::db::ftString, 3000);
+  FVarGlobale->indexDefs().add("Nume", "Nume");
+  FVarGlobale->createDataSet();
+  FVarGlobale->setIndexName("Nume");
+}
+
+void TOracleToPostGre::FreeTabeleAnaliza() {
+  FFunctii.reset();
+  FFunctiiSet.reset();
+  FVarGlobale.reset();
+}
+
+void TOracleToPostGre::RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind) {
+  if (!inGetInfoFunctiiKVZ) return;
+  const std::vector<pf::rtl::Value> Key{Upper(SkemaOraZederi), Upper(FPackageName), Upper(Name)};
+  if (FFunctii->findKey(Key)) return;
+  FFunctii->appendRecord({Key[0], Key[1], Key[2], Name, OraParams, PGParams, Kind, 1, pf::rtl::Value::null(),
+                          pf::rtl::Value::null()});
+}
 
 std::string TranslateOraSqlToPG(const std::string& Text) {
   std::string Result = Text;
@@ -325,8 +394,30 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   Kind.clear();
   const std::string U = Upper(Name);
   if (U == "STRING_AGG" || U == "STRAGG3200" || U == "NR1" || U == "NR2") return false;
-  // The known-functions table is filled by the schema harvest; without it no routine is known.
-  return false;
+  pf::rtl::StringList Parts;
+  SplitByChar(Name, '.', Parts);
+  const auto Find = [&](const std::string& S, const std::string& P, const std::string& F) {
+    return FFunctii && FFunctii->findKey({pf::rtl::Value(S), pf::rtl::Value(P), pf::rtl::Value(F)});
+  };
+  bool Found = false;
+  if (Parts.count() == 1) {
+    if (Find(Upper(SkemaOraZederi), Upper(FPackageName), U)) {
+      Found = true;
+      PGName = FPackageName.empty() ? Name : Upper(FPackageName) + "_" + Name;
+    } else {
+      Found = Find(Upper(SkemaOraZederi), "", U);
+    }
+  } else if (Parts.count() == 3 && Upper(Parts[0]) == "ZADAZIVUZ") {
+    Found = Find("ZADAZIVUZ", Parts[1], Upper(Parts[2]));
+    if (Found) PGName = Parts[1] + "_" + Parts[2];
+  } else if (Parts.count() == 2) {
+    Found = Find(Upper(SkemaOraZederi), Upper(Trim(Parts[0])), Upper(Trim(Parts[1])));
+    if (Found) PGName = Parts[0] + "_" + Trim(Parts[1]);
+  }
+  if (!Found) return false;
+  PGParams = FFunctii->fieldByName("PGParams").asInteger();
+  Kind = FFunctii->fieldByName("TipObiect").asString();
+  return true;
 }
 
 std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Count, const std::string& Kind) {
@@ -1619,6 +1710,7 @@ void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
   const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
   FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
   WriteRoutineBody(F);
 }
 
@@ -1663,6 +1755,7 @@ void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
   FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName);
   FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  RecordRoutine(Name, Count, (Count == 1 && OutCount == 1) ? 2 : Count, "PROCEDURE");
   WriteRoutineBody(P);
 }
 

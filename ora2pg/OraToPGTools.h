@@ -84,7 +84,13 @@ public:
   const std::string& XmlText() const { return FXmlText; }
   void SetXmlText(const std::string& Text) { FXmlText = Text; }
 
+  // The known-functions tables and the package variables of the package being converted.
+  void CreazaTabelaFunctii();
+  void CreazaTabelaVarGlobale();
+  void FreeTabeleAnaliza();
+
   pf::rtl::StringList ListaFunctii;
+  std::unique_ptr<pf::db::MemTable> FFunctii;
   pf::rtl::StringList FOraOutput;
   pf::rtl::StringList FPGOutput;
   pf::xml::XmlDocument FXmlDoc;
@@ -106,6 +112,9 @@ private:
   std::string FPackageName;
   std::string FCurrentFunctionName;
   std::string FXmlText;
+  std::unique_ptr<pf::db::MemTable> FFunctiiSet;
+  std::unique_ptr<pf::db::MemTable> FVarGlobale;
+  void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
   void WriteMarker(const std::string& Type);
   void WriteBoth(const std::string& Ora, const std::string& PG);

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "ora2pg/OraToPGTools.h"
 #include "oraparser.h"
+#include "pf/db/memtable.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/value.h"
 
 namespace {
 
@@ -225,4 +232,43 @@ TEST(OraToPGRulesTest, TypesAndNames) {
   EXPECT_EQ(MapOraName("col_data_scale"), "col_data_scale");
   EXPECT_EQ(MapOraName("C.DATA_LENGTH"), "C.CHARACTER_MAXIMUM_LENGTH");
   EXPECT_EQ(MapOraName("listagg"), "STRING_AGG");
+}
+
+TEST(OraToPGRulesTest, KnownRoutinesBecomeResultReadsAndPaddedCalls) {
+  TOracleToPostGre t;
+  t.SkemaOraZederi = "ZEDERI";
+  t.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 1, 3, "FUNCTION", 1, pf::rtl::Value::null(),
+                            pf::rtl::Value::null()});
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "DO_IT", "do_it", 1, 2, "PROCEDURE", 1, pf::rtl::Value::null(),
+                            pf::rtl::Value::null()});
+  t.SetXmlText(kvz::oraparser::toXml("p(f_known(a));\nf_known;\npkg_x.do_it(1);\nv := f_known(g(1, 2), 'x,y');"));
+  ASSERT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.FPGOutput.text(),
+            "PERFORM p((SELECT f_known.KVZ_RESULT FROM f_known(NULL,a,NULL)));\r\n"
+            "PERFORM f_known(NULL,NULL,NULL);\r\n"
+            "PERFORM pkg_x_do_it(1,NULL);\r\n"
+            "v := (SELECT f_known.KVZ_RESULT FROM f_known(NULL,g(1, 2), 'x,y'));\r\n");
+}
+
+TEST(OraToPGRulesTest, TheFunctionsFileBesideTheProgramFillsTheTables) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "ora2pg-fds-XXXXXX").string();
+  const std::string dir = ::mkdtemp(pattern.data());
+  const std::string savedDataDir = pf::os::dataDir();
+  pf::os::setDataDir(dir);
+  {
+    TOracleToPostGre seed;
+    seed.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 0, 2, "FUNCTION", 1, pf::rtl::Value::null(),
+                                 pf::rtl::Value::null()});
+    seed.FFunctii->saveToFile(dir + "/KVZ_Functions.fds");
+  }
+  {
+    TOracleToPostGre t;
+    t.SkemaOraZederi = "zederi";
+    t.SetXmlText(kvz::oraparser::toXml("f_known;"));
+    t.XmlToPostgres();
+    EXPECT_EQ(t.FPGOutput.text(), "PERFORM f_known(NULL,NULL);\r\n");
+  }
+  pf::os::setDataDir(savedDataDir);
+  fs::remove_all(dir);
 }
