@@ -783,8 +783,15 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
     R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
   }
   if (inAnalizaElementLeft) return R;
-  // Package variables and known routines come from the harvest's tables; a name found in neither that stands
-  // as a statement is a call without arguments.
+  std::string Package, VarType;
+  if (FindPackageGlobal(R.Ora, Package, VarType) && !inGetInfoVarGlobale) {
+    bool Scale = false;
+    R.PG = "current_setting('" + Package + "." + ReplaceFirstCI(R.Ora, Package + ".", "") + "', true)" +
+           (IsNumericType(VarType, Scale) ? "::numeric" : "");
+    return R;
+  }
+  // A name that is no package variable may be a known routine; one found nowhere that stands as a statement is a
+  // call without arguments.
   std::string PGName, Kind;
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
@@ -1000,7 +1007,14 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           if (Name.empty()) continue;
           const std::string Sep = N > 1 ? ", " : "";
           IntoList.Ora += Sep + Name;
-          IntoList.PG += Sep + Name;
+          std::string Package, VarType;
+          if (FindPackageGlobal(Name, Package, VarType)) {
+            IntoList.PG += Sep + "glb_" + Name;
+            const std::string Entry = "glb_" + Name + "|" + VarType;
+            if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);
+          } else {
+            IntoList.PG += Sep + Name;
+          }
         }
       }
       if (const XmlNode IC = Spec.firstChild("into_clause")) {
@@ -1519,9 +1533,105 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
 bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type) {
   Package.clear();
   Type.clear();
-  (void)Name;
-  // Package variables are recorded by the analysis pass of a package conversion; without it none is known.
+  if (!FVarGlobale) return false;
+  pf::rtl::StringList Parts;
+  SplitByChar(Upper(Name), '.', Parts);
+  const auto Own = [&](const std::string& Var) {
+    if (!FVarGlobale->findKey({pf::rtl::Value(Var)})) return false;
+    Type = FVarGlobale->fieldByName("TipData").asString();
+    Package = FPackageName;
+    return true;
+  };
+  if (Parts.count() == 1) return Own(Upper(Name));
+  if (Parts.count() >= 2) {
+    if (Parts[0] == FPackageName && Own(Parts[1])) return true;
+    if (FFunctiiSet &&
+        FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Parts[0]), pf::rtl::Value(Parts[1])})) {
+      Package = Parts[0];
+      Type = FFunctiiSet->fieldByName("TipData").asString();
+      return true;
+    }
+  }
   return false;
+}
+
+// --- package conversion ---------------------------------------------------------------------------------------
+
+void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
+                                     const std::string& Initial, bool Setter, bool Record) {
+  const std::string Type = OraTypeToPG(OraType);
+  bool Scale = false;
+  const bool Numeric = IsNumericType(OraType, Scale);
+  const std::string Setting = FPackageName + "." + Var;
+  std::vector<std::string> L{"CREATE OR REPLACE FUNCTION " + FPackageName + "_" + Name, "("};
+  if (Setter) {
+    L.insert(L.end(), {"a" + Var + " " + Type, ") RETURNS void AS", "$BODY$", "begin",
+                       "perform set_config('" + Setting + "'," + "a" + Var + (Numeric ? "::varchar" : "") + ",false);",
+                       "end;"});
+  } else {
+    // current_setting(..., true) gives NULL or '' for a setting never made, so the initial value is read here.
+    const std::string Default = Initial.empty() ? "NULL" : Initial;
+    L.insert(L.end(), {"KVZ_RESULT INOUT " + Type + ", FakeParam INOUT numeric ", ") AS", "$BODY$", "begin", "BEGIN ",
+                       "  KVZ_Result := COALESCE(NULLIF(current_setting('" + Setting + "', true), '')" +
+                           (Numeric ? "::numeric" : "") + ", " + Default + ");",
+                       "  RETURN ;", "  EXCEPTION WHEN undefined_object THEN", "KVZ_Result := " + Default + ";",
+                       "RETURN ;", "END;", "end;"});
+  }
+  L.insert(L.end(), {"$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", "", ""});
+  for (const auto& Line : L) FPGOutput_Analiza.add(Line);
+  ListaFunctii.add(FPackageName + "_" + Name);
+  if (Record)
+    FFunctii->appendRecord({Upper(SkemaOraZederi), Upper(FPackageName), Upper(Name), Name, Setter ? 1 : 2,
+                            Setter ? 1 : 2, Setter ? "PROCEDURE" : "FUNCTION", 0, Upper(Var), OraType});
+}
+
+bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, const std::string& SkemaZederiOracle,
+                                               const pf::rtl::StringList& PackageBlock,
+                                               const pf::rtl::StringList& PackageBody) {
+  FPackageName = PackageName;
+  SkemaOraZederi = SkemaZederiOracle;
+  inGetInfoVarGlobale = true;
+  if (!OracleToXmlByClipBoard(PackageBlock, false)) {
+    DataShowMessage("Eroare Oracle_To_XML la conversie pachet " + PackageName, "", mtCustom);
+    inGetInfoVarGlobale = false;
+    return false;
+  }
+  XmlToPostgres();
+  bool Ok = OracleToXmlByClipBoard(PackageBody, false);
+  if (Ok) XmlToPostgres();
+  else DataShowMessage("Eroare Oracle_To_XML la conversie body pachet " + PackageName, "", mtCustom);
+  inGetInfoVarGlobale = false;
+  if (!Ok) return false;
+  ListaFunctii.clear();
+  const auto Lookup = [&](const std::string& Name, bool& Exists) {
+    const bool Found =
+        FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)), pf::rtl::Value(Name)});
+    Exists = Found && FFunctii->fieldByName("ExistaInOracle").asInteger() != 0;
+    return Found;
+  };
+  struct Var {
+    std::string Nume, Original, Type, Initial;
+  };
+  std::vector<Var> Vars;
+  for (FVarGlobale->first(); !FVarGlobale->eof(); FVarGlobale->next())
+    Vars.push_back({FVarGlobale->fieldByName("Nume").asString(), FVarGlobale->fieldByName("NumeOriginal").asString(),
+                    FVarGlobale->fieldByName("TipData").asString(), FVarGlobale->fieldByName("ValIni").asString()});
+  for (const Var& V : Vars) {
+    bool Exists = false;
+    const bool Found = Lookup("SET" + V.Nume, Exists);
+    if (!Exists) WriteAccessor("SET" + V.Original, V.Original, V.Type, V.Initial, true, !Found);
+  }
+  for (const Var& V : Vars) {
+    for (const auto& [Name, Key] : {std::pair{V.Original, V.Nume}, std::pair{"GET" + V.Original, "GET" + V.Nume}}) {
+      bool Exists = false;
+      const bool Found = Lookup(Key, Exists);
+      if (!Found || !Exists) WriteAccessor(Name, V.Original, V.Type, V.Initial, false, !Found);
+    }
+  }
+  FOraOutput.clear();
+  FPGOutput.clear();
+  FPGOutput.addStrings(FPGOutput_Analiza);
+  return XmlToPostgres();
 }
 
 int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
@@ -1552,6 +1662,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
   const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
   const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale)
+    FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.Ora});
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
     // A constant inside a routine is declared on PostgreSQL as well; the body may read it.

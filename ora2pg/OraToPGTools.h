@@ -84,6 +84,11 @@ public:
   const std::string& XmlText() const { return FXmlText; }
   void SetXmlText(const std::string& Text) { FXmlText = Text; }
 
+  // Converts one package: an analysis pass over its specification and body records its variables, accessor
+  // functions are written for them, then the body is translated. False when the agent fails on either text.
+  bool OraPackageToPGFunctions(const std::string& PackageName, const std::string& SkemaZederiOracle,
+                               const pf::rtl::StringList& PackageBlock, const pf::rtl::StringList& PackageBody);
+
   // The known-functions tables and the package variables of the package being converted.
   void CreazaTabelaFunctii();
   void CreazaTabelaVarGlobale();
@@ -114,6 +119,8 @@ private:
   std::string FXmlText;
   std::unique_ptr<pf::db::MemTable> FFunctiiSet;
   std::unique_ptr<pf::db::MemTable> FVarGlobale;
+  void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
+                     const std::string& Initial, bool Setter, bool Record);
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
   void WriteMarker(const std::string& Type);
