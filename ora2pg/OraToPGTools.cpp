@@ -11,7 +11,10 @@
 #include <fstream>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "pf/db/connection.h"
+#include "pf/db/driver.h"
 #include "pf/db/field.h"
+#include "pf/db/params.h"
 #include "pf/db/memtable.h"
 #include "pf/os/clock.h"
 #include "pf/os/folders.h"
@@ -2010,4 +2013,88 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   }
   FPGOutput.add("END LOOP;");
   return {};
+}
+
+// --- schema harvest -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Names go into catalogue queries as text literals; quotes are doubled so a name cannot end the literal.
+std::string SqlText(const std::string& S) {
+  std::string R;
+  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R;
+}
+
+void FirstColumn(pf::db::Connection& C, const std::string& Sql, pf::rtl::StringList& L) {
+  L.clear();
+  const pf::db::ResultSet R = C.executeWithParams(Sql, pf::db::Params());
+  for (const auto& Row : R.rows) L.add(!Row.empty() && Row[0] ? *Row[0] : std::string());
+}
+
+std::vector<std::string> ObjectNames(pf::db::Connection& C, const std::string& Sql) {
+  const pf::db::ResultSet R = C.executeWithParams(Sql, pf::db::Params());
+  std::size_t Col = 0;
+  for (std::size_t I = 0; I < R.columns.size(); ++I)
+    if (Upper(R.columns[I].name) == "OBJECT_NAME") Col = I;
+  std::vector<std::string> Names;
+  for (const auto& Row : R.rows) Names.push_back(Col < Row.size() && Row[Col] ? *Row[Col] : std::string());
+  return Names;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi) {
+  inGetInfoFunctiiKVZ = true;
+  SkemaOra = SkemaZederi;
+  SkemaOraZederi = SkemaZederi;
+  bool Result = false;
+  try {
+    pf::db::Connection C;
+    C.params().set("DriverID", "ORA");
+    C.params().set("DataBase", DataBaseOra);
+    C.params().set("User_Name", SkemaZederi);
+    C.params().set("Password", ParolaZederi);
+    C.setConnected(true);
+    const std::vector<std::string> Packages =
+        ObjectNames(C, "select * from user_objects where upper(object_type) ='PACKAGE BODY' AND object_name not like "
+                       "'%xxLIST%' ORDER BY OBJECT_NAME");
+    for (const std::string& Name : Packages) {
+      DataProcessMessages();
+      FPackageName = Name;
+      while (FVarGlobale->recordCount() > 0) {
+        FVarGlobale->first();
+        FVarGlobale->remove();
+      }
+      pf::rtl::StringList Spec, Body;
+      FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE' AND upper(name) = '" + SqlText(Name) +
+                         "' ORDER BY LINE", Spec);
+      FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE BODY' AND upper(name) = '" + SqlText(Name) +
+                         "' ORDER BY LINE", Body);
+      if (!OraPackageToPGFunctions(Name, SkemaZederi, Spec, Body))
+        DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+      g_ParserAgentClock.SleepMs(100);
+    }
+    const std::vector<std::string> Routines =
+        ObjectNames(C, "select * from user_objects where upper(object_type) ='FUNCTION' OR upper(object_type) "
+                       "='PROCEDURE' ORDER BY OBJECT_NAME");
+    for (const std::string& Name : Routines) {
+      DataProcessMessages();
+      FPackageName.clear();
+      pf::rtl::StringList Source;
+      FirstColumn(C, "select TEXT from user_source where (TYPE = 'FUNCTION' OR TYPE = 'PROCEDURE') AND upper(name) = '" +
+                         SqlText(Name) + "' ORDER BY LINE", Source);
+      if (OracleToXmlByClipBoard(Source, false)) XmlToPostgres();
+      else DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+    }
+    Result = true;
+  } catch (const pf::rtl::Exception& E) {
+    std::string Text = E.message();
+    std::string Shown;
+    for (char Ch : Text) Shown += Ch == '\n' ? std::string("\r\r") : std::string(1, Ch);
+    DataShowMessage(FPackageName + "\r\r" + Shown, "", mtCustom);
+    Result = false;
+  }
+  inGetInfoFunctiiKVZ = false;
+  return Result;
 }

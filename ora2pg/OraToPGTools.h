@@ -89,6 +89,10 @@ public:
   bool OraPackageToPGFunctions(const std::string& PackageName, const std::string& SkemaZederiOracle,
                                const pf::rtl::StringList& PackageBlock, const pf::rtl::StringList& PackageBody);
 
+  // Reads every package and routine of the Oracle schema SkemaZederi (database DataBaseOra, driver "ORA") and runs
+  // it through the translator, which records the routines and accessors it finds in FFunctii.
+  bool GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi);
+
   // The known-functions tables and the package variables of the package being converted.
   void CreazaTabelaFunctii();
   void CreazaTabelaVarGlobale();

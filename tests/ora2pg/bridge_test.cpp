@@ -17,7 +17,11 @@
 #include "data/KalvDBSQLTable.h"
 #include "services/KalvCtrl32Global.h"
 #include "ora2pg/OraToPGTools.h"
+#include "pf/db/driver.h"
+#include "pf/db/drivers/fake.h"
+#include "pf/db/memtable.h"
 #include "pf/os/ipc.h"
+#include "pf/rtl/value.h"
 #include "pf/rtl/exceptions.h"
 
 namespace fs = std::filesystem;
@@ -240,4 +244,56 @@ TEST_F(BridgeTest, APackageGetsAccessorsForItsVariables) {
   EXPECT_EQ(t.ListaFunctii.toVector(),
             (std::vector<std::string>{"PKG_P_SETv_n", "PKG_P_SETv_s", "PKG_P_v_n", "PKG_P_GETv_n", "PKG_P_v_s",
                                       "PKG_P_GETv_s", "PKG_P_get_n"}));
+}
+
+namespace {
+
+pf::db::ResultSet TextRows(const std::string& column, const std::vector<std::string>& values) {
+  pf::db::ResultSet r;
+  r.columns.push_back({column, pf::db::SqlType::String});
+  for (const auto& v : values) r.rows.push_back({pf::db::Cell(v)});
+  return r;
+}
+
+}  // namespace
+
+TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  pf::db::registerDriver("ORA", [] {
+    auto d = std::make_unique<pf::db::FakeDriver>("ORA");
+    d->answer("object_type\\) ='PACKAGE BODY' AND object_name not like '%xxLIST%'",
+              TextRows("OBJECT_NAME", {"PKG_A", "PKG_BAD"}));
+    d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_A'",
+              TextRows("TEXT", {"PACKAGE pkg_a AS", "  g_x NUMBER := 1;", "END pkg_a;"}));
+    d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_A'",
+              TextRows("TEXT", {"PACKAGE BODY pkg_a AS", "  PROCEDURE go(p IN NUMBER) IS BEGIN g_x := p; END;",
+                                "END pkg_a;"}));
+    d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"PACKAGE pkg_bad AS END;"}));
+    d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"this is not PL/SQL"}));
+    d->answer("object_type\\) ='FUNCTION' OR", TextRows("OBJECT_NAME", {"F_ONE", "O'HARA"}));
+    d->answer("upper\\(name\\) = 'F_ONE'",
+              TextRows("TEXT", {"FUNCTION f_one(a NUMBER) RETURN NUMBER IS", "BEGIN", "  RETURN a;", "END;"}));
+    d->answer("upper\\(name\\) = 'O''HARA'", TextRows("TEXT", {"PROCEDURE o_hara IS BEGIN NULL; END;"}));
+    return d;
+  });
+  TOracleToPostGre t;
+  t.DataBaseOra = "ZED";
+  const bool ok = t.GetInfoFunctiiKVZ("ZEDERI", "secret");
+  pf::db::unregisterDriver("ORA");
+  agent.stop();
+  serving.join();
+  EXPECT_TRUE(ok);
+  const auto has = [&](const std::string& pkg, const std::string& fn) {
+    return t.FFunctii->findKey({pf::rtl::Value("ZEDERI"), pf::rtl::Value(pkg), pf::rtl::Value(fn)});
+  };
+  EXPECT_TRUE(has("PKG_A", "GO"));
+  EXPECT_TRUE(has("PKG_A", "SETG_X"));
+  EXPECT_TRUE(has("PKG_A", "GETG_X"));
+  EXPECT_TRUE(has("", "F_ONE"));
+  EXPECT_TRUE(has("", "O_HARA"));
+  // One message of the conversion and one of the harvest for the package that does not parse.
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Eroare Oracle_To_XML la conversie body pachet PKG_BAD",
+                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD"}));
 }
