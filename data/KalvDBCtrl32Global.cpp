@@ -9,6 +9,7 @@
 #include "pf/db/dataset.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
+#include "pf/os/ipc.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/startup.h"
@@ -22,7 +23,9 @@ using namespace pf::rtl;
 
 TKalvDataServices g_DataServices;
 
-std::string g_ParserExchangeFolder = "c:\\OraToPGServer";
+// Private to the user: answers found there are trusted as the parser agent's own.
+std::string g_ParserExchangeFolder = pf::os::privateRuntimePath("OraToPGServer");
+std::function<std::string(const std::string&)> g_TranslateOraSqlToPG;
 TKalvDBModule* g_ObjectModule = nullptr;
 pf::db::DataSet* g_ChangeJournal = nullptr;
 bool g_ChangeJournalShowSql = false;

@@ -63,7 +63,10 @@ int DataShowInfoVer(const std::string& Text, const std::string& LinkCaption, con
 // Process-wide values of the shared declarations.
 
 // Folder through which the translator exchanges request and answer files with the parser agent.
-extern std::string g_ParserExchangeFolder;  // "c:\OraToPGServer"
+extern std::string g_ParserExchangeFolder;  // $XDG_RUNTIME_DIR/OraToPGServer, else OraToPGServer-<uid> in the temporary folder
+// Oracle text to PostgreSQL for queries that keep no Oracle syntax; set by the translator's InstallOraToPGTranslation
+// at start-up, unset otherwise.
+extern std::function<std::string(const std::string&)> g_TranslateOraSqlToPG;
 // Data module of the object catalogue; set by a host program only.
 extern TKalvDBModule* g_ObjectModule;
 // Change journal rows (user, table, field, old value, new value, explanation); provided by a host.

@@ -60,7 +60,9 @@ std::string TKalvDBSQLTable::OwnerRewrite(const std::string& Text) {
   if (connection()) connection()->resourceOptions().cmdExecMode = pf::db::amBlocking;
   if (ConectatLaOracle) return stringReplace(Text, "<owner>", AdminOfConnection(), rfReplaceAll | rfIgnoreCase);
   // The session's search path holds the schema.
-  return stringReplace(Text, "<owner>.", "", rfReplaceAll | rfIgnoreCase);
+  std::string T = stringReplace(Text, "<owner>.", "", rfReplaceAll | rfIgnoreCase);
+  if (!KeepOracleSyntax && g_TranslateOraSqlToPG) T = g_TranslateOraSqlToPG(T);
+  return T;
 }
 
 void TKalvDBSQLTable::preprocessSql(std::string& Text) { Text = OwnerRewrite(Text); }

@@ -1,0 +1,144 @@
+// ora2pg_bench [routines]   (default 500; each routine holds 40 statements)
+// ora2pg_bench --dom <file> (internal: loads an answer as a DOM and reports the peak memory)
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/os/ipc.h"
+#include "pf/xml/xml.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+long peakKb(pid_t pid) {
+  std::ifstream in("/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+pid_t spawn(const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+std::string package(int routines) {
+  std::ostringstream s;
+  s << "CREATE OR REPLACE PACKAGE BODY pkg_bench IS\n";
+  for (int r = 0; r < routines; ++r) {
+    s << "FUNCTION f" << r << "(p_id IN NUMBER, p_text IN VARCHAR2 DEFAULT NULL) RETURN NUMBER IS\n"
+      << "  v_n NUMBER := 0;\n  v_s VARCHAR2(200);\nBEGIN\n";
+    for (int i = 0; i < 8; ++i) {
+      s << "  v_n := NVL(v_n, 0) + p_id * " << i << ";\n"
+        << "  SELECT COUNT(*) INTO v_n FROM bench_t t WHERE t.id = p_id AND t.nume LIKE 'a%';\n"
+        << "  IF v_n > " << i << " THEN\n    v_s := 'x' || TO_CHAR(v_n);\n  ELSE\n    v_s := p_text;\n  END IF;\n"
+        << "  UPDATE bench_t SET nume = DECODE(id, 1, 'a', 'b') WHERE id = p_id;\n";
+    }
+    s << "  RETURN v_n;\nEND f" << r << ";\n";
+  }
+  s << "END pkg_bench;\n";
+  return s.str();
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--dom") {
+    pf::rtl::StringList lines;
+    lines.loadFromFile(argv[2]);
+    std::string text;
+    for (int i = 0; i < lines.count(); ++i) text += lines[i] + "\n";
+    pf::xml::XmlDocument doc;
+    doc.loadFromString(text);
+    std::cout << peakKb(0) << std::endl;
+    return 0;
+  }
+  const int routines = argc > 1 ? std::atoi(argv[1]) : 500;
+  const int statements = routines * (8 * 5 + 1);
+  std::string pattern = (fs::temp_directory_path() / "ora2pg-bench-XXXXXX").string();
+  const std::string root = ::mkdtemp(pattern.data());
+  g_ParserExchangeFolder = root + "/exchange";
+  const pid_t agent = spawn({KVZ_PARSERAGENT, "--folder", g_ParserExchangeFolder});
+  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(g_ParserExchangeFolder, "ParserAgent"));
+  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  const std::string source = package(routines);
+  TOracleToPostGre t;
+  const auto t0 = Clock::now();
+  const bool ok = t.OracleToXmlByClipBoard(pf::rtl::StringList(source), false);
+  const auto t1 = Clock::now();
+  if (ok) t.XmlToPostgres();
+  const auto t2 = Clock::now();
+  const long agentKb = peakKb(agent);
+  const long selfKb = peakKb(0);
+  ::kill(agent, SIGTERM);
+  ::waitpid(agent, nullptr, 0);
+  if (!ok) {
+    std::cerr << "the agent did not answer\n";
+    return 1;
+  }
+  const std::string answer = g_ParserExchangeFolder + "/" + std::to_string(::getpid()) + ".XML";
+  std::string domKb = "?";
+  {
+    const std::string cmd = std::string("'") + argv[0] + "' --dom '" + answer + "'";
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      char buf[64] = {0};
+      if (std::fgets(buf, sizeof buf, p)) domKb = buf;
+      ::pclose(p);
+      while (!domKb.empty() && (domKb.back() == '\n')) domKb.pop_back();
+    }
+  }
+  const std::string translated = root + "/translated.sql";
+  std::ofstream(translated, std::ios::binary) << "BEGIN;\nCREATE TABLE bench_t (id numeric, nume varchar(20));\n"
+                                              << t.FPGOutput.text() << "ROLLBACK;\n";
+  double psqlSeconds = -1;
+  if (std::getenv("PF_TEST_PG_PORT")) {
+    const auto p0 = Clock::now();
+    const std::string cmd = "psql -q -X -v ON_ERROR_STOP=1 -h \"$PF_TEST_PG_HOST\" -p \"$PF_TEST_PG_PORT\" -U "
+                            "\"$PF_TEST_PG_USER\" -d \"$PF_TEST_PG_DB\" -f '" + translated + "' > /dev/null";
+    if (std::system(cmd.c_str()) == 0) psqlSeconds = seconds(p0, Clock::now());
+  }
+  const double total = seconds(t0, t2);
+  std::printf("routines %d, statements %d, source %zu bytes, answer %ju bytes\n", routines, statements, source.size(),
+              static_cast<std::uintmax_t>(fs::file_size(answer)));
+  std::printf("exchange (write, parse, answer): %.3f s, %.0f statements/s\n", seconds(t0, t1),
+              statements / seconds(t0, t1));
+  std::printf("walk (DOM and rules):            %.3f s, %.0f statements/s\n", seconds(t1, t2),
+              statements / seconds(t1, t2));
+  std::printf("overall:                         %.3f s, %.0f statements/s\n", total, statements / total);
+  if (psqlSeconds > 0)
+    std::printf("psql creating the functions:     %.3f s; ratio translator/psql %.2f\n", psqlSeconds,
+                total / psqlSeconds);
+  else
+    std::printf("psql comparison skipped (no test server, or psql refused the text: see %s)\n", translated.c_str());
+  std::printf("peak memory: agent %ld kB, translator %ld kB, bare DOM load %s kB", agentKb, selfKb, domKb.c_str());
+  if (domKb != "?") std::printf(", ratio translator/DOM %.2f", selfKb / std::atof(domKb.c_str()));
+  std::printf("\n");
+  if (psqlSeconds > 0) fs::remove_all(root);
+  return 0;
+}

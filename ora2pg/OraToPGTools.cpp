@@ -1,0 +1,2100 @@
+#include "ora2pg/OraToPGTools.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "pf/db/connection.h"
+#include "pf/db/driver.h"
+#include "pf/db/field.h"
+#include "pf/db/params.h"
+#include "pf/db/memtable.h"
+#include "pf/os/clock.h"
+#include "pf/os/folders.h"
+#include "pf/os/ipc.h"
+#include "pf/os/process.h"
+#include "pf/rtl/exceptions.h"
+
+using pf::xml::XmlNode;
+
+TParserAgentClock g_ParserAgentClock{[] { return pf::os::nowMs(); }, [](std::int64_t ms) { pf::os::sleepMs(ms); }};
+
+namespace {
+
+std::string Upper(std::string S) {
+  for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  return S;
+}
+
+bool StartsWith(const std::string& S, const std::string& P) { return S.rfind(P, 0) == 0; }
+bool Contains(const std::string& S, const std::string& P) { return S.find(P) != std::string::npos; }
+
+std::string NoBlanks(const std::string& S) {
+  std::string R;
+  for (char C : S)
+    if (C != ' ') R += C;
+  return R;
+}
+
+// Replaces the first occurrence of Old, found in any letter case.
+std::string ReplaceFirstCI(const std::string& S, const std::string& Old, const std::string& New) {
+  const auto P = Upper(S).find(Upper(Old));
+  if (P == std::string::npos) return S;
+  return S.substr(0, P) + New + S.substr(P + Old.size());
+}
+
+std::string ReplaceAllCI(std::string S, const std::string& Old, const std::string& New) {
+  std::size_t From = 0;
+  for (;;) {
+    const auto P = Upper(S).find(Upper(Old), From);
+    if (P == std::string::npos) return S;
+    S = S.substr(0, P) + New + S.substr(P + Old.size());
+    From = P + New.size();
+  }
+}
+
+std::string Trim(const std::string& S) {
+  const auto B = S.find_first_not_of(" \t\r\n");
+  if (B == std::string::npos) return {};
+  return S.substr(B, S.find_last_not_of(" \t\r\n") - B + 1);
+}
+
+bool IsInteger(const std::string& S) {
+  if (S.empty()) return false;
+  std::size_t I = (S[0] == '-' || S[0] == '+') ? 1 : 0;
+  if (I == S.size()) return false;
+  for (; I < S.size(); ++I)
+    if (!std::isdigit(static_cast<unsigned char>(S[I]))) return false;
+  return true;
+}
+
+bool FileExists(const std::string& Path) {
+  struct stat St;
+  return ::stat(Path.c_str(), &St) == 0;
+}
+
+void DeleteFileIfAny(const std::string& Path) { ::unlink(Path.c_str()); }
+
+}  // namespace
+
+// --- types and names ------------------------------------------------------------------------------------------
+
+std::string OraTypeToPG(const std::string& OraType) {
+  const std::string U = Upper(NoBlanks(OraType));
+  if (StartsWith(U, "VARCHAR") || StartsWith(U, "CLOB")) return "varchar";
+  if (StartsWith(U, "INTEGER")) return "NUMERIC";
+  if (StartsWith(U, "PLS_INTEGER")) return "NUMERIC";
+  if (StartsWith(U, "DATE")) return "date";
+  if (StartsWith(U, "NUMBER") || StartsWith(U, "NUMERIC")) return "numeric";
+  if (Contains(U, "%ROWTYPE")) return "RECORD";
+  if (Contains(U, "CURSOR")) return "REFCURSOR";
+  if (Contains(U, "ROWID")) return "NUMERIC";
+  return OraType;
+}
+
+bool IsNumericType(const std::string& OraType, bool& HasScale) {
+  const std::string U = Upper(NoBlanks(OraType));
+  HasScale = false;
+  if (StartsWith(U, "NUMBER")) {
+    const auto Open = U.find('('), Close = U.find(')');
+    if (Open != std::string::npos && Close != std::string::npos && Close > Open)
+      HasScale = Contains(U.substr(Open + 1, Close - Open - 1), ",");
+  }
+  return StartsWith(U, "INTEGER") || StartsWith(U, "NUMBER") || StartsWith(U, "PLS_INTEGER") ||
+         StartsWith(U, "NUMERIC");
+}
+
+std::string MapOraName(const std::string& Name) {
+  const std::string U = Upper(Name);
+  if (U == "LISTAGG") return "STRING_AGG";
+  if (U == "NVL") return "COALESCE";
+  if (U == "SYSDATE" || U == "SYSTIMESTAMP") return "CURRENT_TIMESTAMP";
+  if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
+  if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
+  if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
+  if (Contains(Name, "DATA_LENGTH")) return ReplaceFirstCI(Name, "DATA_LENGTH", "CHARACTER_MAXIMUM_LENGTH");
+  return Name;
+}
+
+// --- frame ----------------------------------------------------------------------------------------------------
+
+TOracleToPostGre::TOracleToPostGre(pf::rtl::Component*) {
+  CreazaTabelaFunctii();
+  CreazaTabelaVarGlobale();
+}
+
+TOracleToPostGre::~TOracleToPostGre() { FreeTabeleAnaliza(); }
+
+namespace {
+
+std::unique_ptr<pf::db::MemTable> FunctionTable(const std::string& IndexFields, const std::string& File) {
+  auto T = std::make_unique<pf::db::MemTable>();
+  const auto Define = [&] {
+    T->fieldDefs().add("NumeSkema", pf::db::ftString, 100);
+    T->fieldDefs().add("NumePacket", pf::db::ftString, 100);
+    T->fieldDefs().add("NumeFunctie", pf::db::ftString, 100);
+    T->fieldDefs().add("NumeOriginal", pf::db::ftString, 100);
+    T->fieldDefs().add("OraParams", pf::db::ftInteger);
+    T->fieldDefs().add("PGParams", pf::db::ftInteger);
+    T->fieldDefs().add("TipObiect", pf::db::ftString, 10);
+    T->fieldDefs().add("ExistaInOracle", pf::db::ftInteger);
+    T->fieldDefs().add("NumeVarGlobala", pf::db::ftString, 100);
+    T->fieldDefs().add("TipData", pf::db::ftString, 50);
+  };
+  Define();
+  T->indexDefs().add("Unic", IndexFields);
+  T->createDataSet();
+  if (!File.empty() && FileExists(File)) {
+    T->loadFromFile(File);
+    // The file brings its own definitions; the lookup needs its index whatever the file held.
+    T->setIndexName("");
+    T->indexDefs().add("Unic2", IndexFields);
+    T->setIndexName("Unic2");
+  } else {
+    T->setIndexName("Unic");
+  }
+  return T;
+}
+
+}  // namespace
+
+void TOracleToPostGre::CreazaTabelaFunctii() {
+  const std::string File = pf::os::besideProgram("KVZ_Functions.fds");
+  FFunctii = FunctionTable("NumeSkema;NumePacket;NumeFunctie", File);
+  FFunctiiSet = FunctionTable("NumeSkema;NumePacket;NumeVarGlobala", File);
+}
+
+void TOracleToPostGre::CreazaTabelaVarGlobale() {
+  FVarGlobale = std::make_unique<pf::db::MemTable>();
+  FVarGlobale->fieldDefs().add("Nume", pf::db::ftString, 100);
+  FVarGlobale->fieldDefs().add("NumeOriginal", pf::db::ftString, 100);
+  FVarGlobale->fieldDefs().add("TipData", pf::db::ftString, 50);
+  FVarGlobale->fieldDefs().add("ValIni", pf::db::ftString, 3000);
+  FVarGlobale->indexDefs().add("Nume", "Nume");
+  FVarGlobale->createDataSet();
+  FVarGlobale->setIndexName("Nume");
+}
+
+void TOracleToPostGre::FreeTabeleAnaliza() {
+  FFunctii.reset();
+  FFunctiiSet.reset();
+  FVarGlobale.reset();
+}
+
+void TOracleToPostGre::RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind) {
+  if (!inGetInfoFunctiiKVZ) return;
+  const std::vector<pf::rtl::Value> Key{Upper(SkemaOraZederi), Upper(FPackageName), Upper(Name)};
+  if (FFunctii->findKey(Key)) return;
+  FFunctii->appendRecord({Key[0], Key[1], Key[2], Name, OraParams, PGParams, Kind, 1, pf::rtl::Value::null(),
+                          pf::rtl::Value::null()});
+}
+
+std::string TranslateOraSqlToPG(const std::string& Text) {
+  std::string Result = Text;
+  pf::rtl::StringList Lines(Text);
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  if (T.OracleToXmlByClipBoard(Lines, false)) {
+    T.XmlToPostgres();
+    Result = T.FPGOutput.text();
+  }
+  return Result;
+}
+
+void InstallOraToPGTranslation() { g_TranslateOraSqlToPG = TranslateOraSqlToPG; }
+
+// --- the bridge -----------------------------------------------------------------------------------------------
+
+bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql, bool isPGSyntax) {
+  std::string Folder = g_ParserExchangeFolder;
+  while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
+  pf::os::LocalLink Agent(pf::os::LocalLink::pathIn(Folder, "ParserAgent"));
+  if (!Agent.available()) {
+    DataShowMessage("Server TO_XML inactiv", "", mtCustom);
+    return false;
+  }
+  const std::string Base = Folder + "/" + std::to_string(pf::os::currentPid());
+  const std::string Request = Base + ".SQL" + (isPGSyntax ? "PG" : "");
+  const std::string Answer = Base + ".XML";
+  // Files in a folder that others can write could be planted answers: only the user's own closed folder is used.
+  if (!pf::os::isPrivateFolder(Folder))
+    throw pf::rtl::EFCreateError(Request, "The exchange folder is not closed to other users.", EACCES);
+  DeleteFileIfAny(Base + ".SQL");
+  DeleteFileIfAny(Base + ".SQLPG");
+  DeleteFileIfAny(Request);
+  DeleteFileIfAny(Answer);
+  {
+    std::ofstream Out(Request, std::ios::binary | std::ios::trunc);
+    if (!Out) throw pf::rtl::EFCreateError(Request, pf::rtl::osErrorText(errno), errno);
+    for (int I = 0; I < OraSql.count(); ++I) Out << OraSql[I] << "\r\n";
+    if (!Out.flush()) throw pf::rtl::EFCreateError(Request, pf::rtl::osErrorText(errno), errno);
+  }
+  if (!Agent.notify("getInput " + std::to_string(pf::os::currentPid()), kParserAnswerWaitMs)) return false;
+
+  const auto Elapsed = [](std::int64_t Start) { return g_ParserAgentClock.NowMs() - Start; };
+  std::int64_t Start = g_ParserAgentClock.NowMs();
+  bool Exists = FileExists(Answer);
+  while (!Exists && Elapsed(Start) < kParserAnswerWaitMs) {
+    DataProcessMessages();
+    g_ParserAgentClock.SleepMs(1);
+    Exists = FileExists(Answer);
+  }
+  if (!Exists) return false;
+  Start = g_ParserAgentClock.NowMs();
+  bool Opened = false;
+  do {
+    std::ifstream Probe(Answer, std::ios::binary);
+    Opened = Probe.is_open();
+  } while (!Opened && Elapsed(Start) < kParserAnswerWaitMs);
+  if (!Opened) return false;
+
+  pf::rtl::StringList Lines;
+  Lines.loadFromFile(Answer);
+  if (Lines.count() > 0 && Contains(Upper(Lines[0]), "ERROR")) return false;
+  FXmlText.clear();
+  for (int I = 0; I < Lines.count(); ++I) {
+    if (I > 0) FXmlText += "\n";
+    FXmlText += Lines[I];
+  }
+  return true;
+}
+
+// --- the walk -------------------------------------------------------------------------------------------------
+
+bool TOracleToPostGre::XmlToPostgres() {
+  FXmlDoc.loadFromString(FXmlText);
+  const XmlNode Root = FXmlDoc.documentElement();
+  if (Root) ParcurgeStatements(Root);
+  return true;
+}
+
+void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
+  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling())
+    if (N.isElement()) PerformStmt(N, true);
+}
+
+void TOracleToPostGre::WriteMarker(const std::string& Type) {
+  FOraOutput.add("--<" + Type + ">");
+  FPGOutput.add("--<" + Type + ">");
+}
+
+void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) {
+  FOraOutput.add(Ora);
+  FPGOutput.add(PG);
+}
+
+void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
+  const std::string Type = NodeAttribute(aNode, "type");
+  if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
+  if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
+  if (Type == "sst_exitstmt") return PerformExitStmt(aNode);
+  if (Type == "sst_block_with_label") return PerformBlockWithLabelStmt(aNode);
+  if (Type == "sst_openforstmt") return PerformOpenForStmt(aNode);
+  if (Type == "sstplsql_execimmestmt") return PerformExecuteImmediateStmt(aNode);
+  if (Type == "sst_returnstmt") return PerformReturnStmt(aNode);
+  if (Type == "sst_ifstmt") return PerformIfStmt(aNode);
+  if (Type == "sst_loopstmt") return PerformLoopStmt(aNode);
+  if (Type == "sst_assignstmt") return PerformAsignment(aNode);
+  if (Type == "sstplsql_createpackage") return PerformCreatePackage(aNode);
+  if (Type == "sstplsql_vardecl") return PerformVarDecl(aNode, true);
+  if (Type == "sstplsql_tabletypedef") return PerformTableTypeDecl(aNode);
+  if (Type == "sstplsql_createfunction") return PerformCreateFunction(aNode);
+  if (Type == "sstplsql_createprocedure") return PerformCreateProcedure(aNode);
+  if (Type == "sstcreateview") return PerformCreateView(aNode);
+  if (Type == "sstplsql_procbasicstmt") return PerformBasicStmt(aNode);
+  if (Type == "sstmerge") {
+    const XmlNode M = aNode.firstChild("merge_statement");
+    if (!M) return;
+    AnalizaMerge(M);
+    FOraOutput.add(";");
+    return;
+  }
+  if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
+    return PerformSqlStmt(aNode, Type);
+  if (Type == "sst_fetchstmt") return PerformFetchStmt(aNode);
+  if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
+  if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
+  if (Type == "sst_casestmt") return PerformCaseStmt(aNode);
+  if (Type == "sstl_raisestmt") return WriteBoth("raise;", "raise;");
+  // Statement kinds whose rules are not built yet leave the marker of an unknown kind, so nothing is dropped
+  // silently.
+  WriteMarker(Type);
+}
+
+void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
+  const XmlNode B = aNode.firstChild("plsql_basic_statement");
+  if (!B) return;
+  const TStringResult R = GetExpression(B.firstChild("expression"), false);
+  FOraOutput.add(R.Ora + ";");
+  FPGOutput.add(R.PG + ";");
+}
+
+// --- shared helpers -------------------------------------------------------------------------------------------
+
+std::string TOracleToPostGre::NodeAttribute(const XmlNode& aNode, const std::string& Name) {
+  if (!aNode) return {};
+  return aNode.attribute(Name);
+}
+
+int TOracleToPostGre::CountChildNodes(const XmlNode& aNode, const std::string& Name) {
+  return aNode ? aNode.countChildren(Name) : 0;
+}
+
+void TOracleToPostGre::SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List) {
+  std::size_t From = 0;
+  for (;;) {
+    const auto P = Text.find(C, From);
+    if (P == std::string::npos) break;
+    List.add(Text.substr(From, P - From));
+    From = P + 1;
+  }
+  if (From < Text.size()) List.add(Text.substr(From));
+}
+
+std::string TOracleToPostGre::TrimTrailingChar(const std::string& Text, char C) {
+  if (!Text.empty() && Text.back() == C) return Text.substr(0, Text.size() - 1);
+  return Text;
+}
+
+// --- expressions ----------------------------------------------------------------------------------------------
+
+namespace {
+
+const XmlNode kNoNode;
+
+std::string ChildText(const XmlNode& N, const std::string& Name) {
+  const XmlNode C = N ? N.firstChild(Name) : kNoNode;
+  return C ? C.text() : std::string();
+}
+
+// A == B with NULL matching NULL, as Oracle's DECODE compares.
+std::string DecodeToCase(const std::vector<std::string>& A, const std::string& Unchanged) {
+  const std::size_t N = A.size();
+  if (N < 3) return Unchanged;
+  std::string R = "CASE \r";
+  for (std::size_t I = 1; I <= N - 1; I += 2) {
+    if (I == N - 1)
+      R += " ELSE  " + A[N - 1];
+    else
+      R += " WHEN  " + A[0] + " IS NOT DISTINCT FROM " + A[I] + " THEN " + A[I + 1];
+  }
+  return R + " END ";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams,
+                                         std::string& Kind) {
+  PGName = Name;
+  PGParams = 0;
+  Kind.clear();
+  const std::string U = Upper(Name);
+  if (U == "STRING_AGG" || U == "STRAGG3200" || U == "NR1" || U == "NR2") return false;
+  pf::rtl::StringList Parts;
+  SplitByChar(Name, '.', Parts);
+  const auto Find = [&](const std::string& S, const std::string& P, const std::string& F) {
+    return FFunctii && FFunctii->findKey({pf::rtl::Value(S), pf::rtl::Value(P), pf::rtl::Value(F)});
+  };
+  bool Found = false;
+  if (Parts.count() == 1) {
+    if (Find(Upper(SkemaOraZederi), Upper(FPackageName), U)) {
+      Found = true;
+      PGName = FPackageName.empty() ? Name : Upper(FPackageName) + "_" + Name;
+    } else {
+      Found = Find(Upper(SkemaOraZederi), "", U);
+    }
+  } else if (Parts.count() == 3 && Upper(Parts[0]) == "ZADAZIVUZ") {
+    Found = Find("ZADAZIVUZ", Parts[1], Upper(Parts[2]));
+    if (Found) PGName = Parts[1] + "_" + Parts[2];
+  } else if (Parts.count() == 2) {
+    Found = Find(Upper(SkemaOraZederi), Upper(Trim(Parts[0])), Upper(Trim(Parts[1])));
+    if (Found) PGName = Parts[0] + "_" + Trim(Parts[1]);
+  }
+  if (!Found) return false;
+  PGParams = FFunctii->fieldByName("PGParams").asInteger();
+  Kind = FFunctii->fieldByName("TipObiect").asString();
+  return true;
+}
+
+std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Count, const std::string& Kind) {
+  std::string Head = Call, Args;
+  int N = 0;
+  const auto Open = Call.find('(');
+  if (Open != std::string::npos && Open + 1 < Call.size()) {
+    Head = Call.substr(0, Open);
+    Args = Call.substr(Open + 1, Call.size() - Open - 2);
+    // Commas inside nested parentheses and quoted texts separate nothing.
+    if (!Trim(Args).empty()) {
+      N = 1;
+      int Depth = 0;
+      bool Quoted = false;
+      for (char C : Args) {
+        if (C == '\'') Quoted = !Quoted;
+        else if (!Quoted && C == '(') ++Depth;
+        else if (!Quoted && C == ')') --Depth;
+        else if (!Quoted && Depth == 0 && C == ',') ++N;
+      }
+    }
+  }
+  if (Kind == "FUNCTION") {
+    Args = Args.empty() ? "NULL" : "NULL," + Args;
+    ++N;
+  }
+  while (N < Count) {
+    Args += Args.empty() ? "NULL" : ",NULL";
+    ++N;
+  }
+  return Head + "(" + Args + ")";
+}
+
+TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isStatement) {
+  TStringResult R;
+  const XmlNode Call = aNode ? aNode.firstChild("functionCall") : kNoNode;
+  if (!Call) return R;
+  const std::string Kind = NodeAttribute(Call, "type");
+  const XmlNode FName = Call.firstChild("functionName");
+  if (!FName) return R;
+  const std::string Name = ChildText(FName, "full_name");
+  std::string PGName, ObjKind;
+  int PGParams = 0;
+  const bool Known = FindKnownFunction(Name, PGName, PGParams, ObjKind);
+  R.Ora = Name;
+  R.PG = Known ? PGName : MapOraName(PGName);
+  const std::string UName = Upper(PGName);
+  if (Kind == "unknown_t" || Kind == "chr_t") {
+    std::vector<std::string> Args;
+    const XmlNode Gen = Call.firstChild("generic_function");
+    const XmlNode FArgs = Gen ? Gen.firstChild("functionArgs") : kNoNode;
+    const bool HasList = static_cast<bool>(FArgs);
+    if (HasList) {
+      R.Ora += "(";
+      R.PG += "(";
+      int Pos = 0;
+      for (XmlNode A = FArgs.firstChild("expression"); A; A = A.nextSibling()) {
+        if (!A.isElement()) continue;
+        ++Pos;
+        if (Pos > 1) {
+          R.Ora += ", ";
+          R.PG += ", ";
+        }
+        const TStringResult E = GetExpression(A, false);
+        R.Ora += E.Ora;
+        Args.push_back(E.PG);
+        std::string P = E.PG;
+        if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
+        else if (UName == "ROUND") P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "(" + P + ")::int");
+        R.PG += P;
+      }
+      R.Ora += ")";
+      if (UName == "STRAGG3200") {
+        R.PG = ReplaceFirstCI(R.PG, "STRAGG3200", "STRING_AGG") + ",','";
+      } else if (UName == "STRING_AGG") {
+        R.PG += ",','";
+      } else if (UName == "TRUNC" && (Contains(Upper(R.PG), "DAT") || Contains(Upper(R.PG), "TIME"))) {
+        R.PG = ReplaceFirstCI(R.PG, "TRUNC(", "DATE_TRUNC('DAY',");
+      }
+      R.PG += ")";
+      if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
+      if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
+      else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
+      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
+    }
+    if (Known) {
+      const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
+      R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+    } else {
+      if (!HasList) R.PG += "()";
+      if (isStatement) R.PG = "PERFORM " + R.PG;
+    }
+  } else if (Kind == "trim_t") {
+    if (const XmlNode TF = Call.firstChild("trim_function")) {
+      R.Ora += "( ";
+      R.PG += "( ";
+      if (const XmlNode S = TF.firstChild("source_expr")) {
+        const TStringResult E = GetExpression(S, false);
+        R.Ora += E.Ora;
+        R.PG += E.PG;
+      }
+      R.Ora += ")";
+      R.PG += ")";
+    }
+  } else if (Kind == "extract_t") {
+    if (const XmlNode EF = Call.firstChild("extract_function")) {
+      const std::string Time = ChildText(EF, "time");
+      const TStringResult E = GetExpression(EF.firstChild("expression"), false);
+      R.Ora += "( " + Time + " FROM " + E.Ora + ")";
+      R.PG += "( " + Time + " FROM " + E.PG + ")";
+    }
+  } else if (Kind == "cast_t") {
+    if (const XmlNode CF = Call.firstChild("cast_function")) {
+      const TStringResult E = GetExpression(CF.firstChild("expression"), false);
+      const XmlNode DT = CF.firstChild("datatype");
+      const std::string Type = ChildText(DT, "value");
+      R.Ora += "( " + E.Ora + " AS " + Type + ")";
+      R.PG += "( " + E.PG + " AS " + Type + ")";
+    }
+  }
+  if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
+    R.PG = ReplaceFirstCI(R.PG, "MAX", "LAST_VALUE");
+    R.Ora += "KEEP (Dense_Rank ";
+    R.PG += " OVER ( ";
+    if (Upper(NodeAttribute(Keep, "last")) == "TRUE") R.Ora += " LAST ";
+    else if (Upper(NodeAttribute(Keep, "first")) == "TRUE") R.Ora += " FIRST ";
+    if (const XmlNode OB = Keep.firstChild("order_by_clause")) {
+      std::string LO, LP;
+      bool First = true;
+      for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
+        if (I.name() != "order_by_item") continue;
+        const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+        std::string Order = NodeAttribute(I, "sort_order");
+        if (Order == "none") Order.clear();
+        LO += (First ? "" : ", ") + K.Ora + " " + Order;
+        LP += (First ? "" : ", ") + K.PG + " " + Order;
+        First = false;
+      }
+      R.Ora += " ORDER BY " + LO;
+      R.PG += " ORDER BY " + LP;
+    }
+    R.Ora += ") ";
+    R.PG += ") ";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet) {
+  TStringResult R;
+  if (!aNode) return R;
+  std::string Op = defaultOp.empty() ? NodeAttribute(aNode, "operator") : defaultOp;
+  if (Op == "IN" && Upper(NodeAttribute(aNode, "not")) == "TRUE") Op = "NOT IN";
+  const XmlNode Left = aNode.firstChild("first_expr");
+  const XmlNode Right = aNode.firstChild("second_expr");
+  if (Left) {
+    inAnalizaElementLeft = NodeAttribute(Left, "expr_type") == "simple_object_name_t" && Op == "=";
+    TStringResult L;
+    try {
+      L = GetExpression(Left, isUpdateSet);
+    } catch (...) {
+      inAnalizaElementLeft = false;
+      throw;
+    }
+    inAnalizaElementLeft = false;
+    R.Ora += L.Ora;
+    if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t")
+      R.PG += Contains(Upper(L.PG), "COALESCE") ? L.PG : "coalesce(" + L.PG + ",'')";
+    else
+      R.PG += L.PG;
+  }
+  if (Right) {
+    const TStringResult E = GetExpression(Right, false);
+    R.Ora += " " + Op + " " + E.Ora;
+    const std::string UR = Upper(E.PG);
+    if (StartsWith(UR, "LIMIT")) {
+      R.PG += " " + E.PG;
+    } else if (NodeAttribute(Right, "expr_type") == "simple_constant_t" || Op != "||") {
+      R.PG += " " + Op + " " + E.PG;
+    } else {
+      std::string Typed = E.PG;
+      if (Contains(UR, "DATA")) {
+        Typed = "To_Char(" + E.PG + ",'dd.mm.yyyy')";
+      } else {
+        for (const char* Frag : {"COD", "RECID", "NR", "ZILE"})
+          if (Contains(UR, Frag)) {
+            Typed = E.PG + "::varchar ";
+            break;
+          }
+      }
+      R.PG += " " + Op + " coalesce(" + Typed + ",'')";
+    }
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdateSet) {
+  TStringResult R;
+  if (!aNode) return R;
+  const std::string T = NodeAttribute(aNode, "expr_type");
+  const auto Binary = [&](const std::string& Child, const std::string& Op, bool Pass) {
+    return GetBinary(aNode.firstChild(Child), Op, Pass && isUpdateSet);
+  };
+  if (T == "ref_arrow_t") return Binary("binary_expr", "", false);
+  if (T == "null_t") {
+    const XmlNode N = aNode.firstChild("null_expr");
+    if (!N) return R;
+    R = GetBinary(N, "", false);
+    const std::string Tail = Upper(NodeAttribute(N, "not")) == "TRUE" ? " IS NOT NULL " : " IS NULL ";
+    R.Ora += Tail;
+    R.PG += Tail;
+    return R;
+  }
+  if (T == "between_t") {
+    const XmlNode B = aNode.firstChild("between_expr");
+    if (!B || !B.firstChild("first_expr") || !B.firstChild("second_expr") || !B.firstChild("third_expr")) return R;
+    const TStringResult A = GetExpression(B.firstChild("first_expr"), false);
+    const TStringResult L = GetExpression(B.firstChild("second_expr"), false);
+    const TStringResult H = GetExpression(B.firstChild("third_expr"), false);
+    return {A.Ora + " BETWEEN " + L.Ora + " AND " + H.Ora, A.PG + " BETWEEN " + L.PG + " AND " + H.PG};
+  }
+  if (T == "simple_source_token_t") {
+    const std::string S = ChildText(aNode, "unknown_expr");
+    return {S, S};
+  }
+  if (T == "pattern_matching_t") return Binary("like_expr", "LIKE", false);
+  if (T == "concatenate_t") return Binary("binary_expr", "", false);
+  if (T == "list_t") {
+    const XmlNode L = aNode.firstChild("list_expr");
+    const XmlNode EL = L ? L.firstChild("expression_list") : kNoNode;
+    R.Ora = "(";
+    R.PG = "(";
+    if (EL) {
+      const int Separators = CountChildNodes(EL, "expression") - 1;
+      int I = 0;
+      for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+        if (!E.isElement()) continue;
+        const TStringResult X = GetExpression(E, false);
+        R.Ora += X.Ora;
+        R.PG += X.PG;
+        if (I++ < Separators) {
+          R.Ora += ", ";
+          R.PG += ", ";
+        }
+      }
+    }
+    R.Ora += ")";
+    R.PG += ")";
+    return R;
+  }
+  if (T == "in_t") return Binary("in_expr", "IN", false);
+  if (T == "assignment_t") return Binary("assignment_expr", "=", true);
+  if (StartsWith(T, "logical")) {
+    if (T == "logical_not_t") {
+      R = Binary("not_expr", "", false);
+      return {" NOT " + R.Ora, " NOT " + R.PG};
+    }
+    return Binary("binary_expr", "", false);
+  }
+  if (T == "simple_object_name_t") return GetInfoColoanaSimpla(aNode, isUpdateSet);
+  if (T == "simple_comparison_t") {
+    const XmlNode C = aNode.firstChild("comparison_expr");
+    if (!C) return R;
+    const std::string Op = NodeAttribute(C, "type");
+    bool CategLookup = false;
+    if (const XmlNode F = C.firstChild("first_expr")) {
+      const TStringResult L = GetExpression(F, false);
+      R.Ora += " " + L.Ora;
+      R.PG += " " + L.PG;
+      CategLookup = Contains(Upper(L.PG), "SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT");
+    }
+    R.Ora += " " + Op;
+    R.PG += " " + Op;
+    if (const XmlNode S = C.firstChild("second_expr")) {
+      const TStringResult E = GetExpression(S, false);
+      R.Ora += " " + E.Ora;
+      R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'" : E.PG);
+    }
+    const std::string Squeezed = Upper(NoBlanks(R.PG));
+    if (Squeezed == "SQL%ROWCOUNT=0") R.PG = "NOT FOUND";
+    else if (Contains(Squeezed, "ROWNUM=")) R.PG = ReplaceFirstCI(Squeezed, "ROWNUM=", "limit ");
+    return R;
+  }
+  if (T == "simple_constant_t") {
+    const XmlNode CE = aNode.firstChild("constant_expr");
+    const XmlNode L = CE ? CE.firstChild("literal") : kNoNode;
+    const XmlNode V = L ? L.firstChild("value") : kNoNode;
+    if (!V) return R;
+    R.Ora = R.PG = V.text();
+    if (Contains(Upper(R.PG), "NUMBER(")) R.PG = ReplaceAllCI(R.PG, "NUMBER(", "NUMERIC(");
+    else if (Contains(Upper(R.PG), "VARCHAR2")) R.PG = ReplaceAllCI(R.PG, "VARCHAR2", "VARCHAR");
+    return R;
+  }
+  if (T == "function_t") {
+    const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
+    return GetFunctionCall(aNode.firstChild("functionCall_expr"), Statement);
+  }
+  if (T == "case_t") {
+    const XmlNode C = aNode.firstChild("case_expr");
+    if (!C) return R;
+    R.Ora = R.PG = "CASE ";
+    if (const XmlNode In = C.firstChild("input_expression")) {
+      const TStringResult E = GetExpression(In, false);
+      R.Ora += E.Ora + " ";
+      R.PG += E.PG + " ";
+    }
+    for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+      if (W.name() != "when_then_clause") continue;
+      const TStringResult S = GetExpression(W.firstChild("search_expression"), false);
+      const TStringResult X = GetExpression(W.firstChild("result_expression"), false);
+      R.Ora += " WHEN " + S.Ora + " THEN " + X.Ora;
+      R.PG += " WHEN " + S.PG + " THEN " + X.PG;
+    }
+    if (const XmlNode E = C.firstChild("else_expression")) {
+      const TStringResult X = GetExpression(E, false);
+      R.Ora += " ELSE " + X.Ora;
+      R.PG += " ELSE " + X.PG;
+    }
+    R.Ora += " END";
+    R.PG += " END";
+    return R;
+  }
+  if (T == "arithmetic_minus_t" || T == "arithmetic_plus_t" || T == "arithmetic_times_t" ||
+      T == "arithmetic_divide_t" || T == "arithmetic_modulo_t")
+    return Binary("binary_expr", "", false);
+  if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
+    const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior";
+    R = Binary("unary_expr", "", false);
+    return {Op + R.Ora, Op + R.PG};
+  }
+  if (T == "exists_t") {
+    const TStringResult Q = AnalizaSelect(aNode.firstChild("exists_expr"));
+    return {" EXISTS " + Q.Ora, " EXISTS " + Q.PG};
+  }
+  if (T == "subquery_t") return AnalizaSelect(aNode.firstChild("subquery_expr"));
+  if (T == "parenthesis_t") {
+    const XmlNode P = aNode.firstChild("parenthesis_expr");
+    if (!P) return R;
+    R.Ora = R.PG = "( ";
+    if (const XmlNode F = P.firstChild("first_expr")) {
+      const TStringResult E = GetExpression(F, isUpdateSet);
+      R.Ora += " " + E.Ora;
+      R.PG += " " + E.PG;
+    }
+    R.Ora += ") ";
+    R.PG += ") ";
+    return R;
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool isUpdateSet) {
+  TStringResult R;
+  const XmlNode C = aNode.firstChild("column_referenced_expr");
+  const XmlNode O = C ? C.firstChild("objectName") : kNoNode;
+  const XmlNode F = O ? O.firstChild("full_name") : kNoNode;
+  if (!F) return R;
+  const std::string ObjType = NodeAttribute(O, "object_type");
+  const XmlNode Part = O.firstChild("part_name");
+  R.Ora = R.PG = F.text();
+  if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+  if (ObjType == "column") {
+    if (isUpdateSet && Part) R.PG = Part.text();
+    R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
+  }
+  if (inAnalizaElementLeft) return R;
+  std::string Package, VarType;
+  if (FindPackageGlobal(R.Ora, Package, VarType) && !inGetInfoVarGlobale) {
+    bool Scale = false;
+    R.PG = "current_setting('" + Package + "." + ReplaceFirstCI(R.Ora, Package + ".", "") + "', true)" +
+           (IsNumericType(VarType, Scale) ? "::numeric" : "");
+    return R;
+  }
+  // A name that is no package variable may be a known routine; one found nowhere that stands as a statement is a
+  // call without arguments.
+  std::string PGName, Kind;
+  int PGParams = 0;
+  const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
+  if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
+    const std::string CallText = PadCallArguments(PGName + "()", PGParams, Kind);
+    R.PG = Statement ? "PERFORM " + CallText : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
+  } else if (Statement) {
+    R.PG = "PERFORM " + R.PG + "()";
+  }
+  const std::string U = Upper(R.Ora);
+  if (Contains(U, "SEQ_") && Contains(U, "NEXTVAL")) R.PG = "NEXTVAL('" + ReplaceAllCI(U, ".NEXTVAL", "") + "')";
+  return R;
+}
+
+// --- aliases, tables and queries ------------------------------------------------------------------------------
+
+namespace {
+
+// Lines collected in one half, read back as one text without a final line break.
+std::string JoinLines(const std::vector<std::string>& L) {
+  std::string S;
+  for (std::size_t I = 0; I < L.size(); ++I) S += (I ? "\r\n" : "") + L[I];
+  return S;
+}
+
+void Add(TStringResult& R, const TStringResult& X) {
+  R.Ora += X.Ora;
+  R.PG += X.PG;
+}
+
+std::string ToIntMinusOne(const std::string& N) {
+  try {
+    std::size_t Used = 0;
+    const long long V = std::stoll(N, &Used);
+    if (Used == N.size()) return std::to_string(V - 1);
+  } catch (...) {
+  }
+  return "0";
+}
+
+// WHERE text that is a ROWNUM condition alone becomes a limit; empty when it is not one.
+std::string RowLimit(const std::string& WherePG) {
+  const std::string S = Upper(NoBlanks(WherePG));
+  if (!StartsWith(S, "ROWNUM")) return {};
+  for (const char* Op : {"<=", ">=", ">", "=", "<"}) {
+    std::vector<std::string> Pieces;
+    std::string Rest = S;
+    std::size_t From = 0;
+    for (;;) {
+      const auto P = Rest.find(Op, From);
+      if (P == std::string::npos) break;
+      Rest = Rest.substr(0, P) + "|" + Rest.substr(P + std::strlen(Op));
+      From = P + 1;
+    }
+    pf::rtl::StringList L;
+    TOracleToPostGre::SplitByChar(Rest, '|', L);
+    if (L.count() != 2) continue;
+    const std::string N = L[1];
+    const std::string O = Op;
+    if (O == "<=") return "limit " + N;
+    if (O == ">=") return "limit ALL offset " + ToIntMinusOne(N);
+    if (O == ">") return "limit ALL offset " + N;
+    if (O == "=") return "limit 1 offset " + ToIntMinusOne(N);
+    return "limit " + ToIntMinusOne(N);
+  }
+  return {};
+}
+
+}  // namespace
+
+TStringResult TOracleToPostGre::GetAliasClause(const XmlNode& aNode) {
+  const XmlNode O = aNode ? aNode.firstChild("object_name") : kNoNode;
+  const XmlNode F = O ? O.firstChild("full_name") : kNoNode;
+  if (!F) return {};
+  const std::string Sep = Upper(NodeAttribute(aNode, "with_as")) == "TRUE" ? " AS " : " ";
+  return {Sep + F.text(), Sep + F.text()};
+}
+
+TStringResult TOracleToPostGre::GetTableReference(const XmlNode& aNode, std::string& Alias) {
+  TStringResult R;
+  Alias.clear();
+  if (!aNode) return R;
+  if (const XmlNode T = aNode.firstChild("table_name"))
+    if (const XmlNode F = T.firstChild("full_name")) R.Ora = R.PG = F.text();
+  if (const XmlNode A = aNode.firstChild("alias_clause")) {
+    const TStringResult X = GetAliasClause(A);
+    Add(R, X);
+    Alias = Trim(X.PG);
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::AnalizaSelect(const XmlNode& aNode) {
+  TStringResult R;
+  if (!aNode) return R;
+  if (const XmlNode C = aNode.firstChild("cte_list")) Add(R, GetWithExpression(C));
+  if (const XmlNode Q = aNode.firstChild("query_expression")) Add(R, GetQueryExpression(Q));
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
+  TStringResult R{"WITH \r\n", "WITH \r\n"};
+  const int Count = CountChildNodes(aNode, "cte");
+  int I = 0;
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (C.name() != "cte") continue;
+    ++I;
+    const std::string Name = ChildText(C.firstChild("expression_name"), "full_name");
+    const TStringResult Body = AnalizaSelect(C.firstChild("select_statement"));
+    R.Ora += Name + " AS \r\n" + Body.Ora;
+    R.PG += Name + " AS \r\n" + Body.PG;
+    if (I < Count) {
+      R.Ora += ", ";
+      R.PG += ", ";
+    }
+    R.Ora += "\r\n";
+    R.PG += "\r\n";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
+  TStringResult R = AnalizaSelect(Ref.firstChild("query_table_reference"));
+  if (const XmlNode A = Ref.firstChild("alias_clause")) {
+    Add(R, GetAliasClause(A));
+  } else {
+    if (FLastAlias == 0) FLastAlias = 64;
+    ++FLastAlias;
+    R.PG += " " + std::string(1, static_cast<char>(FLastAlias)) + "_PG";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
+  TStringResult R;
+  std::string Word = NodeAttribute(aNode, "type");
+  if (Upper(Word) == "LEFTOUTER") Word = "left";
+  const std::string Keyword = Upper(Word) + " JOIN ";
+  std::string Alias;
+  if (const XmlNode F = aNode.firstChild("first_table_reference")) {
+    const std::string T = NodeAttribute(F, "type");
+    if (T == "objectname") Add(R, GetTableReference(F.firstChild("named_table_reference"), Alias));
+    else if (T == "subquery") Add(R, GetSubqueryReference(F));
+    else Add(R, GetJoin(F));
+  }
+  if (const XmlNode S = aNode.firstChild("second_table_reference")) {
+    const std::string T = NodeAttribute(S, "type");
+    R.Ora += "\r\n" + Keyword;
+    R.PG += "\r\n" + Keyword;
+    if (T == "objectname") Add(R, GetTableReference(S.firstChild("named_table_reference"), Alias));
+    else if (T == "subquery") Add(R, GetSubqueryReference(S));
+    else Add(R, GetJoin(S));
+  }
+  if (const XmlNode C = aNode.firstChild("join_condition")) {
+    const TStringResult X = GetCondition(C);
+    R.Ora += " ON " + X.Ora;
+    R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
+  TStringResult R;
+  if (!QueryExpr) return R;
+  std::vector<std::string> LO, LP;
+  const auto Both = [&](const std::string& O, const std::string& P) {
+    LO.push_back(O);
+    LP.push_back(P);
+  };
+  const bool Paren = Upper(NodeAttribute(QueryExpr, "is_parenthesis")) == "TRUE";
+  if (const XmlNode C = QueryExpr.firstChild("cte_list")) Add(R, GetWithExpression(C));
+  const auto Finish = [&] {
+    R.Ora += JoinLines(LO);
+    R.PG += JoinLines(LP);
+  };
+  try {
+    if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
+      // Select list.
+      TStringResult Sel;
+      int Counted = 0;
+      for (XmlNode Col = Spec.firstChild("select_list") ? Spec.firstChild("select_list").firstChild("result_column")
+                                                          : kNoNode;
+           Col; Col = Col.nextSibling()) {
+        if (!Col.isElement()) continue;
+        TStringResult Item = Col.firstChild("expression") ? GetExpression(Col.firstChild("expression"), false)
+                                                          : GetCondition(Col.firstChild("condition"));
+        if (const XmlNode A = Col.firstChild("alias_clause")) {
+          const TStringResult X = GetAliasClause(A);
+          Item.Ora += X.Ora;
+          std::string PA = Upper(Trim(X.PG));
+          const bool HadAs = StartsWith(PA, "AS ");
+          if (HadAs) PA = PA.substr(3);
+          PA.erase(std::remove(PA.begin(), PA.end(), '"'), PA.end());
+          std::replace(PA.begin(), PA.end(), ' ', '_');
+          Item.PG += (HadAs || PA == "DATA" || PA == "DOCUMENT") ? " AS " + PA : " " + PA;
+        }
+        ++Counted;
+        if (Item.Ora.empty()) continue;
+        const std::string Sep = Counted > 1 ? ", " : "";
+        Sel.Ora += Sep + Item.Ora;
+        Sel.PG += Sep + Item.PG;
+      }
+      // INTO list and INTO clause.
+      TStringResult IntoList, IntoClause;
+      if (const XmlNode IL = Spec.firstChild("into_list")) {
+        int N = 0;
+        for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
+          if (!E.isElement()) continue;
+          const XmlNode CR = E.firstChild("column_referenced_expr");
+          const XmlNode ON = CR ? CR.firstChild("objectName") : kNoNode;
+          const std::string Name = ChildText(ON, "full_name");
+          ++N;
+          if (Name.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          IntoList.Ora += Sep + Name;
+          std::string Package, VarType;
+          if (FindPackageGlobal(Name, Package, VarType)) {
+            IntoList.PG += Sep + "glb_" + Name;
+            const std::string Entry = "glb_" + Name + "|" + VarType;
+            if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);
+          } else {
+            IntoList.PG += Sep + Name;
+          }
+        }
+      }
+      if (const XmlNode IC = Spec.firstChild("into_clause")) {
+        if (const XmlNode EL = IC.firstChild("expression_list")) {
+          const int Seps = CountChildNodes(EL, "expression") - 1;
+          int I = 0;
+          for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+            if (!E.isElement()) continue;
+            Add(IntoClause, GetExpression(E, false));
+            if (I++ < Seps) Add(IntoClause, {", ", ", "});
+          }
+        }
+      }
+      // FROM.
+      TStringResult From;
+      if (const XmlNode FC = Spec.firstChild("from_clause")) {
+        bool First = true;
+        for (XmlNode Ref = FC.firstChild("table_reference"); Ref; Ref = Ref.nextSibling()) {
+          if (Ref.name() != "table_reference") continue;
+          if (!First) Add(From, {", ", ", "});
+          First = false;
+          const std::string T = NodeAttribute(Ref, "type");
+          std::string Alias;
+          if (T == "objectname") {
+            TStringResult X = GetTableReference(Ref.firstChild("named_table_reference"), Alias);
+            X.PG = ReplaceFirstCI(X.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+            Add(From, X);
+          } else if (T == "join") {
+            Add(From, GetJoin(Ref.firstChild("joined_table")));
+          } else if (T == "subquery") {
+            Add(From, GetSubqueryReference(Ref));
+          }
+        }
+      }
+      const TStringResult Where = Spec.firstChild("where_clause")
+                                      ? GetCondition(Spec.firstChild("where_clause").firstChild("condition"))
+                                      : TStringResult{};
+      // Hierarchical clause.
+      TStringResult Hier;
+      if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
+        const XmlNode SW = H.firstChild("start_with_clause");
+        if (SW && SW.firstChild("expression")) {
+          const TStringResult X = GetExpression(SW.firstChild("expression"), false);
+          Hier = {"START WITH " + X.Ora, "START WITH " + X.PG};
+        }
+        const XmlNode CB = H.firstChild("connect_by_clause");
+        if (CB && CB.firstChild("expression")) {
+          const TStringResult X = GetExpression(CB.firstChild("expression"), false);
+          Hier.Ora += "\r\n CONNECT BY " + X.Ora;
+          Hier.PG += "\r\n CONNECT BY " + X.PG;
+        }
+      }
+      // ORDER BY.
+      TStringResult Order;
+      if (const XmlNode OB = Spec.firstChild("order_by_clause")) {
+        bool First = true;
+        for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
+          if (I.name() != "order_by_item") continue;
+          const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+          std::string O = NodeAttribute(I, "sort_order");
+          if (O == "none") O.clear();
+          const std::string Sep = First ? "" : ", ";
+          Order.Ora += Sep + K.Ora + " " + O;
+          Order.PG += Sep + K.PG + " " + O;
+          First = false;
+        }
+      }
+      // GROUP BY and HAVING.
+      TStringResult Group;
+      if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
+        bool First = true;
+        for (XmlNode G = GB.firstChild(); G; G = G.nextSibling()) {
+          if (G.name() != "grouping_element") continue;
+          TStringResult X;
+          if (const XmlNode GE = G.firstChild("grouping_expression")) {
+            X = GetExpression(GE, false);
+          } else if (const XmlNode RL = G.firstChild("rollup_list")) {
+            X = {" ROLLUP(", " ROLLUP("};
+            bool FirstR = true;
+            for (XmlNode E = RL.firstChild(); E; E = E.nextSibling()) {
+              if (E.name() != "expression") continue;
+              const TStringResult Y = GetExpression(E, false);
+              X.Ora += (FirstR ? "" : ", ") + Y.Ora;
+              X.PG += (FirstR ? "" : ", ") + Y.PG;
+              FirstR = false;
+            }
+            X.Ora += ")";
+            X.PG += ")";
+          }
+          const std::string Sep = First ? "" : ", ";
+          Group.Ora += Sep + X.Ora;
+          Group.PG += Sep + X.PG;
+          First = false;
+        }
+      }
+      const TStringResult Having =
+          Spec.firstChild("having_clause") ? GetExpression(Spec.firstChild("having_clause"), false) : TStringResult{};
+
+      // The lines.
+      if (Paren) Both("(", "(");
+      const bool DenseRank = Contains(Upper(Sel.Ora), "DENSE_RANK");
+      const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
+      LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
+      LP.push_back("SELECT " + std::string(Distinct || DenseRank ? " DISTINCT " : "") + Sel.PG);
+      if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO " + IntoClause.PG);
+      else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO " + IntoList.PG);
+      const std::string FromU = Upper(From.PG);
+      const bool SequenceQuery = FromU == "USER_OBJECTS" && Contains(Upper(Where.Ora), "SEQ_");
+      if (!From.Ora.empty()) {
+        LO.push_back("FROM " + From.Ora);
+        if (FromU != "DUAL") {
+          std::string F = From.PG;
+          if (SequenceQuery) F = "pg_statio_all_sequences";
+          else if (FromU == "USER_TAB_COLS") F = "information_schema.Columns";
+          LP.push_back("FROM " + F);
+        }
+      }
+      if (!Where.Ora.empty()) {
+        LO.push_back("WHERE ");
+        LO.push_back("  " + Where.Ora);
+        const std::string Limit = RowLimit(Where.PG);
+        if (!Limit.empty()) {
+          LP.push_back("  " + Limit);
+        } else {
+          if (Upper(Where.PG) != "LIMIT 1") LP.push_back("WHERE ");
+          std::string W = Where.PG;
+          if (SequenceQuery) {
+            W = ReplaceFirstCI(W, "OBJECT_NAME", "upper(relname)") +
+                " AND upper(schemaname) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
+          } else if (FromU == "USER_TAB_COLS") {
+            W = ReplaceFirstCI(W, "TABLE_NAME", "upper(Table_Name)");
+            W = ReplaceFirstCI(W, "AND ORDINAL_POSITION IS NOT NULL", "");
+            if (!Contains(Upper(W), "TMP_"))
+              W += " and upper(TABLE_SCHEMA) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
+          }
+          LP.push_back("  " + W);
+        }
+      }
+      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+      if (!Hier.Ora.empty()) Both("  " + Hier.Ora, "  " + Hier.PG);
+      if (!Group.Ora.empty()) {
+        LO.push_back("GROUP BY ");
+        LO.push_back("  " + Group.Ora);
+        const bool SkipPG = Contains(Upper(JoinLines(LO)), "DENSE_RANK");
+        if (!SkipPG) {
+          LP.push_back("GROUP BY ");
+          LP.push_back("  " + Group.PG);
+        }
+        if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
+      }
+      if (!Order.Ora.empty()) Both("ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      if (Paren) Both(")", ")");
+    } else if (const XmlNode B = QueryExpr.firstChild("binary_query_expression")) {
+      std::string Op = NodeAttribute(B, "set_operator");
+      if (Upper(NodeAttribute(B, "is_all")) == "TRUE") Op += " ALL ";
+      const XmlNode F = B.firstChild("first_query_expression");
+      const XmlNode S = B.firstChild("second_query_expression");
+      if (F && S) {
+        if (Paren) Both("(", "(");
+        const TStringResult A = GetQueryExpression(F);
+        Both(A.Ora, A.PG);
+        Both(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
+        const TStringResult C = GetQueryExpression(S);
+        Both(C.Ora, C.PG);
+        if (Paren) Both(")", ")");
+      }
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+  return R;
+}
+
+// --- DML ------------------------------------------------------------------------------------------------------
+
+TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
+  TStringResult Target, Set, Where;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table")) {
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+    else if (const XmlNode Q = T.firstChild("query_table_reference")) Target = AnalizaSelect(Q);
+  }
+  const int Count = CountChildNodes(aNode, "set_clause");
+  int I = 0;
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (C.name() != "set_clause") continue;
+    Add(Set, GetExpression(C, true));
+    if (++I < Count) Add(Set, {",\r\n", ",\r\n"});
+  }
+  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  TStringResult R{"UPDATE " + Target.Ora + "\r\nSET\r\n" + Set.Ora + "\r\n",
+                  "UPDATE " + Target.PG + "\r\nSET\r\n" + Set.PG + "\r\n"};
+  if (!Where.Ora.empty()) {
+    R.Ora += "WHERE\r\n" + Where.Ora + "\r\n";
+    R.PG += "WHERE\r\n" + Where.PG + "\r\n";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
+  TStringResult Target, Where;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table"))
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  TStringResult R{"DELETE FROM " + Target.Ora, "DELETE FROM " + Target.PG};
+  if (!Where.Ora.empty()) {
+    R.Ora += "\r\nWHERE\r\n" + Where.Ora;
+    R.PG += "\r\nWHERE\r\n" + Where.PG;
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
+  TStringResult Target, Cols, Values;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table"))
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+  if (Upper(Trim(Alias)) == "FIELDS") Target.PG = ReplaceFirstCI(Target.PG, "FIELDS", "");
+  if (const XmlNode CL = aNode.firstChild("column_list")) {
+    int N = 0;
+    for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling()) {
+      ++N;
+      const XmlNode F = O.firstChild("full_name");
+      if (!F) continue;
+      const std::string Sep = N > 1 ? ", " : "";
+      Cols.Ora += Sep + F.text();
+      Cols.PG += Sep + F.text();
+    }
+  }
+  bool IsValues = false;
+  if (const XmlNode IV = aNode.firstChild("insert_values")) {
+    IsValues = true;
+    if (const XmlNode RV = IV.firstChild("row_values")) {
+      bool First = true;
+      for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+        if (!E.isElement()) continue;
+        TStringResult X = GetExpression(E, false);
+        if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
+        if (X.Ora.empty() && X.PG.empty()) continue;
+        const std::string Sep = First ? "" : ", ";
+        Values.Ora += Sep + X.Ora;
+        Values.PG += Sep + X.PG;
+        First = false;
+      }
+    }
+  } else if (const XmlNode IQ = aNode.firstChild("insert_query")) {
+    Values = GetQueryExpression(IQ);
+  }
+  std::vector<std::string> LO{"INSERT INTO " + Target.Ora}, LP{"INSERT INTO " + Target.PG};
+  if (!Cols.Ora.empty()) {
+    LO.insert(LO.end(), {"(", Cols.Ora, ")"});
+    LP.insert(LP.end(), {"(", Cols.PG, ")"});
+  }
+  if (IsValues) {
+    LO.insert(LO.end(), {"VALUES", "("});
+    LP.insert(LP.end(), {"VALUES", "("});
+  }
+  LO.push_back(Values.Ora);
+  LP.push_back(Values.PG);
+  if (IsValues) {
+    LO.push_back(")");
+    LP.push_back(")");
+  }
+  return {JoinLines(LO), JoinLines(LP)};
+}
+
+// --- PL/SQL statements ----------------------------------------------------------------------------------------
+
+void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& Type) {
+  TStringResult R;
+  if (Type == "sstselect") {
+    const XmlNode N = aNode.firstChild("select_statement");
+    if (!N) return;
+    R = AnalizaSelect(N);
+  } else if (Type == "sstinsert") {
+    const XmlNode N = aNode.firstChild("insert_statement");
+    if (!N) return;
+    R = GetInsertExpression(N);
+  } else if (Type == "sstupdate") {
+    const XmlNode N = aNode.firstChild("update_statement");
+    if (!N) return;
+    R = GetUpdateExpression(N);
+  } else {
+    const XmlNode N = aNode.firstChild("delete_statement");
+    if (!N) return;
+    R = GetDeleteExpression(N);
+  }
+  WriteBoth(R.Ora + ";", R.PG + ";");
+}
+
+void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("cursor_declaration_statement");
+  if (!C) return;
+  const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
+  WriteBoth(" cursor " + Name + " is ", Name + " CURSOR FOR ");
+  if (const XmlNode S = C.firstChild("select_statement")) {
+    const TStringResult Q = AnalizaSelect(S);
+    WriteBoth(Q.Ora + ";", Q.PG + ";");
+  }
+}
+
+void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
+  const XmlNode O = aNode.firstChild("open_statement");
+  const XmlNode CN = O ? O.firstChild("cursor_name") : kNoNode;
+  const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
+  if (!F) return;
+  WriteBoth("OPEN " + F.text() + ";", "OPEN " + F.text() + ";");
+}
+
+void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
+  const XmlNode O = aNode.firstChild("open_for_statement");
+  if (!O) return;
+  const std::string Name = ChildText(O.firstChild("variable_name"), "full_name");
+  TStringResult Q;
+  if (const XmlNode S = O.firstChild("select_statement")) Q = AnalizaSelect(S);
+  else Q.Ora = Q.PG = ChildText(O, "dynamic_string");
+  WriteBoth("OPEN " + Name + " FOR ", "OPEN " + Name + " FOR ");
+  WriteBoth(Q.Ora + ";", Q.PG + ";");
+}
+
+void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
+  const XmlNode F = aNode.firstChild("fetch_statement");
+  if (!F) return;
+  const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
+  TStringResult Targets;
+  if (const XmlNode IL = F.firstChild("into_list")) {
+    bool First = true;
+    for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
+      if (!E.isElement()) continue;
+      const TStringResult X = GetExpression(E, false);
+      Targets.Ora += (First ? "" : ", ") + X.Ora;
+      Targets.PG += (First ? "" : ", ") + X.PG;
+      First = false;
+    }
+  }
+  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
+}
+
+void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("close_statement");
+  if (!C) return;
+  const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
+  WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
+}
+
+void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
+  if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
+    const std::string Record = ChildText(L.firstChild("record"), "full_name");
+    if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
+    const TStringResult Q = GetQueryExpression(L.firstChild("select_statement"));
+    WriteBoth("FOR " + Record + " IN ", "FOR " + Record + " IN ");
+    WriteBoth("(", "(");
+    WriteBoth(Q.Ora, Q.PG);
+    WriteBoth(")", ")");
+    WriteBoth("LOOP", "LOOP");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("loop_statement")) {
+    WriteBoth("LOOP", "LOOP");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("while_statement")) {
+    const TStringResult C = GetCondition(L.firstChild("condition"));
+    WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  }
+}
+
+void TOracleToPostGre::PerformIfStmt(const XmlNode& aNode) {
+  const XmlNode I = aNode.firstChild("if_statement");
+  if (!I) return;
+  const TStringResult C = GetCondition(I.firstChild("condition"));
+  WriteBoth("IF " + C.Ora, "IF " + C.PG);
+  WriteBoth("THEN  ", "THEN  ");
+  if (const XmlNode T = I.firstChild("then_statement_list")) ParcurgeStatements(T);
+  if (const XmlNode EL = I.firstChild("elsif_clause_list")) {
+    for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+      if (E.name() != "elsif_clause") continue;
+      const XmlNode Cond = E.firstChild("condition");
+      const XmlNode List = E.firstChild("statement_list");
+      if (!Cond || !List) continue;
+      WriteBoth("ELSIF  ", "ELSIF  ");
+      const TStringResult X = GetCondition(Cond);
+      WriteBoth(X.Ora, X.PG);
+      WriteBoth("THEN ", "THEN ");
+      ParcurgeStatements(List);
+    }
+  }
+  if (const XmlNode E = I.firstChild("else_statement_list")) {
+    WriteBoth("ELSE  ", "ELSE  ");
+    ParcurgeStatements(E);
+  }
+  WriteBoth("END IF;", "END IF;");
+}
+
+void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("case_expr");
+  if (!C) return;
+  WriteBoth("CASE ", "CASE ");
+  // The selector of a simple CASE is kept, so its WHEN values compare with it as they do on Oracle.
+  if (const XmlNode In = C.firstChild("input_expression")) {
+    const TStringResult X = GetExpression(In, false);
+    WriteBoth(X.Ora, X.PG);
+  }
+  for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+    if (W.name() != "when_then_clause") continue;
+    WriteBoth("WHEN ", "WHEN ");
+    const TStringResult X = GetCondition(W.firstChild("search_expression"));
+    WriteBoth(X.Ora, X.PG);
+    if (const XmlNode L = W.firstChild("else_statement_list")) {
+      WriteBoth("THEN ", "THEN ");
+      ParcurgeStatements(L);
+    }
+  }
+  if (const XmlNode L = C.firstChild("statement_list")) {
+    WriteBoth("ELSE ", "ELSE ");
+    ParcurgeStatements(L);
+  }
+  WriteBoth("END CASE;", "END CASE;");
+}
+
+void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
+  const XmlNode R = aNode.firstChild("return_statement");
+  const XmlNode E = R ? R.firstChild("expression") : kNoNode;
+  if (!E) return;
+  const TStringResult X = GetExpression(E, false);
+  FOraOutput.add("RETURN " + X.Ora + ";");
+  FPGOutput.add("KVZ_Result :=  " + X.PG + ";");
+  FPGOutput.add("RETURN;");
+}
+
+void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
+  const XmlNode X = aNode.firstChild("execute_immediate_statement");
+  const XmlNode D = X ? X.firstChild("dynamic_string") : kNoNode;
+  const XmlNode E = D ? D.firstChild("expression") : kNoNode;
+  if (!E) return;
+  const TStringResult S = GetExpression(E, false);
+  TStringResult Into;
+  if (const XmlNode IL = X.firstChild("into_list")) {
+    if (const XmlNode EL = IL.firstChild("expression_list")) {
+      const int Seps = CountChildNodes(EL, "expression") - 1;
+      int I = 0;
+      for (XmlNode V = EL.firstChild(); V; V = V.nextSibling()) {
+        if (!V.isElement()) continue;
+        Add(Into, GetExpression(V, false));
+        if (I++ < Seps) Add(Into, {", ", ", "});
+      }
+    }
+  }
+  const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
+  const std::string IP = Into.Ora.empty() ? "" : " INTO " + Into.PG;
+  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + ";", "EXECUTE " + S.PG + IP + ";");
+}
+
+void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
+  const XmlNode B = aNode.firstChild("plsql_block_statement");
+  if (!B) return;
+  WriteBoth("BEGIN ", "BEGIN ");
+  if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+  if (const XmlNode EC = B.firstChild("exception_clause")) {
+    // Every handler is written; the names of one handler are joined as PL/pgSQL joins them.
+    bool First = true;
+    for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
+      if (H.name() != "exception_handler") continue;
+      std::string Names;
+      if (const XmlNode NL = H.firstChild("exception_name_list"))
+        for (XmlNode O = NL.firstChild("objectName"); O; O = O.nextSibling()) {
+          if (O.name() != "objectName") continue;
+          const XmlNode F = O.firstChild("full_name");
+          if (F) Names += (Names.empty() ? "" : " OR ") + F.text();
+        }
+      if (Names.empty()) continue;
+      const std::string Head = (First ? "EXCEPTION WHEN " : "WHEN ") + Names + " THEN";
+      WriteBoth(Head, Head);
+      First = false;
+      if (const XmlNode L = H.firstChild("statement_list")) ParcurgeStatements(L);
+    }
+  }
+  WriteBoth("END; ", "END; ");
+}
+
+void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
+  const XmlNode E = aNode.firstChild("exit_statement");
+  if (!E) return;
+  TStringResult W;
+  if (const XmlNode C = E.firstChild("condition")) {
+    const TStringResult X = GetCondition(C);
+    W = {" WHEN " + X.Ora, " WHEN " + X.PG};
+  }
+  WriteBoth("EXIT " + W.Ora + ";", "EXIT " + W.PG + ";");
+}
+
+void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
+  const XmlNode F = aNode.firstChild("forall_statement");
+  if (!F) return;
+  const std::string Index = ChildText(F.firstChild("index_name"), "full_name");
+  TStringResult Bounds;
+  if (const XmlNode B = F.firstChild("bounds_clause")) {
+    const XmlNode Lo = B.firstChild("lower_bound"), Hi = B.firstChild("upper_bound");
+    if (Lo && Hi) {
+      const TStringResult L = GetExpression(Lo, false), H = GetExpression(Hi, false);
+      Bounds = {L.Ora + ".." + H.Ora, L.PG + ".." + H.PG};
+    }
+  }
+  WriteBoth("FORALL " + Index + " IN " + Bounds.Ora, "FORALL " + Index + " IN " + Bounds.PG);
+  if (const XmlNode S = F.firstChild("statement")) PerformStmt(S, false);
+  else WriteBoth(";", ";");
+}
+
+// --- declarations and assignments -----------------------------------------------------------------------------
+
+bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type) {
+  Package.clear();
+  Type.clear();
+  if (!FVarGlobale) return false;
+  pf::rtl::StringList Parts;
+  SplitByChar(Upper(Name), '.', Parts);
+  const auto Own = [&](const std::string& Var) {
+    if (!FVarGlobale->findKey({pf::rtl::Value(Var)})) return false;
+    Type = FVarGlobale->fieldByName("TipData").asString();
+    Package = FPackageName;
+    return true;
+  };
+  if (Parts.count() == 1) return Own(Upper(Name));
+  if (Parts.count() >= 2) {
+    if (Parts[0] == FPackageName && Own(Parts[1])) return true;
+    if (FFunctiiSet &&
+        FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Parts[0]), pf::rtl::Value(Parts[1])})) {
+      Package = Parts[0];
+      Type = FFunctiiSet->fieldByName("TipData").asString();
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- package conversion ---------------------------------------------------------------------------------------
+
+void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
+                                     const std::string& Initial, bool Setter, bool Record) {
+  const std::string Type = OraTypeToPG(OraType);
+  bool Scale = false;
+  const bool Numeric = IsNumericType(OraType, Scale);
+  const std::string Setting = FPackageName + "." + Var;
+  std::vector<std::string> L{"CREATE OR REPLACE FUNCTION " + FPackageName + "_" + Name, "("};
+  if (Setter) {
+    L.insert(L.end(), {"a" + Var + " " + Type, ") RETURNS void AS", "$BODY$", "begin",
+                       "perform set_config('" + Setting + "'," + "a" + Var + (Numeric ? "::varchar" : "") + ",false);",
+                       "end;"});
+  } else {
+    // current_setting(..., true) gives NULL or '' for a setting never made, so the initial value is read here.
+    const std::string Default = Initial.empty() ? "NULL" : Initial;
+    L.insert(L.end(), {"KVZ_RESULT INOUT " + Type + ", FakeParam INOUT numeric ", ") AS", "$BODY$", "begin", "BEGIN ",
+                       "  KVZ_Result := COALESCE(NULLIF(current_setting('" + Setting + "', true), '')" +
+                           (Numeric ? "::numeric" : "") + ", " + Default + ");",
+                       "  RETURN ;", "  EXCEPTION WHEN undefined_object THEN", "KVZ_Result := " + Default + ";",
+                       "RETURN ;", "END;", "end;"});
+  }
+  L.insert(L.end(), {"$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", "", ""});
+  for (const auto& Line : L) FPGOutput_Analiza.add(Line);
+  ListaFunctii.add(FPackageName + "_" + Name);
+  if (Record)
+    FFunctii->appendRecord({Upper(SkemaOraZederi), Upper(FPackageName), Upper(Name), Name, Setter ? 1 : 2,
+                            Setter ? 1 : 2, Setter ? "PROCEDURE" : "FUNCTION", 0, Upper(Var), OraType});
+}
+
+bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, const std::string& SkemaZederiOracle,
+                                               const pf::rtl::StringList& PackageBlock,
+                                               const pf::rtl::StringList& PackageBody) {
+  FPackageName = PackageName;
+  SkemaOraZederi = SkemaZederiOracle;
+  inGetInfoVarGlobale = true;
+  if (!OracleToXmlByClipBoard(PackageBlock, false)) {
+    DataShowMessage("Eroare Oracle_To_XML la conversie pachet " + PackageName, "", mtCustom);
+    inGetInfoVarGlobale = false;
+    return false;
+  }
+  XmlToPostgres();
+  bool Ok = OracleToXmlByClipBoard(PackageBody, false);
+  if (Ok) XmlToPostgres();
+  else DataShowMessage("Eroare Oracle_To_XML la conversie body pachet " + PackageName, "", mtCustom);
+  inGetInfoVarGlobale = false;
+  if (!Ok) return false;
+  ListaFunctii.clear();
+  const auto Lookup = [&](const std::string& Name, bool& Exists) {
+    const bool Found =
+        FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)), pf::rtl::Value(Name)});
+    Exists = Found && FFunctii->fieldByName("ExistaInOracle").asInteger() != 0;
+    return Found;
+  };
+  struct Var {
+    std::string Nume, Original, Type, Initial;
+  };
+  std::vector<Var> Vars;
+  for (FVarGlobale->first(); !FVarGlobale->eof(); FVarGlobale->next())
+    Vars.push_back({FVarGlobale->fieldByName("Nume").asString(), FVarGlobale->fieldByName("NumeOriginal").asString(),
+                    FVarGlobale->fieldByName("TipData").asString(), FVarGlobale->fieldByName("ValIni").asString()});
+  for (const Var& V : Vars) {
+    bool Exists = false;
+    const bool Found = Lookup("SET" + V.Nume, Exists);
+    if (!Exists) WriteAccessor("SET" + V.Original, V.Original, V.Type, V.Initial, true, !Found);
+  }
+  for (const Var& V : Vars) {
+    for (const auto& [Name, Key] : {std::pair{V.Original, V.Nume}, std::pair{"GET" + V.Original, "GET" + V.Nume}}) {
+      bool Exists = false;
+      const bool Found = Lookup(Key, Exists);
+      if (!Found || !Exists) WriteAccessor(Name, V.Original, V.Type, V.Initial, false, !Found);
+    }
+  }
+  FOraOutput.clear();
+  FPGOutput.clear();
+  FPGOutput.addStrings(FPGOutput_Analiza);
+  return XmlToPostgres();
+}
+
+int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
+  for (int I = FPGOutput.count() - 1; I >= 0; --I)
+    if (Upper(FPGOutput[I]) == Upper(Cuvant)) return I;
+  return -1;
+}
+
+void TOracleToPostGre::RetypeDeclaredVariable(const std::string& Variable, const std::string& Type) {
+  const int D = GetIndexOf("DECLARE");
+  if (D < 0) return;
+  for (int I = D + 1; I < FPGOutput.count() && Upper(FPGOutput[I]) != "BEGIN"; ++I)
+    if (Upper(FPGOutput[I]) == Upper(Variable) + " NUMERIC;") FPGOutput.setStrings(I, Variable + " " + Type + ";");
+}
+
+void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
+  XmlNode D = aNode.firstChild("variable_declaration_statement");
+  const bool Constant = !D;
+  if (Constant) D = aNode.firstChild("constant_declaration_statement");
+  if (!D) return;
+  const XmlNode NameEl = D.firstChild(Constant ? "constant_name" : "variable_name");
+  const XmlNode NameF = NameEl ? NameEl.firstChild("full_name") : kNoNode;
+  const XmlNode TypeEl = D.firstChild("datatype");
+  const XmlNode TypeV = TypeEl ? TypeEl.firstChild("value") : kNoNode;
+  if (!NameF || !TypeV) return;
+  const std::string Name = NameF.text(), Type = TypeV.text();
+  TStringResult Def;
+  if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
+  const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
+  const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale)
+    FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.Ora});
+  if (Constant) {
+    FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
+    // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
+    if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " CONSTANT " + OraTypeToPG(Type) + PGDef + ";");
+    return;
+  }
+  FOraOutput.add(Name + " " + Type + OraDef + ";");
+  if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " " + OraTypeToPG(Type) + PGDef + ";");
+}
+
+void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
+  const XmlNode D = aNode.firstChild("declare_nested_table_type");
+  if (!D) return;
+  const std::string Line =
+      "TYPE " + ChildText(D, "full_name") + " IS TABLE OF " + ChildText(D.firstChild("element_type"), "value") + ";";
+  WriteBoth(Line, Line);
+}
+
+void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
+  const XmlNode A = aNode.firstChild("assignment_statement");
+  const XmlNode L = A ? A.firstChild("left") : kNoNode;
+  const XmlNode Rt = A ? A.firstChild("right") : kNoNode;
+  if (!L || !Rt) return;
+  TStringResult Left;
+  inAnalizaElementLeft = true;
+  try {
+    Left = GetExpression(L, false);
+  } catch (...) {
+    inAnalizaElementLeft = false;
+    throw;
+  }
+  inAnalizaElementLeft = false;
+  const TStringResult Right = GetExpression(Rt, false);
+  FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
+  if (inGetInfoVarGlobale) return;
+  std::string Package, Type;
+  if (FindPackageGlobal(Left.Ora, Package, Type)) {
+    FPGOutput.add("perform set_config('" + Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "") + "'," + "(" +
+                  Right.PG + ")::varchar" + ",false);");
+    return;
+  }
+  FPGOutput.add(Left.PG + " := " + Right.PG + ";");
+  if (StartsWith(Upper(Right.PG), "(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT"))
+    RetypeDeclaredVariable(Left.PG, "character varying");
+}
+
+// --- routines, package headers and views ----------------------------------------------------------------------
+
+namespace {
+
+std::string NoQuotes(std::string S) {
+  S.erase(std::remove(S.begin(), S.end(), '"'), S.end());
+  return S;
+}
+
+}  // namespace
+
+void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine) {
+  const int BodyIndex = FPGOutput.add("$BODY$");
+  int DeclIndex = -1;
+  if (!Routine) {
+    // Nothing to walk: the closing lines still follow.
+  } else {
+    if (const XmlNode D = Routine.firstChild("declaration_section")) {
+      DeclIndex = FPGOutput.add("DECLARE");
+      ParcurgeStatements(D);
+    }
+    if (const XmlNode B = Routine.firstChild("body_statement_list")) {
+      FOraOutput.add("BEGIN");
+      FPGOutput.add("begin");
+      ParcurgeStatements(B);
+      FOraOutput.add("END;");
+      FOraOutput.add("");
+      FOraOutput.add("");
+    }
+  }
+  FCurrentFunctionName.clear();
+  const auto EnsureDeclare = [&] {
+    if (DeclIndex < 0) {
+      FPGOutput.insert(BodyIndex + 1, "DECLARE");
+      DeclIndex = BodyIndex + 1;
+    }
+  };
+  if (FCursoareLoop.count() > 0) {
+    EnsureDeclare();
+    for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(DeclIndex + 1 + I, FCursoareLoop[I] + " RECORD;");
+    FCursoareLoop.clear();
+  }
+  if (FIntoVarGlobale.count() > 0) {
+    EnsureDeclare();
+    for (int I = 0; I < FIntoVarGlobale.count(); ++I) {
+      const std::string Entry = FIntoVarGlobale[I];
+      const auto Bar = Entry.find('|');
+      const std::string Name = Entry.substr(0, Bar);
+      const std::string Type = Bar == std::string::npos ? "" : Entry.substr(Bar + 1);
+      FPGOutput.insert(DeclIndex + 1 + I, Name + " " + OraTypeToPG(Type) + ";");
+      FPGOutput.add("perform " + FPackageName + "_Set" + ReplaceFirstCI(Name, "glb_", "") + "(" + Name + ");");
+    }
+    FIntoVarGlobale.clear();
+  }
+  for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+}
+
+void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists,
+                                       int& Count) {
+  Count = 0;
+  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
+  if (!PL) return;
+  for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
+    if (!P.isElement()) continue;
+    ++Count;
+    const std::string Name = ChildText(P.firstChild("name"), "full_name");
+    const std::string Type = ChildText(P.firstChild("datatype"), "value");
+    const std::string Mode = ChildText(P, "mode");
+    TStringResult Def;
+    const XmlNode DV = P.firstChild("default_value");
+    if (DV) Def = GetExpression(DV, false);
+    if (Count > 1) Lists.Ora += ",";
+    Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
+    if (AllInOut) {
+      Lists.PG += "," + Name + " INOUT " + OraTypeToPG(Type);
+    } else {
+      if (Count > 1) Lists.PG += ",";
+      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + OraTypeToPG(Type);
+    }
+    if (DV) Lists.PG += " default " + Def.PG;
+  }
+}
+
+void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
+  FCursoareLoop.clear();
+  FIntoVarGlobale.clear();
+  FLastAlias = 0;
+  const XmlNode Holder = aNode.firstChild("create_function_statement") ? aNode.firstChild("create_function_statement")
+                                                                        : aNode;
+  XmlNode F = Holder.firstChild("function_specification_statement");
+  const bool HasBody = static_cast<bool>(F);
+  if (!F) F = Holder.firstChild("function_declare_statement");
+  if (!F) {
+    FCurrentFunctionName.clear();
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+    return;
+  }
+  const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
+  FCurrentFunctionName = Name;
+  const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
+  TStringResult Lists{"", "(KVZ_Result INOUT " + OraTypeToPG(OraTypeToPG(RetType))};
+  int Count = 0;
+  const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
+  if (HasList) Lists.Ora = "(";
+  WriteParameters(F, true, false, Lists, Count);
+  if (HasList) Lists.Ora += ")";
+  Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
+  for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
+  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
+  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
+  WriteRoutineBody(F);
+}
+
+void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+  FCursoareLoop.clear();
+  FIntoVarGlobale.clear();
+  FLastAlias = 0;
+  XmlNode P = aNode.firstChild("procedure_specification_statement");
+  bool HasBody = static_cast<bool>(P), Standalone = false;
+  if (!P) P = aNode.firstChild("procedure_declare_statement");
+  if (!P) {
+    if (const XmlNode C = aNode.firstChild("create_procedure_statement")) {
+      P = C.firstChild("procedure_specification_statement");
+      HasBody = Standalone = static_cast<bool>(P);
+    }
+  }
+  if (!P) {
+    FCurrentFunctionName.clear();
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+    return;
+  }
+  const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
+  FCurrentFunctionName = Name;
+  TStringResult Lists;
+  int Count = 0, OutCount = 0;
+  const XmlNode PL = P.firstChild("parameter_declaration_list");
+  if (PL) {
+    for (XmlNode X = PL.firstChild("parameter_declaration"); X; X = X.nextSibling())
+      if (X.isElement() && Contains(Upper(ChildText(X, "mode")), "OUT")) ++OutCount;
+    Lists = {"(", "("};
+    WriteParameters(P, false, OutCount > 0, Lists, Count);
+    Lists.Ora += ")";
+    if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
+    Lists.PG += ")";
+  } else {
+    Lists.PG = "()";
+  }
+  for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
+                 (HasBody || Standalone ? " IS" : ";"));
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
+  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName);
+  FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
+  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  RecordRoutine(Name, Count, (Count == 1 && OutCount == 1) ? 2 : Count, "PROCEDURE");
+  WriteRoutineBody(P);
+}
+
+void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {
+  const XmlNode V = aNode.firstChild("create_view_statement");
+  if (!V) return;
+  const std::string Name = ChildText(V.firstChild("view_name"), "full_name");
+  WriteBoth("CREATE OR REPLACE VIEW " + Name + " AS ", "CREATE OR REPLACE VIEW " + Name + " AS ");
+  if (const XmlNode S = V.firstChild("select_statement")) {
+    const TStringResult Q = AnalizaSelect(S);
+    WriteBoth(Q.Ora + ";", Q.PG + ";");
+  }
+}
+
+void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
+  FOraOutput.add("CREATE OR REPLACE PACKAGE ");
+  FisPackageBody = false;
+  XmlNode P = aNode.firstChild("create_package_body_statement");
+  if (P) {
+    FisPackageBody = true;
+    FOraOutput.add(" BODY ");
+  } else {
+    P = aNode.firstChild("create_package_statement");
+  }
+  if (!P) return;
+  std::string Name;
+  if (const XmlNode PN = P.firstChild("package_name"))
+    if (const XmlNode F = PN.firstChild("full_name")) {
+      Name = F.text();
+      FOraOutput.add(Name);
+      if (FisPackageBody) FOraOutput.add(" IS ");
+    }
+  if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
+  FOraOutput.add("END " + Name + " ;");
+}
+
+// --- MERGE ----------------------------------------------------------------------------------------------------
+
+std::string InsertAliasAs(const std::string& Text, const std::string& Alias) {
+  const std::string UA = Upper(Alias);
+  if (Contains(UA, "AS ")) return Text;
+  pf::rtl::StringList Pieces;
+  TOracleToPostGre::SplitByChar(Upper(Text), ' ', Pieces);
+  if (Pieces.count() < 2 || Pieces[1] != UA) return Text;
+  return Pieces[0] + " AS " + Pieces[1];
+}
+
+std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier) {
+  if (Qualifier.empty()) return Text;
+  pf::rtl::StringList Pieces;
+  TOracleToPostGre::SplitByChar(Upper(Text), '=', Pieces);
+  if (Pieces.count() != 2) return Text;
+  return ReplaceFirstCI(Pieces[0], Qualifier + ".", "") + "=" + Pieces[1];
+}
+
+TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
+  const XmlNode Target = aNode.firstChild("target_table");
+  const XmlNode Source = aNode.firstChild("source_table");
+  const XmlNode Cond = aNode.firstChild("search_condition");
+  if (!Target || !Source || !Cond) return {};
+  std::string TargetAlias, SourceAlias;
+  const TStringResult T = GetTableReference(Target.firstChild("named_table_reference"), TargetAlias);
+  TStringResult S;
+  if (const XmlNode N = Source.firstChild("named_table_reference")) {
+    S = GetTableReference(N, SourceAlias);
+    S.PG = "( SELECT * FROM " + S.PG + ")";
+  } else if (const XmlNode Q = Source.firstChild("query_table_reference")) {
+    S = AnalizaSelect(Q);
+    if (const XmlNode A = Q.firstChild("alias_clause")) {
+      const TStringResult X = GetAliasClause(A);
+      S.Ora += X.Ora;
+      SourceAlias = Trim(X.PG);
+    }
+  }
+  const TStringResult C = GetExpression(Cond, false);
+  TStringResult Insert, Update;
+  for (XmlNode M = aNode.firstChild(); M; M = M.nextSibling()) {
+    if (M.name() != "merge_action") continue;
+    if (const XmlNode I = M.firstChild("merge_insert_action")) {
+      TStringResult Cols, Vals;
+      int N = 0;
+      if (const XmlNode CL = I.firstChild("column_list_reference"))
+        for (XmlNode O = CL.firstChild(); O; O = O.nextSibling()) {
+          if (O.name() != "objectName") continue;
+          ++N;
+          const std::string Name = ChildText(O, "full_name");
+          if (Name.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          Cols.Ora += Sep + Name;
+          Cols.PG += Sep + ReplaceFirstCI(Name, TargetAlias + ".", "");
+        }
+      N = 0;
+      if (const XmlNode RV = I.firstChild("row_values"))
+        for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+          if (E.name() != "expression") continue;
+          ++N;
+          TStringResult X = GetExpression(E, false);
+          if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
+          if (X.Ora.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          Vals.Ora += Sep + X.Ora;
+          Vals.PG += Sep + X.PG;
+        }
+      Insert = {"WHEN NOT MATCHED THEN INSERT (" + Cols.Ora + ") VALUES (" + Vals.Ora + ") ",
+                "WHEN NOT MATCHED THEN INSERT (" + Cols.PG + ") VALUES (" + Vals.PG + ") "};
+    } else if (const XmlNode U = M.firstChild("merge_update_action")) {
+      Update = {"WHEN MATCHED THEN UPDATE SET ", "WHEN MATCHED THEN UPDATE SET "};
+      bool First = true;
+      for (XmlNode A = U.firstChild(); A; A = A.nextSibling()) {
+        if (A.name() != "assignment_set_clause") continue;
+        const TStringResult X = GetExpression(A, false);
+        Update.Ora += (First ? "" : ", ") + X.Ora;
+        Update.PG += (First ? "" : ", ") + StripAssignmentQualifier(X.PG, TargetAlias);
+        First = false;
+      }
+    }
+  }
+  FOraOutput.add("MERGE INTO " + T.Ora);
+  FOraOutput.add("USING " + S.Ora);
+  FOraOutput.add("ON ( " + C.Ora + " )");
+  FOraOutput.add(Insert.Ora);
+  FOraOutput.add(Update.Ora);
+  if (FCursoareLoop.indexOf(Upper(SourceAlias)) < 0) FCursoareLoop.add(Upper(SourceAlias));
+  FPGOutput.add("FOR " + SourceAlias + " IN " + S.PG + " LOOP");
+  const std::string InsertPG = ReplaceAllCI(Insert.PG, "WHEN NOT MATCHED THEN INSERT", "");
+  if (!Update.PG.empty()) {
+    FPGOutput.add("UPDATE  " + T.PG);
+    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
+    FPGOutput.add("WHERE");
+    FPGOutput.add(C.PG + ";");
+    if (!Insert.PG.empty()) {
+      FPGOutput.add("IF NOT FOUND THEN  ");
+      FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+      FPGOutput.add(InsertPG + ";");
+      FPGOutput.add("END IF;  ");
+    }
+  } else if (!Insert.PG.empty()) {
+    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+    FPGOutput.add(InsertPG + ";");
+  }
+  FPGOutput.add("END LOOP;");
+  return {};
+}
+
+// --- schema harvest -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Names go into catalogue queries as text literals; quotes are doubled so a name cannot end the literal.
+std::string SqlText(const std::string& S) {
+  std::string R;
+  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R;
+}
+
+void FirstColumn(pf::db::Connection& C, const std::string& Sql, pf::rtl::StringList& L) {
+  L.clear();
+  const pf::db::ResultSet R = C.executeWithParams(Sql, pf::db::Params());
+  for (const auto& Row : R.rows) L.add(!Row.empty() && Row[0] ? *Row[0] : std::string());
+}
+
+std::vector<std::string> ObjectNames(pf::db::Connection& C, const std::string& Sql) {
+  const pf::db::ResultSet R = C.executeWithParams(Sql, pf::db::Params());
+  std::size_t Col = 0;
+  for (std::size_t I = 0; I < R.columns.size(); ++I)
+    if (Upper(R.columns[I].name) == "OBJECT_NAME") Col = I;
+  std::vector<std::string> Names;
+  for (const auto& Row : R.rows) Names.push_back(Col < Row.size() && Row[Col] ? *Row[Col] : std::string());
+  return Names;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi) {
+  inGetInfoFunctiiKVZ = true;
+  SkemaOra = SkemaZederi;
+  SkemaOraZederi = SkemaZederi;
+  bool Result = false;
+  try {
+    pf::db::Connection C;
+    C.params().set("DriverID", "ORA");
+    C.params().set("DataBase", DataBaseOra);
+    C.params().set("User_Name", SkemaZederi);
+    C.params().set("Password", ParolaZederi);
+    C.setConnected(true);
+    const std::vector<std::string> Packages =
+        ObjectNames(C, "select * from user_objects where upper(object_type) ='PACKAGE BODY' AND object_name not like "
+                       "'%xxLIST%' ORDER BY OBJECT_NAME");
+    for (const std::string& Name : Packages) {
+      DataProcessMessages();
+      FPackageName = Name;
+      while (FVarGlobale->recordCount() > 0) {
+        FVarGlobale->first();
+        FVarGlobale->remove();
+      }
+      pf::rtl::StringList Spec, Body;
+      FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE' AND upper(name) = '" + SqlText(Name) +
+                         "' ORDER BY LINE", Spec);
+      FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE BODY' AND upper(name) = '" + SqlText(Name) +
+                         "' ORDER BY LINE", Body);
+      if (!OraPackageToPGFunctions(Name, SkemaZederi, Spec, Body))
+        DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+      g_ParserAgentClock.SleepMs(100);
+    }
+    const std::vector<std::string> Routines =
+        ObjectNames(C, "select * from user_objects where upper(object_type) ='FUNCTION' OR upper(object_type) "
+                       "='PROCEDURE' ORDER BY OBJECT_NAME");
+    for (const std::string& Name : Routines) {
+      DataProcessMessages();
+      FPackageName.clear();
+      pf::rtl::StringList Source;
+      FirstColumn(C, "select TEXT from user_source where (TYPE = 'FUNCTION' OR TYPE = 'PROCEDURE') AND upper(name) = '" +
+                         SqlText(Name) + "' ORDER BY LINE", Source);
+      if (OracleToXmlByClipBoard(Source, false)) XmlToPostgres();
+      else DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+    }
+    Result = true;
+  } catch (const pf::rtl::Exception& E) {
+    std::string Text = E.message();
+    std::string Shown;
+    for (char Ch : Text) Shown += Ch == '\n' ? std::string("\r\r") : std::string(1, Ch);
+    DataShowMessage(FPackageName + "\r\r" + Shown, "", mtCustom);
+    Result = false;
+  }
+  inGetInfoFunctiiKVZ = false;
+  return Result;
+}

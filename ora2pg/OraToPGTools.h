@@ -1,0 +1,174 @@
+#pragma once
+// The Oracle-to-PostgreSQL translator: sends Oracle SQL or PL/SQL text to the parser agent, a separate process
+// that answers with an XML parse tree, and walks the tree into a regenerated Oracle text and a PostgreSQL text.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pf/rtl/stringlist.h"
+#include "pf/xml/xml.h"
+
+namespace pf::db {
+class MemTable;
+}
+namespace pf::rtl {
+class Component;
+}
+
+// The Oracle and the PostgreSQL text of one translated fragment.
+struct TStringResult {
+  std::string Ora;
+  std::string PG;
+};
+
+// The clock and the pause of the waits for the parser agent's answer; tests replace them.
+struct TParserAgentClock {
+  std::function<std::int64_t()> NowMs;        // monotonic milliseconds
+  std::function<void(std::int64_t)> SleepMs;  // pause
+};
+extern TParserAgentClock g_ParserAgentClock;
+
+// Longest wait, in milliseconds, for the answer file to appear and then to open.
+inline constexpr std::int64_t kParserAnswerWaitMs = 11'000;
+
+class TOracleToPostGre {
+public:
+  explicit TOracleToPostGre(pf::rtl::Component* AOwner = nullptr);
+  ~TOracleToPostGre();
+  TOracleToPostGre(const TOracleToPostGre&) = delete;
+  TOracleToPostGre& operator=(const TOracleToPostGre&) = delete;
+
+  // One exchange with the parser agent; on success the answer becomes the XML text of FXmlDoc (parsed later by
+  // XmlToPostgres). No agent: the message "Server TO_XML inactiv" and False. An exchange folder that is not this
+  // user's own closed folder raises the file-creation error of the request file.
+  bool OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql, bool isPGSyntax);
+  // Parses the XML text and walks its statements into FOraOutput and FPGOutput. Always True; errors propagate.
+  bool XmlToPostgres();
+
+  // The walk and its dispatch.
+  void ParcurgeStatements(const pf::xml::XmlNode& aNode);
+  void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  void PerformBasicStmt(const pf::xml::XmlNode& aNode);
+
+  // Expressions.
+  TStringResult GetExpression(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  TStringResult GetCondition(const pf::xml::XmlNode& aNode) { return GetExpression(aNode, false); }
+
+  TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
+  TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // Queries and DML.
+  TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
+  TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
+  TStringResult GetWithExpression(const pf::xml::XmlNode& aNode);
+  TStringResult GetAliasClause(const pf::xml::XmlNode& aNode);
+  TStringResult GetTableReference(const pf::xml::XmlNode& aNode, std::string& Alias);
+  TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
+  TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
+  TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
+  // Writes the MERGE lines itself; the result is empty.
+  TStringResult AnalizaMerge(const pf::xml::XmlNode& aNode);
+  bool FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind);
+  // Fills a call's argument list with NULL up to Count (one more in front for a function's result).
+  static std::string PadCallArguments(const std::string& Call, int Count, const std::string& Kind);
+
+  // Tree and text helpers shared by every step.
+  static std::string NodeAttribute(const pf::xml::XmlNode& aNode, const std::string& Name);
+  static int CountChildNodes(const pf::xml::XmlNode& aNode, const std::string& Name);
+  static void SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List);
+  static std::string TrimTrailingChar(const std::string& Text, char C);
+
+  // The XML text the last exchange received (what XmlToPostgres parses).
+  const std::string& XmlText() const { return FXmlText; }
+  void SetXmlText(const std::string& Text) { FXmlText = Text; }
+
+  // Converts one package: an analysis pass over its specification and body records its variables, accessor
+  // functions are written for them, then the body is translated. False when the agent fails on either text.
+  bool OraPackageToPGFunctions(const std::string& PackageName, const std::string& SkemaZederiOracle,
+                               const pf::rtl::StringList& PackageBlock, const pf::rtl::StringList& PackageBody);
+
+  // Reads every package and routine of the Oracle schema SkemaZederi (database DataBaseOra, driver "ORA") and runs
+  // it through the translator, which records the routines and accessors it finds in FFunctii.
+  bool GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi);
+
+  // The known-functions tables and the package variables of the package being converted.
+  void CreazaTabelaFunctii();
+  void CreazaTabelaVarGlobale();
+  void FreeTabeleAnaliza();
+
+  pf::rtl::StringList ListaFunctii;
+  std::unique_ptr<pf::db::MemTable> FFunctii;
+  pf::rtl::StringList FOraOutput;
+  pf::rtl::StringList FPGOutput;
+  pf::xml::XmlDocument FXmlDoc;
+  bool XMLEronat = false;
+  std::string ParolaOra;
+  std::string SkemaOra;
+  std::string SkemaOraZederi;
+  std::string DataBaseOra;
+
+private:
+  bool inAnalizaElementLeft = false;
+  bool inGetInfoFunctiiKVZ = false;
+  bool inGetInfoVarGlobale = false;
+  bool FisPackageBody = false;
+  int FLastAlias = 0;
+  pf::rtl::StringList FIntoVarGlobale;
+  pf::rtl::StringList FCursoareLoop;
+  pf::rtl::StringList FPGOutput_Analiza;
+  std::string FPackageName;
+  std::string FCurrentFunctionName;
+  std::string FXmlText;
+  std::unique_ptr<pf::db::MemTable> FFunctiiSet;
+  std::unique_ptr<pf::db::MemTable> FVarGlobale;
+  void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
+                     const std::string& Initial, bool Setter, bool Record);
+  void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
+
+  void WriteMarker(const std::string& Type);
+  void WriteBoth(const std::string& Ora, const std::string& PG);
+  TStringResult GetSubqueryReference(const pf::xml::XmlNode& Ref);
+  TStringResult GetJoin(const pf::xml::XmlNode& aNode);
+  // Statement handlers.
+  void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
+  void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);
+  void PerformOpenCursorDeclaration(const pf::xml::XmlNode& aNode);
+  void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
+  void PerformFetchStmt(const pf::xml::XmlNode& aNode);
+  void PerformCloseStmt(const pf::xml::XmlNode& aNode);
+  void PerformLoopStmt(const pf::xml::XmlNode& aNode);
+  void PerformIfStmt(const pf::xml::XmlNode& aNode);
+  void PerformCaseStmt(const pf::xml::XmlNode& aNode);
+  void PerformReturnStmt(const pf::xml::XmlNode& aNode);
+  void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
+  void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
+  void PerformExitStmt(const pf::xml::XmlNode& aNode);
+  void PerformForAllStmt(const pf::xml::XmlNode& aNode);
+  void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  void PerformTableTypeDecl(const pf::xml::XmlNode& aNode);
+  void PerformAsignment(const pf::xml::XmlNode& aNode);
+  void PerformCreateFunction(const pf::xml::XmlNode& aNode);
+  void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
+  void PerformCreateView(const pf::xml::XmlNode& aNode);
+  void PerformCreatePackage(const pf::xml::XmlNode& aNode);
+  void WriteRoutineBody(const pf::xml::XmlNode& Routine);
+  void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count);
+  int GetIndexOf(const std::string& Cuvant);
+  void RetypeDeclaredVariable(const std::string& Variable, const std::string& Type);
+  bool FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type);
+  TStringResult GetBinary(const pf::xml::XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet);
+};
+
+// Type and name rules.
+std::string OraTypeToPG(const std::string& OraType);
+bool IsNumericType(const std::string& OraType, bool& HasScale);
+std::string MapOraName(const std::string& Name);
+std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
+std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
+
+// Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
+std::string TranslateOraSqlToPG(const std::string& Text);
+// Lets the data layer's query preparation reach TranslateOraSqlToPG (for queries whose KeepOracleSyntax is off).
+void InstallOraToPGTranslation();

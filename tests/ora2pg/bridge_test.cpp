@@ -1,0 +1,299 @@
+// The exchange with the parser agent: a fake agent on its own thread answers as told, an injected clock makes the
+// 11-second waits run out at once.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "agent.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBSQLTable.h"
+#include "services/KalvCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/db/driver.h"
+#include "pf/db/drivers/fake.h"
+#include "pf/db/memtable.h"
+#include "pf/os/ipc.h"
+#include "pf/rtl/value.h"
+#include "pf/rtl/exceptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the fake agent writes for a request: the answer text, or nothing at all when it returns no value.
+using AnswerFn = std::function<std::optional<std::string>(const std::string& request)>;
+
+class BridgeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ora2pg-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data());
+    folder_ = root_ + "/exchange";
+    ::mkdir(folder_.c_str(), 0700);
+    savedFolder_ = g_ParserExchangeFolder;
+    g_ParserExchangeFolder = folder_;
+    savedServices_ = g_DataServices;
+    g_DataServices.ShowMessage = [this](const std::string& text, const std::string&, TMsgDlgType, TMsgDlgButtons,
+                                        TMsgDlgBtn, int) {
+      messages_.push_back(text);
+      return std::uint16_t{1};
+    };
+    savedClock_ = g_ParserAgentClock;
+    base_ = folder_ + "/" + std::to_string(::getpid());
+  }
+  void TearDown() override {
+    stopAgent();
+    g_ParserExchangeFolder = savedFolder_;
+    g_DataServices = savedServices_;
+    g_ParserAgentClock = savedClock_;
+    fs::remove_all(root_);
+  }
+
+  void startAgent(AnswerFn answer) {
+    server_ = std::make_unique<pf::os::LocalLinkServer>(pf::os::LocalLink::pathIn(folder_, "ParserAgent"));
+    thread_ = std::thread([this, answer] {
+      server_->run([this, answer](const std::string& line) {
+        const std::string id = line.substr(line.find(' ') + 1);
+        std::string request;
+        for (const char* ext : {".SQL", ".SQLPG"})
+          if (fs::exists(folder_ + "/" + id + ext)) request = read(folder_ + "/" + id + ext);
+        requests_.push_back(request);
+        if (auto text = answer(request)) std::ofstream(folder_ + "/" + id + ".XML", std::ios::binary) << *text;
+        return std::string("OK");
+      });
+    });
+  }
+  void stopAgent() {
+    if (!server_) return;
+    server_->stop();
+    thread_.join();
+    server_.reset();
+  }
+  // A clock that jumps one second at every pause.
+  void fastClock() {
+    auto now = std::make_shared<std::int64_t>(0);
+    g_ParserAgentClock.NowMs = [now] { return *now; };
+    g_ParserAgentClock.SleepMs = [now](std::int64_t) { *now += 1000; };
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static pf::rtl::StringList lines(const std::string& text) { return pf::rtl::StringList(text); }
+
+  std::string root_, folder_, base_, savedFolder_;
+  TKalvDataServices savedServices_;
+  TParserAgentClock savedClock_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> requests_;
+  std::unique_ptr<pf::os::LocalLinkServer> server_;
+  std::thread thread_;
+};
+
+const char* kCallTree =
+    "<?xml version=\"1.0\"?>\r\n<sqlscript><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement>"
+    "<expression expr_type=\"simple_object_name_t\"><column_referenced_expr><objectName object_type=\"unknown\">"
+    "<full_name>refresh_all</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
+    "</statement></sqlscript>\r\n";
+
+}  // namespace
+
+TEST_F(BridgeTest, WithoutAnAgentOneMessageAndTheInputComesBack) {
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "refresh_all;");
+  EXPECT_EQ(messages_, std::vector<std::string>{"Server TO_XML inactiv"});
+  EXPECT_FALSE(fs::exists(base_ + ".SQL"));
+}
+
+TEST_F(BridgeTest, RequestAndAnswerRoundTrip) {
+  startAgent([](const std::string&) { return std::string(kCallTree); });
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;\nsecond line"), "PERFORM refresh_all();\r\n");
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0], "refresh_all;\r\nsecond line\r\n");
+  EXPECT_TRUE(messages_.empty());
+  // The answer stays until the next exchange.
+  EXPECT_TRUE(fs::exists(base_ + ".XML"));
+}
+
+TEST_F(BridgeTest, StaleFilesAreDeletedBeforeTheRequest) {
+  std::ofstream(base_ + ".SQL") << "old";
+  std::ofstream(base_ + ".SQLPG") << "old";
+  std::ofstream(base_ + ".XML") << "<stale/>";
+  std::vector<bool> sawStale;
+  startAgent([&](const std::string&) {
+    sawStale.push_back(fs::exists(base_ + ".XML") || fs::exists(base_ + ".SQL"));
+    return std::string(kCallTree);
+  });
+  TOracleToPostGre t;
+  ASSERT_TRUE(t.OracleToXmlByClipBoard(lines("select 1 from dual"), true));
+  EXPECT_EQ(sawStale, std::vector<bool>{false});
+  EXPECT_TRUE(fs::exists(base_ + ".SQLPG"));
+  EXPECT_NE(t.XmlText().find("refresh_all"), std::string::npos);
+}
+
+TEST_F(BridgeTest, AnAnswerThatNeverComesEndsTheWait) {
+  fastClock();
+  startAgent([](const std::string&) { return std::nullopt; });
+  TOracleToPostGre t;
+  EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("x;"), false));
+  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BridgeTest, ErrorAnswersAndEmptyAnswers) {
+  struct Case {
+    std::string answer;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"ERROR at line 1, column 3: syntax error\r\n", false},
+      {"Parse error\r\n<x/>", false},
+      {"<?xml version=\"1.0\"?>\r\n<sqlscript>\r\n<!-- ERROR -->\r\n</sqlscript>", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    startAgent([&](const std::string&) { return c.answer; });
+    TOracleToPostGre t;
+    EXPECT_EQ(t.OracleToXmlByClipBoard(lines("x;"), false), c.ok) << c.answer;
+    if (c.ok) {
+      EXPECT_TRUE(t.XmlToPostgres());
+      EXPECT_EQ(t.FPGOutput.count(), 0);
+    }
+    stopAgent();
+  }
+}
+
+TEST_F(BridgeTest, AFolderOpenToOthersIsRefused) {
+  startAgent([](const std::string&) { return std::string(kCallTree); });
+  ::chmod(folder_.c_str(), 0777);
+  TOracleToPostGre t;
+  EXPECT_THROW(t.OracleToXmlByClipBoard(lines("x;"), false), pf::rtl::EFCreateError);
+  EXPECT_TRUE(requests_.empty());
+  ::chmod(folder_.c_str(), 0700);
+}
+
+TEST_F(BridgeTest, TheRealAgentAnswersTheTranslator) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  EXPECT_EQ(TranslateOraSqlToPG("pkg_x.proc(NVL(a, 0), seq_doc.NEXTVAL);"),
+            "PERFORM pkg_x.proc(COALESCE(a, 0), NEXTVAL('SEQ_DOC'));\r\n");
+  EXPECT_EQ(TranslateOraSqlToPG("this is not sql"), "this is not sql");
+  agent.stop();
+  serving.join();
+}
+
+TEST(TranslationHookTest, QueryPreparationKeepsOracleSyntaxSoNothingIsTranslated) {
+  InstallOraToPGTranslation();
+  EXPECT_TRUE(static_cast<bool>(g_TranslateOraSqlToPG));
+  int calls = 0;
+  g_TranslateOraSqlToPG = [&](const std::string&) {
+    ++calls;
+    return std::string("translated");
+  };
+  const bool saved = g_PostgreSQL;
+  g_PostgreSQL = true;
+  {
+    TKalvDBSQLTable q;
+    q.KeepOracleSyntax = false;
+    EXPECT_EQ(q.OwnerRewrite("SELECT 1 FROM <owner>.t"), "SELECT 1 FROM t");
+  }
+  EXPECT_EQ(calls, 0);
+  g_PostgreSQL = saved;
+  g_TranslateOraSqlToPG = nullptr;
+}
+
+TEST_F(BridgeTest, APackageGetsAccessorsForItsVariables) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  TOracleToPostGre t;
+  const bool ok = t.OraPackageToPGFunctions(
+      "PKG_P", "ZEDERI",
+      lines("PACKAGE pkg_p AS\n  v_n NUMBER(10,2) := 5;\n  v_s VARCHAR2(10);\n  FUNCTION get_n RETURN NUMBER;\n"
+            "END pkg_p;"),
+      lines("PACKAGE BODY pkg_p AS\n  FUNCTION get_n RETURN NUMBER IS\n  BEGIN\n    v_n := v_n + 1;\n"
+            "    RETURN v_n;\n  END;\nEND pkg_p;"));
+  agent.stop();
+  serving.join();
+  ASSERT_TRUE(ok);
+  if (const char* out = std::getenv("KVZ_TEST_OUTPUT")) {
+    fs::create_directories(out);
+    std::ofstream(std::string(out) + "/pkg_p.sql", std::ios::binary) << t.FPGOutput.text();
+  }
+  const std::vector<std::string> pg = t.FPGOutput.toVector();
+  const auto has = [&](const std::string& line) { return std::find(pg.begin(), pg.end(), line) != pg.end(); };
+  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_SETv_n"));
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',av_n::varchar,false);"));
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_s',av_s,false);"));
+  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_v_n"));
+  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_GETv_n"));
+  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, 5);"));
+  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_s', true), ''), NULL);"));
+  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_get_n\r(KVZ_Result INOUT numeric, FakeParam INOUT numeric) AS"));
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',(current_setting('PKG_P.v_n', true)::numeric + 1)::varchar,false);"));
+  EXPECT_TRUE(has("KVZ_Result :=  current_setting('PKG_P.v_n', true)::numeric;"));
+  // Six accessors (one setter and two getters per variable), then the body's function.
+  EXPECT_EQ(t.ListaFunctii.toVector(),
+            (std::vector<std::string>{"PKG_P_SETv_n", "PKG_P_SETv_s", "PKG_P_v_n", "PKG_P_GETv_n", "PKG_P_v_s",
+                                      "PKG_P_GETv_s", "PKG_P_get_n"}));
+}
+
+namespace {
+
+pf::db::ResultSet TextRows(const std::string& column, const std::vector<std::string>& values) {
+  pf::db::ResultSet r;
+  r.columns.push_back({column, pf::db::SqlType::String});
+  for (const auto& v : values) r.rows.push_back({pf::db::Cell(v)});
+  return r;
+}
+
+}  // namespace
+
+TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  pf::db::registerDriver("ORA", [] {
+    auto d = std::make_unique<pf::db::FakeDriver>("ORA");
+    d->answer("object_type\\) ='PACKAGE BODY' AND object_name not like '%xxLIST%'",
+              TextRows("OBJECT_NAME", {"PKG_A", "PKG_BAD"}));
+    d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_A'",
+              TextRows("TEXT", {"PACKAGE pkg_a AS", "  g_x NUMBER := 1;", "END pkg_a;"}));
+    d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_A'",
+              TextRows("TEXT", {"PACKAGE BODY pkg_a AS", "  PROCEDURE go(p IN NUMBER) IS BEGIN g_x := p; END;",
+                                "END pkg_a;"}));
+    d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"PACKAGE pkg_bad AS END;"}));
+    d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"this is not PL/SQL"}));
+    d->answer("object_type\\) ='FUNCTION' OR", TextRows("OBJECT_NAME", {"F_ONE", "O'HARA"}));
+    d->answer("upper\\(name\\) = 'F_ONE'",
+              TextRows("TEXT", {"FUNCTION f_one(a NUMBER) RETURN NUMBER IS", "BEGIN", "  RETURN a;", "END;"}));
+    d->answer("upper\\(name\\) = 'O''HARA'", TextRows("TEXT", {"PROCEDURE o_hara IS BEGIN NULL; END;"}));
+    return d;
+  });
+  TOracleToPostGre t;
+  t.DataBaseOra = "ZED";
+  const bool ok = t.GetInfoFunctiiKVZ("ZEDERI", "secret");
+  pf::db::unregisterDriver("ORA");
+  agent.stop();
+  serving.join();
+  EXPECT_TRUE(ok);
+  const auto has = [&](const std::string& pkg, const std::string& fn) {
+    return t.FFunctii->findKey({pf::rtl::Value("ZEDERI"), pf::rtl::Value(pkg), pf::rtl::Value(fn)});
+  };
+  EXPECT_TRUE(has("PKG_A", "GO"));
+  EXPECT_TRUE(has("PKG_A", "SETG_X"));
+  EXPECT_TRUE(has("PKG_A", "GETG_X"));
+  EXPECT_TRUE(has("", "F_ONE"));
+  EXPECT_TRUE(has("", "O_HARA"));
+  // One message of the conversion and one of the harvest for the package that does not parse.
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Eroare Oracle_To_XML la conversie body pachet PKG_BAD",
+                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD"}));
+}

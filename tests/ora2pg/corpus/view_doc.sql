@@ -1,0 +1,1 @@
+CREATE OR REPLACE VIEW v_doc AS SELECT id, UPPER(nume) nume FROM t_doc WHERE id > 0 AND nume IS NOT NULL

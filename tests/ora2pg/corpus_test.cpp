@@ -1,0 +1,142 @@
+// The corpus: each case goes through a running parseragent, its PostgreSQL text is compared with the expected text,
+// then it runs on the test server inside a transaction that is rolled back, in a scratch schema of its own, and
+// its check queries must give their results. A translation the server refuses fails the case.
+//
+// A case <name> is <name>.sql (Oracle text), <name>.pg (the exact PostgreSQL text), optionally <name>.setup
+// (PostgreSQL statements run first) and <name>.check (lines "query => expected first column of the first row").
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/db/connection.h"
+#include "pf/rtl/value.h"
+#include "pf/os/ipc.h"
+#include "pg_env.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The agent program, started with its own exchange folder for the test's lifetime.
+class AgentProcess {
+public:
+  explicit AgentProcess(const std::string& folder) {
+    const std::string program = KVZ_PARSERAGENT;
+    std::vector<std::string> args{program, "--folder", folder};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    const pf::os::LocalLink link(pf::os::LocalLink::pathIn(folder, "ParserAgent"));
+    for (int i = 0; i < 500 && pid_ > 0 && !link.available(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~AgentProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool running() const { return pid_ > 0; }
+
+private:
+  pid_t pid_ = -1;
+};
+
+struct Check {
+  std::string query;
+  std::string expected;
+};
+
+std::vector<Check> readChecks(const fs::path& p) {
+  std::vector<Check> checks;
+  std::istringstream in(readFile(p));
+  for (std::string line; std::getline(in, line);) {
+    const auto arrow = line.find(" => ");
+    if (line.empty() || arrow == std::string::npos) continue;
+    checks.push_back({line.substr(0, arrow), line.substr(arrow + 4)});
+  }
+  return checks;
+}
+
+}  // namespace
+
+TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
+  KVZ_REQUIRE_PG(srv);
+  std::string pattern = (fs::temp_directory_path() / "ora2pg-corpus-XXXXXX").string();
+  const std::string root = ::mkdtemp(pattern.data());
+  const std::string folder = root + "/exchange";
+  const std::string savedFolder = g_ParserExchangeFolder;
+  g_ParserExchangeFolder = folder;
+  {
+    AgentProcess agent(folder);
+    ASSERT_TRUE(agent.running());
+
+    pf::db::Connection c;
+    c.params().set("DriverID", "PG");
+    c.params().set("Database", srv.database);
+    c.params().set("Server", srv.host);
+    c.params().set("Port", srv.port);
+    c.params().set("User_Name", srv.user);
+    c.params().set("Password", srv.password);
+    c.setConnected(true);
+
+    std::vector<fs::path> cases;
+    for (const auto& e : fs::directory_iterator(KVZ_ORA2PG_CORPUS))
+      if (e.path().extension() == ".sql") cases.push_back(e.path());
+    std::sort(cases.begin(), cases.end());
+    ASSERT_FALSE(cases.empty());
+    for (const fs::path& sql : cases) {
+      SCOPED_TRACE(sql.stem().string());
+      TOracleToPostGre t;
+      t.SkemaOraZederi = "ZEDERI";
+      ASSERT_TRUE(t.OracleToXmlByClipBoard(pf::rtl::StringList(readFile(sql)), false));
+      ASSERT_TRUE(t.XmlToPostgres());
+      const std::string translated = t.FPGOutput.text();
+      fs::path expected = sql;
+      expected.replace_extension(".pg");
+      // KVZ_ORA2PG_WRITE_EXPECTED=1 writes the texts of new cases, to be read and checked by hand.
+      if (std::getenv("KVZ_ORA2PG_WRITE_EXPECTED") && !fs::exists(expected))
+        std::ofstream(expected, std::ios::binary) << translated;
+      EXPECT_EQ(translated, readFile(expected));
+
+      c.startTransaction();
+      try {
+        c.executeDirect("CREATE SCHEMA kvz_ora2pg_case");
+        c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_case, public");
+        fs::path setup = sql;
+        setup.replace_extension(".setup");
+        if (fs::exists(setup)) c.executeDirect(readFile(setup));
+        c.executeDirect(translated);
+        fs::path checks = sql;
+        checks.replace_extension(".check");
+        if (fs::exists(checks))
+          for (const Check& ck : readChecks(checks)) EXPECT_EQ(c.execScalar(ck.query).asString(), ck.expected) << ck.query;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "the server refused the translation: " << e.what() << "\n" << translated;
+      }
+      c.rollback();
+    }
+  }
+  g_ParserExchangeFolder = savedFolder;
+  fs::remove_all(root);
+}

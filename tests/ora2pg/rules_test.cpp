@@ -1,0 +1,274 @@
+// The walk and the expression rules: Oracle text parsed in process, then both texts compared; XML fixtures for
+// the walk's tolerance of unknown and missing elements.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ora2pg/OraToPGTools.h"
+#include "oraparser.h"
+#include "pf/db/memtable.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/value.h"
+
+namespace {
+
+struct Texts {
+  std::string ora;
+  std::string pg;
+};
+
+Texts translate(const std::string& oracle) {
+  TOracleToPostGre t;
+  t.SetXmlText(kvz::oraparser::toXml(oracle));
+  EXPECT_TRUE(t.XmlToPostgres());
+  return {t.FOraOutput.text(), t.FPGOutput.text()};
+}
+
+Texts walk(const std::string& xml) {
+  TOracleToPostGre t;
+  t.SetXmlText(xml);
+  EXPECT_TRUE(t.XmlToPostgres());
+  return {t.FOraOutput.text(), t.FPGOutput.text()};
+}
+
+}  // namespace
+
+TEST(OraToPGRulesTest, CallsAndExpressions) {
+  struct Case {
+    const char* oracle;
+    const char* ora;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"p(NVL(a, b));", "p(NVL(a, b));", "PERFORM p(COALESCE(a, b));"},
+      {"p(TO_CHAR(d));", "p(TO_CHAR(d));", "PERFORM p((d)::varchar);"},
+      {"p(TO_CHAR(d, 'dd.mm.yyyy'));", "p(TO_CHAR(d, 'dd.mm.yyyy'));", "PERFORM p(TO_CHAR(d, 'dd.mm.yyyy'));"},
+      {"p(TO_NUMBER(x));", "p(TO_NUMBER(x));", "PERFORM p(x::numeric);"},
+      {"p(DECODE(k, 1, 'A', 2, 'B', 'C'));", "p(DECODE(k, 1, 'A', 2, 'B', 'C'));",
+       "PERFORM p(CASE \r WHEN  k IS NOT DISTINCT FROM 1 THEN 'A' WHEN  k IS NOT DISTINCT FROM 2 THEN 'B' ELSE  'C' "
+       "END );"},
+      {"p(DECODE(k, 1));", "p(DECODE(k, 1));", "PERFORM p(DECODE(k, 1));"},
+      {"p(BITAND(a, 4));", "p(BITAND(a, 4));", "PERFORM p((CAST(a AS INTEGER) & 4));"},
+      {"p(TRUNC(DATA_DOC));", "p(TRUNC(DATA_DOC));", "PERFORM p(DATE_TRUNC('DAY',DATA_DOC));"},
+      {"p(TRUNC(x));", "p(TRUNC(x));", "PERFORM p(TRUNC(x));"},
+      {"p(ROUND(x, 2));", "p(ROUND(x, 2));", "PERFORM p(ROUND((x)::numeric, 2));"},
+      {"p(ROUND(x, n));", "p(ROUND(x, n));", "PERFORM p(ROUND((x)::numeric, (n)::int));"},
+      {"p(STRAGG3200(col));", "p(STRAGG3200(col));", "PERFORM p(STRING_AGG(col,','));"},
+      {"proc;", "proc;", "PERFORM proc();"},
+      {"p(MAX(x) KEEP (DENSE_RANK LAST ORDER BY d));", "p(MAX(x)KEEP (Dense_Rank  LAST  ORDER BY d ) );",
+       "PERFORM p(LAST_VALUE(x) OVER (  ORDER BY d ) );"},
+      {"p(a || 'x');", "p(a || 'x');", "PERFORM p(coalesce(a,'') || 'x');"},
+      {"p(a || nr_doc);", "p(a || nr_doc);", "PERFORM p(coalesce(a,'') || coalesce(nr_doc::varchar ,''));"},
+      {"p(a || data_doc);", "p(a || data_doc);",
+       "PERFORM p(coalesce(a,'') || coalesce(To_Char(data_doc,'dd.mm.yyyy'),''));"},
+      {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
+       "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
+      {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
+       "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
+       "PERFORM p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));"},
+      {"p(CASE WHEN a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
+       "p(CASE  WHEN  a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
+       "PERFORM p(CASE  WHEN  a = 1 THEN 'x' ELSE 'y' END, p_x => 1);"},
+      {"p(a IN (1, 2) AND b IS NOT NULL OR c NOT LIKE 'x%' AND d BETWEEN 1 AND 2);",
+       "p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);",
+       "PERFORM p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);"},
+      {"p(CAST('1' AS NUMBER(5)), 'NUMBER(5)');", "p(CAST( '1' AS NUMBER(5)), 'NUMBER(5)');",
+       "PERFORM p(CAST( '1' AS NUMBER(5)), 'NUMERIC(5)');"},
+  };
+  for (const auto& c : cases) {
+    const Texts t = translate(c.oracle);
+    EXPECT_EQ(t.ora, std::string(c.ora) + "\r\n") << c.oracle;
+    EXPECT_EQ(t.pg, std::string(c.pg) + "\r\n") << c.oracle;
+  }
+}
+
+TEST(OraToPGRulesTest, QueriesAndDml) {
+  struct Case {
+    const char* oracle;
+    const char* ora;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"SELECT 1 INTO x FROM DUAL", "SELECT 1\r\nINTO x\r\nFROM DUAL;", "SELECT 1\r\nINTO x;"},
+      {"SELECT a FROM t MINUS SELECT a FROM u", "SELECT a\r\nFROM t\r\nMINUS\r\nSELECT a\r\nFROM u;",
+       "SELECT a\r\nFROM t\r\nEXCEPT\r\nSELECT a\r\nFROM u;"},
+      {"SELECT a FROM t UNION ALL SELECT b FROM u", "SELECT a\r\nFROM t\r\nUNION ALL \r\nSELECT b\r\nFROM u;",
+       "SELECT a\r\nFROM t\r\nUNION ALL \r\nSELECT b\r\nFROM u;"},
+      {"SELECT x FROM (SELECT 1 x FROM dual), (SELECT 2 y FROM dual) q",
+       "SELECT x\r\nFROM (\r\nSELECT 1 x\r\nFROM dual\r\n), (\r\nSELECT 2 y\r\nFROM dual\r\n) q;",
+       "SELECT x\r\nFROM (\r\nSELECT 1 X\r\n) A_PG, (\r\nSELECT 2 Y\r\n) q;"},
+      {"SELECT d Data, n \"nr doc\", m AS mm FROM t", "SELECT d Data, n \"nr doc\", m AS mm\r\nFROM t;",
+       "SELECT d AS DATA, n NR_DOC, m AS MM\r\nFROM t;"},
+      {"SELECT a FROM t WHERE ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM = 1;",
+       "SELECT a\r\nFROM t\r\n  limit 1;"},
+      {"SELECT a FROM t WHERE x = 1 AND ROWNUM <= 5",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;"},
+      {"SELECT a FROM t WHERE x = 1 AND ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM = 1;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 limit 1;"},
+      // Kept as the rule stands: the rest of the condition is glued to the limit.
+      {"SELECT a FROM t WHERE ROWNUM <= 5 AND x = 1",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\n  limit 5ANDX=1;"},
+      {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id",
+       "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;", "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;"},
+      {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) FOR UPDATE",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   EXISTS (\r\nSELECT 1\r\nFROM u\r\nWHERE \r\n   u.k = t.k\r\n)\r\n FOR UPDATE NOWAIT;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   EXISTS (\r\nSELECT 1\r\nFROM u\r\nWHERE \r\n   u.k = t.k\r\n)\r\n FOR UPDATE NOWAIT;"},
+      {"SELECT d, SUM(x) FROM t GROUP BY d HAVING SUM(x) > 0 ORDER BY d DESC",
+       "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;",
+       "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;"},
+      {"INSERT INTO t (a, b) VALUES (1, NVL(c, 0))", "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, NVL(c, 0)\r\n);",
+       "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, 0)\r\n);"},
+      {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
+       "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
+       "UPDATE t x\r\nSET\r\na = 1,\r\nb = CURRENT_TIMESTAMP\r\nWHERE\r\n id = 2\r\n;"},
+      {"DELETE FROM t WHERE a IN (SELECT a FROM u)", "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);",
+       "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
+  };
+  for (const auto& c : cases) {
+    const Texts t = translate(c.oracle);
+    EXPECT_EQ(t.ora, std::string(c.ora) + "\r\n") << c.oracle;
+    EXPECT_EQ(t.pg, std::string(c.pg) + "\r\n") << c.oracle;
+  }
+}
+
+TEST(OraToPGRulesTest, PlsqlStatements) {
+  const Texts t = translate(
+      "BEGIN\n"
+      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN p(2); ELSE RETURN 3; END IF;\n"
+      "  FOR r IN (SELECT id FROM t) LOOP EXIT WHEN r.id > 3; END LOOP;\n"
+      "  LOOP FETCH c INTO a, b; EXIT; END LOOP;\n"
+      "  OPEN c; CLOSE c; OPEN rc FOR v_sql;\n"
+      "  EXECUTE IMMEDIATE 'select 1 from dual' INTO n;\n"
+      "  CASE k WHEN 1 THEN p(1); ELSE p(0); END CASE;\n"
+      "  RAISE e_fail;\n"
+      "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
+      "END;\n");
+  EXPECT_EQ(t.pg,
+            "BEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
+            "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
+            "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
+            "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
+            "OPEN c;\r\nCLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n"
+            "EXECUTE 'select 1 from dual' INTO n;\r\n"
+            "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
+            "raise;\r\n"
+            "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
+            "END; \r\n");
+  EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
+  EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
+}
+
+TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
+  const Texts both = translate(
+      "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = b.x "
+      "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x)");
+  EXPECT_EQ(both.ora,
+            "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
+            "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
+  EXPECT_EQ(both.pg,
+            "FOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET X = B.X\r\nWHERE\r\n a.id = b.id;\r\n"
+            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\n");
+  const Texts insertOnly =
+      translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
+                "VALUES (b.id)");
+  EXPECT_EQ(insertOnly.pg,
+            "FOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\n");
+}
+
+TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
+  // No statement at all.
+  EXPECT_EQ(walk("<root><other/></root>").pg, "");
+  EXPECT_EQ(walk("").pg, "");
+  // An unknown type, then a sibling of another name without a type: both leave their marker.
+  const Texts t = walk(
+      "<root><skipped type=\"sstselect\"/><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement>"
+      "<expression expr_type=\"simple_object_name_t\"><column_referenced_expr><objectName object_type=\"unknown\">"
+      "<full_name>go</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
+      "</statement><statement type=\"sst_strange\"/><stray/></root>");
+  EXPECT_EQ(t.ora, "go;\r\n--<sst_strange>\r\n--<>\r\n");
+  EXPECT_EQ(t.pg, "PERFORM go();\r\n--<sst_strange>\r\n--<>\r\n");
+  // A call statement without its expression, and an expression kind without a rule.
+  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement/></statement></r>").pg,
+            ";\r\n");
+  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement><expression "
+                 "expr_type=\"odd_t\"/></plsql_basic_statement></statement></r>")
+                .pg,
+            ";\r\n");
+  EXPECT_THROW(walk("<r><statement"), pf::xml::EXmlParseError);
+}
+
+TEST(OraToPGRulesTest, TextHelpers) {
+  pf::rtl::StringList l;
+  TOracleToPostGre::SplitByChar("a,,b,", ',', l);
+  EXPECT_EQ(l.toVector(), (std::vector<std::string>{"a", "", "b"}));
+  l.clear();
+  TOracleToPostGre::SplitByChar(",a", ',', l);
+  EXPECT_EQ(l.toVector(), (std::vector<std::string>{"", "a"}));
+  EXPECT_EQ(TOracleToPostGre::TrimTrailingChar(TOracleToPostGre::TrimTrailingChar("x\r\n", '\n'), '\r'), "x");
+  EXPECT_EQ(TOracleToPostGre::TrimTrailingChar("x\n\n", '\n'), "x\n");
+  EXPECT_EQ(TOracleToPostGre::PadCallArguments("P_F(a)", 3, "FUNCTION"), "P_F(NULL,a,NULL)");
+  EXPECT_EQ(TOracleToPostGre::PadCallArguments("P_F(f(a, b), 'x,y')", 3, "PROCEDURE"), "P_F(f(a, b), 'x,y',NULL)");
+  EXPECT_EQ(TOracleToPostGre::PadCallArguments("P_G()", 2, "FUNCTION"), "P_G(NULL,NULL)");
+}
+
+TEST(OraToPGRulesTest, TypesAndNames) {
+  const std::pair<const char*, const char*> types[] = {
+      {"varchar2 (30)", "varchar"}, {"Number ( 5 )", "numeric"}, {"emp%ROWTYPE", "RECORD"},
+      {"TIMESTAMP", "TIMESTAMP"},   {"SYS_REFCURSOR", "REFCURSOR"}, {"INTEGER", "NUMERIC"},
+      {"DATETIME", "date"},         {"CLOB", "varchar"},         {"t.c%TYPE", "t.c%TYPE"}};
+  for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
+  bool scale = false;
+  EXPECT_TRUE(IsNumericType("NUMBER(10, 2)", scale));
+  EXPECT_TRUE(scale);
+  EXPECT_TRUE(IsNumericType("NUMBER(10)", scale));
+  EXPECT_FALSE(scale);
+  EXPECT_TRUE(IsNumericType("INTEGER", scale));
+  EXPECT_FALSE(IsNumericType("VARCHAR2(10)", scale));
+  EXPECT_EQ(MapOraName("nvl"), "COALESCE");
+  EXPECT_EQ(MapOraName("col_data_scale"), "col_data_scale");
+  EXPECT_EQ(MapOraName("C.DATA_LENGTH"), "C.CHARACTER_MAXIMUM_LENGTH");
+  EXPECT_EQ(MapOraName("listagg"), "STRING_AGG");
+}
+
+TEST(OraToPGRulesTest, KnownRoutinesBecomeResultReadsAndPaddedCalls) {
+  TOracleToPostGre t;
+  t.SkemaOraZederi = "ZEDERI";
+  t.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 1, 3, "FUNCTION", 1, pf::rtl::Value::null(),
+                            pf::rtl::Value::null()});
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "DO_IT", "do_it", 1, 2, "PROCEDURE", 1, pf::rtl::Value::null(),
+                            pf::rtl::Value::null()});
+  t.SetXmlText(kvz::oraparser::toXml("p(f_known(a));\nf_known;\npkg_x.do_it(1);\nv := f_known(g(1, 2), 'x,y');"));
+  ASSERT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.FPGOutput.text(),
+            "PERFORM p((SELECT f_known.KVZ_RESULT FROM f_known(NULL,a,NULL)));\r\n"
+            "PERFORM f_known(NULL,NULL,NULL);\r\n"
+            "PERFORM pkg_x_do_it(1,NULL);\r\n"
+            "v := (SELECT f_known.KVZ_RESULT FROM f_known(NULL,g(1, 2), 'x,y'));\r\n");
+}
+
+TEST(OraToPGRulesTest, TheFunctionsFileBesideTheProgramFillsTheTables) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "ora2pg-fds-XXXXXX").string();
+  const std::string dir = ::mkdtemp(pattern.data());
+  const std::string savedDataDir = pf::os::dataDir();
+  pf::os::setDataDir(dir);
+  {
+    TOracleToPostGre seed;
+    seed.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 0, 2, "FUNCTION", 1, pf::rtl::Value::null(),
+                                 pf::rtl::Value::null()});
+    seed.FFunctii->saveToFile(dir + "/KVZ_Functions.fds");
+  }
+  {
+    TOracleToPostGre t;
+    t.SkemaOraZederi = "zederi";
+    t.SetXmlText(kvz::oraparser::toXml("f_known;"));
+    t.XmlToPostgres();
+    EXPECT_EQ(t.FPGOutput.text(), "PERFORM f_known(NULL,NULL);\r\n");
+  }
+  pf::os::setDataDir(savedDataDir);
+  fs::remove_all(dir);
+}

@@ -1,0 +1,341 @@
+// The parser: the shapes of the tree the translator walks, for each construct it reads, and its error answers.
+
+#include <gtest/gtest.h>
+
+#include "oraparser.h"
+#include "pf/xml/xml.h"
+#include "tree_path.h"
+
+using kvz::oraparser::ParseError;
+using kvz::oraparser::toXml;
+
+namespace {
+
+struct ShapeCase {
+  const char* source;
+  const char* path;
+  const char* expected;
+};
+
+const std::string kQ = "statement/select_statement/query_expression/query_specification/";
+const std::string kBody = "statement/create_function_statement/function_specification_statement/";
+
+std::string value(const std::string& source, const std::string& path) {
+  pf::xml::XmlDocument doc;
+  doc.loadFromString(toXml(source));
+  return treeValue(doc, path);
+}
+
+}  // namespace
+
+TEST(OraParserTest, TreeShapesOfTheConstructsTheTranslatorReads) {
+  const std::string q = kQ;
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> cases = {
+      // Queries: select list, aliases, FROM, joins, WHERE, grouping, ordering, set operators.
+      {"SELECT a, b AS bb, c cc FROM t x WHERE a = 1",
+       {{"statement@type", "sstselect"},
+        {q + "select_list/result_column#2/alias_clause@with_as", "TRUE"},
+        {q + "select_list/result_column#2/alias_clause/object_name/full_name", "bb"},
+        {q + "select_list/result_column#3/alias_clause@with_as", "FALSE"},
+        {q + "from_clause/table_reference@type", "objectname"},
+        {q + "from_clause/table_reference/named_table_reference/table_name/full_name", "t"},
+        {q + "from_clause/table_reference/named_table_reference/alias_clause/object_name/full_name", "x"},
+        {q + "where_clause/condition@expr_type", "simple_comparison_t"},
+        {q + "where_clause/condition/comparison_expr@type", "="},
+        {q + "where_clause/condition/comparison_expr/first_expr/column_referenced_expr/objectName@object_type",
+         "column"}}},
+      {"select distinct a.x from a left outer join b on a.id = b.id inner join c on c.k = b.k;",
+       {{q + "distinct_clause", "DISTINCT"},
+        {q + "from_clause/table_reference@type", "join"},
+        {q + "from_clause/table_reference/joined_table@type", "INNER"},
+        {q + "from_clause/table_reference/joined_table/first_table_reference@type", "LEFTOUTER"},
+        {q + "from_clause/table_reference/joined_table/first_table_reference/first_table_reference@type",
+         "objectname"},
+        {q + "from_clause/table_reference/joined_table/first_table_reference/second_table_reference/"
+             "named_table_reference/table_name/full_name",
+         "b"},
+        {q + "from_clause/table_reference/joined_table/join_condition@expr_type", "simple_comparison_t"},
+        {q + "select_list/result_column/expression/column_referenced_expr/objectName/part_name", "x"}}},
+      {"SELECT x FROM (SELECT 1 x FROM dual) s CROSS JOIN t",
+       {{q + "from_clause/table_reference/joined_table@type", "CROSS"},
+        {q + "from_clause/table_reference/joined_table/first_table_reference@type", "subquery"},
+        {q + "from_clause/table_reference/joined_table/first_table_reference/query_table_reference/"
+             "query_expression/query_specification/from_clause/table_reference/named_table_reference/table_name",
+         "dual"},
+        {q + "from_clause/table_reference/joined_table/first_table_reference/alias_clause/object_name/full_name",
+         "s"}}},
+      {"SELECT a FROM t UNION ALL SELECT b FROM u MINUS SELECT c FROM v ORDER BY 1 DESC",
+       {{"statement/select_statement/query_expression/binary_query_expression@set_operator", "MINUS"},
+        {"statement/select_statement/query_expression/binary_query_expression@is_all", "FALSE"},
+        {"statement/select_statement/query_expression/binary_query_expression/first_query_expression/"
+         "binary_query_expression@set_operator",
+         "UNION"},
+        {"statement/select_statement/query_expression/binary_query_expression/first_query_expression/"
+         "binary_query_expression@is_all",
+         "TRUE"},
+        {"statement/select_statement/query_expression/binary_query_expression/second_query_expression/"
+         "query_specification/order_by_clause/order_by_item@sort_order",
+         "DESC"}}},
+      {"WITH w AS (SELECT 1 n FROM dual) SELECT n FROM w",
+       {{"statement/select_statement/cte_list/cte/expression_name/full_name", "w"},
+        {"statement/select_statement/cte_list/cte/select_statement/query_expression/query_specification/"
+         "select_list/result_column/alias_clause/object_name/full_name",
+         "n"}}},
+      {"SELECT d, SUM(x) FROM t GROUP BY ROLLUP(d, e) HAVING SUM(x) > 0 ORDER BY d",
+       {{q + "group_by_clause/grouping_element/rollup_list/expression#2/column_referenced_expr/objectName/full_name",
+         "e"},
+        {q + "having_clause@expr_type", "simple_comparison_t"},
+        {q + "order_by_clause/order_by_item@sort_order", "none"}}},
+      {"SELECT id FROM t START WITH parent IS NULL CONNECT BY PRIOR id = parent",
+       {{q + "hierarchial_clause/start_with_clause/expression@expr_type", "null_t"},
+        {q + "hierarchial_clause/connect_by_clause/expression/comparison_expr/first_expr@expr_type",
+         "unary_prior_t"}}},
+      {"SELECT a FROM t WHERE ROWNUM <= 10 FOR UPDATE NOWAIT",
+       {{q + "for_update_clause", "FOR UPDATE NOWAIT"}, {q + "where_clause/condition/comparison_expr@type", "<="}}},
+      // Expressions.
+      {"SELECT NVL(a, 0) + b * 2 - c || 'x' FROM t",
+       {{q + "select_list/result_column/expression@expr_type", "concatenate_t"},
+        {q + "select_list/result_column/expression/binary_expr@operator", "||"},
+        {q + "select_list/result_column/expression/binary_expr/first_expr@expr_type", "arithmetic_minus_t"},
+        {q + "select_list/result_column/expression/binary_expr/first_expr/binary_expr/first_expr@expr_type",
+         "arithmetic_plus_t"},
+        {q + "select_list/result_column/expression/binary_expr/first_expr/binary_expr/first_expr/binary_expr/"
+             "first_expr/functionCall_expr/functionCall/functionName/full_name",
+         "NVL"},
+        {q + "select_list/result_column/expression/binary_expr/first_expr/binary_expr/first_expr/binary_expr/"
+             "second_expr@expr_type",
+         "arithmetic_times_t"}}},
+      {"SELECT 1 FROM t WHERE a NOT IN (1, 2) AND b IN (SELECT b FROM u) OR NOT EXISTS (SELECT 1 FROM v)",
+       {{q + "where_clause/condition@expr_type", "logical_or_t"},
+        {q + "where_clause/condition/binary_expr/first_expr@expr_type", "logical_and_t"},
+        {q + "where_clause/condition/binary_expr/first_expr/binary_expr/first_expr/in_expr@not", "TRUE"},
+        {q + "where_clause/condition/binary_expr/first_expr/binary_expr/first_expr/in_expr/second_expr@expr_type",
+         "list_t"},
+        {q + "where_clause/condition/binary_expr/first_expr/binary_expr/second_expr/in_expr/second_expr@expr_type",
+         "subquery_t"},
+        {q + "where_clause/condition/binary_expr/second_expr@expr_type", "logical_not_t"},
+        {q + "where_clause/condition/binary_expr/second_expr/not_expr/first_expr@expr_type", "exists_t"},
+        {q + "where_clause/condition/binary_expr/second_expr/not_expr/first_expr/exists_expr/query_expression/"
+             "query_specification/from_clause/table_reference/named_table_reference/table_name",
+         "v"}}},
+      {"SELECT 1 FROM t WHERE a NOT LIKE 'x%' AND b NOT BETWEEN 1 AND 2 AND c IS NOT NULL",
+       {{q + "where_clause/condition/binary_expr/first_expr/binary_expr/first_expr@expr_type", "logical_not_t"},
+        {q + "where_clause/condition/binary_expr/first_expr/binary_expr/first_expr/not_expr/first_expr@expr_type",
+         "pattern_matching_t"},
+        {q + "where_clause/condition/binary_expr/first_expr/binary_expr/second_expr/not_expr/first_expr/"
+             "between_expr/third_expr/constant_expr/literal/value",
+         "2"},
+        {q + "where_clause/condition/binary_expr/second_expr/null_expr@not", "TRUE"}}},
+      {"SELECT TRIM(a), EXTRACT(YEAR FROM d), CAST(x AS NUMBER(10,2)), CHR(10), q'[it's]', -x, seq_a.NEXTVAL "
+       "FROM t",
+       {{q + "select_list/result_column#1/expression/functionCall_expr/functionCall@type", "trim_t"},
+        {q + "select_list/result_column#1/expression/functionCall_expr/functionCall/trim_function/source_expr/"
+             "column_referenced_expr/objectName/full_name",
+         "a"},
+        {q + "select_list/result_column#2/expression/functionCall_expr/functionCall/extract_function/time", "YEAR"},
+        {q + "select_list/result_column#3/expression/functionCall_expr/functionCall/cast_function/datatype/value",
+         "NUMBER(10,2)"},
+        {q + "select_list/result_column#4/expression/functionCall_expr/functionCall@type", "chr_t"},
+        {q + "select_list/result_column#5/expression/constant_expr/literal/value", "q'[it's]'"},
+        {q + "select_list/result_column#6/expression@expr_type", "unary_minus_t"},
+        {q + "select_list/result_column#7/expression/column_referenced_expr/objectName/full_name", "seq_a.NEXTVAL"}}},
+      {"SELECT MAX(x) KEEP (DENSE_RANK LAST ORDER BY d) FROM t",
+       {{q + "select_list/result_column/expression/functionCall_expr/functionCall/keep_dense_rank@last", "TRUE"},
+        {q + "select_list/result_column/expression/functionCall_expr/functionCall/keep_dense_rank/order_by_clause/"
+             "order_by_item/sort_key/column_referenced_expr/objectName/full_name",
+         "d"}}},
+      {"SELECT CASE WHEN a = 1 THEN 'x' ELSE 'y' END FROM t",
+       {{q + "select_list/result_column/expression/case_expr/when_then_clause/search_expression@expr_type",
+         "simple_comparison_t"},
+        {q + "select_list/result_column/expression/case_expr/else_expression/constant_expr/literal/value", "'y'"}}},
+      // DML.
+      {"INSERT INTO t (a, b) VALUES (1, :x)",
+       {{"statement@type", "sstinsert"},
+        {"statement/insert_statement/target_table/named_table_reference/table_name/full_name", "t"},
+        {"statement/insert_statement/column_list/objectName#2/full_name", "b"},
+        {"statement/insert_statement/insert_values/row_values/expression#2/column_referenced_expr/objectName/"
+         "full_name",
+         ":x"}}},
+      {"INSERT INTO t SELECT * FROM u",
+       {{"statement/insert_statement/insert_query/query_specification/select_list/result_column/expression/"
+         "unknown_expr",
+         "*"}}},
+      {"UPDATE t x SET x.a = 1, b = b + 1 WHERE id = 2",
+       {{"statement@type", "sstupdate"},
+        {"statement/update_statement/set_clause@expr_type", "assignment_t"},
+        {"statement/update_statement/set_clause/assignment_expr/first_expr/column_referenced_expr/objectName/"
+         "part_name",
+         "a"},
+        {"statement/update_statement/set_clause#2/assignment_expr/second_expr@expr_type", "arithmetic_plus_t"},
+        {"statement/update_statement/where_clause/condition@expr_type", "simple_comparison_t"}}},
+      {"DELETE FROM t WHERE a = 1", {{"statement@type", "sstdelete"}}},
+      {"MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = b.x "
+       "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x)",
+       {{"statement@type", "sstmerge"},
+        {"statement/merge_statement/source_table/named_table_reference/alias_clause/object_name/full_name", "b"},
+        {"statement/merge_statement/search_condition@expr_type", "simple_comparison_t"},
+        {"statement/merge_statement/merge_action#1/merge_update_action/assignment_set_clause@expr_type",
+         "assignment_t"},
+        {"statement/merge_statement/merge_action#2/merge_insert_action/column_list_reference/objectName#2/full_name",
+         "x"},
+        {"statement/merge_statement/merge_action#2/merge_insert_action/row_values/expression@expr_type",
+         "simple_object_name_t"}}},
+      {"CREATE OR REPLACE VIEW v AS SELECT a FROM t",
+       {{"statement@type", "sstcreateview"}, {"statement/create_view_statement/view_name/full_name", "v"}}},
+  };
+  for (const auto& [source, checks] : cases)
+    for (const auto& [path, expected] : checks) EXPECT_EQ(value(source, path), expected) << source << "\n" << path;
+}
+
+TEST(OraParserTest, RoutinesAndPackages) {
+  const std::string pkg =
+      "PACKAGE pkg_a AS\n"
+      "  g_val NUMBER := 5;\n"
+      "  c_max CONSTANT NUMBER := 10;\n"
+      "  TYPE t_tab IS TABLE OF VARCHAR2(10) INDEX BY PLS_INTEGER;\n"
+      "  FUNCTION f(p IN NUMBER) RETURN NUMBER;\n"
+      "  PROCEDURE p(a IN OUT NOCOPY VARCHAR2, b OUT t.c%TYPE);\n"
+      "END pkg_a;\n";
+  const std::string spec = "statement/create_package_statement/";
+  EXPECT_EQ(value(pkg, "statement@type"), "sstplsql_createpackage");
+  EXPECT_EQ(value(pkg, spec + "package_name/full_name"), "pkg_a");
+  EXPECT_EQ(value(pkg, spec + "declare_section/statement#1/variable_declaration_statement/default_value/"
+                              "constant_expr/literal/value"),
+            "5");
+  EXPECT_EQ(value(pkg, spec + "declare_section/statement#2/constant_declaration_statement/constant_name/full_name"),
+            "c_max");
+  EXPECT_EQ(value(pkg, spec + "declare_section/statement#3@type"), "sstplsql_tabletypedef");
+  EXPECT_EQ(value(pkg, spec + "declare_section/statement#3/declare_nested_table_type/element_type/value"),
+            "VARCHAR2(10)");
+  EXPECT_EQ(value(pkg, spec + "declare_section/statement#4/function_declare_statement/return_datatype/value"),
+            "NUMBER");
+  EXPECT_EQ(value(pkg, spec + "declare_section/statement#5/procedure_declare_statement/parameter_declaration_list/"
+                              "parameter_declaration#1/mode"),
+            "IN OUT NOCOPY");
+  EXPECT_EQ(value(pkg, spec + "declare_section/statement#5/procedure_declare_statement/parameter_declaration_list/"
+                              "parameter_declaration#2/datatype/value"),
+            "t.c%TYPE");
+
+  // A standalone function without CREATE (as the catalogue holds it); a body with handlers is one block.
+  const std::string fn =
+      "FUNCTION f RETURN NUMBER IS\n  v NUMBER;\nBEGIN\n  v := 1;\n  RETURN v;\n"
+      "EXCEPTION\n  WHEN no_data_found OR too_many_rows THEN RETURN 0;\n  WHEN OTHERS THEN RAISE;\nEND f;\n/\n";
+  EXPECT_EQ(value(fn, "statement@type"), "sstplsql_createfunction");
+  EXPECT_EQ(value(fn, kBody + "function_name/full_name"), "f");
+  EXPECT_EQ(value(fn, kBody + "declaration_section/statement/variable_declaration_statement/variable_name/full_name"),
+            "v");
+  const std::string block = kBody + "body_statement_list/statement/plsql_block_statement/";
+  EXPECT_EQ(value(fn, kBody + "body_statement_list/statement@type"), "sst_block_with_label");
+  EXPECT_EQ(value(fn, block + "body_statement_list/statement#1@type"), "sst_assignstmt");
+  EXPECT_EQ(value(fn, block + "body_statement_list/statement#2/return_statement/expression/column_referenced_expr/"
+                              "objectName@object_type"),
+            "unknown");
+  EXPECT_EQ(value(fn, block + "exception_clause/exception_handler#1/exception_name_list/objectName#2/full_name"),
+            "too_many_rows");
+  EXPECT_EQ(value(fn, block + "exception_clause/exception_handler#2/statement_list/statement@type"),
+            "sstl_raisestmt");
+
+  const std::string proc = "CREATE OR REPLACE PROCEDURE p IS BEGIN NULL; COMMIT; END;";
+  EXPECT_EQ(value(proc, "statement@type"), "sstplsql_createprocedure");
+  EXPECT_EQ(value(proc, "statement/create_procedure_statement/procedure_specification_statement/procedure_name/"
+                        "full_name"),
+            "p");
+  EXPECT_EQ(value(proc, "statement/create_procedure_statement/procedure_specification_statement/"
+                        "body_statement_list/statement#2@type"),
+            "sst_commitstmt");
+}
+
+TEST(OraParserTest, PlsqlStatements) {
+  const std::string src =
+      "BEGIN\n"
+      "  IF a = 1 THEN x := 1; ELSIF a = 2 THEN x := 2; ELSE x := 3; END IF;\n"
+      "  FOR r IN (SELECT id FROM t) LOOP EXIT WHEN r.id > 3; END LOOP;\n"
+      "  FOR i IN 1..10 LOOP NULL; END LOOP;\n"
+      "  WHILE x < 10 LOOP x := x + 1; END LOOP;\n"
+      "  LOOP FETCH c INTO a, b; EXIT; END LOOP;\n"
+      "  OPEN c; CLOSE c; OPEN rc FOR SELECT 1 FROM dual; OPEN rc FOR v_sql;\n"
+      "  EXECUTE IMMEDIATE 'select 1 from dual' INTO n;\n"
+      "  FORALL i IN 1..n INSERT INTO t VALUES (i);\n"
+      "  CASE x WHEN 1 THEN y := 1; ELSE y := 2; END CASE;\n"
+      "  pkg.proc(p_a => 1, 2); proc2;\n"
+      "  SELECT COUNT(*) INTO n FROM t; n := SQL%ROWCOUNT;\n"
+      "  <<lbl>> BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;\n"
+      "  RAISE e_fail;\n"
+      "END;\n";
+  const std::string b = "statement/plsql_block_statement/body_statement_list/";
+  const std::vector<std::pair<std::string, std::string>> checks = {
+      {"statement@type", "sst_block_with_label"},
+      {b + "statement#1/if_statement/elsif_clause_list/elsif_clause/condition@expr_type", "simple_comparison_t"},
+      {b + "statement#1/if_statement/else_statement_list/statement@type", "sst_assignstmt"},
+      {b + "statement#2/cursor_for_loop_statement/record/full_name", "r"},
+      {b + "statement#2/cursor_for_loop_statement/select_statement/query_specification/from_clause/table_reference/"
+           "named_table_reference/table_name",
+       "t"},
+      {b + "statement#2/cursor_for_loop_statement/loop/statement/exit_statement/condition@expr_type",
+       "simple_comparison_t"},
+      {b + "statement#3@type", "sst_forrangeloopstmt"},
+      {b + "statement#4/while_statement/loop/statement/assignment_statement/right@expr_type", "arithmetic_plus_t"},
+      {b + "statement#5/loop_statement/loop/statement/fetch_statement/into_list/expression#2/column_referenced_expr/"
+           "objectName/full_name",
+       "b"},
+      {b + "statement#6@type", "sst_openstmt"},
+      {b + "statement#7/close_statement/cursor_name/full_name", "c"},
+      {b + "statement#8/open_for_statement/select_statement/query_expression/query_specification/from_clause/"
+           "table_reference/named_table_reference/table_name",
+       "dual"},
+      {b + "statement#9/open_for_statement/dynamic_string", "v_sql"},
+      {b + "statement#10/execute_immediate_statement/dynamic_string/expression/constant_expr/literal/value",
+       "'select 1 from dual'"},
+      {b + "statement#10/execute_immediate_statement/into_list/expression_list/expression/column_referenced_expr/"
+           "objectName/full_name",
+       "n"},
+      {b + "statement#11/forall_statement/bounds_clause/upper_bound/column_referenced_expr/objectName/full_name", "n"},
+      {b + "statement#11/forall_statement/statement@type", "sstinsert"},
+      {b + "statement#12/case_expr/input_expression/column_referenced_expr/objectName/full_name", "x"},
+      {b + "statement#12/case_expr/when_then_clause/else_statement_list/statement@type", "sst_assignstmt"},
+      {b + "statement#12/case_expr/statement_list/statement@type", "sst_assignstmt"},
+      {b + "statement#13/plsql_basic_statement/expression/functionCall_expr/functionCall/generic_function/"
+           "functionArgs/expression#1@expr_type",
+       "ref_arrow_t"},
+      {b + "statement#14/plsql_basic_statement/expression/column_referenced_expr/objectName/full_name", "proc2"},
+      {b + "statement#15/select_statement/query_expression/query_specification/into_list/expression/"
+           "column_referenced_expr/objectName/full_name",
+       "n"},
+      {b + "statement#16/assignment_statement/right/column_referenced_expr/objectName/full_name", "SQL%ROWCOUNT"},
+      {b + "statement#17@type", "sst_block_with_label"},
+      {b + "statement#18@type", "sstl_raisestmt"},
+  };
+  for (const auto& [path, expected] : checks) EXPECT_EQ(value(src, path), expected) << path;
+}
+
+TEST(OraParserTest, TheDeclarationStandsAloneOnTheFirstLine) {
+  const std::string xml = toXml("select 1 from dual");
+  EXPECT_EQ(xml.substr(0, xml.find('\n')), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  EXPECT_EQ(xml.find("ERROR"), std::string::npos);
+  // Comments and a "/" line between units.
+  EXPECT_EQ(value("-- one\nselect 1 from dual;\n/\n/* two */ delete from t\n", "statement#2@type"), "sstdelete");
+}
+
+TEST(OraParserTest, ErrorsCarryLineAndColumn) {
+  struct Case {
+    const char* source;
+    int line;
+    int column;
+  };
+  const Case cases[] = {
+      {"select 1 fro dual x y", 1, 14},
+      {"BEGIN\n  IF a = 1 x := 2; END IF;\nEND;", 2, 12},
+      {"BEGIN\n  x := 1;\n  LOOP NULL; END;\nEND;", 3, 17},
+  };
+  for (const auto& c : cases) {
+    try {
+      toXml(c.source);
+      ADD_FAILURE() << c.source;
+    } catch (const ParseError& e) {
+      EXPECT_EQ(e.line(), c.line) << c.source << ": " << e.what();
+      EXPECT_EQ(e.column(), c.column) << c.source << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("ERROR at line ", 0), 0u);
+    }
+  }
+  EXPECT_EQ(kvz::oraparser::answerFor("select 1 from dual", true).rfind("ERROR", 0), 0u);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Oracle SQL and PL/SQL source to the XML parse tree the translator walks.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kvz::oraparser {
+
+// Source text that does not parse; line and column are 1-based.
+class ParseError : public std::runtime_error {
+public:
+  ParseError(const std::string& reason, int line, int column);
+  int line() const { return line_; }
+  int column() const { return column_; }
+  const std::string& reason() const { return reason_; }
+
+private:
+  std::string reason_;
+  int line_;
+  int column_;
+};
+
+// The parse tree of source: the XML declaration alone on the first line, then the document on the second.
+// Raises ParseError.
+std::string toXml(std::string_view source);
+
+// The agent's answer for the text of a request file: the parse tree, or one line starting with "ERROR" (a
+// parse error, or a text already in PostgreSQL syntax, which this parser does not read).
+std::string answerFor(std::string_view source, bool pgSyntax);
+
+}  // namespace kvz::oraparser

@@ -1,0 +1,467 @@
+#pragma once
+// PEG grammar of the Oracle SQL and PL/SQL the translator handles. Keywords are matched without regard to case and
+// only as whole words; Oracle's non-reserved keywords stay usable as names because statements are tried keyword
+// first and names only refuse the words that can follow an expression.
+
+#include <tao/pegtl.hpp>
+
+namespace kvz::oraparser::grammar {
+
+using namespace tao::pegtl;
+
+// --- Lexical ---------------------------------------------------------------------------------------------------
+
+struct line_comment : seq<two<'-'>, until<eolf>> {};
+struct block_comment : seq<one<'/'>, one<'*'>, until<seq<one<'*'>, one<'/'>>>> {};
+struct sp : sor<space, line_comment, block_comment> {};
+struct _ : star<sp> {};
+struct idchar : sor<alnum, one<'_', '$', '#'>> {};
+
+template <class S>
+struct word : seq<S, not_at<idchar>> {};
+#define KVZ_KW(N, S) \
+  struct N : seq<word<TAO_PEGTL_ISTRING(S)>, _> {};
+
+KVZ_KW(k_all, "all")
+KVZ_KW(k_and, "and")
+KVZ_KW(k_as, "as")
+KVZ_KW(k_asc, "asc")
+KVZ_KW(k_begin, "begin")
+KVZ_KW(k_between, "between")
+KVZ_KW(k_body, "body")
+KVZ_KW(k_bulk, "bulk")
+KVZ_KW(k_by, "by")
+KVZ_KW(k_case, "case")
+KVZ_KW(k_cast, "cast")
+KVZ_KW(k_close, "close")
+KVZ_KW(k_collect, "collect")
+KVZ_KW(k_commit, "commit")
+KVZ_KW(k_connect, "connect")
+KVZ_KW(k_constant, "constant")
+KVZ_KW(k_create, "create")
+KVZ_KW(k_cross, "cross")
+KVZ_KW(k_cursor, "cursor")
+KVZ_KW(k_declare, "declare")
+KVZ_KW(k_default, "default")
+KVZ_KW(k_delete, "delete")
+KVZ_KW(k_dense_rank, "dense_rank")
+KVZ_KW(k_desc, "desc")
+KVZ_KW(k_distinct, "distinct")
+KVZ_KW(k_else, "else")
+KVZ_KW(k_elsif, "elsif")
+KVZ_KW(k_end, "end")
+KVZ_KW(k_escape, "escape")
+KVZ_KW(k_exception, "exception")
+KVZ_KW(k_execute, "execute")
+KVZ_KW(k_exists, "exists")
+KVZ_KW(k_exit, "exit")
+KVZ_KW(k_extract, "extract")
+KVZ_KW(k_fetch, "fetch")
+KVZ_KW(k_first, "first")
+KVZ_KW(k_for, "for")
+KVZ_KW(k_forall, "forall")
+KVZ_KW(k_from, "from")
+KVZ_KW(k_full, "full")
+KVZ_KW(k_function, "function")
+KVZ_KW(k_group, "group")
+KVZ_KW(k_having, "having")
+KVZ_KW(k_if, "if")
+KVZ_KW(k_immediate, "immediate")
+KVZ_KW(k_in, "in")
+KVZ_KW(k_index, "index")
+KVZ_KW(k_inner, "inner")
+KVZ_KW(k_insert, "insert")
+KVZ_KW(k_intersect, "intersect")
+KVZ_KW(k_into, "into")
+KVZ_KW(k_is, "is")
+KVZ_KW(k_join, "join")
+KVZ_KW(k_keep, "keep")
+KVZ_KW(k_last, "last")
+KVZ_KW(k_left, "left")
+KVZ_KW(k_like, "like")
+KVZ_KW(k_locked, "locked")
+KVZ_KW(k_loop, "loop")
+KVZ_KW(k_matched, "matched")
+KVZ_KW(k_merge, "merge")
+KVZ_KW(k_minus, "minus")
+KVZ_KW(k_nocopy, "nocopy")
+KVZ_KW(k_nocycle, "nocycle")
+KVZ_KW(k_not, "not")
+KVZ_KW(k_nowait, "nowait")
+KVZ_KW(k_null, "null")
+KVZ_KW(k_nulls, "nulls")
+KVZ_KW(k_of, "of")
+KVZ_KW(k_on, "on")
+KVZ_KW(k_open, "open")
+KVZ_KW(k_or, "or")
+KVZ_KW(k_order, "order")
+KVZ_KW(k_out, "out")
+KVZ_KW(k_outer, "outer")
+KVZ_KW(k_over, "over")
+KVZ_KW(k_package, "package")
+KVZ_KW(k_partition, "partition")
+KVZ_KW(k_pragma, "pragma")
+KVZ_KW(k_prior, "prior")
+KVZ_KW(k_procedure, "procedure")
+KVZ_KW(k_raise, "raise")
+KVZ_KW(k_record, "record")
+KVZ_KW(k_replace, "replace")
+KVZ_KW(k_return, "return")
+KVZ_KW(k_right, "right")
+KVZ_KW(k_rollback, "rollback")
+KVZ_KW(k_rollup, "rollup")
+KVZ_KW(k_select, "select")
+KVZ_KW(k_set, "set")
+KVZ_KW(k_siblings, "siblings")
+KVZ_KW(k_skip, "skip")
+KVZ_KW(k_start, "start")
+KVZ_KW(k_table, "table")
+KVZ_KW(k_then, "then")
+KVZ_KW(k_trim, "trim")
+KVZ_KW(k_type, "type")
+KVZ_KW(k_union, "union")
+KVZ_KW(k_unique, "unique")
+KVZ_KW(k_update, "update")
+KVZ_KW(k_using, "using")
+KVZ_KW(k_values, "values")
+KVZ_KW(k_view, "view")
+KVZ_KW(k_wait, "wait")
+KVZ_KW(k_when, "when")
+KVZ_KW(k_where, "where")
+KVZ_KW(k_while, "while")
+KVZ_KW(k_with, "with")
+KVZ_KW(k_leading, "leading")
+KVZ_KW(k_trailing, "trailing")
+KVZ_KW(k_both, "both")
+KVZ_KW(k_editionable, "editionable")
+KVZ_KW(k_force, "force")
+KVZ_KW(k_noforce, "noforce")
+#undef KVZ_KW
+
+// Words that end an expression or a clause: never read as a name or an alias.
+template <class... S>
+struct any_word : sor<word<S>...> {};
+struct reserved
+    : any_word<TAO_PEGTL_ISTRING("select"), TAO_PEGTL_ISTRING("from"), TAO_PEGTL_ISTRING("where"),
+               TAO_PEGTL_ISTRING("and"), TAO_PEGTL_ISTRING("or"), TAO_PEGTL_ISTRING("not"), TAO_PEGTL_ISTRING("in"),
+               TAO_PEGTL_ISTRING("into"), TAO_PEGTL_ISTRING("is"), TAO_PEGTL_ISTRING("null"),
+               TAO_PEGTL_ISTRING("like"), TAO_PEGTL_ISTRING("between"), TAO_PEGTL_ISTRING("exists"),
+               TAO_PEGTL_ISTRING("group"), TAO_PEGTL_ISTRING("order"), TAO_PEGTL_ISTRING("having"),
+               TAO_PEGTL_ISTRING("union"), TAO_PEGTL_ISTRING("intersect"), TAO_PEGTL_ISTRING("minus"),
+               TAO_PEGTL_ISTRING("connect"), TAO_PEGTL_ISTRING("start"), TAO_PEGTL_ISTRING("with"),
+               TAO_PEGTL_ISTRING("as"), TAO_PEGTL_ISTRING("on"), TAO_PEGTL_ISTRING("join"),
+               TAO_PEGTL_ISTRING("left"), TAO_PEGTL_ISTRING("right"), TAO_PEGTL_ISTRING("full"),
+               TAO_PEGTL_ISTRING("inner"), TAO_PEGTL_ISTRING("cross"), TAO_PEGTL_ISTRING("then"),
+               TAO_PEGTL_ISTRING("when"), TAO_PEGTL_ISTRING("else"), TAO_PEGTL_ISTRING("elsif"),
+               TAO_PEGTL_ISTRING("end"), TAO_PEGTL_ISTRING("case"), TAO_PEGTL_ISTRING("begin"),
+               TAO_PEGTL_ISTRING("declare"), TAO_PEGTL_ISTRING("loop"), TAO_PEGTL_ISTRING("for"),
+               TAO_PEGTL_ISTRING("using"), TAO_PEGTL_ISTRING("set"), TAO_PEGTL_ISTRING("values"),
+               TAO_PEGTL_ISTRING("distinct"), TAO_PEGTL_ISTRING("prior"), TAO_PEGTL_ISTRING("keep"),
+               TAO_PEGTL_ISTRING("over"), TAO_PEGTL_ISTRING("escape"), TAO_PEGTL_ISTRING("bulk"),
+               TAO_PEGTL_ISTRING("exception"), TAO_PEGTL_ISTRING("default"), TAO_PEGTL_ISTRING("return"),
+               TAO_PEGTL_ISTRING("nulls"), TAO_PEGTL_ISTRING("asc"), TAO_PEGTL_ISTRING("desc"),
+               TAO_PEGTL_ISTRING("all"), TAO_PEGTL_ISTRING("unique"), TAO_PEGTL_ISTRING("of"),
+               TAO_PEGTL_ISTRING("nowait"), TAO_PEGTL_ISTRING("wait"), TAO_PEGTL_ISTRING("outer")> {};
+
+struct plain_ident : seq<not_at<reserved>, alpha, star<idchar>> {};
+struct quoted_ident : seq<one<'"'>, plus<not_one<'"'>>, one<'"'>> {};
+struct ident : sor<quoted_ident, plain_ident> {};
+// A name as written: dotted parts and an attribute (c%ROWCOUNT, t.col%TYPE). Keywords may follow a dot
+// (seq.NEXTVAL, pkg.DELETE).
+struct any_ident : sor<quoted_ident, seq<alpha, star<idchar>>> {};
+struct name : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
+struct bind_name : seq<one<':'>, any_ident, star<one<'.'>, any_ident>> {};
+
+template <char C>
+struct tok : seq<one<C>, _> {};
+struct comma : tok<','> {};
+struct semi : tok<';'> {};
+struct lpar : tok<'('> {};
+struct rpar : tok<')'> {};
+
+struct str_lit : seq<opt<one<'n', 'N'>>, one<'\''>, star<sor<two<'\''>, not_one<'\''>>>, one<'\''>> {};
+template <char O, char C>
+struct q_delim : seq<one<O>, until<seq<one<C>, one<'\''>>>> {};
+struct q_lit : seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>,
+                   sor<q_delim<'[', ']'>, q_delim<'{', '}'>, q_delim<'(', ')'>, q_delim<'<', '>'>, q_delim<'!', '!'>,
+                       q_delim<'|', '|'>, q_delim<'#', '#'>, q_delim<'~', '~'>, q_delim<'/', '/'>>> {};
+struct num_lit : seq<sor<seq<plus<digit>, opt<one<'.'>, not_at<one<'.'>>, star<digit>>>, seq<one<'.'>, plus<digit>>>,
+                     opt<one<'e', 'E'>, opt<one<'+', '-'>>, plus<digit>>, not_at<idchar>> {};
+struct null_lit : word<TAO_PEGTL_ISTRING("null")> {};
+struct literal : sor<q_lit, str_lit, num_lit, null_lit> {};
+
+// A type as written: VARCHAR2(100 CHAR), NUMBER(10,2), t.col%TYPE, TIMESTAMP WITH TIME ZONE.
+struct type_args : seq<one<'('>, _, plus<not_one<')'>>, one<')'>> {};
+struct datatype : seq<name, star<_, sor<seq<word<TAO_PEGTL_ISTRING("with")>, _, opt<word<TAO_PEGTL_ISTRING("local")>, _>,
+                                          word<TAO_PEGTL_ISTRING("time")>, _, word<TAO_PEGTL_ISTRING("zone")>>>>,
+                      opt<_, type_args>> {};
+struct datatype_ : seq<datatype, _> {};
+
+// --- Expressions -----------------------------------------------------------------------------------------------
+
+struct expr;
+struct query_expr;
+struct order_by_clause;
+
+struct expr_list : list<expr, comma> {};
+struct paren_expr : seq<lpar, expr_list, rpar> {};
+struct subquery : seq<lpar, query_expr, rpar> {};
+
+struct case_input : seq<expr> {};
+struct when_cond : seq<expr> {};
+struct then_expr : seq<expr> {};
+struct else_expr : seq<expr> {};
+struct when_then : seq<k_when, when_cond, k_then, then_expr> {};
+struct case_expr : seq<k_case, opt<not_at<k_when>, case_input>, plus<when_then>, opt<k_else, else_expr>, k_end> {};
+
+struct cast_call : seq<k_cast, lpar, expr, k_as, datatype_, rpar> {};
+struct trim_source : seq<expr> {};
+struct trim_call : seq<k_trim, lpar, opt<sor<k_leading, k_trailing, k_both>>,
+                       opt<sor<k_from, seq<expr, k_from>>>, trim_source, rpar> {};
+struct time_field : plus<alpha> {};
+struct extract_call : seq<k_extract, lpar, time_field, _, k_from, expr, rpar> {};
+
+struct all_columns : tok<'*'> {};
+struct named_arg : seq<ident, _, string<'=', '>'>, _, expr> {};
+struct distinct_arg : seq<sor<k_distinct, k_all>, expr> {};
+struct call_arg : sor<named_arg, all_columns, distinct_arg, expr> {};
+struct call_args : seq<lpar, opt<list<call_arg, comma>>, rpar> {};
+struct keep_first : k_first {};
+struct keep_last : k_last {};
+struct keep_clause : seq<k_keep, lpar, k_dense_rank, sor<keep_first, keep_last>, order_by_clause, rpar> {};
+struct over_clause : seq<k_over, lpar, opt<k_partition, k_by, expr_list>, opt<order_by_clause>, rpar> {};
+struct call_name : seq<name> {};
+struct func_call : seq<call_name, _, call_args, opt<keep_clause>, opt<over_clause>> {};
+
+struct outer_join_mark : seq<lpar, one<'+'>, _, rpar> {};
+struct name_ref : seq<sor<bind_name, name>, _, opt<outer_join_mark>> {};
+struct typed_lit : seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit> {};
+struct literal_ : seq<sor<typed_lit, literal>, _> {};
+
+// Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
+// away) a node for each alternative a token cannot begin.
+struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
+struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
+                           seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
+                           word<TAO_PEGTL_ISTRING("timestamp")>> {};
+struct primary
+    : sor<seq<at<one<'('>>, sor<subquery, paren_expr>>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
+          seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
+          seq<at<name_peek, _, one<'('>>, func_call>, name_ref> {};
+struct unary;
+struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
+struct pos : seq<tok<'+'>, unary> {};
+struct prior_op : seq<k_prior, unary> {};
+struct unary : sor<neg, pos, prior_op, primary> {};
+struct mul_op : seq<sor<one<'*'>, one<'/'>>, _> {};
+struct term : seq<unary, star<mul_op, unary>> {};
+struct add_op : seq<sor<two<'|'>, one<'+'>, seq<one<'-'>, not_at<one<'-'>>>>, _> {};
+struct additive : seq<term, star<add_op, term>> {};
+
+struct cmp_op : seq<sor<string<'<', '>'>, string<'!', '='>, string<'^', '='>, string<'<', '='>, string<'>', '='>,
+                        one<'='>, one<'<'>, one<'>'>>,
+                    _> {};
+struct not_flag : k_not {};
+struct cmp_tail : seq<cmp_op, additive> {};
+struct in_tail : seq<opt<not_flag>, k_in, sor<subquery, paren_expr>> {};
+struct like_tail : seq<opt<not_flag>, k_like, additive, opt<k_escape, additive>> {};
+struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {};
+struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
+struct predicate : seq<additive, opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail>>> {};
+struct exists_pred : seq<k_exists, subquery> {};
+struct bool_factor;
+struct negation : seq<k_not, bool_factor> {};
+struct bool_factor : sor<negation, exists_pred, predicate> {};
+struct and_op : k_and {};
+struct conj : seq<bool_factor, star<and_op, bool_factor>> {};
+struct or_op : k_or {};
+struct disj : seq<conj, star<or_op, conj>> {};
+struct expr : disj {};
+
+// --- Queries ---------------------------------------------------------------------------------------------------
+
+struct alias_as : k_as {};
+struct alias_name : seq<ident> {};
+struct alias : seq<opt<alias_as>, alias_name, _> {};
+struct table_columns : seq<name, one<'.'>, tok<'*'>> {};
+struct select_item : sor<all_columns, table_columns, seq<expr, opt<alias>>> {};
+struct select_list : list<select_item, comma> {};
+struct distinct_kw : sor<k_distinct, k_unique> {};
+struct into_list : seq<opt<k_bulk, k_collect>, k_into, list<expr, comma>> {};
+
+struct table_name : seq<name, _> {};
+struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
+struct subquery_table : seq<subquery, opt<not_at<reserved>, alias>> {};
+struct table_primary : sor<subquery_table, named_table> {};
+struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
+struct join_cond : seq<expr> {};
+struct join : seq<opt<join_kind>, k_join, table_primary, opt<k_on, join_cond>> {};
+struct table_ref : seq<table_primary, star<join>> {};
+struct from_clause : seq<k_from, list<table_ref, comma>> {};
+struct where_clause : seq<k_where, expr> {};
+struct start_with : seq<k_start, k_with, expr> {};
+struct connect_by : seq<k_connect, k_by, opt<k_nocycle>, expr> {};
+struct hier_clause : sor<seq<start_with, connect_by>, seq<connect_by, opt<start_with>>> {};
+struct rollup : seq<k_rollup, lpar, expr_list, rpar> {};
+struct group_elem : sor<rollup, expr> {};
+struct group_by : seq<k_group, k_by, list<group_elem, comma>> {};
+struct having : seq<k_having, expr> {};
+struct sort_dir : sor<k_asc, k_desc> {};
+struct order_item : seq<expr, opt<sort_dir>, opt<k_nulls, sor<k_first, k_last>>> {};
+struct order_by_clause : seq<k_order, opt<k_siblings>, k_by, list<order_item, comma>> {};
+struct for_update_of : seq<k_of, list<seq<name, _>, comma>> {};
+struct for_update : seq<k_for, k_update, opt<for_update_of>,
+                        opt<sor<k_nowait, seq<k_wait, num_lit, _>, seq<k_skip, k_locked>>>> {};
+struct query_spec : seq<k_select, opt<distinct_kw>, opt<k_all>, select_list, opt<into_list>, opt<from_clause>,
+                        opt<where_clause>, opt<hier_clause>, opt<group_by>, opt<having>> {};
+struct paren_query : seq<lpar, query_expr, rpar> {};
+struct query_term : sor<paren_query, query_spec> {};
+struct set_all : k_all {};
+struct set_op : seq<sor<k_union, k_intersect, k_minus>, opt<set_all>> {};
+struct cte_name : seq<ident> {};
+struct cte : seq<cte_name, _, opt<lpar, list<seq<ident, _>, comma>, rpar>, k_as, lpar, query_expr, rpar> {};
+struct with_clause : seq<k_with, list<cte, comma>> {};
+struct query_expr : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>, opt<for_update>> {};
+
+// --- DML -------------------------------------------------------------------------------------------------------
+
+struct target_table : sor<subquery_table, named_table> {};
+struct column_list : seq<lpar, list<seq<name, _>, comma>, rpar> {};
+struct values_row : seq<k_values, lpar, expr_list, rpar> {};
+struct insert_source : seq<query_expr> {};
+struct insert_stmt : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, insert_source>> {};
+struct set_item : seq<name, _, one<'='>, _, expr> {};
+struct update_stmt : seq<k_update, target_table, k_set, list<set_item, comma>, opt<where_clause>> {};
+struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>> {};
+struct merge_on : seq<lpar, expr, rpar> {};
+struct merge_update : seq<k_when, k_matched, k_then, k_update, k_set, list<set_item, comma>, opt<where_clause>> {};
+struct merge_insert : seq<k_when, k_not, k_matched, k_then, k_insert, opt<column_list>, values_row> {};
+struct merge_stmt : seq<k_merge, k_into, target_table, k_using, table_primary, k_on, merge_on,
+                        star<sor<merge_update, merge_insert>>> {};
+struct select_stmt : seq<query_expr> {};
+
+// --- PL/SQL ----------------------------------------------------------------------------------------------------
+
+struct stmt;
+struct decl_item;
+struct routine_body;
+struct stmt_list : star<stmt> {};
+struct label : seq<two<'<'>, _, ident, _, two<'>'>, _> {};
+
+struct if_cond : seq<expr> {};
+struct then_list : stmt_list {};
+struct elsif_clause : seq<k_elsif, if_cond, k_then, stmt_list> {};
+struct else_list : stmt_list {};
+struct if_stmt : seq<k_if, if_cond, must<k_then>, then_list, star<elsif_clause>, opt<k_else, else_list>, must<k_end>,
+                     must<k_if>, semi> {};
+struct case_when_stmt : seq<k_when, when_cond, k_then, stmt_list> {};
+struct case_else_stmt : seq<k_else, stmt_list> {};
+struct case_stmt : seq<k_case, opt<not_at<k_when>, case_input>, plus<case_when_stmt>, opt<case_else_stmt>, k_end,
+                       k_case, semi> {};
+struct loop_body : seq<k_loop, stmt_list, must<k_end>, must<k_loop>, opt<ident, _>, semi> {};
+struct basic_loop : seq<loop_body> {};
+struct while_loop : seq<k_while, if_cond, loop_body> {};
+struct loop_var : seq<ident> {};
+struct range_bounds : seq<opt<word<TAO_PEGTL_ISTRING("reverse")>, _>, additive, two<'.'>, _, additive> {};
+struct for_range_loop : seq<k_for, loop_var, _, k_in, range_bounds, loop_body> {};
+struct for_query_loop : seq<k_for, loop_var, _, k_in, lpar, query_expr, rpar, loop_body> {};
+struct for_cursor_loop : seq<k_for, loop_var, _, k_in, name, _, opt<call_args>, loop_body> {};
+struct forall_stmt : seq<k_forall, loop_var, _, k_in, range_bounds, stmt> {};
+struct exception_name : seq<name, _> {};
+struct handler : seq<k_when, list<exception_name, k_or>, k_then, stmt_list> {};
+struct exception_part : seq<k_exception, plus<handler>> {};
+struct declare_section : star<decl_item> {};
+struct block_stmt : seq<opt<k_declare, declare_section>, k_begin, stmt_list, opt<exception_part>, must<k_end>,
+                        opt<ident, _>, semi> {};
+struct return_stmt : seq<k_return, opt<expr>, semi> {};
+struct exit_stmt : seq<k_exit, opt<not_at<k_when>, ident, _>, opt<k_when, if_cond>, semi> {};
+struct raise_stmt : seq<k_raise, opt<name, _>, semi> {};
+struct cursor_name : seq<name, _> {};
+struct open_for_stmt : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, expr_list>, semi> {};
+struct open_stmt : seq<k_open, cursor_name, opt<call_args>, semi> {};
+struct fetch_stmt : seq<k_fetch, cursor_name, into_list, opt<word<TAO_PEGTL_ISTRING("limit")>, _, expr>, semi> {};
+struct close_stmt : seq<k_close, cursor_name, semi> {};
+struct using_clause : seq<k_using, list<seq<opt<sor<seq<k_in, k_out>, k_in, k_out>>, expr>, comma>> {};
+struct dynamic_text : seq<expr> {};
+struct exec_imm_stmt : seq<k_execute, k_immediate, dynamic_text, opt<into_list>, opt<using_clause>, semi> {};
+struct null_stmt : seq<k_null, semi> {};
+struct commit_stmt : seq<k_commit, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
+struct rollback_stmt : seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
+struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>> {};
+struct assign_stmt : seq<assign_target, string<':', '='>, _, expr, semi> {};
+struct call_stmt : seq<sor<func_call, name_ref>, semi> {};
+struct sql_stmt : sor<select_stmt, insert_stmt, update_stmt, delete_stmt, merge_stmt> {};
+template <class Key, class Rule>
+struct led : seq<at<Key>, Rule> {};
+struct sql_start : sor<k_select, k_with, k_insert, k_update, k_delete, k_merge, one<'('>> {};
+struct stmt : seq<star<label>,
+                  sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
+                      led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop>>,
+                      led<sor<k_declare, k_begin>, block_stmt>, led<k_return, return_stmt>, led<k_exit, exit_stmt>,
+                      led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
+                      led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
+                      led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
+                      assign_stmt, call_stmt>> {};
+
+// Declarations.
+struct param_mode : sor<seq<k_in, k_out, opt<k_nocopy>>, seq<k_out, opt<k_nocopy>>, k_in> {};
+struct default_value : seq<expr> {};
+struct default_part : seq<sor<seq<string<':', '='>, _>, k_default>, default_value> {};
+struct param_name : seq<ident> {};
+struct param : seq<param_name, _, opt<param_mode>, datatype_, opt<default_part>> {};
+struct param_list : seq<lpar, list<param, comma>, rpar> {};
+struct routine_name : seq<name, _> {};
+struct return_type : seq<datatype_> {};
+struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
+                           star<sor<word<TAO_PEGTL_ISTRING("deterministic")>, word<TAO_PEGTL_ISTRING("pipelined")>,
+                                    word<TAO_PEGTL_ISTRING("parallel_enable")>>, _>> {};
+struct procedure_head : seq<k_procedure, routine_name, opt<param_list>> {};
+struct body_list : stmt_list {};
+struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,
+                          must<k_end>, opt<ident, _>, semi> {};
+struct function_def : seq<function_head, routine_body> {};
+struct function_decl : seq<function_head, semi> {};
+struct procedure_def : seq<procedure_head, routine_body> {};
+struct procedure_decl : seq<procedure_head, semi> {};
+
+struct var_name : seq<ident> {};
+struct var_name_ : seq<var_name, _> {};
+struct not_null : seq<k_not, k_null> {};
+struct constant_decl : seq<var_name_, k_constant, datatype_, opt<not_null>, opt<default_part>, semi> {};
+struct exception_decl : seq<var_name_, k_exception, semi> {};
+struct variable_decl : seq<var_name_, datatype_, opt<not_null>, opt<default_part>, semi> {};
+struct element_type : seq<datatype_> {};
+struct table_type_decl : seq<k_type, var_name_, sor<k_is, k_as>, k_table, k_of, element_type,
+                             opt<k_index, k_by, datatype_>, semi> {};
+struct other_type_decl : seq<sor<k_type, seq<word<TAO_PEGTL_ISTRING("subtype")>, _>>, var_name_,
+                             sor<k_is, k_as>, until<semi>> {};
+struct cursor_params : seq<lpar, list<param, comma>, rpar> {};
+struct cursor_decl : seq<k_cursor, cursor_name, opt<cursor_params>, opt<k_return, datatype_>, k_is, select_stmt,
+                         semi> {};
+struct pragma_decl : seq<k_pragma, until<semi>> {};
+struct decl_item : sor<function_def, function_decl, procedure_def, procedure_decl, cursor_decl, pragma_decl,
+                       table_type_decl, other_type_decl, exception_decl, constant_decl, variable_decl> {};
+
+// Units that stand alone in a source.
+struct create_prefix : seq<k_create, opt<k_or, k_replace>, opt<sor<k_editionable, seq<opt<k_noforce>, k_force>>>> {};
+struct package_name : seq<name, _> {};
+struct package_init : seq<k_begin, stmt_list> {};
+struct package_spec : seq<opt<create_prefix>, k_package, not_at<k_body>, package_name,
+                          opt<word<TAO_PEGTL_ISTRING("authid")>, _, ident, _>, sor<k_is, k_as>, declare_section,
+                          must<k_end>, opt<ident, _>, semi> {};
+struct package_body : seq<opt<create_prefix>, k_package, k_body, package_name, sor<k_is, k_as>, declare_section,
+                          opt<package_init>, must<k_end>, opt<ident, _>, semi> {};
+struct standalone_function : seq<opt<create_prefix>, function_def> {};
+struct standalone_procedure : seq<opt<create_prefix>, procedure_def> {};
+struct view_name : seq<name, _> {};
+struct create_view : seq<create_prefix, k_view, view_name, opt<column_list>, k_as, select_stmt,
+                         opt<k_with, until<sor<at<semi>, at<one<'/'>>, at<eof>>>>> {};
+struct slash : seq<one<'/'>, _> {};
+struct end_of_sql : sor<semi, slash, at<eof>> {};
+struct top_sql : seq<sql_stmt, end_of_sql> {};
+struct top_unit : sor<seq<package_body, opt<slash>>, seq<package_spec, opt<slash>>,
+                      seq<standalone_function, opt<slash>>, seq<standalone_procedure, opt<slash>>,
+                      seq<create_view, end_of_sql>, top_sql, seq<stmt, opt<slash>>, slash> {};
+struct script : seq<_, star<top_unit>, eof> {};
+
+}  // namespace kvz::oraparser::grammar

@@ -1,0 +1,1252 @@
+#include "oraparser.h"
+
+#include <tao/pegtl/contrib/parse_tree.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <vector>
+
+#include "grammar.h"
+#include "pf/xml/xml.h"
+
+namespace kvz::oraparser {
+
+namespace g = grammar;
+namespace pt = tao::pegtl::parse_tree;
+using Node = pt::node;
+
+ParseError::ParseError(const std::string& reason, int line, int column)
+    : std::runtime_error("ERROR at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                         reason),
+      reason_(reason),
+      line_(line),
+      column_(column) {}
+
+namespace {
+
+// The rules that become nodes of the tree the emitter reads; everything else only shapes the match.
+template <class Rule>
+using Selector = pt::selector<
+    Rule,
+    pt::store_content::on<
+        // expressions
+        g::expr, g::conj, g::negation, g::exists_pred, g::predicate, g::cmp_op, g::cmp_tail, g::in_tail,
+        g::like_tail, g::between_tail, g::null_tail, g::not_flag, g::additive, g::add_op, g::term, g::mul_op, g::neg,
+        g::pos, g::prior_op, g::subquery, g::paren_expr, g::case_expr, g::case_input, g::when_then, g::when_cond,
+        g::then_expr, g::else_expr, g::cast_call, g::trim_call, g::trim_source, g::extract_call, g::time_field,
+        g::literal, g::typed_lit, g::func_call, g::call_name, g::call_args, g::named_arg, g::distinct_arg,
+        g::all_columns, g::keep_clause, g::keep_first, g::keep_last, g::over_clause, g::order_by_clause,
+        g::order_item, g::sort_dir, g::name_ref, g::name, g::bind_name, g::datatype,
+        // queries
+        g::alias, g::alias_as, g::alias_name, g::table_columns, g::select_item, g::select_list, g::distinct_kw,
+        g::into_list, g::table_name, g::named_table, g::subquery_table, g::join_kind, g::join_cond, g::join,
+        g::table_ref, g::from_clause, g::where_clause, g::start_with, g::connect_by, g::hier_clause, g::rollup,
+        g::group_elem, g::group_by, g::having, g::for_update, g::query_spec, g::paren_query, g::set_op, g::set_all,
+        g::cte_name, g::cte, g::with_clause, g::query_expr,
+        // DML
+        g::target_table, g::column_list, g::values_row, g::insert_source, g::insert_stmt, g::set_item,
+        g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
+        g::select_stmt,
+        // PL/SQL
+        g::if_cond, g::then_list, g::elsif_clause, g::else_list, g::if_stmt, g::case_when_stmt, g::case_else_stmt,
+        g::case_stmt, g::stmt_list, g::basic_loop, g::while_loop, g::loop_body, g::loop_var, g::range_bounds,
+        g::for_range_loop, g::for_query_loop, g::for_cursor_loop, g::forall_stmt, g::exception_name, g::handler,
+        g::exception_part, g::declare_section, g::block_stmt, g::return_stmt, g::exit_stmt, g::raise_stmt,
+        g::cursor_name, g::open_for_stmt, g::open_stmt, g::fetch_stmt, g::close_stmt, g::dynamic_text,
+        g::using_clause, g::exec_imm_stmt, g::null_stmt, g::commit_stmt, g::rollback_stmt, g::assign_target,
+        g::assign_stmt, g::call_stmt, g::stmt,
+        // declarations and units
+        g::param_mode, g::default_value, g::param_name, g::param, g::param_list, g::routine_name, g::return_type,
+        g::body_list, g::routine_body, g::function_def, g::function_decl, g::procedure_def, g::procedure_decl,
+        g::var_name, g::constant_decl, g::exception_decl, g::variable_decl, g::element_type, g::table_type_decl,
+        g::other_type_decl, g::cursor_params, g::cursor_decl, g::pragma_decl, g::create_prefix, g::package_name,
+        g::package_init, g::package_spec, g::package_body, g::standalone_function, g::standalone_procedure,
+        g::view_name, g::create_view, g::top_sql>>;
+
+// Position of the furthest point any rule was tried at: where a failed parse went wrong.
+thread_local const char* t_furthest = nullptr;
+
+template <class Rule>
+struct Tracking : tao::pegtl::normal<Rule> {
+  template <class ParseInput, class... States>
+  static void start(const ParseInput& in, States&&...) {
+    if (in.current() > t_furthest) t_furthest = in.current();
+  }
+};
+
+template <class T>
+const Node* child(const Node& n) {
+  for (const auto& c : n.children)
+    if (c->is_type<T>()) return c.get();
+  return nullptr;
+}
+
+template <class T>
+std::vector<const Node*> childrenOf(const Node& n) {
+  std::vector<const Node*> out;
+  for (const auto& c : n.children)
+    if (c->is_type<T>()) out.push_back(c.get());
+  return out;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  return std::string(s);
+}
+
+// The source slice of a node without the blanks and comments a token rule consumed after it.
+std::string text(const Node& n) {
+  std::string_view s = n.string_view();
+  for (;;) {
+    const std::string_view before = s;
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    if (s.size() >= 2 && s.substr(s.size() - 2) == "*/") {
+      const auto open = s.rfind("/*");
+      if (open != std::string_view::npos) s = s.substr(0, open);
+    }
+    if (s == before) break;
+  }
+  return std::string(s);
+}
+
+std::string nameText(const Node& n) {
+  if (const Node* nm = child<g::name>(n)) return text(*nm);
+  if (const Node* b = child<g::bind_name>(n)) return text(*b);
+  return text(n);
+}
+
+// True for nodes that only pass a single expression through.
+bool passThrough(const Node& n) {
+  if (n.children.size() != 1) return false;
+  return n.is_type<g::expr>() || n.is_type<g::conj>() || n.is_type<g::predicate>() || n.is_type<g::additive>() ||
+         n.is_type<g::term>();
+}
+
+const Node& strip(const Node& n) {
+  const Node* p = &n;
+  while (passThrough(*p)) p = p->children.front().get();
+  return *p;
+}
+
+class Emitter {
+public:
+  std::string result() const { return w_.str(); }
+
+  void script(const Node& root) {
+    open("sqlscript");
+    for (const auto& c : root.children) topUnit(*c);
+    close();
+  }
+
+private:
+  void open(const std::string& name) { w_.startElement(name); }
+  void attr(const std::string& name, const std::string& value) { w_.attribute(name, value); }
+  void close() { w_.endElement(); }
+  void leaf(const std::string& name, const std::string& value) {
+    open(name);
+    if (!value.empty()) w_.text(value);
+    close();
+  }
+  void fullName(const std::string& element, const std::string& value) {
+    open(element);
+    leaf("full_name", value);
+    close();
+  }
+  void valueEl(const std::string& element, const std::string& value) {
+    open(element);
+    leaf("value", value);
+    close();
+  }
+  void objectName(const std::string& value, const std::string& objectType) {
+    open("objectName");
+    attr("object_type", objectType);
+    leaf("full_name", value);
+    const auto dot = value.rfind('.');
+    leaf("part_name", dot == std::string::npos ? value : value.substr(dot + 1));
+    close();
+  }
+  std::string nameKind() const { return inSql_ > 0 ? "column" : "unknown"; }
+
+  // --- expressions -------------------------------------------------------------------------------------------
+
+  void startExpr(const std::string& tag, const std::string& type) {
+    open(tag);
+    attr("expr_type", type);
+  }
+
+  void binary(const std::string& tag, const std::string& type, const std::string& element, const std::string& op,
+              const Node* left, const Node* right) {
+    startExpr(tag, type);
+    open(element);
+    if (!op.empty()) attr("operator", op);
+    if (left) expr(*left, "first_expr");
+    if (right) expr(*right, "second_expr");
+    close();
+    close();
+  }
+
+  // Left-associative chain: operands at even positions, operators (when selected) between them.
+  void chain(const Node& n, const std::string& tag, bool withOperators, std::size_t count, const std::string& fixedOp) {
+    const auto& c = n.children;
+    const std::size_t step = withOperators ? 2 : 1;
+    // Emit as op(op(op(a,b),c),d) by opening the outer elements first.
+    const std::size_t operands = (c.size() + (withOperators ? 1 : 0)) / step;
+    (void)count;
+    for (std::size_t k = operands - 1; k >= 1; --k) {
+      const std::string op = withOperators ? trimmed(c[2 * k - 1]->string_view()) : fixedOp;
+      const auto [type, opText] = binaryKind(op);
+      startExpr(k == operands - 1 ? tag : "first_expr", type);
+      open("binary_expr");
+      attr("operator", opText);
+    }
+    expr(*c[0], "first_expr");
+    for (std::size_t k = 1; k < operands; ++k) {
+      expr(*c[k * step], "second_expr");
+      close();
+      close();
+    }
+  }
+
+  static std::pair<std::string, std::string> binaryKind(const std::string& op) {
+    const std::string u = upper(op);
+    if (u == "OR") return {"logical_or_t", "OR"};
+    if (u == "AND") return {"logical_and_t", "AND"};
+    if (u == "||") return {"concatenate_t", "||"};
+    if (u == "+") return {"arithmetic_plus_t", "+"};
+    if (u == "-") return {"arithmetic_minus_t", "-"};
+    if (u == "*") return {"arithmetic_times_t", "*"};
+    return {"arithmetic_divide_t", "/"};
+  }
+
+  void unary(const std::string& tag, const std::string& type, const Node& operand) {
+    startExpr(tag, type);
+    open("unary_expr");
+    expr(operand, "first_expr");
+    close();
+    close();
+  }
+
+  void notWrapped(const std::string& tag, bool negated, const std::function<void(const std::string&)>& inner) {
+    if (!negated) return inner(tag);
+    startExpr(tag, "logical_not_t");
+    open("not_expr");
+    inner("first_expr");
+    close();
+    close();
+  }
+
+  void simpleToken(const std::string& tag, const std::string& value) {
+    startExpr(tag, "simple_source_token_t");
+    leaf("unknown_expr", value);
+    close();
+  }
+
+  void expr(const Node& node, const std::string& tag) {
+    const Node& n = strip(node);
+    if (n.is_type<g::expr>()) return chain(n, tag, false, 0, "OR");
+    if (n.is_type<g::conj>()) return chain(n, tag, false, 0, "AND");
+    if (n.is_type<g::additive>() || n.is_type<g::term>()) return chain(n, tag, true, 0, "");
+    if (n.is_type<g::negation>()) {
+      startExpr(tag, "logical_not_t");
+      open("not_expr");
+      expr(*n.children.front(), "first_expr");
+      close();
+      close();
+      return;
+    }
+    if (n.is_type<g::exists_pred>()) {
+      startExpr(tag, "exists_t");
+      open("exists_expr");
+      selectBody(*child<g::query_expr>(*child<g::subquery>(n)), true);
+      close();
+      close();
+      return;
+    }
+    if (n.is_type<g::predicate>()) return predicate(n, tag);
+    if (n.is_type<g::neg>()) return unary(tag, "unary_minus_t", *n.children.front());
+    if (n.is_type<g::pos>()) return unary(tag, "unary_plus_t", *n.children.front());
+    if (n.is_type<g::prior_op>()) return unary(tag, "unary_prior_t", *n.children.front());
+    if (n.is_type<g::subquery>()) {
+      startExpr(tag, "subquery_t");
+      open("subquery_expr");
+      selectBody(*child<g::query_expr>(n), true);
+      close();
+      close();
+      return;
+    }
+    if (n.is_type<g::paren_expr>()) {
+      if (n.children.size() == 1) {
+        startExpr(tag, "parenthesis_t");
+        open("parenthesis_expr");
+        expr(*n.children.front(), "first_expr");
+        close();
+        close();
+      } else {
+        list(n, tag);
+      }
+      return;
+    }
+    if (n.is_type<g::case_expr>()) return caseExpr(n, tag);
+    if (n.is_type<g::literal>() || n.is_type<g::typed_lit>()) {
+      startExpr(tag, "simple_constant_t");
+      open("constant_expr");
+      open("literal");
+      leaf("value", text(n));
+      close();
+      close();
+      close();
+      return;
+    }
+    if (n.is_type<g::name_ref>()) {
+      startExpr(tag, "simple_object_name_t");
+      open("column_referenced_expr");
+      objectName(nameText(n), nameKind());
+      close();
+      close();
+      return;
+    }
+    if (n.is_type<g::all_columns>()) return simpleToken(tag, "*");
+    if (n.is_type<g::distinct_arg>()) return simpleToken(tag, text(n));
+    if (n.is_type<g::named_arg>()) {
+      const std::string written = std::string(n.string_view());
+      const std::string argName = trimmed(written.substr(0, written.find("=>")));
+      startExpr(tag, "ref_arrow_t");
+      open("binary_expr");
+      attr("operator", "=>");
+      startExpr("first_expr", "simple_object_name_t");
+      open("column_referenced_expr");
+      objectName(argName, "unknown");
+      close();
+      close();
+      expr(*n.children.back(), "second_expr");
+      close();
+      close();
+      return;
+    }
+    if (n.is_type<g::func_call>()) return functionCall(n, tag);
+    if (n.is_type<g::cast_call>() || n.is_type<g::trim_call>() || n.is_type<g::extract_call>())
+      return specialCall(n, tag);
+    // A construct without a rule of its own is passed on as written.
+    simpleToken(tag, text(n));
+  }
+
+  void list(const Node& n, const std::string& tag) {
+    startExpr(tag, "list_t");
+    open("list_expr");
+    open("expression_list");
+    for (const auto& c : n.children) expr(*c, "expression");
+    close();
+    close();
+    close();
+  }
+
+  void predicate(const Node& n, const std::string& tag) {
+    const Node& left = *n.children[0];
+    const Node& tail = *n.children[1];
+    const bool negated = child<g::not_flag>(tail) != nullptr;
+    std::vector<const Node*> operands;
+    for (const auto& c : tail.children)
+      if (!c->is_type<g::not_flag>() && !c->is_type<g::cmp_op>()) operands.push_back(c.get());
+    if (tail.is_type<g::cmp_tail>()) {
+      startExpr(tag, "simple_comparison_t");
+      open("comparison_expr");
+      attr("type", trimmed(child<g::cmp_op>(tail)->string_view()));
+      expr(left, "first_expr");
+      expr(*operands[0], "second_expr");
+      close();
+      close();
+    } else if (tail.is_type<g::in_tail>()) {
+      startExpr(tag, "in_t");
+      open("in_expr");
+      attr("not", negated ? "TRUE" : "FALSE");
+      expr(left, "first_expr");
+      if (operands[0]->is_type<g::paren_expr>())
+        list(*operands[0], "second_expr");
+      else
+        expr(*operands[0], "second_expr");
+      close();
+      close();
+    } else if (tail.is_type<g::like_tail>()) {
+      notWrapped(tag, negated, [&](const std::string& t) {
+        startExpr(t, "pattern_matching_t");
+        open("like_expr");
+        expr(left, "first_expr");
+        expr(*operands[0], "second_expr");
+        if (operands.size() > 1) expr(*operands[1], "escape_expr");
+        close();
+        close();
+      });
+    } else if (tail.is_type<g::between_tail>()) {
+      notWrapped(tag, negated, [&](const std::string& t) {
+        startExpr(t, "between_t");
+        open("between_expr");
+        expr(left, "first_expr");
+        expr(*operands[0], "second_expr");
+        expr(*operands[1], "third_expr");
+        close();
+        close();
+      });
+    } else {
+      startExpr(tag, "null_t");
+      open("null_expr");
+      attr("not", negated ? "TRUE" : "FALSE");
+      expr(left, "first_expr");
+      close();
+      close();
+    }
+  }
+
+  void caseExpr(const Node& n, const std::string& tag) {
+    startExpr(tag, "case_t");
+    open("case_expr");
+    if (const Node* in = child<g::case_input>(n)) expr(*in->children.front(), "input_expression");
+    for (const Node* wt : childrenOf<g::when_then>(n)) {
+      open("when_then_clause");
+      expr(*child<g::when_cond>(*wt)->children.front(), "search_expression");
+      expr(*child<g::then_expr>(*wt)->children.front(), "result_expression");
+      close();
+    }
+    if (const Node* e = child<g::else_expr>(n)) expr(*e->children.front(), "else_expression");
+    close();
+    close();
+  }
+
+  void functionCall(const Node& n, const std::string& tag) {
+    if (child<g::over_clause>(n)) return simpleToken(tag, text(n));
+    const std::string fname = text(*child<g::call_name>(n));
+    startExpr(tag, "function_t");
+    open("functionCall_expr");
+    open("functionCall");
+    attr("type", upper(fname) == "CHR" ? "chr_t" : "unknown_t");
+    fullName("functionName", fname);
+    const Node* args = child<g::call_args>(n);
+    open("generic_function");
+    open("functionArgs");
+    if (args)
+      for (const auto& a : args->children) expr(*a, "expression");
+    close();
+    close();
+    if (const Node* keep = child<g::keep_clause>(n)) {
+      open("keep_dense_rank");
+      attr("first", child<g::keep_first>(*keep) ? "TRUE" : "FALSE");
+      attr("last", child<g::keep_last>(*keep) ? "TRUE" : "FALSE");
+      if (const Node* ob = child<g::order_by_clause>(*keep)) orderBy(*ob);
+      close();
+    }
+    close();
+    close();
+    close();
+  }
+
+  void specialCall(const Node& n, const std::string& tag) {
+    startExpr(tag, "function_t");
+    open("functionCall_expr");
+    open("functionCall");
+    if (n.is_type<g::cast_call>()) {
+      attr("type", "cast_t");
+      fullName("functionName", "CAST");
+      open("cast_function");
+      expr(*child<g::expr>(n), "expression");
+      valueEl("datatype", text(*child<g::datatype>(n)));
+      close();
+    } else if (n.is_type<g::trim_call>()) {
+      attr("type", "trim_t");
+      fullName("functionName", "TRIM");
+      open("trim_function");
+      expr(*child<g::trim_source>(n)->children.front(), "source_expr");
+      close();
+    } else {
+      attr("type", "extract_t");
+      fullName("functionName", "EXTRACT");
+      open("extract_function");
+      leaf("time", text(*child<g::time_field>(n)));
+      expr(*child<g::expr>(n), "expression");
+      close();
+    }
+    close();
+    close();
+    close();
+  }
+
+  void orderBy(const Node& ob) {
+    open("order_by_clause");
+    for (const Node* item : childrenOf<g::order_item>(ob)) {
+      open("order_by_item");
+      const Node* dir = child<g::sort_dir>(*item);
+      attr("sort_order", dir ? upper(trimmed(dir->string_view())) : "none");
+      expr(*child<g::expr>(*item), "sort_key");
+      close();
+    }
+    close();
+  }
+
+  // --- queries -----------------------------------------------------------------------------------------------
+
+  struct SqlScope {
+    explicit SqlScope(int& depth) : d(depth) { ++d; }
+    ~SqlScope() { --d; }
+    int& d;
+  };
+
+  // paren: the query stood in parentheses (sub-queries, WITH bodies), which the translator writes back.
+  void selectStatement(const Node& qe, const std::string& tag = "select_statement", bool paren = false) {
+    open(tag);
+    selectBody(qe, paren);
+    close();
+  }
+
+  // The children of a select statement: the WITH list and the query expression.
+  void selectBody(const Node& qe, bool paren = false) {
+    SqlScope scope(inSql_);
+    if (const Node* with = child<g::with_clause>(qe)) {
+      open("cte_list");
+      for (const Node* c : childrenOf<g::cte>(*with)) {
+        open("cte");
+        fullName("expression_name", text(*child<g::cte_name>(*c)));
+        selectStatement(*child<g::query_expr>(*c), "select_statement", true);
+        close();
+      }
+      close();
+    }
+    open("query_expression");
+    if (paren) attr("is_parenthesis", "TRUE");
+    queryContent(qe);
+    close();
+  }
+
+  // What a query expression element holds: one specification or a set operation, without its WITH list.
+  void queryContent(const Node& qe) {
+    std::vector<const Node*> terms, ops;
+    const Node* order = child<g::order_by_clause>(qe);
+    const Node* forUpdate = child<g::for_update>(qe);
+    for (const auto& c : qe.children) {
+      if (c->is_type<g::query_spec>() || c->is_type<g::paren_query>()) terms.push_back(c.get());
+      if (c->is_type<g::set_op>()) ops.push_back(c.get());
+    }
+    termsContent(terms, ops, terms.size(), order, forUpdate);
+  }
+
+  void termContent(const Node& term, const Node* order, const Node* forUpdate) {
+    if (term.is_type<g::paren_query>()) {
+      const Node& inner = *child<g::query_expr>(term);
+      // A parenthesised operand is written as its own query expression marked as such.
+      open("query_expression");
+      attr("is_parenthesis", "TRUE");
+      queryContent(inner);
+      close();
+      (void)order;
+      (void)forUpdate;
+      return;
+    }
+    querySpec(term, order, forUpdate);
+  }
+
+  void termsContent(const std::vector<const Node*>& terms, const std::vector<const Node*>& ops, std::size_t count,
+                    const Node* order, const Node* forUpdate) {
+    if (count == 1) {
+      if (terms[0]->is_type<g::paren_query>()) {
+        queryContent(*child<g::query_expr>(*terms[0]));
+        return;
+      }
+      return termContent(*terms[0], order, forUpdate);
+    }
+    const Node& op = *ops[count - 2];
+    const std::string opText = upper(trimmed(op.children.empty() ? op.string_view()
+                                                                   : op.string_view().substr(
+                                                                         0, op.children.front()->begin().byte -
+                                                                                op.begin().byte)));
+    open("binary_query_expression");
+    attr("set_operator", opText);
+    attr("is_all", child<g::set_all>(op) ? "TRUE" : "FALSE");
+    open("first_query_expression");
+    termsContent(terms, ops, count - 1, nullptr, nullptr);
+    close();
+    open("second_query_expression");
+    if (terms[count - 1]->is_type<g::paren_query>()) {
+      attr("is_parenthesis", "TRUE");
+      queryContent(*child<g::query_expr>(*terms[count - 1]));
+    } else {
+      querySpec(*terms[count - 1], order, forUpdate);
+    }
+    close();
+    close();
+  }
+
+  void aliasClause(const Node* alias) {
+    if (!alias) return;
+    open("alias_clause");
+    attr("with_as", child<g::alias_as>(*alias) ? "TRUE" : "FALSE");
+    fullName("object_name", text(*child<g::alias_name>(*alias)));
+    close();
+  }
+
+  void querySpec(const Node& spec, const Node* order, const Node* forUpdate) {
+    open("query_specification");
+    if (child<g::distinct_kw>(spec)) leaf("distinct_clause", "DISTINCT");
+    open("select_list");
+    for (const Node* item : childrenOf<g::select_item>(*child<g::select_list>(spec))) {
+      open("result_column");
+      const Node& first = *item->children.front();
+      if (first.is_type<g::all_columns>() || first.is_type<g::table_columns>())
+        simpleToken("expression", text(first));
+      else
+        expr(first, "expression");
+      aliasClause(child<g::alias>(*item));
+      close();
+    }
+    close();
+    if (const Node* into = child<g::into_list>(spec)) intoList(*into);
+    if (const Node* from = child<g::from_clause>(spec)) {
+      open("from_clause");
+      for (const Node* ref : childrenOf<g::table_ref>(*from)) tableReference(*ref);
+      close();
+    }
+    if (const Node* where = child<g::where_clause>(spec)) whereClause(*where);
+    if (const Node* h = child<g::hier_clause>(spec)) {
+      open("hierarchial_clause");
+      if (const Node* s = child<g::start_with>(*h)) {
+        open("start_with_clause");
+        expr(*child<g::expr>(*s), "expression");
+        close();
+      }
+      if (const Node* c = child<g::connect_by>(*h)) {
+        open("connect_by_clause");
+        expr(*child<g::expr>(*c), "expression");
+        close();
+      }
+      close();
+    }
+    if (const Node* gb = child<g::group_by>(spec)) {
+      open("group_by_clause");
+      for (const Node* ge : childrenOf<g::group_elem>(*gb)) {
+        open("grouping_element");
+        if (const Node* r = child<g::rollup>(*ge)) {
+          open("rollup_list");
+          for (const auto& e : r->children) expr(*e, "expression");
+          close();
+        } else {
+          expr(*ge->children.front(), "grouping_expression");
+        }
+        close();
+      }
+      close();
+    }
+    if (const Node* hv = child<g::having>(spec)) expr(*hv->children.front(), "having_clause");
+    if (order) orderBy(*order);
+    if (forUpdate) leaf("for_update_clause", text(*forUpdate));
+    close();
+  }
+
+  void intoList(const Node& into) {
+    open("into_list");
+    for (const auto& e : into.children) expr(*e, "expression");
+    close();
+  }
+
+  void whereClause(const Node& where) {
+    open("where_clause");
+    expr(*where.children.front(), "condition");
+    close();
+  }
+
+  void namedTable(const Node& nt) {
+    open("named_table_reference");
+    fullName("table_name", nameText(*child<g::table_name>(nt)));
+    aliasClause(child<g::alias>(nt));
+    close();
+  }
+
+  // One side of a FROM item or a join: a named table or a sub-query with its alias.
+  void tableSide(const std::string& tag, const Node& primary) {
+    open(tag);
+    if (primary.is_type<g::subquery_table>()) {
+      attr("type", "subquery");
+      selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
+      aliasClause(child<g::alias>(primary));
+    } else {
+      attr("type", "objectname");
+      namedTable(primary);
+    }
+    close();
+  }
+
+  static std::string joinType(const Node& join) {
+    const Node* kind = child<g::join_kind>(join);
+    if (!kind) return "INNER";
+    const std::string k = upper(trimmed(kind->string_view()));
+    if (k.rfind("LEFT", 0) == 0) return "LEFTOUTER";
+    if (k.rfind("RIGHT", 0) == 0) return "RIGHT";
+    if (k.rfind("FULL", 0) == 0) return "FULL";
+    if (k.rfind("CROSS", 0) == 0) return "CROSS";
+    return "INNER";
+  }
+
+  // The joins of a FROM item up to (and including) the join at index last, nested to the left.
+  void joinContent(const Node& primary, const std::vector<const Node*>& joins, std::size_t last) {
+    const Node& j = *joins[last];
+    if (last == 0) {
+      tableSide("first_table_reference", primary);
+    } else {
+      open("first_table_reference");
+      attr("type", joinType(*joins[last - 1]));
+      joinContent(primary, joins, last - 1);
+      close();
+    }
+    const Node* second = nullptr;
+    for (const auto& c : j.children)
+      if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>()) second = c.get();
+    tableSide("second_table_reference", *second);
+    if (const Node* cond = child<g::join_cond>(j)) expr(*cond->children.front(), "join_condition");
+  }
+
+  void tableReference(const Node& ref) {
+    const Node& primary = *ref.children.front();
+    const auto joins = childrenOf<g::join>(ref);
+    open("table_reference");
+    if (joins.empty()) {
+      if (primary.is_type<g::subquery_table>()) {
+        attr("type", "subquery");
+        selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
+        aliasClause(child<g::alias>(primary));
+      } else {
+        attr("type", "objectname");
+        namedTable(primary);
+      }
+    } else {
+      attr("type", "join");
+      open("joined_table");
+      attr("type", joinType(*joins.back()));
+      joinContent(primary, joins, joins.size() - 1);
+      close();
+    }
+    close();
+  }
+
+  // --- statements --------------------------------------------------------------------------------------------
+
+  void statementStart(const std::string& type) {
+    open("statement");
+    attr("type", type);
+  }
+
+  void targetTable(const Node& t) {
+    open("target_table");
+    const Node& p = *t.children.front();
+    if (p.is_type<g::subquery_table>()) {
+      selectStatement(*child<g::query_expr>(*child<g::subquery>(p)), "query_table_reference", true);
+      aliasClause(child<g::alias>(p));
+    } else {
+      namedTable(p);
+    }
+    close();
+  }
+
+  void columnList(const Node& cl, const std::string& tag) {
+    open(tag);
+    for (const Node* n : childrenOf<g::name>(cl)) objectName(text(*n), "column");
+    close();
+  }
+
+  void setItem(const Node& item, const std::string& tag) {
+    startExpr(tag, "assignment_t");
+    open("assignment_expr");
+    attr("operator", "=");
+    startExpr("first_expr", "simple_object_name_t");
+    open("column_referenced_expr");
+    objectName(text(*child<g::name>(item)), "column");
+    close();
+    close();
+    expr(*child<g::expr>(item), "second_expr");
+    close();
+    close();
+  }
+
+  void sqlStatement(const Node& n) {
+    SqlScope scope(inSql_);
+    if (n.is_type<g::select_stmt>()) {
+      statementStart("sstselect");
+      selectStatement(*child<g::query_expr>(n));
+    } else if (n.is_type<g::insert_stmt>()) {
+      statementStart("sstinsert");
+      open("insert_statement");
+      targetTable(*child<g::target_table>(n));
+      if (const Node* cl = child<g::column_list>(n)) columnList(*cl, "column_list");
+      if (const Node* v = child<g::values_row>(n)) {
+        open("insert_values");
+        open("row_values");
+        for (const auto& e : v->children) expr(*e, "expression");
+        close();
+        close();
+      }
+      if (const Node* q = child<g::insert_source>(n)) {
+        open("insert_query");
+        queryContent(*child<g::query_expr>(*q));
+        close();
+      }
+      close();
+    } else if (n.is_type<g::update_stmt>()) {
+      statementStart("sstupdate");
+      open("update_statement");
+      targetTable(*child<g::target_table>(n));
+      for (const Node* s : childrenOf<g::set_item>(n)) setItem(*s, "set_clause");
+      if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
+      close();
+    } else if (n.is_type<g::delete_stmt>()) {
+      statementStart("sstdelete");
+      open("delete_statement");
+      targetTable(*child<g::target_table>(n));
+      if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
+      close();
+    } else {
+      statementStart("sstmerge");
+      mergeStatement(n);
+    }
+    close();
+  }
+
+  void mergeStatement(const Node& n) {
+    open("merge_statement");
+    targetTable(*child<g::target_table>(n));
+    open("source_table");
+    for (const auto& c : n.children) {
+      if (c->is_type<g::named_table>()) namedTable(*c);
+      if (c->is_type<g::subquery_table>()) {
+        open("query_table_reference");
+        selectBody(*child<g::query_expr>(*child<g::subquery>(*c)), true);
+        aliasClause(child<g::alias>(*c));
+        close();
+      }
+    }
+    close();
+    expr(*child<g::merge_on>(n)->children.front(), "search_condition");
+    for (const auto& c : n.children) {
+      if (c->is_type<g::merge_update>()) {
+        open("merge_action");
+        open("merge_update_action");
+        for (const Node* s : childrenOf<g::set_item>(*c)) setItem(*s, "assignment_set_clause");
+        if (const Node* w = child<g::where_clause>(*c)) whereClause(*w);
+        close();
+        close();
+      } else if (c->is_type<g::merge_insert>()) {
+        open("merge_action");
+        open("merge_insert_action");
+        if (const Node* cl = child<g::column_list>(*c)) columnList(*cl, "column_list_reference");
+        open("row_values");
+        for (const auto& e : child<g::values_row>(*c)->children) expr(*e, "expression");
+        close();
+        close();
+        close();
+      }
+    }
+    close();
+  }
+
+  void statementList(const Node* list, const std::string& tag) {
+    open(tag);
+    if (list)
+      for (const auto& s : list->children) statement(*s);
+    close();
+  }
+
+  void exceptionClause(const Node& part) {
+    open("exception_clause");
+    for (const Node* h : childrenOf<g::handler>(part)) {
+      open("exception_handler");
+      open("exception_name_list");
+      for (const Node* en : childrenOf<g::exception_name>(*h)) objectName(nameText(*en), "unknown");
+      close();
+      statementList(child<g::stmt_list>(*h), "statement_list");
+      close();
+    }
+    close();
+  }
+
+  void block(const Node* decls, const Node* body, const Node* exceptions) {
+    statementStart("sst_block_with_label");
+    open("plsql_block_statement");
+    if (decls && !decls->children.empty()) declarations(*decls, "declaration_section");
+    statementList(body, "body_statement_list");
+    if (exceptions) exceptionClause(*exceptions);
+    close();
+    close();
+  }
+
+  void loop(const Node& n) {
+    statementList(child<g::stmt_list>(*child<g::loop_body>(n)), "loop");
+  }
+
+  void plsqlStatement(const Node& n) {
+    if (n.is_type<g::select_stmt>() || n.is_type<g::insert_stmt>() || n.is_type<g::update_stmt>() ||
+        n.is_type<g::delete_stmt>() || n.is_type<g::merge_stmt>())
+      return sqlStatement(n);
+    if (n.is_type<g::if_stmt>()) {
+      statementStart("sst_ifstmt");
+      open("if_statement");
+      expr(*child<g::if_cond>(n)->children.front(), "condition");
+      statementList(child<g::then_list>(n), "then_statement_list");
+      const auto elsifs = childrenOf<g::elsif_clause>(n);
+      if (!elsifs.empty()) {
+        open("elsif_clause_list");
+        for (const Node* e : elsifs) {
+          open("elsif_clause");
+          expr(*child<g::if_cond>(*e)->children.front(), "condition");
+          statementList(child<g::stmt_list>(*e), "statement_list");
+          close();
+        }
+        close();
+      }
+      if (const Node* el = child<g::else_list>(n)) statementList(el, "else_statement_list");
+      close();
+    } else if (n.is_type<g::case_stmt>()) {
+      statementStart("sst_casestmt");
+      open("case_expr");
+      if (const Node* in = child<g::case_input>(n)) expr(*in->children.front(), "input_expression");
+      for (const Node* wt : childrenOf<g::case_when_stmt>(n)) {
+        open("when_then_clause");
+        expr(*child<g::when_cond>(*wt)->children.front(), "search_expression");
+        statementList(child<g::stmt_list>(*wt), "else_statement_list");
+        close();
+      }
+      if (const Node* el = child<g::case_else_stmt>(n)) statementList(child<g::stmt_list>(*el), "statement_list");
+      close();
+    } else if (n.is_type<g::basic_loop>()) {
+      statementStart("sst_loopstmt");
+      open("loop_statement");
+      loop(n);
+      close();
+    } else if (n.is_type<g::while_loop>()) {
+      statementStart("sst_loopstmt");
+      open("while_statement");
+      expr(*child<g::if_cond>(n)->children.front(), "condition");
+      loop(n);
+      close();
+    } else if (n.is_type<g::for_query_loop>()) {
+      statementStart("sst_loopstmt");
+      open("cursor_for_loop_statement");
+      fullName("record", text(*child<g::loop_var>(n)));
+      {
+        SqlScope scope(inSql_);
+        open("select_statement");
+        queryContent(*child<g::query_expr>(n));
+        close();
+      }
+      loop(n);
+      close();
+    } else if (n.is_type<g::for_range_loop>() || n.is_type<g::for_cursor_loop>()) {
+      // No rule writes these loops: a type of their own makes the walk leave its marker.
+      statementStart(n.is_type<g::for_range_loop>() ? "sst_forrangeloopstmt" : "sst_forcursorloopstmt");
+      open(n.is_type<g::for_range_loop>() ? "for_range_loop_statement" : "for_cursor_loop_statement");
+      fullName("record", text(*child<g::loop_var>(n)));
+      if (const Node* c = child<g::name>(n)) fullName("cursor_name", text(*c));
+      if (const Node* b = child<g::range_bounds>(n)) boundsClause(*b);
+      loop(n);
+      close();
+    } else if (n.is_type<g::forall_stmt>()) {
+      statementStart("sstplsql_forallstmt");
+      open("forall_statement");
+      fullName("index_name", text(*child<g::loop_var>(n)));
+      boundsClause(*child<g::range_bounds>(n));
+      statement(*child<g::stmt>(n));
+      close();
+    } else if (n.is_type<g::block_stmt>()) {
+      return block(child<g::declare_section>(n), child<g::stmt_list>(n), child<g::exception_part>(n));
+    } else if (n.is_type<g::return_stmt>()) {
+      statementStart("sst_returnstmt");
+      open("return_statement");
+      if (const Node* e = child<g::expr>(n)) expr(*e, "expression");
+      close();
+    } else if (n.is_type<g::exit_stmt>()) {
+      statementStart("sst_exitstmt");
+      open("exit_statement");
+      if (const Node* c = child<g::if_cond>(n)) expr(*c->children.front(), "condition");
+      close();
+    } else if (n.is_type<g::raise_stmt>()) {
+      statementStart("sstl_raisestmt");
+      open("raise_statement");
+      if (const Node* e = child<g::name>(n)) fullName("exception_name", text(*e));
+      close();
+    } else if (n.is_type<g::open_for_stmt>()) {
+      statementStart("sst_openforstmt");
+      open("open_for_statement");
+      fullName("variable_name", nameText(*child<g::cursor_name>(n)));
+      if (const Node* s = child<g::select_stmt>(n)) {
+        selectStatement(*child<g::query_expr>(*s));
+      } else {
+        open("dynamic_string");
+        w_.text(text(*child<g::expr>(n)));
+        close();
+      }
+      close();
+    } else if (n.is_type<g::open_stmt>()) {
+      statementStart("sst_openstmt");
+      open("open_statement");
+      fullName("cursor_name", nameText(*child<g::cursor_name>(n)));
+      close();
+    } else if (n.is_type<g::fetch_stmt>()) {
+      statementStart("sst_fetchstmt");
+      open("fetch_statement");
+      fullName("cursor_name", nameText(*child<g::cursor_name>(n)));
+      intoList(*child<g::into_list>(n));
+      close();
+    } else if (n.is_type<g::close_stmt>()) {
+      statementStart("sst_closestmt");
+      open("close_statement");
+      fullName("cursor_name", nameText(*child<g::cursor_name>(n)));
+      close();
+    } else if (n.is_type<g::exec_imm_stmt>()) {
+      statementStart("sstplsql_execimmestmt");
+      open("execute_immediate_statement");
+      open("dynamic_string");
+      expr(*child<g::dynamic_text>(n)->children.front(), "expression");
+      close();
+      if (const Node* into = child<g::into_list>(n)) {
+        open("into_list");
+        open("expression_list");
+        for (const auto& e : into->children) expr(*e, "expression");
+        close();
+        close();
+      }
+      if (const Node* u = child<g::using_clause>(n)) {
+        open("using_list");
+        for (const auto& e : u->children) expr(*e, "expression");
+        close();
+      }
+      close();
+    } else if (n.is_type<g::null_stmt>()) {
+      statementStart("sst_nullstmt");
+    } else if (n.is_type<g::commit_stmt>()) {
+      statementStart("sst_commitstmt");
+    } else if (n.is_type<g::rollback_stmt>()) {
+      statementStart("sst_rollbackstmt");
+    } else if (n.is_type<g::assign_stmt>()) {
+      statementStart("sst_assignstmt");
+      open("assignment_statement");
+      const Node& target = *child<g::assign_target>(n);
+      startExpr("left", "simple_object_name_t");
+      open("column_referenced_expr");
+      objectName(text(target), "unknown");
+      close();
+      close();
+      expr(*child<g::expr>(n), "right");
+      close();
+    } else if (n.is_type<g::call_stmt>()) {
+      statementStart("sstplsql_procbasicstmt");
+      open("plsql_basic_statement");
+      expr(*n.children.front(), "expression");
+      close();
+    } else {
+      statementStart("sst_unknown");
+    }
+    close();
+  }
+
+  void boundsClause(const Node& b) {
+    open("bounds_clause");
+    expr(*b.children[0], "lower_bound");
+    expr(*b.children[1], "upper_bound");
+    close();
+  }
+
+  void statement(const Node& s) {
+    // A statement node holds its labels (not selected) and the statement itself.
+    plsqlStatement(*s.children.back());
+  }
+
+  // --- declarations and units --------------------------------------------------------------------------------
+
+  void parameters(const Node& list) {
+    open("parameter_declaration_list");
+    for (const Node* p : childrenOf<g::param>(list)) {
+      open("parameter_declaration");
+      fullName("name", text(*child<g::param_name>(*p)));
+      valueEl("datatype", text(*child<g::datatype>(*p)));
+      if (const Node* m = child<g::param_mode>(*p)) {
+        std::string mode = upper(trimmed(m->string_view()));
+        // One blank between IN and OUT, as the translator compares the text.
+        std::string norm;
+        for (char c : mode)
+          if (!std::isspace(static_cast<unsigned char>(c)) || (!norm.empty() && norm.back() != ' ')) norm += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+        leaf("mode", trimmed(norm));
+      }
+      if (const Node* d = child<g::default_value>(*p)) expr(*d->children.front(), "default_value");
+      close();
+    }
+    close();
+  }
+
+  void routineBody(const Node& body) {
+    const Node* decls = child<g::declare_section>(body);
+    if (decls && !decls->children.empty()) declarations(*decls, "declaration_section");
+    const Node* stmts = child<g::body_list>(body);
+    if (const Node* ex = child<g::exception_part>(body)) {
+      // A body with handlers is one block statement.
+      open("body_statement_list");
+      block(nullptr, stmts, ex);
+      close();
+    } else {
+      statementList(stmts, "body_statement_list");
+    }
+  }
+
+  void routine(const Node& r, bool standalone, bool createWritten) {
+    const bool isFunction = r.is_type<g::function_def>() || r.is_type<g::function_decl>();
+    const bool hasBody = r.is_type<g::function_def>() || r.is_type<g::procedure_def>();
+    statementStart(isFunction ? "sstplsql_createfunction" : "sstplsql_createprocedure");
+    (void)createWritten;
+    if (standalone) open(isFunction ? "create_function_statement" : "create_procedure_statement");
+    open(isFunction ? (hasBody ? "function_specification_statement" : "function_declare_statement")
+                    : (hasBody ? "procedure_specification_statement" : "procedure_declare_statement"));
+    fullName(isFunction ? "function_name" : "procedure_name", nameText(*child<g::routine_name>(r)));
+    if (const Node* p = child<g::param_list>(r)) parameters(*p);
+    if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", text(*child<g::datatype>(*rt)));
+    if (const Node* body = child<g::routine_body>(r)) routineBody(*body);
+    close();
+    if (standalone) close();
+    close();
+  }
+
+  void declaration(const Node& d) {
+    if (d.is_type<g::function_def>() || d.is_type<g::function_decl>() || d.is_type<g::procedure_def>() ||
+        d.is_type<g::procedure_decl>())
+      return routine(d, false, false);
+    if (d.is_type<g::variable_decl>() || d.is_type<g::constant_decl>()) {
+      const bool constant = d.is_type<g::constant_decl>();
+      statementStart("sstplsql_vardecl");
+      open(constant ? "constant_declaration_statement" : "variable_declaration_statement");
+      fullName(constant ? "constant_name" : "variable_name", text(*child<g::var_name>(d)));
+      valueEl("datatype", text(*child<g::datatype>(d)));
+      if (const Node* dv = child<g::default_value>(d)) expr(*dv->children.front(), "default_value");
+      close();
+    } else if (d.is_type<g::table_type_decl>()) {
+      statementStart("sstplsql_tabletypedef");
+      open("declare_nested_table_type");
+      leaf("full_name", text(*child<g::var_name>(d)));
+      valueEl("element_type", text(*child<g::datatype>(*child<g::element_type>(d))));
+      close();
+    } else if (d.is_type<g::cursor_decl>()) {
+      statementStart("sst_cursordecl");
+      open("cursor_declaration_statement");
+      fullName("cursor_name", nameText(*child<g::cursor_name>(d)));
+      if (const Node* cp = child<g::cursor_params>(d)) parameters(*cp);
+      selectStatement(*child<g::query_expr>(*child<g::select_stmt>(d)));
+      close();
+    } else if (d.is_type<g::exception_decl>()) {
+      statementStart("sst_exceptiondecl");
+      fullName("exception_name", text(*child<g::var_name>(d)));
+    } else if (d.is_type<g::pragma_decl>()) {
+      statementStart("sst_pragma");
+      leaf("pragma", text(d));
+    } else {
+      statementStart("sst_typedecl");
+      leaf("type_declaration", text(d));
+    }
+    close();
+  }
+
+  void declarations(const Node& section, const std::string& tag) {
+    open(tag);
+    for (const auto& d : section.children) declaration(*d);
+    close();
+  }
+
+  void package(const Node& p) {
+    const bool body = p.is_type<g::package_body>();
+    statementStart("sstplsql_createpackage");
+    open(body ? "create_package_body_statement" : "create_package_statement");
+    fullName("package_name", nameText(*child<g::package_name>(p)));
+    declarations(*child<g::declare_section>(p), "declare_section");
+    if (const Node* init = child<g::package_init>(p)) statementList(child<g::stmt_list>(*init), "initialize_section");
+    close();
+    close();
+  }
+
+  void topUnit(const Node& n) {
+    if (n.is_type<g::package_spec>() || n.is_type<g::package_body>()) return package(n);
+    if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
+      const Node& r = *n.children.back();
+      return routine(r, true, child<g::create_prefix>(n) != nullptr);
+    }
+    if (n.is_type<g::create_view>()) {
+      SqlScope scope(inSql_);
+      statementStart("sstcreateview");
+      open("create_view_statement");
+      fullName("view_name", nameText(*child<g::view_name>(n)));
+      if (const Node* cl = child<g::column_list>(n)) columnList(*cl, "column_list");
+      selectStatement(*child<g::query_expr>(*child<g::select_stmt>(n)));
+      close();
+      close();
+      return;
+    }
+    if (n.is_type<g::top_sql>()) return sqlStatement(*n.children.front());
+    if (n.is_type<g::stmt>()) return statement(n);
+  }
+
+  pf::xml::XmlWriter w_;
+  int inSql_ = 0;
+};
+
+std::pair<int, int> lineColumn(std::string_view source, const char* at) {
+  int line = 1, column = 1;
+  for (const char* p = source.data(); p < at && p < source.data() + source.size(); ++p) {
+    if (*p == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+std::string near(std::string_view source, const char* at) {
+  const std::size_t off = static_cast<std::size_t>(at - source.data());
+  if (off >= source.size()) return "unexpected end of text";
+  std::string_view rest = source.substr(off, 30);
+  const auto eol = rest.find_first_of("\r\n");
+  if (eol != std::string_view::npos) rest = rest.substr(0, eol);
+  return "syntax error at \"" + std::string(rest) + "\"";
+}
+
+}  // namespace
+
+std::string toXml(std::string_view source) {
+  tao::pegtl::memory_input in(source.data(), source.size(), "source");
+  t_furthest = source.data();
+  std::unique_ptr<Node> root;
+  try {
+    root = pt::parse<g::script, Selector, tao::pegtl::nothing, Tracking>(in);
+  } catch (const tao::pegtl::parse_error& e) {
+    const auto& pos = e.positions().front();
+    throw ParseError(near(source, source.data() + pos.byte), static_cast<int>(pos.line),
+                     static_cast<int>(pos.column));
+  }
+  if (!root) {
+    const auto [line, column] = lineColumn(source, t_furthest);
+    throw ParseError(near(source, t_furthest), line, column);
+  }
+  Emitter emitter;
+  emitter.script(*root);
+  root.reset();
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  xml += emitter.result();
+  xml += "\n";
+  return xml;
+}
+
+std::string answerFor(std::string_view source, bool pgSyntax) {
+  if (pgSyntax) return "ERROR at line 1, column 1: texts in PostgreSQL syntax are not parsed\n";
+  try {
+    return toXml(source);
+  } catch (const ParseError& e) {
+    return std::string(e.what()) + "\n";
+  }
+}
+
+}  // namespace kvz::oraparser
