@@ -284,7 +284,7 @@ TEST_F(InstallerForms, OracleLoginSaysWhichOdbcSettingIsWrong) {
     L.oPassw->setText("S3cret-Pass");
     g_Texts.clear();
     L.oOkClick(&L);
-    EXPECT_EQ(g_Texts, std::vector<std::string>{c.shown}) << c.ini;
+    EXPECT_EQ(g_Texts, std::vector<std::string>{"Eroare ! " + c.shown}) << c.ini;
     EXPECT_EQ(L.modalResult(), pf::ui::mrCancel);
     FrmMainInstall = nullptr;
   }
@@ -379,12 +379,12 @@ TEST_F(InstallerForms, ReturnRunsTheLoginOnceWhereverTheFocusIs) {
     pf::ui::test::pump();
     pf::ui::test::key(*focus, 13);
     pf::ui::test::pump();
-    EXPECT_EQ(g_Texts, std::vector<std::string>{"Introdu utilizator !!!"}) << focus->name();
+    EXPECT_EQ(g_Texts, std::vector<std::string>{"Eroare ! Introdu utilizator !!!"}) << focus->name();
   }
   g_Texts.clear();
   pf::ui::test::click(*L.oOk, {5, 5});
   pf::ui::test::pump();
-  EXPECT_EQ(g_Texts, std::vector<std::string>{"Introdu utilizator !!!"});
+  EXPECT_EQ(g_Texts, std::vector<std::string>{"Eroare ! Introdu utilizator !!!"});
   L.hide();
   FrmMainInstall = nullptr;
 }
@@ -419,13 +419,13 @@ TEST_F(InstallerForms, PasswordLengthCountsCharactersNotBytes) {
   D.oEdPass2->setText(nonAscii);
   g_Texts.clear();
   EXPECT_FALSE(D.ValidateInputs());
-  EXPECT_EQ(g_Texts, std::vector<std::string>{"Parola contine caractere invalide"});
+  EXPECT_EQ(g_Texts, std::vector<std::string>{"Eroare ! Parola contine caractere invalide"});
   const std::string long31(31, 'a');
   D.oEdPass1->setText(long31);
   D.oEdPass2->setText(long31);
   g_Texts.clear();
   EXPECT_FALSE(D.ValidateInputs());
-  EXPECT_EQ(g_Texts, std::vector<std::string>{"Maxim 30 caractere"});
+  EXPECT_EQ(g_Texts, std::vector<std::string>{"Eroare ! Maxim 30 caractere"});
   EXPECT_EQ(PasswordLength(nonAscii), 16u);
   EXPECT_TRUE(PasswordCharsValid("Ab1#x"));
   EXPECT_FALSE(PasswordCharsValid("Ab\"1"));
