@@ -506,40 +506,14 @@ void TreeView::keyDown(int& key, ShiftState shift) {
 }
 
 void TreeView::wndProc(Message& m) {
+  if (handleListFrameMessage(
+          *this, borderStyle_ == bsSingle, m, scrollY_, [this] { return std::max(1, clientHeight() / itemHeight()); },
+          [this] { return static_cast<int>(visibleNodes().size()); }, [this](int top) { setScrollY(top); }))
+    return;
   switch (m.msg) {
     case WM_GETDLGCODE:
       m.result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
-    case WM_NCCALCSIZE:
-      if (borderStyle_ == bsSingle && m.lParam) reinterpret_cast<NCCalcSizeParams*>(m.lParam)->rgrc[0].inflateBy(-1, -1);
-      return;
-    case WM_NCPAINT:
-      if (borderStyle_ == bsSingle && m.lParam) {
-        Canvas& c = *reinterpret_cast<Canvas*>(m.lParam);
-        c.brush().setStyle(bsSolid);
-        c.brush().setColor(rtl::clBtnShadow);
-        c.frameRect(Rect(0, 0, width(), height()));
-      }
-      return;
-    case WM_VSCROLL: {
-      const int code = static_cast<int>(m.wParam & 0xFFFF);
-      const int page = std::max(1, clientHeight() / itemHeight());
-      ScrollInfo si;
-      getScrollInfo(SB_VERT, si);
-      switch (code) {
-        case SB_LINEUP: setScrollY(scrollY_ - 1); break;
-        case SB_LINEDOWN: setScrollY(scrollY_ + 1); break;
-        case SB_PAGEUP: setScrollY(scrollY_ - page); break;
-        case SB_PAGEDOWN: setScrollY(scrollY_ + page); break;
-        case SB_THUMBTRACK: setScrollY(si.trackPos); break;
-        case SB_THUMBPOSITION: setScrollY(static_cast<int>((m.wParam >> 16) & 0xFFFF)); break;
-        case SB_TOP: setScrollY(0); break;
-        case SB_BOTTOM: setScrollY(static_cast<int>(visibleNodes().size())); break;
-        default: break;
-      }
-      m.result = 0;
-      return;
-    }
     default:
       break;
   }

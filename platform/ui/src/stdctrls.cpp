@@ -43,6 +43,42 @@ int u16ToChar(const QString& s, int u16) {
   return n;
 }
 
+bool handleListFrameMessage(WinControl& c, bool singleBorder, Message& m, int top, const std::function<int()>& page,
+                            const std::function<int()>& last, const std::function<void(int)>& setTop) {
+  switch (m.msg) {
+    case WM_NCCALCSIZE:
+      if (singleBorder && m.lParam) reinterpret_cast<NCCalcSizeParams*>(m.lParam)->rgrc[0].inflateBy(-1, -1);
+      return true;
+    case WM_NCPAINT:
+      if (singleBorder && m.lParam) {
+        Canvas& canvas = *reinterpret_cast<Canvas*>(m.lParam);
+        canvas.brush().setStyle(bsSolid);
+        canvas.brush().setColor(rtl::clBtnShadow);
+        canvas.frameRect(Rect(0, 0, c.width(), c.height()));
+      }
+      return true;
+    case WM_VSCROLL: {
+      ScrollInfo si;
+      c.getScrollInfo(SB_VERT, si);
+      switch (static_cast<int>(m.wParam & 0xFFFF)) {
+        case SB_LINEUP: setTop(top - 1); break;
+        case SB_LINEDOWN: setTop(top + 1); break;
+        case SB_PAGEUP: setTop(top - page()); break;
+        case SB_PAGEDOWN: setTop(top + page()); break;
+        case SB_THUMBTRACK: setTop(si.trackPos); break;
+        case SB_THUMBPOSITION: setTop(static_cast<int>((m.wParam >> 16) & 0xFFFF)); break;
+        case SB_TOP: setTop(0); break;
+        case SB_BOTTOM: setTop(last()); break;
+        default: break;
+      }
+      m.result = 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 int charToU16(const QString& s, int ch) {
   int i = 0;
   while (i < s.size() && ch > 0) {

@@ -439,39 +439,14 @@ void ListBox::keyDown(int& key, ShiftState shift) {
 }
 
 void ListBox::wndProc(Message& m) {
+  if (handleListFrameMessage(
+          *this, borderStyle_ == bsSingle, m, topIndex_, [this] { return visibleCount(); },
+          [this] { return items_.count(); }, [this](int top) { setTopIndex(top); }))
+    return;
   switch (m.msg) {
     case WM_GETDLGCODE:
       m.result = DLGC_WANTARROWS | DLGC_WANTCHARS;
       return;
-    case WM_NCCALCSIZE:
-      if (borderStyle_ == bsSingle && m.lParam) reinterpret_cast<NCCalcSizeParams*>(m.lParam)->rgrc[0].inflateBy(-1, -1);
-      return;
-    case WM_NCPAINT:
-      if (borderStyle_ == bsSingle && m.lParam) {
-        Canvas& c = *reinterpret_cast<Canvas*>(m.lParam);
-        c.brush().setStyle(bsSolid);
-        c.brush().setColor(rtl::clBtnShadow);
-        c.frameRect(Rect(0, 0, width(), height()));
-      }
-      return;
-    case WM_VSCROLL: {
-      const int code = static_cast<int>(m.wParam & 0xFFFF);
-      ScrollInfo si;
-      getScrollInfo(SB_VERT, si);
-      switch (code) {
-        case SB_LINEUP: setTopIndex(topIndex_ - 1); break;
-        case SB_LINEDOWN: setTopIndex(topIndex_ + 1); break;
-        case SB_PAGEUP: setTopIndex(topIndex_ - visibleCount()); break;
-        case SB_PAGEDOWN: setTopIndex(topIndex_ + visibleCount()); break;
-        case SB_THUMBTRACK: setTopIndex(si.trackPos); break;
-        case SB_THUMBPOSITION: setTopIndex(static_cast<int>((m.wParam >> 16) & 0xFFFF)); break;
-        case SB_TOP: setTopIndex(0); break;
-        case SB_BOTTOM: setTopIndex(items_.count()); break;
-        default: break;
-      }
-      m.result = 0;
-      return;
-    }
     default:
       break;
   }

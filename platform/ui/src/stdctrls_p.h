@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStyleOption>
 
+#include <functional>
 #include <string>
 
 namespace pf::ui {
@@ -23,6 +24,13 @@ void initStyleOption(QStyleOption& opt, const Control& c, const Rect& r, bool fo
 
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 inline std::string ss(const QString& s) { return s.toStdString(); }
+
+// What list-like controls (list box, tree view) answer alike: a single border drawn in the frame, so rows never
+// paint over it, and the vertical bar's codes turned into a new top row (page: rows in view; last: the row count).
+// Returns true when the message was one of these and is answered.
+// page and last are asked only for a scroll message.
+bool handleListFrameMessage(WinControl& c, bool singleBorder, Message& m, int top, const std::function<int()>& page,
+                            const std::function<int()>& last, const std::function<void(int)>& setTop);
 
 // Code-point positions over UTF-16 indexes.
 int u16ToChar(const QString& s, int u16);
