@@ -786,11 +786,9 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
     R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
   }
   if (inAnalizaElementLeft) return R;
-  std::string Package, VarType;
-  if (FindPackageGlobal(R.Ora, Package, VarType) && !inGetInfoVarGlobale) {
-    bool Scale = false;
-    R.PG = "current_setting('" + Package + "." + ReplaceFirstCI(R.Ora, Package + ".", "") + "', true)" +
-           (IsNumericType(VarType, Scale) ? "::numeric" : "");
+  std::string Package, VarType, Initial;
+  if (FindPackageGlobal(R.Ora, Package, VarType, &Initial) && !inGetInfoVarGlobale) {
+    R.PG = PackageVariableRead(Package + "." + ReplaceFirstCI(R.Ora, Package + ".", ""), VarType, Initial);
     return R;
   }
   // A name that is no package variable may be a known routine; one found nowhere that stands as a statement is a
@@ -1533,15 +1531,27 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
 
 // --- declarations and assignments -----------------------------------------------------------------------------
 
-bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type) {
+std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
+  bool Scale = false;
+  // A setting never made reads as NULL, one made and reset as '': both stand for the variable's initial value,
+  // and '' must not reach the numeric cast.
+  const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" +
+                              (IsNumericType(OraType, Scale) ? "::numeric" : "");
+  return Initial.empty() ? Current : "COALESCE(" + Current + ", " + Initial + ")";
+}
+
+bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,
+                                         std::string* Initial) {
   Package.clear();
   Type.clear();
+  if (Initial) Initial->clear();
   if (!FVarGlobale) return false;
   pf::rtl::StringList Parts;
   SplitByChar(Upper(Name), '.', Parts);
   const auto Own = [&](const std::string& Var) {
     if (!FVarGlobale->findKey({pf::rtl::Value(Var)})) return false;
     Type = FVarGlobale->fieldByName("TipData").asString();
+    if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();
     Package = FPackageName;
     return true;
   };
@@ -1575,8 +1585,7 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
     // current_setting(..., true) gives NULL or '' for a setting never made, so the initial value is read here.
     const std::string Default = Initial.empty() ? "NULL" : Initial;
     L.insert(L.end(), {"KVZ_RESULT INOUT " + Type + ", FakeParam INOUT numeric ", ") AS", "$BODY$", "begin", "BEGIN ",
-                       "  KVZ_Result := COALESCE(NULLIF(current_setting('" + Setting + "', true), '')" +
-                           (Numeric ? "::numeric" : "") + ", " + Default + ");",
+                       "  KVZ_Result := " + PackageVariableRead(Setting, OraType, Default) + ";",
                        "  RETURN ;", "  EXCEPTION WHEN undefined_object THEN", "KVZ_Result := " + Default + ";",
                        "RETURN ;", "END;", "end;"});
   }

@@ -157,7 +157,9 @@ private:
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count);
   int GetIndexOf(const std::string& Cuvant);
   void RetypeDeclaredVariable(const std::string& Variable, const std::string& Type);
-  bool FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type);
+  // Initial, when given, receives the initial value of a variable of the package being converted.
+  bool FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,
+                         std::string* Initial = nullptr);
   TStringResult GetBinary(const pf::xml::XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet);
 };
 
@@ -167,6 +169,9 @@ bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
 std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
+// The PostgreSQL read of a package variable held in the setting "package.variable"; Initial (empty: none) stands
+// in while the variable was never set.
+std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);

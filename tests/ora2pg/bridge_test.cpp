@@ -238,8 +238,10 @@ TEST_F(BridgeTest, APackageGetsAccessorsForItsVariables) {
   EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, 5);"));
   EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_s', true), ''), NULL);"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_get_n\r(KVZ_Result INOUT numeric, FakeParam INOUT numeric) AS"));
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',(current_setting('PKG_P.v_n', true)::numeric + 1)::varchar,false);"));
-  EXPECT_TRUE(has("KVZ_Result :=  current_setting('PKG_P.v_n', true)::numeric;"));
+  // The body reads the variable as the getter does: its initial value until it is set.
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',(COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, "
+                  "5) + 1)::varchar,false);"));
+  EXPECT_TRUE(has("KVZ_Result :=  COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, 5);"));
   // Six accessors (one setter and two getters per variable), then the body's function.
   EXPECT_EQ(t.ListaFunctii.toVector(),
             (std::vector<std::string>{"PKG_P_SETv_n", "PKG_P_SETv_s", "PKG_P_v_n", "PKG_P_GETv_n", "PKG_P_v_s",

@@ -4,6 +4,9 @@
 //
 // A case <name> is <name>.sql (Oracle text), <name>.pg (the exact PostgreSQL text), optionally <name>.setup
 // (PostgreSQL statements run first) and <name>.check (lines "query => expected first column of the first row").
+// A package case adds <name>.spec (the package specification; <name>.sql is then its body) and may add <name>.known
+// (lines "PACKAGE;FUNCTION;Oracle parameters;PostgreSQL parameters;FUNCTION or PROCEDURE"): the routines the
+// harvest of the Oracle schema would have recorded, so that calls to them are translated as known functions.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <thread>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "pf/db/memtable.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/db/connection.h"
 #include "pf/rtl/value.h"
@@ -78,6 +82,48 @@ std::vector<Check> readChecks(const fs::path& p) {
   return checks;
 }
 
+// The package's name as the specification's first line gives it ("[CREATE [OR REPLACE]] PACKAGE name ...").
+std::string PackageName(const std::string& Spec) {
+  std::istringstream in(Spec);
+  std::string word;
+  while (in >> word)
+    if (word == "PACKAGE" || word == "package") {
+      in >> word;
+      return word;
+    }
+  return {};
+}
+
+void LoadKnownFunctions(TOracleToPostGre& t, const fs::path& p) {
+  std::istringstream in(readFile(p));
+  for (std::string line; std::getline(in, line);) {
+    pf::rtl::StringList f;
+    TOracleToPostGre::SplitByChar(line, ';', f);
+    if (f.count() != 5) continue;
+    t.FFunctii->appendRecord({std::string("ZEDERI"), f[0], f[1], f[1], std::stoi(f[2]), std::stoi(f[3]), f[4], 1,
+                              pf::rtl::Value::null(), pf::rtl::Value::null()});
+  }
+}
+
+// The case's PostgreSQL text, as the translator gives it through the agent.
+std::string Translate(const fs::path& sql) {
+  TOracleToPostGre t;
+  t.SkemaOraZederi = "ZEDERI";
+  fs::path spec = sql, known = sql;
+  spec.replace_extension(".spec");
+  known.replace_extension(".known");
+  if (fs::exists(known)) LoadKnownFunctions(t, known);
+  if (fs::exists(spec)) {
+    const std::string specText = readFile(spec);
+    EXPECT_TRUE(t.OraPackageToPGFunctions(PackageName(specText), "ZEDERI", pf::rtl::StringList(specText),
+                                          pf::rtl::StringList(readFile(sql))));
+  } else {
+    EXPECT_TRUE(t.OracleToXmlByClipBoard(pf::rtl::StringList(readFile(sql)), false));
+    EXPECT_TRUE(t.XmlToPostgres());
+  }
+  return t.FPGOutput.text();
+}
+
 }  // namespace
 
 TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
@@ -107,11 +153,7 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
     ASSERT_FALSE(cases.empty());
     for (const fs::path& sql : cases) {
       SCOPED_TRACE(sql.stem().string());
-      TOracleToPostGre t;
-      t.SkemaOraZederi = "ZEDERI";
-      ASSERT_TRUE(t.OracleToXmlByClipBoard(pf::rtl::StringList(readFile(sql)), false));
-      ASSERT_TRUE(t.XmlToPostgres());
-      const std::string translated = t.FPGOutput.text();
+      const std::string translated = Translate(sql);
       fs::path expected = sql;
       expected.replace_extension(".pg");
       // KVZ_ORA2PG_WRITE_EXPECTED=1 writes the texts of new cases, to be read and checked by hand.
@@ -129,8 +171,11 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
         c.executeDirect(translated);
         fs::path checks = sql;
         checks.replace_extension(".check");
-        if (fs::exists(checks))
-          for (const Check& ck : readChecks(checks)) EXPECT_EQ(c.execScalar(ck.query).asString(), ck.expected) << ck.query;
+        if (fs::exists(checks)) {
+          for (const Check& ck : readChecks(checks)) {
+            EXPECT_EQ(c.execScalar(ck.query).asString(), ck.expected) << ck.query;
+          }
+        }
       } catch (const std::exception& e) {
         ADD_FAILURE() << "the server refused the translation: " << e.what() << "\n" << translated;
       }

@@ -234,6 +234,22 @@ TEST(OraToPGRulesTest, TypesAndNames) {
   EXPECT_EQ(MapOraName("listagg"), "STRING_AGG");
 }
 
+// A package variable read in a routine body stands for its initial value until it is set, as the getter does.
+TEST(OraToPGRulesTest, PackageVariableReads) {
+  struct Case {
+    const char* type;
+    const char* initial;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, 5)"},
+      {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), 'a')"},
+      {"NUMBER(10, 2)", "", "NULLIF(current_setting('pkg.v', true), '')::numeric"},
+      {"DATE", "", "NULLIF(current_setting('pkg.v', true), '')"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PackageVariableRead("pkg.v", c.type, c.initial), c.pg) << c.type;
+}
+
 TEST(OraToPGRulesTest, KnownRoutinesBecomeResultReadsAndPaddedCalls) {
   TOracleToPostGre t;
   t.SkemaOraZederi = "ZEDERI";
