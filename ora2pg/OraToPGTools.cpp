@@ -1013,6 +1013,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
             IntoList.PG += Sep + "glb_" + Name;
             const std::string Entry = "glb_" + Name + "|" + VarType;
             if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);
+            FIntoSetters.add(Entry);
           } else {
             IntoList.PG += Sep + Name;
           }
@@ -1307,6 +1308,17 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
     R = GetDeleteExpression(N);
   }
   WriteBoth(R.Ora + ";", R.PG + ";");
+  WriteIntoSetters();
+}
+
+// A package variable fetched by SELECT INTO lands in a local stand-in; it is stored right after the statement, so
+// that what follows in the routine (a read, a RETURN) sees the fetched value, as on Oracle.
+void TOracleToPostGre::WriteIntoSetters() {
+  for (int I = 0; I < FIntoSetters.count(); ++I) {
+    const std::string Name = FIntoSetters[I].substr(0, FIntoSetters[I].find('|'));
+    FPGOutput.add("perform " + FPackageName + "_Set" + ReplaceFirstCI(Name, "glb_", "") + "(" + Name + ");");
+  }
+  FIntoSetters.clear();
 }
 
 void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
@@ -1772,10 +1784,10 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine) {
       const std::string Name = Entry.substr(0, Bar);
       const std::string Type = Bar == std::string::npos ? "" : Entry.substr(Bar + 1);
       FPGOutput.insert(DeclIndex + 1 + I, Name + " " + OraTypeToPG(Type) + ";");
-      FPGOutput.add("perform " + FPackageName + "_Set" + ReplaceFirstCI(Name, "glb_", "") + "(" + Name + ");");
     }
     FIntoVarGlobale.clear();
   }
+  WriteIntoSetters();
   for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
 }
 
@@ -1808,6 +1820,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
 void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
+  FIntoSetters.clear();
   FLastAlias = 0;
   const XmlNode Holder = aNode.firstChild("create_function_statement") ? aNode.firstChild("create_function_statement")
                                                                         : aNode;
@@ -1841,6 +1854,7 @@ void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
 void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
+  FIntoSetters.clear();
   FLastAlias = 0;
   XmlNode P = aNode.firstChild("procedure_specification_statement");
   bool HasBody = static_cast<bool>(P), Standalone = false;

@@ -116,6 +116,7 @@ private:
   bool FisPackageBody = false;
   int FLastAlias = 0;
   pf::rtl::StringList FIntoVarGlobale;
+  pf::rtl::StringList FIntoSetters;  // package variables fetched by the statement being written
   pf::rtl::StringList FCursoareLoop;
   pf::rtl::StringList FPGOutput_Analiza;
   std::string FPackageName;
@@ -125,6 +126,7 @@ private:
   std::unique_ptr<pf::db::MemTable> FVarGlobale;
   void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                      const std::string& Initial, bool Setter, bool Record);
+  void WriteIntoSetters();
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
   void WriteMarker(const std::string& Type);

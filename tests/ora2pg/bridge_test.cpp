@@ -248,6 +248,33 @@ TEST_F(BridgeTest, APackageGetsAccessorsForItsVariables) {
                                       "PKG_P_GETv_s", "PKG_P_get_n"}));
 }
 
+// A variable fetched by SELECT INTO is stored right after the statement, before anything else reads it or the
+// routine returns.
+TEST_F(BridgeTest, APackageVariableFetchedBySelectIntoIsStoredAtOnce) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  TOracleToPostGre t;
+  const bool ok = t.OraPackageToPGFunctions(
+      "PKG_Q", "ZEDERI", lines("PACKAGE pkg_q AS\n  v_n NUMBER;\n  FUNCTION f RETURN NUMBER;\nEND pkg_q;"),
+      lines("PACKAGE BODY pkg_q AS\n  FUNCTION f RETURN NUMBER IS\n  BEGIN\n    SELECT COUNT(*) INTO v_n FROM t;\n"
+            "    RETURN v_n;\n  END;\nEND pkg_q;"));
+  agent.stop();
+  serving.join();
+  ASSERT_TRUE(ok);
+  const std::vector<std::string> pg = t.FPGOutput.toVector();
+  const auto at = [&](const std::string& line) { return std::find(pg.begin(), pg.end(), line) - pg.begin(); };
+  const auto fetched =
+      std::find_if(pg.begin(), pg.end(), [](const std::string& l) { return l.find("INTO glb_v_n") != l.npos; }) -
+      pg.begin();
+  const auto stored = at("perform PKG_Q_Setv_n(glb_v_n);");
+  const auto returned = at("KVZ_Result :=  NULLIF(current_setting('PKG_Q.v_n', true), '')::numeric;");
+  ASSERT_LT(returned, static_cast<std::ptrdiff_t>(pg.size()));
+  EXPECT_LT(fetched, stored);
+  EXPECT_EQ(stored + 1, returned);
+  EXPECT_EQ(std::count(pg.begin(), pg.end(), "perform PKG_Q_Setv_n(glb_v_n);"), 1);
+}
+
 namespace {
 
 pf::db::ResultSet TextRows(const std::string& column, const std::vector<std::string>& values) {
