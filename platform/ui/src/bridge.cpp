@@ -219,6 +219,31 @@ bool Bridge::topmostWindowShown(const QWidget* except) {
   return false;
 }
 
+// Without a window manager nobody honours the stay-on-top hint: a window shown later covers the
+// topmost ones (a stay-on-top tool window opened first stayed hidden, black in window captures, under
+// the main window). Restacking them ourselves is harmless under a manager, which keeps them there anyway.
+void Bridge::keepTopmostAbove(const QWidget* raised) {
+  if (!raised || (raised->windowFlags() & Qt::WindowStaysOnTopHint)) return;
+  std::vector<QWidget*> plain, modal;
+  for (Form* f : screen().forms()) {
+    QWidget* t = f->data().widget.data();
+    if (!t || t == raised || !t->isWindow() || !t->isVisible() || !(t->windowFlags() & Qt::WindowStaysOnTopHint))
+      continue;
+    ((f->formState() & fsModal) ? modal : plain).push_back(t);
+  }
+  if (plain.empty() && modal.empty()) return;
+  // Modal forms go over everything, the one activated last on top.
+  const auto& z = Application::instance().data().zOrder;
+  auto rank = [&](QWidget* t) {
+    for (std::size_t i = 0; i < z.size(); ++i)
+      if (z[i]->data().widget.data() == t) return z.size() - i;
+    return std::size_t{0};
+  };
+  std::stable_sort(modal.begin(), modal.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  for (QWidget* t : plain) t->raise();
+  for (QWidget* t : modal) t->raise();
+}
+
 void Bridge::createHandle(WinControl* c) {
   auto& d = c->data();
   if (d.handleCreated) return;

@@ -250,7 +250,10 @@ void Form::bringToFront() {
     Control::bringToFront();
     return;
   }
-  if (QWidget* w = data().widget.data(); w && visible_) w->raise();
+  if (QWidget* w = data().widget.data(); w && visible_) {
+    w->raise();
+    Bridge::keepTopmostAbove(w);
+  }
 }
 
 void Form::setFocus() {

@@ -72,6 +72,8 @@ struct Bridge {
   // A visible top-level window that stays on top (other than except): a modal window shown while one exists is
   // kept above it too, or the window manager would let it hide the modal window's buttons.
   static bool topmostWindowShown(const QWidget* except = nullptr);
+  // Raises the shown stay-on-top windows over a window just brought to front (modal forms last).
+  static void keepTopmostAbove(const QWidget* raised);
 
   // ---- events ----
   static bool event(WinControl* c, QWidget* w, QEvent* e);

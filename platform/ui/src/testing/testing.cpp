@@ -3,12 +3,15 @@
 #include <pf/ui/testing.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QLineEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace pf::ui::test {
 
@@ -197,6 +200,36 @@ std::vector<std::uint32_t> MessageLog::ids(const std::vector<std::uint32_t>& fil
   for (auto& m : messages_)
     if (filter.empty() || std::find(filter.begin(), filter.end(), m.msg) != filter.end()) out.push_back(m.msg);
   return out;
+}
+
+namespace {
+class RaiseFilter : public QObject {
+public:
+  explicit RaiseFilter(std::vector<const Form*>& out) : out_(out) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::ZOrderChange)
+      for (Form* f : screen().forms())
+        if (detail::widgetOf(f) == o && static_cast<QWidget*>(o)->isWindow()) out_.push_back(f);
+    return false;
+  }
+
+private:
+  std::vector<const Form*>& out_;
+};
+}  // namespace
+
+RaiseLog::RaiseLog() : filter_(new RaiseFilter(raised_)) {
+  qApp->installEventFilter(static_cast<RaiseFilter*>(filter_));
+}
+RaiseLog::~RaiseLog() {
+  auto* f = static_cast<RaiseFilter*>(filter_);
+  qApp->removeEventFilter(f);
+  delete f;
+}
+const Form* RaiseLog::topmostOf(std::initializer_list<const Form*> forms) const {
+  for (auto it = raised_.rbegin(); it != raised_.rend(); ++it)
+    if (std::find(forms.begin(), forms.end(), *it) != forms.end()) return *it;
+  return nullptr;
 }
 
 ExceptionLog::ExceptionLog() {

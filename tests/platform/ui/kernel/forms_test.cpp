@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pf::ui;
 
 namespace {
@@ -377,4 +379,43 @@ TEST(Forms, CaptionDoubleClickMaximisesUnlessHandled) {
   test::dblClick(*f, {10, 10});
   EXPECT_EQ(f->windowState(), wsMaximized);
   test::takeSystemRequests();
+}
+
+namespace {
+// A control that runs an action when clicked (the action may open a modal form from inside the click).
+class ClickAction : public CustomControl {
+public:
+  explicit ClickAction(pf::rtl::Component* owner) : CustomControl(owner) {}
+  std::function<void()> action;
+  void click() override { action(); }
+};
+}  // namespace
+
+// Window systems without a manager ignore the stay-on-top hint: the platform keeps such forms above ones
+// shown later, and a modal form opened by a click above both.
+TEST(Forms, StayOnTopFormStaysAboveLaterFormsAndBelowAModalOne) {
+  std::unique_ptr<Form> stack(new Form(nullptr)), main(new Form(nullptr));
+  stack->setFormStyle(fsStayOnTop);
+  stack->setBounds(300, 300, 200, 100);
+  main->setBounds(0, 0, 800, 600);
+  auto* start = new ClickAction(main.get());
+  start->setBounds(10, 10, 80, 30);
+  start->setParent(main.get());
+  Dialog d;
+  test::RaiseLog log;
+  stack->show();
+  main->show();
+  EXPECT_EQ(log.topmostOf({stack.get(), main.get()}), stack.get());
+
+  const Form* topDuringModal = nullptr;
+  start->action = [&] {
+    test::onNextModal([&](Form& f) {
+      topDuringModal = log.topmostOf({stack.get(), main.get(), d.form.get()});
+      f.close();
+    });
+    d.form->showModal();
+  };
+  test::click(*start, {5, 5});
+  EXPECT_EQ(topDuringModal, d.form.get());
+  EXPECT_EQ(log.topmostOf({stack.get(), main.get()}), stack.get());
 }

@@ -7,6 +7,7 @@
 #include <pf/ui/imaging.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,21 @@ private:
   Control* control_;
   int hook_;
   std::vector<Message> messages_;
+};
+
+// The top-level forms raised while the log lives, in order: the last one raised is the one a window system
+// without a manager shows on top.
+class RaiseLog {
+public:
+  RaiseLog();
+  ~RaiseLog();
+  const std::vector<const Form*>& raised() const { return raised_; }
+  // Of the given forms, the one raised last (nullptr when none was raised).
+  const Form* topmostOf(std::initializer_list<const Form*> forms) const;
+
+private:
+  std::vector<const Form*> raised_;
+  void* filter_;
 };
 
 // Collects the messages of exceptions routed to the application while it lives.
