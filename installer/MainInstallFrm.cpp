@@ -88,7 +88,6 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   setKeyPreview(true);
   setClientSize(900, 560);
   setColor(0x404040);
-  setWindowState(pf::ui::wsMaximized);
   setAlphaBlend(true);
 
   Image2 = new pf::ui::Image(this);
