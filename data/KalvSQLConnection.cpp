@@ -1,6 +1,8 @@
 #include "data/KalvSQLConnection.h"
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "data/KalvDBCtrl32Global.h"
@@ -503,11 +505,74 @@ bool TKalvSQLConnection::GetNestedLoop() {
 
 // --- direct execution ------------------------------------------------------------------------------------------
 
+namespace {
+
+class TServerCallThread : public pf::os::Thread {
+public:
+  explicit TServerCallThread(const std::function<void()>& Call) : FCall(Call) {}
+  ~TServerCallThread() override { waitFor(); }
+
+protected:
+  void execute() override { FCall(); }
+
+private:
+  const std::function<void()>& FCall;
+};
+
+std::mutex g_RunningCallsLock;
+std::vector<pf::db::Connection*> g_RunningCalls;
+
+// Keeps Connection listed for CancelRunningCalls() while its call runs; a nested wait lists it once more.
+class TRunningCallEntry {
+public:
+  explicit TRunningCallEntry(pf::db::Connection& C) : FConnection(&C) {
+    std::lock_guard<std::mutex> G(g_RunningCallsLock);
+    g_RunningCalls.push_back(FConnection);
+  }
+  ~TRunningCallEntry() {
+    std::lock_guard<std::mutex> G(g_RunningCallsLock);
+    auto It = std::find(g_RunningCalls.begin(), g_RunningCalls.end(), FConnection);
+    if (It != g_RunningCalls.end()) g_RunningCalls.erase(It);
+  }
+  TRunningCallEntry(const TRunningCallEntry&) = delete;
+  TRunningCallEntry& operator=(const TRunningCallEntry&) = delete;
+
+private:
+  pf::db::Connection* FConnection;
+};
+
+}  // namespace
+
+void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call) {
+  if (!pf::os::isMainThread()) {
+    Call();
+    return;
+  }
+  TRunningCallEntry Entry(Connection);
+  TServerCallThread Worker(Call);
+  Worker.start();
+  // At least one step, so the window is served even when the call ends before the first check.
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    DataProcessMessages();
+  } while (!Worker.finished());
+  Worker.waitFor();
+  if (std::exception_ptr E = Worker.fatalException()) std::rethrow_exception(E);
+}
+
+bool CancelRunningCalls() {
+  std::lock_guard<std::mutex> G(g_RunningCallsLock);
+  bool Asked = false;
+  for (pf::db::Connection* C : g_RunningCalls) Asked = C->cancelRunning() || Asked;
+  return Asked;
+}
+
 void TKalvSQLConnection::RunExecution(const std::string& Command, bool WithTransaction) {
   DataTraceSql(Command);
   if (WithTransaction) startTransaction();
   try {
-    executeDirect(Command);
+    if (RunOnThread) RunCallServingMessages(*this, [&] { executeDirect(Command); });
+    else executeDirect(Command);
     if (WithTransaction) commit();
   } catch (...) {
     if (WithTransaction && inTransaction()) {
@@ -526,7 +591,10 @@ pf::db::ResultSet TKalvSQLConnection::ExecuteSingle(const std::string& Command, 
   const std::string Cmd = ReplaceText(Command, "<owner>", FAdmin);
   try {
     DataTraceSql(Cmd);
-    pf::db::ResultSet R = Binds ? executeSingle(Cmd, *Binds) : executeSingle(Cmd);
+    pf::db::ResultSet R;
+    auto Call = [&] { R = Binds ? executeSingle(Cmd, *Binds) : executeSingle(Cmd); };
+    if (RunOnThread) RunCallServingMessages(*this, Call);
+    else Call();
     DataTraceSqlTime("");
     return R;
   } catch (const std::exception& E) {

@@ -108,6 +108,9 @@ public:
   void SetConnectionMode(std::int32_t Tip) { (void)Tip; }
 
   // --- direct execution: returns 0; failures are traced and raised again.
+  // With RunOnThread the server call itself runs on a worker while the calling (window) thread keeps serving its
+  // messages, so a long statement neither freezes the window nor escapes CancelRunningCalls().
+  bool RunOnThread = false;
   std::int32_t ExecuteDirect(const std::string& Command, bool SkipTranslation = false);
   // One statement, never a script: the way for every text that carries values from outside (settings, archive
   // headers, user input). Values go as ":name" parameters from Binds where the statement kind takes them; "<owner>"
@@ -239,3 +242,10 @@ extern TConnectionList* g_ConnectionPool;
 extern pf::rtl::StringList* g_RecentAdded;
 extern pf::rtl::StringList* g_RecentEdited;
 extern TKalvSQLConnection* g_DefaultConnection;
+
+// Runs Call, a server call on Connection, on a worker while the window thread waits in 10 ms steps serving its
+// messages; the worker's exception is raised again here. Meanwhile the call can be cancelled on the server through
+// CancelRunningCalls(). Off the window thread (load pool workers) the call simply runs in place.
+void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call);
+// Asks the server to cancel every call now waited for by RunCallServingMessages; true when one was asked.
+bool CancelRunningCalls();

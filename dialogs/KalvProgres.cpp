@@ -1,5 +1,6 @@
 #include "dialogs/KalvProgres.h"
 
+#include "data/KalvSQLConnection.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
@@ -118,6 +119,8 @@ void TKalvProgres::RestoreControls() {
 
 void TKalvProgres::oBtCancelClick(Component*) {
   CancelPressed = true;
+  // A statement the caller waits for is cancelled on the server; it ends with the server's own message.
+  CancelRunningCalls();
   RestoreControls();
 }
 

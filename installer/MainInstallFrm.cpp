@@ -145,6 +145,9 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   PGInstConn = new TKalvSQLConnection(this);
   PGInstConn->setName("PGInstConn");
   PGInstConn->setLoginPrompt(false);
+  // The install's statements can run for minutes: the window keeps repainting and its progress cancel reaches them.
+  OraInstConn->RunOnThread = true;
+  PGInstConn->RunOnThread = true;
   PGInstConn->setParams({{"DriverID", "PG"}, {"DataBase", "KalvDB2"}, {"User_Name", "SYSTEM"},
                          {"CharacterSet", "UTF8"}, {"AutoCommit", "False"}});
 
@@ -294,7 +297,7 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
       if (chkUnlimitedLogon->Checked())
         g_InstallConnection->ExecuteDirect("ALTER PROFILE DEFAULT LIMIT FAILED_LOGIN_ATTEMPTS UNLIMITED");
     }
-    StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", false);
+    StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", true);
     std::exception_ptr loadError;
     {
       TZederiLoad load(0, ltInstall);

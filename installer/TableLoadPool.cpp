@@ -48,7 +48,7 @@ void LoadXmlMember(pf::db::Connection& Connection, const std::string& Schema, co
   P.params()[3].setAsMemo(ReadTextFile(Path));
   P.params()[4].setAsLargeInt(0);
   P.params()[5].setAsLargeInt(Part);
-  P.execProc();
+  RunCallServingMessages(Connection, [&] { P.execProc(); });
 }
 
 int DefaultLoadSessions(unsigned Cores) { return static_cast<int>(std::clamp(Cores, 1u, 8u)); }

@@ -513,7 +513,7 @@ void TZederiLoad::LoadXmlOracle(const std::string& FileName, const std::string& 
   P.prepare();
   P.params()[0].setAsString(ContentName);
   P.params()[1].setAsMemo(pf::rtl::cp1250ToUtf8(pf::rtl::utf8ToCp1250(ReadTextFile(Member(FileName)))));
-  P.execProc();
+  RunCallServingMessages(*g_InstallConnection, [&] { P.execProc(); });
 }
 
 bool TZederiLoad::DataLoadedOk() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,13 +11,16 @@
 #include "answering_message_host.h"
 #include "pf/db/servererrors.h"
 #include "pf/zip/zip.h"
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
+#include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
+#include "pf/ui/application.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/testing.h"
 #include "pg_env.h"
@@ -49,6 +53,7 @@ struct InstallPg : ::testing::Test {
   void TearDown() override {
     Host.onShow = nullptr;
     Host.answerYes = true;
+    g_DataServices.ProcessMessages = nullptr;
     g_AppUserPassword = "KVZAPPUSER";
     g_LockTimeout = 60;
     delete FrmMainInstall;
@@ -405,6 +410,51 @@ TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {
   } catch (const std::exception& E) {
     EXPECT_NE(std::string(E.what()).find("lock timeout"), std::string::npos) << E.what();
   }
+  EXPECT_TRUE(FrmMainInstall->enabled());
+  O->rollback();
+}
+
+TEST_F(InstallPg, AStatementWaitingForALockKeepsTheWindowServedAndTheProgressCancelEndsIt) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  Login(srv);
+  const std::string pid = Scalar("SELECT pg_backend_pid()::text");
+  // Another session is making the same schema and does not finish.
+  auto O = Other(srv);
+  O->startTransaction();
+  O->ExecuteDirect("CREATE SCHEMA zadazivuz", true);
+  // The window's clock keeps ticking while the install waits; once the install's session is seen waiting for the
+  // lock, the administrator presses the progress window's cancel.
+  int Ticks = 0;
+  bool Cancelled = false;
+  // the pump the program's start-up gives the data layer
+  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
+  auto Watch = Other(srv);
+  pf::ui::Timer Clock(nullptr);
+  Clock.setInterval(20);
+  Clock.onTimer = [&](pf::rtl::Component*) {
+    ++Ticks;
+    if (Cancelled || !g_ProgresForm) return;
+    if (Watch->execScalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " + pid)
+            .asString() == "1") {
+      Cancelled = true;
+      g_ProgresForm->oBtCancelClick(g_ProgresForm->oBtCancel);
+    }
+  };
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  try {
+    Start();
+    ADD_FAILURE() << "a cancelled install went on";
+  } catch (const std::exception& E) {
+    EXPECT_NE(std::string(E.what()).find("canceling statement due to user request"), std::string::npos) << E.what();
+  }
+  Clock.setEnabled(false);
+  EXPECT_TRUE(Cancelled);
+  EXPECT_GT(Ticks, 0);
+  EXPECT_EQ(std::count(g_Shown.begin(), g_Shown.end(), "Instalare terminata cu succes !"), 0);
+  EXPECT_EQ(std::count(g_Shown.begin(), g_Shown.end(), "ZADAZIVUZ a fost creat!"), 0);
   EXPECT_TRUE(FrmMainInstall->enabled());
   O->rollback();
 }
