@@ -12,6 +12,8 @@
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtils.h"
 #include "services/KalvUtilsUI.h"
@@ -29,6 +31,7 @@ namespace db = pf::db;
 IKalvFindText* g_FindTextDialog = nullptr;
 IKalvReplayPanel* g_ReplayPanel = nullptr;
 std::function<void(db::DataSource*, std::int64_t, const std::string&)> g_ShowLookupRecord;
+std::function<void(::TKalvDBModule*, std::int64_t, const std::string&, db::DataSet*)> g_ShowObjectRecord;
 
 namespace {
 constexpr int kAutoScrollTimer = 2;
@@ -1028,10 +1031,15 @@ void TKalvDBCustomGrid::drawCell(int ACol, int ARow, const Rect& ARect, GridDraw
     try {
       const std::string& fmt = !column->DisplayFormat().empty() ? column->DisplayFormat() : field->displayFormat();
       if (!fmt.empty() && !field->isNull()) {
-        std::size_t dot = fmt.find('.');
-        int decimals = dot == std::string::npos ? 0 : static_cast<int>(fmt.size() - dot - 1);
-        Value = pf::rtl::formatFloat(fmt, field->asFloat());
-        (void)decimals;
+        double v = field->asFloat();
+        // A column format rounds first (halves away from zero) so the shown figure is the one the totals use;
+        // a field's own format is applied to the stored value as it is.
+        if (!column->DisplayFormat().empty()) {
+          std::size_t dot = fmt.find('.');
+          int decimals = dot == std::string::npos ? 0 : static_cast<int>(fmt.size() - dot - 1);
+          v = RoundToDecimals(v, decimals);
+        }
+        Value = pf::rtl::formatFloat(fmt, v);
       }
     } catch (...) {
       Value = "BCDErr";
@@ -1333,6 +1341,8 @@ void TKalvDBCustomGrid::mouseDown(ui::MouseButton Button, ui::ShiftState Shift, 
         setPopupMenu(nullptr);
         try {
           CustomDBGrid::mouseDown(Button, Shift, X, Y);
+          const std::int64_t code = ds->findField("CodObiect")->asLargeInt();
+          if (g_ObjectModule && g_ShowObjectRecord) g_ShowObjectRecord(g_ObjectModule, code, col->fieldName(), ds);
         } catch (...) {
           setPopupMenu(OldPopup);
           throw;
@@ -1451,7 +1461,8 @@ void TKalvDBCustomGrid::mouseUp(ui::MouseButton Button, ui::ShiftState Shift, in
   FLastMouseDownColumnIsObs = !rc.isEmpty() && X > rc.right - 30;
   if (FLastMouseDownColumnIsObs) HideGridMessage(0, 0);
   if (Button == ui::mbRight && cell.x == 0 && cell.y == 0) {
-    // The colour choice of the top-left cell is guarded (it never opens in this program).
+    const TColor c = SelColorDialogGuarded(color());
+    if (c != color()) setColor(c);
   }
   CustomDBGrid::mouseUp(Button, Shift, X, Y);
   FLastMouseDownColumnIsObs = false;

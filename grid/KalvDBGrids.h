@@ -22,6 +22,8 @@
 #include "pf/ui/menus.h"
 #include "theme/KalvColor.h"
 
+class TKalvDBModule;
+
 namespace kvz {
 
 class TKalvDBCustomGrid;
@@ -78,6 +80,13 @@ struct IKalvReplayPanel {
   virtual void FocusNext(pf::rtl::Component* owner) = 0;
 };
 extern IKalvReplayPanel* g_ReplayPanel;
+
+// Opens a catalogue object from a right press on its name column: the object module (set by a host program), the
+// object's code, the column's field name and the grid's dataset. The host shows the record (ShowRecord) unless the
+// module owns that dataset and its master table is not browsing. Unset, or without an object module: nothing opens.
+extern std::function<void(::TKalvDBModule* objectModule, std::int64_t code, const std::string& field,
+                          pf::db::DataSet* gridDataSet)>
+    g_ShowObjectRecord;
 
 // Opens the record of a key in the data module behind a lookup source (ShowRecord); unset: nothing opens.
 extern std::function<void(pf::db::DataSource* lookupSource, std::int64_t key, const std::string& field)>

@@ -143,3 +143,11 @@ double RoundHalfAwayFromZero(double Value) {
   if (magnitude - whole >= 0.5) whole += 1;
   return Value < 0 ? -whole : whole;
 }
+
+double RoundToDecimals(double X, int Decimals) {
+  if (std::fabs(X) < 1e-10) return 0;
+  X += X < 0 ? -1e-10 : 1e-10;
+  const double scale = std::pow(10.0, Decimals);
+  const double whole = std::trunc(X);
+  return whole + RoundHalfAwayFromZero((X - whole) * scale) / scale;
+}

@@ -12,3 +12,7 @@ double EvalExpression(const std::string& Text, bool& Error, bool& UsedMulDiv);
 std::string CalcNumberToText(double Value);
 // The nearest integer, halves away from zero (2.5 gives 3, -2.5 gives -3).
 double RoundHalfAwayFromZero(double Value);
+// Value rounded to Decimals places, halves away from zero. The value is nudged 1e-10 away from zero first so that
+// a binary value just below a half (2.675 stored as 2.67499...) still rounds the way it was typed; values within
+// 1e-10 of zero give 0.
+double RoundToDecimals(double X, int Decimals);

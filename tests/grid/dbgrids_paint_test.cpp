@@ -179,3 +179,38 @@ TEST(KalvDBGridPaint, PictureOfAFinishedGrid) {
   const std::string path = kvz::testing::testOutputDir("grid") + "/kalv_dbgrid.png";
   ASSERT_TRUE(ui::test::savePng(*bmp, path));
 }
+
+namespace {
+// The pixels of the amount cell (data column 2, first row) of a grid whose AMOUNT holds text as a 4-decimal value,
+// shown through the column format "0.00".
+std::vector<TColor> AmountCellPixels(const std::string& amount) {
+  Fixture f(0, pf::db::ftInteger, false);
+  f.table.close();
+  f.table.fieldDefs().clear();
+  f.table.fieldDefs().add("KEY", pf::db::ftInteger);
+  f.table.fieldDefs().add("NAME", pf::db::ftString, 30);
+  f.table.fieldDefs().add("AMOUNT", pf::db::ftFMTBcd, 4).precision = 14;
+  f.table.createDataSet();
+  f.table.appendRecord({1, std::string("One"), pf::rtl::Decimal::fromString(amount)});
+  f.table.first();
+  f.form->show();
+  ui::test::pump(10);
+  f.grid->setColor(0xFFFFFF);
+  f.grid->Column(2)->SetDisplayFormat("0.00");
+  auto bmp = ui::test::renderToBitmap(*f.grid);
+  const pf::rtl::Rect r = f.grid->cellRect(f.grid->dataToRawCol(2), f.grid->titleOffset());
+  std::vector<TColor> px;
+  for (int y = r.top + 1; y < r.bottom - 1; ++y)
+    for (int x = r.left + 1; x < r.right - 1; ++x) px.push_back(ui::test::pixel(*bmp, x, y));
+  return px;
+}
+}  // namespace
+
+TEST(KalvDBGridPaint, ColumnFormatRoundsHalvesAwayFromZero) {
+  // 1.005 and 2.675 have no exact binary value (both lie just below the half): they show as typed, rounded up.
+  EXPECT_EQ(AmountCellPixels("1.005"), AmountCellPixels("1.01"));
+  EXPECT_EQ(AmountCellPixels("2.675"), AmountCellPixels("2.68"));
+  EXPECT_EQ(AmountCellPixels("-2.675"), AmountCellPixels("-2.68"));
+  EXPECT_EQ(AmountCellPixels("1.0049"), AmountCellPixels("1.00"));
+  EXPECT_NE(AmountCellPixels("1.01"), AmountCellPixels("1.00"));  // the cell does show the figure
+}

@@ -4,7 +4,11 @@
 
 #include "grid_fixture.h"
 #include "pf/rtl/classinfo.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "pf/ui/dialogs.h"
+#include "pf/ui/menus.h"
 #include "services/KalvCtrl32Global.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 using gridfx::Fixture;
@@ -446,4 +450,130 @@ TEST(KalvDBGridCreate, DestructionLeavesAnotherOwnersRecordFilter) {
   bool accept = false;
   table.onFilterRecord(&table, accept);
   EXPECT_EQ(calls, 1);
+}
+
+namespace {
+// A grid over catalogue rows: CodObiect (when asked for), then the name column under the given field name.
+void ObjectRows(Fixture& f, const std::string& nameField, bool withCode) {
+  f.table.close();
+  f.table.fieldDefs().clear();
+  if (withCode) f.table.fieldDefs().add("CodObiect", pf::db::ftFMTBcd, 0).precision = 18;
+  f.table.fieldDefs().add(nameField, pf::db::ftString, 20);
+  f.table.createDataSet();
+  if (withCode) {
+    f.table.appendRecord({pf::rtl::Decimal::fromString("4294967301"), std::string("Pump")});
+    f.table.appendRecord({pf::rtl::Decimal::fromString("12"), std::string("Valve")});
+  } else {
+    f.table.appendRecord({std::string("Pump")});
+    f.table.appendRecord({std::string("Valve")});
+  }
+  f.table.first();
+  f.form->show();
+  ui::test::pump(10);
+}
+}  // namespace
+
+TEST(KalvDBGridMouse, RightPressOnAnObjectNameOpensTheObject) {
+  struct Case {
+    const char* field;
+    bool withCode;
+    bool withModule;
+    ui::MouseButton button;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"DenObiect", true, true, ui::mbRight, true},   {"DEN_OBIECT", true, true, ui::mbMiddle, true},
+      {"Articol", true, true, ui::mbRight, true},     {"DEN_OBIECT", false, true, ui::mbRight, false},
+      {"DenObiect", true, false, ui::mbRight, false}, {"Denumire", true, true, ui::mbRight, false},
+      {"DenObiect", true, true, ui::mbLeft, false},
+  };
+  int moduleStandIn = 0;  // the hook only passes the module on
+  auto* module = reinterpret_cast<TKalvDBModule*>(&moduleStandIn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + (c.withCode ? " with code" : " without code"));
+    Fixture f(0, pf::db::ftInteger, false);
+    ObjectRows(f, c.field, c.withCode);
+    ui::PopupMenu menu(f.form.get());
+    f.grid->setPopupMenu(&menu);
+    struct Opened {
+      TKalvDBModule* module;
+      std::int64_t code;
+      std::string field;
+      pf::db::DataSet* ds;
+      pf::rtl::Component* popupMeanwhile;
+    };
+    std::vector<Opened> opened;
+    g_ObjectModule = c.withModule ? module : nullptr;
+    g_ShowObjectRecord = [&](TKalvDBModule* m, std::int64_t code, const std::string& field, pf::db::DataSet* ds) {
+      opened.push_back({m, code, field, ds, f.grid->popupMenu()});
+    };
+    const int nameCol = c.withCode ? 1 : 0;
+    ui::test::click(*f.grid, f.cellPoint(nameCol, 0), c.button);
+    EXPECT_EQ(f.grid->popupMenu(), &menu);  // restored whatever happened
+    if (c.opens) {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0].module, module);
+      EXPECT_EQ(opened[0].code, 4294967301LL);  // keys beyond 32 bits stay whole
+      EXPECT_EQ(opened[0].field, c.field);
+      EXPECT_EQ(opened[0].ds, &f.table);
+      EXPECT_EQ(opened[0].popupMeanwhile, nullptr);
+      // The code is read from the current record.
+      f.table.next();
+      ui::test::click(*f.grid, f.cellPoint(nameCol, 1), c.button);
+      ASSERT_EQ(opened.size(), 2u);
+      EXPECT_EQ(opened[1].code, 12);
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+    g_ShowObjectRecord = nullptr;
+    g_ObjectModule = nullptr;
+  }
+}
+
+TEST(KalvDBGridMouse, RightReleaseInTheCornerChoosesTheGridColour) {
+  const bool saved = g_SuppressColorPick;
+  Fixture f(20, pf::db::ftInteger, true);
+  f.grid->setColor(0xFFFFFF);
+  const pf::rtl::Rect corner = f.grid->cellRect(0, 0);
+  const pf::rtl::Point inCorner{corner.left + 3, corner.top + 3};
+  // Guarded: the start colour comes back at once and nothing is shown.
+  {
+    ui::ScriptedDialogs dialogs;
+    g_SuppressColorPick = true;
+    ui::test::click(*f.grid, inCorner, ui::mbRight);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(static_cast<TColor>(f.grid->color()), 0xFFFFFF);
+  }
+  // Open: the chosen colour becomes the grid's; a left release or a release on a data cell asks nothing.
+  {
+    ui::ScriptedDialogs dialogs;
+    g_SuppressColorPick = false;
+    dialogs.chooseColor(0x80C0E0);
+    ui::test::click(*f.grid, inCorner, ui::mbLeft);
+    ui::test::click(*f.grid, f.cellPoint(0, 0), ui::mbRight);
+    EXPECT_TRUE(dialogs.shown().empty());
+    ui::test::click(*f.grid, inCorner, ui::mbRight);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(static_cast<TColor>(f.grid->color()), 0x80C0E0);
+  }
+  g_SuppressColorPick = saved;
+}
+
+TEST(KalvDBGridMouse, TranslationModeRightPressOpensTheTranslationOnly) {
+  Fixture f(50, pf::db::ftInteger, true);
+  std::vector<pf::rtl::Component*> opened;
+  g_TranslateControl = [&](pf::rtl::Component* c) { opened.push_back(c); };
+  g_LocalLexiconOn = true;
+  f.grid->SetMultiSelectField(0);
+  f.grid->AddRowSelected(f.grid->dataSource());
+  ui::test::click(*f.grid, f.cellPoint(1, 3), ui::mbRight);
+  g_LocalLexiconOn = false;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], f.grid);
+  EXPECT_EQ(f.grid->MultiSelectCount(), 1);  // the grid's own right press (clearing the selection) did not run
+  // Out of translation mode the same press clears the selection.
+  ui::test::click(*f.grid, f.cellPoint(1, 3), ui::mbRight);
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(f.grid->MultiSelectCount(), 0);
+  g_TranslateControl = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/application.h>
+#include <pf/ui/extctrls.h>
 #include <pf/ui/form.h>
 
 #include <algorithm>
@@ -970,10 +971,91 @@ void InplaceEdit::doExit() { Edit::doExit(); }
 
 // ---- InplaceEditList -----------------------------------------------------------------------------
 
+// The editor's button: a small raised face over the editor's right edge, pressed looking while held.
+class InplaceEditButton : public CustomControl {
+public:
+  explicit InplaceEditButton(InplaceEditList* editor) : CustomControl(editor), editor_(editor) {}
+  std::string className() const override { return "TInplaceEditButton"; }
+  bool down() const { return down_; }
+
+protected:
+  void paint() override {
+    Canvas& c = canvas();
+    Rect r = clientRect();
+    c.brush().setColor(rtl::clBtnFace);
+    c.brush().setStyle(bsSolid);
+    c.fillRect(r);
+    Rect face = r;
+    if (down_) frame3D(c, face, rtl::clBtnShadow, rtl::clBtnHighlight, 1);
+    else frame3D(c, face, rtl::clBtnHighlight, rtl::clBtnShadow, 1);
+    const int shift = down_ ? 1 : 0;
+    const int cx = (r.left + r.right) / 2 + shift;
+    const int cy = (r.top + r.bottom) / 2 + shift;
+    const Color ink = editor_->enabled() ? rtl::clBtnText : rtl::clGrayText;
+    c.brush().setColor(ink);
+    c.pen().setColor(ink);
+    if (editor_->editStyle() == esPickList) {
+      c.polygon({{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}});
+    } else {
+      for (int dx : {-4, 0, 4}) c.fillRect(Rect(cx + dx - 1, cy + 1, cx + dx + 1, cy + 3));
+    }
+  }
+  void mouseDown(MouseButton b, ShiftState s, int x, int y) override {
+    CustomControl::mouseDown(b, s, x, y);
+    if (b != mbLeft) return;
+    down_ = true;
+    invalidate();
+    editor_->buttonPressed();
+  }
+  void mouseUp(MouseButton b, ShiftState s, int x, int y) override {
+    CustomControl::mouseUp(b, s, x, y);
+    if (!down_) return;
+    down_ = false;
+    invalidate();
+  }
+
+private:
+  InplaceEditList* editor_;
+  bool down_ = false;
+};
+
 InplaceEditList::InplaceEditList(rtl::Component* owner) : InplaceEdit(owner) {}
 InplaceEditList::~InplaceEditList() = default;
 
-void InplaceEditList::setEditStyle(EditStyle s) { editStyle_ = s; }
+void InplaceEditList::setEditStyle(EditStyle s) {
+  if (s == editStyle_) return;
+  editStyle_ = s;
+  placeButton();
+}
+
+Control* InplaceEditList::button() const { return editStyle_ == esSimple ? nullptr : button_; }
+
+void InplaceEditList::boundsChanged() {
+  InplaceEdit::boundsChanged();
+  placeButton();
+}
+
+void InplaceEditList::placeButton() {
+  if (editStyle_ == esSimple) {
+    if (button_) button_->hide();
+    setRightTextMargin(0);
+    return;
+  }
+  if (!button_) {
+    button_ = new InplaceEditButton(this);
+    button_->setParent(this);
+  }
+  const int w = std::min(buttonWidth_, std::max(0, clientWidth()));
+  button_->setBounds(clientWidth() - w, 0, w, clientHeight());
+  button_->show();
+  button_->invalidate();
+  setRightTextMargin(w);
+}
+
+void InplaceEditList::buttonPressed() {
+  if (editStyle_ == esPickList) listVisible_ ? closeUp(false) : dropDown();
+  else if (editStyle_ == esEllipsis) doEditButtonClick();
+}
 
 void InplaceEditList::dropDown() {
   if (editStyle_ != esPickList || listVisible_ || !grid_) return;
@@ -1036,8 +1118,7 @@ void InplaceEditList::keyDown(int& key, ShiftState shift) {
 
 void InplaceEditList::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbLeft && editStyle_ != esSimple && x >= width() - buttonWidth_) {
-    if (editStyle_ == esPickList) listVisible_ ? closeUp(false) : dropDown();
-    else doEditButtonClick();
+    buttonPressed();
     return;
   }
   InplaceEdit::mouseDown(b, s, x, y);

@@ -9,6 +9,8 @@
 #include <pf/ui/stdctrls.h>
 
 #include <QLineEdit>
+
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -87,6 +89,10 @@ void Edit::setReadOnly(bool v) {
 void Edit::setBorderStyle(BorderStyle b) {
   borderStyle_ = b;
   if (impl_->le) impl_->le->setFrame(b != bsNone);
+}
+
+void Edit::setRightTextMargin(int px) {
+  if (impl_->le) impl_->le->setTextMargins(0, 0, std::max(0, px), 0);
 }
 
 void Edit::setCharCase(EditCharCase c) {

@@ -89,6 +89,22 @@ TEST(RoundHalfAwayFromZero, Halves) {
   EXPECT_EQ(RoundHalfAwayFromZero(1.2), 1);
 }
 
+TEST(RoundToDecimals, Cases) {
+  struct Case {
+    double x;
+    int decimals;
+    double expected;
+  };
+  const Case cases[] = {
+      {2.675, 2, 2.68},       // stored just below the half: the nudge rounds it as typed
+      {-2.675, 2, -2.68},     // halves go away from zero on both sides
+      {1.005, 2, 1.01},       {3.25, 1, 3.3},     {3.24, 1, 3.2},   {12345.5, 0, 12346},
+      {-0.5, 0, -1},          {5e-11, 2, 0},      {-5e-11, 4, 0},   {7.0, 3, 7.0},
+      {123456789.125, 2, 123456789.13},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(RoundToDecimals(c.x, c.decimals), c.expected) << c.x << " " << c.decimals;
+}
+
 TEST_F(CalcTest, ALongSumNeedsNoDeepStack) {
   std::string text = "1";
   for (int i = 1; i < 100000; ++i) text += "+1";

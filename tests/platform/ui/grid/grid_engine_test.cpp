@@ -2,6 +2,8 @@
 #include <pf/ui/grids.h>
 #include <pf/ui/testing.h>
 
+#include "test_output.h"
+
 #include <gtest/gtest.h>
 
 using namespace pf::ui;
@@ -114,4 +116,80 @@ TEST_F(EngineForm, EditorStoresTextAndEscapeRestores) {
   test::key(*grid->inplaceEditor(), VK_ESCAPE);
   EXPECT_EQ(grid->cells(2, 3), "");
   EXPECT_FALSE(grid->inplaceEditor()->visible());
+}
+
+namespace {
+// A string grid whose column 1 edits through a pick list and column 2 through an ellipsis button.
+class ButtonGrid : public StringGrid {
+public:
+  using StringGrid::StringGrid;
+  int ellipsisClicks = 0;
+
+protected:
+  EditStyle getEditStyle(int c, int) override { return c == 1 ? esPickList : c == 2 ? esEllipsis : esSimple; }
+  InplaceEdit* createEditor() override {
+    auto* e = new InplaceEditList(this);
+    e->pickList().add("North");
+    e->pickList().add("South");
+    return e;
+  }
+  void editButtonClick() override { ++ellipsisClicks; }
+};
+}  // namespace
+
+TEST_F(EngineForm, EditorButtonIsDrawnAndAnswersTheMouse) {
+  auto* g = new ButtonGrid(form.get());
+  g->setParent(form.get());
+  g->setBounds(0, 0, 360, 200);
+  g->setColCount(4);
+  g->setRowCount(10);
+  g->setDefaultColWidth(80);
+  g->setDefaultRowHeight(22);
+  g->setOptions(g->options() | goEditing);
+  grid->hide();
+  form->show();
+  g->setFocus();
+  struct Case {
+    int col;
+    bool button;
+  };
+  for (const Case c : {Case{1, true}, Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.col);
+    g->focusCell(c.col, 2);
+    if (!g->inplaceEditor() || !g->inplaceEditor()->visible()) test::key(*g, VK_F2);
+    test::pump(5);
+    auto* ed = dynamic_cast<InplaceEditList*>(g->inplaceEditor());
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(ed->visible());
+    Control* b = ed->button();
+    if (!c.button) {
+      EXPECT_EQ(b, nullptr);
+      continue;
+    }
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->visible());
+    EXPECT_EQ(b->left() + b->width(), ed->clientWidth());
+    EXPECT_EQ(b->width(), ed->buttonWidth());
+    EXPECT_EQ(b->height(), ed->clientHeight());
+    // The face is painted: its centre carries the glyph in the button text colour.
+    auto bmp = test::renderToBitmap(*g);
+    bool ink = false;
+    const Rect cell = g->cellRect(c.col, 2);
+    for (int y = cell.top + 2; y < cell.bottom - 2 && !ink; ++y)
+      for (int x = cell.right - ed->buttonWidth() + 2; x < cell.right - 2 && !ink; ++x)
+      {
+        const Color p = test::pixel(*bmp, x, y);
+        ink = (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60;
+      }
+    EXPECT_TRUE(ink);
+    test::savePng(*bmp, kvz::testing::testOutputDir("ui-grid") + "inplace_button_col" + std::to_string(c.col) + ".png");
+    test::click(*b, {b->width() / 2, b->height() / 2});
+    if (c.col == 1) {
+      EXPECT_TRUE(ed->listVisible());
+      test::click(*b, {b->width() / 2, b->height() / 2});
+      EXPECT_FALSE(ed->listVisible());
+    } else {
+      EXPECT_EQ(g->ellipsisClicks, 1);
+    }
+  }
 }

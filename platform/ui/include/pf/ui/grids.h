@@ -94,12 +94,19 @@ public:
   virtual void closeUp(bool accept);
   virtual void doEditButtonClick();
   void keyDown(int& key, ShiftState shift) override;
+  void boundsChanged() override;
   NotifyEvent onEditButtonClick;
+  // The button drawn at the right edge (an arrow for a pick list, an ellipsis otherwise); null for esSimple.
+  Control* button() const;
+  // What a press on the button does: the list drops down or closes, or the edit-button click runs.
+  void buttonPressed();
 
 protected:
   void mouseDown(MouseButton b, ShiftState s, int x, int y) override;
 
 private:
+  void placeButton();
+  class InplaceEditButton* button_ = nullptr;
   EditStyle editStyle_ = esSimple;
   rtl::StringList pickList_;
   int dropDownRows_ = 7;

@@ -253,6 +253,8 @@ protected:
   void wndProc(Message& m) override;
   virtual void change();
   void doEnter() override;
+  // Keeps the text clear of something drawn over the editor's right edge (pixels).
+  void setRightTextMargin(int px);
 
 private:
   struct Impl;
