@@ -4,8 +4,8 @@
 //
 // A case <name> is <name>.sql (Oracle text), <name>.pg (the exact PostgreSQL text), optionally <name>.setup
 // (PostgreSQL statements run first) and <name>.check (lines "query => expected first column of the first row").
-// A package case adds <name>.spec (the package specification; <name>.sql is then its body) and may add <name>.known
-// (lines "PACKAGE;FUNCTION;Oracle parameters;PostgreSQL parameters;FUNCTION or PROCEDURE"): the routines the
+// A package case adds <name>.pks (the package header, as Oracle tools name it; <name>.sql is then its body) and
+// may add <name>.known (lines "PACKAGE;FUNCTION;Oracle parameters;PostgreSQL parameters;FUNCTION or PROCEDURE"): the routines the
 // harvest of the Oracle schema would have recorded, so that calls to them are translated as known functions.
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ std::string Translate(const fs::path& sql) {
   TOracleToPostGre t;
   t.SkemaOraZederi = "ZEDERI";
   fs::path spec = sql, known = sql;
-  spec.replace_extension(".spec");
+  spec.replace_extension(".pks");
   known.replace_extension(".known");
   if (fs::exists(known)) LoadKnownFunctions(t, known);
   if (fs::exists(spec)) {
