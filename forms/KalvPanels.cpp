@@ -431,6 +431,30 @@ void HideSelectors(TSelectArray& Handles) {
   }
 }
 
+bool SetDesignSelected(pf::ui::Control* Control, bool& Flag, bool Value, TSelectArray& Handles, TKalvPanel*& Marker) {
+  if (Value == Flag) return false;
+  if (Value) {
+    ShowSelectors(Control, Handles, Marker);
+    Flag = true;
+  } else {
+    Flag = false;
+    HideSelectors(Handles);
+  }
+  return true;
+}
+
+bool SetDesignInvisible(pf::ui::Control* Control, bool& Flag, bool Value, TKalvPanel*& Marker) {
+  if (Value == Flag) return false;
+  if (Value) {
+    ShowInvisibleMark(Control, Marker);
+    Flag = true;
+  } else {
+    Flag = false;
+    HideInvisibleMark(Marker);
+  }
+  return true;
+}
+
 TKalvDesignerHooks& KalvDesignerHooks() {
   static TKalvDesignerHooks hooks;
   return hooks;
@@ -641,27 +665,11 @@ void TKalvPaintedPanel::wndProc(Message& m) {
 }
 
 void TKalvPaintedPanel::SetSelectat(bool v) {
-  if (v == fSelectat) return;
-  if (v) {
-    ShowSelectors(this, FSelPanels, PInvisible);
-    fSelectat = true;
-  } else {
-    fSelectat = false;
-    HideSelectors(FSelPanels);
-  }
-  invalidate();
+  if (SetDesignSelected(this, fSelectat, v, FSelPanels, PInvisible)) invalidate();
 }
 
 void TKalvPaintedPanel::SetInvisible(bool v) {
-  if (v == FInvisible) return;
-  if (v) {
-    ShowInvisibleMark(this, PInvisible);
-    FInvisible = true;
-  } else {
-    FInvisible = false;
-    HideInvisibleMark(PInvisible);
-  }
-  invalidate();
+  if (SetDesignInvisible(this, FInvisible, v, PInvisible)) invalidate();
 }
 
 void TKalvPaintedPanel::dblClick() {

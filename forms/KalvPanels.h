@@ -166,6 +166,10 @@ void ClearInvisibleMark(TKalvPanel*& Marker);
 void ShowSelectors(pf::ui::Control* Control, TSelectArray& Handles, TKalvPanel*& Marker);
 void HideSelectors(TSelectArray& Handles);
 void ClearSelectors(TSelectArray& Handles);
+// The designer's selected and invisible states of a designable control: the flag follows the value and the handles or
+// the marker appear or go. Return false when the value was already set (nothing to repaint).
+bool SetDesignSelected(pf::ui::Control* Control, bool& Flag, bool Value, TSelectArray& Handles, TKalvPanel*& Marker);
+bool SetDesignInvisible(pf::ui::Control* Control, bool& Flag, bool Value, TKalvPanel*& Marker);
 
 // The designer's side, installed by the runtime designer: drop of a pending control and selection by rectangle.
 struct TKalvDesignerHooks {

@@ -512,27 +512,11 @@ void TKalvDBCustomGrid::SetStateDataSource(db::DataSource* v) {
 }
 
 void TKalvDBCustomGrid::SetSelectat(bool v) {
-  if (v == fSelectat) return;
-  if (v) {
-    ShowSelectors(this, FSelPanels, PInvisible);
-    fSelectat = true;
-  } else {
-    fSelectat = false;
-    HideSelectors(FSelPanels);
-  }
-  invalidate();
+  if (SetDesignSelected(this, fSelectat, v, FSelPanels, PInvisible)) invalidate();
 }
 
 void TKalvDBCustomGrid::SetInvisible(bool v) {
-  if (v == FInvisible) return;
-  if (v) {
-    ShowInvisibleMark(this, PInvisible);
-    FInvisible = true;
-  } else {
-    FInvisible = false;
-    HideInvisibleMark(PInvisible);
-  }
-  invalidate();
+  if (SetDesignInvisible(this, FInvisible, v, PInvisible)) invalidate();
 }
 
 void TKalvDBCustomGrid::SetSiglaName(const std::string& v) {
