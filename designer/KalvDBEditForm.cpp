@@ -896,13 +896,10 @@ void TKalvDBEditForm::MakeTblDesign(pf::db::MemTable& Table) { MakeDesignTable(T
 
 bool TKalvDBEditForm::LoadDesignFile(pf::db::MemTable& Table, const std::string& Path) {
   try {
-    Table.loadFromFile(Path);
-    if (!HasDesignLayout(Table)) throw std::runtime_error("layout");
-    SetDesignIndexes(Table);
+    LoadDesignTableFile(Table, Path);
     return true;
-  } catch (const std::exception&) {
+  } catch (const EDesignFile&) {
     // The form opens without that design; the file stays as it is for the user or support to look at.
-    MakeTblDesign(Table);
     ShowKalvMessage(unreadableText(Path), kInterfaceDesign, mtError, mbOKOnly, mbOK);
     return false;
   }
@@ -959,9 +956,9 @@ void TKalvDBEditForm::ApplyDesignAtFirstShow() {
           // The general rows move into the company file once, after the company's own rows.
           appendByPosition(*DesignTblAll, *DesignTbl);
           try {
-            SaveTableAtomically(*DesignTbl, DesignTblName);
+            SaveDesignTableFile(*DesignTbl, DesignTblName);
             DesignTblAll->emptyDataSet();
-            SaveTableAtomically(*DesignTblAll, DesignTblNameAll);
+            SaveDesignTableFile(*DesignTblAll, DesignTblNameAll);
           } catch (const std::exception& e) {
             designError(e.what());
           }

@@ -4,12 +4,14 @@
 // name, placement, design, theme, test-script export), closing with the multi-document notice 5125, activation,
 // the caption double click, and the macro recorder's record/play panel with F7, F8 and the right-press message.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/KalvDBTables.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
 #include "pf/db/datasource.h"
@@ -28,8 +30,6 @@ constexpr std::uint32_t WM_KALV_EDITFORMCLOSED = 5125;
 // The tag that switches F7 and F8 off (the steps editor and the replay wizard carry it).
 constexpr std::intptr_t KalvNoRecorderTag = -999999;
 
-// The network state of the list form that opened an edit form.
-enum TKalvDBNetState { dsNetInactive, dsNetBrowse, dsNetEdit, dsNetInsert };
 
 // ---------------------------------------------------------------------------------------------------------------
 // Names and placement, as pure functions.
@@ -287,6 +287,8 @@ public:
   pf::rtl::Component* Module = nullptr;
   pf::ui::PopupMenu* PopupDocs = nullptr;
   bool DisableExtControls = false;
+  // Up to three add/delete panels of a descendant: a designed grid on the designable data source n takes panel n.
+  std::array<pf::ui::Panel*, 3> PanelAddDel{};
   bool IsTECfgEditor = false;
   bool IsCustomForm = false;
   // True once this form posted its close notice (tests and the list form read it).

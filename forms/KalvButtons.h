@@ -332,6 +332,8 @@ public:
   TColor LightColor = 0, LightColor1 = 0, LightColor2 = 0, LightColor3 = 0, LightColor4 = 0;
   bool FaraAddWiz = false;
   int FaceStatus = 0;
+  // The action number of a designed button (the lookup and the data-aware buttons run it on a click).
+  int ImageIndex = -1;
   bool VisibleInForm = true, HiddenByUser = false, CustomAdded = false;
   pf::rtl::Component* Original = nullptr;
   std::string Prefix = "KVZ_NButt";

@@ -95,12 +95,13 @@ struct Design : ::testing::Test {
       S = company;
       return connected;
     };
+    savedFactory = DesignToolFactory();
     DesignToolFactory() = [this](TKalvForm*, pf::db::MemTable*, pf::db::MemTable* Source, pf::db::MemTable*) {
       return std::make_unique<RecordingTool>(applied, Source);
     };
   }
   void TearDown() override {
-    DesignToolFactory() = nullptr;
+    DesignToolFactory() = savedFactory;
     EditFormHooks() = {};
     SetKalvMessageHost(nullptr);
     g_InteractiveUI = false;
@@ -115,6 +116,7 @@ struct Design : ::testing::Test {
   }
   kvz::testing::AnsweringMessageHost host;
   TempProgramFolder folder;
+  TDesignToolFactory savedFactory;
   std::vector<std::string> applied;
   std::string company = "ABC";
   bool connected = true;
