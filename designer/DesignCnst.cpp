@@ -1524,6 +1524,11 @@ void TDesignTool::CreateGridColums(TKalvDBGrid* FGrid) {
   FGrid->setDBOptions(ui::dgTitles | ui::dgIndicator | ui::dgColLines | ui::dgRowLines | ui::dgTabs |
                       ui::dgRowSelect | ui::dgAlwaysShowSelection | ui::dgConfirmDelete);
   auto& cols = FGrid->Columns();
+  // Columns that follow the data set's fields give way to the designed ones.
+  if (cols.state() == ui::csDefault) {
+    cols.clear();
+    cols.setState(ui::csCustomized);
+  }
   auto add = [&cols]() { return static_cast<TKalvDBColumn*>(cols.add()); };
   TKalvDBColumn* first = add();
   first->setFieldName("Autonumbering");
@@ -1539,7 +1544,8 @@ void TDesignTool::CreateGridColums(TKalvDBGrid* FGrid) {
   first->DynamicWidth = false;
   first->DataType = 0;
   DataSource* ds = FGrid->dataSource();
-  if (ds && ds->dataSet()) {
+  if (!ds || !ds->dataSet()) return;
+  {
     DataSet* d = ds->dataSet();
     for (int i = 2; i < d->fieldDefs().count(); ++i) {
       const auto& def = d->fieldDefs()[i];

@@ -1448,6 +1448,22 @@ void RegisterActivesUnit() {
   } catch (...) {
     // Without the platform's label in the registry the info label is created in code only.
   }
+  // The designer names these classes in its kinds table; each is registered on its own so that a missing
+  // platform parent leaves only that class out.
+  const std::function<void()> classes[] = {
+      [] { PF_CLASS(TKalvActiveLabel, pf::ui::Label); },
+      [] { PF_CLASS(TKalvActiveEdit, pf::ui::MaskEdit); },
+      [] { PF_CLASS(TKalvActiveMemo, pf::ui::Memo); },
+      [] { PF_CLASS(TKalvActiveCombo, pf::ui::ComboBox); },
+      [] { PF_CLASS(TKalvCustomCheckBox, pf::ui::ButtonControl); },
+      [] { PF_CLASS(TKalvActiveCheckBox, TKalvCustomCheckBox); },
+      [] { PF_CLASS(TKalvCustomRadioGroup, pf::ui::CustomControl); },
+      [] { PF_CLASS(TKalvRadioGroup, TKalvCustomRadioGroup); },
+  };
+  for (const auto& c : classes) try {
+      c();
+    } catch (...) {
+    }
 }
 
 }  // namespace kvz

@@ -1,0 +1,567 @@
+// The design tool on a sample form: a design file applied at first show, recorded back, new controls, and the
+// routines that resolve sources, fields and formats.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "answering_message_host.h"
+#include "data/KalvDBDataSource.h"
+#include "data/KalvDBTables.h"
+#include "designer/DesignCnst.h"
+#include "designer/KalvDBEditForm.h"
+#include "forms/KalvActives.h"
+#include "forms/KalvButtons.h"
+#include "forms/KalvPanels.h"
+#include "grid/KalvDBGrids.h"
+#include "pf/db/field.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/ui/comctrls.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "temp_program_folder.h"
+#include "test_output.h"
+
+namespace ui = pf::ui;
+using pf::rtl::Value;
+using namespace kvz;
+
+namespace {
+
+// A data-editing form with one control of every kind the framework has built.
+class Sample : public TKalvDBEditForm {
+public:
+  explicit Sample(pf::rtl::Component* o) : TKalvDBEditForm(o) {
+    setName("Sample");
+    setBounds(0, 0, 640, 420);
+  }
+  std::string className() const override { return "Sample"; }
+  template <class T>
+  T* Add(const std::string& Name, ui::WinControl* Parent, int L, int T_, int W, int H) {
+    T* c = new T(this);
+    c->setName(Name);
+    c->setParent(Parent);
+    c->setBounds(L, T_, W, H);
+    return c;
+  }
+  void Build() {
+    loaded();
+    setCaption("Document");
+    Main = Add<TKalvPaintedPanel>("PMain", this, 8, 40, 620, 360);
+    Main->setCaption("");
+    Label = Add<TKalvActiveLabel>("LNume", Main, 10, 10, 80, 17);
+    Label->setCaption("Nume");
+    Edit = Add<TKalvActiveEdit>("ENume", Main, 100, 8, 120, 21);
+    Glass = Add<TKalvGlassButton>("BGlass", Main, 10, 40, 100, 35);
+    Glass->SetCaption("Glass");
+    Touch = Add<TKalvTouchButton>("BTouch", Main, 120, 40, 100, 35);
+    Touch->SetCaption("Touch");
+    Nice = Add<TKalvNiceButton>("BNice", Main, 230, 40, 100, 35);
+    Nice->SetCaption("Nice");
+    Plain = Add<TKalvButton>("BPlain", Main, 340, 40, 100, 35);
+    Plain->setCaption("Plain");
+    DBGlass = Add<TKalvDBGlassButton>("BDBGlass", Main, 10, 85, 100, 35);
+    DBGlass->SetCaption("DB glass");
+    DBTouch = Add<TKalvDBTouchButton>("BDBTouch", Main, 120, 85, 100, 35);
+    DBNice = Add<TKalvDBNiceButton>("BDBNice", Main, 230, 85, 100, 35);
+    DBPlain = Add<TKalvDBButton>("BDBPlain", Main, 340, 85, 100, 35);
+    Radio = Add<TKalvRadioGroup>("RGTip", Main, 10, 130, 120, 80);
+    Check = Add<TKalvActiveCheckBox>("CKActiv", Main, 140, 130, 120, 18);
+    Check->setCaption("Activ");
+    Combo = Add<TKalvActiveCombo>("CBTip", Main, 140, 160, 120, 21);
+    Memo = Add<TKalvActiveMemo>("MObs", Main, 270, 130, 160, 80);
+    Grid = Add<TKalvDBGrid>("GLinii", Main, 10, 220, 420, 120);
+  }
+  TKalvPaintedPanel* Main = nullptr;
+  TKalvActiveLabel* Label = nullptr;
+  TKalvActiveEdit* Edit = nullptr;
+  TKalvGlassButton* Glass = nullptr;
+  TKalvTouchButton* Touch = nullptr;
+  TKalvNiceButton* Nice = nullptr;
+  TKalvButton* Plain = nullptr;
+  TKalvDBGlassButton* DBGlass = nullptr;
+  TKalvDBTouchButton* DBTouch = nullptr;
+  TKalvDBNiceButton* DBNice = nullptr;
+  TKalvDBButton* DBPlain = nullptr;
+  TKalvRadioGroup* Radio = nullptr;
+  TKalvActiveCheckBox* Check = nullptr;
+  TKalvActiveCombo* Combo = nullptr;
+  TKalvActiveMemo* Memo = nullptr;
+  TKalvDBGrid* Grid = nullptr;
+};
+
+// One design row: the columns given are stored, the NULL mask says which count.
+struct Row {
+  int custom, kind;
+  std::string tree, name, parent;
+  std::int32_t mask;
+  std::vector<std::pair<int, Value>> values;
+};
+
+void AddRow(pf::db::MemTable& t, const Row& r) {
+  t.append();
+  t.fields(dcCustom)->setAsInteger(r.custom);
+  t.fields(dcTip)->setAsInteger(r.kind);
+  t.fields(dcTree)->setAsString(r.tree);
+  t.fields(dcName)->setAsString(r.name);
+  t.fields(dcNULL)->setAsInteger(r.mask);
+  t.fields(dcParentName)->setAsString(r.parent);
+  for (const auto& [c, v] : r.values) t.fields(c)->setValue(v);
+  t.post();
+}
+
+void WriteDesign(const std::string& Path, const std::vector<Row>& Rows) {
+  pf::db::MemTable t;
+  MakeDesignTable(t);
+  for (const auto& r : Rows) AddRow(t, r);
+  SaveDesignTableFile(t, Path);
+}
+
+std::int32_t Bits(std::initializer_list<int> Columns) {
+  std::int32_t m = 0;
+  for (int c : Columns) m |= NullBit(c);
+  return m;
+}
+
+Value S(const std::string& s) { return Value(s); }
+Value I(std::int64_t i) { return Value(i); }
+Value B(bool b) { return Value(b); }
+
+struct DesignTool : ::testing::Test {
+  void SetUp() override {
+    InitGlobals();
+    RegisterKalvForms();
+    RegisterKalvPanels();
+    RegisterButtonUnit();
+    RegisterActivesUnit();
+    RegisterGridUnit();
+    g_InteractiveUI = true;
+    SetKalvMessageHost(&host);
+    g_SettingsFolder = folder.path();
+    EditFormHooks().CurrentCompany = [](std::string& S) {
+      S = "ABC";
+      return true;
+    };
+  }
+  void TearDown() override {
+    EditFormHooks() = {};
+    DesignHostHooks() = {};
+    g_HostStructureTableHook = nullptr;
+    g_HostPredefinedValuesHook = nullptr;
+    SetKalvMessageHost(nullptr);
+    g_InteractiveUI = false;
+    g_SettingsFolder.clear();
+  }
+  std::unique_ptr<Sample> NewSample() {
+    auto f = std::make_unique<Sample>(nullptr);
+    f->Build();
+    return f;
+  }
+  kvz::testing::AnsweringMessageHost host;
+  TempProgramFolder folder;
+};
+
+TEST_F(DesignTool, KindClassesAreRegistered) {
+  // The data-aware edit controls, the lookup button, the tab control and the navigator toolbar come with their
+  // own units.
+  for (int k : {dkForm, dkPaintedPanel, dkActiveLabel, dkActiveEdit, dkGlassButton, dkTouchButton, dkNiceButton,
+                dkButton, dkDBGlassButton, dkDBTouchButton, dkDBNiceButton, dkDBButton, dkRadioGroup,
+                dkActiveCheckBox, dkActiveCombo, dkActiveMemo, dkDBGrid, dkCollapsibleBar})
+    EXPECT_NE(pf::rtl::getClass(DesignKindClassNames[k]), nullptr) << DesignKindClassNames[k];
+}
+
+// The company ABC's design of the sample form: standard rows with chosen bits, custom rows with every bit.
+std::vector<Row> SampleDesign() {
+  const std::int32_t all = CustomNullMask;
+  return {
+      {0, dkForm, "0", "Sample", "", Bits({dcCaption}), {{dcCaption, S("Never")}}},
+      {0, dkPaintedPanel, "0.01", "PMain", "Sample", Bits({dcCaption, dcColor}),
+       {{dcCaption, S("Antet")}, {dcColor, I(0xDDEEFF)}, {dcLeft, I(300)}}},
+      {0, dkActiveLabel, "0.01.00", "LNume", "PMain", Bits({dcCaption, dcTranslateValue}),
+       {{dcCaption, S("Nume client:")}, {dcTranslateValue, B(true)}}},
+      {0, dkActiveEdit, "0.01.01", "ENume", "PMain", Bits({dcCaption, dcColor, dcWidth, dcDataSource}),
+       {{dcCaption, S("x")}, {dcColor, I(0xCCFFFF)}, {dcWidth, I(200)}, {dcDataSource, S("BaseDS")}}},
+      {0, dkGlassButton, "0.01.02", "BGlass", "PMain", Bits({dcCaption, dcColor, dcTipBulina}),
+       {{dcCaption, S("Sticla")}, {dcColor, I(0x0000FF)}, {dcTipBulina, I(3)}}},
+      {0, dkTouchButton, "0.01.03", "BTouch", "PMain", Bits({dcCentered, dcCaptionVisible}),
+       {{dcCentered, B(true)}, {dcCaptionVisible, B(false)}}},
+      {0, dkNiceButton, "0.01.04", "BNice", "PMain", Bits({dcColor, dcKind}),
+       {{dcColor, I(0x80FF80)}, {dcKind, I(mkSagDown)}}},
+      {0, dkButton, "0.01.05", "BPlain", "PMain", Bits({dcCaption, dcTranslateValue}),
+       {{dcCaption, S("Simplu")}, {dcTranslateValue, B(true)}}},
+      {0, dkDBGlassButton, "0.01.06", "BDBGlass", "PMain", Bits({dcTop, dcInvertDSState, dcValues}),
+       {{dcTop, I(90)}, {dcInvertDSState, B(true)}, {dcValues, S("12")}}},
+      {0, dkDBNiceButton, "0.01.08", "BDBNice", "PMain", Bits({dcAlign, dcCaption}),
+       {{dcAlign, I(ui::alBottom)}, {dcCaption, S("Salveaza")}}},
+      {0, dkRadioGroup, "0.01.10", "RGTip", "PMain", Bits({dcItems}), {{dcItems, S("A@B@C")}}},
+      {0, dkActiveCheckBox, "0.01.11", "CKActiv", "PMain", Bits({dcCaption, dcAlign}),
+       {{dcCaption, S("Activ azi")}, {dcAlign, I(ui::alTop)}}},
+      {0, dkActiveCombo, "0.01.12", "CBTip", "PMain", Bits({dcItems}), {{dcItems, S("X@Y")}}},
+      {0, dkActiveMemo, "0.01.13", "MObs", "PMain", Bits({dcHeight, dcParentColor}),
+       {{dcHeight, I(60)}, {dcParentColor, B(false)}}},
+      {0, dkDBGrid, "0.01.14", "GLinii", "PMain", Bits({dcVisible, dcColor}),
+       {{dcVisible, B(false)}, {dcColor, I(0xF0F0F0)}}},
+      {1, dkPaintedPanel, "0.02", "PNou", "Sample", all,
+       {{dcCaption, S("Panou nou")}, {dcColor, I(0xB0E0B0)}, {dcParentColor, B(false)}, {dcVisible, B(true)},
+        {dcAlign, I(ui::alNone)}, {dcLeft, I(450)}, {dcTop, I(180)}, {dcWidth, I(170)}, {dcHeight, I(120)}}},
+      {1, dkDBGlassButton, "0.02.00", "BActiune", "PNou", all,
+       {{dcCaption, S("Actiune")}, {dcCaptionVisible, B(true)}, {dcCentered, B(true)}, {dcKind, I(mkCustom)},
+        {dcTipBulina, I(1)}, {dcVisible, B(true)}, {dcAlign, I(ui::alNone)}, {dcLeft, I(10)}, {dcTop, I(20)},
+        {dcWidth, I(140)}, {dcHeight, I(35)}, {dcDataSource, S("baseds")}, {dcValues, S("7")},
+        {dcInvertDSState, B(false)}}},
+      {1, dkActiveEdit, "0.02.01", "ENou", "PNou", all,
+       {{dcColor, I(0xFFFFFF)}, {dcParentColor, B(false)}, {dcVisible, B(true)}, {dcAlign, I(ui::alNone)},
+        {dcLeft, I(10)}, {dcTop, I(70)}, {dcWidth, I(140)}, {dcHeight, I(21)}, {dcTranslateValue, B(true)}}},
+  };
+}
+
+TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
+  WriteDesign(folder.file("Sample_0_All.fds"), SampleDesign());
+  auto f = NewSample();
+  const std::uint32_t oldEditColor = f->Edit->color();
+  const int oldEditLeft = f->Edit->left();
+  f->show();
+  EXPECT_TRUE(host.shown.empty()) << host.shown[0];
+  EXPECT_EQ(f->caption(), "Document");  // the form's own row changes nothing
+  EXPECT_EQ(f->Main->caption(), "Antet");
+  EXPECT_EQ(f->Main->color(), 0xDDEEFF);
+  EXPECT_EQ(f->Main->left(), 8);  // stored, but its bit is clear
+  EXPECT_EQ(f->Label->caption(), "Nume client:");
+  EXPECT_TRUE(f->Label->IsBold());
+  EXPECT_EQ(f->Edit->color(), 0xCCFFFF);
+  EXPECT_EQ(f->Edit->width(), 200);
+  EXPECT_EQ(f->Edit->left(), oldEditLeft);
+  EXPECT_NE(f->Edit->color(), oldEditColor);
+  EXPECT_EQ(f->Glass->Caption(), "Sticla");
+  EXPECT_NE(f->Glass->color(), 0x0000FF);  // a glass button carries no colour
+  EXPECT_EQ(f->Glass->TipBulina(), 3);
+  EXPECT_TRUE(f->Touch->Centered());
+  EXPECT_FALSE(f->Touch->CaptionVisible());
+  EXPECT_EQ(f->Nice->color(), 0x80FF80);
+  EXPECT_EQ(f->Nice->Kind(), mkSagDown);
+  EXPECT_EQ(f->Plain->caption(), "Simplu");
+  EXPECT_TRUE(f->Plain->IsBold());
+  EXPECT_EQ(f->DBGlass->top(), 90);
+  EXPECT_FALSE(f->DBGlass->InvertDSState());  // data columns bind only controls the user added
+  EXPECT_EQ(f->DBGlass->ImageIndex, -1);
+  EXPECT_EQ(f->DBNice->caption(), "Salveaza");
+  EXPECT_EQ(f->DBNice->align(), ui::alNone);  // the data-aware nice button takes no alignment
+  EXPECT_EQ(f->Radio->Items().count(), 3);
+  EXPECT_EQ(f->Radio->Items()[2], "C");
+  EXPECT_EQ(f->Check->caption(), "Activ azi");
+  EXPECT_EQ(f->Check->align(), ui::alNone);  // a check box takes no alignment
+  EXPECT_EQ(f->Combo->items().text(), "X\r\nY\r\n");
+  EXPECT_EQ(f->Memo->height(), 60);
+  EXPECT_FALSE(f->Memo->parentColor());
+  EXPECT_TRUE(f->Grid->visible());  // a grid is never hidden by a design
+  EXPECT_EQ(f->Grid->color(), 0xF0F0F0);
+  // Custom rows: controls created with their row's values.
+  auto* panel = dynamic_cast<TKalvPaintedPanel*>(f->findComponent("PNou"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->parent(), f.get());
+  EXPECT_EQ(panel->boundsRect(), pf::rtl::Rect::fromBounds(450, 180, 170, 120));
+  EXPECT_EQ(panel->caption(), "Panou nou");
+  EXPECT_EQ(panel->helpKeyword(), "New");
+  auto* action = dynamic_cast<TKalvDBGlassButton*>(f->findComponent("BActiune"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->parent(), panel);
+  EXPECT_EQ(action->ImageIndex, 7);
+  EXPECT_EQ(action->DataSource(), f->MainSource());
+  EXPECT_TRUE(static_cast<bool>(action->onClick));
+  auto* edit = dynamic_cast<TKalvActiveEdit*>(f->findComponent("ENou"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->boundsRect(), pf::rtl::Rect::fromBounds(10, 70, 140, 21));
+  EXPECT_TRUE(edit->IsBold());
+  // The original values, with the bits of the columns the design changed.
+  auto& orig = *f->OrigDesignTbl;
+  ASSERT_TRUE(orig.locate("Name", {S("ENume")}));
+  EXPECT_EQ(orig.fields(dcNULL)->asInteger(), Bits({dcColor, dcWidth}));
+  EXPECT_EQ(static_cast<std::uint32_t>(orig.fields(dcColor)->asInteger()), oldEditColor);
+  EXPECT_EQ(orig.fields(dcWidth)->asInteger(), 120);
+  ASSERT_TRUE(orig.locate("Name", {S("Sample")}));
+  EXPECT_EQ(orig.fields(dcNULL)->asInteger(), 0);
+
+  auto bmp = ui::test::renderToBitmap(*f);
+  ASSERT_TRUE(bmp);
+  EXPECT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("designer") + "/design_tool_sample.png"));
+
+  // Recording the form as it now is gives back every value the design applied.
+  pf::db::MemTable rec;
+  MakeDesignTable(rec);
+  TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
+  const auto design = SampleDesign();
+  for (const Row& r : design) {
+    ui::Control* c = r.kind == dkForm ? f.get() : dynamic_cast<ui::Control*>(f->findComponent(r.name));
+    ASSERT_NE(c, nullptr) << r.name;
+    tool.ParentTree = r.tree;
+    tool.Apply(r.kind, c);
+  }
+  ASSERT_EQ(rec.recordCount(), static_cast<int>(design.size()));
+  pf::db::MemTable loaded;
+  LoadDesignTableFile(loaded, folder.file("Sample_0_All.fds"));
+  for (const Row& r : design) {
+    ASSERT_TRUE(rec.locate("Name", {S(r.name)})) << r.name;
+    ASSERT_TRUE(loaded.locate("Name", {S(r.name)})) << r.name;
+    for (int c : {dcCustom, dcTip, dcTree, dcName, dcParentName})
+      EXPECT_EQ(rec.fields(c)->value(), loaded.fields(c)->value()) << r.name << " " << DesignFields[c].Name;
+    EXPECT_EQ(rec.fields(dcNULL)->asInteger(), r.custom ? CustomNullMask : 0) << r.name;
+    for (int j = FirstDesignValue; j <= LastDesignValue; ++j) {
+      if (!HasNullBit(r.mask, j) || !DesignApplies(r.kind, j) || loaded.fields(j)->isNull()) continue;
+      if (!r.custom && (j == dcDataSource || j == dcInvertDSState || (j == dcValues && r.kind != dkDBActiveRadioGroup)))
+        continue;
+      if (r.kind == dkDBGrid && j == dcVisible) continue;
+      if ((r.kind == dkDBNiceButton && j == dcAlign) || (r.kind == dkActiveEdit && j == dcCaption)) continue;
+      if (r.kind == dkGlassButton && j == dcColor) continue;
+      const std::string want = j == dcDataSource ? "BaseDS" : loaded.fields(j)->asString();
+      EXPECT_EQ(rec.fields(j)->asString(), want) << r.name << " " << DesignFields[j].Name;
+    }
+  }
+}
+
+TEST_F(DesignTool, OverlongTreePathIsRefusedAndTheFileStays) {
+  WriteDesign(folder.file("Sample_0_All.fds"), {{0, dkActiveEdit, "0.01.01", "ENume", "PMain", 4, {}}});
+  const std::string before = folder.read("Sample_0_All.fds");
+  auto f = NewSample();
+  pf::db::MemTable rec;
+  MakeDesignTable(rec);
+  TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
+  tool.ParentTree = "0.01.02.03.04.05.06.07.08.09.10";  // 31 characters
+  try {
+    tool.Apply(dkActiveEdit, f->Edit);
+    SaveDesignTableFile(rec, folder.file("Sample_0_All.fds"));
+    FAIL() << "saved";
+  } catch (const EDesignValue& e) {
+    EXPECT_EQ(e.Control, "ENume");
+    EXPECT_EQ(e.Column, "Tree");
+    EXPECT_NE(std::string(e.what()).find("ENume"), std::string::npos);
+  }
+  EXPECT_EQ(rec.recordCount(), 0);
+  EXPECT_EQ(folder.read("Sample_0_All.fds"), before);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("Sample_0_All.fds.tmp")));
+}
+
+TEST_F(DesignTool, CreatorsNameAndPlaceNewControls) {
+  auto f = NewSample();
+  pf::db::MemTable rec;
+  MakeDesignTable(rec);
+  TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
+  std::vector<std::string> announced;
+  tool.DesignFrmAddNewControl = [&](pf::rtl::Component* c) { announced.push_back(c->name()); };
+  auto* p0 = tool.NewTKalvPaintedPanel(f.get());
+  auto* p1 = tool.NewTKalvPaintedPanel(f.get());
+  EXPECT_EQ(p0->name(), "KVZ_Panel");
+  EXPECT_EQ(p1->name(), "KVZ_Panel1");
+  p1->setName("KVZ_Panel7");
+  EXPECT_EQ(tool.NewTKalvPaintedPanel(f.get())->name(), "KVZ_Panel8");
+  EXPECT_EQ(announced, (std::vector<std::string>{"KVZ_Panel", "KVZ_Panel1", "KVZ_Panel8"}));
+  EXPECT_EQ(p0->boundsRect(), pf::rtl::Rect::fromBounds(10, 10, 100, 50));
+  EXPECT_EQ(p0->caption(), "KVZ_Panel");
+  EXPECT_EQ(p0->color(), 0xC0C0C0);
+  EXPECT_EQ(p0->helpKeyword(), "New");
+  EXPECT_EQ(p0->tag(), dkPaintedPanel);
+  // Parent choice: into a panel, beside a control, onto a toolbar's parent, onto a page control's active page.
+  EXPECT_EQ(tool.NewTKalvActiveEdit(f->Main)->parent(), f->Main);
+  EXPECT_EQ(tool.NewTKalvActiveEdit(f->Edit)->parent(), f->Main);
+  auto* toolbar = new ui::Panel(f.get());
+  toolbar->setParent(f->Main);
+  toolbar->setTag(dkDBDefNavigatorToolbar);
+  EXPECT_EQ(tool.NewTKalvTouchButton(toolbar)->parent(), f->Main);
+  auto* pages = new ui::PageControl(f.get());
+  pages->setParent(f.get());
+  auto* a = new ui::TabSheet(f.get());
+  a->setPageControl(pages);
+  auto* b = new ui::TabSheet(f.get());
+  b->setPageControl(pages);
+  pages->setActivePage(b);
+  EXPECT_EQ(tool.NewTKalvActiveCheckBox(pages)->parent(), b);
+  // Defaults of a few kinds.
+  auto* edit = dynamic_cast<TKalvActiveEdit*>(tool.NewTKalvActiveEdit(f.get()));
+  EXPECT_EQ(edit->text(), edit->name());
+  EXPECT_EQ(edit->boundsRect(), pf::rtl::Rect::fromBounds(10, 10, 100, 17));
+  auto* touch = dynamic_cast<TKalvTouchButton*>(tool.NewTKalvTouchButton(f.get()));
+  EXPECT_EQ(touch->Kind(), mkSagDown);
+  EXPECT_EQ(touch->TipBulina(), 1);
+  EXPECT_EQ(touch->Caption(), touch->name());
+  auto* grid = dynamic_cast<TKalvDBGrid*>(tool.NewTKalvDBGrid(f.get()));
+  EXPECT_TRUE(grid->readOnly());  // until its columns are built
+  EXPECT_FALSE(grid->HasRefreshButton());
+  EXPECT_EQ(grid->boundsRect(), pf::rtl::Rect::fromBounds(10, 10, 400, 100));
+  int clicks = 0;
+  tool.DesignFormSetObjSelected = [&](pf::rtl::Component*) { ++clicks; };
+  auto* radio = tool.NewTKalvRadioGroup(f.get());
+  radio->onClick(radio);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(tool.Create(dkDBNiceButton, f.get()), nullptr);
+  EXPECT_EQ(tool.Create(dkDBDefNavigatorToolbar, f.get()), nullptr);
+}
+
+TEST_F(DesignTool, UniqueComponentNames) {
+  pf::rtl::Component owner(nullptr);
+  for (const char* n : {"Edit", "Edit3", "EditX"}) (new pf::rtl::Component(&owner))->setName(n);
+  EXPECT_EQ(UniqueComponentName(&owner, "Edit"), "Edit4");
+  EXPECT_EQ(UniqueComponentName(&owner, "edit"), "edit4");
+  EXPECT_EQ(UniqueComponentName(&owner, "Memo"), "Memo");
+  EXPECT_EQ(UniqueComponentName(nullptr, "Memo"), "Memo");
+  EXPECT_EQ(host.shown, (std::vector<std::string>{"Eroare de verificare nume unic pe forma!"}));
+}
+
+TEST_F(DesignTool, DataAndLookupSourcesByName) {
+  auto f = NewSample();
+  auto* lines = new pf::db::DataSource(f.get());
+  lines->setName("dsLinii");
+  f->DSDesignList = {lines};
+  pf::db::MemTable rec;
+  MakeDesignTable(rec);
+  rec.append();
+  TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
+  EXPECT_EQ(tool.ExtDatasource(dcDataSource, "baseds"), f->MainSource());
+  EXPECT_EQ(rec.fields(dcDataSource)->asString(), "BaseDS");
+  EXPECT_EQ(tool.ExtDatasource(dcDataSource, "DSLINII"), lines);
+  EXPECT_EQ(rec.fields(dcDataSource)->asString(), "dsLinii");
+  EXPECT_EQ(tool.ExtDatasource(dcDataSource, "dsNimic"), nullptr);
+
+  std::vector<std::unique_ptr<pf::db::DataSource>> sources;
+  for (int i = 0; i < 22; ++i) sources.push_back(std::make_unique<pf::db::DataSource>(nullptr));
+  DesignHostHooks().LookupSource = [&](int n) { return n >= 0 && n < 22 ? sources[n].get() : nullptr; };
+  EXPECT_EQ(tool.LookupDatasource(dcLookupSource, "dcpart"), sources[2].get());
+  EXPECT_EQ(rec.fields(dcLookupSource)->asString(), "DcPart");
+  rec.fields(dcLookupSource)->setAsString("Src_7");
+  EXPECT_EQ(tool.LookupDatasource(dcLookupSource, "Src_7"), sources[7].get());
+  EXPECT_EQ(rec.fields(dcLookupSource)->asString(), "Src_7");
+  EXPECT_EQ(tool.LookupDatasource(dcLookupSource, "7"), sources[7].get());
+  EXPECT_EQ(tool.LookupDatasource(dcLookupSource, "Src_x"), nullptr);
+}
+
+TEST_F(DesignTool, DisplayFormatsByFieldType) {
+  pf::db::MemTable t;
+  t.fieldDefs().add("F", pf::db::ftFloat);
+  t.fieldDefs().add("C", pf::db::ftCurrency);
+  t.fieldDefs().add("I", pf::db::ftInteger);
+  t.fieldDefs().add("D", pf::db::ftDate);
+  t.createDataSet();
+  pf::db::DataSource ds(nullptr);
+  ds.setDataSet(&t);
+  pf::db::MemTable rec;
+  TDesignTool tool(nullptr, nullptr, nullptr, &rec, false);
+  tool.SetDisplayFormat(&ds, "F", 3);
+  EXPECT_EQ(t.fieldByName("F").displayFormat(), "#,##0.###");
+  tool.SetDisplayFormat(&ds, "F", 0);
+  EXPECT_EQ(t.fieldByName("F").displayFormat(), "#,##0");
+  tool.SetDisplayFormat(&ds, "C", 2);
+  EXPECT_EQ(t.fieldByName("C").displayFormat(), "");
+  tool.SetDisplayFormat(&ds, "I", 2);
+  EXPECT_EQ(t.fieldByName("I").displayFormat(), "###0");
+  tool.SetDisplayFormat(&ds, "D", 0);
+  EXPECT_EQ(t.fieldByName("D").editMask(), "99.99.9999");
+  tool.SetDisplayFormat(&ds, "Lipsa", 2);
+  tool.SetDisplayFormat(nullptr, "F", 2);
+  tool.ClearEditMask(&ds, "D");
+  tool.ClearEditMask(&ds, "I");
+  EXPECT_EQ(t.fieldByName("D").editMask(), "");
+  EXPECT_EQ(t.fieldByName("I").displayFormat(), "");
+}
+
+// The host's structure table: 23 columns, the table name at 1, the field at 6 ("NUMECAMP"), key TBL_FLD.
+std::unique_ptr<pf::db::MemTable> StructureTable() {
+  auto t = std::make_unique<pf::db::MemTable>();
+  for (int i = 0; i < 23; ++i) {
+    const std::string n = i == 1 ? "TABELA" : i == 6 ? "NUMECAMP" : "C" + std::to_string(i);
+    t->fieldDefs().add(n, i == 1 || i == 6 || i == 8 ? pf::db::ftString : pf::db::ftInteger, 40);
+  }
+  t->createDataSet();
+  t->indexDefs().add("TBL_FLD", "TABELA;NUMECAMP");
+  t->setIndexName("TBL_FLD");
+  return t;
+}
+void AddField(pf::db::MemTable& t, const std::string& Table, const std::string& Field, int Decimals, int Ro18,
+              int Ro20, const std::string& Type, int Count) {
+  t.append();
+  t.fields(1)->setAsString(Table);
+  t.fields(6)->setAsString(Field);
+  t.fields(8)->setAsString(Type);
+  t.fields(10)->setAsInteger(Decimals);
+  t.fields(18)->setAsInteger(Ro18);
+  t.fields(19)->setAsInteger(0);
+  t.fields(20)->setAsInteger(Ro20);
+  t.fields(22)->setAsInteger(Count);
+  t.post();
+}
+
+TEST_F(DesignTool, UsedFieldsAndPredefinedValuesFromTheHostTables) {
+  auto structure = StructureTable();
+  AddField(*structure, "DOC", "PRET", 2, 1, 0, "F", 0);
+  AddField(*structure, "DOC", "TIP", 0, 0, 0, "N", 2);
+  AddField(*structure, "DOC", "CLS", 0, 0, 0, "S", 3);
+  pf::db::MemTable values;
+  values.fieldDefs().add("TABELA", pf::db::ftString, 40);
+  values.fieldDefs().add("NUMECAMP", pf::db::ftString, 40);
+  values.fieldDefs().add("Valoare", pf::db::ftString, 40);
+  values.createDataSet();
+  values.indexDefs().add("K", "TABELA;NUMECAMP");
+  values.setIndexName("K");
+  for (auto [f, v] : std::vector<std::pair<std::string, std::string>>{
+           {"TIP", "1==Da"}, {"TIP", "0==Nu"}, {"CLS", "A"}, {"CLS", "B"}, {"CLS", "READONLY=FALSE"}})
+    values.appendRecord({S("DOC"), S(f), S(v)});
+  g_HostStructureTableHook = [&](int) { return structure.get(); };
+  g_HostPredefinedValuesHook = [&](int) { return &values; };
+
+  TKalvDBTable table(nullptr);
+  table.SetTableName("ADMIN.TMP_DOC");
+  TKalvDBDataSource ds(nullptr);
+  ds.setDataSet(&table);
+  pf::db::MemTable rec;
+  TDesignTool tool(nullptr, nullptr, nullptr, &rec, false);
+  EXPECT_TRUE(tool.SetUsedField(&ds, "pret"));
+  EXPECT_EQ(tool.ZECIMALE, 2);
+  ASSERT_TRUE(structure->findKey({S("DOC"), S("PRET")}));
+  EXPECT_EQ(structure->fields(19)->asInteger(), 1);
+  EXPECT_FALSE(tool.SetUsedField(&ds, "TIP"));
+  EXPECT_FALSE(tool.SetUsedField(&ds, "LIPSA"));
+  EXPECT_FALSE(tool.SetUsedField(nullptr, "PRET"));
+
+  ds.SetNumeTablaMaster("DOC");
+  bool translate = false;
+  int readOnly = 5;
+  EXPECT_EQ(GetPredefinedValues(&ds, "tip", translate, readOnly), "1==Da\r\n0==Nu\r\n");
+  EXPECT_TRUE(translate);
+  EXPECT_EQ(readOnly, 1);
+  EXPECT_EQ(GetPredefinedValues(&ds, "CLS", translate, readOnly), "A\r\nB\r\n");
+  EXPECT_FALSE(translate);
+  EXPECT_EQ(readOnly, 0);
+  EXPECT_EQ(GetPredefinedValues(&ds, "PRET", translate, readOnly), "");
+  EXPECT_EQ(readOnly, -1);
+  EXPECT_EQ(structure->indexName(), "TBL_FLD");
+  EXPECT_FALSE(values.rangeActive());
+}
+
+TEST_F(DesignTool, ColumnsOfADesignedGrid) {
+  auto f = NewSample();
+  pf::db::MemTable data;
+  data.fieldDefs().add("ID", pf::db::ftInteger);
+  data.fieldDefs().add("CODE", pf::db::ftString, 10);
+  data.fieldDefs().add("NAME", pf::db::ftString, 40);
+  data.fieldDefs().add("DATE", pf::db::ftDate);
+  data.createDataSet();
+  pf::db::DataSource ds(nullptr);
+  ds.setDataSet(&data);
+  f->Grid->setDataSource(&ds);
+  pf::db::MemTable rec;
+  TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
+  tool.CreateGridColums(f->Grid);
+  std::vector<std::string> names;
+  for (int i = 0; i < f->Grid->Columns().count(); ++i) names.push_back(f->Grid->Column(i)->fieldName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Autonumbering", "NAME", "DATE", "Selectie"}));
+  EXPECT_EQ(f->Grid->SeparatorMode, smsPrincipale);
+  EXPECT_EQ(f->Grid->SeparatorColumn(), 3);
+  EXPECT_FALSE(f->Grid->readOnly());
+  EXPECT_EQ(f->Grid->Column(2)->DataType, 2);
+  EXPECT_EQ(data.fieldByName("DATE").editMask(), "99.99.9999");
+  EXPECT_EQ(f->Grid->StateDataSource(), f->MainSource());
+  // Without a data source only the numbering column.
+  f->Grid->setDataSource(nullptr);
+  f->Grid->Columns().clear();
+  tool.CreateGridColums(f->Grid);
+  ASSERT_EQ(f->Grid->Columns().count(), 1);
+  EXPECT_EQ(f->Grid->Column(0)->fieldName(), "Autonumbering");
+}
+
+}  // namespace
