@@ -18,6 +18,7 @@
 #include "pf/rtl/files.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/comctrls.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvCtrl32Global.h"
@@ -1161,6 +1162,20 @@ void TDesignTool::Apply(int Kind, Control* C) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Creators
+
+int MoveHiddenTabsLast(ui::PageControl* Pages) {
+  if (!Pages) return 0;
+  // The pages are taken before any moves, so that a move does not make the walk skip a page.
+  std::vector<ui::TabSheet*> all;
+  for (int i = 0; i < Pages->pageCount(); ++i) all.push_back(Pages->pages(i));
+  int visible = 0;
+  for (ui::TabSheet* p : all)
+    if (p->tabVisible())
+      ++visible;
+    else
+      p->setPageIndex(Pages->pageCount() - 1);
+  return visible;
+}
 
 namespace {
 

@@ -25,6 +25,7 @@ namespace pf::ui {
 class Control;
 class WinControl;
 class Column;
+class PageControl;
 }  // namespace pf::ui
 class TKalvForm;
 class TKalvDBEditForm;
@@ -154,6 +155,10 @@ struct TDesignHostHooks {
   std::function<void(pf::ui::Column* Column, pf::db::DataSource* Source)> ColumnHook;
 };
 TDesignHostHooks& DesignHostHooks();
+
+// Before a new page joins a page control: moves every page whose tab is hidden to the end and returns how many
+// tabs are visible (the index the new page takes, after the visible tabs and before the hidden ones).
+int MoveHiddenTabsLast(pf::ui::PageControl* Pages);
 
 // ---------------------------------------------------------------------------------------------------------------
 // The design tool seam of the form base

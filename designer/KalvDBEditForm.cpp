@@ -874,13 +874,6 @@ bool currentCompany(std::string& ShortName) {
   return true;
 }
 
-void collectLive(const Component* c, std::set<std::intptr_t>& ids) {
-  for (Component* o : c->componentList()) {
-    ids.insert(static_cast<std::intptr_t>(pf::rtl::objectId(o)));
-    collectLive(o, ids);
-  }
-}
-
 // Appends the rows of From (in its active order) to To, copying the columns by position.
 void appendByPosition(pf::db::MemTable& From, pf::db::MemTable& To) {
   for (From.first(); !From.eof(); From.next()) {
@@ -975,13 +968,10 @@ void TKalvDBEditForm::ApplyDesignAtFirstShow() {
 void TKalvDBEditForm::ExecDesign() {
   IsTECfgEditor = className() == "TECfgEditor";
   if (!ControlsTbl || !ParentsTbl || !DesignTbl) return;
-  std::set<std::intptr_t> live;
-  live.insert(static_cast<std::intptr_t>(pf::rtl::objectId(this)));
-  collectLive(this, live);
-  auto controlOf = [&](pf::db::DataSet& T, const char* Field) -> ui::Control* {
-    const std::intptr_t id = static_cast<std::intptr_t>(T.fieldByName(Field).asLargeInt());
-    if (!id || !live.count(id)) return nullptr;
-    return dynamic_cast<ui::Control*>(reinterpret_cast<Component*>(id));
+  // The tables keep component ids: one of a control freed since gives nothing.
+  auto controlOf = [](pf::db::DataSet& T, const char* Field) -> ui::Control* {
+    const auto id = static_cast<pf::rtl::Tag>(T.fieldByName(Field).asLargeInt());
+    return id ? dynamic_cast<ui::Control*>(Component::fromId(id)) : nullptr;
   };
   // Step 2: the controls table keeps visible, designable controls only.
   ControlsTbl->first();
@@ -1011,7 +1001,6 @@ void TKalvDBEditForm::ExecDesign() {
     T.appendRecord({pf::rtl::Value(static_cast<std::int64_t>(pf::rtl::objectId(c))), pf::rtl::Value(n),
                     pf::rtl::Value(std::int64_t(1)), pf::rtl::Value(std::int64_t(visible)),
                     pf::rtl::Value(static_cast<std::int64_t>(pf::rtl::objectId(p))), pf::rtl::Value(pn)});
-    live.insert(static_cast<std::intptr_t>(pf::rtl::objectId(c)));
   };
   const auto isContainer = [](int k) { return k == KindPanel || k == KindTabCtrl || k == KindTabSheet; };
   // Step 3: containers, in tree order.

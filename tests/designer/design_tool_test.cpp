@@ -394,6 +394,26 @@ TEST_F(DesignTool, CreatorsNameAndPlaceNewControls) {
   EXPECT_EQ(tool.Create(dkDBDefNavigatorToolbar, f.get()), nullptr);
 }
 
+TEST_F(DesignTool, NewPageFollowsTheVisibleTabs) {
+  auto f = NewSample();
+  auto* pages = new ui::PageControl(f.get());
+  pages->setParent(f.get());
+  for (const char* n : {"A", "B", "C"}) {
+    auto* p = new ui::TabSheet(f.get());
+    p->setName(n);
+    p->setPageControl(pages);
+  }
+  pages->pages(1)->setTabVisible(false);
+  const int v = MoveHiddenTabsLast(pages);
+  auto* sheet = new ui::TabSheet(f.get());
+  sheet->setName("New");
+  sheet->setPageControl(pages);
+  if (sheet->pageIndex() != v) sheet->setPageIndex(v);
+  std::vector<std::string> order;
+  for (int i = 0; i < pages->pageCount(); ++i) order.push_back(pages->pages(i)->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "C", "New", "B"}));
+}
+
 TEST_F(DesignTool, UniqueComponentNames) {
   pf::rtl::Component owner(nullptr);
   for (const char* n : {"Edit", "Edit3", "EditX"}) (new pf::rtl::Component(&owner))->setName(n);
