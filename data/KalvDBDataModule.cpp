@@ -193,3 +193,14 @@ void TKalvDBModule::ReleaseModule(TKalvDBModule*& Module) {
     delete M;
   }
 }
+
+namespace {
+
+void RegisterModuleClasses() {
+  registerClass<TKalvDBModule, Component>("TKalvDBModule")
+      .prop("SQLConnection", PropKind::Object, &TKalvDBModule::SQLConnection, &TKalvDBModule::SetSQLConnection);
+}
+
+[[maybe_unused]] const bool moduleClassesRegistered = (RegisterModuleClasses(), true);
+
+}  // namespace

@@ -830,3 +830,102 @@ TKalvDBFilteredDirectDataView::TKalvDBFilteredDirectDataView(Component* AOwner)
 TKalvDBFilteredDirectDataView::~TKalvDBFilteredDirectDataView() { ReleaseDataView(*this, FProps); }
 void TKalvDBFilteredDirectDataView::CreateProps() { FProps = new TKalvDBDataViewProps(this); }
 bool TKalvDBFilteredDirectDataView::MoveToPK(std::int64_t Code) { return MoveViewToPK(*this, LocateByPK(Code)); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Registration: host modules are loaded from descriptions, so the view classes are known by name with their
+// published properties and events.
+
+namespace {
+
+void RegisterDataViewClasses() {
+  if (!classInfoOf(typeid(pf::db::DataSet))) registerClass<pf::db::DataSet, Component>("TDataSet");
+  const std::vector<std::string> Ops = {"eoAdd", "eoAddChild", "eoView", "eoEdit", "eoDelete"};
+  const std::vector<std::string> Modes = {"vmTable", "vmSQLTable", "vmSQL", "vmQuery", "vmUnknown"};
+  using I = TKalvDBDataViewInfo;
+  registerClass<TKalvDBDataViewCfg, Component>("TKalvDBDataViewCfg")
+      .strings("SearchFields", [](TKalvDBDataViewCfg& c) -> StringList& { return c.SearchFields; })
+      .strings("SearchBookmarks", [](TKalvDBDataViewCfg& c) -> StringList& { return c.SearchBookmarks; })
+      .strings("SearchIndexes", [](TKalvDBDataViewCfg& c) -> StringList& { return c.SearchIndexes; })
+      .strings("Fields", [](TKalvDBDataViewCfg& c) -> StringList& { return c.Fields; })
+      .field("SearchTableName", PropKind::String, &TKalvDBDataViewCfg::SearchTableName)
+      .field("DefaultBookmarkIdx", PropKind::Integer, &TKalvDBDataViewCfg::DefaultBookmarkIdx)
+      .field("PrimaryKeyField", PropKind::String, &TKalvDBDataViewCfg::PrimaryKeyField)
+      .field("PrimaryKeyName", PropKind::String, &TKalvDBDataViewCfg::PrimaryKeyName);
+  registerClass<I, Component>("TKalvDBDataViewInfo")
+      .prop("Caption", PropKind::String, &I::Caption, &I::SetCaption)
+      .field("NoTitle", PropKind::Bool, &I::NoTitle)
+      .field("Width", PropKind::Integer, &I::Width)
+      .field("Height", PropKind::Integer, &I::Height)
+      .field("IndexName", PropKind::String, &I::IndexName)
+      .field("SearchFormName", PropKind::String, &I::SearchFormName)
+      .field("EditOnDblClick", PropKind::Bool, &I::EditOnDblClick)
+      .field("Detailed", PropKind::Bool, &I::Detailed)
+      .field("EditMode", PropKind::Set, &I::EditMode, Ops)
+      .field("FiltruVid", PropKind::Bool, &I::FiltruVid)
+      .prop("EditClass", PropKind::String, &I::EditClass, &I::SetEditClass)
+      .field("Package", PropKind::String, &I::Package)
+      .prop("Table", PropKind::Object, &I::Table, &I::SetTable)
+      .field("ViewMode", PropKind::Enum, &I::ViewMode, Modes)
+      .prop("SQLConnection", PropKind::Object, &I::GetSQLConnection, &I::SetSQLConnection)
+      .persistent("ViewConfig", [](I& i) -> Persistent* { return i.ViewConfig(); })
+      .strings("SQL", [](I& i) -> StringList& { return i.SQL(); })
+      .prop("SQLFiltered", PropKind::Bool, &I::SQLFiltered, &I::SetSQLFiltered)
+      .strings("SQLFilteredByPK", [](I& i) -> StringList& { return i.SQLFilteredByPK(); })
+      .field("GetViewClosed", PropKind::Bool, &I::GetViewClosed)
+      .field("InfoDecodeTable", PropKind::String, &I::InfoDecodeTable)
+      .field("InfoDecodePackage", PropKind::String, &I::InfoDecodePackage)
+      .field("PermissionName", PropKind::String, &I::PermissionName)
+      .field("ProtectName", PropKind::String, &I::ProtectName)
+      .event("OnGetHints", &I::OnGetHints)
+      .event("OnInfo", &I::OnInfo)
+      .event("OnEkiv", &I::OnEkiv)
+      .event("OnObj", &I::OnObj)
+      .event("OnShowArhivaDoc", &I::OnShowArhivaDoc)
+      .field("UseDate", PropKind::Bool, &I::UseDate)
+      .field("UseInfo", PropKind::Bool, &I::UseInfo)
+      .field("UseEkiv", PropKind::Bool, &I::UseEkiv)
+      .field("UseSelectAll", PropKind::Bool, &I::UseSelectAll)
+      .field("UseObj", PropKind::Bool, &I::UseObj)
+      .field("UseArhivaDoc", PropKind::Bool, &I::UseArhivaDoc)
+      .event("OnChoose", &I::OnChoose)
+      .event("AfterChoose", &I::AfterChoose)
+      .event("BeforeShowSearch", &I::BeforeShowSearch)
+      .event("AfterShowSearch", &I::AfterShowSearch)
+      .event("OnCustomizeSearchGridProps", &I::OnCustomizeSearchGridProps)
+      .event("OnCustomizeSqlText", &I::OnCustomizeSqlText)
+      .event("AfterFilterApplied", &I::AfterFilterApplied)
+      .event("AfterRecordAdded", &I::AfterRecordAdded)
+      .event("OnBindParams", &I::OnBindParams)
+      .event("OnDrawTreeIcon", &I::OnDrawTreeIcon)
+      .event("OnCheckNodeType", &I::OnCheckNodeType)
+      .event("OnDrawACell", &I::OnDrawACell)
+      .persistent("EventStub", [](I& i) -> Persistent* { return i.EventStub(); })
+      .field("PersistanceEnabled", PropKind::Bool, &I::PersistanceEnabled)
+      .field("DecodeFromServerObj", PropKind::Bool, &I::DecodeFromServerObj)
+      .event("OnProcessCodBare", &I::OnProcessCodBare);
+  using P = TKalvDBDataViewProps;
+  registerClass<P, Component>("TKalvDBDataViewProps")
+      .prop("Info", PropKind::Object, &P::Info, &P::SetInfo)
+      .prop("MultiSelect", PropKind::Bool, &P::MultiSelect, &P::SetMultiSelect)
+      .event("OnChoose", &P::OnChoose)
+      .event("OnInfo", &P::OnInfo)
+      .event("OnEkiv", &P::OnEkiv)
+      .event("OnObj", &P::OnObj)
+      .event("OnShowArhivaDoc", &P::OnShowArhivaDoc)
+      .event("AfterChoose", &P::AfterChoose)
+      .event("BeforeShowSearch", &P::BeforeShowSearch)
+      .event("AfterShowSearch", &P::AfterShowSearch)
+      .event("OnCustomizeSearchGridProps", &P::OnCustomizeSearchGridProps);
+  const std::vector<std::string> SearchTypes = {"stSQL", "stTable", "stNone"};
+  registerClass<TKalvDBSearchTable, pf::db::DataSet>("TKalvDBSearchTable")
+      .enumProp("SearchType", SearchTypes, &TKalvDBSearchTable::SearchType, &TKalvDBSearchTable::SetSearchType);
+  registerClass<TKalvDBDataView, TKalvDBSearchTable>("TKalvDBDataView");
+  registerClass<TKalvDBDirectSearchTable, pf::db::DataSet>("TKalvDBDirectSearchTable");
+  registerClass<TKalvDBDirectDataView, TKalvDBDirectSearchTable>("TKalvDBDirectDataView");
+  registerClass<TKalvDBFilteredDirectSearchTable, TKalvDBDirectSearchTable>("TKalvDBFilteredDirectSearchTable");
+  registerClass<TKalvDBFilteredDirectDataView, TKalvDBFilteredDirectSearchTable>("TKalvDBFilteredDirectDataView");
+}
+
+[[maybe_unused]] const bool viewClassesRegistered = (RegisterDataViewClasses(), true);
+
+}  // namespace
