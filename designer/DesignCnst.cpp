@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataSource.h"
 #include "data/KalvDBTables.h"
 #include "designer/KalvDBEditForm.h"
@@ -356,11 +357,6 @@ std::string GetPredefinedValues(DataSource* ADataSource, const std::string& Fiel
 
 rtl::NotifyEvent g_LookupClickHandler;
 rtl::NotifyEvent g_PartnerComebackHandler;
-
-TDesignHostHooks& DesignHostHooks() {
-  static TDesignHostHooks hooks;
-  return hooks;
-}
 
 TDesignToolFactory& DesignToolFactory() {
   static TDesignToolFactory factory = [](TKalvForm* Form, MemTable* Controls, MemTable* Source,
@@ -719,9 +715,7 @@ DataSource* TDesignTool::ExtDatasource(int j, const std::string& DSName) {
 
 DataSource* TDesignTool::LookupDatasource(int j, const std::string& DSName) {
   const std::string up = rtl::upperCase(DSName);
-  auto source = [](int n) -> DataSource* {
-    return DesignHostHooks().LookupSource ? DesignHostHooks().LookupSource(n) : nullptr;
-  };
+  auto source = [](int n) -> DataSource* { return n < 0 ? nullptr : GetHostLookupSource(static_cast<std::uint32_t>(n)); };
   for (int n = 1; n <= 21; ++n)
     if (up == rtl::upperCase(LookupSourceNames[n])) {
       SetDest(j, Value(std::string(LookupSourceNames[n])));
@@ -1534,7 +1528,7 @@ Control* TDesignTool::Create(int Kind, ui::WinControl* Parent) {
 
 void TDesignTool::CreateGridColums(TKalvDBGrid* FGrid) {
   if (!FGrid) return;
-  if (DesignHostHooks().GridHook) DesignHostHooks().GridHook(FGrid);
+  CallHostGridHook(FGrid);
   FGrid->setReadOnly(false);
   FGrid->setDBOptions(ui::dgTitles | ui::dgIndicator | ui::dgColLines | ui::dgRowLines | ui::dgTabs |
                       ui::dgRowSelect | ui::dgAlwaysShowSelection | ui::dgConfirmDelete);
@@ -1591,7 +1585,7 @@ void TDesignTool::CreateGridColums(TKalvDBGrid* FGrid) {
           break;
         case FieldGroup::Other: c->setAlignment(ui::taLeftJustify); break;
       }
-      if (DesignHostHooks().ColumnHook) DesignHostHooks().ColumnHook(c, ds);
+      CallHostColumnHook(ds, c);
     }
   }
   TKalvDBColumn* sel = add();

@@ -146,15 +146,6 @@ extern pf::rtl::NotifyEvent g_PartnerComebackHandler;
 // Gives a lookup button the shared handlers by its source and key field.
 void RegisterPartnerLookup(pf::ui::Control* Lookup);
 
-// What the host program gives the design tool besides its structure tables; empty here.
-struct TDesignHostHooks {
-  // The lookup source of a number (1 to 21 the dictionaries, 100 + type the documents).
-  std::function<pf::db::DataSource*(int Number)> LookupSource;
-  // A designed grid, before its columns are built; a new field column with its data source.
-  std::function<void(pf::ui::Control* Grid)> GridHook;
-  std::function<void(pf::ui::Column* Column, pf::db::DataSource* Source)> ColumnHook;
-};
-TDesignHostHooks& DesignHostHooks();
 
 // Before a new page joins a page control: moves every page whose tab is hidden to the end and returns how many
 // tabs are visible (the index the new page takes, after the visible tabs and before the hidden ones).

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "answering_message_host.h"
+#include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataSource.h"
 #include "data/KalvDBTables.h"
 #include "designer/DesignCnst.h"
@@ -144,7 +145,7 @@ struct DesignTool : ::testing::Test {
   }
   void TearDown() override {
     EditFormHooks() = {};
-    DesignHostHooks() = {};
+    g_HostLookupSourceHook = nullptr;
     g_HostStructureTableHook = nullptr;
     g_HostPredefinedValuesHook = nullptr;
     SetKalvMessageHost(nullptr);
@@ -439,9 +440,9 @@ TEST_F(DesignTool, DataAndLookupSourcesByName) {
   EXPECT_EQ(rec.fields(dcDataSource)->asString(), "dsLinii");
   EXPECT_EQ(tool.ExtDatasource(dcDataSource, "dsNimic"), nullptr);
 
-  std::vector<std::unique_ptr<pf::db::DataSource>> sources;
-  for (int i = 0; i < 22; ++i) sources.push_back(std::make_unique<pf::db::DataSource>(nullptr));
-  DesignHostHooks().LookupSource = [&](int n) { return n >= 0 && n < 22 ? sources[n].get() : nullptr; };
+  std::vector<std::unique_ptr<TKalvDBDataConnection>> sources;
+  for (int i = 0; i < 22; ++i) sources.push_back(std::make_unique<TKalvDBDataConnection>(nullptr));
+  g_HostLookupSourceHook = [&](std::uint32_t n) { return n < 22 ? sources[n].get() : nullptr; };
   EXPECT_EQ(tool.LookupDatasource(dcLookupSource, "dcpart"), sources[2].get());
   EXPECT_EQ(rec.fields(dcLookupSource)->asString(), "DcPart");
   rec.fields(dcLookupSource)->setAsString("Src_7");
