@@ -966,15 +966,13 @@ void TDesignTool::FinishRow(Control* X, int Kind, bool Reposition) {
   DestTbl->post();
 }
 
-void TDesignTool::InitTKalvForm(Control* X) {
-  ExchangeCommon(X, dkForm);
-  FinishRow(X, dkForm, false);
+void TDesignTool::ApplyKind(Control* X, int Kind, bool Reposition) {
+  ExchangeCommon(X, Kind);
+  FinishRow(X, Kind, Reposition);
 }
 
-void TDesignTool::InitTKalvPaintedPanel(Control* X) {
-  ExchangeCommon(X, dkPaintedPanel);
-  FinishRow(X, dkPaintedPanel);
-}
+void TDesignTool::InitTKalvForm(Control* X) { ApplyKind(X, dkForm, false); }
+void TDesignTool::InitTKalvPaintedPanel(Control* X) { ApplyKind(X, dkPaintedPanel); }
 
 void TDesignTool::InitTKalvActiveLabel(Control* X) {
   // On the design surface a label stands as a borderless memo; the bold flag is read from whichever it is.
@@ -982,40 +980,16 @@ void TDesignTool::InitTKalvActiveLabel(Control* X) {
   FinishRow(X, dkActiveLabel);
 }
 
-void TDesignTool::InitTKalvDBLookup(Control* X) {
-  ExchangeCommon(X, dkDBLookup);
-  FinishRow(X, dkDBLookup);
-}
+void TDesignTool::InitTKalvDBLookup(Control* X) { ApplyKind(X, dkDBLookup); }
+void TDesignTool::InitTKalvActiveEdit(Control* X) { ApplyKind(X, dkActiveEdit); }
 
-void TDesignTool::InitTKalvActiveEdit(Control* X) {
-  ExchangeCommon(X, dkActiveEdit);
-  FinishRow(X, dkActiveEdit);
-}
+void TDesignTool::InitTKalvDBActiveEdit(Control* X) { ApplyKind(X, dkDBActiveEdit); }
+void TDesignTool::InitTKalvGlassButton(Control* X) { ApplyKind(X, dkGlassButton); }
 
-void TDesignTool::InitTKalvDBActiveEdit(Control* X) {
-  ExchangeCommon(X, dkDBActiveEdit);
-  FinishRow(X, dkDBActiveEdit);
-}
+void TDesignTool::InitTKalvTouchButton(Control* X) { ApplyKind(X, dkTouchButton); }
+void TDesignTool::InitTKalvNiceButton(Control* X) { ApplyKind(X, dkNiceButton); }
 
-void TDesignTool::InitTKalvGlassButton(Control* X) {
-  ExchangeCommon(X, dkGlassButton);
-  FinishRow(X, dkGlassButton);
-}
-
-void TDesignTool::InitTKalvTouchButton(Control* X) {
-  ExchangeCommon(X, dkTouchButton);
-  FinishRow(X, dkTouchButton);
-}
-
-void TDesignTool::InitTKalvNiceButton(Control* X) {
-  ExchangeCommon(X, dkNiceButton);
-  FinishRow(X, dkNiceButton);
-}
-
-void TDesignTool::InitTKalvButton(Control* X) {
-  ExchangeCommon(X, dkButton);
-  FinishRow(X, dkButton);
-}
+void TDesignTool::InitTKalvButton(Control* X) { ApplyKind(X, dkButton); }
 
 void TDesignTool::InitTKalvDBGlassButton(Control* X) {
   ExchangeCommon(X, dkDBGlassButton);
@@ -1026,70 +1000,25 @@ void TDesignTool::InitTKalvDBGlassButton(Control* X) {
   FinishRow(X, dkDBGlassButton);
 }
 
-void TDesignTool::InitTKalvDBTouchButton(Control* X) {
-  ExchangeCommon(X, dkDBTouchButton);
-  FinishRow(X, dkDBTouchButton);
-}
+void TDesignTool::InitTKalvDBTouchButton(Control* X) { ApplyKind(X, dkDBTouchButton); }
+void TDesignTool::InitTKalvDBNiceButton(Control* X) { ApplyKind(X, dkDBNiceButton, false); }
 
-void TDesignTool::InitTKalvDBNiceButton(Control* X) {
-  ExchangeCommon(X, dkDBNiceButton);
-  FinishRow(X, dkDBNiceButton, false);
-}
+void TDesignTool::InitTKalvDBButton(Control* X) { ApplyKind(X, dkDBButton); }
+void TDesignTool::InitTKalvRadioGroup(Control* X) { ApplyKind(X, dkRadioGroup); }
 
-void TDesignTool::InitTKalvDBButton(Control* X) {
-  ExchangeCommon(X, dkDBButton);
-  FinishRow(X, dkDBButton);
-}
+void TDesignTool::InitTKalvDBActiveRadioGroup(Control* X) { ApplyKind(X, dkDBActiveRadioGroup); }
+void TDesignTool::InitTKalvActiveCheckBox(Control* X) { ApplyKind(X, dkActiveCheckBox); }
 
-void TDesignTool::InitTKalvRadioGroup(Control* X) {
-  ExchangeCommon(X, dkRadioGroup);
-  FinishRow(X, dkRadioGroup);
-}
+void TDesignTool::InitTKalvDBActiveCheckBox(Control* X) { ApplyKind(X, dkDBActiveCheckBox); }
+void TDesignTool::InitTKalvActiveCombo(Control* X) { ApplyKind(X, dkActiveCombo); }
 
-void TDesignTool::InitTKalvDBActiveRadioGroup(Control* X) {
-  ExchangeCommon(X, dkDBActiveRadioGroup);
-  FinishRow(X, dkDBActiveRadioGroup);
-}
+void TDesignTool::InitTKalvDBActiveCombo(Control* X) { ApplyKind(X, dkDBActiveCombo); }
+void TDesignTool::InitTKalvActiveMemo(Control* X) { ApplyKind(X, dkActiveMemo); }
 
-void TDesignTool::InitTKalvActiveCheckBox(Control* X) {
-  ExchangeCommon(X, dkActiveCheckBox);
-  FinishRow(X, dkActiveCheckBox);
-}
+void TDesignTool::InitTKalvDBActiveMemo(Control* X) { ApplyKind(X, dkDBActiveMemo); }
+void TDesignTool::InitTKalvTabCtrl32(Control* X) { ApplyKind(X, dkTabCtrl32); }
 
-void TDesignTool::InitTKalvDBActiveCheckBox(Control* X) {
-  ExchangeCommon(X, dkDBActiveCheckBox);
-  FinishRow(X, dkDBActiveCheckBox);
-}
-
-void TDesignTool::InitTKalvActiveCombo(Control* X) {
-  ExchangeCommon(X, dkActiveCombo);
-  FinishRow(X, dkActiveCombo);
-}
-
-void TDesignTool::InitTKalvDBActiveCombo(Control* X) {
-  ExchangeCommon(X, dkDBActiveCombo);
-  FinishRow(X, dkDBActiveCombo);
-}
-
-void TDesignTool::InitTKalvActiveMemo(Control* X) {
-  ExchangeCommon(X, dkActiveMemo);
-  FinishRow(X, dkActiveMemo);
-}
-
-void TDesignTool::InitTKalvDBActiveMemo(Control* X) {
-  ExchangeCommon(X, dkDBActiveMemo);
-  FinishRow(X, dkDBActiveMemo);
-}
-
-void TDesignTool::InitTKalvTabCtrl32(Control* X) {
-  ExchangeCommon(X, dkTabCtrl32);
-  FinishRow(X, dkTabCtrl32);
-}
-
-void TDesignTool::InitTKalvDBDefNavigatorToolbar(Control* X) {
-  ExchangeCommon(X, dkDBDefNavigatorToolbar);
-  FinishRow(X, dkDBDefNavigatorToolbar);
-}
+void TDesignTool::InitTKalvDBDefNavigatorToolbar(Control* X) { ApplyKind(X, dkDBDefNavigatorToolbar); }
 
 void TDesignTool::InitTKalvDBGrid(Control* X) {
   ExchangeCommon(X, dkDBGrid);
@@ -1111,10 +1040,7 @@ void TDesignTool::InitTKalvDBGrid(Control* X) {
   }
 }
 
-void TDesignTool::InitTKalvTabSheet(Control* X) {
-  ExchangeCommon(X, dkTabSheet);
-  FinishRow(X, dkTabSheet, false);
-}
+void TDesignTool::InitTKalvTabSheet(Control* X) { ApplyKind(X, dkTabSheet, false); }
 
 void TDesignTool::Apply(int Kind, Control* C) {
   try {

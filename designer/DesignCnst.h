@@ -302,6 +302,7 @@ private:
   void ExchangeCommon(pf::ui::Control* X, int Kind);
   void ExchangeDataSource(pf::ui::Control* X, int Kind);
   void FinishRow(pf::ui::Control* X, int Kind, bool Reposition = true);
+  void ApplyKind(pf::ui::Control* X, int Kind, bool Reposition = true);
   void SetDest(int j, const pf::rtl::Value& V);
   bool Handles(int Kind, int j) const;
   void CommonNew(pf::ui::Control* C, pf::ui::Control* D, int Kind, int W, int H, bool Caption);
