@@ -318,6 +318,59 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
   }
 }
 
+TEST_F(DesignTool, RowWithoutBitsStillMarksTheControl) {
+  WriteDesign(folder.file("Sample_0_All.fds"),
+              {{0, dkActiveEdit, "0.01.01", "ENume", "PMain", 0,
+                {{dcCaption, S("x")}, {dcColor, I(0x123456)}, {dcVisible, B(false)}}}});
+  auto f = NewSample();
+  const auto color = f->Edit->color();
+  f->show();
+  EXPECT_EQ(f->Edit->color(), color);
+  EXPECT_TRUE(f->Edit->visible());
+  ASSERT_TRUE(f->OrigDesignTbl->locate("Name", {S("ENume")}));
+  EXPECT_EQ(f->OrigDesignTbl->fields(dcNULL)->asInteger(), 0);
+  ASSERT_TRUE(f->ControlsTbl->locate("ControlName", {S("ENume")}));
+  EXPECT_EQ(f->ControlsTbl->fieldByName("Visible").asInteger(), 0);  // read whatever the bit says
+}
+
+TEST_F(DesignTool, DesignedGridOnADetailSourceTakesItsAddDeletePanel) {
+  WriteDesign(folder.file("Sample_0_ABC.fds"),
+              {{1, dkDBGrid, "0.03", "GNou", "Sample", CustomNullMask,
+                {{dcVisible, B(true)}, {dcAlign, I(ui::alNone)}, {dcLeft, I(440)}, {dcTop, I(300)},
+                 {dcWidth, I(180)}, {dcHeight, I(100)}, {dcDataSource, S("DSEXTDETAIL")}}}});
+  auto f = NewSample();
+  pf::db::MemTable lines;
+  lines.fieldDefs().add("ID", pf::db::ftInteger);
+  lines.fieldDefs().add("DOC", pf::db::ftInteger);
+  lines.fieldDefs().add("ARTICOL", pf::db::ftString, 40);
+  lines.fieldDefs().add("CANT", pf::db::ftFloat);
+  lines.createDataSet();
+  auto* detail = new pf::db::DataSource(f.get());
+  detail->setName("dsExtDetail");
+  detail->setTag(1);
+  detail->setDataSet(&lines);
+  f->DSDesignList = {f->MainSource(), detail};
+  auto* addDel = new ui::Panel(f.get());
+  addDel->setParent(f.get());
+  addDel->setVisible(false);
+  f->PanelAddDel[0] = addDel;
+  std::vector<pf::rtl::Component*> grids;
+  f->CustomGrids = &grids;
+  f->show();
+  auto* grid = dynamic_cast<TKalvDBGrid*>(f->findComponent("GNou"));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->dataSource(), detail);
+  EXPECT_FALSE(grid->AutoAppendOnMove());
+  ASSERT_EQ(grids.size(), 1u);
+  EXPECT_EQ(grids[0], grid);
+  EXPECT_TRUE(addDel->visible());
+  EXPECT_EQ(addDel->parent(), grid->parent());
+  std::vector<std::string> names;
+  for (int i = 0; i < grid->Columns().count(); ++i) names.push_back(grid->Column(i)->fieldName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Autonumbering", "ARTICOL", "CANT", "Selectie"}));
+  f->CustomGrids = nullptr;
+}
+
 TEST_F(DesignTool, OverlongTreePathIsRefusedAndTheFileStays) {
   WriteDesign(folder.file("Sample_0_All.fds"), {{0, dkActiveEdit, "0.01.01", "ENume", "PMain", 4, {}}});
   const std::string before = folder.read("Sample_0_All.fds");
