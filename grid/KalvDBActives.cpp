@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "data/KalvDBTablesUI.h"
 #include "grid/KalvAlphaKeys.h"
 #include "pf/rtl/classinfo.h"
@@ -25,9 +26,6 @@
 #include "theme/KalvThemeApply.h"
 
 namespace kvz {
-
-// The grid's display text of a coded value (lines code==text).
-int FieldValueToText(pf::db::Field* field, std::string& text, const pf::rtl::StringList& lines);
 
 using namespace pf::ui;
 namespace db = pf::db;
@@ -65,86 +63,6 @@ void LargeFontAfterLoading(Control* c) {
 
 void ShowError(const std::string& text) {
   ShowKalvMessage(text, "", ::mtError, ::MsgBtn(::mbOK), ::mbOK);
-}
-
-// ---- value lists "code==text" and typed texts of fields ----------------------------------------------------------
-
-std::string ListLineText(const std::string& line) {
-  const auto p = line.find("==");
-  return p == std::string::npos ? line : pf::rtl::trim(line.substr(p + 2));
-}
-
-std::string ListLineCode(const std::string& line) {
-  const auto p = line.find("==");
-  return p == std::string::npos ? line : pf::rtl::trim(line.substr(0, p));
-}
-
-int FindListLineIndex(const std::string& text, const pf::rtl::StringList& lines) {
-  const std::string want = pf::rtl::trim(text);
-  for (int i = 0; i < lines.count(); ++i) {
-    const std::string line = pf::rtl::trim(lines[i]);
-    const auto p = line.find("==");
-    const bool two = p != std::string::npos && line.find("==", p + 2) == std::string::npos;
-    const std::string shown = two ? pf::rtl::trim(line.substr(p + 2)) : pf::rtl::trim(line.substr(0, p));
-    if (shown == want) return i;
-  }
-  return -1;
-}
-
-bool IsIntegerLike(db::FieldType t) {
-  return t == db::ftSmallint || t == db::ftInteger || t == db::ftWord || t == db::ftBCD || t == db::ftFMTBcd ||
-         t == db::ftLargeint;
-}
-
-// Stores the value that a list control's text and item number stand for.
-void TextToFieldValue(db::Field* f, const std::string& text, int itemNumber, const pf::rtl::StringList& lines) {
-  const db::FieldType t = f->dataType();
-  const int i = FindListLineIndex(text, lines);
-  if (t == db::ftString || t == db::ftFixedChar || t == db::ftWideString) {
-    f->setAsString(i >= 0 ? ListLineCode(pf::rtl::trim(lines[i])) : std::to_string(itemNumber));
-  } else if (IsIntegerLike(t)) {
-    std::int64_t n = itemNumber;
-    if (i >= 0) {
-      const std::string line = pf::rtl::trim(lines[i]);
-      if (line.find("==") != std::string::npos) {
-        try {
-          n = std::stoll(ListLineCode(line));
-        } catch (...) {
-          n = 0;
-        }
-      } else {
-        n = i + 1;
-      }
-    }
-    f->setAsLargeInt(n);
-  } else if (t == db::ftBoolean) {
-    f->setAsBoolean(itemNumber != 0);
-  }
-}
-
-// Normalises a typed text before it is stored: the bare date mask becomes empty, numbers lose their thousand
-// separators, and a decimal that does not fit its column is refused.
-void CheckFieldText(db::Field* f, std::string& text) {
-  if (IsDateField(f)) {
-    if (!EmptyMaskText(f).empty() && text == EmptyMaskText(f)) text.clear();
-    return;
-  }
-  const db::FieldType t = f->dataType();
-  if (!(IsIntegerLike(t) || t == db::ftFloat) || text.empty()) return;
-  text.erase(std::remove(text.begin(), text.end(), pf::rtl::formatSettings().thousandSeparator), text.end());
-  if (t != db::ftFMTBcd) return;
-  const int p = f->precision(), s = f->size();
-  if (p <= 0 || p <= s) return;
-  std::string intPart = pf::rtl::trim(text);
-  const auto sep = intPart.find_first_of(std::string(1, pf::rtl::formatSettings().decimalSeparator) + ".");
-  if (sep != std::string::npos) intPart.resize(sep);
-  if (!intPart.empty() && (intPart[0] == '-' || intPart[0] == '+')) intPart.erase(0, 1);
-  while (intPart.size() > 1 && intPart[0] == '0') intPart.erase(0, 1);
-  if (int(text.size()) > p || int(intPart.size()) > p - s) {
-    text.clear();
-    throw pf::rtl::Exception(MLCtrl32 ? MLCtrl32->mlValoareaDepasestePreciziaColoanei.Text()
-                                      : std::string("Valoarea depaseste precizia coloanei"));
-  }
 }
 
 std::vector<std::string> ValueNames(const std::string& list) {
@@ -322,7 +240,7 @@ void TKalvDBActiveEdit::BeforeUpdate() {
     }
   }
   if (OnBeforeUpdateData) OnBeforeUpdateData(this, S);
-  CheckFieldText(f, S);
+  ::CheckFieldText(f, S);
   if (text() != S) setText(S);
 }
 
@@ -633,7 +551,7 @@ pf::rtl::StringList& TKalvDBActiveCombo::OrigItems() {
 void TKalvDBActiveCombo::insertingItem(std::string& text) {
   if (!FTranslateValue || g_DesignMode || FReplacing) return;
   OrigItems().add(text);
-  text = ListLineText(text);
+  text = ::ListLineText(text);
 }
 
 void TKalvDBActiveCombo::SetTranslateValue(bool v) {
@@ -646,11 +564,11 @@ void TKalvDBActiveCombo::SetTranslateValue(bool v) {
     if (list.count() > 0 && OrigItems().count() == 0) {
       OrigItems().assign(&list);
       for (int i = 0; i < list.count(); ++i)
-        if (!list[i].empty()) list.setStrings(i, ListLineText(list[i]));
+        if (!list[i].empty()) list.setStrings(i, ::ListLineText(list[i]));
     }
   } else if (FOrigItems && FOrigItems->count() > 0) {
     for (int i = 0; i < list.count(); ++i) {
-      const int k = FindListLineIndex(list[i], *FOrigItems);
+      const int k = ::FindListLineIndex(list[i], *FOrigItems);
       if (k >= 0) list.setStrings(i, (*FOrigItems)[k]);
     }
   }
@@ -663,7 +581,7 @@ void TKalvDBActiveCombo::DoDataChange(Component* Sender) {
   if (FTranslateValue && f) {
     if (droppedDown() && style() != csSimple) return;
     std::string shown = comboText();
-    FieldValueToText(f, shown, OrigItems());
+    ::FieldValueToText(f, shown, &OrigItems());
     loading_ = true;
     setComboText(shown);
     loading_ = false;
@@ -677,7 +595,7 @@ void TKalvDBActiveCombo::UpdateStep() {
   if (!f) return;
   if (FTranslateValue) {
     AddTraceLine("--combo-" + f->fieldName() + ":", comboText());
-    TextToFieldValue(f, comboText(), itemIndex() + 1, OrigItems());
+    ::TextToFieldValue(f, comboText(), pf::rtl::Value(itemIndex() + 1), &OrigItems());
     return;
   }
   AddTraceLine("--combo-" + f->fieldName() + ":", f->asString());

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBCtrlUtils.h"
+#include "data/KalvDBDataConnection.h"
+#include "data/KalvDBDataView.h"
 #include "data/KalvDBTablesUI.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/memdata.h"
@@ -27,28 +31,6 @@ bool EditState(db::DataSet* ds) {
 
 std::string NotFoundText(std::int64_t key) { return "Cod inexistent: " + std::to_string(key); }
 
-// The client index of a field in one direction ("<field>__IdxA" / "__IdxD"), made when asked.
-bool EnsureFieldIndex(db::DataSet* ds, const std::string& fieldName, bool create, bool descending) {
-  auto* mem = dynamic_cast<db::CustomMemData*>(ds);
-  if (!mem) return false;
-  const std::string name = fieldName + (descending ? "__IdxD" : "__IdxA");
-  if (mem->indexDefs().indexOf(name) >= 0) return true;
-  if (!create) return false;
-  try {
-    mem->indexDefs().add(name, fieldName, descending ? db::ixDescending : db::IndexOptions(0));
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-void SortByField(db::DataSet* ds, const std::string& fieldName, bool descending) {
-  auto* mem = dynamic_cast<db::CustomMemData*>(ds);
-  if (!mem || !ds->findField(fieldName) || !EnsureFieldIndex(ds, fieldName, true, descending)) return;
-  const bool hadIndex = !mem->indexName().empty() || !mem->indexFieldNames().empty();
-  mem->setIndexName(fieldName + (descending ? "__IdxD" : "__IdxA"));
-  if (ds->active() && !hadIndex) ds->first();
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -348,6 +330,30 @@ std::string TKalvDBColumn::DisplayText(db::DataSet* D, const std::string& L, db:
 std::string TKalvDBColumn::GetLookupText(std::int64_t aKeyValue) {
   std::string text = "?";
   if (LookupStyle == lcsView) {
+    if (auto* conn = dynamic_cast<::TKalvDBDataConnection*>(LookupSource); conn && conn->Props()) {
+      ::TKalvDBDataViewProps* P = conn->Props();
+      db::DataSet* V = P->View();
+      if (!V) return text;
+      FKeyNotFound = true;
+      ::TKalvDBDataViewInfo* info = P->Info();
+      if (!V->active() || (info && info->DecodeFromServerObj)) {
+        if (info && !info->InfoDecodeTable.empty()) {
+          text = GetTextFromServer(info->InfoDecodeTable, LookupField, LookupDisplay, aKeyValue, Separator, false);
+          FKeyNotFound = false;
+        }
+        return text;
+      }
+      try {
+        db::Field* k = V->findField(LookupField);
+        if ((k && !k->isNull() && k->asLargeInt() == aKeyValue) || P->SetToPos(13, aKeyValue)) {
+          FKeyNotFound = false;
+          return DisplayText(V, LookupDisplay, nullptr);
+        }
+      } catch (...) {
+        return "???";
+      }
+      return aKeyValue != 0 ? NotFoundText(aKeyValue) : text;
+    }
     if (ExternalMemTable) {
       FKeyNotFound = true;
       db::DataSet* t = ExternalMemTable;
@@ -413,6 +419,39 @@ void TKalvDBColumn::Edit() {
     return;
   }
   if (g) g->AddWiz();
+  if (auto* conn = dynamic_cast<::TKalvDBDataConnection*>(LookupSource);
+      LookupStyle == lcsView && conn && conn->Props()) {
+    ::TKalvDBDataViewProps* P = conn->Props();
+    if (P->Info() && P->Info()->GetViewClosed && conn->dataSet() && !conn->dataSet()->active()) conn->dataSet()->open();
+    if (conn->state() == db::dsInactive || !f || !EditFieldDataSet(f, g ? g->inplaceEditor() : nullptr)) return;
+    const bool multi = P->MultiSelect();
+    if (multi) {
+      FOldAfterChoose = P->AfterChoose;
+      P->AfterChoose = [this](pf::rtl::Component* s, db::DataSet* v) { ApplyChosenKey(s, v); };
+    }
+    P->CreateSearch();
+    if (KeyValue > 0) {
+      db::DataSet* V = P->View();
+      const bool there = V && V->active() && !V->isEmpty() && V->locate(LookupField, pf::rtl::Value(KeyValue));
+      if (!there) P->SetSQLFilterText(LookupField + "=" + std::to_string(KeyValue));
+    }
+    P->SetToPos(13, KeyValue);
+    const auto editMode = P->GetEditMode();
+    int r = 0;
+    try {
+      char32_t key = 13;
+      r = P->ShowSearch(key, control, -1, f->isNull() ? -1 : f->asInteger(), -1);
+    } catch (...) {
+      P->SetEditMode(editMode);
+      if (multi) P->AfterChoose = FOldAfterChoose;
+      throw;
+    }
+    P->SetEditMode(editMode);
+    if (P->MustResetCache) ClearLookupCache();
+    if (multi) P->AfterChoose = FOldAfterChoose;
+    if (r == 1) ApplyChosenKey(conn, P->View());
+    return;
+  }
   if (LookupStyle != lcsDialog || !LookupSource || LookupField.empty() || !LookupSource->dataSet()) return;
   if (LookupSource->state() == db::dsInactive || !f || !EditFieldDataSet(f, g ? g->inplaceEditor() : nullptr)) return;
   std::int64_t key = KeyValue;
@@ -420,6 +459,26 @@ void TKalvDBColumn::Edit() {
   if (key != KeyValue) KeyValue = key;
   f->setAsLargeInt(KeyValue);
   FFieldLink->updateRecord();
+}
+
+void TKalvDBColumn::ApplyChosenKey(pf::rtl::Component* Sender, db::DataSet* View) {
+  auto runSaved = [&] {
+    if (FOldAfterChoose) FOldAfterChoose(Sender, View);
+  };
+  try {
+    if (dynamic_cast<::TKalvDBDataConnection*>(LookupSource) && View) {
+      const std::int64_t chosen = View->fieldByName(LookupField).asLargeInt();
+      if (chosen != KeyValue) KeyValue = chosen;
+      if (db::Field* f = field()) {
+        f->setAsLargeInt(KeyValue);
+        FFieldLink->updateRecord();
+      }
+    }
+  } catch (...) {
+    runSaved();
+    throw;
+  }
+  runSaved();
 }
 
 void TKalvDBColumn::InitAutoComplete() {
@@ -489,8 +548,8 @@ void TKalvDBColumn::SetSortedWay(std::uint8_t v) {
   FSortedWay = v;
   if ((v == 1 || v == 2) && g && g->DataSet() && g->DataSet()->findField(fieldName())) {
     db::DataSet* ds = g->DataSet();
-    if (EnsureFieldIndex(ds, fieldName(), true, v == 2)) {
-      SortByField(ds, fieldName(), v == 2);
+    if (EnsureSortIndex(ds, fieldName(), true, v == 2)) {
+      SortDataSetByField(ds, fieldName(), v == 2);
       if (g->SortedColumn()) g->SetSearchColumn(g->SortedColumn()->index());
     }
   }

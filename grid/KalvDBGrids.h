@@ -248,6 +248,9 @@ public:
   // The autocomplete title button: centred title, a 20 x 10 button at the right, AutoCompleteColls on its click.
   void InitAutoComplete();
   void AutoCompleteColls(pf::rtl::Component* Sender);
+  // A record chosen in the lookup view's search: its key becomes the column field's value; the view's own
+  // after-choose handler (saved while the search runs) follows, also when the write failed.
+  void ApplyChosenKey(pf::rtl::Component* Sender, pf::db::DataSet* View);
 
   bool WithDrawFocusRect = true;
   bool ButtonNotReadOnly = false;
@@ -275,6 +278,7 @@ private:
   std::vector<TKalvDBCachedKey> FLookupCache;
   TKalvDBColumnTitleCtrlProps FButtonProps;
   std::unique_ptr<pf::db::FieldDataLink> FFieldLink;
+  pf::rtl::Event<pf::rtl::Component*, pf::db::DataSet*> FOldAfterChoose;
 };
 
 // The list dialog of a dialog-style lookup column (built on the grid by the list dialogs): positions on the key and
