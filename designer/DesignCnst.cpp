@@ -13,6 +13,7 @@
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/datasource.h"
 #include "pf/db/field.h"
@@ -397,6 +398,7 @@ void SetCaptionOf(Control* X, const std::string& S) {
 }
 
 bool IsBoldOf(Control* X) {
+  if (auto* c = dynamic_cast<TKalvDBDesignable*>(X)) return c->IsBold();
   if (auto* c = dynamic_cast<TKalvActiveLabel*>(X)) return c->IsBold();
   if (auto* c = dynamic_cast<TKalvActiveEdit*>(X)) return c->IsBold();
   if (auto* c = dynamic_cast<TKalvActiveMemo*>(X)) return c->IsBold();
@@ -408,6 +410,9 @@ bool IsBoldOf(Control* X) {
   return false;
 }
 void SetIsBoldOf(Control* X, bool V) {
+  if (auto* c = dynamic_cast<TKalvDBActiveEdit*>(X)) return c->SetIsBold(V);
+  if (auto* c = dynamic_cast<TKalvDBActiveMemo*>(X)) return c->SetIsBold(V);
+  if (auto* c = dynamic_cast<TKalvDBActiveCombo*>(X)) return c->SetIsBold(V);
   if (auto* c = dynamic_cast<TKalvActiveLabel*>(X)) return c->SetIsBold(V);
   if (auto* c = dynamic_cast<TKalvActiveEdit*>(X)) return c->SetIsBold(V);
   if (auto* c = dynamic_cast<TKalvActiveMemo*>(X)) return c->SetIsBold(V);
@@ -457,7 +462,11 @@ std::string ItemsOf(Control* X) {
   return "";
 }
 void SetItemsOf(Control* X, const std::string& Lines) {
-  if (auto* r = dynamic_cast<TKalvCustomRadioGroup*>(X)) {
+  if (auto* d = dynamic_cast<TKalvDBActiveRadioGroup*>(X)) {
+    rtl::StringList l;
+    l.setText(Lines);
+    d->SetItems(l);
+  } else if (auto* r = dynamic_cast<TKalvCustomRadioGroup*>(X)) {
     rtl::StringList l;
     l.setText(Lines);
     r->SetItems(l);
@@ -478,15 +487,50 @@ DataSource* DataSourceOf(Control* X) {
   DataSource* ds = nullptr;
   if (WithDBButton(X, [&](auto& b) { ds = b.DataSource(); })) return ds;
   if (auto* g = dynamic_cast<ui::CustomDBGrid*>(X)) return g->dataSource();
+  if (auto* e = dynamic_cast<ui::DBEdit*>(X)) return e->dataSource();
+  if (auto* m = dynamic_cast<ui::DBMemo*>(X)) return m->dataSource();
+  if (auto* c = dynamic_cast<ui::DBComboBox*>(X)) return c->dataSource();
+  if (auto* r = dynamic_cast<TKalvDBActiveRadioGroup*>(X)) return r->DataSource();
+  if (auto* k = dynamic_cast<TKalvDBActiveCheckBox*>(X)) return k->DataSource();
   return nullptr;
 }
 void SetDataSourceOf(Control* X, DataSource* DS) {
   if (WithDBButton(X, [&](auto& b) { b.SetDataSource(DS); })) return;
   if (auto* g = dynamic_cast<ui::CustomDBGrid*>(X)) g->setDataSource(DS);
+  if (auto* e = dynamic_cast<ui::DBEdit*>(X)) e->setDataSource(DS);
+  if (auto* m = dynamic_cast<ui::DBMemo*>(X)) m->setDataSource(DS);
+  if (auto* c = dynamic_cast<ui::DBComboBox*>(X)) c->setDataSource(DS);
+  if (auto* r = dynamic_cast<TKalvDBActiveRadioGroup*>(X)) r->SetDataSource(DS);
+  if (auto* k = dynamic_cast<TKalvDBActiveCheckBox*>(X)) k->SetDataSource(DS);
 }
 
-std::string DataFieldOf(Control*) { return ""; }
-void SetDataFieldOf(Control*, const std::string&) {}
+std::string DataFieldOf(Control* X) {
+  if (auto* e = dynamic_cast<ui::DBEdit*>(X)) return e->dataField();
+  if (auto* m = dynamic_cast<ui::DBMemo*>(X)) return m->dataField();
+  if (auto* c = dynamic_cast<ui::DBComboBox*>(X)) return c->dataField();
+  if (auto* r = dynamic_cast<TKalvDBActiveRadioGroup*>(X)) return r->DataField();
+  if (auto* k = dynamic_cast<TKalvDBActiveCheckBox*>(X)) return k->DataField();
+  return "";
+}
+void SetDataFieldOf(Control* X, const std::string& F) {
+  if (auto* e = dynamic_cast<ui::DBEdit*>(X)) e->setDataField(F);
+  if (auto* m = dynamic_cast<ui::DBMemo*>(X)) m->setDataField(F);
+  if (auto* c = dynamic_cast<ui::DBComboBox*>(X)) c->setDataField(F);
+  if (auto* r = dynamic_cast<TKalvDBActiveRadioGroup*>(X)) r->SetDataField(F);
+  if (auto* k = dynamic_cast<TKalvDBActiveCheckBox*>(X)) k->SetDataField(F);
+}
+
+std::string ValuesOf(Control* X) {
+  if (auto* r = dynamic_cast<TKalvDBActiveRadioGroup*>(X)) return r->Values().text();
+  return "";
+}
+void SetValuesOf(Control* X, const std::string& Lines) {
+  if (auto* r = dynamic_cast<TKalvDBActiveRadioGroup*>(X)) {
+    rtl::StringList l;
+    l.setText(Lines);
+    r->SetValues(l);
+  }
+}
 
 bool InvertDSStateOf(Control* X) {
   bool v = false;
@@ -925,7 +969,18 @@ void TDesignTool::ExchangeCommon(Control* X, int k) {
       case dcDataSource: ExchangeDataSource(X, k); break;
       case dcDataField:
         XDatafield = XAsString(DataFieldOf(X), j);
-        if (load) SetDataFieldOf(X, XDatafield);
+        if (load) {
+          auto* combo = dynamic_cast<TKalvDBActiveCombo*>(X);
+          if (k == dkDBActiveCombo && combo && combo->dataSource()) {
+            // The field's allowed values become the items before the field is bound.
+            bool translate = false;
+            int readOnly = -1;
+            combo->items().setText(GetPredefinedValues(combo->dataSource(), XDatafield, translate, readOnly));
+            combo->SetTranslateValue(translate);
+            combo->setStyle(readOnly == 1 ? ui::csDropDownList : ui::csDropDown);
+          }
+          SetDataFieldOf(X, XDatafield);
+        }
         break;
       case dcLookupSource:
       case dcLookupField:
@@ -939,6 +994,11 @@ void TDesignTool::ExchangeCommon(Control* X, int k) {
         if (load) SetItemsOf(X, XItemsText);
         break;
       case dcValues: {
+        if (k == dkDBActiveRadioGroup) {
+          XValuesText = XAsText(ValuesOf(X), j);
+          if (load) SetValuesOf(X, XValuesText);
+          break;
+        }
         // The lookup and the data-aware glass button keep their action number here.
         const std::string s = XAsString(std::to_string(ImageIndexOf(X)), j);
         if (load) SetImageIndexOf(X, rtl::strToInt(s));
@@ -983,7 +1043,20 @@ void TDesignTool::InitTKalvActiveLabel(Control* X) {
 void TDesignTool::InitTKalvDBLookup(Control* X) { ApplyKind(X, dkDBLookup); }
 void TDesignTool::InitTKalvActiveEdit(Control* X) { ApplyKind(X, dkActiveEdit); }
 
-void TDesignTool::InitTKalvDBActiveEdit(Control* X) { ApplyKind(X, dkDBActiveEdit); }
+void TDesignTool::InitTKalvDBActiveEdit(Control* X) {
+  ExchangeCommon(X, dkDBActiveEdit);
+  auto* e = dynamic_cast<TKalvDBActiveEdit*>(X);
+  if (IsCustom && e) {
+    if (isLoadingFromDisk) {
+      e->setReadOnly(SetUsedField(e->dataSource(), e->dataField()));
+      SetDisplayFormat(e->dataSource(), e->dataField(), ZECIMALE);
+      e->setBorderStyle(ui::bsNone);
+    } else {
+      ClearEditMask(e->dataSource(), e->dataField());
+    }
+  }
+  FinishRow(X, dkDBActiveEdit);
+}
 void TDesignTool::InitTKalvGlassButton(Control* X) { ApplyKind(X, dkGlassButton); }
 
 void TDesignTool::InitTKalvTouchButton(Control* X) { ApplyKind(X, dkTouchButton); }
@@ -1006,16 +1079,50 @@ void TDesignTool::InitTKalvDBNiceButton(Control* X) { ApplyKind(X, dkDBNiceButto
 void TDesignTool::InitTKalvDBButton(Control* X) { ApplyKind(X, dkDBButton); }
 void TDesignTool::InitTKalvRadioGroup(Control* X) { ApplyKind(X, dkRadioGroup); }
 
-void TDesignTool::InitTKalvDBActiveRadioGroup(Control* X) { ApplyKind(X, dkDBActiveRadioGroup); }
+void TDesignTool::InitTKalvDBActiveRadioGroup(Control* X) {
+  ExchangeCommon(X, dkDBActiveRadioGroup);
+  auto* r = dynamic_cast<TKalvDBActiveRadioGroup*>(X);
+  if (IsCustom && r) {
+    if (r->Values().count() == 0) {
+      rtl::StringList v;
+      for (int i = 1; i <= r->Items().count(); ++i) v.add(std::to_string(i));
+      r->SetValues(v);
+    }
+    // Re-binding makes the group read its field with the values it now has.
+    DataSource* ds = r->DataSource();
+    r->SetDataSource(nullptr);
+    r->SetDataSource(ds);
+    r->invalidate();
+    if (isLoadingFromDisk) r->setEnabled(!SetUsedField(r->DataSource(), r->DataField()));
+  }
+  FinishRow(X, dkDBActiveRadioGroup);
+}
 void TDesignTool::InitTKalvActiveCheckBox(Control* X) { ApplyKind(X, dkActiveCheckBox); }
 
-void TDesignTool::InitTKalvDBActiveCheckBox(Control* X) { ApplyKind(X, dkDBActiveCheckBox); }
+void TDesignTool::InitTKalvDBActiveCheckBox(Control* X) {
+  ExchangeCommon(X, dkDBActiveCheckBox);
+  if (auto* c = dynamic_cast<TKalvDBActiveCheckBox*>(X); IsCustom && isLoadingFromDisk && c)
+    c->setEnabled(!SetUsedField(c->DataSource(), c->DataField()));
+  FinishRow(X, dkDBActiveCheckBox);
+}
 void TDesignTool::InitTKalvActiveCombo(Control* X) { ApplyKind(X, dkActiveCombo); }
 
-void TDesignTool::InitTKalvDBActiveCombo(Control* X) { ApplyKind(X, dkDBActiveCombo); }
+void TDesignTool::InitTKalvDBActiveCombo(Control* X) {
+  ExchangeCommon(X, dkDBActiveCombo);
+  if (auto* c = dynamic_cast<TKalvDBActiveCombo*>(X); IsCustom && isLoadingFromDisk && c)
+    c->setEnabled(!SetUsedField(c->dataSource(), c->dataField()));
+  FinishRow(X, dkDBActiveCombo);
+}
 void TDesignTool::InitTKalvActiveMemo(Control* X) { ApplyKind(X, dkActiveMemo); }
 
-void TDesignTool::InitTKalvDBActiveMemo(Control* X) { ApplyKind(X, dkDBActiveMemo); }
+void TDesignTool::InitTKalvDBActiveMemo(Control* X) {
+  ExchangeCommon(X, dkDBActiveMemo);
+  if (auto* m = dynamic_cast<TKalvDBActiveMemo*>(X); IsCustom && isLoadingFromDisk && m) {
+    m->setReadOnly(SetUsedField(m->dataSource(), m->dataField()));
+    m->setBorderStyle(ui::bsNone);
+  }
+  FinishRow(X, dkDBActiveMemo);
+}
 void TDesignTool::InitTKalvTabCtrl32(Control* X) { ApplyKind(X, dkTabCtrl32); }
 
 void TDesignTool::InitTKalvDBDefNavigatorToolbar(Control* X) { ApplyKind(X, dkDBDefNavigatorToolbar); }
@@ -1123,7 +1230,8 @@ void TDesignTool::CommonNew(Control* C, Control* D, int Kind, int W, int H, bool
   C->setParent(GetParentCtrl(D));
   if (DesignFormOnMouseDown) C->onMouseDown = DesignFormOnMouseDown;
   std::string prefix = "KVZ_";
-  if (auto* c = dynamic_cast<TKalvPaintedPanel*>(C)) prefix = c->Prefix;
+  if (auto* c = dynamic_cast<TKalvDBDesignable*>(C)) prefix = c->Prefix;
+  else if (auto* c = dynamic_cast<TKalvPaintedPanel*>(C)) prefix = c->Prefix;
   else if (auto* c = dynamic_cast<TKalvActiveLabel*>(C)) prefix = c->Prefix;
   else if (auto* c = dynamic_cast<TKalvActiveEdit*>(C)) prefix = c->Prefix;
   else if (auto* c = dynamic_cast<TKalvActiveMemo*>(C)) prefix = c->Prefix;
@@ -1257,7 +1365,18 @@ Control* TDesignTool::NewTKalvActiveEdit(Control* D) {
   return e;
 }
 
-Control* TDesignTool::NewTKalvDBActiveEdit(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvDBActiveEdit(Control* D) {
+  auto* e = new TKalvDBActiveEdit(SourceFrm);
+  NewMaskEdit(e, D);
+  CommonNew(e, D, dkDBActiveEdit, 100, 17, false);
+  e->setBorderStyle(ui::bsSingle);
+  e->setParentColor(true);
+  e->setParentFont(true);
+  e->DefaultMonthYear = true;
+  e->setAlignWithMargins(false);
+  Announce(*this, e);
+  return e;
+}
 
 Control* TDesignTool::NewTKalvGlassButton(Control* D) {
   auto* b = new TKalvGlassButton(SourceFrm);
@@ -1353,7 +1472,20 @@ Control* TDesignTool::NewTKalvRadioGroup(Control* D) {
   return r;
 }
 
-Control* TDesignTool::NewTKalvDBActiveRadioGroup(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvDBActiveRadioGroup(Control* D) {
+  auto* r = new TKalvDBActiveRadioGroup(SourceFrm);
+  NewRadioGroup(r, D);
+  const auto mouseDown = DesignFormOnMouseDown;
+  DesignFormOnMouseDown = {};
+  CommonNew(r, D, dkDBActiveRadioGroup, 100, 50, false);
+  DesignFormOnMouseDown = mouseDown;
+  if (DesignFormSetObjSelected) r->onClick = DesignFormSetObjSelected;
+  r->setParentColor(true);
+  r->SetColumns(1);
+  r->setAlignWithMargins(false);
+  Announce(*this, r);
+  return r;
+}
 
 Control* TDesignTool::NewTKalvActiveCheckBox(Control* D) {
   auto* c = new TKalvActiveCheckBox(SourceFrm);
@@ -1366,7 +1498,18 @@ Control* TDesignTool::NewTKalvActiveCheckBox(Control* D) {
   return c;
 }
 
-Control* TDesignTool::NewTKalvDBActiveCheckBox(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvDBActiveCheckBox(Control* D) {
+  auto* c = new TKalvDBActiveCheckBox(SourceFrm);
+  NewCheckbox(c, D);
+  CommonNew(c, D, dkDBActiveCheckBox, 100, 18, true);
+  c->setParentColor(true);
+  c->setParentFont(true);
+  c->SetValueUnchecked("0");
+  c->SetValueChecked("1");
+  c->setAlignWithMargins(false);
+  Announce(*this, c);
+  return c;
+}
 
 Control* TDesignTool::NewActiveCombo(Control* D) {
   auto* c = new TKalvActiveCombo(SourceFrm);
@@ -1385,7 +1528,20 @@ Control* TDesignTool::NewActiveCombo(Control* D) {
   return c;
 }
 
-Control* TDesignTool::NewTKalvDBActiveCombo(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvDBActiveCombo(Control* D) {
+  auto* c = new TKalvDBActiveCombo(SourceFrm);
+  NewCombo(c, D);
+  CommonNew(c, D, dkDBActiveCombo, 100, 21, false);
+  c->SkipDrop = true;
+  c->setParentColor(true);
+  c->setParentFont(true);
+  c->items().clear();
+  c->setStyle(ui::csDropDownList);
+  c->SetTranslateValue(true);
+  c->setAlignWithMargins(false);
+  Announce(*this, c);
+  return c;
+}
 
 Control* TDesignTool::NewTKalvActiveMemo(Control* D) {
   auto* m = new TKalvActiveMemo(SourceFrm);
@@ -1400,7 +1556,18 @@ Control* TDesignTool::NewTKalvActiveMemo(Control* D) {
   return m;
 }
 
-Control* TDesignTool::NewTKalvDBActiveMemo(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvDBActiveMemo(Control* D) {
+  auto* m = new TKalvDBActiveMemo(SourceFrm);
+  NewMemo(m, D);
+  CommonNew(m, D, dkDBActiveMemo, 100, 100, false);
+  m->setText(m->name());
+  m->setBorderStyle(ui::bsSingle);
+  m->setParentColor(true);
+  m->setParentFont(true);
+  m->setAlignWithMargins(false);
+  Announce(*this, m);
+  return m;
+}
 
 Control* TDesignTool::NewTKalvTabCtrl32(Control*) { return nullptr; }
 

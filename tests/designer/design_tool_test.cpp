@@ -13,6 +13,7 @@
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/field.h"
 #include "pf/rtl/classinfo.h"
@@ -71,7 +72,18 @@ public:
     Combo = Add<TKalvActiveCombo>("CBTip", Main, 140, 160, 120, 21);
     Memo = Add<TKalvActiveMemo>("MObs", Main, 270, 130, 160, 80);
     Grid = Add<TKalvDBGrid>("GLinii", Main, 10, 220, 420, 120);
+    DBEdit = Add<TKalvDBActiveEdit>("EDBCod", Main, 450, 8, 150, 21);
+    DBMemo = Add<TKalvDBActiveMemo>("MDBNote", Main, 450, 40, 150, 50);
+    DBCombo = Add<TKalvDBActiveCombo>("CBDBTip", Main, 450, 100, 150, 21);
+    DBRadio = Add<TKalvDBActiveRadioGroup>("RGDBTip", Main, 450, 130, 150, 50);
+    DBCheck = Add<TKalvDBActiveCheckBox>("CKDBActiv", Main, 450, 190, 150, 18);
+    DBCheck->setCaption("Activ");
   }
+  TKalvDBActiveEdit* DBEdit = nullptr;
+  TKalvDBActiveMemo* DBMemo = nullptr;
+  TKalvDBActiveCombo* DBCombo = nullptr;
+  TKalvDBActiveRadioGroup* DBRadio = nullptr;
+  TKalvDBActiveCheckBox* DBCheck = nullptr;
   TKalvPaintedPanel* Main = nullptr;
   TKalvActiveLabel* Label = nullptr;
   TKalvActiveEdit* Edit = nullptr;
@@ -135,6 +147,7 @@ struct DesignTool : ::testing::Test {
     RegisterButtonUnit();
     RegisterActivesUnit();
     RegisterGridUnit();
+    RegisterDBActivesUnit();
     g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     g_SettingsFolder = folder.path();
@@ -162,11 +175,11 @@ struct DesignTool : ::testing::Test {
 };
 
 TEST_F(DesignTool, KindClassesAreRegistered) {
-  // The data-aware edit controls, the lookup button, the tab control and the navigator toolbar come with their
-  // own units.
+  // The lookup button, the tab control and the navigator toolbar come with their own units.
   for (int k : {dkForm, dkPaintedPanel, dkActiveLabel, dkActiveEdit, dkGlassButton, dkTouchButton, dkNiceButton,
                 dkButton, dkDBGlassButton, dkDBTouchButton, dkDBNiceButton, dkDBButton, dkRadioGroup,
-                dkActiveCheckBox, dkActiveCombo, dkActiveMemo, dkDBGrid, dkCollapsibleBar})
+                dkActiveCheckBox, dkActiveCombo, dkActiveMemo, dkDBGrid, dkCollapsibleBar, dkDBActiveEdit,
+                dkDBActiveRadioGroup, dkDBActiveCheckBox, dkDBActiveCombo, dkDBActiveMemo})
     EXPECT_NE(pf::rtl::getClass(DesignKindClassNames[k]), nullptr) << DesignKindClassNames[k];
 }
 
@@ -201,9 +214,18 @@ std::vector<Row> SampleDesign() {
        {{dcHeight, I(60)}, {dcParentColor, B(false)}}},
       {0, dkDBGrid, "0.01.14", "GLinii", "PMain", Bits({dcVisible, dcColor}),
        {{dcVisible, B(false)}, {dcColor, I(0xF0F0F0)}}},
+      {0, dkDBActiveEdit, "0.01.15", "EDBCod", "PMain", Bits({dcColor, dcDataSource, dcDataField, dcTranslateValue}),
+       {{dcColor, I(0xE0FFE0)}, {dcDataSource, S("BaseDS")}, {dcDataField, S("COD")}, {dcTranslateValue, B(true)}}},
+      {0, dkDBActiveMemo, "0.01.16", "MDBNote", "PMain", Bits({dcHeight}), {{dcHeight, I(40)}}},
+      {0, dkDBActiveCombo, "0.01.17", "CBDBTip", "PMain", Bits({dcItems, dcWidth}),
+       {{dcItems, S("P@Q")}, {dcWidth, I(160)}}},
+      {0, dkDBActiveRadioGroup, "0.01.18", "RGDBTip", "PMain", Bits({dcItems, dcValues}),
+       {{dcItems, S("Da@Nu")}, {dcValues, S("1@0")}}},
+      {0, dkDBActiveCheckBox, "0.01.19", "CKDBActiv", "PMain", Bits({dcCaption, dcDataField}),
+       {{dcCaption, S("Activ acum")}, {dcDataField, S("ACTIV")}}},
       {1, dkPaintedPanel, "0.02", "PNou", "Sample", all,
        {{dcCaption, S("Panou nou")}, {dcColor, I(0xB0E0B0)}, {dcParentColor, B(false)}, {dcVisible, B(true)},
-        {dcAlign, I(ui::alNone)}, {dcLeft, I(450)}, {dcTop, I(180)}, {dcWidth, I(170)}, {dcHeight, I(120)}}},
+        {dcAlign, I(ui::alNone)}, {dcLeft, I(450)}, {dcTop, I(270)}, {dcWidth, I(170)}, {dcHeight, I(120)}}},
       {1, dkDBGlassButton, "0.02.00", "BActiune", "PNou", all,
        {{dcCaption, S("Actiune")}, {dcCaptionVisible, B(true)}, {dcCentered, B(true)}, {dcKind, I(mkCustom)},
         {dcTipBulina, I(1)}, {dcVisible, B(true)}, {dcAlign, I(ui::alNone)}, {dcLeft, I(10)}, {dcTop, I(20)},
@@ -255,11 +277,22 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
   EXPECT_FALSE(f->Memo->parentColor());
   EXPECT_TRUE(f->Grid->visible());  // a grid is never hidden by a design
   EXPECT_EQ(f->Grid->color(), 0xF0F0F0);
+  EXPECT_EQ(f->DBEdit->color(), 0xE0FFE0);
+  EXPECT_TRUE(f->DBEdit->IsBold());
+  EXPECT_EQ(f->DBEdit->dataSource(), nullptr);  // a standard control keeps its own binding
+  EXPECT_EQ(f->DBEdit->dataField(), "");
+  EXPECT_EQ(f->DBMemo->height(), 40);
+  EXPECT_EQ(f->DBCombo->items().text(), "");  // the data-aware combo carries no item lines
+  EXPECT_EQ(f->DBCombo->width(), 160);
+  EXPECT_EQ(f->DBRadio->Items().text(), "Da\r\nNu\r\n");
+  EXPECT_EQ(f->DBRadio->Values().text(), "1\r\n0\r\n");
+  EXPECT_EQ(f->DBCheck->caption(), "Activ acum");
+  EXPECT_EQ(f->DBCheck->DataField(), "");
   // Custom rows: controls created with their row's values.
   auto* panel = dynamic_cast<TKalvPaintedPanel*>(f->findComponent("PNou"));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->parent(), f.get());
-  EXPECT_EQ(panel->boundsRect(), pf::rtl::Rect::fromBounds(450, 180, 170, 120));
+  EXPECT_EQ(panel->boundsRect(), pf::rtl::Rect::fromBounds(450, 270, 170, 120));
   EXPECT_EQ(panel->caption(), "Panou nou");
   EXPECT_EQ(panel->helpKeyword(), "New");
   auto* action = dynamic_cast<TKalvDBGlassButton*>(f->findComponent("BActiune"));
@@ -307,11 +340,12 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
     EXPECT_EQ(rec.fields(dcNULL)->asInteger(), r.custom ? CustomNullMask : 0) << r.name;
     for (int j = FirstDesignValue; j <= LastDesignValue; ++j) {
       if (!HasNullBit(r.mask, j) || !DesignApplies(r.kind, j) || loaded.fields(j)->isNull()) continue;
-      if (!r.custom && (j == dcDataSource || j == dcInvertDSState || (j == dcValues && r.kind != dkDBActiveRadioGroup)))
+      if (!r.custom && (j == dcDataSource || j == dcDataField || j == dcInvertDSState ||
+                        (j == dcValues && r.kind != dkDBActiveRadioGroup)))
         continue;
       if (r.kind == dkDBGrid && j == dcVisible) continue;
       if ((r.kind == dkDBNiceButton && j == dcAlign) || (r.kind == dkActiveEdit && j == dcCaption)) continue;
-      if (r.kind == dkGlassButton && j == dcColor) continue;
+      if ((r.kind == dkGlassButton && j == dcColor) || (r.kind == dkDBActiveCombo && j == dcItems)) continue;
       const std::string want = j == dcDataSource ? "BaseDS" : loaded.fields(j)->asString();
       EXPECT_EQ(rec.fields(j)->asString(), want) << r.name << " " << DesignFields[j].Name;
     }
