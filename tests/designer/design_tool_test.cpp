@@ -139,6 +139,32 @@ Value S(const std::string& s) { return Value(s); }
 Value I(std::int64_t i) { return Value(i); }
 Value B(bool b) { return Value(b); }
 
+// The host's structure table: 23 columns, the table name at 1, the field at 6 ("NUMECAMP"), key TBL_FLD.
+std::unique_ptr<pf::db::MemTable> StructureTable() {
+  auto t = std::make_unique<pf::db::MemTable>();
+  for (int i = 0; i < 23; ++i) {
+    const std::string n = i == 1 ? "TABELA" : i == 6 ? "NUMECAMP" : "C" + std::to_string(i);
+    t->fieldDefs().add(n, i == 1 || i == 6 || i == 8 ? pf::db::ftString : pf::db::ftInteger, 40);
+  }
+  t->createDataSet();
+  t->indexDefs().add("TBL_FLD", "TABELA;NUMECAMP");
+  t->setIndexName("TBL_FLD");
+  return t;
+}
+void AddField(pf::db::MemTable& t, const std::string& Table, const std::string& Field, int Decimals, int Ro18,
+              int Ro20, const std::string& Type, int Count) {
+  t.append();
+  t.fields(1)->setAsString(Table);
+  t.fields(6)->setAsString(Field);
+  t.fields(8)->setAsString(Type);
+  t.fields(10)->setAsInteger(Decimals);
+  t.fields(18)->setAsInteger(Ro18);
+  t.fields(19)->setAsInteger(0);
+  t.fields(20)->setAsInteger(Ro20);
+  t.fields(22)->setAsInteger(Count);
+  t.post();
+}
+
 struct DesignTool : ::testing::Test {
   void SetUp() override {
     InitGlobals();
@@ -367,6 +393,63 @@ TEST_F(DesignTool, RowWithoutBitsStillMarksTheControl) {
   EXPECT_EQ(f->ControlsTbl->fieldByName("Visible").asInteger(), 0);  // read whatever the bit says
 }
 
+TEST_F(DesignTool, CustomDataAwareControlsBindAndReadTheHostTables) {
+  auto structure = StructureTable();
+  AddField(*structure, "DOC", "PRET", 2, 1, 0, "F", 0);
+  AddField(*structure, "DOC", "TIP", 0, 0, 0, "S", 2);
+  pf::db::MemTable values;
+  values.fieldDefs().add("TABELA", pf::db::ftString, 40);
+  values.fieldDefs().add("NUMECAMP", pf::db::ftString, 40);
+  values.fieldDefs().add("Valoare", pf::db::ftString, 40);
+  values.createDataSet();
+  values.indexDefs().add("K", "TABELA;NUMECAMP");
+  values.setIndexName("K");
+  for (const char* v : {"A", "READONLY=TRUE", "B"}) values.appendRecord({S("DOC"), S("TIP"), S(v)});
+  g_HostStructureTableHook = [&](int) { return structure.get(); };
+  g_HostPredefinedValuesHook = [&](int) { return &values; };
+  const std::int32_t all = CustomNullMask;
+  auto place = [](int top) {
+    return std::vector<std::pair<int, Value>>{{dcVisible, B(true)}, {dcAlign, I(ui::alNone)}, {dcLeft, I(450)},
+                                              {dcTop, I(top)},      {dcWidth, I(150)},          {dcHeight, I(40)}};
+  };
+  auto with = [](std::vector<std::pair<int, Value>> v, std::vector<std::pair<int, Value>> more) {
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  WriteDesign(folder.file("Sample_0_ABC.fds"),
+              {{1, dkDBActiveEdit, "0.05", "EPret", "Sample", all,
+                with(place(240), {{dcDataSource, S("dsdoc")}, {dcDataField, S("PRET")}})},
+               {1, dkDBActiveCombo, "0.06", "CBTipNou", "Sample", all,
+                with(place(290), {{dcDataSource, S("dsDoc")}, {dcDataField, S("TIP")}})},
+               {1, dkDBActiveRadioGroup, "0.07", "RGNou", "Sample", all,
+                with(place(340), {{dcItems, S("A@B@C")}, {dcDataSource, S("dsDoc")}, {dcDataField, S("TIP")}})}});
+  auto f = NewSample();
+  TKalvDBTable table(nullptr);
+  table.SetTableName("TMP_DOC");
+  auto* doc = new TKalvDBDataSource(f.get());
+  doc->setName("dsDoc");
+  doc->setDataSet(&table);
+  doc->SetNumeTablaMaster("DOC");
+  f->DSDesignList = {doc};
+  f->show();
+  EXPECT_TRUE(host.shown.empty()) << host.shown[0];
+  auto* edit = dynamic_cast<TKalvDBActiveEdit*>(f->findComponent("EPret"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->dataSource(), doc);
+  EXPECT_EQ(edit->dataField(), "PRET");
+  EXPECT_TRUE(edit->readOnly());  // the host marks the field read-only for designed controls
+  auto* combo = dynamic_cast<TKalvDBActiveCombo*>(f->findComponent("CBTipNou"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->style(), ui::csDropDownList);
+  EXPECT_EQ(combo->items().text(), "A\r\nB\r\n");
+  auto* radio = dynamic_cast<TKalvDBActiveRadioGroup*>(f->findComponent("RGNou"));
+  ASSERT_NE(radio, nullptr);
+  EXPECT_EQ(radio->Values().text(), "1\r\n2\r\n3\r\n");
+  EXPECT_EQ(radio->DataSource(), doc);
+  ASSERT_TRUE(f->DesignTbl->locate("Name", {S("EPret")}));
+  f->DSDesignList.clear();
+}
+
 TEST_F(DesignTool, DesignedGridOnADetailSourceTakesItsAddDeletePanel) {
   WriteDesign(folder.file("Sample_0_ABC.fds"),
               {{1, dkDBGrid, "0.03", "GNou", "Sample", CustomNullMask,
@@ -566,32 +649,6 @@ TEST_F(DesignTool, DisplayFormatsByFieldType) {
   tool.ClearEditMask(&ds, "I");
   EXPECT_EQ(t.fieldByName("D").editMask(), "");
   EXPECT_EQ(t.fieldByName("I").displayFormat(), "");
-}
-
-// The host's structure table: 23 columns, the table name at 1, the field at 6 ("NUMECAMP"), key TBL_FLD.
-std::unique_ptr<pf::db::MemTable> StructureTable() {
-  auto t = std::make_unique<pf::db::MemTable>();
-  for (int i = 0; i < 23; ++i) {
-    const std::string n = i == 1 ? "TABELA" : i == 6 ? "NUMECAMP" : "C" + std::to_string(i);
-    t->fieldDefs().add(n, i == 1 || i == 6 || i == 8 ? pf::db::ftString : pf::db::ftInteger, 40);
-  }
-  t->createDataSet();
-  t->indexDefs().add("TBL_FLD", "TABELA;NUMECAMP");
-  t->setIndexName("TBL_FLD");
-  return t;
-}
-void AddField(pf::db::MemTable& t, const std::string& Table, const std::string& Field, int Decimals, int Ro18,
-              int Ro20, const std::string& Type, int Count) {
-  t.append();
-  t.fields(1)->setAsString(Table);
-  t.fields(6)->setAsString(Field);
-  t.fields(8)->setAsString(Type);
-  t.fields(10)->setAsInteger(Decimals);
-  t.fields(18)->setAsInteger(Ro18);
-  t.fields(19)->setAsInteger(0);
-  t.fields(20)->setAsInteger(Ro20);
-  t.fields(22)->setAsInteger(Count);
-  t.post();
 }
 
 TEST_F(DesignTool, UsedFieldsAndPredefinedValuesFromTheHostTables) {
