@@ -1706,6 +1706,18 @@ void TDesignTool::CreateGridColums(TKalvDBGrid* FGrid) {
   sel->DataType = 0;
   sel->Lockable = false;
   sel->LockableCheck = false;
+  TKalvDBColumnTitleCtrlProps& button = sel->ButtonProps();
+  button.SetActive(true);
+  button.Align = ui::alRight;
+  button.Left = 0;
+  button.Top = 0;
+  button.Width = 14;
+  button.Height = 10;
+  button.Alignment = ui::taRightJustify;
+  button.CtrlType = ctctButton;
+  button.ShowHint = true;
+  button.Hint = "Coloane#SECUNDARE#<F3>";
+  button.Enabled = true;
   for (int i = 0; i < cols.count(); ++i)
     if (cols.Item(i)->IsSelector) {
       FGrid->SeparatorMode = smsPrincipale;

@@ -721,6 +721,10 @@ TEST_F(DesignTool, ColumnsOfADesignedGrid) {
   EXPECT_EQ(f->Grid->Column(2)->DataType, 2);
   EXPECT_EQ(data.fieldByName("DATE").editMask(), "99.99.9999");
   EXPECT_EQ(f->Grid->StateDataSource(), f->MainSource());
+  auto& button = f->Grid->Column(3)->ButtonProps();
+  EXPECT_TRUE(button.Active());
+  EXPECT_EQ(button.Hint, "Coloane#SECUNDARE#<F3>");
+  EXPECT_EQ(button.Width, 14);
   // Without a data source only the numbering column.
   f->Grid->setDataSource(nullptr);
   f->Grid->Columns().clear();
