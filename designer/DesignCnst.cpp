@@ -1245,9 +1245,19 @@ void TDesignTool::CommonNew(Control* C, Control* D, int Kind, int W, int H, bool
   if (Caption) SetCaptionOf(C, C->name());
   C->setBounds(10, 10, W, H);
   C->setAlign(ui::alNone);
+  C->setAlignWithMargins(false);
   C->setHelpKeyword("New");
   C->setHint("");
   C->setTag(Kind);
+}
+
+void TDesignTool::CommonNewSelectedOnClick(Control* C, Control* D, int Kind, int W, int H) {
+  // These take the designer's selection on a click instead of a mouse-down handler.
+  const auto mouseDown = DesignFormOnMouseDown;
+  DesignFormOnMouseDown = {};
+  CommonNew(C, D, Kind, W, H, false);
+  DesignFormOnMouseDown = mouseDown;
+  if (DesignFormSetObjSelected) C->onClick = DesignFormSetObjSelected;
 }
 
 void TDesignTool::NewVButton(Control* B, Control* D) {
@@ -1317,7 +1327,6 @@ Control* TDesignTool::NewTKalvPaintedPanel(Control* D) {
   p->setParentColor(false);
   p->setColor(0xC0C0C0);
   SetDesignFont(p);
-  p->setAlignWithMargins(false);
   Announce(*this, p);
   return p;
 }
@@ -1333,7 +1342,6 @@ Control* TDesignTool::NewLabel(Control* D) {
   if (dynamic_cast<ui::Panel*>(D) || dynamic_cast<ui::Form*>(D) || dynamic_cast<ui::TabSheet*>(D))
     m->setColor(D->color());
   m->setParentFont(true);
-  m->setAlignWithMargins(false);
   Announce(*this, m);
   return m;
 }
@@ -1345,7 +1353,6 @@ Control* TDesignTool::NewTKalvActiveLabel(Control* D) {
   l->setAlignment(ui::taLeftJustify);
   l->setParentColor(true);
   l->setParentFont(true);
-  l->setAlignWithMargins(false);
   Announce(*this, l);
   return l;
 }
@@ -1360,7 +1367,6 @@ Control* TDesignTool::NewTKalvActiveEdit(Control* D) {
   e->setBorderStyle(ui::bsSingle);
   e->setParentColor(true);
   e->setParentFont(true);
-  e->setAlignWithMargins(false);
   Announce(*this, e);
   return e;
 }
@@ -1373,7 +1379,6 @@ Control* TDesignTool::NewTKalvDBActiveEdit(Control* D) {
   e->setParentColor(true);
   e->setParentFont(true);
   e->DefaultMonthYear = true;
-  e->setAlignWithMargins(false);
   Announce(*this, e);
   return e;
 }
@@ -1459,15 +1464,10 @@ Control* TDesignTool::NewTKalvDBButton(Control* D) {
 Control* TDesignTool::NewTKalvRadioGroup(Control* D) {
   auto* r = new TKalvRadioGroup(SourceFrm);
   NewRadioGroup(r, D);
-  const auto mouseDown = DesignFormOnMouseDown;
-  DesignFormOnMouseDown = {};
-  CommonNew(r, D, dkRadioGroup, 100, 50, false);
-  DesignFormOnMouseDown = mouseDown;
-  if (DesignFormSetObjSelected) r->onClick = DesignFormSetObjSelected;
+  CommonNewSelectedOnClick(r, D, dkRadioGroup, 100, 50);
   r->setParentColor(true);
   r->setParentFont(true);
   r->SetColumns(1);
-  r->setAlignWithMargins(false);
   Announce(*this, r);
   return r;
 }
@@ -1475,14 +1475,9 @@ Control* TDesignTool::NewTKalvRadioGroup(Control* D) {
 Control* TDesignTool::NewTKalvDBActiveRadioGroup(Control* D) {
   auto* r = new TKalvDBActiveRadioGroup(SourceFrm);
   NewRadioGroup(r, D);
-  const auto mouseDown = DesignFormOnMouseDown;
-  DesignFormOnMouseDown = {};
-  CommonNew(r, D, dkDBActiveRadioGroup, 100, 50, false);
-  DesignFormOnMouseDown = mouseDown;
-  if (DesignFormSetObjSelected) r->onClick = DesignFormSetObjSelected;
+  CommonNewSelectedOnClick(r, D, dkDBActiveRadioGroup, 100, 50);
   r->setParentColor(true);
   r->SetColumns(1);
-  r->setAlignWithMargins(false);
   Announce(*this, r);
   return r;
 }
@@ -1493,7 +1488,6 @@ Control* TDesignTool::NewTKalvActiveCheckBox(Control* D) {
   CommonNew(c, D, dkActiveCheckBox, 100, 18, true);
   c->setParentColor(true);
   c->setParentFont(true);
-  c->setAlignWithMargins(false);
   Announce(*this, c);
   return c;
 }
@@ -1506,7 +1500,6 @@ Control* TDesignTool::NewTKalvDBActiveCheckBox(Control* D) {
   c->setParentFont(true);
   c->SetValueUnchecked("0");
   c->SetValueChecked("1");
-  c->setAlignWithMargins(false);
   Announce(*this, c);
   return c;
 }
@@ -1514,16 +1507,11 @@ Control* TDesignTool::NewTKalvDBActiveCheckBox(Control* D) {
 Control* TDesignTool::NewActiveCombo(Control* D) {
   auto* c = new TKalvActiveCombo(SourceFrm);
   NewCombo(c, D);
-  const auto mouseDown = DesignFormOnMouseDown;
-  DesignFormOnMouseDown = {};
-  CommonNew(c, D, dkActiveCombo, 100, 21, false);
-  DesignFormOnMouseDown = mouseDown;
-  if (DesignFormSetObjSelected) c->onClick = DesignFormSetObjSelected;
+  CommonNewSelectedOnClick(c, D, dkActiveCombo, 100, 21);
   c->SkipDrop = true;
   c->setParentColor(true);
   c->setParentFont(true);
   c->items().clear();
-  c->setAlignWithMargins(false);
   Announce(*this, c);
   return c;
 }
@@ -1538,7 +1526,6 @@ Control* TDesignTool::NewTKalvDBActiveCombo(Control* D) {
   c->items().clear();
   c->setStyle(ui::csDropDownList);
   c->SetTranslateValue(true);
-  c->setAlignWithMargins(false);
   Announce(*this, c);
   return c;
 }
@@ -1551,7 +1538,6 @@ Control* TDesignTool::NewTKalvActiveMemo(Control* D) {
   m->setBorderStyle(ui::bsSingle);
   m->setParentColor(true);
   m->setParentFont(true);
-  m->setAlignWithMargins(false);
   Announce(*this, m);
   return m;
 }
@@ -1564,7 +1550,6 @@ Control* TDesignTool::NewTKalvDBActiveMemo(Control* D) {
   m->setBorderStyle(ui::bsSingle);
   m->setParentColor(true);
   m->setParentFont(true);
-  m->setAlignWithMargins(false);
   Announce(*this, m);
   return m;
 }
@@ -1580,7 +1565,6 @@ Control* TDesignTool::NewTKalvDBGrid(Control* D) {
   g->SetHasRefreshButton(false);
   g->SetGridWorkingMods(0);
   g->setReadOnly(true);
-  g->setAlignWithMargins(false);
   Announce(*this, g);
   return g;
 }

@@ -306,4 +306,5 @@ private:
   void SetDest(int j, const pf::rtl::Value& V);
   bool Handles(int Kind, int j) const;
   void CommonNew(pf::ui::Control* C, pf::ui::Control* D, int Kind, int W, int H, bool Caption);
+  void CommonNewSelectedOnClick(pf::ui::Control* C, pf::ui::Control* D, int Kind, int W, int H);
 };
