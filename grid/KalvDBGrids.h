@@ -252,6 +252,29 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------------------------------
+// Filter row: a one-row string grid placed above a data grid, one cell per visible grid column.
+
+class TKalvSGridInplaceEdit : public pf::ui::InplaceEdit {
+public:
+  explicit TKalvSGridInplaceEdit(pf::rtl::Component* owner) : pf::ui::InplaceEdit(owner) {}
+  std::string className() const override { return "TKalvSGridInplaceEdit"; }
+};
+
+class TKalvStringGrid : public pf::ui::StringGrid {
+public:
+  explicit TKalvStringGrid(pf::rtl::Component* AOwner);
+  std::string className() const override { return "TKalvStringGrid"; }
+  // Raised with the filter row as Sender when Enter is pressed in it, before the filter is applied.
+  pf::rtl::NotifyEvent OnProcessCodBare;
+
+protected:
+  void createWnd() override;
+};
+
+using TDoFiltrareEvent = std::function<void(pf::rtl::Component*, bool&)>;
+using TCreateFilteredEvent = std::function<void(pf::rtl::Component*, const std::string&)>;
+
+// ---------------------------------------------------------------------------------------------------------------------
 // The grid
 
 class TKalvDBCustomGrid : public pf::ui::CustomDBGrid {
@@ -347,6 +370,47 @@ public:
   // Paints a caption into a cell (face pictures come with the picture library).
   void PaintBottomCell(pf::ui::Canvas& aCanvas, const Rect& aRect, int aFace, const std::string& aText);
   virtual void InvalidateIndicator();
+
+  // Filter row.
+  TKalvStringGrid* FilterGrid() const { return FFilterGrid; }
+  void SetFilterGrid(TKalvStringGrid* Value);
+  virtual int GFilterStartCol();
+  virtual void InitFilter();
+  // The WHERE text of all filter cells, (A)and(B) across columns; also sets FilterCaption.
+  virtual std::string ComposeFilter(bool FiredacSyntax);
+  void DoFiltrate();
+  void CalcelAllFilters();
+  void ClearFilterCells(int Index);
+  void ClearFilterList();
+  void ShowFilterColumns();
+  void ResizeFilterColumns();
+  void SyncFilterIndicator();
+  int FilterIndicatorWidth();
+  void ResetFilterRow();
+  void SetColFilterValue(const std::string& FldName, const std::string& FilterValue);
+  void SetFilterByFieldName(const std::string& FieldName, const std::string& FltrValue, bool NoAction);
+  bool IsFieldInFilterList(const std::string& FieldName);
+  void CreateFiltered(const std::string& WhereBuf);
+  void FilterPopupPopup(pf::rtl::Component* Sender);
+  // The grid column of a filter-row column; -1 when it has none.
+  int FilterCellColumn(int c);
+  int GetColumnFromFilter();
+  void MakeFirstColumnFromFilter();
+  void MakeSortColumnFromFilter();
+  void AddWizFilter();
+  bool MatchFilterCell(int ColIndex, pf::db::Field* Field, const std::string& CellText);
+  // The active local filter: one upper-cased cell text per line, the column index in its object slot.
+  const pf::rtl::StringList* ActiveFilterList() const { return FilterList.get(); }
+  pf::ui::PopupMenu* FilterPopupMenu() const { return FilterPopup.get(); }
+  TDoFiltrareEvent OnDoFiltrare;
+  TCreateFilteredEvent OnCreateFiltered;
+  // Handlers of the filter row and the dataset's record filter.
+  void FilterRecordHandler(pf::db::DataSet* DataSet, bool& Accept);
+  void FilterKeyPress(pf::rtl::Component* Sender, char32_t& Key);
+  void FilterKeyDown(pf::rtl::Component* Sender, int& Key, pf::ui::ShiftState Shift);
+  void FilterMouseDown(pf::rtl::Component* Sender, pf::ui::MouseButton Button, pf::ui::ShiftState Shift, int X, int Y);
+  void FilterDrawCell(pf::rtl::Component* Sender, int ACol, int ARow, const Rect& R, pf::ui::GridDrawState State);
+  void FilterTopLeftChanged(pf::rtl::Component* Sender);
 
   // Events.
   TOnDeleteSelected OnDeleteSelected;
@@ -489,6 +553,8 @@ protected:
   int FFixDim = 0;
   int FFix0 = 0;
   std::unique_ptr<pf::ui::PopupMenu> FilterPopup;
+  TKalvStringGrid* FFilterGrid = nullptr;
+  std::unique_ptr<pf::rtl::StringList> FilterList;
 
 private:
   bool RowIsSelected();

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "forms/KalvActives.h"
 #include "pf/db/field.h"
+#include "pf/ui/application.h"
+#include "pf/ui/extctrls.h"
+#include "pf/ui/grids.h"
+#include "pf/ui/messages.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
@@ -562,6 +567,233 @@ std::string MiniFilterResult(int DataType, int Row, const std::string& v, const 
   if (DataType <= fkDate && v.empty()) return marker;
   if (NullChoice == 0 && !r.empty()) r = "?;" + r;
   return r;
+}
+
+}  // namespace kvz
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The condition dialog
+
+namespace kvz {
+
+namespace ui = pf::ui;
+
+namespace {
+TEditMiniFilterForm* g_MiniFilterForm = nullptr;
+constexpr int kRowHeight = 20;
+}  // namespace
+
+TEditMiniFilterForm::TEditMiniFilterForm(rtl::Component* AOwner, int ADataType, const std::string& ACaption)
+    : TKalvTitleForm(AOwner), DataType(ADataType) {
+  setBorderStyle(ui::bsDialog);
+  setColor(rtl::clBtnFace);
+  setKeyPreview(true);
+  SetCaption("Caut inregistrari care au :");
+  setClientWidth(352);
+  setClientHeight(203);
+  const int top = TitleBar() ? TitleBar()->height() : 0;
+  PDisplayName = new ui::Panel(this);
+  PDisplayName->setParent(this);
+  PDisplayName->setBounds(0, top, 352, 36);
+  PDisplayName->setBevelOuter(ui::bvNone);
+  PDisplayName->setAlignment(ui::taLeftJustify);
+  PDisplayName->setCaption("  " + ACaption);
+  PDisplayName->font().setStyle(ui::fsBold);
+  KalvTouchButton2 = new TKalvTouchButton(this, mkExit);
+  KalvTouchButton2->setParent(PDisplayName);
+  KalvTouchButton2->setBounds(352 - 40, 2, 36, 32);
+  KalvTouchButton2->SetModalResult(ui::mrCancel);
+  KalvTouchButton3 = new TKalvTouchButton(this, mkOK);
+  KalvTouchButton3->setParent(PDisplayName);
+  KalvTouchButton3->setBounds(352 - 80, 2, 36, 32);
+  KalvTouchButton3->SetModalResult(ui::mrOk);
+  Pozitie = new TKalvActiveListBox(this);
+  Pozitie->setParent(this);
+  Pozitie->setBorderStyle(ui::bsNone);
+  Pozitie->setItemHeight(kRowHeight);
+  Pozitie->setBounds(8, top + 42, 180, 5 * kRowHeight);
+  Pozitie->OnChange = [this](rtl::Component*) { PozitieChange(); };
+  Pozitie->onKeyDown = [this](rtl::Component*, int& k, ui::ShiftState) {
+    if (k != ui::VK_RETURN) return;
+    k = 0;
+    if (DataType == fkYesNo) {
+      setModalResult(ui::mrOk);
+    } else {
+      int row = std::max(Pozitie->itemIndex(), 0);
+      if (ELine[row][0] && ELine[row][0]->canFocus()) ELine[row][0]->setFocus();
+    }
+  };
+  auto edit = [this](int row, int tag, int left, int width) {
+    auto* e = new TKalvActiveEdit(this);
+    e->setParent(this);
+    e->setTag(tag);
+    e->setBounds(left, 0, width, 18);
+    e->onKeyPress = [this, e](rtl::Component*, char32_t& k) { EditKeyPress(e, k); };
+    e->onKeyDown = [this, e](rtl::Component*, int& k, ui::ShiftState) { EditKeyDown(e, k); };
+    (void)row;
+    return e;
+  };
+  EEgal = edit(0, 1, 192, 150);
+  EDiferit = edit(1, 1, 192, 150);
+  EMaiMare = edit(2, 1, 192, 150);
+  EMaiMic = edit(3, 1, 192, 150);
+  EStart = edit(4, 0, 192, 73);
+  EEnd = edit(4, 2, 269, 73);
+  ELine[0][0] = EEgal;
+  ELine[1][0] = EDiferit;
+  ELine[2][0] = EMaiMare;
+  ELine[3][0] = EMaiMic;
+  ELine[4][0] = EStart;
+  ELine[4][1] = EEnd;
+  KalvActiveLabel6 = new TKalvActiveLabel(this);
+  KalvActiveLabel6->setParent(this);
+  KalvActiveLabel6->setCaption("..doar inregistrarile");
+  rgFiltruNull = new TKalvRadioGroup(this);
+  rgFiltruNull->setParent(this);
+  rgFiltruNull->SetColumns(2);
+  rgFiltruNull->Items().add("null");
+  rgFiltruNull->Items().add("not null");
+  rgFiltruNull->SetItemIndex(1);
+}
+
+void TEditMiniFilterForm::Prepare() {
+  auto text = [](const TmlText TMLCtrl32::*item, const char* fallback) { return MlText(item, fallback); };
+  rtl::StringList& items = Pozitie->items();
+  items.clear();
+  switch (DataType) {
+    case fkText:
+      items.add(text(&TMLCtrl32::mlContineTextul, "..contine textul"));
+      items.add(text(&TMLCtrl32::mlIncepeCuTextul, "..incepe cu textul        "));
+      items.add(text(&TMLCtrl32::mlNuContineTextul, "..nu contine textul       "));
+      break;
+    case fkNumber:
+      items.add(text(&TMLCtrl32::mlEgalCu, "..egal cu                 "));
+      items.add(text(&TMLCtrl32::mlDiferitDe, "..diferit de              "));
+      items.add(text(&TMLCtrl32::mlMaiMareSauEgalCu, "..mai mare sau egal cu    "));
+      items.add(text(&TMLCtrl32::mlMaiMicSauEgalCu, "..mai mic sau egal cu     "));
+      items.add(text(&TMLCtrl32::mlInIntervalul, "..in intervalul           "));
+      break;
+    case fkDate:
+      items.add(text(&TMLCtrl32::mlEgalaCu, "..egala cu                "));
+      items.add(text(&TMLCtrl32::mlDiferitaDe, "..diferita de             "));
+      items.add(text(&TMLCtrl32::mlIncepandCu, "..incepand cu             "));
+      items.add(text(&TMLCtrl32::mlTerminandCu, "..terminand cu            "));
+      items.add(text(&TMLCtrl32::mlInIntervalul, "..in intervalul           "));
+      break;
+    case fkYesNo:
+      items.add(text(&TMLCtrl32::mlCuValoareaDa, "..cu valoarea DA   "));
+      items.add(text(&TMLCtrl32::mlCuValoareaNu, "..cu valoarea NU"));
+      break;
+    default:
+      break;
+  }
+  const int listHeight = 5 * kRowHeight;
+  Pozitie->setHeight(listHeight);
+  for (int row = 0; row < 5; ++row)
+    for (TKalvActiveEdit* e : ELine[row])
+      if (e) e->setTop(Pozitie->top() + row * kRowHeight + (kRowHeight - e->height()) / 2);
+  const int labelTop = Pozitie->top() + listHeight + 2;
+  KalvActiveLabel6->setBounds(8, labelTop + 6, 140, 16);
+  rgFiltruNull->setBounds(150, labelTop, 192, 30);
+  setClientHeight(labelTop + 36);
+  Pozitie->setItemIndex(0);
+  PozitieChange();
+}
+
+void TEditMiniFilterForm::PozitieChange() {
+  for (auto& row : ELine)
+    for (TKalvActiveEdit* e : row)
+      if (e) e->setVisible(false);
+  if (DataType == fkYesNo) return;
+  int row = Pozitie->itemIndex();
+  if (row < 0 || row > 4) return;
+  for (TKalvActiveEdit* e : ELine[row])
+    if (e) e->setVisible(true);
+}
+
+void TEditMiniFilterForm::EditKeyPress(TKalvActiveEdit* e, char32_t& Key) {
+  FilterCellKeyPress(DataType, Key);
+  if (Key == ui::VK_RETURN) {
+    Key = 0;
+    if (e->tag() == 0)
+      EEnd->setFocus();
+    else
+      setModalResult(ui::mrOk);
+  } else if (Key == ui::VK_ESCAPE) {
+    Key = 0;
+    setModalResult(ui::mrCancel);
+  }
+}
+
+void TEditMiniFilterForm::EditKeyDown(TKalvActiveEdit* e, int& Key) {
+  if (Key == ui::VK_LEFT) {
+    if (e->tag() == 1 && Pozitie->canFocus()) {
+      Pozitie->setFocus();
+      Key = 0;
+    } else if (e == EEnd) {
+      EStart->setFocus();
+      Key = 0;
+    }
+  } else if (Key == ui::VK_RIGHT && e == EStart) {
+    EEnd->setFocus();
+    Key = 0;
+  } else if (Key == ui::VK_UP || Key == ui::VK_DOWN) {
+    int row = std::clamp(Pozitie->itemIndex() + (Key == ui::VK_DOWN ? 1 : -1), 0, Pozitie->count() - 1);
+    Pozitie->setItemIndex(row);
+    PozitieChange();
+    if (ELine[row][0] && ELine[row][0]->canFocus()) ELine[row][0]->setFocus();
+    Key = 0;
+  }
+}
+
+int TEditMiniFilterForm::ConditionCount() const { return Pozitie->count(); }
+
+void TEditMiniFilterForm::ChooseRow(int Row) {
+  Pozitie->setItemIndex(Row);
+  PozitieChange();
+}
+
+void TEditMiniFilterForm::TypeValues(const std::string& v, const std::string& v2) {
+  int row = std::max(Pozitie->itemIndex(), 0);
+  if (ELine[row][0]) ELine[row][0]->setText(v);
+  if (ELine[row][1]) ELine[row][1]->setText(v2);
+}
+
+void TEditMiniFilterForm::ChooseNull(int Choice) { rgFiltruNull->SetItemIndex(Choice); }
+
+void TEditMiniFilterForm::BuildResult() {
+  int row = std::max(Pozitie->itemIndex(), 0);
+  std::string v = ELine[row][0] ? ELine[row][0]->text() : std::string();
+  Rezultat = MiniFilterResult(DataType, row, v, EEnd->text(), rgFiltruNull->ItemIndex() == 0 ? 0 : 1);
+}
+
+TEditMiniFilterForm* ActiveMiniFilterForm() { return g_MiniFilterForm; }
+
+void ShowMiniFilterOn(ui::StringGrid* FilterRow, const std::string& Caption, int DataType) {
+  if (!FilterRow) return;
+  std::unique_ptr<TEditMiniFilterForm> f(
+      new TEditMiniFilterForm(ui::Application::exists() ? &ui::Application::instance() : nullptr, DataType, Caption));
+  g_MiniFilterForm = f.get();
+  const int c = FilterRow->col();
+  const Rect r = FilterRow->cellRect(c, 0);
+  const Point p = FilterRow->clientToScreen({r.left, r.top + FilterRow->rowHeights(0)});
+  f->setPosition(ui::poDesigned);
+  f->setLeft(p.x);
+  f->setTop(p.y);
+  f->Prepare();
+  if (DataType == fkYesNo)
+    f->setActiveControl(f->Pozitie);
+  else
+    f->setActiveControl(f->EEgal);
+  if (f->showModal() == ui::mrOk) f->BuildResult();
+  const std::string result = f->Rezultat;
+  g_MiniFilterForm = nullptr;
+  f.reset();
+  if (!result.empty()) {
+    std::string cell = FilterRow->cells(c, 0);
+    FilterRow->setCells(c, 0, cell.empty() ? result : cell + ";" + result);
+  }
+  if (FilterRow->canFocus()) FilterRow->setFocus();
 }
 
 }  // namespace kvz

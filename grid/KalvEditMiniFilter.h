@@ -12,16 +12,26 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/KalvButtons.h"
+#include "forms/KalvForms.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/stringlist.h"
 
 namespace pf::db {
 class Field;
 }
+namespace pf::ui {
+class StringGrid;
+class Panel;
+}
 
 namespace kvz {
 
 class TKalvStringGrid;
+class TKalvActiveListBox;
+class TKalvActiveEdit;
+class TKalvActiveLabel;
+class TKalvRadioGroup;
 
 // Column kinds of the filter row (the column's DataType); other values are not filterable.
 enum TFilterKind { fkText = 0, fkNumber = 1, fkDate = 2, fkYesNo = 3 };
@@ -90,7 +100,43 @@ double EvaluateNumberText(const std::string& Text, bool& Error, bool& UsedMulDiv
 // for "null" and 1 for "not null".
 std::string MiniFilterResult(int DataType, int Row, const std::string& v, const std::string& v2, int NullChoice);
 
+// The condition dialog: a list of conditions for the column's kind, an edit beside the chosen row (two for a
+// range), a null choice; OK builds the cell text in Rezultat.
+class TEditMiniFilterForm : public TKalvTitleForm {
+public:
+  TEditMiniFilterForm(pf::rtl::Component* AOwner, int ADataType, const std::string& ACaption);
+  std::string className() const override { return "TEditMiniFilterForm"; }
+  // Refills the list for DataType and lays the rows out (the show step).
+  void Prepare();
+  void PozitieChange();
+  // The result of the dialog closed with OK.
+  void BuildResult();
+  // What a user does in the dialog: choose a row, type the value(s), pick the null choice (0 null, 1 not null).
+  int ConditionCount() const;
+  void ChooseRow(int Row);
+  void TypeValues(const std::string& v, const std::string& v2 = "");
+  void ChooseNull(int Choice);
+
+  TKalvActiveListBox* Pozitie = nullptr;
+  TKalvActiveEdit *EEgal = nullptr, *EDiferit = nullptr, *EMaiMare = nullptr, *EMaiMic = nullptr, *EStart = nullptr,
+                  *EEnd = nullptr;
+  pf::ui::Panel* PDisplayName = nullptr;
+  TKalvTouchButton *KalvTouchButton3 = nullptr, *KalvTouchButton2 = nullptr;
+  TKalvActiveLabel* KalvActiveLabel6 = nullptr;
+  TKalvRadioGroup* rgFiltruNull = nullptr;
+  std::string Rezultat;
+
+private:
+  void EditKeyPress(TKalvActiveEdit* e, char32_t& Key);
+  void EditKeyDown(TKalvActiveEdit* e, int& Key);
+  TKalvActiveEdit* ELine[5][2] = {};
+  int DataType = 0;
+};
+
 // The condition dialog under the filter row's current cell; its result is appended to the cell.
 void ShowMiniFilter(TKalvStringGrid* FilterRow, const std::string& Caption, int DataType);
+void ShowMiniFilterOn(pf::ui::StringGrid* FilterRow, const std::string& Caption, int DataType);
+// The dialog while ShowMiniFilter runs (nil otherwise).
+TEditMiniFilterForm* ActiveMiniFilterForm();
 
 }  // namespace kvz
