@@ -14,6 +14,7 @@
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvSqlText.h"
 #include "services/Texte.h"
 
 namespace kvz {
@@ -446,10 +447,14 @@ TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string&
   std::string cond;
   std::size_t at = text.find('@');
   if (at != std::string::npos) {
+    // A condition typed as SQL enters the statement only as one expression inside its parentheses.
     std::string raw = text.substr(at + 1, 500);
-    // Raw conditions are refused until the shared check of SQL fragments is available here.
-    Warn(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), F);
-    (void)raw;
+    if (rtl::trim(raw).empty() || !IsSafeSqlFragment(raw)) {
+      Warn(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), F);
+      return out;
+    }
+    out.Condition = F + " is not null and (" + raw + ")";
+    out.CaptionPart = "@11 $1" + raw;
     return out;
   }
   out.CaptionPart = " $5@9 " + Caption + "~=~@11 $1";

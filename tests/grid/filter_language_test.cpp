@@ -240,12 +240,22 @@ TEST(FilterSql, ExpressionFormAgreesWithLocalMatching) {
   }
 }
 
-TEST(FilterSql, RawConditionsAreRefusedUntilChecked) {
+TEST(FilterSql, RawConditions) {
   Warnings w;
-  TColumnFilter f = ComposeColumnFilter("Pret", "PRET", "@1=1; DELETE FROM X", fkNumber, nullptr, false);
-  EXPECT_EQ(f.Condition, "");
-  EXPECT_EQ(f.CaptionPart, "");
-  EXPECT_EQ(w.texts.size(), 1u);
+  TColumnFilter f = ComposeColumnFilter("Pret", "PRET", "@X>0", fkNumber, nullptr, false);
+  EXPECT_EQ(f.Condition, "PRET is not null and (X>0)");
+  EXPECT_EQ(f.CaptionPart, "@11 $1X>0");
+  f = ComposeColumnFilter("Pret", "PRET", "@NUME IN ('A;B', 'C')", fkText, nullptr, false);
+  EXPECT_EQ(f.Condition, "PRET is not null and (NUME IN ('A;B', 'C'))");
+  EXPECT_TRUE(w.texts.empty());
+  const char* refused[] = {"@1=1; DELETE FROM X", "@1=1) OR (1=1", "@X>0 -- rest", "@X>0 /* c */", "@NUME='A",
+                           "@(X>0", "@ "};
+  for (const char* cell : refused) {
+    f = ComposeColumnFilter("Pret", "PRET", cell, fkNumber, nullptr, false);
+    EXPECT_EQ(f.Condition, "") << cell;
+    EXPECT_EQ(f.CaptionPart, "") << cell;
+  }
+  EXPECT_EQ(w.texts.size(), std::size(refused));
 }
 
 TEST(FilterKeys, KeyFilterByKind) {
