@@ -20,6 +20,7 @@
 #include "pf/ui/extctrls.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/menus.h"
+#include "services/KalvPersistent.h"
 #include "theme/KalvColor.h"
 
 class TKalvDBModule;
@@ -91,6 +92,9 @@ extern std::function<void(::TKalvDBModule* objectModule, std::int64_t code, cons
 // Opens the record of a key in the data module behind a lookup source (ShowRecord); unset: nothing opens.
 extern std::function<void(pf::db::DataSource* lookupSource, std::int64_t key, const std::string& field)>
     g_ShowLookupRecord;
+
+// The column chooser (full: the detailed one of the list forms); unset: nothing opens.
+extern std::function<void(TKalvDBCustomGrid* grid, bool full)> g_ShowColumnChooser;
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Shared drawing helpers of the grid
@@ -404,6 +408,32 @@ public:
   pf::ui::PopupMenu* FilterPopupMenu() const { return FilterPopup.get(); }
   TDoFiltrareEvent OnDoFiltrare;
   TCreateFilteredEvent OnCreateFiltered;
+  // Saved layouts and configuration mode.
+  static std::string LayoutName(const std::string& FrmName, const std::string& GridName, const std::string& DocName,
+                                const std::string& MasterName);
+  void InitConfig(const std::string& FrmName, const std::string& DocName, const std::string& MasterName);
+  void InitRunTimeConfig(const std::string& FrmName, const std::string& DocName, const std::string& MasterName);
+  void SaveConfig() {}
+  void ReadObj(IKalvReader* Reader);
+  void WriteObj(IKalvWriter* Writer);
+  void ReadChildObj(const std::string& ParentKey, IKalvReader* Reader);
+  void WriteChildObj(const std::string& ParentKey, IKalvWriter* Writer);
+  void BConfigClick(pf::rtl::Component* Sender);
+  void StopConfig();
+  void DelconfigurariClick(pf::rtl::Component* Sender);
+  void BoldTileClick(pf::rtl::Component* Sender);
+  void UnboldTileClick(pf::rtl::Component* Sender);
+  void LeftTileClick(pf::rtl::Component* Sender);
+  void CenterTileClick(pf::rtl::Component* Sender);
+  void AllColorsClick(pf::rtl::Component* Sender);
+  void AratacoloaneClick(pf::rtl::Component* Sender);
+  void CfgColumnMoved(pf::rtl::Component* Sender, int FromIndex, int ToIndex);
+  TColor OldGridColor() const { return FOldGridColor; }
+  void SetOldGridColor(TColor v) { if (v != FOldGridColor) FOldGridColor = v; }
+  TColor OldFixedColor() const { return FOldFixedColor; }
+  void SetOldFixedColor(TColor v) { if (v != FOldFixedColor) FOldFixedColor = v; }
+  int PrincipalCount = 0, SecondaryCount = 0, TertiaryCount = 0;
+
   // Handlers of the filter row and the dataset's record filter.
   void FilterRecordHandler(pf::db::DataSet* DataSet, bool& Accept);
   void FilterKeyPress(pf::rtl::Component* Sender, char32_t& Key);
