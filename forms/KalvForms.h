@@ -16,6 +16,7 @@
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvCustomizers.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvPersistent.h"
 
@@ -168,12 +169,8 @@ protected:
 // ---------------------------------------------------------------------------------------------------------------
 // Customizers of a title form
 
-class TKalvCustomizer {
-public:
-  virtual ~TKalvCustomizer() = default;
-  virtual void Customize(pf::rtl::Component* Sender) = 0;
-  bool ReleaseOnRemove = false;
-};
+// TKalvCustomizer and the registry live in services/KalvCustomizers.h; a title form keeps and runs them
+// (the operations of IKalvCustomized, by name).
 
 // ---------------------------------------------------------------------------------------------------------------
 // Title form
