@@ -3,6 +3,7 @@
 // pixel() / setPixel() call at a time, as the canvas painters did; "Whole" is the painters' own path through the
 // canvas's rectangle reads and writes; "PainterOnly" is the painter on its own picture, without any canvas.
 #include "theme/KalvModernDraw.h"
+#include "pixel_wise_paint.h"
 
 #include <pf/ui/imaging.h>
 #include <pf/ui/testing.h>
@@ -16,19 +17,7 @@ using namespace kvz;
 
 namespace {
 
-void PaintPixelWise(pf::ui::Canvas& canvas, const Rect& area, const std::function<void(PixelImage&)>& paint) {
-  PixelImage img(area.width(), area.height());
-  img.setViewportOrigin({-area.left, -area.top});
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) img.at(x - area.left, y - area.top) = canvas.pixel(x, y);
-  const std::vector<TColor> before = img.pixels();
-  paint(img);
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      std::size_t i = std::size_t(y - area.top) * std::size_t(area.width()) + std::size_t(x - area.left);
-      if (img.pixels()[i] != before[i]) canvas.setPixel(x, y, img.pixels()[i]);
-    }
-}
+using kvz::testing::PaintPixelWise;
 
 const Rect kFace(0, 0, 150, 40);
 const Rect kField(0, 0, 120, 22);

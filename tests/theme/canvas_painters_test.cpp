@@ -11,6 +11,7 @@
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvModernDraw.h"
+#include "pixel_wise_paint.h"
 #include "theme/KalvThemeApply.h"
 
 using namespace kvz;
@@ -143,20 +144,7 @@ int main(int argc, char** argv) {
 
 namespace {
 
-// The canvas painters as they once moved pixels: one pixel() read and one setPixel() write at a time.
-void PaintPixelWise(pf::ui::Canvas& canvas, const Rect& area, const std::function<void(PixelImage&)>& paint) {
-  PixelImage img(area.width(), area.height());
-  img.setViewportOrigin({-area.left, -area.top});
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) img.at(x - area.left, y - area.top) = canvas.pixel(x, y);
-  const std::vector<TColor> before = img.pixels();
-  paint(img);
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      std::size_t i = std::size_t(y - area.top) * std::size_t(area.width()) + std::size_t(x - area.left);
-      if (img.pixels()[i] != before[i]) canvas.setPixel(x, y, img.pixels()[i]);
-    }
-}
+using kvz::testing::PaintPixelWise;
 
 // Two equal pictures with a pattern, as 24-bit or 32-bit bitmaps, optionally clipped.
 struct Twin {
