@@ -719,7 +719,7 @@ TColor TKalvMainWnd::BackgroundAt(int Y) const {
   TDesignObj* p = PresetOf(FKind);
   const TColor C1 = p ? p->StartBkColor : color();
   const TColor C2 = p ? p->EndBkColor : color();
-  if (C1 == C2 || R.bottom <= R.top) return C1;
+  if (C1 == C2 || R.bottom <= R.top) return ColorToRGB(C1);
   const int y = std::clamp(Y, R.top, R.bottom - 1);
   BackgroundGradient g(C1, C2, R.bottom - R.top);
   TColor colour = C1;
