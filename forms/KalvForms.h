@@ -11,6 +11,7 @@
 
 #include "forms/KalvPanels.h"
 #include "forms/KalvTitle.h"
+#include "theme/KalvModernDraw.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/form.h"
@@ -236,6 +237,10 @@ protected:
   void UpdateRoundCorners();
   void CheckClassicFrame();
   void DrawFrame(pf::ui::Canvas& c);
+  // Anti-aliased round corners of a child form: outside the corner the parent's background shows.
+  void DrawRoundCorners(pf::ui::Canvas& c);
+  // What lies behind the R x R square at (X0, Y0) of the form in its parent, row by row.
+  kvz::PixelImage FillParentBackground(int X0, int Y0, int R) const;
   void RunCustomizers();
   void PlaceLabelInfo();
 
