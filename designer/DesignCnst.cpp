@@ -1708,7 +1708,10 @@ void TDesignTool::CreateGridColums(TKalvDBGrid* FGrid) {
       FGrid->SetSeparatorColumn(i);
       break;
     }
-  if (SourceFrm) FGrid->SetStateDataSource(SourceFrm->MainSource());
+  if (SourceFrm) {
+    FGrid->InitRunTimeConfig(SourceFrm->SaveName, "", "?");
+    FGrid->SetStateDataSource(SourceFrm->MainSource());
+  }
 }
 
 void TDesignTool::CreateGridColumns(Control* Grid) { CreateGridColums(dynamic_cast<TKalvDBGrid*>(Grid)); }
