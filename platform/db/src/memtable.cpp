@@ -100,6 +100,8 @@ public:
   const std::uint8_t* begin() const { return begin_; }
   const std::uint8_t* end() const { return end_; }
   bool finished(const std::uint8_t* at) const { return at == end_ && rest_ == 0; }
+  // Bytes of the body from `at` on.
+  std::uint64_t remaining(const std::uint8_t* at) const { return static_cast<std::uint64_t>(end_ - at) + rest_; }
   // Makes [from, from + n) readable and returns where `from` is now (bytes before it may go); nullptr when the
   // body ends first.
   const std::uint8_t* ensure(const std::uint8_t* from, std::size_t n) {
@@ -218,20 +220,19 @@ void put64(std::uint8_t* p, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// The rows of a verified file, each read into a record of the store: one pass finds the record's size, the
-// second fills it.
+// The rows of a verified file, each packed into a record of the store: one pass makes the row's bytes readable,
+// the second reads its values in place.
 void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
   const int n = store.columnCount();
   const std::size_t nullBytes = store.nullBytes();
-  const std::size_t fixedEnd = store.fixedEnd();
-  // Columns without storage always read as null; bits past the last column stay clear.
-  std::vector<std::uint8_t> forceNull(nullBytes, 0), keep(nullBytes, 0xFF);
-  for (int c = 0; c < n; ++c)
-    if (store.column(c).storage == Storage::None) forceNull[static_cast<std::size_t>(c) / 8] |= static_cast<std::uint8_t>(1u << (c % 8));
-  if (n % 8) keep[nullBytes - 1] = static_cast<std::uint8_t>((1u << (n % 8)) - 1);
   auto isNull = [](const std::uint8_t* bits, int c) { return (bits[c / 8] >> (c % 8)) & 1; };
-  store.reserveRows(count);
+  std::vector<detail::Cell> cells(static_cast<std::size_t>(n));
   Window& w = r.window();
+  // Records take about what the rows take in the file; a row takes at least its null bitmap there (a damaged
+  // count reserves no more than the file can hold).
+  const std::uint64_t body = w.remaining(r.position());
+  store.beginBulk(static_cast<std::size_t>(std::min<std::uint64_t>(count, body / std::max<std::size_t>(nullBytes, 1))),
+                  static_cast<std::size_t>(body));
   for (std::uint32_t k = 0; k < count; ++k) {
     // The row's bytes start at `p`; `size` of them are known to be readable.
     const std::uint8_t* p = r.position();
@@ -243,19 +244,12 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
     };
     p = w.ensure(p, size);
     if (!p) r.fail("the file is truncated");
-    std::size_t var = 0;
     for (int c = 0; c < n; ++c) {
       if (isNull(p, c)) continue;
       switch (store.column(c).storage) {
         case Storage::String:
         case Storage::Bytes:
-        case Storage::Decimal: {
-          need(4);
-          const std::uint32_t len = le32(p + size - 4);
-          need(len);
-          if (store.column(c).storage != Storage::Decimal) var += len;
-          break;
-        }
+        case Storage::Decimal: need(4); need(le32(p + size - 4)); break;
         case Storage::Int:
         case Storage::Float:
         case Storage::DateTime: need(8); break;
@@ -263,47 +257,28 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
         case Storage::None: break;
       }
     }
-    const std::uint8_t* bits = p;
-    const std::uint8_t* q;
-    if (fixedEnd + var > UINT32_MAX) r.fail("a record is too large");
-    std::uint8_t* rec = store.newRecord(fixedEnd + var);
-    for (std::size_t i = 0; i < nullBytes; ++i) rec[i] = static_cast<std::uint8_t>((bits[i] & keep[i]) | forceNull[i]);
-    q = p + nullBytes;
-    std::uint32_t at = static_cast<std::uint32_t>(fixedEnd);
+    const std::uint8_t* q = p + nullBytes;
     for (int c = 0; c < n; ++c) {
-      const detail::Column& col = store.column(c);
-      std::uint8_t* slot = rec + col.offset;
-      const bool varColumn = col.storage == Storage::String || col.storage == Storage::Bytes;
-      if (isNull(bits, c)) {
-        if (varColumn)
-          put32(slot, at);
-        else
-          std::memset(slot, 0, col.width);  // no stale bytes in the record
-        continue;
-      }
-      switch (col.storage) {
+      detail::Cell& x = cells[static_cast<std::size_t>(c)];
+      const Storage storage = store.column(c).storage;
+      x.null = isNull(p, c) || storage == Storage::None;  // a column without storage always reads as null
+      if (isNull(p, c)) continue;
+      switch (storage) {
         case Storage::String:
         case Storage::Bytes: {
           const std::uint32_t len = le32(q);
-          if (len) std::memcpy(rec + at, q + 4, len);
-          at += len;
-          put32(slot, at);
+          x.bytes = std::string_view(reinterpret_cast<const char*>(q + 4), len);
           q += 4 + len;
           break;
         }
-        case Storage::Int: {
-          const std::uint64_t v = le64(q);
-          if (col.width == 4)
-            put32(slot, static_cast<std::uint32_t>(v));
-          else
-            put64(slot, v);
+        case Storage::Int:
+          x.i = static_cast<std::int64_t>(le64(q));
           q += 8;
           break;
-        }
-        case Storage::Bool: *slot = *q++ != 0 ? 1 : 0; break;
+        case Storage::Bool: x.i = *q++ != 0 ? 1 : 0; break;
         case Storage::Float:
         case Storage::DateTime:
-          std::memcpy(slot, q, 8);
+          std::memcpy(&x.d, q, 8);
           q += 8;
           break;
         case Storage::Decimal: {
@@ -311,18 +286,22 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
           const std::string_view text(reinterpret_cast<const char*>(q + 4), len);
           rtl::Decimal d;
           if (!rtl::Decimal::tryFromString(text, d)) r.fail("bad decimal value '" + std::string(text) + "'");
-          const __int128 m = d.mantissa();
-          std::memcpy(slot, &m, 16);
-          slot[16] = static_cast<std::uint8_t>(d.scale());
+          x.mantissa = d.mantissa();
+          x.scale = static_cast<std::uint8_t>(d.scale());
           q += 4 + len;
           break;
         }
         case Storage::None: break;
       }
     }
-    store.appendRecord(rec);
+    try {
+      store.appendCells(cells.data());
+    } catch (const EDatabaseError& e) {
+      r.fail(e.what());
+    }
     r.setPosition(q);
   }
+  store.endBulk();
   if (!r.atEnd()) r.fail("unexpected data after the rows");
 }
 
@@ -591,7 +570,7 @@ void MemTable::writeBinary(const std::function<void(const std::uint8_t*, std::si
     std::memcpy(q, rec, nullBytes);
     q += nullBytes;
     for (int c = 0; c < n; ++c) {
-      if ((rec[c / 8] >> (c % 8)) & 1) continue;
+      if (st.isNullIn(rec, c)) continue;
       const detail::Column& col = st.column(c);
       const std::uint8_t* slot = rec + col.offset;
       switch (col.storage) {
@@ -603,19 +582,10 @@ void MemTable::writeBinary(const std::function<void(const std::uint8_t*, std::si
           q += 4 + v.size();
           break;
         }
-        case Storage::Int: {
-          std::int64_t v;
-          if (col.width == 4) {
-            std::int32_t x;
-            std::memcpy(&x, slot, 4);
-            v = x;
-          } else {
-            std::memcpy(&v, slot, 8);
-          }
-          put64(q, static_cast<std::uint64_t>(v));
+        case Storage::Int:
+          put64(q, static_cast<std::uint64_t>(st.intIn(rec, c)));
           q += 8;
           break;
-        }
         case Storage::Bool: *q++ = *slot ? 1 : 0; break;
         case Storage::Float:
         case Storage::DateTime:
