@@ -69,6 +69,7 @@ Resident residentBytes(Fn&& work) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
+    releaseFreeRowMemory();
     malloc_trim(0);
     const auto base = static_cast<double>(procStatus("VmRSS"));
     auto held = work();

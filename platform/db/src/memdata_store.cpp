@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 
 #include "pf/db/errors.h"
+#include "pf/db/memdata.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
 
@@ -80,6 +81,11 @@ public:
     std::uint8_t* p = free_.back();
     free_.pop_back();
     return p;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    for (std::uint8_t* p : free_) ::munmap(p, Size);
+    free_.clear();
   }
   bool keep(std::uint8_t* p) {
     std::lock_guard lock(mutex_);
@@ -867,3 +873,5 @@ void RowStore::commitAll() {
 }
 
 }  // namespace pf::db::detail
+
+void pf::db::releaseFreeRowMemory() { detail::blockCache().release(); }
