@@ -162,16 +162,15 @@ public:
   // `first`: memory in use elsewhere to fault in before any chunk (never written here).
   BlockSupply(std::size_t blockSize, std::size_t blocks, std::vector<std::pair<std::uint8_t*, std::size_t>> first)
       : size_(blockSize), most_(blocks), first_(std::move(first)) {
-    thread_ = std::thread([this] { run(); });
-  }
-  ~BlockSupply() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
+    // Two threads: a fault of fresh memory is mostly waiting, and one alone falls behind the packing.
+    try {
+      for (int i = 0; i < 2; ++i) threads_.emplace_back([this, i] { run(i == 0); });
+    } catch (...) {
+      stop();
+      throw;
     }
-    wake_.notify_all();
-    thread_.join();
   }
+  ~BlockSupply() { stop(); }
   // A ready chunk, when there is one (never waits).
   bool take(Block& out) {
     std::lock_guard lock(mutex_);
@@ -185,8 +184,18 @@ public:
 private:
   static constexpr std::size_t Ahead = 4;  // chunks kept ready
 
-  void run() {
-    for (const auto& [p, n] : first_) {
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  void run(bool withFirst) {
+    for (const auto& [p, n] : withFirst ? first_ : decltype(first_){}) {
       if (stopping()) return;
       // Whole pages only: MADV_POPULATE_WRITE keeps what is in them, so the owner may write there meanwhile.
       const auto begin = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{4095};
@@ -230,7 +239,7 @@ private:
   std::condition_variable wake_;
   std::deque<Block> ready_;
   bool stop_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 void RefArray::grow() {

@@ -1,6 +1,8 @@
 #include "pf/db/memtable.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <cstring>
@@ -17,29 +19,15 @@ namespace pf::db {
 using rtl::Value;
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
-  // Slicing by eight: eight table look-ups per eight bytes instead of one per byte.
-  static const auto tables = [] {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[0][i] = c;
-    }
-    for (std::uint32_t i = 0; i < 256; ++i)
-      for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-  }();
-  crc = ~crc;
-  while (size >= 8) {
-    const std::uint32_t lo = crc ^ (static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-                                    static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
-    crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^ tables[4][lo >> 24] ^
-          tables[3][data[4]] ^ tables[2][data[5]] ^ tables[1][data[6]] ^ tables[0][data[7]];
-    data += 8;
-    size -= 8;
+  // zlib's own: several bytes a step, over twice the speed of a table per byte.
+  constexpr std::size_t Most = 1u << 30;  // its length is a uInt
+  while (size > 0) {
+    const std::size_t n = std::min(size, Most);
+    crc = static_cast<std::uint32_t>(::crc32(crc, data, static_cast<uInt>(n)));
+    data += n;
+    size -= n;
   }
-  for (std::size_t i = 0; i < size; ++i) crc = tables[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return crc;
 }
 
 namespace {
@@ -105,6 +93,11 @@ public:
   // Makes [from, from + n) readable and returns where `from` is now (bytes before it may go); nullptr when the
   // body ends first.
   const std::uint8_t* ensure(const std::uint8_t* from, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - from) >= n) return from;
+    return refill(from, n);
+  }
+  // ensure() when the bytes are not all in the buffer yet: reads on.
+  [[gnu::noinline]] const std::uint8_t* refill(const std::uint8_t* from, std::size_t n) {
     if (n > static_cast<std::uint64_t>(end_ - from) + rest_) return nullptr;  // also a damaged length
     while (static_cast<std::size_t>(end_ - from) < n) {
       if (rest_ == 0) return nullptr;
