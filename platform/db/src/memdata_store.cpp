@@ -353,7 +353,7 @@ RowStore::RowStore(const std::vector<FieldType>& columnTypes) : types_(columnTyp
     c.width = firstWidth(t);
     layout_.columns.push_back(c);
   }
-  place(layout_);
+  settle(layout_, 0);
 }
 
 RowStore::~RowStore() = default;
@@ -387,6 +387,16 @@ void RowStore::place(Layout& l) {
     off += c.width;
   }
   l.fixedEnd = off;
+}
+
+void RowStore::settle(Layout& l, std::uint64_t mostVar) {
+  for (;;) {
+    place(l);
+    if (l.fixedEnd + mostVar > UINT32_MAX) throw EDatabaseError("Record too large");
+    const std::uint8_t w = endWidth(l.fixedEnd + mostVar);
+    if (w <= l.endWidth) return;
+    l.endWidth = w;
+  }
 }
 
 void RowStore::reserveRows(std::size_t n) { refs_.reserve(static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX))); }
@@ -514,13 +524,7 @@ void RowStore::fit(const Cell* cells) {
     if (c.storage == Storage::Int && !cells[i].null) c.width = std::max(c.width, intWidth(cells[i].i));
   }
   const std::uint64_t most = std::max<std::uint64_t>(maxVar_, var);
-  for (;;) {
-    place(next);
-    if (next.fixedEnd + most > UINT32_MAX) throw EDatabaseError("Record too large");
-    const std::uint8_t w = endWidth(next.fixedEnd + most);
-    if (w <= next.endWidth) break;
-    next.endWidth = w;
-  }
+  settle(next, most);
   maxVar_ = static_cast<std::uint32_t>(most);
   bool changed = next.endWidth != layout_.endWidth;
   for (std::size_t i = 0; i < n; ++i) changed |= next.columns[i].width != layout_.columns[i].width;

@@ -252,6 +252,8 @@ private:
   }
   // Offsets of a layout from its column widths and end width.
   static void place(Layout& l);
+  // Places the layout with string ends wide enough for records of `mostVar` variable bytes.
+  static void settle(Layout& l, std::uint64_t mostVar);
 
   // References: chunk number above the offset in it.
   static constexpr unsigned OffsetBits = 22;

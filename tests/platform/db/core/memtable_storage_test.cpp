@@ -98,6 +98,24 @@ TEST(RowStorage, NullsStayNullAcrossWidening) {
   EXPECT_EQ(t.fieldByName("TEXT").asString().size(), 400u);
 }
 
+TEST(RowStorage, RecordsOfManyColumnsAndShortStrings) {
+  // The fixed slots alone pass 255 bytes: string ends need two bytes from the first row on.
+  MemTable t;
+  for (int i = 0; i < 40; ++i) t.fieldDefs().add("F" + std::to_string(i), ftFloat);
+  t.fieldDefs().add("NAME", ftString, 10);
+  t.createDataSet();
+  std::vector<Value> row;
+  for (int i = 0; i < 40; ++i) row.emplace_back(i + 0.5);
+  row.emplace_back("abc");
+  t.appendRecord(row);
+  t.first();
+  EXPECT_EQ(t.fieldByName("NAME").asString(), "abc");
+  EXPECT_EQ(t.fieldByName("F39").asFloat(), 39.5);
+  MemTable loaded;
+  loaded.loadFromBytes(t.saveToBytes());
+  EXPECT_EQ(loaded.fieldByName("NAME").asString(), "abc");
+}
+
 TEST(RowStorage, ChangeLogAndClonesFollowAWidening) {
   MemTable t;
   defineWidening(t);
