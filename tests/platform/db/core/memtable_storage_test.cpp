@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pf/db/errors.h"
 #include "tables.h"
 
 using namespace pf::db;
@@ -177,6 +178,23 @@ TEST(RowStorage, EditsOfBigRowsCompactTheArenaAndKeepEveryValue) {
     ASSERT_EQ(t.fieldByName("TEXT").asString(), text(8'000 + i, 'd'));
   }
   EXPECT_EQ(i, rows);
+}
+
+TEST(RowStorage, ARowCountBeyondTheFileIsAFormatError) {
+  MemTable t;
+  t.fieldDefs().add("A", ftInteger);
+  t.createDataSet();
+  t.appendRecord({1});
+  t.appendRecord({2});
+  pf::rtl::Bytes b = t.saveToBytes();
+  // Header 12, field count 2, the field 4 + 1 + 1 + 4 + 2 + 2 + 1, index count 2: then the row count.
+  const std::size_t at = 31;
+  ASSERT_EQ(b[at], 2);
+  for (std::size_t i = 0; i < 4; ++i) b[at + i] = i == 0 ? 0xF0 : 0xFF;
+  const std::uint32_t crc = crc32(b.data(), b.size() - 4);
+  for (std::size_t i = 0; i < 4; ++i) b[b.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  MemTable loaded;
+  EXPECT_THROW(loaded.loadFromBytes(b), EMemTableFormat);
 }
 
 }  // namespace
