@@ -56,10 +56,13 @@ def main():
     print(f"load average {load_before[0]:.2f} before, {load_after[0]:.2f} after; best of {repetitions}")
     print("| operation | memory table | SQLite | ratio |")
     print("|---|---|---|---|")
+    def fmt(x):
+        return f"{x:.0f}" if x >= 100 else f"{x:.3g}"
+
     for what, ours, theirs, unit in rows:
         if ours is None or theirs is None:
             continue
-        print(f"| {what} | {ours:.3g} {unit} | {theirs:.3g} {unit} | {ours / theirs:.2f} |")
+        print(f"| {what} | {fmt(ours)} {unit} | {fmt(theirs)} {unit} | {ours / theirs:.2f} |")
     raw = best(runs, "BM_MemTable_Append", "raw_bytes_per_row")
     mem = best(runs, "BM_MemTable_Append", "resident_bytes_per_row")
     if raw and mem:

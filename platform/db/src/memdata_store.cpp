@@ -58,8 +58,15 @@ std::uint8_t firstWidth(FieldType t) {
 
 bool varStorage(Storage s) { return s == Storage::String || s == Storage::Bytes; }
 
-// Little-endian: the low `width` bytes.
-void writeLow(std::uint8_t* p, std::uint64_t v, unsigned width) { std::memcpy(p, &v, width); }
+// Little-endian: the low `width` bytes (1, 2, 4 or 8).
+void writeLow(std::uint8_t* p, std::uint64_t v, unsigned width) {
+  switch (width) {
+    case 1: *p = static_cast<std::uint8_t>(v); break;
+    case 2: std::memcpy(p, &v, 2); break;
+    case 4: std::memcpy(p, &v, 4); break;
+    default: std::memcpy(p, &v, 8); break;
+  }
+}
 
 int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
@@ -249,7 +256,7 @@ void RefArray::grow() {
 
 void RefArray::reserve(std::uint32_t n) {
   while (capacity_ < n) {
-    blocks_.emplace_back((std::size_t{1} << (blocks_.size() + FirstBits)) * 5);
+    blocks_.emplace_back((std::size_t{1} << (blocks_.size() + FirstBits)) * 5 + 3);
     capacity_ = ((std::uint64_t{1} << blocks_.size()) - 1) << FirstBits;
   }
 }
@@ -745,13 +752,6 @@ std::vector<rtl::Value> RowStore::getRow(std::uint32_t row) const {
   v.reserve(layout_.columns.size());
   for (int c = 0; c < columnCount(); ++c) v.push_back(get(row, c));
   return v;
-}
-
-std::string_view RowStore::stringView(std::uint32_t row, int col) const {
-  if (!live(row)) return {};
-  const std::uint8_t* rec = record(row);
-  if (isNullIn(rec, col)) return {};
-  return varIn(rec, col);
 }
 
 int RowStore::compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsensitive) const {

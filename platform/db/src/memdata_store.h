@@ -36,6 +36,8 @@ class CustomMemData;
 
 namespace pf::db::detail {
 
+static_assert(std::endian::native == std::endian::little, "records and references are stored little-endian");
+
 // Memory for rows and references: big blocks are mapped on huge-page boundaries and ask for huge pages, so that
 // filling a large table takes a page fault per 2 MB, not per 4 KB.
 class Block {
@@ -64,9 +66,9 @@ public:
   static constexpr std::uint64_t None = (std::uint64_t{1} << 40) - 1;
   std::uint32_t size() const { return size_; }
   std::uint64_t get(std::uint32_t i) const {
-    std::uint64_t v = 0;
-    std::memcpy(&v, at(i), 5);
-    return v;
+    std::uint64_t v;
+    std::memcpy(&v, at(i), 8);  // blocks have room for the three bytes past the last reference
+    return v & None;
   }
   void set(std::uint32_t i, std::uint64_t v) { std::memcpy(at(i), &v, 5); }
   void push_back(std::uint64_t v) {
@@ -154,10 +156,17 @@ public:
   std::uint64_t generation() const { return generation_; }
 
   // A row that is gone reads as nulls.
-  bool isNull(std::uint32_t row, int col) const { return !live(row) || isNullIn(record(row), col); }
-  rtl::Value get(std::uint32_t row, int col) const { return live(row) ? decode(record(row), col) : rtl::Value::null(); }
+  bool isNull(std::uint32_t row, int col) const {
+    const std::uint8_t* rec = liveRecord(row);
+    return !rec || isNullIn(rec, col);
+  }
+  rtl::Value get(std::uint32_t row, int col) const { return decode(liveRecord(row), col); }
   std::vector<rtl::Value> getRow(std::uint32_t row) const;
-  std::string_view stringView(std::uint32_t row, int col) const;  // String/Bytes columns
+  // String/Bytes columns.
+  std::string_view stringView(std::uint32_t row, int col) const {
+    const std::uint8_t* rec = liveRecord(row);
+    return !rec || isNullIn(rec, col) ? std::string_view() : varIn(rec, col);
+  }
   // Typed reads of a live, non-null value (no Value built): Int and Bool columns, Float and DateTime columns.
   std::int64_t intValue(std::uint32_t row, int col) const { return intIn(record(row), col); }
   double doubleValue(std::uint32_t row, int col) const {
@@ -201,6 +210,12 @@ public:
   std::uint32_t nullBytes() const { return layout_.nullBytes; }
   // The record of a live row.
   const std::uint8_t* record(std::uint32_t row) const { return at(refs_.get(row)); }
+  // The record of a row, nullptr when it is gone.
+  const std::uint8_t* liveRecord(std::uint32_t row) const {
+    if (row >= refs_.size()) return nullptr;
+    const std::uint64_t ref = refs_.get(row);
+    return ref == RefArray::None ? nullptr : at(ref);
+  }
   bool isNullIn(const std::uint8_t* rec, int col) const {
     return (rec[static_cast<unsigned>(col) / 8] >> (static_cast<unsigned>(col) % 8)) & 1;
   }
@@ -238,9 +253,19 @@ private:
     }
   }
   static std::uint32_t readEnd(const std::uint8_t* p, unsigned width) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, width);  // little-endian
-    return v;
+    switch (width) {
+      case 1: return *p;
+      case 2: {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+      }
+      default: {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+      }
+    }
   }
   static std::string_view varIn(const Layout& l, const std::uint8_t* rec, int col) {
     const Column& c = l.columns[static_cast<std::size_t>(col)];
