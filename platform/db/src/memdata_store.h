@@ -252,20 +252,9 @@ private:
       }
     }
   }
+  // An end offset: unsigned, of 1, 2 or 4 bytes.
   static std::uint32_t readEnd(const std::uint8_t* p, unsigned width) {
-    switch (width) {
-      case 1: return *p;
-      case 2: {
-        std::uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-      }
-      default: {
-        std::uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-      }
-    }
+    return static_cast<std::uint32_t>(readInt(p, width)) & (width == 4 ? UINT32_MAX : (1u << (8 * width)) - 1);
   }
   static std::string_view varIn(const Layout& l, const std::uint8_t* rec, int col) {
     const Column& c = l.columns[static_cast<std::size_t>(col)];
