@@ -484,6 +484,7 @@ public:
   void BConfigClick(pf::rtl::Component* Sender);
   void StopConfig();
   void DelconfigurariClick(pf::rtl::Component* Sender);
+  void ImportconfigurariClick(pf::rtl::Component* Sender);
   void BoldTileClick(pf::rtl::Component* Sender);
   void UnboldTileClick(pf::rtl::Component* Sender);
   void LeftTileClick(pf::rtl::Component* Sender);

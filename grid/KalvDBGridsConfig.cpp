@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "dialogs/KalvFileDialogs.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/strings.h"
@@ -340,6 +341,22 @@ void TKalvDBCustomGrid::DelconfigurariClick(rtl::Component*) {
     TKalvPersistenceConfig::ReleaseWriter();
     std::remove(LayoutFile(*this).c_str());
   } catch (...) {
+  }
+}
+
+void TKalvDBCustomGrid::ImportconfigurariClick(rtl::Component*) {
+  std::string folder = ReadPlainIniBesideExe("Upgrade", "Path", "Vorbin.ini");
+  if (folder.empty()) folder = g_SettingsFolder;
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  std::string file = folder + SaveName;
+  if (!AskOpenFileName("View (" + SaveName + ")|" + SaveName, file)) return;
+  // The path is process-wide: the import sets its own and later reads and writes set theirs.
+  try {
+    TKalvPersistenceConfig::SetPersistencePath(file);
+    ReadObj(TKalvPersistenceConfig::GetReader());
+    TKalvPersistenceConfig::ReleaseReader();
+  } catch (...) {
+    TKalvPersistenceConfig::ReleaseReader();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "grid_fixture.h"
+#include "pf/ui/dialogs.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"
 #include "temp_program_folder.h"
@@ -140,4 +141,30 @@ TEST(GridLayout, ColumnMovedAcrossTheSeparator) {
   EXPECT_FALSE(f.grid->Column(3)->DynamicWidth);
 }
 
+}  // namespace
+
+namespace {
+TEST(GridLayout, ImportReadsTheChosenFileAndLaterWritesUseTheirOwnPath) {
+  LayoutFixture lf;
+  {
+    gridfx::Fixture f(5);
+    f.grid->InitConfig("F", "D", "OTHER");
+    f.grid->Column(2)->setWidth(123);
+    f.grid->BConfigClick(nullptr);
+    f.grid->BConfigClick(nullptr);
+  }
+  gridfx::Fixture g(5);
+  g.grid->InitConfig("F", "D", "OTHER");
+  g.grid->SaveName = "MINE";
+  g.grid->Column(2)->setWidth(60);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(lf.folder.file("OTHER"));
+  g.grid->ImportconfigurariClick(nullptr);
+  ASSERT_EQ(S.shown().size(), 1u);
+  EXPECT_EQ(S.shown()[0].file.filter, "View (MINE)|MINE");
+  EXPECT_EQ(g.grid->Column(2)->width(), 123);
+  g.grid->BConfigClick(nullptr);
+  g.grid->BConfigClick(nullptr);  // writes its own file, not the imported one
+  EXPECT_TRUE(std::filesystem::exists(lf.folder.file("MINE")));
+}
 }  // namespace
