@@ -1577,9 +1577,7 @@ void TKalvDBCustomGrid::dblClick() {
   if (OnDblClickInPoint) OnDblClickInPoint(this, p);
 }
 
-void TKalvDBCustomGrid::CellDblClick(int X, int Y) {
-  if (OnDataDblClick) OnDataDblClick(this, X, Y);
-}
+
 
 bool TKalvDBCustomGrid::mouseWheel(ui::ShiftState, int delta, Point) {
   db::DataSet* ds = DataSet();
