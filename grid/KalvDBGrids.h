@@ -96,6 +96,13 @@ extern std::function<void(pf::db::DataSource* lookupSource, std::int64_t key, co
 // The column chooser (full: the detailed one of the list forms); unset: nothing opens.
 extern std::function<void(TKalvDBCustomGrid* grid, bool full)> g_ShowColumnChooser;
 
+// Steps of a type-ahead search text shared by the grids: a typed key (Backspace removes the last character; a
+// character the field accepts is appended, the first letter upper-cased when ChangeCase), the text less its last
+// word (a trailing blank and everything back to the previous blank), and the text with the next word of Value.
+void SearchTextKey(std::string& Text, char32_t Key, const pf::db::Field& Field, bool ChangeCase);
+std::string SearchTextLessLastWord(const std::string& Text);
+std::string SearchTextWithNextWord(const std::string& Text, const std::string& Value);
+
 // ---------------------------------------------------------------------------------------------------------------------
 // Shared drawing helpers of the grid
 

@@ -499,18 +499,37 @@ int TKalvDBCustomGrid::SearchMatchPos(const std::string& Value) {
   return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
 
+void SearchTextKey(std::string& Text, char32_t Key, const db::Field& Field, bool ChangeCase) {
+  if (Key == 8) {
+    if (!Text.empty()) Text.pop_back();
+  } else if (Key >= 32 && Key <= 255 && Field.isValidChar(Key)) {
+    char ch = static_cast<char>(Key);
+    if (Text.empty() && ChangeCase && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    Text += ch;
+  }
+}
+
+std::string SearchTextLessLastWord(const std::string& Text) {
+  std::string t = Text;
+  if (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.back() != ' ') t.pop_back();
+  return t;
+}
+
+std::string SearchTextWithNextWord(const std::string& Text, const std::string& Value) {
+  std::string t = Text;
+  std::size_t i = t.size();
+  while (i < Value.size() && Value[i] != ' ') t += Value[i++];
+  if (i < Value.size()) t += ' ';
+  return t;
+}
+
 void TKalvDBCustomGrid::TypeAheadStep(char32_t Key) {
   if (!FSearchMode || FSearchColumn < 0 || FSearchColumn >= Columns().count()) return;
   db::Field* f = Column(FSearchColumn)->field();
   if (!f) return;
   const std::string before = FSearchText;
-  if (Key == 8) {
-    if (!FSearchText.empty()) FSearchText.pop_back();
-  } else if (Key >= 32 && Key <= 255 && f->isValidChar(Key)) {
-    char ch = static_cast<char>(Key);
-    if (FSearchText.empty() && FChangeCase && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    FSearchText += ch;
-  }
+  SearchTextKey(FSearchText, Key, *f, FChangeCase);
   if (FSearchText != before) {
     FindNearestValue(DataSet(), FSearchText);
     invalidateCell(dataToRawCol(FSearchColumn), 0);
@@ -573,9 +592,7 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
       ResetSearch();
       CustomDBGrid::keyDown(key, shift);
     } else if (key == ui::VK_LEFT && ctrl) {
-      std::string t = FSearchText;
-      if (!t.empty() && t.back() == ' ') t.pop_back();
-      while (!t.empty() && t.back() != ' ') t.pop_back();
+      const std::string t = SearchTextLessLastWord(FSearchText);
       if (value.rfind(t, 0) == 0) {
         FSearchText = t;
       } else if (!t.empty()) {
@@ -587,11 +604,7 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
       }
       if (sc) invalidateCell(dataToRawCol(FSearchColumn), 0), invalidateCell(dataToRawCol(FSearchColumn), row());
     } else if (key == ui::VK_RIGHT && ctrl) {
-      if (SearchMatchPos(value) == 1) {
-        std::size_t i = FSearchText.size();
-        while (i < value.size() && value[i] != ' ') FSearchText += value[i++];
-        if (i < value.size()) FSearchText += ' ';
-      }
+      if (SearchMatchPos(value) == 1) FSearchText = SearchTextWithNextWord(FSearchText, value);
       if (sc) invalidateCell(dataToRawCol(FSearchColumn), 0), invalidateCell(dataToRawCol(FSearchColumn), row());
     } else if (moveKey) {
       ResetSearch();

@@ -102,15 +102,8 @@ void TKalvDBSearchGrid::keyPress(char32_t& ch) {
   db::Field* f = SearchField();
   if (dataLink().active() && ds) {
     const std::string before = FSearch;
-    if (f && f->dataType() != db::ftDateTime && f->dataType() != db::ftTimeStamp) {
-      if (ch == 8) {
-        if (!FSearch.empty()) FSearch.pop_back();
-      } else if (ch >= 32 && ch <= 255 && f->isValidChar(ch)) {
-        char c = static_cast<char>(ch);
-        if (FSearch.empty() && FChangeCase_ && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        FSearch += c;
-      }
-    }
+    if (f && f->dataType() != db::ftDateTime && f->dataType() != db::ftTimeStamp)
+      SearchTextKey(FSearch, ch, *f, FChangeCase_);
     if (FSearch != before) {
       FindNearestValue(ds, FSearch);
       FExactMatch = rtl::ansiUpperCase(f->displayText()).rfind(rtl::ansiUpperCase(FSearch), 0) == 0;
@@ -130,9 +123,7 @@ void TKalvDBSearchGrid::keyDown(int& key, ui::ShiftState shift) {
   const std::string value = f ? f->displayText() : std::string();
   if (!FSearch.empty()) {
     if (key == ui::VK_LEFT && ctrl) {
-      std::string t = FSearch;
-      if (!t.empty() && t.back() == ' ') t.pop_back();
-      while (!t.empty() && t.back() != ' ') t.pop_back();
+      const std::string t = SearchTextLessLastWord(FSearch);
       if (value.rfind(t, 0) == 0) {
         SetSearchText(t);
       } else if (!t.empty()) {
@@ -154,11 +145,7 @@ void TKalvDBSearchGrid::keyDown(int& key, ui::ShiftState shift) {
       return;
     }
     if (key == ui::VK_RIGHT && ctrl) {
-      if (SearchTextPos(value) == 1) {
-        std::size_t i = FSearch.size();
-        while (i < value.size() && value[i] != ' ') FSearch += value[i++];
-        if (i < value.size()) FSearch += ' ';
-      }
+      if (SearchTextPos(value) == 1) FSearch = SearchTextWithNextWord(FSearch, value);
       RepaintSearchCells();
       key = 0;
       return;
