@@ -690,16 +690,9 @@ void TKalvDBCustomGrid::SetSortedColumn(TKalvDBColumn* Value) {
       if (g->OnSortedOrderChanged) g->OnSortedOrderChanged(g);
     }
   } notify{this};
+  // The column's sort direction sorts the dataset through its client index and moves the search column.
   auto applyWay = [this](TKalvDBColumn* c, int way) {
     c->SetSortedWay(static_cast<std::uint8_t>(way));
-    // Ascending or descending through the client index named after the field.
-    if (way && c->field()) {
-      FSearchColumn = -1;
-      SortDataSetByField(DataSet(), c->fieldName(), way == 2);
-      FSearchColumn = c->index();
-    } else {
-      FSearchColumn = -1;
-    }
     invalidateCell(c->index() + 1, 0);
   };
   if (Value != FSortedColumn) {
