@@ -854,7 +854,7 @@ void TKalvTitleForm::wndProc(Message& m) {
   switch (m.msg) {
     case ui::WM_NCHITTEST: {
       TKalvPaintedForm::wndProc(m);
-      if ((!TouchScreenMode || tag() == 990) && FTitleBar && FTitleBar->visible()) {
+      if ((!g_TouchMode || tag() == 990) && FTitleBar && FTitleBar->visible()) {
         const pf::rtl::Point o = FTitleBar->clientToScreen({0, 0});
         const Rect strip = Rect::fromBounds(o.x + 32, o.y, FTitleBar->width(), FTitleBar->height());
         const pf::rtl::Point p{ui::getXLParam(m.lParam), ui::getYLParam(m.lParam)};

@@ -22,7 +22,7 @@ using pf::rtl::clGrayText;
 using pf::rtl::clRed;
 using pf::rtl::clBlack;
 
-bool TouchScreenMode = false;
+bool g_TouchMode = false;
 
 namespace {
 
@@ -153,7 +153,7 @@ void TKalvMovePanel::wndProc(Message& m) {
 void TKalvMovePanel::mouseDown(MouseButton, ShiftState, int x, int y) {
   // The press is the start of a drag only: OnMouseDown does not fire.
   Moved = false;
-  Down = !TouchScreenMode;
+  Down = !g_TouchMode;
   Orig = {x, y};
   if (Form* f = ParentForm()) StartMoving = f->left();
 }

@@ -303,4 +303,4 @@ void RegisterKalvPanels();
 
 // Touch-screen mode of the on-screen keyboard: while on, move panels start no drag and the title strip drags its
 // form only for Tag 990.
-extern bool TouchScreenMode;
+extern bool g_TouchMode;

@@ -188,7 +188,6 @@ int FieldValueToText(db::Field* field, std::string& text, const pf::rtl::StringL
 // ---------------------------------------------------------------------------------------------------------------------
 // Data links
 
-TKalvDBGridDataLink::TKalvDBGridDataLink(TKalvDBCustomGrid& grid) : ui::GridDataLink(grid) {}
 
 void TKalvDBGridStateDataLink::activeChanged() {
   auto* grid = dynamic_cast<TKalvDBCustomGrid*>(FControl);
@@ -530,12 +529,6 @@ bool TKalvDBCustomGrid::RowIsSelected() {
   return FindRowSelected();
 }
 
-void TKalvDBCustomGrid::SetSortedColumn(TKalvDBColumn* c) {
-  // The sort cycle and the client indexes come with the sorting unit; the grid keeps the column for painting.
-  FSortedColumn = c;
-  if (OnSortedOrderChanged) OnSortedOrderChanged(this);
-  invalidate();
-}
 
 void TKalvDBCustomGrid::ClearSelection() {
   if (FMultiSelectColl) FMultiSelectColl->clear();
@@ -575,15 +568,18 @@ std::string TKalvDBCustomGrid::getEditText(int c, int r) {
     if (col->TranslateValue()) FieldValueToText(col->field(), text, col->pickList());
     else text = col->field()->editText();
   }
-  setEditText(c, r, text);
-  // Storing the start text is no edit of the record.
+  // The start text is remembered as the edit text without storing it: it is no edit of the record.
+  (void)c, (void)r;
+  FEditText_ = text;
+  editText_ = text;
   editTextPending_ = false;
   return text;
 }
 
 void TKalvDBCustomGrid::setEditText(int c, int r, const std::string& value) {
-  CustomDBGrid::setEditText(c, r, value);
+  // The text is known before the platform stores it: storing runs the update hooks, which read it.
   FEditText_ = value;
+  CustomDBGrid::setEditText(c, r, value);
 }
 
 bool TKalvDBCustomGrid::canEditShow() {
@@ -1510,9 +1506,7 @@ void TKalvDBCustomGrid::dblClick() {
   if (OnDblClickInPoint) OnDblClickInPoint(this, p);
 }
 
-void TKalvDBCustomGrid::CellDblClick(int X, int Y) {
-  if (OnDataDblClick) OnDataDblClick(this, X, Y);
-}
+
 
 bool TKalvDBCustomGrid::mouseWheel(ui::ShiftState, int delta, Point) {
   db::DataSet* ds = DataSet();
@@ -1533,15 +1527,6 @@ void TKalvDBCustomGrid::DoRefreshButtonClick() {
 
 // ---- keys (the recorder's buffer; the rest of the keyboard comes with the editing unit) ---------------
 
-void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
-  RecorderKeyName(key, shift, KeysBuffer);
-  CustomDBGrid::keyDown(key, shift);
-}
-
-void TKalvDBCustomGrid::keyPress(char32_t& ch) {
-  if (ch >= 32) RecorderKeyChar(ch, 0, KeysBuffer);
-  CustomDBGrid::keyPress(ch);
-}
 
 // ---- deletion, find and recorder -----------------------------------------------------------------
 

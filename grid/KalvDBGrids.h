@@ -96,6 +96,13 @@ extern std::function<void(pf::db::DataSource* lookupSource, std::int64_t key, co
 // The column chooser (full: the detailed one of the list forms); unset: nothing opens.
 extern std::function<void(TKalvDBCustomGrid* grid, bool full)> g_ShowColumnChooser;
 
+// Steps of a type-ahead search text shared by the grids: a typed key (Backspace removes the last character; a
+// character the field accepts is appended, the first letter upper-cased when ChangeCase), the text less its last
+// word (a trailing blank and everything back to the previous blank), and the text with the next word of Value.
+void SearchTextKey(std::string& Text, char32_t Key, const pf::db::Field& Field, bool ChangeCase);
+std::string SearchTextLessLastWord(const std::string& Text);
+std::string SearchTextWithNextWord(const std::string& Text, const std::string& Value);
+
 // ---------------------------------------------------------------------------------------------------------------------
 // Shared drawing helpers of the grid
 
@@ -298,9 +305,25 @@ public:
 // ---------------------------------------------------------------------------------------------------------------------
 // Data links
 
+// Tracks whether the current cell was modified and stores an edited cell through the grid's three update hooks.
 class TKalvDBGridDataLink : public pf::ui::GridDataLink {
 public:
   explicit TKalvDBGridDataLink(TKalvDBCustomGrid& grid);
+  bool Modified() const { return FModified_; }
+  // The grid allowed an edit of the current cell.
+  void Modify();
+
+protected:
+  void activeChanged() override;
+  void dataSetChanged() override;
+  void editingChanged() override;
+  void recordChanged(pf::db::Field* field) override;
+  void updateData() override;
+
+private:
+  TKalvDBCustomGrid& Grid() const;
+  bool FModified_ = false;
+  bool FInUpdateData_ = false;
 };
 
 // Switches a grid between row selection (the state dataset browses) and editing (it edits or inserts).
@@ -336,12 +359,37 @@ private:
 // ---------------------------------------------------------------------------------------------------------------------
 // In-place editor
 
+// The cell editor: pick lists of code==text lines, expressions in numeric cells, the month/year fill of date
+// cells, recorder key names.
 class TKalvDBGridInplaceEdit : public pf::ui::InplaceEditList {
 public:
   explicit TKalvDBGridInplaceEdit(pf::rtl::Component* owner) : pf::ui::InplaceEditList(owner) {}
   std::string className() const override { return "TKalvDBGridInplaceEdit"; }
   TKalvDBPaintInplaceEvent OnPaintInplaceEdit;
+  std::string EKeysBuffer;
+  void AddWiz();
+  void updateContents() override;
+  void dropDown() override;
+  void closeUp(bool accept) override;
+  void keyDown(int& key, pf::ui::ShiftState shift) override;
+  void keyPress(char32_t& ch) override;
+
+private:
+  TKalvDBCustomGrid* Grid() const;
+  TKalvDBColumn* CurrentColumn() const;
+  bool DataSetBlocked() const;
+  bool FInUpdateContents = false;
 };
+
+// Working month and year of the framework (0 unless a host program sets them) and the decimals of an expression
+// result that used "*" or "/".
+extern int g_DefaultMonth;
+extern int g_DefaultYear;
+extern int g_ExprDecimals;
+// The data-bound on-screen keyboard for a grid cell: returns 1 (OK) with the new text. Unset: nothing opens.
+extern std::function<int(TKalvDBCustomGrid* grid, bool Parola, pf::ui::Control* AlignControl,
+                         const std::string& DataField, std::string& DataText)>
+    g_GridTouchKeys;
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Filter row: a one-row string grid placed above a data grid, one cell per visible grid column.
@@ -422,7 +470,11 @@ public:
   int SearchColumn() const { return FSearchColumn; }
   void SetSearchColumn(int v) { FSearchColumn = v; }
   bool SearchMode() const { return FSearchMode; }
-  void SetSearchMode(bool v) { FSearchMode = v; invalidate(); }
+  void SetSearchMode(bool v);
+  void ResetSearch();
+  // Position (from 1) of the upper-cased search text in the upper-cased value; 0 when absent.
+  virtual int SearchMatchPos(const std::string& Value);
+  void TypeAheadStep(char32_t Key);
   const std::string& SiglaName() const { return FSiglaName; }
   void SetSiglaName(const std::string& v);
   bool IsColMoving() const { return FIsColMoving; }
@@ -518,6 +570,24 @@ public:
   pf::ui::PopupMenu* FilterPopupMenu() const { return FilterPopup.get(); }
   TDoFiltrareEvent OnDoFiltrare;
   TCreateFilteredEvent OnCreateFiltered;
+  // Editing, keys and sorting.
+  virtual void DoBeforeUpdateData();
+  virtual void DoAfterUpdateData();
+  virtual void DoErrorUpdateData();
+  void CopyCellToClipboard(int Index);
+  int CurCol() const { return col(); }
+  void SetCurCol(int v);
+  void EditButtonClick(int ColumnIndex, pf::ui::Control* ShowAlignControl);
+  void DoLikeTouchScreen();
+  void SaveSelectedToDataset();
+  void LoadSelectedFromDataset();
+  // The read-only state of gwmROOnEmptyDS after the dataset's activity or contents change.
+  void ApplyReadOnlyOnEmpty();
+  const std::string& EditText() const { return FEditText_; }
+  void click() override;
+  void titleClick(pf::ui::Column* column) override;
+  bool canEditModify() override;
+
   // Saved layouts and configuration mode.
   static std::string LayoutName(const std::string& FrmName, const std::string& GridName, const std::string& DocName,
                                 const std::string& MasterName);
@@ -531,6 +601,7 @@ public:
   void BConfigClick(pf::rtl::Component* Sender);
   void StopConfig();
   void DelconfigurariClick(pf::rtl::Component* Sender);
+  void ImportconfigurariClick(pf::rtl::Component* Sender);
   void BoldTileClick(pf::rtl::Component* Sender);
   void UnboldTileClick(pf::rtl::Component* Sender);
   void LeftTileClick(pf::rtl::Component* Sender);
@@ -617,6 +688,7 @@ protected:
   std::unique_ptr<pf::ui::GridDataLink> createDataLink() override;
   pf::ui::InplaceEdit* createEditor() override;
   bool canEditShow() override;
+  bool selectCell(int c, int r) override;
   pf::ui::EditStyle getEditStyle(int c, int r) override;
   void paint() override;
   void drawCell(int c, int r, const Rect& rect, pf::ui::GridDrawState state) override;

@@ -6,8 +6,13 @@
 #include <cstdio>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "dialogs/KalvFileDialogs.h"
 #include "grid/KalvDBGrids.h"
+#include "forms/KalvForms.h"
 #include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
+#include "pf/ui/clipbrd.h"
+#include "services/KalvCalcForm.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
@@ -343,6 +348,22 @@ void TKalvDBCustomGrid::DelconfigurariClick(rtl::Component*) {
   }
 }
 
+void TKalvDBCustomGrid::ImportconfigurariClick(rtl::Component*) {
+  std::string folder = ReadPlainIniBesideExe("Upgrade", "Path", "Vorbin.ini");
+  if (folder.empty()) folder = g_SettingsFolder;
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  std::string file = folder + SaveName;
+  if (!AskOpenFileName("View (" + SaveName + ")|" + SaveName, file)) return;
+  // The path is process-wide: the import sets its own and later reads and writes set theirs.
+  try {
+    TKalvPersistenceConfig::SetPersistencePath(file);
+    ReadObj(TKalvPersistenceConfig::GetReader());
+    TKalvPersistenceConfig::ReleaseReader();
+  } catch (...) {
+    TKalvPersistenceConfig::ReleaseReader();
+  }
+}
+
 void TKalvDBCustomGrid::AratacoloaneClick(rtl::Component* Sender) {
   const bool full = Sender && Sender->tag() == 999;
   if (g_ShowColumnChooser) g_ShowColumnChooser(this, full);
@@ -410,6 +431,52 @@ void TKalvDBCustomGrid::CfgColumnMoved(rtl::Component*, int FromIndex, int ToInd
     ClearFilterCells(0);
     ResizeFilterColumns();
   }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Data double click: the number of a cell to the form's open calculator, else the cell to the clipboard
+
+void TKalvDBCustomGrid::CellDblClick(int X, int Y) {
+  bool handled = false;
+  auto* form = dynamic_cast<TKalvForm*>(EditForm);
+  auto* calc = form ? dynamic_cast<TFrmSmartComp*>(form->SComp) : nullptr;
+  if (calc && calc->CompPanel && calc->CompPanel->visible()) {
+    try {
+      const int index = tag() == -10000 ? X - 1 : X;
+      std::string text;
+      bool masked = false;
+      if (index >= 0 && Y >= 0 && index < Columns().count() && dataLink().active()) {
+        TKalvDBColumn* c = Column(index);
+        pf::db::Field* f = c->field();
+        if (f && (f->dataType() == pf::db::ftFloat || f->dataType() == pf::db::ftBCD ||
+                  f->dataType() == pf::db::ftFMTBcd)) {
+          if (c->TranslateValue())
+            FieldValueToText(f, text, c->pickList());
+          else
+            text = f->displayText();
+          // A masked column gives what the cell shows and nothing to compute with.
+          if (c->Hidden()) text = std::string(text.size(), '*'), masked = true;
+        }
+      }
+      ui::clipboard().setAsText(text);
+      if (X > 0 && !text.empty() && !masked) {
+        const rtl::FormatSettings& fs = rtl::formatSettings();
+        std::string number;
+        for (char ch : text) {
+          if (ch == fs.thousandSeparator) continue;
+          number += (ch == ',' || ch == '.') ? fs.decimalSeparator : ch;
+        }
+        form->AddOperand(rtl::strToFloat(number));
+        handled = true;
+      }
+    } catch (...) {
+    }
+  }
+  if (handled) return;
+  if (OnDataDblClick)
+    OnDataDblClick(this, X, Y);
+  else if (!OnDblClickInPoint && !onDblClick)
+    CopyCellToClipboard(X);
 }
 
 }  // namespace kvz

@@ -593,9 +593,12 @@ TEditMiniFilterForm::TEditMiniFilterForm(rtl::Component* AOwner, int ADataType, 
   setBorderStyle(ui::bsDialog);
   setColor(rtl::clBtnFace);
   setKeyPreview(true);
-  SetCaption("Caut inregistrari care au :");
+  setCaption("Caut inregistrari care au :");
   setClientWidth(352);
   setClientHeight(203);
+  // Built in code: the title strip and the frame come as they do for a form read from its description.
+  loaded();
+  SetCaption("Caut inregistrari care au :");
   const int top = TitleBar() ? TitleBar()->height() : 0;
   PDisplayName = new ui::Panel(this);
   PDisplayName->setParent(this);
@@ -700,7 +703,7 @@ void TEditMiniFilterForm::Prepare() {
   const int labelTop = Pozitie->top() + listHeight + 2;
   KalvActiveLabel6->setBounds(8, labelTop + 6, 140, 16);
   rgFiltruNull->setBounds(150, labelTop, 192, 30);
-  setClientHeight(labelTop + 36);
+  setClientHeight(labelTop + 38);
   Pozitie->setItemIndex(0);
   PozitieChange();
 }

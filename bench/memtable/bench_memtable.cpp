@@ -1,6 +1,9 @@
 // Memory table against SQLite in memory: append 1,000,000 rows of 5 fields, sort by an index (one string field,
 // two fields), scan, look up through a case-sensitive and a case-insensitive index, save and load the file.
-// Run: bench_memtable [--benchmark_filter=...].
+// Run: bench_memtable [--benchmark_filter=...] [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]:
+// with repetitions every benchmark also reports its best time ("_min"), the figure least disturbed by other work
+// on the machine (the rates of that row are the lowest ones: take save and load throughput from file_bytes over
+// the best time).
 // Memory per row is reported as counters, measured by the kernel in a child process: resident_bytes_per_row is
 // the growth of the resident set (VmRSS) once the rows are in, peak_bytes_per_row the growth of its peak (VmHWM)
 // while they were added; ratio is the resident bytes over the raw bytes of the values.
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -65,6 +69,7 @@ Resident residentBytes(Fn&& work) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
+    releaseFreeRowMemory();
     malloc_trim(0);
     const auto base = static_cast<double>(procStatus("VmRSS"));
     auto held = work();
@@ -78,6 +83,11 @@ Resident residentBytes(Fn&& work) {
   ::close(fds[0]);
   if (pid > 0) ::waitpid(pid, nullptr, 0);
   return r;
+}
+
+// Adds the best of the repetitions to the reported statistics.
+void withBest(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 std::unique_ptr<MemTable> makeTable() {
@@ -134,7 +144,7 @@ void BM_MemTable_Append(benchmark::State& state) {
   state.counters["raw_bytes_per_row"] = rawRowBytes();
   state.counters["ratio"] = r.now / Rows / rawRowBytes();
 }
-BENCHMARK(BM_MemTable_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MemTable_Append)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(withBest);
 
 void BM_MemTable_SortByIndex(benchmark::State& state) {
   MemTable& t = filledTable();
@@ -145,7 +155,7 @@ void BM_MemTable_SortByIndex(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MemTable_SortByIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemTable_SortByIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(withBest);
 
 void BM_MemTable_SortByTwoFields(benchmark::State& state) {
   MemTable& t = filledTable();
@@ -156,14 +166,14 @@ void BM_MemTable_SortByTwoFields(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MemTable_SortByTwoFields)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemTable_SortByTwoFields)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(withBest);
 
 void BM_MemTable_LocateScan(benchmark::State& state) {
   MemTable& t = filledTable();
   t.setIndexFieldNames("");
   for (auto _ : state) benchmark::DoNotOptimize(t.locate("QTY;ID", {Value(999), Value(Rows - 1)}));
 }
-BENCHMARK(BM_MemTable_LocateScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MemTable_LocateScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(withBest);
 
 void BM_MemTable_FindKeyIndexed(benchmark::State& state) {
   MemTable& t = filledTable();
@@ -172,7 +182,7 @@ void BM_MemTable_FindKeyIndexed(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(t.findKey({Value(nameOf(i++ % Rows))}));
   t.setIndexFieldNames("");
 }
-BENCHMARK(BM_MemTable_FindKeyIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_MemTable_FindKeyIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000)->Apply(withBest);
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -187,7 +197,7 @@ void BM_MemTable_FindKeyCaseInsensitive(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(t.findKey({Value(upper(nameOf(i++ % Rows)))}));
   t.setIndexFieldNames("");
 }
-BENCHMARK(BM_MemTable_FindKeyCaseInsensitive)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_MemTable_FindKeyCaseInsensitive)->Unit(benchmark::kMicrosecond)->Iterations(10000)->Apply(withBest);
 
 void BM_MemTable_Save(benchmark::State& state) {
   MemTable& t = filledTable();
@@ -197,7 +207,7 @@ void BM_MemTable_Save(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_MemTable_Save)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MemTable_Save)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Apply(withBest);
 
 void BM_MemTable_Load(benchmark::State& state) {
   const std::string path = (std::filesystem::temp_directory_path() / "bench_memtable.fds").string();
@@ -210,7 +220,7 @@ void BM_MemTable_Load(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_MemTable_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MemTable_Load)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Apply(withBest);
 
 // --- SQLite in memory, the same work ---
 
@@ -250,7 +260,7 @@ void BM_SQLite_Insert(benchmark::State& state) {
   state.counters["resident_bytes_per_row"] = r.now / Rows;
   state.counters["peak_bytes_per_row"] = r.peak / Rows;
 }
-BENCHMARK(BM_SQLite_Insert)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SQLite_Insert)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(withBest);
 
 sqlite3* sharedSqlite() {
   static sqlite3* db = sqliteFilled();
@@ -266,7 +276,7 @@ void BM_SQLite_CreateIndex(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SQLite_CreateIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SQLite_CreateIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(withBest);
 
 void BM_SQLite_CreateIndexTwoFields(benchmark::State& state) {
   sqlite3* db = sharedSqlite();
@@ -277,7 +287,7 @@ void BM_SQLite_CreateIndexTwoFields(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SQLite_CreateIndexTwoFields)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SQLite_CreateIndexTwoFields)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(withBest);
 
 void BM_SQLite_SelectScan(benchmark::State& state) {
   sqlite3* db = sharedSqlite();
@@ -291,7 +301,7 @@ void BM_SQLite_SelectScan(benchmark::State& state) {
   }
   sqlite3_finalize(st);
 }
-BENCHMARK(BM_SQLite_SelectScan)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SQLite_SelectScan)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(withBest);
 
 void BM_SQLite_SelectIndexed(benchmark::State& state) {
   sqlite3* db = sharedSqlite();
@@ -307,7 +317,7 @@ void BM_SQLite_SelectIndexed(benchmark::State& state) {
   }
   sqlite3_finalize(st);
 }
-BENCHMARK(BM_SQLite_SelectIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_SQLite_SelectIndexed)->Unit(benchmark::kMicrosecond)->Iterations(10000)->Apply(withBest);
 
 void BM_SQLite_SelectCaseInsensitive(benchmark::State& state) {
   sqlite3* db = sharedSqlite();
@@ -323,7 +333,7 @@ void BM_SQLite_SelectCaseInsensitive(benchmark::State& state) {
   }
   sqlite3_finalize(st);
 }
-BENCHMARK(BM_SQLite_SelectCaseInsensitive)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+BENCHMARK(BM_SQLite_SelectCaseInsensitive)->Unit(benchmark::kMicrosecond)->Iterations(10000)->Apply(withBest);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "grid_fixture.h"
+#include "pf/ui/dialogs.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"
 #include "temp_program_folder.h"
@@ -140,4 +141,74 @@ TEST(GridLayout, ColumnMovedAcrossTheSeparator) {
   EXPECT_FALSE(f.grid->Column(3)->DynamicWidth);
 }
 
+}  // namespace
+
+namespace {
+TEST(GridLayout, ImportReadsTheChosenFileAndLaterWritesUseTheirOwnPath) {
+  LayoutFixture lf;
+  {
+    gridfx::Fixture f(5);
+    f.grid->InitConfig("F", "D", "OTHER");
+    f.grid->Column(2)->setWidth(123);
+    f.grid->BConfigClick(nullptr);
+    f.grid->BConfigClick(nullptr);
+  }
+  gridfx::Fixture g(5);
+  g.grid->InitConfig("F", "D", "OTHER");
+  g.grid->SaveName = "MINE";
+  g.grid->Column(2)->setWidth(60);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(lf.folder.file("OTHER"));
+  g.grid->ImportconfigurariClick(nullptr);
+  ASSERT_EQ(S.shown().size(), 1u);
+  EXPECT_EQ(S.shown()[0].file.filter, "View (MINE)|MINE");
+  EXPECT_EQ(g.grid->Column(2)->width(), 123);
+  g.grid->BConfigClick(nullptr);
+  g.grid->BConfigClick(nullptr);  // writes its own file, not the imported one
+  EXPECT_TRUE(std::filesystem::exists(lf.folder.file("MINE")));
+}
+}  // namespace
+
+#include "forms/KalvForms.h"
+#include "pf/ui/clipbrd.h"
+#include "services/KalvCalcForm.h"
+
+namespace {
+struct CalcHost : TKalvForm {
+  using TKalvForm::TKalvForm;
+  std::vector<double> operands;
+  void AddOperand(double X) override { operands.push_back(X); }
+};
+
+// The data double click as the grid's mouse handling calls it.
+struct DblClickGrid : TKalvDBGrid {
+  using TKalvDBCustomGrid::CellDblClick;
+};
+
+TEST(GridDoubleClick, NumbersGoToTheOpenCalculatorAndMaskedCellsGiveNothing) {
+  gridfx::Fixture f(5);
+  auto dbl = [&](int x, int y) { (f.grid->*static_cast<void (TKalvDBCustomGrid::*)(int, int)>(&DblClickGrid::CellDblClick))(x, y); };
+  CalcHost host(nullptr);
+  TFrmSmartComp calc(nullptr);
+  calc.CompPanel->setVisible(true);
+  host.SComp = &calc;
+  f.grid->EditForm = &host;
+  f.table.setRecNo(2);
+  dbl(2, 0);  // AMOUNT 6,25
+  ASSERT_EQ(host.operands.size(), 1u);
+  EXPECT_DOUBLE_EQ(host.operands[0], 6.25);
+  EXPECT_EQ(pf::ui::clipboard().asText(), "6,25");
+  f.grid->Column(2)->SetHidden(true);
+  dbl(2, 0);
+  EXPECT_EQ(host.operands.size(), 1u);
+  EXPECT_EQ(pf::ui::clipboard().asText(), "****");
+  f.grid->EditForm = nullptr;
+  int data = 0;
+  f.grid->OnDataDblClick = [&](pf::rtl::Component*, int, int) { ++data; };
+  dbl(1, 0);
+  EXPECT_EQ(data, 1);
+  f.grid->OnDataDblClick = nullptr;
+  dbl(1, 0);  // no handler: the cell is copied
+  EXPECT_EQ(pf::ui::clipboard().asText(), "Name 2");
+}
 }  // namespace

@@ -1,6 +1,8 @@
 #include "pf/db/memtable.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <cstring>
@@ -17,29 +19,15 @@ namespace pf::db {
 using rtl::Value;
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
-  // Slicing by eight: eight table look-ups per eight bytes instead of one per byte.
-  static const auto tables = [] {
-    std::array<std::array<std::uint32_t, 256>, 8> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[0][i] = c;
-    }
-    for (std::uint32_t i = 0; i < 256; ++i)
-      for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-    return t;
-  }();
-  crc = ~crc;
-  while (size >= 8) {
-    const std::uint32_t lo = crc ^ (static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-                                    static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24);
-    crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF] ^ tables[4][lo >> 24] ^
-          tables[3][data[4]] ^ tables[2][data[5]] ^ tables[1][data[6]] ^ tables[0][data[7]];
-    data += 8;
-    size -= 8;
+  // zlib's own: several bytes a step, over twice the speed of a table per byte.
+  constexpr std::size_t Most = 1u << 30;  // its length is a uInt
+  while (size > 0) {
+    const std::size_t n = std::min(size, Most);
+    crc = static_cast<std::uint32_t>(::crc32(crc, data, static_cast<uInt>(n)));
+    data += n;
+    size -= n;
   }
-  for (std::size_t i = 0; i < size; ++i) crc = tables[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return crc;
 }
 
 namespace {
@@ -100,9 +88,16 @@ public:
   const std::uint8_t* begin() const { return begin_; }
   const std::uint8_t* end() const { return end_; }
   bool finished(const std::uint8_t* at) const { return at == end_ && rest_ == 0; }
+  // Bytes of the body from `at` on.
+  std::uint64_t remaining(const std::uint8_t* at) const { return static_cast<std::uint64_t>(end_ - at) + rest_; }
   // Makes [from, from + n) readable and returns where `from` is now (bytes before it may go); nullptr when the
   // body ends first.
   const std::uint8_t* ensure(const std::uint8_t* from, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - from) >= n) return from;
+    return refill(from, n);
+  }
+  // ensure() when the bytes are not all in the buffer yet: reads on.
+  [[gnu::noinline]] const std::uint8_t* refill(const std::uint8_t* from, std::size_t n) {
     if (n > static_cast<std::uint64_t>(end_ - from) + rest_) return nullptr;  // also a damaged length
     while (static_cast<std::size_t>(end_ - from) < n) {
       if (rest_ == 0) return nullptr;
@@ -218,20 +213,19 @@ void put64(std::uint8_t* p, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// The rows of a verified file, each read into a record of the store: one pass finds the record's size, the
-// second fills it.
+// The rows of a verified file, each packed into a record of the store: one pass makes the row's bytes readable,
+// the second reads its values in place.
 void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
   const int n = store.columnCount();
   const std::size_t nullBytes = store.nullBytes();
-  const std::size_t fixedEnd = store.fixedEnd();
-  // Columns without storage always read as null; bits past the last column stay clear.
-  std::vector<std::uint8_t> forceNull(nullBytes, 0), keep(nullBytes, 0xFF);
-  for (int c = 0; c < n; ++c)
-    if (store.column(c).storage == Storage::None) forceNull[static_cast<std::size_t>(c) / 8] |= static_cast<std::uint8_t>(1u << (c % 8));
-  if (n % 8) keep[nullBytes - 1] = static_cast<std::uint8_t>((1u << (n % 8)) - 1);
   auto isNull = [](const std::uint8_t* bits, int c) { return (bits[c / 8] >> (c % 8)) & 1; };
-  store.reserveRows(count);
+  std::vector<detail::Cell> cells(static_cast<std::size_t>(n));
   Window& w = r.window();
+  // Records take about what the rows take in the file; a row takes at least its null bitmap there (a damaged
+  // count reserves no more than the file can hold).
+  const std::uint64_t body = w.remaining(r.position());
+  store.beginBulk(static_cast<std::size_t>(std::min<std::uint64_t>(count, body / std::max<std::size_t>(nullBytes, 1))),
+                  static_cast<std::size_t>(body));
   for (std::uint32_t k = 0; k < count; ++k) {
     // The row's bytes start at `p`; `size` of them are known to be readable.
     const std::uint8_t* p = r.position();
@@ -243,19 +237,12 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
     };
     p = w.ensure(p, size);
     if (!p) r.fail("the file is truncated");
-    std::size_t var = 0;
     for (int c = 0; c < n; ++c) {
       if (isNull(p, c)) continue;
       switch (store.column(c).storage) {
         case Storage::String:
         case Storage::Bytes:
-        case Storage::Decimal: {
-          need(4);
-          const std::uint32_t len = le32(p + size - 4);
-          need(len);
-          if (store.column(c).storage != Storage::Decimal) var += len;
-          break;
-        }
+        case Storage::Decimal: need(4); need(le32(p + size - 4)); break;
         case Storage::Int:
         case Storage::Float:
         case Storage::DateTime: need(8); break;
@@ -263,47 +250,28 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
         case Storage::None: break;
       }
     }
-    const std::uint8_t* bits = p;
-    const std::uint8_t* q;
-    if (fixedEnd + var > UINT32_MAX) r.fail("a record is too large");
-    std::uint8_t* rec = store.newRecord(fixedEnd + var);
-    for (std::size_t i = 0; i < nullBytes; ++i) rec[i] = static_cast<std::uint8_t>((bits[i] & keep[i]) | forceNull[i]);
-    q = p + nullBytes;
-    std::uint32_t at = static_cast<std::uint32_t>(fixedEnd);
+    const std::uint8_t* q = p + nullBytes;
     for (int c = 0; c < n; ++c) {
-      const detail::Column& col = store.column(c);
-      std::uint8_t* slot = rec + col.offset;
-      const bool varColumn = col.storage == Storage::String || col.storage == Storage::Bytes;
-      if (isNull(bits, c)) {
-        if (varColumn)
-          put32(slot, at);
-        else
-          std::memset(slot, 0, col.width);  // no stale bytes in the record
-        continue;
-      }
-      switch (col.storage) {
+      detail::Cell& x = cells[static_cast<std::size_t>(c)];
+      const Storage storage = store.column(c).storage;
+      x.null = isNull(p, c) || storage == Storage::None;  // a column without storage always reads as null
+      if (isNull(p, c)) continue;
+      switch (storage) {
         case Storage::String:
         case Storage::Bytes: {
           const std::uint32_t len = le32(q);
-          if (len) std::memcpy(rec + at, q + 4, len);
-          at += len;
-          put32(slot, at);
+          x.bytes = std::string_view(reinterpret_cast<const char*>(q + 4), len);
           q += 4 + len;
           break;
         }
-        case Storage::Int: {
-          const std::uint64_t v = le64(q);
-          if (col.width == 4)
-            put32(slot, static_cast<std::uint32_t>(v));
-          else
-            put64(slot, v);
+        case Storage::Int:
+          x.i = static_cast<std::int64_t>(le64(q));
           q += 8;
           break;
-        }
-        case Storage::Bool: *slot = *q++ != 0 ? 1 : 0; break;
+        case Storage::Bool: x.i = *q++ != 0 ? 1 : 0; break;
         case Storage::Float:
         case Storage::DateTime:
-          std::memcpy(slot, q, 8);
+          std::memcpy(&x.d, q, 8);
           q += 8;
           break;
         case Storage::Decimal: {
@@ -311,18 +279,22 @@ void parseRows(Reader& r, std::uint32_t count, detail::RowStore& store) {
           const std::string_view text(reinterpret_cast<const char*>(q + 4), len);
           rtl::Decimal d;
           if (!rtl::Decimal::tryFromString(text, d)) r.fail("bad decimal value '" + std::string(text) + "'");
-          const __int128 m = d.mantissa();
-          std::memcpy(slot, &m, 16);
-          slot[16] = static_cast<std::uint8_t>(d.scale());
+          x.mantissa = d.mantissa();
+          x.scale = static_cast<std::uint8_t>(d.scale());
           q += 4 + len;
           break;
         }
         case Storage::None: break;
       }
     }
-    store.appendRecord(rec);
+    try {
+      store.appendCells(cells.data());
+    } catch (const EDatabaseError& e) {
+      r.fail(e.what());
+    }
     r.setPosition(q);
   }
+  store.endBulk();
   if (!r.atEnd()) r.fail("unexpected data after the rows");
 }
 
@@ -591,7 +563,7 @@ void MemTable::writeBinary(const std::function<void(const std::uint8_t*, std::si
     std::memcpy(q, rec, nullBytes);
     q += nullBytes;
     for (int c = 0; c < n; ++c) {
-      if ((rec[c / 8] >> (c % 8)) & 1) continue;
+      if (st.isNullIn(rec, c)) continue;
       const detail::Column& col = st.column(c);
       const std::uint8_t* slot = rec + col.offset;
       switch (col.storage) {
@@ -603,19 +575,10 @@ void MemTable::writeBinary(const std::function<void(const std::uint8_t*, std::si
           q += 4 + v.size();
           break;
         }
-        case Storage::Int: {
-          std::int64_t v;
-          if (col.width == 4) {
-            std::int32_t x;
-            std::memcpy(&x, slot, 4);
-            v = x;
-          } else {
-            std::memcpy(&v, slot, 8);
-          }
-          put64(q, static_cast<std::uint64_t>(v));
+        case Storage::Int:
+          put64(q, static_cast<std::uint64_t>(st.intIn(rec, c)));
           q += 8;
           break;
-        }
         case Storage::Bool: *q++ = *slot ? 1 : 0; break;
         case Storage::Float:
         case Storage::DateTime:

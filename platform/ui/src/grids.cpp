@@ -1073,6 +1073,8 @@ void InplaceEditList::dropDown() {
   listVisible_ = true;
 }
 
+int InplaceEditList::listItemIndex() const { return listVisible_ && list_ ? list_->itemIndex() : -1; }
+
 void InplaceEditList::closeUp(bool accept) {
   if (!listVisible_) return;
   listVisible_ = false;

@@ -135,11 +135,11 @@ TEST(TitleStrip, HitTestDragsOnlyPastTheFirst32Pixels) {
   EXPECT_EQ(hit(200, 24), ui::HTCAPTION);
   EXPECT_EQ(hit(200, 25), ui::HTCLIENT);
   // In touch mode only Tag 990 keeps the drag.
-  TouchScreenMode = true;
+  g_TouchMode = true;
   EXPECT_EQ(hit(200, 10), ui::HTCLIENT);
   f.setTag(990);
   EXPECT_EQ(hit(200, 10), ui::HTCAPTION);
-  TouchScreenMode = false;
+  g_TouchMode = false;
   f.hide();
 }
 
@@ -783,11 +783,11 @@ TEST(Panels, MovePanelMovesItsFormButNotInTouchMode) {
   p->mouseUp(ui::mbLeft, 0, 30, 15);
   EXPECT_EQ(f.left(), l + 20);
   EXPECT_EQ(f.top(), tp + 5);
-  TouchScreenMode = true;
+  g_TouchMode = true;
   p->mouseDown(ui::mbLeft, 0, 10, 10);
   p->mouseMove(ui::ssLeft, 30, 15);
   p->mouseUp(ui::mbLeft, 0, 30, 15);
-  TouchScreenMode = false;
+  g_TouchMode = false;
   EXPECT_EQ(f.left(), l + 20);
   f.hide();
 }

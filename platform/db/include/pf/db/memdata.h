@@ -26,6 +26,9 @@ class FilterProgram;
 enum RowType : unsigned { rtModified = 1u, rtInserted = 2u, rtDeleted = 4u, rtUnmodified = 8u };
 using RowTypes = unsigned;
 
+// Row memory of tables that went is kept (a few chunks) for the next tables; this gives it back to the system.
+void releaseFreeRowMemory();
+
 class CustomMemData : public DataSet {
 public:
   explicit CustomMemData(rtl::Component* owner = nullptr);

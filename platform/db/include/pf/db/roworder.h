@@ -18,10 +18,17 @@ public:
     count_ = o.count_;
     rows_ = o.rows_;
     version_ = nextVersion();
+    stale_ = false;
     return *this;
   }
   // Changes whenever the sequence may have changed (never repeats): what was derived from it is stale then.
-  std::uint64_t version() const { return version_; }
+  std::uint64_t version() const {
+    if (stale_) {
+      version_ = nextVersion();
+      stale_ = false;
+    }
+    return version_;
+  }
   std::size_t size() const { return listed_ ? rows_.size() : count_; }
   bool empty() const { return size() == 0; }
   std::uint32_t operator[](std::size_t i) const { return listed_ ? rows_[i] : static_cast<std::uint32_t>(i); }
@@ -72,11 +79,13 @@ public:
 
 private:
   static std::uint64_t nextVersion();
-  void changed() { version_ = nextVersion(); }
+  // A new version is drawn when it is next asked for: a million appends draw one.
+  void changed() { stale_ = true; }
   bool listed_ = false;
   std::uint32_t count_ = 0;
   std::vector<std::uint32_t> rows_;
-  std::uint64_t version_ = nextVersion();
+  mutable std::uint64_t version_ = nextVersion();
+  mutable bool stale_ = false;
 };
 
 }  // namespace pf::db::detail

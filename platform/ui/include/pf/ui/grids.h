@@ -90,6 +90,8 @@ public:
   void setDropDownRows(int n) { dropDownRows_ = n; }
   int buttonWidth() const { return buttonWidth_; }
   bool listVisible() const { return listVisible_; }
+  // The item chosen in the open list; -1 when the list is closed or nothing is chosen.
+  int listItemIndex() const;
   virtual void dropDown();
   virtual void closeUp(bool accept);
   virtual void doEditButtonClick();

@@ -1,0 +1,795 @@
+// Editing in the grid: the cell editor, the data link that stores an edited cell through the grid's three update
+// hooks, the grid's keys and type-ahead search, click-to-edit, the cells that may be selected and edited, copying a
+// cell, multi-select keys, copied rows ("Clona.dat"), the sort cycle and read-only on an empty dataset. Part of the
+// grid unit (grid/KalvDBGrids.h).
+
+#include <algorithm>
+#include <filesystem>
+
+#include "data/KalvDBCtrlUtils.h"
+#include "data/KalvDBTables.h"
+#include "grid/KalvDBGrids.h"
+#include "grid/KalvEditMiniFilter.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/messages.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/Texte.h"
+
+namespace kvz {
+
+namespace ui = pf::ui;
+namespace db = pf::db;
+namespace rtl = pf::rtl;
+
+int g_DefaultMonth = 0;
+int g_DefaultYear = 0;
+int g_ExprDecimals = 2;
+std::function<int(TKalvDBCustomGrid*, bool, ui::Control*, const std::string&, std::string&)> g_GridTouchKeys;
+
+namespace {
+
+bool IsDecimalField(const db::Field* f) {
+  return f && (f->dataType() == db::ftFloat || f->dataType() == db::ftBCD || f->dataType() == db::ftFMTBcd);
+}
+bool IsExpressionField(const db::Field* f) {
+  return f && (f->dataType() == db::ftFloat || f->dataType() == db::ftFMTBcd);
+}
+bool IsDateField(const db::Field* f) {
+  return f && (f->dataType() == db::ftDate || f->dataType() == db::ftDateTime || f->dataType() == db::ftTimeStamp);
+}
+bool Editing(const db::DataSet* ds) {
+  return ds && (ds->state() == db::dsEdit || ds->state() == db::dsInsert || ds->state() == db::dsSetKey);
+}
+std::string MlCtrl(const TmlText TMLCtrl32::*item, const char* fallback) {
+  return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
+}
+// The value of an expression typed into a numeric cell, as the cell stores it; false when it does not read.
+bool EvaluateCellText(const std::string& text, std::string& out) {
+  bool error = false, mulDiv = false;
+  double v = EvaluateNumberText(text, error, mulDiv);
+  if (error) return false;
+  if (mulDiv) v = RoundToDecimals(v, g_ExprDecimals);
+  out = NumberToExprText(v);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The data link
+
+TKalvDBGridDataLink::TKalvDBGridDataLink(TKalvDBCustomGrid& grid) : ui::GridDataLink(grid) {}
+
+TKalvDBCustomGrid& TKalvDBGridDataLink::Grid() const { return static_cast<TKalvDBCustomGrid&>(grid()); }
+
+void TKalvDBGridDataLink::Modify() {
+  modify();
+  FModified_ = true;
+}
+
+void TKalvDBGridDataLink::activeChanged() {
+  ui::GridDataLink::activeChanged();
+  FModified_ = false;
+  Grid().ApplyReadOnlyOnEmpty();
+}
+
+void TKalvDBGridDataLink::dataSetChanged() {
+  ui::GridDataLink::dataSetChanged();
+  FModified_ = false;
+  Grid().ApplyReadOnlyOnEmpty();
+  Grid().UpdateGridWidth();
+}
+
+void TKalvDBGridDataLink::editingChanged() { Grid().InvalidateIndicator(); }
+
+void TKalvDBGridDataLink::recordChanged(db::Field* field) {
+  ui::GridDataLink::recordChanged(field);
+  FModified_ = false;
+}
+
+void TKalvDBGridDataLink::updateData() {
+  if (FInUpdateData_) return;
+  FInUpdateData_ = true;
+  struct Guard {
+    bool& f;
+    ~Guard() { f = false; }
+  } guard{FInUpdateData_};
+  if (FModified_) {
+    try {
+      Grid().DoBeforeUpdateData();
+      ui::GridDataLink::updateData();
+      Grid().DoAfterUpdateData();
+    } catch (const rtl::EAbort&) {
+      throw;
+    } catch (...) {
+      Grid().DoErrorUpdateData();
+      rtl::abort();
+    }
+  }
+  FModified_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The cell editor
+
+TKalvDBCustomGrid* TKalvDBGridInplaceEdit::Grid() const { return dynamic_cast<TKalvDBCustomGrid*>(grid()); }
+
+TKalvDBColumn* TKalvDBGridInplaceEdit::CurrentColumn() const {
+  TKalvDBCustomGrid* g = Grid();
+  if (!g) return nullptr;
+  int i = g->selectedIndex();
+  return i >= 0 && i < g->Columns().count() ? g->Column(i) : nullptr;
+}
+
+bool TKalvDBGridInplaceEdit::DataSetBlocked() const {
+  TKalvDBCustomGrid* g = Grid();
+  db::DataSet* ds = g ? g->DataSet() : nullptr;
+  return ds && ds->controlsDisabled();
+}
+
+void TKalvDBGridInplaceEdit::updateContents() {
+  TKalvDBCustomGrid* g = Grid();
+  if (!g || g->Columns().count() == 0) return;
+  FInUpdateContents = true;
+  struct Guard {
+    bool& f;
+    ~Guard() { f = false; }
+  } guard{FInUpdateContents};
+  ui::InplaceEditList::updateContents();
+  if (TKalvDBColumn* c = CurrentColumn()) {
+    bool ro = c->readOnly() || c->ButtonStyle() == cbsLookupOnly || c->ButtonStyle() == cbsComboOnly;
+    setReadOnly(ro);
+    font().assign(c->font());
+  }
+}
+
+void TKalvDBGridInplaceEdit::dropDown() {
+  if (DataSetBlocked()) return;
+  if (!listVisible())
+    if (TKalvDBColumn* c = CurrentColumn()) {
+      // A line "code==text" shows its text.
+      pickList().clear();
+      for (int i = 0; i < c->pickList().count(); ++i) {
+        const std::string& line = c->pickList()[i];
+        std::size_t p = line.find("==");
+        pickList().add(p == std::string::npos ? line : rtl::trim(line.substr(p + 2)));
+      }
+      setDropDownRows(c->dropDownRows());
+    }
+  ui::InplaceEditList::dropDown();
+}
+
+void TKalvDBGridInplaceEdit::closeUp(bool accept) {
+  AddWiz();
+  if (!listVisible()) {
+    ui::InplaceEditList::closeUp(accept);
+    return;
+  }
+  const int chosen = listItemIndex();
+  TKalvDBCustomGrid* g = Grid();
+  if (chosen >= 0 && g && g_Recording) {
+    g->KeysBuffer += "[Home]";
+    for (int i = 0; i < chosen; ++i) g->KeysBuffer += "[Down]";
+    g->KeysBuffer += "[Enter]";
+  }
+  const std::string text = chosen >= 0 && chosen < pickList().count() ? pickList()[chosen] : std::string();
+  ui::InplaceEditList::closeUp(false);
+  TKalvDBColumn* c = CurrentColumn();
+  if (accept && chosen >= 0 && c && c->field() && g && g->canEditModify()) {
+    if (c->TranslateValue())
+      TextToFieldValue(c->field(), text, chosen, &c->pickList());
+    else
+      c->field()->setText(text);
+    g->invalidate();
+  }
+}
+
+void TKalvDBGridInplaceEdit::keyDown(int& key, ui::ShiftState shift) {
+  TKalvDBCustomGrid* g = Grid();
+  if (g && g_Recording && key == ui::VK_RETURN) g->KeysBuffer += "[Enter]";
+  if (FInUpdateContents || !g) {
+    ui::InplaceEditList::keyDown(key, shift);
+    return;
+  }
+  if (DataSetBlocked()) return;
+  if (key == ui::VK_F4 || key == ui::VK_F5) {
+    g->keyDown(key, shift);
+    key = 0;
+    return;
+  }
+  TKalvDBColumn* c = CurrentColumn();
+  const bool ctrl = shift & ui::ssCtrl;
+  if (c && !listVisible() && (c->ButtonStyle() == cbsComboOnly || c->ButtonStyle() == cbsLookupOnly)) {
+    switch (key) {
+      case ui::VK_TAB:
+      case ui::VK_END:
+      case ui::VK_LEFT:
+      case ui::VK_RIGHT:
+      case ui::VK_DELETE:
+        g->keyDown(key, shift);
+        key = 0;
+        return;
+      case ui::VK_RETURN:
+        key = 0;
+        if (c->ButtonStyle() == cbsComboOnly && editStyle() == ui::esPickList)
+          dropDown();
+        else
+          doEditButtonClick();
+        return;
+      case ui::VK_INSERT:
+      case 'C':
+        if (ctrl) g->CopyCellToClipboard(g->selectedIndex());
+        key = 0;
+        return;
+      default:
+        ui::InplaceEditList::keyDown(key, 0);
+        return;
+    }
+  }
+  if (editStyle() == ui::esEllipsis && key == ui::VK_RETURN && shift == ui::ssCtrl) {
+    doEditButtonClick();
+    key = 0;
+    return;
+  }
+  ui::InplaceEditList::keyDown(key, shift);
+}
+
+void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
+  if (DataSetBlocked()) return;
+  TKalvDBColumn* c = CurrentColumn();
+  db::Field* f = c ? c->field() : nullptr;
+  if (!f) {
+    ui::InplaceEditList::keyPress(ch);
+    return;
+  }
+  const char dec = rtl::formatSettings().decimalSeparator;
+  if (ch == U'.' && IsDecimalField(f)) ch = static_cast<unsigned char>(dec);
+  if ((ch == ui::VK_RETURN || ch == U'=') && IsDecimalField(f)) {
+    std::string value;
+    if (EvaluateCellText(text(), value)) {
+      setText(value);
+      setSelStart(static_cast<int>(value.size()));
+    }
+    if (ch == U'=') {
+      ch = 0;
+      return;
+    }
+  }
+  if (IsDateField(f) && c->MonthYearReadOnly && selStart() >= 2 && selStart() <= 10 && ch != 8 && ch != 13 &&
+      ch != 27) {
+    ch = 0;
+    return;
+  }
+  const std::string before = text();
+  const bool heldExpression = before.find_first_of("*/") != std::string::npos;
+  if ((ch == U'*' || ch == U'/') && IsExpressionField(f)) {
+    // The edit takes the operator though the field itself would refuse it.
+    const int pos = selStart();
+    setText(before.substr(0, static_cast<std::size_t>(pos)) + static_cast<char>(ch) +
+            before.substr(static_cast<std::size_t>(pos)));
+    setSelStart(pos + 1);
+    ch = 0;
+    return;
+  }
+  ui::InplaceEditList::keyPress(ch);
+  if (heldExpression && IsExpressionField(f) && text() != before && ch == 0) {
+    setText(before);
+    setSelStart(static_cast<int>(before.size()));
+  }
+  // Month/year fill of a date whose day was typed.
+  if (IsDateField(f) && c->DefaultMonthYear) {
+    std::string t = text();
+    if (t.size() >= 10 && t.substr(3, 7) == "  .    ") {
+      const int pos = selStart();
+      std::string time;
+      if (t.size() > 10) {
+        time = t.substr(10, 6);
+        if (rtl::trim(time) == ":") time = " 00:00";
+      }
+      const std::string month = (g_DefaultMonth < 10 ? "0" : "") + std::to_string(g_DefaultMonth);
+      setText(t.substr(0, 2) + "." + month + "." + std::to_string(g_DefaultYear) + time);
+      setSelStart(pos);
+    }
+  }
+}
+
+void TKalvDBGridInplaceEdit::AddWiz() {
+  if (EKeysBuffer.empty()) return;
+  if (!g_Recording) {
+    EKeysBuffer.clear();
+    return;
+  }
+  if (!RecorderFormName(this).empty() && g_RecorderLines) {
+    std::string hintText;
+    for (char ch : hint())
+      if (ch != '&' && ch != '#') hintText += ch;
+    g_RecorderLines->add(RecorderExecuteForm(this) + name() + "', '" + EKeysBuffer + "', '" + hintText + "');");
+    EKeysBuffer.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Storing an edited cell
+
+void TKalvDBCustomGrid::DoBeforeUpdateData() {
+  db::Field* f = selectedField();
+  if (row() < titleOffset() || !f) return;
+  AddWiz();
+  TKalvDBColumn* c = Column(selectedIndex());
+  if (IsDateField(f) && c && c->DefaultMonthYear)
+    CompleteDateText(FEditText_, static_cast<std::uint16_t>(g_DefaultYear), static_cast<std::uint16_t>(g_DefaultMonth));
+  if (IsExpressionField(f) && FEditText_.find_first_of("+-*/") != std::string::npos) {
+    std::string value;
+    if (EvaluateCellText(FEditText_, value)) FEditText_ = value;
+  }
+  if (OnBeforeUpdateData) OnBeforeUpdateData(this, FEditText_);
+  CheckFieldText(f, FEditText_);
+  setEditText(col(), row(), FEditText_);
+}
+
+void TKalvDBCustomGrid::DoAfterUpdateData() {
+  if (OnAfterUpdateData) OnAfterUpdateData(this, FEditText_);
+}
+
+void TKalvDBCustomGrid::DoErrorUpdateData() {
+  if (OnErrorUpdateData) OnErrorUpdateData(this, FEditText_);
+  db::Field* f = selectedField();
+  if (!f) return;
+  if (IsDateField(f))
+    ShowKalvMessage(MlCtrl(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"), "", mtError, mbOKOnly, mbOK);
+  else if (f->dataType() == db::ftFMTBcd)
+    ShowKalvMessage(MlCtrl(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei, "Valoarea depaseste precizia coloanei"),
+                    "", mtError, mbOKOnly, mbOK);
+  FEditText_ = f->editText();
+  setEditText(col(), row(), FEditText_);
+  if (ui::InplaceEdit* e = inplaceEditor(); e && IsDateField(f)) {
+    e->setText(FEditText_);
+    e->selectAll();
+  }
+}
+
+bool TKalvDBCustomGrid::canEditModify() {
+  if (auto* detail = dynamic_cast<TKalvDBDetailTable*>(DataSet()))
+    if (detail->MasterTable() && detail->MasterTable()->NetState() != dsNetInsert &&
+        detail->MasterTable()->NetState() != dsNetEdit)
+      return false;
+  bool r = CustomDBGrid::canEditModify();
+  if (r)
+    if (auto* link = dynamic_cast<TKalvDBGridDataLink*>(&dataLink())) link->Modify();
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Cells, click and copy
+
+bool TKalvDBCustomGrid::selectCell(int c, int r) {
+  int idx = c - indicatorOffset();
+  bool can = true;
+  if (idx >= 0 && idx < Columns().count()) {
+    can = Column(idx)->CanSelect;
+    if (OnSelectCell) OnSelectCell(this, idx, r, can);
+  }
+  if (can && FSearchMode && idx != FSearchColumn) {
+    SetSearchMode(false);
+    FSearchText.clear();
+    if (FSearchColumn >= 0) invalidateCell(dataToRawCol(FSearchColumn), 0);
+  }
+  return can && CustomDBGrid::selectCell(c, r);
+}
+
+void TKalvDBCustomGrid::click() {
+  if (FAlreadyInClick) return;
+  FAlreadyInClick = true;
+  struct Guard {
+    bool& f;
+    ~Guard() { f = false; }
+  } guard{FAlreadyInClick};
+  CustomDBGrid::click();
+  auto stripThousands = [this] {
+    ui::InplaceEdit* e = inplaceEditor();
+    TKalvDBColumn* c = selectedIndex() >= 0 && selectedIndex() < Columns().count() ? Column(selectedIndex()) : nullptr;
+    if (!e || !c || !c->field()) return;
+    if (c->field()->dataType() == db::ftFMTBcd) {
+      std::string t = e->text();
+      t.erase(std::remove(t.begin(), t.end(), rtl::formatSettings().thousandSeparator), t.end());
+      e->setText(t);
+    }
+    e->selectAll();
+  };
+  if (editorMode()) {
+    stripThousands();
+    return;
+  }
+  bool canEdit = true;
+  if (selectedIndex() > 0 && selectedIndex() < Columns().count()) {
+    TKalvDBColumn* c = Column(col() - 1);
+    canEdit = c && !c->readOnly() && !c->Hidden() && !c->IsCellLocked(col(), row());
+  }
+  if (canEdit && (dbOptions() & ui::dgEditing) && (dbOptions() & ui::dgAlwaysShowEditor)) {
+    setEditorMode(true);
+    stripThousands();
+  }
+}
+
+void TKalvDBCustomGrid::CopyCellToClipboard(int Index) {
+  try {
+    db::DataSet* ds = DataSet();
+    if (Index < 0 || Index >= Columns().count() || !ds || !ds->active() || ds->isEmpty()) return;
+    TKalvDBColumn* c = Column(Index);
+    db::Field* f = c->field();
+    if (!f) return;
+    std::string text;
+    if (c->TranslateValue())
+      FieldValueToText(f, text, c->pickList());
+    else
+      text = f->displayText();
+    // A masked column gives what the cell shows.
+    if (c->Hidden()) text = std::string(text.size(), '*');
+    ui::clipboard().setAsText(text);
+  } catch (...) {
+  }
+}
+
+void TKalvDBCustomGrid::SetCurCol(int v) {
+  if (v == col()) return;
+  try {
+    setCol(v);
+  } catch (...) {
+  }
+}
+
+void TKalvDBCustomGrid::EditButtonClick(int ColumnIndex, ui::Control*) {
+  if (ColumnIndex < 0 || ColumnIndex >= Columns().count()) return;
+  if (canFocus()) setFocus();
+  setSelectedIndex(ColumnIndex);
+  Column(ColumnIndex)->Edit();
+}
+
+void TKalvDBCustomGrid::DoLikeTouchScreen() {
+  db::DataSet* ds = DataSet();
+  TKalvDBColumn* c = selectedIndex() >= 0 && selectedIndex() < Columns().count() ? Column(selectedIndex()) : nullptr;
+  if (!ds || !c || !c->field() || !g_GridTouchKeys) return;
+  if (!Editing(ds)) ds->edit();
+  const TColor old = color();
+  setColor(0x80C27C);
+  std::string text = inplaceEditor() ? inplaceEditor()->text() : c->field()->editText();
+  try {
+    if (g_GridTouchKeys(this, c->Hidden(), inplaceEditor(), c->fieldName(), text) == 1) c->field()->setText(text);
+  } catch (...) {
+    setColor(old);
+    invalidate();
+    throw;
+  }
+  setColor(old);
+  invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Search mode and type-ahead
+
+void TKalvDBCustomGrid::SetSearchMode(bool v) {
+  if (v == FSearchMode) return;
+  FSearchMode = v;
+  if (v && (options() & ui::goEditing)) {
+    setOptions(options() & ~ui::goEditing);
+    FgoEditingExcluded = true;
+  } else if (!v && FgoEditingExcluded) {
+    FgoEditingExcluded = false;
+    setOptions(options() | ui::goEditing);
+  }
+  invalidate();
+}
+
+void TKalvDBCustomGrid::ResetSearch() {
+  FSearchText.clear();
+  SetSearchMode(false);
+  FFindedColumn = -1;
+  const int c = FSearchColumn < 0 ? 0 : dataToRawCol(FSearchColumn);
+  invalidateCell(c, 0);
+  invalidateCell(c, row());
+}
+
+int TKalvDBCustomGrid::SearchMatchPos(const std::string& Value) {
+  std::size_t p = rtl::ansiUpperCase(Value).find(rtl::ansiUpperCase(FSearchText));
+  return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+void SearchTextKey(std::string& Text, char32_t Key, const db::Field& Field, bool ChangeCase) {
+  if (Key == 8) {
+    if (!Text.empty()) Text.pop_back();
+  } else if (Key >= 32 && Key <= 255 && Field.isValidChar(Key)) {
+    char ch = static_cast<char>(Key);
+    if (Text.empty() && ChangeCase && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    Text += ch;
+  }
+}
+
+std::string SearchTextLessLastWord(const std::string& Text) {
+  std::string t = Text;
+  if (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.back() != ' ') t.pop_back();
+  return t;
+}
+
+std::string SearchTextWithNextWord(const std::string& Text, const std::string& Value) {
+  std::string t = Text;
+  std::size_t i = t.size();
+  while (i < Value.size() && Value[i] != ' ') t += Value[i++];
+  if (i < Value.size()) t += ' ';
+  return t;
+}
+
+void TKalvDBCustomGrid::TypeAheadStep(char32_t Key) {
+  if (!FSearchMode || FSearchColumn < 0 || FSearchColumn >= Columns().count()) return;
+  db::Field* f = Column(FSearchColumn)->field();
+  if (!f) return;
+  const std::string before = FSearchText;
+  SearchTextKey(FSearchText, Key, *f, FChangeCase);
+  if (FSearchText != before) {
+    FindNearestValue(DataSet(), FSearchText);
+    invalidateCell(dataToRawCol(FSearchColumn), 0);
+  }
+}
+
+void TKalvDBCustomGrid::keyPress(char32_t& ch) {
+  db::DataSet* ds = DataSet();
+  if (dataLink().active() && ds && selectedIndex() >= 0 && selectedIndex() < Columns().count()) {
+    RecorderKeyChar(ch, 0, KeysBuffer);
+    if ((ch == 8 || (ch >= 32 && ch <= 127)) && col() > 0 && !editorMode()) {
+      TKalvDBColumn* c = Column(col() - 1);
+      if (c->Sortable && FSortedColumn != c) SetSortedColumn(c);
+      if (!IsDateField(c->field()) && FSortedColumn == c) {
+        if (!FSearchMode) FSearchColumn = selectedIndex();
+        SetSearchMode(true);
+      }
+      TypeAheadStep(ch);
+    }
+  } else {
+    FSearchText.clear();
+  }
+  CustomDBGrid::keyPress(ch);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Keys
+
+void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
+  db::DataSet* ds = DataSet();
+  if (!ds || !ds->active() || ds->controlsDisabled()) return;
+  RecorderKeyName(key, shift, KeysBuffer);
+  const bool ctrl = shift & ui::ssCtrl, sh = shift & ui::ssShift;
+  const bool noMods = (shift & (ui::ssCtrl | ui::ssShift | ui::ssAlt)) == 0;
+  if (key == ui::VK_UP && noMods && ds->recNo() <= 1) {
+    if (FSearchMode) ResetSearch();
+    if (FFilterGrid && FFilterGrid->canFocus()) {
+      FFilterGrid->setFocus();
+      key = 0;
+      return;
+    }
+  }
+  if (FSearchMode) {
+    const bool moveKey = key == ui::VK_RETURN || key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_END ||
+                         key == ui::VK_HOME || key == ui::VK_UP || key == ui::VK_DOWN || key == ui::VK_LEFT ||
+                         key == ui::VK_RIGHT;
+    TKalvDBColumn* sc = FSearchColumn >= 0 && FSearchColumn < Columns().count() ? Column(FSearchColumn) : nullptr;
+    const std::string value = sc && sc->field() ? sc->field()->displayText() : std::string();
+    if (FSearchText.empty()) {
+      if (key == ui::VK_RIGHT && ctrl) {
+        if (!value.empty()) {
+          char32_t c = static_cast<unsigned char>(value[0]);
+          keyPress(c);
+        }
+        return;
+      }
+      if (!moveKey) CustomDBGrid::keyDown(key, shift);
+    }
+    if ((key == ui::VK_LEFT || key == ui::VK_RIGHT) && !ctrl) {
+      ResetSearch();
+      CustomDBGrid::keyDown(key, shift);
+    } else if (key == ui::VK_LEFT && ctrl) {
+      const std::string t = SearchTextLessLastWord(FSearchText);
+      if (value.rfind(t, 0) == 0) {
+        FSearchText = t;
+      } else if (!t.empty()) {
+        char32_t last = static_cast<unsigned char>(t.back());
+        FSearchText = t.substr(0, t.size() - 1);
+        keyPress(last);
+      } else {
+        FSearchText.clear();
+      }
+      if (sc) invalidateCell(dataToRawCol(FSearchColumn), 0), invalidateCell(dataToRawCol(FSearchColumn), row());
+    } else if (key == ui::VK_RIGHT && ctrl) {
+      if (SearchMatchPos(value) == 1) FSearchText = SearchTextWithNextWord(FSearchText, value);
+      if (sc) invalidateCell(dataToRawCol(FSearchColumn), 0), invalidateCell(dataToRawCol(FSearchColumn), row());
+    } else if (moveKey) {
+      ResetSearch();
+      if (key == ui::VK_RETURN) AddWiz();
+      CustomDBGrid::keyDown(key, shift);
+    }
+    return;
+  }
+  if (key == ui::VK_DOWN && !ctrl && !FAutoAppendOnMove && ds->recNo() == ds->recordCount()) {
+    key = 0;
+    return;
+  }
+  if (key == ui::VK_INSERT || key == 'C') {
+    if (ctrl) {
+      CopyCellToClipboard(tag() == -10000 ? col() : col() - 1);
+      setTag(0);
+      key = 0;
+    } else if (sh || (key == ui::VK_INSERT && !(FAllowedOps & aoInsert))) {
+      key = 0;
+    }
+  }
+  if (key == ui::VK_DELETE && ctrl && !(FAllowedOps & aoDelete)) key = 0;
+  if (key == ui::VK_F3 && SeparatorMode != smsNone) {
+    AddWiz();
+    key = 0;
+  }
+  if (key == ui::VK_F4) {
+    FindText();
+    key = 0;
+  } else if (key == ui::VK_F5) {
+    FindNext();
+    key = 0;
+  }
+  if (FMultiSelectField != -1 && key) {
+    db::DataSource* src = dataSource();
+    if (key == ui::VK_RETURN && (shift == ui::ssShift || shift == ui::ssCtrl)) {
+      InvertRowSelected(src);
+      invalidate();
+    } else if ((key == ui::VK_END || key == ui::VK_HOME) && shift == ui::ssShift) {
+      const bool forward = key == ui::VK_END;
+      setDataSource(nullptr);
+      try {
+        while (true) {
+          InvertRowSelected(src);
+          if (forward) {
+            ds->next();
+            if (ds->eof()) break;
+          } else {
+            ds->prior();
+            if (ds->bof()) break;
+          }
+        }
+      } catch (...) {
+        setDataSource(src);
+        throw;
+      }
+      setDataSource(src);
+      key = 0;
+    } else if (key == ui::VK_UP && shift == ui::ssShift) {
+      DelRowSelected(src);
+      invalidate();
+    } else if (key == ui::VK_DOWN && shift == ui::ssShift) {
+      AddRowSelected(src);
+      invalidate();
+    } else if (shift == ui::ssCtrl &&
+               (key == ui::VK_LEFT || key == ui::VK_RIGHT || key == ui::VK_UP || key == ui::VK_DOWN)) {
+      ClearSelection();
+      invalidate();
+    }
+  }
+  CustomDBGrid::keyDown(key, shift);
+  if (key == ui::VK_UP || key == ui::VK_DOWN) click();
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Sorting and titles
+
+void TKalvDBCustomGrid::SetSortedColumn(TKalvDBColumn* Value) {
+  if (!Value || !Value->Sortable) return;
+  struct Notify {
+    TKalvDBCustomGrid* g;
+    ~Notify() {
+      if (g->OnSortedOrderChanged) g->OnSortedOrderChanged(g);
+    }
+  } notify{this};
+  // The column's sort direction sorts the dataset through its client index and moves the search column.
+  auto applyWay = [this](TKalvDBColumn* c, int way) {
+    c->SetSortedWay(static_cast<std::uint8_t>(way));
+    invalidateCell(c->index() + 1, 0);
+  };
+  if (Value != FSortedColumn) {
+    if (FSortedColumn) {
+      invalidateCell(FSortedColumn->index() + 1, 0);
+      FSortedColumn->SetSortedWay(0);
+    }
+    FSortedColumn = Value;
+    applyWay(Value, SkipSortedWay ? 0 : 1);
+  } else if (!SkipSortedWay) {
+    applyWay(Value, (Value->SortedWay() + 1) % 3);
+  }
+}
+
+void TKalvDBCustomGrid::titleClick(ui::Column* column) {
+  auto* c = dynamic_cast<TKalvDBColumn*>(column);
+  if (!c || column != FLastMouseDownColumn) {
+    CustomDBGrid::titleClick(column);
+    return;
+  }
+  HideGridMessage(0, 0);
+  if (FLastMouseDownColumnIsObs && !c->Observatii().empty())
+    ShowColumnRemark(true, FLastMouseDownX, FLastMouseDownCell.x, FLastMouseDownCell.y);
+  else if (c->Sortable)
+    SetSortedColumn(c);
+  FLastMouseDownColumnIsObs = false;
+  CustomDBGrid::titleClick(column);
+  if (FGridWorkingMods & gwmFocusOnTitleClick) {
+    setSelectedIndex(c->index());
+    colEnter();
+  }
+}
+
+void TKalvDBCustomGrid::ApplyReadOnlyOnEmpty() {
+  db::DataSet* ds = DataSet();
+  if (!(FGridWorkingMods & gwmROOnEmptyDS) || !ds || !ds->active()) return;
+  if (ds->isEmpty()) {
+    if (!FOriginalROSet) {
+      FOriginalROSet = true;
+      FOriginalRO = readOnly();
+    }
+    setReadOnly(true);
+    FBlockShowEditor = true;
+    hideEditor();
+  } else if (FOriginalROSet) {
+    FBlockShowEditor = false;
+    FOriginalROSet = false;
+    setReadOnly(FOriginalRO);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Copied rows
+
+namespace {
+std::string ClonaFile() { return g_SettingsFolder + "Clona.dat"; }
+}  // namespace
+
+void TKalvDBCustomGrid::SaveSelectedToDataset() {
+  db::DataSet* ds = DataSet();
+  if (FMultiSelectField == -1 || MultiSelectCount() == 0 || !ds || !ds->active()) return;
+  db::MemTable t;
+  if (ds->fieldDefs().count() > 0) {
+    for (int i = 0; i < ds->fieldDefs().count(); ++i) t.fieldDefs().add(ds->fieldDefs()[i]);
+  } else {
+    for (int i = 0; i < ds->fieldCount(); ++i) t.fieldDefs().add(ds->fields(i)->fieldName(), ds->fields(i)->dataType());
+  }
+  t.setLogChanges(false);
+  t.createDataSet();
+  for (ds->first(); !ds->eof(); ds->next()) {
+    if (!SelectieValida()) continue;
+    t.append();
+    for (int i = 0; i < ds->fieldCount() && i < t.fieldCount(); ++i) t.fields(i)->setValue(ds->fields(i)->value());
+    t.post();
+  }
+  std::filesystem::remove(ClonaFile());
+  t.saveToFile(ClonaFile());
+}
+
+void TKalvDBCustomGrid::LoadSelectedFromDataset() {
+  db::DataSet* ds = DataSet();
+  if (!ds || !std::filesystem::exists(ClonaFile())) return;
+  if (Editing(ds)) ds->cancel();
+  db::MemTable t;
+  t.loadFromFile(ClonaFile());
+  bool shared = false;
+  for (int i = 0; i < t.fieldCount() && !shared; ++i) shared = ds->findField(t.fields(i)->fieldName()) != nullptr;
+  if (!shared) return;
+  for (t.first(); !t.eof(); t.next()) {
+    ds->append();
+    for (int i = 0; i < t.fieldCount(); ++i)
+      if (db::Field* f = ds->findField(t.fields(i)->fieldName())) {
+        if (!Editing(ds)) ds->edit();
+        f->setValue(t.fields(i)->value());
+      }
+    if (Editing(ds)) ds->post();
+  }
+}
+
+}  // namespace kvz

@@ -1,0 +1,89 @@
+// The PostgreSQL form of filter cells, run by the test server, keeps the rows the local matcher keeps.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "grid/KalvEditMiniFilter.h"
+#include "pf/db/connection.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+#include "pf/db/query.h"
+#include "pf/rtl/datetime.h"
+#include "pf/rtl/format.h"
+#include "pg_env.h"
+#include "services/KalvCtrl32Global.h"
+
+using namespace kvz;
+namespace db = pf::db;
+namespace rtl = pf::rtl;
+
+namespace {
+
+const char* kNames[] = {"ABC", "xabcx", "Zeta", "O'Hara", "abd", "Mara", "ab\"c", "Nord"};
+const double kNums[] = {1, 2, 3, 4, 5, 10, 15, 1.5};
+const char* kDates[] = {"2024-03-01", "2024-03-31", "2024-04-01", "2023-12-31",
+                        "2024-01-01 12:00", "2024-02-29", "2024-03-05", "2025-06-15"};
+
+TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
+  KVZ_REQUIRE_PG(srv);
+  db::Connection conn;
+  conn.setParams({{"DriverID", "PG"},
+                  {"Database", srv.database},
+                  {"Server", srv.host},
+                  {"Port", srv.port},
+                  {"User_Name", srv.user},
+                  {"Password", srv.password}});
+  conn.open();
+  conn.executeDirect("DROP SCHEMA IF EXISTS kvzfilter CASCADE; CREATE SCHEMA kvzfilter");
+  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int)");
+  db::MemTable local;
+  local.fieldDefs().add("K", db::ftInteger);
+  local.fieldDefs().add("N", db::ftFloat);
+  local.fieldDefs().add("T", db::ftString, 30);
+  local.fieldDefs().add("D", db::ftDateTime);
+  local.fieldDefs().add("B", db::ftInteger);
+  local.createDataSet();
+  for (int i = 0; i < 8; ++i) {
+    std::string name = kNames[i];
+    std::string quoted;
+    for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    conn.executeDirect("INSERT INTO kvzfilter.t VALUES (" + std::to_string(i + 1) + ", " + rtl::floatToStr(kNums[i], rtl::invariantFormatSettings()) +
+                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ")");
+    rtl::DateTime d = rtl::strToDateTime(kDates[i], rtl::invariantFormatSettings());
+    local.appendRecord({i + 1, kNums[i], name, d, i % 2});
+  }
+  struct Case {
+    const char* field;
+    int kind;
+    const char* cell;
+  } cases[] = {
+      {"N", fkNumber, "=1;=5"},  {"N", fkNumber, ">=2&<=4"}, {"N", fkNumber, "!=3"},    {"N", fkNumber, "2/4"},
+      {"N", fkNumber, "/2"},     {"N", fkNumber, "10/"},     {"N", fkNumber, "<>1"},    {"T", fkText, "!ABC"},
+      {"T", fkText, "ABC/"},     {"T", fkText, "=ABC"},      {"T", fkText, "AB"},       {"T", fkText, "ZETA;NORD"},
+      {"T", fkText, "O'HARA"},   {"T", fkText, "AB\"C"},     {"D", fkDate, "3.2024"},   {"D", fkDate, "2024"},
+      {"D", fkDate, "1.3.2024/"}, {"D", fkDate, "/2.2024"},  {"D", fkDate, ">=31.3.2024"}, {"D", fkDate, "5.3.2024"},
+      {"D", fkDate, "<>1.3.2024"}, {"B", fkYesNo, "D"},      {"B", fkYesNo, "N"},
+  };
+  g_PostgreSQL = true;
+  for (const Case& c : cases) {
+    TFilterColumnInfo info{c.kind, false, nullptr};
+    std::set<int> expected;
+    for (local.first(); !local.eof(); local.next())
+      if (MatchFilterText(info, &local.fieldByName(c.field), c.cell)) expected.insert(local.fieldByName("K").asInteger());
+    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, false).Condition;
+    ASSERT_FALSE(where.empty()) << c.cell;
+    db::Query q;
+    q.setConnection(&conn);
+    q.setSql("SELECT k FROM kvzfilter.t WHERE " + where + " ORDER BY k");
+    q.open();
+    std::set<int> got;
+    for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
+    EXPECT_EQ(got, expected) << c.cell << " -> " << where;
+  }
+  g_PostgreSQL = false;
+  conn.executeDirect("DROP SCHEMA kvzfilter CASCADE");
+}
+
+}  // namespace
