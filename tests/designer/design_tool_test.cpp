@@ -165,6 +165,16 @@ void AddField(pf::db::MemTable& t, const std::string& Table, const std::string& 
   t.post();
 }
 
+// The host's predefined values: one row per allowed value of a field, keyed by table and field.
+void PredefinedValuesTable(pf::db::MemTable& values) {
+  values.fieldDefs().add("TABELA", pf::db::ftString, 40);
+  values.fieldDefs().add("NUMECAMP", pf::db::ftString, 40);
+  values.fieldDefs().add("Valoare", pf::db::ftString, 40);
+  values.createDataSet();
+  values.indexDefs().add("K", "TABELA;NUMECAMP");
+  values.setIndexName("K");
+}
+
 struct DesignTool : ::testing::Test {
   void SetUp() override {
     InitGlobals();
@@ -398,12 +408,7 @@ TEST_F(DesignTool, CustomDataAwareControlsBindAndReadTheHostTables) {
   AddField(*structure, "DOC", "PRET", 2, 1, 0, "F", 0);
   AddField(*structure, "DOC", "TIP", 0, 0, 0, "S", 2);
   pf::db::MemTable values;
-  values.fieldDefs().add("TABELA", pf::db::ftString, 40);
-  values.fieldDefs().add("NUMECAMP", pf::db::ftString, 40);
-  values.fieldDefs().add("Valoare", pf::db::ftString, 40);
-  values.createDataSet();
-  values.indexDefs().add("K", "TABELA;NUMECAMP");
-  values.setIndexName("K");
+  PredefinedValuesTable(values);
   for (const char* v : {"A", "READONLY=TRUE", "B"}) values.appendRecord({S("DOC"), S("TIP"), S(v)});
   g_HostStructureTableHook = [&](int) { return structure.get(); };
   g_HostPredefinedValuesHook = [&](int) { return &values; };
@@ -657,12 +662,7 @@ TEST_F(DesignTool, UsedFieldsAndPredefinedValuesFromTheHostTables) {
   AddField(*structure, "DOC", "TIP", 0, 0, 0, "N", 2);
   AddField(*structure, "DOC", "CLS", 0, 0, 0, "S", 3);
   pf::db::MemTable values;
-  values.fieldDefs().add("TABELA", pf::db::ftString, 40);
-  values.fieldDefs().add("NUMECAMP", pf::db::ftString, 40);
-  values.fieldDefs().add("Valoare", pf::db::ftString, 40);
-  values.createDataSet();
-  values.indexDefs().add("K", "TABELA;NUMECAMP");
-  values.setIndexName("K");
+  PredefinedValuesTable(values);
   for (auto [f, v] : std::vector<std::pair<std::string, std::string>>{
            {"TIP", "1==Da"}, {"TIP", "0==Nu"}, {"CLS", "A"}, {"CLS", "B"}, {"CLS", "READONLY=FALSE"}})
     values.appendRecord({S("DOC"), S(f), S(v)});
