@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "pf/rtl/strings.h"
+#include "services/KalvCtrl32Global.h"
 
 namespace {
 std::string ReadText(const std::string& Path) {
@@ -15,6 +16,26 @@ std::string ReadText(const std::string& Path) {
   return S.str();
 }
 }  // namespace
+
+std::unique_ptr<TKalvSQLConnection> ConnectPgSession(const std::string& Host, const std::string& Port,
+                                                     const std::string& User, const std::string& Password,
+                                                     const std::string& Database, const std::string& Schema,
+                                                     const std::string& SearchPath) {
+  g_PostgreSQL = true;
+  auto C = std::make_unique<TKalvSQLConnection>();
+  C->setParams({{"DriverID", "PG"},
+                {"Database", Database},
+                {"Server", Host},
+                {"Port", Port},
+                {"User_Name", User},
+                {"Password", Password}});
+  C->SetAdmin("");
+  C->setConnected(true);
+  C->SetSessionSetings();
+  C->SetAdmin(Schema);
+  if (!SearchPath.empty()) C->executeDirect("SET search_path TO " + SearchPath);
+  return C;
+}
 
 std::string AdminObjectDdl(const std::string& Name) {
   const std::string X = ReadText(std::string(KVZ_SOURCE_DIR) + "/installer/archive/objects.xml");

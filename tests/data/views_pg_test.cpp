@@ -48,19 +48,7 @@ struct ViewsPg : DataTest {
   std::unique_ptr<TKalvSQLConnection> Admin;
 
   std::unique_ptr<TKalvSQLConnection> Connect(const std::string& Database) {
-    g_PostgreSQL = true;
-    auto C = std::make_unique<TKalvSQLConnection>();
-    C->setParams({{"DriverID", "PG"},
-                  {"Database", Database},
-                  {"Server", Srv->host},
-                  {"Port", Srv->port},
-                  {"User_Name", Srv->user},
-                  {"Password", Srv->password}});
-    C->SetAdmin("");
-    C->setConnected(true);
-    C->SetSessionSetings();
-    C->SetAdmin(kSchema);
-    return C;
+    return ConnectPgSession(Srv->host, Srv->port, Srv->user, Srv->password, Database, kSchema);
   }
   std::unique_ptr<TKalvSQLConnection> Session() {
     auto C = Connect(kDatabase);
