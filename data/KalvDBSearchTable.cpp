@@ -166,6 +166,8 @@ void TKalvDBDirectSearchTable::doBeforeOpen() {
   const bool Filtered = IsFilteredTable();
   std::unique_ptr<TTempViewOf> Temp = Info ? std::make_unique<TTempViewOf>(*Info) : nullptr;
   setSql(ExpandSqlPattern(trim(sqlText()), Filtered, Filtered ? FilterText() : std::string(), Temp.get()));
+  // The text's ":name" parameters are known only now: the module binds them here, on every open.
+  if (OnBindParams && params().count() > 0) OnBindParams(this, params());
   g_DirectSearch = true;
   TKalvDBSQLTable::doBeforeOpen();
 }
