@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -32,12 +33,21 @@ std::string Env(const char* Name, const char* Def) {
   return V && *V ? V : Def;
 }
 
+// The client's processor time of the best run, beside the wall time: on a busy machine the wall time of the
+// same work varies a lot, its processor time much less.
+double g_LastCpu = 0;
+
 double Millis(const std::function<void()>& F, int Repeat) {
   double Best = 1e300;
   for (int i = 0; i < Repeat; ++i) {
+    const std::clock_t C0 = std::clock();
     const auto T0 = std::chrono::steady_clock::now();
     F();
-    Best = std::min(Best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count());
+    const double Wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+    if (Wall < Best) {
+      Best = Wall;
+      g_LastCpu = 1000.0 * static_cast<double>(std::clock() - C0) / CLOCKS_PER_SEC;
+    }
   }
   return Best;
 }
@@ -104,15 +114,19 @@ int main(int argc, char** argv) {
     auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());
     Pq P;
 
-    std::printf("bench_view: %ld rows x 5 columns, best of %d\n", Rows, Repeat);
+    std::printf("bench_view: %ld rows x 5 columns, best of %d (wall ms / client processor ms)\n", Rows, Repeat);
+    double Cpu[3];
     const double OpenView = Millis([&] {
       F->Props()->SetSQLFilterText("val >= 0");
       F->Props()->SetSQLFilterText("1=1");
     }, Repeat) / 2;
+    Cpu[0] = g_LastCpu / 2;
     const double OpenPq = Millis([&] {
       P.ReadAll("SELECT cod, den, val, dat, suma FROM big WHERE val >= 0");
       P.ReadAll("SELECT cod, den, val, dat, suma FROM big WHERE 1=1");
     }, Repeat) / 2;
+    Cpu[1] = g_LastCpu / 2;
+    F->close();  // the bare query gets the same free memory the view had
     TKalvDBSQLTable Q;
     Q.setConnection(C.get());
     Q.setSingleStatement(true);
@@ -124,19 +138,23 @@ int main(int argc, char** argv) {
       Q.setSql("SELECT cod, den, val, dat, suma FROM big WHERE 1=1");
       Q.open();
     }, Repeat) / 2;
+    Cpu[2] = g_LastCpu / 2;
     Q.close();
-    std::printf("  open, all rows:        view %9.1f ms   libpq %9.1f ms   ratio %.2f   (bare query %9.1f ms)\n",
-                OpenView, OpenPq, OpenView / OpenPq, OpenQuery);
+    F->open();
+    std::printf("  open, all rows:      view %7.0f / %7.0f   libpq %7.0f / %7.0f   ratio %.2f   bare query %7.0f / %7.0f\n",
+                OpenView, Cpu[0], OpenPq, Cpu[1], OpenView / OpenPq, OpenQuery, Cpu[2]);
     const double ChangeView = Millis([&] {
       F->Props()->SetSQLFilterText("val < 500");
       F->Props()->SetSQLFilterText("val >= 500");
     }, Repeat) / 2;
+    Cpu[0] = g_LastCpu / 2;
     const double ChangePq = Millis([&] {
       P.ReadAll("SELECT cod, den, val, dat, suma FROM big WHERE val < 500");
       P.ReadAll("SELECT cod, den, val, dat, suma FROM big WHERE val >= 500");
     }, Repeat) / 2;
-    std::printf("  filter change, half:   view %9.1f ms   libpq %9.1f ms   ratio %.2f\n", ChangeView, ChangePq,
-                ChangeView / ChangePq);
+    Cpu[1] = g_LastCpu / 2;
+    std::printf("  filter change, half: view %7.0f / %7.0f   libpq %7.0f / %7.0f   ratio %.2f\n", ChangeView, Cpu[0],
+                ChangePq, Cpu[1], ChangeView / ChangePq);
 
     std::printf("  RefreshAtPK of one saved record against a reopen, by view size:\n");
     for (long Size = 1000; Size <= Rows; Size *= 10) {
