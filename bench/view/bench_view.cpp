@@ -61,10 +61,7 @@ std::unique_ptr<TKalvSQLConnection> Connect() {
 struct Pq {
   PGconn* C = nullptr;
   Pq() {
-    const std::string Info = "host=" + Env("PF_TEST_PG_HOST", "localhost") + " port=" + Env("PF_TEST_PG_PORT", "5432") +
-                             " user=" + Env("PF_TEST_PG_USER", "postgres") + " password=" +
-                             Env("PF_TEST_PG_PASSWORD", "") + " dbname=" + Env("PF_TEST_PG_DATABASE", "postgres");
-    C = PQconnectdb(Info.c_str());
+    C = PQconnectdb(PgConnInfoFromEnv().c_str());
     if (PQstatus(C) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(C));
     PQclear(PQexec(C, (std::string("SET search_path TO ") + kSchema + ", public").c_str()));
   }

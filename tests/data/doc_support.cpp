@@ -1,5 +1,6 @@
 #include "doc_support.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,16 @@ std::string ReadText(const std::string& Path) {
   return S.str();
 }
 }  // namespace
+
+std::string PgConnInfoFromEnv() {
+  auto Env = [](const char* Name, const char* Def) {
+    const char* V = std::getenv(Name);
+    return std::string(V && *V ? V : Def);
+  };
+  return "host=" + Env("PF_TEST_PG_HOST", "localhost") + " port=" + Env("PF_TEST_PG_PORT", "5432") + " user=" +
+         Env("PF_TEST_PG_USER", "postgres") + " password=" + Env("PF_TEST_PG_PASSWORD", "") +
+         " dbname=" + Env("PF_TEST_PG_DATABASE", "postgres");
+}
 
 std::unique_ptr<TKalvSQLConnection> ConnectPgSession(const std::string& Host, const std::string& Port,
                                                      const std::string& User, const std::string& Password,

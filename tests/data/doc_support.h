@@ -62,6 +62,9 @@ std::unique_ptr<TKalvSQLConnection> ConnectPgSession(const std::string& Host, co
                                                      const std::string& Database, const std::string& Schema,
                                                      const std::string& SearchPath = "");
 
+// The libpq connection string of the test server named by PF_TEST_PG_HOST/PORT/USER/PASSWORD/DATABASE (benches).
+std::string PgConnInfoFromEnv();
+
 // The text of one object definition of the administration schema's objects.xml.
 std::string AdminObjectDdl(const std::string& Name);
 // The sample package's script with <owner> made Schema.

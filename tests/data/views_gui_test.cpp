@@ -1,5 +1,5 @@
 // Cell texts drawn through the shared bitmap (plain, aligned, masked, right to left) and the eight document slots of
-// a multi-document search form, rendered to PNG under the test-output folder.
+// a multi-document search form, rendered to PNG under the test-output folder (main() is the edit-hint test's).
 #include <gtest/gtest.h>
 
 #include "data/KalvDBCtrlUtilsUI.h"
@@ -12,12 +12,6 @@
 #include "pf/ui/testing.h"
 #include "services/Texte.h"
 #include "test_output.h"
-
-int main(int argc, char** argv) {
-  pf::ui::test::initApplication(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
 
 namespace {
 
