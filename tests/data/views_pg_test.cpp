@@ -143,6 +143,30 @@ TEST_F(ViewsPg, FilteredViewOpensEmptyThenWithTheFilterAndRefusesHostileOnes) {
   EXPECT_TRUE(g_DirectSearch);  // left set by the failed direct open
 }
 
+TEST_F(ViewsPg, FilteredViewCanBeServedFromItsTemporaryTable) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  auto C = Session();
+  g_CurrentConnection = C.get();
+  TKalvDBDataViewInfo D;
+  D.ViewMode = vmQuery;
+  D.SetSQLFiltered(true);
+  D.ViewFromTemp = true;
+  D.SetSQLConnection(C.get());
+  D.SQL().setText("SELECT cod, den, val FROM t<where_filter>");
+  std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
+  auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());
+  EXPECT_EQ(F->recordCount(), 0);
+  EXPECT_FALSE(D.TempCreated);
+  F->Props()->SetSQLFilterText("val >= 20");
+  EXPECT_TRUE(D.TempCreated);
+  EXPECT_EQ(F->recordCount(), 2);
+  EXPECT_EQ(F->sqlText(), "SELECT * FROM TMP_VIEW_" + std::to_string(D.Index) + " WHERE val >= 20");
+  F->Props()->SetSQLFilterText("val < 20");
+  EXPECT_EQ(F->recordCount(), 1);
+  g_CurrentConnection = nullptr;
+}
+
 TEST_F(ViewsPg, RefreshAtPKEditsAppendsAndWarns) {
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);
