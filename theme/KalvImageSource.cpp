@@ -183,6 +183,19 @@ GlyphRender RenderGlyph(const std::string& spec) {
     m.Commit(g.cover, 0, 0);
     return g;
   }
+  if (kind == "tabface") {
+    // A tab strip face: the strip colour around a page-coloured block that holds pixel (190, 20); its height sets
+    // the tab heights of the page controls.
+    TMdSurface s(240, 60, 0), m(240, 60, 0);
+    s.Fill(Rect(0, 0, 240, 60), 0, mdAllCorners, arg(1, "6D8FB8"));
+    s.Fill(Rect(150, 15, 240, 60), 0, mdAllCorners, arg(2, "3E5E88"));
+    m.Fill(Rect(0, 0, 240, 60), 0, mdAllCorners, clWhite);
+    g.color = PixelImage(240, 60);
+    g.cover = PixelImage(240, 60);
+    s.Commit(g.color, 0, 0);
+    m.Commit(g.cover, 0, 0);
+    return g;
+  }
   const int n = (kind == "check" || kind == "radio") ? 16 : 22;
   TMdSurface s(n, n, 0), m(n, n, 0);
   const Rect all(0, 0, n, n);
