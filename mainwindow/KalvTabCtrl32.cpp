@@ -5,6 +5,7 @@
 
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
+#include "mainwindow/KalvActionMainMenu.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/application.h"
 #include "pf/ui/imaging.h"
@@ -499,9 +500,22 @@ void TKalvTabCtrl32::AddWiz() {
 
 TKalvMenuTabCtrl32::TKalvMenuTabCtrl32(pf::rtl::Component* AOwner) : TKalvTabCtrl32(AOwner) {
   FTabCtlFace = std::make_unique<ui::Bitmap>();
-  if (auto* w = dynamic_cast<TKalvMainWnd*>(AOwner)) FTipTab = static_cast<int>(w->Kind());
+  if (auto* w = dynamic_cast<TKalvMainWnd*>(AOwner)) {
+    FTipTab = static_cast<int>(w->Kind());
+    FLookHook = w->addWndProcHook([this, w](ui::Message& m, const ui::WndProcNext& next) {
+      next(m);
+      if (m.msg != WM_KALV_REFRESHLOOK || (w->componentState() & pf::rtl::csDesigning) || !w->handleAllocated())
+        return;
+      ApplyModernSize();
+      if (w->MenuTreeHolder) w->MenuTreeHolder->ApplyModernLook();
+    });
+  }
   setAlign(ui::alTop);
   IsMenuTab = true;
+}
+
+TKalvMenuTabCtrl32::~TKalvMenuTabCtrl32() {
+  if (auto* w = dynamic_cast<TKalvMainWnd*>(owner()); w && FLookHook) w->removeWndProcHook(FLookHook);
 }
 
 bool TKalvMenuTabCtrl32::OwnerIsMainWnd() const { return dynamic_cast<TKalvMainWnd*>(owner()) != nullptr; }
@@ -617,6 +631,48 @@ void TKalvMenuTabCtrl32::PaintTab(ui::Canvas& c, int Index, bool Selected, bool 
   const TColor other = D ? D->TabInactivFontColor : TitleFont().color();
   DrawModernTab(c, Index, Selected, Hot, Enabled, back, face, sel, other, tabHeight() + 2, false, 0, ModernTopInset(),
                 ModernSideInset());
+}
+
+void MakeNice(TKalvActionMainMenuBar& ActionBar, ui::FontStyles FStyle) {
+  TDesignObj* D = SchemeOf(static_cast<int>(ActionBar.Kind));
+  if (!D) return;
+  ActionBar.font().setName(D->MainMenuFontName);
+  if (D->MainMenuFontSIZE > 0) ActionBar.font().setSize(D->MainMenuFontSIZE);
+  ActionBar.font().setStyle(FStyle);
+  auto& map = ActionBar.colorMap();
+  map.color = D->EndTabColor;
+  ActionBar.setColor(D->EndTabColor);
+  ActionBar.OldColor = D->EndTabColor;
+  map.fontColor = D->MainMenuFontColor;
+  ActionBar.font().setColor(D->MainMenuFontColor);
+  map.menuColor = D->EndTabColor;
+  map.disabledFontShadow = D->SubMenuColor;
+  map.selectedFontColor = D->SubMenuSelFontColor;
+  map.selectedColor = D->SubMenuSelColor;
+  ActionBar.rebuild();
+}
+
+void ApplyMenuStripDesign(TKalvMenuTabCtrl32& Strip) {
+  TDesignObj* D = SchemeOf(Strip.TipTab());
+  Strip.CreateFace();
+  Strip.setHeight(80);
+  if (!D) return;
+  Strip.TitleFont().setColor(D->TabFontColor);
+  if (!D->TabFontNAME.empty()) Strip.font().setName(D->TabFontNAME);
+  if (D->TabFontSIZE > 0) {
+    Strip.font().setSize(D->TabFontSIZE);
+    Strip.TitleFont().setSize(D->TabFontSIZE);
+  }
+  Strip.font().setColor(D->MainMenuFontColor);
+  Strip.TitleFont().setStyle(D->TabFontBOLD != 0 ? ui::FontStyles{ui::fsBold} : ui::FontStyles{0});
+  for (int i = 0; i < Strip.pageCount(); ++i) {
+    ui::TabSheet* page = Strip.pages(i);
+    if (!page->tabVisible()) continue;
+    for (int k = 0; k < page->controlCount(); ++k)
+      if (auto* bar = dynamic_cast<TKalvActionMainMenuBar*>(page->controls(k)))
+        MakeNice(*bar, D->MainMenuFontBold != 0 ? ui::FontStyles{ui::fsBold} : ui::FontStyles{0});
+  }
+  Strip.UpdateTabLayout();
 }
 
 }  // namespace kvz

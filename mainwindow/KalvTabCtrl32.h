@@ -145,6 +145,7 @@ protected:
 class TKalvMenuTabCtrl32 : public TKalvTabCtrl32 {
 public:
   explicit TKalvMenuTabCtrl32(pf::rtl::Component* AOwner);
+  ~TKalvMenuTabCtrl32() override;
   std::string className() const override { return "TKalvMenuTabCtrl32"; }
 
   int TipTab() const { return FTipTab; }
@@ -177,6 +178,14 @@ private:
   int FAppliedCut = 0;
   bool FSizing = false;
   int FTipTab = 0;
+  // The owning main window's look refresh ($82DB) reaches the strip and the menu tree through this hook.
+  int FLookHook = 0;
 };
+
+// Colours and sizes a menu bar of the strip from the scheme of its module kind.
+class TKalvActionMainMenuBar;
+void MakeNice(TKalvActionMainMenuBar& ActionBar, pf::ui::FontStyles FStyle);
+// The main window's menu strip from its scheme: the face, height 80, the fonts, and every menu bar on its pages.
+void ApplyMenuStripDesign(TKalvMenuTabCtrl32& Strip);
 
 }  // namespace kvz

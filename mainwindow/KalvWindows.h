@@ -30,6 +30,7 @@ class TKalvTitleForm;
 
 namespace kvz {
 
+class TABO_Obj;
 class TKalvMainWnd;
 class TKalvRadioButton;
 
@@ -184,6 +185,8 @@ public:
   virtual void Unhook() = 0;
   // Colours the holder, its splitter, top panels and tree from the window's design.
   virtual void ApplyColors(TColor HolderColor) = 0;
+  // The tree's own look for the current theme mode.
+  virtual void ApplyModernLook() {}
 };
 
 // The dependencies the window reaches at run time, replaceable in tests.
@@ -407,6 +410,8 @@ public:
   pf::ui::Control* LabelClaim = nullptr;
   pf::ui::Control* LabelDepasire = nullptr;
   TMainWndMenuTree* MenuTreeHolder = nullptr;
+  // The action board on the window (owned; null without one).
+  TABO_Obj* ABO_Obj = nullptr;
   std::unique_ptr<TMainWndMenuTree> FOwnedMenuTree;
   int StatusPanelHeight = 0;
   bool SkipBotoane = false;

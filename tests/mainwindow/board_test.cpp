@@ -481,3 +481,23 @@ TEST(BoardRender, PropertyForm) {
   EXPECT_EQ(t.b->PropertyForm()->eText->text(), "Facturi\nemise");
   t.b->PropertyForm()->close();
 }
+
+TEST(BoardOnAMainWindow, TheBandSelectsTheIconsInsideIt) {
+  TempProgramFolder dir;
+  ABOHooks() = {};
+  TKalvMainWnd w(nullptr, mDate);
+  w.setBounds(0, 0, 700, 500);
+  w.show();
+  ui::PopupMenu design(&w);
+  w.ABO_Obj = new TABO_Obj(&w, &design, false, true);
+  w.ABO_Obj->EditLevelDEXECUTE();
+  ui::inputState().cursorPos = w.clientToScreen({40, 40});
+  w.ABO_Obj->ADDNODEXECUTE();
+  TKalvGraph* g = w.ABO_Obj->LastIcon();
+  g->setBounds(40, 40, 100, 40);
+  ui::test::press(w, {300, 300});
+  ui::test::moveMouse(w, {20, 20}, ui::ssLeft);
+  ui::test::release(w, {20, 20});
+  EXPECT_TRUE(g->Selectat());
+  EXPECT_EQ(w.ABO_Obj->SelectedCount(), 1);
+}

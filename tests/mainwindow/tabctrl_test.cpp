@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "forms/KalvForms.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/rtl/stringlist.h"
@@ -206,4 +207,34 @@ TEST(KalvTabCtrlRender, MenuStripInTwoSchemes) {
                                 std::to_string(static_cast<int>(kind)) + ".png");
     EXPECT_GT(m->tabHeight(), 0);
   }
+}
+
+TEST(KalvMenuTabCtrl, LookRefreshOfTheWindowResizesTheStrip) {
+  struct Tree : TMainWndMenuTree {
+    int looks = 0;
+    pf::ui::Control* PMenuTree() override { return nullptr; }
+    void SaveTree(int, bool) override {}
+    void LoadTree(int, bool) override {}
+    void HookTreeHolder(TKalvMainWnd&) override {}
+    void Unhook() override {}
+    void ApplyColors(TColor) override {}
+    void ApplyModernLook() override { ++looks; }
+  } tree;
+  TKalvMainWnd w(nullptr, mDate);
+  w.show();
+  auto* m = new TKalvMenuTabCtrl32(&w);
+  m->setParent(&w);
+  m->setHeight(80);
+  auto face = Face(60);
+  m->SetFacePicture(face.get());
+  auto* p = new TKalvTabSheet(&w);
+  p->setPageControl(m);
+  m->UpdateTabLayout();
+  ASSERT_EQ(m->height(), 65);
+  w.MenuTreeHolder = &tree;
+  m->Ppi = 120;  // a scale change of the screen: the cut is computed anew at the next refresh
+  w.perform(WM_KALV_REFRESHLOOK);
+  EXPECT_EQ(m->height(), 80 - KalvMenuModernCut(60, 120));
+  EXPECT_EQ(tree.looks, 1);
+  w.MenuTreeHolder = nullptr;
 }
