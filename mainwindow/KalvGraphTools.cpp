@@ -8,6 +8,8 @@
 #include "mainwindow/KalvWindows.h"
 #include "pf/db/errors.h"
 #include "pf/os/folders.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/db/params.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/actions.h"
@@ -929,6 +931,87 @@ void TABO_Obj::Selecteazatoate() {
   }
 }
 
+// ---- the group's board on the server -------------------------------------------------------------------------------
+
+namespace {
+
+TKalvSQLConnection* ServerConnection() {
+  return g_CurrentConnection && g_CurrentConnection->connected() ? g_CurrentConnection : nullptr;
+}
+
+// The administration schema of the connection (the product's own when the connection names none).
+std::string Owned(const TKalvSQLConnection& c, const std::string& object) {
+  return (c.Admin().empty() ? std::string("ZADAZIVUZ") : c.Admin()) + "." + object;
+}
+
+// The board's columns as the table names them ("Left" is a reserved word on PostgreSQL).
+std::string BoardColumnList() {
+  std::string cols = "CodGrup, Modul";
+  for (const std::string& f : ABORecordFields())
+    cols += ", " + (f == "Left" ? std::string(g_PostgreSQL ? "\"left\"" : "LEFT") : f);
+  return cols;
+}
+
+}  // namespace
+
+bool ReadGroupBoardFromServer(int UserCode, int Module, pf::db::MemTable& Records) {
+  TKalvSQLConnection* c = ServerConnection();
+  if (!c) return false;
+  pf::db::Params p;
+  p.add("p_user").setValue(UserCode);
+  p.add("p_modul").setValue(Module);
+  const std::string sql = g_PostgreSQL
+                              ? "SELECT * FROM " + Owned(*c, "PKG_USERFIRME_GET_ABO_USER(:p_user, :p_modul)")
+                              : "SELECT * FROM TABLE(" + Owned(*c, "PKG_USERFIRME.GET_ABO_USER(:p_user, :p_modul))");
+  const pf::db::ResultSet rs = c->executeSingle(sql, p);
+  if (rs.rows.empty()) return false;
+  const int n = std::min<int>(Records.fieldCount(), static_cast<int>(rs.columns.size()));
+  for (const auto& row : rs.rows) {
+    Records.append();
+    for (int i = 0; i < n; ++i) {
+      const auto& cell = row[static_cast<std::size_t>(i)];
+      if (!cell) continue;
+      if (Records.fields(i)->dataType() == pf::db::ftString) Records.fields(i)->setValue(*cell);
+      else Records.fields(i)->setValue(static_cast<std::int64_t>(std::stoll(*cell)));
+    }
+    Records.post();
+  }
+  return true;
+}
+
+void WriteGroupBoardToServer(int Group, int Module, pf::db::MemTable& Records) {
+  TKalvSQLConnection* c = ServerConnection();
+  if (!c) throw pf::db::EDatabaseError("No connection to the server");
+  // The group's rows are replaced as a whole or not at all: any failure leaves the previous board.
+  c->startTransaction();
+  try {
+    pf::db::Params key;
+    key.add("g").setValue(Group);
+    key.add("m").setValue(Module);
+    c->execSQL("DELETE FROM " + Owned(*c, "DivuviRavev") + " WHERE CodGrup = :g AND Modul = :m", key);
+    std::string values = ":g, :m";
+    for (std::size_t i = 0; i < ABORecordFields().size(); ++i) values += ", :f" + std::to_string(i);
+    const std::string insert =
+        "INSERT INTO " + Owned(*c, "DivuviRavev") + " (" + BoardColumnList() + ") VALUES (" + values + ")";
+    for (Records.first(); !Records.eof(); Records.next()) {
+      pf::db::Params p;
+      p.add("g").setValue(Group);
+      p.add("m").setValue(Module);
+      for (int i = 0; i < static_cast<int>(ABORecordFields().size()); ++i) {
+        const pf::db::FieldType t = Records.fields(i)->dataType();
+        pf::db::Param& par = p.add("f" + std::to_string(i), t == pf::db::ftString ? pf::db::ftString : pf::db::ftInteger);
+        if (Records.fields(i)->isNull()) par.clear();
+        else par.setValue(Records.fields(i)->value());
+      }
+      c->execSQL(insert, p);
+    }
+    c->commit();
+  } catch (...) {
+    c->rollback();
+    throw;
+  }
+}
+
 // ---- storage -------------------------------------------------------------------------------------------------------
 
 int TABO_Obj::ModuleNumber() const {
@@ -997,7 +1080,10 @@ bool TABO_Obj::SaveIcons(TABOType Tip, const std::string& IName, bool AllIcons) 
     rec->post();
   }
   try {
-    if (Tip == aboOracle && h.WriteGroupBoard) h.WriteGroupBoard(g_UserGroup, ModuleNumber(), *rec);
+    if (Tip == aboOracle) {
+      if (h.WriteGroupBoard) h.WriteGroupBoard(g_UserGroup, ModuleNumber(), *rec);
+      else WriteGroupBoardToServer(g_UserGroup, ModuleNumber(), *rec);
+    }
     if (rec->recordCount() > 0) {
       // Written beside and renamed over the old file: a failed write keeps the board the user had.
       rec->saveToFile(IName);
@@ -1146,10 +1232,12 @@ void TABO_Obj::LoadIcons(TABOType Tip, const std::string& IName, bool AllIcons) 
   if (AllIcons && FEditLevel == 0) EditLevelDEXECUTE();
   auto finish = [&] { Changes = AllIcons ? 0 : 1; };
   auto& h = ABOHooks();
-  if (Tip == aboOracle && h.ReadGroupBoard) {
+  if (Tip == aboOracle && (h.ReadGroupBoard || ServerConnection())) {
     try {
       auto rec = CreateAboStruct();
-      if (h.ReadGroupBoard(g_UserCode, ModuleNumber(), *rec) && CreateIconsFromRecords(*rec, AllIcons)) {
+      const bool read = h.ReadGroupBoard ? h.ReadGroupBoard(g_UserCode, ModuleNumber(), *rec)
+                                         : ReadGroupBoardFromServer(g_UserCode, ModuleNumber(), *rec);
+      if (read && CreateIconsFromRecords(*rec, AllIcons)) {
         finish();
         return;
       }

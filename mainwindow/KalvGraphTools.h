@@ -186,6 +186,12 @@ struct TABOHooks {
 };
 TABOHooks& ABOHooks();
 
+// The group's board on the current connection: the records of a user's group and module through
+// PKG_USERFIRME.GET_ABO_USER (false when it has none), and the rows of a group and module replaced in one transaction
+// (rolled back and raised again on any failure). These serve when the hooks above are unset.
+bool ReadGroupBoardFromServer(int UserCode, int Module, pf::db::MemTable& Records);
+void WriteGroupBoardToServer(int Group, int Module, pf::db::MemTable& Records);
+
 // The 18 fields of a board record, in order.
 const std::vector<std::string>& ABORecordFields();
 
