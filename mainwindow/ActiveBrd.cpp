@@ -233,24 +233,21 @@ void TFrmActiveBrd::Build() {
       }
     };
   };
-  PPos = MakePanel(PBott, this, ui::alNone, 0, 0x878787);
-  PPos->setBounds(4, 70, 226, 60);
-  MakeLabel(PPos, this, "Stanga", 4, 6);
-  MakeLabel(PPos, this, "Sus", 4, 34);
-  eLeft = MakeEdit(PPos, this, 56, 4, 66);
-  eTop = MakeEdit(PPos, this, 56, 32, 66);
-  numeric(eLeft);
-  numeric(eTop);
-  arrows(PPos, eLeft, eTop, false);
-  Panel13 = MakePanel(PBott, this, ui::alNone, 0, 0x878787);
-  Panel13->setBounds(236, 70, 226, 60);
-  MakeLabel(Panel13, this, "Latime", 4, 6);
-  MakeLabel(Panel13, this, "Inaltime", 4, 34);
-  eWidth = MakeEdit(Panel13, this, 56, 4, 66);
-  eHeight = MakeEdit(Panel13, this, 56, 32, 66);
-  numeric(eWidth);
-  numeric(eHeight);
-  arrows(Panel13, eWidth, eHeight, false);
+  // A pair of numeric edits with their labels and arrows.
+  auto pair = [&](int x, const char* top, const char* bottom, TKalvActiveEdit*& e1, TKalvActiveEdit*& e2) {
+    ui::Panel* p = MakePanel(PBott, this, ui::alNone, 0, 0x878787);
+    p->setBounds(x, 70, 226, 60);
+    MakeLabel(p, this, top, 4, 6);
+    MakeLabel(p, this, bottom, 4, 34);
+    e1 = MakeEdit(p, this, 56, 4, 66);
+    e2 = MakeEdit(p, this, 56, 32, 66);
+    numeric(e1);
+    numeric(e2);
+    arrows(p, e1, e2, false);
+    return p;
+  };
+  PPos = pair(4, "Stanga", "Sus", eLeft, eTop);
+  Panel13 = pair(236, "Latime", "Inaltime", eWidth, eHeight);
   Panel1 = MakePanel(PBott, this, ui::alNone, 0, 0x878787);
   Panel1->setBounds(4, 134, 226, 60);
   MakeLabel(Panel1, this, "Muta", 60, 22);

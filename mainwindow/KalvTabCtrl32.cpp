@@ -113,18 +113,7 @@ void TKalvTabSheet::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y)
 
 void TKalvTabSheet::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   ui::TabSheet::mouseUp(b, s, x, y);
-  if (FResizeCursor) {
-    auto& hooks = KalvDesignerHooks();
-    if (hooks.SelectItems && (!hooks.HasDesignForm || hooks.HasDesignForm())) {
-      try {
-        hooks.SelectItems(this, FResizeCursor->LastLeft, FResizeCursor->LastTop, FResizeCursor->Width,
-                          FResizeCursor->Height, 0);
-      } catch (...) {
-      }
-    }
-    delete FResizeCursor;
-    FResizeCursor = nullptr;
-  }
+  EndDesignerRubberBand(this, FResizeCursor);
   FInSelect = false;
 }
 

@@ -33,6 +33,17 @@ int measureText(const Font& f, const std::string& s, bool height) {
   return height ? probe.canvas().textHeight(s.empty() ? "Ag" : s) : probe.canvas().textWidth(s);
 }
 
+// Runs paint with the canvas clipped to r and its origin at r's top-left corner.
+template <class F>
+void paintAt(Canvas& c, const Rect& r, F paint) {
+  const int id = c.saveState();
+  c.intersectClipRect(r);
+  const Point o = c.origin();
+  c.setOrigin(o.x + r.left, o.y + r.top);
+  paint();
+  c.restoreState(id);
+}
+
 }  // namespace
 
 // ---- CustomMenuButton ----------------------------------------------------------------------------------------------
@@ -229,15 +240,7 @@ void CustomActionPopupMenu::ncPaint(Canvas& c, const Rect& frame) {
 void CustomActionPopupMenu::paint() {
   Canvas& c = canvas();
   ncPaint(c, clientRect());
-  for (auto& item : items_) {
-    const int id = c.saveState();
-    const Rect b = item->boundsRect();
-    c.intersectClipRect(b);
-    const Point o = c.origin();
-    c.setOrigin(o.x + b.left, o.y + b.top);
-    item->paint(c);
-    c.restoreState(id);
-  }
+  for (auto& item : items_) paintAt(c, item->boundsRect(), [&] { item->paint(c); });
 }
 
 void CustomActionPopupMenu::mouseDown(MouseButton b, ShiftState s, int x, int y) {
@@ -351,15 +354,7 @@ void ActionMainMenuBar::paint() {
   c.brush().setColor(colorMap_.color);
   c.fillRect(clientRect());
   if (buttons_.empty() || buttons_.front()->boundsRect().height() != height()) layoutButtons();
-  for (auto& b : buttons_) {
-    const int id = c.saveState();
-    const Rect r = b->boundsRect();
-    c.intersectClipRect(r);
-    const Point o = c.origin();
-    c.setOrigin(o.x + r.left, o.y + r.top);
-    b->paint(c);
-    c.restoreState(id);
-  }
+  for (auto& b : buttons_) paintAt(c, b->boundsRect(), [&] { b->paint(c); });
 }
 
 void ActionMainMenuBar::wndProc(Message& m) {

@@ -10,6 +10,7 @@
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtilsUI.h"
+#include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
 
 using namespace kvz;
@@ -34,6 +35,7 @@ std::vector<std::string> Captions(TFrmTouchMenu& f) {
 }  // namespace
 
 TEST(TouchMenu, FlattenedCaptionsAndOneClick) {
+  TempProgramFolder dir;  // the form keeps its window state beside the program
   ui::PopupMenu m(nullptr);
   m.setName("PopupDocs");
   int clicked = 0, other = 0;
@@ -62,6 +64,7 @@ TEST(TouchMenu, FlattenedCaptionsAndOneClick) {
 }
 
 TEST(TouchMenu, AMenuBuiltOnPopupOffersItsItems) {
+  TempProgramFolder dir;  // the form keeps its window state beside the program
   ui::PopupMenu m(nullptr);
   int chosen = 0;
   m.onPopup = [&](pf::rtl::Component*) {
@@ -80,6 +83,7 @@ TEST(TouchMenu, AMenuBuiltOnPopupOffersItsItems) {
 }
 
 TEST(TouchMenu, EscAndEmptyMenusChooseNothing) {
+  TempProgramFolder dir;  // the form keeps its window state beside the program
   ui::PopupMenu m(nullptr);
   int clicked = 0;
   Add(m, m.items(), "Unu")->onClick = [&](pf::rtl::Component*) { ++clicked; };
@@ -98,6 +102,7 @@ TEST(TouchMenu, EscAndEmptyMenusChooseNothing) {
 }
 
 TEST(TouchMenu, ManyItemsGrowTheFormToFortyPixelRows) {
+  TempProgramFolder dir;  // the form keeps its window state beside the program
   ui::PopupMenu m(nullptr);
   for (int i = 0; i < 12; ++i) Add(m, m.items(), "Rand " + std::to_string(i));
   TFrmTouchMenu f(nullptr);
@@ -109,6 +114,7 @@ TEST(TouchMenu, ManyItemsGrowTheFormToFortyPixelRows) {
 }
 
 TEST(TouchMenu, ShownInTestModeUnderAControl) {
+  TempProgramFolder dir;  // the form keeps its window state beside the program
   ui::Form host(nullptr);
   host.setBounds(0, 0, 300, 200);
   ui::Button btn(&host);
