@@ -186,77 +186,6 @@ int FieldValueToText(db::Field* field, std::string& text, const pf::rtl::StringL
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
-// Column
-
-TKalvDBColumn::TKalvDBColumn(ui::DBGridColumns& owner) : ui::Column(owner) {
-  font().setHeight(-11);
-  title().font().setHeight(-11);
-  setAlignment(ui::taLeftJustify);
-}
-TKalvDBColumn::~TKalvDBColumn() = default;
-
-TKalvDBCustomGrid* TKalvDBColumn::Grid() const { return dynamic_cast<TKalvDBCustomGrid*>(grid()); }
-
-void TKalvDBColumn::SetObservatii(const std::string& v) {
-  if (v == FObservatii) return;
-  FObservatii = v;
-  grid()->invalidate();
-}
-void TKalvDBColumn::SetDisplayFormat(const std::string& v) {
-  if (v == FDisplayFormat) return;
-  FDisplayFormat = v;
-  grid()->invalidate();
-}
-void TKalvDBColumn::SetButtonStyle(TKalvDBColumnButtonStyle v) {
-  // Test mode keeps layouts simple: an editable lookup is stored as no button.
-  if (v == cbsLookupEdit && g_TestMode) v = cbsNone;
-  FButtonStyle = v;
-}
-void TKalvDBColumn::SetTranslateValue(bool v) {
-  if (v == FTranslateValue) return;
-  FTranslateValue = v;
-  grid()->invalidate();
-}
-bool TKalvDBColumn::Hidden() {
-  bool hidden = FHidden;
-  if (TKalvDBCustomGrid* g = Grid(); g && g->OnCheckColumnIsHidden) g->OnCheckColumnIsHidden(this, hidden);
-  return hidden;
-}
-void TKalvDBColumn::SetHidden(bool v) {
-  if (v == FHidden) return;
-  FHidden = v;
-  grid()->invalidate();
-}
-void TKalvDBColumn::SetUseZebraColor(bool v) {
-  if (v == FUseZebraColor) return;
-  FUseZebraColor = v;
-  FZebraColor = 0;
-  grid()->invalidate();
-}
-void TKalvDBColumn::SetSortedWay(std::uint8_t v) {
-  FSortedWay = v;
-  grid()->invalidate();
-}
-bool TKalvDBColumn::IsLookupBtn() const {
-  return (LookupSource && !LookupField.empty() && !LookupDisplay.empty()) || FButtonStyle == cbsLookupOnly ||
-         FButtonStyle == cbsLookupEdit;
-}
-bool TKalvDBColumn::IsCellLocked(int ACol, int ARow) {
-  if (!Lockable) return false;
-  bool lock = false;
-  if (LockableCheck && LockCheck) LockCheck(grid(), ACol, ARow, lock);
-  return lock;
-}
-std::string TKalvDBColumn::GetCellLookupText() {
-  db::Field* f = field();
-  return f ? f->displayText() : std::string();
-}
-std::string TKalvDBColumn::GetPatchCaption() const { return Titlu.empty() ? title().caption() : Titlu; }
-
-TMyDBGridColumns::TMyDBGridColumns(ui::CustomDBGrid& grid)
-    : ui::DBGridColumns(grid, [](ui::DBGridColumns& c) { return std::make_unique<TKalvDBColumn>(c); }) {}
-
-// ---------------------------------------------------------------------------------------------------------------------
 // Data links
 
 TKalvDBGridDataLink::TKalvDBGridDataLink(TKalvDBCustomGrid& grid) : ui::GridDataLink(grid) {}
@@ -455,8 +384,9 @@ TKalvDBCustomGrid::~TKalvDBCustomGrid() {
   // 2
   SetMultiSelectField(-1);
   FTmpTreeIcon.reset();
-  // 3: the local filter's handler is removed only when this grid put it there (the filter row sets it; until
-  // then no grid of ours owns a dataset's record filter, so nothing is removed here).
+  // 3: the local filter's handler belongs to this grid while a local filter is active.
+  if (FilterList && dataLink_ && dataLink_->dataSet()) dataLink_->dataSet()->onFilterRecord = nullptr;
+  FilterList.reset();
   // 4
   FStateDataLink.reset();
   // 5
@@ -1553,6 +1483,7 @@ void TKalvDBCustomGrid::wndProc(ui::Message& m) {
       return;
     case kFilterSyncMessage:
       FFilterSyncPosted = false;
+      if (!hasState(pf::rtl::csDestroying)) SyncFilterIndicator();
       return;
     default:
       break;

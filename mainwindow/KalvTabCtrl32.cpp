@@ -489,22 +489,14 @@ void TKalvTabCtrl32::AddWiz() {
 
 TKalvMenuTabCtrl32::TKalvMenuTabCtrl32(pf::rtl::Component* AOwner) : TKalvTabCtrl32(AOwner) {
   FTabCtlFace = std::make_unique<ui::Bitmap>();
-  if (auto* w = dynamic_cast<TKalvMainWnd*>(AOwner)) {
-    FTipTab = static_cast<int>(w->Kind());
-    FLookHook = w->addWndProcHook([this, w](ui::Message& m, const ui::WndProcNext& next) {
-      next(m);
-      if (m.msg != WM_KALV_REFRESHLOOK || (w->componentState() & pf::rtl::csDesigning) || !w->handleAllocated())
-        return;
-      ApplyModernSize();
-      if (w->MenuTreeHolder) w->MenuTreeHolder->ApplyModernLook();
-    });
-  }
+  if (auto* w = dynamic_cast<TKalvMainWnd*>(AOwner)) FTipTab = static_cast<int>(w->Kind());
+  // The main window's look refresh reaches its strips through this hook.
+  if (auto& size = MainWndEnvironment().ApplyModernSize; !size)
+    size = [](pf::rtl::Component* C) {
+      if (auto* strip = dynamic_cast<TKalvMenuTabCtrl32*>(C)) strip->ApplyModernSize();
+    };
   setAlign(ui::alTop);
   IsMenuTab = true;
-}
-
-TKalvMenuTabCtrl32::~TKalvMenuTabCtrl32() {
-  if (auto* w = dynamic_cast<TKalvMainWnd*>(owner()); w && FLookHook) w->removeWndProcHook(FLookHook);
 }
 
 bool TKalvMenuTabCtrl32::OwnerIsMainWnd() const { return dynamic_cast<TKalvMainWnd*>(owner()) != nullptr; }

@@ -145,7 +145,6 @@ protected:
 class TKalvMenuTabCtrl32 : public TKalvTabCtrl32 {
 public:
   explicit TKalvMenuTabCtrl32(pf::rtl::Component* AOwner);
-  ~TKalvMenuTabCtrl32() override;
   std::string className() const override { return "TKalvMenuTabCtrl32"; }
 
   int TipTab() const { return FTipTab; }
@@ -178,8 +177,6 @@ private:
   int FAppliedCut = 0;
   bool FSizing = false;
   int FTipTab = 0;
-  // The owning main window's look refresh ($82DB) reaches the strip and the menu tree through this hook.
-  int FLookHook = 0;
 };
 
 // Colours and sizes a menu bar of the strip from the scheme of its module kind.

@@ -356,8 +356,16 @@ private:
 class ControlStrings : public rtl::StringList {
 public:
   std::function<void()> onItemsChanged;
+  // Asked with the text of every item being added or inserted; may change what the list keeps.
+  std::function<void(std::string&)> onInsertingItem;
 
 protected:
+  void insertItem(int i, const std::string& s, void* obj) override {
+    if (!onInsertingItem) return rtl::StringList::insertItem(i, s, obj);
+    std::string text = s;
+    onInsertingItem(text);
+    rtl::StringList::insertItem(i, text, obj);
+  }
   void changed() override {
     rtl::StringList::changed();
     if (onItemsChanged && updateCount() == 0) onItemsChanged();
@@ -382,6 +390,12 @@ public:
   void setText(const std::string& s) override;
   bool droppedDown() const;
   void setDroppedDown(bool v);
+  // The list window's border colour and corner radius (pixels) from the next time it opens; clNone keeps the
+  // toolkit's own frame. Opening and closing the list reach the window procedure as CN_COMMAND with CBN_DROPDOWN
+  // and CBN_CLOSEUP, which run onDropDown and onCloseUp.
+  void setDropDownFrame(Color border, int radius);
+  Color dropDownFrameColor() const;
+  int dropDownFrameRadius() const;
   int dropDownCount() const { return dropDownCount_; }
   void setDropDownCount(int n);
   bool sorted() const { return items_.sorted(); }
@@ -403,6 +417,8 @@ public:
 
 protected:
   void wndProc(Message& m) override;
+  // Every item added to or inserted into items() passes here first; a descendant may change the text kept.
+  virtual void insertingItem(std::string& /*text*/) {}
   virtual void change();
   // A user's choice from the list: onSelect, or onChange when onSelect is unassigned.
   virtual void select();
