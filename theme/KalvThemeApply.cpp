@@ -330,9 +330,16 @@ TColor SelectColorDialog(TColor c) {
   return dlg.color() < 0 ? TColor(1) : dlg.color();
 }
 
+TSelColorDialogFn g_SelColorDialog = nullptr;
+void (*g_PickScreenColor)() = nullptr;
+
+TColor ShowColorPicker(TColor StartColor, const std::string& Title) {
+  return g_SelColorDialog ? g_SelColorDialog(StartColor, Title) : SelectColorDialog(StartColor);
+}
+
 TColor SelColorDialogGuarded(TColor c) {
   if (g_SuppressColorPick) return c;
-  const TColor r = SelectColorDialog(c);
+  const TColor r = ShowColorPicker(c, "");
   g_SuppressColorPick = false;
   return r;
 }

@@ -90,9 +90,16 @@ std::string MyColorsPath();
 // The platform's colour dialog with the user's custom colours (MyColors.dat): the chosen colour after OK, the given
 // colour after Cancel.
 TColor SelectColorDialog(TColor c);
+// The colour picker (SelColorDialog of theme/SelColor, whose library sets the route): the chosen colour after OK,
+// the start colour otherwise. Without the picker in the program the platform's colour dialog answers.
+using TSelColorDialogFn = TColor (*)(TColor StartColor, const std::string& Title);
+extern TSelColorDialogFn g_SelColorDialog;
+TColor ShowColorPicker(TColor StartColor, const std::string& Title);
 // The colour choice of buttons, trees, tabs and grids: the given colour at once while picking is suppressed (which
-// it is from start-up on), otherwise the dialog, after which picking is suppressed again.
+// it is from start-up on), otherwise the picker, after which picking is suppressed again.
 TColor SelColorDialogGuarded(TColor c);
+// The screen colour picker of the picture viewer (set by the dialogs when they are part of the program).
+extern void (*g_PickScreenColor)();
 
 // "$hex" or a name of the table (any case); white for a name that is not in it and for an empty text.
 TColor TextToColor(const std::string& text);
