@@ -145,8 +145,9 @@ std::string ExpandSqlPattern(const std::string& Pattern, bool FilteringOn, const
   const std::string N = std::to_string(View->Index());
   if (!View->TempCreated()) {
     if (!g_CurrentConnection) throw pf::db::EDatabaseError("No current connection");
-    g_CurrentConnection->ExecuteDirect("DROP TABLE IF EXISTS TMP_VIEW_" + N);
-    g_CurrentConnection->ExecuteDirect("CREATE TEMPORARY TABLE TMP_VIEW_" + N + " ON COMMIT PRESERVE ROWS AS \r" +
+    // One statement each: the view's text may carry a module's extra columns and joins.
+    g_CurrentConnection->ExecuteSingle("DROP TABLE IF EXISTS TMP_VIEW_" + N);
+    g_CurrentConnection->ExecuteSingle("CREATE TEMPORARY TABLE TMP_VIEW_" + N + " ON COMMIT PRESERVE ROWS AS \r" +
                                        stringReplace(U, "WHERE 1=0", ""));
     View->SetTempCreated(true);
   }

@@ -102,9 +102,17 @@ void TKalvSQLConnection::setConnected(bool Value) {
   if (connected() && Value && !FAdmin.empty()) InitVariabileSesiune();
 }
 
+namespace {
+void RequirePlainSchemaName(const std::string& Value) {
+  if (!IsPlainSchemaName(Value))
+    throw pf::db::EDatabaseError("The schema name \"" + Value + "\" is not a plain identifier; the session is not set up");
+}
+}  // namespace
+
 // --- session ---------------------------------------------------------------------------------------------------
 
 void TKalvSQLConnection::InitVariabileSesiune() {
+  RequirePlainSchemaName(FAdmin);
   if (g_PostgreSQL) {
     ExecuteDirect("SET SEARCH_PATH TO PUBLIC, " + FAdmin + ",ZadaZivuz", true);
     if (SkipCreateTemps) {
@@ -154,6 +162,15 @@ std::string SafeTraceIdentifier(const std::string& Value) {
     if (!ok) return {};
   }
   return Value;
+}
+
+bool IsPlainSchemaName(const std::string& Value) {
+  if (Value.empty() || Value.size() > 128) return false;
+  const auto Letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!Letter(Value[0])) return false;
+  for (char c : Value)
+    if (!Letter(c) && !(c >= '0' && c <= '9') && c != '$' && c != '#') return false;
+  return true;
 }
 
 void TKalvSQLConnection::SetSessionSetings() {
@@ -752,6 +769,7 @@ TConnectionInstance* TConnectionList::GetaFreeConnection(bool IsMultiDocument) {
   // The connection connects on its first command.
   if (!C->connected()) C->open();
   C->SetSessionSetings();
+  RequirePlainSchemaName(C->Admin());
   if (g_PostgreSQL) {
     C->ExecuteDirect("SET SEARCH_PATH TO PUBLIC, " + C->Admin() + ", ZADAZIVUZ", true);
   } else {

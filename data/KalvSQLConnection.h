@@ -197,6 +197,10 @@ std::string SqlAddressCall(const std::string& Arguments, const std::string& Sche
 std::string SafeTraceLevel(const std::string& Value);
 std::string SafeTraceIdentifier(const std::string& Value);
 
+// The session's schema (the login name) goes unquoted into SET SEARCH_PATH, CURRENT_SCHEMA and CALL texts, so it
+// must be a plain identifier: a letter or "_" first, then letters, digits, "_", "$" or "#", at most 128 characters.
+bool IsPlainSchemaName(const std::string& Value);
+
 // ---------------------------------------------------------------------------------------------------------------
 // Connection pool.
 class TConnectionInstance : public TKalvSQLConnection {

@@ -212,6 +212,8 @@ bool StepProgres(const std::string& Msg) {
   return goOn;
 }
 
+bool ProgresCancelled() { return g_ProgresForm && g_ProgresForm->CancelPressed; }
+
 void StopProgres() {
   if (g_TestMode || !g_ProgresForm) return;
   TKalvProgres* f = g_ProgresForm;

@@ -44,4 +44,6 @@ void StartProgres(pf::ui::Control* C1, pf::ui::Control* C2, pf::ui::Control* C3,
                   bool ShowCancel);
 void InitProgres(const std::string& Msg, int Min, int Max, const std::string& Caption);
 bool StepProgres(const std::string& Msg);
+// Whether the open window's cancel button was pressed (false when none is open).
+bool ProgresCancelled();
 void StopProgres();

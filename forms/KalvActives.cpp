@@ -1098,7 +1098,7 @@ void TKalvCustomRadioGroup::ButtonClick(pf::rtl::Component* sender) {
   auto it = std::find(FButtons.begin(), FButtons.end(), sender);
   if (it == FButtons.end()) return;
   SetItemIndex(int(it - FButtons.begin()));
-  Control::click();
+  click();
   AddWiz();
 }
 

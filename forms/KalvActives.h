@@ -319,6 +319,8 @@ public:
 protected:
   void paint() override;
   void wndProc(pf::ui::Message& m) override;
+  // Sets the state without repainting or raising the click (painting a copy in another state).
+  void SetStateQuiet(pf::ui::CheckBoxState s) { FState = s; }
 
 private:
   pf::ui::Alignment FAlignment = pf::ui::taRightJustify;

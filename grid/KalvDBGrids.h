@@ -111,6 +111,39 @@ int FieldValueToText(pf::db::Field* field, std::string& text, const pf::rtl::Str
 // ---------------------------------------------------------------------------------------------------------------------
 // Column
 
+enum TKalvDBColumnTitleCtrlType { ctctButton, ctctCheckbox };
+
+// The description of a button or check box in a column's title cell (its place, size, texts and state).
+class TKalvDBColumnTitleCtrlProps {
+public:
+  bool Active() const { return FActive; }
+  void SetActive(bool v);
+  pf::ui::Align Align = pf::ui::alRight;
+  int Left = 0, Top = 0, Width = 10, Height = 10;
+  std::string Caption;
+  TKalvButtonKind Kind = mkCustom;
+  pf::ui::Alignment Alignment = pf::ui::taLeftJustify;
+  TKalvDBColumnTitleCtrlType CtrlType = ctctButton;
+  bool Checked = false;
+  bool ShowHint = false;
+  std::string Hint;
+  bool Enabled = true;
+  pf::ui::FontStyles FontStyle = 0;
+  // The button defaults: inactive, 10 x 10 at the right of the cell, enabled.
+  void ButtonDefaults();
+  // Where the control sits in the title cell P; Observatii and the column width and title height matter for alClient.
+  Rect AlignRect(const Rect& P, bool hasRemark, int columnWidth, int titleHeight) const;
+
+private:
+  bool FActive = false;
+};
+
+struct TKalvDBCachedKey {
+  std::int64_t KeyValue = 0;
+  std::string Value;
+  TColor OldColor = 0;
+};
+
 class TKalvDBColumn : public pf::ui::Column {
 public:
   explicit TKalvDBColumn(pf::ui::DBGridColumns& owner);
@@ -118,14 +151,22 @@ public:
   std::string className() const override { return "TKalvDBColumn"; }
 
   TKalvDBCustomGrid* Grid() const;
+  // The platform copy, then the framework's flags, lookup settings and cache (not the layout values).
+  void Assign(const TKalvDBColumn& Source);
 
   // Layout values and flags (published).
   const std::string& Observatii() const { return FObservatii; }
   void SetObservatii(const std::string& v);
+  // The user's title (empty: the designed one); SetTitlu also shows it in the title.
   std::string Titlu;
+  void SetTitlu(const std::string& v);
+  // -100 not yet initialised (setters refuse), -1 as designed, 0 off, 1 on.
   int ColBold = -100;
   int TitluBold = -100;
   int TitluLeft = -100;
+  void SetColBold(int v);
+  void SetTitluBold(int v);
+  void SetTitluLeft(int v);
   const std::string& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const std::string& v);
   TKalvDBColumnButtonStyle ButtonStyle() const { return FButtonStyle; }
@@ -142,13 +183,17 @@ public:
   bool IsAutonumbering = false;
   bool IsFiltered = true;
   bool IsAutoComplete = false;
+  void SetIsAutoComplete(bool v);
   bool IsSecondary = false;
   bool IsTertiary = false;
   bool DynamicWidth = false;
   int InvisibleWidth = 0;
   std::string LookupField;
+  void SetLookupField(const std::string& v);
   std::string LookupDisplay;
+  void SetLookupDisplay(const std::string& v);
   pf::db::DataSource* LookupSource = nullptr;
+  void SetLookupSource(pf::db::DataSource* v);
   TKalvDBLookupColumnStyle LookupStyle = lcsView;
   bool DefaultMonthYear = false;
   bool MonthYearReadOnly = false;
@@ -162,40 +207,83 @@ public:
   Point TreeIconNodeTransp{}, TreeIconLeafTransp{};
   bool OldVisible = false;
   bool CanSelect = true;
+  // false is refused for the grid's selected column.
+  void SetCanSelect(bool v);
   bool Sortable = false;
   pf::rtl::NotifyEvent OnTitleButtonClick;
+  // The title's button or check box.
+  TKalvDBColumnTitleCtrlProps& ButtonProps() { return FButtonProps; }
+  // The title text: the caption set explicitly, else the field's display name (spelled as the loaded field name
+  // when the two differ only in case), else the field name.
+  std::string PatchCaption() const;
 
   // Public.
   TColor OldColColor = pf::rtl::clNone;
   TColor OldTitleColor = pf::rtl::clNone;
   std::uint8_t SortedWay() const { return FSortedWay; }
   void SetSortedWay(std::uint8_t v);
-  int KeyValue = 0;
+  std::int64_t KeyValue = 0;
+  void SetKeyValue(std::int64_t v);
   std::string LookupText;
-  // A lookup column: a lookup source with key and display fields, or a lookup-only button.
+  int InternalIndex = 0;
+  pf::ui::WinControl* LookupControl = nullptr;
+  // A lookup column: a lookup-only button over a lookup source with a key field, or over an outside table.
   bool IsLookupBtn() const;
-  // The cell at (ACol, ARow) may not be edited: asked through LockCheck when LockableCheck.
+  // The cell at (ACol, ARow) may not be edited: Lockable, asked through LockCheck when LockableCheck.
   bool IsCellLocked(int ACol, int ARow);
-  // The text a lookup cell shows (for now its field's display text).
-  std::string GetCellLookupText();
+  // The display text of a key ("?" unresolved, "Cod inexistent: <key>" not found, "???" when it fails).
+  std::string GetLookupText(std::int64_t aKeyValue);
+  // The cached text of a lookup cell for the painter and the editor.
+  std::string GetCellLookupText(pf::db::Field* Field);
+  std::string GetCellLookupText() { return GetCellLookupText(field()); }
   // Caption shown in the title: the user's title, else the designed one.
   std::string GetPatchCaption() const;
-  void UpdateFieldLink() {}
-  void Edit() {}
+  const std::vector<TKalvDBCachedKey>& LookupCache() const { return FLookupCache; }
+  void ClearLookupCache() { FLookupCache.clear(); }
+  void RefreshLookupText();
+  void SetKeyFromField(pf::db::Field* Field);
+  void UpdateFieldLink();
+  // The lookup button's action.
+  void Edit();
+  // The autocomplete title button: centred title, a 20 x 10 button at the right, AutoCompleteColls on its click.
+  void InitAutoComplete();
+  void AutoCompleteColls(pf::rtl::Component* Sender);
+  // A record chosen in the lookup view's search: its key becomes the column field's value; the view's own
+  // after-choose handler (saved while the search runs) follows, also when the write failed.
+  void ApplyChosenKey(pf::rtl::Component* Sender, pf::db::DataSet* View);
 
   bool WithDrawFocusRect = true;
   bool ButtonNotReadOnly = false;
+  pf::db::Field* FieldForColor = nullptr;
   TColor FZebraColor = 0;
   TColor FOddColor = -1;
+  bool NotTouchMode = false;
+  pf::db::DataSet* ExternalMemTable = nullptr;
+  pf::db::DataSet* ExternalMemDetail = nullptr;
+  std::string LookupFieldDetail, LookupDisplayDetail;
+  // The field name as loaded, and the designed layout values the layout reader records.
+  std::string FOriginalFieldName;
+  std::string FOldObservatii, FOldTitlu;
+  int FOldColBold = -1, FOldTitluBold = -1, FOldTitluLeft = -1;
 
 private:
+  std::string DisplayText(pf::db::DataSet* D, const std::string& L, pf::db::DataSet* T);
   std::string FObservatii, FDisplayFormat;
   TKalvDBColumnButtonStyle FButtonStyle = cbsNone;
   bool FTranslateValue = false;
   bool FHidden = false;
   bool FUseZebraColor = true;
+  bool FKeyNotFound = false;
   std::uint8_t FSortedWay = 0;
+  std::vector<TKalvDBCachedKey> FLookupCache;
+  TKalvDBColumnTitleCtrlProps FButtonProps;
+  std::unique_ptr<pf::db::FieldDataLink> FFieldLink;
+  pf::rtl::Event<pf::rtl::Component*, pf::db::DataSet*> FOldAfterChoose;
 };
+
+// The list dialog of a dialog-style lookup column (built on the grid by the list dialogs): positions on the key and
+// answers the chosen key, or false when nothing was chosen.
+extern std::function<bool(TKalvDBColumn* column, pf::ui::WinControl* control, std::int64_t& key)> g_ColumnListDialog;
 
 class TMyDBGridColumns : public pf::ui::DBGridColumns {
 public:
@@ -300,7 +388,8 @@ public:
   int FindedColumn() const { return FFindedColumn; }
   void SetFindedColumn(int v) { FFindedColumn = v; }
   int SeparatorColumn() const { return FSeparatorColumn; }
-  void SetSeparatorColumn(int v) { FSeparatorColumn = v; }
+  // Nothing when unchanged; a column index makes that column the separator (InitSelector).
+  void SetSeparatorColumn(int v);
   const std::string& SearchText() const { return FSearchText; }
   void SetSearchText(const std::string& v) { FSearchText = v; }
   int SearchColumn() const { return FSearchColumn; }
@@ -347,6 +436,31 @@ public:
   // Paints a caption into a cell (face pictures come with the picture library).
   void PaintBottomCell(pf::ui::Canvas& aCanvas, const Rect& aRect, int aFace, const std::string& aText);
   virtual void InvalidateIndicator();
+
+  // Column sets behind the separator column.
+  void InitForLoaded();
+  void ResetVisibleColls();
+  void InitSelector();
+  void InitSeparatorHint();
+  void ShowHideSecundaryColls(pf::rtl::Component* Sender);
+  void HideSecondaryColls();
+  void ExpandToGridWidth();
+  void ShowHideSeparatorCol();
+  void AscundeColoana(const std::string& Nume);
+  void AscundeColoanaIdx(int index);
+  void ArataColoana(const std::string& Nume);
+  void ArataColoanaIdx(int index);
+  void ShowHideColoana(const std::string& Nume, bool Vizibila);
+  void ReorderColumns();
+  void ZebraForAll(bool How);
+  // The column belongs to the set shown now.
+  bool InShownSet(const TKalvDBColumn* c) const;
+  bool ShowSecundary() const { return FShowSecundary; }
+  bool ShowTertiary() const { return FShowTertiary; }
+  int PrincipalCount = 0, SecondaryCount = 0, TertiaryCount = 0;
+  TColor OldGridColor() const { return FOldGridColor; }
+  TColor OldFixedColor() const { return FOldFixedColor; }
+  void loaded() override;
 
   // Events.
   TOnDeleteSelected OnDeleteSelected;

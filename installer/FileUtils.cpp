@@ -14,6 +14,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/dialogs.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 
@@ -118,6 +119,17 @@ bool IsInvalidUnitError(const std::exception& E) {
 }
 }  // namespace
 
+void StopIfCancelled() {
+  if (!ProgresCancelled()) return;
+  AddTraceLine("", "Intrerupt de utilizator");
+  throw pf::rtl::EAbort();
+}
+
+void StepOrStop() {
+  StepProgres(" ");
+  StopIfCancelled();
+}
+
 void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing) {
   if (TypeNo < 1 || TypeNo > static_cast<int>(g_ObjectTypes.size())) return;
   const std::string& type = g_ObjectTypes[static_cast<std::size_t>(TypeNo - 1)];
@@ -146,7 +158,7 @@ void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int
         if (!IsInvalidUnitError(E)) throw;
       }
     }
-    StepProgres(" ");
+    StepOrStop();
   }
 }
 

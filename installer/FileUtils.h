@@ -31,6 +31,12 @@ double GetSchemaVersion(const std::string& Schema);
 void RunSlashScript(std::string& Text);
 // Runs the per-object scripts of one object type of a TEXT archive extracted into Folder, with Schema put in.
 // A missing list is skipped, or, with ReportMissing, shown and the caller's work ended quietly.
+// Advances the progress window by one step; raises EAbort once its cancel button was pressed, so a long flow
+// stops at the next step instead of running to its end.
+void StepOrStop();
+// The same without a step, for stretches the window counts elsewhere.
+void StopIfCancelled();
+
 void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing);
 // A text file read whole: a byte-order mark decides the encoding, else UTF-8 when valid, else Windows-1250.
 std::string ReadTextFile(const std::string& Path);

@@ -17,6 +17,7 @@
 #include "installer/FileUtils.h"
 #include "pf/db/errors.h"
 #include "pf/db/storedproc.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/value.h"
 
 namespace {
@@ -241,6 +242,15 @@ TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
         G.unlock();
         for (; Stepped < Now; ++Stepped) StepProgres(" ");
         DataProcessMessages();
+        if (ProgresCancelled() && !Stop.load()) {
+          // The sessions' running loads are cancelled on the server; the queue hands out nothing more.
+          {
+            std::lock_guard<std::mutex> E(Lock);
+            if (!FirstError) FirstError = std::make_exception_ptr(pf::rtl::EAbort());
+            Stop = true;
+          }
+          for (auto& C : FSessions) C->cancelRunning();
+        }
         G.lock();
       }
     }

@@ -487,7 +487,7 @@ bool TZederiLoad::VerifyLight() {
   m_ErrDir = pf::os::programDir() + m_SkemaZederi;
   InitProgres("FIRMA", 0, m_ListSkemas->count(), " ");
   for (int i = 0; i < m_ListSkemas->count(); ++i) {
-    StepProgres(" ");
+    StepOrStop();
     m_SkemaZederi = (*m_ListSkemas)[i];
     m_VerOld = GetSchemaVersion(m_SkemaZederi);
     Trace("Verificare light : " + m_SkemaZederi);
@@ -531,25 +531,25 @@ bool TZederiLoad::LoadOracle() {
   m_ErrDir = pf::os::programDir() + s;
   auto stageAt = Clock::now();
   InitProgres("SQL", 0, 10, " ");
-  StepProgres(" ");
+  StepOrStop();
   for (auto [file, type] : {std::pair<const char*, int>{"INCARCARE_STRUCT.PLS", 8}, {"INCARCARE_STRUCT.PLB", 11}}) {
     if (FileExistsAt(Member(file))) {
       std::string text = ReadTextFile(Member(file));
       QualifyDdl(text, s, type);
       Exec(text);
     }
-    StepProgres(" ");
+    StepOrStop();
   }
   Exec("BEGIN " + s + ".INCARCARE_STRUCT.INCEPE_INCARCARE; END;");
-  StepProgres(" ");
+  StepOrStop();
   LoadXmlOracle("objects.xml", "OBJECTS_DDL");
-  StepProgres(" ");
+  StepOrStop();
   LoadXmlOracle("hash_date.xml", "DATE_HASH");
-  StepProgres(" ");
+  StepOrStop();
   Exec("BEGIN " + s + ".INCARCARE_STRUCT.STERGE_TABELE; END;");
-  StepProgres(" ");
+  StepOrStop();
   Exec("BEGIN " + s + ".INCARCARE_STRUCT.CREARE_TABELE; END;");
-  StepProgres(" ");
+  StepOrStop();
   Exec("BEGIN " + s + ".INCARCARE_STRUCT.GOLESTE_TABELE; END;");
   std::vector<std::string> names;
   {
@@ -571,7 +571,7 @@ bool TZederiLoad::LoadOracle() {
   }
   m_Timings.Data = SecondsSince(stageAt);
   TraceStage("data members", m_Timings.Data, DataStatsText(m_Timings.DataTables));
-  StepProgres(" ");
+  StepOrStop();
   stageAt = Clock::now();
   Exec("BEGIN " + s + ".INCARCARE_STRUCT.TERMINA_INCARCARE; END;");
   const bool ok = DataLoadedOk();
@@ -640,6 +640,7 @@ void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names, TTable
     }
   }
   for (const TTableMember& t : tables) {
+    StopIfCancelled();
     const auto tableAt = Clock::now();
     LoadXmlMember(*g_InstallConnection, m_SkemaZederi, t.Path, t.Name, 1);
     m_Timings.DataTables.Add(t.Name, SecondsSince(tableAt));
@@ -676,6 +677,7 @@ bool TZederiLoad::LoadPostgres() {
   }
   m_Timings.Definitions = SecondsSince(stageAt);
   TraceStage("definitions", m_Timings.Definitions);
+  StopIfCancelled();
   stageAt = Clock::now();
   LoadDataPostgres(names, pool.get());
   pool.reset();

@@ -103,6 +103,7 @@ bool g_Recording = false;
 bool g_TestMode = false;
 bool g_BigFonts = false;
 std::int32_t g_BigFontSize = 9;
+std::int32_t g_ExprDecimals = 2;
 
 bool g_TestScriptMode = false;
 bool g_PilvoMarker = false;

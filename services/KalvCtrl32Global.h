@@ -247,6 +247,8 @@ extern bool g_Recording;
 extern bool g_TestMode;
 extern bool g_BigFonts;
 extern std::int32_t g_BigFontSize;
+// Decimals of an expression result typed into a number field that used "*" or "/" (2 unless a host changes it).
+extern std::int32_t g_ExprDecimals;
 
 // Switches that the main window sets from marker files, and values a host program sets.
 extern bool g_TestScriptMode;  // "Generare.dat"

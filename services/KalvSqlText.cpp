@@ -223,3 +223,118 @@ std::string RedactSqlSecrets(std::string_view s) {
   }
   return out;
 }
+
+namespace {
+
+enum class TFragmentReading { Postgres, PostgresBackslash, Oracle, SQLite };
+
+// The end (one past) of the quoted run opening at s[i] under one reading; i when nothing opens there. An unterminated
+// run returns npos.
+std::size_t FragmentQuoteEnd(std::string_view s, std::size_t i, TFragmentReading r) {
+  const auto Close = [&](std::size_t open, char q, bool backslash) -> std::size_t {
+    std::size_t k = open + 1;
+    while (k < s.size()) {
+      if (backslash && s[k] == '\\') {
+        k += 2;
+        continue;
+      }
+      if (s[k] == q) {
+        if (k + 1 < s.size() && s[k + 1] == q) {
+          k += 2;
+          continue;
+        }
+        return k + 1;
+      }
+      ++k;
+    }
+    return std::string_view::npos;
+  };
+  const char c = s[i];
+  const bool WordStart = i == 0 || !IsIdentChar(s[i - 1]);
+  if (c == '\'') return Close(i, '\'', r == TFragmentReading::PostgresBackslash);
+  if (c == '"') return Close(i, '"', false);
+  switch (r) {
+    case TFragmentReading::Postgres:
+    case TFragmentReading::PostgresBackslash:
+      if ((c == 'E' || c == 'e') && WordStart && i + 1 < s.size() && s[i + 1] == '\'') return Close(i + 1, '\'', true);
+      if (c == '$' && WordStart) {
+        if (const std::size_t tag = DollarTagLength(s, i)) {
+          const std::size_t close = s.find(s.substr(i, tag), i + tag);
+          return close == std::string_view::npos ? close : close + tag;
+        }
+      }
+      break;
+    case TFragmentReading::Oracle: {
+      std::size_t q = i;
+      if ((c == 'N' || c == 'n') && WordStart && i + 1 < s.size() && (s[i + 1] == 'q' || s[i + 1] == 'Q')) q = i + 1;
+      if ((s[q] == 'q' || s[q] == 'Q') && (q > i || WordStart) && q + 1 < s.size() && s[q + 1] == '\'') {
+        if (q + 2 >= s.size()) return std::string_view::npos;
+        const char open = s[q + 2];
+        const char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
+        for (std::size_t k = q + 3; k + 1 < s.size(); ++k)
+          if (s[k] == close && s[k + 1] == '\'') return k + 2;
+        return std::string_view::npos;
+      }
+      break;
+    }
+    case TFragmentReading::SQLite:
+      if (c == '`') return Close(i, '`', false);
+      if (c == '[') {
+        const std::size_t e = s.find(']', i + 1);
+        return e == std::string_view::npos ? e : e + 1;
+      }
+      break;
+  }
+  return i;
+}
+
+TSqlFragmentFault FragmentFaultUnder(std::string_view s, TFragmentReading r) {
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t e = FragmentQuoteEnd(s, i, r);
+    if (e == std::string_view::npos) return TSqlFragmentFault::OpenQuote;
+    if (e > i) {
+      i = e;
+      continue;
+    }
+    const char c = s[i];
+    if (IsIdentChar(c)) {
+      // a whole word, so a prefix letter (E', q') is only ever taken at a word start
+      while (i < s.size() && IsIdentChar(s[i])) ++i;
+      continue;
+    }
+    if (c == ';') return TSqlFragmentFault::Semicolon;
+    if ((c == '-' || c == '/') && i + 1 < s.size() && s[i + 1] == (c == '-' ? '-' : '*'))
+      return TSqlFragmentFault::Comment;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return TSqlFragmentFault::CloseParen;
+    ++i;
+  }
+  return depth ? TSqlFragmentFault::OpenParen : TSqlFragmentFault::None;
+}
+
+}  // namespace
+
+TSqlFragmentFault SqlFragmentFault(std::string_view Fragment) {
+  if (Fragment.find('\0') != std::string_view::npos) return TSqlFragmentFault::NulChar;
+  for (TFragmentReading r : {TFragmentReading::Postgres, TFragmentReading::PostgresBackslash, TFragmentReading::Oracle,
+                             TFragmentReading::SQLite})
+    if (const TSqlFragmentFault f = FragmentFaultUnder(Fragment, r); f != TSqlFragmentFault::None) return f;
+  return TSqlFragmentFault::None;
+}
+
+bool IsSafeSqlFragment(std::string_view Fragment) { return SqlFragmentFault(Fragment) == TSqlFragmentFault::None; }
+
+const char* SqlFragmentFaultText(TSqlFragmentFault Fault) {
+  switch (Fault) {
+    case TSqlFragmentFault::None: return "";
+    case TSqlFragmentFault::Semicolon: return "a statement separator (;) outside quotes";
+    case TSqlFragmentFault::Comment: return "a comment outside quotes";
+    case TSqlFragmentFault::OpenQuote: return "a quote that is never closed";
+    case TSqlFragmentFault::CloseParen: return "a closing parenthesis without its opening one";
+    case TSqlFragmentFault::OpenParen: return "an opening parenthesis that is never closed";
+    case TSqlFragmentFault::NulChar: return "a NUL character";
+  }
+  return "";
+}

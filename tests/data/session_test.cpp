@@ -88,6 +88,33 @@ TEST_F(Session, OracleSetupAndTheTraceSettingsFromTheIniFile) {
   }
 }
 
+TEST(SchemaName, OnlyPlainIdentifiersGoIntoSessionStatements) {
+  struct Case {
+    const char* name;
+    bool plain;
+  };
+  const Case Cases[] = {{"ZADAZIVUZ", true},      {"kalv_admin2", true},       {"_x", true},
+                        {"A$B#C", true},           {"", false},                 {"2ABC", false},
+                        {"a b", false},            {"x,public", false},         {"x; DROP TABLE t", false},
+                        {"\"Quoted\"", false},     {"x--", false},              {"ăbc", false}};
+  for (const Case& C : Cases) EXPECT_EQ(IsPlainSchemaName(C.name), C.plain) << C.name;
+  EXPECT_TRUE(IsPlainSchemaName(std::string(128, 'a')));
+  EXPECT_FALSE(IsPlainSchemaName(std::string(129, 'a')));
+}
+
+TEST_F(Session, AnAdminNameThatIsNoIdentifierSendsNothing) {
+  for (bool Pg : {true, false}) {
+    g_PostgreSQL = Pg;
+    auto Conn = std::make_unique<TKalvSQLConnection>();
+    auto D = std::make_unique<pf::db::FakeDriver>(Pg ? "PG" : "Ora");
+    pf::db::FakeDriver* Fake = D.get();
+    Conn->setDriver(std::move(D));
+    Conn->SetAdmin("x; DROP TABLE t");
+    EXPECT_THROW(Conn->setConnected(true), pf::db::EDatabaseError);
+    EXPECT_TRUE(Fake->statements().empty());
+  }
+}
+
 TEST_F(Session, ConnectingWithAnAdminRunsTheSessionSetupOnPostgreSql) {
   g_PostgreSQL = true;
   auto Conn = std::make_unique<TKalvSQLConnection>();

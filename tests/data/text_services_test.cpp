@@ -43,6 +43,7 @@ TEST_F(TextServices, TemporaryViewTableIsMadeOncePerDefinition) {
   EXPECT_EQ(ExpandSqlPattern(P, true, "a=1", &V), "SELECT * FROM TMP_VIEW_4 WHERE a=1");
   EXPECT_EQ(Fake->statements(), (Strings{"DROP TABLE IF EXISTS TMP_VIEW_4",
                                          "CREATE TEMPORARY TABLE TMP_VIEW_4 ON COMMIT PRESERVE ROWS AS \rSELECT * FROM T WHERE 1=1"}));
+  for (const auto& S : Fake->log()) EXPECT_TRUE(S.single) << S.sql;  // one statement each, never a script
   Fake->clearLog();
   EXPECT_EQ(ExpandSqlPattern(P, true, "b=2", &V), "SELECT * FROM TMP_VIEW_4 WHERE b=2");
   EXPECT_EQ(ExpandSqlPattern(P, true, "", &V), "SELECT * FROM TMP_VIEW_4");

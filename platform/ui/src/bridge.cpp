@@ -588,6 +588,81 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
   return consumed;
 }
 
+namespace {
+// The toolkit's key code for a virtual key (a typed character without a key of its own uses its upper case).
+int qtKeyFromVk(int vk, char32_t ch) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
+  switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    default: break;
+  }
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+  return Qt::Key_unknown;
+}
+
+Qt::KeyboardModifiers qtModifiers(ShiftState s) {
+  Qt::KeyboardModifiers m;
+  if (s & ssShift) m |= Qt::ShiftModifier;
+  if (s & ssCtrl) m |= Qt::ControlModifier;
+  if (s & ssAlt) m |= Qt::AltModifier;
+  return m;
+}
+}  // namespace
+
+void sendKeyInput(WinControl& c, int vk, ShiftState shift, const std::u32string& text, bool down) {
+  if (c.data().native && c.data().widget) {
+    // A native editor gets a real key event: the bridge routes it through the control first, as typed keys.
+    QString t = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKeyFromVk(vk, text.empty() ? 0 : text[0]),
+                 qtModifiers(shift), t);
+    QApplication::sendEvent(c.data().widget.data(), &ev);
+    return;
+  }
+  Bridge::keyInput(&c, vk, shift, text, down);
+}
+
+void sendKeyMessage(WinControl& c, std::uint32_t msg, std::intptr_t wParam) {
+  if (msg == WM_CHAR) {
+    char32_t ch = static_cast<char32_t>(wParam);
+    int vk = 0;
+    ShiftState s = 0;
+    if (ch >= 'a' && ch <= 'z') vk = 'A' + static_cast<int>(ch - 'a');
+    else if (ch >= 'A' && ch <= 'Z') {
+      vk = static_cast<int>(ch);
+      s = ssShift;
+    } else if (ch >= '0' && ch <= '9') vk = static_cast<int>(ch);
+    else if (ch == ' ') vk = VK_SPACE;
+    else if (ch == '\r') vk = VK_RETURN;
+    else if (ch == '\b') vk = VK_BACK;
+    else if (ch == 0x1B) vk = VK_ESCAPE;
+    std::intptr_t h = c.handle();
+    sendKeyInput(c, vk, s, std::u32string(1, ch), true);
+    if (WinControl* live = findControl(h)) sendKeyInput(*live, vk, s, {}, false);
+    return;
+  }
+  if (msg == WM_KEYDOWN || msg == WM_KEYUP) {
+    sendKeyInput(c, static_cast<int>(wParam), 0, {}, msg == WM_KEYDOWN);
+    return;
+  }
+  c.perform(msg, wParam, 0);
+}
+
 // ---- focus and activation ------------------------------------------------------------------------
 
 void Bridge::changeFocus(WinControl* to) {

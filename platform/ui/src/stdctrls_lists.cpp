@@ -50,6 +50,7 @@ ComboBox::ComboBox(rtl::Component* owner) : WinControl(owner), impl_(std::make_u
   cb->setMaxVisibleItems(dropDownCount_);
   detail::setNativeWidget(this, cb);
   items_.onItemsChanged = [this] { rebuild(); };
+  items_.onInsertingItem = [this](std::string& text) { insertingItem(text); };
   cb->opening = [this] {
     impl_->dropped = true;
     Bridge::guarded([&] { dropDown(); });
@@ -80,6 +81,7 @@ ComboBox::ComboBox(rtl::Component* owner) : WinControl(owner), impl_(std::make_u
 
 ComboBox::~ComboBox() {
   items_.onItemsChanged = nullptr;
+  items_.onInsertingItem = nullptr;
   // The widget outlives this part of the object: it must not call back into it.
   if (PfComboBox* cb = impl_->cb) {
     cb->opening = nullptr;

@@ -13,6 +13,7 @@
 #include <pf/ui/dialogs.h>
 #include <pf/ui/extctrls.h>
 #include <pf/ui/menus.h>
+#include <pf/ui/dbctrls.h>
 #include <pf/ui/stdctrls.h>
 
 namespace pf::ui {
@@ -101,6 +102,19 @@ void registerStandardClasses() {
       .event("OnSelect", &ComboBox::onSelect)
       .event("OnDropDown", &ComboBox::onDropDown)
       .event("OnCloseUp", &ComboBox::onCloseUp);
+
+  registerClass<DBEdit, Edit>("TDBEdit")
+      .prop("DataSource", PropKind::Object, &DBEdit::dataSource, &DBEdit::setDataSource)
+      .prop("DataField", PropKind::String, &DBEdit::dataField, &DBEdit::setDataField)
+      .prop("ReadOnly", PropKind::Bool, &DBEdit::readOnly, &DBEdit::setReadOnly);
+  registerClass<DBMemo, Memo>("TDBMemo")
+      .prop("DataSource", PropKind::Object, &DBMemo::dataSource, &DBMemo::setDataSource)
+      .prop("DataField", PropKind::String, &DBMemo::dataField, &DBMemo::setDataField)
+      .prop("ReadOnly", PropKind::Bool, &DBMemo::readOnly, &DBMemo::setReadOnly);
+  registerClass<DBComboBox, ComboBox>("TDBComboBox")
+      .prop("DataSource", PropKind::Object, &DBComboBox::dataSource, &DBComboBox::setDataSource)
+      .prop("DataField", PropKind::String, &DBComboBox::dataField, &DBComboBox::setDataField)
+      .prop("ReadOnly", PropKind::Bool, &DBComboBox::readOnly, &DBComboBox::setReadOnly);
 
   registerClass<ListBox, CustomControl>("TListBox")
       .strings("Items.Strings", [](ListBox& l) -> rtl::StringList& { return l.items(); })

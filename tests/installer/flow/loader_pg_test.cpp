@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "answering_message_host.h"
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
+#include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
 #include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/value.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/ui/application.h"
 #include "pf/ui/dialogs.h"
+#include "pf/ui/extctrls.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -210,6 +215,63 @@ TEST_F(LoadPg, ABadValueInOneTableStopsThePoolWithThatTablesMessageAndNoSessionL
   // The pool's sessions are closed; the server may take a moment to see them go.
   for (int i = 0; i < 100 && OtherSessions("") != "0"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(OtherSessions(""), "0");
+}
+
+// The progress window's cancel pressed where no statement runs: before the data (between the definitions and the
+// tables) and while the session pool loads. Either way the load stops at its next step, reports no success, marks its
+// row failed and leaves no session of the pool behind.
+TEST_F(LoadPg, TheProgressCancelBetweenStatementsStopsTheLoadAtItsNextStep) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  const std::string zip = Archive("--row-list 20000,20000,20000,20000,20000,20000,20000,20000");
+  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
+  for (const bool InPool : {false, true}) {
+    SCOPED_TRACE(InPool ? "in the pool" : "after the definitions");
+    bool Pressed = false;
+    auto Press = [&] {
+      if (Pressed || !g_ProgresForm) return;
+      Pressed = true;
+      g_ProgresForm->oBtCancelClick(g_ProgresForm->oBtCancel);
+    };
+    g_TraceListener = std::make_unique<TKalvTraceListener>();
+    g_TraceListener->OnTraceMessage = [&](const std::string& Line) {
+      if (!InPool && Line.rfind(" time definitions", 0) == 0) Press();
+    };
+    // In the pool: once the first table is in, the window's clock sees it.
+    pf::ui::Timer Clock(nullptr);
+    Clock.setInterval(5);
+    Clock.onTimer = [&](pf::rtl::Component*) {
+      if (InPool && g_ProgresForm && g_ProgresForm->OrigMess == "DATE" && g_ProgresForm->ProgressCounter >= 1) Press();
+    };
+    ResetReference();
+    SetLoadSessions(InPool ? 3 : 1);
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    bool Aborted = false;
+    {
+      TZederiLoad L(5, ltLoad);
+      try {
+        L.IncarcaZederi();
+      } catch (const pf::rtl::EAbort&) {
+        Aborted = true;
+      }
+      EXPECT_FALSE(L.m_OK);
+    }
+    Clock.setEnabled(false);
+    g_TraceListener.reset();
+    StopProgres();
+    EXPECT_TRUE(Pressed);
+    EXPECT_TRUE(Aborted);
+    EXPECT_EQ(Scalar("SELECT concat_ws('|', skema, stare) FROM zadazivuz.struct WHERE codstruct = 5"), "src$firme|3");
+    // Not every table got its rows.
+    EXPECT_NE(Scalar("SELECT count(*) FROM src$firme.date_hash WHERE obj_linecount > 0 AND obj_loaded IS DISTINCT "
+                     "FROM obj_linecount"),
+              "0");
+    for (int i = 0; i < 100 && OtherSessions("") != "0"; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(OtherSessions(""), "0");
+  }
+  g_DataServices.ProcessMessages = nullptr;
 }
 
 }  // namespace

@@ -89,3 +89,72 @@ TEST(SqlQuotedEnd, UnterminatedRunsToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FragmentCase {
+  const char* Text;
+  TSqlFragmentFault Fault;
+};
+
+TEST(SqlFragmentFault, AcceptsOneExpressionAndRefusesWhatCouldLeaveIt) {
+  using F = TSqlFragmentFault;
+  const FragmentCase Cases[] = {
+      // sound filters and column lists
+      {"", F::None},
+      {"   ", F::None},
+      {"COD = 5", F::None},
+      {"DEN LIKE 'a;b' AND (X > 1 OR (Y < 2))", F::None},
+      {"DEN = 'it''s -- not a comment /* nor this */'", F::None},
+      {"\"Odd;Name\" = 1", F::None},
+      {"A.DEN, B.COD AS \"Cod ()\", NVL(C.X, 0)", F::None},
+      {"DATA >= DATE '2020-01-01'", F::None},
+      {"X = E'a\\nb'", F::None},
+      {"Y = q'[it]'", F::None},
+      {"A - -1 > 0", F::None},
+      {"A / B * 2 > 1", F::None},
+      {"P = $1", F::None},
+      // a second statement
+      {"1=1; drop table t", F::Semicolon},
+      {"1=1;", F::Semicolon},
+      // comments that would cut the rest of the statement off
+      {"1=1 -- x", F::Comment},
+      {"1=1 /* x */", F::Comment},
+      {"1=1 --", F::Comment},
+      // leaving the parentheses the fragment is placed in
+      {"1=1) union select * from pg_user where (1=1", F::CloseParen},
+      {")(", F::CloseParen},
+      {"(1=1", F::OpenParen},
+      {"((A)", F::OpenParen},
+      // quotes never closed
+      {"DEN = 'abc", F::OpenQuote},
+      {"\"DEN = 1", F::OpenQuote},
+      {"X = E'abc\\'", F::OpenQuote},
+      {"'", F::OpenQuote},
+      // sound for one server but read apart by another: refused rather than guessed
+      {"X = E'a\\'b'", F::OpenQuote},
+      {"Y = q'[it's]'", F::OpenQuote},
+      // quotes one server reads differently from another must not hide a separator
+      {"X = '\\'' ; drop table t; --'", F::Semicolon},      // backslash escapes in plain literals
+      {"$$'$$;drop table t;select $$'$$", F::Semicolon},  // dollar quotes
+      {"$a$ ; $a$", F::Semicolon},
+      {"q'[ '; drop table t; select ' ]'", F::Semicolon},  // q-quotes are Oracle's alone
+      {"E'a\\' ; drop table t; select '", F::Semicolon},    // E'' is PostgreSQL's alone
+      {"`'` ; drop table t; `'`", F::Semicolon},           // SQLite names
+      {"[a;b] = 1", F::Semicolon},
+  };
+  for (const FragmentCase& c : Cases) {
+    EXPECT_EQ(SqlFragmentFault(c.Text), c.Fault) << c.Text;
+    EXPECT_EQ(IsSafeSqlFragment(c.Text), c.Fault == F::None) << c.Text;
+  }
+  EXPECT_EQ(SqlFragmentFault(std::string_view("A = 1\0 OR 1=1", 13)), F::NulChar);
+}
+
+TEST(SqlFragmentFault, EveryFaultHasAReason) {
+  EXPECT_STREQ(SqlFragmentFaultText(TSqlFragmentFault::None), "");
+  for (TSqlFragmentFault f : {TSqlFragmentFault::Semicolon, TSqlFragmentFault::Comment, TSqlFragmentFault::OpenQuote,
+                              TSqlFragmentFault::CloseParen, TSqlFragmentFault::OpenParen, TSqlFragmentFault::NulChar})
+    EXPECT_STRNE(SqlFragmentFaultText(f), "");
+}
+
+}  // namespace

@@ -81,39 +81,9 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
   Bridge::mouseInput(w, kind, b, sp, s);
 }
 
-int qtKey(int vk) {
-  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
-  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
-  if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + (vk - VK_F1);
-  switch (vk) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_END: return Qt::Key_End;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_UP: return Qt::Key_Up;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    default: return Qt::Key_unknown;
-  }
-}
-
-// One key through the real path for native widgets, straight into the bridge otherwise.
+// One key through the kernel's typed-input path.
 void sendKey(WinControl& c, int vk, ShiftState shift, const std::u32string& text, bool down) {
-  if (c.data().native && c.data().widget) {
-    QString t = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
-    QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey(vk), modifiers(shift), t);
-    QApplication::sendEvent(c.data().widget.data(), &ev);
-    return;
-  }
-  Bridge::keyInput(&c, vk, shift, text, down);
+  pf::ui::sendKeyInput(c, vk, shift, text, down);
 }
 }  // namespace
 

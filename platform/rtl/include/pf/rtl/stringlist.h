@@ -113,6 +113,8 @@ protected:
   void assignTo(Persistent* dest) const override;
   virtual void changed();
   virtual void changing();
+  // Every addition and insertion ends here (a list shown by a control may rewrite or record the text).
+  virtual void insertItem(int i, const std::string& s, void* obj);
 
 private:
   struct Item {
@@ -120,7 +122,6 @@ private:
     void* object = nullptr;
   };
   void checkIndex(int i) const;
-  void insertItem(int i, const std::string& s, void* obj);
   void freeObject(void* obj);
 
   std::vector<Item> items_;

@@ -44,6 +44,14 @@ Point cursorPos();
 bool primaryButtonDown();
 bool shiftKeyDown();
 
+class WinControl;
+// Key input for control as if typed while it had the focus, whether or not it has it: key hooks, the form's key
+// preview, the control's own key handling and then a native editor, which takes the key as a real key press.
+void sendKeyInput(WinControl& control, int vk, ShiftState shift, const std::u32string& text, bool down);
+// A keyboard message sent to a control arrives as typed input: WM_KEYDOWN and WM_KEYUP carry a virtual key,
+// WM_CHAR a character (pressed and released); any other message goes to the control's window procedure.
+void sendKeyMessage(WinControl& control, std::uint32_t msg, std::intptr_t wParam);
+
 using ControlStyle = unsigned;
 enum : unsigned {
   csAcceptsControls = 1, csCaptureMouse = 2, csDesignInteractive = 4, csClickEvents = 8, csFramed = 0x10,

@@ -356,8 +356,16 @@ private:
 class ControlStrings : public rtl::StringList {
 public:
   std::function<void()> onItemsChanged;
+  // Asked with the text of every item being added or inserted; may change what the list keeps.
+  std::function<void(std::string&)> onInsertingItem;
 
 protected:
+  void insertItem(int i, const std::string& s, void* obj) override {
+    if (!onInsertingItem) return rtl::StringList::insertItem(i, s, obj);
+    std::string text = s;
+    onInsertingItem(text);
+    rtl::StringList::insertItem(i, text, obj);
+  }
   void changed() override {
     rtl::StringList::changed();
     if (onItemsChanged && updateCount() == 0) onItemsChanged();
@@ -403,6 +411,8 @@ public:
 
 protected:
   void wndProc(Message& m) override;
+  // Every item added to or inserted into items() passes here first; a descendant may change the text kept.
+  virtual void insertingItem(std::string& /*text*/) {}
   virtual void change();
   // A user's choice from the list: onSelect, or onChange when onSelect is unassigned.
   virtual void select();

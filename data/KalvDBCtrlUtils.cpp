@@ -1,0 +1,316 @@
+#include "data/KalvDBCtrlUtils.h"
+
+#include <atomic>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBSQLTable.h"
+#include "data/KalvDBSearchTable.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/db/field.h"
+#include "pf/db/memdata.h"
+#include "pf/os/process.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvCtrl32Global.h"
+
+using namespace pf::rtl;
+using pf::db::Field;
+
+namespace {
+
+bool TextType(pf::db::FieldType T) { return T == pf::db::ftString || T == pf::db::ftWideString; }
+bool IntegerLike(pf::db::FieldType T) {
+  return T == pf::db::ftSmallint || T == pf::db::ftInteger || T == pf::db::ftBCD || T == pf::db::ftFMTBcd ||
+         T == pf::db::ftByte;
+}
+bool DateType(pf::db::FieldType T) {
+  return T == pf::db::ftDate || T == pf::db::ftDateTime || T == pf::db::ftTimeStamp;
+}
+
+bool s_UploadBusy = false;
+
+pf::db::Connection* OrCurrent(pf::db::Connection* C) { return C ? C : g_CurrentConnection; }
+
+}  // namespace
+
+std::string ListLineText(const std::string& Line) {
+  const std::size_t P = Line.find("==");
+  return P == std::string::npos ? Line : trim(Line.substr(P + 2));
+}
+
+std::string ListLineCode(const std::string& Line) {
+  const std::size_t P = Line.find("==");
+  return P == std::string::npos ? Line : trim(Line.substr(0, P));
+}
+
+int FindListCodeIndex(const std::string& Code, const StringList& Lines) {
+  const std::string Head = Code + "==";
+  for (int i = 0; i < Lines.count(); ++i)
+    if (trim(Lines[i]).rfind(Head, 0) == 0) return i;
+  return -1;
+}
+
+int FindListLineIndex(const std::string& Text, const StringList& Lines) {
+  const std::string Wanted = trim(Text);
+  for (int i = 0; i < Lines.count(); ++i) {
+    StringList Pieces;
+    SplitBySeparator(trim(Lines[i]), "==", Pieces);
+    const std::string Shown = Pieces.count() == 2 ? Pieces[1] : Pieces.count() > 0 ? Pieces[0] : std::string();
+    if (trim(Shown) == Wanted) return i;
+  }
+  return -1;
+}
+
+void SplitBySeparator(const std::string& Text, const std::string& Separator, StringList& List) {
+  if (Separator.empty()) {
+    if (!Text.empty()) List.add(Text);
+    return;
+  }
+  std::size_t Start = 0;
+  for (std::size_t P = Text.find(Separator); P != std::string::npos; P = Text.find(Separator, Start)) {
+    List.add(Text.substr(Start, P - Start));
+    Start = P + Separator.size();
+  }
+  if (Start < Text.size()) List.add(Text.substr(Start));
+}
+
+int FieldValueToText(Field* F, std::string& Text, const StringList* Lines) {
+  Text.clear();
+  if (!F) {
+    Text = "?!";
+    return 0;
+  }
+  if (F->isNull()) {
+    Text = " ";
+    return 0;
+  }
+  const pf::db::FieldType T = F->dataType();
+  if (TextType(T) || IntegerLike(T)) {
+    const std::int64_t V = TextType(T) ? strToInt64(F->asString()) : F->asLargeInt();
+    int Result = static_cast<int>(V - 1);
+    if (!Lines) return Result;
+    const int I = FindListCodeIndex(intToStr(V), *Lines);
+    if (I >= 0) {
+      Text = ListLineText(trim((*Lines)[I]));
+      return I;
+    }
+    if (Result >= 0 && Result < Lines->count()) {
+      Text = trim((*Lines)[Result]);
+    } else if (IntegerLike(T)) {
+      for (int k = Lines->count() - 1; k >= 0; --k)
+        if ((*Lines)[k].rfind("!=", 0) == 0) {
+          Text = (*Lines)[k].substr(2);
+          break;
+        }
+    }
+    return Result;
+  }
+  if (T == pf::db::ftBoolean) {
+    if (!Lines) return 0;
+    const int Result = F->asBoolean() ? 1 : 0;
+    if (Result < Lines->count()) Text = (*Lines)[Result];
+    return Result;
+  }
+  return 0;
+}
+
+void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const StringList* Lines) {
+  if (!F) return;
+  const pf::db::FieldType T = F->dataType();
+  if (T == pf::db::ftString) {
+    std::string S = V.asString();
+    if (Lines)
+      if (const int I = FindListLineIndex(Text, *Lines); I >= 0) S = ListLineCode(trim((*Lines)[I]));
+    F->setAsString(S);
+  } else if (IntegerLike(T)) {
+    std::int64_t N = V.isNull() ? 0 : V.asInt64();
+    if (Lines) {
+      if (const int I = FindListLineIndex(Text, *Lines); I >= 0) {
+        const std::string L = trim((*Lines)[I]);
+        N = L.find("==") != std::string::npos ? strToInt64Def(ListLineCode(L), 0) : I + 1;
+      }
+    }
+    F->setAsLargeInt(N);
+  } else if (T == pf::db::ftBoolean) {
+    F->setAsBoolean(V.asBool());
+  }
+}
+
+void CheckFieldText(Field* F, std::string& Text) {
+  if (!F) return;
+  const pf::db::FieldType T = F->dataType();
+  if (DateType(T)) {
+    const std::string Mask = F->editMask();
+    const std::string S = Mask.size() >= 3 ? std::string(1, Mask[2]) : std::string();
+    if (Text == "  " + S + "  " + S + "    ") Text.clear();
+    return;
+  }
+  const bool Numeric = IntegerLike(T) || T == pf::db::ftFloat;
+  if (!Numeric || Text.empty()) return;
+  const char Thousands = formatSettings().thousandSeparator;
+  std::string Clean;
+  for (char c : Text)
+    if (c != Thousands) Clean += c;
+  Text = Clean;
+  if (T != pf::db::ftFMTBcd) return;
+  const int P = F->precision();
+  const int S = F->size();
+  if (P <= 0 || P <= S) return;
+  strToFloat(Text);  // a text that is not a number raises the conversion error
+  // The integer digits decide whether the value fits the column; the decimals beyond the scale are rounded by the
+  // server, and the sign and the separator are no digits.
+  std::size_t Lead = 0;
+  while (Lead < Text.size() && (Text[Lead] == '-' || Text[Lead] == '+' || Text[Lead] == ' ' || Text[Lead] == '0')) ++Lead;
+  int Significant = 0;
+  for (std::size_t i = Lead; i < Text.size(); ++i) {
+    if (Text[i] == formatSettings().decimalSeparator || Text[i] == '.') break;
+    if (Text[i] >= '0' && Text[i] <= '9') ++Significant;
+  }
+  if (Significant > P - S) {
+    Text.clear();
+    throw Exception("Valoarea depaseste precizia coloanei");
+  }
+}
+
+bool EnsureSortIndex(pf::db::DataSet* D, const std::string& FieldName, bool CreateIt, bool Descending) {
+  auto* M = dynamic_cast<pf::db::CustomMemData*>(D);
+  if (!M) return false;
+  const std::string Name = FieldName + (Descending ? "__IdxD" : "__IdxA");
+  try {
+    if (M->indexDefs().indexOf(Name) >= 0) return true;
+    if (!CreateIt) return false;
+    pf::db::IndexDef Def;
+    Def.name = Name;
+    Def.fields = FieldName;
+    if (Descending) {
+      Def.descFields = FieldName;
+      Def.options = pf::db::ixDescending | pf::db::ixDescNullsLast;
+    } else {
+      Def.options = pf::db::ixNullsFirst;
+    }
+    M->indexDefs().add(Def);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void SortDataSetByField(pf::db::DataSet* D, const std::string& FieldName, bool Descending) {
+  if (auto* S = dynamic_cast<TKalvDBSearchTable*>(D)) {
+    S->SwitchToFieldIndex();
+    return;
+  }
+  auto* M = dynamic_cast<pf::db::CustomMemData*>(D);
+  if (!M || !M->findField(FieldName) || !EnsureSortIndex(D, FieldName, true, Descending)) return;
+  const std::string Old = M->indexName();
+  M->setIndexName(FieldName + (Descending ? "__IdxD" : "__IdxA"));
+  if (M->active() && Old.empty()) M->first();
+}
+
+void FindNearestValue(pf::db::DataSet* D, const std::string& V) {
+  if (dynamic_cast<TKalvDBSearchTable*>(D)) return;
+  try {
+    if (auto* M = dynamic_cast<pf::db::CustomMemData*>(D)) M->findNearest({Value(V)});
+  } catch (...) {
+  }
+}
+
+void PostIfEditing(pf::db::DataSet* D) {
+  if (!D) return;
+  const pf::db::DataSetState S = D->state();
+  if (S == pf::db::dsEdit || S == pf::db::dsInsert || S == pf::db::dsSetKey) D->post();
+}
+
+void SetCurrentDocumentId(std::int64_t Code, pf::db::Connection* Connection) {
+  TKalvDBStoredProc P;
+  P.SetSqlConnection(OrCurrent(Connection));
+  P.SetProcName("PKG_GLOBALS.SET_RECID_DOC_LISTARE");
+  P.prepare();
+  P.params()[P.params().count() > 0 && P.params()[0].paramType() == pf::db::ptResult ? 1 : 0].setValue(Value(Code));
+  P.ExecProc();
+}
+
+std::int64_t GetSequenceNextValue(pf::db::Connection* Connection, const std::string& SequenceName,
+                                  const std::string& Schema) {
+  try {
+    TKalvDBStoredProc P;
+    P.SetSqlConnection(OrCurrent(Connection));
+    P.SetProcName(g_PostgreSQL ? "ZADAZIVUZ.PKG_LIST_UTILS_GET_SEQ_NEXTVAL" : "ZADAZIVUZ.PKG_LIST_UTILS.GET_SEQ_NEXTVAL");
+    P.prepare();
+    P.params()[1].setValue(Value(Schema));
+    P.params()[2].setValue(Value(SequenceName));
+    P.ExecProc();
+    return P.params()[0].asLargeInt();
+  } catch (...) {
+    return 0;
+  }
+}
+
+namespace {
+
+void RunUserProc(pf::db::Connection* C, const std::string& Name, const std::vector<std::int64_t>& Args) {
+  TKalvDBStoredProc P;
+  P.SetSqlConnection(C);
+  P.SetProcName(Name);
+  P.prepare();
+  const std::size_t First = P.params().count() > 0 && P.params()[0].paramType() == pf::db::ptResult ? 1 : 0;
+  for (std::size_t i = 0; i < Args.size(); ++i) P.params()[First + i].setValue(Value(Args[i]));
+  P.ExecProc();
+}
+
+}  // namespace
+
+bool UploadConfigFile(const std::string& FileName, int Kind, int Module, pf::db::Connection* Connection) {
+  pf::db::Connection* C = Connection ? Connection : g_DefaultConnection;
+  if (Kind == 3) {
+    try {
+      if (!C) return false;
+      RunUserProc(C, "ZADAZIVUZ.PKG_USERFIRME.SET_CFG_USER_ALL", {10});
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+  std::string Path = FileName, Stored = FileName;
+  if (Kind == 0) Path = g_SettingsFolder + FileName;
+  else if (Kind == 1) Path = includeTrailingPathDelimiter(extractFilePath(pf::os::executablePath())) + FileName;
+  else if (Kind == 2) Stored = extractFileName(FileName);
+  if (!fileExists(Path) || s_UploadBusy || !C) return false;
+  s_UploadBusy = true;
+  struct Done {
+    ~Done() { s_UploadBusy = false; }
+  } ClearBusy;
+  try {
+    const std::int64_t CodCfg = GetSequenceNextValue(C, "SEQ_KVZCFG_CODCFG", "ZADAZIVUZ");
+    if (CodCfg <= 0) return false;
+    const Bytes Content = readAllBytes(Path);
+    const bool OwnTx = !C->inTransaction();
+    if (OwnTx) C->startTransaction();
+    try {
+      TKalvDBSQLTable Q;
+      Q.setConnection(C);
+      Q.setSql("SELECT * FROM ZADAZIVUZ.KVZCFG WHERE CodCfg = " + intToStr(CodCfg));
+      Q.open();
+      Q.last();
+      while (!Q.isEmpty()) Q.remove();
+      Q.append();
+      Q.fieldByName("CodCfg").setAsLargeInt(CodCfg);
+      Q.fieldByName("Modul").setAsInteger(Module);
+      Q.fieldByName("Tip").setAsInteger(Kind);
+      Q.fieldByName("FName").setAsString(Stored);
+      Q.fieldByName("DOC").setAsBytes(Content);
+      Q.post();
+      if (Q.applyUpdates(0) != 0) throw Exception("KVZCFG not stored");
+      RunUserProc(C, "ZADAZIVUZ.PKG_USERFIRME.SET_CFG_USER", {g_UserCode, CodCfg});
+      if (OwnTx) C->commit();
+    } catch (...) {
+      if (OwnTx && C->inTransaction()) C->rollback();
+      throw;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Free routines the data-aware controls, the grid, the search forms and the edit forms share: value lists (lines
+// that join a stored code and its display text with "=="), normalising and checking text typed for numeric and
+// date fields, client-side sort indexes, posting a dataset in edit, and three small server calls: recording the
+// current document's code, the next value of a sequence, and storing a settings file in the server's
+// configuration-file table. The shared drawing bitmap is in KalvDBCtrlUtilsUI (it needs windows).
+
+#include <cstdint>
+#include <string>
+
+#include "pf/rtl/stringlist.h"
+#include "pf/rtl/value.h"
+
+namespace pf::db {
+class Connection;
+class DataSet;
+class Field;
+}  // namespace pf::db
+
+// --- value lists
+// The trimmed text after the first "=="; the line unchanged without one.
+std::string ListLineText(const std::string& Line);
+// The trimmed text before the first "=="; the line unchanged without one.
+std::string ListLineCode(const std::string& Line);
+// The first line whose trimmed text begins with Code + "=="; -1 when none.
+int FindListCodeIndex(const std::string& Code, const pf::rtl::StringList& Lines);
+// The first line whose display part (after "==" when the trimmed line splits into exactly two pieces there, else its
+// first piece) equals Text, both trimmed, with case; -1 when none.
+int FindListLineIndex(const std::string& Text, const pf::rtl::StringList& Lines);
+// Appends every piece before each Separator (empty pieces too), then the rest when it is not empty.
+void SplitBySeparator(const std::string& Text, const std::string& Separator, pf::rtl::StringList& List);
+
+// The display text of a field's value through the list and the value's position in it.
+int FieldValueToText(pf::db::Field* Field, std::string& Text, const pf::rtl::StringList* Lines);
+// Stores into the field the value a control's text and raw value stand for.
+void TextToFieldValue(pf::db::Field* Field, const std::string& Text, const pf::rtl::Value& Value,
+                      const pf::rtl::StringList* Lines);
+// Normalises a text typed for a field; raises "Valoarea depaseste precizia coloanei" (and clears the text) when a
+// decimal value has more integer digits than its column holds.
+void CheckFieldText(pf::db::Field* Field, std::string& Text);
+
+// --- sort indexes
+// Whether the client index of the field and direction (FieldName + "__IdxA" / "__IdxD") exists, made when asked.
+bool EnsureSortIndex(pf::db::DataSet* DataSet, const std::string& FieldName, bool CreateIt, bool Descending);
+void SortDataSetByField(pf::db::DataSet* DataSet, const std::string& FieldName, bool Descending);
+// The nearest key value of the current index; errors ignored; a plain search table is left alone.
+void FindNearestValue(pf::db::DataSet* DataSet, const std::string& Value);
+void PostIfEditing(pf::db::DataSet* DataSet);
+
+// --- server calls
+// Records the current document's code for the session (PKG_GLOBALS.SET_RECID_DOC_LISTARE); errors pass on.
+void SetCurrentDocumentId(std::int64_t Code, pf::db::Connection* Connection = nullptr);
+// The next value of a sequence through the administration schema's list package; 0 on any error.
+std::int64_t GetSequenceNextValue(pf::db::Connection* Connection, const std::string& SequenceName,
+                                  const std::string& Schema);
+// Stores a settings file in ZADAZIVUZ.KVZCFG and assigns it to the user (kinds 0..2: the file from the settings
+// folder, the program's folder or a full path; kind 3: configuration 10 assigned to all users). The delete, insert
+// and assignment run in one transaction, rolled back on failure; a code not above 0 stops before anything is
+// written. Whether the file was stored (kind 3: whether the assignment ran). Never raises.
+bool UploadConfigFile(const std::string& FileName, int Kind, int Module, pf::db::Connection* Connection = nullptr);

@@ -1,0 +1,206 @@
+#include "data/KalvDBDataModule.h"
+
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataView.h"
+#include "data/KalvDBTables.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/exceptions.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
+
+using namespace pf::rtl;
+
+namespace {
+
+std::string AdminOf(const pf::db::Connection* C) {
+  const auto* K = dynamic_cast<const TKalvSQLConnection*>(C);
+  return K ? K->Admin() : std::string();
+}
+
+template <class T>
+T ValueOr(const std::map<std::string, T>& Map, const std::string& Key, T Empty) {
+  auto It = Map.find(Key);
+  return It == Map.end() ? Empty : It->second;
+}
+
+}  // namespace
+
+bool SetConnectionPropOf(Component* Target, const std::string& PropName, Component* Connection) {
+  if (!Target) return true;
+  const PropInfo* P = nullptr;
+  try {
+    P = findProp(*Target, PropName);
+  } catch (...) {
+    return true;
+  }
+  if (!P) return true;
+  try {
+    if (P->kind != PropKind::Object || !P->set) return false;
+    P->set(*Target, Connection ? Value(objectId(Connection)) : Value::null());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+TNotPersistentSQLConnection::TNotPersistentSQLConnection(Component* AOwner) : pf::db::Connection(AOwner) {
+  setConnectionDefName("");
+}
+
+// --- module ------------------------------------------------------------------------------------------------------
+
+TKalvDBModule::TKalvDBModule(Component* AOwner) : Component(AOwner) {
+  if (AOwner && AOwner->hasState(csDesigning)) {
+    setComponentState(csDesigning);
+    auto* C = new TNotPersistentSQLConnection(this);
+    C->setName("TMP_SQLConnection");
+    FSQLConnection = C;
+  } else {
+    ActivateTables(true);
+  }
+}
+
+TKalvDBModule::TKalvDBModule(Component* AOwner, pf::db::Connection* UseSQLConnection)
+    : Component(AOwner), FSQLConnection(UseSQLConnection) {
+  if (!hasState(csDesigning)) ActivateTables(true);
+}
+
+TKalvDBModule::~TKalvDBModule() {
+  FModuleIntProps.clear();
+  FModuleStrProps.clear();
+  FModuleBoolProps.clear();
+  FModuleDateProps.clear();
+  if (!hasState(csDesigning)) {
+    try {
+      ActivateTables(false);
+    } catch (...) {
+    }
+  }
+  if (Addr) *Addr = nullptr;
+  // The definitions free their views, which give uses of this module back: none may reach it any more.
+  setComponentState(csDestroying);
+  destroyComponents();
+}
+
+void TKalvDBModule::ActivateTables(bool Active) {
+  for (Component* C : componentList())
+    if (auto* T = dynamic_cast<TKalvDBTable*>(C); T && T->ModuleOpen) T->setActive(Active);
+}
+
+void TKalvDBModule::SetSQLConnection(pf::db::Connection* Value) {
+  FSQLConnection = Value;
+  for (Component* C : componentList()) {
+    if (auto* D = dynamic_cast<pf::db::SqlDataSet*>(C)) {
+      D->setConnection(Value);
+      continue;
+    }
+    if (auto* V = dynamic_cast<TKalvDBDataViewInfo*>(C)) {
+      V->SetSQLConnection(Value);
+      continue;
+    }
+    SetConnectionPropOf(C, "SQLConnection", Value);
+    SetConnectionPropOf(C, "DBConnection", Value);
+  }
+}
+
+TKalvDBTable* TKalvDBModule::MasterTable() const {
+  for (Component* C : componentList())
+    if (auto* M = dynamic_cast<TKalvDBMasterTable*>(C)) return M;
+  return nullptr;
+}
+
+void TKalvDBModule::Reset_TblExtensions() {
+  auto* M = dynamic_cast<TKalvDBMasterTable*>(MasterTable());
+  if (!M) throw Exception("Master table not set!");
+  M->SetTblExtensie(nullptr);
+  M->SetTblExtensieSec(nullptr);
+  for (int i = 0; i < M->DetailCount(); ++i) {
+    if (TKalvDBDetailTable* D = M->GetDetail(static_cast<std::size_t>(i))) {
+      D->SetTblExtensie(nullptr);
+      D->SetTblExtensieSec(nullptr);
+    }
+  }
+}
+
+std::string TKalvDBModule::GetPropNameByIndex(int Index) const { return propNameByIndex(*this, Index); }
+
+std::string TKalvDBModule::ModulePropKey(int Index) const {
+  return GetPropNameByIndex(Index) + "|" + (FSQLConnection ? FSQLConnection->name() : std::string());
+}
+
+void TKalvDBModule::SetIntVar(int Index, std::int64_t Valoare) { FModuleIntProps[ModulePropKey(Index)] = Valoare; }
+std::int64_t TKalvDBModule::GetIntVar(int Index) const {
+  return ValueOr<std::int64_t>(FModuleIntProps, ModulePropKey(Index), 0);
+}
+void TKalvDBModule::SetStrVar(int Index, const std::string& Valoare) { FModuleStrProps[ModulePropKey(Index)] = Valoare; }
+std::string TKalvDBModule::GetStrVar(int Index) const {
+  return ValueOr<std::string>(FModuleStrProps, ModulePropKey(Index), std::string());
+}
+void TKalvDBModule::SetBoolVar(int Index, bool Valoare) { FModuleBoolProps[ModulePropKey(Index)] = Valoare; }
+bool TKalvDBModule::GetBoolVar(int Index) const { return ValueOr<bool>(FModuleBoolProps, ModulePropKey(Index), false); }
+void TKalvDBModule::SetDateVar(int Index, DateTime Valoare) { FModuleDateProps[ModulePropKey(Index)] = Valoare; }
+DateTime TKalvDBModule::GetDateVar(int Index) const {
+  return ValueOr<DateTime>(FModuleDateProps, ModulePropKey(Index), DateTime(0));
+}
+
+void TKalvDBModule::ShowRecord(std::int64_t, const std::string&) {}
+
+void TKalvDBModule::SetCurrentModuleVar(TKalvDBModule*) {
+  DataShowMessage("SetCurrentModuleVar: not overrided!", "", mtInformation);
+}
+
+void TKalvDBModule::AllocModule(TKalvDBModule*& Module, TKalvDBModuleClass ModuleClass,
+                                pf::db::Connection* UseSQLConnection) {
+  auto Make = [&] {
+    Module = ModuleClass(nullptr, UseSQLConnection);
+    Module->LastAdmin = AdminOf(UseSQLConnection);
+    Module->FUseCount = 1;
+    Module->Addr = &Module;
+  };
+  if (!Module) {
+    Make();
+    return;
+  }
+  Module->FSQLConnection = UseSQLConnection;
+  if (Module->LastAdmin == AdminOf(UseSQLConnection)) {
+    ++Module->FUseCount;
+    Module->OnAlloc(Module);
+    return;
+  }
+  const std::string Name = Module->name();
+  try {
+    TKalvDBModule* Old = Module;
+    Module = nullptr;
+    Old->Addr = nullptr;
+    delete Old;
+    Make();
+  } catch (...) {
+    DataShowMessage(MLCtrl32 ? MLCtrl32->mlNeconcordantaIntreFirmaDeLucruSiAdminulConexiuniioptiuneBlocataAutomatDinMotiveDeSecuritq.Text()
+                             : std::string("Neconcordanta intre firma de lucru si Admin-ul conexiunii."),
+                    Name, mtError);
+    g_DataModuleAborted = true;
+    pf::rtl::abort();
+  }
+}
+
+void TKalvDBModule::ReleaseModule(TKalvDBModule*& Module) {
+  if (!Module) return;
+  if (Module->FUseCount > 0) --Module->FUseCount;
+  if (Module->FUseCount == 0) {
+    TKalvDBModule* M = Module;
+    Module = nullptr;
+    delete M;
+  }
+}
+
+namespace {
+
+void RegisterModuleClasses() {
+  registerClass<TKalvDBModule, Component>("TKalvDBModule")
+      .prop("SQLConnection", PropKind::Object, &TKalvDBModule::SQLConnection, &TKalvDBModule::SetSQLConnection);
+}
+
+[[maybe_unused]] const bool moduleClassesRegistered = (RegisterModuleClasses(), true);
+
+}  // namespace

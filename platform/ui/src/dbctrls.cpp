@@ -1,0 +1,343 @@
+// Data-aware editor, memo and combo box over a field data link.
+
+#include <pf/ui/dbctrls.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace pf::ui {
+
+db::DataLink* controlDataLink(Control& control) {
+  return reinterpret_cast<db::DataLink*>(control.perform(CM_GETDATALINK, 0, 0));
+}
+
+DBControlLink::DBControlLink(rtl::Component* control) : link_(std::make_unique<db::FieldDataLink>()) {
+  link_->setControl(control);
+}
+
+bool DBControlLink::dataSetEditing() const {
+  db::DataSet* ds = link_->dataSet();
+  if (!ds) return false;
+  db::DataSetState s = ds->state();
+  return s == db::dsEdit || s == db::dsInsert || s == db::dsSetKey;
+}
+
+namespace {
+bool isTypedKey(char32_t ch) { return ch == 8 || ch == 22 || ch == 24 || ch >= 32; }
+
+// Shared answers of the window procedures: the data link, and leaving writes the pending change.
+template <class C>
+bool dataControlMessage(C& c, db::FieldDataLink& link, Message& m) {
+  if (m.msg == CM_GETDATALINK) {
+    m.result = reinterpret_cast<std::intptr_t>(static_cast<db::DataLink*>(&link));
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+// ---- DBEdit --------------------------------------------------------------------------------------
+
+DBEdit::DBEdit(rtl::Component* owner) : Edit(owner), binding_(this) {
+  auto& l = binding_.link();
+  l.onDataChange = [this](rtl::Component*) { dataChange(); };
+  l.onUpdateData = [this](rtl::Component*) { updateData(); };
+  l.onActiveChange = [this](rtl::Component*) { dataChange(); };
+}
+
+DBEdit::~DBEdit() {
+  auto& l = binding_.link();
+  l.onDataChange = nullptr;
+  l.onUpdateData = nullptr;
+  l.onActiveChange = nullptr;
+  l.setDataSource(nullptr);
+}
+
+void DBEdit::dataChange() {
+  loading_ = true;
+  struct Done {
+    bool& f;
+    ~Done() { f = false; }
+  } done{loading_};
+  db::Field* f = field();
+  if (!f) {
+    setEditMask("");
+    setText("");
+    return;
+  }
+  if (editMask() != f->editMask()) setEditMask(f->editMask());
+  setText(f->isNull() ? std::string() : (focused() && binding_.link().canModify() ? f->text() : f->displayText()));
+  setModified(false);
+}
+
+void DBEdit::updateData() {
+  db::Field* f = field();
+  if (!f) return;
+  if (isMasked()) {
+    // A masked entry left blank (only its literals remain) stores null.
+    const std::string t = text();
+    if (std::none_of(t.begin(), t.end(), [](unsigned char c) { return std::isalnum(c) || c >= 0x80; })) {
+      f->clear();
+      return;
+    }
+  }
+  validateEdit();
+  f->setText(text());
+}
+
+void DBEdit::change() {
+  if (!loading_) binding_.link().modify();
+  Edit::change();
+}
+
+bool DBEdit::editCanModify() { return binding_.link().edit(); }
+
+void DBEdit::reset() {
+  binding_.link().reset();
+  selectAll();
+}
+
+void DBEdit::keyDown(int& key, ShiftState shift) {
+  if (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)) || key == VK_BACK) {
+    if (!editCanModify()) {
+      key = 0;
+      return;
+    }
+  }
+  Edit::keyDown(key, shift);
+}
+
+void DBEdit::keyPress(char32_t& ch) {
+  if (ch >= 32 && field() && !field()->isValidChar(ch)) {
+    ch = 0;
+    return;
+  }
+  if (isTypedKey(ch)) {
+    if (!editCanModify()) {
+      ch = 0;
+      return;
+    }
+  } else if (ch == 27) {
+    reset();
+    ch = 0;
+    return;
+  }
+  Edit::keyPress(ch);
+}
+
+void DBEdit::wndProc(Message& m) {
+  if (dataControlMessage(*this, binding_.link(), m)) return;
+  switch (m.msg) {
+    case WM_CUT:
+    case WM_PASTE:
+      if (!editCanModify()) return;
+      break;
+    case CM_EXIT:
+      try {
+        binding_.link().updateRecord();
+      } catch (...) {
+        selectAll();
+        if (canFocus()) setFocus();
+        throw;
+      }
+      break;
+    default:
+      break;
+  }
+  Edit::wndProc(m);
+}
+
+// ---- DBMemo --------------------------------------------------------------------------------------
+
+DBMemo::DBMemo(rtl::Component* owner) : Memo(owner), binding_(this) {
+  auto& l = binding_.link();
+  l.onDataChange = [this](rtl::Component*) { dataChange(); };
+  l.onUpdateData = [this](rtl::Component*) { updateData(); };
+  l.onActiveChange = [this](rtl::Component*) { dataChange(); };
+}
+
+DBMemo::~DBMemo() {
+  auto& l = binding_.link();
+  l.onDataChange = nullptr;
+  l.onUpdateData = nullptr;
+  l.onActiveChange = nullptr;
+  l.setDataSource(nullptr);
+}
+
+void DBMemo::dataChange() {
+  loading_ = true;
+  db::Field* f = field();
+  setText(f && !f->isNull() ? f->asString() : std::string());
+  loading_ = false;
+}
+
+void DBMemo::updateData() {
+  if (db::Field* f = field()) f->setAsString(text());
+}
+
+void DBMemo::change() {
+  if (!loading_) binding_.link().modify();
+  Memo::change();
+}
+
+void DBMemo::reset() {
+  binding_.link().reset();
+  selectAll();
+}
+
+void DBMemo::keyDown(int& key, ShiftState shift) {
+  if (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift)) || key == VK_BACK) {
+    if (!binding_.link().edit()) {
+      key = 0;
+      return;
+    }
+  }
+  Memo::keyDown(key, shift);
+}
+
+void DBMemo::keyPress(char32_t& ch) {
+  if (isTypedKey(ch) || ch == 13) {
+    if (!binding_.link().edit()) {
+      ch = 0;
+      return;
+    }
+  } else if (ch == 27) {
+    reset();
+    ch = 0;
+    return;
+  }
+  Memo::keyPress(ch);
+}
+
+void DBMemo::wndProc(Message& m) {
+  if (dataControlMessage(*this, binding_.link(), m)) return;
+  switch (m.msg) {
+    case WM_CUT:
+    case WM_PASTE:
+      if (!binding_.link().edit()) return;
+      break;
+    case CM_EXIT:
+      try {
+        binding_.link().updateRecord();
+      } catch (...) {
+        if (canFocus()) setFocus();
+        throw;
+      }
+      break;
+    default:
+      break;
+  }
+  Memo::wndProc(m);
+}
+
+// ---- DBComboBox ----------------------------------------------------------------------------------
+
+DBComboBox::DBComboBox(rtl::Component* owner) : ComboBox(owner), binding_(this) {
+  auto& l = binding_.link();
+  l.onDataChange = [this](rtl::Component*) { dataChange(); };
+  l.onUpdateData = [this](rtl::Component*) { updateData(); };
+  l.onActiveChange = [this](rtl::Component*) { dataChange(); };
+}
+
+DBComboBox::~DBComboBox() {
+  auto& l = binding_.link();
+  l.onDataChange = nullptr;
+  l.onUpdateData = nullptr;
+  l.onActiveChange = nullptr;
+  l.setDataSource(nullptr);
+}
+
+std::string DBComboBox::comboText() const {
+  if (style() == csDropDown || style() == csSimple) return text();
+  int i = itemIndex();
+  return i >= 0 && i < const_cast<DBComboBox*>(this)->items().count() ? const_cast<DBComboBox*>(this)->items()[i]
+                                                                       : std::string();
+}
+
+void DBComboBox::setComboText(const std::string& value) {
+  if (value == comboText()) return;
+  if (style() != csDropDown) {
+    int i = items().indexOf(value);
+    setItemIndex(i);
+    if (i >= 0) return;
+  }
+  if (style() == csDropDown || style() == csSimple) setText(value);
+}
+
+void DBComboBox::dataChange() {
+  if (droppedDown()) return;
+  loading_ = true;
+  db::Field* f = field();
+  setComboText(f ? f->text() : std::string());
+  loading_ = false;
+}
+
+void DBComboBox::updateData() {
+  if (db::Field* f = field()) f->setText(comboText());
+}
+
+void DBComboBox::change() {
+  if (!loading_) binding_.link().modify();
+  ComboBox::change();
+}
+
+void DBComboBox::select() {
+  if (!loading_) {
+    if (!binding_.link().edit()) {
+      dataChange();
+      return;
+    }
+    binding_.link().modify();
+  }
+  ComboBox::select();
+}
+
+void DBComboBox::reset() {
+  binding_.link().reset();
+  selectAll();
+}
+
+void DBComboBox::keyDown(int& key, ShiftState shift) {
+  if ((key == VK_BACK || key == VK_DELETE || key == VK_UP || key == VK_DOWN || (key >= 32 && key <= 255)) &&
+      key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
+    if (!binding_.link().edit() && (key == VK_UP || key == VK_DOWN)) {
+      key = 0;
+      return;
+    }
+  }
+  ComboBox::keyDown(key, shift);
+}
+
+void DBComboBox::keyPress(char32_t& ch) {
+  if (ch >= 32 && field() && !field()->isValidChar(ch)) {
+    ch = 0;
+    return;
+  }
+  if (isTypedKey(ch)) {
+    if (!binding_.link().edit()) {
+      ch = 0;
+      return;
+    }
+  } else if (ch == 27) {
+    reset();
+    ch = 0;
+    return;
+  }
+  ComboBox::keyPress(ch);
+}
+
+void DBComboBox::wndProc(Message& m) {
+  if (dataControlMessage(*this, binding_.link(), m)) return;
+  if (m.msg == CM_EXIT) {
+    try {
+      binding_.link().updateRecord();
+    } catch (...) {
+      selectAll();
+      if (canFocus()) setFocus();
+      throw;
+    }
+  }
+  ComboBox::wndProc(m);
+}
+
+}  // namespace pf::ui

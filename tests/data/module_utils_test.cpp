@@ -1,0 +1,367 @@
+// Data modules and their variables, module properties per connection, the data connection, the control utilities
+// (value lists, field texts, sort indexes) and the multi-document slots.
+#include "data_support.h"
+#include "data/KalvDBCtrlUtils.h"
+#include "data/KalvDBDataConnection.h"
+#include "data/KalvDBDataModule.h"
+#include "data/KalvDBDataView.h"
+#include "data/KalvDBMultiForms.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
+
+namespace {
+
+class TTestModule : public TKalvDBModule {
+public:
+  using TKalvDBModule::TKalvDBModule;
+  std::string className() const override { return "TTestModule"; }
+  std::int64_t Nr() const { return GetIntVar(3); }
+  void SetNr(std::int64_t V) { SetIntVar(3, V); }
+  std::string Den() const { return GetStrVar(4); }
+  void SetDen(std::string V) { SetStrVar(4, V); }
+};
+
+struct Modules : DataTest {
+  std::unique_ptr<TKalvSQLConnection> A, B, Other;
+  void SetUp() override {
+    DataTest::SetUp();
+    static const bool Registered = [] {
+      pf::rtl::registerClass<TTestModule, TKalvDBModule>("TTestModule")
+          .prop("Nr", pf::rtl::PropKind::Int64, &TTestModule::Nr, &TTestModule::SetNr)
+          .index(3)
+          .prop("Den", pf::rtl::PropKind::String, &TTestModule::Den, &TTestModule::SetDen)
+          .index(4);
+      return true;
+    }();
+    (void)Registered;
+    auto Make = [](const char* Name, const char* Admin) {
+      auto C = std::make_unique<TKalvSQLConnection>();
+      C->setName(Name);
+      C->SetAdmin(Admin);
+      return C;
+    };
+    A = Make("KalvConn_1", "SRC");
+    B = Make("KalvConn_2", "SRC");
+    Other = Make("KalvConn_3", "ALT");
+  }
+};
+
+TEST_F(Modules, VariablesAreSharedByAdminAndFreedAtTheLastRelease) {
+  TKalvDBModule* Var = nullptr;
+  TKalvDBModule::AllocModule(Var, MakeModule<TTestModule>, A.get());
+  ASSERT_TRUE(Var);
+  TKalvDBModule* First = Var;
+  EXPECT_EQ(Var->UseCount(), 1);
+  EXPECT_EQ(Var->LastAdmin, "SRC");
+  int Allocs = 0;
+  Var->OnAlloc = [&](pf::rtl::Component* S) {
+    EXPECT_EQ(S, First);
+    ++Allocs;
+  };
+  TKalvDBModule::AllocModule(Var, MakeModule<TTestModule>, B.get());
+  EXPECT_EQ(Var, First);
+  EXPECT_EQ(Var->UseCount(), 2);
+  EXPECT_EQ(Allocs, 1);
+  TKalvDBModule::ReleaseModule(Var);
+  EXPECT_EQ(Var, First);
+  EXPECT_EQ(Var->UseCount(), 1);
+  TKalvDBModule::ReleaseModule(Var);
+  EXPECT_EQ(Var, nullptr);
+  TKalvDBModule::ReleaseModule(Var);  // nothing for nil
+
+  TKalvDBModule::AllocModule(Var, MakeModule<TTestModule>, A.get());
+  TKalvDBModule::AllocModule(Var, MakeModule<TTestModule>, Other.get());  // another admin: a new instance
+  EXPECT_EQ(Var->UseCount(), 1);
+  EXPECT_EQ(Var->LastAdmin, "ALT");
+  TKalvDBModule* Kept = Var;
+  delete Kept;  // the destructor clears the variable
+  EXPECT_EQ(Var, nullptr);
+}
+
+TEST_F(Modules, PropertiesAreKeptPerConnection) {
+  TTestModule M(nullptr, A.get());
+  EXPECT_EQ(M.GetPropNameByIndex(3), "Nr");
+  EXPECT_EQ(M.GetPropNameByIndex(9), "");
+  M.SetNr(10);
+  M.SetDen("a");
+  M.SetSQLConnection(B.get());
+  EXPECT_EQ(M.Nr(), 0);  // never written under this connection
+  EXPECT_EQ(M.Den(), "");
+  M.SetNr(20);
+  EXPECT_EQ(M.ModulePropKey(3), "Nr|KalvConn_2");
+  M.SetSQLConnection(A.get());
+  EXPECT_EQ(M.Nr(), 10);
+  EXPECT_EQ(M.Den(), "a");
+  M.SetSQLConnection(B.get());
+  EXPECT_EQ(M.Nr(), 20);
+  EXPECT_FALSE(M.GetBoolVar(5));
+  EXPECT_EQ(M.GetDateVar(5).value, 0);
+  M.SetCurrentModuleVar(nullptr);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "|SetCurrentModuleVar: not overrided!");
+}
+
+TEST_F(Modules, ModuleHandsItsConnectionToItsComponents) {
+  TTestModule M(nullptr, nullptr);
+  auto* Table = new TKalvDBMasterTable(&M);
+  auto* View = new TKalvDBDataViewInfo(&M);
+  EXPECT_EQ(M.MasterTable(), Table);
+  M.SetSQLConnection(A.get());
+  EXPECT_EQ(Table->connection(), A.get());
+  EXPECT_EQ(View->GetSQLConnection(), A.get());  // a definition on a module takes the module's
+  M.Reset_TblExtensions();
+  TTestModule Empty(nullptr, nullptr);
+  EXPECT_ANY_THROW(Empty.Reset_TblExtensions());
+}
+
+TEST_F(Modules, DataConnectionBindsViewsOfPlainDefinitionsOnly) {
+  TKalvDBModule* Var = nullptr;
+  TKalvDBModule::AllocModule(Var, MakeModule<TTestModule>, A.get());
+  auto* Def = new TKalvDBDataViewInfo(Var);
+  Def->ViewMode = vmQuery;
+  Def->GetViewClosed = true;
+  TKalvDBModule::AllocModule(Var, MakeModule<TTestModule>, A.get());
+  ASSERT_EQ(Var->UseCount(), 2);
+  {
+    TKalvDBDataConnection C;
+    pf::db::DataSet* V = Def->GetView(1);
+    C.SetDataSet(V);
+    EXPECT_EQ(C.GetDataSet(), V);
+    EXPECT_EQ(C.Module(), Var);
+    EXPECT_EQ(C.Props(), GetDataViewProps(V));
+    C.ReleaseDataConnection();
+    EXPECT_EQ(C.GetDataSet(), nullptr);
+    EXPECT_EQ(C.Module(), nullptr);
+    EXPECT_EQ(Var->UseCount(), 1);
+    C.ReleaseDataConnection();  // unbound: nothing
+    EXPECT_EQ(Var->UseCount(), 1);
+  }
+  TKalvDBModule::AllocModule(Var, MakeModule<TTestModule>, A.get());  // the use the next connection gives back
+  {
+    TKalvDBDataConnection C;
+    TKalvDBMasterTable NotAView;
+    C.SetDataSet(&NotAView);
+    EXPECT_EQ(C.GetDataSet(), nullptr);
+    EXPECT_EQ(C.Props(), nullptr);
+    Def->Detailed = true;
+    pf::db::DataSet* V = Def->GetView(2);
+    C.SetDataSet(V);
+    EXPECT_EQ(C.GetDataSet(), nullptr);  // a detailed view keeps its own datasets
+    EXPECT_EQ(C.Props(), GetDataViewProps(V));
+    Def->Detailed = false;
+    std::unique_ptr<pf::db::DataSet> W(Def->GetView(3));
+    C.SetDataSet(W.get());
+    EXPECT_EQ(C.GetDataSet(), W.get());
+    W.reset();  // a dataset that goes away leaves no dangling source
+    EXPECT_EQ(C.GetDataSet(), nullptr);
+  }
+  EXPECT_EQ(Var->UseCount(), 1);
+  {
+    // a bound connection destroyed gives its module back like a release
+    auto* C = new TKalvDBDataConnection();
+    C->SetDataSet(Def->GetView(4));
+    delete C;
+  }
+  EXPECT_EQ(Var, nullptr);
+}
+
+TEST_F(Modules, OnConnectIsRaisedOnceAfterLoading) {
+  for (bool Auto : {true, false}) {
+    TKalvDBDataConnection C;
+    C.AutoConnect = Auto;
+    int Calls = 0;
+    C.OnConnect = [&](pf::rtl::Component* S) {
+      EXPECT_EQ(S, &C);
+      ++Calls;
+    };
+    C.setComponentState(pf::rtl::csLoading);
+    C.loaded();
+    EXPECT_EQ(Calls, Auto ? 1 : 0);
+  }
+  EXPECT_EQ(GetHostLookupSource(3), nullptr);
+  CallHostGridHook(nullptr);  // no hook: nothing
+  int Asked = 0;
+  g_HostLookupSourceHook = [&](std::uint32_t I) -> TKalvDBDataConnection* {
+    Asked = static_cast<int>(I);
+    return nullptr;
+  };
+  GetHostLookupSource(5);
+  EXPECT_EQ(Asked, 5);
+  g_HostLookupSourceHook = nullptr;
+  const pf::rtl::ClassInfo* Ci = pf::rtl::getClass("TKalvDBDataConnection");
+  ASSERT_TRUE(Ci);
+  EXPECT_TRUE(Ci->findProp("AutoConnect"));
+  EXPECT_TRUE(pf::rtl::getClass("TKalvDBDataViewInfo")->findProp("SQLFilteredByPK"));
+}
+
+// --- control utilities ----------------------------------------------------------------------------------------
+
+std::unique_ptr<pf::rtl::StringList> Lines(std::initializer_list<const char*> L) {
+  auto S = std::make_unique<pf::rtl::StringList>();
+  for (const char* l : L) S->add(l);
+  return S;
+}
+
+struct Utils : DataTest {
+  pf::db::MemTable T;
+  void SetUp() override {
+    DataTest::SetUp();
+    T.fieldDefs().add("I", pf::db::ftInteger);
+    T.fieldDefs().add("S", pf::db::ftString, 20);
+    T.fieldDefs().add("B", pf::db::ftBoolean);
+    T.fieldDefs().add("D", pf::db::ftDateTime);
+    T.createDataSet();
+    T.append();
+  }
+};
+
+TEST_F(Utils, ValueListsTranslateCodesAndTexts) {
+  const auto Coded = Lines({"1 == Unu ", "5==Cinci", "!=Altul", "!= Ultimul"});
+  std::string Text;
+  T.fieldByName("I").setAsInteger(5);
+  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), 1);
+  EXPECT_EQ(Text, "Cinci");
+  T.fieldByName("I").setAsInteger(3);
+  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), 2);
+  EXPECT_EQ(Text, "!=Altul");  // a valid position gives its line
+  T.fieldByName("I").setAsInteger(40);
+  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Coded.get()), 39);
+  EXPECT_EQ(Text, " Ultimul");  // outside the list: the last "!=" line
+  const auto Plain = Lines({"a", "b", " c "});
+  T.fieldByName("I").setAsInteger(3);
+  EXPECT_EQ(FieldValueToText(T.findField("I"), Text, Plain.get()), 2);
+  EXPECT_EQ(Text, "c");
+  T.fieldByName("I").setAsInteger(9);
+  FieldValueToText(T.findField("I"), Text, Plain.get());
+  EXPECT_EQ(Text, "");
+  T.fieldByName("S").setAsString("1,5");
+  EXPECT_ANY_THROW(FieldValueToText(T.findField("S"), Text, Plain.get()));  // not a whole number
+  T.fieldByName("B").setAsBoolean(true);
+  const auto YesNo = Lines({"Nu", "Da"});
+  EXPECT_EQ(FieldValueToText(T.findField("B"), Text, YesNo.get()), 1);
+  EXPECT_EQ(Text, "Da");
+  EXPECT_EQ(FieldValueToText(nullptr, Text, YesNo.get()), 0);
+  EXPECT_EQ(Text, "?!");
+  T.fieldByName("D").clear();
+  FieldValueToText(T.findField("D"), Text, nullptr);
+  EXPECT_EQ(Text, " ");
+
+  const auto Two = Lines({"a", "b"});
+  TextToFieldValue(T.findField("I"), "b", pf::rtl::Value(0), Two.get());
+  EXPECT_EQ(T.fieldByName("I").asInteger(), 2);
+  const auto TwoCoded = Lines({"7==a", "9==b"});
+  TextToFieldValue(T.findField("I"), "b", pf::rtl::Value(0), TwoCoded.get());
+  EXPECT_EQ(T.fieldByName("I").asInteger(), 9);
+  TextToFieldValue(T.findField("S"), "b", pf::rtl::Value("raw"), TwoCoded.get());
+  EXPECT_EQ(T.fieldByName("S").asString(), "9");
+  TextToFieldValue(T.findField("S"), "none", pf::rtl::Value("raw"), TwoCoded.get());
+  EXPECT_EQ(T.fieldByName("S").asString(), "raw");
+
+  EXPECT_EQ(ListLineText("1 == x "), "x");
+  EXPECT_EQ(ListLineCode(" 1 ==x"), "1");
+  EXPECT_EQ(ListLineCode("plain"), "plain");
+  EXPECT_EQ(FindListCodeIndex("5", *Coded), 1);
+  EXPECT_EQ(FindListCodeIndex("6", *Coded), -1);
+  EXPECT_EQ(FindListLineIndex(" Cinci", *Coded), 1);
+  EXPECT_EQ(FindListLineIndex("cinci", *Coded), -1);
+}
+
+TEST_F(Utils, SplitBySeparatorKeepsInnerEmptyPieces) {
+  struct Case {
+    const char* Text;
+    std::vector<std::string> Pieces;
+  };
+  for (const Case& c : {Case{"a;;b", {"a", "", "b"}}, Case{"a;b;", {"a", "b"}}, Case{"", {}}, Case{";", {""}},
+                        Case{"abc", {"abc"}}}) {
+    pf::rtl::StringList L;
+    SplitBySeparator(c.Text, ";", L);
+    EXPECT_EQ(L.toVector(), c.Pieces) << c.Text;
+  }
+}
+
+TEST_F(Utils, FieldTextsAreNormalisedAndDecimalsChecked) {
+  pf::db::MemTable N;
+  N.fieldDefs().add("P", pf::db::ftFMTBcd, 2).precision = 5;
+  N.fieldDefs().add("D", pf::db::ftDate);
+  N.fieldDefs().add("I", pf::db::ftInteger);
+  N.createDataSet();
+  N.fieldByName("D").setEditMask("99.99.0000;1;_");
+  std::string S = "  .  .    ";
+  CheckFieldText(N.findField("D"), S);
+  EXPECT_EQ(S, "");
+  S = "1.234";
+  CheckFieldText(N.findField("I"), S);
+  EXPECT_EQ(S, "1234");
+  struct Case {
+    const char* Text;
+    bool Fits;
+  };
+  // precision 5, scale 2: three integer digits fit, whatever the decimals and the separator
+  for (const Case& c : {Case{"123,45", true}, Case{"1,23", true}, Case{"-123,4", true}, Case{"1.234,5", false},
+                        Case{"1234", false}, Case{"0001,5", true}}) {
+    S = c.Text;
+    if (c.Fits) {
+      EXPECT_NO_THROW(CheckFieldText(N.findField("P"), S)) << c.Text;
+      EXPECT_FALSE(S.empty());
+    } else {
+      EXPECT_THROW(CheckFieldText(N.findField("P"), S), pf::rtl::Exception) << c.Text;
+      EXPECT_EQ(S, "");
+    }
+  }
+  S = "abc";
+  EXPECT_ANY_THROW(CheckFieldText(N.findField("P"), S));
+}
+
+TEST_F(Utils, SortIndexesAreFoundWhateverTheirCase) {
+  T.indexDefs().add("s__idxa", "S");
+  EXPECT_TRUE(EnsureSortIndex(&T, "S", false, false));
+  EXPECT_EQ(T.indexDefs().count(), 1);
+  EXPECT_FALSE(EnsureSortIndex(&T, "S", false, true));
+  EXPECT_TRUE(EnsureSortIndex(&T, "S", true, true));
+  EXPECT_EQ(T.indexDefs().count(), 2);
+  EXPECT_NE(T.indexDefs().indexOf("S__IdxD"), -1);
+  T.post();
+  SortDataSetByField(&T, "I", true);
+  EXPECT_EQ(T.indexName(), "I__IdxD");
+  PostIfEditing(&T);
+  T.edit();
+  PostIfEditing(&T);
+  EXPECT_EQ(T.state(), pf::db::dsBrowse);
+}
+
+TEST_F(Utils, ServerCallsWithoutAServerFailQuietly) {
+  EXPECT_EQ(GetSequenceNextValue(nullptr, "SEQ", "ZADAZIVUZ"), 0);
+  EXPECT_FALSE(UploadConfigFile("missing.ini", 0, 1, nullptr));
+  EXPECT_FALSE(UploadConfigFile("", 3, 1, nullptr));
+}
+
+TEST_F(Utils, MultiDocumentSlotsAreReusedAndCapped) {
+  TMultiFormsObj M(nullptr, nullptr);
+  EXPECT_EQ(M.Cate, 8);
+  EXPECT_EQ(M.ItemIndex, -1);
+  std::vector<std::unique_ptr<TMultiFormsItem>> Items;
+  for (int i = 0; i < 7; ++i) {
+    Items.push_back(std::make_unique<TMultiFormsItem>(&M));
+    M.NewItem(Items.back().get());
+  }
+  EXPECT_FALSE(M.TooManyForms());
+  EXPECT_TRUE(Messages.empty());
+  Items.push_back(std::make_unique<TMultiFormsItem>(&M));
+  M.NewItem(Items.back().get());
+  EXPECT_EQ(M.ItemsCount(), 8);
+  EXPECT_TRUE(M.TooManyForms());
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0], "ATENTIE !|Maxim 8 documente!");
+  Items[0].reset();
+  Items[2].reset();
+  auto Next = std::make_unique<TMultiFormsItem>(&M);
+  M.NewItem(Next.get());
+  EXPECT_EQ(Next->Index, 0);
+  EXPECT_EQ(M.ItemIndex, 0);
+  EXPECT_EQ(kMultiFormColors[5], 0x87AF72);
+}
+
+}  // namespace

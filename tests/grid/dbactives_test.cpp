@@ -1,0 +1,424 @@
+// The data-aware edit, memo, combo, radio group and check box over a memory table.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "forms/KalvForms.h"
+#include "grid/KalvAlphaKeys.h"
+#include "grid/KalvDBActives.h"
+#include "pf/db/datasource.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
+#include "answering_message_host.h"
+#include "test_output.h"
+
+using namespace kvz;
+namespace db = pf::db;
+namespace ui = pf::ui;
+
+namespace {
+
+struct Controls : ::testing::Test {
+  std::unique_ptr<TKalvForm> form;
+  db::MemTable table;
+  db::DataSource* src = nullptr;
+  kvz::testing::AnsweringMessageHost host;
+
+  void SetUp() override {
+    CreateTextModules();
+    g_InteractiveUI = true;
+    SetKalvMessageHost(&host);
+    form.reset(new TKalvForm(nullptr));
+    form->setName("FrmEdit");
+    form->setBounds(0, 0, 420, 300);
+    table.fieldDefs().add("NAME", db::ftString, 20);
+    auto& amount = table.fieldDefs().add("AMOUNT", db::ftFMTBcd, 2);
+    amount.precision = 12;
+    table.fieldDefs().add("PRICE", db::ftFloat);
+    table.fieldDefs().add("DAY", db::ftDate);
+    table.fieldDefs().add("FLAG", db::ftString, 5);
+    table.fieldDefs().add("KIND", db::ftInteger);
+    table.fieldDefs().add("OK", db::ftBoolean);
+    table.createDataSet();
+    table.fieldByName("DAY").setEditMask("!99.99.9999;1; ");
+    table.appendRecord({"alpha", pf::rtl::Decimal::fromString("5"), 1.5, pf::rtl::Value(), "Y", 2, true});
+    table.first();
+    // A data source owned by the form, as on a designed form (editing through the link needs the owner).
+    src = new db::DataSource(form.get());
+    src->setDataSet(&table);
+    form->show();
+    ui::test::pump();
+  }
+  void TearDown() override {
+    form.reset();
+    ui::test::pump();
+    SetKalvMessageHost(nullptr);
+    g_InteractiveUI = false;
+    g_DesignMode = false;
+    g_WorkMonth = 0;
+    g_WorkYear = 0;
+  }
+  template <class C>
+  C* make(const std::string& field, int top = 10) {
+    auto* c = new C(form.get());
+    c->setParent(form.get());
+    c->setBounds(10, top, 200, 21);
+    c->setDataSource(src);
+    c->setDataField(field);
+    return c;
+  }
+  template <class C>
+  C* makeChoice(const std::string& field, int top = 10) {
+    auto* c = new C(form.get());
+    c->setParent(form.get());
+    c->setBounds(10, top, 200, 60);
+    c->SetDataSource(src);
+    c->SetDataField(field);
+    return c;
+  }
+  db::Field& F(const char* n) { return table.fieldByName(n); }
+};
+
+}  // namespace
+
+// ---- edit ---------------------------------------------------------------------------------------------------------
+
+TEST_F(Controls, ExpressionInADecimalFieldIsStoredAsItsValue) {
+  auto* e = make<TKalvDBActiveEdit>("AMOUNT");
+  e->setFocus();
+  e->selectAll();
+  ui::test::typeText(*e, "10*3");
+  e->dataLink().updateRecord();
+  EXPECT_EQ(F("AMOUNT").asString(), "30");
+}
+
+TEST_F(Controls, EnterInAFloatFieldEvaluatesAtOnceRoundedToTheExpressionDecimals) {
+  auto* e = make<TKalvDBActiveEdit>("PRICE");
+  e->setFocus();
+  e->selectAll();
+  ui::test::typeText(*e, "7/3");
+  EXPECT_EQ(e->text(), "7/3");
+  ui::test::key(*e, ui::VK_RETURN);
+  EXPECT_EQ(e->text(), "2" + std::string(1, pf::rtl::formatSettings().decimalSeparator) + "33");
+}
+
+TEST_F(Controls, FirstKeyInAnEmptyDateFillsTheWorkingMonthAndYear) {
+  g_WorkMonth = 3;
+  g_WorkYear = 2024;
+  auto* e = make<TKalvDBActiveEdit>("DAY");
+  e->DefaultMonthYear = true;
+  e->setFocus();
+  EXPECT_EQ(e->editText(), "  .  .    ");
+  e->setSelStart(0);
+  ui::test::typeText(*e, "1");
+  EXPECT_EQ(e->editText(), "1 .03.2024");
+  ui::test::typeText(*e, "5");
+  e->dataLink().updateRecord();
+  EXPECT_EQ(pf::rtl::formatDateTime("dd.mm.yyyy", F("DAY").asDateTime()), "15.03.2024");
+}
+
+TEST_F(Controls, ReadOnlyMonthAndYearTakeKeysOnlyInTheDay) {
+  table.edit();
+  F("DAY").setAsDateTime(pf::rtl::encodeDate(2024, 3, 15));
+  auto* e = make<TKalvDBActiveEdit>("DAY");
+  e->MonthYearReadOnly = true;
+  e->setFocus();
+  e->setSelStart(3);
+  ui::test::typeText(*e, "9");
+  EXPECT_EQ(e->editText(), "15.03.2024");
+  e->setSelStart(4);
+  ui::test::key(*e, ui::VK_DELETE);
+  EXPECT_EQ(e->editText(), "15.03.2024");
+  e->setSelStart(0);
+  ui::test::key(*e, ui::VK_DELETE);
+  EXPECT_TRUE(F("DAY").isNull());
+}
+
+TEST_F(Controls, LeavingAnEmptyDecimalOnInsertStoresNull) {
+  auto* e = make<TKalvDBActiveEdit>("AMOUNT");
+  auto* other = make<TKalvDBActiveEdit>("NAME", 40);
+  table.append();
+  e->setFocus();
+  other->setFocus();
+  EXPECT_TRUE(F("AMOUNT").isNull());
+}
+
+TEST_F(Controls, RefusedDateStopsTheSaveWithAMessage) {
+  auto* e = make<TKalvDBActiveEdit>("DAY");
+  std::string errorText;
+  e->OnErrorUpdateData = [&](pf::rtl::Component*, std::string& t) { errorText = t; };
+  e->setFocus();
+  e->setSelStart(0);
+  ui::test::typeText(*e, "45132024");
+  EXPECT_THROW(table.post(), pf::rtl::EAbort);
+  EXPECT_EQ(table.state(), db::dsEdit);
+  EXPECT_EQ(host.shown, std::vector<std::string>{"Data este eronata !!"});
+  EXPECT_EQ(errorText, "45.13.2024");
+  EXPECT_EQ(e->editText(), "  .  .    ");
+  EXPECT_TRUE(F("DAY").isNull());
+}
+
+TEST_F(Controls, RefusedNumberShowsTheFailuresOwnText) {
+  auto* e = make<TKalvDBActiveEdit>("AMOUNT");
+  e->setFocus();
+  e->selectAll();
+  ui::test::typeText(*e, "12345678901234");
+  EXPECT_THROW(e->dataLink().updateRecord(), pf::rtl::EAbort);
+  EXPECT_EQ(host.shown, std::vector<std::string>{"Valoarea depaseste precizia coloanei"});
+  EXPECT_EQ(F("AMOUNT").asString(), "5");
+}
+
+TEST_F(Controls, BareEmptyDateIsStoredAsNullWithoutAMessage) {
+  table.edit();
+  F("DAY").setAsDateTime(pf::rtl::encodeDate(2024, 1, 2));
+  auto* e = make<TKalvDBActiveEdit>("DAY");
+  e->setFocus();
+  e->setEditText("  .  .    ");
+  e->dataLink().modify();
+  e->dataLink().updateRecord();
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_TRUE(F("DAY").isNull());
+}
+
+TEST_F(Controls, FirstLetterOverASelectedTextIsUpperCase) {
+  auto* e = make<TKalvDBActiveEdit>("NAME");
+  e->setFocus();
+  e->selectAll();
+  ui::test::typeText(*e, "ab");
+  EXPECT_EQ(e->text(), "Ab");
+  e->SkipCapitalFirst = true;
+  e->selectAll();
+  ui::test::typeText(*e, "ab");
+  EXPECT_EQ(e->text(), "ab");
+}
+
+TEST_F(Controls, RecorderLinesOfDatesAndPasswords) {
+  pf::rtl::StringList lines;
+  g_RecorderLines = &lines;
+  g_Recording = true;
+  form->Activated = true;
+  g_RecorderUser = "tester";
+  table.edit();
+  F("DAY").setAsDateTime(pf::rtl::encodeDate(2024, 3, 15));
+  auto* day = make<TKalvDBActiveEdit>("DAY");
+  day->setName("eDay");
+  day->AddWiz(true);
+  auto* pass = make<TKalvDBActiveEdit>("NAME", 40);
+  pass->setName("ePass");
+  pass->setPasswordChar('*');
+  pass->AddWiz(false);
+  g_Recording = false;
+  g_RecorderLines = nullptr;
+  ASSERT_EQ(lines.count(), 3) << lines.text();
+  EXPECT_NE(lines[0].find("eDay', '15032024', '"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("eDay', '[Enter]', '"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(std::string("ePass', '") + RecorderPasswordMask + "', '"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[2].find("alpha"), std::string::npos);
+}
+
+TEST_F(Controls, DesignModeChangesNothingInTheData) {
+  auto* e = make<TKalvDBActiveEdit>("NAME");
+  g_DesignMode = true;
+  e->setFocus();
+  ui::test::typeText(*e, "zz");
+  EXPECT_EQ(table.state(), db::dsBrowse);
+  EXPECT_EQ(F("NAME").asString(), "alpha");
+}
+
+// ---- combo --------------------------------------------------------------------------------------------------------
+
+TEST_F(Controls, ComboShowsCodedItemsByTextAndStoresTheCodeAtOnce) {
+  auto* c = make<TKalvDBActiveCombo>("KIND");
+  c->setStyle(ui::csDropDownList);
+  c->items().add("1==Da");
+  c->items().add("2==Nu");
+  c->SetTranslateValue(true);
+  EXPECT_EQ(c->items().text(), "Da\r\nNu\r\n");
+  EXPECT_EQ(c->OrigItems().text(), "1==Da\r\n2==Nu\r\n");
+  EXPECT_EQ(c->comboText(), "Nu");
+  c->setFocus();
+  ui::test::key(*c, ui::VK_UP);
+  EXPECT_EQ(c->comboText(), "Da");
+  EXPECT_EQ(F("KIND").asInteger(), 1);
+  c->SetTranslateValue(false);
+  EXPECT_EQ(c->items().text(), "1==Da\r\n2==Nu\r\n");
+}
+
+TEST_F(Controls, ItemsAddedWhileTranslatingExtendTheFullLines) {
+  auto* c = make<TKalvDBActiveCombo>("KIND");
+  c->SetTranslateValue(true);
+  c->items().add("3==Poate");
+  EXPECT_EQ(c->items()[0], "Poate");
+  EXPECT_EQ(c->OrigItems()[0], "3==Poate");
+}
+
+// ---- radio group --------------------------------------------------------------------------------------------------
+
+TEST_F(Controls, RadioGroupFollowsTheFieldByValuesOrItemTexts) {
+  auto* r = makeChoice<TKalvDBActiveRadioGroup>("FLAG");
+  pf::rtl::StringList items;
+  items.add("Y");
+  items.add("N");
+  r->SetItems(items);
+  EXPECT_EQ(r->ItemIndex(), 0);
+  table.edit();
+  F("FLAG").setAsString("X");
+  EXPECT_EQ(r->ItemIndex(), -1);
+  EXPECT_EQ(r->Value(), "X");
+  EXPECT_EQ(r->RadioByIndex(2), nullptr);
+  EXPECT_EQ(r->RadioByIndex(1), r->Buttons()[1]);
+  EXPECT_EQ(r->RadioByValue(2), nullptr);
+  pf::rtl::StringList values;
+  values.add("7");
+  values.add("2");
+  r->SetValues(values);
+  EXPECT_EQ(r->RadioByValue(2), r->Buttons()[1]);
+}
+
+TEST_F(Controls, RadioGroupClickStoresTheButtonValueAtOnce) {
+  auto* r = makeChoice<TKalvDBActiveRadioGroup>("FLAG");
+  pf::rtl::StringList items;
+  items.add("Y");
+  items.add("N");
+  r->SetItems(items);
+  ui::test::click(*r->Buttons()[1], ui::test::centre(*r->Buttons()[1]));
+  EXPECT_EQ(F("FLAG").asString(), "N");
+  EXPECT_EQ(table.state(), db::dsEdit);
+}
+
+// ---- check box ----------------------------------------------------------------------------------------------------
+
+TEST_F(Controls, CheckBoxValueListsOnAStringField) {
+  auto* c = makeChoice<TKalvDBActiveCheckBox>("FLAG");
+  c->SetValueChecked("Y; Yes");
+  c->SetValueUnchecked("N;No ");
+  struct Row {
+    const char* value;
+    ui::CheckBoxState state;
+  } rows[] = {{"yes", ui::cbChecked}, {"n", ui::cbUnchecked}, {"X", ui::cbGrayed}, {nullptr, ui::cbGrayed}};
+  table.edit();
+  for (const auto& row : rows) {
+    if (row.value) F("FLAG").setAsString(row.value);
+    else F("FLAG").clear();
+    EXPECT_EQ(c->State(), row.state) << (row.value ? row.value : "null");
+  }
+  F("FLAG").setAsString("N");
+  c->Toggle();
+  EXPECT_EQ(F("FLAG").asString(), "Y");
+}
+
+TEST_F(Controls, CheckBoxOnADecimalFieldWithTheDefaultValues) {
+  auto* c = makeChoice<TKalvDBActiveCheckBox>("AMOUNT");
+  struct Row {
+    const char* value;
+    ui::CheckBoxState state;
+  } rows[] = {{"1", ui::cbChecked}, {"0", ui::cbUnchecked}, {"5", ui::cbUnchecked}};
+  table.edit();
+  for (const auto& row : rows) {
+    F("AMOUNT").setAsString(row.value);
+    EXPECT_EQ(c->State(), row.state) << row.value;
+  }
+  F("AMOUNT").setAsString("0");
+  c->Toggle();
+  EXPECT_EQ(F("AMOUNT").asString(), "1");
+  c->Toggle();
+  EXPECT_EQ(F("AMOUNT").asString(), "0");
+}
+
+TEST_F(Controls, CheckBoxOnABooleanIgnoresTheValueLists) {
+  auto* c = makeChoice<TKalvDBActiveCheckBox>("OK");
+  c->SetValueChecked("N");
+  EXPECT_EQ(c->State(), ui::cbChecked);
+}
+
+TEST_F(Controls, CheckBoxWhoseStoreFailsShowsTheFieldAndTheError) {
+  auto* c = makeChoice<TKalvDBActiveCheckBox>("KIND");
+  c->SetValueChecked("Y");
+  c->SetValueUnchecked("N");
+  table.edit();
+  F("KIND").setAsInteger(2);
+  EXPECT_EQ(c->State(), ui::cbGrayed);
+  c->Toggle();
+  EXPECT_EQ(c->State(), ui::cbGrayed);
+  EXPECT_EQ(F("KIND").asInteger(), 2);
+  ASSERT_EQ(host.shown.size(), 1u);
+}
+
+// ---- registration and look ------------------------------------------------------------------------------------------
+
+TEST_F(Controls, EveryControlIsCreatedByItsClassName) {
+  for (const char* name : {"TKalvDBActiveEdit", "TKalvDBActiveMemo", "TKalvDBActiveCombo", "TKalvDBActiveRadioGroup",
+                           "TKalvDBActiveCheckBox"}) {
+    std::unique_ptr<pf::rtl::Component> c(pf::rtl::createByName(name, nullptr));
+    ASSERT_TRUE(c) << name;
+    EXPECT_EQ(c->className(), name);
+  }
+}
+
+TEST_F(Controls, FocusedControlHighlightsItsLabel) {
+  auto* label = new TKalvActiveLabel(form.get());
+  label->setParent(form.get());
+  label->setCaption("Nume");
+  label->setBounds(10, 100, 80, 16);
+  auto* e = make<TKalvDBActiveEdit>("NAME");
+  e->SetAssocLabel(label);
+  auto* other = make<TKalvDBActiveMemo>("NAME", 40);
+  const TColor before = label->font().color();
+  e->setFocus();
+  EXPECT_NE(label->font().color(), before);
+  other->setFocus();
+  EXPECT_EQ(label->font().color(), before);
+}
+
+TEST_F(Controls, RendersTheControlsWithTheirLabels) {
+  form->setColor(0xF4EFEA);
+  form->setBounds(0, 0, 420, 300);
+  struct Row {
+    const char* caption;
+    const char* field;
+  } rows[] = {{"Nume", "NAME"}, {"Suma", "AMOUNT"}, {"Data", "DAY"}};
+  int top = 16;
+  TKalvDBActiveEdit* first = nullptr;
+  for (const auto& row : rows) {
+    auto* label = new TKalvActiveLabel(form.get());
+    label->setParent(form.get());
+    label->setCaption(row.caption);
+    label->setBounds(16, top + 2, 60, 16);
+    auto* e = make<TKalvDBActiveEdit>(row.field, top);
+    e->setLeft(90);
+    e->SetAssocLabel(label);
+    if (!first) first = e;
+    top += 30;
+  }
+  auto* combo = make<TKalvDBActiveCombo>("KIND", top);
+  combo->setLeft(90);
+  combo->setStyle(ui::csDropDownList);
+  combo->items().add("1==Da");
+  combo->items().add("2==Nu");
+  combo->SetTranslateValue(true);
+  top += 30;
+  auto* memo = make<TKalvDBActiveMemo>("NAME", top);
+  memo->setBounds(90, top, 200, 44);
+  top += 54;
+  auto* radio = makeChoice<TKalvDBActiveRadioGroup>("FLAG", top);
+  radio->setBounds(90, top, 140, 50);
+  radio->setCaption("Stare");
+  pf::rtl::StringList items;
+  items.add("Y");
+  items.add("N");
+  radio->SetItems(items);
+  auto* check = makeChoice<TKalvDBActiveCheckBox>("OK", top);
+  check->setBounds(250, top + 10, 120, 20);
+  check->setCaption("Activ");
+  first->setFocus();
+  ui::test::pump();
+  auto bmp = ui::test::renderToBitmap(*form);
+  ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/dbactives_controls.png"));
+}

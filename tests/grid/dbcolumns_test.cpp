@@ -1,0 +1,435 @@
+// The grid column (style values, titles, lookups and their cache, autocomplete, sort direction) and the column sets
+// (reset, set switch and hints, width spreading, separator visibility, title control places).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "answering_message_host.h"
+#include "grid_fixture.h"
+#include "pf/db/memtable.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/Texte.h"
+
+using namespace kvz;
+namespace db = pf::db;
+namespace ui = pf::ui;
+
+namespace {
+
+// A grid whose columns are made by hand from field names (flags set by the test).
+struct ColumnGrid : gridfx::Fixture {
+  ColumnGrid() : gridfx::Fixture(5) {
+    grid->Columns().clear();
+    grid->Columns().setState(ui::csCustomized);
+  }
+  TKalvDBColumn* add(const std::string& field, int width = 60) {
+    auto* c = static_cast<TKalvDBColumn*>(grid->Columns().add());
+    c->setFieldName(field);
+    c->setWidth(width);
+    return c;
+  }
+  std::vector<std::string> shown() {
+    std::vector<std::string> names;
+    for (int i = 0; i < grid->Columns().count(); ++i)
+      if (grid->Column(i)->visible()) names.push_back(grid->Column(i)->title().caption());
+    return names;
+  }
+};
+
+// An outside lookup table: KEY -> NAME, CITY.
+struct LookupTable {
+  db::MemTable t;
+  LookupTable() {
+    t.fieldDefs().add("COD", db::ftInteger);
+    t.fieldDefs().add("DEN", db::ftString, 20);
+    t.fieldDefs().add("LOC", db::ftString, 20);
+    t.indexDefs().add("COD", "COD");
+    t.createDataSet();
+    t.appendRecord({1, "Unu", "Cluj"});
+    t.appendRecord({2, "", "Iasi"});
+    t.appendRecord({3, "Trei", "Arad"});
+    t.first();
+  }
+};
+
+}  // namespace
+
+// ---- column -------------------------------------------------------------------------------------------------------
+
+TEST(GridColumn, StyleValuesAreRefusedUntilTheDesignedStyleIsRecorded) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("NAME");
+  c->SetColBold(1);
+  EXPECT_EQ(c->ColBold, -100);
+  EXPECT_FALSE(c->font().style() & ui::fsBold);
+  c->SetTitluBold(1);
+  c->SetTitluLeft(1);
+  EXPECT_EQ(c->TitluBold, -100);
+  EXPECT_EQ(c->TitluLeft, -100);
+  // What the layout reader does: the designed style is recorded and the values become "as designed".
+  c->FOldColBold = 0;
+  c->ColBold = c->TitluBold = c->TitluLeft = -1;
+  c->SetColBold(1);
+  EXPECT_TRUE(c->font().style() & ui::fsBold);
+  c->SetColBold(-1);
+  EXPECT_FALSE(c->font().style() & ui::fsBold);
+  c->SetTitluBold(1);
+  EXPECT_TRUE(c->title().font().style() & ui::fsBold);
+  c->SetTitluLeft(0);
+  EXPECT_EQ(c->title().alignment(), ui::taCenter);
+}
+
+TEST(GridColumn, EmptyTitluShowsTheDesignedTitleAgain) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("NAME");
+  c->FOldTitlu = "Denumire";
+  c->SetTitlu("Nume client");
+  EXPECT_EQ(c->title().caption(), "Nume client");
+  c->SetTitlu("");
+  EXPECT_EQ(c->title().caption(), "Denumire");
+}
+
+TEST(GridColumn, LookupTextsOverAnOutsideTable) {
+  ColumnGrid g;
+  LookupTable lt;
+  TKalvDBColumn* c = g.add("KEY");
+  c->SetLookupField("cod");
+  c->SetLookupDisplay(" den;loc ");
+  EXPECT_EQ(c->LookupField, "COD");
+  EXPECT_EQ(c->LookupDisplay, "DEN;LOC");
+  EXPECT_EQ(c->GetLookupText(1), "");  // neither a view nor an outside table
+  c->ExternalMemTable = &lt.t;
+  struct Row {
+    std::int64_t key;
+    const char* text;
+  } rows[] = {{1, "Unu;Cluj"}, {3, "Trei;Arad"}, {2, "Iasi"}, {7, "Cod inexistent: 7"}, {0, "?"},
+              {5000000000LL, "Cod inexistent: 5000000000"}};
+  for (const auto& row : rows) EXPECT_EQ(c->GetLookupText(row.key), row.text) << row.key;
+  c->Separator = "#";
+  EXPECT_EQ(c->GetLookupText(1), "Unu\rCluj");
+  c->SetLookupDisplay("DEN;MISSING");
+  EXPECT_EQ(c->GetLookupText(1), "???");
+  lt.t.close();
+  EXPECT_EQ(c->GetLookupText(1), "?");
+}
+
+TEST(GridColumn, FoundKeysAreCachedAndAnsweredAfterTheTableMoved) {
+  ColumnGrid g;
+  LookupTable lt;
+  TKalvDBColumn* c = g.add("KEY");
+  c->SetLookupField("COD");
+  c->SetLookupDisplay("DEN");
+  c->ExternalMemTable = &lt.t;
+  db::Field& key = g.table.fieldByName("KEY");
+  EXPECT_EQ(c->GetCellLookupText(&key), "Unu");
+  ASSERT_EQ(c->LookupCache().size(), 1u);
+  lt.t.last();
+  lt.t.edit();
+  lt.t.fieldByName("DEN").setAsString("changed");
+  lt.t.post();
+  lt.t.first();
+  lt.t.edit();
+  lt.t.fieldByName("DEN").setAsString("renamed");
+  lt.t.post();
+  lt.t.last();
+  EXPECT_EQ(c->GetCellLookupText(&key), "Unu");
+  EXPECT_EQ(lt.t.recNo(), 3);
+  // A key that was not found is asked again every time and never cached.
+  g.table.last();
+  EXPECT_EQ(c->GetCellLookupText(&key), "Cod inexistent: 5");
+  EXPECT_EQ(c->LookupCache().size(), 1u);
+  // A copy keeps its own cache.
+  TKalvDBColumn* copy = g.add("KEY");
+  copy->Assign(*c);
+  c->ClearLookupCache();
+  EXPECT_EQ(copy->LookupCache().size(), 1u);
+}
+
+TEST(GridColumn, IsLookupBtnNeedsALookupOnlyButtonAndASource) {
+  ColumnGrid g;
+  LookupTable lt;
+  TKalvDBColumn* c = g.add("KEY");
+  c->ExternalMemTable = &lt.t;
+  EXPECT_FALSE(c->IsLookupBtn());
+  c->SetButtonStyle(cbsLookupOnly);
+  EXPECT_TRUE(c->IsLookupBtn());
+  g_TestMode = true;
+  c->SetButtonStyle(cbsLookupEdit);
+  g_TestMode = false;
+  EXPECT_EQ(c->ButtonStyle(), cbsNone);
+}
+
+TEST(GridColumn, CanSelectIsKeptOnTheSelectedColumn) {
+  ColumnGrid g;
+  TKalvDBColumn* a = g.add("KEY");
+  TKalvDBColumn* b = g.add("NAME");
+  g.grid->setSelectedIndex(0);
+  a->SetCanSelect(false);
+  b->SetCanSelect(false);
+  EXPECT_TRUE(a->CanSelect);
+  EXPECT_FALSE(b->CanSelect);
+}
+
+TEST(GridColumn, SortedWayOnAMissingFieldOnlyStoresTheValue) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("NOPE");
+  g.grid->SetSearchColumn(3);
+  c->SetSortedWay(2);
+  EXPECT_EQ(c->SortedWay(), 2);
+  EXPECT_EQ(g.grid->SearchColumn(), -1);
+  TKalvDBColumn* name = g.add("NAME");
+  name->SetSortedWay(2);
+  g.table.first();
+  EXPECT_EQ(g.table.fieldByName("NAME").asString(), "Name 5");
+}
+
+TEST(GridColumn, LockedCellsAskTheEventOnlyWhenLockable) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("NAME");
+  int asked = 0;
+  c->LockCheck = [&](pf::rtl::Component*, int col, int row, bool& lock) {
+    ++asked;
+    lock = col == row;
+  };
+  c->LockableCheck = true;
+  EXPECT_FALSE(c->IsCellLocked(1, 1));
+  c->Lockable = true;
+  EXPECT_TRUE(c->IsCellLocked(1, 1));
+  EXPECT_FALSE(c->IsCellLocked(1, 2));
+  EXPECT_EQ(asked, 2);
+}
+
+namespace {
+struct Autocomplete : ::testing::Test {
+  kvz::testing::AnsweringMessageHost host;
+  void SetUp() override {
+    CreateTextModules();
+    g_InteractiveUI = true;
+    SetKalvMessageHost(&host);
+  }
+  void TearDown() override {
+    SetKalvMessageHost(nullptr);
+    g_InteractiveUI = false;
+  }
+};
+std::vector<std::string> Cities(db::DataSet& t) {
+  std::vector<std::string> v;
+  t.first();
+  while (!t.eof()) {
+    v.push_back(t.fieldByName("CITY").asString());
+    t.next();
+  }
+  return v;
+}
+}  // namespace
+
+TEST_F(Autocomplete, FillsTheCurrentRowAndTheRowsBelowThenReturns) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("CITY");
+  c->SetIsAutoComplete(true);
+  EXPECT_TRUE(c->ButtonProps().Active());
+  EXPECT_EQ(c->ButtonProps().Width, 20);
+  g.table.setRecNo(3);
+  g.table.edit();
+  g.table.fieldByName("CITY").setAsString("Bacau");
+  c->OnTitleButtonClick(nullptr);
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("Completez automat inregistrarile cu:"), std::string::npos);
+  EXPECT_NE(host.shown[0].find("Bacau"), std::string::npos);
+  EXPECT_EQ(g.table.recNo(), 3);
+  EXPECT_EQ(Cities(g.table), (std::vector<std::string>{"Iasi", "Brasov", "Bacau", "Bacau", "Bacau"}));
+}
+
+TEST_F(Autocomplete, FillsExactlyTheMarkedRows) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("CITY");
+  g.grid->SetMultiSelectField(0);
+  for (int rec : {5, 2, 4}) {
+    g.table.setRecNo(rec);
+    g.grid->AddRowSelected(nullptr);
+  }
+  g.table.setRecNo(1);
+  c->AutoCompleteColls(nullptr);
+  EXPECT_EQ(Cities(g.table), (std::vector<std::string>{"Iasi", "Iasi", "Sibiu", "Iasi", "Iasi"}));
+}
+
+// ---- title control ---------------------------------------------------------------------------------------------------
+
+TEST(TitleControl, AlignRectTable) {
+  TKalvDBColumnTitleCtrlProps p;
+  p.Left = 3;
+  p.Top = 2;
+  p.Width = 20;
+  p.Height = 10;
+  const Rect P{100, 0, 199, 30};
+  struct Row {
+    ui::Align align;
+    bool remark;
+    Rect r;
+  } rows[] = {{ui::alTop, false, {103, 0, 199, 9}},      {ui::alBottom, false, {103, 21, 199, 30}},
+              {ui::alLeft, false, {100, 0, 120, 30}},    {ui::alRight, false, {180, 0, 199, 30}},
+              {ui::alClient, false, {100, 0, 180, 25}},  {ui::alClient, true, {100, 0, 172, 25}},
+              {ui::alNone, false, {103, 2, 123, 12}},    {ui::alCustom, false, {103, 2, 123, 12}}};
+  for (const auto& row : rows) {
+    p.Align = row.align;
+    const Rect r = p.AlignRect(P, row.remark, 80, 25);
+    EXPECT_EQ(r.left, row.r.left) << int(row.align);
+    EXPECT_EQ(r.top, row.r.top) << int(row.align);
+    EXPECT_EQ(r.right, row.r.right) << int(row.align);
+    EXPECT_EQ(r.bottom, row.r.bottom) << int(row.align);
+  }
+}
+
+TEST(TitleControl, TestModeKeepsItInactive) {
+  TKalvDBColumnTitleCtrlProps p;
+  g_TestMode = true;
+  p.SetActive(true);
+  g_TestMode = false;
+  EXPECT_FALSE(p.Active());
+  p.SetActive(true);
+  EXPECT_TRUE(p.Active());
+}
+
+// ---- column sets ------------------------------------------------------------------------------------------------------
+
+namespace {
+// A, B base columns, S the separator, P1, P2 principal, X secondary; all chosen visible.
+struct SetsGrid : ColumnGrid {
+  TKalvDBColumn* S = nullptr;
+  SetsGrid(bool withPrincipal = true) {
+    auto mk = [&](const char* field, const char* caption) {
+      TKalvDBColumn* c = add(field);
+      c->title().setCaption(caption);
+      c->OldVisible = true;
+      c->InvisibleWidth = 60;
+      return c;
+    };
+    mk("KEY", "A");
+    mk("NAME", "B");
+    S = mk("AMOUNT", "S");
+    S->IsSelector = true;
+    if (withPrincipal) {
+      mk("CITY", "P1");
+      mk("KEY", "P2");
+    }
+    mk("NAME", "X")->IsSecondary = true;
+    grid->InitForLoaded();
+    grid->ResetVisibleColls();
+  }
+  std::string hint() { return S->ButtonProps().Hint; }
+};
+}  // namespace
+
+TEST(ColumnSets, F3CycleAndHints) {
+  SetsGrid g;
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "P1", "P2"}));
+  EXPECT_EQ(g.grid->SeparatorColumn(), 2);
+  EXPECT_EQ(g.S->width(), 14);
+  EXPECT_EQ(g.hint(), "Coloane#SECUNDARE#<F3>");
+  g.S->OnTitleButtonClick(nullptr);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+  EXPECT_EQ(g.hint(), "Coloane#PRINCIPALE#<F3>");
+  g.grid->ShowHideSecundaryColls(nullptr);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "P1", "P2"}));
+  EXPECT_EQ(g.hint(), "Coloane#SECUNDARE#<F3>");
+}
+
+TEST(ColumnSets, WithoutPrincipalColumnsTheSecondarySetIsShownAtOnce) {
+  SetsGrid g(false);
+  EXPECT_EQ(g.grid->SeparatorMode, smsSecundare);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+  EXPECT_TRUE(g.grid->ShowSecundary());
+  EXPECT_EQ(g.hint(), "Coloane#PRINCIPALE#<F3>");
+  g.grid->ShowHideSecundaryColls(nullptr);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+}
+
+TEST(ColumnSets, ResetTable) {
+  struct Row {
+    int p, s, t;
+    TSeparatorModeStyle mode;
+    bool nextSecondary, nextTertiary;
+  } rows[] = {{1, 1, 0, smsPrincipale, true, false}, {1, 0, 1, smsPrincipale, false, true},
+              {1, 0, 0, smsPrincipale, false, false}, {0, 1, 1, smsSecundare, false, true},
+              {0, 1, 0, smsSecundare, true, false},   {0, 0, 1, smsTertiare, false, true},
+              {0, 0, 0, smsPrincipale, false, false}};
+  for (const auto& row : rows) {
+    ColumnGrid g;
+    TKalvDBColumn* s = g.add("KEY");
+    s->IsSelector = true;
+    s->OldVisible = true;
+    auto mk = [&](int n, bool sec, bool ter) {
+      for (int i = 0; i < n; ++i) {
+        TKalvDBColumn* c = g.add("NAME");
+        c->OldVisible = true;
+        c->IsSecondary = sec;
+        c->IsTertiary = ter;
+      }
+    };
+    mk(row.p, false, false);
+    mk(row.s, true, false);
+    mk(row.t, false, true);
+    g.grid->InitForLoaded();
+    g.grid->ResetVisibleColls();
+    EXPECT_EQ(g.grid->SeparatorMode, row.mode) << row.p << row.s << row.t;
+    EXPECT_EQ(g.grid->ShowSecundary(), row.nextSecondary) << row.p << row.s << row.t;
+    EXPECT_EQ(g.grid->ShowTertiary(), row.nextTertiary) << row.p << row.s << row.t;
+  }
+}
+
+namespace {
+// Two dynamic columns of the given widths and a fixed last column; the grid as wide as the columns plus free.
+std::vector<int> Spread(int free, int w1, int w2) {
+  ColumnGrid g;
+  TKalvDBColumn* a = g.add("KEY", w1);
+  TKalvDBColumn* b = g.add("NAME", w2);
+  TKalvDBColumn* last = g.add("CITY", 50);
+  a->DynamicWidth = b->DynamicWidth = true;
+  g.grid->RecalcFixDim();
+  g.grid->setWidth(g.grid->FixDim() + w1 + w2 + 50 + 3 * g.grid->ColLineWidth + free);
+  g.grid->ExpandToGridWidth();
+  return {a->width(), b->width(), last->width()};
+}
+}  // namespace
+
+TEST(ColumnSets, WidthSpreading) {
+  EXPECT_EQ(Spread(101, 100, 100), (std::vector<int>{151, 150, 50}));
+  EXPECT_EQ(Spread(103, 100, 100), (std::vector<int>{151, 152, 50}));
+  EXPECT_EQ(Spread(-30, 30, 100), (std::vector<int>{29, 84, 37}));
+}
+
+TEST(ColumnSets, ExpandGivesMinimumWidthsAndHidesASeparatorThatDoesNotFit) {
+  SetsGrid g;
+  g.grid->Column(0)->setWidth(10);
+  g.S->setWidth(30);
+  g.grid->ExpandToGridWidth();
+  EXPECT_EQ(g.grid->Column(0)->width(), 20);
+  EXPECT_EQ(g.S->width(), 14);
+  EXPECT_TRUE(g.S->visible());
+  g.grid->setWidth(g.grid->FixDim() + 30);
+  g.grid->ShowHideSeparatorCol();
+  EXPECT_FALSE(g.S->visible());
+}
+
+TEST(ColumnSets, HidingTheSelectedColumnLeavesItSelectable) {
+  SetsGrid g;
+  g.grid->setSelectedIndex(1);
+  g.grid->AscundeColoana("NAME");
+  EXPECT_FALSE(g.grid->Column(1)->visible());
+  EXPECT_TRUE(g.grid->Column(1)->CanSelect);
+  g.grid->ArataColoanaIdx(1);
+  EXPECT_TRUE(g.grid->Column(1)->visible());
+}
+
+TEST(ColumnSets, ReorderFollowsInternalIndex) {
+  ColumnGrid g;
+  g.add("KEY")->InternalIndex = 2;
+  g.add("NAME")->InternalIndex = 0;
+  g.add("CITY")->InternalIndex = 1;
+  g.grid->ReorderColumns();
+  EXPECT_EQ(g.grid->Column(0)->fieldName(), "NAME");
+  EXPECT_EQ(g.grid->Column(1)->fieldName(), "CITY");
+  EXPECT_EQ(g.grid->Column(2)->fieldName(), "KEY");
+}
