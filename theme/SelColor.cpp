@@ -9,6 +9,7 @@
 // The basic controls and the grid each name their own modification event TModifyEvent; the picker uses neither.
 #define TModifyEvent TKalvActivesModifyEvent
 #include "forms/KalvActives.h"
+#include "grid/KalvDBActives.h"
 #undef TModifyEvent
 #include "pf/os/folders.h"
 #include "pf/rtl/files.h"
@@ -208,6 +209,13 @@ void TESelColor::BuildControls() {
   };
   LInteger = label("LInteger", "Integer", 4);
   LHexa = label("LHexa", "RGB Hexa", 94);
+  auto* value = new TKalvDBActiveEdit(this);
+  value->setName("eCuloare");
+  value->setParent(Panel1);
+  value->setBounds(4, 20, 84, 21);
+  value->setHint("Culoare, decimal");
+  value->setShowHint(true);
+  eCuloare = value;
   Hex = new TKalvActiveEdit(this);
   Hex->setName("Hex");
   Hex->setParent(Panel1);
@@ -224,6 +232,8 @@ void TESelColor::BuildControls() {
   DSCulori = new pf::db::DataSource(this);
   DSCulori->setName("DSCulori");
   DSCulori->onDataChange = [this](Component*, Field* f) { DSCuloriDataChange(f); };
+  static_cast<TKalvDBActiveEdit*>(eCuloare)->setDataSource(DSCulori);
+  static_cast<TKalvDBActiveEdit*>(eCuloare)->setDataField("C1");
   DSPaleta = new pf::db::DataSource(this);
   DSPaleta->setName("DSPaleta");
   DSPaleta->setAutoEdit(false);
@@ -270,6 +280,7 @@ void TESelColor::BuildControls() {
       c->title().setCaption(".");
       c->setWidth(50);
       c->setReadOnly(true);
+      if (auto* kc = dynamic_cast<TKalvDBColumn*>(c)) kc->DynamicWidth = true;
     }
     return g;
   };
@@ -392,13 +403,8 @@ void TESelColor::resize() {
 }
 
 void TESelColor::KalvTitleFormResize() {
-  // The colour cells share the grid's width.
-  for (TKalvDBGrid* g : {GCulori, gPaleta}) {
-    if (!g || g->columns().count() == 0) continue;
-    // The selector column and the vertical scroll bar take their share first.
-    const int w = std::max(20, (g->clientWidth() - 14 - 18) / g->columns().count());
-    for (int i = 0; i < g->columns().count(); ++i) g->columns()[i]->setWidth(w);
-  }
+  for (TKalvDBGrid* g : {GCulori, gPaleta})
+    if (g) g->ExpandToGridWidth();
 }
 
 void TESelColor::KalvTitleFormDestroy() {
@@ -485,15 +491,23 @@ void TESelColor::GCuloriEnter() {
     const TColor v = f->asInteger();
     if (v == color()) return;
     ShowColor(v);
-    if (Hex) {
-      Hex->setText(HexText(v));
-      Hex->font().setColor(BlackOrWhiteFor(v));
-    }
+    if (Hex) Hex->setText(HexText(v));
+    if (eCuloare) eCuloare->font().setColor(BlackOrWhiteFor(v));
+    if (Hex && eCuloare) Hex->font().setColor(eCuloare->font().color());
   } catch (...) {
   }
 }
 
-void TESelColor::GCuloriColEnter() { GCuloriEnter(); }
+void TESelColor::GCuloriColEnter() {
+  if (auto* e = dynamic_cast<TKalvDBActiveEdit*>(eCuloare)) {
+    try {
+      e->setDataField(ColField(CurCol()));
+    } catch (...) {
+      e->setDataField("");
+    }
+  }
+  GCuloriEnter();
+}
 
 void TESelColor::GCuloriKeyDown(int Key) {
   if (Key == pf::ui::VK_LEFT || Key == pf::ui::VK_RIGHT) GCuloriEnter();

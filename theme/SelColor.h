@@ -108,7 +108,8 @@ public:
   pf::ui::Panel* PButt = nullptr;
   pf::ui::Panel* Panel1 = nullptr;
   kvz::TKalvGlassButton *BClose = nullptr, *BColor = nullptr, *BEdit = nullptr, *BPick = nullptr;
-  pf::ui::Edit* Hex = nullptr;  // the framework's edit (TKalvActiveEdit)
+  pf::ui::Edit* Hex = nullptr;         // the framework's edit (TKalvActiveEdit)
+  pf::ui::WinControl* eCuloare = nullptr;  // the data-aware edit of the current cell (TKalvDBActiveEdit)
   pf::ui::Label *LInteger = nullptr, *LHexa = nullptr;
   kvz::TKalvDBGrid* GCulori = nullptr;
   kvz::TKalvDBGrid* gPaleta = nullptr;

@@ -6,6 +6,7 @@
 #include "answering_message_host.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/field.h"
+#include "pf/ui/dbctrls.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/clipbrd.h"
@@ -122,6 +123,11 @@ TEST_F(SelColor, ShowingACellColoursTheFormTheStripAndTheOkButton) {
   EXPECT_EQ(f->BColor->Glyph_MaskColor(), 0x73553B);
   EXPECT_EQ(f->Hex->text(), "73553B");
   EXPECT_EQ(f->Hex->font().color(), BlackOrWhiteFor(0x73553B));
+  f->GCuloriColEnter();
+  auto* value = dynamic_cast<pf::ui::DBEdit*>(f->eCuloare);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->dataField(), "C6");
+  EXPECT_EQ(value->font().color(), BlackOrWhiteFor(0x73553B));
   f->Hex->setText("00FF00");  // typed: the cell takes it
   EXPECT_EQ(Cell(*f, 3, 5), 0x00FF00);
 }
