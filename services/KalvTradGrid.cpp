@@ -16,26 +16,11 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
+#include "services/KalvTradText.h"
 #include "services/KalvTranslate.h"
 
 using pf::rtl::Component;
 using namespace kvz;
-
-namespace {
-
-struct StoreReader {
-  IKalvReader* r;
-  StoreReader(const std::string& Language, const std::string& Name) {
-    const std::string saved = g_Language;
-    g_Language = Language;
-    TKalvPersistenceTrad::SetPersistencePath(Name);
-    r = TKalvPersistenceTrad::GetReader();
-    g_Language = saved;
-  }
-  ~StoreReader() { TKalvPersistenceTrad::ReleaseReader(); }
-};
-
-}  // namespace
 
 TFrmTradGrid::TFrmTradGrid(Component* AOwner) : TKalvDBEditForm(AOwner) { setTag(KalvNoRecorderTag); }
 
@@ -51,15 +36,7 @@ void TFrmTradGrid::BuildControls() {
   setPosition(pf::ui::poMainFormCenter);
   font().setName("Segoe UI");
   font().setHeight(-11);
-  TKalvTitleBar* bar = TitleBar();
-  if (!bar) {
-    bar = new TKalvTitleBar(this);
-    bar->setName("KalvTitleBar1");
-    bar->setParent(this);
-  }
-  bar->setBounds(0, 0, 640, 20);
-  bar->setAlign(pf::ui::alTop);
-  bar->SetCaption(caption());
+  PlaceTitleStrip(*this, 640);
 
   auto panel = [this](pf::ui::WinControl* parent, pf::ui::Align align, int l, int t, int w, int h) {
     auto* p = new pf::ui::Panel(this);
@@ -200,7 +177,7 @@ void TFrmTradGrid::Fill() {
   for (int r = 0; r < 4; ++r) CDP->appendRecord({});
   for (const std::string& lang : {std::string("RO"), g_Language}) {
     const bool ro = lang == "RO";
-    StoreReader store(lang, FormaName);
+    TTradStoreReader store(lang, FormaName);
     for (int i = 0; i < cols.count(); ++i) {
       if (!Translated(i)) continue;
       TKalvDBColumn* o = GridOrig->Column(i);

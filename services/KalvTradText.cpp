@@ -29,23 +29,33 @@ using pf::rtl::Component;
 using namespace kvz;
 
 namespace {
-// The title form's strip across the top (made here when the form has none yet), with the form's caption.
-void PlaceTitleStrip(TKalvDBEditForm& f, TKalvTitleBar* bar, int width) {
-  if (!bar) {
-    bar = new TKalvTitleBar(&f);
-    bar->setName("KalvTitleBar1");
-    bar->setParent(&f);
-  }
-  bar->setBounds(0, 0, width, 20);
-  bar->setAlign(pf::ui::alTop);
-  bar->SetCaption(f.caption());
-}
-
 // Two editors open at once (a module's editor over a form's) must not take the same component name.
 void NameOnce(pf::ui::Form& f, const char* name) {
   if (!f.owner() || !f.owner()->findComponent(name)) f.setName(name);
 }
 }  // namespace
+
+TTradStoreReader::TTradStoreReader(const std::string& Language, const std::string& Name) {
+  const std::string saved = g_Language;
+  g_Language = Language;
+  TKalvPersistenceTrad::SetPersistencePath(Name);
+  r = TKalvPersistenceTrad::GetReader();
+  g_Language = saved;
+}
+
+TTradStoreReader::~TTradStoreReader() { TKalvPersistenceTrad::ReleaseReader(); }
+
+void PlaceTitleStrip(TKalvDBEditForm& Form, int Width) {
+  TKalvTitleBar* bar = Form.TitleBar();
+  if (!bar) {
+    bar = new TKalvTitleBar(&Form);
+    bar->setName("KalvTitleBar1");
+    bar->setParent(&Form);
+  }
+  bar->setBounds(0, 0, Width, 20);
+  bar->setAlign(pf::ui::alTop);
+  bar->SetCaption(Form.caption());
+}
 
 std::string TradPropName(int Prop) {
   switch (Prop) {
@@ -82,7 +92,7 @@ void TFrmKalvTrad::BuildControls() {
   setPosition(pf::ui::poMainFormCenter);
   font().setName("Segoe UI");
   font().setHeight(-11);
-  PlaceTitleStrip(*this, TitleBar(), 560);
+  PlaceTitleStrip(*this, 560);
   PName = new pf::ui::Panel(this);
   PName->setName("PName");
   PName->setParent(this);
@@ -174,18 +184,6 @@ namespace {
 std::int64_t ObjRef(Component* c) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(c)); }
 Component* RefObj(std::int64_t v) { return reinterpret_cast<Component*>(static_cast<std::intptr_t>(v)); }
 
-// The reader of a store, given back when the scope ends.
-struct TradReader {
-  IKalvReader* r;
-  TradReader(const std::string& Language, const std::string& Name) {
-    const std::string saved = g_Language;
-    g_Language = Language;
-    TKalvPersistenceTrad::SetPersistencePath(Name);
-    r = TKalvPersistenceTrad::GetReader();
-    g_Language = saved;
-  }
-  ~TradReader() { TKalvPersistenceTrad::ReleaseReader(); }
-};
 
 }  // namespace
 
@@ -204,7 +202,7 @@ void TKalvTradTextFrm::BuildControls() {
   setPosition(pf::ui::poMainFormCenter);
   font().setName("Segoe UI");
   font().setHeight(-11);
-  PlaceTitleStrip(*this, TitleBar(), 760);
+  PlaceTitleStrip(*this, 760);
   CD = new pf::db::MemTable(this);
   CD->setName("CD");
   CD->fieldDefs().add("Name", pf::db::ftString, 100);
@@ -379,7 +377,7 @@ void TKalvTradTextFrm::Fill() {
       if (m) AddRow(m->name(), m, ttModule, "Mess");
   }
   {
-    TradReader ro("RO", FormaName);
+    TTradStoreReader ro("RO", FormaName);
     for (CD->first(); !CD->eof(); CD->next()) {
       const int type = CD->fieldByName("Type").asInteger();
       CD->edit();
@@ -392,7 +390,7 @@ void TKalvTradTextFrm::Fill() {
     }
   }
   {
-    TradReader lang(g_Language, FormaName);
+    TTradStoreReader lang(g_Language, FormaName);
     for (CD->first(); !CD->eof(); CD->next()) {
       const int type = CD->fieldByName("Type").asInteger();
       const std::string tr =
@@ -406,6 +404,7 @@ void TKalvTradTextFrm::Fill() {
   CD->first();
   DSTrad->setDataSet(CD);
   Grid->setDataSource(DSTrad);
+  Grid->InitConfig(name(), "0", "?");
   Grid->ExpandToGridWidth();
   Initializat = true;
 }

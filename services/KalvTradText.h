@@ -10,6 +10,7 @@
 #include "designer/KalvDBEditForm.h"
 #include "pf/ui/stdctrls.h"
 
+class IKalvReader;
 namespace kvz {
 class TKalvGlassButton;
 class TKalvActiveMemo;
@@ -92,6 +93,18 @@ private:
   void BuildControls();
   void AddRow(const std::string& Name, pf::rtl::Component* Obj, int Type, const std::string& Text);
 };
+
+// The reader of one store (Language, Name) for the time of a scope; the current language is left as it was.
+struct TTradStoreReader {
+  IKalvReader* r;
+  TTradStoreReader(const std::string& Language, const std::string& Name);
+  ~TTradStoreReader();
+  TTradStoreReader(const TTradStoreReader&) = delete;
+  TTradStoreReader& operator=(const TTradStoreReader&) = delete;
+};
+
+// The title form's strip across the top of an editor (made when the form has none yet), with the form's caption.
+void PlaceTitleStrip(TKalvDBEditForm& Form, int Width);
 
 // The property's name as the editor shows it beside the key (1 Caption, 2 Hint, 3 Text).
 std::string TradPropName(int Prop);
