@@ -38,39 +38,18 @@ void TFrmTradGrid::BuildControls() {
   font().setHeight(-11);
   PlaceTitleStrip(*this, 640);
 
-  auto panel = [this](pf::ui::WinControl* parent, pf::ui::Align align, int l, int t, int w, int h) {
-    auto* p = new pf::ui::Panel(this);
-    p->setParent(parent);
-    p->setBounds(l, t, w, h);
-    p->setAlign(align);
-    p->setBevelOuter(pf::ui::bvNone);
-    p->setParentColor(true);
-    p->setShowCaption(false);
-    return p;
-  };
-  auto* buttons = panel(this, pf::ui::alBottom, 0, 256, 640, 44);
-  auto button = [this, buttons](const char* name, TKalvButtonKind kind, const char* text, pf::ui::Align align,
-                                int left) {
-    auto* b = new TKalvGlassButton(this);
-    b->setName(name);
-    b->setParent(buttons);
-    b->SetKind(kind);
-    b->SetCaption(text);
-    b->setBounds(left, 0, 110, 44);
-    b->setAlign(align);
-    return b;
-  };
-  BCancel = button("BCancel", mkCancel, "Renunt", pf::ui::alLeft, 0);
+  auto* buttons = EditorPanel(*this, "", this, pf::ui::alBottom, 0, 256, 640, 44);
+  BCancel = EditorButton(*this, "BCancel", buttons, mkCancel, "Renunt", pf::ui::alLeft, 0);
   BCancel->setCancel(true);
   BCancel->SetModalResult(pf::ui::mrCancel);
-  BTrad = button("BTrad", mkLimba, "Din lexicon", pf::ui::alLeft, 115);
+  BTrad = EditorButton(*this, "BTrad", buttons, mkLimba, "Din lexicon", pf::ui::alLeft, 115);
   BTrad->onClick = [this](Component*) { BTradClick(); };
-  BOk = button("BOk", mkOK, "OK", pf::ui::alRight, 530);
+  BOk = EditorButton(*this, "BOk", buttons, mkOK, "OK", pf::ui::alRight, 530);
   BOk->SetModalResult(pf::ui::mrOk);
-  BGenLex = button("BGenLex", mkLimba1, "Generare lexicon", pf::ui::alRight, 415);
+  BGenLex = EditorButton(*this, "BGenLex", buttons, mkLimba1, "Generare lexicon", pf::ui::alRight, 415);
   BGenLex->onClick = [](Component*) { GenerateLexicon(); };
 
-  auto* memos = panel(this, pf::ui::alBottom, 0, 140, 640, 116);
+  auto* memos = EditorPanel(*this, "", this, pf::ui::alBottom, 0, 140, 640, 116);
   auto* caption = new pf::ui::Label(this);
   caption->setParent(memos);
   caption->setBounds(4, 0, 400, 16);

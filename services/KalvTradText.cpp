@@ -57,6 +57,31 @@ void PlaceTitleStrip(TKalvDBEditForm& Form, int Width) {
   bar->SetCaption(Form.caption());
 }
 
+pf::ui::Panel* EditorPanel(TKalvDBEditForm& Form, const std::string& Name, pf::ui::WinControl* Parent,
+                           pf::ui::Align Align, int Left, int Top, int Width, int Height) {
+  auto* p = new pf::ui::Panel(&Form);
+  if (!Name.empty()) p->setName(Name);
+  p->setParent(Parent);
+  p->setBounds(Left, Top, Width, Height);
+  p->setAlign(Align);
+  p->setBevelOuter(pf::ui::bvNone);
+  p->setParentColor(true);
+  p->setShowCaption(false);
+  return p;
+}
+
+TKalvGlassButton* EditorButton(TKalvDBEditForm& Form, const std::string& Name, pf::ui::WinControl* Parent,
+                               TKalvButtonKind Kind, const std::string& Caption, pf::ui::Align Align, int Left) {
+  auto* b = new TKalvGlassButton(&Form);
+  b->setName(Name);
+  b->setParent(Parent);
+  b->SetKind(Kind);
+  b->SetCaption(Caption);
+  b->setBounds(Left, 0, 110, 44);
+  b->setAlign(Align);
+  return b;
+}
+
 std::string TradPropName(int Prop) {
   switch (Prop) {
     case 1: return "Caption";
@@ -101,31 +126,13 @@ void TFrmKalvTrad::BuildControls() {
   PName->setBevelOuter(pf::ui::bvNone);
   PName->setParentColor(true);
 
-  auto* bottom = new pf::ui::Panel(this);
-  bottom->setName("PButtons");
-  bottom->setParent(this);
-  bottom->setBounds(0, 216, 560, 44);
-  bottom->setAlign(pf::ui::alBottom);
-  bottom->setBevelOuter(pf::ui::bvNone);
-  bottom->setParentColor(true);
-  bottom->setShowCaption(false);
-  auto button = [this, bottom](const char* name, TKalvButtonKind kind, const char* text, pf::ui::Align align) {
-    auto* b = new TKalvGlassButton(this);
-    b->setName(name);
-    b->setParent(bottom);
-    b->SetKind(kind);
-    b->SetCaption(text);
-    b->setWidth(110);
-    b->setAlign(align);
-    return b;
-  };
-  BCancel = button("BCancel", mkCancel, "Renunt", pf::ui::alLeft);
+  auto* bottom = EditorPanel(*this, "PButtons", this, pf::ui::alBottom, 0, 216, 560, 44);
+  BCancel = EditorButton(*this, "BCancel", bottom, mkCancel, "Renunt", pf::ui::alLeft, 0);
   BCancel->setCancel(true);
   BCancel->SetModalResult(pf::ui::mrCancel);
-  BOk = button("BOk", mkOK, "OK", pf::ui::alRight);
+  BOk = EditorButton(*this, "BOk", bottom, mkOK, "OK", pf::ui::alRight, 450);
   BOk->SetModalResult(pf::ui::mrOk);
-  BTrad = button("BTrad", mkLimba, "Lexicon", pf::ui::alRight);
-  BTrad->setLeft(300);
+  BTrad = EditorButton(*this, "BTrad", bottom, mkLimba, "Lexicon", pf::ui::alRight, 300);
   BTrad->setHint("Traducere din lexicon");
   BTrad->onClick = [this](Component*) { BTradClick(); };
 
@@ -218,43 +225,21 @@ void TKalvTradTextFrm::BuildControls() {
   DSTrad = new pf::db::DataSource(this);
   DSTrad->setName("DSTrad");
 
-  auto panel = [this](const char* name, pf::ui::WinControl* parent, pf::ui::Align align, int l, int t, int w, int h) {
-    auto* p = new pf::ui::Panel(this);
-    p->setName(name);
-    p->setParent(parent);
-    p->setBounds(l, t, w, h);
-    p->setAlign(align);
-    p->setBevelOuter(pf::ui::bvNone);
-    p->setParentColor(true);
-    p->setShowCaption(false);
-    return p;
-  };
-  PName = panel("PName", this, pf::ui::alBottom, 0, 416, 760, 44);
-  P1 = panel("P1", PName, pf::ui::alLeft, 0, 0, 230, 44);
-  P2 = panel("P2", PName, pf::ui::alRight, 530, 0, 230, 44);
-  PFenta = panel("PFenta", PName, pf::ui::alLeft, 230, 0, 150, 44);
-  auto button = [this](const char* name, pf::ui::WinControl* parent, TKalvButtonKind kind, const char* text,
-                       pf::ui::Align align, int left) {
-    auto* b = new TKalvGlassButton(this);
-    b->setName(name);
-    b->setParent(parent);
-    b->SetKind(kind);
-    b->SetCaption(text);
-    b->setBounds(left, 0, 110, 44);
-    b->setAlign(align);
-    return b;
-  };
-  BCancel = button("BCancel", P1, mkCancel, "Renunt", pf::ui::alLeft, 0);
+  PName = EditorPanel(*this, "PName", this, pf::ui::alBottom, 0, 416, 760, 44);
+  P1 = EditorPanel(*this, "P1", PName, pf::ui::alLeft, 0, 0, 230, 44);
+  P2 = EditorPanel(*this, "P2", PName, pf::ui::alRight, 530, 0, 230, 44);
+  PFenta = EditorPanel(*this, "PFenta", PName, pf::ui::alLeft, 230, 0, 150, 44);
+  BCancel = EditorButton(*this, "BCancel", P1, mkCancel, "Renunt", pf::ui::alLeft, 0);
   BCancel->setCancel(true);
   BCancel->SetModalResult(pf::ui::mrCancel);
-  BTrad = button("BTrad", P1, mkLimba, "Din lexicon", pf::ui::alLeft, 115);
+  BTrad = EditorButton(*this, "BTrad", P1, mkLimba, "Din lexicon", pf::ui::alLeft, 115);
   BTrad->onClick = [this](Component*) { BTradClick(); };
-  BGenLex = button("BGenLex", P2, mkLimba1, "Generare lexicon", pf::ui::alLeft, 0);
+  BGenLex = EditorButton(*this, "BGenLex", P2, mkLimba1, "Generare lexicon", pf::ui::alLeft, 0);
   BGenLex->onClick = [this](Component*) { BGenLexClick(); };
-  BOk = button("BOk", P2, mkOK, "OK", pf::ui::alRight, 120);
+  BOk = EditorButton(*this, "BOk", P2, mkOK, "OK", pf::ui::alRight, 120);
   BOk->SetModalResult(pf::ui::mrOk);
 
-  PMemo = panel("PMemo", this, pf::ui::alBottom, 0, 300, 760, 116);
+  PMemo = EditorPanel(*this, "PMemo", this, pf::ui::alBottom, 0, 300, 760, 116);
   auto* caption = new pf::ui::Label(this);
   caption->setName("LPickList");
   caption->setParent(PMemo);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "designer/KalvDBEditForm.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/stdctrls.h"
+#include "services/KalvCtrl32Global.h"
 
 class IKalvReader;
 namespace kvz {
@@ -105,6 +107,13 @@ struct TTradStoreReader {
 
 // The title form's strip across the top of an editor (made when the form has none yet), with the form's caption.
 void PlaceTitleStrip(TKalvDBEditForm& Form, int Width);
+
+// A borderless panel of an editor in its parent's colour, placed at its bounds before it is aligned.
+pf::ui::Panel* EditorPanel(TKalvDBEditForm& Form, const std::string& Name, pf::ui::WinControl* Parent,
+                           pf::ui::Align Align, int Left, int Top, int Width, int Height);
+// A glass button of an editor, 110 x 44, placed at Left before it is aligned.
+kvz::TKalvGlassButton* EditorButton(TKalvDBEditForm& Form, const std::string& Name, pf::ui::WinControl* Parent,
+                                    TKalvButtonKind Kind, const std::string& Caption, pf::ui::Align Align, int Left);
 
 // The property's name as the editor shows it beside the key (1 Caption, 2 Hint, 3 Text).
 std::string TradPropName(int Prop);
