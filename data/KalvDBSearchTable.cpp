@@ -166,6 +166,8 @@ void TKalvDBDirectSearchTable::doBeforeOpen() {
   const bool Filtered = IsFilteredTable();
   std::unique_ptr<TTempViewOf> Temp = Info ? std::make_unique<TTempViewOf>(*Info) : nullptr;
   setSql(ExpandSqlPattern(trim(sqlText()), Filtered, Filtered ? FilterText() : std::string(), Temp.get()));
+  // The text's ":name" parameters are known only now: the module binds them here, on every open.
+  if (OnBindParams && params().count() > 0) OnBindParams(this, params());
   g_DirectSearch = true;
   TKalvDBSQLTable::doBeforeOpen();
 }
@@ -277,6 +279,21 @@ void TKalvDBFilteredDirectSearchTable::Reopen() {
   }
 }
 
+bool TKalvDBFilteredDirectSearchTable::FieldHolds(int Index, std::int64_t Code) const {
+  if (!active() || isEmpty() || Index < 0 || Index >= fieldCount() || fields(Index)->isNull()) return false;
+  try {
+    return fields(Index)->asLargeInt() == Code;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TKalvDBFilteredDirectSearchTable::OnCode(std::int64_t Code) const {
+  if (g_ViewCodeFieldIndex < 0 || g_ViewCodeFieldIndex >= fieldDefs().count()) return false;
+  const pf::db::Field* F = findField(fieldDefs()[g_ViewCodeFieldIndex].name);
+  return F && FieldHolds(F->index(), Code);
+}
+
 void TKalvDBFilteredDirectSearchTable::RefreshAtPK(TKalvDBPatternSQLProperty& SQLFilteredByPK, std::int64_t Code,
                                                    TKalvDBNetState MasterState, bool ForceAppend) {
   disableControls();
@@ -310,14 +327,7 @@ void TKalvDBFilteredDirectSearchTable::RefreshAtPK(TKalvDBPatternSQLProperty& SQ
     append();
     Target = true;
   } else if (!FPKDataset->isEmpty()) {
-    bool Here = false;
-    if (fieldCount() > 0 && !fields(0)->isNull()) {
-      try {
-        Here = fields(0)->asLargeInt() == Code;
-      } catch (...) {
-      }
-    }
-    if (Here || LocateByPK(Code)) {
+    if (FieldHolds(0, Code) || LocateByPK(Code)) {
       edit();
       Target = true;
     }
@@ -331,7 +341,8 @@ void TKalvDBFilteredDirectSearchTable::RefreshAtPK(TKalvDBPatternSQLProperty& SQ
     F->setValue(Source->value());
   }
   post();
-  if (!LocateByPK(Code))
+  // The posted row is normally still the current one: only when it is not (it left the view) is the view searched.
+  if (!OnCode(Code) && !LocateByPK(Code))
     DataShowMessage(MLCtrl32 ? MLCtrl32->mlInregistrareaCurentaNuSeMaiAflaInView.Text()
                              : std::string("Inregistrarea curenta nu se mai afla in view"),
                     "", mtWarning);

@@ -135,6 +135,9 @@ protected:
 
 private:
   void Reopen();
+  // Whether field Index of the current row holds Code / the current row is the record Code.
+  bool FieldHolds(int Index, std::int64_t Code) const;
+  bool OnCode(std::int64_t Code) const;
   bool FSQLFilteringEnabled = false;
   std::unique_ptr<TKalvDBSQLTable> FPKDataset;
 };

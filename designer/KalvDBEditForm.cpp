@@ -462,7 +462,10 @@ void TKalvDBEditForm::doShow() {
   if (!BeingDesigned() && SaveName.empty()) ComputeSaveName();
   ApplyDesignAtFirstShow();
   if (!BeingDesigned() && !g_DesignMode) {
-    if (EditFormHooks().ApplyTheme) EditFormHooks().ApplyTheme(this);
+    if (EditFormHooks().ApplyTheme)
+      EditFormHooks().ApplyTheme(this);
+    else
+      kvz::ApplyThemeToForm(this, true);
     ApplyDwmFrame();
   }
   // A form with a navigator toolbar completes its first show and is exported like any other.

@@ -637,39 +637,11 @@ bool TranslationPress(pf::rtl::Component* c, MouseButton b) {
 // ---------------------------------------------------------------------------------------------------------------------
 // Recorder lines
 
-std::string RecorderQuote(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char ch : s) {
-    out += ch;
-    if (ch == '\'') out += '\'';
-  }
-  return out;
-}
-
 std::string RecorderLabel(const std::string& s) {
   std::string out;
   for (char ch : s)
     if (ch != '&' && ch != '#') out += ch;
   return out;
-}
-
-namespace {
-// The form holding a control (the control itself when it is a form).
-const Form* HoldingForm(const Control* c) {
-  for (const Control* p = c; p; p = p->parent())
-    if (auto* f = dynamic_cast<const Form*>(p)) return f;
-  for (const pf::rtl::Component* o = c ? c->owner() : nullptr; o; o = o->owner())
-    if (auto* f = dynamic_cast<const Form*>(o)) return f;
-  return nullptr;
-}
-
-}  // namespace
-
-std::string RecorderFormName(const Control* c) {
-  if (!g_RecorderLines) return {};
-  const Form* f = HoldingForm(c);
-  return f ? f->name() : std::string();
 }
 
 bool RecorderAddLine(const Control* c, const std::string& value, const std::string& text) {
@@ -679,29 +651,6 @@ bool RecorderAddLine(const Control* c, const std::string& value, const std::stri
       RecorderExecuteForm(c) + c->name() + "', '" + RecorderQuote(value) + "', '" + RecorderQuote(text) + "');";
   g_RecorderLines->add(line);
   return true;
-}
-
-void RecorderObjectLine(const pf::rtl::Component* c, pf::rtl::StringList* List, bool LogForm) {
-  if (!g_RecorderLines || !c || c->name().empty()) return;
-  // The owner's alias path: the forms holding the owner, outermost first.
-  std::string forms;
-  for (const pf::rtl::Component* o = c->owner(); o; o = o->owner()) {
-    auto* f = dynamic_cast<const Form*>(o);
-    if (!f) continue;
-    forms = "." + f->name() + forms;
-    if (!f->parent()) break;
-  }
-  const std::string path =
-      (pf::rtl::upperCase(forms) == ".SERVICEMAINFORM" ? "Aliases.KalvService" : "Aliases.KVZ") + forms;
-  std::string chain;
-  if (auto* ctl = dynamic_cast<const Control*>(c))
-    for (const Control* p = ctl->parent(); p && !dynamic_cast<const Form*>(p); p = p->parent())
-      chain = "." + p->name() + chain;
-  chain += "." + c->name() + ";   // " + c->className();
-  const std::string name = RecorderQuote(c->name());
-  const std::string line = LogForm ? "Log.Message('***  " + name + " Obj := " + path + RecorderQuote(chain) + "***  ');"
-                                   : "      '" + pf::rtl::upperCase(name) + "' :\t Obj := " + path + chain;
-  (List ? List : g_RecorderLines)->add(line);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -130,20 +130,12 @@ bool TranslationPress(pf::rtl::Component* c, pf::ui::MouseButton b);
 // ---------------------------------------------------------------------------------------------------------------------
 // Recorder lines
 
-// A field between single quotes of a script line: every quote doubled.
-std::string RecorderQuote(const std::string& s);
 // The text without "&" and "#".
 std::string RecorderLabel(const std::string& s);
-// The form name a control's lines are written under; empty when nothing records or the control has no form.
-std::string RecorderFormName(const pf::ui::Control* c);
 // Appends "  ExecuteForm(<form path>,'<Name>', '<value>', '<text>');" to the recorder's lines while recording.
 // Both fields are quote-escaped here. Returns whether a line was written.
 bool RecorderAddLine(const pf::ui::Control* c, const std::string& value, const std::string& text);
-// The object alias line of a component for the test-script export, added to List (g_RecorderLines without one):
-// LogForm gives "Log.Message('***  <name> Obj := <path>***  ');", else "      '<NAME>' :\t Obj := <path>", the
-// path being the owner form's alias path, each parent below it and the component, then ";   // <class>". The
-// name is quote-escaped as in RecorderAddLine. Nothing without g_RecorderLines or for a nameless component.
-void RecorderObjectLine(const pf::rtl::Component* c, pf::rtl::StringList* List, bool LogForm);
+// RecorderFormName and RecorderObjectLine are the services' (KalvCtrl32Global).
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Buttons

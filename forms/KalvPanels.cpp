@@ -693,19 +693,22 @@ void TKalvPaintedPanel::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvPaintedPanel::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   TKalvPanel::mouseUp(b, s, x, y);
-  if (FResizeCursor) {
-    auto& hooks = KalvDesignerHooks();
-    if (hooks.SelectItems && (!hooks.HasDesignForm || hooks.HasDesignForm())) {
-      try {
-        hooks.SelectItems(this, FResizeCursor->LastLeft, FResizeCursor->LastTop, FResizeCursor->Width,
-                          FResizeCursor->Height, 0);
-      } catch (...) {
-      }
-    }
-    delete FResizeCursor;
-    FResizeCursor = nullptr;
-  }
+  EndDesignerRubberBand(this, FResizeCursor);
   FInSelect = false;
+}
+
+void EndDesignerRubberBand(WinControl* Container, TKalvResizePanels*& Band) {
+  if (!Band) return;
+  auto& hooks = KalvDesignerHooks();
+  if (hooks.SelectItems && (!hooks.HasDesignForm || hooks.HasDesignForm())) {
+    try {
+      hooks.SelectItems(Container, Band->LastLeft, Band->LastTop, Band->Width, Band->Height, 0);
+    } catch (...) {
+      // A selection the designer cannot make leaves the surface as it was; the band goes in every case.
+    }
+  }
+  delete Band;
+  Band = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

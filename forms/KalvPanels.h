@@ -251,6 +251,10 @@ protected:
   bool FInSelect = false;
 };
 
+// Ends a designer's rubber band on a container: the designer selects the controls inside its last rectangle (errors
+// swallowed) and the band is freed.
+void EndDesignerRubberBand(pf::ui::WinControl* Container, TKalvResizePanels*& Band);
+
 class TKalvResizePanels {
 public:
   TKalvResizePanels(pf::ui::WinControl* aParent, int L, int t);

@@ -355,4 +355,11 @@ void RegisterKalvTitle() {
                 &TKalvTitleBar::SetIconStyle)
       .prop("StartColor", PropKind::Color, &TKalvTitleBar::StartColor, &TKalvTitleBar::SetStartColor)
       .prop("EndColor", PropKind::Color, &TKalvTitleBar::EndColor, &TKalvTitleBar::SetEndColor);
+  // The theme judges controls lying on a main-style strip against the strip's flat colour.
+  kvz::g_ThemeMainStrip = [](const pf::ui::Control* c, kvz::TColor& flatBack) {
+    auto* bar = dynamic_cast<const TKalvTitleBar*>(c);
+    if (!bar || !bar->visible() || bar->IconStyle() != isMain) return false;
+    flatBack = bar->FlatBackColor();
+    return true;
+  };
 }

@@ -12,6 +12,8 @@
 #include "forms/KalvForms.h"
 #include "forms/KalvMessage.h"
 #include "forms/KalvPanels.h"
+#include "mainwindow/KalvGraphTools.h"
+#include "mainwindow/KalvTabCtrl32.h"
 #include "mainwindow/KalvTourGuide.h"
 #include "mainwindow/AutoClose.h"
 #include "pf/os/folders.h"
@@ -424,6 +426,7 @@ TKalvMainWnd::~TKalvMainWnd() {
     FOwnedMenuTree.reset();
   }
   FChilds.reset();
+  delete std::exchange(ABO_Obj, nullptr);
 }
 
 void TKalvMainWnd::InitVariables() {
@@ -655,15 +658,20 @@ void TKalvMainWnd::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) 
   if (!FDblClick) {
     if (b != ui::mbRight) {
       auto& env = MainWndEnvironment();
-      FInSelect = env.BoardSelectable && env.BoardSelectable(*this);
+      FInSelect = ABO_Obj ? ABO_Obj->EditLevel() == 0 : env.BoardSelectable && env.BoardSelectable(*this);
       delete FResizeCursor;
       FResizeCursor = nullptr;
       if (FInSelect) {
-        auto* band = new ui::Shape(this);
+        auto* band = new TKalvResizeCursor(this);
         band->setParent(this);
-        band->brush().setStyle(ui::bsClear);
-        band->pen().setColor(0x000000);
+        band->Shape = tsFrame;
+        band->SetColor(0);
+        band->FIsShadow = false;
+        band->is3D = false;
+        band->SetAllowResize(true);
         band->setBounds(x, y, 1, 1);
+        band->SetDown(true);
+        band->OldPoint = {x, y};
         band->bringToFront();
         FResizeCursor = band;
         FBandOrigin = {x, y};
@@ -690,7 +698,8 @@ void TKalvMainWnd::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
                     FResizeCursor->top() + FResizeCursor->height()};
     delete FResizeCursor;
     FResizeCursor = nullptr;
-    if (auto& select = MainWndEnvironment().SelectBoardItems) select(*this, band);
+    if (ABO_Obj) ABO_Obj->SelectItems(band.left, band.top, band.width(), band.height());
+    else if (auto& select = MainWndEnvironment().SelectBoardItems) select(*this, band);
   }
   FInSelect = false;
 }
@@ -1654,7 +1663,9 @@ void TKalvMainWnd::ApplyDesign(bool) {
     SetFontColor(LabelUsers, D->LUsersFontColor);
     SetFontColor(LabelDepasire, D->LUsersFontColor);
     SetFontColor(LabelClaim, D->ClaimModuleFontColor);
-    if (FMenuTabCtrl) {
+    if (auto* strip = dynamic_cast<TKalvMenuTabCtrl32*>(FMenuTabCtrl)) {
+      ApplyMenuStripDesign(*strip);
+    } else if (FMenuTabCtrl) {
       FMenuTabCtrl->setHeight(80);
       SetFont(FMenuTabCtrl, D->TabFontNAME, D->TabFontSIZE, D->TabFontBOLD != 0);
       SetFontColor(FMenuTabCtrl, D->MainMenuFontColor);

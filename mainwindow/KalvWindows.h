@@ -30,6 +30,7 @@ class TKalvTitleForm;
 
 namespace kvz {
 
+class TABO_Obj;
 class TKalvMainWnd;
 class TKalvRadioButton;
 
@@ -416,6 +417,8 @@ public:
   pf::ui::Control* LabelClaim = nullptr;
   pf::ui::Control* LabelDepasire = nullptr;
   TMainWndMenuTree* MenuTreeHolder = nullptr;
+  // The action board on the window (owned; null without one).
+  TABO_Obj* ABO_Obj = nullptr;
   std::unique_ptr<TMainWndMenuTree> FOwnedMenuTree;
   int StatusPanelHeight = 0;
   bool SkipBotoane = false;

@@ -13,7 +13,9 @@
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/startup.h"
+#include "pf/rtl/stringlist.h"
 #include "pf/rtl/strings.h"
+#include "services/KalvMultiLangDlg.h"
 #include "services/KalvPerf.h"
 #include "services/KalvUtils.h"
 #include "services/Texte.h"
@@ -599,6 +601,16 @@ std::string RecorderShiftMarks(unsigned shift) {
   return marks;
 }
 
+std::string RecorderQuote(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    out += ch;
+    if (ch == '\'') out += '\'';
+  }
+  return out;
+}
+
 std::string RecorderKeyText(int key) {
   switch (key) {
     case 8: return "[BS]";
@@ -646,4 +658,239 @@ void RecorderKeyChar(char32_t Ch, unsigned Shift, std::string& Line) {
     Line += static_cast<char>(0x80 | ((Ch >> 6) & 0x3F));
     Line += static_cast<char>(0x80 | (Ch & 0x3F));
   }
+}
+
+// ---- Porting work lists ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr TMsgResult kAnswerYes = 6;
+constexpr TMsgResult kAnswerNo = 7;
+
+TMsgResult AskPG(const std::string& Text, const std::string& Caption, TMsgDlgType Kind, TMsgDlgButtons Buttons,
+                 TMsgDlgBtn Default) {
+  return ShowKalvMessage(Text, Caption, Kind, Buttons, Default);
+}
+
+void InformPG(const std::string& Text, const std::string& Caption) {
+  AskPG(Text, Caption, mtInformation, mbOKOnly, mbOK);
+}
+
+// The question of a warning with Yes, No and Cancel, Cancel being the default: true for Yes.
+bool WarnPG(const std::string& Text, const std::string& Caption) {
+  return AskPG(Text, Caption, mtWarning, mbYesNoCancel, mbCancel) == kAnswerYes;
+}
+
+// One marking under the list's lock: the lines as read, the action's line, and the saving.
+class PGListEdit {
+public:
+  PGListEdit(std::string FileName, const std::string& Id) : File_(std::move(FileName)), Bracketed_("[" + Id + "]") {
+    if (pf::rtl::fileExists(File_)) Lines_.loadFromFile(File_);
+    for (int i = 0; i < Lines_.count(); ++i) {
+      const std::string& l = Lines_[i];
+      if (!l.empty() && l.find(Bracketed_) != std::string::npos) {
+        Found_ = i;
+        break;
+      }
+    }
+  }
+  bool Listed() const { return Found_ >= 0; }
+  const std::string& Line() const { return Lines_[Found_]; }
+  const std::string& Bracketed() const { return Bracketed_; }
+  // The whole list back to its file, in one atomic replacement.
+  void Save() const { Lines_.saveToFile(File_); }
+  // Asks whether the action's line becomes L; Yes puts it in place (appends it when not listed) and saves.
+  void ChangeTo(const std::string& L) {
+    if (AskPG(pf::rtl::format(MLCtrl32->mlOptiuneaVaDeveniSok.Text(), L), "", mtInformation, mbYesNo, mbYes) !=
+        kAnswerYes)
+      return;
+    if (Listed())
+      Lines_.setStrings(Found_, L);
+    else
+      Lines_.add(L);
+    Save();
+  }
+  void Delete() {
+    Lines_.remove(Found_);
+    Found_ = -1;
+    Save();
+  }
+
+private:
+  std::string File_;
+  std::string Bracketed_;
+  pf::rtl::StringList Lines_;
+  int Found_ = -1;
+};
+
+// The user who took a line for programming ("W.[id]").
+std::string PGProgrammerOf(const std::string& Line) {
+  std::size_t p = Line.find(".[");
+  if (p == std::string::npos) p = Line.find('[');
+  return pf::rtl::trim(Line.substr(0, p == std::string::npos ? 0 : p));
+}
+
+// The tester who took a line for test ("[id]...W").
+std::string PGTesterOf(const std::string& Line) {
+  const std::size_t p = Line.find("...");
+  return p == std::string::npos ? std::string() : pf::rtl::trim(Line.substr(p + 3));
+}
+
+bool PGTakenForProgramming(const std::string& Line) {
+  const std::size_t p = Line.find('[');
+  return p != std::string::npos && p > 0;
+}
+
+bool PGFinished(const std::string& Line) {
+  const std::size_t p = Line.find(g_DoneMarker);
+  return p != std::string::npos && p >= 1;
+}
+
+struct PGLockGuard {
+  const std::string& File;
+  ~PGLockGuard() {
+    try {
+      UnlockPGList(File);
+    } catch (...) {
+    }
+  }
+};
+
+void MarkTested(PGListEdit& e, const std::string& Name, bool Tester) {
+  const std::string& U = g_UserShortName;
+  const std::string& b = e.Bracketed();
+  if (!Tester) {
+    if (!e.Listed()) {
+      e.ChangeTo(U + "." + b);
+      return;
+    }
+    const std::string line = e.Line();
+    if (line.find(".[") != std::string::npos) {
+      const std::string W = PGProgrammerOf(line);
+      if (W == U) {
+        e.ChangeTo(b);
+      } else if (WarnPG(pf::rtl::format(MLCtrl32->mlSFigureazaBlocatDeSFortzezActualizarea.Text(), Name, W), line)) {
+        e.ChangeTo(U + "." + b);
+      } else {
+        e.Save();
+      }
+      return;
+    }
+    if (WarnPG(pf::rtl::format(MLCtrl32->mlSFigureazaGataPtTestarePreieiTuPentruProgramare.Text(), Name), line))
+      e.ChangeTo(U + "." + b);
+    else
+      e.Save();
+    return;
+  }
+  if (!e.Listed()) {
+    InformPG(pf::rtl::format(MLCtrl32->mlSNuEVerificataDeProgramatoriInca.Text(), Name), "");
+    return;
+  }
+  const std::string line = e.Line();
+  if (PGTakenForProgramming(line)) {
+    InformPG(pf::rtl::format(MLCtrl32->mlSNuEVerificataDeProgramatoriInca.Text(), Name), line);
+  } else if (PGFinished(line)) {
+    InformPG(pf::rtl::format(MLCtrl32->mlSEFinalizataDeQa.Text(), Name), line);
+  } else if (line.find("...") != std::string::npos) {
+    const std::string W = PGTesterOf(line);
+    if (W != U && !WarnPG(pf::rtl::format(MLCtrl32->mlSLuataDeSMarkezFinalizataQa.Text(), Name, W), line)) {
+      e.Save();
+      return;
+    }
+    e.ChangeTo(b + g_DoneMarker);
+  } else {
+    e.ChangeTo(b + "..." + U);
+  }
+}
+
+void MarkUntested(PGListEdit& e, const std::string& Name, bool Tester) {
+  if (!e.Listed()) return;
+  const std::string& U = g_UserShortName;
+  const std::string& b = e.Bracketed();
+  const std::string line = e.Line();
+  if (Tester) {
+    if (PGTakenForProgramming(line)) {
+      InformPG(pf::rtl::format(MLCtrl32->mlSNuEVerificataDeProgramatoriInca.Text(), Name), line);
+    } else if (PGFinished(line)) {
+      e.ChangeTo(b + "..." + U);
+    } else if (line.find("...") != std::string::npos) {
+      const std::string W = PGTesterOf(line);
+      if (W != U && !WarnPG(pf::rtl::format(MLCtrl32->mlSLuataDeSMarkezLiberaQa.Text(), Name, W), line)) {
+        e.Save();
+        return;
+      }
+      e.ChangeTo(b);
+    } else {
+      InformPG(pf::rtl::format(MLCtrl32->mlSEFinalizataDeQa.Text(), Name), line);
+    }
+    return;
+  }
+  if (!line.empty() && line[0] == '[') {
+    e.ChangeTo(U + "." + b);
+    return;
+  }
+  const std::string W = PGProgrammerOf(line);
+  if (W != U && !WarnPG(pf::rtl::format(MLCtrl32->mlSLuataDeSMarkezLiberaPtProgramatori.Text(), Name, W), line)) {
+    e.Save();
+    return;
+  }
+  if (AskPG(MLCtrl32->mlOptiuneaVaDeveniOk.Text(), "", mtInformation, mbYesNo, mbYes) == kAnswerYes) e.Delete();
+}
+
+}  // namespace
+
+std::string PGActionsListFile(int Kind) {
+  return pf::rtl::includeTrailingPathDelimiter(g_PortingFolder) + "PGActions" + (Kind == 1 ? "LST" : "") + ".txt";
+}
+
+std::string PGActionDisplayName(const std::string& Caption) {
+  const std::size_t open = Caption.find('[');
+  if (open == std::string::npos) return Caption;
+  const std::size_t close = Caption.find(']', open + 1);
+  if (close == std::string::npos) return Caption;
+  return Caption.substr(open + 1, close - open - 1);
+}
+
+bool LockPGList(const std::string& FileName) {
+  const std::string lock = FileName + "$$$";
+  for (;;) {
+    if (!pf::rtl::fileExists(lock)) return pf::rtl::createFileExclusive(lock, g_UserShortName + "\r\n");
+    std::string holder;
+    try {
+      const std::vector<std::string> lines = pf::rtl::readTextLines(lock);
+      if (!lines.empty()) holder = lines.front();
+    } catch (const pf::rtl::EFOpenError&) {
+      if (!pf::rtl::fileExists(lock)) continue;  // released meanwhile: try again
+      throw;
+    }
+    if (holder == g_UserShortName) return true;
+    const TMsgResult r =
+        AskPG(pf::rtl::format(MLCtrl32->mlSFigureazaBlocatDeSFortzezActualizarea.Text(), FileName, holder),
+              "Lock " + FileName, mtWarning, mbYesNoCancel, mbCancel);
+    if (r == kAnswerYes)
+      pf::rtl::deleteFile(lock);
+    else if (r != kAnswerNo)
+      return false;  // Cancel, or no one to answer
+  }
+}
+
+void UnlockPGList(const std::string& FileName) {
+  const std::string lock = FileName + "$$$";
+  if (pf::rtl::fileExists(lock)) pf::rtl::deleteFile(lock);
+}
+
+void MarkPGActionTested(int Kind, const std::string& Id, const std::string& Caption, bool Tester) {
+  const std::string file = PGActionsListFile(Kind);
+  if (!LockPGList(file)) return;
+  PGLockGuard guard{file};
+  PGListEdit e(file, Id);
+  MarkTested(e, PGActionDisplayName(Caption), Tester);
+}
+
+void MarkPGActionUntested(int Kind, const std::string& Id, const std::string& Caption, bool Tester) {
+  const std::string file = PGActionsListFile(Kind);
+  if (!pf::rtl::fileExists(file) || !LockPGList(file)) return;
+  PGLockGuard guard{file};
+  PGListEdit e(file, Id);
+  MarkUntested(e, PGActionDisplayName(Caption), Tester);
 }

@@ -14,6 +14,7 @@
 
 namespace pf::rtl {
 class StringList;
+class Component;
 }  // namespace pf::rtl
 namespace pf::ui {
 class Control;
@@ -227,6 +228,20 @@ void RecorderKeyName(int Key, unsigned Shift, std::string& Line);
 // While recording: appends the typed character with its shift marks to Line; otherwise nothing.
 void RecorderKeyChar(char32_t Ch, unsigned Shift, std::string& Line);
 
+// A field between single quotes of a script line: every quote doubled.
+std::string RecorderQuote(const std::string& s);
+// The object path of a control: the alias path of its owner, "." and the owner's name, then "." and the name of
+// each parent below the form (outermost first) and "." with the control's name.
+std::string RecorderObjectPath(const pf::ui::Control* c);
+// The name of the form a control writes its script lines under; empty while nothing records (no g_RecorderLines)
+// or when the control has no owning form. Controls write nothing when it is empty.
+std::string RecorderFormName(const pf::ui::Control* c);
+// The object alias line of a component for the test-script export, added to List (g_RecorderLines without one):
+// LogForm gives "Log.Message('***  <name> Obj := <path>***  ');", else "      '<NAME>' :\t Obj := <path>", the
+// path being the owner form's alias path, each parent below it and the component, then ";   // <class>".
+// Nothing without g_RecorderLines or for a nameless component.
+void RecorderObjectLine(const pf::rtl::Component* c, pf::rtl::StringList* List, bool LogForm);
+
 // Switches of the framework's constants.
 extern bool g_Recording;
 extern bool g_TestMode;
@@ -333,3 +348,28 @@ std::string MenuCaptionWithCode(std::intptr_t Tag, const std::string& Caption);
 
 // An empty routine to set a debugger breakpoint on.
 void BreakpointHook();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Porting work lists: the shared files in g_PortingFolder where programmers and testers of the PostgreSQL port mark
+// each action as taken for programming ("U.[id]"), ready for test ("[id]"), taken for test ("[id]...U") or
+// finished ("[id]" + g_DoneMarker). The questions go through the message routine.
+
+// g_PortingFolder (with a trailing delimiter) + "PGActions" + "LST" for list windows (Kind 1) + ".txt".
+std::string PGActionsListFile(int Kind);
+// The part of an action's caption between its first "[" and the next "]" (the whole caption without brackets).
+std::string PGActionDisplayName(const std::string& Caption);
+// Takes the lock of a list file (the file name + "$$$", holding the holder's short name): at once when there is no
+// lock (created exclusively, so of two users taking it at the same moment one gets it and the other false) or it
+// is the user's own; another user's lock is offered for deletion (Yes deletes it and tries again, No asks again,
+// Cancel gives up).
+bool LockPGList(const std::string& FileName);
+// Deletes the lock file when it exists.
+void UnlockPGList(const std::string& FileName);
+// One step forward ("Mark TESTED") or back ("Mark Untested") for the action with identifier Id (its Name, or its
+// Tag as decimal text for list windows) and Caption. The list is changed under its lock (also when it is created)
+// and rewritten atomically; the lock is released on every path, errors included.
+void MarkPGActionTested(int Kind, const std::string& Id, const std::string& Caption, bool Tester);
+void MarkPGActionUntested(int Kind, const std::string& Id, const std::string& Caption, bool Tester);
+// The same for an action of a main window of kind Kind (defined with the windowed utilities); nothing without one.
+void MarkPGActionTested(int Kind, const pf::ui::Action* Action, bool Tester);
+void MarkPGActionUntested(int Kind, const pf::ui::Action* Action, bool Tester);

@@ -4,6 +4,9 @@
 
 #include <cctype>
 
+#include "pf/rtl/stringlist.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/actions.h"
 #include "pf/ui/application.h"
 #include "pf/ui/control.h"
 #include "pf/ui/form.h"
@@ -126,16 +129,60 @@ void PrefixMenuCaptionsWithCode(pf::ui::MenuItem* Item) {
 
 // ---- Recorder line heads ---------------------------------------------------------------------------
 
-std::string RecorderFormPath(const pf::ui::Control* c) {
+namespace {
+
+// "." and the name of each form from Start up through its parents while they are forms, outermost first, behind
+// the alias of the program ("Aliases.KalvService" for the administration tool's main form alone).
+std::string FormAliasPath(const pf::ui::Control* Start) {
   std::string chain;
-  for (const pf::ui::Control* p = c ? c->parent() : nullptr; p; p = p->parent()) {
+  for (const pf::ui::Control* p = Start; p; p = p->parent()) {
     auto* f = dynamic_cast<const pf::ui::Form*>(p);
     if (!f) break;
     chain = "." + f->name() + chain;
   }
-  std::string upper = chain;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return (upper == ".SERVICEMAINFORM" ? "Aliases.KalvService" : "Aliases.KVZ") + chain;
+  return (pf::rtl::upperCase(chain) == ".SERVICEMAINFORM" ? "Aliases.KalvService" : "Aliases.KVZ") + chain;
+}
+
+// "." and the name of each parent of c below its form, outermost first.
+std::string ParentChain(const pf::ui::Control* c) {
+  std::string chain;
+  for (const pf::ui::Control* p = c ? c->parent() : nullptr; p && !dynamic_cast<const pf::ui::Form*>(p);
+       p = p->parent())
+    chain = "." + p->name() + chain;
+  return chain;
+}
+
+}  // namespace
+
+std::string RecorderFormPath(const pf::ui::Control* c) { return FormAliasPath(c ? c->parent() : nullptr); }
+
+std::string RecorderObjectPath(const pf::ui::Control* c) {
+  if (!c) return {};
+  const pf::rtl::Component* owner = c->owner();
+  const auto* ownerCtl = dynamic_cast<const pf::ui::Control*>(owner);
+  return RecorderFormPath(ownerCtl) + "." + (owner ? owner->name() : std::string()) + ParentChain(c) + "." +
+         c->name();
+}
+
+std::string RecorderFormName(const pf::ui::Control* c) {
+  if (!g_RecorderLines) return {};
+  const pf::ui::Form* f = OwningForm(c);
+  return f ? f->name() : std::string();
+}
+
+void RecorderObjectLine(const pf::rtl::Component* c, pf::rtl::StringList* List, bool LogForm) {
+  if (!g_RecorderLines || !c || c->name().empty()) return;
+  // The owner's path: the forms that hold the owning form, outermost first, ending with it.
+  const pf::ui::Control* ownerForm = nullptr;
+  for (const pf::rtl::Component* o = c->owner(); o && !ownerForm; o = o->owner())
+    ownerForm = dynamic_cast<const pf::ui::Form*>(o);
+  const std::string path = FormAliasPath(ownerForm);
+  const auto* ctl = dynamic_cast<const pf::ui::Control*>(c);
+  const std::string chain = ParentChain(ctl) + "." + c->name() + ";   // " + c->className();
+  const std::string name = RecorderQuote(c->name());
+  const std::string line = LogForm ? "Log.Message('***  " + name + " Obj := " + path + RecorderQuote(chain) + "***  ');"
+                                   : "      '" + pf::rtl::upperCase(name) + "' :\t Obj := " + path + chain;
+  (List ? List : g_RecorderLines)->add(line);
 }
 
 std::string RecorderExecuteForm(const pf::ui::Control* c) {
@@ -146,4 +193,21 @@ std::string RecorderExecuteForm(const pf::ui::Control* c) {
   const pf::ui::Control* y = c;
   while (y && y->parent() && !dynamic_cast<const pf::ui::Form*>(y->parent())) y = y->parent();
   return "  ExecuteForm(" + RecorderFormPath(y) + ",'";
+}
+
+// ---- Porting work lists ----------------------------------------------------------------------------
+
+namespace {
+// Data windows know an action by its name, list windows (kind 1) by its tag.
+std::string PGActionId(int Kind, const pf::ui::Action& Action) {
+  return Kind == 1 ? std::to_string(Action.tag()) : Action.name();
+}
+}  // namespace
+
+void MarkPGActionTested(int Kind, const pf::ui::Action* Action, bool Tester) {
+  if (Action) MarkPGActionTested(Kind, PGActionId(Kind, *Action), Action->caption(), Tester);
+}
+
+void MarkPGActionUntested(int Kind, const pf::ui::Action* Action, bool Tester) {
+  if (Action) MarkPGActionUntested(Kind, PGActionId(Kind, *Action), Action->caption(), Tester);
 }

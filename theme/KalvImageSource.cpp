@@ -183,6 +183,19 @@ GlyphRender RenderGlyph(const std::string& spec) {
     m.Commit(g.cover, 0, 0);
     return g;
   }
+  if (kind == "tabface") {
+    // A tab strip face: the strip colour around a page-coloured block that holds pixel (190, 20); its height sets
+    // the tab heights of the page controls.
+    TMdSurface s(240, 60, 0), m(240, 60, 0);
+    s.Fill(Rect(0, 0, 240, 60), 0, mdAllCorners, arg(1, "6D8FB8"));
+    s.Fill(Rect(150, 15, 240, 60), 0, mdAllCorners, arg(2, "3E5E88"));
+    m.Fill(Rect(0, 0, 240, 60), 0, mdAllCorners, clWhite);
+    g.color = PixelImage(240, 60);
+    g.cover = PixelImage(240, 60);
+    s.Commit(g.color, 0, 0);
+    m.Commit(g.cover, 0, 0);
+    return g;
+  }
   if (kind == "logo") {
     // The title band's logo pieces: a slice of black or white ink laid over the band at 100, 60 or 20 per cent.
     // L holds the product's mark, a K cut out of the ink so the band colour shows through it, and fades out to

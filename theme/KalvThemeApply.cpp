@@ -9,7 +9,13 @@
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
 #include "pf/rtl/strings.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/ui/comctrls.h"
+#include "pf/ui/dbgrids.h"
 #include "pf/ui/dialogs.h"
+#include "pf/ui/form.h"
+#include "pf/ui/stdctrls.h"
+#include "services/KalvPerf.h"
 #include "pf/ui/extctrls.h"
 #include "theme/KalvIni.h"
 
@@ -324,9 +330,16 @@ TColor SelectColorDialog(TColor c) {
   return dlg.color() < 0 ? TColor(1) : dlg.color();
 }
 
+TSelColorDialogFn g_SelColorDialog = nullptr;
+void (*g_PickScreenColor)() = nullptr;
+
+TColor ShowColorPicker(TColor StartColor, const std::string& Title) {
+  return g_SelColorDialog ? g_SelColorDialog(StartColor, Title) : SelectColorDialog(StartColor);
+}
+
 TColor SelColorDialogGuarded(TColor c) {
   if (g_SuppressColorPick) return c;
-  const TColor r = SelectColorDialog(c);
+  const TColor r = ShowColorPicker(c, "");
   g_SuppressColorPick = false;
   return r;
 }
@@ -630,6 +643,312 @@ void LoadFormsPalette() {
       g_FormsPalette[i - 1][j - 1] = v;
       AddProtectedColor(v);
     }
+}
+
+// =====================================================================================================================
+// Theme application to a form
+
+const TSurfaceProp SurfaceProps[8] = {{"Color", false},     {"MiddleColor", false}, {"MisterColor", true},
+                                      {"FixedColor", false}, {"ZebraColor", false},  {"FaceColor", false},
+                                      {"StartColor", false}, {"EndColor", false}};
+
+std::vector<bool (*)(const pf::ui::Control*)> g_ThemeSkipClasses;
+TThemeMainStripFn g_ThemeMainStrip = nullptr;
+
+TKalvThemeMark::TKalvThemeMark(pf::rtl::Component* AOwner) : pf::rtl::Component(AOwner) {}
+
+TKalvThemeMark::~TKalvThemeMark() { Clear(); }
+
+void TKalvThemeMark::Log(const TThemeEntry& Entry) {
+  FJournal.push_back(Entry);
+  if (Entry.Ctl && Entry.Ctl != owner()) freeNotification(Entry.Ctl);
+}
+
+void TKalvThemeMark::Clear() {
+  for (const TThemeEntry& e : FJournal)
+    if (e.Ctl && e.Ctl != owner()) removeFreeNotification(e.Ctl);
+  FJournal.clear();
+  Produced.clear();
+}
+
+void TKalvThemeMark::notification(pf::rtl::Component* AComponent, pf::rtl::Operation Operation) {
+  pf::rtl::Component::notification(AComponent, Operation);
+  if (Operation != pf::rtl::opRemove || !AComponent) return;
+  // Compared by address only: the control is already half destroyed here (only controls are journalled).
+  for (std::size_t i = FJournal.size(); i-- > 0;)
+    if (static_cast<pf::rtl::Component*>(FJournal[i].Ctl) == AComponent)
+      FJournal.erase(FJournal.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+namespace {
+
+// A published, writable colour (or integer) property of that name.
+const pf::rtl::PropInfo* WritableColorProp(const pf::ui::Control& c, const std::string& name) {
+  const pf::rtl::PropInfo* p = pf::rtl::findProp(c, name);
+  if (!p || p->readOnly() || p->isField) return nullptr;
+  if (p->kind != pf::rtl::PropKind::Color && p->kind != pf::rtl::PropKind::Integer) return nullptr;
+  return p;
+}
+
+TColor ReadColor(const pf::ui::Control& c, const pf::rtl::PropInfo& p) {
+  return static_cast<TColor>(p.get(c).asInt64());
+}
+
+void WriteColor(pf::ui::Control& c, const pf::rtl::PropInfo& p, TColor v) {
+  p.set(c, pf::rtl::Value(static_cast<std::int64_t>(v)));
+}
+
+bool ReadBoolProp(const pf::ui::Control& c, const char* name) {
+  const pf::rtl::PropInfo* p = pf::rtl::findProp(c, name);
+  return p && p->kind == pf::rtl::PropKind::Bool && p->get && p->get(c).asBool();
+}
+
+bool SkippedClass(const pf::ui::Control* c) {
+  for (auto test : g_ThemeSkipClasses)
+    if (test(c)) return true;
+  return false;
+}
+
+// A visible main-style title strip among c's siblings that holds c's centre: its flat back colour.
+bool BackOfMainStrip(const pf::ui::Control* c, TColor& back) {
+  const pf::ui::WinControl* parent = c ? c->parent() : nullptr;
+  if (!parent || !g_ThemeMainStrip) return false;
+  const pf::rtl::Rect b = c->boundsRect();
+  const pf::rtl::Point centre((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  for (int i = 0; i < parent->controlCount(); ++i) {
+    const pf::ui::Control* s = parent->controls(i);
+    TColor flat = 0;
+    if (s == c || !s->visible() || !g_ThemeMainStrip(s, flat)) continue;
+    const pf::rtl::Rect r = s->boundsRect();
+    if (centre.x >= r.left && centre.x < r.right && centre.y >= r.top && centre.y < r.bottom) {
+      back = flat;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ExcludedFromFontRule(const pf::ui::Control* c) {
+  return dynamic_cast<const pf::ui::Image*>(c) || dynamic_cast<const pf::ui::Shape*>(c) ||
+         dynamic_cast<const pf::ui::Bevel*>(c) || dynamic_cast<const pf::ui::Splitter*>(c);
+}
+
+// The platform's own push buttons paint on the button face whatever lies behind them.
+bool OnButtonFace(const pf::ui::Control* c) {
+  const std::string cls = c->className();
+  if (cls == "TButton" || cls == "TBitBtn") return true;
+  if (cls == "TSpeedButton") {
+    auto* sb = dynamic_cast<const pf::ui::SpeedButton*>(c);
+    return sb && !sb->flat();
+  }
+  return false;
+}
+
+bool TakesNativeDarkStyle(const pf::ui::Control* c) {
+  return dynamic_cast<const pf::ui::CustomGrid*>(c) || dynamic_cast<const pf::ui::ScrollBox*>(c) ||
+         dynamic_cast<const pf::ui::Memo*>(c) || dynamic_cast<const pf::ui::ListBox*>(c) ||
+         dynamic_cast<const pf::ui::TreeView*>(c);
+}
+
+class ThemeWalk {
+public:
+  explicit ThemeWalk(TKalvThemeMark& mark) : m_(mark) {}
+
+  void Control(pf::ui::Control* c) {
+    if (SkippedClass(c)) return;
+    SurfaceColors(c);
+    FontColor(c);
+    TitleColor(c);
+    if (auto* w = dynamic_cast<pf::ui::WinControl*>(c); w && w->handleAllocated() && TakesNativeDarkStyle(c))
+      SetDarkExplorerTheme(w->handle());
+    if (auto* g = dynamic_cast<pf::ui::CustomDBGrid*>(c)) Grid(g);
+    if (auto* w = dynamic_cast<pf::ui::WinControl*>(c))
+      for (int i = 0; i < w->controlCount(); ++i) Control(w->controls(i));
+  }
+
+private:
+  bool IsProduced(TColor c) const { return m_.Produced.count(ColorToRGB(c)) != 0; }
+  void Produce(TColor c) { m_.Produced.insert(ColorToRGB(c)); }
+  TColor Transform(TColor c) const { return TransformThemeColor(c, m_.Machete ? 1 : 0); }
+
+  void SurfaceColors(pf::ui::Control* c) {
+    for (const TSurfaceProp& sp : SurfaceProps) {
+      const std::string name = sp.Name;
+      const bool isColor = name == "Color";
+      TColor ignored = 0;
+      if (isColor && (c->parentColor() || BackOfMainStrip(c, ignored))) continue;
+      const pf::rtl::PropInfo* p = WritableColorProp(*c, name);
+      if (!p && !isColor) continue;
+      const TColor v = p ? ReadColor(*c, *p) : c->color();
+      if (sp.SkipBlack && ColorToRGB(v) == 0) continue;
+      if (IsProduced(v)) continue;
+      const TColor nv = Transform(v);
+      if (nv == v) continue;
+      m_.Log({tkProp, c, name, -1, {}, v, false});
+      if (p)
+        WriteColor(*c, *p, nv);
+      else
+        c->setColor(nv);
+      Produce(nv);
+    }
+  }
+
+  void FontColor(pf::ui::Control* c) {
+    if (ExcludedFromFontRule(c)) return;
+    const TColor back = OnButtonFace(c) ? clBtnFace : EffectiveBackColor(c);
+    const TColor old = c->font().color();
+    const TColor nv = EnsureContrast(old, back, 0);
+    if (nv == old) return;
+    m_.Log({tkFont, c, {}, -1, {}, old, c->parentFont()});
+    if (c->parentFont()) c->setParentFont(false);
+    c->font().setColor(nv);
+  }
+
+  void TitleColor(pf::ui::Control* c) {
+    const pf::rtl::PropInfo* title = WritableColorProp(*c, "TitleColor");
+    const pf::rtl::PropInfo* start = WritableColorProp(*c, "StartColor");
+    if (!title || !start) return;
+    const TColor old = ReadColor(*c, *title);
+    const TColor nv = EnsureContrast(old, ReadColor(*c, *start), 0);
+    if (nv == old) return;
+    m_.Log({tkProp, c, "TitleColor", -1, {}, old, false});
+    WriteColor(*c, *title, nv);
+  }
+
+  void Grid(pf::ui::CustomDBGrid* g) {
+    const TColor oldTitle = g->titleFont().color();
+    const TColor newTitle = EnsureContrast(oldTitle, g->fixedColor(), 0);
+    if (newTitle != oldTitle) {
+      m_.Log({tkGridTitleFont, g, {}, -1, {}, oldTitle, false});
+      g->titleFont().setColor(newTitle);
+    }
+    pf::ui::DBGridColumns& cols = g->columns();
+    for (int i = 0; i < cols.count(); ++i) {
+      pf::ui::Column& col = *cols[i];
+      const std::string field = col.fieldName();
+      const TColor cc = col.color();
+      if (cc != g->color() && !IsProduced(cc)) {
+        const TColor nv = Transform(cc);
+        if (nv != cc) {
+          m_.Log({tkColColor, g, {}, i, field, cc, false});
+          col.setColor(nv);
+          Produce(nv);
+        }
+      }
+      const TColor cf = col.font().color();
+      const TColor nf = EnsureContrast(cf, col.color(), 0);
+      if (nf != cf) {
+        m_.Log({tkColFont, g, {}, i, field, cf, false});
+        col.font().setColor(nf);
+      }
+      const TColor tc = col.title().color();
+      if (tc != g->fixedColor() && !IsProduced(tc)) {
+        const TColor nv = Transform(tc);
+        if (nv != tc) {
+          m_.Log({tkColTitleColor, g, {}, i, field, tc, false});
+          col.title().setColor(nv);
+          Produce(nv);
+        }
+      }
+      const TColor tf = col.title().font().color();
+      const TColor ntf = EnsureContrast(tf, col.title().color(), 0);
+      if (ntf != tf) {
+        m_.Log({tkColTitleFont, g, {}, i, field, tf, false});
+        col.title().font().setColor(ntf);
+      }
+    }
+  }
+
+  TKalvThemeMark& m_;
+};
+
+void Undo(const TThemeEntry& e) {
+  pf::ui::Control* c = e.Ctl;
+  if (!c) return;
+  switch (e.Kind) {
+    case tkProp:
+      if (const pf::rtl::PropInfo* p = WritableColorProp(*c, e.Prop))
+        WriteColor(*c, *p, e.Old);
+      else if (e.Prop == "Color")
+        c->setColor(e.Old);
+      return;
+    case tkFont:
+      c->font().setColor(e.Old);
+      if (e.OldFlag) c->setParentFont(true);
+      return;
+    case tkGridTitleFont:
+      if (auto* g = dynamic_cast<pf::ui::CustomDBGrid*>(c)) g->titleFont().setColor(e.Old);
+      return;
+    default: break;
+  }
+  auto* g = dynamic_cast<pf::ui::CustomDBGrid*>(c);
+  if (!g || e.ColIdx < 0 || e.ColIdx >= g->columns().count()) return;
+  pf::ui::Column& col = *g->columns()[e.ColIdx];
+  if (pf::rtl::upperCase(col.fieldName()) != pf::rtl::upperCase(e.ColField)) return;
+  switch (e.Kind) {
+    case tkColColor: col.setColor(e.Old); break;
+    case tkColFont: col.font().setColor(e.Old); break;
+    case tkColTitleColor: col.title().setColor(e.Old); break;
+    case tkColTitleFont: col.title().font().setColor(e.Old); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+TKalvThemeMark* FindThemeMark(const pf::ui::Form* Form) {
+  if (!Form) return nullptr;
+  for (int i = 0; i < Form->componentCount(); ++i)
+    if (auto* m = dynamic_cast<TKalvThemeMark*>(Form->components(i))) return m;
+  return nullptr;
+}
+
+TColor EffectiveBackColor(const pf::ui::Control* Control) {
+  TColor strip = 0;
+  if (BackOfMainStrip(Control, strip)) return strip;
+  for (const pf::ui::Control* c = Control; c; c = c->parent()) {
+    if (dynamic_cast<const pf::ui::Form*>(c)) return c->color();
+    if (c->parentColor() || ReadBoolProp(*c, "Transparent")) continue;
+    const TColor v = c->color();
+    if (v == clNone || v == clDefault) continue;
+    return v;
+  }
+  return clBtnFace;
+}
+
+void ApplyThemeToForm(pf::ui::Form* Form, bool Flag) {
+  if (!Form || !IsThemeModeActive() || Form->hasState(pf::rtl::csDesigning)) return;
+  TKalvThemeMark* mark = FindThemeMark(Form);
+  if (mark && mark->Applied) return;
+  const std::int64_t stamp = PerfStamp();
+  if (!mark) mark = new TKalvThemeMark(Form);
+  mark->Machete = Flag;
+  mark->Applied = true;
+  const TColor before = Form->color();
+  ThemeWalk(*mark).Control(Form);
+  if (Form->color() != before) {
+    mark->HasForm = true;
+    mark->FormBase = before;
+    mark->FormApplied = Form->color();
+  }
+  PerfStop("theme.ApplyTo (tema Light / Dark pe forma)", stamp);
+}
+
+void RestoreThemeOfForm(pf::ui::Form* Form) {
+  TKalvThemeMark* mark = FindThemeMark(Form);
+  if (!mark || !mark->Applied) return;
+  const std::vector<TThemeEntry> journal = mark->Journal();
+  for (auto it = journal.rbegin(); it != journal.rend(); ++it) Undo(*it);
+  mark->Clear();
+  mark->Applied = false;
+  mark->HasForm = false;
+}
+
+TColor GetUnthemedFormColor(pf::ui::Form* Form) {
+  if (!Form) return 0;
+  const TKalvThemeMark* mark = FindThemeMark(Form);
+  if (mark && mark->Applied && mark->HasForm && Form->color() == mark->FormApplied) return mark->FormBase;
+  return Form->color();
 }
 
 }  // namespace kvz

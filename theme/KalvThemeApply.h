@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "pf/rtl/component.h"
 
 #include "theme/KalvColor.h"
 
 namespace pf::ui {
 class Control;
+class Form;
 }
 
 namespace kvz {
@@ -86,9 +90,16 @@ std::string MyColorsPath();
 // The platform's colour dialog with the user's custom colours (MyColors.dat): the chosen colour after OK, the given
 // colour after Cancel.
 TColor SelectColorDialog(TColor c);
+// The colour picker (SelColorDialog of theme/SelColor, whose library sets the route): the chosen colour after OK,
+// the start colour otherwise. Without the picker in the program the platform's colour dialog answers.
+using TSelColorDialogFn = TColor (*)(TColor StartColor, const std::string& Title);
+extern TSelColorDialogFn g_SelColorDialog;
+TColor ShowColorPicker(TColor StartColor, const std::string& Title);
 // The colour choice of buttons, trees, tabs and grids: the given colour at once while picking is suppressed (which
-// it is from start-up on), otherwise the dialog, after which picking is suppressed again.
+// it is from start-up on), otherwise the picker, after which picking is suppressed again.
 TColor SelColorDialogGuarded(TColor c);
+// The screen colour picker of the picture viewer (set by the dialogs when they are part of the program).
+extern void (*g_PickScreenColor)();
 
 // "$hex" or a name of the table (any case); white for a name that is not in it and for an empty text.
 TColor TextToColor(const std::string& text);
@@ -111,5 +122,81 @@ void UnregisterFrameworkColorNames();
 extern TColor g_FormsPalette[3][3];
 extern bool g_SuppressColorPick;
 void LoadFormsPalette();
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Theme application to a form: in the Light and Dark modes a form designed in the framework's greys is recoloured at
+// run time. Every change goes into the journal of the form's TKalvThemeMark, so that restoring gives back every
+// colour exactly and the form's designed colour can still be told.
+
+enum TThemeKind : std::uint8_t { tkProp, tkFont, tkGridTitleFont, tkColColor, tkColFont, tkColTitleColor, tkColTitleFont };
+
+struct TThemeEntry {
+  TThemeKind Kind = tkProp;
+  pf::ui::Control* Ctl = nullptr;
+  std::string Prop;         // tkProp: the colour property's name
+  std::int32_t ColIdx = -1; // column kinds: the column's index (-1 for tkGridTitleFont)
+  std::string ColField;     // column kinds: the column's field name
+  TColor Old = 0;           // the value before the change
+  bool OldFlag = false;     // tkFont: whether ParentFont was set
+};
+
+struct TSurfaceProp {
+  const char* Name;
+  bool SkipBlack;
+};
+// The colour properties examined on every control, in this order.
+extern const TSurfaceProp SurfaceProps[8];
+
+// One per themed form, owned by it.
+class TKalvThemeMark : public pf::rtl::Component {
+public:
+  explicit TKalvThemeMark(pf::rtl::Component* AOwner);
+  ~TKalvThemeMark() override;
+  std::string className() const override { return "TKalvThemeMark"; }
+
+  const std::vector<TThemeEntry>& Journal() const { return FJournal; }
+  // Appends the entry and asks to be told when its control is freed.
+  void Log(const TThemeEntry& Entry);
+  void Clear();
+
+  bool Machete = false;
+  bool Applied = false;
+  bool HasForm = false;
+  TColor FormBase = 0;
+  TColor FormApplied = 0;
+  // Every colour (as RGB) the theme produced on this form: not transformed a second time.
+  std::unordered_set<TColor> Produced;
+
+protected:
+  // A freed control takes its journal entries with it, so that an undo never touches it.
+  void notification(pf::rtl::Component* AComponent, pf::rtl::Operation Operation) override;
+
+private:
+  std::vector<TThemeEntry> FJournal;
+};
+
+// Controls of these classes (a test per class: true for the class and its descendants) are left alone with all
+// their children. The system adds none; a host program may (ThemeSkipClass<T>()).
+extern std::vector<bool (*)(const pf::ui::Control*)> g_ThemeSkipClasses;
+template <class T>
+void ThemeSkipClass() {
+  g_ThemeSkipClasses.push_back([](const pf::ui::Control* c) { return dynamic_cast<const T*>(c) != nullptr; });
+}
+
+// The title strips of the form family as the look sees them (installed by the forms unit): whether c is a visible
+// title strip of the main style, with the colour behind controls lying on it.
+using TThemeMainStripFn = bool (*)(const pf::ui::Control* c, TColor& flatBack);
+extern TThemeMainStripFn g_ThemeMainStrip;
+
+// Recolours the form (Light or Dark mode only; once until restored). Flag is kept on the mark (Machete).
+void ApplyThemeToForm(pf::ui::Form* Form, bool Flag = false);
+// Undoes the recolouring from the last journal entry to the first.
+void RestoreThemeOfForm(pf::ui::Form* Form);
+// The form's designed colour while its theme colour has not been changed since.
+TColor GetUnthemedFormColor(pf::ui::Form* Form);
+// The form's mark (its first owned TKalvThemeMark), nullptr when it has none.
+TKalvThemeMark* FindThemeMark(const pf::ui::Form* Form);
+// The colour that shows behind a control.
+TColor EffectiveBackColor(const pf::ui::Control* Control);
 
 }  // namespace kvz

@@ -55,6 +55,16 @@ struct TDocTables {
   }
 };
 
+// A logged-in PostgreSQL session of the framework (session set up) whose Admin is Schema; the search path is set
+// to SearchPath when one is given.
+std::unique_ptr<TKalvSQLConnection> ConnectPgSession(const std::string& Host, const std::string& Port,
+                                                     const std::string& User, const std::string& Password,
+                                                     const std::string& Database, const std::string& Schema,
+                                                     const std::string& SearchPath = "");
+
+// The libpq connection string of the test server named by PF_TEST_PG_HOST/PORT/USER/PASSWORD/DATABASE (benches).
+std::string PgConnInfoFromEnv();
+
 // The text of one object definition of the administration schema's objects.xml.
 std::string AdminObjectDdl(const std::string& Name);
 // The sample package's script with <owner> made Schema.

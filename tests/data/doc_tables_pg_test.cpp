@@ -22,20 +22,8 @@ struct DocPg : DataTest {
   std::unique_ptr<TKalvSQLConnection> Admin;
 
   std::unique_ptr<TKalvSQLConnection> Connect() {
-    g_PostgreSQL = true;
-    auto C = std::make_unique<TKalvSQLConnection>();
-    C->setParams({{"DriverID", "PG"},
-                  {"Database", Srv->database},
-                  {"Server", Srv->host},
-                  {"Port", Srv->port},
-                  {"User_Name", Srv->user},
-                  {"Password", Srv->password}});
-    C->SetAdmin("");
-    C->setConnected(true);
-    C->SetSessionSetings();
-    C->SetAdmin(kSchema);
-    C->executeDirect(std::string("SET search_path TO ") + kSchema + ", public");
-    return C;
+    return ConnectPgSession(Srv->host, Srv->port, Srv->user, Srv->password, Srv->database, kSchema,
+                            std::string(kSchema) + ", public");
   }
   std::unique_ptr<TKalvSQLConnection> Session() {
     auto C = Connect();

@@ -190,6 +190,19 @@ TEST_F(Views, NewFilteredViewIsEmptyUntilAFilterIsSet) {
   EXPECT_EQ(P->CrtRecCod(), 2);
 }
 
+TEST_F(Views, ParametersOfADirectViewAreBoundByTheModuleOnEveryOpen) {
+  auto D = Definition(vmQuery, "SELECT * FROM T WHERE VAL > :MINVAL");
+  int Binds = 0;
+  D->OnBindParams = [&](pf::rtl::Component* Sender, pf::db::Params& P) {
+    EXPECT_NE(Sender, nullptr);
+    P.paramByName("MINVAL").setValue(pf::rtl::Value(15));
+    ++Binds;
+  };
+  std::unique_ptr<pf::db::DataSet> V(D->GetView(1));
+  EXPECT_EQ(Binds, 1);
+  EXPECT_EQ(V->recordCount(), 2);
+}
+
 TEST_F(Views, HostileFiltersAreRefusedAndChangeNothing) {
   auto D = Definition(vmQuery, "SELECT * FROM T<where_filter>");
   D->SetSQLFiltered(true);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "forms/KalvButtons.h"
+#include "mainwindow/KalvGraphTools.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/os/folders.h"
 #include "pf/ui/actions.h"
@@ -447,7 +448,7 @@ struct BandWnd {
   }
   int shapes() const {
     int n = 0;
-    for (auto* c : w->componentList()) n += dynamic_cast<ui::Shape*>(c) != nullptr;
+    for (auto* c : w->componentList()) n += dynamic_cast<TKalvResizeCursor*>(c) != nullptr;
     return n;
   }
 };

@@ -3,6 +3,7 @@
 // once (Yes where Yes is offered, else OK) and keeps each text in order, so a run can check what the user would
 // have read. Header-only: the includer links the services library.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ public:
   std::vector<std::string> shown;  // the texts in the order they were shown
   bool answerYes = true;           // false: always OK, even where Yes is offered
   bool withCaptions = false;       // record "Caption Text" for messages that have a caption
+  std::deque<TMsgResult> script;   // answers given in turn before the rule above applies (6 Yes, 7 No, 2 Cancel)
   // Called with each text as it is shown, before it is answered (a test acts "while the user reads").
   std::function<void(const std::string&)> onShow;
 
@@ -49,6 +51,11 @@ private:
     TMsgResult ShowModal() override {
       Host_.shown.push_back(Host_.withCaptions && !Caption_.empty() ? Caption_ + " " + Text_ : Text_);
       if (Host_.onShow) Host_.onShow(Text_);
+      if (!Host_.script.empty()) {
+        const TMsgResult r = Host_.script.front();
+        Host_.script.pop_front();
+        return r;
+      }
       return Host_.answerYes && Yes_ ? 6 : 1;
     }
     int Tag() const override { return 0; }

@@ -135,7 +135,15 @@ Connection& SqlDataSet::activeConnection() const {
     return *connection_;
 }
 
-void SqlDataSet::loadResult(const ResultSet& rs) {
+void SqlDataSet::loadResult(ResultSet&& rs) {
+    // Each result row is dropped once it is stored, so its memory serves the next stored rows instead of the
+    // whole result staying alive beside its copy.
+    loadRows(rs, true);
+}
+
+void SqlDataSet::loadResult(const ResultSet& rs) { loadRows(const_cast<ResultSet&>(rs), false); }
+
+void SqlDataSet::loadRows(ResultSet& rs, bool consume) {
     FieldDefs named;
     fieldDefsFromColumns(named, rs.columns);
     const bool persistent = fieldCount() > 0 && !defaultFields();
@@ -144,13 +152,14 @@ void SqlDataSet::loadResult(const ResultSet& rs) {
     std::vector<int> source; // result column of each definition, -1 for none
     for (const FieldDef& def : fieldDefs()) source.push_back(named.indexOf(def.name));
     std::vector<rtl::Value> values(source.size());
-    for (const auto& row : rs.rows) {
+    for (auto& row : rs.rows) {
         for (std::size_t i = 0; i < source.size(); ++i) {
             int col = source[i];
             values[i] = col < 0 ? rtl::Value::null()
                                 : valueFromCell(row[static_cast<std::size_t>(col)], rs.columns[static_cast<std::size_t>(col)].type);
         }
         appendStoreRow(values);
+        if (consume) std::vector<Cell>().swap(row);
     }
 }
 

@@ -147,7 +147,7 @@ void Query::openData() {
     ResultSet rs = run(conn, st, b);
     rowsAffected_ = static_cast<std::int64_t>(rs.rows.size());
     prepared_ = true;
-    loadResult(rs);
+    loadResult(std::move(rs));
 }
 
 void Query::refetchRows() { openData(); }

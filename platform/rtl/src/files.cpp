@@ -366,6 +366,25 @@ void writeAllBytes(std::string_view p, std::string_view data) {
 
 void writeAllBytes(std::string_view p, const Bytes& data) { writeAllBytes(p, asView(data)); }
 
+bool createFileExclusive(std::string_view p, std::string_view data) {
+  std::string path = resolveCase(p);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int err = errno;
+    if (err == EEXIST) return false;
+    throw EFCreateError(std::string(p), osErrorText(err), err);
+  }
+  try {
+    writeAll(fd, data, std::string(p));
+  } catch (...) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    throw;
+  }
+  ::close(fd);
+  return true;
+}
+
 FileReader::FileReader(std::string_view p) : given_(p) {
   fd_ = ::open(resolveCase(p).c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;

@@ -698,8 +698,9 @@ PageControl::~PageControl() {
 void PageControl::insertPage(TabSheet* p) {
   pages_.push_back(p);
   p->setVisible(false);
-  if (!activePage_) setActivePage(p);
+  if (!activePage_) showPage(p);
   realign();
+  pageInserted(p);
 }
 
 void PageControl::removePage(TabSheet* p) {
@@ -710,9 +711,10 @@ void PageControl::removePage(TabSheet* p) {
   pages_.erase(it);
   if (wasActive) {
     activePage_ = nullptr;
-    if (next != p) setActivePage(next);
+    if (next != p) showPage(next);
   }
   invalidate();
+  pageRemoved(p);
 }
 
 std::vector<TabSheet*> PageControl::shownTabs() const {
@@ -726,6 +728,13 @@ int PageControl::tabCount() const { return static_cast<int>(shownTabs().size());
 
 void PageControl::setActivePage(TabSheet* p) {
   if (p && p->pageControl_ != this) return;
+  if (p == activePage_) return;
+  if (!canProgramSelect(p)) return;
+  showPage(p);
+  programSelected();
+}
+
+void PageControl::showPage(TabSheet* p) {
   if (p == activePage_) return;
   TabSheet* old = activePage_;
   activePage_ = p;
@@ -836,7 +845,7 @@ bool PageControl::userSelect(TabSheet* p) {
   if (!p || p == activePage_) return false;
   if (!p->enabled()) return false;
   if (!canChange()) return false;
-  setActivePage(p);
+  showPage(p);
   change();
   return true;
 }

@@ -198,7 +198,8 @@ void registerStandardClasses() {
       .prop("FixedCols", PropKind::Integer, &CustomGrid::fixedCols, &CustomGrid::setFixedCols)
       .prop("FixedRows", PropKind::Integer, &CustomGrid::fixedRows, &CustomGrid::setFixedRows)
       .prop("DefaultColWidth", PropKind::Integer, &CustomGrid::defaultColWidth, &CustomGrid::setDefaultColWidth)
-      .prop("DefaultRowHeight", PropKind::Integer, &CustomGrid::defaultRowHeight, &CustomGrid::setDefaultRowHeight);
+      .prop("DefaultRowHeight", PropKind::Integer, &CustomGrid::defaultRowHeight, &CustomGrid::setDefaultRowHeight)
+      .prop("FixedColor", PropKind::Color, &CustomGrid::fixedColor, &CustomGrid::setFixedColor);
   registerClass<DrawGrid, CustomGrid>("TDrawGrid");
   registerClass<StringGrid, DrawGrid>("TStringGrid");
   registerClass<CustomDBGrid, CustomGrid>("TCustomDBGrid");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pf/rtl/stringlist.h"
 #include "pf/ui/application.h"
 #include "pf/ui/control.h"
 #include "pf/ui/form.h"
@@ -292,4 +293,41 @@ TEST(Recorder, ExecuteFormHeadUsesTheOuterControlBelowTheForms) {
   EXPECT_EQ(RecorderFormPath(panel), "Aliases.KVZ.FrmMain.FrmList");
   outer->setName("ServiceMainForm");
   EXPECT_EQ(RecorderFormPath(inner), "Aliases.KalvService.ServiceMainForm");
+}
+
+TEST(Recorder, FormNameObjectPathAndBothAliasLineForms) {
+  std::unique_ptr<pf::ui::Form> outer{pf::ui::Form::createNew(nullptr)};
+  outer->setName("ServiceMainForm");
+  auto* doc = pf::ui::Form::createNew(outer.get());
+  doc->setName("FrmDoc");
+  doc->setParent(outer.get());
+  auto* panel = new pf::ui::CustomControl(doc);
+  panel->setName("PTop");
+  panel->setParent(doc);
+  auto* edit = new pf::ui::CustomControl(doc);
+  edit->setName("ENume");
+  edit->setParent(panel);
+
+  pf::rtl::StringList* keep = g_RecorderLines;
+  g_RecorderLines = nullptr;
+  EXPECT_EQ(RecorderFormName(edit), "");  // nothing records
+  pf::rtl::StringList lines;
+  RecorderObjectLine(edit, &lines, false);
+  EXPECT_EQ(lines.count(), 0);
+
+  pf::rtl::StringList memo;
+  g_RecorderLines = &memo;
+  EXPECT_EQ(RecorderFormName(edit), "FrmDoc");
+  EXPECT_EQ(RecorderObjectPath(edit), "Aliases.KalvService.ServiceMainForm.FrmDoc.PTop.ENume");
+  RecorderObjectLine(edit, &lines, false);
+  RecorderObjectLine(edit, nullptr, true);
+  auto* nameless = new pf::ui::CustomControl(doc);
+  RecorderObjectLine(nameless, nullptr, true);
+  EXPECT_EQ(lines.toVector(), std::vector<std::string>{
+                                  "      'ENUME' :\t Obj := Aliases.KVZ.ServiceMainForm.FrmDoc.PTop.ENume;   // "
+                                  "TCustomControl"});
+  EXPECT_EQ(memo.toVector(), std::vector<std::string>{
+                                 "Log.Message('***  ENume Obj := Aliases.KVZ.ServiceMainForm.FrmDoc.PTop.ENume;   "
+                                 "// TCustomControl***  ');"});
+  g_RecorderLines = keep;
 }

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "pf/rtl/exceptions.h"
 
@@ -75,6 +78,21 @@ TEST(Files, PathHelpers) {
   EXPECT_EQ(expandFileName("/a/./b/../c"), "/a/c");
   EXPECT_TRUE(hasSeparator("x\\y"));
   EXPECT_FALSE(hasSeparator("Design.ini"));
+}
+
+TEST_F(TempTree, CreateFileExclusiveLetsOneOfRacingCreatorsWin) {
+  const std::string f = at("PGActions.txt$$$");
+  std::atomic<int> winners{0};
+  std::vector<std::thread> racers;
+  for (int i = 0; i < 8; ++i)
+    racers.emplace_back([&, i] {
+      if (createFileExclusive(f, "user" + std::to_string(i))) ++winners;
+    });
+  for (auto& t : racers) t.join();
+  EXPECT_EQ(winners.load(), 1);
+  EXPECT_EQ(readFileString(f).rfind("user", 0), 0u);
+  EXPECT_FALSE(createFileExclusive(f, "late"));
+  EXPECT_THROW(createFileExclusive(at("no-such-folder/x"), "x"), EFCreateError);
 }
 
 TEST_F(TempTree, WriteAtomicallyReplacesOrKeepsTheOldFile) {

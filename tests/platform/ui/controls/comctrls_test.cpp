@@ -167,6 +167,47 @@ TEST(PageControl, VetoAndDisabledTabsRefuseTheUsersChange) {
   EXPECT_NE(pc->activePage(), nullptr);
 }
 
+namespace {
+// Refuses program selections of one page and counts the hooks it is told about.
+class GuardedPages : public PageControl {
+public:
+  using PageControl::PageControl;
+  TabSheet* refused = nullptr;
+  std::vector<std::string> log;
+
+protected:
+  bool canProgramSelect(TabSheet* p) override { return p && p != refused; }
+  void programSelected() override { log.push_back("selected " + activePage()->caption()); }
+  void pageInserted(TabSheet* p) override { log.push_back("inserted " + p->caption() + " of " + std::to_string(pageCount())); }
+  void pageRemoved(TabSheet* p) override { log.push_back("removed " + p->caption() + " of " + std::to_string(pageCount())); }
+};
+}  // namespace
+
+TEST(PageControl, DescendantsRefuseProgramSelectionsAndHearOfPages) {
+  std::unique_ptr<Form> f(Form::createNew(nullptr));
+  f->setBounds(0, 0, 400, 300);
+  auto* pc = new GuardedPages(f.get());
+  pc->setParent(f.get());
+  pc->setBounds(0, 0, 300, 200);
+  auto* p1 = new TabSheet(f.get());
+  auto* p2 = new TabSheet(f.get());
+  p1->setCaption("A");
+  p2->setCaption("B");
+  p1->setPageControl(pc);
+  p2->setPageControl(pc);
+  pc->refused = p2;
+  pc->setActivePageIndex(1);
+  EXPECT_EQ(pc->activePage(), p1);
+  pc->setActivePageIndex(-1);
+  EXPECT_EQ(pc->activePage(), p1);
+  pc->refused = nullptr;
+  pc->setTabIndex(1);
+  EXPECT_EQ(pc->activePage(), p2);
+  delete p1;
+  const std::vector<std::string> expected{"inserted A of 1", "inserted B of 2", "selected B", "removed A of 1"};
+  EXPECT_EQ(pc->log, expected);
+}
+
 TEST_F(TreeForm, ManyRowsScrollAndNeverPaintOverTheBorder) {
   for (int i = 0; i < 40; ++i) tree->items().add(nullptr, "Node " + std::to_string(i));
   tree->handle();

@@ -66,9 +66,11 @@ protected:
     // Makes the rows of a result the dataset's rows. Persistent fields take the columns of the
     // same name (fields without a column stay null); otherwise the columns define the fields.
     void loadResult(const ResultSet& rs);
+    void loadResult(ResultSet&& rs);
 
 private:
     std::vector<Field*> keyFieldList();
+    void loadRows(ResultSet& rs, bool consume);
 
     Connection* connection_ = nullptr;
     UpdateOptions updateOptions_;

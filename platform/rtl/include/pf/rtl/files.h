@@ -74,6 +74,9 @@ std::string readFileString(std::string_view p);
 // Plain (non-atomic) writes; EFCreateError on failure.
 void writeAllBytes(std::string_view p, std::string_view data);
 void writeAllBytes(std::string_view p, const Bytes& data);
+// Creates the file only when it does not exist yet (one of several racing creators wins) and writes data into it:
+// false when it already existed, EFCreateError on any other failure (a half-written file is removed).
+bool createFileExclusive(std::string_view p, std::string_view data);
 // Temporary file in the same folder, flushed to disk, then renamed over p: a failed write leaves the old file.
 void writeAtomically(std::string_view p, std::string_view data);
 void writeAtomically(std::string_view p, const Bytes& data);

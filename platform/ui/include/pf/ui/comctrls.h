@@ -282,7 +282,8 @@ public:
   int pageCount() const { return static_cast<int>(pages_.size()); }
   TabSheet* pages(int i) const { return pages_.at(static_cast<size_t>(i)); }
   TabSheet* activePage() const { return activePage_; }
-  // From code: no veto; a page whose tab is hidden may still be made active.
+  // From code: onChanging has no say, but a descendant may refuse the page (canProgramSelect); a page whose tab
+  // is hidden may still be made active.
   void setActivePage(TabSheet* p);
   int activePageIndex() const { return activePage_ ? activePage_->pageIndex() : -1; }
   void setActivePageIndex(int i);
@@ -320,6 +321,14 @@ public:
 protected:
   // A user's change: onChanging may veto; a disabled page is refused.
   virtual bool canChange();
+  // A selection asked by code (setActivePage, setActivePageIndex, setTabIndex): false refuses it. A null page
+  // (no selection) is asked too.
+  virtual bool canProgramSelect(TabSheet*) { return true; }
+  // After a selection asked by code took place.
+  virtual void programSelected() {}
+  // After a page joined the control (it is already among the pages) / after it left (it is no longer among them).
+  virtual void pageInserted(TabSheet*) {}
+  virtual void pageRemoved(TabSheet*) {}
   virtual void change();
   // Selects a page as the user does (veto and disabled pages respected); true when it became active.
   bool userSelect(TabSheet* p);
@@ -333,6 +342,7 @@ private:
   std::vector<TabSheet*> shownTabs() const;
   void insertPage(TabSheet* p);
   void removePage(TabSheet* p);
+  void showPage(TabSheet* p);
   std::vector<TabSheet*> pages_;
   TabSheet* activePage_ = nullptr;
   int tabHeight_ = 0, tabWidth_ = 0;

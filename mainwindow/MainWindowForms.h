@@ -1,0 +1,9 @@
+#pragma once
+// Wires the main window's forms that are built on the data-editing form base and the data grid into the window's
+// hooks: the touch menu, the menu tree holder and the board's collection editor.
+
+namespace kvz {
+
+void InstallMainWindowForms();
+
+}  // namespace kvz

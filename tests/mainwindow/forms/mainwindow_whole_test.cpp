@@ -1,0 +1,115 @@
+// A main window as a new user meets it: menu strip with a menu bar on each page, the menu tree beside the work area,
+// and an action board that is edited, saved, opened again and run.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "forms/KalvButtons.h"
+#include "mainwindow/KalvActionMainMenu.h"
+#include "mainwindow/KalvGraphTools.h"
+#include "mainwindow/KalvTabCtrl32.h"
+#include "mainwindow/KalvWindows.h"
+#include "pf/ui/actions.h"
+#include "pf/ui/menus.h"
+#include "pf/ui/testing.h"
+#include "tests/support/temp_program_folder.h"
+#include "tests/support/test_output.h"
+#include "theme/KalvImageSource.h"
+
+using namespace kvz;
+namespace ui = pf::ui;
+
+namespace {
+
+class ShopWindow : public TKalvMainWnd {
+public:
+  explicit ShopWindow(int& runs) : TKalvMainWnd(nullptr, mDate) {
+    setBounds(0, 0, 900, 560);
+    MainActionManager = new ui::ActionManager(this);
+    Strip = new TKalvMenuTabCtrl32(this);
+    Strip->setParent(this);
+    Strip->setName("KalvMenuTabCtrl321");
+    FMenuTabCtrl = Strip;
+    const char* pages[] = {"&Fisiere", "&Documente"};
+    const char* items[][2] = {{"Parteneri", "Articole"}, {"Facturi", "Avize"}};
+    for (int p = 0; p < 2; ++p) {
+      auto& bar = MainActionManager->addActionBar();
+      auto* top = bar.add(pages[p]);
+      for (const char* it : items[p]) {
+        auto* a = new ui::Action(this);
+        a->setName(std::string("Act") + it);
+        a->setCaption(it);
+        a->onExecute = [&runs](pf::rtl::Component*) { ++runs; };
+        top->add(it, a);
+      }
+      auto* sheet = new TKalvTabSheet(this);
+      sheet->setCaption(pages[p]);
+      sheet->setPageControl(Strip);
+      auto* menu = new TKalvActionMainMenuBar(this);
+      menu->setParent(sheet);
+      menu->setActionManager(MainActionManager, p);
+    }
+    Strip->SetCustomTabWidth(150);
+    auto* btn = new TKalvNiceSpeedButton(this);
+    btn->setParent(this);
+    btn->setBounds(4, 120, 30, 30);
+    FBMenu = btn;
+    Design = new ui::PopupMenu(this);
+  }
+  ui::Action* GetActionByName(const std::string& n) override {
+    return dynamic_cast<ui::Action*>(findComponent(n));
+  }
+  TKalvMenuTabCtrl32* Strip;
+  ui::PopupMenu* Design;
+};
+
+ui::MenuItem* ItemCaptioned(ui::PopupMenu& m, const std::string& cap) {
+  for (int i = 0; i < m.items().count(); ++i)
+    if (m.items().items(i)->caption() == cap) return m.items().items(i);
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
+  TempProgramFolder dir;
+  int runs = 0;
+  ABOHooks() = {};
+  ABOHooks().ConfirmSave = [](const std::string&) { return true; };
+  {
+    ShopWindow w(runs);
+    w.show();
+    w.ApplyDesign(true);
+    w.setBounds(0, 0, 900, 560);
+    static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
+    w.BMenuClick(w.FBMenu);
+    ASSERT_NE(w.MenuTreeHolder, nullptr);
+    w.ABO_Obj = new TABO_Obj(&w, w.Design, true, true);
+    ItemCaptioned(*w.Design, "Editare DivuviRavev")->click();
+    ui::inputState().cursorPos = w.clientToScreen({420, 200});
+    ItemCaptioned(*w.Design, "Obiect nou")->click();
+    TKalvGraph* g = w.ABO_Obj->LastIcon();
+    ASSERT_NE(g, nullptr);
+    int tag = 0;
+    g->SetAction(w.ABO_Obj->GetActionByText(tag, "ActFacturi"));
+    EXPECT_EQ(g->Text(), "Facturi");
+    ItemCaptioned(*w.Design, "Salveaza DivuviRavev")->click();
+    ItemCaptioned(*w.Design, "Blocare DivuviRavev")->click();
+    w.Strip->setActivePageIndex(1);
+    auto bmp = ui::test::renderToBitmap(w);
+    ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/mainwindow_whole.png");
+    static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(false);
+    w.BMenuClick(w.FBMenu);
+  }
+  // Opened again: the board comes back from its file and its icon runs the action.
+  ShopWindow again(runs);
+  again.show();
+  again.ABO_Obj = new TABO_Obj(&again, again.Design, true, true);
+  ASSERT_EQ(again.ABO_Obj->Icons().size(), 1u);
+  TKalvGraph* g = again.ABO_Obj->Icons()[0];
+  EXPECT_EQ(g->Action(), again.GetActionByName("ActFacturi"));
+  EXPECT_EQ(g->boundsRect(), pf::rtl::Rect::fromBounds(420, 200, 250, 60));
+  ui::test::click(again, {g->left() + 20, g->top() + 20});
+  EXPECT_EQ(runs, 1);
+  ABOHooks() = {};
+}

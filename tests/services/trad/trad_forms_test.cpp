@@ -1,0 +1,295 @@
+// The object translation form: filled from the store's dialog call, the lexicon button, OK and cancel.
+
+#include <gtest/gtest.h>
+
+#include "grid/KalvDBGrids.h"
+// The basic controls and the grid each name their own modification event TModifyEvent.
+#define TModifyEvent TKalvActivesModifyEvent
+#include "forms/KalvActives.h"
+#undef TModifyEvent
+#include "forms/KalvButtons.h"
+#include "pf/rtl/startup.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvTradGrid.h"
+#include "services/KalvTradText.h"
+#include "services/KalvTranslateControl.h"
+#include "services/KalvTranslate.h"
+#include "services/Texte.h"
+#include "services/uCustomStrings.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/files.h"
+#include "pf/ui/form.h"
+#include "pf/ui/stdctrls.h"
+#include "temp_program_folder.h"
+#include "test_output.h"
+#include "theme/KalvImageSource.h"
+
+namespace t = pf::ui::test;
+
+namespace {
+
+class ObjectTranslation : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_Language = "EN";
+    g_SettingsFolder = dir.path();
+  }
+  void TearDown() override {
+    g_Language = "RO";
+    g_SettingsFolder.clear();
+  }
+  TempProgramFolder dir;
+};
+
+TEST_F(ObjectTranslation, FormShowsKeyPropertyAndBothTexts) {
+  auto f = TFrmKalvTrad::Build("BSalvare", 2, "Salveaza documentul", "Save");
+  EXPECT_EQ(f->caption(), "Object translation");
+  EXPECT_EQ(f->PName->caption(), "BSalvare / Hint");
+  EXPECT_EQ(f->Memo->text(), "Salveaza documentul");
+  EXPECT_EQ(f->MemoT->text(), "Save");
+  f->show();
+  t::pump();
+  EXPECT_EQ(f->activeControl(), f->MemoT);
+  auto bmp = t::renderToBitmap(*f);
+  EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("services") + "/object_translation.png"));
+  f->hide();
+}
+
+TEST_F(ObjectTranslation, LexiconButtonTakesTheLexiconsText) {
+  ASSERT_TRUE(EnsureMultilangFolders());
+  {
+    TKalvLexicon lex("RO", "Lexicon_EN", false, true);
+    lex.Write("Salveaza documentul", "Save the document");
+    lex.Flush(false);
+  }
+  auto f = TFrmKalvTrad::Build("BSalvare", 1, "Salveaza documentul!", "");
+  f->BTradClick();  // the key ignores the punctuation
+  EXPECT_EQ(f->MemoT->text(), "Save the document");
+  auto g = TFrmKalvTrad::Build("BIesire", 1, "Iesire", "Exit");
+  g->BTradClick();  // not in the lexicon: the translation stays
+  EXPECT_EQ(g->MemoT->text(), "Exit");
+}
+
+TEST_F(ObjectTranslation, TheStoresDialogIsTheFormOkGivesTheEditedTextCancelNothing) {
+  ASSERT_TRUE(static_cast<bool>(g_ObjectTranslationDialog));
+  t::onNextModal([](pf::ui::Form& form) {
+    auto& f = static_cast<TFrmKalvTrad&>(form);
+    f.MemoT->setText("Close");
+    f.BOk->click();
+  });
+  std::string tr = "Exit";
+  EXPECT_TRUE(g_ObjectTranslationDialog("BIesire", 1, "Iesire", tr));
+  EXPECT_EQ(tr, "Close");
+  t::onNextModal([](pf::ui::Form& form) {
+    auto& f = static_cast<TFrmKalvTrad&>(form);
+    f.MemoT->setText("ignored");
+    f.BCancel->click();
+  });
+  EXPECT_FALSE(g_ObjectTranslationDialog("BIesire", 1, "Iesire", tr));
+  EXPECT_EQ(tr, "Close");
+}
+
+
+// A small form: a button with a hint, one without, a label with a number, a label with a word.
+struct SmallForm {
+  pf::ui::Form form{nullptr};
+  SmallForm() {
+    form.setName("FrmTest");
+    form.setCaption("Test");
+    auto button = [this](const char* name, const char* caption, const char* hint) {
+      auto* b = new kvz::TKalvGlassButton(&form);
+      b->setName(name);
+      b->setParent(&form);
+      b->SetCaption(caption);
+      b->setHint(hint);
+    };
+    button("BSave", "Salvare", "Salveaza documentul");
+    button("BExit", "Iesire", "");
+    auto label = [this](const char* name, const char* caption) {
+      auto* l = new pf::ui::Label(&form);
+      l->setName(name);
+      l->setParent(&form);
+      l->setCaption(caption);
+    };
+    label("LNum", "123");
+    label("LNume", "Nume");
+  }
+};
+
+std::vector<std::string> Rows(TKalvTradTextFrm& f) {
+  std::vector<std::string> rows;
+  for (f.CD->first(); !f.CD->eof(); f.CD->next())
+    rows.push_back(f.CD->fieldByName("Name").asString() + ":" + f.CD->fieldByName("Type").asString() + ":" +
+                   f.CD->fieldByName("Text").asString());
+  return rows;
+}
+
+void SetTrad(TKalvTradTextFrm& f, const std::string& name, int type, const std::string& text) {
+  for (f.CD->first(); !f.CD->eof(); f.CD->next())
+    if (f.CD->fieldByName("Name").asString() == name && f.CD->fieldByName("Type").asInteger() == type) {
+      f.CD->edit();
+      f.CD->fieldByName("Trad").setAsString(text);
+      f.CD->post();
+      return;
+    }
+  FAIL() << name;
+}
+
+std::string Stored(const std::string& store, const std::string& key, int prop) {
+  TKalvPersistenceTrad::SetPersistencePath(store);
+  IKalvReader* r = TKalvPersistenceTrad::GetReader();
+  const std::string v = r->ReadValue(key, prop, "<none>");
+  TKalvPersistenceTrad::ReleaseReader();
+  return v;
+}
+
+class TextEditor : public ObjectTranslation {
+protected:
+  void SetUp() override {
+    ObjectTranslation::SetUp();
+    g_TranslationOn = true;
+    ASSERT_TRUE(EnsureMultilangFolders());
+    TKalvPersistenceTrad::Reset();
+  }
+  void TearDown() override {
+    delete g_LocalLexicon;
+    g_LocalLexicon = nullptr;
+    g_TranslationOn = false;
+    TKalvPersistenceTrad::Reset();
+    ObjectTranslation::TearDown();
+  }
+};
+
+TEST_F(TextEditor, RowsByClassButtonsWithAndWithoutHintNumbersLeftOut) {
+  SmallForm s;
+  auto f = TKalvTradTextFrm::Build(&s.form);
+  EXPECT_EQ(f->caption(), "Traducere texte");
+  EXPECT_EQ(Rows(*f), (std::vector<std::string>{"BExit:1:Iesire", "BSave:1:Salvare", "BSave:2:Salveaza documentul",
+                                                "FrmTest:1:Test", "LNume:1:Nume"}));
+}
+
+TEST_F(TextEditor, CancelWritesNothingOkWritesTheStoreAndTheLocalLexicon) {
+  SmallForm s;
+  g_LocalLexicon = new TKalvLexicon("RO", "LexiconLocal_EN", false, true);
+  {
+    auto f = TKalvTradTextFrm::Build(&s.form);
+    SetTrad(*f, "BSave", 2, "Save the document");
+    // Cancel: nothing is written.
+  }
+  EXPECT_EQ(Stored("FrmTest", "BSave", 2), "<none>");
+  EXPECT_EQ(g_LocalLexicon->Count(), 0);
+  auto f = TKalvTradTextFrm::Build(&s.form);
+  SetTrad(*f, "BSave", 2, "Save the document");
+  SetTrad(*f, "LNume", 1, "Name");
+  f->Save();
+  EXPECT_EQ(Stored("FrmTest", "BSave", 2), "Save the document");
+  EXPECT_EQ(Stored("FrmTest", "LNume", 1), "Name");
+  EXPECT_EQ(g_LocalLexicon->Find("Nume", "?"), "Name");
+  // Read again, the translations are there and nothing counts as changed.
+  auto g = TKalvTradTextFrm::Build(&s.form);
+  for (g->CD->first(); !g->CD->eof(); g->CD->next())
+    EXPECT_EQ(g->CD->fieldByName("Trad").asString(), g->CD->fieldByName("TradOrig").asString());
+}
+
+TEST_F(TextEditor, AModuleIsTranslatedAgainAtOnce) {
+  TTextModule module("TMLTest", "MLTest");
+  auto* item = new TmlText(&module, "mlSalut", "Salut prieteni");
+  auto f = TKalvTradTextFrm::Build(&module);
+  ASSERT_EQ(Rows(*f), std::vector<std::string>{"mlSalut:3:Salut prieteni"});
+  SetTrad(*f, "mlSalut", 3, "Hello friends");
+  f->Save();
+  EXPECT_EQ(item->Text(), "Hello friends");
+}
+
+TEST_F(TextEditor, RendersFinished) {
+  SmallForm s;
+  auto f = TKalvTradTextFrm::Build(&s.form);
+  f->show();
+  t::pump();
+  auto bmp = t::renderToBitmap(*f);
+  EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("services") + "/text_translation.png"));
+  f->hide();
+}
+
+// A grid with a plain column, a column with a pick list and one with an active title button.
+struct GridForm {
+  pf::ui::Form form{nullptr};
+  kvz::TKalvDBGrid* grid = new kvz::TKalvDBGrid(&form);
+  GridForm() {
+    form.setName("FrmG");
+    grid->setName("Grid1");
+    grid->setParent(&form);
+    grid->setBounds(0, 0, 400, 120);
+    for (const char* f : {"Cod", "Stare", "Nume"}) {
+      pf::ui::Column* c = grid->columns().add();
+      c->setFieldName(f);
+      c->title().setCaption(f);
+    }
+    grid->columns()[1]->pickList().setText("Activ\r\nInactiv\r\n");
+    auto& button = grid->Column(2)->ButtonProps();
+    button.SetActive(true);
+    button.Caption = "Numele";
+  }
+};
+
+TEST_F(TextEditor, GridEditorWritesTitlesButtonsAndPickLists) {
+  GridForm g;
+  g_LocalLexicon = new TKalvLexicon("RO", "LexiconLocal_EN", false, true);
+  auto f = TFrmTradGrid::Build(g.grid);
+  EXPECT_EQ(f->caption(), "Grid translate");
+  EXPECT_EQ(f->Cell(f->CD, 1, "Cod"), "Cod");
+  EXPECT_EQ(f->Cell(f->CD, 1, "Nume"), "Numele");  // the title button's caption
+  EXPECT_EQ(f->Cell(f->CDP, 1, "Stare"), "Activ\r\nInactiv\r\n");
+  f->SetCell(f->CD, 2, "Cod", "Code");
+  f->SetCell(f->CD, 2, "Stare", "State");
+  f->SetCell(f->CD, 2, "Nume", "Name");
+  f->GridSelectCell(1, 2);  // the pick lists of "Stare" into the memos
+  EXPECT_EQ(pf::rtl::splitLines(f->Memo->text()), (std::vector<std::string>{"Activ", "Inactiv"}));
+  f->MemoT->setText("Active\r\nInactive\r\n");
+  f->Save();
+  EXPECT_EQ(Stored("FrmG", "Grid1.Title.Cod", 1), "Code");
+  EXPECT_EQ(Stored("FrmG", "Grid1.PickList.Cod", 3), "<none>");  // no pick list: the title only
+  EXPECT_EQ(Stored("FrmG", "Grid1.Button.Cod", 1), "<none>");
+  EXPECT_EQ(Stored("FrmG", "Grid1.Button.Nume", 1), "Name");
+  EXPECT_EQ(Stored("FrmG", "Grid1.Title.Nume", 1), "Name");
+  EXPECT_EQ(pf::rtl::splitLines(Stored("FrmG", "Grid1.PickList.Stare", 3)),
+            (std::vector<std::string>{"Active", "Inactive"}));
+  // The edited grid shows the new texts at once.
+  EXPECT_EQ(g.grid->columns()[0]->title().caption(), "Code");
+  EXPECT_EQ(g.grid->Column(2)->ButtonProps().Caption, "Name");
+  EXPECT_EQ(g.grid->columns()[1]->pickList().count(), 2);
+  EXPECT_EQ(g.grid->columns()[1]->pickList()[0], "Active");
+  EXPECT_EQ(g_LocalLexicon->Find("Cod", "?"), "Code");
+  // Opened again, the translations come back from the store.
+  auto again = TFrmTradGrid::Build(g.grid);
+  EXPECT_EQ(again->Cell(again->CD, 2, "Nume"), "Name");
+  f->show();
+  t::pump();
+  auto bmp = t::renderToBitmap(*f);
+  EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("services") + "/grid_translation.png"));
+  f->hide();
+}
+
+TEST_F(TextEditor, RightClickOnAGridInTranslationModeOpensTheGridEditor) {
+  GridForm g;
+  std::string opened;
+  t::onNextModal([&](pf::ui::Form& form) {
+    opened = form.className();
+    form.setModalResult(pf::ui::mrCancel);
+  });
+  TranslateControl(g.grid);
+  EXPECT_EQ(opened, "TFrmTradGrid");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  t::initApplication(argc, argv);
+  pf::rtl::Startup::runInit();
+  CreateTextModules();
+  RegisterKalvTradForms();
+  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,272 @@
+// The colour picker's handlers in a temporary program folder: the colour files, locating a colour, paste, reset
+// and undo, the shades commands on a 20-column table.
+
+#include <gtest/gtest.h>
+
+#include "answering_message_host.h"
+#include "grid/KalvDBGrids.h"
+#include "pf/db/field.h"
+#include "pf/ui/dbctrls.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/startup.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvUtils.h"
+#include "services/Texte.h"
+#include "temp_program_folder.h"
+#include "test_output.h"
+#include "theme/KalvImageSource.h"
+#include "theme/KalvThemeApply.h"
+#include "theme/SelColor.h"
+
+namespace t = pf::ui::test;
+using namespace kvz;
+
+namespace {
+
+class SelColor : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_InteractiveUI = true;
+    g_SettingsFolder = dir.path();  // the picker's window state
+    SetKalvMessageHost(&host);
+  }
+  void TearDown() override {
+    SetKalvMessageHost(nullptr);
+    g_InteractiveUI = false;
+    g_SettingsFolder.clear();
+  }
+  static int Cell(TESelColor& f, int row, int col) {
+    f.CDCulori->first();
+    for (int r = 0; r < row; ++r) f.CDCulori->next();
+    return f.CDCulori->fieldByName("C" + std::to_string(col + 1)).asInteger();
+  }
+  static void GoTo(TESelColor& f, int row, int col) {
+    f.CDCulori->first();
+    for (int r = 0; r < row; ++r) f.CDCulori->next();
+    f.SetCurCol(col);
+  }
+  TempProgramFolder dir;
+  kvz::testing::AnsweringMessageHost host;
+};
+
+TEST_F(SelColor, FirstRunShowsTheBuiltInGridAndClosingRotatesTheFile) {
+  {
+    auto f = TESelColor::Build(0x123456, "");
+    EXPECT_EQ(f->CDCulori->recordCount(), 12);
+    EXPECT_EQ(Cell(*f, 0, 0), 0x282C28);
+    EXPECT_EQ(Cell(*f, 11, 19), 0xD8E7F6);
+  }
+  EXPECT_TRUE(pf::rtl::fileExists(dir.file("Colors.dat")));
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("Colors.dat$$")));
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("Palette.dat")));  // a table without columns is not stored
+  const std::string first = dir.read("Colors.dat");
+  {
+    auto f = TESelColor::Build(0x123456, "");
+    f->MakeShadesTable(3);
+  }
+  EXPECT_TRUE(pf::rtl::fileExists(dir.file("Palette.dat")));
+  EXPECT_EQ(dir.read("Colors.dat$$"), first);
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("Colors.dat.new")));
+}
+
+TEST_F(SelColor, AZeroCellShowsOneAndADamagedFileGivesTheBuiltInGrid) {
+  {
+    auto f = TESelColor::Build(0x123456, "");
+    GoTo(*f, 2, 3);
+    f->CDCulori->edit();
+    f->CDCulori->fieldByName("C4").setAsInteger(0);
+    f->CDCulori->post();
+  }
+  {
+    auto f = TESelColor::Build(0x123456, "");
+    EXPECT_EQ(Cell(*f, 2, 3), 1);
+  }
+  dir.write("Colors.dat", "not a table");
+  auto f = TESelColor::Build(0x123456, "");
+  EXPECT_EQ(Cell(*f, 2, 3), 0x6FCCDC);
+}
+
+TEST_F(SelColor, BlackIsLookedForAsOneAndHandedBackAsZero) {
+  auto f = TESelColor::Build(0, "");
+  f->KalvDBEditFormShow();
+  EXPECT_EQ(f->CDCulori->fieldByName("Cod").asInteger(), 10);
+  EXPECT_EQ(f->LastX, 18);
+  EXPECT_EQ(f->CurCol(), 18);
+  EXPECT_EQ(f->color(), 1);
+  f->BColorClick();
+  EXPECT_EQ(f->Culoare, 0);
+}
+
+TEST_F(SelColor, ConfirmedAtOnceOrEscapedTheDialogAnswers) {
+  t::onNextModal([](pf::ui::Form& form) { static_cast<TESelColor&>(form).BColor->click(); });
+  EXPECT_EQ(SelColorDialog(0, ""), 0);
+  t::onNextModal([](pf::ui::Form& form) { static_cast<TESelColor&>(form).BClose->click(); });
+  EXPECT_EQ(SelColorDialog(0x345678, "Titlu"), 0x345678);
+  // A colour of the grid: confirmed, it comes back; the title goes before the caption.
+  std::string caption;
+  t::onNextModal([&](pf::ui::Form& form) {
+    caption = form.caption();
+    static_cast<TESelColor&>(form).BColor->click();
+  });
+  EXPECT_EQ(SelColorDialog(0x6FCCDC, "Fundal"), 0x6FCCDC);
+  EXPECT_EQ(caption, "Fundal - Alege culoare din paleta cu dublu click de mouse:");
+}
+
+TEST_F(SelColor, ShowingACellColoursTheFormTheStripAndTheOkButton) {
+  auto f = TESelColor::Build(0x123456, "");
+  GoTo(*f, 3, 5);
+  f->GCuloriEnter();
+  EXPECT_EQ(f->color(), 0x73553B);
+  EXPECT_EQ(f->BColor->Glyph_MaskColor(), 0x73553B);
+  EXPECT_EQ(f->Hex->text(), "73553B");
+  EXPECT_EQ(f->Hex->font().color(), BlackOrWhiteFor(0x73553B));
+  f->GCuloriColEnter();
+  auto* value = dynamic_cast<pf::ui::DBEdit*>(f->eCuloare);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->dataField(), "C6");
+  EXPECT_EQ(value->font().color(), BlackOrWhiteFor(0x73553B));
+  f->Hex->setText("00FF00");  // typed: the cell takes it
+  EXPECT_EQ(Cell(*f, 3, 5), 0x00FF00);
+}
+
+TEST_F(SelColor, PastedLinesFillTheColumnDownwardsAndWrapToTheNext) {
+  struct Case {
+    const char* line;
+    int value;
+  };
+  const Case cases[] = {{"#FF0000", 0x0000FF}, {"#F", 0x0F0000}, {"16711680", 16711680}, {"$00AB12", 0x00AB12}};
+  for (const Case& c : cases) EXPECT_EQ(TextToInt(PastedColorText(c.line)), c.value) << c.line;
+  auto f = TESelColor::Build(0x123456, "");
+  GoTo(*f, 10, 2);
+  pf::ui::clipboard().setAsText("#FF0000\r\n\r\nnu e culoare\r\n#F\r\n16711680\r\n");
+  f->Paste1Click();
+  EXPECT_EQ(Cell(*f, 10, 2), 0x0000FF);
+  EXPECT_EQ(Cell(*f, 11, 2), 0x0F0000);
+  EXPECT_EQ(Cell(*f, 0, 3), 16711680);  // past the last record: the next column from the top
+  EXPECT_EQ(Cell(*f, 1, 3), DefaultColorGrid[1][3]);
+  // Undo puts back the colour the last paste replaced, in the current cell.
+  GoTo(*f, 0, 3);
+  f->Undo1Click();
+  EXPECT_EQ(Cell(*f, 0, 3), DefaultColorGrid[0][3]);
+}
+
+TEST_F(SelColor, PastingAtTheLastCellStopsThere) {
+  auto f = TESelColor::Build(0x123456, "");
+  GoTo(*f, 11, 19);
+  pf::ui::clipboard().setAsText("1\r\n2\r\n3");
+  f->Paste1Click();
+  EXPECT_EQ(Cell(*f, 11, 19), 1);
+  EXPECT_EQ(Cell(*f, 0, 19), DefaultColorGrid[0][19]);
+  EXPECT_EQ(Cell(*f, 0, 0), DefaultColorGrid[0][0]);
+}
+
+TEST_F(SelColor, ResetKeepsTheGridForUndoReset) {
+  auto f = TESelColor::Build(0x123456, "");
+  GoTo(*f, 4, 4);
+  f->CDCulori->edit();
+  f->CDCulori->fieldByName("C5").setAsInteger(0x010203);
+  f->CDCulori->post();
+  f->BResetClick();
+  ASSERT_EQ(host.shown, std::vector<std::string>{"Resetez paleta?"});
+  EXPECT_EQ(Cell(*f, 4, 4), DefaultColorGrid[4][4]);
+  EXPECT_TRUE(pf::rtl::fileExists(dir.file("LastColors.dat")));
+  f->Undoreset1Click();
+  EXPECT_EQ(Cell(*f, 4, 4), 0x010203);
+  host.answerYes = false;  // No: nothing changes
+  f->BResetClick();
+  EXPECT_EQ(Cell(*f, 4, 4), 0x010203);
+}
+
+TEST_F(SelColor, DefaultColorsFileHoldsEachRowThenAnEmptyLine) {
+  auto f = TESelColor::Build(0x123456, "");
+  f->PButtDblClick();
+  const std::vector<std::string> lines = pf::rtl::readTextLines(dir.file("DefaultColors.dat"));
+  ASSERT_EQ(lines.size(), 24u);
+  std::string row0;
+  for (int i = 0; i < 20; ++i) row0 += std::to_string(DefaultColorGrid[0][i]) + ",";
+  EXPECT_EQ(lines[0], row0);
+  EXPECT_EQ(lines[1], "");
+  const std::string first11 = std::to_string(DefaultColorGrid[11][0]) + ",";
+  EXPECT_EQ(lines[22].substr(0, first11.size()), first11);
+  EXPECT_EQ(lines[23], "");
+}
+
+TEST_F(SelColor, AFailedSaveKeepsTheUsersColours) {
+  { auto f = TESelColor::Build(0x123456, ""); }
+  const std::string before = dir.read("Colors.dat");
+  pf::rtl::forceDirectories(dir.file("Colors.dat.new"));  // the temporary file cannot be written
+  {
+    auto f = TESelColor::Build(0x123456, "");
+    GoTo(*f, 0, 0);
+    f->CDCulori->edit();
+    f->CDCulori->fieldByName("C1").setAsInteger(0x0A0B0C);
+    f->CDCulori->post();
+    EXPECT_ANY_THROW(f->KalvTitleFormDestroy());
+  }
+  EXPECT_EQ(dir.read("Colors.dat"), before);
+  EXPECT_FALSE(pf::rtl::fileExists(dir.file("Colors.dat$$")));
+}
+
+TEST_F(SelColor, ShadeCommandsOnATwentyColumnTable) {
+  auto f = TESelColor::Build(0x123456, "");
+  EXPECT_EQ(f->CDPaleta->fieldDefs().count(), 0);  // as the system keeps it
+  f->MakeShadesTable(4);
+  f->Resetculori1Click();
+  ASSERT_EQ(host.shown, std::vector<std::string>{"Resetez nuantele?"});
+  for (int c : {0, 7, 19}) {
+    f->CDPaleta->first();
+    TColor expected = DefaultShadeBases[c];
+    for (int r = 0; r < 4; ++r, f->CDPaleta->next()) {
+      EXPECT_EQ(f->CDPaleta->fieldByName("C" + std::to_string(c + 1)).asInteger(), expected) << c << "," << r;
+      expected = LightenColor(expected, 30);
+    }
+  }
+  // A double click on a shade puts it into the colour grid's current cell.
+  GoTo(*f, 0, 0);
+  f->CDPaleta->first();
+  f->gPaletaDataDblClick(7, 0);
+  EXPECT_EQ(Cell(*f, 0, 0), DefaultShadeBases[7]);
+  EXPECT_EQ(f->LastCuloare, DefaultColorGrid[0][0]);
+  f->gPaletaDataDblClick(-1, 0);  // no column: nothing
+  // Paste makes the first converting line the column's base; Undo rebuilds it from the remembered colour.
+    f->gPaleta->setSelectedIndex(2);
+  pf::ui::clipboard().setAsText("\r\nxyz\r\n#102030\r\n");
+  f->IPaste1Click();
+  f->CDPaleta->first();
+  EXPECT_EQ(f->CDPaleta->fieldByName("C3").asInteger(), 0x302010);
+  f->IUndo1Click();
+  f->CDPaleta->first();
+  EXPECT_EQ(f->CDPaleta->fieldByName("C3").asInteger(), DefaultShadeBases[2]);
+}
+
+TEST_F(SelColor, GuardedChoiceAnswersAtOnceWhileSuppressed) {
+  g_SuppressColorPick = true;
+  EXPECT_EQ(SelColorDialogGuarded(0x0000FF), 0x0000FF);
+  EXPECT_EQ(g_SelColorDialog, &SelColorDialog);
+}
+
+TEST_F(SelColor, RendersFinished) {
+  auto f = TESelColor::Build(0x6FCCDC, "Fundal");
+  f->show();
+  t::pump();
+  EXPECT_EQ(f->Hex->text(), "6FCCDC");
+  EXPECT_EQ(f->color(), 0x6FCCDC);
+  auto bmp = t::renderToBitmap(*f);
+  EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("theme") + "/colour_picker.png"));
+  f->hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  t::initApplication(argc, argv);
+  pf::rtl::Startup::runInit();
+  CreateTextModules();
+  MessagesStart();
+  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
