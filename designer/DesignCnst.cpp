@@ -14,6 +14,7 @@
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
+#include "mainwindow/KalvTabCtrl32.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/datasource.h"
 #include "pf/db/field.h"
@@ -935,9 +936,12 @@ void TDesignTool::ExchangeCommon(Control* X, int k) {
         XColor = XAsInteger(ColorOf(X), j);
         if (load) SetColorOf(X, XColor);
         break;
-      case dcColorSec:
-        XMiddleColor = XAsInteger(0, j);
+      case dcColorSec: {
+        auto* t = dynamic_cast<TKalvTabCtrl32*>(X);
+        XMiddleColor = XAsInteger(t ? t->MiddleColor() : 0, j);
+        if (load && t) t->SetMiddleColor(XMiddleColor);
         break;
+      }
       case dcParentColor:
         XParentColor = XAsBoolean(X->parentColor(), j);
         if (load) X->setParentColor(XParentColor);
@@ -1232,6 +1236,7 @@ void TDesignTool::CommonNew(Control* C, Control* D, int Kind, int W, int H, bool
   std::string prefix = "KVZ_";
   if (auto* c = dynamic_cast<TKalvDBDesignable*>(C)) prefix = c->Prefix;
   else if (auto* c = dynamic_cast<TKalvPaintedPanel*>(C)) prefix = c->Prefix;
+  else if (auto* c = dynamic_cast<TKalvTabCtrl32*>(C)) prefix = c->Prefix;
   else if (auto* c = dynamic_cast<TKalvActiveLabel*>(C)) prefix = c->Prefix;
   else if (auto* c = dynamic_cast<TKalvActiveEdit*>(C)) prefix = c->Prefix;
   else if (auto* c = dynamic_cast<TKalvActiveMemo*>(C)) prefix = c->Prefix;
@@ -1554,7 +1559,20 @@ Control* TDesignTool::NewTKalvDBActiveMemo(Control* D) {
   return m;
 }
 
-Control* TDesignTool::NewTKalvTabCtrl32(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvTabCtrl32(Control* D) {
+  auto* t = new TKalvTabCtrl32(SourceFrm);
+  const auto mouseDown = DesignFormOnMouseDown;
+  DesignFormOnMouseDown = {};
+  CommonNew(t, D, dkTabCtrl32, 400, 100, false);
+  DesignFormOnMouseDown = mouseDown;
+  // The tab control goes on D itself and reports the designer's press on mouse-up.
+  t->setParent(static_cast<ui::WinControl*>(dynamic_cast<ui::WinControl*>(D) ? D : D->parent()));
+  if (DesignFormOnMouseDown) t->onMouseUp = DesignFormOnMouseDown;
+  t->SetMiddleColor(0xC0C0C0);
+  t->CustomAdded = true;
+  Announce(*this, t);
+  return t;
+}
 
 Control* TDesignTool::NewTKalvDBGrid(Control* D) {
   auto* g = new TKalvDBGrid(SourceFrm);
@@ -1569,7 +1587,26 @@ Control* TDesignTool::NewTKalvDBGrid(Control* D) {
   return g;
 }
 
-Control* TDesignTool::NewTKalvTabSheet(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvTabSheet(Control* D) {
+  auto* pages = dynamic_cast<ui::PageControl*>(D);
+  if (!pages) return nullptr;
+  const int visible = MoveHiddenTabsLast(pages);
+  auto* sheet = new TKalvTabSheet(SourceFrm);
+  sheet->setParent(pages);
+  SetDesignFont(sheet);
+  if (DesignFormOnMouseDown) sheet->onMouseDown = DesignFormOnMouseDown;
+  sheet->setPageControl(pages);
+  sheet->setTabVisible(true);
+  sheet->setVisible(true);
+  sheet->setEnabled(true);
+  if (sheet->pageIndex() != visible) sheet->setPageIndex(visible);
+  pages->setActivePage(sheet);
+  sheet->setHelpKeyword("New");
+  sheet->setName(UniqueName("KVZ_TabSheet"));
+  sheet->setCaption(sheet->name());
+  sheet->setTag(dkTabSheet);
+  return sheet;
+}
 
 Control* TDesignTool::Create(int Kind, ui::WinControl* Parent) {
   switch (Kind) {

@@ -15,6 +15,7 @@
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
+#include "mainwindow/KalvTabCtrl32.h"
 #include "pf/db/field.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/ui/comctrls.h"
@@ -211,7 +212,7 @@ struct DesignTool : ::testing::Test {
 };
 
 TEST_F(DesignTool, KindClassesAreRegistered) {
-  // The lookup button, the tab control and the navigator toolbar come with their own units.
+  // The lookup button, the tab control, the tab sheet and the navigator toolbar register in their own units.
   for (int k : {dkForm, dkPaintedPanel, dkActiveLabel, dkActiveEdit, dkGlassButton, dkTouchButton, dkNiceButton,
                 dkButton, dkDBGlassButton, dkDBTouchButton, dkDBNiceButton, dkDBButton, dkRadioGroup,
                 dkActiveCheckBox, dkActiveCombo, dkActiveMemo, dkDBGrid, dkCollapsibleBar, dkDBActiveEdit,
@@ -566,6 +567,23 @@ TEST_F(DesignTool, CreatorsNameAndPlaceNewControls) {
   auto* radio = tool.NewTKalvRadioGroup(f.get());
   radio->onClick(radio);
   EXPECT_EQ(clicks, 1);
+  // A new tab control with pages A, hidden B, C: the new page follows the visible tabs.
+  auto* tabs = dynamic_cast<TKalvTabCtrl32*>(tool.NewTKalvTabCtrl32(f->Main));
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->parent(), f->Main);
+  EXPECT_EQ(tabs->name(), "KVZ_Tab");
+  EXPECT_TRUE(tabs->CustomAdded);
+  auto* pa = tool.NewTKalvTabSheet(tabs);
+  auto* pb = dynamic_cast<ui::TabSheet*>(tool.NewTKalvTabSheet(tabs));
+  auto* pc = tool.NewTKalvTabSheet(tabs);
+  pb->setTabVisible(false);
+  auto* pn = tool.NewTKalvTabSheet(tabs);
+  std::vector<ui::Control*> order;
+  for (int i = 0; i < tabs->pageCount(); ++i) order.push_back(tabs->pages(i));
+  EXPECT_EQ(order, (std::vector<ui::Control*>{pa, pc, pn, pb}));
+  EXPECT_EQ(tabs->activePage(), pn);
+  EXPECT_EQ(pn->name(), "KVZ_TabSheet3");
+  EXPECT_EQ(pn->tag(), dkTabSheet);
   EXPECT_EQ(tool.Create(dkDBNiceButton, f.get()), nullptr);
   EXPECT_EQ(tool.Create(dkDBDefNavigatorToolbar, f.get()), nullptr);
 }
