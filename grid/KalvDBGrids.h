@@ -46,7 +46,7 @@ using TDataDblClickEvent = std::function<void(pf::rtl::Component*, int, int)>;
 using TOnDoConfigEvent = std::function<void(pf::rtl::Component*)>;
 using TDblClickInPoint = std::function<void(pf::rtl::Component*, pf::rtl::Point)>;
 using TColumnEditorCallback = std::function<void(pf::rtl::Component*, TColumnEditorMsg)>;
-using TModifyEvent = std::function<void(pf::rtl::Component*, bool&)>;
+using TModifyEvent = pf::rtl::Event<pf::rtl::Component*, bool&>;  // the same type as the basic controls' event
 using TKalvDBUpdateDataEvent = std::function<void(pf::rtl::Component*, std::string&)>;
 using TKalvDBDrawACellEvent = std::function<void(pf::rtl::Component*, pf::ui::Canvas&, const pf::rtl::Rect&, int,
                                                  pf::ui::Column*, pf::ui::GridDrawState, bool&)>;
