@@ -263,6 +263,8 @@ public:
   std::string LookupFieldDetail, LookupDisplayDetail;
   // The field name as loaded, and the designed layout values the layout reader records.
   std::string FOriginalFieldName;
+  // The title control's manager (KalvDBColumnTitle.h), made on first use and owned by the grid.
+  class TKalvDBColumnTitleCtrl* FTitleCtrl = nullptr;
   std::string FOldObservatii, FOldTitlu;
   int FOldColBold = -1, FOldTitluBold = -1, FOldTitluLeft = -1;
 
