@@ -143,7 +143,7 @@ TColor AverageCentreColor(const Bitmap& cbmp) {
 TColor FormBackdropColor(const Control* button) {
   const WinControl* c = button->parent();
   Point p{button->left() + button->width() / 2, button->top() + button->height() / 2};
-  TColor colour = c->color();
+  TColor colour = ParentBackgroundAt(c, p.y);
   for (;;) {
     const Control* found = nullptr;
     for (int i = c->controlCount() - 1; i >= 0; --i) {
@@ -1879,8 +1879,10 @@ void TKalvGlassButton::DrawButton(Canvas& canvas, bool) {
   auto readable = [&](TColor text) {
     const int sx = std::clamp(tr.left - 2, 1, W - 2), sy = std::clamp((tr.top + tr.bottom) / 2, 1, H - 2);
     const TColor face = FGlifa->canvas().pixel(col * W + sx, sy);
-    const TColor rgb = toRGB(text);
-    return ContrastRatio(rgb, face) < 3 ? GetTextColorFor(face) : text;
+    const TColor rgb = toRGB(text), other = GetTextColorFor(face);
+    // Body text wants 4.5 : 1; below that the look's own text colour wins when it reads better.
+    const double have = ContrastRatio(rgb, face);
+    return have < 4.5 && ContrastRatio(other, face) > have ? other : text;
   };
   if (!accent) canvas.font().setColor(readable(canvas.font().color()));
   if (accent) {

@@ -650,13 +650,11 @@ void TKalvTitleForm::CreateTitleBar() {
 }
 
 void TKalvTitleForm::CreateLabelInfo() {
-  if (infoLabelFactory()) {
-    FLabelInfo = infoLabelFactory()(this);
-  } else {
-    auto* l = new ui::Label(this);
+  FLabelInfo = infoLabelFactory() ? infoLabelFactory()(this) : new ui::Label(this);
+  // Right-aligned over the title strip, and transparent: an empty label leaves no patch on the form.
+  if (auto* l = dynamic_cast<ui::Label*>(FLabelInfo)) {
     l->setAlignment(ui::taRightJustify);
     l->setTransparent(true);
-    FLabelInfo = l;
   }
   FLabelInfo->setName("FmtLabelInfo1");
   FLabelInfo->setAutoSize(true);
@@ -779,7 +777,8 @@ void TKalvTitleForm::UpdateRoundCorners() {
   int r = 0;
   if (on) {
     r = kvz::ResolveRadiusToken(-6) * pixelsPerInch() / 96;
-    r = std::min(r, (width() - clientWidth()) / 2);
+    // A window with a system frame keeps the corner inside it; our forms draw their own frame in the client area.
+    if (const int frame = width() - clientWidth(); frame > 0) r = std::min(r, frame / 2);
     on = r > 1;
     if (!on) r = 0;
   }
@@ -801,6 +800,44 @@ void TKalvTitleForm::DrawFrame(ui::Canvas& c) {
   for (int i = 0; i <= rings; ++i) {
     c.brush().setColor(i == 0 ? (kvz::IsModernLook() ? kvz::MixColor(back, 0, 38) : 0x404040) : back);
     c.frameRect(Rect(i, i, W - i, H - i));
+  }
+  if (FRoundRgnOn) DrawRoundCorners(c);
+}
+
+kvz::PixelImage TKalvTitleForm::FillParentBackground(int X0, int Y0, int R) const {
+  kvz::PixelImage back(R, R);
+  for (int j = 0; j < R; ++j) back.fillRect(Rect(0, j, R, j + 1), kvz::ParentBackgroundAt(parent(), top() + Y0 + j));
+  (void)X0;
+  return back;
+}
+
+void TKalvTitleForm::DrawRoundCorners(ui::Canvas& c) {
+  const int R = FRoundRgnR;
+  if (R < 2 || !parent() || !parent()->handleAllocated()) return;
+  const int W = width(), H = height();
+  const Color edge = kvz::MixColor(ui::toRGB(color()), 0, 38);
+  struct Corner {
+    int x0, y0;
+    kvz::TMdCorner corner;
+    Rect square;  // the rounded square 4R wide whose corner coincides with the tile's
+  };
+  const Corner corners[4] = {{0, 0, kvz::mdTL, Rect(0, 0, 4 * R, 4 * R)},
+                             {W - R, 0, kvz::mdTR, Rect(R - 4 * R, 0, R, 4 * R)},
+                             {0, H - R, kvz::mdBL, Rect(0, R - 4 * R, 4 * R, R)},
+                             {W - R, H - R, kvz::mdBR, Rect(R - 4 * R, R - 4 * R, R, R)}};
+  for (const Corner& k : corners) {
+    kvz::PixelImage own(R, R);
+    c.readPixels(Rect(k.x0, k.y0, k.x0 + R, k.y0 + R), &own.at(0, 0));
+    kvz::TMdSurface s(R, R, 0xFFFFFF);
+    s.Grab(FillParentBackground(k.x0, k.y0, R), 0, 0);
+    kvz::MdClip clip = s.Clip(k.square, R, kvz::mdCorner(k.corner));
+    kvz::PixelImage& big = s.Canvas();
+    for (int by = 0; by < big.height(); ++by)
+      for (int bx = 0; bx < big.width(); ++bx)
+        if (big.isVisible(bx, by)) big.at(bx, by) = own.at(bx / kvz::TMdSurface::Factor, by / kvz::TMdSurface::Factor);
+    s.Unclip(clip);
+    s.Stroke(k.square, R, kvz::mdCorner(k.corner), edge, 1);
+    kvz::CommitSurface(s, c, k.x0, k.y0);
   }
 }
 
@@ -869,8 +906,14 @@ void TKalvTitleForm::wndProc(Message& m) {
       return;
     case ui::WM_WINDOWPOSCHANGED:
       TKalvPaintedForm::wndProc(m);
-      if (parent()) UpdateRoundCorners();
-      else ApplyDwmFrame();
+      if (parent()) {
+        const bool was = FRoundRgnOn;
+        UpdateRoundCorners();
+        // Moved over another part of the parent: the corners show what now lies behind them.
+        if (was && FRoundRgnOn) invalidate();
+      } else {
+        ApplyDwmFrame();
+      }
       return;
     default:
       break;

@@ -11,11 +11,13 @@
 
 #include "forms/KalvPanels.h"
 #include "forms/KalvTitle.h"
+#include "theme/KalvModernDraw.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvCustomizers.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvPersistent.h"
 
@@ -168,12 +170,8 @@ protected:
 // ---------------------------------------------------------------------------------------------------------------
 // Customizers of a title form
 
-class TKalvCustomizer {
-public:
-  virtual ~TKalvCustomizer() = default;
-  virtual void Customize(pf::rtl::Component* Sender) = 0;
-  bool ReleaseOnRemove = false;
-};
+// TKalvCustomizer and the registry live in services/KalvCustomizers.h; a title form keeps and runs them
+// (the operations of IKalvCustomized, by name).
 
 // ---------------------------------------------------------------------------------------------------------------
 // Title form
@@ -239,6 +237,10 @@ protected:
   void UpdateRoundCorners();
   void CheckClassicFrame();
   void DrawFrame(pf::ui::Canvas& c);
+  // Anti-aliased round corners of a child form: outside the corner the parent's background shows.
+  void DrawRoundCorners(pf::ui::Canvas& c);
+  // What lies behind the R x R square at (X0, Y0) of the form in its parent, row by row.
+  kvz::PixelImage FillParentBackground(int X0, int Y0, int R) const;
   void RunCustomizers();
   void PlaceLabelInfo();
 

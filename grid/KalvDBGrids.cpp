@@ -384,8 +384,9 @@ TKalvDBCustomGrid::~TKalvDBCustomGrid() {
   // 2
   SetMultiSelectField(-1);
   FTmpTreeIcon.reset();
-  // 3: the local filter's handler is removed only when this grid put it there (the filter row sets it; until
-  // then no grid of ours owns a dataset's record filter, so nothing is removed here).
+  // 3: the local filter's handler belongs to this grid while a local filter is active.
+  if (FilterList && dataLink_ && dataLink_->dataSet()) dataLink_->dataSet()->onFilterRecord = nullptr;
+  FilterList.reset();
   // 4
   FStateDataLink.reset();
   // 5
@@ -1482,6 +1483,7 @@ void TKalvDBCustomGrid::wndProc(ui::Message& m) {
       return;
     case kFilterSyncMessage:
       FFilterSyncPosted = false;
+      if (!hasState(pf::rtl::csDestroying)) SyncFilterIndicator();
       return;
     default:
       break;

@@ -20,6 +20,7 @@
 #include "pf/ui/extctrls.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/menus.h"
+#include "services/KalvPersistent.h"
 #include "theme/KalvColor.h"
 
 class TKalvDBModule;
@@ -91,6 +92,9 @@ extern std::function<void(::TKalvDBModule* objectModule, std::int64_t code, cons
 // Opens the record of a key in the data module behind a lookup source (ShowRecord); unset: nothing opens.
 extern std::function<void(pf::db::DataSource* lookupSource, std::int64_t key, const std::string& field)>
     g_ShowLookupRecord;
+
+// The column chooser (full: the detailed one of the list forms); unset: nothing opens.
+extern std::function<void(TKalvDBCustomGrid* grid, bool full)> g_ShowColumnChooser;
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Shared drawing helpers of the grid
@@ -342,6 +346,29 @@ public:
 };
 
 // ---------------------------------------------------------------------------------------------------------------------
+// Filter row: a one-row string grid placed above a data grid, one cell per visible grid column.
+
+class TKalvSGridInplaceEdit : public pf::ui::InplaceEdit {
+public:
+  explicit TKalvSGridInplaceEdit(pf::rtl::Component* owner) : pf::ui::InplaceEdit(owner) {}
+  std::string className() const override { return "TKalvSGridInplaceEdit"; }
+};
+
+class TKalvStringGrid : public pf::ui::StringGrid {
+public:
+  explicit TKalvStringGrid(pf::rtl::Component* AOwner);
+  std::string className() const override { return "TKalvStringGrid"; }
+  // Raised with the filter row as Sender when Enter is pressed in it, before the filter is applied.
+  pf::rtl::NotifyEvent OnProcessCodBare;
+
+protected:
+  void createWnd() override;
+};
+
+using TDoFiltrareEvent = std::function<void(pf::rtl::Component*, bool&)>;
+using TCreateFilteredEvent = std::function<void(pf::rtl::Component*, const std::string&)>;
+
+// ---------------------------------------------------------------------------------------------------------------------
 // The grid
 
 class TKalvDBCustomGrid : public pf::ui::CustomDBGrid {
@@ -459,10 +486,73 @@ public:
   bool InShownSet(const TKalvDBColumn* c) const;
   bool ShowSecundary() const { return FShowSecundary; }
   bool ShowTertiary() const { return FShowTertiary; }
-  int PrincipalCount = 0, SecondaryCount = 0, TertiaryCount = 0;
-  TColor OldGridColor() const { return FOldGridColor; }
-  TColor OldFixedColor() const { return FOldFixedColor; }
   void loaded() override;
+  // Filter row.
+  TKalvStringGrid* FilterGrid() const { return FFilterGrid; }
+  void SetFilterGrid(TKalvStringGrid* Value);
+  virtual int GFilterStartCol();
+  virtual void InitFilter();
+  // The WHERE text of all filter cells, (A)and(B) across columns; also sets FilterCaption.
+  virtual std::string ComposeFilter(bool FiredacSyntax);
+  void DoFiltrate();
+  void CalcelAllFilters();
+  void ClearFilterCells(int Index);
+  void ClearFilterList();
+  void ShowFilterColumns();
+  void ResizeFilterColumns();
+  void SyncFilterIndicator();
+  int FilterIndicatorWidth();
+  void ResetFilterRow();
+  void SetColFilterValue(const std::string& FldName, const std::string& FilterValue);
+  void SetFilterByFieldName(const std::string& FieldName, const std::string& FltrValue, bool NoAction);
+  bool IsFieldInFilterList(const std::string& FieldName);
+  void CreateFiltered(const std::string& WhereBuf);
+  void FilterPopupPopup(pf::rtl::Component* Sender);
+  // The grid column of a filter-row column; -1 when it has none.
+  int FilterCellColumn(int c);
+  int GetColumnFromFilter();
+  void MakeFirstColumnFromFilter();
+  void MakeSortColumnFromFilter();
+  void AddWizFilter();
+  bool MatchFilterCell(int ColIndex, pf::db::Field* Field, const std::string& CellText);
+  // The active local filter: one upper-cased cell text per line, the column index in its object slot.
+  const pf::rtl::StringList* ActiveFilterList() const { return FilterList.get(); }
+  pf::ui::PopupMenu* FilterPopupMenu() const { return FilterPopup.get(); }
+  TDoFiltrareEvent OnDoFiltrare;
+  TCreateFilteredEvent OnCreateFiltered;
+  // Saved layouts and configuration mode.
+  static std::string LayoutName(const std::string& FrmName, const std::string& GridName, const std::string& DocName,
+                                const std::string& MasterName);
+  void InitConfig(const std::string& FrmName, const std::string& DocName, const std::string& MasterName);
+  void InitRunTimeConfig(const std::string& FrmName, const std::string& DocName, const std::string& MasterName);
+  void SaveConfig() {}
+  void ReadObj(IKalvReader* Reader);
+  void WriteObj(IKalvWriter* Writer);
+  void ReadChildObj(const std::string& ParentKey, IKalvReader* Reader);
+  void WriteChildObj(const std::string& ParentKey, IKalvWriter* Writer);
+  void BConfigClick(pf::rtl::Component* Sender);
+  void StopConfig();
+  void DelconfigurariClick(pf::rtl::Component* Sender);
+  void BoldTileClick(pf::rtl::Component* Sender);
+  void UnboldTileClick(pf::rtl::Component* Sender);
+  void LeftTileClick(pf::rtl::Component* Sender);
+  void CenterTileClick(pf::rtl::Component* Sender);
+  void AllColorsClick(pf::rtl::Component* Sender);
+  void AratacoloaneClick(pf::rtl::Component* Sender);
+  void CfgColumnMoved(pf::rtl::Component* Sender, int FromIndex, int ToIndex);
+  TColor OldGridColor() const { return FOldGridColor; }
+  void SetOldGridColor(TColor v) { if (v != FOldGridColor) FOldGridColor = v; }
+  TColor OldFixedColor() const { return FOldFixedColor; }
+  void SetOldFixedColor(TColor v) { if (v != FOldFixedColor) FOldFixedColor = v; }
+  int PrincipalCount = 0, SecondaryCount = 0, TertiaryCount = 0;
+
+  // Handlers of the filter row and the dataset's record filter.
+  void FilterRecordHandler(pf::db::DataSet* DataSet, bool& Accept);
+  void FilterKeyPress(pf::rtl::Component* Sender, char32_t& Key);
+  void FilterKeyDown(pf::rtl::Component* Sender, int& Key, pf::ui::ShiftState Shift);
+  void FilterMouseDown(pf::rtl::Component* Sender, pf::ui::MouseButton Button, pf::ui::ShiftState Shift, int X, int Y);
+  void FilterDrawCell(pf::rtl::Component* Sender, int ACol, int ARow, const Rect& R, pf::ui::GridDrawState State);
+  void FilterTopLeftChanged(pf::rtl::Component* Sender);
 
   // Events.
   TOnDeleteSelected OnDeleteSelected;
@@ -605,6 +695,8 @@ protected:
   int FFixDim = 0;
   int FFix0 = 0;
   std::unique_ptr<pf::ui::PopupMenu> FilterPopup;
+  TKalvStringGrid* FFilterGrid = nullptr;
+  std::unique_ptr<pf::rtl::StringList> FilterList;
 
 private:
   bool RowIsSelected();

@@ -196,26 +196,18 @@ void TKalvTitleBarModule::DrawFix(ui::Canvas& cs) {
 
 void DrawTitleChevron(ui::Canvas& cs, const Rect& r, TColor Back, TColor Color, int Kind) {
   if (r.width() < 6 || r.height() < 6) return;
-  cs.brush().setStyle(ui::bsSolid);
-  cs.brush().setColor(Back);
-  cs.fillRect(r);
-  const double cx = r.left + r.width() / 2.0, cy = r.top + r.height() / 2.0;
-  auto P = [](double x, double y) { return Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; };
-  std::vector<Point> pts;
-  if (Kind == 2) pts = {P(cx + 2, cy - 3.6), P(cx - 2, cy), P(cx + 2, cy + 3.6)};
-  else if (Kind == 3) pts = {P(cx - 2, cy - 3.6), P(cx + 2, cy), P(cx - 2, cy + 3.6)};
-  else pts = {P(cx - 3.6, cy - 2), P(cx, cy + 2), P(cx + 3.6, cy - 2)};
-  cs.pen().setColor(Color);
-  cs.pen().setWidth(2);
-  cs.polyline(pts);
-  cs.pen().setWidth(1);
+  TMdSurface s(r.width(), r.height(), Back);
+  const double cx = r.width() / 2.0, cy = r.height() / 2.0;
+  if (Kind == 2) s.Line({cx + 2, cx - 2, cx + 2}, {cy - 3.6, cy, cy + 3.6}, Color, 1.5);
+  else if (Kind == 3) s.Line({cx - 2, cx + 2, cx - 2}, {cy - 3.6, cy, cy + 3.6}, Color, 1.5);
+  else s.Line({cx - 3.6, cx, cx + 3.6}, {cy - 2, cy + 2, cy - 2}, Color, 1.5);
+  CommitSurface(s, cs, r.left, r.top);
 }
 
 void DrawSysGlyph(ui::Canvas& cs, const Rect& r, int Kind, bool Hot, TColor Back, TColor Glyph) {
   if (r.width() < 8 || r.height() < 8) return;
-  cs.brush().setStyle(ui::bsSolid);
-  cs.brush().setColor(Back);
-  cs.fillRect(r);
+  const int w = r.width(), h = r.height();
+  TMdSurface s(w, h, Back);
   TColor glyph = Glyph;
   if (Hot) {
     TColor plate = MixColor(Back, Glyph, 14);
@@ -223,25 +215,22 @@ void DrawSysGlyph(ui::Canvas& cs, const Rect& r, int Kind, bool Hot, TColor Back
       plate = 0x1C2BC4;
       glyph = 0xFFFFFF;
     }
-    PaintSmoothRoundRect(cs, {r.left + 2, r.top + 1, r.right - 2, r.bottom - 1}, plate, Back, 5);
+    s.Fill(Rect(2, 1, w - 2, h - 1), 5, mdAllCorners, plate);
   }
-  const double cx = r.left + r.width() / 2.0, cy = r.top + r.height() / 2.0;
-  auto P = [](double x, double y) { return Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}; };
-  cs.pen().setColor(glyph);
-  cs.pen().setWidth(1);
+  const double cx = w / 2.0, cy = h / 2.0, d = 4.5, pen = 1.2;
   switch (Kind) {
     case 1:
-      cs.polyline({P(cx - 4.5, cy - 4.5), P(cx + 4.5, cy + 4.5)});
-      cs.polyline({P(cx + 4.5, cy - 4.5), P(cx - 4.5, cy + 4.5)});
+      s.Line({cx - d, cx + d}, {cy - d, cy + d}, glyph, pen);
+      s.Line({cx + d, cx - d}, {cy - d, cy + d}, glyph, pen);
       break;
     case 2:
-      cs.polyline({P(cx - 4.5, cy - 4.5), P(cx + 4.5, cy - 4.5), P(cx + 4.5, cy + 4.5), P(cx - 4.5, cy + 4.5),
-                   P(cx - 4.5, cy - 4.5)});
+      s.Line({cx - d, cx + d, cx + d, cx - d, cx - d}, {cy - d, cy - d, cy + d, cy + d, cy - d}, glyph, pen);
       break;
     default:
-      cs.polyline({P(cx - 4.5, cy + 0.5), P(cx + 4.5, cy + 0.5)});
+      s.Line({cx - d, cx + d}, {cy + 0.5, cy + 0.5}, glyph, pen);
       break;
   }
+  CommitSurface(s, cs, r.left, r.top);
 }
 
 // ---- construction ---------------------------------------------------------------------------------------------------
@@ -269,6 +258,12 @@ void TKalvMainWnd::CreateWindowState() {
   for (int n = 1; n <= 50; ++n) g_PixelSizes[n] = n;
   ShortcutFilterInstall(this);
   InstallLastActionWriter();
+  SetMainWndBackgroundAt([](const ui::Control* w, int y, TColor& colour) {
+    auto* mw = dynamic_cast<const TKalvMainWnd*>(w);
+    if (!mw) return false;
+    colour = mw->BackgroundAt(y);
+    return true;
+  });
 
   // Owned by the application so that actions still pointing at it stay valid; the window only unhooks its handler.
   pf::rtl::Component* actionOwner = ui::Application::exists() ? static_cast<pf::rtl::Component*>(&ui::application())
@@ -493,8 +488,10 @@ int TKalvMainWnd::InitializareSigla() {
       {"SiglaBlack20L", "SiglaBlack20R", "SiglaBlack20M"},    {"SiglaWhite20L", "SiglaWhite20R", "SiglaWhite20M"}};
   const int tip = preset ? preset->TipTitleBAR : 0;
   const auto& row = names[(tip >= 1 && tip <= 5) ? tip : 0];
-  auto pick = [](const char* n) -> const ui::Graphic* {
-    TKalvImage* img = ImageSource->FindImage(n);
+  // The logo pieces are pictures of the library form.
+  TKalvImageSource1* library = ImageSource->GetGrafSource();
+  auto pick = [library](const char* n) -> const ui::Graphic* {
+    TKalvImage* img = library ? library->FindImage(n) : nullptr;
     return img && !img->Picture.empty() ? img->Picture.graphic() : nullptr;
   };
   FSiglaKalvImgL = pick(row[0]);
@@ -698,6 +695,38 @@ void TKalvMainWnd::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   FInSelect = false;
 }
 
+namespace {
+// The vertical gradient of the client background: the colour of each row, running sums of one step per row.
+struct BackgroundGradient {
+  TColor C1, C2;
+  double v[3], step[3];
+  BackgroundGradient(TColor c1, TColor c2, int span) : C1(c1), C2(c2) {
+    auto ch = [](TColor col, int shift) { return static_cast<double>((col >> shift) & 0xFF); };
+    for (int i = 0; i < 3; ++i) {
+      v[i] = ch(C1, 8 * i);
+      step[i] = (ch(C2, 8 * i) - v[i]) / span;
+    }
+  }
+  TColor Next() {
+    for (int i = 0; i < 3; ++i) v[i] += step[i];
+    return static_cast<TColor>(static_cast<int>(v[0]) | (static_cast<int>(v[1]) << 8) | (static_cast<int>(v[2]) << 16));
+  }
+};
+}  // namespace
+
+TColor TKalvMainWnd::BackgroundAt(int Y) const {
+  const Rect R = clientRect();
+  TDesignObj* p = PresetOf(FKind);
+  const TColor C1 = p ? p->StartBkColor : color();
+  const TColor C2 = p ? p->EndBkColor : color();
+  if (C1 == C2 || R.bottom <= R.top) return ColorToRGB(C1);
+  const int y = std::clamp(Y, R.top, R.bottom - 1);
+  BackgroundGradient g(C1, C2, R.bottom - R.top);
+  TColor colour = C1;
+  for (int row = R.top + 1; row <= y; ++row) colour = g.Next();
+  return colour;
+}
+
 void TKalvMainWnd::PaintClientBackground(ui::Canvas& c) {
   const Rect R = clientRect();
   if (R.bottom <= R.top) return;
@@ -710,18 +739,11 @@ void TKalvMainWnd::PaintClientBackground(ui::Canvas& c) {
     c.fillRect(R);
     return;
   }
-  auto ch = [](TColor col, int shift) { return static_cast<double>((col >> shift) & 0xFF); };
-  const double span = R.bottom - R.top;
-  double v[3] = {ch(C1, 0), ch(C1, 8), ch(C1, 16)};
-  const double step[3] = {(ch(C2, 0) - v[0]) / span, (ch(C2, 8) - v[1]) / span, (ch(C2, 16) - v[2]) / span};
+  BackgroundGradient g(C1, C2, R.bottom - R.top);
   TColor band = C1;
   int bandStart = R.top;
   for (int y = R.top + 1; y <= R.bottom; ++y) {
-    v[0] += step[0];
-    v[1] += step[1];
-    v[2] += step[2];
-    const TColor now = static_cast<TColor>(static_cast<int>(v[0]) | (static_cast<int>(v[1]) << 8) |
-                                           (static_cast<int>(v[2]) << 16));
+    const TColor now = g.Next();
     if (now != band) {
       c.brush().setColor(band);
       c.fillRect({R.left, bandStart, R.right, y});
@@ -1025,16 +1047,65 @@ void TKalvMainWnd::wndProc(ui::Message& m) {
       ui::Form::wndProc(m);
       FMaxRightChild = clientWidth();
       FMaxBottomChild = clientHeight();
+      if (m.wParam == ui::SIZE_RESTORED || m.wParam == ui::SIZE_MAXIMIZED) ApplyWindowCorners();
+      if (IsModernLook() && !(componentState() & pf::rtl::csDesigning))
+        // Child forms inside the window draw their own frames and corners: they repaint with the new size.
+        for (ui::Control* c : std::vector<ui::Control*>(controlList()))
+          if (auto* f = dynamic_cast<ui::Form*>(c); f && f->handleAllocated()) f->invalidate();
       return;
     case ui::WM_WINDOWPOSCHANGED:
       ui::Form::wndProc(m);
       MoveFloatingChildren();
+      if (top() < 0) {
+        // Dragged above the screen: the window is maximized instead, and nothing more is done.
+        setWindowState(ui::wsMaximized);
+        return;
+      }
       NCRepaint();
+      return;
+    case ui::WM_WINDOWPOSCHANGING:
+      ui::Form::wndProc(m);
+      if (FKind == mListe && visible() && FActive && ui::Application::exists()) {
+        // The main form stays exactly behind a list window.
+        ui::Form* mf = ui::application().mainForm();
+        if (mf && mf != this) {
+          if (mf->width() != width()) mf->setWidth(width());
+          if (mf->height() != height()) mf->setHeight(height());
+          if (mf->left() != left()) mf->setLeft(left());
+          if (mf->top() != top()) mf->setTop(top());
+        }
+      }
+      return;
+    case ui::WM_HSCROLL:
+      ui::Form::wndProc(m);
+      if (FMenuTabCtrl) FMenuTabCtrl->invalidate();
+      return;
+    case WM_KALV_REFRESHLOOK:
+      RefreshModernLook();
       return;
     default:
       ui::Form::wndProc(m);
       return;
   }
+}
+
+void TKalvMainWnd::ApplyWindowCorners() {
+  if ((componentState() & pf::rtl::csDesigning) || !handleAllocated()) return;
+  const TColor colour = FMarginColor.empty() ? 0x808080 : FMarginColor[0];
+  const bool on = IsModernLook() && windowState() != ui::wsMaximized;
+  SetDwmRoundCorners(handle(), colour, on);
+}
+
+void TKalvMainWnd::RefreshModernLook() {
+  if ((componentState() & pf::rtl::csDesigning) || !handleAllocated()) return;
+  ApplyWindowCorners();
+  if (auto& size = MainWndEnvironment().ApplyModernSize)
+    for (pf::rtl::Component* c : std::vector<pf::rtl::Component*>(componentList())) size(c);
+  FWhatToNCPaint = tpAll;
+  if (auto* left = dynamic_cast<TKalvTransparentPanel*>(PSpeedLeftBtns)) left->ClearBackground();
+  if (MenuTreeHolder) MenuTreeHolder->ApplyModernLook();
+  if (ButtonFaceResetHook) ButtonFaceResetHook(this);
+  invalidate();
 }
 
 // ---- commands of the band ---------------------------------------------------------------------------------------------
@@ -1527,7 +1598,9 @@ void ShortcutFilterInstall(TKalvMainWnd* Wnd) {
   st.windows.push_back(Wnd);
   if (st.hookId < 0)
     st.hookId = ui::application().addKeyHook([](int& key, ui::ShiftState shift, bool down) {
-      return MainWndShortcutFilter(key, shift, down, false);
+      // A shortcut that ran its command still reaches the focused control.
+      MainWndShortcutFilter(key, shift, down, false);
+      return false;
     });
 }
 

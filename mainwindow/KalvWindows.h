@@ -184,6 +184,8 @@ public:
   virtual void Unhook() = 0;
   // Colours the holder, its splitter, top panels and tree from the window's design.
   virtual void ApplyColors(TColor HolderColor) = 0;
+  // Re-applies the modern look to the holder's panels and tree (the look was refreshed).
+  virtual void ApplyModernLook() {}
 };
 
 // The dependencies the window reaches at run time, replaceable in tests.
@@ -212,6 +214,9 @@ struct TMainWndEnvironment {
   // The data layer's change notices not yet posted (user, table, field, old value, new value, explanation per
   // record); the window writes them out when it goes. Null: the data layer keeps none.
   std::function<std::vector<std::vector<std::string>>*()> PendingChangeNotices;
+  // The look was refreshed: a component the window owns that is a menu tab control recomputes its modern size
+  // (the tab control unit installs it); null: the window has no such control.
+  std::function<void(pf::rtl::Component* C)> ApplyModernSize;
 };
 TMainWndEnvironment& MainWndEnvironment();
 
@@ -241,7 +246,7 @@ extern bool g_RightClickAnswers;
 // child form is open and no modal form is active. Installed by every main window, removed by its destructor.
 void ShortcutFilterInstall(TKalvMainWnd* Wnd);
 void ShortcutFilterRemove(TKalvMainWnd* Wnd);
-// The filter itself: true when the key ran a command (the key is then eaten).
+// The filter itself: true when the key ran a command (the key still goes on to the focused control).
 bool MainWndShortcutFilter(int Key, pf::ui::ShiftState Shift, bool Down, bool Repeat);
 
 // ---- the main window ----------------------------------------------------------------------------------------------
@@ -277,6 +282,10 @@ public:
   virtual void PaintMarginFrame(pf::ui::Canvas& Canvas, TColor Color);
   virtual void DrawFrame();
   void NCRepaint();
+  // Rounded window corners with the margin colour in the modern look while the window is not maximized.
+  void ApplyWindowCorners();
+  // The answer to the look-refresh message: corners, menu tab sizes, captured backgrounds, tree look, faces.
+  void RefreshModernLook();
   void SetFirma(const std::string& firma);
   void SetLuna(const std::string& luna);
   void SwitchModul();
@@ -462,6 +471,8 @@ protected:
   void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
   // The gradient of the client background.
   void PaintClientBackground(pf::ui::Canvas& c);
+  // The background colour of client row Y as PaintClientBackground paints it (Y clamped to the client area).
+  TColor BackgroundAt(int Y) const;
 
   // Non-client messages.
   void WMNCHitTest(pf::ui::Message& m);

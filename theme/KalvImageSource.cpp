@@ -183,6 +183,45 @@ GlyphRender RenderGlyph(const std::string& spec) {
     m.Commit(g.cover, 0, 0);
     return g;
   }
+  if (kind == "logo") {
+    // The title band's logo pieces: a slice of black or white ink laid over the band at 100, 60 or 20 per cent.
+    // L holds the product's mark, a K cut out of the ink so the band colour shows through it, and fades out to
+    // the right; M is the mark alone; R fades the ink in again after the month buttons, and its right column is
+    // the colour the band keeps up to the window's edge behind the module switch and the system buttons.
+    const bool white = part.size() > 1 && KalvSameText(part[1], "White");
+    int pct = 100;
+    if (part.size() > 2) KalvTryStrToInt(part[2], pct);
+    pct = std::clamp(pct, 0, 100);
+    const std::string piece = part.size() > 3 ? part[3] : "L";
+    const TColor ink = white ? clWhite : clBlack;
+    // The colour render is made over black, so it carries the ink already weighted by its coverage.
+    auto weighted = [](TColor c, int p) {
+      return RGBColor(GetRValue(c) * p / 100, GetGValue(c) * p / 100, GetBValue(c) * p / 100);
+    };
+    const int w = piece == "R" ? 40 : piece == "M" ? 46 : 64, h = 46;
+    TMdSurface s(w, h, 0), m(w, h, 0);
+    // Column x of the slice at strength p (per cent of pct).
+    auto column = [&](int x, int p) {
+      s.Fill(Rect(x, 0, x + 1, h), 0, mdAllCorners, weighted(ink, pct * p / 100));
+      m.Fill(Rect(x, 0, x + 1, h), 0, mdAllCorners, weighted(clWhite, pct * p / 100));
+    };
+    if (piece == "R") {
+      for (int x = 0; x < w; ++x) column(x, std::min(100, 100 * (x + 1) / (w - 8)));
+    } else {
+      const int solid = piece == "M" ? w : 46;
+      for (int x = 0; x < w; ++x) column(x, x < solid ? 100 : 100 * (w - x) / (w - solid + 1));
+      const double x0 = (solid - 30) / 2.0, kx = x0 + 10.5, arm = x0 + 21;
+      for (TMdSurface* surf : {&s, &m}) {
+        surf->Line({kx, kx}, {14, 32}, clBlack, 3.2);
+        surf->Line({arm, kx + 1, arm}, {14, 23, 32}, clBlack, 3.2);
+      }
+    }
+    g.color = PixelImage(w, h);
+    g.cover = PixelImage(w, h);
+    s.Commit(g.color, 0, 0);
+    m.Commit(g.cover, 0, 0);
+    return g;
+  }
   const int n = (kind == "check" || kind == "radio") ? 16 : 22;
   TMdSurface s(n, n, 0), m(n, n, 0);
   const Rect all(0, 0, n, n);
@@ -1556,6 +1595,19 @@ TModernCornerHook* TModernCornerHook::CreateFor(pf::ui::WinControl* c, int aRadi
     if (m.msg == CM_MOUSELEAVE) h->FHot = false;
     next(m);
     switch (m.msg) {
+      case CN_COMMAND:
+        if (auto* combo = dynamic_cast<pf::ui::ComboBox*>(h->FCtrl); combo && h->CanPatch()) {
+          const int code = static_cast<int>((static_cast<std::uintptr_t>(m.wParam) >> 16) & 0xFFFF);
+          if (code == CBN_DROPDOWN) {
+            try {
+              h->StyleComboPopup();
+            } catch (...) {
+            }
+          }
+          // The chevron turns with the list.
+          if (code == CBN_DROPDOWN || code == CBN_CLOSEUP) combo->invalidate();
+        }
+        break;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
       case CM_ENABLEDCHANGED:
@@ -1589,6 +1641,13 @@ TModernCornerHook::~TModernCornerHook() {
     FCtrl->removeWndProcHook(wndHook_);
     FCtrl->removePaintHook(paintHook_);
   }
+}
+
+void TModernCornerHook::StyleComboPopup() {
+  auto* combo = dynamic_cast<pf::ui::ComboBox*>(FCtrl);
+  if (!combo) return;
+  // Rounded corners and a border of the field's text mixed into its colour.
+  combo->setDropDownFrame(BlendColor(combo->color(), combo->font().color(), 34), std::max(2, ResolveRadiusToken(FRadius)));
 }
 
 bool TModernCornerHook::CanPatch() const {
@@ -1831,69 +1890,6 @@ void SetSplitterBackColor(pf::ui::Control* splitter, TColor color) {
   splitter->invalidate();
 }
 
-// ---- file controls
-
-std::vector<int> DirectoryItemLevels(const std::vector<int>& folderKinds) {
-  int firstCurrent = -1;
-  for (std::size_t i = 0; i < folderKinds.size(); ++i)
-    if (folderKinds[i] == 2) {
-      firstCurrent = int(i);
-      break;
-    }
-  std::vector<int> levels;
-  for (std::size_t i = 0; i < folderKinds.size(); ++i)
-    levels.push_back(folderKinds[i] == 0 && firstCurrent >= 0 ? firstCurrent + 1 : int(i));
-  return levels;
-}
-
-void PaintFileItem(pf::ui::Canvas& canvas, const Rect& itemRect, TColor back, TColor text, const TFileItem& item) {
-  const TColor b = ColorToRGB(back), t = ColorToRGB(text);
-  canvas.brush().setColor(b);
-  canvas.fillRect(itemRect);
-  TColor c = item.Enabled ? t : BlendColor(b, t, 45);
-  TColor f = b;
-  if (item.Selected) {
-    TColor s;
-    if (ThemeMode == tmDark) {
-      s = TintForDarkTheme(b, false);
-      if (!item.Focused) s = BlendColor(b, s, 60);
-      c = EnsureContrast(t, s, 0);
-    } else if (item.Focused) {
-      s = ColorToRGB(clHighlight);
-      c = ColorToRGB(clHighlightText);
-    } else {
-      s = BlendColor(b, t, 14);
-      c = t;
-    }
-    PaintModernPanel(canvas, itemRect.inflate(-1, -1), b, s, s, 4, mdAllCorners);
-    f = s;
-  }
-  const int ih = itemRect.height();
-  const int sz = std::clamp(ih - 2, 10, 24);
-  const int top = itemRect.top + (ih - sz) / 2;
-  Rect textRect;
-  if (item.Drive) {
-    Rect sq = Rect::fromBounds(itemRect.left + 4, top, sz, sz);
-    DrawDriveGlyph(canvas, sq, item.Kind, f, !item.Enabled);
-    textRect = Rect(sq.right + 6, itemRect.top, itemRect.right - 2, itemRect.bottom);
-  } else {
-    Rect sq = Rect::fromBounds(itemRect.left + item.Level * (sz / 2) + 4, top, sz, sz);
-    DrawFolderGlyph(canvas, sq, item.Kind, f, !item.Enabled);
-    textRect = Rect(sq.right + 5, itemRect.top, itemRect.right - 2, itemRect.bottom);
-  }
-  if (!textRect.isEmpty()) {
-    canvas.font().setColor(c);
-    canvas.brush().setStyle(pf::ui::bsClear);
-    canvas.drawText(item.Text, textRect,
-                    pf::ui::DT_VCENTER | pf::ui::DT_SINGLELINE | pf::ui::DT_NOPREFIX | pf::ui::DT_END_ELLIPSIS);
-    canvas.brush().setStyle(pf::ui::bsSolid);
-  }
-}
-
-TModernFileHook::TModernFileHook(pf::ui::WinControl* c) : pf::rtl::Component(c), FCtl(c) {}
-
-TModernFileHook* TModernFileHook::CreateFor(pf::ui::WinControl* c) { return new TModernFileHook(c); }
-
 namespace {
 template <class H>
 bool OwnsHook(const pf::rtl::Component* c) {
@@ -1909,11 +1905,6 @@ void AttachModernHooks(pf::rtl::Component* owner) {
     if (dynamic_cast<pf::ui::Splitter*>(c) || InheritsFromName(c, "TSplitter")) {
       if (auto* s = dynamic_cast<pf::ui::Control*>(c); s && !OwnsHook<TModernSplitterHook>(s))
         TModernSplitterHook::CreateFor(s);
-    } else if (InheritsFromName(c, "TDriveComboBox") || InheritsFromName(c, "TDirectoryListBox")) {
-      if (auto* w = dynamic_cast<pf::ui::WinControl*>(c); w && !OwnsHook<TModernFileHook>(w)) {
-        AttachModernCorners(w, -1, false, mcAll, true);
-        TModernFileHook::CreateFor(w);
-      }
     } else if (InheritsFromName(c, "TDateTimePicker")) {
       AttachModernCorners(c, -1, false, mcAll, true);
     } else if (InheritsFromName(c, "TFrame")) {

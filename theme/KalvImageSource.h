@@ -240,6 +240,8 @@ public:
   // Repaints the corners (and the frame) of the control's finished picture: client painting with the area being
   // painted, or the non-client band.
   void Patch(pf::ui::Canvas& canvas, bool client, const Rect& update);
+  // A combo box's list window: rounded, with a border in the field's frame colours.
+  void StyleComboPopup();
 
 private:
   explicit TModernCornerHook(pf::ui::WinControl* c);
@@ -272,30 +274,8 @@ private:
 
 void SetSplitterBackColor(pf::ui::Control* splitter, TColor color);
 
-// One item of a drive combo box or a directory list box as the file hook paints it.
-struct TFileItem {
-  bool Drive = false;      // a drive combo box item (else a directory list item)
-  int Kind = 0;            // drive kind 0..4, or folder kind 0 closed, 1 opened, 2 current
-  int Level = 0;           // indent level of a directory item
-  std::string Text;
-  bool Selected = false;   // selected, not the combo's edit part, control enabled
-  bool Focused = false;
-  bool Enabled = true;
-};
-void PaintFileItem(pf::ui::Canvas& canvas, const Rect& itemRect, TColor back, TColor text, const TFileItem& item);
-// Indent levels of a directory list from the items' folder kinds (2 current, 1 opened, 0 closed).
-std::vector<int> DirectoryItemLevels(const std::vector<int>& folderKinds);
-
-class TModernFileHook : public pf::rtl::Component {
-public:
-  static TModernFileHook* CreateFor(pf::ui::WinControl* c);
-  std::string className() const override { return "TModernFileHook"; }
-  pf::ui::WinControl* FCtl = nullptr;
-
-private:
-  explicit TModernFileHook(pf::ui::WinControl* c);
-};
-
+// Splitter hooks and date-picker corners for the components of a form (and of its frames). The platform has no
+// drive combo box or directory list box (files are chosen in the toolkit's own file dialog), so no file hook.
 void AttachModernHooks(pf::rtl::Component* owner);
 
 // Window frame attributes of the desktop window manager. This desktop has none: the calls change nothing and the

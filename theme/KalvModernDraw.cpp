@@ -71,9 +71,20 @@ void PixelImage::fill(TColor c) { fillRect(Rect(-origin_.x, -origin_.y, w_ - ori
 void PixelImage::fillRect(const Rect& r, TColor c) {
   Rect d = r.offset(origin_.x, origin_.y).intersect(Rect(0, 0, w_, h_));
   c = ColorToRGB(c);
-  for (int y = d.top; y < d.bottom; ++y)
-    for (int x = d.left; x < d.right; ++x)
-      if (paintable(x, y)) at(x, y) = c;
+  if (d.left >= d.right) return;
+  for (int y = d.top; y < d.bottom; ++y) {
+    TColor* row = &at(0, y);
+    if (!clip_.empty()) {
+      for (int x = d.left; x < d.right; ++x)
+        if (paintable(x, y)) row[x] = c;
+    } else if (!mask_.empty()) {
+      const std::uint8_t* m = mask_.data() + std::size_t(y) * std::size_t(w_);
+      for (int x = d.left; x < d.right; ++x)
+        if (m[x]) row[x] = c;
+    } else {
+      std::fill(row + d.left, row + d.right, c);
+    }
+  }
 }
 
 void PixelImage::frameRect(const Rect& r, TColor c) {
@@ -86,10 +97,11 @@ void PixelImage::frameRect(const Rect& r, TColor c) {
 
 namespace {
 
-// Coverage of a polygon sampled at pixel centres, device coordinates; vertices are lattice points.
-std::vector<std::uint8_t> PolygonMask(const std::vector<Point>& pts, int w, int h, Point origin, bool winding) {
-  std::vector<std::uint8_t> mask(std::size_t(w) * std::size_t(h), 0);
-  if (pts.size() < 3 || w <= 0 || h <= 0) return mask;
+// The pixels of a polygon sampled at pixel centres, device coordinates; vertices are lattice points. Each inside
+// run of a row is handed to span(dy, from, to) (to exclusive, cut to the picture); runs of one row may touch.
+template <class Span>
+void PolygonSpans(const std::vector<Point>& pts, int w, int h, Point origin, bool winding, Span span) {
+  if (pts.size() < 3 || w <= 0 || h <= 0) return;
   int minY = pts[0].y, maxY = pts[0].y;
   for (const Point& p : pts) {
     minY = std::min(minY, p.y);
@@ -120,9 +132,17 @@ std::vector<std::uint8_t> PolygonMask(const std::vector<Point>& pts, int w, int 
       // pixel centres x + 0.5 in [xa, xb)
       int from = std::max(0, int(std::ceil(xa - 0.5)));
       int to = std::min(w, int(std::ceil(xb - 0.5)));
-      for (int dx = from; dx < to; ++dx) mask[std::size_t(dy) * std::size_t(w) + std::size_t(dx)] = 1;
+      if (from < to) span(dy, from, to);
     }
   }
+}
+
+// Coverage of a polygon as a byte per pixel (1 inside).
+std::vector<std::uint8_t> PolygonMask(const std::vector<Point>& pts, int w, int h, Point origin, bool winding) {
+  std::vector<std::uint8_t> mask(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)), 0);
+  PolygonSpans(pts, w, h, origin, winding, [&](int dy, int from, int to) {
+    std::fill(mask.begin() + std::ptrdiff_t(dy) * w + from, mask.begin() + std::ptrdiff_t(dy) * w + to, 1);
+  });
   return mask;
 }
 
@@ -138,11 +158,15 @@ double SegDist(double px, double py, double ax, double ay, double bx, double by)
 }  // namespace
 
 void PixelImage::fillPolygon(const std::vector<Point>& pts, TColor c, bool winding) {
-  std::vector<std::uint8_t> m = PolygonMask(pts, w_, h_, origin_, winding);
   c = ColorToRGB(c);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x)
-      if (m[std::size_t(y) * std::size_t(w_) + std::size_t(x)] && paintable(x, y)) at(x, y) = c;
+  const bool free = clip_.empty() && mask_.empty();
+  PolygonSpans(pts, w_, h_, origin_, winding, [&](int dy, int from, int to) {
+    TColor* row = &at(0, dy);
+    if (free) std::fill(row + from, row + to, c);
+    else
+      for (int x = from; x < to; ++x)
+        if (paintable(x, dy)) row[x] = c;
+  });
 }
 
 void PixelImage::fillEllipse(int l, int t, int r, int b, TColor c) {
@@ -414,15 +438,19 @@ void TMdSurface::Fill(const Rect& r, int rad, TMdCorners corners, TColor color, 
 void TMdSurface::Stroke(const Rect& r, int rad, TMdCorners corners, TColor color, int widthPx) {
   if (widthPx < 1) widthPx = 1;
   int w = big_.width(), h = big_.height();
-  auto outer = PolygonMask(Path(r, rad, corners, 0), w, h, big_.viewportOrigin(), true);
+  // The ring: the outer polygon's pixels that the inner polygon does not cover.
   auto inner = PolygonMask(Path(r, rad, corners, 4 * widthPx), w, h, big_.viewportOrigin(), true);
   color = ColorToRGB(color);
   Point o = big_.viewportOrigin();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-      if (outer[i] && !inner[i]) big_.setPixel(x - o.x, y - o.y, color);
-    }
+  const bool free = big_.clipRegion().empty() && !big_.hasMask();
+  PolygonSpans(Path(r, rad, corners, 0), w, h, o, true, [&](int y, int from, int to) {
+    const std::uint8_t* in = inner.data() + std::size_t(y) * std::size_t(w);
+    for (int x = from; x < to; ++x)
+      if (!in[x]) {
+        if (free) big_.at(x, y) = color;
+        else big_.setPixel(x - o.x, y - o.y, color);
+      }
+  });
 }
 
 void TMdSurface::StrokeTab(const Rect& r, int rad, TColor color, int widthPx) {
@@ -486,19 +514,25 @@ void TMdSurface::Grab(const PixelImage& src, int x, int y) {
 
 void TMdSurface::Commit(PixelImage& dest, int x, int y) const {
   std::int64_t stamp = PerfStamp();
-  for (int ry = 0; ry < fh_; ++ry)
-    for (int rx = 0; rx < fw_; ++rx) {
-      int r = 0, g = 0, b = 0;
-      for (int sy = 0; sy < Factor; ++sy)
+  std::vector<int> sum(std::size_t(fw_) * 3);
+  for (int ry = 0; ry < fh_; ++ry) {
+    // The 4 x 4 block of each destination pixel, summed a sample row at a time.
+    std::fill(sum.begin(), sum.end(), 0);
+    for (int sy = 0; sy < Factor; ++sy) {
+      const TColor* row = big_.pixels().data() + std::size_t(ry * Factor + sy) * std::size_t(big_.width());
+      for (int rx = 0; rx < fw_; ++rx)
         for (int sx = 0; sx < Factor; ++sx) {
-          TColor c = big_.at(rx * Factor + sx, ry * Factor + sy);
-          r += GetRValue(c);
-          g += GetGValue(c);
-          b += GetBValue(c);
+          const TColor c = row[rx * Factor + sx];
+          sum[3 * rx] += GetRValue(c);
+          sum[3 * rx + 1] += GetGValue(c);
+          sum[3 * rx + 2] += GetBValue(c);
         }
-      constexpr int n = Factor * Factor;
-      dest.setPixel(x + rx, y + ry, MakeColor((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n));
     }
+    constexpr int n = Factor * Factor;
+    for (int rx = 0; rx < fw_; ++rx)
+      dest.setPixel(x + rx, y + ry,
+                    MakeColor((sum[3 * rx] + n / 2) / n, (sum[3 * rx + 1] + n / 2) / n, (sum[3 * rx + 2] + n / 2) / n));
+  }
   PerfStop("md.Surface.Commit", stamp);
 }
 
@@ -1304,15 +1338,10 @@ void PaintOnCanvas(pf::ui::Canvas& canvas, const Rect& area, const std::function
   if (area.isEmpty()) return;
   PixelImage img(area.width(), area.height());
   img.setViewportOrigin({-area.left, -area.top});
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) img.at(x - area.left, y - area.top) = canvas.pixel(x, y);
+  canvas.readPixels(area, &img.at(0, 0));
   const std::vector<TColor> before = img.pixels();
   paint(img);
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      std::size_t i = std::size_t(y - area.top) * std::size_t(area.width()) + std::size_t(x - area.left);
-      if (img.pixels()[i] != before[i]) canvas.setPixel(x, y, img.pixels()[i]);
-    }
+  canvas.writePixels(area, img.pixels().data(), before.data());
 }
 
 void CommitSurface(const TMdSurface& surface, pf::ui::Canvas& dest, int x, int y) {
@@ -1322,8 +1351,7 @@ void CommitSurface(const TMdSurface& surface, pf::ui::Canvas& dest, int x, int y
 
 void GrabSurface(TMdSurface& surface, pf::ui::Canvas& src, int x, int y) {
   PixelImage img(surface.Width(), surface.Height());
-  for (int yy = 0; yy < surface.Height(); ++yy)
-    for (int xx = 0; xx < surface.Width(); ++xx) img.at(xx, yy) = src.pixel(x + xx, y + yy);
+  src.readPixels(Rect::fromBounds(x, y, surface.Width(), surface.Height()), &img.at(0, 0));
   surface.Grab(img, 0, 0);
 }
 
@@ -1369,6 +1397,22 @@ TColor GetParentBackColor(const pf::ui::Control* control) {
     }
   }
   return c;
+}
+
+namespace {
+TMainWndBackgroundAt& MainWndBackgroundHook() {
+  static TMainWndBackgroundAt fn;
+  return fn;
+}
+}  // namespace
+
+void SetMainWndBackgroundAt(TMainWndBackgroundAt fn) { MainWndBackgroundHook() = std::move(fn); }
+
+TColor ParentBackgroundAt(const pf::ui::Control* control, int y) {
+  if (!control) return ColorToRGB(clBtnFace);
+  TColor colour = 0;
+  if (MainWndBackgroundHook() && MainWndBackgroundHook()(control, y, colour)) return colour;
+  return ColorToRGB(control->color());
 }
 
 void KalvModernCornersOnCanvas(pf::ui::Control* control, pf::ui::Canvas* canvas, int aRadius, bool aAlNoneOnly,

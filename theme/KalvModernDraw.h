@@ -291,6 +291,11 @@ void KalvModernCornersOnCanvas(pf::ui::Control* control, pf::ui::Canvas* canvas,
                                TModernCorners aCorners);
 // The colour behind a control: its parent's colour, or the start colour of a transparent panel.
 TColor GetParentBackColor(const pf::ui::Control* control);
+// The colour of row y (client coordinates) of a control: the main window's background gradient for a main window,
+// else the control's colour. The main window unit answers for its windows (true with the row's colour).
+TColor ParentBackgroundAt(const pf::ui::Control* control, int y);
+using TMainWndBackgroundAt = std::function<bool(const pf::ui::Control* wnd, int y, TColor& colour)>;
+void SetMainWndBackgroundAt(TMainWndBackgroundAt fn);
 void DrawChevron(pf::ui::Canvas& dest, const Rect& r, TColor color, TColor back, int dir, double widthPx);
 void DrawDriveGlyph(pf::ui::Canvas& canvas, const Rect& r, int kind, TColor back, bool dim);
 void DrawFolderGlyph(pf::ui::Canvas& canvas, const Rect& r, int kind, TColor back, bool dim);

@@ -126,6 +126,9 @@ LIBRARY_EXTRA = [("Ceas", ["chronometer"]), ("ButtonFace", "glyph:face:F4F4F4:DC
                  ("GridSortUpDown", ["view-sort"]), ("ForSigla", "none"), ("Date1", ["view-calendar"]),
                  ("Date2", ["view-calendar-day"]), ("Tab", "glyph:face:E4E4E4:C4C4C4"), ("Nav", ["compass", "go-jump"]),
                  ("MenuTabCtrlFace120", "glyph:face:6D8FB8:3E5E88"), ("MenuTabCtrlFace120L", "glyph:face:D8E4F0:A8BCD4")]
+# The logo pieces of the main window's title band, drawn by us.
+LIBRARY_EXTRA += [(f"Sigla{ink}{pct}{piece}", f"glyph:logo:{ink}:{pct}:{piece}")
+                  for ink in ("Black", "White") for pct in (100, 60, 20) for piece in ("L", "R", "M")]
 LIBRARY_EXTRA += [(f"BtnFace{i}", "glyph:face:%02X%02X%02X:%02X%02X%02X" % (
     200 + (i * 7) % 50, 200 + (i * 13) % 50, 200 + (i * 29) % 50,
     140 + (i * 7) % 50, 140 + (i * 13) % 50, 140 + (i * 29) % 50)) for i in range(1, 20)]

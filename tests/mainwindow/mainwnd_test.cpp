@@ -499,3 +499,137 @@ TEST(MainWndRegistry, PublishedKindAndIgnoredBandSizes) {
   info->findProp("TitleBarHeight")->set(*x.w, pf::rtl::Value(80));
   EXPECT_EQ(x.w->TitleBarHeight(), 46);
 }
+
+// ---- title-bar items, logo, messages ---------------------------------------------------------------------------------
+
+namespace {
+// Colours of a picture other than the two given: the shades an anti-aliased edge leaves.
+int Blends(ui::Bitmap& b, TColor back, TColor ink) {
+  int n = 0;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) {
+      const TColor c = b.canvas().pixel(x, y);
+      if (c != back && c != ink) ++n;
+    }
+  return n;
+}
+}  // namespace
+
+TEST(MainWndItems, GlyphsAndChevronsAreAntiAliased) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool hot;
+  };
+  for (const Case& k : {Case{"close", 1, false}, Case{"maximize", 2, false}, Case{"minimize", 3, false}}) {
+    ui::Bitmap b(40, 26);
+    DrawSysGlyph(b.canvas(), Rect(0, 0, 40, 26), k.kind, k.hot, kBand, 0xFFFFFF);
+    EXPECT_GT(Blends(b, kBand, 0xFFFFFF), 0) << k.what;
+    EXPECT_EQ(b.canvas().pixel(0, 0), kBand) << k.what;
+  }
+  for (int dir : {1, 2, 3}) {
+    ui::Bitmap b(28, 20);
+    DrawTitleChevron(b.canvas(), Rect(0, 0, 28, 20), kBand, 0xFFFFFF, dir);
+    EXPECT_GT(Blends(b, kBand, 0xFFFFFF), 0) << dir;
+  }
+  // The hot close button: a red plate with rounded, blended corners and a white cross.
+  ui::Bitmap hot(40, 26);
+  DrawSysGlyph(hot.canvas(), Rect(0, 0, 40, 26), 1, true, kBand, 0xFFFFFF);
+  EXPECT_EQ(hot.canvas().pixel(8, 13), 0x1C2BC4);
+  EXPECT_EQ(hot.canvas().pixel(0, 13), kBand);
+  EXPECT_NE(hot.canvas().pixel(2, 1), 0x1C2BC4);  // the plate's corner is rounded
+}
+
+TEST(MainWndItems, TheBandShowsItsLogoPictures) {
+  for (const char* n : {"SiglaBlack100L", "SiglaBlack100R", "SiglaBlack100M", "SiglaWhite20L", "SiglaWhite60R"}) {
+    TKalvImage* img = ImageSource->GetGrafSource()->FindImage(n);
+    ASSERT_NE(img, nullptr) << n;
+    EXPECT_FALSE(img->Picture.empty()) << n;
+  }
+  Wnd x(mDate, true);
+  EXPECT_GT(x.w->LeftLogoWidth(), 0);
+  auto bmp = ui::test::renderToBitmap(*x.w);
+  ASSERT_TRUE(bmp);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/date_window.png");
+  // The logo's plate sits in the band's left part, in another colour than the band.
+  int marked = 0;
+  for (int y = 10; y < 40; ++y)
+    for (int x0 = 16; x0 < 44; ++x0)
+      if (ui::test::pixel(*bmp, x0, y) != kBand) ++marked;
+  EXPECT_GT(marked, 200);
+  // The company selector starts after the logo.
+  EXPECT_GE(x.w->FirmaCB()->Rect().left, x.w->LeftLogoWidth());
+}
+
+TEST(MainWndMessages, NegativeTopMaximizesTheWindow) {
+  Wnd x(mService, true, 900, 500);
+  x.w->setBounds(50, -30, 900, 500);
+  ui::test::pump();
+  EXPECT_EQ(x.w->windowState(), ui::wsMaximized);
+}
+
+namespace {
+struct LookTree : TMainWndMenuTree {
+  int looks = 0;
+  ui::Control* PMenuTree() override { return nullptr; }
+  void SaveTree(int, bool) override {}
+  void LoadTree(int, bool) override {}
+  void HookTreeHolder(TKalvMainWnd&) override {}
+  void Unhook() override {}
+  void ApplyColors(TColor) override {}
+  void ApplyModernLook() override { ++looks; }
+};
+}  // namespace
+
+TEST(MainWndMessages, LookRefreshReachesTabControlsAndTree) {
+  Wnd x(mService, true, 900, 500);
+  std::vector<pf::rtl::Component*> sized;
+  MainWndEnvironment().ApplyModernSize = [&](pf::rtl::Component* c) { sized.push_back(c); };
+  LookTree tree;
+  x.w->MenuTreeHolder = &tree;
+  auto* tabs = new ui::Panel(x.w.get());
+  tabs->setParent(x.w.get());
+  x.w->perform(WM_KALV_REFRESHLOOK, 0, 0);
+  EXPECT_EQ(tree.looks, 1);
+  EXPECT_NE(std::find(sized.begin(), sized.end(), tabs), sized.end());
+  EXPECT_EQ(x.w->WhatToNCPaint(), tpAll);
+  x.w->MenuTreeHolder = nullptr;
+  MainWndEnvironment().ApplyModernSize = nullptr;
+}
+
+TEST(MainWndMessages, ClientBackgroundRowsAsPainted) {
+  Wnd x(mService, true, 900, 500);
+  auto bmp = ui::test::renderToBitmap(*x.w);
+  ASSERT_TRUE(bmp);
+  const Rect client = x.w->clientRect();
+  const int top = x.w->ncMargins().top;
+  for (int y : {0, 1, 57, 200, client.bottom - 1})
+    EXPECT_EQ(ParentBackgroundAt(x.w.get(), y), ui::test::pixel(*bmp, 300, top + y)) << y;
+  EXPECT_EQ(ParentBackgroundAt(x.w.get(), -40), ParentBackgroundAt(x.w.get(), 0));  // clamped
+}
+
+TEST(MainWndShortcuts, AShortcutStillReachesTheFocusedControl) {
+  SetPreset(mDate);
+  auto w = std::make_unique<TKalvMainWnd>(nullptr, mDate);
+  w->setBounds(0, 0, 1000, 600);
+  ui::application().setMainForm(w.get());
+  auto* edit = new ui::Edit(w.get());
+  edit->setParent(w.get());
+  edit->setBounds(100, 100, 200, 24);
+  w->show();
+  ui::test::pump();
+  edit->setFocus();
+  std::vector<TComboType> got;
+  w->OnClickCombo = [&](TKalvMainWnd*, TComboType t) { got.push_back(t); };
+  const Rect f = w->GetItemBoundRect(ibrFirma);
+  w->perform(ui::WM_NCHITTEST, 0, ui::makeLParam((f.left + f.right) / 2, (f.top + f.bottom) / 2));
+  ui::test::keyUp(*edit, 'F', ui::ssCtrl);  // no letter left held by an earlier press
+  std::vector<int> keys;
+  edit->onKeyDown = [&](pf::rtl::Component*, int& key, ui::ShiftState) { keys.push_back(key); };
+  ui::test::key(*edit, 'F', ui::ssCtrl);
+  EXPECT_EQ(got, (std::vector<TComboType>{ctFirma}));
+  EXPECT_EQ(keys, (std::vector<int>{'F'}));
+  w->hide();
+  ui::application().setMainForm(nullptr);
+  ui::test::pump();
+}

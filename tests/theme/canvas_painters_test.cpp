@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "pf/os/folders.h"
@@ -10,6 +11,7 @@
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvModernDraw.h"
+#include "pixel_wise_paint.h"
 #include "theme/KalvThemeApply.h"
 
 using namespace kvz;
@@ -138,4 +140,76 @@ int main(int argc, char** argv) {
   pf::ui::test::initApplication(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+namespace {
+
+using kvz::testing::PaintPixelWise;
+
+// Two equal pictures with a pattern, as 24-bit or 32-bit bitmaps, optionally clipped.
+struct Twin {
+  pf::ui::Bitmap a, b;
+  Twin(int w, int h, pf::ui::PixelFormat f, bool clipped) : a(w, h, f), b(w, h, f) {
+    for (pf::ui::Bitmap* bmp : {&a, &b}) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bmp->canvas().setPixel(x, y, (x / 3 + y / 2) % 2 ? 0xE8E0D8 : 0x5070A0);
+      if (clipped) {
+        pf::ui::Region r = pf::ui::Region::ellipse(Rect(0, 0, w, h));
+        bmp->canvas().setClipRegion(&r);
+      }
+    }
+  }
+  void ExpectEqual(const std::string& what) {
+    a.canvas().setClipRegion(nullptr);
+    b.canvas().setClipRegion(nullptr);
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        ASSERT_EQ(a.canvas().pixel(x, y), b.canvas().pixel(x, y)) << what << " at " << x << "," << y;
+  }
+};
+
+}  // namespace
+
+TEST(CanvasPainters, WholeAreaPaintingEqualsPixelByPixel) {
+  struct Size {
+    int w, h;
+    Rect area;
+  };
+  const Size sizes[] = {{150, 40, Rect(0, 0, 150, 40)}, {120, 22, Rect(0, 0, 120, 22)},
+                        {60, 30, Rect(-7, 5, 40, 44)},   {9, 9, Rect(1, 1, 8, 8)}};
+  const TColor faces[][2] = {{0xF0F0F0, 0xD77800}, {0x202020, 0x404040}, {0xFFFFFF, 0xFFFFFF}};
+  for (const Size& s : sizes)
+    for (pf::ui::PixelFormat f : {pf::ui::pf24bit, pf::ui::pf32bit})
+      for (bool clipped : {false, true})
+        for (const auto& fc : faces) {
+          const std::string what = std::to_string(s.w) + "x" + std::to_string(s.h) + (f == pf::ui::pf32bit ? " 32" : " 24") +
+                                   (clipped ? " clipped" : "") + " face " + std::to_string(fc[1]);
+          for (int style : {0, 3, 4, 6})
+            for (std::uint8_t state : {0, 2, 3}) {
+              Twin t(s.w, s.h, f, clipped);
+              PaintModernButtonFace(t.a.canvas(), s.area, fc[0], fc[1], state, true, style, -3, state == 2);
+              PaintPixelWise(t.b.canvas(), s.area, [&](PixelImage& i) {
+                PaintModernButtonFace(i, s.area, fc[0], fc[1], state, true, style, -3, state == 2);
+              });
+              t.ExpectEqual(what + " button style " + std::to_string(style) + " state " + std::to_string(state));
+            }
+          TCornerFrame frame;
+          frame.On = frame.DrawLines = true;
+          frame.Width = 1;
+          frame.FillColor = fc[0];
+          frame.FrameColor = frame.FrameColor2 = fc[1];
+          for (const TCornerFrame* fr : std::initializer_list<const TCornerFrame*>{&frame, nullptr}) {
+            TCornerFrame none{};
+            Twin t(s.w, s.h, f, clipped);
+            PaintRoundedCorners(t.a.canvas(), s.w, s.h, 6, fc[0], mcAll, nullptr, fr ? fr : &none);
+            PaintPixelWise(t.b.canvas(), Rect(0, 0, s.w, s.h),
+                           [&](PixelImage& i) { PaintRoundedCorners(i, s.w, s.h, 6, fc[0], mcAll, nullptr, fr ? fr : &none); });
+            t.ExpectEqual(what + (fr ? " corners with frame" : " corners"));
+          }
+          Twin t(s.w, s.h, f, clipped);
+          PaintModernPanel(t.a.canvas(), s.area, clNone, fc[1], fc[0], -2, mdAllCorners);
+          PaintPixelWise(t.b.canvas(), s.area,
+                         [&](PixelImage& i) { PaintModernPanel(i, s.area, clNone, fc[1], fc[0], -2, mdAllCorners); });
+          t.ExpectEqual(what + " panel over the canvas");
+        }
 }

@@ -175,6 +175,38 @@ TEST(CornerHook, ComboGetsAFlatButtonWithAChevron) {
   EXPECT_EQ(pf::ui::test::pixel(*b, 0, 0), kParent);  // rounded against the form
 }
 
+TEST(CornerHook, ComboListWindowIsRoundedWithTheFieldsFrameColour) {
+  Scene s;
+  auto* combo = new pf::ui::ComboBox(s.form);
+  combo->setParent(s.form);
+  combo->setBounds(10, 10, 120, 26);
+  combo->items().add("Unu");
+  combo->items().add("Doi");
+  combo->setColor(0xF0F0F0);
+  combo->font().setColor(0x202020);
+  int drops = 0, closes = 0;
+  combo->onDropDown = [&](pf::rtl::Component*) { ++drops; };
+  combo->onCloseUp = [&](pf::rtl::Component*) { ++closes; };
+  s.form->show();
+  pf::ui::test::pump();
+  // Without a hook the list keeps the toolkit's frame.
+  combo->setDroppedDown(true);
+  pf::ui::test::pump();
+  combo->setDroppedDown(false);
+  pf::ui::test::pump();
+  EXPECT_EQ(combo->dropDownFrameColor(), clNone);
+  AttachModernCorners(combo, -1, false, mcAll, true);
+  combo->setDroppedDown(true);
+  pf::ui::test::pump();
+  EXPECT_EQ(combo->dropDownFrameColor(), BlendColor(0xF0F0F0, 0x202020, 34));
+  EXPECT_EQ(combo->dropDownFrameRadius(), ResolveRadiusToken(-1));
+  combo->setDroppedDown(false);
+  pf::ui::test::pump();
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(closes, 2);
+  s.form->hide();
+}
+
 TEST(SplitterHook, GripFollowsTheOrientation) {
   Scene s;
   auto* top = new Splitter(s.form);
@@ -200,22 +232,6 @@ TEST(SplitterHook, GripFollowsTheOrientation) {
   auto c = pf::ui::test::renderToBitmap(*s.form);
   EXPECT_EQ(pf::ui::test::pixel(*c, 101, 80), 0x00FF00);
   EXPECT_EQ(HookCount(side), 1);
-}
-
-TEST(FileHook, DirectoryLevelsAndItemPainting) {
-  // "C:\", "Work", "Reports" (current) and two sub-folders.
-  EXPECT_EQ(DirectoryItemLevels({1, 1, 2, 0, 0}), (std::vector<int>{0, 1, 2, 3, 3}));
-  EXPECT_EQ(DirectoryItemLevels({0, 0}), (std::vector<int>{0, 1}));
-  pf::ui::Bitmap bmp(160, 20);
-  TFileItem item;
-  item.Drive = false;
-  item.Kind = 0;
-  item.Level = 2;
-  item.Text = "Reports";
-  PaintFileItem(bmp.canvas(), Rect(0, 0, 160, 20), 0xFFFFFF, 0, item);
-  // The folder sits two half-icons in: nothing drawn before x = 4 + 2 * 9.
-  for (int x = 0; x < 22; ++x) EXPECT_EQ(bmp.canvas().pixel(x, 10), 0xFFFFFF) << x;
-  EXPECT_NE(bmp.canvas().pixel(22 + 9, 12), 0xFFFFFF);
 }
 
 TEST(WindowFrame, NoWindowManagerService) {

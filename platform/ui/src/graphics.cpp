@@ -722,6 +722,112 @@ void Canvas::setPixel(int x, int y, Color c) {
   impl_->image->setPixel(dx, dy, toQColor(c).rgb());
 }
 
+namespace {
+
+// Pixel layouts read and written directly, exactly as QImage::pixel/setPixel treat them: one 32-bit word per
+// pixel, or three bytes in blue, green, red order.
+enum class Direct { None, Word, Bgr };
+
+Direct directLayout(const QImage& img) {
+  switch (img.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: return Direct::Word;
+    case QImage::Format_BGR888: return Direct::Bgr;
+    default: return Direct::None;
+  }
+}
+
+QRgb storedRgb(Color c) {
+  if ((c & 0xFF000000u) == 0) return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return toQColor(c).rgb();
+}
+
+}  // namespace
+
+void Canvas::readPixels(const Rect& r, Color* out) const {
+  if (r.isEmpty()) return;
+  if (!impl_->readable) throw rtl::EInvalidOperation("Cannot read the pixels of this picture");
+  const QImage& img = *impl_->image;
+  const int w = r.width();
+  const Direct layout = directLayout(img);
+  if (layout == Direct::None) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) *out++ = pixel(x, y);
+    return;
+  }
+  const bool rgb32 = img.format() == QImage::Format_RGB32, alpha = img.hasAlphaChannel();
+  const int ox = impl_->origin.x, oy = impl_->origin.y;
+  for (int y = r.top; y < r.bottom; ++y, out += w) {
+    const int dy = y + oy;
+    if (dy < 0 || dy >= img.height()) {
+      std::fill(out, out + w, rtl::clNone);
+      continue;
+    }
+    const uchar* bytes = img.constScanLine(dy);
+    const QRgb* words = reinterpret_cast<const QRgb*>(bytes);
+    for (int x = r.left; x < r.right; ++x) {
+      const int dx = x + ox;
+      Color& o = out[x - r.left];
+      if (dx < 0 || dx >= img.width()) {
+        o = rtl::clNone;
+      } else if (layout == Direct::Bgr) {
+        const uchar* p = bytes + 3 * dx;
+        o = Color(p[2]) | (Color(p[1]) << 8) | (Color(p[0]) << 16);
+      } else {
+        QRgb c = rgb32 ? (words[dx] | 0xFF000000u) : words[dx];
+        if (alpha && qAlpha(c) != 0 && qAlpha(c) != 255) c = qUnpremultiply(c);
+        o = qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16);
+      }
+    }
+  }
+}
+
+void Canvas::writePixels(const Rect& r, const Color* px, const Color* unchanged) {
+  if (r.isEmpty()) return;
+  QImage& img = *impl_->image;
+  const int w = r.width(), ox = impl_->origin.x, oy = impl_->origin.y;
+  auto index = [&](int x, int y) { return std::size_t(y - r.top) * std::size_t(w) + std::size_t(x - r.left); };
+  const Direct layout = directLayout(img);
+  if (layout == Direct::None) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (!unchanged || px[index(x, y)] != unchanged[index(x, y)]) setPixel(x, y, px[index(x, y)]);
+    return;
+  }
+  // The device rectangle the pixels may land in: cut to the picture, then to the clip's own rectangles.
+  const QRect area = QRect(r.left + ox, r.top + oy, w, r.height()).intersected(img.rect());
+  if (area.isEmpty()) return;
+  const QRegion allowed = impl_->clip ? impl_->clip->intersected(area) : QRegion(area);
+  bool released = false;
+  for (const QRect& part : allowed) {
+    for (int dy = part.top(); dy <= part.bottom(); ++dy) {
+      uchar* line = nullptr;
+      const int y = dy - oy;
+      for (int dx = part.left(); dx <= part.right(); ++dx) {
+        const std::size_t i = index(dx - ox, y);
+        if (unchanged && px[i] == unchanged[i]) continue;
+        if (!line) {
+          if (!released) {
+            releaseCanvasImage(impl_->image);
+            released = true;
+          }
+          line = img.scanLine(dy);
+        }
+        const QRgb v = storedRgb(px[i]);
+        if (layout == Direct::Bgr) {
+          uchar* p = line + 3 * dx;
+          p[0] = static_cast<uchar>(qBlue(v));
+          p[1] = static_cast<uchar>(qGreen(v));
+          p[2] = static_cast<uchar>(qRed(v));
+        } else {
+          reinterpret_cast<QRgb*>(line)[dx] = v;
+        }
+      }
+    }
+  }
+}
+
 // ---- text ----------------------------------------------------------------------------------------
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -23,9 +24,32 @@ namespace {
 class PfComboBox : public QComboBox {
 public:
   std::function<void()> opening, closed;
+  // The list window's frame: a border colour (invalid: the toolkit's own) and a corner radius.
+  QColor frameColor;
+  int frameRadius = 0;
   void showPopup() override {
     if (opening) opening();
     QComboBox::showPopup();
+    styleFrame();
+  }
+  void styleFrame() {
+    QWidget* popup = view() ? view()->window() : nullptr;
+    if (!popup || popup == window()) return;
+    if (!frameColor.isValid()) {
+      view()->setStyleSheet(QString());
+      popup->clearMask();
+      return;
+    }
+    view()->setStyleSheet(QStringLiteral("QAbstractItemView { border: 1px solid %1; border-radius: %2px; }")
+                              .arg(frameColor.name())
+                              .arg(frameRadius));
+    if (frameRadius > 0) {
+      QPainterPath path;
+      path.addRoundedRect(QRectF(popup->rect()), frameRadius, frameRadius);
+      popup->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    } else {
+      popup->clearMask();
+    }
   }
   void hidePopup() override {
     QComboBox::hidePopup();
@@ -53,12 +77,12 @@ ComboBox::ComboBox(rtl::Component* owner) : WinControl(owner), impl_(std::make_u
   items_.onInsertingItem = [this](std::string& text) { insertingItem(text); };
   cb->opening = [this] {
     impl_->dropped = true;
-    Bridge::guarded([&] { dropDown(); });
+    Bridge::guarded([&] { perform(CN_COMMAND, static_cast<std::uintptr_t>(CBN_DROPDOWN) << 16, 0); });
   };
   cb->closed = [this] {
     if (!impl_->dropped) return;
     impl_->dropped = false;
-    Bridge::guarded([&] { closeUp(); });
+    Bridge::guarded([&] { perform(CN_COMMAND, static_cast<std::uintptr_t>(CBN_CLOSEUP) << 16, 0); });
   };
   QObject::connect(cb, &QComboBox::activated, cb, [this](int index) {
     Bridge::guarded([&] {
@@ -220,7 +244,25 @@ void ComboBox::keyPress(char32_t& ch) {
   }
 }
 
+void ComboBox::setDropDownFrame(Color border, int radius) {
+  PfComboBox* cb = impl_->cb;
+  if (!cb) return;
+  cb->frameColor = border == rtl::clNone ? QColor() : toQColor(border);
+  cb->frameRadius = std::max(0, radius);
+}
+Color ComboBox::dropDownFrameColor() const {
+  PfComboBox* cb = impl_->cb;
+  return cb && cb->frameColor.isValid() ? fromQColor(cb->frameColor) : rtl::clNone;
+}
+int ComboBox::dropDownFrameRadius() const { return impl_->cb ? impl_->cb->frameRadius : 0; }
+
 void ComboBox::wndProc(Message& m) {
+  if (m.msg == CN_COMMAND) {
+    const int code = static_cast<int>((static_cast<std::uintptr_t>(m.wParam) >> 16) & 0xFFFF);
+    if (code == CBN_DROPDOWN) dropDown();
+    else if (code == CBN_CLOSEUP) closeUp();
+    return;
+  }
   if (m.msg == WM_GETDLGCODE) {
     // Enter and Esc close an open list instead of reaching the form's buttons.
     m.result = DLGC_WANTARROWS | DLGC_WANTCHARS | (impl_->dropped ? DLGC_WANTALLKEYS : 0);

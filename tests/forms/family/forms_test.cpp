@@ -401,6 +401,49 @@ TEST(TitleForm, RenderedDialog) {
   f.hide();
 }
 
+TEST(TitleForm, ChildFormRoundsItsCornersOverTheParentsBackground) {
+  ui::Form parent(nullptr);
+  parent.setBorderStyle(ui::bsNone);
+  parent.setBounds(0, 0, 600, 400);
+  parent.setColor(0x30C030);
+  // A parent that paints rows of its own: the corners take the row's colour, not the parent's Color.
+  kvz::SetMainWndBackgroundAt([&](const ui::Control* w, int y, kvz::TColor& c) {
+    if (w != &parent) return false;
+    c = y < 100 ? 0x30C030 : 0xC03030;
+    return true;
+  });
+  TestDialog child(&parent);
+  child.setParent(&parent);
+  child.setBounds(40, 30, 300, 200);  // a band of 0x30C030 above, 0xC03030 below row 100 of the parent
+  parent.show();
+  child.show();
+  t::pump();
+  EXPECT_TRUE(child.RoundCornersOn());
+  const int R = child.RoundCornersRadius();
+  EXPECT_EQ(R, kvz::ResolveRadiusToken(-6));
+  auto bmp = t::renderToBitmap(child);
+  savePng(child, "title_form_child_corners");
+  EXPECT_EQ(t::pixel(*bmp, 0, 0), 0x30C030);                        // top-left, parent row 30
+  EXPECT_EQ(t::pixel(*bmp, 299, 199), 0xC03030);                    // bottom-right, parent row 229
+  EXPECT_EQ(t::pixel(*bmp, 0, 199), 0xC03030);
+  EXPECT_EQ(t::pixel(*bmp, 150, 0), kvz::MixColor(0x5A4A3A, 0, 38));    // the frame along the top edge is untouched
+  // The rounded edge is anti-aliased: between the corner and the frame the shades blend.
+  bool blended = false;
+  for (int x = 0; x < R; ++x) {
+    const pf::rtl::Color c = t::pixel(*bmp, x, 0);
+    if (c != 0x30C030 && c != kvz::MixColor(0x5A4A3A, 0, 38) && c != ui::toRGB(child.color())) blended = true;
+  }
+  EXPECT_TRUE(blended);
+
+  // Filling the parent, it is square again.
+  child.setBounds(0, 0, 600, 400);
+  t::pump();
+  EXPECT_FALSE(child.RoundCornersOn());
+  child.hide();
+  parent.hide();
+  kvz::SetMainWndBackgroundAt(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Form class colours
 

@@ -475,7 +475,7 @@ TEST_F(InstallerForms, LoginRefusesEmptyFieldsAndRendersTheThreeForms) {
   {
     // The caption half of the Start button (its picture sits on the left).
     pf::ui::Control& start = *main->oBtnInstall;
-    EXPECT_GE(TextContrast(start, pf::rtl::Rect(start.width() / 2, 4, start.width() - 4, start.height() - 4)), 3.0);
+    EXPECT_GE(TextContrast(start, pf::rtl::Rect(start.width() / 2, 4, start.width() - 4, start.height() - 4)), 4.5);
   }
   TFrmPasswConfirm D(nullptr, nullptr, false, 0);
   D.show();

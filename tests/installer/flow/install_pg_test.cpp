@@ -502,3 +502,38 @@ TEST_F(InstallPg, AKvVerstructLinkIsRefusedAndItsTargetLeftIntact) {
 }
 
 }  // namespace
+
+TEST_F(InstallPg, TheWindowsRepaintWhileOneLongStatementRuns) {
+  KVZ_REQUIRE_PG(srv);
+  Login(srv);
+  FrmMainInstall->show();
+  StartProgres(FrmMainInstall, nullptr, nullptr, "Instalare", false);
+  ASSERT_NE(g_ProgresForm, nullptr);
+  pf::ui::test::pump();
+  // Both windows are asked to repaint once the statement has started; each counts the paints it gets meanwhile.
+  bool running = false, asked = false;
+  int mainPaints = 0, progressPaints = 0;
+  const int h1 = FrmMainInstall->addPaintHook([&](pf::ui::Canvas&, pf::ui::PaintStage, const pf::rtl::Rect&) {
+    if (running) ++mainPaints;
+  });
+  const int h2 = g_ProgresForm->addPaintHook([&](pf::ui::Canvas&, pf::ui::PaintStage, const pf::rtl::Rect&) {
+    if (running) ++progressPaints;
+  });
+  g_DataServices.ProcessMessages = [&] {
+    if (running && !asked) {
+      asked = true;
+      FrmMainInstall->invalidate();
+      g_ProgresForm->invalidate();
+    }
+    pf::ui::Application::instance().processMessages();
+  };
+  running = true;
+  g_InstallConnection->ExecuteDirect("SELECT pg_sleep(0.6)");
+  running = false;
+  FrmMainInstall->removePaintHook(h1);
+  if (g_ProgresForm) g_ProgresForm->removePaintHook(h2);
+  StopProgres();
+  EXPECT_TRUE(asked);
+  EXPECT_GT(mainPaints, 0);
+  EXPECT_GT(progressPaints, 0);
+}

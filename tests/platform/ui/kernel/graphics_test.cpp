@@ -291,3 +291,81 @@ TEST(Canvas, SupersampledEdgeCommitsAsIntermediateShadeAndSolidFillStaysExact) {
   EXPECT_EQ(clipped.canvas().pixel(5, 5), clRed);
   EXPECT_EQ(clipped.canvas().pixel(35, 35), clWhite);
 }
+
+namespace {
+
+// A picture of every layout the canvas reads and writes by rectangles: 24-bit, 32-bit with translucent pixels,
+// and a control's paint buffer.
+struct PixelCase {
+  const char* name;
+  PixelFormat format;
+  bool translucent;
+  Point origin;
+  bool clipped;
+};
+
+void Scribble(Bitmap& b, bool translucent) {
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x)
+      b.canvas().setPixel(x, y, static_cast<pf::rtl::Color>((x * 37 + y * 101) * 2654435761u) & 0xFFFFFF);
+  if (!translucent) return;
+  // The lower rows partly transparent (premultiplied words, alpha 90).
+  for (int y = b.height() / 2; y < b.height(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(b.scanLine(y));
+    for (int x = 0; x < b.width(); ++x) row[x] = (90u << 24) | ((x * 3u % 90u) << 16) | ((y * 5u % 90u) << 8) | 40u;
+  }
+}
+
+}  // namespace
+
+TEST(Canvas, RectangleReadsAndWritesMatchPixelByPixel) {
+  const PixelCase cases[] = {{"24-bit", pf24bit, false, {0, 0}, false},
+                             {"32-bit translucent", pf32bit, true, {0, 0}, false},
+                             {"32-bit moved origin", pf32bit, false, {-3, 2}, false},
+                             {"24-bit clipped", pf24bit, false, {0, 0}, true},
+                             {"32-bit clipped and moved", pf32bit, true, {4, -1}, true}};
+  // Areas inside, across the edges and wholly outside the 23 x 17 picture.
+  const Rect areas[] = {Rect(0, 0, 23, 17), Rect(5, 4, 12, 9), Rect(-4, -3, 30, 25), Rect(30, 30, 40, 33),
+                        Rect(22, 16, 23, 17)};
+  for (const PixelCase& pc : cases)
+    for (const Rect& a : areas) {
+      SCOPED_TRACE(std::string(pc.name) + " area " + std::to_string(a.left) + "," + std::to_string(a.top));
+      Bitmap one(23, 17, pc.format), two(23, 17, pc.format);
+      for (Bitmap* b : {&one, &two}) {
+        Scribble(*b, pc.translucent);
+        b->canvas().setOrigin(pc.origin.x, pc.origin.y);
+        if (pc.clipped) {
+          Region r = Region::combine(Region::rect(Rect(2, 1, 9, 14)), Region::ellipse(Rect(8, 3, 21, 16)), rcOr);
+          b->canvas().setClipRegion(&r);
+        }
+      }
+      std::vector<pf::rtl::Color> read(static_cast<std::size_t>(a.width() * a.height()));
+      one.canvas().readPixels(a, read.data());
+      std::size_t i = 0;
+      for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x, ++i) ASSERT_EQ(read[i], two.canvas().pixel(x, y)) << x << "," << y;
+      // New colours for every other pixel (plain, system and "none"); the rest left as read.
+      std::vector<pf::rtl::Color> next = read;
+      for (std::size_t k = 0; k < next.size(); k += 2)
+        next[k] = k % 6 == 0 ? pf::rtl::clBtnFace : k % 10 == 0 ? pf::rtl::clNone : (next[k] ^ 0x5A3C1E);
+      one.canvas().writePixels(a, next.data(), read.data());
+      i = 0;
+      for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x, ++i)
+          if (next[i] != read[i]) two.canvas().setPixel(x, y, next[i]);
+      for (Bitmap* b : {&one, &two}) {
+        b->canvas().setClipRegion(nullptr);
+        b->canvas().setOrigin(0, 0);
+      }
+      for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x) ASSERT_EQ(one.canvas().pixel(x, y), two.canvas().pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(Canvas, RectangleWriteWithoutTheOldPixelsSetsThemAll) {
+  Bitmap b = whiteBitmap(4, 3);
+  const std::vector<pf::rtl::Color> px(12, 0x102030);
+  b.canvas().writePixels(Rect(0, 0, 4, 3), px.data());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(b.canvas().pixel(x, y), 0x102030u);
+}

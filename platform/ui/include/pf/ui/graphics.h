@@ -263,6 +263,11 @@ public:
   // Pixels, exact BGR colours; outside the surface reads clNone and writes nothing.
   Color pixel(int x, int y) const;
   void setPixel(int x, int y, Color c);
+  // The same, a rectangle (logical coordinates) at a time, rows top to bottom: readPixels fills out with
+  // r.width() * r.height() colours as pixel() would read them; writePixels sets each pixel of r as setPixel()
+  // would, skipping those whose new colour equals the one in unchanged (when given, laid out like px).
+  void readPixels(const Rect& r, Color* out) const;
+  void writePixels(const Rect& r, const Color* px, const Color* unchanged = nullptr);
 
   // Text. (x, y) is the top-left of the text cell; the cell is filled with the brush unless bsClear.
   void textOut(int x, int y, const std::string& s);

@@ -64,7 +64,11 @@ enum : std::uint32_t {
   CM_CONTROLCHANGE = CM_BASE + 19, CM_FOCUSCHANGED = CM_BASE + 20, CM_SYSCOLORCHANGE = CM_BASE + 21,
   CM_RECREATEWND = CM_BASE + 22, CM_INVALIDATE = CM_BASE + 23, CM_CHILDKEY = CM_BASE + 24,
   CM_BUTTONPRESSED = CM_BASE + 25, CM_PARENTSHOWHINTCHANGED = CM_BASE + 26,
+  // A control's own notification (high word of wParam: the code), sent to the control itself.
+  CN_COMMAND = CM_BASE + 0x100,
 };
+// Notification codes of CN_COMMAND from a combo box: its list opens, its list closed.
+enum : int { CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
 
 // Hit-test codes.
 enum : int {

@@ -403,6 +403,12 @@ public:
   void setText(const std::string& s) override;
   bool droppedDown() const;
   void setDroppedDown(bool v);
+  // The list window's border colour and corner radius (pixels) from the next time it opens; clNone keeps the
+  // toolkit's own frame. Opening and closing the list reach the window procedure as CN_COMMAND with CBN_DROPDOWN
+  // and CBN_CLOSEUP, which run onDropDown and onCloseUp.
+  void setDropDownFrame(Color border, int radius);
+  Color dropDownFrameColor() const;
+  int dropDownFrameRadius() const;
   int dropDownCount() const { return dropDownCount_; }
   void setDropDownCount(int n);
   bool sorted() const { return items_.sorted(); }

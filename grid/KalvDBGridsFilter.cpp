@@ -1,0 +1,458 @@
+// The grid's filter row: wiring and layout of the string grid above the data grid, the filtering run (the owner's
+// event or the dataset's record filter), the WHERE text of all cells, and the operations by which forms set, clear
+// and query filter cells. Part of the grid unit (grid/KalvDBGrids.h); kept apart so that the painting and column
+// code stays readable.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "grid/KalvDBGrids.h"
+#include "grid/KalvEditMiniFilter.h"
+#include "pf/db/dataset.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "pf/ui/messages.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "theme/KalvImageSource.h"
+#include "theme/KalvThemeApply.h"
+
+namespace kvz {
+
+namespace ui = pf::ui;
+namespace db = pf::db;
+namespace rtl = pf::rtl;
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The filter row control
+
+TKalvStringGrid::TKalvStringGrid(rtl::Component* AOwner) : ui::StringGrid(AOwner) {
+  AttachModernCorners(this, -1, false, mcAll, true);
+  editorFactory = [](ui::StringGrid& g) -> ui::InplaceEdit* {
+    auto* e = new TKalvSGridInplaceEdit(&g);
+    e->setName("Inplace_" + g.name());
+    e->setPopupMenu(g.popupMenu());
+    return e;
+  };
+}
+
+void TKalvStringGrid::createWnd() {
+  ui::StringGrid::createWnd();
+  SetDarkExplorerTheme(handle());
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Wiring and layout
+
+namespace {
+
+bool DesignState(const TKalvDBCustomGrid& g) { return g.hasState(rtl::csDesigning) || g_DesignMode; }
+
+std::intptr_t ColumnTag(int i) { return static_cast<std::intptr_t>(i); }
+
+}  // namespace
+
+void TKalvDBCustomGrid::SetFilterGrid(TKalvStringGrid* Value) {
+  if (Value == FFilterGrid) return;
+  FFilterGrid = Value;
+  if (!Value) return;
+  Value->onKeyPress = [this](rtl::Component* s, char32_t& k) { FilterKeyPress(s, k); };
+  Value->onKeyDown = [this](rtl::Component* s, int& k, ui::ShiftState sh) { FilterKeyDown(s, k, sh); };
+  Value->onMouseDown = [this](rtl::Component* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
+    FilterMouseDown(s, b, sh, x, y);
+  };
+  Value->onTopLeftChanged = [this](rtl::Component* s) { FilterTopLeftChanged(s); };
+  Value->onEnter = [](rtl::Component*) {};
+  Value->onExit = [this](rtl::Component*) { AddWizFilter(); };
+  Value->onDrawCell = [this](rtl::Component* s, int c, int r, const Rect& rc, ui::GridDrawState st) {
+    FilterDrawCell(s, c, r, rc, st);
+  };
+  Value->setDefaultDrawing(false);
+  ShowFilterColumns();
+  ResetFilterRow();
+  Value->setPopupMenu(FilterPopup.get());
+  FilterPopup->onPopup = [this](rtl::Component* s) { FilterPopupPopup(s); };
+  if (ui::InplaceEdit* e = Value->inplaceEditor()) e->setPopupMenu(FilterPopup.get());
+}
+
+int TKalvDBCustomGrid::GFilterStartCol() { return FFilterGrid ? FFilterGrid->fixedCols() - 1 : 0; }
+
+void TKalvDBCustomGrid::InitFilter() {
+  if (DesignState(*this) || !FFilterGrid) return;
+  FFilterGrid->setEnabled(FUseFilter);
+  ShowFilterColumns();
+}
+
+void TKalvDBCustomGrid::ShowFilterColumns() {
+  if (DesignState(*this) || !FFilterGrid) return;
+  ResizeFilterColumns();
+  ResetFilterRow();
+}
+
+void TKalvDBCustomGrid::ResizeFilterColumns() {
+  if (DesignState(*this) || hasState(rtl::csLoading) || !FFilterGrid) return;
+  int count = Columns().count() + FFilterGrid->fixedCols();
+  int c = FFilterGrid->fixedCols();
+  std::vector<int> widths;
+  for (int i = 0; i < Columns().count(); ++i) {
+    TKalvDBColumn* col = Column(i);
+    if (col->visible())
+      widths.push_back(col->width() + GFilterStartCol());
+    else
+      --count;
+  }
+  FFilterGrid->setColCount(std::max(count, FFilterGrid->fixedCols() + 1));
+  for (int w : widths) FFilterGrid->setColWidths(c++, w);
+  SyncFilterIndicator();
+}
+
+void TKalvDBCustomGrid::SyncFilterIndicator() {
+  if (DesignState(*this) || !FFilterGrid || FFilterGrid->fixedCols() < 1) return;
+  FFilterGrid->setColWidths(0, FilterIndicatorWidth());
+}
+
+int TKalvDBCustomGrid::FilterIndicatorWidth() {
+  if (!FFilterGrid || !handleAllocated() || !FFilterGrid->handleAllocated()) return 11;
+  int dx = FFilterGrid->clientOrigin().x - clientOrigin().x;
+  return dx != 0 && std::abs(dx) < 11 ? 11 - dx : 11;
+}
+
+void TKalvDBCustomGrid::ResetFilterRow() {
+  if (!FFilterGrid || DesignState(*this)) return;
+  SetSearchText("");
+  SetSearchMode(false);
+  FFilterGrid->invalidate();
+  FFilterGrid->setCol(std::min(FFilterGrid->fixedCols(), FFilterGrid->colCount() - 1));
+  if (FFilterGrid->enabled()) {
+    FFilterGrid->setEditorMode(true);
+    FFilterGrid->invalidate();
+    if (!FFilterGrid->hasState(rtl::csLoading) && FFilterGrid->visible() && FFilterGrid->canFocus() && !SkipFocus) {
+      try {
+        FFilterGrid->setFocus();
+      } catch (...) {
+      }
+    }
+  } else {
+    FFilterGrid->setEditorMode(false);
+    if (canFocus() && !SkipFocus) setFocus();
+  }
+}
+
+void TKalvDBCustomGrid::FilterDrawCell(rtl::Component*, int ACol, int ARow, const Rect& R, ui::GridDrawState) {
+  ui::Canvas& cv = FFilterGrid->canvas();
+  cv.brush().setColor(FFilterGrid->color());
+  cv.fillRect(R);
+  cv.textRect(R, R.left + 2, R.top + 2, FFilterGrid->cells(ACol, ARow));
+}
+
+void TKalvDBCustomGrid::FilterTopLeftChanged(rtl::Component*) {
+  // The data grid shows the same first column as the filter row.
+  if (SkipLeftChangeF || !FFilterGrid) return;
+  SkipLeftChangeG = true;
+  int target = FFilterGrid->leftCol() - FFilterGrid->fixedCols() + fixedCols();
+  if (target >= fixedCols() && target < colCount()) setLeftCol(target);
+  SkipLeftChangeG = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Cells and columns
+
+int TKalvDBCustomGrid::FilterCellColumn(int c) {
+  int start = GFilterStartCol();
+  if (c == start || c > Columns().count() + start) return -1;
+  int n = start;
+  for (int i = 0; i < Columns().count(); ++i) {
+    if (!Column(i)->visible()) continue;
+    if (++n == c) return i;
+  }
+  return -1;
+}
+
+void TKalvDBCustomGrid::ClearFilterCells(int Index) {
+  if (!FFilterGrid) return;
+  for (int c = std::max(Index, 0); c < FFilterGrid->colCount(); ++c) FFilterGrid->setCells(c, 0, "");
+}
+
+void TKalvDBCustomGrid::ClearFilterList() { FilterList.reset(); }
+
+void TKalvDBCustomGrid::CalcelAllFilters() {
+  ClearFilterCells(0);
+  ClearFilterList();
+  DoFiltrate();
+}
+
+void TKalvDBCustomGrid::SetColFilterValue(const std::string& FldName, const std::string& FilterValue) {
+  if (DesignState(*this) || hasState(rtl::csLoading) || !FFilterGrid) return;
+  FFilterGrid->setColCount(Columns().count() + FFilterGrid->fixedCols());
+  int c = GFilterStartCol();
+  for (int i = 0; i < Columns().count(); ++i) {
+    TKalvDBColumn* col = Column(i);
+    if (!col->visible()) continue;
+    ++c;
+    if (rtl::sameText(col->fieldName(), FldName)) FFilterGrid->setCells(c, 0, FilterValue);
+  }
+}
+
+void TKalvDBCustomGrid::SetFilterByFieldName(const std::string& FieldName, const std::string& FltrValue,
+                                             bool NoAction) {
+  if (DesignState(*this) || !FFilterGrid) return;
+  if (!NoAction) ClearFilterCells(0);
+  int c = GFilterStartCol();
+  for (int i = 0; i < Columns().count(); ++i) {
+    TKalvDBColumn* col = Column(i);
+    if (!col->visible()) continue;
+    ++c;
+    if (!rtl::sameText(col->fieldName(), FieldName)) continue;
+    if (!col->IsFiltered || (SeparatorMode != smsNone && i == FSeparatorColumn)) return;
+    if (c >= FFilterGrid->colCount()) FFilterGrid->setColCount(c + 1);
+    FFilterGrid->setCol(c);
+    FFilterGrid->setCells(c, 0, FltrValue);
+    if (!NoAction) DoFiltrate();
+    return;
+  }
+}
+
+bool TKalvDBCustomGrid::IsFieldInFilterList(const std::string& FieldName) {
+  if (!FilterList) return false;
+  for (int i = 0; i < FilterList->count(); ++i) {
+    int idx = static_cast<int>(reinterpret_cast<std::intptr_t>(FilterList->objects(i)));
+    if (idx >= 0 && idx < Columns().count() && Column(idx)->field() &&
+        rtl::sameText(Column(idx)->field()->fieldName(), FieldName))
+      return true;
+  }
+  return false;
+}
+
+int TKalvDBCustomGrid::GetColumnFromFilter() {
+  if (!FFilterGrid) return 1;
+  int c = FFilterGrid->col();
+  if (c == GFilterStartCol() || c > Columns().count() + GFilterStartCol()) return 1;
+  int idx = FilterCellColumn(c);
+  return idx < 0 ? 1 : idx;
+}
+
+void TKalvDBCustomGrid::MakeFirstColumnFromFilter() {
+  if (!FFilterGrid) return;
+  int idx = FilterCellColumn(FFilterGrid->col());
+  if (idx < 0) return;
+  int first = 0;
+  while (first < Columns().count() && !Column(first)->visible()) ++first;
+  if (idx != first) MoveColumnTo(dataToRawCol(idx), dataToRawCol(first));
+}
+
+void TKalvDBCustomGrid::MakeSortColumnFromFilter() {
+  if (!FFilterGrid) return;
+  int idx = FilterCellColumn(FFilterGrid->col());
+  if (idx < 0) return;
+  TKalvDBColumn* col = Column(idx);
+  SetSortedColumn(col);
+  col->SetSortedWay(static_cast<std::uint8_t>((col->SortedWay() + 1) % 3));
+}
+
+void TKalvDBCustomGrid::CreateFiltered(const std::string& WhereBuf) {
+  if (OnCreateFiltered) OnCreateFiltered(this, WhereBuf);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Filtering
+
+std::string TKalvDBCustomGrid::ComposeFilter(bool FiredacSyntax) {
+  FilterCaption.clear();
+  std::string result;
+  if (DesignState(*this) || !FFilterGrid) return result;
+  int c = GFilterStartCol();
+  for (int i = 0; i < Columns().count(); ++i) {
+    TKalvDBColumn* col = Column(i);
+    if (!col->visible()) continue;
+    if (++c >= FFilterGrid->colCount()) continue;
+    if (!col->IsFiltered) FFilterGrid->setCells(c, 0, "");
+    std::string text = rtl::ansiUpperCase(FFilterGrid->cells(c, 0));
+    if (text.empty()) continue;
+    bool orJoin = false;
+    if (text[0] == ';') {
+      orJoin = true;
+      text.erase(0, 1);
+    }
+    const rtl::StringList* pick = col->TranslateValue() ? &col->pickList() : nullptr;
+    TColumnFilter f = ComposeColumnFilter(col->title().caption(), col->fieldName(), text, col->DataType, pick,
+                                          FiredacSyntax);
+    if (f.Condition.empty()) continue;
+    if (!result.empty()) {
+      result += orJoin ? "or" : "and";
+      FilterCaption += orJoin ? " sau " : " si ";
+    }
+    result += "(" + f.Condition + ")";
+    FilterCaption += f.CaptionPart;
+  }
+  if (!FilterCaption.empty()) FilterCaption.erase(0, 1);
+  return result;
+}
+
+bool TKalvDBCustomGrid::MatchFilterCell(int ColIndex, db::Field* Field, const std::string& CellText) {
+  if (!Field) return true;
+  if (ColIndex < 0 || ColIndex >= Columns().count()) return true;
+  TKalvDBColumn* col = Column(ColIndex);
+  TFilterColumnInfo info{col->DataType, col->TranslateValue(), &col->pickList()};
+  return MatchFilterText(info, Field, CellText);
+}
+
+void TKalvDBCustomGrid::FilterRecordHandler(db::DataSet*, bool& Accept) {
+  Accept = true;
+  if (!FilterList) return;
+  for (int i = 0; i < FilterList->count() && Accept; ++i) {
+    int idx = static_cast<int>(reinterpret_cast<std::intptr_t>(FilterList->objects(i)));
+    db::Field* f = idx >= 0 && idx < Columns().count() ? Column(idx)->field() : nullptr;
+    Accept = MatchFilterCell(idx, f, (*FilterList)[i]);
+  }
+}
+
+void TKalvDBCustomGrid::DoFiltrate() {
+  ClearSelection();
+  bool handled = false;
+  if (OnDoFiltrare) {
+    rtl::DateTime start = rtl::now();
+    AddTraceLine(rtl::formatDateTime("hh nn:ss:zzz", start) + " Start filtrare ", "");
+    OnDoFiltrare(this, handled);
+    AddTraceLine("crono=" + rtl::formatDateTime("nn:ss:zzz", rtl::DateTime(rtl::now() - start)) + " End filtrare ", "");
+  }
+  db::DataSet* ds = DataSet();
+  if (!ds || !ds->active()) return;
+  std::string where;
+  if (!handled) {
+    ds->disableControls();
+    try {
+      bool wasFiltered = ds->filtered();
+      ds->setFiltered(false);
+      ClearFilterList();
+      ds->onFilterRecord = nullptr;
+      if (wasFiltered) ds->setFiltered(true);
+      if (ds->active() && !ds->isEmpty()) {
+        where = ComposeFilter(false);
+        if (where.empty()) {
+          invalidate();
+        } else {
+          FilterList = std::make_unique<rtl::StringList>();
+          int c = GFilterStartCol();
+          for (int i = 0; i < Columns().count(); ++i) {
+            TKalvDBColumn* col = Column(i);
+            if (!col->visible()) continue;
+            ++c;
+            if (!col->field() || c >= FFilterGrid->colCount()) continue;
+            std::string text = FFilterGrid->cells(c, 0);
+            if (!text.empty())
+              FilterList->addObject(rtl::ansiUpperCase(text), reinterpret_cast<void*>(ColumnTag(i)));
+          }
+          ds->onFilterRecord = [this](db::DataSet* d, bool& a) { FilterRecordHandler(d, a); };
+          rtl::DateTime start = rtl::now();
+          AddTraceLine(rtl::formatDateTime("hh nn:ss:zzz", start) + " Start filtrare ", where);
+          ds->setFiltered(true);
+          ds->first();
+          AddTraceLine("crono=" + rtl::formatDateTime("nn:ss:zzz", rtl::DateTime(rtl::now() - start)) +
+                           " End filtrare ",
+                       where);
+        }
+      }
+    } catch (...) {
+      ds->enableControls();
+      throw;
+    }
+    ds->enableControls();
+  }
+  CreateFiltered(where);
+  if (canFocus() && !ds->isEmpty() && !DesignState(*this) && !SkipFocus) setFocus();
+}
+
+void TKalvDBCustomGrid::AddWizFilter() {
+  if (hasState(rtl::csLoading) || !FFilterGrid || fKeysBuffer.empty()) return;
+  if (g_Recording && g_RecorderLines && !RecorderFormName(FFilterGrid).empty()) {
+    std::string hintText;
+    for (char ch : hint())
+      if (ch != '&' && ch != '#') hintText += ch;
+    g_RecorderLines->add(RecorderExecuteForm(this) + FFilterGrid->name() + "', '" + fKeysBuffer + "', '" + hintText +
+                         "');");
+  }
+  fKeysBuffer.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Keys and mouse of the filter row
+
+void TKalvDBCustomGrid::FilterKeyPress(rtl::Component*, char32_t& Key) {
+  if (DesignState(*this) || Key == 3 || Key == 22) return;
+  RecorderKeyChar(Key, 0, fKeysBuffer);
+  int idx = FilterCellColumn(FFilterGrid->col());
+  if (idx < 0) return;
+  TKalvDBColumn* col = Column(idx);
+  if (!col->IsFiltered || (SeparatorMode != smsNone && idx == FSeparatorColumn)) {
+    Key = 0;
+    return;
+  }
+  FilterCellKeyPress(col->DataType, Key);
+  if (col->DataType == fkNumber && Key == U'=') {
+    int pos = 0;
+    std::string text;
+    if (ui::InplaceEdit* e = FFilterGrid->inplaceEditor()) {
+      pos = e->selStart();
+      text = e->text();
+    }
+    bool ok = pos == 0 || (pos == 1 && !text.empty() && (text[0] == '!' || text[0] == '<' || text[0] == '>'));
+    if (!ok) Key = 0;
+  }
+  if (Key == ui::VK_RETURN) {
+    if (FFilterGrid->OnProcessCodBare) FFilterGrid->OnProcessCodBare(FFilterGrid);
+    if (OnApplyLocalFilter)
+      OnApplyLocalFilter(this);
+    else
+      DoFiltrate();
+  } else if (Key == ui::VK_ESCAPE) {
+    if (ui::Application::exists())
+      if (ui::Form* f = ui::screen().activeForm()) ui::postMessage(f, ui::WM_KEYDOWN, ui::VK_ESCAPE);
+  }
+}
+
+void TKalvDBCustomGrid::FilterKeyDown(rtl::Component*, int& Key, ui::ShiftState Shift) {
+  db::DataSet* ds = DataSet();
+  if (hasState(rtl::csLoading) || !visible() || !canFocus() || DesignState(*this) || (ds && ds->controlsDisabled()))
+    return;
+  RecorderKeyName(Key, Shift, fKeysBuffer);
+  if (Key == ui::VK_DOWN) {
+    setFocus();
+    Key = 0;
+  } else if (Key == ui::VK_F1 && (Shift & ui::ssAlt)) {
+    FilterPopupPopup(FFilterGrid);
+  } else if (Key == ui::VK_F3) {
+    ui::Form* f = ui::Application::exists() ? ui::screen().activeForm() : nullptr;
+    bool listInfo = false;
+    if (f && f->inheritsFrom("TKalvSForm"))
+      if (auto* p = dynamic_cast<ui::Control*>(f->findComponent("PInfo"))) listInfo = p->visible();
+    if (f && !listInfo) ui::postMessage(f, ui::WM_KEYDOWN, ui::VK_F3);
+    ui::postMessage(FFilterGrid, ui::WM_SETFOCUS);
+  }
+}
+
+void TKalvDBCustomGrid::FilterMouseDown(rtl::Component*, ui::MouseButton Button, ui::ShiftState, int X, int Y) {
+  db::DataSet* ds = DataSet();
+  if (ds && ds->controlsDisabled()) return;
+  if (FFilterGrid->mouseCoord(X, Y).x == 0) FFilterGrid->setCol(std::min(1, FFilterGrid->colCount() - 1));
+  if (Button == ui::mbRight) FilterPopupPopup(FFilterGrid);
+}
+
+void TKalvDBCustomGrid::FilterPopupPopup(rtl::Component*) {
+  if (!FFilterGrid) return;
+  int k = FFilterGrid->col() - GFilterStartCol();
+  if (k == 0 || k > Columns().count()) return;
+  int idx = k - 1;
+  for (int i = std::max(GFilterStartCol(), 0); i <= idx && idx < Columns().count(); ++i)
+    if (!Column(i)->visible()) ++idx;
+  if (idx >= Columns().count()) return;
+  if (SeparatorMode != smsNone && k == FSeparatorColumn + 1) return;
+  TKalvDBColumn* col = Column(idx);
+  ShowMiniFilter(FFilterGrid, col->title().caption(), col->DataType);
+}
+
+void ShowMiniFilter(TKalvStringGrid* FilterRow, const std::string& Caption, int DataType) {
+  ShowMiniFilterOn(FilterRow, Caption, DataType);
+}
+
+}  // namespace kvz

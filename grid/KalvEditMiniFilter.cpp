@@ -1,0 +1,804 @@
+#include "grid/KalvEditMiniFilter.h"
+
+#include <cmath>
+
+#include "forms/KalvActives.h"
+#include "pf/db/field.h"
+#include "pf/ui/application.h"
+#include "pf/ui/extctrls.h"
+#include "pf/ui/grids.h"
+#include "pf/ui/messages.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvCalc.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvSqlText.h"
+#include "services/Texte.h"
+
+namespace kvz {
+
+namespace rtl = pf::rtl;
+
+std::string FilterRangeSymbol = "/";
+std::string FilterNullSymbol = "?";
+
+std::function<void(const std::string&, const std::string&)> g_FilterWarning = [](const std::string& Text,
+                                                                                 const std::string& Caption) {
+  ShowKalvMessage(Text, Caption, mtWarning, mbOKOnly, mbOK);
+};
+
+namespace {
+
+std::string Upper(std::string_view s) { return rtl::ansiUpperCase(s); }
+bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
+  if (from.empty()) return s;
+  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+    s.replace(p, from.size(), to);
+  return s;
+}
+
+std::string MlText(const TmlText TMLCtrl32::*item, const char* fallback) {
+  return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
+}
+
+void Warn(const std::string& text, const std::string& caption) {
+  if (g_FilterWarning) g_FilterWarning(text, caption);
+}
+
+// A number typed with the format settings; false when it does not read.
+bool ReadNumber(std::string_view s, double& v) { return !s.empty() && rtl::tryStrToFloat(s, v); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The language
+
+std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql) {
+  std::vector<TFilterTerm> terms;
+  std::string rest(Text);
+  const std::string& range = FilterRangeSymbol;
+  while (true) {
+    if (ForSql && !rest.empty() && (rest.back() == ';' || rest.back() == '&')) rest.pop_back();
+    std::size_t sep = rest.find_first_of(";&");
+    TFilterTerm t;
+    std::string term = rest.substr(0, sep);
+    if (sep != std::string::npos) t.Join = rest[sep];
+    rest = sep == std::string::npos ? std::string() : rest.substr(sep + 1);
+    if (StartsWith(term, "!")) {
+      t.Negated = true;
+      term.erase(0, 1);
+    }
+    if (Contains(term, "=")) {
+      t.Exact = true;
+      term = ReplaceAll(term, "=", "");
+    }
+    std::size_t r = range.empty() ? std::string::npos : term.find(range);
+    if (r != std::string::npos) {
+      t.HasRange = true;
+      t.High = term.substr(r + range.size());
+      if (ForSql && t.High.size() > 500) t.High.resize(500);
+      term.resize(r);
+    }
+    for (const char* op : {"<>", ">", "<"})
+      if (StartsWith(term, op)) {
+        t.Op = op;
+        term.erase(0, t.Op.size());
+        break;
+      }
+    t.Low = term;
+    if (t.Empty()) break;
+    terms.push_back(std::move(t));
+    if (sep == std::string::npos) break;
+  }
+  if (!terms.empty()) terms.back().Join = 0;
+  return terms;
+}
+
+TFilterDate ParseFilterDate(std::string_view Text, bool ForSql) {
+  TFilterDate d;
+  const char sep = rtl::formatSettings().dateSeparator;
+  std::vector<std::string> parts(1);
+  for (char c : Text) {
+    if (c == sep)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  if (parts.size() > 3) return {};
+  std::vector<int> n;
+  for (const std::string& p : parts) {
+    if (p.empty() || p.size() > 9 || p.find_first_not_of("0123456789") != std::string::npos) return {};
+    n.push_back(std::stoi(p));
+  }
+  if (n.size() == 1) d.Year = n[0];
+  if (n.size() == 2) d.Month = n[0], d.Year = n[1];
+  if (n.size() == 3) d.Day = n[0], d.Month = n[1], d.Year = n[2];
+  if (ForSql && d.Year < 1000) d.Year += 2000;
+  return d;
+}
+
+namespace {
+
+bool EncodeFilterDate(const TFilterDate& d, rtl::DateTime& out) {
+  return d.Year > 0 && rtl::tryEncodeDate(d.Year, d.Month, d.Day, out);
+}
+int LastDay(int year, int month) { return month >= 1 && month <= 12 && year > 0 ? rtl::daysInMonth(year, month) : 0; }
+
+// The start of a lower bound and the end of an upper one: missing parts become the first or the last.
+TFilterDate AsRangeStart(TFilterDate d) {
+  if (d.Day == 0) d.Day = 1;
+  if (d.Month == 0) d.Month = 1;
+  return d;
+}
+TFilterDate AsRangeEnd(TFilterDate d) {
+  if (d.Month == 0) d.Month = 12;
+  if (d.Day == 0) d.Day = LastDay(d.Year, d.Month);
+  return d;
+}
+
+// A code from a pick list of lines "code==text"; -1 when no line fits.
+int LocalPickListCode(const rtl::StringList& list, const TFilterTerm& t, const std::string& termText) {
+  if (list.count() == 2 && list[0] == "0==") return Contains(termText, "D") ? 1 : 0;
+  for (int i = 0; i < list.count(); ++i) {
+    std::string line = Upper(list[i]);
+    if (t.Exact ? line == t.Low : Contains(line, t.Low)) return StartsWith(list[0], "0") ? i : i + 1;
+  }
+  return -1;
+}
+
+bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
+  double v = f.asFloat(), x = 0, y = 0;
+  if (t.Op.empty() && t.Low.empty()) {
+    if (!ReadNumber(t.High, y)) throw rtl::EConvertError("bad number");
+    return v <= y;
+  }
+  if (!t.Op.empty()) {
+    if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("bad number");
+    if (t.Op == "<>") return v != x;
+    if (t.Op == ">") return t.Exact ? v >= x : v > x;
+    return t.Exact ? v <= x : v < x;
+  }
+  if (t.HasRange && !t.High.empty()) {
+    if (!ReadNumber(t.Low, x) || !ReadNumber(t.High, y)) throw rtl::EConvertError("bad number");
+    return x > y || (x <= v && v <= y);
+  }
+  if (t.HasRange) {
+    if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("bad number");
+    return v >= x;
+  }
+  if (t.Exact) {
+    if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("bad number");
+    return v == x;
+  }
+  return Contains(Upper(f.asString()), t.Low);
+}
+
+bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
+  std::string v = Upper(f.asString());
+  if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
+  if (!t.Low.empty()) return StartsWith(v, t.Low);
+  return true;
+}
+
+// True when the bound does not form a calendar date (the term then passes).
+bool MatchDateRange(double v, const TFilterDate& lo, const TFilterDate& hi) {
+  rtl::DateTime a, b;
+  if (!EncodeFilterDate(lo, a) || !EncodeFilterDate(hi, b) || b < a) return true;
+  return a.value <= v && v <= b.value;
+}
+
+bool MatchDate(const TFilterTerm& t, const pf::db::Field& f) {
+  double v = f.asDateTime().value;
+  rtl::DateTime x;
+  if (t.Op.empty() && t.Low.empty()) {
+    if (!EncodeFilterDate(AsRangeEnd(ParseFilterDate(t.High, false)), x)) return true;
+    return v <= x.value;
+  }
+  TFilterDate lo = ParseFilterDate(t.Low, false);
+  if (!t.Op.empty() && lo.Day != 0 && lo.Month != 0) {
+    if (!EncodeFilterDate(lo, x)) return true;
+    if (t.Op == "<>") return v != x.value;
+    if (t.Op == ">") return t.Exact ? v >= x.value : v > x.value;
+    return t.Exact ? v <= x.value : v < x.value;
+  }
+  if (t.HasRange && !t.High.empty()) return MatchDateRange(v, AsRangeStart(lo), AsRangeEnd(ParseFilterDate(t.High, false)));
+  if (t.HasRange) {
+    if (!EncodeFilterDate(AsRangeStart(lo), x)) return true;
+    return v >= x.value;
+  }
+  if (lo.Day == 0) {
+    TFilterDate end = lo;
+    if (lo.Month == 0) end.Month = 12;
+    return MatchDateRange(v, AsRangeStart(lo), AsRangeEnd(end));
+  }
+  if (!EncodeFilterDate(lo, x)) return true;
+  return v == x.value;
+}
+
+bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilterTerm& t) {
+  try {
+    bool r = false;
+    bool coded = (c.Kind == fkText || c.Kind == fkYesNo) && c.TranslateValue && c.PickList && c.PickList->count() > 0;
+    if (coded) {
+      int code = LocalPickListCode(*c.PickList, t, t.RawLow());
+      r = code >= 0 && !f.isNull() && f.asFloat() == code;
+    } else if (c.Kind == fkNumber) {
+      r = MatchNumber(t, f);
+    } else if (c.Kind == fkText) {
+      r = MatchText(t, f);
+    } else if (c.Kind == fkDate) {
+      r = MatchDate(t, f);
+    } else if (c.Kind == fkYesNo) {
+      r = !f.isNull() && f.asFloat() == (Contains(t.RawLow() + t.High, "D") ? 1 : 0);
+    } else {
+      return false;
+    }
+    return t.Negated ? !r : r;
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
+}  // namespace
+
+bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText) {
+  if (!Field) return true;
+  std::vector<TFilterTerm> terms = ParseFilterCell(CellText);
+  if (terms.empty()) return true;
+  bool result = MatchTerm(Column, *Field, terms[0]);
+  for (std::size_t i = 1; i < terms.size(); ++i) {
+    bool r = MatchTerm(Column, *Field, terms[i]);
+    result = terms[i - 1].Join == '&' ? (result && r) : (result || r);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Cell to SQL
+
+namespace {
+
+struct TTermSql {
+  std::string Condition, Caption;
+};
+
+class TSqlComposer {
+public:
+  TSqlComposer(const std::string& F, bool Firedac) : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac) {}
+
+  std::string RangeCondition(const std::string& A, const std::string& L, const std::string& H) const {
+    return Pg ? A + ">=" + L + " AND " + A + "<=" + H : A + " BETWEEN " + L + " AND " + H;
+  }
+  std::string DateOnlyExpr() const {
+    return Pg ? "to_date(To_Char(" + F + ", 'DD.MM.YYYY'),'DD.MM.YYYY')" : "trunc(" + F + ")";
+  }
+
+  TTermSql Number(const TFilterTerm& t, int Kind) const {
+    const std::string N = Firedac ? "NVL" : "COALESCE";
+    double l = 0, h = 0;
+    auto sql = [](const std::string& s) { return ReplaceAll(s, ",", "."); };
+    TTermSql r;
+    if (t.Op.empty() && t.Low.empty()) {
+      if (!ReadNumber(t.High, h)) return {};
+      r = {F + "<=" + sql(t.High), "<=" + t.High};
+    } else if (!t.Op.empty()) {
+      if (!ReadNumber(t.Low, l)) return {};
+      const std::string L = sql(t.Low);
+      if (t.Op == "<>")
+        r = {F + "<>" + L, " <> " + t.Low};
+      else if (t.Op == ">")
+        r = t.Exact ? TTermSql{N + "(" + F + ",0)>=" + L, " >= " + t.Low} : TTermSql{N + "(" + F + ",0)>" + L, " > " + t.Low};
+      else
+        r = t.Exact ? TTermSql{N + "(" + F + ",0)<=" + L, " <= " + t.Low} : TTermSql{N + "(" + F + ",0)<" + L, " < " + t.Low};
+    } else {
+      if (!ReadNumber(t.Low, l)) return {};
+      const std::string L = sql(t.Low);
+      if (!t.High.empty()) {
+        if (!ReadNumber(t.High, h)) return {};
+        if (h < l) {
+          Warn(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), F);
+          return {};
+        }
+        r = {RangeCondition(F, L, sql(t.High)), t.Low + ".." + t.High};
+      } else if (!t.HasRange && Kind == fkYesNo) {
+        r = {N + "(" + F + ",0)=" + L, t.Exact ? "=" + t.Low : "'contine " + t.Low};
+      } else if (!t.HasRange && !t.Exact) {
+        r = {F + (Pg ? "::VARCHAR" : "") + " LIKE '%" + L + "%'", "'contine " + t.Low};
+      } else if (!t.HasRange) {
+        r = {F + "=" + L, "=" + t.Low};
+      } else {
+        r = {F + ">=" + L, ">=" + t.Low};
+      }
+    }
+    if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
+    return r;
+  }
+
+  TTermSql Text(const TFilterTerm& t) const {
+    // Only single quotes are doubled: a double quote is searched as it was typed.
+    const std::string L = ReplaceAll(t.Low, "'", "''"), H = ReplaceAll(t.High, "'", "''");
+    const std::string C = "UPPER(" + F + (Pg ? "::text" : "") + ")";
+    TTermSql r;
+    if (!t.HasRange && t.Exact)
+      r = {C + " = '" + L + "'", "=" + t.Low};
+    else if (!t.HasRange)
+      r = {C + " like '%" + L + "%'", "'contine " + t.Low};
+    else if (!t.Low.empty() && t.High.empty())
+      r = {C + " like '" + L + "%'", "'incepe cu " + t.Low};
+    else if (!t.Low.empty())
+      r = {RangeCondition(C, "'" + L + "%'", "'" + H + "%'"), "'incepe cu " + t.Low + " pana la " + t.High};
+    else
+      r = {C + " like '%" + H + "'", "'se termina cu " + t.High};
+    if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
+    r.Condition = ReplaceAll(r.Condition, "&", "||to_char(chr(38))||");
+    return r;
+  }
+
+  static std::string DateText(const TFilterDate& d, bool twoDigits) {
+    auto part = [&](int v) { return twoDigits && v < 10 ? "0" + std::to_string(v) : std::to_string(v); };
+    return part(d.Day) + "." + part(d.Month) + "." + std::to_string(d.Year);
+  }
+  std::string ToDate(const std::string& s) const { return "to_date('" + s + "', 'dd.mm.yyyy')"; }
+  std::string DateOp(const char* piece, const std::string& s) const {
+    return DateOnlyExpr() + piece + s + "', 'dd.mm.yyyy')";
+  }
+  // A date that does not encode warns and gives nothing.
+  bool CheckDate(const TFilterDate& d) const {
+    rtl::DateTime x;
+    if (EncodeFilterDate(d, x)) return true;
+    Warn(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), DateText(d, true)), F);
+    return false;
+  }
+  std::string DateRangeCondition(const TFilterDate& lo, const TFilterDate& hi) const {
+    if (!CheckDate(lo) || !CheckDate(hi)) return {};
+    rtl::DateTime a, b;
+    EncodeFilterDate(lo, a);
+    EncodeFilterDate(hi, b);
+    if (b < a) {
+      Warn(rtl::format(MlText(&TMLCtrl32::mlEroareInConditieSs, "Eroare in conditie! %s>%s"), rtl::dateToStr(a),
+                       rtl::dateToStr(b)),
+           F);
+      return {};
+    }
+    return RangeCondition(DateOnlyExpr(), ToDate(DateText(lo, true)), ToDate(DateText(hi, true)));
+  }
+
+  TTermSql Date(const TFilterTerm& t) const {
+    TTermSql r;
+    TFilterDate lo = ParseFilterDate(t.Low), hi = ParseFilterDate(t.High);
+    rtl::DateTime x;
+    if (t.Op.empty() && t.Low.empty()) {
+      hi = AsRangeEnd(hi);
+      if (!CheckDate(hi)) return {};
+      r = {DateOp(" <= to_date('", DateText(hi, true)), "<=" + t.High};
+    } else if (!t.Op.empty() && lo.Day != 0 && lo.Month != 0) {
+      if (!EncodeFilterDate(lo, x)) return {};
+      const std::string s = DateText(lo, false);
+      if (t.Op == "<>")
+        r = {DateOp(" <> to_date('", s), "<>" + t.Low};
+      else if (t.Op == ">")
+        r = {DateOp(t.Exact ? " >= to_date('" : " > to_date('", s), (t.Exact ? ">=" : ">") + t.Low};
+      else
+        r = {DateOp(t.Exact ? " <= to_date('" : " < to_date('", s), (t.Exact ? "<=" : "<") + t.Low};
+    } else if (!t.High.empty()) {
+      r = {DateRangeCondition(AsRangeStart(lo), AsRangeEnd(hi)), t.Low + ".." + t.High};
+    } else if (t.HasRange) {
+      lo = AsRangeStart(lo);
+      if (!CheckDate(lo)) return {};
+      r = {DateOp(" >= to_date('", DateText(lo, true)), ">=" + t.Low};
+    } else if (lo.Day != 0) {
+      if (!CheckDate(lo)) return {};
+      const std::string s = DateText(lo, true);
+      r.Caption = "=" + t.Low;
+      r.Condition = Pg ? F + " between to_timestamp('" + s + " 00:00:00','dd.mm.yyyy hh24:mi:ss')" + " and " +
+                             " to_timestamp('" + s + " 23:59:59','dd.mm.yyyy hh24:mi:ss')"
+                       : DateOp(" = to_date('", s);
+    } else {
+      TFilterDate a = AsRangeStart(lo), b = lo;
+      if (b.Month == 0) b.Month = 12;
+      b = AsRangeEnd(b);
+      r = {DateRangeCondition(a, b), DateText(a, true) + ".." + DateText(b, true)};
+    }
+    if (r.Condition.empty()) return {};
+    if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
+    return r;
+  }
+
+  // Pick-list codes: the position of the matching line, counted from 0.
+  TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
+    TFilterTerm n = t;
+    n.HasRange = false;
+    n.High.clear();
+    n.Op.clear();
+    if (list.count() == 2 && list[0] == "0==") {
+      n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
+      n.Exact = false;
+      return Number(n, Kind);
+    }
+    for (int i = 0; i < list.count(); ++i) {
+      std::string line = Upper(list[i]);
+      if (t.Exact ? line == t.RawLow() : Contains(line, t.RawLow())) {
+        n.Low = std::to_string(i);
+        n.Exact = true;
+        return Number(n, Kind);
+      }
+    }
+    return {};
+  }
+
+  const std::string& F;
+  bool Pg, Firedac;
+};
+
+}  // namespace
+
+TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,
+                                  int Kind, const rtl::StringList* PickList, bool FiredacSyntax) {
+  TColumnFilter out;
+  const std::string& F = FieldName;
+  bool isNull = false, notNull = false;
+  std::string notWord;
+  std::string text = Text;
+  std::string cond;
+  std::size_t at = text.find('@');
+  if (at != std::string::npos) {
+    // A condition typed as SQL enters the statement only as one expression inside its parentheses.
+    std::string raw = text.substr(at + 1, 500);
+    if (rtl::trim(raw).empty() || !IsSafeSqlFragment(raw)) {
+      Warn(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), F);
+      return out;
+    }
+    out.Condition = F + " is not null and (" + raw + ")";
+    out.CaptionPart = "@11 $1" + raw;
+    return out;
+  }
+  out.CaptionPart = " $5@9 " + Caption + "~=~@11 $1";
+  const std::string& ns = FilterNullSymbol;
+  std::size_t marker = 0;
+  if (!ns.empty() && StartsWith(text, ns)) {
+    isNull = true;
+    marker = ns.size();
+  } else if (!ns.empty() && StartsWith(text, "!" + ns)) {
+    notNull = true;
+    notWord = "not";
+    marker = ns.size() + 1;
+  }
+  if (marker) text.erase(0, text.size() > marker ? marker + 1 : marker);
+
+  TSqlComposer sql(F, FiredacSyntax);
+  for (const TFilterTerm& t : ParseFilterCell(text, true)) {
+    TTermSql r;
+    bool coded = (Kind == fkText || Kind == fkYesNo) && PickList && PickList->count() > 0;
+    if (Kind == fkNumber)
+      r = sql.Number(t, Kind);
+    else if (Kind == fkDate)
+      r = sql.Date(t);
+    else if (coded)
+      r = sql.PickCode(t, *PickList, Kind);
+    else if (Kind == fkYesNo) {
+      TFilterTerm n = t;
+      n.Op.clear();
+      n.High.clear();
+      n.HasRange = false;
+      n.Exact = false;
+      n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
+      r = sql.Number(n, Kind);
+    } else if (Kind == fkText)
+      r = sql.Text(t);
+    // A term that gives nothing adds neither its condition nor its join, so the text stays one expression.
+    if (r.Condition.empty()) continue;
+    cond += r.Condition;
+    const char* mark = !t.Negated ? "" : Kind == fkText ? "NU" : "<>";
+    out.CaptionPart += std::string(mark) + " " + r.Caption + " $5";
+    if (t.Join == ';') cond += " OR ", out.CaptionPart += "$5 sau $1";
+    if (t.Join == '&') cond += " AND ", out.CaptionPart += "$5 si $1";
+  }
+  // Finishing.
+  for (const char* tail : {" AND ", " OR "})
+    if (cond.size() >= std::string_view(tail).size() && cond.ends_with(tail)) cond.resize(cond.size() - std::string_view(tail).size());
+  if (!cond.empty()) {
+    cond = F + " is not null and (" + cond + ")";
+    if (isNull) cond = F + " is null or (" + cond + ")";
+  } else if (isNull || notNull) {
+    cond = F + " is " + notWord + " null ";
+  } else {
+    out.CaptionPart.clear();
+  }
+  out.Condition = cond;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Keys and numbers
+
+void FilterCellKeyPress(int Kind, char32_t& Key) {
+  const char32_t BS = 8, CR = 13, ESC = 27;
+  auto in = [&](std::string_view set) { return Key < 128 && set.find(static_cast<char>(Key)) != std::string_view::npos; };
+  auto isRange = [&] { return FilterRangeSymbol.size() == 1 && Key == static_cast<unsigned char>(FilterRangeSymbol[0]); };
+  bool pass = false;
+  switch (Kind) {
+    case fkText:
+    case fkYesNo:
+      pass = Key == BS || Key == CR || Key == ESC || (Key >= U' ' && Key <= U'}' && Key != U'%');
+      break;
+    case fkNumber: {
+      const char32_t dec = static_cast<unsigned char>(rtl::formatSettings().decimalSeparator);
+      if (Key == U'.') Key = dec;
+      pass = Key == BS || Key == CR || Key == ESC || in("!&-0123456789;<=>@") || isRange() || Key == dec;
+      break;
+    }
+    case fkDate:
+      pass = Key == BS || Key == CR || Key == ESC || in("!&.0123456789;<=>@") || isRange();
+      break;
+    default:
+      break;
+  }
+  if (!pass) Key = 0;
+}
+
+double RoundToDecimals(double X, int Decimals) { return ::RoundToDecimals(X, Decimals); }
+
+std::string NumberToExprText(double X) { return CalcNumberToText(X); }
+
+double EvaluateNumberText(const std::string& Text, bool& Error, bool& UsedMulDiv) {
+  Error = false;
+  return EvalExpression(Text, Error, UsedMulDiv);
+}
+
+std::string MiniFilterResult(int DataType, int Row, const std::string& v, const std::string& v2, int NullChoice) {
+  const std::string& S = FilterRangeSymbol;
+  std::string r;
+  switch (DataType) {
+    case fkText:
+      r = Row == 0 ? v : Row == 1 ? v + S : "!" + v;
+      break;
+    case fkNumber:
+      r = Row == 0 ? "=" + v : Row == 1 ? "!=" + v : Row == 2 ? v + S : Row == 3 ? S + v : v + S + v2;
+      break;
+    case fkDate:
+      r = Row == 0 ? v : Row == 1 ? "!" + v : Row == 2 ? v + S : Row == 3 ? S + v : v + S + v2;
+      break;
+    case fkYesNo:
+      return Row == 0 ? "d" : "n";
+    default:
+      return {};
+  }
+  const std::string marker = NullChoice == 0 ? "?" : "!?";
+  if (DataType <= fkDate && v.empty()) return marker;
+  if (NullChoice == 0 && !r.empty()) r = "?;" + r;
+  return r;
+}
+
+}  // namespace kvz
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The condition dialog
+
+namespace kvz {
+
+namespace ui = pf::ui;
+
+namespace {
+TEditMiniFilterForm* g_MiniFilterForm = nullptr;
+constexpr int kRowHeight = 20;
+}  // namespace
+
+TEditMiniFilterForm::TEditMiniFilterForm(rtl::Component* AOwner, int ADataType, const std::string& ACaption)
+    : TKalvTitleForm(AOwner), DataType(ADataType) {
+  setBorderStyle(ui::bsDialog);
+  setColor(rtl::clBtnFace);
+  setKeyPreview(true);
+  SetCaption("Caut inregistrari care au :");
+  setClientWidth(352);
+  setClientHeight(203);
+  const int top = TitleBar() ? TitleBar()->height() : 0;
+  PDisplayName = new ui::Panel(this);
+  PDisplayName->setParent(this);
+  PDisplayName->setBounds(0, top, 352, 36);
+  PDisplayName->setBevelOuter(ui::bvNone);
+  PDisplayName->setAlignment(ui::taLeftJustify);
+  PDisplayName->setCaption("  " + ACaption);
+  PDisplayName->font().setStyle(ui::fsBold);
+  KalvTouchButton2 = new TKalvTouchButton(this, mkExit);
+  KalvTouchButton2->setParent(PDisplayName);
+  KalvTouchButton2->setBounds(352 - 40, 2, 36, 32);
+  KalvTouchButton2->SetModalResult(ui::mrCancel);
+  KalvTouchButton3 = new TKalvTouchButton(this, mkOK);
+  KalvTouchButton3->setParent(PDisplayName);
+  KalvTouchButton3->setBounds(352 - 80, 2, 36, 32);
+  KalvTouchButton3->SetModalResult(ui::mrOk);
+  Pozitie = new TKalvActiveListBox(this);
+  Pozitie->setParent(this);
+  Pozitie->setBorderStyle(ui::bsNone);
+  Pozitie->setItemHeight(kRowHeight);
+  Pozitie->setBounds(8, top + 42, 180, 5 * kRowHeight);
+  Pozitie->OnChange = [this](rtl::Component*) { PozitieChange(); };
+  Pozitie->onKeyDown = [this](rtl::Component*, int& k, ui::ShiftState) {
+    if (k != ui::VK_RETURN) return;
+    k = 0;
+    if (DataType == fkYesNo) {
+      setModalResult(ui::mrOk);
+    } else {
+      int row = std::max(Pozitie->itemIndex(), 0);
+      if (ELine[row][0] && ELine[row][0]->canFocus()) ELine[row][0]->setFocus();
+    }
+  };
+  auto edit = [this](int row, int tag, int left, int width) {
+    auto* e = new TKalvActiveEdit(this);
+    e->setParent(this);
+    e->setTag(tag);
+    e->setBounds(left, 0, width, 18);
+    e->onKeyPress = [this, e](rtl::Component*, char32_t& k) { EditKeyPress(e, k); };
+    e->onKeyDown = [this, e](rtl::Component*, int& k, ui::ShiftState) { EditKeyDown(e, k); };
+    (void)row;
+    return e;
+  };
+  EEgal = edit(0, 1, 192, 150);
+  EDiferit = edit(1, 1, 192, 150);
+  EMaiMare = edit(2, 1, 192, 150);
+  EMaiMic = edit(3, 1, 192, 150);
+  EStart = edit(4, 0, 192, 73);
+  EEnd = edit(4, 2, 269, 73);
+  ELine[0][0] = EEgal;
+  ELine[1][0] = EDiferit;
+  ELine[2][0] = EMaiMare;
+  ELine[3][0] = EMaiMic;
+  ELine[4][0] = EStart;
+  ELine[4][1] = EEnd;
+  KalvActiveLabel6 = new TKalvActiveLabel(this);
+  KalvActiveLabel6->setParent(this);
+  KalvActiveLabel6->setCaption("..doar inregistrarile");
+  rgFiltruNull = new TKalvRadioGroup(this);
+  rgFiltruNull->setParent(this);
+  rgFiltruNull->SetColumns(2);
+  rgFiltruNull->Items().add("null");
+  rgFiltruNull->Items().add("not null");
+  rgFiltruNull->SetItemIndex(1);
+}
+
+void TEditMiniFilterForm::Prepare() {
+  auto text = [](const TmlText TMLCtrl32::*item, const char* fallback) { return MlText(item, fallback); };
+  rtl::StringList& items = Pozitie->items();
+  items.clear();
+  switch (DataType) {
+    case fkText:
+      items.add(text(&TMLCtrl32::mlContineTextul, "..contine textul"));
+      items.add(text(&TMLCtrl32::mlIncepeCuTextul, "..incepe cu textul        "));
+      items.add(text(&TMLCtrl32::mlNuContineTextul, "..nu contine textul       "));
+      break;
+    case fkNumber:
+      items.add(text(&TMLCtrl32::mlEgalCu, "..egal cu                 "));
+      items.add(text(&TMLCtrl32::mlDiferitDe, "..diferit de              "));
+      items.add(text(&TMLCtrl32::mlMaiMareSauEgalCu, "..mai mare sau egal cu    "));
+      items.add(text(&TMLCtrl32::mlMaiMicSauEgalCu, "..mai mic sau egal cu     "));
+      items.add(text(&TMLCtrl32::mlInIntervalul, "..in intervalul           "));
+      break;
+    case fkDate:
+      items.add(text(&TMLCtrl32::mlEgalaCu, "..egala cu                "));
+      items.add(text(&TMLCtrl32::mlDiferitaDe, "..diferita de             "));
+      items.add(text(&TMLCtrl32::mlIncepandCu, "..incepand cu             "));
+      items.add(text(&TMLCtrl32::mlTerminandCu, "..terminand cu            "));
+      items.add(text(&TMLCtrl32::mlInIntervalul, "..in intervalul           "));
+      break;
+    case fkYesNo:
+      items.add(text(&TMLCtrl32::mlCuValoareaDa, "..cu valoarea DA   "));
+      items.add(text(&TMLCtrl32::mlCuValoareaNu, "..cu valoarea NU"));
+      break;
+    default:
+      break;
+  }
+  const int listHeight = 5 * kRowHeight;
+  Pozitie->setHeight(listHeight);
+  for (int row = 0; row < 5; ++row)
+    for (TKalvActiveEdit* e : ELine[row])
+      if (e) e->setTop(Pozitie->top() + row * kRowHeight + (kRowHeight - e->height()) / 2);
+  const int labelTop = Pozitie->top() + listHeight + 2;
+  KalvActiveLabel6->setBounds(8, labelTop + 6, 140, 16);
+  rgFiltruNull->setBounds(150, labelTop, 192, 30);
+  setClientHeight(labelTop + 36);
+  Pozitie->setItemIndex(0);
+  PozitieChange();
+}
+
+void TEditMiniFilterForm::PozitieChange() {
+  for (auto& row : ELine)
+    for (TKalvActiveEdit* e : row)
+      if (e) e->setVisible(false);
+  if (DataType == fkYesNo) return;
+  int row = Pozitie->itemIndex();
+  if (row < 0 || row > 4) return;
+  for (TKalvActiveEdit* e : ELine[row])
+    if (e) e->setVisible(true);
+}
+
+void TEditMiniFilterForm::EditKeyPress(TKalvActiveEdit* e, char32_t& Key) {
+  FilterCellKeyPress(DataType, Key);
+  if (Key == ui::VK_RETURN) {
+    Key = 0;
+    if (e->tag() == 0)
+      EEnd->setFocus();
+    else
+      setModalResult(ui::mrOk);
+  } else if (Key == ui::VK_ESCAPE) {
+    Key = 0;
+    setModalResult(ui::mrCancel);
+  }
+}
+
+void TEditMiniFilterForm::EditKeyDown(TKalvActiveEdit* e, int& Key) {
+  if (Key == ui::VK_LEFT) {
+    if (e->tag() == 1 && Pozitie->canFocus()) {
+      Pozitie->setFocus();
+      Key = 0;
+    } else if (e == EEnd) {
+      EStart->setFocus();
+      Key = 0;
+    }
+  } else if (Key == ui::VK_RIGHT && e == EStart) {
+    EEnd->setFocus();
+    Key = 0;
+  } else if (Key == ui::VK_UP || Key == ui::VK_DOWN) {
+    int row = std::clamp(Pozitie->itemIndex() + (Key == ui::VK_DOWN ? 1 : -1), 0, Pozitie->count() - 1);
+    Pozitie->setItemIndex(row);
+    PozitieChange();
+    if (ELine[row][0] && ELine[row][0]->canFocus()) ELine[row][0]->setFocus();
+    Key = 0;
+  }
+}
+
+int TEditMiniFilterForm::ConditionCount() const { return Pozitie->count(); }
+
+void TEditMiniFilterForm::ChooseRow(int Row) {
+  Pozitie->setItemIndex(Row);
+  PozitieChange();
+}
+
+void TEditMiniFilterForm::TypeValues(const std::string& v, const std::string& v2) {
+  int row = std::max(Pozitie->itemIndex(), 0);
+  if (ELine[row][0]) ELine[row][0]->setText(v);
+  if (ELine[row][1]) ELine[row][1]->setText(v2);
+}
+
+void TEditMiniFilterForm::ChooseNull(int Choice) { rgFiltruNull->SetItemIndex(Choice); }
+
+void TEditMiniFilterForm::BuildResult() {
+  int row = std::max(Pozitie->itemIndex(), 0);
+  std::string v = ELine[row][0] ? ELine[row][0]->text() : std::string();
+  Rezultat = MiniFilterResult(DataType, row, v, EEnd->text(), rgFiltruNull->ItemIndex() == 0 ? 0 : 1);
+}
+
+TEditMiniFilterForm* ActiveMiniFilterForm() { return g_MiniFilterForm; }
+
+void ShowMiniFilterOn(ui::StringGrid* FilterRow, const std::string& Caption, int DataType) {
+  if (!FilterRow) return;
+  std::unique_ptr<TEditMiniFilterForm> f(
+      new TEditMiniFilterForm(ui::Application::exists() ? &ui::Application::instance() : nullptr, DataType, Caption));
+  g_MiniFilterForm = f.get();
+  const int c = FilterRow->col();
+  const Rect r = FilterRow->cellRect(c, 0);
+  const Point p = FilterRow->clientToScreen({r.left, r.top + FilterRow->rowHeights(0)});
+  f->setPosition(ui::poDesigned);
+  f->setLeft(p.x);
+  f->setTop(p.y);
+  f->Prepare();
+  if (DataType == fkYesNo)
+    f->setActiveControl(f->Pozitie);
+  else
+    f->setActiveControl(f->EEgal);
+  if (f->showModal() == ui::mrOk) f->BuildResult();
+  const std::string result = f->Rezultat;
+  g_MiniFilterForm = nullptr;
+  f.reset();
+  if (!result.empty()) {
+    std::string cell = FilterRow->cells(c, 0);
+    FilterRow->setCells(c, 0, cell.empty() ? result : cell + ";" + result);
+  }
+  if (FilterRow->canFocus()) FilterRow->setFocus();
+}
+
+}  // namespace kvz

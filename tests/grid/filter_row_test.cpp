@@ -1,0 +1,200 @@
+// The filter row over a grid: wiring and layout, the filtering run in its order, the local record filter, the
+// WHERE text across columns, the set/clear/query operations, the condition dialog and renders.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/KalvEditMiniFilter.h"
+#include "grid_fixture.h"
+#include "pf/ui/messages.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "test_output.h"
+
+namespace ui = pf::ui;
+using namespace kvz;
+
+namespace {
+
+struct FilterFixture : gridfx::Fixture {
+  TKalvStringGrid* row = nullptr;
+  explicit FilterFixture(int rows = 200) : gridfx::Fixture(rows, pf::db::ftInteger, true) {
+    grid->setTop(30);
+    row = new TKalvStringGrid(form.get());
+    row->setName("SGFilter");
+    row->setParent(form.get());
+    row->setBounds(0, 0, 600, 26);
+    row->setRowCount(1);
+    row->setFixedRows(0);
+    row->setColor(0xE8F4FF);
+    grid->SetUseFilter(true);
+    grid->SetFilterGrid(row);
+    grid->InitFilter();
+    grid->Column(0)->DataType = fkNumber;  // KEY
+    grid->Column(1)->DataType = fkText;    // NAME
+    grid->Column(2)->DataType = fkNumber;  // AMOUNT
+    grid->Column(3)->DataType = fkText;    // CITY
+    ui::test::pump(10);
+  }
+  int Count() {
+    int n = 0;
+    for (table.first(); !table.eof(); table.next()) ++n;
+    table.first();
+    return n;
+  }
+  void Cell(int gridColumn, const std::string& text) { row->setCells(gridColumn + 1, 0, text); }
+};
+
+TEST(FilterRow, LayoutFollowsTheGridColumns) {
+  FilterFixture f;
+  EXPECT_EQ(f.grid->GFilterStartCol(), 0);
+  EXPECT_EQ(f.row->colCount(), 1 + f.grid->Columns().count());
+  for (int i = 0; i < f.grid->Columns().count(); ++i) EXPECT_EQ(f.row->colWidths(i + 1), f.grid->Column(i)->width());
+  EXPECT_EQ(f.row->colWidths(0), f.grid->FilterIndicatorWidth());
+  f.grid->Column(1)->setVisible(false);
+  f.grid->ResizeFilterColumns();
+  EXPECT_EQ(f.row->colCount(), f.grid->Columns().count());
+  EXPECT_EQ(f.grid->FilterCellColumn(2), 2);  // CITY's cell is now the second
+  EXPECT_EQ(f.grid->FilterCellColumn(0), -1);
+  EXPECT_EQ(f.row->popupMenu(), f.grid->FilterPopupMenu());
+}
+
+TEST(FilterRow, LocalFilterKeepsMatchingRowsAndClears) {
+  FilterFixture f;
+  std::vector<std::string> seen;
+  f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { seen.push_back(w); };
+  f.Cell(3, "cluj");
+  f.Cell(0, "<50");
+  f.grid->DoFiltrate();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], "(KEY is not null and (COALESCE(KEY,0)<50))and(CITY is not null and (UPPER(CITY) like '%CLUJ%'))");
+  EXPECT_EQ(f.Count(), 7);  // keys 7, 14 .. 49
+  EXPECT_TRUE(f.grid->IsFieldInFilterList("city"));
+  EXPECT_FALSE(f.grid->IsFieldInFilterList("NAME"));
+  f.grid->CalcelAllFilters();
+  EXPECT_EQ(seen.back(), "");
+  EXPECT_EQ(f.Count(), 200);
+  EXPECT_EQ(f.grid->ActiveFilterList(), nullptr);
+}
+
+TEST(FilterRow, ServerFilteringRunsTheEventAndSkipsTheLocalFilter) {
+  FilterFixture f;
+  std::vector<std::string> order;
+  f.grid->OnDoFiltrare = [&](pf::rtl::Component* g, bool& handled) {
+    order.push_back("event");
+    handled = true;
+    order.push_back("where=" + static_cast<TKalvDBCustomGrid*>(g)->ComposeFilter(false));
+  };
+  f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { order.push_back("created=" + w); };
+  f.Cell(1, "name 1");
+  f.grid->DoFiltrate();
+  EXPECT_EQ(order, (std::vector<std::string>{"event", "where=(NAME is not null and (UPPER(NAME) like '%NAME 1%'))",
+                                             "created="}));
+  EXPECT_EQ(f.Count(), 200);
+  EXPECT_NE(f.grid->FilterCaption.find("'contine NAME 1"), std::string::npos);
+}
+
+TEST(FilterRow, SetAndQueryCells) {
+  FilterFixture f;
+  f.grid->SetColFilterValue("city", "arad");
+  EXPECT_EQ(f.row->cells(4, 0), "arad");
+  f.Cell(1, "keep");
+  f.grid->SetFilterByFieldName("NAME", "x", true);
+  EXPECT_EQ(f.row->cells(4, 0), "arad");
+  EXPECT_EQ(f.row->cells(2, 0), "x");
+  EXPECT_EQ(f.row->col(), 2);
+  f.grid->SetFilterByFieldName("CITY", "DEVA", false);
+  EXPECT_EQ(f.row->cells(2, 0), "");
+  EXPECT_EQ(f.Count(), 28);
+  f.grid->Column(1)->IsFiltered = false;
+  f.Cell(1, "name 5");
+  EXPECT_EQ(f.grid->ComposeFilter(true), "(CITY is not null and (UPPER(CITY) like '%DEVA%'))");
+  EXPECT_EQ(f.row->cells(2, 0), "");  // a column that may not be filtered loses its cell
+}
+
+TEST(FilterRow, KeysOfTheFilterRow) {
+  FilterFixture f;
+  f.row->setCol(1);  // KEY, a number column
+  f.row->setEditorMode(true);
+  f.row->setFocus();
+  ui::test::pump(5);
+  char32_t k = U'a';
+  f.grid->FilterKeyPress(f.row, k);
+  EXPECT_EQ(k, 0u);
+  k = U'=';
+  f.grid->FilterKeyPress(f.row, k);
+  EXPECT_EQ(k, U'=');  // first character
+  f.row->setCol(2);    // NAME, not filterable now
+  f.grid->Column(1)->IsFiltered = false;
+  k = U'b';
+  f.grid->FilterKeyPress(f.row, k);
+  EXPECT_EQ(k, 0u);
+  int applied = 0;
+  f.grid->OnApplyLocalFilter = [&](pf::rtl::Component*) { ++applied; };
+  f.row->setCol(4);
+  k = ui::VK_RETURN;
+  f.grid->FilterKeyPress(f.row, k);
+  EXPECT_EQ(applied, 1);
+}
+
+TEST(FilterRow, EmptyRowFiltersNothingAndStillReports) {
+  FilterFixture f;
+  int created = 0;
+  f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) {
+    EXPECT_EQ(w, "");
+    ++created;
+  };
+  f.grid->DoFiltrate();
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(f.Count(), 200);
+}
+
+TEST(FilterRow, RenderWithConditions) {
+  FilterFixture f;
+  f.Cell(1, "name 1");
+  f.Cell(2, "10/100");
+  f.Cell(3, "!cluj");
+  f.grid->DoFiltrate();
+  ui::test::pump(10);
+  auto bmp = ui::test::renderToBitmap(*f.form);
+  ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/filter_row.png"));
+}
+
+TEST(FilterDialog, BuildsTheCellFromTheChosenRow) {
+  FilterFixture f;
+  f.row->setCol(3);  // AMOUNT
+  f.Cell(2, "5");
+  ui::test::onNextModal([](ui::Form& form) {
+    auto* d = dynamic_cast<TEditMiniFilterForm*>(&form);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ConditionCount(), 5);
+    d->ChooseRow(4);
+    d->TypeValues("10", "20");
+    auto bmp = ui::test::renderToBitmap(form);
+    ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/filter_condition_dialog.png");
+    form.setModalResult(ui::mrOk);
+  });
+  f.grid->FilterPopupPopup(f.row);
+  EXPECT_EQ(f.row->cells(3, 0), "5;10/20");
+}
+
+}  // namespace
+
+namespace {
+TEST(FilterDialog, NotNullWithoutValue) {
+  FilterFixture f;
+  f.row->setCol(1);  // KEY
+  ui::test::onNextModal([](ui::Form& form) {
+    auto* d = dynamic_cast<TEditMiniFilterForm*>(&form);
+    ASSERT_NE(d, nullptr);
+    d->ChooseNull(1);
+    form.setModalResult(ui::mrOk);
+  });
+  f.grid->FilterPopupPopup(f.row);
+  EXPECT_EQ(f.row->cells(1, 0), "!?");
+  ui::test::answerNextModal(ui::mrCancel);
+  f.grid->FilterPopupPopup(f.row);
+  EXPECT_EQ(f.row->cells(1, 0), "!?");
+}
+}  // namespace

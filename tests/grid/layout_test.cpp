@@ -1,0 +1,143 @@
+// Saved grid layouts: the name, a round trip through a layout file in a temporary folder, the read rules
+// (narrow widths, the selector, colours under "View"), test mode, deletion, and the column-move handler.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "grid_fixture.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvPersistent.h"
+#include "temp_program_folder.h"
+
+using namespace kvz;
+
+namespace {
+
+struct LayoutFixture {
+  TempProgramFolder folder;
+  std::string oldSettings = g_SettingsFolder;
+  LayoutFixture() {
+    g_SettingsFolder = folder.path();
+    g_TestMode = false;
+  }
+  ~LayoutFixture() {
+    TKalvPersistenceConfig::Reset();
+    g_SettingsFolder = oldSettings;
+    g_TestMode = false;
+  }
+};
+
+TEST(GridLayout, Name) {
+  EXPECT_EQ(TKalvDBCustomGrid::LayoutName("F", "G", "D", "?"), "F_G_D");
+  EXPECT_EQ(TKalvDBCustomGrid::LayoutName("F", "G", "D", "X"), "X");
+}
+
+TEST(GridLayout, RoundTripThroughTheLayoutFile) {
+  LayoutFixture lf;
+  {
+    gridfx::Fixture f(20);
+    f.grid->InitConfig("FrmTest", "DOC", "?");
+    EXPECT_EQ(f.grid->SaveName, "FrmTest_Grid1_DOC");
+    f.grid->Column(1)->setWidth(4);     // stored as 4, read back as 10
+    f.grid->Column(2)->setWidth(155);
+    f.grid->Column(3)->Titlu = "Oras";
+    f.grid->Column(0)->TitluBold = 1;
+    f.grid->MoveColumnTo(f.grid->dataToRawCol(3), f.grid->dataToRawCol(0));  // CITY first
+    f.grid->BConfigClick(nullptr);
+    EXPECT_TRUE(f.grid->ConfigState);
+    f.grid->BConfigClick(nullptr);  // leaving writes the layout
+    EXPECT_FALSE(f.grid->ConfigState);
+    EXPECT_TRUE(std::filesystem::exists(lf.folder.file("FrmTest_Grid1_DOC")));
+  }
+  gridfx::Fixture g(20);
+  g.grid->InitConfig("FrmTest", "DOC", "?");
+  EXPECT_EQ(g.grid->Column(0)->fieldName(), "CITY");
+  EXPECT_EQ(g.grid->Column(0)->Titlu, "Oras");
+  EXPECT_EQ(g.grid->GetColumnByFieldName("NAME")->width(), 10);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->width(), 155);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("KEY")->TitluBold, 1);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->TitluBold, -1);
+}
+
+TEST(GridLayout, ColoursAndViewKey) {
+  LayoutFixture lf;
+  TKalvPersistenceConfig::SetPersistencePath(lf.folder.file("view.cfg"));
+  {
+    gridfx::Fixture f(5);
+    for (int i = 0; i < f.grid->Columns().count(); ++i) {
+      f.grid->Column(i)->OldColColor = f.grid->Column(i)->color();
+      f.grid->Column(i)->OldTitleColor = f.grid->Column(i)->title().color();
+    }
+    f.grid->Column(2)->setColor(0x00FF00);
+    IKalvWriter* w = TKalvPersistenceConfig::GetWriter();
+    f.grid->WriteChildObj("Grid", w);
+    f.grid->WriteChildObj("View", w);
+    w->Flush();
+    TKalvPersistenceConfig::ReleaseWriter();
+    std::string v;
+    IKalvReader* r = TKalvPersistenceConfig::GetReader();
+    r->ReadProperty("Grid@Grid1@KEY", "Color", v);
+    EXPECT_EQ(v, "");  // unchanged colour: nothing stored
+    r->ReadProperty("Grid@Grid1@AMOUNT", "Color", v);
+    EXPECT_EQ(v, std::to_string(0x00FF00));
+    TKalvPersistenceConfig::ReleaseReader();
+  }
+  gridfx::Fixture g(5);
+  const auto before = g.grid->Column(2)->color();
+  g.grid->ReadChildObj("View", TKalvPersistenceConfig::GetReader());
+  EXPECT_EQ(g.grid->Column(2)->color(), before);  // "View" ignores colours
+  EXPECT_TRUE(g.grid->Column(0)->Sortable);
+  g.grid->ReadChildObj("Grid", TKalvPersistenceConfig::GetReader());
+  EXPECT_EQ(g.grid->Column(2)->color(), 0x00FF00);
+  TKalvPersistenceConfig::ReleaseReader();
+}
+
+TEST(GridLayout, SelectorWidthAndTestMode) {
+  LayoutFixture lf;
+  gridfx::Fixture f(5);
+  f.grid->Column(0)->IsSelector = true;
+  f.grid->ReadChildObj("Grid", TKalvPersistenceConfig::GetReader());
+  EXPECT_EQ(f.grid->Column(0)->width(), 14);
+  TKalvPersistenceConfig::ReleaseReader();
+  g_TestMode = true;
+  f.grid->InitConfig("T", "D", "?");
+  f.grid->BConfigClick(nullptr);
+  int stops = 0;
+  f.grid->OnStopConfig = [&](pf::rtl::Component*) { ++stops; };
+  f.grid->StopConfig();
+  EXPECT_EQ(stops, 0);
+  f.grid->BConfigClick(nullptr);
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(std::filesystem::exists(lf.folder.file("T_Grid1_D")));  // test mode writes nothing
+}
+
+TEST(GridLayout, DeletionStaysDeleted) {
+  LayoutFixture lf;
+  gridfx::Fixture f(5);
+  f.grid->InitConfig("F", "D", "?");
+  f.grid->BConfigClick(nullptr);
+  f.grid->BConfigClick(nullptr);
+  ASSERT_TRUE(std::filesystem::exists(lf.folder.file("F_Grid1_D")));
+  f.grid->DelconfigurariClick(nullptr);  // outside configuration mode
+  EXPECT_FALSE(f.grid->ConfigState);
+  f.grid->StopConfig();  // the form closes
+  EXPECT_FALSE(std::filesystem::exists(lf.folder.file("F_Grid1_D")));
+}
+
+TEST(GridLayout, ColumnMovedAcrossTheSeparator) {
+  gridfx::Fixture f(5);
+  f.grid->SeparatorMode = smsSecundare;
+  f.grid->SetSeparatorColumn(2);
+  f.grid->CfgColumnMoved(f.grid, 0, 2);  // a principal column moved to the separator
+  EXPECT_TRUE(f.grid->Column(2)->IsSecondary);
+  EXPECT_TRUE(f.grid->Column(2)->DynamicWidth);
+  EXPECT_EQ(f.grid->SeparatorColumn(), 1);
+  f.grid->CfgColumnMoved(f.grid, 2, 1);  // and back
+  EXPECT_FALSE(f.grid->Column(1)->IsSecondary);
+  EXPECT_EQ(f.grid->SeparatorColumn(), 2);
+  f.grid->CfgColumnMoved(f.grid, 2, 3);  // the separator itself
+  EXPECT_EQ(f.grid->SeparatorColumn(), 3);
+  EXPECT_FALSE(f.grid->Column(3)->DynamicWidth);
+}
+
+}  // namespace
