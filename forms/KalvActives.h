@@ -322,6 +322,16 @@ protected:
   // Sets the state without repainting or raising the click (painting a copy in another state).
   void SetStateQuiet(pf::ui::CheckBoxState s) { FState = s; }
 
+public:
+  // Shows a state set from outside (a description): repaints, raises no click.
+  void SetStateQuietly(pf::ui::CheckBoxState s) {
+    if (s == FState) return;
+    FState = s;
+    invalidate();
+  }
+
+protected:
+
 private:
   pf::ui::Alignment FAlignment = pf::ui::taRightJustify;
   bool FAllowGrayed = false;

@@ -4,8 +4,6 @@
 
 namespace kvz {
 
-bool g_TouchMode = false;
-
 namespace {
 // The switch is off again when the program ends, whatever a host did with it.
 struct TouchModeReset {

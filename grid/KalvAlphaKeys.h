@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "forms/KalvPanels.h"
 #include "pf/rtl/events.h"
 
 namespace pf::db {
@@ -17,8 +18,9 @@ class Form;
 
 namespace kvz {
 
-// Touch-screen mode of the framework: false at start and again at the end of the run; a host program sets it.
-extern bool g_TouchMode;
+// Touch-screen mode of the framework (forms/KalvPanels): false at start and again at the end of the run; a host
+// program sets it.
+using ::g_TouchMode;
 
 // The keyboard, numeric or date pad for a control or a text (TFrmAlphaKeys.Execute); the modal result.
 int AlphaKeysExecute(const std::string& Titlu, bool Parola, bool Numeric, pf::ui::Control* aAlignControl,

@@ -8,6 +8,7 @@
 #include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBTablesUI.h"
+#include "grid/KalvDBColumnTitle.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/memdata.h"
 #include "pf/rtl/strings.h"
@@ -80,6 +81,7 @@ TKalvDBColumn::TKalvDBColumn(ui::DBGridColumns& owner)
 }
 
 TKalvDBColumn::~TKalvDBColumn() {
+  delete FTitleCtrl;
   FFieldLink->onDataChange = nullptr;
   FFieldLink->setDataSource(nullptr);
 }

@@ -47,7 +47,7 @@ using TDataDblClickEvent = std::function<void(pf::rtl::Component*, int, int)>;
 using TOnDoConfigEvent = std::function<void(pf::rtl::Component*)>;
 using TDblClickInPoint = std::function<void(pf::rtl::Component*, pf::rtl::Point)>;
 using TColumnEditorCallback = std::function<void(pf::rtl::Component*, TColumnEditorMsg)>;
-using TModifyEvent = pf::rtl::Event<pf::rtl::Component*, bool&>;
+using TModifyEvent = pf::rtl::Event<pf::rtl::Component*, bool&>;  // the same type as the basic controls' event
 using TKalvDBUpdateDataEvent = std::function<void(pf::rtl::Component*, std::string&)>;
 using TKalvDBDrawACellEvent = std::function<void(pf::rtl::Component*, pf::ui::Canvas&, const pf::rtl::Rect&, int,
                                                  pf::ui::Column*, pf::ui::GridDrawState, bool&)>;
@@ -274,6 +274,8 @@ public:
   std::string LookupFieldDetail, LookupDisplayDetail;
   // The field name as loaded, and the designed layout values the layout reader records.
   std::string FOriginalFieldName;
+  // The title control's manager (KalvDBColumnTitle.h), made on first use and owned by the grid.
+  class TKalvDBColumnTitleCtrl* FTitleCtrl = nullptr;
   std::string FOldObservatii, FOldTitlu;
   int FOldColBold = -1, FOldTitluBold = -1, FOldTitluLeft = -1;
 

@@ -188,7 +188,7 @@ bool TFrmTouchMenu::ExecuteMenu(int X, int Y, ui::PopupMenu& aMenu) {
 
 void InstallTouchMenu() {
   TouchMenuHook() = [](int X, int Y, ui::PopupMenu& Menu) {
-    if (!TouchScreenMode && !g_TestMode) return false;
+    if (!g_TouchMode && !g_TestMode) return false;
     return TFrmTouchMenu::ExecuteMenu(X, Y, Menu);
   };
 }

@@ -433,3 +433,49 @@ TEST(ColumnSets, ReorderFollowsInternalIndex) {
   EXPECT_EQ(g.grid->Column(1)->fieldName(), "CITY");
   EXPECT_EQ(g.grid->Column(2)->fieldName(), "KEY");
 }
+
+// ---- title control manager ------------------------------------------------------------------------------------------
+
+#include "grid/KalvDBColumnTitle.h"
+
+TEST(TitleControl, ManagerPlacesTheButtonAndForwardsItsClick) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("CITY", 80);
+  int clicks = 0;
+  c->SetIsAutoComplete(true);
+  c->OnTitleButtonClick = [&](pf::rtl::Component*) { ++clicks; };
+  TKalvDBColumnTitleCtrl* m = TitleCtrl(c);
+  m->Draw(Rect{100, 0, 179, 20});
+  auto* b = dynamic_cast<TKalvDBColumnTitleButton*>(m->Control());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->left(), 160);
+  EXPECT_EQ(b->width(), 20);
+  EXPECT_EQ(b->height(), 21);
+  EXPECT_EQ(b->tag(), -9990);
+  EXPECT_EQ(b->name(), "B_Grid1_CITY");
+  b->click();
+  EXPECT_EQ(clicks, 1);
+  g.table.disableControls();
+  b->click();
+  g.table.enableControls();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(TitleControl, CheckBoxKeepsItsStateInTheColumnAndTypeChangeRebuilds) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("NAME", 80);
+  c->ButtonProps().SetActive(true);
+  TKalvDBColumnTitleCtrl* m = TitleCtrl(c);
+  ASSERT_NE(dynamic_cast<TKalvDBColumnTitleButton*>(m->Control()), nullptr);
+  c->ButtonProps().CtrlType = ctctCheckbox;
+  m = TitleCtrl(c);
+  m->Draw(Rect{0, 0, 79, 20});
+  auto* box = dynamic_cast<TKalvDBColumnTitleCheckbox*>(m->Control());
+  ASSERT_NE(box, nullptr);
+  box->Toggle();
+  EXPECT_TRUE(c->ButtonProps().Checked);
+  // A later copy of the column's description keeps the state the user clicked.
+  m = TitleCtrl(c);
+  EXPECT_TRUE(m->CtrlProps().Checked);
+  EXPECT_TRUE(box->Checked());
+}

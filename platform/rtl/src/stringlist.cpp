@@ -104,6 +104,10 @@ void StringList::insertObject(int i, const std::string& s, void* obj) {
 
 void StringList::remove(int i) {
   checkIndex(i);
+  removeItem(i);
+}
+
+void StringList::removeItem(int i) {
   changing();
   void* obj = items_[i].object;
   items_.erase(items_.begin() + i);

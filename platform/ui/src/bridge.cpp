@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace pf::ui {
@@ -804,6 +805,125 @@ bool primaryButtonDown() {
 }
 bool shiftKeyDown() { return (inputState().shift & ssShift) != 0; }
 
+// ---- drag and drop between controls -------------------------------------------------------------
+
+namespace {
+struct DragInfo {
+  Control* source = nullptr;
+  Point start{};
+  int threshold = 5;
+  bool started = false;
+  Control* target = nullptr;
+  bool accepted = false;
+};
+DragInfo g_drag;
+
+void dragMoveTo(Point sp) {
+  DragInfo& d = g_drag;
+  Control* t = findDragTarget(sp);
+  DragState state = dsDragMove;
+  if (t != d.target) {
+    if (d.target) {
+      Point lp = d.target->screenToClient(sp);
+      bool ignored = false;
+      d.target->dragOver(d.source, lp.x, lp.y, dsDragLeave, ignored);
+    }
+    d.target = t;
+    d.accepted = false;
+    state = dsDragEnter;
+  }
+  if (!t) return;
+  Point cp = t->screenToClient(sp);
+  bool accept = false;
+  t->dragOver(d.source, cp.x, cp.y, state, accept);
+  d.accepted = accept;
+}
+
+void finishDrag(bool drop, Point sp) {
+  DragInfo d = g_drag;
+  g_drag = {};
+  if (!d.source) return;
+  Control* target = drop && d.started && d.accepted ? d.target : nullptr;
+  Point cp = target ? target->screenToClient(sp) : d.source->screenToClient(sp);
+  if (target) target->dragDrop(d.source, cp.x, cp.y);
+  d.source->doEndDrag(target, cp.x, cp.y);
+}
+}  // namespace
+
+Control* findDragTarget(Point sp) {
+  for (Form* f : Screen::instance().forms()) {
+    if (!f->visible()) continue;
+    Point cp = f->screenToClient(sp);
+    if (!f->clientRect().contains(cp)) continue;
+    Control* c = f;
+    for (;;) {
+      auto* w = dynamic_cast<WinControl*>(c);
+      Control* child = w ? w->controlAtPos(cp, false, true) : nullptr;
+      if (!child) break;
+      cp = {cp.x - child->left(), cp.y - child->top()};
+      c = child;
+    }
+    return c;
+  }
+  return nullptr;
+}
+
+void Control::beginDrag(bool immediate, int threshold) {
+  g_drag = {};
+  g_drag.source = this;
+  g_drag.start = cursorPos();
+  g_drag.threshold = threshold < 0 ? 5 : threshold;
+  if (immediate) {
+    g_drag.started = true;
+    doStartDrag();
+  }
+}
+
+void Control::endDrag(bool drop) {
+  if (g_drag.source == this) finishDrag(drop, cursorPos());
+}
+
+bool Control::dragging() const { return g_drag.source == this && g_drag.started; }
+
+void Control::dragOver(Control* source, int x, int y, DragState state, bool& accept) {
+  accept = static_cast<bool>(onDragOver);
+  onDragOver(this, source, x, y, state, accept);
+}
+
+bool Bridge::dragInput(int kind, MouseButton b, Point sp) {
+  DragInfo& d = g_drag;
+  if (!d.source) return false;
+  if (kind == mkMove) {
+    if (!d.started) {
+      if (std::abs(sp.x - d.start.x) < d.threshold && std::abs(sp.y - d.start.y) < d.threshold) return false;
+      d.started = true;
+      d.source->doStartDrag();
+      if (!g_drag.source) return true;
+    }
+    dragMoveTo(sp);
+    return true;
+  }
+  if (kind == mkRelease && b == mbLeft) {
+    if (!d.started) {
+      // Released before the drag began: an ordinary click.
+      g_drag = {};
+      return false;
+    }
+    if (autoCapture) capture = nullptr;
+    finishDrag(true, sp);
+    return true;
+  }
+  return false;
+}
+
+void Bridge::forgetDragControl(Control* c) {
+  if (g_drag.source == c) g_drag = {};
+  if (g_drag.target == c) {
+    g_drag.target = nullptr;
+    g_drag.accepted = false;
+  }
+}
+
 bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftState shift) {
   bool handled = true;
   InputState& input = inputState();
@@ -823,6 +943,8 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
       Application::instance().cancelHint();
     }
     const std::intptr_t screenL = makeLParam(sp.x, sp.y);
+
+    if (dragInput(kind, b, sp)) return;
 
     if (capture) {
       Control* t = capture;

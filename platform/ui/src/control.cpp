@@ -33,6 +33,7 @@ Control::~Control() {
   if (Bridge::capture == this) Bridge::capture = nullptr;
   if (Bridge::pressedIn == this) Bridge::pressedIn = nullptr;
   if (Bridge::hintControl == this) Bridge::hintControl = nullptr;
+  Bridge::forgetDragControl(this);
   if (parent_) parent_->removeControl(this);
   parent_ = nullptr;
 }
@@ -367,6 +368,7 @@ void Control::defaultHandler(Message& m) {
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
       if (m.msg == WM_LBUTTONDOWN && (controlStyle_ & csClickEvents)) controlState_ |= csClicked;
       mouseDown(buttonOf(m.msg), shift, x, y);
+      if (m.msg == WM_LBUTTONDOWN && dragMode_ == dmAutomatic) beginDrag(false);
       break;
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
       if (m.msg == WM_LBUTTONDBLCLK) dblClick();

@@ -112,6 +112,9 @@ struct Bridge {
   static Control* hintControl;
   static int hintTimer;
   static Point lastMouse;
+  // A drag between controls: consumes the pointer input that belongs to it.
+  static bool dragInput(int kind, MouseButton b, Point screenPt);
+  static void forgetDragControl(Control* c);
   static void clearTerminated() { Application::instance().terminated_ = false; }
 };
 

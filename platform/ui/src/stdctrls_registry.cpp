@@ -13,6 +13,8 @@
 #include <pf/ui/dialogs.h>
 #include <pf/ui/extctrls.h>
 #include <pf/ui/menus.h>
+#include <pf/ui/calendars.h>
+#include <pf/ui/checklst.h>
 #include <pf/ui/dbctrls.h>
 #include <pf/ui/stdctrls.h>
 
@@ -127,6 +129,12 @@ void registerStandardClasses() {
       .enumProp("BorderStyle", kBorder, &ListBox::borderStyle, &ListBox::setBorderStyle)
       .event("OnDrawItem", &ListBox::onDrawItem);
 
+  registerClass<CheckListBox, ListBox>("TCheckListBox").prop("AllowGrayed", PropKind::Bool, &CheckListBox::allowGrayed,
+                                                            &CheckListBox::setAllowGrayed);
+  registerClass<MonthCalendar, WinControl>("TMonthCalendar");
+  registerClass<DateTimePicker, WinControl>("TDateTimePicker")
+      .prop("Format", PropKind::String, &DateTimePicker::format, &DateTimePicker::setFormat)
+      .enumProp("Kind", {"dtkDate", "dtkTime"}, &DateTimePicker::kind, &DateTimePicker::setKind);
   registerClass<GroupBox, CustomControl>("TGroupBox");
   registerClass<RadioGroup, GroupBox>("TRadioGroup")
       .strings("Items.Strings", [](RadioGroup& r) -> rtl::StringList& { return r.items(); })

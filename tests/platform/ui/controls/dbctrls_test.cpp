@@ -170,3 +170,89 @@ TEST_F(DataForm, CharactersSentToANativeEditorArriveAsTyped) {
   sendKeyMessage(*target, WM_CHAR, 'X');
   EXPECT_EQ(target->text(), "Xab1");
 }
+
+// ---- check list box, calendars, drag and drop ---------------------------------------------------------------------
+
+#include <pf/ui/calendars.h>
+#include <pf/ui/checklst.h>
+
+TEST_F(DataForm, CheckListTicksFollowTheirItems) {
+  auto* l = new CheckListBox(form.get());
+  l->setParent(form.get());
+  l->setBounds(0, 0, 150, 100);
+  int object = 7;
+  l->items().add("a");
+  l->items().addObject("b", &object);
+  l->items().add("c");
+  l->setChecked(1, true);
+  l->items().insert(0, "z");
+  EXPECT_TRUE(l->checked(2));
+  EXPECT_EQ(l->items().objects(2), &object);
+  l->items().remove(1);
+  EXPECT_TRUE(l->checked(1));
+  EXPECT_FALSE(l->checked(0));
+  int clicks = 0;
+  l->onClickCheck = [&](pf::rtl::Component*) { ++clicks; };
+  const Rect r = l->itemRect(2);
+  test::click(*l, {r.left + 6, r.top + r.height() / 2});
+  EXPECT_TRUE(l->checked(2));
+  EXPECT_EQ(clicks, 1);
+  test::click(*l, {r.left + 60, r.top + r.height() / 2});
+  EXPECT_TRUE(l->checked(2));
+  EXPECT_EQ(l->itemIndex(), 2);
+}
+
+TEST_F(DataForm, DragFromOneListToAnother) {
+  auto* a = new ListBox(form.get());
+  a->setParent(form.get());
+  a->setBounds(0, 0, 100, 100);
+  a->items().add("one");
+  a->setDragMode(dmAutomatic);
+  auto* b = new ListBox(form.get());
+  b->setParent(form.get());
+  b->setBounds(150, 0, 100, 100);
+  std::vector<std::string> seen;
+  b->onDragOver = [&](pf::rtl::Component*, pf::rtl::Component* src, int, int, DragState st, bool& accept) {
+    seen.push_back(std::string(src == a ? "a" : "?") + (st == dsDragEnter ? "enter" : "move"));
+    accept = true;
+  };
+  b->onDragDrop = [&](pf::rtl::Component*, pf::rtl::Component* src, int x, int y) {
+    seen.push_back("drop " + std::to_string(x) + "," + std::to_string(y) + (src == a ? " from a" : ""));
+  };
+  a->onEndDrag = [&](pf::rtl::Component*, pf::rtl::Component* target, int, int) {
+    seen.push_back(target == b ? "end on b" : "end nowhere");
+  };
+  test::press(*a, {10, 5});
+  test::moveMouse(*a, {12, 6});  // below the threshold: still a click
+  EXPECT_FALSE(a->dragging());
+  test::moveMouse(*b, {20, 10});
+  EXPECT_TRUE(a->dragging());
+  test::moveMouse(*b, {22, 12});
+  test::release(*b, {22, 12});
+  EXPECT_EQ(seen, (std::vector<std::string>{"aenter", "amove", "drop 22,12 from a", "end on b"}));
+  EXPECT_FALSE(a->dragging());
+  // A press and release without moving stays a click.
+  seen.clear();
+  test::click(*a, {10, 5});
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(a->itemIndex(), 0);
+}
+
+TEST_F(DataForm, CalendarAndPickerKeepTheirLimits) {
+  auto* cal = new MonthCalendar(form.get());
+  cal->setParent(form.get());
+  auto* dp = new DateTimePicker(form.get());
+  dp->setParent(form.get());
+  const auto d15 = pf::rtl::encodeDate(2024, 3, 15);
+  cal->setMinDate(pf::rtl::encodeDate(2024, 3, 1));
+  cal->setMaxDate(pf::rtl::encodeDate(2024, 3, 31));
+  cal->setDate(d15);
+  EXPECT_EQ(cal->date(), d15);
+  cal->setDate(pf::rtl::encodeDate(2024, 5, 2));
+  EXPECT_EQ(cal->date(), pf::rtl::encodeDate(2024, 3, 31));
+  dp->setDateTime(pf::rtl::encodeDateTime(2024, 3, 15, 14, 30, 0, 0));
+  EXPECT_EQ(dp->date(), d15);
+  EXPECT_NEAR(dp->time().value, (14 * 60 + 30) / 1440.0, 1e-9);
+  dp->setKind(dtkTime);
+  EXPECT_EQ(dp->format(), "HH:mm");
+}

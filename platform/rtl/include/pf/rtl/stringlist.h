@@ -115,6 +115,8 @@ protected:
   virtual void changing();
   // Every addition and insertion ends here (a list shown by a control may rewrite or record the text).
   virtual void insertItem(int i, const std::string& s, void* obj);
+  // Every single deletion (remove) ends here.
+  virtual void removeItem(int i);
 
 private:
   struct Item {

@@ -29,6 +29,19 @@ enum Shift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight 
 
 enum MouseButton { mbLeft, mbRight, mbMiddle };
 
+// Drag and drop between the program's controls: dmAutomatic starts a drag at a left press (it begins once the
+// pointer moved a few pixels; a release before that is an ordinary click).
+enum DragMode { dmManual, dmAutomatic };
+enum DragState { dsDragEnter, dsDragLeave, dsDragMove };
+class Control;
+// (Sender, Source, X, Y, State, Accept): Accept starts true when the handler is assigned.
+using DragOverEvent = rtl::Event<rtl::Component*, rtl::Component*, int, int, DragState, bool&>;
+using DragDropEvent = rtl::Event<rtl::Component*, rtl::Component*, int, int>;
+// (Sender, Target or nullptr when nothing took the drop, X, Y).
+using EndDragEvent = rtl::Event<rtl::Component*, rtl::Component*, int, int>;
+// The control a drag over this screen point would meet (the deepest enabled control of our topmost form there).
+Control* findDragTarget(Point screenPt);
+
 // What the last input said about the pointer and the keys (the cursor position, the buttons and Shift
 // held): controls that poll the input, such as an auto-scroll timer, read it here, and the test harness
 // drives it through the same input path. swappedButtons mirrors the desktop's left-handed setting.
@@ -314,6 +327,23 @@ public:
 
   // Events.
   NotifyEvent onClick, onDblClick, onResize, onMouseEnter, onMouseLeave;
+  // Drag and drop.
+  DragMode dragMode() const { return dragMode_; }
+  void setDragMode(DragMode m) { dragMode_ = m; }
+  // Starts dragging this control: at once, or once the pointer moved threshold pixels (-1: the default 5).
+  void beginDrag(bool immediate, int threshold = -1);
+  // Ends the drag this control started: with drop, the control under the pointer gets it when it accepts.
+  void endDrag(bool drop);
+  bool dragging() const;
+  NotifyEvent onStartDrag;
+  DragOverEvent onDragOver;
+  DragDropEvent onDragDrop;
+  EndDragEvent onEndDrag;
+  // The drag reaching this control: the events above (a control without onDragOver accepts nothing).
+  virtual void doStartDrag() { onStartDrag(this); }
+  virtual void dragOver(Control* source, int x, int y, DragState state, bool& accept);
+  virtual void dragDrop(Control* source, int x, int y) { onDragDrop(this, source, x, y); }
+  virtual void doEndDrag(Control* target, int x, int y) { onEndDrag(this, target, x, y); }
   MouseEvent onMouseDown, onMouseUp;
   MouseMoveEvent onMouseMove;
   MouseWheelEvent onMouseWheel;
@@ -371,6 +401,7 @@ protected:
   int helpContext_ = 0;
   ControlStyle controlStyle_ = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   ControlStateFlags controlState_ = 0;
+  DragMode dragMode_ = dmManual;
 
 private:
   struct HookEntry {

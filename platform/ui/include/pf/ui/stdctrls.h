@@ -358,13 +358,26 @@ public:
   std::function<void()> onItemsChanged;
   // Asked with the text of every item being added or inserted; may change what the list keeps.
   std::function<void(std::string&)> onInsertingItem;
+  // Told the index of an item just inserted or about to be removed (per-item state kept beside the list).
+  std::function<void(int)> onItemInserted, onItemRemoving;
 
 protected:
   void insertItem(int i, const std::string& s, void* obj) override {
-    if (!onInsertingItem) return rtl::StringList::insertItem(i, s, obj);
     std::string text = s;
-    onInsertingItem(text);
+    if (onInsertingItem) onInsertingItem(text);
+    if (onItemInserted) {
+      // The control's per-item state grows before the change notification repaints it.
+      beginUpdate();
+      rtl::StringList::insertItem(i, text, obj);
+      onItemInserted(i);
+      endUpdate();
+      return;
+    }
     rtl::StringList::insertItem(i, text, obj);
+  }
+  void removeItem(int i) override {
+    if (onItemRemoving) onItemRemoving(i);
+    rtl::StringList::removeItem(i);
   }
   void changed() override {
     rtl::StringList::changed();
