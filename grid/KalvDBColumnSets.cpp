@@ -77,6 +77,19 @@ void TKalvDBCustomGrid::SetSeparatorColumn(int v) {
   }
 }
 
+void TKalvDBCustomGrid::CountInColumnSet(TKalvDBColumn* c) {
+  if (c->width() > 0) c->InvisibleWidth = c->width();
+  if (c->IsSecondary) {
+    ++SecondaryCount;
+    c->setVisible(false);
+  } else if (c->IsTertiary) {
+    ++TertiaryCount;
+    c->setVisible(false);
+  } else {
+    ++PrincipalCount;
+  }
+}
+
 void TKalvDBCustomGrid::InitForLoaded() {
   FSeparatorColumn = -1;
   PrincipalCount = SecondaryCount = TertiaryCount = 0;
@@ -101,16 +114,7 @@ void TKalvDBCustomGrid::InitForLoaded() {
       // A column whose colours cannot be read keeps its defaults.
     }
     c->FOriginalFieldName = c->fieldName();
-    if (c->width() >= 1) c->InvisibleWidth = c->width();
-    if (c->IsSecondary) {
-      ++SecondaryCount;
-      c->setVisible(false);
-    } else if (c->IsTertiary) {
-      ++TertiaryCount;
-      c->setVisible(false);
-    } else {
-      ++PrincipalCount;
-    }
+    CountInColumnSet(c);
     if (c->IsAutoComplete) c->InitAutoComplete();
     if (c->IsSelector) {
       SeparatorMode = smsPrincipale;

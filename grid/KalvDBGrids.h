@@ -520,6 +520,8 @@ public:
 
   // Column sets behind the separator column.
   void InitForLoaded();
+  // Counts the column in its set (secondary and tertiary ones start hidden) and keeps its width for when it shows.
+  void CountInColumnSet(TKalvDBColumn* c);
   void ResetVisibleColls();
   void InitSelector();
   void InitSeparatorHint();

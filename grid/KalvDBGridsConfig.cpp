@@ -111,16 +111,7 @@ void TKalvDBCustomGrid::InitRunTimeConfig(const std::string& FrmName, const std:
   setDBOptions(dbOptions() & ~ui::dgCancelOnExit);
   for (int i = 0; i < Columns().count(); ++i) {
     TKalvDBColumn* c = Column(i);
-    if (c->width() > 0) c->InvisibleWidth = c->width();
-    if (c->IsSecondary) {
-      ++SecondaryCount;
-      c->setVisible(false);
-    } else if (c->IsTertiary) {
-      ++TertiaryCount;
-      c->setVisible(false);
-    } else {
-      ++PrincipalCount;
-    }
+    CountInColumnSet(c);
     if (SeparatorMode != smsNone) c->DynamicWidth = true;
     if (c->IsSelector) {
       SeparatorMode = smsPrincipale;

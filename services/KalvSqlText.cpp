@@ -25,7 +25,8 @@ std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   return i;
 }
 
-std::size_t QuotedRunEnd(std::string_view s, std::size_t open, char q, bool backslash) {
+// The end (one past) of the quoted run opening at s[open]; npos when it never closes.
+std::size_t QuotedRunClose(std::string_view s, std::size_t open, char q, bool backslash) {
   std::size_t k = open + 1;
   while (k < s.size()) {
     if (backslash && s[k] == '\\') {
@@ -41,7 +42,12 @@ std::size_t QuotedRunEnd(std::string_view s, std::size_t open, char q, bool back
     }
     ++k;
   }
-  return s.size();
+  return std::string_view::npos;
+}
+
+std::size_t QuotedRunEnd(std::string_view s, std::size_t open, char q, bool backslash) {
+  const std::size_t e = QuotedRunClose(s, open, q, backslash);
+  return e == std::string_view::npos ? s.size() : e;
 }
 
 // Length of a "$tag$" opener at i, 0 when there is none (a tag never starts with a digit; "$1" is a parameter).
@@ -232,22 +238,7 @@ enum class TFragmentReading { Postgres, PostgresBackslash, Oracle, SQLite };
 // run returns npos.
 std::size_t FragmentQuoteEnd(std::string_view s, std::size_t i, TFragmentReading r) {
   const auto Close = [&](std::size_t open, char q, bool backslash) -> std::size_t {
-    std::size_t k = open + 1;
-    while (k < s.size()) {
-      if (backslash && s[k] == '\\') {
-        k += 2;
-        continue;
-      }
-      if (s[k] == q) {
-        if (k + 1 < s.size() && s[k + 1] == q) {
-          k += 2;
-          continue;
-        }
-        return k + 1;
-      }
-      ++k;
-    }
-    return std::string_view::npos;
+    return QuotedRunClose(s, open, q, backslash);
   };
   const char c = s[i];
   const bool WordStart = i == 0 || !IsIdentChar(s[i - 1]);
