@@ -219,6 +219,8 @@ void TKalvDBCustomGrid::ResetVisibleColls() {
     InitSeparatorHint();
   }
   SetRowHeights();
+  ResizeFilterColumns();
+  ClearFilterCells(FSeparatorColumn + 1);
 }
 
 void TKalvDBCustomGrid::ShowHideSecundaryColls(pf::rtl::Component*) {
@@ -260,6 +262,8 @@ void TKalvDBCustomGrid::ShowHideSecundaryColls(pf::rtl::Component*) {
   }
   InitSeparatorHint();
   SetRowHeights();
+  ResizeFilterColumns();
+  ClearFilterCells(FSeparatorColumn + 1);
   if (canFocus()) setFocus();
 }
 

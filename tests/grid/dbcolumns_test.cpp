@@ -336,6 +336,29 @@ TEST(ColumnSets, F3CycleAndHints) {
   EXPECT_EQ(g.hint(), "Coloane#SECUNDARE#<F3>");
 }
 
+// The filter row follows a set switch: one column per visible grid column, and the conditions typed over the columns
+// that were switched away are gone; those over the base columns stay.
+TEST(ColumnSets, ASetSwitchResizesTheFilterRowAndClearsTheCellsRightOfTheSeparator) {
+  SetsGrid g;
+  auto* row = new TKalvStringGrid(g.form.get());
+  row->setParent(g.form.get());
+  row->setBounds(0, 0, 600, 26);
+  row->setRowCount(1);
+  row->setFixedRows(0);
+  g.grid->SetUseFilter(true);
+  g.grid->SetFilterGrid(row);
+  g.grid->InitFilter();
+  g.grid->ResetVisibleColls();
+  const int fixed = row->colCount() - 5;  // A, B, S, P1, P2 shown
+  row->setCells(fixed + 0, 0, "7");
+  row->setCells(fixed + 3, 0, "Cluj");
+  g.grid->ShowHideSecundaryColls(nullptr);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+  EXPECT_EQ(row->colCount(), fixed + 4);
+  EXPECT_EQ(row->cells(fixed + 0, 0), "7");
+  EXPECT_EQ(row->cells(fixed + 3, 0), "");
+}
+
 TEST(ColumnSets, WithoutPrincipalColumnsTheSecondarySetIsShownAtOnce) {
   SetsGrid g(false);
   EXPECT_EQ(g.grid->SeparatorMode, smsSecundare);
