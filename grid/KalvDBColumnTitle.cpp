@@ -3,6 +3,8 @@
 #include "grid/KalvDBColumnTitle.h"
 
 #include "services/KalvCtrl32Global.h"
+#include "theme/KalvImageSource.h"
+#include "theme/KalvThemeApply.h"
 
 namespace kvz {
 
@@ -103,7 +105,17 @@ void TKalvDBColumnTitleCtrl::UpdateControl() {
     if (fromTitle) b->font().assign(FParentColumn->title().font());
     else b->font().setStyle(FCtrlProps.FontStyle);
     b->setTag(ButtonTag(b->Kind()));
-    if (FParentColumn && FParentColumn->IsSelector) b->SetCentered(true);
+    if (FParentColumn && FParentColumn->IsSelector) {
+      // The separator's button shows the selector picture in the look's "other" colour.
+      b->SetCentered(true);
+      if (ImageSource && ImageSource->GlifeImg())
+        if (ui::Bitmap* g = ImageSource->GlifeImg()->GlifeGetImage(glSelector); g && b->Glyph().width() == 0) {
+          b->Glyph().assign(*g);
+          b->Glyph_Changed();
+        }
+      b->SetGlyph_UseColor(true);
+      b->SetGlyph_MaskColor(TextToColor("clOther"));
+    }
     b->SetKind(FCtrlProps.Kind);
   } else if (auto* c = dynamic_cast<TKalvDBColumnTitleCheckbox*>(FControl)) {
     c->setCaption(caption);

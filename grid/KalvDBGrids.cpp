@@ -13,6 +13,7 @@
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "grid/KalvDBColumnTitle.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtils.h"
@@ -798,6 +799,13 @@ void TKalvDBCustomGrid::DrawTitleCell(int ACol, int, ui::Column* column, GridDra
     if (col->title().alignment() == ui::taCenter) fmt |= ui::DT_CENTER;
     else if (col->title().alignment() == ui::taRightJustify) fmt |= ui::DT_RIGHT;
     DrawAccelText(cv, col->GetPatchCaption(), tr, fmt, 0x0000FF);
+  }
+  // 8: the title's button or check box places itself over the cell
+  if (col->ButtonProps().Active()) {
+    cv.brush().setColor(col->title().color());
+    cv.brush().setStyle(ui::bsSolid);
+    TitleCtrl(col)->Draw(Rect(rc.left, rc.top + 1, rc.right - 1, rc.bottom - 1));
+    cv.brush().setStyle(ui::bsClear);
   }
   // 9: the arrow
   if (col->Sortable && arrow) {

@@ -11,6 +11,8 @@
 #include "pf/db/memtable.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
+#include "test_output.h"
+#include "theme/KalvImageSource.h"
 
 using namespace kvz;
 namespace db = pf::db;
@@ -501,4 +503,24 @@ TEST(TitleControl, CheckBoxKeepsItsStateInTheColumnAndTypeChangeRebuilds) {
   m = TitleCtrl(c);
   EXPECT_TRUE(m->CtrlProps().Checked);
   EXPECT_TRUE(box->Checked());
+}
+
+// Painting the titles places the separator's button over its title cell, as a real control of the grid.
+TEST(ColumnSets, TheSeparatorsTitleButtonIsPaintedOverItsTitle) {
+  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
+  SetsGrid g;
+  ui::test::pump();
+  auto bmp = ui::test::renderToBitmap(*g.form);
+  ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/column_sets_title_button.png"));
+  TKalvDBColumnTitleCtrl* m = g.S->FTitleCtrl;
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Control(), nullptr);
+  const Rect cell = g.grid->GetCellRect(g.grid->dataToRawCol(g.grid->SeparatorColumn()), 0);
+  EXPECT_TRUE(m->Control()->visible());
+  EXPECT_GE(m->Control()->left(), cell.left);
+  EXPECT_LE(m->Control()->left() + m->Control()->width(), cell.right + 1);
+  EXPECT_LT(m->Control()->top(), cell.bottom);
+  auto* b = dynamic_cast<TKalvGlassButton*>(m->Control());
+  ASSERT_NE(b, nullptr);
+  EXPECT_GT(b->Glyph().width(), 0);  // the selector picture
 }
