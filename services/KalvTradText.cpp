@@ -102,6 +102,16 @@ void RegisterKalvTradForms() {
       TFrmTradGrid::Build(grid)->showModal();
       return true;
     }
+    // A data-aware combo of code==text items: its whole items are translated, then shown again by their texts.
+    if (auto* combo = dynamic_cast<TKalvDBActiveCombo*>(c); combo && combo->TranslateValue()) {
+      auto* form = dynamic_cast<pf::ui::Form*>(combo->owner());
+      const std::string text = TranslateObjectText(form ? form->name() : std::string(), combo->name(), true, 3,
+                                                   combo->OrigItems().text(), true);
+      combo->OrigItems().clear();
+      combo->items().setText(text);
+      combo->DoDataChange(nullptr);
+      return true;
+    }
     return previous ? previous(c) : false;
   };
 }

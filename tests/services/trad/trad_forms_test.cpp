@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grid/KalvDBGrids.h"
+#include "grid/KalvDBActives.h"
 // The basic controls and the grid each name their own modification event TModifyEvent.
 #define TModifyEvent TKalvActivesModifyEvent
 #include "forms/KalvActives.h"
@@ -270,6 +271,34 @@ TEST_F(TextEditor, GridEditorWritesTitlesButtonsAndPickLists) {
   auto bmp = t::renderToBitmap(*f);
   EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("services") + "/grid_translation.png"));
   f->hide();
+}
+
+// A data-aware combo of code==text items: the translator edits the whole items, the combo shows the new texts at once
+// and keeps their codes.
+TEST_F(TextEditor, ADataAwareComboTranslatesItsCodeTextItems) {
+  pf::ui::Form form{nullptr};
+  form.setName("FrmC");
+  auto* combo = new kvz::TKalvDBActiveCombo(&form);
+  combo->setName("CStare");
+  combo->setParent(&form);
+  combo->SetTranslateValue(true);
+  combo->items().setText("1==Activ\r\n2==Inactiv\r\n");
+  ASSERT_EQ(combo->items().count(), 2);
+  EXPECT_EQ(combo->items()[0], "Activ");
+  std::string shown;
+  t::onNextModal([&](pf::ui::Form& f) {
+    auto& d = static_cast<TFrmKalvTrad&>(f);
+    shown = d.Memo->text();
+    d.MemoT->setText("1==Active\r\n2==Inactive");
+    d.BOk->click();
+  });
+  TranslateControl(combo);
+  EXPECT_NE(shown.find("1==Activ"), std::string::npos) << shown;
+  ASSERT_EQ(combo->items().count(), 2);
+  EXPECT_EQ(combo->items()[0], "Active");
+  EXPECT_EQ(combo->items()[1], "Inactive");
+  ASSERT_EQ(combo->OrigItems().count(), 2);
+  EXPECT_EQ(combo->OrigItems()[1], "2==Inactive");
 }
 
 TEST_F(TextEditor, RightClickOnAGridInTranslationModeOpensTheGridEditor) {
