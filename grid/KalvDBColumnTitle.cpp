@@ -25,6 +25,12 @@ TKalvDBColumnTitleCtrl::TKalvDBColumnTitleCtrl(TKalvDBCustomGrid* Grid, TKalvDBC
     : Component(Grid), FParent(Grid), FParentColumn(Column) {
   if (Grid) FParentRect = Grid->clientRect();
   FCtrlProps.CtrlType = CtrlType;
+  // A recorded click on a title button names the grid in its line head.
+  g_RecorderTitleButtonGrid = [](const pf::ui::Control* c) -> const pf::ui::Control* {
+    auto* b = dynamic_cast<const TKalvDBColumnTitleButton*>(c);
+    TKalvDBColumn* col = b && b->Manager() ? b->Manager()->ParentColumn() : nullptr;
+    return col ? col->Grid() : nullptr;
+  };
   setName("Ctrl_" + NamePart(Grid ? Grid->name() : std::string()) + "_" + NamePart(Column->fieldName()));
   RecreateControl();
   FCtrlProps.ButtonDefaults();

@@ -52,6 +52,7 @@ public:
   TKalvDBColumnTitleButton(pf::rtl::Component* AOwner, TKalvDBColumnTitleCtrl* Manager);
   std::string className() const override { return "TKalvDBColumnTitleButton"; }
   void click() override;
+  TKalvDBColumnTitleCtrl* Manager() const { return FManager; }
 
 private:
   TKalvDBColumnTitleCtrl* FManager;

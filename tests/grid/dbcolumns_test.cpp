@@ -478,6 +478,10 @@ TEST(TitleControl, ManagerPlacesTheButtonAndForwardsItsClick) {
   EXPECT_EQ(b->height(), 21);
   EXPECT_EQ(b->tag(), -9990);
   EXPECT_EQ(b->name(), "B_Grid1_CITY");
+  // The recorder's line head of a title button names the grid, not the button's own parents.
+  const std::string head = RecorderExecuteForm(b);
+  EXPECT_EQ(head.rfind("  ExecuteForm(", 0), 0u) << head;
+  EXPECT_NE(head.find("." + g.grid->name() + ",'"), std::string::npos) << head;
   b->click();
   EXPECT_EQ(clicks, 1);
   g.table.disableControls();
