@@ -15,6 +15,19 @@ DBControlLink::DBControlLink(rtl::Component* control) : link_(std::make_unique<d
   link_->setControl(control);
 }
 
+void DBControlLink::wire(std::function<void()> DataChange, std::function<void()> UpdateData) {
+  link_->onDataChange = [DataChange](rtl::Component*) { DataChange(); };
+  link_->onActiveChange = [DataChange](rtl::Component*) { DataChange(); };
+  link_->onUpdateData = [UpdateData](rtl::Component*) { UpdateData(); };
+}
+
+void DBControlLink::unwire() {
+  link_->onDataChange = nullptr;
+  link_->onUpdateData = nullptr;
+  link_->onActiveChange = nullptr;
+  link_->setDataSource(nullptr);
+}
+
 bool DBControlLink::dataSetEditing() const {
   db::DataSet* ds = link_->dataSet();
   if (!ds) return false;
@@ -39,19 +52,10 @@ bool dataControlMessage(C& c, db::FieldDataLink& link, Message& m) {
 // ---- DBEdit --------------------------------------------------------------------------------------
 
 DBEdit::DBEdit(rtl::Component* owner) : Edit(owner), binding_(this) {
-  auto& l = binding_.link();
-  l.onDataChange = [this](rtl::Component*) { dataChange(); };
-  l.onUpdateData = [this](rtl::Component*) { updateData(); };
-  l.onActiveChange = [this](rtl::Component*) { dataChange(); };
+  binding_.wire([this] { dataChange(); }, [this] { updateData(); });
 }
 
-DBEdit::~DBEdit() {
-  auto& l = binding_.link();
-  l.onDataChange = nullptr;
-  l.onUpdateData = nullptr;
-  l.onActiveChange = nullptr;
-  l.setDataSource(nullptr);
-}
+DBEdit::~DBEdit() { binding_.unwire(); }
 
 void DBEdit::dataChange() {
   loading_ = true;
@@ -150,19 +154,10 @@ void DBEdit::wndProc(Message& m) {
 // ---- DBMemo --------------------------------------------------------------------------------------
 
 DBMemo::DBMemo(rtl::Component* owner) : Memo(owner), binding_(this) {
-  auto& l = binding_.link();
-  l.onDataChange = [this](rtl::Component*) { dataChange(); };
-  l.onUpdateData = [this](rtl::Component*) { updateData(); };
-  l.onActiveChange = [this](rtl::Component*) { dataChange(); };
+  binding_.wire([this] { dataChange(); }, [this] { updateData(); });
 }
 
-DBMemo::~DBMemo() {
-  auto& l = binding_.link();
-  l.onDataChange = nullptr;
-  l.onUpdateData = nullptr;
-  l.onActiveChange = nullptr;
-  l.setDataSource(nullptr);
-}
+DBMemo::~DBMemo() { binding_.unwire(); }
 
 void DBMemo::dataChange() {
   loading_ = true;
@@ -233,19 +228,10 @@ void DBMemo::wndProc(Message& m) {
 // ---- DBComboBox ----------------------------------------------------------------------------------
 
 DBComboBox::DBComboBox(rtl::Component* owner) : ComboBox(owner), binding_(this) {
-  auto& l = binding_.link();
-  l.onDataChange = [this](rtl::Component*) { dataChange(); };
-  l.onUpdateData = [this](rtl::Component*) { updateData(); };
-  l.onActiveChange = [this](rtl::Component*) { dataChange(); };
+  binding_.wire([this] { dataChange(); }, [this] { updateData(); });
 }
 
-DBComboBox::~DBComboBox() {
-  auto& l = binding_.link();
-  l.onDataChange = nullptr;
-  l.onUpdateData = nullptr;
-  l.onActiveChange = nullptr;
-  l.setDataSource(nullptr);
-}
+DBComboBox::~DBComboBox() { binding_.unwire(); }
 
 std::string DBComboBox::comboText() const {
   if (style() == csDropDown || style() == csSimple) return text();

@@ -116,19 +116,8 @@ void key(WinControl& c, int vk, ShiftState shift) {
 void keyUp(WinControl& c, int vk, ShiftState shift) { sendKey(c, vk, shift, {}, false); }
 
 void typeText(WinControl& c, const std::string& utf8) {
-  QString q = QString::fromStdString(utf8);
-  for (char32_t ch : q.toUcs4()) {
-    int vk = 0;
-    ShiftState s = 0;
-    if (ch >= 'a' && ch <= 'z') vk = 'A' + static_cast<int>(ch - 'a');
-    else if (ch >= 'A' && ch <= 'Z') {
-      vk = static_cast<int>(ch);
-      s = ssShift;
-    } else if (ch >= '0' && ch <= '9') vk = static_cast<int>(ch);
-    else if (ch == ' ') vk = VK_SPACE;
-    sendKey(c, vk, s, std::u32string(1, ch), true);
-    sendKey(c, vk, s, {}, false);
-  }
+  // Each character arrives as typed input, the way the kernel delivers a character message.
+  for (char32_t ch : QString::fromStdString(utf8).toUcs4()) pf::ui::sendKeyMessage(c, WM_CHAR, static_cast<std::intptr_t>(ch));
 }
 
 void fireTimer(WinControl& c, int id) {

@@ -8,6 +8,7 @@
 #include <pf/db/datasource.h>
 #include <pf/ui/stdctrls.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ public:
   db::Field* field() const { return link_->field(); }
   // The dataset is in an editing state (edit, insert or set-key).
   bool dataSetEditing() const;
+  // Routes the link's data and activity changes to DataChange and its store request to UpdateData; Unwire undoes
+  // it and leaves the data source, for the control's destructor.
+  void wire(std::function<void()> DataChange, std::function<void()> UpdateData);
+  void unwire();
 
 private:
   std::unique_ptr<db::FieldDataLink> link_;
