@@ -1,0 +1,8 @@
+#include "dialogs/DialogForms.h"
+
+namespace kvz {
+
+void InstallDialogForms() {
+}
+
+}  // namespace kvz
