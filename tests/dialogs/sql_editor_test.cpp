@@ -2,9 +2,8 @@
 // the lists it gives.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "dialogs/KalvSQLEdit.h"
+#include "fake_sql_catalogue.h"
 #include "pf/db/driver.h"
 #include "pf/ui/sqledit.h"
 
@@ -12,37 +11,8 @@ using namespace kvz;
 
 namespace {
 
-class TFakeCatalogue : public ISQLCatalogue {
-public:
-  std::vector<std::string> Tables = {"ARTICOLE", "PARTENERI", "T1", "T2"};
-  std::map<std::string, std::vector<std::string>> Columns = {{"T1", {"COD", "DEN"}},
-                                                             {"T2", {"COD", "VAL"}},
-                                                             {"TMP_LISTA_X", {"ID", "NUME"}}};
-  // Sub-selects by their text; anything else fails as a statement the server refuses.
-  std::map<std::string, std::vector<std::string>> Selects = {{"select x, y from t1", {"X", "Y"}},
-                                                             {"SELECT COD FROM T2", {"COD"}}};
-  std::vector<std::string> Calls;
-
-  std::vector<std::string> TableNames() override { return Tables; }
-  std::vector<pf::db::ColumnInfo> TableColumns(const std::string& Table) override {
-    Calls.push_back("table " + Table);
-    return Infos(Columns.at(Table));
-  }
-  std::vector<pf::db::ColumnInfo> SelectColumns(const std::string& SubSelect) override {
-    Calls.push_back("probe " + SubSelect);
-    auto It = Selects.find(SubSelect);
-    if (It == Selects.end()) throw std::runtime_error("syntax error");
-    return Infos(It->second);
-  }
-  static std::vector<pf::db::ColumnInfo> Infos(const std::vector<std::string>& Names) {
-    std::vector<pf::db::ColumnInfo> R;
-    for (const auto& N : Names) R.push_back({N});
-    return R;
-  }
-};
-
 struct SqlEditorSupport : ::testing::Test {
-  std::shared_ptr<TFakeCatalogue> Cat = std::make_shared<TFakeCatalogue>();
+  std::shared_ptr<kvz::testing::TFakeCatalogue> Cat = std::make_shared<kvz::testing::TFakeCatalogue>();
   pf::ui::CompletionProposal Proposal{nullptr};
   std::unique_ptr<TSQLEditor> Ed;
   void SetUp() override {
