@@ -372,46 +372,55 @@ namespace ui = pf::ui;
 
 namespace {
 
-ui::Panel* NewPanel(TFrmViewCols* F, ui::WinControl* Parent, const char* Name, ui::Align A, int Size) {
-  auto* P = new ui::Panel(F);
-  P->setName(Name);
-  P->setParent(Parent);
-  P->setAlign(A);
-  if (A == ui::alLeft || A == ui::alRight) P->setWidth(Size);
-  else if (Size > 0) P->setHeight(Size);
-  P->setBevelOuter(ui::bvNone);
-  P->setCaption("");
-  return P;
+// Controls get their place before their alignment, so that controls aligned to the same side keep this order.
+template <class C>
+C* Place(C* Ctl, ui::WinControl* Parent, int X, int Y, int W, int H, ui::Align A) {
+  Ctl->setParent(Parent);
+  Ctl->setBounds(X, Y, W, H);
+  Ctl->setAlign(A);
+  return Ctl;
 }
 
-ui::Label* NewLabel(TFrmViewCols* F, ui::WinControl* Parent, const std::string& Caption, ui::Align A) {
+// A splitter is aligned first: it is born aligned to the left, where bounds across would make it fill its parent.
+void NewSplitter(TFrmViewCols* F, ui::WinControl* Parent, int X, int Y, int W, int H, ui::Align A) {
+  auto* S = new ui::Splitter(F);
+  S->setParent(Parent);
+  S->setAlign(A);
+  S->setBounds(X, Y, W, H);
+}
+
+ui::Panel* NewPanel(TFrmViewCols* F, ui::WinControl* Parent, const char* Name, int X, int Y, int W, int H, ui::Align A) {
+  auto* P = new ui::Panel(F);
+  P->setName(Name);
+  P->setBevelOuter(ui::bvNone);
+  P->setShowCaption(false);
+  return Place(P, Parent, X, Y, W, H, A);
+}
+
+ui::Label* NewLabel(TFrmViewCols* F, ui::WinControl* Parent, const std::string& Caption, int X, int Y, int W, int H,
+                    ui::Align A) {
   auto* L = new ui::Label(F);
-  L->setParent(Parent);
   L->setCaption(Caption);
-  L->setAlign(A);
   L->setLayout(ui::tlCenter);
-  return L;
+  L->font().setStyle(ui::fsBold);
+  return Place(L, Parent, X, Y, W, H, A);
 }
 
 TKalvTouchButton* NewButton(TFrmViewCols* F, ui::WinControl* Parent, const char* Name, const std::string& Caption,
-                            TKalvButtonKind Kind, ui::Align A, int Width) {
+                            TKalvButtonKind Kind, int X, int Y, int W, int H, ui::Align A) {
   auto* B = new TKalvGlassButton(F);
   B->setName(Name);
-  B->setParent(Parent);
   B->SetKind(Kind);
   B->setShowHint(true);
   B->setCaption(Caption);
-  B->setAlign(A);
-  B->setWidth(Width);
-  return B;
+  return Place(B, Parent, X, Y, W, H, A);
 }
 
 ui::SqlEditor* NewEditor(TFrmViewCols* F, ui::WinControl* Parent, const char* Name, pf::db::DataSource* Source,
                          const char* Field, bool Highlight) {
   auto* E = new ui::SqlEditor(F);
   E->setName(Name);
-  E->setParent(Parent);
-  E->setAlign(ui::alClient);
+  Place(E, Parent, 0, 40, 100, 100, ui::alClient);
   E->setDataSource(Source);
   E->setDataField(Field);
   if (Highlight) E->setHighlighter(ui::shOracleSql);
@@ -502,131 +511,124 @@ TFrmViewCols::~TFrmViewCols() {
 }
 
 void TFrmViewCols::BuildLayout() {
-  PTopBar = NewPanel(this, this, "PTopBar", ui::alTop, 44);
-  NewLabel(this, PTopBar, "  Coloane disponibile", ui::alLeft);
-  BClose = NewButton(this, PTopBar, "BClose", "", mkXRosu, ui::alRight, 44);
+  const int W = 1100, H = 680;
+  PTopBar = NewPanel(this, this, "PTopBar", 0, 30, W, 44, ui::alTop);
+  NewLabel(this, PTopBar, "  Coloane disponibile", 0, 0, 262, 44, ui::alLeft);
+  NewLabel(this, PTopBar, "Coloane suplimentare", 262, 0, 180, 44, ui::alLeft);
+  BClose = NewButton(this, PTopBar, "BClose", "", mkXRosu, W - 44, 0, 44, 44, ui::alRight);
   BClose->SetModalResult(ui::mrCancel);
   BClose->setCancel(true);
-  BtnOK = NewButton(this, PTopBar, "BtnOK", "O&K", mkOK, ui::alRight, 90);
+  BtnOK = NewButton(this, PTopBar, "BtnOK", "O&K", mkOK, W - 144, 0, 100, 44, ui::alRight);
   BtnOK->SetModalResult(ui::mrOk);
   BtnOK->onClick = [this](pf::rtl::Component*) { BtnOKClick(); };
-  pImport = NewPanel(this, PTopBar, "pImport", ui::alRight, 420);
-  NewLabel(this, pImport, " Fisier import ", ui::alLeft);
-  bImport = NewButton(this, pImport, "bImport", "Importa", mkSagRight, ui::alRight, 96);
+  pImport = NewPanel(this, PTopBar, "pImport", W - 560, 0, 416, 44, ui::alRight);
+  NewLabel(this, pImport, "Fisier import ", 0, 0, 96, 44, ui::alLeft);
+  bImport = NewButton(this, pImport, "bImport", "Importa", mkSagRight, 316, 0, 100, 44, ui::alRight);
   bImport->setEnabled(false);
   bImport->onClick = [this](pf::rtl::Component*) { bImportClick(); };
   cboFile = new ui::ComboBox(this);
   cboFile->setName("cboFile");
-  cboFile->setParent(pImport);
   cboFile->setStyle(ui::csDropDownList);
-  cboFile->setBounds(90, 10, 226, 24);
+  Place(cboFile, pImport, 100, 10, 210, 24, ui::alNone);
   cboFile->onChange = [this](pf::rtl::Component*) { bImport->setEnabled(cboFile->itemIndex() >= 0); };
   ChkProposal = new TKalvActiveCheckBox(this);
   ChkProposal->setName("ChkProposal");
-  ChkProposal->setParent(PTopBar);
   ChkProposal->setCaption("Autocomplete enabled");
   ChkProposal->setVisible(false);
-  NewLabel(this, PTopBar, "        Coloane suplimentare", ui::alLeft);
-  NewLabel(this, PTopBar, "        Sabloane pentru functii SQL        ", ui::alLeft);
+  Place(ChkProposal, PTopBar, 450, 12, 150, 20, ui::alNone);
+  NewLabel(this, PTopBar, "        Sabloane pentru functii SQL        ", 442, 0, 0, 44, ui::alLeft)->setVisible(false);
 
-  PS2 = NewPanel(this, this, "PS2", ui::alLeft, 260);
+  const int Top = 74, Body = H - Top;
+  PS2 = NewPanel(this, this, "PS2", 0, Top, 260, Body, ui::alLeft);
   tree = new TKalvTreeView(this);
   tree->setName("tree");
-  tree->setParent(PS2);
-  tree->setAlign(ui::alClient);
   tree->setReadOnly(true);
   tree->setRowSelect(true);
   tree->setSortType(ui::stText);
   tree->setMultiSelect(true);
   tree->onDblClick = [this](pf::rtl::Component*) { treeDblClick(); };
-  auto* S1 = new ui::Splitter(this);
-  S1->setParent(this);
-  S1->setAlign(ui::alLeft);
-  S1->setLeft(PS2->width() + 1);
+  Place(tree, PS2, 0, 0, 260, Body, ui::alClient);
+  NewSplitter(this, this, 260, Top, 4, Body, ui::alLeft);
 
-  Pall = NewPanel(this, this, "Pall", ui::alClient, 0);
-  PTop = NewPanel(this, Pall, "PTop", ui::alTop, 250);
-  PSQL = NewPanel(this, PTop, "PSQL", ui::alRight, 380);
-  NewLabel(this, PSQL, " SQL care inlocuieste tabela de JOIN", ui::alTop)->setHeight(22);
+  const int AW = W - 264;
+  Pall = NewPanel(this, this, "Pall", 264, Top, AW, Body, ui::alClient);
+  PTop = NewPanel(this, Pall, "PTop", 0, 0, AW, 250, ui::alTop);
+  NewSplitter(this, Pall, 0, 250, AW, 4, ui::alTop);
+  PColumns = NewPanel(this, Pall, "PColumns", 0, 254, AW, Body - 254, ui::alClient);
+
+  PSQL = NewPanel(this, PTop, "PSQL", AW - 360, 0, 360, 250, ui::alRight);
+  NewLabel(this, PSQL, " SQL care inlocuieste tabela de JOIN", 0, 0, 360, 24, ui::alTop);
   MSQL = NewEditor(this, PSQL, "MSQL", dsSQL, "SQL", true);
-  PJoinuri = NewPanel(this, PTop, "PJoinuri", ui::alClient, 0);
-  ui::Panel* JoinHead = NewPanel(this, PJoinuri, "PJoinHead", ui::alTop, 32);
-  NewLabel(this, JoinHead, " Descriere tabele pentru JOIN", ui::alLeft);
-  BDown = NewButton(this, JoinHead, "BDown", "", mkSagDown, ui::alRight, 32);
-  BDown->setHint("Muta coloana in jos");
-  BDown->onClick = [this](pf::rtl::Component*) { BUpClick(false); };
-  BUp = NewButton(this, JoinHead, "BUp", "", mkSagUp, ui::alRight, 32);
+  NewSplitter(this, PTop, AW - 364, 0, 4, 250, ui::alRight);
+  PJoinuri = NewPanel(this, PTop, "PJoinuri", 0, 0, AW - 364, 250, ui::alClient);
+  ui::Panel* JoinHead = NewPanel(this, PJoinuri, "PJoinHead", 0, 0, AW - 364, 30, ui::alTop);
+  NewLabel(this, JoinHead, " Descriere tabele pentru JOIN", 0, 0, 220, 30, ui::alLeft);
+  joinTableAddBtn = NewButton(this, JoinHead, "joinTableAddBtn", "", mkPlusAdd, 220, 0, 30, 30, ui::alLeft);
+  joinTableAddBtn->onClick = [this](pf::rtl::Component*) { joinTableAddBtnClick(); };
+  joinTableDelBtn = NewButton(this, JoinHead, "joinTableDelBtn", "", mkMinusDel, 250, 0, 30, 30, ui::alLeft);
+  joinTableDelBtn->onClick = [this](pf::rtl::Component*) { joinTableDelBtnClick(); };
+  BUp = NewButton(this, JoinHead, "BUp", "", mkSagUp, 280, 0, 30, 30, ui::alLeft);
   BUp->setHint("Muta coloana in sus");
   BUp->onClick = [this](pf::rtl::Component*) { BUpClick(true); };
-  joinTableDelBtn = NewButton(this, JoinHead, "joinTableDelBtn", "", mkMinusDel, ui::alRight, 32);
-  joinTableDelBtn->onClick = [this](pf::rtl::Component*) { joinTableDelBtnClick(); };
-  joinTableAddBtn = NewButton(this, JoinHead, "joinTableAddBtn", "", mkPlusAdd, ui::alRight, 32);
-  joinTableAddBtn->onClick = [this](pf::rtl::Component*) { joinTableAddBtnClick(); };
-  ui::Panel* CondPanel = NewPanel(this, PJoinuri, "PJoinCond", ui::alRight, 230);
-  ui::Panel* CondHead = NewPanel(this, CondPanel, "PJoinCondHead", ui::alTop, 22);
-  NewLabel(this, CondHead, " Descriere conditii de JOIN", ui::alClient);
-  BCols = NewButton(this, CondHead, "BCols", "", mkSagLeft, ui::alRight, 28);
+  BDown = NewButton(this, JoinHead, "BDown", "", mkSagDown, 310, 0, 30, 30, ui::alLeft);
+  BDown->setHint("Muta coloana in jos");
+  BDown->onClick = [this](pf::rtl::Component*) { BUpClick(false); };
+  const int GW = (AW - 364) / 2;
+  ui::Panel* CondPanel = NewPanel(this, PJoinuri, "PJoinCond", GW, 30, AW - 364 - GW, 220, ui::alRight);
+  ui::Panel* CondHead = NewPanel(this, CondPanel, "PJoinCondHead", 0, 0, AW - 364 - GW, 24, ui::alTop);
+  BCols = NewButton(this, CondHead, "BCols", "", mkSagLeft, 0, 0, 28, 24, ui::alLeft);
   BCols->setHint("Reincarca coloanele disponibile");
   BCols->onClick = [this](pf::rtl::Component*) { BColsClick(); };
+  NewLabel(this, CondHead, " Descriere conditii de JOIN", 28, 0, 200, 24, ui::alClient);
   MemoS = NewEditor(this, CondPanel, "MemoS", dsSQL, "JoinCond", false);
   GJoin = new TKalvDBGrid(this);
   GJoin->setName("GJoin");
-  GJoin->setParent(PJoinuri);
-  GJoin->setAlign(ui::alClient);
   GJoin->SetUseFilter(false);
-  GJoin->setDataSource(dsSQL);
+  Place(GJoin, PJoinuri, 0, 30, GW, 220, ui::alClient);
+  GJoin->columns().setState(ui::csCustomized);
   for (auto [Field, Title] : {std::pair{"TableName", "Tabela de JOIN"}, std::pair{"Alias", "Alias"}}) {
     auto* Col = static_cast<TKalvDBColumn*>(GJoin->columns().add());
     Col->setFieldName(Field);
     Col->title().setCaption(Title);
     Col->setWidth(140);
   }
-  auto* S2 = new ui::Splitter(this);
-  S2->setParent(Pall);
-  S2->setAlign(ui::alTop);
-  S2->setTop(PTop->height() + 1);
+  GJoin->setDataSource(dsSQL);
 
-  PColumns = NewPanel(this, Pall, "PColumns", ui::alClient, 0);
-  PFilter = NewPanel(this, PColumns, "PFilter", ui::alBottom, 90);
-  NewLabel(this, PFilter, " Conditie de filtrare", ui::alTop)->setHeight(22);
-  MFilter = NewEditor(this, PFilter, "MFilter", dsSQLF, "Filtru", true);
-  auto* S3 = new ui::Splitter(this);
-  S3->setParent(PColumns);
-  S3->setAlign(ui::alBottom);
-  ui::Panel* ColHead = NewPanel(this, PColumns, "PColHead", ui::alTop, 32);
-  NewLabel(this, ColHead, " Coloane noi", ui::alLeft);
-  bDel = NewButton(this, ColHead, "bDel", "", mkMinusDel, ui::alRight, 32);
-  bDel->onClick = [this](pf::rtl::Component*) { bDelClick(); };
-  bAdd = NewButton(this, ColHead, "bAdd", "", mkPlusAdd, ui::alRight, 32);
+  const int CH = Body - 254;
+  ui::Panel* ColHead = NewPanel(this, PColumns, "PColHead", 0, 0, AW, 30, ui::alTop);
+  NewLabel(this, ColHead, " Coloane noi", 0, 0, 120, 30, ui::alLeft);
+  bAdd = NewButton(this, ColHead, "bAdd", "", mkPlusAdd, 120, 0, 30, 30, ui::alLeft);
   bAdd->onClick = [this](pf::rtl::Component*) { bAddClick(); };
-  PExp = NewPanel(this, PColumns, "PExp", ui::alRight, 380);
-  ui::Panel* ExpHead = NewPanel(this, PExp, "PExpHead", ui::alTop, 22);
-  NewLabel(this, ExpHead, " Descriere expresie pentru coloana: ", ui::alLeft);
-  DBText1 = NewLabel(this, ExpHead, "", ui::alClient);
+  bDel = NewButton(this, ColHead, "bDel", "", mkMinusDel, 150, 0, 30, 30, ui::alLeft);
+  bDel->onClick = [this](pf::rtl::Component*) { bDelClick(); };
+  PFilter = NewPanel(this, PColumns, "PFilter", 0, CH - 90, AW, 90, ui::alBottom);
+  NewLabel(this, PFilter, " Conditie de filtrare", 0, 0, AW, 24, ui::alTop);
+  MFilter = NewEditor(this, PFilter, "MFilter", dsSQLF, "Filtru", true);
+  NewSplitter(this, PColumns, 0, CH - 94, AW, 4, ui::alBottom);
+  PExp = NewPanel(this, PColumns, "PExp", AW - 360, 30, 360, CH - 124, ui::alRight);
+  ui::Panel* ExpHead = NewPanel(this, PExp, "PExpHead", 0, 0, 360, 24, ui::alTop);
+  NewLabel(this, ExpHead, " Descriere expresie pentru coloana: ", 0, 0, 250, 24, ui::alLeft);
+  DBText1 = NewLabel(this, ExpHead, "", 250, 0, 110, 24, ui::alClient);
   DBText1->setName("DBText1");
-  DBText1->font().setStyle(ui::fsBold);
   MExpresie = NewEditor(this, PExp, "MExpresie", ds, "coloana", true);
-  auto* S4 = new ui::Splitter(this);
-  S4->setParent(PColumns);
-  S4->setAlign(ui::alRight);
+  NewSplitter(this, PColumns, AW - 364, 30, 4, CH - 124, ui::alRight);
+  ui::Panel* PGrid = NewPanel(this, PColumns, "PGrid", 0, 30, AW - 364, CH - 124, ui::alClient);
   GFilter = new TKalvStringGrid(this);
   GFilter->setName("GFilter");
-  GFilter->setParent(PColumns);
-  GFilter->setAlign(ui::alTop);
-  GFilter->setHeight(24);
   GFilter->setRowCount(1);
   GFilter->setFixedRows(0);
+  Place(GFilter, PGrid, 0, 0, AW - 364, 24, ui::alTop);
   oGrid = new TKalvDBGrid(this);
   oGrid->setName("oGrid");
-  oGrid->setParent(PColumns);
-  oGrid->setAlign(ui::alClient);
-  oGrid->setDataSource(ds);
+  Place(oGrid, PGrid, 0, 24, AW - 364, CH - 148, ui::alClient);
+  oGrid->columns().setState(ui::csCustomized);
   for (auto [Field, Title] : {std::pair{"Alias", "Alias"}, std::pair{"Display", "Denumire"}}) {
     auto* Col = static_cast<TKalvDBColumn*>(oGrid->columns().add());
     Col->setFieldName(Field);
     Col->title().setCaption(Title);
     Col->setWidth(160);
   }
+  oGrid->setDataSource(ds);
   oGrid->SetUseFilter(true);
   oGrid->SetFilterGrid(GFilter);
   oGrid->InitFilter();
@@ -1038,12 +1040,19 @@ void TFrmViewCols::ReadChild() {
     const int V = LoadInteger(Key, -1);
     return V == -1 ? Current : V;
   };
+  // The rules below read the panels' laid-out heights.
+  Pall->alignControls();
+  PColumns->alignControls();
   PTop->setHeight(Load("PTop_Height", PTop->height()));
   PJoinuri->setHeight(Load("PJoinuri_Height", PJoinuri->height()));
   PExp->setHeight(Load("PExp_Height", PExp->height()));
   if (PJoinuri->height() < 200) PJoinuri->setHeight(200);
   if (PTop->height() < 100) PTop->setHeight(100);
+  Pall->alignControls();
+  PColumns->alignControls();
   if (PColumns->height() < 200) PTop->setHeight(Pall->height() - 200);
+  Pall->alignControls();
+  PColumns->alignControls();
   if (PExp->height() < 100) PTop->setHeight(100);
   PS2->setWidth(Load("PS2_Width", PS2->width()));
   PFilter->setHeight(Load("PFilter_Height", PFilter->height()));

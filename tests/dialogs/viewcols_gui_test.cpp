@@ -21,6 +21,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "test_output.h"
+#include "theme/KalvImageSource.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -37,6 +38,7 @@ struct Designer : ::testing::Test {
 
   void SetUp() override {
     CreateTextModules();
+    if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();  // the buttons' glyphs
     MessagesStart();
     g_InteractiveUI = true;
     SetKalvMessageHost(&Host);
@@ -100,6 +102,8 @@ TEST_F(Designer, ShowingReadsTheDesignAndProbesItsSubSelect) {
   EXPECT_EQ(F->tabCols[2].TipCol, "VARCHAR2");
   EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"S", "S.BIG", "S.COD", "S.TOTAL"}));  // sorted by text
   EXPECT_EQ(Cat->Calls, (std::vector<std::string>{"probe select cod, sum(val) total from t2 group by cod"}));
+  F->tree->items().item(0)->expand(false);
+  ui::test::pump();
   SavePng("viewcols_designer");
 }
 
