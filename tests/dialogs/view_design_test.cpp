@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/KalvDBDataView.h"
 #include "dialogs/ViewColsFrm.h"
+#include "services/KalvCtrl32Global.h"
 #include "test_output.h"
 
 using namespace kvz;
@@ -166,4 +168,42 @@ TEST(ViewDesignText, AJoinItemWithoutOnLosesItsAliasAndThreeCharacters) {
   EXPECT_EQ(J[0].TableName, "T1");
   EXPECT_EQ(J[0].Alias, "");
   EXPECT_EQ(J[0].JoinCond, "def");
+}
+
+TEST(ViewDesignText, TheViewDefinitionReadsWhatTheDesignerWrote) {
+  const std::string Folder = kvz::testing::testOutputDir("view_design_view");
+  const std::string OldFolder = g_SettingsFolder;
+  g_SettingsFolder = Folder;
+  TViewDesign D;
+  D.Columns = {{"p.nume", "NUME_P", "Partener"}, {"s.total\r\n * 2", "DUBLU_S", "Dublu"}};
+  D.Joins = {{"p", "parteneri", "p.cod = a.codp", ""}, {"s", "", "s.cod = a.cod", "select cod, sum(v) total from m group by cod"}};
+  D.Filter = "p.nume like 'A%'";
+  WriteViewDesignFile(ViewDesignFileName(Folder, "MOD_vArt", true, ""), D);
+  TKalvDBDataViewInfo V;
+  V.SetIsCustomForm(true);
+  V.SaveName = "MOD_vArt";
+  V.LoadSQLConfig();
+  g_SettingsFolder = OldFolder;
+  EXPECT_EQ(V.SuplimCols, ", p.nume as NUME_P /*lc*/, s.total  * 2 as DUBLU_S");
+  EXPECT_EQ(V.SuplimColsAlias, ", NUME_P, DUBLU_S");
+  EXPECT_EQ(V.SuplimFilter, "p.nume like 'A%'");
+  EXPECT_EQ(V.SuplimJoins,
+            " /*lj*/ left join parteneri p on p.cod = a.codp  /*lj*/ left join /*clj*/(select cod, sum(v) total from m "
+            "group by cod)/*clj*/ s on s.cod = a.cod  ");
+  EXPECT_NE(V.SuplimColsDisplay.find("<DUBLU_S Dublu DUBLU_S>"), std::string::npos);
+}
+
+TEST(ViewDesignText, AMarkerDoesNotHideAStatementOfItsOwn) {
+  const std::string Folder = kvz::testing::testOutputDir("view_design_view_bad");
+  const std::string OldFolder = g_SettingsFolder;
+  g_SettingsFolder = Folder;
+  TViewDesign D;
+  D.Columns = {{"1 as X from dual; drop table t /*lc*/", "ALIAS_X", ""}};
+  WriteViewDesignFile(ViewDesignFileName(Folder, "MOD_vBad", true, ""), D);
+  TKalvDBDataViewInfo V;
+  V.SetIsCustomForm(true);
+  V.SaveName = "MOD_vBad";
+  V.LoadSQLConfig();
+  g_SettingsFolder = OldFolder;
+  EXPECT_EQ(V.SuplimCols, "");
 }
