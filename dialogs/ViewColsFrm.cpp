@@ -1059,4 +1059,14 @@ void TFrmViewCols::ReadChild() {
   if (PFilter->height() > PColumns->height() / 2) PFilter->setHeight(PColumns->height() / 2);
 }
 
+bool ExecuteViewColsDesigner(pf::rtl::Component* Owner, const std::string& SaveName, bool IsCustomForm,
+                             TKalvSQLConnection* Connection, std::shared_ptr<ISQLCatalogue> Catalogue) {
+  std::unique_ptr<TFrmViewCols> F(TKalvDBEditForm::CreateNew<TFrmViewCols>(Owner));
+  F->SQLCatalogue = std::move(Catalogue);
+  F->FViewName = SaveName;
+  F->IscustomForm = IsCustomForm;
+  F->FConnection = Connection ? Connection : g_CurrentConnection;
+  return F->showModal() == ui::mrOk;
+}
+
 }  // namespace kvz

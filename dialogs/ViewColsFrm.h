@@ -229,4 +229,10 @@ private:
   std::vector<std::string> FImportFiles;
 };
 
+// What a list form does with its button "Coloane suplimentare": shows the designer for its save name modally, on the
+// current connection unless one is given; true when a design was saved (the list is then to be built anew).
+bool ExecuteViewColsDesigner(pf::rtl::Component* Owner, const std::string& SaveName, bool IsCustomForm,
+                             TKalvSQLConnection* Connection = nullptr,
+                             std::shared_ptr<ISQLCatalogue> Catalogue = nullptr);
+
 }  // namespace kvz

@@ -229,3 +229,26 @@ TEST_F(Designer, TypingInTheExpressionEditorRegistersAliasesThroughTheCatalogue)
   // completion stays off in the designer: the proposals are not attached to the editors
   EXPECT_EQ(F->MExpresie->proposal(), nullptr);
 }
+
+TEST_F(Designer, TheOpenersRoutineShowsTheDesignerModallyAndTellsWhetherItSaved) {
+  std::ofstream(Folder + "MOD_vArt_Design") << kSubSelectDesign;
+  ui::test::onNextModal([&](ui::Form& Shown) {
+    auto& D = dynamic_cast<TFrmViewCols&>(Shown);
+    EXPECT_EQ(D.GetCaption(), "Coloane suplimentare VIEW");
+    EXPECT_TRUE(D.existaFisier);
+    D.BClose->click();
+  });
+  EXPECT_FALSE(ExecuteViewColsDesigner(nullptr, "MOD_vArt", true, nullptr, Cat));
+  ui::test::onNextModal([&](ui::Form& Shown) {
+    auto& D = dynamic_cast<TFrmViewCols&>(Shown);
+    D.FDataSet->edit();
+    D.FDataSet->fieldByName("Display").setAsString("Alt titlu");
+    D.FDataSet->post();
+    D.BtnOK->click();
+  });
+  EXPECT_TRUE(ExecuteViewColsDesigner(nullptr, "MOD_vArt", true, nullptr, Cat));
+  TViewDesign Back;
+  ASSERT_TRUE(ReadViewDesignFile(Folder + "MOD_vArt_Design", Back));
+  ASSERT_EQ(Back.Columns.size(), 1u);
+  EXPECT_EQ(Back.Columns[0].Display, "Alt titlu");
+}

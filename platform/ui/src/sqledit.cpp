@@ -216,7 +216,10 @@ SqlEditor::SqlEditor(rtl::Component* owner) : DBMemo(owner), sql_(std::make_uniq
   setWordWrap(false);
   setScrollBars(ssBoth);
   font().setName("DejaVu Sans Mono");
-  if (QPlainTextEdit* te = plainEditOf(this)) te->setTabChangesFocus(false);
+  if (QPlainTextEdit* te = plainEditOf(this)) {
+    te->setTabChangesFocus(false);
+    te->setFont(toQFont(font()));  // SQL reads best in a fixed-pitch font
+  }
 }
 
 SqlEditor::~SqlEditor() {
