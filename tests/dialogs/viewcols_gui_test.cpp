@@ -252,3 +252,25 @@ TEST_F(Designer, TheOpenersRoutineShowsTheDesignerModallyAndTellsWhetherItSaved)
   ASSERT_EQ(Back.Columns.size(), 1u);
   EXPECT_EQ(Back.Columns[0].Display, "Alt titlu");
 }
+
+TEST_F(Designer, WithCompletionOnTheCatalogueFeedsBothEditorsRegistries) {
+  Open(kSubSelectDesign);
+  EXPECT_EQ(F->SQLEditorE->Alias.count(), 0);  // off: the handler does nothing
+  F->ChkProposalChanging(true);
+  EXPECT_EQ(F->SQLEditorE->Alias.values("S"), "select cod, sum(val) total from t2 group by cod");
+  EXPECT_EQ(F->SQLEditorS->Alias.values("S"), "select cod, sum(val) total from t2 group by cod");
+  F->ChkProposalChanging(false);
+  EXPECT_TRUE(g_AutoCompleteOff);
+}
+
+TEST_F(Designer, RowsOfOneTableThatAreNotAdjacentGiveTwoRootNodes) {
+  Open();
+  F->tabCols = {{"A", "A.X", "NUMBER", 4}, {"B", "B.Y", "DATE", 8}, {"A", "A.Z", "VARCHAR2", 10}};
+  F->FillColumnTree();
+  ASSERT_EQ(F->tree->items().rootCount(), 3);
+  EXPECT_EQ(TreeTexts(), (std::vector<std::string>{"A", "A.X", "A", "A.Z", "B", "B.Y"}));
+  auto* Col = static_cast<TSuplCol*>(F->tree->items().item(3)->data());
+  EXPECT_EQ(Col->Alias, "A_Z");
+  EXPECT_EQ(Col->TipCol, "VARCHAR2");
+  EXPECT_EQ(Col->Sz, 10);
+}
