@@ -2,11 +2,19 @@
 
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/KalvChoose.h"
+#include "dialogs/PozaFrm.h"
+#include "services/KalvUtils.h"
+#include "theme/KalvThemeApply.h"
 
 namespace kvz {
 
 void InstallDialogForms() {
   EditFormHooks().ChooseFiles = &ChooseLines;
+  g_PickScreenColor = &PickScreenColor;
+  DocumentOpenerHooks().ShowPicture = [](const std::string& FileName, const std::string& Ext,
+                                         const std::string& Caption, const pf::rtl::Bytes* Blob) {
+    ShowPicture(FileName, Ext, Caption, Blob, nullptr);
+  };
 }
 
 }  // namespace kvz
