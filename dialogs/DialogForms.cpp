@@ -2,6 +2,7 @@
 
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/KalvChoose.h"
+#include "dialogs/KalvSQLOnGrid.h"
 #include "dialogs/PozaFrm.h"
 #include "services/KalvUtils.h"
 #include "theme/KalvThemeApply.h"
@@ -11,6 +12,9 @@ namespace kvz {
 void InstallDialogForms() {
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
+  DocumentHooks().ShowSQLOnGrid = [](int Action, pf::db::DataSet* Master) {
+    if (auto* m = dynamic_cast<TKalvDBMasterTable*>(Master)) ShowSQLOnGrid(m, Action);
+  };
   DocumentOpenerHooks().ShowPicture = [](const std::string& FileName, const std::string& Ext,
                                          const std::string& Caption, const pf::rtl::Bytes* Blob) {
     ShowPicture(FileName, Ext, Caption, Blob, nullptr);
