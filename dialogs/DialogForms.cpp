@@ -3,6 +3,12 @@
 #include "dialogs/FindText.h"
 #include "dialogs/KalvDBListDlg.h"
 #include "dialogs/KalvListDlg.h"
+#include "designer/KalvDBEditForm.h"
+#include "dialogs/KalvChoose.h"
+#include "dialogs/KalvSQLOnGrid.h"
+#include "dialogs/PozaFrm.h"
+#include "services/KalvUtils.h"
+#include "theme/KalvThemeApply.h"
 
 namespace kvz {
 
@@ -10,6 +16,15 @@ void InstallDialogForms() {
   InstallFindTextDialog();
   InstallListDialog();
   InstallLookupListDialog();
+  EditFormHooks().ChooseFiles = &ChooseLines;
+  g_PickScreenColor = &PickScreenColor;
+  DocumentHooks().ShowSQLOnGrid = [](int Action, pf::db::DataSet* Master) {
+    if (auto* m = dynamic_cast<TKalvDBMasterTable*>(Master)) ShowSQLOnGrid(m, Action);
+  };
+  DocumentOpenerHooks().ShowPicture = [](const std::string& FileName, const std::string& Ext,
+                                         const std::string& Caption, const pf::rtl::Bytes* Blob) {
+    ShowPicture(FileName, Ext, Caption, Blob, nullptr);
+  };
 }
 
 }  // namespace kvz
