@@ -14,6 +14,7 @@
 #include "pf/ui/control.h"
 
 namespace pf::db {
+class DataSet;
 class DataSource;
 class MemTable;
 }  // namespace pf::db
@@ -21,7 +22,6 @@ namespace pf::ui {
 class Form;
 }  // namespace pf::ui
 class TKalvDBEditForm;
-class TKalvDBSQLTable;
 
 // ---------------------------------------------------------------------------------------------------------------
 // What the inspector asks of the design surface
@@ -41,8 +41,8 @@ public:
   // The design table the surface builds when it saves (empty design layout until then).
   virtual pf::db::MemTable* DesignTable() = 0;
   // The associated actions of the document type (key, document type, TipSQL, Tip, ..., SQLite by position);
-  // null when the surface edits none.
-  virtual TKalvDBSQLTable* ActionsTable() = 0;
+  // null when the surface edits none. The surface's TKalvDBSQLTable (an override may return that type).
+  virtual pf::db::DataSet* ActionsTable() = 0;
   // The document type whose actions are edited; 0 when none.
   virtual int TipDoc() const = 0;
   // The edited form is the host's editor of extension structures (all its controls count as custom).
