@@ -78,6 +78,8 @@ public:
   virtual void BringToFront() = 0;
   // Takes a deleted button out of the surface's button list.
   virtual void ForgetButton(pf::ui::Control* B) = 0;
+  // The data set of the edited form's navigator toolbar (its document master table); null without a navigator.
+  virtual pf::db::DataSet* NavigatorDataSet() { return nullptr; }
 
   // --- pickers; each opens below Anchor and returns Current when the user cancels
   virtual pf::db::DataSource* SetDatasource(pf::db::DataSource* Current, const std::string& CurrentName,
