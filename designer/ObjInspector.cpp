@@ -513,6 +513,7 @@ void TFrmObjInspector::BuildControlsPage() {
 
   // Controls list at the top.
   PObiecte = MakePanel(this, PObj, "PObiecte", ui::alTop, 200);
+  PObiecte->onResize = [this](Component*) { StretchGrids(); };
   PClasa = MakePanel(this, PObiecte, "PClasa", ui::alBottom, 24);
   auto* lc = Make<ui::Label>(this, PClasa, "LClasa");
   lc->setCaption("ClassName:");
@@ -907,7 +908,7 @@ void TFrmObjInspector::KalvDBEditFormKeyDown(Component* Sender, int& Key, ui::Sh
       Key = 0;
       return;
     }
-    ui::WinControl* f = activeControl();
+    ui::WinControl* f = ui::Screen::instance().activeControl();
     for (ui::WinControl* p = f; p; p = p->parent())
       if (p == PBott) return;  // the property grid's own keys
     DeleteSelected(Sender);
@@ -1840,7 +1841,10 @@ void TFrmObjInspector::ChooseNewParent() {
     Control* c = P->controls(i);
     const int k = KindOf(c);
     const bool selectable = !(k == 12 || k == 13 || k == 23 || k == 25 || k == 26);
-    if (c == NP || !(IsCustom(c) || extensions) || !selectable || !DesignForm->IsSelected(c)) {
+    // A control cannot move into itself or into a panel it holds.
+    bool holdsTarget = false;
+    for (Control* p = NP; p && !holdsTarget; p = p->parent()) holdsTarget = p == c;
+    if (holdsTarget || !(IsCustom(c) || extensions) || !selectable || !DesignForm->IsSelected(c)) {
       ++i;
       continue;
     }
@@ -1975,7 +1979,7 @@ void TFrmObjInspector::DropAllChildren(Control* W) {
     if (tabs->pageCount() == 0 && dropRow(W)) delete W;
     return;
   }
-  if (auto* b = dynamic_cast<ui::ButtonControl*>(W); b && DesignForm) DesignForm->ForgetButton(b);
+  if (auto* b = dynamic_cast<ui::Button*>(W); b && DesignForm) DesignForm->ForgetButton(b);
   if (auto* win = dynamic_cast<ui::WinControl*>(W)) {
     std::vector<Control*> kids(win->controlList());
     for (Control* c : kids)

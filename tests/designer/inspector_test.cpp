@@ -619,6 +619,15 @@ TEST_F(Inspector, ReparentingMovesSelectedCustomControlsAndClamps) {
   listAnswers = {0};
   insp->ChooseNewParent();
   EXPECT_EQ(messages.back(), "ChangeParent: Zero CustomControls detected!");
+  // A selected panel is never moved into a panel it holds.
+  auto* outer = surface.Add<TKalvPaintedPanel>("xOuter", dkPaintedPanel, nullptr, true, Rect(0, 250, 200, 350));
+  surface.Add<TKalvPaintedPanel>("xInner", dkPaintedPanel, outer, true, Rect(5, 5, 100, 60));
+  surface.handles = {outer};
+  ASSERT_TRUE(surface.HasRow("xOuter"));
+  listAnswers = {2};  // xTarget, xOuter, xInner in creation order
+  insp->ChooseNewParent();
+  EXPECT_EQ(outer->parent(), surface.form.get());
+  EXPECT_EQ(messages.back(), "ChangeParent: Zero CustomControls detected!");
 }
 
 TEST_F(Inspector, VisibilityFromTheListAndShowInvisibleMode) {
