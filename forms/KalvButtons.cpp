@@ -767,6 +767,12 @@ void TKalvButton::SetDrawFace(bool v) {
 }
 
 void TKalvButton::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  if (m.msg == WM_SIZE || m.msg == WM_WINDOWPOSCHANGED) {
+    Button::wndProc(m);
+    DesignAfter(this, m);
+    return;
+  }
   switch (m.msg) {
     case CM_ENABLEDCHANGED:
       Button::wndProc(m);
@@ -1250,6 +1256,12 @@ void TKalvNiceButton::LeaveFace() {
 }
 
 void TKalvNiceButton::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  if (m.msg == WM_SIZE || m.msg == WM_WINDOWPOSCHANGED) {
+    Button::wndProc(m);
+    DesignAfter(this, m);
+    return;
+  }
   switch (m.msg) {
     case CM_ENTER:
       Button::wndProc(m);

@@ -14,6 +14,7 @@
 #include "pf/ui/form.h"
 #include "pf/ui/graphics.h"
 #include "pf/ui/imaging.h"
+#include "forms/KalvPanels.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvCtrl32Global.h"
 #include "theme/KalvColor.h"
@@ -146,8 +147,10 @@ enum TButtonStyle { bsAutoDetect, bsWin31, bsNew };
 class TKalvBtnToolbar;
 
 // The plain framework button: the platform button's behaviour with a drawn face, glyph and caption.
-class TKalvButton : public pf::ui::Button {
+class TKalvButton : public pf::ui::Button, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvButton(pf::rtl::Component* owner, TKalvButtonKind kind = mkCustom);
   ~TKalvButton() override;
   std::string className() const override { return "TKalvButton"; }
@@ -264,8 +267,10 @@ class TKalvNiceButton;
 extern TKalvNiceButton* g_LightedButton;
 
 // The owner-drawn push button family: kind, lighting, forced pressed look, guarded click.
-class TKalvNiceButton : public pf::ui::Button {
+class TKalvNiceButton : public pf::ui::Button, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvNiceButton(pf::rtl::Component* owner);
   TKalvNiceButton(pf::rtl::Component* owner, TKalvButtonKind kind);
   ~TKalvNiceButton() override;
