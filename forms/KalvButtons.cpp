@@ -1679,6 +1679,9 @@ TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner) : TKalvTouchButton
 TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, TKalvButtonKind kind) : TKalvTouchButton(owner, kind) {
   Prefix = "KVZ_GButt";
 }
+TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, NiceButtonOnly n) : TKalvTouchButton(owner, n) {
+  Prefix = "KVZ_GButt";
+}
 
 void TKalvGlassButton::setParent(WinControl* p) {
   TKalvTouchButton::setParent(p);
