@@ -6,6 +6,7 @@
 
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "forms/KalvTitle.h"
 #include "mainwindow/KalvGraphTools.h"
 #include "pf/rtl/exceptions.h"
@@ -72,10 +73,7 @@ TFrmActiveBrd* TFrmActiveBrd::Build(ui::Form* AOwner, TABO_Obj* Board) {
 }
 
 void TFrmActiveBrd::Wire() {
-  auto find = [this]<class T>(T*& to, const std::string& n) {
-    to = dynamic_cast<T*>(findComponent(n));
-    if (!to) throw pf::rtl::EResNotFound("Resource TFrmActiveBrd lacks " + n);
-  };
+  auto find = [this]<class T>(T*& to, const std::string& n) { FindDescribed(*this, to, n); };
   auto button = [&](const std::string& n) {
     TKalvTouchButton* b = nullptr;
     find(b, n);

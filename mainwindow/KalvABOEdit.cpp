@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "grid/KalvDBGrids.h"
 #include "mainwindow/KalvGraphTools.h"
 #include "pf/db/datasource.h"
@@ -31,10 +32,7 @@ TKalvABOEditFrm* TKalvABOEditFrm::Build() {
   if (!pf::rtl::getClass("TKalvStringGrid")) PF_CLASS(TKalvStringGrid, ui::StringGrid);
   auto* f = ui::Form::create<TKalvABOEditFrm>(nullptr);
   std::unique_ptr<TKalvABOEditFrm> guard(f);
-  auto find = [f]<class T>(T*& to, const char* n) {
-    to = dynamic_cast<T*>(f->findComponent(n));
-    if (!to) throw pf::rtl::EResNotFound(std::string("Resource TKalvABOEditFrm lacks ") + n);
-  };
+  auto find = [f]<class T>(T*& to, const char* n) { FindDescribed(*f, to, n); };
   find(f->Panel4, "Panel4");
   find(f->Panel7, "Panel7");
   find(f->Panel2, "Panel2");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "pf/rtl/inifile.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
@@ -53,10 +54,7 @@ TTreeHolder* TTreeHolder::Build(pf::rtl::Component* AOwner) {
   if (!pf::rtl::getClass("TTreeHolder")) PF_CLASS(TTreeHolder, TKalvDBEditForm);
   auto* f = ui::Form::create<TTreeHolder>(AOwner);
   std::unique_ptr<TTreeHolder> guard(f);
-  auto find = [f]<class T>(T*& to, const char* n) {
-    to = dynamic_cast<T*>(f->findComponent(n));
-    if (!to) throw pf::rtl::EResNotFound(std::string("Resource TTreeHolder lacks ") + n);
-  };
+  auto find = [f]<class T>(T*& to, const char* n) { FindDescribed(*f, to, n); };
   find(f->PMenuTree, "PMenuTree");
   find(f->PTitlu, "PTitlu");
   find(f->PDist, "PDist");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "forms/KalvPanels.h"
 #include "forms/KalvTitle.h"
 #include "pf/rtl/exceptions.h"
@@ -36,10 +37,7 @@ TFrmTouchMenu* TFrmTouchMenu::Build(pf::rtl::Component* AOwner) {
   if (!pf::rtl::getClass("TFrmTouchMenu")) PF_CLASS(TFrmTouchMenu, TKalvDBEditForm);
   auto* f = ui::Form::create<TFrmTouchMenu>(AOwner);
   std::unique_ptr<TFrmTouchMenu> guard(f);
-  auto find = [f]<class T>(T*& to, const char* n) {
-    to = dynamic_cast<T*>(f->findComponent(n));
-    if (!to) throw pf::rtl::EResNotFound(std::string("Resource TFrmTouchMenu lacks ") + n);
-  };
+  auto find = [f]<class T>(T*& to, const char* n) { FindDescribed(*f, to, n); };
   find(f->Button1, "Button1");
   find(f->PBut, "PBut");
   find(f->Psystem, "Psystem");
