@@ -1,5 +1,6 @@
 #include "dialogs/DialogForms.h"
 
+#include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/FindText.h"
 #include "dialogs/KalvChoose.h"
@@ -9,6 +10,7 @@
 #include "dialogs/KalvSQLOnGrid.h"
 #include "dialogs/KalvSearchFormExt.h"
 #include "dialogs/PozaFrm.h"
+#include "dialogs/ViewColsFrm.h"
 #include "mainwindow/KalvWindows.h"
 #include "services/KalvUtils.h"
 #include "theme/KalvThemeApply.h"
@@ -27,6 +29,10 @@ void InstallDialogForms() {
   DocumentOpenerHooks().ShowPicture = [](const std::string& FileName, const std::string& Ext,
                                          const std::string& Caption, const pf::rtl::Bytes* Blob) {
     ShowPicture(FileName, Ext, Caption, Blob, nullptr);
+  };
+  ListFormHooks().DesignExtraColumns = [](pf::rtl::Component* Owner, const std::string& ViewName, bool IsCustomForm,
+                                          pf::db::Connection* Connection) {
+    return ExecuteViewColsDesigner(Owner, ViewName, IsCustomForm, dynamic_cast<TKalvSQLConnection*>(Connection));
   };
   // The list forms, made by the data views by class name; a detailed list form in a main window re-applies its
   // design with the window's and is marked maximized when the window fits it to its children area.
