@@ -1,9 +1,12 @@
 #include "dialogs/DialogForms.h"
 
 #include "designer/KalvDBEditForm.h"
+#include "dialogs/ChartExport.h"
+#include "dialogs/ChartPrintPrev.h"
 #include "dialogs/KalvChoose.h"
 #include "dialogs/KalvSQLOnGrid.h"
 #include "dialogs/PozaFrm.h"
+#include "mainwindow/KalvWindows.h"
 #include "services/KalvUtils.h"
 #include "theme/KalvThemeApply.h"
 
@@ -12,6 +15,12 @@ namespace kvz {
 void InstallDialogForms() {
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
+  MainWndEnvironment().MakeChartPrintPreview = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
+    return TKalvDBEditForm::CreateNew<TFrmChartPrintPreview>(Owner);
+  };
+  MainWndEnvironment().MakeChartExport = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
+    return TKalvDBEditForm::CreateNew<TFrmChartExport>(Owner);
+  };
   DocumentHooks().ShowSQLOnGrid = [](int Action, pf::db::DataSet* Master) {
     if (auto* m = dynamic_cast<TKalvDBMasterTable*>(Master)) ShowSQLOnGrid(m, Action);
   };
