@@ -1,5 +1,8 @@
 #include "dialogs/DialogForms.h"
 
+#include "dialogs/FindText.h"
+#include "dialogs/KalvDBListDlg.h"
+#include "dialogs/KalvListDlg.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/ChartExport.h"
 #include "dialogs/ChartPrintPrev.h"
@@ -13,6 +16,9 @@
 namespace kvz {
 
 void InstallDialogForms() {
+  InstallFindTextDialog();
+  InstallListDialog();
+  InstallLookupListDialog();
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
   MainWndEnvironment().MakeChartPrintPreview = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
