@@ -3,11 +3,14 @@
 #include "dialogs/FindText.h"
 #include "dialogs/KalvDBListDlg.h"
 #include "dialogs/KalvListDlg.h"
+#include "data/KalvDBCtrl32Global.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/ChartExport.h"
 #include "dialogs/ChartPrintPrev.h"
 #include "dialogs/KalvChoose.h"
 #include "dialogs/KalvSQLOnGrid.h"
+#include "dialogs/KalvView.h"
+#include "dialogs/ModalBrowser.h"
 #include "dialogs/PozaFrm.h"
 #include "mainwindow/KalvWindows.h"
 #include "services/KalvUtils.h"
@@ -21,6 +24,7 @@ void InstallDialogForms() {
   InstallLookupListDialog();
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
+  g_DataServices.ShowInfoVer = &ShowInfoVer;
   MainWndEnvironment().MakeChartPrintPreview = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
     return TKalvDBEditForm::CreateNew<TFrmChartPrintPreview>(Owner);
   };

@@ -11,6 +11,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace pf::web {
 
 namespace {
@@ -36,15 +38,19 @@ public:
   }
   std::string url() const override { return view_->url().toString().toStdString(); }
   std::string plainText() const override {
-    QString text;
-    bool done = false;
-    view_->page()->toPlainText([&](const QString& t) {
-      text = t;
-      done = true;
+    // The page answers asynchronously: a short local loop waits for it. The answer may come after the wait, so it
+    // lands in storage that outlives this call.
+    struct Answer {
+      QString text;
+      bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    view_->page()->toPlainText([answer](const QString& t) {
+      answer->text = t;
+      answer->done = true;
     });
-    // The page answers asynchronously; a short local loop waits for it.
-    for (int i = 0; i < 200 && !done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return text.toStdString();
+    for (int i = 0; i < 500 && !answer->done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return answer->text.toStdString();
   }
 
 private:
