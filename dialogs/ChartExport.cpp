@@ -37,15 +37,8 @@ std::string ChartExportExtension(TChartExportFormat F) {
   }
 }
 
-TFrmChartExport::TFrmChartExport(Component* AOwner) : TKalvDBEditForm(AOwner) {
+TFrmChartExport::TFrmChartExport(Component* AOwner) : TKalvChartShell(AOwner, "Export", kBack) {
   setName("FrmChartExport");
-  const TChartShellFrame frame = BuildChartShellFrame(*this, "Export", kBack);
-  KalvTitleBar1 = frame.TitleBar;
-  PTitlu = frame.PTitlu;
-  pnl2 = frame.pnl2;
-  PAll = frame.PAll;
-  DSBaza = new pf::db::DataSource(this);
-  DSBaza->setName("DSBaza");
 
   BClose = new TKalvTouchButton(this);
   BClose->setName("BClose");

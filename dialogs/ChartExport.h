@@ -13,18 +13,13 @@
 
 enum class TChartExportFormat { Png, Jpeg, Bmp, Pdf };
 
-class TFrmChartExport : public TKalvDBEditForm {
+class TFrmChartExport : public TKalvChartShell {
 public:
   explicit TFrmChartExport(pf::rtl::Component* AOwner);
   std::string className() const override { return "TFrmChartExport"; }
 
-  TKalvTitleBar* KalvTitleBar1 = nullptr;
-  pf::ui::Panel* PTitlu = nullptr;
-  pf::ui::Panel* pnl2 = nullptr;
   kvz::TKalvTouchButton* BClose = nullptr;
   kvz::TKalvGlassButton *BPreview = nullptr, *BSend = nullptr, *BCopy = nullptr, *BSave = nullptr;
-  pf::ui::Panel* PAll = nullptr;
-  pf::rtl::Component* DSBaza = nullptr;
   // The working controls: formats and size on one page, the picture on the other.
   pf::ui::PageControl* PageControl1 = nullptr;
   pf::ui::TabSheet *PageOptions = nullptr, *PageDataOptions = nullptr;

@@ -23,15 +23,8 @@ pf::rtl::Rect ChartSlot(const pf::rtl::Rect& Area, int Index, int Count) {
   return pf::rtl::Rect(Area.left, Area.top + Index * h, Area.right, Area.top + (Index + 1) * h);
 }
 
-TFrmChartPrintPreview::TFrmChartPrintPreview(Component* AOwner) : TKalvDBEditForm(AOwner) {
+TFrmChartPrintPreview::TFrmChartPrintPreview(Component* AOwner) : TKalvChartShell(AOwner, "Print preview", kClOther) {
   setName("FrmChartPrintPreview");
-  const TChartShellFrame frame = BuildChartShellFrame(*this, "Print preview", kClOther);
-  KalvTitleBar1 = frame.TitleBar;
-  PTitlu = frame.PTitlu;
-  pnl2 = frame.pnl2;
-  PAll = frame.PAll;
-  DSBaza = new pf::db::DataSource(this);
-  DSBaza->setName("DSBaza");
 
   auto button = [this](auto* b, const char* Name, TKalvButtonKind Kind, int W) {
     b->setName(Name);

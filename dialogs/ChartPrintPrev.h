@@ -10,21 +10,16 @@
 #include "pf/ui/printers.h"
 #include "pf/ui/stdctrls.h"
 
-class TFrmChartPrintPreview : public TKalvDBEditForm {
+class TFrmChartPrintPreview : public TKalvChartShell {
 public:
   explicit TFrmChartPrintPreview(pf::rtl::Component* AOwner);
   ~TFrmChartPrintPreview() override;
   std::string className() const override { return "TFrmChartPrintPreview"; }
 
-  TKalvTitleBar* KalvTitleBar1 = nullptr;
-  pf::ui::Panel* PTitlu = nullptr;
-  pf::ui::Panel* pnl2 = nullptr;
   kvz::TKalvTouchButton* BClose = nullptr;
   kvz::TKalvGlassButton* BPrint = nullptr;
   kvz::TKalvTouchButton* BPrintSetup = nullptr;
   kvz::TKalvGlassButton* bRoteste = nullptr;
-  pf::ui::Panel* PAll = nullptr;
-  pf::rtl::Component* DSBaza = nullptr;
   // The working controls: printer choice, options, page preview.
   pf::ui::Label* Label1 = nullptr;
   pf::ui::ComboBox* CBPrinters = nullptr;

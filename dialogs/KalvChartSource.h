@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "designer/KalvDBEditForm.h"
 #include "pf/ui/graphics.h"
 
 class TKalvChartSource {
@@ -13,18 +14,16 @@ public:
   virtual void Paint(pf::ui::Canvas& Canvas, const pf::rtl::Rect& R) = 0;
 };
 
-class TKalvTitleBar;
-namespace pf::ui {
-class Form;
-class Panel;
-}  // namespace pf::ui
+// The frame both chart windows share: the title strip, the 42-pixel title panel PTitlu with pnl2 on its left (the
+// buttons go on its right), the client panel PAll and the data source DSBaza; client 985 x 530.
+class TKalvChartShell : public TKalvDBEditForm {
+public:
+  TKalvChartShell(pf::rtl::Component* AOwner, const std::string& Caption, pf::rtl::Color Color);
+  std::string className() const override { return "TKalvChartShell"; }
 
-// The frame both chart windows share: the title strip, the 42-pixel title panel with pnl2 on its left (buttons go
-// on its right), and the client panel PAll; client 985 x 530.
-struct TChartShellFrame {
-  TKalvTitleBar* TitleBar = nullptr;
+  TKalvTitleBar* KalvTitleBar1 = nullptr;
   pf::ui::Panel* PTitlu = nullptr;
   pf::ui::Panel* pnl2 = nullptr;
   pf::ui::Panel* PAll = nullptr;
+  pf::db::DataSource* DSBaza = nullptr;
 };
-TChartShellFrame BuildChartShellFrame(pf::ui::Form& Form, const std::string& Caption, pf::rtl::Color Color);

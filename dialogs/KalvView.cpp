@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dialogs/FindText.h"
+#include "dialogs/KalvDialogParts.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
@@ -19,32 +20,6 @@ constexpr pf::rtl::Color kClPaper = 0xB6B6B6, kClGrid = 0xDFDFDF;
 const char* const kDesignText = "Pentru a vizualiza modificarile din versiunea curenta puteti accesa link-ul de mai sus.";
 const char* const kDefaultPortal = "https://portal.kalvorbin.ro";
 
-ui::Panel* NewPanel(Component* Owner, ui::WinControl* Parent, const char* Name, ui::Align Align, int Size) {
-  auto* p = new ui::Panel(Owner);
-  p->setName(Name);
-  p->setParent(Parent);
-  if (Align == ui::alLeft || Align == ui::alRight) p->setWidth(Size);
-  else p->setHeight(Size);
-  if (Align == ui::alTop) p->setTop(10000);
-  if (Align == ui::alBottom) p->setTop(0);
-  p->setAlign(Align);
-  p->setBevelOuter(ui::bvNone);
-  p->setParentColor(true);
-  p->setShowCaption(false);
-  return p;
-}
-
-TKalvGlassButton* NewButton(Component* Owner, ui::WinControl* Parent, const char* Name, TKalvButtonKind Kind, int W) {
-  auto* b = new TKalvGlassButton(Owner);
-  b->setName(Name);
-  b->setParent(Parent);
-  b->SetKind(Kind);
-  b->setWidth(W);
-  b->setAlign(ui::alRight);
-  b->setShowHint(true);
-  b->setCaption("");
-  return b;
-}
 }  // namespace
 
 std::string EditionWord(int Code) {
@@ -75,14 +50,7 @@ TKalvViewFrm::TKalvViewFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   setKeyPreview(true);
   setPosition(ui::poMainFormCenter);
 
-  PTitle = new TKalvTitleMovePanel(this);
-  PTitle->setName("PTitle");
-  PTitle->setParent(this);
-  PTitle->setHeight(41);
-  PTitle->setAlign(ui::alTop);
-  PTitle->setColor(kClPaper);
-  PTitle->setBevelOuter(ui::bvNone);
-  PTitle->setShowCaption(false);
+  PTitle = DialogTitlePanel(this, this, 41, kClPaper);
   Image1 = new ui::Image(this);
   Image1->setName("Image1");
   Image1->setParent(PTitle);
@@ -98,21 +66,21 @@ TKalvViewFrm::TKalvViewFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   LVer->setParent(PTitle);
   LVer->setBounds(48, 22, 300, 16);
   LVer->font().setStyle(ui::fsBold);
-  Panel2 = NewPanel(this, PTitle, "Panel2", ui::alRight, 50);
-  BClose = NewButton(this, Panel2, "BClose", mkExit, 50);
+  Panel2 = DialogPanel(this, PTitle, "Panel2", ui::alRight, 50);
+  BClose = DialogButton(this, Panel2, "BClose", mkExit, ui::alRight, 50);
   BClose->setHint("Iesire#<Esc>");
   BClose->setCancel(true);
   BClose->SetModalResult(ui::mrCancel);
-  POk = NewPanel(this, PTitle, "POk", ui::alRight, 130);
-  BOK = NewButton(this, POk, "BOK", mkOK, 130);
+  POk = DialogPanel(this, PTitle, "POk", ui::alRight, 130);
+  BOK = DialogButton(this, POk, "BOK", mkOK, ui::alRight, 130);
   BOK->SetCaption("Ignora#atentionarea");
   BOK->setHint("Ignora atentionarea");
   BOK->SetModalResult(ui::mrOk);
 
-  Panel1 = NewPanel(this, this, "Panel1", ui::alTop, 30);
-  BFindTextNext = NewButton(this, Panel1, "BFindTextNext", mkFindNext, 40);
+  Panel1 = DialogPanel(this, this, "Panel1", ui::alTop, 30);
+  BFindTextNext = DialogButton(this, Panel1, "BFindTextNext", mkFindNext, ui::alRight, 40);
   BFindTextNext->onClick = pf::rtl::NotifyEvent::bind(this, &TKalvViewFrm::BFindTextNextClick);
-  BFindText = NewButton(this, Panel1, "BFindText", mkLupa, 40);
+  BFindText = DialogButton(this, Panel1, "BFindText", mkLupa, ui::alRight, 40);
   BFindText->onClick = pf::rtl::NotifyEvent::bind(this, &TKalvViewFrm::BFindTextClick);
   LabelURL = new TKalvActiveLabel(this);
   LabelURL->setName("LabelURL");
@@ -133,8 +101,8 @@ TKalvViewFrm::TKalvViewFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   LUrl->setCursor(ui::crHandPoint);
   LUrl->onClick = pf::rtl::NotifyEvent::bind(this, &TKalvViewFrm::LUrlClick);
 
-  PNotificari = NewPanel(this, this, "PNotificari", ui::alBottom, 156);
-  PBlink = NewPanel(this, PNotificari, "PBlink", ui::alTop, 24);
+  PNotificari = DialogPanel(this, this, "PNotificari", ui::alBottom, 156);
+  PBlink = DialogPanel(this, PNotificari, "PBlink", ui::alTop, 24);
   LTipFact = new TKalvActiveLabel(this);
   LTipFact->setName("LTipFact");
   LTipFact->setParent(PBlink);

@@ -110,6 +110,34 @@ TEST_F(Poza, AListOfThreeStepsToTheLastAndDisablesNext) {
   ShowPicture("", "", "Una", nullptr, &one);
 }
 
+TEST_F(Poza, AJpegThreeScreensWideOpensAtTheQuarterAndCtrlWheelUpGivesTheHalf) {
+  const int sw = ui::screen().width();
+  fs::create_directories(dir);
+  ui::Bitmap b(3 * sw, sw);
+  b.canvas().brush().setColor(pf::rtl::clTeal);
+  b.canvas().fillRect(pf::rtl::Rect(0, 0, 3 * sw, sw));
+  ui::JpegImage j;
+  j.assign(b);
+  const std::string file = (dir / "mare.jpg").string();
+  ASSERT_TRUE(j.saveToFile(file));
+  t::onNextModal([sw](ui::Form& form) {
+    auto& f = static_cast<TFrmPoza&>(form);
+    EXPECT_EQ(g_JpegScaleStep, 2);
+    EXPECT_EQ(f.Poza->width(), (3 * sw + 3) / 4);
+    EXPECT_EQ(f.width(), f.Poza->width() + 2 * f.borderWidth() + 20);
+    EXPECT_EQ(f.PanelMsg->caption(), "CTRL+Scroll mouse pentru redimensionare");
+    bool handled = false;
+    f.MouseWheel(f.ScrollArea, 0, 120, {0, 0}, handled);  // without Ctrl: nothing
+    EXPECT_EQ(g_JpegScaleStep, 2);
+    f.MouseWheel(f.ScrollArea, ui::ssCtrl, 120, {0, 0}, handled);
+    EXPECT_EQ(g_JpegScaleStep, 1);
+    EXPECT_EQ(f.Poza->width(), (3 * sw + 1) / 2);
+    EXPECT_EQ(f.width(), sw);
+    f.setModalResult(ui::mrOk);
+  });
+  ShowPicture(file, ".jpg", "Mare", nullptr, nullptr);
+}
+
 TEST_F(Poza, AMissingFileIsReportedAndTheViewerStillOpens) {
   bool opened = false;
   t::onNextModal([&](ui::Form& form) {

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -45,11 +47,17 @@ public:
       bool done = false;
     };
     auto answer = std::make_shared<Answer>();
-    view_->page()->toPlainText([answer](const QString& t) {
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    view_->page()->toPlainText([answer, waiting](const QString& t) {
       answer->text = t;
       answer->done = true;
+      if (waiting) waiting->quit();
     });
-    for (int i = 0; i < 500 && !answer->done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!answer->done) {
+      QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
     return answer->text.toStdString();
   }
 
