@@ -78,19 +78,19 @@ TEST_F(Poza, CtrlClicksAddColourLinesAndAClickOnALineTakesItsColour) {
 
 TEST_F(Poza, AListOfThreeStepsToTheLastAndDisablesNext) {
   pf::rtl::StringList list;
-  list.add(Png("a.png", 40, 30, pf::rtl::clRed));
-  list.add(Png("b.png", 50, 30, pf::rtl::clGreen));
-  list.add(Png("c.png", 60, 30, pf::rtl::clBlue));
+  list.add(Png("a.png", 400, 300, pf::rtl::clRed));
+  list.add(Png("b.png", 500, 300, pf::rtl::clGreen));
+  list.add(Png("c.png", 600, 300, pf::rtl::clBlue));
   t::onNextModal([](ui::Form& form) {
     auto& f = static_cast<TFrmPoza&>(form);
     EXPECT_EQ(g_PictureViewer, &f);
     EXPECT_TRUE(f.prevPict->visible());
     EXPECT_FALSE(f.prevPict->enabled());
-    EXPECT_EQ(f.Poza->picture().width(), 40);
+    EXPECT_EQ(f.Poza->picture().width(), 400);
     f.nextPictClick(&f);
     f.nextPictClick(&f);
     EXPECT_EQ(f.currentImgIndex, 2);
-    EXPECT_EQ(f.Poza->picture().width(), 60);
+    EXPECT_EQ(f.Poza->picture().width(), 600);
     EXPECT_FALSE(f.nextPict->enabled());
     EXPECT_TRUE(f.prevPict->enabled());
     auto png = t::renderToBitmap(f);
