@@ -1,14 +1,16 @@
 #include "dialogs/DialogForms.h"
 
-#include "dialogs/FindText.h"
-#include "dialogs/KalvDBListDlg.h"
-#include "dialogs/KalvListDlg.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/ChartExport.h"
 #include "dialogs/ChartPrintPrev.h"
+#include "dialogs/FindText.h"
 #include "dialogs/KalvChoose.h"
+#include "dialogs/KalvDBListDlg.h"
+#include "dialogs/KalvDBSearchBaseForm.h"
+#include "dialogs/KalvListDlg.h"
 #include "dialogs/KalvSQLOnGrid.h"
+#include "dialogs/KalvSearchFormExt.h"
 #include "dialogs/KalvView.h"
 #include "dialogs/ModalBrowser.h"
 #include "dialogs/PozaFrm.h"
@@ -37,6 +39,21 @@ void InstallDialogForms() {
   DocumentOpenerHooks().ShowPicture = [](const std::string& FileName, const std::string& Ext,
                                          const std::string& Caption, const pf::rtl::Bytes* Blob) {
     ShowPicture(FileName, Ext, Caption, Blob, nullptr);
+  };
+  // The list forms, made by the data views by class name; a detailed list form in a main window re-applies its
+  // design with the window's and is marked maximized when the window fits it to its children area.
+  RegisterListForms();
+  MainWndEnvironment().ApplySearchFormDesign = [](pf::ui::Form* Child) {
+    auto* F = dynamic_cast<TKalvSFormExt*>(Child);
+    if (F) F->ApplyDesign();
+    return F != nullptr;
+  };
+  MainWndEnvironment().MarkSearchFormMaximized = [](pf::ui::Form* Child) {
+    if (auto* F = dynamic_cast<TKalvSFormExt*>(Child)) {
+      F->FMaximized = true;
+      F->BMAx->setVisible(false);
+      F->BMin->setVisible(true);
+    }
   };
 }
 

@@ -456,6 +456,35 @@ bool SetDesignInvisible(pf::ui::Control* Control, bool& Flag, bool Value, TKalvP
   return true;
 }
 
+TKalvDesignMarks::~TKalvDesignMarks() {
+  HideSelectors(FSelPanels);
+  HideInvisibleMark(PInvisible);
+}
+
+void TKalvDesignMarks::DesignSelect(Control* Self, bool Value) {
+  if (SetDesignSelected(Self, FSelectat, Value, FSelPanels, PInvisible)) Self->invalidate();
+}
+
+void TKalvDesignMarks::DesignInvisible(Control* Self, bool Value) {
+  if (SetDesignInvisible(Self, FInvisible, Value, PInvisible)) Self->invalidate();
+}
+
+bool TKalvDesignMarks::DesignBefore(Control* Self, Message& M) {
+  if (M.msg != WM_NCHITTEST || !(g_DesignMode && g_SingleSelect && FSelectat)) return false;
+  M.result = ResizeHitTestCode(Self->width(), Self->height(), Self->clientToScreen({0, 0}),
+                               {getXLParam(M.lParam), getYLParam(M.lParam)});
+  return true;
+}
+
+void TKalvDesignMarks::DesignAfter(Control* Self, const Message& M) {
+  if (M.msg != WM_SIZE && M.msg != WM_WINDOWPOSCHANGED) return;
+  if (!(g_DesignMode && g_SingleSelect && FSelectat)) return;
+  HideSelectors(FSelPanels);
+  ShowSelectors(Self, FSelPanels, PInvisible);
+  if (Application::exists())
+    if (Form* f = screen().activeForm()) postMessage(f, WM_KALV_DESIGNMOVED, 0, 0);
+}
+
 TKalvDesignerHooks& KalvDesignerHooks() {
   static TKalvDesignerHooks hooks;
   return hooks;
