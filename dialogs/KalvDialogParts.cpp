@@ -1,5 +1,7 @@
 #include "dialogs/KalvDialogParts.h"
 
+#include "forms/KalvTitle.h"
+
 namespace ui = pf::ui;
 
 ui::Panel* DialogPanel(pf::rtl::Component* Owner, ui::WinControl* Parent, const char* Name, ui::Align Align,
@@ -46,4 +48,25 @@ TKalvTitleMovePanel* DialogTitlePanel(pf::rtl::Component* Owner, ui::WinControl*
   p->setBevelOuter(ui::bvNone);
   p->setShowCaption(false);
   return p;
+}
+
+void SetUpDialogForm(ui::Form& Form, int ClientWidth, int ClientHeight, pf::rtl::Color Color) {
+  Form.setBorderStyle(ui::bsNone);
+  Form.setBorderWidth(5);
+  Form.setClientSize(ClientWidth, ClientHeight);
+  Form.setColor(Color);
+  Form.setKeyPreview(true);
+  Form.setPosition(ui::poMainFormCenter);
+}
+
+TKalvTitleBar* DialogTitleStrip(ui::Form& Form, const std::string& Caption, pf::rtl::Color Color) {
+  auto* t = new TKalvTitleBar(&Form);
+  t->setName("KalvTitleBar1");
+  t->setParent(&Form);
+  t->setAlign(ui::alTop);
+  t->setHeight(24);
+  t->SetStartColor(Color);
+  t->SetEndColor(Color);
+  t->SetCaption(Caption);
+  return t;
 }

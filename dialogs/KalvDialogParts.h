@@ -1,10 +1,15 @@
 #pragma once
-// Parts the utility dialogs build their windows from: plain panels that take their parent's colour, glass buttons
-// of a kind, and the dark title panel that moves its window.
+// Parts the utility dialogs build their windows from: the window's frame and title strip, plain panels that take
+// their parent's colour, glass buttons of a kind, and the title panel that moves its window.
 
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "pf/ui/extctrls.h"
+#include "pf/ui/form.h"
+
+#include <string>
+
+class TKalvTitleBar;
 
 // A panel without bevel or caption in its parent's colour, aligned after the panels aligned before it (Size is the
 // width of a left or right panel, else the height).
@@ -16,3 +21,8 @@ kvz::TKalvGlassButton* DialogButton(pf::rtl::Component* Owner, pf::ui::WinContro
 // The title panel at the top of a window, dragging the window.
 TKalvTitleMovePanel* DialogTitlePanel(pf::rtl::Component* Owner, pf::ui::WinControl* Parent, int Height,
                                       pf::rtl::Color Color);
+// The frame of a dialog window: no system border, a 5-pixel border, the client size and colour, keys seen by the
+// form first, centred on the main form.
+void SetUpDialogForm(pf::ui::Form& Form, int ClientWidth, int ClientHeight, pf::rtl::Color Color);
+// The title strip "KalvTitleBar1" at the top of a form, in the form's colour.
+TKalvTitleBar* DialogTitleStrip(pf::ui::Form& Form, const std::string& Caption, pf::rtl::Color Color);

@@ -42,13 +42,8 @@ std::string PortalAddress() {
 
 TKalvViewFrm::TKalvViewFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   setName("KalvViewFrm");
-  setBorderStyle(ui::bsNone);
-  setBorderWidth(5);
-  setClientSize(803, 399);
-  setColor(kClGrid);
+  SetUpDialogForm(*this, 803, 399, kClGrid);
   setTag(-1);
-  setKeyPreview(true);
-  setPosition(ui::poMainFormCenter);
 
   PTitle = DialogTitlePanel(this, this, 41, kClPaper);
   Image1 = new ui::Image(this);

@@ -32,13 +32,8 @@ constexpr std::int64_t kStartLimitMs = 10000;
 
 TBrowserFrm::TBrowserFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   setName("BrowserFrm");
-  setBorderStyle(ui::bsNone);
-  setBorderWidth(5);
-  setClientSize(1181, 849);
-  setColor(kBack);
-  setKeyPreview(true);
+  SetUpDialogForm(*this, 1181, 849, kBack);
   setTag(-1);
-  setPosition(ui::poMainFormCenter);
 
   PTitle = DialogTitlePanel(this, this, 36, pf::rtl::clBlack);
   Panel2 = DialogPanel(this, PTitle, "Panel2", ui::alRight, 50);

@@ -100,21 +100,9 @@ pf::rtl::Rect PozaPrintRect(int W, int H, int PageW, int PageH) {
 
 TFrmPoza::TFrmPoza(Component* AOwner) : TKalvTitleForm(AOwner) {
   setName("FrmPoza");
-  setBorderStyle(ui::bsNone);
-  setBorderWidth(5);
-  setClientSize(1012, 606);
+  SetUpDialogForm(*this, 1012, 606, pf::rtl::clGray);
   setConstraints(ui::SizeConstraints(81, 81, 0, 0));
-  setColor(pf::rtl::clGray);
-  setKeyPreview(true);
-  setPosition(ui::poMainFormCenter);
-
-  auto* strip = new TKalvTitleBar(this);
-  strip->setName("KalvTitleBar1");
-  strip->setParent(this);
-  strip->setAlign(ui::alTop);
-  strip->setHeight(24);
-  strip->SetStartColor(pf::rtl::clGray);
-  strip->SetEndColor(pf::rtl::clGray);
+  DialogTitleStrip(*this, "", pf::rtl::clGray);
 
   PDoc = DialogPanel(this, this, "PDoc", ui::alTop, 49);
   PDoc->setParentColor(false);
