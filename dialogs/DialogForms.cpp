@@ -1,7 +1,10 @@
 #include "dialogs/DialogForms.h"
 
 #include "data/KalvSQLConnection.h"
+#include "data/KalvDBCtrl32Global.h"
 #include "designer/KalvDBEditForm.h"
+#include "dialogs/ChartExport.h"
+#include "dialogs/ChartPrintPrev.h"
 #include "dialogs/FindText.h"
 #include "dialogs/KalvChoose.h"
 #include "dialogs/KalvDBListDlg.h"
@@ -9,6 +12,8 @@
 #include "dialogs/KalvListDlg.h"
 #include "dialogs/KalvSQLOnGrid.h"
 #include "dialogs/KalvSearchFormExt.h"
+#include "dialogs/KalvView.h"
+#include "dialogs/ModalBrowser.h"
 #include "dialogs/PozaFrm.h"
 #include "dialogs/ViewColsFrm.h"
 #include "mainwindow/KalvWindows.h"
@@ -23,6 +28,13 @@ void InstallDialogForms() {
   InstallLookupListDialog();
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
+  g_DataServices.ShowInfoVer = &ShowInfoVer;
+  MainWndEnvironment().MakeChartPrintPreview = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
+    return TKalvDBEditForm::CreateNew<TFrmChartPrintPreview>(Owner);
+  };
+  MainWndEnvironment().MakeChartExport = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
+    return TKalvDBEditForm::CreateNew<TFrmChartExport>(Owner);
+  };
   DocumentHooks().ShowSQLOnGrid = [](int Action, pf::db::DataSet* Master) {
     if (auto* m = dynamic_cast<TKalvDBMasterTable*>(Master)) ShowSQLOnGrid(m, Action);
   };
