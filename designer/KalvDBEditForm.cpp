@@ -1,5 +1,7 @@
 #include "designer/KalvDBEditForm.h"
 
+#include "grid/KalvDBGrids.h"
+
 #include <cmath>
 #include <limits>
 #include <set>
@@ -90,8 +92,25 @@ std::string RecorderFolderName(const std::string& FormName, const std::string& C
   return FormName + "_" + letters;
 }
 
+// The data grid lies below this unit: its layout, configuration mode and selection are reached directly.
+TKalvDBEditFormHooks DefaultEditFormHooks() {
+  TKalvDBEditFormHooks h;
+  h.StopGridConfig = [](Component* c) {
+    if (auto* g = dynamic_cast<kvz::TKalvDBCustomGrid*>(c)) g->StopConfig();
+  };
+  h.ClearGridSelection = [](Component* c) {
+    if (auto* g = dynamic_cast<kvz::TKalvDBCustomGrid*>(c)) g->ClearSelection();
+  };
+  h.IsScriptGrid = [](Component* c) { return dynamic_cast<kvz::TKalvDBGrid*>(c) != nullptr; };
+  h.GridLayoutName = [](Component* c) {
+    auto* g = dynamic_cast<kvz::TKalvDBCustomGrid*>(c);
+    return g ? g->SaveName : std::string();
+  };
+  return h;
+}
+
 TKalvDBEditFormHooks& EditFormHooks() {
-  static TKalvDBEditFormHooks hooks;
+  static TKalvDBEditFormHooks hooks = DefaultEditFormHooks();
   return hooks;
 }
 
@@ -796,6 +815,9 @@ void RegisterKalvDBEditForm() {
   done = true;
   RegisterKalvForms();
   kvz::RegisterButtonUnit();
+  // A form's grids are listed (their configuration mode ends and their selection clears with the form).
+  if (!KalvFormControlHooks().IsGrid)
+    KalvFormControlHooks().IsGrid = [](Component* c) { return dynamic_cast<kvz::TKalvDBCustomGrid*>(c) != nullptr; };
   try {
     PF_CLASS(TKalvDBEditForm, TKalvTitleForm);
     PF_CLASS(TKalvAccelPanelFrm, TKalvTitleForm);

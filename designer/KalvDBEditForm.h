@@ -99,6 +99,8 @@ struct TKalvDBEditFormHooks {
   std::function<void()> ReloadHostStructure;
 };
 TKalvDBEditFormHooks& EditFormHooks();
+// The hooks the form starts with: the data grid's layout name, configuration mode, selection and script listing.
+TKalvDBEditFormHooks DefaultEditFormHooks();
 
 // The document behind a form's main data source and the lookup buttons of the data layer, for the designed
 // action buttons and the import of lines. Empty hooks: no detail, no extension, no lookup.
