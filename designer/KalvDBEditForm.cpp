@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "data/KalvSQLConnection.h"
 #include "designer/DesignCnst.h"
 #include "designer/KalvAccelPanel.h"
@@ -92,7 +93,8 @@ std::string RecorderFolderName(const std::string& FormName, const std::string& C
   return FormName + "_" + letters;
 }
 
-// The data grid lies below this unit: its layout, configuration mode and selection are reached directly.
+// The data grid and the data layer lie below this unit: a grid's layout, configuration mode and selection, and the
+// upload of settings files, are reached directly.
 TKalvDBEditFormHooks DefaultEditFormHooks() {
   TKalvDBEditFormHooks h;
   h.StopGridConfig = [](Component* c) {
@@ -106,6 +108,8 @@ TKalvDBEditFormHooks DefaultEditFormHooks() {
     auto* g = dynamic_cast<kvz::TKalvDBCustomGrid*>(c);
     return g ? g->SaveName : std::string();
   };
+  // A settings file relative to the user's settings folder, stored for the user on the current connection.
+  h.UploadConfigFile = [](const std::string& File) { UploadConfigFile(File, 0, -1); };
   return h;
 }
 

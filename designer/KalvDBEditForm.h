@@ -99,7 +99,8 @@ struct TKalvDBEditFormHooks {
   std::function<void()> ReloadHostStructure;
 };
 TKalvDBEditFormHooks& EditFormHooks();
-// The hooks the form starts with: the data grid's layout name, configuration mode, selection and script listing.
+// The hooks the form starts with: the data grid's layout name, configuration mode, selection and script listing, and
+// the upload of settings files to the server.
 TKalvDBEditFormHooks DefaultEditFormHooks();
 
 // The document behind a form's main data source and the lookup buttons of the data layer, for the designed
