@@ -7,7 +7,9 @@
 #include "forms/KalvForms.h"
 #include "mainwindow/KalvActionMainMenu.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/ui/application.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/imaging.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvTranslateControl.h"
@@ -660,5 +662,18 @@ void ApplyMenuStripDesign(TKalvMenuTabCtrl32& Strip) {
   }
   Strip.UpdateTabLayout();
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Registration: the designer reads and writes the middle colour by name.
+
+namespace {
+const bool g_TabCtrl32Registered = [] {
+  pf::ui::registerStandardClasses();
+  PF_CLASS(TKalvTabSheet, ui::TabSheet);
+  PF_CLASS(TKalvTabCtrl32, ui::PageControl)
+      .prop("MiddleColor", pf::rtl::PropKind::Color, &TKalvTabCtrl32::MiddleColor, &TKalvTabCtrl32::SetMiddleColor);
+  return true;
+}();
+}  // namespace
 
 }  // namespace kvz

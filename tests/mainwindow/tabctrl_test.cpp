@@ -8,6 +8,7 @@
 #include "forms/KalvForms.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/form.h"
 #include "pf/ui/imaging.h"
@@ -238,6 +239,13 @@ TEST(KalvMenuTabCtrl, LookRefreshOfTheWindowResizesTheStrip) {
   EXPECT_EQ(m->height(), 80 - KalvMenuModernCut(60, 120));
   EXPECT_EQ(tree.looks, 1);
   w.MenuTreeHolder = nullptr;
+}
+
+TEST(TabCtrl32DesignProps, MiddleColorByName) {
+  TKalvTabCtrl32 tabs(nullptr);
+  pf::rtl::setPropValue(tabs, "MiddleColor", pf::rtl::Value(0x123456));
+  EXPECT_EQ(tabs.MiddleColor(), 0x123456);
+  EXPECT_EQ(pf::rtl::getPropValue(tabs, "MiddleColor").asInteger(), 0x123456);
 }
 
 namespace {
