@@ -128,6 +128,9 @@ struct TKalvDocumentHooks {
   std::function<int(pf::rtl::Component* Lookup)> LookupWithoutHandler;
 };
 TKalvDocumentHooks& DocumentHooks();
+// The hooks the form starts with: the data layer's document tables and designed SQL, the framework's action buttons
+// and lookup buttons.
+TKalvDocumentHooks DefaultDocumentHooks();
 
 // ---------------------------------------------------------------------------------------------------------------
 // The main data source: its four events are the form's, whichever side sets them.
