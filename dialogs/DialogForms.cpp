@@ -1,8 +1,12 @@
 #include "dialogs/DialogForms.h"
 
-#include "data/KalvSQLConnection.h"
+#include <algorithm>
+
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
+#include "designer/KalvDBRecorder.h"
+#include "designer/KalvMemoEdit.h"
 #include "dialogs/ChartExport.h"
 #include "dialogs/ChartPrintPrev.h"
 #include "dialogs/FindText.h"
@@ -18,14 +22,41 @@
 #include "dialogs/ViewColsFrm.h"
 #include "mainwindow/KalvWindows.h"
 #include "services/KalvUtils.h"
+#include "services/Texte.h"
 #include "theme/KalvThemeApply.h"
 
 namespace kvz {
+
+namespace {
+
+// The recorder's action list and the steps editor's template list are list dialogs.
+void InstallRecorderLists() {
+  RecorderHooks().ChooseAction = [](const std::vector<std::string>& Lines, pf::ui::Control* At) {
+    TKalvListDlg dlg(&pf::ui::application());
+    dlg.SetSorted(false);
+    dlg.GridFont().setStyle(pf::ui::fsBold);
+    dlg.SetCaption(MLCtrl32 ? MLCtrl32->mlAlegeActiunea.Text() : std::string("Alege actiunea"));
+    for (const std::string& l : Lines) dlg.Add(l);
+    dlg.SetSelectedIndex(0);
+    return dlg.Execute(dynamic_cast<pf::ui::WinControl*>(At));
+  };
+  MemoEditHooks().ChooseTemplate = [](const std::vector<std::string>& Lines, int Selected, pf::ui::Control* At) {
+    TKalvListDlg dlg(nullptr);
+    for (const std::string& l : Lines) dlg.Add(l);
+    dlg.SetSelectedIndex(Selected);
+    // As many rows as lines and one more, at most 20.
+    dlg.SetVisibleItems(std::min(static_cast<int>(Lines.size()), 19));
+    return dlg.Execute(dynamic_cast<pf::ui::WinControl*>(At));
+  };
+}
+
+}  // namespace
 
 void InstallDialogForms() {
   InstallFindTextDialog();
   InstallListDialog();
   InstallLookupListDialog();
+  InstallRecorderLists();
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
   g_DataServices.ShowInfoVer = &ShowInfoVer;
