@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "answering_message_host.h"
+#include "data/KalvDBDataSource.h"
+#include "data/KalvDBTables.h"
 #include "designer/DesignCnst.h"
+#include "designer/DesignSurface.h"
 #include "designer/KalvDesign.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
@@ -406,4 +409,176 @@ TEST(DesignNames, DroppedFieldNamesKeepThePrefixAndStayUnique) {
   EXPECT_EQ(DroppedFieldControlName(&owner, "xE", "Nume client"), "xENumeclient1");
   EXPECT_EQ(DroppedFieldControlName(&owner, "xCk", "Activ?"), "xCkActiv");
   EXPECT_EQ(DroppedFieldControlName(&owner, "xL", "Cod_fiscal 2"), "xLCod_fiscal2");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The launcher around a pending insert
+
+namespace {
+// Stands for the navigator toolbar: the surface knows it by class name and looks for its cancel button.
+class FakeNavigator : public ui::Panel {
+public:
+  explicit FakeNavigator(pf::rtl::Component* o) : ui::Panel(o) {
+    Cancel = new ui::Button(this);
+    Cancel->setName("FBtnRenunt");
+    Cancel->setParent(this);
+    Cancel->setBounds(2, 2, 60, 24);
+    Cancel->onClick = [this](pf::rtl::Component*) { ++Clicks; };
+  }
+  std::string className() const override { return "TKalvDBDefNavigatorToolbar"; }
+  ui::Button* Cancel = nullptr;
+  int Clicks = 0;
+};
+}  // namespace
+
+TEST_F(Surface, PendingInsertIsCancelledWithoutQuestionOnlyAfterASavedDesign) {
+  TKalvDBMasterTable master(nullptr);
+  auto f = std::make_unique<Sample>(nullptr);
+  auto* nav = f->Add<FakeNavigator>("Navigator1", f.get(), 8, 500, 300, 28);
+  f->MainSource()->setDataSet(&master);
+  f->show();
+  t::pump();
+  // Not inserting: the designer does not open (an opened surface would wait here for the user).
+  master.SetNetState(dsNetBrowse);
+  RunFormDesigner(f.get());
+  EXPECT_EQ(g_CurrentDesigner, nullptr);
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("Forma trebuie sa fie in stare de INSERT!"), std::string::npos);
+  // Inserting, closed without a save: nothing is clicked and the cancel question stays.
+  master.SetNetState(dsNetInsert);
+  Design(*f, [&](TDesignForm& d) {
+    EXPECT_EQ(d.Navigator, nav);
+    EXPECT_EQ(On(d, "Navigator1")->tag(), dkDBDefNavigatorToolbar);
+  });
+  t::pump();
+  EXPECT_EQ(nav->Clicks, 0);
+  EXPECT_FALSE(master.SkipCancelMess);
+  // Saved: the pending insert is abandoned through the cancel button, without the question.
+  Design(*f, [&](TDesignForm& d) {
+    inspector.Surface = &d;
+    inspector.Save();
+    d.SetModificat(true);
+  });
+  EXPECT_TRUE(master.SkipCancelMess);
+  t::pump();
+  EXPECT_EQ(nav->Clicks, 1);
+  f->MainSource()->setDataSet(nullptr);
+}
+
+TEST(DesignSurfaceInstall, TheEditFormsDesignerCommandOpensTheSurface) {
+  EditFormHooks().RunFormDesigner = {};
+  kvz::InstallDesignSurface();
+  EXPECT_TRUE(static_cast<bool>(EditFormHooks().RunFormDesigner));
+  EditFormHooks() = {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls for the fields of the data structure
+
+TEST_F(Surface, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
+  pf::db::MemTable st;
+  const char* names[] = {"CodCfgTable1", "TableName", "c2", "c3", "c4", "c5", "FieldName", "Caption", "Tip",
+                         "c9", "c10", "c11", "c12", "c13", "Lookup", "Display", "c16", "c17", "c18", "c19",
+                         "c20", "c21", "Predef"};
+  for (const char* n : names)
+    st.fieldDefs().add(n, std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
+                                  std::string(n) == "Lookup" || std::string(n) == "Predef"
+                              ? pf::db::ftInteger
+                              : pf::db::ftString,
+                       std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
+                               std::string(n) == "Lookup" || std::string(n) == "Predef"
+                           ? 0
+                           : 60);
+  st.indexDefs().add("TBL_FLD", "TableName;FieldName");
+  st.createDataSet();
+  st.setIndexName("TBL_FLD");
+  auto row = [&](int code, const char* table, const char* field, const char* caption, const char* tip) {
+    st.append();
+    st.fieldByName("CodCfgTable1").setAsInteger(code);
+    st.fieldByName("TableName").setAsString(table);
+    st.fieldByName("FieldName").setAsString(field);
+    st.fieldByName("Caption").setAsString(caption);
+    st.fieldByName("Tip").setAsString(tip);
+    st.fieldByName("Lookup").setAsInteger(0);
+    st.fieldByName("Predef").setAsInteger(0);
+    st.post();
+  };
+  row(1, "DOCS", "NUMECLIENT", "Nume client", "C");
+  row(2, "DOCS", "OBS", "Observatii", "M");
+  row(3, "ALTA", "X", "Alt camp", "C");
+  row(4, "DOCS", "NUMECLIENT2", "Nume client", "C");
+  g_HostStructureTableHook = [&](int) -> pf::db::DataSet* { return &st; };
+  std::vector<std::string> offered;
+  EditFormHooks().ChooseFiles = [&](const std::string& Caption, const std::vector<std::string>& Lines,
+                                    std::vector<bool>& Ticked) {
+    EXPECT_EQ(Caption, "Add objects:");
+    offered = Lines;
+    Ticked.assign(Lines.size(), true);
+    return true;
+  };
+  auto f = Open();
+  auto* ds = new TKalvDBDataSource(f.get());
+  ds->setName("DSDoc");
+  ds->SetNumeTablaMaster("DOCS");
+  f->DSDesignList.push_back(ds);
+  Design(*f, [&](TDesignForm& d) {
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 10);
+    EXPECT_EQ(g_NextObjectKind, 0);
+    // In the order of the structure table's index.
+    EXPECT_EQ(offered, (std::vector<std::string>{"Nume client", "Nume client", "Observatii"}));
+    auto* l = On(d, "xLNumeclient");
+    auto* e = dynamic_cast<TKalvDBActiveEdit*>(On(d, "xENumeclient"));
+    auto* m = dynamic_cast<TKalvDBActiveMemo*>(On(d, "xMObservatii"));
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(On(d, "xENumeclient1"), nullptr);
+    EXPECT_EQ(On(d, "xENumeclient1")->top(), 10 + e->height() + 10);
+    EXPECT_EQ(e->dataField(), "NUMECLIENT");
+    EXPECT_EQ(e->dataSource(), ds);
+    EXPECT_EQ(e->left(), l->left() + l->width() + 20);
+    EXPECT_EQ(e->top(), 10);
+    EXPECT_EQ(m->top(), 10 + 2 * (e->height() + 10));
+    EXPECT_EQ(e->tag(), dkDBActiveEdit);
+    // Fields already bound are not offered again.
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 200);
+    EXPECT_TRUE(offered.empty());
+  });
+  g_HostStructureTableHook = {};
+}
+
+TEST(DesignDiff, OnlyChangedColumnsStayAndEarlierDesignBitsAreKept) {
+  pf::db::MemTable design, orig;
+  MakeDesignTable(design);
+  MakeDesignTable(orig);
+  auto add = [](pf::db::MemTable& t, int custom, const char* name, std::int32_t mask, const char* caption, int left) {
+    t.append();
+    t.fields(dcCustom)->setAsInteger(custom);
+    t.fields(dcTip)->setAsInteger(dkActiveEdit);
+    t.fields(dcName)->setAsString(name);
+    t.fields(dcNULL)->setAsInteger(mask);
+    t.fields(dcCaption)->setAsString(caption);
+    t.fields(dcLeft)->setAsInteger(left);
+    t.post();
+  };
+  // Original rows: B was designed before (its caption bit is set), C unchanged, D custom.
+  add(orig, 0, "A", 0, "a", 10);
+  add(orig, 0, "B", NullBit(dcCaption), "b", 10);
+  add(orig, 0, "C", 0, "c", 10);
+  add(design, 0, "A", 0, "a", 20);   // moved
+  add(design, 0, "B", 0, "b", 10);   // back to its original value: the earlier bit stays
+  add(design, 0, "C", 0, "c", 10);   // unchanged: goes
+  add(design, 1, "D", CustomNullMask, "d", 10);
+  add(design, 0, "E", 0, "e", 10);   // no original row
+  std::vector<std::string> missing;
+  KeepChangedDesignRows(design, orig, missing);
+  std::vector<std::pair<std::string, std::int64_t>> rows;
+  design.setIndexName("");
+  for (design.first(); !design.eof(); design.next())
+    rows.push_back({design.fields(dcName)->asString(), design.fields(dcNULL)->asInteger()});
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::int64_t>>{
+                      {"A", NullBit(dcLeft)}, {"B", NullBit(dcCaption)}, {"D", CustomNullMask}, {"E", 0}}));
+  EXPECT_EQ(missing, (std::vector<std::string>{"E"}));
 }
