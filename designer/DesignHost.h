@@ -14,6 +14,7 @@
 #include "pf/ui/control.h"
 
 namespace pf::db {
+class DataSet;
 class DataSource;
 class MemTable;
 }  // namespace pf::db
@@ -21,7 +22,6 @@ namespace pf::ui {
 class Form;
 }  // namespace pf::ui
 class TKalvDBEditForm;
-class TKalvDBSQLTable;
 
 // ---------------------------------------------------------------------------------------------------------------
 // What the inspector asks of the design surface
@@ -41,8 +41,8 @@ public:
   // The design table the surface builds when it saves (empty design layout until then).
   virtual pf::db::MemTable* DesignTable() = 0;
   // The associated actions of the document type (key, document type, TipSQL, Tip, ..., SQLite by position);
-  // null when the surface edits none.
-  virtual TKalvDBSQLTable* ActionsTable() = 0;
+  // null when the surface edits none. The surface's TKalvDBSQLTable (an override may return that type).
+  virtual pf::db::DataSet* ActionsTable() = 0;
   // The document type whose actions are edited; 0 when none.
   virtual int TipDoc() const = 0;
   // The edited form is the host's editor of extension structures (all its controls count as custom).
@@ -78,6 +78,8 @@ public:
   virtual void BringToFront() = 0;
   // Takes a deleted button out of the surface's button list.
   virtual void ForgetButton(pf::ui::Control* B) = 0;
+  // The data set of the edited form's navigator toolbar (its document master table); null without a navigator.
+  virtual pf::db::DataSet* NavigatorDataSet() { return nullptr; }
 
   // --- pickers; each opens below Anchor and returns Current when the user cancels
   virtual pf::db::DataSource* SetDatasource(pf::db::DataSource* Current, const std::string& CurrentName,

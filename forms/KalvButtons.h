@@ -415,6 +415,9 @@ public:
   TColor FlatBack = clNone, FlatInk = clNone;
 
 protected:
+  // Only the nice button's construction runs: for descendants whose own initial values replace the touch button's.
+  struct NiceButtonOnly {};
+  TKalvTouchButton(pf::rtl::Component* owner, NiceButtonOnly) : TKalvNiceButton(owner) {}
   void DrawButton(pf::ui::Canvas& canvas, bool down) override;
   void DrawCaption(pf::ui::Canvas& canvas, const std::string& text, Rect tr, unsigned fmt, bool down);
   void DrawDropMarker(pf::ui::Canvas& canvas, const Rect& tr, bool down, bool rightLines);
@@ -451,6 +454,8 @@ public:
   TColor PlateColor() const { return FPlateColor; }
 
 protected:
+  // Without the touch button's initial values (the lookup button).
+  TKalvGlassButton(pf::rtl::Component* owner, NiceButtonOnly);
   void wndProc(pf::ui::Message& m) override;
   void DrawButton(pf::ui::Canvas& canvas, bool down) override;
 

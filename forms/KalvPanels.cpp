@@ -144,8 +144,9 @@ Form* TKalvMovePanel::ParentForm() const { return parentForm(); }
 
 void TKalvMovePanel::wndProc(Message& m) {
   TKalvPanel::wndProc(m);
-  // The drag goes on outside the panel: the press captures the mouse.
-  if (m.msg == WM_SETCURSOR && !hasState(pf::rtl::csDesigning) &&
+  // The drag goes on outside the panel: the press captures the mouse. A press on a child control (a button on the
+  // strip) reaches the panel too, with the child's window in wParam: that one stays the child's.
+  if (m.msg == WM_SETCURSOR && !hasState(pf::rtl::csDesigning) && m.wParam == handle() &&
       static_cast<std::uint32_t>(hiWord(m.lParam)) == WM_LBUTTONDOWN)
     setCapture();
 }
