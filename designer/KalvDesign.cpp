@@ -398,6 +398,11 @@ void TDesignForm::doClose(ui::CloseAction& action) {
   TKalvDBEditForm::doClose(action);
 }
 
+void TDesignForm::activate() {
+  TKalvDBEditForm::activate();
+  if (RecPanel) RecPanel->bringToFront();
+}
+
 void TDesignForm::Close1Click(Component*) {
   if (Modificat) MesajReload();
   close();

@@ -10,7 +10,10 @@
 #include "data/KalvDBTables.h"
 #include "designer/DesignCnst.h"
 #include "designer/DesignSurface.h"
+#include "designer/InputAlign.h"
 #include "designer/KalvDesign.h"
+#include "designer/KalvEditMemo.h"
+#include "designer/ObjInspector.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvButtonsLink.h"
@@ -465,10 +468,37 @@ TEST_F(Surface, PendingInsertIsCancelledWithoutQuestionOnlyAfterASavedDesign) {
   f->MainSource()->setDataSet(nullptr);
 }
 
-TEST(DesignSurfaceInstall, TheEditFormsDesignerCommandOpensTheSurface) {
+TEST(DesignSurfaceInstall, TheDesignerCommandAndTheInspectorsDialogsAreWired) {
+  const TObjInspectorDialogs keep = ObjInspectorDialogs();
   EditFormHooks().RunFormDesigner = {};
   kvz::InstallDesignSurface();
   EXPECT_TRUE(static_cast<bool>(EditFormHooks().RunFormDesigner));
+  EXPECT_TRUE(static_cast<bool>(DesignListDialog()));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorFactory()));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().ChooseFromList));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().EditMemo));
+  // The inspector's alignment numbers are the platform's.
+  int align = 4;
+  t::onNextModal([](ui::Form& f) {
+    auto& d = dynamic_cast<TEInputAlign&>(f);
+    EXPECT_EQ(d.Panel6->color(), 0xFFFFFF);
+    d.Panel1Click(d.Panel4);
+    d.BOkClick(d.BOk);
+  });
+  ASSERT_TRUE(ObjInspectorDialogs().InputAlign(align, nullptr));
+  EXPECT_EQ(align, 2);
+  // Item lines keep a "|" of their own and come back separated by CR LF.
+  std::string text = "a|b\r\nc";
+  t::onNextModal([](ui::Form& f) {
+    auto& d = dynamic_cast<TEditMemo&>(f);
+    EXPECT_EQ(d.Memo->lines().count(), 2);
+    d.setModalResult(ui::mrOk);
+  });
+  ASSERT_TRUE(ObjInspectorDialogs().EditMemo(text, "Items", nullptr, false));
+  EXPECT_EQ(text, "a|b\r\nc");
+  ObjInspectorDialogs() = keep;
+  ObjInspectorFactory() = {};
+  DesignListDialog() = {};
   EditFormHooks() = {};
 }
 
@@ -581,4 +611,39 @@ TEST(DesignDiff, OnlyChangedColumnsStayAndEarlierDesignBitsAreKept) {
   EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::int64_t>>{
                       {"A", NullBit(dcLeft)}, {"B", NullBit(dcCaption)}, {"D", CustomNullMask}, {"E", 0}}));
   EXPECT_EQ(missing, (std::vector<std::string>{"E"}));
+}
+
+TEST_F(Surface, CtrlDragOnTheSurfaceDrawsABandThatSelectsThroughTheKernel) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    // Between the panel (ending at 340) and the tab control (starting at 350).
+    t::press(d, {600, 345}, ui::mbLeft, ui::ssCtrl);
+    EXPECT_FALSE(g_SingleSelect);
+    ASSERT_NE(d.FResizeCursor, nullptr);
+    t::moveMouse(d, {650, 300}, ui::ssCtrl);
+    t::release(d, {650, 300}, ui::mbLeft, ui::ssCtrl);
+    EXPECT_EQ(d.FResizeCursor, nullptr);
+    EXPECT_EQ(inspector.Selected, (std::vector<ui::Control*>{On(d, "PMain")}));
+    EXPECT_TRUE(static_cast<TKalvPaintedPanel*>(On(d, "PMain"))->Selectat());
+  });
+}
+
+TEST_F(Surface, WithTheRealInspectorTheSurfaceAndInspectorRender) {
+  InstallObjInspector();
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    ASSERT_NE(d.Inspector, nullptr);
+    ASSERT_EQ(g_ObjInspector, d.Inspector);
+    ui::Form* insp = d.Inspector->InspectorForm();
+    ASSERT_NE(insp, nullptr);
+    auto* e = On(d, "ENume");
+    d.SelectObject(e);
+    EXPECT_EQ(d.Inspector->CurrentControl(), e);
+    t::pump();
+    auto sb = t::renderToBitmap(d);
+    EXPECT_TRUE(t::savePng(*sb, kvz::testing::testOutputDir("designer") + "/design_surface_selected.png"));
+    auto ib = t::renderToBitmap(*insp);
+    EXPECT_TRUE(t::savePng(*ib, kvz::testing::testOutputDir("designer") + "/design_inspector.png"));
+  });
+  EXPECT_EQ(g_ObjInspector, nullptr);
 }
