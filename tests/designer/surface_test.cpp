@@ -505,39 +505,21 @@ TEST(DesignSurfaceInstall, TheDesignerCommandAndTheInspectorsDialogsAreWired) {
 // ---------------------------------------------------------------------------------------------------------------
 // Controls for the fields of the data structure
 
-TEST_F(Surface, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
-  pf::db::MemTable st;
-  const char* names[] = {"CodCfgTable1", "TableName", "c2", "c3", "c4", "c5", "FieldName", "Caption", "Tip",
-                         "c9", "c10", "c11", "c12", "c13", "Lookup", "Display", "c16", "c17", "c18", "c19",
-                         "c20", "c21", "Predef"};
-  for (const char* n : names)
-    st.fieldDefs().add(n, std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
-                                  std::string(n) == "Lookup" || std::string(n) == "Predef"
-                              ? pf::db::ftInteger
-                              : pf::db::ftString,
-                       std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
-                               std::string(n) == "Lookup" || std::string(n) == "Predef"
-                           ? 0
-                           : 60);
-  st.indexDefs().add("TBL_FLD", "TableName;FieldName");
-  st.createDataSet();
-  st.setIndexName("TBL_FLD");
-  auto row = [&](int code, const char* table, const char* field, const char* caption, const char* tip) {
-    st.append();
-    st.fieldByName("CodCfgTable1").setAsInteger(code);
-    st.fieldByName("TableName").setAsString(table);
-    st.fieldByName("FieldName").setAsString(field);
-    st.fieldByName("Caption").setAsString(caption);
-    st.fieldByName("Tip").setAsString(tip);
-    st.fieldByName("Lookup").setAsInteger(0);
-    st.fieldByName("Predef").setAsInteger(0);
-    st.post();
-  };
-  row(1, "DOCS", "NUMECLIENT", "Nume client", "C");
-  row(2, "DOCS", "OBS", "Observatii", "M");
-  row(3, "ALTA", "X", "Alt camp", "C");
-  row(4, "DOCS", "NUMECLIENT2", "Nume client", "C");
-  g_HostStructureTableHook = [&](int) -> pf::db::DataSet* { return &st; };
+namespace {
+struct FieldDrop : Surface {
+  pf::db::MemTable st, values;
+  bool withValues = false;
+  void BuildStructure();
+  void TearDown() override {
+    g_HostStructureTableHook = {};
+    g_HostPredefinedValuesHook = {};
+    Surface::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(FieldDrop, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
+  BuildStructure();
   std::vector<std::string> offered;
   EditFormHooks().ChooseFiles = [&](const std::string& Caption, const std::vector<std::string>& Lines,
                                     std::vector<bool>& Ticked) {
@@ -577,6 +559,93 @@ TEST_F(Surface, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
     EXPECT_TRUE(offered.empty());
   });
   g_HostStructureTableHook = {};
+}
+
+TEST_F(FieldDrop, PredefinedValuesGiveACheckBoxForZeroAndOneElseALabelledCombo) {
+  withValues = true;
+  BuildStructure();
+  EditFormHooks().ChooseFiles = [&](const std::string&, const std::vector<std::string>& Lines,
+                                    std::vector<bool>& Ticked) {
+    Ticked.assign(Lines.size(), false);
+    for (std::size_t i = 0; i < Lines.size(); ++i) Ticked[i] = Lines[i] == "Activ" || Lines[i] == "Tip doc";
+    return true;
+  };
+  auto f = Open();
+  auto* ds = new TKalvDBDataSource(f.get());
+  ds->setName("DSDoc");
+  ds->SetNumeTablaMaster("DOCS");
+  f->DSDesignList.push_back(ds);
+  Design(*f, [&](TDesignForm& d) {
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 10);
+    auto* k = dynamic_cast<TKalvDBActiveCheckBox*>(On(d, "xCkActiv"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->ValueChecked(), "1");
+    EXPECT_EQ(k->ValueUnchecked(), "0");
+    EXPECT_EQ(On(d, "xLActiv"), nullptr);
+    auto* c = dynamic_cast<TKalvDBActiveCombo*>(On(d, "xCmbTipdoc"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(On(d, "xLTipdoc"), nullptr);
+    EXPECT_EQ(c->items().count(), 3);
+    EXPECT_EQ(c->dataField(), "TIPDOC");
+  });
+  g_HostStructureTableHook = {};
+  g_HostPredefinedValuesHook = {};
+}
+
+void FieldDrop::BuildStructure() {
+  const char* names[] = {"CodCfgTable1", "TableName", "c2", "c3", "c4", "c5", "FieldName", "Caption", "Tip",
+                         "c9", "c10", "c11", "c12", "c13", "Lookup", "Display", "c16", "c17", "c18", "c19",
+                         "c20", "c21", "Predef"};
+  for (const char* n : names)
+    st.fieldDefs().add(n, std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
+                                  std::string(n) == "Lookup" || std::string(n) == "Predef"
+                              ? pf::db::ftInteger
+                              : pf::db::ftString,
+                       std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
+                               std::string(n) == "Lookup" || std::string(n) == "Predef"
+                           ? 0
+                           : 60);
+  st.indexDefs().add("TBL_FLD", "TableName;FieldName");
+  st.createDataSet();
+  st.setIndexName("TBL_FLD");
+  auto row = [&](int code, const char* table, const char* field, const char* caption, const char* tip) {
+    st.append();
+    st.fieldByName("CodCfgTable1").setAsInteger(code);
+    st.fieldByName("TableName").setAsString(table);
+    st.fieldByName("FieldName").setAsString(field);
+    st.fieldByName("Caption").setAsString(caption);
+    st.fieldByName("Tip").setAsString(tip);
+    st.fieldByName("Lookup").setAsInteger(0);
+    st.fieldByName("Predef").setAsInteger(0);
+    st.post();
+  };
+  row(1, "DOCS", "NUMECLIENT", "Nume client", "C");
+  row(2, "DOCS", "OBS", "Observatii", "M");
+  row(3, "ALTA", "X", "Alt camp", "C");
+  row(4, "DOCS", "NUMECLIENT2", "Nume client", "C");
+  if (withValues) {
+    row(5, "DOCS", "ACTIV", "Activ", "C");
+    row(6, "DOCS", "TIPDOC", "Tip doc", "C");
+    for (const char* n : {"ACTIV", "TIPDOC"}) {
+      st.findKey({pf::rtl::Value(std::string("DOCS")), pf::rtl::Value(std::string(n))});
+      st.edit();
+      st.fieldByName("Predef").setAsInteger(2);
+      st.post();
+    }
+  }
+  g_HostStructureTableHook = [this](int) -> pf::db::DataSet* { return &st; };
+  values.fieldDefs().add("TableName", pf::db::ftString, 60);
+  values.fieldDefs().add("FieldName", pf::db::ftString, 60);
+  values.fieldDefs().add("Valoare", pf::db::ftString, 60);
+  values.indexDefs().add("TBL_FLD", "TableName;FieldName");
+  values.createDataSet();
+  values.setIndexName("TBL_FLD");
+  for (const auto& [field, v] : std::vector<std::pair<const char*, const char*>>{
+           {"ACTIV", "0"}, {"ACTIV", "1"}, {"TIPDOC", "A"}, {"TIPDOC", "B"}, {"TIPDOC", "C"}})
+    values.appendRecord({pf::rtl::Value(std::string("DOCS")), pf::rtl::Value(std::string(field)),
+                         pf::rtl::Value(std::string(v))});
+  g_HostPredefinedValuesHook = [this](int) -> pf::db::DataSet* { return &values; };
 }
 
 TEST(DesignDiff, OnlyChangedColumnsStayAndEarlierDesignBitsAreKept) {
