@@ -510,6 +510,14 @@ struct FieldDrop : Surface {
   pf::db::MemTable st, values;
   bool withValues = false;
   void BuildStructure();
+  // The form's one designable data source, over the master table DOCS.
+  static TKalvDBDataSource* AddSource(Sample& F) {
+    auto* ds = new TKalvDBDataSource(&F);
+    ds->setName("DSDoc");
+    ds->SetNumeTablaMaster("DOCS");
+    F.DSDesignList.push_back(ds);
+    return ds;
+  }
   void TearDown() override {
     g_HostStructureTableHook = {};
     g_HostPredefinedValuesHook = {};
@@ -529,10 +537,7 @@ TEST_F(FieldDrop, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
     return true;
   };
   auto f = Open();
-  auto* ds = new TKalvDBDataSource(f.get());
-  ds->setName("DSDoc");
-  ds->SetNumeTablaMaster("DOCS");
-  f->DSDesignList.push_back(ds);
+  TKalvDBDataSource* ds = AddSource(*f);
   Design(*f, [&](TDesignForm& d) {
     g_NextObjectKind = 255;
     d.DropNewObject(&d, On(d, "PMain"), 10, 10);
@@ -571,10 +576,7 @@ TEST_F(FieldDrop, PredefinedValuesGiveACheckBoxForZeroAndOneElseALabelledCombo) 
     return true;
   };
   auto f = Open();
-  auto* ds = new TKalvDBDataSource(f.get());
-  ds->setName("DSDoc");
-  ds->SetNumeTablaMaster("DOCS");
-  f->DSDesignList.push_back(ds);
+  TKalvDBDataSource* ds = AddSource(*f);
   Design(*f, [&](TDesignForm& d) {
     g_NextObjectKind = 255;
     d.DropNewObject(&d, On(d, "PMain"), 10, 10);
@@ -588,6 +590,7 @@ TEST_F(FieldDrop, PredefinedValuesGiveACheckBoxForZeroAndOneElseALabelledCombo) 
     EXPECT_NE(On(d, "xLTipdoc"), nullptr);
     EXPECT_EQ(c->items().count(), 3);
     EXPECT_EQ(c->dataField(), "TIPDOC");
+    EXPECT_EQ(c->dataSource(), ds);
   });
   g_HostStructureTableHook = {};
   g_HostPredefinedValuesHook = {};
