@@ -401,7 +401,9 @@ TEST(DesignNames, LayoutTableNamesAreUsedOnlyWhenPlain) {
   for (const auto& [name, sql] : cases) {
     std::string out;
     EXPECT_EQ(LayoutTableProbeSql(name, out), sql != nullptr) << name;
-    if (sql) EXPECT_EQ(out, sql) << name;
+    if (sql) {
+      EXPECT_EQ(out, sql) << name;
+    }
   }
 }
 
