@@ -245,6 +245,17 @@ TEST_F(Surface, CaptionOnlyChangeWritesOneGeneralRowAndAnEmptyCompanyFile) {
   f.reset();
   auto g = Open();
   EXPECT_EQ(g->Check->caption(), "Activ acum");
+  // Designed again, with the originals carried over: set back to the form's own text, the caption stays designed.
+  Design(*g, [&](TDesignForm& d) {
+    On(d, "CKActiv")->setCaption("Activ");
+    EXPECT_TRUE(d.BSaveClick(nullptr)) << d.LastSaveError;
+  });
+  pf::db::MemTable again;
+  LoadDesignTableFile(again, g->DesignTblNameAll);
+  ASSERT_EQ(again.recordCount(), 1);
+  again.first();
+  EXPECT_EQ(again.fields(dcNULL)->asInteger(), 4);
+  EXPECT_EQ(again.fields(dcCaption)->asString(), "Activ");
 }
 
 TEST_F(Surface, SaveWithoutChangesRemovesTheCompanyFile) {
