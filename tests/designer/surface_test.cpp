@@ -125,13 +125,14 @@ public:
   void ResolveInvisible(ui::Control*, bool) override {}
   void Save() override { Surface->SaveDesign(); }
   void KeyDown(int&, ui::ShiftState) override {}
-  void EscapePressed() override {}
+  void EscapePressed() override { ++Escapes; }
   void AddNewControl(ui::Control* C) override { Current = C; }
 
   IDesignSurface* Surface = nullptr;
   ui::Control* Current = nullptr;
   std::vector<ui::Control*> Selected;
   std::vector<pf::rtl::Rect> Synced;
+  int Escapes = 0;
 };
 
 struct Surface : ::testing::Test {
@@ -731,4 +732,26 @@ TEST_F(Surface, WithTheRealInspectorTheSurfaceAndInspectorRender) {
     EXPECT_TRUE(t::savePng(*ib, kvz::testing::testOutputDir("designer") + "/design_inspector.png"));
   });
   EXPECT_EQ(g_ObjInspector, nullptr);
+}
+
+TEST_F(Surface, MenuSelectionsReportTheirCountsAndEscapeGoesToTheInspector) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    auto* main = static_cast<ui::WinControl*>(On(d, "PMain"));
+    // A control reaching below the panel's visible height.
+    On(d, "BNice")->setTop(280);
+    d.SelectObject(On(d, "ENume"));
+    host.shown.clear();
+    d.Selectoverboard1Click(nullptr);
+    EXPECT_FALSE(g_SingleSelect);
+    EXPECT_EQ(inspector.Selected, (std::vector<ui::Control*>{On(d, "BNice")}));
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_NE(host.shown[0].find("Selectate in PMain"), std::string::npos);
+    d.SelectAll1Click(nullptr);
+    EXPECT_EQ(inspector.Selected.size(), static_cast<std::size_t>(std::count_if(
+                                             main->controlList().begin(), main->controlList().end(),
+                                             [](ui::Control* c) { return c->tag() != MarkPanelTag; })));
+    t::key(d, ui::VK_ESCAPE);
+    EXPECT_EQ(inspector.Escapes, 1);
+  });
 }
