@@ -755,3 +755,27 @@ TEST_F(Surface, MenuSelectionsReportTheirCountsAndEscapeGoesToTheInspector) {
     EXPECT_EQ(inspector.Escapes, 1);
   });
 }
+
+TEST_F(Surface, DropsOnTabControlsGoToTheActivePageAndNewPagesOnlyToTabControls) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    auto* tabs = static_cast<ui::PageControl*>(On(d, "TCPagini"));
+    g_NextObjectKind = dkTabSheet;
+    EXPECT_EQ(d.DropNewObject(&d, On(d, "PMain"), 5, 5), nullptr);
+    EXPECT_EQ(g_NextObjectKind, 0);
+    g_NextObjectKind = dkTabSheet;
+    ASSERT_NE(d.DropNewObject(&d, On(d, "TSUnu"), 5, 5), nullptr);
+    EXPECT_EQ(tabs->pageCount(), 3);
+    g_NextObjectKind = dkActiveEdit;
+    ui::Control* e = d.DropNewObject(&d, tabs, 30, 40);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->parent(), tabs->activePage());
+    EXPECT_EQ(e->boundsRect().left, 30);
+    EXPECT_EQ(e->tag(), dkActiveEdit);
+    // Kinds without a creator make nothing.
+    for (int kind : {dkDBNiceButton, dkDBButton, dkDBDefNavigatorToolbar, dkCollapsibleBar}) {
+      g_NextObjectKind = kind;
+      EXPECT_EQ(d.DropNewObject(&d, On(d, "PMain"), 5, 5), nullptr) << kind;
+    }
+  });
+}
