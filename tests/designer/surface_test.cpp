@@ -779,3 +779,37 @@ TEST_F(Surface, DropsOnTabControlsGoToTheActivePageAndNewPagesOnlyToTabControls)
     }
   });
 }
+
+TEST_F(Surface, PropertyHandlersApplyTheValueByKind) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    auto apply = [](ui::Control* C, int Value, void (TDesignForm::*H)(ui::Control*), TDesignForm& D) {
+      C->setHelpContext(Value);
+      (D.*H)(C);
+    };
+    ui::Control *edit = On(d, "ENume"), *sheet = On(d, "TSUnu"), *nice = On(d, "BNice");
+    apply(edit, ui::alBottom, &TDesignForm::AlignSelected, d);
+    EXPECT_EQ(edit->align(), ui::alBottom);
+    apply(sheet, ui::alBottom, &TDesignForm::AlignSelected, d);
+    EXPECT_NE(sheet->align(), ui::alBottom);
+    apply(edit, 0x00FF00, &TDesignForm::ColorSelected, d);
+    EXPECT_EQ(edit->color(), 0x00FF00);
+    EXPECT_FALSE(edit->parentColor());
+    apply(On(d, "TCPagini"), 0x0000FF, &TDesignForm::ColorSelected, d);
+    EXPECT_EQ(static_cast<TKalvTabCtrl32*>(On(d, "TCPagini"))->MiddleColor(), 0x0000FF);
+    const auto niceColor = nice->color();
+    apply(nice, 0x123456, &TDesignForm::ColorSelected, d);
+    EXPECT_EQ(nice->color(), niceColor);
+    auto* touch = static_cast<TKalvTouchButton*>(On(d, "BTouch"));
+    apply(touch, dcCentered, &TDesignForm::BooleanSelected, d);
+    EXPECT_TRUE(touch->Centered());
+    apply(touch, -dcCentered, &TDesignForm::BooleanSelected, d);
+    EXPECT_FALSE(touch->Centered());
+    const bool capVisible = static_cast<TKalvNiceButton*>(nice)->CaptionVisible();
+    apply(nice, capVisible ? -dcCaptionVisible : dcCaptionVisible, &TDesignForm::BooleanSelected, d);
+    EXPECT_EQ(static_cast<TKalvNiceButton*>(nice)->CaptionVisible(), capVisible);
+    apply(edit, -dcVisible, &TDesignForm::BooleanSelected, d);
+    ASSERT_TRUE(d.ControlsTbl->locate("ControlName", {pf::rtl::Value(std::string("ENume"))}));
+    EXPECT_EQ(d.ControlsTbl->fieldByName("Visible").asInteger(), 0);
+  });
+}
