@@ -631,6 +631,9 @@ public:
   void LeftTileClick(pf::rtl::Component* Sender);
   void CenterTileClick(pf::rtl::Component* Sender);
   void AllColorsClick(pf::rtl::Component* Sender);
+  // The colour picker for the fixed cells (titles that had the old fixed colour follow) and for the grid.
+  void FixedColorClick(pf::rtl::Component* Sender);
+  void ColorClick(pf::rtl::Component* Sender);
   void AratacoloaneClick(pf::rtl::Component* Sender);
   void CfgColumnMoved(pf::rtl::Component* Sender, int FromIndex, int ToIndex);
   TColor OldGridColor() const { return FOldGridColor; }

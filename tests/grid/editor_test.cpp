@@ -12,6 +12,8 @@
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/extctrls.h"
 #include "services/KalvCtrl32Global.h"
+#include "pf/ui/messages.h"
+#include "theme/KalvThemeApply.h"
 #include "test_output.h"
 
 namespace ui = pf::ui;
@@ -137,3 +139,64 @@ TEST(GridEditor, LookupAndEllipsisCellsPaintTheirButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridColours, FixedAndGridColourFollowThePickerOnlyWhenPickingIsAllowed) {
+  gridfx::Fixture f(5);
+  const bool keep = g_SuppressColorPick;
+  auto keepPicker = g_SelColorDialog;
+  g_SelColorDialog = [](TColor, const std::string&) { return TColor(0x336699); };
+  const TColor fixed = f.grid->fixedColor(), grid = f.grid->color();
+  f.grid->Column(1)->title().setColor(fixed);
+  f.grid->Column(2)->title().setColor(0x00FF00);
+  g_SuppressColorPick = true;
+  f.grid->FixedColorClick(nullptr);
+  f.grid->ColorClick(nullptr);
+  EXPECT_EQ(f.grid->fixedColor(), fixed);
+  EXPECT_EQ(f.grid->color(), grid);
+  g_SuppressColorPick = false;
+  f.grid->FixedColorClick(nullptr);
+  EXPECT_EQ(f.grid->fixedColor(), TColor(0x336699));
+  EXPECT_EQ(f.grid->Column(1)->title().color(), TColor(0x336699));
+  EXPECT_EQ(f.grid->Column(2)->title().color(), TColor(0x00FF00));
+  g_SuppressColorPick = false;
+  f.grid->ColorClick(nullptr);
+  EXPECT_EQ(f.grid->color(), TColor(0x336699));
+  g_SelColorDialog = keepPicker;
+  g_SuppressColorPick = keep;
+}
+
+// A control placed on the grid that answers its own notifications.
+class TNotified : public ui::CustomControl {
+public:
+  using ui::CustomControl::CustomControl;
+  std::vector<std::intptr_t> Codes;
+
+protected:
+  void wndProc(ui::Message& m) override {
+    if (m.msg == ui::CN_COMMAND) {
+      Codes.push_back(m.wParam);
+      m.result = 77;
+      return;
+    }
+    ui::CustomControl::wndProc(m);
+  }
+};
+
+TEST(GridMessages, TypedCharactersAreWantedAndChildNotificationsReflected) {
+  gridfx::Fixture f(5);
+  EXPECT_TRUE(f.grid->perform(ui::WM_GETDLGCODE) & ui::DLGC_WANTCHARS);
+  auto* child = new TNotified(f.grid);
+  child->setParent(f.grid);
+  const std::intptr_t code = std::intptr_t(5) << 16;
+  EXPECT_EQ(f.grid->perform(ui::WM_COMMAND, code, reinterpret_cast<std::intptr_t>(child)), 77);
+  EXPECT_EQ(child->Codes, std::vector<std::intptr_t>{code});
+  // a window the grid does not hold is not asked
+  TNotified stranger(nullptr);
+  EXPECT_EQ(f.grid->perform(ui::WM_COMMAND, code, reinterpret_cast<std::intptr_t>(&stranger)), 0);
+  EXPECT_TRUE(stranger.Codes.empty());
+}
+
+}  // namespace
+
