@@ -73,14 +73,24 @@ public:
     Check->setCaption("Activ");
     Combo = Add<TKalvActiveCombo>("CBTip", Main, 140, 160, 120, 21);
     Memo = Add<TKalvActiveMemo>("MObs", Main, 270, 130, 160, 80);
-    Grid = Add<TKalvDBGrid>("GLinii", Main, 10, 220, 420, 120);
+    Grid = Add<TKalvDBGrid>("GLinii", Main, 10, 220, 250, 120);
     DBEdit = Add<TKalvDBActiveEdit>("EDBCod", Main, 450, 8, 150, 21);
     DBMemo = Add<TKalvDBActiveMemo>("MDBNote", Main, 450, 40, 150, 50);
     DBCombo = Add<TKalvDBActiveCombo>("CBDBTip", Main, 450, 100, 150, 21);
     DBRadio = Add<TKalvDBActiveRadioGroup>("RGDBTip", Main, 450, 130, 150, 50);
     DBCheck = Add<TKalvDBActiveCheckBox>("CKDBActiv", Main, 450, 190, 150, 18);
     DBCheck->setCaption("Activ");
+    Tabs = Add<TKalvTabCtrl32>("TCPagini", Main, 270, 220, 160, 120);
+    Sheet = new TKalvTabSheet(this);
+    Sheet->setName("TSUnu");
+    Sheet->setPageControl(Tabs);
+    Sheet->setCaption("Unu");
+    Lookup = Add<TKalvDBLookup>("LkClient", Main, 140, 185, 120, 32);
+    Lookup->setCaption("Partener");
   }
+  TKalvTabCtrl32* Tabs = nullptr;
+  TKalvTabSheet* Sheet = nullptr;
+  TKalvDBLookup* Lookup = nullptr;
   TKalvDBActiveEdit* DBEdit = nullptr;
   TKalvDBActiveMemo* DBMemo = nullptr;
   TKalvDBActiveCombo* DBCombo = nullptr;
@@ -261,6 +271,11 @@ std::vector<Row> SampleDesign() {
        {{dcItems, S("Da@Nu")}, {dcValues, S("1@0")}}},
       {0, dkDBActiveCheckBox, "0.01.19", "CKDBActiv", "PMain", Bits({dcCaption, dcDataField}),
        {{dcCaption, S("Activ acum")}, {dcDataField, S("ACTIV")}}},
+      {0, dkTabCtrl32, "0.01.20", "TCPagini", "PMain", Bits({dcColorSec, dcHeight}),
+       {{dcColorSec, I(0xC0FFC0)}, {dcHeight, I(80)}}},
+      {0, dkTabSheet, "0.01.20.00", "TSUnu", "TCPagini", Bits({dcCaption}), {{dcCaption, S("Prima")}}},
+      {0, dkDBLookup, "0.01.21", "LkClient", "PMain", Bits({dcCaption, dcTop, dcLookupField}),
+       {{dcCaption, S("Client")}, {dcTop, I(184)}, {dcLookupField, S("COD")}}},
       {1, dkPaintedPanel, "0.02", "PNou", "Sample", all,
        {{dcCaption, S("Panou nou")}, {dcColor, I(0xB0E0B0)}, {dcParentColor, B(false)}, {dcVisible, B(true)},
         {dcAlign, I(ui::alNone)}, {dcLeft, I(450)}, {dcTop, I(270)}, {dcWidth, I(170)}, {dcHeight, I(120)}}},
@@ -302,6 +317,12 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
   EXPECT_EQ(f->Plain->caption(), "Simplu");
   EXPECT_TRUE(f->Plain->IsBold());
   EXPECT_EQ(f->DBGlass->top(), 90);
+  EXPECT_EQ(f->Tabs->MiddleColor(), 0xC0FFC0);
+  EXPECT_EQ(f->Tabs->height(), 80);
+  EXPECT_EQ(f->Sheet->caption(), "Prima");
+  EXPECT_EQ(f->Lookup->caption(), "Client");
+  EXPECT_EQ(f->Lookup->top(), 184);
+  EXPECT_EQ(f->Lookup->LookupField(), "") << "the key field of a lookup the form built stays";
   EXPECT_FALSE(f->DBGlass->InvertDSState());  // data columns bind only controls the user added
   EXPECT_EQ(f->DBGlass->ImageIndex, -1);
   EXPECT_EQ(f->DBNice->caption(), "Salveaza");
@@ -378,7 +399,8 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
     EXPECT_EQ(rec.fields(dcNULL)->asInteger(), r.custom ? CustomNullMask : 0) << r.name;
     for (int j = FirstDesignValue; j <= LastDesignValue; ++j) {
       if (!HasNullBit(r.mask, j) || !DesignApplies(r.kind, j) || loaded.fields(j)->isNull()) continue;
-      if (!r.custom && (j == dcDataSource || j == dcDataField || j == dcInvertDSState ||
+      if (!r.custom && (j == dcDataSource || j == dcDataField || j == dcInvertDSState || j == dcLookupSource ||
+                        j == dcLookupField || j == dcLookupDisplay ||
                         (j == dcValues && r.kind != dkDBActiveRadioGroup)))
         continue;
       if (r.kind == dkDBGrid && j == dcVisible) continue;
