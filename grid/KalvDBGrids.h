@@ -302,6 +302,8 @@ class TMyDBGridColumns : public pf::ui::DBGridColumns {
 public:
   explicit TMyDBGridColumns(pf::ui::CustomDBGrid& grid);
   TKalvDBColumn* Item(int i) const { return static_cast<TKalvDBColumn*>(items(i)); }
+  // Nothing while the grid loads; otherwise the platform's layout, then the grid fits its width to the columns.
+  void changed() override;
 };
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -200,3 +200,31 @@ TEST(GridMessages, TypedCharactersAreWantedAndChildNotificationsReflected) {
 
 }  // namespace
 
+
+namespace {
+
+TEST(GridColumnsCollection, AWholeChangeFitsTheGridToItsColumnsExceptWhileLoading) {
+  gridfx::Fixture f(5);
+  f.grid->SetGridWorkingMods(gwmAutoResizeOnColChange);
+  auto& columns = f.grid->Columns();
+  columns.beginUpdate();
+  columns.add()->setFieldName("CITY");
+  const int during = f.grid->width();
+  columns.endUpdate();
+  auto need = [&] {
+    int w = f.grid->width() - f.grid->clientWidth();
+    for (int c = 0; c < f.grid->colCount(); ++c)
+      if (f.grid->colWidths(c) >= 0) w += f.grid->colWidths(c) + f.grid->ColLineWidth;
+    return w;
+  };
+  EXPECT_EQ(f.grid->width(), need());
+  EXPECT_NE(f.grid->width(), during);
+  // while the grid is read from a description the columns wait for its end
+  const int before = f.grid->width();
+  f.grid->setComponentState(pf::rtl::csLoading);
+  columns.add()->setFieldName("NAME");
+  EXPECT_EQ(f.grid->width(), before);
+  f.grid->setComponentState(0, pf::rtl::csLoading);
+}
+
+}  // namespace
