@@ -11,6 +11,7 @@
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvSQLConnection.h"
+#include "grid/KalvDBGrids.h"
 #include "grid/KalvDBLookup.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
@@ -368,6 +369,55 @@ TEST_F(Lookup, FacesInEachLayout) {
   ui::test::pump(10);
   auto bmp = ui::test::renderToBitmap(*Form);
   ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/lookup_buttons.png"));
+}
+
+// The grid column's view lookups over the same view.
+TEST_F(Lookup, GridColumnTextsOverAView) {
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setParent(Form.get());
+  grid->setDataSource(DocSource);
+  kvz::TKalvDBColumn* c = grid->Column(0);
+  ASSERT_NE(c, nullptr);
+  c->LookupStyle = kvz::lcsView;
+  c->LookupSource = Source.get();
+  c->LookupField = "COD";
+  struct Case {
+    std::string display;
+    std::int64_t key;
+    std::string text;
+  } cases[] = {{"DEN;ORAS", 2, "Beta SA;Iasi"}, {"DEN", 7, "Cod inexistent: 7"}, {"DEN", 0, "?"},
+               {"NOPE", 1, "???"}};
+  for (const Case& k : cases) {
+    c->LookupDisplay = k.display;
+    EXPECT_EQ(c->GetLookupText(k.key), k.text) << k.display << " " << k.key;
+  }
+  // a view decoded on the server without a decode table stays unresolved
+  Def->DecodeFromServerObj = true;
+  EXPECT_EQ(c->GetLookupText(2), "?");
+  Def->DecodeFromServerObj = false;
+}
+
+TEST_F(Lookup, GridColumnAnswersACachedKeyAfterTheViewMoved) {
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setParent(Form.get());
+  grid->setDataSource(DocSource);
+  kvz::TKalvDBColumn* c = grid->Column(0);
+  c->LookupStyle = kvz::lcsView;
+  c->LookupSource = Source.get();
+  c->LookupField = "COD";
+  c->LookupDisplay = "DEN";
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Alfa SRL");
+  ASSERT_EQ(c->LookupCache().size(), 1u);
+  View->last();
+  Conn->executeDirect("UPDATE PART SET DEN = 'Alfa nou' WHERE COD = 1");
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Alfa SRL");
+  EXPECT_EQ(View->fieldByName("COD").asInteger(), 3) << "the cache answers without moving the view";
+  // a key the view does not hold is not cached
+  Doc.edit();
+  Doc.fieldByName("CODPART").setAsLargeInt(9);
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Cod inexistent: 9");
+  EXPECT_EQ(c->LookupCache().size(), 1u);
+  Doc.cancel();
 }
 
 }  // namespace
