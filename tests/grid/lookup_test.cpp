@@ -12,7 +12,11 @@
 #include "data/KalvDBDataView.h"
 #include "data/KalvSQLConnection.h"
 #include "grid/KalvDBGrids.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBLookup.h"
+#include "grid/SelCol.h"
+#include "designer/KalvAccelPanel.h"
+#include "designer/KalvDBRecorder.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/classinfo.h"
@@ -418,6 +422,57 @@ TEST_F(Lookup, GridColumnAnswersACachedKeyAfterTheViewMoved) {
   EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Cod inexistent: 9");
   EXPECT_EQ(c->LookupCache().size(), 1u);
   Doc.cancel();
+}
+
+// What the macro recorder takes of lookups, grids and data-aware controls, and how a recorded default goes back.
+TEST_F(Lookup, RecorderStepsOfLookupsGridsAndDataAwareControls) {
+  kvz::InstallEditFormSeams();
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setName("GLinii");
+  grid->setParent(Form.get());
+  auto* memo = new kvz::TKalvDBActiveMemo(Form.get());
+  memo->setName("MObs");
+  memo->setParent(Form.get());
+  auto* label = new kvz::TKalvActiveLabel(Form.get());
+  label->setCaption("Observatii");
+  memo->SetAssocLabel(label);
+  TRecordObj step;
+  EXPECT_EQ(step.InitForRec(B), recLookup);
+  EXPECT_EQ(step.ActionLines(), (std::vector<std::string>{"...cancel...", "Alegere", "Cod implicit",
+                                                          "Cod implicit; Urmeaza alegere"}));
+  B->setHint("ignored for a lookup");
+  step.Capture(3);
+  EXPECT_EQ(step.sLabel, "&Partener");
+  EXPECT_EQ(step.Value, "1");
+  EXPECT_TRUE(step.IsValueDefault);
+  EXPECT_TRUE(step.IsValueModify);
+  TRecordObj gridStep;
+  EXPECT_EQ(gridStep.InitForRec(grid), recGrid);
+  gridStep.Capture(1);
+  EXPECT_EQ(gridStep.sLabel, "GLinii");
+  TRecordObj memoStep;
+  EXPECT_EQ(memoStep.InitForRec(memo), recEdit);
+  memo->setText("de livrat");
+  memoStep.Capture(2);
+  EXPECT_EQ(memoStep.sLabel, "Observatii");
+  EXPECT_EQ(memoStep.Value, "de livrat");
+
+  // replay: the recorded key goes into the lookup's field; the comeback runs the lookup's own event first
+  auto& hooks = AccelPanelHooks();
+  ASSERT_TRUE(hooks.PresetValue(B, recLookup, "3"));
+  EXPECT_EQ(Doc.fieldByName("CODPART").asLargeInt(), 3);
+  EXPECT_EQ(B->KeyValue(), 3);
+  std::vector<std::string> calls;
+  B->OnComeback = [&](pf::rtl::Component*) { calls.push_back("own"); };
+  auto restore = hooks.SwapComeback(B, [&] { calls.push_back("wizard"); });
+  B->OnComeback(B);
+  restore();
+  B->OnComeback(B);
+  EXPECT_EQ(calls, (std::vector<std::string>{"own", "wizard", "own"}));
+  TLookupStubSearch::Choose = 2;
+  hooks.ClickLookup(B);
+  EXPECT_EQ(TLookupStubSearch::Shown, 1);
+  EXPECT_EQ(B->KeyValue(), 2);
 }
 
 }  // namespace
