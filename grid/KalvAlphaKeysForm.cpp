@@ -9,6 +9,8 @@
 
 #include "grid/KalvAlphaKeys.h"
 #include "grid/KalvDBActives.h"
+#include "grid/KalvDBGrids.h"
+#include "services/KalvMultiLangDlg.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
@@ -141,6 +143,7 @@ TFrmAlphaKeys* TFrmAlphaKeys::Build() {
   f->Key("BOk")->onClick = [f](Component*) {
     f->dataString = pf::rtl::formatDateTime(pf::rtl::formatSettings().shortDateFormat, f->DatePad->date());
     f->setModalResult(ui::mrOk);
+    if (f->DBStyle) f->StoreDate();
   };
   for (const char* n : {"BSO", "BCO"}) f->Key(n)->onClick = [f](Component* s) { f->HourClick(s); };
   for (const char* n : {"BSM", "BCM"}) f->Key(n)->onClick = [f](Component* s) { f->MinuteClick(s); };
@@ -168,10 +171,11 @@ TFrmAlphaKeys* TFrmAlphaKeys::Pad(int Face) {
   if (pad) return pad;
   pad = Build();
   pad->setDoubleBuffered(true);
-  static const std::map<int, std::string> names{
-      {990, "FrmAlphaKeys"}, {1, "FrmNumPad"}, {2, "FrmDateKeys"}, {3, "FrmSearchPad"}};
+  static const std::map<int, std::string> names{{990, "FrmAlphaKeys"}, {1, "FrmNumPad"}, {2, "FrmDateKeys"},
+                                                {3, "FrmSearchPad"},  {100, "FrmAlphaKeys"}, {101, "FrmNumPad"},
+                                                {102, "FrmDateKeys"}};
   pad->SaveName = names.at(Face);
-  pad->setTag(Face == 3 ? 1 : Face);
+  pad->setTag(Face == 3 ? 1 : Face % 100);
   return pad;
 }
 
@@ -218,6 +222,7 @@ void TFrmAlphaKeys::KeyClick(Component* Sender) {
   } else if (ch == 13) {
     setModalResult(ui::mrOk);
     if (FIsDate) dataString = pf::rtl::formatDateTime(pf::rtl::formatSettings().shortDateFormat, DatePad->date());
+    if (DBStyle && tag() == 2) StoreDate();
   } else {
     if (DBStyle && DataSource && DataSource->dataSet() && DataSource->dataSet()->state() == pf::db::dsBrowse)
       DataSource->dataSet()->edit();
@@ -379,7 +384,15 @@ void TFrmAlphaKeys::ShowStep() {
   PButt->setVisible(false);
   OutPutControl = CazCuloare != 0 && FilterControl ? FilterControl : AlignControl;
   OutPutControlPrim = AlignControl;
-  if (SearchStyle && !DBStyle) {
+  if (DBStyle && SearchStyle) {
+    OutPutControlSec = FilterControl;
+    PButt->setVisible(true);
+    PBuffer->setVisible(false);
+  } else if (DBStyle) {
+    OutPutControl = AlignControl;
+    if (tag() == 2) LoadDate();
+    else PBuffer->setVisible(true);
+  } else if (SearchStyle) {
     setTag(3);
     OutPutControlSec = nullptr;
     PButt->setVisible(true);
@@ -597,11 +610,248 @@ int TFrmAlphaKeys::Execute(const std::string& Titlu, bool Parola, bool Numeric, 
   return result;
 }
 
+// ---- data mode ------------------------------------------------------------------------------------------------------
+
+namespace {
+
+bool IsNumPadField(const pf::db::Field* f) {
+  const auto t = f->dataType();
+  return t == pf::db::ftInteger || t == pf::db::ftFloat || t == pf::db::ftBCD || t == pf::db::ftFMTBcd;
+}
+bool IsDateTimeField(const pf::db::Field* f) {
+  const auto t = f->dataType();
+  return t == pf::db::ftDate || t == pf::db::ftDateTime || t == pf::db::ftTimeStamp;
+}
+bool EditingState(pf::db::DataSet* ds) {
+  const auto s = ds->state();
+  return s == pf::db::dsEdit || s == pf::db::dsInsert || s == pf::db::dsSetKey;
+}
+constexpr TColor kSearchColour = 0x80C27C;
+
+}  // namespace
+
+pf::db::Field* BoundFieldOf(pf::db::DataSource* ds, const std::string& name) {
+  return ds && ds->dataSet() ? ds->dataSet()->findField(name) : nullptr;
+}
+
+void TFrmAlphaKeys::LoadDate() {
+  if (!g_TouchMode) DatePad->font().assign(font());
+  pf::db::Field* f = BoundFieldOf(DataSource, DataField);
+  try {
+    if (!f || f->isNull()) {
+      Ora = Minut = 0;
+      const pf::rtl::DateTime today = pf::rtl::date();
+      if ((DatePad->maxDate().value == 0 || today.value <= DatePad->maxDate().value) &&
+          (DatePad->minDate().value == 0 || today.value >= DatePad->minDate().value))
+        DatePad->setDate(today);
+      if (TimeVisible) {
+        XD->setDate(today);
+        XT->setTime(pf::rtl::now());
+      }
+    } else {
+      const double v = f->asDateTime().value;
+      DatePad->setDate(pf::rtl::DateTime(std::floor(v)));
+      XD->setDate(DatePad->date());
+      if (TimeVisible) {
+        const int minutes = static_cast<int>(std::lround((v - std::floor(v)) * 1440));
+        Ora = minutes / 60;
+        Minut = minutes % 60;
+        ShowTime();
+        XT->setTime(pf::rtl::DateTime(v - std::floor(v)));
+      }
+    }
+  } catch (const std::exception&) {
+    // A value the pad cannot show leaves the previous date.
+  }
+}
+
+void TFrmAlphaKeys::StoreDate() {
+  pf::db::Field* f = BoundFieldOf(DataSource, DataField);
+  if (!f || !IsDateTimeField(f)) return;
+  const pf::rtl::DateTime day = DatePad->date();
+  if (auto* e = dynamic_cast<TKalvDBActiveEdit*>(AlignControl); e && e->MonthYearReadOnly) {
+    int y = 0, m = 0, d = 0;
+    pf::rtl::decodeDate(day, y, m, d);
+    if (y * 12 + m != g_DefaultYear * 12 + g_DefaultMonth) {
+      ShowKalvMessage("Nu poti seta o data ce nu apartine lunii de lucru", "", ::mtError, ::MsgBtn(::mbOK), ::mbOK);
+      return;
+    }
+  }
+  double value = std::floor(day.value);
+  if (TimeVisible) {
+    if (PTime->visible()) value += (Ora * 60 + Minut) / 1440.0;
+    else value = std::floor(XD->date().value) + (XT->time().value - std::floor(XT->time().value));
+  }
+  pf::db::DataSet* ds = f->dataSet();
+  if (ds->state() != pf::db::dsEdit && ds->state() != pf::db::dsInsert) ds->edit();
+  f->setAsDateTime(pf::rtl::DateTime(value));
+}
+
+void TFrmAlphaKeys::Recolour(ui::Control* on, TColor onColor, ui::Control* off, TColor offColor) {
+  on->setColor(onColor);
+  off->setColor(offColor);
+  on->invalidate();
+  off->invalidate();
+}
+
+void TFrmAlphaKeys::DoReturnToGrid() {
+  if (!DBStyle) return;
+  OutPutControl = OutPutControlPrim;
+  if (OutPutControlSec && OutPutControlPrim) Recolour(OutPutControlPrim, kSearchColour, OutPutControlSec, OldFilterColor);
+}
+
+void TFrmAlphaKeys::DoGridKey() {
+  if (!DBStyle) return;
+  if (OutPutControlSec && OutPutControlPrim) Recolour(OutPutControlPrim, kSearchColour, OutPutControlSec, OldFilterColor);
+  OutPutControl = OutPutControlPrim;
+  if (auto* w = dynamic_cast<ui::WinControl*>(OutPutControl); w && w->canFocus()) w->setFocus();
+}
+
+void TFrmAlphaKeys::DoFilterKey() {
+  if (!DBStyle || !OutPutControlSec || !OutPutControlPrim) return;
+  Recolour(OutPutControlSec, kSearchColour, OutPutControlPrim, OldAlignColor);
+  OutPutControl = OutPutControlSec;
+  if (auto* w = dynamic_cast<ui::WinControl*>(OutPutControl); w && w->canFocus()) w->setFocus();
+}
+
+void TFrmAlphaKeys::DoSortKey() {
+  if (!DBStyle || !OutPutControlSec) return;
+  SendKey(ui::VK_UP);
+  if (auto* g = dynamic_cast<TKalvDBCustomGrid*>(OutPutControlPrim)) g->MakeSortColumnFromFilter();
+  if (auto* w = dynamic_cast<ui::WinControl*>(OutPutControl); w && w->canFocus()) w->setFocus();
+}
+
+void TFrmAlphaKeys::DoFindKey() {
+  if (!DBStyle || !OutPutControlSec) return;
+  if (auto* g = dynamic_cast<TKalvDBCustomGrid*>(OutPutControlPrim)) g->FindText();
+  if (auto* w = dynamic_cast<ui::WinControl*>(OutPutControl); w && w->canFocus()) w->setFocus();
+}
+
+int TFrmAlphaKeys::ExecuteDB(bool Parola, int aCazCuloare, ui::Control* aAlignControl, ui::Control* aFilterControl,
+                             pf::db::DataSource* aDataSource, const std::string& aDataField, std::string& aDataText,
+                             ui::Form* aForm, bool CereOra, const std::string& Capt,
+                             pf::rtl::NotifyEvent* OnSelectProc) {
+  // 1
+  const bool keepTouch = g_TouchMode;
+  struct TouchBack {
+    bool v;
+    ~TouchBack() { g_TouchMode = v; }
+  } touchBack{keepTouch};
+  // 2
+  if (aDataSource && (!aDataSource->dataSet() || !EditingState(aDataSource->dataSet()))) return 0;
+  // 3
+  std::unique_ptr<TKalvDBActiveEdit> own;
+  auto* dbTarget = dynamic_cast<TKalvDBActiveEdit*>(aAlignControl);
+  if (aDataSource && (dbTarget || dynamic_cast<TKalvDBGridInplaceEdit*>(aAlignControl))) {
+    own = std::make_unique<TKalvDBActiveEdit>(nullptr);
+    own->isAlphaEditor = true;
+    own->setVisible(false);
+    if (ui::Form* main = ui::application().mainForm()) own->setParent(main);
+    own->setDataSource(aDataSource);
+    own->setDataField(aDataField);
+    own->setBounds(0, 0, own->width(), own->height());
+    own->setColor(kSearchColour);
+    if (dbTarget) own->MonthYearReadOnly = dbTarget->MonthYearReadOnly;
+    if (Parola) own->setPasswordChar('*');
+    aAlignControl = own.get();
+  }
+  // 4
+  pf::db::Field* field = BoundFieldOf(aDataSource, aDataField);
+  const int face = !field ? 0 : IsNumPadField(field) ? 1 : IsDateTimeField(field) ? 2 : 0;
+  TFrmAlphaKeys* f = Pad(100 + face);
+  f->setTag(face);
+  f->FIsDate = false;
+  f->TimeVisible = false;
+  if (face == 2) {
+    const pf::rtl::DateTime limit = pf::rtl::DateTime(pf::rtl::now().value + 1000);
+    f->DatePad->setMinDate(pf::rtl::DateTime());
+    f->XD->setMinDate(pf::rtl::DateTime());
+    f->DatePad->setMaxDate(limit);
+    f->XD->setMaxDate(limit);
+    if (own && own->MonthYearReadOnly && g_DefaultMonth > 0 && g_DefaultYear > 0) {
+      const pf::rtl::DateTime first = pf::rtl::encodeDate(g_DefaultYear, g_DefaultMonth, 1);
+      const pf::rtl::DateTime last =
+          pf::rtl::encodeDate(g_DefaultYear, g_DefaultMonth, pf::rtl::daysInMonth(g_DefaultYear, g_DefaultMonth));
+      f->DatePad->setMinDate(first);
+      f->DatePad->setMaxDate(last);
+      f->XD->setMinDate(first);
+      f->XD->setMaxDate(last);
+    }
+    f->TimeVisible = CereOra;
+    f->DatePad->setDate(f->XD->date());
+  }
+  f->OnSelectItem = !aDataSource && OnSelectProc ? *OnSelectProc : pf::rtl::NotifyEvent();
+  if (own)
+    own->onKeyPress = [f](Component*, char32_t& ch) {
+      if (ch != 13) return;
+      if (TKalvGlassButton* enter = f->Key(f->tag() == 1 ? "NEnter" : "KEnter")) enter->click();
+      ch = 0;
+    };
+  // 5
+  std::string caption = Capt;
+  if (caption.empty() && aAlignControl) caption = aAlignControl->hint();
+  if (caption.empty()) caption = aDataField;
+  f->setCaption(caption);
+  f->DBStyle = true;
+  f->Clona = own != nullptr;
+  f->Centrat = false;
+  if (own) own->font().setColor(pf::rtl::clWhite);
+  f->SearchStyle = aFilterControl != nullptr;
+  f->Key("BAdaug")->setEnabled(f->SearchStyle && aDataText.find('A') != std::string::npos);
+  f->Key("BEdit")->setEnabled(f->SearchStyle && aDataText.find('D') != std::string::npos);
+  f->PasswordStyle = Parola;
+  f->AlignControl = aAlignControl;
+  f->FilterControl = aFilterControl;
+  f->DataSource = aDataSource;
+  f->DataField = aDataField;
+  f->CazCuloare = aCazCuloare;
+  f->ClientForm = aForm;
+  // 6
+  if (f->SearchStyle && aAlignControl) {
+    f->OldAlignColor = aAlignControl->color();
+    f->OldFilterColor = aFilterControl->color();
+    if (aCazCuloare == 0) aAlignControl->setColor(kSearchColour);
+    else if (aCazCuloare == 1) aFilterControl->setColor(kSearchColour);
+  }
+  // 7
+  f->SkipDesign = true;
+  f->HasBeenShown = false;
+  int result = 0;
+  auto restoreColours = [&] {
+    if (f->SearchStyle && aAlignControl) {
+      aFilterControl->setColor(f->OldFilterColor);
+      aAlignControl->setColor(f->OldAlignColor);
+    }
+  };
+  try {
+    result = f->showModal();
+  } catch (...) {
+    f->TargetBack();
+    restoreColours();
+    f->DBStyle = false;
+    throw;
+  }
+  f->TargetBack();
+  // 8, 9
+  if (own && result == ui::mrOk) aDataText = own->text();
+  restoreColours();
+  f->DBStyle = false;
+  // 10
+  if (aAlignControl)
+    if (auto* owner = dynamic_cast<TKalvForm*>(aAlignControl->owner())) owner->SetBackgroundMoveEnabled(false);
+  return result;
+}
+
 void InstallAlphaKeys() {
   g_AlphaKeysExecute = [](const std::string& Titlu, bool Parola, bool Numeric, ui::Control* Align,
                           ui::Control* Filter, std::string& Text, ui::Form* Form, const std::string& Mask,
                           bool isDate) {
     return TFrmAlphaKeys::Execute(Titlu, Parola, Numeric, Align, Filter, Text, Form, Mask, isDate);
+  };
+  g_AlphaKeysExecuteDB = [](bool Parola, int Caz, ui::Control* Align, ui::Control* Filter, pf::db::DataSource* DS,
+                            const std::string& Field, std::string& Text, ui::Form* Form, bool CereOra,
+                            const std::string& Capt, pf::rtl::NotifyEvent* OnSelect) {
+    return TFrmAlphaKeys::ExecuteDB(Parola, Caz, Align, Filter, DS, Field, Text, Form, CereOra, Capt, OnSelect);
   };
 }
 

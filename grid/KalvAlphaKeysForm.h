@@ -25,6 +25,10 @@ public:
   static int Execute(const std::string& Titlu, bool Parola, bool Numeric, pf::ui::Control* aAlignControl,
                      pf::ui::Control* aFilterControl, std::string& aDataText, pf::ui::Form* aForm,
                      const std::string& aMask, bool isDate);
+  // The data-bound pads (their own caches): a field of a dataset, or the search over a list grid and its filter row.
+  static int ExecuteDB(bool Parola, int aCazCuloare, pf::ui::Control* aAlignControl, pf::ui::Control* aFilterControl,
+                       pf::db::DataSource* aDataSource, const std::string& aDataField, std::string& aDataText,
+                       pf::ui::Form* aForm, bool CereOra, const std::string& Capt, pf::rtl::NotifyEvent* OnSelectProc);
 
   bool CapsOn() const { return FCapsOn; }
   bool ShiftOn() const { return FShiftOn; }
@@ -67,17 +71,23 @@ public:
   // The key of a description name ("K7", "Kq", "N5", ...), or null.
   TKalvGlassButton* Key(const std::string& Name) const;
 
-  virtual void DoReturnToGrid() {}
-  virtual void DoGridKey() {}
-  virtual void DoFilterKey() {}
-  virtual void DoFindKey() {}
-  virtual void DoSortKey() {}
+  // The search hooks; they act only in data mode.
+  virtual void DoReturnToGrid();
+  virtual void DoGridKey();
+  virtual void DoFilterKey();
+  virtual void DoFindKey();
+  virtual void DoSortKey();
+  TColor OldAlignColor = 0, OldFilterColor = 0;
 
 protected:
   void doHide() override;
 
 private:
   void SendChar(char32_t ch);
+  // Enter in data mode: the date pad stores its date (and time) into the field.
+  void StoreDate();
+  void LoadDate();
+  void Recolour(pf::ui::Control* on, TColor onColor, pf::ui::Control* off, TColor offColor);
   void SendKey(int vk);
   void ToggleCaps();
   void AfterKey();

@@ -5,9 +5,12 @@
 #include <functional>
 #include <string>
 
+#include <cmath>
+
 #include "grid/KalvAlphaKeys.h"
 #include "grid/KalvAlphaKeysForm.h"
 #include "grid/SelCol.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
@@ -168,6 +171,123 @@ TEST(Pads, DatePadFace) {
   });
   EXPECT_EQ(AlphaKeysExecute("Data", false, false, nullptr, nullptr, text, nullptr, "", true), ui::mrOk);
   EXPECT_EQ(text, "14.03.2025");
+}
+
+}  // namespace
+
+#include "grid/KalvDBActives.h"
+#include "pf/db/datasource.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+
+namespace {
+
+struct DBPadFixture {
+  std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+  pf::db::MemTable table;
+  pf::db::DataSource* source = nullptr;
+  TKalvDBActiveEdit* edit = nullptr;
+  DBPadFixture() {
+    InstallGridForms();
+    form->setBounds(100, 100, 300, 200);
+    table.fieldDefs().add("CANT", pf::db::ftInteger);
+    table.fieldDefs().add("NR", pf::db::ftSmallint);
+    table.fieldDefs().add("COD", pf::db::ftLargeint);
+    table.fieldDefs().add("NUME", pf::db::ftString, 20);
+    table.fieldDefs().add("CAND", pf::db::ftDateTime);
+    table.createDataSet();
+    table.appendRecord({5, 1, pf::rtl::Value(std::int64_t(7)), std::string("x"), pf::rtl::Value()});
+    source = new pf::db::DataSource(form.get());
+    source->setDataSet(&table);
+    edit = new TKalvDBActiveEdit(form.get());
+    edit->setParent(form.get());
+    edit->setDataSource(source);
+  }
+};
+
+TEST(DBPads, TheFieldTypePicksTheFace) {
+  DBPadFixture f;
+  std::string text;
+  EXPECT_EQ(AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CANT", text, nullptr, false, "", nullptr), 0)
+      << "a browsing dataset shows nothing";
+  f.table.edit();
+  struct Case {
+    std::string field;
+    int face;
+  } cases[] = {{"CANT", 1}, {"NR", 0}, {"COD", 0}, {"NUME", 0}, {"CAND", 2}};
+  for (const Case& c : cases) {
+    int face = -1;
+    ui::test::onNextModal([&](ui::Form& p) {
+      face = p.tag();
+      p.setModalResult(ui::mrCancel);
+    });
+    f.edit->setDataField(c.field);
+    EXPECT_EQ(AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, c.field, text, nullptr, false, "", nullptr),
+              ui::mrCancel);
+    EXPECT_EQ(face, c.face) << c.field;
+  }
+  f.table.cancel();
+}
+
+TEST(DBPads, ANullDateTimeTakesTodayAtTheChosenHourAndMinute) {
+  DBPadFixture f;
+  f.table.edit();
+  f.edit->setDataField("CAND");
+  g_TouchMode = true;
+  std::string text;
+  ui::test::onNextModal([](ui::Form& p) {
+    auto& pad = dynamic_cast<TFrmAlphaKeys&>(p);
+    EXPECT_EQ(pad.Ora, 0);
+    EXPECT_TRUE(pad.PTime->visible());
+    pad.Ora = 14;
+    pad.Minut = 30;
+    pad.Key("BOk")->click();
+  });
+  EXPECT_EQ(AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CAND", text, nullptr, true, "", nullptr),
+            ui::mrOk);
+  g_TouchMode = false;
+  const double v = f.table.fieldByName("CAND").asDateTime().value;
+  EXPECT_EQ(std::floor(v), std::floor(pf::rtl::date().value));
+  EXPECT_NEAR((v - std::floor(v)) * 1440, 14 * 60 + 30, 0.01);
+  // without the time only the day is stored
+  f.table.fieldByName("CAND").clear();
+  ui::test::onNextModal([](ui::Form& p) { dynamic_cast<TFrmAlphaKeys&>(p).Key("BOk")->click(); });
+  AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CAND", text, nullptr, false, "", nullptr);
+  const double d = f.table.fieldByName("CAND").asDateTime().value;
+  EXPECT_EQ(d, std::floor(d));
+  f.table.cancel();
+}
+
+TEST(DBPads, SearchModeAnswersForTheGridAndTheAddKey) {
+  DBPadFixture f;
+  auto* grid = new ui::Panel(f.form.get());
+  grid->setParent(f.form.get());
+  auto* filter = new ui::Panel(f.form.get());
+  filter->setParent(f.form.get());
+  grid->setColor(0xFFFFFF);
+  filter->setColor(0xEEEEEE);
+  struct Case {
+    std::string key;
+    std::string allowed;
+    int result;
+  } cases[] = {{"benterx", "", ui::mrOk}, {"bCancel", "", ui::mrCancel}, {"BAdaug", "A", ui::mrYes},
+               {"BEdit", "AD", ui::mrYesToAll}};
+  for (const Case& c : cases) {
+    std::string text = c.allowed;
+    TColor during = 0;
+    ui::test::onNextModal([&](ui::Form& p) {
+      auto& pad = dynamic_cast<TFrmAlphaKeys&>(p);
+      during = grid->color();
+      pad.Key(c.key)->click();
+      if (pad.modalResult() == 0) pad.setModalResult(pad.Key(c.key)->GetModalResult());
+    });
+    EXPECT_EQ(AlphaKeysExecuteDB(false, 0, grid, filter, nullptr, "", text, nullptr, false, "Cauta", nullptr),
+              c.result)
+        << c.key;
+    EXPECT_EQ(during, TColor(0x80C27C));
+    EXPECT_EQ(grid->color(), TColor(0xFFFFFF));
+    EXPECT_EQ(filter->color(), TColor(0xEEEEEE));
+  }
 }
 
 }  // namespace
