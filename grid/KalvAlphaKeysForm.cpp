@@ -277,43 +277,32 @@ void TFrmAlphaKeys::ShowTime() {
   PMinx->setCaption((Minut < 10 ? "0" : "") + std::to_string(Minut));
 }
 
+namespace {
+// An hour or minute typed on the numeric pad, opened in touch mode for the time of it.
+int PadNumber(const std::string& title, int limit) {
+  const bool keep = g_TouchMode;
+  g_TouchMode = true;
+  struct Back {
+    bool v;
+    ~Back() { g_TouchMode = v; }
+  } back{keep};
+  std::string text;
+  const int r = TFrmAlphaKeys::Execute(title, false, true, nullptr, nullptr, text, nullptr, "", false);
+  return PadTimeEntry(r, text, limit);
+}
+}  // namespace
+
 void TFrmAlphaKeys::HourClick(Component* Sender) {
   if (Sender == Key("BSO")) Ora = StepHour(Ora, -1);
   else if (Sender == Key("BCO")) Ora = StepHour(Ora, 1);
-  else {
-    const bool keep = g_TouchMode;
-    g_TouchMode = true;
-    std::string text;
-    int r = 0;
-    try {
-      r = Execute("Ora", false, true, nullptr, nullptr, text, nullptr, "", false);
-    } catch (...) {
-      g_TouchMode = keep;
-      throw;
-    }
-    g_TouchMode = keep;
-    Ora = PadTimeEntry(r, text, 24);
-  }
+  else Ora = PadNumber("Ora", 24);
   ShowTime();
 }
 
 void TFrmAlphaKeys::MinuteClick(Component* Sender) {
   if (Sender == Key("BSM")) Minut = PreviousQuarter(Minut);
   else if (Sender == Key("BCM")) Minut = NextQuarter(Minut);
-  else {
-    const bool keep = g_TouchMode;
-    g_TouchMode = true;
-    std::string text;
-    int r = 0;
-    try {
-      r = Execute("Minut", false, true, nullptr, nullptr, text, nullptr, "", false);
-    } catch (...) {
-      g_TouchMode = keep;
-      throw;
-    }
-    g_TouchMode = keep;
-    Minut = PadTimeEntry(r, text, 60);
-  }
+  else Minut = PadNumber("Minut", 60);
   ShowTime();
 }
 
@@ -628,11 +617,11 @@ bool EditingState(pf::db::DataSet* ds) {
 }
 constexpr TColor kSearchColour = 0x80C27C;
 
-}  // namespace
-
 pf::db::Field* BoundFieldOf(pf::db::DataSource* ds, const std::string& name) {
   return ds && ds->dataSet() ? ds->dataSet()->findField(name) : nullptr;
 }
+
+}  // namespace
 
 void TFrmAlphaKeys::LoadDate() {
   if (!g_TouchMode) DatePad->font().assign(font());

@@ -475,4 +475,26 @@ TEST_F(Lookup, RecorderStepsOfLookupsGridsAndDataAwareControls) {
   EXPECT_EQ(B->KeyValue(), 2);
 }
 
+TEST_F(Lookup, AGridShowsItsLookupColumnsThroughTheView) {
+  for (int k : {2, 3, 9, 1}) Doc.appendRecord({pf::rtl::Value(std::int64_t(k)), 10 + k});
+  Doc.first();
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setParent(Form.get());
+  grid->setBounds(0, 60, 460, 140);
+  grid->setDataSource(DocSource);
+  kvz::TKalvDBColumn* c = grid->Column(0);
+  c->LookupStyle = kvz::lcsView;
+  c->LookupSource = Source.get();
+  c->LookupField = "COD";
+  c->LookupDisplay = "DEN;ORAS";
+  c->SetButtonStyle(kvz::cbsLookupOnly);
+  c->setWidth(220);
+  c->title().setCaption("Partener");
+  Form->show();
+  pf::ui::test::pump(10);
+  auto bmp = pf::ui::test::renderToBitmap(*Form);
+  ASSERT_TRUE(pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_lookup_column.png"));
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Alfa SRL;Cluj");
+}
+
 }  // namespace
