@@ -228,3 +228,59 @@ TEST(GridColumnsCollection, AWholeChangeFitsTheGridToItsColumnsExceptWhileLoadin
 }
 
 }  // namespace
+
+#include "data/KalvDBTables.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/db/drivers/fake.h"
+
+namespace {
+
+// Document lines over a recording server: editable in the grid only while their document is being edited.
+TEST(GridDetailTable, LinesAreEditableOnlyWhileTheirDocumentIs) {
+  using pf::db::ArgMode;
+  using pf::db::SqlType;
+  const bool keepPg = g_PostgreSQL;
+  g_PostgreSQL = false;
+  auto conn = std::make_unique<TKalvSQLConnection>();
+  auto driver = std::make_unique<pf::db::FakeDriver>("Ora");
+  pf::db::FakeDriver* fake = driver.get();
+  conn->setDriver(std::move(driver));
+  conn->open();
+  conn->SetAdmin("KVZ");
+  pf::db::ProcInfo clear;
+  clear.schema = "KVZ";
+  clear.name = "SP_CLEARTABLE";
+  clear.args = {{"P_TABLE", ArgMode::In, SqlType::String, "varchar"}};
+  fake->setProcMetadata("KVZ.SP_CLEARTABLE", {clear});
+  pf::db::ResultSet rows;
+  rows.columns = {{"CODDOCL", SqlType::Integer}, {"CODDOC", SqlType::Integer}, {"DEN", SqlType::String, 30}};
+  rows.rows = {{"11", "1", "linia 1"}, {"12", "1", "linia 2"}};
+  fake->answer("FROM (KVZ\\.)?TMP_DOCL$", rows);
+  TKalvDBMasterTable master;
+  master.setName("Doc");
+  TKalvDBDetailTable lines;
+  lines.setName("DocLines");
+  lines.setConnection(conn.get());
+  lines.SetTableName("TMP_DOCL");
+  lines.SetMasterTable(&master);
+  lines.open();
+  {
+    gridfx::Fixture f(3);
+    f.grid->setDBOptions(f.grid->dbOptions() | ui::dgEditing);
+    f.source.setDataSet(&lines);
+    struct Case {
+      TKalvDBNetState state;
+      bool editable;
+    } cases[] = {{dsNetBrowse, false}, {dsNetInactive, false}, {dsNetEdit, true}, {dsNetInsert, true}};
+    for (const Case& c : cases) {
+      master.SetNetState(c.state);
+      EXPECT_EQ(f.grid->canEditModify(), c.editable) << int(c.state);
+    }
+    master.SetNetState(dsNetInactive);
+    f.source.setDataSet(&f.table);
+  }
+  lines.SetMasterTable(nullptr);
+  g_PostgreSQL = keepPg;
+}
+
+}  // namespace
