@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,10 @@ public:
   std::string Hint;
   bool Enabled = true;
   pf::ui::FontStyles FontStyle = 0;
+  // The button's picture and glyph layout; the control's font (unset: the button's own, with FontStyle).
+  std::shared_ptr<const pf::ui::Bitmap> Glyph;
+  TButtonLayout ButtonLayout = blGlyphLeft;
+  std::optional<pf::ui::Font> Font;
   // The button defaults: inactive, 10 x 10 at the right of the cell, enabled.
   void ButtonDefaults();
   // Where the control sits in the title cell P; Observatii and the column width and title height matter for alClient.
