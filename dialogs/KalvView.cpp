@@ -18,7 +18,8 @@ TKalvViewFrm* g_KalvViewFrm = nullptr;
 namespace {
 constexpr pf::rtl::Color kClPaper = 0xB6B6B6, kClGrid = 0xDFDFDF;
 const char* const kDesignText = "Pentru a vizualiza modificarile din versiunea curenta puteti accesa link-ul de mai sus.";
-const char* const kDefaultPortal = "https://portal.kalvorbin.ro";
+// The maker's portal as the installer's login links to it; a site keeps its own in Defaults.Ini [PORTAL] Address.
+const char* const kDefaultPortal = "https://www.example.com/kalvorbin";
 
 }  // namespace
 

@@ -17,7 +17,7 @@ TEST(VersionViewer, EditionWordsAndThePortalSetting) {
                                                {5, "Velunastro"}, {6, "Gorvintel"}, {7, "Habrucet"}, {8, "Vendrasol"}};
   for (const auto& [code, word] : words) EXPECT_EQ(EditionWord(code), word) << code;
   TempProgramFolder folder;
-  EXPECT_EQ(PortalAddress(), "https://portal.kalvorbin.ro");
+  EXPECT_EQ(PortalAddress(), "https://www.example.com/kalvorbin");
   folder.write("Defaults.Ini", "[PORTAL]\nAddress=https://intern.example/portal/\n");
   EXPECT_EQ(PortalAddress(), "https://intern.example/portal");
 }
