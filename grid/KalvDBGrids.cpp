@@ -1607,12 +1607,23 @@ void RegisterGridUnit() {
   pf::ui::registerStandardClasses();
   RegisterButtonUnit();
   {
-    PF_CLASS(TKalvDBCustomGrid, pf::ui::CustomDBGrid);
+    using pf::rtl::PropKind;
+    // The designer binds grids and data-aware buttons by name.
+    PF_CLASS(TKalvDBCustomGrid, pf::ui::CustomDBGrid)
+        .prop("DataSource", PropKind::Object, &pf::ui::CustomDBGrid::dataSource, &pf::ui::CustomDBGrid::setDataSource);
     PF_CLASS(TKalvDBGrid, TKalvDBCustomGrid);
-    PF_CLASS(TKalvDBNiceButton, TKalvNiceButton);
-    PF_CLASS(TKalvDBTouchButton, TKalvTouchButton);
-    PF_CLASS(TKalvDBGlassButton, TKalvGlassButton);
-    PF_CLASS(TKalvDBButton, TKalvButton);
+    PF_CLASS(TKalvDBNiceButton, TKalvNiceButton)
+        .prop("DataSource", PropKind::Object, &TKalvDBNiceButton::DataSource, &TKalvDBNiceButton::SetDataSource)
+        .prop("InvertDSState", PropKind::Bool, &TKalvDBNiceButton::InvertDSState, &TKalvDBNiceButton::SetInvertDSState);
+    PF_CLASS(TKalvDBTouchButton, TKalvTouchButton)
+        .prop("DataSource", PropKind::Object, &TKalvDBTouchButton::DataSource, &TKalvDBTouchButton::SetDataSource)
+        .prop("InvertDSState", PropKind::Bool, &TKalvDBTouchButton::InvertDSState, &TKalvDBTouchButton::SetInvertDSState);
+    PF_CLASS(TKalvDBGlassButton, TKalvGlassButton)
+        .prop("DataSource", PropKind::Object, &TKalvDBGlassButton::DataSource, &TKalvDBGlassButton::SetDataSource)
+        .prop("InvertDSState", PropKind::Bool, &TKalvDBGlassButton::InvertDSState, &TKalvDBGlassButton::SetInvertDSState);
+    PF_CLASS(TKalvDBButton, TKalvButton)
+        .prop("DataSource", PropKind::Object, &TKalvDBButton::DataSource, &TKalvDBButton::SetDataSource)
+        .prop("InvertDSState", PropKind::Bool, &TKalvDBButton::InvertDSState, &TKalvDBButton::SetInvertDSState);
   }
 }
 

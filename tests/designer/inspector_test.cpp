@@ -9,6 +9,7 @@
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
+#include "grid/KalvDBGrids.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "pf/db/datasource.h"
 #include "pf/rtl/exceptions.h"
@@ -505,6 +506,20 @@ TEST_F(Inspector, ADataSourceChangeClearsTheFieldUnlessTheSame) {
   ClickButtonArea("DataField");
   EXPECT_EQ(e->dataField(), "Prenume");
   e->setDataSource(nullptr);
+  // A designed action button: its source, its action number and the inverted state, read by name.
+  RegisterGridUnit();
+  auto* action = surface.Add<TKalvDBGlassButton>("xAction", dkDBGlassButton, nullptr, true, Rect(0, 40, 80, 70));
+  action->SetDataSource(&a);
+  action->ImageIndex = 5012;
+  action->SetInvertDSState(true);
+  surface.SetObjSelected(action);
+  EXPECT_EQ(Row("DataSource")->text(), "DsA");
+  EXPECT_EQ(Row("ActionID")->text(), "5012");
+  EXPECT_TRUE(Row("InvertDSState")->value().asBool());
+  intAnswers = {77};
+  ClickButtonArea("ActionID");
+  EXPECT_EQ(action->ImageIndex, 77);
+  action->SetDataSource(nullptr);
 }
 
 TEST_F(Inspector, DeletingAPanelTakesItsCustomChildrenAndRows) {
