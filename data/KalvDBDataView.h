@@ -99,6 +99,10 @@ public:
   virtual bool IsDetailedForm() const { return false; }
   virtual bool DeleteButtonEnabled() { return false; }
   virtual void GridDeleteCurrentRecord(bool& Deleted) { Deleted = false; }
+  // What the multi-document manager and the navigator toolbar reach of a list form: its controls hidden after an
+  // automatic disconnection, and the props of its view.
+  virtual void BlockControls() {}
+  virtual TKalvDBDataViewProps* ViewProps() { return nullptr; }
 
   char32_t FSearchStart = 0;   // the search start key
   int FHiddenColl = 0;         // hidden column

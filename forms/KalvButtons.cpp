@@ -767,6 +767,12 @@ void TKalvButton::SetDrawFace(bool v) {
 }
 
 void TKalvButton::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  if (m.msg == WM_SIZE || m.msg == WM_WINDOWPOSCHANGED) {
+    Button::wndProc(m);
+    DesignAfter(this, m);
+    return;
+  }
   switch (m.msg) {
     case CM_ENABLEDCHANGED:
       Button::wndProc(m);
@@ -1250,6 +1256,12 @@ void TKalvNiceButton::LeaveFace() {
 }
 
 void TKalvNiceButton::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  if (m.msg == WM_SIZE || m.msg == WM_WINDOWPOSCHANGED) {
+    Button::wndProc(m);
+    DesignAfter(this, m);
+    return;
+  }
   switch (m.msg) {
     case CM_ENTER:
       Button::wndProc(m);
@@ -1665,6 +1677,9 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
 
 TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner) : TKalvTouchButton(owner) { Prefix = "KVZ_GButt"; }
 TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, TKalvButtonKind kind) : TKalvTouchButton(owner, kind) {
+  Prefix = "KVZ_GButt";
+}
+TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, NiceButtonOnly n) : TKalvTouchButton(owner, n) {
   Prefix = "KVZ_GButt";
 }
 

@@ -105,6 +105,9 @@ void appendRow(pf::db::MemTable& t, Component* c, const std::string& name, int c
 
 }  // namespace
 
+IKalvReader* OpenTranslationReader(const std::string& Name) { return openReader(Name); }
+void ReleaseTranslationReader() { releaseReader(); }
+
 void SetTranslationStore(TKalvTranslationOpen Open, TKalvTranslationRelease Release) {
   translationOpen() = std::move(Open);
   translationRelease() = std::move(Release);

@@ -32,6 +32,10 @@ constexpr std::uint32_t WM_KALV_REFRESHLOOK = 0x82DB;  // refresh frame, hooks a
 using TKalvTranslationOpen = std::function<IKalvReader*(const std::string& FormName)>;
 using TKalvTranslationRelease = std::function<void()>;
 void SetTranslationStore(TKalvTranslationOpen Open, TKalvTranslationRelease Release);
+// The translation store's reader of a name (a form or a module) and its release, for forms that translate texts
+// of other owners (the list forms translate their view's captions under the module's name).
+IKalvReader* OpenTranslationReader(const std::string& Name);
+void ReleaseTranslationReader();
 // Translation mode's action for a right-pressed control (opens its translation editor).
 std::function<void(pf::rtl::Component*)>& TranslateControlHook();
 // Translates components of classes this unit does not know (combos, grids, radio groups, tab sheets, actions):

@@ -364,7 +364,10 @@ void TKalvTabCtrl32::DrawModernTab(ui::Canvas& c, int Index, bool Selected, bool
 
 void TKalvTabCtrl32::RepaintTab(int Index) {
   // Only the tab's own rectangle is painted again.
-  if (Index >= 0 && Index < pageCount()) invalidateRect(tabRect(pages(Index)->tabIndex()));
+  if (Index < 0 || Index >= pageCount()) return;
+  const Rect r = tabRect(pages(Index)->tabIndex());
+  FPendingTabRepaint = FPendingTabRepaint.unite(r);
+  invalidateRect(r);
 }
 
 void TKalvTabCtrl32::mouseMove(ui::ShiftState s, int x, int y) {
@@ -602,8 +605,10 @@ void TKalvMenuTabCtrl32::paint() {
   c.fillRect({C.left, C.top, C.right, H});
   c.brush().setColor(face);
   c.fillRect({C.left, H, C.right, C.bottom});
-  // The strip's tabs are never painted hot by a full paint.
-  PaintTabs(c, false);
+  // The strip's tabs are never painted hot by a full paint; the repaint of hot tracking paints the hot tab hot.
+  const bool tracking = FPendingTabRepaint.contains(C);
+  FPendingTabRepaint = {};
+  PaintTabs(c, tracking);
 }
 
 void TKalvMenuTabCtrl32::PaintTab(ui::Canvas& c, int Index, bool Selected, bool Hot, bool Enabled) {
