@@ -14,6 +14,7 @@
 #include "pf/db/datasource.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/ui/propgrid.h"
+#include "pf/ui/sqledit.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
@@ -156,8 +157,8 @@ struct Inspector : ::testing::Test {
       answers.pop_front();
       return r;
     };
-    d.ChooseFromList = [this](const std::string& Caption, const std::vector<std::string>& Items, int, ui::Control*) {
-      messages.push_back("list " + Caption + " " + std::to_string(Items.size()));
+    d.ChooseFromList = [this](const TListChoice& C) {
+      messages.push_back("list " + C.Caption + " " + std::to_string(C.Items.size()));
       if (listAnswers.empty()) return -1;
       int r = listAnswers.front();
       listAnswers.pop_front();
@@ -699,6 +700,17 @@ TEST_F(Inspector, SaveRestoresShowInvisibleAlsoWhenItFails) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Associated actions
+
+TEST_F(Inspector, TheSqlEditorCompletesFromItsFixedList) {
+  auto* completion = dynamic_cast<ui::CompletionProposal*>(insp->findComponent("SQLCompletion"));
+  ASSERT_NE(completion, nullptr);
+  EXPECT_EQ(completion->editor(), insp->MemoS);
+  EXPECT_EQ(completion->triggerChars(), "/?.");
+  ASSERT_EQ(completion->itemList().count(), 12);
+  EXPECT_EQ(completion->itemList()[0], "Select");
+  EXPECT_EQ(completion->itemList()[11], "12*Extract(Year from Sysdate)+Extract(Month from Sysdate)");
+  EXPECT_EQ(dynamic_cast<ui::SqlEditor*>(insp->MemoS)->highlighter(), ui::shOracleSql);
+}
 
 TEST_F(Inspector, ActionsPageRefusedWithoutDocumentType) {
   insp->show();
