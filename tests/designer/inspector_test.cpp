@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "designer/KalvEditMemo.h"
 #include "designer/ObjInspector.h"
 #include "fake_surface.h"
 #include "forms/KalvActives.h"
@@ -700,6 +701,23 @@ TEST_F(Inspector, SaveRestoresShowInvisibleAlsoWhenItFails) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Associated actions
+
+TEST_F(Inspector, ItemsThroughTheTextEditorPopup) {
+  auto* r = surface.Add<TKalvRadioGroup>("xRadio", dkRadioGroup, nullptr, true, Rect(0, 0, 120, 80));
+  surface.SetObjSelected(r);
+  ASSERT_NE(Row("Items"), nullptr);
+  t::onNextModal([](ui::Form& shown) {
+    auto* popup = dynamic_cast<TEditMemo*>(&shown);
+    ASSERT_NE(popup, nullptr);
+    popup->Memo->setText("Unu\r\nDoi\r\nTrei");
+    popup->BOk->click();
+  });
+  ClickButtonArea("Items");
+  EXPECT_EQ(Row("Items")->text(), "Unu@Doi@Trei");
+  ASSERT_EQ(r->Items().count(), 3);
+  EXPECT_EQ(r->Items()[2], "Trei");
+  for (int i = 0; i < r->controlCount(); ++i) EXPECT_FALSE(r->controls(i)->enabled());
+}
 
 TEST_F(Inspector, TheSqlEditorCompletesFromItsFixedList) {
   auto* completion = dynamic_cast<ui::CompletionProposal*>(insp->findComponent("SQLCompletion"));
