@@ -623,7 +623,10 @@ void TFrmObjInspector::BuildActionsPage() {
     if (F && pf::rtl::sameText(F->fieldName(), "Tip")) ActionKindChanged();
     DSActionsDataChange();
   };
-  DSActions->onStateChange = [this](Component*) { DSActionsDataChange(); };
+  DSActions->onStateChange = [this](Component*) {
+    if (Actions() && Actions()->state() == db::dsBrowse) NameActionKinds();
+    DSActionsDataChange();
+  };
   GAct = Make<TKalvDBGrid>(this, PAction, "GAct");
   GAct->setBounds(0, 30, 100, 220);
   GAct->setAlign(ui::alTop);
@@ -706,35 +709,40 @@ void TFrmObjInspector::SetDesignFrm(IDesignSurface* Surface) {
   }
   if (db::DataSet* a = Surface->ActionsTable()) {
     DSActions->setDataSet(a);
-    auto mapped = [](const char* const* Names, int Count) {
-      return [Names, Count](db::Field* F, std::string& Text, bool) {
-        const Value v = F->value();
-        const int i = v.isNull() ? 0 : v.asInteger();
-        Text = i >= 1 && i <= Count ? Names[i - 1] : (v.isNull() ? "" : v.asString());
-      };
-    };
-    auto parsed = [](const char* const* Names, int Count) {
-      return [Names, Count](db::Field* F, const std::string& Text) {
-        for (int i = 0; i < Count; ++i)
-          if (Text == Names[i]) {
-            F->setValue(i + 1);
-            return;
-          }
-        F->setValue(pf::rtl::strToIntDef(Text, 0));
-      };
-    };
-    if (a->active()) {
-      if (db::Field* f = a->findField("Tip")) {
-        f->onGetText = mapped(ActionKindNames, 4);
-        f->onSetText = parsed(ActionKindNames, 4);
-      }
-      if (db::Field* f = a->findField("TipSQL")) {
-        f->onGetText = mapped(ActionSqlNames, 2);
-        f->onSetText = parsed(ActionSqlNames, 2);
-      }
-    }
+    NameActionKinds();
   }
   StretchGrids();
+}
+
+// The kind columns show and take names; a reopened table has new fields, so this runs again after every open.
+void TFrmObjInspector::NameActionKinds() {
+  db::DataSet* a = Actions();
+  if (!a || !a->active()) return;
+  auto mapped = [](const char* const* Names, int Count) {
+    return [Names, Count](db::Field* F, std::string& Text, bool) {
+      const Value v = F->value();
+      const int i = v.isNull() ? 0 : v.asInteger();
+      Text = i >= 1 && i <= Count ? Names[i - 1] : (v.isNull() ? "" : v.asString());
+    };
+  };
+  auto parsed = [](const char* const* Names, int Count) {
+    return [Names, Count](db::Field* F, const std::string& Text) {
+      for (int i = 0; i < Count; ++i)
+        if (Text == Names[i]) {
+          F->setValue(i + 1);
+          return;
+        }
+      F->setValue(pf::rtl::strToIntDef(Text, 0));
+    };
+  };
+  if (db::Field* f = a->findField("Tip")) {
+    f->onGetText = mapped(ActionKindNames, 4);
+    f->onSetText = parsed(ActionKindNames, 4);
+  }
+  if (db::Field* f = a->findField("TipSQL")) {
+    f->onGetText = mapped(ActionSqlNames, 2);
+    f->onSetText = parsed(ActionSqlNames, 2);
+  }
 }
 
 void TFrmObjInspector::StretchGrids() {

@@ -275,4 +275,5 @@ private:
   pf::db::MemTable* Controls() const;
   pf::db::DataSet* Actions() const;
   void StretchGrids();
+  void NameActionKinds();
 };
