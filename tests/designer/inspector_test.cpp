@@ -11,9 +11,11 @@
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "pf/db/datasource.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/propgrid.h"
 #include "pf/ui/sqledit.h"
 #include "pf/ui/testing.h"
@@ -463,7 +465,8 @@ TEST_F(Inspector, DataRowsOnlyForCustomControlsAndLookupProposals) {
   auto* std1 = surface.Add<TKalvDBActiveEdit>("StdEdit", dkDBActiveEdit, nullptr, false, Rect(0, 0, 80, 20));
   surface.SetObjSelected(std1);
   EXPECT_EQ(Row("DataSource"), nullptr);
-  auto* lookup = surface.Add<TKalvNiceButton>("xLookup", dkDBLookup, nullptr, true, Rect(0, 30, 80, 50));
+  RegisterDBLookupUnit();
+  auto* lookup = surface.Add<TKalvDBLookup>("xLookup", dkDBLookup, nullptr, true, Rect(0, 30, 80, 50));
   surface.SetObjSelected(lookup);
   ASSERT_NE(Row("LookupSource"), nullptr);
   EXPECT_EQ(Row("LookupSource")->text(), "") << "no lookup source yet";
@@ -478,12 +481,17 @@ TEST_F(Inspector, DataRowsOnlyForCustomControlsAndLookupProposals) {
   EXPECT_EQ(Row("LookupSource")->text(), "DcPers");
   EXPECT_EQ(Row("LookupField")->text(), "CodPers");
   EXPECT_EQ(Row("LookupDisplay")->text(), "Nume;Prenume");
+  // The lookup button itself takes the source and the proposed fields, by name.
+  EXPECT_EQ(lookup->LookupSource(), &src);
+  EXPECT_TRUE(pf::rtl::sameText(lookup->LookupField(), "CodPers")) << lookup->LookupField();
+  EXPECT_TRUE(pf::rtl::sameText(lookup->LookupDisplay(), "Nume;Prenume")) << lookup->LookupDisplay();
   surface.lookupPicker = [&](pf::db::DataSource*, ui::Control* anchor) {
     anchor->setTag(105);
     return &src;
   };
   ClickButtonArea("LookupSource");
   EXPECT_EQ(Row("LookupField")->text(), "CodDoc");
+  lookup->SetLookupSource(nullptr);
 }
 
 TEST_F(Inspector, ADataSourceChangeClearsTheFieldUnlessTheSame) {
