@@ -1615,31 +1615,32 @@ void TKalvDBCustomGrid::AddWiz() {
 
 // ---------------------------------------------------------------------------------------------------------------------
 
+namespace {
+// A data-aware button class, with its binding readable by name for the designer.
+template <class B, class Base>
+void RegisterDBButtonClass(const std::string& Name) {
+  using pf::rtl::PropKind;
+  pf::rtl::registerClass<B, Base>(Name)
+      .prop("DataSource", PropKind::Object, &B::DataSource, &B::SetDataSource)
+      .prop("InvertDSState", PropKind::Bool, &B::InvertDSState, &B::SetInvertDSState);
+}
+}  // namespace
+
 void RegisterGridUnit() {
   static bool done = false;
   if (done) return;
   done = true;
   pf::ui::registerStandardClasses();
   RegisterButtonUnit();
-  {
-    using pf::rtl::PropKind;
-    // The designer binds grids and data-aware buttons by name.
-    PF_CLASS(TKalvDBCustomGrid, pf::ui::CustomDBGrid)
-        .prop("DataSource", PropKind::Object, &pf::ui::CustomDBGrid::dataSource, &pf::ui::CustomDBGrid::setDataSource);
-    PF_CLASS(TKalvDBGrid, TKalvDBCustomGrid);
-    PF_CLASS(TKalvDBNiceButton, TKalvNiceButton)
-        .prop("DataSource", PropKind::Object, &TKalvDBNiceButton::DataSource, &TKalvDBNiceButton::SetDataSource)
-        .prop("InvertDSState", PropKind::Bool, &TKalvDBNiceButton::InvertDSState, &TKalvDBNiceButton::SetInvertDSState);
-    PF_CLASS(TKalvDBTouchButton, TKalvTouchButton)
-        .prop("DataSource", PropKind::Object, &TKalvDBTouchButton::DataSource, &TKalvDBTouchButton::SetDataSource)
-        .prop("InvertDSState", PropKind::Bool, &TKalvDBTouchButton::InvertDSState, &TKalvDBTouchButton::SetInvertDSState);
-    PF_CLASS(TKalvDBGlassButton, TKalvGlassButton)
-        .prop("DataSource", PropKind::Object, &TKalvDBGlassButton::DataSource, &TKalvDBGlassButton::SetDataSource)
-        .prop("InvertDSState", PropKind::Bool, &TKalvDBGlassButton::InvertDSState, &TKalvDBGlassButton::SetInvertDSState);
-    PF_CLASS(TKalvDBButton, TKalvButton)
-        .prop("DataSource", PropKind::Object, &TKalvDBButton::DataSource, &TKalvDBButton::SetDataSource)
-        .prop("InvertDSState", PropKind::Bool, &TKalvDBButton::InvertDSState, &TKalvDBButton::SetInvertDSState);
-  }
+  // The designer binds grids and data-aware buttons by name.
+  PF_CLASS(TKalvDBCustomGrid, pf::ui::CustomDBGrid)
+      .prop("DataSource", pf::rtl::PropKind::Object, &pf::ui::CustomDBGrid::dataSource,
+            &pf::ui::CustomDBGrid::setDataSource);
+  PF_CLASS(TKalvDBGrid, TKalvDBCustomGrid);
+  RegisterDBButtonClass<TKalvDBNiceButton, TKalvNiceButton>("TKalvDBNiceButton");
+  RegisterDBButtonClass<TKalvDBTouchButton, TKalvTouchButton>("TKalvDBTouchButton");
+  RegisterDBButtonClass<TKalvDBGlassButton, TKalvGlassButton>("TKalvDBGlassButton");
+  RegisterDBButtonClass<TKalvDBButton, TKalvButton>("TKalvDBButton");
 }
 
 }  // namespace kvz
