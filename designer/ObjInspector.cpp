@@ -1987,6 +1987,7 @@ void TFrmObjInspector::DeleteSelected(Component* KeySender) {
           ask.Caption = "Delete";
           ask.Items = {"Delete entire TAB", "Only active TabSheet"};
           ask.Selected = 1;
+          ask.Width = 200;
           ask.Anchor = anchor ? anchor : Grid;
           const int choice = Dlg().ChooseFromList ? Dlg().ChooseFromList(ask) : -1;
           if (choice < 0) {

@@ -182,6 +182,7 @@ struct Inspector : ::testing::Test {
     d.SelectColor = [](TColor) { return TColor(0x00FF00); };
     g_SingleSelect = true;
     g_NextObjectKind = 0;
+    g_SettingsFolder = folder.path();  // window states of the inspector and its popups stay in the test's folder
     insp.reset(TFrmObjInspector::Build());
     surface.inspector = insp.get();
     insp->SetDesignFrm(&surface);
@@ -190,6 +191,7 @@ struct Inspector : ::testing::Test {
   void TearDown() override {
     ObjInspectorDialogs() = saved;
     insp.reset();
+    g_SettingsFolder.clear();
     g_SingleSelect = true;
     g_NextObjectKind = 0;
     t::pump();
