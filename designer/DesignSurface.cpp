@@ -36,16 +36,8 @@ void InstallDesignSurface() {
   EditFormHooks().RunFormDesigner = [](TKalvDBEditForm* Form) { RunFormDesigner(Form); };
   DesignListDialog() = &ShowDesignList;
   InstallObjInspector();
+  // The inspector's own list dialog stays: it also colours the entries where the inspector asks for it.
   auto& d = ObjInspectorDialogs();
-  d.ChooseFromList = [](const std::string& Caption, const std::vector<std::string>& Items, int Selected,
-                        pf::ui::Control* Anchor) {
-    TDesignListRequest r;
-    r.Caption = Caption;
-    r.Items = Items;
-    r.Selected = Selected;
-    r.Anchor = Anchor;
-    return ShowDesignList(r);
-  };
   d.InputAlign = [](int& Align, pf::ui::Control* Anchor) {
     auto a = static_cast<pf::ui::Align>(Align);
     if (!ExecuteInputAlign(Anchor, a)) return false;

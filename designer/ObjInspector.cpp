@@ -11,6 +11,9 @@
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvDBTables.h"
 #include "designer/DesignCnst.h"
+#include "designer/InputAlign.h"
+#include "designer/KalvEditMemo.h"
+#include "dialogs/KalvListDlg.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
@@ -29,6 +32,7 @@
 #include "pf/ui/comctrls.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/propgrid.h"
+#include "pf/ui/sqledit.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvMultiLangDlgForms.h"
 #include "theme/KalvImageSource.h"
@@ -190,6 +194,21 @@ bool PropertyAppliesToKinds(const std::vector<int>& Kinds, int Column) {
 // ---------------------------------------------------------------------------------------------------------------
 // Dialogs
 
+namespace {
+const char* const AlignNames[6] = {"None", "Top", "Bottom", "Left", "Right", "Client"};
+int AlignIndex(ui::Align a) {
+  switch (a) {
+    case ui::alTop: return 1;
+    case ui::alBottom: return 2;
+    case ui::alLeft: return 3;
+    case ui::alRight: return 4;
+    case ui::alClient: return 5;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 TObjInspectorDialogs& ObjInspectorDialogs() {
   static TObjInspectorDialogs d = [] {
     TObjInspectorDialogs x;
@@ -202,6 +221,47 @@ TObjInspectorDialogs& ObjInspectorDialogs() {
     x.SelectColor = [](TColor Start) { return SelColorDialogGuarded(Start); };
     x.Message = [](const std::string& Msg, const std::string& Caption, TMsgDlgType Kind, TMsgDlgButtons Buttons,
                    TMsgDlgBtn Default) { return ShowKalvMessage(Msg, Caption, Kind, Buttons, Default); };
+    x.ChooseFromList = [](const TListChoice& C) {
+      TKalvListDlg dlg(nullptr);
+      dlg.SetCaption(C.Caption);
+      dlg.SetSorted(false);
+      dlg.GridFont().setStyle(ui::fsBold);
+      dlg.UseColors = C.Colored;
+      for (const std::string& item : C.Items) {
+        auto* it = new TKalvListDlgItem;
+        it->Display = item;
+        if (C.Colored) {
+          it->BkColor = pf::rtl::clSilver;
+          it->FntColor = pf::rtl::clBlack;
+          it->FntStyle = ui::fsBold;
+        }
+        dlg.Add(it);
+      }
+      dlg.SetVisibleItems(C.VisibleRows);
+      dlg.SetSelectedIndex(C.Selected);
+      return dlg.Execute(dynamic_cast<ui::WinControl*>(C.Anchor), C.Width);
+    };
+    x.InputAlign = [](int& Align, ui::Control* Anchor) {
+      static const ui::Align aligns[6] = {ui::alNone, ui::alTop, ui::alBottom, ui::alLeft, ui::alRight, ui::alClient};
+      ui::Align a = aligns[Align >= 0 && Align < 6 ? Align : 0];
+      if (!ExecuteInputAlign(Anchor, a)) return false;
+      Align = AlignIndex(a);
+      return true;
+    };
+    x.EditMemo = [](std::string& Text, const std::string& Caption, ui::Control* Anchor, bool FocusBack) {
+      // The popup edits a field: a one-row buffer holds the text (a memo field, so no list is cut short).
+      db::MemTable buffer;
+      buffer.fieldDefs().add("Buf", db::ftMemo);
+      buffer.createDataSet();
+      buffer.append();
+      buffer.fieldByName("Buf").setAsString(Text);
+      const ui::Font font = Anchor && Anchor->parentForm() ? Anchor->parentForm()->font() : ui::Font();
+      ExecuteEditMemo(Anchor, font, &buffer.fieldByName("Buf"), false, Caption, !FocusBack);
+      const std::string edited = buffer.fieldByName("Buf").asString();
+      if (edited == Text) return false;
+      Text = edited;
+      return true;
+    };
     return x;
   }();
   return d;
@@ -287,18 +347,6 @@ std::string JoinLines(const pf::rtl::StringList& L) {
     r += L[i];
   }
   return r;
-}
-
-const char* const AlignNames[6] = {"None", "Top", "Bottom", "Left", "Right", "Client"};
-int AlignIndex(ui::Align a) {
-  switch (a) {
-    case ui::alTop: return 1;
-    case ui::alBottom: return 2;
-    case ui::alLeft: return 3;
-    case ui::alRight: return 4;
-    case ui::alClient: return 5;
-    default: return 0;
-  }
 }
 
 const char* const ActionKindNames[4] = {"Atentionare", "Validare", "Interogare", "Import date"};
@@ -575,7 +623,10 @@ void TFrmObjInspector::BuildActionsPage() {
     if (F && pf::rtl::sameText(F->fieldName(), "Tip")) ActionKindChanged();
     DSActionsDataChange();
   };
-  DSActions->onStateChange = [this](Component*) { DSActionsDataChange(); };
+  DSActions->onStateChange = [this](Component*) {
+    if (Actions() && Actions()->state() == db::dsBrowse) NameActionKinds();
+    DSActionsDataChange();
+  };
   GAct = Make<TKalvDBGrid>(this, PAction, "GAct");
   GAct->setBounds(0, 30, 100, 220);
   GAct->setAlign(ui::alTop);
@@ -619,13 +670,23 @@ void TFrmObjInspector::BuildActionsPage() {
   LSQL->setCaption("SQL");
   BTestSQL = MakeButton(this, LSQL, "BTestSQL", "Test SQL", "", ui::alRight, 80);
   BTestSQL->onClick = [this](Component* S) { BTestSQLClick(S); };
-  // The SQL text: a data-aware memo on the action's SQL.
-  auto* ms = Make<ui::DBMemo>(this, PAction, "MemoS");
+  // The SQL text, with SQL colours and the fixed completion list ("/", "?" and "." open it).
+  auto* ms = Make<ui::SqlEditor>(this, PAction, "MemoS");
   ms->setAlign(ui::alClient);
+  ms->setHighlighter(ui::shOracleSql);
   ms->setDataSource(DSActions);
   ms->setDataField("SQLite");
   ms->onEnter = [this](Component* S) { MemoSEnter(S); };
   MemoS = ms;
+  auto* completion = new ui::CompletionProposal(this);
+  completion->setName("SQLCompletion");
+  for (const char* entry : {"Select", "From", "Where", "Left join", "Inner join", "Outer join", "join", "Order by",
+                            "Group by", "Extract(Year from Sysdate)", "Extract(Month from Sysdate)",
+                            "12*Extract(Year from Sysdate)+Extract(Month from Sysdate)"})
+    completion->itemList().add(entry);
+  completion->setTriggerChars("/?.");
+  completion->setEndOfTokenChars("()[]. ");
+  completion->setEditor(ms);
 }
 
 void TFrmObjInspector::SetDesignFrm(IDesignSurface* Surface) {
@@ -648,35 +709,40 @@ void TFrmObjInspector::SetDesignFrm(IDesignSurface* Surface) {
   }
   if (db::DataSet* a = Surface->ActionsTable()) {
     DSActions->setDataSet(a);
-    auto mapped = [](const char* const* Names, int Count) {
-      return [Names, Count](db::Field* F, std::string& Text, bool) {
-        const Value v = F->value();
-        const int i = v.isNull() ? 0 : v.asInteger();
-        Text = i >= 1 && i <= Count ? Names[i - 1] : (v.isNull() ? "" : v.asString());
-      };
-    };
-    auto parsed = [](const char* const* Names, int Count) {
-      return [Names, Count](db::Field* F, const std::string& Text) {
-        for (int i = 0; i < Count; ++i)
-          if (Text == Names[i]) {
-            F->setValue(i + 1);
-            return;
-          }
-        F->setValue(pf::rtl::strToIntDef(Text, 0));
-      };
-    };
-    if (a->active()) {
-      if (db::Field* f = a->findField("Tip")) {
-        f->onGetText = mapped(ActionKindNames, 4);
-        f->onSetText = parsed(ActionKindNames, 4);
-      }
-      if (db::Field* f = a->findField("TipSQL")) {
-        f->onGetText = mapped(ActionSqlNames, 2);
-        f->onSetText = parsed(ActionSqlNames, 2);
-      }
-    }
+    NameActionKinds();
   }
   StretchGrids();
+}
+
+// The kind columns show and take names; a reopened table has new fields, so this runs again after every open.
+void TFrmObjInspector::NameActionKinds() {
+  db::DataSet* a = Actions();
+  if (!a || !a->active()) return;
+  auto mapped = [](const char* const* Names, int Count) {
+    return [Names, Count](db::Field* F, std::string& Text, bool) {
+      const Value v = F->value();
+      const int i = v.isNull() ? 0 : v.asInteger();
+      Text = i >= 1 && i <= Count ? Names[i - 1] : (v.isNull() ? "" : v.asString());
+    };
+  };
+  auto parsed = [](const char* const* Names, int Count) {
+    return [Names, Count](db::Field* F, const std::string& Text) {
+      for (int i = 0; i < Count; ++i)
+        if (Text == Names[i]) {
+          F->setValue(i + 1);
+          return;
+        }
+      F->setValue(pf::rtl::strToIntDef(Text, 0));
+    };
+  };
+  if (db::Field* f = a->findField("Tip")) {
+    f->onGetText = mapped(ActionKindNames, 4);
+    f->onSetText = parsed(ActionKindNames, 4);
+  }
+  if (db::Field* f = a->findField("TipSQL")) {
+    f->onGetText = mapped(ActionSqlNames, 2);
+    f->onSetText = parsed(ActionSqlNames, 2);
+  }
 }
 
 void TFrmObjInspector::StretchGrids() {
@@ -1830,7 +1896,15 @@ void TFrmObjInspector::ChooseNewParent() {
       panels.push_back(w);
       names.push_back(w->name());
     }
-  const int chosen = Dlg().ChooseFromList ? Dlg().ChooseFromList("Change PARENT", names, 0, Grid) : -1;
+  TListChoice choice;
+  choice.Caption = "Change PARENT";
+  choice.Items = names;
+  choice.VisibleRows = 15;
+  choice.Colored = true;
+  choice.Width = 200;
+  // The list opens at the grid's cell editor (the grid itself when none is open).
+  choice.Anchor = Grid->inplaceEditor() && Grid->inplaceEditor()->visible() ? static_cast<Control*>(Grid->inplaceEditor()) : Grid;
+  const int chosen = Dlg().ChooseFromList ? Dlg().ChooseFromList(choice) : -1;
   if (chosen < 0 || chosen >= static_cast<int>(panels.size())) return;
   ui::WinControl* NP = panels[static_cast<size_t>(chosen)];
   for (ui::WinControl* p = NP->parent(); p; p = p->parent())
@@ -1909,10 +1983,13 @@ void TFrmObjInspector::DeleteSelected(Component* KeySender) {
         auto* tabs = dynamic_cast<ui::PageControl*>(C);
         if (tabs && IsCustom(tabs) && tabs->pageCount() > 0) {
           auto* anchor = dynamic_cast<Control*>(KeySender);
-          const int choice = Dlg().ChooseFromList
-                                 ? Dlg().ChooseFromList("Delete", {"Delete entire TAB", "Only active TabSheet"}, 1,
-                                                        anchor ? anchor : Grid)
-                                 : -1;
+          TListChoice ask;
+          ask.Caption = "Delete";
+          ask.Items = {"Delete entire TAB", "Only active TabSheet"};
+          ask.Selected = 1;
+          ask.Width = 200;
+          ask.Anchor = anchor ? anchor : Grid;
+          const int choice = Dlg().ChooseFromList ? Dlg().ChooseFromList(ask) : -1;
           if (choice < 0) {
             FSelected.erase(FSelected.begin());
             continue;

@@ -83,11 +83,20 @@ bool PropertyAppliesToKinds(const std::vector<int>& Kinds, int Column);
 // ---------------------------------------------------------------------------------------------------------------
 // Dialogs the inspector opens. Each defaults to the framework's own dialog; tests and hosts may replace them.
 
+// A list to pick one entry from.
+struct TListChoice {
+  std::string Caption;
+  std::vector<std::string> Items;
+  int Selected = 0;      // pre-selected entry
+  int VisibleRows = 5;
+  bool Colored = false;  // bold black entries on silver
+  int Width = 0;         // 0: the list's own
+  pf::ui::Control* Anchor = nullptr;
+};
+
 struct TObjInspectorDialogs {
-  // A list to pick one entry from, shown at Anchor: the chosen index, -1 when cancelled.
-  std::function<int(const std::string& Caption, const std::vector<std::string>& Items, int Selected,
-                    pf::ui::Control* Anchor)>
-      ChooseFromList;
+  // The list dialog shown at the choice's anchor: the chosen index, -1 when cancelled.
+  std::function<int(const TListChoice& Choice)> ChooseFromList;
   std::function<bool(const std::string& Prompt, std::string& Value)> InputText;
   std::function<bool(const std::string& Prompt, std::int32_t& Value, std::int32_t Min, std::int32_t Max)>
       InputInteger;
@@ -266,4 +275,5 @@ private:
   pf::db::MemTable* Controls() const;
   pf::db::DataSet* Actions() const;
   void StretchGrids();
+  void NameActionKinds();
 };

@@ -1629,20 +1629,32 @@ void TKalvDBCustomGrid::AddWiz() {
 
 // ---------------------------------------------------------------------------------------------------------------------
 
+namespace {
+// A data-aware button class, with its binding readable by name for the designer.
+template <class B, class Base>
+void RegisterDBButtonClass(const std::string& Name) {
+  using pf::rtl::PropKind;
+  pf::rtl::registerClass<B, Base>(Name)
+      .prop("DataSource", PropKind::Object, &B::DataSource, &B::SetDataSource)
+      .prop("InvertDSState", PropKind::Bool, &B::InvertDSState, &B::SetInvertDSState);
+}
+}  // namespace
+
 void RegisterGridUnit() {
   static bool done = false;
   if (done) return;
   done = true;
   pf::ui::registerStandardClasses();
   RegisterButtonUnit();
-  {
-    PF_CLASS(TKalvDBCustomGrid, pf::ui::CustomDBGrid);
-    PF_CLASS(TKalvDBGrid, TKalvDBCustomGrid);
-    PF_CLASS(TKalvDBNiceButton, TKalvNiceButton);
-    PF_CLASS(TKalvDBTouchButton, TKalvTouchButton);
-    PF_CLASS(TKalvDBGlassButton, TKalvGlassButton);
-    PF_CLASS(TKalvDBButton, TKalvButton);
-  }
+  // The designer binds grids and data-aware buttons by name.
+  PF_CLASS(TKalvDBCustomGrid, pf::ui::CustomDBGrid)
+      .prop("DataSource", pf::rtl::PropKind::Object, &pf::ui::CustomDBGrid::dataSource,
+            &pf::ui::CustomDBGrid::setDataSource);
+  PF_CLASS(TKalvDBGrid, TKalvDBCustomGrid);
+  RegisterDBButtonClass<TKalvDBNiceButton, TKalvNiceButton>("TKalvDBNiceButton");
+  RegisterDBButtonClass<TKalvDBTouchButton, TKalvTouchButton>("TKalvDBTouchButton");
+  RegisterDBButtonClass<TKalvDBGlassButton, TKalvGlassButton>("TKalvDBGlassButton");
+  RegisterDBButtonClass<TKalvDBButton, TKalvButton>("TKalvDBButton");
 }
 
 }  // namespace kvz

@@ -121,6 +121,7 @@ TEST(InspectorPg, ActionsGetEditPostReload) {
   ASSERT_EQ(actions.recordCount(), 2);
   actions.first();
   EXPECT_EQ(actions.fieldByName("MESAJ").asString(), "Stoc insuficient!");
+  EXPECT_EQ(actions.fieldByName("Tip").displayText(), "Validare") << "the reopened table shows kind names too";
   actions.next();
   EXPECT_GT(actions.fieldByName("CODCFGACTIONS").asInteger(), 0);
   EXPECT_EQ(actions.fieldByName("Tip").asInteger(), 4);

@@ -3,16 +3,21 @@
 
 #include <deque>
 
+#include "designer/KalvEditMemo.h"
 #include "designer/ObjInspector.h"
 #include "fake_surface.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
+#include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "pf/db/datasource.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/propgrid.h"
+#include "pf/ui/sqledit.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
@@ -155,8 +160,8 @@ struct Inspector : ::testing::Test {
       answers.pop_front();
       return r;
     };
-    d.ChooseFromList = [this](const std::string& Caption, const std::vector<std::string>& Items, int, ui::Control*) {
-      messages.push_back("list " + Caption + " " + std::to_string(Items.size()));
+    d.ChooseFromList = [this](const TListChoice& C) {
+      messages.push_back("list " + C.Caption + " " + std::to_string(C.Items.size()));
       if (listAnswers.empty()) return -1;
       int r = listAnswers.front();
       listAnswers.pop_front();
@@ -177,6 +182,7 @@ struct Inspector : ::testing::Test {
     d.SelectColor = [](TColor) { return TColor(0x00FF00); };
     g_SingleSelect = true;
     g_NextObjectKind = 0;
+    g_SettingsFolder = folder.path();  // window states of the inspector and its popups stay in the test's folder
     insp.reset(TFrmObjInspector::Build());
     surface.inspector = insp.get();
     insp->SetDesignFrm(&surface);
@@ -185,6 +191,7 @@ struct Inspector : ::testing::Test {
   void TearDown() override {
     ObjInspectorDialogs() = saved;
     insp.reset();
+    g_SettingsFolder.clear();
     g_SingleSelect = true;
     g_NextObjectKind = 0;
     t::pump();
@@ -460,7 +467,8 @@ TEST_F(Inspector, DataRowsOnlyForCustomControlsAndLookupProposals) {
   auto* std1 = surface.Add<TKalvDBActiveEdit>("StdEdit", dkDBActiveEdit, nullptr, false, Rect(0, 0, 80, 20));
   surface.SetObjSelected(std1);
   EXPECT_EQ(Row("DataSource"), nullptr);
-  auto* lookup = surface.Add<TKalvNiceButton>("xLookup", dkDBLookup, nullptr, true, Rect(0, 30, 80, 50));
+  RegisterDBLookupUnit();
+  auto* lookup = surface.Add<TKalvDBLookup>("xLookup", dkDBLookup, nullptr, true, Rect(0, 30, 80, 50));
   surface.SetObjSelected(lookup);
   ASSERT_NE(Row("LookupSource"), nullptr);
   EXPECT_EQ(Row("LookupSource")->text(), "") << "no lookup source yet";
@@ -475,12 +483,17 @@ TEST_F(Inspector, DataRowsOnlyForCustomControlsAndLookupProposals) {
   EXPECT_EQ(Row("LookupSource")->text(), "DcPers");
   EXPECT_EQ(Row("LookupField")->text(), "CodPers");
   EXPECT_EQ(Row("LookupDisplay")->text(), "Nume;Prenume");
+  // The lookup button itself takes the source and the proposed fields, by name.
+  EXPECT_EQ(lookup->LookupSource(), &src);
+  EXPECT_TRUE(pf::rtl::sameText(lookup->LookupField(), "CodPers")) << lookup->LookupField();
+  EXPECT_TRUE(pf::rtl::sameText(lookup->LookupDisplay(), "Nume;Prenume")) << lookup->LookupDisplay();
   surface.lookupPicker = [&](pf::db::DataSource*, ui::Control* anchor) {
     anchor->setTag(105);
     return &src;
   };
   ClickButtonArea("LookupSource");
   EXPECT_EQ(Row("LookupField")->text(), "CodDoc");
+  lookup->SetLookupSource(nullptr);
 }
 
 TEST_F(Inspector, ADataSourceChangeClearsTheFieldUnlessTheSame) {
@@ -505,6 +518,20 @@ TEST_F(Inspector, ADataSourceChangeClearsTheFieldUnlessTheSame) {
   ClickButtonArea("DataField");
   EXPECT_EQ(e->dataField(), "Prenume");
   e->setDataSource(nullptr);
+  // A designed action button: its source, its action number and the inverted state, read by name.
+  RegisterGridUnit();
+  auto* action = surface.Add<TKalvDBGlassButton>("xAction", dkDBGlassButton, nullptr, true, Rect(0, 40, 80, 70));
+  action->SetDataSource(&a);
+  action->ImageIndex = 5012;
+  action->SetInvertDSState(true);
+  surface.SetObjSelected(action);
+  EXPECT_EQ(Row("DataSource")->text(), "DsA");
+  EXPECT_EQ(Row("ActionID")->text(), "5012");
+  EXPECT_TRUE(Row("InvertDSState")->value().asBool());
+  intAnswers = {77};
+  ClickButtonArea("ActionID");
+  EXPECT_EQ(action->ImageIndex, 77);
+  action->SetDataSource(nullptr);
 }
 
 TEST_F(Inspector, DeletingAPanelTakesItsCustomChildrenAndRows) {
@@ -684,6 +711,34 @@ TEST_F(Inspector, SaveRestoresShowInvisibleAlsoWhenItFails) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Associated actions
+
+TEST_F(Inspector, ItemsThroughTheTextEditorPopup) {
+  auto* r = surface.Add<TKalvRadioGroup>("xRadio", dkRadioGroup, nullptr, true, Rect(0, 0, 120, 80));
+  surface.SetObjSelected(r);
+  ASSERT_NE(Row("Items"), nullptr);
+  t::onNextModal([](ui::Form& shown) {
+    auto* popup = dynamic_cast<TEditMemo*>(&shown);
+    ASSERT_NE(popup, nullptr);
+    popup->Memo->setText("Unu\r\nDoi\r\nTrei");
+    popup->BOk->click();
+  });
+  ClickButtonArea("Items");
+  EXPECT_EQ(Row("Items")->text(), "Unu@Doi@Trei");
+  ASSERT_EQ(r->Items().count(), 3);
+  EXPECT_EQ(r->Items()[2], "Trei");
+  for (int i = 0; i < r->controlCount(); ++i) EXPECT_FALSE(r->controls(i)->enabled());
+}
+
+TEST_F(Inspector, TheSqlEditorCompletesFromItsFixedList) {
+  auto* completion = dynamic_cast<ui::CompletionProposal*>(insp->findComponent("SQLCompletion"));
+  ASSERT_NE(completion, nullptr);
+  EXPECT_EQ(completion->editor(), insp->MemoS);
+  EXPECT_EQ(completion->triggerChars(), "/?.");
+  ASSERT_EQ(completion->itemList().count(), 12);
+  EXPECT_EQ(completion->itemList()[0], "Select");
+  EXPECT_EQ(completion->itemList()[11], "12*Extract(Year from Sysdate)+Extract(Month from Sysdate)");
+  EXPECT_EQ(dynamic_cast<ui::SqlEditor*>(insp->MemoS)->highlighter(), ui::shOracleSql);
+}
 
 TEST_F(Inspector, ActionsPageRefusedWithoutDocumentType) {
   insp->show();
