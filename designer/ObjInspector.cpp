@@ -446,8 +446,8 @@ void TFrmObjInspector::BuildUi() {
   ToLeft = MakeButton(this, PTop, "ToLeft", "<", "Snap inspector to the left", ui::alLeft, 22, 0);
   BInvisible = MakeSpeed(this, PTop, "BInvisible", "!", "Show/Hide invisible", 2, 24, 30);
   BInvisible->setAllowAllUp(true);
-  BSingle = MakeSpeed(this, PTop, "BSingle", "Single#select", "Single#select", 1, 76, 60);
-  BMulti = MakeSpeed(this, PTop, "BMulti", "Multi#select", "Multi#select", 1, 76, 140);
+  BSingle = MakeSpeed(this, PTop, "BSingle", "Single select", "Single select", 1, 76, 60);
+  BMulti = MakeSpeed(this, PTop, "BMulti", "Multi select", "Multi select", 1, 76, 140);
   BSingle->setDown(true);
   BExt = MakeButton(this, PTop, "BExt", "E", "Structura extensii", ui::alRight, 26, 1000);
   BAddObj = MakeButton(this, PTop, "BAddObj", "+", "Adauga obiecte noi din structura", ui::alRight, 26, 970);
