@@ -134,9 +134,18 @@ void TKalvSForm::Bind() {
   Find(this, ForceAddRec, "ForceAddRec");
   for (int i = 0; i < 8; ++i) Find(this, DocButtons[static_cast<std::size_t>(i)], ("B" + std::to_string(i)).c_str());
 
+  // Places and slots by tag, as the description would give them.
+  {
+    int T = 1;
+    for (kvz::TKalvGlassButton* B : {BarhivaDoc, BPU, BObj, EkivB, SpeedB, BAdaug, BEdit, BClose}) B->setTag(T++);
+    for (int i = 0; i < 8; ++i) DocButtons[static_cast<std::size_t>(i)]->setTag(i);
+  }
+  Grid->setTag(101);
   FBaseGrid = Grid;
   FBaseFilter = GFilter;
+  PrepareFilterRow(GFilter, 20);
   Grid->SetFilterGrid(GFilter);
+  LAll->SetIsFormated(true);
   Grid->setReadOnly(true);
   Grid->SetHasRefreshButton(true);
   Grid->SetAutoAppendOnMove(true);
@@ -189,9 +198,7 @@ void TKalvSForm::Bind() {
     if (top() != OldTop) SaveTop = top();
     if (left() != OldLeft) SaveLeft = left();
   };
-  onResize = [this](Component*) {
-    if (visible()) Grid->ExpandToGridWidth();
-  };
+  onResize = [this](Component*) { ExpandGridLater(); };
   BEdit->onClick = BEdit1->onClick = [this](Component* S) { BEditClick(S); };
   BAdaug->onClick = BAdaug1->onClick = [this](Component* S) { BAdaugClick(S); };
   BDelete->onClick = [this](Component* S) { BDeleteClick(S); };
@@ -462,6 +469,7 @@ void TKalvSForm::FormShowHandler() {
     C->setAlignment(C->DataType == 1 ? ui::taRightJustify : C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
   }
   Grid->ExpandToGridWidth();
+  Grid->ResizeFilterColumns();
   if (HasRecord()) {
     if (Grid->canFocus()) Grid->setFocus();
   } else if (GFilter->canFocus()) {
@@ -890,7 +898,13 @@ void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {
   ShowInfoArea(false);
   if (Info && Info->SQLFiltered() && View()) {
     SQLFiltering = true;
+    if (FilterRowRefused(Grid)) {
+      // The view keeps the rows of the filter it had.
+      ShowKalvMessage(MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), "", mtError, mbOKOnly, mbOK);
+      return;
+    }
     const std::string W = Grid->ComposeFilter(false);
+    DropClientIndex(Grid->DataSet());
     try {
       View()->SetSQLFilterText(W);
     } catch (const EKalvUnsafeSqlFragment&) {
@@ -898,6 +912,7 @@ void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {
       return;
     }
     if (View()->SQLFilterText().empty() && !Info->FiltruVid) {
+      DropClientIndex(Grid->DataSet());
       View()->SetSQLFilterText("1=0");
       ShowTimeMessage(2, BFilter, BFilter->clientToScreen({BFilter->width() + 1, BFilter->height() + 1}), 140, 30,
                       faceNoFilter);
