@@ -14,7 +14,6 @@
 #include "grid/KalvDBSearchGrid.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/db/field.h"
-#include "pf/db/memdata.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/exceptions.h"
@@ -225,10 +224,6 @@ void PrepareFilterRow(kvz::TKalvStringGrid* Row, int Height) {
   Row->setDefaultRowHeight(std::max(16, Height - 2));
   Row->setOptions(ui::goFixedVertLine | ui::goVertLine | ui::goEditing | ui::goAlwaysShowEditor | ui::goTabs);
   Row->setBorderStyle(ui::bsNone);
-}
-
-void DropClientIndex(db::DataSet* DataSet) {
-  if (auto* M = dynamic_cast<db::CustomMemData*>(DataSet); M && !M->indexName().empty()) M->setIndexName(std::string());
 }
 
 void AttachCustomizers(TKalvTitleForm* Form, std::type_index Class) {

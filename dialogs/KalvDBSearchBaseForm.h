@@ -102,8 +102,6 @@ int ListFormDesignKind();
 bool FilterRowRefused(kvz::TKalvDBCustomGrid* Grid);
 // The filter row of a list form: one editable row of cells over the grid's columns, a narrow fixed first cell.
 void PrepareFilterRow(kvz::TKalvStringGrid* Row, int Height);
-// A reopened view loses the client indexes the grid's sorting made; the grid sorts it again after a filter.
-void DropClientIndex(pf::db::DataSet* DataSet);
 // Attaches one customizer of every class registered for the form's class.
 void AttachCustomizers(TKalvTitleForm* Form, std::type_index Class);
 

@@ -256,7 +256,11 @@ void TKalvSForm::Bind() {
   BTestViews->onClick = [this](Component* S) { BTestViewsClick(S); };
   BTouchScreen->onClick = [this](Component* S) { BTouchClick(S); };
   PDocs->onResize = [this](Component*) {
-    for (int i = 0; i < PDocs->controlCount(); ++i) PDocs->controls(i)->setWidth(PDocs->width() / 8);
+    int X = 0;
+    for (int i = 0; i < PDocs->controlCount(); ++i) {
+      PDocs->controls(i)->setBounds(X, 0, PDocs->width() / 8, PDocs->height());
+      X += PDocs->width() / 8;
+    }
   };
   // Information area.
   SpeedB->onClick = [this](Component* S) { SpeedBClick(S); };
@@ -518,6 +522,7 @@ void TKalvSForm::FormShowHandler() {
     SetFilterRowColor(PFilter->color());
     if (ui::Form* M = ui::application().mainForm(); M && M != this)
       setBounds(M->left() - 3, M->top() - 3, M->width() + 6, M->height() + 3);
+    PDocs->onResize(PDocs);
   }
   if (Info && !Info->SuplimFilter.empty()) SetCaption(GetCaption() + " (" + Info->SuplimFilter + ")");
   if (g_AutoDisconnected) BlockControls();
@@ -904,7 +909,6 @@ void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {
       return;
     }
     const std::string W = Grid->ComposeFilter(false);
-    DropClientIndex(Grid->DataSet());
     try {
       View()->SetSQLFilterText(W);
     } catch (const EKalvUnsafeSqlFragment&) {
@@ -912,8 +916,7 @@ void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {
       return;
     }
     if (View()->SQLFilterText().empty() && !Info->FiltruVid) {
-      DropClientIndex(Grid->DataSet());
-      View()->SetSQLFilterText("1=0");
+        View()->SetSQLFilterText("1=0");
       ShowTimeMessage(2, BFilter, BFilter->clientToScreen({BFilter->width() + 1, BFilter->height() + 1}), 140, 30,
                       faceNoFilter);
       if (GFilter->canFocus()) GFilter->setFocus();

@@ -861,7 +861,6 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
       return;
     }
     const std::string W = Grid->ComposeFilter(false);
-    DropClientIndex(Grid->DataSet());
     try {
       View()->SetSQLFilterText(W);
     } catch (const EKalvUnsafeSqlFragment&) {
@@ -869,8 +868,7 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
       return;
     }
     if (View()->SQLFilterText().empty() && !Info->FiltruVid) {
-      DropClientIndex(Grid->DataSet());
-      View()->SetSQLFilterText("1=0");
+        View()->SetSQLFilterText("1=0");
       if (enabled() && GFilter->canFocus()) GFilter->setFocus();
     }
     View()->SetSQLFilteringEnabled(true);

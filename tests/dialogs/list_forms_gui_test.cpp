@@ -10,6 +10,7 @@
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBDataViewUI.h"
+#include "data/KalvDBMultiForms.h"
 #include "data/KalvSQLConnection.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvSearchForm.h"
@@ -21,6 +22,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"
 #include "services/Texte.h"
+#include "list_forms_support.h"
 #include "test_output.h"
 #include "theme/KalvImageSource.h"
 
@@ -30,11 +32,7 @@ using pf::rtl::Component;
 
 namespace {
 
-void Render(ui::Control& C, const std::string& Name) {
-  auto B = t::renderToBitmap(C);
-  ASSERT_TRUE(B);
-  ASSERT_TRUE(t::savePng(*B, kvz::testing::testOutputDir("dialogs") + "/" + Name + ".png"));
-}
+using listforms_test::Render;
 
 struct ListForms : ::testing::Test {
   std::unique_ptr<TKalvSQLConnection> Conn;
@@ -86,21 +84,8 @@ struct ListForms : ::testing::Test {
     Conn.reset();
     g_TestMode = false;
   }
-  // Shows the view's list form, runs Script inside its modal loop, closes it; the modal result.
-  int Show(std::function<void(TKalvSForm&)> Script, char32_t Key = 13) {
-    t::onNextModal([Script](ui::Form& F) {
-      auto* S = dynamic_cast<TKalvSForm*>(&F);
-      ASSERT_TRUE(S);
-      Script(*S);
-      if (F.modalResult() == 0) F.setModalResult(ui::mrCancel);
-    });
-    return P->ShowSearch(Key, nullptr, -1, -1, -1);
-  }
-  void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) {
-    F.Grid->ClearFilterCells(0);
-    F.Grid->SetColFilterValue(Field, Cell);
-    F.GFilterDblClick(F.GFilter);
-  }
+  int Show(std::function<void(TKalvSForm&)> Script, char32_t Key = 13) { return listforms_test::Show(P, Script, Key); }
+  void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) { listforms_test::Filter(F, Field, Cell); }
 };
 
 TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
@@ -134,6 +119,23 @@ TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
   });
   P->ShowSearch(Key, nullptr, -1, -1, -1);
   EXPECT_EQ(Rows, 30);
+}
+
+TEST_F(ListForms, MultiDocumentLookShowsTheDocumentToolbar) {
+  Info->SingleDocument = false;
+  Info->FiltruVid = true;
+  bool Toolbar = false, Title = true;
+  Show([&](TKalvSForm& F) {
+    Filter(F, "COD", "<=12");
+    Toolbar = F.Toolbar->visible();
+    Title = F.PTitle->visible();
+    EXPECT_TRUE(F.MultiFormsObj != nullptr);
+    F.setBounds(0, 0, 720, 440);
+    Render(F, "list_form_multi_document");
+    F.MultiFormsObj.reset();
+  });
+  EXPECT_TRUE(Toolbar);
+  EXPECT_FALSE(Title);
 }
 
 TEST_F(ListForms, HostileCellsAreRefusedAndTheViewStays) {
