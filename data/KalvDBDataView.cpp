@@ -444,6 +444,14 @@ void DropLeadingLineBreak(std::string& S) {
 
 std::string OneLine(const std::string& S) { return TrimBoth(stringReplace(S, "\r\n", " ", rfReplaceAll)); }
 
+// The design text's structure markers are comments its writer puts in; read as the blanks they stand for, so the
+// check of the text judges everything else in it.
+std::string WithoutDesignMarkers(const std::string& S) {
+  std::string R = S;
+  for (const char* Marker : {"/*clj*/", "/*lj*/", "/*lc*/"}) R = stringReplace(R, Marker, " ", rfReplaceAll);
+  return R;
+}
+
 }  // namespace
 
 void TKalvDBDataViewInfo::LoadSQLConfig() {
@@ -485,8 +493,9 @@ void TKalvDBDataViewInfo::LoadSQLConfig() {
   Filter = OneLine(Filter);
   // The file comes from outside the program: every SQL piece of it must be sound, or none is used.
   for (const std::string* S : {&Joins, &Cols, &Alias, &Filter}) {
-    if (IsSafeSqlFragment(*S)) continue;
-    DataTraceLine("Extra columns file ignored (" + std::string(SqlFragmentFaultText(SqlFragmentFault(*S))) + "): ",
+    const std::string Checked = WithoutDesignMarkers(*S);
+    if (IsSafeSqlFragment(Checked)) continue;
+    DataTraceLine("Extra columns file ignored (" + std::string(SqlFragmentFaultText(SqlFragmentFault(Checked))) + "): ",
                   FileName);
     SafeModeWarning();
     ConfigLoaded = true;

@@ -2,6 +2,7 @@
 
 #include "designer/KalvChooseLine.h"
 #include "designer/KalvDBRecorder.h"
+#include "grid/KalvDBGrids.h"
 #include "pf/db/field.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
@@ -107,15 +108,20 @@ TKalvMemoEditFrm* TKalvMemoEditFrm::Build(bool Before, const std::string& Path, 
   f->DataSource1 = new pf::db::DataSource(f);
   f->DataSource1->setName("DataSource1");
   f->DataSource1->setDataSet(f->CD);
-  auto* body = panel("Panel3");
-  if (MemoEditHooks().CreateGrid) f->Grid = MemoEditHooks().CreateGrid(f, body, f->DataSource1);
-  if (!f->Grid) {
-    f->StepsList = new ui::ListBox(f);
-    f->StepsList->setName("Grid");
-    f->StepsList->setParent(body);
-    f->StepsList->setAlign(ui::alClient);
-    f->Grid = f->StepsList;
-  }
+  f->Grid = new TKalvDBGrid(f);
+  f->Grid->setName("Grid");
+  f->Grid->setParent(panel("Panel3"));
+  f->Grid->setAlign(ui::alClient);
+  f->Grid->setDataSource(f->DataSource1);
+  f->Grid->setOptions(ui::dgEditing | ui::dgAlwaysShowEditor | ui::dgTitles | ui::dgIndicator | ui::dgColLines |
+                      ui::dgRowLines | ui::dgTabs | ui::dgAlwaysShowSelection | ui::dgConfirmDelete);
+  f->Grid->SetAllowedOps(aoInsert | aoDelete);
+  f->Grid->SetAutoAppendOnMove(true);
+  f->Grid->SetUseFilter(false);
+  f->Grid->onEditButtonClick = pf::rtl::NotifyEvent::bind(f, &TKalvMemoEditFrm::GridEditButtonClick);
+  f->onResize = [f](Component*) {
+    if (f->Grid->columns().count() > 0) f->Grid->ExpandToGridWidth();
+  };
   f->onCloseQuery = ui::CloseQueryEvent::bind(f, &TKalvMemoEditFrm::CloseQuery);
 
   f->BStart->setVisible(Before);
@@ -152,25 +158,23 @@ void TKalvMemoEditFrm::LoadSteps() {
     MakeStepsTable(*CD, false);
   }
   BOpen->SetCaption("Wizzard=" + FNAme);
-  RefreshList();
-}
-
-void TKalvMemoEditFrm::RefreshList() {
-  if (!StepsList || !CD->active()) return;
-  StepsList->items().clear();
-  const int keep = CD->recNo();
-  for (CD->first(); !CD->eof(); CD->next()) {
-    std::string line;
-    for (int i = 0; i < CD->fieldCount(); ++i) line += (i ? " | " : "") + CD->fields(i)->asString();
-    StepsList->items().add(line);
-  }
-  if (keep > 0) CD->setRecNo(keep);
 }
 
 void TKalvMemoEditFrm::doShow() {
   const bool first = !HasBeenShown;
+  if (first) Grid->InitConfig(name(), "0", "?");
   TKalvDBEditForm::doShow();
   if (!first) return;
+  // The steps' columns start narrow and share the grid's width (a saved layout may change them); they are the
+  // grid's own from now on, so a later rebuild from the fields keeps them.
+  Grid->columns().setState(ui::csCustomized);
+  for (int i = 0; i < Grid->columns().count(); ++i) {
+    TKalvDBColumn* c = Grid->Column(i);
+    const std::string f = pf::rtl::upperCase(c->fieldName());
+    c->setWidth(f == "ORDER" || f == "TYPE" ? 45 : f == "ISDEFAULT" || f == "ISMODIFY" ? 60 : 120);
+    c->DynamicWidth = true;
+  }
+  if (Grid->columns().count() > 0) Grid->ExpandToGridWidth();
   if (!FaraBlend) {
     setAlphaBlend(true);
     setAlphaBlendValue(0);
@@ -276,12 +280,10 @@ void TKalvMemoEditFrm::BOpenClick(Component*) {
   LoadStepsTable(*CD, FPath + taken + ".FDS");
   WriteTemplateName(FPath, taken);
   BOpen->SetCaption("Wizzard=" + taken);
-  RefreshList();
 }
 
 void TKalvMemoEditFrm::BDelArtClick(Component*) {
   if (CD->recordCount() > 0) CD->remove();
-  RefreshList();
 }
 
 void TKalvMemoEditFrm::KalvNiceButton1Click(Component*) {
@@ -290,7 +292,6 @@ void TKalvMemoEditFrm::KalvNiceButton1Click(Component*) {
     CD->last();
     CD->remove();
   }
-  RefreshList();
 }
 
 void TKalvMemoEditFrm::ToggleFlag(const std::string& Field) {
@@ -300,11 +301,10 @@ void TKalvMemoEditFrm::ToggleFlag(const std::string& Field) {
   f.setAsInteger((f.asInteger() + 1) % 2);
   CD->post();
   Modificat = true;
-  RefreshList();
 }
 
 void TKalvMemoEditFrm::GridEditButtonClick(Component*) {
-  if (MemoEditHooks().SelectedField) ToggleFlag(MemoEditHooks().SelectedField(Grid));
+  if (pf::db::Field* f = Grid->selectedField()) ToggleFlag(f->fieldName());
 }
 
 void TKalvMemoEditFrm::CloseQuery(Component*, bool& CanClose) {

@@ -13,14 +13,15 @@
 #include "pf/ui/application.h"
 #include "pf/ui/stdctrls.h"
 
-// What the editor reaches of units above it: the data grid over the steps (a read-only list stands in while
-// there is none), the list dialog that picks a template, the text input of a template name.
+namespace kvz {
+class TKalvDBGrid;
+}
+
+// What the editor reaches of units above it, replaceable in tests: the list dialog that picks a template, the text
+// input of a template name.
 struct TKalvMemoEditHooks {
-  std::function<pf::ui::Control*(pf::ui::Form* Owner, pf::ui::WinControl* Parent, pf::db::DataSource* Source)> CreateGrid;
   std::function<int(const std::vector<std::string>& Lines, int Selected, pf::ui::Control* At)> ChooseTemplate;
   std::function<bool(std::string& Name)> AskTemplateName;
-  // The selected field of the grid (for the flag cells' edit button).
-  std::function<std::string(pf::ui::Control* Grid)> SelectedField;
 };
 TKalvMemoEditHooks& MemoEditHooks();
 
@@ -48,12 +49,10 @@ public:
   void CloseQuery(pf::rtl::Component* Sender, bool& CanClose);
   // Toggles the flag cell of the current row (IsDefault or IsModify).
   void ToggleFlag(const std::string& Field);
-  void RefreshList();
 
   pf::db::MemTable* CD = nullptr;
   pf::db::DataSource* DataSource1 = nullptr;
-  pf::ui::Control* Grid = nullptr;
-  pf::ui::ListBox* StepsList = nullptr;
+  kvz::TKalvDBGrid* Grid = nullptr;
   pf::ui::Timer* MsgTimer = nullptr;
   pf::ui::Panel *PTop = nullptr, *PBottom = nullptr, *PSave = nullptr, *PStart = nullptr, *PSaveAs = nullptr;
   kvz::TKalvGlassButton *BOpen = nullptr, *KalvNiceButton1 = nullptr, *BSave = nullptr, *BClose = nullptr,

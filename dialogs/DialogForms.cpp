@@ -1,12 +1,33 @@
 #include "dialogs/DialogForms.h"
 
+#include "designer/KalvDBEditForm.h"
+#include "dialogs/FindText.h"
+#include "dialogs/KalvChoose.h"
+#include "dialogs/KalvDBListDlg.h"
 #include "dialogs/KalvDBSearchBaseForm.h"
+#include "dialogs/KalvListDlg.h"
+#include "dialogs/KalvSQLOnGrid.h"
 #include "dialogs/KalvSearchFormExt.h"
+#include "dialogs/PozaFrm.h"
 #include "mainwindow/KalvWindows.h"
+#include "services/KalvUtils.h"
+#include "theme/KalvThemeApply.h"
 
 namespace kvz {
 
 void InstallDialogForms() {
+  InstallFindTextDialog();
+  InstallListDialog();
+  InstallLookupListDialog();
+  EditFormHooks().ChooseFiles = &ChooseLines;
+  g_PickScreenColor = &PickScreenColor;
+  DocumentHooks().ShowSQLOnGrid = [](int Action, pf::db::DataSet* Master) {
+    if (auto* m = dynamic_cast<TKalvDBMasterTable*>(Master)) ShowSQLOnGrid(m, Action);
+  };
+  DocumentOpenerHooks().ShowPicture = [](const std::string& FileName, const std::string& Ext,
+                                         const std::string& Caption, const pf::rtl::Bytes* Blob) {
+    ShowPicture(FileName, Ext, Caption, Blob, nullptr);
+  };
   // The list forms, made by the data views by class name; a detailed list form in a main window re-applies its
   // design with the window's and is marked maximized when the window fits it to its children area.
   RegisterListForms();

@@ -883,6 +883,12 @@ void TKalvCustomCheckBox::loaded() {
 }
 
 void TKalvCustomCheckBox::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  if (m.msg == WM_SIZE || m.msg == WM_WINDOWPOSCHANGED) {
+    ButtonControl::wndProc(m);
+    DesignAfter(this, m);
+    return;
+  }
   if (m.msg == CM_DIALOGCHAR && enabled() && isAccel(char32_t(m.wParam), caption()) && canFocus()) {
     setFocus();
     if (focused()) Toggle();
@@ -1464,6 +1470,33 @@ void RegisterActivesUnit() {
       c();
     } catch (...) {
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The designer's messages of the plain controls
+
+void TKalvActiveEdit::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  MaskEdit::wndProc(m);
+  DesignAfter(this, m);
+}
+
+void TKalvActiveMemo::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  Memo::wndProc(m);
+  DesignAfter(this, m);
+}
+
+void TKalvActiveCombo::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  ComboBox::wndProc(m);
+  DesignAfter(this, m);
+}
+
+void TKalvCustomRadioGroup::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  CustomControl::wndProc(m);
+  DesignAfter(this, m);
 }
 
 }  // namespace kvz

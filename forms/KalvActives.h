@@ -188,8 +188,10 @@ protected:
   bool FSaved = false;
 };
 
-class TKalvActiveEdit : public pf::ui::MaskEdit, public TKalvLabelLink {
+class TKalvActiveEdit : public pf::ui::MaskEdit, public TKalvLabelLink, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvActiveEdit(pf::rtl::Component* owner);
   std::string className() const override { return "TKalvActiveEdit"; }
   void SetAssocLabel(TKalvActiveLabel* l) { LinkLabel(this, l); }
@@ -208,6 +210,7 @@ public:
   std::string Prefix = "KVZ_Edit";
 
 protected:
+  void wndProc(pf::ui::Message& m) override;
   void doEnter() override;
   void doExit() override;
   void createWnd() override;
@@ -217,8 +220,10 @@ private:
   bool FIsBold = false;
 };
 
-class TKalvActiveMemo : public pf::ui::Memo, public TKalvLabelLink {
+class TKalvActiveMemo : public pf::ui::Memo, public TKalvLabelLink, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvActiveMemo(pf::rtl::Component* owner);
   std::string className() const override { return "TKalvActiveMemo"; }
   void SetAssocLabel(TKalvActiveLabel* l) { LinkLabel(this, l); }
@@ -235,6 +240,7 @@ public:
   std::string Prefix = "KVZ_Memo";
 
 protected:
+  void wndProc(pf::ui::Message& m) override;
   void doEnter() override;
   void doExit() override;
   void notification(pf::rtl::Component* c, pf::rtl::Operation op) override;
@@ -244,8 +250,10 @@ private:
   bool FIsBold = false;
 };
 
-class TKalvActiveCombo : public pf::ui::ComboBox, public TKalvLabelLink {
+class TKalvActiveCombo : public pf::ui::ComboBox, public TKalvLabelLink, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvActiveCombo(pf::rtl::Component* owner);
   std::string className() const override { return "TKalvActiveCombo"; }
   void SetAssocLabel(TKalvActiveLabel* l) { LinkLabel(this, l); }
@@ -266,6 +274,7 @@ public:
   std::string Prefix = "KVZ_Combo";
 
 protected:
+  void wndProc(pf::ui::Message& m) override;
   void doEnter() override;
   void doExit() override;
   void dropDown() override;
@@ -285,8 +294,10 @@ using TKalvCheckStateChangeEvent =
 // The caption colour of a disabled check or radio box.
 TColor DisabledCaptionColor(TColor back, TColor font, TColor disableColor);
 
-class TKalvCustomCheckBox : public pf::ui::ButtonControl {
+class TKalvCustomCheckBox : public pf::ui::ButtonControl, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvCustomCheckBox(pf::rtl::Component* owner);
   std::string className() const override { return "TKalvCustomCheckBox"; }
 
@@ -394,8 +405,10 @@ private:
 
 using TModifyEvent = pf::rtl::Event<pf::rtl::Component*, bool&>;
 
-class TKalvCustomRadioGroup : public pf::ui::CustomControl {
+class TKalvCustomRadioGroup : public pf::ui::CustomControl, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvCustomRadioGroup(pf::rtl::Component* owner);
   ~TKalvCustomRadioGroup() override;
   std::string className() const override { return "TKalvCustomRadioGroup"; }
@@ -426,6 +439,7 @@ public:
   std::string Prefix = "KVZ_RadioGroup";
 
 protected:
+  void wndProc(pf::ui::Message& m) override;
   void paint() override {}
 
 private:

@@ -667,11 +667,19 @@ void RegisterButtonUnit() {
   };
   LoadKindCaptionsFromTexts();
   try {
-    PF_CLASS(TKalvButton, pf::ui::Button);
+    using pf::rtl::PropKind;
+    // The designer reads and writes these by name.
+    PF_CLASS(TKalvButton, pf::ui::Button)
+        .prop("CaptionVisible", PropKind::Bool, &TKalvButton::CaptionVisible, &TKalvButton::SetCaptionVisible)
+        .enumProp("Kind", KalvButtonKindNames(), &TKalvButton::Kind, &TKalvButton::SetKind);
     PF_CLASS(TKalvToolbar, pf::ui::Panel);
     PF_CLASS(TKalvBtnToolbar, TKalvToolbar);
-    PF_CLASS(TKalvNiceButton, pf::ui::Button);
-    PF_CLASS(TKalvTouchButton, TKalvNiceButton);
+    PF_CLASS(TKalvNiceButton, pf::ui::Button)
+        .prop("CaptionVisible", PropKind::Bool, &TKalvNiceButton::CaptionVisible, &TKalvNiceButton::SetCaptionVisible)
+        .enumProp("Kind", KalvButtonKindNames(), &TKalvNiceButton::Kind, &TKalvNiceButton::SetKind);
+    PF_CLASS(TKalvTouchButton, TKalvNiceButton)
+        .prop("Centered", PropKind::Bool, &TKalvTouchButton::Centered, &TKalvTouchButton::SetCentered)
+        .prop("TipBulina", PropKind::Integer, &TKalvTouchButton::TipBulina, &TKalvTouchButton::SetTipBulina);
     PF_CLASS(TKalvGlassButton, TKalvTouchButton);
     PF_CLASS(TKalvNiceSpeedButton, pf::ui::GraphicControl);
   } catch (...) {
@@ -759,6 +767,12 @@ void TKalvButton::SetDrawFace(bool v) {
 }
 
 void TKalvButton::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  if (m.msg == WM_SIZE || m.msg == WM_WINDOWPOSCHANGED) {
+    Button::wndProc(m);
+    DesignAfter(this, m);
+    return;
+  }
   switch (m.msg) {
     case CM_ENABLEDCHANGED:
       Button::wndProc(m);
@@ -1242,6 +1256,12 @@ void TKalvNiceButton::LeaveFace() {
 }
 
 void TKalvNiceButton::wndProc(Message& m) {
+  if (DesignBefore(this, m)) return;
+  if (m.msg == WM_SIZE || m.msg == WM_WINDOWPOSCHANGED) {
+    Button::wndProc(m);
+    DesignAfter(this, m);
+    return;
+  }
   switch (m.msg) {
     case CM_ENTER:
       Button::wndProc(m);
@@ -1657,6 +1677,9 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
 
 TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner) : TKalvTouchButton(owner) { Prefix = "KVZ_GButt"; }
 TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, TKalvButtonKind kind) : TKalvTouchButton(owner, kind) {
+  Prefix = "KVZ_GButt";
+}
+TKalvGlassButton::TKalvGlassButton(pf::rtl::Component* owner, NiceButtonOnly n) : TKalvTouchButton(owner, n) {
   Prefix = "KVZ_GButt";
 }
 

@@ -14,6 +14,7 @@
 #include "pf/ui/form.h"
 #include "pf/ui/graphics.h"
 #include "pf/ui/imaging.h"
+#include "forms/KalvPanels.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvCtrl32Global.h"
 #include "theme/KalvColor.h"
@@ -146,8 +147,10 @@ enum TButtonStyle { bsAutoDetect, bsWin31, bsNew };
 class TKalvBtnToolbar;
 
 // The plain framework button: the platform button's behaviour with a drawn face, glyph and caption.
-class TKalvButton : public pf::ui::Button {
+class TKalvButton : public pf::ui::Button, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvButton(pf::rtl::Component* owner, TKalvButtonKind kind = mkCustom);
   ~TKalvButton() override;
   std::string className() const override { return "TKalvButton"; }
@@ -264,8 +267,10 @@ class TKalvNiceButton;
 extern TKalvNiceButton* g_LightedButton;
 
 // The owner-drawn push button family: kind, lighting, forced pressed look, guarded click.
-class TKalvNiceButton : public pf::ui::Button {
+class TKalvNiceButton : public pf::ui::Button, public TKalvDesignMarks {
 public:
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
   explicit TKalvNiceButton(pf::rtl::Component* owner);
   TKalvNiceButton(pf::rtl::Component* owner, TKalvButtonKind kind);
   ~TKalvNiceButton() override;
@@ -410,6 +415,9 @@ public:
   TColor FlatBack = clNone, FlatInk = clNone;
 
 protected:
+  // Only the nice button's construction runs: for descendants whose own initial values replace the touch button's.
+  struct NiceButtonOnly {};
+  TKalvTouchButton(pf::rtl::Component* owner, NiceButtonOnly) : TKalvNiceButton(owner) {}
   void DrawButton(pf::ui::Canvas& canvas, bool down) override;
   void DrawCaption(pf::ui::Canvas& canvas, const std::string& text, Rect tr, unsigned fmt, bool down);
   void DrawDropMarker(pf::ui::Canvas& canvas, const Rect& tr, bool down, bool rightLines);
@@ -446,6 +454,8 @@ public:
   TColor PlateColor() const { return FPlateColor; }
 
 protected:
+  // Without the touch button's initial values (the lookup button).
+  TKalvGlassButton(pf::rtl::Component* owner, NiceButtonOnly);
   void wndProc(pf::ui::Message& m) override;
   void DrawButton(pf::ui::Canvas& canvas, bool down) override;
 

@@ -144,8 +144,9 @@ Form* TKalvMovePanel::ParentForm() const { return parentForm(); }
 
 void TKalvMovePanel::wndProc(Message& m) {
   TKalvPanel::wndProc(m);
-  // The drag goes on outside the panel: the press captures the mouse.
-  if (m.msg == WM_SETCURSOR && !hasState(pf::rtl::csDesigning) &&
+  // The drag goes on outside the panel: the press captures the mouse. A press on a child control (a button on the
+  // strip) reaches the panel too, with the child's window in wParam: that one stays the child's.
+  if (m.msg == WM_SETCURSOR && !hasState(pf::rtl::csDesigning) && m.wParam == handle() &&
       static_cast<std::uint32_t>(hiWord(m.lParam)) == WM_LBUTTONDOWN)
     setCapture();
 }
@@ -453,6 +454,35 @@ bool SetDesignInvisible(pf::ui::Control* Control, bool& Flag, bool Value, TKalvP
     HideInvisibleMark(Marker);
   }
   return true;
+}
+
+TKalvDesignMarks::~TKalvDesignMarks() {
+  HideSelectors(FSelPanels);
+  HideInvisibleMark(PInvisible);
+}
+
+void TKalvDesignMarks::DesignSelect(Control* Self, bool Value) {
+  if (SetDesignSelected(Self, FSelectat, Value, FSelPanels, PInvisible)) Self->invalidate();
+}
+
+void TKalvDesignMarks::DesignInvisible(Control* Self, bool Value) {
+  if (SetDesignInvisible(Self, FInvisible, Value, PInvisible)) Self->invalidate();
+}
+
+bool TKalvDesignMarks::DesignBefore(Control* Self, Message& M) {
+  if (M.msg != WM_NCHITTEST || !(g_DesignMode && g_SingleSelect && FSelectat)) return false;
+  M.result = ResizeHitTestCode(Self->width(), Self->height(), Self->clientToScreen({0, 0}),
+                               {getXLParam(M.lParam), getYLParam(M.lParam)});
+  return true;
+}
+
+void TKalvDesignMarks::DesignAfter(Control* Self, const Message& M) {
+  if (M.msg != WM_SIZE && M.msg != WM_WINDOWPOSCHANGED) return;
+  if (!(g_DesignMode && g_SingleSelect && FSelectat)) return;
+  HideSelectors(FSelPanels);
+  ShowSelectors(Self, FSelPanels, PInvisible);
+  if (Application::exists())
+    if (Form* f = screen().activeForm()) postMessage(f, WM_KALV_DESIGNMOVED, 0, 0);
 }
 
 TKalvDesignerHooks& KalvDesignerHooks() {

@@ -171,6 +171,32 @@ void ClearSelectors(TSelectArray& Handles);
 bool SetDesignSelected(pf::ui::Control* Control, bool& Flag, bool Value, TSelectArray& Handles, TKalvPanel*& Marker);
 bool SetDesignInvisible(pf::ui::Control* Control, bool& Flag, bool Value, TKalvPanel*& Marker);
 
+// The designer's state of a designable control: the selected flag with its eight handles, the hidden-control
+// marker, and the design-mode messages: while selected in single-select mode the control answers its hit test
+// with the resize zones (the kernel then moves or sizes it), and after a move or size its handles follow and the
+// active form (the design surface) hears WM_KALV_DESIGNMOVED.
+class TKalvDesignMarks {
+public:
+  TKalvDesignMarks() = default;
+  TKalvDesignMarks(const TKalvDesignMarks&) = delete;
+  TKalvDesignMarks& operator=(const TKalvDesignMarks&) = delete;
+  // The handles and the marker have no owner: they go with the control.
+  virtual ~TKalvDesignMarks();
+  bool Selectat() const { return FSelectat; }
+  bool Invisible() const { return FInvisible; }
+
+protected:
+  void DesignSelect(pf::ui::Control* Self, bool Value);
+  void DesignInvisible(pf::ui::Control* Self, bool Value);
+  // Before the control's own handling: true when the message was answered here.
+  bool DesignBefore(pf::ui::Control* Self, pf::ui::Message& M);
+  // After the control's own handling of WM_SIZE and WM_WINDOWPOSCHANGED.
+  void DesignAfter(pf::ui::Control* Self, const pf::ui::Message& M);
+  bool FSelectat = false, FInvisible = false;
+  TSelectArray FSelPanels{};
+  TKalvPanel* PInvisible = nullptr;
+};
+
 // The designer's side, installed by the runtime designer: drop of a pending control and selection by rectangle.
 struct TKalvDesignerHooks {
   std::function<void(pf::ui::Form* OwnerForm, pf::ui::WinControl* Container, int X, int Y)> DropNewObject;

@@ -13,6 +13,9 @@
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataConnection.h"
+#include "data/KalvDBDataModule.h"
+#include "data/KalvDBTables.h"
 #include "grid/KalvDBColumnTitle.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
@@ -1357,7 +1360,19 @@ void TKalvDBCustomGrid::RecordPickList(TKalvDBColumn* col) {
     allowed = isKeyField(keyField) && keyField->asLargeInt() != 0;
   }
   // 5
-  if (allowed && keyField && g_ShowLookupRecord) g_ShowLookupRecord(col->LookupSource, keyField->asLargeInt(), fieldName);
+  if (!allowed || !keyField) return;
+  if (g_ShowLookupRecord) {
+    g_ShowLookupRecord(col->LookupSource, keyField->asLargeInt(), fieldName);
+    return;
+  }
+  // Without a host's own road the lookup source's module shows the record, unless that module is busy editing
+  // the very document this grid belongs to.
+  auto* conn = dynamic_cast<::TKalvDBDataConnection*>(col->LookupSource);
+  ::TKalvDBModule* module = conn ? conn->Module() : nullptr;
+  if (!module) return;
+  if (db::DataSet* ds = DataSet(); ds && ds->owner() == module)
+    if (::TKalvDBTable* master = module->MasterTable(); master && master->state() != db::dsBrowse) return;
+  module->ShowRecord(keyField->asLargeInt(), fieldName);
 }
 
 void TKalvDBCustomGrid::StopAutoScroll() {

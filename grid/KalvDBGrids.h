@@ -365,22 +365,42 @@ private:
 // cells, recorder key names.
 class TKalvDBGridInplaceEdit : public pf::ui::InplaceEditList {
 public:
-  explicit TKalvDBGridInplaceEdit(pf::rtl::Component* owner) : pf::ui::InplaceEditList(owner) {}
+  explicit TKalvDBGridInplaceEdit(pf::rtl::Component* owner);
   std::string className() const override { return "TKalvDBGridInplaceEdit"; }
   TKalvDBPaintInplaceEvent OnPaintInplaceEdit;
   std::string EKeysBuffer;
   void AddWiz();
   void updateContents() override;
+  void boundsChanged() override;
   void dropDown() override;
   void closeUp(bool accept) override;
+  void doEditButtonClick() override;
   void keyDown(int& key, pf::ui::ShiftState shift) override;
   void keyPress(char32_t& ch) override;
+  void click() override;
+  void dblClick() override;
+  // The text the cell shows while the editor does not draw its own (lookup and read-only cells).
+  std::string ShownText();
+  // The formatting rectangle the last placement asked for (empty until one was made).
+  pf::rtl::Rect FormatRect() const { return FFormatRect; }
+
+protected:
+  void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  void mouseUp(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  void wndProc(pf::ui::Message& m) override;
 
 private:
   TKalvDBCustomGrid* Grid() const;
   TKalvDBColumn* CurrentColumn() const;
   bool DataSetBlocked() const;
+  // A right press on the button of a lookup cell opens the referenced record.
+  void OpenLookupRecord(pf::ui::MouseButton b);
+  void PaintFace(pf::ui::Canvas& canvas);
+  void PaintButton(pf::ui::Canvas& canvas, const pf::rtl::Rect& r, bool onButton);
+  void HookButton();
   bool FInUpdateContents = false;
+  pf::ui::Control* FHookedButton = nullptr;
+  pf::rtl::Rect FFormatRect;
 };
 
 // Working month and year of the framework (0 unless a host program sets them) and the decimals of an expression
@@ -779,6 +799,7 @@ private:
   std::int64_t CurrentKey(pf::db::DataSet* ds);
   void StopAutoScroll();
   // A right press on a lookup-only column opens the record behind it.
+  friend class TKalvDBGridInplaceEdit;
   void RecordPickList(TKalvDBColumn* col);
   void AutoScrollTick();
   void ToggleRange(int oldRow);

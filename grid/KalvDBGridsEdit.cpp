@@ -7,6 +7,11 @@
 #include <filesystem>
 
 #include "data/KalvDBCtrlUtils.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataModule.h"
+#include "forms/KalvForms.h"
+#include "theme/KalvModernDraw.h"
+#include "theme/KalvThemeApply.h"
 #include "data/KalvDBTables.h"
 #include "grid/KalvDBGrids.h"
 #include "grid/KalvEditMiniFilter.h"
@@ -17,6 +22,7 @@
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 
@@ -117,6 +123,15 @@ void TKalvDBGridDataLink::updateData() {
 // ---------------------------------------------------------------------------------------------------------------------
 // The cell editor
 
+TKalvDBGridInplaceEdit::TKalvDBGridInplaceEdit(rtl::Component* owner) : ui::InplaceEditList(owner) {
+  if (!parentFont()) font().setHeight(-11);
+  // The face is drawn over what the edit box painted: frame, button, glyph and, where the box shows no text of its
+  // own, the cell's text.
+  addPaintHook([this](ui::Canvas& c, ui::PaintStage stage, const Rect&) {
+    if (stage == ui::PaintStage::Client) PaintFace(c);
+  });
+}
+
 TKalvDBCustomGrid* TKalvDBGridInplaceEdit::Grid() const { return dynamic_cast<TKalvDBCustomGrid*>(grid()); }
 
 TKalvDBColumn* TKalvDBGridInplaceEdit::CurrentColumn() const {
@@ -142,9 +157,217 @@ void TKalvDBGridInplaceEdit::updateContents() {
   } guard{FInUpdateContents};
   ui::InplaceEditList::updateContents();
   if (TKalvDBColumn* c = CurrentColumn()) {
-    bool ro = c->readOnly() || c->ButtonStyle() == cbsLookupOnly || c->ButtonStyle() == cbsComboOnly;
-    setReadOnly(ro);
+    // Only adds to what the grid decided for the cell (a detail table outside an edited document stays read-only).
+    if (c->readOnly() || c->ButtonStyle() == cbsLookupOnly || c->ButtonStyle() == cbsComboOnly) setReadOnly(true);
     font().assign(c->font());
+    // A lookup-only cell is one button; other styles get a button as wide as a scroll bar.
+    setButtonWidth(c->ButtonStyle() == cbsLookupOnly ? std::max(c->width(), width()) : systemMetric(ui::SM_CXVSCROLL));
+  }
+  HookButton();
+}
+
+void TKalvDBGridInplaceEdit::HookButton() {
+  ui::Control* b = button();
+  auto* wb = dynamic_cast<ui::WinControl*>(b);
+  if (!wb || wb == FHookedButton) return;
+  FHookedButton = wb;
+  wb->addPaintHook([this, wb](ui::Canvas& c, ui::PaintStage stage, const Rect&) {
+    if (stage == ui::PaintStage::Client) PaintButton(c, wb->clientRect(), true);
+  });
+  // A right press on the button of a lookup cell reaches the editor's record opening.
+  wb->onMouseDown = [this](rtl::Component*, ui::MouseButton b, ui::ShiftState, int, int) { OpenLookupRecord(b); };
+}
+
+void TKalvDBGridInplaceEdit::boundsChanged() {
+  ui::InplaceEditList::boundsChanged();
+  HookButton();
+  if (!g_InteractiveUI) return;
+  FFormatRect = Rect(2, 2, width() - 2, height());
+  if (editStyle() != ui::esSimple) FFormatRect.right -= buttonWidth();
+  if (int caret = selStart(); caret >= 0) setSelStart(caret);
+}
+
+void TKalvDBGridInplaceEdit::doEditButtonClick() {
+  if (DataSetBlocked()) return;
+  if (TKalvDBCustomGrid* g = Grid()) g->EditButtonClick(g->selectedIndex(), this);
+}
+
+void TKalvDBGridInplaceEdit::click() {
+  if (DataSetBlocked()) return;
+  TraceCronoStart("*EditButtonClick");
+  TKalvDBCustomGrid* g = Grid();
+  TKalvDBColumn* c = CurrentColumn();
+  if (g_TouchMode && g && c && !c->NotTouchMode && !c->readOnly() && enabled() &&
+      (editStyle() == ui::esSimple || editStyle() == ui::esPickList))
+    g->DoLikeTouchScreen();
+  ui::InplaceEditList::click();
+}
+
+void TKalvDBGridInplaceEdit::dblClick() {
+  TKalvDBCustomGrid* g = Grid();
+  auto* form = g ? dynamic_cast<TKalvForm*>(g->EditForm) : nullptr;
+  auto* calculator = form ? dynamic_cast<ui::Control*>(form->SComp) : nullptr;
+  if (calculator && calculator->visible()) {
+    try {
+      // What the cell shows goes to the calculator: a masked value is never handed over.
+      TKalvDBColumn* c = CurrentColumn();
+      db::Field* sf = g->selectedField();
+      std::string text = !sf || (c && c->Hidden()) ? std::string() : sf->displayText();
+      ui::clipboard().setAsText(text);
+      if (!text.empty()) {
+        std::string number;
+        const char thousands = pf::rtl::formatSettings().thousandSeparator;
+        for (char ch : text) {
+          if (ch == thousands) continue;
+          number += (ch == ',' || ch == '.') ? pf::rtl::formatSettings().decimalSeparator : ch;
+        }
+        form->AddOperand(pf::rtl::strToFloat(pf::rtl::trim(number)));
+        return;
+      }
+    } catch (const std::exception&) {
+      // Not a number: the cell's own double click runs.
+    }
+  }
+  ui::InplaceEditList::dblClick();
+}
+
+void TKalvDBGridInplaceEdit::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
+  if (DataSetBlocked()) return;
+  if (b == ui::mbRight && editStyle() == ui::esEllipsis && x >= clientWidth() - buttonWidth()) {
+    OpenLookupRecord(b);
+  }
+  ui::InplaceEditList::mouseDown(b, s, x, y);
+}
+
+void TKalvDBGridInplaceEdit::OpenLookupRecord(ui::MouseButton b) {
+  TKalvDBCustomGrid* g = Grid();
+  if (!g || g->ConfigState || b != ui::mbRight || editStyle() != ui::esEllipsis) return;
+  db::DataSet* ds = g->DataSet();
+  if (!ds || !dynamic_cast<::TKalvDBModule*>(ds->owner())) return;
+  TKalvDBColumn* c = CurrentColumn();
+  if (!c || c->ButtonStyle() != cbsLookupOnly) return;
+  if (rtl::upperCase(c->fieldName()) != "DENOBIECT") {
+    g->RecordPickList(c);
+    return;
+  }
+  db::Field* obj = ds->findField("CodObiect");
+  if (!obj || !g_ObjectModule) return;
+  if (ds->owner() == g_ObjectModule)
+    if (::TKalvDBTable* master = g_ObjectModule->MasterTable(); master && master->state() != db::dsBrowse) return;
+  g_ObjectModule->ShowRecord(obj->asLargeInt(), c->fieldName());
+}
+
+void TKalvDBGridInplaceEdit::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
+  if (!buttonDown() && b == ui::mbLeft && editStyle() == ui::esEllipsis && x >= clientWidth() - buttonWidth() &&
+      !button())
+    doEditButtonClick();
+  ui::InplaceEditList::mouseUp(b, s, x, y);
+}
+
+void TKalvDBGridInplaceEdit::wndProc(ui::Message& m) {
+  // Hovering a lookup-only cell changes nothing: the cell is one button.
+  TKalvDBColumn* c = m.msg == ui::WM_MOUSEMOVE ? CurrentColumn() : nullptr;
+  if (c && c->ButtonStyle() == cbsLookupOnly) return;
+  if (m.msg == ui::CM_ENTER) EKeysBuffer.clear();
+  ui::InplaceEditList::wndProc(m);
+}
+
+std::string TKalvDBGridInplaceEdit::ShownText() {
+  TKalvDBColumn* c = CurrentColumn();
+  db::Field* f = c ? c->field() : nullptr;
+  if (!f) return {};
+  std::string t;
+  switch (c->ButtonStyle()) {
+    case cbsNone:
+    case cbsComboEdit:
+    case cbsLookupEdit: t = text(); break;
+    default: t = c->IsLookupBtn() ? c->GetCellLookupText(f) : f->displayText(); break;
+  }
+  if (c->TranslateValue()) FieldValueToText(f, t, c->pickList());
+  return t;
+}
+
+void TKalvDBGridInplaceEdit::PaintFace(ui::Canvas& canvas) {
+  TKalvDBCustomGrid* g = Grid();
+  TKalvDBColumn* c = CurrentColumn();
+  const int W = clientWidth(), H = clientHeight();
+  if (g && c) {
+    const TColor C = ui::toRGB(c->color());
+    const bool hidden = g->ForceSameColor || c->color() == c->font().color();
+    const std::string shown = hidden ? std::string(" ") : ShownText();
+    const TColor edge = MixColor(C, GetTextColorFor(C), 34);
+    auto frame = [&] {
+      canvas.brush().setStyle(ui::bsSolid);
+      canvas.brush().setColor(C);
+      canvas.fillRect(Rect(0, 0, W, H));
+      canvas.brush().setColor(edge);
+      canvas.frameRect(Rect(0, 0, W, H));
+    };
+    const TKalvDBColumnButtonStyle style = c->ButtonStyle();
+    if (style != cbsNone) {
+      frame();
+      Rect tr(2, 2, W - 2, H - 2);
+      canvas.font().assign(c->font());
+      if (editStyle() != ui::esSimple && style != cbsLookupOnly) tr.right -= buttonWidth();
+      TColor back = C;
+      if (c->FieldForColor) {
+        try {
+          back = LightenColor(TColor(c->FieldForColor->asInteger()), 20);
+        } catch (const std::exception&) {
+        }
+      }
+      canvas.brush().setColor(back);
+      DrawTextViaBitmap(canvas, tr, 2, 1, " " + shown, c->alignment(), c->Hidden());
+    } else if (readOnly()) {
+      frame();
+      canvas.font().assign(c->font());
+      canvas.brush().setColor(C);
+      DrawTextViaBitmap(canvas, Rect(2, 2, W - 2, H - 2), 2, 1, shown, c->alignment(), c->Hidden());
+    }
+    if (editStyle() != ui::esSimple && !button()) PaintButton(canvas, Rect(W - buttonWidth(), 0, W, H), false);
+  }
+  if (OnPaintInplaceEdit) OnPaintInplaceEdit(this, canvas, Rect(0, 0, W, H));
+}
+
+void TKalvDBGridInplaceEdit::PaintButton(ui::Canvas& canvas, const Rect& r, bool onButton) {
+  TKalvDBColumn* c = CurrentColumn();
+  if (!c || r.width() < 3 || r.height() < 3) return;
+  const TColor C = ui::toRGB(c->color()), ink = GetTextColorFor(C);
+  const bool down = buttonDown();
+  const int bw = r.width(), bh = r.height();
+  const int rad = std::min({ResolveRadiusToken(RAD_BTN_SMALL), bh / 2, bw / 2});
+  const TColor face = MixColor(C, ink, down ? 26 : 15);
+  TMdSurface s(bw, bh, C);
+  if (r.left > 0 || onButton) GrabSurface(s, canvas, r.left, r.top);
+  if (onButton) {
+    // The button is a window of its own over the cell: its background is the cell's colour.
+    s.Fill(Rect(0, 0, bw, bh), 0, mdAllCorners, C, 0);
+  }
+  s.Fill(Rect(1, 1, bw - 1, bh - 1), rad, mdAllCorners, face, 0);
+  s.Stroke(Rect(1, 1, bw - 1, bh - 1), rad, mdAllCorners, MixColor(C, ink, 45), 1);
+  CommitSurface(s, canvas, r.left, r.top);
+  const TColor glyph = GetTextColorFor(face);
+  if (editStyle() == ui::esPickList) {
+    DrawChevron(canvas, Rect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), glyph, face, 0, 1.5);
+  } else if (c->ButtonStyle() == cbsLookupEdit) {
+    const int o = down ? 1 : 0;
+    const int mx = r.left + bw / 2 - 1 + o, my = r.top + bh / 2 - 1 + o;
+    canvas.brush().setStyle(ui::bsSolid);
+    canvas.brush().setColor(glyph);
+    for (int dx : {-4, 0, 4}) canvas.fillRect(Rect(mx + dx, my, mx + dx + 2, my + 2));
+  } else if (c->ButtonStyle() == cbsLookupOnly && !c->FieldForColor) {
+    // The whole cell is the button: the text stands on it.
+    canvas.font().assign(c->font());
+    canvas.font().setColor(glyph);
+    canvas.brush().setStyle(ui::bsClear);
+    TKalvDBCustomGrid* g = Grid();
+    const bool hidden = (g && g->ForceSameColor) || c->color() == c->font().color();
+    std::string shown = hidden ? std::string(" ") : ShownText();
+    if (c->Hidden()) shown = std::string(shown.size(), '*');
+    unsigned fmt = ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_NOPREFIX;
+    fmt |= c->alignment() == ui::taRightJustify ? ui::DT_RIGHT : c->alignment() == ui::taCenter ? ui::DT_CENTER : ui::DT_LEFT;
+    Rect tr(r.left + 5, r.top, r.right - 5, r.bottom);
+    canvas.drawText(shown, tr, fmt);
   }
 }
 

@@ -392,6 +392,7 @@ void ShowColumnChooser(TKalvDBCustomGrid* Grid, bool HideColors) {
 }
 
 void InstallGridForms() {
+  InstallEditFormSeams();
   g_ShowColumnChooser = [](TKalvDBCustomGrid* Grid, bool HideColors) { ShowColumnChooser(Grid, HideColors); };
   g_ResetGridColors = [](TKalvDBCustomGrid* Grid) { Grid->AllColorsClick(nullptr); };
 }

@@ -80,5 +80,7 @@ extern std::function<void(TKalvDBCustomGrid* Grid)> g_ResetGridColors;
 // Wires the chooser into the grid's columns command and the grid's colour reset into the chooser; a program that
 // shows data grids calls it once at start-up.
 void InstallGridForms();
+// The grid's and the lookup button's seams to the data-editing form that owns them (part of InstallGridForms).
+void InstallEditFormSeams();
 
 }  // namespace kvz

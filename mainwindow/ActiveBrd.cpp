@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "forms/KalvTitle.h"
 #include "mainwindow/KalvGraphTools.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/actions.h"
@@ -53,94 +56,63 @@ bool DigitsOnly(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-ui::Panel* MakePanel(ui::WinControl* parent, pf::rtl::Component* owner, ui::Align a, int h, TColor color) {
-  auto* p = new ui::Panel(owner);
-  p->setParent(parent);
-  p->setAlign(a);
-  if (h > 0) p->setHeight(h);
-  p->setBevelOuter(ui::bvNone);
-  p->setColor(color);
-  p->setParentBackground(false);
-  return p;
-}
-
-ui::Label* MakeLabel(ui::WinControl* parent, pf::rtl::Component* owner, const std::string& text, int x, int y) {
-  auto* l = new ui::Label(owner);
-  l->setParent(parent);
-  l->setCaption(text);
-  l->setLeft(x);
-  l->setTop(y);
-  l->font().setColor(0xFFFFFF);
-  return l;
-}
-
-TKalvTouchButton* MakeButton(ui::WinControl* parent, pf::rtl::Component* owner, const std::string& caption, int x,
-                             int y, int w, int h, TKalvButtonKind kind = mkFirst) {
-  auto* b = kind == mkFirst ? new TKalvTouchButton(owner) : new TKalvTouchButton(owner, kind);
-  b->setParent(parent);
-  b->setCaption(caption);
-  b->setBounds(x, y, w, h);
-  return b;
-}
-
-TKalvActiveEdit* MakeEdit(ui::WinControl* parent, pf::rtl::Component* owner, int x, int y, int w) {
-  auto* e = new TKalvActiveEdit(owner);
-  e->setParent(parent);
-  e->setBounds(x, y, w, 22);
-  return e;
-}
-
 }  // namespace
 
-TFrmActiveBrd::TFrmActiveBrd(ui::Form* AOwner, TABO_Obj* Board) : TKalvTitleForm(AOwner), FBoard(Board) {
-  setName("FrmActiveBrd");
-  setBorderStyle(ui::bsDialog);
-  setBorderIcons(0);
-  setBorderWidth(5);
-  setColor(pf::rtl::clGray);
-  setFormStyle(ui::fsStayOnTop);
-  setPosition(ui::poMainFormCenter);
-  font().setName("Segoe UI");
-  font().setHeight(-11);
-  font().setStyle(ui::fsBold);
-  setClientSize(473, 541);
-  SetVisibleTitleBar(true);
-  SetVisibleLabelInfo(true);
-  setCaption("DivuviRavev Inspector");
-  // The title strip and the info label come with the form's loading; the panels follow below them.
-  loaded();
-  SetCaption("DivuviRavev Inspector");
-  Build();
+TFrmActiveBrd::TFrmActiveBrd(pf::rtl::Component* AOwner) : TKalvTitleForm(AOwner) {}
+
+TFrmActiveBrd* TFrmActiveBrd::Build(ui::Form* AOwner, TABO_Obj* Board) {
+  if (!pf::rtl::getClass("TKalvTitleForm")) RegisterKalvForms();
+  RegisterButtonUnit();
+  RegisterActivesUnit();
+  if (!pf::rtl::getClass("TFrmActiveBrd")) PF_CLASS(TFrmActiveBrd, TKalvTitleForm);
+  auto* f = ui::Form::create<TFrmActiveBrd>(AOwner);
+  std::unique_ptr<TFrmActiveBrd> guard(f);
+  f->FBoard = Board;
+  f->Wire();
+  return guard.release();
 }
 
-void TFrmActiveBrd::Build() {
+void TFrmActiveBrd::Wire() {
+  auto find = [this]<class T>(T*& to, const std::string& n) { FindDescribed(*this, to, n); };
+  auto button = [&](const std::string& n) {
+    TKalvTouchButton* b = nullptr;
+    find(b, n);
+    return b;
+  };
+  for (auto [to, n] : {std::pair{&PTop, "PTop"}, {&PMidle, "PMidle"}, {&PBott, "PBott"}, {&PCount, "PCount"},
+                       {&Ptext, "Ptext"}, {&PPos, "PPos"}, {&Panel13, "Panel13"}, {&Panel1, "Panel1"},
+                       {&PAll, "PAll"}, {&Panel2, "Panel2"}})
+    find(*to, n);
+  for (auto [to, n] : {std::pair{&eActiune, "eActiune"}, {&eComanda, "eComanda"}, {&eLeft, "eLeft"},
+                       {&eTop, "eTop"}, {&eWidth, "eWidth"}, {&eHeight, "eHeight"}})
+    find(*to, n);
+  for (auto [to, n] : {std::pair{&BAct, "BAct"}, {&KalvButton13, "KalvButton13"}, {&BDel, "BDel"},
+                       {&BFont, "BFont"}, {&eColor, "eColor"}})
+    find(*to, n);
+  find(eText, "eText");
+  find(eShape, "eShape");
+  find(eIs3D, "eIs3D");
+  find(eUmbra, "eUmbra");
+  find(eAlign, "eAlign");
+  find(BUnic, "BUnic");
+  find(BMulti, "BMulti");
+
   auto changed = [this](pf::rtl::Component* s) { ValueChanged(s); };
   // Top: action and command.
-  PTop = MakePanel(this, this, ui::alTop, 63, pf::rtl::clGray);
-  MakeLabel(PTop, this, "Actiune", 8, 6);
-  MakeLabel(PTop, this, "Comanda", 8, 36);
-  eActiune = MakeEdit(PTop, this, 80, 4, 300);
-  eActiune->setEnabled(false);
   eActiune->setColor(TextToColor("clPaper"));
-  BAct = MakeButton(PTop, this, "", 384, 4, 30, 22);
   BAct->onClick = [this](pf::rtl::Component*) { BActClick(); };
-  eComanda = MakeEdit(PTop, this, 80, 34, 300);
   eComanda->onChange = changed;
-  KalvButton13 = MakeButton(PTop, this, "", 384, 34, 30, 22);
-  BDel = MakeButton(PTop, this, "Del", 418, 4, 46, 52, mkDeleteMic);
-  BDel->font().setColor(0x0000FF);
+  {
+    const std::string caption = BDel->caption();
+    BDel->SetKind(mkDeleteMic);
+    BDel->SetCaption(caption);
+    BDel->SetModalResult(ui::mrNone);
+  }
   BDel->onClick = [this](pf::rtl::Component*) { BDelClick(); };
 
   // Middle: caption, font, alignment, shadow.
-  PMidle = MakePanel(this, this, ui::alTop, 123, pf::rtl::clGray);
-  Ptext = MakePanel(PMidle, this, ui::alNone, 0, 0);
-  Ptext->setBounds(8, 6, 250, 110);
-  eText = new TKalvActiveMemo(this);
-  eText->setParent(Ptext);
-  eText->setBounds(4, 4, 242, 74);
   eText->setAlignment(ui::taCenter);
   eText->onChange = changed;
-  BFont = MakeButton(Ptext, this, "Font", 4, 82, 242, 24);
   BFont->onClick = [this](pf::rtl::Component*) {
     ui::FontDialog dlg(nullptr);
     dlg.font().assign(BFont->font());
@@ -150,79 +122,39 @@ void TFrmActiveBrd::Build() {
     BFont->invalidate();
     ValueChanged(BFont);
   };
-  eAlign = new TKalvRadioGroup(this);
-  eAlign->setParent(PMidle);
-  eAlign->setBounds(266, 6, 196, 80);
   for (const char* s : {"Text Sus", "Text Centru", "Text Jos"}) eAlign->Items().add(s);
   eAlign->onClick = changed;
-  eUmbra = new TKalvActiveCheckBox(this);
-  eUmbra->setParent(PMidle);
-  eUmbra->setCaption("Umbra text");
-  eUmbra->setBounds(266, 92, 196, 22);
   eUmbra->onClick = changed;
 
   // The count of selected icons and the two modes.
-  PCount = MakePanel(this, this, ui::alTop, 35, 0x646464);
-  // Top to bottom: the title strip, then the panels in their order.
-  int y0 = 0;
-  for (ui::Control* c : {static_cast<ui::Control*>(TitleBar()), static_cast<ui::Control*>(PTop),
-                         static_cast<ui::Control*>(PMidle), static_cast<ui::Control*>(PCount)}) {
-    if (!c) continue;
-    c->setTop(y0);
-    y0 = c->top() + c->height();
-  }
-  PCount->font().setColor(0xFFFFFF);
-  PCount->font().setStyle(ui::fsBold);
-  PCount->setAlignment(ui::taRightJustify);
-  BUnic = new TKalvNiceSpeedButton(this);
-  BUnic->setParent(PCount);
-  BUnic->setCaption("Configurare obiect unic");
-  BUnic->setBounds(4, 4, 150, 27);
   BUnic->GroupIndex = 1;
   BUnic->SetDown(true);
   BUnic->onClick = [this](pf::rtl::Component*) { SetMultiMode(false); };
-  BMulti = new TKalvNiceSpeedButton(this);
-  BMulti->setParent(PCount);
-  BMulti->setCaption("Configurare MultiSelect");
-  BMulti->setBounds(158, 4, 150, 27);
   BMulti->GroupIndex = 1;
   BMulti->onClick = [this](pf::rtl::Component*) { SetMultiMode(true); };
 
   // Bottom: shape, colour, position and size, group rules, palette.
-  PBott = MakePanel(this, this, ui::alClient, 0, 0x878787);
-  MakeLabel(PBott, this, "Forma", 8, 8);
-  MakeLabel(PBott, this, "Culoare", 8, 38);
-  eShape = new TKalvActiveCombo(this);
-  eShape->setParent(PBott);
-  eShape->setBounds(70, 4, 200, 22);
   for (const std::string& s : ShapeListItems()) eShape->items().add(s);
   eShape->onChange = changed;
-  eIs3D = new TKalvActiveCheckBox(this);
-  eIs3D->setParent(PBott);
-  eIs3D->setCaption("3D");
-  eIs3D->setBounds(280, 6, 60, 22);
   eIs3D->onClick = changed;
-  eColor = MakeButton(PBott, this, "Culoare", 70, 34, 200, 26);
   eColor->onClick = [this](pf::rtl::Component*) { ChooseColor(SelectColorDialog(eColor->color())); };
 
-  auto arrows = [this](ui::Panel* p, TKalvActiveEdit* horizontal, TKalvActiveEdit* vertical, bool move) {
-    struct A {
-      const char* cap;
-      int x, y;
+  auto arrows = [&](const std::string& prefix, TKalvActiveEdit* horizontal, TKalvActiveEdit* vertical, bool move) {
+    const struct {
+      const char* suffix;
       int dx, dy;
-    };
-    const A list[] = {{"<", 130, 20, -10, 0}, {">", 186, 20, 10, 0}, {"^", 158, 2, 0, -10}, {"v", 158, 38, 0, 10}};
-    for (const A& a : list) {
-      auto* b = MakeButton(p, this, a.cap, a.x, a.y, 26, 18);
-      b->onClick = [this, horizontal, vertical, move, a](pf::rtl::Component*) {
-        if (move) return MoveBy(a.dx, a.dy);
-        if (a.dx) StepEdit(horizontal, a.dx > 0);
+    } list[] = {{"Left", -10, 0}, {"Right", 10, 0}, {"Up", 0, -10}, {"Down", 0, 10}};
+    for (const auto& a : list) {
+      const int dx = a.dx, dy = a.dy;
+      button(prefix + a.suffix)->onClick = [this, horizontal, vertical, move, dx, dy](pf::rtl::Component*) {
+        if (move) return MoveBy(dx, dy);
+        if (dx) StepEdit(horizontal, dx > 0);
         // The down arrow steps the value up (the icon goes down or grows), the up arrow down.
-        else StepEdit(vertical, a.dy > 0);
+        else StepEdit(vertical, dy > 0);
       };
     }
   };
-  auto numeric = [this, changed](TKalvActiveEdit* e) {
+  for (TKalvActiveEdit* e : {eLeft, eTop, eWidth, eHeight}) {
     e->onChange = changed;
     e->onKeyPress = [this, e](pf::rtl::Component*, char32_t& ch) {
       if (ch == '\r') {
@@ -232,54 +164,23 @@ void TFrmActiveBrd::Build() {
         ch = 0;
       }
     };
-  };
-  // A pair of numeric edits with their labels and arrows.
-  auto pair = [&](int x, const char* top, const char* bottom, TKalvActiveEdit*& e1, TKalvActiveEdit*& e2) {
-    ui::Panel* p = MakePanel(PBott, this, ui::alNone, 0, 0x878787);
-    p->setBounds(x, 70, 226, 60);
-    MakeLabel(p, this, top, 4, 6);
-    MakeLabel(p, this, bottom, 4, 34);
-    e1 = MakeEdit(p, this, 56, 4, 66);
-    e2 = MakeEdit(p, this, 56, 32, 66);
-    numeric(e1);
-    numeric(e2);
-    arrows(p, e1, e2, false);
-    return p;
-  };
-  PPos = pair(4, "Stanga", "Sus", eLeft, eTop);
-  Panel13 = pair(236, "Latime", "Inaltime", eWidth, eHeight);
-  Panel1 = MakePanel(PBott, this, ui::alNone, 0, 0x878787);
-  Panel1->setBounds(4, 134, 226, 60);
-  MakeLabel(Panel1, this, "Muta", 60, 22);
-  arrows(Panel1, nullptr, nullptr, true);
-  PAll = MakePanel(PBott, this, ui::alNone, 0, 0x878787);
-  PAll->setBounds(4, 198, 420, 84);
-  MakeLabel(PAll, this, "Pozitionare grup", 4, 2);
-  MakeLabel(PAll, this, "orizontala", 4, 26);
-  MakeLabel(PAll, this, "verticala", 4, 56);
-  const struct {
-    const char* cap;
-    int tag, row, col;
-  } rules[] = {{"stanga", 1, 0, 0},  {"dreapta", 2, 0, 1}, {"centrate", 3, 0, 2}, {"echidistante", 4, 0, 3},
-               {"sus", 11, 1, 0},    {"jos", 12, 1, 1},     {"centrate", 13, 1, 2}, {"echidistante", 14, 1, 3}};
-  for (const auto& r : rules) {
-    auto* b = MakeButton(PAll, this, r.cap, 76 + r.col * 84, 22 + r.row * 30, 80, 26);
-    b->setTag(r.tag);
-    const int tag = r.tag;
+  }
+  arrows("BPos", eLeft, eTop, false);
+  arrows("BSize", eWidth, eHeight, false);
+  arrows("BMove", nullptr, nullptr, true);
+  for (int tag : {1, 2, 3, 4, 11, 12, 13, 14}) {
+    TKalvTouchButton* b = button("BGroup" + std::to_string(tag));
+    b->setTag(tag);
     b->onClick = [this, tag](pf::rtl::Component*) {
       if (tag == 4 || tag == 14) SpaceEqually(tag == 4);
       else AlignGroup(tag);
     };
   }
-  PAll->setVisible(false);
-  Panel2 = MakePanel(PBott, this, ui::alRight, 0, 0xFFFFFF);
-  Panel2->setWidth(30);
-  int y = 0;
+  int i = 0;
   for (TColor c : ActiveBrdPalette()) {
-    auto* b = MakeButton(Panel2, this, "", 0, y, 30, 24);
+    TKalvTouchButton* b = button("BPalette" + std::to_string(++i));
     b->setColor(c);
     b->onClick = [this, c](pf::rtl::Component*) { ChooseColor(c); };
-    y += 28;  // a 4 px white strip between two colours
   }
 }
 

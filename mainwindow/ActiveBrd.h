@@ -39,7 +39,9 @@ std::string CommandCaption(const std::string& Command);
 
 class TFrmActiveBrd : public TKalvTitleForm {
 public:
-  TFrmActiveBrd(pf::ui::Form* AOwner, TABO_Obj* Board);
+  explicit TFrmActiveBrd(pf::rtl::Component* AOwner);
+  // The form from its description, its controls wired, for the board's manager.
+  static TFrmActiveBrd* Build(pf::ui::Form* AOwner, TABO_Obj* Board);
   std::string className() const override { return "TFrmActiveBrd"; }
 
   void Init(TKalvGraph* aNod, std::vector<TKalvGraph*>* aColl);
@@ -82,12 +84,12 @@ protected:
   void activate() override;
 
 private:
-  void Build();
+  void Wire();
   void ApplyToIcon(TKalvGraph* g, pf::rtl::Component* Sender);
   void ForTargets(const std::function<void(TKalvGraph*)>& f);
   void ShowIcon();
   void RefreshCount();
-  TABO_Obj* FBoard;
+  TABO_Obj* FBoard = nullptr;
 };
 
 }  // namespace kvz

@@ -3,10 +3,13 @@
 #include <filesystem>
 
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "grid/KalvDBGrids.h"
 #include "mainwindow/KalvGraphTools.h"
 #include "pf/db/datasource.h"
 #include "pf/db/memtable.h"
+#include "pf/rtl/color.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/extctrls.h"
 #include "theme/KalvThemeApply.h"
@@ -17,89 +20,76 @@ namespace ui = pf::ui;
 
 TKalvABOEditFrm* KalvABOEditFrm = nullptr;
 
-namespace {
-
-ui::Panel* NewPanel(pf::rtl::Component* owner, ui::WinControl* parent, const char* name, ui::Align a, int h,
-                    TColor c) {
-  auto* p = new ui::Panel(owner);
-  p->setName(name);
-  p->setParent(parent);
-  p->setAlign(a);
-  if (h > 0) p->setHeight(h);
-  p->setBevelOuter(ui::bvNone);
-  p->setColor(c);
-  p->setParentBackground(false);
-  return p;
-}
-
-TKalvTouchButton* NewButton(pf::rtl::Component* owner, ui::WinControl* parent, const char* name,
-                            const std::string& caption, TKalvButtonKind kind) {
-  auto* b = new TKalvTouchButton(owner, kind);
-  b->setName(name);
-  b->setParent(parent);
-  b->setCaption(caption);
-  b->setAlign(ui::alRight);
-  b->setWidth(100);
-  return b;
-}
-
-}  // namespace
-
 TKalvABOEditFrm::TKalvABOEditFrm(pf::rtl::Component* AOwner) : TKalvDBEditForm(AOwner) {
-  setName("KalvABOEditFrm");
-  setClientSize(1173, 531);
-  setColor(0x2F2F2F);
-  setBorderWidth(3);
-  setBorderIcons(ui::biHelp);
-  setPosition(ui::poMainFormCenter);
-  setKeyPreview(true);
+  // Before the description is read: no steps are recorded or played on this form.
   setTag(KalvNoRecorderTag);
-  Panel4 = NewPanel(this, this, "Panel4", ui::alClient, 0, 0x4D4D4D);
-  Panel7 = NewPanel(this, Panel4, "Panel7", ui::alTop, 41, 0x2F2F2F);
-  Panel2 = NewPanel(this, Panel4, "Panel2", ui::alClient, 0, 0x2F2F2F);
-  // Right to left: BClose, BOk, BApply, BDel.
-  BClose = NewButton(this, Panel7, "BClose", "Renunt", mkExit);
-  BClose->setCancel(true);
-  BClose->setModalResult(ui::mrCancel);
-  BOk = NewButton(this, Panel7, "BOk", "OK", mkOK);
-  BOk->onClick = [this](pf::rtl::Component*) { BOkClick(); };
-  BApply = NewButton(this, Panel7, "BApply", "Salveaza", mkClasif);
-  BApply->setHint("Aplica modificari");
-  BApply->onClick = [this](pf::rtl::Component*) { BApplyClick(); };
-  BDel = NewButton(this, Panel7, "BDel", "Del", mkFirst);
-  BDel->onClick = [this](pf::rtl::Component*) { BDelClick(); };
-  int x = 1173;
-  for (TKalvTouchButton* b : {BClose, BOk, BApply, BDel}) {
-    x -= b->width();
-    b->setLeft(x);
-  }
-  CD = std::make_unique<pf::db::MemTable>();
-  DataSource1 = new pf::db::DataSource(this);
-  DataSource1->setDataSet(CD.get());
-  Grid = new TKalvDBGrid(this);
-  Grid->setName("Grid");
-  Grid->setParent(Panel2);
-  Grid->setAlign(ui::alClient);
-  Grid->setColor(TextToColor("clPaper"));
-  Grid->setFixedColor(0x696969);
-  Grid->font().setStyle(ui::fsBold);
-  Grid->titleFont().setColor(pf::rtl::clSilver);
-  Grid->setOptions(ui::dgEditing | ui::dgAlwaysShowEditor | ui::dgTitles | ui::dgIndicator | ui::dgColLines |
-                   ui::dgRowLines | ui::dgTabs | ui::dgAlwaysShowSelection | ui::dgConfirmDelete);
-  Grid->SetZebraColor(0);
-  Grid->SetUseFilter(false);
-  Grid->OnDrawACell = [](pf::rtl::Component*, ui::Canvas& c, const pf::rtl::Rect&, int, ui::Column* col,
-                         ui::GridDrawState, bool&) {
-    // A colour column shows the colour alone.
+}
+
+TKalvABOEditFrm* TKalvABOEditFrm::Build() {
+  RegisterKalvDBEditForm();
+  RegisterGridUnit();
+  if (!pf::rtl::getClass("TKalvABOEditFrm")) PF_CLASS(TKalvABOEditFrm, TKalvDBEditForm);
+  if (!pf::rtl::getClass("TKalvStringGrid")) PF_CLASS(TKalvStringGrid, ui::StringGrid);
+  auto* f = ui::Form::create<TKalvABOEditFrm>(nullptr);
+  std::unique_ptr<TKalvABOEditFrm> guard(f);
+  auto find = [f]<class T>(T*& to, const char* n) { FindDescribed(*f, to, n); };
+  find(f->Panel4, "Panel4");
+  find(f->Panel7, "Panel7");
+  find(f->Panel2, "Panel2");
+  find(f->BClose, "BClose");
+  find(f->BOk, "BOk");
+  find(f->BApply, "BApply");
+  find(f->BDel, "BDel");
+  find(f->GFilter, "GFilter");
+  find(f->Grid, "Grid");
+  // A face brings its own caption and result, so the described ones are put back after it.
+  auto face = [](TKalvTouchButton* b, TKalvButtonKind kind) {
+    const std::string caption = b->caption();
+    const int result = b->modalResult();
+    b->SetKind(kind);
+    b->SetCaption(caption);
+    b->SetModalResult(result);
+  };
+  face(f->BClose, mkExit);
+  face(f->BOk, mkOK);
+  face(f->BApply, mkClasif);
+  face(f->BDel, mkFirst);
+  f->BOk->onClick = [f](pf::rtl::Component*) { f->BOkClick(); };
+  f->BApply->onClick = [f](pf::rtl::Component*) { f->BApplyClick(); };
+  f->BDel->onClick = [f](pf::rtl::Component*) { f->BDelClick(); };
+
+  f->CD = std::make_unique<pf::db::MemTable>();
+  f->DataSource1 = new pf::db::DataSource(f);
+  f->DataSource1->setName("DataSource1");
+  f->DataSource1->setDataSet(f->CD.get());
+  TKalvDBGrid* g = f->Grid;
+  g->setColor(TextToColor("clPaper"));
+  g->titleFont().setColor(pf::rtl::clSilver);
+  g->setOptions(ui::dgEditing | ui::dgAlwaysShowEditor | ui::dgTitles | ui::dgIndicator | ui::dgColLines |
+                ui::dgRowLines | ui::dgTabs | ui::dgAlwaysShowSelection | ui::dgConfirmDelete);
+  g->SetAllowedOps(aoInsert | aoDelete);
+  g->SetAutoAppendOnMove(true);
+  g->SetZebraColor(0);
+  g->SetUseFilter(false);
+  g->SetFilterGrid(f->GFilter);
+  g->OnDrawACell = [](pf::rtl::Component*, ui::Canvas& c, const pf::rtl::Rect& r, int, ui::Column* col,
+                      ui::GridDrawState, bool& Painted) {
+    // A colour column shows the colour alone, also in the selected row.
     if (!col || pf::rtl::ansiUpperCase(col->fieldName()).find("COLOR") == std::string::npos || !col->field()) return;
-    const TColor v = col->field()->isNull() ? 0 : static_cast<TColor>(col->field()->asInteger());
+    const TColor v = pf::rtl::colorToRGB(col->field()->isNull() ? 0 : static_cast<TColor>(col->field()->asInteger()));
+    c.brush().setStyle(ui::bsSolid);
     c.brush().setColor(v);
     c.font().setColor(v);
+    c.fillRect(r);
+    Painted = true;
   };
-  Grid->onEditButtonClick = [this](pf::rtl::Component*) { GridEditButtonClick(); };
-  loaded();
-  SetCaption("Colectia de obiecte DivuviRavev");
-  if (TitleBar()) TitleBar()->setHeight(33);
+  g->onEditButtonClick = [f](pf::rtl::Component*) { f->GridEditButtonClick(); };
+  f->onResize = [f](pf::rtl::Component*) {
+    if (!f->Grid || f->Grid->columns().count() == 0) return;
+    f->Grid->ExpandToGridWidth();
+    f->Grid->ResizeFilterColumns();
+  };
+  return guard.release();
 }
 
 TKalvABOEditFrm::~TKalvABOEditFrm() {
@@ -127,6 +117,7 @@ void TKalvABOEditFrm::BuildColumns() {
     col->title().setCaption(c.title);
     col->setWidth(c.width);
     col->setAlignment(c.align);
+    col->DynamicWidth = true;  // the columns share the grid's width
     const std::string f = c.field;
     if (f == "Shape") {
       const char* names[] = {"Dreptunghi",  "Dreptunghi rotunjit", "Circular",     "Linie N-S",
@@ -152,14 +143,17 @@ void TKalvABOEditFrm::doShow() {
   DataSource1->setDataSet(CD.get());
   Grid->setDataSource(DataSource1);
   BuildColumns();
+  Grid->InitConfig(name(), "0", "?");
   Grid->SetMultiSelectField(0);
   TKalvDBEditForm::doShow();
+  Grid->ExpandToGridWidth();
+  Grid->ResizeFilterColumns();
 }
 
 int TKalvABOEditFrm::Execute(TABO_Obj* aABO, const std::string& aFName) {
   std::error_code ec;
   if (!std::filesystem::exists(aFName, ec)) return 0;
-  auto* f = new TKalvABOEditFrm(nullptr);
+  auto* f = Build();
   KalvABOEditFrm = f;
   int result = 0;
   try {
@@ -223,7 +217,8 @@ void TKalvABOEditFrm::BApplyClick() {
 }
 
 void TKalvABOEditFrm::BOkClick() {
-  // The grid's filters are cleared by the grid itself once it has them; the rows are written by Execute.
+  Grid->CalcelAllFilters();
+  // The rows are written by Execute.
   setModalResult(ui::mrOk);
 }
 

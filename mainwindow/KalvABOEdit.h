@@ -17,6 +17,7 @@ namespace kvz {
 
 class TABO_Obj;
 class TKalvDBGrid;
+class TKalvStringGrid;
 class TKalvTouchButton;
 
 class TKalvABOEditFrm : public TKalvDBEditForm {
@@ -25,6 +26,8 @@ public:
   ~TKalvABOEditFrm() override;
   std::string className() const override { return "TKalvABOEditFrm"; }
 
+  // The editor from its form description, its controls wired.
+  static TKalvABOEditFrm* Build();
   // Shows the editor on the working file aFName and writes it back on OK; the modal result, 0 when the file is missing.
   static int Execute(TABO_Obj* aABO, const std::string& aFName);
 
@@ -42,6 +45,7 @@ public:
   std::unique_ptr<pf::db::MemTable> CD;
   pf::db::DataSource* DataSource1 = nullptr;
   TKalvDBGrid* Grid = nullptr;
+  TKalvStringGrid* GFilter = nullptr;
   TKalvTouchButton *BClose = nullptr, *BOk = nullptr, *BApply = nullptr, *BDel = nullptr;
   pf::ui::Panel *Panel4 = nullptr, *Panel7 = nullptr, *Panel2 = nullptr;
 

@@ -806,7 +806,7 @@ void TABO_Obj::ReloadActions() {
 void TABO_Obj::RunInspector() {
   if (IconsColl.empty()) return;
   if (!FLastIcon) SetLastIcon(IconsColl.front());
-  if (!FrmActiveBrd) FrmActiveBrd = new TFrmActiveBrd(Owner, this);
+  if (!FrmActiveBrd) FrmActiveBrd = TFrmActiveBrd::Build(Owner, this);
   FrmActiveBrd->show();
   FrmActiveBrd->bringToFront();
   FrmActiveBrd->SetMultiMode(FSelectedCount > 0);

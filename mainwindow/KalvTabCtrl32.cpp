@@ -7,7 +7,9 @@
 #include "forms/KalvForms.h"
 #include "mainwindow/KalvActionMainMenu.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/ui/application.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/imaging.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvTranslateControl.h"
@@ -362,7 +364,10 @@ void TKalvTabCtrl32::DrawModernTab(ui::Canvas& c, int Index, bool Selected, bool
 
 void TKalvTabCtrl32::RepaintTab(int Index) {
   // Only the tab's own rectangle is painted again.
-  if (Index >= 0 && Index < pageCount()) invalidateRect(tabRect(pages(Index)->tabIndex()));
+  if (Index < 0 || Index >= pageCount()) return;
+  const Rect r = tabRect(pages(Index)->tabIndex());
+  FPendingTabRepaint = FPendingTabRepaint.unite(r);
+  invalidateRect(r);
 }
 
 void TKalvTabCtrl32::mouseMove(ui::ShiftState s, int x, int y) {
@@ -600,8 +605,10 @@ void TKalvMenuTabCtrl32::paint() {
   c.fillRect({C.left, C.top, C.right, H});
   c.brush().setColor(face);
   c.fillRect({C.left, H, C.right, C.bottom});
-  // The strip's tabs are never painted hot by a full paint.
-  PaintTabs(c, false);
+  // The strip's tabs are never painted hot by a full paint; the repaint of hot tracking paints the hot tab hot.
+  const bool tracking = FPendingTabRepaint.contains(C);
+  FPendingTabRepaint = {};
+  PaintTabs(c, tracking);
 }
 
 void TKalvMenuTabCtrl32::PaintTab(ui::Canvas& c, int Index, bool Selected, bool Hot, bool Enabled) {
@@ -655,5 +662,18 @@ void ApplyMenuStripDesign(TKalvMenuTabCtrl32& Strip) {
   }
   Strip.UpdateTabLayout();
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Registration: the designer reads and writes the middle colour by name.
+
+namespace {
+const bool g_TabCtrl32Registered = [] {
+  pf::ui::registerStandardClasses();
+  PF_CLASS(TKalvTabSheet, ui::TabSheet);
+  PF_CLASS(TKalvTabCtrl32, ui::PageControl)
+      .prop("MiddleColor", pf::rtl::PropKind::Color, &TKalvTabCtrl32::MiddleColor, &TKalvTabCtrl32::SetMiddleColor);
+  return true;
+}();
+}  // namespace
 
 }  // namespace kvz

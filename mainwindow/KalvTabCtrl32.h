@@ -139,6 +139,8 @@ protected:
   TColor FShortcutColor = 0x0000FF;
   int LastFocused = -1;
   int FLayoutTabWidth = 0;
+  // The tab rectangles invalidated by hot tracking and not painted yet: a paint inside them is a hot-tracking one.
+  pf::rtl::Rect FPendingTabRepaint{};
 };
 
 // The main window's menu strip.

@@ -1,13 +1,19 @@
 #include "mainwindow/KalvTreeHolder.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "pf/rtl/inifile.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/ui/extctrls.h"
+#include "pf/db/memtable.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvPersistent.h"
+#include "services/KalvTranslate.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
@@ -24,17 +30,6 @@ std::string TreeStateName(int ModuleID, bool Liste) {
 
 namespace {
 
-ui::Panel* NewPanel(TTreeHolder* f, ui::WinControl* parent, const char* name, ui::Align a, int size) {
-  auto* p = new ui::Panel(f);
-  p->setName(name);
-  p->setParent(parent);
-  p->setAlign(a);
-  p->setBevelOuter(ui::bvNone);
-  if (a == ui::alLeft) p->setWidth(size);
-  else if (size > 0) p->setHeight(size);
-  return p;
-}
-
 // Every node in index order (display order, collapsed ones included).
 std::vector<ui::TreeNode*> AllNodes(ui::TreeView& t) {
   std::vector<ui::TreeNode*> out;
@@ -42,62 +37,66 @@ std::vector<ui::TreeNode*> AllNodes(ui::TreeView& t) {
   return out;
 }
 
+std::string NoAmps(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
+  return s;
+}
+
 }  // namespace
 
 TTreeHolder::TTreeHolder(pf::rtl::Component* AOwner) : TKalvDBEditForm(AOwner) {
-  setName("TreeHolder");
-  setClientSize(366, 385);
-  setColor(TextToColor("clOther"));
-  constraints().maxWidth = 832;
-  constraints().maxHeight = 832;
-  font().setName("Segoe UI");
-  font().setHeight(-11);
-  font().setStyle(ui::fsBold);
-  setKeyPreview(true);
-  setAlphaBlend(true);
-  setAlphaBlendValue(150);
+  // Before the description is read: the tag decides how the form base treats the holder.
   setTag(990);
-  PMenuTree = NewPanel(this, this, "PMenuTree", ui::alLeft, 257);
-  PTitlu = NewPanel(this, PMenuTree, "PTitlu", ui::alTop, 16);
-  PTitlu->setVisible(false);
-  BCollapse = new TKalvGlassButton(this);
-  BCollapse->SetKind(mkBluePlay1);
-  BCollapse->setParent(PTitlu);
-  BCollapse->setHint("Collapse");
-  BCollapse->setAlign(ui::alLeft);
-  BCollapse->setWidth(16);
-  BExpand = new TKalvGlassButton(this);
-  BExpand->SetKind(mkBlueRec1);
-  BExpand->setParent(PTitlu);
-  BExpand->setHint("Expand");
-  BExpand->setAlign(ui::alRight);
-  BExpand->setWidth(16);
+}
+
+TTreeHolder* TTreeHolder::Build(pf::rtl::Component* AOwner) {
+  RegisterKalvDBEditForm();
+  if (!pf::rtl::getClass("TTreeHolder")) PF_CLASS(TTreeHolder, TKalvDBEditForm);
+  auto* f = ui::Form::create<TTreeHolder>(AOwner);
+  std::unique_ptr<TTreeHolder> guard(f);
+  auto find = [f]<class T>(T*& to, const char* n) { FindDescribed(*f, to, n); };
+  find(f->PMenuTree, "PMenuTree");
+  find(f->PTitlu, "PTitlu");
+  find(f->PDist, "PDist");
+  find(f->PTrad, "PTrad");
+  find(f->Panel10, "Panel10");
+  find(f->PTopX, "PTopX");
+  find(f->PTop, "PTop");
+  find(f->MenuTree, "MenuTree");
+  find(f->Split, "Split");
+  find(f->BCollapse, "BCollapse");
+  find(f->BExpand, "BExpand");
+  find(f->BTrad, "BTrad");
+  find(f->BGenLex, "BGenLex");
+  find(f->BOk, "BOk");
+  find(f->KalvGlassButton1, "KalvGlassButton1");
+  f->Wire();
+  return guard.release();
+}
+
+void TTreeHolder::Wire() {
+  setColor(TextToColor("clOther"));
+  setTransparentColorValue(TextToColor("clOther"));
+  // A face brings its own caption, hint and result, so the described ones are put back after it.
+  auto face = [](TKalvGlassButton* b, TKalvButtonKind kind) {
+    const std::string hint = b->hint();
+    const int result = b->modalResult();
+    b->SetKind(kind);
+    b->setHint(hint);
+    b->SetModalResult(result);
+  };
+  face(BCollapse, mkBluePlay1);
+  face(BExpand, mkBlueRec1);
+  face(KalvGlassButton1, mkXRosu);
+  face(BTrad, mkLupa1);
+  face(BGenLex, mkFoaie1);
+  face(BOk, mkOK);
   BCollapse->onClick = [this](pf::rtl::Component*) { ExpandClick(true); };
   BExpand->onClick = [this](pf::rtl::Component*) { ExpandClick(false); };
+  BTrad->onClick = [this](pf::rtl::Component*) { BTradClick(); };
+  BGenLex->onClick = [this](pf::rtl::Component*) { BGenLexClick(); };
+  BOk->onClick = [this](pf::rtl::Component*) { BOkClick(); };
   PTitlu->onDblClick = [this](pf::rtl::Component*) { PTitluDblClick(); };
-  PDist = NewPanel(this, PMenuTree, "PDist", ui::alTop, 4);
-  PTrad = NewPanel(this, PMenuTree, "PTrad", ui::alTop, 52);
-  PTrad->setVisible(false);
-  MenuTree = new ui::TreeView(this);
-  MenuTree->setName("MenuTree");
-  MenuTree->setParent(PMenuTree);
-  MenuTree->setAlign(ui::alLeft);
-  MenuTree->setReadOnly(true);
-  MenuTree->setRowSelect(true);
-  MenuTree->setShowButtons(false);
-  MenuTree->setHideSelection(false);
-  MenuTree->setIndent(5);
-  MenuTree->setParentColor(true);
-  Split = new ui::Splitter(this);
-  Split->setName("Split");
-  Split->setParent(this);
-  Split->setColor(pf::rtl::clGray);
-  PTopX = NewPanel(this, this, "PTopX", ui::alTop, 2);
-  PTop = NewPanel(this, this, "PTop", ui::alTop, 2);
-  for (ui::Panel* p : {PTopX, PTop}) {
-    p->setColor(0xF8CB6D);
-    p->setVisible(false);
-  }
   WScroll = MenuTree->systemMetric(ui::SM_CXVSCROLL);
   if (ImageSource) MenuTree->setImages(&ImageSource->BulineImgList());
   MenuTree->onDblClick = [this](pf::rtl::Component*) { MenuTreeDblClick(); };
@@ -124,9 +123,6 @@ TTreeHolder::TTreeHolder(pf::rtl::Component* AOwner) : TKalvDBEditForm(AOwner) {
     // The vertical scroll bar lies beyond the panel's right edge.
     MenuTree->setWidth(PMenuTree->width() + WScroll + 1);
   };
-  loaded();
-  SetVisibleTitleBar(true);
-  SetVisibleLabelInfo(true);
 }
 
 TTreeHolder::~TTreeHolder() { UnhookTreeHolder(); }
@@ -150,6 +146,9 @@ void TTreeHolder::doShow() {
     MenuTree->setReadOnly(false);
     if (ui::Form* main = ui::application().mainForm()) setWidth(main->width() - 100);
     setLeft(100);
+    // Shown as a form the tree fills it: the captions are wide in some languages.
+    PMenuTree->setAlign(ui::alClient);
+    MenuTree->setAlign(ui::alClient);
     MenuTree->fullExpand();
   }
   TKalvDBEditForm::doShow();
@@ -272,6 +271,12 @@ void TTreeHolder::MenuTreeDblClick() {
 }
 
 void TTreeHolder::MenuTreeKeyDown(int& Key) {
+  if (Key == ui::VK_F2 && g_TranslationOn && !MenuTree->readOnly()) {
+    // The tree has no editor of its own: F2 offers the selected node's text to the translation dialog.
+    MenuTree1ImplaceBtnClick();
+    Key = 0;
+    return;
+  }
   if (Key != ui::VK_RETURN) return;
   ui::TreeNode* n = MenuTree->selected();
   if (n && n->hasChildren()) {
@@ -334,9 +339,53 @@ void TTreeHolder::DrawSelectedNode(ui::TreeNode* n, bool& DefaultDraw, bool& Pai
   c.drawText(n->text(), tr, ui::DT_LEFT | ui::DT_VCENTER | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
 }
 
+// ---- translating the menu ------------------------------------------------------------------------------------------
+
+void TTreeHolder::BTradClick() {
+  auto* wnd = dynamic_cast<TKalvMainWnd*>(owner());
+  if (!wnd) return;
+  OpenLexiconTable([this](pf::db::MemTable& Lex) {
+    for (ui::TreeNode* n : AllNodes(*MenuTree)) {
+      const std::string key = LexiconKey(NoAmps(n->text()));
+      if (!key.empty() && Lex.locate("Key", pf::rtl::Value(key))) n->setText(Lex.fieldByName("Text").asString());
+    }
+  });
+}
+
+void TTreeHolder::BGenLexClick() { GenerateLexicon(); }
+
+void TTreeHolder::BOkClick() {
+  auto* wnd = dynamic_cast<TKalvMainWnd*>(owner());
+  if (!wnd) return;
+  TKalvPersistenceTrad::SetPersistencePath(wnd->name());
+  struct Release {
+    ~Release() { TKalvPersistenceTrad::ReleaseWriter(); }
+  } release;
+  IKalvWriter* writer = TKalvPersistenceTrad::GetWriter();
+  for (ui::TreeNode* n : AllNodes(*MenuTree)) {
+    if (!n->data()) continue;
+    writer->WriteProperty("Item." + wnd->MenuOrigCaption(n->data()), 1, NoAmps(n->text()));
+  }
+  writer->Flush();
+  wnd->SolveComponents(false, nullptr);
+}
+
+void TTreeHolder::MenuTree1ImplaceBtnClick() {
+  auto* wnd = dynamic_cast<TKalvMainWnd*>(owner());
+  ui::TreeNode* n = MenuTree->selected();
+  if (!wnd || !n) return;
+  const std::string old = n->text();
+  const std::string now =
+      NoAmps(TranslateObjectText(wnd->name(), "", false, 1, old, true, wnd->MenuOrigCaption(n->data())));
+  n->setText(now);
+  if (now == old) return;
+  for (ui::TreeNode* other : AllNodes(*MenuTree))
+    if (other->text() == old) other->setText(now);
+}
+
 // ---- the main window's seam ----------------------------------------------------------------------------------------
 
-TTreeHolderLink::TTreeHolderLink(TKalvMainWnd& Wnd) : FHolder(new TTreeHolder(&Wnd)) {
+TTreeHolderLink::TTreeHolderLink(TKalvMainWnd& Wnd) : FWnd(Wnd), FHolder(TTreeHolder::Build(&Wnd)) {
   FHolder->OnMakeTree = [&Wnd](pf::rtl::Component* s) { Wnd.MakeMenuTree(s); };
 }
 
@@ -348,6 +397,17 @@ void TTreeHolderLink::LoadTree(int ProductKind, bool List) { FHolder->LoadTree(P
 void TTreeHolderLink::HookTreeHolder(TKalvMainWnd& Wnd) { FHolder->HookTreeHolder(&Wnd, true); }
 void TTreeHolderLink::Unhook() { FHolder->UnhookTreeHolder(); }
 void TTreeHolderLink::ApplyModernLook() { FHolder->ApplyModernLook(); }
+
+void TTreeHolderLink::ShowForTranslation() {
+  // The docked holder's panels live on the window: the captions are translated on a holder of their own, shown
+  // as a form; the docked tree then shows the new captions.
+  std::unique_ptr<TTreeHolder> h(TTreeHolder::Build(&FWnd));
+  TKalvMainWnd* wnd = &FWnd;
+  h->ShowTreeHolder([wnd](pf::rtl::Component* s) { wnd->MakeMenuTreeLexicon(dynamic_cast<ui::TreeView*>(s)); });
+  h.reset();
+  FHolder->MenuTree->items().clear();
+  FHolder->MakeTree();
+}
 
 void TTreeHolderLink::ApplyColors(TColor HolderColor) {
   FHolder->setColor(HolderColor);

@@ -25,6 +25,8 @@ class TTreeHolder : public TKalvDBEditForm {
 public:
   explicit TTreeHolder(pf::rtl::Component* AOwner);
   ~TTreeHolder() override;
+  // The holder from its form description, its controls wired.
+  static TTreeHolder* Build(pf::rtl::Component* AOwner);
   std::string className() const override { return "TTreeHolder"; }
 
   void MakeTree();
@@ -42,6 +44,12 @@ public:
   void MenuTreeContextPopup(pf::rtl::Point MousePos);
   void ExpandClick(bool Expand);
   void PTitluDblClick();
+  // Translation of the menu (the holder shown as a form in translation mode, owned by the main window).
+  void BTradClick();
+  void BGenLexClick();
+  void BOkClick();
+  // The selected node's text through the translation dialog; every node with the old text takes the new one.
+  void MenuTree1ImplaceBtnClick();
 
   void ReadChild() override;
   void WriteChild() override;
@@ -49,15 +57,17 @@ public:
   pf::rtl::NotifyEvent OnMakeTree;
   int WScroll = 0;
   pf::ui::Panel *PMenuTree = nullptr, *PTitlu = nullptr, *PDist = nullptr, *PTrad = nullptr;
-  pf::ui::Panel *PTopX = nullptr, *PTop = nullptr;
+  pf::ui::Panel *PTopX = nullptr, *PTop = nullptr, *Panel10 = nullptr;
   pf::ui::TreeView* MenuTree = nullptr;
   pf::ui::Splitter* Split = nullptr;
   TKalvGlassButton *BCollapse = nullptr, *BExpand = nullptr;
+  TKalvGlassButton *KalvGlassButton1 = nullptr, *BTrad = nullptr, *BGenLex = nullptr, *BOk = nullptr;
 
 protected:
   void doShow() override;
 
 private:
+  void Wire();
   void DrawSelectedNode(pf::ui::TreeNode* Node, bool& DefaultDraw, bool& PaintImages);
   void ToggleNode(pf::ui::TreeNode* Node);
   void ScrollToTopWhenHidden(pf::ui::TreeNode* Node);
@@ -76,9 +86,11 @@ public:
   void Unhook() override;
   void ApplyColors(TColor HolderColor) override;
   void ApplyModernLook() override;
+  void ShowForTranslation() override;
   TTreeHolder* Holder() const { return FHolder; }
 
 private:
+  TKalvMainWnd& FWnd;
   TTreeHolder* FHolder;
 };
 

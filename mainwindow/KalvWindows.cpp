@@ -1783,7 +1783,8 @@ void TKalvMainWnd::MakeMenuTree(pf::rtl::Component* Sender) {
     }
   };
   for (int i = 0; i < MainActionManager->actionBarCount(); ++i) {
-    ui::TreeNode* top = nodes.add(nullptr, pf::rtl::ansiUpperCase(MenuPageCaption(i)));
+    // A page caption's accelerator mark means nothing in the tree and would show as a literal "&".
+    ui::TreeNode* top = nodes.add(nullptr, pf::rtl::ansiUpperCase(WithoutFirstAmp(MenuPageCaption(i))));
     if (!first) first = top;
     for (const auto& it : MainActionManager->actionBars(i).items) {
       ui::TreeNode* n = nodes.addChild(top, WithoutFirstAmp(it->displayCaption()));
@@ -1820,7 +1821,7 @@ void TKalvMainWnd::MakeMenuTreeLexicon(ui::TreeView* Tree) {
     }
   };
   for (int i = 0; i < MainActionManager->actionBarCount(); ++i) {
-    ui::TreeNode* top = nodes.addObject(nullptr, MenuPageCaption(i), nullptr);
+    ui::TreeNode* top = nodes.addObject(nullptr, WithoutFirstAmp(MenuPageCaption(i)), nullptr);
     for (auto& it : MainActionManager->actionBars(i).items) {
       ui::TreeNode* n = nodes.addChildObject(top, WithoutFirstAmp(it->caption), it.get());
       addSub(n, *it);
@@ -1862,6 +1863,10 @@ TPGActionLine ParsePGActionLine(const std::string& Line) {
   r.Key = Line.substr(keyStart, close == std::string::npos ? std::string::npos : close - keyStart);
   if (close != std::string::npos) r.Suffix = Line.substr(close + 1, 255);
   return r;
+}
+
+std::string TKalvMainWnd::MenuOrigCaption(const void* Item) const {
+  return MenuOrigItems.values(std::to_string(reinterpret_cast<std::uintptr_t>(Item)));
 }
 
 void TKalvMainWnd::SolveComponents(bool ButtonsTo, pf::rtl::Component* aCompon) {

@@ -187,6 +187,8 @@ public:
   virtual void ApplyColors(TColor HolderColor) = 0;
   // Re-applies the modern look to the holder's panels and tree (the look was refreshed).
   virtual void ApplyModernLook() {}
+  // Translation mode: the menu's captions translated on the holder shown as a form of its own.
+  virtual void ShowForTranslation() {}
 };
 
 // The dependencies the window reaches at run time, replaceable in tests.
@@ -373,6 +375,8 @@ public:
   std::string PGActionsFileName() const;
   pf::ui::ActionManager* MainActionManager = nullptr;
   pf::rtl::StringList MenuOrigItems;
+  // The untranslated caption kept for a menu item (an action client item of MainActionManager).
+  std::string MenuOrigCaption(const void* Item) const;
   bool PrimaData = true;
 
   // Touch buttons of a bar. The platform's buttons carry no action link, so the window keeps one: a button

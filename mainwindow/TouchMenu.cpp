@@ -1,10 +1,13 @@
 #include "mainwindow/TouchMenu.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "forms/KalvButtons.h"
+#include "forms/KalvDescribed.h"
 #include "forms/KalvPanels.h"
 #include "forms/KalvTitle.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/ui/application.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/menus.h"
@@ -20,8 +23,6 @@ TFrmTouchMenu* FrmTouchMenu = nullptr;
 
 namespace {
 
-constexpr TColor cl1 = 0x9C9C9D;
-
 std::string WithoutAmps(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), '&'), s.end());
   return s;
@@ -29,54 +30,26 @@ std::string WithoutAmps(std::string s) {
 
 }  // namespace
 
-TFrmTouchMenu::TFrmTouchMenu(pf::rtl::Component* AOwner) : TKalvDBEditForm(AOwner) {
-  setName("FrmTouchMenu");
-  setCaption("Alege:");
-  font().setName("Segoe UI");
-  font().setHeight(-11);
-  font().setStyle(ui::fsBold);
-  setColor(cl1);
-  setBorderWidth(5);
-  constraints().minWidth = 163;
-  constraints().minHeight = 163;
-  setKeyPreview(true);
-  setClientSize(300, 260);
-  Button1 = new ui::Button(this);
-  Button1->setName("Button1");
-  Button1->setParent(this);
-  Button1->setCaption("Cancel");
-  Button1->setCancel(true);
-  Button1->setModalResult(ui::mrCancel);
-  Button1->setBounds(-200, -200, 75, 25);  // outside the visible area: it only serves the Esc key
-  PBut = new ui::Panel(this);
-  PBut->setName("PBut");
-  PBut->setParent(this);
-  PBut->setAlign(ui::alClient);
-  PBut->setBevelOuter(ui::bvNone);
-  PBut->setBorderWidth(10);
-  PBut->setParentColor(true);
-  PBut->onResize = [this](pf::rtl::Component* s) { PButResize(s); };
-  Psystem = new ui::Panel(this);
-  Psystem->setName("Psystem");
-  Psystem->setParent(this);
-  Psystem->setBevelOuter(ui::bvNone);
-  Psystem->setParentColor(true);
-  Psystem->setBounds(clientWidth() - 30, 0, 30, 26);
-  Psystem->setAnchors(ui::akTop | ui::akRight);
-  auto* bClose = new TKalvTouchButton(this);
+TFrmTouchMenu::TFrmTouchMenu(pf::rtl::Component* AOwner) : TKalvDBEditForm(AOwner) {}
+
+TFrmTouchMenu* TFrmTouchMenu::Build(pf::rtl::Component* AOwner) {
+  RegisterKalvDBEditForm();
+  if (!pf::rtl::getClass("TFrmTouchMenu")) PF_CLASS(TFrmTouchMenu, TKalvDBEditForm);
+  auto* f = ui::Form::create<TFrmTouchMenu>(AOwner);
+  std::unique_ptr<TFrmTouchMenu> guard(f);
+  auto find = [f]<class T>(T*& to, const char* n) { FindDescribed(*f, to, n); };
+  find(f->Button1, "Button1");
+  find(f->PBut, "PBut");
+  find(f->Psystem, "Psystem");
+  TKalvTouchButton* bClose = nullptr;
+  find(bClose, "BClose");
   bClose->SetKind(mkXRosu);
-  bClose->setName("BClose");
-  bClose->setParent(Psystem);
-  bClose->setAlign(ui::alClient);
-  bClose->onClick = [this](pf::rtl::Component* s) { BCloseClick(s); };
-  loaded();
-  SetCaption("Alege:");
-  if (TitleBar()) {
-    TitleBar()->SetCaption("Alege:");
-    TitleBar()->SetStartColor(cl1);
-    TitleBar()->SetEndColor(cl1);
-  }
-  Psystem->bringToFront();
+  bClose->SetCaption("");
+  bClose->SetModalResult(ui::mrNone);
+  bClose->onClick = [f](pf::rtl::Component* s) { f->BCloseClick(s); };
+  f->PBut->onResize = [f](pf::rtl::Component* s) { f->PButResize(s); };
+  f->Psystem->bringToFront();
+  return guard.release();
 }
 
 std::vector<TKalvTouchButton*> TFrmTouchMenu::Buttons() const {
@@ -162,7 +135,7 @@ bool TFrmTouchMenu::ExecuteMenu(int X, int Y, ui::PopupMenu& aMenu) {
     auto e = aMenu.onPopup;
     e(&aMenu);
   }
-  auto* f = new TFrmTouchMenu(nullptr);
+  auto* f = Build(nullptr);
   FrmTouchMenu = f;
   ui::ModalResult mr = ui::mrNone;
   ui::MenuItem* chosen = nullptr;

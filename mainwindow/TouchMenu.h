@@ -21,6 +21,8 @@ class TFrmTouchMenu : public TKalvDBEditForm {
 public:
   explicit TFrmTouchMenu(pf::rtl::Component* AOwner);
   std::string className() const override { return "TFrmTouchMenu"; }
+  // The form from its description, its controls wired.
+  static TFrmTouchMenu* Build(pf::rtl::Component* AOwner);
 
   // Shows the menu at the screen point and carries out the choice; true when the menu was shown this way.
   static bool ExecuteMenu(int X, int Y, pf::ui::PopupMenu& aMenu);

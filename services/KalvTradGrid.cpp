@@ -1,5 +1,8 @@
 #include "services/KalvTradGrid.h"
 
+#include "data/KalvDBDataView.h"
+#include "services/KalvTradText.h"
+
 #include <algorithm>
 
 #include "forms/KalvButtons.h"
@@ -121,6 +124,10 @@ void TFrmTradGrid::Fill() {
   if (!dynamic_cast<pf::ui::Form*>(owner)) {
     FormaName = owner ? owner->name() : std::string();
     GridOrigName.clear();
+  } else if (auto* search = dynamic_cast<IKalvDBSearchForm*>(owner); search && search->_Info()) {
+    // A search form keeps its grid's texts under its view's module and the view's name.
+    FormaName = TradStoreName(owner);
+    GridOrigName = search->_Info()->name();
   } else {
     FormaName = owner->name();
     GridOrigName = GridOrig->name();

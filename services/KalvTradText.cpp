@@ -3,6 +3,10 @@
 #include "forms/KalvButtons.h"
 #include "forms/KalvTitle.h"
 #include "grid/KalvDBGrids.h"
+#include "data/KalvDBDataView.h"
+#include "mainwindow/KalvActionMainMenu.h"
+#include "mainwindow/KalvTabCtrl32.h"
+#include "mainwindow/KalvWindows.h"
 // The basic controls and the grid each name their own modification event TModifyEvent; the editors use neither.
 #define TModifyEvent TKalvActivesModifyEvent
 #include "forms/KalvActives.h"
@@ -96,8 +100,34 @@ void RegisterKalvTradForms() {
   if (done) return;
   done = true;
   g_ObjectTranslationDialog = &TFrmKalvTrad::Execute;
+  // The right clicks of translation mode (title strips, the main window, buttons, form backgrounds).
+  TranslateControlHook() = [](Component* c) {
+    if (auto* control = dynamic_cast<pf::ui::Control*>(c)) TranslateControl(control);
+  };
   // A right click on a data grid in translation mode opens the grid's editor.
   g_TranslateFrameworkControlHook = [previous = g_TranslateFrameworkControlHook](pf::ui::Control* c) {
+    // The main window: its texts in the text editor, then its components, actions and title strip again.
+    if (auto* wnd = dynamic_cast<TKalvMainWnd*>(c)) {
+      TKalvTradTextFrm::Build(wnd)->showModal();
+      wnd->SolveComponents(false, nullptr);
+      wnd->ResetLang();
+      wnd->invalidate();
+      return true;
+    }
+    // A title strip: the texts of the form it belongs to, which then translates itself again.
+    if (auto* bar = dynamic_cast<TKalvTitleBar*>(c)) {
+      TKalvTradTextFrm::Build(bar->owner())->showModal();
+      if (auto* form = dynamic_cast<TKalvForm*>(bar->owner())) form->Retranslate();
+      return true;
+    }
+    // The main window's menu bar: its menu tree, shown as a form, takes the translated captions.
+    if (auto* menu = dynamic_cast<TKalvActionMainMenuBar*>(c)) {
+      if (auto* wnd = dynamic_cast<TKalvMainWnd*>(menu->owner())) {
+        wnd->InitMenuTree();
+        if (wnd->MenuTreeHolder) wnd->MenuTreeHolder->ShowForTranslation();
+      }
+      return true;
+    }
     if (auto* grid = dynamic_cast<TKalvDBCustomGrid*>(c)) {
       TFrmTradGrid::Build(grid)->showModal();
       return true;
@@ -269,10 +299,18 @@ void TKalvTradTextFrm::BuildControls() {
   Memo = ro;
   MemoT = memo("MemoT", "Trad", 384);
 
+  // The filter row above the grid finds texts by the start of a cell.
+  GFilter = new TKalvStringGrid(this);
+  GFilter->setName("GFilter");
+  GFilter->setParent(this);
+  GFilter->setBounds(0, 25, 760, 21);
+  GFilter->setAlign(pf::ui::alTop);
+  GFilter->setRowCount(1);
+  GFilter->setFixedRows(0);
   Grid = new TKalvDBGrid(this);
   Grid->setName("Grid");
   Grid->setParent(this);
-  Grid->setBounds(0, 25, 760, 275);
+  Grid->setBounds(0, 46, 760, 254);
   Grid->setAlign(pf::ui::alClient);
   for (auto [field, title, width] : {std::tuple{"Name", "Obiect", 160}, std::tuple{"Text", "Text", 280},
                                      std::tuple{"Trad", "Traducere", 280}}) {
@@ -286,6 +324,8 @@ void TKalvTradTextFrm::BuildControls() {
   Grid->columns()[1]->setReadOnly(true);
   Grid->columns()[2]->setButtonStyle(pf::ui::cbsEllipsis);
   Grid->onEditButtonClick = [this](Component*) { GridEditButtonClick(); };
+  Grid->SetUseFilter(true);
+  Grid->SetFilterGrid(GFilter);
 }
 
 std::unique_ptr<TKalvTradTextFrm> TKalvTradTextFrm::Build(Component* FormOwner) {
@@ -323,9 +363,17 @@ void TKalvTradTextFrm::AddRow(const std::string& Name, Component* Obj, int Type,
   CD->post();
 }
 
+std::string TradStoreName(Component* Owner) {
+  if (!Owner) return {};
+  // A search form keeps its texts under the module of its view.
+  if (auto* search = dynamic_cast<IKalvDBSearchForm*>(Owner))
+    if (TKalvDBDataViewInfo* info = search->_Info(); info && info->owner()) return info->owner()->name();
+  return Owner->name();
+}
+
 void TKalvTradTextFrm::Fill() {
   if (!FormOwner) return;
-  FormaName = FormOwner->name();
+  FormaName = TradStoreName(FormOwner);
   TKalvProgressHooks& progress = KalvProgressHooks();
   if (progress.Start) progress.Start("Pregatesc forma pentru traducere texte", "Parcurgere componente",
                                      FormOwner->componentCount());
@@ -360,14 +408,13 @@ void TKalvTradTextFrm::Fill() {
     } else if (auto* b = dynamic_cast<pf::ui::Button*>(c)) {
       AddRow(name, c, ttCaption, b->caption());
       AddRow(name, c, ttHint, b->hint());
-    } else if (auto* tab = dynamic_cast<pf::ui::TabSheet*>(c)) {
+    } else if (auto* tab = dynamic_cast<TKalvTabSheet*>(c)) {
       AddRow(name, c, ttCaption, tab->caption());
     } else if (auto* action = dynamic_cast<pf::ui::Action*>(c)) {
       AddRow(name, c, ttCaption, action->caption());
     }
   }
-  if (ownerForm && pf::ui::Application::exists() && ownerForm == pf::ui::application().mainForm() &&
-      pf::rtl::upperCase(FormaName).rfind("ML", 0) != 0) {
+  if (dynamic_cast<TKalvMainWnd*>(FormOwner) && pf::rtl::upperCase(FormaName).rfind("ML", 0) != 0) {
     for (TTextModule* m : std::initializer_list<TTextModule*>{MLCtrl32, Ml, Ml0, Ml1, Ml2, Ml3, Ml4, Ml5})
       if (m) AddRow(m->name(), m, ttModule, "Mess");
   }

@@ -17,6 +17,7 @@ namespace kvz {
 class TKalvGlassButton;
 class TKalvActiveMemo;
 class TKalvDBGrid;
+class TKalvStringGrid;
 }  // namespace kvz
 namespace pf::db {
 class MemTable;
@@ -81,6 +82,7 @@ public:
   pf::db::MemTable* CD = nullptr;
   pf::db::DataSource* DSTrad = nullptr;
   kvz::TKalvDBGrid* Grid = nullptr;
+  kvz::TKalvStringGrid* GFilter = nullptr;
   pf::ui::WinControl *Memo = nullptr, *MemoT = nullptr;  // data-aware memos on Text and Trad
   pf::ui::Panel *PName = nullptr, *PMemo = nullptr, *P1 = nullptr, *P2 = nullptr, *PFenta = nullptr;
   kvz::TKalvGlassButton *BOk = nullptr, *BCancel = nullptr, *BTrad = nullptr, *BGenLex = nullptr;
@@ -117,6 +119,8 @@ kvz::TKalvGlassButton* EditorButton(TKalvDBEditForm& Form, const std::string& Na
 
 // The property's name as the editor shows it beside the key (1 Caption, 2 Hint, 3 Text).
 std::string TradPropName(int Prop);
+// The store of an editor's texts: the owner's name, or, for a search form, the name of its view's module.
+std::string TradStoreName(pf::rtl::Component* Owner);
 // Makes the object translation form the store's object dialog (called at start-up by a program that offers
 // translation mode).
 void RegisterKalvTradForms();

@@ -26,7 +26,8 @@ std::string edit(Control* c, bool combo, int prop, const std::string& text) {
 
 void TranslateControl(pf::ui::Control* C) {
   if (!C) return;
-  if (!C->owner()) {
+  // A form without owner is the application's (the main window, a dialog), as every form is there.
+  if (!C->owner() && !dynamic_cast<Form*>(C)) {
     ShowKalvMessage("KV_EditForm = nil!", "", mtError, mbOKOnly, mbOK, 0, false, nullptr);
     return;
   }

@@ -11,6 +11,7 @@
 #include "designer/KalvDBEditForm.h"
 #include "designer/KalvDBRecorder.h"
 #include "designer/KalvMemoEdit.h"
+#include "grid/KalvDBGrids.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "pf/db/field.h"
@@ -378,6 +379,16 @@ TEST_F(Recorder, EditorAndWizardRender) {
   savePng(*ed, "steps_editor");
   ed->ToggleFlag("IsModify");
   EXPECT_EQ(ed->CD->fieldByName("IsModify").asInteger(), 1);
+  // The steps are rows of the grid; the edit button of an IsModify cell toggles it back.
+  ASSERT_NE(ed->Grid, nullptr);
+  EXPECT_EQ(ed->Grid->DataSet(), ed->CD);
+  int modify = -1;
+  for (int i = 0; i < ed->Grid->columns().count(); ++i)
+    if (ed->Grid->columns()[i]->fieldName() == "IsModify") modify = i;
+  ASSERT_GE(modify, 0);
+  ed->Grid->setSelectedIndex(modify);
+  ed->GridEditButtonClick(nullptr);
+  EXPECT_EQ(ed->CD->fieldByName("IsModify").asInteger(), 0);
   ed->hide();
 
   std::unique_ptr<RecForm> g(NewForm());

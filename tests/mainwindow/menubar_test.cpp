@@ -67,7 +67,18 @@ TEST(KalvMenuBar, DropDownInTwoSchemes) {
     ASSERT_EQ(m.bar->popups().size(), 1u);
     auto* p = m.bar->popups()[0];
     EXPECT_EQ(p->selectedIndex(), 1);
+    // The drop-down has a window of its own above the main window: the render lays it where it shows.
+    ASSERT_NE(p->window(), nullptr);
+    EXPECT_TRUE(p->window()->visible());
+    EXPECT_EQ(p->clientToScreen({0, 0}), m.bar->clientToScreen({m.bar->buttons(0)->boundsRect().left,
+                                                                 m.bar->buttons(0)->boundsRect().bottom}));
     auto bmp = ui::test::renderToBitmap(*m.w);
+    {
+      auto drop = ui::test::renderToBitmap(*p);
+      const auto at = p->clientToScreen({0, 0});
+      const pf::rtl::Point origin{m.w->left(), m.w->top()};  // the render holds the window's frame
+      bmp->canvas().draw(at.x - origin.x, at.y - origin.y, *drop);
+    }
     ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/menubar_kind" +
                                 std::to_string(static_cast<int>(kind)) + ".png");
     if (TDesignObj* d = MenuScheme(kind)) {

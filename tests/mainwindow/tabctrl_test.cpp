@@ -2,11 +2,13 @@
 // user and the program, the recorder line, and the rendered control and strip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "forms/KalvForms.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/form.h"
 #include "pf/ui/imaging.h"
@@ -237,4 +239,56 @@ TEST(KalvMenuTabCtrl, LookRefreshOfTheWindowResizesTheStrip) {
   EXPECT_EQ(m->height(), 80 - KalvMenuModernCut(60, 120));
   EXPECT_EQ(tree.looks, 1);
   w.MenuTreeHolder = nullptr;
+}
+
+TEST(TabCtrl32DesignProps, MiddleColorByName) {
+  TKalvTabCtrl32 tabs(nullptr);
+  pf::rtl::setPropValue(tabs, "MiddleColor", pf::rtl::Value(0x123456));
+  EXPECT_EQ(tabs.MiddleColor(), 0x123456);
+  EXPECT_EQ(pf::rtl::getPropValue(tabs, "MiddleColor").asInteger(), 0x123456);
+}
+
+namespace {
+
+// Records the hot flag of every tab painted.
+class RecordingStrip : public TKalvMenuTabCtrl32 {
+public:
+  using TKalvMenuTabCtrl32::TKalvMenuTabCtrl32;
+  void PaintTab(ui::Canvas& c, int Index, bool Selected, bool Hot, bool Enabled) override {
+    painted.push_back({Index, Hot});
+    TKalvMenuTabCtrl32::PaintTab(c, Index, Selected, Hot, Enabled);
+  }
+  std::vector<std::pair<int, bool>> painted;
+};
+
+}  // namespace
+
+TEST(KalvMenuTabCtrl, HotTrackingPaintsTheStripsTabHotAFullPaintNever) {
+  TKalvMainWnd w(nullptr, mDate);
+  w.setBounds(0, 0, 700, 300);
+  auto* m = new RecordingStrip(&w);
+  m->setParent(&w);
+  m->setHeight(90);
+  m->SetCustomTabWidth(150);
+  for (const char* c : {"&Fisiere", "&Documente", "&Rapoarte"}) {
+    auto* p = new TKalvTabSheet(&w);
+    p->setCaption(c);
+    p->setPageControl(m);
+  }
+  m->UpdateTabLayout();
+  w.show();
+  ui::test::pump();
+  m->painted.clear();
+  const auto r = m->tabRect(2);
+  ui::test::moveMouse(*m, {r.left + 5, r.top + 5});
+  ui::test::pump();
+  EXPECT_EQ(m->HotTab(), 2);
+  auto hot = [&] {
+    return std::count(m->painted.begin(), m->painted.end(), std::pair<int, bool>{2, true});
+  };
+  EXPECT_GT(hot(), 0);
+  m->painted.clear();
+  auto bmp = ui::test::renderToBitmap(w);
+  EXPECT_FALSE(m->painted.empty());
+  EXPECT_EQ(hot(), 0);
 }

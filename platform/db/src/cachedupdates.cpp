@@ -143,14 +143,19 @@ void SqlDataSet::loadResult(ResultSet&& rs) {
 
 void SqlDataSet::loadResult(const ResultSet& rs) { loadRows(const_cast<ResultSet&>(rs), false); }
 
-void SqlDataSet::loadRows(ResultSet& rs, bool consume) {
+std::vector<int> SqlDataSet::beginRows(const std::vector<ColumnInfo>& columns) {
     FieldDefs named;
-    fieldDefsFromColumns(named, rs.columns);
+    fieldDefsFromColumns(named, columns);
     const bool persistent = fieldCount() > 0 && !defaultFields();
-    if (!persistent) fieldDefsFromColumns(fieldDefs(), rs.columns);
+    if (!persistent) fieldDefsFromColumns(fieldDefs(), columns);
     createStore();
-    std::vector<int> source; // result column of each definition, -1 for none
+    std::vector<int> source;
     for (const FieldDef& def : fieldDefs()) source.push_back(named.indexOf(def.name));
+    return source;
+}
+
+void SqlDataSet::loadRows(ResultSet& rs, bool consume) {
+    const std::vector<int> source = beginRows(rs.columns);
     std::vector<rtl::Value> values(source.size());
     for (auto& row : rs.rows) {
         for (std::size_t i = 0; i < source.size(); ++i) {
@@ -161,6 +166,39 @@ void SqlDataSet::loadRows(ResultSet& rs, bool consume) {
         appendStoreRow(values);
         if (consume) std::vector<Cell>().swap(row);
     }
+}
+
+namespace {
+struct CallbackSink final : RowSink {
+    std::function<void(const std::vector<ColumnInfo>&)> onColumns;
+    std::function<void(const CellRef*)> onRow;
+    void columns(const std::vector<ColumnInfo>& cols) override { onColumns(cols); }
+    void row(const CellRef* cells) override { onRow(cells); }
+};
+} // namespace
+
+std::int64_t SqlDataSet::loadStreamed(const std::function<ResultSet(RowSink&)>& run) {
+    std::vector<int> source;
+    std::vector<SqlType> types;
+    std::vector<rtl::Value> values;
+    std::int64_t count = 0;
+    CallbackSink sink;
+    sink.onColumns = [&](const std::vector<ColumnInfo>& columns) {
+        source = beginRows(columns);
+        for (const ColumnInfo& c : columns) types.push_back(c.type);
+        values.resize(source.size());
+    };
+    sink.onRow = [&](const CellRef* cells) {
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const int col = source[i];
+            values[i] = col < 0 || cells[col].isNull() ? rtl::Value::null()
+                                                       : valueFromText(cells[col].text(), types[static_cast<std::size_t>(col)]);
+        }
+        appendStoreRow(values);
+        ++count;
+    };
+    run(sink);
+    return count;
 }
 
 std::string SqlDataSet::updateTable() const {

@@ -100,6 +100,20 @@ ResultSet Driver::executeSingle(const std::string& sql, const std::vector<BindVa
     return execute(sql, binds);
 }
 
+ResultSet Driver::stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink) {
+    ResultSet rs = single ? executeSingle(sql, binds) : execute(sql, binds);
+    sink.columns(rs.columns);
+    std::vector<CellRef> refs(rs.columns.size());
+    for (auto& row : rs.rows) {
+        for (std::size_t c = 0; c < refs.size(); ++c)
+            refs[c] = row[c] ? CellRef{row[c]->data(), row[c]->size()} : CellRef{};
+        sink.row(refs.data());
+        std::vector<Cell>().swap(row);
+    }
+    rs.rows.clear();
+    return rs;
+}
+
 std::string Driver::passwordVerifier(const std::string&, const std::string&) { return {}; }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "pf/db/params.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -210,20 +211,49 @@ std::string isoDateTime(rtl::DateTime dt) {
     return buf;
 }
 
-rtl::DateTime parseIsoDateTime(const std::string& text) {
-    auto bad = [&]() { return EDatabaseError("'" + text + "' is not a valid date and time"); };
+namespace {
+// The number of exactly `n` digits at `at`, or -1.
+int fixedDigits(std::string_view t, std::size_t at, std::size_t n) {
+    if (at + n > t.size()) return -1;
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return -1;
+        v = v * 10 + (t[i] - '0');
+    }
+    return v;
+}
+
+std::int64_t textToInt(std::string_view t) {
+    std::int64_t v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+    // Signs, blanks and out-of-range values: the C library's reading, as before.
+    return static_cast<std::int64_t>(std::strtoll(std::string(t).c_str(), nullptr, 10));
+}
+} // namespace
+
+rtl::DateTime parseIsoDateTime(std::string_view text) {
+    auto bad = [&]() { return EDatabaseError("'" + std::string(text) + "' is not a valid date and time"); };
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     double frac = 0;
     std::size_t at = 0;
     bool hasDate = text.size() >= 10 && text[4] == '-' && text[7] == '-';
     if (hasDate) {
-        if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &mo, &d) != 3) throw bad();
+        y = fixedDigits(text, 0, 4), mo = fixedDigits(text, 5, 2), d = fixedDigits(text, 8, 2);
+        if (y < 0 || mo < 0 || d < 0) {
+            const std::string copy(text);
+            if (std::sscanf(copy.c_str(), "%4d-%2d-%2d", &y, &mo, &d) != 3) throw bad();
+        }
         at = 10;
         while (at < text.size() && (text[at] == ' ' || text[at] == 'T')) ++at;
     }
     bool hasTime = at + 8 <= text.size() && text[at + 2] == ':' && text[at + 5] == ':';
     if (hasTime) {
-        if (std::sscanf(text.c_str() + at, "%2d:%2d:%2d", &h, &mi, &s) != 3) throw bad();
+        h = fixedDigits(text, at, 2), mi = fixedDigits(text, at + 3, 2), s = fixedDigits(text, at + 6, 2);
+        if (h < 0 || mi < 0 || s < 0) {
+            const std::string copy(text.substr(at));
+            if (std::sscanf(copy.c_str(), "%2d:%2d:%2d", &h, &mi, &s) != 3) throw bad();
+        }
         std::size_t f = at + 8;
         if (f < text.size() && text[f] == '.') {
             std::size_t e = f + 1;
@@ -240,11 +270,14 @@ rtl::DateTime parseIsoDateTime(const std::string& text) {
 
 rtl::Value valueFromCell(const Cell& cell, SqlType type) {
     if (!cell) return rtl::Value::null();
-    const std::string& t = *cell;
+    return valueFromText(*cell, type);
+}
+
+rtl::Value valueFromText(std::string_view t, SqlType type) {
     switch (type) {
     case SqlType::SmallInt:
     case SqlType::Integer:
-    case SqlType::LargeInt: return rtl::Value(static_cast<std::int64_t>(std::strtoll(t.c_str(), nullptr, 10)));
+    case SqlType::LargeInt: return rtl::Value(textToInt(t));
     case SqlType::Float:
         return rtl::Value(detail::textToFloat(t)); // also "NaN", "Infinity", "-Infinity"
     case SqlType::Numeric: {
@@ -259,9 +292,9 @@ rtl::Value valueFromCell(const Cell& cell, SqlType type) {
     case SqlType::Blob: return rtl::Value(rtl::Bytes(t.begin(), t.end()));
     case SqlType::FixedChar: { // fixed-length text comes back without its padding
         std::size_t end = t.find_last_not_of(' ');
-        return rtl::Value(end == std::string::npos ? std::string() : t.substr(0, end + 1));
+        return rtl::Value(end == std::string_view::npos ? std::string() : std::string(t.substr(0, end + 1)));
     }
-    default: return rtl::Value(t);
+    default: return rtl::Value(std::string(t));
     }
 }
 

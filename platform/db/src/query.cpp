@@ -144,10 +144,10 @@ void Query::openData() {
     Connection& conn = activeConnection();
     Statement st = statement();
     std::vector<BindValue> b = binds(st.names, 0);
-    ResultSet rs = run(conn, st, b);
-    rowsAffected_ = static_cast<std::int64_t>(rs.rows.size());
+    rowsAffected_ = loadStreamed([&](RowSink& sink) {
+        return conn.guarded([&](Driver& d) { return d.stream(st.text, b, singleStatement_, sink); });
+    });
     prepared_ = true;
-    loadResult(std::move(rs));
 }
 
 void Query::refetchRows() { openData(); }

@@ -182,6 +182,38 @@ void StandardMenuItem::drawSeparator(Canvas& c, const Rect& r) {
 
 void StandardMenuItem::drawUnusedEdges(Canvas&, const Rect&) {}
 
+// ---- drop-down windows --------------------------------------------------------------------------------------------
+
+namespace {
+
+// The window of one drop-down: frameless, above every other window, never taking the activation from the window
+// of the bar (which keeps the keyboard while the menus track).
+class DropDownWindow : public Form {
+public:
+  DropDownWindow() : Form(nullptr) { setBorderStyle(bsNone); }
+  std::string className() const override { return "TDropDownWindow"; }
+
+protected:
+  void createParams(CreateParams& p) override {
+    Form::createParams(p);
+    p.exStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  }
+};
+
+// The usable screen: the drop-down stays inside it.
+Rect screenArea() { return Rect::fromBounds(0, 0, screen().width(), screen().height()); }
+
+}  // namespace
+
+void CustomActionPopupMenu::showAt(Point screenTopLeft) {
+  if (!host_) host_ = std::make_unique<DropDownWindow>();
+  host_->setBounds(screenTopLeft.x, screenTopLeft.y, width(), height());
+  setParent(host_.get());
+  setBounds(0, 0, width(), height());
+  setVisible(true);
+  host_->showNoActivate();
+}
+
 // ---- CustomActionPopupMenu -----------------------------------------------------------------------------------------
 
 CustomActionPopupMenu::CustomActionPopupMenu(ActionMainMenuBar& bar, ActionClientItem& parentItem, int level)
@@ -190,7 +222,10 @@ CustomActionPopupMenu::CustomActionPopupMenu(ActionMainMenuBar& bar, ActionClien
   setVisible(false);
 }
 
-CustomActionPopupMenu::~CustomActionPopupMenu() = default;
+CustomActionPopupMenu::~CustomActionPopupMenu() {
+  // Leave the drop-down window before it goes.
+  if (host_) setParent(nullptr);
+}
 
 std::unique_ptr<StandardMenuItem> CustomActionPopupMenu::createItem(ActionClientItem& item) {
   return std::make_unique<StandardMenuItem>(*this, item);
@@ -378,12 +413,14 @@ void ActionMainMenuBar::openMenu(int i, bool fromKeyboard) {
   CustomMenuButton& b = *buttons_[static_cast<std::size_t>(i)];
   if (!b.enabled()) return;
   CustomActionPopupMenu* p = createPopup(b.actionClient(), 0);
-  p->setParent(f);
+  p->setParent(f);  // measured with the bar's window, then shown in a window of its own
   p->buildItems();
-  const Point at = f->screenToClient(clientToScreen({b.boundsRect().left, b.boundsRect().bottom}));
-  p->setBounds(std::max(0, std::min(at.x, f->clientWidth() - p->width())), at.y, p->width(), p->height());
-  p->setVisible(true);
-  p->bringToFront();
+  const Rect area = screenArea();
+  Point at = clientToScreen({b.boundsRect().left, b.boundsRect().bottom});
+  at.x = std::max(area.left, std::min(at.x, area.right - p->width()));
+  // Without room below the bar it opens above it.
+  if (at.y + p->height() > area.bottom) at.y = std::max(area.top, clientToScreen({0, 0}).y - p->height());
+  p->showAt(at);
   popups_.push_back(p);
   if (fromKeyboard) {
     for (int k = 0; k < p->itemCount(); ++k)
@@ -404,12 +441,13 @@ bool ActionMainMenuBar::openSubMenu(bool fromKeyboard) {
   CustomActionPopupMenu* p = createPopup(inner->items(sel)->actionClient(), inner->level() + 1);
   p->setParent(f);
   p->buildItems();
-  int x = inner->left() + inner->width() - CustomActionPopupMenu::FrameWidth;
-  if (f && x + p->width() > f->clientWidth()) x = std::max(0, inner->left() - p->width());
-  p->setBounds(x, inner->top() + inner->items(sel)->boundsRect().top - CustomActionPopupMenu::FrameWidth, p->width(),
-               p->height());
-  p->setVisible(true);
-  p->bringToFront();
+  const Rect area = screenArea();
+  const Point origin = inner->clientToScreen({0, 0});
+  int x = origin.x + inner->width() - CustomActionPopupMenu::FrameWidth;
+  if (x + p->width() > area.right) x = std::max(area.left, origin.x - p->width());
+  int y = origin.y + inner->items(sel)->boundsRect().top - CustomActionPopupMenu::FrameWidth;
+  y = std::max(area.top, std::min(y, area.bottom - p->height()));
+  p->showAt({x, y});
   popups_.push_back(p);
   if (fromKeyboard && p->itemCount() > 0) p->setSelectedIndex(0);
   return true;

@@ -916,6 +916,70 @@ bool Bridge::dragInput(int kind, MouseButton b, Point sp) {
   return false;
 }
 
+// ---- moving and sizing a child control by its non-client answer ------------------------------------
+
+namespace {
+struct ChildTracking {
+  std::intptr_t handle = 0;
+  int hit = HTNOWHERE;
+  Point start{};
+  Rect bounds{};
+};
+ChildTracking g_track;
+
+// The bounds a move or size by (dx, dy) gives, kept inside the parent's client area (W x H); a size never goes
+// below one pixel and the dragged edge stops at the parent's edge.
+Rect trackedBounds(const ChildTracking& t, int dx, int dy, int W, int H) {
+  Rect r = t.bounds;
+  if (t.hit == HTCAPTION) {
+    const int w = r.width(), h = r.height();
+    const int l = std::max(0, std::min(r.left + dx, W - w));
+    const int tp = std::max(0, std::min(r.top + dy, H - h));
+    return Rect(l, tp, l + w, tp + h);
+  }
+  const bool left = t.hit == HTLEFT || t.hit == HTTOPLEFT || t.hit == HTBOTTOMLEFT;
+  const bool right = t.hit == HTRIGHT || t.hit == HTTOPRIGHT || t.hit == HTBOTTOMRIGHT;
+  const bool top = t.hit == HTTOP || t.hit == HTTOPLEFT || t.hit == HTTOPRIGHT;
+  const bool bottom = t.hit == HTBOTTOM || t.hit == HTBOTTOMLEFT || t.hit == HTBOTTOMRIGHT;
+  if (left) r.left = std::max(std::min(r.left, 0), std::min(r.left + dx, r.right - 1));
+  if (right) r.right = std::min(std::max(r.right, W), std::max(r.right + dx, r.left + 1));
+  if (top) r.top = std::max(std::min(r.top, 0), std::min(r.top + dy, r.bottom - 1));
+  if (bottom) r.bottom = std::min(std::max(r.bottom, H), std::max(r.bottom + dy, r.top + 1));
+  return r;
+}
+}  // namespace
+
+void Bridge::beginChildTracking(WinControl* c, int hit, Point sp) {
+  g_track = {};
+  if (!c || !c->parent()) return;
+  g_track.handle = c->handle();
+  g_track.hit = hit;
+  g_track.start = sp;
+  g_track.bounds = c->boundsRect();
+}
+
+bool Bridge::childTrackingInput(int kind, MouseButton b, Point sp) {
+  if (!g_track.handle) return false;
+  WinControl* c = liveControl(g_track.handle);
+  if (!c || !c->parent()) {
+    g_track = {};
+    return false;
+  }
+  if (kind == mkMove) {
+    const Rect pc = c->parent()->clientRect();
+    const Rect r = trackedBounds(g_track, sp.x - g_track.start.x, sp.y - g_track.start.y, pc.width(), pc.height());
+    c->setBounds(r.left, r.top, r.width(), r.height());
+    return true;
+  }
+  if (kind == mkPress || kind == mkDouble) {
+    // A press without the release of the last one (released outside our windows) starts afresh.
+    g_track = {};
+    return false;
+  }
+  if (b == mbLeft) g_track = {};
+  return true;
+}
+
 void Bridge::forgetDragControl(Control* c) {
   if (g_drag.source == c) g_drag = {};
   if (g_drag.target == c) {
@@ -945,6 +1009,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     const std::intptr_t screenL = makeLParam(sp.x, sp.y);
 
     if (dragInput(kind, b, sp)) return;
+    if (childTrackingInput(kind, b, sp)) return;
 
     if (capture) {
       Control* t = capture;

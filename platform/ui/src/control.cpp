@@ -1063,6 +1063,13 @@ void WinControl::defaultHandler(Message& m) {
       }
       return;
     }
+    case WM_NCLBUTTONDOWN: {
+      // A child answering its caption or a sizing edge is moved or sized within its parent by the mouse.
+      const int hit = static_cast<int>(m.wParam);
+      if (parent_ && (hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)))
+        Bridge::beginChildTracking(this, hit, {getXLParam(m.lParam), getYLParam(m.lParam)});
+      return;
+    }
     case WM_NCCALCSIZE:
       return;  // no band by default
     case WM_ERASEBKGND: {

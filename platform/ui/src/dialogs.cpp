@@ -269,7 +269,7 @@ std::vector<MessageRequest> ScriptedDialogs::messages() const {
 bool ScriptedDialogs::take(Kind kind, Answer& a) {
   if (answers_.empty()) return false;
   if (answers_.front().kind != kind) {
-    static const char* names[] = {"file dialog", "colour dialog", "font dialog", "message box"};
+    static const char* names[] = {"file dialog", "colour dialog", "font dialog", "message box", "print dialog"};
     throw std::logic_error(std::string("scripted answer is for a ") + names[static_cast<int>(answers_.front().kind)] +
                            " but a " + names[static_cast<int>(kind)] + " was shown");
   }
@@ -310,6 +310,31 @@ bool ScriptedDialogs::executeFontDialog(Font& font, FontDialogOptions) {
   font.setHeight(a.fontHeight);
   font.setStyle(a.fontStyle);
   font.setColor(a.fontColor);
+  return true;
+}
+
+void ScriptedDialogs::confirmPrint(int copies) {
+  Answer a;
+  a.kind = Kind::Print;
+  a.result = copies;
+  answers_.push_back(a);
+}
+
+void ScriptedDialogs::cancelPrint() {
+  Answer a;
+  a.kind = Kind::Print;
+  a.accept = false;
+  answers_.push_back(a);
+}
+
+bool ScriptedDialogs::executePrintDialog(PrintRequest& request) {
+  Shown s;
+  s.kind = Kind::Print;
+  s.print = request;
+  shown_.push_back(s);
+  Answer a;
+  if (!take(Kind::Print, a) || !a.accept) return false;
+  request.copies = a.result > 0 ? a.result : 1;
   return true;
 }
 

@@ -14,9 +14,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace pf::ui {
+
+QPrinter& processQPrinter();
 
 namespace {
 
@@ -131,6 +136,22 @@ public:
     if (chosen.underline()) st |= fsUnderline;
     if (chosen.strikeOut()) st |= fsStrikeOut;
     font.setStyle(st);
+    return true;
+  }
+
+  bool executePrintDialog(PrintRequest& r) override {
+    if (headless()) return false;
+    QPrinter& p = processQPrinter();
+    if (r.pageSetup) {
+      QPageSetupDialog dlg(&p, QApplication::activeWindow());
+      keepAboveTopmost(dlg);
+      return dlg.exec() == QDialog::Accepted;
+    }
+    p.setCopyCount(r.copies);
+    QPrintDialog dlg(&p, QApplication::activeWindow());
+    keepAboveTopmost(dlg);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    r.copies = p.copyCount();
     return true;
   }
 

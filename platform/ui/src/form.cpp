@@ -459,6 +459,10 @@ void Form::defaultHandler(Message& m) {
       return;
     }
     case WM_NCLBUTTONDOWN: {
+      if (parent_) {
+        WinControl::defaultHandler(m);
+        return;
+      }
       int hit = static_cast<int>(m.wParam);
       QWidget* w = data().widget.data();
       QWindow* win = w ? w->windowHandle() : nullptr;

@@ -867,11 +867,12 @@ void CustomGrid::showEditor() {
   if (auto* list = dynamic_cast<InplaceEditList*>(editor_)) list->setEditStyle(getEditStyle(col_, row_));
   editor_->setEditMask(getEditMask(col_, row_));
   editor_->setMaxLength(getEditLimit());
-  editorStartText_ = getEditText(col_, row_);
-  editor_->setText(editorStartText_);
-  editor_->setModified(false);
   editor_->setReadOnly(!canEditModify());
   editor_->move(cellRect(col_, row_));
+  // The editor takes the cell's text, and whatever else a descendant shows for that cell, as it is placed.
+  editor_->updateContents();
+  editorStartText_ = editor_->text();
+  editor_->setModified(false);
   if (focused() || containsFocus()) {
     try {
       editor_->setFocus();
@@ -1027,6 +1028,15 @@ void InplaceEditList::setEditStyle(EditStyle s) {
   editStyle_ = s;
   placeButton();
 }
+
+void InplaceEditList::setButtonWidth(int w) {
+  w = std::max(0, w);
+  if (w == buttonWidth_) return;
+  buttonWidth_ = w;
+  placeButton();
+}
+
+bool InplaceEditList::buttonDown() const { return button_ && button_->down(); }
 
 Control* InplaceEditList::button() const { return editStyle_ == esSimple ? nullptr : button_; }
 

@@ -114,6 +114,10 @@ struct Bridge {
   static Point lastMouse;
   // A drag between controls: consumes the pointer input that belongs to it.
   static bool dragInput(int kind, MouseButton b, Point screenPt);
+  // A child control moved (HTCAPTION) or sized (HTLEFT..HTBOTTOMRIGHT) by the mouse within its parent, from a
+  // press on its non-client answer until the left button goes up.
+  static void beginChildTracking(WinControl* c, int hit, Point screenPt);
+  static bool childTrackingInput(int kind, MouseButton b, Point screenPt);
   static void forgetDragControl(Control* c);
   static void clearTerminated() { Application::instance().terminated_ = false; }
 };

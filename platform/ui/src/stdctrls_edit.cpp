@@ -1,6 +1,7 @@
 // Single- and multi-line editors over native Qt editors.
 
 #include "stdctrls_p.h"
+#include "textedit_p.h"
 
 #include <pf/rtl/exceptions.h>
 #include <pf/rtl/strings.h>
@@ -364,59 +365,14 @@ void Memo::setBorderStyle(BorderStyle b) {
   if (impl_->te) impl_->te->setFrameShape(b == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
 }
 
-int Memo::selStart() const {
-  if (!impl_->te) return 0;
-  QTextCursor c = impl_->te->textCursor();
-  return u16ToChar(impl_->te->toPlainText(), c.selectionStart());
-}
-
-void Memo::setSelStart(int v) {
-  if (!impl_->te) return;
-  QTextCursor c = impl_->te->textCursor();
-  c.setPosition(charToU16(impl_->te->toPlainText(), v));
-  impl_->te->setTextCursor(c);
-}
-
-int Memo::selLength() const {
-  if (!impl_->te) return 0;
-  return charLength(impl_->te->textCursor().selectedText());
-}
-
-void Memo::setSelLength(int v) {
-  if (!impl_->te) return;
-  QString t = impl_->te->toPlainText();
-  int start = selStart();
-  QTextCursor c = impl_->te->textCursor();
-  c.setPosition(charToU16(t, start));
-  c.setPosition(charToU16(t, start + v), QTextCursor::KeepAnchor);
-  impl_->te->setTextCursor(c);
-}
-
-std::string Memo::selText() const {
-  if (!impl_->te) return {};
-  QString s = impl_->te->textCursor().selectedText();
-  s.replace(QChar(0x2029), QChar('\n'));
-  return ss(s);
-}
-
-void Memo::setSelText(const std::string& s) {
-  if (impl_->te) impl_->te->textCursor().insertText(qs(s));
-}
-
-Point Memo::caretPos() const {
-  if (!impl_->te) return {};
-  QTextCursor c = impl_->te->textCursor();
-  return {c.positionInBlock(), c.blockNumber()};
-}
-
-void Memo::setCaretPos(Point p) {
-  if (!impl_->te) return;
-  QTextBlock b = impl_->te->document()->findBlockByNumber(p.y);
-  if (!b.isValid()) return;
-  QTextCursor c(b);
-  c.setPosition(b.position() + std::min(p.x, b.length() - 1));
-  impl_->te->setTextCursor(c);
-}
+int Memo::selStart() const { return textedit::selStart(impl_->te.data()); }
+void Memo::setSelStart(int v) { textedit::setSelStart(impl_->te.data(), v); }
+int Memo::selLength() const { return textedit::selLength(impl_->te.data()); }
+void Memo::setSelLength(int v) { textedit::setSelLength(impl_->te.data(), v); }
+std::string Memo::selText() const { return textedit::selText(impl_->te.data()); }
+void Memo::setSelText(const std::string& s) { textedit::setSelText(impl_->te.data(), s); }
+Point Memo::caretPos() const { return textedit::caretPos(impl_->te.data()); }
+void Memo::setCaretPos(Point p) { textedit::setCaretPos(impl_->te.data(), p); }
 
 void Memo::selectAll() {
   if (impl_->te) impl_->te->selectAll();

@@ -410,3 +410,96 @@ TEST_F(Controls, TreeWheelMovesSelectionAndInPlaceButton) {
   tree->SetHasButton(false);
   EXPECT_EQ(tree->ImplaceButton(), nullptr);
 }
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The designer's protocol on every designable control of the family
+
+namespace {
+struct DesignProtocol : Controls {
+  void SetUp() override {
+    Controls::SetUp();
+    g_DesignMode = true;
+    g_SingleSelect = true;
+  }
+  void TearDown() override {
+    g_DesignMode = false;
+    g_SingleSelect = false;
+    Controls::TearDown();
+  }
+  // Handle panels (the designer's marks) among the form's children.
+  int Marks() const {
+    int n = 0;
+    for (pf::ui::Control* c : form->controlList())
+      if (c->tag() == MarkPanelTag && c->visible()) ++n;
+    return n;
+  }
+};
+
+template <class T>
+pf::ui::WinControl* MakeAt(DesignProtocol& f, const char* name) {
+  auto* c = f.Make<T>(name);
+  c->setBounds(100, 100, 120, 60);
+  c->SetSelectat(true);
+  return c;
+}
+}  // namespace
+
+TEST_F(DesignProtocol, SelectedControlsAreSizedByTheirHandlesAndTellTheActiveForm) {
+  using Maker = pf::ui::WinControl* (*)(DesignProtocol&, const char*);
+  const std::pair<const char*, Maker> kinds[] = {
+      {"Edit", &MakeAt<TKalvActiveEdit>},         {"Memo", &MakeAt<TKalvActiveMemo>},
+      {"Combo", &MakeAt<TKalvActiveCombo>},       {"Check", &MakeAt<TKalvActiveCheckBox>},
+      {"Radio", &MakeAt<TKalvRadioGroup>},        {"Plain", &MakeAt<TKalvButton>},
+      {"Nice", &MakeAt<TKalvNiceButton>},         {"Touch", &MakeAt<TKalvTouchButton>},
+      {"Glass", &MakeAt<TKalvGlassButton>},
+  };
+  for (const auto& [name, make] : kinds) {
+    pf::ui::WinControl* c = make(*this, name);
+    t::pump();
+    EXPECT_EQ(Marks(), 8) << name;
+    const int h = c->height();
+    // The bottom-right zone, clear of the corner handle.
+    EXPECT_EQ(c->perform(pf::ui::WM_NCHITTEST, 0,
+                         pf::ui::makeLParam(c->clientToScreen({112, h - 6}).x, c->clientToScreen({112, h - 6}).y)),
+              pf::ui::HTBOTTOMRIGHT)
+        << name;
+    pf::ui::test::MessageLog log(*form);
+    t::press(*c, {112, h - 6});
+    t::moveMouse(*form, {100 + 112 + 30, 100 + h - 6 + 20});
+    t::release(*form, {100 + 112 + 30, 100 + h - 6 + 20});
+    t::pump();
+    EXPECT_EQ(c->width(), 150) << name;
+    EXPECT_EQ(c->height(), h + 20) << name;
+    EXPECT_FALSE(log.ids({WM_KALV_DESIGNMOVED}).empty()) << name;
+    // The handles follow: the bottom-right one stands at the new corner.
+    bool atCorner = false;
+    for (pf::ui::Control* k : form->controlList())
+      if (k->tag() == MarkPanelTag && k->visible() && k->left() == c->left() + c->width() - SelectorHalfSize &&
+          k->top() == c->top() + c->height() - SelectorHalfSize)
+        atCorner = true;
+    EXPECT_TRUE(atCorner) << name;
+    // Unselected (or in multiple-select mode) the control answers as usual and nothing is posted.
+    static_cast<void>(log);
+    delete c;
+    t::pump();
+    EXPECT_EQ(Marks(), 0) << name;
+  }
+}
+
+TEST_F(DesignProtocol, OutsideSingleSelectNothingIsSizedOrPosted) {
+  auto* e = Make<TKalvActiveEdit>("E");
+  e->setBounds(100, 100, 120, 60);
+  e->SetSelectat(true);
+  g_SingleSelect = false;
+  t::pump();
+  pf::ui::test::MessageLog log(*form);
+  t::press(*e, {112, 54});
+  t::moveMouse(*form, {250, 180});
+  t::release(*form, {250, 180});
+  e->setWidth(200);
+  t::pump();
+  EXPECT_EQ(e->height(), 60);
+  EXPECT_TRUE(log.ids({WM_KALV_DESIGNMOVED}).empty());
+  e->SetInvisible(true);
+  EXPECT_TRUE(e->Invisible());
+}

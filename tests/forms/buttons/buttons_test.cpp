@@ -5,6 +5,7 @@
 
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/testing.h"
@@ -443,4 +444,26 @@ TEST_F(FormFixture, FaceCacheIsSharedByTheButtonsOfAKind) {
   pf::ui::Bitmap tiny(10, 10);
   DrawFaceSlices(tiny.canvas(), 10, 10, mkHelp, 0x0000FF);
   EXPECT_EQ(tiny.canvas().pixel(1, 1), 0x00FF00);
+}
+
+// The designer reads and writes the buttons' design properties by name.
+TEST(ButtonDesignProps, ReadAndWrittenByName) {
+  RegisterButtonUnit();
+  TKalvTouchButton touch(nullptr);
+  pf::rtl::setPropValue(touch, "TipBulina", pf::rtl::Value(7));
+  pf::rtl::setPropValue(touch, "Centered", pf::rtl::Value(true));
+  pf::rtl::setPropValue(touch, "CaptionVisible", pf::rtl::Value(false));
+  EXPECT_EQ(touch.TipBulina(), 7);
+  EXPECT_TRUE(touch.Centered());
+  EXPECT_FALSE(touch.CaptionVisible());
+  const pf::rtl::PropInfo* kind = pf::rtl::findProp(touch, "Kind");
+  ASSERT_NE(kind, nullptr);
+  ASSERT_EQ(kind->enumNames.size(), static_cast<size_t>(KalvButtonKindCount));
+  pf::rtl::setPropValue(touch, "Kind", pf::rtl::Value(pf::rtl::textToEnum(*kind, "mkAdd")));
+  EXPECT_EQ(touch.Kind(), mkAdd);
+  EXPECT_EQ(pf::rtl::getPropText(touch, "Kind"), "mkAdd");
+  TKalvButton plain(nullptr);
+  pf::rtl::setPropText(plain, "Kind", "mkOK");
+  EXPECT_EQ(plain.Kind(), mkOK);
+  EXPECT_EQ(pf::rtl::findProp(plain, "TipBulina"), nullptr);
 }

@@ -55,6 +55,10 @@ TEST(ABOEdit, RowsFollowIconsAndTheFlagsToggle) {
   ui::test::onNextModal([&](ui::Form& form) {
     auto& e = dynamic_cast<TKalvABOEditFrm&>(form);
     ASSERT_EQ(e.CD->recordCount(), 3);
+    // The filter row is the grid's, and the grid's layout is the form's.
+    EXPECT_EQ(e.Grid->FilterGrid(), e.GFilter);
+    EXPECT_EQ(e.Grid->SaveName, "KalvABOEditFrm_Grid_0");
+    EXPECT_EQ(e.Grid->columns().count(), 12);
     e.CD->first();
     e.CD->next();
     EXPECT_TRUE(t.b->Icons()[1]->Selectat());
@@ -97,7 +101,10 @@ TEST(ABOEdit, TheBoardReloadsOnlyOnOk) {
     auto& e = dynamic_cast<TKalvABOEditFrm&>(form);
     e.CD->first();
     e.BDelClick();
+    // OK clears a filter typed in the filter row.
+    e.GFilter->setCells(e.Grid->GFilterStartCol() + 1, 0, "9");
     e.BOkClick();
+    EXPECT_EQ(e.GFilter->cells(e.Grid->GFilterStartCol() + 1, 0), "");
   });
   t.b->EditLevelDEXECUTE();
   t.b->EditLevelDEXECUTE();

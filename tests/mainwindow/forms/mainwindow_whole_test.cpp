@@ -8,8 +8,10 @@
 #include "mainwindow/KalvActionMainMenu.h"
 #include "mainwindow/KalvGraphTools.h"
 #include "mainwindow/KalvTabCtrl32.h"
+#include "mainwindow/KalvTreeHolder.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/actions.h"
+#include "pf/ui/comctrls.h"
 #include "pf/ui/menus.h"
 #include "pf/ui/testing.h"
 #include "tests/support/temp_program_folder.h"
@@ -84,6 +86,11 @@ TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
     static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
     w.BMenuClick(w.FBMenu);
     ASSERT_NE(w.MenuTreeHolder, nullptr);
+    // The tree's page nodes show the page captions upper-cased, without the accelerator mark.
+    auto* link = dynamic_cast<TTreeHolderLink*>(w.MenuTreeHolder);
+    ASSERT_NE(link, nullptr);
+    ui::TreeView* tree = link->Holder()->MenuTree;
+    EXPECT_EQ(tree->items().getFirstNode()->text(), "FISIERE");
     w.ABO_Obj = new TABO_Obj(&w, w.Design, true, true);
     ItemCaptioned(*w.Design, "Editare DivuviRavev")->click();
     ui::inputState().cursorPos = w.clientToScreen({420, 200});

@@ -105,7 +105,8 @@ TEST(TouchMenu, ManyItemsGrowTheFormToFortyPixelRows) {
   TempProgramFolder dir;  // the form keeps its window state beside the program
   ui::PopupMenu m(nullptr);
   for (int i = 0; i < 12; ++i) Add(m, m.items(), "Rand " + std::to_string(i));
-  TFrmTouchMenu f(nullptr);
+  std::unique_ptr<TFrmTouchMenu> form(TFrmTouchMenu::Build(nullptr));
+  TFrmTouchMenu& f = *form;
   f.MakeButtons(m.items(), "");
   // The panel holds 12 rows of 40 pixels (its border inside them), so each row gets about 40 pixels.
   EXPECT_GE(f.PBut->height(), 12 * 40);

@@ -25,7 +25,7 @@ namespace {
 struct Holder {
   TempProgramFolder dir;
   std::unique_ptr<ui::Form> owner = std::make_unique<ui::Form>(nullptr);
-  TTreeHolder* h = new TTreeHolder(owner.get());
+  TTreeHolder* h = TTreeHolder::Build(owner.get());
   ui::Action* act = new ui::Action(owner.get());
   ui::TreeNode *docs, *inner, *rap, *leaf, *dup;
   Holder() {

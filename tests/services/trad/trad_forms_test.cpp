@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "data/KalvDBDataView.h"
 #include "grid/KalvDBGrids.h"
+#include "mainwindow/KalvTabCtrl32.h"
 #include "grid/KalvDBActives.h"
 // The basic controls and the grid each name their own modification event TModifyEvent.
 #define TModifyEvent TKalvActivesModifyEvent
@@ -312,6 +316,47 @@ TEST_F(TextEditor, RightClickOnAGridInTranslationModeOpensTheGridEditor) {
   EXPECT_EQ(opened, "TFrmTradGrid");
 }
 }  // namespace
+
+namespace {
+
+// A search form: its texts live under the module of its view.
+class FakeSearchForm : public pf::ui::Form, public IKalvDBSearchForm {
+public:
+  explicit FakeSearchForm(TKalvDBDataViewInfo* Info) : pf::ui::Form(nullptr), FInfo(Info) {}
+  void SetViewProps(TKalvDBDataViewProps*) override {}
+  TKalvDBDataViewInfo* _Info() override { return FInfo; }
+  void EnableButtons() override {}
+  void AddCustomizers() override {}
+  std::string GetTextFromGrid() override { return {}; }
+  int ShowForm(pf::rtl::Component*, int, int) override { return 0; }
+  pf::rtl::Component* GetEditForm() override { return nullptr; }
+  void ReloadMulti() override {}
+
+private:
+  TKalvDBDataViewInfo* FInfo;
+};
+
+}  // namespace
+
+TEST_F(TextEditor, FilterRowTabSheetAndTheSearchFormsModule) {
+  SmallForm s;
+  auto* sheet = new kvz::TKalvTabSheet(&s.form);
+  sheet->setName("TSDetalii");
+  sheet->setCaption("Detalii");
+  auto f = TKalvTradTextFrm::Build(&s.form);
+  EXPECT_EQ(f->Grid->FilterGrid(), f->GFilter);
+  const auto rows = Rows(*f);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "TSDetalii:1:Detalii"), rows.end());
+
+  pf::rtl::Component module(nullptr);
+  module.setName("DMParteneri");
+  auto* info = new TKalvDBDataViewInfo(&module);
+  info->setName("VParteneri");
+  FakeSearchForm search(info);
+  search.setName("FrmCautare");
+  auto g = TKalvTradTextFrm::Build(&search);
+  EXPECT_EQ(g->FormaName, "DMParteneri");
+}
 
 int main(int argc, char** argv) {
   t::initApplication(argc, argv);

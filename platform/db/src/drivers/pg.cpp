@@ -222,45 +222,86 @@ struct PgDriver::Impl {
         return v ? v : "ISO, MDY";
     }
 
-    Cell cell(const PGresult* r, int row, int col, const ColumnInfo& info) const {
-        if (PQgetisnull(r, row, col)) return std::nullopt;
+    // The cell as the program reads it: the text libpq holds, or the converted form in `scratch` (bytes, flags and
+    // dates), valid until the next call with the same scratch.
+    CellRef cellRef(const PGresult* r, int row, int col, const ColumnInfo& info, std::string& scratch,
+                    const std::string& style) const {
+        if (PQgetisnull(r, row, col)) return {};
         const char* v = PQgetvalue(r, row, col);
         switch (info.type) {
         case SqlType::Blob: {
             size_t n = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
             if (!bytes) throw EDatabaseError("Out of memory reading binary data");
-            std::string out(reinterpret_cast<char*>(bytes), n);
+            scratch.assign(reinterpret_cast<char*>(bytes), n);
             PQfreemem(bytes);
-            return out;
+            break;
         }
-        case SqlType::Boolean: return std::string(v[0] == 't' ? "1" : "0");
+        case SqlType::Boolean: scratch.assign(v[0] == 't' ? "1" : "0"); break;
         case SqlType::Date:
         case SqlType::Time:
-        case SqlType::DateTime: return pgDateTimeToIso(v, info.type, dateStyle());
-        default: return std::string(v, static_cast<std::size_t>(PQgetlength(r, row, col)));
+        case SqlType::DateTime: scratch = pgDateTimeToIso(v, info.type, style); break;
+        default: return {v, static_cast<std::size_t>(PQgetlength(r, row, col))};
         }
+        return {scratch.data(), scratch.size()};
     }
 
-    ResultSet read(PGresult* r) {
-        ResultSet rs;
+    std::vector<ColumnInfo> columnsOf(const PGresult* r) const {
+        std::vector<ColumnInfo> cols;
         int nf = PQnfields(r);
         for (int c = 0; c < nf; ++c) {
             ColumnInfo info = columnFor(PQftype(r, c), PQfmod(r, c));
             info.name = PQfname(r, c);
-            rs.columns.push_back(std::move(info));
+            cols.push_back(std::move(info));
         }
-        int nr = PQntuples(r);
-        rs.rows.reserve(static_cast<std::size_t>(nr));
-        for (int row = 0; row < nr; ++row) {
-            std::vector<Cell> cells;
-            cells.reserve(static_cast<std::size_t>(nf));
-            for (int c = 0; c < nf; ++c) cells.push_back(cell(r, row, c, rs.columns[static_cast<std::size_t>(c)]));
-            rs.rows.push_back(std::move(cells));
-        }
-        const char* tuples = PQcmdTuples(r);
+        return cols;
+    }
+
+    static void readStatus(const PGresult* r, ResultSet& rs) {
+        const char* tuples = PQcmdTuples(const_cast<PGresult*>(r));
         if (tuples && *tuples) rs.rowsAffected = std::strtoll(tuples, nullptr, 10);
-        rs.commandTag = PQcmdStatus(r);
+        rs.commandTag = PQcmdStatus(const_cast<PGresult*>(r));
+    }
+
+    // Hands every row of the result to `sink` and keeps only the columns and status.
+    ResultSet streamRows(PGresult* r, RowSink& sink) const {
+        ResultSet rs;
+        rs.columns = columnsOf(r);
+        sink.columns(rs.columns);
+        const std::size_t nf = rs.columns.size();
+        const std::string style = dateStyle();
+        std::vector<std::string> scratch(nf);
+        std::vector<CellRef> refs(nf);
+        const int nr = PQntuples(r);
+        for (int row = 0; row < nr; ++row) {
+            for (std::size_t c = 0; c < nf; ++c)
+                refs[c] = cellRef(r, row, static_cast<int>(c), rs.columns[c], scratch[c], style);
+            sink.row(refs.data());
+        }
+        readStatus(r, rs);
+        return rs;
+    }
+
+    ResultSet read(PGresult* r) {
+        struct Collect final : RowSink {
+            ResultSet& rs;
+            explicit Collect(ResultSet& out) : rs(out) {}
+            void columns(const std::vector<ColumnInfo>&) override {}
+            void row(const CellRef* cells) override {
+                std::vector<Cell> out;
+                out.reserve(rs.columns.size());
+                for (std::size_t c = 0; c < rs.columns.size(); ++c)
+                    out.push_back(cells[c].isNull() ? Cell() : Cell(std::string(cells[c].text())));
+                rs.rows.push_back(std::move(out));
+            }
+        };
+        ResultSet rs;
+        rs.columns = columnsOf(r);
+        rs.rows.reserve(static_cast<std::size_t>(PQntuples(r)));
+        Collect collect(rs);
+        ResultSet status = streamRows(r, collect);
+        rs.rowsAffected = status.rowsAffected;
+        rs.commandTag = std::move(status.commandTag);
         return rs;
     }
 
@@ -403,6 +444,15 @@ ResultSet PgDriver::executeSingle(const std::string& sql, const std::vector<Bind
     return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
                                b.formats.data(), 0),
                   [&](PGresult* r) { return d->read(r); });
+}
+
+ResultSet PgDriver::stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink) {
+    PGconn* c = d->live();
+    if (binds.empty() && !single) return d->run(PQexec(c, sql.c_str()), [&](PGresult* r) { return d->streamRows(r, sink); });
+    Binds b(binds);
+    return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                               b.formats.data(), 0),
+                  [&](PGresult* r) { return d->streamRows(r, sink); });
 }
 
 std::string PgDriver::passwordVerifier(const std::string& user, const std::string& password) {

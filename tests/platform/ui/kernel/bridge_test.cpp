@@ -1,5 +1,6 @@
 // Messages produced from input, in the order window procedures expect them.
 #include <pf/rtl/exceptions.h>
+#include <pf/ui/extctrls.h>
 #include <pf/ui/testing.h>
 
 #include <gtest/gtest.h>
@@ -226,4 +227,108 @@ TEST_F(Bridge, EnableMessageReachesTheControl) {
   auto en = log.ids({WM_ENABLE});
   ASSERT_EQ(en.size(), 2u);
   EXPECT_EQ(log.messages()[0].msg, static_cast<std::uint32_t>(WM_ENABLE));
+}
+
+// ---- a child moved and sized by its non-client answer -----------------------------------------------
+
+namespace {
+
+// A child panel that answers a fixed hit code, as a selected control of the designer does.
+class AnsweringPanel : public Panel {
+public:
+  using Panel::Panel;
+  int answer = HTCLIENT;
+  int sizes = 0, posChanges = 0;
+
+protected:
+  void wndProc(Message& m) override {
+    if (m.msg == WM_NCHITTEST) {
+      m.result = answer;
+      return;
+    }
+    if (m.msg == WM_SIZE) ++sizes;
+    if (m.msg == WM_WINDOWPOSCHANGED) ++posChanges;
+    Panel::wndProc(m);
+  }
+};
+
+struct ChildTrack : Fixture {
+  AnsweringPanel* child = nullptr;
+  void SetUp() override {
+    Fixture::SetUp();
+    child = new AnsweringPanel(form.get());
+    child->setParent(form.get());
+    child->setBounds(50, 40, 80, 30);
+    test::pump();
+  }
+};
+
+}  // namespace
+
+TEST_F(ChildTrack, CaptionAnswerMovesTheChildWithTheMouseAndReportsEachStep) {
+  child->answer = HTCAPTION;
+  child->sizes = child->posChanges = 0;
+  test::press(*child, {10, 10});
+  test::moveMouse(*form, {70, 55});   // +10, +5 from the press at (60, 50)
+  EXPECT_EQ(child->boundsRect(), Rect(60, 45, 140, 75));
+  test::moveMouse(*form, {80, 70});
+  test::release(*form, {80, 70});
+  EXPECT_EQ(child->boundsRect(), Rect(70, 60, 150, 90));
+  EXPECT_GT(child->posChanges, 0);
+  EXPECT_EQ(child->sizes, 0);
+  // After the release the mouse moves nothing.
+  test::moveMouse(*form, {150, 150});
+  EXPECT_EQ(child->boundsRect(), Rect(70, 60, 150, 90));
+}
+
+TEST_F(ChildTrack, SizingAnswersMoveOnlyTheirEdges) {
+  struct Case {
+    int hit;
+    Rect expected;  // after a drag by (+10, +6) from the original bounds (50, 40, 130, 70)
+  };
+  const Case cases[] = {
+      {HTRIGHT, Rect(50, 40, 140, 70)},       {HTBOTTOM, Rect(50, 40, 130, 76)},
+      {HTBOTTOMRIGHT, Rect(50, 40, 140, 76)}, {HTLEFT, Rect(60, 40, 130, 70)},
+      {HTTOPLEFT, Rect(60, 46, 130, 70)},     {HTTOPRIGHT, Rect(50, 46, 140, 70)},
+      {HTBOTTOMLEFT, Rect(60, 40, 130, 76)},  {HTTOP, Rect(50, 46, 130, 70)},
+  };
+  for (const Case& c : cases) {
+    child->setBounds(50, 40, 80, 30);
+    child->answer = c.hit;
+    child->sizes = 0;
+    test::press(*child, {20, 15});
+    test::moveMouse(*form, {80, 61});
+    test::release(*form, {80, 61});
+    EXPECT_EQ(child->boundsRect(), c.expected) << "hit " << c.hit;
+    EXPECT_GT(child->sizes, 0) << "hit " << c.hit;
+  }
+}
+
+TEST_F(ChildTrack, MovesAndSizesStayInsideTheParent) {
+  child->answer = HTCAPTION;
+  test::press(*child, {10, 10});
+  test::moveMouse(*form, {-500, -500});
+  test::release(*form, {-500, -500});
+  EXPECT_EQ(child->boundsRect(), Rect(0, 0, 80, 30));
+  child->answer = HTBOTTOMRIGHT;
+  test::press(*child, {70, 25});
+  test::moveMouse(*form, {2000, 2000});
+  test::release(*form, {2000, 2000});
+  EXPECT_EQ(child->boundsRect().right, form->clientWidth());
+  EXPECT_EQ(child->boundsRect().bottom, form->clientHeight());
+  // A size never turns the control inside out.
+  child->setBounds(50, 40, 80, 30);
+  child->answer = HTLEFT;
+  test::press(*child, {2, 10});
+  test::moveMouse(*form, {400, 50});
+  test::release(*form, {400, 50});
+  EXPECT_EQ(child->boundsRect(), Rect(129, 40, 130, 70));
+}
+
+TEST_F(ChildTrack, TopLevelFormsStillAskTheWindowSystem) {
+  form->answerSet = true;
+  form->answer = HTCAPTION;
+  test::press(*form, {5, 5});
+  test::release(*form, {5, 5});
+  EXPECT_EQ(test::takeSystemRequests().size(), 1u);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // SqlDataSet: a dataset whose rows come from a server connection and whose cached changes go
 // back to one table of it. With cached updates on, post and delete only write the change log;
 // applyUpdates() then sends one statement per logged row, in log order, in the caller's
@@ -67,10 +68,15 @@ protected:
     // same name (fields without a column stay null); otherwise the columns define the fields.
     void loadResult(const ResultSet& rs);
     void loadResult(ResultSet&& rs);
+    // As loadResult, for rows that `run` streams into the sink it is given: each row is stored as it arrives.
+    // Returns the number of rows stored.
+    std::int64_t loadStreamed(const std::function<ResultSet(RowSink&)>& run);
 
 private:
     std::vector<Field*> keyFieldList();
     void loadRows(ResultSet& rs, bool consume);
+    // Fields and store for a result of these columns; the result column of each field definition, -1 for none.
+    std::vector<int> beginRows(const std::vector<ColumnInfo>& columns);
 
     Connection* connection_ = nullptr;
     UpdateOptions updateOptions_;

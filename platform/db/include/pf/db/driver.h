@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,23 @@ struct ResultSet {
     std::vector<std::vector<Cell>> rows;
     std::int64_t rowsAffected = -1; // -1 when the statement does not report a count
     std::string commandTag;
+};
+
+// One cell of a streamed row: the driver's own bytes (raw bytes for Blob), valid only during RowSink::row.
+struct CellRef {
+    const char* data = nullptr; // nullptr for NULL
+    std::size_t size = 0;
+    bool isNull() const { return data == nullptr; }
+    std::string_view text() const { return {data, size}; }
+};
+
+// Takes a statement's rows one by one as the driver reads them, so a big result is stored without a copy of
+// every row in between. columns() comes first, also for a result without rows.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const std::vector<ColumnInfo>& cols) = 0;
+    virtual void row(const CellRef* cells) = 0; // one cell per column
 };
 
 enum class ArgMode { In, Out, InOut, Result };
@@ -139,6 +157,9 @@ public:
     // is refused before anything of it runs. Texts that carry outside values go this way, so a
     // value that escapes its quotes cannot add a statement. Default: execute().
     virtual ResultSet executeSingle(const std::string& sql, const std::vector<BindValue>& binds);
+    // execute() (or executeSingle() when `single`) handing the rows to `sink` instead of the result, which keeps
+    // the columns, count and tag only. Default: the rows of the whole result, one by one.
+    virtual ResultSet stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink);
     // The statement prepared for repeated runs with binds of these types. Default: each run
     // goes through execute().
     virtual std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types);

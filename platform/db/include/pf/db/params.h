@@ -152,6 +152,8 @@ FieldType fieldTypeOf(SqlType type);
 SqlType sqlTypeOf(FieldType type);
 // The typed value of a cell read from a column of that type.
 rtl::Value valueFromCell(const Cell& cell, SqlType type);
+// The typed value of a cell's text (not NULL) read from a column of that type.
+rtl::Value valueFromText(std::string_view text, SqlType type);
 // The driver form of a value sent as `type` (ftUnknown: from the value's own kind).
 BindValue bindValueOf(const rtl::Value& value, FieldType type);
 // "YYYY-MM-DD HH:MM:SS.zzz", "YYYY-MM-DD", "HH:MM:SS.zzz".
@@ -159,6 +161,6 @@ std::string isoDateTime(rtl::DateTime dt);
 std::string isoDate(rtl::DateTime dt);
 std::string isoTime(rtl::DateTime dt);
 // The date-time of ISO text (date, time or both; fractions to the millisecond).
-rtl::DateTime parseIsoDateTime(const std::string& text);
+rtl::DateTime parseIsoDateTime(std::string_view text);
 
 } // namespace pf::db

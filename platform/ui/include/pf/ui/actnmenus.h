@@ -99,7 +99,7 @@ private:
   Rect bounds_;
 };
 
-// A drop-down: shown over the form that holds the bar, below its button or beside its parent item.
+// A drop-down: shown in a window of its own over every other window, below its button or beside its parent item.
 class CustomActionPopupMenu : public CustomControl {
 public:
   CustomActionPopupMenu(ActionMainMenuBar& bar, ActionClientItem& parentItem, int level);
@@ -116,6 +116,10 @@ public:
   int itemAt(Point p) const;
   // Builds the items (once the control exists, before it is shown) and sizes the drop-down.
   void buildItems();
+  // Shows the drop-down in a window of its own at a screen point, over every other window.
+  void showAt(Point screenTopLeft);
+  // The drop-down's window (null before it is shown).
+  Form* window() const { return host_.get(); }
 
   // The frame around the items (the client area is not painted here).
   virtual void ncPaint(Canvas& c, const Rect& frame);
@@ -137,6 +141,7 @@ private:
   int level_;
   int selected_ = -1;
   std::vector<std::unique_ptr<StandardMenuItem>> items_;
+  std::unique_ptr<Form> host_;
 };
 
 class ActionMainMenuBar : public CustomControl {

@@ -91,6 +91,13 @@ enum : unsigned { fdAnsiOnly = 1, fdTrueTypeOnly = 2, fdEffects = 4, fdFixedPitc
 using ColorDialogOptions = unsigned;
 enum : unsigned { cdFullOpen = 1, cdPreventFullOpen = 2, cdShowHelp = 4, cdSolidColor = 8, cdAnyColor = 16 };
 
+// The print and page set-up dialogs act on the process's printer (printers.h); the request carries what they show.
+struct PrintRequest {
+  bool pageSetup = false;  // the page set-up dialog, else the print dialog
+  int copies = 1;
+  int fromPage = 0, toPage = 0;  // 0: every page
+};
+
 class IDialogProvider {
 public:
   virtual ~IDialogProvider() = default;
@@ -101,6 +108,11 @@ public:
   virtual bool executeFontDialog(Font& font, FontDialogOptions options) = 0;
   // The modal result of the button pressed (mrOk, mrYes ...).
   virtual int messageBox(const MessageRequest& request) = 0;
+  // The print or page set-up dialog on the process's printer; true when confirmed. Without an override: cancelled.
+  virtual bool executePrintDialog(PrintRequest& request) {
+    (void)request;
+    return false;
+  }
 };
 
 // The system dialogs are Qt's; on a platform without a screen (offscreen, minimal) message boxes are
@@ -205,7 +217,7 @@ private:
 // in the queue answers OK (or Yes, Retry, Abort, Close, Cancel, the first its buttons offer).
 class ScriptedDialogs : public IDialogProvider {
 public:
-  enum class Kind { File, Color, Font, Message };
+  enum class Kind { File, Color, Font, Message, Print };
 
   ScriptedDialogs();
   ~ScriptedDialogs() override;
@@ -222,11 +234,15 @@ public:
   void cancelFont();
   // The next message box is closed with this modal result.
   void answerMessage(int modalResult);
+  // The next print or page set-up dialog is confirmed (with that many copies) or cancelled.
+  void confirmPrint(int copies = 1);
+  void cancelPrint();
 
   struct Shown {
     Kind kind = Kind::File;
     FileDialogRequest file;  // file dialogs
     MessageRequest message;  // message boxes
+    PrintRequest print;      // print and page set-up dialogs
     std::vector<Color> customColors;  // colour dialogs: the custom colours passed in
   };
   const std::vector<Shown>& shown() const { return shown_; }
@@ -237,6 +253,7 @@ public:
   bool executeColorDialog(Color& color, std::vector<Color>& custom, ColorDialogOptions options) override;
   bool executeFontDialog(Font& font, FontDialogOptions options) override;
   int messageBox(const MessageRequest& request) override;
+  bool executePrintDialog(PrintRequest& request) override;
 
 private:
   struct Answer {

@@ -89,6 +89,10 @@ public:
   int dropDownRows() const { return dropDownRows_; }
   void setDropDownRows(int n) { dropDownRows_ = n; }
   int buttonWidth() const { return buttonWidth_; }
+  // The button's width (a lookup cell whose whole width is the button); at least 0.
+  void setButtonWidth(int w);
+  // The button is drawn pressed (held down by the mouse).
+  bool buttonDown() const;
   bool listVisible() const { return listVisible_; }
   // The item chosen in the open list; -1 when the list is closed or nothing is chosen.
   int listItemIndex() const;

@@ -22,6 +22,8 @@ public:
     ResultSet execute(const std::string& sql, const std::vector<BindValue>& binds) override;
     // Always the extended protocol, which takes one statement only.
     ResultSet executeSingle(const std::string& sql, const std::vector<BindValue>& binds) override;
+    // The rows go to the sink straight from libpq's result, without a copy of each row.
+    ResultSet stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink) override;
     std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types) override;
     std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ProcInfo> procMetadata(const std::string& name) override;

@@ -1,0 +1,68 @@
+// Qt WebEngine behind pf::ui::WebView: the engine's view is a native widget hosted by the control.
+
+#include <pf/web/web.h>
+#include <pf/ui/webview.h>
+
+#include "kernel_p.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace pf::web {
+
+namespace {
+
+bool g_installed = false;
+
+class EngineView : public ui::WebEngineView {
+public:
+  explicit EngineView(ui::WebView& host) {
+    view_ = new QWebEngineView;
+    ui::detail::setNativeWidget(&host, view_);
+    ui::WebView* h = &host;
+    QObject::connect(view_, &QWebEngineView::loadFinished, view_, [h](bool ok) {
+      ui::Bridge::guarded([&] {
+        if (h->onLoadFinished) h->onLoadFinished(ok);
+      });
+    });
+  }
+  void navigate(const std::string& url) override {
+    const QString u = QString::fromStdString(url);
+    QUrl q = QUrl::fromUserInput(u);
+    view_->setUrl(q);
+  }
+  std::string url() const override { return view_->url().toString().toStdString(); }
+  std::string plainText() const override {
+    QString text;
+    bool done = false;
+    view_->page()->toPlainText([&](const QString& t) {
+      text = t;
+      done = true;
+    });
+    // The page answers asynchronously; a short local loop waits for it.
+    for (int i = 0; i < 200 && !done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return text.toStdString();
+  }
+
+private:
+  QWebEngineView* view_;  // owned by the control's window
+};
+
+}  // namespace
+
+void install() {
+  if (g_installed) return;
+  g_installed = true;
+  // The engine shares its graphics contexts with the application's windows; this must precede the application.
+  if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  ui::WebView::setEngineFactory([](ui::WebView& host) -> std::unique_ptr<ui::WebEngineView> {
+    return std::make_unique<EngineView>(host);
+  });
+}
+
+bool installed() { return g_installed; }
+
+}  // namespace pf::web

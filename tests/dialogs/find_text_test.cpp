@@ -1,0 +1,274 @@
+// The find-text dialog: the match rules, and searches over a data grid, its column names, a string grid, a tree
+// and a memo, driven through the dialog's buttons and the repeat entry points.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "dialogs/DialogForms.h"
+#include "dialogs/FindText.h"
+#include "grid_fixture.h"
+#include "pf/ui/application.h"
+#include "pf/ui/comctrls.h"
+#include "pf/ui/messages.h"
+#include "pf/ui/testing.h"
+#include "test_output.h"
+
+using namespace kvz;
+namespace ui = pf::ui;
+namespace db = pf::db;
+
+TEST(FindRules, LettersAToZMatchEitherCaseAndNothingElseIsFolded) {
+  struct Case {
+    const char* candidate;
+    const char* text;
+    bool match;
+  } cases[] = {
+      {"xAbx", "AB", true},  {"ab", "AB", true},       {"a b", "AB", false},  {"\xC8\x99tiu", "\xC8\x98TIU", false},
+      {"\xC8\x98tiu", "\xC8\x98TIU", true}, {"", "A", false}, {"abc", "", false}, {"Cod 15", "D 1", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindTextMatches(c.candidate, c.text), c.match) << c.candidate << " / " << c.text;
+  EXPECT_EQ(FindUpper("a\xC8\x99z"), "A\xC8\x99Z");
+}
+
+TEST(FindRules, ColumnNamePatterns) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"COD", "COD", true},      {"CODART", "COD", false},  {"CODART", "COD%", true}, {"CODART", "%ART", true},
+      {"ARTA", "%ART", false},   {"ABAB", "%AB", false},    {"CODART", "%OD%", true}, {"codart", "cod%", true},
+      {"A%B", "A%B", true},      {"AXB", "A%B", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindColumnMatches(c.name, c.pattern), c.match) << c.name << " / " << c.pattern;
+}
+
+namespace {
+
+// A grid that searches EXTRA and a field its table lacks after its last column.
+class SupGrid : public TKalvDBGrid {
+public:
+  using TKalvDBGrid::TKalvDBGrid;
+  void AddSuplimentare(pf::rtl::StringList& s) override {
+    s.clear();
+    s.add("MISSING");
+    s.add("EXTRA");
+  }
+};
+
+struct FindFixture {
+  std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+  db::MemTable table;
+  db::DataSource source;
+  SupGrid* grid = nullptr;
+  explicit FindFixture(int rows) {
+    InstallDialogForms();
+    TFrmFindText::FreeDialog();
+    form->setName("FrmFind");
+    form->setBorderStyle(ui::bsNone);
+    form->setBounds(100, 300, 700, 420);
+    table.fieldDefs().add("KEY", db::ftInteger);
+    table.fieldDefs().add("NAME", db::ftString, 30);
+    table.fieldDefs().add("CITY", db::ftString, 20);
+    table.fieldDefs().add("EXTRA", db::ftString, 20);
+    table.createDataSet();
+    static const char* cities[] = {"Cluj", "Iasi", "Brasov", "Sibiu", "Arad"};
+    for (int i = 1; i <= rows; ++i)
+      table.appendRecord({i, "Name " + std::to_string(i), std::string(cities[i % 5]), "note" + std::to_string(i)});
+    table.first();
+    source.setDataSet(&table);
+    grid = new SupGrid(form.get());
+    grid->setName("Grid1");
+    grid->setParent(form.get());
+    grid->setBounds(0, 0, 600, 300);
+    grid->Columns().clear();
+    grid->Columns().setState(ui::csCustomized);
+    for (const char* f : {"KEY", "NAME", "CITY"}) grid->Columns().add()->setFieldName(f);
+    grid->setDataSource(&source);
+  }
+  ~FindFixture() {
+    TFrmFindText::FreeDialog();
+    form.reset();
+    ui::test::pump();
+  }
+  int key() { return table.fieldByName("KEY").asInteger(); }
+};
+
+// Opens the dialog through Open, types Text and presses Enter once, then leaves it.
+template <class Open>
+void SearchThroughDialog(Open&& open, const std::string& text, std::function<void(TFrmFindText&)> after = {}) {
+  ui::test::onNextModal([text, after](ui::Form& f) {
+    auto& d = dynamic_cast<TFrmFindText&>(f);
+    d.Combo->setText(text);
+    ui::test::key(*d.Combo, ui::VK_RETURN);
+    if (after) after(d);
+    d.setModalResult(ui::mrCancel);
+  });
+  open();
+}
+
+}  // namespace
+
+TEST(FindText, F4OnTheGridFindsTheRecordAndTheColumn) {
+  FindFixture fx(40);
+  SearchThroughDialog([&] { fx.grid->FindText(); }, "me 15");
+  EXPECT_EQ(fx.key(), 15);
+  EXPECT_EQ(fx.grid->FindedColumn(), 1);
+  EXPECT_EQ(fx.grid->selectedIndex(), 1);
+  // The dialog's repeat continues after the match; nothing further holds the text, so the search stops at the
+  // end, on the last record, without wrapping.
+  TFrmFindText::FindNext(fx.form.get(), fx.grid);
+  EXPECT_EQ(fx.key(), 40);
+  ASSERT_NE(TFrmFindText::Dialog(), nullptr);
+  EXPECT_TRUE(TFrmFindText::Dialog()->EndMarkerShown());
+}
+
+TEST(FindText, SearchesForwardOnlyAndShowsTheEndMarker) {
+  FindFixture fx(20);
+  fx.table.locate("KEY", pf::rtl::Value(15));
+  fx.grid->SetFindedColumn(0);
+  bool eof = false;
+  SearchThroughDialog([&] { TFrmFindText::Execute(fx.form.get(), fx.grid, ""); }, "Name 3",
+                      [&](TFrmFindText& d) { eof = d.EndMarkerShown(); });
+  EXPECT_TRUE(eof);
+  EXPECT_EQ(fx.key(), 20);
+  // The first occurrence starts from the top.
+  ui::test::onNextModal([](ui::Form& f) {
+    auto& d = dynamic_cast<TFrmFindText&>(f);
+    d.bFind->click();
+  });
+  TFrmFindText::Execute(fx.form.get(), fx.grid, "");
+  EXPECT_EQ(fx.key(), 3);
+}
+
+TEST(FindText, SupplementaryFieldsComeAfterTheLastColumnAndTheRepeatTakesTheNextRecord) {
+  FindFixture fx(10);
+  fx.grid->SetFindedColumn(0);
+  SearchThroughDialog([&] { TFrmFindText::Execute(fx.form.get(), fx.grid, ""); }, "NOTE4");
+  EXPECT_EQ(fx.key(), 4);
+  EXPECT_EQ(fx.grid->FindedColumn(), 0);
+  EXPECT_EQ(TFrmFindText::Dialog()->FCurrentCol, -1);
+  // "O" is in every note and in "Brasov", "Cluj"? no: the repeat starts at column 0 of record 5.
+  TFrmFindText::Dialog()->Combo->setText("NOTE");
+  TFrmFindText::FindNext(fx.form.get(), fx.grid);
+  EXPECT_EQ(fx.key(), 5);
+}
+
+TEST(FindText, ARepeatAfterTheLastColumnSkipsThatRecordsSupplementaryFields) {
+  FindFixture fx(10);
+  fx.table.locate("KEY", pf::rtl::Value(2));
+  fx.grid->SetFindedColumn(1);
+  // CITY of record 2 is "Brasov": a match in the last column.
+  SearchThroughDialog([&] { TFrmFindText::Execute(fx.form.get(), fx.grid, ""); }, "BRA");
+  EXPECT_EQ(fx.key(), 2);
+  EXPECT_EQ(fx.grid->FindedColumn(), 2);
+  // "2" is in record 2's note, but the repeat goes on at column 0 of record 3: the next "2" is KEY 12? none: 10 rows.
+  TFrmFindText::Dialog()->Combo->setText("NOTE2");
+  TFrmFindText::FindNext(fx.form.get(), fx.grid);
+  EXPECT_TRUE(TFrmFindText::Dialog()->EndMarkerShown());
+}
+
+TEST(FindText, ColumnNamesFollowThePatternRules) {
+  FindFixture fx(3);
+  fx.grid->setSelectedIndex(0);
+  SearchThroughDialog([&] { TFrmFindText::ExecuteCol(fx.form.get(), fx.grid, ""); }, "%TY");
+  EXPECT_EQ(fx.grid->selectedIndex(), 2);
+  EXPECT_EQ(fx.grid->FindedColumn(), 2);
+  // The repeat at the last column does nothing.
+  TFrmFindText::Dialog()->Combo->setText("KEY");
+  TFrmFindText::FindNextCol(fx.form.get(), fx.grid);
+  EXPECT_EQ(fx.grid->selectedIndex(), 2);
+}
+
+TEST(FindText, HistoryKeepsOneEntryPerTextNewestFirst) {
+  FindFixture fx(5);
+  for (const char* t : {"NAME", "CLUJ", "NAME"})
+    SearchThroughDialog([&] { TFrmFindText::Execute(fx.form.get(), fx.grid, ""); }, t);
+  EXPECT_EQ(TFrmFindText::Dialog()->History(), (std::vector<std::string>{"NAME", "CLUJ"}));
+}
+
+TEST(FindText, ARepeatBeforeAnyDialogDoesNothing) {
+  FindFixture fx(5);
+  fx.table.first();
+  TFrmFindText::FindNext(fx.form.get(), fx.grid);
+  EXPECT_EQ(TFrmFindText::Dialog(), nullptr);
+  EXPECT_EQ(fx.key(), 1);
+}
+
+TEST(FindText, StringGridRowsAreSearchedOnTheTextColumn) {
+  InstallDialogForms();
+  TFrmFindText::FreeDialog();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(200, 300, 300, 300);
+  auto* g = new ui::StringGrid(form.get());
+  g->setParent(form.get());
+  g->setBounds(0, 0, 280, 280);
+  g->setColCount(2);
+  g->setFixedRows(0);
+  g->setRowCount(4);
+  const char* rows[] = {"Alfa", "Beta", "Gama", "Alfabet"};
+  for (int i = 0; i < 4; ++i) g->setCells(1, i, rows[i]);
+  g->setRow(0);
+  SearchThroughDialog([&] { TFrmFindText::ExecuteString(form.get(), g, ""); }, "ALFA");
+  EXPECT_EQ(g->row(), 3);
+  TFrmFindText::FindStringNext(form.get(), g);
+  EXPECT_EQ(g->row(), 3);
+  EXPECT_TRUE(TFrmFindText::Dialog()->EndMarkerShown());
+  TFrmFindText::FreeDialog();
+}
+
+TEST(FindText, ATreeMatchInACollapsedBranchExpandsIt) {
+  InstallDialogForms();
+  TFrmFindText::FreeDialog();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(200, 300, 300, 300);
+  auto* t = new ui::TreeView(form.get());
+  t->setParent(form.get());
+  t->setBounds(0, 0, 280, 280);
+  ui::TreeNode* a = t->items().add(nullptr, "Documente");
+  t->items().addChild(a, "Facturi");
+  ui::TreeNode* b = t->items().add(nullptr, "Rapoarte");
+  ui::TreeNode* deep = t->items().addChild(b, "Balanta");
+  a->collapse(true);
+  b->collapse(true);
+  TFrmFindText::ExecuteTree(form.get(), t, "balan");
+  EXPECT_EQ(t->selected(), deep);
+  EXPECT_TRUE(b->expanded());
+  TFrmFindText::FreeDialog();
+}
+
+TEST(FindText, MemoSearchSelectsTheMatchAndRichModeHidesTheRepeatButtons) {
+  InstallDialogForms();
+  TFrmFindText::FreeDialog();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(200, 300, 400, 300);
+  auto* m = new ui::Memo(form.get());
+  m->setParent(form.get());
+  m->setBounds(0, 0, 380, 280);
+  m->setText("Versiunea noua aduce facturi si NOUA interfata");
+  bool nextShown = true;
+  ui::test::onNextModal([&](ui::Form& f) {
+    auto& d = dynamic_cast<TFrmFindText&>(f);
+    nextShown = d.BFindNext->visible() || d.bFindNextAll->visible();
+    d.Combo->setText("NOUA");
+    d.bFind->click();
+  });
+  TFrmFindText::ExecuteRich(form.get(), m, "");
+  EXPECT_FALSE(nextShown);
+  EXPECT_EQ(m->selStart(), 10);
+  EXPECT_EQ(m->selLength(), 4);
+  TFrmFindText::FindRichNext(form.get(), m);
+  EXPECT_EQ(m->selStart(), 32);
+  TFrmFindText::FreeDialog();
+}
+
+TEST(FindText, RendersTheDialogWithTheEndMarker) {
+  FindFixture fx(5);
+  fx.form->show();
+  SearchThroughDialog([&] { fx.grid->FindText(); }, "ABSENT", [](TFrmFindText& d) {
+    ui::test::pump(10);
+    auto bmp = ui::test::renderToBitmap(d);
+    ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/find_text.png"));
+  });
+}

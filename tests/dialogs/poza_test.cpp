@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "answering_message_host.h"
+#include "dialogs/DialogForms.h"
+#include "dialogs/PozaFrm.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/imaging.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "test_output.h"
+#include "theme/KalvThemeApply.h"
+
+namespace t = pf::ui::test;
+namespace ui = pf::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Poza : ::testing::Test {
+  void SetUp() override {
+    g_InteractiveUI = true;
+    SetKalvMessageHost(&host);
+  }
+  void TearDown() override {
+    SetKalvMessageHost(nullptr);
+    g_InteractiveUI = false;
+    fs::remove_all(dir);
+  }
+  fs::path dir = fs::temp_directory_path() / ("kvz-poza-" + std::to_string(::getpid()));
+  std::string Png(const char* name, int w, int h, pf::rtl::Color c) {
+    fs::create_directories(dir);
+    ui::Bitmap b(w, h);
+    b.canvas().brush().setColor(c);
+    b.canvas().fillRect(pf::rtl::Rect(0, 0, w, h));
+    const std::string p = (dir / name).string();
+    b.savePng(p);
+    return p;
+  }
+  kvz::testing::AnsweringMessageHost host;
+};
+
+TEST_F(Poza, CtrlClicksAddColourLinesAndAClickOnALineTakesItsColour) {
+  std::unique_ptr<TFrmPoza> f(new TFrmPoza(nullptr));
+  f->loaded();
+  auto bmp = std::make_unique<ui::Bitmap>(20, 10);
+  bmp->canvas().brush().setColor(pf::rtl::clWhite);
+  bmp->canvas().fillRect(pf::rtl::Rect(0, 0, 10, 10));
+  bmp->canvas().brush().setColor(pf::rtl::clBlack);
+  bmp->canvas().fillRect(pf::rtl::Rect(10, 0, 20, 10));
+  f->Poza->picture().setGraphic(std::move(bmp));
+  f->MsgMemo->setVisible(true);
+  f->show();
+  f->PozaMouseUp(f->Poza, ui::mbLeft, 0, 2, 2);  // without Ctrl: nothing
+  f->PozaMouseUp(f->Poza, ui::mbLeft, ui::ssCtrl, 2, 2);
+  f->PozaMouseUp(f->Poza, ui::mbLeft, ui::ssCtrl, 15, 2);
+  ASSERT_EQ(f->MsgMemo->lines().count(), 2);
+  EXPECT_EQ(f->MsgMemo->lines()[0], "$FFFFFF");
+  EXPECT_EQ(f->MsgMemo->lines()[1], "$000000");
+  f->MsgMemo->setCaretPos({1, 0});
+  f->MsgMemoClick(f->MsgMemo);
+  EXPECT_EQ(f->color(), pf::rtl::clWhite);
+  f->MsgMemo->setCaretPos({1, 1});
+  f->MsgMemoClick(f->MsgMemo);
+  EXPECT_EQ(f->color(), pf::rtl::clBlack);
+  // Closing with another text on the clipboard asks, and Yes copies the lines.
+  ui::clipboard().setAsText("altceva");
+  f->close();
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_EQ(host.shown[0], "Copy colors to clipboard?");
+  EXPECT_EQ(ui::clipboard().asText(), f->MsgMemo->text());
+  // With the lines already there, closing asks nothing.
+  f->show();
+  f->close();
+  EXPECT_EQ(host.shown.size(), 1u);
+}
+
+TEST_F(Poza, AListOfThreeStepsToTheLastAndDisablesNext) {
+  pf::rtl::StringList list;
+  list.add(Png("a.png", 40, 30, pf::rtl::clRed));
+  list.add(Png("b.png", 50, 30, pf::rtl::clGreen));
+  list.add(Png("c.png", 60, 30, pf::rtl::clBlue));
+  t::onNextModal([](ui::Form& form) {
+    auto& f = static_cast<TFrmPoza&>(form);
+    EXPECT_EQ(g_PictureViewer, &f);
+    EXPECT_TRUE(f.prevPict->visible());
+    EXPECT_FALSE(f.prevPict->enabled());
+    EXPECT_EQ(f.Poza->picture().width(), 40);
+    f.nextPictClick(&f);
+    f.nextPictClick(&f);
+    EXPECT_EQ(f.currentImgIndex, 2);
+    EXPECT_EQ(f.Poza->picture().width(), 60);
+    EXPECT_FALSE(f.nextPict->enabled());
+    EXPECT_TRUE(f.prevPict->enabled());
+    auto png = t::renderToBitmap(f);
+    t::savePng(*png, kvz::testing::testOutputDir("dialogs") + "picture_viewer.png");
+    f.setModalResult(ui::mrOk);
+  });
+  ShowPicture("", ".png", "Poze", nullptr, &list);
+  EXPECT_EQ(g_PictureViewer, nullptr);
+  // One file: no arrows.
+  pf::rtl::StringList one;
+  one.add(list[0]);
+  t::onNextModal([](ui::Form& form) {
+    EXPECT_FALSE(static_cast<TFrmPoza&>(form).prevPict->visible());
+    EXPECT_FALSE(static_cast<TFrmPoza&>(form).nextPict->visible());
+    form.setModalResult(ui::mrOk);
+  });
+  ShowPicture("", "", "Una", nullptr, &one);
+}
+
+TEST_F(Poza, AMissingFileIsReportedAndTheViewerStillOpens) {
+  bool opened = false;
+  t::onNextModal([&](ui::Form& form) {
+    opened = true;
+    form.setModalResult(ui::mrOk);
+  });
+  ShowPicture("/nu/exista/poza.jpg", "", "x", nullptr, nullptr);
+  EXPECT_TRUE(opened);
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("Nu gasesc fisierul"), std::string::npos);
+  EXPECT_NE(host.shown[0].find("/nu/exista/poza.jpg"), std::string::npos);
+}
+
+TEST_F(Poza, ThePrintButtonPrintsThePictureAcrossThePage) {
+  const std::string out = (dir / "poza.pdf").string();
+  fs::create_directories(dir);
+  ui::printer().setOutputFileName(out);
+  ui::ScriptedDialogs d;
+  d.confirmPrint();
+  t::onNextModal([](ui::Form& form) {
+    static_cast<TFrmPoza&>(form).BPRintClick(nullptr);
+    form.setModalResult(ui::mrOk);
+  });
+  ShowPicture(Png("p.png", 100, 50, pf::rtl::clRed), "", "x", nullptr, nullptr);
+  ui::printer().setOutputFileName("");
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(d.shown().size(), 1u);
+}
+
+TEST_F(Poza, TheScreenColourPickerCapturesAndIsTheColourPickersRoute) {
+  kvz::InstallDialogForms();
+  ASSERT_NE(kvz::g_PickScreenColor, nullptr);
+  ui::Form back(nullptr);
+  back.setBounds(0, 0, 300, 200);
+  back.setColor(0x00FF00);
+  back.show();
+  t::pump(10);
+  t::onNextModal([](ui::Form& form) {
+    auto& f = static_cast<TFrmPoza&>(form);
+    EXPECT_EQ(f.GetCaption(), "Pick color: Ctrl Mouse!");
+    EXPECT_TRUE(f.BPick->visible());
+    EXPECT_TRUE(f.MsgMemo->visible());
+    EXPECT_FALSE(f.BPrint->visible());
+    EXPECT_GT(f.Poza->picture().width(), 0);
+    f.PozaMouseUp(f.Poza, ui::mbLeft, ui::ssCtrl, 50, 50);
+    auto png = t::renderToBitmap(f);
+    t::savePng(*png, kvz::testing::testOutputDir("dialogs") + "screen_colour_picker.png");
+    f.MsgMemo->clear();
+    f.setModalResult(ui::mrOk);
+  });
+  kvz::g_PickScreenColor();
+  EXPECT_EQ(g_PictureViewer, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Translation mode on the main window: the menu tree shown as a form takes the lexicon's texts, OK writes the
+// captions to the window's store and the menu shows them at once; a node's text through the translation dialog;
+// a right press on the menu bar, the window and a title strip opens the right editor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "forms/KalvForms.h"
+#include "forms/KalvTitle.h"
+#include "mainwindow/KalvActionMainMenu.h"
+#include "mainwindow/KalvTabCtrl32.h"
+#include "mainwindow/KalvTreeHolder.h"
+#include "mainwindow/KalvWindows.h"
+#include "pf/ui/actions.h"
+#include "pf/ui/comctrls.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvPersistent.h"
+#include "services/KalvTradText.h"
+#include "services/KalvTranslate.h"
+#include "services/KalvTranslateControl.h"
+#include "tests/support/temp_program_folder.h"
+#include "tests/support/test_output.h"
+
+using namespace kvz;
+namespace ui = pf::ui;
+
+namespace {
+
+// A window of one menu page: "&Fisiere" with "&Parteneri" and "Articole" (items without actions, so each keeps its
+// own untranslated caption).
+class MenuWindow : public TKalvMainWnd {
+public:
+  MenuWindow() : TKalvMainWnd(nullptr, mDate) {
+    setName("FrmMeniu");
+    setBounds(0, 0, 700, 420);
+    MainActionManager = new ui::ActionManager(this);
+    Strip = new TKalvMenuTabCtrl32(this);
+    Strip->setParent(this);
+    Strip->setName("KalvMenuTabCtrl321");
+    FMenuTabCtrl = Strip;
+    auto& bar = MainActionManager->addActionBar();
+    auto* top = bar.add("&Fisiere");
+    top->add("&Parteneri", nullptr);
+    top->add("Articole", nullptr);
+    auto* sheet = new TKalvTabSheet(this);
+    sheet->setCaption("&Fisiere");
+    sheet->setPageControl(Strip);
+    Menu = new TKalvActionMainMenuBar(this);
+    Menu->setParent(sheet);
+    Menu->setActionManager(MainActionManager, 0);
+    SolveComponents(true, nullptr);
+  }
+  ui::ActionClientItem& Top() { return *MainActionManager->actionBars(0).items[0]; }
+  TKalvMenuTabCtrl32* Strip;
+  TKalvActionMainMenuBar* Menu;
+};
+
+class MenuTranslation : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_Language = "EN";
+    ASSERT_TRUE(EnsureMultilangFolders());
+    TKalvLexicon lex("RO", "Lexicon_EN", false, true);
+    lex.Write("Parteneri", "Partners");
+    lex.Flush(false);
+    RegisterKalvTradForms();
+    g_TranslationOn = true;
+  }
+  void TearDown() override {
+    g_TranslationOn = false;
+    g_Language = "RO";
+    TKalvPersistenceTrad::ReleaseReader();
+  }
+  TempProgramFolder dir;
+};
+
+std::vector<std::string> Texts(ui::TreeView& t) {
+  std::vector<std::string> out;
+  for (ui::TreeNode* n = t.items().getFirstNode(); n; n = n->getNext()) out.push_back(n->text());
+  return out;
+}
+
+}  // namespace
+
+TEST_F(MenuTranslation, LexiconThenOkWritesTheStoreAndTheMenuShowsIt) {
+  MenuWindow w;
+  std::unique_ptr<TTreeHolder> h(TTreeHolder::Build(&w));
+  bool shown = false;
+  ui::test::onNextModal([&](ui::Form& f) {
+    auto& holder = dynamic_cast<TTreeHolder&>(f);
+    shown = true;
+    EXPECT_TRUE(holder.PTrad->visible());
+    EXPECT_FALSE(holder.MenuTree->readOnly());
+    EXPECT_EQ(Texts(*holder.MenuTree), (std::vector<std::string>{"Fisiere", "Fisiere", "Parteneri", "Articole"}));
+    holder.BTrad->click();
+    EXPECT_EQ(Texts(*holder.MenuTree), (std::vector<std::string>{"Fisiere", "Fisiere", "Partners", "Articole"}));
+    auto bmp = ui::test::renderToBitmap(holder);
+    ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/treeholder_translation.png");
+    holder.BOk->click();
+  });
+  h->ShowTreeHolder([&w](pf::rtl::Component* s) { w.MakeMenuTreeLexicon(dynamic_cast<ui::TreeView*>(s)); });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(h->modalResult(), ui::mrOk);
+  // The store holds the caption under the item's untranslated caption, and the menu shows it.
+  TKalvPersistenceTrad::SetPersistencePath("FrmMeniu");
+  EXPECT_EQ(TKalvPersistenceTrad::GetReader()->ReadValue("Item.Parteneri", 1, "?"), "Partners");
+  TKalvPersistenceTrad::ReleaseReader();
+  EXPECT_EQ(w.Top().items[0]->caption, "Partners");
+  EXPECT_EQ(w.Top().items[1]->caption, "Articole");
+}
+
+TEST_F(MenuTranslation, CancelWritesNothing) {
+  MenuWindow w;
+  std::unique_ptr<TTreeHolder> h(TTreeHolder::Build(&w));
+  ui::test::onNextModal([&](ui::Form& f) {
+    auto& holder = dynamic_cast<TTreeHolder&>(f);
+    holder.BTrad->click();
+    holder.KalvGlassButton1->click();
+  });
+  h->ShowTreeHolder([&w](pf::rtl::Component* s) { w.MakeMenuTreeLexicon(dynamic_cast<ui::TreeView*>(s)); });
+  EXPECT_EQ(h->modalResult(), ui::mrCancel);
+  // The window read its (empty) store at start: the untranslated caption without its accelerator mark.
+  EXPECT_EQ(w.Top().items[0]->caption, "Parteneri");
+}
+
+TEST_F(MenuTranslation, ANodesTextThroughTheDialogRenamesEveryNodeWithIt) {
+  MenuWindow w;
+  std::unique_ptr<TTreeHolder> h(TTreeHolder::Build(&w));
+  w.MakeMenuTreeLexicon(h->MenuTree);
+  ui::TreeNode* first = h->MenuTree->items().getFirstNode()->getNext()->getNext();
+  ASSERT_EQ(first->text(), "Parteneri");
+  h->MenuTree->items().addChildObject(first->parent(), "Parteneri", nullptr);
+  h->MenuTree->setReadOnly(false);
+  h->MenuTree->setSelected(first);
+  const auto saved = g_ObjectTranslationDialog;
+  std::string askedKey;
+  g_ObjectTranslationDialog = [&](const std::string& Key, int, const std::string&, std::string& Translation) {
+    askedKey = Key;
+    Translation = "&Clients";
+    return true;
+  };
+  int key = ui::VK_F2;
+  h->MenuTreeKeyDown(key);
+  g_ObjectTranslationDialog = saved;
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(askedKey, "Item.Parteneri");
+  EXPECT_EQ(Texts(*h->MenuTree),
+            (std::vector<std::string>{"Fisiere", "Fisiere", "Clients", "Articole", "Clients"}));
+}
+
+TEST_F(MenuTranslation, ARightPressOnTheMenuBarShowsTheTreeAsAForm) {
+  MenuWindow w;
+  TTreeHolderLink link(w);
+  w.MenuTreeHolder = &link;
+  link.HookTreeHolder(w);
+  bool shown = false;
+  ui::test::onNextModal([&](ui::Form& f) {
+    auto& holder = dynamic_cast<TTreeHolder&>(f);
+    shown = &holder != link.Holder() && holder.PTrad->visible() && holder.MenuTree->items().count() == 4;
+    holder.BTrad->click();
+    holder.BOk->click();
+  });
+  w.Menu->mouseDown(ui::mbRight, 0, 5, 5);
+  w.MenuTreeHolder = nullptr;
+  EXPECT_TRUE(shown);
+  // The docked tree shows the translated caption.
+  std::vector<std::string> docked = Texts(*link.Holder()->MenuTree);
+  EXPECT_NE(std::find(docked.begin(), docked.end(), "Partners"), docked.end());
+}
+
+TEST_F(MenuTranslation, TheWindowAndATitleStripOpenTheTextEditor) {
+  MenuWindow w;
+  std::string opened;
+  ui::test::onNextModal([&](ui::Form& f) {
+    opened = f.className();
+    if (auto* e = dynamic_cast<TKalvTradTextFrm*>(&f)) EXPECT_EQ(e->FormOwner, &w);
+    f.setModalResult(ui::mrCancel);
+  });
+  TranslateControl(&w);
+  EXPECT_EQ(opened, "TKalvTradTextFrm");
+
+  TKalvTitleForm form(nullptr);
+  form.setName("FrmTitlu");
+  form.loaded();
+  ASSERT_NE(form.TitleBar(), nullptr);
+  opened.clear();
+  ui::test::onNextModal([&](ui::Form& f) {
+    opened = f.className();
+    if (auto* e = dynamic_cast<TKalvTradTextFrm*>(&f)) EXPECT_EQ(e->FormOwner, &form);
+    f.setModalResult(ui::mrCancel);
+  });
+  TranslateControlHook()(form.TitleBar());
+  EXPECT_EQ(opened, "TKalvTradTextFrm");
+}
