@@ -1,5 +1,8 @@
 #include "dialogs/DialogForms.h"
 
+#include <algorithm>
+
+#include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/FindText.h"
 #include "dialogs/KalvChoose.h"
@@ -8,6 +11,8 @@
 #include "dialogs/KalvListDlg.h"
 #include "dialogs/KalvSQLOnGrid.h"
 #include "dialogs/KalvSearchFormExt.h"
+#include "dialogs/ModalBrowser.h"
+#include "dialogs/ViewColsFrm.h"
 #include "dialogs/PozaFrm.h"
 #include "mainwindow/KalvWindows.h"
 #include "services/KalvUtils.h"
@@ -35,6 +40,27 @@ void InstallDialogForms() {
     auto* F = dynamic_cast<TKalvSFormExt*>(Child);
     if (F) F->ApplyDesign();
     return F != nullptr;
+  };
+  ListFormHooks().ChooseFromList = [](const std::vector<std::string>& Items, const std::string& Caption,
+                                      pf::rtl::Component* At) {
+    TKalvListDlg D(nullptr);
+    D.SetSorted(true);
+    D.GridFont().setStyle(pf::ui::fsBold);
+    D.SetCaption(Caption);
+    for (const std::string& I : Items) D.Add(I);
+    D.SetVisibleItems(static_cast<int>(Items.size()) + 1);
+    const int R = D.Execute(dynamic_cast<pf::ui::WinControl*>(At));
+    if (R < 0 || !D.Items(R)) return -1;
+    // The dialog sorts its rows: the answer is the place of the chosen text in the list given.
+    const auto It = std::find(Items.begin(), Items.end(), D.Items(R)->Display);
+    return It == Items.end() ? -1 : static_cast<int>(It - Items.begin());
+  };
+  ListFormHooks().DesignExtraColumns = [](pf::rtl::Component* Owner, const std::string& ViewName, bool IsCustomForm,
+                                          pf::db::Connection* Connection) {
+    return ExecuteViewColsDesigner(Owner, ViewName, IsCustomForm, dynamic_cast<TKalvSQLConnection*>(Connection));
+  };
+  ListFormHooks().OpenBrowser = [](const std::string& Caption, const std::string& Url) {
+    ShowModalBrowser(Caption, Url);
   };
   MainWndEnvironment().MarkSearchFormMaximized = [](pf::ui::Form* Child) {
     if (auto* F = dynamic_cast<TKalvSFormExt*>(Child)) {

@@ -22,6 +22,7 @@
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/richedit.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvSqlText.h"
@@ -982,6 +983,7 @@ void RegisterListForms() {
     pf::rtl::registerClass<kvz::TKalvDBSearchGrid, kvz::TKalvDBGrid>("TKalvDBSearchGrid");
   if (!pf::rtl::getClass("TKalvStringGrid"))
     pf::rtl::registerClass<kvz::TKalvStringGrid, pf::ui::StringGrid>("TKalvStringGrid");
+  if (!pf::rtl::getClass("TRichEdit")) pf::rtl::registerClass<pf::ui::RichEdit, pf::ui::WinControl>("TRichEdit");
   PF_CLASS(TKalvDBSearchBaseForm, TKalvTitleForm);
   PF_CLASS(TKalvSForm, TKalvDBSearchBaseForm);
   PF_CLASS(TKalvSFormExt, TKalvDBSearchBaseForm);

@@ -152,6 +152,7 @@ void TKalvSForm::Bind() {
   Grid->SetAllowedOps(kvz::aoInsert | kvz::aoDelete);
   Grid->setPopupMenu(PopupMenu1);
   XD->setFormat("dd.MM.yyyy");
+  InfoText->setReadOnly(true);
   setKeyPreview(true);
   setActiveControl(GFilter);
   constraints().setMinWidth(244);
