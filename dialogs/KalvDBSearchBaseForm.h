@@ -134,7 +134,8 @@ pf::rtl::Point PopupParentOrigin(pf::ui::Form* Form);
 
 class TKalvDBSearchBaseForm : public TKalvTitleForm, public IKalvDBSearchForm {
 public:
-  using TGet_EDIT_MULTI = std::function<bool(pf::rtl::Component* aMultiForm, std::int64_t& CodDoc, std::int64_t TipDoc)>;
+  // Opens document CodDoc (0: a new one, whose code comes back) of type TipDoc in the documents manager.
+  using TGet_EDIT_MULTI = std::function<bool(TMultiFormsObj* aMultiForm, std::int64_t& CodDoc, std::int64_t TipDoc)>;
   using TClickProc = std::function<void(pf::rtl::Component* Sender)>;
 
   explicit TKalvDBSearchBaseForm(pf::rtl::Component* AOwner);

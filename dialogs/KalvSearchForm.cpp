@@ -823,7 +823,7 @@ void TKalvSForm::EditMultiDocument(int) {
   TKalvDBDataViewInfo* Info = GetViewInfo();
   std::int64_t Type = Info && Info->owner() ? Info->owner()->tag() : 0;
   if (Info && Info->owner() && (Info->owner()->name() == "EmulareDB" || Info->owner()->name() == "VPosDB")) Type = 64;
-  On_EDIT_MULTI(MultiFormsObj.get() ? static_cast<Component*>(nullptr) : nullptr, Code, Type);
+  On_EDIT_MULTI(MultiFormsObj.get(), Code, Type);
 }
 
 std::int64_t TKalvSForm::AddMultiDocument(int) {
@@ -834,7 +834,7 @@ std::int64_t TKalvSForm::AddMultiDocument(int) {
     ~Back() { F->BAdaug1->setEnabled(true); }
   } back{this};
   std::int64_t Code = 0;
-  On_EDIT_MULTI(nullptr, Code, 0);
+  On_EDIT_MULTI(MultiFormsObj.get(), Code, 0);
   return Code;
 }
 
