@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "data/KalvDBSQLTable.h"
 #include "data/KalvSQLConnection.h"
+#include "pf/rtl/decimal.h"
+#include "services/KalvHolder.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/FindText.h"
 #include "dialogs/KalvChoose.h"
@@ -58,6 +61,20 @@ void InstallDialogForms() {
   ListFormHooks().DesignExtraColumns = [](pf::rtl::Component* Owner, const std::string& ViewName, bool IsCustomForm,
                                           pf::db::Connection* Connection) {
     return ExecuteViewColsDesigner(Owner, ViewName, IsCustomForm, dynamic_cast<TKalvSQLConnection*>(Connection));
+  };
+  ListFormHooks().SetCodCustom = [](pf::db::Connection* Connection, std::int64_t Code) {
+    // The schema keeps the code for the session; a schema without the routine leaves the form as it is.
+    try {
+      TKalvDBStoredProc P;
+      P.SetSqlConnection(Connection);
+      P.SetProcName("PKG_CUSTOMFORM.SetCodCustom");
+      P.prepare();
+      P.params()[P.params().count() > 0 && P.params()[0].paramType() == pf::db::ptResult ? 1 : 0].setValue(
+          pf::rtl::Value(pf::rtl::Decimal(Code)));
+      P.ExecProc();
+    } catch (const std::exception& E) {
+      AddTraceLine("PKG_CUSTOMFORM.SetCodCustom: ", E.what());
+    }
   };
   ListFormHooks().OpenBrowser = [](const std::string& Caption, const std::string& Url) {
     ShowModalBrowser(Caption, Url);

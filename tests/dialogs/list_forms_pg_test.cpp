@@ -2,6 +2,8 @@
 // literally or are refused, and every table stays as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "data/KalvDBDataModule.h"
@@ -97,6 +99,18 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
   P->ShowSearch(Key, nullptr, -1, 77, -1);
   EXPECT_EQ(P->SQLFilterText(), "cod=77");
   EXPECT_EQ(V->recordCount(), 0);
+  // activation of a custom-form view: the schema's routine keeps the view's code for the session
+  {
+    std::ifstream In(std::string(KVZ_SOURCE_DIR) + "/installer/archive/objects.xml");
+    const std::string X((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const std::size_t O = X.find("name=\"pkg_customform_setcodcustom\"");
+    ASSERT_NE(O, std::string::npos);
+    const std::size_t B = X.find("<![CDATA[", O) + 9, E = X.find("]]>", B);
+    Conn->executeDirect("SET search_path TO kvzlf, public");
+    Conn->executeDirect(X.substr(B, E - B));
+    ListFormHooks().SetCodCustom(Conn.get(), 42);
+    EXPECT_EQ(Conn->execScalar("SELECT current_setting('kvz.codcustom')").asString(), "42");
+  }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzlf CASCADE");
 }
