@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvSQLConnection.h"
-#include "pf/rtl/decimal.h"
-#include "services/KalvHolder.h"
 #include "designer/KalvDBEditForm.h"
+#include "designer/KalvDBRecorder.h"
+#include "designer/KalvMemoEdit.h"
+#include "dialogs/ChartExport.h"
+#include "dialogs/ChartPrintPrev.h"
 #include "dialogs/FindText.h"
 #include "dialogs/KalvChoose.h"
 #include "dialogs/KalvDBListDlg.h"
@@ -14,27 +17,68 @@
 #include "dialogs/KalvListDlg.h"
 #include "dialogs/KalvSQLOnGrid.h"
 #include "dialogs/KalvSearchFormExt.h"
+#include "dialogs/KalvView.h"
 #include "dialogs/ModalBrowser.h"
-#include "dialogs/ViewColsFrm.h"
 #include "dialogs/PozaFrm.h"
+#include "dialogs/ViewColsFrm.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/rtl/decimal.h"
+#include "services/KalvHolder.h"
 #include "services/KalvUtils.h"
+#include "services/Texte.h"
 #include "theme/KalvThemeApply.h"
 
 namespace kvz {
+
+namespace {
+
+// The recorder's action list and the steps editor's template list are list dialogs.
+void InstallRecorderLists() {
+  RecorderHooks().ChooseAction = [](const std::vector<std::string>& Lines, pf::ui::Control* At) {
+    TKalvListDlg dlg(&pf::ui::application());
+    dlg.SetSorted(false);
+    dlg.GridFont().setStyle(pf::ui::fsBold);
+    dlg.SetCaption(MLCtrl32 ? MLCtrl32->mlAlegeActiunea.Text() : std::string("Alege actiunea"));
+    for (const std::string& l : Lines) dlg.Add(l);
+    dlg.SetSelectedIndex(0);
+    return dlg.Execute(dynamic_cast<pf::ui::WinControl*>(At));
+  };
+  MemoEditHooks().ChooseTemplate = [](const std::vector<std::string>& Lines, int Selected, pf::ui::Control* At) {
+    TKalvListDlg dlg(nullptr);
+    for (const std::string& l : Lines) dlg.Add(l);
+    dlg.SetSelectedIndex(Selected);
+    // As many rows as lines and one more, at most 20.
+    dlg.SetVisibleItems(std::min(static_cast<int>(Lines.size()), 19));
+    return dlg.Execute(dynamic_cast<pf::ui::WinControl*>(At));
+  };
+}
+
+}  // namespace
 
 void InstallDialogForms() {
   InstallFindTextDialog();
   InstallListDialog();
   InstallLookupListDialog();
+  InstallRecorderLists();
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
+  g_DataServices.ShowInfoVer = &ShowInfoVer;
+  MainWndEnvironment().MakeChartPrintPreview = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
+    return TKalvDBEditForm::CreateNew<TFrmChartPrintPreview>(Owner);
+  };
+  MainWndEnvironment().MakeChartExport = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
+    return TKalvDBEditForm::CreateNew<TFrmChartExport>(Owner);
+  };
   DocumentHooks().ShowSQLOnGrid = [](int Action, pf::db::DataSet* Master) {
     if (auto* m = dynamic_cast<TKalvDBMasterTable*>(Master)) ShowSQLOnGrid(m, Action);
   };
   DocumentOpenerHooks().ShowPicture = [](const std::string& FileName, const std::string& Ext,
                                          const std::string& Caption, const pf::rtl::Bytes* Blob) {
     ShowPicture(FileName, Ext, Caption, Blob, nullptr);
+  };
+  ListFormHooks().DesignExtraColumns = [](pf::rtl::Component* Owner, const std::string& ViewName, bool IsCustomForm,
+                                          pf::db::Connection* Connection) {
+    return ExecuteViewColsDesigner(Owner, ViewName, IsCustomForm, dynamic_cast<TKalvSQLConnection*>(Connection));
   };
   // The list forms, made by the data views by class name; a detailed list form in a main window re-applies its
   // design with the window's and is marked maximized when the window fits it to its children area.
@@ -57,10 +101,6 @@ void InstallDialogForms() {
     // The dialog sorts its rows: the answer is the place of the chosen text in the list given.
     const auto It = std::find(Items.begin(), Items.end(), D.Items(R)->Display);
     return It == Items.end() ? -1 : static_cast<int>(It - Items.begin());
-  };
-  ListFormHooks().DesignExtraColumns = [](pf::rtl::Component* Owner, const std::string& ViewName, bool IsCustomForm,
-                                          pf::db::Connection* Connection) {
-    return ExecuteViewColsDesigner(Owner, ViewName, IsCustomForm, dynamic_cast<TKalvSQLConnection*>(Connection));
   };
   ListFormHooks().SetCodCustom = [](pf::db::Connection* Connection, std::int64_t Code) {
     // The schema keeps the code for the session; a schema without the routine leaves the form as it is.
