@@ -128,6 +128,8 @@ void TKalvDBSQLTable::doAfterClose() {
   delete FClone;
   FClone = nullptr;
   indexDefs().clear();
+  // The client indexes go with the rows: a sort index the grid chose is made again after the next open.
+  if (!indexName().empty()) setIndexName(std::string());
   pf::db::Query::doAfterClose();
   unprepare();
 }

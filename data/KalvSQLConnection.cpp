@@ -194,6 +194,9 @@ void TKalvSQLConnection::SetSessionSetings() {
     }
     ExecuteDirect(Block, true);
     ExecuteDirect("SET datestyle TO GERMAN");
+    // Filter values reach statements as literals with their quotes doubled: a backslash must stay a plain
+    // character whatever the server's default is.
+    ExecuteDirect("SET standard_conforming_strings TO on");
     SetPlanCacheMode();
     SetCursor_Tuple_Fraction();
     return;

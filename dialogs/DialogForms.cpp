@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBSQLTable.h"
 #include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
 #include "designer/KalvDBRecorder.h"
@@ -21,6 +22,8 @@
 #include "dialogs/PozaFrm.h"
 #include "dialogs/ViewColsFrm.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/rtl/decimal.h"
+#include "services/KalvHolder.h"
 #include "services/KalvUtils.h"
 #include "services/Texte.h"
 #include "theme/KalvThemeApply.h"
@@ -84,6 +87,37 @@ void InstallDialogForms() {
     auto* F = dynamic_cast<TKalvSFormExt*>(Child);
     if (F) F->ApplyDesign();
     return F != nullptr;
+  };
+  ListFormHooks().ChooseFromList = [](const std::vector<std::string>& Items, const std::string& Caption,
+                                      pf::rtl::Component* At) {
+    TKalvListDlg D(nullptr);
+    D.SetSorted(true);
+    D.GridFont().setStyle(pf::ui::fsBold);
+    D.SetCaption(Caption);
+    for (const std::string& I : Items) D.Add(I);
+    D.SetVisibleItems(static_cast<int>(Items.size()) + 1);
+    const int R = D.Execute(dynamic_cast<pf::ui::WinControl*>(At));
+    if (R < 0 || !D.Items(R)) return -1;
+    // The dialog sorts its rows: the answer is the place of the chosen text in the list given.
+    const auto It = std::find(Items.begin(), Items.end(), D.Items(R)->Display);
+    return It == Items.end() ? -1 : static_cast<int>(It - Items.begin());
+  };
+  ListFormHooks().SetCodCustom = [](pf::db::Connection* Connection, std::int64_t Code) {
+    // The schema keeps the code for the session; a schema without the routine leaves the form as it is.
+    try {
+      TKalvDBStoredProc P;
+      P.SetSqlConnection(Connection);
+      P.SetProcName("PKG_CUSTOMFORM.SetCodCustom");
+      P.prepare();
+      P.params()[P.params().count() > 0 && P.params()[0].paramType() == pf::db::ptResult ? 1 : 0].setValue(
+          pf::rtl::Value(pf::rtl::Decimal(Code)));
+      P.ExecProc();
+    } catch (const std::exception& E) {
+      AddTraceLine("PKG_CUSTOMFORM.SetCodCustom: ", E.what());
+    }
+  };
+  ListFormHooks().OpenBrowser = [](const std::string& Caption, const std::string& Url) {
+    ShowModalBrowser(Caption, Url);
   };
   MainWndEnvironment().MarkSearchFormMaximized = [](pf::ui::Form* Child) {
     if (auto* F = dynamic_cast<TKalvSFormExt*>(Child)) {

@@ -22,8 +22,10 @@
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/richedit.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
+#include "services/KalvSqlText.h"
 #include "services/KalvCustomizers.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/OptiuniVizualizare.h"
@@ -203,6 +205,28 @@ const TDesignObj* ListFormDesign(int Kind) {
 
 int ListFormDesignKind() { return g_Options ? g_Options->DateSauListe : 0; }
 
+bool FilterRowRefused(kvz::TKalvDBCustomGrid* Grid) {
+  kvz::TKalvStringGrid* G = Grid ? Grid->FilterGrid() : nullptr;
+  if (!G) return false;
+  for (int c = 0; c < G->colCount(); ++c) {
+    const std::string Text = G->cells(c, 0);
+    const std::size_t At = Text.find('@');
+    if (At == std::string::npos) continue;
+    const std::string Raw = Text.substr(At + 1, 500);
+    if (pf::rtl::trim(Raw).empty() || !IsSafeSqlFragment(Raw)) return true;
+  }
+  return false;
+}
+
+void PrepareFilterRow(kvz::TKalvStringGrid* Row, int Height) {
+  Row->setRowCount(1);
+  Row->setFixedRows(0);
+  Row->setFixedCols(1);
+  Row->setDefaultRowHeight(std::max(16, Height - 2));
+  Row->setOptions(ui::goFixedVertLine | ui::goVertLine | ui::goEditing | ui::goAlwaysShowEditor | ui::goTabs);
+  Row->setBorderStyle(ui::bsNone);
+}
+
 void AttachCustomizers(TKalvTitleForm* Form, std::type_index Class) {
   for (const TKalvCustomizerClass& K : GetCustomizersManager().GetCustomizers(Class)) {
     std::unique_ptr<TKalvCustomizer> C = K.Create();
@@ -238,7 +262,7 @@ bool IsViewTopLevel() {
   return g_ViewTopLevel == 1;
 }
 
-void ResetViewTopLevel() { g_ViewTopLevel = -1; }
+void ResetViewTopLevel(int Value) { g_ViewTopLevel = Value; }
 
 kvz::TKalvMainWnd* OwningMainWnd(ui::Form* Form) {
   if (!Form) return nullptr;
@@ -267,6 +291,7 @@ TKalvDBSearchBaseForm::TKalvDBSearchBaseForm(Component* AOwner) : TKalvTitleForm
 
 TKalvDBSearchBaseForm::~TKalvDBSearchBaseForm() {
   FDestroying = true;
+  *FAliveToken = false;
   FreeEditForm();
   MultiFormsObj.reset();
   if (FViewProps && FViewProps->SearchForm() == this) FViewProps->SetSearchForm(nullptr);
@@ -304,6 +329,14 @@ void TKalvDBSearchBaseForm::notification(Component* C, pf::rtl::Operation Op) {
 }
 
 pf::rtl::Component* TKalvDBSearchBaseForm::SearchGrid() { return FBaseGrid; }
+
+void TKalvDBSearchBaseForm::ExpandGridLater() {
+  if (!visible() || !FBaseGrid) return;
+  std::weak_ptr<bool> Alive = FAliveToken;
+  ui::application().queue([Alive, this] {
+    if (auto A = Alive.lock(); A && *A && FBaseGrid) FBaseGrid->ExpandToGridWidth();
+  });
+}
 
 TKalvDBDataViewInfo* TKalvDBSearchBaseForm::GetViewInfo() { return FViewProps ? FViewProps->Info() : nullptr; }
 
@@ -893,27 +926,24 @@ void TKalvDBSearchBaseForm::TestViews(Component* Sender) {
   for (int i = 0; i < Module->componentCount(); ++i) {
     auto* VI = dynamic_cast<TKalvDBDataViewInfo*>(Module->components(i));
     if (VI && VI != Own && !VI->Detailed && (Choice == 0 || (Choice == 1 && Listed(VI->name())) || VI->name() == Chosen)) {
+      // The view counts as failed from the start of its opening until it opened.
+      bool OpenFailed = true;
       try {
         TraceSql("BEGIN ==========" + MName + "." + VI->name());
         db::DataSet* V = VI->GetView(tag());
         TKalvDBDataViewProps* P = GetDataViewProps(V);
         VI->SetCaption(MName + "." + VI->name() + " = " + (P ? P->Info()->Caption() : std::string()));
-        // A view whose SQL does not open is listed; its form is still shown for the tester.
-        bool OpenFailed = true;
-        try {
-          if (V && !V->active()) V->open();
-          OpenFailed = false;
-        } catch (...) {
-        }
+        if (V && !V->active()) V->open();
+        OpenFailed = false;
         if (P) {
           char32_t Key = kKeyEnter;
           P->ShowSearch(Key, nullptr, -1, -1, -1);
         }
-        if (OpenFailed) NewErrors.push_back(VI->name());
         if (VI->DecodeFromServerObj) TraceSql(VI->InfoDecodeTable);
         TraceSql("END ----------" + MName + "." + VI->name());
       } catch (...) {
       }
+      if (OpenFailed) NewErrors.push_back(VI->name());
     }
     pf::rtl::deleteFile(ErrFile);
     if (!NewErrors.empty()) {
@@ -949,8 +979,11 @@ void RegisterListForms() {
   kvz::RegisterActivesUnit();
   kvz::RegisterGridUnit();
   RegisterKalvDBEditForm();
-  if (!pf::rtl::getClass("TKalvDBSearchGrid")) PF_CLASS(kvz::TKalvDBSearchGrid, kvz::TKalvDBGrid);
-  if (!pf::rtl::getClass("TKalvStringGrid")) PF_CLASS(kvz::TKalvStringGrid, pf::ui::StringGrid);
+  if (!pf::rtl::getClass("TKalvDBSearchGrid"))
+    pf::rtl::registerClass<kvz::TKalvDBSearchGrid, kvz::TKalvDBGrid>("TKalvDBSearchGrid");
+  if (!pf::rtl::getClass("TKalvStringGrid"))
+    pf::rtl::registerClass<kvz::TKalvStringGrid, pf::ui::StringGrid>("TKalvStringGrid");
+  if (!pf::rtl::getClass("TRichEdit")) pf::rtl::registerClass<pf::ui::RichEdit, pf::ui::WinControl>("TRichEdit");
   PF_CLASS(TKalvDBSearchBaseForm, TKalvTitleForm);
   PF_CLASS(TKalvSForm, TKalvDBSearchBaseForm);
   PF_CLASS(TKalvSFormExt, TKalvDBSearchBaseForm);

@@ -26,6 +26,7 @@
 class TKalvDBEditForm;
 class TMultiFormsObj;
 namespace kvz {
+class TKalvDBCustomGrid;
 class TKalvMainWnd;
 class TDesignObj;
 class TKalvDBSearchGrid;
@@ -96,6 +97,11 @@ extern bool g_StopSelectAll;
 // The design values of a module kind (null before the theme has loaded them) and the kind the options name.
 const kvz::TDesignObj* ListFormDesign(int Kind);
 int ListFormDesignKind();
+// Whether a cell of the filter row holds a raw condition ("@...") that may not enter the statement: the filter is
+// then refused and the view stays as it is.
+bool FilterRowRefused(kvz::TKalvDBCustomGrid* Grid);
+// The filter row of a list form: one editable row of cells over the grid's columns, a narrow fixed first cell.
+void PrepareFilterRow(kvz::TKalvStringGrid* Row, int Height);
 // Attaches one customizer of every class registered for the form's class.
 void AttachCustomizers(TKalvTitleForm* Form, std::type_index Class);
 
@@ -119,7 +125,8 @@ TListFormHooks& ListFormHooks();
 
 // The key ViewTopLevel of section NewDesign in Defaults.Ini beside the program (default true), read once per run.
 bool IsViewTopLevel();
-void ResetViewTopLevel();  // tests
+// Forgets the remembered answer, or (0 / 1) sets it as if read (tests).
+void ResetViewTopLevel(int Value = -1);
 // The main window that hosts a form (its parent, or for a form without parent its popup parent); null otherwise.
 kvz::TKalvMainWnd* OwningMainWnd(pf::ui::Form* Form);
 // The screen position of the client origin of the popup parent main window of a form without parent; else (0, 0).
@@ -127,7 +134,8 @@ pf::rtl::Point PopupParentOrigin(pf::ui::Form* Form);
 
 class TKalvDBSearchBaseForm : public TKalvTitleForm, public IKalvDBSearchForm {
 public:
-  using TGet_EDIT_MULTI = std::function<bool(pf::rtl::Component* aMultiForm, std::int64_t& CodDoc, std::int64_t TipDoc)>;
+  // Opens document CodDoc (0: a new one, whose code comes back) of type TipDoc in the documents manager.
+  using TGet_EDIT_MULTI = std::function<bool(TMultiFormsObj* aMultiForm, std::int64_t& CodDoc, std::int64_t TipDoc)>;
   using TClickProc = std::function<void(pf::rtl::Component* Sender)>;
 
   explicit TKalvDBSearchBaseForm(pf::rtl::Component* AOwner);
@@ -221,6 +229,8 @@ protected:
   // The busy cursor while an operation runs.
   static void BusyCursor(bool On);
   bool Designing() const { return hasState(pf::rtl::csDesigning); }
+  // Spreads the base grid's width over its columns once the resize has reached the grid (queued).
+  void ExpandGridLater();
 
   TKalvDBEditForm* FEditForm = nullptr;
   kvz::TKalvDBSearchGrid* FBaseGrid = nullptr;
@@ -230,6 +240,8 @@ protected:
   TKalvDBDataViewProps* FViewProps = nullptr;
   bool FHasFocus = false;
   bool FDestroying = false;
+  // Expires with the form: work queued for later checks it first.
+  std::shared_ptr<bool> FAliveToken = std::make_shared<bool>(true);
 };
 
 // Registers the base and the two list forms with the class registry (the data views make them by class name).

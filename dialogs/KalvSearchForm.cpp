@@ -134,15 +134,25 @@ void TKalvSForm::Bind() {
   Find(this, ForceAddRec, "ForceAddRec");
   for (int i = 0; i < 8; ++i) Find(this, DocButtons[static_cast<std::size_t>(i)], ("B" + std::to_string(i)).c_str());
 
+  // Places and slots by tag, as the description would give them.
+  {
+    int T = 1;
+    for (kvz::TKalvGlassButton* B : {BarhivaDoc, BPU, BObj, EkivB, SpeedB, BAdaug, BEdit, BClose}) B->setTag(T++);
+    for (int i = 0; i < 8; ++i) DocButtons[static_cast<std::size_t>(i)]->setTag(i);
+  }
+  Grid->setTag(101);
   FBaseGrid = Grid;
   FBaseFilter = GFilter;
+  PrepareFilterRow(GFilter, 20);
   Grid->SetFilterGrid(GFilter);
+  LAll->SetIsFormated(true);
   Grid->setReadOnly(true);
   Grid->SetHasRefreshButton(true);
   Grid->SetAutoAppendOnMove(true);
   Grid->SetAllowedOps(kvz::aoInsert | kvz::aoDelete);
   Grid->setPopupMenu(PopupMenu1);
   XD->setFormat("dd.MM.yyyy");
+  InfoText->setReadOnly(true);
   setKeyPreview(true);
   setActiveControl(GFilter);
   constraints().setMinWidth(244);
@@ -189,9 +199,7 @@ void TKalvSForm::Bind() {
     if (top() != OldTop) SaveTop = top();
     if (left() != OldLeft) SaveLeft = left();
   };
-  onResize = [this](Component*) {
-    if (visible()) Grid->ExpandToGridWidth();
-  };
+  onResize = [this](Component*) { ExpandGridLater(); };
   BEdit->onClick = BEdit1->onClick = [this](Component* S) { BEditClick(S); };
   BAdaug->onClick = BAdaug1->onClick = [this](Component* S) { BAdaugClick(S); };
   BDelete->onClick = [this](Component* S) { BDeleteClick(S); };
@@ -249,7 +257,11 @@ void TKalvSForm::Bind() {
   BTestViews->onClick = [this](Component* S) { BTestViewsClick(S); };
   BTouchScreen->onClick = [this](Component* S) { BTouchClick(S); };
   PDocs->onResize = [this](Component*) {
-    for (int i = 0; i < PDocs->controlCount(); ++i) PDocs->controls(i)->setWidth(PDocs->width() / 8);
+    int X = 0;
+    for (int i = 0; i < PDocs->controlCount(); ++i) {
+      PDocs->controls(i)->setBounds(X, 0, PDocs->width() / 8, PDocs->height());
+      X += PDocs->width() / 8;
+    }
   };
   // Information area.
   SpeedB->onClick = [this](Component* S) { SpeedBClick(S); };
@@ -462,6 +474,7 @@ void TKalvSForm::FormShowHandler() {
     C->setAlignment(C->DataType == 1 ? ui::taRightJustify : C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
   }
   Grid->ExpandToGridWidth();
+  Grid->ResizeFilterColumns();
   if (HasRecord()) {
     if (Grid->canFocus()) Grid->setFocus();
   } else if (GFilter->canFocus()) {
@@ -510,6 +523,7 @@ void TKalvSForm::FormShowHandler() {
     SetFilterRowColor(PFilter->color());
     if (ui::Form* M = ui::application().mainForm(); M && M != this)
       setBounds(M->left() - 3, M->top() - 3, M->width() + 6, M->height() + 3);
+    PDocs->onResize(PDocs);
   }
   if (Info && !Info->SuplimFilter.empty()) SetCaption(GetCaption() + " (" + Info->SuplimFilter + ")");
   if (g_AutoDisconnected) BlockControls();
@@ -809,7 +823,7 @@ void TKalvSForm::EditMultiDocument(int) {
   TKalvDBDataViewInfo* Info = GetViewInfo();
   std::int64_t Type = Info && Info->owner() ? Info->owner()->tag() : 0;
   if (Info && Info->owner() && (Info->owner()->name() == "EmulareDB" || Info->owner()->name() == "VPosDB")) Type = 64;
-  On_EDIT_MULTI(MultiFormsObj.get() ? static_cast<Component*>(nullptr) : nullptr, Code, Type);
+  On_EDIT_MULTI(MultiFormsObj.get(), Code, Type);
 }
 
 std::int64_t TKalvSForm::AddMultiDocument(int) {
@@ -820,7 +834,7 @@ std::int64_t TKalvSForm::AddMultiDocument(int) {
     ~Back() { F->BAdaug1->setEnabled(true); }
   } back{this};
   std::int64_t Code = 0;
-  On_EDIT_MULTI(nullptr, Code, 0);
+  On_EDIT_MULTI(MultiFormsObj.get(), Code, 0);
   return Code;
 }
 
@@ -890,6 +904,11 @@ void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {
   ShowInfoArea(false);
   if (Info && Info->SQLFiltered() && View()) {
     SQLFiltering = true;
+    if (FilterRowRefused(Grid)) {
+      // The view keeps the rows of the filter it had.
+      ShowKalvMessage(MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), "", mtError, mbOKOnly, mbOK);
+      return;
+    }
     const std::string W = Grid->ComposeFilter(false);
     try {
       View()->SetSQLFilterText(W);
@@ -898,7 +917,7 @@ void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {
       return;
     }
     if (View()->SQLFilterText().empty() && !Info->FiltruVid) {
-      View()->SetSQLFilterText("1=0");
+        View()->SetSQLFilterText("1=0");
       ShowTimeMessage(2, BFilter, BFilter->clientToScreen({BFilter->width() + 1, BFilter->height() + 1}), 140, 30,
                       faceNoFilter);
       if (GFilter->canFocus()) GFilter->setFocus();

@@ -17,6 +17,7 @@
 #include "pf/ui/calendars.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/menus.h"
+#include "pf/ui/richedit.h"
 #include "pf/ui/stdctrls.h"
 
 class TKalvSForm : public TKalvDBSearchBaseForm {
@@ -101,7 +102,7 @@ public:
   kvz::TKalvStringGrid* GFilter = nullptr;
   kvz::TKalvDBSearchGrid* Grid = nullptr;
   pf::ui::DateTimePicker* XD = nullptr;
-  pf::ui::Memo* InfoText = nullptr;
+  pf::ui::RichEdit* InfoText = nullptr;
   pf::ui::Splitter* Splitter = nullptr;
   pf::ui::PopupMenu* PopupMenu1 = nullptr;
   pf::ui::MenuItem *Adaug1 = nullptr, *Detalii1 = nullptr, *Cautare1 = nullptr, *Aratacoloane1 = nullptr,

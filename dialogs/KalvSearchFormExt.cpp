@@ -129,9 +129,15 @@ void TKalvSFormExt::Bind() {
   Find(this, Resetconfigurari1, "Resetconfigurari1");
   Find(this, Iesire1, "Iesire1");
 
+  setTag(990);
+  BClose->setTag(8);
+  BLog->setTag(14);
+  Grid->setTag(101);
   FBaseGrid = Grid;
   FBaseFilter = GFilter;
+  PrepareFilterRow(GFilter, 20);
   Grid->SetFilterGrid(GFilter);
+  LAll->SetIsFormated(true);
   Grid->setReadOnly(true);
   Grid->SetHasRefreshButton(true);
   Grid->SetAutoAppendOnMove(true);
@@ -164,9 +170,7 @@ void TKalvSFormExt::Bind() {
   ApplyDesign();
 
   onShow = [this](Component*) { FormShowHandler(); };
-  onResize = [this](Component*) {
-    if (visible()) Grid->ExpandToGridWidth();
-  };
+  onResize = [this](Component*) { ExpandGridLater(); };
   BAdaug->onClick = [this](Component* S) { BAdaugClick(S); };
   BEdit->onClick = [this](Component* S) { BEditClick(S); };
   BDelete->onClick = [this](Component* S) { BDeleteClick(S); };
@@ -311,12 +315,7 @@ int TKalvSFormExt::ShowForm(Component* Control, int NewWidth, int NewHeight) {
       }
     }
   }
-  for (int i = 0; i < Grid->Columns().count(); ++i) {
-    kvz::TKalvDBColumn* C = Grid->Column(i);
-    C->DynamicWidth = true;
-    C->SetTitluLeft(1);
-    C->setAlignment(C->DataType == 1 ? ui::taRightJustify : C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
-  }
+  PrepareColumns();
   AlignControl = Control;
   int Result = 0;
   if (auto* Ctl = dynamic_cast<ui::WinControl*>(Control)) {
@@ -361,6 +360,15 @@ int TKalvSFormExt::ShowForm(Component* Control, int NewWidth, int NewHeight) {
   if (auto& Skip = KalvFormControlHooks().SkipAutoDisableParent)
     for (ui::Control* B : std::initializer_list<ui::Control*>{BAdaug, BEdit, BDelete}) Skip(B);
   return Result;
+}
+
+void TKalvSFormExt::PrepareColumns() {
+  for (int i = 0; i < Grid->Columns().count(); ++i) {
+    kvz::TKalvDBColumn* C = Grid->Column(i);
+    C->DynamicWidth = true;
+    C->SetTitluLeft(1);
+    C->setAlignment(C->DataType == 1 ? ui::taRightJustify : C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
+  }
 }
 
 void TKalvSFormExt::GenerateTestScript() {
@@ -422,10 +430,13 @@ void TKalvSFormExt::FormShowHandler() {
     S->SetSortedWay(Way);
   }
   for (int i = 0; i < Grid->Columns().count(); ++i) Grid->Column(i)->Sortable = true;
+  // The columns made from the view's fields when it opened get the list look as well.
+  PrepareColumns();
   ActivatedFlag = true;
   Grid->OnDeleteSelected = [this] { GridDeleteRecords(); };
   FitIntoHost();
   Grid->ExpandToGridWidth();
+  Grid->ResizeFilterColumns();
   if (enabled()) {
     db::DataSet* D = Grid->DataSet();
     if (D && D->active() && !D->isEmpty()) {
@@ -844,6 +855,11 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
   if (Info) Info->OnCustomizeSqlText(Info);
   if (Info && Info->SQLFiltered() && View()) {
     SQLFiltering = true;
+    if (FilterRowRefused(Grid)) {
+      // The view keeps the rows of the filter it had.
+      ShowKalvMessage(MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), "", mtError, mbOKOnly, mbOK);
+      return;
+    }
     const std::string W = Grid->ComposeFilter(false);
     try {
       View()->SetSQLFilterText(W);
@@ -852,7 +868,7 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
       return;
     }
     if (View()->SQLFilterText().empty() && !Info->FiltruVid) {
-      View()->SetSQLFilterText("1=0");
+        View()->SetSQLFilterText("1=0");
       if (enabled() && GFilter->canFocus()) GFilter->setFocus();
     }
     View()->SetSQLFilteringEnabled(true);

@@ -117,4 +117,5 @@ private:
   void UpdateFilterLabel();
   void Record(pf::ui::Control* Button, bool CleanEnter);
   void GenerateTestScript();
+  void PrepareColumns();
 };

@@ -438,6 +438,8 @@ public:
 
 protected:
   void createWnd() override;
+  // The filter row scrolls with its data grid: it shows no scroll bars of its own.
+  void updateScrollBars() override;
 };
 
 using TDoFiltrareEvent = std::function<void(pf::rtl::Component*, bool&)>;

@@ -42,6 +42,15 @@ void TKalvStringGrid::createWnd() {
   SetDarkExplorerTheme(handle());
 }
 
+void TKalvStringGrid::updateScrollBars() {
+  ui::ScrollInfo None;
+  None.mask = ui::SIF_RANGE | ui::SIF_PAGE | ui::SIF_POS;
+  None.min = None.max = None.pos = 0;
+  None.page = 1;
+  setScrollInfo(ui::SB_VERT, None);
+  setScrollInfo(ui::SB_HORZ, None);
+}
+
 // ---------------------------------------------------------------------------------------------------------------------
 // Wiring and layout
 

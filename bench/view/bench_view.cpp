@@ -5,8 +5,6 @@
 //
 //   bench_view [ROWS] [REPEAT]      (server from PF_TEST_PG_HOST/PORT/USER/PASSWORD/DATABASE)
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -20,6 +18,7 @@
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBSQLTable.h"
 #include "doc_support.h"
+#include "pg_bench.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
 #include "services/KalvCtrl32Global.h"
@@ -28,60 +27,15 @@ namespace {
 
 const char* const kSchema = "kvz_view_bench";
 
-std::string Env(const char* Name, const char* Def) {
-  const char* V = std::getenv(Name);
-  return V && *V ? V : Def;
-}
-
-// The client's processor time of the best run, beside the wall time: on a busy machine the wall time of the
-// same work varies a lot, its processor time much less.
-double g_LastCpu = 0;
-
-double Millis(const std::function<void()>& F, int Repeat) {
-  double Best = 1e300;
-  for (int i = 0; i < Repeat; ++i) {
-    const std::clock_t C0 = std::clock();
-    const auto T0 = std::chrono::steady_clock::now();
-    F();
-    const double Wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
-    if (Wall < Best) {
-      Best = Wall;
-      g_LastCpu = 1000.0 * static_cast<double>(std::clock() - C0) / CLOCKS_PER_SEC;
-    }
-  }
-  return Best;
-}
+using kvz_bench::Env;
+using kvz_bench::g_LastCpu;
+using kvz_bench::Millis;
 
 std::unique_ptr<TKalvSQLConnection> Connect() {
   return ConnectPgSession(Env("PF_TEST_PG_HOST", "localhost"), Env("PF_TEST_PG_PORT", "5432"),
                           Env("PF_TEST_PG_USER", "postgres"), Env("PF_TEST_PG_PASSWORD", ""),
                           Env("PF_TEST_PG_DATABASE", "postgres"), kSchema, std::string(kSchema) + ", public");
 }
-
-struct Pq {
-  PGconn* C = nullptr;
-  Pq() {
-    C = PQconnectdb(PgConnInfoFromEnv().c_str());
-    if (PQstatus(C) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(C));
-    PQclear(PQexec(C, (std::string("SET search_path TO ") + kSchema + ", public").c_str()));
-  }
-  ~Pq() { PQfinish(C); }
-  // Runs the statement on the extended protocol (as the view does) and reads every cell.
-  std::size_t ReadAll(const std::string& Sql) {
-    PGresult* R = PQexecParams(C, Sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    if (PQresultStatus(R) != PGRES_TUPLES_OK) {
-      const std::string E = PQresultErrorMessage(R);
-      PQclear(R);
-      throw std::runtime_error(E);
-    }
-    std::size_t Bytes = 0;
-    const int Rows = PQntuples(R), Cols = PQnfields(R);
-    for (int r = 0; r < Rows; ++r)
-      for (int c = 0; c < Cols; ++c) Bytes += std::string(PQgetvalue(R, r, c), PQgetlength(R, r, c)).size();
-    PQclear(R);
-    return Bytes;
-  }
-};
 
 }  // namespace
 
@@ -109,7 +63,7 @@ int main(int argc, char** argv) {
     D.SQLFilteredByPK().setText("SELECT cod, den, val, dat, suma FROM big WHERE cod = <pk_code>");
     std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
     auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());
-    Pq P;
+    kvz_bench::Pq P(PgConnInfoFromEnv(), std::string(kSchema) + ", public");
 
     std::printf("bench_view: %ld rows x 5 columns, best of %d (wall ms / client processor ms)\n", Rows, Repeat);
     double Cpu[3];

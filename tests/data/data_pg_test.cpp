@@ -39,6 +39,7 @@ TEST_F(PgData, LoginAndSessionSetup) {
   EXPECT_EQ(Scalar(*C, "SHOW lc_time"), "ro_RO.UTF-8");
   EXPECT_EQ(Scalar(*C, "SHOW lc_numeric"), "ro_RO.UTF-8");
   EXPECT_EQ(Scalar(*C, "SHOW datestyle").substr(0, 6), "German");
+  EXPECT_EQ(Scalar(*C, "SHOW standard_conforming_strings"), "on");
   EXPECT_EQ(Scalar(*C, "SELECT application_name FROM pg_stat_activity WHERE pid = pg_backend_pid()"), "data_pg");
   EXPECT_EQ(Scalar(*C, "SHOW client_encoding"), "UTF8");
   EXPECT_TRUE(C->GetNestedLoop());

@@ -48,11 +48,13 @@ TEST_F(Session, PostgreSqlSetupDuringInstallationIsTheLocaleBlockAndTheDateStyle
   auto Conn = MakeConnection(Fake);
   EXPECT_TRUE(Fake->statements().empty());  // connected with an empty Admin: nothing ran
   Conn->SetSessionSetings();
-  EXPECT_EQ(Fake->statements(), (Strings{kLocaleBlock, "SET datestyle TO GERMAN"}));
+  EXPECT_EQ(Fake->statements(),
+            (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on"}));
   Fake->clearLog();
   Conn->VS.g_sUser = "ANA";
   Conn->SetSessionSetings();
-  EXPECT_EQ(Fake->statements(), (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET plan_cache_mode TO auto",
+  EXPECT_EQ(Fake->statements(), (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on",
+                                         "SET plan_cache_mode TO auto",
                                          "SET cursor_tuple_fraction =  1.0"}));
 }
 

@@ -477,6 +477,10 @@ void CustomDBGrid::linkActive(bool active) {
 
 void CustomDBGrid::dataChanged() {
   if (updatingLayout_) return;
+  // A dataset closed and opened again while its controls were disabled is told only as changed: its fields are
+  // new objects, so the columns look theirs up again.
+  DBGridColumns& cols = columns();
+  for (int i = 0; i < cols.count(); ++i) cols[i]->clearFieldCache();
   updateRowCount();
   updateActive();
   updateScrollBars();

@@ -1,0 +1,309 @@
+// The list forms over a view on an in-memory SQLite database, shown through the view's ShowSearch as the data layer
+// does: filtering on the server with the count label, the information area refreshed once after fast scrolls,
+// settings kept across shows, reset and a damaged file, test mode, the views self-test with its error file, and the
+// detailed form in a main window, maximized and restored. Each look is rendered to PNG under the test-output folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "data/KalvDBDataModule.h"
+#include "data/KalvDBDataView.h"
+#include "data/KalvDBDataViewUI.h"
+#include "data/KalvDBMultiForms.h"
+#include "data/KalvSQLConnection.h"
+#include "dialogs/DialogForms.h"
+#include "dialogs/KalvSearchForm.h"
+#include "dialogs/KalvSearchFormExt.h"
+#include "mainwindow/KalvWindows.h"
+#include "pf/rtl/files.h"
+#include "pf/ui/application.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvPersistent.h"
+#include "services/Texte.h"
+#include "list_forms_support.h"
+#include "test_output.h"
+#include "theme/KalvImageSource.h"
+
+namespace ui = pf::ui;
+namespace t = pf::ui::test;
+using pf::rtl::Component;
+
+namespace {
+
+using listforms_test::Render;
+
+struct ListForms : ::testing::Test {
+  std::unique_ptr<TKalvSQLConnection> Conn;
+  TKalvDBModule* Module = nullptr;
+  TKalvDBDataViewInfo* Info = nullptr;
+  pf::db::DataSet* V = nullptr;
+  TKalvDBDataViewProps* P = nullptr;
+  pf::rtl::DateTime Now{45000.0};
+
+  void SetUp() override {
+    CreateTextModules();
+    kvz::LookUnitStart();
+    InstallViewFormServices();
+    kvz::InstallDialogForms();
+    g_TestMode = false;
+    g_InteractiveUI = false;
+    g_ListFormClock = [this] { return Now; };
+    Conn = std::make_unique<TKalvSQLConnection>();
+    Conn->setDriverName("SQLite");
+    Conn->open();
+    Conn->executeDirect("CREATE TABLE T (COD INTEGER, DEN TEXT, VAL INTEGER)");
+    for (int i = 1; i <= 30; ++i)
+      Conn->executeDirect("INSERT INTO T VALUES (" + std::to_string(i) + ", 'Articol " + std::to_string(i) + "', " +
+                          std::to_string(i * 10) + ")");
+    Module = new TKalvDBModule(nullptr, Conn.get());
+    Module->setName("ModT");
+    Info = Define("vT", "SELECT * FROM T<where_filter> ORDER BY COD", true);
+    V = Info->GetView(1);
+    P = GetDataViewProps(V);
+  }
+  TKalvDBDataViewInfo* Define(const std::string& Name, const std::string& Sql, bool Filtered) {
+    auto* I = new TKalvDBDataViewInfo(Module);
+    I->setName(Name);
+    I->ViewMode = vmQuery;
+    I->SetSQLConnection(Conn.get());
+    I->SQL().setText(Sql);
+    I->SetSQLFiltered(Filtered);
+    I->SetCaption("Articole");
+    I->PermissionName = "VIEW_T";
+    I->UseInfo = true;
+    I->Width = 640;
+    I->Height = 420;
+    I->EditMode = 0;  // no document table here: browse and choose only
+    return I;
+  }
+  void TearDown() override {
+    g_ListFormClock = [] { return pf::rtl::now(); };
+    delete Module;
+    Conn.reset();
+    g_TestMode = false;
+  }
+  int Show(std::function<void(TKalvSForm&)> Script, char32_t Key = 13) { return listforms_test::Show(P, Script, Key); }
+  void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) { listforms_test::Filter(F, Field, Cell); }
+};
+
+TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
+  std::string Empty, One, Two, Text;
+  int Rows = -1;
+  Show([&](TKalvSForm& F) {
+    EXPECT_FALSE(F.Grid->UseFilter());
+    Info->FiltruVid = false;  // every right is granted here, the empty-filter right among them
+    Filter(F, "COD", "");
+    Empty = F.LAll->caption();
+    Rows = V->recordCount();
+    Filter(F, "COD", "=7");
+    One = F.LAll->caption();
+    Filter(F, "COD", "=2;=3");
+    Two = F.LAll->caption();
+    Text = P->SQLFilterText();
+    Render(F, "list_form_filtered");
+  });
+  EXPECT_EQ(Rows, 0);
+  EXPECT_EQ(Empty.rfind("Filtru : 0 linii", 0), 0u) << Empty;
+  EXPECT_EQ(One.rfind("Filtru : o linie", 0), 0u) << One;
+  EXPECT_EQ(Two.rfind("Filtru : 2 linii", 0), 0u) << Two;
+  EXPECT_NE(Text.find("COD"), std::string::npos);
+  // opened with the key #1 an empty filter row shows everything
+  char32_t Key = 1;
+  t::onNextModal([&](ui::Form& F) {
+    auto& S = dynamic_cast<TKalvSForm&>(F);
+    Filter(S, "COD", "");
+    Rows = V->recordCount();
+    F.setModalResult(ui::mrCancel);
+  });
+  P->ShowSearch(Key, nullptr, -1, -1, -1);
+  EXPECT_EQ(Rows, 30);
+}
+
+TEST_F(ListForms, MultiDocumentLookShowsTheDocumentToolbar) {
+  Info->SingleDocument = false;
+  Info->FiltruVid = true;
+  bool Toolbar = false, Title = true;
+  Show([&](TKalvSForm& F) {
+    Filter(F, "COD", "<=12");
+    Toolbar = F.Toolbar->visible();
+    Title = F.PTitle->visible();
+    EXPECT_TRUE(F.MultiFormsObj != nullptr);
+    F.setBounds(0, 0, 720, 440);
+    Render(F, "list_form_multi_document");
+    F.MultiFormsObj.reset();
+  });
+  EXPECT_TRUE(Toolbar);
+  EXPECT_FALSE(Title);
+}
+
+TEST_F(ListForms, HostileCellsAreRefusedAndTheViewStays) {
+  std::string Before, After;
+  int Rows = -1;
+  Show([&](TKalvSForm& F) {
+    Info->FiltruVid = false;
+    Filter(F, "COD", "=3");
+    Before = P->SQLFilterText();
+    Filter(F, "DEN", "@1=1); delete from T where (1=1");
+    After = P->SQLFilterText();
+    Rows = V->recordCount();
+  });
+  EXPECT_EQ(Before, After);
+  EXPECT_EQ(Rows, 1);
+  EXPECT_EQ(Conn->execScalar("SELECT count(*) FROM T").asInt64(), 30);
+}
+
+TEST_F(ListForms, InformationRefreshesOnceAfterThreeFastScrolls) {
+  int Calls = 0;
+  Info->OnInfo = [&](pf::db::DataSet*, Component*, pf::rtl::DateTime, bool, bool, bool, bool, int, int) { ++Calls; };
+  Info->FiltruVid = true;
+  const double Ms = 1.0 / 86400000.0;
+  int AfterOpen = 0, AtFirstTick = 0, AtSecondTick = 0;
+  Show([&](TKalvSForm& F) {
+    Filter(F, "COD", "");
+    F.SpeedBClick(F.SpeedB);
+    AfterOpen = Calls;
+    for (int i = 0; i < 3; ++i) {
+      Now = Now + 30 * Ms;
+      V->next();
+    }
+    Now = Now + 100 * Ms;
+    F.ShowInfoTimerTimer(F.ShowInfoTimer);
+    AtFirstTick = Calls;
+    Now = Now + 200 * Ms;
+    F.ShowInfoTimerTimer(F.ShowInfoTimer);
+    F.ShowInfoTimerTimer(F.ShowInfoTimer);
+    AtSecondTick = Calls;
+    Render(F, "list_form_info_area");
+    // hidden: scrolling asks for nothing
+    F.SpeedBClick(F.SpeedB);
+    V->next();
+    Now = Now + 500 * Ms;
+    F.ShowInfoTimerTimer(F.ShowInfoTimer);
+  });
+  EXPECT_EQ(AfterOpen, 1);
+  EXPECT_EQ(AtFirstTick, 1);
+  EXPECT_EQ(AtSecondTick, 2);
+  EXPECT_EQ(Calls, 2);
+}
+
+TEST_F(ListForms, SettingsSurviveResetRemovesTheFileAndADamagedValueCountsAsMissing) {
+  const std::string File = g_SettingsFolder + "ModT_vT";
+  pf::rtl::deleteFile(File);
+  Show([&](TKalvSForm& F) {
+    F.setWidth(700);
+    F.DetaliatStoc->SetChecked(true);
+    F.ShowInfoArea(true);
+    F.PInfo->setHeight(120);
+  });
+  ASSERT_TRUE(pf::rtl::fileExists(File));
+  int W = 0, H = 0;
+  bool Stoc = false;
+  Show([&](TKalvSForm& F) {
+    W = F.width();
+    H = F.PInfo->height();
+    Stoc = F.DetaliatStoc->Checked();
+  });
+  EXPECT_EQ(W, 700);
+  EXPECT_EQ(H, 120);
+  EXPECT_TRUE(Stoc);
+  // a damaged number: the form still shows, with the default height
+  {
+    TKalvXMLControlWriter Wr;
+    Wr.SetFileName(File);
+    Wr.WriteProperty("Form@ModT_vT", "InfoHeight", "abc");
+    Wr.Flush();
+  }
+  bool Shown = false;
+  Show([&](TKalvSForm& F) {
+    Shown = true;
+    H = F.PInfo->height();
+  });
+  EXPECT_TRUE(Shown);
+  EXPECT_LE(H, 100);
+  // reset: closed, and the file is gone
+  Show([&](TKalvSForm& F) { F.Resetconfigurari1->click(); });
+  EXPECT_FALSE(pf::rtl::fileExists(File));
+  // test mode: nothing read or written
+  g_TestMode = true;
+  Show([&](TKalvSForm& F) { F.setWidth(650); });
+  EXPECT_FALSE(pf::rtl::fileExists(File));
+}
+
+TEST_F(ListForms, SelfTestOpensTheChosenViewsAndKeepsTheErrorFile) {
+  Define("vA", "SELECT * FROM T<where_filter>", false);
+  Define("vBroken", "SELECT * FROM NO_SUCH_TABLE<where_filter>", false);
+  const std::string Folder = kvz::testing::testOutputDir("dialogs") + "/porting/";
+  std::filesystem::create_directories(Folder);
+  g_PortingFolder = Folder;
+  const std::string ErrFile = Folder + g_PortingUser + "_" + Module->className() + ".txt";
+  pf::rtl::deleteFile(ErrFile);
+  std::vector<std::string> Offered;
+  ListFormHooks().ChooseFromList = [&](const std::vector<std::string>& Items, const std::string&, Component*) {
+    Offered = Items;
+    return 0;
+  };
+  int Opened = 0;
+  bool Running = false;
+  Show([&](TKalvSForm& F) {
+    for (int i = 0; i < 2; ++i)
+      t::onNextModal([&](ui::Form& G) {
+        ++Opened;
+        Running = g_ViewTestRunning;
+        G.setModalResult(ui::mrCancel);
+      });
+    F.TestViews(F.BTestViews);
+  });
+  ListFormHooks().ChooseFromList = nullptr;
+  EXPECT_EQ(Offered, (std::vector<std::string>{"....Toate   ", "....Toate din lista cu erori...", "vA", "vBroken"}));
+  EXPECT_GE(Opened, 1);
+  EXPECT_TRUE(Running);
+  EXPECT_FALSE(g_ViewTestRunning);
+  ASSERT_TRUE(pf::rtl::fileExists(ErrFile));
+  pf::rtl::StringList L;
+  L.loadFromFile(ErrFile);
+  ASSERT_EQ(L.count(), 1);
+  EXPECT_EQ(L[0], "vBroken");
+}
+
+TEST_F(ListForms, DetailedFormInAMainWindowMaximizesAndRestores) {
+  Info->Detailed = true;
+  Info->FiltruVid = true;
+  for (int TopLevel : {0, 1}) {
+    ResetViewTopLevel(TopLevel);
+    auto W = std::make_unique<kvz::TKalvMainWnd>(nullptr, mDate);
+    W->setBounds(0, 0, 1000, 700);
+    W->show();
+    char32_t Key = 13;
+    P->ShowSearch(Key, W.get(), -1, -1, -1);
+    auto* F = dynamic_cast<TKalvSFormExt*>(P->SearchForm());
+    ASSERT_TRUE(F);
+    t::pump();
+    EXPECT_EQ(F->parent() == W.get(), TopLevel == 0);
+    EXPECT_EQ(W->ChildCount(), 1);
+    F->GFilterDblClick(F->GFilter);
+    const pf::rtl::Rect Before = F->boundsRect();
+    F->BMaxClick(F->BMAx);
+    t::pump();
+    EXPECT_TRUE(F->FMaximized);
+    EXPECT_FALSE(F->BMAx->visible());
+    EXPECT_TRUE(F->BMin->visible());
+    const pf::rtl::Rect Max = F->boundsRect();
+    EXPECT_GE(Max.width(), Before.width());
+    if (TopLevel == 0) Render(*W, "detailed_form_in_main_window_maximized");
+    F->BMinClick(F->BMin);
+    t::pump();
+    EXPECT_FALSE(F->FMaximized);
+    EXPECT_EQ(F->boundsRect(), Before);
+    if (TopLevel == 0) Render(*W, "detailed_form_in_main_window");
+    else Render(*F, "detailed_form_top_level");
+    F->close();
+    t::pump();
+    EXPECT_EQ(P->SearchForm(), nullptr);  // a modeless form frees itself and its view forgets it
+    W.reset();
+  }
+  ResetViewTopLevel();
+}
+
+}  // namespace

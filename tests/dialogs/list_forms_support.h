@@ -1,0 +1,40 @@
+#pragma once
+// What the list-form tests share: a view on a connection shown through its ShowSearch with a script run inside
+// the form's modal loop, typing into the filter row, and rendering to PNG.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "data/KalvDBDataView.h"
+#include "dialogs/KalvSearchForm.h"
+#include "pf/ui/testing.h"
+#include "test_output.h"
+
+namespace listforms_test {
+
+inline void Render(pf::ui::Control& C, const std::string& Name) {
+  auto B = pf::ui::test::renderToBitmap(C);
+  ASSERT_TRUE(B);
+  ASSERT_TRUE(pf::ui::test::savePng(*B, kvz::testing::testOutputDir("dialogs") + "/" + Name + ".png"));
+}
+
+// Shows the view's list form, runs Script inside its modal loop and closes it; the modal result.
+inline int Show(TKalvDBDataViewProps* P, std::function<void(TKalvSForm&)> Script, char32_t Key = 13) {
+  pf::ui::test::onNextModal([Script](pf::ui::Form& F) {
+    auto* S = dynamic_cast<TKalvSForm*>(&F);
+    ASSERT_TRUE(S);
+    Script(*S);
+    if (F.modalResult() == 0) F.setModalResult(pf::ui::mrCancel);
+  });
+  return P->ShowSearch(Key, nullptr, -1, -1, -1);
+}
+
+// Types Cell into the filter cell of Field (all other cells empty) and applies the filter row.
+inline void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) {
+  F.Grid->ClearFilterCells(0);
+  F.Grid->SetColFilterValue(Field, Cell);
+  F.GFilterDblClick(F.GFilter);
+}
+
+}  // namespace listforms_test
