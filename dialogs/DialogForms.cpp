@@ -16,11 +16,13 @@
 #include "dialogs/KalvDBSearchBaseForm.h"
 #include "dialogs/KalvListDlg.h"
 #include "dialogs/KalvSQLOnGrid.h"
+#include "dialogs/KalvSearchForm.h"
 #include "dialogs/KalvSearchFormExt.h"
 #include "dialogs/KalvView.h"
 #include "dialogs/ModalBrowser.h"
 #include "dialogs/PozaFrm.h"
 #include "dialogs/ViewColsFrm.h"
+#include "grid/KalvAlphaKeys.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/rtl/decimal.h"
 #include "services/KalvHolder.h"
@@ -83,6 +85,14 @@ void InstallDialogForms() {
   // The list forms, made by the data views by class name; a detailed list form in a main window re-applies its
   // design with the window's and is marked maximized when the window fits it to its children area.
   RegisterListForms();
+  // The search pad over a list form's grid and filter row; the allowed actions ("A" add, "D" details) travel in the
+  // pad's text.
+  ListFormHooks().TouchPad = [](pf::ui::Form* ListForm, int Where, const std::string& Actions) {
+    auto* F = dynamic_cast<TKalvSForm*>(ListForm);
+    if (!F) return 0;
+    std::string Text = Actions;
+    return AlphaKeysExecuteDB(false, Where, F->Grid, F->GFilter, nullptr, "", Text, F, false, "", nullptr);
+  };
   MainWndEnvironment().ApplySearchFormDesign = [](pf::ui::Form* Child) {
     auto* F = dynamic_cast<TKalvSFormExt*>(Child);
     if (F) F->ApplyDesign();

@@ -15,6 +15,8 @@
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvSearchForm.h"
 #include "dialogs/KalvSearchFormExt.h"
+#include "grid/KalvAlphaKeysForm.h"
+#include "grid/SelCol.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
@@ -304,6 +306,37 @@ TEST_F(ListForms, DetailedFormInAMainWindowMaximizesAndRestores) {
     W.reset();
   }
   ResetViewTopLevel();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListForms, TouchButtonOpensTheSearchPadAndItsCancelClosesTheForm) {
+  kvz::InstallGridForms();
+  bool PadShown = false, Search = false, AddEnabled = true;
+  ui::Control* Aligned = nullptr;
+  int FormResult = -1;
+  Show([&](TKalvSForm& F) {
+    t::onNextModal([&](ui::Form& Pad) {
+      auto* A = dynamic_cast<kvz::TFrmAlphaKeys*>(&Pad);
+      PadShown = A != nullptr;
+      if (A) {
+        Search = A->SearchStyle;
+        AddEnabled = A->Key("BAdaug")->enabled();
+        Aligned = A->FilterControl;
+      }
+      Pad.setModalResult(ui::mrCancel);
+    });
+    F.FocusIndex = 1;
+    F.BTouchClick(nullptr);
+    FormResult = F.modalResult();
+    EXPECT_EQ(Aligned, F.GFilter);
+  });
+  EXPECT_TRUE(PadShown);
+  EXPECT_TRUE(Search);
+  EXPECT_FALSE(AddEnabled);  // no document table: nothing to add
+  EXPECT_EQ(FormResult, ui::mrCancel);
 }
 
 }  // namespace
