@@ -257,6 +257,7 @@ TEST_F(ListForms, SelfTestOpensTheChosenViewsAndKeepsTheErrorFile) {
       });
     F.TestViews(F.BTestViews);
   });
+  t::clearModalScripts();  // the broken view opens no form
   ListFormHooks().ChooseFromList = nullptr;
   EXPECT_EQ(Offered, (std::vector<std::string>{"....Toate   ", "....Toate din lista cu erori...", "vA", "vBroken"}));
   EXPECT_GE(Opened, 1);

@@ -245,6 +245,7 @@ void flushReleased() {
 
 namespace detail {
 void pushModalScript(std::function<void(Form&)> fn) { Application::instance().data().modalScripts.push_back(std::move(fn)); }
+void clearModalScripts() { Application::instance().data().modalScripts.clear(); }
 std::vector<Form::SystemRequest> takeSystemRequests() {
   auto v = std::move(Application::instance().data().systemRequests);
   Application::instance().data().systemRequests.clear();

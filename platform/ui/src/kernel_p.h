@@ -165,6 +165,7 @@ void flushReleased();
 // Test seams used by the harness.
 namespace detail {
 void pushModalScript(std::function<void(Form&)> fn);
+void clearModalScripts();
 std::vector<Form::SystemRequest> takeSystemRequests();
 void setNativeWidget(WinControl* c, QWidget* w);
 QWidget* widgetOf(const WinControl* c);

@@ -128,6 +128,7 @@ void fire(Timer& t) {
 }
 
 void onNextModal(std::function<void(Form&)> script) { detail::pushModalScript(std::move(script)); }
+void clearModalScripts() { detail::clearModalScripts(); }
 void answerNextModal(ModalResult r) {
   onNextModal([r](Form& f) { f.setModalResult(r); });
 }

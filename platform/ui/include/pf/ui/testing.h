@@ -40,6 +40,8 @@ void fire(Timer& timer);
 
 // The next showModal runs script on the shown form from inside its loop.
 void onNextModal(std::function<void(Form&)> script);
+// Drops the scripts no modal form has taken yet (a test that queued more than it opened).
+void clearModalScripts();
 // The next showModal closes with result at once.
 void answerNextModal(ModalResult result);
 
