@@ -2,6 +2,7 @@
 
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/FindText.h"
+#include "dialogs/KalvDBNavigatorToolBar.h"
 #include "dialogs/KalvChoose.h"
 #include "dialogs/KalvDBListDlg.h"
 #include "dialogs/KalvDBSearchBaseForm.h"
@@ -19,6 +20,7 @@ void InstallDialogForms() {
   InstallFindTextDialog();
   InstallListDialog();
   InstallLookupListDialog();
+  InstallNavigatorToolbar();
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
   DocumentHooks().ShowSQLOnGrid = [](int Action, pf::db::DataSet* Master) {
