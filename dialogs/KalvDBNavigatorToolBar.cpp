@@ -576,7 +576,7 @@ void InstallNavigatorToolbar() {
   };
   auto onToolbar = [](Component* b) {
     auto* c = dynamic_cast<ui::Control*>(b);
-    return c && dynamic_cast<TKalvDBNavigatorToolbar*>(c->parent()) != nullptr;
+    return c && dynamic_cast<TKalvDBDefNavigatorToolbar*>(c->parent()) != nullptr;
   };
   RecorderHooks().OnNavigatorToolbar = onToolbar;
   AccelPanelHooks().OnNavigatorToolbar = onToolbar;

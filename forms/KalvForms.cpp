@@ -425,6 +425,16 @@ namespace {
 pf::rtl::Point lastMouse{};
 }
 
+std::function<bool(pf::ui::Form* Active, bool Right)>& ListDialogClickHook() {
+  static std::function<bool(pf::ui::Form*, bool)> hook;
+  return hook;
+}
+
+bool ListDialogClosesOnOutsideClick(pf::ui::Form* Active, bool Right) {
+  const auto& hook = ListDialogClickHook();
+  return Active && hook && hook(Active, Right);
+}
+
 // The platform reports the mouse's screen point with each hit test; the last one is where a click happened.
 pf::rtl::Point LastMousePoint() { return lastMouse; }
 
@@ -441,7 +451,7 @@ void TKalvForm::wndProc(Message& m) {
           m.result = -1;
           return;
         }
-        if (af && af->className() == "TKalvListDialogFrm") {
+        if (ListDialogClosesOnOutsideClick(af, true)) {
           ui::postMessage(af, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
           m.result = -1;
           return;

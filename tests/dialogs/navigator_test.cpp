@@ -8,6 +8,8 @@
 
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBTables.h"
+#include "designer/DesignCnst.h"
+#include "designer/KalvDBRecorder.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvDBNavigatorToolBar.h"
 #include "pf/db/field.h"
@@ -260,4 +262,35 @@ TEST(NavigatorToolbar, RendersTheDefaultToolbar) {
   ui::test::pump(10);
   auto edit = ui::test::renderToBitmap(*b.bar);
   ASSERT_TRUE(ui::test::savePng(*edit, kvz::testing::testOutputDir("dialogs") + "/navigator_edit.png"));
+}
+
+TEST(NavigatorToolbar, AClickIsRecordedUnderTheToolbarsNameWithTheKindsName) {
+  Bar b({Row(1)});
+  pf::rtl::StringList lines;
+  g_RecorderLines = &lines;
+  g_Recording = true;
+  b.bar->FaraAddWiz = false;
+  b.bar->ClickMe(mkNext);
+  g_Recording = false;
+  g_RecorderLines = nullptr;
+  ASSERT_EQ(lines.count(), 1);
+  EXPECT_NE(lines[0].find("Toolbar', '" + BtnKindInfo[mkNext].Name + "', '');"), std::string::npos) << lines[0];
+  // The seven buttons write nothing of their own, and the recorder knows them as the toolbar's.
+  EXPECT_TRUE(b.bar->BtnNext()->FaraAddWiz);
+  ASSERT_TRUE(RecorderHooks().OnNavigatorToolbar);
+  EXPECT_TRUE(RecorderHooks().OnNavigatorToolbar(b.bar->BtnSave()));
+  EXPECT_EQ(RecorderHooks().NavigatorToolbar(b.form.get()), b.bar);
+}
+
+TEST(NavigatorToolbar, TheDesignToolCreatesKind23ThroughTheClassRegistry) {
+  Bar b({Row(1)});
+  pf::db::MemTable rec;
+  TDesignTool tool(nullptr, nullptr, nullptr, &rec, false);
+  ui::Control* c = tool.Create(dkDBDefNavigatorToolbar, b.form.get());
+  auto* t = dynamic_cast<TKalvDBDefNavigatorToolbar*>(c);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->tag(), dkDBDefNavigatorToolbar);
+  EXPECT_EQ(t->width(), 152);
+  EXPECT_NE(t->BtnSave(), nullptr);
+  delete t;
 }
