@@ -739,6 +739,10 @@ struct GridFindText : IKalvFindText {
 void InstallFindTextDialog() {
   static GridFindText seam;
   g_FindTextDialog = &seam;
+  TreeFindHook() = [](TKalvTreeView* tree, bool repeat) {
+    if (repeat) TFrmFindText::FindTreeNext(tree->parent(), tree);
+    else TFrmFindText::ExecuteTree(tree->parent(), tree, "");
+  };
 }
 
 }  // namespace kvz

@@ -272,3 +272,24 @@ TEST(FindText, RendersTheDialogWithTheEndMarker) {
     ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/find_text.png"));
   });
 }
+
+TEST(FindText, F4AndF5InTheFrameworksTreeOpenAndRepeatTheSearch) {
+  InstallDialogForms();
+  TFrmFindText::FreeDialog();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(200, 300, 300, 300);
+  auto* t = new TKalvTreeView(form.get());
+  t->setParent(form.get());
+  t->setBounds(0, 0, 280, 280);
+  ui::TreeNode* a = t->items().add(nullptr, "Vanzari");
+  ui::TreeNode* b = t->items().add(nullptr, "Vanzari pe luni");
+  t->setSelected(t->items().add(nullptr, "Achizitii"));
+  t->setSelected(t->items().item(0));
+  form->show();
+  SearchThroughDialog([&] { ui::test::key(*t, ui::VK_F4); }, "VANZARI");
+  EXPECT_EQ(t->selected(), b);
+  t->setSelected(a);
+  ui::test::key(*t, ui::VK_F5);
+  EXPECT_EQ(t->selected(), b);
+  TFrmFindText::FreeDialog();
+}
