@@ -441,7 +441,7 @@ void TFrmFindText::FindTreeNext(ui::Control* ParentFrm, ui::TreeView* aTree) {
   });
 }
 
-void TFrmFindText::ExecuteRich(ui::Control* ParentFrm, ui::Memo* aREdit, const std::string& DefText) {
+void TFrmFindText::ExecuteRich(ui::Control* ParentFrm, ui::RichEdit* aREdit, const std::string& DefText) {
   (void)ParentFrm;
   if (!aREdit) return;
   Run(true, [&](TFrmFindText* d) {
@@ -458,7 +458,7 @@ void TFrmFindText::ExecuteRich(ui::Control* ParentFrm, ui::Memo* aREdit, const s
   });
 }
 
-void TFrmFindText::FindRichNext(ui::Control* ParentFrm, ui::Memo* aREdit) {
+void TFrmFindText::FindRichNext(ui::Control* ParentFrm, ui::RichEdit* aREdit) {
   (void)ParentFrm;
   if (!aREdit) return;
   Run(false, [&](TFrmFindText* d) {

@@ -15,6 +15,7 @@
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/grids.h"
+#include "pf/ui/richedit.h"
 #include "pf/ui/stdctrls.h"
 
 namespace pf::db {
@@ -60,8 +61,8 @@ public:
   static void FindStringNext(pf::ui::Control* ParentFrm, pf::ui::StringGrid* aSGrid);
   static void ExecuteTree(pf::ui::Control* ParentFrm, pf::ui::TreeView* aTree, const std::string& DefText);
   static void FindTreeNext(pf::ui::Control* ParentFrm, pf::ui::TreeView* aTree);
-  static void ExecuteRich(pf::ui::Control* ParentFrm, pf::ui::Memo* aREdit, const std::string& DefText);
-  static void FindRichNext(pf::ui::Control* ParentFrm, pf::ui::Memo* aREdit);
+  static void ExecuteRich(pf::ui::Control* ParentFrm, pf::ui::RichEdit* aREdit, const std::string& DefText);
+  static void FindRichNext(pf::ui::Control* ParentFrm, pf::ui::RichEdit* aREdit);
 
   // Appends one name to the supplementary fields searched after a grid's last column.
   void AddSuplimentare(const std::string& FldName);
@@ -98,7 +99,7 @@ public:
   int FCurrentCol = 0;
   int FCurrentPos = 0;
   bool FTextFound = false;
-  pf::ui::Memo* FRich = nullptr;
+  pf::ui::RichEdit* FRich = nullptr;
   TKalvDBCustomGrid* FColGrid = nullptr;
   TKalvDBCustomGrid* FGrid = nullptr;
   pf::ui::TreeView* FTree = nullptr;
@@ -106,7 +107,7 @@ public:
   bool FCursorCloned = false;
   std::unique_ptr<pf::rtl::StringList> Suplimentare;
   bool SearchTextMode = false;
-  // The upper-case copy of the memo's text, by character.
+  // The upper-case copy of the rich text, by character.
   std::u32string FRichSec;
   // The last grid search of this grid ended with a match in a supplementary field.
   TKalvDBCustomGrid* FSuplimMatchGrid = nullptr;

@@ -83,28 +83,10 @@ TKalvDBNavigatorToolbar::~TKalvDBNavigatorToolbar() {
   FDataLink.reset();
 }
 
-TKalvCustomizer* TKalvDBNavigatorToolbar::GetCustomizer(int Index) const {
-  return Index >= 0 && Index < CustomizerCount() ? FCustomizers[std::size_t(Index)] : nullptr;
-}
-
-void TKalvDBNavigatorToolbar::AddCustomizer(TKalvCustomizer* C) {
-  if (!C || std::find(FCustomizers.begin(), FCustomizers.end(), C) != FCustomizers.end()) return;
-  FCustomizers.push_back(C);
-}
-
-void TKalvDBNavigatorToolbar::RemoveCustomizer(TKalvCustomizer* C) {
-  auto it = std::find(FCustomizers.begin(), FCustomizers.end(), C);
-  if (it == FCustomizers.end()) return;
-  // The last entry takes its place: the order is not kept.
-  *it = FCustomizers.back();
-  FCustomizers.pop_back();
-}
-
-void TKalvDBNavigatorToolbar::RemoveAll(bool FreeOnRemove) {
-  if (FreeOnRemove)
-    for (TKalvCustomizer* c : FCustomizers) delete c;
-  FCustomizers.clear();
-}
+TKalvCustomizer* TKalvDBNavigatorToolbar::GetCustomizer(int Index) const { return CustomizerAt(FCustomizers, Index); }
+void TKalvDBNavigatorToolbar::AddCustomizer(TKalvCustomizer* C) { AddCustomizerTo(FCustomizers, C); }
+void TKalvDBNavigatorToolbar::RemoveCustomizer(TKalvCustomizer* C) { RemoveCustomizerFrom(FCustomizers, C); }
+void TKalvDBNavigatorToolbar::RemoveAll(bool FreeOnRemove) { RemoveAllCustomizers(FCustomizers, FreeOnRemove); }
 
 void TKalvDBNavigatorToolbar::RunCustomizers() {
   for (TKalvCustomizer* c : TKalvCustomizers(FCustomizers)) c->Customize(this);

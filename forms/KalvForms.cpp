@@ -702,27 +702,10 @@ void TKalvTitleForm::SetVisibleLabelInfo(bool v) {
   if (FLabelInfo) FLabelInfo->setVisible(v);
 }
 
-TKalvCustomizer* TKalvTitleForm::GetCustomizer(int Index) const {
-  return Index >= 0 && Index < CustomizerCount() ? FCustomizers[static_cast<size_t>(Index)] : nullptr;
-}
-
-void TKalvTitleForm::AddCustomizer(TKalvCustomizer* C) {
-  if (!C || std::find(FCustomizers.begin(), FCustomizers.end(), C) != FCustomizers.end()) return;
-  FCustomizers.push_back(C);
-}
-
-void TKalvTitleForm::RemoveCustomizer(TKalvCustomizer* C) {
-  auto it = std::find(FCustomizers.begin(), FCustomizers.end(), C);
-  if (it == FCustomizers.end()) return;
-  *it = FCustomizers.back();
-  FCustomizers.pop_back();
-}
-
-void TKalvTitleForm::RemoveAll(bool FreeOnRemove) {
-  if (FreeOnRemove)
-    for (TKalvCustomizer* c : FCustomizers) delete c;
-  FCustomizers.clear();
-}
+TKalvCustomizer* TKalvTitleForm::GetCustomizer(int Index) const { return CustomizerAt(FCustomizers, Index); }
+void TKalvTitleForm::AddCustomizer(TKalvCustomizer* C) { AddCustomizerTo(FCustomizers, C); }
+void TKalvTitleForm::RemoveCustomizer(TKalvCustomizer* C) { RemoveCustomizerFrom(FCustomizers, C); }
+void TKalvTitleForm::RemoveAll(bool FreeOnRemove) { RemoveAllCustomizers(FCustomizers, FreeOnRemove); }
 
 void TKalvTitleForm::RunCustomizers() {
   for (TKalvCustomizer* c : std::vector<TKalvCustomizer*>(FCustomizers)) c->Customize(this);

@@ -1,7 +1,7 @@
 // The find-text dialog's record search for an absent text over a data grid of 1,000,000 rows x 5 columns, beside a
 // plain loop that applies the same rule (ASCII upper-casing, substring) to the same fields' texts. Both walk the
 // table with its controls disabled.
-#include <benchmark/benchmark.h>
+#include "bench_main.h"
 
 #include <cstdlib>
 #include <memory>
@@ -99,13 +99,4 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ui::test::initApplication(argc, argv);
-  pf::rtl::Startup::runInit();
-  InitGlobals();
-  CreateTextModules();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunDialogBenchmarks(argc, argv, false); }

@@ -1,7 +1,7 @@
 // Fill and first paint of a lookup list dialog over 100,000 records, beside a bare QListWidget that sorts the same
 // strings and paints once. The dialog reads the records from a memory table through its lookup source, sorts them
 // (stable, by halving for single inserts), lays out its string grid and paints its first rows.
-#include <benchmark/benchmark.h>
+#include "bench_main.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -90,16 +90,4 @@ BENCHMARK(BM_BareQListWidget)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ui::test::initApplication(argc, argv);
-  pf::rtl::Startup::runInit();
-  InitGlobals();
-  CreateTextModules();
-  kvz::SetTokenDefaults();
-  kvz::LookUnitStart();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  kvz::LookUnitEnd();
-  return 0;
-}
+int main(int argc, char** argv) { return RunDialogBenchmarks(argc, argv, true); }

@@ -11,6 +11,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/richedit.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
 
@@ -238,12 +239,12 @@ TEST(FindText, ATreeMatchInACollapsedBranchExpandsIt) {
   TFrmFindText::FreeDialog();
 }
 
-TEST(FindText, MemoSearchSelectsTheMatchAndRichModeHidesTheRepeatButtons) {
+TEST(FindText, RichTextSearchSelectsTheMatchAndHidesTheRepeatButtons) {
   InstallDialogForms();
   TFrmFindText::FreeDialog();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(200, 300, 400, 300);
-  auto* m = new ui::Memo(form.get());
+  auto* m = new ui::RichEdit(form.get());
   m->setParent(form.get());
   m->setBounds(0, 0, 380, 280);
   m->setText("Versiunea noua aduce facturi si NOUA interfata");
