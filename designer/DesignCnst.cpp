@@ -16,6 +16,7 @@
 #include "grid/KalvDBActives.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
 #include "pf/db/datasource.h"
 #include "pf/db/field.h"
 #include "pf/rtl/files.h"
@@ -360,6 +361,19 @@ std::string GetPredefinedValues(DataSource* ADataSource, const std::string& Fiel
 rtl::NotifyEvent g_LookupClickHandler;
 rtl::NotifyEvent g_PartnerComebackHandler;
 
+void RegisterPartnerLookup(Control* Lookup) {
+  auto* l = dynamic_cast<TKalvDBLookup*>(Lookup);
+  if (!l || !l->LookupSource()) return;
+  const int tag = l->LookupSource()->tag();
+  const std::string field = rtl::upperCase(l->LookupField());
+  if ((tag >= 101 && tag <= 999) || field == "CODPERS" || field == "CODAGENDA") {
+    l->onClick = g_LookupClickHandler;
+  } else if (field == "CODPART") {
+    l->onClick = g_LookupClickHandler;
+    l->OnComeback = g_PartnerComebackHandler;
+  }
+}
+
 TDesignToolFactory& DesignToolFactory() {
   static TDesignToolFactory factory = [](TKalvForm* Form, MemTable* Controls, MemTable* Source,
                                          MemTable* Orig) -> std::unique_ptr<IKalvDesignTool> {
@@ -485,6 +499,7 @@ void SetImageIndexOf(Control* X, int V) {
 }
 
 DataSource* DataSourceOf(Control* X) {
+  if (auto* l = dynamic_cast<TKalvDBLookup*>(X)) return l->DataSource();
   DataSource* ds = nullptr;
   if (WithDBButton(X, [&](auto& b) { ds = b.DataSource(); })) return ds;
   if (auto* g = dynamic_cast<ui::CustomDBGrid*>(X)) return g->dataSource();
@@ -496,6 +511,7 @@ DataSource* DataSourceOf(Control* X) {
   return nullptr;
 }
 void SetDataSourceOf(Control* X, DataSource* DS) {
+  if (auto* l = dynamic_cast<TKalvDBLookup*>(X)) return l->SetDataSource(DS);
   if (WithDBButton(X, [&](auto& b) { b.SetDataSource(DS); })) return;
   if (auto* g = dynamic_cast<ui::CustomDBGrid*>(X)) g->setDataSource(DS);
   if (auto* e = dynamic_cast<ui::DBEdit*>(X)) e->setDataSource(DS);
@@ -506,6 +522,7 @@ void SetDataSourceOf(Control* X, DataSource* DS) {
 }
 
 std::string DataFieldOf(Control* X) {
+  if (auto* l = dynamic_cast<TKalvDBLookup*>(X)) return l->DataField();
   if (auto* e = dynamic_cast<ui::DBEdit*>(X)) return e->dataField();
   if (auto* m = dynamic_cast<ui::DBMemo*>(X)) return m->dataField();
   if (auto* c = dynamic_cast<ui::DBComboBox*>(X)) return c->dataField();
@@ -514,6 +531,7 @@ std::string DataFieldOf(Control* X) {
   return "";
 }
 void SetDataFieldOf(Control* X, const std::string& F) {
+  if (auto* l = dynamic_cast<TKalvDBLookup*>(X)) return l->SetDataField(F);
   if (auto* e = dynamic_cast<ui::DBEdit*>(X)) e->setDataField(F);
   if (auto* m = dynamic_cast<ui::DBMemo*>(X)) m->setDataField(F);
   if (auto* c = dynamic_cast<ui::DBComboBox*>(X)) c->setDataField(F);
@@ -986,9 +1004,25 @@ void TDesignTool::ExchangeCommon(Control* X, int k) {
           SetDataFieldOf(X, XDatafield);
         }
         break;
-      case dcLookupSource:
+      case dcLookupSource: {
+        auto* l = dynamic_cast<TKalvDBLookup*>(X);
+        if (!l) break;
+        if (load) l->SetLookupSource(LookupDatasource(j, XAsString("?", j)));
+        else if (DataSource* ls = l->LookupSource()) LookupDatasource(j, XAsString(ls->name(), j));
+        break;
+      }
       case dcLookupField:
-      case dcLookupDisplay: break;
+        if (auto* l = dynamic_cast<TKalvDBLookup*>(X)) {
+          XLookupField = XAsString(l->LookupField(), j);
+          if (load) l->SetLookupField(XLookupField);
+        }
+        break;
+      case dcLookupDisplay:
+        if (auto* l = dynamic_cast<TKalvDBLookup*>(X)) {
+          XLookupDisplay = XAsString(l->LookupDisplay(), j);
+          if (load) l->SetLookupDisplay(XLookupDisplay);
+        }
+        break;
       case dcTranslateValue:
         XBold = XAsBoolean(IsBoldOf(X), j);
         if (load) SetIsBoldOf(X, XBold);
@@ -1044,7 +1078,32 @@ void TDesignTool::InitTKalvActiveLabel(Control* X) {
   FinishRow(X, dkActiveLabel);
 }
 
-void TDesignTool::InitTKalvDBLookup(Control* X) { ApplyKind(X, dkDBLookup); }
+void TDesignTool::InitTKalvDBLookup(Control* X) {
+  ExchangeCommon(X, dkDBLookup);
+  auto* l = dynamic_cast<TKalvDBLookup*>(X);
+  if (l && isLoadingFromDisk) {
+    const TKalvDBLookupShowOptions textRight =
+        LsoBit(lsoShowCaption) | LsoBit(lsoShowText) | LsoBit(lsoTextRight);
+    if (SourceFrm && SourceFrm->IsTECfgEditor && l->height() < 30) {
+      l->SetLookupShowOptions(textRight);
+      l->SetTextToRightWidth(10);
+    }
+    if (IsCustom) {
+      if (l->ImageIndex > 0 && SourceFrm) {
+        TKalvDBEditForm* f = SourceFrm;
+        l->OnComeback = [f](Component* Sender) { f->Design_LookupComeback(Sender); };
+      }
+      l->setEnabled(!SetUsedField(l->DataSource(), l->DataField()));
+      RegisterPartnerLookup(l);
+      l->SetLookupDisplay(AgendaLookupDisplay(l->LookupField(), l->LookupDisplay()));
+      if (l->height() < 30) {
+        l->SetLookupShowOptions(textRight);
+        l->SetTextToRightWidth(l->width() - 10);
+      }
+    }
+  }
+  FinishRow(X, dkDBLookup);
+}
 void TDesignTool::InitTKalvActiveEdit(Control* X) { ApplyKind(X, dkActiveEdit); }
 
 void TDesignTool::InitTKalvDBActiveEdit(Control* X) {
@@ -1362,7 +1421,20 @@ Control* TDesignTool::NewTKalvActiveLabel(Control* D) {
   return l;
 }
 
-Control* TDesignTool::NewTKalvDBLookup(Control*) { return nullptr; }
+Control* TDesignTool::NewTKalvDBLookup(Control* D) {
+  auto* l = new TKalvDBLookup(SourceFrm);
+  CommonNew(l, D, dkDBLookup, 100, 42, true);
+  l->SetEditMode(0);
+  l->setAlignWithMargins(true);
+  l->setParentFont(true);
+  l->SetLookupShowOptions(LsoBit(lsoShowCaption) | LsoBit(lsoShowText) | LsoBit(lsoUsePicture) |
+                          LsoBit(lsoTextOnButton));
+  l->SetSeparator(";");
+  l->SetText("?");
+  l->SetTextToRightWidth(90);
+  Announce(*this, l);
+  return l;
+}
 
 Control* TDesignTool::NewTKalvActiveEdit(Control* D) {
   auto* e = new TKalvActiveEdit(SourceFrm);

@@ -1,9 +1,14 @@
 #include "designer/KalvDBEditForm.h"
 
+#include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
+
 #include <cmath>
 #include <limits>
 #include <set>
 
+#include "data/KalvDBCtrlUtils.h"
+#include "data/KalvDBTables.h"
 #include "data/KalvSQLConnection.h"
 #include "designer/DesignCnst.h"
 #include "designer/KalvAccelPanel.h"
@@ -90,8 +95,28 @@ std::string RecorderFolderName(const std::string& FormName, const std::string& C
   return FormName + "_" + letters;
 }
 
+// The data grid and the data layer lie below this unit: a grid's layout, configuration mode and selection, and the
+// upload of settings files, are reached directly.
+TKalvDBEditFormHooks DefaultEditFormHooks() {
+  TKalvDBEditFormHooks h;
+  h.StopGridConfig = [](Component* c) {
+    if (auto* g = dynamic_cast<kvz::TKalvDBCustomGrid*>(c)) g->StopConfig();
+  };
+  h.ClearGridSelection = [](Component* c) {
+    if (auto* g = dynamic_cast<kvz::TKalvDBCustomGrid*>(c)) g->ClearSelection();
+  };
+  h.IsScriptGrid = [](Component* c) { return dynamic_cast<kvz::TKalvDBGrid*>(c) != nullptr; };
+  h.GridLayoutName = [](Component* c) {
+    auto* g = dynamic_cast<kvz::TKalvDBCustomGrid*>(c);
+    return g ? g->SaveName : std::string();
+  };
+  // A settings file relative to the user's settings folder, stored for the user on the current connection.
+  h.UploadConfigFile = [](const std::string& File) { UploadConfigFile(File, 0, -1); };
+  return h;
+}
+
 TKalvDBEditFormHooks& EditFormHooks() {
-  static TKalvDBEditFormHooks hooks;
+  static TKalvDBEditFormHooks hooks = DefaultEditFormHooks();
   return hooks;
 }
 
@@ -796,6 +821,9 @@ void RegisterKalvDBEditForm() {
   done = true;
   RegisterKalvForms();
   kvz::RegisterButtonUnit();
+  // A form's grids are listed (their configuration mode ends and their selection clears with the form).
+  if (!KalvFormControlHooks().IsGrid)
+    KalvFormControlHooks().IsGrid = [](Component* c) { return dynamic_cast<kvz::TKalvDBCustomGrid*>(c) != nullptr; };
   try {
     PF_CLASS(TKalvDBEditForm, TKalvTitleForm);
     PF_CLASS(TKalvAccelPanelFrm, TKalvTitleForm);
@@ -1167,8 +1195,78 @@ void TKalvDBEditForm::MesajReload() {
 // ---------------------------------------------------------------------------------------------------------------
 // Designed action buttons and import of lines
 
+namespace {
+
+kvz::TKalvDBLookup* AsLookup(Component* c) { return dynamic_cast<kvz::TKalvDBLookup*>(c); }
+
+}  // namespace
+
+TKalvDocumentHooks DefaultDocumentHooks() {
+  TKalvDocumentHooks d;
+  d.MainDetail = [](pf::db::DataSet* Master) -> pf::db::DataSet* {
+    auto* m = dynamic_cast<TKalvDBMasterTable*>(Master);
+    return m ? m->MainDetail : nullptr;
+  };
+  d.Extension = [](pf::db::DataSet* Table) -> pf::db::DataSet* {
+    auto* t = dynamic_cast<TKalvDBTable*>(Table);
+    return t ? t->TblExtensie() : nullptr;
+  };
+  d.CursorFromDesignSQL = [](pf::db::DataSet* Master, int Action, std::string& Message) {
+    auto* m = dynamic_cast<TKalvDBMasterTable*>(Master);
+    return std::unique_ptr<pf::db::MemTable>(m ? m->CursorFromDesignSQL(Action, Message) : nullptr);
+  };
+  d.ActionNumber = [](Component* c) {
+    auto* b = dynamic_cast<kvz::TKalvNiceButton*>(c);
+    return b ? b->ImageIndex : 0;
+  };
+  d.Text = [](Component* c) {
+    if (kvz::TKalvDBLookup* l = AsLookup(c)) return l->Text();
+    auto* control = dynamic_cast<ui::Control*>(c);
+    return control ? control->caption() : std::string();
+  };
+  d.LookupBinding = [](Component* c, pf::db::DataSource*& Source, std::string& Field) {
+    kvz::TKalvDBLookup* l = AsLookup(c);
+    if (!l) return false;
+    Source = l->DataSource();
+    Field = l->DataField();
+    return true;
+  };
+  d.CallLookupOnClick = [](Component* c) {
+    kvz::TKalvDBLookup* l = AsLookup(c);
+    if (!l || !l->onClick) return false;
+    auto handler = l->onClick;
+    handler(l);
+    return true;
+  };
+  d.HasLookupSource = [](Component* c) {
+    kvz::TKalvDBLookup* l = AsLookup(c);
+    return l && l->LookupSource();
+  };
+  d.GetKeyValue = [](Component* c) {
+    kvz::TKalvDBLookup* l = AsLookup(c);
+    return l ? pf::rtl::Value(l->KeyValue()) : pf::rtl::Value();
+  };
+  d.SetKeyValue = [](Component* c, const pf::rtl::Value& Key) {
+    if (kvz::TKalvDBLookup* l = AsLookup(c)) l->SetKeyValue(Key.isNull() ? 0 : Key.asInt64());
+  };
+  d.LookupWithoutHandler = [](Component* c) {
+    kvz::TKalvDBLookup* l = AsLookup(c);
+    if (!l) return static_cast<int>(ui::mrCancel);
+    // The click looks the code up and fills the bound fields; the handler comes back on every way out.
+    struct Restore {
+      kvz::TKalvDBLookup* l;
+      pf::rtl::NotifyEvent handler;
+      ~Restore() { l->onClick = handler; }
+    } restore{l, l->onClick};
+    l->onClick = nullptr;
+    l->click();
+    return l->ViewResult == 1 ? static_cast<int>(ui::mrOk) : static_cast<int>(ui::mrCancel);
+  };
+  return d;
+}
+
 TKalvDocumentHooks& DocumentHooks() {
-  static TKalvDocumentHooks hooks;
+  static TKalvDocumentHooks hooks = DefaultDocumentHooks();
   return hooks;
 }
 

@@ -99,6 +99,9 @@ struct TKalvDBEditFormHooks {
   std::function<void()> ReloadHostStructure;
 };
 TKalvDBEditFormHooks& EditFormHooks();
+// The hooks the form starts with: the data grid's layout name, configuration mode, selection and script listing, and
+// the upload of settings files to the server.
+TKalvDBEditFormHooks DefaultEditFormHooks();
 
 // The document behind a form's main data source and the lookup buttons of the data layer, for the designed
 // action buttons and the import of lines. Empty hooks: no detail, no extension, no lookup.
@@ -125,6 +128,9 @@ struct TKalvDocumentHooks {
   std::function<int(pf::rtl::Component* Lookup)> LookupWithoutHandler;
 };
 TKalvDocumentHooks& DocumentHooks();
+// The hooks the form starts with: the data layer's document tables and designed SQL, the framework's action buttons
+// and lookup buttons.
+TKalvDocumentHooks DefaultDocumentHooks();
 
 // ---------------------------------------------------------------------------------------------------------------
 // The main data source: its four events are the form's, whichever side sets them.

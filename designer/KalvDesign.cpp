@@ -61,11 +61,6 @@ bool IsClass(const Component* C, const char* Name) {
   return ci && ci->inheritsFrom(Name);
 }
 
-bool IsContainerOnSurface(const Control* C) {
-  return dynamic_cast<const TKalvPaintedPanel*>(C) || dynamic_cast<const ui::TabSheet*>(C) ||
-         dynamic_cast<const ui::Form*>(C);
-}
-
 // The pending insert of the edited form is abandoned through this button after a saved design.
 Control* g_CancelButton = nullptr;
 
@@ -396,6 +391,11 @@ void TDesignForm::doClose(ui::CloseAction& action) {
     g_ObjInspector = nullptr;
   }
   TKalvDBEditForm::doClose(action);
+}
+
+void TDesignForm::activate() {
+  TKalvDBEditForm::activate();
+  if (RecPanel) RecPanel->bringToFront();
 }
 
 void TDesignForm::Close1Click(Component*) {

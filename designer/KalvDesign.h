@@ -127,6 +127,7 @@ public:
 protected:
   void doShow() override;
   void doClose(pf::ui::CloseAction& action) override;
+  void activate() override;
   void wndProc(pf::ui::Message& m) override;
   void keyDown(int& key, pf::ui::ShiftState shift) override;
   void keyPress(char32_t& ch) override;

@@ -1,5 +1,7 @@
 #include "designer/KalvEditMemo.h"
 
+#include <functional>
+
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "pf/db/dataset.h"
@@ -81,11 +83,14 @@ void TEditMemo::resize() {
   if (Memo) Memo->setColor(LightenColor(color(), 20));
 }
 
-int ExecuteEditMemo(ui::Control* Anchor, const ui::Font& Font, pf::db::Field* Field, bool BarBreaks,
-                    const std::string& Caption, bool KeepAnchor) {
+namespace {
+// Shows the editor above Anchor over Text; Store runs on OK with the editor (its errors reach the caller after the
+// editor is freed and the anchor has the focus back).
+bool RunEditMemo(ui::Control* Anchor, const ui::Font* Font, const std::string& Shown, bool BarBreaks,
+                 const std::string& Caption, bool KeepAnchor, const std::function<void(TEditMemo&)>& Store) {
   auto* f = new TEditMemo(ui::Application::exists() ? &ui::Application::instance() : nullptr);
   g_EditMemo = f;
-  int lines = 0;
+  bool ok = false;
   auto finish = [&] {
     g_EditMemo = nullptr;
     delete f;
@@ -101,22 +106,43 @@ int ExecuteEditMemo(ui::Control* Anchor, const ui::Font& Font, pf::db::Field* Fi
       f->setTop(p.y - f->height() - 1);
       f->setWidth(Anchor->width() + 100);
     }
-    f->Memo->setFont(Font);
-    f->Memo->setText(BarsToBreaks(Field ? Field->asString() : std::string()));
+    if (Font) f->Memo->setFont(*Font);
+    f->Memo->setText(Shown);
     f->Memo->setWantReturns(!BarBreaks);
-    if (f->showModal() == ui::mrOk && Field) {
-      lines = f->Memo->lines().count();
-      pf::db::DataSet* ds = Field->dataSet();
-      if (ds && !(ds->state() == pf::db::dsEdit || ds->state() == pf::db::dsInsert || ds->state() == pf::db::dsSetKey))
-        ds->edit();
-      const std::string text = f->Memo->text();
-      Field->setAsString(BarBreaks ? BreaksToBars(text) : text);
-      if (!KeepAnchor && Anchor) Anchor->setText(Field->asString());
-    }
+    ok = f->showModal() == ui::mrOk;
+    if (ok) Store(*f);
   } catch (...) {
     finish();
     throw;
   }
   finish();
+  return ok;
+}
+}  // namespace
+
+int ExecuteEditMemo(ui::Control* Anchor, const ui::Font& Font, pf::db::Field* Field, bool BarBreaks,
+                    const std::string& Caption, bool KeepAnchor) {
+  int lines = 0;
+  // A "|" in the field always shows as a line break.
+  RunEditMemo(Anchor, &Font, BarsToBreaks(Field ? Field->asString() : std::string()), BarBreaks, Caption, KeepAnchor,
+              [&](TEditMemo& f) {
+                lines = f.Memo->lines().count();
+                if (!Field) return;
+                pf::db::DataSet* ds = Field->dataSet();
+                if (ds && !(ds->state() == pf::db::dsEdit || ds->state() == pf::db::dsInsert ||
+                            ds->state() == pf::db::dsSetKey))
+                  ds->edit();
+                const std::string text = f.Memo->text();
+                Field->setAsString(BarBreaks ? BreaksToBars(text) : text);
+                if (!KeepAnchor && Anchor) Anchor->setText(Field->asString());
+              });
   return lines;
+}
+
+bool ExecuteEditMemoText(ui::Control* Anchor, std::string& Text, const std::string& Caption, bool KeepAnchor) {
+  return RunEditMemo(Anchor, nullptr, Text, false, Caption, KeepAnchor, [&](TEditMemo& f) {
+    // Lines leave the editor separated by CR LF, whatever it keeps inside.
+    const std::string t = pf::rtl::stringReplace(f.Memo->text(), "\r\n", "\n");
+    Text = pf::rtl::stringReplace(t, "\n", "\r\n");
+  });
 }

@@ -31,4 +31,6 @@ std::string BreaksToBars(const std::string& Text);
 // Edits Field above Anchor; the number of lines on OK, 0 on cancel.
 int ExecuteEditMemo(pf::ui::Control* Anchor, const pf::ui::Font& Font, pf::db::Field* Field, bool BarBreaks,
                     const std::string& Caption, bool KeepAnchor);
+// The same over a text: Text changes on OK (lines separated by CR LF); false on cancel.
+bool ExecuteEditMemoText(pf::ui::Control* Anchor, std::string& Text, const std::string& Caption, bool KeepAnchor);
 extern TEditMemo* g_EditMemo;

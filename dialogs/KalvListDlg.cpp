@@ -629,10 +629,10 @@ void InstallListDialog() {
     d.SetCaption(MLCtrl32 ? MLCtrl32->mlAlegeActiunea.Text() : std::string("Alege actiunea"));
     return ChooseFromLines(d, Lines, 0, At);
   };
-  // The steps editor's template list: as many rows as lines plus one, at most 20.
+  // The steps editor's template list: as many rows as lines and one more (the height adds it), at most 20.
   MemoEditHooks().ChooseTemplate = [](const std::vector<std::string>& Lines, int Selected, ui::Control* At) {
     TKalvListDlg d(nullptr);
-    d.SetVisibleItems(std::min(int(Lines.size()) + 1, 20));
+    d.SetVisibleItems(std::min(int(Lines.size()), 19));
     return ChooseFromLines(d, Lines, Selected, At);
   };
 }

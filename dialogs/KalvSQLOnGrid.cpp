@@ -1,5 +1,6 @@
 #include "dialogs/KalvSQLOnGrid.h"
 
+#include "dialogs/KalvDialogParts.h"
 #include "pf/db/field.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
@@ -27,21 +28,8 @@ ui::Panel* NewPanel(Component* Owner, ui::WinControl* Parent, const char* Name) 
 TFrmSQLOnGrid::TFrmSQLOnGrid(Component* AOwner) : TKalvDBEditForm(AOwner) {
   setName("FrmSQLOnGrid");
   setCaption("Detaliere informatii");
-  setBorderStyle(ui::bsNone);
-  setBorderWidth(5);
-  setClientSize(1046, 531);
-  setColor(kClIntrariT);
-  setKeyPreview(true);
-  setPosition(ui::poMainFormCenter);
-
-  KalvTitleBar1 = new TKalvTitleBar(this);
-  KalvTitleBar1->setName("KalvTitleBar1");
-  KalvTitleBar1->setParent(this);
-  KalvTitleBar1->setAlign(ui::alTop);
-  KalvTitleBar1->setHeight(24);
-  KalvTitleBar1->SetStartColor(kClIntrariT);
-  KalvTitleBar1->SetEndColor(kClIntrariT);
-  KalvTitleBar1->SetCaption("Informatii");
+  SetUpDialogForm(*this, 1046, 531, kClIntrariT);
+  KalvTitleBar1 = DialogTitleStrip(*this, "Informatii", kClIntrariT);
 
   PTitlu = NewPanel(this, this, "PTitlu");
   PTitlu->setBounds(0, 100, 1046, 47);

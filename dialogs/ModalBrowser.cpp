@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "dialogs/KalvDialogParts.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
@@ -31,31 +32,11 @@ constexpr std::int64_t kStartLimitMs = 10000;
 
 TBrowserFrm::TBrowserFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   setName("BrowserFrm");
-  setBorderStyle(ui::bsNone);
-  setBorderWidth(5);
-  setClientSize(1181, 849);
-  setColor(kBack);
-  setKeyPreview(true);
+  SetUpDialogForm(*this, 1181, 849, kBack);
   setTag(-1);
-  setPosition(ui::poMainFormCenter);
 
-  PTitle = new TKalvTitleMovePanel(this);
-  PTitle->setName("PTitle");
-  PTitle->setParent(this);
-  PTitle->setHeight(36);
-  PTitle->setAlign(ui::alTop);
-  PTitle->setColor(pf::rtl::clBlack);
-  PTitle->setBevelOuter(ui::bvNone);
-  PTitle->setShowCaption(false);
-
-  Panel2 = new ui::Panel(this);
-  Panel2->setName("Panel2");
-  Panel2->setParent(PTitle);
-  Panel2->setWidth(50);
-  Panel2->setAlign(ui::alRight);
-  Panel2->setBevelOuter(ui::bvNone);
-  Panel2->setParentColor(true);
-  Panel2->setShowCaption(false);
+  PTitle = DialogTitlePanel(this, this, 36, pf::rtl::clBlack);
+  Panel2 = DialogPanel(this, PTitle, "Panel2", ui::alRight, 50);
 
   TitleBar = new TKalvTitleBar(this);
   TitleBar->setName("TitleBar");
@@ -64,14 +45,8 @@ TBrowserFrm::TBrowserFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   TitleBar->SetStartColor(pf::rtl::clBlack);
   TitleBar->SetEndColor(pf::rtl::clBlack);
 
-  BClose = new TKalvGlassButton(this);
-  BClose->setName("BClose");
-  BClose->setParent(Panel2);
-  BClose->SetKind(mkExit1);
-  BClose->setAlign(ui::alClient);
+  BClose = DialogButton(this, Panel2, "BClose", mkExit1, ui::alClient, 50);
   BClose->setHint("Iesire#<Esc>");
-  BClose->setShowHint(true);
-  BClose->setCaption("");
   BClose->setCancel(true);
   BClose->SetModalResult(ui::mrCancel);
   BClose->setTag(8);

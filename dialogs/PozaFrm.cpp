@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "dialogs/KalvDialogParts.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
@@ -29,34 +30,6 @@ const char* const kHintJpeg = "CTRL+Scroll mouse pentru redimensionare";
 
 std::string ctrl32Text(TmlText TMLCtrl32::*item, const char* fallback) {
   return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
-}
-
-ui::Panel* NewPanel(Component* Owner, ui::WinControl* Parent, const char* Name, ui::Align Align, int Size) {
-  auto* p = new ui::Panel(Owner);
-  p->setName(Name);
-  p->setParent(Parent);
-  if (Align == ui::alLeft || Align == ui::alRight) p->setWidth(Size);
-  else p->setHeight(Size);
-  // Below (right of) the controls aligned before it.
-  if (Align == ui::alTop) p->setTop(10000);
-  if (Align == ui::alRight || Align == ui::alLeft) p->setLeft(Align == ui::alRight ? 0 : 10000);
-  p->setAlign(Align);
-  p->setBevelOuter(ui::bvNone);
-  p->setParentColor(true);
-  p->setShowCaption(false);
-  return p;
-}
-
-TKalvGlassButton* NewButton(Component* Owner, ui::WinControl* Parent, const char* Name, TKalvButtonKind Kind,
-                            ui::Align Align, int W, int H) {
-  auto* b = new TKalvGlassButton(Owner);
-  b->setName(Name);
-  b->setParent(Parent);
-  b->SetKind(Kind);
-  b->setBounds(0, 0, W, H);
-  b->setAlign(Align);
-  b->setShowHint(true);
-  return b;
 }
 
 std::string ColorLine(pf::rtl::Color c) {
@@ -127,68 +100,56 @@ pf::rtl::Rect PozaPrintRect(int W, int H, int PageW, int PageH) {
 
 TFrmPoza::TFrmPoza(Component* AOwner) : TKalvTitleForm(AOwner) {
   setName("FrmPoza");
-  setBorderStyle(ui::bsNone);
-  setBorderWidth(5);
-  setClientSize(1012, 606);
+  SetUpDialogForm(*this, 1012, 606, pf::rtl::clGray);
   setConstraints(ui::SizeConstraints(81, 81, 0, 0));
-  setColor(pf::rtl::clGray);
-  setKeyPreview(true);
-  setPosition(ui::poMainFormCenter);
+  DialogTitleStrip(*this, "", pf::rtl::clGray);
 
-  auto* strip = new TKalvTitleBar(this);
-  strip->setName("KalvTitleBar1");
-  strip->setParent(this);
-  strip->setAlign(ui::alTop);
-  strip->setHeight(24);
-  strip->SetStartColor(pf::rtl::clGray);
-  strip->SetEndColor(pf::rtl::clGray);
-
-  PDoc = NewPanel(this, this, "PDoc", ui::alTop, 49);
+  PDoc = DialogPanel(this, this, "PDoc", ui::alTop, 49);
   PDoc->setParentColor(false);
   PDoc->setColor(0x828282);
   PDoc->setBorderWidth(3);
   PDoc->setCaption(kHintColor);
 
-  Panel9 = NewPanel(this, PDoc, "Panel9", ui::alRight, 169);
-  BClose = NewButton(this, Panel9, "BClose", mkBlueClose, ui::alRight, 80, 39);
+  Panel9 = DialogPanel(this, PDoc, "Panel9", ui::alRight, 169);
+  BClose = DialogButton(this, Panel9, "BClose", mkBlueClose, ui::alRight, 80, 39);
   BClose->setCaption("&E");
   BClose->SetCaptionVisible(false);
   BClose->setCancel(true);
   BClose->SetModalResult(ui::mrOk);
-  BPrint = NewButton(this, Panel9, "BPrint", mkPrint, ui::alRight, 80, 39);
+  BPrint = DialogButton(this, Panel9, "BPrint", mkPrint, ui::alRight, 80, 39);
   BPrint->setCaption("&L");
   BPrint->SetCaptionVisible(false);
   BPrint->onClick = pf::rtl::NotifyEvent::bind(this, &TFrmPoza::BPRintClick);
 
-  PanelArrows = NewPanel(this, PDoc, "PanelArrows", ui::alRight, 172);
+  PanelArrows = DialogPanel(this, PDoc, "PanelArrows", ui::alRight, 172);
   PanelArrows->setLeft(600);
-  nextPict = NewButton(this, PanelArrows, "nextPict", mknNext, ui::alRight, 80, 39);
+  nextPict = DialogButton(this, PanelArrows, "nextPict", mknNext, ui::alRight, 80, 39);
   nextPict->setHint("Imaginea urmatoare");
   nextPict->setCaption("");
   nextPict->setVisible(false);
   nextPict->onClick = pf::rtl::NotifyEvent::bind(this, &TFrmPoza::nextPictClick);
-  prevPict = NewButton(this, PanelArrows, "prevPict", mknPrev, ui::alRight, 80, 39);
+  prevPict = DialogButton(this, PanelArrows, "prevPict", mknPrev, ui::alRight, 80, 39);
   prevPict->setHint("Imaginea anterioara");
   prevPict->setCaption("");
   prevPict->setVisible(false);
   prevPict->onClick = pf::rtl::NotifyEvent::bind(this, &TFrmPoza::prevPictClick);
 
-  BPick = NewButton(this, PDoc, "BPick", mkRubic2, ui::alLeft, 103, 37);
+  BPick = DialogButton(this, PDoc, "BPick", mkRubic2, ui::alLeft, 103, 37);
   BPick->SetCaption("Capture#screen");
   BPick->setVisible(false);
   BPick->onClick = pf::rtl::NotifyEvent::bind(this, &TFrmPoza::BPickClick);
-  BOpen = NewButton(this, PDoc, "BOpen", mkFolder2, ui::alLeft, 103, 37);
+  BOpen = DialogButton(this, PDoc, "BOpen", mkFolder2, ui::alLeft, 103, 37);
   BOpen->setLeft(110);
   BOpen->SetCaption("Open#image");
   BOpen->setVisible(false);
   BOpen->onClick = pf::rtl::NotifyEvent::bind(this, &TFrmPoza::BOpenClick);
-  BCopy = NewButton(this, PDoc, "BCopy", mkEdit, ui::alLeft, 103, 39);
+  BCopy = DialogButton(this, PDoc, "BCopy", mkEdit, ui::alLeft, 103, 39);
   BCopy->setLeft(220);
   BCopy->SetCaption("To#clipboard");
   BCopy->setVisible(false);
   BCopy->onClick = pf::rtl::NotifyEvent::bind(this, &TFrmPoza::BCopyClick);
 
-  PanelMsg = NewPanel(this, PDoc, "PanelMsg", ui::alClient, 0);
+  PanelMsg = DialogPanel(this, PDoc, "PanelMsg", ui::alClient, 0);
   PanelMsg->setShowCaption(true);
   PanelMsg->setCaption(kHintColor);
   PanelMsg->font().setColor(pf::rtl::clWhite);

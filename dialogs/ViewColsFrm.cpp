@@ -424,11 +424,6 @@ ui::SqlEditor* NewEditor(TFrmViewCols* F, ui::WinControl* Parent, const char* Na
   E->setDataSource(Source);
   E->setDataField(Field);
   if (Highlight) E->setHighlighter(ui::shOracleSql);
-  // A double click copies the whole text.
-  E->onDblClick = [E](pf::rtl::Component*) {
-    E->selectAll();
-    E->copyToClipboard();
-  };
   return E;
 }
 
@@ -635,6 +630,13 @@ void TFrmViewCols::BuildLayout() {
   ds->onDataChange = [this](pf::rtl::Component*, pf::db::Field*) {
     DBText1->setCaption(FDataSet->isEmpty() ? std::string() : FieldText(*FDataSet, "Alias"));
   };
+
+  // A double click on an expression, a sub-select or a join condition copies the whole text.
+  for (ui::SqlEditor* E : {MExpresie, MSQL, MemoS})
+    E->onDblClick = [E](pf::rtl::Component*) {
+      E->selectAll();
+      E->copyToClipboard();
+    };
 
   SynCompletionProposalE = new ui::CompletionProposal(this);
   SynCompletionProposalE->setName("SynCompletionProposalE");

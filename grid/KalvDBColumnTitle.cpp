@@ -109,6 +109,7 @@ void TKalvDBColumnTitleCtrl::UpdateControl() {
     if (FParentColumn) b->setColor(FParentColumn->title().color());
     b->SetCaption(caption);
     if (fromTitle) b->font().assign(FParentColumn->title().font());
+    else if (FCtrlProps.Font) b->font().assign(*FCtrlProps.Font);
     else b->font().setStyle(FCtrlProps.FontStyle);
     b->setTag(ButtonTag(b->Kind()));
     if (FParentColumn && FParentColumn->IsSelector) {
@@ -121,8 +122,14 @@ void TKalvDBColumnTitleCtrl::UpdateControl() {
         }
       b->SetGlyph_UseColor(true);
       b->SetGlyph_MaskColor(TextToColor("clOther"));
+    } else if (FCtrlProps.Glyph && FCtrlProps.Glyph.get() != FAppliedGlyph) {
+      // The description's picture, copied once per picture (the button caches its faces).
+      FAppliedGlyph = FCtrlProps.Glyph.get();
+      b->Glyph().assign(*FCtrlProps.Glyph);
+      b->Glyph_Changed();
     }
     b->SetKind(FCtrlProps.Kind);
+    b->SetButtonLayout(FCtrlProps.ButtonLayout);
   } else if (auto* c = dynamic_cast<TKalvDBColumnTitleCheckbox*>(FControl)) {
     c->setCaption(caption);
     c->SetStateQuietly(FCtrlProps.Checked ? ui::cbChecked : ui::cbUnchecked);

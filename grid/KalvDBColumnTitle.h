@@ -45,6 +45,8 @@ private:
   TKalvDBColumnTitleCtrlProps FCtrlProps;
   pf::ui::ButtonControl* FControl = nullptr;
   bool FVisible = true;
+  // The description picture the button shows now (compared by identity).
+  const pf::ui::Bitmap* FAppliedGlyph = nullptr;
 };
 
 class TKalvDBColumnTitleButton : public TKalvGlassButton {

@@ -561,4 +561,11 @@ void TKalvDBColumn::SetSortedWay(std::uint8_t v) {
 TMyDBGridColumns::TMyDBGridColumns(ui::CustomDBGrid& grid)
     : ui::DBGridColumns(grid, [](ui::DBGridColumns& c) { return std::make_unique<TKalvDBColumn>(c); }) {}
 
+void TMyDBGridColumns::changed() {
+  auto* g = dynamic_cast<TKalvDBCustomGrid*>(&grid());
+  if (!g || g->hasState(pf::rtl::csLoading) || g->hasState(pf::rtl::csDestroying)) return;
+  ui::DBGridColumns::changed();
+  if (updateCount() == 0) g->UpdateGridWidth();
+}
+
 }  // namespace kvz

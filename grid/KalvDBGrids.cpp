@@ -1500,6 +1500,20 @@ void TKalvDBCustomGrid::wndProc(ui::Message& m) {
         if (ui::Form* active = ui::screen().activeForm()) ui::postMessage(active, kDesignNoticeMsg);
       }
       return;
+    case ui::WM_GETDLGCODE:
+      // Typed characters reach the grid (type-ahead search, editing) instead of the dialog.
+      CustomDBGrid::wndProc(m);
+      m.result |= ui::DLGC_WANTCHARS;
+      return;
+    case ui::WM_COMMAND:
+      CustomDBGrid::wndProc(m);
+      // A child placed on the grid gets its own notification back, and its answer is the grid's.
+      for (int i = 0; i < controlCount(); ++i)
+        if (m.lParam && reinterpret_cast<std::intptr_t>(controls(i)) == m.lParam) {
+          m.result = controls(i)->perform(ui::CN_COMMAND, m.wParam, m.lParam);
+          break;
+        }
+      return;
     case kFilterSyncMessage:
       FFilterSyncPosted = false;
       if (!hasState(pf::rtl::csDestroying)) SyncFilterIndicator();

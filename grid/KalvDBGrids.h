@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,10 @@ public:
   std::string Hint;
   bool Enabled = true;
   pf::ui::FontStyles FontStyle = 0;
+  // The button's picture and glyph layout; the control's font (unset: the button's own, with FontStyle).
+  std::shared_ptr<const pf::ui::Bitmap> Glyph;
+  TButtonLayout ButtonLayout = blGlyphLeft;
+  std::optional<pf::ui::Font> Font;
   // The button defaults: inactive, 10 x 10 at the right of the cell, enabled.
   void ButtonDefaults();
   // Where the control sits in the title cell P; Observatii and the column width and title height matter for alClient.
@@ -302,6 +307,8 @@ class TMyDBGridColumns : public pf::ui::DBGridColumns {
 public:
   explicit TMyDBGridColumns(pf::ui::CustomDBGrid& grid);
   TKalvDBColumn* Item(int i) const { return static_cast<TKalvDBColumn*>(items(i)); }
+  // Nothing while the grid loads; otherwise the platform's layout, then the grid fits its width to the columns.
+  void changed() override;
 };
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -631,6 +638,9 @@ public:
   void LeftTileClick(pf::rtl::Component* Sender);
   void CenterTileClick(pf::rtl::Component* Sender);
   void AllColorsClick(pf::rtl::Component* Sender);
+  // The colour picker for the fixed cells (titles that had the old fixed colour follow) and for the grid.
+  void FixedColorClick(pf::rtl::Component* Sender);
+  void ColorClick(pf::rtl::Component* Sender);
   void AratacoloaneClick(pf::rtl::Component* Sender);
   void CfgColumnMoved(pf::rtl::Component* Sender, int FromIndex, int ToIndex);
   TColor OldGridColor() const { return FOldGridColor; }

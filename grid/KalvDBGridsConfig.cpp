@@ -8,6 +8,7 @@
 #include "data/KalvDBCtrl32Global.h"
 #include "dialogs/KalvFileDialogs.h"
 #include "grid/KalvDBGrids.h"
+#include "theme/KalvThemeApply.h"
 #include "forms/KalvForms.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
@@ -375,6 +376,23 @@ void TKalvDBCustomGrid::LeftTileClick(rtl::Component*) {
 }
 void TKalvDBCustomGrid::CenterTileClick(rtl::Component*) {
   for (int i = 0; i < Columns().count(); ++i) Column(i)->TitluLeft = 0;
+  invalidate();
+}
+
+void TKalvDBCustomGrid::FixedColorClick(rtl::Component*) {
+  const TColor old = fixedColor();
+  const TColor chosen = SelColorDialogGuarded(old);
+  if (chosen == old) return;
+  for (int i = 0; i < Columns().count(); ++i)
+    if (Column(i)->title().color() == old) Column(i)->title().setColor(chosen);
+  setFixedColor(chosen);
+  invalidate();
+}
+
+void TKalvDBCustomGrid::ColorClick(rtl::Component*) {
+  const TColor chosen = SelColorDialogGuarded(color());
+  if (chosen == color()) return;
+  setColor(chosen);
   invalidate();
 }
 

@@ -1,6 +1,7 @@
 // The column chooser.
 
 #include "grid/SelCol.h"
+#include "grid/KalvAlphaKeysForm.h"
 
 #include <algorithm>
 
@@ -393,6 +394,7 @@ void ShowColumnChooser(TKalvDBCustomGrid* Grid, bool HideColors) {
 
 void InstallGridForms() {
   InstallEditFormSeams();
+  InstallAlphaKeys();
   g_ShowColumnChooser = [](TKalvDBCustomGrid* Grid, bool HideColors) { ShowColumnChooser(Grid, HideColors); };
   g_ResetGridColors = [](TKalvDBCustomGrid* Grid) { Grid->AllColorsClick(nullptr); };
 }

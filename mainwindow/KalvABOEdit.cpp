@@ -144,6 +144,8 @@ void TKalvABOEditFrm::doShow() {
   Grid->setDataSource(DataSource1);
   BuildColumns();
   Grid->InitConfig(name(), "0", "?");
+  // The filter row follows the columns but filters nothing: the grid's filter row is off.
+  GFilter->setEnabled(false);
   Grid->SetMultiSelectField(0);
   TKalvDBEditForm::doShow();
   Grid->ExpandToGridWidth();

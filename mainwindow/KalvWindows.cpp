@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "data/KalvDBCtrl32Global.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
@@ -371,7 +372,11 @@ void TKalvMainWnd::FinishCreate() {
   if (LabelUsers && !LabelUsers->onDblClick) {
     // The users label shows its full text on a double click unless the descendant handles it.
     LabelUsers->onDblClick = [this](pf::rtl::Component*) {
-      ShowKalvMessage(LabelUsers->caption(), "Utilizatori activi", mtInformation, mbOKOnly, mbOK);
+      // In the version viewer once the dialogs are installed, else through the message routine.
+      if (g_DataServices.ShowInfoVer)
+        g_DataServices.ShowInfoVer(LabelUsers->caption(), "Utilizatori activi", "", 0, 99);
+      else
+        ShowKalvMessage(LabelUsers->caption(), "Utilizatori activi", mtInformation, mbOKOnly, mbOK);
     };
   }
   if (PSpeedBtns) FMinTopChild = PSpeedBtns->top() + PSpeedBtns->height();

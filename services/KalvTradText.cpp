@@ -17,6 +17,7 @@
 #include "pf/db/datasource.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
+#include "pf/rtl/stringlist.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/application.h"
@@ -132,14 +133,25 @@ void RegisterKalvTradForms() {
       TFrmTradGrid::Build(grid)->showModal();
       return true;
     }
+    // The texts of the framework's own controls, kept in the store of the form that owns them.
+    auto* form = dynamic_cast<pf::ui::Form*>(c->owner());
+    const std::string store = form ? form->name() : std::string();
     // A data-aware combo of code==text items: its whole items are translated, then shown again by their texts.
     if (auto* combo = dynamic_cast<TKalvDBActiveCombo*>(c); combo && combo->TranslateValue()) {
-      auto* form = dynamic_cast<pf::ui::Form*>(combo->owner());
-      const std::string text = TranslateObjectText(form ? form->name() : std::string(), combo->name(), true, 3,
-                                                   combo->OrigItems().text(), true);
+      const std::string text = TranslateObjectText(store, combo->name(), true, 3, combo->OrigItems().text(), true);
       combo->OrigItems().clear();
       combo->items().setText(text);
       combo->DoDataChange(nullptr);
+      return true;
+    }
+    if (dynamic_cast<TKalvCustomCheckBox*>(c) || dynamic_cast<TKalvTabSheet*>(c)) {
+      c->setCaption(TranslateObjectText(store, c->name(), false, 1, c->caption(), true));
+      return true;
+    }
+    if (auto* group = dynamic_cast<TKalvCustomRadioGroup*>(c)) {
+      pf::rtl::StringList items;
+      items.setText(TranslateObjectText(store, c->name(), false, 3, group->Items().text(), true));
+      group->SetItems(items);
       return true;
     }
     return previous ? previous(c) : false;

@@ -68,7 +68,7 @@ BASE = {
     "Discount": ["format-number-percent"], "Echiv": ["exchange-positions"], "Factura": ["view-financial-list"],
     "MinusOrange": ["list-remove"], "PlusAlbastru": ["list-add"], "PlusVerde": ["list-add"], "Promo": ["emblem-favorite"],
     "Stea": ["rating", "draw-star"], "Taxe": ["taxes-finances"], "Transfer": ["exchange-positions"],
-    "XRosu": ["edit-delete"], "Limba": ["preferences-desktop-locale"], "bArhiva": ["archive-insert"],
+    "XRosu": ["window-close"], "Limba": ["preferences-desktop-locale"], "bArhiva": ["archive-insert"],
     "bAsoc": ["insert-link"], "bExpert": ["tools-wizard"], "bJurnal": ["view-calendar-journal"],
     "bList2D": ["view-list-details"], "bMail": ["mail-message"], "bPrint": ["document-print"],
     "bToate": ["edit-select-all"], "bToWord": ["x-office-document"], "Camion": ["transform-move", "go-next"],

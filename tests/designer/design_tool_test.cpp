@@ -15,6 +15,7 @@
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "pf/db/field.h"
 #include "pf/rtl/classinfo.h"
@@ -72,14 +73,24 @@ public:
     Check->setCaption("Activ");
     Combo = Add<TKalvActiveCombo>("CBTip", Main, 140, 160, 120, 21);
     Memo = Add<TKalvActiveMemo>("MObs", Main, 270, 130, 160, 80);
-    Grid = Add<TKalvDBGrid>("GLinii", Main, 10, 220, 420, 120);
+    Grid = Add<TKalvDBGrid>("GLinii", Main, 10, 220, 250, 120);
     DBEdit = Add<TKalvDBActiveEdit>("EDBCod", Main, 450, 8, 150, 21);
     DBMemo = Add<TKalvDBActiveMemo>("MDBNote", Main, 450, 40, 150, 50);
     DBCombo = Add<TKalvDBActiveCombo>("CBDBTip", Main, 450, 100, 150, 21);
     DBRadio = Add<TKalvDBActiveRadioGroup>("RGDBTip", Main, 450, 130, 150, 50);
     DBCheck = Add<TKalvDBActiveCheckBox>("CKDBActiv", Main, 450, 190, 150, 18);
     DBCheck->setCaption("Activ");
+    Tabs = Add<TKalvTabCtrl32>("TCPagini", Main, 270, 220, 160, 120);
+    Sheet = new TKalvTabSheet(this);
+    Sheet->setName("TSUnu");
+    Sheet->setPageControl(Tabs);
+    Sheet->setCaption("Unu");
+    Lookup = Add<TKalvDBLookup>("LkClient", Main, 140, 185, 120, 32);
+    Lookup->setCaption("Partener");
   }
+  TKalvTabCtrl32* Tabs = nullptr;
+  TKalvTabSheet* Sheet = nullptr;
+  TKalvDBLookup* Lookup = nullptr;
   TKalvDBActiveEdit* DBEdit = nullptr;
   TKalvDBActiveMemo* DBMemo = nullptr;
   TKalvDBActiveCombo* DBCombo = nullptr;
@@ -260,6 +271,11 @@ std::vector<Row> SampleDesign() {
        {{dcItems, S("Da@Nu")}, {dcValues, S("1@0")}}},
       {0, dkDBActiveCheckBox, "0.01.19", "CKDBActiv", "PMain", Bits({dcCaption, dcDataField}),
        {{dcCaption, S("Activ acum")}, {dcDataField, S("ACTIV")}}},
+      {0, dkTabCtrl32, "0.01.20", "TCPagini", "PMain", Bits({dcColorSec, dcHeight}),
+       {{dcColorSec, I(0xC0FFC0)}, {dcHeight, I(80)}}},
+      {0, dkTabSheet, "0.01.20.00", "TSUnu", "TCPagini", Bits({dcCaption}), {{dcCaption, S("Prima")}}},
+      {0, dkDBLookup, "0.01.21", "LkClient", "PMain", Bits({dcCaption, dcTop, dcLookupField}),
+       {{dcCaption, S("Client")}, {dcTop, I(184)}, {dcLookupField, S("COD")}}},
       {1, dkPaintedPanel, "0.02", "PNou", "Sample", all,
        {{dcCaption, S("Panou nou")}, {dcColor, I(0xB0E0B0)}, {dcParentColor, B(false)}, {dcVisible, B(true)},
         {dcAlign, I(ui::alNone)}, {dcLeft, I(450)}, {dcTop, I(270)}, {dcWidth, I(170)}, {dcHeight, I(120)}}},
@@ -301,6 +317,12 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
   EXPECT_EQ(f->Plain->caption(), "Simplu");
   EXPECT_TRUE(f->Plain->IsBold());
   EXPECT_EQ(f->DBGlass->top(), 90);
+  EXPECT_EQ(f->Tabs->MiddleColor(), 0xC0FFC0);
+  EXPECT_EQ(f->Tabs->height(), 80);
+  EXPECT_EQ(f->Sheet->caption(), "Prima");
+  EXPECT_EQ(f->Lookup->caption(), "Client");
+  EXPECT_EQ(f->Lookup->top(), 184);
+  EXPECT_EQ(f->Lookup->LookupField(), "") << "the key field of a lookup the form built stays";
   EXPECT_FALSE(f->DBGlass->InvertDSState());  // data columns bind only controls the user added
   EXPECT_EQ(f->DBGlass->ImageIndex, -1);
   EXPECT_EQ(f->DBNice->caption(), "Salveaza");
@@ -377,7 +399,8 @@ TEST_F(DesignTool, CompanyDesignChangesTheControlsAtFirstShow) {
     EXPECT_EQ(rec.fields(dcNULL)->asInteger(), r.custom ? CustomNullMask : 0) << r.name;
     for (int j = FirstDesignValue; j <= LastDesignValue; ++j) {
       if (!HasNullBit(r.mask, j) || !DesignApplies(r.kind, j) || loaded.fields(j)->isNull()) continue;
-      if (!r.custom && (j == dcDataSource || j == dcDataField || j == dcInvertDSState ||
+      if (!r.custom && (j == dcDataSource || j == dcDataField || j == dcInvertDSState || j == dcLookupSource ||
+                        j == dcLookupField || j == dcLookupDisplay ||
                         (j == dcValues && r.kind != dkDBActiveRadioGroup)))
         continue;
       if (r.kind == dkDBGrid && j == dcVisible) continue;
@@ -749,6 +772,119 @@ TEST_F(DesignTool, ColumnsOfADesignedGrid) {
   tool.CreateGridColums(f->Grid);
   ASSERT_EQ(f->Grid->Columns().count(), 1);
   EXPECT_EQ(f->Grid->Column(0)->fieldName(), "Autonumbering");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignTool, DesignedLookupButtonsBindTheirSourcesAndFollowTheirHeight) {
+  std::vector<std::unique_ptr<TKalvDBDataConnection>> sources;
+  for (int i = 0; i < 22; ++i) sources.push_back(std::make_unique<TKalvDBDataConnection>(nullptr));
+  g_HostLookupSourceHook = [&](std::uint32_t n) { return n < 22 ? sources[n].get() : nullptr; };
+  sources[2]->setName("dcPart");
+  const std::int32_t all = CustomNullMask;
+  auto row = [](int top, int height, std::vector<std::pair<int, Value>> more) {
+    std::vector<std::pair<int, Value>> v{{dcCaption, S("Partener")}, {dcVisible, B(true)}, {dcAlign, I(ui::alNone)},
+                                         {dcLeft, I(450)},          {dcTop, I(top)},        {dcWidth, I(160)},
+                                         {dcHeight, I(height)},     {dcDataSource, S("dsdoc")}};
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  WriteDesign(folder.file("Sample_0_ABC.fds"),
+              {{1, dkDBLookup, "0.05", "LkPart", "Sample", all,
+                row(240, 42, {{dcDataField, S("codclient")}, {dcLookupSource, S("dcpart")}, {dcLookupField, S("cod")},
+                              {dcLookupDisplay, S("den;oras")}, {dcValues, S("5")}})},
+               {1, dkDBLookup, "0.06", "LkAgenda", "Sample", all,
+                row(290, 24, {{dcDataField, S("CODAG")}, {dcLookupSource, S("Src_5")},
+                              {dcLookupField, S("CODAGENDA")}, {dcLookupDisplay, S("den;adresa")},
+                              {dcValues, S("-1")}})}});
+  auto f = NewSample();
+  auto* doc = new pf::db::DataSource(f.get());
+  doc->setName("dsDoc");
+  f->DSDesignList = {doc};
+  f->show();
+  EXPECT_TRUE(host.shown.empty()) << host.shown[0];
+  auto* part = dynamic_cast<TKalvDBLookup*>(f->findComponent("LkPart"));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->caption(), "Partener");
+  EXPECT_EQ(part->DataSource(), doc);
+  EXPECT_EQ(part->DataField(), "CODCLIENT");
+  EXPECT_EQ(part->LookupSource(), sources[2].get());
+  EXPECT_EQ(part->LookupField(), "COD");
+  EXPECT_EQ(part->LookupDisplay(), "DEN;ORAS");
+  EXPECT_EQ(part->ImageIndex, 5);
+  EXPECT_TRUE(static_cast<bool>(part->OnComeback)) << "an action number brings the form's comeback";
+  EXPECT_EQ(part->LookupShowOptions(),
+            LsoBit(lsoShowCaption) | LsoBit(lsoShowText) | LsoBit(lsoUsePicture) | LsoBit(lsoTextOnButton));
+  auto* agenda = dynamic_cast<TKalvDBLookup*>(f->findComponent("LkAgenda"));
+  ASSERT_NE(agenda, nullptr);
+  EXPECT_EQ(agenda->LookupSource(), sources[5].get());
+  EXPECT_EQ(agenda->LookupDisplay(), "DEN;OBS");
+  EXPECT_EQ(agenda->LookupShowOptions(), LsoBit(lsoShowCaption) | LsoBit(lsoShowText) | LsoBit(lsoTextRight));
+  EXPECT_EQ(agenda->TextToRightWidth(), 150);
+
+  // Recording gives the applied values back, the sources by their canonical names.
+  pf::db::MemTable rec;
+  MakeDesignTable(rec);
+  TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
+  tool.ParentTree = "0.05";
+  tool.Apply(dkDBLookup, part);
+  ASSERT_TRUE(rec.locate("Name", {S("LkPart")}));
+  EXPECT_EQ(rec.fields(dcDataSource)->asString(), "dsDoc");
+  EXPECT_EQ(rec.fields(dcDataField)->asString(), "CODCLIENT");
+  EXPECT_EQ(rec.fields(dcLookupSource)->asString(), "DcPart");
+  EXPECT_EQ(rec.fields(dcLookupField)->asString(), "COD");
+  EXPECT_EQ(rec.fields(dcLookupDisplay)->asString(), "DEN;ORAS");
+  EXPECT_EQ(rec.fields(dcValues)->asString(), "5");
+  f->DSDesignList.clear();
+}
+
+TEST_F(DesignTool, PartnerLookupsTakeTheSharedHandlers) {
+  int clicks = 0, comebacks = 0;
+  g_LookupClickHandler = [&](pf::rtl::Component*) { ++clicks; };
+  g_PartnerComebackHandler = [&](pf::rtl::Component*) { ++comebacks; };
+  TKalvDBDataConnection source(nullptr);
+  struct Case {
+    int tag;
+    std::string field;
+    bool click, comeback;
+  } cases[] = {{150, "COD", true, false},      {0, "codpers", true, false}, {0, "CODAGENDA", true, false},
+               {0, "codpart", true, true},     {0, "COD", false, false},    {1000, "COD", false, false}};
+  for (const Case& c : cases) {
+    TKalvDBLookup l(nullptr);
+    source.setTag(c.tag);
+    l.SetLookupSource(&source);
+    l.SetLookupField(c.field);
+    RegisterPartnerLookup(&l);
+    EXPECT_EQ(static_cast<bool>(l.onClick), c.click) << c.tag << c.field;
+    EXPECT_EQ(static_cast<bool>(l.OnComeback), c.comeback) << c.tag << c.field;
+  }
+  TKalvDBLookup alone(nullptr);
+  RegisterPartnerLookup(&alone);
+  EXPECT_FALSE(static_cast<bool>(alone.onClick));
+  g_LookupClickHandler = nullptr;
+  g_PartnerComebackHandler = nullptr;
+}
+
+TEST_F(DesignTool, NewLookupButtonDefaults) {
+  auto f = NewSample();
+  pf::db::MemTable rec;
+  MakeDesignTable(rec);
+  TDesignTool tool(f.get(), nullptr, nullptr, &rec, false);
+  auto* l = dynamic_cast<TKalvDBLookup*>(tool.NewTKalvDBLookup(f->Main));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->parent(), f->Main);
+  EXPECT_EQ(l->boundsRect(), pf::rtl::Rect::fromBounds(10, 10, 100, 42));
+  EXPECT_EQ(l->caption(), l->name());
+  EXPECT_EQ(l->EditMode(), 0);
+  EXPECT_TRUE(l->alignWithMargins());
+  EXPECT_EQ(l->LookupShowOptions(),
+            LsoBit(lsoShowCaption) | LsoBit(lsoShowText) | LsoBit(lsoUsePicture) | LsoBit(lsoTextOnButton));
+  EXPECT_EQ(l->Text(), "?");
+  EXPECT_EQ(l->TextToRightWidth(), 90);
+  EXPECT_EQ(l->helpKeyword(), "New");
+  EXPECT_EQ(l->tag(), dkDBLookup);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The data-editing form base: names, placement, window state, first show, close notice, current form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "designer/KalvDBEditForm.h"
+#include "grid/KalvDBGrids.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
@@ -243,3 +245,25 @@ TEST_F(EditFormFixture, ApplicationActivationBringsTheOpenStackOnce) {
 }
 
 }  // namespace
+
+TEST_F(EditFormFixture, TheFormsGridsEndTheirConfigurationAndNameTheirLayouts) {
+  EditFormHooks() = DefaultEditFormHooks();
+  auto* f = new SizeableForm(nullptr);
+  f->setName("FrmGrila");
+  auto* grid = new kvz::TKalvDBGrid(f);
+  grid->setName("Grid1");
+  grid->setParent(f);
+  f->setBounds(100, 100, 640, 420);
+  f->loaded();
+  std::unique_ptr<SizeableForm> owned(f);
+  grid->InitConfig(f->name(), "0", "?");
+  const auto files = f->getDesignFileList();
+  EXPECT_NE(std::find(files.begin(), files.end(), "FrmGrila_Grid1_0"), files.end());
+  // Closing ends the grid's configuration mode.
+  int stopped = 0;
+  grid->OnStopConfig = [&](pf::rtl::Component*) { ++stopped; };
+  grid->ConfigState = true;
+  f->show();
+  f->close();
+  EXPECT_EQ(stopped, 1);
+}

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "answering_message_host.h"
+#include "data/KalvDBTables.h"
 #include "designer/KalvDBEditForm.h"
+#include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
+#include "pf/db/datasource.h"
+#include "pf/db/memtable.h"
 #include "pf/db/field.h"
 #include "pf/ui/menus.h"
 #include "services/KalvCtrl32Global.h"
@@ -167,3 +172,51 @@ TEST_F(Import, ComebackAsksOnlyWhenTheActionHasRows) {
 }
 
 }  // namespace
+
+// The hooks a form starts with reach the framework's action and lookup buttons and the document tables.
+TEST(DocumentHooksDefaults, ActionButtonsLookupsAndDocumentTables) {
+  TKalvDocumentHooks d = DefaultDocumentHooks();
+  ui::Form f(nullptr);
+  auto* b = new kvz::TKalvDBGlassButton(&f);
+  b->ImageIndex = 10007;
+  b->setCaption("Facturi");
+  EXPECT_EQ(d.ActionNumber(b), 10007);
+  EXPECT_EQ(d.Text(b), "Facturi");
+  EXPECT_EQ(d.ActionNumber(&f), 0);
+
+  pf::db::DataSource src(&f);
+  auto* l = new kvz::TKalvDBLookup(&f);
+  l->SetDataSource(&src);
+  l->SetDataField("COD_PART");
+  l->SetText("Client");
+  EXPECT_EQ(d.Text(l), "Client");
+  pf::db::DataSource* bound = nullptr;
+  std::string field;
+  ASSERT_TRUE(d.LookupBinding(l, bound, field));
+  EXPECT_EQ(bound, &src);
+  EXPECT_EQ(field, "COD_PART");
+  EXPECT_FALSE(d.LookupBinding(b, bound, field));
+  EXPECT_FALSE(d.HasLookupSource(l));
+  d.SetKeyValue(l, Value(std::int64_t{42}));
+  EXPECT_EQ(d.GetKeyValue(l).asInt64(), 42);
+  int clicks = 0;
+  EXPECT_FALSE(d.CallLookupOnClick(l));
+  l->onClick = [&](pf::rtl::Component*) { ++clicks; };
+  EXPECT_TRUE(d.CallLookupOnClick(l));
+  EXPECT_EQ(clicks, 1);
+  // The look-up click runs without the handler, which comes back afterwards.
+  EXPECT_EQ(d.LookupWithoutHandler(l), ui::mrCancel);
+  EXPECT_EQ(clicks, 1);
+  ASSERT_TRUE(static_cast<bool>(l->onClick));
+
+  TKalvDBMasterTable master(nullptr);
+  TKalvDBDetailTable lines(nullptr);
+  master.MainDetail = &lines;
+  EXPECT_EQ(d.MainDetail(&master), &lines);
+  EXPECT_EQ(d.Extension(&lines), nullptr);
+  pf::db::MemTable plain;
+  EXPECT_EQ(d.MainDetail(&plain), nullptr);
+  std::string message;
+  EXPECT_EQ(d.CursorFromDesignSQL(&plain, 3, message), nullptr);
+  master.MainDetail = nullptr;
+}

@@ -6,8 +6,14 @@
 #include <fstream>
 
 #include "answering_message_host.h"
+#include "data/KalvDBDataSource.h"
+#include "data/KalvDBTables.h"
 #include "designer/DesignCnst.h"
+#include "designer/DesignSurface.h"
+#include "designer/InputAlign.h"
 #include "designer/KalvDesign.h"
+#include "designer/KalvEditMemo.h"
+#include "designer/ObjInspector.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvButtonsLink.h"
@@ -119,13 +125,14 @@ public:
   void ResolveInvisible(ui::Control*, bool) override {}
   void Save() override { Surface->SaveDesign(); }
   void KeyDown(int&, ui::ShiftState) override {}
-  void EscapePressed() override {}
+  void EscapePressed() override { ++Escapes; }
   void AddNewControl(ui::Control* C) override { Current = C; }
 
   IDesignSurface* Surface = nullptr;
   ui::Control* Current = nullptr;
   std::vector<ui::Control*> Selected;
   std::vector<pf::rtl::Rect> Synced;
+  int Escapes = 0;
 };
 
 struct Surface : ::testing::Test {
@@ -239,6 +246,17 @@ TEST_F(Surface, CaptionOnlyChangeWritesOneGeneralRowAndAnEmptyCompanyFile) {
   f.reset();
   auto g = Open();
   EXPECT_EQ(g->Check->caption(), "Activ acum");
+  // Designed again, with the originals carried over: set back to the form's own text, the caption stays designed.
+  Design(*g, [&](TDesignForm& d) {
+    On(d, "CKActiv")->setCaption("Activ");
+    EXPECT_TRUE(d.BSaveClick(nullptr)) << d.LastSaveError;
+  });
+  pf::db::MemTable again;
+  LoadDesignTableFile(again, g->DesignTblNameAll);
+  ASSERT_EQ(again.recordCount(), 1);
+  again.first();
+  EXPECT_EQ(again.fields(dcNULL)->asInteger(), 4);
+  EXPECT_EQ(again.fields(dcCaption)->asString(), "Activ");
 }
 
 TEST_F(Surface, SaveWithoutChangesRemovesTheCompanyFile) {
@@ -395,7 +413,9 @@ TEST(DesignNames, LayoutTableNamesAreUsedOnlyWhenPlain) {
   for (const auto& [name, sql] : cases) {
     std::string out;
     EXPECT_EQ(LayoutTableProbeSql(name, out), sql != nullptr) << name;
-    if (sql) EXPECT_EQ(out, sql) << name;
+    if (sql) {
+      EXPECT_EQ(out, sql) << name;
+    }
   }
 }
 
@@ -406,4 +426,390 @@ TEST(DesignNames, DroppedFieldNamesKeepThePrefixAndStayUnique) {
   EXPECT_EQ(DroppedFieldControlName(&owner, "xE", "Nume client"), "xENumeclient1");
   EXPECT_EQ(DroppedFieldControlName(&owner, "xCk", "Activ?"), "xCkActiv");
   EXPECT_EQ(DroppedFieldControlName(&owner, "xL", "Cod_fiscal 2"), "xLCod_fiscal2");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The launcher around a pending insert
+
+namespace {
+// Stands for the navigator toolbar: the surface knows it by class name and looks for its cancel button.
+class FakeNavigator : public ui::Panel {
+public:
+  explicit FakeNavigator(pf::rtl::Component* o) : ui::Panel(o) {
+    Cancel = new ui::Button(this);
+    Cancel->setName("FBtnRenunt");
+    Cancel->setParent(this);
+    Cancel->setBounds(2, 2, 60, 24);
+    Cancel->onClick = [this](pf::rtl::Component*) { ++Clicks; };
+  }
+  std::string className() const override { return "TKalvDBDefNavigatorToolbar"; }
+  ui::Button* Cancel = nullptr;
+  int Clicks = 0;
+};
+}  // namespace
+
+TEST_F(Surface, PendingInsertIsCancelledWithoutQuestionOnlyAfterASavedDesign) {
+  TKalvDBMasterTable master(nullptr);
+  auto f = std::make_unique<Sample>(nullptr);
+  auto* nav = f->Add<FakeNavigator>("Navigator1", f.get(), 8, 500, 300, 28);
+  f->MainSource()->setDataSet(&master);
+  f->show();
+  t::pump();
+  // Not inserting: the designer does not open (an opened surface would wait here for the user).
+  master.SetNetState(dsNetBrowse);
+  RunFormDesigner(f.get());
+  EXPECT_EQ(g_CurrentDesigner, nullptr);
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("Forma trebuie sa fie in stare de INSERT!"), std::string::npos);
+  // Inserting, closed without a save: nothing is clicked and the cancel question stays.
+  master.SetNetState(dsNetInsert);
+  Design(*f, [&](TDesignForm& d) {
+    EXPECT_EQ(d.Navigator, nav);
+    EXPECT_EQ(On(d, "Navigator1")->tag(), dkDBDefNavigatorToolbar);
+  });
+  t::pump();
+  EXPECT_EQ(nav->Clicks, 0);
+  EXPECT_FALSE(master.SkipCancelMess);
+  // Saved: the pending insert is abandoned through the cancel button, without the question.
+  Design(*f, [&](TDesignForm& d) {
+    inspector.Surface = &d;
+    inspector.Save();
+    d.SetModificat(true);
+  });
+  EXPECT_TRUE(master.SkipCancelMess);
+  t::pump();
+  EXPECT_EQ(nav->Clicks, 1);
+  f->MainSource()->setDataSet(nullptr);
+}
+
+TEST(DesignSurfaceInstall, TheDesignerCommandAndTheInspectorsDialogsAreWired) {
+  const TObjInspectorDialogs keep = ObjInspectorDialogs();
+  EditFormHooks().RunFormDesigner = {};
+  kvz::InstallDesignSurface();
+  EXPECT_TRUE(static_cast<bool>(EditFormHooks().RunFormDesigner));
+  EXPECT_TRUE(static_cast<bool>(DesignListDialog()));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorFactory()));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().ChooseFromList));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().EditMemo));
+  // The inspector's alignment numbers are the platform's.
+  int align = 4;
+  t::onNextModal([](ui::Form& f) {
+    auto& d = dynamic_cast<TEInputAlign&>(f);
+    EXPECT_EQ(d.Panel6->color(), 0xFFFFFF);
+    d.Panel1Click(d.Panel4);
+    d.BOkClick(d.BOk);
+  });
+  ASSERT_TRUE(ObjInspectorDialogs().InputAlign(align, nullptr));
+  EXPECT_EQ(align, 2);
+  // Item lines keep a "|" of their own and come back separated by CR LF.
+  std::string text = "a|b\r\nc";
+  t::onNextModal([](ui::Form& f) {
+    auto& d = dynamic_cast<TEditMemo&>(f);
+    EXPECT_EQ(d.Memo->lines().count(), 2);
+    d.setModalResult(ui::mrOk);
+  });
+  ASSERT_TRUE(ObjInspectorDialogs().EditMemo(text, "Items", nullptr, false));
+  EXPECT_EQ(text, "a|b\r\nc");
+  ObjInspectorDialogs() = keep;
+  ObjInspectorFactory() = {};
+  DesignListDialog() = {};
+  EditFormHooks() = {};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls for the fields of the data structure
+
+namespace {
+struct FieldDrop : Surface {
+  pf::db::MemTable st, values;
+  bool withValues = false;
+  void BuildStructure();
+  // The form's one designable data source, over the master table DOCS.
+  static TKalvDBDataSource* AddSource(Sample& F) {
+    auto* ds = new TKalvDBDataSource(&F);
+    ds->setName("DSDoc");
+    ds->SetNumeTablaMaster("DOCS");
+    F.DSDesignList.push_back(ds);
+    return ds;
+  }
+  void TearDown() override {
+    g_HostStructureTableHook = {};
+    g_HostPredefinedValuesHook = {};
+    Surface::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(FieldDrop, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
+  BuildStructure();
+  std::vector<std::string> offered;
+  EditFormHooks().ChooseFiles = [&](const std::string& Caption, const std::vector<std::string>& Lines,
+                                    std::vector<bool>& Ticked) {
+    EXPECT_EQ(Caption, "Add objects:");
+    offered = Lines;
+    Ticked.assign(Lines.size(), true);
+    return true;
+  };
+  auto f = Open();
+  TKalvDBDataSource* ds = AddSource(*f);
+  Design(*f, [&](TDesignForm& d) {
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 10);
+    EXPECT_EQ(g_NextObjectKind, 0);
+    // In the order of the structure table's index.
+    EXPECT_EQ(offered, (std::vector<std::string>{"Nume client", "Nume client", "Observatii"}));
+    auto* l = On(d, "xLNumeclient");
+    auto* e = dynamic_cast<TKalvDBActiveEdit*>(On(d, "xENumeclient"));
+    auto* m = dynamic_cast<TKalvDBActiveMemo*>(On(d, "xMObservatii"));
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(On(d, "xENumeclient1"), nullptr);
+    EXPECT_EQ(On(d, "xENumeclient1")->top(), 10 + e->height() + 10);
+    EXPECT_EQ(e->dataField(), "NUMECLIENT");
+    EXPECT_EQ(e->dataSource(), ds);
+    EXPECT_EQ(e->left(), l->left() + l->width() + 20);
+    EXPECT_EQ(e->top(), 10);
+    EXPECT_EQ(m->top(), 10 + 2 * (e->height() + 10));
+    EXPECT_EQ(e->tag(), dkDBActiveEdit);
+    // Fields already bound are not offered again.
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 200);
+    EXPECT_TRUE(offered.empty());
+  });
+  g_HostStructureTableHook = {};
+}
+
+TEST_F(FieldDrop, PredefinedValuesGiveACheckBoxForZeroAndOneElseALabelledCombo) {
+  withValues = true;
+  BuildStructure();
+  EditFormHooks().ChooseFiles = [&](const std::string&, const std::vector<std::string>& Lines,
+                                    std::vector<bool>& Ticked) {
+    Ticked.assign(Lines.size(), false);
+    for (std::size_t i = 0; i < Lines.size(); ++i) Ticked[i] = Lines[i] == "Activ" || Lines[i] == "Tip doc";
+    return true;
+  };
+  auto f = Open();
+  TKalvDBDataSource* ds = AddSource(*f);
+  Design(*f, [&](TDesignForm& d) {
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 10);
+    auto* k = dynamic_cast<TKalvDBActiveCheckBox*>(On(d, "xCkActiv"));
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->ValueChecked(), "1");
+    EXPECT_EQ(k->ValueUnchecked(), "0");
+    EXPECT_EQ(On(d, "xLActiv"), nullptr);
+    auto* c = dynamic_cast<TKalvDBActiveCombo*>(On(d, "xCmbTipdoc"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(On(d, "xLTipdoc"), nullptr);
+    EXPECT_EQ(c->items().count(), 3);
+    EXPECT_EQ(c->dataField(), "TIPDOC");
+    EXPECT_EQ(c->dataSource(), ds);
+  });
+  g_HostStructureTableHook = {};
+  g_HostPredefinedValuesHook = {};
+}
+
+void FieldDrop::BuildStructure() {
+  const char* names[] = {"CodCfgTable1", "TableName", "c2", "c3", "c4", "c5", "FieldName", "Caption", "Tip",
+                         "c9", "c10", "c11", "c12", "c13", "Lookup", "Display", "c16", "c17", "c18", "c19",
+                         "c20", "c21", "Predef"};
+  for (const char* n : names)
+    st.fieldDefs().add(n, std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
+                                  std::string(n) == "Lookup" || std::string(n) == "Predef"
+                              ? pf::db::ftInteger
+                              : pf::db::ftString,
+                       std::string(n).rfind("c", 0) == 0 || std::string(n) == "CodCfgTable1" ||
+                               std::string(n) == "Lookup" || std::string(n) == "Predef"
+                           ? 0
+                           : 60);
+  st.indexDefs().add("TBL_FLD", "TableName;FieldName");
+  st.createDataSet();
+  st.setIndexName("TBL_FLD");
+  auto row = [&](int code, const char* table, const char* field, const char* caption, const char* tip) {
+    st.append();
+    st.fieldByName("CodCfgTable1").setAsInteger(code);
+    st.fieldByName("TableName").setAsString(table);
+    st.fieldByName("FieldName").setAsString(field);
+    st.fieldByName("Caption").setAsString(caption);
+    st.fieldByName("Tip").setAsString(tip);
+    st.fieldByName("Lookup").setAsInteger(0);
+    st.fieldByName("Predef").setAsInteger(0);
+    st.post();
+  };
+  row(1, "DOCS", "NUMECLIENT", "Nume client", "C");
+  row(2, "DOCS", "OBS", "Observatii", "M");
+  row(3, "ALTA", "X", "Alt camp", "C");
+  row(4, "DOCS", "NUMECLIENT2", "Nume client", "C");
+  if (withValues) {
+    row(5, "DOCS", "ACTIV", "Activ", "C");
+    row(6, "DOCS", "TIPDOC", "Tip doc", "C");
+    for (const char* n : {"ACTIV", "TIPDOC"}) {
+      st.findKey({pf::rtl::Value(std::string("DOCS")), pf::rtl::Value(std::string(n))});
+      st.edit();
+      st.fieldByName("Predef").setAsInteger(2);
+      st.post();
+    }
+  }
+  g_HostStructureTableHook = [this](int) -> pf::db::DataSet* { return &st; };
+  values.fieldDefs().add("TableName", pf::db::ftString, 60);
+  values.fieldDefs().add("FieldName", pf::db::ftString, 60);
+  values.fieldDefs().add("Valoare", pf::db::ftString, 60);
+  values.indexDefs().add("TBL_FLD", "TableName;FieldName");
+  values.createDataSet();
+  values.setIndexName("TBL_FLD");
+  for (const auto& [field, v] : std::vector<std::pair<const char*, const char*>>{
+           {"ACTIV", "0"}, {"ACTIV", "1"}, {"TIPDOC", "A"}, {"TIPDOC", "B"}, {"TIPDOC", "C"}})
+    values.appendRecord({pf::rtl::Value(std::string("DOCS")), pf::rtl::Value(std::string(field)),
+                         pf::rtl::Value(std::string(v))});
+  g_HostPredefinedValuesHook = [this](int) -> pf::db::DataSet* { return &values; };
+}
+
+TEST(DesignDiff, OnlyChangedColumnsStayAndEarlierDesignBitsAreKept) {
+  pf::db::MemTable design, orig;
+  MakeDesignTable(design);
+  MakeDesignTable(orig);
+  auto add = [](pf::db::MemTable& t, int custom, const char* name, std::int32_t mask, const char* caption, int left) {
+    t.append();
+    t.fields(dcCustom)->setAsInteger(custom);
+    t.fields(dcTip)->setAsInteger(dkActiveEdit);
+    t.fields(dcName)->setAsString(name);
+    t.fields(dcNULL)->setAsInteger(mask);
+    t.fields(dcCaption)->setAsString(caption);
+    t.fields(dcLeft)->setAsInteger(left);
+    t.post();
+  };
+  // Original rows: B was designed before (its caption bit is set), C unchanged, D custom.
+  add(orig, 0, "A", 0, "a", 10);
+  add(orig, 0, "B", NullBit(dcCaption), "b", 10);
+  add(orig, 0, "C", 0, "c", 10);
+  add(design, 0, "A", 0, "a", 20);   // moved
+  add(design, 0, "B", 0, "b", 10);   // back to its original value: the earlier bit stays
+  add(design, 0, "C", 0, "c", 10);   // unchanged: goes
+  add(design, 1, "D", CustomNullMask, "d", 10);
+  add(design, 0, "E", 0, "e", 10);   // no original row
+  std::vector<std::string> missing;
+  KeepChangedDesignRows(design, orig, missing);
+  std::vector<std::pair<std::string, std::int64_t>> rows;
+  design.setIndexName("");
+  for (design.first(); !design.eof(); design.next())
+    rows.push_back({design.fields(dcName)->asString(), design.fields(dcNULL)->asInteger()});
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::int64_t>>{
+                      {"A", NullBit(dcLeft)}, {"B", NullBit(dcCaption)}, {"D", CustomNullMask}, {"E", 0}}));
+  EXPECT_EQ(missing, (std::vector<std::string>{"E"}));
+}
+
+TEST_F(Surface, CtrlDragOnTheSurfaceDrawsABandThatSelectsThroughTheKernel) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    // Between the panel (ending at 340) and the tab control (starting at 350).
+    t::press(d, {600, 345}, ui::mbLeft, ui::ssCtrl);
+    EXPECT_FALSE(g_SingleSelect);
+    ASSERT_NE(d.FResizeCursor, nullptr);
+    t::moveMouse(d, {650, 300}, ui::ssCtrl);
+    t::release(d, {650, 300}, ui::mbLeft, ui::ssCtrl);
+    EXPECT_EQ(d.FResizeCursor, nullptr);
+    EXPECT_EQ(inspector.Selected, (std::vector<ui::Control*>{On(d, "PMain")}));
+    EXPECT_TRUE(static_cast<TKalvPaintedPanel*>(On(d, "PMain"))->Selectat());
+  });
+}
+
+TEST_F(Surface, WithTheRealInspectorTheSurfaceAndInspectorRender) {
+  InstallObjInspector();
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    ASSERT_NE(d.Inspector, nullptr);
+    ASSERT_EQ(g_ObjInspector, d.Inspector);
+    ui::Form* insp = d.Inspector->InspectorForm();
+    ASSERT_NE(insp, nullptr);
+    auto* e = On(d, "ENume");
+    d.SelectObject(e);
+    EXPECT_EQ(d.Inspector->CurrentControl(), e);
+    t::pump();
+    auto sb = t::renderToBitmap(d);
+    EXPECT_TRUE(t::savePng(*sb, kvz::testing::testOutputDir("designer") + "/design_surface_selected.png"));
+    auto ib = t::renderToBitmap(*insp);
+    EXPECT_TRUE(t::savePng(*ib, kvz::testing::testOutputDir("designer") + "/design_inspector.png"));
+  });
+  EXPECT_EQ(g_ObjInspector, nullptr);
+}
+
+TEST_F(Surface, MenuSelectionsReportTheirCountsAndEscapeGoesToTheInspector) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    auto* main = static_cast<ui::WinControl*>(On(d, "PMain"));
+    // A control reaching below the panel's visible height.
+    On(d, "BNice")->setTop(280);
+    d.SelectObject(On(d, "ENume"));
+    host.shown.clear();
+    d.Selectoverboard1Click(nullptr);
+    EXPECT_FALSE(g_SingleSelect);
+    EXPECT_EQ(inspector.Selected, (std::vector<ui::Control*>{On(d, "BNice")}));
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_NE(host.shown[0].find("Selectate in PMain"), std::string::npos);
+    d.SelectAll1Click(nullptr);
+    EXPECT_EQ(inspector.Selected.size(), static_cast<std::size_t>(std::count_if(
+                                             main->controlList().begin(), main->controlList().end(),
+                                             [](ui::Control* c) { return c->tag() != MarkPanelTag; })));
+    t::key(d, ui::VK_ESCAPE);
+    EXPECT_EQ(inspector.Escapes, 1);
+  });
+}
+
+TEST_F(Surface, DropsOnTabControlsGoToTheActivePageAndNewPagesOnlyToTabControls) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    auto* tabs = static_cast<ui::PageControl*>(On(d, "TCPagini"));
+    g_NextObjectKind = dkTabSheet;
+    EXPECT_EQ(d.DropNewObject(&d, On(d, "PMain"), 5, 5), nullptr);
+    EXPECT_EQ(g_NextObjectKind, 0);
+    g_NextObjectKind = dkTabSheet;
+    ASSERT_NE(d.DropNewObject(&d, On(d, "TSUnu"), 5, 5), nullptr);
+    EXPECT_EQ(tabs->pageCount(), 3);
+    g_NextObjectKind = dkActiveEdit;
+    ui::Control* e = d.DropNewObject(&d, tabs, 30, 40);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->parent(), tabs->activePage());
+    EXPECT_EQ(e->boundsRect().left, 30);
+    EXPECT_EQ(e->tag(), dkActiveEdit);
+    // Kinds without a creator make nothing.
+    for (int kind : {dkDBNiceButton, dkDBButton, dkDBDefNavigatorToolbar, dkCollapsibleBar}) {
+      g_NextObjectKind = kind;
+      EXPECT_EQ(d.DropNewObject(&d, On(d, "PMain"), 5, 5), nullptr) << kind;
+    }
+  });
+}
+
+TEST_F(Surface, PropertyHandlersApplyTheValueByKind) {
+  auto f = Open();
+  Design(*f, [&](TDesignForm& d) {
+    auto apply = [](ui::Control* C, int Value, void (TDesignForm::*H)(ui::Control*), TDesignForm& D) {
+      C->setHelpContext(Value);
+      (D.*H)(C);
+    };
+    ui::Control *edit = On(d, "ENume"), *sheet = On(d, "TSUnu"), *nice = On(d, "BNice");
+    apply(edit, ui::alBottom, &TDesignForm::AlignSelected, d);
+    EXPECT_EQ(edit->align(), ui::alBottom);
+    apply(sheet, ui::alBottom, &TDesignForm::AlignSelected, d);
+    EXPECT_NE(sheet->align(), ui::alBottom);
+    apply(edit, 0x00FF00, &TDesignForm::ColorSelected, d);
+    EXPECT_EQ(edit->color(), 0x00FF00);
+    EXPECT_FALSE(edit->parentColor());
+    apply(On(d, "TCPagini"), 0x0000FF, &TDesignForm::ColorSelected, d);
+    EXPECT_EQ(static_cast<TKalvTabCtrl32*>(On(d, "TCPagini"))->MiddleColor(), 0x0000FF);
+    const auto niceColor = nice->color();
+    apply(nice, 0x123456, &TDesignForm::ColorSelected, d);
+    EXPECT_EQ(nice->color(), niceColor);
+    auto* touch = static_cast<TKalvTouchButton*>(On(d, "BTouch"));
+    apply(touch, dcCentered, &TDesignForm::BooleanSelected, d);
+    EXPECT_TRUE(touch->Centered());
+    apply(touch, -dcCentered, &TDesignForm::BooleanSelected, d);
+    EXPECT_FALSE(touch->Centered());
+    const bool capVisible = static_cast<TKalvNiceButton*>(nice)->CaptionVisible();
+    apply(nice, capVisible ? -dcCaptionVisible : dcCaptionVisible, &TDesignForm::BooleanSelected, d);
+    EXPECT_EQ(static_cast<TKalvNiceButton*>(nice)->CaptionVisible(), capVisible);
+    apply(edit, -dcVisible, &TDesignForm::BooleanSelected, d);
+    ASSERT_TRUE(d.ControlsTbl->locate("ControlName", {pf::rtl::Value(std::string("ENume"))}));
+    EXPECT_EQ(d.ControlsTbl->fieldByName("Visible").asInteger(), 0);
+  });
 }

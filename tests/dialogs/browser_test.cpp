@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "dialogs/KalvView.h"
 #include "dialogs/ModalBrowser.h"
 #include "pf/ui/testing.h"
 #include "temp_program_folder.h"
@@ -84,6 +85,32 @@ TEST_F(Browser, ALocalPageWithScriptShowsWithTheEngine) {
   EXPECT_NE(text.find("scris de script"), std::string::npos) << text;
   // The page the window showed was Browser.html beside the program: it is gone now.
   EXPECT_FALSE(fs::exists(folder.file("Browser.html")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VersionViewerWithEngine, ANotificationPageShowsInThePanel) {
+  TempProgramFolder folder;
+  folder.write("notificare.html", "<html><body>Factura 12 a fost transmisa</body></html>");
+  bool loaded = false;
+  std::string text;
+  t::onNextModal([&](ui::Form& form) {
+    auto& f = static_cast<TKalvViewFrm&>(form);
+    f.WebBrowser->onLoadFinished = [&](bool ok) { loaded = ok; };
+    EXPECT_TRUE(f.WebBrowser->hasWebView());
+    EXPECT_TRUE(f.PNotificari->visible());
+    EXPECT_FALSE(f.PBlink->visible());
+    for (int i = 0; i < 300 && !loaded; ++i) t::pump(20);
+    text = f.WebBrowser->plainText();
+    auto png = t::renderToBitmap(f);
+    t::savePng(*png, kvz::testing::testOutputDir("dialogs") + "version_viewer_notification.png");
+    f.setModalResult(ui::mrCancel);
+  });
+  ShowInfoVer("Notificari e-Factura", "Stare", "file://" + folder.file("notificare.html"), 3, 0);
+  EXPECT_TRUE(loaded);
+  EXPECT_NE(text.find("Factura 12 a fost transmisa"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -78,19 +78,19 @@ TEST_F(Poza, CtrlClicksAddColourLinesAndAClickOnALineTakesItsColour) {
 
 TEST_F(Poza, AListOfThreeStepsToTheLastAndDisablesNext) {
   pf::rtl::StringList list;
-  list.add(Png("a.png", 40, 30, pf::rtl::clRed));
-  list.add(Png("b.png", 50, 30, pf::rtl::clGreen));
-  list.add(Png("c.png", 60, 30, pf::rtl::clBlue));
+  list.add(Png("a.png", 400, 300, pf::rtl::clRed));
+  list.add(Png("b.png", 500, 300, pf::rtl::clGreen));
+  list.add(Png("c.png", 600, 300, pf::rtl::clBlue));
   t::onNextModal([](ui::Form& form) {
     auto& f = static_cast<TFrmPoza&>(form);
     EXPECT_EQ(g_PictureViewer, &f);
     EXPECT_TRUE(f.prevPict->visible());
     EXPECT_FALSE(f.prevPict->enabled());
-    EXPECT_EQ(f.Poza->picture().width(), 40);
+    EXPECT_EQ(f.Poza->picture().width(), 400);
     f.nextPictClick(&f);
     f.nextPictClick(&f);
     EXPECT_EQ(f.currentImgIndex, 2);
-    EXPECT_EQ(f.Poza->picture().width(), 60);
+    EXPECT_EQ(f.Poza->picture().width(), 600);
     EXPECT_FALSE(f.nextPict->enabled());
     EXPECT_TRUE(f.prevPict->enabled());
     auto png = t::renderToBitmap(f);
@@ -108,6 +108,34 @@ TEST_F(Poza, AListOfThreeStepsToTheLastAndDisablesNext) {
     form.setModalResult(ui::mrOk);
   });
   ShowPicture("", "", "Una", nullptr, &one);
+}
+
+TEST_F(Poza, AJpegThreeScreensWideOpensAtTheQuarterAndCtrlWheelUpGivesTheHalf) {
+  const int sw = ui::screen().width();
+  fs::create_directories(dir);
+  ui::Bitmap b(3 * sw, sw);
+  b.canvas().brush().setColor(pf::rtl::clTeal);
+  b.canvas().fillRect(pf::rtl::Rect(0, 0, 3 * sw, sw));
+  ui::JpegImage j;
+  j.assign(b);
+  const std::string file = (dir / "mare.jpg").string();
+  ASSERT_TRUE(j.saveToFile(file));
+  t::onNextModal([sw](ui::Form& form) {
+    auto& f = static_cast<TFrmPoza&>(form);
+    EXPECT_EQ(g_JpegScaleStep, 2);
+    EXPECT_EQ(f.Poza->width(), (3 * sw + 3) / 4);
+    EXPECT_EQ(f.width(), f.Poza->width() + 2 * f.borderWidth() + 20);
+    EXPECT_EQ(f.PanelMsg->caption(), "CTRL+Scroll mouse pentru redimensionare");
+    bool handled = false;
+    f.MouseWheel(f.ScrollArea, 0, 120, {0, 0}, handled);  // without Ctrl: nothing
+    EXPECT_EQ(g_JpegScaleStep, 2);
+    f.MouseWheel(f.ScrollArea, ui::ssCtrl, 120, {0, 0}, handled);
+    EXPECT_EQ(g_JpegScaleStep, 1);
+    EXPECT_EQ(f.Poza->width(), (3 * sw + 1) / 2);
+    EXPECT_EQ(f.width(), sw);
+    f.setModalResult(ui::mrOk);
+  });
+  ShowPicture(file, ".jpg", "Mare", nullptr, nullptr);
 }
 
 TEST_F(Poza, AMissingFileIsReportedAndTheViewerStillOpens) {

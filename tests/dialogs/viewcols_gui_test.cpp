@@ -274,3 +274,15 @@ TEST_F(Designer, RowsOfOneTableThatAreNotAdjacentGiveTwoRootNodes) {
   EXPECT_EQ(Col->TipCol, "VARCHAR2");
   EXPECT_EQ(Col->Sz, 10);
 }
+
+TEST_F(Designer, PanelSizesAreKeptForTheNextOpening) {
+  Open();
+  F->PS2->setWidth(300);
+  F->PFilter->setHeight(70);
+  F->close();
+  ui::test::pump();
+  Open();
+  EXPECT_EQ(F->PS2->width(), 300);
+  EXPECT_EQ(F->PFilter->height(), 70);
+  EXPECT_GE(F->PJoinuri->height(), 200);
+}

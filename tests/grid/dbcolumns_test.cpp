@@ -490,6 +490,32 @@ TEST(TitleControl, ManagerPlacesTheButtonAndForwardsItsClick) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(TitleControl, TheDescriptionsGlyphFontAndLayoutReachTheButton) {
+  ColumnGrid g;
+  TKalvDBColumn* c = g.add("CITY", 80);
+  TKalvDBColumnTitleCtrl* m = TitleCtrl(c);
+  TKalvDBColumnTitleCtrlProps p = m->CtrlProps();
+  p.SetActive(true);
+  p.Caption = "Filtru";
+  auto glyph = std::make_shared<pf::ui::Bitmap>(16, 16);
+  glyph->canvas().brush().setColor(0x0000FF);
+  glyph->canvas().fillRect(Rect(0, 0, 16, 16));
+  p.Glyph = glyph;
+  p.ButtonLayout = blGlyphRight;
+  pf::ui::Font font;
+  font.setHeight(-14);
+  font.setStyle(pf::ui::fsItalic);
+  p.Font = font;
+  m->SetCtrlProps(p);
+  m->Draw(Rect{100, 0, 179, 20});
+  auto* b = dynamic_cast<TKalvDBColumnTitleButton*>(m->Control());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Glyph().width(), 16);
+  EXPECT_EQ(b->ButtonLayout(), blGlyphRight);
+  EXPECT_EQ(b->font().height(), -14);
+  EXPECT_EQ(b->font().style(), pf::ui::fsItalic);
+}
+
 TEST(TitleControl, CheckBoxKeepsItsStateInTheColumnAndTypeChangeRebuilds) {
   ColumnGrid g;
   TKalvDBColumn* c = g.add("NAME", 80);

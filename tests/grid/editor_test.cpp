@@ -12,6 +12,8 @@
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/extctrls.h"
 #include "services/KalvCtrl32Global.h"
+#include "pf/ui/messages.h"
+#include "theme/KalvThemeApply.h"
 #include "test_output.h"
 
 namespace ui = pf::ui;
@@ -134,6 +136,151 @@ TEST(GridEditor, LookupAndEllipsisCellsPaintTheirButtons) {
   ui::test::pump(5);
   bmp = ui::test::renderToBitmap(*f.form);
   ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/editor_lookup_only.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridColours, FixedAndGridColourFollowThePickerOnlyWhenPickingIsAllowed) {
+  gridfx::Fixture f(5);
+  const bool keep = g_SuppressColorPick;
+  auto keepPicker = g_SelColorDialog;
+  g_SelColorDialog = [](TColor, const std::string&) { return TColor(0x336699); };
+  const TColor fixed = f.grid->fixedColor(), grid = f.grid->color();
+  f.grid->Column(1)->title().setColor(fixed);
+  f.grid->Column(2)->title().setColor(0x00FF00);
+  g_SuppressColorPick = true;
+  f.grid->FixedColorClick(nullptr);
+  f.grid->ColorClick(nullptr);
+  EXPECT_EQ(f.grid->fixedColor(), fixed);
+  EXPECT_EQ(f.grid->color(), grid);
+  g_SuppressColorPick = false;
+  f.grid->FixedColorClick(nullptr);
+  EXPECT_EQ(f.grid->fixedColor(), TColor(0x336699));
+  EXPECT_EQ(f.grid->Column(1)->title().color(), TColor(0x336699));
+  EXPECT_EQ(f.grid->Column(2)->title().color(), TColor(0x00FF00));
+  g_SuppressColorPick = false;
+  f.grid->ColorClick(nullptr);
+  EXPECT_EQ(f.grid->color(), TColor(0x336699));
+  g_SelColorDialog = keepPicker;
+  g_SuppressColorPick = keep;
+}
+
+// A control placed on the grid that answers its own notifications.
+class TNotified : public ui::CustomControl {
+public:
+  using ui::CustomControl::CustomControl;
+  std::vector<std::intptr_t> Codes;
+
+protected:
+  void wndProc(ui::Message& m) override {
+    if (m.msg == ui::CN_COMMAND) {
+      Codes.push_back(m.wParam);
+      m.result = 77;
+      return;
+    }
+    ui::CustomControl::wndProc(m);
+  }
+};
+
+TEST(GridMessages, TypedCharactersAreWantedAndChildNotificationsReflected) {
+  gridfx::Fixture f(5);
+  EXPECT_TRUE(f.grid->perform(ui::WM_GETDLGCODE) & ui::DLGC_WANTCHARS);
+  auto* child = new TNotified(f.grid);
+  child->setParent(f.grid);
+  const std::intptr_t code = std::intptr_t(5) << 16;
+  EXPECT_EQ(f.grid->perform(ui::WM_COMMAND, code, reinterpret_cast<std::intptr_t>(child)), 77);
+  EXPECT_EQ(child->Codes, std::vector<std::intptr_t>{code});
+  // a window the grid does not hold is not asked
+  TNotified stranger(nullptr);
+  EXPECT_EQ(f.grid->perform(ui::WM_COMMAND, code, reinterpret_cast<std::intptr_t>(&stranger)), 0);
+  EXPECT_TRUE(stranger.Codes.empty());
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(GridColumnsCollection, AWholeChangeFitsTheGridToItsColumnsExceptWhileLoading) {
+  gridfx::Fixture f(5);
+  f.grid->SetGridWorkingMods(gwmAutoResizeOnColChange);
+  auto& columns = f.grid->Columns();
+  columns.beginUpdate();
+  columns.add()->setFieldName("CITY");
+  const int during = f.grid->width();
+  columns.endUpdate();
+  auto need = [&] {
+    int w = f.grid->width() - f.grid->clientWidth();
+    for (int c = 0; c < f.grid->colCount(); ++c)
+      if (f.grid->colWidths(c) >= 0) w += f.grid->colWidths(c) + f.grid->ColLineWidth;
+    return w;
+  };
+  EXPECT_EQ(f.grid->width(), need());
+  EXPECT_NE(f.grid->width(), during);
+  // while the grid is read from a description the columns wait for its end
+  const int before = f.grid->width();
+  f.grid->setComponentState(pf::rtl::csLoading);
+  columns.add()->setFieldName("NAME");
+  EXPECT_EQ(f.grid->width(), before);
+  f.grid->setComponentState(0, pf::rtl::csLoading);
+}
+
+}  // namespace
+
+#include "data/KalvDBTables.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/db/drivers/fake.h"
+
+namespace {
+
+// Document lines over a recording server: editable in the grid only while their document is being edited.
+TEST(GridDetailTable, LinesAreEditableOnlyWhileTheirDocumentIs) {
+  using pf::db::ArgMode;
+  using pf::db::SqlType;
+  const bool keepPg = g_PostgreSQL;
+  g_PostgreSQL = false;
+  auto conn = std::make_unique<TKalvSQLConnection>();
+  auto driver = std::make_unique<pf::db::FakeDriver>("Ora");
+  pf::db::FakeDriver* fake = driver.get();
+  conn->setDriver(std::move(driver));
+  conn->open();
+  conn->SetAdmin("KVZ");
+  pf::db::ProcInfo clear;
+  clear.schema = "KVZ";
+  clear.name = "SP_CLEARTABLE";
+  clear.args = {{"P_TABLE", ArgMode::In, SqlType::String, "varchar"}};
+  fake->setProcMetadata("KVZ.SP_CLEARTABLE", {clear});
+  pf::db::ResultSet rows;
+  rows.columns = {{"CODDOCL", SqlType::Integer}, {"CODDOC", SqlType::Integer}, {"DEN", SqlType::String, 30}};
+  rows.rows = {{"11", "1", "linia 1"}, {"12", "1", "linia 2"}};
+  fake->answer("FROM (KVZ\\.)?TMP_DOCL$", rows);
+  TKalvDBMasterTable master;
+  master.setName("Doc");
+  TKalvDBDetailTable lines;
+  lines.setName("DocLines");
+  lines.setConnection(conn.get());
+  lines.SetTableName("TMP_DOCL");
+  lines.SetMasterTable(&master);
+  lines.open();
+  {
+    gridfx::Fixture f(3);
+    f.grid->setDBOptions(f.grid->dbOptions() | ui::dgEditing);
+    f.source.setDataSet(&lines);
+    struct Case {
+      TKalvDBNetState state;
+      bool editable;
+    } cases[] = {{dsNetBrowse, false}, {dsNetInactive, false}, {dsNetEdit, true}, {dsNetInsert, true}};
+    for (const Case& c : cases) {
+      master.SetNetState(c.state);
+      EXPECT_EQ(f.grid->canEditModify(), c.editable) << int(c.state);
+    }
+    master.SetNetState(dsNetInactive);
+    f.source.setDataSet(&f.table);
+  }
+  lines.SetMasterTable(nullptr);
+  g_PostgreSQL = keepPg;
 }
 
 }  // namespace

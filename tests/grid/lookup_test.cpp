@@ -11,7 +11,12 @@
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvSQLConnection.h"
+#include "grid/KalvDBGrids.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBLookup.h"
+#include "grid/SelCol.h"
+#include "designer/KalvAccelPanel.h"
+#include "designer/KalvDBRecorder.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/classinfo.h"
@@ -368,6 +373,128 @@ TEST_F(Lookup, FacesInEachLayout) {
   ui::test::pump(10);
   auto bmp = ui::test::renderToBitmap(*Form);
   ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/lookup_buttons.png"));
+}
+
+// The grid column's view lookups over the same view.
+TEST_F(Lookup, GridColumnTextsOverAView) {
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setParent(Form.get());
+  grid->setDataSource(DocSource);
+  kvz::TKalvDBColumn* c = grid->Column(0);
+  ASSERT_NE(c, nullptr);
+  c->LookupStyle = kvz::lcsView;
+  c->LookupSource = Source.get();
+  c->LookupField = "COD";
+  struct Case {
+    std::string display;
+    std::int64_t key;
+    std::string text;
+  } cases[] = {{"DEN;ORAS", 2, "Beta SA;Iasi"}, {"DEN", 7, "Cod inexistent: 7"}, {"DEN", 0, "?"},
+               {"NOPE", 1, "???"}};
+  for (const Case& k : cases) {
+    c->LookupDisplay = k.display;
+    EXPECT_EQ(c->GetLookupText(k.key), k.text) << k.display << " " << k.key;
+  }
+  // a view decoded on the server without a decode table stays unresolved
+  Def->DecodeFromServerObj = true;
+  EXPECT_EQ(c->GetLookupText(2), "?");
+  Def->DecodeFromServerObj = false;
+}
+
+TEST_F(Lookup, GridColumnAnswersACachedKeyAfterTheViewMoved) {
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setParent(Form.get());
+  grid->setDataSource(DocSource);
+  kvz::TKalvDBColumn* c = grid->Column(0);
+  c->LookupStyle = kvz::lcsView;
+  c->LookupSource = Source.get();
+  c->LookupField = "COD";
+  c->LookupDisplay = "DEN";
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Alfa SRL");
+  ASSERT_EQ(c->LookupCache().size(), 1u);
+  View->last();
+  Conn->executeDirect("UPDATE PART SET DEN = 'Alfa nou' WHERE COD = 1");
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Alfa SRL");
+  EXPECT_EQ(View->fieldByName("COD").asInteger(), 3) << "the cache answers without moving the view";
+  // a key the view does not hold is not cached
+  Doc.edit();
+  Doc.fieldByName("CODPART").setAsLargeInt(9);
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Cod inexistent: 9");
+  EXPECT_EQ(c->LookupCache().size(), 1u);
+  Doc.cancel();
+}
+
+// What the macro recorder takes of lookups, grids and data-aware controls, and how a recorded default goes back.
+TEST_F(Lookup, RecorderStepsOfLookupsGridsAndDataAwareControls) {
+  kvz::InstallEditFormSeams();
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setName("GLinii");
+  grid->setParent(Form.get());
+  auto* memo = new kvz::TKalvDBActiveMemo(Form.get());
+  memo->setName("MObs");
+  memo->setParent(Form.get());
+  auto* label = new kvz::TKalvActiveLabel(Form.get());
+  label->setCaption("Observatii");
+  memo->SetAssocLabel(label);
+  TRecordObj step;
+  EXPECT_EQ(step.InitForRec(B), recLookup);
+  EXPECT_EQ(step.ActionLines(), (std::vector<std::string>{"...cancel...", "Alegere", "Cod implicit",
+                                                          "Cod implicit; Urmeaza alegere"}));
+  B->setHint("ignored for a lookup");
+  step.Capture(3);
+  EXPECT_EQ(step.sLabel, "&Partener");
+  EXPECT_EQ(step.Value, "1");
+  EXPECT_TRUE(step.IsValueDefault);
+  EXPECT_TRUE(step.IsValueModify);
+  TRecordObj gridStep;
+  EXPECT_EQ(gridStep.InitForRec(grid), recGrid);
+  gridStep.Capture(1);
+  EXPECT_EQ(gridStep.sLabel, "GLinii");
+  TRecordObj memoStep;
+  EXPECT_EQ(memoStep.InitForRec(memo), recEdit);
+  memo->setText("de livrat");
+  memoStep.Capture(2);
+  EXPECT_EQ(memoStep.sLabel, "Observatii");
+  EXPECT_EQ(memoStep.Value, "de livrat");
+
+  // replay: the recorded key goes into the lookup's field; the comeback runs the lookup's own event first
+  auto& hooks = AccelPanelHooks();
+  ASSERT_TRUE(hooks.PresetValue(B, recLookup, "3"));
+  EXPECT_EQ(Doc.fieldByName("CODPART").asLargeInt(), 3);
+  EXPECT_EQ(B->KeyValue(), 3);
+  std::vector<std::string> calls;
+  B->OnComeback = [&](pf::rtl::Component*) { calls.push_back("own"); };
+  auto restore = hooks.SwapComeback(B, [&] { calls.push_back("wizard"); });
+  B->OnComeback(B);
+  restore();
+  B->OnComeback(B);
+  EXPECT_EQ(calls, (std::vector<std::string>{"own", "wizard", "own"}));
+  TLookupStubSearch::Choose = 2;
+  hooks.ClickLookup(B);
+  EXPECT_EQ(TLookupStubSearch::Shown, 1);
+  EXPECT_EQ(B->KeyValue(), 2);
+}
+
+TEST_F(Lookup, AGridShowsItsLookupColumnsThroughTheView) {
+  for (int k : {2, 3, 9, 1}) Doc.appendRecord({pf::rtl::Value(std::int64_t(k)), 10 + k});
+  Doc.first();
+  auto* grid = new kvz::TKalvDBGrid(Form.get());
+  grid->setParent(Form.get());
+  grid->setBounds(0, 60, 460, 140);
+  grid->setDataSource(DocSource);
+  kvz::TKalvDBColumn* c = grid->Column(0);
+  c->LookupStyle = kvz::lcsView;
+  c->LookupSource = Source.get();
+  c->LookupField = "COD";
+  c->LookupDisplay = "DEN;ORAS";
+  c->SetButtonStyle(kvz::cbsLookupOnly);
+  c->setWidth(220);
+  c->title().setCaption("Partener");
+  Form->show();
+  pf::ui::test::pump(10);
+  auto bmp = pf::ui::test::renderToBitmap(*Form);
+  ASSERT_TRUE(pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_lookup_column.png"));
+  EXPECT_EQ(c->GetCellLookupText(&Doc.fieldByName("CODPART")), "Alfa SRL;Cluj");
 }
 
 }  // namespace

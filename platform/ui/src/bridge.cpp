@@ -465,6 +465,23 @@ int vkFromQt(int key, const QString& text) {
     case Qt::Key_Period: return VK_OEM_PERIOD;
     case Qt::Key_Slash: return VK_OEM_2;
     case Qt::Key_Semicolon: return VK_OEM_1;
+    // Punctuation whose character code is also a key's code ("(" is 0x28, the Down key's; "[" the Windows key's;
+    // "{" F12's) comes as the key that types it on a US keyboard, so no key handler takes it for that other key.
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_QuoteDbl: case Qt::Key_Apostrophe: return VK_OEM_7;
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_Backslash: case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return VK_OEM_3;
     default: break;
   }
   (void)text;

@@ -2,6 +2,8 @@
 
 #include <pf/ui/clipbrd.h>
 
+#include "qt_p.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -29,6 +31,27 @@ bool Clipboard::hasText() const {
 
 void Clipboard::clear() {
   if (QClipboard* c = qtClipboard()) c->clear();
+}
+
+void Clipboard::assignBitmap(const Bitmap& b) {
+  if (QClipboard* c = qtClipboard()) c->setImage(bitmapImage(b));
+}
+
+bool Clipboard::hasPicture() const {
+  QClipboard* c = qtClipboard();
+  const QMimeData* m = c ? c->mimeData() : nullptr;
+  return m && m->hasImage();
+}
+
+bool Clipboard::getBitmap(Bitmap& out) const {
+  QClipboard* c = qtClipboard();
+  if (!c) return false;
+  const QImage img = c->image();
+  if (img.isNull()) return false;
+  out.setPixelFormat(pf32bit);
+  out.setSize(img.width(), img.height());
+  bitmapImage(out) = img.convertToFormat(bitmapImage(out).format());
+  return true;
 }
 
 Clipboard& clipboard() {

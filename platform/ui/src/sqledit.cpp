@@ -271,7 +271,31 @@ void SqlEditor::keyDown(int& key, ShiftState shift) {
     proposal_->execute();
     return;
   }
+  // Keys that reach the editor while the list is open (the list normally takes them itself) work the list.
+  if (proposal_ && proposal_->active()) {
+    CompletionProposal& p = *proposal_;
+    bool done = true;
+    switch (key) {
+      case VK_RETURN: if (p.completeWithEnter) p.complete(); else done = false; break;
+      case VK_TAB: if (p.completeWithTab) p.complete(); else done = false; break;
+      case VK_ESCAPE: p.cancel(); break;
+      case VK_UP: p.setItemIndex(std::max(0, p.itemIndex() - 1)); break;
+      case VK_DOWN:
+        p.setItemIndex(std::min(static_cast<int>(p.shownItems().size()) - 1, p.itemIndex() + 1));
+        break;
+      default: done = false; break;
+    }
+    if (done) {
+      key = 0;
+      return;
+    }
+  }
   DBMemo::keyDown(key, shift);
+}
+
+void SqlEditor::change() {
+  DBMemo::change();
+  if (proposal_ && proposal_->active()) proposal_->refilter();
 }
 
 void SqlEditor::keyPress(char32_t& ch) {
@@ -285,6 +309,9 @@ void SqlEditor::keyPress(char32_t& ch) {
     ch = 0;
     return;
   }
+  if (ch != 0 && ch < 0x80 && proposal_ && proposal_->active() && proposal_->endCharCompletion &&
+      proposal_->endOfTokenChars().find(static_cast<char>(ch)) != std::string::npos)
+    proposal_->complete();
   DBMemo::keyPress(ch);
   if (ch != 0 && ch < 0x80 && proposal_ && proposal_->triggerChars().find(static_cast<char>(ch)) != std::string::npos)
     proposal_->triggered();

@@ -7,9 +7,13 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <memory>
 
 namespace pf::web {
 
@@ -36,15 +40,25 @@ public:
   }
   std::string url() const override { return view_->url().toString().toStdString(); }
   std::string plainText() const override {
-    QString text;
-    bool done = false;
-    view_->page()->toPlainText([&](const QString& t) {
-      text = t;
-      done = true;
+    // The page answers asynchronously: a short local loop waits for it. The answer may come after the wait, so it
+    // lands in storage that outlives this call.
+    struct Answer {
+      QString text;
+      bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    view_->page()->toPlainText([answer, waiting](const QString& t) {
+      answer->text = t;
+      answer->done = true;
+      if (waiting) waiting->quit();
     });
-    // The page answers asynchronously; a short local loop waits for it.
-    for (int i = 0; i < 200 && !done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return text.toStdString();
+    if (!answer->done) {
+      QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    return answer->text.toStdString();
   }
 
 private:

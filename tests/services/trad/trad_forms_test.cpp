@@ -358,6 +358,37 @@ TEST_F(TextEditor, FilterRowTabSheetAndTheSearchFormsModule) {
   EXPECT_EQ(g->FormaName, "DMParteneri");
 }
 
+TEST_F(TextEditor, FrameworkCheckBoxTabSheetAndRadioGroupTranslatedInPlace) {
+  pf::ui::Form form(nullptr);
+  form.setName("FrmCtl");
+  auto* check = new kvz::TKalvActiveCheckBox(&form);
+  check->setName("CBActiv");
+  check->setParent(&form);
+  check->setCaption("Activ");
+  auto* sheet = new kvz::TKalvTabSheet(&form);
+  sheet->setName("TSGeneral");
+  sheet->setCaption("General");
+  auto* group = new kvz::TKalvRadioGroup(&form);
+  group->setName("RGTip");
+  group->setParent(&form);
+  group->Items().add("Unu");
+  group->Items().add("Doi");
+  const auto saved = g_ObjectTranslationDialog;
+  g_ObjectTranslationDialog = [](const std::string&, int, const std::string& Romanian, std::string& Translation) {
+    Translation = Romanian == "Activ" ? "Active" : Romanian == "General" ? "Overview" : "One\r\nTwo\r\n";
+    return true;
+  };
+  TranslateControl(check);
+  TranslateControl(sheet);
+  TranslateControl(group);
+  g_ObjectTranslationDialog = saved;
+  EXPECT_EQ(check->caption(), "Active");
+  EXPECT_EQ(sheet->caption(), "Overview");
+  ASSERT_EQ(group->Items().count(), 2);
+  EXPECT_EQ(group->Items()[0], "One");
+  EXPECT_EQ(Stored("FrmCtl", "CBActiv", 1), "Active");
+}
+
 int main(int argc, char** argv) {
   t::initApplication(argc, argv);
   pf::rtl::Startup::runInit();

@@ -250,3 +250,48 @@ TEST_F(SqlForm, NoListWhenOnExecuteRefusesOrNothingMatchesOrDetached) {
   ed->keyDown(key, ssCtrl);
   EXPECT_EQ(key, VK_SPACE);  // no proposal: the shortcut is an ordinary key
 }
+
+TEST_F(SqlForm, KeysReachingTheEditorWorkTheOpenList) {
+  auto* p = new CompletionProposal(form.get());
+  p->setEditor(ed);
+  p->itemList().setText("Select\nSelf\nSequence\nFrom");
+  Load("x ");
+  ed->setSelStart(2);
+  test::key(*ed, VK_SPACE, ssCtrl);
+  ASSERT_EQ(p->shownItems().size(), 4u);
+  test::typeText(*ed, "se");  // typing narrows the list
+  EXPECT_EQ(p->shownItems(), (std::vector<std::string>{"Select", "Self", "Sequence"}));
+  test::key(*ed, VK_DOWN);
+  test::key(*ed, VK_DOWN);
+  EXPECT_EQ(p->itemIndex(), 2);
+  test::key(*ed, VK_UP);
+  test::key(*ed, VK_RETURN);
+  EXPECT_FALSE(p->active());
+  EXPECT_EQ(ed->text(), "x Self");
+  // Esc closes the list and leaves the text
+  Load("y s");
+  ed->setSelStart(3);
+  test::key(*ed, VK_SPACE, ssCtrl);
+  ASSERT_TRUE(p->active());
+  test::key(*ed, VK_ESCAPE);
+  EXPECT_FALSE(p->active());
+  EXPECT_EQ(ed->text(), "y s");
+  // an end-of-token character takes the chosen item and is typed behind it
+  test::key(*ed, VK_SPACE, ssCtrl);
+  ASSERT_TRUE(p->active());
+  EXPECT_EQ(ed->selStart(), 3);
+  test::typeText(*ed, "(");
+  EXPECT_EQ(ed->text(), "y Select(");
+}
+
+TEST_F(EditorForm, TypedPunctuationIsNotTakenForACursorKey) {
+  auto* m = new Memo(form.get());
+  m->setParent(form.get());
+  m->setFocus();
+  std::vector<int> keys;
+  m->onKeyDown = [&](pf::rtl::Component*, int& key, ShiftState) { keys.push_back(key); };
+  test::typeText(*m, "(&'[{");
+  EXPECT_EQ(m->text(), "(&'[{");
+  for (int k : keys)
+    for (int cursorKey : {VK_DOWN, VK_UP, VK_RIGHT, VK_LWIN, VK_F12}) EXPECT_NE(k, cursorKey);
+}

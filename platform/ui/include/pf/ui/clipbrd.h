@@ -1,5 +1,7 @@
 #pragma once
-// The system clipboard (text only).
+// The system clipboard: text and pictures.
+
+#include <pf/ui/imaging.h>
 
 #include <string>
 
@@ -11,6 +13,10 @@ public:
   void setAsText(const std::string& s);
   bool hasText() const;
   void clear();
+  // A picture: put on the clipboard, read back (false when there is none).
+  void assignBitmap(const Bitmap& b);
+  bool hasPicture() const;
+  bool getBitmap(Bitmap& out) const;
 };
 
 // The process's clipboard.

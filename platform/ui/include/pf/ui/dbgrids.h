@@ -163,7 +163,8 @@ public:
   void setState(DBGridColumnsState s);
   // Rebuilds default columns from the dataset's visible fields.
   void rebuildColumns();
-  void changed();
+  // The whole collection changed (not inside an update): the grid lays itself out again.
+  virtual void changed();
 
 private:
   CustomDBGrid& grid_;

@@ -64,6 +64,7 @@ public:
   void keyPress(char32_t& ch) override;
 
 protected:
+  void change() override;
   void dataChange() override;
   void updateData() override;
 

@@ -1,0 +1,293 @@
+// The on-screen pads: the key tables and arithmetic, Execute on the numeric pad and the keyboard with scripted key
+// presses, the target's trip into the typing area and back, and a picture of each face.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <cmath>
+
+#include "grid/KalvAlphaKeys.h"
+#include "grid/KalvAlphaKeysForm.h"
+#include "grid/SelCol.h"
+#include "pf/ui/extctrls.h"
+#include "pf/ui/form.h"
+#include "pf/ui/testing.h"
+#include "test_output.h"
+
+namespace ui = pf::ui;
+using namespace kvz;
+
+namespace {
+
+TEST(PadArithmetic, ShiftPartnersAndToggledCaptions) {
+  const std::pair<char32_t, char32_t> pairs[] = {{'1', '!'}, {'2', '@'}, {'7', '&'}, {'0', ')'}, {'-', '_'},
+                                                 {'[', '{'}, {'\\', '|'}, {';', ':'}, {'\'', '"'}, {'/', '?'}};
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(ShiftPartner(a), b);
+    EXPECT_EQ(ShiftPartner(b), a);
+  }
+  EXPECT_EQ(ShiftPartner('q'), U'q');
+  struct Case {
+    std::string caption;
+    int tag;
+    std::string toggled;
+  } cases[] = {{"q", 1, "Q"}, {"Q", 1, "q"}, {"7", 2, "&&"}, {"&", 2, "7"}, {"=", 2, "+"}, {"Enter", 3, "Enter"}};
+  for (const Case& c : cases) EXPECT_EQ(ToggledKeyCaption(c.caption, c.tag), c.toggled) << c.caption;
+}
+
+TEST(PadArithmetic, KeyPlacesTimeEntryAndArrows) {
+  EXPECT_EQ(PadKeyRect(1, 1, 1, 40, 30, 10), pf::rtl::Rect::fromBounds(13, 3, 40, 30));
+  EXPECT_EQ(PadKeyRect(3, 2, 2, 40, 30, 10), pf::rtl::Rect::fromBounds(99, 36, 83, 30));
+  struct Case {
+    int result;
+    std::string text;
+    int limit, value;
+  } cases[] = {{2, "7", 24, 1}, {1, "", 24, 0}, {1, "x", 24, 0}, {1, "25", 24, 0}, {1, "24", 24, 24}, {1, "59", 60, 59}};
+  for (const Case& c : cases) EXPECT_EQ(PadTimeEntry(c.result, c.text, c.limit), c.value) << c.text;
+  int m = 0;
+  std::vector<int> up;
+  for (int i = 0; i < 4; ++i) up.push_back(m = NextQuarter(m));
+  EXPECT_EQ(up, (std::vector<int>{15, 30, 45, 45}));
+  EXPECT_EQ(PreviousQuarter(40), 15);
+  EXPECT_EQ(PreviousQuarter(10), 0);
+  EXPECT_EQ(StepHour(24, 1), 24);
+  EXPECT_EQ(StepHour(0, -1), 0);
+}
+
+// Runs Execute with the keys pressed in the shown pad, optionally saving its picture.
+int RunPad(bool numeric, std::string& text, std::vector<std::string> keys, const std::string& png = "",
+           std::function<void(TFrmAlphaKeys&)> check = nullptr) {
+  InstallGridForms();
+  ui::test::onNextModal([&](ui::Form& form) {
+    auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
+    ui::test::pump(5);
+    if (!png.empty()) {
+      auto bmp = ui::test::renderToBitmap(pad);
+      ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/" + png);
+    }
+    if (check) check(pad);
+    for (const std::string& k : keys) {
+      TKalvGlassButton* b = pad.Key(k);
+      ASSERT_NE(b, nullptr) << k;
+      b->click();
+      ui::test::pump(1);
+    }
+    if (pad.modalResult() == 0) pad.setModalResult(ui::mrCancel);
+  });
+  return AlphaKeysExecute("Cantitate", false, numeric, nullptr, nullptr, text, nullptr, "", false);
+}
+
+TEST(Pads, NumericPadReturnsTheTextOnEnterAndKeepsItOnEsc) {
+  struct Case {
+    std::vector<std::string> keys;
+    int result;
+    std::string text;
+  } cases[] = {{{"NDel", "N1", "N2", "NDot", "N5", "NEnter"}, ui::mrOk, "012,5"},
+               {{"N9", "NEsc"}, ui::mrCancel, "3"},
+               {{"NDel", "NEnter"}, ui::mrOk, "0"}};
+  for (const Case& c : cases) {
+    std::string text = "3";
+    EXPECT_EQ(RunPad(true, text, c.keys, "pad_numeric.png"), c.result);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST(Pads, CapsAndShiftOnTheKeyboard) {
+  std::string text;
+  EXPECT_EQ(RunPad(false, text, {"KCaps", "K1", "Kq", "KCaps", "KShift", "Ka", "Kb", "KSpace", "KEnter"},
+                   "pad_keyboard.png"),
+            ui::mrOk);
+  EXPECT_EQ(text, "!QAb ");
+  // Shift while Caps is on gives one lower-case letter and leaves Caps off
+  text.clear();
+  RunPad(false, text, {"KCaps", "KShift", "Kx", "Ky", "KEnter"}, "", [](TFrmAlphaKeys& pad) {
+    EXPECT_FALSE(pad.CapsOn());
+  });
+  EXPECT_EQ(text, "xy");
+}
+
+TEST(Pads, TheKeyboardKeepsItsLayoutWhenShownAgainAtTheSameSize) {
+  std::string text;
+  int runs = -1;
+  RunPad(false, text, {"KEnter"}, "", [&](TFrmAlphaKeys& pad) { runs = pad.LayoutRuns(); });
+  RunPad(false, text, {"KEnter"}, "", [&](TFrmAlphaKeys& pad) { EXPECT_EQ(pad.LayoutRuns(), runs); });
+}
+
+TEST(Pads, TheTargetTypesInTheTypingAreaAndGoesBack) {
+  InstallGridForms();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(100, 100, 300, 200);
+  auto* edit = new TKalvActiveEdit(form.get());
+  edit->setParent(form.get());
+  edit->setBounds(20, 30, 120, 21);
+  edit->setText("ab");
+  form->show();
+  ui::test::pump(5);
+  ui::test::onNextModal([&](ui::Form& f) {
+    auto& pad = dynamic_cast<TFrmAlphaKeys&>(f);
+    EXPECT_EQ(edit->parent(), pad.PBuffer);
+    EXPECT_EQ(edit->font().size(), 19);
+    pad.Key("Kc")->click();
+    pad.Key("KEnter")->click();
+  });
+  std::string unused;
+  EXPECT_EQ(AlphaKeysExecute("Nume", false, false, edit, nullptr, unused, nullptr, "", false), ui::mrOk);
+  EXPECT_EQ(edit->parent(), form.get());
+  EXPECT_EQ(edit->boundsRect(), pf::rtl::Rect::fromBounds(20, 30, 120, 21));
+  EXPECT_EQ(edit->text(), "abc");
+}
+
+TEST(Pads, HourAndMinuteEntry) {
+  InstallGridForms();
+  TFrmAlphaKeys* pad = TFrmAlphaKeys::Pad(2);
+  ui::test::onNextModal([](ui::Form& f) {
+    auto& num = dynamic_cast<TFrmAlphaKeys&>(f);
+    num.Key("N2")->click();
+    num.Key("N5")->click();
+    num.Key("NEnter")->click();
+  });
+  pad->HourClick(pad->POrax);
+  EXPECT_EQ(pad->Ora, 0);
+  EXPECT_FALSE(g_TouchMode);
+  ui::test::answerNextModal(ui::mrCancel);
+  pad->HourClick(pad->POrax);
+  EXPECT_EQ(pad->Ora, 1);
+  pad->HourClick(pad->Key("BCO"));
+  EXPECT_EQ(pad->POrax->caption(), "02");
+  pad->MinuteClick(pad->Key("BCM"));
+  pad->MinuteClick(pad->Key("BCM"));
+  EXPECT_EQ(pad->PMinx->caption(), "30");
+}
+
+TEST(Pads, DatePadFace) {
+  InstallGridForms();
+  std::string text = "14.03.2025";
+  ui::test::onNextModal([](ui::Form& f) {
+    ui::test::pump(5);
+    auto bmp = ui::test::renderToBitmap(f);
+    ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/pad_date.png");
+    dynamic_cast<TFrmAlphaKeys&>(f).Key("BOk")->click();
+  });
+  EXPECT_EQ(AlphaKeysExecute("Data", false, false, nullptr, nullptr, text, nullptr, "", true), ui::mrOk);
+  EXPECT_EQ(text, "14.03.2025");
+}
+
+}  // namespace
+
+#include "grid/KalvDBActives.h"
+#include "pf/db/datasource.h"
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+
+namespace {
+
+struct DBPadFixture {
+  std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+  pf::db::MemTable table;
+  pf::db::DataSource* source = nullptr;
+  TKalvDBActiveEdit* edit = nullptr;
+  DBPadFixture() {
+    InstallGridForms();
+    form->setBounds(100, 100, 300, 200);
+    table.fieldDefs().add("CANT", pf::db::ftInteger);
+    table.fieldDefs().add("NR", pf::db::ftSmallint);
+    table.fieldDefs().add("COD", pf::db::ftLargeint);
+    table.fieldDefs().add("NUME", pf::db::ftString, 20);
+    table.fieldDefs().add("CAND", pf::db::ftDateTime);
+    table.createDataSet();
+    table.appendRecord({5, 1, pf::rtl::Value(std::int64_t(7)), std::string("x"), pf::rtl::Value()});
+    source = new pf::db::DataSource(form.get());
+    source->setDataSet(&table);
+    edit = new TKalvDBActiveEdit(form.get());
+    edit->setParent(form.get());
+    edit->setDataSource(source);
+  }
+};
+
+TEST(DBPads, TheFieldTypePicksTheFace) {
+  DBPadFixture f;
+  std::string text;
+  EXPECT_EQ(AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CANT", text, nullptr, false, "", nullptr), 0)
+      << "a browsing dataset shows nothing";
+  f.table.edit();
+  struct Case {
+    std::string field;
+    int face;
+  } cases[] = {{"CANT", 1}, {"NR", 0}, {"COD", 0}, {"NUME", 0}, {"CAND", 2}};
+  for (const Case& c : cases) {
+    int face = -1;
+    ui::test::onNextModal([&](ui::Form& p) {
+      face = p.tag();
+      p.setModalResult(ui::mrCancel);
+    });
+    f.edit->setDataField(c.field);
+    EXPECT_EQ(AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, c.field, text, nullptr, false, "", nullptr),
+              ui::mrCancel);
+    EXPECT_EQ(face, c.face) << c.field;
+  }
+  f.table.cancel();
+}
+
+TEST(DBPads, ANullDateTimeTakesTodayAtTheChosenHourAndMinute) {
+  DBPadFixture f;
+  f.table.edit();
+  f.edit->setDataField("CAND");
+  g_TouchMode = true;
+  std::string text;
+  ui::test::onNextModal([](ui::Form& p) {
+    auto& pad = dynamic_cast<TFrmAlphaKeys&>(p);
+    EXPECT_EQ(pad.Ora, 0);
+    EXPECT_TRUE(pad.PTime->visible());
+    pad.Ora = 14;
+    pad.Minut = 30;
+    pad.Key("BOk")->click();
+  });
+  EXPECT_EQ(AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CAND", text, nullptr, true, "", nullptr),
+            ui::mrOk);
+  g_TouchMode = false;
+  const double v = f.table.fieldByName("CAND").asDateTime().value;
+  EXPECT_EQ(std::floor(v), std::floor(pf::rtl::date().value));
+  EXPECT_NEAR((v - std::floor(v)) * 1440, 14 * 60 + 30, 0.01);
+  // without the time only the day is stored
+  f.table.fieldByName("CAND").clear();
+  ui::test::onNextModal([](ui::Form& p) { dynamic_cast<TFrmAlphaKeys&>(p).Key("BOk")->click(); });
+  AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CAND", text, nullptr, false, "", nullptr);
+  const double d = f.table.fieldByName("CAND").asDateTime().value;
+  EXPECT_EQ(d, std::floor(d));
+  f.table.cancel();
+}
+
+TEST(DBPads, SearchModeAnswersForTheGridAndTheAddKey) {
+  DBPadFixture f;
+  auto* grid = new ui::Panel(f.form.get());
+  grid->setParent(f.form.get());
+  auto* filter = new ui::Panel(f.form.get());
+  filter->setParent(f.form.get());
+  grid->setColor(0xFFFFFF);
+  filter->setColor(0xEEEEEE);
+  struct Case {
+    std::string key;
+    std::string allowed;
+    int result;
+  } cases[] = {{"benterx", "", ui::mrOk}, {"bCancel", "", ui::mrCancel}, {"BAdaug", "A", ui::mrYes},
+               {"BEdit", "AD", ui::mrYesToAll}};
+  for (const Case& c : cases) {
+    std::string text = c.allowed;
+    TColor during = 0;
+    ui::test::onNextModal([&](ui::Form& p) {
+      auto& pad = dynamic_cast<TFrmAlphaKeys&>(p);
+      during = grid->color();
+      pad.Key(c.key)->click();
+      if (pad.modalResult() == 0) pad.setModalResult(pad.Key(c.key)->GetModalResult());
+    });
+    EXPECT_EQ(AlphaKeysExecuteDB(false, 0, grid, filter, nullptr, "", text, nullptr, false, "Cauta", nullptr),
+              c.result)
+        << c.key;
+    EXPECT_EQ(during, TColor(0x80C27C));
+    EXPECT_EQ(grid->color(), TColor(0xFFFFFF));
+    EXPECT_EQ(filter->color(), TColor(0xEEEEEE));
+  }
+}
+
+}  // namespace
