@@ -1659,6 +1659,17 @@ Control* TDesignTool::NewTKalvDBGrid(Control* D) {
   return g;
 }
 
+Control* TDesignTool::NewTKalvDBDefNavigatorToolbar(Control* D) {
+  const pf::rtl::ClassInfo* info = pf::rtl::getClass(DesignKindClassNames[dkDBDefNavigatorToolbar]);
+  if (!info || !info->canCreate()) return nullptr;
+  auto* t = dynamic_cast<Control*>(info->create(SourceFrm));
+  if (!t) return nullptr;
+  CommonNew(t, D, dkDBDefNavigatorToolbar, 152, 66, false);
+  t->setParentColor(true);
+  Announce(*this, t);
+  return t;
+}
+
 Control* TDesignTool::NewTKalvTabSheet(Control* D) {
   auto* pages = dynamic_cast<ui::PageControl*>(D);
   if (!pages) return nullptr;
@@ -1705,7 +1716,8 @@ Control* TDesignTool::Create(int Kind, ui::WinControl* Parent) {
     case dkTabCtrl32: return NewTKalvTabCtrl32(Parent);
     case dkDBGrid: return NewTKalvDBGrid(Parent);
     case dkTabSheet: return NewTKalvTabSheet(Parent);
-    default: return nullptr;  // the form, the data-aware nice button, the toolbars: no creator
+    case dkDBDefNavigatorToolbar: return NewTKalvDBDefNavigatorToolbar(Parent);
+    default: return nullptr;  // the form, the data-aware nice button, the collapsible bar: no creator
   }
 }
 

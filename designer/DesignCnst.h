@@ -260,6 +260,9 @@ public:
   pf::ui::Control* NewTKalvDBActiveMemo(pf::ui::Control* D);
   pf::ui::Control* NewTKalvTabCtrl32(pf::ui::Control* D);
   pf::ui::Control* NewTKalvDBGrid(pf::ui::Control* D);
+  // The navigator toolbar comes from the dialogs above this unit: made through the class registry, null while that
+  // class is not registered.
+  pf::ui::Control* NewTKalvDBDefNavigatorToolbar(pf::ui::Control* D);
   pf::ui::Control* NewTKalvTabSheet(pf::ui::Control* D);
   void NewVButton(pf::ui::Control* B, pf::ui::Control* D);
   void NewVTouchButton(pf::ui::Control* B, pf::ui::Control* D);

@@ -11,6 +11,7 @@
 #include "dialogs/ChartExport.h"
 #include "dialogs/ChartPrintPrev.h"
 #include "dialogs/FindText.h"
+#include "dialogs/KalvDBNavigatorToolBar.h"
 #include "dialogs/KalvChoose.h"
 #include "dialogs/KalvDBListDlg.h"
 #include "dialogs/KalvDBSearchBaseForm.h"
@@ -32,36 +33,11 @@
 
 namespace kvz {
 
-namespace {
-
-// The recorder's action list and the steps editor's template list are list dialogs.
-void InstallRecorderLists() {
-  RecorderHooks().ChooseAction = [](const std::vector<std::string>& Lines, pf::ui::Control* At) {
-    TKalvListDlg dlg(&pf::ui::application());
-    dlg.SetSorted(false);
-    dlg.GridFont().setStyle(pf::ui::fsBold);
-    dlg.SetCaption(MLCtrl32 ? MLCtrl32->mlAlegeActiunea.Text() : std::string("Alege actiunea"));
-    for (const std::string& l : Lines) dlg.Add(l);
-    dlg.SetSelectedIndex(0);
-    return dlg.Execute(dynamic_cast<pf::ui::WinControl*>(At));
-  };
-  MemoEditHooks().ChooseTemplate = [](const std::vector<std::string>& Lines, int Selected, pf::ui::Control* At) {
-    TKalvListDlg dlg(nullptr);
-    for (const std::string& l : Lines) dlg.Add(l);
-    dlg.SetSelectedIndex(Selected);
-    // As many rows as lines and one more, at most 20.
-    dlg.SetVisibleItems(std::min(static_cast<int>(Lines.size()), 19));
-    return dlg.Execute(dynamic_cast<pf::ui::WinControl*>(At));
-  };
-}
-
-}  // namespace
-
 void InstallDialogForms() {
   InstallFindTextDialog();
   InstallListDialog();
   InstallLookupListDialog();
-  InstallRecorderLists();
+  InstallNavigatorToolbar();
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
   g_DataServices.ShowInfoVer = &ShowInfoVer;

@@ -259,6 +259,7 @@ void TFrmFindText::Run(bool Create, Fn&& Body) {
 
 void TFrmFindText::ClearTargets() {
   FRich = nullptr;
+  FRichSelect = nullptr;
   FColGrid = nullptr;
   FGrid = nullptr;
   FTree = nullptr;
@@ -441,30 +442,52 @@ void TFrmFindText::FindTreeNext(ui::Control* ParentFrm, ui::TreeView* aTree) {
   });
 }
 
-void TFrmFindText::ExecuteRich(ui::Control* ParentFrm, ui::Memo* aREdit, const std::string& DefText) {
-  (void)ParentFrm;
-  if (!aREdit) return;
+namespace {
+template <class T>
+std::function<void(int, int)> Selector(T* t) {
+  return [t](int start, int length) {
+    t->setSelStart(start);
+    t->setSelLength(length);
+  };
+}
+}  // namespace
+
+void TFrmFindText::ExecuteRich(ui::Control*, ui::RichEdit* aREdit, const std::string& DefText) {
+  if (aREdit) ExecuteRichOn(aREdit, Selector(aREdit), DefText);
+}
+void TFrmFindText::FindRichNext(ui::Control*, ui::RichEdit* aREdit) {
+  if (aREdit) FindRichNextOn(aREdit, Selector(aREdit));
+}
+void TFrmFindText::ExecuteRich(ui::Control*, ui::Memo* aMemo, const std::string& DefText) {
+  if (aMemo) ExecuteRichOn(aMemo, Selector(aMemo), DefText);
+}
+void TFrmFindText::FindRichNext(ui::Control*, ui::Memo* aMemo) {
+  if (aMemo) FindRichNextOn(aMemo, Selector(aMemo));
+}
+
+void TFrmFindText::ExecuteRichOn(ui::WinControl* Target, std::function<void(int, int)> Select,
+                                 const std::string& DefText) {
   Run(true, [&](TFrmFindText* d) {
-    d->FRich = aREdit;
-    std::u32string text = pf::rtl::utf8::toUtf32(aREdit->text());
+    d->FRich = Target;
+    d->FRichSelect = Select;
+    std::u32string text = pf::rtl::utf8::toUtf32(Target->text());
     for (char32_t& c : text)
       if (c >= 'a' && c <= 'z') c -= 32;
     d->FRichSec = std::move(text);
     d->FCurrentPos = 0;
     d->FText = DefText;
-    d->PlaceOver(aREdit, tRich);
+    d->PlaceOver(Target, tRich);
     d->ShowModally(tRich);
-    FocusTarget(aREdit);
+    FocusTarget(Target);
   });
 }
 
-void TFrmFindText::FindRichNext(ui::Control* ParentFrm, ui::Memo* aREdit) {
-  (void)ParentFrm;
-  if (!aREdit) return;
+void TFrmFindText::FindRichNextOn(ui::WinControl* Target, std::function<void(int, int)> Select) {
   Run(false, [&](TFrmFindText* d) {
-    d->FRich = aREdit;
+    d->FRich = Target;
+    d->FRichSelect = Select;
     d->SearchOnwards();
-    FocusTarget(aREdit);
+    FocusTarget(Target);
   });
 }
 
@@ -717,8 +740,7 @@ void TFrmFindText::FindRich(bool FromStart) {
   }
   FTextFound = true;
   FocusTarget(FRich);
-  FRich->setSelStart(int(at));
-  FRich->setSelLength(int(needle.size()));
+  if (FRichSelect) FRichSelect(int(at), int(needle.size()));
   FCurrentPos = int(at + needle.size());
 }
 
@@ -739,6 +761,10 @@ struct GridFindText : IKalvFindText {
 void InstallFindTextDialog() {
   static GridFindText seam;
   g_FindTextDialog = &seam;
+  TreeFindHook() = [](TKalvTreeView* tree, bool repeat) {
+    if (repeat) TFrmFindText::FindTreeNext(tree->parent(), tree);
+    else TFrmFindText::ExecuteTree(tree->parent(), tree, "");
+  };
 }
 
 }  // namespace kvz

@@ -5,6 +5,7 @@
 // searches on without showing it (F5). Letters a-z match either case; nothing else is folded. Searches run forwards
 // and stop at the end of the target, where a blinking end marker shows.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/grids.h"
+#include "pf/ui/richedit.h"
 #include "pf/ui/stdctrls.h"
 
 namespace pf::db {
@@ -60,8 +62,11 @@ public:
   static void FindStringNext(pf::ui::Control* ParentFrm, pf::ui::StringGrid* aSGrid);
   static void ExecuteTree(pf::ui::Control* ParentFrm, pf::ui::TreeView* aTree, const std::string& DefText);
   static void FindTreeNext(pf::ui::Control* ParentFrm, pf::ui::TreeView* aTree);
-  static void ExecuteRich(pf::ui::Control* ParentFrm, pf::ui::Memo* aREdit, const std::string& DefText);
-  static void FindRichNext(pf::ui::Control* ParentFrm, pf::ui::Memo* aREdit);
+  static void ExecuteRich(pf::ui::Control* ParentFrm, pf::ui::RichEdit* aREdit, const std::string& DefText);
+  static void FindRichNext(pf::ui::Control* ParentFrm, pf::ui::RichEdit* aREdit);
+  // The same over a plain memo (viewers that show plain text).
+  static void ExecuteRich(pf::ui::Control* ParentFrm, pf::ui::Memo* aMemo, const std::string& DefText);
+  static void FindRichNext(pf::ui::Control* ParentFrm, pf::ui::Memo* aMemo);
 
   // Appends one name to the supplementary fields searched after a grid's last column.
   void AddSuplimentare(const std::string& FldName);
@@ -98,7 +103,9 @@ public:
   int FCurrentCol = 0;
   int FCurrentPos = 0;
   bool FTextFound = false;
-  pf::ui::Memo* FRich = nullptr;
+  pf::ui::WinControl* FRich = nullptr;
+  // Selects characters of the rich target.
+  std::function<void(int Start, int Length)> FRichSelect;
   TKalvDBCustomGrid* FColGrid = nullptr;
   TKalvDBCustomGrid* FGrid = nullptr;
   pf::ui::TreeView* FTree = nullptr;
@@ -106,7 +113,7 @@ public:
   bool FCursorCloned = false;
   std::unique_ptr<pf::rtl::StringList> Suplimentare;
   bool SearchTextMode = false;
-  // The upper-case copy of the memo's text, by character.
+  // The upper-case copy of the rich text, by character.
   std::u32string FRichSec;
   // The last grid search of this grid ended with a match in a supplementary field.
   TKalvDBCustomGrid* FSuplimMatchGrid = nullptr;
@@ -131,6 +138,9 @@ private:
   bool TakeSearchText();
   void ShowEOF(bool Show);
   void ClearTargets();
+  static void ExecuteRichOn(pf::ui::WinControl* Target, std::function<void(int, int)> Select,
+                            const std::string& DefText);
+  static void FindRichNextOn(pf::ui::WinControl* Target, std::function<void(int, int)> Select);
 };
 
 // Installs the dialog into the data grid's find commands (F4, F5).

@@ -14,7 +14,7 @@ namespace db = pf::db;
 using pf::rtl::Component;
 
 void TKalvDBLookupDataLink::activeChanged() {
-  if (FOnActiveChanged) FOnActiveChanged(reinterpret_cast<Component*>(dataSet()));
+  if (FOnActiveChanged) FOnActiveChanged(dataSet());
 }
 
 TKalvDBListDlg::TKalvDBListDlg(Component* AOwner)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "designer/KalvDBRecorder.h"
+#include "designer/KalvMemoEdit.h"
 #include "dialogs/FindText.h"
 #include "grid/KalvAlphaKeys.h"
 #include "pf/rtl/strings.h"
@@ -602,6 +604,37 @@ void TKalvListDialogFrm::BTouchScreenClick(Component*) {
 // ---------------------------------------------------------------------------------------------------------------------
 // Wiring
 
-void InstallListDialog() {}
+namespace {
+
+// A list of lines in a list dialog: the chosen line's index in Lines (items keep it, so a sorted list answers the
+// right one), -1 when cancelled.
+int ChooseFromLines(TKalvListDlg& d, const std::vector<std::string>& Lines, int Selected, ui::Control* At) {
+  for (std::size_t i = 0; i < Lines.size(); ++i) d.Add(Lines[i], reinterpret_cast<void*>(i + 1));
+  for (int i = 0; i < d.Count(); ++i)
+    if (reinterpret_cast<std::uintptr_t>(d.Items(i)->Obj()) == std::uintptr_t(Selected + 1)) d.SetSelectedIndex(i);
+  const int r = d.Execute(dynamic_cast<ui::WinControl*>(At));
+  const TKalvListDlgItem* item = d.Items(r);
+  return item ? int(reinterpret_cast<std::uintptr_t>(item->Obj())) - 1 : -1;
+}
+
+}  // namespace
+
+void InstallListDialog() {
+  ListDialogClickHook() = ListDialogClosesOnClick;
+  // The recorder's action list: owned by the application, in the given order, bold.
+  RecorderHooks().ChooseAction = [](const std::vector<std::string>& Lines, ui::Control* At) {
+    TKalvListDlg d(&ui::application());
+    d.SetSorted(false);
+    d.GridFont().setStyle(ui::fsBold);
+    d.SetCaption(MLCtrl32 ? MLCtrl32->mlAlegeActiunea.Text() : std::string("Alege actiunea"));
+    return ChooseFromLines(d, Lines, 0, At);
+  };
+  // The steps editor's template list: as many rows as lines and one more (the height adds it), at most 20.
+  MemoEditHooks().ChooseTemplate = [](const std::vector<std::string>& Lines, int Selected, ui::Control* At) {
+    TKalvListDlg d(nullptr);
+    d.SetVisibleItems(std::min(int(Lines.size()), 19));
+    return ChooseFromLines(d, Lines, Selected, At);
+  };
+}
 
 }  // namespace kvz

@@ -1293,10 +1293,20 @@ void TKalvTreeView::mouseUp(MouseButton b, ShiftState s, int x, int y) {
 }
 
 
+std::function<void(TKalvTreeView* Tree, bool Repeat)>& TreeFindHook() {
+  static std::function<void(TKalvTreeView*, bool)> hook;
+  return hook;
+}
+
 void TKalvTreeView::keyDown(int& key, ShiftState shift) {
   if (!hasState(pf::rtl::csLoading) && visible()) RecorderKeyName(key, shift, FKeysBuffer);
   TreeView::keyDown(key, shift);
-  if (key == VK_F4 || key == VK_F5) key = 0;  // find and find next belong to the search dialogs
+  if (key == VK_F4 || key == VK_F5) {
+    // Find and find next belong to the search dialog.
+    const bool repeat = key == VK_F5;
+    key = 0;
+    if (const auto& hook = TreeFindHook()) hook(this, repeat);
+  }
 }
 
 void TKalvTreeView::keyPress(char32_t& ch) {

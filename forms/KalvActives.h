@@ -3,6 +3,7 @@
 // memo and combo with an associated label, the owner-drawn check box, radio buttons and radio group, the tree
 // view and the list box whose items the user can move. Each writes its script line for the test recorder.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -465,6 +466,10 @@ public:
 // Tree view and list box
 
 enum TExpandButtonStyle { ebsNormal, ebsBitmap, ebsBtnFace };
+
+class TKalvTreeView;
+// The find dialog over a tree (F4; Repeat: F5), set by the dialogs; unset, the keys do nothing.
+std::function<void(TKalvTreeView* Tree, bool Repeat)>& TreeFindHook();
 
 class TKalvTreeView : public pf::ui::TreeView {
 public:

@@ -425,6 +425,16 @@ namespace {
 pf::rtl::Point lastMouse{};
 }
 
+std::function<bool(pf::ui::Form* Active, bool Right)>& ListDialogClickHook() {
+  static std::function<bool(pf::ui::Form*, bool)> hook;
+  return hook;
+}
+
+bool ListDialogClosesOnOutsideClick(pf::ui::Form* Active, bool Right) {
+  const auto& hook = ListDialogClickHook();
+  return Active && hook && hook(Active, Right);
+}
+
 // The platform reports the mouse's screen point with each hit test; the last one is where a click happened.
 pf::rtl::Point LastMousePoint() { return lastMouse; }
 
@@ -441,7 +451,7 @@ void TKalvForm::wndProc(Message& m) {
           m.result = -1;
           return;
         }
-        if (af && af->className() == "TKalvListDialogFrm") {
+        if (ListDialogClosesOnOutsideClick(af, true)) {
           ui::postMessage(af, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
           m.result = -1;
           return;
@@ -692,27 +702,10 @@ void TKalvTitleForm::SetVisibleLabelInfo(bool v) {
   if (FLabelInfo) FLabelInfo->setVisible(v);
 }
 
-TKalvCustomizer* TKalvTitleForm::GetCustomizer(int Index) const {
-  return Index >= 0 && Index < CustomizerCount() ? FCustomizers[static_cast<size_t>(Index)] : nullptr;
-}
-
-void TKalvTitleForm::AddCustomizer(TKalvCustomizer* C) {
-  if (!C || std::find(FCustomizers.begin(), FCustomizers.end(), C) != FCustomizers.end()) return;
-  FCustomizers.push_back(C);
-}
-
-void TKalvTitleForm::RemoveCustomizer(TKalvCustomizer* C) {
-  auto it = std::find(FCustomizers.begin(), FCustomizers.end(), C);
-  if (it == FCustomizers.end()) return;
-  *it = FCustomizers.back();
-  FCustomizers.pop_back();
-}
-
-void TKalvTitleForm::RemoveAll(bool FreeOnRemove) {
-  if (FreeOnRemove)
-    for (TKalvCustomizer* c : FCustomizers) delete c;
-  FCustomizers.clear();
-}
+TKalvCustomizer* TKalvTitleForm::GetCustomizer(int Index) const { return CustomizerAt(FCustomizers, Index); }
+void TKalvTitleForm::AddCustomizer(TKalvCustomizer* C) { AddCustomizerTo(FCustomizers, C); }
+void TKalvTitleForm::RemoveCustomizer(TKalvCustomizer* C) { RemoveCustomizerFrom(FCustomizers, C); }
+void TKalvTitleForm::RemoveAll(bool FreeOnRemove) { RemoveAllCustomizers(FCustomizers, FreeOnRemove); }
 
 void TKalvTitleForm::RunCustomizers() {
   for (TKalvCustomizer* c : std::vector<TKalvCustomizer*>(FCustomizers)) c->Customize(this);

@@ -63,6 +63,11 @@ void SetRightsCaptionsReset(TKalvCaptionsReset fn);
 using TKalvCalcAdd = std::function<void(pf::rtl::Component* Calculator, double X)>;
 void SetCalculatorAdd(TKalvCalcAdd fn);
 
+// Whether a click outside a list dialog closes it: Active is the screen's active form, Right a right click. Set by
+// the list dialog; unset, no form counts as a list dialog.
+std::function<bool(pf::ui::Form* Active, bool Right)>& ListDialogClickHook();
+bool ListDialogClosesOnOutsideClick(pf::ui::Form* Active, bool Right);
+
 // Decodes a translated pick list: line breaks kept, "#" with up to three decimal digits becomes that character,
 // a "#" without digits is dropped.
 std::string DecodePickList(const std::string& Text);

@@ -898,6 +898,21 @@ void TKalvMainWnd::WMSetCursor(ui::Message& m) {
         m.result = -1;
         return;
       }
+      // ... and closes an open list dialog, unless the dialog asked to stay.
+      if (af && af != this && ListDialogClosesOnOutsideClick(af, true)) {
+        ui::postMessage(af, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+        m.result = -1;
+        return;
+      }
+    }
+  }
+  // A left press on the window closes an open list dialog.
+  if (mouse == ui::WM_LBUTTONDOWN && !(componentState() & pf::rtl::csDesigning)) {
+    ui::Form* af = ui::screen().activeForm();
+    if (af && af != this && ListDialogClosesOnOutsideClick(af, false)) {
+      ui::postMessage(af, ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+      m.result = -1;
+      return;
     }
   }
   if (g_TranslationOn && mouse == ui::WM_RBUTTONUP) {

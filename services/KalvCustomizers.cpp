@@ -27,6 +27,28 @@ TKalvCustomizerClasses TKalvGlobalCustomizersManager::GetCustomizers(std::type_i
   return FCustomizersList[static_cast<std::size_t>(it - FObjectClasses.begin())];
 }
 
+TKalvCustomizer* CustomizerAt(const TKalvCustomizers& List, int Index) {
+  return Index >= 0 && Index < static_cast<int>(List.size()) ? List[static_cast<std::size_t>(Index)] : nullptr;
+}
+
+void AddCustomizerTo(TKalvCustomizers& List, TKalvCustomizer* C) {
+  if (!C || std::find(List.begin(), List.end(), C) != List.end()) return;
+  List.push_back(C);
+}
+
+void RemoveCustomizerFrom(TKalvCustomizers& List, TKalvCustomizer* C) {
+  auto it = std::find(List.begin(), List.end(), C);
+  if (it == List.end()) return;
+  *it = List.back();
+  List.pop_back();
+}
+
+void RemoveAllCustomizers(TKalvCustomizers& List, bool FreeOnRemove) {
+  if (FreeOnRemove)
+    for (TKalvCustomizer* c : List) delete c;
+  List.clear();
+}
+
 TKalvGlobalCustomizersManager& GetCustomizersManager() {
   static TKalvGlobalCustomizersManager manager;
   return manager;

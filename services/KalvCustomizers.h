@@ -37,6 +37,14 @@ struct TKalvCustomizerClass {
 using TKalvCustomizerClasses = std::vector<TKalvCustomizerClass>;
 using TKalvCustomizers = std::vector<TKalvCustomizer*>;
 
+// The list operations every holder of customizers shares: the customizer at an index (null outside the list);
+// appending unless null or already listed; taking one out without freeing it (the last entry moves into its place,
+// so the order is not kept); emptying the list, freeing the customizers first when asked.
+TKalvCustomizer* CustomizerAt(const TKalvCustomizers& List, int Index);
+void AddCustomizerTo(TKalvCustomizers& List, TKalvCustomizer* C);
+void RemoveCustomizerFrom(TKalvCustomizers& List, TKalvCustomizer* C);
+void RemoveAllCustomizers(TKalvCustomizers& List, bool FreeOnRemove);
+
 // What an object that takes customizers offers.
 class IKalvCustomized {
 public:

@@ -11,6 +11,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/richedit.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
 
@@ -238,12 +239,12 @@ TEST(FindText, ATreeMatchInACollapsedBranchExpandsIt) {
   TFrmFindText::FreeDialog();
 }
 
-TEST(FindText, MemoSearchSelectsTheMatchAndRichModeHidesTheRepeatButtons) {
+TEST(FindText, RichTextSearchSelectsTheMatchAndHidesTheRepeatButtons) {
   InstallDialogForms();
   TFrmFindText::FreeDialog();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(200, 300, 400, 300);
-  auto* m = new ui::Memo(form.get());
+  auto* m = new ui::RichEdit(form.get());
   m->setParent(form.get());
   m->setBounds(0, 0, 380, 280);
   m->setText("Versiunea noua aduce facturi si NOUA interfata");
@@ -271,4 +272,25 @@ TEST(FindText, RendersTheDialogWithTheEndMarker) {
     auto bmp = ui::test::renderToBitmap(d);
     ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/find_text.png"));
   });
+}
+
+TEST(FindText, F4AndF5InTheFrameworksTreeOpenAndRepeatTheSearch) {
+  InstallDialogForms();
+  TFrmFindText::FreeDialog();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(200, 300, 300, 300);
+  auto* t = new TKalvTreeView(form.get());
+  t->setParent(form.get());
+  t->setBounds(0, 0, 280, 280);
+  ui::TreeNode* a = t->items().add(nullptr, "Vanzari");
+  ui::TreeNode* b = t->items().add(nullptr, "Vanzari pe luni");
+  t->setSelected(t->items().add(nullptr, "Achizitii"));
+  t->setSelected(t->items().item(0));
+  form->show();
+  SearchThroughDialog([&] { ui::test::key(*t, ui::VK_F4); }, "VANZARI");
+  EXPECT_EQ(t->selected(), b);
+  t->setSelected(a);
+  ui::test::key(*t, ui::VK_F5);
+  EXPECT_EQ(t->selected(), b);
+  TFrmFindText::FreeDialog();
 }

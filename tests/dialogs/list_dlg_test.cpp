@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "designer/KalvDBRecorder.h"
+#include "designer/KalvMemoEdit.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/FindText.h"
 #include "dialogs/KalvDBListDlg.h"
@@ -267,10 +269,11 @@ TEST(ListDialog, RightClickAnswerKeepsTheDialogWhenAsked) {
   TKalvListDlg d(nullptr);
   d.Add("a");
   OnShown([&](TKalvListDialogFrm& f) {
-    EXPECT_TRUE(ListDialogClosesOnClick(&f, true));
+    // The forms and the main window ask through their hook.
+    EXPECT_TRUE(ListDialogClosesOnOutsideClick(&f, true));
     d.SkipCloseOnRightClick = true;
-    EXPECT_FALSE(ListDialogClosesOnClick(&f, true));
-    EXPECT_TRUE(ListDialogClosesOnClick(&f, false));
+    EXPECT_FALSE(ListDialogClosesOnOutsideClick(&f, true));
+    EXPECT_TRUE(ListDialogClosesOnOutsideClick(&f, false));
     f.setModalResult(ui::mrCancel);
   });
   d.Execute(nullptr);
@@ -372,4 +375,42 @@ TEST(LookupListDialog, TheGridsDialogLookupPutsTheChosenKeyIntoTheField) {
   EXPECT_EQ(key, 30);
   OnShown([&](TKalvListDialogFrm& f) { f.setModalResult(ui::mrCancel); });
   EXPECT_FALSE(g_ColumnListDialog(col, fx.grid, key));
+}
+
+TEST(ListDialog, TheRecorderAndStepsEditorListsAnswerTheirOwnLineNumbers) {
+  ASSERT_TRUE(RecorderHooks().ChooseAction);
+  std::string caption;
+  OnShown([&](TKalvListDialogFrm& f) {
+    caption = f.GetCaption();
+    f.Grid->setRow(2);
+    ui::test::key(*f.Grid, ui::VK_RETURN);
+  });
+  EXPECT_EQ(RecorderHooks().ChooseAction({"...cancel...", "Zeta", "Alfa"}, nullptr), 2);
+  EXPECT_EQ(caption, "Alege actiunea");
+  // The template list is sorted; the answer still names the caller's line.
+  int selectedRow = -1;
+  OnShown([&](TKalvListDialogFrm& f) {
+    selectedRow = f.Grid->row();
+    ui::test::key(*f.Grid, ui::VK_RETURN);
+  });
+  EXPECT_EQ(MemoEditHooks().ChooseTemplate({"Mere", "Ardei", "Caise"}, 0, nullptr), 0);
+  EXPECT_EQ(selectedRow, 2);
+}
+
+TEST(ListDialog, AChoiceMadeByKeysIsRecorded) {
+  TKalvListDlg d(nullptr);
+  for (const char* s : {"Aa", "Ab", "Ba"}) d.Add(s);
+  pf::rtl::StringList lines;
+  g_RecorderLines = &lines;
+  g_Recording = true;
+  OnShown([&](TKalvListDialogFrm& f) {
+    ui::test::typeText(*f.Grid, "ab");
+    ui::test::key(*f.Grid, ui::VK_RETURN);
+  });
+  EXPECT_EQ(d.Execute(nullptr), 1);
+  g_Recording = false;
+  g_RecorderLines = nullptr;
+  ASSERT_EQ(lines.count(), 1);
+  EXPECT_NE(lines[0].find("Grid', '"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("', 'Ab');"), std::string::npos) << lines[0];
 }
