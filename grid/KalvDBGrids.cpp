@@ -1606,8 +1606,8 @@ void TKalvDBCustomGrid::FindText() {
 }
 
 void TKalvDBCustomGrid::FindNext() {
-  if (FFindedColumn == -1 || FFindedColumn >= Columns().count() - 1) FFindedColumn = 0;
-  else ++FFindedColumn;
+  // The find dialog moves on from the column of the last match itself (to the next column, or from the last one to
+  // the next record): moving the column here as well made every repeat skip the column after a match.
   if (g_FindTextDialog) g_FindTextDialog->FindNext(parent(), this);
 }
 

@@ -294,3 +294,16 @@ TEST(FindText, F4AndF5InTheFrameworksTreeOpenAndRepeatTheSearch) {
   EXPECT_EQ(t->selected(), b);
   TFrmFindText::FreeDialog();
 }
+
+TEST(FindText, F5OnTheGridGoesOnToTheNextColumnOfTheSameRecord) {
+  FindFixture fx(5);
+  SearchThroughDialog([&] { fx.grid->FindText(); }, "a");
+  EXPECT_EQ(fx.key(), 1);
+  EXPECT_EQ(fx.grid->FindedColumn(), 1);  // "Name 1"
+  fx.grid->FindNext();
+  EXPECT_EQ(fx.key(), 1);
+  EXPECT_EQ(fx.grid->FindedColumn(), 2);  // "Iasi" of the same record, not skipped
+  fx.grid->FindNext();
+  EXPECT_EQ(fx.key(), 2);
+  EXPECT_EQ(fx.grid->FindedColumn(), 1);
+}

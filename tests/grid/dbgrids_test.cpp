@@ -181,13 +181,24 @@ TEST(KalvDBGridDelete, BrowsingStateSourceDeletesNothing) {
   EXPECT_EQ(f.grid->MultiSelectCount(), 0);
 }
 
-TEST(KalvDBGridFind, FindNextWrapsToTheFirstColumn) {
+TEST(KalvDBGridFind, FindTextStartsAtColumnZeroAndFindNextHandsTheDialogTheColumnOfTheLastMatch) {
+  struct Recorder : IKalvFindText {
+    std::vector<int> executed, repeated;
+    void Execute(pf::ui::Control*, TKalvDBCustomGrid* g, const std::string&) override {
+      executed.push_back(g->FindedColumn());
+    }
+    void FindNext(pf::ui::Control*, TKalvDBCustomGrid* g) override { repeated.push_back(g->FindedColumn()); }
+  } rec;
+  IKalvFindText* keep = g_FindTextDialog;
+  g_FindTextDialog = &rec;
   Fixture f(10);
   f.grid->SetFindedColumn(3);
+  f.grid->FindText();
+  f.grid->SetFindedColumn(2);  // the dialog's match
   f.grid->FindNext();
-  EXPECT_EQ(f.grid->FindedColumn(), 0);
-  f.grid->FindNext();
-  EXPECT_EQ(f.grid->FindedColumn(), 1);
+  g_FindTextDialog = keep;
+  EXPECT_EQ(rec.executed, std::vector<int>{0});
+  EXPECT_EQ(rec.repeated, std::vector<int>{2});  // the dialog moves on from there itself
 }
 
 TEST(KalvDBGridRecorder, KeysBecomeOneLine) {
