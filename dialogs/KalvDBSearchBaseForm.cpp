@@ -400,6 +400,44 @@ pf::rtl::Component* TKalvDBSearchBaseForm::GetEditForm() {
   return FEditForm;
 }
 
+std::string TKalvDBSearchBaseForm::MlT(const TmlText TMLCtrl32::*Item, const char* Fallback) {
+  return MLCtrl32 ? (MLCtrl32->*Item).Text() : std::string(Fallback);
+}
+
+void TKalvDBSearchBaseForm::GridDeleteCurrentRecord(bool& Deleted) {
+  Deleted = false;
+  TKalvDBDataViewInfo* Info = GetViewInfo();
+  const std::string Q = "<UNIC" + (_View() && Info ? Info->Caption() : std::string()) + "UNIC>" +
+                        MlT(&TMLCtrl32::mlStergiInregistrareaCurentasigur, "Stergi inregistrarea curenta.##SIGUR ?");
+  if (!AskYesNo(Q)) return;
+  struct Final {
+    TKalvDBSearchBaseForm* F;
+    ~Final() {
+      try {
+        if (F->FTable) F->FTable->close();
+      } catch (...) {
+      }
+      F->EnableButtons();
+      F->FreeEditForm();
+      BusyCursor(false);
+    }
+  } final{this};
+  try {
+    if (Info && Info->owner() && _View()) Info->owner()->setTag(_View()->tag());
+    BusyCursor(true);
+    if (FTable) {
+      FTable->SetCurrentView(View());
+      FTable->NetDelete();
+    }
+    Deleted = true;
+  } catch (const pf::rtl::EAbort&) {
+  } catch (...) {
+    ShowKalvMessage(MlT(&TMLCtrl32::mlInregistrareaNuPoateFiStearsa, "Inregistrarea nu poate fi stearsa !"), "",
+                    mtError, mbOKOnly, mbOK);
+    throw;
+  }
+}
+
 void TKalvDBSearchBaseForm::FreeEditForm() {
   TKalvDBEditForm* F = FEditForm;
   FEditForm = nullptr;

@@ -22,6 +22,7 @@
 #include "pf/db/datasource.h"
 #include "pf/rtl/types.h"
 #include "services/KalvPersistent.h"
+#include "services/Texte.h"
 
 class TKalvDBEditForm;
 class TMultiFormsObj;
@@ -171,6 +172,10 @@ public:
   void SetHasFocus(bool Value);
   TKalvDBEditForm* EditForm() const { return FEditForm; }
   void FreeEditForm();
+  // The text of a message item, or Fallback before the text modules exist.
+  static std::string MlT(const TmlText TMLCtrl32::*Item, const char* Fallback);
+  // Deletes the current record through the document table after the question; false when refused or cancelled.
+  void GridDeleteCurrentRecord(bool& Deleted) override;
 
   // --- virtual operations
   virtual void EmptyHook() {}

@@ -45,9 +45,6 @@ void Find(Component* F, T*& To, const char* Name) {
   if (!To) throw pf::rtl::EResNotFound(std::string("Resource ") + F->className() + " lacks " + Name);
 }
 
-std::string MlT(const TmlText TMLCtrl32::*Item, const char* Fallback) {
-  return MLCtrl32 ? (MLCtrl32->*Item).Text() : std::string(Fallback);
-}
 
 int Scaled(int PPI, int V) { return static_cast<int>(std::lround(PPI * V / 96.0)); }
 }  // namespace
@@ -725,39 +722,6 @@ void TKalvSForm::GridDeleteRecords() {
   GridDeleteCurrentRecord(Deleted);
 }
 
-void TKalvSForm::GridDeleteCurrentRecord(bool& Deleted) {
-  Deleted = false;
-  TKalvDBDataViewInfo* Info = GetViewInfo();
-  const std::string Q = "<UNIC" + (_View() && Info ? Info->Caption() : std::string()) + "UNIC>" +
-                        MlT(&TMLCtrl32::mlStergiInregistrareaCurentasigur, "Stergi inregistrarea curenta.##SIGUR ?");
-  if (!AskYesNo(Q)) return;
-  struct Final {
-    TKalvSForm* F;
-    ~Final() {
-      try {
-        if (F->FTable) F->FTable->close();
-      } catch (...) {
-      }
-      F->EnableButtons();
-      F->FreeEditForm();
-      BusyCursor(false);
-    }
-  } final{this};
-  try {
-    if (Info && Info->owner() && _View()) Info->owner()->setTag(_View()->tag());
-    BusyCursor(true);
-    if (FTable) {
-      FTable->SetCurrentView(View());
-      FTable->NetDelete();
-    }
-    Deleted = true;
-  } catch (const pf::rtl::EAbort&) {
-  } catch (...) {
-    ShowKalvMessage(MlT(&TMLCtrl32::mlInregistrareaNuPoateFiStearsa, "Inregistrarea nu poate fi stearsa !"), "",
-                    mtError, mbOKOnly, mbOK);
-    throw;
-  }
-}
 
 void TKalvSForm::GridKey(char32_t& Key) {
   if (Key != 13) return;

@@ -51,7 +51,6 @@ public:
   void ApplyDesign();
   void SetBaseColors(pf::rtl::Color C);
   void DoSkipRaise(bool How) { SkipRaise = How; }
-  void GridDeleteCurrentRecord(bool& Deleted) override;
   void GridDeleteRecords();
   void DoFiltru(const std::string& F, const std::string& Col, const std::string& Cond);
   void ShowInfoArea(bool Show);

@@ -41,9 +41,6 @@ void Find(Component* F, T*& To, const char* Name) {
   if (!To) throw pf::rtl::EResNotFound(std::string("Resource ") + F->className() + " lacks " + Name);
 }
 
-std::string MlT(const TmlText TMLCtrl32::*Item, const char* Fallback) {
-  return MLCtrl32 ? (MLCtrl32->*Item).Text() : std::string(Fallback);
-}
 
 // Percent-encoding of a query value.
 std::string UrlValue(const std::string& S) {
@@ -678,39 +675,6 @@ void TKalvSFormExt::GridDeleteRecords() {
   GridDeleteCurrentRecord(Deleted);
 }
 
-void TKalvSFormExt::GridDeleteCurrentRecord(bool& Deleted) {
-  Deleted = false;
-  TKalvDBDataViewInfo* Info = GetViewInfo();
-  const std::string Q = "<UNIC" + (Info ? Info->Caption() : std::string()) + "UNIC>" +
-                        MlT(&TMLCtrl32::mlStergiInregistrareaCurentasigur, "Stergi inregistrarea curenta.##SIGUR ?");
-  if (!AskYesNo(Q)) return;
-  struct Final {
-    TKalvSFormExt* F;
-    ~Final() {
-      try {
-        if (F->FTable) F->FTable->close();
-      } catch (...) {
-      }
-      F->EnableButtons();
-      F->FreeEditForm();
-      BusyCursor(false);
-    }
-  } final{this};
-  try {
-    if (Info && Info->owner() && _View()) Info->owner()->setTag(_View()->tag());
-    BusyCursor(true);
-    if (FTable) {
-      FTable->SetCurrentView(View());
-      FTable->NetDelete();
-    }
-    Deleted = true;
-  } catch (const pf::rtl::EAbort&) {
-  } catch (...) {
-    ShowKalvMessage(MlT(&TMLCtrl32::mlInregistrareaNuPoateFiStearsa, "Inregistrarea nu poate fi stearsa !"), "",
-                    mtError, mbOKOnly, mbOK);
-    throw;
-  }
-}
 
 void TKalvSFormExt::DblClickAt(Point P) {
   if (P.x < 0) {

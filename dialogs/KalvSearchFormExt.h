@@ -39,7 +39,6 @@ public:
                       TKalvButtonKind BtnKind, int Glyphs) override;
   bool IsDetailedForm() const override { return true; }
   bool DeleteButtonEnabled() override { return BDelete->enabled(); }
-  void GridDeleteCurrentRecord(bool& Deleted) override;
 
   virtual void GridMouseUpHook(pf::ui::MouseButton, pf::ui::ShiftState, int, int) {}
   virtual void CloseTraced();
