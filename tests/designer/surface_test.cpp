@@ -594,6 +594,17 @@ struct FieldDrop : Surface {
   bool withValues = false, withLookups = false;
   TKalvDBDataConnection partners{nullptr}, layouts{nullptr};
   void BuildStructure();
+  // The chooser ticks the lines with these captions; Offered gets the lines it was shown.
+  void Tick(std::vector<std::string> Captions, std::vector<std::string>* Offered = nullptr) {
+    EditFormHooks().ChooseFiles = [Captions, Offered](const std::string&, const std::vector<std::string>& Lines,
+                                                      std::vector<bool>& Ticked) {
+      if (Offered) *Offered = Lines;
+      Ticked.assign(Lines.size(), false);
+      for (std::size_t i = 0; i < Lines.size(); ++i)
+        Ticked[i] = std::find(Captions.begin(), Captions.end(), Lines[i]) != Captions.end();
+      return true;
+    };
+  }
   // The form's one designable data source, over the master table DOCS.
   static TKalvDBDataSource* AddSource(Sample& F) {
     auto* ds = new TKalvDBDataSource(&F);
@@ -655,12 +666,7 @@ TEST_F(FieldDrop, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
 TEST_F(FieldDrop, PredefinedValuesGiveACheckBoxForZeroAndOneElseALabelledCombo) {
   withValues = true;
   BuildStructure();
-  EditFormHooks().ChooseFiles = [&](const std::string&, const std::vector<std::string>& Lines,
-                                    std::vector<bool>& Ticked) {
-    Ticked.assign(Lines.size(), false);
-    for (std::size_t i = 0; i < Lines.size(); ++i) Ticked[i] = Lines[i] == "Activ" || Lines[i] == "Tip doc";
-    return true;
-  };
+  Tick({"Activ", "Tip doc"});
   auto f = Open();
   TKalvDBDataSource* ds = AddSource(*f);
   Design(*f, [&](TDesignForm& d) {
@@ -686,13 +692,7 @@ TEST_F(FieldDrop, FieldsWithALookupNumberBecomeLookupButtonsWithoutLabels) {
   withLookups = true;
   BuildStructure();
   std::vector<std::string> offered;
-  EditFormHooks().ChooseFiles = [&](const std::string&, const std::vector<std::string>& Lines,
-                                    std::vector<bool>& Ticked) {
-    offered = Lines;
-    Ticked.assign(Lines.size(), false);
-    for (std::size_t i = 0; i < Lines.size(); ++i) Ticked[i] = Lines[i] == "Client" || Lines[i] == "Macheta";
-    return true;
-  };
+  Tick({"Client", "Macheta"}, &offered);
   auto f = Open();
   TKalvDBDataSource* ds = AddSource(*f);
   Design(*f, [&](TDesignForm& d) {
@@ -729,11 +729,7 @@ TEST_F(FieldDrop, FieldsWithALookupNumberBecomeLookupButtonsWithoutLabels) {
     }
     EXPECT_EQ(On(d, "xLClient"), nullptr);
     // A dropped lookup button binds its field too.
-    EditFormHooks().ChooseFiles = [&](const std::string&, const std::vector<std::string>& Lines,
-                                      std::vector<bool>&) {
-      offered = Lines;
-      return false;
-    };
+    Tick({}, &offered);
     g_NextObjectKind = 255;
     d.DropNewObject(&d, On(d, "PMain"), 10, 200);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), "Client"), 0);
