@@ -228,6 +228,13 @@ void SaveDesignTableFile(MemTable& Table, const std::string& Path) {
 // ---------------------------------------------------------------------------------------------------------------
 // Support routines
 
+std::string OwnLayoutKeyField(int Number) {
+  pf::db::DataSet* own = GetHostOwnLayouts(0);
+  if (!own || !own->active() || !own->locate("IDDocument", pf::rtl::Value(Number))) return "";
+  pf::db::Field* master = own->findField("TBLMASTER");
+  return master ? "Cod" + master->asString() : "";
+}
+
 std::string DocTypeSourceName(int Code) {
   if (Code <= DocTypeLookupBase) return "";
   if (Code <= 300) {

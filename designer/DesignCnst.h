@@ -132,6 +132,8 @@ bool DesignValueFits(int Column, const pf::rtl::Value& Value);
 
 // The document group of a lookup-source code (100 + document type); empty for other codes.
 std::string DocTypeSourceName(int Code);
+// "Cod" + the master table of the host's own layout with that number; empty when the host has none.
+std::string OwnLayoutKeyField(int Number);
 // Prefix when no component of Owner has that name, else Prefix followed by one more than the largest number that
 // follows Prefix in a component name.
 std::string UniqueComponentName(pf::rtl::Component* Owner, const std::string& Prefix);

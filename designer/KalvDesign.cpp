@@ -18,6 +18,7 @@
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "pf/db/field.h"
 #include "pf/rtl/classinfo.h"
@@ -507,6 +508,7 @@ Control* TDesignForm::Clone(Control* C, WinControl* Target) {
     n->setCtl3D(false);
     n->setBorderStyle(g->borderStyle());
     CopyLook(C, n);
+    n->titleFont().assign(g->titleFont());
     n->setDataSource(g->dataSource());
     n->setReadOnly(true);
     n->setDBOptions(ui::dgTitles | ui::dgIndicator | ui::dgColLines | ui::dgRowLines | ui::dgRowSelect);
@@ -533,6 +535,26 @@ Control* TDesignForm::Clone(Control* C, WinControl* Target) {
     for (TKalvGroupButton* b : n->Buttons()) b->setEnabled(false);
     n->setHint(IdentityHint(C));
     n->setVisible(C->visible());
+    return n;
+  }
+  // Before the buttons: a lookup button is a glass button too.
+  if (auto* l = dynamic_cast<TKalvDBLookup*>(C)) {
+    auto* n = new TKalvDBLookup(this);
+    CopyCommon(C, n, Target, dkDBLookup);
+    mouse(n);
+    n->SetCaption(l->Caption());
+    n->SetLookupShowOptions(l->LookupShowOptions());
+    n->SetSeparator(l->Separator());
+    n->SetText(l->Text());
+    n->SetTextToRightWidth(l->TextToRightWidth());
+    n->setHint(IdentityHint(C));
+    n->CustomAdded = false;
+    n->SetDataSource(l->DataSource());
+    n->SetDataField(l->DataField());
+    n->SetLookupSource(l->LookupSource());
+    n->SetLookupField(l->LookupField());
+    n->SetLookupDisplay(l->LookupDisplay());
+    n->ImageIndex = l->ImageIndex;
     return n;
   }
   if (auto* b = dynamic_cast<TKalvNiceButton*>(C)) {
@@ -572,6 +594,7 @@ Control* TDesignForm::Clone(Control* C, WinControl* Target) {
       nt->SetCaptionOver(st->CaptionOver());
       nt->SetCentered(st->Centered());
       nt->ImageIndex = st->ImageIndex;
+      nt->Glyph_Pict().assign(st->Glyph_Pict());
     }
     if (auto* g = dynamic_cast<TKalvGlassButton*>(n)) {
       const bool plate = dynamic_cast<ui::Panel*>(Target) || dynamic_cast<ui::Form*>(Target);
@@ -1400,7 +1423,24 @@ void TDesignForm::AddFieldControl(TDesignTool& Tool, Control* Target, DataSource
     }
   };
   Control* main = nullptr;
-  if (st->fields(22)->asInteger() > 0) {
+  const int lookup = st->fields(14)->asInteger();
+  if (lookup > 0) {
+    // A lookup button shows its own caption: no label.
+    main = DropOne(Tool, dkDBLookup, Target, X, Y);
+    if (auto* l = dynamic_cast<TKalvDBLookup*>(main)) {
+      l->SetDataField(field);
+      NameDropped(l, DroppedFieldControlName(this, "xLk", field));
+      l->SetDataSource(DS);
+      l->SetCaption(caption);
+      if (lookup <= 21) {
+        l->SetLookupField(LookupKeyFields[lookup]);
+      } else if (lookup >= 1000) {
+        if (const std::string key = OwnLayoutKeyField(lookup); !key.empty()) l->SetLookupField(key);
+      }
+      l->SetLookupDisplay(st->fields(15)->asString());
+      l->SetLookupSource(GetHostLookupSource(static_cast<std::uint32_t>(lookup)));
+    }
+  } else if (st->fields(22)->asInteger() > 0) {
     bool translate = false;
     int ro = 0;
     const std::string values = GetPredefinedValues(DS, field, translate, ro);

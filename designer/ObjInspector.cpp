@@ -1705,10 +1705,7 @@ void TFrmObjInspector::LookupSourceClick(InspectorItem& Item) {
     } else if (n >= 100 && n < 1000) {
       key = DesignForm->GetLookupField(BZederi);
     } else if (n >= 1000) {
-      if (db::DataSet* own = GetHostOwnLayouts(0); own && own->active()) {
-        if (own->locate("IDDocument", Value(n)))
-          if (db::Field* m = own->findField("TBLMASTER")) key = "Cod" + m->asString();
-      }
+      key = OwnLayoutKeyField(n);
     }
     if (!key.empty() && ILookupField) ILookupField->setValue(key);
     if (!display.empty() && ILookupDisplay) ILookupDisplay->setValue(display);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "answering_message_host.h"
 #include "data/KalvDBDataSource.h"
@@ -20,8 +21,10 @@
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
+#include "grid/KalvDBLookup.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "pf/db/field.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
@@ -62,7 +65,11 @@ public:
     r->SetItems(items);
     Add<TKalvDBActiveRadioGroup>("RGDBTip", Main, 140, 100, 120, 60);
     Add<TKalvGlassButton>("BGlass", Main, 280, 100, 90, 30)->SetCaption("Glass");
-    Add<TKalvTouchButton>("BTouch", Main, 380, 100, 90, 30)->SetCaption("Touch");
+    auto* touch = Add<TKalvTouchButton>("BTouch", Main, 380, 100, 90, 30);
+    touch->SetCaption("Touch");
+    auto glyph = std::make_unique<ui::Bitmap>();
+    glyph->setSize(16, 16);
+    touch->Glyph_Pict().setGraphic(std::move(glyph));
     Add<TKalvNiceButton>("BNice", Main, 480, 100, 90, 30)->SetCaption("Nice");
     Add<TKalvButton>("BPlain", Main, 580, 100, 90, 30)->setCaption("Plain");
     Add<TKalvDBGlassButton>("BDBGlass", Main, 280, 140, 90, 30)->SetCaption("DB glass");
@@ -71,7 +78,17 @@ public:
     layout->SetCaption("Configurare grila");
     layout->SetKind(static_cast<TKalvButtonKind>(63));
     layout->setTabStop(false);
-    Add<TKalvDBGrid>("GLinii", Main, 10, 180, 450, 110);
+    Lookup = Add<TKalvDBLookup>("LkPart", Main, 580, 140, 90, 30);
+    Lookup->SetCaption("Partener");
+    Lookup->SetDataField("CODPART");
+    Lookup->SetLookupField("CodPart");
+    Lookup->SetLookupDisplay("Denumire;CodFiscal");
+    Lookup->SetSeparator(" - ");
+    Lookup->SetTextToRightWidth(70);
+    Lookup->ImageIndex = 12;
+    auto* grid = Add<TKalvDBGrid>("GLinii", Main, 10, 180, 450, 110);
+    grid->titleFont().setSize(13);
+    grid->titleFont().setStyle(ui::fsBold);
     Hidden = Add<TKalvPaintedPanel>("PHidden", Main, 470, 180, 200, 100);
     Add<TKalvActiveEdit>("EInHidden", Hidden, 5, 5, 100, 21);
     Hidden->setVisible(false);
@@ -98,6 +115,7 @@ public:
   TKalvActiveLabel* Label = nullptr;
   TKalvActiveEdit* Edit = nullptr;
   TKalvActiveCheckBox* Check = nullptr;
+  TKalvDBLookup* Lookup = nullptr;
   TKalvTabCtrl32* Tabs = nullptr;
 };
 
@@ -199,6 +217,7 @@ TEST_F(Surface, ClonesEveryDesignableKindAndSkipsWhatIsNotDesigned) {
         {"BGlass", dkGlassButton},  {"BTouch", dkTouchButton},     {"BNice", dkNiceButton},
         {"BPlain", dkButton},       {"BDBGlass", dkDBGlassButton}, {"BDBTouch", dkTouchButton},
         {"GLinii", dkDBGrid},       {"TCPagini", dkTabCtrl32},     {"TSUnu", dkTabSheet},
+        {"LkPart", dkDBLookup},
         {"EPeTab", dkActiveEdit},
     };
     for (const auto& [name, kind] : kinds) {
@@ -212,6 +231,23 @@ TEST_F(Surface, ClonesEveryDesignableKindAndSkipsWhatIsNotDesigned) {
     EXPECT_EQ(dynamic_cast<TKalvDBTouchButton*>(On(d, "BDBTouch")), nullptr);
     EXPECT_EQ(On(d, "ENume")->parent(), On(d, "PMain"));
     EXPECT_EQ(On(d, "ENume")->boundsRect(), f->Edit->boundsRect());
+    // A lookup button stays one, with its lookup properties.
+    auto* lk = dynamic_cast<TKalvDBLookup*>(On(d, "LkPart"));
+    ASSERT_NE(lk, nullptr);
+    EXPECT_EQ(lk->Caption(), "Partener");
+    EXPECT_EQ(lk->DataField(), "CODPART");
+    EXPECT_EQ(lk->LookupField(), f->Lookup->LookupField());
+    EXPECT_EQ(lk->LookupDisplay(), f->Lookup->LookupDisplay());
+    EXPECT_EQ(lk->Separator(), " - ");
+    EXPECT_EQ(lk->TextToRightWidth(), 70);
+    EXPECT_EQ(lk->LookupShowOptions(), f->Lookup->LookupShowOptions());
+    EXPECT_EQ(lk->ImageIndex, 12);
+    EXPECT_FALSE(lk->CustomAdded);
+    // The grid keeps its title font; a touch button its picture.
+    auto* g = static_cast<TKalvDBGrid*>(On(d, "GLinii"));
+    EXPECT_EQ(g->titleFont().size(), 13);
+    EXPECT_TRUE(g->titleFont().style() & ui::fsBold);
+    EXPECT_FALSE(static_cast<TKalvTouchButton*>(On(d, "BTouch"))->Glyph_Pict().empty());
     // Skipped: the hidden standard panel with its content, the grid's layout button, the hidden page.
     for (const char* name : {"PHidden", "EInHidden", "BGridLayout", "TSDoi"}) EXPECT_EQ(On(d, name), nullptr) << name;
     EXPECT_EQ(static_cast<ui::PageControl*>(On(d, "TCPagini"))->pageCount(), 2);
@@ -298,6 +334,39 @@ TEST_F(Surface, CustomPanelWithTwoEditsShowsOnTheReopenedForm) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->parent(), g->Main);
   EXPECT_TRUE(panel->visible());
+}
+
+TEST_F(Surface, LookupButtonIsDroppedSavedAndReopened) {
+  auto f = Open();
+  std::string dropped;
+  Design(*f, [&](TDesignForm& d) {
+    g_NextObjectKind = dkDBLookup;
+    auto* l = dynamic_cast<TKalvDBLookup*>(d.DropNewObject(&d, On(d, "PMain"), 470, 250));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(g_NextObjectKind, 0);
+    EXPECT_EQ(l->tag(), dkDBLookup);
+    EXPECT_EQ(l->helpKeyword(), "New");
+    EXPECT_EQ(l->boundsRect().topLeft(), (pf::rtl::Point{470, 250}));
+    dropped = l->name();
+    static_cast<TKalvDBLookup*>(On(d, "LkPart"))->SetCaption("Client");
+    EXPECT_TRUE(d.BSaveClick(nullptr)) << d.LastSaveError;
+  });
+  f.reset();
+  auto g = Open();
+  EXPECT_EQ(g->Lookup->Caption(), "Client");
+  auto* added = dynamic_cast<TKalvDBLookup*>(g->findComponent(dropped));
+  ASSERT_NE(added, nullptr) << dropped;
+  EXPECT_EQ(added->parent(), g->Main);
+  EXPECT_EQ(added->boundsRect().topLeft(), (pf::rtl::Point{470, 250}));
+  // Designed again, both stand on the surface as lookup buttons.
+  Design(*g, [&](TDesignForm& d) {
+    for (const std::string& name : {std::string("LkPart"), dropped}) {
+      auto* l = dynamic_cast<TKalvDBLookup*>(On(d, name.c_str()));
+      ASSERT_NE(l, nullptr) << name;
+      EXPECT_EQ(l->tag(), dkDBLookup) << name;
+    }
+    EXPECT_EQ(static_cast<TKalvDBLookup*>(On(d, "LkPart"))->Caption(), "Client");
+  });
 }
 
 TEST_F(Surface, FailedSaveLeavesBothFilesByteForByte) {
@@ -521,9 +590,21 @@ TEST(DesignSurfaceInstall, TheDesignerCommandAndTheInspectorsDialogsAreWired) {
 
 namespace {
 struct FieldDrop : Surface {
-  pf::db::MemTable st, values;
-  bool withValues = false;
+  pf::db::MemTable st, values, own;
+  bool withValues = false, withLookups = false;
+  TKalvDBDataConnection partners{nullptr}, layouts{nullptr};
   void BuildStructure();
+  // The chooser ticks the lines with these captions; Offered gets the lines it was shown.
+  void Tick(std::vector<std::string> Captions, std::vector<std::string>* Offered = nullptr) {
+    EditFormHooks().ChooseFiles = [Captions, Offered](const std::string&, const std::vector<std::string>& Lines,
+                                                      std::vector<bool>& Ticked) {
+      if (Offered) *Offered = Lines;
+      Ticked.assign(Lines.size(), false);
+      for (std::size_t i = 0; i < Lines.size(); ++i)
+        Ticked[i] = std::find(Captions.begin(), Captions.end(), Lines[i]) != Captions.end();
+      return true;
+    };
+  }
   // The form's one designable data source, over the master table DOCS.
   static TKalvDBDataSource* AddSource(Sample& F) {
     auto* ds = new TKalvDBDataSource(&F);
@@ -535,6 +616,8 @@ struct FieldDrop : Surface {
   void TearDown() override {
     g_HostStructureTableHook = {};
     g_HostPredefinedValuesHook = {};
+    g_HostOwnLayoutsHook = {};
+    g_HostLookupSourceHook = {};
     Surface::TearDown();
   }
 };
@@ -583,12 +666,7 @@ TEST_F(FieldDrop, FieldsDroppedOneUnderTheOtherWithLabelsAndUniqueNames) {
 TEST_F(FieldDrop, PredefinedValuesGiveACheckBoxForZeroAndOneElseALabelledCombo) {
   withValues = true;
   BuildStructure();
-  EditFormHooks().ChooseFiles = [&](const std::string&, const std::vector<std::string>& Lines,
-                                    std::vector<bool>& Ticked) {
-    Ticked.assign(Lines.size(), false);
-    for (std::size_t i = 0; i < Lines.size(); ++i) Ticked[i] = Lines[i] == "Activ" || Lines[i] == "Tip doc";
-    return true;
-  };
+  Tick({"Activ", "Tip doc"});
   auto f = Open();
   TKalvDBDataSource* ds = AddSource(*f);
   Design(*f, [&](TDesignForm& d) {
@@ -608,6 +686,54 @@ TEST_F(FieldDrop, PredefinedValuesGiveACheckBoxForZeroAndOneElseALabelledCombo) 
   });
   g_HostStructureTableHook = {};
   g_HostPredefinedValuesHook = {};
+}
+
+TEST_F(FieldDrop, FieldsWithALookupNumberBecomeLookupButtonsWithoutLabels) {
+  withLookups = true;
+  BuildStructure();
+  std::vector<std::string> offered;
+  Tick({"Client", "Macheta"}, &offered);
+  auto f = Open();
+  TKalvDBDataSource* ds = AddSource(*f);
+  Design(*f, [&](TDesignForm& d) {
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 10);
+    // The form's own lookup button binds CODPART already.
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Partener"), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Client"), 1);
+    struct Expected {
+      const char* Name;
+      const char* Field;
+      const char* Caption;
+      const char* Key;
+      const char* Display;
+      TKalvDBDataConnection* Source;
+    };
+    const Expected cases[] = {
+        {"xLkCODCLIENT", "CODCLIENT", "Client", "CODPART", "DENUMIRE", &partners},
+        {"xLkCODMACH", "CODMACH", "Macheta", "CODMACH", "NUME", &layouts},
+    };
+    int top = 10;
+    for (const auto& e : cases) {
+      auto* l = dynamic_cast<TKalvDBLookup*>(On(d, e.Name));
+      ASSERT_NE(l, nullptr) << e.Name;
+      EXPECT_EQ(l->tag(), dkDBLookup) << e.Name;
+      EXPECT_EQ(l->DataField(), e.Field) << e.Name;
+      EXPECT_EQ(l->DataSource(), ds) << e.Name;
+      EXPECT_EQ(l->Caption(), e.Caption) << e.Name;
+      EXPECT_EQ(l->LookupField(), e.Key) << e.Name;
+      EXPECT_EQ(l->LookupDisplay(), e.Display) << e.Name;
+      EXPECT_EQ(l->LookupSource(), e.Source) << e.Name;
+      EXPECT_EQ(l->boundsRect().topLeft(), (pf::rtl::Point{10, top})) << e.Name;
+      top += l->height() + 10;
+    }
+    EXPECT_EQ(On(d, "xLClient"), nullptr);
+    // A dropped lookup button binds its field too.
+    Tick({}, &offered);
+    g_NextObjectKind = 255;
+    d.DropNewObject(&d, On(d, "PMain"), 10, 200);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Client"), 0);
+  });
 }
 
 void FieldDrop::BuildStructure() {
@@ -650,6 +776,27 @@ void FieldDrop::BuildStructure() {
       st.fieldByName("Predef").setAsInteger(2);
       st.post();
     }
+  }
+  if (withLookups) {
+    row(7, "DOCS", "CODCLIENT", "Client", "N");
+    row(8, "DOCS", "CODMACH", "Macheta", "N");
+    row(9, "DOCS", "CODPART", "Partener", "N");
+    for (const auto& [field, number, display] : std::vector<std::tuple<const char*, int, const char*>>{
+             {"CODCLIENT", 2, "Denumire"}, {"CODMACH", 1005, "Nume"}, {"CODPART", 2, "Denumire"}}) {
+      st.findKey({pf::rtl::Value(std::string("DOCS")), pf::rtl::Value(std::string(field))});
+      st.edit();
+      st.fieldByName("Lookup").setAsInteger(number);
+      st.fieldByName("Display").setAsString(display);
+      st.post();
+    }
+    own.fieldDefs().add("IDDocument", pf::db::ftInteger, 0);
+    own.fieldDefs().add("TBLMASTER", pf::db::ftString, 60);
+    own.createDataSet();
+    own.appendRecord({pf::rtl::Value(1005), pf::rtl::Value(std::string("MACH"))});
+    g_HostOwnLayoutsHook = [this](int) -> pf::db::DataSet* { return &own; };
+    g_HostLookupSourceHook = [this](std::uint32_t n) -> TKalvDBDataConnection* {
+      return n == 2 ? &partners : n == 1005 ? &layouts : nullptr;
+    };
   }
   g_HostStructureTableHook = [this](int) -> pf::db::DataSet* { return &st; };
   values.fieldDefs().add("TableName", pf::db::ftString, 60);
