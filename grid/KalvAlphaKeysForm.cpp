@@ -175,7 +175,9 @@ TFrmAlphaKeys* TFrmAlphaKeys::Pad(int Face) {
                                                 {3, "FrmSearchPad"},  {100, "FrmAlphaKeys"}, {101, "FrmNumPad"},
                                                 {102, "FrmDateKeys"}};
   pad->SaveName = names.at(Face);
-  pad->setTag(Face == 3 ? 1 : Face % 100);
+  // The data pads are cached under 100 + their Tag; the keyboard of Execute keeps 990, which lets it be dragged by
+  // its title strip in touch mode.
+  pad->setTag(Face == 3 ? 1 : Face >= 100 && Face < 200 ? Face - 100 : Face);
   return pad;
 }
 

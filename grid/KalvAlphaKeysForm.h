@@ -20,7 +20,8 @@ public:
   std::string className() const override { return "TFrmAlphaKeys"; }
   // A pad read from its description, its keys wired.
   static TFrmAlphaKeys* Build();
-  // The pad cached for a face (Tag 990 keyboard, 1 numeric, 2 date, 3 search), made on first use.
+  // The pad cached for a face (Tag 990 keyboard, 1 numeric, 2 date, 3 search; 100 + Tag for the data pads of
+  // ExecuteDB), made on first use.
   static TFrmAlphaKeys* Pad(int Face);
   static int Execute(const std::string& Titlu, bool Parola, bool Numeric, pf::ui::Control* aAlignControl,
                      pf::ui::Control* aFilterControl, std::string& aDataText, pf::ui::Form* aForm,

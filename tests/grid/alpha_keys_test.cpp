@@ -88,7 +88,11 @@ TEST(Pads, NumericPadReturnsTheTextOnEnterAndKeepsItOnEsc) {
                {{"NDel", "NEnter"}, ui::mrOk, "0"}};
   for (const Case& c : cases) {
     std::string text = "3";
-    EXPECT_EQ(RunPad(true, text, c.keys, "pad_numeric.png"), c.result);
+    EXPECT_EQ(RunPad(true, text, c.keys, "pad_numeric.png", [](TFrmAlphaKeys& pad) {
+                // the pad is narrower than a data-editing form may usually be: its width follows its height
+                EXPECT_EQ(pad.width(), std::lround(pad.height() * 0.7));
+              }),
+              c.result);
     EXPECT_EQ(text, c.text);
   }
 }
@@ -255,6 +259,40 @@ TEST(DBPads, ANullDateTimeTakesTodayAtTheChosenHourAndMinute) {
   AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CAND", text, nullptr, false, "", nullptr);
   const double d = f.table.fieldByName("CAND").asDateTime().value;
   EXPECT_EQ(d, std::floor(d));
+  f.table.cancel();
+}
+
+// A press on the title strip moves the pad; in touch mode only the keyboard of Execute (Tag 990) keeps that, the
+// data keyboard (Tag 0) and the numeric pad stay where they were placed.
+TEST(DBPads, InTouchModeOnlyThePlainKeyboardIsDraggedByItsTitleStrip) {
+  DBPadFixture f;
+  f.table.edit();
+  f.edit->setDataField("NUME");
+  struct Case {
+    const char* pad;
+    bool touch, moves;
+  } cases[] = {{"keyboard", false, true},  {"keyboard", true, true},   {"data keyboard", false, true},
+               {"data keyboard", true, false}, {"numeric", true, false}};
+  for (const Case& c : cases) {
+    g_TouchMode = c.touch;
+    bool moved = false;
+    ui::test::onNextModal([&](ui::Form& p) {
+      ui::test::pump(2);
+      ui::test::takeSystemRequests();
+      ui::test::press(p, {p.width() / 2, 10});
+      ui::test::release(p, {p.width() / 2, 10});
+      for (const auto& r : ui::test::takeSystemRequests()) moved |= r.kind == ui::Form::SystemRequest::Move;
+      p.setModalResult(ui::mrCancel);
+    });
+    std::string text;
+    const std::string pad = c.pad;
+    if (pad == "data keyboard")
+      AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "NUME", text, nullptr, false, "", nullptr);
+    else
+      AlphaKeysExecute("Nume", false, pad == "numeric", nullptr, nullptr, text, nullptr, "", false);
+    g_TouchMode = false;
+    EXPECT_EQ(moved, c.moves) << c.pad << (c.touch ? " in touch mode" : "");
+  }
   f.table.cancel();
 }
 
