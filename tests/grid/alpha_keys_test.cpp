@@ -142,6 +142,57 @@ TEST(Pads, TheTargetTypesInTheTypingAreaAndGoesBack) {
   EXPECT_EQ(edit->text(), "abc");
 }
 
+// Where the pad opens for a target on a form: below the target's top when it fits, else above the target (above the
+// filter control when one is given), else centred vertically on the screen.
+TEST(Pads, APadThatWouldPassTheScreenBottomGoesAboveItsTarget) {
+  InstallGridForms();
+  const int SH = ui::screen().height();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  auto* edit = new TKalvActiveEdit(form.get());
+  edit->setParent(form.get());
+  edit->setBounds(20, 60, 120, 21);
+  auto* filter = new TKalvActiveEdit(form.get());
+  filter->setParent(form.get());
+  filter->setBounds(20, 10, 120, 21);
+  enum Expect { BelowTop, AboveTarget, AboveFilter, Centred };
+  struct Case {
+    const char* name;
+    int formTop;
+    bool withFilter;
+    Expect expect;
+  } cases[] = {{"high target", 40, false, BelowTop},
+               {"low target", SH - 120, false, AboveTarget},
+               {"low target with filter", SH - 120, true, AboveFilter},
+               {"filter high, target low", SH / 2 - 200, true, Centred}};
+  for (const Case& c : cases) {
+    // the last case: a filter row so high that the pad fits above it no more than below the target
+    form->setBounds(100, c.formTop, 300, c.expect == Centred ? 400 : 110);
+    edit->setTop(c.expect == Centred ? 330 : 60);
+    form->show();
+    ui::test::pump(2);
+    const int targetTop = edit->clientToScreen({0, 0}).y, filterTop = filter->clientToScreen({0, 0}).y;
+    int top = -1, height = 0;
+    ui::test::onNextModal([&](ui::Form& p) {
+      top = p.top();
+      height = p.height();
+      p.setModalResult(ui::mrCancel);
+    });
+    std::string unused;
+    AlphaKeysExecute("Nume", false, false, edit, c.withFilter ? filter : nullptr, unused, nullptr, "", false);
+    form->hide();
+    ASSERT_GT(height, 0) << c.name;
+    const int expected = c.expect == BelowTop      ? targetTop
+                         : c.expect == AboveTarget ? targetTop - height
+                         : c.expect == AboveFilter ? filterTop - height
+                                                   : (SH - height) / 2;
+    EXPECT_EQ(top, expected) << c.name;
+    if (c.expect == Centred) {
+      EXPECT_GT(targetTop + height, SH) << "the case must not fit below its target";
+      EXPECT_LT(filterTop - height, 0) << "nor above its filter control";
+    }
+  }
+}
+
 TEST(Pads, HourAndMinuteEntry) {
   InstallGridForms();
   TFrmAlphaKeys* pad = TFrmAlphaKeys::Pad(2);
