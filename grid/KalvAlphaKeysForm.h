@@ -101,6 +101,8 @@ private:
 
   bool FCapsOn = false, FShiftOn = false;
   int LastW = 0, LastH = 0, FLayoutRuns = 0;
+  // The top panel's height as designed: the search strip's one row of keys.
+  int FStripHeight = 0;
   pf::ui::WinControl* OldParent = nullptr;
   pf::rtl::Rect OldSize;
   unsigned OldAnchors = 0;

@@ -193,6 +193,36 @@ TEST(Pads, APadThatWouldPassTheScreenBottomGoesAboveItsTarget) {
   }
 }
 
+TEST(Pads, TheSearchStripAnswersEnterOnTheGridAndEsc) {
+  InstallGridForms();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(100, 100, 400, 300);
+  auto* grid = new ui::Panel(form.get());
+  grid->setParent(form.get());
+  grid->setBounds(10, 10, 380, 200);
+  form->show();
+  ui::test::pump(2);
+  struct Case {
+    const char* key;
+    int result;
+  } cases[] = {{"benterx", ui::mrOk}, {"bCancel", ui::mrCancel}};
+  for (const Case& c : cases) {
+    ui::test::onNextModal([&](ui::Form& f) {
+      auto& pad = dynamic_cast<TFrmAlphaKeys&>(f);
+      ui::test::pump(5);
+      EXPECT_EQ(pad.tag(), 3);
+      EXPECT_EQ(pad.width(), 6 * pad.Key("bCancel")->height() + 20);
+      auto bmp = ui::test::renderToBitmap(pad);
+      ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/pad_search.png");
+      pad.Key(c.key)->click();
+      if (pad.modalResult() == 0) pad.setModalResult(pad.Key(c.key)->GetModalResult());
+    });
+    std::string text = "%SEARCH%";
+    EXPECT_EQ(AlphaKeysExecute("Cauta", false, false, grid, nullptr, text, form.get(), "", false), c.result) << c.key;
+    EXPECT_EQ(grid->parent(), form.get());
+  }
+}
+
 TEST(Pads, HourAndMinuteEntry) {
   InstallGridForms();
   TFrmAlphaKeys* pad = TFrmAlphaKeys::Pad(2);
