@@ -157,6 +157,7 @@ TFrmAlphaKeys* TFrmAlphaKeys::Build() {
   f->DatePad->onDblClick = [f](Component*) { f->Key("BOk")->click(); };
   f->onShow = [f](Component*) { f->ShowStep(); };
   f->onResize = [f](Component*) { f->LayOut(); };
+  f->FStripHeight = f->PTop->height();
   f->SkipDesign = true;
   f->setTag(990);
   return guard.release();
@@ -175,7 +176,9 @@ TFrmAlphaKeys* TFrmAlphaKeys::Pad(int Face) {
                                                 {3, "FrmSearchPad"},  {100, "FrmAlphaKeys"}, {101, "FrmNumPad"},
                                                 {102, "FrmDateKeys"}};
   pad->SaveName = names.at(Face);
-  pad->setTag(Face == 3 ? 1 : Face % 100);
+  // The data pads are cached under 100 + their Tag; the keyboard of Execute keeps 990, which lets it be dragged by
+  // its title strip in touch mode.
+  pad->setTag(Face == 3 ? 1 : Face >= 100 && Face < 200 ? Face - 100 : Face);
   return pad;
 }
 
@@ -410,6 +413,9 @@ void TFrmAlphaKeys::ShowStep() {
       if (g_TestMode) setBounds(left(), top(), 400, 350);
       break;
     case 3: {
+      // The strip is one row of square keys: the form is as high as the title strip and that row, so that the keys
+      // keep their height (and the width below its measure) from one showing to the next.
+      setHeight(height() - clientHeight() + PTop->top() + FStripHeight);
       const int escH = Key("bCancel")->height();
       setWidth(6 * escH + 20);
       for (const char* n : {"BFiltru", "BGrila", "BSort", "BAdaug", "BEdit"}) Key(n)->setVisible(false);

@@ -20,7 +20,8 @@ public:
   std::string className() const override { return "TFrmAlphaKeys"; }
   // A pad read from its description, its keys wired.
   static TFrmAlphaKeys* Build();
-  // The pad cached for a face (Tag 990 keyboard, 1 numeric, 2 date, 3 search), made on first use.
+  // The pad cached for a face (Tag 990 keyboard, 1 numeric, 2 date, 3 search; 100 + Tag for the data pads of
+  // ExecuteDB), made on first use.
   static TFrmAlphaKeys* Pad(int Face);
   static int Execute(const std::string& Titlu, bool Parola, bool Numeric, pf::ui::Control* aAlignControl,
                      pf::ui::Control* aFilterControl, std::string& aDataText, pf::ui::Form* aForm,
@@ -100,6 +101,8 @@ private:
 
   bool FCapsOn = false, FShiftOn = false;
   int LastW = 0, LastH = 0, FLayoutRuns = 0;
+  // The top panel's height as designed: the search strip's one row of keys.
+  int FStripHeight = 0;
   pf::ui::WinControl* OldParent = nullptr;
   pf::rtl::Rect OldSize;
   unsigned OldAnchors = 0;

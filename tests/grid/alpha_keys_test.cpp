@@ -88,7 +88,11 @@ TEST(Pads, NumericPadReturnsTheTextOnEnterAndKeepsItOnEsc) {
                {{"NDel", "NEnter"}, ui::mrOk, "0"}};
   for (const Case& c : cases) {
     std::string text = "3";
-    EXPECT_EQ(RunPad(true, text, c.keys, "pad_numeric.png"), c.result);
+    EXPECT_EQ(RunPad(true, text, c.keys, "pad_numeric.png", [](TFrmAlphaKeys& pad) {
+                // the pad is narrower than a data-editing form may usually be: its width follows its height
+                EXPECT_EQ(pad.width(), std::lround(pad.height() * 0.7));
+              }),
+              c.result);
     EXPECT_EQ(text, c.text);
   }
 }
@@ -136,6 +140,87 @@ TEST(Pads, TheTargetTypesInTheTypingAreaAndGoesBack) {
   EXPECT_EQ(edit->parent(), form.get());
   EXPECT_EQ(edit->boundsRect(), pf::rtl::Rect::fromBounds(20, 30, 120, 21));
   EXPECT_EQ(edit->text(), "abc");
+}
+
+// Where the pad opens for a target on a form: below the target's top when it fits, else above the target (above the
+// filter control when one is given), else centred vertically on the screen.
+TEST(Pads, APadThatWouldPassTheScreenBottomGoesAboveItsTarget) {
+  InstallGridForms();
+  const int SH = ui::screen().height();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  auto* edit = new TKalvActiveEdit(form.get());
+  edit->setParent(form.get());
+  edit->setBounds(20, 60, 120, 21);
+  auto* filter = new TKalvActiveEdit(form.get());
+  filter->setParent(form.get());
+  filter->setBounds(20, 10, 120, 21);
+  enum Expect { BelowTop, AboveTarget, AboveFilter, Centred };
+  struct Case {
+    const char* name;
+    int formTop;
+    bool withFilter;
+    Expect expect;
+  } cases[] = {{"high target", 40, false, BelowTop},
+               {"low target", SH - 120, false, AboveTarget},
+               {"low target with filter", SH - 120, true, AboveFilter},
+               {"filter high, target low", SH / 2 - 200, true, Centred}};
+  for (const Case& c : cases) {
+    // the last case: a filter row so high that the pad fits above it no more than below the target
+    form->setBounds(100, c.formTop, 300, c.expect == Centred ? 400 : 110);
+    edit->setTop(c.expect == Centred ? 330 : 60);
+    form->show();
+    ui::test::pump(2);
+    const int targetTop = edit->clientToScreen({0, 0}).y, filterTop = filter->clientToScreen({0, 0}).y;
+    int top = -1, height = 0;
+    ui::test::onNextModal([&](ui::Form& p) {
+      top = p.top();
+      height = p.height();
+      p.setModalResult(ui::mrCancel);
+    });
+    std::string unused;
+    AlphaKeysExecute("Nume", false, false, edit, c.withFilter ? filter : nullptr, unused, nullptr, "", false);
+    form->hide();
+    ASSERT_GT(height, 0) << c.name;
+    const int expected = c.expect == BelowTop      ? targetTop
+                         : c.expect == AboveTarget ? targetTop - height
+                         : c.expect == AboveFilter ? filterTop - height
+                                                   : (SH - height) / 2;
+    EXPECT_EQ(top, expected) << c.name;
+    if (c.expect == Centred) {
+      EXPECT_GT(targetTop + height, SH) << "the case must not fit below its target";
+      EXPECT_LT(filterTop - height, 0) << "nor above its filter control";
+    }
+  }
+}
+
+TEST(Pads, TheSearchStripAnswersEnterOnTheGridAndEsc) {
+  InstallGridForms();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBounds(100, 100, 400, 300);
+  auto* grid = new ui::Panel(form.get());
+  grid->setParent(form.get());
+  grid->setBounds(10, 10, 380, 200);
+  form->show();
+  ui::test::pump(2);
+  struct Case {
+    const char* key;
+    int result;
+  } cases[] = {{"benterx", ui::mrOk}, {"bCancel", ui::mrCancel}};
+  for (const Case& c : cases) {
+    ui::test::onNextModal([&](ui::Form& f) {
+      auto& pad = dynamic_cast<TFrmAlphaKeys&>(f);
+      ui::test::pump(5);
+      EXPECT_EQ(pad.tag(), 3);
+      EXPECT_EQ(pad.width(), 6 * pad.Key("bCancel")->height() + 20);
+      auto bmp = ui::test::renderToBitmap(pad);
+      ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/pad_search.png");
+      pad.Key(c.key)->click();
+      if (pad.modalResult() == 0) pad.setModalResult(pad.Key(c.key)->GetModalResult());
+    });
+    std::string text = "%SEARCH%";
+    EXPECT_EQ(AlphaKeysExecute("Cauta", false, false, grid, nullptr, text, form.get(), "", false), c.result) << c.key;
+    EXPECT_EQ(grid->parent(), form.get());
+  }
 }
 
 TEST(Pads, HourAndMinuteEntry) {
@@ -255,6 +340,40 @@ TEST(DBPads, ANullDateTimeTakesTodayAtTheChosenHourAndMinute) {
   AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CAND", text, nullptr, false, "", nullptr);
   const double d = f.table.fieldByName("CAND").asDateTime().value;
   EXPECT_EQ(d, std::floor(d));
+  f.table.cancel();
+}
+
+// A press on the title strip moves the pad; in touch mode only the keyboard of Execute (Tag 990) keeps that, the
+// data keyboard (Tag 0) and the numeric pad stay where they were placed.
+TEST(DBPads, InTouchModeOnlyThePlainKeyboardIsDraggedByItsTitleStrip) {
+  DBPadFixture f;
+  f.table.edit();
+  f.edit->setDataField("NUME");
+  struct Case {
+    const char* pad;
+    bool touch, moves;
+  } cases[] = {{"keyboard", false, true},  {"keyboard", true, true},   {"data keyboard", false, true},
+               {"data keyboard", true, false}, {"numeric", true, false}};
+  for (const Case& c : cases) {
+    g_TouchMode = c.touch;
+    bool moved = false;
+    ui::test::onNextModal([&](ui::Form& p) {
+      ui::test::pump(2);
+      ui::test::takeSystemRequests();
+      ui::test::press(p, {p.width() / 2, 10});
+      ui::test::release(p, {p.width() / 2, 10});
+      for (const auto& r : ui::test::takeSystemRequests()) moved |= r.kind == ui::Form::SystemRequest::Move;
+      p.setModalResult(ui::mrCancel);
+    });
+    std::string text;
+    const std::string pad = c.pad;
+    if (pad == "data keyboard")
+      AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "NUME", text, nullptr, false, "", nullptr);
+    else
+      AlphaKeysExecute("Nume", false, pad == "numeric", nullptr, nullptr, text, nullptr, "", false);
+    g_TouchMode = false;
+    EXPECT_EQ(moved, c.moves) << c.pad << (c.touch ? " in touch mode" : "");
+  }
   f.table.cancel();
 }
 
