@@ -155,6 +155,27 @@ std::vector<ExtraColumn> ParseExtraColumns(const std::string& SuplimCols, const 
   return Out;
 }
 
+void AddExtraColumns(kvz::TKalvDBCustomGrid& Grid, const std::vector<ExtraColumn>& Columns,
+                     const std::function<void(kvz::TKalvDBColumn&)>& Finish) {
+  if (Columns.empty()) return;
+  // Columns that follow the fields are remade from them at every opening, losing the design's captions.
+  const bool FromFields = Grid.Columns().state() == ui::csDefault;
+  if (FromFields) Grid.Columns().setState(ui::csCustomized);
+  for (const ExtraColumn& E : Columns) {
+    kvz::TKalvDBColumn* C = Grid.GetColumnByFieldName(E.Alias);
+    if (C && !FromFields) continue;
+    if (!C) C = static_cast<kvz::TKalvDBColumn*>(Grid.Columns().add());
+    C->setReadOnly(true);
+    C->title().setCaption(E.Caption);
+    C->title().setAlignment(ui::taCenter);
+    C->setFieldName(E.Alias);
+    C->setWidth(50);
+    C->Sortable = true;
+    C->DataType = 0;
+    if (Finish) Finish(*C);
+  }
+}
+
 std::string CodeFilter(const std::string& FieldName, std::int64_t Code) {
   static const std::regex Plain("^[A-Za-z_][A-Za-z0-9_$#]*$");
   if (!std::regex_match(FieldName, Plain)) return {};

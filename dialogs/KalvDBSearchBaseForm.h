@@ -27,6 +27,7 @@
 class TKalvDBEditForm;
 class TMultiFormsObj;
 namespace kvz {
+class TKalvDBColumn;
 class TKalvDBCustomGrid;
 class TKalvMainWnd;
 class TDesignObj;
@@ -68,6 +69,12 @@ struct ExtraColumn {
 // The extra columns of a view from its select list ("/*lc*/," between items, each "expression as ALIAS") and the
 // caption text ("<ALIAS caption ALIAS>"). An item's alias follows its last " as "; an item without one ends the list.
 std::vector<ExtraColumn> ParseExtraColumns(const std::string& SuplimCols, const std::string& SuplimColsDisplay);
+// Shows the extra columns in the grid: read only, captioned, centred titles, width 50, sortable; Finish, when
+// given, completes each. A column goes into a new grid column, or into the one the grid made on its own from the
+// view's field (the view was already open with the design's columns when the form was built); a column the list
+// defines itself is left alone. The grid then keeps its columns when the view is opened again.
+void AddExtraColumns(kvz::TKalvDBCustomGrid& Grid, const std::vector<ExtraColumn>& Columns,
+                     const std::function<void(kvz::TKalvDBColumn&)>& Finish = {});
 // "TOTAL VANZARI" -> "Total vanzari".
 std::string TitleCase(const std::string& Caption);
 // The filter "FIELD=code" a start code adds; empty when the field name is not a plain identifier.

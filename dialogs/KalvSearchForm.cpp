@@ -610,24 +610,17 @@ void TKalvSForm::ReadChild() {
   }
   if (Info) {
     Info->OnAddConfigColumns(Grid);
-    for (const kvz::listform::ExtraColumn& E : kvz::listform::ParseExtraColumns(Info->SuplimCols, Info->SuplimColsDisplay)) {
-      if (Grid->GetColumnByFieldName(E.Alias)) continue;
-      kvz::TKalvDBColumn* C = static_cast<kvz::TKalvDBColumn*>(Grid->Columns().add());
-      C->setReadOnly(true);
-      C->title().setCaption(E.Caption);
-      C->title().setAlignment(ui::taCenter);
-      C->setFieldName(E.Alias);
-      C->setWidth(50);
-      C->Sortable = true;
-      C->DataType = 0;
-      if (db::Field* F = C->field()) {
+    const auto Extra = kvz::listform::ParseExtraColumns(Info->SuplimCols, Info->SuplimColsDisplay);
+    // formatted by the field's type as the base formats the view's own columns at show
+    kvz::listform::AddExtraColumns(*Grid, Extra, [](kvz::TKalvDBColumn& C) {
+      if (db::Field* F = C.field()) {
         switch (F->dataType()) {
           case db::ftSmallint: case db::ftInteger: case db::ftWord:
-            C->setAlignment(ui::taRightJustify);
+            C.setAlignment(ui::taRightJustify);
             F->setDisplayFormat("###0");
             break;
           case db::ftFloat: case db::ftFMTBcd: case db::ftBCD:
-            C->setAlignment(ui::taRightJustify);
+            C.setAlignment(ui::taRightJustify);
             F->setDisplayFormat("#,##0.###");
             break;
           case db::ftDate: case db::ftTime: case db::ftDateTime: case db::ftTimeStamp:
@@ -637,7 +630,7 @@ void TKalvSForm::ReadChild() {
             break;
         }
       }
-    }
+    });
   }
   Grid->ReadChildObj("View", CurrentReader);
   const int H = LoadInt("InfoHeight", 100);
@@ -1063,6 +1056,8 @@ void TKalvSForm::btnColoaneSuplimentareViewClick(Component*) {
   auto& Design = ListFormHooks().DesignExtraColumns;
   if (!Design) return;
   if (Design(this, SaveName, Info && Info->IsCustomForm(), g_CurrentConnection)) {
+    // the view read its design once; the next form must see the one just saved
+    if (Info) Info->ConfigLoaded = false;
     if (View()) View()->SetSearchForm(nullptr);
     g_ExtraColumnsChanged = true;
     close();

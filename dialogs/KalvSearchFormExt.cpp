@@ -746,6 +746,8 @@ void TKalvSFormExt::btnColoaneSuplimentareViewClick(Component*) {
   auto& Design = ListFormHooks().DesignExtraColumns;
   if (!Design) return;
   if (Design(this, SaveName, Info && Info->IsCustomForm(), g_CurrentConnection)) {
+    // the view read its design once; the next form must see the one just saved
+    if (Info) Info->ConfigLoaded = false;
     if (View()) View()->SetSearchForm(nullptr);
     close();
   }
@@ -870,17 +872,7 @@ void TKalvSFormExt::ReadChild() {
   TKalvDBDataViewInfo* Info = GetViewInfo();
   if (Info) {
     Info->OnAddConfigColumns(Grid);
-    for (const kvz::listform::ExtraColumn& E : kvz::listform::ParseExtraColumns(Info->SuplimCols, Info->SuplimColsDisplay)) {
-      if (Grid->GetColumnByFieldName(E.Alias)) continue;
-      kvz::TKalvDBColumn* C = static_cast<kvz::TKalvDBColumn*>(Grid->Columns().add());
-      C->setReadOnly(true);
-      C->title().setCaption(E.Caption);
-      C->title().setAlignment(ui::taCenter);
-      C->setFieldName(E.Alias);
-      C->setWidth(50);
-      C->Sortable = true;
-      C->DataType = 0;
-    }
+    kvz::listform::AddExtraColumns(*Grid, kvz::listform::ParseExtraColumns(Info->SuplimCols, Info->SuplimColsDisplay));
   }
   Grid->ReadChildObj("View", CurrentReader);
 }

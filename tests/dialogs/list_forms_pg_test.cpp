@@ -1,9 +1,9 @@
 // A standard list form over an SQL-filtered view on the test server: hostile texts typed into the filter row match
-// literally or are refused, and every table stays as it was.
+// literally or are refused, and every table stays as it was; extra columns saved from the list's designer come back
+// with the joined table's values when the list is shown again.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 
 #include "data/KalvDBDataModule.h"
@@ -12,6 +12,13 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/ViewColsFrm.h"
+#include "grid/KalvDBGrids.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/files.h"
+#include "services/KalvMultiLangDlg.h"
+#include "answering_message_host.h"
+#include "doc_support.h"
 #include "list_forms_support.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
@@ -23,13 +30,8 @@ namespace {
 using listforms_test::Filter;
 using listforms_test::Show;
 
-struct Hostile {
-  const char* Cell;
-  int Rows;       // rows the filter keeps; -1: refused, the rows of the filter before stay
-};
-
-TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
-  KVZ_REQUIRE_PG(srv);
+// The list forms' services and a logged-in session on the test server.
+std::unique_ptr<TKalvSQLConnection> StartOnServer(const kvz::testing::PgServer& Srv) {
   CreateTextModules();
   kvz::LookUnitStart();
   InstallViewFormServices();
@@ -37,11 +39,22 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
   g_InteractiveUI = false;
   g_PostgreSQL = true;
   auto Conn = std::make_unique<TKalvSQLConnection>();
-  Conn->setParams({{"DriverID", "PG"}, {"Database", srv.database}, {"Server", srv.host}, {"Port", srv.port},
-                   {"User_Name", srv.user}, {"Password", srv.password}});
+  Conn->setParams({{"DriverID", "PG"}, {"Database", Srv.database}, {"Server", Srv.host}, {"Port", Srv.port},
+                   {"User_Name", Srv.user}, {"Password", Srv.password}});
   Conn->SetAdmin("");
   Conn->setConnected(true);
   Conn->SetSessionSetings();
+  return Conn;
+}
+
+struct Hostile {
+  const char* Cell;
+  int Rows;       // rows the filter keeps; -1: refused, the rows of the filter before stay
+};
+
+TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
   Conn->executeDirect("DROP SCHEMA IF EXISTS kvzlf CASCADE");
   Conn->executeDirect("CREATE SCHEMA kvzlf");
   Conn->executeDirect("CREATE TABLE kvzlf.t (cod integer, den varchar(60), val integer)");
@@ -101,18 +114,135 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
   EXPECT_EQ(V->recordCount(), 0);
   // activation of a custom-form view: the schema's routine keeps the view's code for the session
   {
-    std::ifstream In(std::string(KVZ_SOURCE_DIR) + "/installer/archive/objects.xml");
-    const std::string X((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    const std::size_t O = X.find("name=\"pkg_customform_setcodcustom\"");
-    ASSERT_NE(O, std::string::npos);
-    const std::size_t B = X.find("<![CDATA[", O) + 9, E = X.find("]]>", B);
     Conn->executeDirect("SET search_path TO kvzlf, public");
-    Conn->executeDirect(X.substr(B, E - B));
+    Conn->executeDirect(AdminObjectDdl("pkg_customform_setcodcustom"));
     ListFormHooks().SetCodCustom(Conn.get(), 42);
     EXPECT_EQ(Conn->execScalar("SELECT current_setting('kvz.codcustom')").asString(), "42");
   }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzlf CASCADE");
+}
+
+// The whole round of the extra columns: the list's button opens the designer, a joined column with its caption is
+// saved, and the list shown again carries that column with the joined table's values. A second design, saved over
+// the first in the same session, must show too, and the first column keep its caption though the view was already
+// open with it when the form was built.
+TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  MessagesStart();
+  SetKalvMessageHost(&Host);
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAXC";
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzxc CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzxc");
+  // the designer's catalogue routines, as the administration schema holds them
+  Conn->SetAdmin("kvzxc");
+  Conn->executeDirect("SET search_path TO kvzxc, public");
+  for (const char* Name : {"pkg_list_struct_tmp_list_cols", "pkg_list_struct_add_table_cols",
+                           "pkg_list_struct_adunacoloanelexview", "pkg_list_struct_settablespecrezerva",
+                           "pkg_list_struct_adunacoloanele", "pkg_list_struct_settablespecfromrezerva"})
+    Conn->executeDirect(AdminObjectDdl(Name));
+  Conn->executeDirect("CREATE TABLE kvzxc.art (cod integer, den varchar(60), codp integer)");
+  Conn->executeDirect("CREATE TABLE kvzxc.parteneri (cod integer, nume varchar(60))");
+  Conn->executeDirect("INSERT INTO kvzxc.art VALUES (1, 'Surub', 10), (2, 'Piulita', 20), (3, 'Saiba', NULL)");
+  Conn->executeDirect("INSERT INTO kvzxc.parteneri VALUES (10, 'Alfa SRL'), (20, 'Beta SA')");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModXc");
+  auto* Info = new TKalvDBDataViewInfo(Module);
+  Info->setName("vArt");
+  Info->ViewMode = vmQuery;
+  Info->SetSQLConnection(Conn.get());
+  Info->SQL().setText("SELECT cod, den FROM kvzxc.art<where_filter> ORDER BY cod");
+  Info->SetSQLFiltered(true);
+  Info->PermissionName = "VIEW_ART";
+  Info->SetCaption("Articole");
+  Info->AreColoaneSuplimentare = true;
+  // The module's part: the extra columns follow the select list, the joins the list's own table; the filter row
+  // works on the named columns of the whole.
+  Info->OnCustomizeSqlText = [Info](pf::rtl::Component*) {
+    Info->SQL().setText("SELECT * FROM (SELECT a.cod, a.den" + Info->SuplimCols + " FROM kvzxc.art a" + Info->SuplimJoins +
+                        ") v<where_filter> ORDER BY cod");
+  };
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  const std::string File = g_SettingsFolder + "ModXc_vArt_Design_FIRMAXC";
+  std::remove(File.c_str());
+  Info->FiltruVid = false;
+  // Each round opens the list, and from it the designer, which adds one column to the design it read back (the
+  // join comes with the first) and saves; the list shown again must carry the new column.
+  struct Round {
+    kvz::TViewDesignColumn Column;
+    std::vector<std::string> Values;
+  };
+  const Round Rounds[] = {
+      {{"p.nume", "NUME_PART", "Partener"}, {"Alfa SRL", "Beta SA", ""}},
+      {{"upper(p.nume) || '/' || a.den", "NUME_MARE", "Nume mare"}, {"ALFA SRL/Surub", "BETA SA/Piulita", ""}},
+  };
+  bool First = true;
+  for (const Round& R : Rounds) {
+    bool Saved = false;
+    Show(P, [&](TKalvSForm& F) {
+      Filter(F, "COD", "");
+      EXPECT_EQ(F.Grid->GetColumnByFieldName(R.Column.Alias), nullptr) << R.Column.Alias;
+      EXPECT_TRUE(F.btnColoaneSuplimentareView->visible());
+      pf::ui::test::onNextModal([&](pf::ui::Form& Shown) {
+        auto& D = dynamic_cast<kvz::TFrmViewCols&>(Shown);
+        EXPECT_EQ(D.FViewName, "ModXc_vArt");
+        EXPECT_EQ(D.existaFisier, !First);
+        if (First) {
+          D.FDataSetJoin->append();
+          D.FDataSetJoin->fieldByName("Alias").setAsString("p");
+          D.FDataSetJoin->fieldByName("TableName").setAsString("kvzxc.parteneri");
+          D.FDataSetJoin->fieldByName("JoinCond").setAsString("p.cod = a.codp");
+          D.FDataSetJoin->post();
+        }
+        D.FDataSet->append();
+        D.FDataSet->fieldByName("coloana").setAsString(R.Column.Coloana);
+        D.FDataSet->fieldByName("Alias").setAsString(R.Column.Alias);
+        D.FDataSet->fieldByName("Display").setAsString(R.Column.Display);
+        D.FDataSet->post();
+        g_InteractiveUI = true;  // the designer asks before it saves: the host answers Yes
+        D.BtnOK->click();
+        g_InteractiveUI = false;
+        Saved = D.modalResult() == pf::ui::mrOk;
+      });
+      F.btnColoaneSuplimentareView->click();
+    });
+    ASSERT_TRUE(Saved) << ::testing::PrintToString(Host.shown);
+    ASSERT_TRUE(pf::rtl::fileExists(File));
+    First = false;
+    // every column saved so far, with its caption and the joined values
+    std::vector<std::string> Names, Seen, Wanted;
+    for (const Round& Done : Rounds) {
+      Wanted.push_back(Done.Column.Display + ": " + ::testing::PrintToString(Done.Values));
+      if (&Done == &R) break;
+    }
+    Show(P, [&](TKalvSForm& F) {
+      Filter(F, "COD", "");
+      for (V->first(); !V->eof(); V->next()) Names.push_back(V->fieldByName("den").asString());
+      for (const Round& Done : Rounds) {
+        kvz::TKalvDBColumn* C = F.Grid->GetColumnByFieldName(Done.Column.Alias);
+        ASSERT_NE(C, nullptr) << Done.Column.Alias;
+        ASSERT_NE(C->field(), nullptr) << Done.Column.Alias;
+        std::vector<std::string> Values;
+        for (V->first(); !V->eof(); V->next()) Values.push_back(C->field()->asString());
+        Seen.push_back(C->title().caption() + ": " + ::testing::PrintToString(Values));
+        if (&Done == &R) break;
+      }
+      listforms_test::Render(F, "list_form_extra_columns_pg_" + R.Column.Alias);
+    });
+    EXPECT_EQ(Names, (std::vector<std::string>{"Surub", "Piulita", "Saiba"}));
+    EXPECT_EQ(Seen, Wanted);
+  }
+  delete Module;
+  std::remove(File.c_str());
+  Conn->executeDirect("DROP SCHEMA kvzxc CASCADE");
+  g_CurrentConnection = OldCurrent;
+  SetKalvMessageHost(nullptr);
+  MessagesEnd();
 }
 
 }  // namespace
