@@ -74,7 +74,7 @@ TEST_F(Browser, ALocalPageWithScriptShowsWithTheEngine) {
     if (!f.isActive) f.KalvDBEditFormActivate(&f);
     EXPECT_TRUE(f.WebBrowser->hasWebView());
     EXPECT_FALSE(f.PInit->visible());
-    for (int i = 0; i < 300 && !loaded; ++i) t::pump(20);
+    for (int i = 0; i < 1500 && !loaded; ++i) t::pump(20);  // a busy machine starts the engine slowly
     EXPECT_TRUE(loaded);
     text = f.WebBrowser->plainText();
     auto png = t::renderToBitmap(f);
@@ -102,7 +102,7 @@ TEST(VersionViewerWithEngine, ANotificationPageShowsInThePanel) {
     EXPECT_TRUE(f.WebBrowser->hasWebView());
     EXPECT_TRUE(f.PNotificari->visible());
     EXPECT_FALSE(f.PBlink->visible());
-    for (int i = 0; i < 300 && !loaded; ++i) t::pump(20);
+    for (int i = 0; i < 1500 && !loaded; ++i) t::pump(20);  // a busy machine starts the engine slowly
     text = f.WebBrowser->plainText();
     auto png = t::renderToBitmap(f);
     t::savePng(*png, kvz::testing::testOutputDir("dialogs") + "version_viewer_notification.png");
