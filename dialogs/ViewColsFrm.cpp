@@ -766,8 +766,15 @@ int TFrmViewCols::GetColsFromDB() {
 void TFrmViewCols::AddJoinColumns() {
   const std::vector<TViewDesignJoin> Joins = JoinRows();
   const std::string List = JoinTableList(Joins);
-  if (!List.empty())
-    for (TCatalogueRow& R : TViewColsServer(FConnection).JoinColumns(List)) tabCols.push_back(std::move(R));
+  if (!List.empty()) {
+    try {
+      for (TCatalogueRow& R : TViewColsServer(FConnection).JoinColumns(List)) tabCols.push_back(std::move(R));
+    } catch (...) {
+      // As for the view's own catalogue: a server that cannot list the join tables' columns leaves them out of the
+      // tree when the designer opens; the refresh button shows why.
+      if (FromButon) throw;
+    }
+  }
   for (const TViewDesignJoin& J : Joins) {
     if (!J.TableName.empty() || J.SQL.empty()) continue;
     try {

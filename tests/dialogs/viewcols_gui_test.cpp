@@ -286,3 +286,14 @@ TEST_F(Designer, PanelSizesAreKeptForTheNextOpening) {
   EXPECT_EQ(F->PFilter->height(), 70);
   EXPECT_GE(F->PJoinuri->height(), 200);
 }
+
+TEST_F(Designer, AJoinTableWhoseColumnsCannotBeReadStillOpensTheDesigner) {
+  // No connection here: neither the list's nor the join table's catalogue can be read.
+  Open("<SuplimJoins\r\n /*lj*/ left join parteneri p on p.cod = a.codpart  SuplimJoins>\r\n<SuplimCols\r\n p.nume as "
+       "NUME_P SuplimCols>\r\n<SuplimColsDisplay\r\n <NUME_P Partener NUME_P> SuplimColsDisplay>\r\n"
+       "<SuplimColsAlias\r\n NUME_P SuplimColsAlias>\r\n");
+  EXPECT_TRUE(F->visible());
+  EXPECT_EQ(F->FDataSetJoin->recordCount(), 1);
+  EXPECT_EQ(F->FDataSet->fieldByName("Display").asString(), "Partener");
+  EXPECT_TRUE(F->tabCols.empty());
+}
