@@ -471,6 +471,8 @@ void TKalvDBSearchBaseForm::BusyCursor(bool On) {
 
 void TKalvDBSearchBaseForm::ApplyFormColor(TColor C) {
   const TColor Old = color();
+  const TColor OldFilter = FBaseFilter ? FBaseFilter->color() : 0, OldFixed = FBaseFilter ? FBaseFilter->fixedColor() : 0;
+  const bool FilterPlain = FBaseFilter && OldFilter == FilterColor;
   setColor(C);
   std::function<void(ui::WinControl*)> Walk = [&](ui::WinControl* W) {
     for (int i = 0; i < W->controlCount(); ++i) {
@@ -480,6 +482,20 @@ void TKalvDBSearchBaseForm::ApplyFormColor(TColor C) {
     }
   };
   Walk(this);
+  SetBaseColors(C);
+  if (!FBaseFilter) return;
+  if (FilterPlain) {
+    FBaseFilter->setFixedColor(FBaseFilter->color());
+  } else {
+    FBaseFilter->setColor(OldFilter);
+    FBaseFilter->setFixedColor(OldFixed);
+  }
+}
+
+void TKalvDBSearchBaseForm::SetFilterRowColor(TColor C) {
+  if (!FBaseFilter) return;
+  FBaseFilter->setColor(C);
+  FBaseFilter->setFixedColor(C);
 }
 
 void TKalvDBSearchBaseForm::SetEditFormColor(TColor C) {

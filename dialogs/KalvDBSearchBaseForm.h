@@ -186,7 +186,15 @@ public:
 
   // --- virtual operations
   virtual void EmptyHook() {}
+  // The form's colour: panels that had the old colour take the new one, the descendant's own panels follow through
+  // SetBaseColors; a filter row in its plain colour follows too, one showing a filter state keeps its colours.
   virtual void ApplyFormColor(pf::rtl::Color C);
+  // The descendant's panels in the colours derived from C; sets FilterColor.
+  virtual void SetBaseColors(pf::rtl::Color) {}
+  // Face and fixed cells of the filter row in one colour.
+  void SetFilterRowColor(pf::rtl::Color C);
+  // The filter row's plain colour.
+  pf::rtl::Color FilterColor = 0;
   virtual void EditCurrentRecord(int aHelpContext);
   virtual void WriteChild();
   virtual void ReadChild();

@@ -341,23 +341,6 @@ void TKalvSForm::SetBaseColors(TColor C) {
   KalvTitleBar1->SetEndColor(C);
 }
 
-void TKalvSForm::ApplyFormColor(TColor C) {
-  const TColor OldColor = GFilter->color(), OldFixed = GFilter->fixedColor(), OldFilter = FilterColor;
-  TKalvDBSearchBaseForm::ApplyFormColor(C);
-  SetBaseColors(C);
-  if (OldColor == OldFilter) {
-    GFilter->setFixedColor(GFilter->color());
-  } else {
-    GFilter->setColor(OldColor);
-    GFilter->setFixedColor(OldFixed);
-  }
-}
-
-void TKalvSForm::SetFilterRowColor(TColor C) {
-  GFilter->setColor(C);
-  GFilter->setFixedColor(C);
-}
-
 void TKalvSForm::HideTitle() { PTitle->setVisible(false); }
 
 void TKalvSForm::MultiCaption() { LAll->setCaption(KalvTitleBar1->caption()); }

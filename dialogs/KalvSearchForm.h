@@ -29,7 +29,6 @@ public:
 
   // --- base operations
   void BlockControls() override;
-  void ApplyFormColor(pf::rtl::Color C) override;
   void MultiCaption() override;
   void DisableButtons() override {}
   void EnableButtons() override;
@@ -49,7 +48,7 @@ public:
   virtual void ChooseCurrent();
 
   void ApplyDesign();
-  void SetBaseColors(pf::rtl::Color C);
+  void SetBaseColors(pf::rtl::Color C) override;
   void DoSkipRaise(bool How) { SkipRaise = How; }
   void GridDeleteRecords();
   void DoFiltru(const std::string& F, const std::string& Col, const std::string& Cond);
@@ -113,7 +112,6 @@ public:
   // --- fields
   int FocusIndex = 0;
   int OldTop = 0, OldLeft = 0, SaveTop = -1, SaveLeft = -1;
-  pf::rtl::Color FilterColor = 0;
   pf::rtl::NotifyEvent OnSearch;
   bool DropConfig = false;
   bool NeedShowInfo = false;
@@ -136,7 +134,6 @@ private:
   void LayoutSystemPanel();
   void UpdateFilterLabel();
   void CallOnInfo(bool DetaliatStoc, bool DetaliatRezervari, bool DetaliuPrevizionat, bool AlteSubunitati);
-  void SetFilterRowColor(pf::rtl::Color C);
   bool MultiDocument();
   bool HasRecord();
 };

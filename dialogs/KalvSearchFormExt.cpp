@@ -254,23 +254,6 @@ void TKalvSFormExt::SetBaseColors(TColor C) {
   TitleBar_->SetEndColor(C);
 }
 
-void TKalvSFormExt::ApplyFormColor(TColor C) {
-  const TColor OldColor = GFilter->color(), OldFixed = GFilter->fixedColor(), OldFilter = FilterColor;
-  TKalvDBSearchBaseForm::ApplyFormColor(C);
-  SetBaseColors(C);
-  if (OldColor == OldFilter) {
-    GFilter->setFixedColor(GFilter->color());
-  } else {
-    GFilter->setColor(OldColor);
-    GFilter->setFixedColor(OldFixed);
-  }
-}
-
-void TKalvSFormExt::SetFilterRowColor(TColor C) {
-  GFilter->setColor(C);
-  GFilter->setFixedColor(C);
-}
-
 void TKalvSFormExt::BlockControls() {
   PFilter->setVisible(false);
   Toolbar->setVisible(false);

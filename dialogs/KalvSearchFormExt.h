@@ -26,7 +26,6 @@ public:
   std::string className() const override { return "TKalvSFormExt"; }
 
   void BlockControls() override;
-  void ApplyFormColor(pf::rtl::Color C) override;
   void ReadChild() override;
   void WriteChild() override;
   void MultiCaption() override {}
@@ -46,7 +45,7 @@ public:
   virtual void GridKey(char32_t& Key);
 
   void ApplyDesign();
-  void SetBaseColors(pf::rtl::Color C);
+  void SetBaseColors(pf::rtl::Color C) override;
   void GridDeleteRecords();
   // Fits the form into its host (the main window's children rectangle, the parent, or the screen).
   void FitIntoHost();
@@ -98,7 +97,6 @@ public:
   bool FIsRuntime = true;
   bool DropConfig = false;
   bool ActivatedFlag = false;
-  pf::rtl::Color FilterColor = 0;
   std::string FldZero;
   bool PGTester = false;
   TBeforeLog BeforeLog;
@@ -112,7 +110,6 @@ protected:
 
 private:
   void Bind();
-  void SetFilterRowColor(pf::rtl::Color C);
   void UpdateFilterLabel();
   void Record(pf::ui::Control* Button, bool CleanEnter);
   void GenerateTestScript();

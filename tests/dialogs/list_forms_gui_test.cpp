@@ -341,3 +341,25 @@ TEST_F(ListForms, TouchButtonOpensTheSearchPadAndItsCancelClosesTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListForms, ANewFormColourCarriesAPlainFilterRowAndKeepsAFilterStateColour) {
+  pf::rtl::Color PlainAfter = 0, PlainFixed = 0, Derived = 0, StateAfter = 0, StateFixed = 0;
+  Show([&](TKalvSForm& F) {
+    F.SetEditFormColor(0x406080);
+    PlainAfter = F.GFilter->color();
+    PlainFixed = F.GFilter->fixedColor();
+    Derived = F.FilterColor;
+    F.SetFilterRowColor(0x0000FF);  // a filter state shown on the row
+    F.SetEditFormColor(0x204060);
+    StateAfter = F.GFilter->color();
+    StateFixed = F.GFilter->fixedColor();
+  });
+  EXPECT_EQ(PlainAfter, Derived);
+  EXPECT_EQ(PlainFixed, Derived);
+  EXPECT_EQ(StateAfter, 0x0000FFu);
+  EXPECT_EQ(StateFixed, 0x0000FFu);
+}
+
+}  // namespace
