@@ -11,6 +11,8 @@
 #include "data/KalvDBMultiForms.h"
 #include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
+#include "forms/KalvTitle.h"
+#include "theme/KalvThemeApply.h"
 #include "grid/KalvDBSearchGrid.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/db/field.h"
@@ -490,6 +492,24 @@ void TKalvDBSearchBaseForm::ApplyFormColor(TColor C) {
     FBaseFilter->setColor(OldFilter);
     FBaseFilter->setFixedColor(OldFixed);
   }
+}
+
+void TKalvDBSearchBaseForm::ApplyListDesign(TKalvTitleBar* Bar) {
+  const TDesignObj* D = ListFormDesign(ListFormDesignKind());
+  if (!D) {
+    SetBaseColors(color());
+    return;
+  }
+  SetBaseColors(D->ViewColor);
+  if (!FBaseGrid || !Bar) return;
+  FBaseGrid->setFixedColor(kvz::LightenColor(D->ViewGColor, 40));
+  FBaseGrid->setColor(D->ViewGColor);
+  FBaseGrid->SelColor = D->ViewSelColor;
+  Bar->SetTitleColor(D->VTitleFontColor);
+  Bar->font().setColor(D->VTitleFontColor);
+  if (!D->VTitleFontName.empty()) Bar->font().setName(D->VTitleFontName);
+  if (D->VTitleFontSIZE > 0) Bar->font().setSize(D->VTitleFontSIZE);
+  Bar->font().setStyle(D->VTitleFontBold == 1 ? (Bar->font().style() | ui::fsBold) : (Bar->font().style() & ~ui::fsBold));
 }
 
 void TKalvDBSearchBaseForm::SetFilterRowColor(TColor C) {

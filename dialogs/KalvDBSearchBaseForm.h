@@ -26,6 +26,7 @@
 
 class TKalvDBEditForm;
 class TMultiFormsObj;
+class TKalvTitleBar;
 namespace kvz {
 class TKalvDBColumn;
 class TKalvDBCustomGrid;
@@ -193,6 +194,9 @@ public:
   virtual void SetBaseColors(pf::rtl::Color) {}
   // Face and fixed cells of the filter row in one colour.
   void SetFilterRowColor(pf::rtl::Color C);
+  // The list design of the current option (form, grid and title colours and the title font) on this form and Bar;
+  // without one, the form's own colours.
+  void ApplyListDesign(TKalvTitleBar* Bar);
   // The filter row's plain colour.
   pf::rtl::Color FilterColor = 0;
   virtual void EditCurrentRecord(int aHelpContext);

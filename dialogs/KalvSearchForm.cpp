@@ -309,22 +309,7 @@ void TKalvSForm::Bind() {
 
 // --- colours
 
-void TKalvSForm::ApplyDesign() {
-  const TDesignObj* D = ListFormDesign(ListFormDesignKind());
-  if (!D) {
-    SetBaseColors(color());
-    return;
-  }
-  SetBaseColors(D->ViewColor);
-  Grid->setFixedColor(LightenColor(D->ViewGColor, 40));
-  Grid->setColor(D->ViewGColor);
-  Grid->SelColor = D->ViewSelColor;
-  KalvTitleBar1->SetTitleColor(D->VTitleFontColor);
-  KalvTitleBar1->font().setColor(D->VTitleFontColor);
-  if (!D->VTitleFontName.empty()) KalvTitleBar1->font().setName(D->VTitleFontName);
-  if (D->VTitleFontSIZE > 0) KalvTitleBar1->font().setSize(D->VTitleFontSIZE);
-  KalvTitleBar1->font().setStyle(D->VTitleFontBold == 1 ? (KalvTitleBar1->font().style() | ui::fsBold) : (KalvTitleBar1->font().style() & ~ui::fsBold));
-}
+void TKalvSForm::ApplyDesign() { ApplyListDesign(KalvTitleBar1); }
 
 void TKalvSForm::SetBaseColors(TColor C) {
   setColor(C);

@@ -223,22 +223,7 @@ void TKalvSFormExt::Bind() {
 
 // --- colours
 
-void TKalvSFormExt::ApplyDesign() {
-  const TDesignObj* D = ListFormDesign(ListFormDesignKind());
-  if (!D) {
-    SetBaseColors(color());
-    return;
-  }
-  SetBaseColors(D->ViewColor);
-  Grid->setFixedColor(LightenColor(D->ViewGColor, 40));
-  Grid->setColor(D->ViewGColor);
-  Grid->SelColor = D->ViewSelColor;
-  TitleBar_->SetTitleColor(D->VTitleFontColor);
-  TitleBar_->font().setColor(D->VTitleFontColor);
-  if (!D->VTitleFontName.empty()) TitleBar_->font().setName(D->VTitleFontName);
-  if (D->VTitleFontSIZE > 0) TitleBar_->font().setSize(D->VTitleFontSIZE);
-  TitleBar_->font().setStyle(D->VTitleFontBold == 1 ? (TitleBar_->font().style() | ui::fsBold) : (TitleBar_->font().style() & ~ui::fsBold));
-}
+void TKalvSFormExt::ApplyDesign() { ApplyListDesign(TitleBar_); }
 
 void TKalvSFormExt::SetBaseColors(TColor C) {
   BDelete->setColor(C);
