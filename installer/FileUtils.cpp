@@ -1,5 +1,7 @@
 #include "installer/FileUtils.h"
 
+#include "pf/os/folder_handle.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "dialogs/KalvProgres.h"
 #include "pf/db/servererrors.h"
 #include "pf/db/field.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/exceptions.h"
@@ -187,26 +190,36 @@ TFileUtils::TFileUtils() {
 
 void TFileUtils::DelFiles(const std::string& Folder) {
   if (!Folder.empty()) strDefaultPath = Folder;
-  std::error_code ec;
-  for (const std::string& type : g_ObjectTypes) {
-    const std::string list = strDefaultPath + type + ".txt";
-    if (FileExistsAt(list)) {
-      pf::rtl::StringList lines;
-      lines.setText(ReadTextFile(list));
-      for (int i = 0; i < lines.count(); ++i) {
-        // Archive-supplied names are never allowed to reach outside the type's folder.
-        if (!IsPlainName(lines[i])) continue;
-        const std::string script = strDefaultPath + type + "/" + lines[i] + ".sql";
-        if (FileExistsAt(script)) fs::remove(script, ec);
-      }
-      fs::remove(list, ec);
-    }
-    const std::string dir = strDefaultPath + type;
-    if (fs::is_directory(dir, ec) && fs::is_empty(dir, ec)) fs::remove(dir, ec);
+  pf::os::FolderHandle dir;
+  try {
+    dir = pf::os::FolderHandle::open(strDefaultPath, false);
+  } catch (const std::exception&) {
+    return;  // missing, or a link: nothing behind a link is ours to delete
   }
-  const std::string header = strDefaultPath + "___Info___.dat";
-  if (FileExistsAt(header)) fs::remove(header, ec);
-  if (fs::is_directory(strDefaultPath, ec) && fs::is_empty(strDefaultPath, ec)) fs::remove(strDefaultPath, ec);
+  DelFiles(dir);
+  pf::os::FolderHandle::removeIfEmpty(strDefaultPath);
+}
+
+void TFileUtils::DelFiles(const pf::os::FolderHandle& Folder) {
+  for (const std::string& type : g_ObjectTypes) {
+    const std::string list = type + ".txt";
+    if (Folder.hasFile(list)) {
+      pf::rtl::StringList lines;
+      lines.setText(ReadTextFile(Folder.reachPath() + list));
+      pf::os::FolderHandle scripts;
+      try {
+        scripts = Folder.child(type, false);
+      } catch (const std::exception&) {
+      }
+      for (int i = 0; i < lines.count() && scripts.isOpen(); ++i) {
+        // Archive-supplied names are never allowed to reach outside the type's folder.
+        if (IsPlainName(lines[i]) && scripts.hasFile(lines[i] + ".sql")) scripts.removeFile(lines[i] + ".sql");
+      }
+      Folder.removeFile(list);
+    }
+    Folder.removeEmptyFolder(type);
+  }
+  if (Folder.hasFile("___Info___.dat")) Folder.removeFile("___Info___.dat");
 }
 
 std::string TFileUtils::GetDlgFilePath(pf::ui::OpenDialog& Dialog) {
@@ -246,10 +259,10 @@ void TFileUtils::DelDirLog(const std::string& Folder) {
 void TFileUtils::StergeDirector(const std::string& Folder) {
   std::string F = Folder;
   while (F.size() > 1 && (F.back() == '/' || F.back() == '\\')) F.pop_back();
-  if (fs::is_symlink(F)) {
-    fs::remove(F);  // the link goes, what it points to stays
+  std::error_code ec;
+  if (fs::is_symlink(F, ec)) {
+    fs::remove(F, ec);  // the link goes, what it points to stays
     return;
   }
-  if (!fs::exists(Folder)) return;
-  fs::remove_all(Folder);
+  pf::os::FolderHandle::removeTree(F);
 }

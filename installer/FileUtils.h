@@ -9,6 +9,9 @@ class TKalvSQLConnection;
 namespace pf::ui {
 class OpenDialog;
 }
+namespace pf::os {
+class FolderHandle;
+}
 
 // The object types in their fixed order; type numbers count from 1.
 extern const std::array<std::string, 15> g_ObjectTypes;
@@ -59,7 +62,10 @@ public:
   static void DelDirLog(const std::string& Folder);
   static std::string GetWinTempDir() { return "C:\\KVCSTEMP"; }
   // Removes the header and the per-type lists and scripts from Folder (the folder too when it is then empty).
+  // A link in the folder's place, or in place of a type's folder, is never followed.
   void DelFiles(const std::string& Folder);
+  // The same inside an open folder (the folder itself stays).
+  static void DelFiles(const pf::os::FolderHandle& Folder);
   // Removes the folder with everything in it; nothing when it does not exist.
   static void StergeDirector(const std::string& Folder);
   bool CheckArchive(const std::string& Name) const { return FileExistsAt(strDefaultPath + Name); }

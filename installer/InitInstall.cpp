@@ -39,12 +39,17 @@ std::string SettingRefused(const std::string& Key, const std::string& Why) {
 
 bool ReadDBParams(const std::string& Path) {
   TKalvIniFile ini(Path);
-  g_PostgreSQL = ini.readString("DB", "POSTGRES", "0") == "1";
+  // "1" is PostgreSQL; "0", empty or missing is Oracle. Anything else is a typing error that must not quietly
+  // take the Oracle road.
+  const std::string postgres = ini.readString("DB", "POSTGRES", "0");
+  g_PostgreSQL = postgres == "1";
   // Without the key the application user keeps the password the install flow always gave it: its own name.
   g_AppUserPassword = ini.readString("DB", "AppUserPassword", "KVZAPPUSER");
   g_OraOdbcDSN = g_PostgreSQL ? std::string() : ini.readString("ORACLE", pf::db::kOraOdbcDsnKey, "");
   g_OraOdbcDriver = g_PostgreSQL ? std::string() : ini.readString("ORACLE", pf::db::kOraOdbcDriverKey, "");
   g_DBParamsProblem.clear();
+  if (postgres != "1" && postgres != "0" && !postgres.empty())
+    g_DBParamsProblem = SettingRefused("[DB] POSTGRES", "se asteapta 1 (PostgreSQL) sau 0 (Oracle)");
   auto number = [&](const char* Key, int Default) {
     const std::string v = ini.readString("DB", Key, std::to_string(Default));
     bool ok = !v.empty() && v.size() <= 6;

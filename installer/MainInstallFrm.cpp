@@ -13,6 +13,7 @@
 #include "pf/db/field.h"
 #include "pf/db/servererrors.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -225,6 +226,7 @@ void TFrmMainInstall::AfterConnect() {
 void TFrmMainInstall::CloseFlow() {
   StopProgres();
   setEnabled(true);
+  pf::ui::screen().setCursor(pf::ui::crDefault);
 }
 
 bool TFrmMainInstall::EnsureConnected() {
@@ -252,26 +254,28 @@ bool TFrmMainInstall::ConnectionLost(const std::exception* E) {
   return false;
 }
 
-bool TFrmMainInstall::DropHalfMadeSchema() {
+TFrmMainInstall::THalfMade TFrmMainInstall::DropHalfMadeSchema(const TInstallMarkInfo& Mark) {
   const std::string adm = AdminSchemaName();
-  TKalvDBSQLTable Q;
-  Q.setConnection(g_InstallConnection);
-  // A finished install registers itself in STRUCT (row 0, state 0); a schema without that row is what a failed or
-  // interrupted load left behind.
-  const bool registered =
-      g_PostgreSQL ? HasRow(Q, "SELECT 1 FROM pg_tables WHERE schemaname = '" + adm + "' AND tablename = 'struct'", true) &&
-                         HasRow(Q, "SELECT 1 FROM zadazivuz.struct WHERE codstruct = 0 AND stare = 0", true)
-                   : HasRow(Q, "SELECT 1 FROM ALL_TABLES WHERE OWNER = '" + adm + "' AND TABLE_NAME = 'STRUCT'", true) &&
-                         HasRow(Q, "SELECT 1 FROM ZADAZIVUZ.STRUCT WHERE CODSTRUCT = 0 AND STARE = 0", true);
-  if (registered) return false;
-  const std::string question = "Schema " + adm +
-                               " a ramas incompleta dupa o instalare esuata sau intrerupta.\n"
-                               "Stergeti schema " + adm + " cu tot continutul ei si reluati instalarea de la capat?";
-  if (ShowKalvMessage(question, "Confirmare", mtConfirmation, mbYesNo, mbNo) != 6) return false;
+  // Only what this installer recorded itself makes a schema half-made: its mark set before the first definition
+  // and still not turned to finished, or (PostgreSQL) a schema without any object. Tables without the mark are
+  // someone else's work and never offered.
+  std::string cause;
+  if (Mark.State == TInstallMark::Running)
+    cause = pf::rtl::format(Ml6->mlInstalareaPornitaLaSNuSATerminat.Text(), Mark.Since);
+  else if (g_PostgreSQL && Mark.SchemaExists && Mark.Empty && Mark.State != TInstallMark::Finished)
+    cause = Ml6->mlSchemaExistaDarNuContineNiciunObiect.Text();
+  if (cause.empty()) return THalfMade::No;
+  const std::string question =
+      pf::rtl::format(Ml6->mlSchemaSARamasIncompletaSStergeti.Text(), adm, cause, adm);
+  if (ShowKalvMessage(question, Ml6->mlConfirmare.Text(), mtConfirmation, mbYesNo, mbNo) != 6) {
+    Trace("schema " + adm + " incompleta, pastrata");
+    Message(pf::rtl::format(Ml6->mlSchemaSRamaneIncompleta.Text(), adm), mtWarning);
+    return THalfMade::Kept;
+  }
   const std::string drop = g_PostgreSQL ? "DROP SCHEMA zadazivuz CASCADE" : "DROP USER ZADAZIVUZ CASCADE";
   Trace(drop);
   g_InstallConnection->ExecuteSingle(drop);
-  return true;
+  return THalfMade::Dropped;
 }
 
 void TFrmMainInstall::oBtnInstallClick(Component*) {
@@ -286,11 +290,21 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
       if (dlg->showModal() == pf::ui::mrOk) g_KV_ADM_Pass = dlg->GetPasswword();
     }
     if (g_KV_ADM_Pass.empty()) return CloseFlow();
+    Trace("*  Schema service si roluri initiale...");
+    ProcessMessages();
+    if (!AdminSchemaFree()) return CloseFlow();
+    // The archive is chosen, extracted and checked, and its version confirmed, before anything is created on
+    // the server: a refused archive leaves no tablespace, user, role or grant behind.
+    TZederiLoad load(0, ltInstall);
+    if (!load.m_OK || !load.PrepareArchive()) {
+      if (chkParoleComplexe->Checked()) StoreAppUserPassword();
+      return CloseFlow();
+    }
     if (!CreateTablespaces(chkBigFile->Checked())) {
       Message(Ml6->mlEroareLaCreareTablespaceuri.Text(), mtError);
       return CloseFlow();
     }
-    if (!VerifAdminSkema()) return CloseFlow();
+    if (!CreateAdminUsers()) return CloseFlow();
     if (!g_PostgreSQL) {
       if (chkUnlimitedLifePass->Checked())
         g_InstallConnection->ExecuteDirect("ALTER PROFILE DEFAULT LIMIT PASSWORD_LIFE_TIME UNLIMITED");
@@ -298,39 +312,40 @@ void TFrmMainInstall::oBtnInstallClick(Component*) {
         g_InstallConnection->ExecuteDirect("ALTER PROFILE DEFAULT LIMIT FAILED_LOGIN_ATTEMPTS UNLIMITED");
     }
     StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", true);
-    std::exception_ptr loadError;
-    {
-      TZederiLoad load(0, ltInstall);
-      try {
-        if (load.m_OK) load.IncarcaZederi();
-        if (load.m_OK) {
-          Message(Ml6->mlZadazivuzAFostCreat.Text(), mtInformation);
-          if (!g_PostgreSQL) {
-            const std::string compile = "BEGIN DBMS_UTILITY.COMPILE_SCHEMA('ZADAZIVUZ', FALSE); END;";
-            g_InstallConnection->ExecuteDirect(compile);
-            Trace(compile);
-          }
-          Message(Ml6->mlInstalareTerminataCuSucces.Text(), mtConfirmation);
+    try {
+      load.LoadPrepared();
+      if (load.m_OK) {
+        Message(Ml6->mlZadazivuzAFostCreat.Text(), mtInformation);
+        if (!g_PostgreSQL) {
+          const std::string compile = "BEGIN DBMS_UTILITY.COMPILE_SCHEMA('ZADAZIVUZ', FALSE); END;";
+          g_InstallConnection->ExecuteDirect(compile);
+          Trace(compile);
         }
-      } catch (...) {
-        loadError = std::current_exception();
+        Message(Ml6->mlInstalareTerminataCuSucces.Text(), mtInformation);
       }
+    } catch (const pf::rtl::EAbort&) {
+      // Cancel in the progress window: the load stopped between two steps and the schema stays marked as running.
+      StopProgres();
+      Trace("Incarcare oprita de utilizator");
+      Message(pf::rtl::format(Ml6->mlIncarcareaAFostOpritaSchemaSARamasIncompleta.Text(), AdminSchemaName()), mtWarning);
     }
-    if (loadError) std::rethrow_exception(loadError);
-    if (chkParoleComplexe->Checked()) {
-      try {
-        pf::db::Params binds;
-        binds.add("u", pf::db::ftString).setAsString("KVZAPPUSER");
-        binds.add("p", pf::db::ftString).setAsString(ScrambleSecret(g_KV_APP_Pass));
-        const std::string call = "ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p)";
-        g_InstallConnection->ExecuteSingle(g_PostgreSQL ? "CALL " + call : "BEGIN " + call + "; END;", &binds);
-      } catch (...) {
-      }
-    }
+    if (chkParoleComplexe->Checked()) StoreAppUserPassword();
     CloseFlow();
   } catch (...) {
     CloseFlow();
     throw;
+  }
+}
+
+void TFrmMainInstall::StoreAppUserPassword() {
+  if (g_KV_APP_Pass.empty()) return;
+  try {
+    pf::db::Params binds;
+    binds.add("u", pf::db::ftString).setAsString("KVZAPPUSER");
+    binds.add("p", pf::db::ftString).setAsString(ScrambleSecret(g_KV_APP_Pass));
+    const std::string call = "ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p)";
+    g_InstallConnection->ExecuteSingle(g_PostgreSQL ? "CALL " + call : "BEGIN " + call + "; END;", &binds);
+  } catch (...) {
   }
 }
 
@@ -394,6 +409,10 @@ void TFrmMainInstall::CreateTablespace(const std::string& Name0, bool Temporary,
 bool TFrmMainInstall::VerifAdminSkema() {
   Trace("*  Schema service si roluri initiale...");
   ProcessMessages();
+  return AdminSchemaFree() && CreateAdminUsers();
+}
+
+bool TFrmMainInstall::AdminSchemaFree() {
   TKalvDBSQLTable Q;
   Q.setConnection(g_InstallConnection);
   try {
@@ -401,13 +420,32 @@ bool TFrmMainInstall::VerifAdminSkema() {
     const bool hasTables = HasRow(Q, g_PostgreSQL ? "SELECT * FROM pg_tables WHERE SCHEMANAME = '" + adm + "' LIMIT 1"
                                                   : "SELECT * FROM ALL_TABLES WHERE OWNER = '" + adm + "' AND ROWNUM = 1 ",
                                   true);
-    // On PostgreSQL the loader creates the schema itself: one left empty by a failed load is half-made too.
-    const bool emptySchema =
-        !hasTables && g_PostgreSQL && HasRow(Q, "SELECT 1 FROM pg_namespace WHERE nspname = '" + adm + "'", true);
-    if ((hasTables || emptySchema) && !DropHalfMadeSchema()) {
-      if (hasTables) Message(Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text(), mtError);
-      return false;
+    if (!hasTables && !g_PostgreSQL) return true;
+    const TInstallMarkInfo mark = ReadInstallMark();
+    // On PostgreSQL the loader creates the schema itself: one that exists is in use whether or not it has tables.
+    if (!hasTables && !mark.SchemaExists) return true;
+    switch (DropHalfMadeSchema(mark)) {
+      case THalfMade::Dropped:
+        return true;
+      case THalfMade::Kept:
+        return false;
+      case THalfMade::No:
+        break;
     }
+    Message(Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text(), mtError);
+    return false;
+  } catch (const std::exception& E) {
+    Trace("Error: VerifAdminSkema");
+    if (!ConnectionLost(&E)) Message(Ml6->mlEroareLaCreareUtilizatorZadazivuzSiRoluriInitiale.Text(), mtError);
+    return false;
+  }
+}
+
+bool TFrmMainInstall::CreateAdminUsers() {
+  TKalvDBSQLTable Q;
+  Q.setConnection(g_InstallConnection);
+  try {
+    const std::string adm = AdminSchemaName();
     ProcessMessages();
     if (!HasRow(Q, g_PostgreSQL ? "SELECT usename FROM pg_user WHERE usename = '" + adm + "'"
                                 : "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='" + adm + "'",
@@ -482,9 +520,11 @@ void TFrmMainInstall::CreateUsersAndRoles(const std::string& Name, bool IsRole) 
     }
   }
   if (g_PostgreSQL) {
+    // The statement carries only the password's verifier; the connection's own trace is off for it, so the text
+    // shows once, before it runs.
     Trace(create);
     g_InstallConnection->ExecuteSingle(create);
-    Trace(create);
+    Trace("  OK CreateUsersAndRoles: " + Name);
     return;
   }
   std::exception_ptr failure;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/KalvSQLConnection.h"
+#include "installer/ZederiLoad.h"
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
@@ -45,10 +46,16 @@ public:
   bool EnsureConnected();
   // True (after a message saying so) when E, or the connection's state, shows a lost connection.
   bool ConnectionLost(const std::exception* E);
-  // A schema left by a failed install: asks whether to drop it; true when it was dropped.
-  bool DropHalfMadeSchema();
+  // A schema left by an install that never finished: asks, naming the cause, whether to drop it.
+  enum class THalfMade { No, Dropped, Kept };
+  THalfMade DropHalfMadeSchema(const TInstallMarkInfo& Mark);
   bool CreateTablespaces(bool BigFile);
+  // AdminSchemaFree, then CreateAdminUsers.
   bool VerifAdminSkema();
+  // False, after its message, when the administration schema is in use (a half-made one is offered for dropping).
+  bool AdminSchemaFree();
+  // The administration user, the application user, the product role and (PostgreSQL) their grants.
+  bool CreateAdminUsers();
   void CreateUsersAndRoles(const std::string& Name, bool IsRole);
 
   std::string g_DBPath, g_KV_ADM_Pass, g_KV_APP_Pass;
@@ -66,6 +73,8 @@ private:
   bool TablespaceExists(const std::string& Name);
   void CreateTablespace(const std::string& Name, bool Temporary, bool BigFile);
   void CloseFlow();
+  // The application user's random password, scrambled, into the administration schema; errors are ignored.
+  void StoreAppUserPassword();
 };
 
 extern TFrmMainInstall* FrmMainInstall;

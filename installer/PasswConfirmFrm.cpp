@@ -1,5 +1,7 @@
 #include "installer/PasswConfirmFrm.h"
 
+#include "pf/rtl/format.h"
+
 #include <algorithm>
 
 #include "pf/ui/imaging.h"
@@ -270,6 +272,11 @@ bool TFrmPasswConfirm::ValidateInputs() {
   if (p2.empty()) { Error(Ml2->mlConfirmaParola.Text()); return false; }
   if (p1 != p2) { Error(Ml2->mlReintroduParola.Text()); return false; }
   if (PasswordLength(p1) > 30) { Error(MLCtrl32->mlMaxim30Caractere.Text()); return false; }
+  // The minimum length is never bypassed by repeated tries: a short password is refused every time.
+  if (PasswordLength(p1) < n_min) {
+    Error(pf::rtl::format(Ml6->mlMinimSCaractere.Text(), std::to_string(n_min)));
+    return false;
+  }
   int d = 0, l = 0, u = 0, s = 0;
   for (unsigned char c : p1) {
     if (IsDigit(c)) ++d;

@@ -1,6 +1,8 @@
 #include "installer/ZederiLoad.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,14 +51,23 @@ std::string Format1(const std::string& Pattern, const std::string& A) {
   return s;
 }
 
-void EmptyFolder(const std::string& Folder) {
-  std::error_code ec;
-  fs::remove_all(Folder, ec);  // a link itself is removed, never what it points to
-  fs::create_directories(Folder, ec);
-}
-
 // The message's own text followed by the cause on a line of its own.
 std::string WithCause(const std::string& Text, const std::string& Cause) { return Text + "\n" + Cause; }
+
+// "Date/<table>.xml": the rows of one table.
+bool IsDataMemberName(const std::string& Name) {
+  return Name.size() > 9 && Name.compare(0, 5, "Date/") == 0 && Name.find('/', 5) == std::string::npos &&
+         Name.compare(Name.size() - 4, 4, ".xml") == 0;
+}
+
+std::string Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
 
 std::string NoSlash(std::string Path) {
   while (Path.size() > 1 && (Path.back() == '/' || Path.back() == '\\')) Path.pop_back();
@@ -108,8 +119,10 @@ TZederiLoad::TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType)
 TZederiLoad::~TZederiLoad() {
   try {
     // The extracted members are not needed after the load; a link in the folder's place is never followed.
-    std::error_code ec;
-    if (!m_StructDir.empty() && !fs::is_symlink(NoSlash(m_StructDir), ec)) fs::remove_all(NoSlash(m_StructDir), ec);
+    if (m_Folder.isOpen()) {
+      m_Folder.empty();
+      pf::os::FolderHandle::removeIfEmpty(m_StructDir);
+    }
   } catch (...) {
   }
 }
@@ -212,15 +225,21 @@ void TZederiLoad::ParseHeaderLine(const std::string& Line) {
 }
 
 void TZederiLoad::IncarcaZederi() {
+  if (!m_Prepared && !PrepareArchive()) return;
+  LoadPrepared();
+}
+
+bool TZederiLoad::PrepareArchive() {
+  m_Prepared = false;
   if (m_Refused) {
     m_OK = false;
-    return;
+    return false;
   }
   m_OK = true;
   if (m_VerOld > 0) {
     m_OK = AskYes(Format1(Ml6->mlEsteDejaIncarcatZederiVsVreiSaIncarciAltulNou.Text(), DecimalCommaText(m_VerOld)),
                   Ml6->mlConfirmare.Text());
-    if (!m_OK) return;
+    if (!m_OK) return false;
   }
   std::string name, description;
   if (m_Tip == 0) {
@@ -239,7 +258,7 @@ void TZederiLoad::IncarcaZederi() {
 
   if (!AskOpenFileName(description + "  |" + pattern, file)) {
     m_OK = false;
-    return;
+    return false;
   }
   const std::size_t slash = file.find_last_of("/\\");
   g_LastFileName = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -247,13 +266,33 @@ void TZederiLoad::IncarcaZederi() {
   if (m_ZipDir.empty()) {
     Trace("path err ");
     m_OK = false;
-    return;
+    return false;
   }
-  if (!Extract(file)) return;
+  if (!Extract(file)) return false;
   const auto checksAt = Clock::now();
-  if (!MembersPresent()) return;
+  if (!MembersPresent()) {
+    m_Folder.empty();
+    return false;
+  }
   m_Timings.Checks += SecondsSince(checksAt);
   TraceStage("header and member checks", m_Timings.Checks);
+  // Asked last: once the administrator says yes, nothing the archive holds can still be refused on this side.
+  const std::string kind = m_Tip == 1 ? "zederi" : "service";
+  if (!AskYes(Format1(Ml6->mlVersiuneArhivaSContinuatiIncarcarea.Text(), kind + " : " + DecimalCommaText(m_VerNew)),
+              Ml6->mlConfirmare.Text())) {
+    m_OK = false;
+    m_Folder.empty();
+    return false;
+  }
+  m_Prepared = true;
+  return true;
+}
+
+void TZederiLoad::LoadPrepared() {
+  if (!m_Prepared || !m_OK) {
+    m_OK = false;
+    return;
+  }
   if (m_DBType == dbPG && m_LoadType == ltInstall) {
     CreateTargetSchema();
   } else if (m_LoadType == ltLoad) {
@@ -261,8 +300,10 @@ void TZederiLoad::IncarcaZederi() {
     CreateTargetSchema();
   }
   if (!m_OK) return;
+  if (m_LoadType == ltInstall) MarkInstallRunning();
   try {
     m_OK = m_LoadType == ltVerLight ? VerifyLight() : LoadStructure();
+    if (m_OK && m_LoadType == ltInstall) MarkInstallFinished();
   } catch (...) {
     // A load that broke off is marked failed where the server still answers, never left as busy.
     m_OK = false;
@@ -281,57 +322,58 @@ void TZederiLoad::TraceStage(const std::string& Stage, double Seconds, const std
   Trace("time " + Stage + ": " + SecondsText(Seconds) + (More.empty() ? std::string() : " " + More));
 }
 
-bool TZederiLoad::StructDirUsable() {
-  std::error_code ec;
-  if (fs::is_symlink(NoSlash(m_StructDir), ec)) {
+bool TZederiLoad::OpenStructDir() {
+  try {
+    m_Folder = pf::os::FolderHandle::open(m_StructDir, true);
+    return true;
+  } catch (const pf::rtl::EOSError& E) {
     m_OK = false;
-    Trace("KV_VERSTRUCT link: " + m_StructDir);
-    ShowError("Folderul " + NoSlash(m_StructDir) +
-              " este o legatura simbolica; nu se foloseste. Stergeti legatura si porniti din nou.");
+    Trace("KV_VERSTRUCT: " + std::string(E.what()));
+    std::error_code ec;
+    if (fs::is_symlink(NoSlash(m_StructDir), ec))
+      ShowError(Format1(Ml6->mlFolderulSEsteOLegaturaSimbolica.Text(), NoSlash(m_StructDir)));
+    else
+      ShowError(WithCause(Format1(Ml6->mlFolderulDeExtragereSNuPoateFiFolosit.Text(), NoSlash(m_StructDir)), E.what()));
     return false;
   }
-  return true;
 }
 
 bool TZederiLoad::Extract(const std::string& File) {
   // A link in place of the extraction folder would have its target emptied and written: refused untouched.
-  if (!StructDirUsable()) return false;
-  // The time the administrator takes to confirm the version counts in no stage.
+  if (!OpenStructDir()) return false;
+  // The time the administrator takes to choose the archive counts in no stage.
   auto stageAt = Clock::now();
-  // Nothing of an earlier archive may be loaded in place of a member this one lacks.
-  m_FileUtils->DelFiles(m_StructDir);
-  EmptyFolder(m_StructDir);
   const std::string invalid = Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text();
   const std::string bad = Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text();
   pf::zip::ZipReader zip;
-  if (!zip.open(File)) {
-    m_OK = false;
-    Trace("decompress err: " + File);
-    ShowError(WithCause(invalid, "Fisierul nu este o arhiva zip citibila: " + zip.errorText()));
-    return false;
-  }
   try {
-    for (const std::string& n : zip.entryNames())
-      if (!SafeMemberName(n)) throw pf::zip::EZipUnsafeEntry("Unsafe member " + n);
-    std::vector<TArchiveMember> members;
-    for (const pf::zip::EntryInfo& e : zip.entries()) {
-      if (e.encrypted) throw pf::zip::EZipError("membrul " + e.name + " este criptat");
-      members.push_back({e.name, e.size, e.compressedSize});
-    }
-    // Refused before anything is written: an archive whose members would fill the disk.
-    const std::string tooBig = ExtractLimitProblem(members, ExtractLimits());
-    if (!tooBig.empty()) {
+    // Nothing of an earlier archive may be loaded in place of a member this one lacks.
+    TFileUtils::DelFiles(m_Folder);
+    m_Folder.empty();
+    if (!zip.open(File)) {
       m_OK = false;
       Trace("decompress err: " + File);
-      ShowError(WithCause(bad, "Arhiva depaseste limita de extragere: " + tooBig +
-                                   " (DBParams.ini [DB] MaxExtractMB)."));
+      ShowError(WithCause(invalid, Format1(Ml6->mlFisierulNuEsteOArhivaZipCitibilaS.Text(), zip.errorText())));
       return false;
     }
-    const std::string header = m_StructDir + "___Info___.dat";
-    if (zip.hasEntry("___Info___.dat")) zip.extract("___Info___.dat", m_StructDir);
-    if (!FileExistsAt(header)) {
+    for (const std::string& n : zip.entryNames())
+      if (!SafeMemberName(n)) throw pf::zip::EZipUnsafeEntry(Format1(Ml6->mlMembruNesigurS.Text(), n));
+    std::vector<TArchiveMember> members;
+    m_DataMembers = 0;
+    for (const pf::zip::EntryInfo& e : zip.entries()) {
+      if (e.encrypted) throw pf::zip::EZipError(Format1(Ml6->mlMembrulSEsteCriptat.Text(), e.name));
+      members.push_back({e.name, e.size, e.compressedSize});
+      if (IsDataMemberName(e.name)) ++m_DataMembers;
+    }
+    // Refused before anything is written: an archive whose members claim to fill the disk. What they really
+    // write is counted as they are written.
+    const std::string tooBig = ExtractLimitProblem(members, ExtractLimits());
+    if (!tooBig.empty()) throw pf::zip::EZipLimit(tooBig);
+    const std::uint64_t limit = ExtractLimits().MaxTotalBytes;
+    if (zip.hasEntry("___Info___.dat")) zip.extractAt(m_Folder, "___Info___.dat", limit);
+    if (!m_Folder.hasFile("___Info___.dat")) {
       m_OK = false;
-      ShowError(WithCause(invalid, "Lipseste membrul ___Info___.dat."));
+      ShowError(WithCause(invalid, Format1(Ml6->mlLipsesteMembrulS.Text(), "___Info___.dat")));
       return false;
     }
     m_Timings.Extraction = SecondsSince(stageAt);
@@ -339,7 +381,7 @@ bool TZederiLoad::Extract(const std::string& File) {
     m_VerNew = -1;
     m_VerComp = 0;
     pf::rtl::StringList lines;
-    lines.setText(ReadTextFile(header));
+    lines.setText(ReadTextFile(Member("___Info___.dat")));
     try {
       for (int i = 0; i < lines.count(); ++i) {
         std::string line = lines[i];
@@ -349,58 +391,72 @@ bool TZederiLoad::Extract(const std::string& File) {
     } catch (const EArchiveHeader& E) {
       m_OK = false;
       Trace("header err: " + std::string(E.what()));
-      ShowError(WithCause(invalid, "Valoare necitibila in ___Info___.dat: " + std::string(E.what())));
+      m_Folder.empty();
+      ShowError(WithCause(invalid, Format1(Ml6->mlValoareNecitibilaInInfoDatS.Text(), E.what())));
       return false;
     }
     if (m_VerNew <= 0) {
       m_OK = false;
-      ShowError(WithCause(invalid, "VERSIUNE lipseste sau nu este pozitiva."));
+      m_Folder.empty();
+      ShowError(WithCause(invalid, Ml6->mlVersiuneLipsesteSauNuEstePozitiva.Text()));
       return false;
     }
     const bool known = m_ModArhiva == "TEXT" || m_ModArhiva == "XML" || m_ModArhiva == "SPLITXML" ||
                        m_ModArhiva == "LIGHT";
     if (m_LoadType == ltVerLight && m_ModArhiva != "LIGHT") {
       m_OK = false;
-      ShowError(Format1(Ml6->mlArhivaNuEsteValidaTipAcceptatS.Text(), "LIGHT"));
+      m_Folder.empty();
+      ShowError(WithCause(Format1(Ml6->mlArhivaNuEsteValidaTipAcceptatS.Text(), "LIGHT"),
+                          Format1(Ml6->mlModulCititDinArhivaS.Text(), m_ModArhiva)));
       return false;
     }
     if ((m_LoadType != ltVerLight && m_ModArhiva == "LIGHT") || !known) {
       // An unknown mode would skip the member check and the install call and still end in success.
       m_OK = false;
+      m_Folder.empty();
       std::string t = Ml6->mlArhivaNuEsteValidaTipuriAcceptateSS.Text();
-      t = Format1(Format1(t, "TEXT"), "XML");
-      ShowError(t);
+      t = Format1(Format1(t, "TEXT, XML"), "SPLITXML");
+      ShowError(WithCause(t, Format1(Ml6->mlModulCititDinArhivaS.Text(), m_ModArhiva)));
       return false;
     }
     if (m_ModArhiva == "SPLITXML" && m_ObjSplitCount < 1) {
       m_OK = false;
-      ShowError(WithCause(bad, "OBJSPLIT lipseste pentru o arhiva SPLITXML."));
+      m_Folder.empty();
+      ShowError(WithCause(bad, Ml6->mlObjsplitLipsestePentruOArhivaSplitxml.Text()));
+      return false;
+    }
+    if (m_ModArhiva == "TEXT" && m_LoadType == ltInstall) {
+      m_OK = false;
+      m_Folder.empty();
+      ShowError(WithCause(bad, Ml6->mlOArhivaTextNuPoateFiFolositaLaInstalare.Text()));
       return false;
     }
     m_Timings.Checks = SecondsSince(stageAt);
-    const std::string kind = m_Tip == 1 ? "zederi" : "service";
-    if (!AskYes("Versiune arhiva " + kind + " : " + DecimalCommaText(m_VerNew) + " !. Continuati incarcarea?",
-                "Confirmare")) {
-      m_OK = false;
-      return false;
-    }
     stageAt = Clock::now();
-    zip.extractAll(m_StructDir);
+    zip.extractAllAt(m_Folder, limit);
     m_Timings.Extraction += SecondsSince(stageAt);
     Trace("decompress OK");
     TraceStage("extraction", m_Timings.Extraction);
   } catch (const pf::zip::EZipUnsafeEntry& E) {
     m_OK = false;
     Trace("decompress err: " + File);
-    EmptyFolder(m_StructDir);
-    ShowError(WithCause(bad, "Arhiva contine membri cu cale nesigura (in afara folderului de extragere): " +
-                                 std::string(E.what())));
+    m_Folder.empty();
+    ShowError(WithCause(bad, Format1(Ml6->mlArhivaContineMembriCuCaleNesiguraS.Text(), E.what())));
+    return false;
+  } catch (const pf::zip::EZipLimit& E) {
+    m_OK = false;
+    Trace("decompress err: " + File);
+    m_Folder.empty();
+    ShowError(WithCause(bad, Format1(Ml6->mlArhivaDepasesteLimitaDeExtragereS.Text(), E.what())));
     return false;
   } catch (const std::exception& E) {
     m_OK = false;
     Trace("decompress err: " + File);
-    EmptyFolder(m_StructDir);
-    ShowError(WithCause(bad, "Arhiva nu poate fi extrasa: " + std::string(E.what())));
+    try {
+      m_Folder.empty();
+    } catch (...) {
+    }
+    ShowError(WithCause(bad, Format1(Ml6->mlArhivaNuPoateFiExtrasaS.Text(), E.what())));
     return false;
   }
   return true;
@@ -409,13 +465,6 @@ bool TZederiLoad::Extract(const std::string& File) {
 bool TZederiLoad::MembersPresent() {
   std::vector<std::string> needed;
   if (m_ModArhiva == "TEXT") {
-    if (m_LoadType == ltInstall) {
-      m_OK = false;
-      ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(),
-                          "O arhiva TEXT nu poate fi folosita la instalare."),
-                mtInformation);
-      return false;
-    }
     for (int t = 0; t < 14; ++t) needed.push_back(g_ObjectTypes[t] + ".txt");
     needed.push_back("hash_date.xml");
     needed.push_back("hash_obj.xml");
@@ -426,13 +475,73 @@ bool TZederiLoad::MembersPresent() {
     for (int i = 1; i <= m_ObjSplitCount; ++i) needed.push_back("objects_" + std::to_string(i) + ".xml");
   }
   for (const std::string& n : needed) {
-    if (FileExistsAt(Member(n))) continue;
+    if (m_Folder.hasFile(n)) continue;
     m_OK = false;
-    ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), "Lipseste membrul " + n + "."),
-              mtInformation);
+    ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), Format1(Ml6->mlLipsesteMembrulS.Text(), n)));
     return false;
   }
   return true;
+}
+
+// The administration schema carries the installer's own mark while an install runs and once it finished; a
+// schema marked running was left by an install that never reached its end.
+const char* const kMarkRunning = "kvz-install running since ";
+const char* const kMarkFinished = "kvz-install finished ";
+
+TInstallMarkInfo ReadInstallMark() {
+  TInstallMarkInfo M;
+  std::string text;
+  if (g_PostgreSQL) {
+    pf::db::ResultSet R = g_InstallConnection->ExecuteSingle(
+        "SELECT coalesce(obj_description(oid, 'pg_namespace'), '') FROM pg_catalog.pg_namespace "
+        "WHERE nspname = 'zadazivuz'");
+    if (R.rows.empty()) return M;
+    M.SchemaExists = true;
+    text = R.rows[0][0] ? *R.rows[0][0] : std::string();
+    pf::db::ResultSet Objects = g_InstallConnection->ExecuteSingle(
+        "SELECT (SELECT count(*) FROM pg_catalog.pg_class c WHERE c.relnamespace = n.oid) + "
+        "(SELECT count(*) FROM pg_catalog.pg_proc p WHERE p.pronamespace = n.oid) + "
+        "(SELECT count(*) FROM pg_catalog.pg_type t WHERE t.typnamespace = n.oid) "
+        "FROM pg_catalog.pg_namespace n WHERE n.nspname = 'zadazivuz'");
+    M.Empty = !Objects.rows.empty() && Objects.rows[0][0] && *Objects.rows[0][0] == "0";
+  } else {
+    pf::db::ResultSet T = g_InstallConnection->ExecuteSingle(
+        "SELECT COUNT(1) FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND TABLE_NAME = 'KVZ_INSTALARE'");
+    if (T.rows.empty() || !T.rows[0][0] || *T.rows[0][0] == "0") return M;
+    M.SchemaExists = true;
+    pf::db::ResultSet R = g_InstallConnection->ExecuteSingle("SELECT MARCA FROM ZADAZIVUZ.KVZ_INSTALARE");
+    if (!R.rows.empty() && R.rows[0][0]) text = *R.rows[0][0];
+  }
+  if (text.rfind(kMarkRunning, 0) == 0) {
+    M.State = TInstallMark::Running;
+    M.Since = text.substr(std::string(kMarkRunning).size());
+  } else if (text.rfind(kMarkFinished, 0) == 0) {
+    M.State = TInstallMark::Finished;
+    M.Since = text.substr(std::string(kMarkFinished).size());
+  }
+  return M;
+}
+
+void TZederiLoad::MarkInstallRunning() {
+  const std::string mark = kMarkRunning + Now();
+  if (m_DBType == dbPG) {
+    Exec("COMMENT ON SCHEMA zadazivuz IS " + g_InstallConnection->driver().quoteLiteral(mark));
+    return;
+  }
+  ExecBlock("BEGIN \n  EXECUTE IMMEDIATE 'CREATE TABLE ZADAZIVUZ.KVZ_INSTALARE (MARCA VARCHAR2(80))'; \n"
+            "EXCEPTION WHEN OTHERS THEN IF SQLCODE <> -955 THEN RAISE; END IF; \nEND");
+  ExecBlock("BEGIN \n  DELETE FROM ZADAZIVUZ.KVZ_INSTALARE; \n  INSERT INTO ZADAZIVUZ.KVZ_INSTALARE (MARCA) VALUES (" +
+            g_InstallConnection->driver().quoteLiteral(mark) + "); \n  COMMIT; \nEND");
+}
+
+void TZederiLoad::MarkInstallFinished() {
+  const std::string mark = kMarkFinished + Now();
+  if (m_DBType == dbPG) {
+    Exec("COMMENT ON SCHEMA zadazivuz IS " + g_InstallConnection->driver().quoteLiteral(mark));
+    return;
+  }
+  ExecBlock("BEGIN \n  UPDATE ZADAZIVUZ.KVZ_INSTALARE SET MARCA = " + g_InstallConnection->driver().quoteLiteral(mark) +
+            "; \n  COMMIT; \nEND");
 }
 
 void TZederiLoad::ChooseTargetSchema() {
@@ -620,7 +729,9 @@ std::unique_ptr<TTableLoadPool> TZederiLoad::StartLoadPool() {
   const int wanted = LoadSessionsSetting(ReadIniBesideExe("DB", "LoadSessions", "", g_ConnIniName), cores);
   if (wanted <= 1) return nullptr;
   // The tables are known only once the hash list is in; Run uses no more sessions than there are tables.
-  const int sessions = LoadPoolSize(wanted, ServerFreeConnections(*g_InstallConnection), SIZE_MAX);
+  // No more logins than the archive has data members: each session loads whole tables.
+  const int sessions = LoadPoolSize(wanted, ServerFreeConnections(*g_InstallConnection),
+                                    static_cast<std::size_t>(std::max(m_DataMembers, 0)));
   if (sessions <= 1) return nullptr;
   return std::make_unique<TTableLoadPool>(*g_InstallConnection, m_SkemaZederi, sessions);
 }
@@ -658,7 +769,7 @@ bool TZederiLoad::LoadPostgres() {
   RunRoutineFile("prc_load_struct_pas1.prc", 9);
   RunRoutineFile("prc_load_struct_pas2.prc", 9);
   Exec("CALL " + s + ".prc_load_struct_pas1 ('" + s + "');");
-  if (m_ObjSplitCount < 2) {
+  if (m_ModArhiva != "SPLITXML") {
     LoadXmlPostgres("objects.xml", "objects_ddl", 1);
   } else {
     for (int i = 1; i <= m_ObjSplitCount; ++i)

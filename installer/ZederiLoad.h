@@ -10,6 +10,7 @@
 #include "installer/ArchiveHeader.h"
 #include "installer/FileUtils.h"
 #include "installer/TableLoadPool.h"
+#include "pf/os/folder_handle.h"
 #include "pf/rtl/stringlist.h"
 
 enum TLoadType { ltLoad, ltInstall, ltVerLight, ltVerServ };
@@ -32,6 +33,16 @@ struct TLoadTimings {
 // Seconds as the trace shows them: three decimals after the process's decimal comma ("0,412 s").
 std::string SecondsText(double Seconds);
 
+// What the installer's own marks say of the administration schema.
+enum class TInstallMark { None, Running, Finished };
+struct TInstallMarkInfo {
+  bool SchemaExists = false;  // PostgreSQL: the schema; Oracle: the mark's table
+  bool Empty = false;         // PostgreSQL: the schema holds no object at all
+  TInstallMark State = TInstallMark::None;
+  std::string Since;  // when the mark was set, as the workstation's clock read it
+};
+TInstallMarkInfo ReadInstallMark();
+
 class TZederiLoad {
 public:
   TZederiLoad(std::int64_t pCodStruct, TLoadType pLoadType);
@@ -39,7 +50,14 @@ public:
   TZederiLoad(const TZederiLoad&) = delete;
   TZederiLoad& operator=(const TZederiLoad&) = delete;
 
+  // The whole load: PrepareArchive, then LoadPrepared.
   void IncarcaZederi();
+  // Everything that needs no change on the server: the archive is chosen, extracted and checked (header,
+  // names, links, limits, members) and the version confirmed. False, after its message, when the archive
+  // is refused or the administrator declines; m_OK tells the same.
+  bool PrepareArchive();
+  // The server part of the load, on an archive PrepareArchive accepted.
+  void LoadPrepared();
 
   void ParseHeaderLine(const std::string& Line);
   void ChooseTargetSchema();
@@ -75,13 +93,22 @@ public:
   std::unique_ptr<pf::rtl::StringList> m_ListSkemas;
   bool m_OK = true;
   TLoadTimings m_Timings;
+  // Data members (Date/<table>.xml) of the extracted archive: no more load sessions are worth opening.
+  int m_DataMembers = 0;
 
 private:
   // A structure found busy or failed at construction is never loaded, whatever the caller does next.
   bool m_Refused = false;
+  bool m_Prepared = false;
+  // The extraction folder, opened once: every member is written, read and removed through it, so that a link
+  // put in its place meanwhile is never followed.
+  pf::os::FolderHandle m_Folder;
   void ReadStructRow();
-  // False (after its message) when the extraction folder is a symbolic link.
-  bool StructDirUsable();
+  // False (after its message) when the extraction folder cannot be used (a symbolic link among them).
+  bool OpenStructDir();
+  // Marks set on the administration schema around an install: the schema is half-made while it is running.
+  void MarkInstallRunning();
+  void MarkInstallFinished();
 
   void WriteBookkeeping(bool Success);
   // The block run as is: PostgreSQL wraps it in an anonymous code block.
@@ -100,5 +127,7 @@ private:
   std::unique_ptr<TTableLoadPool> StartLoadPool();
   void TraceStage(const std::string& Stage, double Seconds, const std::string& More = "");
   void Exec(const std::string& Sql);
-  std::string Member(const std::string& Name) const { return m_StructDir + Name; }
+  std::string Member(const std::string& Name) const {
+    return m_Folder.isOpen() ? m_Folder.reachPath() + Name : m_StructDir + Name;
+  }
 };

@@ -350,7 +350,7 @@ def main(argv=None):
                    help="a generated table whose row (1-based) holds a value its column refuses")
     p.add_argument("--prefix", default="tb_", help="name prefix of the generated tables")
     p.add_argument("--seed", type=int, default=1, help="seed of the generated values")
-    p.add_argument("--split", type=int, help="object definitions in this many parts, at least 2 (SPLITXML)")
+    p.add_argument("--split", type=int, help="object definitions in this many parts, at least 1 (SPLITXML)")
     p.add_argument("--version", help="header VERSIUNE, written with a decimal comma, e.g. 1,5")
     p.add_argument("--date", help="header DATA as DD.MM.YYYY HH:MM:SS (default: now)")
     p.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
@@ -362,9 +362,8 @@ def main(argv=None):
     args = p.parse_args(argv)
     if not args.out and not args.tree:
         p.error("give --out or --tree")
-    if args.tables < 0 or args.rows < 0 or (args.split is not None and args.split < 2):
-        # With fewer than two parts the loaders read objects.xml, which a split archive does not carry.
-        p.error("counts must not be negative and --split must be at least 2")
+    if args.tables < 0 or args.rows < 0 or (args.split is not None and args.split < 1):
+        p.error("counts must not be negative and --split must be at least 1")
 
     archive, objects, public_objects, data = build(args)
     if args.out:

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <vector>
+#include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include "entry_path.h"
 #include "pf/rtl/strings.h"
@@ -34,53 +35,94 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isSymbolicLink(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 std::string withSlash(std::string dir) {
   if (dir.empty()) dir = ".";
   if (dir.back() != '/') dir += '/';
   return dir;
 }
 
-// Files and folders written by one extraction, so that a failure can take them back. Every member is
-// first written to a hidden temporary file beside its final name and renamed only when all succeeded.
+// A name for a member's temporary file that no other writer picks.
+std::string temporaryName(const std::string& finalName) {
+  static unsigned counter = 0;
+  const std::uint64_t r = (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 2654435761u) ^
+                          static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&finalName));
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string tail;
+  std::uint64_t v = r;
+  for (int i = 0; i < 8; ++i, v /= 36) tail += digits[v % 36];
+  return "." + finalName + "." + tail;
+}
+
+// Files and folders written by one extraction, so that a failure can take them back. Everything is done
+// relative to the open target folder, and no folder below it is entered through a symbolic link. Every member
+// is first written to a hidden temporary file beside its final name and renamed only when all succeeded.
 class Extraction {
 public:
-  explicit Extraction(const std::string& archive) : archive_(archive) {}
-  // Folders from this one down are checked for symbolic links (the levels above are the caller's).
-  void setRoot(const std::string& root) {
-    root_ = root;
-    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-  }
+  Extraction(const std::string& archive, const os::FolderHandle& root, std::uint64_t maxTotalBytes)
+      : archive_(archive), root_(root), maxTotal_(maxTotalBytes) {}
   ~Extraction() { rollback(); }
 
-  // mkdir -p of dir, remembering what it created.
-  void makeDirs(const std::string& dir) {
-    std::string path;
-    for (std::size_t i = 0; i <= dir.size(); ++i) {
-      if ((i == dir.size() || dir[i] == '/') && !path.empty() && path != "/" && insideRoot(path) &&
-          isSymbolicLink(path))
-        throw EZipUnsafeEntry("The folder \"" + path + "\" is a symbolic link; nothing is extracted through it");
-      if ((i == dir.size() || dir[i] == '/') && !path.empty() && !isDirectory(path)) {
-        if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-          throw EZipError("Cannot create the folder \"" + path + "\": " + osText(errno));
-        createdDirs_.push_back(path);
+  // mkdir -p of a folder below the root ('/'-separated, relative); returns the open folder (owned by the
+  // caller) or -1 for the root itself.
+  int makeDirs(const std::string& relative) {
+    int current = -1;
+    std::string sofar;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+      std::size_t slash = relative.find('/', start);
+      if (slash == std::string::npos) slash = relative.size();
+      const std::string part = relative.substr(start, slash - start);
+      start = slash + 1;
+      if (part.empty()) continue;
+      sofar += (sofar.empty() ? "" : "/") + part;
+      const int parent = current < 0 ? root_.fd() : current;
+      int next = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0 && errno == ENOENT) {
+        if (::mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST) {
+          const int err = errno;
+          closeIf(current);
+          throw EZipError("Cannot create the folder \"" + shown(sofar) + "\": " + osText(err));
+        }
+        createdDirs_.push_back(sofar);
+        next = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       }
-      if (i < dir.size()) path += dir[i];
+      if (next < 0) {
+        const int err = errno;
+        closeIf(current);
+        if (err == ELOOP || err == ENOTDIR)
+          throw EZipUnsafeEntry("The folder \"" + shown(sofar) +
+                                "\" is a symbolic link or a file; nothing is extracted through it");
+        throw EZipError("Cannot open the folder \"" + shown(sofar) + "\": " + osText(err));
+      }
+      closeIf(current);
+      current = next;
     }
+    return current;
   }
 
-  void writeMember(zip_t* za, zip_uint64_t index, const std::string& member, const std::string& finalPath) {
-    makeDirs(finalPath.substr(0, finalPath.rfind('/')));
-    const std::size_t slash = finalPath.rfind('/');
-    std::string temp = finalPath.substr(0, slash + 1) + "." + finalPath.substr(slash + 1) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw EZipError("Cannot create \"" + finalPath + "\": " + osText(errno));
-    pending_.push_back({temp, finalPath});
-    ::fchmod(fd, 0644);
+  // Writes one member below the root; declaredSize (when known) is the size the archive states for it: a
+  // member that inflates beyond it is forged or damaged and is refused as soon as it passes it.
+  void writeMember(zip_t* za, zip_uint64_t index, const std::string& member, const std::string& relative,
+                   std::optional<std::uint64_t> declaredSize) {
+    const std::size_t slash = relative.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    const int owned = makeDirs(dir);
+    const int dirFd = owned < 0 ? ::dup(root_.fd()) : owned;
+    if (dirFd < 0) throw EZipError("Cannot write \"" + shown(relative) + "\": " + osText(errno));
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = temporaryName(name);
+      fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+      const int err = errno;
+      ::close(dirFd);
+      throw EZipError("Cannot create \"" + shown(relative) + "\": " + osText(err));
+    }
+    pending_.push_back({dirFd, temp, name, relative});
 
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf) {
@@ -89,6 +131,8 @@ public:
     }
     std::vector<char> block(kBlockSize);
     std::string failure;
+    bool overLimit = false;
+    std::uint64_t memberBytes = 0;
     for (;;) {
       zip_int64_t n = zip_fread(zf, block.data(), block.size());
       if (n < 0) {
@@ -96,26 +140,41 @@ public:
         break;
       }
       if (n == 0) break;
+      memberBytes += static_cast<std::uint64_t>(n);
+      totalBytes_ += static_cast<std::uint64_t>(n);
+      if (declaredSize && memberBytes > *declaredSize) {
+        failure = "The member \"" + member + "\" of the zip archive \"" + archive_ + "\" holds more than the " +
+                  std::to_string(*declaredSize) + " bytes its header states";
+        overLimit = true;
+        break;
+      }
+      if (maxTotal_ > 0 && totalBytes_ > maxTotal_) {
+        failure = "Extracting the zip archive \"" + archive_ + "\" would write more than " +
+                  std::to_string(maxTotal_) + " bytes (at the member \"" + member + "\")";
+        overLimit = true;
+        break;
+      }
       if (!writeAll(fd, block.data(), static_cast<std::size_t>(n))) {
-        failure = "Cannot write \"" + finalPath + "\": " + osText(errno);
+        failure = "Cannot write \"" + shown(relative) + "\": " + osText(errno);
         break;
       }
     }
     zip_fclose(zf);
-    if (::close(fd) != 0 && failure.empty()) failure = "Cannot write \"" + finalPath + "\": " + osText(errno);
+    if (::close(fd) != 0 && failure.empty()) failure = "Cannot write \"" + shown(relative) + "\": " + osText(errno);
+    if (overLimit) throw EZipLimit(failure);
     if (!failure.empty()) throw EZipError(failure);
   }
 
-  // Puts every written file in place; after this nothing is taken back.
+  // Puts every written file in place; after this nothing is taken back. Returns the relative names.
   std::vector<std::string> commit() {
     std::vector<std::string> written;
-    for (const auto& [temp, finalPath] : pending_) {
-      if (::rename(temp.c_str(), finalPath.c_str()) != 0)
-        throw EZipError("Cannot write \"" + finalPath + "\": " + osText(errno));
-      renamed_.push_back(finalPath);
-      written.push_back(finalPath);
+    for (Pending& p : pending_) {
+      if (::renameat(p.dirFd, p.temp.c_str(), p.dirFd, p.finalName.c_str()) != 0)
+        throw EZipError("Cannot write \"" + shown(p.relative) + "\": " + osText(errno));
+      p.temp.clear();
+      written.push_back(p.relative);
     }
-    renamed_.clear();
+    for (Pending& p : pending_) ::close(p.dirFd);
     pending_.clear();
     createdDirs_.clear();
     return written;
@@ -123,9 +182,15 @@ public:
 
 private:
   struct Pending {
-    std::string temp;
-    std::string finalPath;
+    int dirFd;
+    std::string temp;  // empty once renamed
+    std::string finalName;
+    std::string relative;
   };
+
+  static void closeIf(int fd) {
+    if (fd >= 0) ::close(fd);
+  }
 
   static bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -140,27 +205,37 @@ private:
     return true;
   }
 
+  std::string shown(const std::string& relative) const { return root_.shownPath() + "/" + relative; }
+
   std::string memberError(const std::string& member, const std::string& why) const {
     return "Cannot read \"" + member + "\" from the zip archive \"" + archive_ + "\": " + why;
   }
 
   void rollback() {
-    for (const std::string& f : renamed_) ::unlink(f.c_str());
-    for (const Pending& p : pending_) ::unlink(p.temp.c_str());
-    for (auto it = createdDirs_.rbegin(); it != createdDirs_.rend(); ++it) ::rmdir(it->c_str());
-  }
-
-  bool insideRoot(const std::string& path) const {
-    return !root_.empty() && path.compare(0, root_.size(), root_) == 0 &&
-           (path.size() == root_.size() || path[root_.size()] == '/');
+    for (const Pending& p : pending_) {
+      ::unlinkat(p.dirFd, p.temp.empty() ? p.finalName.c_str() : p.temp.c_str(), 0);
+      ::close(p.dirFd);
+    }
+    for (auto it = createdDirs_.rbegin(); it != createdDirs_.rend(); ++it)
+      ::unlinkat(root_.fd(), it->c_str(), AT_REMOVEDIR);
   }
 
   std::string archive_;
-  std::string root_;
-  std::vector<std::string> renamed_;
+  const os::FolderHandle& root_;
+  std::uint64_t maxTotal_ = 0;
+  std::uint64_t totalBytes_ = 0;
   std::vector<Pending> pending_;
   std::vector<std::string> createdDirs_;
 };
+
+os::FolderHandle openTarget(const std::string& destDir) {
+  try {
+    return os::FolderHandle::open(destDir.empty() ? std::string(".") : destDir, true);
+  } catch (const rtl::EOSError& e) {
+    if (e.errorCode() == ELOOP || e.errorCode() == ENOTDIR) throw EZipUnsafeEntry(e.message());
+    throw EZipError(e.message());
+  }
+}
 
 }  // namespace
 
@@ -195,6 +270,8 @@ struct ZipReader::Impl {
       if (rtl::sameText(names[i], wanted)) return i;
     return std::nullopt;
   }
+
+  std::optional<std::uint64_t> declaredSize(zip_uint64_t index) const;
 
   void requireOpen() const {
     if (!archive) throw EZipError(error.empty() ? "No zip archive is open" : error);
@@ -265,25 +342,62 @@ std::vector<EntryInfo> ZipReader::entries() const {
 
 bool ZipReader::hasEntry(const std::string& name) const { return d_->find(name).has_value(); }
 
+std::optional<std::uint64_t> ZipReader::Impl::declaredSize(zip_uint64_t index) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) return st.size;
+  return std::nullopt;
+}
+
+// Runs an extraction into the folder at destDir, made when missing and removed again when the extraction fails
+// and leaves it empty.
+template <typename Fn>
+auto intoFolderAt(const std::string& destDir, Fn&& extractInto) {
+  const bool existed = isDirectory(destDir.empty() ? std::string(".") : destDir);
+  const os::FolderHandle folder = openTarget(destDir);
+  try {
+    return extractInto(folder);
+  } catch (...) {
+    if (!existed) os::FolderHandle::removeIfEmpty(destDir);
+    throw;
+  }
+}
+
 std::string ZipReader::extract(const std::string& name, const std::string& destDir) {
   d_->requireOpen();
   const std::optional<zip_uint64_t> index = d_->find(name);
   if (!index) throw EZipError("The zip archive \"" + d_->path + "\" has no entry \"" + name + "\"");
+  d_->safePath(*index);  // an unsafe member is refused before the folder is made
+  return withSlash(destDir) + intoFolderAt(destDir, [&](const os::FolderHandle& f) { return extractAt(f, name); });
+}
+
+std::string ZipReader::extractAt(const os::FolderHandle& folder, const std::string& name, std::uint64_t maxBytes) {
+  d_->requireOpen();
+  const std::optional<zip_uint64_t> index = d_->find(name);
+  if (!index) throw EZipError("The zip archive \"" + d_->path + "\" has no entry \"" + name + "\"");
   const detail::EntryPath entry = d_->safePath(*index);
-  const std::string target = withSlash(destDir) + entry.relative;
-  Extraction extraction(d_->path);
-  extraction.setRoot(withSlash(destDir));
+  Extraction extraction(d_->path, folder, maxBytes);
   if (entry.relative.empty() || entry.relative.back() == '/') {
-    extraction.makeDirs(target);
+    const int fd = extraction.makeDirs(entry.relative);
+    if (fd >= 0) ::close(fd);
     extraction.commit();
-    return target;
+    return entry.relative;
   }
-  extraction.writeMember(d_->archive, *index, d_->names[*index], target);
+  extraction.writeMember(d_->archive, *index, d_->names[*index], entry.relative, d_->declaredSize(*index));
   extraction.commit();
-  return target;
+  return entry.relative;
 }
 
 std::vector<std::string> ZipReader::extractAll(const std::string& destDir) {
+  d_->requireOpen();
+  for (std::size_t i = 0; i < d_->names.size(); ++i) d_->safePath(i);  // refused before the folder is made
+  std::vector<std::string> written =
+      intoFolderAt(destDir, [&](const os::FolderHandle& f) { return extractAllAt(f); });
+  for (std::string& w : written) w = withSlash(destDir) + w;
+  return written;
+}
+
+std::vector<std::string> ZipReader::extractAllAt(const os::FolderHandle& folder, std::uint64_t maxTotalBytes) {
   d_->requireOpen();
   std::vector<detail::EntryPath> paths;
   for (std::size_t i = 0; i < d_->names.size(); ++i) paths.push_back(d_->safePath(i));
@@ -306,17 +420,16 @@ std::vector<std::string> ZipReader::extractAll(const std::string& destDir) {
                             "\" twice or as a file and a folder; nothing was extracted");
   }
 
-  const std::string root = withSlash(destDir);
-  Extraction extraction(d_->path);
-  extraction.setRoot(root);
-  extraction.makeDirs(root);
+  Extraction extraction(d_->path, folder, maxTotalBytes);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& relative = paths[i].relative;
     if (relative.empty()) continue;
-    if (relative.back() == '/')
-      extraction.makeDirs(root + relative);
-    else
-      extraction.writeMember(d_->archive, i, d_->names[i], root + relative);
+    if (relative.back() == '/') {
+      const int fd = extraction.makeDirs(relative);
+      if (fd >= 0) ::close(fd);
+    } else {
+      extraction.writeMember(d_->archive, i, d_->names[i], relative, d_->declaredSize(i));
+    }
   }
   return extraction.commit();
 }

@@ -312,7 +312,7 @@ class InstallerRoad:
         self.run_routine_file("prc_load_struct_pas1.prc", "Procedures")
         self.run_routine_file("prc_load_struct_pas2.prc", "Procedures")
         self.execute("CALL " + self.s + ".prc_load_struct_pas1 ('" + self.s + "');")
-        if split < 2:
+        if header.get("MOD") != "SPLITXML":
             self.load_xml("objects.xml", "objects_ddl", 1)
         else:
             for i in range(1, split + 1):

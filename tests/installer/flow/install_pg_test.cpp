@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "answering_message_host.h"
+#include "forged_zip.h"
 #include "pf/db/servererrors.h"
 #include "pf/zip/zip.h"
 #include "data/KalvDBCtrl32Global.h"
@@ -20,6 +21,7 @@
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
 #include "pf/os/folders.h"
+#include "pf/rtl/format.h"
 #include "pf/ui/application.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/testing.h"
@@ -184,9 +186,8 @@ TEST_F(InstallPg, CancellingThePasswordLeavesTheServerUntouched) {
 TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
   KVZ_REQUIRE_PG(srv);
   const std::string invalidVersion = Ml6->mlArhivaNuEsteValidaNuPotDetectaVersiunea.Text();
-  const std::string badTypes = "Arhiva nu este valida !!! Tipuri acceptate : TEXT, XML";
+  const std::string badTypes = "Arhiva nu este valida !!! Tipuri acceptate : TEXT, XML, SPLITXML";
   const std::string bad = Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text();
-  const std::string confirm = "Versiune arhiva service : 1 !. Continuati incarcarea?";
   struct Case {
     std::string name, extra;
     std::vector<std::string> messages;
@@ -206,13 +207,15 @@ TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
        {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: OBJSPLIT 'abc'"}},
       {"PGServiceSplit3.zip", "--set OBJSPLIT=3abc",
        {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: OBJSPLIT '3abc'"}},
-      {"PGServiceLight.zip", "--set MOD=LIGHT", {badTypes}},
-      {"PGServiceText.zip", "--set MOD=TEXT", {confirm, bad + nl + "O arhiva TEXT nu poate fi folosita la instalare."}},
-      {"PGServiceMissing.zip", "--omit objects.xml", {confirm, bad + nl + "Lipseste membrul objects.xml."}},
+      {"PGServiceLight.zip", "--set MOD=LIGHT", {badTypes + nl + "Modul citit din arhiva (MOD): \"LIGHT\"."}},
+      {"PGServiceText.zip", "--set MOD=TEXT", {bad + nl + "O arhiva TEXT nu poate fi folosita la instalare."}},
+      {"PGServiceMissing.zip", "--omit objects.xml", {bad + nl + "Lipseste membrul objects.xml."}},
+      {"PGServiceSplitMissing.zip", "--set MOD=SPLITXML --set OBJSPLIT=2",
+       {bad + nl + "Lipseste membrul objects_1.xml."}},
       {"PGServiceEscape.zip", "--add ../escaped.txt=x",
-       {bad + nl + "Arhiva contine membri cu cale nesigura (in afara folderului de extragere): Unsafe member "
-                   "../escaped.txt"}},
-      {"PGServiceMode.zip", "--set 'MOD=XML '", {badTypes}},
+       {bad + nl + "Arhiva contine membri cu cale nesigura (in afara folderului de extragere): Membru cu nume "
+                   "nesigur: ../escaped.txt"}},
+      {"PGServiceMode.zip", "--set 'MOD=XML '", {badTypes + nl + "Modul citit din arhiva (MOD): \"XML \"."}},
   };
   ResetServer(srv);
   Login(srv);
@@ -234,8 +237,18 @@ TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
     } else {
       EXPECT_EQ(g_Shown, c.messages) << c.name;
     }
+    // Refused before the version question and before the first change on the server: no schema, user, role or
+    // grant, and nothing left in the extraction folder.
     EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0") << c.name;
+    EXPECT_EQ(Scalar("SELECT count(*) FROM pg_roles WHERE rolname IN ('zadazivuz', 'KVZAPPUSER', 'kalvrole_sys')"),
+              "0")
+        << c.name;
+    EXPECT_EQ(Scalar("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member "
+                     "WHERE r.rolname IN ('kalvadmin', 'KVZAPPUSER', 'kalvrole_sys')"),
+              "0")
+        << c.name;
     EXPECT_FALSE(fs::exists(Dir / "escaped.txt")) << c.name;
+    EXPECT_TRUE(!fs::exists(Dir / "KV_VERSTRUCT") || fs::is_empty(Dir / "KV_VERSTRUCT")) << c.name;
   }
 }
 
@@ -342,14 +355,11 @@ TEST_F(InstallPg, ALostServerIsReportedAndTheNextStartReconnects) {
   {
     pf::ui::ScriptedDialogs S;
     S.chooseFile(zip);
-    try {
-      Start();
-      ADD_FAILURE() << "the load went on without its server";
-    } catch (const pf::db::EServerError& E) {
-      EXPECT_EQ(E.kind(), pf::db::ekConnection) << E.what();
-    }
+    Start();
   }
   Host.onShow = nullptr;
+  ASSERT_EQ(g_Shown.size(), 2u);
+  EXPECT_EQ(g_Shown[1].rfind("Conexiunea cu serverul s-a pierdut", 0), 0u) << g_Shown[1];
   EXPECT_FALSE(g_InstallConnection->connected());
   g_Shown.clear();
   pf::ui::ScriptedDialogs S;
@@ -373,14 +383,18 @@ TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
     EXPECT_ANY_THROW(Start());
   }
   EXPECT_NE(Scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz'"), "0");
-  const std::string question = "Schema zadazivuz a ramas incompleta dupa o instalare esuata sau intrerupta.\n"
+  const std::string since = Scalar("SELECT substr(obj_description(oid, 'pg_namespace'), 27) FROM pg_namespace "
+                                   "WHERE nspname = 'zadazivuz'");
+  EXPECT_EQ(since.size(), 19u) << since;
+  const std::string question = "Schema zadazivuz a ramas incompleta: instalarea pornita la " + since +
+                               " nu s-a terminat.\n"
                                "Stergeti schema zadazivuz cu tot continutul ei si reluati instalarea de la capat?";
-  // No: nothing is dropped
+  // No: nothing is dropped, and the message says the schema stays incomplete
   Host.answerYes = false;
   g_Shown.clear();
   Start();
-  EXPECT_EQ(g_Shown, (std::vector<std::string>{
-                         question, Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text()}));
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{question, pf::rtl::format(Ml6->mlSchemaSRamaneIncompleta.Text(),
+                                                                         std::string("zadazivuz"))}));
   EXPECT_NE(Scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz'"), "0");
   // Yes: dropped and installed again
   Host.answerYes = true;
@@ -476,7 +490,9 @@ TEST_F(InstallPg, AnArchiveBeyondTheExtractionLimitIsRefusedBeforeWriting) {
   Start();
   g_MaxExtractMB = 4096;
   ASSERT_EQ(g_Shown.size(), 1u);
-  EXPECT_NE(g_Shown[0].find("Arhiva depaseste limita de extragere: membrii arhivei depasesc 2 MB"), std::string::npos)
+  EXPECT_NE(g_Shown[0].find("Arhiva depaseste limita de extragere (DBParams.ini [DB] MaxExtractMB): membrii arhivei "
+                            "depasesc 2 MB"),
+            std::string::npos)
       << g_Shown[0];
   EXPECT_FALSE(fs::exists(Dir / "KV_VERSTRUCT" / "Date" / "bomb.xml"));
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
@@ -499,6 +515,214 @@ TEST_F(InstallPg, AKvVerstructLinkIsRefusedAndItsTargetLeftIntact) {
   EXPECT_TRUE(fs::exists(Dir / "precious" / "keep.txt"));
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "precious"), fs::directory_iterator()), 1);
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
+}
+
+TEST_F(InstallPg, NoCompleteInstallOfAnyKindIsOfferedForDropping) {
+  KVZ_REQUIRE_PG(srv);
+  const std::string configured = Ml6->mlAceastaBdAFostConfigurataFolosesteKalvservicePentruAlteOptiuni.Text();
+  const std::vector<std::string> installed = {"Versiune arhiva service : 1 !. Continuati incarcarea?",
+                                              "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"};
+  for (const std::string kind : {"", "--split 1", "--split 2"}) {
+    ResetServer(srv);
+    const std::string zip = Archive("PGService.zip", kind);
+    if (!FrmMainInstall) Login(srv);
+    {
+      pf::ui::ScriptedDialogs S;
+      S.chooseFile(zip);
+      g_Shown.clear();
+      Start();
+      EXPECT_EQ(g_Shown, installed) << kind;
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.passcfg"), "7") << kind;
+    EXPECT_EQ(Scalar("SELECT left(obj_description(oid, 'pg_namespace'), 21) FROM pg_namespace "
+                     "WHERE nspname = 'zadazivuz'"),
+              "kvz-install finished ")
+        << kind;
+    // Finished, with its registration row busy, or with tables but without the installer's mark: never offered.
+    std::vector<std::string> changes = {"SELECT 1"};
+    if (kind.empty()) changes.push_back("UPDATE zadazivuz.struct SET stare = 1 WHERE codstruct = 0");
+    changes.push_back("COMMENT ON SCHEMA zadazivuz IS NULL");
+    for (const std::string& change : changes) {
+      g_InstallConnection->ExecuteDirect(change, true);
+      g_Shown.clear();
+      Start();
+      EXPECT_EQ(g_Shown, std::vector<std::string>{configured}) << kind << " / " << change;
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.passcfg"), "7") << kind;
+  }
+}
+
+TEST_F(InstallPg, AnEmptySchemaIsOfferedNamingItsCause) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  Login(srv);
+  g_InstallConnection->ExecuteDirect("CREATE SCHEMA zadazivuz", true);
+  Host.answerYes = false;
+  g_Shown.clear();
+  Start();
+  ASSERT_EQ(g_Shown.size(), 2u);
+  EXPECT_EQ(g_Shown[0], "Schema zadazivuz a ramas incompleta: schema exista, dar nu contine niciun obiect.\n"
+                        "Stergeti schema zadazivuz cu tot continutul ei si reluati instalarea de la capat?");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "1");
+}
+
+TEST_F(InstallPg, AFolderSwappedForALinkAtTheVersionQuestionIsNeverFollowed) {
+  KVZ_REQUIRE_PG(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  fs::create_directories(Dir / "precious");
+  for (const std::string name : {"objects.xml", "hash_date.xml", "___Info___.dat", "keep.txt"})
+    std::ofstream((Dir / "precious" / name).string()) << "precious " << name;
+  auto Listing = [&] {
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(Dir / "precious"))
+      files.push_back(e.path().filename().string() + "=" + std::to_string(fs::file_size(e.path())));
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> before = Listing();
+  for (const bool yes : {false, true}) {
+    ResetServer(srv);
+    fs::remove_all(Dir / "KV_VERSTRUCT");
+    fs::remove_all(Dir / "KV_VERSTRUCT.moved");
+    if (!FrmMainInstall) Login(srv);
+    Host.answerYes = yes;
+    Host.onShow = [&](const std::string& Text) {
+      if (Text.rfind("Versiune arhiva", 0) != 0) return;
+      fs::rename(Dir / "KV_VERSTRUCT", Dir / "KV_VERSTRUCT.moved");
+      fs::create_directory_symlink(Dir / "precious", Dir / "KV_VERSTRUCT");
+    };
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    g_Shown.clear();
+    Start();
+    Host.onShow = nullptr;
+    Host.answerYes = true;
+    EXPECT_EQ(Listing(), before) << yes;
+    EXPECT_TRUE(fs::is_symlink(Dir / "KV_VERSTRUCT")) << yes;
+    // The install went on with the members it had extracted and checked, and cleaned up only its own folder.
+    EXPECT_TRUE(fs::is_empty(Dir / "KV_VERSTRUCT.moved")) << yes;
+    if (yes) {
+      EXPECT_EQ(g_Shown.back(), "Instalare terminata cu succes !");
+      EXPECT_EQ(Scalar("SELECT count(*) FROM zadazivuz.passcfg"), "7");
+    } else {
+      EXPECT_EQ(g_Shown.size(), 1u);
+      EXPECT_EQ(Scalar("SELECT count(*) FROM pg_roles WHERE rolname IN ('zadazivuz','KVZAPPUSER','kalvrole_sys')"),
+                "0");
+    }
+    fs::remove(Dir / "KV_VERSTRUCT");
+  }
+  for (const std::string name : {"objects.xml", "hash_date.xml", "___Info___.dat", "keep.txt"}) {
+    std::ifstream in((Dir / "precious" / name).string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "precious " + name);
+  }
+}
+
+TEST_F(InstallPg, AMemberWithLyingHeadersIsRefusedAtTheLimit) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = (Dir / "PGServiceForged.zip").string();
+  {
+    pf::zip::ZipWriter w(zip);
+    w.add("___Info___.dat", "VERSIUNE: 1,0\r\nMOD: XML\r\nOBJSPLIT: 0\r\n");
+    w.add("objects.xml", "<objects/>");
+    w.add("hash_date.xml", "<hash/>");
+    w.add("Date/bomb.xml", std::string(3u << 20, ' '));
+    w.close();
+  }
+  kvz::testing::ForgeDeclaredSize(zip, "Date/bomb.xml", 1000);
+  g_MaxExtractMB = 1;
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  g_MaxExtractMB = 4096;
+  ASSERT_EQ(g_Shown.size(), 1u);
+  EXPECT_NE(g_Shown[0].find("holds more than the 1000 bytes its header states"), std::string::npos) << g_Shown[0];
+  EXPECT_TRUE(!fs::exists(Dir / "KV_VERSTRUCT") || fs::is_empty(Dir / "KV_VERSTRUCT"));
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_roles WHERE rolname IN ('zadazivuz','KVZAPPUSER','kalvrole_sys')"), "0");
+}
+
+TEST_F(InstallPg, ThePoolOpensNoMoreLoginsThanTheArchiveHasTables) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "");  // two data members
+  std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nLoadSessions=8\n";
+  Login(srv);
+  const std::string pid = Scalar("SELECT pg_backend_pid()::text");
+  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
+  auto Watch = Other(srv);
+  int Most = 0;
+  pf::ui::Timer Clock(nullptr);
+  Clock.setInterval(5);
+  Clock.onTimer = [&](pf::rtl::Component*) {
+    const int n = Watch->execScalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                                    "usename = current_user AND pid NOT IN (pg_backend_pid(), " + pid + ") AND "
+                                    "backend_type = 'client backend'")
+                      .asInteger();
+    Most = std::max(Most, n);
+  };
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  Clock.setEnabled(false);
+  EXPECT_EQ(g_Shown.back(), "Instalare terminata cu succes !");
+  EXPECT_LE(Most, 2);
+  EXPECT_GE(Most, 1);
+}
+
+TEST_F(InstallPg, CancelDuringAPooledLoadShowsOneBoxAndLeavesTheSchemaToBeOffered) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "--tables 4 --rows 50");
+  std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nLoadSessions=2\n";
+  Login(srv);
+  const std::string pid = Scalar("SELECT pg_backend_pid()::text");
+  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
+  auto Holder = Other(srv);
+  auto Watch = Other(srv);
+  bool Locked = false, Cancelled = false;
+  pf::ui::Timer Clock(nullptr);
+  Clock.setInterval(5);
+  Clock.onTimer = [&](pf::rtl::Component*) {
+    if (!Locked) {
+      // Once the table is there (its creation committed), another session holds it.
+      if (Watch->execScalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz' AND tablename = 'tb_0004'")
+              .asString() != "1")
+        return;
+      Holder->startTransaction();
+      Holder->ExecuteDirect("LOCK TABLE zadazivuz.tb_0004 IN ACCESS EXCLUSIVE MODE", true);
+      Locked = true;
+      return;
+    }
+    if (Cancelled || !g_ProgresForm) return;
+    // A load session other than the installer's own waits for the table: the administrator presses Cancel.
+    if (Watch->execScalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid <> " + pid)
+            .asString() != "0") {
+      Cancelled = true;
+      pf::ui::test::click(*g_ProgresForm->oBtCancel, pf::ui::test::centre(*g_ProgresForm->oBtCancel));
+    }
+  };
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  Clock.setEnabled(false);
+  Holder->rollback();
+  EXPECT_TRUE(Locked);
+  EXPECT_TRUE(Cancelled);
+  const std::string stopped =
+      pf::rtl::format(Ml6->mlIncarcareaAFostOpritaSchemaSARamasIncompleta.Text(), std::string("zadazivuz"));
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{"Versiune arhiva service : 1 !. Continuati incarcarea?", stopped}));
+  EXPECT_TRUE(FrmMainInstall->enabled());
+  EXPECT_EQ(g_ProgresForm, nullptr);
+  // The next Start offers the half-made schema.
+  Host.answerYes = false;
+  g_Shown.clear();
+  Start();
+  ASSERT_FALSE(g_Shown.empty());
+  EXPECT_EQ(g_Shown[0].rfind("Schema zadazivuz a ramas incompleta: instalarea pornita la ", 0), 0u) << g_Shown[0];
 }
 
 }  // namespace

@@ -74,7 +74,31 @@ struct OracleFlow : ::testing::Test {
   fs::path Dir;
 };
 
+TEST_F(OracleFlow, ACancelledArchiveLeavesTheServerUntouched) {
+  Main->chkParoleComplexe->SetChecked(true);
+  pf::ui::test::onNextModal([](pf::ui::Form& F) {
+    auto& D = static_cast<TFrmPasswConfirm&>(F);
+    D.oEdPass1->setText("Adm1n#Pa55$x");
+    D.oEdPass2->setText("Adm1n#Pa55$x");
+    D.oBtOkClick(&D);
+  });
+  pf::ui::ScriptedDialogs S;
+  S.cancelFile();
+  Main->oBtnInstallClick(Main.get());
+  // Only the schema check ran: no tablespace, user, role, grant or password procedure.
+  const std::vector<std::string> expected = {"SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
+                                             "SET ROLE DBA"};
+  EXPECT_EQ(Fake->statements(), expected);
+  EXPECT_TRUE(Main->enabled());
+}
+
 TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
+  YesHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  const std::string zip = (Dir / "Service.zip").string();
+  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
+  Fake->fail("INCEPE_INCARCARE", 6550, "ORA-06550: stop after the users");
   Main->chkParoleComplexe->SetChecked(true);
   Main->chkUnlimitedLogon->SetChecked(true);
   pf::ui::test::onNextModal([](pf::ui::Form& F) {
@@ -84,23 +108,20 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
     D.oBtOkClick(&D);
   });
   pf::ui::ScriptedDialogs S;
-  S.cancelFile();  // the archive dialog is cancelled: no load, but the password procedure still runs
-  Main->oBtnInstallClick(Main.get());
-  std::vector<std::string> log = Fake->statements();
-  ASSERT_FALSE(log.empty());
-  // the scrambled password differs per run and travels only as a bound value of one statement
-  const pf::db::FakeStatement& call = Fake->log().back();
-  EXPECT_EQ(call.sql, "BEGIN ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p); END;");
-  EXPECT_TRUE(call.single);
-  ASSERT_EQ(call.binds.size(), 2u);
-  EXPECT_EQ(call.binds[0].value.value_or(""), "KVZAPPUSER");
-  const std::string scrambled = call.binds[1].value.value_or("");
-  EXPECT_EQ(scrambled.size(), 2 * 15u + 6);
-  EXPECT_EQ(scrambled.find_first_not_of("0123456789ABCDEF"), std::string::npos) << scrambled;
-  log.pop_back();
+  S.chooseFile(zip);
+  EXPECT_ANY_THROW(Main->oBtnInstallClick(Main.get()));
+  std::vector<std::string> log;
+  for (const std::string& st : Fake->statements()) {
+    if (st.rfind("CREATE OR REPLACE PACKAGE", 0) == 0 || st.find("INCEPE_INCARCARE") != std::string::npos) break;
+    log.push_back(st);
+  }
   const std::string app = Main->g_KV_APP_Pass;
   EXPECT_EQ(app.size(), 15u);
+  // The archive is accepted (version question answered) before the first statement that changes the server.
+  EXPECT_EQ(Host.shown, (std::vector<std::string>{"Versiune arhiva service : 1 !. Continuati incarcarea?"}));
   const std::vector<std::string> expected = {
+      "SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
+      "SET ROLE DBA",
       "SELECT CASE WHEN Upper(dbms_utility.port_string) LIKE '%LINUX%' THEN 1 ELSE 0 END FROM dual",
       "SELECT REGEXP_SUBSTR(FILE_NAME,'^.*\\/') DBPath FROM DBA_DATA_FILES WHERE TABLESPACE_NAME='SYSTEM'",
       "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES WHERE UPPER(TABLESPACE_NAME)='KALVDB_TEMP'",
@@ -110,7 +131,6 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
       "CREATE BIGFILE TABLESPACE KVDATA LOGGING DATAFILE '/u01/oradata/KALV/KVDATA.dbf' SIZE 10M REUSE AUTOEXTEND ON "
       "NEXT 512K MAXSIZE UNLIMITED EXTENT MANAGEMENT LOCAL SEGMENT SPACE MANAGEMENT AUTO ",
       "SELECT TABLESPACE_NAME FROM DBA_TABLESPACES WHERE UPPER(TABLESPACE_NAME)='KVINDX'",
-      "SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
       "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='ZADAZIVUZ'",
       "CREATE USER \"ZADAZIVUZ\" PROFILE \"DEFAULT\" IDENTIFIED BY \"Adm1n#Pa55$x\" DEFAULT TABLESPACE \"KVDATA\" "
       "TEMPORARY TABLESPACE\"KALVDB_TEMP\" ACCOUNT UNLOCK",
@@ -127,10 +147,66 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
       "CREATE TABLE,CREATE TRIGGER, CREATE TYPE, CREATE VIEW, CREATE MATERIALIZED VIEW TO KALVROLE_SYS",
       "ALTER PROFILE DEFAULT LIMIT PASSWORD_LIFE_TIME UNLIMITED",
       "ALTER PROFILE DEFAULT LIMIT FAILED_LOGIN_ATTEMPTS UNLIMITED",
-      "SET ROLE DBA",
+      "BEGIN \n  EXECUTE IMMEDIATE 'CREATE TABLE ZADAZIVUZ.KVZ_INSTALARE (MARCA VARCHAR2(80))'; \n"
+      "EXCEPTION WHEN OTHERS THEN IF SQLCODE <> -955 THEN RAISE; END IF; \nEND;",
   };
+  ASSERT_GE(log.size(), expected.size());
+  // The running mark's insert carries the time it was set.
+  EXPECT_EQ(log.back().rfind("BEGIN \n  DELETE FROM ZADAZIVUZ.KVZ_INSTALARE; \n  INSERT INTO ZADAZIVUZ.KVZ_INSTALARE "
+                             "(MARCA) VALUES ('kvz-install running since ",
+                             0),
+            0u)
+      << log.back();
+  log.pop_back();
   EXPECT_EQ(log, expected);
   EXPECT_TRUE(Main->enabled());
+  // The load failed on the server: the exception goes on to the application's handler; the password procedure is
+  // then not called.
+  for (const std::string& st : Fake->statements()) EXPECT_EQ(st.find("SET_KVZ_USERS_ADMIN_PASS"), std::string::npos);
+  SetKalvMessageHost(nullptr);
+  g_InteractiveUI = false;
+}
+
+TEST_F(OracleFlow, TheApplicationUsersPasswordReachesTheSchemaScrambledAfterALoad) {
+  YesHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  const std::string zip = (Dir / "Service.zip").string();
+  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
+  pf::db::ProcInfo incarca{"ZADAZIVUZ", "INCARCA_XML", false, false, false,
+                           {{"P_NUME", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
+                            {"P_XML", pf::db::ArgMode::In, pf::db::SqlType::Memo, "CLOB"}}};
+  pf::db::ProcInfo ok{"ZADAZIVUZ", "DATE_INCARCATE_OK", true, false, true,
+                      {{"RESULT", pf::db::ArgMode::Result, pf::db::SqlType::Integer, "NUMBER"}}};
+  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.INCARCA_XML", {incarca});
+  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
+  Fake->answer("DATE_INCARCATE_OK", OneValue("RESULT", "0"));  // the data check fails: no success, no compile
+  Fake->answer("FROM ZADAZIVUZ.DATE_HASH DN", NoRows("NAME"));
+  Main->chkParoleComplexe->SetChecked(true);
+  pf::ui::test::onNextModal([](pf::ui::Form& F) {
+    auto& D = static_cast<TFrmPasswConfirm&>(F);
+    D.oEdPass1->setText("Adm1n#Pa55$x");
+    D.oEdPass2->setText("Adm1n#Pa55$x");
+    D.oBtOkClick(&D);
+  });
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Main->oBtnInstallClick(Main.get());
+  // the scrambled password differs per run and travels only as a bound value of one statement
+  const pf::db::FakeStatement& call = Fake->log().back();
+  EXPECT_EQ(call.sql, "BEGIN ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p); END;");
+  EXPECT_TRUE(call.single);
+  ASSERT_EQ(call.binds.size(), 2u);
+  EXPECT_EQ(call.binds[0].value.value_or(""), "KVZAPPUSER");
+  const std::string scrambled = call.binds[1].value.value_or("");
+  EXPECT_EQ(scrambled.size(), 2 * 15u + 6);
+  EXPECT_EQ(scrambled.find_first_not_of("0123456789ABCDEF"), std::string::npos) << scrambled;
+  for (const std::string& st : Fake->statements()) {
+    EXPECT_EQ(st.find("COMPILE_SCHEMA"), std::string::npos);
+    EXPECT_EQ(st.find("kvz-install finished"), std::string::npos);
+  }
+  SetKalvMessageHost(nullptr);
+  g_InteractiveUI = false;
 }
 
 TEST_F(OracleFlow, WindowsServerPathAndSmallFileTablespaces) {
@@ -180,10 +256,17 @@ TEST_F(OracleFlow, LoaderPackageCallsInOrder) {
       s = "INCARCA_XML " + st.binds[0].value.value_or("");
     else if (s.find("DATE_INCARCATE_OK") != std::string::npos)
       s = "DATE_INCARCATE_OK";
+    else if (s.find("CREATE TABLE ZADAZIVUZ.KVZ_INSTALARE") != std::string::npos)
+      continue;
+    else if (s.find("'kvz-install running since ") != std::string::npos)
+      s = "mark running";
+    else if (s.find("'kvz-install finished ") != std::string::npos)
+      s = "mark finished";
     summary.push_back(s);
   }
   const std::vector<std::string> expected = {
       "SET ROLE DBA",
+      "mark running",
       "package",
       "package body",
       "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.INCEPE_INCARCARE; END;",
@@ -199,6 +282,7 @@ TEST_F(OracleFlow, LoaderPackageCallsInOrder) {
       "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.TERMINA_INCARCARE; END;",
       "DATE_INCARCATE_OK",
       "BEGIN ZADAZIVUZ.INCARCARE_STRUCT.INSTAL_ZADAZIVUZ; END;",
+      "mark finished",
   };
   EXPECT_EQ(summary, expected);
   SetKalvMessageHost(nullptr);

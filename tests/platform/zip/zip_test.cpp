@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "forged_zip.h"
+
 namespace fs = std::filesystem;
 using namespace pf::zip;
 
@@ -200,6 +202,69 @@ TEST_F(ZipTest, ALinkedTargetFolderIsNeverWrittenThrough) {
   fs::create_directory_symlink(root_ / "elsewhere", out() / "Date");
   EXPECT_THROW(reader.extractAll(out().string()), EZipUnsafeEntry);
   EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+}
+
+TEST_F(ZipTest, NoMemberWritesMoreThanItsHeaderSaysNorTheArchiveMoreThanTheLimit) {
+  const std::string forged = archive("Forged.zip");
+  {
+    ZipWriter w(forged);
+    w.add("___Info___.dat", "VERSIUNE: 1,0\r\n");
+    w.add("Date/bomb.xml", std::string(3u << 20, ' '));
+    w.close();
+  }
+  kvz::testing::ForgeDeclaredSize(forged, "Date/bomb.xml", 1000);
+  const std::string honest = validArchive();
+  struct Case {
+    std::string path;
+    std::uint64_t limit;
+  };
+  for (const Case& c : {Case{forged, 0}, Case{forged, 1u << 20}, Case{honest, 100'000}}) {
+    fs::create_directories(out());
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(c.path)) << reader.errorText();
+    const pf::os::FolderHandle folder = pf::os::FolderHandle::open(out().string(), false);
+    EXPECT_THROW(reader.extractAllAt(folder, c.limit), EZipError) << c.path << " " << c.limit;
+    EXPECT_EQ(tree(out()), std::vector<std::string>{}) << c.path << " " << c.limit;
+    if (c.path == forged) {
+      try {
+        reader.extractAt(folder, "Date/bomb.xml");
+        ADD_FAILURE() << "the forged member was written";
+      } catch (const EZipLimit& e) {
+        EXPECT_NE(std::string(e.what()).find("more than the 1000 bytes its header states"), std::string::npos)
+            << e.what();
+      }
+      EXPECT_EQ(tree(out()), std::vector<std::string>{});
+    }
+    fs::remove_all(out());
+  }
+  // Within its limit the honest archive extracts whole.
+  fs::create_directories(out());
+  ZipReader reader;
+  ASSERT_TRUE(reader.open(honest));
+  const pf::os::FolderHandle folder = pf::os::FolderHandle::open(out().string(), false);
+  EXPECT_EQ(reader.extractAllAt(folder, 10u << 20).size(), 5u);
+  EXPECT_EQ(readFile(out() / "Date" / "KV_SETARI.xml"), bigText());
+}
+
+TEST_F(ZipTest, AnOpenFolderIsWrittenEvenWhenItsPathBecomesALink) {
+  const std::string path = validArchive();
+  fs::create_directories(out());
+  fs::create_directory(root_ / "elsewhere");
+  writeFile(root_ / "elsewhere" / "keep.txt", "keep");
+  const pf::os::FolderHandle folder = pf::os::FolderHandle::open(out().string(), false);
+  fs::rename(out(), root_ / "moved");
+  fs::create_directory_symlink(root_ / "elsewhere", out());
+  ZipReader reader;
+  ASSERT_TRUE(reader.open(path));
+  reader.extractAllAt(folder);
+  EXPECT_EQ(readFile(root_ / "moved" / "Date" / "KV_SETARI.xml"), bigText());
+  EXPECT_EQ(readFile(folder.reachPath() + "Date/KV_SETARI.xml"), bigText());
+  folder.empty();
+  EXPECT_TRUE(fs::is_empty(root_ / "moved"));
+  EXPECT_EQ(tree(root_ / "elsewhere"), std::vector<std::string>{"keep.txt"});
+  EXPECT_FALSE(pf::os::FolderHandle::removeTree(out().string()));  // a link is never removed as a folder
+  EXPECT_TRUE(fs::is_symlink(out()));
+  EXPECT_THROW(pf::os::FolderHandle::open(out().string(), false), pf::rtl::EOSError);
 }
 
 TEST_F(ZipTest, EntriesTellSizes) {

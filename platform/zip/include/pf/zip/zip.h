@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pf/os/folder_handle.h"
 #include "pf/rtl/exceptions.h"
 
 namespace pf::zip {
@@ -20,6 +21,13 @@ public:
 
 // A member whose path is absolute, has a drive letter, climbs with "..", or is a symbolic link.
 class EZipUnsafeEntry : public EZipError {
+public:
+  using EZipError::EZipError;
+};
+
+// A member that inflates beyond the size its header states, or an extraction past the caller's limit;
+// whatever was written for it is removed.
+class EZipLimit : public EZipError {
 public:
   using EZipError::EZipError;
 };
@@ -64,6 +72,12 @@ public:
   // nothing of the archive is left in destDir. Neither destDir nor a folder below it is followed when it
   // is a symbolic link: that is an EZipUnsafeEntry.
   std::vector<std::string> extractAll(const std::string& destDir);
+  // The same inside an open folder, every write, folder and rename relative to it, so that the folder's path
+  // being replaced by a link meanwhile changes nothing; returns the names relative to it. No member may write
+  // more than its header states and, when maxTotalBytes is not 0, the members together no more than that:
+  // EZipLimit, and nothing of the archive stays.
+  std::string extractAt(const os::FolderHandle& folder, const std::string& name, std::uint64_t maxBytes = 0);
+  std::vector<std::string> extractAllAt(const os::FolderHandle& folder, std::uint64_t maxTotalBytes = 0);
 
 private:
   struct Impl;

@@ -1,0 +1,55 @@
+#pragma once
+// An open folder reached without following symbolic links. Whatever is written, read or removed through it
+// stays inside the folder that was opened, even when its path is replaced by a link while it is in use.
+
+#include <string>
+
+namespace pf::os {
+
+class FolderHandle {
+public:
+  FolderHandle() = default;
+  ~FolderHandle();
+  FolderHandle(FolderHandle&& other) noexcept;
+  FolderHandle& operator=(FolderHandle&& other) noexcept;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+
+  // Opens the folder at path; the levels above its last name are followed as usual, the last one never.
+  // With create, a missing folder is made (and its missing parents). EOSError when it is a symbolic link,
+  // not a folder, or cannot be opened.
+  static FolderHandle open(const std::string& path, bool create);
+  // A folder directly inside this one (one name, no separator), never through a link.
+  FolderHandle child(const std::string& name, bool create) const;
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // The path as it was opened (for messages), without a trailing separator.
+  const std::string& shownPath() const { return shown_; }
+  // A path that reaches this very folder whatever its old path names now; ends with '/'.
+  std::string reachPath() const;
+
+  // A regular file of this name directly inside (a link is not one).
+  bool hasFile(const std::string& name) const;
+  // Removes a file or link of this name directly inside; a missing one is no error.
+  void removeFile(const std::string& name) const;
+  // Removes a folder inside, after emptying it, never following a link (a link of that name is removed
+  // as a file).
+  void removeFolder(const std::string& name) const;
+  // Removes a folder inside when it holds nothing; a link or a file of that name stays.
+  void removeEmptyFolder(const std::string& name) const;
+  // Removes everything inside, never following a link.
+  void empty() const;
+
+  // Removes the folder at path with everything in it; a symbolic link there is left alone and false is
+  // returned. A missing folder is no error.
+  static bool removeTree(const std::string& path);
+  // Removes the folder at path when it holds nothing; a link there is never removed nor followed.
+  static void removeIfEmpty(const std::string& path);
+
+private:
+  int fd_ = -1;
+  std::string shown_;
+};
+
+}  // namespace pf::os

@@ -1,0 +1,192 @@
+#include "pf/os/folder_handle.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "pf/rtl/exceptions.h"
+
+namespace pf::os {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool singleName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+[[noreturn]] void fail(int err, const std::string& what) { throw rtl::EOSError::fromErrno(err, what); }
+
+// Opens name inside the folder dirFd (AT_FDCWD for a path), never through a link; -1 with errno set.
+int openFolderAt(int dirFd, const std::string& name, bool create) {
+  int fd = ::openat(dirFd, name.c_str(), kFolderFlags);
+  if (fd < 0 && errno == ENOENT && create) {
+    if (::mkdirat(dirFd, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    fd = ::openat(dirFd, name.c_str(), kFolderFlags);
+  }
+  return fd;
+}
+
+void emptyFolder(int dirFd) {
+  const int listFd = ::dup(dirFd);
+  if (listFd < 0) fail(errno, "Cannot read a folder");
+  DIR* dir = ::fdopendir(listFd);
+  if (!dir) {
+    const int err = errno;
+    ::close(listFd);
+    fail(err, "Cannot read a folder");
+  }
+  ::rewinddir(dir);
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(dir);
+  for (const std::string& n : names) {
+    struct stat st {};
+    if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = ::openat(dirFd, n.c_str(), kFolderFlags);
+      if (sub >= 0) {
+        try {
+          emptyFolder(sub);
+        } catch (...) {
+          ::close(sub);
+          throw;
+        }
+        ::close(sub);
+      }
+      if (::unlinkat(dirFd, n.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) fail(errno, "Cannot remove " + n);
+    } else if (::unlinkat(dirFd, n.c_str(), 0) != 0 && errno != ENOENT) {
+      fail(errno, "Cannot remove " + n);
+    }
+  }
+}
+
+}  // namespace
+
+FolderHandle::~FolderHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), shown_(std::move(other.shown_)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    shown_ = std::move(other.shown_);
+  }
+  return *this;
+}
+
+FolderHandle FolderHandle::open(const std::string& path, bool create) {
+  const std::string clean = withoutTrailingSlash(path);
+  if (clean.empty()) throw rtl::EOSError("No folder named");
+  if (create) {
+    // The parents are made as usual; only the last level must never be a link.
+    const std::size_t slash = clean.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      std::string parent;
+      for (std::size_t i = 0; i <= slash; ++i) {
+        if ((i == slash || clean[i] == '/') && !parent.empty()) {
+          if (::mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) fail(errno, "Cannot create \"" + parent + "\"");
+        }
+        if (i < slash) parent += clean[i];
+      }
+    }
+  }
+  FolderHandle h;
+  h.fd_ = openFolderAt(AT_FDCWD, clean, create);
+  if (h.fd_ < 0) {
+    const int err = errno;
+    if (err == ELOOP || err == ENOTDIR) {
+      struct stat st {};
+      if (::lstat(clean.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw rtl::EOSError("\"" + clean + "\" is a symbolic link; it is not used as a folder", err);
+    }
+    fail(err, "Cannot open the folder \"" + clean + "\"");
+  }
+  h.shown_ = clean;
+  return h;
+}
+
+FolderHandle FolderHandle::child(const std::string& name, bool create) const {
+  if (!singleName(name)) throw rtl::EOSError("Not a plain folder name: \"" + name + "\"");
+  FolderHandle h;
+  h.fd_ = openFolderAt(fd_, name, create);
+  if (h.fd_ < 0) {
+    const int err = errno;
+    if (err == ELOOP || err == ENOTDIR)
+      throw rtl::EOSError("\"" + shown_ + "/" + name + "\" is not a folder or is a symbolic link", err);
+    fail(err, "Cannot open the folder \"" + shown_ + "/" + name + "\"");
+  }
+  h.shown_ = shown_ + "/" + name;
+  return h;
+}
+
+std::string FolderHandle::reachPath() const { return "/proc/self/fd/" + std::to_string(fd_) + "/"; }
+
+bool FolderHandle::hasFile(const std::string& name) const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+void FolderHandle::removeFile(const std::string& name) const {
+  if (::unlinkat(fd_, name.c_str(), 0) != 0 && errno != ENOENT)
+    fail(errno, "Cannot remove \"" + shown_ + "/" + name + "\"");
+}
+
+void FolderHandle::removeFolder(const std::string& name) const {
+  if (!singleName(name)) throw rtl::EOSError("Not a plain folder name: \"" + name + "\"");
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(st.st_mode)) return removeFile(name);
+  child(name, false).empty();
+  if (::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+    fail(errno, "Cannot remove \"" + shown_ + "/" + name + "\"");
+}
+
+void FolderHandle::removeEmptyFolder(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) return;
+  ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR);  // fails, as wanted, while something is inside
+}
+
+void FolderHandle::empty() const { emptyFolder(fd_); }
+
+void FolderHandle::removeIfEmpty(const std::string& path) {
+  ::unlinkat(AT_FDCWD, withoutTrailingSlash(path).c_str(), AT_REMOVEDIR);  // ENOTDIR for a link, ENOTEMPTY
+}
+
+bool FolderHandle::removeTree(const std::string& path) {
+  const std::string clean = withoutTrailingSlash(path);
+  struct stat st {};
+  if (::lstat(clean.c_str(), &st) != 0) return true;
+  if (!S_ISDIR(st.st_mode)) return false;
+  const int fd = ::open(clean.c_str(), kFolderFlags);
+  if (fd < 0) return false;
+  try {
+    emptyFolder(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  // A link put in the folder's place meanwhile makes this fail (ENOTDIR) instead of reaching its target.
+  return ::unlinkat(AT_FDCWD, clean.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+}  // namespace pf::os
