@@ -15,6 +15,7 @@
 #include "pf/os/folders.h"
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/dialogs.h"
 #include "services/KalvHolder.h"
@@ -140,7 +141,7 @@ void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int
   const std::string scripts = Folder + type + "/";
   if (!FileExistsAt(list)) {
     if (!ReportMissing) return;
-    pf::ui::showMessage("Nu gasesc " + list);
+    pf::ui::showMessage(pf::rtl::format(Ml6->mlNuGasescS.Text(), list));
     throw pf::rtl::EAbort();
   }
   pf::rtl::StringList lines;

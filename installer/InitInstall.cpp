@@ -33,7 +33,7 @@ std::string g_DBParamsProblem;
 
 namespace {
 std::string SettingRefused(const std::string& Key, const std::string& Why) {
-  return "DBParams.ini: valoarea cheii " + Key + " nu poate fi folosita (" + Why + ").";
+  return pf::rtl::format(Ml6->mlDbparamsValoareaCheiiSNuPoateFiFolositaS.Text(), Key, Why);
 }
 }  // namespace
 
@@ -49,14 +49,14 @@ bool ReadDBParams(const std::string& Path) {
   g_OraOdbcDriver = g_PostgreSQL ? std::string() : ini.readString("ORACLE", pf::db::kOraOdbcDriverKey, "");
   g_DBParamsProblem.clear();
   if (postgres != "1" && postgres != "0" && !postgres.empty())
-    g_DBParamsProblem = SettingRefused("[DB] POSTGRES", "se asteapta 1 (PostgreSQL) sau 0 (Oracle)");
+    g_DBParamsProblem = SettingRefused("[DB] POSTGRES", Ml6->mlSeAsteapta1PostgresqlSau0Oracle.Text());
   auto number = [&](const char* Key, int Default) {
     const std::string v = ini.readString("DB", Key, std::to_string(Default));
     bool ok = !v.empty() && v.size() <= 6;
     for (char c : v) ok = ok && std::isdigit(static_cast<unsigned char>(c));
     if (ok) return std::stoi(v);
     if (g_DBParamsProblem.empty())
-      g_DBParamsProblem = SettingRefused(std::string("[DB] ") + Key, "se asteapta un numar intreg pozitiv");
+      g_DBParamsProblem = SettingRefused(std::string("[DB] ") + Key, Ml6->mlSeAsteaptaUnNumarIntregPozitiv.Text());
     return Default;
   };
   g_ConnectTimeout = number("ConnectTimeout", 15);
@@ -85,8 +85,8 @@ bool ReadDBParams(const std::string& Path) {
   // stand there. PostgreSQL receives a verifier, so any text will do.
   if (g_DBParamsProblem.empty() && !g_PostgreSQL &&
       (!PasswordCharsValid(g_AppUserPassword) || PasswordLength(g_AppUserPassword) > 30))
-    g_DBParamsProblem = SettingRefused("[DB] AppUserPassword",
-                                       "maxim 30 de litere, cifre si caractere speciale permise");
+    g_DBParamsProblem =
+        SettingRefused("[DB] AppUserPassword", Ml6->mlMaxim30DeLitereCifreSiCaractereSpecialePermise.Text());
   return true;
 }
 

@@ -159,7 +159,7 @@ void TFrmLoginInstall::oOkClick(Component*) {
     return;
   }
   try {
-    const std::string failure = "Conexiune refuzata !!! ";
+    const std::string failure = Ml6->mlConexiuneRefuzata.Text();
     g_InstallConnection->params().set("User_Name", oUsers->text());
     g_InstallConnection->params().set("Password", oPassw->text());
     try {

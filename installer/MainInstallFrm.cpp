@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
@@ -78,8 +79,16 @@ kvz::TKalvActiveCheckBox* NewCheck(Component* Owner, pf::ui::WinControl* Parent,
 std::string AdminSchemaName() { return g_PostgreSQL ? "zadazivuz" : "ZADAZIVUZ"; }
 std::string ProductRoleName() { return g_PostgreSQL ? "kalvrole_sys" : "KALVROLE_SYS"; }
 
+// With the stack's SQL switch on the connection traces every statement itself: the installer's own line would
+// show it twice.
+namespace {
+void TraceUnlessConnectionDoes(const std::string& Text) {
+  if (!DataSqlTracingOn()) Trace(Text);
+}
+}  // namespace
+
 void ExecAndTrace(const std::string& Text) {
-  Trace(Text);
+  TraceUnlessConnectionDoes(Text);
   g_InstallConnection->ExecuteDirect(Text, true);
 }
 
@@ -238,7 +247,8 @@ bool TFrmMainInstall::EnsureConnected() {
     g_InstallConnection->SetSessionSetings();
     return true;
   } catch (const std::exception& E) {
-    Message("Conexiunea cu serverul este inchisa si nu poate fi refacuta:\n" + std::string(E.what()), mtError);
+    Message(pf::rtl::format(Ml6->mlConexiuneaCuServerulEsteInchisaSiNuPoateFiRefacutaS.Text(), std::string(E.what())),
+            mtError);
     return false;
   }
 }
@@ -246,8 +256,8 @@ bool TFrmMainInstall::EnsureConnected() {
 bool TFrmMainInstall::ConnectionLost(const std::exception* E) {
   const auto* S = dynamic_cast<const pf::db::EServerError*>(E);
   if ((S && S->kind() == pf::db::ekConnection) || !g_InstallConnection->connected()) {
-    Message("Conexiunea cu serverul s-a pierdut" + (E ? ": " + std::string(E->what()) : std::string()) +
-                "\nApasati Start din nou pentru reconectare.",
+    Message(Ml6->mlConexiuneaCuServerulSAPierdut.Text() + (E ? ": " + std::string(E->what()) : std::string()) + "\n" +
+                Ml6->mlApasatiStartDinNouPentruReconectare.Text(),
             mtError);
     return true;
   }
@@ -513,16 +523,15 @@ void TFrmMainInstall::CreateUsersAndRoles(const std::string& Name, bool IsRole) 
     } else {
       // Written between double quotes: only the dialog's character classes may stand there.
       if (!PasswordCharsValid(password) || PasswordLength(password) > 30)
-        throw pf::rtl::Exception("Parola utilizatorului " + Name + " contine caractere nepermise");
+        throw pf::rtl::Exception(pf::rtl::format(Ml6->mlParolaUtilizatoruluiSContineCaractereNepermise.Text(), Name));
       create = "CREATE USER \"" + Name + "\" PROFILE \"DEFAULT\" IDENTIFIED BY \"" + password +
                "\" DEFAULT TABLESPACE \"KVDATA\" TEMPORARY TABLESPACE\"KALVDB_TEMP\" ACCOUNT UNLOCK";
       grant = "GRANT CONNECT, RESOURCE, DBA, ALL PRIVILEGES TO " + Name;
     }
   }
   if (g_PostgreSQL) {
-    // The statement carries only the password's verifier; the connection's own trace is off for it, so the text
-    // shows once, before it runs.
-    Trace(create);
+    // The statement carries only the password's verifier; it shows once, before it runs.
+    TraceUnlessConnectionDoes(create);
     g_InstallConnection->ExecuteSingle(create);
     Trace("  OK CreateUsersAndRoles: " + Name);
     return;

@@ -19,6 +19,7 @@
 #include "pf/db/storedproc.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/value.h"
+#include "services/Texte.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
     Changed.notify_all();
   };
 
-  InitProgres("DATE", 0, static_cast<int>(Tables.size()), " ");
+  InitProgres(Ml6->mlIncarcareDateTabele.Text(), 0, static_cast<int>(Tables.size()), " ");
   std::vector<std::thread> Workers;
   auto StartWorker = [&](TKalvSQLConnection& C) {
     {

@@ -20,6 +20,7 @@
 #include "pf/os/folders.h"
 #include "pf/rtl/encoding.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/format.h"
 #include "pf/zip/zip.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -164,7 +165,7 @@ void TZederiLoad::ReadStructRow() {
   if (!plain) {
     m_OK = false;
     m_Refused = true;
-    ShowError("Schema structurii " + code + " din ZADAZIVUZ.STRUCT nu este un nume valid: " + m_SkemaZederi);
+    ShowError(pf::rtl::format(Ml6->mlSchemaStructuriiSDinStructNuEsteUnNumeValidS.Text(), code, m_SkemaZederi));
     return;
   }
   ExecBlock("BEGIN \n  UPDATE ZADAZIVUZ.STRUCT SET STARE = 1 WHERE CODSTRUCT = " + std::to_string(m_CodStruct) +
@@ -750,8 +751,9 @@ void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names, TTable
       return;
     }
   }
+  InitProgres(Ml6->mlIncarcareDateTabele.Text(), 0, static_cast<int>(tables.size()), " ");
   for (const TTableMember& t : tables) {
-    StopIfCancelled();
+    StepOrStop();
     const auto tableAt = Clock::now();
     LoadXmlMember(*g_InstallConnection, m_SkemaZederi, t.Path, t.Name, 1);
     m_Timings.DataTables.Add(t.Name, SecondsSince(tableAt));
@@ -764,20 +766,31 @@ bool TZederiLoad::LoadPostgres() {
   auto stageAt = Clock::now();
   // The pool's logins go on while the definitions are created.
   std::unique_ptr<TTableLoadPool> pool = StartLoadPool();
+  const bool split = m_ModArhiva == "SPLITXML";
+  InitProgres(Ml6->mlCreareDefinitiiObiecte.Text(), 0, 8 + (split ? m_ObjSplitCount : 1), " ");
   DropRoutine("fnc_load_tab_from_xml", true);
+  StepOrStop();
   RunRoutineFile("fnc_load_tab_from_xml.fnc", 10);
   RunRoutineFile("prc_load_struct_pas1.prc", 9);
   RunRoutineFile("prc_load_struct_pas2.prc", 9);
+  StepOrStop();
   Exec("CALL " + s + ".prc_load_struct_pas1 ('" + s + "');");
-  if (m_ModArhiva != "SPLITXML") {
+  StepOrStop();
+  if (!split) {
     LoadXmlPostgres("objects.xml", "objects_ddl", 1);
+    StepOrStop();
   } else {
-    for (int i = 1; i <= m_ObjSplitCount; ++i)
+    for (int i = 1; i <= m_ObjSplitCount; ++i) {
       LoadXmlPostgres("objects_" + std::to_string(i) + ".xml", "objects_ddl", i);
+      StepOrStop();
+    }
   }
   LoadXmlPostgres("public.xml", "public_ddl", 1);
+  StepOrStop();
   Exec("CALL " + s + ".prc_load_struct_pas2 ('" + s + "');");
+  StepOrStop();
   LoadXmlPostgres("hash_date.xml", "date_hash", 1);
+  StepOrStop();
   std::vector<std::string> names;
   {
     TKalvDBSQLTable Q;
@@ -815,7 +828,7 @@ bool TZederiLoad::LoadedSchemaSound() {
     if (!R.rows.empty() && R.rows[0][0]) {
       pf::db::ResultSet Short = g_InstallConnection->ExecuteSingle(*R.rows[0][0]);
       for (const auto& row : Short.rows)
-        if (row[0]) faults.push_back("datele tabelei " + *row[0] + " lipsesc sau sunt incomplete");
+        if (row[0]) faults.push_back(pf::rtl::format(Ml6->mlDateleTabeleiSLipsescSauSuntIncomplete.Text(), *row[0]));
     }
   }
   // Rows went in without foreign-key checks: every foreign key is checked now, one query per key.
@@ -834,10 +847,10 @@ bool TZederiLoad::LoadedSchemaSound() {
   for (const auto& row : Checks.rows) {
     if (!row[0] || !row[1]) continue;
     if (!g_InstallConnection->ExecuteSingle(*row[1]).rows.empty())
-      faults.push_back("cheia externa " + *row[0] + " nu este respectata de datele incarcate");
+      faults.push_back(pf::rtl::format(Ml6->mlCheiaExternaSNuEsteRespectataDeDateleIncarcate.Text(), *row[0]));
   }
   if (faults.empty()) return true;
-  std::string text = "Incarcarea structurii " + m_SkemaZederi + " nu este completa:";
+  std::string text = pf::rtl::format(Ml6->mlIncarcareaStructuriiSNuEsteCompleta.Text(), m_SkemaZederi);
   for (const std::string& f : faults) text += "\n - " + f;
   Trace(text);
   ShowError(text);

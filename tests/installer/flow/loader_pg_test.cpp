@@ -241,7 +241,7 @@ TEST_F(LoadPg, TheProgressCancelBetweenStatementsStopsTheLoadAtItsNextStep) {
     pf::ui::Timer Clock(nullptr);
     Clock.setInterval(5);
     Clock.onTimer = [&](pf::rtl::Component*) {
-      if (InPool && g_ProgresForm && g_ProgresForm->OrigMess == "DATE" && g_ProgresForm->ProgressCounter >= 1) Press();
+      if (InPool && g_ProgresForm && g_ProgresForm->OrigMess == Ml6->mlIncarcareDateTabele.Text() && g_ProgresForm->ProgressCounter >= 1) Press();
     };
     ResetReference();
     SetLoadSessions(InPool ? 3 : 1);
