@@ -198,8 +198,8 @@ TEST_F(InstallerForms, DBParamsCases) {
       {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\nServerName=S\nS=srv:\n", true, true, "postgres", "srv", "5432"},
       {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\nServerName=S\nS=a:1:2\n", true, true, "postgres", "a", "1:2"},
       {"[DB]\nPOSTGRES=1\n[POSTGRESQL]\n", false, true, "postgres", "?", ""},
-      {"[DB]\nPOSTGRES=true\n", true, false, "KalvDB2", "", ""},
-      {"[DB]\nPOSTGRES=01\n[ORACLE]\nOraDBName=ORCL\n", true, false, "ORCL", "", ""},
+      {"[DB]\nPOSTGRES=0\n", true, false, "KalvDB2", "", ""},
+      {"[DB]\nPOSTGRES=\n[ORACLE]\nOraDBName=ORCL\n", true, false, "ORCL", "", ""},
       {"", true, false, "KalvDB2", "", ""},
   };
   for (const Case& c : cases) {
@@ -240,6 +240,12 @@ TEST_F(InstallerForms, UnusableSettingsAreRefusedByTheirKey) {
       {"[DB]\nLockTimeout=1m\n", "[DB] LockTimeout"},
       {"[DB]\nStatementTimeout=-5\n", "[DB] StatementTimeout"},
       {"[DB]\nConnectTimeout=30\n", ""},
+      // anything but 1, 0 or nothing is a typing error, never quietly the Oracle road
+      {"[DB]\nPOSTGRES=yes\n", "[DB] POSTGRES"},
+      {"[DB]\nPOSTGRES=true\n", "[DB] POSTGRES"},
+      {"[DB]\nPOSTGRES=01\n", "[DB] POSTGRES"},
+      {"[DB]\nPOSTGRES=1   ; PostgreSQL\n", "[DB] POSTGRES"},
+      {"[DB]\nPOSTGRES=0\n", ""},
   };
   for (const Case& c : cases) {
     std::ofstream(path) << c.ini;
@@ -410,6 +416,51 @@ TEST_F(InstallerForms, ACancelledLoginKeepsTheOptionsUnsavedAndTheMainFormIsMaxi
   delete FrmMainInstall;
   FrmMainInstall = nullptr;
   g_OptObj = nullptr;  // left to the process end, as the program does
+}
+
+TEST_F(InstallerForms, TheReadmesSettingsBlockWorksAsWritten) {
+  std::ifstream in(std::string(KVZ_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find("```ini\n[DB]\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("```", start + 7);
+  ASSERT_NE(end, std::string::npos);
+  const std::string path = (Dir / "DBParams.ini").string();
+  std::ofstream(path) << readme.substr(start + 7, end - start - 7);
+  ASSERT_TRUE(ReadDBParams(path));
+  EXPECT_EQ(g_DBParamsProblem, "");
+  EXPECT_TRUE(g_PostgreSQL);
+  EXPECT_EQ(g_DBName, "postgres");
+  EXPECT_EQ(g_ServerHost, "127.0.0.1");
+  EXPECT_EQ(g_ServerPort, "5432");
+  EXPECT_EQ(g_AppUserPassword, "KVZAPPUSER");
+  EXPECT_EQ(g_ConnectTimeout, 15);
+  EXPECT_EQ(g_LockTimeout, 60);
+  EXPECT_EQ(g_StatementTimeout, 3600);
+  EXPECT_EQ(g_MaxExtractMB, 4096);
+  g_PostgreSQL = false;
+}
+
+TEST_F(InstallerForms, AShortPasswordIsRefusedAtEveryOk) {
+  TFrmPasswConfirm D(nullptr, nullptr, false, 0);
+  D.show();
+  pf::ui::test::pump();
+  for (kvz::TKalvActiveEdit* field : {D.oEdPass1, D.oEdPass2}) {
+    pf::ui::test::click(*field, pf::ui::test::centre(*field));
+    pf::ui::test::pump();
+    pf::ui::test::typeText(*field, "abc1");
+  }
+  ASSERT_EQ(D.oEdPass2->text(), "abc1");
+  for (int i = 0; i < 4; ++i) {
+    g_Texts.clear();
+    D.setModalResult(pf::ui::mrNone);
+    pf::ui::test::click(*D.oBtOk, pf::ui::test::centre(*D.oBtOk));
+    pf::ui::test::pump();
+    EXPECT_NE(D.modalResult(), pf::ui::mrOk) << i;
+    EXPECT_EQ(g_Texts, std::vector<std::string>{"Eroare ! Minim 8 caractere"}) << i;
+  }
+  EXPECT_EQ(D.GetPasswword(), "");
+  D.hide();
 }
 
 TEST_F(InstallerForms, PasswordLengthCountsCharactersNotBytes) {
