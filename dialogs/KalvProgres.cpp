@@ -43,6 +43,8 @@ TKalvProgres::TKalvProgres(Component* AOwner) : TKalvTitleForm(AOwner) {
   setName("KalvProgres");
   setBorderStyle(pf::ui::bsSingle);
   setPosition(pf::ui::poMainFormCenter);
+  // Above the message stack, itself a stay-on-top window, so Cancel stays within reach while a load runs.
+  setFormStyle(pf::ui::fsStayOnTop);
   setColor(pf::rtl::clGray);
   setAlphaBlend(true);
   setAlphaBlendValue(200);

@@ -3,6 +3,7 @@
 
 #include "kernel_p.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -103,6 +104,34 @@ private:
   WinControl* control_;
 };
 
+// A scrolling native widget (a memo, a list) gets its mouse input in its viewport: the viewport's mouse events
+// reach the bridge as the widget's own, in the widget's coordinates, so the control sees clicks and double clicks
+// in its text area too. Owned by the widget, so detaching the widget finds it.
+class ViewportFilter : public QObject {
+public:
+  ViewportFilter(WinControl* c, QAbstractScrollArea* area) : QObject(area), control_(c), area_(area) {}
+  void detach() { control_ = nullptr; }
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (!control_ || obj != area_->viewport()) return false;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        const QPointF at = area_->viewport()->mapTo(area_, me->position().toPoint());
+        QMouseEvent translated(me->type(), at, me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+        return Bridge::event(control_, area_, &translated);
+      }
+      default:
+        return false;
+    }
+  }
+
+private:
+  WinControl* control_;
+  QAbstractScrollArea* area_;
+};
+
 }  // namespace
 
 QWidget* Bridge::createWidget(WinControl* c) { return new PfWidget(c); }
@@ -110,8 +139,10 @@ QWidget* Bridge::createWidget(WinControl* c) { return new PfWidget(c); }
 void Bridge::detachWidget(QWidget* w) {
   if (!w) return;
   if (auto* pf = dynamic_cast<PfWidget*>(w)) pf->detach();
-  for (QObject* o : w->children())
+  for (QObject* o : w->children()) {
     if (auto* f = dynamic_cast<NativeFilter*>(o)) f->detach();
+    if (auto* f = dynamic_cast<ViewportFilter*>(o)) f->detach();
+  }
 }
 
 void Bridge::attachWidget(WinControl* c, QWidget* w) {
@@ -121,6 +152,8 @@ void Bridge::attachWidget(WinControl* c, QWidget* w) {
     d.native = true;
     w->installEventFilter(new NativeFilter(c, w));
     w->setMouseTracking(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+      area->viewport()->installEventFilter(new ViewportFilter(c, area));
   }
   placeWidget(c);
 }

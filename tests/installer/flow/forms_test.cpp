@@ -8,10 +8,12 @@
 #include <map>
 
 #include "answering_message_host.h"
+#include "dialogs/KalvProgres.h"
 #include "forms/KalvMessage.h"
 #include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
 #include "pf/ui/application.h"
+#include "pf/ui/clipbrd.h"
 #include "services/OptiuniVizualizare.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
@@ -21,6 +23,7 @@
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "test_output.h"
@@ -461,6 +464,56 @@ TEST_F(InstallerForms, AShortPasswordIsRefusedAtEveryOk) {
   }
   EXPECT_EQ(D.GetPasswword(), "");
   D.hide();
+}
+
+// Without a window manager the form raised last is the one on top: the message stack comes over the main window,
+// the progress window and every box over the stack, also after a click in the stack raised it.
+TEST_F(InstallerForms, TheProgressWindowAndBoxesStayAboveTheMessageStack) {
+  g_PostgreSQL = true;
+  pf::ui::test::RaiseLog log;
+  std::unique_ptr<TFrmMainInstall> main(new TFrmMainInstall(nullptr));
+  FrmMainInstall = main.get();
+  main->show();
+  pf::ui::test::pump();
+  pf::ui::Form* stack = nullptr;
+  for (pf::ui::Form* f : pf::ui::screen().forms())
+    if (f->name() == "MsgHolder") stack = f;
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(log.topmostOf({stack, main.get()}), stack);
+  StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", true);
+  pf::ui::test::pump();
+  ASSERT_NE(g_ProgresForm, nullptr);
+  const pf::ui::Form* progress = g_ProgresForm;
+  EXPECT_EQ(log.topmostOf({stack, main.get(), progress}), progress);
+  // A click in the stack's text raises the stack; the next box still opens above it, and the progress window
+  // comes back over it.
+  pf::ui::test::click(*stack, {40, 60});
+  pf::ui::test::pump();
+  InstallKalvMessageHost();
+  const pf::ui::Form* topDuringBox = nullptr;
+  pf::ui::test::onNextModal([&](pf::ui::Form& box) {
+    topDuringBox = log.topmostOf({stack, main.get(), progress, &box});
+    EXPECT_EQ(topDuringBox, &box);
+    box.close();
+  });
+  ShowKalvMessage("Test", "", mtInformation, mbOKOnly, mbOK);
+  SetKalvMessageHost(&H);
+  EXPECT_NE(topDuringBox, nullptr);
+  pf::ui::test::pump();
+  EXPECT_EQ(log.topmostOf({stack, main.get(), progress}), progress);
+  StopProgres();
+  // A double click in the stack's text copies it.
+  AddTraceLineForced(" ", "linia de copiat");
+  pf::ui::test::pump();
+  auto* memo = dynamic_cast<pf::ui::Memo*>(stack->findComponent("MsgMemo"));
+  ASSERT_NE(memo, nullptr);
+  pf::ui::clipboard().setAsText("");
+  pf::ui::test::dblClick(*memo, {20, 10});
+  pf::ui::test::pump();
+  EXPECT_NE(pf::ui::clipboard().asText().find("linia de copiat"), std::string::npos) << pf::ui::clipboard().asText();
+  CloseMsgHolder();
+  FrmMainInstall = nullptr;
+  g_PostgreSQL = false;
 }
 
 TEST_F(InstallerForms, PasswordLengthCountsCharactersNotBytes) {

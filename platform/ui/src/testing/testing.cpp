@@ -2,6 +2,7 @@
 
 #include <pf/ui/testing.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QElapsedTimer>
@@ -74,8 +75,17 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
     QEvent::Type t = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease
                    : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
     Qt::MouseButtons held = (kind == 1 || kind == 3) ? Qt::MouseButtons(qb) : Qt::MouseButtons();
+    // As the window system does: a scrolling widget's text or item area is its viewport, not its frame.
+    QWidget* target = qw;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(qw)) {
+      QWidget* vp = area->viewport();
+      if (vp && vp->geometry().contains(lp.toPoint())) {
+        target = vp;
+        lp = QPointF(vp->mapFrom(qw, lp.toPoint()));
+      }
+    }
     QMouseEvent ev(t, lp, QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb, held, modifiers(shift));
-    QApplication::sendEvent(qw, &ev);
+    QApplication::sendEvent(target, &ev);
     return;
   }
   Bridge::mouseInput(w, kind, b, sp, s);
