@@ -175,8 +175,9 @@ extern std::function<void(const std::string& Code, const std::string& Name)> g_R
 extern std::string g_RightsModuleCaptionText;
 
 // ---------------------------------------------------------------------------------------------------------------
-// Start and end of the layer, in a fixed order: exception handler, document tables (date-time field class and
-// marker files), connection pool and recent lists. End frees
+// Start and end of the layer, in a fixed order: exception handler, the registration of every class of the layer
+// that a description may name, document tables (date-time field class and marker files), connection pool and
+// recent lists. End frees
 // them, the rights table and the server-text cache.
 void InitDataLayer();
 void DoneDataLayer();

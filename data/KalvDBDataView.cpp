@@ -838,8 +838,6 @@ bool TKalvDBFilteredDirectDataView::MoveToPK(std::int64_t Code) { return MoveVie
 // Registration: host modules are loaded from descriptions, so the view classes are known by name with their
 // published properties and events.
 
-namespace {
-
 void RegisterDataViewClasses() {
   if (!classInfoOf(typeid(pf::db::DataSet))) registerClass<pf::db::DataSet, Component>("TDataSet");
   const std::vector<std::string> Ops = {"eoAdd", "eoAddChild", "eoView", "eoEdit", "eoDelete"};
@@ -929,6 +927,3 @@ void RegisterDataViewClasses() {
   registerClass<TKalvDBFilteredDirectDataView, TKalvDBFilteredDirectSearchTable>("TKalvDBFilteredDirectDataView");
 }
 
-[[maybe_unused]] const bool viewClassesRegistered = (RegisterDataViewClasses(), true);
-
-}  // namespace

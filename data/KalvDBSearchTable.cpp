@@ -116,23 +116,23 @@ void TKalvDBDirectSearchTable::SetSQLProps(const TKalvDBSQLProperty* Value) {
 
 bool TKalvDBDirectSearchTable::LocateByPK(std::int64_t Code) { return LocateCode(*this, Code); }
 
-void TKalvDBDirectSearchTable::SetFilterKeepRecord(const std::string& Text) {
+void TKalvDBDirectSearchTable::setFilter(std::string Text) {
   if (!active() || Text == filter()) {
-    setFilter(Text);
+    pf::db::Query::setFilter(std::move(Text));
     return;
   }
   const pf::db::Bookmark B = getBookmark();
-  setFilter(Text);
+  pf::db::Query::setFilter(std::move(Text));
   if (!B.empty() && bookmarkValid(B)) gotoBookmark(B);
 }
 
-void TKalvDBDirectSearchTable::SetFilteredKeepRecord(bool Value) {
+void TKalvDBDirectSearchTable::setFiltered(bool Value) {
   if (!active() || Value == filtered()) {
-    setFiltered(Value);
+    pf::db::Query::setFiltered(Value);
     return;
   }
   const pf::db::Bookmark B = getBookmark();
-  setFiltered(Value);
+  pf::db::Query::setFiltered(Value);
   if (!B.empty() && bookmarkValid(B)) gotoBookmark(B);
 }
 

@@ -11,11 +11,13 @@
 #include <fstream>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataModule.h"
 #include "data/KalvErrors.h"
 #include "data/KalvSQLConnection.h"
 #include "data/SqLiteDB.h"
 #include "pf/db/field.h"
 #include "pf/db/servererrors.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
@@ -101,6 +103,10 @@ std::string AfterTmp(const std::string& Name) {
   const std::string U = upperCase(Name);
   const std::size_t P = pos("TMP_", U);
   return P > 0 ? U.substr(P + 3) : std::string();
+}
+
+void ShowRefusedRow(const std::string& Field, const std::string& Value, const std::string& Message) {
+  DataShowMessage("Eroare ApplyUpdates ## " + Field + " : " + Value + " ... " + Message, "", mtError);
 }
 
 void RemoveFirst(std::string& S, const std::string& What, bool IgnoreCase) {
@@ -200,8 +206,9 @@ TKalvDBTable::TKalvDBTable(pf::rtl::Component* AOwner) : pf::db::Query(AOwner) {
     FProcNames[i] = KalvDBTableSPs[i].SPName;
   }
   setCachedUpdates(true);
-  onApplyError = [this](DataSet* D, EDatabaseError& E, pf::db::UpdateKind K, pf::db::ReconcileAction& A) {
-    ApplyUpdatesError(D, E, K, A);
+  onApplyError = [this](DataSet* D, EDatabaseError& E, pf::db::UpdateKind K, pf::db::ReconcileAction& A,
+                        const pf::db::CustomMemData::Change& Row) {
+    ApplyUpdatesError(D, E, K, A, Row);
   };
 }
 
@@ -501,6 +508,8 @@ void TKalvDBTable::preprocessSql(std::string& Text) {
 void TKalvDBTable::doBeforeOpen() {
   DataTraceSql("****PackageName: " + FPackageName);
   GlobalProcTimeStart("TKalvDBTable.Open");
+  if (!connection())
+    if (pf::db::Connection* C = OwnerModuleConnection(this)) setConnection(C);
   if (!connection()) throw pf::rtl::Exception("DBConnection not initialized!");
   BeforeOpenTable();
   disableControls();
@@ -774,4 +783,48 @@ void InitDocumentTables() {
     return std::unique_ptr<pf::db::Field>(std::make_unique<TKVDateTimeField>(T));
   });
   ReadDocumentTableMarkers();
+}
+
+// --- registration ------------------------------------------------------------------------------------------------
+
+void RegisterDocumentTableClasses() {
+  if (!classInfoOf(typeid(pf::db::DataSet))) registerClass<pf::db::DataSet, Component>("TDataSet");
+  const std::vector<std::string> Ops = {"eoAdd", "eoAddChild", "eoView", "eoEdit", "eoDelete"};
+  const std::vector<std::string> States = {"dsNetInsert", "dsNetEdit", "dsNetBrowse", "dsNetInactive"};
+  using T = TKalvDBTable;
+  registerClass<T, pf::db::DataSet>("TKalvDBTable")
+      .prop("TableName", PropKind::String, &T::TableName, &T::SetTableName)
+      .field("EditMode", PropKind::Set, &T::EditMode, Ops)
+      .field("ModuleOpen", PropKind::Bool, &T::ModuleOpen)
+      .field("TableID", PropKind::Integer, &T::TableID)
+      .enumProp("NetState", States, &T::NetState)
+      .prop("Level", PropKind::Integer, &T::Level, &T::SetLevel)
+      .prop("AutoNumbering", PropKind::Bool, &T::AutoNumbering, &T::SetAutoNumbering)
+      .prop("AutoNumberingFieldName", PropKind::String, &T::AutoNumberingFieldName, &T::SetAutoNumberingFieldName)
+      .field("MaxCachedChanges", PropKind::Integer, &T::MaxCachedChanges)
+      .prop("IndexFieldNames", PropKind::String, &T::indexFieldNames, &T::setIndexFieldNames)
+      .event("OnCreateIndex", &T::OnCreateIndex)
+      .event("OnNetStateChange", &T::OnNetStateChange)
+      .event("BeforeNetRefresh", &T::BeforeNetRefresh)
+      .event("AfterNetRefresh", &T::AfterNetRefresh)
+      .event("BeforeNetEdit", &T::BeforeNetEdit)
+      .event("AfterNetEdit", &T::AfterNetEdit)
+      .event("BeforeNetPost", &T::BeforeNetPost)
+      .event("AfterNetPost", &T::AfterNetPost)
+      .event("BeforeNetDelete", &T::BeforeNetDelete)
+      .event("AfterNetDelete", &T::AfterNetDelete)
+      .event("BeforeNetCancel", &T::BeforeNetCancel)
+      .event("AfterNetCancel", &T::AfterNetCancel)
+      .event("BeforeNetAppend", &T::BeforeNetAppend)
+      .event("AfterNetAppend", &T::AfterNetAppend);
+  using M = TKalvDBMasterTable;
+  registerClass<M, T>("TKalvDBMasterTable")
+      .event("OnValidatePost", &M::OnValidatePost)
+      .field("ClearTempsName", PropKind::String, &M::ClearTempsName);
+  using D = TKalvDBDetailTable;
+  registerClass<D, T>("TKalvDBDetailTable")
+      .prop("MasterTable", PropKind::Object, &D::MasterTable, &D::SetMasterTable)
+      .field("MasterSource", PropKind::Object, &D::MasterSource)
+      .field("MasterFields", PropKind::String, &D::MasterFields)
+      .event("OnMasterChange", &D::OnMasterChange);
 }

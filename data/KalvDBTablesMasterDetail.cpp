@@ -479,7 +479,7 @@ std::int32_t TKalvDBDetailTable::NextPKValue() { return --FPKValue; }
 
 void TKalvDBDetailTable::RefreshClone() {
   if (filtered()) setFiltered(false);
-  for (pf::db::MemTable* C : {HasClone() ? Clone() : nullptr, Clone1()}) {
+  for (pf::db::MemTable* C : {HasClone() ? Clone() : nullptr, HasClone1() ? Clone1() : nullptr}) {
     if (!C) continue;
     if (C->filtered()) C->setFiltered(false);
     C->resync();

@@ -71,17 +71,13 @@ void TKalvDBTable::NetUpdateRecord() {
   if (FClone1 && active()) FClone1->resync();
 }
 
-void TKalvDBTable::ApplyUpdatesError(DataSet*, EDatabaseError& E, pf::db::UpdateKind, pf::db::ReconcileAction& Action) {
-  Action = pf::db::ReconcileAction::raCancel;
-  std::string Text = "Eroare ApplyUpdates ## %s : %s ... %s";
+void TKalvDBTable::ApplyUpdatesError(DataSet*, EDatabaseError& E, pf::db::UpdateKind, pf::db::ReconcileAction& Action,
+                                     const pf::db::CustomMemData::Change& Row) {
+  // The refused row keeps what the user typed: the whole post fails, the user mends the row and saves again.
+  Action = pf::db::ReconcileAction::raFail;
   const std::string Key = fieldCount() > 0 ? fields(0)->fieldName() : std::string();
-  const std::string Val = fieldCount() > 0 ? fields(0)->asString() : std::string();
-  for (const std::string* V : {&Key, &Val, static_cast<const std::string*>(nullptr)}) {
-    const std::size_t P = Text.find("%s");
-    if (P == std::string::npos) break;
-    Text.replace(P, 2, V ? *V : E.message());
-  }
-  DataShowMessage(Text, "", mtError);
+  const std::string Val = fieldCount() > 0 ? changeNewValue(Row, *fields(0)).asString() : std::string();
+  ShowRefusedRow(Key, Val, E.message());
 }
 
 bool FastApplyUpdates(TKalvDBTable& T, const std::string& TableName, TKalvSQLConnection& Conn, bool Autonomous) {
@@ -158,6 +154,14 @@ bool FastApplyUpdates(TKalvDBTable& T, const std::string& TableName, TKalvSQLCon
         Q.execute(j);
         Tx.Commit();
       } catch (const std::exception& E) {
+        // The first refusal names its row (the array statement tells which one failed); later batches of a
+        // stage that already failed are traced only.
+        const auto* Server = dynamic_cast<const pf::db::EServerError*>(&E);
+        if (Server && Server->rowIndex() >= 0) {
+          T.first();
+          T.moveBy(First - 1 + static_cast<int>(Server->rowIndex()));
+        }
+        if (Ok) ShowRefusedRow(K, Fs[0]->asString(), E.what());
         Ok = false;
         DataTraceLine(K + " : " + Fs[0]->asString() + "..." + E.what(), "Eroare Apply updates");
       }

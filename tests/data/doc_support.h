@@ -31,19 +31,21 @@ public:
   void SetMustResetCache(bool V) override { MustReset = V; }
 };
 
-// One document being edited: the header table over TMP_DOC and the lines table over TMP_DOCL.
+// One document being edited: the header table over TMP_DOC and the lines table over TMP_DOCL. With KeyFields the
+// tables name their key fields (the fast array write-back); without, they leave them to the server's primary key
+// (the platform's write-back, as every document table of the system).
 struct TDocTables {
   TTestView View;
   TKalvDBMasterTable Master;
   TKalvDBDetailTable Lines;
-  explicit TDocTables(TKalvSQLConnection* C) {
+  explicit TDocTables(TKalvSQLConnection* C, bool KeyFields = true) {
     Master.setName("DocMaster");
     Lines.setName("DocLines");
     Master.setConnection(C);
     Master.SetTableName("TMP_DOC");
-    Master.updateOptions().keyFields = "coddoc";
+    if (KeyFields) Master.updateOptions().keyFields = "coddoc";
     Lines.SetTableName("TMP_DOCL");
-    Lines.updateOptions().keyFields = "coddocl";
+    if (KeyFields) Lines.updateOptions().keyFields = "coddocl";
     Lines.SetMasterTable(&Master);
     Lines.MasterSource = &Master;
     Lines.MasterFields = "coddoc";

@@ -6,6 +6,9 @@
 #include "doc_support.h"
 #include "data/KalvErrors.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataModule.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/streaming.h"
 #include "pf/db/memtable.h"
 #include "pf/db/field.h"
 #include "pf/db/servererrors.h"
@@ -271,6 +274,72 @@ TEST_F(DocPg, DeleteOfADocumentAnotherSessionHoldsIsRefused) {
   B.Master.NetDelete();
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE coddoc = 1"), 0);
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM docl"), 0);
+}
+
+// A host's module class: its tables and query come from its description; the host's code only points the master
+// at the document it shows.
+class TDocModule : public TKalvDBModule {
+public:
+  using TKalvDBModule::TKalvDBModule;
+  std::string className() const override { return "TDocModule"; }
+  TTestView* View = nullptr;
+  void loaded() override {
+    View = new TTestView();
+    View->Code = 1;
+    if (auto* M = dynamic_cast<TKalvDBMasterTable*>(findComponent("DocMaster"))) M->SetCurrentView(View);
+    TKalvDBModule::loaded();
+  }
+  ~TDocModule() override {
+    if (auto* M = dynamic_cast<TKalvDBMasterTable*>(findComponent("DocMaster"))) {
+      M->close();
+      M->ClearCurrentView();
+    }
+    delete View;
+  }
+};
+
+const char* const kDocModuleDescription = R"(object DocModule: TDocModule
+  object DocMaster: TKalvDBMasterTable
+    TableName = 'TMP_DOC'
+    ModuleOpen = True
+  end
+  object DocLines: TKalvDBDetailTable
+    TableName = 'TMP_DOCL'
+    MasterTable = DocMaster
+    MasterSource = DocMaster
+    MasterFields = 'coddoc'
+    IndexFieldNames = 'coddoc'
+  end
+  object QLines: TKalvDBSQLTable
+    SQL.Strings = ('SELECT count(*) AS n FROM <owner>.docl')
+    Active = True
+  end
+end
+)";
+
+TEST_F(DocPg, AModuleMadeFromItsDescriptionOpensItsMasterItsDetailAndItsQueryOnItsConnection) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  auto CA = Session();
+  pf::rtl::registerClass<TDocModule, TKalvDBModule>("TDocModule");
+  pf::rtl::registerDescription(kDocModuleDescription);
+  TKalvDBModule* Module = nullptr;
+  TKalvDBModule::AllocModule(Module, MakeModule<TDocModule>, CA.get());
+  ASSERT_NE(Module, nullptr);
+  auto* Master = dynamic_cast<TKalvDBMasterTable*>(Module->findComponent("DocMaster"));
+  auto* Lines = dynamic_cast<TKalvDBDetailTable*>(Module->findComponent("DocLines"));
+  auto* Q = dynamic_cast<TKalvDBSQLTable*>(Module->findComponent("QLines"));
+  ASSERT_TRUE(Master && Lines && Q);
+  EXPECT_EQ(Lines->MasterTable(), Master);
+  EXPECT_TRUE(Master->active());
+  EXPECT_TRUE(Lines->active());
+  EXPECT_TRUE(Q->active());
+  EXPECT_EQ(Master->connection(), CA.get());
+  EXPECT_EQ(Master->fieldByName("partener").asString(), "Client");
+  EXPECT_EQ(Lines->recordCount(), 3);
+  EXPECT_EQ(Q->fieldByName("n").asInteger(), 3);
+  TKalvDBModule::ReleaseModule(Module);
+  EXPECT_EQ(Module, nullptr);
 }
 
 }  // namespace

@@ -330,6 +330,12 @@ TEST_F(DocFake, ClonesKeepIndexAndFilterOverARefresh) {
   EXPECT_EQ(K2->filter(), "NRCRT = 2");
   EXPECT_TRUE(K2->filtered());
   EXPECT_EQ(K2->recordCount(), 1);
+  // refreshing the clones refreshes those that exist and makes no other
+  EXPECT_FALSE(D.Lines.HasClone1());
+  D.Lines.RefreshClone();
+  EXPECT_FALSE(D.Lines.HasClone1());
+  EXPECT_FALSE(K2->filtered());
+  EXPECT_EQ(K2->recordCount(), D.Lines.recordCount());
 }
 
 TEST(DocTables, ZeroDateIsStoredAsNull) {
