@@ -71,3 +71,29 @@ std::string PgConnInfoFromEnv();
 std::string AdminObjectDdl(const std::string& Name);
 // The sample package's script with <owner> made Schema.
 std::string DocPackageScript(const std::string& Schema);
+
+// The sample document on the test server: a schema of its own with the lock objects and the document package, and
+// document 1 with the lines A, B and C (codes 101 to 103).
+struct TSampleDocument {
+  std::string Host, Port, User, Password, Database, Schema;
+  // A session whose Admin is the schema, with the schema first on its search path.
+  std::unique_ptr<TKalvSQLConnection> Connect() const;
+  // A user's session: Connect and its work tables.
+  std::unique_ptr<TKalvSQLConnection> Session() const;
+  // Makes the schema afresh and returns the administrator's session on it.
+  std::unique_ptr<TKalvSQLConnection> Create() const;
+  void Drop(TKalvSQLConnection& Admin) const;
+};
+
+// What a session meets when it asks to edit the document: empty when it may (it is then editing), else the
+// refusal's text.
+std::string EditRefusal(TDocTables& D);
+
+// The host's field-structure table of the field rules (reached through g_HostStructureTableHook while it lives): by
+// position the table (0), the field (1), the document kind (3), the copy mark (21) and the SQL run on a change (24).
+struct TStructureTable {
+  pf::db::MemTable S;
+  TStructureTable();
+  ~TStructureTable();
+  void Rule(const std::string& Table, const std::string& Field, int Kind, int ToBeUpdated, const std::string& Sql);
+};

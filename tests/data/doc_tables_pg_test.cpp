@@ -22,29 +22,15 @@ const char* const kRefused = "Inregistrarea este editata de un alt utilizator";
 
 struct DocPg : DataTest {
   const kvz::testing::PgServer* Srv = nullptr;
+  TSampleDocument Sample;
   std::unique_ptr<TKalvSQLConnection> Admin;
 
-  std::unique_ptr<TKalvSQLConnection> Connect() {
-    return ConnectPgSession(Srv->host, Srv->port, Srv->user, Srv->password, Srv->database, kSchema,
-                            std::string(kSchema) + ", public");
-  }
-  std::unique_ptr<TKalvSQLConnection> Session() {
-    auto C = Connect();
-    C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
-    return C;
-  }
+  std::unique_ptr<TKalvSQLConnection> Connect() { return Sample.Connect(); }
+  std::unique_ptr<TKalvSQLConnection> Session() { return Sample.Session(); }
   void Prepare(const kvz::testing::PgServer& S) {
     Srv = &S;
-    Admin = Connect();
-    Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-    Admin->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
-    for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"})
-      Admin->executeDirect(AdminObjectDdl(Name));
-    Admin->executeDirect(DocPackageScript(kSchema));
-    Admin->executeDirect(
-        "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10);"
-        "INSERT INTO docl VALUES (101, 1, 1, 'A', 1, 5), (102, 1, 2, 'B', 2, 6), (103, 1, 3, 'C', 3, 7);"
-        "SELECT setval('seq_doc', 100); SELECT setval('seq_docl', 1000);");
+    Sample = {S.host, S.port, S.user, S.password, S.database, kSchema};
+    Admin = Sample.Create();
   }
   std::int64_t Num(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asInt64(); }
   std::string Text(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asString(); }
@@ -53,7 +39,7 @@ struct DocPg : DataTest {
       for (const auto& T : Traces) std::cerr << "trace: " << T.substr(0, 400) << "\n";
     if (HasFailure())
       for (const auto& T : SqlTraces) std::cerr << "sql: " << T.substr(0, 300) << "\n";
-    if (Admin) Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+    if (Admin) Sample.Drop(*Admin);
     DataTest::TearDown();
   }
 };
@@ -65,15 +51,6 @@ void AppendLine(TDocTables& D, int Nr, const std::string& Art, double Cant, doub
   D.Lines.fieldByName("cant").setAsFloat(Cant);
   D.Lines.fieldByName("pret").setAsFloat(Pret);
   D.Lines.post();
-}
-
-std::string EditRefusal(TDocTables& D) {
-  try {
-    D.Master.NetEdit();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
 }
 
 TEST_F(DocPg, TwoSessionsOnOneDocumentOneEditsTheOtherIsRefusedAndBothPostsStay) {

@@ -152,6 +152,16 @@ struct TDocForm {
     ui::test::key(*E, ui::VK_RETURN);
     ui::test::pump(2);
   }
+  // Lines First .. Last - 1 put in by the program (articles L<n>, quantity 1).
+  void AppendLines(int First, int Last) {
+    for (int i = First; i < Last; ++i) {
+      Doc.Lines.append();
+      Doc.Lines.fieldByName("nrcrt").setAsInteger(10 + i);
+      Doc.Lines.fieldByName("codart").setAsString("L" + std::to_string(i));
+      Doc.Lines.fieldByName("cant").setAsFloat(1);
+      Doc.Lines.post();
+    }
+  }
   // A new line typed into the grid: Insert, then the article and the quantity.
   void TypeNewLine(const std::string& Art, const std::string& Cant) {
     Grid->setFocus();
@@ -169,39 +179,41 @@ struct TDocForm {
 };
 
 struct DocEditPg : ::testing::TestWithParam<bool> {
-  const kvz::testing::PgServer* Srv = nullptr;
+  TSampleDocument Sample;
   std::unique_ptr<TKalvSQLConnection> Admin;
   std::vector<std::string> Boxes;
 
-  std::unique_ptr<TKalvSQLConnection> Connect() {
-    return ConnectPgSession(Srv->host, Srv->port, Srv->user, Srv->password, Srv->database, kSchema,
-                            std::string(kSchema) + ", public");
-  }
   // A user's session: its work tables, the lines' refusing trigger on them.
   std::unique_ptr<TKalvSQLConnection> Session() {
-    auto C = Connect();
-    C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
+    auto C = Sample.Session();
     C->executeDirect(std::string("CREATE TRIGGER refuse_line BEFORE INSERT OR UPDATE OR DELETE ON pg_temp.tmp_docl "
                                  "FOR EACH ROW EXECUTE FUNCTION ") +
                      kSchema + ".refuse_line()");
     return C;
   }
   void Prepare(const kvz::testing::PgServer& S) {
-    Srv = &S;
     InitDataLayer();
     g_InteractiveUI = true;
     g_MsgAutoClose = false;
     InstallPlainMessageHost();
-    Admin = Connect();
-    Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-    Admin->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
-    for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"}) Admin->executeDirect(AdminObjectDdl(Name));
-    Admin->executeDirect(DocPackageScript(kSchema));
+    Sample = {S.host, S.port, S.user, S.password, S.database, kSchema};
+    Admin = Sample.Create();
     Admin->executeDirect(kRefusingTrigger);
-    Admin->executeDirect(
-        "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10);"
-        "INSERT INTO docl VALUES (101, 1, 1, 'A', 1, 5), (102, 1, 2, 'B', 2, 6), (103, 1, 3, 'C', 3, 7);"
-        "SELECT setval('seq_doc', 100); SELECT setval('seq_docl', 1000);");
+  }
+  // Another user's session is refused the document while this one holds it.
+  std::string OtherUserEditing() {
+    auto Other = Session();
+    TDocTables D(Other.get());
+    D.View.Code = 1;
+    D.Master.open();
+    return EditRefusal(D);
+  }
+  // Clicks Save, reading the boxes it shows.
+  void Save(TDocForm& F, int BoxesToRead) {
+    Boxes.clear();
+    ui::test::clearModalScripts();
+    ReadBoxes(BoxesToRead);
+    F.Click(F.Nav->BtnSave());
   }
   // Every box shown until the end of the test is read and closed with OK.
   void ReadBoxes(int Count) {
@@ -220,21 +232,11 @@ struct DocEditPg : ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     ui::test::clearModalScripts();
-    if (Admin) Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+    if (Admin) Sample.Drop(*Admin);
     SetKalvMessageHost(nullptr);
     g_InteractiveUI = false;
   }
 };
-
-std::string EditRefusal(TDocTables& D) {
-  try {
-    D.Master.NetEdit();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  D.Master.NetCancel();
-  return "";
-}
 
 bool Names(const std::vector<std::string>& Boxes, const std::string& Part) {
   for (const auto& B : Boxes)
@@ -252,31 +254,17 @@ TEST_P(DocEditPg, ARefusedNewLineAmongThousandsSurvivesTheFailedSaveAndIsSavedOn
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);
   auto CA = Session();
-  auto CB = Session();
   TDocForm F(CA.get(), GetParam());
   F.Click(F.Nav->BtnEdit());
   ASSERT_EQ(F.Doc.Master.NetState(), dsNetEdit);
   // about three thousand lines, the refused one typed in the middle
-  for (int i = 0; i < 1500; ++i) {
-    F.Doc.Lines.append();
-    F.Doc.Lines.fieldByName("nrcrt").setAsInteger(10 + i);
-    F.Doc.Lines.fieldByName("codart").setAsString("L" + std::to_string(i));
-    F.Doc.Lines.fieldByName("cant").setAsFloat(1);
-    F.Doc.Lines.post();
-  }
+  F.AppendLines(0, 1500);
   F.TypeNewLine("BAD", "4");
   const std::int64_t Typed = F.Doc.Lines.fieldByName("coddocl").asLargeInt();
   ASSERT_LT(Typed, 0);
-  for (int i = 1500; i < 2999; ++i) {
-    F.Doc.Lines.append();
-    F.Doc.Lines.fieldByName("nrcrt").setAsInteger(10 + i);
-    F.Doc.Lines.fieldByName("codart").setAsString("L" + std::to_string(i));
-    F.Doc.Lines.fieldByName("cant").setAsFloat(1);
-    F.Doc.Lines.post();
-  }
+  F.AppendLines(1500, 2999);
   ASSERT_EQ(F.Doc.Lines.recordCount(), 3003);
-  ReadBoxes(3);
-  F.Click(F.Nav->BtnSave());
+  Save(F, 3);
   // the box names the refused line by its code
   EXPECT_TRUE(Names(Boxes, "coddocl : " + std::to_string(Typed))) << Joined(Boxes);
   EXPECT_TRUE(Names(Boxes, "article BAD is refused")) << Joined(Boxes);
@@ -288,10 +276,7 @@ TEST_P(DocEditPg, ARefusedNewLineAmongThousandsSurvivesTheFailedSaveAndIsSavedOn
   EXPECT_EQ(F.Doc.Lines.recordCount(), 3003);
   EXPECT_EQ(F.Doc.Master.NetState(), dsNetEdit);
   EXPECT_TRUE(F.Doc.Master.IsLocked());
-  TDocTables Other(CB.get());
-  Other.View.Code = 1;
-  Other.Master.open();
-  EXPECT_EQ(EditRefusal(Other), kRefused);
+  EXPECT_EQ(OtherUserEditing(), kRefused);
   // the grid shows what was typed
   ASSERT_TRUE(F.Doc.Lines.locate("coddocl", pf::rtl::Value(Typed)));
   EXPECT_EQ(F.Shown("codart"), "BAD");
@@ -299,11 +284,8 @@ TEST_P(DocEditPg, ARefusedNewLineAmongThousandsSurvivesTheFailedSaveAndIsSavedOn
   ui::test::savePng(*Bmp, kvz::testing::testOutputDir("dialogs_doc_edit") + "/refused_new_line_" +
                               (GetParam() ? "fast" : "rows") + ".png");
   // mended and saved again: every line once
-  Boxes.clear();
-  ui::test::clearModalScripts();
-  ReadBoxes(2);
   F.TypeCell("codart", "GOOD");
-  F.Click(F.Nav->BtnSave());
+  Save(F, 2);
   EXPECT_EQ(F.Doc.Master.NetState(), dsNetBrowse) << Joined(Boxes);
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM docl WHERE coddoc = 1"), 3003);
   EXPECT_EQ(Num(*Admin, "SELECT count(DISTINCT codart) FROM docl WHERE coddoc = 1"), 3003);
@@ -315,33 +297,25 @@ TEST_P(DocEditPg, ARefusedChangeKeepsTheTypedValueAndIsSavedWhenMended) {
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);
   auto CA = Session();
-  auto CB = Session();
   TDocForm F(CA.get(), GetParam());
   F.Click(F.Nav->BtnEdit());
   ASSERT_EQ(F.Doc.Master.NetState(), dsNetEdit);
   F.Doc.Lines.first();
   F.TypeCell("codart", "BAD");
   F.TypeCell("cant", "42");
-  ReadBoxes(3);
-  F.Click(F.Nav->BtnSave());
+  Save(F, 3);
   EXPECT_TRUE(Names(Boxes, "coddocl : 101")) << Joined(Boxes);
   EXPECT_EQ(ServerLines(), "A:1,B:2,C:3");
   EXPECT_EQ(Text(*CA, "SELECT string_agg(codart, ',' ORDER BY nrcrt) FROM tmp_docl"), "A,B,C");
   EXPECT_EQ(F.Doc.Lines.changeCount(), 1);
   EXPECT_EQ(F.Doc.Master.NetState(), dsNetEdit);
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 1);
-  TDocTables Other(CB.get());
-  Other.View.Code = 1;
-  Other.Master.open();
-  EXPECT_EQ(EditRefusal(Other), kRefused);
+  EXPECT_EQ(OtherUserEditing(), kRefused);
   ASSERT_TRUE(F.Doc.Lines.locate("coddocl", pf::rtl::Value(101)));
   EXPECT_EQ(F.Shown("codart"), "BAD");
   EXPECT_EQ(F.Doc.Lines.fieldByName("cant").asInteger(), 42);
-  Boxes.clear();
-  ui::test::clearModalScripts();
-  ReadBoxes(2);
   F.TypeCell("codart", "TYPED");
-  F.Click(F.Nav->BtnSave());
+  Save(F, 2);
   EXPECT_EQ(F.Doc.Master.NetState(), dsNetBrowse) << Joined(Boxes);
   EXPECT_EQ(ServerLines(), "TYPED:42,B:2,C:3");
 }
@@ -363,8 +337,7 @@ TEST_P(DocEditPg, ARefusedDeletionStaysInTheLogAndIsSavedWhenTheServerAllowsIt) 
     ui::test::pump(2);
   }
   ASSERT_EQ(F.Doc.Lines.recordCount(), 2);
-  ReadBoxes(3);
-  F.Click(F.Nav->BtnSave());
+  Save(F, 3);
   EXPECT_TRUE(Names(Boxes, "coddocl : 102")) << Joined(Boxes);
   EXPECT_TRUE(Names(Boxes, "line B may not be deleted")) << Joined(Boxes);
   EXPECT_EQ(ServerLines(), "A:1,B:2,C:3");
@@ -375,53 +348,17 @@ TEST_P(DocEditPg, ARefusedDeletionStaysInTheLogAndIsSavedWhenTheServerAllowsIt) 
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 1);
   // the server lets the line go: the same Save deletes it once
   CA->executeDirect("SET kvz_test.keep_line = ''");
-  Boxes.clear();
-  ui::test::clearModalScripts();
-  ReadBoxes(2);
-  F.Click(F.Nav->BtnSave());
+  Save(F, 2);
   EXPECT_EQ(F.Doc.Master.NetState(), dsNetBrowse) << Joined(Boxes);
   EXPECT_EQ(ServerLines(), "A:1,C:3");
 }
-
-// The host's field-structure table: by position, the table (0), the field (1), the document kind (3), the copy mark
-// (21) and the SQL run when the field changes (24).
-struct TStructureTable {
-  pf::db::MemTable S;
-  TStructureTable() {
-    for (int i = 0; i < 25; ++i) {
-      std::string N = "X" + std::to_string(i);
-      if (i == 0) N = "TABELA";
-      if (i == 1) N = "CAMP";
-      if (i == 3) N = "TIPDOC";
-      if (i == 21) N = "TOBEUPD";
-      if (i == 24) N = "SQLCHANGE";
-      S.fieldDefs().add(N, i == 3 || i == 21 ? pf::db::ftInteger : pf::db::ftString, 200);
-    }
-    S.indexDefs().add("TBL_FLD", "TABELA;CAMP");
-    S.indexDefs().add("Master", "TABELA");
-    S.indexDefs().add("TipMasterFld", "TIPDOC;TABELA;CAMP");
-    S.createDataSet();
-    S.setIndexName("TBL_FLD");
-    g_HostStructureTableHook = [this](int) { return &S; };
-  }
-  ~TStructureTable() { g_HostStructureTableHook = nullptr; }
-  void Rule(const std::string& Table, const std::string& Field, const std::string& Sql) {
-    std::vector<pf::rtl::Value> Row(25, pf::rtl::Value::null());
-    Row[0] = Table;
-    Row[1] = Field;
-    Row[3] = 0;
-    Row[21] = 0;
-    Row[24] = Sql;
-    S.appendRecord(Row);
-  }
-};
 
 TEST_P(DocEditPg, ALocalRuleOfTheBaseSourceFillsTheOtherFieldWhenTheUserTypesIntoABoundEdit) {
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);
   auto CA = Session();
   TStructureTable Structure;
-  Structure.Rule("DOC", "PARTENER", "<SQLITE>select upper([<PARTENER>]) as NRDOC from DOC");
+  Structure.Rule("DOC", "PARTENER", 0, 0, "<SQLITE>select upper([<PARTENER>]) as NRDOC from DOC");
   TDocForm F(CA.get(), GetParam());
   F.Form->MainSource()->SetActiv_SQLonChange(true, "DOC");
   ASSERT_TRUE(F.Form->MainSource()->Activ_SQLonChange);
@@ -442,8 +379,7 @@ TEST_P(DocEditPg, ALocalRuleOfTheBaseSourceFillsTheOtherFieldWhenTheUserTypesInt
   ui::test::pump(2);
   EXPECT_EQ(F.Doc.Master.fieldByName("partener").asString(), "Nou Partener");
   EXPECT_EQ(F.Doc.Master.fieldByName("nrdoc").asString(), "NOU PARTENER");
-  ReadBoxes(2);
-  F.Click(F.Nav->BtnSave());
+  Save(F, 2);
   EXPECT_EQ(Text(*Admin, "SELECT nrdoc || '/' || partener FROM doc WHERE coddoc = 1"), "NOU PARTENER/Nou Partener")
       << Joined(Boxes);
 }
@@ -467,8 +403,7 @@ TEST_P(DocEditPg, WithTheExtraPostStepSaveWritesTheDebugDumpBeforeThePost) {
     AtBefore = Dir.read("Mesaje/BeforeOperation.txt");
     ServerAtBefore = ServerLines();
   };
-  ReadBoxes(2);
-  F.Click(F.Nav->BtnSave());
+  Save(F, 2);
   EXPECT_NE(AtBefore.find("Moment: BeforeOperation nopPost (inainte de salvare)"), std::string::npos) << AtBefore;
   EXPECT_NE(upperCase(AtBefore).find("CODART=DUMP"), std::string::npos) << AtBefore;  // the typed line
   EXPECT_EQ(ServerAtBefore, "A:1,B:2,C:3");
