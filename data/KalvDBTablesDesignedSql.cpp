@@ -1,5 +1,5 @@
 // The designed SQL of a master table: the field markers of a designed text, the mandatory and range checks, the
-// extension checks and the designed actions. Part of the document-table unit (data/KalvDBTables.h).
+// extension checks and the designed actions. It belongs to the document-table unit (data/KalvDBTables.h).
 
 #include "data/KalvDBTables.h"
 

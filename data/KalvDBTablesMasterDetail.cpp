@@ -1,6 +1,6 @@
 // The master and detail tables of a document: the details' order and state, the document post as one transaction,
-// the detail's new rows and its master link, the navigator's questions and the master's debug dump. Part of the
-// document-table unit (data/KalvDBTables.h).
+// the detail's new rows and its master link, the navigator's questions and the master's debug dump. It belongs to
+// the document-table unit (data/KalvDBTables.h).
 
 #include "data/KalvDBTables.h"
 

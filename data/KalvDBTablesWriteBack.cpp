@@ -1,5 +1,5 @@
 // The write-back of a document table's change log (the platform's row by row, or the array statements of the fast
-// path), the table's clones and the snapshot test mode of a master's post. Part of the document-table unit
+// path), the table's clones and the snapshot test mode of a master's post. It belongs to the document-table unit
 // (data/KalvDBTables.h).
 
 #include "data/KalvDBTables.h"

@@ -208,6 +208,17 @@ struct DocEditPg : ::testing::TestWithParam<bool> {
     D.Master.open();
     return EditRefusal(D);
   }
+  // After a refused Save: the server, the work tables, the change log, the lock and the state as before it.
+  void ExpectNothingSaved(TDocForm& F, TKalvSQLConnection& Session, int Changes) {
+    EXPECT_EQ(ServerLines(), "A:1,B:2,C:3");
+    EXPECT_EQ(Text(Session, "SELECT string_agg(codart, ',' ORDER BY nrcrt) FROM tmp_docl"), "A,B,C");
+    EXPECT_FALSE(Session.inTransaction());
+    EXPECT_EQ(F.Doc.Lines.changeCount(), Changes);
+    EXPECT_EQ(F.Doc.Master.NetState(), dsNetEdit);
+    EXPECT_TRUE(F.Doc.Master.IsLocked());
+    EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 1);
+    EXPECT_EQ(OtherUserEditing(), kRefused);
+  }
   // Clicks Save, reading the boxes it shows.
   void Save(TDocForm& F, int BoxesToRead) {
     Boxes.clear();
@@ -269,14 +280,8 @@ TEST_P(DocEditPg, ARefusedNewLineAmongThousandsSurvivesTheFailedSaveAndIsSavedOn
   EXPECT_TRUE(Names(Boxes, "coddocl : " + std::to_string(Typed))) << Joined(Boxes);
   EXPECT_TRUE(Names(Boxes, "article BAD is refused")) << Joined(Boxes);
   // server, work tables, logs, lock and state as before the Save
-  EXPECT_EQ(ServerLines(), "A:1,B:2,C:3");
-  EXPECT_EQ(Num(*CA, "SELECT count(*) FROM tmp_docl"), 3);
-  EXPECT_FALSE(CA->inTransaction());
-  EXPECT_EQ(F.Doc.Lines.changeCount(), 3000);
+  ExpectNothingSaved(F, *CA, 3000);
   EXPECT_EQ(F.Doc.Lines.recordCount(), 3003);
-  EXPECT_EQ(F.Doc.Master.NetState(), dsNetEdit);
-  EXPECT_TRUE(F.Doc.Master.IsLocked());
-  EXPECT_EQ(OtherUserEditing(), kRefused);
   // the grid shows what was typed
   ASSERT_TRUE(F.Doc.Lines.locate("coddocl", pf::rtl::Value(Typed)));
   EXPECT_EQ(F.Shown("codart"), "BAD");
@@ -305,12 +310,7 @@ TEST_P(DocEditPg, ARefusedChangeKeepsTheTypedValueAndIsSavedWhenMended) {
   F.TypeCell("cant", "42");
   Save(F, 3);
   EXPECT_TRUE(Names(Boxes, "coddocl : 101")) << Joined(Boxes);
-  EXPECT_EQ(ServerLines(), "A:1,B:2,C:3");
-  EXPECT_EQ(Text(*CA, "SELECT string_agg(codart, ',' ORDER BY nrcrt) FROM tmp_docl"), "A,B,C");
-  EXPECT_EQ(F.Doc.Lines.changeCount(), 1);
-  EXPECT_EQ(F.Doc.Master.NetState(), dsNetEdit);
-  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 1);
-  EXPECT_EQ(OtherUserEditing(), kRefused);
+  ExpectNothingSaved(F, *CA, 1);
   ASSERT_TRUE(F.Doc.Lines.locate("coddocl", pf::rtl::Value(101)));
   EXPECT_EQ(F.Shown("codart"), "BAD");
   EXPECT_EQ(F.Doc.Lines.fieldByName("cant").asInteger(), 42);
@@ -340,12 +340,8 @@ TEST_P(DocEditPg, ARefusedDeletionStaysInTheLogAndIsSavedWhenTheServerAllowsIt) 
   Save(F, 3);
   EXPECT_TRUE(Names(Boxes, "coddocl : 102")) << Joined(Boxes);
   EXPECT_TRUE(Names(Boxes, "line B may not be deleted")) << Joined(Boxes);
-  EXPECT_EQ(ServerLines(), "A:1,B:2,C:3");
-  EXPECT_EQ(Num(*CA, "SELECT count(*) FROM tmp_docl"), 3);
-  EXPECT_EQ(F.Doc.Lines.changeCount(), 1);
+  ExpectNothingSaved(F, *CA, 1);
   EXPECT_EQ(F.Doc.Lines.recordCount(), 2);
-  EXPECT_EQ(F.Doc.Master.NetState(), dsNetEdit);
-  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 1);
   // the server lets the line go: the same Save deletes it once
   CA->executeDirect("SET kvz_test.keep_line = ''");
   Save(F, 2);
