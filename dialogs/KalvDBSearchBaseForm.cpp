@@ -307,9 +307,15 @@ Point PopupParentOrigin(ui::Form* Form) {
 TKalvDBSearchBaseForm::TKalvDBSearchBaseForm(Component* AOwner) : TKalvTitleForm(AOwner) {
   On_EDIT_MULTI = nullptr;
   FSearchStart = kKeyEnter;
-  FBaseDS = new db::DataSource(this);
+  FBaseDS = new TKalvDBNotPersistentDataSource(this);
   FBaseDS->setName(name().empty() ? "BaseDS" : name() + "_BaseDS");
   FBaseDS->setAutoEdit(false);
+}
+
+// The form's own source keeps the form's name (a description, or the list that shows the form, names it later).
+void TKalvDBSearchBaseForm::setName(const std::string& NewName) {
+  TKalvTitleForm::setName(NewName);
+  if (FBaseDS) FBaseDS->setName(NewName.empty() ? "BaseDS" : NewName + "_BaseDS");
 }
 
 TKalvDBSearchBaseForm::~TKalvDBSearchBaseForm() {

@@ -17,6 +17,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "data/KalvDBDataSource.h"
 #include "data/KalvDBDataView.h"
 #include "forms/KalvForms.h"
 #include "pf/db/datasource.h"
@@ -152,6 +153,7 @@ public:
   std::string className() const override { return "TKalvDBSearchBaseForm"; }
 
   void loaded() override;
+  void setName(const std::string& NewName) override;
 
   // --- IKalvDBSearchForm
   void SetViewProps(TKalvDBDataViewProps* Props) override { SetView(Props); }
@@ -173,7 +175,7 @@ public:
   pf::db::DataSet* _View() const;
   kvz::TKalvDBSearchGrid* BaseGrid() const { return FBaseGrid; }
   kvz::TKalvStringGrid* BaseFilter() const { return FBaseFilter; }
-  pf::db::DataSource* BaseDS() const { return FBaseDS; }
+  TKalvDBNotPersistentDataSource* BaseDS() const { return FBaseDS; }
   TKalvDBTable* Table() const { return FTable; }
   TKalvDBNetState GetNetState();
   bool HasFocus() const { return FHasFocus; }
@@ -259,7 +261,7 @@ protected:
   TKalvDBEditForm* FEditForm = nullptr;
   kvz::TKalvDBSearchGrid* FBaseGrid = nullptr;
   kvz::TKalvStringGrid* FBaseFilter = nullptr;
-  pf::db::DataSource* FBaseDS = nullptr;
+  TKalvDBNotPersistentDataSource* FBaseDS = nullptr;
   TKalvDBTable* FTable = nullptr;
   TKalvDBDataViewProps* FViewProps = nullptr;
   bool FHasFocus = false;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "data/KalvDBDataModule.h"
+#include "data/KalvDBDataSource.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBDataViewUI.h"
 #include "data/KalvSQLConnection.h"
@@ -243,6 +244,61 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
   g_CurrentConnection = OldCurrent;
   SetKalvMessageHost(nullptr);
   MessagesEnd();
+}
+
+}  // namespace
+
+namespace {
+
+// A list over a direct view with a client filter: the user filters, picks the third row with the mouse and clicks
+// the filter button, which clears the filter; the record the user picked stays the current one.
+TEST(ListFormsPg, ClearingAClientFilterWithTheFilterButtonKeepsThePickedRecord) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzlk CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzlk");
+  Conn->executeDirect("CREATE TABLE kvzlk.t (cod integer, den varchar(60))");
+  Conn->executeDirect("INSERT INTO kvzlk.t SELECT g, 'Articol ' || g FROM generate_series(1, 12) g");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModKeep");
+  auto* Info = new TKalvDBDataViewInfo(Module);
+  Info->setName("vKeep");
+  Info->ViewMode = vmQuery;
+  Info->SetSQLConnection(Conn.get());
+  Info->SQL().setText("SELECT cod, den FROM kvzlk.t ORDER BY cod");
+  Info->SetSQLFiltered(false);
+  Info->PermissionName = "VIEW_T";
+  Info->SetCaption("Articole");
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  int Picked = -1, AfterClear = -1, RowsFiltered = -1, RowsAfter = -1;
+  std::string BaseName, FormName;
+  bool BaseIsFrameworkSource = false;
+  Show(P, [&](TKalvSForm& F) {
+    Filter(F, "COD", ">4");
+    RowsFiltered = V->recordCount();
+    pf::ui::test::pump(5);
+    const pf::rtl::Rect R = F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->titleOffset() + 2);
+    pf::ui::test::click(*F.Grid, {R.left + 4, R.top + 3});
+    Picked = V->fieldByName("cod").asInteger();
+    pf::ui::test::click(*F.BFilter, pf::ui::test::centre(*F.BFilter));
+    AfterClear = V->fieldByName("cod").asInteger();
+    RowsAfter = V->recordCount();
+    listforms_test::Render(F, "list_form_filter_cleared");
+    // the form's own source is the framework's data source, named after the form
+    BaseName = F.BaseDS() ? F.BaseDS()->name() : std::string();
+    FormName = F.name();
+    BaseIsFrameworkSource = dynamic_cast<TKalvDBDataSource*>(F.BaseDS()) != nullptr;
+  });
+  EXPECT_TRUE(BaseIsFrameworkSource);
+  EXPECT_FALSE(FormName.empty());
+  EXPECT_EQ(BaseName, FormName + "_BaseDS");
+  EXPECT_EQ(RowsFiltered, 8);
+  EXPECT_EQ(Picked, 7);
+  EXPECT_EQ(RowsAfter, 12);
+  EXPECT_EQ(AfterClear, 7);
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzlk CASCADE");
 }
 
 }  // namespace
