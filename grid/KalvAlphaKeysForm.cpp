@@ -848,6 +848,8 @@ void InstallAlphaKeys() {
                             const std::string& Capt, pf::rtl::NotifyEvent* OnSelect) {
     return TFrmAlphaKeys::ExecuteDB(Parola, Caz, Align, Filter, DS, Field, Text, Form, CereOra, Capt, OnSelect);
   };
+  // A touched grid cell edits its field on the data pads.
+  g_GridTouchKeys = g_AlphaKeysExecuteDB;
 }
 
 }  // namespace kvz

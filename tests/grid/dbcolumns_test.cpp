@@ -64,15 +64,16 @@ TEST(GridColumn, StyleValuesAreRefusedUntilTheDesignedStyleIsRecorded) {
   ColumnGrid g;
   TKalvDBColumn* c = g.add("NAME");
   c->SetColBold(1);
-  EXPECT_EQ(c->ColBold, -100);
+  EXPECT_EQ(c->ColBold(), -100);
   EXPECT_FALSE(c->font().style() & ui::fsBold);
   c->SetTitluBold(1);
   c->SetTitluLeft(1);
-  EXPECT_EQ(c->TitluBold, -100);
-  EXPECT_EQ(c->TitluLeft, -100);
-  // What the layout reader does: the designed style is recorded and the values become "as designed".
-  c->FOldColBold = 0;
-  c->ColBold = c->TitluBold = c->TitluLeft = -1;
+  EXPECT_EQ(c->TitluBold(), -100);
+  EXPECT_EQ(c->TitluLeft(), -100);
+  // Reading a layout (here an empty one) records the designed style: the values become "as designed".
+  gridfx::NothingSaved nothingSaved;
+  g.grid->ReadChildObj("Grid", &nothingSaved);
+  EXPECT_EQ(c->ColBold(), -1);
   c->SetColBold(1);
   EXPECT_TRUE(c->font().style() & ui::fsBold);
   c->SetColBold(-1);
@@ -86,9 +87,13 @@ TEST(GridColumn, StyleValuesAreRefusedUntilTheDesignedStyleIsRecorded) {
 TEST(GridColumn, EmptyTitluShowsTheDesignedTitleAgain) {
   ColumnGrid g;
   TKalvDBColumn* c = g.add("NAME");
-  c->FOldTitlu = "Denumire";
+  c->title().setCaption("Denumire");
+  gridfx::NothingSaved nothingSaved;
+  g.grid->ReadChildObj("Grid", &nothingSaved);
   c->SetTitlu("Nume client");
   EXPECT_EQ(c->title().caption(), "Nume client");
+  // A later reading (configuration mode reads its layout back) keeps the design it recorded first.
+  g.grid->ReadChildObj("Grid", &nothingSaved);
   c->SetTitlu("");
   EXPECT_EQ(c->title().caption(), "Denumire");
 }

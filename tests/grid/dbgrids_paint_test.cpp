@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
+#include "temp_program_folder.h"
 #include "test_output.h"
 #include "theme/KalvThemeApply.h"
 
@@ -10,14 +11,15 @@ using gridfx::Fixture;
 namespace ui = pf::ui;
 
 namespace {
-std::string makeLogo(int w, int h, TColor c) {
+// A plain logo picture in the program's folder; its name as the grid's SiglaName takes it.
+std::string makeLogo(const TempProgramFolder& folder, int w, int h, TColor c) {
   ui::PngImage png;
   png.setSize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) png.setPixel(x, y, c);
-  const std::string base = kvz::testing::testOutputDir("grid") + "/logo" + std::to_string(w) + "x" + std::to_string(h);
-  EXPECT_TRUE(png.saveToFile(base + ".png"));
-  return base;
+  const std::string name = "logo" + std::to_string(w) + "x" + std::to_string(h);
+  EXPECT_TRUE(png.saveToFile(folder.file(name + ".png")));
+  return name;
 }
 
 // Columns 146 wide: with the indicator the cells end at x = 600.
@@ -29,9 +31,11 @@ void layOut600(Fixture& f) {
 
 TEST(KalvDBGridPaint, LogoCentredBelowTheRows) {
   for (int freeRows : {120, 30}) {
+    TempProgramFolder folder;
     Fixture f(8, pf::db::ftInteger, true);
     layOut600(f);
-    f.grid->SetSiglaName(makeLogo(200, 50, 0x3366CC));
+    f.form->setColor(0xF0F0F0);
+    f.grid->SetSiglaName(makeLogo(folder, 200, 50, 0x3366CC));
     ui::GridDrawInfo di;
     f.grid->calcDrawInfo(di);
     // The bars come and go with the size: settle it twice.
@@ -45,9 +49,11 @@ TEST(KalvDBGridPaint, LogoCentredBelowTheRows) {
     const int border = 1;  // the grid's frame
     auto px = [&](int x, int y) { return ui::test::pixel(*bmp, x + border, y + border); };
     if (freeRows == 120) {
-      const int top = di.vert.gridExtent - 50;
+      // The picture sits on 20 pixels of the form's colour at the bottom.
+      const int top = di.vert.gridExtent - 70;
       EXPECT_EQ(px(200, top), 0x3366CC);
-      EXPECT_EQ(px(399, di.vert.gridExtent - 1), 0x3366CC);
+      EXPECT_EQ(px(399, di.vert.gridExtent - 21), 0x3366CC);
+      EXPECT_EQ(px(300, di.vert.gridExtent - 1), 0xF0F0F0);
       EXPECT_NE(px(199, top + 5), 0x3366CC);
       EXPECT_NE(px(250, top - 1), 0x3366CC);
     } else {

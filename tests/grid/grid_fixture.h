@@ -9,8 +9,15 @@
 #include "pf/db/memtable.h"
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
+#include "services/KalvPersistent.h"
 
 namespace gridfx {
+
+// A layout store that holds nothing: reading it records the designed layout and applies no choice.
+struct NothingSaved : IKalvReader {
+  using IKalvReader::ReadProperty;
+  void ReadProperty(const std::string&, const std::string&, std::string& Value) override { Value.clear(); }
+};
 
 struct Fixture {
   std::unique_ptr<pf::ui::Form> form{pf::ui::Form::createNew(nullptr)};

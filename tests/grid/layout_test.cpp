@@ -41,8 +41,8 @@ TEST(GridLayout, RoundTripThroughTheLayoutFile) {
     EXPECT_EQ(f.grid->SaveName, "FrmTest_Grid1_DOC");
     f.grid->Column(1)->setWidth(4);     // stored as 4, read back as 10
     f.grid->Column(2)->setWidth(155);
-    f.grid->Column(3)->Titlu = "Oras";
-    f.grid->Column(0)->TitluBold = 1;
+    f.grid->Column(3)->SetTitlu("Oras");
+    f.grid->Column(0)->SetTitluBold(1);
     f.grid->MoveColumnTo(f.grid->dataToRawCol(3), f.grid->dataToRawCol(0));  // CITY first
     f.grid->BConfigClick(nullptr);
     EXPECT_TRUE(f.grid->ConfigState);
@@ -53,11 +53,12 @@ TEST(GridLayout, RoundTripThroughTheLayoutFile) {
   gridfx::Fixture g(20);
   g.grid->InitConfig("FrmTest", "DOC", "?");
   EXPECT_EQ(g.grid->Column(0)->fieldName(), "CITY");
-  EXPECT_EQ(g.grid->Column(0)->Titlu, "Oras");
-  EXPECT_EQ(g.grid->GetColumnByFieldName("NAME")->width(), 10);
-  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->width(), 155);
-  EXPECT_EQ(g.grid->GetColumnByFieldName("KEY")->TitluBold, 1);
-  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->TitluBold, -1);
+  EXPECT_EQ(g.grid->Column(0)->Titlu(), "Oras");
+  // The widths read back (the grid then spreads its free width over them).
+  EXPECT_EQ(g.grid->GetColumnByFieldName("NAME")->InvisibleWidth, 10);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->InvisibleWidth, 155);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("KEY")->TitluBold(), 1);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->TitluBold(), -1);
 }
 
 TEST(GridLayout, ColoursAndViewKey) {

@@ -69,6 +69,8 @@ TEST(ColumnChooser, ShowingNumbersTheColumnsAndFillsTheLists) {
 
 TEST(ColumnChooser, EditorsChangeTheColumnsAtOnce) {
   ChooserGrid g;
+  gridfx::NothingSaved nothingSaved;  // the layout reader records the designed styles
+  g.grid->ReadChildObj("Grid", &nothingSaved);
   g.f->KalvDBEditFormShow(g.f.get());
   g.f->Baza->setItemIndex(0);
   g.f->BazaClick(g.f->Baza);
@@ -76,18 +78,18 @@ TEST(ColumnChooser, EditorsChangeTheColumnsAtOnce) {
   EXPECT_EQ(g.f->LColoana->caption(), "ACOD");
   g.f->eTit->setText("Cod client");
   g.f->eTitExit(g.f->eTit);
-  EXPECT_EQ(g.A->Titlu, "Cod client");
+  EXPECT_EQ(g.A->Titlu(), "Cod client");
   g.f->MObs->setText(std::string(300, 'r'));
   g.f->MObsExit(g.f->MObs);
   EXPECT_EQ(g.A->Observatii().size(), 250u);
   // A ticked header selects every item of its list; "Text bold" then applies to all of them.
-  g.A->ColBold = g.B->ColBold = -1;
   g.f->KalvActiveCheckBox1->SetChecked(true);
   g.f->KalvActiveCheckBox1Click(g.f->KalvActiveCheckBox1);
   g.f->CBold->SetState(ui::cbChecked);
   g.f->CBoldExit(g.f->CBold);
-  EXPECT_EQ(g.A->ColBold, 1);
-  EXPECT_EQ(g.B->ColBold, 1);
+  EXPECT_EQ(g.A->ColBold(), 1);
+  EXPECT_EQ(g.B->ColBold(), 1);
+  EXPECT_TRUE(g.A->font().style() & ui::fsBold);
 }
 
 TEST(ColumnChooser, DraggedItemMovesBetweenListsAndOkAppliesSetsOrderAndVisibility) {
