@@ -338,9 +338,37 @@ TEST(ColumnSets, F3CycleAndHints) {
   g.S->OnTitleButtonClick(nullptr);
   EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
   EXPECT_EQ(g.hint(), "Coloane#PRINCIPALE#<F3>");
-  g.grid->ShowHideSecundaryColls(nullptr);
+  ui::test::key(*g.grid, ui::VK_F3);
   EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "P1", "P2"}));
   EXPECT_EQ(g.hint(), "Coloane#SECUNDARE#<F3>");
+  ui::test::key(*g.grid, ui::VK_F3);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+}
+
+// F3 in the grid of a data-editing form, pressed while the cell editor stands in a principal column: the secondary
+// set shows, the hint follows, and the editor moves to a shown column instead of floating over the one that replaced
+// its own.
+TEST(ColumnSets, F3InAnEditingGridSwitchesTheSetAndTakesTheEditorAlong) {
+  SetsGrid g;
+  g.form->show();
+  g.grid->setDBOptions(g.grid->dbOptions() | ui::dgEditing | ui::dgAlwaysShowEditor);
+  g.grid->setFocus();
+  g.grid->setSelectedIndex(4);  // P2
+  g.grid->setEditorMode(true);
+  ui::test::pump(5);
+  ui::InplaceEdit* e = g.grid->inplaceEditor();
+  ASSERT_TRUE(e && e->visible());
+  ui::test::key(*e, ui::VK_F3);
+  ui::test::pump(5);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+  EXPECT_EQ(g.hint(), "Coloane#PRINCIPALE#<F3>");
+  const int sel = g.grid->selectedIndex();
+  ASSERT_GE(sel, 0);
+  EXPECT_TRUE(g.grid->Column(sel)->visible()) << "the editor's column went with its set";
+  ASSERT_TRUE(e->visible());
+  EXPECT_EQ(e->boundsRect(), g.grid->GetCellRect(g.grid->col(), g.grid->row()));
+  auto bmp = ui::test::renderToBitmap(*g.form);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_f3_secondary_set.png");
 }
 
 // The filter row follows a set switch: one column per visible grid column, and the conditions typed over the columns
