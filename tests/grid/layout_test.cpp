@@ -213,3 +213,55 @@ TEST(GridDoubleClick, NumbersGoToTheOpenCalculatorAndMaskedCellsGiveNothing) {
   EXPECT_EQ(pf::ui::clipboard().asText(), "Name 2");
 }
 }  // namespace
+
+namespace {
+
+// A grid built at run time: the saved layout is read, then the column sets are set up and the columns fill the
+// grid's width; configuration mode puts the title buttons aside and brings them back.
+TEST(GridLayout, RunTimeGridSetsUpItsSetsAndFillsItsWidth) {
+  LayoutFixture lf;
+  gridfx::Fixture f(5, pf::db::ftInteger, true);
+  f.grid->Columns().clear();
+  f.grid->Columns().setState(pf::ui::csCustomized);
+  auto mk = [&](const char* field, int width) {
+    auto* c = static_cast<TKalvDBColumn*>(f.grid->Columns().add());
+    c->setFieldName(field);
+    c->setWidth(width);
+    c->OldVisible = true;
+    return c;
+  };
+  mk("KEY", 50);
+  mk("NAME", 120);
+  TKalvDBColumn* sep = mk("SELECTIE", 30);
+  sep->IsSelector = true;
+  TKalvDBColumn* city = mk("CITY", 100);
+  city->IsAutoComplete = true;
+  TKalvDBColumn* amount = mk("AMOUNT", 90);
+  amount->IsSecondary = true;
+  f.grid->SetHasRefreshButton(false);
+  f.grid->InitRunTimeConfig("FrmRun", "DOC", "?");
+  EXPECT_EQ(f.grid->SeparatorColumn(), 2);
+  EXPECT_EQ(f.grid->SeparatorMode, smsPrincipale);
+  EXPECT_EQ(sep->width(), 14);
+  EXPECT_FALSE(amount->visible());
+  EXPECT_EQ(city->FOriginalFieldName, "CITY");
+  EXPECT_TRUE(city->ButtonProps().Active()) << "the autocomplete button";
+  EXPECT_TRUE(city->DynamicWidth);
+  int used = f.grid->FixDim();
+  for (int i = 0; i < f.grid->Columns().count(); ++i)
+    if (f.grid->Column(i)->visible()) used += f.grid->Column(i)->width() + f.grid->ColLineWidth;
+  EXPECT_EQ(used, f.grid->width()) << "the columns fill the grid";
+  pf::ui::test::click(*f.grid->BConfig, pf::ui::test::centre(*f.grid->BConfig));
+  ASSERT_TRUE(f.grid->ConfigState);
+  EXPECT_FALSE(city->ButtonProps().Active()) << "no title button in the way of resizing";
+  city->setWidth(40);
+  pf::ui::test::click(*f.grid->BConfig, pf::ui::test::centre(*f.grid->BConfig));
+  ASSERT_FALSE(f.grid->ConfigState);
+  EXPECT_TRUE(city->ButtonProps().Active());
+  used = f.grid->FixDim();
+  for (int i = 0; i < f.grid->Columns().count(); ++i)
+    if (f.grid->Column(i)->visible()) used += f.grid->Column(i)->width() + f.grid->ColLineWidth;
+  EXPECT_EQ(used, f.grid->width()) << "leaving the mode fills the width again";
+}
+
+}  // namespace
