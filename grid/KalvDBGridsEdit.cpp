@@ -676,21 +676,25 @@ void TKalvDBCustomGrid::EditButtonClick(int ColumnIndex, ui::Control*) {
   Column(ColumnIndex)->Edit();
 }
 
+namespace {
+// While a pad edits a grid's cell the grid turns green; its colour comes back however the pad ends.
+struct TouchColour {
+  TKalvDBCustomGrid* g;
+  TColor kept;
+  explicit TouchColour(TKalvDBCustomGrid* grid) : g(grid), kept(grid->color()) { g->setColor(0x80C27C); }
+  ~TouchColour() {
+    g->setColor(kept);
+    g->invalidate();
+  }
+};
+}  // namespace
+
 void TKalvDBCustomGrid::DoLikeTouchScreen() {
   db::DataSet* ds = DataSet();
   TKalvDBColumn* c = selectedIndex() >= 0 && selectedIndex() < Columns().count() ? Column(selectedIndex()) : nullptr;
   if (!ds || !c || !c->field() || !g_GridTouchKeys) return;
   if (!Editing(ds)) ds->edit();
-  const TColor old = color();
-  setColor(0x80C27C);
-  struct Restore {
-    TKalvDBCustomGrid* g;
-    TColor c;
-    ~Restore() {
-      g->setColor(c);
-      g->invalidate();
-    }
-  } restore{this, old};
+  TouchColour colour(this);
   std::string text = inplaceEditor() ? inplaceEditor()->text() : c->field()->editText();
   if (g_GridTouchKeys(c->Hidden(), -1, inplaceEditor(), nullptr, dataSource(), c->fieldName(), text, nullptr, false,
                       "", nullptr) == 1)
@@ -702,28 +706,19 @@ void TKalvDBCustomGrid::GetTouchScreen_DateTime(const std::string& DataField, co
   db::DataSet* ds = DataSet();
   if (readOnly() || !enabled() || !ds || !g_GridTouchKeys) return;
   if (!Editing(ds)) ds->edit();
-  const TColor old = color();
-  setColor(0x80C27C);
   {
-    struct Restore {
-      TKalvDBCustomGrid* g;
-      TColor c;
-      ~Restore() { g->setColor(c); }
-    } restore{this, old};
+    TouchColour colour(this);
     db::Field* shown = ds->findField(DataField);
     std::string text = shown ? shown->text() : std::string();
     g_GridTouchKeys(false, -1, inplaceEditor(), nullptr, dataSource(), OriginalDataField, text, nullptr, CereOra, "",
                     nullptr);
   }
-  if (!rtl::sameText(DataField, OriginalDataField)) {
-    db::Field* target = ds->findField(DataField);
-    db::Field* source = ds->findField(OriginalDataField);
-    if (target && source) {
-      if (!Editing(ds)) ds->edit();
-      target->setText(source->text());
-    }
-  }
-  invalidate();
+  if (rtl::sameText(DataField, OriginalDataField)) return;
+  db::Field* target = ds->findField(DataField);
+  db::Field* source = ds->findField(OriginalDataField);
+  if (!target || !source) return;
+  if (!Editing(ds)) ds->edit();
+  target->setText(source->text());
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

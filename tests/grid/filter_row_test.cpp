@@ -20,13 +20,7 @@ namespace {
 struct FilterFixture : gridfx::Fixture {
   TKalvStringGrid* row = nullptr;
   explicit FilterFixture(int rows = 200) : gridfx::Fixture(rows, pf::db::ftInteger, true) {
-    grid->setTop(30);
-    row = new TKalvStringGrid(form.get());
-    row->setName("SGFilter");
-    row->setParent(form.get());
-    row->setBounds(0, 0, 600, 26);
-    row->setRowCount(1);
-    row->setFixedRows(0);
+    row = AddFilterRow();
     row->setColor(0xE8F4FF);
     grid->SetUseFilter(true);
     grid->SetFilterGrid(row);

@@ -56,6 +56,30 @@ struct Fixture {
     pf::ui::test::pump();
   }
   int key() { return table.fieldByName("KEY").asInteger(); }
+  // Columns made by hand: the grid's own ones go, each added column shows a field under a caption.
+  void ClearColumns() {
+    grid->Columns().clear();
+    grid->Columns().setState(pf::ui::csCustomized);
+  }
+  kvz::TKalvDBColumn* AddColumn(const std::string& field, const std::string& caption, int width, bool chosen = true) {
+    auto* c = static_cast<kvz::TKalvDBColumn*>(grid->Columns().add());
+    c->setFieldName(field);
+    c->title().setCaption(caption);
+    c->OldVisible = chosen;
+    c->setWidth(width);
+    return c;
+  }
+  // A filter row above the grid, which moves down below it.
+  kvz::TKalvStringGrid* AddFilterRow() {
+    grid->setTop(30);
+    auto* row = new kvz::TKalvStringGrid(form.get());
+    row->setName("SGFilter");
+    row->setParent(form.get());
+    row->setBounds(0, 0, 600, 26);
+    row->setRowCount(1);
+    row->setFixedRows(0);
+    return row;
+  }
   // Client point inside the data cell of data column c in window slot s.
   pf::rtl::Point cellPoint(int c, int s) {
     pf::rtl::Rect r = grid->cellRect(grid->dataToRawCol(c), grid->titleOffset() + s);

@@ -21,15 +21,10 @@ struct ChooserGrid : gridfx::Fixture {
   std::unique_ptr<TFrmSelCol> f;
   ChooserGrid() : gridfx::Fixture(5) {
     CreateTextModules();
-    grid->Columns().clear();
-    grid->Columns().setState(ui::csCustomized);
+    ClearColumns();
     auto mk = [&](const char* field, const char* caption, bool chosen) {
-      auto* c = static_cast<TKalvDBColumn*>(grid->Columns().add());
-      c->setFieldName(field);
-      c->title().setCaption(caption);
-      c->OldVisible = chosen;
+      TKalvDBColumn* c = AddColumn(field, caption, 60, chosen);
       c->InvisibleWidth = 60;
-      c->setWidth(60);
       return c;
     };
     X = mk("NAME", "XSEC", false);
@@ -137,31 +132,16 @@ struct ChooserUser : gridfx::Fixture {
                           std::string(cities[i % 5]), "C" + std::to_string(i)});
     table.first();
     grid->setDataSource(&source);
-    grid->setTop(30);
+    row = AddFilterRow();
     grid->setHeight(300);
-    row = new TKalvStringGrid(form.get());
-    row->setName("SGFilter");
-    row->setParent(form.get());
-    row->setBounds(0, 0, 600, 26);
-    row->setRowCount(1);
-    row->setFixedRows(0);
-    grid->Columns().clear();
-    grid->Columns().setState(ui::csCustomized);
-    auto mk = [&](const char* field, const char* caption, int width) {
-      auto* c = static_cast<TKalvDBColumn*>(grid->Columns().add());
-      c->setFieldName(field);
-      c->title().setCaption(caption);
-      c->OldVisible = true;
-      c->setWidth(width);
-      return c;
-    };
-    Cod = mk("KEY", "Cod", 60);
-    Den = mk("NAME", "Denumire client", 160);
-    Sep = mk("SELECTIE", "", 14);
+    ClearColumns();
+    Cod = AddColumn("KEY", "Cod", 60);
+    Den = AddColumn("NAME", "Denumire client", 160);
+    Sep = AddColumn("SELECTIE", "", 14);
     Sep->IsSelector = true;
-    Oras = mk("CITY", "Oras", 150);
-    Suma = mk("AMOUNT", "Suma", 120);
-    Scurt = mk("SCURT", "Nume scurt", 150);
+    Oras = AddColumn("CITY", "Oras", 150);
+    Suma = AddColumn("AMOUNT", "Suma", 120);
+    Scurt = AddColumn("SCURT", "Nume scurt", 150);
     Scurt->IsSecondary = true;
     grid->InitForLoaded();
     grid->SetUseFilter(true);
