@@ -46,6 +46,7 @@ struct MarkedList {
     grid->setDataSource(&source);
     grid->SetMultiSelectField(0);
     form->show();
+    grid->setFocus();
     ui::test::pump(10);
     grid->repaint();
   }

@@ -331,6 +331,9 @@ struct SetsGrid : ColumnGrid {
 
 TEST(ColumnSets, F3CycleAndHints) {
   SetsGrid g;
+  g.form->show();
+  g.grid->setFocus();
+  ui::test::pump(5);
   EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "P1", "P2"}));
   EXPECT_EQ(g.grid->SeparatorColumn(), 2);
   EXPECT_EQ(g.S->width(), 14);

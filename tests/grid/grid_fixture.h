@@ -78,6 +78,9 @@ struct Fixture {
     row->setBounds(0, 0, 600, 26);
     row->setRowCount(1);
     row->setFixedRows(0);
+    // As the list forms make theirs: the cells are typed into.
+    row->setOptions(pf::ui::goFixedVertLine | pf::ui::goVertLine | pf::ui::goEditing | pf::ui::goAlwaysShowEditor |
+                    pf::ui::goTabs);
     return row;
   }
   // Client point inside the data cell of data column c in window slot s.
