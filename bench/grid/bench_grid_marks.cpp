@@ -56,11 +56,14 @@ struct MarkedList {
   }
 };
 
-// One list per size, kept for the run (a million rows take a while to build).
+// One list per size, kept for the run (a million rows take a while to build); the one asked for takes the focus, as
+// the list a user works in has it.
 MarkedList& List(int rows) {
   static std::map<int, std::unique_ptr<MarkedList>> lists;
   auto& l = lists[rows];
   if (!l) l = std::make_unique<MarkedList>(rows);
+  l->grid->setFocus();
+  ui::test::pump(1);
   return *l;
 }
 
