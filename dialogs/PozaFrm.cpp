@@ -109,6 +109,7 @@ TFrmPoza::TFrmPoza(Component* AOwner) : TKalvTitleForm(AOwner) {
   PDoc->setColor(0x828282);
   PDoc->setBorderWidth(3);
   PDoc->setCaption(kHintColor);
+  PDoc->setShowAccelChar(false);
 
   Panel9 = DialogPanel(this, PDoc, "Panel9", ui::alRight, 169);
   BClose = DialogButton(this, Panel9, "BClose", mkBlueClose, ui::alRight, 80, 39);
@@ -152,6 +153,7 @@ TFrmPoza::TFrmPoza(Component* AOwner) : TKalvTitleForm(AOwner) {
   PanelMsg = DialogPanel(this, PDoc, "PanelMsg", ui::alClient, 0);
   PanelMsg->setShowCaption(true);
   PanelMsg->setCaption(kHintColor);
+  PanelMsg->setShowAccelChar(false);  // the hint names the keys: "Ctrl & Mouse"
   PanelMsg->font().setColor(pf::rtl::clWhite);
   PanelMsg->font().setStyle(ui::fsBold);
 
@@ -334,14 +336,15 @@ void TFrmPoza::BPRintClick(Component*) {
   ui::Printer& p = ui::printer();
   const ui::Graphic* g = Poza->picture().graphic();
   p.setTitle(GetCaption());
-  p.beginDoc();
   try {
+    p.beginDoc();
     if (g) p.canvas().stretchDraw(PozaPrintRect(g->width(), g->height(), p.pageWidth(), p.pageHeight()), *g);
-  } catch (...) {
     p.endDoc();
-    throw;
+  } catch (const pf::rtl::Exception& E) {
+    // no printer, or a file that cannot be written: the user reads why instead of losing the window
+    p.abort();
+    ShowKalvMessage("Tiparirea nu a reusit#" + std::string(E.what()), "", ::mtError, MsgBtn(mbOK), mbOK);
   }
-  p.endDoc();
 }
 
 // ---- the two routines ---------------------------------------------------------------------------------------------
