@@ -126,21 +126,27 @@ TEST(NavigatorToolbarPg, EditSaveAddCancelAndDeleteByClicksReachTheServer) {
     EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc"), 2);
     EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE partener = 'Renuntat'"), 0);
 
+    // a cancelled new document closes its form; the user opens the second document
+    EXPECT_TRUE(Bar->WasCloseForm);
+    Bar->WasCloseForm = false;
+    View.Code = 2;
+    if (Master.active()) Master.NetRefresh();
+    else Master.open();
+    Form->show();
+    EXPECT_EQ(Master.fieldByName("partener").asString(), "Furnizor");
     // delete, from a delete button a designed form puts on the toolbar: the document goes from the server
-    if (!Bar->WasCloseForm) {
-      ASSERT_TRUE(Master.active());
+    {
       auto* Del = new TKalvGlassButton(Form.get());
       Del->setParent(Bar);
       Del->SetKind(mkDelete);
       Bar->SetChildAt(Del, mkDelete);
-      View.Code = 2;
-      Master.NetRefresh();
       Bar->UpdateButtons();
       t::pump(10);
       ASSERT_TRUE(Bar->ButtonEnabled(mkDelete));
       Click(Del);
       EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE coddoc = 2"), 0);
       EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc"), 1);
+      EXPECT_TRUE(Bar->WasCloseForm);
     }
     Bar->SetDataSource(nullptr);
     Master.SetCurrentView(nullptr);
