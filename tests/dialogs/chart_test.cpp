@@ -122,6 +122,7 @@ TEST_F(Charts, ThePreviewShowsTheChartsAndForgetsThemOnClose) {
   ui::printer().setOutputFileName("");
   ui::ScriptedDialogs d;
   d.chooseFile(out.string());
+  f->CBPrinters->setFocus();
   t::key(*f->CBPrinters, ui::VK_END);
   EXPECT_EQ(f->CBPrinters->text(), "PDF");
   t::click(*f->BPrint, t::centre(*f->BPrint));
@@ -169,6 +170,7 @@ TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
   // kept with the pictures, for a reader to open
   const fs::path viaBox = fs::path(kvz::testing::testOutputDir("dialogs")) / "chart_print_preview.pdf";
   d.chooseFile(viaBox.string());
+  f->CBPrinters->setFocus();
   t::key(*f->CBPrinters, ui::VK_END);
   t::click(*f->BPrint, t::centre(*f->BPrint));
   EXPECT_NE(t::pdfText(viaBox.string()).find("Vanzari lunare"), std::string::npos) << t::pdfText(viaBox.string());

@@ -17,6 +17,7 @@
 #include "pf/db/memtable.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/testing.h"
@@ -325,6 +326,39 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
   Conn->executeDirect("DROP SCHEMA kvzsa CASCADE");
   SetKalvMessageHost(nullptr);
   MessagesEnd();
+}
+
+// A bigint key is a number to the list: right-aligned with the number mark, and "<=12" in its filter cell keeps the
+// twelve rows up to 12 (as text it would keep only "12").
+TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzbi CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzbi");
+  Conn->executeDirect("CREATE TABLE kvzbi.t (cod bigint, den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvzbi.t SELECT g, 'Articol ' || g FROM generate_series(1, 30) g");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModBi");
+  TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vBig", "SELECT cod, den FROM kvzbi.t<where_filter> ORDER BY cod");
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  int Rows = -1, Mark = -1;
+  pf::ui::Alignment Align = pf::ui::taLeftJustify;
+  std::string Text;
+  Show(P, [&](TKalvSForm& F) {
+    Filter(F, "COD", "<=12");
+    Rows = V->recordCount();
+    Text = P->SQLFilterText();
+    kvz::TKalvDBColumn* C = F.Grid->GetColumnByFieldName("COD");
+    ASSERT_NE(C, nullptr);
+    Mark = C->DataType;
+    Align = C->alignment();
+  });
+  EXPECT_EQ(Rows, 12) << Text;
+  EXPECT_EQ(Mark, 1);
+  EXPECT_EQ(Align, pf::ui::taRightJustify);
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzbi CASCADE");
 }
 
 }  // namespace
