@@ -384,6 +384,9 @@ void PickScreenColor() {
   // Captured before the window shows, so the picture is the screen as it was.
   f->BPickClick(f->BPick);
   f->BPrint->setVisible(false);
+  // without printing and without a list, their places go to the hint, which is read whole
+  f->Panel9->setWidth(f->BClose->width());
+  f->PanelArrows->setVisible(f->nextPict->visible() || f->prevPict->visible());
   f->SetCaption("Pick color: Ctrl Mouse!");
   f->showModal();
 }

@@ -199,6 +199,12 @@ TEST_F(Poza, TheScreenColourPickerCapturesAndIsTheColourPickersRoute) {
     f.PozaMouseUp(f.Poza, ui::mbLeft, ui::ssCtrl, 50, 50);
     auto png = t::renderToBitmap(f);
     t::savePng(*png, kvz::testing::testOutputDir("dialogs") + "screen_colour_picker.png");
+    // the hint is shown as written, "&" included, and whole
+    EXPECT_EQ(f.PanelMsg->caption(), "Click Ctrl & Mouse to color...");
+    EXPECT_FALSE(f.PanelMsg->showAccelChar());
+    ui::Bitmap measure(4, 4);
+    measure.canvas().font().assign(f.PanelMsg->font());
+    EXPECT_GE(f.PanelMsg->width(), measure.canvas().textWidth(f.PanelMsg->caption()));
     f.MsgMemo->clear();
     f.setModalResult(ui::mrOk);
   });
