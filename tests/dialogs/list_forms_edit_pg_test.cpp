@@ -17,6 +17,7 @@
 #include "dialogs/KalvSearchForm.h"
 #include "doc_support.h"
 #include "grid/KalvDBActives.h"
+#include "mainwindow/KalvWindows.h"
 #include "list_forms_support.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/ui/testing.h"
@@ -78,10 +79,8 @@ void TypePartnerAndSave(ui::Form& Shown, const std::string& Partner, TKalvSQLCon
   if (Shown.modalResult() == 0) Shown.setModalResult(ui::mrOk);
 }
 
-}  // namespace
-
-TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
-  KVZ_REQUIRE_PG(srv);
+// The sample document package in a schema of its own, with two documents; a session with its work tables.
+std::unique_ptr<TKalvSQLConnection> PrepareDocuments(const kvz::testing::PgServer& srv) {
   auto Admin = ConnectPgSession(srv.host, srv.port, srv.user, srv.password, srv.database, kSchema,
                                 std::string(kSchema) + ", public");
   Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
@@ -91,14 +90,50 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
   Admin->executeDirect(
       "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10), (2, 'D2', '2026-01-06', 'Furnizor', 20);"
       "SELECT setval('seq_doc', 100); SELECT setval('seq_docl', 1000);");
+  return Admin;
+}
+
+std::unique_ptr<TKalvSQLConnection> DocumentSession(const kvz::testing::PgServer& srv) {
   auto C = ConnectPgSession(srv.host, srv.port, srv.user, srv.password, srv.database, kSchema,
                             std::string(kSchema) + ", public");
   C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
+  return C;
+}
+
+// The list of documents as a module defines it, editing in TDocEditForm on the document table.
+TKalvDBDataViewInfo* DefineDocuments(TKalvDBModule* Module, TKalvSQLConnection* C, TKalvDBTable* Table) {
+  auto* Info = new TKalvDBDataViewInfo(Module);
+  Info->setName("vDoc");
+  Info->ViewMode = vmQuery;
+  Info->SetSQLConnection(C);
+  Info->SQL().setText("SELECT coddoc, nrdoc, partener FROM doc<where_filter> ORDER BY coddoc");
+  Info->SetSQLFiltered(true);
+  Info->SetTable(Table);
+  Info->Package = "PKG_DOC";
+  Info->SetEditClass("TDocEditForm");
+  Info->PermissionName = "DOC";
+  Info->SetCaption("Documente");
+  Info->EditMode = EditBit(eoView) | EditBit(eoEdit) | EditBit(eoAdd) | EditBit(eoDelete);
+  Info->Width = 640;
+  Info->Height = 420;
+  return Info;
+}
+
+void StartListForms() {
   CreateTextModules();
   kvz::LookUnitStart();
   InstallViewFormServices();
   kvz::InstallDialogForms();
   if (!pf::rtl::getClass("TDocEditForm")) pf::rtl::registerClass<TDocEditForm, TKalvDBEditForm>("TDocEditForm");
+}
+
+}  // namespace
+
+TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
+  KVZ_REQUIRE_PG(srv);
+  auto Admin = PrepareDocuments(srv);
+  auto C = DocumentSession(srv);
+  StartListForms();
   kvz::testing::AnsweringMessageHost Host;
   MessagesStart();
   SetKalvMessageHost(&Host);
@@ -107,20 +142,7 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
     TDocTables Doc(C.get());
     auto* Module = new TKalvDBModule(nullptr, C.get());
     Module->setName("ModDoc");
-    auto* Info = new TKalvDBDataViewInfo(Module);
-    Info->setName("vDoc");
-    Info->ViewMode = vmQuery;
-    Info->SetSQLConnection(C.get());
-    Info->SQL().setText("SELECT coddoc, nrdoc, partener FROM doc<where_filter> ORDER BY coddoc");
-    Info->SetSQLFiltered(true);
-    Info->SetTable(&Doc.Master);
-    Info->Package = "PKG_DOC";
-    Info->SetEditClass("TDocEditForm");
-    Info->PermissionName = "DOC";
-    Info->SetCaption("Documente");
-    Info->EditMode = EditBit(eoView) | EditBit(eoEdit) | EditBit(eoAdd) | EditBit(eoDelete);
-    Info->Width = 640;
-    Info->Height = 420;
+    TKalvDBDataViewInfo* Info = DefineDocuments(Module, C.get(), &Doc.Master);
     pf::db::DataSet* V = Info->GetView(1);
     TKalvDBDataViewProps* P = GetDataViewProps(V);
     P->SetMultiSelect(true);  // the list stays open after a new document is chosen
@@ -150,6 +172,51 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
   }
   SetKalvMessageHost(nullptr);
   MessagesEnd();
+  C.reset();
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+}
+
+// The detailed list in test mode with script generation, shown in a main window: instead of showing, it writes the
+// test script of its edit form (the form's procedure and its recordable controls) and closes; the new document it
+// opened the form on is dropped, and the server keeps only its two documents, without locks.
+TEST(ListFormsEditPg, TheDetailedFormWritesItsEditFormsTestScriptInsteadOfShowing) {
+  KVZ_REQUIRE_PG(srv);
+  auto Admin = PrepareDocuments(srv);
+  auto C = DocumentSession(srv);
+  StartListForms();
+  g_PostgreSQL = true;
+  pf::rtl::StringList Lines;
+  {
+    TDocTables Doc(C.get());
+    auto* Module = new TKalvDBModule(nullptr, C.get());
+    Module->setName("ModDoc");
+    TKalvDBDataViewInfo* Info = DefineDocuments(Module, C.get(), &Doc.Master);
+    Info->Detailed = true;
+    pf::db::DataSet* V = Info->GetView(1);
+    TKalvDBDataViewProps* P = GetDataViewProps(V);
+    auto W = std::make_unique<kvz::TKalvMainWnd>(nullptr, mDate);
+    W->setBounds(0, 0, 1000, 700);
+    W->show();
+    g_TestMode = true;
+    g_TestScriptMode = true;
+    g_RecorderLines = &Lines;
+    char32_t Key = 13;
+    P->ShowSearch(Key, W.get(), -1, -1, -1);
+    t::pump();
+    g_RecorderLines = nullptr;
+    g_TestScriptMode = false;
+    g_TestMode = false;
+    EXPECT_EQ(P->SearchForm(), nullptr);  // closed, not shown
+    EXPECT_FALSE(Doc.Master.active());
+    W.reset();
+    delete Module;
+  }
+  std::string Script;
+  for (int i = 0; i < Lines.count(); ++i) Script += Lines[i] + "\n";
+  EXPECT_NE(Script.find("Procedure DocEditForm(ObjName, Valoare, Obs : String);"), std::string::npos) << Script;
+  EXPECT_NE(Script.find("EPartener"), std::string::npos) << Script;
+  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc"), 2);
+  EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 0);
   C.reset();
   Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
 }
