@@ -15,7 +15,7 @@
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvDBNavigatorToolBar.h"
 #include "dialogs/KalvSearchForm.h"
-#include "doc_support.h"
+#include "doc_list_support.h"
 #include "grid/KalvDBActives.h"
 #include "mainwindow/KalvWindows.h"
 #include "list_forms_support.h"
@@ -79,27 +79,6 @@ void TypePartnerAndSave(ui::Form& Shown, const std::string& Partner, TKalvSQLCon
   if (Shown.modalResult() == 0) Shown.setModalResult(ui::mrOk);
 }
 
-// The sample document package in a schema of its own, with two documents; a session with its work tables.
-std::unique_ptr<TKalvSQLConnection> PrepareDocuments(const kvz::testing::PgServer& srv) {
-  auto Admin = ConnectPgSession(srv.host, srv.port, srv.user, srv.password, srv.database, kSchema,
-                                std::string(kSchema) + ", public");
-  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-  Admin->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
-  for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"}) Admin->executeDirect(AdminObjectDdl(Name));
-  Admin->executeDirect(DocPackageScript(kSchema));
-  Admin->executeDirect(
-      "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10), (2, 'D2', '2026-01-06', 'Furnizor', 20);"
-      "SELECT setval('seq_doc', 100); SELECT setval('seq_docl', 1000);");
-  return Admin;
-}
-
-std::unique_ptr<TKalvSQLConnection> DocumentSession(const kvz::testing::PgServer& srv) {
-  auto C = ConnectPgSession(srv.host, srv.port, srv.user, srv.password, srv.database, kSchema,
-                            std::string(kSchema) + ", public");
-  C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
-  return C;
-}
-
 // The list of documents as a module defines it, editing in TDocEditForm on the document table.
 TKalvDBDataViewInfo* DefineDocuments(TKalvDBModule* Module, TKalvSQLConnection* C, TKalvDBTable* Table) {
   auto* Info = new TKalvDBDataViewInfo(Module);
@@ -131,8 +110,8 @@ void StartListForms() {
 
 TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = PrepareDocuments(srv);
-  auto C = DocumentSession(srv);
+  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
+  auto C = doclist_test::DocumentSession(srv, kSchema);
   StartListForms();
   kvz::testing::AnsweringMessageHost Host;
   MessagesStart();
@@ -181,8 +160,8 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
 // opened the form on is dropped, and the server keeps only its two documents, without locks.
 TEST(ListFormsEditPg, TheDetailedFormWritesItsEditFormsTestScriptInsteadOfShowing) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = PrepareDocuments(srv);
-  auto C = DocumentSession(srv);
+  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
+  auto C = doclist_test::DocumentSession(srv, kSchema);
   StartListForms();
   g_PostgreSQL = true;
   pf::rtl::StringList Lines;

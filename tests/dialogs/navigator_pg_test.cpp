@@ -9,7 +9,7 @@
 #include "data/KalvDBTables.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvDBNavigatorToolBar.h"
-#include "doc_support.h"
+#include "doc_list_support.h"
 #include "pf/db/datasource.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
@@ -55,10 +55,6 @@ public:
   void SetMustResetCache(bool) override {}
 };
 
-std::unique_ptr<TKalvSQLConnection> Connect(const kvz::testing::PgServer& S) {
-  return ConnectPgSession(S.host, S.port, S.user, S.password, S.database, kSchema, std::string(kSchema) + ", public");
-}
-
 std::int64_t Num(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asInt64(); }
 
 void Click(ui::Control* B) {
@@ -71,16 +67,8 @@ void Click(ui::Control* B) {
 
 TEST(NavigatorToolbarPg, EditSaveAddCancelAndDeleteByClicksReachTheServer) {
   KVZ_REQUIRE_PG(srv);
-  auto Admin = Connect(srv);
-  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-  Admin->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
-  for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"}) Admin->executeDirect(AdminObjectDdl(Name));
-  Admin->executeDirect(DocPackageScript(kSchema));
-  Admin->executeDirect(
-      "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10), (2, 'D2', '2026-01-06', 'Furnizor', 20);"
-      "SELECT setval('seq_doc', 100); SELECT setval('seq_docl', 1000);");
-  auto C = Connect(srv);
-  C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
+  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
+  auto C = doclist_test::DocumentSession(srv, kSchema);
   InstallDialogForms();
   {
     DocView View;
