@@ -1,11 +1,15 @@
 #pragma once
 // What the server tests of the list forms and the navigator share: the sample document package in a schema of
 // their own with two documents (1 'Client', 2 'Furnizor'), and a session with its work tables.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "data/KalvSQLConnection.h"
 #include "doc_support.h"
+#include "pf/ui/testing.h"
 #include "pg_env.h"
 
 namespace doclist_test {
@@ -28,6 +32,16 @@ inline std::unique_ptr<TKalvSQLConnection> DocumentSession(const kvz::testing::P
   auto C = ConnectPgSession(Srv.host, Srv.port, Srv.user, Srv.password, Srv.database, Schema, Schema + ", public");
   C->executeDirect("CALL " + Schema + ".create_kv_temps()");
   return C;
+}
+
+// A number the server answers.
+inline std::int64_t Num(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asInt64(); }
+
+// A click in the middle of a control the user sees.
+inline void ClickOn(pf::ui::Control* C) {
+  ASSERT_NE(C, nullptr);
+  ASSERT_TRUE(C->visible()) << C->name();
+  pf::ui::test::click(*C, pf::ui::test::centre(*C));
 }
 
 }  // namespace doclist_test

@@ -57,13 +57,8 @@ public:
   kvz::TKalvDBDefNavigatorToolbar* Bar = nullptr;
 };
 
-std::int64_t Num(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asInt64(); }
-
-void ClickOn(ui::Control* C) {
-  ASSERT_NE(C, nullptr);
-  ASSERT_TRUE(C->visible()) << C->name();
-  t::click(*C, t::centre(*C));
-}
+using doclist_test::ClickOn;
+using doclist_test::Num;
 
 // In the edit form: the partner typed over, then Save on the toolbar (Edit first when the form opens browsing).
 void TypePartnerAndSave(ui::Form& Shown, const std::string& Partner, TKalvSQLConnection& Admin, int LocksWhileEditing) {

@@ -55,13 +55,8 @@ public:
   void SetMustResetCache(bool) override {}
 };
 
-std::int64_t Num(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asInt64(); }
-
-void Click(ui::Control* B) {
-  ASSERT_NE(B, nullptr);
-  ASSERT_TRUE(B->visible());
-  t::click(*B, t::centre(*B));
-}
+using doclist_test::Num;
+const auto Click = doclist_test::ClickOn;
 
 }  // namespace
 
