@@ -53,6 +53,9 @@ TEST(VersionViewer, AWarningCanBeIgnoredWithOkThroughTheDataLayersRoute) {
     auto& f = static_cast<TKalvViewFrm&>(form);
     EXPECT_TRUE(f.POk->visible());
     EXPECT_EQ(f.BOK->Caption(), "Ignora#atentionarea");
+    // the two-line caption has the strip's whole height
+    EXPECT_EQ(f.BOK->height(), f.PTitle->height());
+    EXPECT_EQ(f.BClose->height(), f.PTitle->height());
     EXPECT_EQ(f.InfoText->text(), "Linia 3 are pret 0");
     EXPECT_FALSE(f.PNotificari->visible());  // no page for a warning
     auto png = t::renderToBitmap(f);
