@@ -829,15 +829,15 @@ void TKalvSForm::Selecteazatoate1Click(Component*) {
     db::DataSet* D;
     ~Enable() { D->enableControls(); }
   } enable{D};
-  const std::vector<std::int64_t>* Marked = Grid->MultiSelectColl();
+  const kvz::TKalvMarkedKeys* Marked = Grid->MultiSelectColl();
   const int KeyField = Grid->MultiSelectField();
-  if (KeyField < 0 || !Marked || Marked->empty() || KeyField >= D->fieldCount()) {
+  if (KeyField < 0 || !Marked || Marked->Empty() || KeyField >= D->fieldCount()) {
     for (D->first(); !D->eof() && !g_StopSelectAll; D->next())
       if (D->fieldCount() > 0 && D->fields(0)->asLargeInt() > 0) ChooseCurrent();
     return;
   }
   // One walk finds every marked row; they are then chosen in the order the user marked them.
-  const std::vector<std::int64_t> Keys = *Marked;
+  const std::vector<std::int64_t> Keys = Marked->Keys();
   std::unordered_map<std::int64_t, db::Bookmark> Rows;
   Rows.reserve(Keys.size());
   for (std::int64_t K : Keys) Rows.emplace(K, db::Bookmark{});
