@@ -449,7 +449,7 @@ TEST_F(InstallerForms, AShortPasswordIsRefusedAtEveryOk) {
   D.show();
   pf::ui::test::pump();
   for (kvz::TKalvActiveEdit* field : {D.oEdPass1, D.oEdPass2}) {
-    pf::ui::test::click(*field, pf::ui::test::centre(*field));
+    field->setFocus();
     pf::ui::test::pump();
     pf::ui::test::typeText(*field, "abc1");
   }
