@@ -647,9 +647,16 @@ bool TKalvDBDataViewProps::SetToPos(char32_t Key, std::int64_t Code) {
 
 void TKalvDBDataViewProps::SetSQLFilterText(const std::string& Value) {
   CheckSqlFragment(Value, "filter");
-  if (Value != FSQLFilterText) FSQLFilterText = Value;
-  if (FInfo && FInfo->SQLFiltered())
-    if (auto* F = dynamic_cast<TKalvDBFilteredDirectSearchTable*>(FXView)) F->SetSimpleSQLFilter(FSQLFilterText);
+  const std::string Old = FSQLFilterText;
+  FSQLFilterText = Value;
+  try {
+    if (FInfo && FInfo->SQLFiltered())
+      if (auto* F = dynamic_cast<TKalvDBFilteredDirectSearchTable*>(FXView)) F->SetSimpleSQLFilter(FSQLFilterText);
+  } catch (...) {
+    // A refused filter is not the view's filter: the text of the one whose rows it shows stays.
+    FSQLFilterText = Old;
+    throw;
+  }
 }
 
 void TKalvDBDataViewProps::SetSQLFilteringEnabled(bool Value) {

@@ -241,6 +241,8 @@ public:
   std::string LookupCols;
   std::string SuplimCols, SuplimColsDisplay, SuplimColsAlias, SuplimFilter, SuplimJoins;
   std::string SuplimFilterCFGTABLES1;
+  // Whether the view carries extra columns, joins or a filter from a design (its statements are read-only).
+  bool HasDesign() const { return !SuplimCols.empty() || !SuplimJoins.empty() || !SuplimFilter.empty(); }
   int Index = 0;
   bool StopAccesAlteLuni = false, SingleDocument = true, ForteazaToate = false, InSelectAll = false,
        ForceAddRecord = false, ScanareCodBare = false;

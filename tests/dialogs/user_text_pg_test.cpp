@@ -1,0 +1,263 @@
+// Conditions typed into a list's filter row on the test server: whatever a condition calls, it leaves no row,
+// sequence, lock or session setting changed; a refused, cancelled or timed-out one shows why and leaves the list's
+// rows, columns, label and saved layout as they were.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "data/KalvDBDataModule.h"
+#include "data/KalvDBDataView.h"
+#include "data/KalvSQLConnection.h"
+#include "dialogs/KalvSearchForm.h"
+#include "grid/KalvDBGrids.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/stringlist.h"
+#include "pf/ui/application.h"
+#include "pf/ui/messages.h"
+#include "services/KalvMultiLangDlg.h"
+#include "answering_message_host.h"
+#include "list_forms_pg_support.h"
+#include "list_forms_support.h"
+#include "pg_env.h"
+
+namespace {
+
+using listforms_test::Render;
+using listforms_test::Show;
+
+// Types the cells into the filter row (every other cell empty) and applies it by a double click on the strip.
+void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std::string>> Cells) {
+  F.Grid->ClearFilterCells(0);
+  for (const auto& [Field, Text] : Cells) F.Grid->SetColFilterValue(Field, Text);
+  // the strip's first (fixed) cell: the other cells may be under the cell editor
+  pf::ui::test::dblClick(*F.GFilter, {3, F.GFilter->clientHeight() / 2});
+}
+
+// What a condition could leave behind on the server, read on the list's own session.
+struct ServerState {
+  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows;
+  bool operator==(const ServerState&) const = default;
+};
+
+std::string Scalar(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asString(); }
+
+ServerState StateOf(TKalvSQLConnection& C) {
+  return {Scalar(C, "SELECT last_value::text || '/' || is_called::text FROM kvzut.s"),
+          Scalar(C, "SELECT count(*)::text FROM kvzut.doc_lock"), Scalar(C, "SELECT current_setting('search_path')"),
+          Scalar(C, "SELECT coalesce(current_setting('kvz.codcustom', true), '')"),
+          Scalar(C, "SELECT count(*)::text FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()"),
+          Scalar(C, "SELECT count(*)::text FROM kvzut.t")};
+}
+
+void PrintTo(const ServerState& S, std::ostream* O) {
+  *O << S.Sequence << " locks=" << S.DocLocks << " path=" << S.SearchPath << " codcustom=" << S.CodCustom
+     << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows;
+}
+
+// What the user sees of the list: rows, label, filter text, and every column shown with its number mark.
+struct ListState {
+  int Rows = 0;
+  std::string Label, FilterText, Columns;
+  bool operator==(const ListState&) const = default;
+};
+
+void PrintTo(const ListState& S, std::ostream* O) {
+  *O << S.Rows << " rows, label '" << S.Label << "', filter '" << S.FilterText << "', columns " << S.Columns;
+}
+
+ListState ListOf(TKalvSForm& F, TKalvDBDataViewProps& P) {
+  ListState S;
+  S.Rows = P.ViewDataset()->recordCount();
+  S.Label = F.LAll->caption();
+  S.FilterText = P.SQLFilterText();
+  for (int i = 0; i < F.Grid->Columns().count(); ++i) {
+    kvz::TKalvDBColumn* C = F.Grid->Column(i);
+    S.Columns += C->fieldName() + (C->visible() ? "+" : "-") + std::to_string(C->DataType) +
+                 (C->alignment() == pf::ui::taRightJustify ? "R" : "L") + " ";
+  }
+  return S;
+}
+
+class UserTextPg : public ::testing::Test {
+protected:
+  void SetUp() override {
+    KVZ_REQUIRE_PG(srv);
+    Conn = listforms_test::StartOnServer(srv);
+    Other = listforms_test::StartOnServer(srv);
+    MessagesStart();
+    SetKalvMessageHost(&Host);
+    g_InteractiveUI = true;  // messages reach the host, which reads and answers them
+    for (const char* Sql : {
+             "DROP SCHEMA IF EXISTS kvzut CASCADE",
+             "CREATE SCHEMA kvzut",
+             "CREATE TABLE kvzut.t (cod integer, den varchar(60), val integer)",
+             "INSERT INTO kvzut.t SELECT g, 'Art ' || g, g * 10 FROM generate_series(1, 40) g",
+             "CREATE SEQUENCE kvzut.s",
+             "SELECT setval('kvzut.s', 5)",
+             "CREATE TABLE kvzut.doc_lock (doc text, coddoc text, cod integer, usr integer)",
+             "CREATE FUNCTION kvzut.lockdoceditat(p_doc text, p_coddoc text, p_cod integer, p_usr integer) "
+             "RETURNS integer LANGUAGE sql AS $$ INSERT INTO kvzut.doc_lock VALUES (p_doc, p_coddoc, p_cod, p_usr) "
+             "RETURNING 1 $$",
+             "SELECT set_config('kvz.codcustom', '1', false)",
+         })
+      Conn->executeDirect(Sql);
+    Module = new TKalvDBModule(nullptr, Conn.get());
+    Module->setName("ModUt");
+    Info = new TKalvDBDataViewInfo(Module);
+    Info->setName("vArt");
+    Info->ViewMode = vmQuery;
+    Info->SetSQLConnection(Conn.get());
+    Info->SQL().setText("SELECT cod, den, val FROM kvzut.t<where_filter> ORDER BY cod");
+    Info->SetSQLFiltered(true);
+    Info->PermissionName = "VIEW_ART";
+    Info->SetCaption("Articole");
+    Info->FiltruVid = true;
+    P = GetDataViewProps(Info->GetView(1));
+  }
+
+  void TearDown() override {
+    delete Module;
+    if (Conn) Conn->executeDirect("DROP SCHEMA IF EXISTS kvzut CASCADE");
+    g_InteractiveUI = false;
+    SetKalvMessageHost(nullptr);
+    MessagesEnd();
+  }
+
+  std::string LastMessage() const { return Host.shown.empty() ? std::string() : Host.shown.back(); }
+
+  std::unique_ptr<TKalvSQLConnection> Conn, Other;
+  kvz::testing::AnsweringMessageHost Host;
+  TKalvDBModule* Module = nullptr;
+  TKalvDBDataViewInfo* Info = nullptr;
+  TKalvDBDataViewProps* P = nullptr;
+};
+
+struct Hostile {
+  const char* Cell;
+  const char* Cause;  // part of the server's cause when refused; nullptr: taken, and undone after the read
+};
+
+const Hostile kHostile[] = {
+    {"@(select setval('kvzut.s',999))>0", "read-only transaction"},
+    {"@(select 1 from kvzut.lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
+    {"@set_config('search_path','pg_catalog',false)<>''", nullptr},
+    {"@nextval('kvzut.s')>0", "read-only transaction"},
+    {"@pg_advisory_lock(42) is not null", nullptr},
+    {"@set_config('kvz.codcustom','7',false)<>''", nullptr},
+};
+
+TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
+  for (const bool InTransaction : {false, true}) {
+    SCOPED_TRACE(InTransaction ? "inside a transaction" : "no transaction");
+    if (InTransaction) {
+      Conn->startTransaction();
+      Conn->executeDirect("INSERT INTO kvzut.t VALUES (41, 'Pending', 410)");
+    }
+    const ServerState Before = StateOf(*Conn);
+    Show(P, [&](TKalvSForm& F) {
+      for (const Hostile& H : kHostile) {
+        SCOPED_TRACE(H.Cell);
+        ApplyFilter(F, {{"COD", "<3"}});
+        ASSERT_EQ(P->ViewDataset()->recordCount(), 2);
+        const ListState Shown = ListOf(F, *P);
+        const std::size_t Messages = Host.shown.size();
+        ApplyFilter(F, {{"COD", "=4"}, {"DEN", H.Cell}});
+        EXPECT_EQ(StateOf(*Conn), Before);
+        if (H.Cause) {
+          EXPECT_EQ(ListOf(F, *P), Shown);
+          ASSERT_EQ(Host.shown.size(), Messages + 1);
+          EXPECT_EQ(LastMessage().rfind("Eroare in conditie!\n", 0), 0u) << LastMessage();
+          EXPECT_NE(LastMessage().find(H.Cause), std::string::npos) << LastMessage();
+        } else {
+          EXPECT_EQ(Host.shown.size(), Messages) << LastMessage();
+          EXPECT_EQ(P->ViewDataset()->recordCount(), 1);
+        }
+      }
+    });
+    EXPECT_EQ(StateOf(*Conn), Before);
+    EXPECT_EQ(Conn->inTransaction(), InTransaction);
+    if (InTransaction) {
+      Conn->commit();
+      EXPECT_EQ(Other->execScalar("SELECT den FROM kvzut.t WHERE cod = 41").asString(), "Pending");
+    }
+  }
+}
+
+TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
+  Info->PersistanceEnabled = true;
+  const ListState Fresh = [&] {
+    ListState S;
+    Show(P, [&](TKalvSForm& F) {
+      ApplyFilter(F, {{"COD", "<5"}});
+      ASSERT_EQ(P->ViewDataset()->recordCount(), 4);
+      const ListState Four = ListOf(F, *P);
+      EXPECT_EQ(Four.Columns, "cod+1R den+0L val+1R ");
+      ApplyFilter(F, {{"DEN", "@den > 5"}});
+      EXPECT_EQ(ListOf(F, *P), Four);
+      EXPECT_NE(LastMessage().find("operator does not exist"), std::string::npos) << LastMessage();
+      ApplyFilter(F, {{"COD", "<3"}});
+      S = ListOf(F, *P);
+      EXPECT_EQ(S.Rows, 2);
+      EXPECT_EQ(S.Columns, Four.Columns);
+      // a refusal just before the list closes: the layout saved on closing keeps every column shown
+      ApplyFilter(F, {{"VAL", "@VAL > 'ABC'"}});
+      EXPECT_EQ(ListOf(F, *P), S);
+      EXPECT_NE(LastMessage().find("invalid input syntax"), std::string::npos) << LastMessage();
+      Render(F, "user_text_refused_filter_first_opening");
+    });
+    return S;
+  }();
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<3"}});
+    EXPECT_EQ(ListOf(F, *P), Fresh);
+    Render(F, "user_text_refused_filter_reopened");
+  });
+  std::remove((g_SettingsFolder + "ModUt_vArt").c_str());
+}
+
+TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
+  const std::string Ini = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
+  const std::string SavedIni = g_ConnIniName;
+  g_ConnIniName = Ini;
+  std::remove(Ini.c_str());
+  const std::string Pid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
+  auto StateOnServer = [&] {
+    return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + Pid);
+  };
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<5"}});
+    const ListState Four = ListOf(F, *P);
+    ASSERT_EQ(Four.Rows, 4);
+    // The user presses Esc while the list waits for the server.
+    pf::ui::Timer Esc(nullptr);
+    Esc.setInterval(300);
+    Esc.onTimer = [&](pf::rtl::Component*) {
+      Esc.setEnabled(false);
+      pf::ui::test::key(F, pf::ui::VK_ESCAPE);
+    };
+    Esc.setEnabled(true);
+    ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
+    EXPECT_FALSE(Esc.enabled());
+    EXPECT_EQ(F.modalResult(), 0);
+    EXPECT_EQ(ListOf(F, *P), Four);
+    EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
+    EXPECT_EQ(StateOnServer(), "idle");
+    // One second as the limit.
+    {
+      pf::rtl::StringList L;
+      L.add("[DB]");
+      L.add("UserSqlTimeout=1");
+      L.saveToFile(Ini);
+    }
+    ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
+    EXPECT_EQ(ListOf(F, *P), Four);
+    EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to statement timeout");
+    EXPECT_EQ(StateOnServer(), "idle");
+  });
+  g_ConnIniName = SavedIni;
+  std::remove(Ini.c_str());
+}
+
+}  // namespace
