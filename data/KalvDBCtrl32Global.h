@@ -182,3 +182,12 @@ void InitDataLayer();
 void DoneDataLayer();
 // Registers the layer's start and end with the program's ordered start-up (done once when the unit is linked).
 void RegisterDataUnits();
+
+// Runs a step when the scope ends, however it ends (the step must not throw).
+template <class F>
+struct TFinally {
+  F f;
+  ~TFinally() { f(); }
+};
+template <class F>
+TFinally(F) -> TFinally<F>;

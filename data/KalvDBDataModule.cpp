@@ -13,11 +13,6 @@ using namespace pf::rtl;
 
 namespace {
 
-std::string AdminOf(const pf::db::Connection* C) {
-  const auto* K = dynamic_cast<const TKalvSQLConnection*>(C);
-  return K ? K->Admin() : std::string();
-}
-
 template <class T>
 T ValueOr(const std::map<std::string, T>& Map, const std::string& Key, T Empty) {
   auto It = Map.find(Key);

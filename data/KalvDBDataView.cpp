@@ -4,6 +4,7 @@
 
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBMultiForms.h"
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
 #include "pf/rtl/classinfo.h"
@@ -30,13 +31,6 @@ int s_DefinitionCounter = 0;
 
 // The separator of a recent-record line: the three characters U+00EF U+00BF U+00BD (in UTF-8).
 const char* const kRecentSeparator = "\xC3\xAF\xC2\xBF\xC2\xBD";
-
-struct TFinally {
-  std::function<void()> F;
-  ~TFinally() {
-    if (F) F();
-  }
-};
 
 template <class M>
 std::string TextOf(M* Module, TmlText M::*Item, const char* Fallback) {

@@ -18,11 +18,6 @@ namespace {
 
 const char* const kRestWarning = "Atentie, apel din RestServer pe conexiunea principala";
 
-std::string AdminOf(const pf::db::Connection* C) {
-  const auto* K = dynamic_cast<const TKalvSQLConnection*>(C);
-  return K ? K->Admin() : std::string();
-}
-
 }  // namespace
 
 // --- query -----------------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "data/KalvDBSQLTable.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
 #include "pf/db/fielddefs.h"
 #include "pf/db/memtable.h"
 #include "pf/db/query.h"
@@ -492,3 +493,46 @@ std::string SqlValueText(const pf::db::Field& F);
 void InitDocumentTables();
 // Reads the marker files again (tests).
 void ReadDocumentTableMarkers();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Shared by the source files of the document tables (the table, the write-back, master and detail, designed SQL).
+namespace DocTables {
+
+// A confirmation through the data layer's message route (the message routine when none is set).
+std::uint16_t AskUser(const std::string& Text, TMsgDlgButtons Buttons);
+// Modal results of the message routine.
+inline constexpr std::uint16_t kMrYes = 6;
+inline constexpr std::uint16_t kMrNo = 7;
+
+inline bool Editing(TKalvDBNetState S) { return S == dsNetInsert || S == dsNetEdit; }
+
+// "Name: text" as the platform words a dataset's own errors.
+[[noreturn]] void DataSetError(const pf::db::DataSet& D, const std::string& Text);
+
+// A transaction on one connection that is rolled back unless committed. Inside an open transaction it is a
+// savepoint, so a document post carries every inner step.
+class TTx {
+public:
+  TTx(pf::db::Connection* C, bool On);
+  ~TTx();
+  TTx(const TTx&) = delete;
+  TTx& operator=(const TTx&) = delete;
+  void Commit();
+  void Rollback() noexcept;
+
+private:
+  pf::db::Connection* FC;
+};
+
+// The work-table part of a name: what follows its first "TMP_" (upper case); empty without one.
+std::string AfterTmp(const std::string& Name);
+// Removes the first occurrence of What from S (exact case, or ignoring case).
+void RemoveFirst(std::string& S, const std::string& What, bool IgnoreCase);
+
+// The pending audit rows (g_ChangeJournal) of one table, taken out (Remove) or copied.
+using TJournalRows = std::vector<std::vector<pf::rtl::Value>>;
+TJournalRows TakeJournalRows(const std::string& TableName, bool Remove);
+// Puts the audit rows of a table back as they were before a post that was rolled back.
+void RestoreJournalRows(const std::string& TableName, const TJournalRows& Rows);
+
+}  // namespace DocTables

@@ -259,6 +259,9 @@ void RunCallServingMessages(pf::db::Connection& Connection, const std::function<
 // Asks the server to cancel every call now waited for by RunCallServingMessages; true when one was asked.
 bool CancelRunningCalls();
 
+// The owner schema of a framework connection; empty for any other connection (or none).
+std::string AdminOf(const pf::db::Connection* C);
+
 // ---------------------------------------------------------------------------------------------------------------
 // The road of every statement that carries text typed by a user or read from a design (a list's filter, a view
 // with extra columns, the designer's column query): whatever the text calls, it can leave nothing changed.
