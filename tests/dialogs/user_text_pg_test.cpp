@@ -3,6 +3,7 @@
 // rows, columns, label and saved layout as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "data/KalvDBDataView.h"
 #include "data/KalvSQLConnection.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/ViewColsFrm.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/stringlist.h"
@@ -18,6 +20,7 @@
 #include "pf/ui/messages.h"
 #include "services/KalvMultiLangDlg.h"
 #include "answering_message_host.h"
+#include "doc_support.h"
 #include "list_forms_pg_support.h"
 #include "list_forms_support.h"
 #include "pg_env.h"
@@ -258,6 +261,64 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
   });
   g_ConnIniName = SavedIni;
   std::remove(Ini.c_str());
+}
+
+// The list's design: a column the list would refuse is refused by the designer at OK, and a design file cut off
+// inside a section opens the list without its extra columns, naming the file and the reason.
+TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAUT";
+  Conn->SetAdmin("kvzut");
+  Conn->executeDirect("SET search_path TO kvzut, public");
+  for (const char* Name : {"pkg_list_struct_tmp_list_cols", "pkg_list_struct_add_table_cols",
+                           "pkg_list_struct_adunacoloanelexview", "pkg_list_struct_settablespecrezerva",
+                           "pkg_list_struct_adunacoloanele", "pkg_list_struct_settablespecfromrezerva"})
+    Conn->executeDirect(AdminObjectDdl(Name));
+  Info->AreColoaneSuplimentare = true;
+  Info->OnCustomizeSqlText = [this](pf::rtl::Component*) {
+    Info->SQL().setText("SELECT * FROM (SELECT a.cod, a.den, a.val" + Info->SuplimCols + " FROM kvzut.t a" +
+                        Info->SuplimJoins + ") v<where_filter> ORDER BY cod");
+  };
+  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+  std::remove(File.c_str());
+  bool Refused = false;
+  Show(P, [&](TKalvSForm& F) {
+    pf::ui::test::onNextModal([&](pf::ui::Form& Shown) {
+      auto& D = dynamic_cast<kvz::TFrmViewCols&>(Shown);
+      D.FDataSet->append();
+      D.FDataSet->fieldByName("coloana").setAsString("a.val * 2 -- dublu");
+      D.FDataSet->fieldByName("Alias").setAsString("DUBLU");
+      D.FDataSet->fieldByName("Display").setAsString("Dublu");
+      D.FDataSet->post();
+      D.BtnOK->click();
+      Refused = D.modalResult() != pf::ui::mrOk;
+      D.setModalResult(pf::ui::mrCancel);
+    });
+    F.btnColoaneSuplimentareView->click();
+  });
+  EXPECT_TRUE(Refused);
+  EXPECT_EQ(LastMessage(), "Coloana 1 (a.val * 2 -- dublu): a comment outside quotes");
+  EXPECT_FALSE(pf::rtl::fileExists(File));
+  // a file cut off inside its columns
+  {
+    pf::rtl::StringList L;
+    L.add("<SuplimJoins\r SuplimJoins>");
+    L.add("<SuplimCols\ra.val * 2 as DUBLU /*lc*/, a.co");
+    L.saveToFile(File);
+  }
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<3"}});
+    EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R ");
+    EXPECT_EQ(P->ViewDataset()->recordCount(), 2);
+    Render(F, "user_text_design_cut_off");
+  });
+  const std::string SafeMode = "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File +
+                               "\nthe section SuplimCols (line 3) is never closed";
+  EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
+      << ::testing::PrintToString(Host.shown);
+  std::remove(File.c_str());
+  g_CurrentConnection = OldCurrent;
 }
 
 }  // namespace
