@@ -128,6 +128,21 @@ protected:
     MessagesEnd();
   }
 
+  // The list takes extra columns from its design; the designer's catalogue routines are in the list's schema.
+  void UseDesign() {
+    Conn->SetAdmin("kvzut");
+    Conn->executeDirect("SET search_path TO kvzut, public");
+    for (const char* Name : {"pkg_list_struct_tmp_list_cols", "pkg_list_struct_add_table_cols",
+                             "pkg_list_struct_adunacoloanelexview", "pkg_list_struct_settablespecrezerva",
+                             "pkg_list_struct_adunacoloanele", "pkg_list_struct_settablespecfromrezerva"})
+      Conn->executeDirect(AdminObjectDdl(Name));
+    Info->AreColoaneSuplimentare = true;
+    Info->OnCustomizeSqlText = [this](pf::rtl::Component*) {
+      Info->SQL().setText("SELECT * FROM (SELECT a.cod, a.den, a.val" + Info->SuplimCols + " FROM kvzut.t a" +
+                          Info->SuplimJoins + ") v<where_filter> ORDER BY cod");
+    };
+  }
+
   std::string LastMessage() const { return Host.shown.empty() ? std::string() : Host.shown.back(); }
 
   std::unique_ptr<TKalvSQLConnection> Conn, Other;
@@ -263,23 +278,74 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
   std::remove(Ini.c_str());
 }
 
+// The same texts in a design: as the design's filter, as a column, and in a joined sub-select that the designer reads
+// the columns of when it opens; the list and the designer are opened from the list as a user does.
+TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAUT";
+  UseDesign();
+  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+  for (const bool InTransaction : {false, true}) {
+    SCOPED_TRACE(InTransaction ? "inside a transaction" : "no transaction");
+    if (InTransaction) {
+      Conn->startTransaction();
+      Conn->executeDirect("INSERT INTO kvzut.t VALUES (41, 'Pending', 410)");
+    }
+    const ServerState Before = StateOf(*Conn);
+    for (const Hostile& H : kHostile) {
+      const std::string Cond = std::string(H.Cell).substr(1);
+      SCOPED_TRACE(Cond);
+      {
+        pf::rtl::StringList L;
+        L.add("<SuplimJoins\r /*lj*/ left join /*clj*/(select 1 as k where " + Cond + ")/*clj*/ hj on true SuplimJoins>");
+        L.add("<SuplimCols\r(" + Cond + ") as HX SuplimCols>");
+        L.add("<SuplimColsDisplay\r<HX Hx HX> SuplimColsDisplay>");
+        L.add("<SuplimColsAlias\rHX SuplimColsAlias>");
+        L.add("<SuplimFilter\r" + Cond + " SuplimFilter>");
+        L.saveToFile(File);
+      }
+      Info->ConfigLoaded = false;
+      const std::size_t Messages = Host.shown.size();
+      std::string Opened;
+      try {
+        Show(P, [&](TKalvSForm& F) {
+          ApplyFilter(F, {{"COD", "<3"}});
+          Opened = ListOf(F, *P).Columns;
+          pf::ui::test::onNextModal([](pf::ui::Form& D) { D.setModalResult(pf::ui::mrCancel); });
+          F.btnColoaneSuplimentareView->click();
+        });
+      } catch (const std::exception& E) {
+        Opened = std::string("refused: ") + E.what();
+      }
+      pf::ui::test::clearModalScripts();
+      EXPECT_EQ(StateOf(*Conn), Before) << Opened;
+      if (H.Cause) {
+        std::string Seen;
+        for (std::size_t i = Messages; i < Host.shown.size(); ++i) Seen += Host.shown[i] + "|";
+        EXPECT_NE((Opened + Seen).find(H.Cause), std::string::npos) << Opened << " / " << Seen;
+      } else {
+        EXPECT_EQ(Opened, "cod+1R den+0L val+1R HX+0L ");
+      }
+    }
+    EXPECT_EQ(StateOf(*Conn), Before);
+    EXPECT_EQ(Conn->inTransaction(), InTransaction);
+    if (InTransaction) {
+      Conn->commit();
+      EXPECT_EQ(Other->execScalar("SELECT den FROM kvzut.t WHERE cod = 41").asString(), "Pending");
+    }
+  }
+  std::remove(File.c_str());
+  g_CurrentConnection = OldCurrent;
+}
+
 // The list's design: a column the list would refuse is refused by the designer at OK, and a design file cut off
 // inside a section opens the list without its extra columns, naming the file and the reason.
 TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
   TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
   g_CurrentConnection = Conn.get();
   Conn->VS.g_DenFirmaPresc = "FIRMAUT";
-  Conn->SetAdmin("kvzut");
-  Conn->executeDirect("SET search_path TO kvzut, public");
-  for (const char* Name : {"pkg_list_struct_tmp_list_cols", "pkg_list_struct_add_table_cols",
-                           "pkg_list_struct_adunacoloanelexview", "pkg_list_struct_settablespecrezerva",
-                           "pkg_list_struct_adunacoloanele", "pkg_list_struct_settablespecfromrezerva"})
-    Conn->executeDirect(AdminObjectDdl(Name));
-  Info->AreColoaneSuplimentare = true;
-  Info->OnCustomizeSqlText = [this](pf::rtl::Component*) {
-    Info->SQL().setText("SELECT * FROM (SELECT a.cod, a.den, a.val" + Info->SuplimCols + " FROM kvzut.t a" +
-                        Info->SuplimJoins + ") v<where_filter> ORDER BY cod");
-  };
+  UseDesign();
   const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
   std::remove(File.c_str());
   bool Refused = false;
