@@ -258,7 +258,8 @@ void TKalvDBDataSource::RunFieldRule(Field* F, bool Fresh) {
     if (Sql.empty()) return;
     // Only a rule that names <FIELD> reads the field as a number: a rule on a text field runs as well.
     if (posText("<FIELD>", Sql) > 0)
-      Sql = stringReplace(Sql, "<FIELD>", std::to_string(F->isNull() ? 0 : F->asLargeInt()), rfReplaceAll | rfIgnoreCase);
+      Sql = stringReplace(Sql, "<FIELD>", std::to_string(F->isNull() ? 0 : F->asLargeInt()),
+                          rfReplaceAll | rfIgnoreCase);
     // Field markers [<NAME>] become bound parameters in one pass over the rule's own text: a value never becomes
     // part of the statement, so whatever it holds (quotes, another marker, a second statement) is only compared.
     pf::db::Params Bound;

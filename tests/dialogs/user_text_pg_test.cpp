@@ -13,9 +13,11 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/KalvSearchForm.h"
 #include "dialogs/ViewColsFrm.h"
+#include "forms/KalvMessage.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/stringlist.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
 #include "services/KalvMultiLangDlg.h"
@@ -30,12 +32,31 @@ namespace {
 using listforms_test::Render;
 using listforms_test::Show;
 
-// Types the cells into the filter row (every other cell empty) and applies it by a double click on the strip.
+// What the user's keys reach now.
+pf::ui::WinControl& Focused() {
+  pf::ui::WinControl* C = pf::ui::Screen::instance().activeControl();
+  EXPECT_NE(C, nullptr);
+  return *C;
+}
+
+// Empties the filter row by its button, types each cell into the filter cell of its field (reached by a click) and
+// applies the row by Enter.
 void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std::string>> Cells) {
-  F.Grid->ClearFilterCells(0);
-  for (const auto& [Field, Text] : Cells) F.Grid->SetColFilterValue(Field, Text);
-  // the strip's first (fixed) cell: the other cells may be under the cell editor
-  pf::ui::test::dblClick(*F.GFilter, {3, F.GFilter->clientHeight() / 2});
+  pf::ui::test::click(*F.BFilter, pf::ui::test::centre(*F.BFilter));
+  for (const auto& [Field, Text] : Cells) {
+    int Col = F.Grid->GFilterStartCol();
+    for (int i = 0; i < F.Grid->Columns().count(); ++i) {
+      if (!F.Grid->Column(i)->visible()) continue;
+      ++Col;
+      if (pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) break;
+    }
+    const pf::rtl::Rect R = F.GFilter->cellRect(Col, 0);
+    pf::ui::test::click(*F.GFilter, {(R.left + R.right) / 2, (R.top + R.bottom) / 2});
+    // F2 opens the cell's editor, as in any grid; the characters go where the focus then is
+    if (&Focused() == F.GFilter) pf::ui::test::key(Focused(), pf::ui::VK_F2);
+    pf::ui::test::typeText(Focused(), Text);
+  }
+  pf::ui::test::key(Focused(), pf::ui::VK_RETURN);
 }
 
 // What a condition could leave behind on the server, read on the list's own session.
@@ -220,7 +241,7 @@ TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
       EXPECT_EQ(S.Rows, 2);
       EXPECT_EQ(S.Columns, Four.Columns);
       // a refusal just before the list closes: the layout saved on closing keeps every column shown
-      ApplyFilter(F, {{"VAL", "@VAL > 'ABC'"}});
+      ApplyFilter(F, {{"DEN", "@val > 'ABC'"}});
       EXPECT_EQ(ListOf(F, *P), S);
       EXPECT_NE(LastMessage().find("invalid input syntax"), std::string::npos) << LastMessage();
       Render(F, "user_text_refused_filter_first_opening");
@@ -253,7 +274,7 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     Esc.setInterval(300);
     Esc.onTimer = [&](pf::rtl::Component*) {
       Esc.setEnabled(false);
-      pf::ui::test::key(F, pf::ui::VK_ESCAPE);
+      pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
     };
     Esc.setEnabled(true);
     ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
@@ -298,7 +319,8 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
       SCOPED_TRACE(Cond);
       {
         pf::rtl::StringList L;
-        L.add("<SuplimJoins\r /*lj*/ left join /*clj*/(select 1 as k where " + Cond + ")/*clj*/ hj on true SuplimJoins>");
+        L.add("<SuplimJoins\r /*lj*/ left join /*clj*/(select 1 as k where " + Cond +
+              ")/*clj*/ hj on true SuplimJoins>");
         L.add("<SuplimCols\r(" + Cond + ") as HX SuplimCols>");
         L.add("<SuplimColsDisplay\r<HX Hx HX> SuplimColsDisplay>");
         L.add("<SuplimColsAlias\rHX SuplimColsAlias>");
@@ -373,6 +395,15 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
     L.add("<SuplimCols\ra.val * 2 as DUBLU /*lc*/, a.co");
     L.saveToFile(File);
   }
+  // the message as the user sees it, in the program's own message window
+  InstallKalvMessageHost();
+  pf::ui::test::onNextModal([](pf::ui::Form& M) {
+    Render(M, "user_text_design_cut_off_message");
+    M.setModalResult(pf::ui::mrOk);
+  });
+  Show(P, [&](TKalvSForm&) {});
+  SetKalvMessageHost(&Host);
+  Info->ConfigLoaded = false;
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
     EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R ");
