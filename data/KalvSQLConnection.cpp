@@ -637,6 +637,9 @@ std::atomic<int> g_UserSqlWaits{0};
 bool UserSqlRunning() { return g_UserSqlWaits.load() > 0; }
 
 void RunUserSqlReadOnly(pf::db::Connection& C, const std::function<void()>& ServerCall) {
+  // The local database of the document tables reads through the same road, made read-only its own way.
+  const bool Local = pf::rtl::sameText(C.driver().driverId(), "SQLite");
+  const bool Pg = g_PostgreSQL && !Local;
   const bool Nested = C.inTransaction();
   const int Seconds = UserSqlTimeoutSeconds();
   std::string Cause;
@@ -646,13 +649,14 @@ void RunUserSqlReadOnly(pf::db::Connection& C, const std::function<void()>& Serv
     throw EKalvUserSqlRefused(ServerCause(E));
   }
   try {
-    if (!Nested) C.executeDirect("SET TRANSACTION READ ONLY");
-    else if (g_PostgreSQL) C.executeDirect("SET LOCAL transaction_read_only = on");
-    if (g_PostgreSQL) C.executeDirect("SET LOCAL statement_timeout = " + std::to_string(Seconds * 1000));
+    if (Local) C.executeDirect("PRAGMA query_only = 1");
+    else if (!Nested) C.executeDirect("SET TRANSACTION READ ONLY");
+    else if (Pg) C.executeDirect("SET LOCAL transaction_read_only = on");
+    if (Pg) C.executeDirect("SET LOCAL statement_timeout = " + std::to_string(Seconds * 1000));
     TSessionLentToWorker Lent(C);
     ++g_UserSqlWaits;
     try {
-      RunCallServingMessages(C, ServerCall, g_PostgreSQL ? 0 : Seconds);
+      RunCallServingMessages(C, ServerCall, Pg ? 0 : Seconds);
     } catch (...) {
       --g_UserSqlWaits;
       throw;
@@ -666,9 +670,16 @@ void RunUserSqlReadOnly(pf::db::Connection& C, const std::function<void()>& Serv
   // Whatever the text did goes with the rollback; a lock it took outlives it and is given back here.
   try {
     C.rollback();
-    if (g_PostgreSQL) C.executeDirect("SELECT pg_advisory_unlock_all()");
+    if (Pg) C.executeDirect("SELECT pg_advisory_unlock_all()");
   } catch (const std::exception& E) {
     if (Cause.empty()) Cause = ServerCause(E);
+  }
+  if (Local) {
+    try {
+      C.executeDirect("PRAGMA query_only = 0");
+    } catch (const std::exception& E) {
+      if (Cause.empty()) Cause = ServerCause(E);
+    }
   }
   if (Cause.empty()) return;
   DataTraceLine("Refused user text: ", Cause);

@@ -278,9 +278,10 @@ int UserSqlTimeoutSeconds();
 
 // Runs ServerCall, one read on Connection, inside a read-only transaction that is rolled back afterwards: outside a
 // transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK; inside one a savepoint (on PostgreSQL with
-// transaction_read_only set for it) rolled back to. Session settings the text made go with the rollback; advisory
-// locks it took are released (the framework holds none). On PostgreSQL the statement gets UserSqlTimeoutSeconds as
-// its statement_timeout; on Oracle the wait cancels it then. The call runs on a worker while the window thread
+// transaction_read_only set for it) rolled back to; a local SQLite database is switched to query_only meanwhile.
+// Session settings the text made go with the rollback; advisory locks it took are released (the framework holds
+// none). On PostgreSQL the statement gets UserSqlTimeoutSeconds as its statement_timeout; elsewhere the wait
+// cancels it then. The call runs on a worker while the window thread
 // serves its messages (CancelRunningCalls ends it); meanwhile the window thread's own calls on Connection are
 // refused. A failure of the call raises EKalvUserSqlRefused with the server's cause.
 void RunUserSqlReadOnly(pf::db::Connection& Connection, const std::function<void()>& ServerCall);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,7 +62,7 @@ void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std
 
 // What a condition could leave behind on the server, read on the list's own session.
 struct ServerState {
-  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows;
+  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows, TempViews;
   bool operator==(const ServerState&) const = default;
 };
 
@@ -72,12 +73,13 @@ ServerState StateOf(TKalvSQLConnection& C) {
           Scalar(C, "SELECT count(*)::text FROM kvzut.doc_lock"), Scalar(C, "SELECT current_setting('search_path')"),
           Scalar(C, "SELECT coalesce(current_setting('kvz.codcustom', true), '')"),
           Scalar(C, "SELECT count(*)::text FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()"),
-          Scalar(C, "SELECT count(*)::text FROM kvzut.t")};
+          Scalar(C, "SELECT count(*)::text FROM kvzut.t"),
+          Scalar(C, "SELECT count(*)::text FROM pg_class WHERE relname LIKE 'tmp_view_%' AND relpersistence = 't'")};
 }
 
 void PrintTo(const ServerState& S, std::ostream* O) {
   *O << S.Sequence << " locks=" << S.DocLocks << " path=" << S.SearchPath << " codcustom=" << S.CodCustom
-     << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows;
+     << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows << " temp views=" << S.TempViews;
 }
 
 // What the user sees of the list: rows, label, filter text, and every column shown with its number mark.
@@ -164,6 +166,26 @@ protected:
     };
   }
 
+  // Body once outside a transaction and once inside one that holds a pending row: what the server holds is read
+  // before (Before) and must be the same after; the session's transaction stays open and its row then commits.
+  void InBothTransactionModes(const std::function<void(const ServerState& Before)>& Body) {
+    for (const bool InTransaction : {false, true}) {
+      SCOPED_TRACE(InTransaction ? "inside a transaction" : "no transaction");
+      if (InTransaction) {
+        Conn->startTransaction();
+        Conn->executeDirect("INSERT INTO kvzut.t VALUES (41, 'Pending', 410)");
+      }
+      const ServerState Before = StateOf(*Conn);
+      Body(Before);
+      EXPECT_EQ(StateOf(*Conn), Before);
+      EXPECT_EQ(Conn->inTransaction(), InTransaction);
+      if (InTransaction) {
+        Conn->commit();
+        EXPECT_EQ(Other->execScalar("SELECT den FROM kvzut.t WHERE cod = 41").asString(), "Pending");
+      }
+    }
+  }
+
   std::string LastMessage() const { return Host.shown.empty() ? std::string() : Host.shown.back(); }
 
   std::unique_ptr<TKalvSQLConnection> Conn, Other;
@@ -188,13 +210,7 @@ const Hostile kHostile[] = {
 };
 
 TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
-  for (const bool InTransaction : {false, true}) {
-    SCOPED_TRACE(InTransaction ? "inside a transaction" : "no transaction");
-    if (InTransaction) {
-      Conn->startTransaction();
-      Conn->executeDirect("INSERT INTO kvzut.t VALUES (41, 'Pending', 410)");
-    }
-    const ServerState Before = StateOf(*Conn);
+  InBothTransactionModes([&](const ServerState& Before) {
     Show(P, [&](TKalvSForm& F) {
       for (const Hostile& H : kHostile) {
         SCOPED_TRACE(H.Cell);
@@ -215,13 +231,7 @@ TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
         }
       }
     });
-    EXPECT_EQ(StateOf(*Conn), Before);
-    EXPECT_EQ(Conn->inTransaction(), InTransaction);
-    if (InTransaction) {
-      Conn->commit();
-      EXPECT_EQ(Other->execScalar("SELECT den FROM kvzut.t WHERE cod = 41").asString(), "Pending");
-    }
-  }
+  });
 }
 
 TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
@@ -306,14 +316,10 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
   g_CurrentConnection = Conn.get();
   Conn->VS.g_DenFirmaPresc = "FIRMAUT";
   UseDesign();
+  // a view served from a temporary table makes it with a CREATE: a designed one reads its statement instead
+  Info->ViewFromTemp = true;
   const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
-  for (const bool InTransaction : {false, true}) {
-    SCOPED_TRACE(InTransaction ? "inside a transaction" : "no transaction");
-    if (InTransaction) {
-      Conn->startTransaction();
-      Conn->executeDirect("INSERT INTO kvzut.t VALUES (41, 'Pending', 410)");
-    }
-    const ServerState Before = StateOf(*Conn);
+  InBothTransactionModes([&](const ServerState& Before) {
     for (const Hostile& H : kHostile) {
       const std::string Cond = std::string(H.Cell).substr(1);
       SCOPED_TRACE(Cond);
@@ -350,13 +356,7 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
         EXPECT_EQ(Opened, "cod+1R den+0L val+1R HX+0L ");
       }
     }
-    EXPECT_EQ(StateOf(*Conn), Before);
-    EXPECT_EQ(Conn->inTransaction(), InTransaction);
-    if (InTransaction) {
-      Conn->commit();
-      EXPECT_EQ(Other->execScalar("SELECT den FROM kvzut.t WHERE cod = 41").asString(), "Pending");
-    }
-  }
+  });
   std::remove(File.c_str());
   g_CurrentConnection = OldCurrent;
 }
