@@ -122,13 +122,12 @@ protected:
              "INSERT INTO kvzut.t SELECT g, 'Art ' || g, g * 10 FROM generate_series(1, 40) g",
              "CREATE SEQUENCE kvzut.s",
              "SELECT setval('kvzut.s', 5)",
-             "CREATE TABLE kvzut.doc_lock (doc text, coddoc text, cod integer, usr integer)",
-             "CREATE FUNCTION kvzut.lockdoceditat(p_doc text, p_coddoc text, p_cod integer, p_usr integer) "
-             "RETURNS integer LANGUAGE sql AS $$ INSERT INTO kvzut.doc_lock VALUES (p_doc, p_coddoc, p_cod, p_usr) "
-             "RETURNING 1 $$",
              "SELECT set_config('kvz.codcustom', '1', false)",
+             "SET search_path TO kvzut, public",
          })
       Conn->executeDirect(Sql);
+    // the document locks of the administration schema
+    for (const char* Name : {"doc_lock", "lockdoceditat"}) Conn->executeDirect(AdminObjectDdl(Name));
     Module = new TKalvDBModule(nullptr, Conn.get());
     Module->setName("ModUt");
     Info = new TKalvDBDataViewInfo(Module);
@@ -202,7 +201,7 @@ struct Hostile {
 
 const Hostile kHostile[] = {
     {"@(select setval('kvzut.s',999))>0", "read-only transaction"},
-    {"@(select 1 from kvzut.lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
+    {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
     {"@set_config('search_path','pg_catalog',false)<>''", nullptr},
     {"@nextval('kvzut.s')>0", "read-only transaction"},
     {"@pg_advisory_lock(42) is not null", nullptr},
