@@ -217,6 +217,27 @@ void TKalvDBDataSource::doDataChange(Field* F) {
     g_DeferredSqlSources->push_back(this);
 }
 
+namespace {
+
+// The rule's text with each "[<NAME>]" (names of D's fields, any case) made a parameter of Bound, read once from left
+// to right; a marker without its field, or a "[<" without ">]", ends the markers as it always did.
+std::string BindRuleMarkers(const std::string& Sql, DataSet& D, pf::db::Params& Bound) {
+  std::string Out;
+  std::size_t From = 0;
+  for (;;) {
+    const std::size_t B = Sql.find("[<", From);
+    const std::size_t E = B == std::string::npos ? B : Sql.find(">]", B + 2);
+    Field* V = E == std::string::npos ? nullptr : D.findField(Sql.substr(B + 2, E - B - 2));
+    if (!V) break;
+    Out += Sql.substr(From, B - From);
+    Out += " " + BindFieldValue(Bound, "KVZ_R" + std::to_string(Bound.count()), *V, true) + " ";
+    From = E + 2;
+  }
+  return Out + Sql.substr(From);
+}
+
+}  // namespace
+
 void TKalvDBDataSource::RunFieldRule(Field* F, bool Fresh) {
   DataSet* D = dataSet();
   if (!F || !D) return;
@@ -236,21 +257,14 @@ void TKalvDBDataSource::RunFieldRule(Field* F, bool Fresh) {
         Sql = St->fields(kFldSqlOnChange)->asString();
     }
     if (Sql.empty()) return;
-    // Only a rule that names the field's code reads the value as a number (a text field's rule runs without it).
+    // Only a rule that names <FIELD> reads the field as a number: a rule on a text field runs as well.
     if (posText("<FIELD>", Sql) > 0)
-      Sql = stringReplace(Sql, "<FIELD>", std::to_string(F->isNull() ? 0 : F->asLargeInt()), rfReplaceAll | rfIgnoreCase);
-    // Field markers [<NAME>]: numbers and dates written by the program, other values quoted with their
-    // apostrophes doubled.
-    for (;;) {
-      const std::size_t B = Sql.find("[<");
-      if (B == std::string::npos) break;
-      const std::size_t E = Sql.find(">]", B + 2);
-      if (E == std::string::npos) break;
-      const std::string Name = Sql.substr(B + 2, E - B - 2);
-      Field* V = D->findField(Name);
-      if (!V) break;
-      Sql = stringReplace(Sql, "[<" + Name + ">]", SqlValueText(*V), rfReplaceAll | rfIgnoreCase);
-    }
+      Sql = stringReplace(Sql, "<FIELD>", std::to_string(F->isNull() ? 0 : F->asLargeInt()),
+                          rfReplaceAll | rfIgnoreCase);
+    // Field markers [<NAME>] become bound parameters in one pass over the rule's own text: a value never becomes
+    // part of the statement, so whatever it holds (quotes, another marker, a second statement) is only compared.
+    pf::db::Params Bound;
+    Sql = BindRuleMarkers(Sql, *D, Bound);
     pf::db::DataSet* Result = nullptr;
     std::unique_ptr<TKalvDBSQLTable> Server;
     if (const std::size_t P = posText("<SQLITE>", Sql); P > 0) {
@@ -259,12 +273,14 @@ void TKalvDBDataSource::RunFieldRule(Field* F, bool Fresh) {
       if (auto* Det = dynamic_cast<TKalvDBDetailTable*>(D)) M = Det->MasterTable();
       if (!M) return;
       if (Fresh) M->ResetLocalSQLMod();
-      M->LocalSQLMod()->RunSql(Sql, false);
+      M->LocalSQLMod()->RunQuery(Sql, Bound);
       Result = &M->LocalSQLMod()->Query();
     } else {
       Server = std::make_unique<TKalvDBSQLTable>(nullptr);
       Server->setConnection(g_CurrentConnection);
+      Server->setSingleStatement(true);
       Server->setSql(Sql);
+      CopyBoundValues(Bound, Server->params());
       Server->open();
       Result = Server.get();
     }

@@ -1,6 +1,7 @@
 #include "data/KalvDBDataView.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBMultiForms.h"
@@ -446,7 +447,78 @@ std::string WithoutDesignMarkers(const std::string& S) {
   return R;
 }
 
+// The text between "<Tag" and "Tag>", taken out of Text; Closed false when the section opens and never closes.
+std::string TakeSection(std::string& Text, const std::string& Tag, bool& Closed) {
+  Closed = true;
+  const std::string Open = "<" + Tag, Close = Tag + ">";
+  std::size_t From = 0, Start;
+  // "<SuplimCols" also begins "<SuplimColsDisplay": the tag stands alone.
+  for (;; From = Start + 1) {
+    Start = Text.find(Open, From);
+    if (Start == std::string::npos) return {};
+    const std::size_t After = Start + Open.size();
+    if (After >= Text.size() || !(std::isalnum(static_cast<unsigned char>(Text[After])) || Text[After] == '_')) break;
+  }
+  const std::size_t End = Text.find(Close, Start + Open.size());
+  if (End == std::string::npos) {
+    Closed = false;
+    return {};
+  }
+  std::string Section = Text.substr(Start + Open.size(), End - Start - Open.size());
+  Text.erase(Start, End + Close.size() - Start);
+  return Section;
+}
+
 }  // namespace
+
+std::string ViewDesignPieceFault(const std::string& Piece) {
+  const std::string Checked = WithoutDesignMarkers(Piece);
+  if (const TSqlFragmentFault F = SqlFragmentFault(Checked); F != TSqlFragmentFault::None)
+    return SqlFragmentFaultText(F);
+  return {};
+}
+
+namespace {
+
+const char* const kDesignTags[] = {"SuplimJoins", "SuplimCols", "SuplimColsDisplay", "SuplimColsAlias", "SuplimFilter"};
+
+std::string* SectionOf(TViewDesignSections& S, int i) {
+  std::string* const All[] = {&S.Joins, &S.Cols, &S.Display, &S.Alias, &S.Filter};
+  return All[i];
+}
+
+// The line of Text a section starts on, for the messages.
+std::string LineOfSection(const std::string& Text, const char* Tag) {
+  const std::size_t At = Text.find(std::string("<") + Tag);
+  return std::to_string(1 + (At == std::string::npos ? 0 : std::count(Text.begin(), Text.begin() + At, '\n')));
+}
+
+}  // namespace
+
+std::string ReadViewDesignSections(const std::string& Text, TViewDesignSections& Out) {
+  Out = TViewDesignSections{};
+  std::string Rest = Text;
+  for (int i = 0; i < 5; ++i) {
+    bool Closed = true;
+    *SectionOf(Out, i) = TakeSection(Rest, kDesignTags[i], Closed);
+    if (!Closed)
+      return std::string("the section ") + kDesignTags[i] + " (line " + LineOfSection(Text, kDesignTags[i]) +
+             ") is never closed";
+  }
+  return {};
+}
+
+std::string ReadViewDesignText(const std::string& Text, TViewDesignSections& Out) {
+  if (std::string Fault = ReadViewDesignSections(Text, Out); !Fault.empty()) return Fault;
+  for (int i = 0; i < 5; ++i) {
+    if (SectionOf(Out, i) == &Out.Display) continue;  // captions, never part of the statement
+    const std::string Fault = ViewDesignPieceFault(stringReplace(*SectionOf(Out, i), "\r\n", " ", rfReplaceAll));
+    if (!Fault.empty())
+      return std::string("the section ") + kDesignTags[i] + " (line " + LineOfSection(Text, kDesignTags[i]) +
+             ") holds " + Fault;
+  }
+  return {};
+}
 
 void TKalvDBDataViewInfo::LoadSQLConfig() {
   if (ConfigLoaded) return;
@@ -462,39 +534,34 @@ void TKalvDBDataViewInfo::LoadSQLConfig() {
   }
   const std::string FileName = SQLConfigFileName();
   if (!fileExists(FileName)) return;
-  auto SafeModeWarning = [&] {
-    DataShowMessage(TextOf(Ml, &TMl::mlViewulVaFiDeschisInSafemodeFaraColoaneSuplimentare,
-                           "View-ul va fi deschis in SafeMODE, fara coloane suplimentare."),
-                    TextOf(Ml, &TMl::mlAtentie, "Atentie"), mtWarning);
+  auto SafeModeWarning = [&](const std::string& Reason) {
+    std::string Text = TextOf(Ml, &TMl::mlViewulVaFiDeschisInSafemodeFaraColoaneSuplimentare,
+                              "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.");
+    if (!Reason.empty()) Text += "\n" + FileName + "\n" + Reason;
+    DataShowMessage(Text, TextOf(Ml, &TMl::mlAtentie, "Atentie"), mtWarning);
   };
   if (g_ViewSafeMode) {
-    SafeModeWarning();
+    SafeModeWarning("");
     g_ViewSafeMode = false;
     ConfigLoaded = true;
     return;
   }
   StringList L;
   L.loadFromFile(FileName);
-  std::string Text = L.text();
-  std::string Joins = CutBetween(Text, "<SuplimJoins", "SuplimJoins>");
-  std::string Cols = CutBetween(Text, "<SuplimCols", "SuplimCols>");
-  std::string Display = CutBetween(Text, "<SuplimColsDisplay", "SuplimColsDisplay>");
-  std::string Alias = CutBetween(Text, "<SuplimColsAlias", "SuplimColsAlias>");
-  std::string Filter = SuplimFilterCFGTABLES1.empty() ? CutBetween(Text, "<SuplimFilter", "SuplimFilter>") : SuplimFilter;
-  for (std::string* S : {&Joins, &Cols, &Display, &Alias}) DropLeadingLineBreak(*S);
-  Cols = OneLine(Cols);
-  Alias = OneLine(Alias);
-  Filter = OneLine(Filter);
   // The file comes from outside the program: every SQL piece of it must be sound, or none is used.
-  for (const std::string* S : {&Joins, &Cols, &Alias, &Filter}) {
-    const std::string Checked = WithoutDesignMarkers(*S);
-    if (IsSafeSqlFragment(Checked)) continue;
-    DataTraceLine("Extra columns file ignored (" + std::string(SqlFragmentFaultText(SqlFragmentFault(Checked))) + "): ",
-                  FileName);
-    SafeModeWarning();
+  TViewDesignSections S;
+  if (const std::string Fault = ReadViewDesignText(L.text(), S); !Fault.empty()) {
+    DataTraceLine("Extra columns file ignored (" + Fault + "): ", FileName);
+    SafeModeWarning(Fault);
     ConfigLoaded = true;
     return;
   }
+  std::string Joins = S.Joins, Cols = S.Cols, Display = S.Display, Alias = S.Alias;
+  std::string Filter = SuplimFilterCFGTABLES1.empty() ? S.Filter : SuplimFilter;
+  for (std::string* P : {&Joins, &Cols, &Display, &Alias}) DropLeadingLineBreak(*P);
+  Cols = OneLine(Cols);
+  Alias = OneLine(Alias);
+  Filter = OneLine(Filter);
   SuplimJoins = Joins;
   SuplimColsDisplay = Display;
   SuplimCols = Cols.empty() ? Cols : ", " + Cols;
@@ -641,9 +708,16 @@ bool TKalvDBDataViewProps::SetToPos(char32_t Key, std::int64_t Code) {
 
 void TKalvDBDataViewProps::SetSQLFilterText(const std::string& Value) {
   CheckSqlFragment(Value, "filter");
-  if (Value != FSQLFilterText) FSQLFilterText = Value;
-  if (FInfo && FInfo->SQLFiltered())
-    if (auto* F = dynamic_cast<TKalvDBFilteredDirectSearchTable*>(FXView)) F->SetSimpleSQLFilter(FSQLFilterText);
+  const std::string Old = FSQLFilterText;
+  FSQLFilterText = Value;
+  try {
+    if (FInfo && FInfo->SQLFiltered())
+      if (auto* F = dynamic_cast<TKalvDBFilteredDirectSearchTable*>(FXView)) F->SetSimpleSQLFilter(FSQLFilterText);
+  } catch (...) {
+    // A refused filter is not the view's filter: the text of the one whose rows it shows stays.
+    FSQLFilterText = Old;
+    throw;
+  }
 }
 
 void TKalvDBDataViewProps::SetSQLFilteringEnabled(bool Value) {

@@ -163,6 +163,20 @@ extern bool g_ViewSafeMode;    // the next LoadSQLConfig that finds an extra-col
 extern std::function<std::unique_ptr<pf::rtl::Persistent>()> g_MakeViewColumns;
 
 // ---------------------------------------------------------------------------------------------------------------
+// The SQL sections of a list's design file ("<SuplimJoins ... SuplimJoins>" and the like), as written.
+struct TViewDesignSections {
+  std::string Joins, Cols, Display, Alias, Filter;
+};
+// Why a piece of a design (a column, a join, the filter, or a whole section) cannot enter the list's statement ("" when
+// it can): the fragment check, with the writer's structure markers read as blanks.
+std::string ViewDesignPieceFault(const std::string& Piece);
+// The one reader and check of a design text, for the designer's save and the list's load: the sections in Out;
+// "" when the text is sound, else why it is refused (a section that opens and never closes, a piece the check
+// refuses), naming the section and its line.
+std::string ReadViewDesignText(const std::string& Text, TViewDesignSections& Out);
+// Only the reading of ReadViewDesignText: "" or why a section never closes.
+std::string ReadViewDesignSections(const std::string& Text, TViewDesignSections& Out);
+
 class TKalvDBDataViewInfo : public pf::rtl::Component {
 public:
   explicit TKalvDBDataViewInfo(pf::rtl::Component* AOwner = nullptr);
@@ -241,6 +255,8 @@ public:
   std::string LookupCols;
   std::string SuplimCols, SuplimColsDisplay, SuplimColsAlias, SuplimFilter, SuplimJoins;
   std::string SuplimFilterCFGTABLES1;
+  // Whether the view carries extra columns, joins or a filter from a design (its statements are read-only).
+  bool HasDesign() const { return !SuplimCols.empty() || !SuplimJoins.empty() || !SuplimFilter.empty(); }
   int Index = 0;
   bool StopAccesAlteLuni = false, SingleDocument = true, ForteazaToate = false, InSelectAll = false,
        ForceAddRecord = false, ScanareCodBare = false;

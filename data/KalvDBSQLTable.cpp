@@ -95,6 +95,18 @@ void TKalvDBSQLTable::loaded() {
   open();
 }
 
+pf::db::ResultSet TKalvDBSQLTable::streamStatement(pf::db::Connection& Conn, const std::string& Text,
+                                                   const std::vector<pf::db::BindValue>& Binds, bool Single,
+                                                   pf::db::RowSink& Sink) {
+  if (!FReadsUserText) return pf::db::Query::streamStatement(Conn, Text, Binds, Single, Sink);
+  pf::db::ResultSet R;
+  RunUserSqlReadOnly(Conn, [&] {
+    R = Conn.guarded([&](pf::db::Driver& D) { return Single ? D.executeSingle(Text, Binds) : D.execute(Text, Binds); });
+  });
+  pf::db::feedRows(R, Sink);
+  return R;
+}
+
 void TKalvDBSQLTable::openData() {
   try {
     pf::db::Query::openData();

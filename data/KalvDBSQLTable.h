@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "pf/db/driver.h"
 #include "pf/db/memtable.h"
 #include "pf/db/query.h"
 #include "pf/db/storedproc.h"
@@ -37,6 +39,12 @@ public:
   bool ConectatLaOracle = false;  // PostgreSQL mode, but the connection is an Oracle one
   bool KeepOracleSyntax = false;  // the text is sent in the dialect it is written in
 
+  // Whether the statement carries text typed by a user or read from a design: it then goes on the read-only road
+  // (RunUserSqlReadOnly): it changes nothing on the server, is bounded by UserSqlTimeout and can be cancelled, and a
+  // refusal raises EKalvUserSqlRefused. Only the server call leaves the calling thread; the rows are filled here.
+  bool ReadsUserText() const { return FReadsUserText; }
+  void SetReadsUserText(bool Value) { FReadsUserText = Value; }
+
   // The text as it is sent: "<owner>" made the connection's Admin (Oracle) or removed with its dot (PostgreSQL).
   std::string OwnerRewrite(const std::string& Text);
 
@@ -47,6 +55,9 @@ public:
 
 protected:
   void preprocessSql(std::string& Text) override;
+  pf::db::ResultSet streamStatement(pf::db::Connection& Conn, const std::string& Text,
+                                    const std::vector<pf::db::BindValue>& Binds, bool Single,
+                                    pf::db::RowSink& Sink) override;
   void openData() override;
   void doBeforeOpen() override;
   void doAfterOpen() override;
@@ -60,6 +71,7 @@ private:
   bool FStreamedActive = false;
   bool FTxInainteDeOpen = false;
   bool FTxStartedByOpen = false;
+  bool FReadsUserText = false;
 };
 
 class TKalvDBStoredProc : public pf::db::StoredProc {

@@ -44,7 +44,8 @@ bool LocateCode(pf::db::DataSet& D, std::int64_t Code) {
 class TTempViewOf final : public IKalvTempViewSource {
 public:
   explicit TTempViewOf(TKalvDBDataViewInfo& Info) : FInfo(Info) {}
-  bool ViewFromTemp() const override { return FInfo.ViewFromTemp; }
+  // A designed view never goes through its temporary table: making it would run the design's text in a CREATE.
+  bool ViewFromTemp() const override { return FInfo.ViewFromTemp && !FInfo.HasDesign(); }
   bool TempCreated() const override { return FInfo.TempCreated; }
   void SetTempCreated(bool Value) override { FInfo.TempCreated = Value; }
   int Index() const override { return FInfo.Index; }
@@ -153,6 +154,8 @@ void TKalvDBDirectSearchTable::doBeforeOpen() {
     setSql(Info->SQL().text());
   }
   const bool Filtered = IsFilteredTable();
+  // A filter comes from the list's filter row or a caller; a design from a file: both are read-only.
+  SetReadsUserText((Info && Info->HasDesign()) || (Filtered && !trim(FilterText()).empty()));
   std::unique_ptr<TTempViewOf> Temp = Info ? std::make_unique<TTempViewOf>(*Info) : nullptr;
   setSql(ExpandSqlPattern(trim(sqlText()), Filtered, Filtered ? FilterText() : std::string(), Temp.get()));
   // The text's ":name" parameters are known only now: the module binds them here, on every open.
@@ -219,27 +222,19 @@ void TKalvDBFilteredDirectSearchTable::SetSimpleSQLFilter(const std::string& Val
   const std::string Old = FSQLProps->SimpleFilter();
   FSQLProps->SetSimpleFilter(Value);
   if (!FSQLFilteringEnabled || !active()) return;
-  try {
-    Reopen();
-  } catch (...) {
-    // A filter the server refuses leaves the view with the rows of the filter it had.
-    FSQLProps->SetSimpleFilter(Old);
-    try {
-      disableControls();
-      TFinally Enable{[this] { enableControls(); }};
-      close();
-      open();
-    } catch (...) {
-    }
-    throw;
-  }
+  Reopen(&Old);
 }
 
-void TKalvDBFilteredDirectSearchTable::Reopen() {
+void TKalvDBFilteredDirectSearchTable::Reopen(const std::string* OldFilter) {
   TKalvDBDataViewProps* Props = GetDataViewProps(this);
   TKalvDBDataViewInfo* Info = Props ? Props->Info() : nullptr;
+  // The controls see one change only: a refused filter is undone before they look again, so the grid keeps its
+  // columns and the view its rows and record.
   disableControls();
   TFinally Enable{[this] { enableControls(); }};
+  const bool HadCode = OldFilter && active() && !isEmpty() && g_ViewCodeFieldIndex >= 0 &&
+                       g_ViewCodeFieldIndex < fieldCount() && !fields(g_ViewCodeFieldIndex)->isNull();
+  const std::int64_t OldCode = HadCode ? fields(g_ViewCodeFieldIndex)->asLargeInt() : 0;
   close();
   formatOptions().inlineDataSize = 200;
   const std::string Counter =
@@ -249,7 +244,7 @@ void TKalvDBFilteredDirectSearchTable::Reopen() {
   auto* K = dynamic_cast<TKalvSQLConnection*>(connection());
   const bool NestedOff = Info && Info->ModifyNestedLoop && K;
   if (NestedOff) K->SetNestedLoop(false);
-  {
+  try {
     TFinally Restore{[&] {
       if (NestedOff) {
         try {
@@ -260,6 +255,15 @@ void TKalvDBFilteredDirectSearchTable::Reopen() {
       if (Counting) ProcTimeStop(*g_ProcCounters, Counter);
     }};
     open();
+  } catch (...) {
+    if (!OldFilter) throw;
+    FSQLProps->SetSimpleFilter(*OldFilter);
+    try {
+      open();
+      if (HadCode) LocateByPK(OldCode);
+    } catch (...) {
+    }
+    throw;
   }
   if (Info) Info->AfterFilterApplied(this);
   if (Props) {

@@ -135,7 +135,9 @@ protected:
   std::string FilterText() const override { return SimpleSQLFilter(); }
 
 private:
-  void Reopen();
+  // Closes and opens with the filter now set; when that fails and OldFilter is given, the view is opened again
+  // with OldFilter (on its record) before the failure is raised.
+  void Reopen(const std::string* OldFilter = nullptr);
   // Whether field Index of the current row holds Code / the current row is the record Code.
   bool FieldHolds(int Index, std::int64_t Code) const;
   bool OnCode(std::int64_t Code) const;

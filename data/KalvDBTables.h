@@ -492,6 +492,12 @@ pf::db::DataSet* GetHostDocTypesTable(int Arg = 0);
 // null), a date through the dialect's text-to-date function, any other value between apostrophes with its
 // apostrophes doubled.
 std::string SqlValueText(const pf::db::Field& F);
+// The value of a field bound as parameter Name of Bound, where a designed text or a field rule names it: a null
+// number binds 0 and a null date 01.01.1900, as SqlValueText writes them; with NullTextEmpty a null of any other
+// type binds an empty text. Returns the marker that stands for it in the text (":" + Name).
+std::string BindFieldValue(pf::db::Params& Bound, const std::string& Name, const pf::db::Field& F, bool NullTextEmpty);
+// Gives each parameter of Into the type and value of the parameter of Bound with its name.
+void CopyBoundValues(const pf::db::Params& Bound, pf::db::Params& Into);
 
 // Registers the document, master and detail tables with the class registry (module descriptions name them).
 void RegisterDocumentTableClasses();

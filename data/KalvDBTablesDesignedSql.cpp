@@ -86,6 +86,24 @@ std::string SqlValueText(const pf::db::Field& F) {
   return quotedStr(F.asString());
 }
 
+std::string BindFieldValue(pf::db::Params& Bound, const std::string& Name, const pf::db::Field& F, bool NullTextEmpty) {
+  const bool Number = IsNumberType(F.dataType()), Date = IsDateType(F.dataType());
+  pf::db::Param& P = Bound.add(Name, Number || Date ? F.dataType() : pf::db::ftString);
+  if (Number && F.isNull()) P.setValue(0);
+  else if (Date && F.isNull()) P.setValue(pf::rtl::encodeDate(1900, 1, 1));
+  else if (!Number && !Date && (NullTextEmpty || !F.isNull())) P.setAsString(F.asString());
+  else P.setValue(F.value());
+  return ":" + Name;
+}
+
+void CopyBoundValues(const pf::db::Params& Bound, pf::db::Params& Into) {
+  for (const auto& P : Bound)
+    if (pf::db::Param* Q = Into.findParam(P.name())) {
+      Q->setDataType(P.dataType());
+      Q->setValue(P.value());
+    }
+}
+
 std::string TKalvDBMasterTable::ExpandUserPlaceholders(const std::string& Text) {
   std::string R = TrimBoth(Text);
   R = ReplaceAllText(R, "<USER_ID>", std::to_string(g_UserCode));
@@ -150,12 +168,7 @@ std::string TKalvDBMasterTable::ExpandMarkers(const std::string& Text, pf::db::P
         const pf::db::Field& Fl = E.Table->fieldByName(F);
         std::string V;
         if (Bound) {
-          const std::string Name = "KVZ_P" + std::to_string(Bound->count());
-          pf::db::Param& P = Bound->add(Name, Fl.dataType());
-          if (IsNumberType(Fl.dataType()) && Fl.isNull()) P.setValue(0);
-          else if (IsDateType(Fl.dataType()) && Fl.isNull()) P.setValue(pf::rtl::encodeDate(1900, 1, 1));
-          else P.setValue(Fl.value());
-          V = ":" + Name;
+          V = BindFieldValue(*Bound, "KVZ_P" + std::to_string(Bound->count()), Fl, false);
         } else {
           V = SqlValueText(Fl);
         }
@@ -172,7 +185,9 @@ std::string TKalvDBMasterTable::ExpandMarkers(const std::string& Text, pf::db::P
     if (Open == std::string::npos || Close == std::string::npos) break;
     const std::string Q = Close > Open ? U.substr(Open + 1, Close - Open - 1) : std::string();
     if (Q.empty()) throw EDatabaseError("Empty local query");
-    LocalSQLMod()->RunSql(Q, false);
+    // A bracket is a local query: the markers in it are bound there, as in the statement around it.
+    if (Bound) LocalSQLMod()->RunQuery(Q, *Bound);
+    else LocalSQLMod()->RunSql(Q, false);
     pf::db::Query& Res = LocalSQLMod()->Query();
     const std::int64_t V = Res.isEmpty() || Res.fields(0)->isNull() ? 0 : Res.fields(0)->asLargeInt();
     U.replace(U.find("[" + Q + "]"), Q.size() + 2, std::to_string(V));
@@ -312,12 +327,9 @@ std::unique_ptr<TKalvDBSQLTable> TKalvDBMasterTable::OpenDesignedSql(const std::
   const std::string Text = ExpandMarkers(Sql, &Bound);
   auto Q = std::make_unique<TKalvDBSQLTable>(nullptr);
   Q->setConnection(g_CurrentConnection);
+  Q->setSingleStatement(true);
   Q->setSql(Text);
-  for (const auto& P : Bound)
-    if (pf::db::Param* Q1 = Q->params().findParam(P.name())) {
-      Q1->setDataType(P.dataType());
-      Q1->setValue(P.value());
-    }
+  CopyBoundValues(Bound, Q->params());
   Q->open();
   return Q;
 }

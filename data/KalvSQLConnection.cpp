@@ -564,17 +564,26 @@ private:
 }  // namespace
 
 void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call) {
+  RunCallServingMessages(Connection, Call, 0);
+}
+
+void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call,
+                            int CancelAfterSeconds) {
   if (!pf::os::isMainThread()) {
     Call();
     return;
   }
   TRunningCallEntry Entry(Connection);
   TServerCallThread Worker(Call);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(CancelAfterSeconds);
+  bool CancelAsked = false;
   Worker.start();
   // At least one step, so the window is served even when the call ends before the first check.
   do {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     DataProcessMessages();
+    if (CancelAfterSeconds > 0 && !CancelAsked && std::chrono::steady_clock::now() >= Deadline)
+      CancelAsked = Connection.cancelRunning();
   } while (!Worker.finished());
   Worker.waitFor();
   if (std::exception_ptr E = Worker.fatalException()) std::rethrow_exception(E);
@@ -585,6 +594,96 @@ bool CancelRunningCalls() {
   bool Asked = false;
   for (pf::db::Connection* C : g_RunningCalls) Asked = C->cancelRunning() || Asked;
   return Asked;
+}
+
+// --- the read-only road of user and design texts ----------------------------------------------------------------
+
+int UserSqlTimeoutSeconds() {
+  const std::string Text = pf::rtl::trim(ReadIniBesideExe("DB", "UserSqlTimeout", "30", g_ConnIniName));
+  int Seconds = 0;
+  if (!pf::rtl::tryStrToInt(Text, Seconds) || Seconds < 0) return 30;
+  return std::min(Seconds, 2000000);  // the server takes milliseconds in a 32-bit number
+}
+
+namespace {
+
+// The server's own words for why a statement ended: its primary message without the driver's prefix.
+std::string ServerCause(const std::exception& E) {
+  if (const auto* S = dynamic_cast<const pf::db::EServerError*>(&E); S && !S->primaryMessage().empty())
+    return S->primaryMessage();
+  return E.what();
+}
+
+// Calls from the window thread are refused while the worker holds the session.
+class TSessionLentToWorker {
+public:
+  explicit TSessionLentToWorker(pf::db::Connection& C) : FConnection(C) {
+    if (pf::os::isMainThread()) FConnection.refuseCallsFrom(std::this_thread::get_id());
+  }
+  ~TSessionLentToWorker() { FConnection.refuseCallsFrom(std::thread::id()); }
+  TSessionLentToWorker(const TSessionLentToWorker&) = delete;
+  TSessionLentToWorker& operator=(const TSessionLentToWorker&) = delete;
+
+private:
+  pf::db::Connection& FConnection;
+};
+
+}  // namespace
+
+namespace {
+std::atomic<int> g_UserSqlWaits{0};
+}  // namespace
+
+bool UserSqlRunning() { return g_UserSqlWaits.load() > 0; }
+
+void RunUserSqlReadOnly(pf::db::Connection& C, const std::function<void()>& ServerCall) {
+  // The local database of the document tables reads through the same road, made read-only its own way.
+  const bool Local = pf::rtl::sameText(C.driver().driverId(), "SQLite");
+  const bool Pg = g_PostgreSQL && !Local;
+  const bool Nested = C.inTransaction();
+  const int Seconds = UserSqlTimeoutSeconds();
+  std::string Cause;
+  try {
+    C.startTransaction();
+  } catch (const std::exception& E) {
+    throw EKalvUserSqlRefused(ServerCause(E));
+  }
+  try {
+    if (Local) C.executeDirect("PRAGMA query_only = 1");
+    else if (!Nested) C.executeDirect("SET TRANSACTION READ ONLY");
+    else if (Pg) C.executeDirect("SET LOCAL transaction_read_only = on");
+    if (Pg) C.executeDirect("SET LOCAL statement_timeout = " + std::to_string(Seconds * 1000));
+    TSessionLentToWorker Lent(C);
+    ++g_UserSqlWaits;
+    try {
+      RunCallServingMessages(C, ServerCall, Pg ? 0 : Seconds);
+    } catch (...) {
+      --g_UserSqlWaits;
+      throw;
+    }
+    --g_UserSqlWaits;
+  } catch (const std::exception& E) {
+    Cause = ServerCause(E);
+  } catch (...) {
+    Cause = "?";
+  }
+  // Whatever the text did goes with the rollback; a lock it took outlives it and is given back here.
+  try {
+    C.rollback();
+    if (Pg) C.executeDirect("SELECT pg_advisory_unlock_all()");
+  } catch (const std::exception& E) {
+    if (Cause.empty()) Cause = ServerCause(E);
+  }
+  if (Local) {
+    try {
+      C.executeDirect("PRAGMA query_only = 0");
+    } catch (const std::exception& E) {
+      if (Cause.empty()) Cause = ServerCause(E);
+    }
+  }
+  if (Cause.empty()) return;
+  DataTraceLine("Refused user text: ", Cause);
+  throw EKalvUserSqlRefused(Cause);
 }
 
 void TKalvSQLConnection::RunExecution(const std::string& Command, bool WithTransaction) {

@@ -13,6 +13,7 @@
 
 #include "pf/db/connection.h"
 #include "pf/db/params.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/stringlist.h"
 
 // The session record: working period, user, company with its identity, address and bank data, and the document
@@ -251,8 +252,38 @@ extern TKalvSQLConnection* g_DefaultConnection;
 // messages; the worker's exception is raised again here. Meanwhile the call can be cancelled on the server through
 // CancelRunningCalls(). Off the window thread (load pool workers) the call simply runs in place.
 void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call);
+// The same; when CancelAfterSeconds is above 0 the wait asks the server to cancel the call once that time is over
+// (for servers where the session cannot be given a statement timeout).
+void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call,
+                            int CancelAfterSeconds);
 // Asks the server to cancel every call now waited for by RunCallServingMessages; true when one was asked.
 bool CancelRunningCalls();
 
 // The owner schema of a framework connection; empty for any other connection (or none).
 std::string AdminOf(const pf::db::Connection* C);
+
+// ---------------------------------------------------------------------------------------------------------------
+// The road of every statement that carries text typed by a user or read from a design (a list's filter, a view
+// with extra columns, the designer's column query): whatever the text calls, it can leave nothing changed.
+
+// A statement on that road that the server refused, that was cancelled or that ran out of time; nothing it did
+// stays. what() is the server's cause.
+class EKalvUserSqlRefused : public pf::rtl::Exception {
+public:
+  using pf::rtl::Exception::Exception;
+};
+
+// Seconds a statement on that road may run: DBParams.ini [DB] UserSqlTimeout (default 30; 0 = no limit).
+int UserSqlTimeoutSeconds();
+
+// Runs ServerCall, one read on Connection, inside a read-only transaction that is rolled back afterwards: outside a
+// transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK; inside one a savepoint (on PostgreSQL with
+// transaction_read_only set for it) rolled back to; a local SQLite database is switched to query_only meanwhile.
+// Session settings the text made go with the rollback; advisory locks it took are released (the framework holds
+// none). On PostgreSQL the statement gets UserSqlTimeoutSeconds as its statement_timeout; elsewhere the wait
+// cancels it then. The call runs on a worker while the window thread
+// serves its messages (CancelRunningCalls ends it); meanwhile the window thread's own calls on Connection are
+// refused. A failure of the call raises EKalvUserSqlRefused with the server's cause.
+void RunUserSqlReadOnly(pf::db::Connection& Connection, const std::function<void()>& ServerCall);
+// Whether a statement on that road is being waited for now (its window may not start another of its own).
+bool UserSqlRunning();

@@ -45,12 +45,20 @@ void TLocalSQLMod::ClearCursors() {
   FCursors.clear();
 }
 
-void TLocalSQLMod::RunSql(const std::string& aSql, bool asCmd) {
+std::string TLocalSQLMod::Prepare(const std::string& aSql) {
   if (!FLocal->active()) FLocal->setActive(true);
   if (FLocal->query().active()) FLocal->query().close();
   FLocal->clearDataSets();
   for (auto& C : FCursors) FLocal->addDataSet(C->name(), C.get());
-  const std::string Text = pf::rtl::stringReplace(aSql, "Coalesce", "Nvl", pf::rtl::rfReplaceAll | pf::rtl::rfIgnoreCase);
+  return pf::rtl::stringReplace(aSql, "Coalesce", "Nvl", pf::rtl::rfReplaceAll | pf::rtl::rfIgnoreCase);
+}
+
+void TLocalSQLMod::RunSql(const std::string& aSql, bool asCmd) {
+  const std::string Text = Prepare(aSql);
   if (asCmd) FLocal->execSQL(Text);
   else FLocal->open(Text);
+}
+
+void TLocalSQLMod::RunQuery(const std::string& aSql, const pf::db::Params& Binds) {
+  FLocal->open(Prepare(aSql), Binds);
 }

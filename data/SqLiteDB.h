@@ -27,9 +27,13 @@ public:
   // Runs the text with every "Coalesce" (any case) made "Nvl": as a command, or as a query whose rows are then in
   // Query(). Errors of the engine reach the caller.
   void RunSql(const std::string& aSql, bool asCmd);
+  // Runs the query (one statement) with its ":name" parameters taken from Binds by name; the rows are in Query().
+  void RunQuery(const std::string& aSql, const pf::db::Params& Binds);
   pf::db::Query& Query() { return FLocal->query(); }
 
 private:
+  // Registers the cursors for the next statement; the text as the engine takes it.
+  std::string Prepare(const std::string& aSql);
   std::unique_ptr<pf::db::LocalSql> FLocal;
   std::vector<std::unique_ptr<pf::db::MemTable>> FCursors;
 };

@@ -26,6 +26,7 @@
 #include "grid/KalvAlphaKeys.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/rtl/decimal.h"
+#include "pf/ui/application.h"
 #include "services/KalvHolder.h"
 #include "services/KalvUtils.h"
 #include "services/Texte.h"
@@ -41,6 +42,9 @@ void InstallDialogForms() {
   EditFormHooks().ChooseFiles = &ChooseLines;
   g_PickScreenColor = &PickScreenColor;
   g_DataServices.ShowInfoVer = &ShowInfoVer;
+  // A statement run on a worker leaves the window served meanwhile (repaint, Esc to cancel it).
+  if (!g_DataServices.ProcessMessages)
+    g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
   MainWndEnvironment().MakeChartPrintPreview = [](pf::rtl::Component* Owner) -> pf::ui::Form* {
     return TKalvDBEditForm::CreateNew<TFrmChartPrintPreview>(Owner);
   };

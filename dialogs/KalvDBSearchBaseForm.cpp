@@ -293,17 +293,37 @@ const TDesignObj* ListFormDesign(int Kind) {
 
 int ListFormDesignKind() { return g_Options ? g_Options->DateSauListe : 0; }
 
-bool FilterRowRefused(kvz::TKalvDBCustomGrid* Grid) {
+std::string FilterRowFault(kvz::TKalvDBCustomGrid* Grid) {
   kvz::TKalvStringGrid* G = Grid ? Grid->FilterGrid() : nullptr;
-  if (!G) return false;
+  if (!G) return {};
   for (int c = 0; c < G->colCount(); ++c) {
     const std::string Text = G->cells(c, 0);
     const std::size_t At = Text.find('@');
     if (At == std::string::npos) continue;
     const std::string Raw = Text.substr(At + 1, 500);
-    if (pf::rtl::trim(Raw).empty() || !IsSafeSqlFragment(Raw)) return true;
+    if (pf::rtl::trim(Raw).empty()) return "an empty condition";
+    if (const TSqlFragmentFault F = SqlFragmentFault(Raw); F != TSqlFragmentFault::None) return SqlFragmentFaultText(F);
   }
-  return false;
+  return {};
+}
+
+bool ApplyFilterRowToView(kvz::TKalvDBCustomGrid& Grid, TKalvDBDataViewProps& View) {
+  auto Refuse = [](const std::string& Cause) {
+    const std::string Title = TKalvDBSearchBaseForm::MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!");
+    ShowKalvMessage(Title + "\n" + Cause, "", mtError, mbOKOnly, mbOK);
+    return false;
+  };
+  // A filter asked for while the list's statement still runs waits for nothing: the one running goes on.
+  if (UserSqlRunning()) return false;
+  if (const std::string Fault = FilterRowFault(&Grid); !Fault.empty()) return Refuse(Fault);
+  const std::string ShownCaption = Grid.FilterCaption;
+  try {
+    View.SetSQLFilterText(Grid.ComposeFilter(false));
+    return true;
+  } catch (const std::exception& E) {
+    Grid.FilterCaption = ShownCaption;
+    return Refuse(E.what());
+  }
 }
 
 void PrepareFilterRow(kvz::TKalvStringGrid* Row, int Height) {
@@ -499,6 +519,12 @@ pf::rtl::Component* TKalvDBSearchBaseForm::GetEditForm() {
 
 std::string TKalvDBSearchBaseForm::MlT(const TmlText TMLCtrl32::*Item, const char* Fallback) {
   return MLCtrl32 ? (MLCtrl32->*Item).Text() : std::string(Fallback);
+}
+
+bool TKalvDBSearchBaseForm::EscCancelsRunningCall(int& Key) {
+  if (Key != pf::ui::VK_ESCAPE || !CancelRunningCalls()) return false;
+  Key = 0;
+  return true;
 }
 
 void TKalvDBSearchBaseForm::GridDeleteCurrentRecord(bool& Deleted) {

@@ -116,9 +116,14 @@ extern bool g_StopSelectAll;
 // The design values of a module kind (null before the theme has loaded them) and the kind the options name.
 const kvz::TDesignObj* ListFormDesign(int Kind);
 int ListFormDesignKind();
-// Whether a cell of the filter row holds a raw condition ("@...") that may not enter the statement: the filter is
-// then refused and the view stays as it is.
-bool FilterRowRefused(kvz::TKalvDBCustomGrid* Grid);
+// Why a cell of the filter row holds a raw condition ("@...") that may not enter the statement ("" when none
+// does): the filter is then refused and the view stays as it is.
+std::string FilterRowFault(kvz::TKalvDBCustomGrid* Grid);
+// Puts the filter row of Grid into View as its SQL filter. A condition refused by the check, by the server, by
+// the user's cancel or by the time limit shows "Eroare in conditie!" with the cause on a line of its own and
+// changes nothing the user sees: the view keeps its filter text, rows and record, the grid its columns and the
+// filter caption that describes those rows. True when the filter was taken.
+bool ApplyFilterRowToView(kvz::TKalvDBCustomGrid& Grid, TKalvDBDataViewProps& View);
 // The filter row of a list form: one editable row of cells over the grid's columns, a narrow fixed first cell.
 void PrepareFilterRow(kvz::TKalvStringGrid* Row, int Height);
 // Attaches one customizer of every class registered for the form's class.
@@ -196,6 +201,9 @@ public:
   void Record(pf::ui::Control* Button, bool CleanEnter);
   // The text of a message item, or Fallback before the text modules exist.
   static std::string MlT(const TmlText TMLCtrl32::*Item, const char* Fallback);
+  // Esc while a statement of the list runs (its filter, its refresh) cancels that statement instead of closing the
+  // list; true (and the key taken) then.
+  static bool EscCancelsRunningCall(int& Key);
   // Deletes the current record through the document table after the question; false when refused or cancelled.
   void GridDeleteCurrentRecord(bool& Deleted) override;
 

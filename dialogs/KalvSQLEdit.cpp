@@ -1,5 +1,7 @@
 #include "dialogs/KalvSQLEdit.h"
 
+#include "data/KalvDBDataView.h"
+#include "data/KalvDBSearchTable.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/driver.h"
 #include "pf/db/params.h"
@@ -56,8 +58,17 @@ public:
     return Connection().ExecuteSingle("select * from " + Owner + Name + " WHERE 1=0").columns;
   }
 
+  // A sub-select comes from the designer or from another company's design file: it must stay one expression inside
+  // the probe, and the probe reads on the read-only road.
   std::vector<pf::db::ColumnInfo> SelectColumns(const std::string& SubSelect) override {
-    return Connection().ExecuteSingle(SubSelectProbe(SubSelect)).columns;
+    if (const std::string Fault = ViewDesignPieceFault(SubSelect); !Fault.empty())
+      throw EKalvUnsafeSqlFragment("The sub-select was refused: it holds " + Fault + ".");
+    TKalvSQLConnection& C = Connection();
+    const std::string Probe =
+        pf::rtl::stringReplace(SubSelectProbe(SubSelect), "<owner>", C.Admin(), pf::rtl::rfReplaceAll);
+    pf::db::ResultSet R;
+    RunUserSqlReadOnly(C, [&] { R = C.executeSingle(Probe); });
+    return R.columns;
   }
 
 private:

@@ -871,18 +871,8 @@ void TKalvSForm::GridDoFiltrare(Component*, bool& SQLFiltering) {
   ShowInfoArea(false);
   if (Info && Info->SQLFiltered() && View()) {
     SQLFiltering = true;
-    if (FilterRowRefused(Grid)) {
-      // The view keeps the rows of the filter it had.
-      ShowKalvMessage(MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), "", mtError, mbOKOnly, mbOK);
-      return;
-    }
-    const std::string W = Grid->ComposeFilter(false);
-    try {
-      View()->SetSQLFilterText(W);
-    } catch (const EKalvUnsafeSqlFragment&) {
-      ShowKalvMessage(MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), "", mtError, mbOKOnly, mbOK);
-      return;
-    }
+    // A refused condition leaves the view, the grid and the label as they were.
+    if (!ApplyFilterRowToView(*Grid, *View())) return;
     if (View()->SQLFilterText().empty() && !Info->FiltruVid) {
         View()->SetSQLFilterText("1=0");
       ShowTimeMessage(2, BFilter, BFilter->clientToScreen({BFilter->width() + 1, BFilter->height() + 1}), 140, 30,
@@ -1090,6 +1080,7 @@ void TKalvSForm::BTouchClick(Component*) {
 }
 
 void TKalvSForm::keyDown(int& key, ui::ShiftState shift) {
+  if (EscCancelsRunningCall(key)) return;
   if (key == ui::VK_F3) {
     if (Grid->SeparatorColumn() > 0) {
       Grid->ShowHideSecundaryColls(this);

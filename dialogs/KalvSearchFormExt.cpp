@@ -776,18 +776,8 @@ void TKalvSFormExt::GridDoFiltrare(Component*, bool& SQLFiltering) {
   if (Info) Info->OnCustomizeSqlText(Info);
   if (Info && Info->SQLFiltered() && View()) {
     SQLFiltering = true;
-    if (FilterRowRefused(Grid)) {
-      // The view keeps the rows of the filter it had.
-      ShowKalvMessage(MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), "", mtError, mbOKOnly, mbOK);
-      return;
-    }
-    const std::string W = Grid->ComposeFilter(false);
-    try {
-      View()->SetSQLFilterText(W);
-    } catch (const EKalvUnsafeSqlFragment&) {
-      ShowKalvMessage(MlT(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), "", mtError, mbOKOnly, mbOK);
-      return;
-    }
+    // A refused condition leaves the view, the grid and the label as they were.
+    if (!ApplyFilterRowToView(*Grid, *View())) return;
     if (View()->SQLFilterText().empty() && !Info->FiltruVid) {
         View()->SetSQLFilterText("1=0");
       if (enabled() && GFilter->canFocus()) GFilter->setFocus();
@@ -841,6 +831,7 @@ void TKalvSFormExt::WriteChild() {
 // --- keys and closing
 
 void TKalvSFormExt::keyDown(int& key, ui::ShiftState shift) {
+  if (EscCancelsRunningCall(key)) return;
   if (key == ui::VK_ESCAPE && !FModalShow) {
     key = 0;
     CloseTraced();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "data/KalvDBDataView.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvSQLConnection.h"
 #include "forms/KalvActives.h"
@@ -192,15 +193,31 @@ void decodeSuplimCols(std::string sSQL, const std::string& displayCols, std::vec
 
 bool DecodeViewDesignText(std::string Text, TViewDesign& Design) {
   if (Text.empty()) return false;
-  std::string Filter = CutBetween(Text, "<SuplimFilter", "SuplimFilter>");
-  Design.Filter = TrimBoth(stringReplace(Filter, "\r\n", " "));
-  Text = stringReplace(Text, "\r\n", kCr, rfReplaceAll | rfIgnoreCase);
-  decodeGeneratedSQLJoins(CutBetween(Text, "<SuplimJoins", "SuplimJoins>"), Design.Joins);
-  std::string Cols = CutBetween(Text, "<SuplimCols", "SuplimCols>");
-  std::string Display = CutBetween(Text, "<SuplimColsDisplay", "SuplimColsDisplay>");
-  decodeSuplimCols(Cols, Display, Design.Columns);
-  CutBetween(Text, "<SuplimColsAlias", "SuplimColsAlias>");
+  // The list's own reader: a text it cannot read is no design here either.
+  TViewDesignSections S;
+  if (!ReadViewDesignSections(Text, S).empty()) return false;
+  Design.Filter = TrimBoth(stringReplace(S.Filter, "\r\n", " "));
+  auto Lines = [](const std::string& T) { return stringReplace(T, "\r\n", kCr, rfReplaceAll | rfIgnoreCase); };
+  decodeGeneratedSQLJoins(Lines(S.Joins), Design.Joins);
+  decodeSuplimCols(Lines(S.Cols), Lines(S.Display), Design.Columns);
   return true;
+}
+
+std::string ViewDesignFault(const TViewDesign& Design) {
+  auto Line = [](const char* What, std::size_t Row, const std::string& Piece, const std::string& Fault) {
+    return std::string(What) + " " + std::to_string(Row + 1) + " (" + Piece + "): " + Fault;
+  };
+  for (std::size_t i = 0; i < Design.Columns.size(); ++i)
+    if (const std::string F = ViewDesignPieceFault(Design.Columns[i].Coloana); !F.empty())
+      return Line("Coloana", i, Design.Columns[i].Coloana, F);
+  for (std::size_t i = 0; i < Design.Joins.size(); ++i) {
+    const TViewDesignJoin& J = Design.Joins[i];
+    for (const std::string* P : {&J.TableName, &J.SQL, &J.JoinCond})
+      if (const std::string F = ViewDesignPieceFault(*P); !F.empty()) return Line("Legatura", i, *P, F);
+  }
+  if (const std::string F = ViewDesignPieceFault(Design.Filter); !F.empty()) return Line("Filtru", 0, Design.Filter, F);
+  TViewDesignSections S;
+  return ReadViewDesignText(getStringForDesignFile(Design)->text(), S);
 }
 
 bool ReadViewDesignFile(const std::string& FileName, TViewDesign& Design) {
@@ -892,6 +909,12 @@ void TFrmViewCols::BtnOKClick() {
     ShowKalvMessage(TextOf(Ml6, &TMl6::mlNuExistaColoaneSuplimentareDefinite, "Nu exista coloane suplimentare definite!"),
                     "", mtInformation, mbOKOnly, mbOK);
     setModalResult(ui::mrCancel);
+    return;
+  }
+  // What the list would refuse at load is refused here, before anything is written.
+  if (const std::string Fault = ViewDesignFault(D); !Fault.empty()) {
+    ShowDesignError(Fault);
+    setModalResult(ui::mrNone);
     return;
   }
   if (ShowKalvMessage(TextOf(Ml, &TMl::mlSalvezColoaneleSuplimentareInAcestFormat,

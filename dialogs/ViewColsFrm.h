@@ -79,6 +79,9 @@ void decodeSuplimCols(std::string sSQL, const std::string& displayCols, std::vec
 // empty.
 bool DecodeViewDesignText(std::string Text, TViewDesign& Design);
 // Reads a design file (by byte-order mark, UTF-8, else Windows-1250); false when it is missing or empty.
+// Why the design may not be saved ("" when it may): the first column, join or filter the list's load would refuse,
+// named with its line, or what the list's reader refuses in the text that would be written.
+std::string ViewDesignFault(const TViewDesign& Design);
 bool ReadViewDesignFile(const std::string& FileName, TViewDesign& Design);
 
 // ---------------------------------------------------------------------------------------------------------------

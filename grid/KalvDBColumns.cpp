@@ -81,6 +81,7 @@ TKalvDBColumn::TKalvDBColumn(ui::DBGridColumns& owner)
 }
 
 TKalvDBColumn::~TKalvDBColumn() {
+  if (TKalvDBCustomGrid* G = Grid()) G->ColumnGone(this);
   delete FTitleCtrl;
   FFieldLink->onDataChange = nullptr;
   FFieldLink->setDataSource(nullptr);

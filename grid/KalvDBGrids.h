@@ -529,6 +529,10 @@ public:
   void SetMultiSelectField(int v);
   const TKalvMarkedKeys* MultiSelectColl() const { return FMultiSelectColl.get(); }
   TKalvDBColumn* SortedColumn() const { return FSortedColumn; }
+  // A column being destroyed (the columns are rebuilt with the dataset's fields) is no longer the sorted one.
+  void ColumnGone(const TKalvDBColumn* C) {
+    if (FSortedColumn == C) FSortedColumn = nullptr;
+  }
   void SetSortedColumn(TKalvDBColumn* c);
   int FindedColumn() const { return FFindedColumn; }
   void SetFindedColumn(int v) { FFindedColumn = v; }

@@ -153,6 +153,10 @@ void TKalvDBCustomGrid::ReadObj(IKalvReader* Reader) {
 
 void TKalvDBCustomGrid::WriteObj(IKalvWriter* Writer) {
   if (g_TestMode || !Writer) return;
+  // Columns that are all hidden are what a failed open leaves, never a user's choice: the layout saved before stays.
+  bool AnyShown = Columns().count() == 0;
+  for (int i = 0; i < Columns().count() && !AnyShown; ++i) AnyShown = Column(i)->visible();
+  if (!AnyShown) return;
   try {
     WriteChildObj("Grid", Writer);
     Writer->Flush();

@@ -25,6 +25,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "answering_message_host.h"
 #include "doc_support.h"
+#include "list_forms_pg_support.h"
 #include "list_forms_support.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
@@ -36,22 +37,7 @@ namespace {
 using listforms_test::Filter;
 using listforms_test::Show;
 
-// The list forms' services and a logged-in session on the test server.
-std::unique_ptr<TKalvSQLConnection> StartOnServer(const kvz::testing::PgServer& Srv) {
-  CreateTextModules();
-  kvz::LookUnitStart();
-  InstallViewFormServices();
-  kvz::InstallDialogForms();
-  g_InteractiveUI = false;
-  g_PostgreSQL = true;
-  auto Conn = std::make_unique<TKalvSQLConnection>();
-  Conn->setParams({{"DriverID", "PG"}, {"Database", Srv.database}, {"Server", Srv.host}, {"Port", Srv.port},
-                   {"User_Name", Srv.user}, {"Password", Srv.password}});
-  Conn->SetAdmin("");
-  Conn->setConnected(true);
-  Conn->SetSessionSetings();
-  return Conn;
-}
+using listforms_test::StartOnServer;
 
 // A view on the server as a module defines it.
 TKalvDBDataViewInfo* DefineView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,

@@ -149,16 +149,47 @@ TEST(ViewDesignText, RomanianLettersSurviveAndAnOlderWindows1250FileIsRead) {
   EXPECT_EQ(Old.Columns[0].Display, "\u015Fi \u0163ar\u0103");  // the code page's s and t with cedilla
 }
 
-TEST(ViewDesignText, WithoutTheColumnsSectionEverythingBehindItsTagIsColumnsText) {
+// The columns' tag stands alone: "<SuplimColsDisplay" is not the start of the columns, so a text without its
+// columns section has no columns (it used to read the captions and the rest as one expression).
+TEST(ViewDesignText, WithoutTheColumnsSectionThereAreNoColumns) {
   TViewDesign D;
   EXPECT_TRUE(DecodeViewDesignText(
       "<SuplimJoins\r\n SuplimJoins>\r\n<SuplimColsDisplay\r\n <AAAAA Cap AAAAA> SuplimColsDisplay>\r\n"
       "<SuplimColsAlias\r\n AAAAA SuplimColsAlias>\r\n<SuplimFilter\r\n x = 1 SuplimFilter>\r\n",
       D));
   EXPECT_EQ(D.Filter, "x = 1");
-  ASSERT_EQ(D.Columns.size(), 1u);  // the rest of the text, read as one expression without alias
-  EXPECT_EQ(D.Columns[0].Alias, "");
-  EXPECT_NE(D.Columns[0].Coloana.find("SuplimColsAlias>"), std::string::npos);
+  EXPECT_TRUE(D.Columns.empty());
+}
+
+// One reader for the designer and the list: what it refuses, with the section and its line.
+TEST(ViewDesignText, TheReaderRefusesASectionThatNeverClosesAndAPieceTheCheckRefuses) {
+  struct Case {
+    const char* Text;
+    const char* Fault;
+  };
+  const Case Cases[] = {
+      {"<SuplimJoins\r\n SuplimJoins>\r\n<SuplimCols\r\na.pret as PRET_X /*lc*/, a.co", 
+       "the section SuplimCols (line 3) is never closed"},
+      {"<SuplimJoins\r\n SuplimJoins>\r\n<SuplimCols\r\na.pret * 2 -- dublu as DUBLU SuplimCols>",
+       "the section SuplimCols (line 3) holds a comment outside quotes"},
+      {"<SuplimFilter\r\n x = 1; delete from t SuplimFilter>", "the section SuplimFilter (line 1) holds a statement "
+                                                                "separator (;) outside quotes"},
+      {"<SuplimColsDisplay\r\n<AAAAA Pret -- brut AAAAA> SuplimColsDisplay>", ""},  // captions are no SQL
+      {"<SuplimCols\r\na.pret as PRET_X SuplimCols>\r\n<SuplimColsDisplay\r\n<PRET_X Pret PRET_X> "
+       "SuplimColsDisplay>",
+       ""},
+  };
+  for (const Case& C : Cases) {
+    TViewDesignSections S;
+    EXPECT_EQ(ReadViewDesignText(C.Text, S), C.Fault) << C.Text;
+  }
+  TViewDesign D;
+  EXPECT_FALSE(DecodeViewDesignText(Cases[0].Text, D));
+  // the designer names the piece: an imported sub-select that would leave its brackets
+  D = {};
+  D.Joins.push_back({"z", "", "true", "select 1 as k) z1, lateral (select setval('s',1000)) z2 --"});
+  EXPECT_EQ(ViewDesignFault(D), "Legatura 1 (select 1 as k) z1, lateral (select setval('s',1000)) z2 --): a closing "
+                                "parenthesis without its opening one");
 }
 
 TEST(ViewDesignText, AJoinItemWithoutOnLosesItsAliasAndThreeCharacters) {

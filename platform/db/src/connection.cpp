@@ -57,6 +57,9 @@ void Connection::doDisconnect() {
 }
 
 void Connection::checkConnected() {
+    if (const std::thread::id t = refusedThread_.load(); t != std::thread::id() && t == std::this_thread::get_id())
+        throw EDatabaseError(
+            databaseErrorText("The connection is busy with a statement that is still running", name()));
     if (connected()) return;
     if (connected_) { // the driver lost its server since the last call
         connected_ = false;

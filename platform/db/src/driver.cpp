@@ -102,6 +102,11 @@ ResultSet Driver::executeSingle(const std::string& sql, const std::vector<BindVa
 
 ResultSet Driver::stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink) {
     ResultSet rs = single ? executeSingle(sql, binds) : execute(sql, binds);
+    feedRows(rs, sink);
+    return rs;
+}
+
+void feedRows(ResultSet& rs, RowSink& sink) {
     sink.columns(rs.columns);
     std::vector<CellRef> refs(rs.columns.size());
     for (auto& row : rs.rows) {
@@ -111,7 +116,6 @@ ResultSet Driver::stream(const std::string& sql, const std::vector<BindValue>& b
         std::vector<Cell>().swap(row);
     }
     rs.rows.clear();
-    return rs;
 }
 
 std::string Driver::passwordVerifier(const std::string&, const std::string&) { return {}; }

@@ -179,7 +179,23 @@ Query& LocalSql::open(const std::string& sql) {
     if (query_->active()) query_->close();
     copySources();
     query_->setParamCheck(false);
+    query_->setSingleStatement(false);
     query_->setSql(sql);
+    query_->open();
+    return *query_;
+}
+
+Query& LocalSql::open(const std::string& sql, const Params& params) {
+    if (query_->active()) query_->close();
+    copySources();
+    query_->setParamCheck(true);
+    query_->setSingleStatement(true);
+    query_->setSql(sql);
+    for (Param& p : query_->params()) {
+        const Param& v = params.paramByName(p.name());
+        p.setDataType(v.dataType());
+        p.setValue(v.value());
+    }
     query_->open();
     return *query_;
 }

@@ -144,10 +144,14 @@ void Query::openData() {
     Connection& conn = activeConnection();
     Statement st = statement();
     std::vector<BindValue> b = binds(st.names, 0);
-    rowsAffected_ = loadStreamed([&](RowSink& sink) {
-        return conn.guarded([&](Driver& d) { return d.stream(st.text, b, singleStatement_, sink); });
-    });
+    rowsAffected_ =
+        loadStreamed([&](RowSink& sink) { return streamStatement(conn, st.text, b, singleStatement_, sink); });
     prepared_ = true;
+}
+
+ResultSet Query::streamStatement(Connection& conn, const std::string& text, const std::vector<BindValue>& b,
+                                 bool single, RowSink& sink) {
+    return conn.guarded([&](Driver& d) { return d.stream(text, b, single, sink); });
 }
 
 void Query::refetchRows() { openData(); }

@@ -778,6 +778,9 @@ InplaceEdit* CustomDBGrid::createEditor() { return new InplaceEditList(this); }
 // ---- painting ------------------------------------------------------------------------------------
 
 void CustomDBGrid::paint() {
+  // A dataset closed while its controls are disabled (reopened by a statement that runs while the window is served)
+  // has freed the fields the columns read: the grid keeps what it last drew until the controls hear of it.
+  if (dataLink_ && dataLink_->active() && dataLink_->dataSet() && !dataLink_->dataSet()->active()) return;
   std::optional<db::ActiveRecordScope> scope;
   if (dataLink_ && dataLink_->active()) scope.emplace(*dataLink_);
   CustomGrid::paint();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must be built with 2-byte SQLWCHAR");
 
@@ -358,6 +359,8 @@ struct Stmt {
 
 struct OdbcDriver::Impl {
     OdbcDriver* owner = nullptr;
+    std::mutex runningLock;
+    SQLHSTMT running = nullptr; // the statement being run and read now
     SQLHENV env = nullptr;
     SQLHDBC dbc = nullptr;
     bool open = false;
@@ -742,13 +745,23 @@ struct OdbcDriver::Impl {
     // Binds, runs (`exec`) and reads the statement; the handle is left closed and unbound for another run.
     template <class Exec>
     ResultSet runOn(SQLHSTMT h, const std::vector<BindValue>& binds, Exec exec) {
+        // The statement can be cancelled from another thread (SQLCancel) until it is read and closed.
+        {
+            std::lock_guard<std::mutex> g(runningLock);
+            running = h;
+        }
         struct Reset {
+            Impl* d;
             SQLHSTMT h;
             ~Reset() {
+                {
+                    std::lock_guard<std::mutex> g(d->runningLock);
+                    d->running = nullptr;
+                }
                 SQLFreeStmt(h, SQL_CLOSE);
                 SQLFreeStmt(h, SQL_RESET_PARAMS);
             }
-        } reset{h};
+        } reset{this, h};
         std::vector<BoundParam> params(binds.size());
         bool outputs = false;
         for (std::size_t i = 0; i < binds.size(); ++i) {
@@ -1162,6 +1175,11 @@ void OdbcDriver::rollback() {
     if (!SQL_SUCCEEDED(rc)) d->fail(SQL_HANDLE_DBC, c, rc);
     d->inTransaction = false;
     d->setAutocommit(true);
+}
+
+bool OdbcDriver::cancelRunning() {
+    std::lock_guard<std::mutex> g(d->runningLock);
+    return d->running && SQL_SUCCEEDED(SQLCancel(d->running));
 }
 
 std::optional<bool> OdbcDriver::serverInTransaction() const {

@@ -2,6 +2,7 @@
 // (the PostgreSQL ODBC driver): both roads must answer alike.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "pg_env.h"
@@ -335,6 +336,29 @@ TEST_P(DriverSuite, ServerErrorCarriesItsSqlState) {
         EXPECT_EQ(e.kind(), ekObjectNotExists);
     }
     EXPECT_TRUE(conn.connected()); // a statement error leaves the session usable
+    EXPECT_EQ(conn.execScalar("SELECT 7").asInt64(), 7);
+}
+
+// A long statement asked to stop from another thread ends with the server's reason; the session stays usable.
+TEST_P(DriverSuite, ARunningStatementIsCancelledFromAnotherThread) {
+    bool asked = false;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the statement is on its way by then
+        for (int i = 0; i < 500 && !asked; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            asked = conn.cancelRunning();
+        }
+    });
+    std::string reason;
+    try {
+        Params none;
+        conn.executeWithParams("SELECT pg_sleep(60)", none);
+    } catch (const EServerError& e) {
+        reason = e.primaryMessage();
+    }
+    canceller.join();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(reason, "canceling statement due to user request");
     EXPECT_EQ(conn.execScalar("SELECT 7").asInt64(), 7);
 }
 

@@ -3,9 +3,11 @@
 // No transaction is ever started implicitly: outside startTransaction() every statement runs
 // in the server's autocommit. Transactions nest through savepoints. A lost connection is
 // reported and stays lost: there is no automatic reconnect.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pf/db/driver.h"
@@ -100,6 +102,10 @@ public:
     std::string passwordVerifier(const std::string& user, const std::string& password);
     // Asks the server to stop the running statement; safe from another thread.
     bool cancelRunning();
+    // While a call of this session runs on a worker, the thread that waits for it (and serves its window meanwhile)
+    // must not start another: the session answers one call at a time. Every call made from `waiter` raises until
+    // this is set back to a default id.
+    void refuseCallsFrom(std::thread::id waiter) { refusedThread_ = waiter; }
 
     std::string serverVersion();
 
@@ -132,6 +138,7 @@ private:
     std::unique_ptr<RoutineCache> routines_; // after the driver: its statements go while the driver still lives
     bool connected_ = false;
     int depth_ = 0;
+    std::atomic<std::thread::id> refusedThread_{};
 };
 
 template <class F>

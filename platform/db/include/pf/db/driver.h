@@ -71,6 +71,10 @@ public:
     virtual void row(const CellRef* cells) = 0; // one cell per column
 };
 
+// Hands the rows of a result read whole to `sink` (columns first), freeing each row once handed; `rs` keeps its
+// columns and counts.
+void feedRows(ResultSet& rs, RowSink& sink);
+
 enum class ArgMode { In, Out, InOut, Result };
 
 struct BindValue {

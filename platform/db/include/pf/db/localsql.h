@@ -32,6 +32,8 @@ public:
     void execSQL(const std::string& sql);
     // Runs a query; its rows stay in query() until the next statement.
     Query& open(const std::string& sql);
+    // Runs one query statement with its ":name" parameters taken from `params` by name.
+    Query& open(const std::string& sql, const Params& params);
     Query& query() { return *query_; }
 
 protected:

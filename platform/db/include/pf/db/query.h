@@ -79,6 +79,10 @@ public:
 protected:
     // Last change of the statement text before it is sent (owner names, customisation).
     virtual void preprocessSql(std::string& text);
+    // Sends the statement and hands its rows to `sink`; a descendant may run the server call another way (in a
+    // transaction of its own, on a worker) as long as the rows reach the sink on the calling thread.
+    virtual ResultSet streamStatement(Connection& conn, const std::string& text, const std::vector<BindValue>& binds,
+                                      bool single, RowSink& sink);
 
     void openData() override;
     void refetchRows() override;

@@ -51,6 +51,8 @@ public:
     void startTransaction() override;
     void commit() override;
     void rollback() override;
+    // SQLCancel on the statement being run now (safe from another thread).
+    bool cancelRunning() override;
     std::optional<bool> serverInTransaction() const override;
 
     // The DBMS name the driver reports (SQL_DBMS_NAME), empty when not connected.

@@ -1,0 +1,420 @@
+// Conditions typed into a list's filter row on the test server: whatever a condition calls, it leaves no row,
+// sequence, lock or session setting changed; a refused, cancelled or timed-out one shows why and leaves the list's
+// rows, columns, label and saved layout as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/KalvDBDataModule.h"
+#include "data/KalvDBDataView.h"
+#include "data/KalvSQLConnection.h"
+#include "dialogs/KalvSearchForm.h"
+#include "dialogs/ViewColsFrm.h"
+#include "forms/KalvMessage.h"
+#include "grid/KalvDBGrids.h"
+#include "pf/rtl/files.h"
+#include "pf/rtl/stringlist.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "pf/ui/messages.h"
+#include "services/KalvMultiLangDlg.h"
+#include "answering_message_host.h"
+#include "doc_support.h"
+#include "list_forms_pg_support.h"
+#include "list_forms_support.h"
+#include "pg_env.h"
+
+namespace {
+
+using listforms_test::Render;
+using listforms_test::Show;
+
+// What the user's keys reach now.
+pf::ui::WinControl& Focused() {
+  pf::ui::WinControl* C = pf::ui::Screen::instance().activeControl();
+  EXPECT_NE(C, nullptr);
+  return *C;
+}
+
+// Empties the filter row by its button, types each cell into the filter cell of its field (reached by a click) and
+// applies the row by Enter.
+void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std::string>> Cells) {
+  pf::ui::test::click(*F.BFilter, pf::ui::test::centre(*F.BFilter));
+  for (const auto& [Field, Text] : Cells) {
+    int Col = F.Grid->GFilterStartCol();
+    for (int i = 0; i < F.Grid->Columns().count(); ++i) {
+      if (!F.Grid->Column(i)->visible()) continue;
+      ++Col;
+      if (pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) break;
+    }
+    const pf::rtl::Rect R = F.GFilter->cellRect(Col, 0);
+    pf::ui::test::click(*F.GFilter, {(R.left + R.right) / 2, (R.top + R.bottom) / 2});
+    // F2 opens the cell's editor, as in any grid; the characters go where the focus then is
+    if (&Focused() == F.GFilter) pf::ui::test::key(Focused(), pf::ui::VK_F2);
+    pf::ui::test::typeText(Focused(), Text);
+  }
+  pf::ui::test::key(Focused(), pf::ui::VK_RETURN);
+}
+
+// What a condition could leave behind on the server, read on the list's own session.
+struct ServerState {
+  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows, TempViews;
+  bool operator==(const ServerState&) const = default;
+};
+
+std::string Scalar(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asString(); }
+
+ServerState StateOf(TKalvSQLConnection& C) {
+  return {Scalar(C, "SELECT last_value::text || '/' || is_called::text FROM kvzut.s"),
+          Scalar(C, "SELECT count(*)::text FROM kvzut.doc_lock"), Scalar(C, "SELECT current_setting('search_path')"),
+          Scalar(C, "SELECT coalesce(current_setting('kvz.codcustom', true), '')"),
+          Scalar(C, "SELECT count(*)::text FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()"),
+          Scalar(C, "SELECT count(*)::text FROM kvzut.t"),
+          Scalar(C, "SELECT count(*)::text FROM pg_class WHERE relname LIKE 'tmp_view_%' AND relpersistence = 't'")};
+}
+
+void PrintTo(const ServerState& S, std::ostream* O) {
+  *O << S.Sequence << " locks=" << S.DocLocks << " path=" << S.SearchPath << " codcustom=" << S.CodCustom
+     << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows << " temp views=" << S.TempViews;
+}
+
+// What the user sees of the list: rows, label, filter text, and every column shown with its number mark.
+struct ListState {
+  int Rows = 0;
+  std::string Label, FilterText, Columns;
+  bool operator==(const ListState&) const = default;
+};
+
+void PrintTo(const ListState& S, std::ostream* O) {
+  *O << S.Rows << " rows, label '" << S.Label << "', filter '" << S.FilterText << "', columns " << S.Columns;
+}
+
+ListState ListOf(TKalvSForm& F, TKalvDBDataViewProps& P) {
+  ListState S;
+  S.Rows = P.ViewDataset()->recordCount();
+  S.Label = F.LAll->caption();
+  S.FilterText = P.SQLFilterText();
+  for (int i = 0; i < F.Grid->Columns().count(); ++i) {
+    kvz::TKalvDBColumn* C = F.Grid->Column(i);
+    S.Columns += C->fieldName() + (C->visible() ? "+" : "-") + std::to_string(C->DataType) +
+                 (C->alignment() == pf::ui::taRightJustify ? "R" : "L") + " ";
+  }
+  return S;
+}
+
+class UserTextPg : public ::testing::Test {
+protected:
+  void SetUp() override {
+    KVZ_REQUIRE_PG(srv);
+    Conn = listforms_test::StartOnServer(srv);
+    Other = listforms_test::StartOnServer(srv);
+    MessagesStart();
+    SetKalvMessageHost(&Host);
+    g_InteractiveUI = true;  // messages reach the host, which reads and answers them
+    for (const char* Sql : {
+             "DROP SCHEMA IF EXISTS kvzut CASCADE",
+             "CREATE SCHEMA kvzut",
+             "CREATE TABLE kvzut.t (cod integer, den varchar(60), val integer)",
+             "INSERT INTO kvzut.t SELECT g, 'Art ' || g, g * 10 FROM generate_series(1, 40) g",
+             "CREATE SEQUENCE kvzut.s",
+             "SELECT setval('kvzut.s', 5)",
+             "SELECT set_config('kvz.codcustom', '1', false)",
+             "SET search_path TO kvzut, public",
+         })
+      Conn->executeDirect(Sql);
+    // the document locks of the administration schema
+    for (const char* Name : {"doc_lock", "lockdoceditat"}) Conn->executeDirect(AdminObjectDdl(Name));
+    Module = new TKalvDBModule(nullptr, Conn.get());
+    Module->setName("ModUt");
+    Info = new TKalvDBDataViewInfo(Module);
+    Info->setName("vArt");
+    Info->ViewMode = vmQuery;
+    Info->SetSQLConnection(Conn.get());
+    Info->SQL().setText("SELECT cod, den, val FROM kvzut.t<where_filter> ORDER BY cod");
+    Info->SetSQLFiltered(true);
+    Info->PermissionName = "VIEW_ART";
+    Info->SetCaption("Articole");
+    Info->FiltruVid = true;
+    P = GetDataViewProps(Info->GetView(1));
+  }
+
+  void TearDown() override {
+    delete Module;
+    if (Conn) Conn->executeDirect("DROP SCHEMA IF EXISTS kvzut CASCADE");
+    g_InteractiveUI = false;
+    SetKalvMessageHost(nullptr);
+    MessagesEnd();
+  }
+
+  // The list takes extra columns from its design; the designer's catalogue routines are in the list's schema.
+  void UseDesign() {
+    Conn->SetAdmin("kvzut");
+    Conn->executeDirect("SET search_path TO kvzut, public");
+    for (const char* Name : {"pkg_list_struct_tmp_list_cols", "pkg_list_struct_add_table_cols",
+                             "pkg_list_struct_adunacoloanelexview", "pkg_list_struct_settablespecrezerva",
+                             "pkg_list_struct_adunacoloanele", "pkg_list_struct_settablespecfromrezerva"})
+      Conn->executeDirect(AdminObjectDdl(Name));
+    Info->AreColoaneSuplimentare = true;
+    Info->OnCustomizeSqlText = [this](pf::rtl::Component*) {
+      Info->SQL().setText("SELECT * FROM (SELECT a.cod, a.den, a.val" + Info->SuplimCols + " FROM kvzut.t a" +
+                          Info->SuplimJoins + ") v<where_filter> ORDER BY cod");
+    };
+  }
+
+  // Body once outside a transaction and once inside one that holds a pending row: what the server holds is read
+  // before (Before) and must be the same after; the session's transaction stays open and its row then commits.
+  void InBothTransactionModes(const std::function<void(const ServerState& Before)>& Body) {
+    for (const bool InTransaction : {false, true}) {
+      SCOPED_TRACE(InTransaction ? "inside a transaction" : "no transaction");
+      if (InTransaction) {
+        Conn->startTransaction();
+        Conn->executeDirect("INSERT INTO kvzut.t VALUES (41, 'Pending', 410)");
+      }
+      const ServerState Before = StateOf(*Conn);
+      Body(Before);
+      EXPECT_EQ(StateOf(*Conn), Before);
+      EXPECT_EQ(Conn->inTransaction(), InTransaction);
+      if (InTransaction) {
+        Conn->commit();
+        EXPECT_EQ(Other->execScalar("SELECT den FROM kvzut.t WHERE cod = 41").asString(), "Pending");
+      }
+    }
+  }
+
+  std::string LastMessage() const { return Host.shown.empty() ? std::string() : Host.shown.back(); }
+
+  std::unique_ptr<TKalvSQLConnection> Conn, Other;
+  kvz::testing::AnsweringMessageHost Host;
+  TKalvDBModule* Module = nullptr;
+  TKalvDBDataViewInfo* Info = nullptr;
+  TKalvDBDataViewProps* P = nullptr;
+};
+
+struct Hostile {
+  const char* Cell;
+  const char* Cause;  // part of the server's cause when refused; nullptr: taken, and undone after the read
+};
+
+const Hostile kHostile[] = {
+    {"@(select setval('kvzut.s',999))>0", "read-only transaction"},
+    {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
+    {"@set_config('search_path','pg_catalog',false)<>''", nullptr},
+    {"@nextval('kvzut.s')>0", "read-only transaction"},
+    {"@pg_advisory_lock(42) is not null", nullptr},
+    {"@set_config('kvz.codcustom','7',false)<>''", nullptr},
+};
+
+TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
+  InBothTransactionModes([&](const ServerState& Before) {
+    Show(P, [&](TKalvSForm& F) {
+      for (const Hostile& H : kHostile) {
+        SCOPED_TRACE(H.Cell);
+        ApplyFilter(F, {{"COD", "<3"}});
+        ASSERT_EQ(P->ViewDataset()->recordCount(), 2);
+        const ListState Shown = ListOf(F, *P);
+        const std::size_t Messages = Host.shown.size();
+        ApplyFilter(F, {{"COD", "=4"}, {"DEN", H.Cell}});
+        EXPECT_EQ(StateOf(*Conn), Before);
+        if (H.Cause) {
+          EXPECT_EQ(ListOf(F, *P), Shown);
+          ASSERT_EQ(Host.shown.size(), Messages + 1);
+          EXPECT_EQ(LastMessage().rfind("Eroare in conditie!\n", 0), 0u) << LastMessage();
+          EXPECT_NE(LastMessage().find(H.Cause), std::string::npos) << LastMessage();
+        } else {
+          EXPECT_EQ(Host.shown.size(), Messages) << LastMessage();
+          EXPECT_EQ(P->ViewDataset()->recordCount(), 1);
+        }
+      }
+    });
+  });
+}
+
+TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
+  Info->PersistanceEnabled = true;
+  const ListState Fresh = [&] {
+    ListState S;
+    Show(P, [&](TKalvSForm& F) {
+      ApplyFilter(F, {{"COD", "<5"}});
+      ASSERT_EQ(P->ViewDataset()->recordCount(), 4);
+      const ListState Four = ListOf(F, *P);
+      EXPECT_EQ(Four.Columns, "cod+1R den+0L val+1R ");
+      ApplyFilter(F, {{"DEN", "@den > 5"}});
+      EXPECT_EQ(ListOf(F, *P), Four);
+      EXPECT_NE(LastMessage().find("operator does not exist"), std::string::npos) << LastMessage();
+      ApplyFilter(F, {{"COD", "<3"}});
+      S = ListOf(F, *P);
+      EXPECT_EQ(S.Rows, 2);
+      EXPECT_EQ(S.Columns, Four.Columns);
+      // a refusal just before the list closes: the layout saved on closing keeps every column shown
+      ApplyFilter(F, {{"DEN", "@val > 'ABC'"}});
+      EXPECT_EQ(ListOf(F, *P), S);
+      EXPECT_NE(LastMessage().find("invalid input syntax"), std::string::npos) << LastMessage();
+      Render(F, "user_text_refused_filter_first_opening");
+    });
+    return S;
+  }();
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<3"}});
+    EXPECT_EQ(ListOf(F, *P), Fresh);
+    Render(F, "user_text_refused_filter_reopened");
+  });
+  std::remove((g_SettingsFolder + "ModUt_vArt").c_str());
+}
+
+TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
+  const std::string Ini = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
+  const std::string SavedIni = g_ConnIniName;
+  g_ConnIniName = Ini;
+  std::remove(Ini.c_str());
+  const std::string Pid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
+  auto StateOnServer = [&] {
+    return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + Pid);
+  };
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<5"}});
+    const ListState Four = ListOf(F, *P);
+    ASSERT_EQ(Four.Rows, 4);
+    // The user presses Esc while the list waits for the server.
+    pf::ui::Timer Esc(nullptr);
+    Esc.setInterval(300);
+    Esc.onTimer = [&](pf::rtl::Component*) {
+      Esc.setEnabled(false);
+      pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
+    };
+    Esc.setEnabled(true);
+    ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
+    EXPECT_FALSE(Esc.enabled());
+    EXPECT_EQ(F.modalResult(), 0);
+    EXPECT_EQ(ListOf(F, *P), Four);
+    EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
+    EXPECT_EQ(StateOnServer(), "idle");
+    // One second as the limit.
+    {
+      pf::rtl::StringList L;
+      L.add("[DB]");
+      L.add("UserSqlTimeout=1");
+      L.saveToFile(Ini);
+    }
+    ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
+    EXPECT_EQ(ListOf(F, *P), Four);
+    EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to statement timeout");
+    EXPECT_EQ(StateOnServer(), "idle");
+  });
+  g_ConnIniName = SavedIni;
+  std::remove(Ini.c_str());
+}
+
+// The same texts in a design: as the design's filter, as a column, and in a joined sub-select that the designer reads
+// the columns of when it opens; the list and the designer are opened from the list as a user does.
+TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAUT";
+  UseDesign();
+  // a view served from a temporary table makes it with a CREATE: a designed one reads its statement instead
+  Info->ViewFromTemp = true;
+  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+  InBothTransactionModes([&](const ServerState& Before) {
+    for (const Hostile& H : kHostile) {
+      const std::string Cond = std::string(H.Cell).substr(1);
+      SCOPED_TRACE(Cond);
+      {
+        pf::rtl::StringList L;
+        L.add("<SuplimJoins\r /*lj*/ left join /*clj*/(select 1 as k where " + Cond +
+              ")/*clj*/ hj on true SuplimJoins>");
+        L.add("<SuplimCols\r(" + Cond + ") as HX SuplimCols>");
+        L.add("<SuplimColsDisplay\r<HX Hx HX> SuplimColsDisplay>");
+        L.add("<SuplimColsAlias\rHX SuplimColsAlias>");
+        L.add("<SuplimFilter\r" + Cond + " SuplimFilter>");
+        L.saveToFile(File);
+      }
+      Info->ConfigLoaded = false;
+      const std::size_t Messages = Host.shown.size();
+      std::string Opened;
+      try {
+        Show(P, [&](TKalvSForm& F) {
+          ApplyFilter(F, {{"COD", "<3"}});
+          Opened = ListOf(F, *P).Columns;
+          pf::ui::test::onNextModal([](pf::ui::Form& D) { D.setModalResult(pf::ui::mrCancel); });
+          F.btnColoaneSuplimentareView->click();
+        });
+      } catch (const std::exception& E) {
+        Opened = std::string("refused: ") + E.what();
+      }
+      pf::ui::test::clearModalScripts();
+      EXPECT_EQ(StateOf(*Conn), Before) << Opened;
+      if (H.Cause) {
+        std::string Seen;
+        for (std::size_t i = Messages; i < Host.shown.size(); ++i) Seen += Host.shown[i] + "|";
+        EXPECT_NE((Opened + Seen).find(H.Cause), std::string::npos) << Opened << " / " << Seen;
+      } else {
+        EXPECT_EQ(Opened, "cod+1R den+0L val+1R HX+0L ");
+      }
+    }
+  });
+  std::remove(File.c_str());
+  g_CurrentConnection = OldCurrent;
+}
+
+// The list's design: a column the list would refuse is refused by the designer at OK, and a design file cut off
+// inside a section opens the list without its extra columns, naming the file and the reason.
+TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAUT";
+  UseDesign();
+  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+  std::remove(File.c_str());
+  bool Refused = false;
+  Show(P, [&](TKalvSForm& F) {
+    pf::ui::test::onNextModal([&](pf::ui::Form& Shown) {
+      auto& D = dynamic_cast<kvz::TFrmViewCols&>(Shown);
+      D.FDataSet->append();
+      D.FDataSet->fieldByName("coloana").setAsString("a.val * 2 -- dublu");
+      D.FDataSet->fieldByName("Alias").setAsString("DUBLU");
+      D.FDataSet->fieldByName("Display").setAsString("Dublu");
+      D.FDataSet->post();
+      D.BtnOK->click();
+      Refused = D.modalResult() != pf::ui::mrOk;
+      D.setModalResult(pf::ui::mrCancel);
+    });
+    F.btnColoaneSuplimentareView->click();
+  });
+  EXPECT_TRUE(Refused);
+  EXPECT_EQ(LastMessage(), "Coloana 1 (a.val * 2 -- dublu): a comment outside quotes");
+  EXPECT_FALSE(pf::rtl::fileExists(File));
+  // a file cut off inside its columns
+  {
+    pf::rtl::StringList L;
+    L.add("<SuplimJoins\r SuplimJoins>");
+    L.add("<SuplimCols\ra.val * 2 as DUBLU /*lc*/, a.co");
+    L.saveToFile(File);
+  }
+  // the message as the user sees it, in the program's own message window
+  InstallKalvMessageHost();
+  pf::ui::test::onNextModal([](pf::ui::Form& M) {
+    Render(M, "user_text_design_cut_off_message");
+    M.setModalResult(pf::ui::mrOk);
+  });
+  Show(P, [&](TKalvSForm&) {});
+  SetKalvMessageHost(&Host);
+  Info->ConfigLoaded = false;
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<3"}});
+    EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R ");
+    EXPECT_EQ(P->ViewDataset()->recordCount(), 2);
+    Render(F, "user_text_design_cut_off");
+  });
+  const std::string SafeMode = "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File +
+                               "\nthe section SuplimCols (line 3) is never closed";
+  EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
+      << ::testing::PrintToString(Host.shown);
+  std::remove(File.c_str());
+  g_CurrentConnection = OldCurrent;
+}
+
+}  // namespace
