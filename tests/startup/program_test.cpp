@@ -1,5 +1,6 @@
 // A framework program started in English without the translation-mode marker, driven by real keys and clicks:
-// one Enter in a filter cell filters the rows, a right press on the menu bar is the bar's own, the board's colour button opens the framework's picker and
+// the recorder's keys reach the data-editing form from a focused edit, one Enter in a filter cell filters the
+// rows, a right press on the menu bar is the bar's own, the board's colour button opens the framework's picker and
 // its "Save as" and "Open" ask through the file dialogs.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 
 #include "answering_message_host.h"
 #include "designer/KalvDBEditForm.h"
+#include "designer/KalvDBRecorder.h"
+#include "dialogs/KalvListDlg.h"
+#include "forms/KalvActives.h"
 #include "grid/KalvDBGrids.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "mainwindow/ActiveBrd.h"
@@ -39,6 +43,84 @@ TEST(StartUp, EnglishWithoutTheMarkerIsNoTranslationMode) {
   EXPECT_EQ(g_Language, "EN");
   EXPECT_TRUE(g_TranslationOn);
   EXPECT_FALSE(TranslationMode());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The recorder's keys from a focused edit
+
+class ProgForm : public TKalvDBEditForm {
+public:
+  explicit ProgForm(pf::rtl::Component* owner) : TKalvDBEditForm(owner) {
+    setName("FrmProg");
+    setBorderStyle(ui::bsSizeable);
+    setBounds(100, 100, 520, 300);
+  }
+  std::string className() const override { return "ProgForm"; }
+  void Build() {
+    loaded();
+    SetCaption("Program test");
+    Table = new pf::db::MemTable(this);
+    Table->fieldDefs().add("Nume", pf::db::ftString, 40);
+    Table->createDataSet();
+    MainSource()->setDataSet(Table);
+    Edit = new TKalvActiveEdit(this);
+    Edit->setName("ENume");
+    Edit->setParent(this);
+    Edit->setBounds(20, 60, 300, 21);
+  }
+  pf::db::MemTable* Table = nullptr;
+  TKalvActiveEdit* Edit = nullptr;
+};
+
+TEST(Keys, F7InAFocusedEditStartsRecordingAndF8RecordsThatEdit) {
+  g_InteractiveUI = true;  // a program with a user in front of it: its questions are asked
+  struct Restore {
+    ~Restore() { g_InteractiveUI = false; }
+  } restore;
+  auto* f = new ProgForm(nullptr);
+  std::unique_ptr<ProgForm> keep(f);
+  f->Build();
+  f->show();
+  f->Edit->setFocus();
+  ui::test::pump(5);
+  ASSERT_TRUE(f->Edit->focused());
+  // F7: the steps editor opens before a new recording; OK starts it.
+  ui::test::onNextModal([](ui::Form& m) { m.setModalResult(ui::mrOk); });
+  ui::test::key(*f->Edit, ui::VK_F7);
+  ui::test::clearModalScripts();
+  ASSERT_TRUE(f->KV_RecordMODE);
+  // F8: the action list for the focused edit; its third line records the edit with its value.
+  f->Edit->setText("Ionescu");
+  std::vector<std::string> offered;
+  ui::test::onNextModal([&](ui::Form& m) {
+    auto* lf = dynamic_cast<TKalvListDialogFrm*>(&m);
+    if (!lf) {
+      m.setModalResult(ui::mrCancel);
+      return;
+    }
+    for (int r = 0; r < lf->Grid->rowCount(); ++r) offered.push_back(lf->Grid->cells(1, r));
+    lf->Grid->setRow(2);
+    ui::test::key(*lf->Grid, ui::VK_RETURN);
+  });
+  ui::test::key(*f->Edit, ui::VK_F8);
+  ui::test::clearModalScripts();
+  ASSERT_GE(offered.size(), 3u);
+  EXPECT_EQ(offered[1], "Editare");
+  // F7 again ends the recording and saves the steps; the user leaves the editor shown afterwards and, asked
+  // about the changes in it, says Yes.
+  ui::test::onNextModal([](ui::Form& m) { m.setModalResult(ui::mrCancel); });
+  ui::test::onNextModal([](ui::Form& m) { m.setModalResult(ui::mrYes); });
+  ui::test::key(*f->Edit, ui::VK_F7);
+  ui::test::clearModalScripts();
+  EXPECT_FALSE(f->KV_RecordMODE);
+  std::vector<TStepRow> rows;
+  for (const auto& e : fs::recursive_directory_iterator(pf::os::dataDir()))
+    if (e.path().filename() == "Default.FDS" && e.path().string().find("FrmProg") != std::string::npos)
+      rows = ReadStepsFile(e.path().string());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "ENume");
+  EXPECT_EQ(rows[0].Value, "Ionescu");
+  f->hide();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
