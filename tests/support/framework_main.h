@@ -7,12 +7,15 @@
 
 #include <string>
 
+#include "services/KalvCtrl32Global.h"
 #include "startup/FrameworkStart.h"
 #include "temp_program_folder.h"
 
 struct TFrameworkTestProgram {
   std::string Language = "RO";
   bool TranslationMarker = false;
+  // A program with a user in front of it: messages and questions are shown.
+  bool Interactive = false;
 };
 
 inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& Parts,
@@ -21,6 +24,7 @@ inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& 
   folder.write("Defaults.Ini", "[KVZ]\nLANG=" + Program.Language + "\n");
   if (Program.TranslationMarker) folder.write("Traducere.dat", "");
   kvz::StartFrameworkProgram(argc, argv, Parts);
+  if (Program.Interactive) g_InteractiveUI = true;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

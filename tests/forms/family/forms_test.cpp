@@ -20,6 +20,7 @@
 #include "services/Texte.h"
 #include "test_output.h"
 #include "pf/rtl/startup.h"
+#include "framework_main.h"
 #include "program_language.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
@@ -875,13 +876,7 @@ TEST(ControlUtilities, PropertiesByName) {
 }
 
 int main(int argc, char** argv) {
-  t::initApplication(argc, argv);
-  pf::rtl::Startup::runInit();
-  g_InteractiveUI = true;
-  CreateTextModules();
-  MessagesStart();
-  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
-  InstallKalvMessageHost();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  TFrameworkTestProgram program;
+  program.Interactive = true;
+  return RunFrameworkTests(argc, argv, {}, program);
 }
