@@ -35,6 +35,7 @@
 #include "services/KalvUtils.h"
 #include "services/KalvUtilsUI.h"
 #include "services/OptiuniVizualizare.h"
+#include "services/Texte.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "test_output.h"
 #include "theme/KalvThemeApply.h"
@@ -49,6 +50,12 @@ TEST(StartUp, LanguageAndTranslationModeComeFromTheProgramFolder) {
   EXPECT_EQ(g_Language, "EN");
   EXPECT_TRUE(g_TranslationOn);
   EXPECT_TRUE(TranslationMode());
+}
+
+// The language is fixed before the main text module is translated: its texts are the stored English ones.
+TEST(StartUp, TheMainTextModuleSpeaksTheLanguageOfTheRun) {
+  ASSERT_NE(Ml, nullptr);
+  EXPECT_EQ(Ml->mlEroare.Text(), "Error");
 }
 
 // Every hook the start-up sets, for a program that names every part.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "services/KalvCtrl32Global.h"
@@ -16,6 +17,8 @@ struct TFrameworkTestProgram {
   bool TranslationMarker = false;
   // A program with a user in front of it: messages and questions are shown.
   bool Interactive = false;
+  // Runs in the fresh program folder before the start-up (files a program finds beside it).
+  std::function<void()> BeforeStart;
 };
 
 inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& Parts,
@@ -23,6 +26,7 @@ inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& 
   TempProgramFolder folder;
   folder.write("Defaults.Ini", "[KVZ]\nLANG=" + Program.Language + "\n");
   if (Program.TranslationMarker) folder.write("Traducere.dat", "");
+  if (Program.BeforeStart) Program.BeforeStart();
   kvz::StartFrameworkProgram(argc, argv, Parts);
   if (Program.Interactive) g_InteractiveUI = true;
   ::testing::InitGoogleTest(&argc, argv);
