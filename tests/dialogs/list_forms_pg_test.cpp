@@ -49,6 +49,20 @@ std::unique_ptr<TKalvSQLConnection> StartOnServer(const kvz::testing::PgServer& 
   return Conn;
 }
 
+// A query view of a module on the connection, filtered on the server, with its permission and caption.
+TKalvDBDataViewInfo* QueryView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
+                               const std::string& Sql, const std::string& Permission, const std::string& Caption) {
+  auto* Info = new TKalvDBDataViewInfo(Module);
+  Info->setName(Name);
+  Info->ViewMode = vmQuery;
+  Info->SetSQLConnection(Conn);
+  Info->SQL().setText(Sql);
+  Info->SetSQLFiltered(true);
+  Info->PermissionName = Permission;
+  Info->SetCaption(Caption);
+  return Info;
+}
+
 struct Hostile {
   const char* Cell;
   int Rows;       // rows the filter keeps; -1: refused, the rows of the filter before stay
@@ -136,14 +150,8 @@ TEST(ListFormsPg, TypingInAFilterCellAndOneEnterFilterTheList) {
   Conn->executeDirect("INSERT INTO kvzlk.t VALUES (1, 'Nord'), (2, 'Sud'), (3, 'Nord-Vest'), (4, 'Est')");
   auto* Module = new TKalvDBModule(nullptr, Conn.get());
   Module->setName("ModPgKeys");
-  auto* Info = new TKalvDBDataViewInfo(Module);
-  Info->setName("vZone");
-  Info->ViewMode = vmQuery;
-  Info->SetSQLConnection(Conn.get());
-  Info->SQL().setText("SELECT cod, den FROM kvzlk.t<where_filter> ORDER BY cod");
-  Info->SetSQLFiltered(true);
-  Info->PermissionName = "VIEW_T";
-  Info->SetCaption("Zone");
+  auto* Info = QueryView(Module, Conn.get(), "vZone", "SELECT cod, den FROM kvzlk.t<where_filter> ORDER BY cod",
+                         "VIEW_T", "Zone");
   pf::db::DataSet* V = Info->GetView(1);
   TKalvDBDataViewProps* P = GetDataViewProps(V);
   Info->FiltruVid = false;
