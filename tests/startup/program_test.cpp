@@ -1,6 +1,6 @@
 // A framework program started in English without the translation-mode marker, driven by real keys and clicks:
 // the recorder's keys reach the data-editing form from a focused edit, one Enter in a filter cell filters the
-// rows, a right press on the menu bar is the bar's own, the board's colour button opens the framework's picker and
+// rows, a right press on the menu bar is the bar's own, a double click on a menu tree leaf runs its action, the board's colour button opens the framework's picker and
 // its "Save as" and "Open" ask through the file dialogs.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "mainwindow/ActiveBrd.h"
 #include "mainwindow/KalvActionMainMenu.h"
 #include "mainwindow/KalvGraphTools.h"
+#include "mainwindow/KalvTreeHolder.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/db/memtable.h"
 #include "pf/os/folders.h"
@@ -217,6 +218,28 @@ TEST(Mouse, ARightPressOnTheMenuBarIsTheBarsOwnWithoutTheMarker) {
   EXPECT_EQ(translated, 0);
   menu->closeMenus();
   w.hide();
+}
+
+TEST(Mouse, ADoubleClickOnAMenuTreeLeafRunsItsActionWithoutTheMarker) {
+  std::unique_ptr<ui::Form> owner = std::make_unique<ui::Form>(nullptr);
+  owner->setBounds(0, 0, 600, 500);
+  std::unique_ptr<TTreeHolder> h(TTreeHolder::Build(owner.get()));
+  auto* act = new ui::Action(owner.get());
+  int runs = 0;
+  act->onExecute = [&](pf::rtl::Component*) { ++runs; };
+  auto& n = h->MenuTree->items();
+  ui::TreeNode* docs = n.add(nullptr, "DOCUMENTE");
+  ui::TreeNode* leaf = n.addChildObject(docs, "Facturi", act);
+  owner->show();
+  h->setBounds(0, 0, 300, 400);
+  h->show();
+  docs->expand(true);
+  ui::test::pump(10);
+  const pf::rtl::Rect r = leaf->displayRect(true);
+  ASSERT_FALSE(r.isEmpty());
+  ui::test::dblClick(*h->MenuTree, r.center());
+  EXPECT_EQ(runs, 1);
+  h->hide();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
