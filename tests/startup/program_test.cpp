@@ -1,7 +1,7 @@
 // A framework program started in English without the translation-mode marker, driven by real keys and clicks:
 // the recorder's keys reach the data-editing form from a focused edit, one Enter in a filter cell filters the
-// rows, a right press on the menu bar is the bar's own, a double click on a menu tree leaf runs its action, the board's colour button opens the framework's picker and
-// its "Save as" and "Open" ask through the file dialogs.
+// rows, a right press on the menu bar is the bar's own, a double click on a menu tree leaf runs its action, the
+// board's colour button opens the framework's picker and its "Save as" and "Open" ask through the file dialogs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
