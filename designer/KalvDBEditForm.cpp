@@ -169,6 +169,8 @@ const pf::rtl::NotifyEvent& TKalvDBLocalNotPersistentDataSource::GetOnUpdateData
 // Construction and life
 
 TKalvDBEditForm::TKalvDBEditForm(Component* AOwner) : TKalvTitleForm(AOwner) {
+  // The unit registers itself when its first form is made: the form lists its grids from then on.
+  RegisterKalvDBEditForm();
   FEventProxy = new TNotPersistentEventProxy(this);
   FEventProxy->setName("TMP_EventProxy");
   FEventProxy->freeNotification(this);
@@ -718,7 +720,7 @@ void TKalvDBEditForm::BRecordClick(Component*) { HandleRecorderKey(ui::VK_F7, 0)
 void TKalvDBEditForm::BWizzardClick(Component*) { HandleRecorderKey(ui::VK_F8, 0); }
 
 void TKalvDBEditForm::PanelMouseDown(Component* Sender, ui::MouseButton Button, ui::ShiftState) {
-  if (g_LocalLexiconOn && Button == ui::mbRight)
+  if (TranslationMode() && Button == ui::mbRight)
     if (auto* c = dynamic_cast<ui::Control*>(Sender)) TranslateControl(c);
 }
 

@@ -218,7 +218,7 @@ TObjInspectorDialogs& ObjInspectorDialogs() {
     x.InputInteger = [](const std::string& Prompt, std::int32_t& Value, std::int32_t Min, std::int32_t Max) {
       return InputIntegerDlg("", Prompt, Value, Min, Max);
     };
-    x.SelectColor = [](TColor Start) { return SelColorDialogGuarded(Start); };
+    x.SelectColor = [](TColor Start) { return ShowColorPicker(Start, ""); };
     x.Message = [](const std::string& Msg, const std::string& Caption, TMsgDlgType Kind, TMsgDlgButtons Buttons,
                    TMsgDlgBtn Default) { return ShowKalvMessage(Msg, Caption, Kind, Buttons, Default); };
     x.ChooseFromList = [](const TListChoice& C) {

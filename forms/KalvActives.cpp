@@ -1004,7 +1004,7 @@ TKalvGroupButton::~TKalvGroupButton() {
 bool TKalvGroupButton::UserClickAllowed() { return FGroup->CanModify(); }
 
 void TKalvGroupButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
-  if (g_LocalLexiconOn && b == mbRight) return;  // the release opens the group's translation
+  if (TranslationMode() && b == mbRight) return;  // the release opens the group's translation
   TKalvRadioButton::mouseDown(b, s, x, y);
 }
 

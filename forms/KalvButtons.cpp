@@ -629,7 +629,7 @@ void PaintParentBackground(Control* button, Canvas& canvas, TColor color) {
 std::function<void(pf::rtl::Component*)> g_TranslateControl;
 
 bool TranslationPress(pf::rtl::Component* c, MouseButton b) {
-  if (!g_LocalLexiconOn || b != mbRight || !g_TranslateControl) return false;
+  if (!TranslationMode() || b != mbRight || !g_TranslateControl) return false;
   g_TranslateControl(c);
   return true;
 }

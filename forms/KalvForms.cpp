@@ -66,7 +66,7 @@ TKalvMessageForm::TFontDialogFn& fontDialog() {
   return fn;
 }
 TKalvMessageForm::TColorDialogFn& msgColorDialog() {
-  static TKalvMessageForm::TColorDialogFn fn = [](Color c) { return kvz::SelectColorDialog(c); };
+  static TKalvMessageForm::TColorDialogFn fn = [](Color c) { return kvz::ShowColorPicker(c, ""); };
   return fn;
 }
 
@@ -337,13 +337,13 @@ void TKalvForm::Retranslate() {
 }
 
 void TKalvForm::PanelMouseUp(Component* Sender, ui::MouseButton B, ui::ShiftState, int, int) {
-  if (g_LocalLexiconOn && B == ui::mbRight && TranslateControlHook()) TranslateControlHook()(Sender);
+  if (TranslationMode() && B == ui::mbRight && TranslateControlHook()) TranslateControlHook()(Sender);
 }
 
 void TKalvForm::PreparaTrad() {
   for (Component* c : componentList())
     if (auto* p = ui::asPanel(dynamic_cast<ui::Control*>(c))) {
-      if (g_LocalLexiconOn)
+      if (TranslationMode())
         p->onMouseUp = [this](Component* s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
           PanelMouseUp(s, b, sh, x, y);
         };

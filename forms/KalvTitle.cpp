@@ -22,7 +22,7 @@ using pf::rtl::clActiveCaption;
 namespace {
 
 std::function<Color(Color)>& colorDialog() {
-  static std::function<Color(Color)> fn = [](Color start) { return kvz::SelectColorDialog(start); };
+  static std::function<Color(Color)> fn = [](Color start) { return kvz::ShowColorPicker(start, ""); };
   return fn;
 }
 
@@ -194,7 +194,7 @@ bool TKalvTitleBar::InPaletteCentre(int X, int Y) const {
 void TKalvTitleBar::PaintPalette(Canvas& c) {
   const int b = PaletteCellSize(clientHeight());
   const int side = 3 * b + 2;
-  if (g_LocalLexiconOn) {
+  if (TranslationMode()) {
     const Color old = c.brush().color();
     c.brush().setColor(0x8080FF);
     c.pen().setColor(0xAEAEAE);
@@ -314,7 +314,7 @@ void TKalvTitleBar::SaveColor(int X, int Y, Color C) {
 }
 
 void TKalvTitleBar::mouseDown(MouseButton b, ShiftState s, int x, int y) {
-  if (g_LocalLexiconOn && b == mbRight) {
+  if (TranslationMode() && b == mbRight) {
     if (TranslateControlHook()) TranslateControlHook()(this);
     return;
   }

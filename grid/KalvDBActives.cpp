@@ -670,7 +670,7 @@ void TKalvDBActiveCombo::closeUp() {
 }
 
 void TKalvDBActiveCombo::mouseDown(MouseButton b, ShiftState s, int x, int y) {
-  if (g_LocalLexiconOn && b == mbRight) {
+  if (TranslationMode() && b == mbRight) {
     TranslateControl(this);
     return;
   }

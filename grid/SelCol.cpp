@@ -266,7 +266,7 @@ void TFrmSelCol::TLeftExit(Component*) {
 
 void TFrmSelCol::CColorClick(Component*) {
   if (!ObsCol || !CurList) return;
-  const TColor picked = SelectColorDialog(ObsCol->color());
+  const TColor picked = ShowColorPicker(ObsCol->color(), "");
   for (TKalvDBColumn* c : Selection()) {
     c->setColor(picked);
     c->FZebraColor = 0;
@@ -276,7 +276,7 @@ void TFrmSelCol::CColorClick(Component*) {
 
 void TFrmSelCol::CTitleColorClick(Component*) {
   if (!ObsCol || !CurList) return;
-  const TColor picked = SelectColorDialog(ObsCol->title().color());
+  const TColor picked = ShowColorPicker(ObsCol->title().color(), "");
   for (TKalvDBColumn* c : Selection()) c->title().setColor(picked);
   CTitleColor->setColor(ObsCol->title().color());
 }

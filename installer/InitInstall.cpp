@@ -5,6 +5,8 @@
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvErrors.h"
+#include "dialogs/DialogForms.h"
+#include "grid/SelCol.h"
 #include "forms/KalvButtonsLink.h"
 #include "forms/KalvMessage.h"
 #include "installer/FileUtils.h"
@@ -23,8 +25,10 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvTranslate.h"
 #include "services/KalvUtils.h"
+#include "services/KalvTradText.h"
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
+#include "startup/FrameworkStart.h"
 #include "theme/KalvImageSource.h"
 
 std::string g_OraOdbcDSN;
@@ -90,28 +94,6 @@ bool ReadDBParams(const std::string& Path) {
   return true;
 }
 
-void StartFrameworkUnits(pf::ui::Application& app) {
-  // The framework's units start in their fixed order: globals, text modules, messages, data layer, look and
-  // picture library, form family.
-  RegisterDataUnits();
-  kvz::RegisterLookUnits();
-  pf::rtl::Startup::runInit();
-  CreateTextModules();  // no-op when the ordered start already made them
-  // The toolkit's own dialogs (the file dialog, its warnings) speak the program's language.
-  app.setToolkitLanguage(g_Language.empty() ? "RO" : g_Language);
-  kvz::LinkButtonsIntoForms();
-  // The message form and the message stack's window.
-  InstallKalvMessageHost();
-  InstallMsgHolderWindow();
-  // The data layer stays free of the user interface: it waits for its stored-procedure worker through this pump
-  // and reports through the application's one exception handler.
-  g_DataServices.ProcessMessages = [&app] { app.processMessages(); };
-  app.onException = [](pf::rtl::Component* sender, const std::exception& e) {
-    if (g_KalvGlobalException) g_KalvGlobalException->OnException(sender, e);
-    else pf::ui::Application::instance().showException(e);
-  };
-}
-
 int RunLoginAndMainLoop(pf::ui::Application& app) {
   // The options object is the process-wide one; it is freed (and saves itself) only after a main loop ran, never
   // after a cancelled or failed login.
@@ -140,12 +122,15 @@ int RunLoginAndMainLoop(pf::ui::Application& app) {
 
 int RunInstaller(int argc, char** argv) {
   g_InteractiveUI = true;
-  auto& app = pf::ui::Application::initialize(argc, argv);
   // Bare file names and an empty settings folder mean "beside the program": the writable data folder.
   pf::os::enterDataDir();
-  StartFrameworkUnits(app);
-  // The main text module in the current language before any text is shown.
-  if (Ml) TranslateTextModule(Ml);
+  // The language of the run is fixed before the main text module is translated; the translation editors answer
+  // translation mode's right presses.
+  kvz::TFrameworkParts parts;
+  parts.Grid = &kvz::InstallGridForms;
+  parts.Dialogs = &kvz::InstallDialogForms;
+  parts.TranslationEditors = &RegisterKalvTradForms;
+  auto& app = kvz::StartFrameworkProgram(argc, argv, parts);
   app.setTitle(kInstallerTitle);
   if (!ReadDBParams(pf::os::besideProgram("DBParams.ini"))) {
     ShowKalvMessage(Ml6->mlNuAiSetatInSectiuneaPostgresqlValoarePentruServer_addr.Text(), Ml->mlEroare.Text(),

@@ -17,9 +17,6 @@ extern std::string g_OraOdbcDSN;
 extern std::string g_OraOdbcDriver;
 // After ReadDBParams: the message naming the key of a value that cannot be used (empty when all are usable).
 extern std::string g_DBParamsProblem;
-// Starts the framework's units in their order and connects the services that meet through hooks (button
-// factory, message form, message stack window, the data layer's message pump and exception handler).
-void StartFrameworkUnits(pf::ui::Application& app);
 // The installer's application title, which its PostgreSQL connection also sends as its application name.
 inline constexpr const char* kInstallerTitle = "KVInstaller";
 // Start-up from the options object on: main form, login form, "Mesaje" folder, the modal login and, after OK, the

@@ -137,7 +137,7 @@ void TFrmActiveBrd::Wire() {
   for (const std::string& s : ShapeListItems()) eShape->items().add(s);
   eShape->onChange = changed;
   eIs3D->onClick = changed;
-  eColor->onClick = [this](pf::rtl::Component*) { ChooseColor(SelectColorDialog(eColor->color())); };
+  eColor->onClick = [this](pf::rtl::Component*) { ChooseColor(ShowColorPicker(eColor->color(), "")); };
 
   auto arrows = [&](const std::string& prefix, TKalvActiveEdit* horizontal, TKalvActiveEdit* vertical, bool move) {
     const struct {

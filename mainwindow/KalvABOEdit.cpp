@@ -197,7 +197,7 @@ void TKalvABOEditFrm::GridEditButtonClick() {
     if (st != pf::db::dsEdit && st != pf::db::dsInsert && st != pf::db::dsSetKey) CD->edit();
   };
   if (name == "COLOR" || name == "FONTCOLOR") {
-    const TColor c = SelectColorDialog(f->isNull() ? 0 : static_cast<TColor>(f->asInteger()));
+    const TColor c = ShowColorPicker(f->isNull() ? 0 : static_cast<TColor>(f->asInteger()), "");
     editing();
     f->setValue(static_cast<std::int64_t>(c));
     CD->post();

@@ -57,7 +57,7 @@ ui::CustomActionPopupMenu* TKalvActionMainMenuBar::createPopup(ui::ActionClientI
 }
 
 void TKalvActionMainMenuBar::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
-  if (g_TranslationOn && b == ui::mbRight) {
+  if (TranslationMode() && b == ui::mbRight) {
     TranslateControl(this);
     return;
   }

@@ -391,7 +391,7 @@ void TKalvTabCtrl32::mouseMove(ui::ShiftState s, int x, int y) {
 }
 
 void TKalvTabCtrl32::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
-  if (g_TranslationOn && b == ui::mbRight) {
+  if (TranslationMode() && b == ui::mbRight) {
     if (activePage()) TranslateControl(activePage());
     return;
   }

@@ -139,7 +139,7 @@ void TTreeHolder::WriteChild() {
 
 void TTreeHolder::doShow() {
   if (width() < 100) setWidth(100);
-  if (g_TranslationOn) {
+  if (TranslationMode()) {
     setAlphaBlend(false);
     PTrad->setVisible(true);
     MenuTree->setShowButtons(true);
@@ -169,7 +169,7 @@ void TTreeHolder::ShowTreeHolder(const pf::rtl::NotifyEvent& MakeLexTree) {
     MakeTree();
   }
   setFormStyle(ui::fsStayOnTop);
-  if (g_TranslationOn) showModal();
+  if (TranslationMode()) showModal();
   else show();
 }
 
@@ -266,12 +266,12 @@ void TTreeHolder::ScrollToTopWhenHidden(ui::TreeNode* n) {
 
 void TTreeHolder::MenuTreeDblClick() {
   ui::TreeNode* n = MenuTree->selected();
-  if (!n || n->hasChildren() || g_TranslationOn) return;
+  if (!n || n->hasChildren() || TranslationMode()) return;
   if (auto* a = static_cast<ui::Action*>(n->data())) a->execute();
 }
 
 void TTreeHolder::MenuTreeKeyDown(int& Key) {
-  if (Key == ui::VK_F2 && g_TranslationOn && !MenuTree->readOnly()) {
+  if (Key == ui::VK_F2 && TranslationMode() && !MenuTree->readOnly()) {
     // The tree has no editor of its own: F2 offers the selected node's text to the translation dialog.
     MenuTree1ImplaceBtnClick();
     Key = 0;
@@ -294,7 +294,7 @@ void TTreeHolder::MenuTreeContextPopup(Point p) {
   n = MenuTree->selected();
   if (!n) return;
   if (n->hasChildren()) ToggleNode(n);
-  else if (auto* a = static_cast<ui::Action*>(n->data()); a && !g_TranslationOn) a->execute();
+  else if (auto* a = static_cast<ui::Action*>(n->data()); a && !TranslationMode()) a->execute();
   ScrollToTopWhenHidden(n);
 }
 

@@ -278,7 +278,7 @@ void TKalvMainWnd::CreateWindowState() {
   if (actionOwner != this) freeNotification(NullAction);
 
   TDesignObj* preset = PresetOf(FKind);
-  BckColor = g_TranslationOn ? 0x8080FF : (preset ? preset->StartTabInactivColor : 0);
+  BckColor = TranslationMode() ? 0x8080FF : (preset ? preset->StartTabInactivColor : 0);
   SysColor = preset ? preset->StartTabInactivColor : 0;
   K_ChildrenLeft = 0;
   K_ChildrenIndent = 20;
@@ -390,6 +390,8 @@ void TKalvMainWnd::FinishCreate() {
     if (ExeDirFileExists("Testare.dat", false)) g_TestMode = true;
     if (ExeDirFileExists("Generare.dat", false)) g_TestScriptMode = true;
   }
+  // In test mode a form's script runs once and the scripts' alias lines are kept, across every form of the run.
+  if (g_TestMode) CreateTestLists();
   if (PSuplimTest) PSuplimTest->setVisible(g_TestMode);
   recalcNonClient();
 }
@@ -531,7 +533,7 @@ int TKalvMainWnd::InitializareSigla() {
 
 void TKalvMainWnd::SetSiglaImage() {
   TDesignObj* p = PresetOf(FKind);
-  BckColor = g_TranslationOn ? 0x8080FF : (p ? p->StartTabInactivColor : 0);
+  BckColor = TranslationMode() ? 0x8080FF : (p ? p->StartTabInactivColor : 0);
   InitializareSigla();
   if (p) {
     ModuleColor = p->ModulFontColor;
@@ -820,7 +822,7 @@ void TKalvMainWnd::WMNCHitTest(ui::Message& m) {
   if (windowState() == ui::wsMinimized) return;
   const Point P{ui::getXLParam(m.lParam), ui::getYLParam(m.lParam)};
   const Rect bar = GetItemBoundRect(ibrTitleBar);
-  if (g_TranslationOn) {
+  if (TranslationMode()) {
     Rect logo = bar;
     logo.right = logo.left + LeftLogoWidth();
     if (logo.contains(P)) {
@@ -915,7 +917,7 @@ void TKalvMainWnd::WMSetCursor(ui::Message& m) {
       return;
     }
   }
-  if (g_TranslationOn && mouse == ui::WM_RBUTTONUP) {
+  if (TranslationMode() && mouse == ui::WM_RBUTTONUP) {
     if (overMe && active() && code == HTSigla) {
       if (auto& hook = TranslateControlHook()) hook(this);
     }
@@ -1748,6 +1750,13 @@ void TKalvMainWnd::InitMenuTree() {
   MenuTreeHolder->ApplyColors(DarkenColor(D->StartBkColor, 10));
 }
 
+TMainWndMenuTree* TKalvMainWnd::MenuTreeForTranslation() {
+  if (MenuTreeHolder) return MenuTreeHolder;
+  if (!FTranslationMenuTree)
+    if (auto& make = MainWndEnvironment().MakeMenuTreeHolder) FTranslationMenuTree = make(*this);
+  return FTranslationMenuTree.get();
+}
+
 void TKalvMainWnd::BMenuClick(pf::rtl::Component*) {
   auto* menuBtn = dynamic_cast<TKalvNiceSpeedButton*>(FBMenu);
   if (!menuBtn) return;
@@ -1827,7 +1836,7 @@ void TKalvMainWnd::MakeMenuTreeLexicon(ui::TreeView* Tree) {
       const std::string cap = sub->caption;
       if (cap == "-" || cap.empty()) continue;
       try {
-        if (g_TranslationOn && sub->action &&
+        if (TranslationMode() && sub->action &&
             WithoutFirstAmp(sub->action->caption()) == WithoutFirstAmp(cap)) {
           // Its action's own caption is translated with the action: only its sub-items need a place.
           addSub(nullptr, *sub);

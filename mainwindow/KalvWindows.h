@@ -361,6 +361,9 @@ public:
 
   // Design of the bars, menu tree.
   void InitMenuTree();
+  // The menu tree translation mode works on: the docked holder, or, while the tree is not shown, one made for it
+  // through the environment (null when the program has no menu tree forms).
+  TMainWndMenuTree* MenuTreeForTranslation();
   void BMenuClick(pf::rtl::Component* Sender);
   void MakeMenuTreeLexicon(pf::ui::TreeView* Tree);
   // The page caption of action bar Index: the tab control's page, "Page <Index>" without one.
@@ -424,6 +427,7 @@ public:
   // The action board on the window (owned; null without one).
   TABO_Obj* ABO_Obj = nullptr;
   std::unique_ptr<TMainWndMenuTree> FOwnedMenuTree;
+  std::unique_ptr<TMainWndMenuTree> FTranslationMenuTree;
   int StatusPanelHeight = 0;
   bool SkipBotoane = false;
   bool UseActionCenter = false;

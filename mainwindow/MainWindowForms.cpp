@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowForms.h"
 
+#include "dialogs/KalvFileDialogs.h"
 #include "mainwindow/KalvABOEdit.h"
 #include "mainwindow/KalvGraphTools.h"
 #include "mainwindow/KalvTreeHolder.h"
@@ -14,6 +15,13 @@ void InstallMainWindowForms() {
   };
   ABOHooks().EditCollection = [](TABO_Obj& Board, const std::string& FileName) {
     return TKalvABOEditFrm::Execute(&Board, FileName);
+  };
+  // The board's "Save as" and "Open" ask for the file through the framework's file dialogs.
+  ABOHooks().AskSaveFile = [](const std::string& Filter, std::string& FileName) {
+    return AskSaveFileName(Filter, FileName);
+  };
+  ABOHooks().AskOpenFile = [](const std::string& Filter, std::string& FileName) {
+    return AskOpenFileName(Filter, FileName);
   };
 }
 

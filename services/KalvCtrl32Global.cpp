@@ -205,9 +205,22 @@ void InitGlobals() {
   g_ParsingTokens = &processTokens;
 }
 
+void CreateTestLists() {
+  for (auto*& list : g_TestLists) {
+    if (list) continue;
+    list = new pf::rtl::StringList();
+    list->setSorted(true);
+    list->setDuplicates(pf::rtl::Duplicates::Ignore);
+  }
+}
+
 void FreeGlobals() {
   processTokens.Clear();
   g_ParsingTokens = nullptr;
+  for (auto*& list : g_TestLists) {
+    delete list;
+    list = nullptr;
+  }
 }
 
 void RegisterServicesUnits() {

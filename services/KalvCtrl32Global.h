@@ -192,8 +192,12 @@ extern std::int32_t g_Edition;
 extern std::string g_QuestionMark;
 extern std::int32_t g_WorkMonth;
 extern std::int32_t g_WorkYear;
+// The language in use is not "RO" (a translation is read for forms and text modules).
 extern bool g_TranslationOn;
 extern std::string g_Language;
+// Translation mode: a foreign language and the marker file beside the program at start-up; a right press
+// on a framework control then opens its translation instead of the control's own handling.
+inline bool TranslationMode() { return g_LocalLexiconOn; }
 extern bool g_SearchFormSwitch;
 extern bool g_PickInProgress;
 extern bool g_HideTechnicalDetails;
@@ -253,7 +257,11 @@ extern std::int32_t g_ExprDecimals;
 // Switches that the main window sets from marker files, and values a host program sets.
 extern bool g_TestScriptMode;  // "Generare.dat"
 extern bool g_PilvoMarker;     // "Pilvo.dat"
+// In test mode: the forms whose test script already ran ([0]) and the alias lines of the scripts ([1]); sorted,
+// duplicates ignored. Null outside test mode.
 extern pf::rtl::StringList* g_TestLists[2];
+// Creates the two test lists once (the main window calls it in test mode); freed when the units finish.
+void CreateTestLists();
 extern std::int32_t g_ModuleNumber;
 // The framework's product kind: 1 (general), the only kind of this system; keys the menu tree's saved state.
 extern std::int32_t g_ProductKind;

@@ -125,7 +125,7 @@ void RegisterKalvTradForms() {
     if (auto* menu = dynamic_cast<TKalvActionMainMenuBar*>(c)) {
       if (auto* wnd = dynamic_cast<TKalvMainWnd*>(menu->owner())) {
         wnd->InitMenuTree();
-        if (wnd->MenuTreeHolder) wnd->MenuTreeHolder->ShowForTranslation();
+        if (TMainWndMenuTree* tree = wnd->MenuTreeForTranslation()) tree->ShowForTranslation();
       }
       return true;
     }

@@ -34,8 +34,7 @@ bool usableRecentAction(const std::string& s) { return !s.empty() && !pf::rtl::s
 
 TOptObj* g_OptObj = nullptr;
 
-TOptObj::TOptObj() {
-  BtnSenderTags.fill(-1);
+void FixProgramLanguage() {
   g_Language = pf::rtl::ansiUpperCase(ReadIniBesideExe("KVZ", "LANG", "RO", "Defaults.Ini"));
   // The code names a folder of the translation store: letters, digits, "_" and "-" only, never a path.
   bool usable = !g_Language.empty() && g_Language.size() <= 16;
@@ -44,7 +43,14 @@ TOptObj::TOptObj() {
   if (!usable) g_Language = "RO";
   g_TranslationOn = g_Language != "RO";
   g_LocalLexiconOn = g_TranslationOn && ExeDirFileExists("Traducere.dat", false);
-  if (g_LocalLexiconOn) g_LocalLexicon = new TKalvLexicon("", "LexiconLocal_" + g_Language, true, false);
+  // Fixed once at start-up and again by the options object: the lexicon already open stays the one in use.
+  if (g_LocalLexiconOn && !g_LocalLexicon)
+    g_LocalLexicon = new TKalvLexicon("", "LexiconLocal_" + g_Language, true, false);
+}
+
+TOptObj::TOptObj() {
+  BtnSenderTags.fill(-1);
+  FixProgramLanguage();
 }
 
 TOptObj::~TOptObj() {

@@ -10,6 +10,11 @@
 
 #include "pf/rtl/types.h"
 
+// Fixes the language of the run from Defaults.Ini beside the program (g_Language, g_TranslationOn), translation
+// mode from the marker file Traducere.dat, and opens the local lexicon in translation mode. The start-up runs it
+// before any text is translated; the options object's creation runs it again.
+void FixProgramLanguage();
+
 class TOptObj {
 public:
   TOptObj();

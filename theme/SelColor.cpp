@@ -75,8 +75,6 @@ TColor SelColorDialog(TColor StartColor, const std::string& Title) {
 void RegisterSelColor() { g_SelColorDialog = &SelColorDialog; }
 
 namespace {
-// The picker is the look's colour choice as soon as its library is part of the program.
-const bool registered = (RegisterSelColor(), true);
 
 std::string HexText(TColor v) {
   char buf[16];
@@ -95,7 +93,6 @@ using namespace kvz;
 // Construction
 
 TESelColor::TESelColor(Component* AOwner) : TKalvDBEditForm(AOwner) {
-  (void)kvz::registered;
   setTag(KalvNoRecorderTag);
 }
 

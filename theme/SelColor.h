@@ -3,7 +3,8 @@
 // Colors.dat beside the program. The cell under the cursor colours the whole form, its title strip and its OK
 // button; a cell is edited through the colour dialog, by its hexadecimal value or by pasting colours. A second
 // grid of shades (each column a base colour and lighter steps) belongs to the form but stays hidden and empty.
-// Lower layers reach the picker through the route RegisterSelColor sets (g_SelColorDialog of the look).
+// Lower layers reach the picker through the route RegisterSelColor sets (g_SelColorDialog of the look): the
+// start-up runs it for a program that names the colour picker among its parts.
 
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ extern const TColor DefaultShadeBases[SelColorCols];
 
 // Modal picker: the chosen colour after OK, StartColor otherwise. Title goes before the caption.
 TColor SelColorDialog(TColor StartColor, const std::string& Title);
-// Makes the picker the look's colour choice (SelColorDialogGuarded and the other callers of the look).
+// Makes the picker the look's colour choice (ShowColorPicker and the other callers of the look); the colour
+// picker part of the start-up.
 void RegisterSelColor();
 
 // A pasted line as colour text: "#rrggbb" (shorter texts padded with leading "0") becomes "$bbggrr"; any other

@@ -19,6 +19,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/messages.h"
+#include "mainwindow/KalvWindows.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
@@ -414,14 +415,18 @@ TEST_F(Recorder, EditorAndWizardRender) {
 
 TEST(ScriptExport, ProcedureOnceThenRepeatCounter) {
   InitGlobals();
-  pf::rtl::StringList memo, forms, aliases;
-  forms.setSorted(true);
-  aliases.setSorted(true);
-  g_TestMode = true;
-  g_TestScriptMode = true;
+  pf::rtl::StringList memo;
+  // Test mode and script generation from the marker files beside the program: the main window makes the lists.
+  TempProgramFolder dir;
+  dir.write("Testare.dat", "");
+  dir.write("Generare.dat", "");
+  std::unique_ptr<TKalvMainWnd> main(new TKalvMainWnd(nullptr, mDate));
+  ASSERT_TRUE(g_TestMode);
+  ASSERT_TRUE(g_TestScriptMode);
+  ASSERT_NE(g_TestLists[0], nullptr);
+  ASSERT_NE(g_TestLists[1], nullptr);
+  pf::rtl::StringList& aliases = *g_TestLists[1];
   g_RecorderLines = &memo;
-  g_TestLists[0] = &forms;
-  g_TestLists[1] = &aliases;
   g_ScriptAliasPrefix = "X";
   {
     auto* f = new RecForm(nullptr);
@@ -462,7 +467,7 @@ TEST(ScriptExport, ProcedureOnceThenRepeatCounter) {
   ASSERT_EQ(aliases.count(), 1);
   EXPECT_EQ(aliases[0], "    'X': MyBtn := Aliases.KVZ.Doc.PTop.Nav;");
   g_RecorderLines = nullptr;
-  g_TestLists[0] = g_TestLists[1] = nullptr;
+  main.reset();
   g_TestMode = g_TestScriptMode = false;
 }
 

@@ -1,8 +1,9 @@
 #include "pf/web/web.h"
 #include "utility_env.h"
 
-// The web engine goes in before the application exists.
+// The web engine is a part the start-up puts in before the application exists.
 int main(int argc, char** argv) {
-  pf::web::install();
-  return RunDialogTests(argc, argv);
+  kvz::TFrameworkParts parts;
+  parts.Web = &pf::web::install;
+  return RunDialogTests(argc, argv, parts);
 }

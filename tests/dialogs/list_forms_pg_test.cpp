@@ -61,6 +61,20 @@ pf::rtl::Point RowPoint(kvz::TKalvDBGrid& G, int DataRow) {
   return {(R.left + R.right) / 2, (R.top + R.bottom) / 2};
 }
 
+// A query view of a module on the connection, filtered on the server, with its permission and caption.
+TKalvDBDataViewInfo* QueryView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
+                               const std::string& Sql, const std::string& Permission, const std::string& Caption) {
+  auto* Info = new TKalvDBDataViewInfo(Module);
+  Info->setName(Name);
+  Info->ViewMode = vmQuery;
+  Info->SetSQLConnection(Conn);
+  Info->SQL().setText(Sql);
+  Info->SetSQLFiltered(true);
+  Info->PermissionName = Permission;
+  Info->SetCaption(Caption);
+  return Info;
+}
+
 struct Hostile {
   const char* Cell;
   int Rows;       // rows the filter keeps; -1: refused, the rows of the filter before stay
@@ -135,6 +149,39 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
   }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzlf CASCADE");
+}
+
+// A user clicks into a filter cell of a list over a view on the server, types and presses Enter once: the list
+// keeps the matching rows.
+TEST(ListFormsPg, TypingInAFilterCellAndOneEnterFilterTheList) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzlk CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzlk");
+  Conn->executeDirect("CREATE TABLE kvzlk.t (cod integer, den varchar(60))");
+  Conn->executeDirect("INSERT INTO kvzlk.t VALUES (1, 'Nord'), (2, 'Sud'), (3, 'Nord-Vest'), (4, 'Est')");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModPgKeys");
+  auto* Info = QueryView(Module, Conn.get(), "vZone", "SELECT cod, den FROM kvzlk.t<where_filter> ORDER BY cod",
+                         "VIEW_T", "Zone");
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  Info->FiltruVid = false;
+  Show(P, [&](TKalvSForm& F) {
+    int cell = -1;
+    for (int c = 0; c < F.GFilter->colCount(); ++c) {
+      const int i = F.Grid->FilterCellColumn(c);
+      if (i >= 0 && pf::rtl::sameText(F.Grid->Column(i)->fieldName(), "den")) cell = c;
+    }
+    ASSERT_GE(cell, 0);
+    pf::ui::test::click(*F.GFilter, F.GFilter->cellRect(cell, 0).center());
+    for (char ch : std::string("nord")) pf::ui::test::typeText(*F.activeControl(), std::string(1, ch));
+    pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN);
+    EXPECT_EQ(V->recordCount(), 2) << P->SQLFilterText();
+    listforms_test::Render(F, "list_filtered_on_the_server");
+  });
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzlk CASCADE");
 }
 
 // The whole round of the extra columns: the list's button opens the designer, a joined column with its caption is

@@ -1,9 +1,4 @@
-#include <gtest/gtest.h>
+// The low dialogs' tests start as a framework program.
+#include "framework_main.h"
 
-#include "pf/ui/testing.h"
-
-int main(int argc, char** argv) {
-  pf::ui::test::initApplication(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunFrameworkTests(argc, argv, {}); }

@@ -109,27 +109,41 @@ TEST(FilterRow, SetAndQueryCells) {
 
 TEST(FilterRow, KeysOfTheFilterRow) {
   FilterFixture f;
-  f.row->setCol(1);  // KEY, a number column
-  f.row->setEditorMode(true);
-  f.row->setFocus();
-  ui::test::pump(5);
-  char32_t k = U'a';
-  f.grid->FilterKeyPress(f.row, k);
-  EXPECT_EQ(k, 0u);
-  k = U'=';
-  f.grid->FilterKeyPress(f.row, k);
-  EXPECT_EQ(k, U'=');  // first character
-  f.row->setCol(2);    // NAME, not filterable now
+  // The filter row as the list forms make it: its cells always edited in place.
+  f.row->setOptions(ui::goFixedVertLine | ui::goVertLine | ui::goEditing | ui::goAlwaysShowEditor | ui::goTabs);
+  std::vector<std::string> where;
+  f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { where.push_back(w); };
+  // A click into a cell, then keys where the focus is (the cell's editor).
+  auto clickCell = [&](int c) { ui::test::click(*f.row, f.row->cellRect(c, 0).center()); };
+  auto type = [&](const std::string& text) {
+    for (char ch : text) ui::test::typeText(*f.form->activeControl(), std::string(1, ch));
+  };
+  auto cellText = [&] {
+    ui::InplaceEdit* e = f.row->inplaceEditor();
+    return e && e->visible() ? e->text() : f.row->cells(f.row->col(), 0);
+  };
+  // KEY, a number column: a letter is refused, "=" is taken only as the first character.
+  clickCell(1);
+  ASSERT_EQ(f.row->col(), 1);
+  type("a=7=");
+  EXPECT_EQ(cellText(), "=7");
+  ui::test::key(*f.form->activeControl(), ui::VK_ESCAPE);
+  EXPECT_EQ(f.row->cells(1, 0), "");
+  // NAME, made not filterable: nothing is typed.
   f.grid->Column(1)->IsFiltered = false;
-  k = U'b';
-  f.grid->FilterKeyPress(f.row, k);
-  EXPECT_EQ(k, 0u);
-  int applied = 0;
-  f.grid->OnApplyLocalFilter = [&](pf::rtl::Component*) { ++applied; };
-  f.row->setCol(4);
-  k = ui::VK_RETURN;
-  f.grid->FilterKeyPress(f.row, k);
-  EXPECT_EQ(applied, 1);
+  clickCell(2);
+  type("b");
+  EXPECT_EQ(cellText(), "");
+  // CITY: "cluj" and one Enter filter the rows.
+  clickCell(4);
+  type("cluj");
+  ui::test::key(*f.form->activeControl(), ui::VK_RETURN);
+  ASSERT_EQ(where.size(), 1u);
+  EXPECT_EQ(where[0], "(CITY is not null and (UPPER(CITY) like '%CLUJ%'))");
+  EXPECT_EQ(f.row->cells(4, 0), "cluj");
+  const int shown = f.Count();
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 200);
 }
 
 // As a user filters: a click in the filter cell of a column, the text typed, Enter pressed once.

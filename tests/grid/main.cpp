@@ -1,25 +1,10 @@
-#include <pf/ui/testing.h>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <unistd.h>
-
-#include "services/KalvCtrl32Global.h"
+// The grid's tests start as a program that names the grid part; the program folder is a fresh one, so the forms
+// that keep their window state (the column chooser) write there.
+#include "framework_main.h"
+#include "grid/SelCol.h"
 
 int main(int argc, char** argv) {
-  pf::ui::test::initApplication(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  // Forms that keep their window state (the column chooser) write it here, not into the working folder.
-  namespace fs = std::filesystem;
-  const fs::path settings = fs::temp_directory_path() / ("kvz-grid-settings-" + std::to_string(::getpid()));
-  fs::create_directories(settings);
-  g_SettingsFolder = settings.string() + "/";
-  const int rc = RUN_ALL_TESTS();
-  std::error_code ec;
-  fs::remove_all(settings, ec);
-  return rc;
+  kvz::TFrameworkParts parts;
+  parts.Grid = &kvz::InstallGridForms;
+  return RunFrameworkTests(argc, argv, parts);
 }

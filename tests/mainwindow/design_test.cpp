@@ -16,6 +16,7 @@
 #include "pf/ui/extctrls.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
+#include "program_language.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"
 #include "services/KalvTranslate.h"
@@ -265,11 +266,11 @@ TEST(MainWndMenuTree, PagesItemsAndActionsWithoutFirstAmpersand) {
 TEST(MainWndMenuTree, LexiconNamesPagesByNumberWithoutTabControl) {
   MenuWnd m;
   m.w->MainActionManager = m.am;
-  const bool savedMode = g_TranslationOn;
-  g_TranslationOn = true;
   ui::TreeView tree(m.w.get());
-  m.w->MakeMenuTreeLexicon(&tree);
-  g_TranslationOn = savedMode;
+  {
+    ScopedProgramLanguage english("EN", true);  // translation mode
+    m.w->MakeMenuTreeLexicon(&tree);
+  }
   ASSERT_GE(tree.items().rootCount(), 1);
   ui::TreeNode* top = tree.items().root(0);
   EXPECT_EQ(top->text(), "Page 0");

@@ -1,17 +1,4 @@
-#include <gtest/gtest.h>
+// The main window's tests start as a framework program (no parts: the window's own library only).
+#include "framework_main.h"
 
-#include "pf/ui/testing.h"
-#include "services/KalvCtrl32Global.h"
-#include "theme/KalvImageSource.h"
-#include "theme/KalvModernDraw.h"
-
-int main(int argc, char** argv) {
-  pf::ui::test::initApplication(argc, argv);
-  InitGlobals();
-  kvz::SetTokenDefaults();
-  kvz::LookUnitStart();
-  ::testing::InitGoogleTest(&argc, argv);
-  int rc = RUN_ALL_TESTS();
-  kvz::LookUnitEnd();
-  return rc;
-}
+int main(int argc, char** argv) { return RunFrameworkTests(argc, argv, {}); }

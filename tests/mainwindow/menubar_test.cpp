@@ -8,6 +8,7 @@
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/testing.h"
+#include "program_language.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvTranslateControl.h"
 #include "tests/support/test_output.h"
@@ -100,14 +101,25 @@ TEST(KalvMenuBar, RightPressInTranslationModeOpensNoMenu) {
     translated += c == m.bar ? 1 : 0;
     return true;
   };
-  g_TranslationOn = true;
   const auto c = m.bar->buttons(0)->boundsRect().center();
-  m.bar->mouseDown(ui::mbRight, 0, c.x, c.y);
-  g_TranslationOn = false;
+  {
+    // English with the marker file beside the program: translation mode.
+    ScopedProgramLanguage english("EN", true);
+    ui::test::press(*m.bar, c, ui::mbRight);
+    ui::test::release(*m.bar, c, ui::mbRight);
+    EXPECT_EQ(translated, 1);
+    EXPECT_FALSE(m.bar->inMenuLoop());
+  }
+  {
+    // English without the marker: no translator, the right press is the bar's own.
+    ScopedProgramLanguage english("EN", false);
+    ui::test::press(*m.bar, c, ui::mbRight);
+    ui::test::release(*m.bar, c, ui::mbRight);
+    EXPECT_EQ(translated, 1);
+    m.bar->closeMenus();
+  }
   g_TranslateFrameworkControlHook = saved;
-  EXPECT_EQ(translated, 1);
-  EXPECT_FALSE(m.bar->inMenuLoop());
-  m.bar->mouseDown(ui::mbLeft, 0, c.x, c.y);
+  ui::test::press(*m.bar, c, ui::mbLeft);
   EXPECT_EQ(m.bar->openButton(), 0);
   m.bar->closeMenus();
 }

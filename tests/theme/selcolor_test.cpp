@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "answering_message_host.h"
+#include "framework_main.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/db/field.h"
 #include "pf/ui/dbctrls.h"
@@ -243,9 +244,10 @@ TEST_F(SelColor, ShadeCommandsOnATwentyColumnTable) {
 }
 
 TEST_F(SelColor, GuardedChoiceAnswersAtOnceWhileSuppressed) {
+  // The program's start-up named the picker: it is the look's colour choice.
+  EXPECT_EQ(g_SelColorDialog, &SelColorDialog);
   g_SuppressColorPick = true;
   EXPECT_EQ(SelColorDialogGuarded(0x0000FF), 0x0000FF);
-  EXPECT_EQ(g_SelColorDialog, &SelColorDialog);
 }
 
 TEST_F(SelColor, RendersFinished) {
@@ -262,11 +264,7 @@ TEST_F(SelColor, RendersFinished) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  t::initApplication(argc, argv);
-  pf::rtl::Startup::runInit();
-  CreateTextModules();
-  MessagesStart();
-  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  kvz::TFrameworkParts parts;
+  parts.ColourPicker = &kvz::RegisterSelColor;
+  return RunFrameworkTests(argc, argv, parts);
 }

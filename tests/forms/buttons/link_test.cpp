@@ -1,6 +1,8 @@
 // Panels and forms create the framework's buttons once the buttons are linked in.
 #include <gtest/gtest.h>
 
+#include "framework_main.h"
+
 #include <memory>
 
 #include "forms/KalvActives.h"
@@ -72,14 +74,4 @@ TEST(ButtonsLink, ToolbarsExportTheirButtons) {
   EXPECT_FALSE(b->IsColorButton);
 }
 
-int main(int argc, char** argv) {
-  pf::ui::test::initApplication(argc, argv);
-  InitGlobals();
-  SetTokenDefaults();
-  LookUnitStart();
-  LinkButtonsIntoForms();
-  ::testing::InitGoogleTest(&argc, argv);
-  int rc = RUN_ALL_TESTS();
-  LookUnitEnd();
-  return rc;
-}
+int main(int argc, char** argv) { return RunFrameworkTests(argc, argv, {}); }

@@ -20,6 +20,8 @@
 #include "services/Texte.h"
 #include "test_output.h"
 #include "pf/rtl/startup.h"
+#include "framework_main.h"
+#include "program_language.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
 
@@ -258,7 +260,6 @@ TEST(BaseForm, TranslatesOnceAndOnlyForAForeignLanguage) {
   reader.values["oOk/1"] = "&OK";
   int opened = 0;
   SetTranslationStore([&](const std::string&) { ++opened; return &reader; }, [] {});
-  g_TranslationOn = false;
   {
     TestDialog ro(nullptr);
     ro.setName("FrmTrad");
@@ -267,8 +268,9 @@ TEST(BaseForm, TranslatesOnceAndOnlyForAForeignLanguage) {
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(ro.ok->caption(), "O&K");
   }
-  g_TranslationOn = true;
   {
+    // English, as Defaults.Ini beside the program says.
+    ScopedProgramLanguage english("EN", false);
     TestDialog en(nullptr);
     en.setName("FrmTrad");
     en.show();
@@ -279,7 +281,6 @@ TEST(BaseForm, TranslatesOnceAndOnlyForAForeignLanguage) {
     EXPECT_EQ(en.ok->caption(), "&OK");
     EXPECT_EQ(en.TitleBar()->Caption(), "Change password");
   }
-  g_TranslationOn = false;
   SetTranslationStore(nullptr, nullptr);
 }
 
@@ -294,8 +295,8 @@ TEST(BaseForm, TranslatesEveryKindOfComponent) {
   reader.values["Plain/1"] = "Server";
   reader.values["ActPrint/1"] = "Print";
   SetTranslationStore([&](const std::string&) { return &reader; }, [] {});
-  g_TranslationOn = true;
   {
+    ScopedProgramLanguage english("EN", false);
     TestDialog f(nullptr);
     f.setName("FrmKinds");
     auto* combo = new ui::ComboBox(&f);
@@ -335,7 +336,6 @@ TEST(BaseForm, TranslatesEveryKindOfComponent) {
     EXPECT_EQ(plain->caption(), "Server");
     EXPECT_EQ(action->caption(), "Print");
   }
-  g_TranslationOn = false;
   SetTranslationStore(nullptr, nullptr);
 }
 
@@ -876,13 +876,7 @@ TEST(ControlUtilities, PropertiesByName) {
 }
 
 int main(int argc, char** argv) {
-  t::initApplication(argc, argv);
-  pf::rtl::Startup::runInit();
-  g_InteractiveUI = true;
-  CreateTextModules();
-  MessagesStart();
-  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
-  InstallKalvMessageHost();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  TFrameworkTestProgram program;
+  program.Interactive = true;
+  return RunFrameworkTests(argc, argv, {}, program);
 }

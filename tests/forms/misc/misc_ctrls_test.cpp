@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework_main.h"
+
 #include "forms/KalvMiscCtrls.h"
 #include "pf/ui/form.h"
 #include "pf/ui/imaging.h"
@@ -112,13 +114,4 @@ TEST(KalvPaperPanel, WithoutAPaperPicturePaintsAsAPlainMovablePanel) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  test::initApplication(argc, argv);
-  InitGlobals();
-  kvz::SetTokenDefaults();
-  kvz::LookUnitStart();
-  ::testing::InitGoogleTest(&argc, argv);
-  const int rc = RUN_ALL_TESTS();
-  kvz::LookUnitEnd();
-  return rc;
-}
+int main(int argc, char** argv) { return RunFrameworkTests(argc, argv, {}); }

@@ -1,13 +1,14 @@
-// The installer's forms are tested as the program shows them: after the framework's units have started (the
-// look, the button factory, the message form), not with the bare platform defaults.
-#include <gtest/gtest.h>
-
-#include "installer/InitInstall.h"
-#include "pf/ui/testing.h"
+// The installer's forms are tested as the program shows them: after the program's own start-up (the look, the
+// button factory, the message form and the parts the installer names), not with the bare platform defaults.
+#include "dialogs/DialogForms.h"
+#include "framework_main.h"
+#include "grid/SelCol.h"
+#include "services/KalvTradText.h"
 
 int main(int argc, char** argv) {
-  auto& app = pf::ui::test::initApplication(argc, argv);
-  StartFrameworkUnits(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  kvz::TFrameworkParts parts;
+  parts.Grid = &kvz::InstallGridForms;
+  parts.Dialogs = &kvz::InstallDialogForms;
+  parts.TranslationEditors = &RegisterKalvTradForms;
+  return RunFrameworkTests(argc, argv, parts);
 }

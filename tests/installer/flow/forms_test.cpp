@@ -22,6 +22,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/testing.h"
+#include "program_language.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
@@ -395,6 +396,36 @@ TEST_F(InstallerForms, ReturnRunsTheLoginOnceWhereverTheFocusIs) {
   pf::ui::test::pump();
   EXPECT_EQ(g_Texts, std::vector<std::string>{"Eroare ! Introdu utilizator !!!"});
   L.hide();
+  FrmMainInstall = nullptr;
+}
+
+TEST_F(InstallerForms, ARightPressOnTheLoginFormOpensItsTranslationOnlyInTranslationMode) {
+  g_PostgreSQL = true;
+  std::unique_ptr<TFrmMainInstall> main(new TFrmMainInstall(nullptr));
+  FrmMainInstall = main.get();
+  for (bool marker : {true, false}) {
+    // English, with or without the marker file beside the program.
+    ScopedProgramLanguage english("EN", marker);
+    TFrmLoginInstall L(nullptr);
+    L.show();
+    pf::ui::test::pump();
+    std::string opened;
+    pf::ui::test::onNextModal([&](pf::ui::Form& f) {
+      opened = f.className();
+      f.setModalResult(pf::ui::mrCancel);
+    });
+    // The right press on the login button.
+    const pf::rtl::Point p = pf::ui::test::centre(*L.oOk);
+    pf::ui::test::press(*L.oOk, p, pf::ui::mbRight);
+    pf::ui::test::release(*L.oOk, p, pf::ui::mbRight);
+    pf::ui::test::pump();
+    pf::ui::test::clearModalScripts();
+    if (marker)
+      EXPECT_FALSE(opened.empty()) << "translation mode: the login form's translation opens";
+    else
+      EXPECT_TRUE(opened.empty()) << opened;
+    L.hide();
+  }
   FrmMainInstall = nullptr;
 }
 

@@ -1,9 +1,13 @@
-#include <gtest/gtest.h>
-
-#include "pf/ui/testing.h"
+// The install flow's tests start as the installer does: the framework's start-up with the installer's parts.
+#include "dialogs/DialogForms.h"
+#include "framework_main.h"
+#include "grid/SelCol.h"
+#include "services/KalvTradText.h"
 
 int main(int argc, char** argv) {
-  pf::ui::test::initApplication(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  kvz::TFrameworkParts parts;
+  parts.Grid = &kvz::InstallGridForms;
+  parts.Dialogs = &kvz::InstallDialogForms;
+  parts.TranslationEditors = &RegisterKalvTradForms;
+  return RunFrameworkTests(argc, argv, parts);
 }

@@ -15,6 +15,7 @@
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/testing.h"
+#include "program_language.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"
 #include "services/KalvTradText.h"
@@ -60,20 +61,15 @@ public:
 class MenuTranslation : public ::testing::Test {
 protected:
   void SetUp() override {
-    g_Language = "EN";
     ASSERT_TRUE(EnsureMultilangFolders());
     TKalvLexicon lex("RO", "Lexicon_EN", false, true);
     lex.Write("Parteneri", "Partners");
     lex.Flush(false);
     RegisterKalvTradForms();
-    g_TranslationOn = true;
   }
-  void TearDown() override {
-    g_TranslationOn = false;
-    g_Language = "RO";
-    TKalvPersistenceTrad::ReleaseReader();
-  }
-  TempProgramFolder dir;
+  void TearDown() override { TKalvPersistenceTrad::ReleaseReader(); }
+  // English with the marker file beside the program: translation mode, as the start-up fixes it.
+  ScopedProgramLanguage dir{"EN", true};
 };
 
 std::vector<std::string> Texts(ui::TreeView& t) {

@@ -12,6 +12,7 @@
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/testing.h"
+#include "program_language.h"
 #include "services/KalvCtrl32Global.h"
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
@@ -90,18 +91,38 @@ TEST(TreeHolder, DoubleClickRunsOnlyLeaves) {
   Holder t;
   int runs = 0;
   t.act->onExecute = [&](pf::rtl::Component*) { ++runs; };
-  t.h->MenuTree->setSelected(t.inner);
-  t.h->MenuTreeDblClick();
+  t.owner->setBounds(0, 0, 600, 500);
+  t.owner->show();
+  t.h->setBounds(0, 0, 300, 400);
+  t.h->show();
+  t.docs->expand(true);
+  ui::test::pump(10);
+  // A double click on a row, as the user makes it.
+  auto dblClick = [&](ui::TreeNode* n) {
+    const pf::rtl::Rect r = n->displayRect(true);
+    ASSERT_FALSE(r.isEmpty()) << n->text();
+    ui::test::dblClick(*t.h->MenuTree, r.center());
+  };
+  dblClick(t.inner);
   EXPECT_EQ(runs, 0);
-  t.h->MenuTree->setSelected(t.leaf);
-  t.h->MenuTreeDblClick();
+  t.inner->expand(false);  // the double click on a folder may have closed it
+  dblClick(t.leaf);
   EXPECT_EQ(runs, 1);
-  g_TranslationOn = true;
-  t.h->MenuTreeDblClick();
-  g_TranslationOn = false;
-  EXPECT_EQ(runs, 1);
+  {
+    // English with the marker file beside the program: translation mode runs no action.
+    ScopedProgramLanguage english("EN", true);
+    dblClick(t.leaf);
+    EXPECT_EQ(runs, 1);
+  }
+  {
+    // English without the marker is no translation mode: the action runs.
+    ScopedProgramLanguage english("EN", false);
+    dblClick(t.leaf);
+    EXPECT_EQ(runs, 2);
+  }
   t.h->FindAction(t.act);
   EXPECT_EQ(t.h->MenuTree->selected(), t.leaf);
+  t.h->hide();
 }
 
 TEST(TreeHolder, OnAMainWindow) {

@@ -1,6 +1,7 @@
 // Where a typed key goes: a previewing form's own key handlers before the focused control (down, character
 // and up; a zeroed key stops there), and a grid's in-place editor handing every key to its grid first.
 #include <pf/ui/grids.h>
+#include <pf/ui/stdctrls.h>
 #include <pf/ui/testing.h>
 
 #include <gtest/gtest.h>
@@ -187,4 +188,30 @@ TEST_F(GridFixture, KeysTheEditorKeepsRaiseTheGridsKeyDownFirst) {
   EXPECT_TRUE(editor().visible());
 }
 
+}  // namespace
+
+namespace {
+TEST(KeyRoutingModal, AModalOpenedFromANativeEditsKeyRunsItsScript) {
+  std::unique_ptr<Form> form{new Form(nullptr)};
+  form->setBounds(100, 100, 300, 200);
+  auto* edit = new Edit(form.get());
+  edit->setParent(form.get());
+  edit->setBounds(10, 10, 120, 22);
+  bool scripted = false;
+  edit->onKeyDown = [&](pf::rtl::Component*, int& key, ShiftState) {
+    if (key != VK_F2) return;
+    Form dlg(nullptr);
+    dlg.setBounds(150, 150, 100, 80);
+    test::onNextModal([&](Form& f) {
+      scripted = true;
+      f.setModalResult(mrOk);
+    });
+    dlg.showModal();
+  };
+  form->show();
+  edit->setFocus();
+  test::pump();
+  test::key(*edit, VK_F2);
+  EXPECT_TRUE(scripted);
+}
 }  // namespace

@@ -1,0 +1,116 @@
+#include "startup/FrameworkStart.h"
+
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvErrors.h"
+#include "dialogs/KalvProgres.h"
+#include "forms/KalvButtonsLink.h"
+#include "forms/KalvForms.h"
+#include "forms/KalvMessage.h"
+#include "pf/rtl/startup.h"
+#include "pf/ui/application.h"
+#include "services/KalvCalcForm.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvHolderForm.h"
+#include "services/KalvMultiLangDlg.h"
+#include "services/KalvTranslate.h"
+#include "services/KalvUtils.h"
+#include "services/OptiuniVizualizare.h"
+#include "services/Texte.h"
+#include "theme/KalvImageSource.h"
+
+namespace kvz {
+
+namespace {
+
+void StartUnits() {
+  RegisterDataUnits();
+  RegisterLookUnits();
+  pf::rtl::Startup::runInit();
+  CreateTextModules();  // no-op when the ordered start already made them
+}
+
+// The forms of the run read their texts from the translation store of the current language.
+void ConnectTranslationStore() {
+  SetTranslationStore(
+      [](const std::string& Name) -> IKalvReader* {
+        TKalvPersistenceTrad::SetPersistencePath(Name);
+        return TKalvPersistenceTrad::GetReader();
+      },
+      [] { TKalvPersistenceTrad::ReleaseReader(); });
+}
+
+// The services' long work (rebuilding the translation files) shows the progress window and can be cancelled there.
+void ConnectProgressWindow() {
+  auto& h = KalvProgressHooks();
+  h.Start = [](const std::string& Title, const std::string& Text, int Max) {
+    StartProgres(nullptr, nullptr, nullptr, Title, true);
+    InitProgres(Text, 0, Max, Title);
+  };
+  // True stops the work: only the window's cancel button does.
+  h.Step = [](const std::string& Text) {
+    StepProgres(Text);
+    return ProgresCancelled();
+  };
+  h.Stop = [] { StopProgres(); };
+}
+
+void ConnectScreenServices() {
+  g_PrimaryScreenSizeHook = [] { return pf::rtl::Size(pf::ui::screen().width(), pf::ui::screen().height()); };
+  g_DataServices.SetBusyCursor = [](bool Busy) {
+    pf::ui::screen().setCursor(Busy ? pf::ui::crHourGlass : pf::ui::crDefault);
+  };
+  DocumentOpenerHooks().ShowError = [](const std::string& Text) {
+    ShowKalvMessage(Text, "", mtError, mbOKOnly, mbOK);
+  };
+}
+
+void StartFormFamily(pf::ui::Application& App) {
+  LinkButtonsIntoForms();
+  InstallKalvMessageHost();
+  InstallMsgHolderWindow();
+  ConnectTranslationStore();
+  // A form's operand goes to the open calculator.
+  SetCalculatorAdd([](pf::rtl::Component* Calculator, double X) {
+    if (auto* calc = dynamic_cast<TFrmSmartComp*>(Calculator)) calc->SCAdd(X);
+  });
+  ConnectProgressWindow();
+  ConnectScreenServices();
+  // The data layer stays free of the user interface: it waits for its stored-procedure worker through this pump
+  // and reports through the application's one exception handler.
+  g_DataServices.ProcessMessages = [&App] { App.processMessages(); };
+  App.onException = [](pf::rtl::Component* Sender, const std::exception& E) {
+    if (g_KalvGlobalException)
+      g_KalvGlobalException->OnException(Sender, E);
+    else
+      pf::ui::Application::instance().showException(E);
+  };
+}
+
+void StartPart(TFrameworkPartStart Start) {
+  if (Start) Start();
+}
+
+}  // namespace
+
+pf::ui::Application& StartFrameworkProgram(int& argc, char** argv, const TFrameworkParts& Parts) {
+  if (pf::ui::Application::exists()) return pf::ui::Application::instance();
+  StartPart(Parts.Web);
+  pf::ui::Application& App = pf::ui::Application::initialize(argc, argv);
+  // The language is fixed before any text is made or translated: the text modules, the toolkit's own dialogs
+  // and every form then speak it.
+  FixProgramLanguage();
+  StartUnits();
+  if (Ml) TranslateTextModule(Ml);
+  App.setToolkitLanguage(g_Language.empty() ? "RO" : g_Language);
+  StartFormFamily(App);
+  StartPart(Parts.Grid);
+  StartPart(Parts.Dialogs);
+  StartPart(Parts.MainWindowForms);
+  StartPart(Parts.Designer);
+  StartPart(Parts.TranslationEditors);
+  StartPart(Parts.ColourPicker);
+  StartPart(Parts.OraToPG);
+  return App;
+}
+
+}  // namespace kvz
