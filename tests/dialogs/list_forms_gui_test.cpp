@@ -413,6 +413,10 @@ TEST_F(ListForms, SelfTestRunTwiceWritesNothingInTheWorkingFolderAndKeepsCaption
   fs::current_path(Work);
   const std::string OldFolder = g_PortingFolder;
   g_PortingFolder.clear();
+  // The forms' own settings go to the settings folder; only the self-test's files are in question here.
+  const std::string OldSettings = g_SettingsFolder;
+  g_SettingsFolder = (Work / "settings").string() + "/";
+  fs::create_directories(g_SettingsFolder);
   ListFormHooks().ChooseFromList = [](const std::vector<std::string>&, const std::string&, Component*) { return 0; };
   g_ViewsTestOn = true;
   EXPECT_EQ(PortingFolder(), g_SettingsFolder + "Porting/");
@@ -431,8 +435,10 @@ TEST_F(ListForms, SelfTestRunTwiceWritesNothingInTheWorkingFolderAndKeepsCaption
   g_ViewsTestOn = false;
   ListFormHooks().ChooseFromList = nullptr;
   g_PortingFolder = OldFolder;
+  g_SettingsFolder = OldSettings;
   std::vector<std::string> Left;
-  for (const auto& E : fs::directory_iterator(Work)) Left.push_back(E.path().filename().string());
+  for (const auto& E : fs::directory_iterator(Work))
+    if (E.path().filename() != "settings") Left.push_back(E.path().filename().string());
   fs::current_path(Before);
   fs::remove_all(Work);
   EXPECT_TRUE(Left.empty()) << ::testing::PrintToString(Left);
