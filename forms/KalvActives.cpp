@@ -675,6 +675,17 @@ void TKalvActiveMemo::SetCaption(const std::string& s) {
   setText(s);
 }
 
+void TKalvActiveMemo::SetLabelLook() {
+  setReadOnly(true);
+  setAlignment(taLeftJustify);
+  setCtl3D(false);
+  setBorderStyle(bsNone);
+  setScrollBars(ssNone);
+  // The memo's rounded frame is what tells a field from a label.
+  AttachModernCorners(this, 0, false, mcAll, false);
+  invalidate();
+}
+
 void TKalvActiveMemo::SetIsBold(bool v) {
   FIsBold = v;
   font().setStyle(BoldOr(v));
@@ -725,6 +736,12 @@ void TKalvActiveCombo::AddWiz() {
 }
 
 void TKalvActiveCombo::keyDown(int& key, ShiftState shift) {
+  // The keys that open the list do nothing where it must stay shut.
+  if (SkipDrop && (key == VK_F4 || (key == VK_SPACE && style() == csDropDownList) ||
+                   ((shift & ssAlt) && (key == VK_DOWN || key == VK_UP)))) {
+    key = 0;
+    return;
+  }
   bool wasOpen = droppedDown();
   ComboBox::keyDown(key, shift);
   FWasDroppedDown = key == VK_ESCAPE && wasOpen;
@@ -1499,6 +1516,7 @@ void TKalvActiveMemo::wndProc(Message& m) {
 
 void TKalvActiveCombo::wndProc(Message& m) {
   if (DesignBefore(this, m)) return;
+  if (g_DesignMode && SkipDrop && DesignComboMouse(this, m)) return;
   ComboBox::wndProc(m);
   DesignAfter(this, m);
 }

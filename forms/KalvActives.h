@@ -230,6 +230,8 @@ public:
   void SetAssocLabel(TKalvActiveLabel* l) { LinkLabel(this, l); }
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& s);
+  // The designer's stand-in for a label: read only, left aligned, without frame, bevels, border or scroll bars.
+  void SetLabelLook();
   bool IsBold() const { return FIsBold; }
   void SetIsBold(bool v);
   virtual void AddWiz();
