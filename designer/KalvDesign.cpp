@@ -12,6 +12,7 @@
 #include "designer/CSelAndMove.h"
 #include "designer/DesignCnst.h"
 #include "forms/KalvActives.h"
+#include "forms/KalvTitle.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
@@ -25,6 +26,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
+#include "pf/ui/imaging.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "theme/KalvThemeApply.h"
@@ -342,10 +344,32 @@ void TDesignForm::InitDesign(TKalvDBEditForm* F) {
   Navigator = nullptr;
   DoPanels(F, this);
   setBounds(F->left(), F->top(), F->width(), F->height());
+  PlaceHelpLine();
+}
+
+void TDesignForm::PlaceHelpLine() {
+  auto* info = dynamic_cast<TKalvFmtLabel*>(LabelInfo());
+  TKalvTitleBar* bar = TitleBar();
+  if (!info || !bar) return;
+  // The help line starts right of the caption and ends at the window's edge, cut short where it does not fit.
+  ui::Bitmap probe;
+  probe.setSize(1, 1);
+  ui::Canvas& c = probe.canvas();
+  c.font().assign(bar->font());
+  if (!bar->FontName.empty()) c.font().setName(bar->FontName);
+  c.font().setSize(bar->FontSize);
+  c.font().setStyle(bar->FontStyle);
+  const int left = bar->left() + bar->CaptionLeft() + 2 + c.textWidth(bar->Caption()) + 16;
+  info->setAutoSize(false);
+  info->setAnchors(ui::akLeft | ui::akTop);
+  info->SetKAlign(alMNone);
+  info->SetElide(true);
+  info->setBounds(left, info->top(), std::max(0, clientWidth() - left - 8), info->height());
 }
 
 void TDesignForm::doShow() {
   TKalvDBEditForm::doShow();
+  PlaceHelpLine();
   if (!SourceFrm) return;
   FTipDoc = 0;
   IndexAction = 0;
@@ -686,7 +710,9 @@ Control* TDesignForm::CloneLabel(Control* C, WinControl* Target) {
   n->SetCaption(l->caption());
   n->SetLabelLook();
   n->setParentColor(true);
-  n->setColor(C->color());
+  // A label shows its own colour or, transparent or in its parent's colour, the colour behind it: so does its
+  // stand-in.
+  n->setColor(l->transparent() || l->parentColor() ? Target->color() : C->color());
   n->setFont(C->font());
   n->SetIsBold(l->IsBold());
   n->setHint(C->hint());
@@ -1339,6 +1365,7 @@ void TDesignForm::keyPress(char32_t& ch) {
 
 void TDesignForm::resize() {
   TKalvDBEditForm::resize();
+  PlaceHelpLine();
   if (InResize || !Inspector || Inspector->CurrentControl() != this) return;
   InResize = true;
   try {

@@ -157,6 +157,8 @@ private:
   bool HiddenByDesign(const pf::ui::Control* C) const;
   // A left press that a disabled part of a substitute (a radio group's buttons) refused selects the substitute.
   void SelectRefusedPress();
+  // Keeps the help line between the caption and the window's right edge.
+  void PlaceHelpLine();
   void WalkForTable(class TDesignTool& Tool, pf::ui::WinControl* Container, const std::string& Path);
   void CompleteOriginals();
   void LoadActions();

@@ -180,6 +180,10 @@ public:
   void SetHasFocus(bool Value);
   TKalvDBEditForm* EditForm() const { return FEditForm; }
   void FreeEditForm();
+  // The edit form is going: it is no longer this form's.
+  void ForgetEditForm(TKalvDBEditForm* Form) {
+    if (FEditForm == Form) FEditForm = nullptr;
+  }
   // The text of a message item, or Fallback before the text modules exist.
   static std::string MlT(const TmlText TMLCtrl32::*Item, const char* Fallback);
   // Deletes the current record through the document table after the question; false when refused or cancelled.

@@ -146,6 +146,9 @@ public:
   void SetKAlign(TKalvAlign a);
   TColor ShadowColor() const { return FShadowColor; }
   void SetShadowColor(TColor c);
+  // The label keeps its width and ends a line that does not fit with "..." instead of growing.
+  bool Elide() const { return FElide; }
+  void SetElide(bool v);
 
   // One run of the parse: text, font and shadow flag; rows of runs.
   struct Run {
@@ -161,7 +164,7 @@ protected:
   void paint() override;
 
 private:
-  bool FAcces = true;
+  bool FAcces = true, FElide = false;
   TKalvAlign FAlign = alMNone;
   TColor FShadowColor = pf::rtl::clBtnShadow;
 };
