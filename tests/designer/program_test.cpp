@@ -157,8 +157,9 @@ struct Program : ::testing::Test {
       t::pump();
       ran = true;
       Script(*d);
-      if (d->visible() && Insp()) Click(*Insp()->BClose);
-      if (d->visible()) d->close();
+      // A script that closed the surface itself (by its window) is not closed again.
+      if (d->modalResult() == ui::mrNone && Insp()) Click(*Insp()->BClose);
+      if (d->modalResult() == ui::mrNone) d->close();
     });
     RunFormDesigner(&F);
     EXPECT_TRUE(ran);
