@@ -34,7 +34,9 @@ TEST(VersionViewer, AnEmptyMessageKeepsTheDesignTextAndKindZeroHasNoPanel) {
     edition = f.LVer->caption();
     EXPECT_EQ(f.tag(), 99);
     EXPECT_EQ(g_KalvViewFrm, &f);
-    t::key(*f.InfoText, ui::VK_ESCAPE);
+    // Esc where the focus is (the close button).
+    ui::WinControl* focus = f.activeControl();
+    t::key(focus ? *focus : f, ui::VK_ESCAPE);
   });
   EXPECT_EQ(ShowInfoVer("", "Utilizatori activi", "", 0, 99), ui::mrCancel);
   EXPECT_EQ(text, "Pentru a vizualiza modificarile din versiunea curenta puteti accesa link-ul de mai sus.");
