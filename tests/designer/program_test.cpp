@@ -113,6 +113,15 @@ void Click(ui::Control& C, ui::Point P) {
 }
 void Click(ui::Control& C) { Click(C, t::centre(C)); }
 
+// A key where the user's keys go: the focused control, or the active form when no control has the focus.
+void Key(int Vk, ui::ShiftState Shift = 0) {
+  ui::WinControl* w = ui::screen().activeControl();
+  if (!w) w = ui::screen().activeForm();
+  ASSERT_NE(w, nullptr);
+  t::key(*w, Vk, Shift);
+  t::pump();
+}
+
 ui::Control* Sub(TDesignForm& D, const std::string& Name) {
   return dynamic_cast<ui::Control*>(D.findComponent(Name));
 }
@@ -355,11 +364,12 @@ TEST_F(Program, ATooLongNameTypedInTheGridIsRefusedNamingTheControl) {
 
 namespace {
 
-// Starts recording on F through its record button and answers the steps editor.
-void StartRecording(Doc& F) {
+// F7 in the focused edit E starts recording on its form; the steps editor is answered with OK.
+void StartRecording(Doc& F, ui::WinControl& E) {
+  Click(E);
+  ASSERT_TRUE(E.focused());
   t::onNextModal([](ui::Form& editor) { editor.setModalResult(ui::mrOk); });
-  t::key(F, ui::VK_F7);
-  t::pump();
+  Key(ui::VK_F7);
   ASSERT_TRUE(F.KV_RecordMODE);
 }
 
@@ -369,7 +379,7 @@ void AnswerStep(int Line) {
     auto* list = dynamic_cast<TKalvListDialogFrm*>(&q);
     ASSERT_NE(list, nullptr);
     list->Grid->setRow(Line);
-    t::key(*list->Grid, ui::VK_RETURN);
+    Key(ui::VK_RETURN);
   });
 }
 
@@ -380,7 +390,7 @@ TEST_F(Program, ARightPressWhileRecordingRecordsTheControlUnderTheMouse) {
   mainForm.setBounds(0, 0, 300, 200);
   ui::application().setMainForm(&mainForm);
   auto f = Open();
-  StartRecording(*f);
+  StartRecording(*f, *f->Edit);
   AnswerStep(1);
   t::press(*f->Other, {10, 10}, ui::mbRight);
   t::release(*f->Other, {10, 10}, ui::mbRight);
@@ -393,7 +403,7 @@ TEST_F(Program, ARightPressWhileRecordingRecordsTheControlUnderTheMouse) {
 TEST_F(Program, ARecordedDefaultTooLongIsRefusedNamingTheControlAndTheLimit) {
   auto f = Open();
   f->Other->setText(std::string(300, 'v'));
-  StartRecording(*f);
+  StartRecording(*f, *f->Edit);
   AnswerStep(2);  // "Valoare implicita"
   t::press(*f->Other, {10, 10}, ui::mbRight);
   t::release(*f->Other, {10, 10}, ui::mbRight);
@@ -401,6 +411,53 @@ TEST_F(Program, ARecordedDefaultTooLongIsRefusedNamingTheControlAndTheLimit) {
   EXPECT_TRUE(Shown(host, "controlului EAlt are 300 caractere")) << (host.shown.empty() ? "" : host.shown.back());
   EXPECT_TRUE(Shown(host, "cel mult 100"));
   EXPECT_TRUE(f->GetAccelObj()->AccelColl.empty()) << "the step is not recorded";
+}
+
+TEST_F(Program, F7AndF8InAFocusedEditRecordItAndTheWizardAnswersEnterAndF8) {
+  auto f = Open();
+  StartRecording(*f, *f->Edit);
+  AnswerStep(1);  // "Editare"
+  Key(ui::VK_F8);
+  ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
+  EXPECT_EQ(f->GetAccelObj()->AccelColl[0]->CtrlName, "ENume");
+  Click(*f->Other);
+  AnswerStep(1);
+  Key(ui::VK_F8);
+  ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 2u);
+  // F7 again saves the steps and shows them in the editor; closed with "Renunt", recording ends.
+  Click(*f->Edit);
+  t::onNextModal([](ui::Form& editor) { editor.setModalResult(ui::mrCancel); });
+  Key(ui::VK_F7);
+  EXPECT_FALSE(f->KV_RecordMODE);
+  ASSERT_TRUE(fs::exists(f->GetAccelObj()->StepsFile()));
+  // F8 plays: Enter in the first step's wizard goes on, F8 in the second stops the play.
+  std::vector<std::string> wizards;
+  t::onNextModal([&](ui::Form& w) {
+    wizards.push_back(w.className());
+    Key(ui::VK_RETURN);
+    t::pump(20);
+  });
+  t::onNextModal([&](ui::Form& w) {
+    wizards.push_back(w.className());
+    Key(ui::VK_F8);
+  });
+  Click(*f->Edit);
+  Key(ui::VK_F8);
+  t::clearModalScripts();
+  EXPECT_EQ(wizards, (std::vector<std::string>{"TKalvAccelPanelFrm", "TKalvAccelPanelFrm"}));
+  EXPECT_FALSE(f->KV_PlayMODE);
+}
+
+TEST_F(Program, CtrlRightAfterARealClickOnASubstituteMovesIt) {
+  auto f = Open();
+  Design(*f, [](TDesignForm& d) {
+    ui::Control* e = Sub(d, "EAlt");
+    Click(*e);
+    ASSERT_EQ(Insp()->CurrentControl(), e);
+    const int left = e->left();
+    Key(ui::VK_RIGHT, ui::ssCtrl);
+    EXPECT_EQ(e->left(), left + 5);
+  });
 }
 
 TEST_F(Program, ATemplateNameFromTheIniLeadingOutOfTheFolderIsNotFollowed) {
