@@ -28,6 +28,7 @@
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
+#include "test_edit_form.h"
 #include "test_output.h"
 
 namespace ui = pf::ui;
@@ -38,11 +39,9 @@ using namespace kvz;
 namespace {
 
 // A document form with a label, two edits, a combo, a radio group and a standard button.
-class Doc : public TKalvDBEditForm {
+class Doc : public TestEditForm {
 public:
-  explicit Doc(pf::rtl::Component* o) : TKalvDBEditForm(o) {
-    setName("Doc");
-    setBounds(40, 40, 600, 400);
+  explicit Doc(pf::rtl::Component* o) : TestEditForm(o, "Doc", pf::rtl::Rect(40, 40, 640, 440)) {
     loaded();
     SetCaption("Document");
     Main = Add<TKalvPaintedPanel>("PMain", this, 8, 40, 580, 340);
@@ -62,14 +61,6 @@ public:
     Other = Add<TKalvActiveEdit>("EAlt", Main, 100, 130, 120, 21);
   }
   std::string className() const override { return "Doc"; }
-  template <class T>
-  T* Add(const std::string& Name, ui::WinControl* Parent, int L, int T_, int W, int H) {
-    T* c = new T(this);
-    c->setName(Name);
-    c->setParent(Parent);
-    c->setBounds(L, T_, W, H);
-    return c;
-  }
   TKalvPaintedPanel* Main = nullptr;
   TKalvActiveEdit *Edit = nullptr, *Other = nullptr;
   TKalvActiveCombo* Combo = nullptr;
