@@ -1176,6 +1176,8 @@ void TDesignForm::MouseDown(Component* Sender, ui::MouseButton Button, ui::Shift
 }
 
 void TDesignForm::SelectRefusedPress() {
+  // Only the substitute's own disabled parts: while a dialog holds the surface, nothing is selected.
+  if (inputBlocked()) return;
   Control* c = this;
   rtl::Point p = screenToClient(ui::cursorPos());
   for (;;) {
