@@ -21,6 +21,7 @@
 #include "forms/KalvActives.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
+#include "forms/KalvTitle.h"
 #include "grid/KalvDBActives.h"
 #include "grid/SelCol.h"
 #include "pf/db/memtable.h"
@@ -298,6 +299,11 @@ TEST_F(Program, PlainCombosAndRadioGroupsAreSelectedByAClickAndTheListStaysShut)
     t::pump();
     auto bmp = t::renderToBitmap(d);
     EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("designer") + "program_surface.png"));
+    // The help line stands right of the caption and ends inside the window.
+    ui::Control* info = d.LabelInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_GT(info->left(), d.TitleBar()->left() + d.TitleBar()->CaptionLeft() + 60);
+    EXPECT_LE(info->left() + info->width(), d.clientWidth());
     // The label stands as a label: no frame around it (the surface's colour just outside its text).
     ui::Control* label = Sub(d, "LNume");
     const ui::Point at = d.screenToClient(label->clientToScreen({label->width() - 1, 0}));
