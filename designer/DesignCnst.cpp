@@ -642,7 +642,9 @@ void TDesignTool::SetDest(int j, const Value& V) {
   if (!DesignValueFits(j, V)) {
     // A recorded value that does not fit would be cut in the file (two controls on one tree path, item lists
     // losing lines): the design is refused instead. An original value kept while loading is left empty.
-    if (!isLoadingFromDisk) throw EDesignValue(DestTbl->fields(dcName)->asString(), DesignFields[j].Name);
+    if (!isLoadingFromDisk)
+      throw EDesignValue(ControlName.empty() ? DestTbl->fields(dcName)->asString() : ControlName,
+                         DesignFields[j].Name);
     DestTbl->fields(j)->clear();
     return;
   }
@@ -728,6 +730,7 @@ bool TDesignTool::XAsInvertDSState(Control* X, int Kind, int j) {
 }
 
 bool TDesignTool::PrepareDOrig(Control* X, int Kind) {
+  ControlName = X->name();
   if (isLoadingFromDisk && CTbl && SursaTbl) {
     const Value id(static_cast<std::int64_t>(rtl::objectId(X)));
     if (CTbl->locate("Control", {id})) {
@@ -1406,9 +1409,7 @@ Control* TDesignTool::NewLabel(Control* D) {
   auto* m = new TKalvActiveMemo(SourceFrm);
   m->Prefix = "KVZ_Label";
   CommonNew(m, D, dkActiveLabel, 100, 17, true);
-  m->setCtl3D(false);
-  m->setBorderStyle(ui::bsNone);
-  m->setAlignment(ui::taLeftJustify);
+  m->SetLabelLook();
   m->setParentColor(true);
   if (dynamic_cast<ui::Panel*>(D) || dynamic_cast<ui::Form*>(D) || dynamic_cast<ui::TabSheet*>(D))
     m->setColor(D->color());

@@ -296,6 +296,8 @@ public:
   std::int32_t XTipBulina = 0, XMiddleColor = 0;
   // The tree path written for the next control in recording mode.
   std::string ParentTree;
+  // The name of the control whose row is being exchanged (a refused value names it).
+  std::string ControlName;
   pf::ui::MouseEvent DesignFormOnMouseDown;
   pf::rtl::NotifyEvent DesignFrmAddNewControl;
   pf::rtl::NotifyEvent DesignFormSetObjSelected;

@@ -144,6 +144,8 @@ public:
   virtual void EscapePressed() = 0;
   // A control was dropped on the surface: gives it its row in the controls list and selects it.
   virtual void AddNewControl(pf::ui::Control* C) = 0;
+  // A save went through while the surface was open.
+  virtual bool Saved() const { return false; }
 };
 
 // The open design surface and its inspector; null when the designer is closed.

@@ -891,11 +891,6 @@ std::string unreadableText(const std::string& Path) {
   return pf::rtl::format(fmt, Path);
 }
 
-// A name part that may enter a file name: no path separator, no "..".
-bool safeNamePart(const std::string& S) {
-  return S.find('/') == std::string::npos && S.find('\\') == std::string::npos && S.find("..") == std::string::npos;
-}
-
 bool currentCompany(std::string& ShortName) {
   if (EditFormHooks().CurrentCompany) return EditFormHooks().CurrentCompany(ShortName);
   if (!g_CurrentConnection) return false;
@@ -913,6 +908,10 @@ void appendByPosition(pf::db::MemTable& From, pf::db::MemTable& To) {
 }
 
 }  // namespace
+
+bool IsSafeNamePart(const std::string& S) {
+  return S.find('/') == std::string::npos && S.find('\\') == std::string::npos && S.find("..") == std::string::npos;
+}
 
 void TKalvDBEditForm::MakeTblDesign(pf::db::MemTable& Table) { MakeDesignTable(Table); }
 
@@ -933,7 +932,8 @@ void TKalvDBEditForm::ApplyDesignAtFirstShow() {
   if (!SkipDesign && !currentCompany(company)) SkipDesign = true;
   if (SkipDesign) return;
   SkipDesign = true;
-  const bool companyUsable = safeNamePart(company);
+  DesignCompany = company;
+  const bool companyUsable = IsSafeNamePart(company);
   DesignTblName = g_SettingsFolder + SaveName + "_" + company + ".fds";
   DesignTblNameAll = g_SettingsFolder + SaveName + "_All" + ".fds";
   if (g_TestMode || g_DesignMode || BeingDesigned()) return;
@@ -1175,7 +1175,7 @@ void TKalvDBEditForm::ResetColors() {
                         pf::rtl::intToStr(static_cast<std::int64_t>(defaults[row][col])), "DESIGN.INI");
     }
   for (const std::string& f : files)
-    if (safeNamePart(f)) pf::rtl::deleteFile(g_SettingsFolder + f);
+    if (IsSafeNamePart(f)) pf::rtl::deleteFile(g_SettingsFolder + f);
   setColor(OldFrmColor());
   SaveFormClassColor(className(), color());
   RecolorSearchForms(className(), color());

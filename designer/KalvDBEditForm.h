@@ -52,6 +52,9 @@ int EditFormLeftOnMainMonitor(int Left, int MainLeft, int MainWidth, int ScreenW
 // whole screen.
 pf::rtl::Rect EditFormEnlargedBounds(bool OwnedByMainWindow, int OwnerTop, int OwnerHeight, int ScreenWidth,
                                      int ScreenHeight);
+// A name part that may enter a file name of a settings folder (company short names, template names): no path
+// separator, no "..".
+bool IsSafeNamePart(const std::string& S);
 // The folder name of a form's recorded steps: name + "_" + the caption's ASCII letters.
 std::string RecorderFolderName(const std::string& FormName, const std::string& Caption);
 
@@ -280,6 +283,8 @@ public:
   std::vector<pf::rtl::Component*> DSDesignList;
   bool SkipDesign = false;
   bool SkipDesignSaveOnClose = false;
+  // The company short name the design file names were made for (at the first show).
+  std::string DesignCompany;
   pf::rtl::Component* MultiFormItem = nullptr;
   bool HasBeenShown = false;
   bool SkipActivate = false;

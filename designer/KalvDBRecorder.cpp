@@ -1,8 +1,5 @@
 #include "designer/KalvDBRecorder.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "designer/KalvAccelPanel.h"
 #include "designer/KalvChooseLine.h"
 #include "designer/KalvDBEditForm.h"
@@ -46,6 +43,9 @@ constexpr StepColumn kStepColumns[7] = {
     {"Label", pf::db::ftString, 50},  {"Value", pf::db::ftString, 100},   {"IsDefault", pf::db::ftInteger, 0},
     {"IsModify", pf::db::ftInteger, 0},
 };
+
+// The characters a recorded value keeps (the Value column).
+constexpr int kStepValueChars = kStepColumns[4].size;
 
 bool isTextType(pf::db::FieldType t) {
   return t == pf::db::ftString || t == pf::db::ftWideString || t == pf::db::ftFixedChar;
@@ -134,18 +134,12 @@ std::vector<TStepRow> ReadStepsFile(const std::string& Path) {
 }
 
 void SaveTableAtomically(const pf::db::MemTable& Table, const std::string& Path) {
-  const std::string tmp = Path + ".tmp";
+  // The table writes a temporary file of its own beside Path and renames it over the old one: two programs saving
+  // the same file never write into each other's temporary.
   try {
-    Table.saveToFile(tmp);
-  } catch (...) {
-    pf::rtl::deleteFile(tmp);
-    throw;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, Path, ec);
-  if (ec) {
-    pf::rtl::deleteFile(tmp);
-    throw EKalvStepsFile(ec.message() + ": " + Path);
+    Table.saveToFile(Path);
+  } catch (const std::exception& e) {
+    throw EKalvStepsFile(std::string(e.what()) + ": " + Path);
   }
 }
 
@@ -169,7 +163,8 @@ std::string RecorderTablePath(const std::string& FormName, const std::string& Ca
 
 std::string ReadTemplateName(const std::string& TablePath) {
   std::string n = ReadIniBesideExe("TEMPLATE", "NAME", "Default", TablePath + "Wizzard.ini");
-  return n.empty() ? "Default" : n;
+  // The file is the user's to edit: a name leading out of the form's folder is not followed.
+  return n.empty() || !IsSafeTemplateName(n) ? "Default" : n;
 }
 
 void WriteTemplateName(const std::string& TablePath, const std::string& Name) {
@@ -329,6 +324,18 @@ recType TRecordObj::ExecuteRec() {
     return recNone;
   }
   Capture(chosen);
+  // The steps file keeps a value of at most kStepValueChars characters: a longer default would be cut without a
+  // word, so the step is not recorded and the user is told why.
+  const std::size_t chars = pf::rtl::utf8::length(Value);
+  if (IsValueDefault && chars > static_cast<std::size_t>(kStepValueChars)) {
+    showRecorderError("Valoarea implicita a controlului " + CtrlName + " are " + std::to_string(chars) +
+                      " caractere; un pas inregistrat pastreaza cel mult " + std::to_string(kStepValueChars) +
+                      ".##Pasul nu a fost inregistrat.");
+    Value.clear();
+    IsValueDefault = IsValueModify = false;
+    AbortRec = true;
+    return recNone;
+  }
   const std::int32_t oldTime = g_MsgAutoCloseTime;
   const bool oldAuto = g_MsgAutoClose;
   g_MsgAutoCloseTime = 5;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataConnection.h"
@@ -14,6 +12,7 @@
 #include "designer/CSelAndMove.h"
 #include "designer/DesignCnst.h"
 #include "forms/KalvActives.h"
+#include "forms/KalvTitle.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "grid/KalvDBActives.h"
@@ -23,9 +22,11 @@
 #include "pf/db/field.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
+#include "pf/ui/imaging.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "theme/KalvThemeApply.h"
@@ -343,10 +344,32 @@ void TDesignForm::InitDesign(TKalvDBEditForm* F) {
   Navigator = nullptr;
   DoPanels(F, this);
   setBounds(F->left(), F->top(), F->width(), F->height());
+  PlaceHelpLine();
+}
+
+void TDesignForm::PlaceHelpLine() {
+  auto* info = dynamic_cast<TKalvFmtLabel*>(LabelInfo());
+  TKalvTitleBar* bar = TitleBar();
+  if (!info || !bar) return;
+  // The help line starts right of the caption and ends at the window's edge, cut short where it does not fit.
+  ui::Bitmap probe;
+  probe.setSize(1, 1);
+  ui::Canvas& c = probe.canvas();
+  c.font().assign(bar->font());
+  if (!bar->FontName.empty()) c.font().setName(bar->FontName);
+  c.font().setSize(bar->FontSize);
+  c.font().setStyle(bar->FontStyle);
+  const int left = bar->left() + bar->CaptionLeft() + 2 + c.textWidth(bar->Caption()) + 16;
+  info->setAutoSize(false);
+  info->setAnchors(ui::akLeft | ui::akTop);
+  info->SetKAlign(alMNone);
+  info->SetElide(true);
+  info->setBounds(left, info->top(), std::max(0, clientWidth() - left - 8), info->height());
 }
 
 void TDesignForm::doShow() {
   TKalvDBEditForm::doShow();
+  PlaceHelpLine();
   if (!SourceFrm) return;
   FTipDoc = 0;
   IndexAction = 0;
@@ -387,6 +410,12 @@ void TDesignForm::doShow() {
 void TDesignForm::doClose(ui::CloseAction& action) {
   g_DesignMode = false;
   if (Inspector) {
+    // However the surface closes, a save made while it was open counts: the launcher reloads the structure and
+    // drops the pending insert, and the user is told to reopen the form (once: the Close button told already).
+    if (Inspector->Saved() && !Modificat) {
+      Modificat = true;
+      MesajReload();
+    }
     if (ui::Form* f = Inspector->InspectorForm()) delete f;
     Inspector = nullptr;
     g_ObjInspector = nullptr;
@@ -452,244 +481,308 @@ void TDesignForm::DoPanels(WinControl* Source, WinControl* Target) {
   for (Control* C : std::vector<Control*>(Source->controlList())) {
     if (Source == SourceFrm && (C == SourceFrm->TitleBar() || C == SourceFrm->LabelInfo())) continue;
     if (!ct.locate("Control", {Value(static_cast<std::int64_t>(rtl::objectId(C)))})) continue;
-    if (ct.fieldByName("Visible").asInteger() + ct.fieldByName("Custom").asInteger() == 0) continue;
+    // A standard control the program hid has no place in the design; one the user hid in an earlier design stays
+    // on the surface, hidden, so that it can be shown again and its row is saved once more.
+    if (ct.fieldByName("Visible").asInteger() + ct.fieldByName("Custom").asInteger() == 0 && !HiddenByDesign(C))
+      continue;
     Clone(C, Target);
   }
 }
 
+bool TDesignForm::HiddenByDesign(const Control* C) const {
+  if (!SourceFrm || !SourceFrm->OrigDesignTbl || !SourceFrm->OrigDesignTbl->active()) return false;
+  MemTable& orig = *SourceFrm->OrigDesignTbl;
+  for (orig.first(); !orig.eof(); orig.next()) {
+    if (!rtl::sameText(orig.fields(dcName)->asString(), C->name())) continue;
+    // The original row holds the control's values before the design: visible, with the design's Visible bit.
+    return orig.fields(dcCustom)->asInteger() == 0 && HasNullBit(orig.fields(dcNULL)->asInteger(), dcVisible) &&
+           orig.fields(dcVisible)->asBoolean();
+  }
+  return false;
+}
+
+// The substitute of C, by the first class test it passes: toolbars, panels, grids, radio groups, lookups, buttons,
+// labels, edits, memos, check boxes, combos, tab controls (descendants pass their ancestors' tests, so the order
+// matters).
 Control* TDesignForm::Clone(Control* C, WinControl* Target) {
-  auto mouse = [this](Control* X) {
-    X->onMouseDown = [this](Component* S, ui::MouseButton B, ui::ShiftState Sh, int Xp, int Yp) {
-      MouseDown(S, B, Sh, Xp, Yp);
-    };
-  };
-  auto panel = [&](int Kind) {
-    auto* src = dynamic_cast<ui::Panel*>(C);
-    auto* p = new TKalvPaintedPanel(this);
-    CopyCommon(C, p, Target, Kind);
-    mouse(p);
-    p->setParentBackground(false);
-    p->setCtl3D(false);
-    if (src) {
-      p->setBevelInner(src->bevelInner());
-      p->setBevelOuter(src->bevelOuter());
-      p->setBorderStyle(src->borderStyle());
-      p->setBorderWidth(src->borderWidth());
-    }
-    p->setCaption(C->caption());
-    CopyLook(C, p);
-    p->setHint(C->hint());
-    return p;
-  };
-  // Toolbars: a framed panel standing for the whole bar, not walked.
-  if (IsClass(C, "TKalvDBDefNavigatorToolbar") || IsClass(C, "TKalvNetscapeToolbar")) {
-    const bool nav = IsClass(C, "TKalvDBDefNavigatorToolbar");
-    TKalvPaintedPanel* p = panel(nav ? dkDBDefNavigatorToolbar : dkCollapsibleBar);
-    if (nav) Navigator = C;
-    p->setBorderStyle(ui::bsSingle);
-    if (!nav) p->setAlignWithMargins(true);
-    p->setCaption(nav ? "Navigator" : C->name());
-    p->Original = C;
-    p->CustomAdded = false;
-    p->VisibleInForm = true;
-    p->setVisible(C->visible());
-    return p;
-  }
-  if (dynamic_cast<TKalvPaintedPanel*>(C)) {
-    TKalvPaintedPanel* p = panel(dkPaintedPanel);
-    p->setHelpKeyword(C->helpKeyword());
-    DoPanels(static_cast<WinControl*>(C), p);
-    return p;
-  }
-  if (auto* g = dynamic_cast<TKalvDBGrid*>(C)) {
-    auto* n = new TKalvDBGrid(this);
-    CopyCommon(C, n, Target, dkDBGrid);
-    mouse(n);
-    n->setCtl3D(false);
-    n->setBorderStyle(g->borderStyle());
-    CopyLook(C, n);
-    n->titleFont().assign(g->titleFont());
-    n->setDataSource(g->dataSource());
-    n->setReadOnly(true);
-    n->setDBOptions(ui::dgTitles | ui::dgIndicator | ui::dgColLines | ui::dgRowLines | ui::dgRowSelect);
-    n->setHint(IdentityHint(C));
-    return n;
-  }
-  if (auto* r = dynamic_cast<TKalvCustomRadioGroup*>(C)) {
-    auto* dbr = dynamic_cast<TKalvDBActiveRadioGroup*>(C);
-    TKalvCustomRadioGroup* n = dbr ? static_cast<TKalvCustomRadioGroup*>(new TKalvDBActiveRadioGroup(this))
-                                   : new TKalvRadioGroup(this);
-    CopyCommon(C, n, Target, dbr ? dkDBActiveRadioGroup : dkRadioGroup);
-    n->onClick = [this](Component* S) { SelectObject(S); };
-    n->CustomAdded = false;
-    CopyLook(C, n);
-    n->SetIsBold(r->IsBold());
-    n->SetColumns(r->Columns());
-    n->SetItems(r->Items());
-    if (dbr) {
-      auto* d = static_cast<TKalvDBActiveRadioGroup*>(n);
-      d->SetDataSource(dbr->DataSource());
-      d->SetDataField(dbr->DataField());
-      d->SetValues(dbr->Values());
-    }
-    for (TKalvGroupButton* b : n->Buttons()) b->setEnabled(false);
-    n->setHint(IdentityHint(C));
-    n->setVisible(C->visible());
-    return n;
-  }
+  if (IsClass(C, "TKalvDBDefNavigatorToolbar") || IsClass(C, "TKalvNetscapeToolbar")) return CloneToolbar(C, Target);
+  if (dynamic_cast<TKalvPaintedPanel*>(C)) return ClonePanel(C, Target);
+  if (dynamic_cast<TKalvDBGrid*>(C)) return CloneGrid(C, Target);
+  if (dynamic_cast<TKalvCustomRadioGroup*>(C)) return CloneRadioGroup(C, Target);
   // Before the buttons: a lookup button is a glass button too.
-  if (auto* l = dynamic_cast<TKalvDBLookup*>(C)) {
-    auto* n = new TKalvDBLookup(this);
-    CopyCommon(C, n, Target, dkDBLookup);
-    mouse(n);
-    n->SetCaption(l->Caption());
-    n->SetLookupShowOptions(l->LookupShowOptions());
-    n->SetSeparator(l->Separator());
-    n->SetText(l->Text());
-    n->SetTextToRightWidth(l->TextToRightWidth());
-    n->setHint(IdentityHint(C));
-    n->CustomAdded = false;
-    n->SetDataSource(l->DataSource());
-    n->SetDataField(l->DataField());
-    n->SetLookupSource(l->LookupSource());
-    n->SetLookupField(l->LookupField());
-    n->SetLookupDisplay(l->LookupDisplay());
-    n->ImageIndex = l->ImageIndex;
-    return n;
-  }
-  if (auto* b = dynamic_cast<TKalvNiceButton*>(C)) {
-    int kind = dkNiceButton;
-    TKalvNiceButton* n = nullptr;
-    if (dynamic_cast<TKalvDBGlassButton*>(C)) {
-      auto* g = new TKalvDBGlassButton(this);
-      g->SetDataSource(static_cast<TKalvDBGlassButton*>(C)->DataSource());
-      g->SetInvertDSState(static_cast<TKalvDBGlassButton*>(C)->InvertDSState());
-      n = g, kind = dkDBGlassButton;
-    } else if (dynamic_cast<TKalvGlassButton*>(C)) {
-      n = new TKalvGlassButton(this), kind = dkGlassButton;
-    } else if (auto* t = dynamic_cast<TKalvTouchButton*>(C)) {
-      // The layout button grids put on forms is no part of the design.
-      if (t->Caption() == "Configurare grila" && t->Kind() == 63 && !t->tabStop()) return nullptr;
-      n = new TKalvTouchButton(this), kind = dkTouchButton;
-    } else {
-      n = new TKalvNiceButton(this);
-    }
-    CopyCommon(C, n, Target, kind);
-    mouse(n);
-    n->SetCaption(b->Caption());
-    n->setFont(b->font());
-    n->setHint(IdentityHint(C));
-    n->SetIsBold(b->IsBold());
-    n->SetCaptionVisible(b->CaptionVisible());
-    n->SetKind(b->Kind());
-    n->SetModalResult(ui::mrNone);
-    auto* st = dynamic_cast<TKalvTouchButton*>(C);
-    if (auto* nt = dynamic_cast<TKalvTouchButton*>(n); nt && st) {
-      nt->SetMargin(st->Margin());
-      nt->SetSpacing(st->Spacing());
-      nt->SetButtonLayout(st->ButtonLayout());
-      nt->SetUseBorderColor(st->UseBorderColor());
-      nt->SetUsedBorderColor(st->UsedBorderColor());
-      nt->SetTipBulina(st->TipBulina());
-      nt->SetCaptionOver(st->CaptionOver());
-      nt->SetCentered(st->Centered());
-      nt->ImageIndex = st->ImageIndex;
-      nt->Glyph_Pict().assign(st->Glyph_Pict());
-    }
-    if (auto* g = dynamic_cast<TKalvGlassButton*>(n)) {
-      const bool plate = dynamic_cast<ui::Panel*>(Target) || dynamic_cast<ui::Form*>(Target);
-      g->BackColor = plate ? Target->color() : color();
-    }
-    return n;
-  }
-  if (auto* b = dynamic_cast<TKalvButton*>(C)) {
-    auto* n = new TKalvButton(this);
-    CopyCommon(C, n, Target, dkButton);
-    mouse(n);
-    n->setCaption(b->caption());
-    n->setFont(b->font());
-    n->setHint(IdentityHint(C));
-    n->SetIsBold(b->IsBold());
-    n->SetMargin(b->Margin());
-    n->SetSpacing(b->Spacing());
-    n->SetButtonLayout(b->ButtonLayout());
-    n->SetCaptionVisible(b->CaptionVisible());
-    return n;
-  }
-  if (auto* l = dynamic_cast<TKalvActiveLabel*>(C)) {
-    // A label stands as a read-only memo that looks like one.
-    auto* n = new TKalvActiveMemo(this);
-    CopyCommon(C, n, Target, dkActiveLabel);
-    mouse(n);
-    n->setAlignWithMargins(C->alignWithMargins());
-    n->SetCaption(l->caption());
-    n->setAlignment(ui::taLeftJustify);
-    n->setCtl3D(false);
-    n->setBorderStyle(ui::bsNone);
-    n->setParentColor(true);
-    n->setColor(C->color());
-    n->setFont(C->font());
-    n->SetIsBold(l->IsBold());
-    n->setReadOnly(true);
-    n->setScrollBars(ui::ssNone);
-    n->setHint(C->hint());
-    n->CustomAdded = false;
-    return n;
-  }
-  auto editSteps = [&](Control* n, int Kind) {
-    CopyCommon(C, n, Target, Kind);
-    mouse(n);
-    CopyLook(C, n);
-    n->setHint(IdentityHint(C));
+  if (dynamic_cast<TKalvDBLookup*>(C)) return CloneLookup(C, Target);
+  if (dynamic_cast<TKalvNiceButton*>(C)) return CloneNiceButton(C, Target);
+  if (dynamic_cast<TKalvButton*>(C)) return CloneButton(C, Target);
+  if (dynamic_cast<TKalvActiveLabel*>(C)) return CloneLabel(C, Target);
+  if (dynamic_cast<TKalvActiveEdit*>(C) || dynamic_cast<TKalvDBActiveEdit*>(C)) return CloneEdit(C, Target);
+  if (dynamic_cast<TKalvActiveMemo*>(C) || dynamic_cast<TKalvDBActiveMemo*>(C)) return CloneMemo(C, Target);
+  if (dynamic_cast<TKalvCustomCheckBox*>(C)) return CloneCheckBox(C, Target);
+  if (dynamic_cast<TKalvActiveCombo*>(C) || dynamic_cast<TKalvDBActiveCombo*>(C)) return CloneCombo(C, Target);
+  if (dynamic_cast<TKalvTabCtrl32*>(C)) CloneTabs(C, Target);
+  return nullptr;
+}
+
+void TDesignForm::BindMouseDown(Control* X) {
+  X->onMouseDown = [this](Component* S, ui::MouseButton B, ui::ShiftState Sh, int Xp, int Yp) {
+    MouseDown(S, B, Sh, Xp, Yp);
   };
+}
+
+void TDesignForm::BindClick(Control* X) {
+  X->onClick = [this](Component* S) { SelectObject(S); };
+}
+
+TKalvPaintedPanel* TDesignForm::NewPanelClone(Control* C, WinControl* Target, int Kind) {
+  auto* src = dynamic_cast<ui::Panel*>(C);
+  auto* p = new TKalvPaintedPanel(this);
+  CopyCommon(C, p, Target, Kind);
+  BindMouseDown(p);
+  p->setParentBackground(false);
+  p->setCtl3D(false);
+  if (src) {
+    p->setBevelInner(src->bevelInner());
+    p->setBevelOuter(src->bevelOuter());
+    p->setBorderStyle(src->borderStyle());
+    p->setBorderWidth(src->borderWidth());
+  }
+  p->setCaption(C->caption());
+  CopyLook(C, p);
+  p->setHint(C->hint());
+  return p;
+}
+
+// Toolbars: a framed panel standing for the whole bar, not walked.
+Control* TDesignForm::CloneToolbar(Control* C, WinControl* Target) {
+  const bool nav = IsClass(C, "TKalvDBDefNavigatorToolbar");
+  TKalvPaintedPanel* p = NewPanelClone(C, Target, nav ? dkDBDefNavigatorToolbar : dkCollapsibleBar);
+  if (nav) Navigator = C;
+  p->setBorderStyle(ui::bsSingle);
+  if (!nav) p->setAlignWithMargins(true);
+  p->setCaption(nav ? "Navigator" : C->name());
+  p->Original = C;
+  p->CustomAdded = false;
+  p->VisibleInForm = true;
+  p->setVisible(C->visible());
+  return p;
+}
+
+Control* TDesignForm::ClonePanel(Control* C, WinControl* Target) {
+  TKalvPaintedPanel* p = NewPanelClone(C, Target, dkPaintedPanel);
+  p->setHelpKeyword(C->helpKeyword());
+  DoPanels(static_cast<WinControl*>(C), p);
+  return p;
+}
+
+Control* TDesignForm::CloneGrid(Control* C, WinControl* Target) {
+  auto* g = static_cast<TKalvDBGrid*>(C);
+  auto* n = new TKalvDBGrid(this);
+  CopyCommon(C, n, Target, dkDBGrid);
+  BindMouseDown(n);
+  n->setCtl3D(false);
+  n->setBorderStyle(g->borderStyle());
+  CopyLook(C, n);
+  n->titleFont().assign(g->titleFont());
+  n->setDataSource(g->dataSource());
+  n->setReadOnly(true);
+  n->setDBOptions(ui::dgTitles | ui::dgIndicator | ui::dgColLines | ui::dgRowLines | ui::dgRowSelect);
+  n->setHint(IdentityHint(C));
+  return n;
+}
+
+// Selected by its click: its buttons are disabled, so the click never changes the item.
+Control* TDesignForm::CloneRadioGroup(Control* C, WinControl* Target) {
+  auto* r = static_cast<TKalvCustomRadioGroup*>(C);
+  auto* dbr = dynamic_cast<TKalvDBActiveRadioGroup*>(C);
+  TKalvCustomRadioGroup* n = dbr ? static_cast<TKalvCustomRadioGroup*>(new TKalvDBActiveRadioGroup(this))
+                                 : new TKalvRadioGroup(this);
+  CopyCommon(C, n, Target, dbr ? dkDBActiveRadioGroup : dkRadioGroup);
+  BindClick(n);
+  n->CustomAdded = false;
+  CopyLook(C, n);
+  n->SetIsBold(r->IsBold());
+  n->SetColumns(r->Columns());
+  n->SetItems(r->Items());
+  if (dbr) {
+    auto* d = static_cast<TKalvDBActiveRadioGroup*>(n);
+    d->SetDataSource(dbr->DataSource());
+    d->SetDataField(dbr->DataField());
+    d->SetValues(dbr->Values());
+  }
+  for (TKalvGroupButton* b : n->Buttons()) b->setEnabled(false);
+  n->setHint(IdentityHint(C));
+  n->setVisible(C->visible());
+  return n;
+}
+
+Control* TDesignForm::CloneLookup(Control* C, WinControl* Target) {
+  auto* l = static_cast<TKalvDBLookup*>(C);
+  auto* n = new TKalvDBLookup(this);
+  CopyCommon(C, n, Target, dkDBLookup);
+  BindMouseDown(n);
+  n->SetCaption(l->Caption());
+  n->SetLookupShowOptions(l->LookupShowOptions());
+  n->SetSeparator(l->Separator());
+  n->SetText(l->Text());
+  n->SetTextToRightWidth(l->TextToRightWidth());
+  n->setHint(IdentityHint(C));
+  n->CustomAdded = false;
+  n->SetDataSource(l->DataSource());
+  n->SetDataField(l->DataField());
+  n->SetLookupSource(l->LookupSource());
+  n->SetLookupField(l->LookupField());
+  n->SetLookupDisplay(l->LookupDisplay());
+  n->ImageIndex = l->ImageIndex;
+  return n;
+}
+
+// Nice, touch, glass and data-aware glass buttons: the button steps, then the touch-button steps where both sides
+// are touch buttons.
+Control* TDesignForm::CloneNiceButton(Control* C, WinControl* Target) {
+  auto* b = static_cast<TKalvNiceButton*>(C);
+  int kind = dkNiceButton;
+  TKalvNiceButton* n = nullptr;
+  if (auto* dg = dynamic_cast<TKalvDBGlassButton*>(C)) {
+    auto* g = new TKalvDBGlassButton(this);
+    g->SetDataSource(dg->DataSource());
+    g->SetInvertDSState(dg->InvertDSState());
+    n = g, kind = dkDBGlassButton;
+  } else if (dynamic_cast<TKalvGlassButton*>(C)) {
+    n = new TKalvGlassButton(this), kind = dkGlassButton;
+  } else if (auto* t = dynamic_cast<TKalvTouchButton*>(C)) {
+    // The layout button grids put on forms is no part of the design.
+    if (t->Caption() == "Configurare grila" && t->Kind() == 63 && !t->tabStop()) return nullptr;
+    n = new TKalvTouchButton(this), kind = dkTouchButton;
+  } else {
+    n = new TKalvNiceButton(this);
+  }
+  CopyCommon(C, n, Target, kind);
+  BindMouseDown(n);
+  n->SetCaption(b->Caption());
+  n->setFont(b->font());
+  n->setHint(IdentityHint(C));
+  n->SetIsBold(b->IsBold());
+  n->SetCaptionVisible(b->CaptionVisible());
+  n->SetKind(b->Kind());
+  n->SetModalResult(ui::mrNone);
+  auto* st = dynamic_cast<TKalvTouchButton*>(C);
+  if (auto* nt = dynamic_cast<TKalvTouchButton*>(n); nt && st) {
+    nt->SetMargin(st->Margin());
+    nt->SetSpacing(st->Spacing());
+    nt->SetButtonLayout(st->ButtonLayout());
+    nt->SetUseBorderColor(st->UseBorderColor());
+    nt->SetUsedBorderColor(st->UsedBorderColor());
+    nt->SetTipBulina(st->TipBulina());
+    nt->SetCaptionOver(st->CaptionOver());
+    nt->SetCentered(st->Centered());
+    nt->ImageIndex = st->ImageIndex;
+    nt->Glyph_Pict().assign(st->Glyph_Pict());
+  }
+  if (auto* g = dynamic_cast<TKalvGlassButton*>(n)) {
+    const bool plate = dynamic_cast<ui::Panel*>(Target) || dynamic_cast<ui::Form*>(Target);
+    g->BackColor = plate ? Target->color() : color();
+  }
+  return n;
+}
+
+Control* TDesignForm::CloneButton(Control* C, WinControl* Target) {
+  auto* b = static_cast<TKalvButton*>(C);
+  auto* n = new TKalvButton(this);
+  CopyCommon(C, n, Target, dkButton);
+  BindMouseDown(n);
+  n->setCaption(b->caption());
+  n->setFont(b->font());
+  n->setHint(IdentityHint(C));
+  n->SetIsBold(b->IsBold());
+  n->SetMargin(b->Margin());
+  n->SetSpacing(b->Spacing());
+  n->SetButtonLayout(b->ButtonLayout());
+  n->SetCaptionVisible(b->CaptionVisible());
+  return n;
+}
+
+// A label stands as a read-only memo that looks like one.
+Control* TDesignForm::CloneLabel(Control* C, WinControl* Target) {
+  auto* l = static_cast<TKalvActiveLabel*>(C);
+  auto* n = new TKalvActiveMemo(this);
+  CopyCommon(C, n, Target, dkActiveLabel);
+  BindMouseDown(n);
+  n->setAlignWithMargins(C->alignWithMargins());
+  n->SetCaption(l->caption());
+  n->SetLabelLook();
+  n->setParentColor(true);
+  // A label shows its own colour or, transparent or in its parent's colour, the colour behind it: so does its
+  // stand-in.
+  n->setColor(l->transparent() || l->parentColor() ? Target->color() : C->color());
+  n->setFont(C->font());
+  n->SetIsBold(l->IsBold());
+  n->setHint(C->hint());
+  n->CustomAdded = false;
+  return n;
+}
+
+void TDesignForm::EditSteps(Control* C, Control* N, WinControl* Target, int Kind) {
+  CopyCommon(C, N, Target, Kind);
+  BindMouseDown(N);
+  CopyLook(C, N);
+  N->setHint(IdentityHint(C));
+}
+
+Control* TDesignForm::CloneEdit(Control* C, WinControl* Target) {
   if (auto* e = dynamic_cast<TKalvActiveEdit*>(C)) {
     auto* n = new TKalvActiveEdit(this);
-    editSteps(n, dkActiveEdit);
+    EditSteps(C, n, Target, dkActiveEdit);
     n->setText(e->text());
     n->setBorderStyle(e->borderStyle());
     n->SetIsBold(e->IsBold());
     return n;
   }
-  if (auto* e = dynamic_cast<TKalvDBActiveEdit*>(C)) {
-    auto* n = new TKalvDBActiveEdit(this);
-    editSteps(n, dkDBActiveEdit);
-    n->setBorderStyle(e->borderStyle());
-    n->SetIsBold(e->IsBold());
-    n->setDataSource(e->dataSource());
-    n->setDataField(e->dataField());
-    return n;
-  }
+  auto* e = static_cast<TKalvDBActiveEdit*>(C);
+  auto* n = new TKalvDBActiveEdit(this);
+  EditSteps(C, n, Target, dkDBActiveEdit);
+  n->setBorderStyle(e->borderStyle());
+  n->SetIsBold(e->IsBold());
+  n->setDataSource(e->dataSource());
+  n->setDataField(e->dataField());
+  return n;
+}
+
+Control* TDesignForm::CloneMemo(Control* C, WinControl* Target) {
   if (auto* m = dynamic_cast<TKalvActiveMemo*>(C)) {
     auto* n = new TKalvActiveMemo(this);
-    editSteps(n, dkActiveMemo);
+    EditSteps(C, n, Target, dkActiveMemo);
     n->SetIsBold(m->IsBold());
     return n;
   }
-  if (auto* m = dynamic_cast<TKalvDBActiveMemo*>(C)) {
-    auto* n = new TKalvDBActiveMemo(this);
-    editSteps(n, dkDBActiveMemo);
-    n->SetIsBold(m->IsBold());
-    n->setDataSource(m->dataSource());
-    n->setDataField(m->dataField());
-    return n;
+  auto* m = static_cast<TKalvDBActiveMemo*>(C);
+  auto* n = new TKalvDBActiveMemo(this);
+  EditSteps(C, n, Target, dkDBActiveMemo);
+  n->SetIsBold(m->IsBold());
+  n->setDataSource(m->dataSource());
+  n->setDataField(m->dataField());
+  return n;
+}
+
+Control* TDesignForm::CloneCheckBox(Control* C, WinControl* Target) {
+  auto* k = static_cast<TKalvCustomCheckBox*>(C);
+  auto* dbk = dynamic_cast<TKalvDBActiveCheckBox*>(C);
+  TKalvCustomCheckBox* n = dbk ? static_cast<TKalvCustomCheckBox*>(new TKalvDBActiveCheckBox(this))
+                               : new TKalvActiveCheckBox(this);
+  EditSteps(C, n, Target, dbk ? dkDBActiveCheckBox : dkActiveCheckBox);
+  n->setCaption(k->caption());
+  n->SetIsBold(k->IsBold());
+  if (dbk) {
+    static_cast<TKalvDBActiveCheckBox*>(n)->SetDataSource(dbk->DataSource());
+    static_cast<TKalvDBActiveCheckBox*>(n)->SetDataField(dbk->DataField());
   }
-  if (auto* k = dynamic_cast<TKalvCustomCheckBox*>(C)) {
-    auto* dbk = dynamic_cast<TKalvDBActiveCheckBox*>(C);
-    TKalvCustomCheckBox* n = dbk ? static_cast<TKalvCustomCheckBox*>(new TKalvDBActiveCheckBox(this))
-                                 : new TKalvActiveCheckBox(this);
-    editSteps(n, dbk ? dkDBActiveCheckBox : dkActiveCheckBox);
-    n->setCaption(k->caption());
-    n->SetIsBold(k->IsBold());
-    if (dbk) {
-      static_cast<TKalvDBActiveCheckBox*>(n)->SetDataSource(dbk->DataSource());
-      static_cast<TKalvDBActiveCheckBox*>(n)->SetDataField(dbk->DataField());
-    }
-    return n;
-  }
+  return n;
+}
+
+// Combos never open their list on the surface; a plain one is selected by its click alone.
+Control* TDesignForm::CloneCombo(Control* C, WinControl* Target) {
   if (auto* k = dynamic_cast<TKalvActiveCombo*>(C)) {
     auto* n = new TKalvActiveCombo(this);
     CopyCommon(C, n, Target, dkActiveCombo);
-    n->onClick = [this](Component* S) { SelectObject(S); };
+    BindClick(n);
     n->SkipDrop = true;
     CopyLook(C, n);
     n->setHint(IdentityHint(C));
@@ -698,26 +791,20 @@ Control* TDesignForm::Clone(Control* C, WinControl* Target) {
     n->items().assign(&k->items());
     return n;
   }
-  if (auto* k = dynamic_cast<TKalvDBActiveCombo*>(C)) {
-    auto* n = new TKalvDBActiveCombo(this);
-    CopyCommon(C, n, Target, dkDBActiveCombo);
-    n->onClick = [this](Component* S) { SelectObject(S); };
-    mouse(n);
-    n->SkipDrop = true;
-    CopyLook(C, n);
-    n->setHint(IdentityHint(C));
-    n->SetIsBold(k->IsBold());
-    n->setStyle(ui::csDropDownList);
-    n->setDataSource(k->dataSource());
-    n->setDataField(k->dataField());
-    n->SetTranslateValue(k->TranslateValue());
-    return n;
-  }
-  if (dynamic_cast<TKalvTabCtrl32*>(C)) {
-    CloneTabs(C, Target);
-    return nullptr;
-  }
-  return nullptr;
+  auto* k = static_cast<TKalvDBActiveCombo*>(C);
+  auto* n = new TKalvDBActiveCombo(this);
+  CopyCommon(C, n, Target, dkDBActiveCombo);
+  BindClick(n);
+  BindMouseDown(n);
+  n->SkipDrop = true;
+  CopyLook(C, n);
+  n->setHint(IdentityHint(C));
+  n->SetIsBold(k->IsBold());
+  n->setStyle(ui::csDropDownList);
+  n->setDataSource(k->dataSource());
+  n->setDataField(k->dataField());
+  n->SetTranslateValue(k->TranslateValue());
+  return n;
 }
 
 void TDesignForm::CloneTabs(Control* C, WinControl* Target) {
@@ -852,6 +939,11 @@ bool TDesignForm::BSaveClick(Component*) {
 void TDesignForm::WriteDesignFiles() {
   if (!SourceFrm || SourceFrm->DesignTblNameAll.empty())
     throw std::runtime_error("The form has no design file name.");
+  // The company's short name is part of a file name: one that would lead out of the settings folder is refused
+  // as the first show refused to read it.
+  if (!IsSafeNamePart(SourceFrm->DesignCompany))
+    throw std::runtime_error("Numele scurt al firmei \"" + SourceFrm->DesignCompany +
+                             "\" nu poate face parte din numele unui fisier de design.");
   MemTable company;
   MakeTblDesign(company);
   while (DesignTblAll->recordCount() > 0) {
@@ -871,55 +963,30 @@ void TDesignForm::WriteDesignFiles() {
     throw EDesignValue(control, column);
   const std::string allPath = SourceFrm->DesignTblNameAll, companyPath = SourceFrm->DesignTblName;
   const bool writeCompany = DesignTbl->recordCount() > 0 && !companyPath.empty();
-  const std::string allTmp = allPath + ".new", companyTmp = companyPath + ".new";
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  try {
-    SaveDesignTableFile(*DesignTblAll, allTmp);
-    if (writeCompany) SaveDesignTableFile(company, companyTmp);
-  } catch (...) {
-    fs::remove(allTmp, ec);
-    if (writeCompany) fs::remove(companyTmp, ec);
-    throw;
-  }
-  // The new files take the old ones' places; the old ones stand aside until both new ones are in place and come
-  // back when either cannot be placed.
-  struct Place {
-    std::string tmp, path;
-    bool hadOld = false, placed = false;
-  };
-  std::vector<Place> places{{allTmp, allPath}};
-  if (writeCompany) places.push_back({companyTmp, companyPath});
-  auto rollBack = [&] {
-    for (Place& p : places) {
-      if (p.placed) fs::remove(p.path, ec);
-      if (p.hadOld) fs::rename(p.path + ".old", p.path, ec);
-      fs::remove(p.tmp, ec);
-    }
-  };
-  for (Place& p : places) {
-    if (fs::exists(p.path)) {
-      fs::rename(p.path, p.path + ".old", ec);
-      if (ec) {
-        rollBack();
-        throw std::runtime_error("Cannot replace " + p.path);
+  // Each file is written to a temporary of its own beside it and renamed over the old one, so another program
+  // saving the same form at the same time never takes this one's file away. The _All file goes first; when the
+  // company file then cannot be placed, the old _All file comes back, and the design stays as it was.
+  rtl::Bytes oldAll;
+  const bool hadAll = writeCompany && rtl::fileExists(allPath);
+  if (hadAll) oldAll = rtl::readAllBytes(allPath);
+  SaveDesignTableFile(*DesignTblAll, allPath);
+  if (writeCompany) {
+    try {
+      SaveDesignTableFile(company, companyPath);
+    } catch (...) {
+      try {
+        if (hadAll) rtl::writeAtomically(allPath, oldAll);
+        else rtl::deleteFile(allPath);
+      } catch (...) {
+        // The save is reported as failed either way.
       }
-      p.hadOld = true;
+      throw;
     }
-    fs::rename(p.tmp, p.path, ec);
-    if (ec) {
-      rollBack();
-      throw std::runtime_error("Cannot replace " + p.path);
-    }
-    p.placed = true;
   }
-  for (Place& p : places)
-    if (p.hadOld) fs::remove(p.path + ".old", ec);
   // Without design rows the company file goes, last.
-  if (!writeCompany && !companyPath.empty() && fs::exists(companyPath)) {
-    fs::remove(companyPath, ec);
-    if (ec) throw std::runtime_error("Cannot remove " + companyPath);
-  }
+  if (!writeCompany && !companyPath.empty() && rtl::fileExists(companyPath) && !rtl::deleteFile(companyPath) &&
+      rtl::fileExists(companyPath))
+    throw std::runtime_error("Cannot remove " + companyPath);
 }
 
 void TDesignForm::SaveDesign() {
@@ -1108,6 +1175,25 @@ void TDesignForm::MouseDown(Component* Sender, ui::MouseButton Button, ui::Shift
   if (g_NextObjectKind > 0) DropNewObject(this, S, X, Y);
 }
 
+void TDesignForm::SelectRefusedPress() {
+  // Only the substitute's own disabled parts: while a dialog holds the surface, nothing is selected.
+  if (inputBlocked()) return;
+  Control* c = this;
+  rtl::Point p = screenToClient(ui::cursorPos());
+  for (;;) {
+    auto* w = dynamic_cast<WinControl*>(c);
+    Control* child = w ? w->controlAtPos(p, true, true) : nullptr;
+    if (!child) break;
+    p = {p.x - child->left(), p.y - child->top()};
+    c = child;
+  }
+  for (; c && c != this; c = c->parent())
+    if (c->owner() == this && c->tag() > 0 && c->tag() != MarkPanelTag) {
+      if (!c->onMouseDown && c->onClick) SelectObject(c);
+      return;
+    }
+}
+
 void TDesignForm::SelectObject(Component* Sender) {
   auto* S = dynamic_cast<Control*>(Sender);
   if (!S || !Inspector) return;
@@ -1244,6 +1330,11 @@ void TDesignForm::wndProc(ui::Message& m) {
     case ui::WM_LBUTTONDBLCLK:
       FDblClick = true;
       break;
+    case ui::WM_SETCURSOR:
+      if (static_cast<std::int16_t>(ui::loWord(m.lParam)) == ui::HTERROR &&
+          static_cast<std::uint32_t>(ui::hiWord(m.lParam)) == ui::WM_LBUTTONDOWN)
+        SelectRefusedPress();
+      break;
     case ui::WM_LBUTTONUP:
       TKalvDBEditForm::wndProc(m);
       if (FResizeCursor) {
@@ -1276,6 +1367,7 @@ void TDesignForm::keyPress(char32_t& ch) {
 
 void TDesignForm::resize() {
   TKalvDBEditForm::resize();
+  PlaceHelpLine();
   if (InResize || !Inspector || Inspector->CurrentControl() != this) return;
   InResize = true;
   try {

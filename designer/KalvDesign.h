@@ -135,7 +135,30 @@ protected:
 
 private:
   pf::ui::Control* Clone(pf::ui::Control* C, pf::ui::WinControl* Target);
+  // The clone groups: one routine per kind of original (class tests in Clone's order).
+  pf::ui::Control* CloneToolbar(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* ClonePanel(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneGrid(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneRadioGroup(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneLookup(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneNiceButton(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneButton(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneLabel(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneEdit(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneMemo(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneCheckBox(pf::ui::Control* C, pf::ui::WinControl* Target);
+  pf::ui::Control* CloneCombo(pf::ui::Control* C, pf::ui::WinControl* Target);
   void CloneTabs(pf::ui::Control* C, pf::ui::WinControl* Target);
+  class TKalvPaintedPanel* NewPanelClone(pf::ui::Control* C, pf::ui::WinControl* Target, int Kind);
+  void EditSteps(pf::ui::Control* C, pf::ui::Control* N, pf::ui::WinControl* Target, int Kind);
+  void BindMouseDown(pf::ui::Control* X);
+  void BindClick(pf::ui::Control* X);
+  // A standard control that the form's loaded design hid (not one the program hid).
+  bool HiddenByDesign(const pf::ui::Control* C) const;
+  // A left press that a disabled part of a substitute (a radio group's buttons) refused selects the substitute.
+  void SelectRefusedPress();
+  // Keeps the help line between the caption and the window's right edge.
+  void PlaceHelpLine();
   void WalkForTable(class TDesignTool& Tool, pf::ui::WinControl* Container, const std::string& Path);
   void CompleteOriginals();
   void LoadActions();

@@ -22,10 +22,7 @@ TKalvMemoEditHooks& MemoEditHooks() {
   return hooks;
 }
 
-bool IsSafeTemplateName(const std::string& Name) {
-  return Name.find('/') == std::string::npos && Name.find('\\') == std::string::npos &&
-         Name.find("..") == std::string::npos;
-}
+bool IsSafeTemplateName(const std::string& Name) { return IsSafeNamePart(Name); }
 
 namespace {
 

@@ -398,10 +398,15 @@ ui::Panel* MakePanel(Component* Owner, ui::WinControl* Parent, const char* Name,
   p->setAlign(A);
   return p;
 }
+// A button of the bars with its picture from the library (the caption is the picture's accelerator only).
 TKalvNiceButton* MakeButton(Component* Owner, ui::WinControl* Parent, const char* Name, const std::string& Caption,
-                            const std::string& Hint, ui::Align A, int W, int X = 0) {
+                            const std::string& Hint, ui::Align A, int W, int X = 0, TKalvButtonKind Kind = mkCustom) {
   auto* b = Make<TKalvGlassButton>(Owner, Parent, Name);
   b->SetCaption(Caption);
+  if (Kind != mkCustom) {
+    b->SetKind(Kind);
+    b->SetCaptionVisible(false);
+  }
   if (!Hint.empty()) {
     b->setHint(Hint);
     b->setShowHint(true);
@@ -443,18 +448,18 @@ void TFrmObjInspector::BuildUi() {
   // Top bar.
   PTop = MakePanel(this, this, "PTop", ui::alTop, 26, 40);
   // Left to right, then right to left: the place each button had decides its order in the bar.
-  ToLeft = MakeButton(this, PTop, "ToLeft", "<", "Snap inspector to the left", ui::alLeft, 22, 0);
+  ToLeft = MakeButton(this, PTop, "ToLeft", "<", "Snap inspector to the left", ui::alLeft, 22, 0, mkSagLeft);
   BInvisible = MakeSpeed(this, PTop, "BInvisible", "!", "Show/Hide invisible", 2, 24, 30);
   BInvisible->setAllowAllUp(true);
   BSingle = MakeSpeed(this, PTop, "BSingle", "Single select", "Single select", 1, 76, 60);
   BMulti = MakeSpeed(this, PTop, "BMulti", "Multi select", "Multi select", 1, 76, 140);
   BSingle->setDown(true);
-  BExt = MakeButton(this, PTop, "BExt", "E", "Structura extensii", ui::alRight, 26, 1000);
-  BAddObj = MakeButton(this, PTop, "BAddObj", "+", "Adauga obiecte noi din structura", ui::alRight, 26, 970);
-  BSave = MakeButton(this, PTop, "BSave", "S", "Save design", ui::alRight, 26, 940);
-  KalvGlassButton1 = MakeButton(this, PTop, "KalvGlassButton1", "M", "Manage design", ui::alRight, 26, 910);
-  BClose = MakeButton(this, PTop, "BClose", "X", "", ui::alRight, 26, 880);
-  ToRight = MakeButton(this, PTop, "ToRight", ">", "Snap inspector to the right", ui::alRight, 22, 850);
+  BExt = MakeButton(this, PTop, "BExt", "E", "Structura extensii", ui::alRight, 26, 1000, mkFolder2);
+  BAddObj = MakeButton(this, PTop, "BAddObj", "+", "Adauga obiecte noi din structura", ui::alRight, 26, 970, mkPlusAdd);
+  BSave = MakeButton(this, PTop, "BSave", "S", "Save design", ui::alRight, 26, 940, mkSave);
+  KalvGlassButton1 = MakeButton(this, PTop, "KalvGlassButton1", "M", "Manage design", ui::alRight, 26, 910, mkEdit);
+  BClose = MakeButton(this, PTop, "BClose", "X", "", ui::alRight, 26, 880, mkBlueClose);
+  ToRight = MakeButton(this, PTop, "ToRight", ">", "Snap inspector to the right", ui::alRight, 22, 850, mkSagRight);
   ToLeft->onClick = [this](Component*) { setLeft(0); };
   ToRight->onClick = [this](Component*) { setLeft(ui::Screen::instance().width() - width()); };
   BInvisible->onClick = [this](Component* S) { BInvisibleClick(S); };
@@ -467,18 +472,21 @@ void TFrmObjInspector::BuildUi() {
   BExt->onClick = [this](Component* S) { BExtClick(S); };
 
   // New objects.
-  PNewObj = MakePanel(this, this, "PNewObj", ui::alTop, 24, 70);
+  // Three rows of four: every caption ("LookupButton" the longest) reads whole.
+  constexpr int kRows = 3;
+  PNewObj = MakePanel(this, this, "PNewObj", ui::alTop, 22 * kRows, 70);
   for (int i = 0; i < 12; ++i) {
     const std::string n = "B" + std::to_string(i + 1);
     auto* b = Make<TKalvGlassButton>(this, PNewObj, n.c_str());
-    b->setBounds(i * 32, 0, 32, 24);
+    b->setBounds((i % 4) * 97, (i / 4) * 22, 97, 22);
     b->onClick = [this](Component* S) { B1Click(S); };
     NewObjButtons[static_cast<size_t>(i)] = b;
   }
   PNewObj->onResize = [this](Component*) {
-    const int w = PNewObj->width() / static_cast<int>(NewObjButtons.size());
+    const int perRow = static_cast<int>(NewObjButtons.size()) / kRows;
+    const int w = PNewObj->width() / perRow, h = PNewObj->height() / kRows;
     for (size_t i = 0; i < NewObjButtons.size(); ++i)
-      NewObjButtons[i]->setBounds(static_cast<int>(i) * w, 0, w, PNewObj->height());
+      NewObjButtons[i]->setBounds(static_cast<int>(i) % perRow * w, static_cast<int>(i) / perRow * h, w, h);
   };
 
   // Pages.
@@ -511,20 +519,21 @@ void TFrmObjInspector::BuildControlsPage() {
   };
   label("LMove", "Move", 82, 2);
   label("LSize", "Size", 82, 66);
-  auto arrow = [this](const char* Name, const char* Face, int X, int Y) {
+  auto arrow = [this](const char* Name, TKalvButtonKind Kind, int X, int Y) {
     auto* b = Make<TKalvGlassButton>(this, EditCtrlPanel, Name);
-    b->SetCaption(Face);
+    b->SetKind(Kind);
+    b->SetCaptionVisible(false);
     b->setBounds(X, Y, 24, 22);
     return b;
   };
-  MoveUp = arrow("MoveUp", "^", 106, 16);
-  MoveLeft = arrow("MoveLeft", "<", 82, 38);
-  MoveRight = arrow("MoveRight", ">", 130, 38);
-  MoveDown = arrow("MoveDown", "v", 106, 38);
-  Height1 = arrow("Height1", "^", 106, 80);
-  Width1 = arrow("Width1", "<", 82, 102);
-  Width2 = arrow("Width2", ">", 130, 102);
-  Height2 = arrow("Height2", "v", 106, 102);
+  MoveUp = arrow("MoveUp", mkSagUp, 106, 16);
+  MoveLeft = arrow("MoveLeft", mkSagLeft, 82, 38);
+  MoveRight = arrow("MoveRight", mkSagRight, 130, 38);
+  MoveDown = arrow("MoveDown", mkSagDown, 106, 38);
+  Height1 = arrow("Height1", mkSagUp, 106, 80);
+  Width1 = arrow("Width1", mkSagLeft, 82, 102);
+  Width2 = arrow("Width2", mkSagRight, 130, 102);
+  Height2 = arrow("Height2", mkSagDown, 106, 102);
   auto mover = [this](TKalvNiceButton* B, int What, int Sign) {
     B->onClick = [this, What, Sign](Component*) { MoveSelection(What, Sign * Increment()); };
   };
@@ -613,8 +622,8 @@ void TFrmObjInspector::BuildControlsPage() {
 
 void TFrmObjInspector::BuildActionsPage() {
   PActBar = MakePanel(this, PAction, "PActBar", ui::alTop, 26);
-  btAddA = MakeButton(this, PActBar, "btAddA", "+", "", ui::alLeft, 30, 0);
-  BDelA = MakeButton(this, PActBar, "BDelA", "&-", "", ui::alLeft, 30, 40);
+  btAddA = MakeButton(this, PActBar, "btAddA", "+", "", ui::alLeft, 30, 0, mkPlusAdd);
+  BDelA = MakeButton(this, PActBar, "BDelA", "&-", "", ui::alLeft, 30, 40, mkMinusDel);
   btAddA->onClick = [this](Component* S) { btAddAClick(S); };
   BDelA->onClick = [this](Component* S) { BDelAClick(S); };
   DSActions = new db::DataSource(this);
@@ -645,14 +654,23 @@ void TFrmObjInspector::BuildActionsPage() {
     const char* Title;
     int Width;
   };
+  {
+    // The row number, read only.
+    ui::Column* col = GAct->columns().add();
+    col->title().setCaption("#");
+    col->setWidth(30);
+    col->setReadOnly(true);
+    col->setAlignment(ui::taCenter);
+    if (auto* k = dynamic_cast<TKalvDBColumn*>(col)) k->IsAutonumbering = true;
+  }
   for (const ColSpec& c : {ColSpec{"Tip", "Actiune", 110}, ColSpec{"TipSQL", "Tip SQL", 130}, ColSpec{"ID", "ActionID", 70}}) {
     ui::Column* col = GAct->columns().add();
     col->setFieldName(c.Field);
     col->title().setCaption(c.Title);
     col->setWidth(c.Width);
   }
-  for (const char* n : ActionKindNames) GAct->columns()[0]->pickList().add(n);
-  for (const char* n : ActionSqlNames) GAct->columns()[1]->pickList().add(n);
+  for (const char* n : ActionKindNames) GAct->columns()[1]->pickList().add(n);
+  for (const char* n : ActionSqlNames) GAct->columns()[2]->pickList().add(n);
 
   PMesaj = MakePanel(this, PAction, "PMesaj", ui::alTop, 70, 250);
   PMesaj->setParentColor(false);

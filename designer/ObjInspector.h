@@ -147,6 +147,7 @@ public:
   void KeyDown(int& Key, pf::ui::ShiftState Shift) override;
   void EscapePressed() override;
   void AddNewControl(pf::ui::Control* C) override;
+  bool Saved() const override { return Salvat; }
 
   // --- selection and layout commands
   void BSingleClick(pf::rtl::Component* Sender);

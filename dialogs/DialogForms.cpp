@@ -4,6 +4,7 @@
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
+#include "data/KalvDBTables.h"
 #include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
 #include "designer/KalvDBRecorder.h"
@@ -40,6 +41,24 @@ void InstallDialogForms() {
   InstallLookupListDialog();
   InstallNavigatorToolbar();
   EditFormHooks().ChooseFiles = &ChooseLines;
+  // A data-editing form opened from a list form asks that form to re-bind its table on activation, for the network
+  // state of its document, and to forget it when it goes.
+  EditFormHooks().ReloadModule = [](pf::rtl::Component* SearchForm) {
+    auto* F = dynamic_cast<TKalvDBSearchBaseForm*>(SearchForm);
+    if (F) F->ReloadModule();
+    return F != nullptr;
+  };
+  EditFormHooks().NetState = [](pf::rtl::Component* SearchForm) {
+    auto* F = dynamic_cast<TKalvDBSearchBaseForm*>(SearchForm);
+    return F ? F->GetNetState() : dsNetInactive;
+  };
+  EditFormHooks().ForgetEditForm = [](pf::rtl::Component* SearchForm, TKalvDBEditForm* Form) {
+    if (auto* F = dynamic_cast<TKalvDBSearchBaseForm*>(SearchForm)) F->ForgetEditForm(Form);
+  };
+  // The idle auto-close of the main window disconnects the session; list forms and edit forms read the same flag.
+  EditFormHooks().AutoDisconnected = [] { return g_AutoDisconnected; };
+  // The host's structure table reloads as the program's start loaded it.
+  EditFormHooks().ReloadHostStructure = [] { GetHostStructureTable(1); };
   g_PickScreenColor = &PickScreenColor;
   g_DataServices.ShowInfoVer = &ShowInfoVer;
   // A statement run on a worker leaves the window served meanwhile (repaint, Esc to cancel it).

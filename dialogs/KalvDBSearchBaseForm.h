@@ -199,6 +199,10 @@ public:
   // A step of the test-script recorder, while it records: the grid writes its keys (without "[Enter]" when
   // CleanEnter), then Button writes its own line once, its mark against recording lifted for that call.
   void Record(pf::ui::Control* Button, bool CleanEnter);
+  // The edit form is going: it is no longer this form's.
+  void ForgetEditForm(TKalvDBEditForm* Form) {
+    if (FEditForm == Form) FEditForm = nullptr;
+  }
   // The text of a message item, or Fallback before the text modules exist.
   static std::string MlT(const TmlText TMLCtrl32::*Item, const char* Fallback);
   // Esc while a statement of the list runs (its filter, its refresh) cancels that statement instead of closing the

@@ -500,6 +500,12 @@ TKalvFmtLabel::Rows TKalvFmtLabel::Parse(const std::string& s, const pf::ui::Fon
   return rows;
 }
 
+void TKalvFmtLabel::SetElide(bool v) {
+  if (v == FElide) return;
+  FElide = v;
+  invalidate();
+}
+
 void TKalvFmtLabel::paint() {
   if (!FAcces) return;
   Canvas& c = canvas();
@@ -535,8 +541,8 @@ void TKalvFmtLabel::paint() {
   int needW = alignment() == taCenter ? maxW : sumW;
   FAcces = false;
   if (needH > height()) setHeight(needH);
-  if (needW > width()) setWidth(needW);
-  if (WinControl* p = parent()) {
+  if (needW > width() && !FElide) setWidth(needW);
+  if (WinControl* p = parent(); p && !FElide) {
     int W = p->clientWidth(), H = p->clientHeight();
     switch (FAlign) {
       case alMTop: setTop(1); break;
@@ -552,10 +558,23 @@ void TKalvFmtLabel::paint() {
   for (size_t r = 0; r < rows.size(); ++r) {
     const M& m = ms[r];
     int x = alignment() == taRightJustify ? width() - m.width : alignment() == taCenter ? (width() - m.width) / 2 : 0;
+    const bool cut = FElide && m.width > width();
+    if (cut) x = 0;
     for (auto& run : rows[r]) {
       c.font().assign(run.Font);
       TextMetrics tm = c.textMetrics();
       int y = top + m.ascent - tm.ascent;
+      if (cut && x + c.textWidth(run.Text) > width()) {
+        // The rest of the line does not fit: as much of this run as leaves room for the ellipsis.
+        std::string t = run.Text;
+        const std::string dots = "...";
+        while (!t.empty() && x + c.textWidth(t + dots) > width()) {
+          while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+          if (!t.empty()) t.pop_back();
+        }
+        c.textOut(x, y, t + dots);
+        break;
+      }
       if (run.Shadow) {
         TColor keep = c.font().color();
         c.font().setColor(FShadowColor);
@@ -675,6 +694,18 @@ void TKalvActiveMemo::SetCaption(const std::string& s) {
   setText(s);
 }
 
+void TKalvActiveMemo::SetLabelLook() {
+  setReadOnly(true);
+  setAlignment(taLeftJustify);
+  setCtl3D(false);
+  setBorderStyle(bsNone);
+  setScrollBars(ssNone);
+  // The memo's rounded frame and field face are what tell a field from a label.
+  for (pf::rtl::Component* k : std::vector<pf::rtl::Component*>(componentList()))
+    if (auto* h = dynamic_cast<TModernCornerHook*>(k)) delete h;
+  invalidate();
+}
+
 void TKalvActiveMemo::SetIsBold(bool v) {
   FIsBold = v;
   font().setStyle(BoldOr(v));
@@ -725,6 +756,12 @@ void TKalvActiveCombo::AddWiz() {
 }
 
 void TKalvActiveCombo::keyDown(int& key, ShiftState shift) {
+  // The keys that open the list do nothing where it must stay shut.
+  if (SkipDrop && (key == VK_F4 || (key == VK_SPACE && style() == csDropDownList) ||
+                   ((shift & ssAlt) && (key == VK_DOWN || key == VK_UP)))) {
+    key = 0;
+    return;
+  }
   bool wasOpen = droppedDown();
   ComboBox::keyDown(key, shift);
   FWasDroppedDown = key == VK_ESCAPE && wasOpen;
@@ -1499,6 +1536,7 @@ void TKalvActiveMemo::wndProc(Message& m) {
 
 void TKalvActiveCombo::wndProc(Message& m) {
   if (DesignBefore(this, m)) return;
+  if (g_DesignMode && SkipDrop && DesignComboMouse(this, m)) return;
   ComboBox::wndProc(m);
   DesignAfter(this, m);
 }

@@ -146,6 +146,9 @@ public:
   void SetKAlign(TKalvAlign a);
   TColor ShadowColor() const { return FShadowColor; }
   void SetShadowColor(TColor c);
+  // The label keeps its width and ends a line that does not fit with "..." instead of growing.
+  bool Elide() const { return FElide; }
+  void SetElide(bool v);
 
   // One run of the parse: text, font and shadow flag; rows of runs.
   struct Run {
@@ -161,7 +164,7 @@ protected:
   void paint() override;
 
 private:
-  bool FAcces = true;
+  bool FAcces = true, FElide = false;
   TKalvAlign FAlign = alMNone;
   TColor FShadowColor = pf::rtl::clBtnShadow;
 };
@@ -230,6 +233,8 @@ public:
   void SetAssocLabel(TKalvActiveLabel* l) { LinkLabel(this, l); }
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& s);
+  // The designer's stand-in for a label: read only, left aligned, without frame, bevels, border or scroll bars.
+  void SetLabelLook();
   bool IsBold() const { return FIsBold; }
   void SetIsBold(bool v);
   virtual void AddWiz();

@@ -399,14 +399,10 @@ void TKalvForm::HandleSetCursor(Message& m) {
   const auto mouseMsg = static_cast<std::uint32_t>(ui::hiWord(m.lParam));
   if (mouseMsg == ui::WM_RBUTTONDOWN) {
     try {
-      int x = 0, y = 0;
-      if (ui::Application::exists()) {
-        const pf::rtl::Point p = LastMousePoint();
-        x = p.x;
-        y = p.y;
-        if (Form* mf = ui::application().mainForm(); mf && mf->left() <= 0) x += ui::screen().width();
-      }
-      if (Form* af = ui::screen().activeForm()) ui::postMessage(af, WM_KALV_RIGHTCLICK, x, y);
+      // The press's own point: the control under the mouse answers the hit test, so the form's last hit test
+      // may be an older point. It is posted as it is; moved by a screen width it would lie off the screen.
+      const pf::rtl::Point p = ui::cursorPos();
+      if (Form* af = ui::screen().activeForm()) ui::postMessage(af, WM_KALV_RIGHTCLICK, p.x, p.y);
     } catch (...) {
     }
   } else if (mouseMsg == ui::WM_LBUTTONDOWN && FBackgroundMoveEnabled) {

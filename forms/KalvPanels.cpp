@@ -485,6 +485,37 @@ void TKalvDesignMarks::DesignAfter(Control* Self, const Message& M) {
     if (Form* f = screen().activeForm()) postMessage(f, WM_KALV_DESIGNMOVED, 0, 0);
 }
 
+bool DesignComboMouse(Control* Self, Message& M) {
+  switch (M.msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: {
+      const MouseButton b = (M.msg == WM_LBUTTONDOWN || M.msg == WM_LBUTTONDBLCLK) ? mbLeft
+                            : M.msg == WM_MBUTTONDOWN                            ? mbMiddle
+                                                                                 : mbRight;
+      if (Self->onMouseDown) {
+        auto h = Self->onMouseDown;
+        h(Self, b, M.msg == WM_LBUTTONDBLCLK ? ShiftState(ssDouble) : ShiftState(0), getXLParam(M.lParam),
+          getYLParam(M.lParam));
+      } else if (b == mbLeft && M.msg == WM_LBUTTONDOWN && Self->onClick) {
+        auto h = Self->onClick;
+        h(Self);
+      }
+      return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
 TKalvDesignerHooks& KalvDesignerHooks() {
   static TKalvDesignerHooks hooks;
   return hooks;

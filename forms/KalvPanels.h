@@ -197,6 +197,11 @@ protected:
   TKalvPanel* PInvisible = nullptr;
 };
 
+// Mouse input of a combo standing on the design surface for another (its list must never open there): a press
+// goes to its mouse-down handler, or to its click handler when it has none (the one that selects it), and no mouse
+// message reaches the list. True when M was such a message and was answered here.
+bool DesignComboMouse(pf::ui::Control* Self, pf::ui::Message& M);
+
 // The designer's side, installed by the runtime designer: drop of a pending control and selection by rectangle.
 struct TKalvDesignerHooks {
   std::function<void(pf::ui::Form* OwnerForm, pf::ui::WinControl* Container, int X, int Y)> DropNewObject;

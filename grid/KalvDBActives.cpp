@@ -692,6 +692,7 @@ void TKalvDBActiveCombo::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvDBActiveCombo::wndProc(Message& m) {
   if (DesignMessage(this, m, dataField())) return;
+  if (g_DesignMode && SkipDrop && DesignComboMouse(this, m)) return;
   switch (m.msg) {
     case CM_ENTER:
       DBComboBox::wndProc(m);

@@ -28,6 +28,7 @@
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
+#include "test_edit_form.h"
 #include "test_output.h"
 
 namespace ui = pf::ui;
@@ -38,11 +39,9 @@ namespace {
 
 // A data-editing form with a control of every designable kind, a hidden standard panel, a grid's layout button and
 // a tab control whose second page is hidden.
-class Sample : public TKalvDBEditForm {
+class Sample : public TestEditForm {
 public:
-  explicit Sample(pf::rtl::Component* o) : TKalvDBEditForm(o) {
-    setName("Sample");
-    setBounds(0, 0, 700, 520);
+  explicit Sample(pf::rtl::Component* o) : TestEditForm(o, "Sample", pf::rtl::Rect(0, 0, 700, 520)) {
     loaded();
     SetCaption("Document");
     Main = Add<TKalvPaintedPanel>("PMain", this, 8, 40, 680, 300);
@@ -103,14 +102,6 @@ public:
     Add<TKalvActiveEdit>("EPeTab", Tabs->pages(0), 10, 10, 100, 21);
   }
   std::string className() const override { return "Sample"; }
-  template <class T>
-  T* Add(const std::string& Name, ui::WinControl* Parent, int L, int T_, int W, int H) {
-    T* c = new T(this);
-    c->setName(Name);
-    c->setParent(Parent);
-    c->setBounds(L, T_, W, H);
-    return c;
-  }
   TKalvPaintedPanel *Main = nullptr, *Hidden = nullptr;
   TKalvActiveLabel* Label = nullptr;
   TKalvActiveEdit* Edit = nullptr;

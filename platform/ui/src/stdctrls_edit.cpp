@@ -9,7 +9,9 @@
 #include <pf/ui/masks.h>
 #include <pf/ui/stdctrls.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPalette>
 
 #include <algorithm>
 #include <QPlainTextEdit>
@@ -407,6 +409,17 @@ void Memo::wndProc(Message& m) {
     case WM_COPY: copyToClipboard(); return;
     case WM_CUT: cutToClipboard(); return;
     case WM_PASTE: pasteFromClipboard(); return;
+    case CM_COLORCHANGED:
+      // The field's face is the memo's colour; the window colour leaves it to the application's palette (the
+      // theme's).
+      if (QPlainTextEdit* te = impl_->te.data()) {
+        QPalette p = te->palette();
+        const QColor face = color_ == rtl::clWindow ? QApplication::palette().color(QPalette::Base) : toQColor(color_);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+          p.setColor(g, QPalette::Base, face);
+        te->setPalette(p);
+      }
+      break;
     default: break;
   }
   WinControl::wndProc(m);

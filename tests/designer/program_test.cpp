@@ -1,0 +1,539 @@
+// The designer and the recorder as a program meets them: the framework's units started as at program start-up, the
+// grid, dialog and designer forms installed as the program installs them, and every step a real click or key
+// through the kernel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "answering_message_host.h"
+#include "designer/DesignCnst.h"
+#include "designer/DesignSurface.h"
+#include "designer/KalvDBRecorder.h"
+#include "designer/KalvDesign.h"
+#include "designer/ObjInspector.h"
+#include "dialogs/DialogForms.h"
+#include "dialogs/KalvDBSearchBaseForm.h"
+#include "dialogs/KalvListDlg.h"
+#include "forms/KalvActives.h"
+#include "forms/KalvButtons.h"
+#include "forms/KalvPanels.h"
+#include "forms/KalvTitle.h"
+#include "grid/KalvDBActives.h"
+#include "grid/SelCol.h"
+#include "pf/db/memtable.h"
+#include "pf/ui/propgrid.h"
+#include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "temp_program_folder.h"
+#include "test_edit_form.h"
+#include "test_output.h"
+
+namespace ui = pf::ui;
+namespace t = pf::ui::test;
+namespace fs = std::filesystem;
+using namespace kvz;
+
+namespace {
+
+// A document form with a label, two edits, a combo, a radio group and a standard button.
+class Doc : public TestEditForm {
+public:
+  explicit Doc(pf::rtl::Component* o) : TestEditForm(o, "Doc", pf::rtl::Rect(40, 40, 640, 440)) {
+    loaded();
+    SetCaption("Document");
+    Main = Add<TKalvPaintedPanel>("PMain", this, 8, 40, 580, 340);
+    Main->setCaption("");
+    Add<TKalvActiveLabel>("LNume", Main, 10, 12, 80, 17)->setCaption("Nume");
+    Edit = Add<TKalvActiveEdit>("ENume", Main, 100, 8, 120, 21);
+    Combo = Add<TKalvActiveCombo>("CBTip", Main, 10, 50, 120, 21);
+    Combo->items().add("Unu");
+    Combo->items().add("Doi");
+    Radio = Add<TKalvRadioGroup>("RGTip", Main, 150, 50, 140, 60);
+    pf::rtl::StringList items;
+    items.add("Unu");
+    items.add("Doi");
+    Radio->SetItems(items);
+    Ok = Add<TKalvNiceButton>("BOk", Main, 320, 50, 90, 30);
+    Ok->SetCaption("Ok");
+    Other = Add<TKalvActiveEdit>("EAlt", Main, 100, 130, 120, 21);
+  }
+  std::string className() const override { return "Doc"; }
+  TKalvPaintedPanel* Main = nullptr;
+  TKalvActiveEdit *Edit = nullptr, *Other = nullptr;
+  TKalvActiveCombo* Combo = nullptr;
+  TKalvRadioGroup* Radio = nullptr;
+  TKalvNiceButton* Ok = nullptr;
+};
+
+std::string g_Company = "ABC";
+
+// The program's start after the framework's units: the forms of the grid, the dialogs and the designer. The
+// company short name is the host's answer (no server here).
+void StartDesignerProgram(TempProgramFolder& Folder, kvz::testing::AnsweringMessageHost& Host) {
+  InstallGridForms();
+  InstallDialogForms();
+  InstallDesignSurface();
+  EditFormHooks().CurrentCompany = [](std::string& S) {
+    S = g_Company;
+    return true;
+  };
+  g_InteractiveUI = true;
+  SetKalvMessageHost(&Host);
+  g_SettingsFolder = Folder.path();
+  g_SingleSelect = true;
+}
+
+void StopDesignerProgram() {
+  SetKalvMessageHost(nullptr);
+  g_InteractiveUI = false;
+  g_SettingsFolder.clear();
+  g_Company = "ABC";
+  g_NextObjectKind = 0;
+  t::clearModalScripts();
+  t::pump();
+}
+
+TFrmObjInspector* Insp() { return dynamic_cast<TFrmObjInspector*>(g_ObjInspector); }
+
+void Click(ui::Control& C, ui::Point P) {
+  t::click(C, P);
+  t::pump();
+}
+void Click(ui::Control& C) { Click(C, t::centre(C)); }
+
+// A key where the user's keys go: the focused control, or the active form when no control has the focus.
+void Key(int Vk, ui::ShiftState Shift = 0) {
+  ui::WinControl* w = ui::screen().activeControl();
+  if (!w) w = ui::screen().activeForm();
+  ASSERT_NE(w, nullptr);
+  t::key(*w, Vk, Shift);
+  t::pump();
+}
+
+ui::Control* Sub(TDesignForm& D, const std::string& Name) {
+  return dynamic_cast<ui::Control*>(D.findComponent(Name));
+}
+
+// A click in the value cell of a row of the property grid, where check boxes toggle and buttons open their editor.
+void ClickRow(const std::string& Caption) {
+  ui::PropertyGrid* g = Insp()->ObjectInspector;
+  for (int i = 0; i < g->itemCount(); ++i)
+    if (g->item(i).caption() == Caption) {
+      const ui::Rect r = g->cellRect(1, g->item(i).index() + 1);
+      Click(*g, {r.left + 5, r.top + r.height() / 2});
+      return;
+    }
+  ADD_FAILURE() << "no row " << Caption;
+}
+
+bool Shown(const kvz::testing::AnsweringMessageHost& H, const std::string& Part) {
+  for (const std::string& s : H.shown)
+    if (s.find(Part) != std::string::npos) return true;
+  return false;
+}
+
+struct Program : ::testing::Test {
+  TempProgramFolder folder;
+  kvz::testing::AnsweringMessageHost host;
+  void SetUp() override { StartDesignerProgram(folder, host); }
+  void TearDown() override { StopDesignerProgram(); }
+  std::unique_ptr<Doc> Open() {
+    auto f = std::make_unique<Doc>(nullptr);
+    f->show();
+    t::pump();
+    return f;
+  }
+  // Runs the designer over F with Script inside its modal loop; the inspector's Close button ends it unless the
+  // script closed the surface itself.
+  void Design(Doc& F, const std::function<void(TDesignForm&)>& Script) {
+    bool ran = false;
+    t::onNextModal([&](ui::Form& shown) {
+      auto* d = dynamic_cast<TDesignForm*>(&shown);
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(Insp(), nullptr);
+      t::pump();
+      ran = true;
+      Script(*d);
+      // A script that closed the surface itself (by its window) is not closed again.
+      if (d->modalResult() == ui::mrNone && Insp()) Click(*Insp()->BClose);
+      if (d->modalResult() == ui::mrNone) d->close();
+    });
+    RunFormDesigner(&F);
+    EXPECT_TRUE(ran);
+  }
+  std::set<std::string> Files() {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(folder.path()).parent_path()))
+      if (e.path().string().find(fs::path(folder.path()).filename().string()) != std::string::npos ||
+          e.path().filename().string().find("Doc_") == 0)
+        out.insert(e.path().string());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(Program, AStandardButtonHiddenInTheDesignerIsKeptThroughLaterDesigns) {
+  {
+    auto f = Open();
+    Design(*f, [](TDesignForm& d) {
+      Click(*Sub(d, "BOk"));
+      ASSERT_EQ(Insp()->CurrentControl(), Sub(d, "BOk"));
+      ClickRow("Visible");
+      EXPECT_FALSE(Sub(d, "BOk")->visible());
+      Click(*Insp()->BSave);
+    });
+  }
+  {
+    auto f = Open();
+    EXPECT_FALSE(f->Ok->visible()) << "the design hid it";
+    Design(*f, [](TDesignForm& d) {
+      ui::Control* ok = Sub(d, "BOk");
+      ASSERT_NE(ok, nullptr) << "the hidden button stands on the surface";
+      EXPECT_FALSE(ok->visible());
+      ASSERT_TRUE(d.ControlsTbl->locate("ControlName", {pf::rtl::Value(std::string("BOk"))}))
+          << "and in the controls list";
+      EXPECT_EQ(d.ControlsTbl->fieldByName("Visible").asInteger(), 0);
+      Click(*Insp()->BInvisible);
+      EXPECT_TRUE(ok->visible()) << "\"!\" shows it";
+      Click(*Insp()->BInvisible);
+      // Another change: the other edit moves right by the increment.
+      Click(*Sub(d, "EAlt"));
+      Click(*Insp()->MoveRight);
+      EXPECT_EQ(Sub(d, "EAlt")->left(), 105);
+      Click(*Insp()->BSave);
+    });
+  }
+  {
+    auto f = Open();
+    EXPECT_FALSE(f->Ok->visible()) << "still hidden after a save of another change";
+    EXPECT_EQ(f->Other->left(), 105);
+    Design(*f, [](TDesignForm& d) {
+      // Shown again from the controls list: its row, the Visible cell's button.
+      ASSERT_TRUE(d.ControlsTbl->locate("ControlName", {pf::rtl::Value(std::string("BOk"))}));
+      Insp()->Grid->setSelectedIndex(2);
+      Insp()->Grid->onEditButtonClick(Insp()->Grid);
+      t::pump();
+      EXPECT_TRUE(Sub(d, "BOk")->visible());
+      Click(*Insp()->BSave);
+    });
+  }
+  auto f = Open();
+  EXPECT_TRUE(f->Ok->visible()) << "shown again";
+  EXPECT_EQ(f->Other->left(), 105);
+}
+
+TEST_F(Program, ClosingTheSurfaceByItsWindowAfterASaveRunsTheReloadSteps) {
+  auto f = Open();
+  Design(*f, [](TDesignForm& d) {
+    Click(*Sub(d, "EAlt"));
+    Click(*Insp()->MoveRight);
+    Click(*Insp()->BSave);
+    d.close();
+  });
+  EXPECT_TRUE(Shown(host, "Reincarca macheta")) << "the reload message of the Close button";
+  host.shown.clear();
+  Design(*f, [](TDesignForm& d) { d.close(); });
+  EXPECT_FALSE(Shown(host, "Reincarca macheta")) << "nothing saved, nothing to reload";
+}
+
+TEST_F(Program, CompanyNamesThatLeaveTheFolderRefuseTheSave) {
+  for (const char* company : {"ABC", "evil/x", "..", "a\\b"}) {
+    SCOPED_TRACE(company);
+    g_Company = company;
+    host.shown.clear();
+    const std::set<std::string> before = Files();
+    auto f = Open();
+    Design(*f, [](TDesignForm& d) {
+      // A control made here goes to the company's file.
+      Click(*Insp()->NewObjButtons[2]);
+      Click(d, {500, 300});
+      Click(*Insp()->BSave);
+    });
+    const std::set<std::string> after = Files();
+    if (std::string(company) == "ABC") {
+      EXPECT_TRUE(fs::exists(folder.file("Doc_0_ABC.fds")));
+      EXPECT_TRUE(fs::exists(folder.file("Doc_0_All.fds")));
+      fs::remove(folder.file("Doc_0_ABC.fds"));
+      fs::remove(folder.file("Doc_0_All.fds"));
+    } else {
+      EXPECT_TRUE(Shown(host, std::string("\"") + company + "\"")) << "the message names the company";
+      EXPECT_EQ(before, after) << "nothing written";
+    }
+  }
+}
+
+TEST_F(Program, PlainCombosAndRadioGroupsAreSelectedByAClickAndTheListStaysShut) {
+  auto f = Open();
+  Design(*f, [](TDesignForm& d) {
+    auto* combo = dynamic_cast<TKalvActiveCombo*>(Sub(d, "CBTip"));
+    auto* radio = Sub(d, "RGTip");
+    ASSERT_NE(combo, nullptr);
+    Click(*combo);
+    EXPECT_EQ(Insp()->CurrentControl(), combo);
+    EXPECT_FALSE(combo->droppedDown());
+    Click(d, {300, 392});  // the surface, below the panel
+    Click(*radio, {radio->width() / 2, radio->height() / 4});
+    EXPECT_EQ(Insp()->CurrentControl(), radio) << "a click on a button of the group";
+    Click(d, {300, 392});
+    Click(*radio, {radio->width() - 3, radio->height() - 3});
+    EXPECT_EQ(Insp()->CurrentControl(), radio) << "a click on the group's edge";
+    // New ones: the combo and radio-group buttons of the inspector, then a click on the surface.
+    for (auto [button, y] : {std::pair{8, 220}, std::pair{6, 280}}) {
+      Click(*Insp()->NewObjButtons[static_cast<size_t>(button)]);
+      Click(d, {450, y});
+      ui::Control* made = Insp()->CurrentControl();
+      ASSERT_NE(made, nullptr);
+      ASSERT_NE(made, &d);
+      Click(d, {300, 392});
+      EXPECT_EQ(Insp()->CurrentControl(), &d);
+      Click(*made, {made->width() / 2, made->height() / 2});
+      EXPECT_EQ(Insp()->CurrentControl(), made) << made->className();
+      if (auto* c = dynamic_cast<ui::ComboBox*>(made)) EXPECT_FALSE(c->droppedDown());
+    }
+    d.bringToFront();
+    t::pump();
+    auto bmp = t::renderToBitmap(d);
+    EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("designer") + "program_surface.png"));
+    // The help line stands right of the caption and ends inside the window.
+    ui::Control* info = d.LabelInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_GT(info->left(), d.TitleBar()->left() + d.TitleBar()->CaptionLeft() + 60);
+    EXPECT_LE(info->left() + info->width(), d.clientWidth());
+    // The label stands as a label: no frame around it (the surface's colour just outside its text).
+    ui::Control* label = Sub(d, "LNume");
+    const ui::Point at = d.screenToClient(label->clientToScreen({label->width() - 1, 0}));
+    EXPECT_EQ(t::pixel(*bmp, at.x, at.y), t::pixel(*bmp, at.x, at.y - 4)) << "no frame line on the label's edge";
+    // The inspector's bars: pictures on the command buttons, whole captions on the new-object buttons, the row
+    // number first in the actions grid.
+    for (TKalvNiceButton* b : {Insp()->BSave, Insp()->BClose, Insp()->MoveUp, Insp()->MoveRight})
+      EXPECT_FALSE(b->CaptionVisible()) << b->name();
+    EXPECT_EQ(Insp()->BSave->Kind(), mkSave);
+    EXPECT_EQ(Insp()->MoveUp->Kind(), mkSagUp);
+    ui::Bitmap probe;
+    probe.setSize(1, 1);
+    for (TKalvNiceButton* b : Insp()->NewObjButtons) {
+      probe.canvas().font().assign(b->font());
+      EXPECT_LT(probe.canvas().textWidth(b->Caption()) + 8, b->width()) << b->Caption();
+    }
+    EXPECT_EQ(Insp()->GAct->columns()[0]->title().caption(), "#");
+    auto ib = t::renderToBitmap(*Insp());
+    EXPECT_TRUE(t::savePng(*ib, kvz::testing::testOutputDir("designer") + "program_inspector_controls.png"));
+    Insp()->Tab->setActivePage(Insp()->PAction);
+    t::pump();
+    ib = t::renderToBitmap(*Insp());
+    EXPECT_TRUE(t::savePng(*ib, kvz::testing::testOutputDir("designer") + "program_inspector_actions.png"));
+    Insp()->Tab->setActivePage(Insp()->PObj);
+  });
+}
+
+TEST_F(Program, ATooLongNameTypedInTheGridIsRefusedNamingTheControl) {
+  auto f = Open();
+  const std::string longName(121, 'N');
+  Design(*f, [&](TDesignForm& d) {
+    Click(*Insp()->NewObjButtons[2]);
+    Click(d, {500, 300});
+    t::onNextModal([&](ui::Form& dlg) {
+      std::function<ui::Edit*(ui::WinControl&)> find = [&](ui::WinControl& w) -> ui::Edit* {
+        for (ui::Control* c : w.controlList()) {
+          if (auto* e = dynamic_cast<ui::Edit*>(c)) return e;
+          if (auto* k = dynamic_cast<ui::WinControl*>(c))
+            if (ui::Edit* e = find(*k)) return e;
+        }
+        return nullptr;
+      };
+      ui::Edit* e = find(dlg);
+      ASSERT_NE(e, nullptr);
+      e->setText("");
+      t::typeText(*e, longName);
+      dlg.setModalResult(ui::mrOk);
+    });
+    ClickRow("Name");
+    Click(*Insp()->BSave);
+  });
+  EXPECT_TRUE(Shown(host, "a controlului x" + longName + " depaseste")) << (host.shown.empty() ? "" : host.shown[0]);
+  EXPECT_FALSE(fs::exists(folder.file("Doc_0_ABC.fds")));
+}
+
+namespace {
+
+// F7 in the focused edit E starts recording on its form; the steps editor is answered with OK.
+void StartRecording(Doc& F, ui::WinControl& E) {
+  Click(E);
+  ASSERT_TRUE(E.focused());
+  t::onNextModal([](ui::Form& editor) { editor.setModalResult(ui::mrOk); });
+  Key(ui::VK_F7);
+  ASSERT_TRUE(F.KV_RecordMODE);
+}
+
+// The recorder's question about a step: the line chosen in its list, then OK.
+void AnswerStep(int Line) {
+  t::onNextModal([Line](ui::Form& q) {
+    auto* list = dynamic_cast<TKalvListDialogFrm*>(&q);
+    ASSERT_NE(list, nullptr);
+    list->Grid->setRow(Line);
+    Key(ui::VK_RETURN);
+  });
+}
+
+}  // namespace
+
+TEST_F(Program, ARightPressWhileRecordingRecordsTheControlUnderTheMouse) {
+  ui::Form mainForm(nullptr);
+  mainForm.setBounds(0, 0, 300, 200);
+  ui::application().setMainForm(&mainForm);
+  auto f = Open();
+  StartRecording(*f, *f->Edit);
+  AnswerStep(1);
+  t::press(*f->Other, {10, 10}, ui::mbRight);
+  t::release(*f->Other, {10, 10}, ui::mbRight);
+  t::pump(50);
+  ui::application().setMainForm(nullptr);
+  ASSERT_FALSE(f->GetAccelObj()->AccelColl.empty());
+  EXPECT_EQ(f->GetAccelObj()->AccelColl.back()->CtrlName, "EAlt");
+}
+
+TEST_F(Program, ARecordedDefaultTooLongIsRefusedNamingTheControlAndTheLimit) {
+  auto f = Open();
+  f->Other->setText(std::string(300, 'v'));
+  StartRecording(*f, *f->Edit);
+  AnswerStep(2);  // "Valoare implicita"
+  t::press(*f->Other, {10, 10}, ui::mbRight);
+  t::release(*f->Other, {10, 10}, ui::mbRight);
+  t::pump(50);
+  EXPECT_TRUE(Shown(host, "controlului EAlt are 300 caractere")) << (host.shown.empty() ? "" : host.shown.back());
+  EXPECT_TRUE(Shown(host, "cel mult 100"));
+  EXPECT_TRUE(f->GetAccelObj()->AccelColl.empty()) << "the step is not recorded";
+}
+
+TEST_F(Program, F7AndF8InAFocusedEditRecordItAndTheWizardAnswersEnterAndF8) {
+  auto f = Open();
+  StartRecording(*f, *f->Edit);
+  AnswerStep(1);  // "Editare"
+  Key(ui::VK_F8);
+  ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
+  EXPECT_EQ(f->GetAccelObj()->AccelColl[0]->CtrlName, "ENume");
+  Click(*f->Other);
+  AnswerStep(1);
+  Key(ui::VK_F8);
+  ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 2u);
+  // F7 again saves the steps and shows them in the editor; closed with "Renunt", recording ends.
+  Click(*f->Edit);
+  t::onNextModal([](ui::Form& editor) { editor.setModalResult(ui::mrCancel); });
+  Key(ui::VK_F7);
+  EXPECT_FALSE(f->KV_RecordMODE);
+  ASSERT_TRUE(fs::exists(f->GetAccelObj()->StepsFile()));
+  // F8 plays: Enter in the first step's wizard goes on, F8 in the second stops the play.
+  std::vector<std::string> wizards;
+  t::onNextModal([&](ui::Form& w) {
+    wizards.push_back(w.className());
+    Key(ui::VK_RETURN);
+    t::pump(20);
+  });
+  t::onNextModal([&](ui::Form& w) {
+    wizards.push_back(w.className());
+    Key(ui::VK_F8);
+  });
+  Click(*f->Edit);
+  Key(ui::VK_F8);
+  t::clearModalScripts();
+  EXPECT_EQ(wizards, (std::vector<std::string>{"TKalvAccelPanelFrm", "TKalvAccelPanelFrm"}));
+  EXPECT_FALSE(f->KV_PlayMODE);
+}
+
+TEST_F(Program, CtrlRightAfterARealClickOnASubstituteMovesIt) {
+  auto f = Open();
+  Design(*f, [](TDesignForm& d) {
+    ui::Control* e = Sub(d, "EAlt");
+    Click(*e);
+    ASSERT_EQ(Insp()->CurrentControl(), e);
+    const int left = e->left();
+    Key(ui::VK_RIGHT, ui::ssCtrl);
+    EXPECT_EQ(e->left(), left + 5);
+  });
+}
+
+TEST_F(Program, ATemplateNameFromTheIniLeadingOutOfTheFolderIsNotFollowed) {
+  auto f = Open();
+  const std::string path = RecorderTablePath(f->name(), f->GetCaption());
+  fs::create_directories(path);
+  std::ofstream(path + "Wizzard.ini") << "[TEMPLATE]\nNAME=../x\n";
+  EXPECT_EQ(f->GetAccelObj()->TableName, "Default");
+  EXPECT_EQ(fs::path(f->GetAccelObj()->StepsFile()).parent_path(), fs::path(path).parent_path());
+}
+
+// --- two programs saving one form -------------------------------------------------------------------------------
+
+TEST_F(Program, DISABLED_SavesOneFormRepeatedly) {
+  // Run by the test below in two processes at once, over one settings folder.
+  const char* shared = std::getenv("KVZ_SHARED_SETTINGS");
+  ASSERT_NE(shared, nullptr);
+  g_SettingsFolder = shared;
+  auto f = Open();
+  int refusedSilently = 0, unreadable = 0;
+  Design(*f, [&](TDesignForm& d) {
+    Click(*Insp()->NewObjButtons[2]);
+    Click(d, {500, 300});
+    for (int i = 0; i < 100; ++i) {
+      const std::size_t messages = host.shown.size();
+      d.LastSaveError.clear();
+      Click(*Insp()->BSave);
+      if (!d.LastSaveError.empty() && host.shown.size() == messages) ++refusedSilently;
+      for (const char* name : {"Doc_0_All.fds", "Doc_0_ABC.fds"}) {
+        pf::db::MemTable t;
+        try {
+          LoadDesignTableFile(t, std::string(shared) + name);
+        } catch (const std::exception& e) {
+          ++unreadable;
+          ADD_FAILURE() << e.what();
+        }
+      }
+      if (!d.LastSaveError.empty()) ADD_FAILURE() << "save " << i << ": " << d.LastSaveError;
+    }
+  });
+  EXPECT_EQ(refusedSilently, 0);
+  EXPECT_EQ(unreadable, 0);
+}
+
+TEST_F(Program, TwoProgramsSaveOneFormRepeatedly) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "KVZ_SHARED_SETTINGS='" + folder.path() + "' QT_QPA_PLATFORM=offscreen '" + self +
+                          "' --gtest_also_run_disabled_tests --gtest_filter=Program.DISABLED_SavesOneFormRepeatedly "
+                          "2>&1";
+  FILE* a = ::popen(cmd.c_str(), "r");
+  FILE* b = ::popen(cmd.c_str(), "r");
+  ASSERT_TRUE(a && b);
+  auto drain = [](FILE* p) {
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    return out;
+  };
+  const std::string outA = drain(a), outB = drain(b);
+  const int ra = ::pclose(a), rb = ::pclose(b);
+  EXPECT_EQ(ra, 0) << outA;
+  EXPECT_EQ(rb, 0) << outB;
+  pf::db::MemTable t;
+  EXPECT_NO_THROW(LoadDesignTableFile(t, folder.file("Doc_0_All.fds")));
+  EXPECT_NO_THROW(LoadDesignTableFile(t, folder.file("Doc_0_ABC.fds")));
+}
+
+// --- the list forms' side of a data-editing form ------------------------------------------------------------------
+
+TEST_F(Program, TheListFormsAnswerTheEditFormsQuestions) {
+  auto& h = EditFormHooks();
+  for (bool set : {static_cast<bool>(h.ReloadModule), static_cast<bool>(h.NetState),
+                   static_cast<bool>(h.ForgetEditForm), static_cast<bool>(h.AutoDisconnected),
+                   static_cast<bool>(h.ReloadHostStructure)})
+    EXPECT_TRUE(set);
+  auto f = Open();
+  EXPECT_EQ(f->GetNetState(), dsNetInactive) << "no list form opened it";
+  g_AutoDisconnected = true;
+  EXPECT_TRUE(h.AutoDisconnected());
+  g_AutoDisconnected = false;
+  EXPECT_FALSE(h.AutoDisconnected());
+}
