@@ -1,12 +1,13 @@
-// The designer's program tests start the framework's units as the program does before any form is made.
-#include <gtest/gtest.h>
-
-#include "installer/InitInstall.h"
-#include "pf/ui/testing.h"
+// The designer's program tests start as a framework program with the grid, dialog and designer parts.
+#include "designer/DesignSurface.h"
+#include "dialogs/DialogForms.h"
+#include "framework_main.h"
+#include "grid/SelCol.h"
 
 int main(int argc, char** argv) {
-  auto& app = pf::ui::test::initApplication(argc, argv);
-  StartFrameworkUnits(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  kvz::TFrameworkParts Parts;
+  Parts.Grid = &kvz::InstallGridForms;
+  Parts.Dialogs = &kvz::InstallDialogForms;
+  Parts.Designer = &kvz::InstallDesignSurface;
+  return RunFrameworkTests(argc, argv, Parts);
 }

@@ -71,12 +71,9 @@ public:
 
 std::string g_Company = "ABC";
 
-// The program's start after the framework's units: the forms of the grid, the dialogs and the designer. The
-// company short name is the host's answer (no server here).
+// The program started with the grid, dialog and designer parts (see program_main.cpp). The company short name is
+// the host's answer (no server here).
 void StartDesignerProgram(TempProgramFolder& Folder, kvz::testing::AnsweringMessageHost& Host) {
-  InstallGridForms();
-  InstallDialogForms();
-  InstallDesignSurface();
   EditFormHooks().CurrentCompany = [](std::string& S) {
     S = g_Company;
     return true;
