@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -212,7 +214,38 @@ void InstallOraToPGTranslation() { g_TranslateOraSqlToPG = TranslateOraSqlToPG; 
 
 // --- the bridge -----------------------------------------------------------------------------------------------
 
+namespace {
+
+// Each exchange has a number of its own (the process id, then eight digits counting this process's requests), so
+// an answer that comes after its request gave up can never be taken for the answer of a later request.
+std::atomic<std::uint32_t> g_RequestCount{0};
+
+std::string NextRequestId() {
+  char Count[16];
+  std::snprintf(Count, sizeof Count, "%08u", static_cast<unsigned>(++g_RequestCount % 100000000u));
+  return std::to_string(pf::os::currentPid()) + Count;
+}
+
+// The files of this process's earlier exchanges: answers read, and answers that came too late.
+void DeleteEarlierExchanges(const std::string& Folder, const std::string& CurrentId) {
+  const std::string Pid = std::to_string(pf::os::currentPid());
+  std::error_code Ec;
+  std::vector<std::string> Old;
+  for (std::filesystem::directory_iterator It(Folder, Ec), End; !Ec && It != End; It.increment(Ec)) {
+    const std::string Name = It->path().filename().string();
+    const auto Dot = Name.find('.');
+    const std::string Stem = Name.substr(0, Dot);
+    if (Stem.size() != CurrentId.size() || !StartsWith(Stem, Pid) || Stem == CurrentId) continue;
+    if (!std::all_of(Stem.begin(), Stem.end(), [](unsigned char C) { return std::isdigit(C) != 0; })) continue;
+    Old.push_back(It->path().string());
+  }
+  for (const std::string& F : Old) DeleteFileIfAny(F);
+}
+
+}  // namespace
+
 bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql, bool isPGSyntax) {
+  FLastAgentError.clear();
   std::string Folder = g_ParserExchangeFolder;
   while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
   pf::os::LocalLink Agent(pf::os::LocalLink::pathIn(Folder, "ParserAgent"));
@@ -220,15 +253,16 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     DataShowMessage("Server TO_XML inactiv", "", mtCustom);
     return false;
   }
-  const std::string Base = Folder + "/" + std::to_string(pf::os::currentPid());
+  const std::string Id = NextRequestId();
+  const std::string Base = Folder + "/" + Id;
   const std::string Request = Base + ".SQL" + (isPGSyntax ? "PG" : "");
   const std::string Answer = Base + ".XML";
   // Files in a folder that others can write could be planted answers: only the user's own closed folder is used.
   if (!pf::os::isPrivateFolder(Folder))
     throw pf::rtl::EFCreateError(Request, "The exchange folder is not closed to other users.", EACCES);
+  DeleteEarlierExchanges(Folder, Id);
   DeleteFileIfAny(Base + ".SQL");
   DeleteFileIfAny(Base + ".SQLPG");
-  DeleteFileIfAny(Request);
   DeleteFileIfAny(Answer);
   {
     std::ofstream Out(Request, std::ios::binary | std::ios::trunc);
@@ -236,7 +270,13 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     for (int I = 0; I < OraSql.count(); ++I) Out << OraSql[I] << "\r\n";
     if (!Out.flush()) throw pf::rtl::EFCreateError(Request, pf::rtl::osErrorText(errno), errno);
   }
-  if (!Agent.notify("getInput " + std::to_string(pf::os::currentPid()), kParserAnswerWaitMs)) return false;
+  FAnswerFile = Answer;
+  // A request given up is withdrawn: an agent that has not read it yet then answers nothing.
+  const auto GiveUp = [&] {
+    DeleteFileIfAny(Request);
+    return false;
+  };
+  if (!Agent.notify("getInput " + Id, kParserAnswerWaitMs)) return GiveUp();
 
   const auto Elapsed = [](std::int64_t Start) { return g_ParserAgentClock.NowMs() - Start; };
   std::int64_t Start = g_ParserAgentClock.NowMs();
@@ -246,7 +286,7 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     g_ParserAgentClock.SleepMs(1);
     Exists = FileExists(Answer);
   }
-  if (!Exists) return false;
+  if (!Exists) return GiveUp();
   Start = g_ParserAgentClock.NowMs();
   bool Opened = false;
   do {
@@ -257,7 +297,10 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
 
   pf::rtl::StringList Lines;
   Lines.loadFromFile(Answer);
-  if (Lines.count() > 0 && Contains(Upper(Lines[0]), "ERROR")) return false;
+  if (Lines.count() > 0 && Contains(Upper(Lines[0]), "ERROR")) {
+    FLastAgentError = Trim(Lines[0]);
+    return false;
+  }
   FXmlText.clear();
   for (int I = 0; I < Lines.count(); ++I) {
     if (I > 0) FXmlText += "\n";
@@ -1616,14 +1659,14 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   SkemaOraZederi = SkemaZederiOracle;
   inGetInfoVarGlobale = true;
   if (!OracleToXmlByClipBoard(PackageBlock, false)) {
-    DataShowMessage("Eroare Oracle_To_XML la conversie pachet " + PackageName, "", mtCustom);
+    DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie pachet " + PackageName), "", mtCustom);
     inGetInfoVarGlobale = false;
     return false;
   }
   XmlToPostgres();
   bool Ok = OracleToXmlByClipBoard(PackageBody, false);
   if (Ok) XmlToPostgres();
-  else DataShowMessage("Eroare Oracle_To_XML la conversie body pachet " + PackageName, "", mtCustom);
+  else DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie body pachet " + PackageName), "", mtCustom);
   inGetInfoVarGlobale = false;
   if (!Ok) return false;
   ListaFunctii.clear();
@@ -1656,6 +1699,10 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
   return XmlToPostgres();
+}
+
+std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {
+  return FLastAgentError.empty() ? Message : Message + "\r" + FLastAgentError;
 }
 
 int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
@@ -2095,7 +2142,7 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
       FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE BODY' AND upper(name) = '" + SqlText(Name) +
                          "' ORDER BY LINE", Body);
       if (!OraPackageToPGFunctions(Name, SkemaZederi, Spec, Body))
-        DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+        DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
       g_ParserAgentClock.SleepMs(100);
     }
     const std::vector<std::string> Routines =
@@ -2108,7 +2155,7 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
       FirstColumn(C, "select TEXT from user_source where (TYPE = 'FUNCTION' OR TYPE = 'PROCEDURE') AND upper(name) = '" +
                          SqlText(Name) + "' ORDER BY LINE", Source);
       if (OracleToXmlByClipBoard(Source, false)) XmlToPostgres();
-      else DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+      else DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
     }
     Result = true;
   } catch (const pf::rtl::Exception& E) {

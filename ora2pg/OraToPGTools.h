@@ -80,6 +80,10 @@ public:
   static void SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List);
   static std::string TrimTrailingChar(const std::string& Text, char C);
 
+  // The agent's error line of the last exchange ("ERROR at line L, column C: ..."), empty when it gave none.
+  const std::string& LastAgentError() const { return FLastAgentError; }
+  // The answer file of the last exchange (it stays until the next exchange of this process).
+  const std::string& AnswerFile() const { return FAnswerFile; }
   // The XML text the last exchange received (what XmlToPostgres parses).
   const std::string& XmlText() const { return FXmlText; }
   void SetXmlText(const std::string& Text) { FXmlText = Text; }
@@ -122,6 +126,8 @@ private:
   std::string FPackageName;
   std::string FCurrentFunctionName;
   std::string FXmlText;
+  std::string FLastAgentError;
+  std::string FAnswerFile;
   std::unique_ptr<pf::db::MemTable> FFunctiiSet;
   std::unique_ptr<pf::db::MemTable> FVarGlobale;
   void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
@@ -158,6 +164,8 @@ private:
   void WriteRoutineBody(const pf::xml::XmlNode& Routine);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count);
   int GetIndexOf(const std::string& Cuvant);
+  // A failure message with the agent's error line, when it gave one, on a line of its own.
+  std::string WithAgentError(const std::string& Message) const;
   void RetypeDeclaredVariable(const std::string& Variable, const std::string& Type);
   // Initial, when given, receives the initial value of a variable of the package being converted.
   bool FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,

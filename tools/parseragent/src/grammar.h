@@ -5,6 +5,9 @@
 
 #include <tao/pegtl.hpp>
 
+#include <cctype>
+#include <cstring>
+
 namespace kvz::oraparser::grammar {
 
 using namespace tao::pegtl;
@@ -244,8 +247,57 @@ struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident
 struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
                            seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
                            word<TAO_PEGTL_ISTRING("timestamp")>> {};
+// At an opening parenthesis: true when the run of parentheses (with blanks and comments) that starts here ends in
+// SELECT or WITH. Deciding this once per run, instead of trying every parenthesis as a sub-query that is read
+// again as an expression when it is none, keeps the reading of nested parentheses linear in their number.
+struct AheadCache {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  bool result = false;
+};
+inline thread_local AheadCache t_ahead;
+
+inline bool wordAt(const char* p, const char* end, const char* w) {
+  const std::size_t n = std::strlen(w);
+  if (static_cast<std::size_t>(end - p) < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(p[i])) != w[i]) return false;
+  if (p + n == end) return true;
+  const unsigned char c = static_cast<unsigned char>(p[n]);
+  return !(std::isalnum(c) || c == '_' || c == '$' || c == '#');
+}
+
+struct query_ahead {
+  using rule_t = query_ahead;
+  using subs_t = type_list<>;
+  template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
+            class ParseInput, class... States>
+  static bool match(ParseInput& in, States&&...) {
+    const char* p = in.current();
+    const char* end = in.end();
+    if (p >= t_ahead.begin && p < t_ahead.end) return t_ahead.result;
+    const char* q = p;
+    while (q < end) {
+      if (*q == '(' || std::isspace(static_cast<unsigned char>(*q))) {
+        ++q;
+      } else if (end - q >= 2 && q[0] == '-' && q[1] == '-') {
+        while (q < end && *q != '\n') ++q;
+      } else if (end - q >= 2 && q[0] == '/' && q[1] == '*') {
+        q += 2;
+        while (end - q >= 2 && !(q[0] == '*' && q[1] == '/')) ++q;
+        q = end - q >= 2 ? q + 2 : end;
+      } else {
+        break;
+      }
+    }
+    t_ahead = {p, q, wordAt(q, end, "select") || wordAt(q, end, "with")};
+    return t_ahead.result;
+  }
+};
+struct paren_primary : sor<seq<query_ahead, subquery>, paren_expr> {};
+
 struct primary
-    : sor<seq<at<one<'('>>, sor<subquery, paren_expr>>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
+    : sor<seq<at<one<'('>>, paren_primary>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
           seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
           seq<at<name_peek, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
@@ -263,7 +315,7 @@ struct cmp_op : seq<sor<string<'<', '>'>, string<'!', '='>, string<'^', '='>, st
                     _> {};
 struct not_flag : k_not {};
 struct cmp_tail : seq<cmp_op, additive> {};
-struct in_tail : seq<opt<not_flag>, k_in, sor<subquery, paren_expr>> {};
+struct in_tail : seq<opt<not_flag>, k_in, paren_primary> {};
 struct like_tail : seq<opt<not_flag>, k_like, additive, opt<k_escape, additive>> {};
 struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {};
 struct null_tail : seq<k_is, opt<not_flag>, k_null> {};

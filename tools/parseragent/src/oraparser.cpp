@@ -67,11 +67,49 @@ using Selector = pt::selector<
 // Position of the furthest point any rule was tried at: where a failed parse went wrong.
 thread_local const char* t_furthest = nullptr;
 
+// Every way the grammar nests passes through one of these rules; counting them open bounds the depth of the
+// recursion (and of the tree and its walk), so that no text can exhaust the stack of the agent.
+template <class Rule>
+inline constexpr bool kNests = false;
+template <>
+inline constexpr bool kNests<g::expr> = true;
+template <>
+inline constexpr bool kNests<g::query_expr> = true;
+template <>
+inline constexpr bool kNests<g::stmt> = true;
+template <>
+inline constexpr bool kNests<g::decl_item> = true;
+template <>
+inline constexpr bool kNests<g::neg> = true;
+template <>
+inline constexpr bool kNests<g::pos> = true;
+template <>
+inline constexpr bool kNests<g::prior_op> = true;
+template <>
+inline constexpr bool kNests<g::negation> = true;
+
+thread_local int t_depth = 0;
+
+struct TooDeep {
+  const char* at;
+};
+
 template <class Rule>
 struct Tracking : tao::pegtl::normal<Rule> {
   template <class ParseInput, class... States>
   static void start(const ParseInput& in, States&&...) {
     if (in.current() > t_furthest) t_furthest = in.current();
+    if constexpr (kNests<Rule>) {
+      if (++t_depth > kMaxNesting) throw TooDeep{in.current()};
+    }
+  }
+  template <class ParseInput, class... States>
+  static void success(const ParseInput&, States&&...) {
+    if constexpr (kNests<Rule>) --t_depth;
+  }
+  template <class ParseInput, class... States>
+  static void failure(const ParseInput&, States&&...) {
+    if constexpr (kNests<Rule>) --t_depth;
   }
 };
 
@@ -1219,9 +1257,14 @@ std::string near(std::string_view source, const char* at) {
 std::string toXml(std::string_view source) {
   tao::pegtl::memory_input in(source.data(), source.size(), "source");
   t_furthest = source.data();
+  t_depth = 0;
+  g::t_ahead = {};
   std::unique_ptr<Node> root;
   try {
     root = pt::parse<g::script, Selector, tao::pegtl::nothing, Tracking>(in);
+  } catch (const TooDeep& e) {
+    const auto [line, column] = lineColumn(source, e.at);
+    throw ParseError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", line, column);
   } catch (const tao::pegtl::parse_error& e) {
     const auto& pos = e.positions().front();
     throw ParseError(near(source, source.data() + pos.byte), static_cast<int>(pos.line),
