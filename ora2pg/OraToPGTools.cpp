@@ -203,10 +203,8 @@ std::string TranslateOraSqlToPG(const std::string& Text) {
   pf::rtl::StringList Lines(Text);
   TOracleToPostGre T;
   T.SkemaOraZederi = "ZEDERI";
-  if (T.OracleToXmlByClipBoard(Lines, false)) {
-    T.XmlToPostgres();
-    Result = T.FPGOutput.text();
-  }
+  // A text with a part the rules do not translate stays as it was: half a translation would run as something else.
+  if (T.OracleToXmlByClipBoard(Lines, false) && T.XmlToPostgres()) Result = T.FPGOutput.text();
   return Result;
 }
 
@@ -314,8 +312,16 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
 bool TOracleToPostGre::XmlToPostgres() {
   FXmlDoc.loadFromString(FXmlText);
   const XmlNode Root = FXmlDoc.documentElement();
+  const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
-  return true;
+  return FMarkers.count() == Before;
+}
+
+void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::string& Line) {
+  const std::string Marker = "--<" + What + ">" + (Line.empty() ? "" : " line " + Line);
+  FOraOutput.add(Marker);
+  FPGOutput.add(Marker);
+  FMarkers.add(What + (Line.empty() ? "" : " at line " + Line));
 }
 
 void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
@@ -323,10 +329,6 @@ void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
     if (N.isElement()) PerformStmt(N, true);
 }
 
-void TOracleToPostGre::WriteMarker(const std::string& Type) {
-  FOraOutput.add("--<" + Type + ">");
-  FPGOutput.add("--<" + Type + ">");
-}
 
 void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) {
   FOraOutput.add(Ora);
@@ -335,6 +337,7 @@ void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) 
 
 void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   const std::string Type = NodeAttribute(aNode, "type");
+  if (const std::string Line = NodeAttribute(aNode, "line"); !Line.empty()) FCurrentLine = Line;
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);
@@ -343,7 +346,9 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstplsql_execimmestmt") return PerformExecuteImmediateStmt(aNode);
   if (Type == "sst_returnstmt") return PerformReturnStmt(aNode);
   if (Type == "sst_ifstmt") return PerformIfStmt(aNode);
-  if (Type == "sst_loopstmt") return PerformLoopStmt(aNode);
+  if (Type == "sst_loopstmt" || Type == "sst_forrangeloopstmt" || Type == "sst_forcursorloopstmt")
+    return PerformLoopStmt(aNode);
+  if (Type == "sst_nullstmt") return WriteBoth("NULL;", "NULL;");
   if (Type == "sst_assignstmt") return PerformAsignment(aNode);
   if (Type == "sstplsql_createpackage") return PerformCreatePackage(aNode);
   if (Type == "sstplsql_vardecl") return PerformVarDecl(aNode, true);
@@ -366,9 +371,9 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
   if (Type == "sst_casestmt") return PerformCaseStmt(aNode);
   if (Type == "sstl_raisestmt") return WriteBoth("raise;", "raise;");
-  // Statement kinds whose rules are not built yet leave the marker of an unknown kind, so nothing is dropped
-  // silently.
-  WriteMarker(Type);
+  // Statement kinds without a rule leave a marker naming them and their line, and the walk reports the text as not
+  // translated: nothing is dropped silently.
+  MarkNotTranslated(Type, NodeAttribute(aNode, "line"));
 }
 
 void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
@@ -644,10 +649,12 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
       R.PG += " " + Op + " " + E.PG;
     } else {
       std::string Typed = E.PG;
-      if (Contains(UR, "DATA")) {
+      // Only a value known to be a date gets the date format; a name that merely looks like one (v_userdata) may
+      // hold text, which To_Char refuses at run time.
+      if (IsDeclaredDate(Right)) {
         Typed = "To_Char(" + E.PG + ",'dd.mm.yyyy')";
       } else {
-        for (const char* Frag : {"COD", "RECID", "NR", "ZILE"})
+        for (const char* Frag : {"DATA", "COD", "RECID", "NR", "ZILE"})
           if (Contains(UR, Frag)) {
             Typed = E.PG + "::varchar ";
             break;
@@ -688,7 +695,15 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const std::string S = ChildText(aNode, "unknown_expr");
     return {S, S};
   }
-  if (T == "pattern_matching_t") return Binary("like_expr", "LIKE", false);
+  if (T == "pattern_matching_t") {
+    R = Binary("like_expr", "LIKE", false);
+    if (const XmlNode E = aNode.firstChild("like_expr").firstChild("escape_expr")) {
+      const TStringResult X = GetExpression(E, false);
+      R.Ora += " ESCAPE " + X.Ora;
+      R.PG += " ESCAPE " + X.PG;
+    }
+    return R;
+  }
   if (T == "concatenate_t") return Binary("binary_expr", "", false);
   if (T == "list_t") {
     const XmlNode L = aNode.firstChild("list_expr");
@@ -811,10 +826,21 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.PG += ") ";
     return R;
   }
-  return R;
+  // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
+  const std::string What = "expression " + (T.empty() ? aNode.name() : T);
+  FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+  return {"/*<" + What + ">*/", "/*<" + What + ">*/"};
 }
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool isUpdateSet) {
+  TStringResult R = GetColumnName(aNode, isUpdateSet);
+  // The outer join itself is written by the query (GetQueryExpression); the Oracle text keeps its mark.
+  const XmlNode C = aNode.firstChild("column_referenced_expr");
+  if (C && Upper(NodeAttribute(C, "outer_join")) == "TRUE") R.Ora += "(+)";
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdateSet) {
   TStringResult R;
   const XmlNode C = aNode.firstChild("column_referenced_expr");
   const XmlNode O = C ? C.firstChild("objectName") : kNoNode;
@@ -824,6 +850,7 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+
   if (ObjType == "column") {
     if (isUpdateSet && Part) R.PG = Part.text();
     R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
@@ -850,6 +877,17 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
   return R;
 }
 
+void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::string& OraType) {
+  FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
+}
+
+bool TOracleToPostGre::IsDeclaredDate(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return false;
+  const XmlNode C = Expr.firstChild("column_referenced_expr");
+  const auto It = FDeclaredTypes.find(Upper(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name")));
+  return It != FDeclaredTypes.end() && (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP"));
+}
+
 // --- aliases, tables and queries ------------------------------------------------------------------------------
 
 namespace {
@@ -873,7 +911,42 @@ std::string ToIntMinusOne(const std::string& N) {
     if (Used == N.size()) return std::to_string(V - 1);
   } catch (...) {
   }
-  return "0";
+  return "(" + N + ") - 1";
+}
+
+// The operands of the chain of ANDs at the top of a condition, left to right.
+void Conjuncts(const XmlNode& Cond, std::vector<XmlNode>& Out) {
+  if (Cond && Cond.attribute("expr_type") == "logical_and_t") {
+    const XmlNode B = Cond.firstChild("binary_expr");
+    Conjuncts(B.firstChild("first_expr"), Out);
+    Conjuncts(B.firstChild("second_expr"), Out);
+  } else if (Cond) {
+    Out.push_back(Cond);
+  }
+}
+
+// The upper-case qualifiers of the columns marked (+) in an expression; "" for a marked column without one.
+void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
+  for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
+    if (!C.isElement()) continue;
+    if (C.name() == "column_referenced_expr" && Upper(C.attribute("outer_join")) == "TRUE") {
+      const std::string Name = Upper(ChildText(C.firstChild("objectName"), "full_name"));
+      const auto Dot = Name.rfind('.');
+      Out.push_back(Dot == std::string::npos ? std::string() : Name.substr(0, Dot));
+    }
+    OuterJoinQualifiers(C, Out);
+  }
+}
+
+// The operator of a condition "ROWNUM <op> value", empty for any other condition.
+std::string RowNumOperator(const XmlNode& Cond) {
+  if (Cond.attribute("expr_type") != "simple_comparison_t") return {};
+  const XmlNode C = Cond.firstChild("comparison_expr");
+  const XmlNode F = C.firstChild("first_expr");
+  if (!F || !C.firstChild("second_expr") || F.attribute("expr_type") != "simple_object_name_t") return {};
+  const XmlNode O = F.firstChild("column_referenced_expr").firstChild("objectName");
+  if (Upper(ChildText(O, "full_name")) != "ROWNUM") return {};
+  return C.attribute("type");
 }
 
 // WHERE text that is a ROWNUM condition alone becomes a limit; empty when it is not one.
@@ -905,6 +978,81 @@ std::string RowLimit(const std::string& WherePG) {
 }
 
 }  // namespace
+
+bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit) {
+  Limit.clear();
+  const XmlNode W = Spec.firstChild("where_clause");
+  const XmlNode Cond = W ? W.firstChild("condition") : kNoNode;
+  if (!Cond) return true;
+  std::vector<XmlNode> Parts;
+  Conjuncts(Cond, Parts);
+  bool Special = false;
+  for (const XmlNode& P : Parts) {
+    std::vector<std::string> Q;
+    OuterJoinQualifiers(P, Q);
+    Special = Special || !Q.empty() || !RowNumOperator(P).empty();
+  }
+  if (!Special) {
+    Where = GetCondition(Cond);
+    return true;
+  }
+  bool Ok = true;
+  std::vector<std::string> Optional;                      // qualifiers of the optional tables, as met
+  std::map<std::string, std::vector<std::string>> OnText;  // qualifier -> its join conditions
+  for (const XmlNode& P : Parts) {
+    const TStringResult X = GetCondition(P);
+    Where.Ora += (Where.Ora.empty() ? "" : " AND ") + X.Ora;
+    if (const std::string Op = RowNumOperator(P); !Op.empty()) {
+      const TStringResult V = GetExpression(P.firstChild("comparison_expr").firstChild("second_expr"), false);
+      // ROWNUM = 1 is the first row; the other bounds follow the row-limit rule.
+      Limit = Op == "=" && Trim(V.PG) == "1" ? "limit 1" : RowLimit("ROWNUM" + Op + V.PG);
+      if (!Limit.empty()) continue;
+    }
+    std::vector<std::string> Q;
+    OuterJoinQualifiers(P, Q);
+    const bool OneTable = !Q.empty() && !Q[0].empty() && std::all_of(Q.begin(), Q.end(), [&](const std::string& E) {
+      return E == Q[0];
+    });
+    if (Q.empty() || !OneTable) {
+      Ok = Ok && Q.empty();
+      Where.PG += (Where.PG.empty() ? "" : " AND ") + X.PG;
+      continue;
+    }
+    if (!OnText.count(Q[0])) Optional.push_back(Q[0]);
+    OnText[Q[0]].push_back(X.PG);
+  }
+  if (OnText.empty() || !Ok) return Ok;
+  // Old-style outer joins: the tables of the FROM list that are not optional, cross-joined in their order, then
+  // each optional table LEFT JOINed on its conditions.
+  const XmlNode FC = Spec.firstChild("from_clause");
+  std::vector<std::string> Required, Joined;
+  std::size_t Matched = 0;
+  for (XmlNode Ref = FC ? FC.firstChild("table_reference") : kNoNode; Ref; Ref = Ref.nextSibling()) {
+    if (Ref.name() != "table_reference") continue;
+    if (NodeAttribute(Ref, "type") != "objectname") return false;
+    std::string Alias;
+    const XmlNode N = Ref.firstChild("named_table_reference");
+    TStringResult T = GetTableReference(N, Alias);
+    T.PG = ReplaceFirstCI(T.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+    std::string Name = Upper(ChildText(N.firstChild("table_name"), "full_name"));
+    std::string Key = Alias.empty() ? Name : Upper(Alias);
+    if (StartsWith(Key, "AS ")) Key = Trim(Key.substr(3));
+    const auto It = OnText.find(Key);
+    if (It == OnText.end()) {
+      Required.push_back(T.PG);
+      continue;
+    }
+    ++Matched;
+    std::string On;
+    for (const std::string& C : It->second) On += (On.empty() ? "" : " AND ") + Trim(C);
+    Joined.push_back("LEFT JOIN " + T.PG + " ON " + On);
+  }
+  if (Required.empty() || Matched != OnText.size()) return false;
+  From.PG.clear();
+  for (const std::string& T : Required) From.PG += (From.PG.empty() ? "" : " CROSS JOIN ") + T;
+  for (const std::string& J : Joined) From.PG += "\r\n" + J;
+  return true;
+}
 
 TStringResult TOracleToPostGre::GetAliasClause(const XmlNode& aNode) {
   const XmlNode O = aNode ? aNode.firstChild("object_name") : kNoNode;
@@ -997,6 +1145,26 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
   return R;
 }
 
+// ORDER BY and FOR UPDATE written after a parenthesised query: they belong to the query expression itself.
+template <class BothFn>
+void TOracleToPostGre::TrailingClauses(const XmlNode& QueryExpr, BothFn& Both) {
+  if (const XmlNode OB = QueryExpr.firstChild("order_by_clause")) {
+    TStringResult Order;
+    for (XmlNode I = OB.firstChild("order_by_item"); I; I = I.nextSibling()) {
+      if (I.name() != "order_by_item") continue;
+      const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+      std::string O = NodeAttribute(I, "sort_order");
+      if (O == "none") O.clear();
+      const std::string Sep = Order.Ora.empty() ? "" : ", ";
+      Order.Ora += Sep + K.Ora + " " + O;
+      Order.PG += Sep + K.PG + " " + O;
+    }
+    Both("ORDER BY ", "ORDER BY ");
+    Both("  " + Order.Ora, "  " + Order.PG);
+  }
+  if (QueryExpr.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+}
+
 TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
   TStringResult R;
   if (!QueryExpr) return R;
@@ -1025,11 +1193,16 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         if (const XmlNode A = Col.firstChild("alias_clause")) {
           const TStringResult X = GetAliasClause(A);
           Item.Ora += X.Ora;
-          std::string PA = Upper(Trim(X.PG));
-          const bool HadAs = StartsWith(PA, "AS ");
-          if (HadAs) PA = PA.substr(3);
-          PA.erase(std::remove(PA.begin(), PA.end(), '"'), PA.end());
-          std::replace(PA.begin(), PA.end(), ' ', '_');
+          std::string PA = Trim(X.PG);
+          const bool HadAs = StartsWith(Upper(PA), "AS ");
+          if (HadAs) PA = Trim(PA.substr(3));
+          // A quoted alias that is no plain name ("Net %") stays quoted as written; any other is upper-cased.
+          const std::string Inner = PA.size() >= 2 && PA.front() == '"' ? PA.substr(1, PA.size() - 2) : PA;
+          const bool Plain = !Inner.empty() && std::isalpha(static_cast<unsigned char>(Inner[0])) &&
+                             std::all_of(Inner.begin(), Inner.end(), [](unsigned char C) {
+                               return std::isalnum(C) || C == '_' || C == '$' || C == '#';
+                             });
+          PA = Plain ? Upper(Inner) : "\"" + Inner + "\"";
           Item.PG += (HadAs || PA == "DATA" || PA == "DOCUMENT") ? " AS " + PA : " " + PA;
         }
         ++Counted;
@@ -1094,9 +1267,9 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           }
         }
       }
-      const TStringResult Where = Spec.firstChild("where_clause")
-                                      ? GetCondition(Spec.firstChild("where_clause").firstChild("condition"))
-                                      : TStringResult{};
+      TStringResult Where;
+      std::string Limit;
+      if (!SplitWhere(Spec, From, Where, Limit)) MarkNotTranslated("outer join (+)", FCurrentLine);
       // Hierarchical clause.
       TStringResult Hier;
       if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
@@ -1180,11 +1353,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (!Where.Ora.empty()) {
         LO.push_back("WHERE ");
         LO.push_back("  " + Where.Ora);
-        const std::string Limit = RowLimit(Where.PG);
-        if (!Limit.empty()) {
-          LP.push_back("  " + Limit);
-        } else {
-          if (Upper(Where.PG) != "LIMIT 1") LP.push_back("WHERE ");
+        if (!Where.PG.empty()) {
+          LP.push_back("WHERE ");
           std::string W = Where.PG;
           if (SequenceQuery) {
             W = ReplaceFirstCI(W, "OBJECT_NAME", "upper(relname)") +
@@ -1198,7 +1368,6 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           LP.push_back("  " + W);
         }
       }
-      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
       if (!Hier.Ora.empty()) Both("  " + Hier.Ora, "  " + Hier.PG);
       if (!Group.Ora.empty()) {
         LO.push_back("GROUP BY ");
@@ -1211,6 +1380,10 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
       }
       if (!Order.Ora.empty()) Both("ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      // A row limit and the row lock come last in PostgreSQL.
+      if (!Limit.empty()) LP.push_back("  " + Limit);
+      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+      TrailingClauses(QueryExpr, Both);
       if (Paren) Both(")", ")");
     } else if (const XmlNode B = QueryExpr.firstChild("binary_query_expression")) {
       std::string Op = NodeAttribute(B, "set_operator");
@@ -1224,6 +1397,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         Both(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
         const TStringResult C = GetQueryExpression(S);
         Both(C.Ora, C.PG);
+        TrailingClauses(QueryExpr, Both);
         if (Paren) Both(")", ")");
       }
     }
@@ -1368,11 +1542,42 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("cursor_declaration_statement");
   if (!C) return;
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
-  WriteBoth(" cursor " + Name + " is ", Name + " CURSOR FOR ");
+  TStringResult Params;
+  int Count = 0;
+  if (C.firstChild("parameter_declaration_list")) {
+    WriteParameters(C, false, false, Params, Count);
+    // A cursor's parameters are plain inputs: PL/pgSQL takes name and type only.
+    Params.PG.clear();
+    const XmlNode PL = C.firstChild("parameter_declaration_list");
+    for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
+      if (!P.isElement()) continue;
+      Params.PG += (Params.PG.empty() ? "" : ", ") + ChildText(P.firstChild("name"), "full_name") + " " +
+                   OraTypeToPG(ChildText(P.firstChild("datatype"), "value"));
+    }
+    Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
+  }
+  WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
   }
+}
+
+TStringResult TOracleToPostGre::CursorArguments(const XmlNode& aNode) {
+  const XmlNode A = aNode.firstChild("cursor_args");
+  if (!A) return {};
+  TStringResult R{"(", "("};
+  bool First = true;
+  for (XmlNode E = A.firstChild("expression"); E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const TStringResult X = GetExpression(E, false);
+    R.Ora += (First ? "" : ", ") + X.Ora;
+    R.PG += (First ? "" : ", ") + X.PG;
+    First = false;
+  }
+  R.Ora += ")";
+  R.PG += ")";
+  return R;
 }
 
 void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
@@ -1380,7 +1585,8 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   const XmlNode CN = O ? O.firstChild("cursor_name") : kNoNode;
   const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
   if (!F) return;
-  WriteBoth("OPEN " + F.text() + ";", "OPEN " + F.text() + ";");
+  const TStringResult Args = CursorArguments(O);
+  WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
 }
 
 void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
@@ -1434,6 +1640,27 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
   } else if (const XmlNode L = aNode.firstChild("loop_statement")) {
     WriteBoth("LOOP", "LOOP");
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("for_range_loop_statement")) {
+    const std::string Var = ChildText(L.firstChild("record"), "full_name");
+    const XmlNode B = L.firstChild("bounds_clause");
+    const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
+    const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
+    // Oracle's REVERSE still names the lower bound first; PL/pgSQL names the first value of the loop first.
+    if (Upper(NodeAttribute(B, "reverse")) == "TRUE")
+      WriteBoth("FOR " + Var + " IN REVERSE " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+                "FOR " + Var + " IN REVERSE " + Hi.PG + ".." + Lo.PG + " LOOP");
+    else
+      WriteBoth("FOR " + Var + " IN " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+                "FOR " + Var + " IN " + Lo.PG + ".." + Hi.PG + " LOOP");
+    if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
+    const std::string Var = ChildText(L.firstChild("record"), "full_name");
+    const TStringResult Args = CursorArguments(L);
+    const std::string Cursor = ChildText(L.firstChild("cursor_name"), "full_name");
+    WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP", "FOR " + Var + " IN " + Cursor + Args.PG + " LOOP");
+    if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");
   } else if (const XmlNode L = aNode.firstChild("while_statement")) {
     const TStringResult C = GetCondition(L.firstChild("condition"));
@@ -1499,12 +1726,41 @@ void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
 void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
   const XmlNode R = aNode.firstChild("return_statement");
   const XmlNode E = R ? R.firstChild("expression") : kNoNode;
-  if (!E) return;
+  if (!E) return WriteBoth("RETURN;", "RETURN;");
   const TStringResult X = GetExpression(E, false);
   FOraOutput.add("RETURN " + X.Ora + ";");
   FPGOutput.add("KVZ_Result :=  " + X.PG + ";");
   FPGOutput.add("RETURN;");
 }
+
+namespace {
+
+// Rewrites the bind placeholders (:name, :1) inside the quoted literals of a dynamic text as $1, $2... in order;
+// the count of placeholders.
+int NumberPlaceholders(std::string& Text) {
+  std::string Out;
+  int Count = 0;
+  bool Quoted = false;
+  const auto IdChar = [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#'; };
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (C == '\'') Quoted = !Quoted;
+    const bool Placeholder = Quoted && C == ':' && I + 1 < Text.size() && IdChar(Text[I + 1]) &&
+                             (I == 0 || (!IdChar(Text[I - 1]) && Text[I - 1] != ':'));
+    if (!Placeholder) {
+      Out += C;
+      continue;
+    }
+    std::size_t J = I + 1;
+    while (J < Text.size() && IdChar(Text[J])) ++J;
+    Out += "$" + std::to_string(++Count);
+    I = J - 1;
+  }
+  Text = Out;
+  return Count;
+}
+
+}  // namespace
 
 void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const XmlNode X = aNode.firstChild("execute_immediate_statement");
@@ -1526,12 +1782,37 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   }
   const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
   const std::string IP = Into.Ora.empty() ? "" : " INTO " + Into.PG;
-  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + ";", "EXECUTE " + S.PG + IP + ";");
+  TStringResult Using;
+  int Binds = 0;
+  if (const XmlNode UL = X.firstChild("using_list")) {
+    for (XmlNode V = UL.firstChild("expression"); V; V = V.nextSibling()) {
+      if (!V.isElement()) continue;
+      const TStringResult B = GetExpression(V, false);
+      Using.Ora += (Binds ? ", " : " USING ") + B.Ora;
+      Using.PG += (Binds ? ", " : " USING ") + B.PG;
+      ++Binds;
+    }
+  }
+  std::string Text = S.PG;
+  if (Binds > 0) {
+    // Oracle binds :name or :n by position; PL/pgSQL reads $1, $2... The placeholders are numbered where the
+    // text is written here; a text made elsewhere keeps placeholders this rule cannot see.
+    const int Placeholders = NumberPlaceholders(Text);
+    if (Placeholders != Binds) MarkNotTranslated("EXECUTE IMMEDIATE USING of a text made elsewhere", FCurrentLine);
+  }
+  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
 }
 
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
+  if (const XmlNode D = B.firstChild("declaration_section")) {
+    WriteBoth("DECLARE", "DECLARE");
+    const bool Saved = FInBlockDeclare;
+    FInBlockDeclare = true;
+    ParcurgeStatements(D);
+    FInBlockDeclare = Saved;
+  }
   WriteBoth("BEGIN ", "BEGIN ");
   if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
   if (const XmlNode EC = B.firstChild("exception_clause")) {
@@ -1698,6 +1979,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FOraOutput.clear();
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
+  // The analysis passes met the same constructs; the list names those of the text written.
+  FMarkers.clear();
   return XmlToPostgres();
 }
 
@@ -1735,14 +2018,16 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale)
     FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.Ora});
+  const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
+  if (Local) RecordDeclaredType(Name, Type);
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
     // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
-    if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " CONSTANT " + OraTypeToPG(Type) + PGDef + ";");
+    if (Local) FPGOutput.add(Name + " CONSTANT " + OraTypeToPG(Type) + PGDef + ";");
     return;
   }
   FOraOutput.add(Name + " " + Type + OraDef + ";");
-  if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " " + OraTypeToPG(Type) + PGDef + ";");
+  if (Local) FPGOutput.add(Name + " " + OraTypeToPG(Type) + PGDef + ";");
 }
 
 void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
@@ -1849,6 +2134,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     const std::string Name = ChildText(P.firstChild("name"), "full_name");
     const std::string Type = ChildText(P.firstChild("datatype"), "value");
     const std::string Mode = ChildText(P, "mode");
+    RecordDeclaredType(Name, Type);
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
     if (DV) Def = GetExpression(DV, false);
@@ -1865,6 +2151,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
 }
 
 void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
+  FDeclaredTypes.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();
@@ -1899,6 +2186,7 @@ void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
 }
 
 void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+  FDeclaredTypes.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();
@@ -1974,6 +2262,11 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       if (FisPackageBody) FOraOutput.add(" IS ");
     }
   if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
+  // The statements a package body runs when a session first uses it have no place on PostgreSQL.
+  if (const XmlNode I = P.firstChild("initialize_section")) {
+    const XmlNode First = I.firstChild("statement");
+    MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
+  }
   FOraOutput.add("END " + Name + " ;");
 }
 
@@ -1989,11 +2282,10 @@ std::string InsertAliasAs(const std::string& Text, const std::string& Alias) {
 }
 
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier) {
-  if (Qualifier.empty()) return Text;
-  pf::rtl::StringList Pieces;
-  TOracleToPostGre::SplitByChar(Upper(Text), '=', Pieces);
-  if (Pieces.count() != 2) return Text;
-  return ReplaceFirstCI(Pieces[0], Qualifier + ".", "") + "=" + Pieces[1];
+  // Only the assigned column loses its qualifier; the value, with its literals, stays as written.
+  const auto Eq = Text.find('=');
+  if (Qualifier.empty() || Eq == std::string::npos) return Text;
+  return ReplaceFirstCI(Text.substr(0, Eq), Qualifier + ".", "") + Text.substr(Eq);
 }
 
 TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
@@ -2016,7 +2308,7 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
     }
   }
   const TStringResult C = GetExpression(Cond, false);
-  TStringResult Insert, Update;
+  TStringResult Insert, Update, UpdateWhere;
   for (XmlNode M = aNode.firstChild(); M; M = M.nextSibling()) {
     if (M.name() != "merge_action") continue;
     if (const XmlNode I = M.firstChild("merge_insert_action")) {
@@ -2056,6 +2348,10 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
         Update.PG += (First ? "" : ", ") + StripAssignmentQualifier(X.PG, TargetAlias);
         First = false;
       }
+      if (const XmlNode W = U.firstChild("where_clause")) {
+        UpdateWhere = GetCondition(W.firstChild("condition"));
+        Update.Ora += " WHERE " + UpdateWhere.Ora;
+      }
     }
   }
   FOraOutput.add("MERGE INTO " + T.Ora);
@@ -2066,11 +2362,23 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   if (FCursoareLoop.indexOf(Upper(SourceAlias)) < 0) FCursoareLoop.add(Upper(SourceAlias));
   FPGOutput.add("FOR " + SourceAlias + " IN " + S.PG + " LOOP");
   const std::string InsertPG = ReplaceAllCI(Insert.PG, "WHEN NOT MATCHED THEN INSERT", "");
-  if (!Update.PG.empty()) {
+  const std::string UpdateWherePG = UpdateWhere.PG.empty() ? "" : " AND (" + UpdateWhere.PG + ")";
+  if (!Update.PG.empty() && !UpdateWhere.PG.empty() && !Insert.PG.empty()) {
+    // A matched row that fails the update's WHERE is left alone; it must not be inserted again.
+    FPGOutput.add("IF EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ") THEN");
     FPGOutput.add("UPDATE  " + T.PG);
     FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
     FPGOutput.add("WHERE");
-    FPGOutput.add(C.PG + ";");
+    FPGOutput.add(C.PG + UpdateWherePG + ";");
+    FPGOutput.add("ELSE");
+    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+    FPGOutput.add(InsertPG + ";");
+    FPGOutput.add("END IF;  ");
+  } else if (!Update.PG.empty()) {
+    FPGOutput.add("UPDATE  " + T.PG);
+    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
+    FPGOutput.add("WHERE");
+    FPGOutput.add(C.PG + UpdateWherePG + ";");
     if (!Insert.PG.empty()) {
       FPGOutput.add("IF NOT FOUND THEN  ");
       FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ public:
 
   TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
   TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // The constructs the walks wrote as markers because no rule translates them, each with its source line
+  // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
+  const pf::rtl::StringList& Markers() const { return FMarkers; }
   // Queries and DML.
   TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
   TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
@@ -127,6 +131,10 @@ private:
   std::string FCurrentFunctionName;
   std::string FXmlText;
   std::string FLastAgentError;
+  std::string FCurrentLine;        // source line of the statement being walked
+  pf::rtl::StringList FMarkers;    // constructs written as markers
+  std::map<std::string, std::string> FDeclaredTypes;  // upper-case name -> Oracle type, current routine
+  bool FInBlockDeclare = false;    // declarations of a nested block are written on PostgreSQL too
   std::string FAnswerFile;
   std::unique_ptr<pf::db::MemTable> FFunctiiSet;
   std::unique_ptr<pf::db::MemTable> FVarGlobale;
@@ -135,14 +143,26 @@ private:
   void WriteIntoSetters();
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
-  void WriteMarker(const std::string& Type);
+  // A construct without a rule: its marker in both texts, and the entry of Markers.
+  void MarkNotTranslated(const std::string& What, const std::string& Line);
+  TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // True for a simple name that the routine being written declared (or took as a parameter) as a date.
+  bool IsDeclaredDate(const pf::xml::XmlNode& Expr) const;
+  void RecordDeclaredType(const std::string& Name, const std::string& OraType);
+  // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
+  // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.
+  bool SplitWhere(const pf::xml::XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit);
   void WriteBoth(const std::string& Ora, const std::string& PG);
   TStringResult GetSubqueryReference(const pf::xml::XmlNode& Ref);
+  template <class BothFn>
+  void TrailingClauses(const pf::xml::XmlNode& QueryExpr, BothFn& Both);
   TStringResult GetJoin(const pf::xml::XmlNode& aNode);
   // Statement handlers.
   void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
   void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);
   void PerformOpenCursorDeclaration(const pf::xml::XmlNode& aNode);
+  // "(a, b)" of an OPEN or a cursor FOR loop with arguments, empty without.
+  TStringResult CursorArguments(const pf::xml::XmlNode& aNode);
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);

@@ -282,6 +282,26 @@ TEST_F(BridgeTest, TheRealAgentAnswersTheTranslator) {
   serving.join();
 }
 
+// Through the running agent: a construct without a rule leaves the translation incomplete, and it says so.
+TEST_F(BridgeTest, TheRealAgentsTextWithoutARuleIsReportedNotTranslated) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  const std::string block = "DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;";
+  EXPECT_EQ(TranslateOraSqlToPG(block), block);
+  TOracleToPostGre t;
+  const bool ok = t.OraPackageToPGFunctions(
+      "PKG_I", "ZEDERI", lines("PACKAGE pkg_i AS\n  g NUMBER;\n  PROCEDURE a;\nEND pkg_i;"),
+      lines("PACKAGE BODY pkg_i AS\n  PROCEDURE a IS\n  BEGIN\n    g := 1;\n  END;\nBEGIN\n  g := 2;\nEND pkg_i;"));
+  agent.stop();
+  serving.join();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(t.Markers().toVector(), std::vector<std::string>{"package initialisation section at line 7"});
+  EXPECT_NE(t.FPGOutput.text().find("--<package initialisation section> line 7"), std::string::npos);
+  // The routine itself is written.
+  EXPECT_NE(t.FPGOutput.text().find("CREATE OR REPLACE FUNCTION PKG_I_a"), std::string::npos);
+}
+
 TEST(TranslationHookTest, QueryPreparationKeepsOracleSyntaxSoNothingIsTranslated) {
   InstallOraToPGTranslation();
   EXPECT_TRUE(static_cast<bool>(g_TranslateOraSqlToPG));

@@ -20,17 +20,18 @@ struct Texts {
   std::string pg;
 };
 
-Texts translate(const std::string& oracle) {
+Texts translate(const std::string& oracle, bool complete = true) {
   TOracleToPostGre t;
   t.SetXmlText(kvz::oraparser::toXml(oracle));
-  EXPECT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.XmlToPostgres(), complete) << oracle;
   return {t.FOraOutput.text(), t.FPGOutput.text()};
 }
 
-Texts walk(const std::string& xml) {
+// complete: what XmlToPostgres should answer (False when the walk wrote a marker).
+Texts walk(const std::string& xml, bool complete = true) {
   TOracleToPostGre t;
   t.SetXmlText(xml);
-  EXPECT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.XmlToPostgres(), complete) << xml;
   return {t.FOraOutput.text(), t.FPGOutput.text()};
 }
 
@@ -62,8 +63,9 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
        "PERFORM p(LAST_VALUE(x) OVER (  ORDER BY d ) );"},
       {"p(a || 'x');", "p(a || 'x');", "PERFORM p(coalesce(a,'') || 'x');"},
       {"p(a || nr_doc);", "p(a || nr_doc);", "PERFORM p(coalesce(a,'') || coalesce(nr_doc::varchar ,''));"},
-      {"p(a || data_doc);", "p(a || data_doc);",
-       "PERFORM p(coalesce(a,'') || coalesce(To_Char(data_doc,'dd.mm.yyyy'),''));"},
+      // A name that only looks like a date is cast to text, which never fails; a routine's own date variable keeps
+      // the date format (see WrongSqlIsNoLongerReportedAsSuccess).
+      {"p(a || data_doc);", "p(a || data_doc);", "PERFORM p(coalesce(a,'') || coalesce(data_doc::varchar ,''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
        "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
@@ -101,17 +103,19 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT x\r\nFROM (\r\nSELECT 1 x\r\nFROM dual\r\n), (\r\nSELECT 2 y\r\nFROM dual\r\n) q;",
        "SELECT x\r\nFROM (\r\nSELECT 1 X\r\n) A_PG, (\r\nSELECT 2 Y\r\n) q;"},
       {"SELECT d Data, n \"nr doc\", m AS mm FROM t", "SELECT d Data, n \"nr doc\", m AS mm\r\nFROM t;",
-       "SELECT d AS DATA, n NR_DOC, m AS MM\r\nFROM t;"},
+       "SELECT d AS DATA, n \"nr doc\", m AS MM\r\nFROM t;"},
       {"SELECT a FROM t WHERE ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM = 1;",
        "SELECT a\r\nFROM t\r\n  limit 1;"},
+      // A ROWNUM bound anywhere among the top-level ANDs becomes the row limit; the rest stays the condition.
       {"SELECT a FROM t WHERE x = 1 AND ROWNUM <= 5",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;"},
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
       {"SELECT a FROM t WHERE x = 1 AND ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM = 1;",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 limit 1;"},
-      // Kept as the rule stands: the rest of the condition is glued to the limit.
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 1;"},
       {"SELECT a FROM t WHERE ROWNUM <= 5 AND x = 1",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\n  limit 5ANDX=1;"},
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
+      {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit (N) - 1;"},
       {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id",
        "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;", "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;"},
       {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) FOR UPDATE",
@@ -170,7 +174,7 @@ TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
             "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
             "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
   EXPECT_EQ(both.pg,
-            "FOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET X = B.X\r\nWHERE\r\n a.id = b.id;\r\n"
+            "FOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET x = b.x\r\nWHERE\r\n a.id = b.id;\r\n"
             "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\n");
   const Texts insertOnly =
       translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
@@ -188,16 +192,19 @@ TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
       "<root><skipped type=\"sstselect\"/><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement>"
       "<expression expr_type=\"simple_object_name_t\"><column_referenced_expr><objectName object_type=\"unknown\">"
       "<full_name>go</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
-      "</statement><statement type=\"sst_strange\"/><stray/></root>");
+      "</statement><statement type=\"sst_strange\"/><stray/></root>",
+      false);
   EXPECT_EQ(t.ora, "go;\r\n--<sst_strange>\r\n--<>\r\n");
   EXPECT_EQ(t.pg, "PERFORM go();\r\n--<sst_strange>\r\n--<>\r\n");
-  // A call statement without its expression, and an expression kind without a rule.
+  // A call statement without its expression, and an expression kind without a rule: its marker, and the walk
+  // reports the text as not translated.
   EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement/></statement></r>").pg,
             ";\r\n");
-  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement><expression "
-                 "expr_type=\"odd_t\"/></plsql_basic_statement></statement></r>")
+  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\" line=\"4\"><plsql_basic_statement><expression "
+                 "expr_type=\"odd_t\"/></plsql_basic_statement></statement></r>",
+                 false)
                 .pg,
-            ";\r\n");
+            "/*<expression odd_t>*/;\r\n");
   EXPECT_THROW(walk("<r><statement"), pf::xml::EXmlParseError);
 }
 
@@ -287,4 +294,95 @@ TEST(OraToPGRulesTest, TheFunctionsFileBesideTheProgramFillsTheTables) {
   }
   pf::os::setDataDir(savedDataDir);
   fs::remove_all(dir);
+}
+
+// Texts the rules used to turn into something else, or into less, while reporting success.
+TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      // Old-style outer joins become LEFT JOINs; the other tables are cross-joined in their order.
+      {"SELECT a.x, b.y INTO v1, v2 FROM a, b WHERE a.id = b.id(+) AND a.k = 1",
+       "SELECT a.x, b.y\r\nINTO v1, v2\r\nFROM a\r\nLEFT JOIN b ON a.id = b.id\r\nWHERE \r\n   a.k = 1;"},
+      {"SELECT 1 FROM a, b, c x WHERE a.id = b.id(+) AND b.z(+) = 5 AND a.c = x.id",
+       "SELECT 1\r\nFROM a CROSS JOIN c x\r\nLEFT JOIN b ON a.id = b.id AND b.z = 5\r\nWHERE \r\n   a.c = x.id;"},
+      // Both FOR loops, REVERSE with its bounds in PL/pgSQL's order, cursors with arguments.
+      {"BEGIN FOR i IN 1..n LOOP p(i); END LOOP; FOR j IN REVERSE 1..n - 1 LOOP NULL; END LOOP; "
+       "FOR r IN cur LOOP p(r.a); END LOOP; FOR r IN cur2(1, 'x') LOOP NULL; END LOOP; END;",
+       "BEGIN \r\nFOR i IN 1..n LOOP\r\nPERFORM p(i);\r\nEND LOOP;\r\nFOR j IN REVERSE n - 1..1 LOOP\r\nNULL;\r\n"
+       "END LOOP;\r\nFOR r IN cur LOOP\r\nPERFORM p(r.a);\r\nEND LOOP;\r\nFOR r IN cur2(1, 'x') LOOP\r\nNULL;\r\n"
+       "END LOOP;\r\nEND; "},
+      // A bare RETURN ends the routine.
+      {"BEGIN IF x IS NULL THEN RETURN; END IF; p(x); END;",
+       "BEGIN \r\nIF x IS NULL \r\nTHEN  \r\nRETURN;\r\nEND IF;\r\nPERFORM p(x);\r\nEND; "},
+      // LIKE keeps its ESCAPE.
+      {"p(CASE WHEN a LIKE 'x!%' ESCAPE '!' THEN 1 END);",
+       "PERFORM p(CASE  WHEN a LIKE 'x!%' ESCAPE '!' THEN 1 END);"},
+      // ORDER BY and FOR UPDATE after a parenthesised query.
+      {"(SELECT a FROM t) ORDER BY 1", "SELECT a\r\nFROM t\r\nORDER BY \r\n  1 ;"},
+      {"SELECT a FROM t UNION (SELECT b FROM u) ORDER BY 1",
+       "SELECT a\r\nFROM t\r\nUNION\r\n(\r\nSELECT b\r\nFROM u\r\n)\r\nORDER BY \r\n  1 ;"},
+      {"(SELECT a FROM t WHERE id = 1) FOR UPDATE",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   id = 1\r\n FOR UPDATE NOWAIT;"},
+      // OPEN with arguments, and the cursor's parameters.
+      {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a FROM t WHERE id = p_id; BEGIN OPEN c(1, v); END;",
+       "DECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
+       "BEGIN \r\nOPEN c(1, v);\r\nEND; "},
+      // EXECUTE IMMEDIATE ... USING: the placeholders of the text become $n.
+      {"BEGIN EXECUTE IMMEDIATE 'update t set d = to_char(x, ''hh24:mi'') where id = :1 and k = :k' USING v_id, v_k; "
+       "END;",
+       "BEGIN \r\nEXECUTE 'update t set d = to_char(x, ''hh24:mi'') where id = $1 and k = $2' USING v_id, v_k;\r\n"
+       "END; "},
+      // A nested block keeps its declarations.
+      {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v); END; END;",
+       "BEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND; "},
+      // Only a routine's own date keeps the date format; other values are cast to text.
+      {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
+       "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT date) AS\r\n$BODY$\r\nDECLARE\r\n"
+       "v_userdata varchar;\r\nbegin\r\nKVZ_Result :=  'a' || coalesce(v_userdata::varchar ,'') || "
+       "coalesce(To_Char(d,'dd.mm.yyyy'),'');\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;"
+       "\r\n\r\n"},
+      // A quoted alias that is no plain name stays quoted.
+      {"SELECT SUM(n) \"Net %\", m \"Total\" FROM t", "SELECT SUM(n) \"Net %\", m TOTAL\r\nFROM t;"},
+      // NULL; has its rule.
+      {"BEGIN NULL; END;", "BEGIN \r\nNULL;\r\nEND; "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+
+  // The Oracle text keeps the outer-join mark.
+  EXPECT_NE(translate("SELECT 1 FROM a, b WHERE a.id = b.id(+)").ora.find("b.id(+)"), std::string::npos);
+}
+
+TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
+  const Texts t = translate(
+      "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = 'Mixed ' || b.x "
+      "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')");
+  EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
+  EXPECT_EQ(t.pg,
+            "FOR b IN ( SELECT * FROM s b) LOOP\r\nIF EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id) THEN\r\n"
+            "UPDATE  t a\r\n SET x = 'Mixed ' || coalesce(b.x,'')\r\nWHERE\r\n a.id = b.id AND ( a.locked = 0);\r\n"
+            "ELSE\r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, 'New') ;\r\nEND IF;  \r\nEND LOOP;\r\n");
+}
+
+// Constructs without a rule leave a marker naming them and their line, and the walk answers False.
+TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
+  struct Case {
+    const char* oracle;
+    const char* marker;
+  };
+  const Case cases[] = {
+      {"SELECT 1 FROM a, (SELECT id FROM b) q WHERE a.id = q.id(+)", "--<outer join (+)> line 1"},
+      {"BEGIN\n  EXECUTE IMMEDIATE v_sql USING v_id;\nEND;", "--<EXECUTE IMMEDIATE USING of a text made elsewhere> line 2"},
+      {"PACKAGE BODY pk AS\n  PROCEDURE a IS BEGIN NULL; END;\nBEGIN\n  a;\nEND pk;", "--<package initialisation section> line 4"},
+      {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;", "--<sst_pragma> line 2"},
+  };
+  for (const auto& c : cases) {
+    TOracleToPostGre t;
+    t.SetXmlText(kvz::oraparser::toXml(c.oracle));
+    EXPECT_FALSE(t.XmlToPostgres()) << c.oracle;
+    EXPECT_NE(t.FPGOutput.text().find(c.marker), std::string::npos) << c.oracle << "\n" << t.FPGOutput.text();
+    EXPECT_EQ(t.Markers().count(), 1) << c.oracle;
+  }
 }

@@ -37,7 +37,7 @@ using Selector = pt::selector<
         g::then_expr, g::else_expr, g::cast_call, g::trim_call, g::trim_source, g::extract_call, g::time_field,
         g::literal, g::typed_lit, g::func_call, g::call_name, g::call_args, g::named_arg, g::distinct_arg,
         g::all_columns, g::keep_clause, g::keep_first, g::keep_last, g::over_clause, g::order_by_clause,
-        g::order_item, g::sort_dir, g::name_ref, g::name, g::bind_name, g::datatype,
+        g::order_item, g::sort_dir, g::name_ref, g::outer_join_mark, g::name, g::bind_name, g::datatype,
         // queries
         g::alias, g::alias_as, g::alias_name, g::table_columns, g::select_item, g::select_list, g::distinct_kw,
         g::into_list, g::table_name, g::named_table, g::subquery_table, g::join_kind, g::join_cond, g::join,
@@ -345,6 +345,8 @@ private:
     if (n.is_type<g::name_ref>()) {
       startExpr(tag, "simple_object_name_t");
       open("column_referenced_expr");
+      // name (+): the column of the optional side of an old-style outer join.
+      if (child<g::outer_join_mark>(n)) attr("outer_join", "TRUE");
       objectName(nameText(n), nameKind());
       close();
       close();
@@ -586,11 +588,18 @@ private:
     querySpec(term, order, forUpdate);
   }
 
+  // ORDER BY and FOR UPDATE that follow a parenthesised query belong to the whole query expression.
+  void trailingClauses(const Node* order, const Node* forUpdate) {
+    if (order) orderBy(*order);
+    if (forUpdate) leaf("for_update_clause", text(*forUpdate));
+  }
+
   void termsContent(const std::vector<const Node*>& terms, const std::vector<const Node*>& ops, std::size_t count,
                     const Node* order, const Node* forUpdate) {
     if (count == 1) {
       if (terms[0]->is_type<g::paren_query>()) {
         queryContent(*child<g::query_expr>(*terms[0]));
+        trailingClauses(order, forUpdate);
         return;
       }
       return termContent(*terms[0], order, forUpdate);
@@ -607,7 +616,8 @@ private:
     termsContent(terms, ops, count - 1, nullptr, nullptr);
     close();
     open("second_query_expression");
-    if (terms[count - 1]->is_type<g::paren_query>()) {
+    const bool parenLast = terms[count - 1]->is_type<g::paren_query>();
+    if (parenLast) {
       attr("is_parenthesis", "TRUE");
       queryContent(*child<g::query_expr>(*terms[count - 1]));
     } else {
@@ -615,6 +625,7 @@ private:
     }
     close();
     close();
+    if (parenLast) trailingClauses(order, forUpdate);
   }
 
   void aliasClause(const Node* alias) {
@@ -772,7 +783,10 @@ private:
   void statementStart(const std::string& type) {
     open("statement");
     attr("type", type);
+    if (line_ > 0) attr("line", std::to_string(line_));
   }
+  // The source line the statements written next start on, for the translator's messages.
+  void at(const Node& n) { line_ = static_cast<int>(n.begin().line); }
 
   void targetTable(const Node& t) {
     open("target_table");
@@ -983,6 +997,7 @@ private:
       open(n.is_type<g::for_range_loop>() ? "for_range_loop_statement" : "for_cursor_loop_statement");
       fullName("record", text(*child<g::loop_var>(n)));
       if (const Node* c = child<g::name>(n)) fullName("cursor_name", text(*c));
+      if (const Node* a = child<g::call_args>(n)) cursorArgs(*a);
       if (const Node* b = child<g::range_bounds>(n)) boundsClause(*b);
       loop(n);
       close();
@@ -1026,6 +1041,7 @@ private:
       statementStart("sst_openstmt");
       open("open_statement");
       fullName("cursor_name", nameText(*child<g::cursor_name>(n)));
+      if (const Node* a = child<g::call_args>(n)) cursorArgs(*a);
       close();
     } else if (n.is_type<g::fetch_stmt>()) {
       statementStart("sst_fetchstmt");
@@ -1085,8 +1101,15 @@ private:
     close();
   }
 
+  void cursorArgs(const Node& args) {
+    open("cursor_args");
+    for (const auto& a : args.children) expr(*a, "expression");
+    close();
+  }
+
   void boundsClause(const Node& b) {
     open("bounds_clause");
+    if (upper(std::string(b.string_view().substr(0, 7))) == "REVERSE") attr("reverse", "TRUE");
     expr(*b.children[0], "lower_bound");
     expr(*b.children[1], "upper_bound");
     close();
@@ -1094,6 +1117,7 @@ private:
 
   void statement(const Node& s) {
     // A statement node holds its labels (not selected) and the statement itself.
+    at(*s.children.back());
     plsqlStatement(*s.children.back());
   }
 
@@ -1151,6 +1175,7 @@ private:
   }
 
   void declaration(const Node& d) {
+    at(d);
     if (d.is_type<g::function_def>() || d.is_type<g::function_decl>() || d.is_type<g::procedure_def>() ||
         d.is_type<g::procedure_decl>())
       return routine(d, false, false);
@@ -1206,6 +1231,7 @@ private:
   }
 
   void topUnit(const Node& n) {
+    at(n);
     if (n.is_type<g::package_spec>() || n.is_type<g::package_body>()) return package(n);
     if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
       const Node& r = *n.children.back();
@@ -1228,6 +1254,7 @@ private:
 
   pf::xml::XmlWriter w_;
   int inSql_ = 0;
+  int line_ = 0;
 };
 
 std::pair<int, int> lineColumn(std::string_view source, const char* at) {
