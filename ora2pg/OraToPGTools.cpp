@@ -36,6 +36,7 @@ std::string Upper(std::string S) {
 }
 
 bool StartsWith(const std::string& S, const std::string& P) { return S.rfind(P, 0) == 0; }
+int NameParts(const std::string& Name) { return static_cast<int>(std::count(Name.begin(), Name.end(), '.')) + 1; }
 bool Contains(const std::string& S, const std::string& P) { return S.find(P) != std::string::npos; }
 
 std::string NoBlanks(const std::string& S) {
@@ -90,7 +91,19 @@ void DeleteFileIfAny(const std::string& Path) { ::unlink(Path.c_str()); }
 
 std::string OraTypeToPG(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
-  if (StartsWith(U, "VARCHAR") || StartsWith(U, "CLOB")) return "varchar";
+  if (StartsWith(U, "VARCHAR") || StartsWith(U, "CLOB") || StartsWith(U, "NVARCHAR") || StartsWith(U, "NCLOB"))
+    return "varchar";
+  if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW") || StartsWith(U, "BLOB")) return "bytea";
+  if (StartsWith(U, "LONG")) return "text";
+  if (StartsWith(U, "BINARY_INTEGER") || StartsWith(U, "SIMPLE_INTEGER") || StartsWith(U, "NATURAL") ||
+      StartsWith(U, "POSITIVE") || StartsWith(U, "SIGNTYPE") || StartsWith(U, "SMALLINT"))
+    return "NUMERIC";
+  if (StartsWith(U, "BINARY_DOUBLE")) return "double precision";
+  if (StartsWith(U, "BINARY_FLOAT")) return "real";
+  if (Contains(U, "XMLTYPE")) return "xml";
+  if (StartsWith(U, "TIMESTAMP") && Contains(U, "LOCALTIMEZONE")) return "timestamptz";
+  if (StartsWith(U, "INTERVAL")) return "interval";
+  if (StartsWith(U, "NCHAR")) return OraType.substr(OraType.find_first_of("Nn") + 1);
   if (StartsWith(U, "INTEGER")) return "NUMERIC";
   if (StartsWith(U, "PLS_INTEGER")) return "NUMERIC";
   if (StartsWith(U, "DATE")) return "date";
@@ -353,6 +366,7 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstplsql_createpackage") return PerformCreatePackage(aNode);
   if (Type == "sstplsql_vardecl") return PerformVarDecl(aNode, true);
   if (Type == "sstplsql_tabletypedef") return PerformTableTypeDecl(aNode);
+  if (Type == "sst_typedecl") return PerformTypeDecl(aNode);
   if (Type == "sstplsql_createfunction") return PerformCreateFunction(aNode);
   if (Type == "sstplsql_createprocedure") return PerformCreateProcedure(aNode);
   if (Type == "sstcreateview") return PerformCreateView(aNode);
@@ -450,6 +464,15 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   const auto Find = [&](const std::string& S, const std::string& P, const std::string& F) {
     return FFunctii && FFunctii->findKey({pf::rtl::Value(S), pf::rtl::Value(P), pf::rtl::Value(F)});
   };
+  if (Parts.count() == 1) {
+    const auto Local = FLocalRoutines.find(U);
+    if (Local != FLocalRoutines.end()) {
+      PGName = Local->second.PGName;
+      PGParams = Local->second.PGParams;
+      Kind = Local->second.Kind;
+      return true;
+    }
+  }
   bool Found = false;
   if (Parts.count() == 1) {
     if (Find(Upper(SkemaOraZederi), Upper(FPackageName), U)) {
@@ -854,6 +877,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   if (ObjType == "column") {
     if (isUpdateSet && Part) R.PG = Part.text();
     R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
+  }
+  if (!FParentNames.empty() && NameParts(R.Ora) == 1) {
+    const std::string U = Upper(R.Ora);
+    if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
+      MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
   }
   if (inAnalizaElementLeft) return R;
   std::string Package, VarType, Initial;
@@ -1552,7 +1580,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
       if (!P.isElement()) continue;
       Params.PG += (Params.PG.empty() ? "" : ", ") + ChildText(P.firstChild("name"), "full_name") + " " +
-                   OraTypeToPG(ChildText(P.firstChild("datatype"), "value"));
+                   PGType(ChildText(P.firstChild("datatype"), "value"));
     }
     Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
   }
@@ -1806,6 +1834,15 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
+  // A block outside any routine declares the records of its query loops itself.
+  const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
+  const int Start = FPGOutput.count();
+  ++FBlockDepth;
+  struct Leave {
+    int& Depth;
+    ~Leave() { --Depth; }
+  } Leaving{FBlockDepth};
+  if (Outermost) FCursoareLoop.clear();
   if (const XmlNode D = B.firstChild("declaration_section")) {
     WriteBoth("DECLARE", "DECLARE");
     const bool Saved = FInBlockDeclare;
@@ -1835,6 +1872,13 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     }
   }
   WriteBoth("END; ", "END; ");
+  if (Outermost && FCursoareLoop.count() > 0) {
+    int At = Start;
+    if (B.firstChild("declaration_section")) ++At;
+    else FPGOutput.insert(At++, "DECLARE");
+    for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
+    FCursoareLoop.clear();
+  }
 }
 
 void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
@@ -2023,19 +2067,125 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
     // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
-    if (Local) FPGOutput.add(Name + " CONSTANT " + OraTypeToPG(Type) + PGDef + ";");
+    if (Local) FPGOutput.add(Name + " CONSTANT " + PGType(Type) + PGDef + ";");
     return;
   }
   FOraOutput.add(Name + " " + Type + OraDef + ";");
-  if (Local) FPGOutput.add(Name + " " + OraTypeToPG(Type) + PGDef + ";");
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + PGDef + ";");
 }
 
+namespace {
+
+// The text of a declaration split at its top-level commas.
+std::vector<std::string> SplitTopLevel(const std::string& Text) {
+  std::vector<std::string> Parts(1);
+  int Depth = 0;
+  bool Quoted = false;
+  for (char C : Text) {
+    if (C == '\'') Quoted = !Quoted;
+    if (!Quoted && C == '(') ++Depth;
+    if (!Quoted && C == ')') --Depth;
+    if (!Quoted && Depth == 0 && C == ',') {
+      Parts.emplace_back();
+      continue;
+    }
+    Parts.back() += C;
+  }
+  return Parts;
+}
+
+// A type written before its constraint and default: "NUMBER(5) NOT NULL := 0" gives "NUMBER(5)".
+std::string BareType(const std::string& Text) {
+  std::string T = Text;
+  for (const char* Tail : {":=", " DEFAULT ", " NOT NULL", " RANGE "}) {
+    const auto P = Upper(T).find(Tail);
+    if (P != std::string::npos) T = T.substr(0, P);
+  }
+  return Trim(T);
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::PGType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  auto It = FTypes.find(U);
+  if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
+    It = FTypes.find(U.substr(U.rfind('.') + 1));
+  if (It != FTypes.end()) return It->second;
+  if (StartsWith(NoBlanks(U), "BFILE")) {
+    MarkNotTranslated("BFILE type", FCurrentLine);
+    return "bytea";
+  }
+  return OraTypeToPG(OraType);
+}
+
+// A collection type becomes an array of its element type: nothing is written for it.
 void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const XmlNode D = aNode.firstChild("declare_nested_table_type");
   if (!D) return;
-  const std::string Line =
-      "TYPE " + ChildText(D, "full_name") + " IS TABLE OF " + ChildText(D.firstChild("element_type"), "value") + ";";
-  WriteBoth(Line, Line);
+  const std::string Name = ChildText(D, "full_name");
+  const std::string Element = ChildText(D.firstChild("element_type"), "value");
+  FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
+  const std::string UE = Upper(NoBlanks(Element));
+  const auto Row = UE.find("%ROWTYPE");
+  FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
+                                                  : PGType(Element)) +
+                        "[]";
+}
+
+// RECORD types become composite types, written before the routine that declares them (or in place for a
+// package); REF CURSOR, VARRAY and SUBTYPE declarations only name a PostgreSQL type.
+void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
+  std::string Text = Trim(ChildText(aNode, "type_declaration"));
+  FOraOutput.add(Text);
+  const std::string Line = NodeAttribute(aNode, "line");
+  if (!Text.empty() && Text.back() == ';') Text.pop_back();
+  const std::string U = Upper(Text);
+  const bool Subtype = StartsWith(U, "SUBTYPE");
+  std::size_t P = U.find_first_of(" \t\r\n");
+  const std::size_t NameStart = U.find_first_not_of(" \t\r\n", P);
+  const std::size_t NameEnd = U.find_first_of(" \t\r\n", NameStart);
+  if (NameStart == std::string::npos || NameEnd == std::string::npos) return MarkNotTranslated("type declaration", Line);
+  const std::string Name = Text.substr(NameStart, NameEnd - NameStart);
+  const std::size_t BodyStart = U.find_first_not_of(" \t\r\n", U.find_first_of(" \t\r\n", U.find_first_not_of(" \t\r\n", NameEnd)));
+  const std::string Body = BodyStart == std::string::npos ? "" : Trim(Text.substr(BodyStart));
+  const std::string UB = Upper(Body);
+  std::string& Target = FTypes[Upper(Name)];
+  if (Subtype) {
+    Target = PGType(BareType(Body));
+  } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
+    Target = "refcursor";
+  } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
+    const auto Of = UB.find(" OF ");
+    if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
+    Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
+  } else if (StartsWith(UB, "RECORD")) {
+    const auto Open = Body.find('('), Close = Body.rfind(')');
+    if (Open == std::string::npos || Close == std::string::npos || Close < Open)
+      return MarkNotTranslated("type declaration", Line);
+    std::string Fields;
+    for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
+      const std::string Field = Trim(F);
+      const auto Blank = Field.find_first_of(" \t\r\n");
+      if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
+      const std::string Type = BareType(Field.substr(Blank + 1));
+      // A composite type cannot take its field's type from a column.
+      if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+    }
+    std::string TypeName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
+                           (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
+    Target = TypeName;
+    if (!FTypesWritten.insert(Upper(TypeName)).second) return;
+    const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
+                               "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
+    if (!FCurrentFunctionName.empty()) FBeforeRoutine.add(Create);
+    else if (inGetInfoVarGlobale) FPGOutput_Analiza.add(Create);
+    else FPGOutput.add(Create);
+  } else {
+    FTypes.erase(Upper(Name));
+    MarkNotTranslated("type declaration", Line);
+  }
 }
 
 void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
@@ -2141,16 +2291,91 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     if (Count > 1) Lists.Ora += ",";
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
     if (AllInOut) {
-      Lists.PG += "," + Name + " INOUT " + OraTypeToPG(Type);
+      Lists.PG += "," + Name + " INOUT " + PGType(Type);
     } else {
       if (Count > 1) Lists.PG += ",";
-      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + OraTypeToPG(Type);
+      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type);
     }
     if (DV) Lists.PG += " default " + Def.PG;
   }
 }
 
 void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
+  PerformRoutine(aNode, true);
+}
+
+void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+  PerformRoutine(aNode, false);
+}
+
+// A routine defined inside another one (or inside a block) becomes a function of its own, written before the
+// routine that holds it and named after it; a top-level routine gets the functions and types its declarations need
+// written before it.
+void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
+  const bool Nested = !FCurrentFunctionName.empty() || FInBlockDeclare;
+  if (!Nested) {
+    FLocalRoutines.clear();
+    FBeforeRoutine.clear();
+    FRoutinePrefix.clear();
+    FParentNames.clear();
+    const int Start = FPGOutput.count();
+    IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+    for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
+    FBeforeRoutine.clear();
+    return;
+  }
+  struct Saved {
+    std::string FunctionName, Prefix, Line;
+    pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
+    std::map<std::string, std::string> DeclaredTypes;
+    std::set<std::string> ParentNames;
+    int LastAlias;
+    bool InBlockDeclare;
+  } S;
+  S.FunctionName = FCurrentFunctionName;
+  S.Prefix = FRoutinePrefix;
+  S.Line = FCurrentLine;
+  S.CursoareLoop.addStrings(FCursoareLoop);
+  S.IntoVarGlobale.addStrings(FIntoVarGlobale);
+  S.IntoSetters.addStrings(FIntoSetters);
+  S.Before.addStrings(FBeforeRoutine);
+  S.Output.addStrings(FPGOutput);
+  S.DeclaredTypes = FDeclaredTypes;
+  S.ParentNames = FParentNames;
+  S.LastAlias = FLastAlias;
+  S.InBlockDeclare = FInBlockDeclare;
+  // What the nested routine may not read: the variables and parameters of the routines around it.
+  for (const auto& [Name, Type] : FDeclaredTypes) FParentNames.insert(Name);
+  if (!S.FunctionName.empty()) FRoutinePrefix = S.Prefix + S.FunctionName + "_";
+  FPGOutput.clear();
+  FBeforeRoutine.clear();
+  FInBlockDeclare = false;
+  FCurrentFunctionName.clear();
+  IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+  pf::rtl::StringList Text;
+  Text.addStrings(FBeforeRoutine);
+  Text.addStrings(FPGOutput);
+  FPGOutput.clear();
+  FPGOutput.addStrings(S.Output);
+  FBeforeRoutine.clear();
+  FBeforeRoutine.addStrings(S.Before);
+  FBeforeRoutine.addStrings(Text);
+  FCurrentFunctionName = S.FunctionName;
+  FRoutinePrefix = S.Prefix;
+  FCurrentLine = S.Line;
+  FCursoareLoop.clear();
+  FCursoareLoop.addStrings(S.CursoareLoop);
+  FIntoVarGlobale.clear();
+  FIntoVarGlobale.addStrings(S.IntoVarGlobale);
+  FIntoSetters.clear();
+  FIntoSetters.addStrings(S.IntoSetters);
+  FDeclaredTypes = S.DeclaredTypes;
+  FParentNames = S.ParentNames;
+  FLastAlias = S.LastAlias;
+  FInBlockDeclare = S.InBlockDeclare;
+}
+
+void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FDeclaredTypes.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
@@ -2167,9 +2392,17 @@ void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
     return;
   }
   const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
-  FCurrentFunctionName = Name;
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
-  TStringResult Lists{"", "(KVZ_Result INOUT " + OraTypeToPG(OraTypeToPG(RetType))};
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  if (!HasBody) {
+    // A declaration (package header, forward declaration): the definition writes the function.
+    FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
+    const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
+    if (FRoutinePrefix.empty()) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
+    return;
+  }
+  FCurrentFunctionName = Name;
+  TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
   if (HasList) Lists.Ora = "(";
@@ -2178,14 +2411,14 @@ void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
   Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
   FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
+  if (FRoutinePrefix.empty()) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
+  else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   WriteRoutineBody(F);
 }
 
-void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FDeclaredTypes.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
@@ -2206,6 +2439,17 @@ void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
     return;
   }
   const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  if (!HasBody && !Standalone) {
+    // A declaration (package header, forward declaration): the definition writes the function.
+    FOraOutput.add("PROCEDURE " + Name + ";");
+    const XmlNode DL = P.firstChild("parameter_declaration_list");
+    int Params = 0, Outs = 0;
+    for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
+      if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
+    if (FRoutinePrefix.empty()) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    return;
+  }
   FCurrentFunctionName = Name;
   TStringResult Lists;
   int Count = 0, OutCount = 0;
@@ -2224,11 +2468,12 @@ void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
                  (HasBody || Standalone ? " IS" : ";"));
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
   FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName);
   FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  RecordRoutine(Name, Count, (Count == 1 && OutCount == 1) ? 2 : Count, "PROCEDURE");
+  const int PGParams = (Count == 1 && OutCount == 1) ? 2 : Count;
+  if (FRoutinePrefix.empty()) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
+  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   WriteRoutineBody(P);
 }
 

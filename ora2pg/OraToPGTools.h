@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,19 @@ private:
   pf::rtl::StringList FMarkers;    // constructs written as markers
   std::map<std::string, std::string> FDeclaredTypes;  // upper-case name -> Oracle type, current routine
   bool FInBlockDeclare = false;    // declarations of a nested block are written on PostgreSQL too
+  struct LocalRoutine {
+    std::string PGName;
+    int PGParams = 0;
+    std::string Kind;
+  };
+  std::map<std::string, LocalRoutine> FLocalRoutines;  // routines nested in the current top-level routine
+  std::map<std::string, std::string> FTypes;           // upper-case declared type name -> PostgreSQL type
+  std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
+  std::set<std::string> FReportedParentNames;
+  int FBlockDepth = 0;
+  std::set<std::string> FTypesWritten;  // composite types already created
+  std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
+  pf::rtl::StringList FBeforeRoutine;  // text the current top-level routine needs written before it
   std::string FAnswerFile;
   std::unique_ptr<pf::db::MemTable> FFunctiiSet;
   std::unique_ptr<pf::db::MemTable> FVarGlobale;
@@ -178,6 +192,13 @@ private:
   void PerformTableTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformAsignment(const pf::xml::XmlNode& aNode);
   void PerformCreateFunction(const pf::xml::XmlNode& aNode);
+  void PerformRoutine(const pf::xml::XmlNode& aNode, bool IsFunction);
+  void WriteFunction(const pf::xml::XmlNode& aNode);
+  void WriteProcedure(const pf::xml::XmlNode& aNode);
+  // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
+  // BFILE, which has no PostgreSQL counterpart, is marked.
+  std::string PGType(const std::string& OraType);
+  void PerformTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
   void PerformCreateView(const pf::xml::XmlNode& aNode);
   void PerformCreatePackage(const pf::xml::XmlNode& aNode);

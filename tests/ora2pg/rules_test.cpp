@@ -151,8 +151,9 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "  RAISE e_fail;\n"
       "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
       "END;\n");
+  // The block declares the record of its query loop.
   EXPECT_EQ(t.pg,
-            "BEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
+            "DECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
             "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
             "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
             "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
@@ -385,4 +386,64 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
     EXPECT_NE(t.FPGOutput.text().find(c.marker), std::string::npos) << c.oracle << "\n" << t.FPGOutput.text();
     EXPECT_EQ(t.Markers().count(), 1) << c.oracle;
   }
+}
+
+// Ordinary package bodies: nested routines, forward declarations, collection and record types, and the types
+// without a PostgreSQL name of the same spelling.
+TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
+  const Texts t = translate(
+      "PACKAGE BODY pk AS\n"
+      "  TYPE t_ids IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE r_doc IS RECORD (id NUMBER(10), nume VARCHAR2(30));\n"
+      "  PROCEDURE later(p IN NUMBER);\n"
+      "  FUNCTION f(p_raw IN RAW, p_blob IN BLOB, p_x IN XMLTYPE) RETURN BINARY_INTEGER IS\n"
+      "    v_ids t_ids;\n"
+      "    v_doc r_doc;\n"
+      "    FUNCTION twice(n NUMBER) RETURN NUMBER IS\n"
+      "    BEGIN\n"
+      "      RETURN n * 2;\n"
+      "    END;\n"
+      "    v_after NVARCHAR2(10);\n"
+      "  BEGIN\n"
+      "    RETURN twice(length(p_raw));\n"
+      "  END f;\n"
+      "  PROCEDURE later(p IN NUMBER) IS BEGIN NULL; END;\n"
+      "END pk;\n");
+  EXPECT_EQ(t.pg,
+            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric, nume varchar); EXCEPTION WHEN duplicate_object THEN NULL; "
+            "END $$;\r\n"
+            // The nested function comes first, named after its parent.
+            "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
+            "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
+            "\r\n\r\n"
+            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT NUMERIC,p_raw INOUT bytea,p_blob INOUT bytea,"
+            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids numeric[];\r\nv_doc r_doc;\r\nv_after varchar;\r\n"
+            "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
+            "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
+            // The forward declaration wrote nothing; the definition writes the function.
+            "\r\n\r\nCREATE OR REPLACE FUNCTION later\r\n(p IN numeric) RETURNS void AS\r\n$BODY$\r\nbegin\r\n"
+            "NULL;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n");
+}
+
+TEST(OraToPGRulesTest, ANestedRoutineReadingItsParentsVariableIsMarked) {
+  const Texts t = translate(
+      "PROCEDURE outer_p IS\n  v_total NUMBER := 0;\n  PROCEDURE add_one IS\n  BEGIN\n    v_total := v_total + 1;\n"
+      "  END;\nBEGIN\n  add_one;\nEND;\n",
+      false);
+  EXPECT_NE(t.pg.find("--<nested routine reading v_total of the routine around it> line 5"), std::string::npos)
+      << t.pg;
+}
+
+TEST(OraToPGRulesTest, OracleTypesAndTheirPostgreSQLNames) {
+  const std::pair<const char*, const char*> types[] = {
+      {"RAW(16)", "bytea"},          {"LONG RAW", "bytea"},       {"BLOB", "bytea"},
+      {"BINARY_INTEGER", "NUMERIC"}, {"SIMPLE_INTEGER", "NUMERIC"}, {"NVARCHAR2(20)", "varchar"},
+      {"NCLOB", "varchar"},          {"BINARY_DOUBLE", "double precision"}, {"BINARY_FLOAT", "real"},
+      {"XMLTYPE", "xml"},            {"SYS.XMLTYPE", "xml"},      {"LONG", "text"},
+      {"TIMESTAMP WITH LOCAL TIME ZONE", "timestamptz"}, {"INTERVAL DAY TO SECOND", "interval"},
+      {"NCHAR(2)", "CHAR(2)"}};
+  for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
+  // BFILE has no PostgreSQL counterpart: marked.
+  const Texts t = translate("FUNCTION f(b BFILE) RETURN NUMBER IS BEGIN RETURN 1; END;", false);
+  EXPECT_NE(t.pg.find("--<BFILE type>"), std::string::npos) << t.pg;
 }
