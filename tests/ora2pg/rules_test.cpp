@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ora2pg/OraToPGTools.h"
 #include "oraparser.h"
@@ -446,4 +447,36 @@ TEST(OraToPGRulesTest, OracleTypesAndTheirPostgreSQLNames) {
   // BFILE has no PostgreSQL counterpart: marked.
   const Texts t = translate("FUNCTION f(b BFILE) RETURN NUMBER IS BEGIN RETURN 1; END;", false);
   EXPECT_NE(t.pg.find("--<BFILE type>"), std::string::npos) << t.pg;
+}
+
+// Every way the grammar nests is bounded: deep text is refused with the nesting error, never by the stack.
+TEST(OraParserTest, EveryKindOfNestingIsBounded) {
+  const auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::function<std::string(int)> kinds[] = {
+      [&](int n) { return "SELECT " + repeat("(", n) + "1" + repeat(")", n) + " FROM dual"; },
+      [&](int n) { return repeat("BEGIN ", n) + "NULL; " + repeat("END; ", n); },
+      [&](int n) { return repeat("PROCEDURE p IS ", n) + repeat("BEGIN NULL; END; ", n); },
+      [&](int n) { return "x := " + repeat("- ", n) + "1;"; },
+      [&](int n) { return "x := " + repeat("NOT ", n) + "1;"; },
+      [&](int n) { return "SELECT 1 FROM dual WHERE " + repeat("EXISTS (SELECT 1 FROM dual WHERE ", n) + "1 = 1" +
+                          repeat(")", n); },
+      [&](int n) { return "x := " + repeat("CASE WHEN a THEN ", n) + "1" + repeat(" END", n) + ";"; },
+      [&](int n) { return repeat("IF a THEN ", n) + "NULL;" + repeat(" END IF;", n); },
+      [&](int n) { return "p(" + repeat("f(", n) + "1" + repeat(")", n) + ");"; },
+  };
+  for (const auto& kind : kinds) {
+    EXPECT_NO_THROW(kvz::oraparser::toXml(kind(60))) << kind(2);
+    for (const int depth : {300, 100000}) {
+      try {
+        kvz::oraparser::toXml(kind(depth));
+        ADD_FAILURE() << "no error for " << kind(2);
+      } catch (const kvz::oraparser::ParseError& e) {
+        EXPECT_EQ(e.reason(), "nesting deeper than 255 levels") << kind(2);
+      }
+    }
+  }
 }

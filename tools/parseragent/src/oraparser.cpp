@@ -78,7 +78,7 @@ inline constexpr bool kNests<g::query_expr> = true;
 template <>
 inline constexpr bool kNests<g::stmt> = true;
 template <>
-inline constexpr bool kNests<g::decl_item> = true;
+inline constexpr bool kNests<g::routine_body> = true;
 template <>
 inline constexpr bool kNests<g::neg> = true;
 template <>
