@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "pf/db/connection.h"
@@ -658,7 +659,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     inAnalizaElementLeft = false;
     R.Ora += L.Ora;
     if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t")
-      R.PG += Contains(Upper(L.PG), "COALESCE") ? L.PG : "coalesce(" + L.PG + ",'')";
+      R.PG += Contains(Upper(L.PG), "COALESCE") ? L.PG : "coalesce(" + AsDeclaredText(Left, L.PG) + ",'')";
     else
       R.PG += L.PG;
   }
@@ -671,12 +672,10 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     } else if (NodeAttribute(Right, "expr_type") == "simple_constant_t" || Op != "||") {
       R.PG += " " + Op + " " + E.PG;
     } else {
-      std::string Typed = E.PG;
+      std::string Typed = AsDeclaredText(Right, E.PG);
       // Only a value known to be a date gets the date format; a name that merely looks like one (v_userdata) may
       // hold text, which To_Char refuses at run time.
-      if (IsDeclaredDate(Right)) {
-        Typed = "To_Char(" + E.PG + ",'dd.mm.yyyy')";
-      } else {
+      if (Typed == E.PG) {
         for (const char* Frag : {"DATA", "COD", "RECID", "NR", "ZILE"})
           if (Contains(UR, Frag)) {
             Typed = E.PG + "::varchar ";
@@ -909,11 +908,17 @@ void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::st
   FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
 }
 
-bool TOracleToPostGre::IsDeclaredDate(const XmlNode& Expr) const {
-  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return false;
+std::string TOracleToPostGre::AsDeclaredText(const XmlNode& Expr, const std::string& PG) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return PG;
   const XmlNode C = Expr.firstChild("column_referenced_expr");
   const auto It = FDeclaredTypes.find(Upper(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name")));
-  return It != FDeclaredTypes.end() && (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP"));
+  if (It == FDeclaredTypes.end()) return PG;
+  if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return "To_Char(" + PG + ",'dd.mm.yyyy')";
+  bool Scale = false;
+  const bool Numeric = IsNumericType(It->second, Scale) || StartsWith(OraTypeToPG(It->second), "NUMERIC") ||
+                       OraTypeToPG(It->second) == "double precision" || OraTypeToPG(It->second) == "real";
+  // Concatenation takes text; '' in place of a missing number would not be one.
+  return Numeric ? PG + "::varchar" : PG;
 }
 
 // --- aliases, tables and queries ------------------------------------------------------------------------------
@@ -1671,6 +1676,11 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
     WriteBoth("END LOOP;", "END LOOP;");
   } else if (const XmlNode L = aNode.firstChild("for_range_loop_statement")) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
+    // The index of the loop is an integer inside it.
+    const auto Shadowed = FDeclaredTypes.find(Upper(Var));
+    const std::optional<std::string> Before =
+        Shadowed == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(Shadowed->second);
+    RecordDeclaredType(Var, "PLS_INTEGER");
     const XmlNode B = L.firstChild("bounds_clause");
     const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
     const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
@@ -1683,6 +1693,8 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
                 "FOR " + Var + " IN " + Lo.PG + ".." + Hi.PG + " LOOP");
     if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");
+    if (Before) FDeclaredTypes[Upper(Var)] = *Before;
+    else FDeclaredTypes.erase(Upper(Var));
   } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     const TStringResult Args = CursorArguments(L);

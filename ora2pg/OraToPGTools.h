@@ -160,8 +160,9 @@ private:
   // A construct without a rule: its marker in both texts, and the entry of Markers.
   void MarkNotTranslated(const std::string& What, const std::string& Line);
   TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
-  // True for a simple name that the routine being written declared (or took as a parameter) as a date.
-  bool IsDeclaredDate(const pf::xml::XmlNode& Expr) const;
+  // The text form of an operand of ||: a simple name the routine declared (or took as a parameter) as a date gets
+  // the date format, one declared as a number a cast; anything else stays PG.
+  std::string AsDeclaredText(const pf::xml::XmlNode& Expr, const std::string& PG) const;
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
   // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.

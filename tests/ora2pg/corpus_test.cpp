@@ -7,6 +7,8 @@
 // A package case adds <name>.pks (the package header, as Oracle tools name it; <name>.sql is then its body) and
 // may add <name>.known (lines "PACKAGE;FUNCTION;Oracle parameters;PostgreSQL parameters;FUNCTION or PROCEDURE"): the routines the
 // harvest of the Oracle schema would have recorded, so that calls to them are translated as known functions.
+// A case whose text holds constructs without a PostgreSQL rule adds <name>.incomplete: the markers the translator
+// must report, one a line; the rest of its translation must still be created whole and run.
 
 #include <gtest/gtest.h>
 
@@ -109,18 +111,23 @@ void LoadKnownFunctions(TOracleToPostGre& t, const fs::path& p) {
 std::string Translate(const fs::path& sql) {
   TOracleToPostGre t;
   t.SkemaOraZederi = "ZEDERI";
-  fs::path spec = sql, known = sql;
+  fs::path spec = sql, known = sql, incomplete = sql;
   spec.replace_extension(".pks");
   known.replace_extension(".known");
+  incomplete.replace_extension(".incomplete");
+  std::vector<std::string> markers;
+  if (fs::exists(incomplete)) markers = pf::rtl::StringList(readFile(incomplete)).toVector();
   if (fs::exists(known)) LoadKnownFunctions(t, known);
   if (fs::exists(spec)) {
     const std::string specText = readFile(spec);
-    EXPECT_TRUE(t.OraPackageToPGFunctions(PackageName(specText), "ZEDERI", pf::rtl::StringList(specText),
-                                          pf::rtl::StringList(readFile(sql))));
+    EXPECT_EQ(t.OraPackageToPGFunctions(PackageName(specText), "ZEDERI", pf::rtl::StringList(specText),
+                                        pf::rtl::StringList(readFile(sql))),
+              markers.empty());
   } else {
     EXPECT_TRUE(t.OracleToXmlByClipBoard(pf::rtl::StringList(readFile(sql)), false));
-    EXPECT_TRUE(t.XmlToPostgres());
+    EXPECT_EQ(t.XmlToPostgres(), markers.empty());
   }
+  EXPECT_EQ(t.Markers().toVector(), markers);
   return t.FPGOutput.text();
 }
 
