@@ -24,6 +24,7 @@
 #include "pf/os/ipc.h"
 #include "pf/os/process.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/ui/extctrls.h"
 
 using pf::xml::XmlNode;
 
@@ -800,33 +801,31 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "case_t") {
     const XmlNode C = aNode.firstChild("case_expr");
     if (!C) return R;
-    R.Ora = R.PG = "CASE ";
-    if (const XmlNode In = C.firstChild("input_expression")) {
-      const TStringResult E = GetExpression(In, false);
-      R.Ora += E.Ora + " ";
-      R.PG += E.PG + " ";
-    }
+    TStringResult Selector, Whens, Else;
+    if (const XmlNode In = C.firstChild("input_expression")) Selector = GetExpression(In, false);
     for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+      if (W.name() == "else_expression") Else = GetExpression(W, false);
       if (W.name() != "when_then_clause") continue;
-      const TStringResult S = GetExpression(W.firstChild("search_expression"), false);
+      const TStringResult S = GetCondition(W.firstChild("search_expression"));
       const TStringResult X = GetExpression(W.firstChild("result_expression"), false);
-      R.Ora += " WHEN " + S.Ora + " THEN " + X.Ora;
-      R.PG += " WHEN " + S.PG + " THEN " + X.PG;
+      if (S.Ora.empty() && X.Ora.empty()) continue;
+      Whens.Ora += " WHEN " + S.Ora + " THEN " + X.Ora + "\r\n";
+      Whens.PG += " WHEN " + S.PG + " THEN " + X.PG + "\r\n";
     }
-    if (const XmlNode E = C.firstChild("else_expression")) {
-      const TStringResult X = GetExpression(E, false);
-      R.Ora += " ELSE " + X.Ora;
-      R.PG += " ELSE " + X.PG;
+    R = {"CASE " + Selector.Ora + "\r\n" + Whens.Ora, "CASE " + Selector.PG + "\r\n" + Whens.PG};
+    if (!Else.Ora.empty()) {
+      R.Ora += " ELSE " + Else.Ora;
+      R.PG += " ELSE " + Else.PG;
     }
-    R.Ora += " END";
-    R.PG += " END";
+    R.Ora += "\r\n END ";
+    R.PG += "\r\n END ";
     return R;
   }
   if (T == "arithmetic_minus_t" || T == "arithmetic_plus_t" || T == "arithmetic_times_t" ||
       T == "arithmetic_divide_t" || T == "arithmetic_modulo_t")
     return Binary("binary_expr", "", false);
   if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
-    const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior";
+    const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
     R = Binary("unary_expr", "", false);
     return {Op + R.Ora, Op + R.PG};
   }
@@ -862,6 +861,37 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
   return R;
 }
 
+std::string TOracleToPostGre::PackageGetterShortcut(const std::string& Routine) {
+  const std::string F = Upper(Routine);
+  static const std::pair<const char*, const char*> Known[] = {
+      {"PKG_GLOBALS_GETANLUCRU", "PKG_GLOBALS.ANLUCRU"},
+      {"PKG_GLOBALS_GETLUNALUCRU", "PKG_GLOBALS.LUNALUCRU"},
+      {"PKG_GLOBALS_GETUSERID", "PKG_GLOBALS.USERID"},
+      {"PKG_GLOBALS_GETSUBUNITATE", "PKG_GLOBALS.SUBUNITATE"},
+      {"PKG_CARNETEDOC_GETMACHETACURENTA", "PKG_CARNETEDOC.MACHETACURENTA"}};
+  for (const auto& [Name, Setting] : Known)
+    if (Contains(F, Name)) return "current_setting('" + std::string(Setting) + "', true)::numeric";
+  pf::rtl::StringList P;
+  SplitByChar(F, '_', P);
+  if (P.count() <= 2 || P[0] != "PKG" || !StartsWith(P[2], "GET")) return {};
+  std::string Variable = P[2];
+  for (int I = 3; I < P.count(); ++I) Variable += (I >= 4 ? "_" : "") + P[I];
+  Variable = ReplaceFirstCI(Variable, "GET", "");
+  const std::string Package = P[0] + "_" + P[1];
+  if (!FFunctii) return {};
+  // The getter's row is found by the variable it reads; only a real getter (two parameters) qualifies.
+  for (FFunctii->first(); !FFunctii->eof(); FFunctii->next()) {
+    if (FFunctii->fieldByName("NumeSkema").asString() != Upper(SkemaOraZederi) ||
+        FFunctii->fieldByName("NumePacket").asString() != Package ||
+        FFunctii->fieldByName("NumeVarGlobala").asString() != Variable)
+      continue;
+    if (FFunctii->fieldByName("PGParams").asInteger() != 2) return {};
+    return "current_setting('" + Package + "." + Variable + "', true)" +
+           (Contains(FFunctii->fieldByName("TipData").asString(), "NUMBER") ? "::numeric" : "");
+  }
+  return {};
+}
+
 TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdateSet) {
   TStringResult R;
   const XmlNode C = aNode.firstChild("column_referenced_expr");
@@ -895,7 +925,10 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
     const std::string CallText = PadCallArguments(PGName + "()", PGParams, Kind);
-    R.PG = Statement ? "PERFORM " + CallText : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
+    const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
+    R.PG = Statement           ? "PERFORM " + CallText
+           : !Getter.empty()   ? Getter
+                               : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
   }
@@ -2679,6 +2712,17 @@ std::vector<std::string> ObjectNames(pf::db::Connection& C, const std::string& S
 
 }  // namespace
 
+// The gauge of a harvest pass runs from 1 to the number of objects; a pass without objects leaves it empty (a range
+// from 1 to 0 is none the gauge can take).
+void TOracleToPostGre::StartGauge(int Count) {
+  if (!aGauge) return;
+  aGauge->setMinValue(0);
+  aGauge->setProgress(0);
+  aGauge->setMaxValue(std::max(Count, 1));
+  aGauge->setMinValue(Count > 0 ? 1 : 0);
+  aGauge->setProgress(0);
+}
+
 bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi) {
   inGetInfoFunctiiKVZ = true;
   SkemaOra = SkemaZederi;
@@ -2694,7 +2738,9 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
     const std::vector<std::string> Packages =
         ObjectNames(C, "select * from user_objects where upper(object_type) ='PACKAGE BODY' AND object_name not like "
                        "'%xxLIST%' ORDER BY OBJECT_NAME");
+    StartGauge(static_cast<int>(Packages.size()));
     for (const std::string& Name : Packages) {
+      if (aGauge) aGauge->addProgress(1);
       DataProcessMessages();
       FPackageName = Name;
       while (FVarGlobale->recordCount() > 0) {
@@ -2713,7 +2759,9 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
     const std::vector<std::string> Routines =
         ObjectNames(C, "select * from user_objects where upper(object_type) ='FUNCTION' OR upper(object_type) "
                        "='PROCEDURE' ORDER BY OBJECT_NAME");
+    StartGauge(static_cast<int>(Routines.size()));
     for (const std::string& Name : Routines) {
+      if (aGauge) aGauge->addProgress(1);
       DataProcessMessages();
       FPackageName.clear();
       pf::rtl::StringList Source;

@@ -19,6 +19,9 @@ class MemTable;
 namespace pf::rtl {
 class Component;
 }
+namespace pf::ui {
+class Gauge;
+}
 
 // The Oracle and the PostgreSQL text of one translated fragment.
 struct TStringResult {
@@ -117,6 +120,8 @@ public:
   std::string SkemaOra;
   std::string SkemaOraZederi;
   std::string DataBaseOra;
+  // Progress of the harvest, one step per package and per routine; may stay unset.
+  pf::ui::Gauge* aGauge = nullptr;
 
 private:
   bool inAnalizaElementLeft = false;
@@ -155,6 +160,10 @@ private:
   void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                      const std::string& Initial, bool Setter, bool Record);
   void WriteIntoSetters();
+  void StartGauge(int Count);
+  // The current_setting read that stands for a call of a known package getter F without arguments; empty when F is
+  // no getter the tables know.
+  std::string PackageGetterShortcut(const std::string& Routine);
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
   // A construct without a rule: its marker in both texts, and the entry of Markers.

@@ -24,6 +24,7 @@
 #include "pf/os/ipc.h"
 #include "pf/rtl/value.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/ui/extctrls.h"
 
 namespace fs = std::filesystem;
 
@@ -439,4 +440,39 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
   const std::string where = "\rERROR at line 1, column 6: syntax error at \"is not PL/SQL\"";
   EXPECT_EQ(messages_, (std::vector<std::string>{"Eroare Oracle_To_XML la conversie body pachet PKG_BAD" + where,
                                                  "Eroare conversie in XML la packetul\r\rPKG_BAD" + where}));
+}
+
+// The harvest's gauge: one step per object of each pass; an empty schema leaves it empty and the harvest succeeds.
+TEST_F(BridgeTest, TheHarvestAdvancesItsGaugeAndTakesAnEmptySchema) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  for (const bool empty : {false, true}) {
+    pf::db::registerDriver("ORA", [empty] {
+      auto d = std::make_unique<pf::db::FakeDriver>("ORA");
+      d->answer("object_type\\) ='PACKAGE BODY'", TextRows("OBJECT_NAME", {}));
+      d->answer("object_type\\) ='FUNCTION' OR",
+                TextRows("OBJECT_NAME", empty ? std::vector<std::string>{} : std::vector<std::string>{"F_A", "F_B"}));
+      d->answer("upper\\(name\\) = 'F_A'", TextRows("TEXT", {"PROCEDURE f_a IS BEGIN NULL; END;"}));
+      d->answer("upper\\(name\\) = 'F_B'", TextRows("TEXT", {"PROCEDURE f_b IS BEGIN NULL; END;"}));
+      return d;
+    });
+    for (const bool withGauge : {false, true}) {
+      pf::ui::Gauge gauge(nullptr);
+      TOracleToPostGre t;
+      t.DataBaseOra = "ZED";
+      if (withGauge) t.aGauge = &gauge;
+      EXPECT_TRUE(t.GetInfoFunctiiKVZ("ZEDERI", "secret")) << empty << withGauge;
+      EXPECT_EQ(t.FFunctii->recordCount(), empty ? 0 : 2);
+      if (withGauge) {
+        EXPECT_EQ(gauge.minValue(), empty ? 0 : 1);
+        EXPECT_EQ(gauge.maxValue(), empty ? 1 : 2);
+        EXPECT_EQ(gauge.progress(), empty ? 0 : 2);
+      }
+    }
+    pf::db::unregisterDriver("ORA");
+  }
+  agent.stop();
+  serving.join();
+  EXPECT_TRUE(messages_.empty());
 }

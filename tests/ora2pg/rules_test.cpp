@@ -73,8 +73,10 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
        "PERFORM p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));"},
       {"p(CASE WHEN a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
-       "p(CASE  WHEN  a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
-       "PERFORM p(CASE  WHEN  a = 1 THEN 'x' ELSE 'y' END, p_x => 1);"},
+       "p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);",
+       "PERFORM p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);"},
+      {"p(CASE k WHEN 1 THEN 'x' END);", "p(CASE k\r\n WHEN 1 THEN 'x'\r\n\r\n END );",
+       "PERFORM p(CASE k\r\n WHEN 1 THEN 'x'\r\n\r\n END );"},
       {"p(a IN (1, 2) AND b IS NOT NULL OR c NOT LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "PERFORM p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);"},
@@ -321,7 +323,7 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
        "BEGIN \r\nIF x IS NULL \r\nTHEN  \r\nRETURN;\r\nEND IF;\r\nPERFORM p(x);\r\nEND; "},
       // LIKE keeps its ESCAPE.
       {"p(CASE WHEN a LIKE 'x!%' ESCAPE '!' THEN 1 END);",
-       "PERFORM p(CASE  WHEN a LIKE 'x!%' ESCAPE '!' THEN 1 END);"},
+       "PERFORM p(CASE \r\n WHEN a LIKE 'x!%' ESCAPE '!' THEN 1\r\n\r\n END );"},
       // ORDER BY and FOR UPDATE after a parenthesised query.
       {"(SELECT a FROM t) ORDER BY 1", "SELECT a\r\nFROM t\r\nORDER BY \r\n  1 ;"},
       {"SELECT a FROM t UNION (SELECT b FROM u) ORDER BY 1",
@@ -479,4 +481,30 @@ TEST(OraParserTest, EveryKindOfNestingIsBounded) {
       }
     }
   }
+}
+
+// The expression analysers' own forms: PRIOR with its blank, CASE lines, and known package getters read as settings.
+TEST(OraToPGRulesTest, ExpressionAnalysers) {
+  EXPECT_NE(translate("SELECT id FROM t START WITH id = 1 CONNECT BY PRIOR id = parent_id").pg.find("prior id ="),
+            std::string::npos);
+  // A CASE whose WHEN clauses are all empty writes CASE, its ELSE and END.
+  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement><expression "
+                 "expr_type=\"case_t\"><case_expr><when_then_clause/><else_expression expr_type=\"simple_constant_t\">"
+                 "<constant_expr><literal><value>0</value></literal></constant_expr></else_expression></case_expr>"
+                 "</expression></plsql_basic_statement></statement></r>")
+                .pg,
+            "CASE \r\n ELSE 0\r\n END ;\r\n");
+  TOracleToPostGre t;
+  t.SkemaOraZederi = "ZEDERI";
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_GLOBALS", "GETANLUCRU", "GetAnLucru", 0, 2, "FUNCTION", 1,
+                            pf::rtl::Value::null(), pf::rtl::Value::null()});
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "GET_COD_ART", "Get_Cod_Art", 0, 2, "FUNCTION", 0,
+                            pf::rtl::Value("COD_ART"), pf::rtl::Value("VARCHAR2(20)")});
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "GETNR", "GetNr", 0, 2, "FUNCTION", 0, pf::rtl::Value("NR"),
+                            pf::rtl::Value("NUMBER")});
+  t.SetXmlText(kvz::oraparser::toXml("v := PKG_GLOBALS.GETANLUCRU;\nw := pkg_x.get_cod_art;\nn := pkg_x.getnr;"));
+  ASSERT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.FPGOutput.text(),
+            "v := current_setting('PKG_GLOBALS.ANLUCRU', true)::numeric;\r\n"
+            "w := current_setting('PKG_X.COD_ART', true);\r\nn := current_setting('PKG_X.NR', true)::numeric;\r\n");
 }
