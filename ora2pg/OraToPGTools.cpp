@@ -387,6 +387,10 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
   if (Type == "sst_casestmt") return PerformCaseStmt(aNode);
   if (Type == "sstl_raisestmt") return WriteBoth("raise;", "raise;");
+  // DDL, triggers and object types are recognised; no rule writes them.
+  if (Type == "sst_ddl") return MarkNotTranslated(NodeAttribute(aNode, "kind"), NodeAttribute(aNode, "line"));
+  if (Type == "sst_createtrigger") return MarkNotTranslated("CREATE TRIGGER", NodeAttribute(aNode, "line"));
+  if (Type == "sst_createtype") return MarkNotTranslated("CREATE TYPE", NodeAttribute(aNode, "line"));
   // Statement kinds without a rule leave a marker naming them and their line, and the walk reports the text as not
   // translated: nothing is dropped silently.
   MarkNotTranslated(Type, NodeAttribute(aNode, "line"));
@@ -579,6 +583,34 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
     }
+    if (UName == "LISTAGG" && Args.size() == 1) R.PG.insert(R.PG.size() - 1, ", ''");
+    if (const XmlNode WG = Call.firstChild("within_group")) {
+      // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
+      TStringResult Order;
+      for (XmlNode I = WG.firstChild("order_by_clause").firstChild("order_by_item"); I; I = I.nextSibling()) {
+        if (I.name() != "order_by_item") continue;
+        const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+        std::string O = NodeAttribute(I, "sort_order");
+        if (O == "none") O.clear();
+        Order.Ora += (Order.Ora.empty() ? "" : ", ") + K.Ora + (O.empty() ? "" : " " + O);
+        Order.PG += (Order.PG.empty() ? "" : ", ") + K.PG + (O.empty() ? "" : " " + O);
+      }
+      R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
+      R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
+    }
+    // A collection variable of the routine read by index: an array element.
+    const auto Declared = FDeclaredTypes.find(UName);
+    const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
+                         PGType(Declared->second).size() > 2 &&
+                         PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
+    if (Element) R.PG = Name + "[" + Args[0] + "]";
+    for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
+      if (M.name() != "member_tail") continue;
+      R.Ora += M.text();
+      if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
+      else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
+    }
+    if (Element) return R;
     if (Known) {
       const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
@@ -752,6 +784,13 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (T == "in_t") return Binary("in_expr", "IN", false);
+  if (T == "is_empty_t") {
+    // A collection is an array: empty when it has no elements.
+    const XmlNode E = aNode.firstChild("is_empty_expr");
+    const TStringResult X = GetExpression(E.firstChild("first_expr"), false);
+    const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
+    return {X.Ora + (Not ? " IS NOT EMPTY" : " IS EMPTY"), "cardinality(" + X.PG + (Not ? ") > 0" : ") = 0")};
+  }
   if (T == "assignment_t") return Binary("assignment_expr", "=", true);
   if (StartsWith(T, "logical")) {
     if (T == "logical_not_t") {
@@ -1183,6 +1222,13 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
   return R;
 }
 
+// TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
+TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
+  const std::string Text = ChildText(Ref, "source_text");
+  MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
+  return {Text, Text};
+}
+
 TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
   TStringResult R;
   std::string Word = NodeAttribute(aNode, "type");
@@ -1193,6 +1239,7 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     const std::string T = NodeAttribute(F, "type");
     if (T == "objectname") Add(R, GetTableReference(F.firstChild("named_table_reference"), Alias));
     else if (T == "subquery") Add(R, GetSubqueryReference(F));
+    else if (T == "collection" || T == "document") Add(R, UnruledTable(F));
     else Add(R, GetJoin(F));
   }
   if (const XmlNode S = aNode.firstChild("second_table_reference")) {
@@ -1201,12 +1248,20 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     R.PG += "\r\n" + Keyword;
     if (T == "objectname") Add(R, GetTableReference(S.firstChild("named_table_reference"), Alias));
     else if (T == "subquery") Add(R, GetSubqueryReference(S));
+    else if (T == "collection" || T == "document") Add(R, UnruledTable(S));
     else Add(R, GetJoin(S));
   }
   if (const XmlNode C = aNode.firstChild("join_condition")) {
     const TStringResult X = GetCondition(C);
     R.Ora += " ON " + X.Ora;
     R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
+  }
+  if (const XmlNode U = aNode.firstChild("using_columns")) {
+    std::string Cols;
+    for (XmlNode O = U.firstChild("objectName"); O; O = O.nextSibling())
+      if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
+    R.Ora += " USING (" + Cols + ")";
+    R.PG += " USING (" + Cols + ")";
   }
   return R;
 }
@@ -1330,6 +1385,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
             Add(From, GetJoin(Ref.firstChild("joined_table")));
           } else if (T == "subquery") {
             Add(From, GetSubqueryReference(Ref));
+          } else {
+            Add(From, UnruledTable(Ref));
           }
         }
       }
@@ -2256,7 +2313,18 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
                   Right.PG + ")::varchar" + ",false);");
     return;
   }
-  FPGOutput.add(Left.PG + " := " + Right.PG + ";");
+  std::string Target = Left.PG;
+  if (const auto Open = Target.find('('); Open != std::string::npos) {
+    // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
+    const auto Close = Target.find(')', Open);
+    const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
+    const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
+    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0)
+      Target = Target.substr(0, Open) + "[" + Target.substr(Open + 1, Close - Open - 1) + "]" + Target.substr(Close + 1);
+    else
+      MarkNotTranslated("assignment to " + Left.Ora, FCurrentLine);
+  }
+  FPGOutput.add(Target + " := " + Right.PG + ";");
   if (StartsWith(Upper(Right.PG), "(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT"))
     RetypeDeclaredVariable(Left.PG, "character varying");
 }

@@ -181,6 +181,7 @@ private:
   template <class BothFn>
   void TrailingClauses(const pf::xml::XmlNode& QueryExpr, BothFn& Both);
   TStringResult GetJoin(const pf::xml::XmlNode& aNode);
+  TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
   // Statement handlers.
   void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
   void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);

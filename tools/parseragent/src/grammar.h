@@ -98,6 +98,7 @@ KVZ_KW(k_on, "on")
 KVZ_KW(k_open, "open")
 KVZ_KW(k_or, "or")
 KVZ_KW(k_order, "order")
+KVZ_KW(k_trigger, "trigger")
 KVZ_KW(k_out, "out")
 KVZ_KW(k_outer, "outer")
 KVZ_KW(k_over, "over")
@@ -227,18 +228,25 @@ struct extract_call : seq<k_extract, lpar, time_field, _, k_from, expr, rpar> {}
 struct all_columns : tok<'*'> {};
 struct named_arg : seq<ident, _, string<'=', '>'>, _, expr> {};
 struct distinct_arg : seq<sor<k_distinct, k_all>, expr> {};
-struct call_arg : sor<named_arg, all_columns, distinct_arg, expr> {};
+// LISTAGG's ON OVERFLOW clause only acts where Oracle's result length is exceeded: it is read and left out.
+struct on_overflow : seq<k_on, word<TAO_PEGTL_ISTRING("overflow")>, _, sor<word<TAO_PEGTL_ISTRING("error")>, seq<word<TAO_PEGTL_ISTRING("truncate")>, _, opt<str_lit, _>, opt<sor<k_with, word<TAO_PEGTL_ISTRING("without")>>, _, word<TAO_PEGTL_ISTRING("count")>>>>, _> {};
+struct call_arg : sor<named_arg, all_columns, distinct_arg, seq<expr, opt<on_overflow>>> {};
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, rpar> {};
 struct keep_first : k_first {};
 struct keep_last : k_last {};
 struct keep_clause : seq<k_keep, lpar, k_dense_rank, sor<keep_first, keep_last>, order_by_clause, rpar> {};
 struct over_clause : seq<k_over, lpar, opt<k_partition, k_by, expr_list>, opt<order_by_clause>, rpar> {};
 struct call_name : seq<name> {};
-struct func_call : seq<call_name, _, call_args, opt<keep_clause>, opt<over_clause>> {};
+// x(i).field, f(a).m(): what follows a call's arguments.
+struct member_tail : seq<one<'.'>, any_ident, _, opt<call_args>> {};
+struct within_group : seq<word<TAO_PEGTL_ISTRING("within")>, _, k_group, lpar, order_by_clause, rpar> {};
+struct func_call : seq<call_name, _, call_args, star<member_tail>, opt<within_group>, opt<keep_clause>,
+                       opt<over_clause>> {};
 
 struct outer_join_mark : seq<lpar, one<'+'>, _, rpar> {};
 struct name_ref : seq<sor<bind_name, name>, _, opt<outer_join_mark>> {};
 struct typed_lit : seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit> {};
+struct multiset_expr : seq<word<TAO_PEGTL_ISTRING("multiset")>, _, subquery> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
@@ -296,9 +304,39 @@ struct query_ahead {
 };
 struct paren_primary : sor<seq<query_ahead, subquery>, paren_expr> {};
 
+// A parenthesised text read whole without recursion (quoted texts and names skipped), for clauses this grammar only
+// recognises; unbalanced text does not match.
+struct balanced_parens {
+  using rule_t = balanced_parens;
+  using subs_t = type_list<>;
+  template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
+            class ParseInput, class... States>
+  static bool match(ParseInput& in, States&&...) {
+    const char* p = in.current();
+    const char* end = in.end();
+    if (p == end || *p != '(') return false;
+    long depth = 0;
+    for (const char* q = p; q < end; ++q) {
+      if (*q == '\'' || *q == '"') {
+        const char quote = *q;
+        for (++q; q < end && *q != quote; ++q) {
+        }
+        if (q == end) return false;
+      } else if (*q == '(') {
+        ++depth;
+      } else if (*q == ')' && --depth == 0) {
+        in.bump(static_cast<std::size_t>(q + 1 - p));
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 struct primary
     : sor<seq<at<one<'('>>, paren_primary>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
           seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
+          seq<at<word<TAO_PEGTL_ISTRING("multiset")>>, multiset_expr>,
           seq<at<name_peek, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
@@ -319,7 +357,10 @@ struct in_tail : seq<opt<not_flag>, k_in, paren_primary> {};
 struct like_tail : seq<opt<not_flag>, k_like, additive, opt<k_escape, additive>> {};
 struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {};
 struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
-struct predicate : seq<additive, opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail>>> {};
+struct empty_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("empty")>, _> {};
+struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens, _> {};
+struct predicate
+    : seq<additive, opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, is_of_tail>>> {};
 struct exists_pred : seq<k_exists, subquery> {};
 struct bool_factor;
 struct negation : seq<k_not, bool_factor> {};
@@ -344,10 +385,15 @@ struct into_list : seq<opt<k_bulk, k_collect>, k_into, list<expr, comma>> {};
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
 struct subquery_table : seq<subquery, opt<not_at<reserved>, alias>> {};
-struct table_primary : sor<subquery_table, named_table> {};
+// TABLE(collection) and XMLTABLE / JSON_TABLE in FROM: recognised; the translator has no rule for them.
+struct collection_table : seq<k_table, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+struct document_table : seq<sor<word<TAO_PEGTL_ISTRING("xmltable")>, word<TAO_PEGTL_ISTRING("json_table")>>, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+struct table_primary : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
 struct join_cond : seq<expr> {};
-struct join : seq<opt<join_kind>, k_join, table_primary, opt<k_on, join_cond>> {};
+struct column_list;
+struct join_using : seq<k_using, column_list> {};
+struct join : seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>> {};
 struct table_ref : seq<table_primary, star<join>> {};
 struct from_clause : seq<k_from, list<table_ref, comma>> {};
 struct where_clause : seq<k_where, expr> {};
@@ -355,7 +401,8 @@ struct start_with : seq<k_start, k_with, expr> {};
 struct connect_by : seq<k_connect, k_by, opt<k_nocycle>, expr> {};
 struct hier_clause : sor<seq<start_with, connect_by>, seq<connect_by, opt<start_with>>> {};
 struct rollup : seq<k_rollup, lpar, expr_list, rpar> {};
-struct group_elem : sor<rollup, expr> {};
+struct grouping_sets : seq<sor<seq<word<TAO_PEGTL_ISTRING("grouping")>, _, word<TAO_PEGTL_ISTRING("sets")>>, word<TAO_PEGTL_ISTRING("cube")>>, _, balanced_parens, _> {};
+struct group_elem : sor<rollup, grouping_sets, expr> {};
 struct group_by : seq<k_group, k_by, list<group_elem, comma>> {};
 struct having : seq<k_having, expr> {};
 struct sort_dir : sor<k_asc, k_desc> {};
@@ -439,13 +486,18 @@ struct exec_imm_stmt : seq<k_execute, k_immediate, dynamic_text, opt<into_list>,
 struct null_stmt : seq<k_null, semi> {};
 struct commit_stmt : seq<k_commit, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
 struct rollback_stmt : seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
-struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>> {};
+struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>, star<member_tail>> {};
 struct assign_stmt : seq<assign_target, string<':', '='>, _, expr, semi> {};
 struct call_stmt : seq<sor<func_call, name_ref>, semi> {};
 struct sql_stmt : sor<select_stmt, insert_stmt, update_stmt, delete_stmt, merge_stmt> {};
 template <class Key, class Rule>
 struct led : seq<at<Key>, Rule> {};
 struct sql_start : sor<k_select, k_with, k_insert, k_update, k_delete, k_merge, one<'('>> {};
+struct pipe_row_stmt : seq<word<TAO_PEGTL_ISTRING("pipe")>, _, word<TAO_PEGTL_ISTRING("row")>, _, lpar, expr, rpar, semi> {};
+struct goto_stmt : seq<word<TAO_PEGTL_ISTRING("goto")>, _, ident, _, semi> {};
+// $IF ... $END: which branch applies is known only where the code is compiled.
+struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
+                              until<seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>>>, _> {};
 struct stmt : seq<star<label>,
                   sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
                       led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop>>,
@@ -453,6 +505,7 @@ struct stmt : seq<star<label>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
                       led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
+                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<one<'$'>, conditional_text>,
                       assign_stmt, call_stmt>> {};
 
 // Declarations.
@@ -465,6 +518,7 @@ struct param_list : seq<lpar, list<param, comma>, rpar> {};
 struct routine_name : seq<name, _> {};
 struct return_type : seq<datatype_> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
+                           opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
                            star<sor<word<TAO_PEGTL_ISTRING("deterministic")>, word<TAO_PEGTL_ISTRING("pipelined")>,
                                     word<TAO_PEGTL_ISTRING("parallel_enable")>>, _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>> {};
@@ -491,11 +545,13 @@ struct cursor_params : seq<lpar, list<param, comma>, rpar> {};
 struct cursor_decl : seq<k_cursor, cursor_name, opt<cursor_params>, opt<k_return, datatype_>, k_is, select_stmt,
                          semi> {};
 struct pragma_decl : seq<k_pragma, until<semi>> {};
-struct decl_item : sor<function_def, function_decl, procedure_def, procedure_decl, cursor_decl, pragma_decl,
+struct decl_item : sor<conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
+                       pragma_decl,
                        table_type_decl, other_type_decl, exception_decl, constant_decl, variable_decl> {};
 
 // Units that stand alone in a source.
-struct create_prefix : seq<k_create, opt<k_or, k_replace>, opt<sor<k_editionable, seq<opt<k_noforce>, k_force>>>> {};
+struct create_prefix
+    : seq<k_create, opt<k_or, k_replace>, star<sor<k_editionable, seq<word<TAO_PEGTL_ISTRING("noneditionable")>, _>, k_noforce, k_force>>> {};
 struct package_name : seq<name, _> {};
 struct package_init : seq<k_begin, stmt_list> {};
 struct package_spec : seq<opt<create_prefix>, k_package, not_at<k_body>, package_name,
@@ -509,11 +565,34 @@ struct view_name : seq<name, _> {};
 struct create_view : seq<create_prefix, k_view, view_name, opt<column_list>, k_as, select_stmt,
                          opt<k_with, until<sor<at<semi>, at<one<'/'>>, at<eof>>>>> {};
 struct slash : seq<one<'/'>, _> {};
+
+// Statements the translator recognises and marks: DDL, triggers and object types.
+struct raw_token : sor<q_lit, str_lit, quoted_ident, block_comment, line_comment, plus<idchar>, not_one<';'>> {};
+struct raw_rest : star<raw_token> {};
+template <class... S>
+struct words : seq<S..., _> {};
+struct ddl_object
+    : sor<k_table, k_index, word<TAO_PEGTL_ISTRING("sequence")>, word<TAO_PEGTL_ISTRING("synonym")>, seq<word<TAO_PEGTL_ISTRING("materialized")>, _, k_view>, seq<word<TAO_PEGTL_ISTRING("database")>, _, word<TAO_PEGTL_ISTRING("link")>>, word<TAO_PEGTL_ISTRING("directory")>, word<TAO_PEGTL_ISTRING("role")>, word<TAO_PEGTL_ISTRING("user")>, word<TAO_PEGTL_ISTRING("tablespace")>, word<TAO_PEGTL_ISTRING("context")>> {};
+struct ddl_kind
+    : sor<seq<k_create, opt<k_or, k_replace>,
+              star<sor<word<TAO_PEGTL_ISTRING("global")>, word<TAO_PEGTL_ISTRING("temporary")>, k_unique, word<TAO_PEGTL_ISTRING("bitmap")>, word<TAO_PEGTL_ISTRING("public")>, k_editionable>, _>, ddl_object, _>,
+          seq<word<TAO_PEGTL_ISTRING("drop")>, _, sor<ddl_object, k_package, k_procedure, k_function, k_view, k_trigger, k_type>, _>,
+          seq<sor<word<TAO_PEGTL_ISTRING("alter")>, word<TAO_PEGTL_ISTRING("grant")>, word<TAO_PEGTL_ISTRING("revoke")>, word<TAO_PEGTL_ISTRING("truncate")>, word<TAO_PEGTL_ISTRING("analyze")>>, _>, seq<word<TAO_PEGTL_ISTRING("comment")>, _, k_on, _>> {};
+struct ddl_stmt : seq<ddl_kind, raw_rest> {};
+struct trigger_head : seq<create_prefix, k_trigger, until<at<sor<k_declare, k_begin, word<TAO_PEGTL_ISTRING("compound")>>>, raw_token>> {};
+struct create_trigger : seq<trigger_head, sor<block_stmt, seq<word<TAO_PEGTL_ISTRING("compound")>, raw_rest, semi>>> {};
+struct type_member : seq<opt<sor<word<TAO_PEGTL_ISTRING("map")>, k_order>, _>, opt<sor<word<TAO_PEGTL_ISTRING("member")>, word<TAO_PEGTL_ISTRING("static")>, word<TAO_PEGTL_ISTRING("constructor")>>, _>,
+                         sor<function_def, procedure_def>> {};
+struct create_type_body : seq<create_prefix, k_type, k_body, name, _, sor<k_is, k_as>, plus<type_member>, k_end,
+                              opt<ident, _>, semi> {};
+struct create_type : seq<create_prefix, k_type, not_at<k_body>, name, _, raw_rest> {};
 struct end_of_sql : sor<semi, slash, at<eof>> {};
 struct top_sql : seq<sql_stmt, end_of_sql> {};
 struct top_unit : sor<seq<package_body, opt<slash>>, seq<package_spec, opt<slash>>,
                       seq<standalone_function, opt<slash>>, seq<standalone_procedure, opt<slash>>,
-                      seq<create_view, end_of_sql>, top_sql, seq<stmt, opt<slash>>, slash> {};
+                      seq<create_view, end_of_sql>, seq<create_trigger, opt<slash>>, seq<create_type_body, opt<slash>>,
+                      seq<create_type, end_of_sql>, seq<ddl_stmt, end_of_sql>, top_sql, seq<stmt, opt<slash>>,
+                      slash> {};
 struct script : seq<_, star<top_unit>, eof> {};
 
 }  // namespace kvz::oraparser::grammar

@@ -62,7 +62,11 @@ using Selector = pt::selector<
         g::var_name, g::constant_decl, g::exception_decl, g::variable_decl, g::element_type, g::table_type_decl,
         g::other_type_decl, g::cursor_params, g::cursor_decl, g::pragma_decl, g::create_prefix, g::package_name,
         g::package_init, g::package_spec, g::package_body, g::standalone_function, g::standalone_procedure,
-        g::view_name, g::create_view, g::top_sql>>;
+        g::view_name, g::create_view, g::top_sql,
+        // recognised only
+        g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
+        g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
+        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets>>;
 
 // Position of the furthest point any rule was tried at: where a failed parse went wrong.
 thread_local const char* t_furthest = nullptr;
@@ -280,8 +284,10 @@ private:
     close();
   }
 
-  void simpleToken(const std::string& tag, const std::string& value) {
-    startExpr(tag, "simple_source_token_t");
+  void simpleToken(const std::string& tag, const std::string& value) { opaque(tag, "simple_source_token_t", value); }
+  // A construct written as its source text under a kind of its own.
+  void opaque(const std::string& tag, const std::string& type, const std::string& value) {
+    startExpr(tag, type);
     leaf("unknown_expr", value);
     close();
   }
@@ -371,6 +377,7 @@ private:
       return;
     }
     if (n.is_type<g::func_call>()) return functionCall(n, tag);
+    if (n.is_type<g::multiset_expr>()) return opaque(tag, "multiset_t", text(n));
     if (n.is_type<g::cast_call>() || n.is_type<g::trim_call>() || n.is_type<g::extract_call>())
       return specialCall(n, tag);
     // A construct without a rule of its own is passed on as written.
@@ -423,6 +430,15 @@ private:
         close();
         close();
       });
+    } else if (tail.is_type<g::empty_tail>()) {
+      startExpr(tag, "is_empty_t");
+      open("is_empty_expr");
+      attr("not", negated ? "TRUE" : "FALSE");
+      expr(left, "first_expr");
+      close();
+      close();
+    } else if (tail.is_type<g::is_of_tail>()) {
+      opaque(tag, "is_of_t", text(n));
     } else if (tail.is_type<g::between_tail>()) {
       notWrapped(tag, negated, [&](const std::string& t) {
         startExpr(t, "between_t");
@@ -473,6 +489,12 @@ private:
       for (const auto& a : args->children) expr(*a, "expression");
     close();
     close();
+    for (const Node* m : childrenOf<g::member_tail>(n)) leaf("member_tail", text(*m));
+    if (const Node* wg = child<g::within_group>(n)) {
+      open("within_group");
+      orderBy(*child<g::order_by_clause>(*wg));
+      close();
+    }
     if (const Node* keep = child<g::keep_clause>(n)) {
       open("keep_dense_rank");
       attr("first", child<g::keep_first>(*keep) ? "TRUE" : "FALSE");
@@ -676,7 +698,9 @@ private:
       open("group_by_clause");
       for (const Node* ge : childrenOf<g::group_elem>(*gb)) {
         open("grouping_element");
-        if (const Node* r = child<g::rollup>(*ge)) {
+        if (const Node* gs = child<g::grouping_sets>(*ge)) {
+          simpleToken("grouping_expression", text(*gs));
+        } else if (const Node* r = child<g::rollup>(*ge)) {
           open("rollup_list");
           for (const auto& e : r->children) expr(*e, "expression");
           close();
@@ -715,7 +739,10 @@ private:
   // One side of a FROM item or a join: a named table or a sub-query with its alias.
   void tableSide(const std::string& tag, const Node& primary) {
     open(tag);
-    if (primary.is_type<g::subquery_table>()) {
+    if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
+      attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
+      leaf("source_text", text(primary));
+    } else if (primary.is_type<g::subquery_table>()) {
       attr("type", "subquery");
       selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
       aliasClause(child<g::alias>(primary));
@@ -750,9 +777,12 @@ private:
     }
     const Node* second = nullptr;
     for (const auto& c : j.children)
-      if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>()) second = c.get();
+      if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>() || c->is_type<g::collection_table>() ||
+          c->is_type<g::document_table>())
+        second = c.get();
     tableSide("second_table_reference", *second);
     if (const Node* cond = child<g::join_cond>(j)) expr(*cond->children.front(), "join_condition");
+    if (const Node* u = child<g::join_using>(j)) columnList(*child<g::column_list>(*u), "using_columns");
   }
 
   void tableReference(const Node& ref) {
@@ -760,7 +790,10 @@ private:
     const auto joins = childrenOf<g::join>(ref);
     open("table_reference");
     if (joins.empty()) {
-      if (primary.is_type<g::subquery_table>()) {
+      if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
+        attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
+        leaf("source_text", text(primary));
+      } else if (primary.is_type<g::subquery_table>()) {
         attr("type", "subquery");
         selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
         aliasClause(child<g::alias>(primary));
@@ -1073,6 +1106,12 @@ private:
         close();
       }
       close();
+    } else if (n.is_type<g::pipe_row_stmt>()) {
+      statementStart("sst_piperow");
+    } else if (n.is_type<g::goto_stmt>()) {
+      statementStart("sst_goto");
+    } else if (n.is_type<g::conditional_text>()) {
+      statementStart("sst_conditional_compilation");
     } else if (n.is_type<g::null_stmt>()) {
       statementStart("sst_nullstmt");
     } else if (n.is_type<g::commit_stmt>()) {
@@ -1203,6 +1242,8 @@ private:
     } else if (d.is_type<g::exception_decl>()) {
       statementStart("sst_exceptiondecl");
       fullName("exception_name", text(*child<g::var_name>(d)));
+    } else if (d.is_type<g::conditional_text>()) {
+      statementStart("sst_conditional_compilation");
     } else if (d.is_type<g::pragma_decl>()) {
       statementStart("sst_pragma");
       leaf("pragma", text(d));
@@ -1249,6 +1290,21 @@ private:
       return;
     }
     if (n.is_type<g::top_sql>()) return sqlStatement(*n.children.front());
+    if (n.is_type<g::ddl_stmt>() || n.is_type<g::create_trigger>() || n.is_type<g::create_type>() ||
+        n.is_type<g::create_type_body>()) {
+      statementStart(n.is_type<g::ddl_stmt>() ? "sst_ddl" : n.is_type<g::create_trigger>() ? "sst_createtrigger"
+                                                                                           : "sst_createtype");
+      if (const Node* k = child<g::ddl_kind>(n)) {
+        // The statement's first words, one blank between them: "CREATE TABLE", "ALTER INDEX".
+        std::string kind;
+        for (char c : upper(text(*k)))
+          if (!std::isspace(static_cast<unsigned char>(c))) kind += c;
+          else if (!kind.empty() && kind.back() != ' ') kind += ' ';
+        attr("kind", trimmed(kind));
+      }
+      close();
+      return;
+    }
     if (n.is_type<g::stmt>()) return statement(n);
   }
 
