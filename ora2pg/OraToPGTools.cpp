@@ -376,8 +376,19 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstmerge") {
     const XmlNode M = aNode.firstChild("merge_statement");
     if (!M) return;
+    // The loop MERGE becomes is PL/pgSQL: a MERGE standing alone runs it as an anonymous block.
+    const bool Alone = FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare;
+    const int Start = FPGOutput.count();
+    if (Alone) FCursoareLoop.clear();
     AnalizaMerge(M);
     FOraOutput.add(";");
+    if (Alone) {
+      std::string Records;
+      for (int I = 0; I < FCursoareLoop.count(); ++I) Records += FCursoareLoop[I] + " RECORD; ";
+      FCursoareLoop.clear();
+      FPGOutput.insert(Start, "DO $kvz$ DECLARE " + Records + "BEGIN");
+      FPGOutput.add("END $kvz$;");
+    }
     return;
   }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
@@ -436,6 +447,18 @@ std::string TOracleToPostGre::TrimTrailingChar(const std::string& Text, char C) 
 namespace {
 
 const XmlNode kNoNode;
+
+// q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
+std::string StandardLiteral(const std::string& Text) {
+  std::size_t Q = 0;
+  if (!Text.empty() && (Text[0] == 'n' || Text[0] == 'N')) Q = 1;
+  if (Text.size() < Q + 5 || (Text[Q] != 'q' && Text[Q] != 'Q') || Text[Q + 1] != '\'' || Text.back() != '\'')
+    return Text;
+  const std::string Inner = Text.substr(Q + 3, Text.size() - Q - 5);
+  std::string R = "'";
+  for (char C : Inner) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R + "'";
+}
 
 std::string ChildText(const XmlNode& N, const std::string& Name) {
   const XmlNode C = N ? N.firstChild(Name) : kNoNode;
@@ -579,6 +602,15 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       R.PG += ")";
       if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
+      if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
+      // The constructor of a collection type the text declared: an array of its arguments.
+      if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
+                                                Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
+        std::string Items;
+        for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
+        R.PG = Items.empty() ? "'{}'::" + Coll->second : "ARRAY[" + Items + "]::" + Coll->second;
+        return R;
+      }
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
@@ -642,8 +674,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const TStringResult E = GetExpression(CF.firstChild("expression"), false);
       const XmlNode DT = CF.firstChild("datatype");
       const std::string Type = ChildText(DT, "value");
+      // Oracle's type names in PostgreSQL's spelling, precision and length kept.
+      const std::string PGCastType = ReplaceAllCI(ReplaceAllCI(Type, "VARCHAR2", "VARCHAR"), "NUMBER", "NUMERIC");
       R.Ora += "( " + E.Ora + " AS " + Type + ")";
-      R.PG += "( " + E.PG + " AS " + Type + ")";
+      R.PG += "( " + E.PG + " AS " + PGCastType + ")";
     }
   }
   if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
@@ -829,6 +863,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const XmlNode V = L ? L.firstChild("value") : kNoNode;
     if (!V) return R;
     R.Ora = R.PG = V.text();
+    R.PG = StandardLiteral(R.PG);
     if (Contains(Upper(R.PG), "NUMBER(")) R.PG = ReplaceAllCI(R.PG, "NUMBER(", "NUMERIC(");
     else if (Contains(Upper(R.PG), "VARCHAR2")) R.PG = ReplaceAllCI(R.PG, "VARCHAR2", "VARCHAR");
     return R;
@@ -973,6 +1008,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   const std::string U = Upper(R.Ora);
   if (Contains(U, "SEQ_") && Contains(U, "NEXTVAL")) R.PG = "NEXTVAL('" + ReplaceAllCI(U, ".NEXTVAL", "") + "')";
+  // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
+  if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
+  else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;
 }
 
@@ -1335,6 +1373,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // INTO list and INTO clause.
       TStringResult IntoList, IntoClause;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
+        if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
         int N = 0;
         for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
           if (!E.isElement()) continue;
@@ -1729,6 +1768,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   TStringResult Targets;
   if (const XmlNode IL = F.firstChild("into_list")) {
+    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     bool First = true;
     for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
       if (!E.isElement()) continue;
@@ -1900,6 +1940,7 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const TStringResult S = GetExpression(E, false);
   TStringResult Into;
   if (const XmlNode IL = X.firstChild("into_list")) {
+    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     if (const XmlNode EL = IL.firstChild("expression_list")) {
       const int Seps = CountChildNodes(EL, "expression") - 1;
       int I = 0;

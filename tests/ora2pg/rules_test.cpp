@@ -71,7 +71,7 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
        "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
-       "PERFORM p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));"},
+       "PERFORM p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR(10)));"},
       {"p(CASE WHEN a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
        "p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);",
        "PERFORM p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);"},
@@ -81,7 +81,8 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
        "p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "PERFORM p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);"},
       {"p(CAST('1' AS NUMBER(5)), 'NUMBER(5)');", "p(CAST( '1' AS NUMBER(5)), 'NUMBER(5)');",
-       "PERFORM p(CAST( '1' AS NUMBER(5)), 'NUMERIC(5)');"},
+       "PERFORM p(CAST( '1' AS NUMERIC(5)), 'NUMERIC(5)');"},
+      {"p(q'[it's]', INSTR(s, 'a'));", "p(q'[it's]', INSTR(s, 'a'));", "PERFORM p('it''s', strpos(s, 'a'));"},
   };
   for (const auto& c : cases) {
     const Texts t = translate(c.oracle);
@@ -177,14 +178,15 @@ TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
   EXPECT_EQ(both.ora,
             "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
             "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
+  // Standing alone, the loop runs as an anonymous block.
   EXPECT_EQ(both.pg,
-            "FOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET x = b.x\r\nWHERE\r\n a.id = b.id;\r\n"
-            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\n");
+            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET x = b.x\r\nWHERE\r\n a.id = b.id;\r\n"
+            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
   const Texts insertOnly =
       translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
                 "VALUES (b.id)");
   EXPECT_EQ(insertOnly.pg,
-            "FOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\n");
+            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\nEND $kvz$;\r\n");
 }
 
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
@@ -365,9 +367,9 @@ TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
       "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')");
   EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
   EXPECT_EQ(t.pg,
-            "FOR b IN ( SELECT * FROM s b) LOOP\r\nIF EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id) THEN\r\n"
+            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nIF EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id) THEN\r\n"
             "UPDATE  t a\r\n SET x = 'Mixed ' || coalesce(b.x,'')\r\nWHERE\r\n a.id = b.id AND ( a.locked = 0);\r\n"
-            "ELSE\r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, 'New') ;\r\nEND IF;  \r\nEND LOOP;\r\n");
+            "ELSE\r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, 'New') ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
 }
 
 // Constructs without a rule leave a marker naming them and their line, and the walk answers False.

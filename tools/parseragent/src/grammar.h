@@ -380,7 +380,8 @@ struct table_columns : seq<name, one<'.'>, tok<'*'>> {};
 struct select_item : sor<all_columns, table_columns, seq<expr, opt<alias>>> {};
 struct select_list : list<select_item, comma> {};
 struct distinct_kw : sor<k_distinct, k_unique> {};
-struct into_list : seq<opt<k_bulk, k_collect>, k_into, list<expr, comma>> {};
+struct bulk_collect : seq<k_bulk, k_collect> {};
+struct into_list : seq<opt<bulk_collect>, k_into, list<expr, comma>> {};
 
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};

@@ -66,7 +66,7 @@ using Selector = pt::selector<
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
-        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets>>;
+        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect>>;
 
 // Position of the furthest point any rule was tried at: where a failed parse went wrong.
 thread_local const char* t_furthest = nullptr;
@@ -719,7 +719,9 @@ private:
 
   void intoList(const Node& into) {
     open("into_list");
-    for (const auto& e : into.children) expr(*e, "expression");
+    if (child<g::bulk_collect>(into)) attr("bulk_collect", "TRUE");
+    for (const auto& e : into.children)
+      if (!e->is_type<g::bulk_collect>()) expr(*e, "expression");
     close();
   }
 
@@ -1095,8 +1097,10 @@ private:
       close();
       if (const Node* into = child<g::into_list>(n)) {
         open("into_list");
+        if (child<g::bulk_collect>(*into)) attr("bulk_collect", "TRUE");
         open("expression_list");
-        for (const auto& e : into->children) expr(*e, "expression");
+        for (const auto& e : into->children)
+          if (!e->is_type<g::bulk_collect>()) expr(*e, "expression");
         close();
         close();
       }
