@@ -308,17 +308,23 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
   } while (!Opened && Elapsed(Start) < kParserAnswerWaitMs);
   if (!Opened) return false;
 
-  pf::rtl::StringList Lines;
-  Lines.loadFromFile(Answer);
-  if (Lines.count() > 0 && Contains(Upper(Lines[0]), "ERROR")) {
-    FLastAgentError = Trim(Lines[0]);
+  // The agent writes UTF-8: the answer is read as it is, without a pass over its lines (it is many times the size
+  // of the source).
+  std::string Text;
+  {
+    std::ifstream In(Answer, std::ios::binary);
+    In.seekg(0, std::ios::end);
+    Text.resize(static_cast<std::size_t>(std::max<std::streamoff>(In.tellg(), 0)));
+    In.seekg(0);
+    In.read(Text.data(), static_cast<std::streamsize>(Text.size()));
+  }
+  if (StartsWith(Text, "\xEF\xBB\xBF")) Text.erase(0, 3);
+  const std::string FirstLine = Text.substr(0, Text.find_first_of("\r\n"));
+  if (!Text.empty() && Contains(Upper(FirstLine), "ERROR")) {
+    FLastAgentError = Trim(FirstLine);
     return false;
   }
-  FXmlText.clear();
-  for (int I = 0; I < Lines.count(); ++I) {
-    if (I > 0) FXmlText += "\n";
-    FXmlText += Lines[I];
-  }
+  FXmlText = std::move(Text);
   return true;
 }
 

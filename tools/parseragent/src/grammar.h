@@ -5,8 +5,11 @@
 
 #include <tao/pegtl.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace kvz::oraparser::grammar {
 
@@ -142,30 +145,34 @@ KVZ_KW(k_force, "force")
 KVZ_KW(k_noforce, "noforce")
 #undef KVZ_KW
 
-// Words that end an expression or a clause: never read as a name or an alias.
-template <class... S>
-struct any_word : sor<word<S>...> {};
-struct reserved
-    : any_word<TAO_PEGTL_ISTRING("select"), TAO_PEGTL_ISTRING("from"), TAO_PEGTL_ISTRING("where"),
-               TAO_PEGTL_ISTRING("and"), TAO_PEGTL_ISTRING("or"), TAO_PEGTL_ISTRING("not"), TAO_PEGTL_ISTRING("in"),
-               TAO_PEGTL_ISTRING("into"), TAO_PEGTL_ISTRING("is"), TAO_PEGTL_ISTRING("null"),
-               TAO_PEGTL_ISTRING("like"), TAO_PEGTL_ISTRING("between"), TAO_PEGTL_ISTRING("exists"),
-               TAO_PEGTL_ISTRING("group"), TAO_PEGTL_ISTRING("order"), TAO_PEGTL_ISTRING("having"),
-               TAO_PEGTL_ISTRING("union"), TAO_PEGTL_ISTRING("intersect"), TAO_PEGTL_ISTRING("minus"),
-               TAO_PEGTL_ISTRING("connect"), TAO_PEGTL_ISTRING("start"), TAO_PEGTL_ISTRING("with"),
-               TAO_PEGTL_ISTRING("as"), TAO_PEGTL_ISTRING("on"), TAO_PEGTL_ISTRING("join"),
-               TAO_PEGTL_ISTRING("left"), TAO_PEGTL_ISTRING("right"), TAO_PEGTL_ISTRING("full"),
-               TAO_PEGTL_ISTRING("inner"), TAO_PEGTL_ISTRING("cross"), TAO_PEGTL_ISTRING("then"),
-               TAO_PEGTL_ISTRING("when"), TAO_PEGTL_ISTRING("else"), TAO_PEGTL_ISTRING("elsif"),
-               TAO_PEGTL_ISTRING("end"), TAO_PEGTL_ISTRING("case"), TAO_PEGTL_ISTRING("begin"),
-               TAO_PEGTL_ISTRING("declare"), TAO_PEGTL_ISTRING("loop"), TAO_PEGTL_ISTRING("for"),
-               TAO_PEGTL_ISTRING("using"), TAO_PEGTL_ISTRING("set"), TAO_PEGTL_ISTRING("values"),
-               TAO_PEGTL_ISTRING("distinct"), TAO_PEGTL_ISTRING("prior"), TAO_PEGTL_ISTRING("keep"),
-               TAO_PEGTL_ISTRING("over"), TAO_PEGTL_ISTRING("escape"), TAO_PEGTL_ISTRING("bulk"),
-               TAO_PEGTL_ISTRING("exception"), TAO_PEGTL_ISTRING("default"), TAO_PEGTL_ISTRING("return"),
-               TAO_PEGTL_ISTRING("nulls"), TAO_PEGTL_ISTRING("asc"), TAO_PEGTL_ISTRING("desc"),
-               TAO_PEGTL_ISTRING("all"), TAO_PEGTL_ISTRING("unique"), TAO_PEGTL_ISTRING("of"),
-               TAO_PEGTL_ISTRING("nowait"), TAO_PEGTL_ISTRING("wait"), TAO_PEGTL_ISTRING("outer")> {};
+// Words that end an expression or a clause: never read as a name or an alias. Looked up in one sorted table (it is
+// tried before every name of the text).
+inline constexpr std::string_view kReservedWords[] = {"all", "and", "as", "asc", "begin", "between", "bulk", "case", "connect", "cross", "declare", "default", "desc", "distinct", "else", "elsif", "end", "escape", "exception", "exists", "for", "from", "full", "group", "having", "in", "inner", "intersect", "into", "is", "join", "keep", "left", "like", "loop", "minus", "not", "nowait", "null", "nulls", "of", "on", "or", "order", "outer", "over", "prior", "return", "right", "select", "set", "start", "then", "union", "unique", "using", "values", "wait", "when", "where", "with"};
+
+struct reserved {
+  using rule_t = reserved;
+  using subs_t = type_list<>;
+  template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
+            class ParseInput, class... States>
+  static bool match(ParseInput& in, States&&...) {
+    const char* p = in.current();
+    const char* end = in.end();
+    char word[16];
+    std::size_t n = 0;
+    if (p == end || !std::isalpha(static_cast<unsigned char>(*p))) return false;
+    for (; p + n < end; ++n) {
+      const unsigned char c = static_cast<unsigned char>(p[n]);
+      if (!(std::isalnum(c) || c == '_' || c == '$' || c == '#')) break;
+      if (n == sizeof word) return false;
+      word[n] = static_cast<char>(std::tolower(c));
+    }
+    const std::string_view w(word, n);
+    const auto* hit = std::lower_bound(std::begin(kReservedWords), std::end(kReservedWords), w);
+    if (hit == std::end(kReservedWords) || *hit != w) return false;
+    in.bump(n);
+    return true;
+  }
+};
 
 struct plain_ident : seq<not_at<reserved>, alpha, star<idchar>> {};
 struct quoted_ident : seq<one<'"'>, plus<not_one<'"'>>, one<'"'>> {};

@@ -14,7 +14,62 @@ namespace kvz::oraparser {
 
 namespace g = grammar;
 namespace pt = tao::pegtl::parse_tree;
-using Node = pt::node;
+
+// Reading a large text starts (and mostly drops again) millions of tree nodes, one for every alternative tried:
+// they come from a free list of the reading thread, and the blocks behind it are given back when no node is left.
+class NodePool {
+public:
+  static constexpr std::size_t kBlockNodes = 4096;
+  void* take(std::size_t size) {
+    if (!free_) grow(size);
+    Free* f = free_;
+    free_ = f->next;
+    ++live_;
+    return f;
+  }
+  void give(void* p) {
+    Free* f = static_cast<Free*>(p);
+    f->next = free_;
+    free_ = f;
+    --live_;
+  }
+  // Between two texts: the blocks go back when every node has been dropped.
+  void trim() {
+    if (live_ != 0) return;
+    for (void* b : blocks_) ::operator delete(b);
+    blocks_.clear();
+    free_ = nullptr;
+  }
+  ~NodePool() {
+    if (live_ == 0) trim();
+  }
+
+private:
+  struct Free {
+    Free* next;
+  };
+  void grow(std::size_t size) {
+    const std::size_t stride = (std::max(size, sizeof(Free)) + alignof(std::max_align_t) - 1) /
+                               alignof(std::max_align_t) * alignof(std::max_align_t);
+    char* block = static_cast<char*>(::operator new(stride * kBlockNodes));
+    blocks_.push_back(block);
+    for (std::size_t i = kBlockNodes; i-- > 0;) {
+      Free* f = reinterpret_cast<Free*>(block + i * stride);
+      f->next = free_;
+      free_ = f;
+    }
+  }
+  Free* free_ = nullptr;
+  std::size_t live_ = 0;
+  std::vector<void*> blocks_;
+};
+
+thread_local NodePool t_nodes;
+
+struct Node : pt::basic_node<Node> {
+  static void* operator new(std::size_t size) { return t_nodes.take(size); }
+  static void operator delete(void* p) noexcept { t_nodes.give(p); }
+};
 
 ParseError::ParseError(const std::string& reason, int line, int column)
     : std::runtime_error("ERROR at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
@@ -1346,9 +1401,12 @@ std::string toXml(std::string_view source) {
   t_furthest = source.data();
   t_depth = 0;
   g::t_ahead = {};
+  struct GiveBackBlocks {
+    ~GiveBackBlocks() { t_nodes.trim(); }
+  } giveBack;  // declared before the tree, so it runs after the tree is gone
   std::unique_ptr<Node> root;
   try {
-    root = pt::parse<g::script, Selector, tao::pegtl::nothing, Tracking>(in);
+    root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
   } catch (const TooDeep& e) {
     const auto [line, column] = lineColumn(source, e.at);
     throw ParseError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", line, column);
