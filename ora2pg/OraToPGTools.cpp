@@ -1991,7 +1991,11 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     int& Depth;
     ~Leave() { --Depth; }
   } Leaving{FBlockDepth};
-  if (Outermost) FCursoareLoop.clear();
+  if (Outermost) {
+    FCursoareLoop.clear();
+    FBeforeRoutine.clear();
+    FLocalRoutines.clear();
+  }
   if (const XmlNode D = B.firstChild("declaration_section")) {
     WriteBoth("DECLARE", "DECLARE");
     const bool Saved = FInBlockDeclare;
@@ -2027,6 +2031,11 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     else FPGOutput.insert(At++, "DECLARE");
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
     FCursoareLoop.clear();
+  }
+  // Routines and types the block declares are written before it.
+  if (Outermost) {
+    for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
+    FBeforeRoutine.clear();
   }
 }
 
@@ -2178,7 +2187,9 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
 }
 
 std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {
-  return FLastAgentError.empty() ? Message : Message + "\r" + FLastAgentError;
+  if (!FLastAgentError.empty()) return Message + "\r" + FLastAgentError;
+  if (FMarkers.count() > 0) return Message + "\rnot translated: " + FMarkers.commaText();
+  return Message;
 }
 
 int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
@@ -2478,6 +2489,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     FBeforeRoutine.clear();
     FRoutinePrefix.clear();
     FParentNames.clear();
+    FReportedParentNames.clear();
     const int Start = FPGOutput.count();
     IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
@@ -2511,7 +2523,10 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FBeforeRoutine.clear();
   FInBlockDeclare = false;
   FCurrentFunctionName.clear();
+  const bool SavedNested = FWritingNested;
+  FWritingNested = true;
   IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+  FWritingNested = SavedNested;
   pf::rtl::StringList Text;
   Text.addStrings(FBeforeRoutine);
   Text.addStrings(FPGOutput);
@@ -2558,7 +2573,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     // A declaration (package header, forward declaration): the definition writes the function.
     FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
-    if (FRoutinePrefix.empty()) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
+    if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     return;
   }
   FCurrentFunctionName = Name;
@@ -2573,7 +2588,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
   FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  if (FRoutinePrefix.empty()) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
+  if (!FWritingNested) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   WriteRoutineBody(F);
 }
@@ -2607,7 +2622,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     int Params = 0, Outs = 0;
     for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
-    if (FRoutinePrefix.empty()) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     return;
   }
   FCurrentFunctionName = Name;
@@ -2632,7 +2647,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
   const int PGParams = (Count == 1 && OutCount == 1) ? 2 : Count;
-  if (FRoutinePrefix.empty()) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
+  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   WriteRoutineBody(P);
 }
@@ -2882,8 +2897,10 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
       pf::rtl::StringList Source;
       FirstColumn(C, "select TEXT from user_source where (TYPE = 'FUNCTION' OR TYPE = 'PROCEDURE') AND upper(name) = '" +
                          SqlText(Name) + "' ORDER BY LINE", Source);
-      if (OracleToXmlByClipBoard(Source, false)) XmlToPostgres();
-      else DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
+      FMarkers.clear();
+      // A routine translated only in part is reported as one that failed.
+      if (!OracleToXmlByClipBoard(Source, false) || !XmlToPostgres())
+        DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
     }
     Result = true;
   } catch (const pf::rtl::Exception& E) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,6 +151,7 @@ private:
   std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
+  bool FWritingNested = false;  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
   std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
   pf::rtl::StringList FBeforeRoutine;  // text the current top-level routine needs written before it
@@ -216,7 +217,8 @@ private:
   void WriteRoutineBody(const pf::xml::XmlNode& Routine);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count);
   int GetIndexOf(const std::string& Cuvant);
-  // A failure message with the agent's error line, when it gave one, on a line of its own.
+  // A failure message with its reason on a line of its own: the agent's error line, or the constructs written as
+  // markers.
   std::string WithAgentError(const std::string& Message) const;
   void RetypeDeclaredVariable(const std::string& Variable, const std::string& Type);
   // Initial, when given, receives the initial value of a variable of the package being converted.

@@ -510,3 +510,14 @@ TEST(OraToPGRulesTest, ExpressionAnalysers) {
             "v := current_setting('PKG_GLOBALS.ANLUCRU', true)::numeric;\r\n"
             "w := current_setting('PKG_X.COD_ART', true);\r\nn := current_setting('PKG_X.NR', true)::numeric;\r\n");
 }
+
+// A routine declared in an anonymous block is written before the block, and the block calls it.
+TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
+  const Texts t = translate("DECLARE\n  FUNCTION twice(n NUMBER) RETURN NUMBER IS BEGIN RETURN n * 2; END;\nBEGIN\n"
+                            "  p(twice(2));\nEND;");
+  EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS", 0), 0u)
+      << t.pg;
+  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
+            std::string::npos)
+      << t.pg;
+}
