@@ -624,15 +624,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     if (UName == "LISTAGG" && Args.size() == 1) R.PG.insert(R.PG.size() - 1, ", ''");
     if (const XmlNode WG = Call.firstChild("within_group")) {
       // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
-      TStringResult Order;
-      for (XmlNode I = WG.firstChild("order_by_clause").firstChild("order_by_item"); I; I = I.nextSibling()) {
-        if (I.name() != "order_by_item") continue;
-        const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
-        std::string O = NodeAttribute(I, "sort_order");
-        if (O == "none") O.clear();
-        Order.Ora += (Order.Ora.empty() ? "" : ", ") + K.Ora + (O.empty() ? "" : " " + O);
-        Order.PG += (Order.PG.empty() ? "" : ", ") + K.PG + (O.empty() ? "" : " " + O);
-      }
+      const TStringResult Order = OrderItems(WG.firstChild("order_by_clause"), false);
       R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
       R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
     }
@@ -1310,20 +1302,38 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
   return R;
 }
 
+TStringResult TOracleToPostGre::OrderItems(const XmlNode& OrderBy, bool BlankAfterKey) {
+  TStringResult Order;
+  for (XmlNode I = OrderBy ? OrderBy.firstChild("order_by_item") : kNoNode; I; I = I.nextSibling()) {
+    if (I.name() != "order_by_item") continue;
+    const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+    std::string O = NodeAttribute(I, "sort_order");
+    if (O == "none") O.clear();
+    const std::string Sep = Order.Ora.empty() ? "" : ", ";
+    const std::string Dir = BlankAfterKey || !O.empty() ? " " + O : "";
+    Order.Ora += Sep + K.Ora + Dir;
+    Order.PG += Sep + K.PG + Dir;
+  }
+  return Order;
+}
+
+TStringResult TOracleToPostGre::ExpressionList(const XmlNode& Parent) {
+  TStringResult R;
+  for (XmlNode E = Parent ? Parent.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const TStringResult X = GetExpression(E, false);
+    const std::string Sep = R.Ora.empty() && R.PG.empty() ? "" : ", ";
+    R.Ora += Sep + X.Ora;
+    R.PG += Sep + X.PG;
+  }
+  return R;
+}
+
 // ORDER BY and FOR UPDATE written after a parenthesised query: they belong to the query expression itself.
 template <class BothFn>
 void TOracleToPostGre::TrailingClauses(const XmlNode& QueryExpr, BothFn& Both) {
   if (const XmlNode OB = QueryExpr.firstChild("order_by_clause")) {
-    TStringResult Order;
-    for (XmlNode I = OB.firstChild("order_by_item"); I; I = I.nextSibling()) {
-      if (I.name() != "order_by_item") continue;
-      const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
-      std::string O = NodeAttribute(I, "sort_order");
-      if (O == "none") O.clear();
-      const std::string Sep = Order.Ora.empty() ? "" : ", ";
-      Order.Ora += Sep + K.Ora + " " + O;
-      Order.PG += Sep + K.PG + " " + O;
-    }
+    const TStringResult Order = OrderItems(OB, true);
     Both("ORDER BY ", "ORDER BY ");
     Both("  " + Order.Ora, "  " + Order.PG);
   }
@@ -1454,20 +1464,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
       }
       // ORDER BY.
-      TStringResult Order;
-      if (const XmlNode OB = Spec.firstChild("order_by_clause")) {
-        bool First = true;
-        for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
-          if (I.name() != "order_by_item") continue;
-          const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
-          std::string O = NodeAttribute(I, "sort_order");
-          if (O == "none") O.clear();
-          const std::string Sep = First ? "" : ", ";
-          Order.Ora += Sep + K.Ora + " " + O;
-          Order.PG += Sep + K.PG + " " + O;
-          First = false;
-        }
-      }
+      const TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
       // GROUP BY and HAVING.
       TStringResult Group;
       if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
@@ -1734,18 +1731,8 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
 TStringResult TOracleToPostGre::CursorArguments(const XmlNode& aNode) {
   const XmlNode A = aNode.firstChild("cursor_args");
   if (!A) return {};
-  TStringResult R{"(", "("};
-  bool First = true;
-  for (XmlNode E = A.firstChild("expression"); E; E = E.nextSibling()) {
-    if (!E.isElement()) continue;
-    const TStringResult X = GetExpression(E, false);
-    R.Ora += (First ? "" : ", ") + X.Ora;
-    R.PG += (First ? "" : ", ") + X.PG;
-    First = false;
-  }
-  R.Ora += ")";
-  R.PG += ")";
-  return R;
+  const TStringResult Args = ExpressionList(A);
+  return {"(" + Args.Ora + ")", "(" + Args.PG + ")"};
 }
 
 void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
@@ -1775,14 +1762,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   TStringResult Targets;
   if (const XmlNode IL = F.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
-    bool First = true;
-    for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
-      if (!E.isElement()) continue;
-      const TStringResult X = GetExpression(E, false);
-      Targets.Ora += (First ? "" : ", ") + X.Ora;
-      Targets.PG += (First ? "" : ", ") + X.PG;
-      First = false;
-    }
+    Targets = ExpressionList(IL);
   }
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
 }
@@ -1960,15 +1940,10 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
   const std::string IP = Into.Ora.empty() ? "" : " INTO " + Into.PG;
   TStringResult Using;
-  int Binds = 0;
-  if (const XmlNode UL = X.firstChild("using_list")) {
-    for (XmlNode V = UL.firstChild("expression"); V; V = V.nextSibling()) {
-      if (!V.isElement()) continue;
-      const TStringResult B = GetExpression(V, false);
-      Using.Ora += (Binds ? ", " : " USING ") + B.Ora;
-      Using.PG += (Binds ? ", " : " USING ") + B.PG;
-      ++Binds;
-    }
+  const int Binds = CountChildNodes(X.firstChild("using_list"), "expression");
+  if (Binds > 0) {
+    const TStringResult B = ExpressionList(X.firstChild("using_list"));
+    Using = {" USING " + B.Ora, " USING " + B.PG};
   }
   std::string Text = S.PG;
   if (Binds > 0) {

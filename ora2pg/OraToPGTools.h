@@ -181,6 +181,11 @@ private:
   TStringResult GetSubqueryReference(const pf::xml::XmlNode& Ref);
   template <class BothFn>
   void TrailingClauses(const pf::xml::XmlNode& QueryExpr, BothFn& Both);
+  // "k1 DESC, k2" of an ORDER BY clause; BlankAfterKey keeps the blank the query lines write after a key without a
+  // direction.
+  TStringResult OrderItems(const pf::xml::XmlNode& OrderBy, bool BlankAfterKey);
+  // The "expression" children of Parent, joined with ", ".
+  TStringResult ExpressionList(const pf::xml::XmlNode& Parent);
   TStringResult GetJoin(const pf::xml::XmlNode& aNode);
   TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
   // Statement handlers.

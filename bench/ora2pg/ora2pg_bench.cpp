@@ -68,15 +68,22 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 }  // namespace
 
-// Nested parentheses of growing depth: the agent answers each (with its nesting error beyond the limit) in time
-// that grows linearly with the text.
-int depthSeries() {
+// A parser agent serving a new exchange folder under a new temporary folder (root), once it listens.
+pid_t startAgent(std::string& root) {
   std::string pattern = (fs::temp_directory_path() / "ora2pg-bench-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
+  root = ::mkdtemp(pattern.data());
   g_ParserExchangeFolder = root + "/exchange";
   const pid_t agent = spawn({KVZ_PARSERAGENT, "--folder", g_ParserExchangeFolder});
   const pf::os::LocalLink link(pf::os::LocalLink::pathIn(g_ParserExchangeFolder, "ParserAgent"));
   for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return agent;
+}
+
+// Nested parentheses of growing depth: the agent answers each (with its nesting error beyond the limit) in time
+// that grows linearly with the text.
+int depthSeries() {
+  std::string root;
+  const pid_t agent = startAgent(root);
   int status = 0;
   for (const int depth : {100, 250, 1000, 8000, 9000, 100000, 1000000}) {
     const std::string text = "SELECT " + std::string(depth, '(') + "1" + std::string(depth, ')') + " FROM dual";
@@ -108,12 +115,8 @@ int main(int argc, char** argv) {
   }
   const int routines = argc > 1 ? std::atoi(argv[1]) : 500;
   const int statements = routines * (8 * 5 + 1);
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-bench-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
-  g_ParserExchangeFolder = root + "/exchange";
-  const pid_t agent = spawn({KVZ_PARSERAGENT, "--folder", g_ParserExchangeFolder});
-  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(g_ParserExchangeFolder, "ParserAgent"));
-  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string root;
+  const pid_t agent = startAgent(root);
 
   const std::string source = package(routines);
   TOracleToPostGre t;

@@ -133,6 +133,17 @@ std::string Translate(const fs::path& sql) {
   return t.FPGOutput.text();
 }
 
+template <class Server>
+void Connect(pf::db::Connection& c, const Server& srv) {
+  c.params().set("DriverID", "PG");
+  c.params().set("Database", srv.database);
+  c.params().set("Server", srv.host);
+  c.params().set("Port", srv.port);
+  c.params().set("User_Name", srv.user);
+  c.params().set("Password", srv.password);
+  c.setConnected(true);
+}
+
 }  // namespace
 
 TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
@@ -147,13 +158,7 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
     ASSERT_TRUE(agent.running());
 
     pf::db::Connection c;
-    c.params().set("DriverID", "PG");
-    c.params().set("Database", srv.database);
-    c.params().set("Server", srv.host);
-    c.params().set("Port", srv.port);
-    c.params().set("User_Name", srv.user);
-    c.params().set("Password", srv.password);
-    c.setConnected(true);
+    Connect(c, srv);
 
     std::vector<fs::path> cases;
     for (const auto& e : fs::directory_iterator(KVZ_ORA2PG_CORPUS))
@@ -245,13 +250,7 @@ TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
     AgentProcess agent(folder);
     ASSERT_TRUE(agent.running());
     pf::db::Connection c;
-    c.params().set("DriverID", "PG");
-    c.params().set("Database", srv.database);
-    c.params().set("Server", srv.host);
-    c.params().set("Port", srv.port);
-    c.params().set("User_Name", srv.user);
-    c.params().set("Password", srv.password);
-    c.setConnected(true);
+    Connect(c, srv);
     c.startTransaction();
     c.executeDirect("CREATE SCHEMA kvz_ora2pg_units");
     c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_units, public");

@@ -25,6 +25,13 @@ struct idchar : sor<alnum, one<'_', '$', '#'>> {};
 
 template <class S>
 struct word : seq<S, not_at<idchar>> {};
+
+// A rule matched by hand (a look-up or a scan no combination of rules does in one pass).
+template <class Self>
+struct scanned_rule {
+  using rule_t = Self;
+  using subs_t = type_list<>;
+};
 #define KVZ_KW(N, S) \
   struct N : seq<word<TAO_PEGTL_ISTRING(S)>, _> {};
 
@@ -149,9 +156,7 @@ KVZ_KW(k_noforce, "noforce")
 // tried before every name of the text).
 inline constexpr std::string_view kReservedWords[] = {"all", "and", "as", "asc", "begin", "between", "bulk", "case", "connect", "cross", "declare", "default", "desc", "distinct", "else", "elsif", "end", "escape", "exception", "exists", "for", "from", "full", "group", "having", "in", "inner", "intersect", "into", "is", "join", "keep", "left", "like", "loop", "minus", "not", "nowait", "null", "nulls", "of", "on", "or", "order", "outer", "over", "prior", "return", "right", "select", "set", "start", "then", "union", "unique", "using", "values", "wait", "when", "where", "with"};
 
-struct reserved {
-  using rule_t = reserved;
-  using subs_t = type_list<>;
+struct reserved : scanned_rule<reserved> {
   template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
             class ParseInput, class... States>
   static bool match(ParseInput& in, States&&...) {
@@ -282,9 +287,7 @@ inline bool wordAt(const char* p, const char* end, const char* w) {
   return !(std::isalnum(c) || c == '_' || c == '$' || c == '#');
 }
 
-struct query_ahead {
-  using rule_t = query_ahead;
-  using subs_t = type_list<>;
+struct query_ahead : scanned_rule<query_ahead> {
   template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
             class ParseInput, class... States>
   static bool match(ParseInput& in, States&&...) {
@@ -313,9 +316,7 @@ struct paren_primary : sor<seq<query_ahead, subquery>, paren_expr> {};
 
 // A parenthesised text read whole without recursion (quoted texts and names skipped), for clauses this grammar only
 // recognises; unbalanced text does not match.
-struct balanced_parens {
-  using rule_t = balanced_parens;
-  using subs_t = type_list<>;
+struct balanced_parens : scanned_rule<balanced_parens> {
   template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
             class ParseInput, class... States>
   static bool match(ParseInput& in, States&&...) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "grammar.h"
@@ -129,23 +130,10 @@ thread_local const char* t_furthest = nullptr;
 // Every way the grammar nests passes through one of these rules; counting them open bounds the depth of the
 // recursion (and of the tree and its walk), so that no text can exhaust the stack of the agent.
 template <class Rule>
-inline constexpr bool kNests = false;
-template <>
-inline constexpr bool kNests<g::expr> = true;
-template <>
-inline constexpr bool kNests<g::query_expr> = true;
-template <>
-inline constexpr bool kNests<g::stmt> = true;
-template <>
-inline constexpr bool kNests<g::routine_body> = true;
-template <>
-inline constexpr bool kNests<g::neg> = true;
-template <>
-inline constexpr bool kNests<g::pos> = true;
-template <>
-inline constexpr bool kNests<g::prior_op> = true;
-template <>
-inline constexpr bool kNests<g::negation> = true;
+inline constexpr bool kNests =
+    std::disjunction_v<std::is_same<Rule, g::expr>, std::is_same<Rule, g::query_expr>, std::is_same<Rule, g::stmt>,
+                       std::is_same<Rule, g::routine_body>, std::is_same<Rule, g::neg>, std::is_same<Rule, g::pos>,
+                       std::is_same<Rule, g::prior_op>, std::is_same<Rule, g::negation>>;
 
 thread_local int t_depth = 0;
 
