@@ -87,6 +87,13 @@ bool FileExists(const std::string& Path) {
 
 void DeleteFileIfAny(const std::string& Path) { ::unlink(Path.c_str()); }
 
+const XmlNode kNoNode;
+
+std::string ChildText(const XmlNode& N, const std::string& Name) {
+  const XmlNode C = N ? N.firstChild(Name) : kNoNode;
+  return C ? C.text() : std::string();
+}
+
 }  // namespace
 
 // --- types and names ------------------------------------------------------------------------------------------
@@ -403,7 +410,16 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
   if (Type == "sst_casestmt") return PerformCaseStmt(aNode);
-  if (Type == "sstl_raisestmt") return WriteBoth("raise;", "raise;");
+  if (Type == "sstl_raisestmt") return PerformRaise(aNode);
+  if (Type == "sst_exceptiondecl") {
+    // A user exception is raised and caught by an SQLSTATE of its own.
+    const std::string Name = ChildText(aNode.firstChild("exception_name"), "full_name");
+    char Code[8];
+    std::snprintf(Code, sizeof Code, "UE%03d", static_cast<int>(FUserExceptions.size() % 1000) + 1);
+    FUserExceptions.emplace(Upper(Name), Code);
+    FOraOutput.add(Name + " EXCEPTION;");
+    return;
+  }
   // DDL, triggers and object types are recognised; no rule writes them.
   if (Type == "sst_ddl") return MarkNotTranslated(NodeAttribute(aNode, "kind"), NodeAttribute(aNode, "line"));
   if (Type == "sst_createtrigger") return MarkNotTranslated("CREATE TRIGGER", NodeAttribute(aNode, "line"));
@@ -413,9 +429,46 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   MarkNotTranslated(Type, NodeAttribute(aNode, "line"));
 }
 
+std::string TOracleToPostGre::PGCondition(const std::string& Name) const {
+  const std::string U = Upper(Trim(Name));
+  if (const auto It = FUserExceptions.find(U); It != FUserExceptions.end()) return "SQLSTATE '" + It->second + "'";
+  static const std::pair<const char*, const char*> Predefined[] = {
+      {"DUP_VAL_ON_INDEX", "unique_violation"},  {"ZERO_DIVIDE", "division_by_zero"},
+      {"VALUE_ERROR", "data_exception"},         {"INVALID_NUMBER", "invalid_text_representation"},
+      {"INVALID_CURSOR", "invalid_cursor_state"}, {"CURSOR_ALREADY_OPEN", "duplicate_cursor"}};
+  for (const auto& [Ora, PG] : Predefined)
+    if (U == Ora) return PG;
+  return Name;
+}
+
+void TOracleToPostGre::PerformRaise(const XmlNode& aNode) {
+  const std::string Name = ChildText(aNode.firstChild("raise_statement").firstChild("exception_name"), "full_name");
+  if (Name.empty()) return WriteBoth("raise;", "raise;");
+  const auto User = FUserExceptions.find(Upper(Name));
+  WriteBoth("RAISE " + Name + ";", User != FUserExceptions.end()
+                                       ? "RAISE EXCEPTION USING ERRCODE = '" + User->second + "', MESSAGE = '" +
+                                             Name + "';"
+                                       : "RAISE " + PGCondition(Name) + ";");
+}
+
 void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_basic_statement");
   if (!B) return;
+  // The two procedures of Oracle's own that ordinary code calls most: an application error and a line of output.
+  const XmlNode Call = B.firstChild("expression").firstChild("functionCall_expr").firstChild("functionCall");
+  const std::string Called = Upper(ChildText(Call.firstChild("functionName"), "full_name"));
+  if (Called == "RAISE_APPLICATION_ERROR" || Called == "DBMS_OUTPUT.PUT_LINE") {
+    const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");
+    std::vector<TStringResult> A;
+    for (XmlNode E = Args ? Args.firstChild("expression") : kNoNode; E; E = E.nextSibling())
+      if (E.isElement()) A.push_back(GetExpression(E, false));
+    const TStringResult All = ExpressionList(Args);
+    const std::string Ora = ChildText(Call.firstChild("functionName"), "full_name") + "(" + All.Ora + ");";
+    if (Called == "DBMS_OUTPUT.PUT_LINE" && A.size() == 1) return WriteBoth(Ora, "RAISE NOTICE '%', " + A[0].PG + ";");
+    if (Called == "RAISE_APPLICATION_ERROR" && A.size() >= 2)
+      return WriteBoth(Ora, "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = " + A[1].PG + ", DETAIL = 'ORA' || (" +
+                                A[0].PG + ")::text;");
+  }
   const TStringResult R = GetExpression(B.firstChild("expression"), false);
   FOraOutput.add(R.Ora + ";");
   FPGOutput.add(R.PG + ";");
@@ -452,7 +505,6 @@ std::string TOracleToPostGre::TrimTrailingChar(const std::string& Text, char C) 
 
 namespace {
 
-const XmlNode kNoNode;
 
 // q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
 std::string StandardLiteral(const std::string& Text) {
@@ -466,10 +518,6 @@ std::string StandardLiteral(const std::string& Text) {
   return R + "'";
 }
 
-std::string ChildText(const XmlNode& N, const std::string& Name) {
-  const XmlNode C = N ? N.firstChild(Name) : kNoNode;
-  return C ? C.text() : std::string();
-}
 
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
 std::string DecodeToCase(const std::vector<std::string>& A, const std::string& Unchanged) {
@@ -1985,16 +2033,18 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     bool First = true;
     for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
       if (H.name() != "exception_handler") continue;
-      std::string Names;
+      std::string Names, PGNames;
       if (const XmlNode NL = H.firstChild("exception_name_list"))
         for (XmlNode O = NL.firstChild("objectName"); O; O = O.nextSibling()) {
           if (O.name() != "objectName") continue;
           const XmlNode F = O.firstChild("full_name");
-          if (F) Names += (Names.empty() ? "" : " OR ") + F.text();
+          if (!F) continue;
+          Names += (Names.empty() ? "" : " OR ") + F.text();
+          PGNames += (PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
         }
       if (Names.empty()) continue;
-      const std::string Head = (First ? "EXCEPTION WHEN " : "WHEN ") + Names + " THEN";
-      WriteBoth(Head, Head);
+      const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
+      WriteBoth(Head + Names + " THEN", Head + PGNames + " THEN");
       First = false;
       if (const XmlNode L = H.firstChild("statement_list")) ParcurgeStatements(L);
     }

@@ -57,6 +57,10 @@ public:
   void ParcurgeStatements(const pf::xml::XmlNode& aNode);
   void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
+  void PerformRaise(const pf::xml::XmlNode& aNode);
+  // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
+  // PostgreSQL name, else the name.
+  std::string PGCondition(const std::string& Name) const;
 
   // Expressions.
   TStringResult GetExpression(const pf::xml::XmlNode& aNode, bool isUpdateSet);
@@ -151,7 +155,8 @@ private:
   std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
-  bool FWritingNested = false;  // the routine being written is nested in a routine or a block
+  bool FWritingNested = false;
+  std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
   std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
   pf::rtl::StringList FBeforeRoutine;  // text the current top-level routine needs written before it

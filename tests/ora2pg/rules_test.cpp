@@ -164,7 +164,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
             "OPEN c;\r\nCLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n"
             "EXECUTE 'select 1 from dual' INTO n;\r\n"
             "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
-            "raise;\r\n"
+            "RAISE e_fail;\r\n"
             "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
             "END; \r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
@@ -520,4 +520,19 @@ TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
   EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
             std::string::npos)
       << t.pg;
+}
+
+// Exceptions: a user exception has an SQLSTATE of its own for RAISE and its handler, predefined ones their
+// PostgreSQL names; RAISE_APPLICATION_ERROR and DBMS_OUTPUT.PUT_LINE become RAISE statements.
+TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
+  const Texts t = translate(
+      "DECLARE\n  e_late EXCEPTION;\nBEGIN\n  IF x > 1 THEN RAISE e_late; END IF;\n  RAISE ZERO_DIVIDE;\n"
+      "  DBMS_OUTPUT.PUT_LINE('n=' || x);\n  RAISE_APPLICATION_ERROR(-20001, 'too late');\n"
+      "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
+  EXPECT_EQ(t.pg,
+            "DECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
+            "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(x,'');\r\n"
+            "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || (-20001)::text;\r\n"
+            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND; \r\n");
+  EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
 }
