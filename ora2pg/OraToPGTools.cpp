@@ -377,6 +377,12 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sst_loopstmt" || Type == "sst_forrangeloopstmt" || Type == "sst_forcursorloopstmt")
     return PerformLoopStmt(aNode);
   if (Type == "sst_nullstmt") return WriteBoth("NULL;", "NULL;");
+  if (Type == "sst_continuestmt") {
+    const XmlNode C = aNode.firstChild("continue_statement").firstChild("condition");
+    const TStringResult X = C ? GetCondition(C) : TStringResult{};
+    return WriteBoth("CONTINUE" + (C ? " WHEN " + X.Ora : std::string()) + ";",
+                     "CONTINUE" + (C ? " WHEN " + X.PG : std::string()) + ";");
+  }
   if (Type == "sst_assignstmt") return PerformAsignment(aNode);
   if (Type == "sstplsql_createpackage") return PerformCreatePackage(aNode);
   if (Type == "sstplsql_vardecl") return PerformVarDecl(aNode, true);
@@ -657,6 +663,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       R.PG += ")";
       if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
       if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
+      if (UName == "NVL2" && Args.size() == 3)
+        R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
+      if (UName == "ADD_MONTHS" && Args.size() == 2)
+        R.PG = "(" + Args[0] + " + (" + Args[1] + ") * interval '1 month')";
       // The constructor of a collection type the text declared: an array of its arguments.
       if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
                                                 Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
@@ -1385,6 +1395,10 @@ void TOracleToPostGre::TrailingClauses(const XmlNode& QueryExpr, BothFn& Both) {
     Both("ORDER BY ", "ORDER BY ");
     Both("  " + Order.Ora, "  " + Order.PG);
   }
+  if (const XmlNode L = QueryExpr.firstChild("row_limiting_clause")) {
+    if (Contains(Upper(L.text()), "PERCENT")) MarkNotTranslated("FETCH ... PERCENT", FCurrentLine);
+    Both(L.text(), L.text());
+  }
   if (QueryExpr.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
 }
 
@@ -1736,6 +1750,14 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
     const XmlNode N = aNode.firstChild("delete_statement");
     if (!N) return;
     R = GetDeleteExpression(N);
+  }
+  // RETURNING ... INTO reads the same in PL/pgSQL.
+  const XmlNode N = aNode.firstChild();
+  if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
+    const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
+    const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
+    R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
+    R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
   }
   WriteBoth(R.Ora + ";", R.PG + ";");
   WriteIntoSetters();

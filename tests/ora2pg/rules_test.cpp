@@ -536,3 +536,26 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
             "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND; \r\n");
   EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
 }
+
+// Forms PostgreSQL writes the same way or with a function of its own.
+TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"BEGIN FOR i IN 1..3 LOOP CONTINUE WHEN i = 2; NULL; END LOOP; END;",
+       "BEGIN \r\nFOR i IN 1..3 LOOP\r\nCONTINUE WHEN  i = 2;\r\nNULL;\r\nEND LOOP;\r\nEND; "},
+      {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
+       "BEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND; "},
+      {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > CURRENT_TIMESTAMP - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
+       "FETCH FIRST 5 ROWS ONLY;"},
+      {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
+       "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (d + (2) * interval '1 month'));"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  // Transaction control inside a routine is recognised and marked.
+  const Texts t = translate("BEGIN\n  SAVEPOINT s1;\n  ROLLBACK TO SAVEPOINT s1;\nEND;", false);
+  EXPECT_NE(t.pg.find("--<sst_savepoint> line 2"), std::string::npos) << t.pg;
+}

@@ -643,6 +643,177 @@ BEGIN
   RETURN DECODE(p_g, 10, 'ten', 20, 'twenty', 'other');
 END;
 /
+CREATE OR REPLACE PROCEDURE p_emp_check(p_id IN NUMBER) IS
+  e_missing EXCEPTION;
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM emp WHERE empno = p_id;
+  IF v_n = 0 THEN
+    RAISE e_missing;
+  END IF;
+EXCEPTION
+  WHEN e_missing THEN
+    RAISE_APPLICATION_ERROR(-20001, 'missing ' || p_id);
+  WHEN DUP_VAL_ON_INDEX OR ZERO_DIVIDE THEN
+    NULL;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_orders_check(p_id IN NUMBER) IS
+  e_missing EXCEPTION;
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM orders WHERE id = p_id;
+  IF v_n = 0 THEN
+    RAISE e_missing;
+  END IF;
+EXCEPTION
+  WHEN e_missing THEN
+    RAISE_APPLICATION_ERROR(-20001, 'missing ' || p_id);
+  WHEN DUP_VAL_ON_INDEX OR ZERO_DIVIDE THEN
+    NULL;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_customers_check(p_id IN NUMBER) IS
+  e_missing EXCEPTION;
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM customers WHERE id = p_id;
+  IF v_n = 0 THEN
+    RAISE e_missing;
+  END IF;
+EXCEPTION
+  WHEN e_missing THEN
+    RAISE_APPLICATION_ERROR(-20001, 'missing ' || p_id);
+  WHEN DUP_VAL_ON_INDEX OR ZERO_DIVIDE THEN
+    NULL;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_emp_show IS
+BEGIN
+  FOR r IN (SELECT empno, ename FROM emp) LOOP
+    DBMS_OUTPUT.PUT_LINE(r.empno || ' ' || r.ename);
+  END LOOP;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_orders_show IS
+BEGIN
+  FOR r IN (SELECT id, status FROM orders) LOOP
+    DBMS_OUTPUT.PUT_LINE(r.id || ' ' || r.status);
+  END LOOP;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_customers_show IS
+BEGIN
+  FOR r IN (SELECT id, name FROM customers) LOOP
+    DBMS_OUTPUT.PUT_LINE(r.id || ' ' || r.name);
+  END LOOP;
+END;
+/
+CREATE OR REPLACE FUNCTION f_emp_touched(p_g IN NUMBER) RETURN NUMBER IS
+BEGIN
+  UPDATE emp SET sal = sal WHERE deptno = p_g;
+  RETURN SQL%ROWCOUNT;
+END;
+/
+CREATE OR REPLACE FUNCTION f_orders_touched(p_g IN NUMBER) RETURN NUMBER IS
+BEGIN
+  UPDATE orders SET amount = amount WHERE customer_id = p_g;
+  RETURN SQL%ROWCOUNT;
+END;
+/
+CREATE OR REPLACE FUNCTION f_customers_touched(p_g IN NUMBER) RETURN NUMBER IS
+BEGIN
+  UPDATE customers SET credit = credit WHERE region_id = p_g;
+  RETURN SQL%ROWCOUNT;
+END;
+/
+CREATE OR REPLACE FUNCTION f_emp_returning(p_id IN NUMBER) RETURN NUMBER IS
+  v_new NUMBER;
+BEGIN
+  UPDATE emp SET sal = NVL(sal, 0) + 1 WHERE empno = p_id RETURNING sal INTO v_new;
+  RETURN v_new;
+END;
+/
+CREATE OR REPLACE FUNCTION f_orders_returning(p_id IN NUMBER) RETURN NUMBER IS
+  v_new NUMBER;
+BEGIN
+  UPDATE orders SET amount = NVL(amount, 0) + 1 WHERE id = p_id RETURNING amount INTO v_new;
+  RETURN v_new;
+END;
+/
+CREATE OR REPLACE FUNCTION f_customers_returning(p_id IN NUMBER) RETURN NUMBER IS
+  v_new NUMBER;
+BEGIN
+  UPDATE customers SET credit = NVL(credit, 0) + 1 WHERE id = p_id RETURNING credit INTO v_new;
+  RETURN v_new;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_emp_skip IS
+BEGIN
+  FOR i IN 1..10 LOOP
+    CONTINUE WHEN MOD(i, 2) = 0;
+    INSERT INTO audit_log (id, txt) VALUES (i, 'odd');
+  END LOOP;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_orders_skip IS
+BEGIN
+  FOR i IN 1..10 LOOP
+    CONTINUE WHEN MOD(i, 2) = 0;
+    INSERT INTO audit_log (id, txt) VALUES (i, 'odd');
+  END LOOP;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_customers_skip IS
+BEGIN
+  FOR i IN 1..10 LOOP
+    CONTINUE WHEN MOD(i, 2) = 0;
+    INSERT INTO audit_log (id, txt) VALUES (i, 'odd');
+  END LOOP;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_emp_savepoint IS
+BEGIN
+  SAVEPOINT before_change;
+  DELETE FROM emp WHERE sal < 0;
+  ROLLBACK TO SAVEPOINT before_change;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_orders_savepoint IS
+BEGIN
+  SAVEPOINT before_change;
+  DELETE FROM orders WHERE amount < 0;
+  ROLLBACK TO SAVEPOINT before_change;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_customers_savepoint IS
+BEGIN
+  SAVEPOINT before_change;
+  DELETE FROM customers WHERE credit < 0;
+  ROLLBACK TO SAVEPOINT before_change;
+END;
+/
+CREATE OR REPLACE FUNCTION f_emp_recent RETURN NUMBER IS
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM emp WHERE hiredate > SYSDATE - INTERVAL '7' DAY;
+  RETURN v_n;
+END;
+/
+CREATE OR REPLACE FUNCTION f_orders_recent RETURN NUMBER IS
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM orders WHERE created > SYSDATE - INTERVAL '7' DAY;
+  RETURN v_n;
+END;
+/
+CREATE OR REPLACE FUNCTION f_customers_recent RETURN NUMBER IS
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM customers WHERE since > SYSDATE - INTERVAL '7' DAY;
+  RETURN v_n;
+END;
+/
 CREATE OR REPLACE PROCEDURE p_emp_block IS
 BEGIN
   DECLARE

@@ -196,6 +196,36 @@ SELECT id, amount FROM orders WHERE id = 1 FOR UPDATE
 /
 SELECT id, credit FROM customers WHERE id = 1 FOR UPDATE
 /
+SELECT empno FROM emp ORDER BY sal DESC FETCH FIRST 5 ROWS ONLY
+/
+SELECT id FROM orders ORDER BY amount DESC FETCH FIRST 5 ROWS ONLY
+/
+SELECT id FROM customers ORDER BY credit DESC FETCH FIRST 5 ROWS ONLY
+/
+INSERT ALL INTO emp (empno) VALUES (1) INTO emp (empno) VALUES (2) SELECT * FROM dual
+/
+INSERT ALL INTO orders (id) VALUES (1) INTO orders (id) VALUES (2) SELECT * FROM dual
+/
+INSERT ALL INTO customers (id) VALUES (1) INTO customers (id) VALUES (2) SELECT * FROM dual
+/
+SELECT NVL2(sal, 'set', 'unset'), GREATEST(sal, 0), LEAST(sal, 100), COALESCE(sal, 0) FROM emp
+/
+SELECT NVL2(amount, 'set', 'unset'), GREATEST(amount, 0), LEAST(amount, 100), COALESCE(amount, 0) FROM orders
+/
+SELECT NVL2(credit, 'set', 'unset'), GREATEST(credit, 0), LEAST(credit, 100), COALESCE(credit, 0) FROM customers
+/
+SELECT empno FROM emp WHERE REGEXP_LIKE(ename, '^[A-Z]')
+/
+SELECT id FROM orders WHERE REGEXP_LIKE(status, '^[A-Z]')
+/
+SELECT id FROM customers WHERE REGEXP_LIKE(name, '^[A-Z]')
+/
+SELECT ADD_MONTHS(hiredate, 1), LAST_DAY(hiredate) FROM emp
+/
+SELECT ADD_MONTHS(created, 1), LAST_DAY(created) FROM orders
+/
+SELECT ADD_MONTHS(since, 1), LAST_DAY(since) FROM customers
+/
 SELECT a.empno, b.dname FROM emp a JOIN dept b ON (a.deptno = b.deptno) WHERE a.sal IS NOT NULL ORDER BY a.empno DESC NULLS LAST
 /
 SELECT a.id, b.name FROM orders a JOIN customers b ON (a.customer_id = b.id) WHERE a.amount IS NOT NULL ORDER BY a.id DESC NULLS LAST

@@ -205,6 +205,10 @@ struct num_lit : seq<sor<seq<plus<digit>, opt<one<'.'>, not_at<one<'.'>>, star<d
                      opt<one<'e', 'E'>, opt<one<'+', '-'>>, plus<digit>>, not_at<idchar>> {};
 struct null_lit : word<TAO_PEGTL_ISTRING("null")> {};
 struct literal : sor<q_lit, str_lit, num_lit, null_lit> {};
+// Any token of a statement this grammar only recognises, up to its ';': quoted texts, names and comments whole, so
+// a ';' inside them does not end it.
+struct raw_token : sor<q_lit, str_lit, quoted_ident, block_comment, line_comment, plus<idchar>, not_one<';'>> {};
+struct raw_rest : star<raw_token> {};
 
 // A type as written: VARCHAR2(100 CHAR), NUMBER(10,2), t.col%TYPE, TIMESTAMP WITH TIME ZONE.
 struct type_args : seq<one<'('>, _, plus<not_one<')'>>, one<')'>> {};
@@ -257,7 +261,11 @@ struct func_call : seq<call_name, _, call_args, star<member_tail>, opt<within_gr
 
 struct outer_join_mark : seq<lpar, one<'+'>, _, rpar> {};
 struct name_ref : seq<sor<bind_name, name>, _, opt<outer_join_mark>> {};
-struct typed_lit : seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit> {};
+// INTERVAL '7' DAY, INTERVAL '1-2' YEAR TO MONTH: written the same way in PostgreSQL.
+struct interval_unit : seq<sor<word<TAO_PEGTL_ISTRING("year")>, word<TAO_PEGTL_ISTRING("month")>, word<TAO_PEGTL_ISTRING("day")>, word<TAO_PEGTL_ISTRING("hour")>, word<TAO_PEGTL_ISTRING("minute")>, word<TAO_PEGTL_ISTRING("second")>>, _, opt<lpar, plus<digit>, _, rpar>> {};
+struct typed_lit
+    : sor<seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit>,
+          seq<word<TAO_PEGTL_ISTRING("interval")>, _, str_lit, _, interval_unit, opt<word<TAO_PEGTL_ISTRING("to")>, _, interval_unit>>> {};
 struct multiset_expr : seq<word<TAO_PEGTL_ISTRING("multiset")>, _, subquery> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
@@ -266,7 +274,7 @@ struct literal_ : seq<sor<typed_lit, literal>, _> {};
 struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
 struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
                            seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
-                           word<TAO_PEGTL_ISTRING("timestamp")>> {};
+                           word<TAO_PEGTL_ISTRING("timestamp")>, seq<word<TAO_PEGTL_ISTRING("interval")>, _, one<'\''>>> {};
 // At an opening parenthesis: true when the run of parentheses (with blanks and comments) that starts here ends in
 // SELECT or WITH. Deciding this once per run, instead of trying every parenthesis as a sub-query that is read
 // again as an expression when it is none, keeps the reading of nested parentheses linear in their number.
@@ -429,7 +437,13 @@ struct set_op : seq<sor<k_union, k_intersect, k_minus>, opt<set_all>> {};
 struct cte_name : seq<ident> {};
 struct cte : seq<cte_name, _, opt<lpar, list<seq<ident, _>, comma>, rpar>, k_as, lpar, query_expr, rpar> {};
 struct with_clause : seq<k_with, list<cte, comma>> {};
-struct query_expr : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>, opt<for_update>> {};
+// OFFSET n ROWS / FETCH FIRST n ROWS ONLY: written the same way in PostgreSQL.
+struct row_limiting
+    : seq<sor<seq<word<TAO_PEGTL_ISTRING("offset")>, _, additive, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, opt<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>,
+                                                   sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>,
+              seq<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>> {};
+struct query_expr : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>,
+                        opt<row_limiting>, opt<for_update>> {};
 
 // --- DML -------------------------------------------------------------------------------------------------------
 
@@ -437,10 +451,16 @@ struct target_table : sor<subquery_table, named_table> {};
 struct column_list : seq<lpar, list<seq<name, _>, comma>, rpar> {};
 struct values_row : seq<k_values, lpar, expr_list, rpar> {};
 struct insert_source : seq<query_expr> {};
-struct insert_stmt : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, insert_source>> {};
+struct returning_values : seq<expr_list> {};
+struct returning_into : list<expr, comma> {};
+struct returning_clause
+    : seq<sor<word<TAO_PEGTL_ISTRING("returning")>, k_return>, _, returning_values, k_into, returning_into> {};
+struct insert_stmt
+    : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, insert_source>, opt<returning_clause>> {};
 struct set_item : seq<name, _, one<'='>, _, expr> {};
-struct update_stmt : seq<k_update, target_table, k_set, list<set_item, comma>, opt<where_clause>> {};
-struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>> {};
+struct update_stmt
+    : seq<k_update, target_table, k_set, list<set_item, comma>, opt<where_clause>, opt<returning_clause>> {};
+struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>, opt<returning_clause>> {};
 struct merge_on : seq<lpar, expr, rpar> {};
 struct merge_update : seq<k_when, k_matched, k_then, k_update, k_set, list<set_item, comma>, opt<where_clause>> {};
 struct merge_insert : seq<k_when, k_not, k_matched, k_then, k_insert, opt<column_list>, values_row> {};
@@ -483,6 +503,9 @@ struct block_stmt : seq<opt<k_declare, declare_section>, k_begin, stmt_list, opt
                         opt<ident, _>, semi> {};
 struct return_stmt : seq<k_return, opt<expr>, semi> {};
 struct exit_stmt : seq<k_exit, opt<not_at<k_when>, ident, _>, opt<k_when, if_cond>, semi> {};
+struct continue_stmt : seq<word<TAO_PEGTL_ISTRING("continue")>, _, opt<not_at<k_when>, ident, _>, opt<k_when, if_cond>, semi> {};
+// Transaction control inside a routine: recognised; PostgreSQL functions cannot run it.
+struct savepoint_stmt : seq<sor<seq<word<TAO_PEGTL_ISTRING("savepoint")>, _>, seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, word<TAO_PEGTL_ISTRING("to")>, _>>, raw_rest, semi> {};
 struct raise_stmt : seq<k_raise, opt<name, _>, semi> {};
 struct cursor_name : seq<name, _> {};
 struct open_for_stmt : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, expr_list>, semi> {};
@@ -511,6 +534,7 @@ struct stmt : seq<star<label>,
                   sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
                       led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop>>,
                       led<sor<k_declare, k_begin>, block_stmt>, led<k_return, return_stmt>, led<k_exit, exit_stmt>,
+                      led<word<TAO_PEGTL_ISTRING("continue")>, continue_stmt>, led<sor<word<TAO_PEGTL_ISTRING("savepoint")>, k_rollback>, savepoint_stmt>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
                       led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
@@ -576,8 +600,6 @@ struct create_view : seq<create_prefix, k_view, view_name, opt<column_list>, k_a
 struct slash : seq<one<'/'>, _> {};
 
 // Statements the translator recognises and marks: DDL, triggers and object types.
-struct raw_token : sor<q_lit, str_lit, quoted_ident, block_comment, line_comment, plus<idchar>, not_one<';'>> {};
-struct raw_rest : star<raw_token> {};
 template <class... S>
 struct words : seq<S..., _> {};
 struct ddl_object

@@ -122,7 +122,8 @@ using Selector = pt::selector<
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
-        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect>>;
+        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
+        g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting>>;
 
 // Position of the furthest point any rule was tried at: where a failed parse went wrong.
 thread_local const char* t_furthest = nullptr;
@@ -636,6 +637,7 @@ private:
       if (c->is_type<g::set_op>()) ops.push_back(c.get());
     }
     termsContent(terms, ops, terms.size(), order, forUpdate);
+    if (const Node* limit = child<g::row_limiting>(qe)) leaf("row_limiting_clause", text(*limit));
   }
 
   void termContent(const Node& term, const Node* order, const Node* forUpdate) {
@@ -920,6 +922,7 @@ private:
         queryContent(*child<g::query_expr>(*q));
         close();
       }
+      returning(n);
       close();
     } else if (n.is_type<g::update_stmt>()) {
       statementStart("sstupdate");
@@ -927,17 +930,33 @@ private:
       targetTable(*child<g::target_table>(n));
       for (const Node* s : childrenOf<g::set_item>(n)) setItem(*s, "set_clause");
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
+      returning(n);
       close();
     } else if (n.is_type<g::delete_stmt>()) {
       statementStart("sstdelete");
       open("delete_statement");
       targetTable(*child<g::target_table>(n));
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
+      returning(n);
       close();
     } else {
       statementStart("sstmerge");
       mergeStatement(n);
     }
+    close();
+  }
+
+  // RETURNING values INTO targets of a DML statement.
+  void returning(const Node& dml) {
+    const Node* r = child<g::returning_clause>(dml);
+    if (!r) return;
+    open("returning_clause");
+    open("returning_list");
+    for (const auto& e : child<g::returning_values>(*r)->children) expr(*e, "expression");
+    close();
+    open("into_list");
+    for (const auto& e : child<g::returning_into>(*r)->children) expr(*e, "expression");
+    close();
     close();
   }
 
@@ -1153,6 +1172,13 @@ private:
         close();
       }
       close();
+    } else if (n.is_type<g::continue_stmt>()) {
+      statementStart("sst_continuestmt");
+      open("continue_statement");
+      if (const Node* c = child<g::if_cond>(n)) expr(*c->children.front(), "condition");
+      close();
+    } else if (n.is_type<g::savepoint_stmt>()) {
+      statementStart("sst_savepoint");
     } else if (n.is_type<g::pipe_row_stmt>()) {
       statementStart("sst_piperow");
     } else if (n.is_type<g::goto_stmt>()) {
