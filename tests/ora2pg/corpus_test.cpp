@@ -133,6 +133,25 @@ std::string Translate(const fs::path& sql) {
   return t.FPGOutput.text();
 }
 
+// An exchange folder of the test's own, used by the translator while the object lives.
+class ExchangeFolder {
+public:
+  explicit ExchangeFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    root_ = ::mkdtemp(pattern.data());
+    saved_ = g_ParserExchangeFolder;
+    g_ParserExchangeFolder = folder();
+  }
+  ~ExchangeFolder() {
+    g_ParserExchangeFolder = saved_;
+    fs::remove_all(root_);
+  }
+  std::string folder() const { return root_ + "/exchange"; }
+
+private:
+  std::string root_, saved_;
+};
+
 template <class Server>
 void Connect(pf::db::Connection& c, const Server& srv) {
   c.params().set("DriverID", "PG");
@@ -148,13 +167,9 @@ void Connect(pf::db::Connection& c, const Server& srv) {
 
 TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
   KVZ_REQUIRE_PG(srv);
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-corpus-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
-  const std::string folder = root + "/exchange";
-  const std::string savedFolder = g_ParserExchangeFolder;
-  g_ParserExchangeFolder = folder;
+  const ExchangeFolder exchange("ora2pg-corpus");
   {
-    AgentProcess agent(folder);
+    AgentProcess agent(exchange.folder());
     ASSERT_TRUE(agent.running());
 
     pf::db::Connection c;
@@ -196,8 +211,6 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
       c.rollback();
     }
   }
-  g_ParserExchangeFolder = savedFolder;
-  fs::remove_all(root);
 }
 
 namespace {
@@ -240,14 +253,10 @@ const char* kUnitSchema =
 // class are printed; every unit must be translated or reported incomplete.
 TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
   KVZ_REQUIRE_PG(srv);
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-units-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
-  const std::string folder = root + "/exchange";
-  const std::string savedFolder = g_ParserExchangeFolder;
-  g_ParserExchangeFolder = folder;
   std::map<std::string, ClassShares> shares;
   {
-    AgentProcess agent(folder);
+    const ExchangeFolder exchange("ora2pg-units");
+    AgentProcess agent(exchange.folder());
     ASSERT_TRUE(agent.running());
     pf::db::Connection c;
     Connect(c, srv);
@@ -297,8 +306,6 @@ TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
     }
     c.rollback();
   }
-  g_ParserExchangeFolder = savedFolder;
-  fs::remove_all(root);
 
   ClassShares all, sql;
   std::printf("%-10s %6s %8s %9s %8s %12s\n", "class", "units", "parsed", "complete", "marked", "PG accepted");
