@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "pf/db/connection.h"
@@ -21,6 +24,7 @@
 #include "pf/os/ipc.h"
 #include "pf/os/process.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/ui/extctrls.h"
 
 using pf::xml::XmlNode;
 
@@ -34,6 +38,7 @@ std::string Upper(std::string S) {
 }
 
 bool StartsWith(const std::string& S, const std::string& P) { return S.rfind(P, 0) == 0; }
+int NameParts(const std::string& Name) { return static_cast<int>(std::count(Name.begin(), Name.end(), '.')) + 1; }
 bool Contains(const std::string& S, const std::string& P) { return S.find(P) != std::string::npos; }
 
 std::string NoBlanks(const std::string& S) {
@@ -82,13 +87,32 @@ bool FileExists(const std::string& Path) {
 
 void DeleteFileIfAny(const std::string& Path) { ::unlink(Path.c_str()); }
 
+const XmlNode kNoNode;
+
+std::string ChildText(const XmlNode& N, const std::string& Name) {
+  const XmlNode C = N ? N.firstChild(Name) : kNoNode;
+  return C ? C.text() : std::string();
+}
+
 }  // namespace
 
 // --- types and names ------------------------------------------------------------------------------------------
 
 std::string OraTypeToPG(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
-  if (StartsWith(U, "VARCHAR") || StartsWith(U, "CLOB")) return "varchar";
+  if (StartsWith(U, "VARCHAR") || StartsWith(U, "CLOB") || StartsWith(U, "NVARCHAR") || StartsWith(U, "NCLOB"))
+    return "varchar";
+  if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW") || StartsWith(U, "BLOB")) return "bytea";
+  if (StartsWith(U, "LONG")) return "text";
+  if (StartsWith(U, "BINARY_INTEGER") || StartsWith(U, "SIMPLE_INTEGER") || StartsWith(U, "NATURAL") ||
+      StartsWith(U, "POSITIVE") || StartsWith(U, "SIGNTYPE") || StartsWith(U, "SMALLINT"))
+    return "NUMERIC";
+  if (StartsWith(U, "BINARY_DOUBLE")) return "double precision";
+  if (StartsWith(U, "BINARY_FLOAT")) return "real";
+  if (Contains(U, "XMLTYPE")) return "xml";
+  if (StartsWith(U, "TIMESTAMP") && Contains(U, "LOCALTIMEZONE")) return "timestamptz";
+  if (StartsWith(U, "INTERVAL")) return "interval";
+  if (StartsWith(U, "NCHAR")) return OraType.substr(OraType.find_first_of("Nn") + 1);
   if (StartsWith(U, "INTEGER")) return "NUMERIC";
   if (StartsWith(U, "PLS_INTEGER")) return "NUMERIC";
   if (StartsWith(U, "DATE")) return "date";
@@ -201,10 +225,8 @@ std::string TranslateOraSqlToPG(const std::string& Text) {
   pf::rtl::StringList Lines(Text);
   TOracleToPostGre T;
   T.SkemaOraZederi = "ZEDERI";
-  if (T.OracleToXmlByClipBoard(Lines, false)) {
-    T.XmlToPostgres();
-    Result = T.FPGOutput.text();
-  }
+  // A text with a part the rules do not translate stays as it was: half a translation would run as something else.
+  if (T.OracleToXmlByClipBoard(Lines, false) && T.XmlToPostgres()) Result = T.FPGOutput.text();
   return Result;
 }
 
@@ -212,7 +234,38 @@ void InstallOraToPGTranslation() { g_TranslateOraSqlToPG = TranslateOraSqlToPG; 
 
 // --- the bridge -----------------------------------------------------------------------------------------------
 
+namespace {
+
+// Each exchange has a number of its own (the process id, then eight digits counting this process's requests), so
+// an answer that comes after its request gave up can never be taken for the answer of a later request.
+std::atomic<std::uint32_t> g_RequestCount{0};
+
+std::string NextRequestId() {
+  char Count[16];
+  std::snprintf(Count, sizeof Count, "%08u", static_cast<unsigned>(++g_RequestCount % 100000000u));
+  return std::to_string(pf::os::currentPid()) + Count;
+}
+
+// The files of this process's earlier exchanges: answers read, and answers that came too late.
+void DeleteEarlierExchanges(const std::string& Folder, const std::string& CurrentId) {
+  const std::string Pid = std::to_string(pf::os::currentPid());
+  std::error_code Ec;
+  std::vector<std::string> Old;
+  for (std::filesystem::directory_iterator It(Folder, Ec), End; !Ec && It != End; It.increment(Ec)) {
+    const std::string Name = It->path().filename().string();
+    const auto Dot = Name.find('.');
+    const std::string Stem = Name.substr(0, Dot);
+    if (Stem.size() != CurrentId.size() || !StartsWith(Stem, Pid) || Stem == CurrentId) continue;
+    if (!std::all_of(Stem.begin(), Stem.end(), [](unsigned char C) { return std::isdigit(C) != 0; })) continue;
+    Old.push_back(It->path().string());
+  }
+  for (const std::string& F : Old) DeleteFileIfAny(F);
+}
+
+}  // namespace
+
 bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql, bool isPGSyntax) {
+  FLastAgentError.clear();
   std::string Folder = g_ParserExchangeFolder;
   while (Folder.size() > 1 && Folder.back() == '/') Folder.pop_back();
   pf::os::LocalLink Agent(pf::os::LocalLink::pathIn(Folder, "ParserAgent"));
@@ -220,15 +273,16 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     DataShowMessage("Server TO_XML inactiv", "", mtCustom);
     return false;
   }
-  const std::string Base = Folder + "/" + std::to_string(pf::os::currentPid());
+  const std::string Id = NextRequestId();
+  const std::string Base = Folder + "/" + Id;
   const std::string Request = Base + ".SQL" + (isPGSyntax ? "PG" : "");
   const std::string Answer = Base + ".XML";
   // Files in a folder that others can write could be planted answers: only the user's own closed folder is used.
   if (!pf::os::isPrivateFolder(Folder))
     throw pf::rtl::EFCreateError(Request, "The exchange folder is not closed to other users.", EACCES);
+  DeleteEarlierExchanges(Folder, Id);
   DeleteFileIfAny(Base + ".SQL");
   DeleteFileIfAny(Base + ".SQLPG");
-  DeleteFileIfAny(Request);
   DeleteFileIfAny(Answer);
   {
     std::ofstream Out(Request, std::ios::binary | std::ios::trunc);
@@ -236,7 +290,13 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     for (int I = 0; I < OraSql.count(); ++I) Out << OraSql[I] << "\r\n";
     if (!Out.flush()) throw pf::rtl::EFCreateError(Request, pf::rtl::osErrorText(errno), errno);
   }
-  if (!Agent.notify("getInput " + std::to_string(pf::os::currentPid()), kParserAnswerWaitMs)) return false;
+  FAnswerFile = Answer;
+  // A request given up is withdrawn: an agent that has not read it yet then answers nothing.
+  const auto GiveUp = [&] {
+    DeleteFileIfAny(Request);
+    return false;
+  };
+  if (!Agent.notify("getInput " + Id, kParserAnswerWaitMs)) return GiveUp();
 
   const auto Elapsed = [](std::int64_t Start) { return g_ParserAgentClock.NowMs() - Start; };
   std::int64_t Start = g_ParserAgentClock.NowMs();
@@ -246,7 +306,7 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     g_ParserAgentClock.SleepMs(1);
     Exists = FileExists(Answer);
   }
-  if (!Exists) return false;
+  if (!Exists) return GiveUp();
   Start = g_ParserAgentClock.NowMs();
   bool Opened = false;
   do {
@@ -255,14 +315,23 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
   } while (!Opened && Elapsed(Start) < kParserAnswerWaitMs);
   if (!Opened) return false;
 
-  pf::rtl::StringList Lines;
-  Lines.loadFromFile(Answer);
-  if (Lines.count() > 0 && Contains(Upper(Lines[0]), "ERROR")) return false;
-  FXmlText.clear();
-  for (int I = 0; I < Lines.count(); ++I) {
-    if (I > 0) FXmlText += "\n";
-    FXmlText += Lines[I];
+  // The agent writes UTF-8: the answer is read as it is, without a pass over its lines (it is many times the size
+  // of the source).
+  std::string Text;
+  {
+    std::ifstream In(Answer, std::ios::binary);
+    In.seekg(0, std::ios::end);
+    Text.resize(static_cast<std::size_t>(std::max<std::streamoff>(In.tellg(), 0)));
+    In.seekg(0);
+    In.read(Text.data(), static_cast<std::streamsize>(Text.size()));
   }
+  if (StartsWith(Text, "\xEF\xBB\xBF")) Text.erase(0, 3);
+  const std::string FirstLine = Text.substr(0, Text.find_first_of("\r\n"));
+  if (!Text.empty() && Contains(Upper(FirstLine), "ERROR")) {
+    FLastAgentError = Trim(FirstLine);
+    return false;
+  }
+  FXmlText = std::move(Text);
   return true;
 }
 
@@ -271,8 +340,16 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
 bool TOracleToPostGre::XmlToPostgres() {
   FXmlDoc.loadFromString(FXmlText);
   const XmlNode Root = FXmlDoc.documentElement();
+  const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
-  return true;
+  return FMarkers.count() == Before;
+}
+
+void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::string& Line) {
+  const std::string Marker = "--<" + What + ">" + (Line.empty() ? "" : " line " + Line);
+  FOraOutput.add(Marker);
+  FPGOutput.add(Marker);
+  FMarkers.add(What + (Line.empty() ? "" : " at line " + Line));
 }
 
 void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
@@ -280,10 +357,6 @@ void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
     if (N.isElement()) PerformStmt(N, true);
 }
 
-void TOracleToPostGre::WriteMarker(const std::string& Type) {
-  FOraOutput.add("--<" + Type + ">");
-  FPGOutput.add("--<" + Type + ">");
-}
 
 void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) {
   FOraOutput.add(Ora);
@@ -292,6 +365,7 @@ void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) 
 
 void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   const std::string Type = NodeAttribute(aNode, "type");
+  if (const std::string Line = NodeAttribute(aNode, "line"); !Line.empty()) FCurrentLine = Line;
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);
@@ -300,11 +374,20 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstplsql_execimmestmt") return PerformExecuteImmediateStmt(aNode);
   if (Type == "sst_returnstmt") return PerformReturnStmt(aNode);
   if (Type == "sst_ifstmt") return PerformIfStmt(aNode);
-  if (Type == "sst_loopstmt") return PerformLoopStmt(aNode);
+  if (Type == "sst_loopstmt" || Type == "sst_forrangeloopstmt" || Type == "sst_forcursorloopstmt")
+    return PerformLoopStmt(aNode);
+  if (Type == "sst_nullstmt") return WriteBoth("NULL;", "NULL;");
+  if (Type == "sst_continuestmt") {
+    const XmlNode C = aNode.firstChild("continue_statement").firstChild("condition");
+    const TStringResult X = C ? GetCondition(C) : TStringResult{};
+    return WriteBoth("CONTINUE" + (C ? " WHEN " + X.Ora : std::string()) + ";",
+                     "CONTINUE" + (C ? " WHEN " + X.PG : std::string()) + ";");
+  }
   if (Type == "sst_assignstmt") return PerformAsignment(aNode);
   if (Type == "sstplsql_createpackage") return PerformCreatePackage(aNode);
   if (Type == "sstplsql_vardecl") return PerformVarDecl(aNode, true);
   if (Type == "sstplsql_tabletypedef") return PerformTableTypeDecl(aNode);
+  if (Type == "sst_typedecl") return PerformTypeDecl(aNode);
   if (Type == "sstplsql_createfunction") return PerformCreateFunction(aNode);
   if (Type == "sstplsql_createprocedure") return PerformCreateProcedure(aNode);
   if (Type == "sstcreateview") return PerformCreateView(aNode);
@@ -312,8 +395,19 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstmerge") {
     const XmlNode M = aNode.firstChild("merge_statement");
     if (!M) return;
+    // The loop MERGE becomes is PL/pgSQL: a MERGE standing alone runs it as an anonymous block.
+    const bool Alone = FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare;
+    const int Start = FPGOutput.count();
+    if (Alone) FCursoareLoop.clear();
     AnalizaMerge(M);
     FOraOutput.add(";");
+    if (Alone) {
+      std::string Records;
+      for (int I = 0; I < FCursoareLoop.count(); ++I) Records += FCursoareLoop[I] + " RECORD; ";
+      FCursoareLoop.clear();
+      FPGOutput.insert(Start, "DO $kvz$ DECLARE " + Records + "BEGIN");
+      FPGOutput.add("END $kvz$;");
+    }
     return;
   }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
@@ -322,15 +416,65 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
   if (Type == "sst_casestmt") return PerformCaseStmt(aNode);
-  if (Type == "sstl_raisestmt") return WriteBoth("raise;", "raise;");
-  // Statement kinds whose rules are not built yet leave the marker of an unknown kind, so nothing is dropped
-  // silently.
-  WriteMarker(Type);
+  if (Type == "sstl_raisestmt") return PerformRaise(aNode);
+  if (Type == "sst_exceptiondecl") {
+    // A user exception is raised and caught by an SQLSTATE of its own.
+    const std::string Name = ChildText(aNode.firstChild("exception_name"), "full_name");
+    char Code[8];
+    std::snprintf(Code, sizeof Code, "UE%03d", static_cast<int>(FUserExceptions.size() % 1000) + 1);
+    FUserExceptions.emplace(Upper(Name), Code);
+    FOraOutput.add(Name + " EXCEPTION;");
+    return;
+  }
+  // DDL, triggers and object types are recognised; no rule writes them.
+  if (Type == "sst_ddl") return MarkNotTranslated(NodeAttribute(aNode, "kind"), NodeAttribute(aNode, "line"));
+  if (Type == "sst_createtrigger") return MarkNotTranslated("CREATE TRIGGER", NodeAttribute(aNode, "line"));
+  if (Type == "sst_createtype") return MarkNotTranslated("CREATE TYPE", NodeAttribute(aNode, "line"));
+  // Statement kinds without a rule leave a marker naming them and their line, and the walk reports the text as not
+  // translated: nothing is dropped silently.
+  MarkNotTranslated(Type, NodeAttribute(aNode, "line"));
+}
+
+std::string TOracleToPostGre::PGCondition(const std::string& Name) const {
+  const std::string U = Upper(Trim(Name));
+  if (const auto It = FUserExceptions.find(U); It != FUserExceptions.end()) return "SQLSTATE '" + It->second + "'";
+  static const std::pair<const char*, const char*> Predefined[] = {
+      {"DUP_VAL_ON_INDEX", "unique_violation"},  {"ZERO_DIVIDE", "division_by_zero"},
+      {"VALUE_ERROR", "data_exception"},         {"INVALID_NUMBER", "invalid_text_representation"},
+      {"INVALID_CURSOR", "invalid_cursor_state"}, {"CURSOR_ALREADY_OPEN", "duplicate_cursor"}};
+  for (const auto& [Ora, PG] : Predefined)
+    if (U == Ora) return PG;
+  return Name;
+}
+
+void TOracleToPostGre::PerformRaise(const XmlNode& aNode) {
+  const std::string Name = ChildText(aNode.firstChild("raise_statement").firstChild("exception_name"), "full_name");
+  if (Name.empty()) return WriteBoth("raise;", "raise;");
+  const auto User = FUserExceptions.find(Upper(Name));
+  WriteBoth("RAISE " + Name + ";", User != FUserExceptions.end()
+                                       ? "RAISE EXCEPTION USING ERRCODE = '" + User->second + "', MESSAGE = '" +
+                                             Name + "';"
+                                       : "RAISE " + PGCondition(Name) + ";");
 }
 
 void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_basic_statement");
   if (!B) return;
+  // The two procedures of Oracle's own that ordinary code calls most: an application error and a line of output.
+  const XmlNode Call = B.firstChild("expression").firstChild("functionCall_expr").firstChild("functionCall");
+  const std::string Called = Upper(ChildText(Call.firstChild("functionName"), "full_name"));
+  if (Called == "RAISE_APPLICATION_ERROR" || Called == "DBMS_OUTPUT.PUT_LINE") {
+    const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");
+    std::vector<TStringResult> A;
+    for (XmlNode E = Args ? Args.firstChild("expression") : kNoNode; E; E = E.nextSibling())
+      if (E.isElement()) A.push_back(GetExpression(E, false));
+    const TStringResult All = ExpressionList(Args);
+    const std::string Ora = ChildText(Call.firstChild("functionName"), "full_name") + "(" + All.Ora + ");";
+    if (Called == "DBMS_OUTPUT.PUT_LINE" && A.size() == 1) return WriteBoth(Ora, "RAISE NOTICE '%', " + A[0].PG + ";");
+    if (Called == "RAISE_APPLICATION_ERROR" && A.size() >= 2)
+      return WriteBoth(Ora, "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = " + A[1].PG + ", DETAIL = 'ORA' || (" +
+                                A[0].PG + ")::text;");
+  }
   const TStringResult R = GetExpression(B.firstChild("expression"), false);
   FOraOutput.add(R.Ora + ";");
   FPGOutput.add(R.PG + ";");
@@ -367,12 +511,19 @@ std::string TOracleToPostGre::TrimTrailingChar(const std::string& Text, char C) 
 
 namespace {
 
-const XmlNode kNoNode;
 
-std::string ChildText(const XmlNode& N, const std::string& Name) {
-  const XmlNode C = N ? N.firstChild(Name) : kNoNode;
-  return C ? C.text() : std::string();
+// q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
+std::string StandardLiteral(const std::string& Text) {
+  std::size_t Q = 0;
+  if (!Text.empty() && (Text[0] == 'n' || Text[0] == 'N')) Q = 1;
+  if (Text.size() < Q + 5 || (Text[Q] != 'q' && Text[Q] != 'Q') || Text[Q + 1] != '\'' || Text.back() != '\'')
+    return Text;
+  const std::string Inner = Text.substr(Q + 3, Text.size() - Q - 5);
+  std::string R = "'";
+  for (char C : Inner) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R + "'";
 }
+
 
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
 std::string DecodeToCase(const std::vector<std::string>& A, const std::string& Unchanged) {
@@ -402,6 +553,15 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   const auto Find = [&](const std::string& S, const std::string& P, const std::string& F) {
     return FFunctii && FFunctii->findKey({pf::rtl::Value(S), pf::rtl::Value(P), pf::rtl::Value(F)});
   };
+  if (Parts.count() == 1) {
+    const auto Local = FLocalRoutines.find(U);
+    if (Local != FLocalRoutines.end()) {
+      PGName = Local->second.PGName;
+      PGParams = Local->second.PGParams;
+      Kind = Local->second.Kind;
+      return true;
+    }
+  }
   bool Found = false;
   if (Parts.count() == 1) {
     if (Find(Upper(SkemaOraZederi), Upper(FPackageName), U)) {
@@ -502,10 +662,43 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       R.PG += ")";
       if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
+      if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
+      if (UName == "NVL2" && Args.size() == 3)
+        R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
+      if (UName == "ADD_MONTHS" && Args.size() == 2)
+        R.PG = "(" + Args[0] + " + (" + Args[1] + ") * interval '1 month')";
+      // The constructor of a collection type the text declared: an array of its arguments.
+      if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
+                                                Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
+        std::string Items;
+        for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
+        R.PG = Items.empty() ? "'{}'::" + Coll->second : "ARRAY[" + Items + "]::" + Coll->second;
+        return R;
+      }
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
     }
+    if (UName == "LISTAGG" && Args.size() == 1) R.PG.insert(R.PG.size() - 1, ", ''");
+    if (const XmlNode WG = Call.firstChild("within_group")) {
+      // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
+      const TStringResult Order = OrderItems(WG.firstChild("order_by_clause"), false);
+      R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
+      R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
+    }
+    // A collection variable of the routine read by index: an array element.
+    const auto Declared = FDeclaredTypes.find(UName);
+    const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
+                         PGType(Declared->second).size() > 2 &&
+                         PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
+    if (Element) R.PG = Name + "[" + Args[0] + "]";
+    for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
+      if (M.name() != "member_tail") continue;
+      R.Ora += M.text();
+      if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
+      else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
+    }
+    if (Element) return R;
     if (Known) {
       const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
@@ -537,8 +730,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const TStringResult E = GetExpression(CF.firstChild("expression"), false);
       const XmlNode DT = CF.firstChild("datatype");
       const std::string Type = ChildText(DT, "value");
+      // Oracle's type names in PostgreSQL's spelling, precision and length kept.
+      const std::string PGCastType = ReplaceAllCI(ReplaceAllCI(Type, "VARCHAR2", "VARCHAR"), "NUMBER", "NUMERIC");
       R.Ora += "( " + E.Ora + " AS " + Type + ")";
-      R.PG += "( " + E.PG + " AS " + Type + ")";
+      R.PG += "( " + E.PG + " AS " + PGCastType + ")";
     }
   }
   if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
@@ -587,7 +782,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     inAnalizaElementLeft = false;
     R.Ora += L.Ora;
     if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t")
-      R.PG += Contains(Upper(L.PG), "COALESCE") ? L.PG : "coalesce(" + L.PG + ",'')";
+      R.PG += Contains(Upper(L.PG), "COALESCE") ? L.PG : "coalesce(" + AsDeclaredText(Left, L.PG) + ",'')";
     else
       R.PG += L.PG;
   }
@@ -600,11 +795,11 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     } else if (NodeAttribute(Right, "expr_type") == "simple_constant_t" || Op != "||") {
       R.PG += " " + Op + " " + E.PG;
     } else {
-      std::string Typed = E.PG;
-      if (Contains(UR, "DATA")) {
-        Typed = "To_Char(" + E.PG + ",'dd.mm.yyyy')";
-      } else {
-        for (const char* Frag : {"COD", "RECID", "NR", "ZILE"})
+      std::string Typed = AsDeclaredText(Right, E.PG);
+      // Only a value known to be a date gets the date format; a name that merely looks like one (v_userdata) may
+      // hold text, which To_Char refuses at run time.
+      if (Typed == E.PG) {
+        for (const char* Frag : {"DATA", "COD", "RECID", "NR", "ZILE"})
           if (Contains(UR, Frag)) {
             Typed = E.PG + "::varchar ";
             break;
@@ -645,7 +840,15 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const std::string S = ChildText(aNode, "unknown_expr");
     return {S, S};
   }
-  if (T == "pattern_matching_t") return Binary("like_expr", "LIKE", false);
+  if (T == "pattern_matching_t") {
+    R = Binary("like_expr", "LIKE", false);
+    if (const XmlNode E = aNode.firstChild("like_expr").firstChild("escape_expr")) {
+      const TStringResult X = GetExpression(E, false);
+      R.Ora += " ESCAPE " + X.Ora;
+      R.PG += " ESCAPE " + X.PG;
+    }
+    return R;
+  }
   if (T == "concatenate_t") return Binary("binary_expr", "", false);
   if (T == "list_t") {
     const XmlNode L = aNode.firstChild("list_expr");
@@ -671,6 +874,13 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (T == "in_t") return Binary("in_expr", "IN", false);
+  if (T == "is_empty_t") {
+    // A collection is an array: empty when it has no elements.
+    const XmlNode E = aNode.firstChild("is_empty_expr");
+    const TStringResult X = GetExpression(E.firstChild("first_expr"), false);
+    const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
+    return {X.Ora + (Not ? " IS NOT EMPTY" : " IS EMPTY"), "cardinality(" + X.PG + (Not ? ") > 0" : ") = 0")};
+  }
   if (T == "assignment_t") return Binary("assignment_expr", "=", true);
   if (StartsWith(T, "logical")) {
     if (T == "logical_not_t") {
@@ -709,6 +919,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const XmlNode V = L ? L.firstChild("value") : kNoNode;
     if (!V) return R;
     R.Ora = R.PG = V.text();
+    R.PG = StandardLiteral(R.PG);
     if (Contains(Upper(R.PG), "NUMBER(")) R.PG = ReplaceAllCI(R.PG, "NUMBER(", "NUMERIC(");
     else if (Contains(Upper(R.PG), "VARCHAR2")) R.PG = ReplaceAllCI(R.PG, "VARCHAR2", "VARCHAR");
     return R;
@@ -720,33 +931,31 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "case_t") {
     const XmlNode C = aNode.firstChild("case_expr");
     if (!C) return R;
-    R.Ora = R.PG = "CASE ";
-    if (const XmlNode In = C.firstChild("input_expression")) {
-      const TStringResult E = GetExpression(In, false);
-      R.Ora += E.Ora + " ";
-      R.PG += E.PG + " ";
-    }
+    TStringResult Selector, Whens, Else;
+    if (const XmlNode In = C.firstChild("input_expression")) Selector = GetExpression(In, false);
     for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+      if (W.name() == "else_expression") Else = GetExpression(W, false);
       if (W.name() != "when_then_clause") continue;
-      const TStringResult S = GetExpression(W.firstChild("search_expression"), false);
+      const TStringResult S = GetCondition(W.firstChild("search_expression"));
       const TStringResult X = GetExpression(W.firstChild("result_expression"), false);
-      R.Ora += " WHEN " + S.Ora + " THEN " + X.Ora;
-      R.PG += " WHEN " + S.PG + " THEN " + X.PG;
+      if (S.Ora.empty() && X.Ora.empty()) continue;
+      Whens.Ora += " WHEN " + S.Ora + " THEN " + X.Ora + "\r\n";
+      Whens.PG += " WHEN " + S.PG + " THEN " + X.PG + "\r\n";
     }
-    if (const XmlNode E = C.firstChild("else_expression")) {
-      const TStringResult X = GetExpression(E, false);
-      R.Ora += " ELSE " + X.Ora;
-      R.PG += " ELSE " + X.PG;
+    R = {"CASE " + Selector.Ora + "\r\n" + Whens.Ora, "CASE " + Selector.PG + "\r\n" + Whens.PG};
+    if (!Else.Ora.empty()) {
+      R.Ora += " ELSE " + Else.Ora;
+      R.PG += " ELSE " + Else.PG;
     }
-    R.Ora += " END";
-    R.PG += " END";
+    R.Ora += "\r\n END ";
+    R.PG += "\r\n END ";
     return R;
   }
   if (T == "arithmetic_minus_t" || T == "arithmetic_plus_t" || T == "arithmetic_times_t" ||
       T == "arithmetic_divide_t" || T == "arithmetic_modulo_t")
     return Binary("binary_expr", "", false);
   if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
-    const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior";
+    const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
     R = Binary("unary_expr", "", false);
     return {Op + R.Ora, Op + R.PG};
   }
@@ -768,10 +977,52 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.PG += ") ";
     return R;
   }
-  return R;
+  // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
+  const std::string What = "expression " + (T.empty() ? aNode.name() : T);
+  FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+  return {"/*<" + What + ">*/", "/*<" + What + ">*/"};
 }
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool isUpdateSet) {
+  TStringResult R = GetColumnName(aNode, isUpdateSet);
+  // The outer join itself is written by the query (GetQueryExpression); the Oracle text keeps its mark.
+  const XmlNode C = aNode.firstChild("column_referenced_expr");
+  if (C && Upper(NodeAttribute(C, "outer_join")) == "TRUE") R.Ora += "(+)";
+  return R;
+}
+
+std::string TOracleToPostGre::PackageGetterShortcut(const std::string& Routine) {
+  const std::string F = Upper(Routine);
+  static const std::pair<const char*, const char*> Known[] = {
+      {"PKG_GLOBALS_GETANLUCRU", "PKG_GLOBALS.ANLUCRU"},
+      {"PKG_GLOBALS_GETLUNALUCRU", "PKG_GLOBALS.LUNALUCRU"},
+      {"PKG_GLOBALS_GETUSERID", "PKG_GLOBALS.USERID"},
+      {"PKG_GLOBALS_GETSUBUNITATE", "PKG_GLOBALS.SUBUNITATE"},
+      {"PKG_CARNETEDOC_GETMACHETACURENTA", "PKG_CARNETEDOC.MACHETACURENTA"}};
+  for (const auto& [Name, Setting] : Known)
+    if (Contains(F, Name)) return "current_setting('" + std::string(Setting) + "', true)::numeric";
+  pf::rtl::StringList P;
+  SplitByChar(F, '_', P);
+  if (P.count() <= 2 || P[0] != "PKG" || !StartsWith(P[2], "GET")) return {};
+  std::string Variable = P[2];
+  for (int I = 3; I < P.count(); ++I) Variable += (I >= 4 ? "_" : "") + P[I];
+  Variable = ReplaceFirstCI(Variable, "GET", "");
+  const std::string Package = P[0] + "_" + P[1];
+  if (!FFunctii) return {};
+  // The getter's row is found by the variable it reads; only a real getter (two parameters) qualifies.
+  for (FFunctii->first(); !FFunctii->eof(); FFunctii->next()) {
+    if (FFunctii->fieldByName("NumeSkema").asString() != Upper(SkemaOraZederi) ||
+        FFunctii->fieldByName("NumePacket").asString() != Package ||
+        FFunctii->fieldByName("NumeVarGlobala").asString() != Variable)
+      continue;
+    if (FFunctii->fieldByName("PGParams").asInteger() != 2) return {};
+    return "current_setting('" + Package + "." + Variable + "', true)" +
+           (Contains(FFunctii->fieldByName("TipData").asString(), "NUMBER") ? "::numeric" : "");
+  }
+  return {};
+}
+
+TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdateSet) {
   TStringResult R;
   const XmlNode C = aNode.firstChild("column_referenced_expr");
   const XmlNode O = C ? C.firstChild("objectName") : kNoNode;
@@ -781,9 +1032,15 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+
   if (ObjType == "column") {
     if (isUpdateSet && Part) R.PG = Part.text();
     R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
+  }
+  if (!FParentNames.empty() && NameParts(R.Ora) == 1) {
+    const std::string U = Upper(R.Ora);
+    if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
+      MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
   }
   if (inAnalizaElementLeft) return R;
   std::string Package, VarType, Initial;
@@ -798,13 +1055,36 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
     const std::string CallText = PadCallArguments(PGName + "()", PGParams, Kind);
-    R.PG = Statement ? "PERFORM " + CallText : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
+    const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
+    R.PG = Statement           ? "PERFORM " + CallText
+           : !Getter.empty()   ? Getter
+                               : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
   }
   const std::string U = Upper(R.Ora);
   if (Contains(U, "SEQ_") && Contains(U, "NEXTVAL")) R.PG = "NEXTVAL('" + ReplaceAllCI(U, ".NEXTVAL", "") + "')";
+  // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
+  if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
+  else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;
+}
+
+void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::string& OraType) {
+  FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
+}
+
+std::string TOracleToPostGre::AsDeclaredText(const XmlNode& Expr, const std::string& PG) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return PG;
+  const XmlNode C = Expr.firstChild("column_referenced_expr");
+  const auto It = FDeclaredTypes.find(Upper(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name")));
+  if (It == FDeclaredTypes.end()) return PG;
+  if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return "To_Char(" + PG + ",'dd.mm.yyyy')";
+  bool Scale = false;
+  const bool Numeric = IsNumericType(It->second, Scale) || StartsWith(OraTypeToPG(It->second), "NUMERIC") ||
+                       OraTypeToPG(It->second) == "double precision" || OraTypeToPG(It->second) == "real";
+  // Concatenation takes text; '' in place of a missing number would not be one.
+  return Numeric ? PG + "::varchar" : PG;
 }
 
 // --- aliases, tables and queries ------------------------------------------------------------------------------
@@ -830,7 +1110,42 @@ std::string ToIntMinusOne(const std::string& N) {
     if (Used == N.size()) return std::to_string(V - 1);
   } catch (...) {
   }
-  return "0";
+  return "(" + N + ") - 1";
+}
+
+// The operands of the chain of ANDs at the top of a condition, left to right.
+void Conjuncts(const XmlNode& Cond, std::vector<XmlNode>& Out) {
+  if (Cond && Cond.attribute("expr_type") == "logical_and_t") {
+    const XmlNode B = Cond.firstChild("binary_expr");
+    Conjuncts(B.firstChild("first_expr"), Out);
+    Conjuncts(B.firstChild("second_expr"), Out);
+  } else if (Cond) {
+    Out.push_back(Cond);
+  }
+}
+
+// The upper-case qualifiers of the columns marked (+) in an expression; "" for a marked column without one.
+void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
+  for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
+    if (!C.isElement()) continue;
+    if (C.name() == "column_referenced_expr" && Upper(C.attribute("outer_join")) == "TRUE") {
+      const std::string Name = Upper(ChildText(C.firstChild("objectName"), "full_name"));
+      const auto Dot = Name.rfind('.');
+      Out.push_back(Dot == std::string::npos ? std::string() : Name.substr(0, Dot));
+    }
+    OuterJoinQualifiers(C, Out);
+  }
+}
+
+// The operator of a condition "ROWNUM <op> value", empty for any other condition.
+std::string RowNumOperator(const XmlNode& Cond) {
+  if (Cond.attribute("expr_type") != "simple_comparison_t") return {};
+  const XmlNode C = Cond.firstChild("comparison_expr");
+  const XmlNode F = C.firstChild("first_expr");
+  if (!F || !C.firstChild("second_expr") || F.attribute("expr_type") != "simple_object_name_t") return {};
+  const XmlNode O = F.firstChild("column_referenced_expr").firstChild("objectName");
+  if (Upper(ChildText(O, "full_name")) != "ROWNUM") return {};
+  return C.attribute("type");
 }
 
 // WHERE text that is a ROWNUM condition alone becomes a limit; empty when it is not one.
@@ -862,6 +1177,81 @@ std::string RowLimit(const std::string& WherePG) {
 }
 
 }  // namespace
+
+bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit) {
+  Limit.clear();
+  const XmlNode W = Spec.firstChild("where_clause");
+  const XmlNode Cond = W ? W.firstChild("condition") : kNoNode;
+  if (!Cond) return true;
+  std::vector<XmlNode> Parts;
+  Conjuncts(Cond, Parts);
+  bool Special = false;
+  for (const XmlNode& P : Parts) {
+    std::vector<std::string> Q;
+    OuterJoinQualifiers(P, Q);
+    Special = Special || !Q.empty() || !RowNumOperator(P).empty();
+  }
+  if (!Special) {
+    Where = GetCondition(Cond);
+    return true;
+  }
+  bool Ok = true;
+  std::vector<std::string> Optional;                      // qualifiers of the optional tables, as met
+  std::map<std::string, std::vector<std::string>> OnText;  // qualifier -> its join conditions
+  for (const XmlNode& P : Parts) {
+    const TStringResult X = GetCondition(P);
+    Where.Ora += (Where.Ora.empty() ? "" : " AND ") + X.Ora;
+    if (const std::string Op = RowNumOperator(P); !Op.empty()) {
+      const TStringResult V = GetExpression(P.firstChild("comparison_expr").firstChild("second_expr"), false);
+      // ROWNUM = 1 is the first row; the other bounds follow the row-limit rule.
+      Limit = Op == "=" && Trim(V.PG) == "1" ? "limit 1" : RowLimit("ROWNUM" + Op + V.PG);
+      if (!Limit.empty()) continue;
+    }
+    std::vector<std::string> Q;
+    OuterJoinQualifiers(P, Q);
+    const bool OneTable = !Q.empty() && !Q[0].empty() && std::all_of(Q.begin(), Q.end(), [&](const std::string& E) {
+      return E == Q[0];
+    });
+    if (Q.empty() || !OneTable) {
+      Ok = Ok && Q.empty();
+      Where.PG += (Where.PG.empty() ? "" : " AND ") + X.PG;
+      continue;
+    }
+    if (!OnText.count(Q[0])) Optional.push_back(Q[0]);
+    OnText[Q[0]].push_back(X.PG);
+  }
+  if (OnText.empty() || !Ok) return Ok;
+  // Old-style outer joins: the tables of the FROM list that are not optional, cross-joined in their order, then
+  // each optional table LEFT JOINed on its conditions.
+  const XmlNode FC = Spec.firstChild("from_clause");
+  std::vector<std::string> Required, Joined;
+  std::size_t Matched = 0;
+  for (XmlNode Ref = FC ? FC.firstChild("table_reference") : kNoNode; Ref; Ref = Ref.nextSibling()) {
+    if (Ref.name() != "table_reference") continue;
+    if (NodeAttribute(Ref, "type") != "objectname") return false;
+    std::string Alias;
+    const XmlNode N = Ref.firstChild("named_table_reference");
+    TStringResult T = GetTableReference(N, Alias);
+    T.PG = ReplaceFirstCI(T.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+    std::string Name = Upper(ChildText(N.firstChild("table_name"), "full_name"));
+    std::string Key = Alias.empty() ? Name : Upper(Alias);
+    if (StartsWith(Key, "AS ")) Key = Trim(Key.substr(3));
+    const auto It = OnText.find(Key);
+    if (It == OnText.end()) {
+      Required.push_back(T.PG);
+      continue;
+    }
+    ++Matched;
+    std::string On;
+    for (const std::string& C : It->second) On += (On.empty() ? "" : " AND ") + Trim(C);
+    Joined.push_back("LEFT JOIN " + T.PG + " ON " + On);
+  }
+  if (Required.empty() || Matched != OnText.size()) return false;
+  From.PG.clear();
+  for (const std::string& T : Required) From.PG += (From.PG.empty() ? "" : " CROSS JOIN ") + T;
+  for (const std::string& J : Joined) From.PG += "\r\n" + J;
+  return true;
+}
 
 TStringResult TOracleToPostGre::GetAliasClause(const XmlNode& aNode) {
   const XmlNode O = aNode ? aNode.firstChild("object_name") : kNoNode;
@@ -926,6 +1316,13 @@ TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
   return R;
 }
 
+// TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
+TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
+  const std::string Text = ChildText(Ref, "source_text");
+  MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
+  return {Text, Text};
+}
+
 TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
   TStringResult R;
   std::string Word = NodeAttribute(aNode, "type");
@@ -936,6 +1333,7 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     const std::string T = NodeAttribute(F, "type");
     if (T == "objectname") Add(R, GetTableReference(F.firstChild("named_table_reference"), Alias));
     else if (T == "subquery") Add(R, GetSubqueryReference(F));
+    else if (T == "collection" || T == "document") Add(R, UnruledTable(F));
     else Add(R, GetJoin(F));
   }
   if (const XmlNode S = aNode.firstChild("second_table_reference")) {
@@ -944,6 +1342,7 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     R.PG += "\r\n" + Keyword;
     if (T == "objectname") Add(R, GetTableReference(S.firstChild("named_table_reference"), Alias));
     else if (T == "subquery") Add(R, GetSubqueryReference(S));
+    else if (T == "collection" || T == "document") Add(R, UnruledTable(S));
     else Add(R, GetJoin(S));
   }
   if (const XmlNode C = aNode.firstChild("join_condition")) {
@@ -951,7 +1350,56 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     R.Ora += " ON " + X.Ora;
     R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
   }
+  if (const XmlNode U = aNode.firstChild("using_columns")) {
+    std::string Cols;
+    for (XmlNode O = U.firstChild("objectName"); O; O = O.nextSibling())
+      if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
+    R.Ora += " USING (" + Cols + ")";
+    R.PG += " USING (" + Cols + ")";
+  }
   return R;
+}
+
+TStringResult TOracleToPostGre::OrderItems(const XmlNode& OrderBy, bool BlankAfterKey) {
+  TStringResult Order;
+  for (XmlNode I = OrderBy ? OrderBy.firstChild("order_by_item") : kNoNode; I; I = I.nextSibling()) {
+    if (I.name() != "order_by_item") continue;
+    const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+    std::string O = NodeAttribute(I, "sort_order");
+    if (O == "none") O.clear();
+    const std::string Sep = Order.Ora.empty() ? "" : ", ";
+    const std::string Dir = BlankAfterKey || !O.empty() ? " " + O : "";
+    Order.Ora += Sep + K.Ora + Dir;
+    Order.PG += Sep + K.PG + Dir;
+  }
+  return Order;
+}
+
+TStringResult TOracleToPostGre::ExpressionList(const XmlNode& Parent) {
+  TStringResult R;
+  for (XmlNode E = Parent ? Parent.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const TStringResult X = GetExpression(E, false);
+    const std::string Sep = R.Ora.empty() && R.PG.empty() ? "" : ", ";
+    R.Ora += Sep + X.Ora;
+    R.PG += Sep + X.PG;
+  }
+  return R;
+}
+
+// ORDER BY and FOR UPDATE written after a parenthesised query: they belong to the query expression itself.
+template <class BothFn>
+void TOracleToPostGre::TrailingClauses(const XmlNode& QueryExpr, BothFn& Both) {
+  if (const XmlNode OB = QueryExpr.firstChild("order_by_clause")) {
+    const TStringResult Order = OrderItems(OB, true);
+    Both("ORDER BY ", "ORDER BY ");
+    Both("  " + Order.Ora, "  " + Order.PG);
+  }
+  if (const XmlNode L = QueryExpr.firstChild("row_limiting_clause")) {
+    if (Contains(Upper(L.text()), "PERCENT")) MarkNotTranslated("FETCH ... PERCENT", FCurrentLine);
+    Both(L.text(), L.text());
+  }
+  if (QueryExpr.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
 }
 
 TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
@@ -982,11 +1430,16 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         if (const XmlNode A = Col.firstChild("alias_clause")) {
           const TStringResult X = GetAliasClause(A);
           Item.Ora += X.Ora;
-          std::string PA = Upper(Trim(X.PG));
-          const bool HadAs = StartsWith(PA, "AS ");
-          if (HadAs) PA = PA.substr(3);
-          PA.erase(std::remove(PA.begin(), PA.end(), '"'), PA.end());
-          std::replace(PA.begin(), PA.end(), ' ', '_');
+          std::string PA = Trim(X.PG);
+          const bool HadAs = StartsWith(Upper(PA), "AS ");
+          if (HadAs) PA = Trim(PA.substr(3));
+          // A quoted alias that is no plain name ("Net %") stays quoted as written; any other is upper-cased.
+          const std::string Inner = PA.size() >= 2 && PA.front() == '"' ? PA.substr(1, PA.size() - 2) : PA;
+          const bool Plain = !Inner.empty() && std::isalpha(static_cast<unsigned char>(Inner[0])) &&
+                             std::all_of(Inner.begin(), Inner.end(), [](unsigned char C) {
+                               return std::isalnum(C) || C == '_' || C == '$' || C == '#';
+                             });
+          PA = Plain ? Upper(Inner) : "\"" + Inner + "\"";
           Item.PG += (HadAs || PA == "DATA" || PA == "DOCUMENT") ? " AS " + PA : " " + PA;
         }
         ++Counted;
@@ -998,6 +1451,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // INTO list and INTO clause.
       TStringResult IntoList, IntoClause;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
+        if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
         int N = 0;
         for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
           if (!E.isElement()) continue;
@@ -1048,12 +1502,14 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
             Add(From, GetJoin(Ref.firstChild("joined_table")));
           } else if (T == "subquery") {
             Add(From, GetSubqueryReference(Ref));
+          } else {
+            Add(From, UnruledTable(Ref));
           }
         }
       }
-      const TStringResult Where = Spec.firstChild("where_clause")
-                                      ? GetCondition(Spec.firstChild("where_clause").firstChild("condition"))
-                                      : TStringResult{};
+      TStringResult Where;
+      std::string Limit;
+      if (!SplitWhere(Spec, From, Where, Limit)) MarkNotTranslated("outer join (+)", FCurrentLine);
       // Hierarchical clause.
       TStringResult Hier;
       if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
@@ -1070,20 +1526,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
       }
       // ORDER BY.
-      TStringResult Order;
-      if (const XmlNode OB = Spec.firstChild("order_by_clause")) {
-        bool First = true;
-        for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
-          if (I.name() != "order_by_item") continue;
-          const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
-          std::string O = NodeAttribute(I, "sort_order");
-          if (O == "none") O.clear();
-          const std::string Sep = First ? "" : ", ";
-          Order.Ora += Sep + K.Ora + " " + O;
-          Order.PG += Sep + K.PG + " " + O;
-          First = false;
-        }
-      }
+      const TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
       // GROUP BY and HAVING.
       TStringResult Group;
       if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
@@ -1137,11 +1580,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (!Where.Ora.empty()) {
         LO.push_back("WHERE ");
         LO.push_back("  " + Where.Ora);
-        const std::string Limit = RowLimit(Where.PG);
-        if (!Limit.empty()) {
-          LP.push_back("  " + Limit);
-        } else {
-          if (Upper(Where.PG) != "LIMIT 1") LP.push_back("WHERE ");
+        if (!Where.PG.empty()) {
+          LP.push_back("WHERE ");
           std::string W = Where.PG;
           if (SequenceQuery) {
             W = ReplaceFirstCI(W, "OBJECT_NAME", "upper(relname)") +
@@ -1155,7 +1595,6 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           LP.push_back("  " + W);
         }
       }
-      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
       if (!Hier.Ora.empty()) Both("  " + Hier.Ora, "  " + Hier.PG);
       if (!Group.Ora.empty()) {
         LO.push_back("GROUP BY ");
@@ -1168,6 +1607,10 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
       }
       if (!Order.Ora.empty()) Both("ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      // A row limit and the row lock come last in PostgreSQL.
+      if (!Limit.empty()) LP.push_back("  " + Limit);
+      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+      TrailingClauses(QueryExpr, Both);
       if (Paren) Both(")", ")");
     } else if (const XmlNode B = QueryExpr.firstChild("binary_query_expression")) {
       std::string Op = NodeAttribute(B, "set_operator");
@@ -1181,6 +1624,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         Both(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
         const TStringResult C = GetQueryExpression(S);
         Both(C.Ora, C.PG);
+        TrailingClauses(QueryExpr, Both);
         if (Paren) Both(")", ")");
       }
     }
@@ -1307,6 +1751,14 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
     if (!N) return;
     R = GetDeleteExpression(N);
   }
+  // RETURNING ... INTO reads the same in PL/pgSQL.
+  const XmlNode N = aNode.firstChild();
+  if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
+    const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
+    const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
+    R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
+    R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
+  }
   WriteBoth(R.Ora + ";", R.PG + ";");
   WriteIntoSetters();
 }
@@ -1325,11 +1777,32 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("cursor_declaration_statement");
   if (!C) return;
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
-  WriteBoth(" cursor " + Name + " is ", Name + " CURSOR FOR ");
+  TStringResult Params;
+  int Count = 0;
+  if (C.firstChild("parameter_declaration_list")) {
+    WriteParameters(C, false, false, Params, Count);
+    // A cursor's parameters are plain inputs: PL/pgSQL takes name and type only.
+    Params.PG.clear();
+    const XmlNode PL = C.firstChild("parameter_declaration_list");
+    for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
+      if (!P.isElement()) continue;
+      Params.PG += (Params.PG.empty() ? "" : ", ") + ChildText(P.firstChild("name"), "full_name") + " " +
+                   PGType(ChildText(P.firstChild("datatype"), "value"));
+    }
+    Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
+  }
+  WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
   }
+}
+
+TStringResult TOracleToPostGre::CursorArguments(const XmlNode& aNode) {
+  const XmlNode A = aNode.firstChild("cursor_args");
+  if (!A) return {};
+  const TStringResult Args = ExpressionList(A);
+  return {"(" + Args.Ora + ")", "(" + Args.PG + ")"};
 }
 
 void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
@@ -1337,7 +1810,8 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   const XmlNode CN = O ? O.firstChild("cursor_name") : kNoNode;
   const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
   if (!F) return;
-  WriteBoth("OPEN " + F.text() + ";", "OPEN " + F.text() + ";");
+  const TStringResult Args = CursorArguments(O);
+  WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
 }
 
 void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
@@ -1357,14 +1831,8 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   TStringResult Targets;
   if (const XmlNode IL = F.firstChild("into_list")) {
-    bool First = true;
-    for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
-      if (!E.isElement()) continue;
-      const TStringResult X = GetExpression(E, false);
-      Targets.Ora += (First ? "" : ", ") + X.Ora;
-      Targets.PG += (First ? "" : ", ") + X.PG;
-      First = false;
-    }
+    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    Targets = ExpressionList(IL);
   }
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
 }
@@ -1391,6 +1859,34 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
   } else if (const XmlNode L = aNode.firstChild("loop_statement")) {
     WriteBoth("LOOP", "LOOP");
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("for_range_loop_statement")) {
+    const std::string Var = ChildText(L.firstChild("record"), "full_name");
+    // The index of the loop is an integer inside it.
+    const auto Shadowed = FDeclaredTypes.find(Upper(Var));
+    const std::optional<std::string> Before =
+        Shadowed == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(Shadowed->second);
+    RecordDeclaredType(Var, "PLS_INTEGER");
+    const XmlNode B = L.firstChild("bounds_clause");
+    const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
+    const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
+    // Oracle's REVERSE still names the lower bound first; PL/pgSQL names the first value of the loop first.
+    if (Upper(NodeAttribute(B, "reverse")) == "TRUE")
+      WriteBoth("FOR " + Var + " IN REVERSE " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+                "FOR " + Var + " IN REVERSE " + Hi.PG + ".." + Lo.PG + " LOOP");
+    else
+      WriteBoth("FOR " + Var + " IN " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+                "FOR " + Var + " IN " + Lo.PG + ".." + Hi.PG + " LOOP");
+    if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
+    WriteBoth("END LOOP;", "END LOOP;");
+    if (Before) FDeclaredTypes[Upper(Var)] = *Before;
+    else FDeclaredTypes.erase(Upper(Var));
+  } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
+    const std::string Var = ChildText(L.firstChild("record"), "full_name");
+    const TStringResult Args = CursorArguments(L);
+    const std::string Cursor = ChildText(L.firstChild("cursor_name"), "full_name");
+    WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP", "FOR " + Var + " IN " + Cursor + Args.PG + " LOOP");
+    if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");
   } else if (const XmlNode L = aNode.firstChild("while_statement")) {
     const TStringResult C = GetCondition(L.firstChild("condition"));
@@ -1456,12 +1952,41 @@ void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
 void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
   const XmlNode R = aNode.firstChild("return_statement");
   const XmlNode E = R ? R.firstChild("expression") : kNoNode;
-  if (!E) return;
+  if (!E) return WriteBoth("RETURN;", "RETURN;");
   const TStringResult X = GetExpression(E, false);
   FOraOutput.add("RETURN " + X.Ora + ";");
   FPGOutput.add("KVZ_Result :=  " + X.PG + ";");
   FPGOutput.add("RETURN;");
 }
+
+namespace {
+
+// Rewrites the bind placeholders (:name, :1) inside the quoted literals of a dynamic text as $1, $2... in order;
+// the count of placeholders.
+int NumberPlaceholders(std::string& Text) {
+  std::string Out;
+  int Count = 0;
+  bool Quoted = false;
+  const auto IdChar = [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#'; };
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (C == '\'') Quoted = !Quoted;
+    const bool Placeholder = Quoted && C == ':' && I + 1 < Text.size() && IdChar(Text[I + 1]) &&
+                             (I == 0 || (!IdChar(Text[I - 1]) && Text[I - 1] != ':'));
+    if (!Placeholder) {
+      Out += C;
+      continue;
+    }
+    std::size_t J = I + 1;
+    while (J < Text.size() && IdChar(Text[J])) ++J;
+    Out += "$" + std::to_string(++Count);
+    I = J - 1;
+  }
+  Text = Out;
+  return Count;
+}
+
+}  // namespace
 
 void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const XmlNode X = aNode.firstChild("execute_immediate_statement");
@@ -1471,6 +1996,7 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   const TStringResult S = GetExpression(E, false);
   TStringResult Into;
   if (const XmlNode IL = X.firstChild("into_list")) {
+    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     if (const XmlNode EL = IL.firstChild("expression_list")) {
       const int Seps = CountChildNodes(EL, "expression") - 1;
       int I = 0;
@@ -1483,12 +2009,45 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   }
   const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
   const std::string IP = Into.Ora.empty() ? "" : " INTO " + Into.PG;
-  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + ";", "EXECUTE " + S.PG + IP + ";");
+  TStringResult Using;
+  const int Binds = CountChildNodes(X.firstChild("using_list"), "expression");
+  if (Binds > 0) {
+    const TStringResult B = ExpressionList(X.firstChild("using_list"));
+    Using = {" USING " + B.Ora, " USING " + B.PG};
+  }
+  std::string Text = S.PG;
+  if (Binds > 0) {
+    // Oracle binds :name or :n by position; PL/pgSQL reads $1, $2... The placeholders are numbered where the
+    // text is written here; a text made elsewhere keeps placeholders this rule cannot see.
+    const int Placeholders = NumberPlaceholders(Text);
+    if (Placeholders != Binds) MarkNotTranslated("EXECUTE IMMEDIATE USING of a text made elsewhere", FCurrentLine);
+  }
+  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
 }
 
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
+  // A block outside any routine declares the records of its query loops itself.
+  const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
+  const int Start = FPGOutput.count();
+  ++FBlockDepth;
+  struct Leave {
+    int& Depth;
+    ~Leave() { --Depth; }
+  } Leaving{FBlockDepth};
+  if (Outermost) {
+    FCursoareLoop.clear();
+    FBeforeRoutine.clear();
+    FLocalRoutines.clear();
+  }
+  if (const XmlNode D = B.firstChild("declaration_section")) {
+    WriteBoth("DECLARE", "DECLARE");
+    const bool Saved = FInBlockDeclare;
+    FInBlockDeclare = true;
+    ParcurgeStatements(D);
+    FInBlockDeclare = Saved;
+  }
   WriteBoth("BEGIN ", "BEGIN ");
   if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
   if (const XmlNode EC = B.firstChild("exception_clause")) {
@@ -1496,21 +2055,35 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     bool First = true;
     for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
       if (H.name() != "exception_handler") continue;
-      std::string Names;
+      std::string Names, PGNames;
       if (const XmlNode NL = H.firstChild("exception_name_list"))
         for (XmlNode O = NL.firstChild("objectName"); O; O = O.nextSibling()) {
           if (O.name() != "objectName") continue;
           const XmlNode F = O.firstChild("full_name");
-          if (F) Names += (Names.empty() ? "" : " OR ") + F.text();
+          if (!F) continue;
+          Names += (Names.empty() ? "" : " OR ") + F.text();
+          PGNames += (PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
         }
       if (Names.empty()) continue;
-      const std::string Head = (First ? "EXCEPTION WHEN " : "WHEN ") + Names + " THEN";
-      WriteBoth(Head, Head);
+      const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
+      WriteBoth(Head + Names + " THEN", Head + PGNames + " THEN");
       First = false;
       if (const XmlNode L = H.firstChild("statement_list")) ParcurgeStatements(L);
     }
   }
   WriteBoth("END; ", "END; ");
+  if (Outermost && FCursoareLoop.count() > 0) {
+    int At = Start;
+    if (B.firstChild("declaration_section")) ++At;
+    else FPGOutput.insert(At++, "DECLARE");
+    for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
+    FCursoareLoop.clear();
+  }
+  // Routines and types the block declares are written before it.
+  if (Outermost) {
+    for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
+    FBeforeRoutine.clear();
+  }
 }
 
 void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
@@ -1616,14 +2189,14 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   SkemaOraZederi = SkemaZederiOracle;
   inGetInfoVarGlobale = true;
   if (!OracleToXmlByClipBoard(PackageBlock, false)) {
-    DataShowMessage("Eroare Oracle_To_XML la conversie pachet " + PackageName, "", mtCustom);
+    DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie pachet " + PackageName), "", mtCustom);
     inGetInfoVarGlobale = false;
     return false;
   }
   XmlToPostgres();
   bool Ok = OracleToXmlByClipBoard(PackageBody, false);
   if (Ok) XmlToPostgres();
-  else DataShowMessage("Eroare Oracle_To_XML la conversie body pachet " + PackageName, "", mtCustom);
+  else DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie body pachet " + PackageName), "", mtCustom);
   inGetInfoVarGlobale = false;
   if (!Ok) return false;
   ListaFunctii.clear();
@@ -1655,7 +2228,15 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FOraOutput.clear();
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
+  // The analysis passes met the same constructs; the list names those of the text written.
+  FMarkers.clear();
   return XmlToPostgres();
+}
+
+std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {
+  if (!FLastAgentError.empty()) return Message + "\r" + FLastAgentError;
+  if (FMarkers.count() > 0) return Message + "\rnot translated: " + FMarkers.commaText();
+  return Message;
 }
 
 int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
@@ -1688,22 +2269,130 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale)
     FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.Ora});
+  const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
+  if (Local) RecordDeclaredType(Name, Type);
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
     // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
-    if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " CONSTANT " + OraTypeToPG(Type) + PGDef + ";");
+    if (Local) FPGOutput.add(Name + " CONSTANT " + PGType(Type) + PGDef + ";");
     return;
   }
   FOraOutput.add(Name + " " + Type + OraDef + ";");
-  if (!FCurrentFunctionName.empty()) FPGOutput.add(Name + " " + OraTypeToPG(Type) + PGDef + ";");
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + PGDef + ";");
 }
 
+namespace {
+
+// The text of a declaration split at its top-level commas.
+std::vector<std::string> SplitTopLevel(const std::string& Text) {
+  std::vector<std::string> Parts(1);
+  int Depth = 0;
+  bool Quoted = false;
+  for (char C : Text) {
+    if (C == '\'') Quoted = !Quoted;
+    if (!Quoted && C == '(') ++Depth;
+    if (!Quoted && C == ')') --Depth;
+    if (!Quoted && Depth == 0 && C == ',') {
+      Parts.emplace_back();
+      continue;
+    }
+    Parts.back() += C;
+  }
+  return Parts;
+}
+
+// A type written before its constraint and default: "NUMBER(5) NOT NULL := 0" gives "NUMBER(5)".
+std::string BareType(const std::string& Text) {
+  std::string T = Text;
+  for (const char* Tail : {":=", " DEFAULT ", " NOT NULL", " RANGE "}) {
+    const auto P = Upper(T).find(Tail);
+    if (P != std::string::npos) T = T.substr(0, P);
+  }
+  return Trim(T);
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::PGType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  auto It = FTypes.find(U);
+  if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
+    It = FTypes.find(U.substr(U.rfind('.') + 1));
+  if (It != FTypes.end()) return It->second;
+  if (StartsWith(NoBlanks(U), "BFILE")) {
+    MarkNotTranslated("BFILE type", FCurrentLine);
+    return "bytea";
+  }
+  return OraTypeToPG(OraType);
+}
+
+// A collection type becomes an array of its element type: nothing is written for it.
 void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const XmlNode D = aNode.firstChild("declare_nested_table_type");
   if (!D) return;
-  const std::string Line =
-      "TYPE " + ChildText(D, "full_name") + " IS TABLE OF " + ChildText(D.firstChild("element_type"), "value") + ";";
-  WriteBoth(Line, Line);
+  const std::string Name = ChildText(D, "full_name");
+  const std::string Element = ChildText(D.firstChild("element_type"), "value");
+  FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
+  const std::string UE = Upper(NoBlanks(Element));
+  const auto Row = UE.find("%ROWTYPE");
+  FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
+                                                  : PGType(Element)) +
+                        "[]";
+}
+
+// RECORD types become composite types, written before the routine that declares them (or in place for a
+// package); REF CURSOR, VARRAY and SUBTYPE declarations only name a PostgreSQL type.
+void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
+  std::string Text = Trim(ChildText(aNode, "type_declaration"));
+  FOraOutput.add(Text);
+  const std::string Line = NodeAttribute(aNode, "line");
+  if (!Text.empty() && Text.back() == ';') Text.pop_back();
+  const std::string U = Upper(Text);
+  const bool Subtype = StartsWith(U, "SUBTYPE");
+  std::size_t P = U.find_first_of(" \t\r\n");
+  const std::size_t NameStart = U.find_first_not_of(" \t\r\n", P);
+  const std::size_t NameEnd = U.find_first_of(" \t\r\n", NameStart);
+  if (NameStart == std::string::npos || NameEnd == std::string::npos) return MarkNotTranslated("type declaration", Line);
+  const std::string Name = Text.substr(NameStart, NameEnd - NameStart);
+  const std::size_t BodyStart = U.find_first_not_of(" \t\r\n", U.find_first_of(" \t\r\n", U.find_first_not_of(" \t\r\n", NameEnd)));
+  const std::string Body = BodyStart == std::string::npos ? "" : Trim(Text.substr(BodyStart));
+  const std::string UB = Upper(Body);
+  std::string& Target = FTypes[Upper(Name)];
+  if (Subtype) {
+    Target = PGType(BareType(Body));
+  } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
+    Target = "refcursor";
+  } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
+    const auto Of = UB.find(" OF ");
+    if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
+    Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
+  } else if (StartsWith(UB, "RECORD")) {
+    const auto Open = Body.find('('), Close = Body.rfind(')');
+    if (Open == std::string::npos || Close == std::string::npos || Close < Open)
+      return MarkNotTranslated("type declaration", Line);
+    std::string Fields;
+    for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
+      const std::string Field = Trim(F);
+      const auto Blank = Field.find_first_of(" \t\r\n");
+      if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
+      const std::string Type = BareType(Field.substr(Blank + 1));
+      // A composite type cannot take its field's type from a column.
+      if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+    }
+    std::string TypeName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
+                           (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
+    Target = TypeName;
+    if (!FTypesWritten.insert(Upper(TypeName)).second) return;
+    const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
+                               "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
+    if (!FCurrentFunctionName.empty()) FBeforeRoutine.add(Create);
+    else if (inGetInfoVarGlobale) FPGOutput_Analiza.add(Create);
+    else FPGOutput.add(Create);
+  } else {
+    FTypes.erase(Upper(Name));
+    MarkNotTranslated("type declaration", Line);
+  }
 }
 
 void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
@@ -1729,7 +2418,18 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
                   Right.PG + ")::varchar" + ",false);");
     return;
   }
-  FPGOutput.add(Left.PG + " := " + Right.PG + ";");
+  std::string Target = Left.PG;
+  if (const auto Open = Target.find('('); Open != std::string::npos) {
+    // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
+    const auto Close = Target.find(')', Open);
+    const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
+    const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
+    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0)
+      Target = Target.substr(0, Open) + "[" + Target.substr(Open + 1, Close - Open - 1) + "]" + Target.substr(Close + 1);
+    else
+      MarkNotTranslated("assignment to " + Left.Ora, FCurrentLine);
+  }
+  FPGOutput.add(Target + " := " + Right.PG + ";");
   if (StartsWith(Upper(Right.PG), "(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT"))
     RetypeDeclaredVariable(Left.PG, "character varying");
 }
@@ -1802,22 +2502,103 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     const std::string Name = ChildText(P.firstChild("name"), "full_name");
     const std::string Type = ChildText(P.firstChild("datatype"), "value");
     const std::string Mode = ChildText(P, "mode");
+    RecordDeclaredType(Name, Type);
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
     if (DV) Def = GetExpression(DV, false);
     if (Count > 1) Lists.Ora += ",";
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
     if (AllInOut) {
-      Lists.PG += "," + Name + " INOUT " + OraTypeToPG(Type);
+      Lists.PG += "," + Name + " INOUT " + PGType(Type);
     } else {
       if (Count > 1) Lists.PG += ",";
-      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + OraTypeToPG(Type);
+      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type);
     }
     if (DV) Lists.PG += " default " + Def.PG;
   }
 }
 
 void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
+  PerformRoutine(aNode, true);
+}
+
+void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+  PerformRoutine(aNode, false);
+}
+
+// A routine defined inside another one (or inside a block) becomes a function of its own, written before the
+// routine that holds it and named after it; a top-level routine gets the functions and types its declarations need
+// written before it.
+void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
+  const bool Nested = !FCurrentFunctionName.empty() || FInBlockDeclare;
+  if (!Nested) {
+    FLocalRoutines.clear();
+    FBeforeRoutine.clear();
+    FRoutinePrefix.clear();
+    FParentNames.clear();
+    FReportedParentNames.clear();
+    const int Start = FPGOutput.count();
+    IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+    for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
+    FBeforeRoutine.clear();
+    return;
+  }
+  struct Saved {
+    std::string FunctionName, Prefix, Line;
+    pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
+    std::map<std::string, std::string> DeclaredTypes;
+    std::set<std::string> ParentNames;
+    int LastAlias;
+    bool InBlockDeclare;
+  } S;
+  S.FunctionName = FCurrentFunctionName;
+  S.Prefix = FRoutinePrefix;
+  S.Line = FCurrentLine;
+  S.CursoareLoop.addStrings(FCursoareLoop);
+  S.IntoVarGlobale.addStrings(FIntoVarGlobale);
+  S.IntoSetters.addStrings(FIntoSetters);
+  S.Before.addStrings(FBeforeRoutine);
+  S.Output.addStrings(FPGOutput);
+  S.DeclaredTypes = FDeclaredTypes;
+  S.ParentNames = FParentNames;
+  S.LastAlias = FLastAlias;
+  S.InBlockDeclare = FInBlockDeclare;
+  // What the nested routine may not read: the variables and parameters of the routines around it.
+  for (const auto& [Name, Type] : FDeclaredTypes) FParentNames.insert(Name);
+  if (!S.FunctionName.empty()) FRoutinePrefix = S.Prefix + S.FunctionName + "_";
+  FPGOutput.clear();
+  FBeforeRoutine.clear();
+  FInBlockDeclare = false;
+  FCurrentFunctionName.clear();
+  const bool SavedNested = FWritingNested;
+  FWritingNested = true;
+  IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+  FWritingNested = SavedNested;
+  pf::rtl::StringList Text;
+  Text.addStrings(FBeforeRoutine);
+  Text.addStrings(FPGOutput);
+  FPGOutput.clear();
+  FPGOutput.addStrings(S.Output);
+  FBeforeRoutine.clear();
+  FBeforeRoutine.addStrings(S.Before);
+  FBeforeRoutine.addStrings(Text);
+  FCurrentFunctionName = S.FunctionName;
+  FRoutinePrefix = S.Prefix;
+  FCurrentLine = S.Line;
+  FCursoareLoop.clear();
+  FCursoareLoop.addStrings(S.CursoareLoop);
+  FIntoVarGlobale.clear();
+  FIntoVarGlobale.addStrings(S.IntoVarGlobale);
+  FIntoSetters.clear();
+  FIntoSetters.addStrings(S.IntoSetters);
+  FDeclaredTypes = S.DeclaredTypes;
+  FParentNames = S.ParentNames;
+  FLastAlias = S.LastAlias;
+  FInBlockDeclare = S.InBlockDeclare;
+}
+
+void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
+  FDeclaredTypes.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();
@@ -1833,9 +2614,17 @@ void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
     return;
   }
   const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
-  FCurrentFunctionName = Name;
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
-  TStringResult Lists{"", "(KVZ_Result INOUT " + OraTypeToPG(OraTypeToPG(RetType))};
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  if (!HasBody) {
+    // A declaration (package header, forward declaration): the definition writes the function.
+    FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
+    const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
+    if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
+    return;
+  }
+  FCurrentFunctionName = Name;
+  TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
   if (HasList) Lists.Ora = "(";
@@ -1844,14 +2633,15 @@ void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
   Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
   FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
+  if (!FWritingNested) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
+  else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   WriteRoutineBody(F);
 }
 
-void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
+  FDeclaredTypes.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();
@@ -1871,6 +2661,17 @@ void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
     return;
   }
   const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  if (!HasBody && !Standalone) {
+    // A declaration (package header, forward declaration): the definition writes the function.
+    FOraOutput.add("PROCEDURE " + Name + ";");
+    const XmlNode DL = P.firstChild("parameter_declaration_list");
+    int Params = 0, Outs = 0;
+    for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
+      if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
+    if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    return;
+  }
   FCurrentFunctionName = Name;
   TStringResult Lists;
   int Count = 0, OutCount = 0;
@@ -1889,11 +2690,12 @@ void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
                  (HasBody || Standalone ? " IS" : ";"));
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + Name;
   FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName);
   FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  RecordRoutine(Name, Count, (Count == 1 && OutCount == 1) ? 2 : Count, "PROCEDURE");
+  const int PGParams = (Count == 1 && OutCount == 1) ? 2 : Count;
+  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
+  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   WriteRoutineBody(P);
 }
 
@@ -1927,6 +2729,11 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       if (FisPackageBody) FOraOutput.add(" IS ");
     }
   if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
+  // The statements a package body runs when a session first uses it have no place on PostgreSQL.
+  if (const XmlNode I = P.firstChild("initialize_section")) {
+    const XmlNode First = I.firstChild("statement");
+    MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
+  }
   FOraOutput.add("END " + Name + " ;");
 }
 
@@ -1942,11 +2749,10 @@ std::string InsertAliasAs(const std::string& Text, const std::string& Alias) {
 }
 
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier) {
-  if (Qualifier.empty()) return Text;
-  pf::rtl::StringList Pieces;
-  TOracleToPostGre::SplitByChar(Upper(Text), '=', Pieces);
-  if (Pieces.count() != 2) return Text;
-  return ReplaceFirstCI(Pieces[0], Qualifier + ".", "") + "=" + Pieces[1];
+  // Only the assigned column loses its qualifier; the value, with its literals, stays as written.
+  const auto Eq = Text.find('=');
+  if (Qualifier.empty() || Eq == std::string::npos) return Text;
+  return ReplaceFirstCI(Text.substr(0, Eq), Qualifier + ".", "") + Text.substr(Eq);
 }
 
 TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
@@ -1969,7 +2775,7 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
     }
   }
   const TStringResult C = GetExpression(Cond, false);
-  TStringResult Insert, Update;
+  TStringResult Insert, Update, UpdateWhere;
   for (XmlNode M = aNode.firstChild(); M; M = M.nextSibling()) {
     if (M.name() != "merge_action") continue;
     if (const XmlNode I = M.firstChild("merge_insert_action")) {
@@ -2009,6 +2815,10 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
         Update.PG += (First ? "" : ", ") + StripAssignmentQualifier(X.PG, TargetAlias);
         First = false;
       }
+      if (const XmlNode W = U.firstChild("where_clause")) {
+        UpdateWhere = GetCondition(W.firstChild("condition"));
+        Update.Ora += " WHERE " + UpdateWhere.Ora;
+      }
     }
   }
   FOraOutput.add("MERGE INTO " + T.Ora);
@@ -2019,11 +2829,23 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   if (FCursoareLoop.indexOf(Upper(SourceAlias)) < 0) FCursoareLoop.add(Upper(SourceAlias));
   FPGOutput.add("FOR " + SourceAlias + " IN " + S.PG + " LOOP");
   const std::string InsertPG = ReplaceAllCI(Insert.PG, "WHEN NOT MATCHED THEN INSERT", "");
-  if (!Update.PG.empty()) {
+  const std::string UpdateWherePG = UpdateWhere.PG.empty() ? "" : " AND (" + UpdateWhere.PG + ")";
+  if (!Update.PG.empty() && !UpdateWhere.PG.empty() && !Insert.PG.empty()) {
+    // A matched row that fails the update's WHERE is left alone; it must not be inserted again.
+    FPGOutput.add("IF EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ") THEN");
     FPGOutput.add("UPDATE  " + T.PG);
     FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
     FPGOutput.add("WHERE");
-    FPGOutput.add(C.PG + ";");
+    FPGOutput.add(C.PG + UpdateWherePG + ";");
+    FPGOutput.add("ELSE");
+    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+    FPGOutput.add(InsertPG + ";");
+    FPGOutput.add("END IF;  ");
+  } else if (!Update.PG.empty()) {
+    FPGOutput.add("UPDATE  " + T.PG);
+    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
+    FPGOutput.add("WHERE");
+    FPGOutput.add(C.PG + UpdateWherePG + ";");
     if (!Insert.PG.empty()) {
       FPGOutput.add("IF NOT FOUND THEN  ");
       FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
@@ -2067,6 +2889,17 @@ std::vector<std::string> ObjectNames(pf::db::Connection& C, const std::string& S
 
 }  // namespace
 
+// The gauge of a harvest pass runs from 1 to the number of objects; a pass without objects leaves it empty (a range
+// from 1 to 0 is none the gauge can take).
+void TOracleToPostGre::StartGauge(int Count) {
+  if (!aGauge) return;
+  aGauge->setMinValue(0);
+  aGauge->setProgress(0);
+  aGauge->setMaxValue(std::max(Count, 1));
+  aGauge->setMinValue(Count > 0 ? 1 : 0);
+  aGauge->setProgress(0);
+}
+
 bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi) {
   inGetInfoFunctiiKVZ = true;
   SkemaOra = SkemaZederi;
@@ -2082,7 +2915,9 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
     const std::vector<std::string> Packages =
         ObjectNames(C, "select * from user_objects where upper(object_type) ='PACKAGE BODY' AND object_name not like "
                        "'%xxLIST%' ORDER BY OBJECT_NAME");
+    StartGauge(static_cast<int>(Packages.size()));
     for (const std::string& Name : Packages) {
+      if (aGauge) aGauge->addProgress(1);
       DataProcessMessages();
       FPackageName = Name;
       while (FVarGlobale->recordCount() > 0) {
@@ -2095,20 +2930,24 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
       FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE BODY' AND upper(name) = '" + SqlText(Name) +
                          "' ORDER BY LINE", Body);
       if (!OraPackageToPGFunctions(Name, SkemaZederi, Spec, Body))
-        DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+        DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
       g_ParserAgentClock.SleepMs(100);
     }
     const std::vector<std::string> Routines =
         ObjectNames(C, "select * from user_objects where upper(object_type) ='FUNCTION' OR upper(object_type) "
                        "='PROCEDURE' ORDER BY OBJECT_NAME");
+    StartGauge(static_cast<int>(Routines.size()));
     for (const std::string& Name : Routines) {
+      if (aGauge) aGauge->addProgress(1);
       DataProcessMessages();
       FPackageName.clear();
       pf::rtl::StringList Source;
       FirstColumn(C, "select TEXT from user_source where (TYPE = 'FUNCTION' OR TYPE = 'PROCEDURE') AND upper(name) = '" +
                          SqlText(Name) + "' ORDER BY LINE", Source);
-      if (OracleToXmlByClipBoard(Source, false)) XmlToPostgres();
-      else DataShowMessage("Eroare conversie in XML la packetul\r\r" + Name, "", mtCustom);
+      FMarkers.clear();
+      // A routine translated only in part is reported as one that failed.
+      if (!OracleToXmlByClipBoard(Source, false) || !XmlToPostgres())
+        DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
     }
     Result = true;
   } catch (const pf::rtl::Exception& E) {

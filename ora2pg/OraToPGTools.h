@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ class MemTable;
 }
 namespace pf::rtl {
 class Component;
+}
+namespace pf::ui {
+class Gauge;
 }
 
 // The Oracle and the PostgreSQL text of one translated fragment.
@@ -52,6 +57,10 @@ public:
   void ParcurgeStatements(const pf::xml::XmlNode& aNode);
   void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
+  void PerformRaise(const pf::xml::XmlNode& aNode);
+  // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
+  // PostgreSQL name, else the name.
+  std::string PGCondition(const std::string& Name) const;
 
   // Expressions.
   TStringResult GetExpression(const pf::xml::XmlNode& aNode, bool isUpdateSet);
@@ -59,6 +68,9 @@ public:
 
   TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
   TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // The constructs the walks wrote as markers because no rule translates them, each with its source line
+  // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
+  const pf::rtl::StringList& Markers() const { return FMarkers; }
   // Queries and DML.
   TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
   TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
@@ -80,6 +92,10 @@ public:
   static void SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List);
   static std::string TrimTrailingChar(const std::string& Text, char C);
 
+  // The agent's error line of the last exchange ("ERROR at line L, column C: ..."), empty when it gave none.
+  const std::string& LastAgentError() const { return FLastAgentError; }
+  // The answer file of the last exchange (it stays until the next exchange of this process).
+  const std::string& AnswerFile() const { return FAnswerFile; }
   // The XML text the last exchange received (what XmlToPostgres parses).
   const std::string& XmlText() const { return FXmlText; }
   void SetXmlText(const std::string& Text) { FXmlText = Text; }
@@ -108,6 +124,8 @@ public:
   std::string SkemaOra;
   std::string SkemaOraZederi;
   std::string DataBaseOra;
+  // Progress of the harvest, one step per package and per routine; may stay unset.
+  pf::ui::Gauge* aGauge = nullptr;
 
 private:
   bool inAnalizaElementLeft = false;
@@ -122,21 +140,65 @@ private:
   std::string FPackageName;
   std::string FCurrentFunctionName;
   std::string FXmlText;
+  std::string FLastAgentError;
+  std::string FCurrentLine;        // source line of the statement being walked
+  pf::rtl::StringList FMarkers;    // constructs written as markers
+  std::map<std::string, std::string> FDeclaredTypes;  // upper-case name -> Oracle type, current routine
+  bool FInBlockDeclare = false;    // declarations of a nested block are written on PostgreSQL too
+  struct LocalRoutine {
+    std::string PGName;
+    int PGParams = 0;
+    std::string Kind;
+  };
+  std::map<std::string, LocalRoutine> FLocalRoutines;  // routines nested in the current top-level routine
+  std::map<std::string, std::string> FTypes;           // upper-case declared type name -> PostgreSQL type
+  std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
+  std::set<std::string> FReportedParentNames;
+  int FBlockDepth = 0;
+  bool FWritingNested = false;
+  std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
+  std::set<std::string> FTypesWritten;  // composite types already created
+  std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
+  pf::rtl::StringList FBeforeRoutine;  // text the current top-level routine needs written before it
+  std::string FAnswerFile;
   std::unique_ptr<pf::db::MemTable> FFunctiiSet;
   std::unique_ptr<pf::db::MemTable> FVarGlobale;
   void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                      const std::string& Initial, bool Setter, bool Record);
   void WriteIntoSetters();
+  void StartGauge(int Count);
+  // The current_setting read that stands for a call of a known package getter F without arguments; empty when F is
+  // no getter the tables know.
+  std::string PackageGetterShortcut(const std::string& Routine);
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
-  void WriteMarker(const std::string& Type);
+  // A construct without a rule: its marker in both texts, and the entry of Markers.
+  void MarkNotTranslated(const std::string& What, const std::string& Line);
+  TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // The text form of an operand of ||: a simple name the routine declared (or took as a parameter) as a date gets
+  // the date format, one declared as a number a cast; anything else stays PG.
+  std::string AsDeclaredText(const pf::xml::XmlNode& Expr, const std::string& PG) const;
+  void RecordDeclaredType(const std::string& Name, const std::string& OraType);
+  // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
+  // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.
+  bool SplitWhere(const pf::xml::XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit);
   void WriteBoth(const std::string& Ora, const std::string& PG);
   TStringResult GetSubqueryReference(const pf::xml::XmlNode& Ref);
+  template <class BothFn>
+  void TrailingClauses(const pf::xml::XmlNode& QueryExpr, BothFn& Both);
+  // "k1 DESC, k2" of an ORDER BY clause; BlankAfterKey keeps the blank the query lines write after a key without a
+  // direction.
+  TStringResult OrderItems(const pf::xml::XmlNode& OrderBy, bool BlankAfterKey);
+  // The "expression" children of Parent, joined with ", ".
+  TStringResult ExpressionList(const pf::xml::XmlNode& Parent);
   TStringResult GetJoin(const pf::xml::XmlNode& aNode);
+  TStringResult UnruledTable(const pf::xml::XmlNode& Ref);
   // Statement handlers.
   void PerformSqlStmt(const pf::xml::XmlNode& aNode, const std::string& Type);
   void PerformCursorDeclaration(const pf::xml::XmlNode& aNode);
   void PerformOpenCursorDeclaration(const pf::xml::XmlNode& aNode);
+  // "(a, b)" of an OPEN or a cursor FOR loop with arguments, empty without.
+  TStringResult CursorArguments(const pf::xml::XmlNode& aNode);
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
@@ -152,12 +214,22 @@ private:
   void PerformTableTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformAsignment(const pf::xml::XmlNode& aNode);
   void PerformCreateFunction(const pf::xml::XmlNode& aNode);
+  void PerformRoutine(const pf::xml::XmlNode& aNode, bool IsFunction);
+  void WriteFunction(const pf::xml::XmlNode& aNode);
+  void WriteProcedure(const pf::xml::XmlNode& aNode);
+  // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
+  // BFILE, which has no PostgreSQL counterpart, is marked.
+  std::string PGType(const std::string& OraType);
+  void PerformTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
   void PerformCreateView(const pf::xml::XmlNode& aNode);
   void PerformCreatePackage(const pf::xml::XmlNode& aNode);
   void WriteRoutineBody(const pf::xml::XmlNode& Routine);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count);
   int GetIndexOf(const std::string& Cuvant);
+  // A failure message with its reason on a line of its own: the agent's error line, or the constructs written as
+  // markers.
+  std::string WithAgentError(const std::string& Message) const;
   void RetypeDeclaredVariable(const std::string& Variable, const std::string& Type);
   // Initial, when given, receives the initial value of a variable of the package being converted.
   bool FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,

@@ -1,4 +1,5 @@
 // ora2pg_bench [routines]   (default 500; each routine holds 40 statements)
+// ora2pg_bench --depth      (the agent's answer time for nested parentheses of growing depth)
 // ora2pg_bench --dom <file> (internal: loads an answer as a DOM and reports the peak memory)
 
 #include <signal.h>
@@ -67,7 +68,41 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 }  // namespace
 
+// A parser agent serving a new exchange folder under a new temporary folder (root), once it listens.
+pid_t startAgent(std::string& root) {
+  std::string pattern = (fs::temp_directory_path() / "ora2pg-bench-XXXXXX").string();
+  root = ::mkdtemp(pattern.data());
+  g_ParserExchangeFolder = root + "/exchange";
+  const pid_t agent = spawn({KVZ_PARSERAGENT, "--folder", g_ParserExchangeFolder});
+  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(g_ParserExchangeFolder, "ParserAgent"));
+  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return agent;
+}
+
+// Nested parentheses of growing depth: the agent answers each (with its nesting error beyond the limit) in time
+// that grows linearly with the text.
+int depthSeries() {
+  std::string root;
+  const pid_t agent = startAgent(root);
+  int status = 0;
+  for (const int depth : {100, 250, 1000, 8000, 9000, 100000, 1000000}) {
+    const std::string text = "SELECT " + std::string(depth, '(') + "1" + std::string(depth, ')') + " FROM dual";
+    TOracleToPostGre t;
+    const auto t0 = Clock::now();
+    const bool ok = t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
+    const double s = seconds(t0, Clock::now());
+    const std::string answer = ok ? "parse tree" : t.LastAgentError().empty() ? "NO ANSWER" : t.LastAgentError();
+    if (!ok && t.LastAgentError().empty()) status = 1;
+    std::printf("depth %7d (%8zu bytes): %.3f s, %s\n", depth, text.size(), s, answer.c_str());
+  }
+  ::kill(agent, SIGTERM);
+  ::waitpid(agent, nullptr, 0);
+  fs::remove_all(root);
+  return status;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--depth") return depthSeries();
   if (argc == 3 && std::string(argv[1]) == "--dom") {
     pf::rtl::StringList lines;
     lines.loadFromFile(argv[2]);
@@ -80,12 +115,8 @@ int main(int argc, char** argv) {
   }
   const int routines = argc > 1 ? std::atoi(argv[1]) : 500;
   const int statements = routines * (8 * 5 + 1);
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-bench-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
-  g_ParserExchangeFolder = root + "/exchange";
-  const pid_t agent = spawn({KVZ_PARSERAGENT, "--folder", g_ParserExchangeFolder});
-  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(g_ParserExchangeFolder, "ParserAgent"));
-  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string root;
+  const pid_t agent = startAgent(root);
 
   const std::string source = package(routines);
   TOracleToPostGre t;
@@ -102,7 +133,7 @@ int main(int argc, char** argv) {
     std::cerr << "the agent did not answer\n";
     return 1;
   }
-  const std::string answer = g_ParserExchangeFolder + "/" + std::to_string(::getpid()) + ".XML";
+  const std::string answer = t.AnswerFile();
   std::string domKb = "?";
   {
     const std::string cmd = std::string("'") + argv[0] + "' --dom '" + answer + "'";
@@ -116,12 +147,17 @@ int main(int argc, char** argv) {
   const std::string translated = root + "/translated.sql";
   std::ofstream(translated, std::ios::binary) << "BEGIN;\nCREATE TABLE bench_t (id numeric, nume varchar(20));\n"
                                               << t.FPGOutput.text() << "ROLLBACK;\n";
+  // The server of scripts/pg-cluster: PF_TEST_PG_HOST, _PORT, _USER, _DATABASE and _PASSWORD (given to psql in its
+  // environment, never on the command line).
   double psqlSeconds = -1;
+  bool refused = false;
   if (std::getenv("PF_TEST_PG_PORT")) {
+    if (const char* password = std::getenv("PF_TEST_PG_PASSWORD")) ::setenv("PGPASSWORD", password, 1);
     const auto p0 = Clock::now();
     const std::string cmd = "psql -q -X -v ON_ERROR_STOP=1 -h \"$PF_TEST_PG_HOST\" -p \"$PF_TEST_PG_PORT\" -U "
-                            "\"$PF_TEST_PG_USER\" -d \"$PF_TEST_PG_DB\" -f '" + translated + "' > /dev/null";
+                            "\"$PF_TEST_PG_USER\" -d \"$PF_TEST_PG_DATABASE\" -f '" + translated + "' > /dev/null";
     if (std::system(cmd.c_str()) == 0) psqlSeconds = seconds(p0, Clock::now());
+    else refused = true;
   }
   const double total = seconds(t0, t2);
   std::printf("routines %d, statements %d, source %zu bytes, answer %ju bytes\n", routines, statements, source.size(),
@@ -134,11 +170,13 @@ int main(int argc, char** argv) {
   if (psqlSeconds > 0)
     std::printf("psql creating the functions:     %.3f s; ratio translator/psql %.2f\n", psqlSeconds,
                 total / psqlSeconds);
+  else if (refused)
+    std::printf("psql REFUSED the translated text (see %s and psql's message above)\n", translated.c_str());
   else
-    std::printf("psql comparison skipped (no test server, or psql refused the text: see %s)\n", translated.c_str());
+    std::printf("psql comparison skipped: no test server (PF_TEST_PG_* of scripts/pg-cluster not set)\n");
   std::printf("peak memory: agent %ld kB, translator %ld kB, bare DOM load %s kB", agentKb, selfKb, domKb.c_str());
   if (domKb != "?") std::printf(", ratio translator/DOM %.2f", selfKb / std::atof(domKb.c_str()));
   std::printf("\n");
   if (psqlSeconds > 0) fs::remove_all(root);
-  return 0;
+  return refused ? 1 : 0;
 }

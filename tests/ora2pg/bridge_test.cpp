@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "agent.h"
+#include "oraparser.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
 #include "services/KalvCtrl32Global.h"
@@ -23,6 +24,7 @@
 #include "pf/os/ipc.h"
 #include "pf/rtl/value.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/ui/extctrls.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +68,7 @@ protected:
         for (const char* ext : {".SQL", ".SQLPG"})
           if (fs::exists(folder_ + "/" + id + ext)) request = read(folder_ + "/" + id + ext);
         requests_.push_back(request);
+        ids_.push_back(id);
         if (auto text = answer(request)) std::ofstream(folder_ + "/" + id + ".XML", std::ios::binary) << *text;
         return std::string("OK");
       });
@@ -88,12 +91,20 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static pf::rtl::StringList lines(const std::string& text) { return pf::rtl::StringList(text); }
+  // The names of the files in the exchange folder with the given extension.
+  std::vector<std::string> filesWith(const std::string& ext) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_))
+      if (e.path().extension() == ext) names.push_back(e.path().filename().string());
+    return names;
+  }
 
   std::string root_, folder_, base_, savedFolder_;
   TKalvDataServices savedServices_;
   TParserAgentClock savedClock_;
   std::vector<std::string> messages_;
   std::vector<std::string> requests_;
+  std::vector<std::string> ids_;  // request numbers, in the order the requests came
   std::unique_ptr<pf::os::LocalLinkServer> server_;
   std::thread thread_;
 };
@@ -118,24 +129,106 @@ TEST_F(BridgeTest, RequestAndAnswerRoundTrip) {
   ASSERT_EQ(requests_.size(), 1u);
   EXPECT_EQ(requests_[0], "refresh_all;\r\nsecond line\r\n");
   EXPECT_TRUE(messages_.empty());
-  // The answer stays until the next exchange.
-  EXPECT_TRUE(fs::exists(base_ + ".XML"));
+  // The answer stays until the next exchange; the request number starts with the process id.
+  ASSERT_EQ(ids_.size(), 1u);
+  EXPECT_EQ(ids_[0].rfind(std::to_string(::getpid()), 0), 0u);
+  EXPECT_EQ(filesWith(".XML"), std::vector<std::string>{ids_[0] + ".XML"});
 }
 
-TEST_F(BridgeTest, StaleFilesAreDeletedBeforeTheRequest) {
-  std::ofstream(base_ + ".SQL") << "old";
-  std::ofstream(base_ + ".SQLPG") << "old";
-  std::ofstream(base_ + ".XML") << "<stale/>";
+TEST_F(BridgeTest, FilesOfEarlierExchangesAreDeletedBeforeTheRequest) {
+  const std::string old = base_ + "00000000";
+  std::ofstream(old + ".SQL") << "old";
+  std::ofstream(old + ".SQLPG") << "old";
+  std::ofstream(old + ".XML") << "<stale/>";
+  // Another process's files are not this exchange's to delete.
+  std::ofstream(folder_ + "/1" + std::string(std::to_string(::getpid()).size() + 7, '0') + ".XML") << "<other/>";
   std::vector<bool> sawStale;
   startAgent([&](const std::string&) {
-    sawStale.push_back(fs::exists(base_ + ".XML") || fs::exists(base_ + ".SQL"));
+    sawStale.push_back(fs::exists(old + ".XML") || fs::exists(old + ".SQL") || fs::exists(old + ".SQLPG"));
     return std::string(kCallTree);
   });
   TOracleToPostGre t;
   ASSERT_TRUE(t.OracleToXmlByClipBoard(lines("select 1 from dual"), true));
   EXPECT_EQ(sawStale, std::vector<bool>{false});
-  EXPECT_TRUE(fs::exists(base_ + ".SQLPG"));
+  ASSERT_EQ(ids_.size(), 1u);
+  EXPECT_TRUE(fs::exists(folder_ + "/" + ids_[0] + ".SQLPG"));
+  EXPECT_EQ(t.AnswerFile(), folder_ + "/" + ids_[0] + ".XML");
+  EXPECT_EQ(filesWith(".XML").size(), 2u);
   EXPECT_NE(t.XmlText().find("refresh_all"), std::string::npos);
+}
+
+// Request A gives up before its answer comes; the answer that then comes late is never taken for request B.
+TEST_F(BridgeTest, ALateAnswerIsNeverTakenForTheNextRequest) {
+  fastClock();
+  const std::string late =
+      "<?xml version=\"1.0\"?>\r\n<sqlscript><statement type=\"sst_nullstmt\"/></sqlscript>\r\n";
+  startAgent([&](const std::string& request) -> std::optional<std::string> {
+    if (request.rfind("second", 0) == 0) {
+      // A's answer arrives while B waits; B's own answer is slow.
+      std::ofstream(folder_ + "/" + ids_[0] + ".XML", std::ios::binary) << late;
+      return std::nullopt;
+    }
+    if (request.rfind("third", 0) == 0) return std::string(kCallTree);
+    return std::nullopt;
+  });
+  TOracleToPostGre t;
+  EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("first;"), false));
+  // A request given up is withdrawn.
+  EXPECT_FALSE(fs::exists(folder_ + "/" + ids_[0] + ".SQL"));
+  EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("second;"), false));
+  EXPECT_EQ(t.XmlText(), "");
+  ASSERT_TRUE(t.OracleToXmlByClipBoard(lines("third;"), false));
+  EXPECT_NE(t.XmlText().find("refresh_all"), std::string::npos);
+  ASSERT_EQ(ids_.size(), 3u);
+  EXPECT_NE(ids_[0], ids_[1]);
+  EXPECT_NE(ids_[1], ids_[2]);
+  // The late answer and the given-up requests went with the later exchange.
+  EXPECT_EQ(filesWith(".XML"), std::vector<std::string>{ids_[2] + ".XML"});
+}
+
+// The real agent: a timed-out request (a large text the fast clock gives up on) and then the next request, which
+// gets its own answer although the agent answers the first one afterwards.
+TEST_F(BridgeTest, TheRealAgentsLateAnswerIsNotTakenForTheNextRequest) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  std::string big = "BEGIN\n";
+  for (int i = 0; i < 20000; ++i) big += "  v := NVL(v, 0) + f(" + std::to_string(i) + ");\n";
+  big += "END;\n";
+  {
+    fastClock();
+    TOracleToPostGre t;
+    EXPECT_FALSE(t.OracleToXmlByClipBoard(lines(big), false));
+    g_ParserAgentClock = savedClock_;
+  }
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
+  agent.stop();
+  serving.join();
+}
+
+// Nesting beyond the parser's limit is answered with an error line, fast, and the agent serves the next request.
+TEST_F(BridgeTest, TheRealAgentAnswersDeepNestingWithItsError) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  for (const int depth : {9000, 100000}) {
+    const std::string text = "SELECT " + std::string(depth, '(') + "1" + std::string(depth, ')') + " FROM dual";
+    TOracleToPostGre t;
+    EXPECT_FALSE(t.OracleToXmlByClipBoard(lines(text), false)) << depth;
+    EXPECT_EQ(t.LastAgentError().rfind("ERROR at line 1, column 2", 0), 0u) << t.LastAgentError();
+    EXPECT_NE(t.LastAgentError().find(": nesting deeper than " + std::to_string(kvz::oraparser::kMaxNesting) +
+                                      " levels"),
+              std::string::npos)
+        << t.LastAgentError();
+    EXPECT_EQ(TranslateOraSqlToPG(text), text) << depth;
+  }
+  // Nesting within the limit is read.
+  const int depth = kvz::oraparser::kMaxNesting - 5;
+  EXPECT_EQ(TranslateOraSqlToPG("p(" + std::string(depth, '(') + "1" + std::string(depth, ')') + ");").substr(0, 10),
+            "PERFORM p(");
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
+  agent.stop();
+  serving.join();
 }
 
 TEST_F(BridgeTest, AnAnswerThatNeverComesEndsTheWait) {
@@ -188,6 +281,26 @@ TEST_F(BridgeTest, TheRealAgentAnswersTheTranslator) {
   EXPECT_EQ(TranslateOraSqlToPG("this is not sql"), "this is not sql");
   agent.stop();
   serving.join();
+}
+
+// Through the running agent: a construct without a rule leaves the translation incomplete, and it says so.
+TEST_F(BridgeTest, TheRealAgentsTextWithoutARuleIsReportedNotTranslated) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  const std::string block = "DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;";
+  EXPECT_EQ(TranslateOraSqlToPG(block), block);
+  TOracleToPostGre t;
+  const bool ok = t.OraPackageToPGFunctions(
+      "PKG_I", "ZEDERI", lines("PACKAGE pkg_i AS\n  g NUMBER;\n  PROCEDURE a;\nEND pkg_i;"),
+      lines("PACKAGE BODY pkg_i AS\n  PROCEDURE a IS\n  BEGIN\n    g := 1;\n  END;\nBEGIN\n  g := 2;\nEND pkg_i;"));
+  agent.stop();
+  serving.join();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(t.Markers().toVector(), std::vector<std::string>{"package initialisation section at line 7"});
+  EXPECT_NE(t.FPGOutput.text().find("--<package initialisation section> line 7"), std::string::npos);
+  // The routine itself is written.
+  EXPECT_NE(t.FPGOutput.text().find("CREATE OR REPLACE FUNCTION PKG_I_a"), std::string::npos);
 }
 
 TEST(TranslationHookTest, QueryPreparationKeepsOracleSyntaxSoNothingIsTranslated) {
@@ -322,7 +435,44 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
   EXPECT_TRUE(has("PKG_A", "GETG_X"));
   EXPECT_TRUE(has("", "F_ONE"));
   EXPECT_TRUE(has("", "O_HARA"));
-  // One message of the conversion and one of the harvest for the package that does not parse.
-  EXPECT_EQ(messages_, (std::vector<std::string>{"Eroare Oracle_To_XML la conversie body pachet PKG_BAD",
-                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD"}));
+  // One message of the conversion and one of the harvest for the package that does not parse, each with the
+  // agent's line and column on a line of its own.
+  const std::string where = "\rERROR at line 1, column 6: syntax error at \"is not PL/SQL\"";
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Eroare Oracle_To_XML la conversie body pachet PKG_BAD" + where,
+                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD" + where}));
+}
+
+// The harvest's gauge: one step per object of each pass; an empty schema leaves it empty and the harvest succeeds.
+TEST_F(BridgeTest, TheHarvestAdvancesItsGaugeAndTakesAnEmptySchema) {
+  fs::remove(folder_);
+  kvz::oraparser::Agent agent(folder_);
+  std::thread serving([&] { agent.run(); });
+  for (const bool empty : {false, true}) {
+    pf::db::registerDriver("ORA", [empty] {
+      auto d = std::make_unique<pf::db::FakeDriver>("ORA");
+      d->answer("object_type\\) ='PACKAGE BODY'", TextRows("OBJECT_NAME", {}));
+      d->answer("object_type\\) ='FUNCTION' OR",
+                TextRows("OBJECT_NAME", empty ? std::vector<std::string>{} : std::vector<std::string>{"F_A", "F_B"}));
+      d->answer("upper\\(name\\) = 'F_A'", TextRows("TEXT", {"PROCEDURE f_a IS BEGIN NULL; END;"}));
+      d->answer("upper\\(name\\) = 'F_B'", TextRows("TEXT", {"PROCEDURE f_b IS BEGIN NULL; END;"}));
+      return d;
+    });
+    for (const bool withGauge : {false, true}) {
+      pf::ui::Gauge gauge(nullptr);
+      TOracleToPostGre t;
+      t.DataBaseOra = "ZED";
+      if (withGauge) t.aGauge = &gauge;
+      EXPECT_TRUE(t.GetInfoFunctiiKVZ("ZEDERI", "secret")) << empty << withGauge;
+      EXPECT_EQ(t.FFunctii->recordCount(), empty ? 0 : 2);
+      if (withGauge) {
+        EXPECT_EQ(gauge.minValue(), empty ? 0 : 1);
+        EXPECT_EQ(gauge.maxValue(), empty ? 1 : 2);
+        EXPECT_EQ(gauge.progress(), empty ? 0 : 2);
+      }
+    }
+    pf::db::unregisterDriver("ORA");
+  }
+  agent.stop();
+  serving.join();
+  EXPECT_TRUE(messages_.empty());
 }

@@ -7,6 +7,8 @@
 // A package case adds <name>.pks (the package header, as Oracle tools name it; <name>.sql is then its body) and
 // may add <name>.known (lines "PACKAGE;FUNCTION;Oracle parameters;PostgreSQL parameters;FUNCTION or PROCEDURE"): the routines the
 // harvest of the Oracle schema would have recorded, so that calls to them are translated as known functions.
+// A case whose text holds constructs without a PostgreSQL rule adds <name>.incomplete: the markers the translator
+// must report, one a line; the rest of its translation must still be created whole and run.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -109,42 +113,67 @@ void LoadKnownFunctions(TOracleToPostGre& t, const fs::path& p) {
 std::string Translate(const fs::path& sql) {
   TOracleToPostGre t;
   t.SkemaOraZederi = "ZEDERI";
-  fs::path spec = sql, known = sql;
+  fs::path spec = sql, known = sql, incomplete = sql;
   spec.replace_extension(".pks");
   known.replace_extension(".known");
+  incomplete.replace_extension(".incomplete");
+  std::vector<std::string> markers;
+  if (fs::exists(incomplete)) markers = pf::rtl::StringList(readFile(incomplete)).toVector();
   if (fs::exists(known)) LoadKnownFunctions(t, known);
   if (fs::exists(spec)) {
     const std::string specText = readFile(spec);
-    EXPECT_TRUE(t.OraPackageToPGFunctions(PackageName(specText), "ZEDERI", pf::rtl::StringList(specText),
-                                          pf::rtl::StringList(readFile(sql))));
+    EXPECT_EQ(t.OraPackageToPGFunctions(PackageName(specText), "ZEDERI", pf::rtl::StringList(specText),
+                                        pf::rtl::StringList(readFile(sql))),
+              markers.empty());
   } else {
     EXPECT_TRUE(t.OracleToXmlByClipBoard(pf::rtl::StringList(readFile(sql)), false));
-    EXPECT_TRUE(t.XmlToPostgres());
+    EXPECT_EQ(t.XmlToPostgres(), markers.empty());
   }
+  EXPECT_EQ(t.Markers().toVector(), markers);
   return t.FPGOutput.text();
+}
+
+// An exchange folder of the test's own, used by the translator while the object lives.
+class ExchangeFolder {
+public:
+  explicit ExchangeFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    root_ = ::mkdtemp(pattern.data());
+    saved_ = g_ParserExchangeFolder;
+    g_ParserExchangeFolder = folder();
+  }
+  ~ExchangeFolder() {
+    g_ParserExchangeFolder = saved_;
+    fs::remove_all(root_);
+  }
+  std::string folder() const { return root_ + "/exchange"; }
+
+private:
+  std::string root_, saved_;
+};
+
+template <class Server>
+void Connect(pf::db::Connection& c, const Server& srv) {
+  c.params().set("DriverID", "PG");
+  c.params().set("Database", srv.database);
+  c.params().set("Server", srv.host);
+  c.params().set("Port", srv.port);
+  c.params().set("User_Name", srv.user);
+  c.params().set("Password", srv.password);
+  c.setConnected(true);
 }
 
 }  // namespace
 
 TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
   KVZ_REQUIRE_PG(srv);
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-corpus-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
-  const std::string folder = root + "/exchange";
-  const std::string savedFolder = g_ParserExchangeFolder;
-  g_ParserExchangeFolder = folder;
+  const ExchangeFolder exchange("ora2pg-corpus");
   {
-    AgentProcess agent(folder);
+    AgentProcess agent(exchange.folder());
     ASSERT_TRUE(agent.running());
 
     pf::db::Connection c;
-    c.params().set("DriverID", "PG");
-    c.params().set("Database", srv.database);
-    c.params().set("Server", srv.host);
-    c.params().set("Port", srv.port);
-    c.params().set("User_Name", srv.user);
-    c.params().set("Password", srv.password);
-    c.setConnected(true);
+    Connect(c, srv);
 
     std::vector<fs::path> cases;
     for (const auto& e : fs::directory_iterator(KVZ_ORA2PG_CORPUS))
@@ -182,6 +211,118 @@ TEST(OraToPGCorpusTest, EveryCaseTranslatesAndRunsOnTheServer) {
       c.rollback();
     }
   }
-  g_ParserExchangeFolder = savedFolder;
-  fs::remove_all(root);
+}
+
+namespace {
+
+// The units of one class file: texts separated by lines holding only "/".
+std::vector<std::string> Units(const fs::path& file) {
+  std::vector<std::string> units(1);
+  std::istringstream in(readFile(file));
+  for (std::string line; std::getline(in, line);) {
+    if (line == "/") {
+      units.emplace_back();
+      continue;
+    }
+    units.back() += line + "\n";
+  }
+  units.pop_back();
+  return units;
+}
+
+struct ClassShares {
+  int units = 0, parsed = 0, complete = 0, marked = 0, tried = 0, accepted = 0;
+};
+
+const char* kUnitSchema =
+    "CREATE TABLE emp (empno numeric, ename varchar(30), job varchar(20), mgr numeric, hiredate date, sal numeric, "
+    "comm numeric, deptno numeric);"
+    "CREATE TABLE dept (deptno numeric, dname varchar(30), loc varchar(30));"
+    "CREATE TABLE orders (id numeric, customer_id numeric, amount numeric, status varchar(10), created date, "
+    "note varchar(200));"
+    "CREATE TABLE customers (id numeric, name varchar(50), credit numeric, region_id numeric, since date, "
+    "city varchar(30));"
+    "CREATE TABLE regions (id numeric, name varchar(30));"
+    "CREATE TABLE audit_log (id numeric, txt varchar(400), created date);"
+    "CREATE SEQUENCE seq_emp; CREATE SEQUENCE seq_orders; CREATE SEQUENCE seq_customers;";
+
+}  // namespace
+
+// The unit corpus (tests/ora2pg/units, one file per class): every unit goes through the running agent and the
+// translator, and what translates whole is created or run on the test server (blocks as DO blocks). The shares per
+// class are printed; every unit must be translated or reported incomplete.
+TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
+  KVZ_REQUIRE_PG(srv);
+  std::map<std::string, ClassShares> shares;
+  {
+    const ExchangeFolder exchange("ora2pg-units");
+    AgentProcess agent(exchange.folder());
+    ASSERT_TRUE(agent.running());
+    pf::db::Connection c;
+    Connect(c, srv);
+    c.startTransaction();
+    c.executeDirect("CREATE SCHEMA kvz_ora2pg_units");
+    c.executeDirect("SET LOCAL search_path TO kvz_ora2pg_units, public");
+    c.executeDirect(kUnitSchema);
+    const bool verbose = std::getenv("KVZ_ORA2PG_UNITS_VERBOSE") != nullptr;
+    for (const char* cls : {"statement", "view", "block", "routine", "package", "ddl", "trigger", "type"}) {
+      const std::vector<std::string> units = Units(fs::path(KVZ_ORA2PG_UNITS) / (std::string(cls) + ".sql"));
+      ClassShares& s = shares[cls];
+      const bool isPackage = std::string(cls) == "package";
+      for (std::size_t i = 0; i < units.size(); i += isPackage ? 2 : 1) {
+        ++s.units;
+        TOracleToPostGre t;
+        t.SkemaOraZederi = "ZEDERI";
+        bool parsed = false, complete = false;
+        if (isPackage) {
+          complete = t.OraPackageToPGFunctions(PackageName(units[i]), "ZEDERI", pf::rtl::StringList(units[i]),
+                                               pf::rtl::StringList(units[i + 1]));
+          parsed = t.LastAgentError().empty();
+        } else {
+          parsed = t.OracleToXmlByClipBoard(pf::rtl::StringList(units[i]), false);
+          complete = parsed && t.XmlToPostgres();
+        }
+        // Every unit is translated whole or reported incomplete: a False result always has its reason.
+        EXPECT_TRUE(complete || !t.LastAgentError().empty() || t.Markers().count() > 0) << units[i];
+        s.parsed += parsed ? 1 : 0;
+        s.complete += complete ? 1 : 0;
+        s.marked += parsed && !complete ? 1 : 0;
+        if (verbose && !parsed) std::printf("REFUSED %s: %s\n%s\n", cls, t.LastAgentError().c_str(), units[i].c_str());
+        if (verbose && parsed && !complete)
+          std::printf("MARKED %s: %s\n", cls, t.Markers().commaText().c_str());
+        if (!complete) continue;
+        ++s.tried;
+        std::string text = t.FPGOutput.text();
+        if (std::string(cls) == "block") text = "DO $kvz$ " + text + " $kvz$";
+        c.executeDirect("SAVEPOINT kvz_unit");
+        try {
+          c.executeDirect(text);
+          ++s.accepted;
+        } catch (const std::exception& e) {
+          if (verbose) std::printf("PG REFUSED %s: %s\n%s\n---\n%s\n", cls, e.what(), units[i].c_str(), text.c_str());
+        }
+        c.executeDirect("ROLLBACK TO SAVEPOINT kvz_unit");
+      }
+    }
+    c.rollback();
+  }
+
+  ClassShares all, sql;
+  std::printf("%-10s %6s %8s %9s %8s %12s\n", "class", "units", "parsed", "complete", "marked", "PG accepted");
+  const auto pct = [](int a, int b) { return b ? 100.0 * a / b : 100.0; };
+  for (const auto& [cls, s] : shares) {
+    std::printf("%-10s %6d %7.1f%% %8.1f%% %7.1f%% %6d/%-4d %5.1f%%\n", cls.c_str(), s.units, pct(s.parsed, s.units),
+                pct(s.complete, s.units), pct(s.marked, s.units), s.accepted, s.tried, pct(s.accepted, s.tried));
+    for (ClassShares* sum : {&all, &sql}) {
+      if (sum == &sql && (cls == "ddl" || cls == "trigger" || cls == "type")) continue;
+      sum->units += s.units, sum->parsed += s.parsed, sum->complete += s.complete, sum->marked += s.marked;
+      sum->tried += s.tried, sum->accepted += s.accepted;
+    }
+  }
+  std::printf("%-10s %6d %7.1f%% %8.1f%% %7.1f%% %6d/%-4d %5.1f%%\n", "all", all.units, pct(all.parsed, all.units),
+              pct(all.complete, all.units), pct(all.marked, all.units), all.accepted, all.tried,
+              pct(all.accepted, all.tried));
+  EXPECT_GE(all.units, 300);
+  EXPECT_GE(pct(all.parsed, all.units), 95.0);
+  EXPECT_GE(pct(sql.accepted, sql.tried), 90.0);
 }

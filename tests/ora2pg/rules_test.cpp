@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ora2pg/OraToPGTools.h"
 #include "oraparser.h"
@@ -20,17 +21,18 @@ struct Texts {
   std::string pg;
 };
 
-Texts translate(const std::string& oracle) {
+Texts translate(const std::string& oracle, bool complete = true) {
   TOracleToPostGre t;
   t.SetXmlText(kvz::oraparser::toXml(oracle));
-  EXPECT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.XmlToPostgres(), complete) << oracle;
   return {t.FOraOutput.text(), t.FPGOutput.text()};
 }
 
-Texts walk(const std::string& xml) {
+// complete: what XmlToPostgres should answer (False when the walk wrote a marker).
+Texts walk(const std::string& xml, bool complete = true) {
   TOracleToPostGre t;
   t.SetXmlText(xml);
-  EXPECT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.XmlToPostgres(), complete) << xml;
   return {t.FOraOutput.text(), t.FPGOutput.text()};
 }
 
@@ -62,21 +64,25 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
        "PERFORM p(LAST_VALUE(x) OVER (  ORDER BY d ) );"},
       {"p(a || 'x');", "p(a || 'x');", "PERFORM p(coalesce(a,'') || 'x');"},
       {"p(a || nr_doc);", "p(a || nr_doc);", "PERFORM p(coalesce(a,'') || coalesce(nr_doc::varchar ,''));"},
-      {"p(a || data_doc);", "p(a || data_doc);",
-       "PERFORM p(coalesce(a,'') || coalesce(To_Char(data_doc,'dd.mm.yyyy'),''));"},
+      // A name that only looks like a date is cast to text, which never fails; a routine's own date variable keeps
+      // the date format (see WrongSqlIsNoLongerReportedAsSuccess).
+      {"p(a || data_doc);", "p(a || data_doc);", "PERFORM p(coalesce(a,'') || coalesce(data_doc::varchar ,''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
        "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
-       "PERFORM p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));"},
+       "PERFORM p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR(10)));"},
       {"p(CASE WHEN a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
-       "p(CASE  WHEN  a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
-       "PERFORM p(CASE  WHEN  a = 1 THEN 'x' ELSE 'y' END, p_x => 1);"},
+       "p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);",
+       "PERFORM p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);"},
+      {"p(CASE k WHEN 1 THEN 'x' END);", "p(CASE k\r\n WHEN 1 THEN 'x'\r\n\r\n END );",
+       "PERFORM p(CASE k\r\n WHEN 1 THEN 'x'\r\n\r\n END );"},
       {"p(a IN (1, 2) AND b IS NOT NULL OR c NOT LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);",
        "PERFORM p(a IN (1, 2) AND b IS NOT NULL  OR  NOT c LIKE 'x%' AND d BETWEEN 1 AND 2);"},
       {"p(CAST('1' AS NUMBER(5)), 'NUMBER(5)');", "p(CAST( '1' AS NUMBER(5)), 'NUMBER(5)');",
-       "PERFORM p(CAST( '1' AS NUMBER(5)), 'NUMERIC(5)');"},
+       "PERFORM p(CAST( '1' AS NUMERIC(5)), 'NUMERIC(5)');"},
+      {"p(q'[it's]', INSTR(s, 'a'));", "p(q'[it's]', INSTR(s, 'a'));", "PERFORM p('it''s', strpos(s, 'a'));"},
   };
   for (const auto& c : cases) {
     const Texts t = translate(c.oracle);
@@ -101,17 +107,19 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT x\r\nFROM (\r\nSELECT 1 x\r\nFROM dual\r\n), (\r\nSELECT 2 y\r\nFROM dual\r\n) q;",
        "SELECT x\r\nFROM (\r\nSELECT 1 X\r\n) A_PG, (\r\nSELECT 2 Y\r\n) q;"},
       {"SELECT d Data, n \"nr doc\", m AS mm FROM t", "SELECT d Data, n \"nr doc\", m AS mm\r\nFROM t;",
-       "SELECT d AS DATA, n NR_DOC, m AS MM\r\nFROM t;"},
+       "SELECT d AS DATA, n \"nr doc\", m AS MM\r\nFROM t;"},
       {"SELECT a FROM t WHERE ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM = 1;",
        "SELECT a\r\nFROM t\r\n  limit 1;"},
+      // A ROWNUM bound anywhere among the top-level ANDs becomes the row limit; the rest stays the condition.
       {"SELECT a FROM t WHERE x = 1 AND ROWNUM <= 5",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;"},
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM <= 5;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
       {"SELECT a FROM t WHERE x = 1 AND ROWNUM = 1", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 AND  ROWNUM = 1;",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1 limit 1;"},
-      // Kept as the rule stands: the rest of the condition is glued to the limit.
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 1;"},
       {"SELECT a FROM t WHERE ROWNUM <= 5 AND x = 1",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\n  limit 5ANDX=1;"},
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
+      {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit (N) - 1;"},
       {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id",
        "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;", "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;"},
       {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) FOR UPDATE",
@@ -147,15 +155,16 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "  RAISE e_fail;\n"
       "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
       "END;\n");
+  // The block declares the record of its query loop.
   EXPECT_EQ(t.pg,
-            "BEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
+            "DECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
             "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
             "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
             "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
             "OPEN c;\r\nCLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n"
             "EXECUTE 'select 1 from dual' INTO n;\r\n"
             "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
-            "raise;\r\n"
+            "RAISE e_fail;\r\n"
             "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
             "END; \r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
@@ -169,14 +178,15 @@ TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
   EXPECT_EQ(both.ora,
             "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
             "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
+  // Standing alone, the loop runs as an anonymous block.
   EXPECT_EQ(both.pg,
-            "FOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET X = B.X\r\nWHERE\r\n a.id = b.id;\r\n"
-            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\n");
+            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET x = b.x\r\nWHERE\r\n a.id = b.id;\r\n"
+            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
   const Texts insertOnly =
       translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
                 "VALUES (b.id)");
   EXPECT_EQ(insertOnly.pg,
-            "FOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\n");
+            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\nEND $kvz$;\r\n");
 }
 
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
@@ -188,16 +198,19 @@ TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
       "<root><skipped type=\"sstselect\"/><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement>"
       "<expression expr_type=\"simple_object_name_t\"><column_referenced_expr><objectName object_type=\"unknown\">"
       "<full_name>go</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
-      "</statement><statement type=\"sst_strange\"/><stray/></root>");
+      "</statement><statement type=\"sst_strange\"/><stray/></root>",
+      false);
   EXPECT_EQ(t.ora, "go;\r\n--<sst_strange>\r\n--<>\r\n");
   EXPECT_EQ(t.pg, "PERFORM go();\r\n--<sst_strange>\r\n--<>\r\n");
-  // A call statement without its expression, and an expression kind without a rule.
+  // A call statement without its expression, and an expression kind without a rule: its marker, and the walk
+  // reports the text as not translated.
   EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement/></statement></r>").pg,
             ";\r\n");
-  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement><expression "
-                 "expr_type=\"odd_t\"/></plsql_basic_statement></statement></r>")
+  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\" line=\"4\"><plsql_basic_statement><expression "
+                 "expr_type=\"odd_t\"/></plsql_basic_statement></statement></r>",
+                 false)
                 .pg,
-            ";\r\n");
+            "/*<expression odd_t>*/;\r\n");
   EXPECT_THROW(walk("<r><statement"), pf::xml::EXmlParseError);
 }
 
@@ -287,4 +300,262 @@ TEST(OraToPGRulesTest, TheFunctionsFileBesideTheProgramFillsTheTables) {
   }
   pf::os::setDataDir(savedDataDir);
   fs::remove_all(dir);
+}
+
+// Texts the rules used to turn into something else, or into less, while reporting success.
+TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      // Old-style outer joins become LEFT JOINs; the other tables are cross-joined in their order.
+      {"SELECT a.x, b.y INTO v1, v2 FROM a, b WHERE a.id = b.id(+) AND a.k = 1",
+       "SELECT a.x, b.y\r\nINTO v1, v2\r\nFROM a\r\nLEFT JOIN b ON a.id = b.id\r\nWHERE \r\n   a.k = 1;"},
+      {"SELECT 1 FROM a, b, c x WHERE a.id = b.id(+) AND b.z(+) = 5 AND a.c = x.id",
+       "SELECT 1\r\nFROM a CROSS JOIN c x\r\nLEFT JOIN b ON a.id = b.id AND b.z = 5\r\nWHERE \r\n   a.c = x.id;"},
+      // Both FOR loops, REVERSE with its bounds in PL/pgSQL's order, cursors with arguments.
+      {"BEGIN FOR i IN 1..n LOOP p(i); END LOOP; FOR j IN REVERSE 1..n - 1 LOOP NULL; END LOOP; "
+       "FOR r IN cur LOOP p(r.a); END LOOP; FOR r IN cur2(1, 'x') LOOP NULL; END LOOP; END;",
+       "BEGIN \r\nFOR i IN 1..n LOOP\r\nPERFORM p(i);\r\nEND LOOP;\r\nFOR j IN REVERSE n - 1..1 LOOP\r\nNULL;\r\n"
+       "END LOOP;\r\nFOR r IN cur LOOP\r\nPERFORM p(r.a);\r\nEND LOOP;\r\nFOR r IN cur2(1, 'x') LOOP\r\nNULL;\r\n"
+       "END LOOP;\r\nEND; "},
+      // A bare RETURN ends the routine.
+      {"BEGIN IF x IS NULL THEN RETURN; END IF; p(x); END;",
+       "BEGIN \r\nIF x IS NULL \r\nTHEN  \r\nRETURN;\r\nEND IF;\r\nPERFORM p(x);\r\nEND; "},
+      // LIKE keeps its ESCAPE.
+      {"p(CASE WHEN a LIKE 'x!%' ESCAPE '!' THEN 1 END);",
+       "PERFORM p(CASE \r\n WHEN a LIKE 'x!%' ESCAPE '!' THEN 1\r\n\r\n END );"},
+      // ORDER BY and FOR UPDATE after a parenthesised query.
+      {"(SELECT a FROM t) ORDER BY 1", "SELECT a\r\nFROM t\r\nORDER BY \r\n  1 ;"},
+      {"SELECT a FROM t UNION (SELECT b FROM u) ORDER BY 1",
+       "SELECT a\r\nFROM t\r\nUNION\r\n(\r\nSELECT b\r\nFROM u\r\n)\r\nORDER BY \r\n  1 ;"},
+      {"(SELECT a FROM t WHERE id = 1) FOR UPDATE",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   id = 1\r\n FOR UPDATE NOWAIT;"},
+      // OPEN with arguments, and the cursor's parameters.
+      {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a FROM t WHERE id = p_id; BEGIN OPEN c(1, v); END;",
+       "DECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
+       "BEGIN \r\nOPEN c(1, v);\r\nEND; "},
+      // EXECUTE IMMEDIATE ... USING: the placeholders of the text become $n.
+      {"BEGIN EXECUTE IMMEDIATE 'update t set d = to_char(x, ''hh24:mi'') where id = :1 and k = :k' USING v_id, v_k; "
+       "END;",
+       "BEGIN \r\nEXECUTE 'update t set d = to_char(x, ''hh24:mi'') where id = $1 and k = $2' USING v_id, v_k;\r\n"
+       "END; "},
+      // A nested block keeps its declarations.
+      {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v); END; END;",
+       "BEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND; "},
+      // Only a routine's own date keeps the date format; other values are cast to text.
+      {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
+       "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT date) AS\r\n$BODY$\r\nDECLARE\r\n"
+       "v_userdata varchar;\r\nbegin\r\nKVZ_Result :=  'a' || coalesce(v_userdata::varchar ,'') || "
+       "coalesce(To_Char(d,'dd.mm.yyyy'),'');\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;"
+       "\r\n\r\n"},
+      // A quoted alias that is no plain name stays quoted.
+      {"SELECT SUM(n) \"Net %\", m \"Total\" FROM t", "SELECT SUM(n) \"Net %\", m TOTAL\r\nFROM t;"},
+      // NULL; has its rule.
+      {"BEGIN NULL; END;", "BEGIN \r\nNULL;\r\nEND; "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+
+  // The Oracle text keeps the outer-join mark.
+  EXPECT_NE(translate("SELECT 1 FROM a, b WHERE a.id = b.id(+)").ora.find("b.id(+)"), std::string::npos);
+}
+
+TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
+  const Texts t = translate(
+      "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = 'Mixed ' || b.x "
+      "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')");
+  EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
+  EXPECT_EQ(t.pg,
+            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nIF EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id) THEN\r\n"
+            "UPDATE  t a\r\n SET x = 'Mixed ' || coalesce(b.x,'')\r\nWHERE\r\n a.id = b.id AND ( a.locked = 0);\r\n"
+            "ELSE\r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, 'New') ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
+}
+
+// Constructs without a rule leave a marker naming them and their line, and the walk answers False.
+TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
+  struct Case {
+    const char* oracle;
+    const char* marker;
+  };
+  const Case cases[] = {
+      {"SELECT 1 FROM a, (SELECT id FROM b) q WHERE a.id = q.id(+)", "--<outer join (+)> line 1"},
+      {"BEGIN\n  EXECUTE IMMEDIATE v_sql USING v_id;\nEND;", "--<EXECUTE IMMEDIATE USING of a text made elsewhere> line 2"},
+      {"PACKAGE BODY pk AS\n  PROCEDURE a IS BEGIN NULL; END;\nBEGIN\n  a;\nEND pk;", "--<package initialisation section> line 4"},
+      {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;", "--<sst_pragma> line 2"},
+  };
+  for (const auto& c : cases) {
+    TOracleToPostGre t;
+    t.SetXmlText(kvz::oraparser::toXml(c.oracle));
+    EXPECT_FALSE(t.XmlToPostgres()) << c.oracle;
+    EXPECT_NE(t.FPGOutput.text().find(c.marker), std::string::npos) << c.oracle << "\n" << t.FPGOutput.text();
+    EXPECT_EQ(t.Markers().count(), 1) << c.oracle;
+  }
+}
+
+// Ordinary package bodies: nested routines, forward declarations, collection and record types, and the types
+// without a PostgreSQL name of the same spelling.
+TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
+  const Texts t = translate(
+      "PACKAGE BODY pk AS\n"
+      "  TYPE t_ids IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+      "  TYPE r_doc IS RECORD (id NUMBER(10), nume VARCHAR2(30));\n"
+      "  PROCEDURE later(p IN NUMBER);\n"
+      "  FUNCTION f(p_raw IN RAW, p_blob IN BLOB, p_x IN XMLTYPE) RETURN BINARY_INTEGER IS\n"
+      "    v_ids t_ids;\n"
+      "    v_doc r_doc;\n"
+      "    FUNCTION twice(n NUMBER) RETURN NUMBER IS\n"
+      "    BEGIN\n"
+      "      RETURN n * 2;\n"
+      "    END;\n"
+      "    v_after NVARCHAR2(10);\n"
+      "  BEGIN\n"
+      "    RETURN twice(length(p_raw));\n"
+      "  END f;\n"
+      "  PROCEDURE later(p IN NUMBER) IS BEGIN NULL; END;\n"
+      "END pk;\n");
+  EXPECT_EQ(t.pg,
+            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric, nume varchar); EXCEPTION WHEN duplicate_object THEN NULL; "
+            "END $$;\r\n"
+            // The nested function comes first, named after its parent.
+            "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
+            "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
+            "\r\n\r\n"
+            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT NUMERIC,p_raw INOUT bytea,p_blob INOUT bytea,"
+            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids numeric[];\r\nv_doc r_doc;\r\nv_after varchar;\r\n"
+            "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
+            "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
+            // The forward declaration wrote nothing; the definition writes the function.
+            "\r\n\r\nCREATE OR REPLACE FUNCTION later\r\n(p IN numeric) RETURNS void AS\r\n$BODY$\r\nbegin\r\n"
+            "NULL;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n");
+}
+
+TEST(OraToPGRulesTest, ANestedRoutineReadingItsParentsVariableIsMarked) {
+  const Texts t = translate(
+      "PROCEDURE outer_p IS\n  v_total NUMBER := 0;\n  PROCEDURE add_one IS\n  BEGIN\n    v_total := v_total + 1;\n"
+      "  END;\nBEGIN\n  add_one;\nEND;\n",
+      false);
+  EXPECT_NE(t.pg.find("--<nested routine reading v_total of the routine around it> line 5"), std::string::npos)
+      << t.pg;
+}
+
+TEST(OraToPGRulesTest, OracleTypesAndTheirPostgreSQLNames) {
+  const std::pair<const char*, const char*> types[] = {
+      {"RAW(16)", "bytea"},          {"LONG RAW", "bytea"},       {"BLOB", "bytea"},
+      {"BINARY_INTEGER", "NUMERIC"}, {"SIMPLE_INTEGER", "NUMERIC"}, {"NVARCHAR2(20)", "varchar"},
+      {"NCLOB", "varchar"},          {"BINARY_DOUBLE", "double precision"}, {"BINARY_FLOAT", "real"},
+      {"XMLTYPE", "xml"},            {"SYS.XMLTYPE", "xml"},      {"LONG", "text"},
+      {"TIMESTAMP WITH LOCAL TIME ZONE", "timestamptz"}, {"INTERVAL DAY TO SECOND", "interval"},
+      {"NCHAR(2)", "CHAR(2)"}};
+  for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
+  // BFILE has no PostgreSQL counterpart: marked.
+  const Texts t = translate("FUNCTION f(b BFILE) RETURN NUMBER IS BEGIN RETURN 1; END;", false);
+  EXPECT_NE(t.pg.find("--<BFILE type>"), std::string::npos) << t.pg;
+}
+
+// Every way the grammar nests is bounded: deep text is refused with the nesting error, never by the stack.
+TEST(OraParserTest, EveryKindOfNestingIsBounded) {
+  const auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::function<std::string(int)> kinds[] = {
+      [&](int n) { return "SELECT " + repeat("(", n) + "1" + repeat(")", n) + " FROM dual"; },
+      [&](int n) { return repeat("BEGIN ", n) + "NULL; " + repeat("END; ", n); },
+      [&](int n) { return repeat("PROCEDURE p IS ", n) + repeat("BEGIN NULL; END; ", n); },
+      [&](int n) { return "x := " + repeat("- ", n) + "1;"; },
+      [&](int n) { return "x := " + repeat("NOT ", n) + "1;"; },
+      [&](int n) { return "SELECT 1 FROM dual WHERE " + repeat("EXISTS (SELECT 1 FROM dual WHERE ", n) + "1 = 1" +
+                          repeat(")", n); },
+      [&](int n) { return "x := " + repeat("CASE WHEN a THEN ", n) + "1" + repeat(" END", n) + ";"; },
+      [&](int n) { return repeat("IF a THEN ", n) + "NULL;" + repeat(" END IF;", n); },
+      [&](int n) { return "p(" + repeat("f(", n) + "1" + repeat(")", n) + ");"; },
+  };
+  for (const auto& kind : kinds) {
+    EXPECT_NO_THROW(kvz::oraparser::toXml(kind(60))) << kind(2);
+    for (const int depth : {300, 100000}) {
+      try {
+        kvz::oraparser::toXml(kind(depth));
+        ADD_FAILURE() << "no error for " << kind(2);
+      } catch (const kvz::oraparser::ParseError& e) {
+        EXPECT_EQ(e.reason(), "nesting deeper than 255 levels") << kind(2);
+      }
+    }
+  }
+}
+
+// The expression analysers' own forms: PRIOR with its blank, CASE lines, and known package getters read as settings.
+TEST(OraToPGRulesTest, ExpressionAnalysers) {
+  EXPECT_NE(translate("SELECT id FROM t START WITH id = 1 CONNECT BY PRIOR id = parent_id").pg.find("prior id ="),
+            std::string::npos);
+  // A CASE whose WHEN clauses are all empty writes CASE, its ELSE and END.
+  EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement><expression "
+                 "expr_type=\"case_t\"><case_expr><when_then_clause/><else_expression expr_type=\"simple_constant_t\">"
+                 "<constant_expr><literal><value>0</value></literal></constant_expr></else_expression></case_expr>"
+                 "</expression></plsql_basic_statement></statement></r>")
+                .pg,
+            "CASE \r\n ELSE 0\r\n END ;\r\n");
+  TOracleToPostGre t;
+  t.SkemaOraZederi = "ZEDERI";
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_GLOBALS", "GETANLUCRU", "GetAnLucru", 0, 2, "FUNCTION", 1,
+                            pf::rtl::Value::null(), pf::rtl::Value::null()});
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "GET_COD_ART", "Get_Cod_Art", 0, 2, "FUNCTION", 0,
+                            pf::rtl::Value("COD_ART"), pf::rtl::Value("VARCHAR2(20)")});
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "GETNR", "GetNr", 0, 2, "FUNCTION", 0, pf::rtl::Value("NR"),
+                            pf::rtl::Value("NUMBER")});
+  t.SetXmlText(kvz::oraparser::toXml("v := PKG_GLOBALS.GETANLUCRU;\nw := pkg_x.get_cod_art;\nn := pkg_x.getnr;"));
+  ASSERT_TRUE(t.XmlToPostgres());
+  EXPECT_EQ(t.FPGOutput.text(),
+            "v := current_setting('PKG_GLOBALS.ANLUCRU', true)::numeric;\r\n"
+            "w := current_setting('PKG_X.COD_ART', true);\r\nn := current_setting('PKG_X.NR', true)::numeric;\r\n");
+}
+
+// A routine declared in an anonymous block is written before the block, and the block calls it.
+TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
+  const Texts t = translate("DECLARE\n  FUNCTION twice(n NUMBER) RETURN NUMBER IS BEGIN RETURN n * 2; END;\nBEGIN\n"
+                            "  p(twice(2));\nEND;");
+  EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS", 0), 0u)
+      << t.pg;
+  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
+            std::string::npos)
+      << t.pg;
+}
+
+// Exceptions: a user exception has an SQLSTATE of its own for RAISE and its handler, predefined ones their
+// PostgreSQL names; RAISE_APPLICATION_ERROR and DBMS_OUTPUT.PUT_LINE become RAISE statements.
+TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
+  const Texts t = translate(
+      "DECLARE\n  e_late EXCEPTION;\nBEGIN\n  IF x > 1 THEN RAISE e_late; END IF;\n  RAISE ZERO_DIVIDE;\n"
+      "  DBMS_OUTPUT.PUT_LINE('n=' || x);\n  RAISE_APPLICATION_ERROR(-20001, 'too late');\n"
+      "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
+  EXPECT_EQ(t.pg,
+            "DECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
+            "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(x,'');\r\n"
+            "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || (-20001)::text;\r\n"
+            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND; \r\n");
+  EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
+}
+
+// Forms PostgreSQL writes the same way or with a function of its own.
+TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"BEGIN FOR i IN 1..3 LOOP CONTINUE WHEN i = 2; NULL; END LOOP; END;",
+       "BEGIN \r\nFOR i IN 1..3 LOOP\r\nCONTINUE WHEN  i = 2;\r\nNULL;\r\nEND LOOP;\r\nEND; "},
+      {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
+       "BEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND; "},
+      {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > CURRENT_TIMESTAMP - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
+       "FETCH FIRST 5 ROWS ONLY;"},
+      {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
+       "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (d + (2) * interval '1 month'));"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  // Transaction control inside a routine is recognised and marked.
+  const Texts t = translate("BEGIN\n  SAVEPOINT s1;\n  ROLLBACK TO SAVEPOINT s1;\nEND;", false);
+  EXPECT_NE(t.pg.find("--<sst_savepoint> line 2"), std::string::npos) << t.pg;
 }

@@ -21,6 +21,10 @@ private:
   int column_;
 };
 
+// Deepest nesting read (parentheses, sub-queries, blocks, nested routines, chained unary operators); deeper text is
+// answered with an error.
+inline constexpr int kMaxNesting = 255;
+
 // The parse tree of source: the XML declaration alone on the first line, then the document on the second.
 // Raises ParseError.
 std::string toXml(std::string_view source);

@@ -5,6 +5,12 @@
 
 #include <tao/pegtl.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
 namespace kvz::oraparser::grammar {
 
 using namespace tao::pegtl;
@@ -19,6 +25,13 @@ struct idchar : sor<alnum, one<'_', '$', '#'>> {};
 
 template <class S>
 struct word : seq<S, not_at<idchar>> {};
+
+// A rule matched by hand (a look-up or a scan no combination of rules does in one pass).
+template <class Self>
+struct scanned_rule {
+  using rule_t = Self;
+  using subs_t = type_list<>;
+};
 #define KVZ_KW(N, S) \
   struct N : seq<word<TAO_PEGTL_ISTRING(S)>, _> {};
 
@@ -95,6 +108,7 @@ KVZ_KW(k_on, "on")
 KVZ_KW(k_open, "open")
 KVZ_KW(k_or, "or")
 KVZ_KW(k_order, "order")
+KVZ_KW(k_trigger, "trigger")
 KVZ_KW(k_out, "out")
 KVZ_KW(k_outer, "outer")
 KVZ_KW(k_over, "over")
@@ -138,30 +152,32 @@ KVZ_KW(k_force, "force")
 KVZ_KW(k_noforce, "noforce")
 #undef KVZ_KW
 
-// Words that end an expression or a clause: never read as a name or an alias.
-template <class... S>
-struct any_word : sor<word<S>...> {};
-struct reserved
-    : any_word<TAO_PEGTL_ISTRING("select"), TAO_PEGTL_ISTRING("from"), TAO_PEGTL_ISTRING("where"),
-               TAO_PEGTL_ISTRING("and"), TAO_PEGTL_ISTRING("or"), TAO_PEGTL_ISTRING("not"), TAO_PEGTL_ISTRING("in"),
-               TAO_PEGTL_ISTRING("into"), TAO_PEGTL_ISTRING("is"), TAO_PEGTL_ISTRING("null"),
-               TAO_PEGTL_ISTRING("like"), TAO_PEGTL_ISTRING("between"), TAO_PEGTL_ISTRING("exists"),
-               TAO_PEGTL_ISTRING("group"), TAO_PEGTL_ISTRING("order"), TAO_PEGTL_ISTRING("having"),
-               TAO_PEGTL_ISTRING("union"), TAO_PEGTL_ISTRING("intersect"), TAO_PEGTL_ISTRING("minus"),
-               TAO_PEGTL_ISTRING("connect"), TAO_PEGTL_ISTRING("start"), TAO_PEGTL_ISTRING("with"),
-               TAO_PEGTL_ISTRING("as"), TAO_PEGTL_ISTRING("on"), TAO_PEGTL_ISTRING("join"),
-               TAO_PEGTL_ISTRING("left"), TAO_PEGTL_ISTRING("right"), TAO_PEGTL_ISTRING("full"),
-               TAO_PEGTL_ISTRING("inner"), TAO_PEGTL_ISTRING("cross"), TAO_PEGTL_ISTRING("then"),
-               TAO_PEGTL_ISTRING("when"), TAO_PEGTL_ISTRING("else"), TAO_PEGTL_ISTRING("elsif"),
-               TAO_PEGTL_ISTRING("end"), TAO_PEGTL_ISTRING("case"), TAO_PEGTL_ISTRING("begin"),
-               TAO_PEGTL_ISTRING("declare"), TAO_PEGTL_ISTRING("loop"), TAO_PEGTL_ISTRING("for"),
-               TAO_PEGTL_ISTRING("using"), TAO_PEGTL_ISTRING("set"), TAO_PEGTL_ISTRING("values"),
-               TAO_PEGTL_ISTRING("distinct"), TAO_PEGTL_ISTRING("prior"), TAO_PEGTL_ISTRING("keep"),
-               TAO_PEGTL_ISTRING("over"), TAO_PEGTL_ISTRING("escape"), TAO_PEGTL_ISTRING("bulk"),
-               TAO_PEGTL_ISTRING("exception"), TAO_PEGTL_ISTRING("default"), TAO_PEGTL_ISTRING("return"),
-               TAO_PEGTL_ISTRING("nulls"), TAO_PEGTL_ISTRING("asc"), TAO_PEGTL_ISTRING("desc"),
-               TAO_PEGTL_ISTRING("all"), TAO_PEGTL_ISTRING("unique"), TAO_PEGTL_ISTRING("of"),
-               TAO_PEGTL_ISTRING("nowait"), TAO_PEGTL_ISTRING("wait"), TAO_PEGTL_ISTRING("outer")> {};
+// Words that end an expression or a clause: never read as a name or an alias. Looked up in one sorted table (it is
+// tried before every name of the text).
+inline constexpr std::string_view kReservedWords[] = {"all", "and", "as", "asc", "begin", "between", "bulk", "case", "connect", "cross", "declare", "default", "desc", "distinct", "else", "elsif", "end", "escape", "exception", "exists", "for", "from", "full", "group", "having", "in", "inner", "intersect", "into", "is", "join", "keep", "left", "like", "loop", "minus", "not", "nowait", "null", "nulls", "of", "on", "or", "order", "outer", "over", "prior", "return", "right", "select", "set", "start", "then", "union", "unique", "using", "values", "wait", "when", "where", "with"};
+
+struct reserved : scanned_rule<reserved> {
+  template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
+            class ParseInput, class... States>
+  static bool match(ParseInput& in, States&&...) {
+    const char* p = in.current();
+    const char* end = in.end();
+    char word[16];
+    std::size_t n = 0;
+    if (p == end || !std::isalpha(static_cast<unsigned char>(*p))) return false;
+    for (; p + n < end; ++n) {
+      const unsigned char c = static_cast<unsigned char>(p[n]);
+      if (!(std::isalnum(c) || c == '_' || c == '$' || c == '#')) break;
+      if (n == sizeof word) return false;
+      word[n] = static_cast<char>(std::tolower(c));
+    }
+    const std::string_view w(word, n);
+    const auto* hit = std::lower_bound(std::begin(kReservedWords), std::end(kReservedWords), w);
+    if (hit == std::end(kReservedWords) || *hit != w) return false;
+    in.bump(n);
+    return true;
+  }
+};
 
 struct plain_ident : seq<not_at<reserved>, alpha, star<idchar>> {};
 struct quoted_ident : seq<one<'"'>, plus<not_one<'"'>>, one<'"'>> {};
@@ -189,6 +205,10 @@ struct num_lit : seq<sor<seq<plus<digit>, opt<one<'.'>, not_at<one<'.'>>, star<d
                      opt<one<'e', 'E'>, opt<one<'+', '-'>>, plus<digit>>, not_at<idchar>> {};
 struct null_lit : word<TAO_PEGTL_ISTRING("null")> {};
 struct literal : sor<q_lit, str_lit, num_lit, null_lit> {};
+// Any token of a statement this grammar only recognises, up to its ';': quoted texts, names and comments whole, so
+// a ';' inside them does not end it.
+struct raw_token : sor<q_lit, str_lit, quoted_ident, block_comment, line_comment, plus<idchar>, not_one<';'>> {};
+struct raw_rest : star<raw_token> {};
 
 // A type as written: VARCHAR2(100 CHAR), NUMBER(10,2), t.col%TYPE, TIMESTAMP WITH TIME ZONE.
 struct type_args : seq<one<'('>, _, plus<not_one<')'>>, one<')'>> {};
@@ -224,18 +244,29 @@ struct extract_call : seq<k_extract, lpar, time_field, _, k_from, expr, rpar> {}
 struct all_columns : tok<'*'> {};
 struct named_arg : seq<ident, _, string<'=', '>'>, _, expr> {};
 struct distinct_arg : seq<sor<k_distinct, k_all>, expr> {};
-struct call_arg : sor<named_arg, all_columns, distinct_arg, expr> {};
+// LISTAGG's ON OVERFLOW clause only acts where Oracle's result length is exceeded: it is read and left out.
+struct on_overflow : seq<k_on, word<TAO_PEGTL_ISTRING("overflow")>, _, sor<word<TAO_PEGTL_ISTRING("error")>, seq<word<TAO_PEGTL_ISTRING("truncate")>, _, opt<str_lit, _>, opt<sor<k_with, word<TAO_PEGTL_ISTRING("without")>>, _, word<TAO_PEGTL_ISTRING("count")>>>>, _> {};
+struct call_arg : sor<named_arg, all_columns, distinct_arg, seq<expr, opt<on_overflow>>> {};
 struct call_args : seq<lpar, opt<list<call_arg, comma>>, rpar> {};
 struct keep_first : k_first {};
 struct keep_last : k_last {};
 struct keep_clause : seq<k_keep, lpar, k_dense_rank, sor<keep_first, keep_last>, order_by_clause, rpar> {};
 struct over_clause : seq<k_over, lpar, opt<k_partition, k_by, expr_list>, opt<order_by_clause>, rpar> {};
 struct call_name : seq<name> {};
-struct func_call : seq<call_name, _, call_args, opt<keep_clause>, opt<over_clause>> {};
+// x(i).field, f(a).m(): what follows a call's arguments.
+struct member_tail : seq<one<'.'>, any_ident, _, opt<call_args>> {};
+struct within_group : seq<word<TAO_PEGTL_ISTRING("within")>, _, k_group, lpar, order_by_clause, rpar> {};
+struct func_call : seq<call_name, _, call_args, star<member_tail>, opt<within_group>, opt<keep_clause>,
+                       opt<over_clause>> {};
 
 struct outer_join_mark : seq<lpar, one<'+'>, _, rpar> {};
 struct name_ref : seq<sor<bind_name, name>, _, opt<outer_join_mark>> {};
-struct typed_lit : seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit> {};
+// INTERVAL '7' DAY, INTERVAL '1-2' YEAR TO MONTH: written the same way in PostgreSQL.
+struct interval_unit : seq<sor<word<TAO_PEGTL_ISTRING("year")>, word<TAO_PEGTL_ISTRING("month")>, word<TAO_PEGTL_ISTRING("day")>, word<TAO_PEGTL_ISTRING("hour")>, word<TAO_PEGTL_ISTRING("minute")>, word<TAO_PEGTL_ISTRING("second")>>, _, opt<lpar, plus<digit>, _, rpar>> {};
+struct typed_lit
+    : sor<seq<sor<word<TAO_PEGTL_ISTRING("date")>, word<TAO_PEGTL_ISTRING("timestamp")>>, _, str_lit>,
+          seq<word<TAO_PEGTL_ISTRING("interval")>, _, str_lit, _, interval_unit, opt<word<TAO_PEGTL_ISTRING("to")>, _, interval_unit>>> {};
+struct multiset_expr : seq<word<TAO_PEGTL_ISTRING("multiset")>, _, subquery> {};
 struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
@@ -243,10 +274,85 @@ struct literal_ : seq<sor<typed_lit, literal>, _> {};
 struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
 struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
                            seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
-                           word<TAO_PEGTL_ISTRING("timestamp")>> {};
+                           word<TAO_PEGTL_ISTRING("timestamp")>, seq<word<TAO_PEGTL_ISTRING("interval")>, _, one<'\''>>> {};
+// At an opening parenthesis: true when the run of parentheses (with blanks and comments) that starts here ends in
+// SELECT or WITH. Deciding this once per run, instead of trying every parenthesis as a sub-query that is read
+// again as an expression when it is none, keeps the reading of nested parentheses linear in their number.
+struct AheadCache {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  bool result = false;
+};
+inline thread_local AheadCache t_ahead;
+
+inline bool wordAt(const char* p, const char* end, const char* w) {
+  const std::size_t n = std::strlen(w);
+  if (static_cast<std::size_t>(end - p) < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(p[i])) != w[i]) return false;
+  if (p + n == end) return true;
+  const unsigned char c = static_cast<unsigned char>(p[n]);
+  return !(std::isalnum(c) || c == '_' || c == '$' || c == '#');
+}
+
+struct query_ahead : scanned_rule<query_ahead> {
+  template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
+            class ParseInput, class... States>
+  static bool match(ParseInput& in, States&&...) {
+    const char* p = in.current();
+    const char* end = in.end();
+    if (p >= t_ahead.begin && p < t_ahead.end) return t_ahead.result;
+    const char* q = p;
+    while (q < end) {
+      if (*q == '(' || std::isspace(static_cast<unsigned char>(*q))) {
+        ++q;
+      } else if (end - q >= 2 && q[0] == '-' && q[1] == '-') {
+        while (q < end && *q != '\n') ++q;
+      } else if (end - q >= 2 && q[0] == '/' && q[1] == '*') {
+        q += 2;
+        while (end - q >= 2 && !(q[0] == '*' && q[1] == '/')) ++q;
+        q = end - q >= 2 ? q + 2 : end;
+      } else {
+        break;
+      }
+    }
+    t_ahead = {p, q, wordAt(q, end, "select") || wordAt(q, end, "with")};
+    return t_ahead.result;
+  }
+};
+struct paren_primary : sor<seq<query_ahead, subquery>, paren_expr> {};
+
+// A parenthesised text read whole without recursion (quoted texts and names skipped), for clauses this grammar only
+// recognises; unbalanced text does not match.
+struct balanced_parens : scanned_rule<balanced_parens> {
+  template <apply_mode, rewind_mode, template <class...> class Action, template <class...> class Control,
+            class ParseInput, class... States>
+  static bool match(ParseInput& in, States&&...) {
+    const char* p = in.current();
+    const char* end = in.end();
+    if (p == end || *p != '(') return false;
+    long depth = 0;
+    for (const char* q = p; q < end; ++q) {
+      if (*q == '\'' || *q == '"') {
+        const char quote = *q;
+        for (++q; q < end && *q != quote; ++q) {
+        }
+        if (q == end) return false;
+      } else if (*q == '(') {
+        ++depth;
+      } else if (*q == ')' && --depth == 0) {
+        in.bump(static_cast<std::size_t>(q + 1 - p));
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 struct primary
-    : sor<seq<at<one<'('>>, sor<subquery, paren_expr>>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
+    : sor<seq<at<one<'('>>, paren_primary>, seq<at<k_case>, case_expr>, seq<at<k_cast>, cast_call>,
           seq<at<k_trim>, trim_call>, seq<at<k_extract>, extract_call>, seq<at<literal_start>, literal_>,
+          seq<at<word<TAO_PEGTL_ISTRING("multiset")>>, multiset_expr>,
           seq<at<name_peek, _, one<'('>>, func_call>, name_ref> {};
 struct unary;
 struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
@@ -263,11 +369,14 @@ struct cmp_op : seq<sor<string<'<', '>'>, string<'!', '='>, string<'^', '='>, st
                     _> {};
 struct not_flag : k_not {};
 struct cmp_tail : seq<cmp_op, additive> {};
-struct in_tail : seq<opt<not_flag>, k_in, sor<subquery, paren_expr>> {};
+struct in_tail : seq<opt<not_flag>, k_in, paren_primary> {};
 struct like_tail : seq<opt<not_flag>, k_like, additive, opt<k_escape, additive>> {};
 struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {};
 struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
-struct predicate : seq<additive, opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail>>> {};
+struct empty_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("empty")>, _> {};
+struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens, _> {};
+struct predicate
+    : seq<additive, opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, is_of_tail>>> {};
 struct exists_pred : seq<k_exists, subquery> {};
 struct bool_factor;
 struct negation : seq<k_not, bool_factor> {};
@@ -287,15 +396,21 @@ struct table_columns : seq<name, one<'.'>, tok<'*'>> {};
 struct select_item : sor<all_columns, table_columns, seq<expr, opt<alias>>> {};
 struct select_list : list<select_item, comma> {};
 struct distinct_kw : sor<k_distinct, k_unique> {};
-struct into_list : seq<opt<k_bulk, k_collect>, k_into, list<expr, comma>> {};
+struct bulk_collect : seq<k_bulk, k_collect> {};
+struct into_list : seq<opt<bulk_collect>, k_into, list<expr, comma>> {};
 
 struct table_name : seq<name, _> {};
 struct named_table : seq<table_name, opt<not_at<reserved>, alias>> {};
 struct subquery_table : seq<subquery, opt<not_at<reserved>, alias>> {};
-struct table_primary : sor<subquery_table, named_table> {};
+// TABLE(collection) and XMLTABLE / JSON_TABLE in FROM: recognised; the translator has no rule for them.
+struct collection_table : seq<k_table, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+struct document_table : seq<sor<word<TAO_PEGTL_ISTRING("xmltable")>, word<TAO_PEGTL_ISTRING("json_table")>>, _, balanced_parens, _, opt<not_at<reserved>, alias>> {};
+struct table_primary : sor<seq<at<k_table>, collection_table>, document_table, subquery_table, named_table> {};
 struct join_kind : sor<seq<k_left, opt<k_outer>>, seq<k_right, opt<k_outer>>, seq<k_full, opt<k_outer>>, k_inner, k_cross> {};
 struct join_cond : seq<expr> {};
-struct join : seq<opt<join_kind>, k_join, table_primary, opt<k_on, join_cond>> {};
+struct column_list;
+struct join_using : seq<k_using, column_list> {};
+struct join : seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>> {};
 struct table_ref : seq<table_primary, star<join>> {};
 struct from_clause : seq<k_from, list<table_ref, comma>> {};
 struct where_clause : seq<k_where, expr> {};
@@ -303,7 +418,8 @@ struct start_with : seq<k_start, k_with, expr> {};
 struct connect_by : seq<k_connect, k_by, opt<k_nocycle>, expr> {};
 struct hier_clause : sor<seq<start_with, connect_by>, seq<connect_by, opt<start_with>>> {};
 struct rollup : seq<k_rollup, lpar, expr_list, rpar> {};
-struct group_elem : sor<rollup, expr> {};
+struct grouping_sets : seq<sor<seq<word<TAO_PEGTL_ISTRING("grouping")>, _, word<TAO_PEGTL_ISTRING("sets")>>, word<TAO_PEGTL_ISTRING("cube")>>, _, balanced_parens, _> {};
+struct group_elem : sor<rollup, grouping_sets, expr> {};
 struct group_by : seq<k_group, k_by, list<group_elem, comma>> {};
 struct having : seq<k_having, expr> {};
 struct sort_dir : sor<k_asc, k_desc> {};
@@ -321,7 +437,13 @@ struct set_op : seq<sor<k_union, k_intersect, k_minus>, opt<set_all>> {};
 struct cte_name : seq<ident> {};
 struct cte : seq<cte_name, _, opt<lpar, list<seq<ident, _>, comma>, rpar>, k_as, lpar, query_expr, rpar> {};
 struct with_clause : seq<k_with, list<cte, comma>> {};
-struct query_expr : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>, opt<for_update>> {};
+// OFFSET n ROWS / FETCH FIRST n ROWS ONLY: written the same way in PostgreSQL.
+struct row_limiting
+    : seq<sor<seq<word<TAO_PEGTL_ISTRING("offset")>, _, additive, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, opt<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>,
+                                                   sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>,
+              seq<word<TAO_PEGTL_ISTRING("fetch")>, _, sor<word<TAO_PEGTL_ISTRING("first")>, word<TAO_PEGTL_ISTRING("next")>>, _, opt<additive>, opt<word<TAO_PEGTL_ISTRING("percent")>, _>, sor<word<TAO_PEGTL_ISTRING("rows")>, word<TAO_PEGTL_ISTRING("row")>>, _, sor<word<TAO_PEGTL_ISTRING("only")>, seq<k_with, word<TAO_PEGTL_ISTRING("ties")>>>, _>>> {};
+struct query_expr : seq<opt<with_clause>, query_term, star<set_op, query_term>, opt<order_by_clause>,
+                        opt<row_limiting>, opt<for_update>> {};
 
 // --- DML -------------------------------------------------------------------------------------------------------
 
@@ -329,10 +451,16 @@ struct target_table : sor<subquery_table, named_table> {};
 struct column_list : seq<lpar, list<seq<name, _>, comma>, rpar> {};
 struct values_row : seq<k_values, lpar, expr_list, rpar> {};
 struct insert_source : seq<query_expr> {};
-struct insert_stmt : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, insert_source>> {};
+struct returning_values : seq<expr_list> {};
+struct returning_into : list<expr, comma> {};
+struct returning_clause
+    : seq<sor<word<TAO_PEGTL_ISTRING("returning")>, k_return>, _, returning_values, k_into, returning_into> {};
+struct insert_stmt
+    : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, insert_source>, opt<returning_clause>> {};
 struct set_item : seq<name, _, one<'='>, _, expr> {};
-struct update_stmt : seq<k_update, target_table, k_set, list<set_item, comma>, opt<where_clause>> {};
-struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>> {};
+struct update_stmt
+    : seq<k_update, target_table, k_set, list<set_item, comma>, opt<where_clause>, opt<returning_clause>> {};
+struct delete_stmt : seq<k_delete, opt<k_from>, target_table, opt<where_clause>, opt<returning_clause>> {};
 struct merge_on : seq<lpar, expr, rpar> {};
 struct merge_update : seq<k_when, k_matched, k_then, k_update, k_set, list<set_item, comma>, opt<where_clause>> {};
 struct merge_insert : seq<k_when, k_not, k_matched, k_then, k_insert, opt<column_list>, values_row> {};
@@ -375,6 +503,9 @@ struct block_stmt : seq<opt<k_declare, declare_section>, k_begin, stmt_list, opt
                         opt<ident, _>, semi> {};
 struct return_stmt : seq<k_return, opt<expr>, semi> {};
 struct exit_stmt : seq<k_exit, opt<not_at<k_when>, ident, _>, opt<k_when, if_cond>, semi> {};
+struct continue_stmt : seq<word<TAO_PEGTL_ISTRING("continue")>, _, opt<not_at<k_when>, ident, _>, opt<k_when, if_cond>, semi> {};
+// Transaction control inside a routine: recognised; PostgreSQL functions cannot run it.
+struct savepoint_stmt : seq<sor<seq<word<TAO_PEGTL_ISTRING("savepoint")>, _>, seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, word<TAO_PEGTL_ISTRING("to")>, _>>, raw_rest, semi> {};
 struct raise_stmt : seq<k_raise, opt<name, _>, semi> {};
 struct cursor_name : seq<name, _> {};
 struct open_for_stmt : seq<k_open, cursor_name, k_for, sor<select_stmt, expr>, opt<k_using, expr_list>, semi> {};
@@ -387,20 +518,27 @@ struct exec_imm_stmt : seq<k_execute, k_immediate, dynamic_text, opt<into_list>,
 struct null_stmt : seq<k_null, semi> {};
 struct commit_stmt : seq<k_commit, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
 struct rollback_stmt : seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, semi> {};
-struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>> {};
+struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>, star<member_tail>> {};
 struct assign_stmt : seq<assign_target, string<':', '='>, _, expr, semi> {};
 struct call_stmt : seq<sor<func_call, name_ref>, semi> {};
 struct sql_stmt : sor<select_stmt, insert_stmt, update_stmt, delete_stmt, merge_stmt> {};
 template <class Key, class Rule>
 struct led : seq<at<Key>, Rule> {};
 struct sql_start : sor<k_select, k_with, k_insert, k_update, k_delete, k_merge, one<'('>> {};
+struct pipe_row_stmt : seq<word<TAO_PEGTL_ISTRING("pipe")>, _, word<TAO_PEGTL_ISTRING("row")>, _, lpar, expr, rpar, semi> {};
+struct goto_stmt : seq<word<TAO_PEGTL_ISTRING("goto")>, _, ident, _, semi> {};
+// $IF ... $END: which branch applies is known only where the code is compiled.
+struct conditional_text : seq<one<'$'>, TAO_PEGTL_ISTRING("if"), not_at<idchar>,
+                              until<seq<one<'$'>, TAO_PEGTL_ISTRING("end"), not_at<idchar>>>, _> {};
 struct stmt : seq<star<label>,
                   sor<led<k_if, if_stmt>, led<k_case, case_stmt>, led<k_loop, basic_loop>, led<k_while, while_loop>,
                       led<k_forall, forall_stmt>, led<k_for, sor<for_range_loop, for_query_loop, for_cursor_loop>>,
                       led<sor<k_declare, k_begin>, block_stmt>, led<k_return, return_stmt>, led<k_exit, exit_stmt>,
+                      led<word<TAO_PEGTL_ISTRING("continue")>, continue_stmt>, led<sor<word<TAO_PEGTL_ISTRING("savepoint")>, k_rollback>, savepoint_stmt>,
                       led<k_raise, raise_stmt>, led<k_open, sor<open_for_stmt, open_stmt>>, led<k_fetch, fetch_stmt>,
                       led<k_close, close_stmt>, led<k_execute, exec_imm_stmt>, led<k_null, null_stmt>,
                       led<k_commit, commit_stmt>, led<k_rollback, rollback_stmt>, led<sql_start, seq<sql_stmt, semi>>,
+                      led<word<TAO_PEGTL_ISTRING("pipe")>, pipe_row_stmt>, led<word<TAO_PEGTL_ISTRING("goto")>, goto_stmt>, led<one<'$'>, conditional_text>,
                       assign_stmt, call_stmt>> {};
 
 // Declarations.
@@ -413,6 +551,7 @@ struct param_list : seq<lpar, list<param, comma>, rpar> {};
 struct routine_name : seq<name, _> {};
 struct return_type : seq<datatype_> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
+                           opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
                            star<sor<word<TAO_PEGTL_ISTRING("deterministic")>, word<TAO_PEGTL_ISTRING("pipelined")>,
                                     word<TAO_PEGTL_ISTRING("parallel_enable")>>, _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>> {};
@@ -439,11 +578,13 @@ struct cursor_params : seq<lpar, list<param, comma>, rpar> {};
 struct cursor_decl : seq<k_cursor, cursor_name, opt<cursor_params>, opt<k_return, datatype_>, k_is, select_stmt,
                          semi> {};
 struct pragma_decl : seq<k_pragma, until<semi>> {};
-struct decl_item : sor<function_def, function_decl, procedure_def, procedure_decl, cursor_decl, pragma_decl,
+struct decl_item : sor<conditional_text, function_def, function_decl, procedure_def, procedure_decl, cursor_decl,
+                       pragma_decl,
                        table_type_decl, other_type_decl, exception_decl, constant_decl, variable_decl> {};
 
 // Units that stand alone in a source.
-struct create_prefix : seq<k_create, opt<k_or, k_replace>, opt<sor<k_editionable, seq<opt<k_noforce>, k_force>>>> {};
+struct create_prefix
+    : seq<k_create, opt<k_or, k_replace>, star<sor<k_editionable, seq<word<TAO_PEGTL_ISTRING("noneditionable")>, _>, k_noforce, k_force>>> {};
 struct package_name : seq<name, _> {};
 struct package_init : seq<k_begin, stmt_list> {};
 struct package_spec : seq<opt<create_prefix>, k_package, not_at<k_body>, package_name,
@@ -457,11 +598,32 @@ struct view_name : seq<name, _> {};
 struct create_view : seq<create_prefix, k_view, view_name, opt<column_list>, k_as, select_stmt,
                          opt<k_with, until<sor<at<semi>, at<one<'/'>>, at<eof>>>>> {};
 struct slash : seq<one<'/'>, _> {};
+
+// Statements the translator recognises and marks: DDL, triggers and object types.
+template <class... S>
+struct words : seq<S..., _> {};
+struct ddl_object
+    : sor<k_table, k_index, word<TAO_PEGTL_ISTRING("sequence")>, word<TAO_PEGTL_ISTRING("synonym")>, seq<word<TAO_PEGTL_ISTRING("materialized")>, _, k_view>, seq<word<TAO_PEGTL_ISTRING("database")>, _, word<TAO_PEGTL_ISTRING("link")>>, word<TAO_PEGTL_ISTRING("directory")>, word<TAO_PEGTL_ISTRING("role")>, word<TAO_PEGTL_ISTRING("user")>, word<TAO_PEGTL_ISTRING("tablespace")>, word<TAO_PEGTL_ISTRING("context")>> {};
+struct ddl_kind
+    : sor<seq<k_create, opt<k_or, k_replace>,
+              star<sor<word<TAO_PEGTL_ISTRING("global")>, word<TAO_PEGTL_ISTRING("temporary")>, k_unique, word<TAO_PEGTL_ISTRING("bitmap")>, word<TAO_PEGTL_ISTRING("public")>, k_editionable>, _>, ddl_object, _>,
+          seq<word<TAO_PEGTL_ISTRING("drop")>, _, sor<ddl_object, k_package, k_procedure, k_function, k_view, k_trigger, k_type>, _>,
+          seq<sor<word<TAO_PEGTL_ISTRING("alter")>, word<TAO_PEGTL_ISTRING("grant")>, word<TAO_PEGTL_ISTRING("revoke")>, word<TAO_PEGTL_ISTRING("truncate")>, word<TAO_PEGTL_ISTRING("analyze")>>, _>, seq<word<TAO_PEGTL_ISTRING("comment")>, _, k_on, _>> {};
+struct ddl_stmt : seq<ddl_kind, raw_rest> {};
+struct trigger_head : seq<create_prefix, k_trigger, until<at<sor<k_declare, k_begin, word<TAO_PEGTL_ISTRING("compound")>>>, raw_token>> {};
+struct create_trigger : seq<trigger_head, sor<block_stmt, seq<word<TAO_PEGTL_ISTRING("compound")>, raw_rest, semi>>> {};
+struct type_member : seq<opt<sor<word<TAO_PEGTL_ISTRING("map")>, k_order>, _>, opt<sor<word<TAO_PEGTL_ISTRING("member")>, word<TAO_PEGTL_ISTRING("static")>, word<TAO_PEGTL_ISTRING("constructor")>>, _>,
+                         sor<function_def, procedure_def>> {};
+struct create_type_body : seq<create_prefix, k_type, k_body, name, _, sor<k_is, k_as>, plus<type_member>, k_end,
+                              opt<ident, _>, semi> {};
+struct create_type : seq<create_prefix, k_type, not_at<k_body>, name, _, raw_rest> {};
 struct end_of_sql : sor<semi, slash, at<eof>> {};
 struct top_sql : seq<sql_stmt, end_of_sql> {};
 struct top_unit : sor<seq<package_body, opt<slash>>, seq<package_spec, opt<slash>>,
                       seq<standalone_function, opt<slash>>, seq<standalone_procedure, opt<slash>>,
-                      seq<create_view, end_of_sql>, top_sql, seq<stmt, opt<slash>>, slash> {};
+                      seq<create_view, end_of_sql>, seq<create_trigger, opt<slash>>, seq<create_type_body, opt<slash>>,
+                      seq<create_type, end_of_sql>, seq<ddl_stmt, end_of_sql>, top_sql, seq<stmt, opt<slash>>,
+                      slash> {};
 struct script : seq<_, star<top_unit>, eof> {};
 
 }  // namespace kvz::oraparser::grammar

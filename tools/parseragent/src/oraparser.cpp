@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "grammar.h"
@@ -14,7 +15,62 @@ namespace kvz::oraparser {
 
 namespace g = grammar;
 namespace pt = tao::pegtl::parse_tree;
-using Node = pt::node;
+
+// Reading a large text starts (and mostly drops again) millions of tree nodes, one for every alternative tried:
+// they come from a free list of the reading thread, and the blocks behind it are given back when no node is left.
+class NodePool {
+public:
+  static constexpr std::size_t kBlockNodes = 4096;
+  void* take(std::size_t size) {
+    if (!free_) grow(size);
+    Free* f = free_;
+    free_ = f->next;
+    ++live_;
+    return f;
+  }
+  void give(void* p) {
+    Free* f = static_cast<Free*>(p);
+    f->next = free_;
+    free_ = f;
+    --live_;
+  }
+  // Between two texts: the blocks go back when every node has been dropped.
+  void trim() {
+    if (live_ != 0) return;
+    for (void* b : blocks_) ::operator delete(b);
+    blocks_.clear();
+    free_ = nullptr;
+  }
+  ~NodePool() {
+    if (live_ == 0) trim();
+  }
+
+private:
+  struct Free {
+    Free* next;
+  };
+  void grow(std::size_t size) {
+    const std::size_t stride = (std::max(size, sizeof(Free)) + alignof(std::max_align_t) - 1) /
+                               alignof(std::max_align_t) * alignof(std::max_align_t);
+    char* block = static_cast<char*>(::operator new(stride * kBlockNodes));
+    blocks_.push_back(block);
+    for (std::size_t i = kBlockNodes; i-- > 0;) {
+      Free* f = reinterpret_cast<Free*>(block + i * stride);
+      f->next = free_;
+      free_ = f;
+    }
+  }
+  Free* free_ = nullptr;
+  std::size_t live_ = 0;
+  std::vector<void*> blocks_;
+};
+
+thread_local NodePool t_nodes;
+
+struct Node : pt::basic_node<Node> {
+  static void* operator new(std::size_t size) { return t_nodes.take(size); }
+  static void operator delete(void* p) noexcept { t_nodes.give(p); }
+};
 
 ParseError::ParseError(const std::string& reason, int line, int column)
     : std::runtime_error("ERROR at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
@@ -37,7 +93,7 @@ using Selector = pt::selector<
         g::then_expr, g::else_expr, g::cast_call, g::trim_call, g::trim_source, g::extract_call, g::time_field,
         g::literal, g::typed_lit, g::func_call, g::call_name, g::call_args, g::named_arg, g::distinct_arg,
         g::all_columns, g::keep_clause, g::keep_first, g::keep_last, g::over_clause, g::order_by_clause,
-        g::order_item, g::sort_dir, g::name_ref, g::name, g::bind_name, g::datatype,
+        g::order_item, g::sort_dir, g::name_ref, g::outer_join_mark, g::name, g::bind_name, g::datatype,
         // queries
         g::alias, g::alias_as, g::alias_name, g::table_columns, g::select_item, g::select_list, g::distinct_kw,
         g::into_list, g::table_name, g::named_table, g::subquery_table, g::join_kind, g::join_cond, g::join,
@@ -62,16 +118,46 @@ using Selector = pt::selector<
         g::var_name, g::constant_decl, g::exception_decl, g::variable_decl, g::element_type, g::table_type_decl,
         g::other_type_decl, g::cursor_params, g::cursor_decl, g::pragma_decl, g::create_prefix, g::package_name,
         g::package_init, g::package_spec, g::package_body, g::standalone_function, g::standalone_procedure,
-        g::view_name, g::create_view, g::top_sql>>;
+        g::view_name, g::create_view, g::top_sql,
+        // recognised only
+        g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
+        g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
+        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
+        g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting>>;
 
 // Position of the furthest point any rule was tried at: where a failed parse went wrong.
 thread_local const char* t_furthest = nullptr;
+
+// Every way the grammar nests passes through one of these rules; counting them open bounds the depth of the
+// recursion (and of the tree and its walk), so that no text can exhaust the stack of the agent.
+template <class Rule>
+inline constexpr bool kNests =
+    std::disjunction_v<std::is_same<Rule, g::expr>, std::is_same<Rule, g::query_expr>, std::is_same<Rule, g::stmt>,
+                       std::is_same<Rule, g::routine_body>, std::is_same<Rule, g::neg>, std::is_same<Rule, g::pos>,
+                       std::is_same<Rule, g::prior_op>, std::is_same<Rule, g::negation>>;
+
+thread_local int t_depth = 0;
+
+struct TooDeep {
+  const char* at;
+};
 
 template <class Rule>
 struct Tracking : tao::pegtl::normal<Rule> {
   template <class ParseInput, class... States>
   static void start(const ParseInput& in, States&&...) {
     if (in.current() > t_furthest) t_furthest = in.current();
+    if constexpr (kNests<Rule>) {
+      if (++t_depth > kMaxNesting) throw TooDeep{in.current()};
+    }
+  }
+  template <class ParseInput, class... States>
+  static void success(const ParseInput&, States&&...) {
+    if constexpr (kNests<Rule>) --t_depth;
+  }
+  template <class ParseInput, class... States>
+  static void failure(const ParseInput&, States&&...) {
+    if constexpr (kNests<Rule>) --t_depth;
   }
 };
 
@@ -242,8 +328,10 @@ private:
     close();
   }
 
-  void simpleToken(const std::string& tag, const std::string& value) {
-    startExpr(tag, "simple_source_token_t");
+  void simpleToken(const std::string& tag, const std::string& value) { opaque(tag, "simple_source_token_t", value); }
+  // A construct written as its source text under a kind of its own.
+  void opaque(const std::string& tag, const std::string& type, const std::string& value) {
+    startExpr(tag, type);
     leaf("unknown_expr", value);
     close();
   }
@@ -307,6 +395,8 @@ private:
     if (n.is_type<g::name_ref>()) {
       startExpr(tag, "simple_object_name_t");
       open("column_referenced_expr");
+      // name (+): the column of the optional side of an old-style outer join.
+      if (child<g::outer_join_mark>(n)) attr("outer_join", "TRUE");
       objectName(nameText(n), nameKind());
       close();
       close();
@@ -331,6 +421,7 @@ private:
       return;
     }
     if (n.is_type<g::func_call>()) return functionCall(n, tag);
+    if (n.is_type<g::multiset_expr>()) return opaque(tag, "multiset_t", text(n));
     if (n.is_type<g::cast_call>() || n.is_type<g::trim_call>() || n.is_type<g::extract_call>())
       return specialCall(n, tag);
     // A construct without a rule of its own is passed on as written.
@@ -383,6 +474,15 @@ private:
         close();
         close();
       });
+    } else if (tail.is_type<g::empty_tail>()) {
+      startExpr(tag, "is_empty_t");
+      open("is_empty_expr");
+      attr("not", negated ? "TRUE" : "FALSE");
+      expr(left, "first_expr");
+      close();
+      close();
+    } else if (tail.is_type<g::is_of_tail>()) {
+      opaque(tag, "is_of_t", text(n));
     } else if (tail.is_type<g::between_tail>()) {
       notWrapped(tag, negated, [&](const std::string& t) {
         startExpr(t, "between_t");
@@ -433,6 +533,12 @@ private:
       for (const auto& a : args->children) expr(*a, "expression");
     close();
     close();
+    for (const Node* m : childrenOf<g::member_tail>(n)) leaf("member_tail", text(*m));
+    if (const Node* wg = child<g::within_group>(n)) {
+      open("within_group");
+      orderBy(*child<g::order_by_clause>(*wg));
+      close();
+    }
     if (const Node* keep = child<g::keep_clause>(n)) {
       open("keep_dense_rank");
       attr("first", child<g::keep_first>(*keep) ? "TRUE" : "FALSE");
@@ -531,6 +637,7 @@ private:
       if (c->is_type<g::set_op>()) ops.push_back(c.get());
     }
     termsContent(terms, ops, terms.size(), order, forUpdate);
+    if (const Node* limit = child<g::row_limiting>(qe)) leaf("row_limiting_clause", text(*limit));
   }
 
   void termContent(const Node& term, const Node* order, const Node* forUpdate) {
@@ -548,11 +655,18 @@ private:
     querySpec(term, order, forUpdate);
   }
 
+  // ORDER BY and FOR UPDATE that follow a parenthesised query belong to the whole query expression.
+  void trailingClauses(const Node* order, const Node* forUpdate) {
+    if (order) orderBy(*order);
+    if (forUpdate) leaf("for_update_clause", text(*forUpdate));
+  }
+
   void termsContent(const std::vector<const Node*>& terms, const std::vector<const Node*>& ops, std::size_t count,
                     const Node* order, const Node* forUpdate) {
     if (count == 1) {
       if (terms[0]->is_type<g::paren_query>()) {
         queryContent(*child<g::query_expr>(*terms[0]));
+        trailingClauses(order, forUpdate);
         return;
       }
       return termContent(*terms[0], order, forUpdate);
@@ -569,7 +683,8 @@ private:
     termsContent(terms, ops, count - 1, nullptr, nullptr);
     close();
     open("second_query_expression");
-    if (terms[count - 1]->is_type<g::paren_query>()) {
+    const bool parenLast = terms[count - 1]->is_type<g::paren_query>();
+    if (parenLast) {
       attr("is_parenthesis", "TRUE");
       queryContent(*child<g::query_expr>(*terms[count - 1]));
     } else {
@@ -577,6 +692,7 @@ private:
     }
     close();
     close();
+    if (parenLast) trailingClauses(order, forUpdate);
   }
 
   void aliasClause(const Node* alias) {
@@ -627,7 +743,9 @@ private:
       open("group_by_clause");
       for (const Node* ge : childrenOf<g::group_elem>(*gb)) {
         open("grouping_element");
-        if (const Node* r = child<g::rollup>(*ge)) {
+        if (const Node* gs = child<g::grouping_sets>(*ge)) {
+          simpleToken("grouping_expression", text(*gs));
+        } else if (const Node* r = child<g::rollup>(*ge)) {
           open("rollup_list");
           for (const auto& e : r->children) expr(*e, "expression");
           close();
@@ -646,7 +764,9 @@ private:
 
   void intoList(const Node& into) {
     open("into_list");
-    for (const auto& e : into.children) expr(*e, "expression");
+    if (child<g::bulk_collect>(into)) attr("bulk_collect", "TRUE");
+    for (const auto& e : into.children)
+      if (!e->is_type<g::bulk_collect>()) expr(*e, "expression");
     close();
   }
 
@@ -666,7 +786,10 @@ private:
   // One side of a FROM item or a join: a named table or a sub-query with its alias.
   void tableSide(const std::string& tag, const Node& primary) {
     open(tag);
-    if (primary.is_type<g::subquery_table>()) {
+    if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
+      attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
+      leaf("source_text", text(primary));
+    } else if (primary.is_type<g::subquery_table>()) {
       attr("type", "subquery");
       selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
       aliasClause(child<g::alias>(primary));
@@ -701,9 +824,12 @@ private:
     }
     const Node* second = nullptr;
     for (const auto& c : j.children)
-      if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>()) second = c.get();
+      if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>() || c->is_type<g::collection_table>() ||
+          c->is_type<g::document_table>())
+        second = c.get();
     tableSide("second_table_reference", *second);
     if (const Node* cond = child<g::join_cond>(j)) expr(*cond->children.front(), "join_condition");
+    if (const Node* u = child<g::join_using>(j)) columnList(*child<g::column_list>(*u), "using_columns");
   }
 
   void tableReference(const Node& ref) {
@@ -711,7 +837,10 @@ private:
     const auto joins = childrenOf<g::join>(ref);
     open("table_reference");
     if (joins.empty()) {
-      if (primary.is_type<g::subquery_table>()) {
+      if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
+        attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
+        leaf("source_text", text(primary));
+      } else if (primary.is_type<g::subquery_table>()) {
         attr("type", "subquery");
         selectStatement(*child<g::query_expr>(*child<g::subquery>(primary)), "query_table_reference", true);
         aliasClause(child<g::alias>(primary));
@@ -734,7 +863,10 @@ private:
   void statementStart(const std::string& type) {
     open("statement");
     attr("type", type);
+    if (line_ > 0) attr("line", std::to_string(line_));
   }
+  // The source line the statements written next start on, for the translator's messages.
+  void at(const Node& n) { line_ = static_cast<int>(n.begin().line); }
 
   void targetTable(const Node& t) {
     open("target_table");
@@ -790,6 +922,7 @@ private:
         queryContent(*child<g::query_expr>(*q));
         close();
       }
+      returning(n);
       close();
     } else if (n.is_type<g::update_stmt>()) {
       statementStart("sstupdate");
@@ -797,17 +930,33 @@ private:
       targetTable(*child<g::target_table>(n));
       for (const Node* s : childrenOf<g::set_item>(n)) setItem(*s, "set_clause");
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
+      returning(n);
       close();
     } else if (n.is_type<g::delete_stmt>()) {
       statementStart("sstdelete");
       open("delete_statement");
       targetTable(*child<g::target_table>(n));
       if (const Node* w = child<g::where_clause>(n)) whereClause(*w);
+      returning(n);
       close();
     } else {
       statementStart("sstmerge");
       mergeStatement(n);
     }
+    close();
+  }
+
+  // RETURNING values INTO targets of a DML statement.
+  void returning(const Node& dml) {
+    const Node* r = child<g::returning_clause>(dml);
+    if (!r) return;
+    open("returning_clause");
+    open("returning_list");
+    for (const auto& e : child<g::returning_values>(*r)->children) expr(*e, "expression");
+    close();
+    open("into_list");
+    for (const auto& e : child<g::returning_into>(*r)->children) expr(*e, "expression");
+    close();
     close();
   }
 
@@ -945,6 +1094,7 @@ private:
       open(n.is_type<g::for_range_loop>() ? "for_range_loop_statement" : "for_cursor_loop_statement");
       fullName("record", text(*child<g::loop_var>(n)));
       if (const Node* c = child<g::name>(n)) fullName("cursor_name", text(*c));
+      if (const Node* a = child<g::call_args>(n)) cursorArgs(*a);
       if (const Node* b = child<g::range_bounds>(n)) boundsClause(*b);
       loop(n);
       close();
@@ -988,6 +1138,7 @@ private:
       statementStart("sst_openstmt");
       open("open_statement");
       fullName("cursor_name", nameText(*child<g::cursor_name>(n)));
+      if (const Node* a = child<g::call_args>(n)) cursorArgs(*a);
       close();
     } else if (n.is_type<g::fetch_stmt>()) {
       statementStart("sst_fetchstmt");
@@ -1008,8 +1159,10 @@ private:
       close();
       if (const Node* into = child<g::into_list>(n)) {
         open("into_list");
+        if (child<g::bulk_collect>(*into)) attr("bulk_collect", "TRUE");
         open("expression_list");
-        for (const auto& e : into->children) expr(*e, "expression");
+        for (const auto& e : into->children)
+          if (!e->is_type<g::bulk_collect>()) expr(*e, "expression");
         close();
         close();
       }
@@ -1019,6 +1172,19 @@ private:
         close();
       }
       close();
+    } else if (n.is_type<g::continue_stmt>()) {
+      statementStart("sst_continuestmt");
+      open("continue_statement");
+      if (const Node* c = child<g::if_cond>(n)) expr(*c->children.front(), "condition");
+      close();
+    } else if (n.is_type<g::savepoint_stmt>()) {
+      statementStart("sst_savepoint");
+    } else if (n.is_type<g::pipe_row_stmt>()) {
+      statementStart("sst_piperow");
+    } else if (n.is_type<g::goto_stmt>()) {
+      statementStart("sst_goto");
+    } else if (n.is_type<g::conditional_text>()) {
+      statementStart("sst_conditional_compilation");
     } else if (n.is_type<g::null_stmt>()) {
       statementStart("sst_nullstmt");
     } else if (n.is_type<g::commit_stmt>()) {
@@ -1047,8 +1213,15 @@ private:
     close();
   }
 
+  void cursorArgs(const Node& args) {
+    open("cursor_args");
+    for (const auto& a : args.children) expr(*a, "expression");
+    close();
+  }
+
   void boundsClause(const Node& b) {
     open("bounds_clause");
+    if (upper(std::string(b.string_view().substr(0, 7))) == "REVERSE") attr("reverse", "TRUE");
     expr(*b.children[0], "lower_bound");
     expr(*b.children[1], "upper_bound");
     close();
@@ -1056,6 +1229,7 @@ private:
 
   void statement(const Node& s) {
     // A statement node holds its labels (not selected) and the statement itself.
+    at(*s.children.back());
     plsqlStatement(*s.children.back());
   }
 
@@ -1113,6 +1287,7 @@ private:
   }
 
   void declaration(const Node& d) {
+    at(d);
     if (d.is_type<g::function_def>() || d.is_type<g::function_decl>() || d.is_type<g::procedure_def>() ||
         d.is_type<g::procedure_decl>())
       return routine(d, false, false);
@@ -1140,6 +1315,8 @@ private:
     } else if (d.is_type<g::exception_decl>()) {
       statementStart("sst_exceptiondecl");
       fullName("exception_name", text(*child<g::var_name>(d)));
+    } else if (d.is_type<g::conditional_text>()) {
+      statementStart("sst_conditional_compilation");
     } else if (d.is_type<g::pragma_decl>()) {
       statementStart("sst_pragma");
       leaf("pragma", text(d));
@@ -1168,6 +1345,7 @@ private:
   }
 
   void topUnit(const Node& n) {
+    at(n);
     if (n.is_type<g::package_spec>() || n.is_type<g::package_body>()) return package(n);
     if (n.is_type<g::standalone_function>() || n.is_type<g::standalone_procedure>()) {
       const Node& r = *n.children.back();
@@ -1185,11 +1363,27 @@ private:
       return;
     }
     if (n.is_type<g::top_sql>()) return sqlStatement(*n.children.front());
+    if (n.is_type<g::ddl_stmt>() || n.is_type<g::create_trigger>() || n.is_type<g::create_type>() ||
+        n.is_type<g::create_type_body>()) {
+      statementStart(n.is_type<g::ddl_stmt>() ? "sst_ddl" : n.is_type<g::create_trigger>() ? "sst_createtrigger"
+                                                                                           : "sst_createtype");
+      if (const Node* k = child<g::ddl_kind>(n)) {
+        // The statement's first words, one blank between them: "CREATE TABLE", "ALTER INDEX".
+        std::string kind;
+        for (char c : upper(text(*k)))
+          if (!std::isspace(static_cast<unsigned char>(c))) kind += c;
+          else if (!kind.empty() && kind.back() != ' ') kind += ' ';
+        attr("kind", trimmed(kind));
+      }
+      close();
+      return;
+    }
     if (n.is_type<g::stmt>()) return statement(n);
   }
 
   pf::xml::XmlWriter w_;
   int inSql_ = 0;
+  int line_ = 0;
 };
 
 std::pair<int, int> lineColumn(std::string_view source, const char* at) {
@@ -1219,9 +1413,17 @@ std::string near(std::string_view source, const char* at) {
 std::string toXml(std::string_view source) {
   tao::pegtl::memory_input in(source.data(), source.size(), "source");
   t_furthest = source.data();
+  t_depth = 0;
+  g::t_ahead = {};
+  struct GiveBackBlocks {
+    ~GiveBackBlocks() { t_nodes.trim(); }
+  } giveBack;  // declared before the tree, so it runs after the tree is gone
   std::unique_ptr<Node> root;
   try {
-    root = pt::parse<g::script, Selector, tao::pegtl::nothing, Tracking>(in);
+    root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
+  } catch (const TooDeep& e) {
+    const auto [line, column] = lineColumn(source, e.at);
+    throw ParseError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", line, column);
   } catch (const tao::pegtl::parse_error& e) {
     const auto& pos = e.positions().front();
     throw ParseError(near(source, source.data() + pos.byte), static_cast<int>(pos.line),

@@ -1,0 +1,5 @@
+CREATE OR REPLACE PACKAGE pkg_whole IS
+  TYPE t_amounts IS TABLE OF NUMBER INDEX BY PLS_INTEGER;
+  FUNCTION f_total(p_key IN RAW, p_doc IN BLOB) RETURN NUMBER;
+  PROCEDURE p_note(p_text IN VARCHAR2);
+END pkg_whole;

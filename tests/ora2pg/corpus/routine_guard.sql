@@ -1,0 +1,7 @@
+CREATE OR REPLACE PROCEDURE p_guard(p_id IN NUMBER) IS
+BEGIN
+  IF p_id IS NULL THEN
+    RETURN;
+  END IF;
+  UPDATE t_cnt SET n = n + 1 WHERE id = p_id;
+END;
