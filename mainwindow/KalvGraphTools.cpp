@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "mainwindow/ActiveBrd.h"
 #include "mainwindow/KalvWindows.h"
@@ -985,6 +986,9 @@ void WriteGroupBoardToServer(int Group, int Module, pf::db::MemTable& Records) {
   // The group's rows are replaced as a whole or not at all: any failure leaves the previous board.
   c->startTransaction();
   try {
+    // Two saves at once would each delete only the rows they could see and both insert: the table lock, which
+    // exists before any row of the group does, makes the second save wait and then replace the first one's board.
+    c->execSQL("LOCK TABLE " + Owned(*c, "DivuviRavev") + " IN EXCLUSIVE MODE");
     pf::db::Params key;
     key.add("g").setValue(Group);
     key.add("m").setValue(Module);
@@ -1165,6 +1169,7 @@ bool TABO_Obj::CreateIconsFromRecords(pf::db::MemTable& Records, bool AllIcons) 
   const double f = ScreenPpi() / 96.0;
   bool shiftX = false, shiftY = false;
   int dx = 0, dy = 0;
+  std::set<int> usedIndexes;
   for (const Row& r : rows) {
     auto* g = new TKalvGraph(Owner);
     if (Owner) g->setParent(Owner);
@@ -1210,6 +1215,12 @@ bool TABO_Obj::CreateIconsFromRecords(pf::db::MemTable& Records, bool AllIcons) 
     if (AllIcons) {
       g->SetAllowResize(false);
       g->IndexLocal = num(r.v[0]);
+      // The group's table keeps one row per place in the stacking order: a place given twice by an old or damaged
+      // file goes to the top, so that the board can still be saved for the group.
+      if (!usedIndexes.insert(g->IndexLocal).second) {
+        g->IndexLocal = std::max(MaxActionIndex, *usedIndexes.rbegin()) + 1;
+        usedIndexes.insert(g->IndexLocal);
+      }
       MaxActionIndex = std::max(MaxActionIndex, g->IndexLocal);
       MinActionIndex = std::min(MinActionIndex, g->IndexLocal);
     } else {
