@@ -364,7 +364,9 @@ void TTreeHolder::BOkClick() {
   IKalvWriter* writer = TKalvPersistenceTrad::GetWriter();
   for (ui::TreeNode* n : AllNodes(*MenuTree)) {
     if (!n->data()) continue;
-    writer->WriteProperty("Item." + wnd->MenuOrigCaption(n->data()), 1, NoAmps(n->text()));
+    const std::string orig = wnd->MenuOrigCaption(n->data());
+    if (orig.empty()) continue;
+    writer->WriteProperty("Item." + orig, 1, NoAmps(n->text()));
   }
   writer->Flush();
   wnd->SolveComponents(false, nullptr);

@@ -1820,6 +1820,8 @@ void TKalvMainWnd::MakeMenuTree(pf::rtl::Component* Sender) {
 
 void TKalvMainWnd::MakeMenuTreeLexicon(ui::TreeView* Tree) {
   if (!Tree || !MainActionManager) return;
+  // The tree's OK stores each text under its item's untranslated caption.
+  RememberMenuOriginals();
   auto& nodes = Tree->items();
   std::function<void(ui::TreeNode*, ui::ActionClientItem&)> addSub = [&](ui::TreeNode* parent,
                                                                          ui::ActionClientItem& it) {
@@ -1889,7 +1891,26 @@ std::string TKalvMainWnd::MenuOrigCaption(const void* Item) const {
   return MenuOrigItems.values(std::to_string(reinterpret_cast<std::uintptr_t>(Item)));
 }
 
+void TKalvMainWnd::RememberMenuOriginals() {
+  // Top items and items without an action: an item with an action shows its action's caption, translated with the
+  // action.
+  std::function<void(const ui::ActionClientItem&)> keep = [&](const ui::ActionClientItem& it) {
+    const std::string key = ItemKey(&it);
+    if (MenuOrigItems.indexOfName(key) < 0) MenuOrigItems.setValue(key, NoAmps(it.caption));
+    for (const auto& sub : it.items)
+      if (!sub->action) keep(*sub);
+  };
+  std::vector<ui::ActionManager*> managers;
+  if (MainActionManager) managers.push_back(MainActionManager);
+  for (pf::rtl::Component* c : componentList())
+    if (auto* am = dynamic_cast<ui::ActionManager*>(c); am && am != MainActionManager) managers.push_back(am);
+  for (ui::ActionManager* am : managers)
+    for (int i = 0; i < am->actionBarCount(); ++i)
+      for (const auto& it : am->actionBars(i).items) keep(*it);
+}
+
 void TKalvMainWnd::SolveComponents(bool ButtonsTo, pf::rtl::Component* aCompon) {
+  RememberMenuOriginals();
   IKalvReader* reader = nullptr;
   ReaderScope release;
   if (!(componentState() & pf::rtl::csDesigning) && ForeignLanguage()) {
@@ -1934,16 +1955,7 @@ void TKalvMainWnd::SolveComponents(bool ButtonsTo, pf::rtl::Component* aCompon) 
   }
   for (pf::rtl::Component* c : std::vector<pf::rtl::Component*>(componentList())) {
     if (ButtonsTo) {
-      if (auto* am = dynamic_cast<ui::ActionManager*>(c)) {
-        MainActionManager = am;
-        for (int i = 0; i < am->actionBarCount(); ++i) {
-          for (auto& it : am->actionBars(i).items) {
-            MenuOrigItems.setValue(ItemKey(it.get()), NoAmps(it->caption));
-            for (auto& sub : it->items)
-              if (!sub->action) MenuOrigItems.setValue(ItemKey(sub.get()), NoAmps(sub->caption));
-          }
-        }
-      }
+      if (auto* am = dynamic_cast<ui::ActionManager*>(c)) MainActionManager = am;
     }
     translate(c);
     if (ButtonsTo && FBotoane) {

@@ -194,3 +194,81 @@ TEST_F(MenuTranslation, TheWindowAndATitleStripOpenTheTextEditor) {
   TranslateControlHook()(form.TitleBar());
   EXPECT_EQ(opened, "TKalvTradTextFrm");
 }
+
+namespace {
+
+// A window whose buttons were never collected: the translators' OK is the first thing that reads the originals.
+class FreshMenuWindow : public TKalvMainWnd {
+public:
+  FreshMenuWindow() : TKalvMainWnd(nullptr, mDate) {
+    setName("FrmMeniuNou");
+    setBounds(0, 0, 700, 420);
+    MainActionManager = new ui::ActionManager(this);
+    Strip = new TKalvMenuTabCtrl32(this);
+    Strip->setParent(this);
+    Strip->setName("KalvMenuTabCtrl321");
+    FMenuTabCtrl = Strip;
+    auto& bar = MainActionManager->addActionBar();
+    auto* top = bar.add("&Fisiere");
+    top->add("&Parteneri", nullptr);
+    top->add("-", nullptr);
+    auto* act = new ui::Action(this);
+    act->setName("ActArticole");
+    act->setCaption("Articole");
+    top->add("Articole", act);
+    bar.add("&Ajutor")->add("Despre", nullptr);
+    auto* sheet = new TKalvTabSheet(this);
+    sheet->setCaption("&Fisiere");
+    sheet->setPageControl(Strip);
+    Menu = new TKalvActionMainMenuBar(this);
+    Menu->setParent(sheet);
+    Menu->setActionManager(MainActionManager, 0);
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> out;
+    for (auto& it : MainActionManager->actionBars(0).items) {
+      out.push_back(it->caption);
+      for (auto& sub : it->items) out.push_back(sub->caption);
+    }
+    return out;
+  }
+  TKalvMenuTabCtrl32* Strip;
+  TKalvActionMainMenuBar* Menu;
+};
+
+}  // namespace
+
+TEST_F(MenuTranslation, OkOfEitherTranslatorKeepsEveryCaptionWhenTheButtonsWereNeverCollected) {
+  struct Case {
+    const char* name;
+    bool tree;
+  } cases[] = {{"menu tree", true}, {"text editor", false}};
+  for (const Case& c : cases) {
+    FreshMenuWindow w;
+    w.show();
+    TTreeHolderLink link(w);
+    if (c.tree) {
+      w.MenuTreeHolder = &link;
+      link.HookTreeHolder(w);
+    }
+    int oks = 0;
+    ui::test::onNextModal([&](ui::Form& f) {
+      ++oks;
+      if (auto* holder = dynamic_cast<TTreeHolder*>(&f)) ui::test::click(*holder->BOk, ui::test::centre(*holder->BOk));
+      else if (auto* editor = dynamic_cast<TKalvTradTextFrm*>(&f))
+        ui::test::click(*editor->BOk, ui::test::centre(*editor->BOk));
+      else f.setModalResult(ui::mrCancel);
+    });
+    if (c.tree) ui::test::click(*w.Menu, {5, 5}, ui::mbRight);
+    else TranslateControl(&w);
+    ui::test::clearModalScripts();
+    w.MenuTreeHolder = nullptr;
+    EXPECT_EQ(oks, 1) << c.name;
+    // The captions read back from an empty store: the untranslated ones (without their accelerator marks).
+    EXPECT_EQ(w.Captions(), (std::vector<std::string>{"Fisiere", "Parteneri", "-", "Articole", "Ajutor", "Despre"}))
+        << c.name;
+    TKalvPersistenceTrad::SetPersistencePath("FrmMeniuNou");
+    EXPECT_EQ(TKalvPersistenceTrad::GetReader()->ReadValue("Item.", 1, "none"), "none") << c.name;
+    TKalvPersistenceTrad::ReleaseReader();
+  }
+}
