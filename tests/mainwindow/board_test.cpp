@@ -18,6 +18,7 @@
 #include "services/OptiuniVizualizare.h"
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
+#include "tests/support/text_contrast.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -479,6 +480,27 @@ TEST(BoardRender, PropertyForm) {
   auto bmp = ui::test::renderToBitmap(*t.b->PropertyForm());
   ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_property_form.png");
   EXPECT_EQ(t.b->PropertyForm()->eText->text(), "Facturi\nemise");
+  // Every label and the count read at 4.5:1 on their panels; the mode buttons' captions fit them.
+  TFrmActiveBrd* p = t.b->PropertyForm();
+  for (const char* n : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label7", "Label9"}) {
+    auto* l = dynamic_cast<ui::Control*>(p->findComponent(n));
+    ASSERT_NE(l, nullptr) << n;
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*l, *p)), 4.5) << n;
+  }
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*p->PCount, *p)), 4.5);
+  for (TKalvNiceSpeedButton* b : {p->BUnic, p->BMulti}) {
+    ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(b->font());
+    EXPECT_LE(probe.canvas().textWidth(b->caption()) + 16, b->width()) << b->caption();
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*b, *p)), 4.5) << b->caption();
+  }
+  // The count's text ends inside the panel, clear of the mode buttons.
+  {
+    ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(p->PCount->font());
+    const int w = probe.canvas().textWidth("99 (obiecte selectate)");
+    EXPECT_LE(p->BMulti->left() + p->BMulti->width() + w, p->PCount->width() - p->PCount->borderWidth());
+  }
   t.b->PropertyForm()->close();
 }
 
