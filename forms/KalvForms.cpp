@@ -492,6 +492,7 @@ void TKalvForm::wndProc(Message& m) {
 void TKalvForm::doShow() {
   GetButtons();
   Form::doShow();
+  kvz::MatchNativeFieldsToForm(this);
   if (!dynamic_cast<TKalvTitleForm*>(this)) ApplyDwmFrame();
   if (g_TestMode && tag() != 999 && caption().find("**ZuzazOdUr") == std::string::npos)
     setCaption(caption() + "**ZuzazOdUr");

@@ -485,6 +485,26 @@ int TKalvMainWnd::LeftLogoWidth() const { return FSiglaKalvImgL ? FSiglaKalvImgL
 
 // ---- band colours and logo -------------------------------------------------------------------------------------------
 
+namespace {
+
+// How well a logo picture stands out from the band colour: the best contrast of its pixels against the band.
+double LogoContrast(const ui::Graphic* Logo, TColor Band) {
+  if (!Logo || Logo->width() <= 0 || Logo->height() <= 0) return 0;
+  ui::Bitmap probe;
+  probe.setSize(Logo->width(), Logo->height());
+  auto& c = probe.canvas();
+  c.brush().setColor(Band);
+  c.fillRect({0, 0, probe.width(), probe.height()});
+  c.draw(0, 0, *Logo);
+  const TColor back = ColorToRGB(Band);
+  double best = 1;
+  for (int y = 0; y < probe.height(); y += 2)
+    for (int x = 0; x < probe.width(); x += 2) best = std::max(best, GetContrastRatio(c.pixel(x, y), back));
+  return best;
+}
+
+}  // namespace
+
 int TKalvMainWnd::InitializareSigla() {
   SysColor = SiglaRightColor = SiglaRightBottomColor = 0;
   FSiglaKalvImgL = FSiglaKalvImgR = FSiglaKalvImgM = nullptr;
@@ -495,13 +515,21 @@ int TKalvMainWnd::InitializareSigla() {
       {"SiglaBlack60L", "SiglaBlack60R", "SiglaBlack60M"},    {"SiglaWhite60L", "SiglaWhite60R", "SiglaWhite60M"},
       {"SiglaBlack20L", "SiglaBlack20R", "SiglaBlack20M"},    {"SiglaWhite20L", "SiglaWhite20R", "SiglaWhite20M"}};
   const int tip = preset ? preset->TipTitleBAR : 0;
-  const auto& row = names[(tip >= 1 && tip <= 5) ? tip : 0];
   // The logo pieces are pictures of the library form.
   TKalvImageSource1* library = ImageSource->GetGrafSource();
   auto pick = [library](const char* n) -> const ui::Graphic* {
     TKalvImage* img = library ? library->FindImage(n) : nullptr;
     return img && !img->Picture.empty() ? img->Picture.graphic() : nullptr;
   };
+  int chosen = (tip >= 1 && tip <= 5) ? tip : 0;
+  // A logo of the preset that does not stand out from the band (under 3:1) gives way to the first of the stronger
+  // ones that does: the mark at 60 per cent, then at full strength, white before black.
+  for (int candidate : {chosen, 3, 1, 2, 0}) {
+    if (LogoContrast(pick(names[candidate][0]), BckColor) < 3.0) continue;
+    chosen = candidate;
+    break;
+  }
+  const auto& row = names[chosen];
   FSiglaKalvImgL = pick(row[0]);
   FSiglaKalvImgR = pick(row[1]);
   FSiglaKalvImgM = pick(row[2]);
@@ -632,6 +660,22 @@ void TKalvMainWnd::PaintTitleFrame(ui::Canvas& cs) {
       btn->TitleDisabled = !FActive;
       btn->Draw(cs);
     }
+  }
+  // A service window has no firm or month on its band: the band shows the window's caption there.
+  if (service && (mask & tpAll) && !caption().empty()) {
+    const int x = LeftLogoWidth() + g_Layout.gapAfterLogo + 10;
+    const int right = FMinimizeBtn ? W - FMinimizeBtn->RelRight() - FMinimizeBtn->Width() - 10 : W - 150;
+    cs.font().setName("Segoe UI");
+    cs.font().setHeight(-15);
+    cs.font().setStyle(ui::fsBold);
+    const int th = cs.textHeight(caption());
+    const int y = FMarginWidth + (FTitleBarHeight - th) / 2;
+    const TColor under = cs.pixel(std::min(x + 2, W - 1), FMarginWidth + FTitleBarHeight / 2);
+    cs.font().setColor(GetTextColorFor(under >= 0 ? under : ColorToRGB(B)));
+    cs.brush().setStyle(ui::bsClear);
+    Rect r{x, y, std::max(x, right), y + th};
+    cs.drawText(caption(), r, ui::DT_SINGLELINE | ui::DT_NOPREFIX | ui::DT_END_ELLIPSIS);
+    cs.brush().setStyle(ui::bsSolid);
   }
   if (has(tpClose)) {
     cs.brush().setColor(B);
@@ -1468,7 +1512,9 @@ void TKalvMainWnd::BindThemeRadios() {
   auto* panel = ui::asPanel(first->parent());
   TDesignObj* preset = PresetOf(FKind);
   const TColor back = preset ? preset->StartTabInactivColor : color();
-  const TColor fore = preset ? preset->TabInactivFontColor : 0;
+  // The inactive tab's ink of a preset may be faint on the same preset's tab colour: the switch must read.
+  const TColor ink = preset ? preset->TabInactivFontColor : 0;
+  const TColor fore = GetContrastRatio(ink, back) >= 4.5 ? ink : GetTextColorFor(ColorToRGB(back));
   if (panel) {
     panel->setVisible(true);
     panel->setColor(back);
