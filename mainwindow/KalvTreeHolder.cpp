@@ -183,6 +183,7 @@ void TTreeHolder::HookTreeHolder(ui::WinControl* aParent, bool) {
   PTop->setTop(PMenuTree->top());
   Split->setLeft(PMenuTree->left() + PMenuTree->width());
   MenuTree->setColor(aParent->color());
+  KeepTreeInkReadable();
   ApplyModernLook();
   PMenuTree->sendToBack();
   Split->sendToBack();
@@ -195,6 +196,12 @@ void TTreeHolder::UnhookTreeHolder() {
   for (ui::Control* c : {static_cast<ui::Control*>(PMenuTree), static_cast<ui::Control*>(Split),
                          static_cast<ui::Control*>(PTop), static_cast<ui::Control*>(PTopX)})
     c->setParent(this);
+}
+
+void TTreeHolder::KeepTreeInkReadable() {
+  if (!MenuTree) return;
+  const TColor back = ColorToRGB(MenuTree->color());
+  if (GetContrastRatio(MenuTree->font().color(), back) < 4.5) MenuTree->font().setColor(GetTextColorFor(back));
 }
 
 void TTreeHolder::ApplyModernLook() {
@@ -415,6 +422,7 @@ void TTreeHolderLink::ApplyColors(TColor HolderColor) {
   FHolder->setColor(HolderColor);
   FHolder->PMenuTree->setColor(HolderColor);
   FHolder->MenuTree->setColor(HolderColor);
+  FHolder->KeepTreeInkReadable();
   FHolder->Split->setColor(HolderColor);
 }
 

@@ -1857,6 +1857,11 @@ void TKalvMainWnd::MakeMenuTree(pf::rtl::Component* Sender) {
       addSub(n, *it);
     }
   }
+  // With the expand buttons hidden, the pictures are the only folder marks: a folder, a leaf, the selection.
+  for (ui::TreeNode* n = nodes.getFirstNode(); n; n = n->getNext()) {
+    n->setImageIndex(n->hasChildren() ? 0 : 1);
+    n->setSelectedIndex(2);
+  }
   if (first) {
     tree->setTopItem(first);
     first->setSelected(true);

@@ -16,9 +16,12 @@
 #include "pf/ui/testing.h"
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
+#include "tests/support/text_contrast.h"
+#include "theme/KalvThemeApply.h"
 #include "theme/KalvImageSource.h"
 
 using namespace kvz;
+using pf::rtl::Rect;
 namespace ui = pf::ui;
 
 namespace {
@@ -119,4 +122,50 @@ TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
   ui::test::click(again, {g->left() + 20, g->top() + 20});
   EXPECT_EQ(runs, 1);
   ABOHooks() = {};
+}
+
+// The bar under the strip, the docked menu tree and its pictures read in the mode the start-up read (the binary runs
+// once per mode): captions at 4.5:1, descenders whole, a picture before every node.
+TEST(MainWindowLook, MenuBarAndMenuTreeRead) {
+  TempProgramFolder dir;
+  int runs = 0;
+  ShopWindow w(runs);
+  w.show();
+  w.ApplyDesign(true);
+  w.setBounds(0, 0, 900, 560);
+  static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
+  w.BMenuClick(w.FBMenu);
+  auto* link = dynamic_cast<TTreeHolderLink*>(w.MenuTreeHolder);
+  ASSERT_NE(link, nullptr);
+  ui::TreeView* tree = link->Holder()->MenuTree;
+  auto bmp = ui::test::renderToBitmap(w);
+  const std::string mode = GetThemeModeName(ThemeMode);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/mainwindow_look_" + mode + ".png");
+  const int ox = (bmp->width() - w.clientWidth()) / 2, oy = bmp->height() - w.clientHeight() - ox;
+  // The bar: room for a caption with a descender, and its captions read.
+  auto* sheet = w.Strip->activePage();
+  ui::Control* bar = nullptr;
+  for (ui::Control* c : sheet->controlList())
+    if (dynamic_cast<TKalvActionMainMenuBar*>(c)) bar = c;
+  ASSERT_NE(bar, nullptr);
+  {
+    ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(bar->font());
+    EXPECT_GE(sheet->clientHeight(), probe.canvas().textHeight("Ajutor") + 6) << mode;
+  }
+  Rect b = kvz::testing::RectIn(*bar, w);
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(b.left + ox, b.top + oy, b.left + ox + 120, b.bottom + oy)), 4.5)
+      << mode;
+  // The tree's nodes read on the tree, each with its picture.
+  Rect t = kvz::testing::RectIn(*tree, w);
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(t.left + ox + 20, t.top + oy + 22, t.left + ox + 120,
+                                                  t.top + oy + 40)),
+            4.5)
+      << mode;
+  for (ui::TreeNode* n = tree->items().getFirstNode(); n; n = n->getNext()) {
+    EXPECT_EQ(n->imageIndex(), n->hasChildren() ? 0 : 1) << n->text();
+    EXPECT_EQ(n->selectedIndex(), 2) << n->text();
+  }
+  static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(false);
+  w.BMenuClick(w.FBMenu);
 }
