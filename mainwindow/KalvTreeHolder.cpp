@@ -138,6 +138,8 @@ void TTreeHolder::WriteChild() {
 }
 
 void TTreeHolder::doShow() {
+  // The base show reads the saved window state (the width among it): the translation layout comes after it.
+  TKalvDBEditForm::doShow();
   if (width() < 100) setWidth(100);
   if (g_TranslationOn) {
     setAlphaBlend(false);
@@ -151,7 +153,6 @@ void TTreeHolder::doShow() {
     MenuTree->setAlign(ui::alClient);
     MenuTree->fullExpand();
   }
-  TKalvDBEditForm::doShow();
 }
 
 void TTreeHolder::MakeTree() {

@@ -272,3 +272,24 @@ TEST_F(MenuTranslation, OkOfEitherTranslatorKeepsEveryCaptionWhenTheButtonsWereN
     TKalvPersistenceTrad::ReleaseReader();
   }
 }
+
+// In translation mode the holder spans the main window less 100 pixels from the left at 100, whatever width its
+// saved state gives it.
+TEST_F(MenuTranslation, TheHolderAsAFormSpansTheMainWindow) {
+  MenuWindow w;
+  w.setBounds(0, 0, 800, 600);
+  ui::Form* previous = ui::application().mainForm();
+  ui::application().setMainForm(&w);
+  std::unique_ptr<TTreeHolder> h(TTreeHolder::Build(&w));
+  h->setWidth(400);
+  int width = 0, left = 0;
+  ui::test::onNextModal([&](ui::Form& f) {
+    width = f.width();
+    left = f.left();
+    f.setModalResult(ui::mrCancel);
+  });
+  h->ShowTreeHolder([&w](pf::rtl::Component* s) { w.MakeMenuTreeLexicon(dynamic_cast<ui::TreeView*>(s)); });
+  ui::application().setMainForm(previous);
+  EXPECT_EQ(width, 700);
+  EXPECT_EQ(left, 100);
+}
