@@ -19,6 +19,7 @@
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
 #include "tests/support/text_contrast.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -478,7 +479,8 @@ TEST(BoardRender, PropertyForm) {
   g->SetText("Facturi#emise");
   t.b->RunInspector();
   auto bmp = ui::test::renderToBitmap(*t.b->PropertyForm());
-  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_property_form.png");
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_property_form_" +
+                              GetThemeModeName(ThemeMode) + ".png");
   EXPECT_EQ(t.b->PropertyForm()->eText->text(), "Facturi\nemise");
   // Every label and the count read at 4.5:1 on their panels; the mode buttons' captions fit them.
   TFrmActiveBrd* p = t.b->PropertyForm();
