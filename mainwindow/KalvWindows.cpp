@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -487,19 +488,27 @@ int TKalvMainWnd::LeftLogoWidth() const { return FSiglaKalvImgL ? FSiglaKalvImgL
 
 namespace {
 
+// A logo piece drawn over the band colour (a 1 x 1 picture of the band without a piece).
+std::unique_ptr<ui::Bitmap> LogoOverBand(const ui::Graphic* Logo, TColor Band) {
+  const bool drawn = Logo && Logo->width() > 0 && Logo->height() > 0;
+  auto bmp = std::make_unique<ui::Bitmap>();
+  bmp->setSize(drawn ? Logo->width() : 1, drawn ? Logo->height() : 1);
+  auto& c = bmp->canvas();
+  c.brush().setColor(Band);
+  c.fillRect({0, 0, bmp->width(), bmp->height()});
+  if (drawn) c.draw(0, 0, *Logo);
+  return bmp;
+}
+
 // How well a logo picture stands out from the band colour: the best contrast of its pixels against the band.
 double LogoContrast(const ui::Graphic* Logo, TColor Band) {
   if (!Logo || Logo->width() <= 0 || Logo->height() <= 0) return 0;
-  ui::Bitmap probe;
-  probe.setSize(Logo->width(), Logo->height());
-  auto& c = probe.canvas();
-  c.brush().setColor(Band);
-  c.fillRect({0, 0, probe.width(), probe.height()});
-  c.draw(0, 0, *Logo);
+  auto probe = LogoOverBand(Logo, Band);
   const TColor back = ColorToRGB(Band);
   double best = 1;
-  for (int y = 0; y < probe.height(); y += 2)
-    for (int x = 0; x < probe.width(); x += 2) best = std::max(best, GetContrastRatio(c.pixel(x, y), back));
+  for (int y = 0; y < probe->height(); y += 2)
+    for (int x = 0; x < probe->width(); x += 2)
+      best = std::max(best, GetContrastRatio(probe->canvas().pixel(x, y), back));
   return best;
 }
 
@@ -534,25 +543,11 @@ int TKalvMainWnd::InitializareSigla() {
   FSiglaKalvImgR = pick(row[1]);
   FSiglaKalvImgM = pick(row[2]);
   // The band's first pixel: the left logo drawn over the band colour.
-  {
-    ui::Bitmap probe;
-    probe.setSize(std::max(1, FSiglaKalvImgL ? FSiglaKalvImgL->width() : 1),
-                  std::max(1, FSiglaKalvImgL ? FSiglaKalvImgL->height() : 1));
-    auto& c = probe.canvas();
-    c.brush().setColor(BckColor);
-    c.fillRect({0, 0, probe.width(), probe.height()});
-    if (FSiglaKalvImgL) c.draw(0, 0, *FSiglaKalvImgL);
-    SysColor = SiglaRightColor = SiglaRightBottomColor = c.pixel(0, 0);
-  }
+  SysColor = SiglaRightColor = SiglaRightBottomColor = LogoOverBand(FSiglaKalvImgL, BckColor)->canvas().pixel(0, 0);
   if (FSiglaKalvImgR && FSiglaKalvImgR->width() > 0 && FSiglaKalvImgR->height() > 0) {
-    ui::Bitmap bmp;
-    bmp.setSize(FSiglaKalvImgR->width(), FSiglaKalvImgR->height());
-    auto& c = bmp.canvas();
-    c.brush().setColor(BckColor);
-    c.fillRect({0, 0, bmp.width(), bmp.height()});
-    c.draw(0, 0, *FSiglaKalvImgR);
-    SiglaRightColor = c.pixel(bmp.width() - 1, bmp.height() / 2);
-    SiglaRightBottomColor = c.pixel(bmp.width() - 1, bmp.height() - 1);
+    auto bmp = LogoOverBand(FSiglaKalvImgR, BckColor);
+    SiglaRightColor = bmp->canvas().pixel(bmp->width() - 1, bmp->height() / 2);
+    SiglaRightBottomColor = bmp->canvas().pixel(bmp->width() - 1, bmp->height() - 1);
   }
   return 0;
 }

@@ -68,6 +68,15 @@ public:
   ui::PopupMenu* Design;
 };
 
+// The window shown with its design, then the menu tree docked beside the work area by its button.
+void ShowWithMenuTree(ShopWindow& w) {
+  w.show();
+  w.ApplyDesign(true);
+  w.setBounds(0, 0, 900, 560);
+  static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
+  w.BMenuClick(w.FBMenu);
+}
+
 ui::MenuItem* ItemCaptioned(ui::PopupMenu& m, const std::string& cap) {
   for (int i = 0; i < m.items().count(); ++i)
     if (m.items().items(i)->caption() == cap) return m.items().items(i);
@@ -83,11 +92,7 @@ TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
   ABOHooks().ConfirmSave = [](const std::string&) { return true; };
   {
     ShopWindow w(runs);
-    w.show();
-    w.ApplyDesign(true);
-    w.setBounds(0, 0, 900, 560);
-    static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
-    w.BMenuClick(w.FBMenu);
+    ShowWithMenuTree(w);
     ASSERT_NE(w.MenuTreeHolder, nullptr);
     // The tree's page nodes show the page captions upper-cased, without the accelerator mark.
     auto* link = dynamic_cast<TTreeHolderLink*>(w.MenuTreeHolder);
@@ -130,11 +135,7 @@ TEST(MainWindowLook, MenuBarAndMenuTreeRead) {
   TempProgramFolder dir;
   int runs = 0;
   ShopWindow w(runs);
-  w.show();
-  w.ApplyDesign(true);
-  w.setBounds(0, 0, 900, 560);
-  static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
-  w.BMenuClick(w.FBMenu);
+  ShowWithMenuTree(w);
   auto* link = dynamic_cast<TTreeHolderLink*>(w.MenuTreeHolder);
   ASSERT_NE(link, nullptr);
   ui::TreeView* tree = link->Holder()->MenuTree;

@@ -32,29 +32,37 @@ namespace {
 // own untranslated caption).
 class MenuWindow : public TKalvMainWnd {
 public:
-  MenuWindow() : TKalvMainWnd(nullptr, mDate) {
-    setName("FrmMeniu");
+  MenuWindow()
+      : MenuWindow("FrmMeniu", [](MenuWindow&, auto& bar) {
+          auto* top = bar.add("&Fisiere");
+          top->add("&Parteneri", nullptr);
+          top->add("Articole", nullptr);
+        }) {
+    SolveComponents(true, nullptr);
+  }
+  ui::ActionClientItem& Top() { return *MainActionManager->actionBars(0).items[0]; }
+  TKalvMenuTabCtrl32* Strip;
+  TKalvActionMainMenuBar* Menu;
+
+protected:
+  // The strip with one page "&Fisiere" carrying the menu bar of the items Fill adds; nothing translated yet.
+  template <class Fill>
+  MenuWindow(const char* Name, Fill fill) : TKalvMainWnd(nullptr, mDate) {
+    setName(Name);
     setBounds(0, 0, 700, 420);
     MainActionManager = new ui::ActionManager(this);
     Strip = new TKalvMenuTabCtrl32(this);
     Strip->setParent(this);
     Strip->setName("KalvMenuTabCtrl321");
     FMenuTabCtrl = Strip;
-    auto& bar = MainActionManager->addActionBar();
-    auto* top = bar.add("&Fisiere");
-    top->add("&Parteneri", nullptr);
-    top->add("Articole", nullptr);
+    fill(*this, MainActionManager->addActionBar());
     auto* sheet = new TKalvTabSheet(this);
     sheet->setCaption("&Fisiere");
     sheet->setPageControl(Strip);
     Menu = new TKalvActionMainMenuBar(this);
     Menu->setParent(sheet);
     Menu->setActionManager(MainActionManager, 0);
-    SolveComponents(true, nullptr);
   }
-  ui::ActionClientItem& Top() { return *MainActionManager->actionBars(0).items[0]; }
-  TKalvMenuTabCtrl32* Strip;
-  TKalvActionMainMenuBar* Menu;
 };
 
 class MenuTranslation : public ::testing::Test {
@@ -198,32 +206,19 @@ TEST_F(MenuTranslation, TheWindowAndATitleStripOpenTheTextEditor) {
 namespace {
 
 // A window whose buttons were never collected: the translators' OK is the first thing that reads the originals.
-class FreshMenuWindow : public TKalvMainWnd {
+class FreshMenuWindow : public MenuWindow {
 public:
-  FreshMenuWindow() : TKalvMainWnd(nullptr, mDate) {
-    setName("FrmMeniuNou");
-    setBounds(0, 0, 700, 420);
-    MainActionManager = new ui::ActionManager(this);
-    Strip = new TKalvMenuTabCtrl32(this);
-    Strip->setParent(this);
-    Strip->setName("KalvMenuTabCtrl321");
-    FMenuTabCtrl = Strip;
-    auto& bar = MainActionManager->addActionBar();
-    auto* top = bar.add("&Fisiere");
-    top->add("&Parteneri", nullptr);
-    top->add("-", nullptr);
-    auto* act = new ui::Action(this);
-    act->setName("ActArticole");
-    act->setCaption("Articole");
-    top->add("Articole", act);
-    bar.add("&Ajutor")->add("Despre", nullptr);
-    auto* sheet = new TKalvTabSheet(this);
-    sheet->setCaption("&Fisiere");
-    sheet->setPageControl(Strip);
-    Menu = new TKalvActionMainMenuBar(this);
-    Menu->setParent(sheet);
-    Menu->setActionManager(MainActionManager, 0);
-  }
+  FreshMenuWindow()
+      : MenuWindow("FrmMeniuNou", [](MenuWindow& w, auto& bar) {
+          auto* top = bar.add("&Fisiere");
+          top->add("&Parteneri", nullptr);
+          top->add("-", nullptr);
+          auto* act = new ui::Action(&w);
+          act->setName("ActArticole");
+          act->setCaption("Articole");
+          top->add("Articole", act);
+          bar.add("&Ajutor")->add("Despre", nullptr);
+        }) {}
   std::vector<std::string> Captions() {
     std::vector<std::string> out;
     for (auto& it : MainActionManager->actionBars(0).items) {
@@ -232,8 +227,6 @@ public:
     }
     return out;
   }
-  TKalvMenuTabCtrl32* Strip;
-  TKalvActionMainMenuBar* Menu;
 };
 
 }  // namespace
