@@ -425,6 +425,8 @@ void TTreeHolderLink::ApplyColors(TColor HolderColor) {
   FHolder->MenuTree->setColor(HolderColor);
   FHolder->KeepTreeInkReadable();
   FHolder->Split->setColor(HolderColor);
+  // The splitter's modern face is painted over the colour behind it: the tree's, not the window's own.
+  SetSplitterBackColor(FHolder->Split, HolderColor);
 }
 
 }  // namespace kvz

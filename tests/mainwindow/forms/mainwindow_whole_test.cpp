@@ -12,6 +12,7 @@
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/menus.h"
 #include "pf/ui/testing.h"
 #include "tests/support/temp_program_folder.h"
@@ -163,6 +164,26 @@ TEST(MainWindowLook, MenuBarAndMenuTreeRead) {
                                                   t.top + oy + 40)),
             4.5)
       << mode;
+  // The splitter beside the tree is a faint line on the tree's colour, not a light bar.
+  {
+    auto* split = dynamic_cast<ui::Control*>(link->Holder()->Split);
+    ASSERT_NE(split, nullptr);
+    Rect r = kvz::testing::RectIn(*split, w);
+    const pf::rtl::Color back = ColorToRGB(tree->color());
+    for (int x = r.left; x < r.right; ++x)
+      EXPECT_LT(GetContrastRatio(ui::test::pixel(*bmp, x + ox, r.top + oy + r.height() / 2), back), 1.6) << mode << x;
+  }
+  // The picture before an unselected node is drawn (the library's red folder bullet reads at about 2.4:1 on the
+  // dark tree).
+  {
+    ui::TreeNode* second = tree->items().getFirstNode()->getNextSibling();
+    ASSERT_NE(second, nullptr);
+    const Rect text = second->displayRect(true), row = second->displayRect(false);
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(t.left + ox + text.left - 18, t.top + oy + row.top,
+                                                    t.left + ox + text.left - 1, t.top + oy + row.bottom)),
+              2.0)
+        << mode;
+  }
   for (ui::TreeNode* n = tree->items().getFirstNode(); n; n = n->getNext()) {
     EXPECT_EQ(n->imageIndex(), n->hasChildren() ? 0 : 1) << n->text();
     EXPECT_EQ(n->selectedIndex(), 2) << n->text();
