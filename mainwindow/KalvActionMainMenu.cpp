@@ -175,6 +175,11 @@ void TKalvMenuItem::drawGlyph(ui::Canvas& c, Point location) {
     c.pen().setColor(SchemeColor(Kind, &TDesignObj::SubMenuSelColor, color));
     return;
   }
+  // The selected row's glyph column takes the selection colour the background step left in the brush.
+  if (!g_DesignMode) {
+    c.brush().setStyle(ui::bsSolid);
+    c.fillRect(Rect(X - 2, 1, X + 19, height() - 1));
+  }
   c.pen().setColor(SchemeColor(Kind, &TDesignObj::MainMenuSelFontColor, menu().bar().colorMap().selectedFontColor));
   c.moveTo(X + 10, cy - 6);
   c.lineTo(X + 16, cy);
