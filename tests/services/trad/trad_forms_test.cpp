@@ -48,8 +48,6 @@ protected:
   TempProgramFolder dir;
 };
 
-namespace {
-
 // Each button's picture (24 pixels) and caption fit side by side inside it, with room on both sides.
 void ExpectCaptionsFit(std::initializer_list<kvz::TKalvGlassButton*> Buttons) {
   for (kvz::TKalvGlassButton* b : Buttons) {
@@ -58,8 +56,6 @@ void ExpectCaptionsFit(std::initializer_list<kvz::TKalvGlassButton*> Buttons) {
     EXPECT_LE(24 + probe.canvas().textWidth(b->caption()) + 24, b->width()) << b->caption();
   }
 }
-
-}  // namespace
 
 TEST_F(ObjectTranslation, FormShowsKeyPropertyAndBothTexts) {
   auto f = TFrmKalvTrad::Build("BSalvare", 2, "Salveaza documentul", "Save");
