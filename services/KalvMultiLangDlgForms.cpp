@@ -321,6 +321,8 @@ Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCt
   Content->setLeft((msgPanel->width() - Content->width()) / 2);
   Content->setTop(std::max(0, (msgPanel->height() - Content->height()) / 2));
   dlg->setPosition(poScreenCenter);
+  // A light dialog: its fields keep the desktop's light colours while the dark mode gives native parts dark ones.
+  useDesktopPalette(dlg, true);
   const int help = std::abs(HelpCtx);
   dlg->setHelpContext(help == 1 ? 0 : help);
   return dlg;

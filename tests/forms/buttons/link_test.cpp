@@ -15,6 +15,7 @@
 #include "test_output.h"
 #include "text_contrast.h"
 #include "theme/KalvImageSource.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 
@@ -114,8 +115,15 @@ TEST(ButtonsLink, InputDialogsWearTheFrameworksButtons) {
         EXPECT_GE(kvz::testing::TextContrast(*band, pf::rtl::Rect(0, 0, band->width() / 2, band->height())), 4.5);
       }
       auto bmp = pf::ui::test::renderToBitmap(f);
+      // The prompt's field keeps the light colours of the light dialog in every mode.
+      if (edit) {
+        const pf::rtl::Rect e = kvz::testing::RectIn(*edit, f);
+        const int ox = (bmp->width() - f.clientWidth()) / 2, oy = bmp->height() - f.clientHeight() - ox;
+        const pf::rtl::Color inside = pf::ui::test::pixel(*bmp, e.right + ox - 6, e.top + oy + e.height() / 2);
+        EXPECT_GT(GetContrastRatio(inside, 0), GetContrastRatio(inside, 0xFFFFFF)) << std::hex << inside;
+      }
       pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("forms") + "/input_dialog_tag" +
-                                      std::to_string(c.tag) + ".png");
+                                      std::to_string(c.tag) + "_" + GetThemeModeName(ThemeMode) + ".png");
       if (!ok || !edit) {
         f.setModalResult(pf::ui::mrCancel);
         return;
@@ -138,6 +146,8 @@ int main(int argc, char** argv) {
   InitGlobals();
   SetTokenDefaults();
   LookUnitStart();
+  // The mode as the program reads it at start (KVZ_THEME, else DESIGN.INI, else Normal), native parts included.
+  ThemeUnitStart();
   LinkButtonsIntoForms();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
