@@ -388,9 +388,10 @@ void TKalvDBEditForm::ReadMasterObj() {
   FixedPosition = top() != -1000 && left() != -1000;
   setColor(static_cast<pf::rtl::Color>(LoadInteger("Color", static_cast<std::int32_t>(color()))));
   const pf::rtl::Color classColour = ReadFormClassColor(className());
+  const kvz::TKalvThemeMark* theme = kvz::FindThemeMark(this);
   if (classColour != 0x1FFFFFFF)
     setColor(classColour);
-  else if (color() != OldFrmColor())
+  else if (color() != OldFrmColor() && !(theme && theme->Applied))
     SaveFormClassColor(className(), color());
   if (left() < 0 && main && main != this) setLeft(main->left());
 }
@@ -406,7 +407,9 @@ void TKalvDBEditForm::WriteMasterObj() {
       SaveInteger("Left", left(), -1);
     }
   }
-  if (color() != OldFrmColor()) SaveInteger("Color", static_cast<std::int32_t>(color()), -1);
+  // A Light or Dark run shows the form in the theme's colour: the user's colour is the one under the theme.
+  const pf::rtl::Color own = kvz::GetUnthemedFormColor(this);
+  if (own != OldFrmColor()) SaveInteger("Color", static_cast<std::int32_t>(own), -1);
   if (FCalcPanel) SaveBoolean("SComp_Hidden", !FCalcPanel->visible());
 }
 

@@ -1312,6 +1312,26 @@ void TKalvTreeView::drawNode(Canvas& c, TreeNode* n, const Rect& row, CustomDraw
   if (n->hasChildren() && showButtons() && !B.isEmpty()) DrawExpandButton(c, B, n);
 }
 
+void TKalvTreeView::HideImplaceButton() {
+  if (FImplaceButton) FImplaceButton->setVisible(false);
+}
+
+void TKalvTreeView::wndProc(Message& m) {
+  // A node out of sight must not keep a button that runs it; a horizontal scroll keeps the rows in place.
+  if (m.msg == WM_VSCROLL) HideImplaceButton();
+  TreeView::wndProc(m);
+}
+
+bool TKalvTreeView::canExpand(TreeNode* n) {
+  HideImplaceButton();
+  return TreeView::canExpand(n);
+}
+
+bool TKalvTreeView::canCollapse(TreeNode* n) {
+  HideImplaceButton();
+  return TreeView::canCollapse(n);
+}
+
 bool TKalvTreeView::mouseWheel(ShiftState s, int delta, Point mousePos) {
   bool r = TreeView::mouseWheel(s, delta, mousePos);
   if (TreeNode* sel = selected()) {

@@ -520,8 +520,13 @@ protected:
   void drawNode(pf::ui::Canvas& c, pf::ui::TreeNode* n, const Rect& row, pf::ui::CustomDrawState state,
                 bool paintImages) override;
   void doExit() override;
+  // The rows move under the in-place button: it is hidden until its node is painted again.
+  void wndProc(pf::ui::Message& m) override;
+  bool canExpand(pf::ui::TreeNode* n) override;
+  bool canCollapse(pf::ui::TreeNode* n) override;
 
 private:
+  void HideImplaceButton();
   Rect DrawLines(pf::ui::Canvas& c, const Rect& r, pf::ui::TreeNode* n);
   void DrawExpandButton(pf::ui::Canvas& c, const Rect& b, pf::ui::TreeNode* n);
   void DrawImage(pf::ui::Canvas& c, const Rect& r, int index);

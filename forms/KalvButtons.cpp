@@ -2005,6 +2005,9 @@ void TKalvNiceSpeedButton::paint() {
   if (enabled()) {
     TColor fc = ShadeForContrast(font().color(), 10, 5);
     fc = FFaceColor != clNone ? GetTextColorFor(FFaceColor) : ContrastCaptionColor(fc, BackColor);
+    // The caption lies on the face, which may be much lighter or darker than the parent: it must read on the face.
+    const TColor face = c.pixel(W / 2, H / 2);
+    if (face >= 0 && ContrastRatio(fc, face) < 4.5) fc = GetTextColorFor(face);
     c.font().setColor(fc);
     if (FDown) tr = tr.offset(1, 1);
     DrawButtonCaption(this, c, text, tr, f, pf::rtl::clRed, true);

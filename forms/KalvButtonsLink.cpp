@@ -5,6 +5,7 @@
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvPanels.h"
+#include "services/KalvMultiLangDlgForms.h"
 
 namespace kvz {
 
@@ -20,6 +21,12 @@ void LinkButtonsIntoForms() {
     b->SetKind(kind);
     return b;
   });
+  // The input dialogs' OK and Cancel: the framework's buttons with their kinds' pictures.
+  MsgDialogButtonMaker() = [](pf::ui::Form* owner, TKalvButtonKind kind) -> pf::ui::Button* {
+    auto* b = new TKalvNiceButton(owner);
+    b->SetKind(kind);
+    return b;
+  };
   SetInfoLabelFactory([](pf::ui::Form* owner) -> pf::ui::Control* { return new TKalvFmtLabel(owner); });
   TKalvFormControlHooks& hooks = KalvFormControlHooks();
   hooks.ExportToolbarButtons = [](pf::rtl::Component* c, TKalvButtonList& list) {

@@ -12,6 +12,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/clipbrd.h"
+#include "pf/ui/comctrls.h"
 #include "pf/ui/menus.h"
 #include "forms/KalvActives.h"
 #include "services/KalvHolder.h"
@@ -322,6 +323,8 @@ void TKalvForm::SolveTraducere(Component* Compon) {
     b->setHint(r->ReadValue(n, 2, b->hint()));
   } else if (auto* p = ui::asPanel(dynamic_cast<ui::Control*>(Compon))) {
     p->setCaption(r->ReadValue(n, 1, p->caption()));
+  } else if (auto* sheet = dynamic_cast<ui::TabSheet*>(Compon)) {
+    sheet->setCaption(r->ReadValue(n, 1, sheet->caption()));
   } else if (auto* a = dynamic_cast<ui::Action*>(Compon)) {
     a->setCaption(r->ReadValue(n, 1, a->caption()));
   }
@@ -488,6 +491,7 @@ void TKalvForm::wndProc(Message& m) {
 void TKalvForm::doShow() {
   GetButtons();
   Form::doShow();
+  kvz::MatchNativeFieldsToForm(this);
   if (!dynamic_cast<TKalvTitleForm*>(this)) ApplyDwmFrame();
   if (g_TestMode && tag() != 999 && caption().find("**ZuzazOdUr") == std::string::npos)
     setCaption(caption() + "**ZuzazOdUr");

@@ -1,5 +1,6 @@
 #include "installer/MainInstallFrm.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -119,6 +120,7 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   oBtnInstall->setBounds(40, 100, 120, 40);
   oBtnInstall->setCaption("Start");
   oBtnInstall->SetKind(mkRetry_Orange);
+  oBtnInstall->SetTipBulina(1);  // a glass plate under the picture and the word: it reads as a button
   oBtnInstall->onClick = NotifyEvent::bind(this, &TFrmMainInstall::oBtnInstallClick);
 
   PchkConfigDB = new pf::ui::Panel(this);
@@ -137,7 +139,6 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
   PInfo->setName("PInfo");
   PInfo->setParent(this);
   PInfo->setBounds(480, 100, 380, 110);
-  PInfo->setAnchors(pf::ui::akTop | pf::ui::akRight);  // keeps to the right edge of the maximised window
   PInfo->setCaption("");
   NewLabel(this, PInfo, "LServerInfo", "Server Info", 12, 6);
   NewLabel(this, PInfo, "LHostT", "Host", 12, 30);
@@ -168,10 +169,25 @@ TFrmMainInstall::TFrmMainInstall(Component* AOwner) : TInstallMainBase(AOwner, m
     for (pf::ui::Control* c : p->controlList()) c->font().setColor(kvz::GetTextColorFor(face));
   }
 
-  setWindowState(pf::ui::wsMaximized);  // after the controls: the anchored ones follow the new size
+  for (pf::ui::Control* c : std::initializer_list<pf::ui::Control*>{KalvFmtLabel2, oBtnInstall, PchkConfigDB, PInfo})
+    FDesignBounds.emplace_back(c, c->boundsRect());
+  setWindowState(pf::ui::wsMaximized);  // after the controls: they are placed for the new size
   onShow = NotifyEvent::bind(this, &TFrmMainInstall::KalvDBEditFormShow);
   loaded();
   KalvMainWndCreate(this);
+}
+
+void TFrmMainInstall::resize() {
+  TInstallMainBase::resize();
+  if (FDesignBounds.empty()) return;
+  // The designed block is 900 x 560; a larger window centres it across and puts it a third of the spare height
+  // down; a narrower one keeps the server information inside the window.
+  const int dx = std::max(0, (clientWidth() - 900) / 2), dy = std::max(0, (clientHeight() - 560) / 3);
+  for (const auto& [c, r] : FDesignBounds) {
+    int l = r.left + dx;
+    if (c == PInfo) l = std::max(0, std::min(l, clientWidth() - r.width() - 20));
+    c->setBounds(l, r.top + dy, r.width(), r.height());
+  }
 }
 
 void TFrmMainInstall::KalvMainWndCreate(Component*) {

@@ -4,6 +4,8 @@
 // structure archive, compile, the application user's password).
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/KalvSQLConnection.h"
 #include "installer/ZederiLoad.h"
@@ -68,7 +70,12 @@ public:
   kvz::TKalvActiveCheckBox *chkBigFile, *chkUnlimitedLifePass, *chkUnlimitedLogon, *chkParoleComplexe;
   TKalvSQLConnection *OraInstConn, *PGInstConn;
 
+protected:
+  // The content keeps its designed arrangement, centred in the maximised window.
+  void resize() override;
+
 private:
+  std::vector<std::pair<pf::ui::Control*, pf::rtl::Rect>> FDesignBounds;
   void GetDBPath();
   bool TablespaceExists(const std::string& Name);
   void CreateTablespace(const std::string& Name, bool Temporary, bool BigFile);

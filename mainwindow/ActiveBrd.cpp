@@ -102,11 +102,36 @@ void TFrmActiveBrd::Wire() {
   eActiune->setColor(TextToColor("clPaper"));
   BAct->onClick = [this](pf::rtl::Component*) { BActClick(); };
   eComanda->onChange = changed;
+  // The two choosers open a list or a file dialog: an arrow picture, no text.
+  for (TKalvTouchButton* b : {BAct, KalvButton13}) {
+    b->SetKind(mkSagDown);
+    b->SetCaption("");
+    b->SetModalResult(ui::mrNone);
+  }
+  KalvButton13->onClick = [this](pf::rtl::Component*) { BrowseCommand(); };
+  // The form stays on top of the board: its close picture on the title strip, and Esc.
+  find(PSystem, "PSystem");
+  find(BClose, "BClose");
+  BClose->SetKind(mkXRosu);
+  BClose->SetCaption("");
+  BClose->SetModalResult(ui::mrNone);
+  BClose->onClick = [this](pf::rtl::Component*) { BCloseClick(); };
+  PSystem->bringToFront();
+  onKeyDown = [this](pf::rtl::Component*, int& Key, ui::ShiftState Shift) {
+    if (Key != ui::VK_ESCAPE || Shift != 0) return;
+    Key = 0;
+    BCloseClick();
+  };
+  // Edits and memo: at most what the board's record keeps.
+  for (TKalvActiveEdit* e : {eActiune, eComanda}) e->setMaxLength(kBoardTextLength);
+  eText->setMaxLength(kBoardTextLength);
   {
     const std::string caption = BDel->caption();
     BDel->SetKind(mkDeleteMic);
     BDel->SetCaption(caption);
     BDel->SetModalResult(ui::mrNone);
+    // Picture above the word: side by side they do not fit the button.
+    BDel->SetButtonLayout(blGlyphTop);
   }
   BDel->onClick = [this](pf::rtl::Component*) { BDelClick(); };
 
@@ -146,7 +171,11 @@ void TFrmActiveBrd::Wire() {
     } list[] = {{"Left", -10, 0}, {"Right", 10, 0}, {"Up", 0, -10}, {"Down", 0, 10}};
     for (const auto& a : list) {
       const int dx = a.dx, dy = a.dy;
-      button(prefix + a.suffix)->onClick = [this, horizontal, vertical, move, dx, dy](pf::rtl::Component*) {
+      TKalvTouchButton* b = button(prefix + a.suffix);
+      b->SetKind(dx < 0 ? mkSagLeft : dx > 0 ? mkSagRight : dy < 0 ? mkSagUp : mkSagDown);
+      b->SetCaption("");
+      b->SetModalResult(ui::mrNone);
+      b->onClick = [this, horizontal, vertical, move, dx, dy](pf::rtl::Component*) {
         if (move) return MoveBy(dx, dy);
         if (dx) StepEdit(horizontal, dx > 0);
         // The down arrow steps the value up (the icon goes down or grows), the up arrow down.
@@ -182,6 +211,19 @@ void TFrmActiveBrd::Wire() {
     b->setColor(c);
     b->onClick = [this, c](pf::rtl::Component*) { ChooseColor(c); };
   }
+}
+
+void TFrmActiveBrd::BCloseClick() {
+  FirstSelected = nullptr;
+  Nod = nullptr;
+  close();
+}
+
+void TFrmActiveBrd::BrowseCommand() {
+  std::string name = eComanda->text();
+  auto& ask = ABOHooks().AskOpenFile;
+  if (!ask || !ask(" |*.*", name)) return;
+  eComanda->setText(name);
 }
 
 void TFrmActiveBrd::doShow() {

@@ -62,6 +62,10 @@ public:
   void ChooseColor(TColor c);
   void BDelClick();
   void BActClick();
+  // The close picture and Esc: the form forgets the icon it showed and closes.
+  void BCloseClick();
+  // KalvButton13: a file chosen in the open dialog becomes the command.
+  void BrowseCommand();
 
   bool DoUpdate = false;
   TKalvGraph* FirstSelected = nullptr;
@@ -75,6 +79,8 @@ public:
   TKalvActiveCheckBox *eIs3D = nullptr, *eUmbra = nullptr;
   TKalvRadioGroup* eAlign = nullptr;
   TKalvTouchButton *BAct = nullptr, *KalvButton13 = nullptr, *BDel = nullptr, *BFont = nullptr, *eColor = nullptr;
+  TKalvTouchButton* BClose = nullptr;
+  pf::ui::Panel* PSystem = nullptr;
   TKalvNiceSpeedButton *BUnic = nullptr, *BMulti = nullptr;
   pf::ui::Panel *PTop = nullptr, *PMidle = nullptr, *PBott = nullptr, *PCount = nullptr, *Ptext = nullptr;
   pf::ui::Panel *PPos = nullptr, *Panel13 = nullptr, *Panel1 = nullptr, *PAll = nullptr, *Panel2 = nullptr;

@@ -53,7 +53,6 @@ TKalvABOEditFrm* TKalvABOEditFrm::Build() {
   face(f->BClose, mkExit);
   face(f->BOk, mkOK);
   face(f->BApply, mkClasif);
-  face(f->BDel, mkFirst);
   f->BOk->onClick = [f](pf::rtl::Component*) { f->BOkClick(); };
   f->BApply->onClick = [f](pf::rtl::Component*) { f->BApplyClick(); };
   f->BDel->onClick = [f](pf::rtl::Component*) { f->BDelClick(); };

@@ -4,6 +4,7 @@
 #include "mainwindow/KalvWindows.h"
 #include "services/KalvTranslateControl.h"
 #include "theme/KalvImageSource.h"
+#include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
 
 namespace kvz {
@@ -73,14 +74,14 @@ TKalvCustomMenuButton::TKalvCustomMenuButton(ui::ActionMainMenuBar& bar, ui::Act
 }
 
 void TKalvCustomMenuButton::drawText(ui::Canvas& c, Rect& r, unsigned flags) {
-  if (mouseInControl() || pressed()) {
-    const TColor saved = c.font().color();
-    c.font().setColor(SchemeColor(Kind, &TDesignObj::MainMenuSelFontColor, bar().colorMap().selectedFontColor));
-    ui::CustomMenuButton::drawText(c, r, flags);
-    c.font().setColor(saved);
-    return;
-  }
+  const TColor saved = c.font().color();
+  const bool hot = mouseInControl() || pressed();
+  if (hot) c.font().setColor(SchemeColor(Kind, &TDesignObj::MainMenuSelFontColor, bar().colorMap().selectedFontColor));
+  // A scheme's caption colour may be faint on its bar: the caption takes the ink that reads there (4.5:1).
+  const TColor back = ColorToRGB(bar().colorMap().color);
+  if (enabled() && GetContrastRatio(c.font().color(), back) < 4.5) c.font().setColor(GetTextColorFor(back));
   ui::CustomMenuButton::drawText(c, r, flags);
+  c.font().setColor(saved);
 }
 
 void TKalvCustomMenuButton::drawBackground(ui::Canvas& c, Rect& paintRect) {
@@ -173,6 +174,11 @@ void TKalvMenuItem::drawGlyph(ui::Canvas& c, Point location) {
   if (checked() && !selected()) {
     c.pen().setColor(SchemeColor(Kind, &TDesignObj::SubMenuSelColor, color));
     return;
+  }
+  // The selected row's glyph column takes the selection colour the background step left in the brush.
+  if (!g_DesignMode) {
+    c.brush().setStyle(ui::bsSolid);
+    c.fillRect(Rect(X - 2, 1, X + 19, height() - 1));
   }
   c.pen().setColor(SchemeColor(Kind, &TDesignObj::MainMenuSelFontColor, menu().bar().colorMap().selectedFontColor));
   c.moveTo(X + 10, cy - 6);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <set>
 
 #include "mainwindow/ActiveBrd.h"
 #include "mainwindow/KalvWindows.h"
@@ -36,6 +38,7 @@ namespace {
 
 const char* const kSaveQuestion = "Export DivuviRavev curent la grupul din care faci parte.#Continui?";
 const char* const kBoardCaption = "DivuviRavev";
+const char* const kTextsCut = "Fisierul %s are texte mai lungi de %d caractere.#Au fost scurtate; verifica comenzile obiectelor.";
 
 const std::array<const char*, 6> kIconMenu = {"Inspector DivuviRavev",  "Selecteaza obiect DivuviRavev",
                                               "Copy proprietati",       "Paste proprietati",
@@ -985,6 +988,9 @@ void WriteGroupBoardToServer(int Group, int Module, pf::db::MemTable& Records) {
   // The group's rows are replaced as a whole or not at all: any failure leaves the previous board.
   c->startTransaction();
   try {
+    // Two saves at once would each delete only the rows they could see and both insert: the table lock, which
+    // exists before any row of the group does, makes the second save wait and then replace the first one's board.
+    c->execSQL("LOCK TABLE " + Owned(*c, "DivuviRavev") + " IN EXCLUSIVE MODE");
     pf::db::Params key;
     key.add("g").setValue(Group);
     key.add("m").setValue(Module);
@@ -1025,7 +1031,7 @@ std::unique_ptr<pf::db::MemTable> TABO_Obj::CreateAboStruct() const {
   auto t = std::make_unique<pf::db::MemTable>();
   for (const std::string& f : ABORecordFields()) {
     const bool text = f == "ActionName" || f == "Text" || f == "Command" || f == "FONTNAME";
-    t->fieldDefs().add(f, text ? pf::db::FieldType::ftString : pf::db::FieldType::ftInteger, text ? 150 : 0);
+    t->fieldDefs().add(f, text ? pf::db::FieldType::ftString : pf::db::FieldType::ftInteger, text ? kBoardTextLength : 0);
   }
   t->createDataSet();
   return t;
@@ -1120,14 +1126,55 @@ bool TABO_Obj::ReadBoardFile(const std::string& IName, pf::db::MemTable& Records
     const bool text = Records.fields(i)->dataType() == pf::db::FieldType::ftString;
     if (text ? !IsStringType(t) : !IsIntegerType(t)) refuse();
   }
-  for (file.first(); !file.eof(); file.next()) {
-    Records.append();
-    for (int i = 0; i < static_cast<int>(names.size()); ++i)
-      if (!file.fields(i)->isNull()) Records.fields(i)->setValue(file.fields(i)->value());
-    Records.post();
+  bool cut = false;
+  try {
+    for (file.first(); !file.eof(); file.next()) {
+      Records.append();
+      for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        pf::db::Field* from = file.fields(i);
+        if (from->isNull()) continue;
+        if (Records.fields(i)->dataType() == pf::db::FieldType::ftString) {
+          const std::string v = from->value().asString();
+          cut = cut || static_cast<int>(v.size()) > kBoardTextLength;
+          Records.fields(i)->setValue(v.substr(0, kBoardTextLength));
+        } else {
+          // Damaged positions and sizes are brought into range when the icons are made.
+          const std::int64_t v = from->value().asInt64();
+          Records.fields(i)->setValue(static_cast<std::int64_t>(
+              std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+        }
+      }
+      Records.post();
+    }
+  } catch (const std::exception&) {
+    // A value the board cannot take: the file is refused by its name, not by one of its fields.
+    refuse();
   }
+  // A text over the record's length would load cut (a command cut short runs nothing): the user is told.
+  if (cut) ShowError(pf::rtl::format(kTextsCut, IName, kBoardTextLength));
   return true;
 }
+
+namespace {
+
+// An icon's place and size from a board record at 96 dpi, scaled by f. A size out of range comes from a damaged file
+// and is brought to 1 .. the screen; a position out of range puts the icon at the screen's far edge, in view (a
+// position in range keeps the board's own shift into view).
+Rect IconBoxInView(int Left, int Top, int Width, int Height, double f, int LimitX, int LimitY) {
+  auto size = [&](int v, int limit) {
+    if (v >= 1 && v <= kBoardMaxCoord) return RoundEven(v * f);
+    return std::clamp(RoundEven(std::clamp(v, 1, kBoardMaxCoord) * f), 1, std::max(1, limit));
+  };
+  const int w = size(Width, LimitX), h = size(Height, LimitY);
+  auto place = [&](int v, int extent, int limit) {
+    if (v >= -kBoardMaxCoord && v <= kBoardMaxCoord) return RoundEven(v * f);
+    return std::max(0, v < 0 ? 0 : limit - extent);
+  };
+  const int l = place(Left, w, LimitX), t = place(Top, h, LimitY);
+  return Rect::fromBounds(l, t, w, h);
+}
+
+}  // namespace
 
 bool TABO_Obj::CreateIconsFromRecords(pf::db::MemTable& Records, bool AllIcons) {
   int offX = 0, offY = 0;
@@ -1165,6 +1212,7 @@ bool TABO_Obj::CreateIconsFromRecords(pf::db::MemTable& Records, bool AllIcons) 
   const double f = ScreenPpi() / 96.0;
   bool shiftX = false, shiftY = false;
   int dx = 0, dy = 0;
+  std::set<int> usedIndexes;
   for (const Row& r : rows) {
     auto* g = new TKalvGraph(Owner);
     if (Owner) g->setParent(Owner);
@@ -1172,8 +1220,8 @@ bool TABO_Obj::CreateIconsFromRecords(pf::db::MemTable& Records, bool AllIcons) 
     g->onClick = [this](pf::rtl::Component* s) { OnClickItem(s); };
     g->OnSetAction = [this](pf::rtl::Component* s) { DoOnSetAction(s); };
     SetLastIcon(g);
-    g->setBounds(RoundEven(num(r.v[4]) * f) + offX, RoundEven(num(r.v[6]) * f) + offY, RoundEven(num(r.v[7]) * f),
-                 RoundEven(num(r.v[8]) * f));
+    const Rect box = IconBoxInView(num(r.v[4]), num(r.v[6]), num(r.v[7]), num(r.v[8]), f, limitX, limitY);
+    g->setBounds(box.left + offX, box.top + offY, box.width(), box.height());
     if (g->left() + g->width() > limitX) {
       const int c = g->left() + g->width() - limitX - 5;
       dx = shiftX ? std::max(dx, c) : c;
@@ -1210,6 +1258,12 @@ bool TABO_Obj::CreateIconsFromRecords(pf::db::MemTable& Records, bool AllIcons) 
     if (AllIcons) {
       g->SetAllowResize(false);
       g->IndexLocal = num(r.v[0]);
+      // The group's table keeps one row per place in the stacking order: a place given twice by an old or damaged
+      // file goes to the top, so that the board can still be saved for the group.
+      if (!usedIndexes.insert(g->IndexLocal).second) {
+        g->IndexLocal = std::max(MaxActionIndex, *usedIndexes.rbegin()) + 1;
+        usedIndexes.insert(g->IndexLocal);
+      }
       MaxActionIndex = std::max(MaxActionIndex, g->IndexLocal);
       MinActionIndex = std::min(MinActionIndex, g->IndexLocal);
     } else {

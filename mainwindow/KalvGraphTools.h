@@ -194,6 +194,10 @@ void WriteGroupBoardToServer(int Group, int Module, pf::db::MemTable& Records);
 
 // The 18 fields of a board record, in order.
 const std::vector<std::string>& ABORecordFields();
+// The characters a text field of a board record (action, caption, command, font name) keeps.
+constexpr int kBoardTextLength = 150;
+// The largest position or size a board file may give an icon (at 96 dpi); a larger one comes from a damaged file.
+constexpr int kBoardMaxCoord = 32000;
 
 class TABO_Obj {
 public:

@@ -518,6 +518,22 @@ int TKalvMenuTabCtrl32::ModernCut() const {
   return KalvMenuModernCut(FClassicTab, Ppi);
 }
 
+int TKalvMenuTabCtrl32::MenuBarRoom() const {
+  int room = 0;
+  for (int i = 0; i < pageCount(); ++i)
+    for (ui::Control* c : pages(i)->controlList())
+      if (auto* bar = dynamic_cast<TKalvActionMainMenuBar*>(c)) room = std::max(room, bar->height());
+  return room;
+}
+
+int TKalvMenuTabCtrl32::KeepMenuBarRoom(int Height) const {
+  const int room = MenuBarRoom();
+  if (room <= 0 || !OwnerIsMainWnd()) return Height;
+  // What the control takes besides its page area (tabs, insets, border) stays; the page area fits the bar.
+  const int around = std::max(tabHeight(), height() - displayRect().height());
+  return std::max(Height, around + room);
+}
+
 int TKalvMenuTabCtrl32::ModernTopInset() const { return OwnerIsMainWnd() ? MulDiv(15, Ppi, 96) : 0; }
 
 int TKalvMenuTabCtrl32::ModernSideInset() const { return OwnerIsMainWnd() ? MulDiv(2, Ppi, 96) : 0; }
@@ -536,7 +552,7 @@ void TKalvMenuTabCtrl32::ApplyModernSize() {
   try {
     if (FTabCtlFace && !FTabCtlFace->empty()) UpdateTabLayout();
     FAppliedCut = ModernCut();
-    TKalvTabCtrl32::setBounds(left(), top(), width(), FClassicHeight - FAppliedCut);
+    TKalvTabCtrl32::setBounds(left(), top(), width(), KeepMenuBarRoom(FClassicHeight - FAppliedCut));
   } catch (...) {
     FSizing = false;
     throw;
@@ -549,7 +565,7 @@ void TKalvMenuTabCtrl32::setBounds(int l, int t, int w, int h) {
   if (!FSizing && !(componentState() & pf::rtl::csLoading) && h != height()) {
     FClassicHeight = h;
     FAppliedCut = ModernCut();
-    h -= FAppliedCut;
+    h = KeepMenuBarRoom(h - FAppliedCut);
   }
   TKalvTabCtrl32::setBounds(l, t, w, h);
 }

@@ -153,6 +153,9 @@ public:
   void SetTipTab(int v);
   void ApplyModernSize();
   int ModernCut() const;
+  // The height the menu bars on the pages need below the tabs (0 without a bar): the cut never takes it from them.
+  int MenuBarRoom() const;
+  int KeepMenuBarRoom(int Height) const;
   int ModernTopInset() const;
   int ModernSideInset() const;
   int ClassicHeight() const { return FClassicHeight; }

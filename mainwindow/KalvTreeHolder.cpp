@@ -138,6 +138,8 @@ void TTreeHolder::WriteChild() {
 }
 
 void TTreeHolder::doShow() {
+  // The base show reads the saved window state (the width among it): the translation layout comes after it.
+  TKalvDBEditForm::doShow();
   if (width() < 100) setWidth(100);
   if (TranslationMode()) {
     setAlphaBlend(false);
@@ -151,7 +153,6 @@ void TTreeHolder::doShow() {
     MenuTree->setAlign(ui::alClient);
     MenuTree->fullExpand();
   }
-  TKalvDBEditForm::doShow();
 }
 
 void TTreeHolder::MakeTree() {
@@ -183,6 +184,7 @@ void TTreeHolder::HookTreeHolder(ui::WinControl* aParent, bool) {
   PTop->setTop(PMenuTree->top());
   Split->setLeft(PMenuTree->left() + PMenuTree->width());
   MenuTree->setColor(aParent->color());
+  KeepTreeInkReadable();
   ApplyModernLook();
   PMenuTree->sendToBack();
   Split->sendToBack();
@@ -195,6 +197,12 @@ void TTreeHolder::UnhookTreeHolder() {
   for (ui::Control* c : {static_cast<ui::Control*>(PMenuTree), static_cast<ui::Control*>(Split),
                          static_cast<ui::Control*>(PTop), static_cast<ui::Control*>(PTopX)})
     c->setParent(this);
+}
+
+void TTreeHolder::KeepTreeInkReadable() {
+  if (!MenuTree) return;
+  const TColor back = ColorToRGB(MenuTree->color());
+  if (GetContrastRatio(MenuTree->font().color(), back) < 4.5) MenuTree->font().setColor(GetTextColorFor(back));
 }
 
 void TTreeHolder::ApplyModernLook() {
@@ -364,7 +372,9 @@ void TTreeHolder::BOkClick() {
   IKalvWriter* writer = TKalvPersistenceTrad::GetWriter();
   for (ui::TreeNode* n : AllNodes(*MenuTree)) {
     if (!n->data()) continue;
-    writer->WriteProperty("Item." + wnd->MenuOrigCaption(n->data()), 1, NoAmps(n->text()));
+    const std::string orig = wnd->MenuOrigCaption(n->data());
+    if (orig.empty()) continue;
+    writer->WriteProperty("Item." + orig, 1, NoAmps(n->text()));
   }
   writer->Flush();
   wnd->SolveComponents(false, nullptr);
@@ -413,7 +423,10 @@ void TTreeHolderLink::ApplyColors(TColor HolderColor) {
   FHolder->setColor(HolderColor);
   FHolder->PMenuTree->setColor(HolderColor);
   FHolder->MenuTree->setColor(HolderColor);
+  FHolder->KeepTreeInkReadable();
   FHolder->Split->setColor(HolderColor);
+  // The splitter's modern face is painted over the colour behind it: the tree's, not the window's own.
+  SetSplitterBackColor(FHolder->Split, HolderColor);
 }
 
 }  // namespace kvz

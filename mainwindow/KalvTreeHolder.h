@@ -35,6 +35,8 @@ public:
   // The panels lent to the parent come back to the holder.
   void UnhookTreeHolder();
   void ApplyModernLook();
+  // The tree's text takes the ink that reads on the tree's colour when its own does not (under 4.5:1).
+  void KeepTreeInkReadable();
   void LoadTree(int ModuleID, bool Liste);
   void SaveTree(int ModuleID, bool Liste);
   void FindAction(pf::rtl::Component* Act);

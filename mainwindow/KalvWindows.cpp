@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -487,6 +488,34 @@ int TKalvMainWnd::LeftLogoWidth() const { return FSiglaKalvImgL ? FSiglaKalvImgL
 
 // ---- band colours and logo -------------------------------------------------------------------------------------------
 
+namespace {
+
+// A logo piece drawn over the band colour (a 1 x 1 picture of the band without a piece).
+std::unique_ptr<ui::Bitmap> LogoOverBand(const ui::Graphic* Logo, TColor Band) {
+  const bool drawn = Logo && Logo->width() > 0 && Logo->height() > 0;
+  auto bmp = std::make_unique<ui::Bitmap>();
+  bmp->setSize(drawn ? Logo->width() : 1, drawn ? Logo->height() : 1);
+  auto& c = bmp->canvas();
+  c.brush().setColor(Band);
+  c.fillRect({0, 0, bmp->width(), bmp->height()});
+  if (drawn) c.draw(0, 0, *Logo);
+  return bmp;
+}
+
+// How well a logo picture stands out from the band colour: the best contrast of its pixels against the band.
+double LogoContrast(const ui::Graphic* Logo, TColor Band) {
+  if (!Logo || Logo->width() <= 0 || Logo->height() <= 0) return 0;
+  auto probe = LogoOverBand(Logo, Band);
+  const TColor back = ColorToRGB(Band);
+  double best = 1;
+  for (int y = 0; y < probe->height(); y += 2)
+    for (int x = 0; x < probe->width(); x += 2)
+      best = std::max(best, GetContrastRatio(probe->canvas().pixel(x, y), back));
+  return best;
+}
+
+}  // namespace
+
 int TKalvMainWnd::InitializareSigla() {
   SysColor = SiglaRightColor = SiglaRightBottomColor = 0;
   FSiglaKalvImgL = FSiglaKalvImgR = FSiglaKalvImgM = nullptr;
@@ -497,36 +526,30 @@ int TKalvMainWnd::InitializareSigla() {
       {"SiglaBlack60L", "SiglaBlack60R", "SiglaBlack60M"},    {"SiglaWhite60L", "SiglaWhite60R", "SiglaWhite60M"},
       {"SiglaBlack20L", "SiglaBlack20R", "SiglaBlack20M"},    {"SiglaWhite20L", "SiglaWhite20R", "SiglaWhite20M"}};
   const int tip = preset ? preset->TipTitleBAR : 0;
-  const auto& row = names[(tip >= 1 && tip <= 5) ? tip : 0];
   // The logo pieces are pictures of the library form.
   TKalvImageSource1* library = ImageSource->GetGrafSource();
   auto pick = [library](const char* n) -> const ui::Graphic* {
     TKalvImage* img = library ? library->FindImage(n) : nullptr;
     return img && !img->Picture.empty() ? img->Picture.graphic() : nullptr;
   };
+  int chosen = (tip >= 1 && tip <= 5) ? tip : 0;
+  // A logo of the preset that does not stand out from the band (under 3:1) gives way to the first of the stronger
+  // ones that does: the mark at 60 per cent, then at full strength, white before black.
+  for (int candidate : {chosen, 3, 1, 2, 0}) {
+    if (LogoContrast(pick(names[candidate][0]), BckColor) < 3.0) continue;
+    chosen = candidate;
+    break;
+  }
+  const auto& row = names[chosen];
   FSiglaKalvImgL = pick(row[0]);
   FSiglaKalvImgR = pick(row[1]);
   FSiglaKalvImgM = pick(row[2]);
   // The band's first pixel: the left logo drawn over the band colour.
-  {
-    ui::Bitmap probe;
-    probe.setSize(std::max(1, FSiglaKalvImgL ? FSiglaKalvImgL->width() : 1),
-                  std::max(1, FSiglaKalvImgL ? FSiglaKalvImgL->height() : 1));
-    auto& c = probe.canvas();
-    c.brush().setColor(BckColor);
-    c.fillRect({0, 0, probe.width(), probe.height()});
-    if (FSiglaKalvImgL) c.draw(0, 0, *FSiglaKalvImgL);
-    SysColor = SiglaRightColor = SiglaRightBottomColor = c.pixel(0, 0);
-  }
+  SysColor = SiglaRightColor = SiglaRightBottomColor = LogoOverBand(FSiglaKalvImgL, BckColor)->canvas().pixel(0, 0);
   if (FSiglaKalvImgR && FSiglaKalvImgR->width() > 0 && FSiglaKalvImgR->height() > 0) {
-    ui::Bitmap bmp;
-    bmp.setSize(FSiglaKalvImgR->width(), FSiglaKalvImgR->height());
-    auto& c = bmp.canvas();
-    c.brush().setColor(BckColor);
-    c.fillRect({0, 0, bmp.width(), bmp.height()});
-    c.draw(0, 0, *FSiglaKalvImgR);
-    SiglaRightColor = c.pixel(bmp.width() - 1, bmp.height() / 2);
-    SiglaRightBottomColor = c.pixel(bmp.width() - 1, bmp.height() - 1);
+    auto bmp = LogoOverBand(FSiglaKalvImgR, BckColor);
+    SiglaRightColor = bmp->canvas().pixel(bmp->width() - 1, bmp->height() / 2);
+    SiglaRightBottomColor = bmp->canvas().pixel(bmp->width() - 1, bmp->height() - 1);
   }
   return 0;
 }
@@ -634,6 +657,22 @@ void TKalvMainWnd::PaintTitleFrame(ui::Canvas& cs) {
       btn->TitleDisabled = !FActive;
       btn->Draw(cs);
     }
+  }
+  // A service window has no firm or month on its band: the band shows the window's caption there.
+  if (service && (mask & tpAll) && !caption().empty()) {
+    const int x = LeftLogoWidth() + g_Layout.gapAfterLogo + 10;
+    const int right = FMinimizeBtn ? W - FMinimizeBtn->RelRight() - FMinimizeBtn->Width() - 10 : W - 150;
+    cs.font().setName("Segoe UI");
+    cs.font().setHeight(-15);
+    cs.font().setStyle(ui::fsBold);
+    const int th = cs.textHeight(caption());
+    const int y = FMarginWidth + (FTitleBarHeight - th) / 2;
+    const TColor under = cs.pixel(std::min(x + 2, W - 1), FMarginWidth + FTitleBarHeight / 2);
+    cs.font().setColor(GetTextColorFor(under >= 0 ? under : ColorToRGB(B)));
+    cs.brush().setStyle(ui::bsClear);
+    Rect r{x, y, std::max(x, right), y + th};
+    cs.drawText(caption(), r, ui::DT_SINGLELINE | ui::DT_NOPREFIX | ui::DT_END_ELLIPSIS);
+    cs.brush().setStyle(ui::bsSolid);
   }
   if (has(tpClose)) {
     cs.brush().setColor(B);
@@ -1470,7 +1509,9 @@ void TKalvMainWnd::BindThemeRadios() {
   auto* panel = ui::asPanel(first->parent());
   TDesignObj* preset = PresetOf(FKind);
   const TColor back = preset ? preset->StartTabInactivColor : color();
-  const TColor fore = preset ? preset->TabInactivFontColor : 0;
+  // The inactive tab's ink of a preset may be faint on the same preset's tab colour: the switch must read.
+  const TColor ink = preset ? preset->TabInactivFontColor : 0;
+  const TColor fore = GetContrastRatio(ink, back) >= 4.5 ? ink : GetTextColorFor(ColorToRGB(back));
   if (panel) {
     panel->setVisible(true);
     panel->setColor(back);
@@ -1820,6 +1861,11 @@ void TKalvMainWnd::MakeMenuTree(pf::rtl::Component* Sender) {
       addSub(n, *it);
     }
   }
+  // With the expand buttons hidden, the pictures are the only folder marks: a folder, a leaf, the selection.
+  for (ui::TreeNode* n = nodes.getFirstNode(); n; n = n->getNext()) {
+    n->setImageIndex(n->hasChildren() ? 0 : 1);
+    n->setSelectedIndex(2);
+  }
   if (first) {
     tree->setTopItem(first);
     first->setSelected(true);
@@ -1829,6 +1875,8 @@ void TKalvMainWnd::MakeMenuTree(pf::rtl::Component* Sender) {
 
 void TKalvMainWnd::MakeMenuTreeLexicon(ui::TreeView* Tree) {
   if (!Tree || !MainActionManager) return;
+  // The tree's OK stores each text under its item's untranslated caption.
+  RememberMenuOriginals();
   auto& nodes = Tree->items();
   std::function<void(ui::TreeNode*, ui::ActionClientItem&)> addSub = [&](ui::TreeNode* parent,
                                                                          ui::ActionClientItem& it) {
@@ -1898,7 +1946,26 @@ std::string TKalvMainWnd::MenuOrigCaption(const void* Item) const {
   return MenuOrigItems.values(std::to_string(reinterpret_cast<std::uintptr_t>(Item)));
 }
 
+void TKalvMainWnd::RememberMenuOriginals() {
+  // Top items and items without an action: an item with an action shows its action's caption, translated with the
+  // action.
+  std::function<void(const ui::ActionClientItem&)> keep = [&](const ui::ActionClientItem& it) {
+    const std::string key = ItemKey(&it);
+    if (MenuOrigItems.indexOfName(key) < 0) MenuOrigItems.setValue(key, NoAmps(it.caption));
+    for (const auto& sub : it.items)
+      if (!sub->action) keep(*sub);
+  };
+  std::vector<ui::ActionManager*> managers;
+  if (MainActionManager) managers.push_back(MainActionManager);
+  for (pf::rtl::Component* c : componentList())
+    if (auto* am = dynamic_cast<ui::ActionManager*>(c); am && am != MainActionManager) managers.push_back(am);
+  for (ui::ActionManager* am : managers)
+    for (int i = 0; i < am->actionBarCount(); ++i)
+      for (const auto& it : am->actionBars(i).items) keep(*it);
+}
+
 void TKalvMainWnd::SolveComponents(bool ButtonsTo, pf::rtl::Component* aCompon) {
+  RememberMenuOriginals();
   IKalvReader* reader = nullptr;
   ReaderScope release;
   if (!(componentState() & pf::rtl::csDesigning) && ForeignLanguage()) {
@@ -1943,16 +2010,7 @@ void TKalvMainWnd::SolveComponents(bool ButtonsTo, pf::rtl::Component* aCompon) 
   }
   for (pf::rtl::Component* c : std::vector<pf::rtl::Component*>(componentList())) {
     if (ButtonsTo) {
-      if (auto* am = dynamic_cast<ui::ActionManager*>(c)) {
-        MainActionManager = am;
-        for (int i = 0; i < am->actionBarCount(); ++i) {
-          for (auto& it : am->actionBars(i).items) {
-            MenuOrigItems.setValue(ItemKey(it.get()), NoAmps(it->caption));
-            for (auto& sub : it->items)
-              if (!sub->action) MenuOrigItems.setValue(ItemKey(sub.get()), NoAmps(sub->caption));
-          }
-        }
-      }
+      if (auto* am = dynamic_cast<ui::ActionManager*>(c)) MainActionManager = am;
     }
     translate(c);
     if (ButtonsTo && FBotoane) {

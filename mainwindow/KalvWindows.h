@@ -380,6 +380,9 @@ public:
   pf::rtl::StringList MenuOrigItems;
   // The untranslated caption kept for a menu item (an action client item of MainActionManager).
   std::string MenuOrigCaption(const void* Item) const;
+  // Keeps the untranslated caption of every menu item not kept yet: taken before the item is first translated,
+  // so that no later translation reads an empty original.
+  void RememberMenuOriginals();
   bool PrimaData = true;
 
   // Touch buttons of a bar. The platform's buttons carry no action link, so the window keeps one: a button

@@ -509,9 +509,31 @@ std::string ReadIniBesideExe(const std::string& Section, const std::string& Iden
   }
 }
 
+namespace {
+
+// The name of a file under the program folder: a leading separator or drive is dropped (the name is appended to the
+// folder), and a name that climbs out of the folder ("..") is refused (empty).
+std::string UnderProgramFolder(const std::string& FileName) {
+  std::string name = FileName;
+  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+  name.erase(0, name.find_first_not_of("\\/"));
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = name.find_first_of("\\/", start);
+    if (name.substr(start, end == std::string::npos ? std::string::npos : end - start) == "..") return {};
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return name;
+}
+
+}  // namespace
+
 std::string ReadPlainIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& FileName) {
   try {
-    const std::string path = pf::os::besideProgram(FileName, pf::os::Access::Read);
+    const std::string name = UnderProgramFolder(FileName);
+    if (name.empty()) return {};
+    const std::string path = pf::os::besideProgram(name, pf::os::Access::Read);
     if (pf::rtl::directoryExists(path)) return {};
     pf::rtl::MemIniFile ini(path);
     if (ini.loadFailed()) return {};

@@ -242,6 +242,11 @@ void InstallPlainMessageHost(std::function<std::unique_ptr<IKalvMessageForm>(pf:
 // ---------------------------------------------------------------------------------------------------------------
 // Dialogs
 
+std::function<Button*(Form* Owner, TKalvButtonKind Kind)>& MsgDialogButtonMaker() {
+  static std::function<Button*(Form*, TKalvButtonKind)> maker;
+  return maker;
+}
+
 Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCtx) {
   const int margin = g_MsgMargin;
   auto* dlg = Form::createNew(Application::exists() ? &Application::instance() : nullptr);
@@ -260,10 +265,13 @@ Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCt
   title->setAlign(alTop);
   title->setHeight(titleHeight);
   title->setBevelOuter(bvNone);
-  title->setColor(0x505050);
+  // Over a form of Tag 1234 the title is white with black text.
+  const Form* active = screen().activeForm();
+  const bool light = active && active->tag() == 1234;
+  title->setColor(light ? 0xFFFFFF : 0x505050);
   title->setParentFont(false);
   title->font().setStyle(fsBold);
-  title->font().setColor(0xFFFFFF);
+  title->font().setColor(light ? 0x000000 : 0xFFFFFF);
   title->setAlignment(taLeftJustify);
   title->setCaption("   " + Caption);
 
@@ -283,12 +291,15 @@ Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCt
   const TMsgDlgBtn buttons[] = {mbOK, mbCancel};
   int x = margin;
   for (TMsgDlgBtn b : buttons) {
-    auto* btn = new Button(dlg);
-    std::string name = "Btn" + pf::rtl::stringReplace(pf::rtl::stringReplace(MsgButtonCaption(b), "&", ""), " ", "");
-    if (!pf::rtl::isValidIdent(name)) name = b == mbOK ? "BtnOK" : "BtnCancel";
+    auto& make = MsgDialogButtonMaker();
+    Button* btn = make ? make(dlg, g_MsgButtonKinds[static_cast<std::size_t>(b)]) : new Button(dlg);
+    // Named after the caption; without a usable caption (no texts loaded yet) after the answer.
+    const std::string caption = MsgButtonCaption(b);
+    std::string name = "Btn" + pf::rtl::stringReplace(pf::rtl::stringReplace(caption, "&", ""), " ", "");
+    if (caption.empty() || !pf::rtl::isValidIdent(name)) name = b == mbOK ? "BtnOK" : "BtnCancel";
     btn->setName(name);
     btn->setParent(btnPanel);
-    btn->setCaption(MsgButtonCaption(b));
+    if (!caption.empty() || !make) btn->setCaption(caption);
     btn->setBounds(x, margin / 2, 110, 35);
     btn->setModalResult(b == mbOK ? mrOk : mrCancel);
     if (b == mbOK) {
@@ -310,6 +321,8 @@ Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCt
   Content->setLeft((msgPanel->width() - Content->width()) / 2);
   Content->setTop(std::max(0, (msgPanel->height() - Content->height()) / 2));
   dlg->setPosition(poScreenCenter);
+  // A light dialog: its fields keep the desktop's light colours while the dark mode gives native parts dark ones.
+  useDesktopPalette(dlg, true);
   const int help = std::abs(HelpCtx);
   dlg->setHelpContext(help == 1 ? 0 : help);
   return dlg;

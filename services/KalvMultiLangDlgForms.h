@@ -75,6 +75,9 @@ extern std::function<void(pf::ui::Form* ActiveForm)> g_KillWizardHook;
 // A dialog around a caller's content panel with OK and Cancel (OK the default); the caller shows it modally and
 // frees it with its content panel.
 pf::ui::Form* CreateKalvMsgDialog(const std::string& Caption, pf::ui::Panel* Content, int HelpCtx);
+// The dialog's buttons as the form family makes them (set when it starts): a framework button of the kind; unset,
+// the platform's push button.
+std::function<pf::ui::Button*(pf::ui::Form* Owner, TKalvButtonKind Kind)>& MsgDialogButtonMaker();
 
 // A whole number within [Min, Max]; a number outside or no number gives "Valoare eronata  !" and the dialog
 // again. The number typed is stored before the bounds are checked.

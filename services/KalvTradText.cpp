@@ -82,7 +82,10 @@ TKalvGlassButton* EditorButton(TKalvDBEditForm& Form, const std::string& Name, p
   b->setParent(Parent);
   b->SetKind(Kind);
   b->SetCaption(Caption);
-  b->setBounds(Left, 0, 110, 44);
+  // Wide enough for the picture and the caption side by side.
+  pf::ui::Bitmap probe(1, 1);
+  probe.canvas().font().assign(b->font());
+  b->setBounds(Left, 0, std::max(110, 24 + probe.canvas().textWidth(Caption) + 28), 44);
   b->setAlign(Align);
   return b;
 }
@@ -279,7 +282,7 @@ void TKalvTradTextFrm::BuildControls() {
 
   PName = EditorPanel(*this, "PName", this, pf::ui::alBottom, 0, 416, 760, 44);
   P1 = EditorPanel(*this, "P1", PName, pf::ui::alLeft, 0, 0, 230, 44);
-  P2 = EditorPanel(*this, "P2", PName, pf::ui::alRight, 530, 0, 230, 44);
+  P2 = EditorPanel(*this, "P2", PName, pf::ui::alRight, 490, 0, 270, 44);
   PFenta = EditorPanel(*this, "PFenta", PName, pf::ui::alLeft, 230, 0, 150, 44);
   BCancel = EditorButton(*this, "BCancel", P1, mkCancel, "Renunt", pf::ui::alLeft, 0);
   BCancel->setCancel(true);

@@ -104,9 +104,14 @@ TScramblerSettings ScramblerSettings() {
     const std::string path = pf::os::besideProgram("Defaults.Ini", pf::os::Access::Read);
     if (pf::rtl::directoryExists(path)) return settings;
     const pf::rtl::MemIniFile ini(path);
+    // A key of another length or with other characters than printable ASCII is not one of the table's: the
+    // built-in one stays (values scrambled with a stray key would not read back elsewhere).
+    static constexpr std::size_t kKeyLengths[] = {3, 5, 7, 11, 13, 17, 19, 21};
     for (std::size_t i = 0; i < settings.Keys.size(); ++i) {
       const std::string value = ini.readString("Scrambler", "Key" + std::to_string(i + 1), "");
-      if (!value.empty()) settings.Keys[i] = value;
+      const bool printable =
+          std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+      if (value.size() == kKeyLengths[i] && printable) settings.Keys[i] = value;
     }
     const std::string password = ini.readString("Scrambler", "AppUserPassword", "");
     if (!password.empty()) settings.AppUserPassword = password;

@@ -4,12 +4,14 @@
 
 #include <cctype>
 
+#include "pf/rtl/startup.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/application.h"
 #include "pf/ui/control.h"
 #include "pf/ui/form.h"
+#include "services/KalvPerf.h"
 #include "pf/ui/graphics.h"
 #include "pf/ui/imaging.h"
 #include "pf/ui/menus.h"
@@ -211,3 +213,27 @@ void MarkPGActionTested(int Kind, const pf::ui::Action* Action, bool Tester) {
 void MarkPGActionUntested(int Kind, const pf::ui::Action* Action, bool Tester) {
   if (Action) MarkPGActionUntested(Kind, PGActionId(Kind, *Action), Action->caption(), Tester);
 }
+
+// ---- measuring keys ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Ctrl+F11 resets and Ctrl+F12 dumps the measuring points in whatever window has the focus: the application's key
+// filter sees each key before any window does and tells the poller when one goes down or up (a held key acts once).
+// The keys go on to the window as before.
+void PerfKeysStart() {
+  if (!pf::ui::Application::exists()) return;
+  static TPerfPoller poller;
+  static bool f11 = false, f12 = false;
+  pf::ui::application().addKeyHook([](int& key, pf::ui::ShiftState shift, bool down) {
+    if (key != pf::ui::VK_F11 && key != pf::ui::VK_F12) return false;
+    const bool pressed = down && (shift & pf::ui::ssCtrl) != 0;
+    (key == pf::ui::VK_F11 ? f11 : f12) = pressed;
+    if (g_PerfEnabled) poller.Poll(f11, f12);
+    return false;
+  });
+}
+
+const bool kPerfKeysUnit = (pf::rtl::Startup::add(40, "services.perfkeys", PerfKeysStart), true);
+
+}  // namespace

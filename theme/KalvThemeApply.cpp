@@ -228,6 +228,12 @@ void SetDarkExplorerTheme(std::intptr_t /*windowHandle*/) {
   if (pf::ui::Application::exists()) pf::ui::setNativeDarkMode(ThemeMode == tmDark);
 }
 
+void MatchNativeFieldsToForm(pf::ui::Form* Form) {
+  if (!Form || !pf::ui::Application::exists() || !pf::ui::nativeDarkMode()) return;
+  const TColor back = ColorToRGB(Form->color());
+  pf::ui::useDesktopPalette(Form, GetContrastRatio(back, 0) > GetContrastRatio(back, 0xFFFFFF));
+}
+
 std::string GetDarkThemeClass() { return ThemeMode == tmDark ? "DarkMode_Explorer" : ""; }
 
 void SendEnableForDarkTheme(std::intptr_t windowHandle) {
@@ -931,6 +937,7 @@ void ApplyThemeToForm(pf::ui::Form* Form, bool Flag) {
     mark->FormBase = before;
     mark->FormApplied = Form->color();
   }
+  MatchNativeFieldsToForm(Form);
   PerfStop("theme.ApplyTo (tema Light / Dark pe forma)", stamp);
 }
 
@@ -942,6 +949,7 @@ void RestoreThemeOfForm(pf::ui::Form* Form) {
   mark->Clear();
   mark->Applied = false;
   mark->HasForm = false;
+  MatchNativeFieldsToForm(Form);
 }
 
 TColor GetUnthemedFormColor(pf::ui::Form* Form) {

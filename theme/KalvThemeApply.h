@@ -66,6 +66,9 @@ bool IsGreyish(TColor rgb);
 // Native dark style: in the Dark mode the native parts take a dark palette and disabled edits keep their enabled
 // colours (the desktop has no visual-style classes, so GetDarkThemeClass only names the mode).
 void SetDarkExplorerTheme(std::intptr_t windowHandle);
+// The native fields of a form in the form's own colours: a light form (one the theme left alone in Dark mode) keeps
+// the desktop's light fields, a dark one takes the dark fields.
+void MatchNativeFieldsToForm(pf::ui::Form* Form);
 std::string GetDarkThemeClass();
 void SendEnableForDarkTheme(std::intptr_t windowHandle);
 // In the Dark mode, moves a device context's text colour (passed by reference) to a readable one.

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "designer/KalvDBEditForm.h"
+#include "forms/KalvButtons.h"
 #include "grid/KalvDBGrids.h"
+#include "pf/os/env.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
@@ -14,6 +16,7 @@
 #include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
 #include "temp_program_folder.h"
+#include "theme/KalvThemeApply.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -266,4 +269,39 @@ TEST_F(EditFormFixture, TheFormsGridsEndTheirConfigurationAndNameTheirLayouts) {
   f->show();
   f->close();
   EXPECT_EQ(stopped, 1);
+}
+
+// The user's colour under the theme: a run in Dark mode shows the form darkened, but neither its window state nor
+// DESIGN.INI keeps the darkened colour, so the next Normal run shows the form as designed.
+TEST_F(EditFormFixture, ADarkRunLeavesTheSavedColourAndTheClassColourAlone) {
+  const std::string mode = pf::os::getEnv("KVZ_THEME");
+  std::vector<std::string> designIni;
+  auto run = [&](const char* theme) {
+    pf::os::setEnv("KVZ_THEME", theme);
+    kvz::InitTheme();
+    std::unique_ptr<SizeableForm> f(Make("Colour", 5, false));
+    f->setBorderStyle(ui::bsSingle);
+    f->setColor(0xB6B6B6);
+    auto* close = new kvz::TKalvNiceButton(f.get());
+    close->setParent(f.get());
+    close->setName("BClose");
+    close->setCaption("Inchide");
+    close->setBounds(20, 300, 90, 30);
+    close->setModalResult(ui::mrCancel);
+    pf::rtl::Color shown = 0;
+    t::onNextModal([&](ui::Form& m) {
+      shown = m.color();
+      t::click(*close, t::centre(*close));
+    });
+    EXPECT_EQ(f->showModal(), ui::mrCancel) << theme;
+    designIni.push_back(folder.read("DESIGN.INI"));
+    return shown;
+  };
+  EXPECT_EQ(run("Normal"), 0xB6B6B6);
+  EXPECT_NE(run("Dark"), 0xB6B6B6);
+  EXPECT_EQ(run("Normal"), 0xB6B6B6);
+  for (const std::string& ini : designIni) EXPECT_EQ(ini.find("SizeableForm"), std::string::npos) << ini;
+  if (mode.empty()) pf::os::unsetEnv("KVZ_THEME");
+  else pf::os::setEnv("KVZ_THEME", mode);
+  kvz::InitTheme();
 }

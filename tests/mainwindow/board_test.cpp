@@ -18,6 +18,8 @@
 #include "services/OptiuniVizualizare.h"
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
+#include "tests/support/text_contrast.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -477,8 +479,30 @@ TEST(BoardRender, PropertyForm) {
   g->SetText("Facturi#emise");
   t.b->RunInspector();
   auto bmp = ui::test::renderToBitmap(*t.b->PropertyForm());
-  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_property_form.png");
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_property_form_" +
+                              GetThemeModeName(ThemeMode) + ".png");
   EXPECT_EQ(t.b->PropertyForm()->eText->text(), "Facturi\nemise");
+  // Every label and the count read at 4.5:1 on their panels; the mode buttons' captions fit them.
+  TFrmActiveBrd* p = t.b->PropertyForm();
+  for (const char* n : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label7", "Label9"}) {
+    auto* l = dynamic_cast<ui::Control*>(p->findComponent(n));
+    ASSERT_NE(l, nullptr) << n;
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*l, *p)), 4.5) << n;
+  }
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*p->PCount, *p)), 4.5);
+  for (TKalvNiceSpeedButton* b : {p->BUnic, p->BMulti}) {
+    ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(b->font());
+    EXPECT_LE(probe.canvas().textWidth(b->caption()) + 16, b->width()) << b->caption();
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*b, *p)), 4.5) << b->caption();
+  }
+  // The count's text ends inside the panel, clear of the mode buttons.
+  {
+    ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(p->PCount->font());
+    const int w = probe.canvas().textWidth("99 (obiecte selectate)");
+    EXPECT_LE(p->BMulti->left() + p->BMulti->width() + w, p->PCount->width() - p->PCount->borderWidth());
+  }
   t.b->PropertyForm()->close();
 }
 
@@ -500,4 +524,99 @@ TEST(BoardOnAMainWindow, TheBandSelectsTheIconsInsideIt) {
   ui::test::release(w, {20, 20});
   EXPECT_TRUE(g->Selectat());
   EXPECT_EQ(w.ABO_Obj->SelectedCount(), 1);
+}
+
+TEST(BoardPropertyForm, ClosesByItsPictureAndByEsc) {
+  struct Case {
+    const char* how;
+    bool picture;
+  } cases[] = {{"close picture", true}, {"Esc", false}};
+  for (const Case& c : cases) {
+    Board t;
+    t.add(30, 30);
+    t.b->RunInspector();
+    TFrmActiveBrd* p = t.b->PropertyForm();
+    ASSERT_TRUE(p->visible()) << c.how;
+    ASSERT_NE(p->BClose, nullptr);
+    if (c.picture) ui::test::click(*p->BClose, ui::test::centre(*p->BClose));
+    else ui::test::key(*p->eComanda, ui::VK_ESCAPE);
+    EXPECT_FALSE(p->visible()) << c.how;
+    EXPECT_EQ(p->Nod, nullptr) << c.how;
+    EXPECT_EQ(p->FirstSelected, nullptr) << c.how;
+    // The picture sits on the title strip, in the form's top right corner.
+    EXPECT_GT(p->PSystem->left(), p->width() - 60);
+    EXPECT_LT(p->PSystem->top(), 30);
+  }
+}
+
+TEST(BoardPropertyForm, TheCommandFromTheFileDialogAndTextsOfTheRecordsLength) {
+  Board t;
+  TKalvGraph* g = t.add(30, 30);
+  std::string offered = "?";
+  ABOHooks().AskOpenFile = [&](const std::string& filter, std::string& name) {
+    offered = name;
+    EXPECT_EQ(filter, " |*.*");
+    name = "/docs/plan.final.pdf";
+    return true;
+  };
+  t.b->RunInspector();
+  TFrmActiveBrd* p = t.b->PropertyForm();
+  g->SetCommand("vechi.pdf");
+  t.b->RunInspector();
+  ui::test::click(*p->KalvButton13, ui::test::centre(*p->KalvButton13));
+  EXPECT_EQ(offered, "vechi.pdf");
+  EXPECT_EQ(p->eComanda->text(), "/docs/plan.final.pdf");
+  EXPECT_EQ(g->Command(), "/docs/plan.final.pdf");
+  EXPECT_EQ(g->Text(), "plan.final");
+  // The choosers and the step buttons show pictures, not text.
+  for (TKalvTouchButton* b : {p->BAct, p->KalvButton13}) {
+    EXPECT_EQ(b->caption(), "");
+    EXPECT_EQ(b->Kind(), mkSagDown);
+  }
+  // 200 typed characters: the command keeps what the board's record keeps, so a saved board gives it back whole.
+  p->eComanda->setText("");
+  p->eComanda->setFocus();
+  ui::test::typeText(*p->eComanda, std::string(200, 'c'));
+  EXPECT_EQ(g->Command().size(), 150u);
+  p->eText->setFocus();
+  p->eText->setText("");
+  ui::test::typeText(*p->eText, std::string(200, 't'));
+  EXPECT_LE(g->Text().size(), 150u);
+  p->close();
+}
+
+TEST(BoardStorage, DamagedGeometryLoadsInViewAndLongTextsAreReported) {
+  Board t;
+  pf::db::MemTable m;
+  for (const std::string& f : ABORecordFields()) {
+    const bool text = f == "ActionName" || f == "Text" || f == "Command" || f == "FONTNAME";
+    const bool geometry = f == "Left" || f == "Top" || f == "Width" || f == "Height";
+    m.fieldDefs().add(f, text ? pf::db::ftString : geometry ? pf::db::ftLargeint : pf::db::ftInteger, text ? 400 : 0);
+  }
+  m.createDataSet();
+  const std::int64_t big = std::int64_t{1} << 31, huge = std::int64_t{1} << 40;
+  m.appendRecord({1, "", "Bun", "", 40, 0x00FF00, 50, 120, 60, "Segoe UI", 1, 9, 0, 1, 0, pf::rtl::Value::null(),
+                  pf::rtl::Value::null(), pf::rtl::Value::null()});
+  m.appendRecord({2, "", "Stricat", std::string(200, 'x') + ".pdf", big - 1, 0x00FF00, huge, big - 1, big, "Segoe UI", 1,
+                  9, 0, 1, 0, pf::rtl::Value::null(), pf::rtl::Value::null(), pf::rtl::Value::null()});
+  m.appendRecord({3, "", "Negativ", "", -big, 0x00FF00, -huge, 80, 40, "Segoe UI", 1, 9, 0, 1, 0,
+                  pf::rtl::Value::null(), pf::rtl::Value::null(), pf::rtl::Value::null()});
+  const std::string file = t.dir.file("stricat.ABO");
+  m.saveToFile(file);
+  t.b->LoadIcons(aboLocal, file, true);
+  ASSERT_EQ(t.b->Icons().size(), 3u);
+  const Rect screen = Rect::fromBounds(0, 0, ui::screen().width(), ui::screen().height());
+  for (TKalvGraph* g : t.b->Icons()) {
+    EXPECT_GE(g->left(), screen.left) << g->Text();
+    EXPECT_GE(g->top(), screen.top) << g->Text();
+    EXPECT_LE(g->left() + g->width(), screen.right) << g->Text();
+    EXPECT_LE(g->top() + g->height(), screen.bottom) << g->Text();
+    EXPECT_GT(g->width(), 0) << g->Text();
+  }
+  // The board's own icon is where the file put it.
+  EXPECT_EQ(t.b->Icons()[0]->boundsRect(), Rect::fromBounds(40, 50, 120, 60));
+  EXPECT_EQ(t.b->Icons()[1]->Command().size(), 150u);
+  ASSERT_EQ(t.errors.size(), 1u);
+  EXPECT_NE(t.errors[0].find(file), std::string::npos);
+  EXPECT_NE(t.errors[0].find("150"), std::string::npos);
 }

@@ -88,6 +88,10 @@ TEST(KalvMenuBar, DropDownInTwoSchemes) {
       auto pb = ui::test::renderToBitmap(*p);
       EXPECT_EQ(ui::test::pixel(*pb, r.right - 4, r.top + 2), d->SubMenuColor);
       EXPECT_EQ(ui::test::pixel(*pb, 1, 1), d->SubMenuSelColor);
+      // The selected row's glyph column is filled in the selection colour (the pointer mark on it).
+      const auto s = p->items(1)->boundsRect();
+      EXPECT_EQ(ui::test::pixel(*pb, s.left + 2, s.top + 2), d->SubMenuSelColor);
+      EXPECT_EQ(ui::test::pixel(*pb, s.left + 18, s.top + 2), d->SubMenuSelColor);
     }
     m.bar->closeMenus();
   }

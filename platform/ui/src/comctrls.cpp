@@ -330,6 +330,13 @@ void TreeView::setTopItem(TreeNode* n) {
   if (row >= 0) setScrollY(row);
 }
 
+void TreeView::setBorderStyle(BorderStyle b) {
+  if (b == borderStyle_) return;
+  borderStyle_ = b;
+  recalcNonClient();
+  invalidate();
+}
+
 void TreeView::setScrollX(int x) {
   scrollX_ = std::max(0, x);
   invalidate();
@@ -522,6 +529,13 @@ void TreeView::wndProc(Message& m) {
 }
 
 void TreeView::drawNode(Canvas& c, TreeNode* n, const Rect& row, CustomDrawState state, bool paintImages) {
+  // The selection's fill first (the whole row with row select): the lines, button and picture go on top of it.
+  Rect text = n->displayRect(true);
+  bool sel = (state & cdsSelected) && (focused() || !hideSelection_);
+  c.brush().setStyle(bsSolid);
+  c.brush().setColor(sel ? (focused() ? rtl::clHighlight : rtl::clBtnFace) : color());
+  Rect fill = rowSelect_ ? row : text;
+  c.fillRect(fill);
   Rect b = buttonRect(n);
   int midY = row.top + row.height() / 2;
   int midX = b.left + indent_ / 2;
@@ -565,12 +579,6 @@ void TreeView::drawNode(Canvas& c, TreeNode* n, const Rect& row, CustomDrawState
     if (index >= 0 && index < images_->count())
       images_->draw(c, img.left + 1, row.top + (row.height() - images_->height()) / 2, index, enabled_);
   }
-  Rect text = n->displayRect(true);
-  bool sel = (state & cdsSelected) && (focused() || !hideSelection_);
-  c.brush().setStyle(bsSolid);
-  c.brush().setColor(sel ? (focused() ? rtl::clHighlight : rtl::clBtnFace) : color());
-  Rect fill = rowSelect_ ? row : text;
-  c.fillRect(fill);
   c.font().assign(font());
   if (sel && focused()) c.font().setColor(rtl::clHighlightText);
   if (!enabled_) c.font().setColor(rtl::clGrayText);

@@ -12,6 +12,9 @@
 #include <QGuiApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -57,6 +60,22 @@ void keepAboveTopmost(QWidget& dlg) {
     }
 }
 
+// The toolkit's file dialog opens too narrow for its detail columns (name, size, type, date), which it then cuts:
+// it opens wide enough, in the detail view, the name taking the room the other columns leave.
+void showWholeColumns(QFileDialog& dlg) {
+  dlg.setViewMode(QFileDialog::Detail);
+  QSize size(860, 520);
+  if (QScreen* s = dlg.screen()) size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+  dlg.resize(size.expandedTo(dlg.sizeHint()));
+  for (QTreeView* view : dlg.findChildren<QTreeView*>()) {
+    QHeaderView* h = view->header();
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(60);
+    for (int i = 1; i < h->count(); ++i) h->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+}
+
 int firstAnswer(MsgDlgButtons b) {
   if (b & mbOK) return mrOk;
   if (b & mbYes) return mrYes;
@@ -100,6 +119,7 @@ public:
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (!ext.empty()) dlg.setDefaultSuffix(q(ext));
     keepAboveTopmost(dlg);
+    showWholeColumns(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
     for (const QString& f : dlg.selectedFiles()) out.files.push_back(f.toStdString());
     int idx = filters.indexOf(dlg.selectedNameFilter());

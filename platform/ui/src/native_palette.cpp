@@ -45,6 +45,29 @@ QPalette darkPalette() {
   return p;
 }
 
+constexpr const char* kKeepEnabledLook = "pfKeepEnabledLook";
+
+// The same colours with every role marked as set: a widget takes only the roles a palette sets, and the
+// application's palette as read back sets none.
+QPalette everyRoleSet(const QPalette& from) {
+  QPalette p;
+  for (int g = 0; g < QPalette::NColorGroups; ++g)
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+      const auto group = static_cast<QPalette::ColorGroup>(g);
+      const auto role = static_cast<QPalette::ColorRole>(r);
+      if (role == QPalette::NoRole) continue;
+      p.setBrush(group, role, from.brush(group, role));
+    }
+  return p;
+}
+
+// The palette with the disabled colours of the enabled state.
+QPalette enabledLookOf(QPalette p) {
+  for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base})
+    p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+  return p;
+}
+
 }  // namespace
 
 void setNativeDarkMode(bool on) {
@@ -60,15 +83,26 @@ void setNativeDarkMode(bool on) {
 
 bool nativeDarkMode() { return desktopPalette().has_value(); }
 
+void useDesktopPalette(WinControl* c, bool on) {
+  if (!c) return;
+  QWidget* w = c->data().widget.data();
+  if (!w) return;
+  // An empty palette sets no role: the widget and its children take the application's again.
+  if (on && desktopPalette()) w->setPalette(everyRoleSet(*desktopPalette()));
+  else w->setPalette(QPalette());
+  // Fields that keep their enabled look hold their own palette: it follows the new one around them.
+  for (QWidget* k : w->findChildren<QWidget*>())
+    if (k->property(kKeepEnabledLook).toBool()) k->setPalette(enabledLookOf(k->parentWidget()->palette()));
+}
+
 void keepEnabledLook(WinControl* c, bool on) {
   if (!c) return;
   QWidget* w = c->data().widget.data();
   if (!w) return;
-  QPalette p = qApp ? QApplication::palette() : w->palette();
-  if (on)
-    for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base})
-      p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
-  w->setPalette(p);
+  // From the palette around the field (a form may keep the desktop's colours), not the application's.
+  const QPalette around = w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette();
+  w->setProperty(kKeepEnabledLook, on);
+  w->setPalette(on ? enabledLookOf(around) : around);
 }
 
 }  // namespace pf::ui

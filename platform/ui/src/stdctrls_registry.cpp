@@ -214,6 +214,7 @@ void registerStandardClasses() {
   registerClass<DBGrid, CustomDBGrid>("TDBGrid");
   registerClass<TreeView, CustomControl>("TTreeView")
       .prop("Indent", PropKind::Integer, &TreeView::indent, &TreeView::setIndent)
+      .enumProp("BorderStyle", kBorder, &TreeView::borderStyle, &TreeView::setBorderStyle)
       .prop("ReadOnly", PropKind::Bool, &TreeView::readOnly, &TreeView::setReadOnly)
       .prop("RowSelect", PropKind::Bool, &TreeView::rowSelect, &TreeView::setRowSelect)
       .prop("ShowButtons", PropKind::Bool, &TreeView::showButtons, &TreeView::setShowButtons)

@@ -503,3 +503,35 @@ TEST_F(DesignProtocol, OutsideSingleSelectNothingIsSizedOrPosted) {
   e->SetInvisible(true);
   EXPECT_TRUE(e->Invisible());
 }
+
+// A click on the scroll bar pages the rows down: the in-place button, painted on the selected node, goes with it,
+// and a click where it stood runs nothing.
+TEST_F(Controls, TreeInPlaceButtonLeavesWithItsNodeOnAPageDown) {
+  auto* tree = Make<TKalvTreeView>("oTree");
+  tree->setBounds(0, 0, 200, 200);
+  for (int i = 0; i < 60; ++i) tree->items().add(nullptr, "Nod " + std::to_string(i));
+  tree->SetHasButton(true);
+  int clicks = 0;
+  tree->OnImplaceBtnClick = [&](pf::rtl::Component*) { ++clicks; };
+  tree->setSelected(tree->items().getFirstNode());
+  form->show();
+  t::renderToBitmap(*form);
+  TKalvGlassButton* btn = tree->ImplaceButton();
+  ASSERT_TRUE(btn->visible());
+  const pf::rtl::Point old = t::centre(*btn) + pf::rtl::Point{btn->left(), btn->top()};
+  // Below the thumb on the vertical bar.
+  t::click(*tree, {tree->width() - 6, tree->height() - 20});
+  t::renderToBitmap(*form);
+  EXPECT_GT(tree->scrollY(), 0);
+  EXPECT_FALSE(btn->visible());
+  t::click(*tree, old);
+  EXPECT_EQ(clicks, 0);
+  // Expanding a node hides it too.
+  tree->setScrollY(0);
+  tree->setSelected(tree->items().getFirstNode());
+  t::renderToBitmap(*tree);
+  ASSERT_TRUE(btn->visible());
+  tree->items().addChild(tree->items().getFirstNode()->getNextSibling(), "Copil");
+  tree->items().getFirstNode()->getNextSibling()->expand(false);
+  EXPECT_FALSE(btn->visible());
+}

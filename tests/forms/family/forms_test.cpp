@@ -12,6 +12,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/application.h"
+#include "pf/ui/comctrls.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/menus.h"
 #include "pf/ui/clipbrd.h"
@@ -294,6 +295,7 @@ TEST(BaseForm, TranslatesEveryKindOfComponent) {
   reader.values["MenuSave/1"] = "&Save";
   reader.values["Plain/1"] = "Server";
   reader.values["ActPrint/1"] = "Print";
+  reader.values["TabDocs/1"] = "Documents";
   SetTranslationStore([&](const std::string&) { return &reader; }, [] {});
   {
     ScopedProgramLanguage english("EN", false);
@@ -325,6 +327,12 @@ TEST(BaseForm, TranslatesEveryKindOfComponent) {
     auto* action = new ui::Action(&f);
     action->setName("ActPrint");
     action->setCaption("Tiparire");
+    auto* pages = new ui::PageControl(&f);
+    pages->setParent(&f);
+    auto* sheet = new ui::TabSheet(&f);
+    sheet->setName("TabDocs");
+    sheet->setCaption("Documente");
+    sheet->setPageControl(pages);
     f.show();
     f.hide();
     EXPECT_EQ(combo->items().text(), "Red\r\nGreen\r\n");
@@ -335,6 +343,7 @@ TEST(BaseForm, TranslatesEveryKindOfComponent) {
     EXPECT_EQ(item->caption(), "&Save");
     EXPECT_EQ(plain->caption(), "Server");
     EXPECT_EQ(action->caption(), "Print");
+    EXPECT_EQ(sheet->caption(), "Documents");
   }
   SetTranslationStore(nullptr, nullptr);
 }

@@ -28,28 +28,14 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "test_output.h"
+#include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// How readable the text in a part of a control is: the best contrast between the part's most frequent colour (its
-// background) and any other pixel of it (the text drawn there).
-double TextContrast(pf::ui::Control& c, pf::rtl::Rect part) {
-  auto bmp = pf::ui::test::renderToBitmap(c);
-  if (!bmp) return 0;
-  std::map<pf::rtl::Color, int> count;
-  for (int y = part.top; y < part.bottom; ++y)
-    for (int x = part.left; x < part.right; ++x) ++count[pf::ui::test::pixel(*bmp, x, y)];
-  pf::rtl::Color back = 0;
-  int most = -1;
-  for (auto [colour, n] : count)
-    if (n > most) most = n, back = colour;
-  double best = 1;
-  for (auto [colour, n] : count) best = std::max(best, kvz::GetContrastRatio(colour, back));
-  return best;
-}
+using kvz::testing::TextContrast;
 
 
 // Every message answered OK, recorded with its caption.

@@ -12,13 +12,17 @@
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/comctrls.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/menus.h"
 #include "pf/ui/testing.h"
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
+#include "tests/support/text_contrast.h"
+#include "theme/KalvThemeApply.h"
 #include "theme/KalvImageSource.h"
 
 using namespace kvz;
+using pf::rtl::Rect;
 namespace ui = pf::ui;
 
 namespace {
@@ -65,6 +69,15 @@ public:
   ui::PopupMenu* Design;
 };
 
+// The window shown with its design, then the menu tree docked beside the work area by its button.
+void ShowWithMenuTree(ShopWindow& w) {
+  w.show();
+  w.ApplyDesign(true);
+  w.setBounds(0, 0, 900, 560);
+  static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
+  w.BMenuClick(w.FBMenu);
+}
+
 ui::MenuItem* ItemCaptioned(ui::PopupMenu& m, const std::string& cap) {
   for (int i = 0; i < m.items().count(); ++i)
     if (m.items().items(i)->caption() == cap) return m.items().items(i);
@@ -80,11 +93,7 @@ TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
   ABOHooks().ConfirmSave = [](const std::string&) { return true; };
   {
     ShopWindow w(runs);
-    w.show();
-    w.ApplyDesign(true);
-    w.setBounds(0, 0, 900, 560);
-    static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(true);
-    w.BMenuClick(w.FBMenu);
+    ShowWithMenuTree(w);
     ASSERT_NE(w.MenuTreeHolder, nullptr);
     // The tree's page nodes show the page captions upper-cased, without the accelerator mark.
     auto* link = dynamic_cast<TTreeHolderLink*>(w.MenuTreeHolder);
@@ -119,4 +128,66 @@ TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
   ui::test::click(again, {g->left() + 20, g->top() + 20});
   EXPECT_EQ(runs, 1);
   ABOHooks() = {};
+}
+
+// The bar under the strip, the docked menu tree and its pictures read in the mode the start-up read (the binary runs
+// once per mode): captions at 4.5:1, descenders whole, a picture before every node.
+TEST(MainWindowLook, MenuBarAndMenuTreeRead) {
+  TempProgramFolder dir;
+  int runs = 0;
+  ShopWindow w(runs);
+  ShowWithMenuTree(w);
+  auto* link = dynamic_cast<TTreeHolderLink*>(w.MenuTreeHolder);
+  ASSERT_NE(link, nullptr);
+  ui::TreeView* tree = link->Holder()->MenuTree;
+  auto bmp = ui::test::renderToBitmap(w);
+  const std::string mode = GetThemeModeName(ThemeMode);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/mainwindow_look_" + mode + ".png");
+  const int ox = (bmp->width() - w.clientWidth()) / 2, oy = bmp->height() - w.clientHeight() - ox;
+  // The bar: room for a caption with a descender, and its captions read.
+  auto* sheet = w.Strip->activePage();
+  ui::Control* bar = nullptr;
+  for (ui::Control* c : sheet->controlList())
+    if (dynamic_cast<TKalvActionMainMenuBar*>(c)) bar = c;
+  ASSERT_NE(bar, nullptr);
+  {
+    ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(bar->font());
+    EXPECT_GE(sheet->clientHeight(), probe.canvas().textHeight("Ajutor") + 6) << mode;
+  }
+  Rect b = kvz::testing::RectIn(*bar, w);
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(b.left + ox, b.top + oy, b.left + ox + 120, b.bottom + oy)), 4.5)
+      << mode;
+  // The tree's nodes read on the tree, each with its picture.
+  Rect t = kvz::testing::RectIn(*tree, w);
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(t.left + ox + 20, t.top + oy + 22, t.left + ox + 120,
+                                                  t.top + oy + 40)),
+            4.5)
+      << mode;
+  // The splitter beside the tree is a faint line on the tree's colour, not a light bar.
+  {
+    auto* split = dynamic_cast<ui::Control*>(link->Holder()->Split);
+    ASSERT_NE(split, nullptr);
+    Rect r = kvz::testing::RectIn(*split, w);
+    const pf::rtl::Color back = ColorToRGB(tree->color());
+    for (int x = r.left; x < r.right; ++x)
+      EXPECT_LT(GetContrastRatio(ui::test::pixel(*bmp, x + ox, r.top + oy + r.height() / 2), back), 1.6) << mode << x;
+  }
+  // The picture before an unselected node is drawn (the library's red folder bullet reads at about 2.4:1 on the
+  // dark tree).
+  {
+    ui::TreeNode* second = tree->items().getFirstNode()->getNextSibling();
+    ASSERT_NE(second, nullptr);
+    const Rect text = second->displayRect(true), row = second->displayRect(false);
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(t.left + ox + text.left - 18, t.top + oy + row.top,
+                                                    t.left + ox + text.left - 1, t.top + oy + row.bottom)),
+              2.0)
+        << mode;
+  }
+  for (ui::TreeNode* n = tree->items().getFirstNode(); n; n = n->getNext()) {
+    EXPECT_EQ(n->imageIndex(), n->hasChildren() ? 0 : 1) << n->text();
+    EXPECT_EQ(n->selectedIndex(), 2) << n->text();
+  }
+  static_cast<TKalvNiceSpeedButton*>(w.FBMenu)->SetDown(false);
+  w.BMenuClick(w.FBMenu);
 }

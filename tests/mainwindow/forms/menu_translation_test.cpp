@@ -33,29 +33,37 @@ namespace {
 // own untranslated caption).
 class MenuWindow : public TKalvMainWnd {
 public:
-  MenuWindow() : TKalvMainWnd(nullptr, mDate) {
-    setName("FrmMeniu");
+  MenuWindow()
+      : MenuWindow("FrmMeniu", [](MenuWindow&, auto& bar) {
+          auto* top = bar.add("&Fisiere");
+          top->add("&Parteneri", nullptr);
+          top->add("Articole", nullptr);
+        }) {
+    SolveComponents(true, nullptr);
+  }
+  ui::ActionClientItem& Top() { return *MainActionManager->actionBars(0).items[0]; }
+  TKalvMenuTabCtrl32* Strip;
+  TKalvActionMainMenuBar* Menu;
+
+protected:
+  // The strip with one page "&Fisiere" carrying the menu bar of the items Fill adds; nothing translated yet.
+  template <class Fill>
+  MenuWindow(const char* Name, Fill fill) : TKalvMainWnd(nullptr, mDate) {
+    setName(Name);
     setBounds(0, 0, 700, 420);
     MainActionManager = new ui::ActionManager(this);
     Strip = new TKalvMenuTabCtrl32(this);
     Strip->setParent(this);
     Strip->setName("KalvMenuTabCtrl321");
     FMenuTabCtrl = Strip;
-    auto& bar = MainActionManager->addActionBar();
-    auto* top = bar.add("&Fisiere");
-    top->add("&Parteneri", nullptr);
-    top->add("Articole", nullptr);
+    fill(*this, MainActionManager->addActionBar());
     auto* sheet = new TKalvTabSheet(this);
     sheet->setCaption("&Fisiere");
     sheet->setPageControl(Strip);
     Menu = new TKalvActionMainMenuBar(this);
     Menu->setParent(sheet);
     Menu->setActionManager(MainActionManager, 0);
-    SolveComponents(true, nullptr);
   }
-  ui::ActionClientItem& Top() { return *MainActionManager->actionBars(0).items[0]; }
-  TKalvMenuTabCtrl32* Strip;
-  TKalvActionMainMenuBar* Menu;
 };
 
 class MenuTranslation : public ::testing::Test {
@@ -189,4 +197,88 @@ TEST_F(MenuTranslation, TheWindowAndATitleStripOpenTheTextEditor) {
   });
   TranslateControlHook()(form.TitleBar());
   EXPECT_EQ(opened, "TKalvTradTextFrm");
+}
+
+namespace {
+
+// A window whose buttons were never collected: the translators' OK is the first thing that reads the originals.
+class FreshMenuWindow : public MenuWindow {
+public:
+  FreshMenuWindow()
+      : MenuWindow("FrmMeniuNou", [](MenuWindow& w, auto& bar) {
+          auto* top = bar.add("&Fisiere");
+          top->add("&Parteneri", nullptr);
+          top->add("-", nullptr);
+          auto* act = new ui::Action(&w);
+          act->setName("ActArticole");
+          act->setCaption("Articole");
+          top->add("Articole", act);
+          bar.add("&Ajutor")->add("Despre", nullptr);
+        }) {}
+  std::vector<std::string> Captions() {
+    std::vector<std::string> out;
+    for (auto& it : MainActionManager->actionBars(0).items) {
+      out.push_back(it->caption);
+      for (auto& sub : it->items) out.push_back(sub->caption);
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(MenuTranslation, OkOfEitherTranslatorKeepsEveryCaptionWhenTheButtonsWereNeverCollected) {
+  struct Case {
+    const char* name;
+    bool tree;
+  } cases[] = {{"menu tree", true}, {"text editor", false}};
+  for (const Case& c : cases) {
+    FreshMenuWindow w;
+    w.show();
+    TTreeHolderLink link(w);
+    if (c.tree) {
+      w.MenuTreeHolder = &link;
+      link.HookTreeHolder(w);
+    }
+    int oks = 0;
+    ui::test::onNextModal([&](ui::Form& f) {
+      ++oks;
+      if (auto* holder = dynamic_cast<TTreeHolder*>(&f)) ui::test::click(*holder->BOk, ui::test::centre(*holder->BOk));
+      else if (auto* editor = dynamic_cast<TKalvTradTextFrm*>(&f))
+        ui::test::click(*editor->BOk, ui::test::centre(*editor->BOk));
+      else f.setModalResult(ui::mrCancel);
+    });
+    if (c.tree) ui::test::click(*w.Menu, {5, 5}, ui::mbRight);
+    else TranslateControl(&w);
+    ui::test::clearModalScripts();
+    w.MenuTreeHolder = nullptr;
+    EXPECT_EQ(oks, 1) << c.name;
+    // The captions read back from an empty store: the untranslated ones (without their accelerator marks).
+    EXPECT_EQ(w.Captions(), (std::vector<std::string>{"Fisiere", "Parteneri", "-", "Articole", "Ajutor", "Despre"}))
+        << c.name;
+    TKalvPersistenceTrad::SetPersistencePath("FrmMeniuNou");
+    EXPECT_EQ(TKalvPersistenceTrad::GetReader()->ReadValue("Item.", 1, "none"), "none") << c.name;
+    TKalvPersistenceTrad::ReleaseReader();
+  }
+}
+
+// In translation mode the holder spans the main window less 100 pixels from the left at 100, whatever width its
+// saved state gives it.
+TEST_F(MenuTranslation, TheHolderAsAFormSpansTheMainWindow) {
+  MenuWindow w;
+  w.setBounds(0, 0, 800, 600);
+  ui::Form* previous = ui::application().mainForm();
+  ui::application().setMainForm(&w);
+  std::unique_ptr<TTreeHolder> h(TTreeHolder::Build(&w));
+  h->setWidth(400);
+  int width = 0, left = 0;
+  ui::test::onNextModal([&](ui::Form& f) {
+    width = f.width();
+    left = f.left();
+    f.setModalResult(ui::mrCancel);
+  });
+  h->ShowTreeHolder([&w](pf::rtl::Component* s) { w.MakeMenuTreeLexicon(dynamic_cast<ui::TreeView*>(s)); });
+  ui::application().setMainForm(previous);
+  EXPECT_EQ(width, 700);
+  EXPECT_EQ(left, 100);
 }

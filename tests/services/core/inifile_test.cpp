@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"
@@ -182,4 +184,23 @@ TEST(CompleteDateText, TableWithPointSeparator) {
     CompleteDateText(s, 2024, 7);
     EXPECT_EQ(s, c.out) << "'" << c.in << "'";
   }
+}
+
+// The plain reader stays in the program folder: a full path is taken under it, a name that climbs out reads nothing.
+TEST_F(IniLayerTest, PlainReadsStayInsideTheProgramFolder) {
+  const std::filesystem::path outside = std::filesystem::path(dir.path()).parent_path() /
+                                        ("kvz-outside-" + std::to_string(::getpid()) + ".ini");
+  { std::ofstream(outside) << "[KVZ]\nLANG=XX\n"; }
+  std::filesystem::create_directories(dir.file("sub"));
+  dir.write("sub/in.ini", "[KVZ]\nLANG=IN\n");
+  struct Case {
+    std::string name, expected;
+  } cases[] = {{outside.string(), ""},
+               {"../" + outside.filename().string(), ""},
+               {"sub/../../" + outside.filename().string(), ""},
+               {"..\\" + outside.filename().string(), ""},
+               {"/sub/in.ini", "IN"},
+               {"sub\\in.ini", "IN"}};
+  for (const Case& c : cases) EXPECT_EQ(ReadPlainIniBesideExe("KVZ", "LANG", c.name), c.expected) << c.name;
+  std::filesystem::remove(outside);
 }

@@ -71,10 +71,10 @@ TEST_F(ScramblerTest, KeyTableAndDefaultPasswordAreSettings) {
   const std::string builtIn = ScrambleSecret("Secret99");
   dir.write("Defaults.Ini",
             "[Scrambler]\r\nKey1=abc\r\nKey2=defgh\r\nKey3=ijklmno\r\nKey4=pqrstuvwxyz\r\nKey5=ABCDEFGHIJKLM\r\n"
-            "Key6=NOPQRSTUVWXYZ0123\r\nKey7=456789!@#$%^&*()_+-\r\nKey8==[]{};:,.<>/?|~`ABCDEF\r\n"
+            "Key6=NOPQRSTUVWXYZ0123\r\nKey7=456789!@#$%^&*()_+-\r\nKey8==[]{};:,.<>/?|~`ABCDE\r\n"
             "AppUserPassword=QWERTYUIOP\r\n");
   EXPECT_EQ(UnscrambleSecret(""), "QWERTYUIOP");
-  EXPECT_EQ(ScramblerSettings().Keys[7], "=[]{};:,.<>/?|~`ABCDEF");
+  EXPECT_EQ(ScramblerSettings().Keys[7], "=[]{};:,.<>/?|~`ABCDE");
   EXPECT_EQ(UnscrambleSecret(ScrambleSecret("Secret99")), "Secret99");
   EXPECT_NE(UnscrambleSecret(builtIn), "Secret99");
 }
@@ -86,4 +86,15 @@ TEST(ScramblerSettings, BuiltInKeyLengths) {
     EXPECT_EQ(s.Keys[i].size(), lengths[i]) << i;
     for (char c : s.Keys[i]) EXPECT_TRUE(c > ' ' && c < 127) << i;
   }
+}
+
+// A key of the wrong length or with characters outside printable ASCII is not taken: the built-in key stays.
+TEST_F(ScramblerTest, KeysOfTheWrongFormStayBuiltIn) {
+  const TScramblerSettings builtIn = BuiltInScramblerSettings();
+  dir.write("Defaults.Ini", "[Scrambler]\r\nKey1=abcd\r\nKey2=de\tgh\r\nKey3=ijkl\xC3\xA9n\r\nKey4=pqrstuvwxyz\r\n");
+  const TScramblerSettings s = ScramblerSettings();
+  EXPECT_EQ(s.Keys[0], builtIn.Keys[0]);
+  EXPECT_EQ(s.Keys[1], builtIn.Keys[1]);
+  EXPECT_EQ(s.Keys[2], builtIn.Keys[2]);
+  EXPECT_EQ(s.Keys[3], "pqrstuvwxyz");
 }

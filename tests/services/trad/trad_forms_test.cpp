@@ -48,6 +48,15 @@ protected:
   TempProgramFolder dir;
 };
 
+// Each button's picture (24 pixels) and caption fit side by side inside it, with room on both sides.
+void ExpectCaptionsFit(std::initializer_list<kvz::TKalvGlassButton*> Buttons) {
+  for (kvz::TKalvGlassButton* b : Buttons) {
+    pf::ui::Bitmap probe(1, 1);
+    probe.canvas().font().assign(b->font());
+    EXPECT_LE(24 + probe.canvas().textWidth(b->caption()) + 24, b->width()) << b->caption();
+  }
+}
+
 TEST_F(ObjectTranslation, FormShowsKeyPropertyAndBothTexts) {
   auto f = TFrmKalvTrad::Build("BSalvare", 2, "Salveaza documentul", "Save");
   EXPECT_EQ(f->caption(), "Object translation");
@@ -215,6 +224,7 @@ TEST_F(TextEditor, RendersFinished) {
   t::pump();
   auto bmp = t::renderToBitmap(*f);
   EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("services") + "/text_translation.png"));
+  ExpectCaptionsFit({f->BCancel, f->BTrad, f->BGenLex, f->BOk});
   f->hide();
 }
 
@@ -274,6 +284,7 @@ TEST_F(TextEditor, GridEditorWritesTitlesButtonsAndPickLists) {
   t::pump();
   auto bmp = t::renderToBitmap(*f);
   EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("services") + "/grid_translation.png"));
+  ExpectCaptionsFit({f->BCancel, f->BTrad, f->BGenLex, f->BOk});
   f->hide();
 }
 

@@ -90,6 +90,23 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
     QApplication::sendEvent(target, &ev);
     return;
   }
+  // A point on one of the control's scroll bars goes to the bar, as a real click there does.
+  for (int which : {SB_VERT, SB_HORZ}) {
+    const auto& bar = w->data().bars[which];
+    QWidget* sb = bar.widget.data();
+    if (!bar.shown || !sb || !sb->isVisible()) continue;
+    const Rect nc = w->ncMargins();
+    const QPoint wp(local.x + nc.left, local.y + nc.top);
+    if (!sb->geometry().contains(wp)) continue;
+    const Qt::MouseButton qb = b == mbLeft ? Qt::LeftButton : b == mbRight ? Qt::RightButton : Qt::MiddleButton;
+    const QEvent::Type t = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease
+                         : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
+    const Qt::MouseButtons held = (kind == 1 || kind == 3) ? Qt::MouseButtons(qb) : Qt::MouseButtons();
+    QMouseEvent ev(t, QPointF(wp - sb->geometry().topLeft()), QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb,
+                   held, modifiers(shift));
+    QApplication::sendEvent(sb, &ev);
+    return;
+  }
   Bridge::mouseInput(w, kind, b, sp, s);
 }
 

@@ -221,6 +221,8 @@ void releaseComponent(rtl::Component* c);
 // Native parts (edit fields, lists, scroll bars, the toolkit's dialogs) in dark colours, or back to the desktop's.
 void setNativeDarkMode(bool on);
 bool nativeDarkMode();
+// The native parts inside c keep the desktop's colours while the dark ones are on (false: the application's again).
+void useDesktopPalette(WinControl* c, bool on);
 // A native control shows its enabled colours also while disabled (or, with on false, the usual disabled ones).
 void keepEnabledLook(WinControl* c, bool on);
 

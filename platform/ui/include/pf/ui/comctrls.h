@@ -180,6 +180,7 @@ public:
   int scrollY() const { return scrollY_; }
   void setScrollY(int row);
   BorderStyle borderStyle() const { return borderStyle_; }
+  void setBorderStyle(BorderStyle b);
 
   TreeNode* getNodeAt(int x, int y) const;
   HitTests getHitTestInfoAt(int x, int y) const;

@@ -1,0 +1,44 @@
+#pragma once
+// How readable the text in a part of a rendered control is, from its pixels. Header-only: the test links the look
+// (theme) and the platform's test harness itself.
+
+#include <algorithm>
+#include <map>
+
+#include "pf/ui/testing.h"
+#include "theme/KalvThemeApply.h"
+
+namespace kvz::testing {
+
+// The best contrast between the part's most frequent colour (its background) and any other pixel of it (the text
+// or the picture drawn there). part is in the bitmap's coordinates.
+inline double PartContrast(pf::ui::Bitmap& bmp, pf::rtl::Rect part) {
+  std::map<pf::rtl::Color, int> count;
+  for (int y = std::max(0, part.top); y < part.bottom; ++y)
+    for (int x = std::max(0, part.left); x < part.right; ++x) ++count[pf::ui::test::pixel(bmp, x, y)];
+  pf::rtl::Color back = 0;
+  int most = -1;
+  for (auto [colour, n] : count)
+    if (n > most) most = n, back = colour;
+  double best = 1;
+  for (auto [colour, n] : count) best = std::max(best, kvz::GetContrastRatio(colour, back));
+  return best;
+}
+
+// The same for a control's own rendering: part is in the control's client coordinates.
+inline double TextContrast(pf::ui::Control& c, pf::rtl::Rect part) {
+  auto bmp = pf::ui::test::renderToBitmap(c);
+  return bmp ? PartContrast(*bmp, part) : 0;
+}
+
+// A control's rectangle inside a bitmap of the form (or other ancestor) it was rendered with.
+inline pf::rtl::Rect RectIn(const pf::ui::Control& c, const pf::ui::Control& ancestor) {
+  pf::rtl::Point p{c.left(), c.top()};
+  for (const pf::ui::Control* up = c.parent(); up && up != &ancestor; up = up->parent()) {
+    p.x += up->left();
+    p.y += up->top();
+  }
+  return pf::rtl::Rect::fromBounds(p.x, p.y, c.width(), c.height());
+}
+
+}  // namespace kvz::testing
