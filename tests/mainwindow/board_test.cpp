@@ -539,7 +539,10 @@ TEST(BoardPropertyForm, ClosesByItsPictureAndByEsc) {
     ASSERT_TRUE(p->visible()) << c.how;
     ASSERT_NE(p->BClose, nullptr);
     if (c.picture) ui::test::click(*p->BClose, ui::test::centre(*p->BClose));
-    else ui::test::key(*p->eComanda, ui::VK_ESCAPE);
+    else {
+      p->eComanda->setFocus();  // Esc pressed while typing the command
+      ui::test::key(*p->eComanda, ui::VK_ESCAPE);
+    }
     EXPECT_FALSE(p->visible()) << c.how;
     EXPECT_EQ(p->Nod, nullptr) << c.how;
     EXPECT_EQ(p->FirstSelected, nullptr) << c.how;
