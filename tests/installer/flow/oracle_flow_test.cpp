@@ -69,6 +69,33 @@ struct OracleFlow : ::testing::Test {
     pf::os::setDataDir("");
     fs::remove_all(Dir);
   }
+  // The Oracle sample archive beside the program.
+  std::string OracleArchive() {
+    const std::string zip = (Dir / "Service.zip").string();
+    EXPECT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()),
+              0);
+    return zip;
+  }
+  // The loader package's routines as the server describes them; DATE_INCARCATE_OK answers DataOk.
+  void LoaderPackage(const std::string& DataOk) {
+    pf::db::ProcInfo incarca{"ZADAZIVUZ", "INCARCA_XML", false, false, false,
+                             {{"P_NUME", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
+                              {"P_XML", pf::db::ArgMode::In, pf::db::SqlType::Memo, "CLOB"}}};
+    pf::db::ProcInfo ok{"ZADAZIVUZ", "DATE_INCARCATE_OK", true, false, true,
+                        {{"RESULT", pf::db::ArgMode::Result, pf::db::SqlType::Integer, "NUMBER"}}};
+    Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.INCARCA_XML", {incarca});
+    Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
+    Fake->answer("DATE_INCARCATE_OK", OneValue("RESULT", DataOk));
+  }
+  // The administration password typed twice into the password dialog, then OK.
+  static void TypeAdminPassword() {
+    pf::ui::test::onNextModal([](pf::ui::Form& F) {
+      auto& D = static_cast<TFrmPasswConfirm&>(F);
+      D.oEdPass1->setText("Adm1n#Pa55$x");
+      D.oEdPass2->setText("Adm1n#Pa55$x");
+      D.oBtOkClick(&D);
+    });
+  }
   std::unique_ptr<TFrmMainInstall> Main;
   pf::db::FakeDriver* Fake = nullptr;
   fs::path Dir;
@@ -76,12 +103,7 @@ struct OracleFlow : ::testing::Test {
 
 TEST_F(OracleFlow, ACancelledArchiveLeavesTheServerUntouched) {
   Main->chkParoleComplexe->SetChecked(true);
-  pf::ui::test::onNextModal([](pf::ui::Form& F) {
-    auto& D = static_cast<TFrmPasswConfirm&>(F);
-    D.oEdPass1->setText("Adm1n#Pa55$x");
-    D.oEdPass2->setText("Adm1n#Pa55$x");
-    D.oBtOkClick(&D);
-  });
+  TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.cancelFile();
   Main->oBtnInstallClick(Main.get());
@@ -96,17 +118,11 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   YesHost Host;
   SetKalvMessageHost(&Host);
   g_InteractiveUI = true;
-  const std::string zip = (Dir / "Service.zip").string();
-  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
+  const std::string zip = OracleArchive();
   Fake->fail("INCEPE_INCARCARE", 6550, "ORA-06550: stop after the users");
   Main->chkParoleComplexe->SetChecked(true);
   Main->chkUnlimitedLogon->SetChecked(true);
-  pf::ui::test::onNextModal([](pf::ui::Form& F) {
-    auto& D = static_cast<TFrmPasswConfirm&>(F);
-    D.oEdPass1->setText("Adm1n#Pa55$x");
-    D.oEdPass2->setText("Adm1n#Pa55$x");
-    D.oBtOkClick(&D);
-  });
+  TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
   EXPECT_ANY_THROW(Main->oBtnInstallClick(Main.get()));
@@ -171,24 +187,11 @@ TEST_F(OracleFlow, TheApplicationUsersPasswordReachesTheSchemaScrambledAfterALoa
   YesHost Host;
   SetKalvMessageHost(&Host);
   g_InteractiveUI = true;
-  const std::string zip = (Dir / "Service.zip").string();
-  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
-  pf::db::ProcInfo incarca{"ZADAZIVUZ", "INCARCA_XML", false, false, false,
-                           {{"P_NUME", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
-                            {"P_XML", pf::db::ArgMode::In, pf::db::SqlType::Memo, "CLOB"}}};
-  pf::db::ProcInfo ok{"ZADAZIVUZ", "DATE_INCARCATE_OK", true, false, true,
-                      {{"RESULT", pf::db::ArgMode::Result, pf::db::SqlType::Integer, "NUMBER"}}};
-  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.INCARCA_XML", {incarca});
-  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
-  Fake->answer("DATE_INCARCATE_OK", OneValue("RESULT", "0"));  // the data check fails: no success, no compile
+  const std::string zip = OracleArchive();
+  LoaderPackage("0");  // the data check fails: no success, no compile
   Fake->answer("FROM ZADAZIVUZ.DATE_HASH DN", NoRows("NAME"));
   Main->chkParoleComplexe->SetChecked(true);
-  pf::ui::test::onNextModal([](pf::ui::Form& F) {
-    auto& D = static_cast<TFrmPasswConfirm&>(F);
-    D.oEdPass1->setText("Adm1n#Pa55$x");
-    D.oEdPass2->setText("Adm1n#Pa55$x");
-    D.oBtOkClick(&D);
-  });
+  TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
   Main->oBtnInstallClick(Main.get());
@@ -225,16 +228,8 @@ TEST_F(OracleFlow, LoaderPackageCallsInOrder) {
   YesHost Host;
   SetKalvMessageHost(&Host);
   g_InteractiveUI = true;
-  const std::string zip = (Dir / "Service.zip").string();
-  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
-  pf::db::ProcInfo incarca{"ZADAZIVUZ", "INCARCA_XML", false, false, false,
-                           {{"P_NUME", pf::db::ArgMode::In, pf::db::SqlType::String, "VARCHAR2"},
-                            {"P_XML", pf::db::ArgMode::In, pf::db::SqlType::Memo, "CLOB"}}};
-  pf::db::ProcInfo ok{"ZADAZIVUZ", "DATE_INCARCATE_OK", true, false, true,
-                      {{"RESULT", pf::db::ArgMode::Result, pf::db::SqlType::Integer, "NUMBER"}}};
-  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.INCARCA_XML", {incarca});
-  Fake->setProcMetadata("ZADAZIVUZ.INCARCARE_STRUCT.DATE_INCARCATE_OK", {ok});
-  Fake->answer("DATE_INCARCATE_OK", OneValue("RESULT", "1"));
+  const std::string zip = OracleArchive();
+  LoaderPackage("1");
   pf::db::ResultSet names = NoRows("NAME");
   names.rows = {{std::string("passcfg")}, {std::string("version")}, {std::string("../passcfg")}};
   Fake->answer("FROM ZADAZIVUZ.DATE_HASH DN", names);
@@ -293,16 +288,10 @@ TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess)
   YesHost Host;
   SetKalvMessageHost(&Host);
   g_InteractiveUI = true;
-  const std::string zip = (Dir / "Service.zip").string();
-  ASSERT_EQ(std::system((std::string("python3 ") + KVZ_MKARCHIVE + " --db ora --out " + zip + " >/dev/null").c_str()), 0);
+  const std::string zip = OracleArchive();
   Fake->fail("CREARE_TABELE", 6550, "ORA-06550: line 1, column 7: PLS-00201");
   Main->chkParoleComplexe->SetChecked(true);
-  pf::ui::test::onNextModal([](pf::ui::Form& F) {
-    auto& D = static_cast<TFrmPasswConfirm&>(F);
-    D.oEdPass1->setText("Adm1n#Pa55$x");
-    D.oEdPass2->setText("Adm1n#Pa55$x");
-    D.oBtOkClick(&D);
-  });
+  TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
   EXPECT_ANY_THROW(Main->oBtnInstallClick(Main.get()));  // on to the application's exception handler
