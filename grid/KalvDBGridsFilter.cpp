@@ -355,6 +355,9 @@ void TKalvDBCustomGrid::DoFiltrate() {
           ds->onFilterRecord = [this](db::DataSet* d, bool& a) { FilterRecordHandler(d, a); };
           rtl::DateTime start = rtl::now();
           AddTraceLine(rtl::formatDateTime("hh nn:ss:zzz", start) + " Start filtrare ", where);
+          // A dataset still filtered (by its own filter text, or by the row filtered before) takes the new
+          // handler only when it filters anew.
+          if (ds->filtered()) ds->setFiltered(false);
           ds->setFiltered(true);
           ds->first();
           AddTraceLine("crono=" + rtl::formatDateTime("nn:ss:zzz", rtl::DateTime(rtl::now() - start)) +
@@ -399,9 +402,12 @@ void TKalvDBCustomGrid::FilterKeyPress(rtl::Component*, char32_t& Key) {
   }
   FilterCellKeyPress(col->DataType, Key);
   if (col->DataType == fkNumber && Key == U'=') {
+    // Where the character lands: at the open editor's caret, or, typed into a closed cell, as the first character
+    // of the text that replaces the cell's (the editor left from before still holds the old text).
     int pos = 0;
     std::string text;
-    if (ui::InplaceEdit* e = FFilterGrid->inplaceEditor()) {
+    ui::InplaceEdit* e = FFilterGrid->inplaceEditor();
+    if (e && e->visible()) {
       pos = e->selStart();
       text = e->text();
     }

@@ -168,15 +168,7 @@ TEST(ListFormsPg, TypingInAFilterCellAndOneEnterFilterTheList) {
   TKalvDBDataViewProps* P = GetDataViewProps(V);
   Info->FiltruVid = false;
   Show(P, [&](TKalvSForm& F) {
-    int cell = -1;
-    for (int c = 0; c < F.GFilter->colCount(); ++c) {
-      const int i = F.Grid->FilterCellColumn(c);
-      if (i >= 0 && pf::rtl::sameText(F.Grid->Column(i)->fieldName(), "den")) cell = c;
-    }
-    ASSERT_GE(cell, 0);
-    pf::ui::test::click(*F.GFilter, F.GFilter->cellRect(cell, 0).center());
-    for (char ch : std::string("nord")) pf::ui::test::typeText(*F.activeControl(), std::string(1, ch));
-    pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN);
+    listforms_test::TypeFilter(F, "den", "nord");
     EXPECT_EQ(V->recordCount(), 2) << P->SQLFilterText();
     listforms_test::Render(F, "list_filtered_on_the_server");
   });
@@ -362,8 +354,8 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
   MessagesEnd();
 }
 
-// A bigint key is a number to the list: right-aligned with the number mark, and "<=12" in its filter cell keeps the
-// twelve rows up to 12 (as text it would keep only "12").
+// A bigint key is a number to the list: right-aligned with the number mark, and "<=12" typed into its filter cell
+// keeps the twelve rows up to 12 (as text it would keep only "12").
 TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
   KVZ_REQUIRE_PG(srv);
   auto Conn = StartOnServer(srv);
@@ -380,7 +372,8 @@ TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
   pf::ui::Alignment Align = pf::ui::taLeftJustify;
   std::string Text;
   Show(P, [&](TKalvSForm& F) {
-    Filter(F, "COD", "<=12");
+    listforms_test::TypeFilter(F, "COD", "<=12");
+    EXPECT_EQ(F.GFilter->cells(F.GFilter->col(), 0), "<=12");
     Rows = V->recordCount();
     Text = P->SQLFilterText();
     kvz::TKalvDBColumn* C = F.Grid->GetColumnByFieldName("COD");

@@ -8,6 +8,9 @@
 
 #include "data/KalvDBDataView.h"
 #include "dialogs/KalvSearchForm.h"
+#include "grid/KalvDBGrids.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/messages.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
 
@@ -35,6 +38,19 @@ inline void Filter(TKalvSForm& F, const std::string& Field, const std::string& C
   F.Grid->ClearFilterCells(0);
   F.Grid->SetColFilterValue(Field, Cell);
   F.GFilterDblClick(F.GFilter);
+}
+
+// As a user filters: a click into the filter cell of Field, Text typed key by key where the focus is, one Enter.
+inline void TypeFilter(TKalvSForm& F, const std::string& Field, const std::string& Text) {
+  int Cell = -1;
+  for (int c = 0; c < F.GFilter->colCount(); ++c) {
+    const int i = F.Grid->FilterCellColumn(c);
+    if (i >= 0 && pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) Cell = c;
+  }
+  ASSERT_GE(Cell, 0) << Field;
+  pf::ui::test::click(*F.GFilter, F.GFilter->cellRect(Cell, 0).center());
+  for (char Ch : Text) pf::ui::test::typeText(*F.activeControl(), std::string(1, Ch));
+  pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN);
 }
 
 }  // namespace listforms_test

@@ -53,9 +53,7 @@ void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std
     }
     const pf::rtl::Rect R = F.GFilter->cellRect(Col, 0);
     pf::ui::test::click(*F.GFilter, {(R.left + R.right) / 2, (R.top + R.bottom) / 2});
-    // F2 opens the cell's editor, as in any grid; the characters go where the focus then is
-    if (&Focused() == F.GFilter) pf::ui::test::key(Focused(), pf::ui::VK_F2);
-    pf::ui::test::typeText(Focused(), Text);
+    for (char Ch : Text) pf::ui::test::typeText(Focused(), std::string(1, Ch));
   }
   pf::ui::test::key(Focused(), pf::ui::VK_RETURN);
 }

@@ -185,6 +185,37 @@ TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
   }
 }
 
+// Keys typed into a number cell whose editor is closed (the user came back to it by Shift+Tab after a filter was
+// applied): the first key opens the editor and is its first character, whatever the editor held before; Enter
+// filters by the new text alone.
+TEST(FilterRow, TheFirstKeyTypedIntoAClosedCellIsItsFirstCharacter) {
+  struct Case {
+    std::string typed, kept;
+    int rows;
+  } cases[] = {{"=14", "=14", 1}, {"<=12", "<=12", 12}, {"7", "7", 38}, {"a>190", ">190", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FilterFixture f;
+    f.grid->InitConfig("FrmTest", "DOC", "?");
+    auto focused = [&]() -> ui::WinControl& { return *f.form->activeControl(); };
+    ui::test::click(*f.row, f.row->cellRect(1, 0).center());  // KEY
+    ui::test::typeText(focused(), "5");
+    ui::test::key(focused(), ui::VK_RETURN);
+    ASSERT_EQ(f.row->cells(1, 0), "5");
+    ASSERT_EQ(f.Count(), 38);
+    ui::test::click(*f.row, f.row->cellRect(2, 0).center());  // NAME, its editor closed since the filter ran
+    ui::test::key(focused(), ui::VK_TAB, ui::ssShift);
+    ASSERT_EQ(f.row->col(), 1);
+    ASSERT_FALSE(f.row->inplaceEditor()->visible());
+    ASSERT_EQ(&focused(), f.row);
+    for (char ch : c.typed) ui::test::typeText(focused(), std::string(1, ch));  // the first opens the editor
+    EXPECT_EQ(f.row->inplaceEditor()->text(), c.kept);
+    ui::test::key(focused(), ui::VK_RETURN);
+    EXPECT_EQ(f.row->cells(1, 0), c.kept);
+    EXPECT_EQ(f.Count(), c.rows);
+  }
+}
+
 TEST(FilterRow, EmptyRowFiltersNothingAndStillReports) {
   FilterFixture f;
   int created = 0;

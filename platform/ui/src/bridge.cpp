@@ -558,6 +558,12 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
     currentShift = shift;
     passToNative = false;
     int key = vk;
+    // A character that comes without a key of its own (composed, or from an input method) has no key to report:
+    // only its character is typed, so nothing mistakes the missing key for a key a handler swallowed.
+    if (key == 0) {
+      if (down && !text.empty()) consumed = typeChars(focus, focus->parentForm(), text, true);
+      return;
+    }
     for (auto& [id, hook] : std::map<int, Application::KeyHook>(app.data().keyHooks)) {
       if (hook(key, shift, down) || key == 0) {
         consumed = true;
@@ -622,29 +628,30 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       consumed = true;
       return;
     }
-    bool charNative = true;
-    for (char32_t ch0 : text) {
-      if (ch0 < 0x20 && ch0 != '\r' && ch0 != '\b' && ch0 != 0x1B && ch0 != '\t') continue;
-      char32_t ch = ch0;
-      if (form && form != focus && form->keyPreview()) {
-        form->keyPress(ch);
-        if (ch == 0 || !liveControl(focusHandle)) {
-          consumed = true;
-          return;
-        }
-      }
-      passToNative = false;
-      Message cm{WM_CHAR, static_cast<std::intptr_t>(ch), 0, 0};
-      focus->dispatch(cm);
-      if (!liveControl(focusHandle)) {
-        consumed = true;
-        return;
-      }
-      if (cm.wParam != static_cast<std::intptr_t>(ch0) || !passToNative) charNative = false;
-    }
-    consumed = !(native && charNative);
+    consumed = typeChars(focus, form, text, native);
   });
   return consumed;
+}
+
+// The characters of a key, each offered to a previewing form first, then to the focused control; true when
+// none is left for a native editor to type.
+bool Bridge::typeChars(WinControl* focus, Form* form, const std::u32string& text, bool native) {
+  std::intptr_t focusHandle = focus->data().handle;
+  bool charNative = true;
+  for (char32_t ch0 : text) {
+    if (ch0 < 0x20 && ch0 != '\r' && ch0 != '\b' && ch0 != 0x1B && ch0 != '\t') continue;
+    char32_t ch = ch0;
+    if (form && form != focus && form->keyPreview()) {
+      form->keyPress(ch);
+      if (ch == 0 || !liveControl(focusHandle)) return true;
+    }
+    passToNative = false;
+    Message cm{WM_CHAR, static_cast<std::intptr_t>(ch), 0, 0};
+    focus->dispatch(cm);
+    if (!liveControl(focusHandle)) return true;
+    if (cm.wParam != static_cast<std::intptr_t>(ch0) || !passToNative) charNative = false;
+  }
+  return !(native && charNative);
 }
 
 namespace {
@@ -711,6 +718,8 @@ void sendKeyMessage(WinControl& c, std::uint32_t msg, std::intptr_t wParam) {
     else if (ch == '\r') vk = VK_RETURN;
     else if (ch == '\b') vk = VK_BACK;
     else if (ch == 0x1B) vk = VK_ESCAPE;
+    // Other printable characters come with the key that types them, as the toolkit reports it.
+    else if (ch > ' ' && ch < 0x7F) vk = vkFromQt(qtKeyFromVk(0, ch), {});
     std::intptr_t h = c.handle();
     sendKeyInput(c, vk, s, std::u32string(1, ch), true);
     if (WinControl* live = findControl(h)) sendKeyInput(*live, vk, s, {}, false);
@@ -1131,6 +1140,13 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
             if (hintControl) Application::instance().activateHint(hintControl, lastMouse);
           });
         }
+      }
+      if ((kind == mkPress || kind == mkDouble) && tc == target && d.native && d.widget &&
+          (d.widget->focusPolicy() & Qt::ClickFocus) && focused() != target && target->canFocus()) {
+        // A native editor (an edit, a grid's cell editor, a combo box) takes the focus when pressed, before it
+        // sees the press, whether the press came from the window system or was sent to it.
+        changeFocus(target);
+        if (!liveControl(targetHandle)) return;
       }
       std::uint32_t msg = cmsg;
       if (kind == mkDouble && !(tc->controlStyle() & csDoubleClicks)) msg = clientMsg(mkPress, b);

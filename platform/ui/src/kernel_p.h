@@ -80,6 +80,7 @@ struct Bridge {
   static bool routeMouse(WinControl* c, QMouseEvent* me);
   static bool mouseInput(WinControl* c, int kind, MouseButton b, Point screenPt, ShiftState shift);
   static bool keyInput(WinControl* focus, int vk, ShiftState shift, const std::u32string& text, bool down);
+  static bool typeChars(WinControl* focus, Form* form, const std::u32string& text, bool native);
   static void changeFocus(WinControl* to);
   static void activateForm(Form* f, int how);
   static void deactivateForm(Form* f);

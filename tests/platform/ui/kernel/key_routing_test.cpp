@@ -188,6 +188,34 @@ TEST_F(GridFixture, KeysTheEditorKeepsRaiseTheGridsKeyDownFirst) {
   EXPECT_TRUE(editor().visible());
 }
 
+// Characters that have no key of their own in the kernel's key codes ("<", "=", "!") are typed like letters: the
+// first opens the editor and is its first character.
+TEST_F(GridFixture, PunctuationOpensTheEditorAndIsTyped) {
+  test::typeText(*grid, "<");
+  ASSERT_TRUE(editor().visible());
+  ASSERT_TRUE(editor().focused());
+  test::typeText(editor(), "=!12");
+  EXPECT_EQ(grid->trace, "grid-char:< grid-char:= grid-char:! grid-char:1 grid-char:2 ");
+  EXPECT_EQ(editor().text(), "<=!12");
+}
+
+// A press on an editor shown in a cell (or on any edit) moves the focus into it, as the window system does; the
+// keys typed next are that editor's.
+TEST_F(GridFixture, AClickOnAShownEditorFocusesIt) {
+  auto* other = new Edit(form.get());
+  other->setParent(form.get());
+  other->setBounds(0, 165, 120, 22);
+  test::key(*grid, VK_F2);
+  ASSERT_TRUE(editor().focused());
+  test::click(*other, test::centre(*other));
+  ASSERT_TRUE(other->focused());
+  ASSERT_TRUE(editor().visible());
+  test::click(*grid, grid->cellRect(1, 1).center());
+  ASSERT_TRUE(editor().focused());
+  test::typeText(editor(), "=7");
+  EXPECT_EQ(editor().text(), "=7");
+}
+
 }  // namespace
 
 namespace {
