@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#include "data/KalvDBDataConnection.h"
+#include "data/KalvDBDataModule.h"
+#include "data/KalvDBDataSource.h"
+#include "data/KalvDBDataView.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvDBTables.h"
 #include "data/KalvErrors.h"
@@ -478,8 +482,20 @@ bool CheckRightDenied(const std::string& Code, const std::string& Module) {
 
 // --- start and end ---------------------------------------------------------------------------------------------
 
+// Every class of the layer that a description may name is registered here, at start: a registration left to a
+// unit's own static start would be dropped from a program that uses nothing else of that unit.
+void RegisterDataLayerClasses() {
+  RegisterSqlTableClasses();
+  RegisterDocumentTableClasses();
+  RegisterDataSourceClasses();
+  RegisterDataConnectionClass();
+  RegisterDataViewClasses();
+  RegisterModuleClasses();
+}
+
 void InitDataLayer() {
   if (!g_KalvGlobalException) g_KalvGlobalException = new TKalvGlobalException();
+  RegisterDataLayerClasses();
   InitDocumentTables();
   if (!g_ConnectionPool) g_ConnectionPool = new TConnectionList();
   if (!g_RecentAdded) g_RecentAdded = new StringList();

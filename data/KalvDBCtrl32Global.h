@@ -175,10 +175,20 @@ extern std::function<void(const std::string& Code, const std::string& Name)> g_R
 extern std::string g_RightsModuleCaptionText;
 
 // ---------------------------------------------------------------------------------------------------------------
-// Start and end of the layer, in a fixed order: exception handler, document tables (date-time field class and
-// marker files), connection pool and recent lists. End frees
+// Start and end of the layer, in a fixed order: exception handler, the registration of every class of the layer
+// that a description may name, document tables (date-time field class and marker files), connection pool and
+// recent lists. End frees
 // them, the rights table and the server-text cache.
 void InitDataLayer();
 void DoneDataLayer();
 // Registers the layer's start and end with the program's ordered start-up (done once when the unit is linked).
 void RegisterDataUnits();
+
+// Runs a step when the scope ends, however it ends (the step must not throw).
+template <class F>
+struct TFinally {
+  F f;
+  ~TFinally() { f(); }
+};
+template <class F>
+TFinally(F) -> TFinally<F>;

@@ -184,6 +184,9 @@ bool EnsureSortIndex(pf::db::DataSet* D, const std::string& FieldName, bool Crea
     pf::db::IndexDef Def;
     Def.name = Name;
     Def.fields = FieldName;
+    // Texts sort ignoring case, as type-ahead matches them: "abel" sorts beside "Abel", not after "Zorica".
+    if (const pf::db::Field* F = M->findField(FieldName); F && pf::db::isStringType(F->dataType()))
+      Def.caseInsFields = FieldName;
     if (Descending) {
       Def.descFields = FieldName;
       Def.options = pf::db::ixDescending | pf::db::ixDescNullsLast;

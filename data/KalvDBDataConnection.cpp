@@ -74,8 +74,6 @@ void CallHostGridHook(pf::rtl::Component* Grid) {
   if (g_HostGridHook) g_HostGridHook(Grid);
 }
 
-namespace {
-
 void RegisterDataConnectionClass() {
   using pf::rtl::PropKind;
   if (!pf::rtl::classInfoOf(typeid(pf::db::DataSource)))
@@ -85,7 +83,3 @@ void RegisterDataConnectionClass() {
       .event("OnConnect", &TKalvDBDataConnection::OnConnect)
       .prop("DataSet", PropKind::Object, &TKalvDBDataConnection::GetDataSet, &TKalvDBDataConnection::SetDataSet);
 }
-
-[[maybe_unused]] const bool connectionClassRegistered = (RegisterDataConnectionClass(), true);
-
-}  // namespace

@@ -60,3 +60,6 @@ TKalvDBDataConnection* GetHostLookupSource(std::uint32_t Index);
 void CallHostColumnHook(pf::db::DataSource* Source, pf::ui::Column* Column);
 void CallHostExtensionsHook(pf::rtl::Component* Sender);
 void CallHostGridHook(pf::rtl::Component* Grid);
+
+// Registers the data connection with the class registry.
+void RegisterDataConnectionClass();

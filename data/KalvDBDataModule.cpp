@@ -6,17 +6,13 @@
 #include "data/KalvSQLConnection.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/streaming.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 
 using namespace pf::rtl;
 
 namespace {
-
-std::string AdminOf(const pf::db::Connection* C) {
-  const auto* K = dynamic_cast<const TKalvSQLConnection*>(C);
-  return K ? K->Admin() : std::string();
-}
 
 template <class T>
 T ValueOr(const std::map<std::string, T>& Map, const std::string& Key, T Empty) {
@@ -56,14 +52,25 @@ TKalvDBModule::TKalvDBModule(Component* AOwner) : Component(AOwner) {
     auto* C = new TNotPersistentSQLConnection(this);
     C->setName("TMP_SQLConnection");
     FSQLConnection = C;
-  } else {
-    ActivateTables(true);
   }
 }
 
 TKalvDBModule::TKalvDBModule(Component* AOwner, pf::db::Connection* UseSQLConnection)
-    : Component(AOwner), FSQLConnection(UseSQLConnection) {
+    : Component(AOwner), FSQLConnection(UseSQLConnection) {}
+
+void TKalvDBModule::FinishConstruction() {
+  if (hasState(csDesigning)) return;
+  if (!readDescriptionFor(*this, false)) ActivateTables(true);
+}
+
+void TKalvDBModule::loaded() {
+  Component::loaded();
   if (!hasState(csDesigning)) ActivateTables(true);
+}
+
+pf::db::Connection* OwnerModuleConnection(const Component* C) {
+  const auto* M = C ? dynamic_cast<const TKalvDBModule*>(C->owner()) : nullptr;
+  return M ? M->SQLConnection() : nullptr;
 }
 
 TKalvDBModule::~TKalvDBModule() {
@@ -157,6 +164,12 @@ void TKalvDBModule::AllocModule(TKalvDBModule*& Module, TKalvDBModuleClass Modul
     Module->LastAdmin = AdminOf(UseSQLConnection);
     Module->FUseCount = 1;
     Module->Addr = &Module;
+    try {
+      Module->FinishConstruction();
+    } catch (...) {
+      delete Module;  // its Addr clears the variable
+      throw;
+    }
   };
   if (!Module) {
     Make();
@@ -194,13 +207,7 @@ void TKalvDBModule::ReleaseModule(TKalvDBModule*& Module) {
   }
 }
 
-namespace {
-
 void RegisterModuleClasses() {
   registerClass<TKalvDBModule, Component>("TKalvDBModule")
       .prop("SQLConnection", PropKind::Object, &TKalvDBModule::SQLConnection, &TKalvDBModule::SetSQLConnection);
 }
-
-[[maybe_unused]] const bool moduleClassesRegistered = (RegisterModuleClasses(), true);
-
-}  // namespace

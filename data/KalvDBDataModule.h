@@ -29,9 +29,11 @@ public:
 
 class TKalvDBModule : public pf::rtl::Component {
 public:
-  // The streaming constructor: at design time a placeholder connection, at run time the tables opened.
+  // The streaming constructor: at design time a placeholder connection. The tables open once the description has
+  // been read (loaded), when every component of the module exists.
   explicit TKalvDBModule(pf::rtl::Component* AOwner = nullptr);
-  // AllocModule's constructor: the connection is stored, not handed to the components.
+  // AllocModule's constructor: the connection is stored, not handed to the components (a query or document table
+  // without a connection takes it when it opens).
   TKalvDBModule(pf::rtl::Component* AOwner, pf::db::Connection* UseSQLConnection);
   ~TKalvDBModule() override;
   std::string className() const override { return "TKalvDBModule"; }
@@ -46,6 +48,10 @@ public:
 
   // Sets Active of every owned document table with ModuleOpen.
   void ActivateTables(bool Active);
+  // The end of a run-time construction: reads the module class's description (its loaded step opens the tables);
+  // a class without one opens its ModuleOpen tables at once.
+  void FinishConstruction();
+  void loaded() override;
   // The first owned master table, or null.
   TKalvDBTable* MasterTable() const;
   void Reset_TblExtensions();
@@ -89,6 +95,12 @@ TKalvDBModule* MakeModule(pf::rtl::Component* AOwner, pf::db::Connection* UseSQL
   return new M(AOwner, UseSQLConnection);
 }
 
+// The connection of the data module that owns the component; null when its owner is no module.
+pf::db::Connection* OwnerModuleConnection(const pf::rtl::Component* Component);
+
 // Sets a published object property of that name to the connection (after a class test); a component without such
 // a property is left alone (true); false when the assignment fails.
 bool SetConnectionPropOf(pf::rtl::Component* Component, const std::string& PropName, pf::rtl::Component* Connection);
+
+// Registers the module class with the class registry (module descriptions name their class's parent).
+void RegisterModuleClasses();

@@ -9,6 +9,7 @@
 #include "data/SqLiteDB.h"
 #include "pf/db/field.h"
 #include "pf/db/memdata.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 
@@ -158,18 +159,18 @@ void TKalvDBDataSource::SetActiv_ToBeUPDATED(bool how, std::int32_t K, DataSet* 
 }
 
 void TKalvDBDataSource::doStateChange() {
-  if (!g_AppClosing && OnStateChange) OnStateChange(this);
+  if (!g_AppClosing) GetOnStateChange()(this);
   pf::db::DataSource::doStateChange();
 }
 
 void TKalvDBDataSource::doUpdateData() {
-  if (!g_AppClosing && OnUpdateData) OnUpdateData(this);
+  if (!g_AppClosing) GetOnUpdateData()(this);
   pf::db::DataSource::doUpdateData();
 }
 
 void TKalvDBDataSource::doDataChange(Field* F) {
   if (g_AppClosing || LocalSkipDataChange) return;
-  if (OnDataChange) OnDataChange(this, F);
+  GetOnDataChange()(this, F);
   DataSet* D = dataSet();
   if (!F || !D || NumeTablaMaster().empty()) return;
   if (Activ_ToBeUPDATED) {
@@ -235,7 +236,9 @@ void TKalvDBDataSource::RunFieldRule(Field* F, bool Fresh) {
         Sql = St->fields(kFldSqlOnChange)->asString();
     }
     if (Sql.empty()) return;
-    Sql = stringReplace(Sql, "<FIELD>", std::to_string(F->isNull() ? 0 : F->asLargeInt()), rfReplaceAll | rfIgnoreCase);
+    // Only a rule that names the field's code reads the value as a number (a text field's rule runs without it).
+    if (posText("<FIELD>", Sql) > 0)
+      Sql = stringReplace(Sql, "<FIELD>", std::to_string(F->isNull() ? 0 : F->asLargeInt()), rfReplaceAll | rfIgnoreCase);
     // Field markers [<NAME>]: numbers and dates written by the program, other values quoted with their
     // apostrophes doubled.
     for (;;) {
@@ -308,10 +311,10 @@ std::string TKalvDBDataSource::ExtensionLinkField() {
 }
 
 void TKalvDBDataSource::RecordChanged() {
-  if (!OnRecordChanged) return;
+  if (!GetOnRecordChanged()) return;
   if (auto* Det = dynamic_cast<TKalvDBDetailTable*>(dataSet()); Det && Det->MasterTable() && Det->MasterTable()->inNetRefresh)
     return;
-  OnRecordChanged(this);
+  GetOnRecordChanged()(this);
   DataSet* D = dataSet();
   if (!Activ_SincWithExt || !DestTbl || !D || D->fieldCount() == 0) return;
   try {
@@ -321,4 +324,17 @@ void TKalvDBDataSource::RecordChanged() {
       DestTbl->locate(CampCodTablaMaster, pf::rtl::Value(D->fieldByName(CampCodTablaMaster).asLargeInt()));
   } catch (const std::exception&) {
   }
+}
+
+// --- registration ------------------------------------------------------------------------------------------------
+
+void RegisterDataSourceClasses() {
+  if (!classInfoOf(typeid(pf::db::DataSource))) registerClass<pf::db::DataSource, Component>("TDataSource");
+  using S = TKalvDBDataSource;
+  registerClass<S, pf::db::DataSource>("TKalvDBDataSource")
+      .event("OnRecordChanged", &S::FOnRecordChanged)
+      .event("OnStateChange", &S::FOnStateChange)
+      .event("OnDataChange", &S::FOnDataChange)
+      .event("OnUpdateData", &S::FOnUpdateData);
+  registerClass<TKalvDBNotPersistentDataSource, S>("TKalvDBNotPersistentDataSource");
 }

@@ -35,10 +35,16 @@ public:
   ~TKalvDBDataSource() override;
   std::string className() const override { return "TKalvDBDataSource"; }
 
-  std::function<void(TKalvDBDataSource*)> OnRecordChanged;
-  std::function<void(TKalvDBDataSource*)> OnStateChange;
-  std::function<void(TKalvDBDataSource*, pf::db::Field*)> OnDataChange;
-  std::function<void(TKalvDBDataSource*)> OnUpdateData;
+  // The published events (the user's handlers; the platform's own three events stay the class's). The accessors
+  // are virtual: a form's source makes them the form's.
+  virtual void SetOnRecordChanged(pf::rtl::NotifyEvent E) { FOnRecordChanged = std::move(E); }
+  virtual const pf::rtl::NotifyEvent& GetOnRecordChanged() const { return FOnRecordChanged; }
+  virtual const pf::rtl::NotifyEvent& GetOnStateChange() const { return FOnStateChange; }
+  virtual void SetOnStateChange(pf::rtl::NotifyEvent E) { FOnStateChange = std::move(E); }
+  virtual const pf::db::DataChangeEvent& GetOnDataChange() const { return FOnDataChange; }
+  virtual void SetOnDataChange(pf::db::DataChangeEvent E) { FOnDataChange = std::move(E); }
+  virtual const pf::rtl::NotifyEvent& GetOnUpdateData() const { return FOnUpdateData; }
+  virtual void SetOnUpdateData(pf::rtl::NotifyEvent E) { FOnUpdateData = std::move(E); }
 
   // The document the rules are kept under: the work table's name without qualifier and "TMP_".
   std::string NumeTablaMaster();
@@ -71,6 +77,10 @@ protected:
   void doUpdateData() override;
 
 private:
+  friend void RegisterDataSourceClasses();
+
+  pf::rtl::NotifyEvent FOnRecordChanged, FOnStateChange, FOnUpdateData;
+  pf::db::DataChangeEvent FOnDataChange;
   std::unique_ptr<pf::rtl::StringList> FSQLAmanate;
   std::unique_ptr<TKalvDBRecordDataLink> FDataLink;
   std::string FCampLegExt;
@@ -92,3 +102,6 @@ std::int32_t RuleDocKind(std::int32_t Kind);
 extern std::int32_t g_DeferSqlOnChange;
 // Data sources with deferred rules (created on first use); nothing here processes it.
 extern std::vector<TKalvDBDataSource*>* g_DeferredSqlSources;
+
+// Registers both data sources with the class registry (form descriptions name them).
+void RegisterDataSourceClasses();

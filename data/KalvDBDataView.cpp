@@ -4,6 +4,7 @@
 
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBMultiForms.h"
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
 #include "pf/rtl/classinfo.h"
@@ -30,13 +31,6 @@ int s_DefinitionCounter = 0;
 
 // The separator of a recent-record line: the three characters U+00EF U+00BF U+00BD (in UTF-8).
 const char* const kRecentSeparator = "\xC3\xAF\xC2\xBF\xC2\xBD";
-
-struct TFinally {
-  std::function<void()> F;
-  ~TFinally() {
-    if (F) F();
-  }
-};
 
 template <class M>
 std::string TextOf(M* Module, TmlText M::*Item, const char* Fallback) {
@@ -844,8 +838,6 @@ bool TKalvDBFilteredDirectDataView::MoveToPK(std::int64_t Code) { return MoveVie
 // Registration: host modules are loaded from descriptions, so the view classes are known by name with their
 // published properties and events.
 
-namespace {
-
 void RegisterDataViewClasses() {
   if (!classInfoOf(typeid(pf::db::DataSet))) registerClass<pf::db::DataSet, Component>("TDataSet");
   const std::vector<std::string> Ops = {"eoAdd", "eoAddChild", "eoView", "eoEdit", "eoDelete"};
@@ -935,6 +927,3 @@ void RegisterDataViewClasses() {
   registerClass<TKalvDBFilteredDirectDataView, TKalvDBFilteredDirectSearchTable>("TKalvDBFilteredDirectDataView");
 }
 
-[[maybe_unused]] const bool viewClassesRegistered = (RegisterDataViewClasses(), true);
-
-}  // namespace

@@ -454,3 +454,6 @@ protected:
   virtual void CreateProps();
   TKalvDBDataViewProps* FProps = nullptr;
 };
+
+// Registers the view, definition, properties and search-table classes with the class registry.
+void RegisterDataViewClasses();

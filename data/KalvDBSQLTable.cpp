@@ -4,9 +4,11 @@
 #include <thread>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataModule.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/errors.h"
 #include "pf/db/field.h"
+#include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
@@ -17,11 +19,6 @@ using namespace pf::rtl;
 namespace {
 
 const char* const kRestWarning = "Atentie, apel din RestServer pe conexiunea principala";
-
-std::string AdminOf(const pf::db::Connection* C) {
-  const auto* K = dynamic_cast<const TKalvSQLConnection*>(C);
-  return K ? K->Admin() : std::string();
-}
 
 }  // namespace
 
@@ -68,6 +65,8 @@ std::string TKalvDBSQLTable::OwnerRewrite(const std::string& Text) {
 void TKalvDBSQLTable::preprocessSql(std::string& Text) { Text = OwnerRewrite(Text); }
 
 void TKalvDBSQLTable::doBeforeOpen() {
+  if (!connection())
+    if (pf::db::Connection* C = OwnerModuleConnection(this)) setConnection(C);
   if (g_RestServerMode && !g_RestQueryWarningOff && connection() && connection() == g_CurrentConnection)
     DataTraceLine(kRestWarning, "");
   if (OnCustomizeSqlText) OnCustomizeSqlText(this);
@@ -82,6 +81,18 @@ void TKalvDBSQLTable::doBeforeOpen() {
     }
   }
   pf::db::Query::doBeforeOpen();
+}
+
+void TKalvDBSQLTable::SetActiveStreamed(bool Value) {
+  if (hasState(csLoading)) FStreamedActive = Value;
+  else setActive(Value);
+}
+
+void TKalvDBSQLTable::loaded() {
+  pf::db::Query::loaded();
+  if (!FStreamedActive || hasState(csDesigning)) return;
+  FStreamedActive = false;
+  open();
 }
 
 void TKalvDBSQLTable::openData() {
@@ -269,4 +280,19 @@ void TKalvDBStoredProc::doAfterOpen() {
 void TKalvDBStoredProc::doAfterClose() {
   pf::db::StoredProc::doAfterClose();
   unprepare();
+}
+
+// --- registration ------------------------------------------------------------------------------------------------
+
+void RegisterSqlTableClasses() {
+  if (!classInfoOf(typeid(pf::db::DataSet))) registerClass<pf::db::DataSet, Component>("TDataSet");
+  using Q = TKalvDBSQLTable;
+  registerClass<Q, pf::db::DataSet>("TKalvDBSQLTable")
+      .prop("Active", PropKind::Bool, &Q::active, &Q::SetActiveStreamed)
+      .strings("SQL.Strings", [](Q& q) -> StringList& { return q.sql(); })
+      .field("Tranzactional", PropKind::Bool, &Q::Tranzactional)
+      .event("OnCustomizeSqlText", &Q::OnCustomizeSqlText)
+      .event("OnBindParams", &Q::OnBindParams);
+  registerClass<TKalvDBStoredProc, pf::db::DataSet>("TKalvDBStoredProc")
+      .prop("ProcName", PropKind::String, &TKalvDBStoredProc::ProcName, &TKalvDBStoredProc::SetProcName);
 }

@@ -13,6 +13,7 @@
 #include "pf/db/query.h"
 #include "pf/db/storedproc.h"
 #include "pf/os/thread.h"
+#include "pf/rtl/events.h"
 
 class TKalvSQLConnection;
 
@@ -28,9 +29,9 @@ public:
   bool HasClone() const { return FClone != nullptr; }
 
   // Called before each open and refresh with the query.
-  std::function<void(TKalvDBSQLTable*)> OnCustomizeSqlText;
+  pf::rtl::Event<TKalvDBSQLTable*> OnCustomizeSqlText;
   // Stored for owners that bind parameters; not read here.
-  std::function<void(TKalvDBSQLTable*, pf::db::Params&)> OnBindParams;
+  pf::rtl::Event<TKalvDBSQLTable*, pf::db::Params&> OnBindParams;
 
   bool Tranzactional = false;     // PostgreSQL: each open runs in its own transaction
   bool ConectatLaOracle = false;  // PostgreSQL mode, but the connection is an Oracle one
@@ -38,6 +39,11 @@ public:
 
   // The text as it is sent: "<owner>" made the connection's Admin (Oracle) or removed with its dot (PostgreSQL).
   std::string OwnerRewrite(const std::string& Text);
+
+  // Active as a description sets it: while the description is read the open waits for the loaded step, when the
+  // other properties (and the owner's connection) are in place.
+  void SetActiveStreamed(bool Value);
+  void loaded() override;
 
 protected:
   void preprocessSql(std::string& Text) override;
@@ -51,6 +57,7 @@ private:
   std::string AdminOfConnection() const;
 
   pf::db::MemTable* FClone = nullptr;  // owned
+  bool FStreamedActive = false;
   bool FTxInainteDeOpen = false;
   bool FTxStartedByOpen = false;
 };
@@ -105,3 +112,6 @@ private:
   bool FFailed = false;
   std::string FErrorMessage;
 };
+
+// Registers the query and the stored procedure with the class registry (descriptions name them).
+void RegisterSqlTableClasses();

@@ -2,6 +2,7 @@
 
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/db/field.h"
 #include "pf/rtl/exceptions.h"
@@ -33,11 +34,6 @@ void CopySqlProperty(TKalvDBSQLProperty& Dest, const TKalvDBSQLProperty& Source)
   Dest.SetFilteringEnabled(Source.FilteringEnabled());
 }
 
-std::string AdminOf(const pf::db::Connection* C) {
-  const auto* K = dynamic_cast<const TKalvSQLConnection*>(C);
-  return K ? K->Admin() : std::string();
-}
-
 bool LocateCode(pf::db::DataSet& D, std::int64_t Code) {
   if (g_ViewCodeFieldIndex < 0 || g_ViewCodeFieldIndex >= D.fieldDefs().count())
     return D.locate(std::string(), Value(Code));  // the dataset's own field-not-found error
@@ -55,13 +51,6 @@ public:
 
 private:
   TKalvDBDataViewInfo& FInfo;
-};
-
-struct TFinally {
-  std::function<void()> F;
-  ~TFinally() {
-    if (F) F();
-  }
 };
 
 }  // namespace
@@ -127,23 +116,23 @@ void TKalvDBDirectSearchTable::SetSQLProps(const TKalvDBSQLProperty* Value) {
 
 bool TKalvDBDirectSearchTable::LocateByPK(std::int64_t Code) { return LocateCode(*this, Code); }
 
-void TKalvDBDirectSearchTable::SetFilterKeepRecord(const std::string& Text) {
+void TKalvDBDirectSearchTable::setFilter(std::string Text) {
   if (!active() || Text == filter()) {
-    setFilter(Text);
+    pf::db::Query::setFilter(std::move(Text));
     return;
   }
   const pf::db::Bookmark B = getBookmark();
-  setFilter(Text);
+  pf::db::Query::setFilter(std::move(Text));
   if (!B.empty() && bookmarkValid(B)) gotoBookmark(B);
 }
 
-void TKalvDBDirectSearchTable::SetFilteredKeepRecord(bool Value) {
+void TKalvDBDirectSearchTable::setFiltered(bool Value) {
   if (!active() || Value == filtered()) {
-    setFiltered(Value);
+    pf::db::Query::setFiltered(Value);
     return;
   }
   const pf::db::Bookmark B = getBookmark();
-  setFiltered(Value);
+  pf::db::Query::setFiltered(Value);
   if (!B.empty() && bookmarkValid(B)) gotoBookmark(B);
 }
 

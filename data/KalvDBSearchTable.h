@@ -94,9 +94,10 @@ public:
   // Locate on the field at g_ViewCodeFieldIndex.
   bool LocateByPK(std::int64_t Code);
 
-  // The client filter and its switch: an open table keeps its current record when it still passes.
-  void SetFilterKeepRecord(const std::string& Text);
-  void SetFilteredKeepRecord(bool Value);
+  // The client filter and its switch: an open table keeps its current record when it still passes, whoever
+  // changes them (a grid's filter button, a list form, a host).
+  void setFilter(std::string Text) override;
+  void setFiltered(bool Value) override;
 
 protected:
   void doBeforeOpen() override;

@@ -17,10 +17,12 @@
 
 #include "data/KalvDBSQLTable.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
 #include "pf/db/fielddefs.h"
 #include "pf/db/memtable.h"
 #include "pf/db/query.h"
 #include "pf/db/servererrors.h"
+#include "pf/rtl/events.h"
 
 class TKalvDBTable;
 class TKalvDBMasterTable;
@@ -88,11 +90,11 @@ extern pf::rtl::StringList* g_EditedTables;
 // Rows per array statement of the fast write-back.
 int FastApplyBatchSize();
 
-using TNetStateChangeEvent = std::function<void(TKalvDBTable* Sender, TKalvDBNetState Old, TKalvDBNetState New)>;
+using TNetStateChangeEvent = pf::rtl::Event<TKalvDBTable* /*Sender*/, TKalvDBNetState /*Old*/, TKalvDBNetState /*New*/>;
 using TRemotePostRecord = std::function<void(TKalvDBTable* Sender, TKalvDBStoredProc* Proc, std::int32_t& LastID)>;
 using TRemoteRefreshRecord = std::function<void(TKalvDBTable* Sender, std::int32_t LastID)>;
 using TKalvDBAddFieldsEvent = std::function<void(TFieldDefList& FieldList)>;
-using TKalvDBTableNotify = std::function<void(TKalvDBTable* Sender)>;
+using TKalvDBTableNotify = pf::rtl::Event<TKalvDBTable* /*Sender*/>;
 
 // A server error raised by a document's post procedure, marked so that the exception handler words a lock
 // conflict as a failed post (the mark travels with the exception, not in a process-wide flag).
@@ -198,6 +200,7 @@ public:
   pf::db::MemTable* Clone();
   pf::db::MemTable* Clone1();
   bool HasClone() const { return FClone != nullptr; }
+  bool HasClone1() const { return FClone1 != nullptr; }
   void SaveStateClone();
   void ReleaseClone();
   void RealocaClone();
@@ -206,8 +209,10 @@ public:
   bool FCloneFiltered = false, FClone1Filtered = false, FCloneAlocat = false, FClone1Alocat = false;
 
   // The reconcile handler of the platform's apply.
+  // The reconcile handler of the platform's apply: the refused row stays in the change log with the user's values
+  // and the box names the row by its first field.
   void ApplyUpdatesError(pf::db::DataSet* DataSet, pf::db::EDatabaseError& E, pf::db::UpdateKind Kind,
-                         pf::db::ReconcileAction& Action);
+                         pf::db::ReconcileAction& Action, const pf::db::CustomMemData::Change& Row);
 
   // --- support of the whole-document post (PostgreSQL): while set, NetUpdateRecord leaves the change log for
   // the caller to forget after its commit, and the caller's transaction carries every statement.
@@ -285,7 +290,7 @@ public:
   ~TKalvDBMasterTable() override;
   std::string className() const override { return "TKalvDBMasterTable"; }
 
-  std::function<void(TKalvDBMasterTable* Sender, bool& CanPost)> OnValidatePost;
+  pf::rtl::Event<TKalvDBMasterTable* /*Sender*/, bool& /*CanPost*/> OnValidatePost;
   std::string ClearTempsName;
   TKalvDBDetailTable* MainDetail = nullptr;
   bool CurrCodeIsLost = false;
@@ -401,7 +406,7 @@ public:
 
   TKalvDBMasterTable* MasterTable() const { return FMasterTable; }
   virtual void SetMasterTable(TKalvDBMasterTable* Value);
-  std::function<void(TKalvDBDetailTable* Sender, std::int32_t Cod)> OnMasterChange;
+  pf::rtl::Event<TKalvDBDetailTable* /*Sender*/, std::int32_t /*Cod*/> OnMasterChange;
   TKalvDBTable* RecMasterTable = nullptr;
   // The master's data source leading to the linking field: the master dataset and the two field names.
   pf::db::DataSet* MasterSource = nullptr;
@@ -488,7 +493,55 @@ pf::db::DataSet* GetHostDocTypesTable(int Arg = 0);
 // apostrophes doubled.
 std::string SqlValueText(const pf::db::Field& F);
 
+// Registers the document, master and detail tables with the class registry (module descriptions name them).
+void RegisterDocumentTableClasses();
+
 // Unit start: the date-time field class and the three marker files (read once, beside the program).
 void InitDocumentTables();
 // Reads the marker files again (tests).
 void ReadDocumentTableMarkers();
+
+// ---------------------------------------------------------------------------------------------------------------
+// Shared by the source files of the document tables (the table, the write-back, master and detail, designed SQL).
+namespace DocTables {
+
+// A confirmation through the data layer's message route (the message routine when none is set).
+std::uint16_t AskUser(const std::string& Text, TMsgDlgButtons Buttons);
+// Modal results of the message routine.
+inline constexpr std::uint16_t kMrYes = 6;
+inline constexpr std::uint16_t kMrNo = 7;
+
+inline bool Editing(TKalvDBNetState S) { return S == dsNetInsert || S == dsNetEdit; }
+
+// "Name: text" as the platform words a dataset's own errors.
+[[noreturn]] void DataSetError(const pf::db::DataSet& D, const std::string& Text);
+
+// A transaction on one connection that is rolled back unless committed. Inside an open transaction it is a
+// savepoint, so a document post carries every inner step.
+class TTx {
+public:
+  TTx(pf::db::Connection* C, bool On);
+  ~TTx();
+  TTx(const TTx&) = delete;
+  TTx& operator=(const TTx&) = delete;
+  void Commit();
+  void Rollback() noexcept;
+
+private:
+  pf::db::Connection* FC;
+};
+
+// The work-table part of a name: what follows its first "TMP_" (upper case); empty without one.
+std::string AfterTmp(const std::string& Name);
+// The box of a row the server refused during a write-back: "Eroare ApplyUpdates ## field : value ... message".
+void ShowRefusedRow(const std::string& Field, const std::string& Value, const std::string& Message);
+// Removes the first occurrence of What from S (exact case, or ignoring case).
+void RemoveFirst(std::string& S, const std::string& What, bool IgnoreCase);
+
+// The pending audit rows (g_ChangeJournal) of one table, taken out (Remove) or copied.
+using TJournalRows = std::vector<std::vector<pf::rtl::Value>>;
+TJournalRows TakeJournalRows(const std::string& TableName, bool Remove);
+// Puts the audit rows of a table back as they were before a post that was rolled back.
+void RestoreJournalRows(const std::string& TableName, const TJournalRows& Rows);
+
+}  // namespace DocTables

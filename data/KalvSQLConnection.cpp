@@ -834,3 +834,8 @@ void TKalvSQLConnection::ClearDocumentContext() {
   VS.KV_Termen = 0;
   VS.KV_CodDoc = VS.KV_TipDoc = VS.KV_AGENDA = VS.KV_Part = VS.KV_Subunit = VS.KV_Gest = VS.KV_Contact = VS.KV_Pers = 0;
 }
+
+std::string AdminOf(const pf::db::Connection* C) {
+  const auto* K = dynamic_cast<const TKalvSQLConnection*>(C);
+  return K ? K->Admin() : std::string();
+}

@@ -253,3 +253,6 @@ extern TKalvSQLConnection* g_DefaultConnection;
 void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call);
 // Asks the server to cancel every call now waited for by RunCallServingMessages; true when one was asked.
 bool CancelRunningCalls();
+
+// The owner schema of a framework connection; empty for any other connection (or none).
+std::string AdminOf(const pf::db::Connection* C);

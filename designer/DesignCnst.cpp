@@ -1805,8 +1805,9 @@ void TDesignTool::CreateGridColums(TKalvDBGrid* FGrid) {
   sel->setVisible(true);
   sel->OldVisible = true;
   sel->CanSelect = true;
-  sel->ColBold = 0;
-  sel->TitluBold = 0;
+  // The separator's text and title are regular.
+  sel->font().setStyle(sel->font().style() & ~ui::FontStyles(ui::fsBold));
+  sel->title().font().setStyle(sel->title().font().style() & ~ui::FontStyles(ui::fsBold));
   sel->SetTranslateValue(false);
   sel->SetHidden(false);
   sel->SetUseZebraColor(false);

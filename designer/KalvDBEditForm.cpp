@@ -126,51 +126,44 @@ TKalvDBEditForm* CurrentEditForm() { return dynamic_cast<TKalvDBEditForm*>(g_Cur
 // TKalvDBLocalNotPersistentDataSource
 
 TKalvDBLocalNotPersistentDataSource::TKalvDBLocalNotPersistentDataSource(Component* AOwner)
-    : pf::db::DataSource(AOwner) {}
+    : TKalvDBNotPersistentDataSource(AOwner) {}
 
 TKalvDBEditForm* TKalvDBLocalNotPersistentDataSource::EditOwner() const {
   return dynamic_cast<TKalvDBEditForm*>(owner());
 }
 
 void TKalvDBLocalNotPersistentDataSource::SetOnRecordChanged(pf::rtl::NotifyEvent E) {
-  onRecordChanged = E;
+  TKalvDBNotPersistentDataSource::SetOnRecordChanged(E);
   if (auto* f = EditOwner()) f->SetOnRecordChanged(E);
 }
 void TKalvDBLocalNotPersistentDataSource::SetOnStateChange(pf::rtl::NotifyEvent E) {
-  onStateChange = E;
+  TKalvDBNotPersistentDataSource::SetOnStateChange(E);
   if (auto* f = EditOwner()) f->SetOnStateChange(E);
 }
 void TKalvDBLocalNotPersistentDataSource::SetOnDataChange(pf::db::DataChangeEvent E) {
-  onDataChange = E;
+  TKalvDBNotPersistentDataSource::SetOnDataChange(E);
   if (auto* f = EditOwner()) f->SetOnDataChange(E);
 }
 void TKalvDBLocalNotPersistentDataSource::SetOnUpdateData(pf::rtl::NotifyEvent E) {
-  onUpdateData = E;
+  TKalvDBNotPersistentDataSource::SetOnUpdateData(E);
   if (auto* f = EditOwner()) f->SetOnUpdateData(E);
 }
 const pf::rtl::NotifyEvent& TKalvDBLocalNotPersistentDataSource::GetOnRecordChanged() const {
   auto* f = EditOwner();
-  return f ? f->OnRecordChanged() : onRecordChanged;
+  return f ? f->OnRecordChanged() : TKalvDBNotPersistentDataSource::GetOnRecordChanged();
 }
 const pf::rtl::NotifyEvent& TKalvDBLocalNotPersistentDataSource::GetOnStateChange() const {
   auto* f = EditOwner();
-  return f ? f->OnStateChange() : onStateChange;
+  return f ? f->OnStateChange() : TKalvDBNotPersistentDataSource::GetOnStateChange();
 }
 const pf::db::DataChangeEvent& TKalvDBLocalNotPersistentDataSource::GetOnDataChange() const {
   auto* f = EditOwner();
-  return f ? f->OnDataChange() : onDataChange;
+  return f ? f->OnDataChange() : TKalvDBNotPersistentDataSource::GetOnDataChange();
 }
 const pf::rtl::NotifyEvent& TKalvDBLocalNotPersistentDataSource::GetOnUpdateData() const {
   auto* f = EditOwner();
-  return f ? f->OnUpdateData() : onUpdateData;
+  return f ? f->OnUpdateData() : TKalvDBNotPersistentDataSource::GetOnUpdateData();
 }
-
-void TKalvDBLocalNotPersistentDataSource::doStateChange() { GetOnStateChange()(this); }
-void TKalvDBLocalNotPersistentDataSource::doDataChange(pf::db::Field* field) {
-  GetOnDataChange()(this, field);
-  if (!field) GetOnRecordChanged()(this);
-}
-void TKalvDBLocalNotPersistentDataSource::doUpdateData() { GetOnUpdateData()(this); }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Construction and life
@@ -193,10 +186,11 @@ void TKalvDBEditForm::loaded() {
   if (FSetUp) return;
   FSetUp = true;
   // The events a form description gave the data source become the form's.
-  if (FMainSource->onStateChange && !FOnStateChange) FOnStateChange = FMainSource->onStateChange;
-  if (FMainSource->onDataChange && !FOnDataChange) FOnDataChange = FMainSource->onDataChange;
-  if (FMainSource->onUpdateData && !FOnUpdateData) FOnUpdateData = FMainSource->onUpdateData;
-  if (FMainSource->onRecordChanged && !FOnRecordChanged) FOnRecordChanged = FMainSource->onRecordChanged;
+  using Base = TKalvDBNotPersistentDataSource;
+  if (!FOnStateChange) FOnStateChange = FMainSource->Base::GetOnStateChange();
+  if (!FOnDataChange) FOnDataChange = FMainSource->Base::GetOnDataChange();
+  if (!FOnUpdateData) FOnUpdateData = FMainSource->Base::GetOnUpdateData();
+  if (!FOnRecordChanged) FOnRecordChanged = FMainSource->Base::GetOnRecordChanged();
   if (BeingDesigned()) return;
   if (TitleBar()) {
     if (TitleBar()->IconStyle() == isMain) TitleBar()->setHeight(46);
@@ -824,6 +818,8 @@ void RegisterKalvDBEditForm() {
   // A form's grids are listed (their configuration mode ends and their selection clears with the form).
   if (!KalvFormControlHooks().IsGrid)
     KalvFormControlHooks().IsGrid = [](Component* c) { return dynamic_cast<kvz::TKalvDBCustomGrid*>(c) != nullptr; };
+  RegisterDataSourceClasses();
+  PF_CLASS(TKalvDBLocalNotPersistentDataSource, TKalvDBNotPersistentDataSource);
   try {
     PF_CLASS(TKalvDBEditForm, TKalvTitleForm);
     PF_CLASS(TKalvAccelPanelFrm, TKalvTitleForm);

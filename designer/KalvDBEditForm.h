@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/KalvDBDataSource.h"
 #include "data/KalvDBTables.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
@@ -135,27 +136,19 @@ TKalvDocumentHooks DefaultDocumentHooks();
 // ---------------------------------------------------------------------------------------------------------------
 // The main data source: its four events are the form's, whichever side sets them.
 
-class TKalvDBLocalNotPersistentDataSource : public pf::db::DataSource {
+class TKalvDBLocalNotPersistentDataSource : public TKalvDBNotPersistentDataSource {
 public:
   explicit TKalvDBLocalNotPersistentDataSource(pf::rtl::Component* AOwner);
   std::string className() const override { return "TKalvDBLocalNotPersistentDataSource"; }
 
-  // Raised when the current record changes as a whole (scroll, refresh).
-  pf::rtl::NotifyEvent onRecordChanged;
-
-  void SetOnRecordChanged(pf::rtl::NotifyEvent E);
-  void SetOnStateChange(pf::rtl::NotifyEvent E);
-  void SetOnDataChange(pf::db::DataChangeEvent E);
-  void SetOnUpdateData(pf::rtl::NotifyEvent E);
-  const pf::rtl::NotifyEvent& GetOnRecordChanged() const;
-  const pf::rtl::NotifyEvent& GetOnStateChange() const;
-  const pf::db::DataChangeEvent& GetOnDataChange() const;
-  const pf::rtl::NotifyEvent& GetOnUpdateData() const;
-
-protected:
-  void doStateChange() override;
-  void doDataChange(pf::db::Field* field) override;
-  void doUpdateData() override;
+  void SetOnRecordChanged(pf::rtl::NotifyEvent E) override;
+  void SetOnStateChange(pf::rtl::NotifyEvent E) override;
+  void SetOnDataChange(pf::db::DataChangeEvent E) override;
+  void SetOnUpdateData(pf::rtl::NotifyEvent E) override;
+  const pf::rtl::NotifyEvent& GetOnRecordChanged() const override;
+  const pf::rtl::NotifyEvent& GetOnStateChange() const override;
+  const pf::db::DataChangeEvent& GetOnDataChange() const override;
+  const pf::rtl::NotifyEvent& GetOnUpdateData() const override;
 
 private:
   TKalvDBEditForm* EditOwner() const;

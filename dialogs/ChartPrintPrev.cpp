@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "dialogs/KalvFileDialogs.h"
 #include "pf/ui/application.h"
+#include "services/KalvMultiLangDlg.h"
 
 using pf::rtl::Component;
 namespace ui = pf::ui;
@@ -62,12 +64,7 @@ TFrmChartPrintPreview::TFrmChartPrintPreview(Component* AOwner) : TKalvChartShel
   CBPrinters->setParent(PTitlu);
   CBPrinters->setBounds(100, 9, 300, 24);
   CBPrinters->setStyle(ui::csDropDownList);
-  CBPrinters->onChange = [this](Component*) {
-    const int i = CBPrinters->itemIndex();
-    // The last line is the PDF file, the others the installed printers.
-    if (i >= 0 && i < CBPrinters->items().count() - 1) ui::printer().setPrinterIndex(i);
-    TeePreviewPanel1->updatePreview();
-  };
+  CBPrinters->onChange = [this](Component*) { CBPrintersChange(); };
 
   Panel2 = new ui::Panel(this);
   Panel2->setName("Panel2");
@@ -134,8 +131,43 @@ void TFrmChartPrintPreview::KalvDBEditFormShow(Component*) {
 
 void TFrmChartPrintPreview::KalvDBEditFormResize(Component*) { CBPrinters->setWidth(PTitlu->width() / 3); }
 
+bool TFrmChartPrintPreview::PdfChosen() const {
+  return CBPrinters->itemIndex() >= 0 && CBPrinters->itemIndex() == CBPrinters->items().count() - 1;
+}
+
+bool TFrmChartPrintPreview::AskPdfFile() {
+  std::string Name = ui::printer().outputFileName();
+  if (Name.empty()) Name = (FCharts.empty() ? std::string("Grafic") : FCharts.front()->Title()) + ".pdf";
+  if (!AskSaveFileName("PDF (*.pdf)|*.pdf", Name)) return false;
+  ui::printer().setOutputFileName(Name);
+  return true;
+}
+
+void TFrmChartPrintPreview::CBPrintersChange() {
+  const int i = CBPrinters->itemIndex();
+  // The last line is a PDF file, the others the installed printers.
+  if (PdfChosen()) {
+    AskPdfFile();
+  } else if (i >= 0) {
+    ui::printer().setOutputFileName("");
+    ui::printer().setPrinterIndex(i);
+  }
+  TeePreviewPanel1->updatePreview();
+}
+
 void TFrmChartPrintPreview::BPrintClick(Component*) {
-  if (PrintDialog1->execute()) TeePreviewPanel1->print();
+  try {
+    if (PdfChosen()) {
+      // the file was asked for with the "PDF" line; the print dialog would only offer a printer again
+      if (ui::printer().outputFileName().empty() && !AskPdfFile()) return;
+    } else if (!PrintDialog1->execute()) {
+      return;
+    }
+    TeePreviewPanel1->print();
+  } catch (const pf::rtl::Exception& E) {
+    ui::printer().abort();
+    ShowKalvMessage("Tiparirea nu a reusit#" + std::string(E.what()), "Printare", mtError, mbOKOnly, mbOK);
+  }
 }
 
 void TFrmChartPrintPreview::BPrintSetupClick(Component*) {

@@ -39,7 +39,11 @@ public:
 
   void KalvDBEditFormShow(pf::rtl::Component* Sender);
   void KalvDBEditFormResize(pf::rtl::Component* Sender);
+  // Prints on the printer chosen in the print dialog, or into the PDF file of the "PDF" line; a refused print
+  // is reported with its cause.
   void BPrintClick(pf::rtl::Component* Sender);
+  // The "PDF" line asks for the file; a printer line prints on that printer.
+  void CBPrintersChange();
   void BPrintSetupClick(pf::rtl::Component* Sender);
   void BCloseClick(pf::rtl::Component* Sender);
 
@@ -48,6 +52,9 @@ protected:
 
 private:
   std::vector<TKalvChartSource*> FCharts;
+  bool PdfChosen() const;
+  // Asks where the PDF goes; false when cancelled.
+  bool AskPdfFile();
 };
 
 // The margin around the charts on a page, in device pixels: a twentieth of the page's smaller side.

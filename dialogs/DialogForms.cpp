@@ -61,6 +61,12 @@ void InstallDialogForms() {
   // The list forms, made by the data views by class name; a detailed list form in a main window re-applies its
   // design with the window's and is marked maximized when the window fits it to its children area.
   RegisterListForms();
+  // The full column chooser of a list form's grid keeps the form's layout when it closes.
+  g_SaveOwnerConfig = [](TKalvDBCustomGrid* G) {
+    pf::rtl::Component* Owner = G ? G->owner() : nullptr;
+    if (auto* F = dynamic_cast<TKalvSForm*>(Owner)) F->SaveConfig();
+    else if (auto* E = dynamic_cast<TKalvSFormExt*>(Owner)) E->SaveConfig();
+  };
   // The search pad over a list form's grid and filter row; the allowed actions ("A" add, "D" details) travel in the
   // pad's text.
   ListFormHooks().TouchPad = [](pf::ui::Form* ListForm, int Where, const std::string& Actions) {

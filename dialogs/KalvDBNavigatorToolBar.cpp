@@ -17,6 +17,7 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
+#include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvStrUtils.h"
 #include "services/Texte.h"
@@ -296,6 +297,9 @@ void TKalvDBNavigatorToolbar::DoOperation(TKalvDBNavigatorOperation op) {
   } catch (const std::exception&) {
   }
   TKalvDBMasterTable* m = MasterTable();
+  // The document as it stands before the post, for the support people, when the extra post step is switched on.
+  if (op == nopPost && m && g_PostExtraStep)
+    m->SaveDebugDump("BeforeOperation nopPost (inainte de salvare)", "BeforeOperation.txt");
   if (BeforeOperation && !SkipAfterBeforOp) BeforeOperation(this, op);
   const bool inserting = Inserting();
   if (!m) throw pf::rtl::Exception("Invalid class typecast");

@@ -11,6 +11,7 @@
 #include "data/KalvDBMultiForms.h"
 #include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
+#include "forms/KalvButtons.h"
 #include "forms/KalvTitle.h"
 #include "theme/KalvThemeApply.h"
 #include "grid/KalvDBSearchGrid.h"
@@ -23,6 +24,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
+#include "pf/ui/graphics.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/richedit.h"
 #include "services/KalvCtrl32Global.h"
@@ -157,6 +159,38 @@ std::vector<ExtraColumn> ParseExtraColumns(const std::string& SuplimCols, const 
   return Out;
 }
 
+// Wide enough for the title in bold with its sort mark and margins, so a new column is read before it is sized.
+static int TitleWidth(kvz::TKalvDBColumn& C) {
+  static ui::Bitmap Measure(4, 4);
+  ui::Canvas& M = Measure.canvas();
+  M.font().assign(C.title().font());
+  M.font().setStyle(M.font().style() | ui::fsBold);
+  return M.textWidth(C.title().caption()) + 24;
+}
+
+void FitColumnsToTitles(kvz::TKalvDBCustomGrid& Grid) {
+  auto Shown = [](kvz::TKalvDBColumn* C) { return C->visible() && !C->IsSelector && !C->title().caption().empty(); };
+  for (int i = 0; i < Grid.Columns().count(); ++i) {
+    kvz::TKalvDBColumn* C = Grid.Column(i);
+    if (!Shown(C)) continue;
+    const int Need = TitleWidth(*C) - C->width();
+    if (Need <= 0) continue;
+    // taken from the column with the most room beyond its own title, so the grid keeps its width
+    kvz::TKalvDBColumn* Donor = nullptr;
+    int Spare = 0;
+    for (int j = 0; j < Grid.Columns().count(); ++j) {
+      kvz::TKalvDBColumn* D = Grid.Column(j);
+      if (D == C || !Shown(D)) continue;
+      const int Room = D->width() - TitleWidth(*D);
+      if (Room > Spare) Spare = Room, Donor = D;
+    }
+    if (!Donor) continue;
+    const int Take = std::min(Need, Spare);
+    Donor->setWidth(Donor->width() - Take);
+    C->setWidth(C->width() + Take);
+  }
+}
+
 void AddExtraColumns(kvz::TKalvDBCustomGrid& Grid, const std::vector<ExtraColumn>& Columns,
                      const std::function<void(kvz::TKalvDBColumn&)>& Finish) {
   if (Columns.empty()) return;
@@ -171,10 +205,41 @@ void AddExtraColumns(kvz::TKalvDBCustomGrid& Grid, const std::vector<ExtraColumn
     C->title().setCaption(E.Caption);
     C->title().setAlignment(ui::taCenter);
     C->setFieldName(E.Alias);
-    C->setWidth(50);
+    C->setWidth(std::max(50, TitleWidth(*C)));
     C->Sortable = true;
     C->DataType = 0;
     if (Finish) Finish(*C);
+  }
+}
+
+void FormatColumnByType(kvz::TKalvDBColumn& C, db::Field& F) {
+  switch (F.dataType()) {
+    case db::ftSmallint:
+    case db::ftInteger:
+    case db::ftWord:
+    case db::ftLargeint:  // keys on the server are often bigint, and every integer of the embedded database
+      C.setAlignment(ui::taRightJustify);
+      C.DataType = 1;
+      F.setDisplayFormat("###0");
+      break;
+    case db::ftFloat:
+    case db::ftFMTBcd:
+    case db::ftBCD:
+    case db::ftCurrency:
+      C.setAlignment(ui::taRightJustify);
+      C.DataType = 1;
+      F.setDisplayFormat("#,##0.###");
+      break;
+    case db::ftDate:
+    case db::ftTime:
+    case db::ftDateTime:
+    case db::ftTimeStamp:
+      C.setAlignment(ui::taLeftJustify);
+      C.DataType = 2;
+      F.setEditMask("99.99.9999");
+      break;
+    default:
+      C.setAlignment(C.DataType == 3 ? ui::taCenter : ui::taLeftJustify);
   }
 }
 
@@ -307,9 +372,15 @@ Point PopupParentOrigin(ui::Form* Form) {
 TKalvDBSearchBaseForm::TKalvDBSearchBaseForm(Component* AOwner) : TKalvTitleForm(AOwner) {
   On_EDIT_MULTI = nullptr;
   FSearchStart = kKeyEnter;
-  FBaseDS = new db::DataSource(this);
+  FBaseDS = new TKalvDBNotPersistentDataSource(this);
   FBaseDS->setName(name().empty() ? "BaseDS" : name() + "_BaseDS");
   FBaseDS->setAutoEdit(false);
+}
+
+// The form's own source keeps the form's name (a description, or the list that shows the form, names it later).
+void TKalvDBSearchBaseForm::setName(const std::string& NewName) {
+  TKalvTitleForm::setName(NewName);
+  if (FBaseDS) FBaseDS->setName(NewName.empty() ? "BaseDS" : NewName + "_BaseDS");
 }
 
 TKalvDBSearchBaseForm::~TKalvDBSearchBaseForm() {
@@ -357,7 +428,10 @@ void TKalvDBSearchBaseForm::ExpandGridLater() {
   if (!visible() || !FBaseGrid) return;
   std::weak_ptr<bool> Alive = FAliveToken;
   ui::application().queue([Alive, this] {
-    if (auto A = Alive.lock(); A && *A && FBaseGrid) FBaseGrid->ExpandToGridWidth();
+    if (auto A = Alive.lock(); A && *A && FBaseGrid) {
+      FBaseGrid->ExpandToGridWidth();
+      kvz::listform::FitColumnsToTitles(*FBaseGrid);
+    }
   });
 }
 
@@ -557,33 +631,7 @@ void TKalvDBSearchBaseForm::doShow() {
       db::Field* F = V->fields(i);
       kvz::TKalvDBColumn* C = FBaseGrid->GetColumnByFieldName(F->fieldName());
       if (!C) continue;
-      switch (F->dataType()) {
-        case db::ftSmallint:
-        case db::ftInteger:
-        case db::ftWord:
-          C->setAlignment(ui::taRightJustify);
-          C->DataType = 1;
-          F->setDisplayFormat("###0");
-          break;
-        case db::ftFloat:
-        case db::ftFMTBcd:
-        case db::ftBCD:
-        case db::ftCurrency:
-          C->setAlignment(ui::taRightJustify);
-          C->DataType = 1;
-          F->setDisplayFormat("#,##0.###");
-          break;
-        case db::ftDate:
-        case db::ftTime:
-        case db::ftDateTime:
-        case db::ftTimeStamp:
-          C->setAlignment(ui::taLeftJustify);
-          C->DataType = 2;
-          F->setEditMask("99.99.9999");
-          break;
-        default:
-          C->setAlignment(C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
-      }
+      kvz::listform::FormatColumnByType(*C, *F);
     }
   if (Info && !Info->EditClass().empty()) SetEditFormColor(FormClassColor(Info->EditClass()));
   TKalvTitleForm::doShow();
@@ -983,6 +1031,29 @@ void TKalvDBSearchBaseForm::doClose(ui::CloseAction& action) {
 
 // --- self-test of a module's views
 
+void TKalvDBSearchBaseForm::Record(ui::Control* Button, bool CleanEnter) {
+  if (!g_RecorderLines || !FBaseGrid) return;
+  if (CleanEnter) {
+    std::string& K = FBaseGrid->KeysBuffer;
+    for (std::size_t p; (p = K.find("[Enter]")) != std::string::npos;) K.erase(p, 7);
+  }
+  FBaseGrid->AddWiz();
+  if (auto* B = dynamic_cast<kvz::TKalvTouchButton*>(Button)) {
+    const bool Mark = B->FaraAddWiz;
+    B->FaraAddWiz = false;
+    B->AddWiz();
+    B->FaraAddWiz = Mark;
+  }
+}
+
+std::string kvz::listform::TestViewCaption(const std::string& Name, const std::string& Caption) {
+  // A caption the test already named is named from its design caption again, so runs do not stack names.
+  const std::string Prefix = Name + " = ";
+  std::string Design = Caption;
+  while (Design.rfind(Prefix, 0) == 0) Design.erase(0, Prefix.size());
+  return Prefix + Design;
+}
+
 void TKalvDBSearchBaseForm::TestViews(Component* Sender) {
   TKalvDBDataViewInfo* Own = GetViewInfo();
   TKalvDBModule* Module = Own ? Own->Module() : nullptr;
@@ -994,8 +1065,7 @@ void TKalvDBSearchBaseForm::TestViews(Component* Sender) {
       Names.push_back(VI->name());
   std::sort(Names.begin(), Names.end());
   Items.insert(Items.end(), Names.begin(), Names.end());
-  std::string Folder = g_PortingFolder.empty() ? std::string("Z:\\PostGre\\") : g_PortingFolder;
-  if (Folder.back() != '/' && Folder.back() != '\\') Folder += '/';
+  const std::string Folder = PortingFolder();
   const std::string ErrFile = Folder + g_PortingUser + "_" + Module->className() + ".txt";
   const bool WasOn = g_ViewsTestOn;
   g_ViewsTestOn = false;
@@ -1021,15 +1091,14 @@ void TKalvDBSearchBaseForm::TestViews(Component* Sender) {
   for (int i = 0; i < Module->componentCount(); ++i) {
     auto* VI = dynamic_cast<TKalvDBDataViewInfo*>(Module->components(i));
     if (VI && VI != Own && !VI->Detailed && (Choice == 0 || (Choice == 1 && Listed(VI->name())) || VI->name() == Chosen)) {
-      // The view counts as failed from the start of its opening until it opened.
-      bool OpenFailed = true;
+      // The data layer sets its open-failed flag when a view starts to open and clears it once the view opened; a
+      // flag left over from an earlier view says nothing about this one.
+      g_DirectSearch = false;
       try {
         TraceSql("BEGIN ==========" + MName + "." + VI->name());
         db::DataSet* V = VI->GetView(tag());
         TKalvDBDataViewProps* P = GetDataViewProps(V);
-        VI->SetCaption(MName + "." + VI->name() + " = " + (P ? P->Info()->Caption() : std::string()));
-        if (V && !V->active()) V->open();
-        OpenFailed = false;
+        VI->SetCaption(kvz::listform::TestViewCaption(MName + "." + VI->name(), P ? P->Info()->Caption() : std::string()));
         if (P) {
           char32_t Key = kKeyEnter;
           P->ShowSearch(Key, nullptr, -1, -1, -1);
@@ -1038,10 +1107,11 @@ void TKalvDBSearchBaseForm::TestViews(Component* Sender) {
         TraceSql("END ----------" + MName + "." + VI->name());
       } catch (...) {
       }
-      if (OpenFailed) NewErrors.push_back(VI->name());
+      if (g_DirectSearch) NewErrors.push_back(VI->name());
     }
     pf::rtl::deleteFile(ErrFile);
     if (!NewErrors.empty()) {
+      pf::rtl::forceDirectories(Folder);
       pf::rtl::StringList L;
       for (const std::string& N : NewErrors) L.add(N);
       L.saveToFile(ErrFile);

@@ -17,6 +17,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "data/KalvDBDataSource.h"
 #include "data/KalvDBDataView.h"
 #include "forms/KalvForms.h"
 #include "pf/db/datasource.h"
@@ -70,12 +71,21 @@ struct ExtraColumn {
 // The extra columns of a view from its select list ("/*lc*/," between items, each "expression as ALIAS") and the
 // caption text ("<ALIAS caption ALIAS>"). An item's alias follows its last " as "; an item without one ends the list.
 std::vector<ExtraColumn> ParseExtraColumns(const std::string& SuplimCols, const std::string& SuplimColsDisplay);
-// Shows the extra columns in the grid: read only, captioned, centred titles, width 50, sortable; Finish, when
+// Shows the extra columns in the grid: read only, captioned, centred titles, at least 50 wide and as wide as
+// their titles, sortable; Finish, when
 // given, completes each. A column goes into a new grid column, or into the one the grid made on its own from the
 // view's field (the view was already open with the design's columns when the form was built); a column the list
 // defines itself is left alone. The grid then keeps its columns when the view is opened again.
 void AddExtraColumns(kvz::TKalvDBCustomGrid& Grid, const std::vector<ExtraColumn>& Columns,
                      const std::function<void(kvz::TKalvDBColumn&)>& Finish = {});
+// Widens every column narrower than its title (bold, with its sort mark) with width taken from the column that has
+// the most room beyond its own title; the grid's total width stays.
+void FitColumnsToTitles(kvz::TKalvDBCustomGrid& Grid);
+// Formats a column by its field's type as the lists show them: integers of every size "###0" and numbers
+// "#,##0.###" right-aligned with the number mark, dates with their edit mask, the rest left.
+void FormatColumnByType(kvz::TKalvDBColumn& C, pf::db::Field& F);
+// The caption the views self-test gives a view: Name + " = " + the view's design caption.
+std::string TestViewCaption(const std::string& Name, const std::string& Caption);
 // "TOTAL VANZARI" -> "Total vanzari".
 std::string TitleCase(const std::string& Caption);
 // The filter "FIELD=code" a start code adds; empty when the field name is not a plain identifier.
@@ -152,6 +162,7 @@ public:
   std::string className() const override { return "TKalvDBSearchBaseForm"; }
 
   void loaded() override;
+  void setName(const std::string& NewName) override;
 
   // --- IKalvDBSearchForm
   void SetViewProps(TKalvDBDataViewProps* Props) override { SetView(Props); }
@@ -173,13 +184,16 @@ public:
   pf::db::DataSet* _View() const;
   kvz::TKalvDBSearchGrid* BaseGrid() const { return FBaseGrid; }
   kvz::TKalvStringGrid* BaseFilter() const { return FBaseFilter; }
-  pf::db::DataSource* BaseDS() const { return FBaseDS; }
+  TKalvDBNotPersistentDataSource* BaseDS() const { return FBaseDS; }
   TKalvDBTable* Table() const { return FTable; }
   TKalvDBNetState GetNetState();
   bool HasFocus() const { return FHasFocus; }
   void SetHasFocus(bool Value);
   TKalvDBEditForm* EditForm() const { return FEditForm; }
   void FreeEditForm();
+  // A step of the test-script recorder, while it records: the grid writes its keys (without "[Enter]" when
+  // CleanEnter), then Button writes its own line once, its mark against recording lifted for that call.
+  void Record(pf::ui::Control* Button, bool CleanEnter);
   // The text of a message item, or Fallback before the text modules exist.
   static std::string MlT(const TmlText TMLCtrl32::*Item, const char* Fallback);
   // Deletes the current record through the document table after the question; false when refused or cancelled.
@@ -259,7 +273,7 @@ protected:
   TKalvDBEditForm* FEditForm = nullptr;
   kvz::TKalvDBSearchGrid* FBaseGrid = nullptr;
   kvz::TKalvStringGrid* FBaseFilter = nullptr;
-  pf::db::DataSource* FBaseDS = nullptr;
+  TKalvDBNotPersistentDataSource* FBaseDS = nullptr;
   TKalvDBTable* FTable = nullptr;
   TKalvDBDataViewProps* FViewProps = nullptr;
   bool FHasFocus = false;

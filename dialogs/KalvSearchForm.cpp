@@ -3,6 +3,8 @@
 #include "dialogs/KalvSearchForm.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataModule.h"
@@ -230,16 +232,28 @@ void TKalvSForm::Bind() {
   BFindTextNext->onClick = [this](Component*) { Grid->FindNext(); };
   BPU->onClick = [this](Component*) {
     if (CheckRightDenied("ISTORICPRETURI", "@")) return;
+    RecordRowStep(BPU, false);
     if (TKalvDBDataViewInfo* I = GetViewInfo()) I->OnShowPretIntrare(_View(), XD->date(), AlteSubunitati->Checked());
   };
   BarhivaDoc->onClick = [this](Component*) {
+    RecordRowStep(BarhivaDoc, false);
     if (TKalvDBDataViewInfo* I = GetViewInfo()) I->OnShowArhivaDoc(_View());
   };
   BObj->onClick = [this](Component*) {
+    BusyCursor(true);
+    struct Back {
+      ~Back() { BusyCursor(false); }
+    } back;
+    RecordRowStep(BObj, false);
     if (Grid->canFocus()) Grid->setFocus();
     if (TKalvDBDataViewInfo* I = GetViewInfo(); I && !Designing()) I->OnObj(_View());
   };
   EkivB->onClick = [this](Component*) {
+    RecordRowStep(EkivB, false);
+    BusyCursor(true);
+    struct Back {
+      ~Back() { BusyCursor(false); }
+    } back;
     if (Grid->canFocus()) Grid->setFocus();
     if (TKalvDBDataViewInfo* I = GetViewInfo(); I && !Designing()) {
       IsEkivView = true;
@@ -439,6 +453,7 @@ void TKalvSForm::FormShowHandler() {
     C->setAlignment(C->DataType == 1 ? ui::taRightJustify : C->DataType == 3 ? ui::taCenter : ui::taLeftJustify);
   }
   Grid->ExpandToGridWidth();
+  kvz::listform::FitColumnsToTitles(*Grid);
   Grid->ResizeFilterColumns();
   if (HasRecord()) {
     if (Grid->canFocus()) Grid->setFocus();
@@ -532,7 +547,8 @@ void TKalvSForm::EnableButtons() {
     BEdit->setVisible(false);
     BAdaug->setVisible(false);
   }
-  for (kvz::TKalvGlassButton* B : {BEdit, BAdaug, SpeedB, EkivB, BObj, BPU, BarhivaDoc}) B->FaraAddWiz = true;
+  // BDelete records its step with the row's keys, as the others do; its own click line would come twice
+  for (kvz::TKalvGlassButton* B : {BEdit, BAdaug, SpeedB, EkivB, BObj, BPU, BarhivaDoc, BDelete}) B->FaraAddWiz = true;
   btnColoaneSuplimentareView->setVisible(Info && Info->AreColoaneSuplimentare &&
                                          CheckRightBits("COLSUPLIMVIEW", "@", 1));
   LayoutSystemPanel();
@@ -581,23 +597,7 @@ void TKalvSForm::ReadChild() {
     const auto Extra = kvz::listform::ParseExtraColumns(Info->SuplimCols, Info->SuplimColsDisplay);
     // formatted by the field's type as the base formats the view's own columns at show
     kvz::listform::AddExtraColumns(*Grid, Extra, [](kvz::TKalvDBColumn& C) {
-      if (db::Field* F = C.field()) {
-        switch (F->dataType()) {
-          case db::ftSmallint: case db::ftInteger: case db::ftWord:
-            C.setAlignment(ui::taRightJustify);
-            F->setDisplayFormat("###0");
-            break;
-          case db::ftFloat: case db::ftFMTBcd: case db::ftBCD:
-            C.setAlignment(ui::taRightJustify);
-            F->setDisplayFormat("#,##0.###");
-            break;
-          case db::ftDate: case db::ftTime: case db::ftDateTime: case db::ftTimeStamp:
-            F->setEditMask("99.99.9999");
-            break;
-          default:
-            break;
-        }
-      }
+      if (db::Field* F = C.field()) kvz::listform::FormatColumnByType(C, *F);
     });
   }
   Grid->ReadChildObj("View", CurrentReader);
@@ -633,6 +633,7 @@ void TKalvSForm::WriteChild() {
 void TKalvSForm::BEditClick(Component*) {
   if (BEdit->tag() == 1) return;
   GFilter->setPopupMenu(nullptr);
+  RecordRowStep(BEdit, true);
   if (MultiDocument()) {
     EditMultiDocument(helpContext());
     return;
@@ -651,6 +652,7 @@ void TKalvSForm::BAdaugClick(Component*) {
   Grid->SetLastSearchText(Grid->kvz::TKalvDBSearchGrid::SearchText());
   if (BAdaug->tag() == 1 && !MultiDocument()) return;
   GFilter->setPopupMenu(nullptr);
+  RecordRowStep(BAdaug, false);
   if (MultiDocument()) {
     AddMultiDocument(helpContext());
     return;
@@ -674,6 +676,7 @@ void TKalvSForm::BDeleteClick(Component*) {
     ShowKalvMessage("Inchide documentele...", "", mtError, mbOKOnly, mbOK);
     return;
   }
+  RecordRowStep(BDelete, false);
   Grid->DeleteSelectedRecords();
   if (g_TestMode) ShowKalvMessage(MlT(&TMLCtrl32::mlGata, "Gata!"), "", mtInformation, mbOKOnly, mbOK);
 }
@@ -693,11 +696,33 @@ void TKalvSForm::GridKey(char32_t& Key) {
   ChooseCurrent();
 }
 
+std::string TKalvSForm::FirstColumnText(std::string* FieldName) {
+  try {
+    if (Grid->Columns().count() > 0 && Grid->Column(0)->field()) {
+      if (FieldName) *FieldName = Grid->Column(0)->fieldName();
+      return Grid->Column(0)->field()->asString();
+    }
+  } catch (...) {
+  }
+  return "?";
+}
+
+void TKalvSForm::RecordRowStep(ui::Control* Button, bool CleanEnter) {
+  if (!g_RecorderLines) return;
+  // a replayed script finds the row by its code before it presses the button
+  Grid->KeysBuffer = FirstColumnText();
+  Record(Button, CleanEnter);
+}
+
 void TKalvSForm::ChooseCurrent() {
   if (Designing()) return;
   TKalvDBDataViewProps* P = View();
   TKalvDBDataViewInfo* Info = GetViewInfo();
   bool CanChoose = true;
+  if (g_RecorderLines) {
+    Grid->KeysBuffer = FirstColumnText() + "[Enter]";
+    Grid->AddWiz();
+  }
   char32_t Key = 13;
   if (P) P->OnChoose(Key, _View(), CanChoose);
   Grid->kvz::TKalvDBSearchGrid::SetSearchText(std::string());
@@ -708,20 +733,16 @@ void TKalvSForm::ChooseCurrent() {
         if (Info->SingleDocument) EditCurrentRecord(helpContext());
         else EditMultiDocument(helpContext());
       } else {
-        std::string Text = "?";
         std::string Field;
-        try {
-          if (Grid->Columns().count() > 0 && Grid->Column(0)->field()) {
-            Field = Grid->Column(0)->fieldName();
-            Text = Grid->Column(0)->field()->asString();
-          }
-        } catch (...) {
-          Text = "?";
-        }
+        const std::string Text = FirstColumnText(&Field);
         TraceCronoStart("@ales:" + Field + ":" + Text);
         setModalResult(ui::mrOk);
       }
     }
+  } else if (g_TouchMode) {
+    // a refused choice leaves the user on the grid with the touch pad, as after showing
+    FocusIndex = 0;
+    BTouchClick(BTouchScreen);
   }
   if (Grid->UseFilter()) Grid->ClearFilterCells(0);
 }
@@ -808,8 +829,29 @@ void TKalvSForm::Selecteazatoate1Click(Component*) {
     db::DataSet* D;
     ~Enable() { D->enableControls(); }
   } enable{D};
-  for (D->first(); !D->eof() && !g_StopSelectAll; D->next())
-    if (D->fieldCount() > 0 && D->fields(0)->asLargeInt() > 0) ChooseCurrent();
+  const std::vector<std::int64_t>* Marked = Grid->MultiSelectColl();
+  const int KeyField = Grid->MultiSelectField();
+  if (KeyField < 0 || !Marked || Marked->empty() || KeyField >= D->fieldCount()) {
+    for (D->first(); !D->eof() && !g_StopSelectAll; D->next())
+      if (D->fieldCount() > 0 && D->fields(0)->asLargeInt() > 0) ChooseCurrent();
+    return;
+  }
+  // One walk finds every marked row; they are then chosen in the order the user marked them.
+  const std::vector<std::int64_t> Keys = *Marked;
+  std::unordered_map<std::int64_t, db::Bookmark> Rows;
+  Rows.reserve(Keys.size());
+  for (std::int64_t K : Keys) Rows.emplace(K, db::Bookmark{});
+  for (D->first(); !D->eof(); D->next()) {
+    auto It = Rows.find(D->fields(KeyField)->asLargeInt());
+    if (It != Rows.end() && It->second.empty()) It->second = D->getBookmark();
+  }
+  for (std::int64_t K : Keys) {
+    if (g_StopSelectAll) break;
+    const db::Bookmark& B = Rows[K];
+    if (B.empty() || !D->bookmarkValid(B)) continue;
+    D->gotoBookmark(B);
+    ChooseCurrent();
+  }
 }
 
 // --- filtering

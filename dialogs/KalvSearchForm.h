@@ -136,6 +136,10 @@ private:
   void CallOnInfo(bool DetaliatStoc, bool DetaliatRezervari, bool DetaliuPrevizionat, bool AlteSubunitati);
   bool MultiDocument();
   bool HasRecord();
+  // The current row's first column as text ("?" when it cannot be read), with its field's name.
+  std::string FirstColumnText(std::string* FieldName = nullptr);
+  // Records a button's step after the grid's keys, which name the current row.
+  void RecordRowStep(pf::ui::Control* Button, bool CleanEnter);
 };
 
 // The on-screen left position of a component of any form (tests).

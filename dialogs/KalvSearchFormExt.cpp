@@ -401,6 +401,7 @@ void TKalvSFormExt::FormShowHandler() {
   Grid->OnDeleteSelected = [this] { GridDeleteRecords(); };
   FitIntoHost();
   Grid->ExpandToGridWidth();
+  kvz::listform::FitColumnsToTitles(*Grid);
   Grid->ResizeFilterColumns();
   if (enabled()) {
     db::DataSet* D = Grid->DataSet();
@@ -583,20 +584,6 @@ void TKalvSFormExt::MakeSpecialBtn(int Ind, const std::string& aHint, TClickProc
   I->setCaption(aHint);
   I->onClick = aClickProcedure;
   PopupMenu1->items().insert(0, I);
-}
-
-void TKalvSFormExt::Record(ui::Control* Button, bool CleanEnter) {
-  if (!g_RecorderLines) return;
-  if (CleanEnter) {
-    std::string& K = Grid->KeysBuffer;
-    for (std::size_t p; (p = K.find("[Enter]")) != std::string::npos;) K.erase(p, 7);
-  }
-  Grid->AddWiz();
-  if (auto* B = dynamic_cast<kvz::TKalvTouchButton*>(Button)) {
-    B->FaraAddWiz = false;
-    B->AddWiz();
-    B->FaraAddWiz = true;
-  }
 }
 
 void TKalvSFormExt::BAdaugClick(Component*) {

@@ -111,7 +111,6 @@ protected:
 private:
   void Bind();
   void UpdateFilterLabel();
-  void Record(pf::ui::Control* Button, bool CleanEnter);
   void GenerateTestScript();
   void PrepareColumns();
 };

@@ -54,6 +54,9 @@ TKalvViewFrm::TKalvViewFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   TitleBar = new TKalvTitleBar(this);
   TitleBar->setName("TitleBar");
   TitleBar->setParent(PTitle);
+  // Beside the picture, not across the strip: the buttons on the right keep the strip's whole height, which the
+  // two lines of "Ignora#atentionarea" need.
+  TitleBar->setAlign(ui::alNone);
   TitleBar->setBounds(44, 0, 400, 22);
   TitleBar->SetStartColor(kClPaper);
   TitleBar->SetEndColor(kClPaper);

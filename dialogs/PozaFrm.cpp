@@ -109,6 +109,7 @@ TFrmPoza::TFrmPoza(Component* AOwner) : TKalvTitleForm(AOwner) {
   PDoc->setColor(0x828282);
   PDoc->setBorderWidth(3);
   PDoc->setCaption(kHintColor);
+  PDoc->setShowAccelChar(false);
 
   Panel9 = DialogPanel(this, PDoc, "Panel9", ui::alRight, 169);
   BClose = DialogButton(this, Panel9, "BClose", mkBlueClose, ui::alRight, 80, 39);
@@ -152,6 +153,7 @@ TFrmPoza::TFrmPoza(Component* AOwner) : TKalvTitleForm(AOwner) {
   PanelMsg = DialogPanel(this, PDoc, "PanelMsg", ui::alClient, 0);
   PanelMsg->setShowCaption(true);
   PanelMsg->setCaption(kHintColor);
+  PanelMsg->setShowAccelChar(false);  // the hint names the keys: "Ctrl & Mouse"
   PanelMsg->font().setColor(pf::rtl::clWhite);
   PanelMsg->font().setStyle(ui::fsBold);
 
@@ -334,14 +336,15 @@ void TFrmPoza::BPRintClick(Component*) {
   ui::Printer& p = ui::printer();
   const ui::Graphic* g = Poza->picture().graphic();
   p.setTitle(GetCaption());
-  p.beginDoc();
   try {
+    p.beginDoc();
     if (g) p.canvas().stretchDraw(PozaPrintRect(g->width(), g->height(), p.pageWidth(), p.pageHeight()), *g);
-  } catch (...) {
     p.endDoc();
-    throw;
+  } catch (const pf::rtl::Exception& E) {
+    // no printer, or a file that cannot be written: the user reads why instead of losing the window
+    p.abort();
+    ShowKalvMessage("Tiparirea nu a reusit#" + std::string(E.what()), "", ::mtError, MsgBtn(mbOK), mbOK);
   }
-  p.endDoc();
 }
 
 // ---- the two routines ---------------------------------------------------------------------------------------------
@@ -381,6 +384,9 @@ void PickScreenColor() {
   // Captured before the window shows, so the picture is the screen as it was.
   f->BPickClick(f->BPick);
   f->BPrint->setVisible(false);
+  // without printing and without a list, their places go to the hint, which is read whole
+  f->Panel9->setWidth(f->BClose->width());
+  f->PanelArrows->setVisible(f->nextPict->visible() || f->prevPict->visible());
   f->SetCaption("Pick color: Ctrl Mouse!");
   f->showModal();
 }

@@ -22,6 +22,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/OptiuniVizualizare.h"
+#include "theme/KalvImageSource.h"
 
 namespace kvz {
 
@@ -343,8 +344,12 @@ void TFrmAlphaKeys::LayOutKeyboard() {
   k("KCaps")->setBounds(k("KDel")->left(), k("Ka")->top(), std::max(1, k("Ka")->left() - 3 - k("KDel")->left()), H);
   const int enterRight = k("KEnter")->left() + k("KEnter")->width();
   k("KHome")->setWidth(std::max(1, enterRight - k("KHome")->left()));
+  // Enter is two rows high and the third row reaches under it: the filler covers Enter's lower left corner up to 3
+  // pixels right of "\", which stays in front, so Enter reads as one L-shaped key and no key overlaps another.
   const Rect bs = k("KBSlash")->boundsRect();
-  pFenta->setBounds(bs.right, bs.top - 3, 3, H + 3);
+  pFenta->setBounds(enterLeft, bs.top - 3, std::max(0, bs.right + 3 - enterLeft), H + 3);
+  pFenta->bringToFront();
+  k("KBSlash")->bringToFront();
   const int top5 = 5 * 3 + 4 * H;
   k("KSpace")->setBounds(k("Kz")->left(), top5, k("KComma")->left() + k("KComma")->width() - k("Kz")->left(), H);
   const std::pair<const char*, const char*> under[] = {
@@ -370,7 +375,22 @@ void TFrmAlphaKeys::LayOutSearch() {
 
 // ---- showing --------------------------------------------------------------------------------------------------------
 
+void TFrmAlphaKeys::ShowKindPictures() {
+  // A key given a kind shows the kind's picture instead of its caption (the caption still names the key); without
+  // the picture library the caption stays.
+  for (int i = 0; i < componentCount(); ++i) {
+    auto* b = dynamic_cast<TKalvGlassButton*>(components(i));
+    if (!b || b->Kind() == mkCustom) continue;
+    const pf::ui::Graphic* g = ImageSource && ImageSource->BtnGraf() ? ImageSource->BtnGraf()->BtnGetGraphic(b->Kind())
+                                                                    : nullptr;
+    b->SetCaptionVisible(!g || g->empty());
+    // The face kept from an earlier showing may predate the picture library.
+    b->ForceRedraw = true;
+  }
+}
+
 void TFrmAlphaKeys::ShowStep() {
+  ShowKindPictures();
   PDatePick->setVisible(false);
   PBuffer->setVisible(false);
   PButt->setVisible(false);
@@ -848,6 +868,8 @@ void InstallAlphaKeys() {
                             const std::string& Capt, pf::rtl::NotifyEvent* OnSelect) {
     return TFrmAlphaKeys::ExecuteDB(Parola, Caz, Align, Filter, DS, Field, Text, Form, CereOra, Capt, OnSelect);
   };
+  // A touched grid cell edits its field on the data pads.
+  g_GridTouchKeys = g_AlphaKeysExecuteDB;
 }
 
 }  // namespace kvz

@@ -98,6 +98,7 @@ private:
   void LayOutKeyboard();
   void LayOutNumPad();
   void LayOutSearch();
+  void ShowKindPictures();
 
   bool FCapsOn = false, FShiftOn = false;
   int LastW = 0, LastH = 0, FLayoutRuns = 0;

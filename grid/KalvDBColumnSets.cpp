@@ -221,6 +221,7 @@ void TKalvDBCustomGrid::ResetVisibleColls() {
   SetRowHeights();
   ResizeFilterColumns();
   ClearFilterCells(FSeparatorColumn + 1);
+  FitEditorToColumns();
 }
 
 void TKalvDBCustomGrid::ShowHideSecundaryColls(pf::rtl::Component*) {
@@ -265,6 +266,26 @@ void TKalvDBCustomGrid::ShowHideSecundaryColls(pf::rtl::Component*) {
   ResizeFilterColumns();
   ClearFilterCells(FSeparatorColumn + 1);
   if (canFocus()) setFocus();
+  FitEditorToColumns();
+}
+
+void TKalvDBCustomGrid::FitEditorToColumns() {
+  ui::InplaceEdit* e = inplaceEditor();
+  if (!e || !e->visible()) return;
+  // What was typed in the cell is kept before the editor moves.
+  updateText();
+  hideEditor();
+  const int sel = selectedIndex();
+  if (sel >= 0 && sel < Columns().count() && !Column(sel)->visible()) {
+    // The column under the editor went with its set: the nearest shown column takes the cursor.
+    int to = -1;
+    for (int i = sel + 1; i < Columns().count() && to < 0; ++i)
+      if (Column(i)->visible() && Column(i)->CanSelect) to = i;
+    for (int i = sel - 1; i >= 0 && to < 0; --i)
+      if (Column(i)->visible() && Column(i)->CanSelect) to = i;
+    if (to >= 0) setSelectedIndex(to);
+  }
+  showEditor();
 }
 
 void TKalvDBCustomGrid::HideSecondaryColls() {

@@ -141,14 +141,14 @@ void TKalvDBColumn::SetObservatii(const std::string& v) {
 }
 
 void TKalvDBColumn::SetTitlu(const std::string& v) {
-  Titlu = v;
+  FTitlu = v;
   title().setCaption(v.empty() ? FOldTitlu : v);
   grid()->invalidate();
 }
 
 void TKalvDBColumn::SetColBold(int v) {
-  if (ColBold == -100 || v == ColBold) return;
-  ColBold = v;
+  if (FColBold == -100 || v == FColBold) return;
+  FColBold = v;
   const int bold = v == -1 ? FOldColBold : v;
   if (bold == 0) font().setStyle(font().style() & ~ui::FontStyles(ui::fsBold));
   else if (bold == 1) font().setStyle(font().style() | ui::fsBold);
@@ -156,8 +156,8 @@ void TKalvDBColumn::SetColBold(int v) {
 }
 
 void TKalvDBColumn::SetTitluBold(int v) {
-  if (TitluBold == -100 || v == TitluBold) return;
-  TitluBold = v;
+  if (FTitluBold == -100 || v == FTitluBold) return;
+  FTitluBold = v;
   if (v == 0 || v == 1) {
     auto& tf = title().font();
     tf.setStyle(v ? (tf.style() | ui::fsBold) : (tf.style() & ~ui::FontStyles(ui::fsBold)));
@@ -168,13 +168,28 @@ void TKalvDBColumn::SetTitluBold(int v) {
 }
 
 void TKalvDBColumn::SetTitluLeft(int v) {
-  if (TitluLeft == -100 || v == TitluLeft) return;
-  TitluLeft = v;
+  if (FTitluLeft == -100 || v == FTitluLeft) return;
+  FTitluLeft = v;
   if (v == 0 || v == 1) {
     title().setAlignment(v ? ui::taLeftJustify : ui::taCenter);
     if (FButtonProps.Active()) FButtonProps.Alignment = v ? ui::taLeftJustify : ui::taRightJustify;
   }
   grid()->invalidate();
+}
+
+void TKalvDBColumn::RecordDesignedLayout() {
+  // Only the first reading sees the design: later ones (configuration mode reads its layout back after writing it)
+  // would take the user's own choices for the design, and -1 or an empty title could no longer return to it.
+  if (FDesignRecorded) return;
+  FDesignRecorded = true;
+  FOldColBold = (font().style() & ui::fsBold) ? 1 : 0;
+  FOldTitluBold = (title().font().style() & ui::fsBold) ? 1 : 0;
+  FOldTitluLeft = title().alignment() == ui::taLeftJustify ? 1 : 0;
+  FOldTitlu = title().caption();
+  FOldObservatii = FObservatii;
+  if (FColBold == -100) FColBold = -1;
+  if (FTitluBold == -100) FTitluBold = -1;
+  if (FTitluLeft == -100) FTitluLeft = -1;
 }
 
 void TKalvDBColumn::SetDisplayFormat(const std::string& v) {
@@ -278,7 +293,7 @@ std::string TKalvDBColumn::PatchCaption() const {
   return fieldName();
 }
 
-std::string TKalvDBColumn::GetPatchCaption() const { return Titlu.empty() ? title().caption() : Titlu; }
+std::string TKalvDBColumn::GetPatchCaption() const { return FTitlu.empty() ? title().caption() : FTitlu; }
 
 void TKalvDBColumn::RefreshLookupText() {
   if (IsLookupBtn()) LookupText = GetLookupText(KeyValue);
@@ -528,7 +543,7 @@ void TKalvDBColumn::AutoCompleteColls(pf::rtl::Component*) {
     if (EditState(ds)) ds->post();
     g->AfterLineCompleted(g);
   };
-  const std::vector<std::int64_t>* marked = g->MultiSelectColl();
+  const TKalvMarkedKeys* marked = g->MultiSelectColl();
   if (g->MultiSelectField() == -1 || g->MultiSelectCount() == 0 || !marked) {
     const int start = ds->recNo();
     while (!ds->eof()) {
@@ -539,7 +554,7 @@ void TKalvDBColumn::AutoCompleteColls(pf::rtl::Component*) {
     return;
   }
   db::Field* keyField = ds->fieldList().at(size_t(g->MultiSelectField()));
-  for (std::int64_t key : std::vector<std::int64_t>(*marked))
+  for (std::int64_t key : marked->Keys())
     if (ds->locate(keyField->fieldName(), pf::rtl::Value(key))) fill();
 }
 

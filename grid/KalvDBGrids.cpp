@@ -7,6 +7,8 @@
 
 #include "pf/db/dataset.h"
 #include "pf/db/field.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/files.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/format.h"
 #include "pf/ui/application.h"
@@ -21,6 +23,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtils.h"
 #include "services/KalvUtilsUI.h"
+#include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
 
@@ -122,6 +125,52 @@ void drawArrow(Canvas& c, const ui::Bitmap& b, int x, int y) {
     }
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Marked keys
+
+bool TKalvMarkedKeys::Add(std::int64_t Key) {
+  const auto [it, added] = FSlot.try_emplace(Key, FOrder.size());
+  if (!added) return false;
+  FOrder.push_back(Key);
+  FHole.push_back(false);
+  return true;
+}
+
+bool TKalvMarkedKeys::Remove(std::int64_t Key) {
+  const auto it = FSlot.find(Key);
+  if (it == FSlot.end()) return false;
+  FHole[it->second] = true;
+  FSlot.erase(it);
+  if (FOrder.size() > 64 && FOrder.size() > 2 * FSlot.size()) Squeeze();
+  return true;
+}
+
+void TKalvMarkedKeys::Clear() {
+  FOrder.clear();
+  FHole.clear();
+  FSlot.clear();
+}
+
+std::vector<std::int64_t> TKalvMarkedKeys::Keys() const {
+  std::vector<std::int64_t> keys;
+  keys.reserve(FSlot.size());
+  for (std::size_t i = 0; i < FOrder.size(); ++i)
+    if (!FHole[i]) keys.push_back(FOrder[i]);
+  return keys;
+}
+
+void TKalvMarkedKeys::Squeeze() {
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < FOrder.size(); ++i) {
+    if (FHole[i]) continue;
+    FOrder[to] = FOrder[i];
+    FSlot[FOrder[to]] = to;
+    ++to;
+  }
+  FOrder.resize(to);
+  FHole.assign(to, false);
+}
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Shared drawing helpers
@@ -297,9 +346,11 @@ TKalvDBCustomGrid::TKalvDBCustomGrid(pf::rtl::Component* AOwner) : ui::CustomDBG
   EditForm = nullptr;
   // 3, 4
   setDoubleBuffered(true);
-  if (!parentFont()) font().setHeight(-11);
-  font().setHeight(-11);
-  titleFont().setHeight(-11);
+  AttachModernCorners(this, -1, false, mcAll, true);
+  if (!parentFont()) {
+    font().setHeight(-11);
+    titleFont().setHeight(-11);
+  }
   // 6: sort arrows (drawn here; the picture library's graphics are not needed for them)
   FSortArrowDown = MakeArrow(0);
   FSortArrowUp = MakeArrow(1);
@@ -454,14 +505,21 @@ void TKalvDBCustomGrid::SetInvisible(bool v) {
 
 void TKalvDBCustomGrid::SetSiglaName(const std::string& v) {
   FSiglaName = v;
-  ui::PngImage png;
-  if (!v.empty() && png.loadFromFile(v + ".png")) {
-    BMPSiglaFirma.setSize(png.width(), png.height());
-    BMPSiglaFirma.canvas().brush().setColor(color());
-    BMPSiglaFirma.canvas().fillRect(Rect(0, 0, png.width(), png.height()));
+  if (v.empty()) return;
+  try {
+    // The logo lies in the program's folder, whatever the working folder is.
+    const std::string file = pf::os::besideProgram(v + ".png");
+    ui::PngImage png;
+    if (!pf::rtl::fileExists(file) || !png.loadFromFile(file)) return;
+    // 20 pixels of the background below the picture keep it off the grid's bottom edge.
+    TColor back = color();
+    if (parent() && (dynamic_cast<ui::Form*>(parent()) || dynamic_cast<ui::Panel*>(parent()))) back = parent()->color();
+    BMPSiglaFirma.setSize(png.width(), png.height() + 20);
+    BMPSiglaFirma.canvas().brush().setColor(back);
+    BMPSiglaFirma.canvas().fillRect(Rect(0, 0, png.width(), png.height() + 20));
     BMPSiglaFirma.canvas().draw(0, 0, png);
-  } else {
-    BMPSiglaFirma.setSize(0, 0);
+  } catch (...) {
+    // A logo that cannot be read leaves the one shown.
   }
   invalidate();
 }
@@ -483,7 +541,7 @@ void TKalvDBCustomGrid::SetMultiSelectField(int v) {
     FMultiSelectColl.reset();
   } else {
     FMultiSelectField = v;
-    FMultiSelectColl = std::make_unique<std::vector<std::int64_t>>();
+    FMultiSelectColl = std::make_unique<TKalvMarkedKeys>();
   }
   invalidate();
 }
@@ -497,9 +555,8 @@ std::int64_t TKalvDBCustomGrid::CurrentKey(db::DataSet* ds) {
 }
 
 bool TKalvDBCustomGrid::FindRowSelected() {
-  if (!FMultiSelectColl || FMultiSelectColl->empty()) return false;
-  const std::int64_t key = CurrentKey(DataSet());
-  return std::find(FMultiSelectColl->begin(), FMultiSelectColl->end(), key) != FMultiSelectColl->end();
+  if (!FMultiSelectColl || FMultiSelectColl->Empty()) return false;
+  return FMultiSelectColl->Contains(CurrentKey(DataSet()));
 }
 
 bool TKalvDBCustomGrid::SelectieValida() {
@@ -508,34 +565,27 @@ bool TKalvDBCustomGrid::SelectieValida() {
 }
 
 void TKalvDBCustomGrid::AddRowSelected(db::DataSource*) {
-  if (!FMultiSelectColl) return;
-  if (!FindRowSelected()) FMultiSelectColl->push_back(CurrentKey(DataSet()));
+  if (FMultiSelectColl) FMultiSelectColl->Add(CurrentKey(DataSet()));
 }
 
 void TKalvDBCustomGrid::DelRowSelected(db::DataSource*) {
-  if (!FMultiSelectColl || FMultiSelectColl->empty()) return;
-  const std::int64_t key = CurrentKey(DataSet());
-  auto it = std::find(FMultiSelectColl->begin(), FMultiSelectColl->end(), key);
-  if (it != FMultiSelectColl->end()) FMultiSelectColl->erase(it);
+  if (FMultiSelectColl && !FMultiSelectColl->Empty()) FMultiSelectColl->Remove(CurrentKey(DataSet()));
 }
 
 void TKalvDBCustomGrid::InvertRowSelected(db::DataSource* aDatasource) {
   if (!FMultiSelectColl) return;
   db::DataSet* ds = aDatasource && aDatasource->dataSet() ? aDatasource->dataSet() : DataSet();
-  const std::int64_t key = CurrentKey(ds);
-  auto it = std::find(FMultiSelectColl->begin(), FMultiSelectColl->end(), key);
-  if (it != FMultiSelectColl->end()) FMultiSelectColl->erase(it);
-  else FMultiSelectColl->push_back(key);
+  FMultiSelectColl->Toggle(CurrentKey(ds));
 }
 
 bool TKalvDBCustomGrid::RowIsSelected() {
-  if (FMultiSelectField == -1 || !FMultiSelectColl || FMultiSelectColl->empty()) return false;
+  if (FMultiSelectField == -1 || !FMultiSelectColl || FMultiSelectColl->Empty()) return false;
   return FindRowSelected();
 }
 
 
 void TKalvDBCustomGrid::ClearSelection() {
-  if (FMultiSelectColl) FMultiSelectColl->clear();
+  if (FMultiSelectColl) FMultiSelectColl->Clear();
 }
 
 // ---- geometry and editor hooks -------------------------------------------------------------------
@@ -1123,12 +1173,24 @@ void TKalvDBCustomGrid::drawCell(int ACol, int ARow, const Rect& ARect, GridDraw
   finish();
 }
 
-void TKalvDBCustomGrid::PaintBottomCell(Canvas& aCanvas, const Rect& aRect, int, const std::string& aText) {
-  aCanvas.brush().setStyle(ui::bsSolid);
-  aCanvas.fillRect(aRect);
-  Rect r = aRect;
-  aCanvas.brush().setStyle(ui::bsClear);
-  aCanvas.drawText(aText, r, ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_CENTER);
+void TKalvDBCustomGrid::PaintBottomCell(Canvas& aCanvas, const Rect& aRect, TKalvFacesKindType aFace,
+                                        const std::string& aText) {
+  if (!aText.empty()) {
+    const ui::FontStyles keep = aCanvas.font().style();
+    aCanvas.font().setStyle(0);
+    aCanvas.brush().setStyle(ui::bsClear);
+    aCanvas.textOut(aRect.left + 2, aRect.bottom - 14, aText);
+    aCanvas.brush().setStyle(ui::bsSolid);
+    aCanvas.font().setStyle(keep);
+  }
+  ui::Bitmap* face = ImageSource && ImageSource->FacesImg() ? ImageSource->FacesImg()->FacesGetImage(aFace) : nullptr;
+  if (!face || face->width() < 1 || face->height() < 1) return;
+  // The face's top-left pixel is its background.
+  ui::Bitmap pic;
+  pic.assign(*face);
+  pic.setTransparentColor(pic.canvas().pixel(0, 0));
+  pic.setTransparent(true);
+  aCanvas.draw(aRect.right - 2 - pic.width(), aRect.bottom - 2 - pic.height(), pic);
 }
 
 // ---- message panel -------------------------------------------------------------------------------
@@ -1591,7 +1653,7 @@ void TKalvDBCustomGrid::DeleteSelectedRecords() {
   }
   db::Field* keyField = FMultiSelectField < ds->fieldCount() ? ds->fields(FMultiSelectField) : nullptr;
   if (keyField) {
-    const std::vector<std::int64_t> keys = *FMultiSelectColl;
+    const std::vector<std::int64_t> keys = FMultiSelectColl->Keys();
     for (std::int64_t key : keys)
       if (ds->locate(keyField->fieldName(), pf::rtl::Value(key))) TryDeleteSelected(dataSource());
   }

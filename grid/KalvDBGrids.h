@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "forms/KalvButtons.h"
@@ -96,6 +97,8 @@ extern std::function<void(pf::db::DataSource* lookupSource, std::int64_t key, co
 
 // The column chooser (full: the detailed one of the list forms); unset: nothing opens.
 extern std::function<void(TKalvDBCustomGrid* grid, bool full)> g_ShowColumnChooser;
+// Saves the layout of the list form that owns a grid, after its full column chooser closed; unset: nothing.
+extern std::function<void(TKalvDBCustomGrid* grid)> g_SaveOwnerConfig;
 
 // Steps of a type-ahead search text shared by the grids: a typed key (Backspace removes the last character; a
 // character the field accepts is appended, the first letter upper-cased when ChangeCase), the text less its last
@@ -103,6 +106,34 @@ extern std::function<void(TKalvDBCustomGrid* grid, bool full)> g_ShowColumnChoos
 void SearchTextKey(std::string& Text, char32_t Key, const pf::db::Field& Field, bool ChangeCase);
 std::string SearchTextLessLastWord(const std::string& Text);
 std::string SearchTextWithNextWord(const std::string& Text, const std::string& Value);
+
+// ---------------------------------------------------------------------------------------------------------------------
+// The marked rows of a grid: their keys in the order they were marked, without duplicates. Looking a key up,
+// marking and unmarking it take constant time, so marking a list of a million rows and painting it stay fast.
+
+class TKalvMarkedKeys {
+public:
+  bool Contains(std::int64_t Key) const { return FSlot.count(Key) != 0; }
+  // False when the key was marked already.
+  bool Add(std::int64_t Key);
+  // False when the key was not marked.
+  bool Remove(std::int64_t Key);
+  void Toggle(std::int64_t Key) {
+    if (!Remove(Key)) Add(Key);
+  }
+  void Clear();
+  int Count() const { return static_cast<int>(FSlot.size()); }
+  bool Empty() const { return FSlot.empty(); }
+  // The keys in marking order.
+  std::vector<std::int64_t> Keys() const;
+
+private:
+  // Unmarking leaves a hole in the order; the holes are squeezed out once they outnumber the keys.
+  void Squeeze();
+  std::vector<std::int64_t> FOrder;
+  std::vector<bool> FHole;
+  std::unordered_map<std::int64_t, std::size_t> FSlot;
+};
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Shared drawing helpers of the grid
@@ -174,15 +205,18 @@ public:
   const std::string& Observatii() const { return FObservatii; }
   void SetObservatii(const std::string& v);
   // The user's title (empty: the designed one); SetTitlu also shows it in the title.
-  std::string Titlu;
+  const std::string& Titlu() const { return FTitlu; }
   void SetTitlu(const std::string& v);
   // -100 not yet initialised (setters refuse), -1 as designed, 0 off, 1 on.
-  int ColBold = -100;
-  int TitluBold = -100;
-  int TitluLeft = -100;
+  int ColBold() const { return FColBold; }
+  int TitluBold() const { return FTitluBold; }
+  int TitluLeft() const { return FTitluLeft; }
   void SetColBold(int v);
   void SetTitluBold(int v);
   void SetTitluLeft(int v);
+  // What the layout reader does before it applies a saved layout: the first time, the designed style, title and
+  // remark are remembered (what the setters give back for -1 and an empty title); the style values leave -100.
+  void RecordDesignedLayout();
   const std::string& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const std::string& v);
   TKalvDBColumnButtonStyle ButtonStyle() const { return FButtonStyle; }
@@ -277,14 +311,17 @@ public:
   pf::db::DataSet* ExternalMemTable = nullptr;
   pf::db::DataSet* ExternalMemDetail = nullptr;
   std::string LookupFieldDetail, LookupDisplayDetail;
-  // The field name as loaded, and the designed layout values the layout reader records.
+  // The field name as loaded.
   std::string FOriginalFieldName;
   // The title control's manager (KalvDBColumnTitle.h), made on first use and owned by the grid.
   class TKalvDBColumnTitleCtrl* FTitleCtrl = nullptr;
-  std::string FOldObservatii, FOldTitlu;
-  int FOldColBold = -1, FOldTitluBold = -1, FOldTitluLeft = -1;
 
 private:
+  std::string FTitlu;
+  int FColBold = -100, FTitluBold = -100, FTitluLeft = -100;
+  bool FDesignRecorded = false;
+  std::string FOldObservatii, FOldTitlu;
+  int FOldColBold = -1, FOldTitluBold = -1, FOldTitluLeft = -1;
   std::string DisplayText(pf::db::DataSet* D, const std::string& L, pf::db::DataSet* T);
   std::string FObservatii, FDisplayFormat;
   TKalvDBColumnButtonStyle FButtonStyle = cbsNone;
@@ -415,9 +452,11 @@ private:
 extern int g_DefaultMonth;
 extern int g_DefaultYear;
 extern int g_ExprDecimals;
-// The data-bound on-screen keyboard for a grid cell: returns 1 (OK) with the new text. Unset: nothing opens.
-extern std::function<int(TKalvDBCustomGrid* grid, bool Parola, pf::ui::Control* AlignControl,
-                         const std::string& DataField, std::string& DataText)>
+// The data-bound on-screen pads for a grid cell (the pads' ExecuteDB): the modal result, 1 (OK) with the typed text
+// in aDataText. Set with the grid's forms; unset, nothing opens.
+extern std::function<int(bool Parola, int aCazCuloare, pf::ui::Control* aAlignControl, pf::ui::Control* aFilterControl,
+                         pf::db::DataSource* aDataSource, const std::string& aDataField, std::string& aDataText,
+                         pf::ui::Form* aForm, bool CereOra, const std::string& Capt, pf::rtl::NotifyEvent* OnSelectProc)>
     g_GridTouchKeys;
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -488,7 +527,7 @@ public:
   void SetFixedColsCount(int v) { FFixedCols = std::max(0, v); }
   int MultiSelectField();
   void SetMultiSelectField(int v);
-  const std::vector<std::int64_t>* MultiSelectColl() const { return FMultiSelectColl.get(); }
+  const TKalvMarkedKeys* MultiSelectColl() const { return FMultiSelectColl.get(); }
   TKalvDBColumn* SortedColumn() const { return FSortedColumn; }
   void SetSortedColumn(TKalvDBColumn* c);
   int FindedColumn() const { return FFindedColumn; }
@@ -538,13 +577,13 @@ public:
   void MoveToColumn(int ACol, int Direction);
   // Multi-select keys (64-bit).
   bool SelectieValida();
-  int MultiSelectCount() const { return FMultiSelectColl ? static_cast<int>(FMultiSelectColl->size()) : 0; }
+  int MultiSelectCount() const { return FMultiSelectColl ? FMultiSelectColl->Count() : 0; }
   bool FindRowSelected();
   void AddRowSelected(pf::db::DataSource* aDatasource);
   void DelRowSelected(pf::db::DataSource* aDatasource);
   void InvertRowSelected(pf::db::DataSource* aDatasource);
-  // Paints a caption into a cell (face pictures come with the picture library).
-  void PaintBottomCell(pf::ui::Canvas& aCanvas, const Rect& aRect, int aFace, const std::string& aText);
+  // Host code's cell: the caption at its bottom left and the face picture in its bottom right corner.
+  void PaintBottomCell(pf::ui::Canvas& aCanvas, const Rect& aRect, TKalvFacesKindType aFace, const std::string& aText);
   virtual void InvalidateIndicator();
 
   // Column sets behind the separator column.
@@ -612,6 +651,8 @@ public:
   void SetCurCol(int v);
   void EditButtonClick(int ColumnIndex, pf::ui::Control* ShowAlignControl);
   void DoLikeTouchScreen();
+  // The date (and with CereOra the time) of OriginalDataField on the date pad; DataField then takes its text.
+  void GetTouchScreen_DateTime(const std::string& DataField, const std::string& OriginalDataField, bool CereOra);
   void SaveSelectedToDataset();
   void LoadSelectedFromDataset();
   // The read-only state of gwmROOnEmptyDS after the dataset's activity or contents change.
@@ -750,7 +791,7 @@ protected:
   // Fields.
   int FMultiSelectField = -1;
   bool FMultiSelectFieldTested = false;
-  std::unique_ptr<std::vector<std::int64_t>> FMultiSelectColl;
+  std::unique_ptr<TKalvMarkedKeys> FMultiSelectColl;
   std::int64_t FSelectValue = 0;
   bool fSelectat = false;
   bool FInvisible = false;
@@ -813,6 +854,13 @@ private:
   void RecordPickList(TKalvDBColumn* col);
   void AutoScrollTick();
   void ToggleRange(int oldRow);
+  // InitConfig and InitRunTimeConfig: the layout name, the configuration button, the saved layout and the widths;
+  // a grid built at run time also records its colours before the reading and sets up its column sets after it.
+  // After a set switch: the editor leaves a column that went with its set and follows its cell.
+  void FitEditorToColumns();
+  void PrepareLayout(const std::string& FrmName, const std::string& DocName, const std::string& MasterName,
+                     bool RunTime);
+  void RunTimeColumnSets();
 };
 
 class TKalvDBGrid : public TKalvDBCustomGrid {

@@ -16,6 +16,7 @@
 #include "services/KalvCalcForm.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
 
 namespace kvz {
@@ -24,6 +25,7 @@ namespace ui = pf::ui;
 namespace rtl = pf::rtl;
 
 std::function<void(TKalvDBCustomGrid*, bool)> g_ShowColumnChooser;
+std::function<void(TKalvDBCustomGrid*)> g_SaveOwnerConfig;
 
 namespace {
 
@@ -58,6 +60,16 @@ std::string TKalvDBCustomGrid::LayoutName(const std::string& FrmName, const std:
 
 void TKalvDBCustomGrid::InitConfig(const std::string& FrmName, const std::string& DocName,
                                    const std::string& MasterName) {
+  PrepareLayout(FrmName, DocName, MasterName, false);
+}
+
+void TKalvDBCustomGrid::InitRunTimeConfig(const std::string& FrmName, const std::string& DocName,
+                                          const std::string& MasterName) {
+  PrepareLayout(FrmName, DocName, MasterName, true);
+}
+
+void TKalvDBCustomGrid::PrepareLayout(const std::string& FrmName, const std::string& DocName,
+                                      const std::string& MasterName, bool RunTime) {
   SaveName = LayoutName(FrmName, name(), DocName, MasterName);
   if (!FHasRefreshButton && !BConfig && parent()) {
     BConfig = new TKalvTouchButton(nullptr);
@@ -78,6 +90,15 @@ void TKalvDBCustomGrid::InitConfig(const std::string& FrmName, const std::string
     BConfig->FlatBack = fixedColor();
   }
   onColumnMoved = [this](rtl::Component* s, int from, int to) { CfgColumnMoved(s, from, to); };
+  if (RunTime) {
+    FOldGridColor = color();
+    FOldFixedColor = fixedColor();
+    for (int i = 0; i < Columns().count(); ++i) {
+      TKalvDBColumn* c = Column(i);
+      c->OldColColor = c->color() == 0 ? FOldGridColor : c->color();
+      c->OldTitleColor = c->title().color();
+    }
+  }
   if (!g_TestMode) {
     try {
       TKalvPersistenceConfig::SetPersistencePath(LayoutFile(*this));
@@ -87,6 +108,8 @@ void TKalvDBCustomGrid::InitConfig(const std::string& FrmName, const std::string
       TKalvPersistenceConfig::ReleaseReader();
     }
   }
+  if (RunTime) RunTimeColumnSets();
+  ExpandToGridWidth();
   if (FFilterGrid) {
     if (FFilterGrid->fixedCols() > 0) FFilterGrid->setColWidths(0, FilterIndicatorWidth());
     FFilterGrid->setCol(std::min(FFilterGrid->fixedCols(), FFilterGrid->colCount() - 1));
@@ -96,27 +119,23 @@ void TKalvDBCustomGrid::InitConfig(const std::string& FrmName, const std::string
   }
 }
 
-void TKalvDBCustomGrid::InitRunTimeConfig(const std::string& FrmName, const std::string& DocName,
-                                          const std::string& MasterName) {
-  FOldGridColor = color();
-  FOldFixedColor = fixedColor();
-  for (int i = 0; i < Columns().count(); ++i) {
-    TKalvDBColumn* c = Column(i);
-    c->OldColColor = c->color() == 0 ? FOldGridColor : c->color();
-    c->OldTitleColor = c->title().color();
-  }
-  InitConfig(FrmName, DocName, MasterName);
+void TKalvDBCustomGrid::RunTimeColumnSets() {
   FSeparatorColumn = -1;
   PrincipalCount = SecondaryCount = TertiaryCount = 0;
   SeparatorMode = smsNone;
   setDBOptions(dbOptions() & ~ui::dgCancelOnExit);
+  RecalcFixDim();
   for (int i = 0; i < Columns().count(); ++i) {
     TKalvDBColumn* c = Column(i);
+    c->FOriginalFieldName = c->fieldName();
     CountInColumnSet(c);
+    if (c->IsAutoComplete) c->InitAutoComplete();
+    // Only the columns after the separator share the free width.
     if (SeparatorMode != smsNone) c->DynamicWidth = true;
     if (c->IsSelector) {
       SeparatorMode = smsPrincipale;
       FSeparatorColumn = i;
+      InitSelector();
     }
   }
 }
@@ -155,10 +174,10 @@ void TKalvDBCustomGrid::WriteChildObj(const std::string& ParentKey, IKalvWriter*
     Writer->WriteProperty(key, "IsSecondary", BoolText(c->IsSecondary));
     Writer->WriteProperty(key, "IsTertiary", BoolText(c->IsTertiary));
     Writer->WriteProperty(key, "Observatii", c->Observatii());
-    Writer->WriteProperty(key, "TitluBold", NumberOrEmpty(c->TitluBold));
-    Writer->WriteProperty(key, "TitluLeft", NumberOrEmpty(c->TitluLeft));
-    Writer->WriteProperty(key, "ColBold", NumberOrEmpty(c->ColBold));
-    Writer->WriteProperty(key, "Titlu", c->Titlu);
+    Writer->WriteProperty(key, "TitluBold", NumberOrEmpty(c->TitluBold()));
+    Writer->WriteProperty(key, "TitluLeft", NumberOrEmpty(c->TitluLeft()));
+    Writer->WriteProperty(key, "ColBold", NumberOrEmpty(c->ColBold()));
+    Writer->WriteProperty(key, "Titlu", c->Titlu());
     Writer->WriteProperty(key, "DisplayFormat", c->DisplayFormat());
     Writer->WriteProperty(key, "Color", c->color() != c->OldColColor ? std::to_string(c->color()) : std::string());
     Writer->WriteProperty(key, "TitleColor", c->title().color() != c->OldTitleColor
@@ -193,12 +212,16 @@ void TKalvDBCustomGrid::ReadChildObj(const std::string& ParentKey, IKalvReader* 
       if (std::string v = read("Color"); ReadInt(v, x)) c->setColor(x);
       if (std::string v = read("TitleColor"); ReadInt(v, x)) c->title().setColor(x);
     }
-    c->TitluBold = c->TitluLeft = c->ColBold = -1;
-    if (ReadInt(read("TitluBold"), x) && x >= 0) c->TitluBold = x;
-    if (ReadInt(read("TitluLeft"), x) && x >= 0) c->TitluLeft = x;
-    if (ReadInt(read("ColBold"), x) && x >= 0) c->ColBold = x;
+    c->RecordDesignedLayout();
+    // Each style value is as designed unless the layout holds a choice; the setters bring the fonts along.
+    auto style = [&](const char* prop, void (TKalvDBColumn::*set)(int)) {
+      (c->*set)(ReadInt(read(prop), x) && x >= 0 ? x : -1);
+    };
+    style("TitluBold", &TKalvDBColumn::SetTitluBold);
+    style("TitluLeft", &TKalvDBColumn::SetTitluLeft);
+    style("ColBold", &TKalvDBColumn::SetColBold);
     if (std::string v = read("Observatii"); !v.empty() || c->Observatii().empty()) c->SetObservatii(v);
-    if (std::string v = read("Titlu"); !v.empty() || c->Titlu.empty()) c->Titlu = v;
+    if (std::string v = read("Titlu"); !v.empty() || c->Titlu().empty()) c->SetTitlu(v);
     if (std::string v = read("DisplayFormat"); !v.empty() || c->DisplayFormat().empty()) c->SetDisplayFormat(v);
     const std::string oldVisible = read("OldVisible");
     if (plainGrid) {
@@ -253,6 +276,7 @@ void TKalvDBCustomGrid::ReadChildObj(const std::string& ParentKey, IKalvReader* 
     SetSortedColumn(sorted);
     sorted->SetSortedWay(static_cast<std::uint8_t>(sortedWay));
   }
+  ResetVisibleColls();
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -287,6 +311,9 @@ void TKalvDBCustomGrid::BConfigClick(rtl::Component*) {
     OldPopup = popupMenu();
     setPopupMenu(CheckRightBits("CONFIGGRILE", "@", 1) ? PopupConfig : nullptr);
     setDBOptions(dbOptions() | ui::dgColumnResize);
+    // The title buttons would catch the presses meant for resizing and moving the columns.
+    for (int i = std::max(FSeparatorColumn, 0); i < Columns().count(); ++i) Column(i)->ButtonProps().SetActive(false);
+    invalidate();
     if (OnStartConfig) OnStartConfig(this);
   } else {
     if (OnStopConfig) OnStopConfig(this);
@@ -298,6 +325,8 @@ void TKalvDBCustomGrid::BConfigClick(rtl::Component*) {
     }
     setPopupMenu(OldPopup);
     setDBOptions(dbOptions() & ~ui::dgColumnResize);
+    for (int i = std::max(FSeparatorColumn, 0); i < Columns().count(); ++i)
+      Column(i)->ButtonProps().SetActive(!Column(i)->title().caption().empty());
     if (!g_TestMode) {
       try {
         TKalvPersistenceConfig::SetPersistencePath(LayoutFile(*this));
@@ -312,6 +341,7 @@ void TKalvDBCustomGrid::BConfigClick(rtl::Component*) {
       }
     }
     if (canFocus() && !SkipFocus) setFocus();
+    ExpandToGridWidth();
   }
 }
 
@@ -358,24 +388,39 @@ void TKalvDBCustomGrid::ImportconfigurariClick(rtl::Component*) {
 
 void TKalvDBCustomGrid::AratacoloaneClick(rtl::Component* Sender) {
   const bool full = Sender && Sender->tag() == 999;
-  if (g_ShowColumnChooser) g_ShowColumnChooser(this, full);
+  {
+    // No shadows while the chooser is open; the user's setting comes back however it closes.
+    struct ShadowsOff {
+      bool kept = g_Options && g_Options->Shadows;
+      ShadowsOff() {
+        if (g_Options) g_Options->Shadows = false;
+      }
+      ~ShadowsOff() {
+        if (g_Options) g_Options->Shadows = kept;
+      }
+    } shadowsOff;
+    if (g_ShowColumnChooser) g_ShowColumnChooser(this, full);
+  }
+  if (full && g_SaveOwnerConfig) g_SaveOwnerConfig(this);
+  ShowHideSeparatorCol();
+  ResetVisibleColls();
   invalidate();
 }
 
 void TKalvDBCustomGrid::BoldTileClick(rtl::Component*) {
-  for (int i = 0; i < Columns().count(); ++i) Column(i)->TitluBold = 1;
+  for (int i = 0; i < Columns().count(); ++i) Column(i)->SetTitluBold(1);
   invalidate();
 }
 void TKalvDBCustomGrid::UnboldTileClick(rtl::Component*) {
-  for (int i = 0; i < Columns().count(); ++i) Column(i)->TitluBold = 0;
+  for (int i = 0; i < Columns().count(); ++i) Column(i)->SetTitluBold(0);
   invalidate();
 }
 void TKalvDBCustomGrid::LeftTileClick(rtl::Component*) {
-  for (int i = 0; i < Columns().count(); ++i) Column(i)->TitluLeft = 1;
+  for (int i = 0; i < Columns().count(); ++i) Column(i)->SetTitluLeft(1);
   invalidate();
 }
 void TKalvDBCustomGrid::CenterTileClick(rtl::Component*) {
-  for (int i = 0; i < Columns().count(); ++i) Column(i)->TitluLeft = 0;
+  for (int i = 0; i < Columns().count(); ++i) Column(i)->SetTitluLeft(0);
   invalidate();
 }
 

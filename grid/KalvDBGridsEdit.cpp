@@ -35,7 +35,9 @@ namespace rtl = pf::rtl;
 int g_DefaultMonth = 0;
 int g_DefaultYear = 0;
 int g_ExprDecimals = 2;
-std::function<int(TKalvDBCustomGrid*, bool, ui::Control*, const std::string&, std::string&)> g_GridTouchKeys;
+std::function<int(bool, int, ui::Control*, ui::Control*, db::DataSource*, const std::string&, std::string&, ui::Form*,
+                  bool, const std::string&, rtl::NotifyEvent*)>
+    g_GridTouchKeys;
 
 namespace {
 
@@ -420,7 +422,8 @@ void TKalvDBGridInplaceEdit::keyDown(int& key, ui::ShiftState shift) {
     return;
   }
   if (DataSetBlocked()) return;
-  if (key == ui::VK_F4 || key == ui::VK_F5) {
+  // F3 (the next column set), F4 and F5 (find, find next) are the grid's keys.
+  if (key == ui::VK_F3 || key == ui::VK_F4 || key == ui::VK_F5) {
     g->keyDown(key, shift);
     key = 0;
     return;
@@ -673,23 +676,49 @@ void TKalvDBCustomGrid::EditButtonClick(int ColumnIndex, ui::Control*) {
   Column(ColumnIndex)->Edit();
 }
 
+namespace {
+// While a pad edits a grid's cell the grid turns green; its colour comes back however the pad ends.
+struct TouchColour {
+  TKalvDBCustomGrid* g;
+  TColor kept;
+  explicit TouchColour(TKalvDBCustomGrid* grid) : g(grid), kept(grid->color()) { g->setColor(0x80C27C); }
+  ~TouchColour() {
+    g->setColor(kept);
+    g->invalidate();
+  }
+};
+}  // namespace
+
 void TKalvDBCustomGrid::DoLikeTouchScreen() {
   db::DataSet* ds = DataSet();
   TKalvDBColumn* c = selectedIndex() >= 0 && selectedIndex() < Columns().count() ? Column(selectedIndex()) : nullptr;
   if (!ds || !c || !c->field() || !g_GridTouchKeys) return;
   if (!Editing(ds)) ds->edit();
-  const TColor old = color();
-  setColor(0x80C27C);
+  TouchColour colour(this);
   std::string text = inplaceEditor() ? inplaceEditor()->text() : c->field()->editText();
-  try {
-    if (g_GridTouchKeys(this, c->Hidden(), inplaceEditor(), c->fieldName(), text) == 1) c->field()->setText(text);
-  } catch (...) {
-    setColor(old);
-    invalidate();
-    throw;
+  if (g_GridTouchKeys(c->Hidden(), -1, inplaceEditor(), nullptr, dataSource(), c->fieldName(), text, nullptr, false,
+                      "", nullptr) == 1)
+    c->field()->setText(text);
+}
+
+void TKalvDBCustomGrid::GetTouchScreen_DateTime(const std::string& DataField, const std::string& OriginalDataField,
+                                                bool CereOra) {
+  db::DataSet* ds = DataSet();
+  if (readOnly() || !enabled() || !ds || !g_GridTouchKeys) return;
+  if (!Editing(ds)) ds->edit();
+  {
+    TouchColour colour(this);
+    db::Field* shown = ds->findField(DataField);
+    std::string text = shown ? shown->text() : std::string();
+    g_GridTouchKeys(false, -1, inplaceEditor(), nullptr, dataSource(), OriginalDataField, text, nullptr, CereOra, "",
+                    nullptr);
   }
-  setColor(old);
-  invalidate();
+  if (rtl::sameText(DataField, OriginalDataField)) return;
+  db::Field* target = ds->findField(DataField);
+  db::Field* source = ds->findField(OriginalDataField);
+  if (!target || !source) return;
+  if (!Editing(ds)) ds->edit();
+  target->setText(source->text());
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -852,6 +881,7 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
   if (key == ui::VK_DELETE && ctrl && !(FAllowedOps & aoDelete)) key = 0;
   if (key == ui::VK_F3 && SeparatorMode != smsNone) {
     AddWiz();
+    ShowHideSecundaryColls(this);
     key = 0;
   }
   if (key == ui::VK_F4) {

@@ -204,17 +204,17 @@ void TFrmSelCol::BazaClick(Component* Sender) {
   CurList = l;
   LColoana->setCaption(c->title().caption());
   MObs->setText(c->Observatii());
-  eTit->setText(c->Titlu);
+  eTit->setText(c->Titlu());
   CColor->setColor(c->color());
   CTitleColor->setColor(c->title().color());
   CColorOld->setColor(c->OldColColor);
   CTitleColorOld->setColor(c->OldTitleColor);
   // Showing the column's values goes through the boxes' handlers, as a user's change would.
-  CBold->SetState(BoxOf(c->ColBold));
+  CBold->SetState(BoxOf(c->ColBold()));
   CBoldExit(CBold);
-  TBold->SetState(BoxOf(c->TitluBold));
+  TBold->SetState(BoxOf(c->TitluBold()));
   TBoldExit(TBold);
-  TLeft->SetState(BoxOf(c->TitluLeft));
+  TLeft->SetState(BoxOf(c->TitluLeft()));
   TLeftExit(TLeft);
   std::string fmt = c->DisplayFormat();
   if (fmt.empty())

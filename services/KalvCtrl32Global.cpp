@@ -31,7 +31,7 @@ bool g_SingleSelect = true;
 bool g_SearchFormBusy = false;
 bool g_PostExtraStep = false;
 std::int32_t g_NextObjectKind = 0;
-std::string g_PortingFolder = "Z:\\PostGre\\";
+std::string g_PortingFolder;
 bool g_ViewTestRunning = false;
 bool g_DirectSearch = false;
 bool g_QATester = false;
@@ -128,7 +128,7 @@ void InitGlobals() {
   g_SearchFormBusy = false;
   g_PostExtraStep = false;
   g_NextObjectKind = 0;
-  g_PortingFolder = "Z:\\PostGre\\";
+  g_PortingFolder.clear();
   g_ViewTestRunning = false;
   g_DirectSearch = false;
   g_QATester = false;
@@ -839,8 +839,15 @@ void MarkUntested(PGListEdit& e, const std::string& Name, bool Tester) {
 
 }  // namespace
 
+std::string PortingFolder() {
+  if (!g_PortingFolder.empty()) return pf::rtl::includeTrailingPathDelimiter(g_PortingFolder);
+  // Never the working folder: the porting files belong to the user, beside the user's settings.
+  const std::string Base = g_SettingsFolder.empty() ? pf::os::userAppDataDir() : g_SettingsFolder;
+  return pf::rtl::includeTrailingPathDelimiter(Base) + "Porting/";
+}
+
 std::string PGActionsListFile(int Kind) {
-  return pf::rtl::includeTrailingPathDelimiter(g_PortingFolder) + "PGActions" + (Kind == 1 ? "LST" : "") + ".txt";
+  return PortingFolder() + "PGActions" + (Kind == 1 ? "LST" : "") + ".txt";
 }
 
 std::string PGActionDisplayName(const std::string& Caption) {

@@ -354,7 +354,10 @@ void BreakpointHook();
 // each action as taken for programming ("U.[id]"), ready for test ("[id]"), taken for test ("[id]...U") or
 // finished ("[id]" + g_DoneMarker). The questions go through the message routine.
 
-// g_PortingFolder (with a trailing delimiter) + "PGActions" + "LST" for list windows (Kind 1) + ".txt".
+// The porting folder with a trailing delimiter: g_PortingFolder, or when that is empty (the default) the folder
+// "Porting/" in the user settings folder.
+std::string PortingFolder();
+// The porting folder + "PGActions" + "LST" for list windows (Kind 1) + ".txt".
 std::string PGActionsListFile(int Kind);
 // The part of an action's caption between its first "[" and the next "]" (the whole caption without brackets).
 std::string PGActionDisplayName(const std::string& Caption);

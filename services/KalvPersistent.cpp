@@ -43,6 +43,15 @@ std::vector<pf::rtl::Value> lookupKey(const std::string& key, const std::string&
   return {Value(utf8::truncate(ansiUpperCase(key), keySize)), Value(utf8::truncate(ansiUpperCase(prop), propSize))};
 }
 
+// A layout that cannot be loaded is read as empty; the user's file is kept beside it, replacing an older copy,
+// so the settings can still be looked at or mended, and the trace says where it went and why.
+void KeepDamagedLayout(const std::string& path, const std::exception& error) {
+  const std::string kept = path + ".damaged";
+  pf::rtl::deleteFile(kept);
+  if (!pf::rtl::renameFile(path, kept)) pf::rtl::deleteFile(path);
+  AddTraceLine(" Damaged settings file kept as " + kept + ": ", error.what());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -67,10 +76,10 @@ void TKalvXMLControlWriter::SetFileName(const std::string& FileName) {
     try {
       FOutput = loadLayoutTable(FFileName);
       return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // A damaged layout is replaced by an empty one, which the next Flush writes.
       FOutput.reset();
-      pf::rtl::deleteFile(FFileName);
+      KeepDamagedLayout(FFileName, e);
     }
   }
   FOutput = newLayoutTable();
@@ -120,9 +129,9 @@ void TKalvXMLControlReader::SetFileName(const std::string& FileName) {
   if (!pf::rtl::fileExists(FFileName)) return;
   try {
     FInput = loadLayoutTable(FFileName);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     FInput.reset();
-    pf::rtl::deleteFile(FFileName);
+    KeepDamagedLayout(FFileName, e);
   }
 }
 

@@ -105,6 +105,45 @@ bool SecretName(std::string_view w) {
   return u.find("PASS") != std::string::npos || u.find("PAROLA") != std::string::npos;
 }
 
+// A word at s[i]; a secret's name followed by "=", "=>" or ":=" (parameter traces, named arguments) has its value
+// masked up to the next semicolon or line end. Returns the end of what was written to out.
+std::size_t CopyWordMaskingNamedSecret(std::string_view s, std::size_t i, std::string& out) {
+  std::size_t k = i;
+  while (k < s.size() && IsIdentChar(s[k])) ++k;
+  const std::string_view word = s.substr(i, k - i);
+  out.append(word);
+  if (!SecretName(word)) return k;
+  const std::size_t a = SkipBlanks(s, k);
+  std::size_t op = 0;
+  if (a < s.size() && s[a] == '=') op = (a + 1 < s.size() && s[a + 1] == '>') ? 2 : 1;
+  else if (a + 1 < s.size() && s[a] == ':' && s[a + 1] == '=') op = 2;
+  if (!op) return k;
+  const std::size_t v = SkipBlanks(s, a + op);
+  out.append(s.substr(k, v - k));
+  return MaskSecretAt(s, v, out, true);
+}
+
+// A plain literal whose text is itself a statement holding a secret (a dynamic statement run by EXECUTE, with its
+// apostrophes doubled): its text redacted as a statement, then quoted again. False, with nothing written, for any
+// other literal.
+bool CopyLiteralRedactingStatement(std::string_view s, std::size_t i, std::size_t e, std::string& out) {
+  if (s[i] != '\'' || e < i + 2 || s[e - 1] != '\'') return false;
+  std::string inner;
+  for (std::size_t k = i + 1; k + 1 < e; ++k) {
+    inner += s[k];
+    if (s[k] == '\'' && k + 2 < e && s[k + 1] == '\'') ++k;
+  }
+  const std::string redacted = RedactSqlSecrets(inner);
+  if (redacted == inner) return false;
+  out += '\'';
+  for (char c : redacted) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+  return true;
+}
+
 }  // namespace
 
 std::size_t SqlQuotedEnd(std::string_view s, std::size_t i) {
@@ -163,7 +202,7 @@ std::string RedactSqlSecrets(std::string_view s) {
     if (StartsLiteral(s, i) || (c == '-' && i + 1 < s.size() && s[i + 1] == '-') ||
         (c == '/' && i + 1 < s.size() && s[i + 1] == '*')) {
       const std::size_t e = SqlQuotedEnd(s, i);
-      out.append(s.substr(i, e - i));
+      if (!CopyLiteralRedactingStatement(s, i, e, out)) out.append(s.substr(i, e - i));
       i = e;
       continue;
     }
@@ -197,6 +236,10 @@ std::string RedactSqlSecrets(std::string_view s) {
             i = MaskSecretAt(s, i, out);
             continue;
           }
+          if (IsIdentChar(s[i]) && (i == 0 || !IsIdentChar(s[i - 1]))) {
+            i = CopyWordMaskingNamedSecret(s, i, out);
+            continue;
+          }
           if (s[i] == '(') ++depth;
           if (s[i] == ')') --depth;
           out += s[i++];
@@ -205,23 +248,7 @@ std::string RedactSqlSecrets(std::string_view s) {
       continue;
     }
     if (IsIdentChar(c)) {  // a whole word, so a keyword is only ever matched at a word start
-      std::size_t k = i;
-      while (k < s.size() && IsIdentChar(s[k])) ++k;
-      const std::string_view word = s.substr(i, k - i);
-      out.append(word);
-      i = k;
-      if (SecretName(word)) {
-        // name = value / name => value / name := value, as parameter traces and named arguments write them
-        std::size_t a = SkipBlanks(s, i);
-        std::size_t op = 0;
-        if (a < s.size() && s[a] == '=') op = (a + 1 < s.size() && s[a + 1] == '>') ? 2 : 1;
-        else if (a + 1 < s.size() && s[a] == ':' && s[a + 1] == '=') op = 2;
-        if (op) {
-          const std::size_t v = SkipBlanks(s, a + op);
-          out.append(s.substr(i, v - i));
-          i = MaskSecretAt(s, v, out, true);
-        }
-      }
+      i = CopyWordMaskingNamedSecret(s, i, out);
       continue;
     }
     out += c;

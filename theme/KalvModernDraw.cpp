@@ -1375,10 +1375,24 @@ void PaintSmoothPanel(pf::ui::Canvas& canvas, const Rect& r, TColor back, TColor
 
 void PaintRoundedCorners(pf::ui::Canvas& dc, int w, int h, int radius, TColor back, TModernCorners corners,
                          const TCornerPixelFilter& filter, const TCornerFrame* frame) {
-  PaintOnCanvas(dc, Rect(0, 0, w, h), [&](PixelImage& i) {
-    // The frame lines are clipped to the canvas later; only the painter's own clip region goes in here.
-    PaintRoundedCorners(i, w, h, radius, back, corners, filter, frame);
-  });
+  // Only the corners and the frame band along the edges change: the picture is read and written in four strips that
+  // do not overlap (top and bottom across the whole width, holding the corners and the rows the border test reads;
+  // left and right between them), so a large control costs what its edges cost, not what its area costs.
+  const int band = std::max({radius, frame ? frame->Width : 0, 4});
+  auto paint = [&](const Rect& area) {
+    PaintOnCanvas(dc, area, [&](PixelImage& i) {
+      // The frame lines are clipped to the canvas later; only the painter's own clip region goes in here.
+      PaintRoundedCorners(i, w, h, radius, back, corners, filter, frame);
+    });
+  };
+  if (w <= 2 * band || h <= 2 * band) {
+    paint(Rect(0, 0, w, h));
+    return;
+  }
+  paint(Rect(0, 0, w, band));
+  paint(Rect(0, h - band, w, h));
+  paint(Rect(0, band, band, h - band));
+  paint(Rect(w - band, band, w, h - band));
 }
 
 void DrawModernCornersInRect(pf::ui::Canvas* canvas, const Rect& r, TColor back, int aRadius, TModernCorners aCorners) {

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "pf/rtl/strings.h"
+#include "pf/rtl/value.h"
 #include "services/KalvCtrl32Global.h"
 
 namespace {
@@ -60,4 +62,71 @@ std::string AdminObjectDdl(const std::string& Name) {
 std::string DocPackageScript(const std::string& Schema) {
   const std::string S = ReadText(std::string(KVZ_SOURCE_DIR) + "/tests/data/fixtures/doc_package_pg.sql");
   return pf::rtl::stringReplace(S, "<owner>", Schema, pf::rtl::rfReplaceAll);
+}
+
+std::unique_ptr<TKalvSQLConnection> TSampleDocument::Connect() const {
+  return ConnectPgSession(Host, Port, User, Password, Database, Schema, Schema + ", public");
+}
+
+std::unique_ptr<TKalvSQLConnection> TSampleDocument::Session() const {
+  auto C = Connect();
+  C->executeDirect("CALL " + Schema + ".create_kv_temps()");
+  return C;
+}
+
+std::unique_ptr<TKalvSQLConnection> TSampleDocument::Create() const {
+  auto Admin = Connect();
+  Admin->executeDirect("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+  Admin->executeDirect("CREATE SCHEMA " + Schema);
+  for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"}) Admin->executeDirect(AdminObjectDdl(Name));
+  Admin->executeDirect(DocPackageScript(Schema));
+  Admin->executeDirect(
+      "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10);"
+      "INSERT INTO docl VALUES (101, 1, 1, 'A', 1, 5), (102, 1, 2, 'B', 2, 6), (103, 1, 3, 'C', 3, 7);"
+      "SELECT setval('seq_doc', 100); SELECT setval('seq_docl', 1000);");
+  return Admin;
+}
+
+void TSampleDocument::Drop(TKalvSQLConnection& Admin) const {
+  Admin.executeDirect("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+}
+
+std::string EditRefusal(TDocTables& D) {
+  try {
+    D.Master.NetEdit();
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "";
+}
+
+TStructureTable::TStructureTable() {
+  for (int i = 0; i < 25; ++i) {
+    std::string N = "X" + std::to_string(i);
+    if (i == 0) N = "TABELA";
+    if (i == 1) N = "CAMP";
+    if (i == 3) N = "TIPDOC";
+    if (i == 21) N = "TOBEUPD";
+    if (i == 24) N = "SQLCHANGE";
+    S.fieldDefs().add(N, i == 3 || i == 21 ? pf::db::ftInteger : pf::db::ftString, 200);
+  }
+  S.indexDefs().add("TBL_FLD", "TABELA;CAMP");
+  S.indexDefs().add("Master", "TABELA");
+  S.indexDefs().add("TipMasterFld", "TIPDOC;TABELA;CAMP");
+  S.createDataSet();
+  S.setIndexName("TBL_FLD");
+  g_HostStructureTableHook = [this](int) { return &S; };
+}
+
+TStructureTable::~TStructureTable() { g_HostStructureTableHook = nullptr; }
+
+void TStructureTable::Rule(const std::string& Table, const std::string& Field, int Kind, int ToBeUpdated,
+                           const std::string& Sql) {
+  std::vector<pf::rtl::Value> Row(25, pf::rtl::Value::null());
+  Row[0] = Table;
+  Row[1] = Field;
+  Row[3] = Kind;
+  Row[21] = ToBeUpdated;
+  Row[24] = Sql;
+  S.appendRecord(Row);
 }

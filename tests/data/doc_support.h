@@ -31,19 +31,21 @@ public:
   void SetMustResetCache(bool V) override { MustReset = V; }
 };
 
-// One document being edited: the header table over TMP_DOC and the lines table over TMP_DOCL.
+// One document being edited: the header table over TMP_DOC and the lines table over TMP_DOCL. With KeyFields the
+// tables name their key fields (the fast array write-back); without, they leave them to the server's primary key
+// (the platform's write-back, as every document table of the system).
 struct TDocTables {
   TTestView View;
   TKalvDBMasterTable Master;
   TKalvDBDetailTable Lines;
-  explicit TDocTables(TKalvSQLConnection* C) {
+  explicit TDocTables(TKalvSQLConnection* C, bool KeyFields = true) {
     Master.setName("DocMaster");
     Lines.setName("DocLines");
     Master.setConnection(C);
     Master.SetTableName("TMP_DOC");
-    Master.updateOptions().keyFields = "coddoc";
+    if (KeyFields) Master.updateOptions().keyFields = "coddoc";
     Lines.SetTableName("TMP_DOCL");
-    Lines.updateOptions().keyFields = "coddocl";
+    if (KeyFields) Lines.updateOptions().keyFields = "coddocl";
     Lines.SetMasterTable(&Master);
     Lines.MasterSource = &Master;
     Lines.MasterFields = "coddoc";
@@ -69,3 +71,29 @@ std::string PgConnInfoFromEnv();
 std::string AdminObjectDdl(const std::string& Name);
 // The sample package's script with <owner> made Schema.
 std::string DocPackageScript(const std::string& Schema);
+
+// The sample document on the test server: a schema of its own with the lock objects and the document package, and
+// document 1 with the lines A, B and C (codes 101 to 103).
+struct TSampleDocument {
+  std::string Host, Port, User, Password, Database, Schema;
+  // A session whose Admin is the schema, with the schema first on its search path.
+  std::unique_ptr<TKalvSQLConnection> Connect() const;
+  // A user's session: Connect and its work tables.
+  std::unique_ptr<TKalvSQLConnection> Session() const;
+  // Makes the schema afresh and returns the administrator's session on it.
+  std::unique_ptr<TKalvSQLConnection> Create() const;
+  void Drop(TKalvSQLConnection& Admin) const;
+};
+
+// What a session meets when it asks to edit the document: empty when it may (it is then editing), else the
+// refusal's text.
+std::string EditRefusal(TDocTables& D);
+
+// The host's field-structure table of the field rules (reached through g_HostStructureTableHook while it lives): by
+// position the table (0), the field (1), the document kind (3), the copy mark (21) and the SQL run on a change (24).
+struct TStructureTable {
+  pf::db::MemTable S;
+  TStructureTable();
+  ~TStructureTable();
+  void Rule(const std::string& Table, const std::string& Field, int Kind, int ToBeUpdated, const std::string& Sql);
+};

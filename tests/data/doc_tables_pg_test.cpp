@@ -6,6 +6,9 @@
 #include "doc_support.h"
 #include "data/KalvErrors.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataModule.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/streaming.h"
 #include "pf/db/memtable.h"
 #include "pf/db/field.h"
 #include "pf/db/servererrors.h"
@@ -19,29 +22,15 @@ const char* const kRefused = "Inregistrarea este editata de un alt utilizator";
 
 struct DocPg : DataTest {
   const kvz::testing::PgServer* Srv = nullptr;
+  TSampleDocument Sample;
   std::unique_ptr<TKalvSQLConnection> Admin;
 
-  std::unique_ptr<TKalvSQLConnection> Connect() {
-    return ConnectPgSession(Srv->host, Srv->port, Srv->user, Srv->password, Srv->database, kSchema,
-                            std::string(kSchema) + ", public");
-  }
-  std::unique_ptr<TKalvSQLConnection> Session() {
-    auto C = Connect();
-    C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
-    return C;
-  }
+  std::unique_ptr<TKalvSQLConnection> Connect() { return Sample.Connect(); }
+  std::unique_ptr<TKalvSQLConnection> Session() { return Sample.Session(); }
   void Prepare(const kvz::testing::PgServer& S) {
     Srv = &S;
-    Admin = Connect();
-    Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-    Admin->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
-    for (const char* Name : {"doc_lock", "lockdoceditat", "unlockdoceditat"})
-      Admin->executeDirect(AdminObjectDdl(Name));
-    Admin->executeDirect(DocPackageScript(kSchema));
-    Admin->executeDirect(
-        "INSERT INTO doc VALUES (1, 'D1', '2026-01-05', 'Client', 10);"
-        "INSERT INTO docl VALUES (101, 1, 1, 'A', 1, 5), (102, 1, 2, 'B', 2, 6), (103, 1, 3, 'C', 3, 7);"
-        "SELECT setval('seq_doc', 100); SELECT setval('seq_docl', 1000);");
+    Sample = {S.host, S.port, S.user, S.password, S.database, kSchema};
+    Admin = Sample.Create();
   }
   std::int64_t Num(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asInt64(); }
   std::string Text(TKalvSQLConnection& C, const std::string& Sql) { return C.execScalar(Sql).asString(); }
@@ -50,7 +39,7 @@ struct DocPg : DataTest {
       for (const auto& T : Traces) std::cerr << "trace: " << T.substr(0, 400) << "\n";
     if (HasFailure())
       for (const auto& T : SqlTraces) std::cerr << "sql: " << T.substr(0, 300) << "\n";
-    if (Admin) Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+    if (Admin) Sample.Drop(*Admin);
     DataTest::TearDown();
   }
 };
@@ -62,15 +51,6 @@ void AppendLine(TDocTables& D, int Nr, const std::string& Art, double Cant, doub
   D.Lines.fieldByName("cant").setAsFloat(Cant);
   D.Lines.fieldByName("pret").setAsFloat(Pret);
   D.Lines.post();
-}
-
-std::string EditRefusal(TDocTables& D) {
-  try {
-    D.Master.NetEdit();
-  } catch (const std::exception& E) {
-    return E.what();
-  }
-  return "";
 }
 
 TEST_F(DocPg, TwoSessionsOnOneDocumentOneEditsTheOtherIsRefusedAndBothPostsStay) {
@@ -271,6 +251,72 @@ TEST_F(DocPg, DeleteOfADocumentAnotherSessionHoldsIsRefused) {
   B.Master.NetDelete();
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE coddoc = 1"), 0);
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM docl"), 0);
+}
+
+// A host's module class: its tables and query come from its description; the host's code only points the master
+// at the document it shows.
+class TDocModule : public TKalvDBModule {
+public:
+  using TKalvDBModule::TKalvDBModule;
+  std::string className() const override { return "TDocModule"; }
+  TTestView* View = nullptr;
+  void loaded() override {
+    View = new TTestView();
+    View->Code = 1;
+    if (auto* M = dynamic_cast<TKalvDBMasterTable*>(findComponent("DocMaster"))) M->SetCurrentView(View);
+    TKalvDBModule::loaded();
+  }
+  ~TDocModule() override {
+    if (auto* M = dynamic_cast<TKalvDBMasterTable*>(findComponent("DocMaster"))) {
+      M->close();
+      M->ClearCurrentView();
+    }
+    delete View;
+  }
+};
+
+const char* const kDocModuleDescription = R"(object DocModule: TDocModule
+  object DocMaster: TKalvDBMasterTable
+    TableName = 'TMP_DOC'
+    ModuleOpen = True
+  end
+  object DocLines: TKalvDBDetailTable
+    TableName = 'TMP_DOCL'
+    MasterTable = DocMaster
+    MasterSource = DocMaster
+    MasterFields = 'coddoc'
+    IndexFieldNames = 'coddoc'
+  end
+  object QLines: TKalvDBSQLTable
+    SQL.Strings = ('SELECT count(*) AS n FROM <owner>.docl')
+    Active = True
+  end
+end
+)";
+
+TEST_F(DocPg, AModuleMadeFromItsDescriptionOpensItsMasterItsDetailAndItsQueryOnItsConnection) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  auto CA = Session();
+  pf::rtl::registerClass<TDocModule, TKalvDBModule>("TDocModule");
+  pf::rtl::registerDescription(kDocModuleDescription);
+  TKalvDBModule* Module = nullptr;
+  TKalvDBModule::AllocModule(Module, MakeModule<TDocModule>, CA.get());
+  ASSERT_NE(Module, nullptr);
+  auto* Master = dynamic_cast<TKalvDBMasterTable*>(Module->findComponent("DocMaster"));
+  auto* Lines = dynamic_cast<TKalvDBDetailTable*>(Module->findComponent("DocLines"));
+  auto* Q = dynamic_cast<TKalvDBSQLTable*>(Module->findComponent("QLines"));
+  ASSERT_TRUE(Master && Lines && Q);
+  EXPECT_EQ(Lines->MasterTable(), Master);
+  EXPECT_TRUE(Master->active());
+  EXPECT_TRUE(Lines->active());
+  EXPECT_TRUE(Q->active());
+  EXPECT_EQ(Master->connection(), CA.get());
+  EXPECT_EQ(Master->fieldByName("partener").asString(), "Client");
+  EXPECT_EQ(Lines->recordCount(), 3);
+  EXPECT_EQ(Q->fieldByName("n").asInteger(), 3);
+  TKalvDBModule::ReleaseModule(Module);
+  EXPECT_EQ(Module, nullptr);
 }
 
 }  // namespace

@@ -330,6 +330,12 @@ TEST_F(DocFake, ClonesKeepIndexAndFilterOverARefresh) {
   EXPECT_EQ(K2->filter(), "NRCRT = 2");
   EXPECT_TRUE(K2->filtered());
   EXPECT_EQ(K2->recordCount(), 1);
+  // refreshing the clones refreshes those that exist and makes no other
+  EXPECT_FALSE(D.Lines.HasClone1());
+  D.Lines.RefreshClone();
+  EXPECT_FALSE(D.Lines.HasClone1());
+  EXPECT_FALSE(K2->filtered());
+  EXPECT_EQ(K2->recordCount(), D.Lines.recordCount());
 }
 
 TEST(DocTables, ZeroDateIsStoredAsNull) {
@@ -519,25 +525,11 @@ TEST_F(DocFake, CancelDropsThePendingAuditRowsOfTheTable) {
 namespace {
 
 struct FieldRules : DocFake {
-  pf::db::MemTable S;
+  std::unique_ptr<TStructureTable> Structure;
   std::unique_ptr<TDocTables> D;
   void SetUp() override {
     DocFake::SetUp();
-    for (int i = 0; i < 25; ++i) {
-      std::string N = "X" + std::to_string(i);
-      if (i == 0) N = "TABELA";
-      if (i == 1) N = "CAMP";
-      if (i == 3) N = "TIPDOC";
-      if (i == 21) N = "TOBEUPD";
-      if (i == 24) N = "SQLCHANGE";
-      S.fieldDefs().add(N, i == 3 || i == 21 ? pf::db::ftInteger : pf::db::ftString, 200);
-    }
-    S.indexDefs().add("TBL_FLD", "TABELA;CAMP");
-    S.indexDefs().add("Master", "TABELA");
-    S.indexDefs().add("TipMasterFld", "TIPDOC;TABELA;CAMP");
-    S.createDataSet();
-    S.setIndexName("TBL_FLD");
-    g_HostStructureTableHook = [this](int) { return &S; };
+    Structure = std::make_unique<TStructureTable>();
     Start(false);
     D = std::make_unique<TDocTables>(C.get());
     D->View.Code = 1;
@@ -545,17 +537,11 @@ struct FieldRules : DocFake {
   }
   void TearDown() override {
     D.reset();
-    g_HostStructureTableHook = nullptr;
+    Structure.reset();
     DocFake::TearDown();
   }
   void Rule(const std::string& Table, const std::string& Field, int Kind, int ToBeUpdated, const std::string& Sql) {
-    std::vector<pf::rtl::Value> Row(25, pf::rtl::Value::null());
-    Row[0] = Table;
-    Row[1] = Field;
-    Row[3] = Kind;
-    Row[21] = ToBeUpdated;
-    Row[24] = Sql;
-    S.appendRecord(Row);
+    Structure->Rule(Table, Field, Kind, ToBeUpdated, Sql);
   }
 };
 

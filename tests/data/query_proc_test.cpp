@@ -115,6 +115,47 @@ pf::db::ProcInfo Procedure(const std::string& Schema, const std::string& Name) {
   return P;
 }
 
+TEST_F(QueryProc, StoredProcedureTracesShowNoSecret) {
+  pf::db::FakeDriver* Fake = nullptr;
+  auto Conn = MakeConnection(Fake, "SRC");
+  struct Case {
+    const char* Proc;
+    std::vector<std::pair<std::string, std::string>> Args;
+    const char* Secret;
+    const char* Kept;  // what the trace still shows
+  };
+  const Case Cases[] = {
+      {"SET_KVZ_USERS_ADMIN_PASS", {{"P_USER", "ADMIN_FIRMA"}, {"P_PASS", "0A1B2C3D"}}, "0A1B2C3D", "P_USER = ADMIN_FIRMA"},
+      {"SET_KVZ_USERS_ADMIN_PASS", {{"P_PASS", "x y,z"}, {"P_USER", "U2"}}, "x y", "P_USER = U2"},
+      {"RUN_DDL", {{"P_SQL", "ALTER ROLE kvz_app PASSWORD 'Parola#1'"}}, "Parola#1", "ALTER ROLE kvz_app PASSWORD"},
+      {"RUN_DDL", {{"P_SQL", "DO $$ BEGIN EXECUTE 'ALTER ROLE kvz_app PASSWORD ''Ascuns7'''; END $$"}}, "Ascuns7",
+       "EXECUTE 'ALTER ROLE kvz_app PASSWORD"},
+      {"RUN_DDL", {{"P_SQL", "BEGIN EXECUTE IMMEDIATE 'ALTER USER u IDENTIFIED BY \"Tainic9\"'; END;"}}, "Tainic9",
+       "IDENTIFIED BY"},
+      {"SET_PAROLA", {{"P_PAROLA", "Secret42"}, {"P_COD", "7"}}, "Secret42", "P_COD = 7"},
+  };
+  for (const auto& C : Cases) {
+    pf::db::ProcInfo Info = Procedure("SRC", C.Proc);
+    for (const auto& A : C.Args) Info.args.push_back({A.first, pf::db::ArgMode::In, pf::db::SqlType::String, "varchar"});
+    Fake->setProcMetadata(std::string("SRC.") + C.Proc, {Info});
+    Fake->answer(C.Proc, Rows({{"R", pf::db::SqlType::Integer}}, {{"1"}}));
+    TKalvDBStoredProc P;
+    P.setConnection(Conn.get());
+    P.SetProcName(C.Proc);
+    for (const auto& A : C.Args) P.params().paramByName(A.first).setAsString(A.second);
+    SqlTraces.clear();
+    P.open();
+    P.close();
+    std::string Trace;
+    for (const auto& T : SqlTraces)
+      if (T.find(std::string(C.Proc) + "(") != std::string::npos) Trace = T;
+    ASSERT_FALSE(Trace.empty()) << C.Proc;
+    EXPECT_EQ(Trace.find(C.Secret), std::string::npos) << Trace;
+    EXPECT_NE(Trace.find(C.Kept), std::string::npos) << Trace;
+    EXPECT_NE(Trace.find("*****"), std::string::npos) << Trace;
+  }
+}
+
 TEST_F(QueryProc, WorkerFailureIsRaisedAgainOnTheCallingThreadWhileMessagesArePumped) {
   pf::db::FakeDriver* Fake = nullptr;
   auto Conn = MakeConnection(Fake, "SRC");

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <thread>
 
+#include "data/KalvDBTables.h"
 #include "pf/db/servererrors.h"
+#include "pf/rtl/classinfo.h"
+#include "pf/rtl/startup.h"
 #include "services/KalvCtrl32Global.h"
 
 namespace {
@@ -314,4 +318,24 @@ TEST(DocumentContext, FormsClearTheCurrentConnectionsDocumentFields) {
   EXPECT_EQ(c.VS.KV_Pers, 0);
   EXPECT_EQ(c.VS.KV_Gest, 0);
   EXPECT_EQ(c.VS.g_sUser, "ADMIN");  // the session itself stays
+}
+
+// A program that names none of these classes in its code still knows them once it has started: the layer's start
+// registers them (a registration of a unit's own would be dropped with the unit).
+TEST(DataLayerStart, TheStartRegistersEveryClassADescriptionMayName) {
+  pf::rtl::Startup::runInit();
+  for (const char* Name : {"TKalvDBSQLTable", "TKalvDBStoredProc", "TKalvDBTable", "TKalvDBMasterTable",
+                           "TKalvDBDetailTable", "TKalvDBDataSource", "TKalvDBNotPersistentDataSource",
+                           "TKalvDBDataConnection", "TKalvDBModule", "TKalvDBDataView", "TKalvDBDataViewInfo"})
+    EXPECT_NE(pf::rtl::getClass(Name), nullptr) << Name;
+  // a detail read from a description finds its master by name
+  std::unique_ptr<pf::rtl::Component> Owner(new pf::rtl::Component(nullptr));
+  pf::rtl::Component* Master = pf::rtl::createByName("TKalvDBMasterTable", Owner.get());
+  pf::rtl::Component* Detail = pf::rtl::createByName("TKalvDBDetailTable", Owner.get());
+  ASSERT_TRUE(Master && Detail);
+  pf::rtl::setPropValue(*Detail, "MasterTable", pf::rtl::Value(pf::rtl::objectId(Master)));
+  EXPECT_EQ(static_cast<TKalvDBDetailTable*>(Detail)->MasterTable(), Master);
+  EXPECT_EQ(static_cast<TKalvDBMasterTable*>(Master)->DetailCount(), 1);
+  for (const char* Event : {"OnStateChange", "OnDataChange", "OnUpdateData", "OnRecordChanged"})
+    EXPECT_NE(pf::rtl::findClass("TKalvDBNotPersistentDataSource").findProp(Event), nullptr) << Event;
 }

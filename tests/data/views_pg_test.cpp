@@ -190,8 +190,8 @@ TEST_F(ViewsPg, RefreshAtPKEditsAppendsAndWarns) {
   F->RefreshAtPK(D.SQLFilteredByPK(), 42, dsNetEdit, false);
   EXPECT_EQ(F->recordCount(), 3);
   EXPECT_TRUE(Messages.empty());
-  F->SetFilterKeepRecord("val < 15");
-  F->SetFilteredKeepRecord(true);
+  F->setFilter("val < 15");
+  F->setFiltered(true);
   Admin->executeDirect("UPDATE t SET val = 99 WHERE cod = 1");
   F->RefreshAtPK(D.SQLFilteredByPK(), 1, dsNetEdit, false);
   ASSERT_EQ(Messages.size(), 1u);

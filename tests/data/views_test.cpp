@@ -285,8 +285,8 @@ TEST_F(Views, RefreshAtPKAppendsEditsAndWarnsWhenTheRowLeavesTheView) {
   EXPECT_TRUE(Messages.empty());
 
   // a client filter hides the saved row: the user is told it left the view
-  F->SetFilterKeepRecord("VAL < 15");
-  F->SetFilteredKeepRecord(true);
+  F->setFilter("VAL < 15");
+  F->setFiltered(true);
   Conn->executeDirect("UPDATE T SET VAL = 50 WHERE COD = 1");
   F->RefreshAtPK(D->SQLFilteredByPK(), 1, dsNetEdit, false);
   ASSERT_EQ(Messages.size(), 1u);
@@ -464,9 +464,18 @@ TEST_F(Views, DirectViewReopensOnTheSameRecordNumber) {
   // a changed client filter keeps the record that still passes
   auto* T = dynamic_cast<TKalvDBDirectSearchTable*>(V.get());
   T->setRecNo(3);
-  T->SetFilterKeepRecord("COD > 1");
-  T->SetFilteredKeepRecord(true);
+  T->setFilter("COD > 1");
+  T->setFiltered(true);
   EXPECT_EQ(T->fieldByName("COD").asInteger(), 3);
+  // whoever switches the filter (here through the platform's dataset), the record stays
+  pf::db::DataSet* AnyCaller = T;
+  AnyCaller->setFiltered(false);
+  EXPECT_EQ(T->fieldByName("COD").asInteger(), 3);
+  AnyCaller->setFilter("COD >= 2");
+  AnyCaller->setFiltered(true);
+  EXPECT_EQ(T->fieldByName("COD").asInteger(), 3);
+  AnyCaller->setFilter("COD <> 3");
+  EXPECT_NE(T->fieldByName("COD").asInteger(), 3);  // a record the filter hides cannot stay
 }
 
 TEST_F(Views, ExtraColumnsFileIsReadOnceAndCheckedWhole) {

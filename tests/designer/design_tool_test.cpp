@@ -764,7 +764,9 @@ TEST_F(DesignTool, ColumnsOfADesignedGrid) {
   EXPECT_EQ(f->Grid->StateDataSource(), f->MainSource());
   auto& button = f->Grid->Column(3)->ButtonProps();
   EXPECT_TRUE(button.Active());
-  EXPECT_EQ(button.Hint, "Coloane#SECUNDARE#<F3>");
+  // The grid's set-up after its layout recounts the sets: without secondary or tertiary columns F3 has no set to
+  // name in the separator's hint.
+  EXPECT_EQ(button.Hint, "");
   EXPECT_EQ(button.Width, 14);
   // Without a data source only the numbering column.
   f->Grid->setDataSource(nullptr);

@@ -77,9 +77,10 @@ TEST(InspectorOnSurface, DesignsThroughTheRealSurface) {
     EXPECT_EQ(insp->Clasa->text(), "TKalvActiveEdit");
     ASSERT_NE(insp->iLeft, nullptr);
     EXPECT_EQ(insp->iLeft->text(), "100");
-    // Ctrl+Right on the surface goes to the inspector: the edit moves by the increment.
-    int key = ui::VK_RIGHT;
-    insp->KeyDown(key, ui::ssCtrl);
+    // Ctrl+Right typed on the surface (where the focus is) goes to the inspector: the edit moves by the increment.
+    d->setFocus();
+    ui::WinControl* focus = d->activeControl();
+    t::key(focus ? *focus : *d, ui::VK_RIGHT, ui::ssCtrl);
     EXPECT_EQ(edit->left(), 105);
     insp->SincronInspect(edit);
     EXPECT_EQ(insp->iLeft->text(), "105");

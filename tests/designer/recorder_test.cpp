@@ -145,6 +145,12 @@ Snapshot Take(RecForm& f) {
   return s;
 }
 
+// A key goes where the user's key goes: to the control of the form that has the focus.
+void PressKey(ui::Form& f, int vk) {
+  ui::WinControl* focus = f.activeControl();
+  t::key(focus ? *focus : f, vk);
+}
+
 struct Recorder : ::testing::Test {
   void SetUp() override {
     InitGlobals();
@@ -181,7 +187,7 @@ struct Recorder : ::testing::Test {
     f.setActiveControl(c);
     EXPECT_EQ(f.activeControl(), c) << c->name();
     const std::size_t before = offered.size();
-    t::key(f, ui::VK_F8);
+    PressKey(f, ui::VK_F8);
     EXPECT_EQ(offered.size(), before + 1) << c->name();
   }
   // Records the whole form: values set, then one step per control.
@@ -191,7 +197,7 @@ struct Recorder : ::testing::Test {
     f.Radio->SetItemIndex(1);
     f.Combo->setItemIndex(2);
     f.Pages->setActivePageIndex(1);
-    t::key(f, ui::VK_F7);
+    PressKey(f, ui::VK_F7);
     ASSERT_TRUE(f.KV_RecordMODE);
     savePng(f, "record_mode");
     Rec(f, f.Edit, 2);   // "Valoare implicita"
@@ -203,7 +209,7 @@ struct Recorder : ::testing::Test {
     Rec(f, f.Combo, 2);
     Rec(f, f.Pages, 1);  // "Pagina curenta"
     Rec(f, f.Post, 1);   // "Click"
-    t::key(f, ui::VK_F7);
+    PressKey(f, ui::VK_F7);
     EXPECT_FALSE(f.KV_RecordMODE);
   }
   // Answers the next n wizards with "Continua" (or the given button).
@@ -215,7 +221,7 @@ struct Recorder : ::testing::Test {
         if (wizards == 1)
           if (auto* owner = dynamic_cast<ui::Control*>(m.owner())) savePng(*owner, "play_mode");
         if (b == "Esc") {
-          t::key(m, ui::VK_ESCAPE);
+          PressKey(m, ui::VK_ESCAPE);
           return;
         }
         if (auto* btn = dynamic_cast<ui::Button*>(m.findComponent(b))) btn->click();
@@ -264,7 +270,7 @@ TEST_F(Recorder, ReplayInAFreshFormReachesTheRecordedEndState) {
   ui::WinControl* parentBefore = g->Edit->parent();
   const pf::rtl::Rect editBounds = g->Edit->boundsRect();
   AnswerWizards(4);
-  t::key(*g, ui::VK_F8);
+  PressKey(*g, ui::VK_F8);
   t::pump();
   EXPECT_EQ(wizards, 4);
   Snapshot replayed = Take(*g);
@@ -297,7 +303,7 @@ TEST_F(Recorder, ReplayVariants) {
     std::unique_ptr<RecForm> g(NewForm());
     ui::WinControl* parentBefore = g->Check->parent();
     AnswerWizards(c.wizards, c.buttons);
-    t::key(*g, ui::VK_F8);
+    PressKey(*g, ui::VK_F8);
     t::pump();
     EXPECT_EQ(wizards, c.wizards) << c.what;
     EXPECT_EQ(g->Clicks, c.clicks) << c.what;
@@ -316,7 +322,7 @@ TEST_F(Recorder, RemovedControlIsPassedOverAndAClickThatRaisesEndsPlay) {
     delete g->Check;
     g->Check = new TKalvActiveCheckBox(g.get());  // nameless: the step's control is gone
     AnswerWizards(3);
-    t::key(*g, ui::VK_F8);
+    PressKey(*g, ui::VK_F8);
     t::pump();
     EXPECT_EQ(wizards, 3);
     EXPECT_EQ(g->Clicks, 1);
@@ -337,7 +343,7 @@ TEST_F(Recorder, DamagedStepsFileIsReportedAndLeftAlone) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "Default.FDS") << "garbage";
   std::unique_ptr<RecForm> g(NewForm());
-  t::key(*g, ui::VK_F8);
+  PressKey(*g, ui::VK_F8);
   EXPECT_FALSE(g->KV_PlayMODE);
   ASSERT_EQ(host.shown.size(), 1u);
   EXPECT_NE(host.shown[0].find("Default.FDS"), std::string::npos);
@@ -347,7 +353,7 @@ TEST_F(Recorder, DamagedStepsFileIsReportedAndLeftAlone) {
 
 TEST_F(Recorder, HidingWhileRecordingKeepsTheSteps) {
   std::unique_ptr<RecForm> f(NewForm());
-  t::key(*f, ui::VK_F7);
+  PressKey(*f, ui::VK_F7);
   Rec(*f, f->Edit, 1);
   f->hide();
   EXPECT_FALSE(f->KV_RecordMODE);
@@ -485,7 +491,7 @@ namespace {
 TEST_F(Recorder, DestroyingWhileRecordingKeepsTheStepsWithoutAWindow) {
   {
     std::unique_ptr<RecForm> f(NewForm());
-    t::key(*f, ui::VK_F7);
+    PressKey(*f, ui::VK_F7);
     Rec(*f, f->Check, 1);
   }
   const auto rows = ReadStepsFile(folder.path() + "Accel/FrmRec_Inregistraretest/Default.FDS");
@@ -497,14 +503,14 @@ TEST_F(Recorder, DestroyingWhileRecordingKeepsTheStepsWithoutAWindow) {
 TEST_F(Recorder, EditorCancelledBeforeRecordingLeavesTheFormIdle) {
   RecorderHooks().StepsEditor = [](bool, std::string&, std::string&) { return int(ui::mrCancel); };
   std::unique_ptr<RecForm> f(NewForm());
-  t::key(*f, ui::VK_F7);
+  PressKey(*f, ui::VK_F7);
   EXPECT_FALSE(f->KV_RecordMODE);
   EXPECT_FALSE(f->RecPanel->visible());
 }
 
 TEST_F(Recorder, CancelledActionListRecordsNothing) {
   std::unique_ptr<RecForm> f(NewForm());
-  t::key(*f, ui::VK_F7);
+  PressKey(*f, ui::VK_F7);
   Rec(*f, f->Edit, 0);   // "...cancel..."
   Rec(*f, f->Edit, -1);  // the dialog closed
   EXPECT_TRUE(f->GetAccelObj()->AccelColl.empty());
@@ -513,10 +519,10 @@ TEST_F(Recorder, CancelledActionListRecordsNothing) {
 TEST_F(Recorder, FailedSaveIsReported) {
   folder.write("Accel", "a file where the folder should be");
   std::unique_ptr<RecForm> f(NewForm());
-  t::key(*f, ui::VK_F7);
+  PressKey(*f, ui::VK_F7);
   Rec(*f, f->Edit, 1);
   host.shown.clear();
-  t::key(*f, ui::VK_F7);
+  PressKey(*f, ui::VK_F7);
   ASSERT_EQ(host.shown.size(), 1u);
   EXPECT_NE(host.shown[0].find("Accel"), std::string::npos);
 }
@@ -596,7 +602,7 @@ TEST_F(Recorder, EditorSaveAsAsksAgainForANameWithAPath) {
 TEST_F(Recorder, DefaultActionListRenders) {
   RecorderHooks().ChooseAction = nullptr;
   std::unique_ptr<RecForm> f(NewForm());
-  t::key(*f, ui::VK_F7);
+  PressKey(*f, ui::VK_F7);
   t::onNextModal([](ui::Form& m) {
     m.findComponent("List");
     savePng(m, "action_list");
@@ -607,7 +613,7 @@ TEST_F(Recorder, DefaultActionListRenders) {
     m.setModalResult(ui::mrOk);
   });
   f->setActiveControl(f->Edit);
-  t::key(*f, ui::VK_F8);
+  PressKey(*f, ui::VK_F8);
   ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
   EXPECT_TRUE(f->GetAccelObj()->AccelColl[0]->IsValueDefault);
 }
@@ -691,7 +697,7 @@ TEST_F(Recorder, DamagedTemplateIsNeverRecordedOver) {
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "Default.FDS") << "garbage";
   std::unique_ptr<RecForm> f(NewForm());
-  t::key(*f, ui::VK_F7);
+  PressKey(*f, ui::VK_F7);
   EXPECT_FALSE(f->KV_RecordMODE);
   std::ifstream in(dir + "Default.FDS");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "garbage");

@@ -898,7 +898,9 @@ TEST_F(Surface, MenuSelectionsReportTheirCountsAndEscapeGoesToTheInspector) {
     EXPECT_EQ(inspector.Selected.size(), static_cast<std::size_t>(std::count_if(
                                              main->controlList().begin(), main->controlList().end(),
                                              [](ui::Control* c) { return c->tag() != MarkPanelTag; })));
-    t::key(d, ui::VK_ESCAPE);
+    // Esc where the user's key goes: the surface's focused control; the form sees it first.
+    ui::WinControl* focus = d.activeControl();
+    t::key(focus ? *focus : d, ui::VK_ESCAPE);
     EXPECT_EQ(inspector.Escapes, 1);
   });
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "answering_message_host.h"
 #include "dialogs/ChartExport.h"
 #include "dialogs/ChartPrintPrev.h"
 #include "dialogs/DialogForms.h"
@@ -10,7 +11,10 @@
 #include "pf/os/process.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/imaging.h"
+#include "pf/ui/printers.h"
 #include "pf/ui/testing.h"
+#include "services/KalvCtrl32Global.h"
+#include "services/KalvMultiLangDlg.h"
 #include "test_output.h"
 
 namespace t = pf::ui::test;
@@ -113,16 +117,95 @@ TEST_F(Charts, ThePreviewShowsTheChartsAndForgetsThemOnClose) {
   EXPECT_EQ(f->CBPrinters->width(), f->PTitlu->width() / 3);
   auto img = t::renderToBitmap(*f);
   t::savePng(*img, kvz::testing::testOutputDir("dialogs") + "chart_print_preview.png");
-  // Printing goes to the printer after the print dialog.
+  // Without a printer: the "PDF" line asks where the file goes, and Print writes it there.
   const fs::path out = dir / "print.pdf";
-  ui::printer().setOutputFileName(out.string());
+  ui::printer().setOutputFileName("");
   ui::ScriptedDialogs d;
-  d.confirmPrint();
-  f->BPrintClick(nullptr);
+  d.chooseFile(out.string());
+  f->CBPrinters->setFocus();
+  t::key(*f->CBPrinters, ui::VK_END);
+  EXPECT_EQ(f->CBPrinters->text(), "PDF");
+  t::click(*f->BPrint, t::centre(*f->BPrint));
   ui::printer().setOutputFileName("");
   EXPECT_EQ(Head(out), "%PDF-");
+  EXPECT_EQ(d.pending(), 0u);
   f->close();
   EXPECT_TRUE(f->Charts().empty());
+}
+
+// A chart with its title written above one bar.
+class Titled : public TKalvChartSource {
+public:
+  std::string Title() const override { return "Vanzari lunare"; }
+  void Paint(ui::Canvas& C, const pf::rtl::Rect& R) override {
+    C.brush().setColor(pf::rtl::clWhite);
+    C.fillRect(R);
+    C.font().setName("DejaVu Sans");
+    C.font().setHeight(-std::max(12, R.height() / 14));
+    C.font().setColor(pf::rtl::clBlack);
+    C.textOut(R.left + R.width() / 10, R.top + R.height() / 20, Title());
+    C.brush().setColor(pf::rtl::clBlue);
+    C.fillRect(pf::rtl::Rect(R.left + R.width() / 3, R.top + R.height() / 3, R.right - R.width() / 3, R.bottom));
+  }
+};
+
+// On a machine without a printer every road to a PDF works, and each file carries the title as text a reader finds:
+// the preview's "PDF" line, the print dialog's print to file, and the export's "PDF" format. A print nobody can
+// take is refused with its cause in a message and the preview stays.
+TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
+  kvz::InstallDialogForms();
+  kvz::testing::AnsweringMessageHost host;
+  SetKalvMessageHost(&host);
+  g_InteractiveUI = true;
+  Titled chart;
+  std::unique_ptr<ui::Form> form(kvz::MainWndEnvironment().MakeChartPrintPreview(nullptr));
+  auto* f = dynamic_cast<TFrmChartPrintPreview*>(form.get());
+  ASSERT_NE(f, nullptr);
+  f->AddChart(&chart);
+  f->setBounds(0, 0, 900, 640);
+  f->show();
+  t::pump(50);
+  ui::printer().setOutputFileName("");
+  ui::ScriptedDialogs d;
+  // kept with the pictures, for a reader to open
+  const fs::path viaBox = fs::path(kvz::testing::testOutputDir("dialogs")) / "chart_print_preview.pdf";
+  d.chooseFile(viaBox.string());
+  f->CBPrinters->setFocus();
+  t::key(*f->CBPrinters, ui::VK_END);
+  t::click(*f->BPrint, t::centre(*f->BPrint));
+  EXPECT_NE(t::pdfText(viaBox.string()).find("Vanzari lunare"), std::string::npos) << t::pdfText(viaBox.string());
+  // a file that cannot be written: refused with the cause, and the preview stays
+  ui::printer().setOutputFileName("");
+  d.chooseFile((dir / "no-such-folder" / "x.pdf").string());
+  t::click(*f->BPrint, t::centre(*f->BPrint));
+  EXPECT_TRUE(f->visible());
+  ASSERT_EQ(host.shown.size(), 1u);
+  EXPECT_NE(host.shown[0].find("no-such-folder"), std::string::npos) << host.shown[0];
+  auto img = t::renderToBitmap(*f);
+  t::savePng(*img, kvz::testing::testOutputDir("dialogs") + "chart_print_preview_pdf.png");
+  f->close();
+  // the print dialog's print to file, on the process printer
+  const fs::path viaDialog = fs::path(kvz::testing::testOutputDir("dialogs")) / "chart_print_to_file.pdf";
+  d.confirmPrintToFile(viaDialog.string());
+  ui::PrintDialog dialog(nullptr);
+  ASSERT_TRUE(dialog.execute());
+  f->AddChart(&chart);  // the closed preview forgot its charts
+  f->PrintCharts(ui::printer());
+  EXPECT_NE(t::pdfText(viaDialog.string()).find("Vanzari lunare"), std::string::npos);
+  // the export
+  std::unique_ptr<TFrmChartExport> e(TKalvDBEditForm::CreateNew<TFrmChartExport>(nullptr));
+  e->Chart = &chart;
+  e->SetFormat(TChartExportFormat::Pdf);
+  e->show();
+  const fs::path exported = dir / "export.pdf";
+  d.chooseFile(exported.string());
+  t::click(*e->BSave, t::centre(*e->BSave));
+  EXPECT_NE(t::pdfText(exported.string()).find("Vanzari lunare"), std::string::npos);
+  EXPECT_LT(fs::file_size(exported), 60u * 1024u);  // drawing, not a page-sized picture
+  ui::printer().setOutputFileName("");
+  g_InteractiveUI = false;
+  SetKalvMessageHost(nullptr);
+  EXPECT_EQ(d.pending(), 0u);
 }
 
 TEST(ChartPage, ChartsAreStackedInsideTheMargin) {

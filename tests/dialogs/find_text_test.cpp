@@ -271,6 +271,16 @@ TEST(FindText, RendersTheDialogWithTheEndMarker) {
     ui::test::pump(10);
     auto bmp = ui::test::renderToBitmap(d);
     ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/find_text.png"));
+    // what it shows: the searched text stays in the box, and the end marker is on the dialog, drawn
+    EXPECT_EQ(d.Combo->text(), "ABSENT");
+    EXPECT_TRUE(d.EndMarkerShown());
+    ASSERT_TRUE(d.PEOF->visible());
+    const pf::rtl::Point at = d.screenToClient(d.PEOF->clientToScreen({0, 0}));
+    int drawn = 0;
+    const pf::rtl::Color back = ui::test::pixel(*bmp, at.x + 1, at.y + 1);
+    for (int y = at.y; y < at.y + d.PEOF->height(); ++y)
+      for (int x = at.x; x < at.x + d.PEOF->width(); ++x) drawn += ui::test::pixel(*bmp, x, y) != back;
+    EXPECT_GT(drawn, 20);
   });
 }
 

@@ -1,6 +1,9 @@
 // The list dialog and the lookup list dialog: order, layout, keys, choosing, multi-select and the grid's lookups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +263,30 @@ TEST(ListDialog, RendersColoursAndGlyphs) {
     f.Grid->setRow(2);
     ui::test::pump(10);
     SavePng(f, "list_dialog_colours.png");
+    // what it shows, rows in the order of their texts: each row not selected on its own colour (shaded towards the
+    // right edge), with its glyph at the left and its text after it
+    auto bmp = ui::test::renderToBitmap(*f.Grid);
+    std::vector<std::pair<std::string, TColor>> rows;
+    for (int i = 0; i < 6; ++i) rows.emplace_back(texts[i], backs[i]);
+    std::sort(rows.begin(), rows.end());
+    auto near = [](TColor a, TColor b) {
+      for (int sh : {0, 8, 16})
+        if (std::abs(int((a >> sh) & 0xFF) - int((b >> sh) & 0xFF)) > 0x18) return false;
+      return true;
+    };
+    for (int i : {0, 1, 3, 5}) {
+      const pf::rtl::Rect cell = f.Grid->cellRect(0, i);
+      const pf::rtl::Rect r(0, cell.top, f.Grid->clientWidth(), cell.bottom);
+      const TColor back = rows[std::size_t(i)].second;
+      EXPECT_TRUE(near(ui::test::pixel(*bmp, r.right - 3, r.top + 2), back)) << rows[std::size_t(i)].first;
+      int glyph = 0, text = 0;
+      for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.left + 24; ++x) glyph += !near(ui::test::pixel(*bmp, x, y), back);
+        for (int x = r.left + 24; x < r.right - 4; ++x) text += !near(ui::test::pixel(*bmp, x, y), back);
+      }
+      EXPECT_GT(glyph, 10) << rows[std::size_t(i)].first;
+      EXPECT_GT(text, 10) << rows[std::size_t(i)].first;
+    }
     f.setModalResult(ui::mrCancel);
   });
   d.Execute(nullptr);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <unistd.h>
+
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBDataViewUI.h"
@@ -21,7 +23,10 @@
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
 #include "pf/ui/testing.h"
+#include "forms/KalvPanels.h"
+#include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
 #include "services/Texte.h"
 #include "list_forms_support.h"
@@ -129,6 +134,15 @@ TEST_F(ListForms, MultiDocumentLookShowsTheDocumentToolbar) {
   bool Toolbar = false, Title = true;
   Show([&](TKalvSForm& F) {
     Filter(F, "COD", "<=12");
+    // the rows it shows: twelve, the integer key a right-aligned number (every integer of the embedded database
+    // is a 64-bit one)
+    EXPECT_EQ(V->recordCount(), 12);
+    EXPECT_EQ(F.LAll->caption().rfind("Filtru : 12 linii", 0), 0u) << F.LAll->caption();
+    kvz::TKalvDBColumn* Cod = F.Grid->GetColumnByFieldName("COD");
+    ASSERT_NE(Cod, nullptr);
+    EXPECT_EQ(Cod->DataType, 1);
+    EXPECT_EQ(Cod->alignment(), ui::taRightJustify);
+    EXPECT_EQ(Cod->field()->displayText(), "1");
     Toolbar = F.Toolbar->visible();
     Title = F.PTitle->visible();
     EXPECT_TRUE(F.MultiFormsObj != nullptr);
@@ -360,6 +374,130 @@ TEST_F(ListForms, ANewFormColourCarriesAPlainFilterRowAndKeepsAFilterStateColour
   EXPECT_EQ(PlainFixed, Derived);
   EXPECT_EQ(StateAfter, 0x0000FFu);
   EXPECT_EQ(StateFixed, 0x0000FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file that cannot be read: the form opens with its design layout, the file is kept beside as
+// "<name>.damaged" (an older copy replaced) and a trace line names it with the load error.
+TEST_F(ListForms, ADamagedSettingsFileIsKeptBesideAndTraced) {
+  const std::string File = g_SettingsFolder + "ModT_vT";
+  pf::rtl::writeAllBytes(File + ".damaged", std::string_view("an older copy"));
+  pf::rtl::writeAllBytes(File, std::string_view("<not a layout"));
+  std::vector<std::string> Lines;
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [&](const std::string& L) { Lines.push_back(L); };
+  int W = 0;
+  Show([&](TKalvSForm& F) { W = F.width(); });
+  g_TraceListener.reset();
+  EXPECT_EQ(W, Info->Width);
+  EXPECT_EQ(pf::rtl::readFileString(File + ".damaged"), "<not a layout");
+  bool Traced = false;
+  for (const std::string& L : Lines) Traced = Traced || L.find(File + ".damaged") != std::string::npos;
+  EXPECT_TRUE(Traced) << ::testing::PrintToString(Lines);
+  pf::rtl::deleteFile(File + ".damaged");
+  pf::rtl::deleteFile(File);
+}
+
+// The views self-test, run twice from its button in an empty working folder with the default porting folder:
+// nothing is written to the working folder, and each view's caption is named once from its design caption.
+TEST_F(ListForms, SelfTestRunTwiceWritesNothingInTheWorkingFolderAndKeepsCaptions) {
+  TKalvDBDataViewInfo* A = Define("vA", "SELECT * FROM T<where_filter>", false);
+  namespace fs = std::filesystem;
+  const fs::path Work = fs::temp_directory_path() / ("kvz-selftest-" + std::to_string(::getpid()));
+  fs::remove_all(Work);
+  fs::create_directories(Work);
+  const fs::path Before = fs::current_path();
+  fs::current_path(Work);
+  const std::string OldFolder = g_PortingFolder;
+  g_PortingFolder.clear();
+  ListFormHooks().ChooseFromList = [](const std::vector<std::string>&, const std::string&, Component*) { return 0; };
+  g_ViewsTestOn = true;
+  EXPECT_EQ(PortingFolder(), g_SettingsFolder + "Porting/");
+  std::vector<std::string> Captions;
+  for (int Run = 0; Run < 2; ++Run) {
+    Show([&](TKalvSForm& F) {
+      ASSERT_TRUE(F.BTestViews->visible());
+      t::onNextModal([&](ui::Form& G) {
+        Captions.push_back(A->Caption());
+        G.setModalResult(ui::mrCancel);
+      });
+      t::click(*F.BTestViews, t::centre(*F.BTestViews));
+    });
+  }
+  t::clearModalScripts();
+  g_ViewsTestOn = false;
+  ListFormHooks().ChooseFromList = nullptr;
+  g_PortingFolder = OldFolder;
+  std::vector<std::string> Left;
+  for (const auto& E : fs::directory_iterator(Work)) Left.push_back(E.path().filename().string());
+  fs::current_path(Before);
+  fs::remove_all(Work);
+  EXPECT_TRUE(Left.empty()) << ::testing::PrintToString(Left);
+  ASSERT_EQ(Captions.size(), 2u);
+  EXPECT_EQ(Captions[0], Module->className() + ".vA = Articole");
+  EXPECT_EQ(Captions[1], Captions[0]);
+}
+
+// With the recorder on, Enter on a row and the side buttons each write the grid's keys naming the row, then the
+// button's own line, in the order the user pressed them.
+TEST_F(ListForms, RecorderWritesTheRowThenEachSideButtonsLine) {
+  Info->FiltruVid = true;
+  Info->UseObj = true;
+  Info->EditMode = EditBit(eoDelete);
+  int Objects = 0;
+  Info->OnObj = [&](pf::db::DataSet*) { ++Objects; };
+  P->SetMultiSelect(true);  // a choice keeps the list open
+  pf::rtl::StringList Lines;
+  g_RecorderLines = &Lines;
+  g_Recording = true;
+  Show([&](TKalvSForm& F) {
+    Filter(F, "COD", "<=5");
+    ASSERT_TRUE(V->locate("COD", pf::rtl::Value(std::int64_t{3})));
+    if (F.Grid->canFocus()) F.Grid->setFocus();
+    t::key(*F.Grid, ui::VK_RETURN);
+    ASSERT_TRUE(F.BObj->visible());
+    t::click(*F.BObj, t::centre(*F.BObj));
+    ASSERT_TRUE(F.BDelete->visible());
+    t::click(*F.BDelete, t::centre(*F.BDelete));
+  });
+  g_Recording = false;
+  g_RecorderLines = nullptr;
+  std::vector<std::string> Got;
+  // each line after the form's alias, which numbers the forms made so far
+  for (int i = 0; i < Lines.count(); ++i) Got.push_back(Lines[i].substr(Lines[i].find(',') + 1));
+  EXPECT_EQ(Objects, 1);
+  EXPECT_EQ(Got, (std::vector<std::string>{"'Grid', '3[Enter]', '');", "'Grid', '3', '');",
+                                           "'BObj', 'Click', 'Obiecte<Alt O>');", "'Grid', '3', '');",
+                                           "'BDelete', 'Click', 'Stergere<Alt S>');"}));
+}
+
+// In touch mode a refused choice opens the touch pad on the grid.
+TEST_F(ListForms, ARefusedChoiceInTouchModeOpensTheTouchPad) {
+  kvz::InstallGridForms();
+  Info->FiltruVid = true;
+  P->OnChoose = [](char32_t&, pf::db::DataSet*, bool& Can) { Can = false; };
+  int Pads = 0;
+  int FocusAtPad = -1;
+  const bool OldTouch = g_TouchMode;
+  Show([&](TKalvSForm& F) {
+    Filter(F, "COD", "<=5");
+    g_TouchMode = true;
+    t::onNextModal([&](ui::Form& Pad) {
+      ++Pads;
+      FocusAtPad = F.FocusIndex;
+      Pad.setModalResult(ui::mrNo);
+    });
+    if (F.Grid->canFocus()) F.Grid->setFocus();
+    t::key(*F.Grid, ui::VK_RETURN);
+    g_TouchMode = OldTouch;
+  });
+  g_TouchMode = OldTouch;
+  t::clearModalScripts();
+  EXPECT_EQ(Pads, 1);
+  EXPECT_EQ(FocusAtPad, 0);
 }
 
 }  // namespace

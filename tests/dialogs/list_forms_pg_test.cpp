@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "data/KalvDBDataModule.h"
+#include "data/KalvDBDataSource.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBDataViewUI.h"
 #include "data/KalvSQLConnection.h"
@@ -16,6 +17,11 @@
 #include "grid/KalvDBGrids.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/files.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/application.h"
+#include "pf/ui/imaging.h"
+#include "pf/ui/messages.h"
+#include "pf/ui/testing.h"
 #include "services/KalvMultiLangDlg.h"
 #include "answering_message_host.h"
 #include "doc_support.h"
@@ -45,6 +51,28 @@ std::unique_ptr<TKalvSQLConnection> StartOnServer(const kvz::testing::PgServer& 
   Conn->setConnected(true);
   Conn->SetSessionSetings();
   return Conn;
+}
+
+// A view on the server as a module defines it.
+TKalvDBDataViewInfo* DefineView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
+                                const std::string& Sql) {
+  auto* Info = new TKalvDBDataViewInfo(Module);
+  Info->setName(Name);
+  Info->ViewMode = vmQuery;
+  Info->SetSQLConnection(Conn);
+  Info->SQL().setText(Sql);
+  Info->SetSQLFiltered(true);
+  Info->PermissionName = "VIEW_" + Name;
+  Info->SetCaption(Name);
+  Info->Width = 640;
+  Info->Height = 420;
+  return Info;
+}
+
+// The centre of a data row of the list's grid, as the user clicks it.
+pf::rtl::Point RowPoint(kvz::TKalvDBGrid& G, int DataRow) {
+  const pf::rtl::Rect R = G.cellRect(G.indicatorOffset(), G.titleOffset() + DataRow);
+  return {(R.left + R.right) / 2, (R.top + R.bottom) / 2};
 }
 
 struct Hostile {
@@ -192,6 +220,13 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
         auto& D = dynamic_cast<kvz::TFrmViewCols&>(Shown);
         EXPECT_EQ(D.FViewName, "ModXc_vArt");
         EXPECT_EQ(D.existaFisier, !First);
+        if (!First) {
+          // the saved join names a table of another schema: its columns are in the catalogue the tree shows
+          std::vector<std::string> Joined;
+          for (const kvz::TCatalogueRow& Row : D.tabCols)
+            if (Row.Tabla == "P") Joined.push_back(Row.Coloana);
+          EXPECT_EQ(Joined, (std::vector<std::string>{"P.COD", "P.NUME"}));
+        }
         if (First) {
           D.FDataSetJoin->append();
           D.FDataSetJoin->fieldByName("Alias").setAsString("p");
@@ -230,6 +265,10 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
         std::vector<std::string> Values;
         for (V->first(); !V->eof(); V->next()) Values.push_back(C->field()->asString());
         Seen.push_back(C->title().caption() + ": " + ::testing::PrintToString(Values));
+        // the title can be read: the column is at least as wide as its title
+        pf::ui::Bitmap Measure(4, 4);
+        Measure.canvas().font().assign(C->title().font());
+        EXPECT_GE(C->width(), Measure.canvas().textWidth(C->title().caption())) << Done.Column.Alias;
         if (&Done == &R) break;
       }
       listforms_test::Render(F, "list_form_extra_columns_pg_" + R.Column.Alias);
@@ -243,6 +282,139 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
   g_CurrentConnection = OldCurrent;
   SetKalvMessageHost(nullptr);
   MessagesEnd();
+}
+
+// Select all with marked rows: three rows marked with Ctrl+click in an order of their own; the question counts
+// them, and after Yes exactly those codes are chosen, in the order they were marked.
+TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  Host.withCaptions = true;
+  MessagesStart();
+  SetKalvMessageHost(&Host);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzsa CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzsa");
+  Conn->executeDirect("CREATE TABLE kvzsa.t (cod numeric(10), den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvzsa.t SELECT g, 'Articol ' || g FROM generate_series(1, 20) g");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModSa");
+  TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vSel", "SELECT cod, den FROM kvzsa.t<where_filter> ORDER BY cod");
+  Info->UseSelectAll = true;
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  P->SetMultiSelect(true);
+  std::vector<std::int64_t> Chosen;
+  P->AfterChoose = [&](pf::rtl::Component*, pf::db::DataSet* D) { Chosen.push_back(D->fields(0)->asLargeInt()); };
+  g_InteractiveUI = true;
+  int Result = -1;
+  Show(P, [&](TKalvSForm& F) {
+    Filter(F, "COD", "");
+    ASSERT_EQ(V->recordCount(), 20);
+    ASSERT_GE(F.Grid->MultiSelectField(), 0);
+    ASSERT_TRUE(F.BSelectAll->visible());
+    for (int Row : {4, 1, 7}) pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, Row), pf::ui::mbLeft, pf::ui::ssCtrl);
+    ASSERT_EQ(F.Grid->MultiSelectCount(), 3);
+    pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+    Result = F.modalResult();
+  });
+  g_InteractiveUI = false;
+  ASSERT_FALSE(Host.shown.empty());
+  EXPECT_EQ(Host.shown[0].rfind("Inregistrari: 3", 0), 0u) << Host.shown[0];
+  EXPECT_EQ(Chosen, (std::vector<std::int64_t>{5, 2, 8}));
+  EXPECT_EQ(Result, pf::ui::mrCancel);
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzsa CASCADE");
+  SetKalvMessageHost(nullptr);
+  MessagesEnd();
+}
+
+// A bigint key is a number to the list: right-aligned with the number mark, and "<=12" in its filter cell keeps the
+// twelve rows up to 12 (as text it would keep only "12").
+TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzbi CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzbi");
+  Conn->executeDirect("CREATE TABLE kvzbi.t (cod bigint, den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvzbi.t SELECT g, 'Articol ' || g FROM generate_series(1, 30) g");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModBi");
+  TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vBig", "SELECT cod, den FROM kvzbi.t<where_filter> ORDER BY cod");
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  int Rows = -1, Mark = -1;
+  pf::ui::Alignment Align = pf::ui::taLeftJustify;
+  std::string Text;
+  Show(P, [&](TKalvSForm& F) {
+    Filter(F, "COD", "<=12");
+    Rows = V->recordCount();
+    Text = P->SQLFilterText();
+    kvz::TKalvDBColumn* C = F.Grid->GetColumnByFieldName("COD");
+    ASSERT_NE(C, nullptr);
+    Mark = C->DataType;
+    Align = C->alignment();
+  });
+  EXPECT_EQ(Rows, 12) << Text;
+  EXPECT_EQ(Mark, 1);
+  EXPECT_EQ(Align, pf::ui::taRightJustify);
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzbi CASCADE");
+}
+
+}  // namespace
+
+namespace {
+
+// A list over a direct view with a client filter: the user filters, picks the third row with the mouse and clicks
+// the filter button, which clears the filter; the record the user picked stays the current one.
+TEST(ListFormsPg, ClearingAClientFilterWithTheFilterButtonKeepsThePickedRecord) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzlk CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzlk");
+  Conn->executeDirect("CREATE TABLE kvzlk.t (cod integer, den varchar(60))");
+  Conn->executeDirect("INSERT INTO kvzlk.t SELECT g, 'Articol ' || g FROM generate_series(1, 12) g");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModKeep");
+  auto* Info = new TKalvDBDataViewInfo(Module);
+  Info->setName("vKeep");
+  Info->ViewMode = vmQuery;
+  Info->SetSQLConnection(Conn.get());
+  Info->SQL().setText("SELECT cod, den FROM kvzlk.t ORDER BY cod");
+  Info->SetSQLFiltered(false);
+  Info->PermissionName = "VIEW_T";
+  Info->SetCaption("Articole");
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  int Picked = -1, AfterClear = -1, RowsFiltered = -1, RowsAfter = -1;
+  std::string BaseName, FormName;
+  bool BaseIsFrameworkSource = false;
+  Show(P, [&](TKalvSForm& F) {
+    Filter(F, "COD", ">4");
+    RowsFiltered = V->recordCount();
+    pf::ui::test::pump(5);
+    const pf::rtl::Rect R = F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->titleOffset() + 2);
+    pf::ui::test::click(*F.Grid, {R.left + 4, R.top + 3});
+    Picked = V->fieldByName("cod").asInteger();
+    pf::ui::test::click(*F.BFilter, pf::ui::test::centre(*F.BFilter));
+    AfterClear = V->fieldByName("cod").asInteger();
+    RowsAfter = V->recordCount();
+    listforms_test::Render(F, "list_form_filter_cleared");
+    // the form's own source is the framework's data source, named after the form
+    BaseName = F.BaseDS() ? F.BaseDS()->name() : std::string();
+    FormName = F.name();
+    BaseIsFrameworkSource = dynamic_cast<TKalvDBDataSource*>(F.BaseDS()) != nullptr;
+  });
+  EXPECT_TRUE(BaseIsFrameworkSource);
+  EXPECT_FALSE(FormName.empty());
+  EXPECT_EQ(BaseName, FormName + "_BaseDS");
+  EXPECT_EQ(RowsFiltered, 8);
+  EXPECT_EQ(Picked, 7);
+  EXPECT_EQ(RowsAfter, 12);
+  EXPECT_EQ(AfterClear, 7);
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzlk CASCADE");
 }
 
 }  // namespace

@@ -151,20 +151,34 @@ TEST_F(Poza, AMissingFileIsReportedAndTheViewerStillOpens) {
   EXPECT_NE(host.shown[0].find("/nu/exista/poza.jpg"), std::string::npos);
 }
 
+// "Print to file" chosen in the print dialog writes the PDF without any printer; a printer chosen there on a
+// machine without one is refused with a message that says why, and the viewer stays.
 TEST_F(Poza, ThePrintButtonPrintsThePictureAcrossThePage) {
   const std::string out = (dir / "poza.pdf").string();
   fs::create_directories(dir);
-  ui::printer().setOutputFileName(out);
+  ui::printer().setOutputFileName("");
   ui::ScriptedDialogs d;
+  d.confirmPrintToFile(out);
   d.confirmPrint();
-  t::onNextModal([](ui::Form& form) {
-    static_cast<TFrmPoza&>(form).BPRintClick(nullptr);
+  bool Stayed = false;
+  t::onNextModal([&](ui::Form& form) {
+    auto& f = static_cast<TFrmPoza&>(form);
+    t::click(*f.BPrint, t::centre(*f.BPrint));
+    EXPECT_TRUE(fs::exists(out));
+    t::click(*f.BPrint, t::centre(*f.BPrint));
+    Stayed = form.modalResult() == 0;
     form.setModalResult(ui::mrOk);
   });
   ShowPicture(Png("p.png", 100, 50, pf::rtl::clRed), "", "x", nullptr, nullptr);
   ui::printer().setOutputFileName("");
   EXPECT_TRUE(fs::exists(out));
-  EXPECT_EQ(d.shown().size(), 1u);
+  EXPECT_GT(fs::file_size(out), 100u);
+  EXPECT_EQ(d.shown().size(), 2u);
+  EXPECT_TRUE(Stayed);
+  if (ui::printer().printers().empty()) {
+    ASSERT_EQ(host.shown.size(), 1u);
+    EXPECT_NE(host.shown[0].find("There is no default printer"), std::string::npos) << host.shown[0];
+  }
 }
 
 TEST_F(Poza, TheScreenColourPickerCapturesAndIsTheColourPickersRoute) {
@@ -185,6 +199,12 @@ TEST_F(Poza, TheScreenColourPickerCapturesAndIsTheColourPickersRoute) {
     f.PozaMouseUp(f.Poza, ui::mbLeft, ui::ssCtrl, 50, 50);
     auto png = t::renderToBitmap(f);
     t::savePng(*png, kvz::testing::testOutputDir("dialogs") + "screen_colour_picker.png");
+    // the hint is shown as written, "&" included, and whole
+    EXPECT_EQ(f.PanelMsg->caption(), "Click Ctrl & Mouse to color...");
+    EXPECT_FALSE(f.PanelMsg->showAccelChar());
+    ui::Bitmap measure(4, 4);
+    measure.canvas().font().assign(f.PanelMsg->font());
+    EXPECT_GE(f.PanelMsg->width(), measure.canvas().textWidth(f.PanelMsg->caption()));
     f.MsgMemo->clear();
     f.setModalResult(ui::mrOk);
   });

@@ -34,7 +34,9 @@ TEST(VersionViewer, AnEmptyMessageKeepsTheDesignTextAndKindZeroHasNoPanel) {
     edition = f.LVer->caption();
     EXPECT_EQ(f.tag(), 99);
     EXPECT_EQ(g_KalvViewFrm, &f);
-    t::key(*f.InfoText, ui::VK_ESCAPE);
+    // Esc where the focus is (the close button).
+    ui::WinControl* focus = f.activeControl();
+    t::key(focus ? *focus : f, ui::VK_ESCAPE);
   });
   EXPECT_EQ(ShowInfoVer("", "Utilizatori activi", "", 0, 99), ui::mrCancel);
   EXPECT_EQ(text, "Pentru a vizualiza modificarile din versiunea curenta puteti accesa link-ul de mai sus.");
@@ -51,6 +53,9 @@ TEST(VersionViewer, AWarningCanBeIgnoredWithOkThroughTheDataLayersRoute) {
     auto& f = static_cast<TKalvViewFrm&>(form);
     EXPECT_TRUE(f.POk->visible());
     EXPECT_EQ(f.BOK->Caption(), "Ignora#atentionarea");
+    // the two-line caption has the strip's whole height
+    EXPECT_EQ(f.BOK->height(), f.PTitle->height());
+    EXPECT_EQ(f.BClose->height(), f.PTitle->height());
     EXPECT_EQ(f.InfoText->text(), "Linia 3 are pret 0");
     EXPECT_FALSE(f.PNotificari->visible());  // no page for a warning
     auto png = t::renderToBitmap(f);

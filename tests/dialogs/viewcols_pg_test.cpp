@@ -111,3 +111,15 @@ TEST_F(ViewColsPg, AJoinAliasWithAQuoteReachesThePackageAsData) {
   // the kept list is forgotten at the end of the same transaction's calls
   EXPECT_EQ(C->execScalar("select coalesce(current_setting('kvz.list_struct_tables', true), '')").asString(), "");
 }
+
+TEST_F(ViewColsPg, AJoinOnATableOfAnotherSchemaListsThatTablesColumns) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  C->executeDirect("CREATE SCHEMA kvz_vc_alt; CREATE TABLE kvz_vc_alt.furnizori (cod integer, adresa varchar(80))");
+  TViewColsServer Server(C.get());
+  EXPECT_EQ(Columns(Server.JoinColumns(JoinTableList({{"f", "kvz_vc_alt.furnizori", "f.cod = a.cod", ""}}))),
+            (std::vector<std::string>{"F|F.ADRESA|VARCHAR2", "F|F.COD|NUMBER"}));
+  // the schema and the table are compared as data: a name that would widen the comparison finds nothing
+  EXPECT_TRUE(Server.JoinColumns("KVZ_VC_ALT.FURNIZORI' OR '1'='1 X").empty());
+  EXPECT_EQ(C->execScalar("select count(*) from kvz_vc_alt.furnizori").asInt64(), 0);
+}

@@ -14,6 +14,7 @@
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
+#include "theme/KalvImageSource.h"
 
 namespace ui = pf::ui;
 using namespace kvz;
@@ -407,6 +408,36 @@ TEST(DBPads, SearchModeAnswersForTheGridAndTheAddKey) {
     EXPECT_EQ(grid->color(), TColor(0xFFFFFF));
     EXPECT_EQ(filter->color(), TColor(0xEEEEEE));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys given a kind in the pad's description show the kind's picture instead of their caption, and the third row's
+// "\" stays clear of Enter, which reaches down beside it as one L-shaped key.
+TEST(Pads, KindKeysShowTheirPicturesAndNoKeyCoversAnother) {
+  LookUnitStart();  // the picture library, as the program's start-up makes it
+  std::string text;
+  RunPad(false, text, {"KEnter"}, "pad_keyboard_pictures.png", [](TFrmAlphaKeys& pad) {
+    for (const char* k : {"KDel", "KBack", "KEsc", "KEnter", "KUp", "KDown", "KLeft", "KRight", "KPgUp", "KPgDn"}) {
+      EXPECT_NE(pad.Key(k)->Kind(), mkCustom) << k;
+      EXPECT_FALSE(pad.Key(k)->CaptionVisible()) << k;
+    }
+    EXPECT_TRUE(pad.Key("Kq")->CaptionVisible());
+    auto bmp = ui::test::renderToBitmap(pad);
+    TKalvGlassButton* slash = pad.Key("KBSlash");
+    TKalvGlassButton* enter = pad.Key("KEnter");
+    const pf::rtl::Point s = slash->clientToScreen({0, 0}), f = pad.clientToScreen({0, 0});
+    const pf::rtl::Point e = enter->clientToScreen({0, 0});
+    const int gapX = s.x - f.x + slash->width() + 1, midY = s.y - f.y + slash->height() / 2;
+    // Between "\" and the lower part of Enter lies the pad's own grey, as between any two keys.
+    EXPECT_EQ(ui::test::pixel(*bmp, gapX, midY), ui::test::pixel(*bmp, s.x - f.x - 1, midY));
+    EXPECT_NE(ui::test::pixel(*bmp, gapX, midY), ui::test::pixel(*bmp, e.x - f.x + enter->width() / 2, e.y - f.y + 4));
+  });
+  RunPad(true, text, {"NEnter"}, "pad_numeric_pictures.png", [](TFrmAlphaKeys& pad) {
+    for (const char* k : {"NDel", "NEsc", "NEnter"}) EXPECT_FALSE(pad.Key(k)->CaptionVisible()) << k;
+  });
 }
 
 }  // namespace

@@ -64,15 +64,16 @@ TEST(GridColumn, StyleValuesAreRefusedUntilTheDesignedStyleIsRecorded) {
   ColumnGrid g;
   TKalvDBColumn* c = g.add("NAME");
   c->SetColBold(1);
-  EXPECT_EQ(c->ColBold, -100);
+  EXPECT_EQ(c->ColBold(), -100);
   EXPECT_FALSE(c->font().style() & ui::fsBold);
   c->SetTitluBold(1);
   c->SetTitluLeft(1);
-  EXPECT_EQ(c->TitluBold, -100);
-  EXPECT_EQ(c->TitluLeft, -100);
-  // What the layout reader does: the designed style is recorded and the values become "as designed".
-  c->FOldColBold = 0;
-  c->ColBold = c->TitluBold = c->TitluLeft = -1;
+  EXPECT_EQ(c->TitluBold(), -100);
+  EXPECT_EQ(c->TitluLeft(), -100);
+  // Reading a layout (here an empty one) records the designed style: the values become "as designed".
+  gridfx::NothingSaved nothingSaved;
+  g.grid->ReadChildObj("Grid", &nothingSaved);
+  EXPECT_EQ(c->ColBold(), -1);
   c->SetColBold(1);
   EXPECT_TRUE(c->font().style() & ui::fsBold);
   c->SetColBold(-1);
@@ -86,9 +87,13 @@ TEST(GridColumn, StyleValuesAreRefusedUntilTheDesignedStyleIsRecorded) {
 TEST(GridColumn, EmptyTitluShowsTheDesignedTitleAgain) {
   ColumnGrid g;
   TKalvDBColumn* c = g.add("NAME");
-  c->FOldTitlu = "Denumire";
+  c->title().setCaption("Denumire");
+  gridfx::NothingSaved nothingSaved;
+  g.grid->ReadChildObj("Grid", &nothingSaved);
   c->SetTitlu("Nume client");
   EXPECT_EQ(c->title().caption(), "Nume client");
+  // A later reading (configuration mode reads its layout back) keeps the design it recorded first.
+  g.grid->ReadChildObj("Grid", &nothingSaved);
   c->SetTitlu("");
   EXPECT_EQ(c->title().caption(), "Denumire");
 }
@@ -326,6 +331,9 @@ struct SetsGrid : ColumnGrid {
 
 TEST(ColumnSets, F3CycleAndHints) {
   SetsGrid g;
+  g.form->show();
+  g.grid->setFocus();
+  ui::test::pump(5);
   EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "P1", "P2"}));
   EXPECT_EQ(g.grid->SeparatorColumn(), 2);
   EXPECT_EQ(g.S->width(), 14);
@@ -333,9 +341,37 @@ TEST(ColumnSets, F3CycleAndHints) {
   g.S->OnTitleButtonClick(nullptr);
   EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
   EXPECT_EQ(g.hint(), "Coloane#PRINCIPALE#<F3>");
-  g.grid->ShowHideSecundaryColls(nullptr);
+  ui::test::key(*g.grid, ui::VK_F3);
   EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "P1", "P2"}));
   EXPECT_EQ(g.hint(), "Coloane#SECUNDARE#<F3>");
+  ui::test::key(*g.grid, ui::VK_F3);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+}
+
+// F3 in the grid of a data-editing form, pressed while the cell editor stands in a principal column: the secondary
+// set shows, the hint follows, and the editor moves to a shown column instead of floating over the one that replaced
+// its own.
+TEST(ColumnSets, F3InAnEditingGridSwitchesTheSetAndTakesTheEditorAlong) {
+  SetsGrid g;
+  g.form->show();
+  g.grid->setDBOptions(g.grid->dbOptions() | ui::dgEditing | ui::dgAlwaysShowEditor);
+  g.grid->setFocus();
+  g.grid->setSelectedIndex(4);  // P2
+  g.grid->setEditorMode(true);
+  ui::test::pump(5);
+  ui::InplaceEdit* e = g.grid->inplaceEditor();
+  ASSERT_TRUE(e && e->visible());
+  ui::test::key(*e, ui::VK_F3);
+  ui::test::pump(5);
+  EXPECT_EQ(g.shown(), (std::vector<std::string>{"A", "B", "", "X"}));
+  EXPECT_EQ(g.hint(), "Coloane#PRINCIPALE#<F3>");
+  const int sel = g.grid->selectedIndex();
+  ASSERT_GE(sel, 0);
+  EXPECT_TRUE(g.grid->Column(sel)->visible()) << "the editor's column went with its set";
+  ASSERT_TRUE(e->visible());
+  EXPECT_EQ(e->boundsRect(), g.grid->GetCellRect(g.grid->col(), g.grid->row()));
+  auto bmp = ui::test::renderToBitmap(*g.form);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_f3_secondary_set.png");
 }
 
 // The filter row follows a set switch: one column per visible grid column, and the conditions typed over the columns

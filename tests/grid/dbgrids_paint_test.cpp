@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_fixture.h"
+#include "temp_program_folder.h"
 #include "test_output.h"
 #include "theme/KalvThemeApply.h"
 
@@ -10,14 +11,15 @@ using gridfx::Fixture;
 namespace ui = pf::ui;
 
 namespace {
-std::string makeLogo(int w, int h, TColor c) {
+// A plain logo picture in the program's folder; its name as the grid's SiglaName takes it.
+std::string makeLogo(const TempProgramFolder& folder, int w, int h, TColor c) {
   ui::PngImage png;
   png.setSize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) png.setPixel(x, y, c);
-  const std::string base = kvz::testing::testOutputDir("grid") + "/logo" + std::to_string(w) + "x" + std::to_string(h);
-  EXPECT_TRUE(png.saveToFile(base + ".png"));
-  return base;
+  const std::string name = "logo" + std::to_string(w) + "x" + std::to_string(h);
+  EXPECT_TRUE(png.saveToFile(folder.file(name + ".png")));
+  return name;
 }
 
 // Columns 146 wide: with the indicator the cells end at x = 600.
@@ -29,9 +31,11 @@ void layOut600(Fixture& f) {
 
 TEST(KalvDBGridPaint, LogoCentredBelowTheRows) {
   for (int freeRows : {120, 30}) {
+    TempProgramFolder folder;
     Fixture f(8, pf::db::ftInteger, true);
     layOut600(f);
-    f.grid->SetSiglaName(makeLogo(200, 50, 0x3366CC));
+    f.form->setColor(0xF0F0F0);
+    f.grid->SetSiglaName(makeLogo(folder, 200, 50, 0x3366CC));
     ui::GridDrawInfo di;
     f.grid->calcDrawInfo(di);
     // The bars come and go with the size: settle it twice.
@@ -45,9 +49,11 @@ TEST(KalvDBGridPaint, LogoCentredBelowTheRows) {
     const int border = 1;  // the grid's frame
     auto px = [&](int x, int y) { return ui::test::pixel(*bmp, x + border, y + border); };
     if (freeRows == 120) {
-      const int top = di.vert.gridExtent - 50;
+      // The picture sits on 20 pixels of the form's colour at the bottom.
+      const int top = di.vert.gridExtent - 70;
       EXPECT_EQ(px(200, top), 0x3366CC);
-      EXPECT_EQ(px(399, di.vert.gridExtent - 1), 0x3366CC);
+      EXPECT_EQ(px(399, di.vert.gridExtent - 21), 0x3366CC);
+      EXPECT_EQ(px(300, di.vert.gridExtent - 1), 0xF0F0F0);
       EXPECT_NE(px(199, top + 5), 0x3366CC);
       EXPECT_NE(px(250, top - 1), 0x3366CC);
     } else {
@@ -214,3 +220,93 @@ TEST(KalvDBGridPaint, ColumnFormatRoundsHalvesAwayFromZero) {
   EXPECT_EQ(AmountCellPixels("1.0049"), AmountCellPixels("1.00"));
   EXPECT_NE(AmountCellPixels("1.01"), AmountCellPixels("1.00"));  // the cell does show the figure
 }
+
+// ---- corners, the form's font, the logo and a bottom cell -------------------------------------------------------------
+
+#include "theme/KalvImageSource.h"
+
+namespace {
+
+// A grid keeps the font of the form it sits on (ParentFont), and its corners are rounded over the form's colour.
+TEST(KalvDBGridPaint, CornersRoundedAndTheFormsFontKept) {
+  LookUnitStart();
+  std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
+  form->setBorderStyle(ui::bsNone);
+  form->setBounds(0, 0, 420, 220);
+  form->setColor(0xF0EDE8);
+  form->font().setName("Segoe UI");
+  form->font().setHeight(-13);
+  pf::db::MemTable t;
+  t.fieldDefs().add("COD", pf::db::ftInteger);
+  t.fieldDefs().add("DENUMIRE", pf::db::ftString, 30);
+  t.createDataSet();
+  for (int i = 1; i <= 4; ++i) t.appendRecord({i, "Client " + std::to_string(i)});
+  t.first();
+  pf::db::DataSource src;
+  src.setDataSet(&t);
+  auto* grid = new TKalvDBGrid(form.get());
+  grid->setParent(form.get());
+  grid->setBounds(20, 20, 380, 180);
+  grid->setColor(0xFFFFFF);
+  grid->setDataSource(&src);
+  form->show();
+  ui::test::pump(10);
+  EXPECT_TRUE(grid->parentFont());
+  EXPECT_EQ(grid->font().height(), -13) << "the form's font, not one of the grid's own";
+  bool hooked = false;
+  for (pf::rtl::Component* c : grid->componentList()) hooked = hooked || dynamic_cast<TModernCornerHook*>(c);
+  EXPECT_TRUE(hooked);
+  auto bmp = ui::test::renderToBitmap(*form);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_rounded_corners.png");
+  // The outermost corner pixel shows the form, a little further in the grid's frame begins.
+  EXPECT_EQ(ui::test::pixel(*bmp, 20, 20), TColor(0xF0EDE8));
+  EXPECT_EQ(ui::test::pixel(*bmp, 399, 199), TColor(0xF0EDE8));
+  grid->setDataSource(nullptr);
+}
+
+// The company logo from the program's folder below the rows, and a bottom cell painted by host code: its caption at
+// the bottom left, the face picture in the bottom right corner.
+TEST(KalvDBGridPaint, LogoFromTheProgramFolderAndABottomCell) {
+  LookUnitStart();
+  TempProgramFolder folder;
+  Fixture f(6, pf::db::ftInteger, true);
+  f.form->setColor(0xF0EDE8);
+  f.grid->setColor(0xFFFFFF);
+  {
+    ui::PngImage png;
+    png.setSize(160, 40);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x) png.setPixel(x, y, (x / 8 + y / 8) % 2 ? 0x8A5A2C : 0xD9B48F);
+    ASSERT_TRUE(png.saveToFile(folder.file("sigla_firma.png")));
+  }
+  f.grid->SetSiglaName("sigla_firma");
+  EXPECT_EQ(f.grid->BMPSiglaFirma.height(), 60);
+  pf::rtl::Rect cellPainted;
+  f.grid->OnDrawACell = [&](pf::rtl::Component*, ui::Canvas& cv, const pf::rtl::Rect& r, int col, ui::Column*,
+                            ui::GridDrawState, bool& painted) {
+    if (col != 3 || f.table.fieldByName("KEY").asInteger() != 6) return;
+    cv.brush().setColor(0xE8F4FF);
+    cv.fillRect(r);
+    cv.font().setColor(0x202020);
+    f.grid->PaintBottomCell(cv, r, faceInfo, "Total");
+    cellPainted = r;
+    painted = true;
+  };
+  f.grid->Column(3)->setWidth(160);
+  f.grid->invalidate();
+  ui::test::pump(5);
+  auto bmp = ui::test::renderToBitmap(*f.grid);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_logo_bottom_cell.png");
+  ASSERT_FALSE(cellPainted.isEmpty());
+  const int border = 1;
+  auto px = [&](int x, int y) { return ui::test::pixel(*bmp, x + border, y + border); };
+  int faceInk = 0, textInk = 0;
+  for (int y = cellPainted.top; y < cellPainted.bottom; ++y) {
+    for (int x = cellPainted.right - 20; x < cellPainted.right - 2; ++x) faceInk += px(x, y) != TColor(0xE8F4FF);
+    for (int x = cellPainted.left + 2; x < cellPainted.left + 30; ++x) textInk += px(x, y) != TColor(0xE8F4FF);
+  }
+  EXPECT_GT(faceInk, 10) << "the face picture in the bottom right corner";
+  EXPECT_GT(textInk, 10) << "the caption at the bottom left";
+}
+
+}  // namespace

@@ -71,7 +71,7 @@ TEST(KalvDBGridMouse, ShiftClickTogglesTheRangeAndCtrlClickOne) {
   auto p = f.cellPoint(1, 4);  // record 5
   ui::test::click(*f.grid, p, ui::mbLeft, ui::ssShift);
   ASSERT_EQ(f.grid->MultiSelectCount(), 3);
-  std::vector<std::int64_t> keys = *f.grid->MultiSelectColl();
+  std::vector<std::int64_t> keys = f.grid->MultiSelectColl()->Keys();
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, (std::vector<std::int64_t>{3, 4, 5}));
   EXPECT_EQ(f.key(), 2);  // just above the old row
@@ -90,7 +90,7 @@ TEST(KalvDBGridMouse, KeysAreSixtyFourBit) {
   f.table.fieldByName("KEY").setValue(pf::rtl::Value(std::int64_t{2147483648} + 2));
   f.table.post();
   f.grid->AddRowSelected(&f.source);
-  EXPECT_EQ(f.grid->MultiSelectColl()->at(0), std::int64_t{2147483650});
+  EXPECT_EQ(f.grid->MultiSelectColl()->Keys().at(0), std::int64_t{2147483650});
   f.table.next();
   f.table.edit();
   f.table.fieldByName("KEY").setValue(pf::rtl::Value(std::int64_t{2}));

@@ -2,6 +2,8 @@
 // type-ahead, multi-select, copied rows, the sort cycle and read-only on an empty dataset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "grid_fixture.h"
@@ -192,6 +194,82 @@ TEST(GridSelection, KeysMarkRows) {
   EXPECT_TRUE(f.grid->SelectieValida());
 }
 
+// The marked keys of a grid, in key order.
+std::vector<int> Marked(gridfx::Fixture& f) {
+  std::vector<int> keys;
+  for (std::int64_t k : f.grid->MultiSelectColl()->Keys()) keys.push_back(int(k));
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+std::vector<int> Range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i <= to; ++i) v.push_back(i);
+  return v;
+}
+
+// Marking a list of a thousand rows from the keyboard: Shift+End marks from the current row to the last, Shift+Home
+// toggles from the current row back to the first, Shift+Down marks and moves, Shift+Up unmarks and moves, Ctrl with
+// an arrow clears the marks.
+TEST(GridSelection, KeysMarkRangesOfAThousandRows) {
+  struct Step {
+    int vk;
+    ui::ShiftState shift;
+  };
+  struct Case {
+    int from;
+    std::vector<Step> keys;
+    std::vector<int> marked;
+  } cases[] = {
+      {1, {{ui::VK_END, ui::ssShift}}, Range(1, 1000)},
+      {990, {{ui::VK_END, ui::ssShift}}, Range(990, 1000)},
+      {1000, {{ui::VK_END, ui::ssShift}}, {1000}},
+      {10, {{ui::VK_HOME, ui::ssShift}}, Range(1, 10)},
+      // Shift+End leaves the cursor on the last row; Shift+Home from there toggles every row back to the first.
+      {995, {{ui::VK_END, ui::ssShift}, {ui::VK_HOME, ui::ssShift}}, Range(1, 994)},
+      {5, {{ui::VK_DOWN, ui::ssShift}, {ui::VK_DOWN, ui::ssShift}, {ui::VK_UP, ui::ssShift}}, {5, 6}},
+      {5, {{ui::VK_DOWN, ui::ssShift}, {ui::VK_DOWN, ui::ssShift}, {ui::VK_UP, ui::ssShift}, {ui::VK_UP, ui::ssShift}},
+       {5}},
+      {300, {{ui::VK_END, ui::ssShift}, {ui::VK_LEFT, ui::ssCtrl}}, {}},
+  };
+  EditFixture f(1000);
+  f.grid->SetMultiSelectField(0);
+  for (const Case& c : cases) {
+    f.grid->ClearSelection();
+    f.table.setRecNo(c.from);
+    for (const Step& k : c.keys) ui::test::key(*f.grid, k.vk, k.shift);
+    EXPECT_EQ(Marked(f), c.marked) << "from row " << c.from;
+    EXPECT_EQ(f.grid->MultiSelectCount(), int(c.marked.size())) << "from row " << c.from;
+  }
+}
+
+// The indicator shows a dot on exactly the marked rows.
+TEST(GridSelection, MarkedRowsShowADot) {
+  EditFixture f(1000);
+  f.grid->SetMultiSelectField(0);
+  f.table.setRecNo(3);
+  for (int i = 0; i < 3; ++i) ui::test::key(*f.grid, ui::VK_DOWN, ui::ssShift);
+  f.table.setRecNo(9);
+  ui::test::key(*f.grid, ui::VK_RETURN, ui::ssCtrl);
+  f.table.setRecNo(7);
+  ASSERT_EQ(Marked(f), (std::vector<int>{3, 4, 5, 9}));
+  ui::test::pump(5);
+  auto bmp = ui::test::renderToBitmap(*f.grid);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_marked_rows.png");
+  const int top = f.grid->topRow() - f.grid->titleOffset();
+  const int border = 1;  // the grid's frame
+  for (int slot = 0; slot < 12; ++slot) {
+    const int key = top + slot + 1;
+    if (key == 7) continue;  // the current row shows its arrow
+    const pf::rtl::Rect r = f.grid->GetCellRect(0, f.grid->titleOffset() + slot);
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if ((ui::test::pixel(*bmp, x + border, y + border) & 0xFF) < 0x60) ++dark;
+    const bool marked = key == 3 || key == 4 || key == 5 || key == 9;
+    EXPECT_EQ(dark > 4, marked) << "row " << key << " dark pixels " << dark;
+  }
+}
+
 TEST(GridSelection, ClonaRoundTrip) {
   TempProgramFolder folder;
   const std::string old = g_SettingsFolder;
@@ -252,6 +330,87 @@ TEST(GridSorting, ReadOnlyOnEmpty) {
   f.table.appendRecord({1, std::string("A"), pf::rtl::Decimal::fromString("1"), std::string("B")});
   f.grid->ApplyReadOnlyOnEmpty();
   EXPECT_FALSE(f.grid->readOnly());
+}
+
+}  // namespace
+
+// ---- touch input ----------------------------------------------------------------------------------------------------
+
+#include "grid/KalvAlphaKeysForm.h"
+#include "grid/SelCol.h"
+
+namespace {
+
+// Touch mode as a host program sets it, with the grid's forms installed; both undone afterwards.
+struct TouchFixture : EditFixture {
+  TouchFixture() : EditFixture(5) {
+    InstallGridForms();
+    g_TouchMode = true;
+    // The form owns its data source, as a form built by the designer does.
+    owned = new pf::db::DataSource(form.get());
+    owned->setDataSet(&table);
+    grid->setDataSource(owned);
+    grid->setDBOptions(grid->dbOptions() | ui::dgEditing | ui::dgAlwaysShowEditor);
+  }
+  pf::db::DataSource* owned = nullptr;
+  ~TouchFixture() {
+    g_TouchMode = false;
+    ui::test::clearModalScripts();
+  }
+  // Clicks a pad's key where the user would.
+  static void Press(TFrmAlphaKeys& pad, const std::string& key) {
+    TKalvGlassButton* b = pad.Key(key);
+    ASSERT_NE(b, nullptr) << key;
+    ui::test::click(*b, ui::test::centre(*b));
+    ui::test::pump(1);
+  }
+};
+
+TEST(GridTouch, ATouchedNumberCellOpensTheNumericPadAndStoresWhatWasTyped) {
+  TouchFixture f;
+  int face = -1;
+  ui::test::onNextModal([&](ui::Form& form) {
+    auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
+    face = pad.tag();
+    EXPECT_EQ(f.grid->color(), TColor(0x80C27C)) << "the grid shows that the pad edits it";
+    TouchFixture::Press(pad, "N4");
+    TouchFixture::Press(pad, "N2");
+    TouchFixture::Press(pad, "NEnter");
+  });
+  // The first touch places the cell editor, the touch on the editor opens the pad.
+  ui::test::click(*f.grid, f.cellPoint(2, 1));
+  ui::test::pump(2);
+  ASSERT_NE(f.grid->inplaceEditor(), nullptr);
+  ui::test::click(*f.grid, f.cellPoint(2, 1));
+  ui::test::pump(2);
+  EXPECT_EQ(face, 1) << "the numeric pad";
+  EXPECT_NE(f.grid->color(), TColor(0x80C27C));
+  EXPECT_EQ(f.key(), 2);
+  EXPECT_EQ(f.Amount(), "42");
+}
+
+TEST(GridTouch, TheDatePadFillsADateFieldAndTheShownFieldFollows) {
+  TouchFixture f;
+  f.grid->setDataSource(nullptr);
+  pf::db::MemTable t;
+  t.fieldDefs().add("COD", pf::db::ftInteger);
+  t.fieldDefs().add("DATA", pf::db::ftDate);
+  t.fieldDefs().add("DATA_DOC", pf::db::ftDate);
+  t.createDataSet();
+  t.appendRecord({1, pf::rtl::Value(), pf::rtl::Value()});
+  auto* src = new pf::db::DataSource(f.form.get());
+  src->setDataSet(&t);
+  f.grid->setDataSource(src);
+  ui::test::onNextModal([&](ui::Form& form) {
+    auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
+    EXPECT_EQ(pad.tag(), 2) << "the date pad";
+    TouchFixture::Press(pad, "BOk");
+  });
+  f.grid->GetTouchScreen_DateTime("DATA", "DATA_DOC", false);
+  EXPECT_EQ(t.fieldByName("DATA_DOC").asDateTime().value, std::floor(pf::rtl::date().value));
+  EXPECT_EQ(t.fieldByName("DATA").asDateTime().value, std::floor(pf::rtl::date().value));
+  f.grid->setDataSource(nullptr);
+  src->setDataSet(nullptr);
 }
 
 }  // namespace

@@ -20,13 +20,7 @@ namespace {
 struct FilterFixture : gridfx::Fixture {
   TKalvStringGrid* row = nullptr;
   explicit FilterFixture(int rows = 200) : gridfx::Fixture(rows, pf::db::ftInteger, true) {
-    grid->setTop(30);
-    row = new TKalvStringGrid(form.get());
-    row->setName("SGFilter");
-    row->setParent(form.get());
-    row->setBounds(0, 0, 600, 26);
-    row->setRowCount(1);
-    row->setFixedRows(0);
+    row = AddFilterRow();
     row->setColor(0xE8F4FF);
     grid->SetUseFilter(true);
     grid->SetFilterGrid(row);
@@ -136,6 +130,45 @@ TEST(FilterRow, KeysOfTheFilterRow) {
   k = ui::VK_RETURN;
   f.grid->FilterKeyPress(f.row, k);
   EXPECT_EQ(applied, 1);
+}
+
+// As a user filters: a click in the filter cell of a column, the text typed, Enter pressed once.
+TEST(FilterRow, TextTypedInACellAndOneEnterFilter) {
+  FilterFixture f;
+  f.grid->InitConfig("FrmTest", "DOC", "?");  // as the form prepares its grid
+  int oradea = 0;
+  for (f.table.first(); !f.table.eof(); f.table.next()) oradea += f.table.fieldByName("CITY").asString() == "Oradea";
+  f.table.first();
+  const pf::rtl::Rect cell = f.row->cellRect(4, 0);  // CITY
+  ui::test::click(*f.row, {cell.left + 5, cell.top + cell.height() / 2});
+  ui::test::pump(2);
+  ui::InplaceEdit* e = f.row->inplaceEditor();
+  ASSERT_TRUE(e && e->visible());
+  ui::test::typeText(*e, "orad");
+  ui::test::key(*e, ui::VK_RETURN);
+  ui::test::pump(2);
+  EXPECT_EQ(f.row->cells(4, 0), "orad");
+  EXPECT_EQ(f.Count(), oradea);
+}
+
+// In a number cell letters are refused, and "=" is taken only as the first character or after "!", "<" or ">".
+TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
+  struct Case {
+    std::string typed, kept;
+  } cases[] = {{"a=1=", "=1"}, {"<=5x", "<=5"}, {"!=3", "!=3"}, {"7=", "7"}, {">=10", ">=10"}};
+  FilterFixture f;
+  f.grid->InitConfig("FrmTest", "DOC", "?");
+  const pf::rtl::Rect cell = f.row->cellRect(1, 0);  // KEY
+  for (const Case& c : cases) {
+    f.row->setCells(1, 0, "");
+    ui::test::click(*f.row, {cell.left + 5, cell.top + cell.height() / 2});
+    ui::test::pump(2);
+    ui::InplaceEdit* e = f.row->inplaceEditor();
+    ASSERT_TRUE(e && e->visible());
+    e->setText("");
+    ui::test::typeText(*e, c.typed);
+    EXPECT_EQ(e->text(), c.kept) << c.typed;
+  }
 }
 
 TEST(FilterRow, EmptyRowFiltersNothingAndStillReports) {

@@ -9,8 +9,15 @@
 #include "pf/db/memtable.h"
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
+#include "services/KalvPersistent.h"
 
 namespace gridfx {
+
+// A layout store that holds nothing: reading it records the designed layout and applies no choice.
+struct NothingSaved : IKalvReader {
+  using IKalvReader::ReadProperty;
+  void ReadProperty(const std::string&, const std::string&, std::string& Value) override { Value.clear(); }
+};
 
 struct Fixture {
   std::unique_ptr<pf::ui::Form> form{pf::ui::Form::createNew(nullptr)};
@@ -49,6 +56,33 @@ struct Fixture {
     pf::ui::test::pump();
   }
   int key() { return table.fieldByName("KEY").asInteger(); }
+  // Columns made by hand: the grid's own ones go, each added column shows a field under a caption.
+  void ClearColumns() {
+    grid->Columns().clear();
+    grid->Columns().setState(pf::ui::csCustomized);
+  }
+  kvz::TKalvDBColumn* AddColumn(const std::string& field, const std::string& caption, int width, bool chosen = true) {
+    auto* c = static_cast<kvz::TKalvDBColumn*>(grid->Columns().add());
+    c->setFieldName(field);
+    c->title().setCaption(caption);
+    c->OldVisible = chosen;
+    c->setWidth(width);
+    return c;
+  }
+  // A filter row above the grid, which moves down below it.
+  kvz::TKalvStringGrid* AddFilterRow() {
+    grid->setTop(30);
+    auto* row = new kvz::TKalvStringGrid(form.get());
+    row->setName("SGFilter");
+    row->setParent(form.get());
+    row->setBounds(0, 0, 600, 26);
+    row->setRowCount(1);
+    row->setFixedRows(0);
+    // As the list forms make theirs: the cells are typed into.
+    row->setOptions(pf::ui::goFixedVertLine | pf::ui::goVertLine | pf::ui::goEditing | pf::ui::goAlwaysShowEditor |
+                    pf::ui::goTabs);
+    return row;
+  }
   // Client point inside the data cell of data column c in window slot s.
   pf::rtl::Point cellPoint(int c, int s) {
     pf::rtl::Rect r = grid->cellRect(grid->dataToRawCol(c), grid->titleOffset() + s);

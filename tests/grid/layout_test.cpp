@@ -41,8 +41,8 @@ TEST(GridLayout, RoundTripThroughTheLayoutFile) {
     EXPECT_EQ(f.grid->SaveName, "FrmTest_Grid1_DOC");
     f.grid->Column(1)->setWidth(4);     // stored as 4, read back as 10
     f.grid->Column(2)->setWidth(155);
-    f.grid->Column(3)->Titlu = "Oras";
-    f.grid->Column(0)->TitluBold = 1;
+    f.grid->Column(3)->SetTitlu("Oras");
+    f.grid->Column(0)->SetTitluBold(1);
     f.grid->MoveColumnTo(f.grid->dataToRawCol(3), f.grid->dataToRawCol(0));  // CITY first
     f.grid->BConfigClick(nullptr);
     EXPECT_TRUE(f.grid->ConfigState);
@@ -53,11 +53,12 @@ TEST(GridLayout, RoundTripThroughTheLayoutFile) {
   gridfx::Fixture g(20);
   g.grid->InitConfig("FrmTest", "DOC", "?");
   EXPECT_EQ(g.grid->Column(0)->fieldName(), "CITY");
-  EXPECT_EQ(g.grid->Column(0)->Titlu, "Oras");
-  EXPECT_EQ(g.grid->GetColumnByFieldName("NAME")->width(), 10);
-  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->width(), 155);
-  EXPECT_EQ(g.grid->GetColumnByFieldName("KEY")->TitluBold, 1);
-  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->TitluBold, -1);
+  EXPECT_EQ(g.grid->Column(0)->Titlu(), "Oras");
+  // The widths read back (the grid then spreads its free width over them).
+  EXPECT_EQ(g.grid->GetColumnByFieldName("NAME")->InvisibleWidth, 10);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->InvisibleWidth, 155);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("KEY")->TitluBold(), 1);
+  EXPECT_EQ(g.grid->GetColumnByFieldName("AMOUNT")->TitluBold(), -1);
 }
 
 TEST(GridLayout, ColoursAndViewKey) {
@@ -211,4 +212,56 @@ TEST(GridDoubleClick, NumbersGoToTheOpenCalculatorAndMaskedCellsGiveNothing) {
   dbl(1, 0);  // no handler: the cell is copied
   EXPECT_EQ(pf::ui::clipboard().asText(), "Name 2");
 }
+}  // namespace
+
+namespace {
+
+// A grid built at run time: the saved layout is read, then the column sets are set up and the columns fill the
+// grid's width; configuration mode puts the title buttons aside and brings them back.
+TEST(GridLayout, RunTimeGridSetsUpItsSetsAndFillsItsWidth) {
+  LayoutFixture lf;
+  gridfx::Fixture f(5, pf::db::ftInteger, true);
+  f.grid->Columns().clear();
+  f.grid->Columns().setState(pf::ui::csCustomized);
+  auto mk = [&](const char* field, int width) {
+    auto* c = static_cast<TKalvDBColumn*>(f.grid->Columns().add());
+    c->setFieldName(field);
+    c->setWidth(width);
+    c->OldVisible = true;
+    return c;
+  };
+  mk("KEY", 50);
+  mk("NAME", 120);
+  TKalvDBColumn* sep = mk("SELECTIE", 30);
+  sep->IsSelector = true;
+  TKalvDBColumn* city = mk("CITY", 100);
+  city->IsAutoComplete = true;
+  TKalvDBColumn* amount = mk("AMOUNT", 90);
+  amount->IsSecondary = true;
+  f.grid->SetHasRefreshButton(false);
+  f.grid->InitRunTimeConfig("FrmRun", "DOC", "?");
+  EXPECT_EQ(f.grid->SeparatorColumn(), 2);
+  EXPECT_EQ(f.grid->SeparatorMode, smsPrincipale);
+  EXPECT_EQ(sep->width(), 14);
+  EXPECT_FALSE(amount->visible());
+  EXPECT_EQ(city->FOriginalFieldName, "CITY");
+  EXPECT_TRUE(city->ButtonProps().Active()) << "the autocomplete button";
+  EXPECT_TRUE(city->DynamicWidth);
+  int used = f.grid->FixDim();
+  for (int i = 0; i < f.grid->Columns().count(); ++i)
+    if (f.grid->Column(i)->visible()) used += f.grid->Column(i)->width() + f.grid->ColLineWidth;
+  EXPECT_EQ(used, f.grid->width()) << "the columns fill the grid";
+  pf::ui::test::click(*f.grid->BConfig, pf::ui::test::centre(*f.grid->BConfig));
+  ASSERT_TRUE(f.grid->ConfigState);
+  EXPECT_FALSE(city->ButtonProps().Active()) << "no title button in the way of resizing";
+  city->setWidth(40);
+  pf::ui::test::click(*f.grid->BConfig, pf::ui::test::centre(*f.grid->BConfig));
+  ASSERT_FALSE(f.grid->ConfigState);
+  EXPECT_TRUE(city->ButtonProps().Active());
+  used = f.grid->FixDim();
+  for (int i = 0; i < f.grid->Columns().count(); ++i)
+    if (f.grid->Column(i)->visible()) used += f.grid->Column(i)->width() + f.grid->ColLineWidth;
+  EXPECT_EQ(used, f.grid->width()) << "leaving the mode fills the width again";
+}
+
 }  // namespace

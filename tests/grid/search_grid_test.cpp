@@ -109,3 +109,39 @@ TEST(SearchGrid, ADateTimeColumnTakesNoSearchText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Type-ahead ignores case, and so does the order it searches in: a name in lower case sorts among the others.
+TEST(SearchGrid, TypingFindsANameWrittenInLowerCase) {
+  const std::vector<std::vector<std::string>> lists = {{"Zorica", "abel"}, {"Zorica", "abel", "Abel"},
+                                                       {"Bogdan", "abel", "Zorica", "Ana"}};
+  for (const auto& names : lists) {
+    std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+    form->setBounds(0, 0, 420, 200);
+    pf::db::MemTable table;
+    table.fieldDefs().add("NUME", pf::db::ftString, 30);
+    table.createDataSet();
+    for (const std::string& n : names) table.appendRecord({n});
+    pf::db::DataSource source;
+    source.setDataSet(&table);
+    auto* grid = new TKalvDBSearchGrid(form.get());
+    grid->setParent(form.get());
+    grid->setBounds(0, 0, 400, 180);
+    grid->setDataSource(&source);
+    form->show();
+    ui::test::pump(5);
+    ui::test::typeText(*grid, "ab");
+    const std::string name = table.fieldByName("NUME").asString();
+    EXPECT_TRUE(name == "abel" || name == "Abel") << names.size() << " names: on " << name;
+    EXPECT_TRUE(grid->ExactMatch()) << "the title turns red";
+    auto bmp = ui::test::renderToBitmap(*grid);
+    const pf::rtl::Rect title = grid->GetCellRect(grid->SearchColumn(), 0);
+    EXPECT_NE(ui::test::pixel(*bmp, title.left + 3, title.top + 3), TColor(0x0000FF));
+    grid->setDataSource(nullptr);
+    form.reset();
+    ui::test::pump();
+  }
+}
+
+}  // namespace

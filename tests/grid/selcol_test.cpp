@@ -21,15 +21,10 @@ struct ChooserGrid : gridfx::Fixture {
   std::unique_ptr<TFrmSelCol> f;
   ChooserGrid() : gridfx::Fixture(5) {
     CreateTextModules();
-    grid->Columns().clear();
-    grid->Columns().setState(ui::csCustomized);
+    ClearColumns();
     auto mk = [&](const char* field, const char* caption, bool chosen) {
-      auto* c = static_cast<TKalvDBColumn*>(grid->Columns().add());
-      c->setFieldName(field);
-      c->title().setCaption(caption);
-      c->OldVisible = chosen;
+      TKalvDBColumn* c = AddColumn(field, caption, 60, chosen);
       c->InvisibleWidth = 60;
-      c->setWidth(60);
       return c;
     };
     X = mk("NAME", "XSEC", false);
@@ -69,6 +64,8 @@ TEST(ColumnChooser, ShowingNumbersTheColumnsAndFillsTheLists) {
 
 TEST(ColumnChooser, EditorsChangeTheColumnsAtOnce) {
   ChooserGrid g;
+  gridfx::NothingSaved nothingSaved;  // the layout reader records the designed styles
+  g.grid->ReadChildObj("Grid", &nothingSaved);
   g.f->KalvDBEditFormShow(g.f.get());
   g.f->Baza->setItemIndex(0);
   g.f->BazaClick(g.f->Baza);
@@ -76,18 +73,18 @@ TEST(ColumnChooser, EditorsChangeTheColumnsAtOnce) {
   EXPECT_EQ(g.f->LColoana->caption(), "ACOD");
   g.f->eTit->setText("Cod client");
   g.f->eTitExit(g.f->eTit);
-  EXPECT_EQ(g.A->Titlu, "Cod client");
+  EXPECT_EQ(g.A->Titlu(), "Cod client");
   g.f->MObs->setText(std::string(300, 'r'));
   g.f->MObsExit(g.f->MObs);
   EXPECT_EQ(g.A->Observatii().size(), 250u);
   // A ticked header selects every item of its list; "Text bold" then applies to all of them.
-  g.A->ColBold = g.B->ColBold = -1;
   g.f->KalvActiveCheckBox1->SetChecked(true);
   g.f->KalvActiveCheckBox1Click(g.f->KalvActiveCheckBox1);
   g.f->CBold->SetState(ui::cbChecked);
   g.f->CBoldExit(g.f->CBold);
-  EXPECT_EQ(g.A->ColBold, 1);
-  EXPECT_EQ(g.B->ColBold, 1);
+  EXPECT_EQ(g.A->ColBold(), 1);
+  EXPECT_EQ(g.B->ColBold(), 1);
+  EXPECT_TRUE(g.A->font().style() & ui::fsBold);
 }
 
 TEST(ColumnChooser, DraggedItemMovesBetweenListsAndOkAppliesSetsOrderAndVisibility) {
@@ -112,10 +109,113 @@ TEST(ColumnChooser, DraggedItemMovesBetweenListsAndOkAppliesSetsOrderAndVisibili
   for (int i = 0; i < g.grid->Columns().count(); ++i) order.push_back(g.grid->Column(i)->title().caption());
   EXPECT_EQ(order, (std::vector<std::string>{"ACOD", "BNUME", "", "P1 LOC", "XSEC", "TTER"}));
   EXPECT_EQ(g.grid->SeparatorColumn(), 2);
-  g.grid->ResetVisibleColls();
-  EXPECT_EQ(g.grid->SeparatorMode, smsSecundare);
-  EXPECT_TRUE(g.P1->visible());
-  EXPECT_FALSE(g.T->visible());
+}
+
+namespace {
+
+// A list of clients with column sets under its filter row, on a form shown as a user sees it: Cod and Denumire
+// before the separator, Oras and Suma in the principal set, Nume scurt in the secondary set.
+struct ChooserUser : gridfx::Fixture {
+  TKalvStringGrid* row = nullptr;
+  TKalvDBColumn *Cod, *Den, *Sep, *Oras, *Suma, *Scurt;
+  ChooserUser() : gridfx::Fixture(0, pf::db::ftInteger, true) {
+    CreateTextModules();
+    InstallGridForms();
+    // Every column has a field of its own: the layout keeps its values under the field's name.
+    grid->setDataSource(nullptr);
+    table.close();
+    table.fieldDefs().add("SCURT", pf::db::ftString, 20);
+    table.createDataSet();
+    static const char* cities[] = {"Cluj", "Iasi", "Brasov", "Sibiu", "Arad"};
+    for (int i = 1; i <= 30; ++i)
+      table.appendRecord({i, "Client " + std::to_string(i), pf::rtl::Decimal::fromString(std::to_string(i * 7) + ".5"),
+                          std::string(cities[i % 5]), "C" + std::to_string(i)});
+    table.first();
+    grid->setDataSource(&source);
+    row = AddFilterRow();
+    grid->setHeight(300);
+    ClearColumns();
+    Cod = AddColumn("KEY", "Cod", 60);
+    Den = AddColumn("NAME", "Denumire client", 160);
+    Sep = AddColumn("SELECTIE", "", 14);
+    Sep->IsSelector = true;
+    Oras = AddColumn("CITY", "Oras", 150);
+    Suma = AddColumn("AMOUNT", "Suma", 120);
+    Scurt = AddColumn("SCURT", "Nume scurt", 150);
+    Scurt->IsSecondary = true;
+    grid->InitForLoaded();
+    grid->SetUseFilter(true);
+    grid->SetFilterGrid(row);
+    grid->SetHasRefreshButton(false);
+    grid->InitConfig("FrmClienti", "DOC", "?");
+    ui::test::pump(10);
+  }
+  ~ChooserUser() { ui::PopupMenu::setTracker(nullptr); }
+  // The configuration button, then the item of the configuration popup chosen with a right click on the grid.
+  void ConfigurationCommand(const std::string& caption) {
+    if (!grid->ConfigState) ui::test::click(*grid->BConfig, ui::test::centre(*grid->BConfig));
+    ASSERT_TRUE(grid->ConfigState);
+    ui::PopupMenu::setTracker([caption](ui::PopupMenu& m, pf::rtl::Point) -> ui::MenuItem* {
+      for (int i = 0; i < m.items().count(); ++i)
+        if (m.items().items(i)->caption() == caption) return m.items().items(i);
+      return nullptr;
+    });
+    ui::test::click(*grid, cellPoint(0, 2), ui::mbRight);
+    ui::PopupMenu::setTracker(nullptr);
+  }
+  std::vector<std::string> shown() {
+    std::vector<std::string> v;
+    for (int i = 0; i < grid->Columns().count(); ++i)
+      if (grid->Column(i)->visible()) v.push_back(grid->Column(i)->title().caption());
+    return v;
+  }
+};
+
+}  // namespace
+
+// The user drags Oras from the principal list to the secondary one and presses OK: Oras joins the secondary set and
+// leaves the principal set shown, the columns still fit without a horizontal bar, and each filter cell starts where
+// its column starts.
+TEST(ColumnChooser, DraggingAColumnToTheSecondarySetAndOkReappliesTheSets) {
+  ChooserUser u;
+  ASSERT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Oras", "Suma"}));
+  bool chooserShown = false;
+  ui::test::onNextModal([&](ui::Form& form) {
+    auto& f = dynamic_cast<TFrmSelCol&>(form);
+    chooserShown = true;
+    ui::test::pump(5);
+    const pf::rtl::Rect item = f.Principale->itemRect(0);
+    ASSERT_EQ(f.Principale->items()[0], "Oras");
+    ui::test::press(*f.Principale, {item.left + 20, item.top + item.height() / 2});
+    ui::test::moveMouse(*f.Principale, {item.left + 30, item.top + item.height() / 2 + 6});
+    ui::test::moveMouse(*f.Secundare, {20, 4});
+    ui::test::release(*f.Secundare, {20, 4});
+    ui::test::pump(2);
+    EXPECT_EQ(f.Secundare->items().count(), 2);
+    ui::test::click(*f.btOK, ui::test::centre(*f.btOK));
+  });
+  u.ConfigurationCommand("Configurare coloane");
+  ASSERT_TRUE(chooserShown);
+  ui::test::pump(5);
+  EXPECT_TRUE(u.Oras->IsSecondary);
+  EXPECT_EQ(u.grid->SeparatorMode, smsPrincipale);
+  EXPECT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Suma"}));
+  EXPECT_FALSE(u.grid->scrollBarVisible(ui::SB_HORZ));
+  const int gx = u.grid->clientToScreen({0, 0}).x, rx = u.row->clientToScreen({0, 0}).x;
+  int cells = 0;
+  for (int c = u.row->fixedCols(); c < u.row->colCount(); ++c) {
+    const int gc = u.grid->FilterCellColumn(c);
+    if (gc < 0) continue;
+    ++cells;
+    EXPECT_EQ(rx + u.row->cellRect(c, 0).left, gx + u.grid->GetCellRect(u.grid->dataToRawCol(gc), 0).left)
+        << u.grid->Column(gc)->title().caption();
+  }
+  EXPECT_EQ(cells, 4);
+  // The secondary set now holds both columns.
+  ui::test::key(*u.grid, ui::VK_F3);
+  EXPECT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Oras", "Nume scurt"}));
+  auto bmp = ui::test::renderToBitmap(*u.form);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_after_chooser.png");
 }
 
 TEST(ColumnChooser, GridWithoutSetsShowsOnlyTheBaseListAndMakesEveryColumnDynamic) {
@@ -142,4 +242,64 @@ TEST(ColumnChooser, RendersTheForm) {
   g.f.reset();
   ShowColumnChooser(g.grid, false);
   SUCCEED();
+}
+
+#include "services/KalvCtrl32Global.h"
+#include "temp_program_folder.h"
+
+// Configuration mode: "Bold title" from the popup, "Text bold" and a title of the user's own in the chooser; leaving
+// the mode writes the layout. A new form reads it back with bold titles, bold text and the user's title; clearing that
+// title in the chooser brings back the designed caption.
+TEST(ColumnChooser, TitleAndTextChoicesStickAndAnEmptyTitleShowsTheDesignedOne) {
+  TempProgramFolder folder;
+  const std::string oldSettings = g_SettingsFolder;
+  g_SettingsFolder = folder.path();
+  g_TestMode = false;
+  auto bold = [](const ui::Font& f) { return (f.style() & ui::fsBold) != 0; };
+  {
+    ChooserUser u;
+    ASSERT_FALSE(bold(u.Den->title().font()));
+    u.ConfigurationCommand("Bold title");
+    EXPECT_TRUE(bold(u.Den->title().font())) << "the choice shows at once";
+    ui::test::onNextModal([&](ui::Form& form) {
+      auto& f = dynamic_cast<TFrmSelCol&>(form);
+      ui::test::pump(5);
+      // Denumire client: a title of the user's own; Cod: bold text.
+      ui::test::click(*f.Baza, {40, f.Baza->itemRect(1).top + 4});
+      ui::test::click(*f.eTit, ui::test::centre(*f.eTit));
+      f.eTit->setFocus();  // the offscreen window takes no focus from a click
+      f.eTit->selectAll();
+      ui::test::typeText(*f.eTit, "Client");
+      ui::test::click(*f.Baza, {40, f.Baza->itemRect(0).top + 4});
+      ui::test::click(*f.CBold, ui::test::centre(*f.CBold));
+      ui::test::click(*f.btOK, ui::test::centre(*f.btOK));
+    });
+    u.ConfigurationCommand("Configurare coloane");
+    EXPECT_EQ(u.Den->title().caption(), "Client");
+    ui::test::click(*u.grid->BConfig, ui::test::centre(*u.grid->BConfig));  // leaving writes the layout
+    ASSERT_FALSE(u.grid->ConfigState);
+  }
+  ChooserUser again;
+  EXPECT_TRUE(bold(again.Den->title().font()));
+  EXPECT_TRUE(bold(again.Oras->title().font()));
+  EXPECT_TRUE(bold(again.Cod->font()));
+  EXPECT_EQ(again.Den->title().caption(), "Client");
+  ui::test::onNextModal([&](ui::Form& form) {
+    auto& f = dynamic_cast<TFrmSelCol&>(form);
+    ui::test::pump(5);
+    ui::test::click(*f.Baza, {40, f.Baza->itemRect(1).top + 4});
+    ui::test::click(*f.eTit, ui::test::centre(*f.eTit));
+    f.eTit->setFocus();
+    f.eTit->selectAll();
+    ui::test::key(*f.eTit, ui::VK_DELETE);
+    ui::test::click(*f.Baza, {40, f.Baza->itemRect(0).top + 4});  // leaving the title edit applies it
+    ui::test::click(*f.btOK, ui::test::centre(*f.btOK));
+  });
+  again.ConfigurationCommand("Configurare coloane");
+  EXPECT_EQ(again.Den->title().caption(), "Denumire client");
+  auto bmp = ui::test::renderToBitmap(*again.form);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_bold_titles.png");
+  ui::test::click(*again.grid->BConfig, ui::test::centre(*again.grid->BConfig));
+  TKalvPersistenceConfig::Reset();
+  g_SettingsFolder = oldSettings;
 }

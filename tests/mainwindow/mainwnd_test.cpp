@@ -412,8 +412,9 @@ TEST(MainWndShortcuts, OncePerPressOnlyWithCtrlAndNoChildren) {
   MainWndShortcutFilter('F', ui::ssCtrl, false, false);
   EXPECT_EQ(got.size(), 2u);
 
-  // Through the application's key path as well.
-  ui::test::key(*w, 'F', ui::ssCtrl);
+  // Through the application's key path as well, pressed where the focus is.
+  ui::WinControl* focus = w->activeControl();
+  ui::test::key(focus ? *focus : *w, 'F', ui::ssCtrl);
   EXPECT_EQ(got.size(), 3u);
 
   auto* child = new TKalvTitleForm(w.get());

@@ -302,7 +302,7 @@ int SqlDataSet::applyUpdates(int maxErrors) {
             if (!conn.connected()) throw; // nothing more can be applied
             ++errors;
             ReconcileAction action = ReconcileAction::raFail;
-            onApplyError(this, e, kind, action);
+            onApplyError(this, e, kind, action, change);
             if (action == ReconcileAction::raCancel) revertChange(change);
             if (maxErrors >= 0 && errors > maxErrors) break;
             // The server now refuses everything until the caller rolls back: the rows left

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -521,6 +522,11 @@ int vkFromQt(int key, const QString& text) {
   return key & 0xFFFF;
 }
 
+// The key event last routed at the focused control's own widget: the same event offered again to a parent
+// widget is the toolkit passing on what a native editor ignored.
+const QEvent* routedKey = nullptr;
+QPointer<QWidget> routedKeyWidget;
+
 ShiftState shiftFrom(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
   ShiftState s = 0;
   if (m & Qt::ShiftModifier) s |= ssShift;
@@ -558,10 +564,12 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
         return;
       }
     }
+    // A previewing form sees the key through its own (virtual) handler first: a form class that overrides it
+    // (recorder keys, design-surface keys, a wizard's Enter) acts even while one of its controls has the focus.
     Form* form = focus->parentForm();
     if (!down) {
       if (form && form != focus && form->keyPreview()) {
-        form->WinControl::keyUp(key, shift);
+        form->keyUp(key, shift);
         if (key == 0 || !liveControl(focusHandle)) {
           consumed = true;
           return;
@@ -573,7 +581,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       return;
     }
     if (form && form != focus && form->keyPreview()) {
-      form->WinControl::keyDown(key, shift);
+      form->keyDown(key, shift);
       if (key == 0 || !liveControl(focusHandle)) {
         consumed = true;
         return;
@@ -619,7 +627,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       if (ch0 < 0x20 && ch0 != '\r' && ch0 != '\b' && ch0 != 0x1B && ch0 != '\t') continue;
       char32_t ch = ch0;
       if (form && form != focus && form->keyPreview()) {
-        form->WinControl::keyPress(ch);
+        form->keyPress(ch);
         if (ch == 0 || !liveControl(focusHandle)) {
           consumed = true;
           return;
@@ -683,6 +691,7 @@ void sendKeyInput(WinControl& c, int vk, ShiftState shift, const std::u32string&
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, qtKeyFromVk(vk, text.empty() ? 0 : text[0]),
                  qtModifiers(shift), t);
     QApplication::sendEvent(c.data().widget.data(), &ev);
+    routedKey = nullptr;
     return;
   }
   Bridge::keyInput(&c, vk, shift, text, down);
@@ -1168,6 +1177,14 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(e);
       WinControl* target = focused();
+      if (target && target->data().widget == w) {
+        routedKey = e;
+        routedKeyWidget = w;
+      } else if (e == routedKey && routedKeyWidget && w->isAncestorOf(routedKeyWidget)) {
+        // A native editor left the key unhandled and the toolkit offers it to the parents: it was routed
+        // once already, through the focused control.
+        return true;
+      }
       if (!target || target->data().widget != w) target = c;
       std::u32string text;
       if (e->type() == QEvent::KeyPress)

@@ -2,6 +2,7 @@
 
 #include <pf/db/dataset.h>
 #include <pf/db/field.h>
+#include <pf/ui/dialogs.h>
 #include <pf/ui/imaging.h>
 
 #include <algorithm>
@@ -610,6 +611,25 @@ void CustomDBGrid::keyDown(int& key, ShiftState shift) {
           hideEditor();
           ds->cancel();
           key = 0;
+          return;
+        }
+        break;
+      case VK_INSERT:  // a new row before the current one
+        if (!ctrl && !(shift & ssShift) && (dbOptions_ & dgEditing) && !readOnly_ && ds->canModify()) {
+          updateText();
+          ds->insert();
+          key = 0;
+          return;
+        }
+        break;
+      case VK_DELETE:  // Ctrl+Delete removes the current row, after the question when the grid asks it
+        if (ctrl && !readOnly_ && ds->canModify() && !ds->isEmpty()) {
+          key = 0;
+          if ((dbOptions_ & dgConfirmDelete) && messageDlg("Delete record?", mtConfirmation, mbOKCancel) != mrOk)
+            return;
+          hideEditor();
+          if (ds->state() == db::dsInsert) ds->cancel();
+          else ds->remove();
           return;
         }
         break;

@@ -320,6 +320,14 @@ void ScriptedDialogs::confirmPrint(int copies) {
   answers_.push_back(a);
 }
 
+void ScriptedDialogs::confirmPrintToFile(const std::string& path, int copies) {
+  Answer a;
+  a.kind = Kind::Print;
+  a.result = copies;
+  a.printFile = path;
+  answers_.push_back(a);
+}
+
 void ScriptedDialogs::cancelPrint() {
   Answer a;
   a.kind = Kind::Print;
@@ -335,6 +343,7 @@ bool ScriptedDialogs::executePrintDialog(PrintRequest& request) {
   Answer a;
   if (!take(Kind::Print, a) || !a.accept) return false;
   request.copies = a.result > 0 ? a.result : 1;
+  request.fileName = a.printFile;
   return true;
 }
 

@@ -152,6 +152,7 @@ public:
     keepAboveTopmost(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
     r.copies = p.copyCount();
+    r.fileName = p.outputFormat() == QPrinter::PdfFormat ? p.outputFileName().toStdString() : std::string();
     return true;
   }
 

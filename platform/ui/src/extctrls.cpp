@@ -53,6 +53,7 @@ void Panel::setBevelWidth(int w) { bevelWidth_ = std::max(1, w); realign(); }
 void Panel::setBorderWidth(int w) { borderWidth_ = std::max(0, w); realign(); }
 void Panel::setBorderStyle(BorderStyle b) { borderStyle_ = b; realign(); }
 void Panel::setShowCaption(bool v) { showCaption_ = v; invalidate(); }
+void Panel::setShowAccelChar(bool v) { showAccelChar_ = v; invalidate(); }
 void Panel::setAlignment(Alignment a) { alignment_ = a; invalidate(); }
 void Panel::setVerticalAlignment(VerticalAlignment a) { verticalAlignment_ = a; invalidate(); }
 
@@ -93,6 +94,7 @@ void Panel::paint() {
     unsigned flags = DT_EXPANDTABS | DT_SINGLELINE;
     flags |= alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
     flags |= verticalAlignment_ == taVerticalCenter ? DT_VCENTER : verticalAlignment_ == taAlignBottom ? DT_BOTTOM : DT_TOP;
+    if (!showAccelChar_) flags |= DT_NOPREFIX;
     if (!enabled_) c.font().setColor(rtl::clGrayText);
     c.drawText(text_, r, flags);
   }

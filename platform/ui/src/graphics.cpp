@@ -261,6 +261,13 @@ bool Region::operator==(const Region& o) const { return impl_->rgn == o.impl_->r
 // ---- canvas --------------------------------------------------------------------------------------
 
 std::unique_ptr<Canvas> makeCanvas(QImage* image) { return std::make_unique<Canvas>(std::make_unique<Canvas::Impl>(image)); }
+std::unique_ptr<Canvas> makeCanvas(QPainter* painter) {
+  return std::make_unique<Canvas>(std::make_unique<Canvas::Impl>(painter));
+}
+QRect canvasDeviceRect(const Canvas::Impl& c) {
+  if (c.fixed && c.fixed->device()) return QRect(0, 0, c.fixed->device()->width(), c.fixed->device()->height());
+  return c.image->rect();
+}
 
 namespace {
 // The one canvas whose batch painter is open (painting is single-threaded per thread).
@@ -319,8 +326,8 @@ Point Canvas::penPos() const { return impl_->penPos; }
 void Canvas::setPenPos(Point p) { impl_->penPos = p; }
 PolyFillMode Canvas::polyFillMode() const { return impl_->fillMode; }
 void Canvas::setPolyFillMode(PolyFillMode m) { impl_->fillMode = m; }
-int Canvas::width() const { return impl_->image->width(); }
-int Canvas::height() const { return impl_->image->height(); }
+int Canvas::width() const { return canvasDeviceRect(*impl_).width(); }
+int Canvas::height() const { return canvasDeviceRect(*impl_).height(); }
 bool Canvas::readable() const { return impl_->readable; }
 
 namespace {
@@ -335,7 +342,7 @@ class Painter {
 public:
   explicit Painter(Canvas::Impl& c, bool forRasterPen = false) : c_(c), p(setup(c, forRasterPen)) {}
   ~Painter() {
-    if (&p == c_.live.get()) {
+    if (&p == c_.live.get() || &p == c_.fixed) {
       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       if (touched_) c_.dirty = true;
       return;
@@ -361,6 +368,13 @@ private:
   }
 
   QPainter& setup(Canvas::Impl& c, bool forRasterPen) {
+    if (c.fixed) {
+      if (c.dirty) {
+        prepare(*c.fixed, c);
+        c.dirty = false;
+      }
+      return *c.fixed;
+    }
     QImage* target = c.image;
     const bool viaCopy = forRasterPen && c.pen.mode() != pmCopy && !rasterOpCapable(*target);
     if (!viaCopy && c.batch > 0) {
@@ -1175,7 +1189,7 @@ Point Canvas::brushOrigin() const { return impl_->brushOrigin; }
 // ---- clipping ------------------------------------------------------------------------------------
 
 Rect Canvas::clipRect() const {
-  QRect b = impl_->clip ? impl_->clip->boundingRect() : impl_->image->rect();
+  QRect b = impl_->clip ? impl_->clip->boundingRect() : canvasDeviceRect(*impl_);
   if (impl_->clip && impl_->clip->isEmpty()) b = QRect();
   return fromQRect(b).offset(-impl_->origin.x, -impl_->origin.y);
 }
@@ -1187,18 +1201,18 @@ void Canvas::setClipRegion(const Region* rgn) {
 }
 Region Canvas::clipRegion() const {
   Region r;
-  r.impl().rgn = impl_->clip ? *impl_->clip : QRegion(impl_->image->rect());
+  r.impl().rgn = impl_->clip ? *impl_->clip : QRegion(canvasDeviceRect(*impl_));
   return r;
 }
 void Canvas::intersectClipRect(const Rect& r) {
   clipChanged(*impl_);
   QRegion add(toQRect(r.offset(impl_->origin.x, impl_->origin.y)));
-  impl_->clip = impl_->clip ? impl_->clip->intersected(add) : add.intersected(impl_->image->rect());
+  impl_->clip = impl_->clip ? impl_->clip->intersected(add) : add.intersected(canvasDeviceRect(*impl_));
 }
 void Canvas::excludeClipRect(const Rect& r) {
   clipChanged(*impl_);
   QRegion sub(toQRect(r.offset(impl_->origin.x, impl_->origin.y)));
-  impl_->clip = (impl_->clip ? *impl_->clip : QRegion(impl_->image->rect())).subtracted(sub);
+  impl_->clip = (impl_->clip ? *impl_->clip : QRegion(canvasDeviceRect(*impl_))).subtracted(sub);
 }
 void Canvas::setOrigin(int dx, int dy) {
   if (impl_->origin == Point{dx, dy}) return;

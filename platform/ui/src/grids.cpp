@@ -1,5 +1,7 @@
 #include <pf/ui/grids.h>
 
+#include "kernel_p.h"
+
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/application.h>
 #include <pf/ui/extctrls.h>
@@ -725,14 +727,19 @@ void CustomGrid::keyPress(char32_t& ch) {
   CustomControl::keyPress(ch);
   if (ch == 0) return;
   if (ch == 13 && (options_ & goEditing)) {
+    // Leaving the editor stores what was typed, so whatever runs next reads the cell's new text.
+    if (editorMode_) updateText();
     setEditorMode(!editorMode_);
     ch = 0;
     return;
   }
+  // A character the editor handed over is the editor's to type; opening the editor again would reset it.
+  if (relayingChar_) return;
   if (ch >= 32 && (options_ & goEditing) && !(options_ & goRowSelect) && canEditAcceptKey(ch)) {
     setEditorMode(true);
     if (editor_ && editor_->visible()) {
       editor_->selectAll();
+      CharRelay relay(*this);
       editor_->keyPress(ch);
       if (ch) editor_->setSelText(std::string(1, static_cast<char>(ch < 128 ? ch : '?')));
     }
@@ -935,16 +942,6 @@ void InplaceEdit::keyDown(int& key, ShiftState shift) {
       grid_->keyDown(key, shift);
       key = 0;
       return;
-    case VK_ESCAPE:
-      setText(grid_->editorStartText_);
-      grid_->hideEditor();
-      key = 0;
-      return;
-    case VK_RETURN:
-      grid_->updateText();
-      grid_->hideEditor();
-      key = 0;
-      return;
     case VK_HOME: case VK_END: case VK_LEFT: case VK_RIGHT:
       if (shift & ssCtrl) {
         grid_->updateText();
@@ -956,10 +953,37 @@ void InplaceEdit::keyDown(int& key, ShiftState shift) {
     default:
       break;
   }
+  // A key the editor keeps is still the grid's key to its handlers (Enter and Esc included: their characters
+  // follow and reach the grid's character handling).
+  auto gridKeyDown = grid_->onKeyDown;
+  gridKeyDown(grid_, key, shift);
+  if (key == 0 || !grid_) return;
   Edit::keyDown(key, shift);
 }
 
 void InplaceEdit::keyPress(char32_t& ch) {
+  if (grid_ && !grid_->relayingChar_) {
+    // Every typed character is the grid's first: its handlers may take, change or refuse it.
+    if (ch == 13) grid_->updateText();
+    std::intptr_t me = data().handle;
+    {
+      CustomGrid::CharRelay relay(*grid_);
+      grid_->keyPress(ch);
+    }
+    if (ch == 0 || !liveControl(me) || !grid_) return;
+  }
+  if (grid_ && ch == 13) {
+    grid_->updateText();
+    grid_->hideEditor();
+    ch = 0;
+    return;
+  }
+  if (grid_ && ch == 27) {
+    setText(grid_->editorStartText_);
+    grid_->hideEditor();
+    ch = 0;
+    return;
+  }
   if (grid_ && ch >= 32 && (!grid_->canEditAcceptKey(ch) || !grid_->canEditModify())) {
     ch = 0;
     return;

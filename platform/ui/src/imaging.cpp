@@ -61,6 +61,20 @@ const char* formatForPath(const std::string& path, const char* fallback) {
 }
 void drawImageScaled(Canvas& canvas, const Rect& r, const QImage& img, int opacity) {
   if (img.isNull() || r.isEmpty()) return;
+  if (QPainter* f = canvas.impl().fixed) {
+    // a printer or PDF canvas: the picture goes through the device's own painter
+    auto& ci = canvas.impl();
+    f->save();
+    f->resetTransform();
+    if (ci.clip) f->setClipRegion(*ci.clip);
+    else f->setClipping(false);
+    f->translate(ci.origin.x, ci.origin.y);
+    f->setOpacity(opacity / 255.0);
+    f->drawImage(toQRect(r), img);
+    f->restore();
+    ci.dirty = true;
+    return;
+  }
   QPainter p(&canvasImage(canvas));
   const auto& ci = canvas.impl();
   if (ci.clip) p.setClipRegion(*ci.clip);

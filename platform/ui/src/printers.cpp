@@ -1,5 +1,5 @@
-// Printing on Qt Print Support. A page is drawn on an image at the printer's resolution with our canvas and handed
-// to the printer when the page ends, so everything a canvas draws prints the same as it shows.
+// Printing on Qt Print Support. Our canvas draws straight on the printer (or the PDF writer), so text stays text and
+// lines stay lines in a PDF, at the printer's resolution.
 
 #include "printers_p.h"
 
@@ -101,18 +101,23 @@ int Printer::pageHeight() const { return impl_->printer->height(); }
 void Printer::beginDoc() {
   if (printing_) throw EPrinter("Printing in progress");
   Impl& d = *impl_;
-  if (d.own && outputFileName_.empty() && printers().empty()) throw EPrinter("There is no default printer currently selected");
+  // A PDF file, chosen here or as "print to file" in the print dialog, needs no printer. (Without a print service
+  // the printer reports the PDF format even when no file was chosen.)
+  const bool toFile = d.printer->outputFormat() == QPrinter::PdfFormat && !d.printer->outputFileName().isEmpty();
+  if (d.own && !toFile && printers().empty()) throw EPrinter("There is no default printer currently selected");
   d.printer->setDocName(QString::fromStdString(title_));
   d.painter = std::make_unique<QPainter>();
   if (!d.painter->begin(d.printer)) {
     d.painter.reset();
-    throw EPrinter("Printer is not currently printing");
+    throw EPrinter(d.own && toFile ? "Cannot write the file " + d.printer->outputFileName().toStdString()
+                          : std::string("Printer is not currently printing"));
   }
+  d.painter->setRenderHint(QPainter::Antialiasing, false);
+  d.painter->setRenderHint(QPainter::TextAntialiasing, true);
   printing_ = true;
   page_ = 1;
-  d.page = QImage(std::max(1, pageWidth()), std::max(1, pageHeight()), QImage::Format_ARGB32_Premultiplied);
-  d.page.fill(Qt::white);
-  d.canvas = makeCanvas(&d.page);
+  // The canvas draws on the printer itself, so text stays text in a PDF and on the printer.
+  d.canvas = makeCanvas(d.painter.get());
 }
 
 Canvas& Printer::canvas() {
@@ -120,29 +125,20 @@ Canvas& Printer::canvas() {
   return *impl_->canvas;
 }
 
-void Printer::flushPage() {
-  Impl& d = *impl_;
-  releaseCanvasImage(&d.page);
-  d.painter->drawImage(QRect(0, 0, pageWidth(), pageHeight()), d.page);
-}
-
 void Printer::newPage() {
   if (!printing_) throw EPrinter("Printer is not currently printing");
-  flushPage();
   impl_->printer->newPage();
-  impl_->page.fill(Qt::white);
   ++page_;
 }
 
 void Printer::endDoc() {
   if (!printing_) throw EPrinter("Printer is not currently printing");
   Impl& d = *impl_;
-  flushPage();
   d.canvas.reset();
-  d.painter->end();
+  const bool ok = d.painter->end();
   d.painter.reset();
-  d.page = QImage();
   printing_ = false;
+  if (!ok) throw EPrinter("The document could not be completed");
 }
 
 void Printer::abort() {
@@ -152,7 +148,6 @@ void Printer::abort() {
   if (d.own) d.printer->abort();
   d.painter->end();
   d.painter.reset();
-  d.page = QImage();
   printing_ = false;
 }
 
@@ -173,6 +168,8 @@ bool PrintDialog::execute() {
   { auto h = onClose; h(this); }
   if (!ok) return false;
   copies_ = r.copies;
+  // "print to file" in the dialog makes the document a PDF; a printer chosen there prints on paper again
+  if (!r.pageSetup) printer().setOutputFileName(r.fileName);
   printer().setCopies(r.copies);
   return true;
 }
@@ -231,13 +228,6 @@ void PrintPreview::print() {
 bool writePdf(const std::string& path, const std::string& title, int width, int height,
               const std::function<void(Canvas&, const Rect&)>& paint) {
   if (width <= 0 || height <= 0) return false;
-  QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::white);
-  {
-    std::unique_ptr<Canvas> c = makeCanvas(&img);
-    paint(*c, Rect(0, 0, width, height));
-  }
-  releaseCanvasImage(&img);
   QPdfWriter pdf(QString::fromStdString(path));
   pdf.setTitle(QString::fromStdString(title));
   pdf.setResolution(96);
@@ -245,7 +235,12 @@ bool writePdf(const std::string& path, const std::string& title, int width, int 
   pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
   QPainter p;
   if (!p.begin(&pdf)) return false;
-  p.drawImage(QRect(0, 0, pdf.width(), pdf.height()), img);
+  p.fillRect(QRect(0, 0, width, height), Qt::white);
+  {
+    // drawn on the writer itself: text stays text and lines stay lines
+    std::unique_ptr<Canvas> c = makeCanvas(&p);
+    paint(*c, Rect(0, 0, width, height));
+  }
   return p.end();
 }
 

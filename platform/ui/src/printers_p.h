@@ -3,7 +3,6 @@
 
 #include <pf/ui/printers.h>
 
-#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
@@ -15,7 +14,6 @@ struct Printer::Impl {
   std::unique_ptr<QPrinter> own;
   QPrinter* printer = nullptr;  // own, or the preview's
   std::unique_ptr<QPainter> painter;
-  QImage page;
   std::unique_ptr<Canvas> canvas;
 };
 

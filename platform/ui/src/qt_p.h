@@ -30,8 +30,13 @@ struct Region::Impl {
 
 struct Canvas::Impl {
   explicit Impl(QImage* target) : image(target) {}
+  // A canvas on a device that keeps what is drawn as drawing (a printer, a PDF writer): everything goes through
+  // the device's one open painter, and pixels cannot be read back.
+  explicit Impl(QPainter* painter) : image(&scratch), fixed(painter), readable(false) {}
   ~Impl();
   QImage* image;  // not owned
+  QImage scratch{1, 1, QImage::Format_ARGB32_Premultiplied};
+  QPainter* fixed = nullptr;  // not owned
   // Inside a CanvasBatch one painter stays open across calls; `dirty` asks for clip and origin again.
   std::unique_ptr<QPainter> live;
   int batch = 0;
@@ -68,6 +73,10 @@ struct Canvas::Impl {
 
 // Creates a canvas drawing on image (which must outlive it).
 std::unique_ptr<Canvas> makeCanvas(QImage* image);
+// Creates a canvas drawing through painter, open on its device (both must outlive it).
+std::unique_ptr<Canvas> makeCanvas(QPainter* painter);
+// The drawable area of a canvas in device pixels.
+QRect canvasDeviceRect(const Canvas::Impl& c);
 // Ends an open batch painter on img so that img can be painted or read by other means.
 void releaseCanvasImage(QImage* img);
 // The image a canvas draws on (any open batch painter on it is ended first).

@@ -35,7 +35,16 @@ TEST(RedactSqlSecrets, MasksPasswordsInEveryFormTheInstallerSends) {
       {"CREATE USER u PASSWORD 'abc", "CREATE USER u PASSWORD '*****'"},
       // not secrets: profile limits, literals and identifiers that only contain the word
       {"ALTER PROFILE DEFAULT LIMIT PASSWORD_LIFE_TIME UNLIMITED", "ALTER PROFILE DEFAULT LIMIT PASSWORD_LIFE_TIME UNLIMITED"},
-      {"SELECT 'PASSWORD ''x''' FROM dual", "SELECT 'PASSWORD ''x''' FROM dual"},
+      {"SELECT 'PASSWORD' FROM dual", "SELECT 'PASSWORD' FROM dual"},
+      {"SELECT 'it''s a password field' FROM t", "SELECT 'it''s a password field' FROM t"},
+      // a literal that is itself a statement (run by EXECUTE) is read as one
+      {"SELECT 'PASSWORD ''x''' FROM dual", "SELECT 'PASSWORD ''*****''' FROM dual"},
+      {"EXECUTE 'ALTER ROLE u PASSWORD ''x'' LOGIN'", "EXECUTE 'ALTER ROLE u PASSWORD ''*****'' LOGIN'"},
+      {"EXECUTE IMMEDIATE 'ALTER USER u IDENTIFIED BY \"p w\"'",
+       "EXECUTE IMMEDIATE 'ALTER USER u IDENTIFIED BY \"*****\"'"},
+      // the administration password procedure's parameter trace
+      {"SET_KVZ_USERS_ADMIN_PASS(P_USER = KVZAPPUSER; P_PASS = 0A1B2C3D; )",
+       "SET_KVZ_USERS_ADMIN_PASS(P_USER = KVZAPPUSER; P_PASS = *****; )"},
       {"SELECT user_password 'a' FROM t", "SELECT user_password 'a' FROM t"},
       {"GRANT CONNECT TO KVZAPPUSER", "GRANT CONNECT TO KVZAPPUSER"},
       {"", ""},

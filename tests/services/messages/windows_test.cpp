@@ -112,7 +112,8 @@ TEST_F(Windows, MessageStackWindowShowsLinesAndCloses) {
   EXPECT_EQ(form->MsgMemo->text().find("Parola#Secreta1"), std::string::npos);
   EXPECT_NE(form->PMemo->text().find("1203"), std::string::npos);
   form->Search->setText("drepturile");
-  test::key(*form, VK_F4);
+  form->Search->setFocus();
+  test::key(*form->Search, VK_F4);
   EXPECT_GT(g_MsgHolder->SelIndex, 0);
   // At its default size the whole toolbar shows, its last button included.
   EXPECT_LE(form->Panel1->width() + form->oBtCancel->left() + form->oBtCancel->width(), form->PStart->clientWidth())

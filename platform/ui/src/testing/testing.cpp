@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace pf::ui::test {
@@ -91,9 +93,25 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
   Bridge::mouseInput(w, kind, b, sp, s);
 }
 
+std::string describe(const Control* c) {
+  if (!c) return "no control";
+  return c->className() + (c->name().empty() ? std::string() : " '" + c->name() + "'");
+}
+
+// Keys go where a user's keys go: to the control that has the focus (or the active form when none has). A test that aims a key at any other
+// control is wrong about what the user would reach, and fails; the key still goes to the focused control.
+WinControl* focusedTarget(WinControl& aimed) {
+  WinControl* focus = Bridge::focused();
+  // An active form without a control that can take the focus gets the keys itself.
+  if (!focus && Application::exists()) focus = Application::instance().data().activeForm;
+  if (focus == &aimed) return focus;
+  ADD_FAILURE() << "a key aimed at " << describe(&aimed) << " but the focus is on " << describe(focus);
+  return focus;
+}
+
 // One key through the kernel's typed-input path.
 void sendKey(WinControl& c, int vk, ShiftState shift, const std::u32string& text, bool down) {
-  pf::ui::sendKeyInput(c, vk, shift, text, down);
+  if (WinControl* target = focusedTarget(c)) pf::ui::sendKeyInput(*target, vk, shift, text, down);
 }
 }  // namespace
 
@@ -127,7 +145,11 @@ void keyUp(WinControl& c, int vk, ShiftState shift) { sendKey(c, vk, shift, {}, 
 
 void typeText(WinControl& c, const std::string& utf8) {
   // Each character arrives as typed input, the way the kernel delivers a character message.
-  for (char32_t ch : QString::fromStdString(utf8).toUcs4()) pf::ui::sendKeyMessage(c, WM_CHAR, static_cast<std::intptr_t>(ch));
+  for (char32_t ch : QString::fromStdString(utf8).toUcs4()) {
+    WinControl* target = focusedTarget(c);
+    if (!target) return;
+    pf::ui::sendKeyMessage(*target, WM_CHAR, static_cast<std::intptr_t>(ch));
+  }
 }
 
 void fireTimer(WinControl& c, int id) {

@@ -241,7 +241,9 @@ TEST_F(PgQuery, ApplyOfAVanishedRowFails) {
     q.fieldByName("v").setValue(Value(2));
     q.post();
     std::string message;
-    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&) { message = e.what(); };
+    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&, const CustomMemData::Change&) {
+        message = e.what();
+    };
     EXPECT_EQ(q.applyUpdates(), 1);
     EXPECT_EQ(message, "Update affected 0 rows instead of 1");
     EXPECT_TRUE(q.updatesPending());
@@ -334,7 +336,9 @@ TEST_F(PgQuery, ApplyStopsAfterAFailureThatAbortedTheTransaction) {
     q.fieldByName("v").setValue(Value(30));
     q.post();
     std::vector<std::string> errors;
-    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&) { errors.push_back(e.what()); };
+    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&, const CustomMemData::Change&) {
+        errors.push_back(e.what());
+    };
     conn.startTransaction();
     EXPECT_EQ(q.applyUpdates(), 1);
     conn.rollback();

@@ -245,7 +245,8 @@ TEST_F(CachedQuery, ApplyErrorCancelRevertsTheRowAndCountsIt) {
     q.locate("ID", Value(3));
     q.remove();
     std::vector<UpdateKind> seen;
-    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind kind, ReconcileAction& action) {
+    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind kind, ReconcileAction& action,
+                         const CustomMemData::Change&) {
         seen.push_back(kind);
         EXPECT_NE(std::string(e.what()).find("ORA-00001"), std::string::npos);
         action = ReconcileAction::raCancel;
@@ -257,12 +258,36 @@ TEST_F(CachedQuery, ApplyErrorCancelRevertsTheRowAndCountsIt) {
     EXPECT_EQ(q.changeCount(), 1);                     // the delete is still logged
 }
 
+TEST_F(CachedQuery, TheFailingRowIsHandedToTheHandlerAndAFailedRowStaysLoggedWithItsValues) {
+    fake->fail("^UPDATE", 2290, "check constraint (SRC.CK_T) violated", 1);
+    q.updateOptions().keyFields = "ID";
+    q.locate("ID", Value(2));
+    q.edit();
+    q.fieldByName("NAME").setValue(Value("typed"));
+    q.post();
+    q.first(); // the current record is another one when the apply fails
+    std::vector<std::string> seen;
+    q.onApplyError = [&](DataSet* d, EDatabaseError&, UpdateKind, ReconcileAction&, const CustomMemData::Change& c) {
+        auto& m = dynamic_cast<CustomMemData&>(*d);
+        seen.push_back(m.changeNewValue(c, m.fieldByName("ID")).asString() + ":" +
+                       m.changeNewValue(c, m.fieldByName("NAME")).asString() + ":" +
+                       m.changeOldValue(c, m.fieldByName("NAME")).asString());
+    };
+    EXPECT_EQ(q.applyUpdates(), 1);
+    EXPECT_EQ(seen, std::vector<std::string>{"2:typed:b"});
+    EXPECT_EQ(q.changeCount(), 1); // raFail: the row stays in the log with what was typed
+    q.locate("ID", Value(2));
+    EXPECT_EQ(q.fieldByName("NAME").asString(), "typed");
+}
+
 TEST_F(CachedQuery, AffectedRowCountOtherThanOneIsAnError) {
     fake->answer("^DELETE", affected(0));
     q.updateOptions().keyFields = "ID";
     q.remove();
     std::string message;
-    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&) { message = e.what(); };
+    q.onApplyError = [&](DataSet*, EDatabaseError& e, UpdateKind, ReconcileAction&, const CustomMemData::Change&) {
+        message = e.what();
+    };
     EXPECT_EQ(q.applyUpdates(), 1);
     EXPECT_EQ(message, "Update affected 0 rows instead of 1");
 }

@@ -92,6 +92,9 @@ TEST(ActionMainMenuBar, PointerOpensTracksAndChooses) {
 
 TEST(ActionMainMenuBar, KeysOpenMoveAndRun) {
   MenuForm m;
+  // The keys are the shown form's: it has no control to take the focus.
+  m.f->show();
+  m.f->setFocus();
   test::key(*m.f, 'F', ssAlt);
   ASSERT_EQ(m.bar->openButton(), 0);
   EXPECT_EQ(m.bar->popups()[0]->selectedIndex(), 0);

@@ -99,4 +99,38 @@ TEST_F(Printing, APdfPictureHasOnePageOfTheGivenSize) {
   EXPECT_FALSE(ui::writePdf((dir / "no" / "such" / "x.pdf").string(), "", 10, 10, [](ui::Canvas&, const pf::rtl::Rect&) {}));
 }
 
+// The canvas draws on the printer itself: a document printed to the file chosen in the print dialog, and a PDF
+// picture, carry their text as text a reader finds. A printer chosen in the dialog where none is installed is
+// refused at the document's start.
+TEST_F(Printing, TextStaysTextAndPrintToFileNeedsNoPrinter) {
+  ui::ScriptedDialogs d;
+  const fs::path out = dir / "to-file.pdf";
+  d.confirmPrintToFile(out.string());
+  ui::PrintDialog pd(nullptr);
+  ASSERT_TRUE(pd.execute());
+  EXPECT_EQ(ui::printer().outputFileName(), out.string());
+  ui::Printer& p = ui::printer();
+  p.beginDoc();
+  p.canvas().font().setHeight(-60);
+  p.canvas().textOut(100, 100, "Pagina unu");
+  p.newPage();
+  p.canvas().textOut(100, 100, "Pagina doi");
+  p.endDoc();
+  const std::string text = pf::ui::test::pdfText(out.string());
+  EXPECT_NE(text.find("Pagina unu"), std::string::npos) << text;
+  EXPECT_NE(text.find("Pagina doi"), std::string::npos) << text;
+  const fs::path pic = dir / "pic.pdf";
+  ASSERT_TRUE(ui::writePdf(pic.string(), "Grafic", 300, 200, [](ui::Canvas& c, const pf::rtl::Rect&) {
+    c.textOut(10, 10, "Titlu grafic");
+  }));
+  EXPECT_NE(pf::ui::test::pdfText(pic.string()).find("Titlu grafic"), std::string::npos);
+  if (p.printers().empty()) {
+    d.confirmPrint();
+    ASSERT_TRUE(pd.execute());
+    EXPECT_EQ(p.outputFileName(), "");
+    EXPECT_THROW(p.beginDoc(), ui::EPrinter);
+    EXPECT_FALSE(p.printing());
+  }
+}
+
 }  // namespace

@@ -120,6 +120,8 @@ TEST(DBGridWindow, CurrentRowStaysInsideTheWindow) {
     EXPECT_EQ(g->dataLink().firstRecord() + slot + 1, key);
   }
   // Down on the last row of the window scrolls it by one; page keys move by the rows shown.
+  f.form->show();
+  g->setFocus();
   f.table.first();
   for (int i = 1; i < rows; ++i) test::key(*g, VK_DOWN);
   EXPECT_EQ(g->dataLink().firstRecord(), 0);

@@ -20,7 +20,10 @@ enum class UpdateKind { ukModify, ukInsert, ukDelete };
 enum class ReconcileAction { raFail, raSkip, raCancel };
 
 class DataSet;
-using ApplyErrorEvent = rtl::Event<DataSet*, EDatabaseError&, UpdateKind, ReconcileAction&>;
+// The failing row comes last: the handler reads its values through changeNewValue / changeOldValue (the current
+// record is not the failing one).
+using ApplyErrorEvent =
+    rtl::Event<DataSet*, EDatabaseError&, UpdateKind, ReconcileAction&, const CustomMemData::Change&>;
 
 struct UpdateOptions {
     std::string updateTableName; // explicit table; else the single table of the SELECT

@@ -142,9 +142,10 @@ public:
   virtual rtl::Value lookup(std::string_view keyFields, const std::vector<rtl::Value>& keyValues,
                             std::string_view resultFields) = 0;
   bool filtered() const { return filtered_; }
-  void setFiltered(bool f);
+  // Virtual: a dataset may keep its record across a filter change, whoever changes it.
+  virtual void setFiltered(bool f);
   const std::string& filter() const { return filterText_; }
-  void setFilter(std::string text);
+  virtual void setFilter(std::string text);
   FilterOptions filterOptions() const { return filterOptions_; }
   void setFilterOptions(FilterOptions o);
 

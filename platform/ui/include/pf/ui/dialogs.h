@@ -96,6 +96,7 @@ struct PrintRequest {
   bool pageSetup = false;  // the page set-up dialog, else the print dialog
   int copies = 1;
   int fromPage = 0, toPage = 0;  // 0: every page
+  std::string fileName;          // out: the PDF file chosen with "print to file", empty for a printer
 };
 
 class IDialogProvider {
@@ -236,6 +237,8 @@ public:
   void answerMessage(int modalResult);
   // The next print or page set-up dialog is confirmed (with that many copies) or cancelled.
   void confirmPrint(int copies = 1);
+  // The next print dialog is confirmed with "print to file" into path.
+  void confirmPrintToFile(const std::string& path, int copies = 1);
   void cancelPrint();
 
   struct Shown {
@@ -266,6 +269,7 @@ private:
     FontStyles fontStyle = 0;
     Color fontColor = 0;
     int result = 0;
+    std::string printFile;
   };
   bool take(Kind kind, Answer& a);
   std::deque<Answer> answers_;

@@ -39,6 +39,9 @@ public:
   void setVerticalAlignment(VerticalAlignment a);
   bool fullRepaint() const { return fullRepaint_; }
   void setFullRepaint(bool v) { fullRepaint_ = v; }
+  // Off: an "&" in the caption shows as written instead of marking the next letter.
+  bool showAccelChar() const { return showAccelChar_; }
+  void setShowAccelChar(bool v);
 
   // The client area less border, bevels and border width.
   void adjustClientRect(Rect& r) override;
@@ -53,7 +56,7 @@ protected:
   BevelCut bevelOuter_ = bvRaised, bevelInner_ = bvNone;
   int bevelWidth_ = 1, borderWidth_ = 0;
   BorderStyle borderStyle_ = bsNone;
-  bool showCaption_ = true, fullRepaint_ = true;
+  bool showCaption_ = true, fullRepaint_ = true, showAccelChar_ = true;
   Alignment alignment_ = taCenter;
   VerticalAlignment verticalAlignment_ = taVerticalCenter;
 };

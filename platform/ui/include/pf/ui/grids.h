@@ -232,6 +232,15 @@ protected:
   friend class InplaceEdit;
   friend class InplaceEditList;
 
+  // Set while a typed character passes between the grid and its editor, so neither hands it back.
+  struct CharRelay {
+    explicit CharRelay(CustomGrid& g) : grid(g), was(g.relayingChar_) { g.relayingChar_ = true; }
+    ~CharRelay() { grid.relayingChar_ = was; }
+    CustomGrid& grid;
+    bool was;
+  };
+  bool relayingChar_ = false;
+
   // Painting: drawCell is called only for the cells that meet the area being painted.
   void paint() override;
   virtual void drawCell(int c, int r, const Rect& rect, GridDrawState state);

@@ -49,7 +49,8 @@ public:
   int resolution() const;
 
   // A document: beginDoc, drawing on canvas(), newPage between pages, endDoc (abort drops it). EPrinter when no
-  // printer can take it (none installed and no output file) or a document is already open.
+  // printer can take it (none installed and no PDF file chosen here or in the print dialog), the file cannot be
+  // written, or a document is already open.
   void beginDoc();
   void newPage();
   void endDoc();
@@ -68,7 +69,6 @@ public:
 private:
   friend class PrintPreview;
   explicit Printer(std::unique_ptr<Impl> impl);
-  void flushPage();
   std::unique_ptr<Impl> impl_;
   int printerIndex_ = -1;
   std::string outputFileName_, title_;

@@ -51,6 +51,9 @@ Color pixel(Bitmap& bmp, int x, int y);
 // Saves the bitmap as PNG at path; false on failure.
 bool savePng(const Bitmap& bmp, const std::string& path);
 
+// The text a PDF file shows, as a reader finds it (each text object on its own line); empty when unreadable.
+std::string pdfText(const std::string& path);
+
 // Undoes Application::terminate() so later tests can run loops again.
 void clearTerminated();
 
