@@ -290,8 +290,7 @@ void TKalvTourForm::wndProc(ui::Message& m) {
         FShield = new TKalvTourShield(nullptr);
         FShield->setPopupParent(FOwnerForm);
         FShield->OnShieldClick = [this](pf::rtl::Component*) { ShieldClick(); };
-        FShield->setBounds(FOwnerForm->left(), FOwnerForm->top(), FOwnerForm->width(), FOwnerForm->height());
-        FShield->showNoActivate();
+        FShield->ShowOver(FOwnerForm->boundsRect());
         bringToFront();
       }
       return;
@@ -372,6 +371,23 @@ TKalvTourShield::TKalvTourShield(pf::rtl::Component* AOwner) : ui::Form(AOwner) 
   setCursor(ui::crNo);
 }
 
+TKalvTourShield::~TKalvTourShield() = default;
+
+void TKalvTourShield::ShowOver(const pf::rtl::Rect& Bounds) {
+  setBounds(Bounds.left, Bounds.top, Bounds.width(), Bounds.height());
+  if (!ui::dwm::isCompositionEnabled()) {
+    FBackdrop = std::make_unique<ui::Bitmap>();
+    ui::screen().grab(Bounds, *FBackdrop);
+    setAlphaBlend(false);
+  }
+  showNoActivate();
+}
+
+void TKalvTourShield::paint() {
+  if (FBackdrop) canvas().draw(0, 0, *FBackdrop);
+  else ui::Form::paint();
+}
+
 void TKalvTourShield::createParams(ui::CreateParams& params) {
   ui::Form::createParams(params);
   params.style = ui::WS_POPUP;
@@ -380,6 +396,12 @@ void TKalvTourShield::createParams(ui::CreateParams& params) {
 
 void TKalvTourShield::wndProc(ui::Message& m) {
   switch (m.msg) {
+    case ui::WM_ERASEBKGND:
+      if (FBackdrop) {
+        m.result = 1;  // the backdrop covers every pixel
+        return;
+      }
+      break;
     case ui::WM_MOUSEACTIVATE:
       m.result = ui::MA_NOACTIVATE;
       return;

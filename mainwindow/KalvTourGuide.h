@@ -108,12 +108,21 @@ private:
 class TKalvTourShield : public pf::ui::Form {
 public:
   explicit TKalvTourShield(pf::rtl::Component* AOwner);
+  ~TKalvTourShield() override;
   std::string className() const override { return "TKalvTourShield"; }
   pf::ui::NotifyEvent OnShieldClick;
+  // Shows the shield over Bounds. Without a compositor a nearly transparent window is drawn opaque (black): the
+  // shield then shows what the screen held there instead.
+  void ShowOver(const pf::rtl::Rect& Bounds);
+  bool ShowsBackdrop() const { return FBackdrop != nullptr; }
 
 protected:
   void createParams(pf::ui::CreateParams& params) override;
   void wndProc(pf::ui::Message& m) override;
+  void paint() override;
+
+private:
+  std::unique_ptr<pf::ui::Bitmap> FBackdrop;
 };
 
 }  // namespace kvz

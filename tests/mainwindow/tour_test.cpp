@@ -117,6 +117,27 @@ TEST(TourShadow, FalloffAroundTheRoundedRectangle) {
   EXPECT_EQ(v, static_cast<int>(std::lround(200 * (1 - 0.22 * std::pow(1 - 5.5 / 12, 2)))));
 }
 
+// Without a compositor (here: the offscreen platform) the nearly transparent shield would be drawn black over the
+// whole form; it shows what lay under it instead.
+TEST(TourBalloon, WithoutACompositorTheShieldShowsTheFormBeneath) {
+  ASSERT_FALSE(pf::ui::dwm::isCompositionEnabled());
+  auto owner = std::unique_ptr<pf::ui::Form>(pf::ui::Form::createNew(nullptr));
+  owner->setBounds(100, 100, 600, 400);
+  owner->setColor(0xF0E0D0);
+  owner->show();
+  pf::ui::test::pump();
+  TKalvTourShield shield(nullptr);
+  shield.ShowOver(owner->boundsRect());
+  pf::ui::test::pump();
+  EXPECT_TRUE(shield.ShowsBackdrop());
+  auto bmp = pf::ui::test::renderToBitmap(shield);
+  ASSERT_TRUE(bmp);
+  pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/tour_shield_uncomposited.png");
+  for (const pf::rtl::Point p : {pf::rtl::Point{50, 50}, pf::rtl::Point{300, 200}, pf::rtl::Point{590, 390}})
+    EXPECT_EQ(pf::ui::test::pixel(*bmp, p.x, p.y), pf::rtl::Color(0xF0E0D0)) << p.x << "," << p.y;
+  shield.hide();
+}
+
 TEST(TourBalloon, ShieldClickFlashesThreeTimes) {
   auto owner = std::unique_ptr<pf::ui::Form>(pf::ui::Form::createNew(nullptr));
   owner->setBounds(100, 100, 600, 400);

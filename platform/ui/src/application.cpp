@@ -2,9 +2,12 @@
 
 #include <pf/rtl/exceptions.h>
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -474,7 +477,26 @@ void Timer::fire() {
 
 namespace dwm {
 bool setWindowAttribute(WinControl&, int, int) { return false; }
-bool isCompositionEnabled() { return false; }
+// On X11 a compositing manager owns the selection _NET_WM_CM_S<screen>; elsewhere (offscreen, VNC) there is
+// none, and a window's transparency is not drawn.
+bool isCompositionEnabled() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const std::string name = "_NET_WM_CM_S0";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+  if (!atom) return false;
+  const xcb_atom_t selection = atom->atom;
+  std::free(atom);
+  if (selection == XCB_ATOM_NONE) return false;
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  if (!owner) return false;
+  const bool owned = owner->owner != XCB_WINDOW_NONE;
+  std::free(owner);
+  return owned;
+}
 bool disableNcRendering(WinControl&) { return false; }
 bool allowDarkMode(bool) { return false; }
 bool setWindowTheme(WinControl&, const std::string&) { return false; }

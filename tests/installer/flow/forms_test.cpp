@@ -502,6 +502,14 @@ TEST_F(InstallerForms, TheProgressWindowAndBoxesStayAboveTheMessageStack) {
   ASSERT_NE(g_ProgresForm, nullptr);
   const pf::ui::Form* progress = g_ProgresForm;
   EXPECT_EQ(log.topmostOf({stack, main.get(), progress}), progress);
+  // The phase line of the data stage, in the program's words, with the number of tables.
+  InitProgres(Ml6->mlIncarcareDateTabele.Text(), 0, 302, " ");
+  EXPECT_EQ(g_ProgresForm->Mesaj->caption(), "Incarcare date, tabele(302)");
+  {
+    auto bmp = pf::ui::test::renderToBitmap(*g_ProgresForm);
+    ASSERT_TRUE(bmp);
+    EXPECT_TRUE(pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("installer") + "progress_data_phase.png"));
+  }
   // A click in the stack's text raises the stack; the next box still opens above it, and the progress window
   // comes back over it.
   pf::ui::test::click(*stack, {40, 60});

@@ -203,6 +203,8 @@ private:
 namespace dwm {
 // Window attributes of the desktop compositor: not available here, every call reports failure.
 bool setWindowAttribute(WinControl& window, int attribute, int value);
+// Whether a compositing manager draws windows' transparency (on X11, the owner of _NET_WM_CM_S0); false where
+// no such manager runs (offscreen, VNC, a bare X server).
 bool isCompositionEnabled();
 // Switches the system's non-client rendering off; no system frame renderer here, so false.
 bool disableNcRendering(WinControl& window);
