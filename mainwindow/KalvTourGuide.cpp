@@ -377,7 +377,15 @@ void TKalvTourShield::ShowOver(const pf::rtl::Rect& Bounds) {
   setBounds(Bounds.left, Bounds.top, Bounds.width(), Bounds.height());
   if (!ui::dwm::isCompositionEnabled()) {
     FBackdrop = std::make_unique<ui::Bitmap>();
-    ui::screen().grab(Bounds, *FBackdrop);
+    // The form beneath is painted by us, not read back from the screen: right after the program starts the window
+    // system may not have shown it yet, and a grab would be black.
+    if (ui::Form* beneath = popupParent()) {
+      FBackdrop->setPixelFormat(ui::pf24bit);
+      FBackdrop->setSize(Bounds.width(), Bounds.height());
+      beneath->paintTo(FBackdrop->canvas(), beneath->left() - Bounds.left, beneath->top() - Bounds.top);
+    } else {
+      ui::screen().grab(Bounds, *FBackdrop);
+    }
     setAlphaBlend(false);
   }
   showNoActivate();

@@ -127,6 +127,7 @@ TEST(TourBalloon, WithoutACompositorTheShieldShowsTheFormBeneath) {
   owner->show();
   pf::ui::test::pump();
   TKalvTourShield shield(nullptr);
+  shield.setPopupParent(owner.get());
   shield.ShowOver(owner->boundsRect());
   pf::ui::test::pump();
   EXPECT_TRUE(shield.ShowsBackdrop());
