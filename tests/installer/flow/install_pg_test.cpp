@@ -101,26 +101,34 @@ struct InstallPg : ::testing::Test {
       EXPECT_EQ(L.oUsers->text(), "postgres");
       EXPECT_EQ(L.Server->caption(), "TEST");
       L.oUsers->setText(Srv.user);
-      L.oPassw->setText(Srv.password);
-      L.oOkClick(&L);
+      pf::ui::test::click(*L.oPassw, pf::ui::test::centre(*L.oPassw));
+      pf::ui::test::typeText(*L.oPassw, Srv.password);
+      pf::ui::test::click(*L.oOk, pf::ui::test::centre(*L.oOk));
     });
     ASSERT_EQ(login->showModal(), pf::ui::mrOk);
     EXPECT_EQ(g_InstallConnection->Admin(), Srv.user);
   }
 
   // Start with the password typed into the real dialog (or the dialog cancelled).
+  // Start clicked, the password typed twice into the real dialog and OK clicked (or the dialog's Cancel clicked).
   void Start(bool CancelPassword = false) {
     pf::ui::test::onNextModal([CancelPassword](pf::ui::Form& F) {
       auto& D = static_cast<TFrmPasswConfirm&>(F);
       if (CancelPassword) {
-        D.setModalResult(pf::ui::mrCancel);
+        pf::ui::test::click(*D.oBtCancel, pf::ui::test::centre(*D.oBtCancel));
         return;
       }
-      D.oEdPass1->setText("Adm1n#Pa55$x");
-      D.oEdPass2->setText("Adm1n#Pa55$x");
-      D.oBtOkClick(&D);
+      for (kvz::TKalvActiveEdit* field : {D.oEdPass1, D.oEdPass2}) {
+        pf::ui::test::click(*field, pf::ui::test::centre(*field));
+        pf::ui::test::typeText(*field, "Adm1n#Pa55$x");
+      }
+      pf::ui::test::click(*D.oBtOk, pf::ui::test::centre(*D.oBtOk));
     });
-    FrmMainInstall->oBtnInstallClick(FrmMainInstall);
+    if (!FrmMainInstall->visible()) {
+      FrmMainInstall->show();
+      pf::ui::test::pump();
+    }
+    pf::ui::test::click(*FrmMainInstall->oBtnInstall, pf::ui::test::centre(*FrmMainInstall->oBtnInstall));
     EXPECT_TRUE(FrmMainInstall->enabled());
   }
 
@@ -380,7 +388,9 @@ TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
   {
     pf::ui::ScriptedDialogs S;
     S.chooseFile(broken);
-    EXPECT_ANY_THROW(Start());
+    pf::ui::test::ExceptionLog failures;  // the server's refusal goes on to the application's exception handler
+    Start();
+    EXPECT_EQ(failures.messages().size(), 1u);
   }
   EXPECT_NE(Scalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz'"), "0");
   const std::string since = Scalar("SELECT substr(obj_description(oid, 'pg_namespace'), 27) FROM pg_namespace "
@@ -418,11 +428,11 @@ TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {
   O->ExecuteDirect("CREATE SCHEMA zadazivuz", true);
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
-  try {
+  {
+    pf::ui::test::ExceptionLog failures;
     Start();
-    ADD_FAILURE() << "the load waited without end";
-  } catch (const std::exception& E) {
-    EXPECT_NE(std::string(E.what()).find("lock timeout"), std::string::npos) << E.what();
+    ASSERT_EQ(failures.messages().size(), 1u) << "the load waited without end";
+    EXPECT_NE(failures.messages()[0].find("lock timeout"), std::string::npos) << failures.messages()[0];
   }
   EXPECT_TRUE(FrmMainInstall->enabled());
   O->rollback();
@@ -453,16 +463,17 @@ TEST_F(InstallPg, AStatementWaitingForALockKeepsTheWindowServedAndTheProgressCan
     if (Watch->execScalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " + pid)
             .asString() == "1") {
       Cancelled = true;
-      g_ProgresForm->oBtCancelClick(g_ProgresForm->oBtCancel);
+      pf::ui::test::click(*g_ProgresForm->oBtCancel, pf::ui::test::centre(*g_ProgresForm->oBtCancel));
     }
   };
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
-  try {
+  {
+    pf::ui::test::ExceptionLog failures;
     Start();
-    ADD_FAILURE() << "a cancelled install went on";
-  } catch (const std::exception& E) {
-    EXPECT_NE(std::string(E.what()).find("canceling statement due to user request"), std::string::npos) << E.what();
+    ASSERT_EQ(failures.messages().size(), 1u) << "a cancelled install went on";
+    EXPECT_NE(failures.messages()[0].find("canceling statement due to user request"), std::string::npos)
+        << failures.messages()[0];
   }
   Clock.setEnabled(false);
   EXPECT_TRUE(Cancelled);

@@ -22,6 +22,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/extctrls.h"
+#include "pf/ui/testing.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -231,7 +232,7 @@ TEST_F(LoadPg, TheProgressCancelBetweenStatementsStopsTheLoadAtItsNextStep) {
     auto Press = [&] {
       if (Pressed || !g_ProgresForm) return;
       Pressed = true;
-      g_ProgresForm->oBtCancelClick(g_ProgresForm->oBtCancel);
+      pf::ui::test::click(*g_ProgresForm->oBtCancel, pf::ui::test::centre(*g_ProgresForm->oBtCancel));
     };
     g_TraceListener = std::make_unique<TKalvTraceListener>();
     g_TraceListener->OnTraceMessage = [&](const std::string& Line) {
