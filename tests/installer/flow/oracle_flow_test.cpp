@@ -91,10 +91,23 @@ struct OracleFlow : ::testing::Test {
   static void TypeAdminPassword() {
     pf::ui::test::onNextModal([](pf::ui::Form& F) {
       auto& D = static_cast<TFrmPasswConfirm&>(F);
-      D.oEdPass1->setText("Adm1n#Pa55$x");
-      D.oEdPass2->setText("Adm1n#Pa55$x");
-      D.oBtOkClick(&D);
+      for (kvz::TKalvActiveEdit* field : {D.oEdPass1, D.oEdPass2}) {
+        pf::ui::test::click(*field, pf::ui::test::centre(*field));
+        pf::ui::test::typeText(*field, "Adm1n#Pa55$x");
+      }
+      pf::ui::test::click(*D.oBtOk, pf::ui::test::centre(*D.oBtOk));
     });
+  }
+  // Start clicked on the shown main window; what the flow lets escape reaches the application's exception handler
+  // and is returned.
+  std::vector<std::string> ClickStart() {
+    if (!Main->visible()) {
+      Main->show();
+      pf::ui::test::pump();
+    }
+    pf::ui::test::ExceptionLog failures;
+    pf::ui::test::click(*Main->oBtnInstall, pf::ui::test::centre(*Main->oBtnInstall));
+    return failures.messages();
   }
   std::unique_ptr<TFrmMainInstall> Main;
   pf::db::FakeDriver* Fake = nullptr;
@@ -106,7 +119,7 @@ TEST_F(OracleFlow, ACancelledArchiveLeavesTheServerUntouched) {
   TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.cancelFile();
-  Main->oBtnInstallClick(Main.get());
+  EXPECT_TRUE(ClickStart().empty());
   // Only the schema check ran: no tablespace, user, role, grant or password procedure.
   const std::vector<std::string> expected = {"SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
                                              "SET ROLE DBA"};
@@ -125,7 +138,7 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
-  EXPECT_ANY_THROW(Main->oBtnInstallClick(Main.get()));
+  EXPECT_EQ(ClickStart().size(), 1u);
   std::vector<std::string> log;
   for (const std::string& st : Fake->statements()) {
     if (st.rfind("CREATE OR REPLACE PACKAGE", 0) == 0 || st.find("INCEPE_INCARCARE") != std::string::npos) break;
@@ -194,7 +207,7 @@ TEST_F(OracleFlow, TheApplicationUsersPasswordReachesTheSchemaScrambledAfterALoa
   TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
-  Main->oBtnInstallClick(Main.get());
+  EXPECT_TRUE(ClickStart().empty());
   // the scrambled password differs per run and travels only as a bound value of one statement
   const pf::db::FakeStatement& call = Fake->log().back();
   EXPECT_EQ(call.sql, "BEGIN ZADAZIVUZ.SET_KVZ_USERS_ADMIN_PASS(:u, :p); END;");
@@ -294,7 +307,7 @@ TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess)
   TypeAdminPassword();
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
-  EXPECT_ANY_THROW(Main->oBtnInstallClick(Main.get()));  // on to the application's exception handler
+  EXPECT_EQ(ClickStart().size(), 1u);  // on to the application's exception handler
   EXPECT_TRUE(Main->enabled());
   EXPECT_EQ(g_ProgresForm, nullptr);
   for (const std::string& st : Fake->statements()) {
