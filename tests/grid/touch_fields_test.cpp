@@ -10,6 +10,7 @@
 
 #include "forms/KalvActives.h"
 #include "grid/KalvAlphaKeysForm.h"
+#include "pad_keys.h"
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
 
@@ -47,13 +48,6 @@ struct TouchForm {
     g_TouchMode = false;
     ui::test::clearModalScripts();
   }
-  // Touches a key of the keyboard where the user would.
-  static void Press(TFrmAlphaKeys& pad, const std::string& key) {
-    TKalvGlassButton* b = pad.Key(key);
-    ASSERT_NE(b, nullptr) << key;
-    ui::test::click(*b, ui::test::centre(*b));
-    ui::test::pump(1);
-  }
   std::unique_ptr<ui::Form> form;
   TKalvActiveEdit* edit = nullptr;
   TKalvActiveMemo* memo = nullptr;
@@ -80,8 +74,8 @@ TEST(FieldTouch, AnEditTypesOnTheKeyboardAndAConfirmedOneIsTheFormsEnter) {
       auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
       shown = true;
       EXPECT_EQ(f.edit->parent(), pad.PBuffer) << "the edit types in the keyboard's typing area";
-      TouchForm::Press(pad, "Kc");
-      TouchForm::Press(pad, c.closingKey);
+      PressPadKey(pad, "Kc");
+      PressPadKey(pad, c.closingKey);
     });
     ui::test::click(*f.edit, ui::test::centre(*f.edit));
     ui::test::pump(2);
@@ -129,8 +123,8 @@ TEST(FieldTouch, TheMemoAndTheComboWearTheTintWhileTheKeyboardEditsThem) {
       auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
       ++shown;
       during = c.field->color();
-      TouchForm::Press(pad, "Kz");
-      TouchForm::Press(pad, "KEnter");
+      PressPadKey(pad, "Kz");
+      PressPadKey(pad, "KEnter");
     });
     ui::test::click(*c.field, ui::test::centre(*c.field));
     ui::test::pump(2);
