@@ -624,6 +624,36 @@ void TKalvLabelLink::LabelFreed(pf::rtl::Component* c) {
   if (c == FLabel) FLabel = nullptr;
 }
 
+TFieldTouchKeys& FieldTouchKeysHook() {
+  static TFieldTouchKeys hook;
+  return hook;
+}
+
+namespace {
+// The tint a memo or combo wears while the on-screen keyboard edits it.
+constexpr TColor kTouchTint = 0x80C27C;
+
+int OpenFieldTouchKeys(Control* target, bool password, bool numeric, std::string& text) {
+  const TFieldTouchKeys& hook = FieldTouchKeysHook();
+  return hook ? hook(target, password, numeric, text) : 0;
+}
+
+// The keyboard over a memo or a combo: the control wears the touch tint while it is open; the keyboard's answer
+// is not used, it edits the control in place.
+void TouchEditInPlace(Control* target) {
+  const TColor old = target->color();
+  target->setColor(kTouchTint);
+  std::string text = target->text();
+  try {
+    OpenFieldTouchKeys(target, false, false, text);
+  } catch (...) {
+    target->setColor(old);
+    throw;
+  }
+  target->setColor(old);
+}
+}  // namespace
+
 TKalvActiveEdit::TKalvActiveEdit(pf::rtl::Component* owner) : MaskEdit(owner) {
   if (!parentFont()) font().setHeight(-11);
   setBorderStyle(bsSingle);
@@ -665,6 +695,32 @@ void TKalvActiveEdit::createWnd() {
 void TKalvActiveEdit::setEnabled(bool v) {
   MaskEdit::setEnabled(v);
   if (handleAllocated()) SendEnableForDarkTheme(handle());
+}
+
+void TKalvActiveEdit::click() {
+  if (g_TouchMode && !readOnly() && enabled() && !isAlphaKeyEditor) {
+    const TColor oldColor = color();
+    const std::string oldText = text();
+    std::string typed = oldText;
+    int answer = 0;
+    try {
+      answer = OpenFieldTouchKeys(this, passwordChar() != 0, Numeric, typed);
+    } catch (...) {
+      setColor(oldColor);
+      throw;
+    }
+    // A confirmed keyboard is the user's Enter: the form moves on as it does for a typed one.
+    if (answer == mrOk) sendKeyMessage(*this, WM_CHAR, 13);
+    else setText(oldText);
+    setColor(oldColor);
+    if (canFocus()) setFocus();
+  }
+  MaskEdit::click();
+}
+
+void TKalvActiveEdit::InitDesigning() {
+  setComponentState(pf::rtl::csDesigning);
+  for (Control* c : controlList()) c->setComponentState(pf::rtl::csDesigning);
 }
 
 void TKalvActiveEdit::doEnter() {
@@ -720,6 +776,11 @@ void TKalvActiveMemo::AddWiz() {
 void TKalvActiveMemo::loaded() {
   Memo::loaded();
   if (g_BigFonts && font().size() == 8) font().setSize(9);
+}
+
+void TKalvActiveMemo::click() {
+  if (g_TouchMode && !readOnly() && enabled()) TouchEditInPlace(this);
+  Memo::click();
 }
 
 void TKalvActiveMemo::doEnter() {
@@ -779,7 +840,20 @@ void TKalvActiveCombo::click() {
 
 void TKalvActiveCombo::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (TranslationPress(this, b)) return;
+  if (g_TouchMode && enabled()) {
+    // The keyboard opens once the press is over: a modal form inside the press would leave the press half
+    // handled under it.
+    const std::intptr_t h = handle();
+    Application::instance().queue([h] {
+      if (auto* self = dynamic_cast<TKalvActiveCombo*>(findControl(h))) self->DoTouchScreen();
+    });
+    return;
+  }
   ComboBox::mouseDown(b, s, x, y);
+}
+
+void TKalvActiveCombo::DoTouchScreen() {
+  if (g_TouchMode && enabled()) TouchEditInPlace(this);
 }
 
 void TKalvActiveCombo::dropDown() {

@@ -175,6 +175,12 @@ private:
 // What the recorder writes in place of a password edit's text.
 extern const char* const RecorderPasswordMask;
 
+// The on-screen keyboard a touched edit, memo or combo opens (set by the grid's forms library, which owns the
+// keyboard); unset, a touch opens nothing and answers 0. The keyboard edits the target in place and answers its
+// modal result (1: confirmed); Text is the target's text on the way in and the typed one on the way out.
+using TFieldTouchKeys = std::function<int(pf::ui::Control* Target, bool Password, bool Numeric, std::string& Text)>;
+TFieldTouchKeys& FieldTouchKeysHook();
+
 // The associated-label behaviour shared by the text controls.
 class TKalvLabelLink {
 public:
@@ -206,6 +212,10 @@ public:
   virtual void AddWiz();
   void loaded() override;
   void setEnabled(bool v) override;
+  // A touch in touch mode types on the on-screen keyboard; a confirmed keyboard acts on the form as Enter.
+  void click() override;
+  // Puts the edit and its children into the designing state.
+  void InitDesigning();
 
   bool Numeric = false;
   bool isAlphaKeyEditor = false;
@@ -239,6 +249,8 @@ public:
   void SetIsBold(bool v);
   virtual void AddWiz();
   void loaded() override;
+  // A touch in touch mode edits the memo on the on-screen keyboard.
+  void click() override;
 
   bool FaraAddWiz = false;
   bool VisibleInForm = true, HiddenByUser = false, CustomAdded = false;
@@ -272,6 +284,8 @@ public:
   void click() override;
   void loaded() override;
   void mouseDown(pf::ui::MouseButton b, pf::ui::ShiftState s, int x, int y) override;
+  // In touch mode the on-screen keyboard edits the combo's text.
+  void DoTouchScreen();
 
   bool SkipDrop = false;
   TColor FDisableColor = -1;

@@ -612,14 +612,22 @@ void PaintParentBackground(Control* button, Canvas& canvas, TColor color) {
     canvas.fillRect(Rect(0, 0, button->width(), button->height()));
     return;
   }
-  // The parent's own background, then the overlapping graphic siblings, as they would show through.
-  canvas.brush().setColor(p->color());
-  canvas.fillRect(Rect(0, 0, button->width(), button->height()));
-  for (Control* c : p->controlList()) {
-    if (c == button || c->isWindowed() || !c->visible() || !c->boundsRect().intersects(button->boundsRect())) continue;
+  // What the parent paints behind its children (its own background, which may be its parent's in turn), then the
+  // overlapping graphic siblings, as they would show through; each step in the parent's coordinates, clipped to
+  // the button.
+  const Rect bounds = button->boundsRect();
+  const Point origin = canvas.origin();
+  auto inParent = [&](const std::function<void()>& paint) {
     int id = canvas.saveState();
-    c->paintTo(canvas, c->left() - button->left(), c->top() - button->top());
+    canvas.setOrigin(origin.x - button->left(), origin.y - button->top());
+    canvas.intersectClipRect(bounds);
+    paint();
     canvas.restoreState(id);
+  };
+  inParent([&] { p->perform(WM_ERASEBKGND, reinterpret_cast<std::intptr_t>(&canvas)); });
+  for (Control* c : p->controlList()) {
+    if (c == button || c->isWindowed() || !c->visible() || !c->boundsRect().intersects(bounds)) continue;
+    inParent([&] { c->paintTo(canvas, c->left(), c->top()); });
   }
 }
 

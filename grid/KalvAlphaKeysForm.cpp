@@ -870,6 +870,10 @@ void InstallAlphaKeys() {
   };
   // A touched grid cell edits its field on the data pads.
   g_GridTouchKeys = g_AlphaKeysExecuteDB;
+  // A touched edit, memo or combo of a form types on the keyboard.
+  FieldTouchKeysHook() = [](ui::Control* Target, bool Password, bool Numeric, std::string& Text) {
+    return TFrmAlphaKeys::Execute("", Password, Numeric, Target, nullptr, Text, nullptr, "", false);
+  };
 }
 
 }  // namespace kvz

@@ -338,6 +338,7 @@ TEST(GridSorting, ReadOnlyOnEmpty) {
 
 #include "grid/KalvAlphaKeysForm.h"
 #include "grid/SelCol.h"
+#include "pad_keys.h"
 
 namespace {
 
@@ -358,12 +359,7 @@ struct TouchFixture : EditFixture {
     ui::test::clearModalScripts();
   }
   // Clicks a pad's key where the user would.
-  static void Press(TFrmAlphaKeys& pad, const std::string& key) {
-    TKalvGlassButton* b = pad.Key(key);
-    ASSERT_NE(b, nullptr) << key;
-    ui::test::click(*b, ui::test::centre(*b));
-    ui::test::pump(1);
-  }
+  static void Press(TFrmAlphaKeys& pad, const std::string& key) { PressPadKey(pad, key); }
 };
 
 TEST(GridTouch, ATouchedNumberCellOpensTheNumericPadAndStoresWhatWasTyped) {

@@ -5,6 +5,7 @@
 
 #include "forms/KalvActives.h"
 #include "pf/rtl/stringlist.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvThemeApply.h"
 
@@ -125,6 +126,17 @@ TEST_F(Controls, FmtLabelGrowsByAlignment) {
   c->setCaption("ab\rcdef");
   t::renderToBitmap(*form);
   EXPECT_EQ(c->width(), probe.canvas().textWidth("cdef"));
+}
+
+TEST_F(Controls, AnEditPutIntoDesigningTakesItsChildrenAlong) {
+  auto* edit = Make<TKalvActiveEdit>("oEdit");
+  auto* inner = new pf::ui::Panel(form.get());
+  inner->setParent(edit);
+  EXPECT_FALSE(edit->hasState(pf::rtl::csDesigning));
+  edit->InitDesigning();
+  EXPECT_TRUE(edit->hasState(pf::rtl::csDesigning));
+  EXPECT_TRUE(inner->hasState(pf::rtl::csDesigning));
+  EXPECT_FALSE(form->hasState(pf::rtl::csDesigning));
 }
 
 TEST_F(Controls, EditRecordsDateDigitsAndMasksPasswords) {
