@@ -89,7 +89,7 @@ void DeleteFileIfAny(const std::string& Path) { ::unlink(Path.c_str()); }
 
 const XmlNode kNoNode;
 
-std::string ChildText(const XmlNode& N, const std::string& Name) {
+std::string ChildText(const XmlNode& N, const char* Name) {
   const XmlNode C = N ? N.firstChild(Name) : kNoNode;
   return C ? C.text() : std::string();
 }

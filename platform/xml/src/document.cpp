@@ -44,14 +44,18 @@ std::string XmlNode::text() const {
   return out;
 }
 
-std::string XmlNode::attribute(const std::string& name) const {
-  return node_ ? std::string(nodeOf(node_).attribute(name.c_str()).value()) : std::string();
+std::string XmlNode::attribute(const std::string& name) const { return attribute(name.c_str()); }
+
+std::string XmlNode::attribute(const char* name) const {
+  return node_ ? std::string(nodeOf(node_).attribute(name).value()) : std::string();
 }
 
 XmlNode XmlNode::firstChild() const { return node_ ? XmlNode(nodeOf(node_).first_child().internal_object()) : XmlNode(); }
 
-XmlNode XmlNode::firstChild(const std::string& name) const {
-  return node_ ? XmlNode(nodeOf(node_).child(name.c_str()).internal_object()) : XmlNode();
+XmlNode XmlNode::firstChild(const std::string& name) const { return firstChild(name.c_str()); }
+
+XmlNode XmlNode::firstChild(const char* name) const {
+  return node_ ? XmlNode(nodeOf(node_).child(name).internal_object()) : XmlNode();
 }
 
 XmlNode XmlNode::nextSibling() const {
@@ -64,10 +68,12 @@ XmlNode XmlNode::parent() const {
   return p.type() == pugi::node_element ? XmlNode(p.internal_object()) : XmlNode();
 }
 
-int XmlNode::countChildren(const std::string& name) const {
+int XmlNode::countChildren(const std::string& name) const { return countChildren(name.c_str()); }
+
+int XmlNode::countChildren(const char* name) const {
   if (!node_) return 0;
   int n = 0;
-  for (pugi::xml_node child : nodeOf(node_).children(name.c_str())) {
+  for (pugi::xml_node child : nodeOf(node_).children(name)) {
     (void)child;
     ++n;
   }

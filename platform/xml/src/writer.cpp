@@ -2,9 +2,7 @@
 
 namespace pf::xml {
 
-std::string XmlWriter::escape(const std::string& text, bool inAttribute) {
-  std::string out;
-  out.reserve(text.size());
+void XmlWriter::appendEscaped(std::string& out, std::string_view text, bool inAttribute) {
   for (char c : text) {
     switch (c) {
       case '<': out += "&lt;"; break;
@@ -30,6 +28,12 @@ std::string XmlWriter::escape(const std::string& text, bool inAttribute) {
         }
     }
   }
+}
+
+std::string XmlWriter::escape(std::string_view text, bool inAttribute) {
+  std::string out;
+  out.reserve(text.size());
+  appendEscaped(out, text, inAttribute);
   return out;
 }
 
@@ -38,28 +42,35 @@ void XmlWriter::closeStartTag() {
   startTagOpen_ = false;
 }
 
-XmlWriter& XmlWriter::startElement(const std::string& name) {
+XmlWriter& XmlWriter::startElement(std::string_view name) {
   closeStartTag();
   out_ += '<';
+  open_.emplace_back(out_.size(), name.size());
   out_ += name;
-  open_.push_back(name);
   startTagOpen_ = true;
   return *this;
 }
 
-XmlWriter& XmlWriter::attribute(const std::string& name, const std::string& value) {
-  if (!startTagOpen_) throw rtl::EInvalidOperation("XML attribute \"" + name + "\" outside a start tag");
+XmlWriter& XmlWriter::attribute(std::string_view name, std::string_view value) {
+  if (!startTagOpen_)
+    throw rtl::EInvalidOperation("XML attribute \"" + std::string(name) + "\" outside a start tag");
   out_ += ' ';
   out_ += name;
   out_ += "=\"";
-  out_ += escape(value, true);
+  appendEscaped(out_, value, true);
   out_ += '"';
   return *this;
 }
 
-XmlWriter& XmlWriter::text(const std::string& text) {
+XmlWriter& XmlWriter::text(std::string_view text) {
   closeStartTag();
-  out_ += escape(text, false);
+  appendEscaped(out_, text, false);
+  return *this;
+}
+
+XmlWriter& XmlWriter::raw(std::string_view text) {
+  closeStartTag();
+  out_ += text;
   return *this;
 }
 
@@ -69,8 +80,9 @@ XmlWriter& XmlWriter::endElement() {
     out_ += "/>";
     startTagOpen_ = false;
   } else {
+    const auto [at, length] = open_.back();
     out_ += "</";
-    out_ += open_.back();
+    out_.append(out_, at, length);
     out_ += '>';
   }
   open_.pop_back();
@@ -78,5 +90,13 @@ XmlWriter& XmlWriter::endElement() {
 }
 
 std::string XmlWriter::str() const { return startTagOpen_ ? out_ + '>' : out_; }
+
+std::string XmlWriter::take() {
+  closeStartTag();
+  std::string out = std::move(out_);
+  out_.clear();
+  open_.clear();
+  return out;
+}
 
 }  // namespace pf::xml
