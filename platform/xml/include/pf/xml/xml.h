@@ -112,6 +112,8 @@ public:
   // Replaces the tree. An empty text gives an empty document; malformed text raises EXmlParseError and
   // leaves the document empty.
   void loadFromString(const std::string& text);
+  // As loadFromString, reading the text where it is: the document keeps it (a large text is not copied).
+  void adoptText(std::string&& text);
   // The lines joined with line breaks, then as loadFromString.
   void loadLines(const std::vector<std::string>& lines);
   void clear();
