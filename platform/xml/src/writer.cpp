@@ -2,8 +2,24 @@
 
 namespace pf::xml {
 
+namespace {
+
+bool plain(char c) {
+  return static_cast<unsigned char>(c) >= 0x20 && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
+}
+
+}  // namespace
+
 void XmlWriter::appendEscaped(std::string& out, std::string_view text, bool inAttribute) {
-  for (char c : text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of characters that stand as they are go over at once.
+    std::size_t run = i;
+    while (run < text.size() && plain(text[run])) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) break;
+    const char c = text[run];
+    i = run + 1;
     switch (c) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
@@ -14,18 +30,15 @@ void XmlWriter::appendEscaped(std::string& out, std::string_view text, bool inAt
       case '\r': out += "&#13;"; break;
       case '\n': out += inAttribute ? "&#10;" : "\n"; break;
       case '\t': out += inAttribute ? "&#9;" : "\t"; break;
-      default:
+      default: {
         // Other control characters may not stand raw in an XML document: a reference keeps them readable (our
         // reader takes it back; a strict one refuses the document instead of misreading it).
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static const char hex[] = "0123456789ABCDEF";
-          out += "&#x";
-          out += hex[(c >> 4) & 0xF];
-          out += hex[c & 0xF];
-          out += ';';
-        } else {
-          out += c;
-        }
+        static const char hex[] = "0123456789ABCDEF";
+        out += "&#x";
+        out += hex[(c >> 4) & 0xF];
+        out += hex[c & 0xF];
+        out += ';';
+      }
     }
   }
 }
