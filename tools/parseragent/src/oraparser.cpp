@@ -84,6 +84,20 @@ ParseError::ParseError(const std::string& reason, int line, int column)
 
 namespace {
 
+// A tree read and the pool its nodes came from; taking it down (a node at a time) waits until its answer is out.
+struct ReadTree {
+  NodePool nodes;
+  std::unique_ptr<Node> root;
+  ~ReadTree() {
+    NodePool* const before = t_nodes;
+    t_nodes = &nodes;
+    root.reset();
+    t_nodes = before;
+  }
+};
+
+thread_local std::unique_ptr<ReadTree> t_readTree;
+
 // The rules that become nodes of the tree the emitter reads; everything else only shapes the match.
 template <class Rule>
 using Selector = pt::selector<
@@ -1422,15 +1436,15 @@ std::string toXml(std::string_view source) {
   t_furthest = source.data();
   t_depth = 0;
   g::t_ahead = {};
-  // Declared before the tree, so that the blocks go back after the tree is gone.
-  struct Pool {
-    NodePool nodes;
-    Pool() { t_nodes = &nodes; }
-    ~Pool() { t_nodes = nullptr; }
-  } pool;
-  std::unique_ptr<Node> root;
+  t_readTree.reset();
+  // Declared before the tree, so that it runs after the tree and its pool are gone.
+  struct Unset {
+    ~Unset() { t_nodes = nullptr; }
+  } unset;
+  auto tree = std::make_unique<ReadTree>();
+  t_nodes = &tree->nodes;
   try {
-    root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
+    tree->root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
   } catch (const TooDeep& e) {
     const auto [line, column] = lineColumn(source, e.at);
     throw ParseError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", line, column);
@@ -1439,17 +1453,19 @@ std::string toXml(std::string_view source) {
     throw ParseError(near(source, source.data() + pos.byte), static_cast<int>(pos.line),
                      static_cast<int>(pos.column));
   }
-  if (!root) {
+  if (!tree->root) {
     const auto [line, column] = lineColumn(source, t_furthest);
     throw ParseError(near(source, t_furthest), line, column);
   }
   Emitter emitter;
-  emitter.script(*root, source.size());
-  root.reset();
+  emitter.script(*tree->root, source.size());
+  t_readTree = std::move(tree);
   std::string xml = emitter.take();
   xml += "\n";
   return xml;
 }
+
+void releaseLastTree() { t_readTree.reset(); }
 
 std::string answerFor(std::string_view source, bool pgSyntax) {
   if (pgSyntax) return "ERROR at line 1, column 1: texts in PostgreSQL syntax are not parsed\n";
