@@ -89,7 +89,7 @@ void DeleteFileIfAny(const std::string& Path) { ::unlink(Path.c_str()); }
 
 const XmlNode kNoNode;
 
-std::string ChildText(const XmlNode& N, const std::string& Name) {
+std::string ChildText(const XmlNode& N, const char* Name) {
   const XmlNode C = N ? N.firstChild(Name) : kNoNode;
   return C ? C.text() : std::string();
 }
@@ -332,13 +332,20 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     return false;
   }
   FXmlText = std::move(Text);
+  FXmlTaken = false;
   return true;
 }
 
 // --- the walk -------------------------------------------------------------------------------------------------
 
 bool TOracleToPostGre::XmlToPostgres() {
-  FXmlDoc.loadFromString(FXmlText);
+  // The answer is many times the size of the source: the tree is read in the text itself, which it keeps; a second
+  // walk of the same answer (the package passes) goes over the tree already read.
+  if (!FXmlTaken) {
+    FXmlDoc.adoptText(std::move(FXmlText));
+    FXmlText.clear();
+    FXmlTaken = true;
+  }
   const XmlNode Root = FXmlDoc.documentElement();
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);

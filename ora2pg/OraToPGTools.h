@@ -96,9 +96,12 @@ public:
   const std::string& LastAgentError() const { return FLastAgentError; }
   // The answer file of the last exchange (it stays until the next exchange of this process).
   const std::string& AnswerFile() const { return FAnswerFile; }
-  // The XML text the last exchange received (what XmlToPostgres parses).
+  // The XML text the last exchange received (what XmlToPostgres parses; it takes the text, which is then empty).
   const std::string& XmlText() const { return FXmlText; }
-  void SetXmlText(const std::string& Text) { FXmlText = Text; }
+  void SetXmlText(const std::string& Text) {
+    FXmlText = Text;
+    FXmlTaken = false;
+  }
 
   // Converts one package: an analysis pass over its specification and body records its variables, accessor
   // functions are written for them, then the body is translated. False when the agent fails on either text.
@@ -140,6 +143,8 @@ private:
   std::string FPackageName;
   std::string FCurrentFunctionName;
   std::string FXmlText;
+  // FXmlDoc holds the tree of the last text received (XmlToPostgres took FXmlText).
+  bool FXmlTaken = false;
   std::string FLastAgentError;
   std::string FCurrentLine;        // source line of the statement being walked
   pf::rtl::StringList FMarkers;    // constructs written as markers

@@ -44,14 +44,18 @@ std::string XmlNode::text() const {
   return out;
 }
 
-std::string XmlNode::attribute(const std::string& name) const {
-  return node_ ? std::string(nodeOf(node_).attribute(name.c_str()).value()) : std::string();
+std::string XmlNode::attribute(const std::string& name) const { return attribute(name.c_str()); }
+
+std::string XmlNode::attribute(const char* name) const {
+  return node_ ? std::string(nodeOf(node_).attribute(name).value()) : std::string();
 }
 
 XmlNode XmlNode::firstChild() const { return node_ ? XmlNode(nodeOf(node_).first_child().internal_object()) : XmlNode(); }
 
-XmlNode XmlNode::firstChild(const std::string& name) const {
-  return node_ ? XmlNode(nodeOf(node_).child(name.c_str()).internal_object()) : XmlNode();
+XmlNode XmlNode::firstChild(const std::string& name) const { return firstChild(name.c_str()); }
+
+XmlNode XmlNode::firstChild(const char* name) const {
+  return node_ ? XmlNode(nodeOf(node_).child(name).internal_object()) : XmlNode();
 }
 
 XmlNode XmlNode::nextSibling() const {
@@ -64,10 +68,12 @@ XmlNode XmlNode::parent() const {
   return p.type() == pugi::node_element ? XmlNode(p.internal_object()) : XmlNode();
 }
 
-int XmlNode::countChildren(const std::string& name) const {
+int XmlNode::countChildren(const std::string& name) const { return countChildren(name.c_str()); }
+
+int XmlNode::countChildren(const char* name) const {
   if (!node_) return 0;
   int n = 0;
-  for (pugi::xml_node child : nodeOf(node_).children(name.c_str())) {
+  for (pugi::xml_node child : nodeOf(node_).children(name)) {
     (void)child;
     ++n;
   }
@@ -84,25 +90,52 @@ std::vector<XmlNode> XmlNode::children() const {
 
 struct XmlDocument::Impl {
   pugi::xml_document doc;
+  // The text a document read in place lives as long as its tree.
+  std::string text;
 };
 
 XmlDocument::XmlDocument() : d_(std::make_unique<Impl>()) {}
 
 XmlDocument::~XmlDocument() = default;
 
-void XmlDocument::loadFromString(const std::string& text) {
-  d_->doc.reset();
-  if (text.empty()) return;
-  const pugi::xml_parse_result result = d_->doc.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                                            pugi::encoding_utf8);
-  if (result) return;
-  d_->doc.reset();
-  const std::size_t offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text.size());
+namespace {
+
+[[noreturn]] void raiseParseError(const pugi::xml_parse_result& result, const char* text, std::size_t size) {
+  const std::size_t offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), size);
   int line = 1;
   std::size_t lineStart = 0;
   for (std::size_t i = 0; i < offset; ++i)
     if (text[i] == '\n') ++line, lineStart = i + 1;
   throw EXmlParseError(result.description(), line, static_cast<int>(offset - lineStart) + 1, offset);
+}
+
+}  // namespace
+
+void XmlDocument::loadFromString(const std::string& text) {
+  d_->doc.reset();
+  d_->text.clear();
+  if (text.empty()) return;
+  const pugi::xml_parse_result result = d_->doc.load_buffer(text.data(), text.size(), pugi::parse_default,
+                                                            pugi::encoding_utf8);
+  if (result) return;
+  d_->doc.reset();
+  raiseParseError(result, text.data(), text.size());
+}
+
+void XmlDocument::adoptText(std::string&& text) {
+  d_->doc.reset();
+  d_->text = std::move(text);
+  if (d_->text.empty()) return;
+  // The reader changes the text where it stands (references, ends of names); an error's line and column are
+  // counted in the text as the reader left it.
+  std::string& own = d_->text;
+  const pugi::xml_parse_result result = d_->doc.load_buffer_inplace(own.data(), own.size(), pugi::parse_default,
+                                                                    pugi::encoding_utf8);
+  if (result) return;
+  d_->doc.reset();
+  const std::string left = std::move(own);
+  own.clear();
+  raiseParseError(result, left.data(), left.size());
 }
 
 void XmlDocument::loadLines(const std::vector<std::string>& lines) {
@@ -114,7 +147,10 @@ void XmlDocument::loadLines(const std::vector<std::string>& lines) {
   loadFromString(text);
 }
 
-void XmlDocument::clear() { d_->doc.reset(); }
+void XmlDocument::clear() {
+  d_->doc.reset();
+  d_->text.clear();
+}
 
 XmlNode XmlDocument::documentElement() const { return XmlNode(d_->doc.document_element().internal_object()); }
 

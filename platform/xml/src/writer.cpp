@@ -2,10 +2,24 @@
 
 namespace pf::xml {
 
-std::string XmlWriter::escape(const std::string& text, bool inAttribute) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
+namespace {
+
+bool plain(char c) {
+  return static_cast<unsigned char>(c) >= 0x20 && c != '<' && c != '>' && c != '&' && c != '"' && c != '\'';
+}
+
+}  // namespace
+
+void XmlWriter::appendEscaped(std::string& out, std::string_view text, bool inAttribute) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of characters that stand as they are go over at once.
+    std::size_t run = i;
+    while (run < text.size() && plain(text[run])) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) break;
+    const char c = text[run];
+    i = run + 1;
     switch (c) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
@@ -16,20 +30,23 @@ std::string XmlWriter::escape(const std::string& text, bool inAttribute) {
       case '\r': out += "&#13;"; break;
       case '\n': out += inAttribute ? "&#10;" : "\n"; break;
       case '\t': out += inAttribute ? "&#9;" : "\t"; break;
-      default:
+      default: {
         // Other control characters may not stand raw in an XML document: a reference keeps them readable (our
         // reader takes it back; a strict one refuses the document instead of misreading it).
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static const char hex[] = "0123456789ABCDEF";
-          out += "&#x";
-          out += hex[(c >> 4) & 0xF];
-          out += hex[c & 0xF];
-          out += ';';
-        } else {
-          out += c;
-        }
+        static const char hex[] = "0123456789ABCDEF";
+        out += "&#x";
+        out += hex[(c >> 4) & 0xF];
+        out += hex[c & 0xF];
+        out += ';';
+      }
     }
   }
+}
+
+std::string XmlWriter::escape(std::string_view text, bool inAttribute) {
+  std::string out;
+  out.reserve(text.size());
+  appendEscaped(out, text, inAttribute);
   return out;
 }
 
@@ -38,28 +55,35 @@ void XmlWriter::closeStartTag() {
   startTagOpen_ = false;
 }
 
-XmlWriter& XmlWriter::startElement(const std::string& name) {
+XmlWriter& XmlWriter::startElement(std::string_view name) {
   closeStartTag();
   out_ += '<';
+  open_.emplace_back(out_.size(), name.size());
   out_ += name;
-  open_.push_back(name);
   startTagOpen_ = true;
   return *this;
 }
 
-XmlWriter& XmlWriter::attribute(const std::string& name, const std::string& value) {
-  if (!startTagOpen_) throw rtl::EInvalidOperation("XML attribute \"" + name + "\" outside a start tag");
+XmlWriter& XmlWriter::attribute(std::string_view name, std::string_view value) {
+  if (!startTagOpen_)
+    throw rtl::EInvalidOperation("XML attribute \"" + std::string(name) + "\" outside a start tag");
   out_ += ' ';
   out_ += name;
   out_ += "=\"";
-  out_ += escape(value, true);
+  appendEscaped(out_, value, true);
   out_ += '"';
   return *this;
 }
 
-XmlWriter& XmlWriter::text(const std::string& text) {
+XmlWriter& XmlWriter::text(std::string_view text) {
   closeStartTag();
-  out_ += escape(text, false);
+  appendEscaped(out_, text, false);
+  return *this;
+}
+
+XmlWriter& XmlWriter::raw(std::string_view text) {
+  closeStartTag();
+  out_ += text;
   return *this;
 }
 
@@ -69,8 +93,9 @@ XmlWriter& XmlWriter::endElement() {
     out_ += "/>";
     startTagOpen_ = false;
   } else {
+    const auto [at, length] = open_.back();
     out_ += "</";
-    out_ += open_.back();
+    out_.append(out_, at, length);
     out_ += '>';
   }
   open_.pop_back();
@@ -78,5 +103,13 @@ XmlWriter& XmlWriter::endElement() {
 }
 
 std::string XmlWriter::str() const { return startTagOpen_ ? out_ + '>' : out_; }
+
+std::string XmlWriter::take() {
+  closeStartTag();
+  std::string out = std::move(out_);
+  out_.clear();
+  open_.clear();
+  return out;
+}
 
 }  // namespace pf::xml

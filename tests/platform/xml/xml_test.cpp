@@ -109,3 +109,32 @@ TEST(XmlDocumentParseTest, MalformedTextRaisesWithItsPosition) {
   doc.loadFromString("");
   EXPECT_FALSE(doc.documentElement());
 }
+
+// A large answer is written once and read where it stands: the writer hands its text over, the document reads it
+// in place and gives the same tree (and the same errors) as a copied text.
+TEST(XmlDocumentParseTest, ATextReadInPlaceGivesTheSameTreeAndErrors) {
+  const std::string value = "line 1\r\nline 2\ttab <&>\"' ş ţ";
+  XmlWriter w;
+  w.raw("<?xml version=\"1.0\"?>\n");
+  w.startElement("r").attribute("v", value).startElement("t").text(value).endElement().endElement();
+  std::string text = w.take();
+  EXPECT_EQ(w.str(), "");
+  EXPECT_EQ(w.depth(), 0);
+  XmlDocument copied;
+  copied.loadFromString(text);
+  XmlDocument inPlace;
+  inPlace.adoptText(std::move(text));
+  for (const XmlDocument* doc : {&copied, &inPlace}) {
+    EXPECT_EQ(doc->documentElement().attribute("v"), value);
+    EXPECT_EQ(doc->documentElement().firstChild("t").text(), value);
+  }
+  try {
+    inPlace.adoptText("<root>\n  <a>\n  </b>\n</root>");
+    FAIL() << "mismatched tags must not parse";
+  } catch (const EXmlParseError& e) {
+    EXPECT_EQ(e.line(), 3);
+  }
+  EXPECT_FALSE(inPlace.documentElement());
+  inPlace.adoptText("");
+  EXPECT_FALSE(inPlace.documentElement());
+}

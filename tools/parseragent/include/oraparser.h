@@ -29,6 +29,10 @@ inline constexpr int kMaxNesting = 255;
 // Raises ParseError.
 std::string toXml(std::string_view source);
 
+// The tree of the last text read stays until this is called (once its answer is out) or the next text is read:
+// taking a large tree down takes time the translator need not wait for.
+void releaseLastTree();
+
 // The agent's answer for the text of a request file: the parse tree, or one line starting with "ERROR" (a
 // parse error, or a text already in PostgreSQL syntax, which this parser does not read).
 std::string answerFor(std::string_view source, bool pgSyntax);

@@ -43,6 +43,10 @@ bool answerRequest(const std::string& folder, const std::string& id) {
     pg = true;
   }
   const std::string answer = answerFor(source, pg);
+  // The tree behind the answer is taken down once the answer is out (or could not be written).
+  struct Release {
+    ~Release() { releaseLastTree(); }
+  } release;
   const std::string temp = base + ".XML.part";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace g = grammar;
 namespace pt = tao::pegtl::parse_tree;
 
 // Reading a large text starts (and mostly drops again) millions of tree nodes, one for every alternative tried:
-// they come from a free list of the reading thread, and the blocks behind it are given back when no node is left.
+// they come from a free list of the text being read, whose blocks are given back when the text is done.
 class NodePool {
 public:
   static constexpr std::size_t kBlockNodes = 4096;
@@ -65,11 +66,13 @@ private:
   std::vector<void*> blocks_;
 };
 
-thread_local NodePool t_nodes;
+// The pool of the text this thread reads (set by toXml): a plain pointer, so reaching it costs no check of a
+// thread-local object's construction on every node.
+thread_local NodePool* t_nodes = nullptr;
 
 struct Node : pt::basic_node<Node> {
-  static void* operator new(std::size_t size) { return t_nodes.take(size); }
-  static void operator delete(void* p) noexcept { t_nodes.give(p); }
+  static void* operator new(std::size_t size) { return t_nodes->take(size); }
+  static void operator delete(void* p) noexcept { t_nodes->give(p); }
 };
 
 ParseError::ParseError(const std::string& reason, int line, int column)
@@ -80,6 +83,20 @@ ParseError::ParseError(const std::string& reason, int line, int column)
       column_(column) {}
 
 namespace {
+
+// A tree read and the pool its nodes came from; taking it down (a node at a time) waits until its answer is out.
+struct ReadTree {
+  NodePool nodes;
+  std::unique_ptr<Node> root;
+  ~ReadTree() {
+    NodePool* const before = t_nodes;
+    t_nodes = &nodes;
+    root.reset();
+    t_nodes = before;
+  }
+};
+
+thread_local std::unique_ptr<ReadTree> t_readTree;
 
 // The rules that become nodes of the tree the emitter reads; everything else only shapes the match.
 template <class Rule>
@@ -223,34 +240,38 @@ const Node& strip(const Node& n) {
 
 class Emitter {
 public:
-  std::string result() const { return w_.str(); }
+  // The answer's text, handed over without a copy.
+  std::string take() { return w_.take(); }
 
-  void script(const Node& root) {
+  void script(const Node& root, std::size_t sourceBytes) {
+    // The answer is many times the size of the source: room for it at once instead of moving it while it grows.
+    w_.reserve(std::min<std::size_t>(sourceBytes * 32, std::size_t{1} << 29) + 256);
+    w_.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     open("sqlscript");
     for (const auto& c : root.children) topUnit(*c);
     close();
   }
 
 private:
-  void open(const std::string& name) { w_.startElement(name); }
-  void attr(const std::string& name, const std::string& value) { w_.attribute(name, value); }
+  void open(std::string_view name) { w_.startElement(name); }
+  void attr(std::string_view name, std::string_view value) { w_.attribute(name, value); }
   void close() { w_.endElement(); }
-  void leaf(const std::string& name, const std::string& value) {
+  void leaf(std::string_view name, std::string_view value) {
     open(name);
     if (!value.empty()) w_.text(value);
     close();
   }
-  void fullName(const std::string& element, const std::string& value) {
+  void fullName(std::string_view element, std::string_view value) {
     open(element);
     leaf("full_name", value);
     close();
   }
-  void valueEl(const std::string& element, const std::string& value) {
+  void valueEl(std::string_view element, std::string_view value) {
     open(element);
     leaf("value", value);
     close();
   }
-  void objectName(const std::string& value, const std::string& objectType) {
+  void objectName(std::string_view value, std::string_view objectType) {
     open("objectName");
     attr("object_type", objectType);
     leaf("full_name", value);
@@ -262,12 +283,12 @@ private:
 
   // --- expressions -------------------------------------------------------------------------------------------
 
-  void startExpr(const std::string& tag, const std::string& type) {
+  void startExpr(std::string_view tag, std::string_view type) {
     open(tag);
     attr("expr_type", type);
   }
 
-  void binary(const std::string& tag, const std::string& type, const std::string& element, const std::string& op,
+  void binary(std::string_view tag, std::string_view type, std::string_view element, std::string_view op,
               const Node* left, const Node* right) {
     startExpr(tag, type);
     open(element);
@@ -279,14 +300,14 @@ private:
   }
 
   // Left-associative chain: operands at even positions, operators (when selected) between them.
-  void chain(const Node& n, const std::string& tag, bool withOperators, std::size_t count, const std::string& fixedOp) {
+  void chain(const Node& n, std::string_view tag, bool withOperators, std::size_t count, std::string_view fixedOp) {
     const auto& c = n.children;
     const std::size_t step = withOperators ? 2 : 1;
     // Emit as op(op(op(a,b),c),d) by opening the outer elements first.
     const std::size_t operands = (c.size() + (withOperators ? 1 : 0)) / step;
     (void)count;
     for (std::size_t k = operands - 1; k >= 1; --k) {
-      const std::string op = withOperators ? trimmed(c[2 * k - 1]->string_view()) : fixedOp;
+      const std::string op = withOperators ? trimmed(c[2 * k - 1]->string_view()) : std::string(fixedOp);
       const auto [type, opText] = binaryKind(op);
       startExpr(k == operands - 1 ? tag : "first_expr", type);
       open("binary_expr");
@@ -300,8 +321,8 @@ private:
     }
   }
 
-  static std::pair<std::string, std::string> binaryKind(const std::string& op) {
-    const std::string u = upper(op);
+  static std::pair<std::string_view, std::string_view> binaryKind(std::string_view op) {
+    const std::string u = upper(std::string(op));
     if (u == "OR") return {"logical_or_t", "OR"};
     if (u == "AND") return {"logical_and_t", "AND"};
     if (u == "||") return {"concatenate_t", "||"};
@@ -311,7 +332,7 @@ private:
     return {"arithmetic_divide_t", "/"};
   }
 
-  void unary(const std::string& tag, const std::string& type, const Node& operand) {
+  void unary(std::string_view tag, std::string_view type, const Node& operand) {
     startExpr(tag, type);
     open("unary_expr");
     expr(operand, "first_expr");
@@ -319,7 +340,7 @@ private:
     close();
   }
 
-  void notWrapped(const std::string& tag, bool negated, const std::function<void(const std::string&)>& inner) {
+  void notWrapped(std::string_view tag, bool negated, const std::function<void(std::string_view)>& inner) {
     if (!negated) return inner(tag);
     startExpr(tag, "logical_not_t");
     open("not_expr");
@@ -328,15 +349,15 @@ private:
     close();
   }
 
-  void simpleToken(const std::string& tag, const std::string& value) { opaque(tag, "simple_source_token_t", value); }
+  void simpleToken(std::string_view tag, std::string_view value) { opaque(tag, "simple_source_token_t", value); }
   // A construct written as its source text under a kind of its own.
-  void opaque(const std::string& tag, const std::string& type, const std::string& value) {
+  void opaque(std::string_view tag, std::string_view type, std::string_view value) {
     startExpr(tag, type);
     leaf("unknown_expr", value);
     close();
   }
 
-  void expr(const Node& node, const std::string& tag) {
+  void expr(const Node& node, std::string_view tag) {
     const Node& n = strip(node);
     if (n.is_type<g::expr>()) return chain(n, tag, false, 0, "OR");
     if (n.is_type<g::conj>()) return chain(n, tag, false, 0, "AND");
@@ -428,7 +449,7 @@ private:
     simpleToken(tag, text(n));
   }
 
-  void list(const Node& n, const std::string& tag) {
+  void list(const Node& n, std::string_view tag) {
     startExpr(tag, "list_t");
     open("list_expr");
     open("expression_list");
@@ -438,7 +459,7 @@ private:
     close();
   }
 
-  void predicate(const Node& n, const std::string& tag) {
+  void predicate(const Node& n, std::string_view tag) {
     const Node& left = *n.children[0];
     const Node& tail = *n.children[1];
     const bool negated = child<g::not_flag>(tail) != nullptr;
@@ -465,7 +486,7 @@ private:
       close();
       close();
     } else if (tail.is_type<g::like_tail>()) {
-      notWrapped(tag, negated, [&](const std::string& t) {
+      notWrapped(tag, negated, [&](std::string_view t) {
         startExpr(t, "pattern_matching_t");
         open("like_expr");
         expr(left, "first_expr");
@@ -484,7 +505,7 @@ private:
     } else if (tail.is_type<g::is_of_tail>()) {
       opaque(tag, "is_of_t", text(n));
     } else if (tail.is_type<g::between_tail>()) {
-      notWrapped(tag, negated, [&](const std::string& t) {
+      notWrapped(tag, negated, [&](std::string_view t) {
         startExpr(t, "between_t");
         open("between_expr");
         expr(left, "first_expr");
@@ -503,7 +524,7 @@ private:
     }
   }
 
-  void caseExpr(const Node& n, const std::string& tag) {
+  void caseExpr(const Node& n, std::string_view tag) {
     startExpr(tag, "case_t");
     open("case_expr");
     if (const Node* in = child<g::case_input>(n)) expr(*in->children.front(), "input_expression");
@@ -518,7 +539,7 @@ private:
     close();
   }
 
-  void functionCall(const Node& n, const std::string& tag) {
+  void functionCall(const Node& n, std::string_view tag) {
     if (child<g::over_clause>(n)) return simpleToken(tag, text(n));
     const std::string fname = text(*child<g::call_name>(n));
     startExpr(tag, "function_t");
@@ -551,7 +572,7 @@ private:
     close();
   }
 
-  void specialCall(const Node& n, const std::string& tag) {
+  void specialCall(const Node& n, std::string_view tag) {
     startExpr(tag, "function_t");
     open("functionCall_expr");
     open("functionCall");
@@ -602,7 +623,7 @@ private:
   };
 
   // paren: the query stood in parentheses (sub-queries, WITH bodies), which the translator writes back.
-  void selectStatement(const Node& qe, const std::string& tag = "select_statement", bool paren = false) {
+  void selectStatement(const Node& qe, std::string_view tag = "select_statement", bool paren = false) {
     open(tag);
     selectBody(qe, paren);
     close();
@@ -784,7 +805,7 @@ private:
   }
 
   // One side of a FROM item or a join: a named table or a sub-query with its alias.
-  void tableSide(const std::string& tag, const Node& primary) {
+  void tableSide(std::string_view tag, const Node& primary) {
     open(tag);
     if (primary.is_type<g::collection_table>() || primary.is_type<g::document_table>()) {
       attr("type", primary.is_type<g::collection_table>() ? "collection" : "document");
@@ -860,7 +881,7 @@ private:
 
   // --- statements --------------------------------------------------------------------------------------------
 
-  void statementStart(const std::string& type) {
+  void statementStart(std::string_view type) {
     open("statement");
     attr("type", type);
     if (line_ > 0) attr("line", std::to_string(line_));
@@ -880,13 +901,13 @@ private:
     close();
   }
 
-  void columnList(const Node& cl, const std::string& tag) {
+  void columnList(const Node& cl, std::string_view tag) {
     open(tag);
     for (const Node* n : childrenOf<g::name>(cl)) objectName(text(*n), "column");
     close();
   }
 
-  void setItem(const Node& item, const std::string& tag) {
+  void setItem(const Node& item, std::string_view tag) {
     startExpr(tag, "assignment_t");
     open("assignment_expr");
     attr("operator", "=");
@@ -997,7 +1018,7 @@ private:
     close();
   }
 
-  void statementList(const Node* list, const std::string& tag) {
+  void statementList(const Node* list, std::string_view tag) {
     open(tag);
     if (list)
       for (const auto& s : list->children) statement(*s);
@@ -1327,7 +1348,7 @@ private:
     close();
   }
 
-  void declarations(const Node& section, const std::string& tag) {
+  void declarations(const Node& section, std::string_view tag) {
     open(tag);
     for (const auto& d : section.children) declaration(*d);
     close();
@@ -1415,12 +1436,15 @@ std::string toXml(std::string_view source) {
   t_furthest = source.data();
   t_depth = 0;
   g::t_ahead = {};
-  struct GiveBackBlocks {
-    ~GiveBackBlocks() { t_nodes.trim(); }
-  } giveBack;  // declared before the tree, so it runs after the tree is gone
-  std::unique_ptr<Node> root;
+  t_readTree.reset();
+  // Declared before the tree, so that it runs after the tree and its pool are gone.
+  struct Unset {
+    ~Unset() { t_nodes = nullptr; }
+  } unset;
+  auto tree = std::make_unique<ReadTree>();
+  t_nodes = &tree->nodes;
   try {
-    root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
+    tree->root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
   } catch (const TooDeep& e) {
     const auto [line, column] = lineColumn(source, e.at);
     throw ParseError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", line, column);
@@ -1429,18 +1453,19 @@ std::string toXml(std::string_view source) {
     throw ParseError(near(source, source.data() + pos.byte), static_cast<int>(pos.line),
                      static_cast<int>(pos.column));
   }
-  if (!root) {
+  if (!tree->root) {
     const auto [line, column] = lineColumn(source, t_furthest);
     throw ParseError(near(source, t_furthest), line, column);
   }
   Emitter emitter;
-  emitter.script(*root);
-  root.reset();
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  xml += emitter.result();
+  emitter.script(*tree->root, source.size());
+  t_readTree = std::move(tree);
+  std::string xml = emitter.take();
   xml += "\n";
   return xml;
 }
+
+void releaseLastTree() { t_readTree.reset(); }
 
 std::string answerFor(std::string_view source, bool pgSyntax) {
   if (pgSyntax) return "ERROR at line 1, column 1: texts in PostgreSQL syntax are not parsed\n";

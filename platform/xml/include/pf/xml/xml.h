@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pf/rtl/exceptions.h"
@@ -15,22 +17,30 @@ namespace pf::xml {
 // attribute values, which a reader would otherwise turn into blanks).
 class XmlWriter {
 public:
-  XmlWriter& startElement(const std::string& name);
+  XmlWriter& startElement(std::string_view name);
   // Only directly after startElement or another attribute; EInvalidOperation otherwise.
-  XmlWriter& attribute(const std::string& name, const std::string& value);
-  XmlWriter& text(const std::string& text);
+  XmlWriter& attribute(std::string_view name, std::string_view value);
+  XmlWriter& text(std::string_view text);
+  // Written as given, not escaped (an XML declaration and its line break before the document element).
+  XmlWriter& raw(std::string_view text);
   // Closes the innermost open element ("<a/>" when it got no content); EInvalidOperation when none is open.
   XmlWriter& endElement();
   // The text written so far, elements still open left open.
   std::string str() const;
+  // As str(), handing the text over (a large document is not copied); the writer starts empty again.
+  std::string take();
+  // Room for a text of about this many bytes, so that a large document is not moved while it grows.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
   int depth() const { return static_cast<int>(open_.size()); }
 
-  static std::string escape(const std::string& text, bool inAttribute);
+  static std::string escape(std::string_view text, bool inAttribute);
 
 private:
   void closeStartTag();
+  static void appendEscaped(std::string& out, std::string_view text, bool inAttribute);
   std::string out_;
-  std::vector<std::string> open_;
+  // Offset and length in out_ of each open element's name (written once in its start tag).
+  std::vector<std::pair<std::size_t, std::size_t>> open_;
   bool startTagOpen_ = false;
 };
 
@@ -67,15 +77,19 @@ public:
   std::string text() const;
   // Attribute value; empty when the attribute or the node is missing.
   std::string attribute(const std::string& name) const;
+  // As above, for a name written in the code (no string is made for it).
+  std::string attribute(const char* name) const;
 
   XmlNode firstChild() const;
   // First direct child element with exactly this name.
   XmlNode firstChild(const std::string& name) const;
+  XmlNode firstChild(const char* name) const;
   XmlNode nextSibling() const;
   // Null for the document element.
   XmlNode parent() const;
   // Direct child elements with exactly this name.
   int countChildren(const std::string& name) const;
+  int countChildren(const char* name) const;
   std::vector<XmlNode> children() const;
 
   friend bool operator==(const XmlNode& a, const XmlNode& b) { return a.node_ == b.node_; }
@@ -98,6 +112,8 @@ public:
   // Replaces the tree. An empty text gives an empty document; malformed text raises EXmlParseError and
   // leaves the document empty.
   void loadFromString(const std::string& text);
+  // As loadFromString, reading the text where it is: the document keeps it (a large text is not copied).
+  void adoptText(std::string&& text);
   // The lines joined with line breaks, then as loadFromString.
   void loadLines(const std::vector<std::string>& lines);
   void clear();
