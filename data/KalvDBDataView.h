@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/KalvDBEditFormLink.h"
 #include "data/KalvDBSearchTable.h"
 #include "data/KalvDBTables.h"
 #include "pf/db/dataset.h"
@@ -112,23 +113,6 @@ public:
   TKalvDBDrawACellEvent FOnDrawACell;
 };
 
-// What the views set on an edit form (the data-editing form base implements it).
-class IKalvDBEditFormLink {
-public:
-  virtual ~IKalvDBEditFormLink() = default;
-  virtual void SetSearchFormLink(pf::rtl::Component* SearchForm) = 0;
-  // The dataset of the form's main data source.
-  virtual void SetMainDataSet(pf::db::DataSet* DataSet) = 0;
-  virtual pf::db::DataSet* MainDataSet() = 0;
-  // The Stub of the form's event proxy.
-  virtual void SetEventStub(pf::rtl::Component* Stub) = 0;
-  virtual void SetLogTableName(const std::string& Name) = 0;
-  virtual void SetMultiFormItemLink(TMultiFormsItem* Item) = 0;
-  virtual void SetSkipNavigate(bool Value) = 0;
-  // Makes the form's first control the active one.
-  virtual void ActivateFirstControl() = 0;
-  virtual void MultiFormCaption() {}
-};
 
 // The window operations of the views, installed by the windows library (and by tests). An unset operation does
 // nothing (or answers 0 / false / empty).

@@ -286,6 +286,20 @@ void TKalvDBEditForm::SetOnStateChange(pf::rtl::NotifyEvent E) { FOnStateChange 
 void TKalvDBEditForm::SetOnDataChange(pf::db::DataChangeEvent E) { FOnDataChange = std::move(E); }
 void TKalvDBEditForm::SetOnUpdateData(pf::rtl::NotifyEvent E) { FOnUpdateData = std::move(E); }
 
+void TKalvDBEditForm::SetMainDataSet(pf::db::DataSet* DataSet) {
+  if (FMainSource) FMainSource->setDataSet(DataSet);
+}
+
+pf::db::DataSet* TKalvDBEditForm::MainDataSet() { return FMainSource ? FMainSource->dataSet() : nullptr; }
+
+void TKalvDBEditForm::SetEventStub(pf::rtl::Component* Stub) {
+  if (FEventProxy) FEventProxy->Stub = Stub;
+}
+
+void TKalvDBEditForm::ActivateFirstControl() {
+  if (ui::WinControl* First = findNextControl(nullptr, true, true, false)) setActiveControl(First);
+}
+
 TKalvDBNetState TKalvDBEditForm::GetNetState() const {
   if (!FSearchForm || !EditFormHooks().NetState) return dsNetInactive;
   return EditFormHooks().NetState(FSearchForm);

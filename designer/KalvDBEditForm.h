@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/KalvDBDataSource.h"
+#include "data/KalvDBEditFormLink.h"
 #include "data/KalvDBTables.h"
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
@@ -73,8 +74,8 @@ struct TKalvDBEditFormHooks {
   std::function<bool(pf::rtl::Component* SearchForm)> ReloadModule;  // false: not a search base form
   std::function<TKalvDBNetState(pf::rtl::Component* SearchForm)> NetState;
   // The multi-document slot: the window of the list form that owns it; making it the current document.
-  std::function<pf::ui::WinControl*(pf::rtl::Component* Slot)> SlotListForm;
-  std::function<void(pf::rtl::Component* Slot)> SelectSlot;
+  std::function<pf::ui::WinControl*(TMultiFormsItem* Slot)> SlotListForm;
+  std::function<void(TMultiFormsItem* Slot)> SelectSlot;
   // Grids of the form: end their configuration mode; clear their multi-row selection.
   std::function<void(pf::rtl::Component* Grid)> StopGridConfig;
   std::function<void(pf::rtl::Component* Grid)> ClearGridSelection;
@@ -163,11 +164,13 @@ public:
   using pf::rtl::Component::Component;
   std::string className() const override { return "TNotPersistentEventProxy"; }
   pf::db::DataSource* DataSource = nullptr;
+  // The view definition's event stub, whose handlers the form's data events reach.
+  pf::rtl::Component* Stub = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
 
-class TKalvDBEditForm : public TKalvTitleForm {
+class TKalvDBEditForm : public TKalvTitleForm, public IKalvDBEditFormLink {
 public:
   explicit TKalvDBEditForm(pf::rtl::Component* AOwner);
   ~TKalvDBEditForm() override;
@@ -198,6 +201,16 @@ public:
 
   pf::rtl::Component* SearchForm() const { return FSearchForm; }
   void SetSearchForm(pf::rtl::Component* F) { FSearchForm = F; }
+
+  // --- what a view definition sets on the form it opens a record in
+  void SetSearchFormLink(pf::rtl::Component* F) override { SetSearchForm(F); }
+  void SetMainDataSet(pf::db::DataSet* DataSet) override;
+  pf::db::DataSet* MainDataSet() override;
+  void SetEventStub(pf::rtl::Component* Stub) override;
+  void SetLogTableName(const std::string& Name) override { LogTableName = Name; }
+  void SetMultiFormItemLink(TMultiFormsItem* Item) override { MultiFormItem = Item; }
+  void SetSkipNavigate(bool Value) override { SkipNavigate = Value; }
+  void ActivateFirstControl() override;
   TKalvDBNetState GetNetState() const;
   bool Minimized() const { return FMinimized; }
 
@@ -221,7 +234,7 @@ public:
   // --- other operations
   bool HasBtnAdd() const;
   void EnableBtnIesire();
-  virtual void MultiFormCaption() {}
+  void MultiFormCaption() override {}
   void ClearGridsSelections() override;
   void KillWizard() override;
   void SwitchHideMode();
@@ -285,7 +298,7 @@ public:
   bool SkipDesignSaveOnClose = false;
   // The company short name the design file names were made for (at the first show).
   std::string DesignCompany;
-  pf::rtl::Component* MultiFormItem = nullptr;
+  TMultiFormsItem* MultiFormItem = nullptr;
   bool HasBeenShown = false;
   bool SkipActivate = false;
   pf::rtl::Component* Module = nullptr;

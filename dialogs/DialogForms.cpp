@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBMultiForms.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvDBTables.h"
 #include "data/KalvSQLConnection.h"
@@ -54,6 +55,14 @@ void InstallDialogForms() {
   };
   EditFormHooks().ForgetEditForm = [](pf::rtl::Component* SearchForm, TKalvDBEditForm* Form) {
     if (auto* F = dynamic_cast<TKalvDBSearchBaseForm*>(SearchForm)) F->ForgetEditForm(Form);
+  };
+  // A document opened as one of several of a list form reaches that list form through its slot, and becomes the
+  // current document (its connection and module) when its window is activated.
+  EditFormHooks().SlotListForm = [](TMultiFormsItem* Slot) -> pf::ui::WinControl* {
+    return Slot && Slot->Owner ? dynamic_cast<pf::ui::WinControl*>(Slot->Owner->SearchForm) : nullptr;
+  };
+  EditFormHooks().SelectSlot = [](TMultiFormsItem* Slot) {
+    if (Slot && Slot->Owner) Slot->Owner->SelectItem(Slot, false);
   };
   // The idle auto-close of the main window disconnects the session; list forms and edit forms read the same flag.
   EditFormHooks().AutoDisconnected = [] { return g_AutoDisconnected; };

@@ -137,7 +137,11 @@ void TKalvSForm::Bind() {
   {
     int T = 1;
     for (kvz::TKalvGlassButton* B : {BarhivaDoc, BPU, BObj, EkivB, SpeedB, BAdaug, BEdit, BClose}) B->setTag(T++);
-    for (int i = 0; i < 8; ++i) DocButtons[static_cast<std::size_t>(i)]->setTag(i);
+    // the documents' slot manager finds a slot's panel by its tag, and the button on it
+    for (int i = 0; i < 8; ++i) {
+      DocButtons[static_cast<std::size_t>(i)]->setTag(i);
+      if (pf::ui::WinControl* P = DocButtons[static_cast<std::size_t>(i)]->parent()) P->setTag(i);
+    }
   }
   Grid->setTag(101);
   FBaseGrid = Grid;

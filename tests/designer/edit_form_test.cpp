@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "data/KalvDBMultiForms.h"
 #include "designer/KalvDBEditForm.h"
 #include "forms/KalvButtons.h"
 #include "grid/KalvDBGrids.h"
@@ -154,8 +155,8 @@ TEST_F(EditFormFixture, SecondShowRunsNothingAgain) {
 TEST_F(EditFormFixture, CloseNoticeOnlyOnARealClose) {
   ui::Form list(nullptr);
   list.setBounds(0, 0, 300, 200);
-  pf::rtl::Component slot(nullptr);
-  EditFormHooks().SlotListForm = [&](pf::rtl::Component* s) -> ui::WinControl* { return s == &slot ? &list : nullptr; };
+  TMultiFormsItem slot(nullptr);
+  EditFormHooks().SlotListForm = [&](TMultiFormsItem* s) -> ui::WinControl* { return s == &slot ? &list : nullptr; };
   t::MessageLog log(list);
   struct Case {
     bool refuse;

@@ -525,7 +525,8 @@ TEST_F(Program, TheListFormsAnswerTheEditFormsQuestions) {
   auto& h = EditFormHooks();
   for (bool set : {static_cast<bool>(h.ReloadModule), static_cast<bool>(h.NetState),
                    static_cast<bool>(h.ForgetEditForm), static_cast<bool>(h.AutoDisconnected),
-                   static_cast<bool>(h.ReloadHostStructure)})
+                   static_cast<bool>(h.ReloadHostStructure), static_cast<bool>(h.SlotListForm),
+                   static_cast<bool>(h.SelectSlot)})
     EXPECT_TRUE(set);
   auto f = Open();
   EXPECT_EQ(f->GetNetState(), dsNetInactive) << "no list form opened it";

@@ -10,6 +10,7 @@
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBDataViewUI.h"
+#include "data/KalvDBMultiForms.h"
 #include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/DialogForms.h"
@@ -38,7 +39,10 @@ const char* const kSchema = "kvz_lfe_t";
 class TDocEditForm : public TKalvDBEditForm {
 public:
   explicit TDocEditForm(pf::rtl::Component* Owner) : TKalvDBEditForm(Owner) {
-    setName("DocEditForm");
+    // several documents' forms are open at once, each under its own name
+    std::string Name = "DocEditForm";
+    for (int i = 2; Owner && Owner->findComponent(Name); ++i) Name = "DocEditForm_" + std::to_string(i);
+    setName(Name);
     setBounds(0, 0, 420, 160);
     EPartener = new kvz::TKalvDBActiveEdit(this);
     EPartener->setName("EPartener");
@@ -55,6 +59,15 @@ public:
   std::string className() const override { return "TDocEditForm"; }
   kvz::TKalvDBActiveEdit* EPartener = nullptr;
   kvz::TKalvDBDefNavigatorToolbar* Bar = nullptr;
+};
+
+// The documents' module as a program of several documents defines it: the module instance of the current document
+// is its module variable.
+class TDocModule : public TKalvDBModule {
+public:
+  using TKalvDBModule::TKalvDBModule;
+  void SetCurrentModuleVar(TKalvDBModule* Var) override { Current = Var; }
+  TKalvDBModule* Current = nullptr;
 };
 
 using doclist_test::ClickOn;
@@ -191,6 +204,175 @@ TEST(ListFormsEditPg, TheDetailedFormWritesItsEditFormsTestScriptInsteadOfShowin
   EXPECT_NE(Script.find("EPartener"), std::string::npos) << Script;
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc"), 2);
   EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc_lock"), 0);
+  C.reset();
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+}
+
+// A modal edit form opened from the list keeps the document table on the list's view: when it is activated again
+// after another list of the same definition bound the table to its own view, the table follows the list again.
+TEST(ListFormsEditPg, AModalEditFormRebindsTheListsTableWhenActivated) {
+  KVZ_REQUIRE_PG(srv);
+  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
+  auto C = doclist_test::DocumentSession(srv, kSchema);
+  StartListForms();
+  kvz::testing::AnsweringMessageHost Host;
+  MessagesStart();
+  SetKalvMessageHost(&Host);
+  g_PostgreSQL = true;
+  {
+    TDocTables Doc(C.get());
+    auto* Module = new TKalvDBModule(nullptr, C.get());
+    Module->setName("ModDoc");
+    TKalvDBDataViewInfo* Info = DefineDocuments(Module, C.get(), &Doc.Master);
+    pf::db::DataSet* V = Info->GetView(1);
+    TKalvDBDataViewProps* P = GetDataViewProps(V);
+    TKalvDBDataViewProps* Other = GetDataViewProps(Info->GetView(2));
+    ASSERT_NE(Other, P);
+    g_InteractiveUI = true;
+    bool Ran = false;
+    listforms_test::Show(P, [&](TKalvSForm& F) {
+      listforms_test::Filter(F, "CODDOC", "");
+      ASSERT_TRUE(V->locate("coddoc", pf::rtl::Value(std::int64_t{1})));
+      t::onNextModal([&](ui::Form& E) {
+        auto* EF = dynamic_cast<TKalvDBEditForm*>(&E);
+        ASSERT_NE(EF, nullptr);
+        EXPECT_EQ(EF->SearchForm(), &F);
+        EXPECT_EQ(Doc.Master.CurrentView(), P);
+        // a window over the edit form, while which the table was bound to another view, goes: the edit form is
+        // the active window again
+        ui::Form Over(nullptr);
+        Over.setBounds(40, 40, 200, 100);
+        Over.show();
+        t::pump();
+        EXPECT_EQ(ui::screen().activeForm(), &Over);
+        Doc.Master.SetCurrentView(Other);
+        Over.hide();
+        t::pump();
+        EXPECT_EQ(ui::screen().activeForm(), &E);
+        EXPECT_EQ(Doc.Master.CurrentView(), P);
+        Ran = true;
+        E.setModalResult(ui::mrCancel);
+      });
+      ClickOn(F.BEdit);
+    });
+    EXPECT_TRUE(Ran);
+    g_InteractiveUI = false;
+    t::clearModalScripts();
+    delete Module;
+  }
+  SetKalvMessageHost(nullptr);
+  MessagesEnd();
+  C.reset();
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+}
+
+// A list of several documents at once, with the hosting program's opening of a document: each document's edit form
+// knows its slot; activating it makes its slot (connection and document) the current one, a click activation
+// leaves the current one; closing it frees its slot at the list, and the other document becomes the current one.
+TEST(ListFormsEditPg, AMultiDocumentEditFormKnowsItsSlotAndSelectsIt) {
+  KVZ_REQUIRE_PG(srv);
+  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
+  // selecting a document tells its session which document is current
+  Admin->executeDirect(AdminObjectDdl("pkg_globals_set_recid_doc_listare"));
+  auto C = doclist_test::DocumentSession(srv, kSchema);
+  auto C2 = doclist_test::DocumentSession(srv, kSchema);
+  StartListForms();
+  kvz::testing::AnsweringMessageHost Host;
+  MessagesStart();
+  SetKalvMessageHost(&Host);
+  g_PostgreSQL = true;
+  TKalvSQLConnection* const MainConnection = g_CurrentConnection;
+  {
+    TDocTables Doc(C.get());
+    auto* Module = new TDocModule(nullptr, C.get());
+    Module->setName("ModDoc");
+    TKalvDBDataViewInfo* Info = DefineDocuments(Module, C.get(), &Doc.Master);
+    Info->SingleDocument = false;
+    pf::db::DataSet* V = Info->GetView(1);
+    TKalvDBDataViewProps* P = GetDataViewProps(V);
+    g_InteractiveUI = true;
+    bool Ran = false;
+    listforms_test::Show(P, [&](TKalvSForm& F) {
+      // the hosting program: each document on its own session, in the lowest free slot of the list
+      std::vector<TMultiFormsItem*> Items;
+      F.On_EDIT_MULTI = [&](TMultiFormsObj* Docs, std::int64_t& Code, std::int64_t) {
+        auto* Item = new TMultiFormsItem(Docs);
+        Docs->NewItem(Item);
+        Item->Connection = Items.empty() ? C.get() : C2.get();
+        Info->EditOneRecord(0, 1, &F, 0, Code, false, true, Item);
+        Docs->EngageCurrent(Item);
+        Items.push_back(Item);
+        return true;
+      };
+      listforms_test::Filter(F, "CODDOC", "");
+      for (std::int64_t Code : {1, 2}) {
+        ASSERT_TRUE(V->locate("coddoc", pf::rtl::Value(Code)));
+        ClickOn(F.BEdit1);  // the several-documents toolbar's Details
+        t::pump();
+      }
+      ASSERT_EQ(Items.size(), 2u) << (Host.shown.empty() ? std::string() : Host.shown.back());
+      auto* E1 = dynamic_cast<TKalvDBEditForm*>(Items[0]->EditForm);
+      auto* E2 = dynamic_cast<TKalvDBEditForm*>(Items[1]->EditForm);
+      ASSERT_TRUE(E1 && E2);
+      EXPECT_EQ(E1->MultiFormItem, Items[0]);
+      EXPECT_EQ(E2->MultiFormItem, Items[1]);
+      TMultiFormsObj* Docs = Items[0]->Owner;
+      EXPECT_EQ(Docs->CurrentItem, Items[1]);
+      EXPECT_EQ(g_CurrentConnection, C2.get());
+      EXPECT_FALSE(E1->visible()) << "one document is shown at a time";
+      // the first document's slot button on the list: its document is shown and current
+      ClickOn(F.DocButtons[0]);
+      t::pump();
+      ASSERT_TRUE(E1->visible());
+      EXPECT_FALSE(E2->visible());
+      EXPECT_EQ(Docs->CurrentItem, Items[0]);
+      EXPECT_EQ(g_CurrentConnection, C.get());
+      // while another window is over the document, another part of the program makes its own session current;
+      // the document's window activated again: a click on it leaves that session, a plain activation (the other
+      // window goes away) makes the document's slot current again
+      struct Case {
+        bool ByClick;
+        TKalvSQLConnection* After;
+      } Cases[] = {{true, C2.get()}, {false, C.get()}};
+      for (const Case& K : Cases) {
+        ui::Form Over(nullptr);
+        Over.setBounds(E1->left() + E1->width() + 10, E1->top(), 200, 100);
+        Over.show();
+        t::pump();
+        ASSERT_EQ(ui::screen().activeForm(), &Over);
+        g_CurrentConnection = C2.get();
+        if (K.ByClick)
+          t::click(*E1, pf::rtl::Point(E1->width() - 20, E1->height() - 10));
+        else
+          Over.hide();
+        t::pump();
+        EXPECT_EQ(ui::screen().activeForm(), E1) << K.ByClick;
+        EXPECT_EQ(g_CurrentConnection, K.After) << K.ByClick;
+      }
+      // the first document closed by its Exit: the list frees the slot, the second becomes current
+      auto* Bar1 = dynamic_cast<kvz::TKalvDBDefNavigatorToolbar*>(E1->findComponent("Toolbar"));
+      ASSERT_NE(Bar1, nullptr);
+      Bar1->UpdateButtons();
+      ClickOn(Bar1->BtnIesire());
+      t::pump();
+      EXPECT_EQ(Docs->ItemsCount(), 1);
+      EXPECT_EQ(Docs->CurrentItem, Items[1]);
+      EXPECT_EQ(g_CurrentConnection, C2.get());
+      // both documents here share one table, which the first one's close closed: the second closes by its window
+      E2->close();
+      t::pump();
+      EXPECT_EQ(Docs->ItemsCount(), 0);
+      Ran = true;
+    });
+    EXPECT_TRUE(Ran);
+    g_InteractiveUI = false;
+    t::clearModalScripts();
+    delete Module;
+  }
+  g_CurrentConnection = MainConnection;
+  SetKalvMessageHost(nullptr);
+  MessagesEnd();
+  C2.reset();
   C.reset();
   Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
 }

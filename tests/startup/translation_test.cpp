@@ -115,6 +115,8 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"EditFormHooks.AutoDisconnected", bool(EditFormHooks().AutoDisconnected)},
       {"EditFormHooks.ForgetEditForm", bool(EditFormHooks().ForgetEditForm)},
       {"EditFormHooks.ReloadHostStructure", bool(EditFormHooks().ReloadHostStructure)},
+      {"EditFormHooks.SlotListForm", bool(EditFormHooks().SlotListForm)},
+      {"EditFormHooks.SelectSlot", bool(EditFormHooks().SelectSlot)},
       {"g_GridTouchKeys", bool(g_GridTouchKeys)},
       {"g_SaveOwnerConfig", bool(g_SaveOwnerConfig)},
       {"DocumentHooks.ShowSQLOnGrid", bool(DocumentHooks().ShowSQLOnGrid)},
