@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBMultiForms.h"
 #include "data/KalvSQLConnection.h"
@@ -527,24 +528,23 @@ bool TKalvDBSearchBaseForm::EscCancelsRunningCall(int& Key) {
   return true;
 }
 
+void TKalvDBSearchBaseForm::EndTableWork() {
+  try {
+    if (FTable) FTable->close();
+  } catch (...) {
+  }
+  EnableButtons();
+  FreeEditForm();
+  BusyCursor(false);
+}
+
 void TKalvDBSearchBaseForm::GridDeleteCurrentRecord(bool& Deleted) {
   Deleted = false;
   TKalvDBDataViewInfo* Info = GetViewInfo();
   const std::string Q = "<UNIC" + (_View() && Info ? Info->Caption() : std::string()) + "UNIC>" +
                         MlT(&TMLCtrl32::mlStergiInregistrareaCurentasigur, "Stergi inregistrarea curenta.##SIGUR ?");
   if (!AskYesNo(Q)) return;
-  struct Final {
-    TKalvDBSearchBaseForm* F;
-    ~Final() {
-      try {
-        if (F->FTable) F->FTable->close();
-      } catch (...) {
-      }
-      F->EnableButtons();
-      F->FreeEditForm();
-      BusyCursor(false);
-    }
-  } final{this};
+  TFinally Final{[this] { EndTableWork(); }};
   try {
     if (Info && Info->owner() && _View()) Info->owner()->setTag(_View()->tag());
     BusyCursor(true);
@@ -680,18 +680,7 @@ void TKalvDBSearchBaseForm::EditCurrentRecord(int aHelpContext) {
   if (FBaseGrid) FBaseGrid->SetSearchText(std::string());
   if (Info && Info->owner() && V) Info->owner()->setTag(V->tag());
   BusyCursor(true);
-  struct Final {
-    TKalvDBSearchBaseForm* F;
-    ~Final() {
-      try {
-        if (F->FTable) F->FTable->close();
-      } catch (...) {
-      }
-      F->EnableButtons();
-      F->FreeEditForm();
-      BusyCursor(false);
-    }
-  } final{this};
+  TFinally Final{[this] { EndTableWork(); }};
   try {
     if (FTable) {
       FTable->SetCurrentView(FViewProps);
@@ -733,19 +722,10 @@ std::int64_t TKalvDBSearchBaseForm::AddRecordInEditForm(int aHelpContext) {
   if (Info && Info->owner() && V) Info->owner()->setTag(V->tag());
   BusyCursor(true);
   bool Appended = false;
-  struct Final {
-    TKalvDBSearchBaseForm* F;
-    ~Final() {
-      try {
-        if (F->FTable) F->FTable->close();
-      } catch (...) {
-      }
-      F->EnableButtons();
-      F->FreeEditForm();
-      BusyCursor(false);
-      if (F->canFocus()) F->setFocus();
-    }
-  } final{this};
+  TFinally Final{[this] {
+    EndTableWork();
+    if (canFocus()) setFocus();
+  }};
   try {
     if (FTable) {
       FTable->SetCurrentView(FViewProps);

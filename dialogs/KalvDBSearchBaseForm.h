@@ -196,6 +196,9 @@ public:
   void SetHasFocus(bool Value);
   TKalvDBEditForm* EditForm() const { return FEditForm; }
   void FreeEditForm();
+  // The end of an edit, add or delete through the document table, whatever happened: the table closed (its own
+  // failure ignored), the buttons back, the edit form freed, the busy cursor gone.
+  void EndTableWork();
   // A step of the test-script recorder, while it records: the grid writes its keys (without "[Enter]" when
   // CleanEnter), then Button writes its own line once, its mark against recording lifted for that call.
   void Record(pf::ui::Control* Button, bool CleanEnter);

@@ -341,18 +341,7 @@ void TKalvSFormExt::GenerateTestScript() {
   TKalvDBDataViewInfo* Info = GetViewInfo();
   if (Info && Info->owner() && _View()) Info->owner()->setTag(_View()->tag());
   BusyCursor(true);
-  struct Final {
-    TKalvSFormExt* F;
-    ~Final() {
-      try {
-        if (F->FTable) F->FTable->close();
-      } catch (...) {
-      }
-      F->EnableButtons();
-      F->FreeEditForm();
-      BusyCursor(false);
-    }
-  } final{this};
+  TFinally Final{[this] { EndTableWork(); }};
   if (FTable) {
     FTable->SetCurrentView(View());
     FTable->NetAppend();

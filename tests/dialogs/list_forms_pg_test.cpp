@@ -39,28 +39,6 @@ using listforms_test::Show;
 
 using listforms_test::StartOnServer;
 
-// A view on the server as a module defines it.
-TKalvDBDataViewInfo* DefineView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
-                                const std::string& Sql) {
-  auto* Info = new TKalvDBDataViewInfo(Module);
-  Info->setName(Name);
-  Info->ViewMode = vmQuery;
-  Info->SetSQLConnection(Conn);
-  Info->SQL().setText(Sql);
-  Info->SetSQLFiltered(true);
-  Info->PermissionName = "VIEW_" + Name;
-  Info->SetCaption(Name);
-  Info->Width = 640;
-  Info->Height = 420;
-  return Info;
-}
-
-// The centre of a data row of the list's grid, as the user clicks it.
-pf::rtl::Point RowPoint(kvz::TKalvDBGrid& G, int DataRow) {
-  const pf::rtl::Rect R = G.cellRect(G.indicatorOffset(), G.titleOffset() + DataRow);
-  return {(R.left + R.right) / 2, (R.top + R.bottom) / 2};
-}
-
 // A query view of a module on the connection, filtered on the server, with its permission and caption.
 TKalvDBDataViewInfo* QueryView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
                                const std::string& Sql, const std::string& Permission, const std::string& Caption) {
@@ -73,6 +51,21 @@ TKalvDBDataViewInfo* QueryView(TKalvDBModule* Module, TKalvSQLConnection* Conn, 
   Info->PermissionName = Permission;
   Info->SetCaption(Caption);
   return Info;
+}
+
+// A view on the server as a module defines it, named after itself, at a list's usual size.
+TKalvDBDataViewInfo* DefineView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
+                                const std::string& Sql) {
+  TKalvDBDataViewInfo* Info = QueryView(Module, Conn, Name, Sql, "VIEW_" + Name, Name);
+  Info->Width = 640;
+  Info->Height = 420;
+  return Info;
+}
+
+// The centre of a data row of the list's grid, as the user clicks it.
+pf::rtl::Point RowPoint(kvz::TKalvDBGrid& G, int DataRow) {
+  const pf::rtl::Rect R = G.cellRect(G.indicatorOffset(), G.titleOffset() + DataRow);
+  return {(R.left + R.right) / 2, (R.top + R.bottom) / 2};
 }
 
 struct Hostile {
@@ -204,14 +197,8 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
   Conn->executeDirect("INSERT INTO kvzxc.parteneri VALUES (10, 'Alfa SRL'), (20, 'Beta SA')");
   auto* Module = new TKalvDBModule(nullptr, Conn.get());
   Module->setName("ModXc");
-  auto* Info = new TKalvDBDataViewInfo(Module);
-  Info->setName("vArt");
-  Info->ViewMode = vmQuery;
-  Info->SetSQLConnection(Conn.get());
-  Info->SQL().setText("SELECT cod, den FROM kvzxc.art<where_filter> ORDER BY cod");
-  Info->SetSQLFiltered(true);
-  Info->PermissionName = "VIEW_ART";
-  Info->SetCaption("Articole");
+  auto* Info = QueryView(Module, Conn.get(), "vArt", "SELECT cod, den FROM kvzxc.art<where_filter> ORDER BY cod",
+                         "VIEW_ART", "Articole");
   Info->AreColoaneSuplimentare = true;
   // The module's part: the extra columns follow the select list, the joins the list's own table; the filter row
   // works on the named columns of the whole.
@@ -403,14 +390,8 @@ TEST(ListFormsPg, ClearingAClientFilterWithTheFilterButtonKeepsThePickedRecord) 
   Conn->executeDirect("INSERT INTO kvzlk.t SELECT g, 'Articol ' || g FROM generate_series(1, 12) g");
   auto* Module = new TKalvDBModule(nullptr, Conn.get());
   Module->setName("ModKeep");
-  auto* Info = new TKalvDBDataViewInfo(Module);
-  Info->setName("vKeep");
-  Info->ViewMode = vmQuery;
-  Info->SetSQLConnection(Conn.get());
-  Info->SQL().setText("SELECT cod, den FROM kvzlk.t ORDER BY cod");
+  auto* Info = QueryView(Module, Conn.get(), "vKeep", "SELECT cod, den FROM kvzlk.t ORDER BY cod", "VIEW_T", "Articole");
   Info->SetSQLFiltered(false);
-  Info->PermissionName = "VIEW_T";
-  Info->SetCaption("Articole");
   pf::db::DataSet* V = Info->GetView(1);
   TKalvDBDataViewProps* P = GetDataViewProps(V);
   int Picked = -1, AfterClear = -1, RowsFiltered = -1, RowsAfter = -1;
