@@ -46,12 +46,6 @@ bool AskYes(const std::string& Text, const std::string& Caption) {
   return ShowKalvMessage(Text, Caption, mtConfirmation, mbYesNo, mbYes) == 6;
 }
 
-std::string Format1(const std::string& Pattern, const std::string& A) {
-  std::string s = Pattern;
-  if (auto p = s.find("%s"); p != std::string::npos) s.replace(p, 2, A);
-  return s;
-}
-
 // The message's own text followed by the cause on a line of its own.
 std::string WithCause(const std::string& Text, const std::string& Cause) { return Text + "\n" + Cause; }
 
@@ -238,7 +232,7 @@ bool TZederiLoad::PrepareArchive() {
   }
   m_OK = true;
   if (m_VerOld > 0) {
-    m_OK = AskYes(Format1(Ml6->mlEsteDejaIncarcatZederiVsVreiSaIncarciAltulNou.Text(), DecimalCommaText(m_VerOld)),
+    m_OK = AskYes(pf::rtl::format(Ml6->mlEsteDejaIncarcatZederiVsVreiSaIncarciAltulNou.Text(), DecimalCommaText(m_VerOld)),
                   Ml6->mlConfirmare.Text());
     if (!m_OK) return false;
   }
@@ -279,7 +273,7 @@ bool TZederiLoad::PrepareArchive() {
   TraceStage("header and member checks", m_Timings.Checks);
   // Asked last: once the administrator says yes, nothing the archive holds can still be refused on this side.
   const std::string kind = m_Tip == 1 ? "zederi" : "service";
-  if (!AskYes(Format1(Ml6->mlVersiuneArhivaSContinuatiIncarcarea.Text(), kind + " : " + DecimalCommaText(m_VerNew)),
+  if (!AskYes(pf::rtl::format(Ml6->mlVersiuneArhivaSContinuatiIncarcarea.Text(), kind + " : " + DecimalCommaText(m_VerNew)),
               Ml6->mlConfirmare.Text())) {
     m_OK = false;
     m_Folder.empty();
@@ -332,9 +326,9 @@ bool TZederiLoad::OpenStructDir() {
     Trace("KV_VERSTRUCT: " + std::string(E.what()));
     std::error_code ec;
     if (fs::is_symlink(NoSlash(m_StructDir), ec))
-      ShowError(Format1(Ml6->mlFolderulSEsteOLegaturaSimbolica.Text(), NoSlash(m_StructDir)));
+      ShowError(pf::rtl::format(Ml6->mlFolderulSEsteOLegaturaSimbolica.Text(), NoSlash(m_StructDir)));
     else
-      ShowError(WithCause(Format1(Ml6->mlFolderulDeExtragereSNuPoateFiFolosit.Text(), NoSlash(m_StructDir)), E.what()));
+      ShowError(WithCause(pf::rtl::format(Ml6->mlFolderulDeExtragereSNuPoateFiFolosit.Text(), NoSlash(m_StructDir)), E.what()));
     return false;
   }
 }
@@ -354,15 +348,15 @@ bool TZederiLoad::Extract(const std::string& File) {
     if (!zip.open(File)) {
       m_OK = false;
       Trace("decompress err: " + File);
-      ShowError(WithCause(invalid, Format1(Ml6->mlFisierulNuEsteOArhivaZipCitibilaS.Text(), zip.errorText())));
+      ShowError(WithCause(invalid, pf::rtl::format(Ml6->mlFisierulNuEsteOArhivaZipCitibilaS.Text(), zip.errorText())));
       return false;
     }
     for (const std::string& n : zip.entryNames())
-      if (!SafeMemberName(n)) throw pf::zip::EZipUnsafeEntry(Format1(Ml6->mlMembruNesigurS.Text(), n));
+      if (!SafeMemberName(n)) throw pf::zip::EZipUnsafeEntry(pf::rtl::format(Ml6->mlMembruNesigurS.Text(), n));
     std::vector<TArchiveMember> members;
     m_DataMembers = 0;
     for (const pf::zip::EntryInfo& e : zip.entries()) {
-      if (e.encrypted) throw pf::zip::EZipError(Format1(Ml6->mlMembrulSEsteCriptat.Text(), e.name));
+      if (e.encrypted) throw pf::zip::EZipError(pf::rtl::format(Ml6->mlMembrulSEsteCriptat.Text(), e.name));
       members.push_back({e.name, e.size, e.compressedSize});
       if (IsDataMemberName(e.name)) ++m_DataMembers;
     }
@@ -374,7 +368,7 @@ bool TZederiLoad::Extract(const std::string& File) {
     if (zip.hasEntry("___Info___.dat")) zip.extractAt(m_Folder, "___Info___.dat", limit);
     if (!m_Folder.hasFile("___Info___.dat")) {
       m_OK = false;
-      ShowError(WithCause(invalid, Format1(Ml6->mlLipsesteMembrulS.Text(), "___Info___.dat")));
+      ShowError(WithCause(invalid, pf::rtl::format(Ml6->mlLipsesteMembrulS.Text(), "___Info___.dat")));
       return false;
     }
     m_Timings.Extraction = SecondsSince(stageAt);
@@ -393,7 +387,7 @@ bool TZederiLoad::Extract(const std::string& File) {
       m_OK = false;
       Trace("header err: " + std::string(E.what()));
       m_Folder.empty();
-      ShowError(WithCause(invalid, Format1(Ml6->mlValoareNecitibilaInInfoDatS.Text(), E.what())));
+      ShowError(WithCause(invalid, pf::rtl::format(Ml6->mlValoareNecitibilaInInfoDatS.Text(), E.what())));
       return false;
     }
     if (m_VerNew <= 0) {
@@ -407,17 +401,16 @@ bool TZederiLoad::Extract(const std::string& File) {
     if (m_LoadType == ltVerLight && m_ModArhiva != "LIGHT") {
       m_OK = false;
       m_Folder.empty();
-      ShowError(WithCause(Format1(Ml6->mlArhivaNuEsteValidaTipAcceptatS.Text(), "LIGHT"),
-                          Format1(Ml6->mlModulCititDinArhivaS.Text(), m_ModArhiva)));
+      ShowError(WithCause(pf::rtl::format(Ml6->mlArhivaNuEsteValidaTipAcceptatS.Text(), "LIGHT"),
+                          pf::rtl::format(Ml6->mlModulCititDinArhivaS.Text(), m_ModArhiva)));
       return false;
     }
     if ((m_LoadType != ltVerLight && m_ModArhiva == "LIGHT") || !known) {
       // An unknown mode would skip the member check and the install call and still end in success.
       m_OK = false;
       m_Folder.empty();
-      std::string t = Ml6->mlArhivaNuEsteValidaTipuriAcceptateSS.Text();
-      t = Format1(Format1(t, "TEXT, XML"), "SPLITXML");
-      ShowError(WithCause(t, Format1(Ml6->mlModulCititDinArhivaS.Text(), m_ModArhiva)));
+      const std::string t = pf::rtl::format(Ml6->mlArhivaNuEsteValidaTipuriAcceptateSS.Text(), "TEXT, XML", "SPLITXML");
+      ShowError(WithCause(t, pf::rtl::format(Ml6->mlModulCititDinArhivaS.Text(), m_ModArhiva)));
       return false;
     }
     if (m_ModArhiva == "SPLITXML" && m_ObjSplitCount < 1) {
@@ -442,13 +435,13 @@ bool TZederiLoad::Extract(const std::string& File) {
     m_OK = false;
     Trace("decompress err: " + File);
     m_Folder.empty();
-    ShowError(WithCause(bad, Format1(Ml6->mlArhivaContineMembriCuCaleNesiguraS.Text(), E.what())));
+    ShowError(WithCause(bad, pf::rtl::format(Ml6->mlArhivaContineMembriCuCaleNesiguraS.Text(), E.what())));
     return false;
   } catch (const pf::zip::EZipLimit& E) {
     m_OK = false;
     Trace("decompress err: " + File);
     m_Folder.empty();
-    ShowError(WithCause(bad, Format1(Ml6->mlArhivaDepasesteLimitaDeExtragereS.Text(), E.what())));
+    ShowError(WithCause(bad, pf::rtl::format(Ml6->mlArhivaDepasesteLimitaDeExtragereS.Text(), E.what())));
     return false;
   } catch (const std::exception& E) {
     m_OK = false;
@@ -457,7 +450,7 @@ bool TZederiLoad::Extract(const std::string& File) {
       m_Folder.empty();
     } catch (...) {
     }
-    ShowError(WithCause(bad, Format1(Ml6->mlArhivaNuPoateFiExtrasaS.Text(), E.what())));
+    ShowError(WithCause(bad, pf::rtl::format(Ml6->mlArhivaNuPoateFiExtrasaS.Text(), E.what())));
     return false;
   }
   return true;
@@ -478,7 +471,7 @@ bool TZederiLoad::MembersPresent() {
   for (const std::string& n : needed) {
     if (m_Folder.hasFile(n)) continue;
     m_OK = false;
-    ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), Format1(Ml6->mlLipsesteMembrulS.Text(), n)));
+    ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), pf::rtl::format(Ml6->mlLipsesteMembrulS.Text(), n)));
     return false;
   }
   return true;
