@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
 
 namespace pf::os {
 namespace {
@@ -98,15 +99,7 @@ FolderHandle FolderHandle::open(const std::string& path, bool create) {
   if (create) {
     // The parents are made as usual; only the last level must never be a link.
     const std::size_t slash = clean.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-      std::string parent;
-      for (std::size_t i = 0; i <= slash; ++i) {
-        if ((i == slash || clean[i] == '/') && !parent.empty()) {
-          if (::mkdir(parent.c_str(), 0777) != 0 && errno != EEXIST) fail(errno, "Cannot create \"" + parent + "\"");
-        }
-        if (i < slash) parent += clean[i];
-      }
-    }
+    if (slash != std::string::npos && slash > 0) rtl::forceDirectories(clean.substr(0, slash));
   }
   FolderHandle h;
   h.fd_ = openFolderAt(AT_FDCWD, clean, create);
