@@ -178,6 +178,8 @@ void Form::setVisible(bool v) {
       if (m) setBounds(m->left() + (m->width() - width_) / 2, m->top() + (m->height() - height_) / 2, width_, height_);
       position_ = poDesigned;
     }
+    // A window shown on a light surface keeps light fields while the rest of the program is dark.
+    matchNativePaletteTo(this, color());
     try {
       doShow();
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <cmath>
 #include <optional>
 
 namespace pf::ui {
@@ -93,6 +94,19 @@ void useDesktopPalette(WinControl* c, bool on) {
   // Fields that keep their enabled look hold their own palette: it follows the new one around them.
   for (QWidget* k : w->findChildren<QWidget*>())
     if (k->property(kKeepEnabledLook).toBool()) k->setPalette(enabledLookOf(k->parentWidget()->palette()));
+}
+
+void matchNativePaletteTo(WinControl* c, Color back) {
+  if (!c || !nativeDarkMode()) return;
+  // The lighter the surface, the more black reads on it than white: such a surface keeps the desktop's fields.
+  const Color rgb = toRGB(back);
+  auto lin = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  const double l = 0.2126 * lin(rgb & 0xFF) + 0.7152 * lin((rgb >> 8) & 0xFF) + 0.0722 * lin((rgb >> 16) & 0xFF);
+  const bool light = (l + 0.05) / 0.05 > 1.05 / (l + 0.05);
+  useDesktopPalette(c, light);
 }
 
 void keepEnabledLook(WinControl* c, bool on) {

@@ -24,7 +24,13 @@ CanvasPainter::CanvasPainter(Canvas& c) : QPainter(&canvasImage(c)) {
 
 void initStyleOption(QStyleOption& opt, const Control& c, const Rect& r, bool focused) {
   opt.rect = toQRect(r);
+  // The palette around the control: a window may keep the desktop's colours while the program's are dark.
   opt.palette = QApplication::palette();
+  for (const Control* k = &c; k; k = k->parent())
+    if (auto* w = dynamic_cast<const WinControl*>(k); w && w->data().widget) {
+      opt.palette = w->data().widget->palette();
+      break;
+    }
   opt.palette.setColor(QPalette::Window, toQColor(c.color()));
   opt.palette.setColor(QPalette::Button, toQColor(rtl::clBtnFace));
   opt.palette.setColor(QPalette::WindowText, toQColor(c.font().color()));

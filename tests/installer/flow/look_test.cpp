@@ -14,6 +14,8 @@
 #include "pf/ui/application.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
+#include "services/KalvHolderForm.h"
 #include "services/Texte.h"
 #include "test_output.h"
 #include "text_contrast.h"
@@ -118,4 +120,37 @@ TEST_F(InstallerLook, ALightDialogKeepsLightFieldsInEveryMode) {
                                     field.bottom + oy - 2)),
             4.5);
   d.hide();
+}
+
+// The message stack is a light window of its own: in the dark mode its memos and search field stay light too.
+TEST_F(InstallerLook, TheMessageStackKeepsFieldsInItsOwnColours) {
+  g_SettingsFolder = dir.string() + "/";  // the stack's layout file
+  ShowMsgHolder();
+  ui::test::pump();
+  TMsgHolderForm* stack = nullptr;
+  for (ui::Form* f : ui::screen().forms())
+    if (auto* h = dynamic_cast<TMsgHolderForm*>(f)) stack = h;
+  ASSERT_NE(stack, nullptr);
+  LogMessageToStack("Informatie :", "Instalare terminata cu succes !");
+  ui::test::pump();
+  auto bmp = ui::test::renderToBitmap(*stack);
+  ASSERT_TRUE(bmp);
+  ui::test::savePng(*bmp, Png("message_stack"));
+  const int ox = (bmp->width() - stack->clientWidth()) / 2, oy = bmp->height() - stack->clientHeight() - ox;
+  const pf::rtl::Color form = kvz::ColorToRGB(stack->color());
+  const bool lightForm = kvz::GetContrastRatio(form, 0) > kvz::GetContrastRatio(form, 0xFFFFFF);
+  const Rect memo = kvz::testing::RectIn(*stack->MsgMemo, *stack);
+  const pf::rtl::Color inside = ui::test::pixel(*bmp, memo.right + ox - 30, memo.bottom + oy - 6);
+  const bool lightField = kvz::GetContrastRatio(inside, 0) > kvz::GetContrastRatio(inside, 0xFFFFFF);
+  EXPECT_EQ(lightField, lightForm) << std::hex << inside << " in " << form;
+  EXPECT_GE(PartContrast(*bmp, Rect(memo.left + ox + 2, memo.top + oy + 2, memo.left + ox + 220, memo.top + oy + 20)),
+            4.5);
+  // A switch's box is a field too.
+  const Rect box = kvz::testing::RectIn(*stack->BTrace, *stack);
+  const pf::rtl::Color boxInside = ui::test::pixel(*bmp, box.left + ox + 7, box.top + oy + box.height() / 2);
+  EXPECT_EQ(kvz::GetContrastRatio(boxInside, 0) > kvz::GetContrastRatio(boxInside, 0xFFFFFF), lightForm)
+      << std::hex << boxInside;
+  CloseMsgHolder();
+  ui::test::pump();
+  g_SettingsFolder.clear();
 }

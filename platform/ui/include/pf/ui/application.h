@@ -225,6 +225,8 @@ void setNativeDarkMode(bool on);
 bool nativeDarkMode();
 // The native parts inside c keep the desktop's colours while the dark ones are on (false: the application's again).
 void useDesktopPalette(WinControl* c, bool on);
+// While the dark colours are on, the native parts inside c follow its surface: the desktop's on a light one.
+void matchNativePaletteTo(WinControl* c, Color back);
 // A native control shows its enabled colours also while disabled (or, with on false, the usual disabled ones).
 void keepEnabledLook(WinControl* c, bool on);
 
