@@ -30,6 +30,7 @@
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlgForms.h"
 #include "services/KalvTranslate.h"
 #include "services/KalvTranslateControl.h"
 #include "services/KalvUtils.h"
@@ -73,6 +74,14 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"g_ScreenHeightHook", bool(g_ScreenHeightHook)},
       {"g_DesktopWidthHook", bool(g_DesktopWidthHook)},
       {"g_StackBeepHook", bool(g_StackBeepHook)},
+      {"ComponentListHooks.Describe", bool(ComponentListHooks().Describe)},
+      {"ComponentListHooks.Unowned", bool(ComponentListHooks().Unowned)},
+      {"TimeMessageLook.ThemeColor", bool(TimeMessageLook().ThemeColor)},
+      {"TimeMessageLook.EnsureContrast", bool(TimeMessageLook().EnsureContrast)},
+      {"TimeMessageLook.MixColor", bool(TimeMessageLook().MixColor)},
+      {"TimeMessageLook.Picture", bool(TimeMessageLook().Picture)},
+      {"TimeMessageLook.FacePicture", bool(TimeMessageLook().FacePicture)},
+      {"TimeMessageLook.RoundedCard", bool(TimeMessageLook().RoundedCard)},
       {"TouchMenuHook", bool(TouchMenuHook())},
       {"g_DataServices.ProcessMessages", bool(g_DataServices.ProcessMessages)},
       {"g_DataServices.SetBusyCursor", bool(g_DataServices.SetBusyCursor)},
