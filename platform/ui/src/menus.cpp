@@ -153,7 +153,8 @@ PopupMenu::Tracker g_tracker;
 PopupMenu::ButtonTracker g_buttonTracker;
 PopupMenu::ItemRightPress g_itemRightPress;
 
-// Notes the button of the last release in a native menu or its submenus (the release chooses the item).
+// Notes how the item of a native menu or its submenus was chosen: the button of the last release, or a key (which
+// counts as the left button, whatever release came before it).
 class ReleaseButtonWatch : public QObject {
 public:
   MouseButton button = mbLeft;
@@ -162,6 +163,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::MouseButtonRelease)
       button = static_cast<QMouseEvent*>(e)->button() == Qt::RightButton ? mbRight : mbLeft;
+    else if (e->type() == QEvent::KeyPress)
+      button = mbLeft;
     return QObject::eventFilter(watched, e);
   }
 };
