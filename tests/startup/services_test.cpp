@@ -228,6 +228,17 @@ TEST(TimedCard, TheClassicFaceShowsItsPictureOnAnEllipseOfItsColour) {
 // ---------------------------------------------------------------------------------------------------------------
 // The forms' translation of the grid layer's and the dialogs layer's controls
 
+// "#" and up to three digits stand for the character of that code; a "#" without digits goes; lines stay lines.
+TEST(FormTranslation, PickListCodesBecomeTheirCharacters) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"#65ctiv", "Activ"},           {"#65#66", "AB"},        {"a#b", "ab"},
+      {"#1234", "{4"},                {"x\r\ny", "x\r\ny"},   {"Da#32Nu", "Da Nu"},
+      {"#201tat", "\xC3\x89tat"},     {"##65", "A"},           {"", ""},
+      {"Unu|Doi", "Unu\r\nDoi"},      {"#65 si #65", "A si A"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(DecodePickListCodes(in), out) << in;
+}
+
 class GridForm : public TKalvTitleForm {
 public:
   GridForm() : TKalvTitleForm(nullptr) {

@@ -223,9 +223,13 @@ TEST(Translation, ARightPressOnTheMenuBarShowsTheMenuTreeForTranslation) {
   w.show();
   ui::test::pump(10);
   bool shown = false;
+  std::vector<std::string> nodes;
   ui::test::onNextModal([&](ui::Form& f) {
     auto* holder = dynamic_cast<TTreeHolder*>(&f);
     shown = holder && holder->PTrad->visible();
+    if (holder)
+      for (int i = 0; i < holder->MenuTree->items().count(); ++i)
+        nodes.push_back(holder->MenuTree->items().item(i)->text());
     f.setModalResult(ui::mrCancel);
   });
   const pf::rtl::Point p{5, 5};
@@ -233,6 +237,8 @@ TEST(Translation, ARightPressOnTheMenuBarShowsTheMenuTreeForTranslation) {
   ui::test::release(*w.Menu, p, ui::mbRight);
   ui::test::clearModalScripts();
   EXPECT_TRUE(shown);
+  // The lexicon's tree: the page and its menu; an item captioned as its action is translated with the action.
+  EXPECT_EQ(nodes, (std::vector<std::string>{"Fisiere", "Fisiere"}));
   EXPECT_FALSE(w.Menu->inMenuLoop());
   w.hide();
 }
