@@ -16,6 +16,7 @@
 #include "forms/KalvTitle.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
+#include "mainwindow/KalvWindows.h"
 #include "pf/db/datasource.h"
 #include "pf/db/memtable.h"
 #include "pf/ui/application.h"
@@ -62,6 +63,15 @@ public:
   }
 };
 
+// A product's main window, its class known only as a main window.
+class ProbeMainWindow : public TKalvMainWnd {
+public:
+  explicit ProbeMainWindow(pf::rtl::Component* Owner) : TKalvMainWnd(Owner, mDate) {
+    setName("FrmPrincipal");
+    setCaption("Fereastra principala");
+  }
+};
+
 TMsgHolderForm* StackWindow() {
   for (pf::rtl::Component* c : ui::application().componentList())
     if (auto* f = dynamic_cast<TMsgHolderForm*>(c)) return f;
@@ -88,6 +98,7 @@ TEST(MessageStack, ComponentsButtonListsQueriesProceduresModulesAndForms) {
   form->setCaption("Lista de test");
   auto* action = new ui::Action(&app);
   action->setName("ActIgnorata");
+  auto* mainWindow = new ProbeMainWindow(&app);
 
   ShowMsgHolder();
   TMsgHolderForm* stack = StackWindow();
@@ -107,6 +118,7 @@ TEST(MessageStack, ComponentsButtonListsQueriesProceduresModulesAndForms) {
   EXPECT_TRUE(has("Active component[Form TForm=Lista de test]"));
   EXPECT_FALSE(mentions("select 1 from dual"));
   EXPECT_FALSE(mentions("ActIgnorata"));
+  EXPECT_FALSE(mentions("Fereastra principala"));
   EXPECT_FALSE(mentions("TMsgHolder"));
   EXPECT_FALSE(mentions("TMl"));
   EXPECT_EQ(lines.front().rfind("Active component[", 0), 0u);
@@ -116,6 +128,7 @@ TEST(MessageStack, ComponentsButtonListsQueriesProceduresModulesAndForms) {
 
   stack->close();
   ui::test::pump(10);
+  delete mainWindow;
   delete form;
   delete action;
   delete proc;
