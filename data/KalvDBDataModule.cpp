@@ -18,10 +18,10 @@ using namespace pf::rtl;
 
 namespace {
 
-// Every module alive, in the order they were made.
+// Every module alive, in the order they were made. Never freed: a module may go after the statics, at exit.
 std::vector<TKalvDBModule*>& LiveModules() {
-  static std::vector<TKalvDBModule*> modules;
-  return modules;
+  static auto* modules = new std::vector<TKalvDBModule*>;
+  return *modules;
 }
 
 void ForgetModule(TKalvDBModule* M) {
