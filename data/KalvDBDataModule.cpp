@@ -1,18 +1,33 @@
 #include "data/KalvDBDataModule.h"
 
+#include <algorithm>
+
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataView.h"
+#include "data/KalvDBSQLTable.h"
 #include "data/KalvDBTables.h"
 #include "data/KalvSQLConnection.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/streaming.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/Texte.h"
 
 using namespace pf::rtl;
 
 namespace {
+
+// Every module alive, in the order they were made. Never freed: a module may go after the statics, at exit.
+std::vector<TKalvDBModule*>& LiveModules() {
+  static auto* modules = new std::vector<TKalvDBModule*>;
+  return *modules;
+}
+
+void ForgetModule(TKalvDBModule* M) {
+  auto& modules = LiveModules();
+  modules.erase(std::remove(modules.begin(), modules.end(), M), modules.end());
+}
 
 template <class T>
 T ValueOr(const std::map<std::string, T>& Map, const std::string& Key, T Empty) {
@@ -47,6 +62,7 @@ TNotPersistentSQLConnection::TNotPersistentSQLConnection(Component* AOwner) : pf
 // --- module ------------------------------------------------------------------------------------------------------
 
 TKalvDBModule::TKalvDBModule(Component* AOwner) : Component(AOwner) {
+  LiveModules().push_back(this);
   if (AOwner && AOwner->hasState(csDesigning)) {
     setComponentState(csDesigning);
     auto* C = new TNotPersistentSQLConnection(this);
@@ -56,7 +72,9 @@ TKalvDBModule::TKalvDBModule(Component* AOwner) : Component(AOwner) {
 }
 
 TKalvDBModule::TKalvDBModule(Component* AOwner, pf::db::Connection* UseSQLConnection)
-    : Component(AOwner), FSQLConnection(UseSQLConnection) {}
+    : Component(AOwner), FSQLConnection(UseSQLConnection) {
+  LiveModules().push_back(this);
+}
 
 void TKalvDBModule::FinishConstruction() {
   if (hasState(csDesigning)) return;
@@ -74,6 +92,7 @@ pf::db::Connection* OwnerModuleConnection(const Component* C) {
 }
 
 TKalvDBModule::~TKalvDBModule() {
+  ForgetModule(this);
   FModuleIntProps.clear();
   FModuleStrProps.clear();
   FModuleBoolProps.clear();
@@ -210,4 +229,30 @@ void TKalvDBModule::ReleaseModule(TKalvDBModule*& Module) {
 void RegisterModuleClasses() {
   registerClass<TKalvDBModule, Component>("TKalvDBModule")
       .prop("SQLConnection", PropKind::Object, &TKalvDBModule::SQLConnection, &TKalvDBModule::SetSQLConnection);
+}
+
+std::optional<std::string> DescribeDataComponent(Component* C) {
+  if (auto* Q = dynamic_cast<TKalvDBSQLTable*>(C)) {
+    if (Q->tag() == 999) return std::string();
+    return "Active component[Table " + C->className() + "=" + Q->sqlText() + "]";
+  }
+  if (auto* P = dynamic_cast<TKalvDBStoredProc*>(C))
+    return "Active component[StoredProc " + C->className() + "=" + P->storedProcName() + "]";
+  if (auto* M = dynamic_cast<TKalvDBModule*>(C))
+    return "Active component[Module " + C->className() + "=" + C->name() + "] + UseCount=" +
+           std::to_string(M->UseCount());
+  return std::nullopt;
+}
+
+std::vector<Component*> UnownedDataModules() {
+  std::vector<Component*> result;
+  for (TKalvDBModule* M : LiveModules())
+    if (!M->owner()) result.push_back(M);
+  return result;
+}
+
+void InstallDataComponentList() {
+  TComponentListHooks& hooks = ComponentListHooks();
+  hooks.Describe = &DescribeDataComponent;
+  hooks.Unowned = &UnownedDataModules;
 }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "pf/db/connection.h"
 #include "pf/rtl/component.h"
@@ -104,3 +106,11 @@ bool SetConnectionPropOf(pf::rtl::Component* Component, const std::string& PropN
 
 // Registers the module class with the class registry (module descriptions name their class's parent).
 void RegisterModuleClasses();
+
+// The data layer's lines in the message stack's list of the application's components: queries (but those tagged
+// 999), stored procedures and data modules with their use count; nothing for a component of another kind.
+std::optional<std::string> DescribeDataComponent(pf::rtl::Component* C);
+// The data modules alive without an owner (AllocModule's shared modules).
+std::vector<pf::rtl::Component*> UnownedDataModules();
+// Lets the message stack list the data layer's components (start-up).
+void InstallDataComponentList();

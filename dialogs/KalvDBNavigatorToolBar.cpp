@@ -3,6 +3,7 @@
 #include "dialogs/KalvDBNavigatorToolBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "data/KalvDBDataView.h"
 #include "data/KalvDBTables.h"
@@ -544,6 +545,22 @@ TKalvDBNavigatorToolbar* FindNavigatorToolbar(Component* Form) {
   return nullptr;
 }
 
+void TKalvDBDefNavigatorToolbar::TranslateTexts() {
+  const std::pair<TKalvGlassButton*, std::string> captions[] = {
+      {FBtnSave, Ctrl32(&TMLCtrl32::mlSalvez, "Salve&z")},
+      {FBtnEdit, Ctrl32(&TMLCtrl32::mlModific, "&Modific")},
+      {FBtnIesire, Ctrl32(&TMLCtrl32::mlIesire, "I&esire")},
+      {FBtnRenunt, Ctrl32(&TMLCtrl32::mlRenunt, "&Renunt")}};
+  for (const auto& [button, caption] : captions)
+    if (button) button->SetCaption(caption);
+  const std::pair<TKalvGlassButton*, std::string> hints[] = {
+      {FBtnPrev, Ctrl32(&TMLCtrl32::mlPrecedentaaltP, "Precedenta#<Alt P>")},
+      {FBtnAdd, Ctrl32(&TMLCtrl32::mlAdaugaaltA, "Adauga#<Alt A>")},
+      {FBtnNext, Ctrl32(&TMLCtrl32::mlUrmatoareaaltU, "Urmatoarea#<Alt U>")}};
+  for (const auto& [button, hint] : hints)
+    if (button) button->setHint(hint);
+}
+
 void InstallNavigatorToolbar() {
   if (!pf::rtl::getClass("TKalvDBNavigatorToolbar")) PF_CLASS(TKalvDBNavigatorToolbar, TKalvBtnToolbar);
   if (!pf::rtl::getClass("TKalvDBDefNavigatorToolbar")) PF_CLASS(TKalvDBDefNavigatorToolbar, TKalvDBNavigatorToolbar);
@@ -568,6 +585,15 @@ void InstallNavigatorToolbar() {
   AccelPanelHooks().OnNavigatorToolbar = onToolbar;
   RecorderHooks().NavigatorToolbar = [](ui::Form* f) -> Component* { return FindNavigatorToolbar(f); };
   KalvFormControlHooks().IsNavigatorButton = [onToolbar](ui::Control* b) { return onToolbar(b); };
+  static bool translates = false;
+  if (!translates) {
+    translates = true;
+    AddTranslateHook([](Component* C, IKalvReader&, const std::string&) {
+      auto* toolbar = dynamic_cast<TKalvDBDefNavigatorToolbar*>(C);
+      if (toolbar) toolbar->TranslateTexts();
+      return toolbar != nullptr;
+    });
+  }
 }
 
 }  // namespace kvz

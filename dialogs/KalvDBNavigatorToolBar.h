@@ -101,6 +101,9 @@ public:
   explicit TKalvDBDefNavigatorToolbar(pf::rtl::Component* AOwner);
   std::string className() const override { return "TKalvDBDefNavigatorToolbar"; }
 
+  // The captions and hints of its buttons in the language of the run: they are the texts of the control text
+  // module, not of the form's store.
+  void TranslateTexts();
   TKalvGlassButton* BtnSave() const { return FBtnSave; }
   TKalvGlassButton* BtnEdit() const { return FBtnEdit; }
   TKalvGlassButton* BtnIesire() const { return FBtnIesire; }

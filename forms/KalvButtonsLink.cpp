@@ -5,6 +5,7 @@
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvPanels.h"
+#include "pf/ui/menus.h"
 #include "services/KalvMultiLangDlgForms.h"
 
 namespace kvz {
@@ -15,6 +16,13 @@ void LinkButtonsIntoForms() {
   g_TranslateControl = [](pf::rtl::Component* c) {
     if (TranslateControlHook()) TranslateControlHook()(c);
   };
+  // In translation mode an item of a popup menu chosen with the right button has its caption translated instead of
+  // running.
+  pf::ui::PopupMenu::setItemRightPress([](pf::ui::MenuItem& item) {
+    if (!TranslationMode() || !TranslateControlHook()) return false;
+    TranslateControlHook()(&item);
+    return true;
+  });
   // Buttons made by code take the kind through its setter, so kinds without a table row are accepted too.
   SetKalvButtonFactory([](pf::rtl::Component* owner, TKalvButtonKind kind) -> pf::ui::Button* {
     auto* b = new TKalvTouchButton(owner);

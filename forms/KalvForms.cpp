@@ -505,8 +505,8 @@ void TKalvForm::doShow() {
     if (p != std::string::npos) cap.erase(p, 11 + 255);
     // Quotes are doubled so that the replay reads the caption back as it was.
     if (g_Recording)
-      g_RecorderLines->add("  WaitFor(" + name() + ",'" + name() + "', '" + pf::rtl::stringReplace(cap, "'", "''") +
-                           "');");
+      g_RecorderLines->add("  WaitFor(" + RecorderFormPath(this) + ",'" + name() + "', '" +
+                           pf::rtl::stringReplace(cap, "'", "''") + "');");
     else
       g_RecorderLines->add(cap);
   }

@@ -8,6 +8,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/clipbrd.h"
+#include "services/KalvMultiLangDlgForms.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
@@ -639,5 +640,31 @@ public:
 void InstallKalvMessageHost() {
   static MessageHost host;
   SetKalvMessageHost(&host);
+  InstallTimeMessageLook();
+}
+
+void InstallTimeMessageLook() {
+  TTimeMessageLook& look = TimeMessageLook();
+  look.ThemeColor = [](Color c) { return kvz::TransformThemeColor(c); };
+  look.EnsureContrast = &kvz::EnsureContrast;
+  look.MixColor = &kvz::MixColor;
+  look.Picture = [](const std::string& name) -> ui::Graphic* {
+    if (!kvz::ImageSource) return nullptr;
+    kvz::TKalvImageSource1* library = kvz::ImageSource->GetGrafSource();
+    kvz::TKalvImage* image = library ? library->FindImage(name) : nullptr;
+    return image ? image->Picture.graphic() : nullptr;
+  };
+  look.FacePicture = [](TKalvFacesKindType face) -> ui::Bitmap* {
+    return kvz::ImageSource && kvz::ImageSource->FacesImg() ? kvz::ImageSource->FacesImg()->FacesGetImage(face)
+                                                            : nullptr;
+  };
+  look.RoundedCard = [](ui::Canvas& c, const Rect& card, int radius, Color fill, Color border) {
+    kvz::TMdSurface s(card.width(), card.height(), fill);
+    kvz::GrabSurface(s, c, card.left, card.top);
+    const Rect whole(0, 0, card.width(), card.height());
+    s.Fill(whole, radius, kvz::mdAllCorners, fill);
+    s.Stroke(whole, radius, kvz::mdAllCorners, border, 1);
+    kvz::CommitSurface(s, c, card.left, card.top);
+  };
 }
 

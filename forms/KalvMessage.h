@@ -130,6 +130,9 @@ private:
   TMsgArrow* FArrow = nullptr;
 };
 
-// Installs the window layer of the message routine: ShowKalvMessage then shows a TMessageForm.
+// The timed message's look: theme colours, the library's "StopModi" icon and face pictures, the rounded card.
+void InstallTimeMessageLook();
+// Installs the window layer of the message routine (ShowKalvMessage then shows a TMessageForm) and the timed
+// message's look.
 void InstallKalvMessageHost();
 void RegisterKalvMessage();

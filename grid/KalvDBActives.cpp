@@ -16,6 +16,7 @@
 #include "pf/ui/application.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvPersistent.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvTranslateControl.h"
@@ -546,6 +547,16 @@ void TKalvDBActiveCombo::setEnabled(bool v) {
 pf::rtl::StringList& TKalvDBActiveCombo::OrigItems() {
   if (!FOrigItems) FOrigItems = std::make_unique<pf::rtl::StringList>();
   return *FOrigItems;
+}
+
+void TKalvDBActiveCombo::TranslateTexts(IKalvReader& Reader) {
+  if (items().text().find("[SHOWRECORD]") != std::string::npos) return;
+  // A combo that keeps no untranslated items (its values are not translated) would otherwise lose its list.
+  const std::string original = FOrigItems && FOrigItems->count() > 0 ? FOrigItems->text() : items().text();
+  const std::string text = Reader.ReadValue(name() + ".PickList", 3, original);
+  OrigItems().clear();
+  items().setText(text);
+  DoDataChange(nullptr);
 }
 
 void TKalvDBActiveCombo::insertingItem(std::string& text) {

@@ -12,6 +12,8 @@
 #include "forms/KalvPanels.h"
 #include "pf/ui/dbctrls.h"
 
+class IKalvReader;
+
 namespace kvz {
 
 using TKalvDBUpdateDataEvent = std::function<void(pf::rtl::Component*, std::string&)>;
@@ -134,6 +136,9 @@ public:
   void SetTranslateValue(bool v);
   // The full code==text lines behind the shown texts.
   pf::rtl::StringList& OrigItems();
+  // The items in the language of the run, read under name + ".PickList" from the untranslated items (the items
+  // themselves when none were kept); then the shown text follows the field again. A list of records stays.
+  void TranslateTexts(IKalvReader& Reader);
   bool WasDroppedDown() const { return FWasDroppedDown; }
   // Shows the field's value again (the translation path calls it after replacing the items).
   void DoDataChange(pf::rtl::Component* Sender);

@@ -11,6 +11,7 @@
 #include "pf/rtl/files.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
@@ -18,9 +19,12 @@
 #include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBTables.h"
+#include "forms/KalvForms.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBColumnTitle.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvPersistent.h"
 #include "services/KalvUtils.h"
 #include "services/KalvUtilsUI.h"
 #include "theme/KalvImageSource.h"
@@ -1717,6 +1721,67 @@ void RegisterGridUnit() {
   RegisterDBButtonClass<TKalvDBTouchButton, TKalvTouchButton>("TKalvDBTouchButton");
   RegisterDBButtonClass<TKalvDBGlassButton, TKalvGlassButton>("TKalvDBGlassButton");
   RegisterDBButtonClass<TKalvDBButton, TKalvButton>("TKalvDBButton");
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Translation of a form's grids and data-aware combos
+
+std::string DecodePickListCodes(const std::string& Text) {
+  std::string s = pf::rtl::stringReplace(pf::rtl::stringReplace(Text, "\r\n", "|"), "\n", "|");
+  for (std::size_t at = s.find('#'); at != std::string::npos; at = s.find('#')) {
+    std::size_t end = at + 1;
+    while (end < s.size() && end < at + 4 && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+    if (end == at + 1) {
+      s.erase(at, 1);
+      continue;
+    }
+    const std::string code = s.substr(at, end - at);
+    const std::string ch = pf::rtl::utf8::fromCodePoint(static_cast<char32_t>(std::stoi(code.substr(1))));
+    s = pf::rtl::stringReplace(s, code, ch);
+  }
+  return pf::rtl::stringReplace(s, "|", "\r\n");
+}
+
+void TranslateGridTexts(TKalvDBGrid& Grid, IKalvReader& Reader) {
+  const std::string K = Grid.name();
+  for (int i = 0; i < Grid.Columns().count(); ++i) {
+    TKalvDBColumn* col = Grid.Column(i);
+    const std::string field = col->fieldName();
+    TKalvDBColumnTitleCtrlProps& button = col->ButtonProps();
+    if (button.Active() && button.CtrlType == ctctButton) {
+      const std::string key = K + ".Button." + field;
+      const std::string caption = Reader.ReadValue(key, 1, button.Caption);
+      if (!caption.empty()) {
+        button.Caption = caption;
+        col->title().setCaption(caption);
+      }
+      const std::string hint = Reader.ReadValue(key, 2, button.Hint);
+      if (!hint.empty()) button.Hint = hint;
+    } else {
+      col->title().setCaption(Reader.ReadValue(K + ".Title." + field, 1, col->title().caption()));
+    }
+    const std::string pick = col->pickList().text();
+    if (!pick.empty() && pick.find("[SHOWRECORD]") == std::string::npos)
+      col->pickList().setText(DecodePickListCodes(Reader.ReadValue(K + ".PickList." + field, 3, pick)));
+  }
+  Grid.invalidate();
+}
+
+void InstallGridTranslateHooks() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AddTranslateHook([](pf::rtl::Component* C, IKalvReader& Reader, const std::string&) {
+    if (auto* grid = dynamic_cast<TKalvDBGrid*>(C)) {
+      TranslateGridTexts(*grid, Reader);
+      return true;
+    }
+    if (auto* combo = dynamic_cast<TKalvDBActiveCombo*>(C)) {
+      combo->TranslateTexts(Reader);
+      return true;
+    }
+    return false;
+  });
 }
 
 }  // namespace kvz

@@ -27,6 +27,8 @@
 
 class TKalvDBModule;
 
+class IKalvReader;
+
 namespace kvz {
 
 class TKalvDBCustomGrid;
@@ -938,5 +940,14 @@ public:
 
 // Registers the grid's classes with the class registry (once).
 void RegisterGridUnit();
+
+// A pick list as the translation store keeps it, made readable: "#" and up to three decimal digits stand for the
+// character of that code, a "#" without digits is dropped.
+std::string DecodePickListCodes(const std::string& Text);
+// The texts of a grid in the language of the run: column titles (a title button's caption and hint) and pick
+// lists, read under the grid's name.
+void TranslateGridTexts(TKalvDBGrid& Grid, IKalvReader& Reader);
+// The forms translate the grid layer's grids and data-aware combos through it (the Grid part sets it).
+void InstallGridTranslateHooks();
 
 }  // namespace kvz

@@ -393,6 +393,7 @@ void ShowColumnChooser(TKalvDBCustomGrid* Grid, bool HideColors) {
 }
 
 void InstallGridForms() {
+  InstallGridTranslateHooks();
   InstallEditFormSeams();
   InstallAlphaKeys();
   g_ShowColumnChooser = [](TKalvDBCustomGrid* Grid, bool HideColors) { ShowColumnChooser(Grid, HideColors); };

@@ -32,6 +32,10 @@ std::function<void()> g_OnMsgHolderShown;
 std::function<int()> g_ScreenHeightHook;
 std::function<int()> g_DesktopWidthHook;
 std::function<void()> g_StackBeepHook;
+TComponentListHooks& ComponentListHooks() {
+  static TComponentListHooks hooks;
+  return hooks;
+}
 std::function<pf::rtl::DateTime()> g_TraceClock = [] { return pf::rtl::now(); };
 
 namespace {

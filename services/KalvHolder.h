@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "pf/rtl/component.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/events.h"
 #include "pf/rtl/stringlist.h"
@@ -124,6 +127,15 @@ extern std::function<int()> g_ScreenHeightHook;
 extern std::function<int()> g_DesktopWidthHook;
 // The default beep of MakeNoise (the window layer sets it).
 extern std::function<void()> g_StackBeepHook;
+// How the stack's list of the application's components ("Active component[...]") learns the components of the
+// data layer: Describe answers the line of one of its components, an empty line for one left out, or nothing for a
+// component of another kind; Unowned gives the components that no owner holds (the shared data modules), listed
+// after the application's own. The data layer sets both at start-up.
+struct TComponentListHooks {
+  std::function<std::optional<std::string>(pf::rtl::Component* C)> Describe;
+  std::function<std::vector<pf::rtl::Component*>()> Unowned;
+};
+TComponentListHooks& ComponentListHooks();
 
 // ---------------------------------------------------------------------------------------------------------------
 // Trace routines: each does nothing while the stack is closed, apart from the listener calls.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pf/rtl/strings.h"
+#include "pf/ui/actions.h"
 #include "pf/ui/application.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/dialogs.h"
@@ -266,9 +267,21 @@ int TMsgHolderForm::KMemoCaret() const {
 std::vector<std::string> TMsgHolderForm::ComponentLines() const {
   std::vector<std::string> lines;
   if (!Application::exists()) return lines;
-  for (pf::rtl::Component* c : Application::instance().componentList()) {
+  const TComponentListHooks& hooks = ComponentListHooks();
+  std::vector<pf::rtl::Component*> components = Application::instance().componentList();
+  if (hooks.Unowned)
+    for (pf::rtl::Component* c : hooks.Unowned())
+      if (std::find(components.begin(), components.end(), c) == components.end()) components.push_back(c);
+  for (pf::rtl::Component* c : components) {
+    if (c == this) continue;
+    if (hooks.Describe) {
+      if (std::optional<std::string> line = hooks.Describe(c)) {
+        if (!line->empty()) lines.push_back(*line);
+        continue;
+      }
+    }
     const std::string cls = c->className();
-    if (c == this || pf::rtl::startsStr("TMl", cls) || cls == "TKalvHintWindow" || c->inheritsFrom("TBasicAction") ||
+    if (pf::rtl::startsStr("TMl", cls) || cls == "TKalvHintWindow" || dynamic_cast<pf::ui::Action*>(c) ||
         c->inheritsFrom("TKalvMainWnd"))
       continue;
     if (auto* f = dynamic_cast<Form*>(c))

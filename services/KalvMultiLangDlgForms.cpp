@@ -437,6 +437,11 @@ bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::st
 
 TKalvTimeMessageForm* g_TimeMessageForm = nullptr;
 
+TTimeMessageLook& TimeMessageLook() {
+  static TTimeMessageLook look;
+  return look;
+}
+
 namespace {
 
 constexpr int closeTimerId = 6, fadeTimerId = 7, cardHeight = 44, shadowMargin = 14, cornerRadius = 12;
@@ -512,12 +517,17 @@ void TKalvTimeMessageForm::notification(pf::rtl::Component* c, pf::rtl::Operatio
 }
 
 void TKalvTimeMessageForm::ComposeModern(pf::rtl::Point P, int Width, int Height) {
+  const TTimeMessageLook& look = TimeMessageLook();
   const std::string text = MLCtrl32 ? MLCtrl32->mlClickPentruEditare.Text() : "Click pentru editare";
   Bitmap measure(1, 1);
   measure.canvas().font().setName("Segoe UI");
   measure.canvas().font().setSize(9);
+  measure.canvas().font().setStyle(0);
   const int textW = measure.canvas().textWidth(text);
-  const int cardW = textW + 32;
+  Graphic* icon = look.Picture ? look.Picture("StopModi") : nullptr;
+  if (icon && (icon->empty() || icon->height() > 40)) icon = nullptr;
+  const int iconW = icon ? icon->width() : 0;
+  const int cardW = icon ? iconW + textW + 18 + 16 : textW + 32;
   const int winW = cardW + 2 * shadowMargin, winH = cardHeight + 2 * shadowMargin;
   int cardLeft = P.x + (cardW < Width ? (Width - cardW) / 2 : 0);
   int cardTop = P.y + (Height - cardHeight) / 2;
@@ -533,7 +543,9 @@ void TKalvTimeMessageForm::ComposeModern(pf::rtl::Point P, int Width, int Height
   FBack.setWidth(winW);
   FBack.setHeight(winH);
   screen().grab(Rect::fromBounds(left, top, winW, winH), FBack);
-  const Color surface = 0xFFFFFF, textColour = 0x000000, border = mixColour(surface, textColour, 16);
+  SurfaceColor = look.ThemeColor ? look.ThemeColor(0xFFFFFF) : 0xFFFFFF;
+  TextColor = look.EnsureContrast ? look.EnsureContrast(0x000000, SurfaceColor, 7.0) : 0x000000;
+  BorderColor = look.MixColor ? look.MixColor(SurfaceColor, TextColor, 16) : mixColour(SurfaceColor, TextColor, 16);
   for (int y = 0; y < winH; ++y)
     for (int x = 0; x < winW; ++x) {
       const double d = roundedRectDistance(x + 0.5, y + 0.5, shadowMargin, shadowMargin + 2, shadowMargin + cardW,
@@ -545,15 +557,31 @@ void TKalvTimeMessageForm::ComposeModern(pf::rtl::Point P, int Width, int Height
       FBack.canvas().setPixel(x, y, ch(0) | ch(8) | ch(16));
     }
   Canvas& cv = FBack.canvas();
-  cv.brush().setColor(surface);
-  cv.pen().setColor(border);
-  cv.roundRect(shadowMargin, shadowMargin, shadowMargin + cardW, shadowMargin + cardHeight, 2 * cornerRadius,
-               2 * cornerRadius);
+  CardRect = Rect(shadowMargin, shadowMargin, shadowMargin + cardW, shadowMargin + cardHeight);
+  if (look.RoundedCard) {
+    look.RoundedCard(cv, CardRect, cornerRadius, SurfaceColor, BorderColor);
+  } else {
+    cv.brush().setColor(SurfaceColor);
+    cv.pen().setColor(BorderColor);
+    cv.roundRect(CardRect.left, CardRect.top, CardRect.right, CardRect.bottom, 2 * cornerRadius, 2 * cornerRadius);
+  }
+  int textX = shadowMargin + 16;
+  IconRect = Rect();
+  if (icon) {
+    const int iconTop = shadowMargin + (cardHeight - icon->height()) / 2;
+    IconRect = Rect::fromBounds(22, iconTop, iconW, icon->height());
+    cv.draw(IconRect.left, IconRect.top, *icon);
+    textX = 22 + iconW + 10;
+  }
   cv.font().setName("Segoe UI");
   cv.font().setSize(9);
-  cv.font().setColor(textColour);
+  cv.font().setStyle(0);
+  cv.font().setColor(TextColor);
   cv.brush().setStyle(bsClear);
-  cv.textOut(shadowMargin + 16, shadowMargin + (cardHeight - cv.textHeight(text)) / 2, text);
+  const int textH = cv.textHeight(text);
+  const int textY = shadowMargin + (cardHeight - textH) / 2;
+  cv.textOut(textX, textY, text);
+  TextRect = Rect::fromBounds(textX, textY, textW, textH);
 }
 
 void TKalvTimeMessageForm::paint() {
@@ -562,9 +590,12 @@ void TKalvTimeMessageForm::paint() {
     cv.draw(0, 0, FBack);
     return;
   }
+  Bitmap* face = TimeMessageLook().FacePicture ? TimeMessageLook().FacePicture(Face) : nullptr;
+  if (face && face->empty()) face = nullptr;
   cv.pen().setColor(0x000000);
-  cv.brush().setColor(0x85DDFA);
+  cv.brush().setColor(face ? face->canvas().pixel(1, 1) : 0x85DDFA);
   cv.ellipse(0, 0, width(), height());
+  if (face) cv.draw((width() - face->width()) / 2, (height() - face->height()) / 2, *face);
 }
 
 void TKalvTimeMessageForm::BeginClose() {

@@ -93,6 +93,23 @@ bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::st
 // seconds and fades out (modern look, Face = faceStopMark), or an ellipse that closes at once (classic look).
 // A click or Enter on it presses Btn after it closed.
 
+// What the look gives the timed message: the theme's colour rules, the picture library's pictures and the
+// supersampled rounded card. The form family sets it at start-up; unset, the card is white with black text, square
+// anti-aliasing and no icon, and the classic face a plain ellipse.
+struct TTimeMessageLook {
+  std::function<pf::rtl::Color(pf::rtl::Color C)> ThemeColor;
+  std::function<pf::rtl::Color(pf::rtl::Color Text, pf::rtl::Color Back, double MinRatio)> EnsureContrast;
+  std::function<pf::rtl::Color(pf::rtl::Color A, pf::rtl::Color B, int Percent)> MixColor;
+  // A picture of the library's graphics source by name, or null.
+  std::function<pf::ui::Graphic*(const std::string& Name)> Picture;
+  std::function<pf::ui::Bitmap*(TKalvFacesKindType Face)> FacePicture;
+  // Fills Card on Canvas as a rounded rectangle of Radius in Fill, stroked 1 pixel wide in Border.
+  std::function<void(pf::ui::Canvas& Canvas, const pf::rtl::Rect& Card, int Radius, pf::rtl::Color Fill,
+                     pf::rtl::Color Border)>
+      RoundedCard;
+};
+TTimeMessageLook& TimeMessageLook();
+
 class TKalvTimeMessageForm : public pf::ui::Form {
 public:
   TKalvTimeMessageForm(pf::rtl::Component* Owner, pf::ui::Control* Btn, TKalvFacesKindType AFace);
@@ -106,6 +123,10 @@ public:
   void UserClicked();
 
   pf::ui::Bitmap FBack;
+  // The colours of the composed card (modern look).
+  pf::rtl::Color SurfaceColor = 0xFFFFFF, TextColor = 0x000000, BorderColor = 0xD6D6D6;
+  // The card inside the window, and where the icon and the text went (empty without icon).
+  pf::rtl::Rect CardRect{}, IconRect{}, TextRect{};
   int contor = 3;
   bool DoEditClick = false;
   pf::ui::Control* btn;

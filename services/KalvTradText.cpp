@@ -105,9 +105,7 @@ void RegisterKalvTradForms() {
   done = true;
   g_ObjectTranslationDialog = &TFrmKalvTrad::Execute;
   // The right clicks of translation mode (title strips, the main window, buttons, form backgrounds).
-  TranslateControlHook() = [](Component* c) {
-    if (auto* control = dynamic_cast<pf::ui::Control*>(c)) TranslateControl(control);
-  };
+  TranslateControlHook() = [](Component* c) { TranslateControl(c); };
   // A right click on a data grid in translation mode opens the grid's editor.
   g_TranslateFrameworkControlHook = [previous = g_TranslateFrameworkControlHook](pf::ui::Control* c) {
     // The main window: its texts in the text editor, then its components, actions and title strip again.

@@ -2,6 +2,7 @@
 
 #include "pf/ui/extctrls.h"
 #include "pf/ui/form.h"
+#include "pf/ui/menus.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvTranslate.h"
@@ -13,24 +14,30 @@ std::function<bool(pf::ui::Control*)> g_TranslateFrameworkControlHook;
 namespace {
 
 // The store of a control: the name of the form that owns it.
-std::string storeOf(const Control* c) {
+std::string storeOf(const pf::rtl::Component* c) {
   auto* form = dynamic_cast<const Form*>(c->owner());
   return form ? form->name() : std::string();
 }
 
-std::string edit(Control* c, bool combo, int prop, const std::string& text) {
+std::string edit(pf::rtl::Component* c, bool combo, int prop, const std::string& text) {
   return TranslateObjectText(storeOf(c), c->name(), combo, prop, text, true);
 }
 
 }  // namespace
 
-void TranslateControl(pf::ui::Control* C) {
-  if (!C) return;
+void TranslateControl(pf::rtl::Component* Component) {
+  if (!Component) return;
   // A form without owner is the application's (the main window, a dialog), as every form is there.
-  if (!C->owner() && !dynamic_cast<Form*>(C)) {
+  if (!Component->owner() && !dynamic_cast<Form*>(Component)) {
     ShowKalvMessage("KV_EditForm = nil!", "", mtError, mbOKOnly, mbOK, 0, false, nullptr);
     return;
   }
+  if (auto* item = dynamic_cast<MenuItem*>(Component)) {
+    item->setCaption(edit(item, false, 1, item->caption()));
+    return;
+  }
+  auto* C = dynamic_cast<Control*>(Component);
+  if (!C) return;
   if (g_TranslateFrameworkControlHook && g_TranslateFrameworkControlHook(C)) return;
   if (auto* ownerControl = dynamic_cast<Control*>(C->owner()); ownerControl && C->name() == C->owner()->name()) {
     ownerControl->setCaption(

@@ -4,11 +4,15 @@
 
 #include <functional>
 
+namespace pf::rtl {
+class Component;
+}
 namespace pf::ui {
 class Control;
 }
 
-void TranslateControl(pf::ui::Control* Control);
+// A control, or a menu item chosen with the right button.
+void TranslateControl(pf::rtl::Component* Control);
 // Handles the framework's own classes (main window, title bar, grid, menus) before the standard ones; true when
 // it took the control.
 extern std::function<bool(pf::ui::Control* Control)> g_TranslateFrameworkControlHook;

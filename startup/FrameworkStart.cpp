@@ -1,6 +1,7 @@
 #include "startup/FrameworkStart.h"
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataModule.h"
 #include "data/KalvErrors.h"
 #include "dialogs/KalvProgres.h"
 #include "forms/KalvButtonsLink.h"
@@ -68,6 +69,7 @@ void StartFormFamily(pf::ui::Application& App) {
   LinkButtonsIntoForms();
   InstallKalvMessageHost();
   InstallMsgHolderWindow();
+  InstallDataComponentList();
   ConnectTranslationStore();
   // A form's operand goes to the open calculator.
   SetCalculatorAdd([](pf::rtl::Component* Calculator, double X) {

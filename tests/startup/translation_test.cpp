@@ -30,6 +30,7 @@
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
+#include "services/KalvMultiLangDlgForms.h"
 #include "services/KalvTranslate.h"
 #include "services/KalvTranslateControl.h"
 #include "services/KalvUtils.h"
@@ -73,6 +74,14 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"g_ScreenHeightHook", bool(g_ScreenHeightHook)},
       {"g_DesktopWidthHook", bool(g_DesktopWidthHook)},
       {"g_StackBeepHook", bool(g_StackBeepHook)},
+      {"ComponentListHooks.Describe", bool(ComponentListHooks().Describe)},
+      {"ComponentListHooks.Unowned", bool(ComponentListHooks().Unowned)},
+      {"TimeMessageLook.ThemeColor", bool(TimeMessageLook().ThemeColor)},
+      {"TimeMessageLook.EnsureContrast", bool(TimeMessageLook().EnsureContrast)},
+      {"TimeMessageLook.MixColor", bool(TimeMessageLook().MixColor)},
+      {"TimeMessageLook.Picture", bool(TimeMessageLook().Picture)},
+      {"TimeMessageLook.FacePicture", bool(TimeMessageLook().FacePicture)},
+      {"TimeMessageLook.RoundedCard", bool(TimeMessageLook().RoundedCard)},
       {"TouchMenuHook", bool(TouchMenuHook())},
       {"g_DataServices.ProcessMessages", bool(g_DataServices.ProcessMessages)},
       {"g_DataServices.SetBusyCursor", bool(g_DataServices.SetBusyCursor)},
@@ -214,9 +223,13 @@ TEST(Translation, ARightPressOnTheMenuBarShowsTheMenuTreeForTranslation) {
   w.show();
   ui::test::pump(10);
   bool shown = false;
+  std::vector<std::string> nodes;
   ui::test::onNextModal([&](ui::Form& f) {
     auto* holder = dynamic_cast<TTreeHolder*>(&f);
     shown = holder && holder->PTrad->visible();
+    if (holder)
+      for (int i = 0; i < holder->MenuTree->items().count(); ++i)
+        nodes.push_back(holder->MenuTree->items().item(i)->text());
     f.setModalResult(ui::mrCancel);
   });
   const pf::rtl::Point p{5, 5};
@@ -224,6 +237,8 @@ TEST(Translation, ARightPressOnTheMenuBarShowsTheMenuTreeForTranslation) {
   ui::test::release(*w.Menu, p, ui::mbRight);
   ui::test::clearModalScripts();
   EXPECT_TRUE(shown);
+  // The lexicon's tree: the page and its menu; an item captioned as its action is translated with the action.
+  EXPECT_EQ(nodes, (std::vector<std::string>{"Fisiere", "Fisiere"}));
   EXPECT_FALSE(w.Menu->inMenuLoop());
   w.hide();
 }

@@ -8,8 +8,10 @@
 #include <pf/ui/stdctrls.h>
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <map>
@@ -148,9 +150,28 @@ bool Menu::isShortCut(ShortCut s) {
 
 namespace {
 PopupMenu::Tracker g_tracker;
+PopupMenu::ButtonTracker g_buttonTracker;
+PopupMenu::ItemRightPress g_itemRightPress;
+
+// Notes how the item of a native menu or its submenus was chosen: the button of the last release, or a key (which
+// counts as the left button, whatever release came before it).
+class ReleaseButtonWatch : public QObject {
+public:
+  MouseButton button = mbLeft;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease)
+      button = static_cast<QMouseEvent*>(e)->button() == Qt::RightButton ? mbRight : mbLeft;
+    else if (e->type() == QEvent::KeyPress)
+      button = mbLeft;
+    return QObject::eventFilter(watched, e);
+  }
+};
 
 // Builds the native menu; the map remembers which item each entry stands for (by id, checked live later).
-void buildMenu(QMenu& qm, MenuItem& m, std::map<QAction*, rtl::Tag>& map) {
+void buildMenu(QMenu& qm, MenuItem& m, std::map<QAction*, rtl::Tag>& map, QObject* watch) {
+  qm.installEventFilter(watch);
   for (int i = 0; i < m.count(); ++i) {
     MenuItem* c = m.items(i);
     if (!c->visible()) continue;
@@ -162,7 +183,7 @@ void buildMenu(QMenu& qm, MenuItem& m, std::map<QAction*, rtl::Tag>& map) {
     if (c->count() > 0) {
       QMenu* sub = qm.addMenu(text);
       sub->setEnabled(c->enabled());
-      buildMenu(*sub, *c, map);
+      buildMenu(*sub, *c, map, watch);
       continue;
     }
     QAction* a = qm.addAction(text);
@@ -205,6 +226,8 @@ void PopupMenu::setPopupComponent(rtl::Component* c) {
 }
 
 void PopupMenu::setTracker(Tracker t) { g_tracker = std::move(t); }
+void PopupMenu::setButtonTracker(ButtonTracker t) { g_buttonTracker = std::move(t); }
+void PopupMenu::setItemRightPress(ItemRightPress h) { g_itemRightPress = std::move(h); }
 
 void PopupMenu::notification(rtl::Component* c, rtl::Operation op) {
   Menu::notification(c, op);
@@ -219,12 +242,18 @@ void PopupMenu::popup(int x, int y) {
   }
   if (!rtl::Component::fromId(self)) return;
   rtl::Tag chosen = 0;
-  if (g_tracker) {
+  MouseButton chosenWith = mbLeft;
+  if (g_buttonTracker) {
+    const Choice c = g_buttonTracker(*this, {x, y});
+    if (c.item) chosen = c.item->id();
+    chosenWith = c.button;
+  } else if (g_tracker) {
     if (MenuItem* m = g_tracker(*this, {x, y})) chosen = m->id();
   } else {
     QMenu qm;
     std::map<QAction*, rtl::Tag> map;
-    buildMenu(qm, items(), map);
+    ReleaseButtonWatch watch;
+    buildMenu(qm, items(), map, &watch);
     if (qm.isEmpty()) return;
     QPoint at(x, y);
     if (alignment_ != paLeft) {
@@ -233,13 +262,17 @@ void PopupMenu::popup(int x, int y) {
     }
     QAction* a = qm.exec(at);
     if (a && map.count(a)) chosen = map[a];
+    chosenWith = watch.button;
   }
   if (rtl::Component::fromId(self)) {
     auto h = onClose;
     h(this);
   }
   // The item runs after the menu is gone (it may free the menu or the form).
-  if (auto* m = dynamic_cast<MenuItem*>(rtl::Component::fromId(chosen))) m->click();
+  auto* m = dynamic_cast<MenuItem*>(rtl::Component::fromId(chosen));
+  if (!m) return;
+  if (chosenWith == mbRight && g_itemRightPress && g_itemRightPress(*m)) return;
+  m->click();
 }
 
 }  // namespace pf::ui

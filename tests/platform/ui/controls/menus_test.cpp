@@ -55,6 +55,36 @@ TEST(PopupMenu, RightClickOnAControlPopsItsMenu) {
   EXPECT_EQ(shownFor, p);
 }
 
+// An item chosen with the right button goes to the right-press handler when it takes it; otherwise it runs.
+TEST(PopupMenu, AnItemChosenWithTheRightButtonGoesToTheRightPressHandler) {
+  std::unique_ptr<Form> f(Form::createNew(nullptr));
+  auto* pm = new PopupMenu(f.get());
+  auto* item = new MenuItem(f.get());
+  item->setName("Del1");
+  pm->items().add(item);
+  int runs = 0;
+  item->onClick = [&](pf::rtl::Component*) { ++runs; };
+  std::vector<std::string> handled;
+  bool take = true;
+  PopupMenu::setItemRightPress([&](MenuItem& m) {
+    handled.push_back(m.name());
+    return take;
+  });
+  MouseButton with = mbRight;
+  PopupMenu::setButtonTracker([&](PopupMenu& m, Point) { return PopupMenu::Choice{m.findItemByName("Del1"), with}; });
+  pm->popup(10, 10);
+  EXPECT_EQ(runs, 0);
+  take = false;
+  pm->popup(10, 10);
+  EXPECT_EQ(runs, 1);
+  with = mbLeft;
+  pm->popup(10, 10);
+  EXPECT_EQ(runs, 2);
+  PopupMenu::setButtonTracker(nullptr);
+  PopupMenu::setItemRightPress(nullptr);
+  EXPECT_EQ(handled, (std::vector<std::string>{"Del1", "Del1"}));
+}
+
 TEST(MenuItem, RadioItemsAndActions) {
   std::unique_ptr<Form> f(Form::createNew(nullptr));
   MainMenu menu(f.get());

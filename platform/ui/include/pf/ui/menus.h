@@ -4,6 +4,7 @@
 
 #include <pf/rtl/component.h>
 #include <pf/ui/actions.h>
+#include <pf/ui/control.h>
 #include <pf/ui/uitypes.h>
 
 #include <functional>
@@ -132,6 +133,17 @@ public:
   // the native menu. Tests use it to choose an item without a window.
   using Tracker = std::function<MenuItem*(PopupMenu& menu, Point screenPos)>;
   static void setTracker(Tracker t);
+  // The same with the mouse button the item was chosen with (a right press goes to the right-press handler).
+  struct Choice {
+    MenuItem* item = nullptr;
+    MouseButton button = mbLeft;
+  };
+  using ButtonTracker = std::function<Choice(PopupMenu& menu, Point screenPos)>;
+  static void setButtonTracker(ButtonTracker t);
+  // An item chosen with the right button goes here first, after the menu closed; true when it took the item (it is
+  // then not clicked).
+  using ItemRightPress = std::function<bool(MenuItem& item)>;
+  static void setItemRightPress(ItemRightPress h);
 
 protected:
   void notification(rtl::Component* c, rtl::Operation op) override;
