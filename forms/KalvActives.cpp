@@ -1393,7 +1393,9 @@ void TKalvTreeView::HideImplaceButton() {
 void TKalvTreeView::wndProc(Message& m) {
   // A node out of sight must not keep a button that runs it; a horizontal scroll keeps the rows in place.
   if (m.msg == WM_VSCROLL) HideImplaceButton();
+  if (DesignBefore(this, m)) return;
   TreeView::wndProc(m);
+  DesignAfter(this, m);
 }
 
 bool TKalvTreeView::canExpand(TreeNode* n) {
@@ -1578,7 +1580,9 @@ void TKalvActiveListBox::wndProc(Message& m) {
     killTimer(1);
     FLeftDown = false;
   }
+  if (DesignBefore(this, m)) return;
   ListBox::wndProc(m);
+  DesignAfter(this, m);
 }
 
 void TKalvActiveListBox::notification(pf::rtl::Component* c, pf::rtl::Operation op) {
