@@ -1623,6 +1623,11 @@ void RegisterActivesUnit() {
 void TKalvActiveEdit::wndProc(Message& m) {
   if (DesignBefore(this, m)) return;
   MaskEdit::wndProc(m);
+  // The colours the field is drawn in: in the dark theme its text is lifted until it reads on the edit's colour.
+  if ((m.msg == CN_CTLCOLOREDIT || m.msg == CN_CTLCOLORSTATIC) && m.wParam) {
+    auto* colors = reinterpret_cast<pf::ui::CtlColors*>(m.wParam);
+    SetContrastTextColor(colors->textColor, font().color(), color());
+  }
   DesignAfter(this, m);
 }
 

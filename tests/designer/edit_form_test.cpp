@@ -16,7 +16,10 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
+#include "forms/KalvActives.h"
 #include "temp_program_folder.h"
+#include "test_output.h"
+#include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
 
 namespace ui = pf::ui;
@@ -305,4 +308,44 @@ TEST_F(EditFormFixture, ADarkRunLeavesTheSavedColourAndTheClassColourAlone) {
   if (mode.empty()) pf::os::unsetEnv("KVZ_THEME");
   else pf::os::setEnv("KVZ_THEME", mode);
   kvz::InitTheme();
+}
+
+// A designed white field with black ink on a data-editing form: the form themes itself at its first show and the
+// field shows its own colour; what the user types reads on it in every mode (in the dark one the ink is lifted).
+TEST_F(EditFormFixture, TypedTextReadsOnTheFieldsOwnColourInEveryMode) {
+  std::unique_ptr<SizeableForm> f(Make("Doc_Culori"));
+  auto* e = new kvz::TKalvActiveEdit(f.get());
+  e->setName("ENume");
+  e->setParent(f.get());
+  e->setBounds(20, 60, 220, 26);
+  e->setColor(0xFFFFFF);
+  e->font().setColor(0);
+  e->font().setHeight(-15);
+  f->show();
+  t::pump();
+  t::click(*e, t::centre(*e));
+  ASSERT_TRUE(e->focused());
+  t::typeText(*e, "Popescu Ion");
+  t::pump();
+  EXPECT_EQ(e->text(), "Popescu Ion");
+  // As the theme left it, then marked in a light colour after the theme (as a form marks a field to fill in): each
+  // colour change reaches the edit's colour notification, which keeps the ink readable on the new face.
+  for (const char* step : {"themed", "marked"}) {
+    if (std::string(step) == "marked") {
+      e->setColor(0xC0FFFF);
+      t::pump();
+    }
+    auto bmp = t::renderToBitmap(*e);
+    t::savePng(*bmp, kvz::testing::testOutputDir("designer") + "/edit_colours_" + step + "_" +
+                         kvz::GetThemeModeName(kvz::ThemeMode) + ".png");
+    const ui::Rect nc = e->ncMargins();
+    // The face is the edit's colour, not the palette's.
+    EXPECT_EQ(t::pixel(*bmp, nc.left + e->clientWidth() - 6, nc.top + e->clientHeight() / 2),
+              kvz::ColorToRGB(e->color()))
+        << step;
+    // The first letters typed (clear of the caret after the last one) read on it.
+    const ui::Rect text(nc.left + 2, nc.top + 3, nc.left + 40, nc.top + e->clientHeight() - 3);
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, text), 4.5) << step << " " << std::hex << e->color();
+  }
+  f->close();
 }
