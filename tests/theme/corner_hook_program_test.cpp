@@ -104,6 +104,30 @@ TEST(DatePickerHook, PressOnTheButtonOpensARoundedCalendarInTheFieldsColours) {
   EXPECT_EQ(ui::test::pixel(*bmp, b.left + 1, b.top + 2), BlendColor(field, GetTextColorFor(field), 9));
   ui::test::savePng(*bmp, kvz::testing::testOutputDir("theme") + "/date_picker_open_" + GetThemeModeName(ThemeMode) +
                               ".png");
+  // The calendar: its corners cut round (what lies behind shows there), its edge in the border colour, and its
+  // day numbers reading on it.
+  constexpr TColor kBehind = 0x00FF00;
+  auto cal = ui::test::renderOpenPopup(kBehind);
+  ASSERT_NE(cal, nullptr);
+  ui::test::savePng(*cal, kvz::testing::testOutputDir("theme") + "/date_picker_calendar_" +
+                              GetThemeModeName(ThemeMode) + ".png");
+  const int cw = cal->width(), chh = cal->height();
+  EXPECT_EQ(ui::test::pixel(*cal, 0, 0), kBehind);
+  EXPECT_EQ(ui::test::pixel(*cal, cw - 1, chh - 1), kBehind);
+  EXPECT_EQ(ui::test::pixel(*cal, cw / 2, 0), f.picker->dropDownFrameColor());
+  EXPECT_EQ(ui::test::pixel(*cal, 0, chh / 2), f.picker->dropDownFrameColor());
+  EXPECT_GE(kvz::testing::PartContrast(*cal, Rect(cw / 4, chh / 2, 3 * cw / 4, chh - 8)), 4.5);
+  // The weekend's days are red: the reddest pixel of the last two columns (a glyph's core) reads on the face.
+  const TColor face = ui::test::pixel(*cal, cw - 4, chh / 2);
+  TColor reddest = face;
+  for (int y = chh / 3; y < chh - 4; ++y)
+    for (int x = 5 * cw / 7; x < cw - 2; ++x) {
+      const TColor c = ui::test::pixel(*cal, x, y);
+      if (GetRValue(c) - GetGValue(c) > GetRValue(reddest) - GetGValue(reddest)) reddest = c;
+    }
+  EXPECT_GT(GetRValue(reddest) - GetGValue(reddest), 60) << "red days";
+  EXPECT_GE(GetContrastRatio(reddest, face), 4.5) << std::hex << reddest << " on " << face;
+  EXPECT_GE(kvz::testing::PartContrast(*cal, Rect(5 * cw / 7, chh / 3, cw - 2, chh - 4)), 4.5);
   f.picker->setDroppedDown(false);
   ui::test::pump();
   EXPECT_FALSE(f.picker->droppedDown());

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTextCharFormat>
 
 #include <cmath>
 
@@ -122,6 +123,18 @@ struct DateTimePicker::Impl {
   QColor frameColor;
   int frameRadius = 0;
 
+  // The toolkit's weekend red reads at 4:1 on a white calendar: a deeper red on a light face, a lighter one on a dark.
+  void readableWeekends() {
+    QCalendarWidget* cal = edit ? edit->calendarWidget() : nullptr;
+    if (!cal) return;
+    const bool darkFace = cal->palette().color(QPalette::Base).lightness() < 128;
+    for (Qt::DayOfWeek d : {Qt::Saturday, Qt::Sunday}) {
+      QTextCharFormat f = cal->weekdayTextFormat(d);
+      f.setForeground(darkFace ? QColor(0xFF, 0x8A, 0x8A) : QColor(0xB0, 0x00, 0x00));
+      cal->setWeekdayTextFormat(d, f);
+    }
+  }
+
   // The calendar window in the border colour: a one-pixel band round the calendar, corners cut round.
   void styleFrame() {
     QWidget* p = popup.data();
@@ -166,7 +179,10 @@ DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_
     impl_->dropped = open;
     // The release of the press that opened the calendar goes to the calendar's window.
     impl_->held = false;
-    if (open) impl_->styleFrame();
+    if (open) {
+      impl_->readableWeekends();
+      impl_->styleFrame();
+    }
     invalidate();
     Bridge::guarded([&] { perform(CN_NOTIFY, open ? DTN_DROPDOWN : DTN_CLOSEUP, 0); });
   };
