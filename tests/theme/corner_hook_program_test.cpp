@@ -9,11 +9,10 @@
 #include "framework_main.h"
 
 #include "forms/KalvForms.h"
-#include "pf/os/env.h"
 #include "pf/ui/calendars.h"
 #include "pf/ui/testing.h"
 #include "services/KalvPerf.h"
-#include "temp_program_folder.h"
+#include "scoped_measuring.h"
 #include "test_output.h"
 #include "text_contrast.h"
 #include "theme/KalvImageSource.h"
@@ -134,22 +133,13 @@ TEST(DatePickerHook, PressOnTheButtonOpensARoundedCalendarInTheFieldsColours) {
 }
 
 TEST(DatePickerHook, MeasuringSeparatesTheControlsPaintingFromThePatch) {
-  TempProgramFolder dir;
-  const std::string savedTemp = pf::os::getEnv("TEMP");
-  pf::os::setEnv("TEMP", dir.path());
-  dir.write("Defaults.Ini", "[Perf]\r\nEnabled=1\r\n");
-  PerfInit();
+  ScopedMeasuring measuring;
   ASSERT_TRUE(g_PerfEnabled);
-  {
-    PickerForm f;
-    ui::test::renderToBitmap(*f.form);
-    EXPECT_GT(PerfCount("ctl.paint.TDateTimePicker"), 0);
-    EXPECT_GT(PerfCount("ctl.patch.TDateTimePicker"), 0);
-    EXPECT_EQ(PerfCount("ctl.paint.TDateTimePicker"), PerfCount("ctl.patch.TDateTimePicker"));
-  }
-  PerfFini();
-  if (savedTemp.empty()) pf::os::unsetEnv("TEMP");
-  else pf::os::setEnv("TEMP", savedTemp);
+  PickerForm f;
+  ui::test::renderToBitmap(*f.form);
+  EXPECT_GT(PerfCount("ctl.paint.TDateTimePicker"), 0);
+  EXPECT_GT(PerfCount("ctl.patch.TDateTimePicker"), 0);
+  EXPECT_EQ(PerfCount("ctl.paint.TDateTimePicker"), PerfCount("ctl.patch.TDateTimePicker"));
 }
 
 int main(int argc, char** argv) { return RunFrameworkTests(argc, argv, {}); }

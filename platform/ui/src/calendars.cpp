@@ -8,7 +8,6 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -150,13 +149,7 @@ struct DateTimePicker::Impl {
     pal.setColor(QPalette::Window, frameColor);
     p->setPalette(pal);
     p->setAutoFillBackground(true);
-    if (frameRadius > 0) {
-      QPainterPath path;
-      path.addRoundedRect(QRectF(p->rect()), frameRadius, frameRadius);
-      p->setMask(QRegion(path.toFillPolygon().toPolygon()));
-    } else {
-      p->clearMask();
-    }
+    setRoundedShape(p, frameRadius);
   }
 };
 
