@@ -8,6 +8,7 @@
 
 #include "framework_main.h"
 
+#include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
 #include "pf/ui/calendars.h"
 #include "pf/ui/testing.h"
@@ -136,7 +137,16 @@ TEST(DatePickerHook, MeasuringSeparatesTheControlsPaintingFromThePatch) {
   ScopedMeasuring measuring;
   ASSERT_TRUE(g_PerfEnabled);
   PickerForm f;
+  // A framed tree beside it: its border band is painted apart from its rows.
+  auto* tree = new TKalvTreeView(f.form.get());
+  tree->setParent(f.form.get());
+  tree->setBounds(40, 100, 150, 80);
+  tree->items().add(nullptr, "Nod");
+  ASSERT_GT(tree->ncMargins().left, 0);
+  ui::test::pump();
   ui::test::renderToBitmap(*f.form);
+  EXPECT_GT(PerfCount("ctl.ncpaint.TKalvTreeView"), 0);
+  EXPECT_GT(PerfCount("ctl.ncpatch.TKalvTreeView"), 0);
   EXPECT_GT(PerfCount("ctl.paint.TDateTimePicker"), 0);
   EXPECT_GT(PerfCount("ctl.patch.TDateTimePicker"), 0);
   EXPECT_EQ(PerfCount("ctl.paint.TDateTimePicker"), PerfCount("ctl.patch.TDateTimePicker"));
