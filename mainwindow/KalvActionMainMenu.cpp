@@ -105,8 +105,8 @@ void TKalvCustomMenuButton::drawSeparator(ui::Canvas& c, const Rect& r) {
   c.pen().setColor(ShadeForContrast(ColorToRGB(bar().colorMap().color), 10, 2));
   c.pen().setWidth(1);
   const int x = (r.left + r.right) / 2;
-  c.moveTo(x, r.top + 3);
-  c.lineTo(x, r.bottom - 3);
+  c.moveTo(x, r.top + 1);
+  c.lineTo(x, r.bottom - 1);
 }
 
 // ---- drop-down -----------------------------------------------------------------------------------------------------
