@@ -36,6 +36,16 @@ function(kvz_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 600 COST ${cost})
 endfunction()
 
+# kvz_add_mode_tests(<prefix> <executable> <gtest filter>): the same test cases run again in the Light and Dark modes
+# the start-up reads from KVZ_THEME, as <prefix>_Light and <prefix>_Dark.
+function(kvz_add_mode_tests prefix exe filter)
+  foreach(mode Light Dark)
+    add_test(NAME ${prefix}_${mode} COMMAND ${exe} --gtest_color=no --gtest_filter=${filter})
+    set_tests_properties(${prefix}_${mode} PROPERTIES LABELS gui TIMEOUT 600 ENVIRONMENT
+      "KVZ_THEME=${mode};KVZ_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endfunction()
+
 # kvz_add_library(<name> <dir>): a static library from <dir>/src/*.cpp with public headers in <dir>/include.
 # An empty source folder gives an interface library, so a module can be laid out before its first source.
 function(kvz_add_module_library name dir)

@@ -1393,7 +1393,9 @@ void TKalvTreeView::HideImplaceButton() {
 void TKalvTreeView::wndProc(Message& m) {
   // A node out of sight must not keep a button that runs it; a horizontal scroll keeps the rows in place.
   if (m.msg == WM_VSCROLL) HideImplaceButton();
+  if (DesignBefore(this, m)) return;
   TreeView::wndProc(m);
+  DesignAfter(this, m);
 }
 
 bool TKalvTreeView::canExpand(TreeNode* n) {
@@ -1578,7 +1580,9 @@ void TKalvActiveListBox::wndProc(Message& m) {
     killTimer(1);
     FLeftDown = false;
   }
+  if (DesignBefore(this, m)) return;
   ListBox::wndProc(m);
+  DesignAfter(this, m);
 }
 
 void TKalvActiveListBox::notification(pf::rtl::Component* c, pf::rtl::Operation op) {
@@ -1619,6 +1623,11 @@ void RegisterActivesUnit() {
 void TKalvActiveEdit::wndProc(Message& m) {
   if (DesignBefore(this, m)) return;
   MaskEdit::wndProc(m);
+  // The colours the field is drawn in: in the dark theme its text is lifted until it reads on the edit's colour.
+  if ((m.msg == CN_CTLCOLOREDIT || m.msg == CN_CTLCOLORSTATIC) && m.wParam) {
+    auto* colors = reinterpret_cast<pf::ui::CtlColors*>(m.wParam);
+    SetContrastTextColor(colors->textColor, font().color(), color());
+  }
   DesignAfter(this, m);
 }
 

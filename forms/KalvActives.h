@@ -490,9 +490,14 @@ class TKalvTreeView;
 // The find dialog over a tree (F4; Repeat: F5), set by the dialogs; unset, the keys do nothing.
 std::function<void(TKalvTreeView* Tree, bool Repeat)>& TreeFindHook();
 
-class TKalvTreeView : public pf::ui::TreeView {
+class TKalvTreeView : public pf::ui::TreeView, public TKalvDesignMarks {
 public:
   explicit TKalvTreeView(pf::rtl::Component* owner);
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
+  bool VisibleInForm = true, HiddenByUser = false, CustomAdded = false;
+  pf::rtl::Component* Original = nullptr;
+  std::string Prefix;
   std::string className() const override { return "TKalvTreeView"; }
   int Ox() const { return FOx; }
   void SetOx(int v) { FOx = v; }
@@ -552,9 +557,14 @@ private:
 
 using TKalvItemMovedEvent = pf::rtl::Event<pf::rtl::Component*, int, int>;
 
-class TKalvActiveListBox : public pf::ui::ListBox, public TKalvLabelLink {
+class TKalvActiveListBox : public pf::ui::ListBox, public TKalvLabelLink, public TKalvDesignMarks {
 public:
   explicit TKalvActiveListBox(pf::rtl::Component* owner);
+  void SetSelectat(bool v) { DesignSelect(this, v); }
+  void SetInvisible(bool v) { DesignInvisible(this, v); }
+  bool VisibleInForm = true, HiddenByUser = false, CustomAdded = false;
+  pf::rtl::Component* Original = nullptr;
+  std::string Prefix;
   std::string className() const override { return "TKalvActiveListBox"; }
   bool AllowMove = false;
   void SetAssocLabel(TKalvActiveLabel* l) { LinkLabel(this, l); }

@@ -341,8 +341,31 @@ void TKalvTransparentPanel::setBounds(int l, int t, int w, int h) {
 
 namespace {
 
+// A mark is disabled only so that it never takes the mouse: its "!" keeps the ink of its font, not the platform's
+// grey of a disabled caption, which reads below 4.5:1 on the marker's yellow.
+class TKalvMarkPanel : public TKalvPanel {
+public:
+  using TKalvPanel::TKalvPanel;
+
+protected:
+  void paint() override {
+    TKalvPanel::paint();
+    if (caption().empty()) return;
+    Canvas& c = canvas();
+    c.brush().setStyle(bsSolid);
+    c.brush().setColor(color());
+    Rect r = clientRect();
+    // Inside the single border and the border width.
+    r.inflateBy(-2, -2);
+    c.fillRect(r);
+    c.brush().setStyle(bsClear);
+    c.font().assign(font());
+    c.drawText(caption(), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+};
+
 TKalvPanel* NewMarkPanel(Control* control, const std::string& name) {
-  auto* p = new TKalvPanel(nullptr);
+  auto* p = new TKalvMarkPanel(nullptr);
   p->setVisible(false);
   p->setName(name);
   p->setParent(control->parent());

@@ -365,6 +365,13 @@ void TKalvDBActiveEdit::wndProc(Message& m) {
       LabelFocusOut();
       return;
     }
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC:
+      // In the dark theme the ink is lifted until it reads on the field's colour (the touch pad's tint included).
+      DBEdit::wndProc(m);
+      if (m.wParam)
+        SetContrastTextColor(reinterpret_cast<pf::ui::CtlColors*>(m.wParam)->textColor, font().color(), color());
+      return;
     default:
       break;
   }

@@ -101,6 +101,14 @@ void TKalvCustomMenuButton::drawBackground(ui::Canvas& c, Rect& paintRect) {
 
 void TKalvCustomMenuButton::drawFrame(ui::Canvas&, const Rect&, bool) {}
 
+void TKalvCustomMenuButton::drawSeparator(ui::Canvas& c, const Rect& r) {
+  c.pen().setColor(ShadeForContrast(ColorToRGB(bar().colorMap().color), 10, 2));
+  c.pen().setWidth(1);
+  const int x = (r.left + r.right) / 2;
+  c.moveTo(x, r.top + 1);
+  c.lineTo(x, r.bottom - 1);
+}
+
 // ---- drop-down -----------------------------------------------------------------------------------------------------
 
 TKalvCustomActionPopupMenu::TKalvCustomActionPopupMenu(ui::ActionMainMenuBar& bar, ui::ActionClientItem& parentItem,

@@ -37,6 +37,8 @@ public:
   void drawBackground(pf::ui::Canvas& c, pf::rtl::Rect& paintRect) override;
   void drawText(pf::ui::Canvas& c, pf::rtl::Rect& r, unsigned flags) override;
   void drawFrame(pf::ui::Canvas& c, const pf::rtl::Rect& r, bool down) override;
+  // A separator on the bar: the menu items' separator line, vertical, in the bar colour's separator shade.
+  void drawSeparator(pf::ui::Canvas& c, const pf::rtl::Rect& r) override;
   TColor FMenuTrackingColor = clMenuTracking;
   TKalvModuleKind Kind = mDate;
 };

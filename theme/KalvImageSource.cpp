@@ -16,6 +16,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/ui/application.h"
+#include "pf/ui/calendars.h"
 #include "pf/ui/control.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/extctrls.h"
@@ -1600,14 +1601,37 @@ TModernCornerHook* TModernCornerHook::CreateFor(pf::ui::WinControl* c, int aRadi
   h->wndHook_ = c->addWndProcHook([h](pf::ui::Message& m, const pf::ui::WndProcNext& next) {
     using namespace pf::ui;
     if (m.msg == KVZ_STYLEPOPUP) {
-      // Popup windows keep the desktop's own frame here; the message is answered all the same.
+      // The calendar, styled once more now that it stands on the screen.
+      if (h->CanPatch()) {
+        try {
+          h->StyleDatePopup();
+        } catch (...) {
+        }
+      }
       m.result = 0;
+      return;
+    }
+    if ((m.msg == WM_PAINT || m.msg == WM_NCPAINT) && h->CanPatch()) {
+      // The control's own painting, apart from the patch that follows it.
+      std::int64_t stamp = PerfStamp();
+      next(m);
+      PerfStopClass(m.msg == WM_PAINT ? "ctl.paint." : "ctl.ncpaint.", h->FCtrl, stamp);
       return;
     }
     if (m.msg == CM_MOUSEENTER) h->FHot = true;
     if (m.msg == CM_MOUSELEAVE) h->FHot = false;
     next(m);
     switch (m.msg) {
+      case CN_NOTIFY:
+        if (auto* picker = dynamic_cast<pf::ui::DateTimePicker*>(h->FCtrl);
+            picker && static_cast<int>(m.wParam) == DTN_DROPDOWN && h->CanPatch()) {
+          try {
+            h->StyleDatePopup();
+          } catch (...) {
+          }
+          postMessage(picker, KVZ_STYLEPOPUP, 0, 0);
+        }
+        break;
       case CN_COMMAND:
         if (auto* combo = dynamic_cast<pf::ui::ComboBox*>(h->FCtrl); combo && h->CanPatch()) {
           const int code = static_cast<int>((static_cast<std::uintptr_t>(m.wParam) >> 16) & 0xFFFF);
@@ -1654,6 +1678,14 @@ TModernCornerHook::~TModernCornerHook() {
     FCtrl->removeWndProcHook(wndHook_);
     FCtrl->removePaintHook(paintHook_);
   }
+}
+
+void TModernCornerHook::StyleDatePopup() {
+  auto* picker = dynamic_cast<pf::ui::DateTimePicker*>(FCtrl);
+  // Only while the calendar's window is there to be styled.
+  if (!picker || !picker->droppedDown()) return;
+  const TColor back = ColorToRGB(picker->color());
+  picker->setDropDownFrame(BlendColor(back, GetTextColorFor(back), 34), std::max(2, ResolveRadiusToken(FRadius)));
 }
 
 void TModernCornerHook::StyleComboPopup() {
@@ -1745,7 +1777,8 @@ void TModernCornerHook::Patch(pf::ui::Canvas& canvas, bool client, const Rect& u
   if (frame.On && !frame.ClipRgn.empty()) frame.ClipRgn.rects[0] = upd;
   if (aligned && FAlNoneOnly && !frame.On) return;
   auto* combo = dynamic_cast<pf::ui::ComboBox*>(FCtrl);
-  if (!frame.On && !(client && combo)) {
+  auto* picker = dynamic_cast<pf::ui::DateTimePicker*>(FCtrl);
+  if (!frame.On && !(client && (combo || picker))) {
     if (r < 2 || w < 4 * r || h < 2 * r + 4) return;
     if (client) {
       const Rect tiles[4] = {Rect(0, 0, r, r), Rect(w - r, 0, w, r), Rect(0, h - r, r, h), Rect(w - r, h - r, w, h)};
@@ -1765,6 +1798,7 @@ void TModernCornerHook::Patch(pf::ui::Canvas& canvas, bool client, const Rect& u
     else
       PatchCombo(canvas, upd, ox, oy);
   }
+  if (client && picker) PatchDatePicker(canvas, upd, ox, oy);
   TCornerPixelFilter filter = [&](int x, int y) {
     bool inside = clientArea.contains({x, y});
     return client ? inside && upd.contains({x, y}) : !inside;
@@ -1807,6 +1841,37 @@ void TModernCornerHook::PatchCombo(pf::ui::Canvas& canvas, const Rect& update, i
   s.Canvas().polyline({{cx - 16, cy - 6 * d}, {cx, cy + 6 * d}, {cx + 16, cy - 6 * d}},
                       BlendColor(back, text, enabled ? 70 : 30), 6);
   CommitSurface(s, canvas, button.left, button.top);
+}
+
+void TModernCornerHook::PatchDatePicker(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy) {
+  auto* picker = dynamic_cast<pf::ui::DateTimePicker*>(FCtrl);
+  if (!picker) return;
+  const int cw = FCtrl->clientWidth(), ch = FCtrl->clientHeight();
+  const Rect clientArea = Rect::fromBounds(ox, oy, cw, ch);
+  if (cw < 12 || ch < 8 || !update.intersects(clientArea)) return;
+  // The field's own face as the control painted it, so the button sits on what the user sees.
+  TColor back = ColorToRGB(FCtrl->color());
+  try {
+    const TColor read = canvas.pixel(ox + cw / 2, oy + 2);
+    if (read >= 0 && read < 0x1000000) back = read;
+  } catch (...) {
+  }
+  const TColor text = GetTextColorFor(back);
+  const bool enabled = FCtrl->enabled();
+  canvas.intersectClipRect(update);
+  const Rect button = picker->buttonRect().offset(ox, oy);
+  if (button.width() > 7 && button.height() > 7 && button.intersects(update)) {
+    const TColor face = enabled && (FHot || picker->buttonPressed()) ? BlendColor(back, text, 9) : back;
+    canvas.brush().setStyle(pf::ui::bsSolid);
+    canvas.brush().setColor(face);
+    canvas.fillRect(button);
+    DrawChevron(canvas, button, BlendColor(back, text, enabled ? 70 : 30), face, 0, 1.5);
+  }
+  if (ox == 0 && oy == 0) {
+    canvas.brush().setStyle(pf::ui::bsSolid);
+    canvas.brush().setColor(FrameColor());
+    canvas.frameRect(clientArea);
+  }
 }
 
 void TModernCornerHook::PatchBadgeCombo(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy) {

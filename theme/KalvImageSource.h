@@ -242,6 +242,8 @@ public:
   void Patch(pf::ui::Canvas& canvas, bool client, const Rect& update);
   // A combo box's list window: rounded, with a border in the field's frame colours.
   void StyleComboPopup();
+  // A date picker's open calendar: rounded, with a border of the text colour that reads on the picker mixed in.
+  void StyleDatePopup();
 
 private:
   explicit TModernCornerHook(pf::ui::WinControl* c);
@@ -249,6 +251,8 @@ private:
   // Combo boxes: a flat drop-down button with a chevron, or a framed box with the text centred.
   void PatchCombo(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy);
   void PatchBadgeCombo(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy);
+  // Date pickers: a flat drop-down button with a chevron, and the frame when the field has no border of its own.
+  void PatchDatePicker(pf::ui::Canvas& canvas, const Rect& update, int ox, int oy);
   int wndHook_ = 0, paintHook_ = 0;
 };
 

@@ -16,7 +16,11 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
+#include "forms/KalvActives.h"
+#include "grid/KalvDBActives.h"
 #include "temp_program_folder.h"
+#include "test_output.h"
+#include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
 
 namespace ui = pf::ui;
@@ -305,4 +309,54 @@ TEST_F(EditFormFixture, ADarkRunLeavesTheSavedColourAndTheClassColourAlone) {
   if (mode.empty()) pf::os::unsetEnv("KVZ_THEME");
   else pf::os::setEnv("KVZ_THEME", mode);
   kvz::InitTheme();
+}
+
+// Designed white fields with black ink on a data-editing form (the framework's edit and its data-aware one): the form
+// themes itself at its first show and each field shows its own colour; what the user types reads on it in every mode.
+TEST_F(EditFormFixture, TypedTextReadsOnTheFieldsOwnColourInEveryMode) {
+  std::unique_ptr<SizeableForm> f(Make("Doc_Culori"));
+  std::vector<ui::Edit*> fields = {new kvz::TKalvActiveEdit(f.get()), new kvz::TKalvDBActiveEdit(f.get())};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    ui::Edit* e = fields[i];
+    e->setName("E" + std::to_string(i));
+    e->setParent(f.get());
+    e->setBounds(20, 60 + 40 * static_cast<int>(i), 220, 26);
+    e->setColor(0xFFFFFF);
+    e->font().setColor(0);
+    e->font().setHeight(-15);
+  }
+  f->show();
+  t::pump();
+  // The user types into the edit; the data-aware one, bound to nothing here, shows the same text as a value.
+  t::click(*fields[0], t::centre(*fields[0]));
+  ASSERT_TRUE(fields[0]->focused());
+  t::typeText(*fields[0], "Popescu Ion");
+  t::pump();
+  EXPECT_EQ(fields[0]->text(), "Popescu Ion");
+  fields[1]->setText("Popescu Ion");
+  t::pump();
+  // As the theme left them, then marked in a light colour after the theme (as a form marks a field to fill in, or the
+  // touch pad tints the field it edits): each colour change reaches the edit's colour notification, which keeps the
+  // ink readable on the new face.
+  for (const char* step : {"themed", "marked"}) {
+    for (ui::Edit* e : fields) {
+      if (std::string(step) == "marked") {
+        e->setColor(0xC0FFFF);
+        t::pump();
+      }
+      auto bmp = t::renderToBitmap(*e);
+      t::savePng(*bmp, kvz::testing::testOutputDir("designer") + "/edit_colours_" + e->className() + "_" + step +
+                           "_" + kvz::GetThemeModeName(kvz::ThemeMode) + ".png");
+      const ui::Rect nc = e->ncMargins();
+      // The face is the edit's colour, not the palette's.
+      EXPECT_EQ(t::pixel(*bmp, nc.left + e->clientWidth() - 6, nc.top + e->clientHeight() / 2),
+                kvz::ColorToRGB(e->color()))
+          << e->className() << " " << step;
+      // The first letters typed (clear of the caret after the last one) read on it.
+      const ui::Rect text(nc.left + 2, nc.top + 3, nc.left + 40, nc.top + e->clientHeight() - 3);
+      EXPECT_GE(kvz::testing::PartContrast(*bmp, text), 4.5) << e->className() << " " << step << " " << std::hex
+                                                             << e->color();
+    }
+  }
+  f->close();
 }

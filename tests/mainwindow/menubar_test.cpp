@@ -12,6 +12,8 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvTranslateControl.h"
 #include "tests/support/test_output.h"
+#include "tests/support/text_contrast.h"
+#include "theme/KalvThemeApply.h"
 #include "theme/KalvImageSource.h"
 
 using namespace kvz;
@@ -126,4 +128,59 @@ TEST(KalvMenuBar, RightPressInTranslationModeOpensNoMenu) {
   ui::test::press(*m.bar, c, ui::mbLeft);
   EXPECT_EQ(m.bar->openButton(), 0);
   m.bar->closeMenus();
+}
+
+// A "-" among the top items is a narrow divider on the bar: a vertical line in the bar colour's separator shade,
+// passed over by the arrow keys and opening nothing when pressed; the captions around it read on the bar.
+TEST(KalvMenuBar, SeparatorOnTheBarIsAVerticalLine) {
+  TKalvMainWnd w(nullptr, mDate);
+  w.setBounds(0, 0, 640, 200);
+  auto* am = new ui::ActionManager(&w);
+  auto& b = am->addActionBar();
+  auto mk = [&](const char* cap) {
+    auto* a = new ui::Action(&w);
+    a->setCaption(cap);
+    return a;
+  };
+  b.add("&Fisiere")->add("Parteneri", mk("Parteneri"));
+  b.add("-");
+  b.add("&Documente")->add("Facturi", mk("Facturi"));
+  auto* bar = new TKalvActionMainMenuBar(&w);
+  bar->setParent(&w);
+  bar->setBounds(0, 0, 640, 26);
+  bar->setActionManager(am, 0);
+  w.show();
+  ui::test::pump();
+  ASSERT_EQ(bar->buttonCount(), 3);
+  const auto sep = bar->buttons(1)->boundsRect();
+  EXPECT_TRUE(bar->buttons(1)->separator());
+  EXPECT_EQ(sep.width(), ui::CustomMenuButton::SeparatorWidth);
+
+  auto bmp = ui::test::renderToBitmap(*bar);
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/menubar_separator_" +
+                              GetThemeModeName(ThemeMode) + ".png");
+  const TColor back = ColorToRGB(bar->colorMap().color);
+  const TColor line = ShadeForContrast(back, 10, 2);
+  const int x = (sep.left + sep.right) / 2, y = bar->height() / 2;
+  EXPECT_EQ(ui::test::pixel(*bmp, x, y), line);
+  EXPECT_EQ(ui::test::pixel(*bmp, x - 2, y), back) << "one pixel wide";
+  for (int i : {0, 2}) {
+    pf::rtl::Rect r = bar->buttons(i)->boundsRect();
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, r), 4.5) << bar->buttons(i)->caption();
+  }
+
+  // A press on the divider opens nothing.
+  ui::test::click(*bar, {x, y});
+  EXPECT_FALSE(bar->inMenuLoop());
+  // The arrows pass over it both ways.
+  ui::test::click(*bar, bar->buttons(0)->boundsRect().center());
+  ASSERT_EQ(bar->openButton(), 0);
+  ui::WinControl* keys = ui::screen().activeControl();
+  if (!keys) keys = ui::screen().activeForm();
+  ASSERT_NE(keys, nullptr);
+  ui::test::key(*keys, ui::VK_RIGHT);
+  EXPECT_EQ(bar->openButton(), 2);
+  ui::test::key(*keys, ui::VK_LEFT);
+  EXPECT_EQ(bar->openButton(), 0);
+  bar->closeMenus();
 }

@@ -78,6 +78,10 @@ bool CustomMenuButton::selected() const {
 void CustomMenuButton::paint(Canvas& c) {
   Rect r(0, 0, bounds_.width(), bounds_.height());
   drawBackground(c, r);
+  if (separator()) {
+    drawSeparator(c, Rect(0, 0, bounds_.width(), bounds_.height()));
+    return;
+  }
   c.font().assign(font);
   Rect tr = r;
   drawText(c, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -103,6 +107,13 @@ void CustomMenuButton::drawText(Canvas& c, Rect& r, unsigned flags) {
 }
 
 void CustomMenuButton::drawFrame(Canvas&, const Rect&, bool) {}
+
+void CustomMenuButton::drawSeparator(Canvas& c, const Rect& r) {
+  c.pen().setColor(bar_.colorMap().disabledFontColor);
+  const int x = (r.left + r.right) / 2;
+  c.moveTo(x, r.top + 4);
+  c.lineTo(x, r.bottom - 4);
+}
 
 // ---- StandardMenuItem ----------------------------------------------------------------------------------------------
 
@@ -367,7 +378,8 @@ void ActionMainMenuBar::rebuild() {
 void ActionMainMenuBar::layoutButtons() {
   int x = 2;
   for (auto& b : buttons_) {
-    const int w = measureText(b->font, stripAccel(b->caption()), false) + 18;
+    const int w = b->separator() ? CustomMenuButton::SeparatorWidth
+                                 : measureText(b->font, stripAccel(b->caption()), false) + 18;
     b->setBoundsRect(Rect(x, 0, x + w, height()));
     x += w;
   }
@@ -375,7 +387,8 @@ void ActionMainMenuBar::layoutButtons() {
 
 int ActionMainMenuBar::buttonAt(Point p) const {
   for (int i = 0; i < buttonCount(); ++i)
-    if (buttons_[static_cast<std::size_t>(i)]->boundsRect().contains(p)) return i;
+    if (buttons_[static_cast<std::size_t>(i)]->boundsRect().contains(p))
+      return buttons_[static_cast<std::size_t>(i)]->separator() ? -1 : i;
   return -1;
 }
 
@@ -411,6 +424,10 @@ void ActionMainMenuBar::openMenu(int i, bool fromKeyboard) {
     return;
   }
   CustomMenuButton& b = *buttons_[static_cast<std::size_t>(i)];
+  if (b.separator()) {
+    open_ = keyButton_ = -1;
+    return;
+  }
   if (!b.enabled()) return;
   CustomActionPopupMenu* p = createPopup(b.actionClient(), 0);
   p->setParent(f);  // measured with the bar's window, then shown in a window of its own
@@ -553,6 +570,16 @@ void ActionMainMenuBar::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   }
 }
 
+int ActionMainMenuBar::nextButton(int from, int dir) const {
+  const int n = buttonCount();
+  int i = from;
+  for (int k = 0; k < n; ++k) {
+    i = ((i + dir) % n + n) % n;
+    if (!buttons_[static_cast<std::size_t>(i)]->separator()) return i;
+  }
+  return from;
+}
+
 bool ActionMainMenuBar::handleKey(int key, ShiftState shift) {
   if (!inMenuLoop()) {
     // Alt + the accelerator of a top item opens its drop-down.
@@ -594,15 +621,17 @@ bool ActionMainMenuBar::handleKey(int key, ShiftState shift) {
     case VK_LEFT:
       if (popups_.size() > 1) closeInnermost();
       else if (n > 0) {
-        if (open_ >= 0) openMenu((top + n - 1) % n, true);
-        else keyButton_ = (top + n - 1) % n, invalidate();
+        const int to = nextButton(top, -1);
+        if (open_ >= 0) openMenu(to, true);
+        else keyButton_ = to, invalidate();
       }
       return true;
     case VK_RIGHT:
       if (openSubMenu(true)) return true;
       if (n > 0) {
-        if (open_ >= 0) openMenu((top + 1) % n, true);
-        else keyButton_ = (top + 1) % n, invalidate();
+        const int to = nextButton(top, 1);
+        if (open_ >= 0) openMenu(to, true);
+        else keyButton_ = to, invalidate();
       }
       return true;
     case VK_DOWN:

@@ -4,9 +4,14 @@
 
 #include <pf/ui/calendars.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextCharFormat>
 
 #include <cmath>
 
@@ -80,9 +85,72 @@ void MonthCalendar::setMaxDate(rtl::DateTime d) {
 
 // ---- DateTimePicker ------------------------------------------------------------------------------
 
+namespace {
+// Watches the calendar's window (shown and hidden) and the presses on the picker.
+class PickerWatch : public QObject {
+public:
+  std::function<void(bool)> shown;
+  std::function<void(bool)> held;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show:
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() && shown) shown(true);
+        break;
+      case QEvent::Hide:
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() && shown) shown(false);
+        break;
+      case QEvent::MouseButtonPress:
+        if (!(o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) && held) held(true);
+        break;
+      case QEvent::MouseButtonRelease:
+        if (!(o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) && held) held(false);
+        break;
+      default: break;
+    }
+    return false;
+  }
+};
+}  // namespace
+
 struct DateTimePicker::Impl {
   QPointer<QDateTimeEdit> edit;
+  QPointer<QWidget> popup;  // the calendar's window, once made
+  PickerWatch watch;
   bool updating = false;
+  bool dropped = false;
+  bool held = false;
+  QColor frameColor;
+  int frameRadius = 0;
+
+  // The toolkit's weekend red reads at 4:1 on a white calendar: a deeper red on a light face, a lighter one on a dark.
+  void readableWeekends() {
+    QCalendarWidget* cal = edit ? edit->calendarWidget() : nullptr;
+    if (!cal) return;
+    const bool darkFace = cal->palette().color(QPalette::Base).lightness() < 128;
+    for (Qt::DayOfWeek d : {Qt::Saturday, Qt::Sunday}) {
+      QTextCharFormat f = cal->weekdayTextFormat(d);
+      f.setForeground(darkFace ? QColor(0xFF, 0x8A, 0x8A) : QColor(0xB0, 0x00, 0x00));
+      cal->setWeekdayTextFormat(d, f);
+    }
+  }
+
+  // The calendar window in the border colour: a one-pixel band round the calendar, corners cut round.
+  void styleFrame() {
+    QWidget* p = popup.data();
+    if (!p) return;
+    if (!frameColor.isValid()) {
+      p->setContentsMargins(0, 0, 0, 0);
+      p->setAutoFillBackground(false);
+      p->clearMask();
+      return;
+    }
+    p->setContentsMargins(1, 1, 1, 1);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, frameColor);
+    p->setPalette(pal);
+    p->setAutoFillBackground(true);
+    setRoundedShape(p, frameRadius);
+  }
 };
 
 DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_(std::make_unique<Impl>()) {
@@ -99,12 +167,94 @@ DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_
     if (impl_->updating) return;
     Bridge::guarded([&] { onChange(this); });
   });
+  impl_->watch.shown = [this](bool open) {
+    if (open == impl_->dropped) return;
+    impl_->dropped = open;
+    // The release of the press that opened the calendar goes to the calendar's window.
+    impl_->held = false;
+    if (open) {
+      impl_->readableWeekends();
+      impl_->styleFrame();
+    }
+    invalidate();
+    Bridge::guarded([&] { perform(CN_NOTIFY, open ? DTN_DROPDOWN : DTN_CLOSEUP, 0); });
+  };
+  impl_->watch.held = [this](bool down) {
+    if (down == impl_->held) return;
+    impl_->held = down;
+    invalidate();
+  };
+  e->installEventFilter(&impl_->watch);
   setBounds(0, 0, 186, 21);
 }
 
 DateTimePicker::~DateTimePicker() {
-  if (impl_->edit) QObject::disconnect(impl_->edit, nullptr, nullptr, nullptr);
+  if (impl_->edit) {
+    QObject::disconnect(impl_->edit, nullptr, nullptr, nullptr);
+    impl_->edit->removeEventFilter(&impl_->watch);
+  }
+  if (impl_->popup) impl_->popup->removeEventFilter(&impl_->watch);
+  impl_->watch.shown = nullptr;
+  impl_->watch.held = nullptr;
 }
+
+void DateTimePicker::setDateMode(DateMode m) {
+  dateMode_ = m;
+  QDateTimeEdit* e = impl_->edit;
+  if (!e) return;
+  e->setCalendarPopup(m == dmComboBox);
+  e->setButtonSymbols(m == dmComboBox ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+  if (m == dmComboBox && !impl_->popup) {
+    // The calendar's window exists from here on; its showing and hiding are the drop-down's.
+    if (QCalendarWidget* cal = e->calendarWidget()) {
+      impl_->popup = cal->window();
+      if (impl_->popup && impl_->popup != e->window()) impl_->popup->installEventFilter(&impl_->watch);
+      else impl_->popup = nullptr;
+    }
+  }
+  invalidate();
+}
+
+Rect DateTimePicker::buttonRect() const {
+  QDateTimeEdit* e = impl_->edit;
+  if (!e || dateMode_ != dmComboBox) return {};
+  QStyleOptionComboBox opt;
+  opt.initFrom(e);
+  opt.editable = true;
+  opt.rect = QRect(0, 0, e->width(), e->height());
+  return fromQRect(QApplication::style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, e));
+}
+
+bool DateTimePicker::droppedDown() const { return impl_->dropped; }
+
+void DateTimePicker::setDroppedDown(bool v) {
+  QWidget* p = impl_->popup.data();
+  if (!p || v == impl_->dropped) return;
+  if (!v) {
+    p->hide();
+    return;
+  }
+  // As the toolkit opens it from the button: below the field, on the screen.
+  QDateTimeEdit* e = impl_->edit;
+  p->adjustSize();
+  QPoint at = e->mapToGlobal(QPoint(0, e->height()));
+  p->move(at);
+  p->show();
+}
+
+bool DateTimePicker::buttonPressed() const { return impl_->dropped || impl_->held; }
+
+void DateTimePicker::setDropDownFrame(Color border, int radius) {
+  impl_->frameColor = border == rtl::clNone ? QColor() : toQColor(border);
+  impl_->frameRadius = radius;
+  if (impl_->dropped) impl_->styleFrame();
+}
+
+Color DateTimePicker::dropDownFrameColor() const {
+  return impl_->frameColor.isValid() ? fromQColor(impl_->frameColor) : rtl::clNone;
+}
+
+int DateTimePicker::dropDownFrameRadius() const { return impl_->frameRadius; }
 
 void DateTimePicker::setKind(DateTimeKind k) {
   kind_ = k;

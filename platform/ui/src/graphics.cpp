@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -1246,6 +1247,17 @@ void Canvas::restoreState(int id) {
     c.dirty = true;
   }
   c.brushOrigin = st.brushOrigin;
+}
+
+void setRoundedShape(QWidget* w, int radius) {
+  if (!w) return;
+  if (radius <= 0) {
+    w->clearMask();
+    return;
+  }
+  QPainterPath path;
+  path.addRoundedRect(QRectF(w->rect()), radius, radius);
+  w->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 }  // namespace pf::ui

@@ -169,6 +169,10 @@ void pushModalScript(std::function<void(Form&)> fn);
 void clearModalScripts();
 std::vector<Form::SystemRequest> takeSystemRequests();
 void setNativeWidget(WinControl* c, QWidget* w);
+}  // namespace detail
+// A native field's own text and face colours over its palette (clNone: the palette's own).
+void setNativeFieldColors(WinControl* c, Color text, Color back);
+namespace detail {
 QWidget* widgetOf(const WinControl* c);
 // Places a control read from a description into the windowed control that encloses it there (the reader's
 // parent hook; the standard controls' hook extends it for menu items).

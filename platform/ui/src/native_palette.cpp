@@ -69,7 +69,43 @@ QPalette enabledLookOf(QPalette p) {
   return p;
 }
 
+constexpr const char* kFieldText = "pfFieldText";
+constexpr const char* kFieldBack = "pfFieldBack";
+
+// A field's own colours over the palette it has: the text in the enabled groups (and the disabled one while the
+// field keeps its enabled look), the face in every group.
+void overlayFieldColors(const QWidget* w, QPalette& p) {
+  const QVariant text = w->property(kFieldText), back = w->property(kFieldBack);
+  const bool kept = w->property(kKeepEnabledLook).toBool();
+  if (text.isValid())
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      if (g != QPalette::Disabled || kept) p.setColor(g, QPalette::Text, text.value<QColor>());
+  if (back.isValid())
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      p.setColor(g, QPalette::Base, back.value<QColor>());
+}
+
+QPalette aroundOf(const QWidget* w) {
+  return w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette();
+}
+
 }  // namespace
+
+void setNativeFieldColors(WinControl* c, Color text, Color back) {
+  if (!c) return;
+  QWidget* w = c->data().widget.data();
+  if (!w) return;
+  const bool had = w->property(kFieldText).isValid() || w->property(kFieldBack).isValid();
+  w->setProperty(kFieldText, text == rtl::clNone ? QVariant() : QVariant(toQColor(text)));
+  w->setProperty(kFieldBack, back == rtl::clNone ? QVariant() : QVariant(toQColor(back)));
+  const bool has = text != rtl::clNone || back != rtl::clNone;
+  if (!had && !has) return;  // nothing of ours to put on or take off
+  const bool kept = w->property(kKeepEnabledLook).toBool();
+  // An empty palette sets no role: the rest still comes from around the field.
+  QPalette p = kept ? enabledLookOf(aroundOf(w)) : QPalette();
+  overlayFieldColors(w, p);
+  w->setPalette(p);
+}
 
 void setNativeDarkMode(bool on) {
   if (!qApp) return;
@@ -92,8 +128,13 @@ void useDesktopPalette(WinControl* c, bool on) {
   if (on && desktopPalette()) w->setPalette(everyRoleSet(*desktopPalette()));
   else w->setPalette(QPalette());
   // Fields that keep their enabled look hold their own palette: it follows the new one around them.
-  for (QWidget* k : w->findChildren<QWidget*>())
-    if (k->property(kKeepEnabledLook).toBool()) k->setPalette(enabledLookOf(k->parentWidget()->palette()));
+  for (QWidget* k : w->findChildren<QWidget*>()) {
+    if (k->property(kKeepEnabledLook).toBool()) {
+      QPalette p = enabledLookOf(k->parentWidget()->palette());
+      overlayFieldColors(k, p);
+      k->setPalette(p);
+    }
+  }
 }
 
 void matchNativePaletteTo(WinControl* c, Color back) {
@@ -116,7 +157,9 @@ void keepEnabledLook(WinControl* c, bool on) {
   // From the palette around the field (a form may keep the desktop's colours), not the application's.
   const QPalette around = w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette();
   w->setProperty(kKeepEnabledLook, on);
-  w->setPalette(on ? enabledLookOf(around) : around);
+  QPalette p = on ? enabledLookOf(around) : around;
+  overlayFieldColors(w, p);
+  w->setPalette(p);
 }
 
 }  // namespace pf::ui

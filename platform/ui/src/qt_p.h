@@ -12,6 +12,8 @@
 #include <memory>
 #include <QRegion>
 
+class QWidget;
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,6 +25,8 @@ Color fromQColor(const QColor& c);
 QFont toQFont(const Font& f);
 inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 inline Rect fromQRect(const QRect& r) { return Rect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+// A popup window's shape: its rectangle with corners of the radius cut round; 0 or less takes the shape off.
+void setRoundedShape(QWidget* w, int radius);
 
 struct Region::Impl {
   QRegion rgn;

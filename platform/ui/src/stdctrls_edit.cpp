@@ -85,8 +85,10 @@ void Edit::setPasswordChar(char32_t c) {
 }
 
 void Edit::setReadOnly(bool v) {
+  const bool was = readOnly_;
   readOnly_ = v;
   if (impl_->le) impl_->le->setReadOnly(v);
+  if (was != v) updateColors();
 }
 
 void Edit::setBorderStyle(BorderStyle b) {
@@ -250,6 +252,28 @@ void Edit::wndProc(Message& m) {
     default: break;
   }
   WinControl::wndProc(m);
+  switch (m.msg) {
+    case CM_COLORCHANGED: case CM_FONTCHANGED: case CM_ENABLEDCHANGED:
+      updateColors();
+      break;
+    default: break;
+  }
+}
+
+void Edit::createWnd() {
+  WinControl::createWnd();
+  updateColors();
+}
+
+void Edit::updateColors() {
+  // The handlers start from the font's colour and the edit's colour; what they leave is what the field shows. The
+  // system's own window colours stay the palette's, so a field without colours of its own follows its form.
+  CtlColors colors{font().color(), color_};
+  perform(readOnly_ || !enabled() ? CN_CTLCOLORSTATIC : CN_CTLCOLOREDIT, reinterpret_cast<std::intptr_t>(&colors));
+  const bool ownText = colors.textColor != rtl::clWindowText && colors.textColor != rtl::clNone;
+  const bool ownBack = colors.backColor != rtl::clWindow && colors.backColor != rtl::clNone;
+  setNativeFieldColors(this, ownText ? rtl::colorToRGB(colors.textColor) : rtl::clNone,
+                       ownBack ? rtl::colorToRGB(colors.backColor) : rtl::clNone);
 }
 
 // ---- Memo ----------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -43,13 +42,7 @@ public:
     view()->setStyleSheet(QStringLiteral("QAbstractItemView { border: 1px solid %1; border-radius: %2px; }")
                               .arg(frameColor.name())
                               .arg(frameRadius));
-    if (frameRadius > 0) {
-      QPainterPath path;
-      path.addRoundedRect(QRectF(popup->rect()), frameRadius, frameRadius);
-      popup->setMask(QRegion(path.toFillPolygon().toPolygon()));
-    } else {
-      popup->clearMask();
-    }
+    setRoundedShape(popup, frameRadius);
   }
   void hidePopup() override {
     QComboBox::hidePopup();

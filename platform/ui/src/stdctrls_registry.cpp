@@ -134,7 +134,8 @@ void registerStandardClasses() {
   registerClass<MonthCalendar, WinControl>("TMonthCalendar");
   registerClass<DateTimePicker, WinControl>("TDateTimePicker")
       .prop("Format", PropKind::String, &DateTimePicker::format, &DateTimePicker::setFormat)
-      .enumProp("Kind", {"dtkDate", "dtkTime"}, &DateTimePicker::kind, &DateTimePicker::setKind);
+      .enumProp("Kind", {"dtkDate", "dtkTime"}, &DateTimePicker::kind, &DateTimePicker::setKind)
+      .enumProp("DateMode", {"dmComboBox", "dmUpDown"}, &DateTimePicker::dateMode, &DateTimePicker::setDateMode);
   registerClass<GroupBox, CustomControl>("TGroupBox");
   registerClass<RadioGroup, GroupBox>("TRadioGroup")
       .strings("Items.Strings", [](RadioGroup& r) -> rtl::StringList& { return r.items(); })

@@ -463,7 +463,8 @@ TEST_F(DesignProtocol, SelectedControlsAreSizedByTheirHandlesAndTellTheActiveFor
       {"Combo", &MakeAt<TKalvActiveCombo>},       {"Check", &MakeAt<TKalvActiveCheckBox>},
       {"Radio", &MakeAt<TKalvRadioGroup>},        {"Plain", &MakeAt<TKalvButton>},
       {"Nice", &MakeAt<TKalvNiceButton>},         {"Touch", &MakeAt<TKalvTouchButton>},
-      {"Glass", &MakeAt<TKalvGlassButton>},
+      {"Glass", &MakeAt<TKalvGlassButton>},       {"Tree", &MakeAt<TKalvTreeView>},
+      {"List", &MakeAt<TKalvActiveListBox>},
   };
   for (const auto& [name, make] : kinds) {
     pf::ui::WinControl* c = make(*this, name);
@@ -477,8 +478,10 @@ TEST_F(DesignProtocol, SelectedControlsAreSizedByTheirHandlesAndTellTheActiveFor
         << name;
     pf::ui::test::MessageLog log(*form);
     t::press(*c, {112, h - 6});
-    t::moveMouse(*form, {100 + 112 + 30, 100 + h - 6 + 20});
-    t::release(*form, {100 + 112 + 30, 100 + h - 6 + 20});
+    // The press lands where the control's client point is on screen (a framed list's client area is inset).
+    const pf::rtl::Point to = form->screenToClient(c->clientToScreen({112 + 30, h - 6 + 20}));
+    t::moveMouse(*form, to);
+    t::release(*form, to);
     t::pump();
     EXPECT_EQ(c->width(), 150) << name;
     EXPECT_EQ(c->height(), h + 20) << name;

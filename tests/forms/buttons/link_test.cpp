@@ -143,4 +143,61 @@ TEST(ButtonsLink, InputDialogsWearTheFrameworksButtons) {
   }
 }
 
+// The designer's marks on a tree and a list box: the selected tree is sized by a drag on its corner and its eight
+// handles follow; the list box hidden by the user carries the "!" marker, which reads on its yellow.
+TEST(ButtonsLink, DesignMarksOnTreeAndListBox) {
+  std::unique_ptr<pf::ui::Form> form(pf::ui::Form::createNew(nullptr));
+  form->setBounds(0, 0, 380, 240);
+  auto* tree = new TKalvTreeView(form.get());
+  tree->setName("oTree");
+  tree->setParent(form.get());
+  tree->setBounds(30, 30, 140, 120);
+  for (const char* n : {"Parteneri", "Articole", "Rapoarte"}) tree->items().add(nullptr, n);
+  auto* list = new TKalvActiveListBox(form.get());
+  list->setName("oList");
+  list->setParent(form.get());
+  list->setBounds(220, 30, 120, 120);
+  for (const char* n : {"Unu", "Doi", "Trei"}) list->items().add(n);
+  form->show();
+  g_DesignMode = g_SingleSelect = true;
+  tree->SetSelectat(true);
+  list->SetInvisible(true);
+  pf::ui::test::pump();
+  // A drag from the tree's bottom-right resize zone, clear of the corner handle.
+  const pf::rtl::Point from{tree->width() - 8, tree->height() - 6};
+  pf::ui::test::press(*tree, from);
+  const pf::rtl::Point to = form->screenToClient(tree->clientToScreen({from.x + 30, from.y + 20}));
+  pf::ui::test::moveMouse(*form, to);
+  pf::ui::test::release(*form, to);
+  pf::ui::test::pump();
+  EXPECT_EQ(tree->width(), 170);
+  EXPECT_EQ(tree->height(), 140);
+  int handles = 0;
+  pf::ui::Control* corner = nullptr;
+  pf::ui::Control* marker = nullptr;
+  for (pf::ui::Control* k : form->controlList()) {
+    if (k->tag() != MarkPanelTag || !k->visible()) continue;
+    if (k->name() == "oListPInvisible") marker = k;
+    if (k->name().rfind("oTreePSelector", 0) == 0) ++handles;
+    if (k->left() == tree->left() + tree->width() - SelectorHalfSize &&
+        k->top() == tree->top() + tree->height() - SelectorHalfSize)
+      corner = k;
+  }
+  EXPECT_EQ(handles, 8);
+  ASSERT_NE(corner, nullptr) << "the corner handle follows the new size";
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->left(), list->left() - 2);
+  auto bmp = pf::ui::test::renderToBitmap(*form);
+  const int ox = (bmp->width() - form->clientWidth()) / 2, oy = bmp->height() - form->clientHeight() - ox;
+  pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("forms") + "/design_marks_" +
+                                  GetThemeModeName(ThemeMode) + ".png");
+  EXPECT_EQ(pf::ui::test::pixel(*bmp, corner->left() + ox + 4, corner->top() + oy + 4), 0x0000FFu);
+  const pf::rtl::Rect m = kvz::testing::RectIn(*marker, *form).offset(ox, oy);
+  EXPECT_GE(kvz::testing::PartContrast(*bmp, pf::rtl::Rect(m.left + 2, m.top + 2, m.right - 2, m.bottom - 2)), 4.5);
+  tree->SetSelectat(false);
+  list->SetInvisible(false);
+  g_DesignMode = g_SingleSelect = false;
+  for (pf::ui::Control* k : form->controlList()) EXPECT_NE(k->tag(), MarkPanelTag) << k->name();
+}
+
 int main(int argc, char** argv) { return RunFrameworkTests(argc, argv, {}); }

@@ -5,22 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "pf/os/env.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "services/KalvPerf.h"
-#include "temp_program_folder.h"
+#include "scoped_measuring.h"
 
 namespace ui = pf::ui;
 
 TEST(PerfKeys, CtrlF12DumpsOnceAndCtrlF11ResetsInAnyWindow) {
-  TempProgramFolder dir;
-  const std::string savedTemp = pf::os::getEnv("TEMP");
-  pf::os::setEnv("TEMP", dir.path());
-  dir.write("Defaults.Ini", "[Perf]\r\nEnabled=1\r\n");
-  PerfInit();
+  ScopedMeasuring measuring;
+  const TempProgramFolder& dir = measuring.folder();
   ASSERT_TRUE(g_PerfEnabled);
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(0, 0, 300, 200);
@@ -47,7 +43,4 @@ TEST(PerfKeys, CtrlF12DumpsOnceAndCtrlF11ResetsInAnyWindow) {
   EXPECT_TRUE(g_PerfPoints->empty());
   ui::test::keyUp(*edit, ui::VK_F11, ui::ssCtrl);
   form.reset();
-  PerfFini();
-  if (savedTemp.empty()) pf::os::unsetEnv("TEMP");
-  else pf::os::setEnv("TEMP", savedTemp);
 }

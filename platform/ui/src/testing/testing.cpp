@@ -190,6 +190,16 @@ std::unique_ptr<Bitmap> renderToBitmap(Control& c) {
 
 Color pixel(Bitmap& bmp, int x, int y) { return bmp.canvas().pixel(x, y); }
 
+std::unique_ptr<Bitmap> renderOpenPopup(Color behind) {
+  QWidget* p = QApplication::activePopupWidget();
+  if (!p) return nullptr;
+  auto bmp = std::make_unique<Bitmap>(std::max(1, p->width()), std::max(1, p->height()), pf24bit);
+  bmp->canvas().brush().setColor(behind);
+  bmp->canvas().fillRect(Rect(0, 0, p->width(), p->height()));
+  p->render(&canvasImage(bmp->canvas()), QPoint(), p->mask().isEmpty() ? QRegion() : p->mask());
+  return bmp;
+}
+
 bool savePng(const Bitmap& bmp, const std::string& path) { return bmp.savePng(path); }
 
 void clearTerminated() { Bridge::clearTerminated(); }

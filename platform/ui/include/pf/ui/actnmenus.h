@@ -45,14 +45,19 @@ public:
   bool pressed() const;
   bool selected() const;
   bool checked() const { return item_.action && item_.action->checked(); }
+  // A top item captioned "-": a narrow divider that never opens, is never hot and is passed over by the keys.
+  bool separator() const { return item_.caption == "-"; }
+  static constexpr int SeparatorWidth = 9;
   Color color = 0;
   Font font;
 
-  // The button's painting: background, then text, then frame.
+  // The button's painting: background, then text, then frame; a separator paints its background and its line.
   virtual void paint(Canvas& c);
   virtual void drawBackground(Canvas& c, Rect& paintRect);
   virtual void drawText(Canvas& c, Rect& r, unsigned flags);
   virtual void drawFrame(Canvas& c, const Rect& r, bool down);
+  // A vertical line through the middle of r.
+  virtual void drawSeparator(Canvas& c, const Rect& r);
 
 private:
   ActionMainMenuBar& bar_;
@@ -160,6 +165,7 @@ public:
 
   int buttonCount() const { return static_cast<int>(buttons_.size()); }
   CustomMenuButton* buttons(int i) const { return buttons_.at(static_cast<std::size_t>(i)).get(); }
+  // The button under a point; -1 for none or a separator.
   int buttonAt(Point p) const;
   // Tracking state: the button whose drop-down is open (-1: none), the hot and the keyboard-selected button.
   int openButton() const { return open_; }
@@ -197,6 +203,8 @@ protected:
   bool popupAt(Point barPoint, int& popupIndex, int& itemIndex) const;
   void layoutButtons();
   void invalidateButton(int i);
+  // The next button from `from` in direction dir (+1 or -1), round the bar, passing over separators.
+  int nextButton(int from, int dir) const;
 
 private:
   void installKeyHook();

@@ -35,6 +35,8 @@ private:
 };
 
 enum DateTimeKind { dtkDate, dtkTime };
+// Up-down arrows, or a drop-down button that opens a month calendar.
+enum DateMode { dmComboBox, dmUpDown };
 
 class DateTimePicker : public WinControl {
 public:
@@ -58,6 +60,21 @@ public:
   void setMinDate(rtl::DateTime d);
   rtl::DateTime maxDate() const { return maxDate_; }
   void setMaxDate(rtl::DateTime d);
+  DateMode dateMode() const { return dateMode_; }
+  void setDateMode(DateMode m);
+
+  // The drop-down button (client coordinates; empty in the up-down mode).
+  Rect buttonRect() const;
+  // The calendar is open; the button shows pressed while it is or while the mouse holds it down.
+  bool droppedDown() const;
+  void setDroppedDown(bool v);
+  bool buttonPressed() const;
+  // The calendar window's border colour and corner radius (pixels), at once when it is open and from the next time it
+  // opens; clNone keeps the toolkit's own frame. Opening and closing the calendar reach the window procedure as
+  // CN_NOTIFY with DTN_DROPDOWN and DTN_CLOSEUP.
+  void setDropDownFrame(Color border, int radius);
+  Color dropDownFrameColor() const;
+  int dropDownFrameRadius() const;
 
   // The user changed the value.
   NotifyEvent onChange;
@@ -65,6 +82,7 @@ public:
 private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  DateMode dateMode_ = dmUpDown;
   DateTimeKind kind_ = dtkDate;
   std::string format_;
   rtl::DateTime minDate_{}, maxDate_{};

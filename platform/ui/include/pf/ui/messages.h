@@ -66,9 +66,24 @@ enum : std::uint32_t {
   CM_BUTTONPRESSED = CM_BASE + 25, CM_PARENTSHOWHINTCHANGED = CM_BASE + 26,
   // A control's own notification (high word of wParam: the code), sent to the control itself.
   CN_COMMAND = CM_BASE + 0x100,
+  // A control's own notification with a negative code (wParam: the code), sent to the control itself.
+  CN_NOTIFY = CM_BASE + 0x101,
+  // An edit asks its own window procedure for the colours it is drawn in (wParam: a CtlColors record, which the
+  // handlers may change): CN_CTLCOLOREDIT while it can be edited, CN_CTLCOLORSTATIC while it is read-only or
+  // disabled. Sent after the edit's colour, font, read-only or enabled state changed and when it is created.
+  CN_CTLCOLOREDIT = CM_BASE + 0x102,
+  CN_CTLCOLORSTATIC = CM_BASE + 0x103,
 };
 // Notification codes of CN_COMMAND from a combo box: its list opens, its list closed.
 enum : int { CBN_DROPDOWN = 7, CBN_CLOSEUP = 8 };
+// Notification codes of CN_NOTIFY from a date picker: its calendar opens, its calendar closed.
+enum : int { DTN_DROPDOWN = -754, DTN_CLOSEUP = -753 };
+
+// The colours an edit is drawn in, as CN_CTLCOLOREDIT and CN_CTLCOLORSTATIC hand them round.
+struct CtlColors {
+  Color textColor;
+  Color backColor;
+};
 
 // Hit-test codes.
 enum : int {

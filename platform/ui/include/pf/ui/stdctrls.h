@@ -251,10 +251,13 @@ public:
 
 protected:
   void wndProc(Message& m) override;
+  void createWnd() override;
   virtual void change();
   void doEnter() override;
   // Keeps the text clear of something drawn over the editor's right edge (pixels).
   void setRightTextMargin(int px);
+  // Asks the window procedure for the colours (CN_CTLCOLOREDIT or CN_CTLCOLORSTATIC) and puts them on the field.
+  void updateColors();
 
 private:
   struct Impl;

@@ -48,6 +48,9 @@ void answerNextModal(ModalResult result);
 // Rendering.
 std::unique_ptr<Bitmap> renderToBitmap(Control& control);
 Color pixel(Bitmap& bmp, int x, int y);
+// The popup window open on top (a combo box's list, a date picker's calendar) as the screen shows it: its pixels
+// inside its shape, `behind` outside; null when none is open.
+std::unique_ptr<Bitmap> renderOpenPopup(Color behind);
 // Saves the bitmap as PNG at path; false on failure.
 bool savePng(const Bitmap& bmp, const std::string& path);
 
