@@ -2086,6 +2086,15 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
     FCursoareLoop.clear();
   }
+  // PostgreSQL runs a block standing alone only as DO: its body is quoted by a dollar tag the body does not hold.
+  if (Outermost) {
+    std::string Body;
+    for (int I = Start; I < FPGOutput.count(); ++I) Body += FPGOutput[I] + "\n";
+    std::string Tag = "$$";
+    for (int N = 1; Contains(Body, Tag); ++N) Tag = "$kvz" + std::to_string(N) + "$";
+    FPGOutput.insert(Start, "DO " + Tag);
+    FPGOutput.setStrings(FPGOutput.count() - 1, "END " + Tag + ";");
+  }
   // Routines and types the block declares are written before it.
   if (Outermost) {
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);

@@ -157,7 +157,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "END;\n");
   // The block declares the record of its query loop.
   EXPECT_EQ(t.pg,
-            "DECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
+            "DO $$\r\nDECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
             "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
             "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
             "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
@@ -166,7 +166,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
             "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
             "RAISE e_fail;\r\n"
             "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
-            "END; \r\n");
+            "END $$;\r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
   EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }
@@ -317,12 +317,12 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       // Both FOR loops, REVERSE with its bounds in PL/pgSQL's order, cursors with arguments.
       {"BEGIN FOR i IN 1..n LOOP p(i); END LOOP; FOR j IN REVERSE 1..n - 1 LOOP NULL; END LOOP; "
        "FOR r IN cur LOOP p(r.a); END LOOP; FOR r IN cur2(1, 'x') LOOP NULL; END LOOP; END;",
-       "BEGIN \r\nFOR i IN 1..n LOOP\r\nPERFORM p(i);\r\nEND LOOP;\r\nFOR j IN REVERSE n - 1..1 LOOP\r\nNULL;\r\n"
+       "DO $$\r\nBEGIN \r\nFOR i IN 1..n LOOP\r\nPERFORM p(i);\r\nEND LOOP;\r\nFOR j IN REVERSE n - 1..1 LOOP\r\nNULL;\r\n"
        "END LOOP;\r\nFOR r IN cur LOOP\r\nPERFORM p(r.a);\r\nEND LOOP;\r\nFOR r IN cur2(1, 'x') LOOP\r\nNULL;\r\n"
-       "END LOOP;\r\nEND; "},
+       "END LOOP;\r\nEND $$;"},
       // A bare RETURN ends the routine.
       {"BEGIN IF x IS NULL THEN RETURN; END IF; p(x); END;",
-       "BEGIN \r\nIF x IS NULL \r\nTHEN  \r\nRETURN;\r\nEND IF;\r\nPERFORM p(x);\r\nEND; "},
+       "DO $$\r\nBEGIN \r\nIF x IS NULL \r\nTHEN  \r\nRETURN;\r\nEND IF;\r\nPERFORM p(x);\r\nEND $$;"},
       // LIKE keeps its ESCAPE.
       {"p(CASE WHEN a LIKE 'x!%' ESCAPE '!' THEN 1 END);",
        "PERFORM p(CASE \r\n WHEN a LIKE 'x!%' ESCAPE '!' THEN 1\r\n\r\n END );"},
@@ -334,16 +334,16 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
        "SELECT a\r\nFROM t\r\nWHERE \r\n   id = 1\r\n FOR UPDATE NOWAIT;"},
       // OPEN with arguments, and the cursor's parameters.
       {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a FROM t WHERE id = p_id; BEGIN OPEN c(1, v); END;",
-       "DECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
-       "BEGIN \r\nOPEN c(1, v);\r\nEND; "},
+       "DO $$\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
+       "BEGIN \r\nOPEN c(1, v);\r\nEND $$;"},
       // EXECUTE IMMEDIATE ... USING: the placeholders of the text become $n.
       {"BEGIN EXECUTE IMMEDIATE 'update t set d = to_char(x, ''hh24:mi'') where id = :1 and k = :k' USING v_id, v_k; "
        "END;",
-       "BEGIN \r\nEXECUTE 'update t set d = to_char(x, ''hh24:mi'') where id = $1 and k = $2' USING v_id, v_k;\r\n"
-       "END; "},
+       "DO $$\r\nBEGIN \r\nEXECUTE 'update t set d = to_char(x, ''hh24:mi'') where id = $1 and k = $2' USING v_id, v_k;\r\n"
+       "END $$;"},
       // A nested block keeps its declarations.
       {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v); END; END;",
-       "BEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND; "},
+       "DO $$\r\nBEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND $$;"},
       // Only a routine's own date keeps the date format; other values are cast to text.
       {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
        "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT date) AS\r\n$BODY$\r\nDECLARE\r\n"
@@ -353,7 +353,7 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       // A quoted alias that is no plain name stays quoted.
       {"SELECT SUM(n) \"Net %\", m \"Total\" FROM t", "SELECT SUM(n) \"Net %\", m TOTAL\r\nFROM t;"},
       // NULL; has its rule.
-      {"BEGIN NULL; END;", "BEGIN \r\nNULL;\r\nEND; "},
+      {"BEGIN NULL; END;", "DO $$\r\nBEGIN \r\nNULL;\r\nEND $$;"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
 
@@ -517,7 +517,7 @@ TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
                             "  p(twice(2));\nEND;");
   EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS", 0), 0u)
       << t.pg;
-  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
+  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDO $$\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
             std::string::npos)
       << t.pg;
 }
@@ -530,10 +530,10 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "  DBMS_OUTPUT.PUT_LINE('n=' || x);\n  RAISE_APPLICATION_ERROR(-20001, 'too late');\n"
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
   EXPECT_EQ(t.pg,
-            "DECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
+            "DO $$\r\nDECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
             "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(x,'');\r\n"
             "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || (-20001)::text;\r\n"
-            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND; \r\n");
+            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
 }
 
@@ -545,9 +545,9 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
   };
   const Case cases[] = {
       {"BEGIN FOR i IN 1..3 LOOP CONTINUE WHEN i = 2; NULL; END LOOP; END;",
-       "BEGIN \r\nFOR i IN 1..3 LOOP\r\nCONTINUE WHEN  i = 2;\r\nNULL;\r\nEND LOOP;\r\nEND; "},
+       "DO $$\r\nBEGIN \r\nFOR i IN 1..3 LOOP\r\nCONTINUE WHEN  i = 2;\r\nNULL;\r\nEND LOOP;\r\nEND $$;"},
       {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
-       "BEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND; "},
+       "DO $$\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND $$;"},
       {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   d > CURRENT_TIMESTAMP - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
        "FETCH FIRST 5 ROWS ONLY;"},
@@ -558,4 +558,26 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
   // Transaction control inside a routine is recognised and marked.
   const Texts t = translate("BEGIN\n  SAVEPOINT s1;\n  ROLLBACK TO SAVEPOINT s1;\nEND;", false);
   EXPECT_NE(t.pg.find("--<sst_savepoint> line 2"), std::string::npos) << t.pg;
+}
+
+// A block standing alone runs in PostgreSQL only as DO; its declarations stay, and the dollar tag is one its text
+// does not hold.
+TEST(OraToPGRulesTest, ABlockStandingAloneBecomesADoBlock) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"DECLARE v NUMBER := 2; BEGIN UPDATE t SET n = v; END;",
+       "DO $$\r\nDECLARE\r\nv numeric := 2;\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = v\r\n;\r\nEND $$;"},
+      {"BEGIN p('a$$b'); END;", "DO $kvz1$\r\nBEGIN \r\nPERFORM p('a$$b');\r\nEND $kvz1$;"},
+      {"BEGIN p('$$'); p('$kvz1$'); END;",
+       "DO $kvz2$\r\nBEGIN \r\nPERFORM p('$$');\r\nPERFORM p('$kvz1$');\r\nEND $kvz2$;"},
+      // Two blocks of one script are two DO blocks.
+      {"BEGIN NULL; END;\n/\nBEGIN p(1); END;\n/",
+       "DO $$\r\nBEGIN \r\nNULL;\r\nEND $$;\r\nDO $$\r\nBEGIN \r\nPERFORM p(1);\r\nEND $$;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  // A block inside a routine stays a block.
+  EXPECT_EQ(translate("PROCEDURE p IS BEGIN BEGIN NULL; END; END;").pg.find("DO $"), std::string::npos);
 }
