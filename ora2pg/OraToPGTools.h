@@ -184,6 +184,19 @@ private:
   // the date format, one declared as a number a cast; anything else stays PG.
   std::string AsDeclaredText(const pf::xml::XmlNode& Expr, const std::string& PG) const;
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
+  // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
+  // PostgreSQL form only once both operands are known.
+  enum class ValueKind { Unknown, Date, Number, Interval };
+  ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
+  // A simple name the routine declared as a date (PostgreSQL date: whole days, so +/- whole days keep it a date).
+  bool IsDeclaredDate(const pf::xml::XmlNode& Expr) const;
+  // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
+  // with an operand of unknown type is marked: a number of days and a date give different results.
+  // TRUNC of a date (to a day or a format), LAST_DAY and MONTHS_BETWEEN in PostgreSQL's terms; R.PG is the call.
+  void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
+                    const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,
+                             const TStringResult& Right);
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
   // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.
   bool SplitWhere(const pf::xml::XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit);

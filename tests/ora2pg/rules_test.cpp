@@ -581,3 +581,52 @@ TEST(OraToPGRulesTest, ABlockStandingAloneBecomesADoBlock) {
   // A block inside a routine stays a block.
   EXPECT_EQ(translate("PROCEDURE p IS BEGIN BEGIN NULL; END; END;").pg.find("DO $"), std::string::npos);
 }
+
+// Oracle's date arithmetic counts days: a date with a number of days becomes an interval sum, two dates their
+// distance in days; TRUNC, LAST_DAY and MONTHS_BETWEEN of a date have PostgreSQL forms. Only what the text shows to
+// be a date is treated as one; a date with an operand of unknown type is marked.
+TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const std::string Declare = "FUNCTION f(d DATE, n NUMBER, d2 DATE) RETURN DATE IS BEGIN ";
+  const Case cases[] = {
+      {"RETURN SYSDATE - 1;", "(CURRENT_TIMESTAMP - (1) * interval '1 day')"},
+      {"RETURN SYSDATE + n / 2;", "(CURRENT_TIMESTAMP + (n / 2) * interval '1 day')"},
+      {"RETURN d + 1;", "d + 1"},
+      {"RETURN d - 0.5;", "(d - (0.5) * interval '1 day')"},
+      {"RETURN d + n;", "(d + (n) * interval '1 day')"},
+      {"RETURN 2 + d;", "((2) * interval '1 day' + d)"},
+      {"RETURN d - d2;", "(EXTRACT(EPOCH FROM (d)::timestamp - (d2)::timestamp) / 86400)"},
+      {"RETURN SYSDATE - INTERVAL '7' DAY;", "CURRENT_TIMESTAMP - INTERVAL '7' DAY"},
+      {"RETURN TRUNC(d);", "DATE_TRUNC('DAY',d)"},
+      {"RETURN TRUNC(d, 'MM');", "DATE_TRUNC('month',d)"},
+      {"RETURN TRUNC(SYSDATE, 'YYYY');", "DATE_TRUNC('year',CURRENT_TIMESTAMP)"},
+      {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',CURRENT_TIMESTAMP) - (1) * interval '1 day')"},
+      {"RETURN TRUNC(n);", "TRUNC(n)"},
+      {"RETURN LAST_DAY(d);", "(date_trunc('month', d) + interval '1 month - 1 day')::date"},
+      {"RETURN LAST_DAY(SYSDATE);",
+       "(date_trunc('month', (CURRENT_TIMESTAMP)::timestamp) + interval '1 month - 1 day' + "
+       "((CURRENT_TIMESTAMP)::timestamp - date_trunc('day', (CURRENT_TIMESTAMP)::timestamp)))"},
+      {"RETURN ADD_MONTHS(d, n) + 1;", "((d + (n) * interval '1 month') + (1) * interval '1 day')"},
+  };
+  for (const auto& c : cases) {
+    const std::string pg = translate(Declare + c.oracle + " END;").pg;
+    EXPECT_NE(pg.find("KVZ_Result :=  " + std::string(c.pg) + ";"), std::string::npos) << c.oracle << "\n" << pg;
+  }
+  const std::string months = translate(Declare + "RETURN MONTHS_BETWEEN(d, d2); END;").pg;
+  EXPECT_NE(months.find("KVZ_Result :=  ((EXTRACT(YEAR FROM (d)::timestamp) - EXTRACT(YEAR FROM (d2)::timestamp)) * 12"),
+            std::string::npos)
+      << months;
+  // A value of unknown type with a date: a number of days or a date, the text does not tell.
+  for (const char* unknown : {"RETURN SYSDATE - x;", "RETURN d + t.k;"}) {
+    const Texts t = translate(Declare + unknown + " END;", false);
+    EXPECT_NE(t.pg.find("--<date arithmetic with a value of unknown type: "), std::string::npos) << t.pg;
+  }
+  // A format TRUNC has no PostgreSQL field for.
+  EXPECT_NE(translate(Declare + "RETURN TRUNC(d, 'W'); END;", false).pg.find("--<TRUNC of a date to the format 'W'>"),
+            std::string::npos);
+  // Arithmetic without a date is left as it is.
+  EXPECT_NE(translate(Declare + "RETURN n - x; END;").pg.find("KVZ_Result :=  n - x;"), std::string::npos);
+}
