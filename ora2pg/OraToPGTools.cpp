@@ -1059,6 +1059,10 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
       MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
   }
+  if (FHierLevel && Upper(R.Ora) == "LEVEL") {
+    R.PG = "kvz_level";
+    return R;
+  }
   if (inAnalizaElementLeft) return R;
   std::string Package, VarType, Initial;
   if (FindPackageGlobal(R.Ora, Package, VarType, &Initial) && !inGetInfoVarGlobale) {
@@ -1609,6 +1613,13 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
   };
   try {
     if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
+      // LEVEL of a hierarchical query is the level column of its recursive query.
+      struct LevelScope {
+        bool& On;
+        bool Saved;
+        ~LevelScope() { On = Saved; }
+      } Level{FHierLevel, FHierLevel};
+      FHierLevel = static_cast<bool>(Spec.firstChild("hierarchial_clause"));
       // Select list.
       TStringResult Sel;
       int Counted = 0;
@@ -1701,19 +1712,29 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       TStringResult Where;
       std::string Limit;
       if (!SplitWhere(Spec, From, Where, Limit)) MarkNotTranslated("outer join (+)", FCurrentLine);
-      // Hierarchical clause.
+      // Hierarchical clause: a recursive query in place of the table where the shape allows one.
       TStringResult Hier;
       if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
         const XmlNode SW = H.firstChild("start_with_clause");
+        std::string StartPG;
         if (SW && SW.firstChild("expression")) {
           const TStringResult X = GetExpression(SW.firstChild("expression"), false);
           Hier = {"START WITH " + X.Ora, "START WITH " + X.PG};
+          StartPG = X.PG;
         }
         const XmlNode CB = H.firstChild("connect_by_clause");
         if (CB && CB.firstChild("expression")) {
           const TStringResult X = GetExpression(CB.firstChild("expression"), false);
-          Hier.Ora += "\r\n CONNECT BY " + X.Ora;
-          Hier.PG += "\r\n CONNECT BY " + X.PG;
+          const std::string NoCycle = Upper(NodeAttribute(CB, "nocycle")) == "TRUE" ? "NOCYCLE " : "";
+          Hier.Ora += "\r\n CONNECT BY " + NoCycle + X.Ora;
+          Hier.PG += "\r\n CONNECT BY " + NoCycle + X.PG;
+        }
+        std::string Tree;
+        if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree)) {
+          From.PG = Tree;
+          Hier.PG.clear();
+        } else {
+          MarkNotTranslated("CONNECT BY of a shape without a recursive query", FCurrentLine);
         }
       }
       // ORDER BY.
@@ -1786,7 +1807,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           LP.push_back("  " + W);
         }
       }
-      if (!Hier.Ora.empty()) Both("  " + Hier.Ora, "  " + Hier.PG);
+      if (!Hier.Ora.empty()) LO.push_back("  " + Hier.Ora);
+      if (!Hier.PG.empty()) LP.push_back("  " + Hier.PG);
       if (!Group.Ora.empty()) {
         LO.push_back("GROUP BY ");
         LO.push_back("  " + Group.Ora);
@@ -1825,6 +1847,98 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
   }
   Finish();
   return R;
+}
+
+namespace {
+
+// The column a simple name of the hierarchy's table stands for: "x" or "alias.x"; empty for anything else.
+std::string TreeColumn(const XmlNode& E, const std::string& Alias) {
+  if (E.attribute("expr_type") != "simple_object_name_t") return {};
+  const XmlNode C = E.firstChild("column_referenced_expr");
+  const std::string Name = Trim(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name"));
+  const auto Dot = Name.find('.');
+  if (Dot == std::string::npos) return Upper(Name) == "LEVEL" || Name.empty() ? std::string() : Name;
+  if (Name.find('.', Dot + 1) != std::string::npos || Upper(Name.substr(0, Dot)) != Upper(Alias)) return {};
+  return Name.substr(Dot + 1);
+}
+
+}  // namespace
+
+bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std::string& StartPG,
+                                                 const std::string& FromPG, std::string& Tree) {
+  const XmlNode H = Spec.firstChild("hierarchial_clause");
+  const XmlNode CB = H.firstChild("connect_by_clause");
+  const XmlNode FC = Spec.firstChild("from_clause");
+  if (!CB || !CB.firstChild("expression") || !FC || CountChildNodes(FC, "table_reference") != 1 ||
+      NodeAttribute(FC.firstChild("table_reference"), "type") != "objectname")
+    return false;
+  // The row's own columns are read through the recursive query, which adds its level and cycle columns: a select
+  // list of every column would show them.
+  for (XmlNode C = Spec.firstChild("select_list").firstChild("result_column"); C; C = C.nextSibling()) {
+    const std::string Token = ChildText(C.firstChild("expression"), "unknown_expr");
+    if (!Token.empty() && Token.back() == '*') return false;
+  }
+  if (const XmlNode OB = Spec.firstChild("order_by_clause"); OB && Upper(NodeAttribute(OB, "siblings")) == "TRUE")
+    return false;
+  const std::string SelectOra = Upper(Spec.firstChild("select_list").text());
+  for (const char* Op : {"CONNECT_BY_ROOT", "CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE", "SYS_CONNECT_BY_PATH"})
+    if (Contains(SelectOra, Op)) return false;
+  std::vector<XmlNode> Parts;
+  Conjuncts(CB.firstChild("expression"), Parts);
+  const bool Dual = Upper(Trim(FromPG)) == "DUAL";
+  const auto LevelBound = [&](const XmlNode& E, std::string& Op, std::string& Bound) {
+    if (NodeAttribute(E, "expr_type") != "simple_comparison_t") return false;
+    const XmlNode C = E.firstChild("comparison_expr");
+    Op = NodeAttribute(C, "type");
+    if ((Op != "<=" && Op != "<") || ExprName(C.firstChild("first_expr")) != "LEVEL") return false;
+    const XmlNode Right = C.firstChild("second_expr");
+    // On a table, a name in the bound could be a column of either row: only a value the text knows is taken.
+    const ValueKind Kind = KindOf(Right);
+    if (Dual ? Kind == ValueKind::Date || Kind == ValueKind::Interval : Kind != ValueKind::Number) return false;
+    Bound = GetExpression(Right, false).PG;
+    return true;
+  };
+  std::string Op, Bound;
+  // SELECT ... FROM dual CONNECT BY LEVEL <= n: the numbers 1 to n (the first row whatever n is).
+  if (Dual) {
+    if (Parts.size() != 1 || !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
+    Tree = "generate_series(1, GREATEST((" + Bound + ")" + (Op == "<" ? " - 1" : "") + ", 1)) kvz_tree(kvz_level)";
+    return true;
+  }
+  std::istringstream Words(FromPG);
+  std::string Table, Alias, Extra;
+  Words >> Table >> Alias >> Extra;
+  if (Upper(Alias) == "AS") Alias = Extra, Extra.clear();
+  if (!Extra.empty() || Table.empty()) return false;
+  if (Alias.empty()) Alias = Table.substr(Table.rfind('.') == std::string::npos ? 0 : Table.rfind('.') + 1);
+  std::string Join, Cycle;
+  for (const XmlNode& P : Parts) {
+    std::string Condition;
+    if (LevelBound(P, Op, Bound)) {
+      Condition = "kvz_p.kvz_level + 1 " + Op + " " + Bound;
+    } else if (NodeAttribute(P, "expr_type") == "simple_comparison_t") {
+      const XmlNode C = P.firstChild("comparison_expr");
+      if (NodeAttribute(C, "type") != "=") return false;
+      XmlNode Prior = C.firstChild("first_expr"), Child = C.firstChild("second_expr");
+      if (NodeAttribute(Child, "expr_type") == "unary_prior_t") std::swap(Prior, Child);
+      if (NodeAttribute(Prior, "expr_type") != "unary_prior_t") return false;
+      const std::string Parent = TreeColumn(Prior.firstChild("unary_expr").firstChild("first_expr"), Alias);
+      const std::string Own = TreeColumn(Child, Alias);
+      if (Parent.empty() || Own.empty()) return false;
+      Condition = "kvz_p." + Parent + " = kvz_c." + Own;
+      if (!Contains("," + Cycle + ",", "," + Parent + ",")) Cycle += (Cycle.empty() ? "" : ", ") + Parent;
+    } else {
+      return false;
+    }
+    Join += (Join.empty() ? "" : " AND ") + Condition;
+  }
+  if (Cycle.empty()) return false;
+  // The rows of each path are visited once (Oracle refuses a loop without NOCYCLE and leaves it with one).
+  Tree = "(WITH RECURSIVE kvz_tree AS (SELECT " + Alias + ".*, 1 AS kvz_level FROM " + FromPG +
+         (StartPG.empty() ? "" : " WHERE " + StartPG) + " UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM " +
+         Table + " kvz_c JOIN kvz_tree kvz_p ON " + Join + ") CYCLE " + Cycle +
+         " SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) " + Alias;
+  return true;
 }
 
 // --- DML ------------------------------------------------------------------------------------------------------

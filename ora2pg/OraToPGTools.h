@@ -186,6 +186,8 @@ private:
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
   // PostgreSQL form only once both operands are known.
+  // True while the select list and conditions of a hierarchical query are written: LEVEL is its level column.
+  bool FHierLevel = false;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // A simple name the routine declared as a date (PostgreSQL date: whole days, so +/- whole days keep it a date).
@@ -195,6 +197,10 @@ private:
   // TRUNC of a date (to a day or a format), LAST_DAY and MONTHS_BETWEEN in PostgreSQL's terms; R.PG is the call.
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a
+  // recursive query under the table's name; False for any other shape.
+  bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
+                                 std::string& Tree);
   std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,
                              const TStringResult& Right);
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the

@@ -487,7 +487,9 @@ TEST(OraParserTest, EveryKindOfNestingIsBounded) {
 
 // The expression analysers' own forms: PRIOR with its blank, CASE lines, and known package getters read as settings.
 TEST(OraToPGRulesTest, ExpressionAnalysers) {
-  EXPECT_NE(translate("SELECT id FROM t START WITH id = 1 CONNECT BY PRIOR id = parent_id").pg.find("prior id ="),
+  EXPECT_NE(translate("SELECT t.id FROM t, u WHERE t.k = u.k START WITH t.id = 1 CONNECT BY PRIOR t.id = t.parent_id",
+                      false)
+                .pg.find("prior t.id ="),
             std::string::npos);
   // A CASE whose WHEN clauses are all empty writes CASE, its ELSE and END.
   EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement><expression "
@@ -629,4 +631,42 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
             std::string::npos);
   // Arithmetic without a date is left as it is.
   EXPECT_NE(translate(Declare + "RETURN n - x; END;").pg.find("KVZ_Result :=  n - x;"), std::string::npos);
+}
+
+// A hierarchical query on one table whose links are PRIOR equalities becomes a recursive query standing for the
+// table: LEVEL is its level, each path visits a row once; other shapes keep their marker.
+TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"SELECT LEVEL, e.ename FROM emp e WHERE e.sal > 0 START WITH mgr IS NULL "
+       "CONNECT BY NOCYCLE PRIOR e.empno = mgr AND LEVEL <= 3 ORDER BY ename",
+       "SELECT kvz_level, e.ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT e.*, 1 AS kvz_level FROM emp e WHERE mgr "
+       "IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = "
+       "kvz_c.mgr AND kvz_p.kvz_level + 1 <= 3) CYCLE empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE "
+       "NOT kvz_cycle) e\r\nWHERE \r\n   e.sal > 0\r\nORDER BY \r\n  ename ;"},
+      {"SELECT ename FROM emp START WITH empno = 1 CONNECT BY mgr = PRIOR empno",
+       "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level FROM emp WHERE  empno = 1 UNION "
+       "ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE "
+       "empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) emp;"},
+      {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
+       "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
+      {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
+       "SELECT kvz_level\r\nFROM generate_series(1, GREATEST((n) - 1, 1)) kvz_tree(kvz_level);"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  const char* const marked[] = {
+      "SELECT * FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename",
+      "SELECT SYS_CONNECT_BY_PATH(ename, '/') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT e.ename FROM emp e JOIN dept d ON d.deptno = e.deptno CONNECT BY PRIOR e.empno = e.mgr",
+      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr OR sal > 0",
+      "SELECT ename FROM emp CONNECT BY PRIOR empno > mgr",
+  };
+  for (const char* m : marked) {
+    const Texts t = translate(m, false);
+    EXPECT_NE(t.pg.find("--<CONNECT BY of a shape without a recursive query> line 1"), std::string::npos) << m;
+  }
 }

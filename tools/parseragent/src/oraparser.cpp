@@ -602,8 +602,17 @@ private:
     close();
   }
 
+  // The keywords of a clause before its first child node (ORDER SIBLINGS BY, CONNECT BY NOCYCLE), upper-cased.
+  static std::string leadingWords(const Node& clause, const Node& first) {
+    const std::string_view all = clause.string_view();
+    const auto lead = static_cast<std::size_t>(first.string_view().data() - all.data());
+    return upper(std::string(all.substr(0, std::min(lead, all.size()))));
+  }
+
   void orderBy(const Node& ob) {
     open("order_by_clause");
+    if (const Node* first = child<g::order_item>(ob); first && leadingWords(ob, *first).find("SIBLINGS") != std::string::npos)
+      attr("siblings", "TRUE");
     for (const Node* item : childrenOf<g::order_item>(ob)) {
       open("order_by_item");
       const Node* dir = child<g::sort_dir>(*item);
@@ -755,6 +764,7 @@ private:
       }
       if (const Node* c = child<g::connect_by>(*h)) {
         open("connect_by_clause");
+        if (leadingWords(*c, *child<g::expr>(*c)).find("NOCYCLE") != std::string::npos) attr("nocycle", "TRUE");
         expr(*child<g::expr>(*c), "expression");
         close();
       }

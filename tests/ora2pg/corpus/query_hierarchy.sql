@@ -1,0 +1,24 @@
+CREATE OR REPLACE VIEW v_emp_tree AS
+SELECT e.empno, e.ename, LEVEL lvl
+FROM emp e
+WHERE e.ename <> 'skip'
+START WITH e.mgr IS NULL
+CONNECT BY PRIOR e.empno = e.mgr;
+/
+CREATE OR REPLACE FUNCTION f_team_size(p_boss IN NUMBER, p_depth IN NUMBER) RETURN NUMBER IS
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n
+  FROM emp
+  START WITH empno = p_boss
+  CONNECT BY NOCYCLE mgr = PRIOR empno AND LEVEL <= p_depth;
+  RETURN v_n;
+END;
+/
+CREATE OR REPLACE FUNCTION f_sum_to(p_n IN NUMBER) RETURN NUMBER IS
+  v_total NUMBER;
+BEGIN
+  SELECT SUM(LEVEL) INTO v_total FROM dual CONNECT BY LEVEL <= p_n;
+  RETURN v_total;
+END;
+/
