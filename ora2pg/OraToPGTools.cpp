@@ -419,6 +419,7 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
     return PerformSqlStmt(aNode, Type);
+  if (Type == "sstinsert_multi") return PerformInsertMulti(aNode);
   if (Type == "sst_fetchstmt") return PerformFetchStmt(aNode);
   if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
@@ -1979,6 +1980,65 @@ TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
     R.PG += "\r\nWHERE\r\n" + Where.PG;
   }
   return R;
+}
+
+void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
+  const XmlNode M = aNode.firstChild("insert_multi_statement");
+  if (!M) return;
+  const std::string Kind = Upper(NodeAttribute(M, "kind"));
+  // The query is read once, as Oracle reads it; each INTO is an INSERT of its rows, the conditions of a branch (and
+  // for INSERT FIRST those of the branches before it, and for ELSE all of them) choosing the rows.
+  const TStringResult Query = GetQueryExpression(M.firstChild("insert_query"));
+  std::string Ora = "INSERT " + Kind;
+  std::vector<std::string> Inserts, Earlier;
+  for (XmlNode B = M.firstChild("insert_branch"); B; B = B.nextSibling()) {
+    if (B.name() != "insert_branch") continue;
+    std::string Where;
+    if (const XmlNode C = B.firstChild("condition")) {
+      const TStringResult X = GetCondition(C);
+      Ora += "\r\nWHEN " + X.Ora + " THEN";
+      Where = "(" + X.PG + ")";
+      if (Kind == "FIRST")
+        for (const std::string& E : Earlier) Where += " AND (" + E + ") IS NOT TRUE";
+      Earlier.push_back(X.PG);
+    } else if (Upper(NodeAttribute(B, "else")) == "TRUE") {
+      Ora += "\r\nELSE";
+      for (const std::string& E : Earlier) Where += (Where.empty() ? "(" : " AND (") + E + ") IS NOT TRUE";
+    }
+    for (XmlNode T = B.firstChild("insert_target"); T; T = T.nextSibling()) {
+      if (T.name() != "insert_target") continue;
+      std::string Alias;
+      const XmlNode TT = T.firstChild("target_table");
+      const TStringResult Target =
+          TT && TT.firstChild("named_table_reference") ? GetTableReference(TT.firstChild("named_table_reference"), Alias)
+                                                       : TStringResult{};
+      std::string Cols;
+      if (const XmlNode CL = T.firstChild("column_list"))
+        for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling())
+          if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
+      TStringResult Values;
+      if (const XmlNode RV = T.firstChild("insert_values").firstChild("row_values"))
+        for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+          if (!E.isElement()) continue;
+          const TStringResult X = GetExpression(E, false);
+          Values.Ora += (Values.Ora.empty() ? "" : ", ") + X.Ora;
+          Values.PG += (Values.PG.empty() ? "" : ", ") + X.PG;
+        }
+      // Oracle gives every INTO of a row the same next value of a sequence; separate inserts would not.
+      if (Contains(Upper(Values.PG), "NEXTVAL"))
+        MarkNotTranslated("sequence value shared by the targets of INSERT " + Kind, FCurrentLine);
+      const std::string ColsText = Cols.empty() ? "" : " (" + Cols + ")";
+      Ora += "\r\n  INTO " + Target.Ora + ColsText + (Values.Ora.empty() ? "" : " VALUES (" + Values.Ora + ")");
+      Inserts.push_back("INSERT INTO " + Target.PG + ColsText + " SELECT " +
+                        (Values.PG.empty() ? "*" : Values.PG) + " FROM kvz_source" +
+                        (Where.empty() ? "" : " WHERE " + Where));
+    }
+  }
+  if (Inserts.empty()) return MarkNotTranslated("INSERT " + Kind + " without a target", FCurrentLine);
+  std::string PG = "WITH kvz_source AS MATERIALIZED (\r\n" + Query.PG + "\r\n)";
+  for (std::size_t I = 0; I + 1 < Inserts.size(); ++I)
+    PG += ",\r\nkvz_insert" + std::to_string(I + 1) + " AS (" + Inserts[I] + ")";
+  WriteBoth(Ora + "\r\n" + Query.Ora + ";", PG + "\r\n" + Inserts.back() + ";");
 }
 
 TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {

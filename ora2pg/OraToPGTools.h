@@ -199,6 +199,8 @@ private:
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
   // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a
   // recursive query under the table's name; False for any other shape.
+  // INSERT ALL / INSERT FIRST as one statement: the query read once, an INSERT per target.
+  void PerformInsertMulti(const pf::xml::XmlNode& aNode);
   bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
                                  std::string& Tree);
   std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,

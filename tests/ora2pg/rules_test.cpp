@@ -670,3 +670,43 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
     EXPECT_NE(t.pg.find("--<CONNECT BY of a shape without a recursive query> line 1"), std::string::npos) << m;
   }
 }
+
+// INSERT ALL and INSERT FIRST read their query once and insert into each target the rows its branch chooses.
+TEST(OraToPGRulesTest, MultiTableInsertsBecomeOneStatement) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"INSERT ALL INTO a (id, n) VALUES (empno, sal) INTO b VALUES (empno, mgr) SELECT empno, sal, mgr FROM emp "
+       "WHERE sal > 0",
+       "WITH kvz_source AS MATERIALIZED (\r\nSELECT empno, sal, mgr\r\nFROM emp\r\nWHERE \r\n   sal > 0\r\n),\r\n"
+       "kvz_insert1 AS (INSERT INTO a (id, n) SELECT empno, sal FROM kvz_source)\r\n"
+       "INSERT INTO b SELECT empno, mgr FROM kvz_source;"},
+      {"INSERT ALL WHEN sal > 100 THEN INTO big (id) VALUES (empno) WHEN sal > 10 THEN INTO mid (id) VALUES (empno) "
+       "ELSE INTO small SELECT empno, sal FROM emp",
+       "WITH kvz_source AS MATERIALIZED (\r\nSELECT empno, sal\r\nFROM emp\r\n),\r\n"
+       "kvz_insert1 AS (INSERT INTO big (id) SELECT empno FROM kvz_source WHERE ( sal > 100)),\r\n"
+       "kvz_insert2 AS (INSERT INTO mid (id) SELECT empno FROM kvz_source WHERE ( sal > 10))\r\n"
+       "INSERT INTO small SELECT * FROM kvz_source WHERE ( sal > 100) IS NOT TRUE AND ( sal > 10) IS NOT TRUE;"},
+      {"INSERT FIRST WHEN sal > 100 THEN INTO big (id) VALUES (empno) WHEN sal > 10 THEN INTO mid (id) VALUES (empno) "
+       "INTO mid2 (id) VALUES (empno) ELSE INTO small SELECT empno, sal FROM emp",
+       "WITH kvz_source AS MATERIALIZED (\r\nSELECT empno, sal\r\nFROM emp\r\n),\r\n"
+       "kvz_insert1 AS (INSERT INTO big (id) SELECT empno FROM kvz_source WHERE ( sal > 100)),\r\n"
+       "kvz_insert2 AS (INSERT INTO mid (id) SELECT empno FROM kvz_source WHERE ( sal > 10) AND ( sal > 100) IS NOT "
+       "TRUE),\r\n"
+       "kvz_insert3 AS (INSERT INTO mid2 (id) SELECT empno FROM kvz_source WHERE ( sal > 10) AND ( sal > 100) IS NOT "
+       "TRUE)\r\n"
+       "INSERT INTO small SELECT * FROM kvz_source WHERE ( sal > 100) IS NOT TRUE AND ( sal > 10) IS NOT TRUE;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  // Inside a routine it is an ordinary statement.
+  EXPECT_NE(translate("BEGIN INSERT ALL INTO a VALUES (x) INTO b VALUES (x) SELECT 1 x FROM dual; END;")
+                .pg.find("WITH kvz_source AS MATERIALIZED ("),
+            std::string::npos);
+  // One sequence value for all the targets of a row has no such form.
+  const Texts t = translate("INSERT ALL INTO a (id) VALUES (seq_a.NEXTVAL) INTO b (id) VALUES (seq_a.NEXTVAL) "
+                            "SELECT 1 FROM dual",
+                            false);
+  EXPECT_NE(t.pg.find("--<sequence value shared by the targets of INSERT ALL> line 1"), std::string::npos) << t.pg;
+}

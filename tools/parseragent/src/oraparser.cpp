@@ -120,7 +120,8 @@ using Selector = pt::selector<
         // DML
         g::target_table, g::column_list, g::values_row, g::insert_source, g::insert_stmt, g::set_item,
         g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
-        g::select_stmt,
+        g::select_stmt, g::multi_into, g::multi_condition, g::multi_when, g::multi_else, g::multi_kind,
+        g::insert_multi,
         // PL/SQL
         g::if_cond, g::then_list, g::elsif_clause, g::else_list, g::if_stmt, g::case_when_stmt, g::case_else_stmt,
         g::case_stmt, g::stmt_list, g::basic_loop, g::while_loop, g::loop_body, g::loop_var, g::range_bounds,
@@ -955,6 +956,46 @@ private:
       }
       returning(n);
       close();
+    } else if (n.is_type<g::insert_multi>()) {
+      statementStart("sstinsert_multi");
+      open("insert_multi_statement");
+      attr("kind", upper(trimmed(child<g::multi_kind>(n)->string_view())));
+      const auto targets = [&](const Node& branch) {
+        for (const Node* into : childrenOf<g::multi_into>(branch)) {
+          open("insert_target");
+          targetTable(*child<g::target_table>(*into));
+          if (const Node* cl = child<g::column_list>(*into)) columnList(*cl, "column_list");
+          if (const Node* v = child<g::values_row>(*into)) {
+            open("insert_values");
+            open("row_values");
+            for (const auto& e : v->children) expr(*e, "expression");
+            close();
+            close();
+          }
+          close();
+        }
+      };
+      if (child<g::multi_into>(n)) {
+        open("insert_branch");
+        targets(n);
+        close();
+      }
+      for (const Node* w : childrenOf<g::multi_when>(n)) {
+        open("insert_branch");
+        expr(*child<g::multi_condition>(*w)->children.front(), "condition");
+        targets(*w);
+        close();
+      }
+      if (const Node* e = child<g::multi_else>(n)) {
+        open("insert_branch");
+        attr("else", "TRUE");
+        targets(*e);
+        close();
+      }
+      open("insert_query");
+      queryContent(*child<g::query_expr>(*child<g::insert_source>(n)));
+      close();
+      close();
     } else if (n.is_type<g::update_stmt>()) {
       statementStart("sstupdate");
       open("update_statement");
@@ -1063,8 +1104,8 @@ private:
   }
 
   void plsqlStatement(const Node& n) {
-    if (n.is_type<g::select_stmt>() || n.is_type<g::insert_stmt>() || n.is_type<g::update_stmt>() ||
-        n.is_type<g::delete_stmt>() || n.is_type<g::merge_stmt>())
+    if (n.is_type<g::select_stmt>() || n.is_type<g::insert_stmt>() || n.is_type<g::insert_multi>() ||
+        n.is_type<g::update_stmt>() || n.is_type<g::delete_stmt>() || n.is_type<g::merge_stmt>())
       return sqlStatement(n);
     if (n.is_type<g::if_stmt>()) {
       statementStart("sst_ifstmt");
