@@ -1232,8 +1232,11 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
   if (Args.empty()) return;
   const ValueKind First = KindOf(ArgNodes[0]);
   // A value of unknown type whose name speaks of a date or a time is taken for one, as the translator always did.
-  const bool Date = First == ValueKind::Date || (First == ValueKind::Unknown && (Contains(Upper(Args[0]), "DAT") ||
-                                                                                Contains(Upper(Args[0]), "TIME")));
+  // So is one TRUNC cuts to a date format: a number is cut to a count of digits.
+  const bool Date = First == ValueKind::Date ||
+                    (First == ValueKind::Unknown && (Contains(Upper(Args[0]), "DAT") ||
+                                                     Contains(Upper(Args[0]), "TIME") ||
+                                                     (Args.size() == 2 && !TruncField(Args[1]).empty())));
   const std::string Stamp = "(" + Args[0] + ")::timestamp";
   if (Name == "TRUNC" && Date && Args.size() <= 2) {
     const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);
@@ -1988,7 +1991,9 @@ void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
   const std::string Kind = Upper(NodeAttribute(M, "kind"));
   // The query is read once, as Oracle reads it; each INTO is an INSERT of its rows, the conditions of a branch (and
   // for INSERT FIRST those of the branches before it, and for ELSE all of them) choosing the rows.
-  const TStringResult Query = GetQueryExpression(M.firstChild("insert_query"));
+  TStringResult Query = GetQueryExpression(M.firstChild("insert_query"));
+  // DUAL is no table in PostgreSQL: its one row and column are written out.
+  if (Upper(Trim(Query.PG)) == "SELECT *") Query.PG = "SELECT 'X' AS dummy";
   std::string Ora = "INSERT " + Kind;
   std::vector<std::string> Inserts, Earlier;
   for (XmlNode B = M.firstChild("insert_branch"); B; B = B.nextSibling()) {

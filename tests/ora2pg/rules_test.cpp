@@ -607,6 +607,8 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN TRUNC(SYSDATE, 'YYYY');", "DATE_TRUNC('year',CURRENT_TIMESTAMP)"},
       {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',CURRENT_TIMESTAMP) - (1) * interval '1 day')"},
       {"RETURN TRUNC(n);", "TRUNC(n)"},
+      {"RETURN TRUNC(n, 2);", "TRUNC(n, 2)"},
+      {"RETURN TRUNC(x.created, 'Q');", "DATE_TRUNC('quarter',x.created)"},
       {"RETURN LAST_DAY(d);", "(date_trunc('month', d) + interval '1 month - 1 day')::date"},
       {"RETURN LAST_DAY(SYSDATE);",
        "(date_trunc('month', (CURRENT_TIMESTAMP)::timestamp) + interval '1 month - 1 day' + "
@@ -700,6 +702,9 @@ TEST(OraToPGRulesTest, MultiTableInsertsBecomeOneStatement) {
        "INSERT INTO small SELECT * FROM kvz_source WHERE ( sal > 100) IS NOT TRUE AND ( sal > 10) IS NOT TRUE;"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  EXPECT_EQ(translate("INSERT ALL INTO a (id) VALUES (1) INTO b (id) VALUES (2) SELECT * FROM dual").pg,
+            "WITH kvz_source AS MATERIALIZED (\r\nSELECT 'X' AS dummy\r\n),\r\nkvz_insert1 AS (INSERT INTO a (id) "
+            "SELECT 1 FROM kvz_source)\r\nINSERT INTO b (id) SELECT 2 FROM kvz_source;\r\n");
   // Inside a routine it is an ordinary statement.
   EXPECT_NE(translate("BEGIN INSERT ALL INTO a VALUES (x) INTO b VALUES (x) SELECT 1 x FROM dual; END;")
                 .pg.find("WITH kvz_source AS MATERIALIZED ("),
