@@ -420,6 +420,16 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
     return PerformSqlStmt(aNode, Type);
   if (Type == "sstinsert_multi") return PerformInsertMulti(aNode);
+  if (Type == "sst_pragma") return PerformPragma(aNode);
+  if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt" || Type == "sst_savepoint") {
+    const std::string What = Type == "sst_commitstmt" ? "COMMIT" : Type == "sst_rollbackstmt" ? "ROLLBACK" : "SAVEPOINT";
+    const std::string Why =
+        Type == "sst_savepoint"
+            ? " inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place)"
+        : FCurrentFunctionName.empty() ? " inside a block (PostgreSQL allows it in a DO block only outside a transaction)"
+                                       : " inside a routine (a PostgreSQL function cannot end its caller's transaction)";
+    return MarkNotTranslated(What + Why, NodeAttribute(aNode, "line"));
+  }
   if (Type == "sst_fetchstmt") return PerformFetchStmt(aNode);
   if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
@@ -441,6 +451,55 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   // Statement kinds without a rule leave a marker naming them and their line, and the walk reports the text as not
   // translated: nothing is dropped silently.
   MarkNotTranslated(Type, NodeAttribute(aNode, "line"));
+}
+
+namespace {
+
+// Oracle errors whose PostgreSQL SQLSTATE means the same.
+const char* SqlStateOfOracleError(long Code) {
+  static const std::pair<long, const char*> States[] = {
+      {1, "23505"},     {1400, "23502"},  {1407, "23502"},  {2290, "23514"},  {2291, "23503"},  {2292, "23503"},
+      {1476, "22012"},  {1722, "22P02"},  {1403, "P0002"},  {100, "P0002"},   {1422, "P0003"},  {54, "55P03"},
+      {30006, "55P03"}, {60, "40P01"},    {8177, "40001"},  {12899, "22001"}, {1438, "22003"},  {942, "42P01"},
+      {904, "42703"},   {1001, "24000"},  {6511, "42P03"},  {1843, "22008"},  {1847, "22008"},  {1830, "22007"}};
+  for (const auto& [Ora, State] : States)
+    if (Ora == Code) return State;
+  return nullptr;
+}
+
+}  // namespace
+
+void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
+  std::string Text = Trim(ChildText(aNode, "pragma"));
+  if (!Text.empty() && Text.back() == ';') Text = Trim(Text.substr(0, Text.size() - 1));
+  FOraOutput.add(Text + ";");
+  const std::string Line = NodeAttribute(aNode, "line");
+  std::string Words = Upper(Text);
+  Words.erase(std::remove_if(Words.begin(), Words.end(), [](unsigned char C) { return std::isspace(C); }),
+              Words.end());
+  if (StartsWith(Words, "PRAGMAAUTONOMOUS_TRANSACTION"))
+    return MarkNotTranslated("PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: "
+                             "its changes are kept or undone with the caller's)",
+                             Line);
+  if (StartsWith(Words, "PRAGMAEXCEPTION_INIT(")) {
+    // PRAGMA EXCEPTION_INIT(name, -code): the exception is the Oracle error, caught and raised by its SQLSTATE.
+    const auto Open = Words.find('('), Comma = Words.find(',', Open), Close = Words.find(')', Comma);
+    if (Comma != std::string::npos && Close != std::string::npos) {
+      const std::string Name = Words.substr(Open + 1, Comma - Open - 1);
+      const std::string Number = Words.substr(Comma + 1, Close - Comma - 1);
+      char* End = nullptr;
+      const long Code = std::strtol(Number.c_str(), &End, 10);
+      const char* State = End && *End == '\0' && !Number.empty() ? SqlStateOfOracleError(Code < 0 ? -Code : Code)
+                                                                  : nullptr;
+      if (State && FUserExceptions.count(Name)) {
+        FUserExceptions[Name] = State;
+        return;
+      }
+    }
+    return MarkNotTranslated(
+        "PRAGMA EXCEPTION_INIT of an Oracle error without a PostgreSQL SQLSTATE of the same meaning: " + Text, Line);
+  }
+  MarkNotTranslated(Text, Line);
 }
 
 std::string TOracleToPostGre::PGCondition(const std::string& Name) const {

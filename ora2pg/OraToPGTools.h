@@ -201,6 +201,9 @@ private:
   // recursive query under the table's name; False for any other shape.
   // INSERT ALL / INSERT FIRST as one statement: the query read once, an INSERT per target.
   void PerformInsertMulti(const pf::xml::XmlNode& aNode);
+  // PRAGMA EXCEPTION_INIT gives a declared exception the SQLSTATE of its Oracle error where PostgreSQL has one;
+  // every other pragma is marked, AUTONOMOUS_TRANSACTION with why.
+  void PerformPragma(const pf::xml::XmlNode& aNode);
   bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
                                  std::string& Tree);
   std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,

@@ -382,7 +382,17 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
       {"SELECT 1 FROM a, (SELECT id FROM b) q WHERE a.id = q.id(+)", "--<outer join (+)> line 1"},
       {"BEGIN\n  EXECUTE IMMEDIATE v_sql USING v_id;\nEND;", "--<EXECUTE IMMEDIATE USING of a text made elsewhere> line 2"},
       {"PACKAGE BODY pk AS\n  PROCEDURE a IS BEGIN NULL; END;\nBEGIN\n  a;\nEND pk;", "--<package initialisation section> line 4"},
-      {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;", "--<sst_pragma> line 2"},
+      {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;",
+       "--<PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: its changes are kept "
+       "or undone with the caller's)> line 2"},
+      {"PROCEDURE p IS\nBEGIN\n  UPDATE t SET n = 1;\n  COMMIT;\nEND;",
+       "--<COMMIT inside a routine (a PostgreSQL function cannot end its caller's transaction)> line 4"},
+      {"BEGIN\n  UPDATE t SET n = 1;\n  ROLLBACK;\nEND;",
+       "--<ROLLBACK inside a block (PostgreSQL allows it in a DO block only outside a transaction)> line 3"},
+      {"DECLARE\n  e EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e, -20001);\nBEGIN\n  NULL;\nEND;",
+       "--<PRAGMA EXCEPTION_INIT of an Oracle error without a PostgreSQL SQLSTATE of the same meaning: PRAGMA "
+       "EXCEPTION_INIT(e, -20001)> line 3"},
+      {"DECLARE\n  PRAGMA SERIALLY_REUSABLE;\nBEGIN\n  NULL;\nEND;", "--<PRAGMA SERIALLY_REUSABLE> line 2"},
   };
   for (const auto& c : cases) {
     TOracleToPostGre t;
@@ -559,7 +569,9 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
   // Transaction control inside a routine is recognised and marked.
   const Texts t = translate("BEGIN\n  SAVEPOINT s1;\n  ROLLBACK TO SAVEPOINT s1;\nEND;", false);
-  EXPECT_NE(t.pg.find("--<sst_savepoint> line 2"), std::string::npos) << t.pg;
+  EXPECT_NE(t.pg.find("--<SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place)> line 2"),
+            std::string::npos)
+      << t.pg;
 }
 
 // A block standing alone runs in PostgreSQL only as DO; its declarations stay, and the dollar tag is one its text
@@ -714,4 +726,18 @@ TEST(OraToPGRulesTest, MultiTableInsertsBecomeOneStatement) {
                             "SELECT 1 FROM dual",
                             false);
   EXPECT_NE(t.pg.find("--<sequence value shared by the targets of INSERT ALL> line 1"), std::string::npos) << t.pg;
+}
+
+// PRAGMA EXCEPTION_INIT: the declared exception is the Oracle error, caught and raised by its PostgreSQL SQLSTATE.
+TEST(OraToPGRulesTest, ExceptionInitGivesTheOracleErrorsSqlState) {
+  const Texts t = translate(
+      "DECLARE\n  e_dup EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_dup, -1);\n  e_busy EXCEPTION;\n"
+      "  PRAGMA EXCEPTION_INIT (e_busy , -54);\n  e_child EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_child, -2292);\n"
+      "BEGIN\n  INSERT INTO t (id) VALUES (1);\n  RAISE e_busy;\n"
+      "EXCEPTION\n  WHEN e_dup THEN NULL;\n  WHEN e_busy OR e_child THEN NULL;\nEND;");
+  EXPECT_NE(t.pg.find("RAISE EXCEPTION USING ERRCODE = '55P03', MESSAGE = 'e_busy';"), std::string::npos) << t.pg;
+  EXPECT_NE(t.pg.find("EXCEPTION WHEN SQLSTATE '23505' THEN"), std::string::npos) << t.pg;
+  EXPECT_NE(t.pg.find("WHEN SQLSTATE '55P03' OR SQLSTATE '23503' THEN"), std::string::npos) << t.pg;
+  EXPECT_NE(t.ora.find("PRAGMA EXCEPTION_INIT(e_dup, -1)"), std::string::npos) << t.ora;
+  EXPECT_EQ(t.pg.find("PRAGMA"), std::string::npos) << t.pg;
 }
