@@ -502,6 +502,11 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
   MarkNotTranslated(Text, Line);
 }
 
+namespace {
+std::string CallName(const XmlNode& Expr);
+std::vector<XmlNode> CallArgs(const XmlNode& Expr);
+}  // namespace
+
 std::string TOracleToPostGre::PGCondition(const std::string& Name) const {
   const std::string U = Upper(Trim(Name));
   if (const auto It = FUserExceptions.find(U); It != FUserExceptions.end()) return "SQLSTATE '" + It->second + "'";
@@ -975,6 +980,17 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       const TStringResult E = GetExpression(S, false);
       R.Ora += " " + E.Ora;
       R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'" : E.PG);
+    }
+    // TRUNC of a value of unknown type compared with a date cuts a date: Oracle compares no number with a date.
+    const XmlNode F = C.firstChild("first_expr"), S = C.firstChild("second_expr");
+    for (const auto& [Operand, Other] : {std::pair{F, S}, std::pair{S, F}}) {
+      if (!Operand || !Other || CallName(Operand) != "TRUNC" || CallArgs(Operand).size() != 1 ||
+          NodeAttribute(CallArgs(Operand)[0], "expr_type") != "simple_object_name_t" ||
+          KindOf(CallArgs(Operand)[0]) != ValueKind::Unknown || KindOf(Other) != ValueKind::Date)
+        continue;
+      const std::string Call = " TRUNC(" + GetExpression(CallArgs(Operand)[0], false).PG + ")";
+      if (const auto At = R.PG.find(Call); At != std::string::npos)
+        R.PG.replace(At, Call.size(), " DATE_TRUNC('DAY'," + Call.substr(7));
     }
     const std::string Squeezed = Upper(NoBlanks(R.PG));
     if (Squeezed == "SQL%ROWCOUNT=0") R.PG = "NOT FOUND";

@@ -643,6 +643,11 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   // A format TRUNC has no PostgreSQL field for.
   EXPECT_NE(translate(Declare + "RETURN TRUNC(d, 'W'); END;", false).pg.find("--<TRUNC of a date to the format 'W'>"),
             std::string::npos);
+  // TRUNC of a column compared with a date cuts a date; alone it stays what it was.
+  EXPECT_NE(translate("SELECT id FROM t WHERE TRUNC(created) < TRUNC(SYSDATE)").pg.find(
+                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',CURRENT_TIMESTAMP)"),
+            std::string::npos);
+  EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)").pg.find("d = TRUNC(created)"), std::string::npos);
   // Arithmetic without a date is left as it is.
   EXPECT_NE(translate(Declare + "RETURN n - x; END;").pg.find("KVZ_Result :=  n - x;"), std::string::npos);
 }
