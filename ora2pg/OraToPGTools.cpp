@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <atomic>
 #include <filesystem>
 #include <cctype>
@@ -1721,7 +1722,12 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
                                return std::isalnum(C) || C == '_' || C == '$' || C == '#';
                              });
           PA = Plain ? Upper(Inner) : "\"" + Inner + "\"";
-          Item.PG += (HadAs || PA == "DATA" || PA == "DOCUMENT") ? " AS " + PA : " " + PA;
+          // PostgreSQL takes some words as a column label only after AS (MONTH, YEAR, ...).
+          static const std::set<std::string> NeedAs = {
+              "DATA",   "DOCUMENT", "DAY",    "HOUR",      "MINUTE",    "MONTH",   "SECOND", "YEAR",
+              "FILTER", "OVER",     "WITHIN", "WITHOUT",   "VARYING",   "PRECISION", "CHAR", "CHARACTER",
+              "ARRAY",  "OFFSET",   "LIMIT",  "RETURNING", "ISNULL",    "NOTNULL", "UESCAPE", "TO", "WINDOW"};
+          Item.PG += (HadAs || NeedAs.count(PA)) ? " AS " + PA : " " + PA;
         }
         ++Counted;
         if (Item.Ora.empty()) continue;

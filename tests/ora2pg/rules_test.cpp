@@ -643,6 +643,10 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   // A format TRUNC has no PostgreSQL field for.
   EXPECT_NE(translate(Declare + "RETURN TRUNC(d, 'W'); END;", false).pg.find("--<TRUNC of a date to the format 'W'>"),
             std::string::npos);
+  // A label PostgreSQL takes only after AS.
+  EXPECT_NE(translate("SELECT TRUNC(created, 'MM') month, n year FROM t").pg.find(
+                "SELECT DATE_TRUNC('month',created) AS MONTH, n AS YEAR"),
+            std::string::npos);
   // TRUNC of a column compared with a date cuts a date; alone it stays what it was.
   EXPECT_NE(translate("SELECT id FROM t WHERE TRUNC(created) < TRUNC(SYSDATE)").pg.find(
                 "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',CURRENT_TIMESTAMP)"),
