@@ -1046,8 +1046,20 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.PG = DateArithmetic(B, Op, L, E);
     return R;
   }
-  if (T == "arithmetic_times_t" || T == "arithmetic_divide_t" || T == "arithmetic_modulo_t")
-    return Binary("binary_expr", "", false);
+  if (T == "arithmetic_divide_t") {
+    // Oracle divides exactly; PostgreSQL divides whole numbers to a whole number (1/24 of a day would be 0).
+    R = Binary("binary_expr", "", false);
+    const XmlNode B = aNode.firstChild("binary_expr");
+    const XmlNode L = B.firstChild("first_expr");
+    if (NodeAttribute(L, "expr_type") == "simple_constant_t") {
+      const std::string V = ChildText(L.firstChild("constant_expr").firstChild("literal"), "value");
+      if (!V.empty() && std::all_of(V.begin(), V.end(), [](unsigned char C) { return std::isdigit(C); }) &&
+          StartsWith(R.PG, V + " "))
+        R.PG = V + "::numeric" + R.PG.substr(V.size());
+    }
+    return R;
+  }
+  if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") return Binary("binary_expr", "", false);
   if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
     const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
     R = Binary("unary_expr", "", false);

@@ -608,6 +608,8 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   const Case cases[] = {
       {"RETURN SYSDATE - 1;", "(CURRENT_TIMESTAMP - (1) * interval '1 day')"},
       {"RETURN SYSDATE + n / 2;", "(CURRENT_TIMESTAMP + (n / 2) * interval '1 day')"},
+      {"RETURN SYSDATE + 1 / 24;", "(CURRENT_TIMESTAMP + (1::numeric / 24) * interval '1 day')"},
+      {"RETURN d - 30/1440;", "(d - (30::numeric / 1440) * interval '1 day')"},
       {"RETURN d + 1;", "d + 1"},
       {"RETURN d - 0.5;", "(d - (0.5) * interval '1 day')"},
       {"RETURN d + n;", "(d + (n) * interval '1 day')"},
