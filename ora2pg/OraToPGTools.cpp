@@ -739,8 +739,6 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
       if (UName == "NVL2" && Args.size() == 3)
         R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
-      if (UName == "ADD_MONTHS" && Args.size() == 2)
-        R.PG = "(" + Args[0] + " + (" + Args[1] + ") * interval '1 month')";
       // The constructor of a collection type the text declared: an array of its arguments.
       if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
                                                 Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
@@ -1336,6 +1334,13 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
                ? "(date_trunc('month', " + Args[0] + ") + interval '1 month - 1 day')::date"
                : "(date_trunc('month', " + Stamp + ") + interval '1 month - 1 day' + (" + Stamp +
                      " - date_trunc('day', " + Stamp + ")))";
+  } else if (Name == "ADD_MONTHS" && Args.size() == 2) {
+    // Whole months; from the last day of a month to the last day of the month reached, as Oracle counts.
+    const std::string Shifted = "(" + Stamp + " + trunc((" + Args[1] + ")::numeric) * interval '1 month')";
+    R.PG = "(CASE WHEN EXTRACT(DAY FROM " + Stamp + " + interval '1 day') = 1 THEN date_trunc('month', " + Shifted +
+           ") + interval '1 month - 1 day' + (" + Stamp + " - date_trunc('day', " + Stamp + ")) ELSE " + Shifted +
+           " END)";
+    if (IsDeclaredDate(ArgNodes[0])) R.PG += "::date";
   } else if (Name == "MONTHS_BETWEEN" && Args.size() == 2) {
     // Whole months when the days of the month are equal or both the last ones; otherwise the rest in 31sts of a
     // month, the time of day included.

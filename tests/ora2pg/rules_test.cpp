@@ -564,7 +564,10 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
        "SELECT a\r\nFROM t\r\nWHERE \r\n   d > CURRENT_TIMESTAMP - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
        "FETCH FIRST 5 ROWS ONLY;"},
       {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
-       "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (d + (2) * interval '1 month'));"},
+       "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (CASE WHEN EXTRACT(DAY FROM (d)::timestamp + "
+       "interval '1 day') = 1 THEN date_trunc('month', ((d)::timestamp + trunc((2)::numeric) * interval '1 month')) + "
+       "interval '1 month - 1 day' + ((d)::timestamp - date_trunc('day', (d)::timestamp)) ELSE ((d)::timestamp + "
+       "trunc((2)::numeric) * interval '1 month') END));"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
   // Transaction control inside a routine is recognised and marked.
@@ -627,7 +630,11 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN LAST_DAY(SYSDATE);",
        "(date_trunc('month', (CURRENT_TIMESTAMP)::timestamp) + interval '1 month - 1 day' + "
        "((CURRENT_TIMESTAMP)::timestamp - date_trunc('day', (CURRENT_TIMESTAMP)::timestamp)))"},
-      {"RETURN ADD_MONTHS(d, n) + 1;", "((d + (n) * interval '1 month') + (1) * interval '1 day')"},
+      {"RETURN ADD_MONTHS(d, n) + 1;",
+       "((CASE WHEN EXTRACT(DAY FROM (d)::timestamp + interval '1 day') = 1 THEN date_trunc('month', ((d)::timestamp "
+       "+ trunc((n)::numeric) * interval '1 month')) + interval '1 month - 1 day' + ((d)::timestamp - "
+       "date_trunc('day', (d)::timestamp)) ELSE ((d)::timestamp + trunc((n)::numeric) * interval '1 month') "
+       "END)::date + (1) * interval '1 day')"},
   };
   for (const auto& c : cases) {
     const std::string pg = translate(Declare + c.oracle + " END;").pg;

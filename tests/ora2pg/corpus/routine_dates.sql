@@ -31,3 +31,8 @@ BEGIN
   RETURN ((SYSDATE + 1/24 * p_h) - SYSDATE) * 24;
 END;
 /
+CREATE OR REPLACE FUNCTION f_next_bill(p_d IN DATE, p_months IN NUMBER) RETURN DATE IS
+BEGIN
+  RETURN ADD_MONTHS(p_d, p_months);
+END;
+/
