@@ -734,6 +734,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG += ",','";
       }
       R.PG += ")";
+      // The path of a hierarchical query is a column its recursive query builds.
+      if (FHierLevel && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
+        FHierPaths.push_back({ArgNodes[0], Args[1]});
+        R.PG = "kvz_path" + std::to_string(FHierPaths.size());
+        return R;
+      }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
       if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
       if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
@@ -1714,9 +1720,15 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       struct LevelScope {
         bool& On;
         bool Saved;
-        ~LevelScope() { On = Saved; }
-      } Level{FHierLevel, FHierLevel};
+        std::vector<std::pair<XmlNode, std::string>>& Paths;
+        std::vector<std::pair<XmlNode, std::string>> SavedPaths;
+        ~LevelScope() {
+          On = Saved;
+          Paths = std::move(SavedPaths);
+        }
+      } Level{FHierLevel, FHierLevel, FHierPaths, std::move(FHierPaths)};
       FHierLevel = static_cast<bool>(Spec.firstChild("hierarchial_clause"));
+      FHierPaths.clear();
       // Select list.
       TStringResult Sel;
       int Counted = 0;
@@ -1983,7 +1995,7 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   if (const XmlNode OB = Spec.firstChild("order_by_clause"); OB && Upper(NodeAttribute(OB, "siblings")) == "TRUE")
     return false;
   const std::string SelectOra = Upper(Spec.firstChild("select_list").text());
-  for (const char* Op : {"CONNECT_BY_ROOT", "CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE", "SYS_CONNECT_BY_PATH"})
+  for (const char* Op : {"CONNECT_BY_ROOT", "CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"})
     if (Contains(SelectOra, Op)) return false;
   std::vector<XmlNode> Parts;
   Conjuncts(CB.firstChild("expression"), Parts);
@@ -2003,7 +2015,7 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   std::string Op, Bound;
   // SELECT ... FROM dual CONNECT BY LEVEL <= n: the numbers 1 to n (the first row whatever n is).
   if (Dual) {
-    if (Parts.size() != 1 || !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
+    if (Parts.size() != 1 || !FHierPaths.empty() || !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
     Tree = "generate_series(1, GREATEST((" + Bound + ")" + (Op == "<" ? " - 1" : "") + ", 1)) kvz_tree(kvz_level)";
     return true;
   }
@@ -2035,10 +2047,21 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
     Join += (Join.empty() ? "" : " AND ") + Condition;
   }
   if (Cycle.empty()) return false;
+  // SYS_CONNECT_BY_PATH(column, separator): the separator and the column's text added at each level.
+  std::string RootPaths, ChildPaths;
+  for (std::size_t I = 0; I < FHierPaths.size(); ++I) {
+    const std::string Column = TreeColumn(FHierPaths[I].first, Alias);
+    if (Column.empty()) return false;
+    const std::string& Separator = FHierPaths[I].second;
+    RootPaths += ", " + Separator + " || coalesce((" + Alias + "." + Column + ")::text, '') AS kvz_path" +
+                 std::to_string(I + 1);
+    ChildPaths += ", kvz_p.kvz_path" + std::to_string(I + 1) + " || " + Separator + " || coalesce((kvz_c." + Column +
+                  ")::text, '')";
+  }
   // The rows of each path are visited once (Oracle refuses a loop without NOCYCLE and leaves it with one).
-  Tree = "(WITH RECURSIVE kvz_tree AS (SELECT " + Alias + ".*, 1 AS kvz_level FROM " + FromPG +
-         (StartPG.empty() ? "" : " WHERE " + StartPG) + " UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM " +
-         Table + " kvz_c JOIN kvz_tree kvz_p ON " + Join + ") CYCLE " + Cycle +
+  Tree = "(WITH RECURSIVE kvz_tree AS (SELECT " + Alias + ".*, 1 AS kvz_level" + RootPaths + " FROM " + FromPG +
+         (StartPG.empty() ? "" : " WHERE " + StartPG) + " UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1" +
+         ChildPaths + " FROM " + Table + " kvz_c JOIN kvz_tree kvz_p ON " + Join + ") CYCLE " + Cycle +
          " SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) " + Alias;
   return true;
 }

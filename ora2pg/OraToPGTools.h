@@ -188,6 +188,8 @@ private:
   // PostgreSQL form only once both operands are known.
   // True while the select list and conditions of a hierarchical query are written: LEVEL is its level column.
   bool FHierLevel = false;
+  // The SYS_CONNECT_BY_PATH calls of that query: the column and the separator's PostgreSQL text.
+  std::vector<std::pair<pf::xml::XmlNode, std::string>> FHierPaths;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // A simple name the routine declared as a date (PostgreSQL date: whole days, so +/- whole days keep it a date).

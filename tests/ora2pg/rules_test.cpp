@@ -683,6 +683,12 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
        "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level FROM emp WHERE  empno = 1 UNION "
        "ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE "
        "empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) emp;"},
+      {"SELECT SYS_CONNECT_BY_PATH(ename, '/') p FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+       "SELECT kvz_path1 P\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level, '/' || "
+       "coalesce((emp.ename)::text, '') AS kvz_path1 FROM emp WHERE mgr IS NULL  UNION ALL SELECT kvz_c.*, "
+       "kvz_p.kvz_level + 1, kvz_p.kvz_path1 || '/' || coalesce((kvz_c.ename)::text, '') FROM emp kvz_c JOIN "
+       "kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree "
+       "WHERE NOT kvz_cycle) emp;"},
       {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
        "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
       {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
@@ -692,7 +698,8 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
   const char* const marked[] = {
       "SELECT * FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename",
-      "SELECT SYS_CONNECT_BY_PATH(ename, '/') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT CONNECT_BY_ROOT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT SYS_CONNECT_BY_PATH(d.dname, '/') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT e.ename FROM emp e JOIN dept d ON d.deptno = e.deptno CONNECT BY PRIOR e.empno = e.mgr",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr OR sal > 0",
       "SELECT ename FROM emp CONNECT BY PRIOR empno > mgr",

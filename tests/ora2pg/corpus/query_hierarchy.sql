@@ -22,3 +22,14 @@ BEGIN
   RETURN v_total;
 END;
 /
+CREATE OR REPLACE FUNCTION f_path(p_empno IN NUMBER) RETURN VARCHAR2 IS
+  v_path VARCHAR2(200);
+BEGIN
+  SELECT SYS_CONNECT_BY_PATH(ename, '/') INTO v_path
+  FROM emp
+  WHERE empno = p_empno
+  START WITH mgr IS NULL
+  CONNECT BY PRIOR empno = mgr;
+  RETURN v_path;
+END;
+/

@@ -416,3 +416,5 @@ INSERT ALL WHEN credit > 0 THEN INTO audit_log (id, txt, created) VALUES (id, na
 /
 INSERT ALL INTO regions (id, name) VALUES (seq_customers.NEXTVAL, name) INTO audit_log (id, txt) VALUES (seq_customers.NEXTVAL, name) SELECT name FROM customers
 /
+SELECT ename, SYS_CONNECT_BY_PATH(ename, ' > ') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
+/
