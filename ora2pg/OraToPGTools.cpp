@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <atomic>
 #include <filesystem>
 #include <cctype>
@@ -735,9 +736,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       R.PG += ")";
       // The path of a hierarchical query is a column its recursive query builds.
-      if (FHierLevel && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
-        FHierPaths.push_back({ArgNodes[0], Args[1]});
-        R.PG = "kvz_path" + std::to_string(FHierPaths.size());
+      if (FHier.On && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
+        FHier.Paths.push_back({ArgNodes[0], Args[1]});
+        R.PG = "kvz_path" + std::to_string(FHier.Paths.size());
         return R;
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
@@ -1064,6 +1065,17 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") return Binary("binary_expr", "", false);
+  if (T == "unary_connect_by_root_t") {
+    // CONNECT_BY_ROOT of a hierarchical query's column is a column of its recursive query.
+    const XmlNode Operand = aNode.firstChild("unary_expr").firstChild("first_expr");
+    const TStringResult X = GetExpression(Operand, false);
+    if (!FHier.On || NodeAttribute(Operand, "expr_type") != "simple_object_name_t") {
+      FMarkers.add("CONNECT_BY_ROOT" + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+      return {"CONNECT_BY_ROOT " + X.Ora, "/*<CONNECT_BY_ROOT>*/ " + X.PG};
+    }
+    FHier.Roots.push_back(Operand);
+    return {"CONNECT_BY_ROOT " + X.Ora, "kvz_root" + std::to_string(FHier.Roots.size())};
+  }
   if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
     const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
     R = Binary("unary_expr", "", false);
@@ -1152,7 +1164,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
       MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
   }
-  if (FHierLevel && Upper(R.Ora) == "LEVEL") {
+  if (FHier.On && Upper(R.Ora) == "LEVEL") {
     R.PG = "kvz_level";
     return R;
   }
@@ -1717,18 +1729,12 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
   try {
     if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
       // LEVEL of a hierarchical query is the level column of its recursive query.
-      struct LevelScope {
-        bool& On;
-        bool Saved;
-        std::vector<std::pair<XmlNode, std::string>>& Paths;
-        std::vector<std::pair<XmlNode, std::string>> SavedPaths;
-        ~LevelScope() {
-          On = Saved;
-          Paths = std::move(SavedPaths);
-        }
-      } Level{FHierLevel, FHierLevel, FHierPaths, std::move(FHierPaths)};
-      FHierLevel = static_cast<bool>(Spec.firstChild("hierarchial_clause"));
-      FHierPaths.clear();
+      struct HierarchyScope {
+        THierarchy& Current;
+        THierarchy Saved;
+        ~HierarchyScope() { Current = std::move(Saved); }
+      } Hierarchy{FHier, std::exchange(FHier, THierarchy{})};
+      FHier.On = static_cast<bool>(Spec.firstChild("hierarchial_clause"));
       // Select list.
       TStringResult Sel;
       int Counted = 0;
@@ -1995,7 +2001,7 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   if (const XmlNode OB = Spec.firstChild("order_by_clause"); OB && Upper(NodeAttribute(OB, "siblings")) == "TRUE")
     return false;
   const std::string SelectOra = Upper(Spec.firstChild("select_list").text());
-  for (const char* Op : {"CONNECT_BY_ROOT", "CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"})
+  for (const char* Op : {"CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"})
     if (Contains(SelectOra, Op)) return false;
   std::vector<XmlNode> Parts;
   Conjuncts(CB.firstChild("expression"), Parts);
@@ -2015,7 +2021,8 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   std::string Op, Bound;
   // SELECT ... FROM dual CONNECT BY LEVEL <= n: the numbers 1 to n (the first row whatever n is).
   if (Dual) {
-    if (Parts.size() != 1 || !FHierPaths.empty() || !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
+    if (Parts.size() != 1 || !FHier.Paths.empty() || !FHier.Roots.empty() ||
+        !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
     Tree = "generate_series(1, GREATEST((" + Bound + ")" + (Op == "<" ? " - 1" : "") + ", 1)) kvz_tree(kvz_level)";
     return true;
   }
@@ -2049,14 +2056,21 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   if (Cycle.empty()) return false;
   // SYS_CONNECT_BY_PATH(column, separator): the separator and the column's text added at each level.
   std::string RootPaths, ChildPaths;
-  for (std::size_t I = 0; I < FHierPaths.size(); ++I) {
-    const std::string Column = TreeColumn(FHierPaths[I].first, Alias);
+  for (std::size_t I = 0; I < FHier.Paths.size(); ++I) {
+    const std::string Column = TreeColumn(FHier.Paths[I].first, Alias);
     if (Column.empty()) return false;
-    const std::string& Separator = FHierPaths[I].second;
+    const std::string& Separator = FHier.Paths[I].second;
     RootPaths += ", " + Separator + " || coalesce((" + Alias + "." + Column + ")::text, '') AS kvz_path" +
                  std::to_string(I + 1);
     ChildPaths += ", kvz_p.kvz_path" + std::to_string(I + 1) + " || " + Separator + " || coalesce((kvz_c." + Column +
                   ")::text, '')";
+  }
+  // CONNECT_BY_ROOT column: the root row's value, handed down.
+  for (std::size_t I = 0; I < FHier.Roots.size(); ++I) {
+    const std::string Column = TreeColumn(FHier.Roots[I], Alias);
+    if (Column.empty()) return false;
+    RootPaths += ", " + Alias + "." + Column + " AS kvz_root" + std::to_string(I + 1);
+    ChildPaths += ", kvz_p.kvz_root" + std::to_string(I + 1);
   }
   // The rows of each path are visited once (Oracle refuses a loop without NOCYCLE and leaves it with one).
   Tree = "(WITH RECURSIVE kvz_tree AS (SELECT " + Alias + ".*, 1 AS kvz_level" + RootPaths + " FROM " + FromPG +

@@ -186,10 +186,14 @@ private:
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
   // PostgreSQL form only once both operands are known.
-  // True while the select list and conditions of a hierarchical query are written: LEVEL is its level column.
-  bool FHierLevel = false;
-  // The SYS_CONNECT_BY_PATH calls of that query: the column and the separator's PostgreSQL text.
-  std::vector<std::pair<pf::xml::XmlNode, std::string>> FHierPaths;
+  // Set while the select list and conditions of a hierarchical query are written: LEVEL is its level column.
+  // SYS_CONNECT_BY_PATH calls (the column and the separator's PostgreSQL text) and CONNECT_BY_ROOT columns of it,
+  // each a column of the recursive query.
+  struct THierarchy {
+    bool On = false;
+    std::vector<std::pair<pf::xml::XmlNode, std::string>> Paths;
+    std::vector<pf::xml::XmlNode> Roots;
+  } FHier;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // A simple name the routine declared as a date (PostgreSQL date: whole days, so +/- whole days keep it a date).

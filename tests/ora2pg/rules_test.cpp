@@ -476,6 +476,7 @@ TEST(OraParserTest, EveryKindOfNestingIsBounded) {
       [&](int n) { return repeat("PROCEDURE p IS ", n) + repeat("BEGIN NULL; END; ", n); },
       [&](int n) { return "x := " + repeat("- ", n) + "1;"; },
       [&](int n) { return "x := " + repeat("NOT ", n) + "1;"; },
+      [&](int n) { return "x := " + repeat("CONNECT_BY_ROOT ", n) + "1;"; },
       [&](int n) { return "SELECT 1 FROM dual WHERE " + repeat("EXISTS (SELECT 1 FROM dual WHERE ", n) + "1 = 1" +
                           repeat(")", n); },
       [&](int n) { return "x := " + repeat("CASE WHEN a THEN ", n) + "1" + repeat(" END", n) + ";"; },
@@ -689,6 +690,11 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
        "kvz_p.kvz_level + 1, kvz_p.kvz_path1 || '/' || coalesce((kvz_c.ename)::text, '') FROM emp kvz_c JOIN "
        "kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree "
        "WHERE NOT kvz_cycle) emp;"},
+      {"SELECT CONNECT_BY_ROOT ename boss, ename FROM emp e START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+       "SELECT kvz_root1 BOSS, ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT e.*, 1 AS kvz_level, e.ename AS "
+       "kvz_root1 FROM emp e WHERE mgr IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1, kvz_p.kvz_root1 FROM "
+       "emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE empno SET kvz_cycle USING kvz_path SELECT * "
+       "FROM kvz_tree WHERE NOT kvz_cycle) e;"},
       {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
        "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
       {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
@@ -698,7 +704,7 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
   const char* const marked[] = {
       "SELECT * FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename",
-      "SELECT CONNECT_BY_ROOT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT CONNECT_BY_ISLEAF FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT SYS_CONNECT_BY_PATH(d.dname, '/') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT e.ename FROM emp e JOIN dept d ON d.deptno = e.deptno CONNECT BY PRIOR e.empno = e.mgr",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr OR sal > 0",
@@ -708,6 +714,9 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
     const Texts t = translate(m, false);
     EXPECT_NE(t.pg.find("--<CONNECT BY of a shape without a recursive query> line 1"), std::string::npos) << m;
   }
+  // CONNECT_BY_ROOT outside a hierarchical query has nothing to stand for.
+  EXPECT_NE(translate("SELECT CONNECT_BY_ROOT ename FROM emp", false).pg.find("/*<CONNECT_BY_ROOT>*/"),
+            std::string::npos);
 }
 
 // INSERT ALL and INSERT FIRST read their query once and insert into each target the rows its branch chooses.

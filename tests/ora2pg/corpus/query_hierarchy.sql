@@ -33,3 +33,14 @@ BEGIN
   RETURN v_path;
 END;
 /
+CREATE OR REPLACE FUNCTION f_top_boss(p_empno IN NUMBER) RETURN VARCHAR2 IS
+  v_boss VARCHAR2(20);
+BEGIN
+  SELECT CONNECT_BY_ROOT e.ename INTO v_boss
+  FROM emp e
+  WHERE e.empno = p_empno
+  START WITH e.mgr IS NULL
+  CONNECT BY PRIOR e.empno = e.mgr;
+  RETURN v_boss;
+END;
+/

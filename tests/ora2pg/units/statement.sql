@@ -418,3 +418,5 @@ INSERT ALL INTO regions (id, name) VALUES (seq_customers.NEXTVAL, name) INTO aud
 /
 SELECT ename, SYS_CONNECT_BY_PATH(ename, ' > ') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
 /
+SELECT CONNECT_BY_ROOT ename root_name, ename, LEVEL FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
+/

@@ -106,7 +106,7 @@ using Selector = pt::selector<
         // expressions
         g::expr, g::conj, g::negation, g::exists_pred, g::predicate, g::cmp_op, g::cmp_tail, g::in_tail,
         g::like_tail, g::between_tail, g::null_tail, g::not_flag, g::additive, g::add_op, g::term, g::mul_op, g::neg,
-        g::pos, g::prior_op, g::subquery, g::paren_expr, g::case_expr, g::case_input, g::when_then, g::when_cond,
+        g::pos, g::prior_op, g::root_op, g::subquery, g::paren_expr, g::case_expr, g::case_input, g::when_then, g::when_cond,
         g::then_expr, g::else_expr, g::cast_call, g::trim_call, g::trim_source, g::extract_call, g::time_field,
         g::literal, g::typed_lit, g::func_call, g::call_name, g::call_args, g::named_arg, g::distinct_arg,
         g::all_columns, g::keep_clause, g::keep_first, g::keep_last, g::over_clause, g::order_by_clause,
@@ -152,7 +152,8 @@ template <class Rule>
 inline constexpr bool kNests =
     std::disjunction_v<std::is_same<Rule, g::expr>, std::is_same<Rule, g::query_expr>, std::is_same<Rule, g::stmt>,
                        std::is_same<Rule, g::routine_body>, std::is_same<Rule, g::neg>, std::is_same<Rule, g::pos>,
-                       std::is_same<Rule, g::prior_op>, std::is_same<Rule, g::negation>>;
+                       std::is_same<Rule, g::prior_op>, std::is_same<Rule, g::root_op>,
+                       std::is_same<Rule, g::negation>>;
 
 thread_local int t_depth = 0;
 
@@ -383,6 +384,7 @@ private:
     if (n.is_type<g::neg>()) return unary(tag, "unary_minus_t", *n.children.front());
     if (n.is_type<g::pos>()) return unary(tag, "unary_plus_t", *n.children.front());
     if (n.is_type<g::prior_op>()) return unary(tag, "unary_prior_t", *n.children.front());
+    if (n.is_type<g::root_op>()) return unary(tag, "unary_connect_by_root_t", *n.children.front());
     if (n.is_type<g::subquery>()) {
       startExpr(tag, "subquery_t");
       open("subquery_expr");
