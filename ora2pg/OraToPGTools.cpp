@@ -1834,6 +1834,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (!SplitWhere(Spec, From, Where, Limit)) MarkNotTranslated("outer join (+)", FCurrentLine);
       // Hierarchical clause: a recursive query in place of the table where the shape allows one.
       TStringResult Hier;
+      std::string SiblingOrder;
       if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
         const XmlNode SW = H.firstChild("start_with_clause");
         std::string StartPG;
@@ -1850,7 +1851,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           Hier.PG += "\r\n CONNECT BY " + NoCycle + X.PG;
         }
         std::string Tree;
-        if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree)) {
+        if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree, SiblingOrder)) {
           From.PG = Tree;
           Hier.PG.clear();
         } else {
@@ -1858,7 +1859,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
       }
       // ORDER BY.
-      const TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
+      TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
+      if (!SiblingOrder.empty()) Order.PG = SiblingOrder;
       // GROUP BY and HAVING.
       TStringResult Group;
       if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
@@ -1939,7 +1941,10 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
         if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
       }
-      if (!Order.Ora.empty()) Both("ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      if (!Order.Ora.empty()) {
+        const bool Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE";
+        Both(Siblings ? "ORDER SIBLINGS BY " : "ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      }
       // A row limit and the row lock come last in PostgreSQL.
       if (!Limit.empty()) LP.push_back("  " + Limit);
       if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
@@ -1985,7 +1990,8 @@ std::string TreeColumn(const XmlNode& E, const std::string& Alias) {
 }  // namespace
 
 bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std::string& StartPG,
-                                                 const std::string& FromPG, std::string& Tree) {
+                                                 const std::string& FromPG, std::string& Tree,
+                                                 std::string& SiblingOrder) {
   const XmlNode H = Spec.firstChild("hierarchial_clause");
   const XmlNode CB = H.firstChild("connect_by_clause");
   const XmlNode FC = Spec.firstChild("from_clause");
@@ -1998,8 +2004,6 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
     const std::string Token = ChildText(C.firstChild("expression"), "unknown_expr");
     if (!Token.empty() && Token.back() == '*') return false;
   }
-  if (const XmlNode OB = Spec.firstChild("order_by_clause"); OB && Upper(NodeAttribute(OB, "siblings")) == "TRUE")
-    return false;
   const std::string SelectOra = Upper(Spec.firstChild("select_list").text());
   for (const char* Op : {"CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"})
     if (Contains(SelectOra, Op)) return false;
@@ -2020,8 +2024,11 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   };
   std::string Op, Bound;
   // SELECT ... FROM dual CONNECT BY LEVEL <= n: the numbers 1 to n (the first row whatever n is).
+  const XmlNode Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE"
+                              ? Spec.firstChild("order_by_clause")
+                              : kNoNode;
   if (Dual) {
-    if (Parts.size() != 1 || !FHier.Paths.empty() || !FHier.Roots.empty() ||
+    if (Parts.size() != 1 || !FHier.Paths.empty() || !FHier.Roots.empty() || Siblings ||
         !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
     Tree = "generate_series(1, GREATEST((" + Bound + ")" + (Op == "<" ? " - 1" : "") + ", 1)) kvz_tree(kvz_level)";
     return true;
@@ -2071,6 +2078,21 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
     if (Column.empty()) return false;
     RootPaths += ", " + Alias + "." + Column + " AS kvz_root" + std::to_string(I + 1);
     ChildPaths += ", kvz_p.kvz_root" + std::to_string(I + 1);
+  }
+  // ORDER SIBLINGS BY: each row carries the sort keys of its path (the row's place breaking ties), so that the order
+  // of these arrays is the depth-first order of the tree with the children of a row sorted.
+  if (Siblings) {
+    std::string Keys, ChildKeys;
+    for (XmlNode I = Siblings.firstChild("order_by_item"); I; I = I.nextSibling()) {
+      if (I.name() != "order_by_item") continue;
+      const std::string Column = TreeColumn(I.firstChild("sort_key"), Alias);
+      if (Column.empty() || Upper(NodeAttribute(I, "sort_order")) == "DESC") return false;
+      Keys += Alias + "." + Column + ", ";
+      ChildKeys += "kvz_c." + Column + ", ";
+    }
+    RootPaths += ", ARRAY[ROW(" + Keys + Alias + ".ctid)] AS kvz_order";
+    ChildPaths += ", kvz_p.kvz_order || ROW(" + ChildKeys + "kvz_c.ctid)";
+    SiblingOrder = Alias + ".kvz_order";
   }
   // The rows of each path are visited once (Oracle refuses a loop without NOCYCLE and leaves it with one).
   Tree = "(WITH RECURSIVE kvz_tree AS (SELECT " + Alias + ".*, 1 AS kvz_level" + RootPaths + " FROM " + FromPG +

@@ -210,8 +210,9 @@ private:
   // PRAGMA EXCEPTION_INIT gives a declared exception the SQLSTATE of its Oracle error where PostgreSQL has one;
   // every other pragma is marked, AUTONOMOUS_TRANSACTION with why.
   void PerformPragma(const pf::xml::XmlNode& aNode);
+  // SiblingOrder: the ORDER BY text standing for ORDER SIBLINGS BY.
   bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
-                                 std::string& Tree);
+                                 std::string& Tree, std::string& SiblingOrder);
   std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,
                              const TStringResult& Right);
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the

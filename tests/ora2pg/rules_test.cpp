@@ -695,6 +695,12 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
        "kvz_root1 FROM emp e WHERE mgr IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1, kvz_p.kvz_root1 FROM "
        "emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE empno SET kvz_cycle USING kvz_path SELECT * "
        "FROM kvz_tree WHERE NOT kvz_cycle) e;"},
+      {"SELECT ename FROM emp e START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY e.sal, ename",
+       "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT e.*, 1 AS kvz_level, ARRAY[ROW(e.sal, e.ename, e.ctid)] "
+       "AS kvz_order FROM emp e WHERE mgr IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1, kvz_p.kvz_order || "
+       "ROW(kvz_c.sal, kvz_c.ename, kvz_c.ctid) FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE "
+       "empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) e\r\nORDER BY \r\n  "
+       "e.kvz_order;"},
       {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
        "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
       {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
@@ -703,7 +709,8 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
   const char* const marked[] = {
       "SELECT * FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
-      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename",
+      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename DESC",
+      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY UPPER(ename)",
       "SELECT CONNECT_BY_ISLEAF FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT SYS_CONNECT_BY_PATH(d.dname, '/') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT e.ename FROM emp e JOIN dept d ON d.deptno = e.deptno CONNECT BY PRIOR e.empno = e.mgr",

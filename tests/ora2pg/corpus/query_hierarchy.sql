@@ -44,3 +44,12 @@ BEGIN
   RETURN v_boss;
 END;
 /
+CREATE OR REPLACE FUNCTION f_org_chart RETURN VARCHAR2 IS
+  v_chart VARCHAR2(400);
+BEGIN
+  FOR r IN (SELECT ename, LEVEL lvl FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename) LOOP
+    v_chart := v_chart || TO_CHAR(r.lvl) || r.ename || ' ';
+  END LOOP;
+  RETURN v_chart;
+END;
+/

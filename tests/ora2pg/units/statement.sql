@@ -420,3 +420,5 @@ SELECT ename, SYS_CONNECT_BY_PATH(ename, ' > ') FROM emp START WITH mgr IS NULL 
 /
 SELECT CONNECT_BY_ROOT ename root_name, ename, LEVEL FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
 /
+SELECT ename, LEVEL FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename
+/
