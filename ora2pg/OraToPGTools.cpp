@@ -1164,8 +1164,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
       MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
   }
-  if (FHier.On && Upper(R.Ora) == "LEVEL") {
-    R.PG = "kvz_level";
+  if (FHier.On && (Upper(R.Ora) == "LEVEL" || Upper(R.Ora) == "CONNECT_BY_ISLEAF")) {
+    R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
     return R;
   }
   if (inAnalizaElementLeft) return R;
@@ -2005,8 +2005,10 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
     if (!Token.empty() && Token.back() == '*') return false;
   }
   const std::string SelectOra = Upper(Spec.firstChild("select_list").text());
-  for (const char* Op : {"CONNECT_BY_ISLEAF", "CONNECT_BY_ISCYCLE"})
-    if (Contains(SelectOra, Op)) return false;
+  if (Contains(SelectOra, "CONNECT_BY_ISCYCLE")) return false;
+  const bool UsesLeaf = Contains(SelectOra + Upper(Spec.firstChild("where_clause").text()) +
+                                     Upper(Spec.firstChild("order_by_clause").text()),
+                                 "CONNECT_BY_ISLEAF");
   std::vector<XmlNode> Parts;
   Conjuncts(CB.firstChild("expression"), Parts);
   const bool Dual = Upper(Trim(FromPG)) == "DUAL";
@@ -2028,7 +2030,7 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
                               ? Spec.firstChild("order_by_clause")
                               : kNoNode;
   if (Dual) {
-    if (Parts.size() != 1 || !FHier.Paths.empty() || !FHier.Roots.empty() || Siblings ||
+    if (Parts.size() != 1 || !FHier.Paths.empty() || !FHier.Roots.empty() || Siblings || UsesLeaf ||
         !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
     Tree = "generate_series(1, GREATEST((" + Bound + ")" + (Op == "<" ? " - 1" : "") + ", 1)) kvz_tree(kvz_level)";
     return true;
@@ -2039,7 +2041,7 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   if (Upper(Alias) == "AS") Alias = Extra, Extra.clear();
   if (!Extra.empty() || Table.empty()) return false;
   if (Alias.empty()) Alias = Table.substr(Table.rfind('.') == std::string::npos ? 0 : Table.rfind('.') + 1);
-  std::string Join, Cycle;
+  std::string Join, LeafJoin, Cycle;
   for (const XmlNode& P : Parts) {
     std::string Condition;
     if (LevelBound(P, Op, Bound)) {
@@ -2059,6 +2061,9 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
       return false;
     }
     Join += (Join.empty() ? "" : " AND ") + Condition;
+    // The same link from a row of the tree to a row of the table: a row without one is a leaf.
+    LeafJoin += (LeafJoin.empty() ? "" : " AND ") +
+                ReplaceAllCI(ReplaceAllCI(Condition, "kvz_p.", "kvz_tree."), "kvz_c.", "kvz_l.");
   }
   if (Cycle.empty()) return false;
   // SYS_CONNECT_BY_PATH(column, separator): the separator and the column's text added at each level.
@@ -2098,7 +2103,11 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   Tree = "(WITH RECURSIVE kvz_tree AS (SELECT " + Alias + ".*, 1 AS kvz_level" + RootPaths + " FROM " + FromPG +
          (StartPG.empty() ? "" : " WHERE " + StartPG) + " UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1" +
          ChildPaths + " FROM " + Table + " kvz_c JOIN kvz_tree kvz_p ON " + Join + ") CYCLE " + Cycle +
-         " SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) " + Alias;
+         " SET kvz_cycle USING kvz_path SELECT *" +
+         (UsesLeaf ? ", CASE WHEN EXISTS (SELECT 1 FROM " + Table + " kvz_l WHERE " + LeafJoin +
+                    ") THEN 0 ELSE 1 END AS kvz_isleaf"
+              : std::string()) +
+         " FROM kvz_tree WHERE NOT kvz_cycle) " + Alias;
   return true;
 }
 

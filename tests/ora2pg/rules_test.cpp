@@ -701,6 +701,13 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
        "ROW(kvz_c.sal, kvz_c.ename, kvz_c.ctid) FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE "
        "empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) e\r\nORDER BY \r\n  "
        "e.kvz_order;"},
+      {"SELECT ename FROM emp WHERE CONNECT_BY_ISLEAF = 1 START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr AND "
+       "LEVEL <= 3",
+       "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level FROM emp WHERE mgr IS NULL  "
+       "UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr AND "
+       "kvz_p.kvz_level + 1 <= 3) CYCLE empno SET kvz_cycle USING kvz_path SELECT *, CASE WHEN EXISTS (SELECT 1 FROM "
+       "emp kvz_l WHERE kvz_tree.empno = kvz_l.mgr AND kvz_tree.kvz_level + 1 <= 3) THEN 0 ELSE 1 END AS kvz_isleaf "
+       "FROM kvz_tree WHERE NOT kvz_cycle) emp\r\nWHERE \r\n   kvz_isleaf = 1;"},
       {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
        "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
       {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
@@ -711,7 +718,7 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
       "SELECT * FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename DESC",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY UPPER(ename)",
-      "SELECT CONNECT_BY_ISLEAF FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT CONNECT_BY_ISCYCLE FROM emp START WITH mgr IS NULL CONNECT BY NOCYCLE PRIOR empno = mgr",
       "SELECT SYS_CONNECT_BY_PATH(d.dname, '/') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
       "SELECT e.ename FROM emp e JOIN dept d ON d.deptno = e.deptno CONNECT BY PRIOR e.empno = e.mgr",
       "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr OR sal > 0",
