@@ -974,7 +974,17 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     if (!C) return R;
     const std::string Op = NodeAttribute(C, "type");
     bool CategLookup = false;
+    // Oracle compares a date with a date and a number with a number: date arithmetic on one side takes the kind of
+    // the other side.
+    const auto Expecting = [&](const XmlNode& Operand, const XmlNode& Other) {
+      FExpected = {Operand, Other ? KindOf(Other) : ValueKind::Unknown};
+    };
+    struct ExpectScope {
+      std::pair<XmlNode, ValueKind>& E;
+      ~ExpectScope() { E = {}; }
+    } ExpectEnd{FExpected};
     if (const XmlNode F = C.firstChild("first_expr")) {
+      Expecting(F, C.firstChild("second_expr"));
       const TStringResult L = GetExpression(F, false);
       R.Ora += " " + L.Ora;
       R.PG += " " + L.PG;
@@ -983,10 +993,12 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.Ora += " " + Op;
     R.PG += " " + Op;
     if (const XmlNode S = C.firstChild("second_expr")) {
+      Expecting(S, C.firstChild("first_expr"));
       const TStringResult E = GetExpression(S, false);
       R.Ora += " " + E.Ora;
       R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'" : E.PG);
     }
+    FExpected = {};
     // TRUNC of a value of unknown type compared with a date cuts a date: Oracle compares no number with a date.
     const XmlNode F = C.firstChild("first_expr"), S = C.firstChild("second_expr");
     for (const auto& [Operand, Other] : {std::pair{F, S}, std::pair{S, F}}) {
@@ -1044,11 +1056,13 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "arithmetic_minus_t" || T == "arithmetic_plus_t") {
     const XmlNode B = aNode.firstChild("binary_expr");
     if (!B) return R;
+    const ValueKind Expected = FExpected.first == aNode ? FExpected.second : ValueKind::Unknown;
+    FExpected = {};
     const std::string Op = T == "arithmetic_plus_t" ? "+" : "-";
     const TStringResult L = GetExpression(B.firstChild("first_expr"), false);
     const TStringResult E = GetExpression(B.firstChild("second_expr"), false);
     R.Ora = L.Ora + " " + Op + " " + E.Ora;
-    R.PG = DateArithmetic(B, Op, L, E);
+    R.PG = DateArithmetic(B, Op, L, E, Expected);
     return R;
   }
   if (T == "arithmetic_divide_t") {
@@ -1374,9 +1388,16 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
 }
 
 std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::string& Op,
-                                             const TStringResult& LeftText, const TStringResult& RightText) {
+                                             const TStringResult& LeftText, const TStringResult& RightText,
+                                             ValueKind Expected) {
   const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
-  const ValueKind L = KindOf(Left), R = KindOf(Right);
+  const ValueKind L = KindOf(Left);
+  ValueKind R = KindOf(Right);
+  // date - x compared with a number is the distance of two dates; date +/- x compared with a date moves by days.
+  if (L == ValueKind::Date && R == ValueKind::Unknown && Expected != ValueKind::Unknown)
+    R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
+        : Expected == ValueKind::Date              ? ValueKind::Number
+                                                   : ValueKind::Unknown;
   const std::string &LP = LeftText.PG, &RP = RightText.PG;
   const std::string Plain = LP + " " + Op + " " + RP;
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain;

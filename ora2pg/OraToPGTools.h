@@ -213,8 +213,11 @@ private:
   // SiblingOrder: the ORDER BY text standing for ORDER SIBLINGS BY.
   bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
                                  std::string& Tree, std::string& SiblingOrder);
+  // Expected: what the arithmetic is compared with, when it stands alone on one side of a comparison.
   std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,
-                             const TStringResult& Right);
+                             const TStringResult& Right, ValueKind Expected);
+  // The operand of a comparison being written and the kind of its other side.
+  std::pair<pf::xml::XmlNode, ValueKind> FExpected;
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
   // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.
   bool SplitWhere(const pf::xml::XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit);

@@ -645,6 +645,16 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   EXPECT_NE(months.find("KVZ_Result :=  ((EXTRACT(YEAR FROM (d)::timestamp) - EXTRACT(YEAR FROM (d2)::timestamp)) * 12"),
             std::string::npos)
       << months;
+  // Compared with a number, date - x is a distance of dates; compared with a date, date - x moves by days.
+  EXPECT_NE(translate("SELECT ename FROM emp WHERE SYSDATE - hiredate > 365").pg.find(
+                "(EXTRACT(EPOCH FROM (CURRENT_TIMESTAMP)::timestamp - (hiredate)::timestamp) / 86400) > 365"),
+            std::string::npos);
+  EXPECT_NE(translate(Declare + "IF d > SYSDATE - x THEN RETURN d; END IF; RETURN d2; END;")
+                .pg.find("d > (CURRENT_TIMESTAMP - (x) * interval '1 day')"),
+            std::string::npos);
+  EXPECT_NE(translate("SELECT id FROM t WHERE SYSDATE + t.days > 5", false)
+                .pg.find("--<date arithmetic with a value of unknown type: SYSDATE + t.days>"),
+            std::string::npos);
   // A value of unknown type with a date: a number of days or a date, the text does not tell.
   for (const char* unknown : {"RETURN SYSDATE - x;", "RETURN d + t.k;"}) {
     const Texts t = translate(Declare + unknown + " END;", false);

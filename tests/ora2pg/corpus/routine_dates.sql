@@ -36,3 +36,10 @@ BEGIN
   RETURN ADD_MONTHS(p_d, p_months);
 END;
 /
+CREATE OR REPLACE FUNCTION f_old_count(p_days IN NUMBER) RETURN NUMBER IS
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM orders WHERE SYSDATE - created > p_days;
+  RETURN v_n;
+END;
+/
