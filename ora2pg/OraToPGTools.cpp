@@ -2216,6 +2216,10 @@ void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
           Values.Ora += (Values.Ora.empty() ? "" : ", ") + X.Ora;
           Values.PG += (Values.PG.empty() ? "" : ", ") + X.PG;
         }
+      if (Target.PG.empty()) {
+        MarkNotTranslated("INSERT " + Kind + " into a query", FCurrentLine);
+        continue;
+      }
       // Oracle gives every INTO of a row the same next value of a sequence; separate inserts would not.
       if (Contains(Upper(Values.PG), "NEXTVAL"))
         MarkNotTranslated("sequence value shared by the targets of INSERT " + Kind, FCurrentLine);

@@ -784,6 +784,9 @@ TEST(OraToPGRulesTest, MultiTableInsertsBecomeOneStatement) {
                             "SELECT 1 FROM dual",
                             false);
   EXPECT_NE(t.pg.find("--<sequence value shared by the targets of INSERT ALL> line 1"), std::string::npos) << t.pg;
+  EXPECT_NE(translate("INSERT ALL INTO (SELECT id FROM a) VALUES (1) INTO b (id) VALUES (2) SELECT 1 FROM dual", false)
+                .pg.find("--<INSERT ALL into a query> line 1"),
+            std::string::npos);
 }
 
 // PRAGMA EXCEPTION_INIT: the declared exception is the Oracle error, caught and raised by its PostgreSQL SQLSTATE.
