@@ -1360,6 +1360,14 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);
     if (Field.empty()) return MarkNotTranslated("TRUNC of a date to the format " + Args[1], FCurrentLine);
     R.PG = "DATE_TRUNC('" + Field + "'," + Args[0] + ")";
+  } else if (Name == "ROUND" && First == ValueKind::Date && Args.size() <= 2) {
+    // Rounded up from noon, the sixteenth of a month and the first of July, as Oracle rounds.
+    const std::string Field = Args.size() == 1 ? "day" : TruncField(Args[1]);
+    if (Field == "day") R.PG = "date_trunc('day', " + Stamp + " + interval '12 hours')";
+    else if (Field == "month")
+      R.PG = "date_trunc('month', " + Stamp + " - interval '15 days' + interval '1 month')";
+    else if (Field == "year") R.PG = "date_trunc('year', " + Stamp + " + interval '6 months')";
+    else MarkNotTranslated("ROUND of a date to the format " + Args[1], FCurrentLine);
   } else if (Name == "LAST_DAY" && Args.size() == 1) {
     // The last day of the month, at the time of day of the argument as Oracle keeps it.
     R.PG = IsDeclaredDate(ArgNodes[0])

@@ -626,6 +626,9 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',CURRENT_TIMESTAMP) - (1) * interval '1 day')"},
       {"RETURN TRUNC(n);", "TRUNC(n)"},
       {"RETURN TRUNC(n, 2);", "TRUNC(n, 2)"},
+      {"RETURN ROUND(d);", "date_trunc('day', (d)::timestamp + interval '12 hours')"},
+      {"RETURN ROUND(d, 'MM');", "date_trunc('month', (d)::timestamp - interval '15 days' + interval '1 month')"},
+      {"RETURN ROUND(SYSDATE, 'YEAR');", "date_trunc('year', (CURRENT_TIMESTAMP)::timestamp + interval '6 months')"},
       {"RETURN TRUNC(x.created, 'Q');", "DATE_TRUNC('quarter',x.created)"},
       {"RETURN LAST_DAY(d);", "(date_trunc('month', d) + interval '1 month - 1 day')::date"},
       {"RETURN LAST_DAY(SYSDATE);",
@@ -660,6 +663,8 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
     const Texts t = translate(Declare + unknown + " END;", false);
     EXPECT_NE(t.pg.find("--<date arithmetic with a value of unknown type: "), std::string::npos) << t.pg;
   }
+  EXPECT_NE(translate(Declare + "RETURN ROUND(d, 'Q'); END;", false).pg.find("--<ROUND of a date to the format 'Q'>"),
+            std::string::npos);
   // A format TRUNC has no PostgreSQL field for.
   EXPECT_NE(translate(Declare + "RETURN TRUNC(d, 'W'); END;", false).pg.find("--<TRUNC of a date to the format 'W'>"),
             std::string::npos);

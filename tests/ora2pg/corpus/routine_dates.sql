@@ -43,3 +43,11 @@ BEGIN
   RETURN v_n;
 END;
 /
+CREATE OR REPLACE FUNCTION f_round(p_d IN DATE, p_unit IN VARCHAR2) RETURN DATE IS
+BEGIN
+  IF p_unit = 'MM' THEN
+    RETURN ROUND(p_d, 'MM');
+  END IF;
+  RETURN ROUND(p_d, 'YYYY');
+END;
+/
