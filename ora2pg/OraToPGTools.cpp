@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <atomic>
 #include <filesystem>
 #include <cctype>
@@ -419,6 +421,17 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
     return PerformSqlStmt(aNode, Type);
+  if (Type == "sstinsert_multi") return PerformInsertMulti(aNode);
+  if (Type == "sst_pragma") return PerformPragma(aNode);
+  if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt" || Type == "sst_savepoint") {
+    const std::string What = Type == "sst_commitstmt" ? "COMMIT" : Type == "sst_rollbackstmt" ? "ROLLBACK" : "SAVEPOINT";
+    const std::string Why =
+        Type == "sst_savepoint"
+            ? " inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place)"
+        : FCurrentFunctionName.empty() ? " inside a block (PostgreSQL allows it in a DO block only outside a transaction)"
+                                       : " inside a routine (a PostgreSQL function cannot end its caller's transaction)";
+    return MarkNotTranslated(What + Why, NodeAttribute(aNode, "line"));
+  }
   if (Type == "sst_fetchstmt") return PerformFetchStmt(aNode);
   if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);
@@ -441,6 +454,60 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   // translated: nothing is dropped silently.
   MarkNotTranslated(Type, NodeAttribute(aNode, "line"));
 }
+
+namespace {
+
+// Oracle errors whose PostgreSQL SQLSTATE means the same.
+const char* SqlStateOfOracleError(long Code) {
+  static const std::pair<long, const char*> States[] = {
+      {1, "23505"},     {1400, "23502"},  {1407, "23502"},  {2290, "23514"},  {2291, "23503"},  {2292, "23503"},
+      {1476, "22012"},  {1722, "22P02"},  {1403, "P0002"},  {100, "P0002"},   {1422, "P0003"},  {54, "55P03"},
+      {30006, "55P03"}, {60, "40P01"},    {8177, "40001"},  {12899, "22001"}, {1438, "22003"},  {942, "42P01"},
+      {904, "42703"},   {1001, "24000"},  {6511, "42P03"},  {1843, "22008"},  {1847, "22008"},  {1830, "22007"}};
+  for (const auto& [Ora, State] : States)
+    if (Ora == Code) return State;
+  return nullptr;
+}
+
+}  // namespace
+
+void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
+  std::string Text = Trim(ChildText(aNode, "pragma"));
+  if (!Text.empty() && Text.back() == ';') Text = Trim(Text.substr(0, Text.size() - 1));
+  FOraOutput.add(Text + ";");
+  const std::string Line = NodeAttribute(aNode, "line");
+  std::string Words = Upper(Text);
+  Words.erase(std::remove_if(Words.begin(), Words.end(), [](unsigned char C) { return std::isspace(C); }),
+              Words.end());
+  if (StartsWith(Words, "PRAGMAAUTONOMOUS_TRANSACTION"))
+    return MarkNotTranslated("PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: "
+                             "its changes are kept or undone with the caller's)",
+                             Line);
+  if (StartsWith(Words, "PRAGMAEXCEPTION_INIT(")) {
+    // PRAGMA EXCEPTION_INIT(name, -code): the exception is the Oracle error, caught and raised by its SQLSTATE.
+    const auto Open = Words.find('('), Comma = Words.find(',', Open), Close = Words.find(')', Comma);
+    if (Comma != std::string::npos && Close != std::string::npos) {
+      const std::string Name = Words.substr(Open + 1, Comma - Open - 1);
+      const std::string Number = Words.substr(Comma + 1, Close - Comma - 1);
+      char* End = nullptr;
+      const long Code = std::strtol(Number.c_str(), &End, 10);
+      const char* State = End && *End == '\0' && !Number.empty() ? SqlStateOfOracleError(Code < 0 ? -Code : Code)
+                                                                  : nullptr;
+      if (State && FUserExceptions.count(Name)) {
+        FUserExceptions[Name] = State;
+        return;
+      }
+    }
+    return MarkNotTranslated(
+        "PRAGMA EXCEPTION_INIT of an Oracle error without a PostgreSQL SQLSTATE of the same meaning: " + Text, Line);
+  }
+  MarkNotTranslated(Text, Line);
+}
+
+namespace {
+std::string CallName(const XmlNode& Expr);
+std::vector<XmlNode> CallArgs(const XmlNode& Expr);
+}  // namespace
 
 std::string TOracleToPostGre::PGCondition(const std::string& Name) const {
   const std::string U = Upper(Trim(Name));
@@ -637,6 +704,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string UName = Upper(PGName);
   if (Kind == "unknown_t" || Kind == "chr_t") {
     std::vector<std::string> Args;
+    std::vector<XmlNode> ArgNodes;
     const XmlNode Gen = Call.firstChild("generic_function");
     const XmlNode FArgs = Gen ? Gen.firstChild("functionArgs") : kNoNode;
     const bool HasList = static_cast<bool>(FArgs);
@@ -654,6 +722,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         const TStringResult E = GetExpression(A, false);
         R.Ora += E.Ora;
         Args.push_back(E.PG);
+        ArgNodes.push_back(A);
         std::string P = E.PG;
         if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
         else if (UName == "ROUND") P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "(" + P + ")::int");
@@ -664,16 +733,19 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = ReplaceFirstCI(R.PG, "STRAGG3200", "STRING_AGG") + ",','";
       } else if (UName == "STRING_AGG") {
         R.PG += ",','";
-      } else if (UName == "TRUNC" && (Contains(Upper(R.PG), "DAT") || Contains(Upper(R.PG), "TIME"))) {
-        R.PG = ReplaceFirstCI(R.PG, "TRUNC(", "DATE_TRUNC('DAY',");
       }
       R.PG += ")";
+      // The path of a hierarchical query is a column its recursive query builds.
+      if (FHier.On && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
+        FHier.Paths.push_back({ArgNodes[0], Args[1]});
+        R.PG = "kvz_path" + std::to_string(FHier.Paths.size());
+        return R;
+      }
+      if (!Known) DateFunction(UName, Args, ArgNodes, R);
       if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
       if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
       if (UName == "NVL2" && Args.size() == 3)
         R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
-      if (UName == "ADD_MONTHS" && Args.size() == 2)
-        R.PG = "(" + Args[0] + " + (" + Args[1] + ") * interval '1 month')";
       // The constructor of a collection type the text declared: an array of its arguments.
       if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
                                                 Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
@@ -902,7 +974,17 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     if (!C) return R;
     const std::string Op = NodeAttribute(C, "type");
     bool CategLookup = false;
+    // Oracle compares a date with a date and a number with a number: date arithmetic on one side takes the kind of
+    // the other side.
+    const auto Expecting = [&](const XmlNode& Operand, const XmlNode& Other) {
+      FExpected = {Operand, Other ? KindOf(Other) : ValueKind::Unknown};
+    };
+    struct ExpectScope {
+      std::pair<XmlNode, ValueKind>& E;
+      ~ExpectScope() { E = {}; }
+    } ExpectEnd{FExpected};
     if (const XmlNode F = C.firstChild("first_expr")) {
+      Expecting(F, C.firstChild("second_expr"));
       const TStringResult L = GetExpression(F, false);
       R.Ora += " " + L.Ora;
       R.PG += " " + L.PG;
@@ -911,9 +993,22 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.Ora += " " + Op;
     R.PG += " " + Op;
     if (const XmlNode S = C.firstChild("second_expr")) {
+      Expecting(S, C.firstChild("first_expr"));
       const TStringResult E = GetExpression(S, false);
       R.Ora += " " + E.Ora;
       R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'" : E.PG);
+    }
+    FExpected = {};
+    // TRUNC of a value of unknown type compared with a date cuts a date: Oracle compares no number with a date.
+    const XmlNode F = C.firstChild("first_expr"), S = C.firstChild("second_expr");
+    for (const auto& [Operand, Other] : {std::pair{F, S}, std::pair{S, F}}) {
+      if (!Operand || !Other || CallName(Operand) != "TRUNC" || CallArgs(Operand).size() != 1 ||
+          NodeAttribute(CallArgs(Operand)[0], "expr_type") != "simple_object_name_t" ||
+          KindOf(CallArgs(Operand)[0]) != ValueKind::Unknown || KindOf(Other) != ValueKind::Date)
+        continue;
+      const std::string Call = " TRUNC(" + GetExpression(CallArgs(Operand)[0], false).PG + ")";
+      if (const auto At = R.PG.find(Call); At != std::string::npos)
+        R.PG.replace(At, Call.size(), " DATE_TRUNC('DAY'," + Call.substr(7));
     }
     const std::string Squeezed = Upper(NoBlanks(R.PG));
     if (Squeezed == "SQL%ROWCOUNT=0") R.PG = "NOT FOUND";
@@ -958,9 +1053,43 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.PG += "\r\n END ";
     return R;
   }
-  if (T == "arithmetic_minus_t" || T == "arithmetic_plus_t" || T == "arithmetic_times_t" ||
-      T == "arithmetic_divide_t" || T == "arithmetic_modulo_t")
-    return Binary("binary_expr", "", false);
+  if (T == "arithmetic_minus_t" || T == "arithmetic_plus_t") {
+    const XmlNode B = aNode.firstChild("binary_expr");
+    if (!B) return R;
+    const ValueKind Expected = FExpected.first == aNode ? FExpected.second : ValueKind::Unknown;
+    FExpected = {};
+    const std::string Op = T == "arithmetic_plus_t" ? "+" : "-";
+    const TStringResult L = GetExpression(B.firstChild("first_expr"), false);
+    const TStringResult E = GetExpression(B.firstChild("second_expr"), false);
+    R.Ora = L.Ora + " " + Op + " " + E.Ora;
+    R.PG = DateArithmetic(B, Op, L, E, Expected);
+    return R;
+  }
+  if (T == "arithmetic_divide_t") {
+    // Oracle divides exactly; PostgreSQL divides whole numbers to a whole number (1/24 of a day would be 0).
+    R = Binary("binary_expr", "", false);
+    const XmlNode B = aNode.firstChild("binary_expr");
+    const XmlNode L = B.firstChild("first_expr");
+    if (NodeAttribute(L, "expr_type") == "simple_constant_t") {
+      const std::string V = ChildText(L.firstChild("constant_expr").firstChild("literal"), "value");
+      if (!V.empty() && std::all_of(V.begin(), V.end(), [](unsigned char C) { return std::isdigit(C); }) &&
+          StartsWith(R.PG, V + " "))
+        R.PG = V + "::numeric" + R.PG.substr(V.size());
+    }
+    return R;
+  }
+  if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") return Binary("binary_expr", "", false);
+  if (T == "unary_connect_by_root_t") {
+    // CONNECT_BY_ROOT of a hierarchical query's column is a column of its recursive query.
+    const XmlNode Operand = aNode.firstChild("unary_expr").firstChild("first_expr");
+    const TStringResult X = GetExpression(Operand, false);
+    if (!FHier.On || NodeAttribute(Operand, "expr_type") != "simple_object_name_t") {
+      FMarkers.add("CONNECT_BY_ROOT" + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+      return {"CONNECT_BY_ROOT " + X.Ora, "/*<CONNECT_BY_ROOT>*/ " + X.PG};
+    }
+    FHier.Roots.push_back(Operand);
+    return {"CONNECT_BY_ROOT " + X.Ora, "kvz_root" + std::to_string(FHier.Roots.size())};
+  }
   if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
     const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
     R = Binary("unary_expr", "", false);
@@ -1049,6 +1178,10 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
       MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
   }
+  if (FHier.On && (Upper(R.Ora) == "LEVEL" || Upper(R.Ora) == "CONNECT_BY_ISLEAF")) {
+    R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
+    return R;
+  }
   if (inAnalizaElementLeft) return R;
   std::string Package, VarType, Initial;
   if (FindPackageGlobal(R.Ora, Package, VarType, &Initial) && !inGetInfoVarGlobale) {
@@ -1092,6 +1225,205 @@ std::string TOracleToPostGre::AsDeclaredText(const XmlNode& Expr, const std::str
                        OraTypeToPG(It->second) == "double precision" || OraTypeToPG(It->second) == "real";
   // Concatenation takes text; '' in place of a missing number would not be one.
   return Numeric ? PG + "::varchar" : PG;
+}
+
+namespace {
+
+std::string ExprName(const XmlNode& Expr) {
+  const XmlNode C = Expr.firstChild("column_referenced_expr");
+  return Upper(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name"));
+}
+
+std::string CallName(const XmlNode& Expr) {
+  const XmlNode E = Expr.firstChild("functionCall_expr");
+  const XmlNode Call = E ? E.firstChild("functionCall") : kNoNode;
+  return Call ? Upper(ChildText(Call.firstChild("functionName"), "full_name")) : std::string();
+}
+
+std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
+  std::vector<XmlNode> Args;
+  const XmlNode E = Expr.firstChild("functionCall_expr");
+  const XmlNode Call = E ? E.firstChild("functionCall") : kNoNode;
+  const XmlNode Gen = Call ? Call.firstChild("generic_function") : kNoNode;
+  const XmlNode FArgs = Gen ? Gen.firstChild("functionArgs") : kNoNode;
+  if (FArgs)
+    for (XmlNode A = FArgs.firstChild("expression"); A; A = A.nextSibling())
+      if (A.isElement()) Args.push_back(A);
+  return Args;
+}
+
+bool IsNumberText(const std::string& T) {
+  return !T.empty() && std::all_of(T.begin(), T.end(), [](unsigned char C) { return std::isdigit(C) || C == '.'; });
+}
+
+// PostgreSQL's date_trunc field for one of Oracle's TRUNC/ROUND date formats; empty for one without an equal.
+std::string TruncField(std::string Format) {
+  Format = Upper(Trim(Format));
+  if (Format.size() < 2 || Format.front() != '\'' || Format.back() != '\'') return {};
+  Format = Format.substr(1, Format.size() - 2);
+  static const std::pair<const char*, const char*> Fields[] = {
+      {"DD", "day"},      {"DDD", "day"},      {"J", "day"},        {"MM", "month"},      {"MON", "month"},
+      {"MONTH", "month"}, {"RM", "month"},     {"YYYY", "year"},    {"YYY", "year"},      {"YY", "year"},
+      {"Y", "year"},      {"YEAR", "year"},    {"SYYYY", "year"},   {"SYEAR", "year"},    {"Q", "quarter"},
+      {"HH", "hour"},     {"HH12", "hour"},    {"HH24", "hour"},    {"MI", "minute"},     {"IW", "week"},
+      {"CC", "century"},  {"SCC", "century"}};
+  for (const auto& [Ora, PG] : Fields)
+    if (Format == Ora) return PG;
+  return {};
+}
+
+}  // namespace
+
+bool TOracleToPostGre::IsDeclaredDate(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return false;
+  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  return It != FDeclaredTypes.end() && StartsWith(It->second, "DATE");
+}
+
+TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const {
+  if (!Expr) return ValueKind::Unknown;
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "simple_constant_t") {
+    const XmlNode CE = Expr.firstChild("constant_expr");
+    const std::string V = Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value")));
+    if (IsNumberText(V)) return ValueKind::Number;
+    if (StartsWith(V, "INTERVAL")) return ValueKind::Interval;
+    if (StartsWith(V, "DATE") || StartsWith(V, "TIMESTAMP")) return ValueKind::Date;
+    return ValueKind::Unknown;
+  }
+  if (T == "simple_object_name_t") {
+    const std::string Name = ExprName(Expr);
+    if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
+        Name == "LOCALTIMESTAMP")
+      return ValueKind::Date;
+    const auto It = FDeclaredTypes.find(Name);
+    if (It == FDeclaredTypes.end()) return ValueKind::Unknown;
+    const std::string PG = OraTypeToPG(It->second);
+    if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return ValueKind::Date;
+    if (StartsWith(It->second, "INTERVAL")) return ValueKind::Interval;
+    bool Scale = false;
+    if (IsNumericType(It->second, Scale) || StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" ||
+        PG == "real")
+      return ValueKind::Number;
+    return ValueKind::Unknown;
+  }
+  if (T == "parenthesis_t") {
+    const XmlNode P = Expr.firstChild("parenthesis_expr");
+    return P ? KindOf(P.firstChild("first_expr")) : ValueKind::Unknown;
+  }
+  if (T == "unary_minus_t" || T == "unary_plus_t") {
+    const XmlNode U = Expr.firstChild("unary_expr");
+    const XmlNode Operand = U ? (U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr"))
+                              : kNoNode;
+    return KindOf(Operand) == ValueKind::Number ? ValueKind::Number : ValueKind::Unknown;
+  }
+  if (T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
+      T == "arithmetic_divide_t") {
+    const XmlNode B = Expr.firstChild("binary_expr");
+    const ValueKind L = KindOf(B.firstChild("first_expr")), R = KindOf(B.firstChild("second_expr"));
+    if (L == ValueKind::Number && R == ValueKind::Number) return ValueKind::Number;
+    if (T == "arithmetic_times_t" || T == "arithmetic_divide_t") return ValueKind::Unknown;
+    if (L == ValueKind::Date && (R == ValueKind::Number || R == ValueKind::Interval)) return ValueKind::Date;
+    if (T == "arithmetic_plus_t" && R == ValueKind::Date && L == ValueKind::Number) return ValueKind::Date;
+    if (T == "arithmetic_minus_t" && L == ValueKind::Date && R == ValueKind::Date) return ValueKind::Number;
+    return ValueKind::Unknown;
+  }
+  if (T == "function_t") {
+    const std::string F = CallName(Expr);
+    const std::vector<XmlNode> Args = CallArgs(Expr);
+    if (F == "TRUNC" || F == "ROUND")
+      return !Args.empty() && KindOf(Args[0]) == ValueKind::Date ? ValueKind::Date
+             : !Args.empty() && KindOf(Args[0]) == ValueKind::Number ? ValueKind::Number
+                                                                     : ValueKind::Unknown;
+    if (F == "LAST_DAY" || F == "ADD_MONTHS" || F == "TO_DATE" || F == "NEXT_DAY" || F == "TO_TIMESTAMP")
+      return ValueKind::Date;
+    if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
+        F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR")
+      return ValueKind::Number;
+    if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
+  }
+  return ValueKind::Unknown;
+}
+
+void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<std::string>& Args,
+                                    const std::vector<XmlNode>& ArgNodes, TStringResult& R) {
+  if (Args.empty()) return;
+  const ValueKind First = KindOf(ArgNodes[0]);
+  // A value of unknown type whose name speaks of a date or a time is taken for one, as the translator always did.
+  // So is one TRUNC cuts to a date format: a number is cut to a count of digits.
+  const bool Date = First == ValueKind::Date ||
+                    (First == ValueKind::Unknown && (Contains(Upper(Args[0]), "DAT") ||
+                                                     Contains(Upper(Args[0]), "TIME") ||
+                                                     (Args.size() == 2 && !TruncField(Args[1]).empty())));
+  const std::string Stamp = "(" + Args[0] + ")::timestamp";
+  if (Name == "TRUNC" && Date && Args.size() <= 2) {
+    const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);
+    if (Field.empty()) return MarkNotTranslated("TRUNC of a date to the format " + Args[1], FCurrentLine);
+    R.PG = "DATE_TRUNC('" + Field + "'," + Args[0] + ")";
+  } else if (Name == "ROUND" && First == ValueKind::Date && Args.size() <= 2) {
+    // Rounded up from noon, the sixteenth of a month and the first of July, as Oracle rounds.
+    const std::string Field = Args.size() == 1 ? "day" : TruncField(Args[1]);
+    if (Field == "day") R.PG = "date_trunc('day', " + Stamp + " + interval '12 hours')";
+    else if (Field == "month")
+      R.PG = "date_trunc('month', " + Stamp + " - interval '15 days' + interval '1 month')";
+    else if (Field == "year") R.PG = "date_trunc('year', " + Stamp + " + interval '6 months')";
+    else MarkNotTranslated("ROUND of a date to the format " + Args[1], FCurrentLine);
+  } else if (Name == "LAST_DAY" && Args.size() == 1) {
+    // The last day of the month, at the time of day of the argument as Oracle keeps it.
+    R.PG = IsDeclaredDate(ArgNodes[0])
+               ? "(date_trunc('month', " + Args[0] + ") + interval '1 month - 1 day')::date"
+               : "(date_trunc('month', " + Stamp + ") + interval '1 month - 1 day' + (" + Stamp +
+                     " - date_trunc('day', " + Stamp + ")))";
+  } else if (Name == "ADD_MONTHS" && Args.size() == 2) {
+    // Whole months; from the last day of a month to the last day of the month reached, as Oracle counts.
+    const std::string Shifted = "(" + Stamp + " + trunc((" + Args[1] + ")::numeric) * interval '1 month')";
+    R.PG = "(CASE WHEN EXTRACT(DAY FROM " + Stamp + " + interval '1 day') = 1 THEN date_trunc('month', " + Shifted +
+           ") + interval '1 month - 1 day' + (" + Stamp + " - date_trunc('day', " + Stamp + ")) ELSE " + Shifted +
+           " END)";
+    if (IsDeclaredDate(ArgNodes[0])) R.PG += "::date";
+  } else if (Name == "MONTHS_BETWEEN" && Args.size() == 2) {
+    // Whole months when the days of the month are equal or both the last ones; otherwise the rest in 31sts of a
+    // month, the time of day included.
+    const std::string A = Stamp, B = "(" + Args[1] + ")::timestamp";
+    const auto Part = [](const std::string& F, const std::string& X) { return "EXTRACT(" + F + " FROM " + X + ")"; };
+    const auto LastDay = [&](const std::string& X) { return Part("DAY", X + " + interval '1 day'") + " = 1"; };
+    R.PG = "((" + Part("YEAR", A) + " - " + Part("YEAR", B) + ") * 12 + " + Part("MONTH", A) + " - " +
+           Part("MONTH", B) + " + CASE WHEN " + Part("DAY", A) + " = " + Part("DAY", B) + " OR (" + LastDay(A) +
+           " AND " + LastDay(B) + ") THEN 0 ELSE (" + Part("DAY", A) + " - " + Part("DAY", B) + " + (" +
+           Part("EPOCH", A + " - date_trunc('day', " + A + ")") + " - " +
+           Part("EPOCH", B + " - date_trunc('day', " + B + ")") + ") / 86400) / 31 END)";
+  }
+}
+
+std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::string& Op,
+                                             const TStringResult& LeftText, const TStringResult& RightText,
+                                             ValueKind Expected) {
+  const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
+  const ValueKind L = KindOf(Left);
+  ValueKind R = KindOf(Right);
+  // date - x compared with a number is the distance of two dates; date +/- x compared with a date moves by days.
+  if (L == ValueKind::Date && R == ValueKind::Unknown && Expected != ValueKind::Unknown)
+    R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
+        : Expected == ValueKind::Date              ? ValueKind::Number
+                                                   : ValueKind::Unknown;
+  const std::string &LP = LeftText.PG, &RP = RightText.PG;
+  const std::string Plain = LP + " " + Op + " " + RP;
+  if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain;
+  if (R == ValueKind::Interval) return Plain;
+  if (L == ValueKind::Date && R == ValueKind::Number) {
+    // date +/- a whole number of days is PostgreSQL's own; a fraction or a value of another kind is an interval.
+    if (IsDeclaredDate(Left) && NodeAttribute(Right, "expr_type") == "simple_constant_t" &&
+        RP.find('.') == std::string::npos)
+      return Plain;
+    return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";
+  }
+  if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";
+  if (Op == "-" && L == ValueKind::Date && R == ValueKind::Date)
+    return "(EXTRACT(EPOCH FROM (" + LP + ")::timestamp - (" + RP + ")::timestamp) / 86400)";
+  MarkNotTranslated("date arithmetic with a value of unknown type: " +
+                        ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
+                    FCurrentLine);
+  return Plain;
 }
 
 // --- aliases, tables and queries ------------------------------------------------------------------------------
@@ -1425,6 +1757,13 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
   };
   try {
     if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
+      // LEVEL of a hierarchical query is the level column of its recursive query.
+      struct HierarchyScope {
+        THierarchy& Current;
+        THierarchy Saved;
+        ~HierarchyScope() { Current = std::move(Saved); }
+      } Hierarchy{FHier, std::exchange(FHier, THierarchy{})};
+      FHier.On = static_cast<bool>(Spec.firstChild("hierarchial_clause"));
       // Select list.
       TStringResult Sel;
       int Counted = 0;
@@ -1447,7 +1786,12 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
                                return std::isalnum(C) || C == '_' || C == '$' || C == '#';
                              });
           PA = Plain ? Upper(Inner) : "\"" + Inner + "\"";
-          Item.PG += (HadAs || PA == "DATA" || PA == "DOCUMENT") ? " AS " + PA : " " + PA;
+          // PostgreSQL takes some words as a column label only after AS (MONTH, YEAR, ...).
+          static const std::set<std::string> NeedAs = {
+              "DATA",   "DOCUMENT", "DAY",    "HOUR",      "MINUTE",    "MONTH",   "SECOND", "YEAR",
+              "FILTER", "OVER",     "WITHIN", "WITHOUT",   "VARYING",   "PRECISION", "CHAR", "CHARACTER",
+              "ARRAY",  "OFFSET",   "LIMIT",  "RETURNING", "ISNULL",    "NOTNULL", "UESCAPE", "TO", "WINDOW"};
+          Item.PG += (HadAs || NeedAs.count(PA)) ? " AS " + PA : " " + PA;
         }
         ++Counted;
         if (Item.Ora.empty()) continue;
@@ -1517,23 +1861,35 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       TStringResult Where;
       std::string Limit;
       if (!SplitWhere(Spec, From, Where, Limit)) MarkNotTranslated("outer join (+)", FCurrentLine);
-      // Hierarchical clause.
+      // Hierarchical clause: a recursive query in place of the table where the shape allows one.
       TStringResult Hier;
+      std::string SiblingOrder;
       if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
         const XmlNode SW = H.firstChild("start_with_clause");
+        std::string StartPG;
         if (SW && SW.firstChild("expression")) {
           const TStringResult X = GetExpression(SW.firstChild("expression"), false);
           Hier = {"START WITH " + X.Ora, "START WITH " + X.PG};
+          StartPG = X.PG;
         }
         const XmlNode CB = H.firstChild("connect_by_clause");
         if (CB && CB.firstChild("expression")) {
           const TStringResult X = GetExpression(CB.firstChild("expression"), false);
-          Hier.Ora += "\r\n CONNECT BY " + X.Ora;
-          Hier.PG += "\r\n CONNECT BY " + X.PG;
+          const std::string NoCycle = Upper(NodeAttribute(CB, "nocycle")) == "TRUE" ? "NOCYCLE " : "";
+          Hier.Ora += "\r\n CONNECT BY " + NoCycle + X.Ora;
+          Hier.PG += "\r\n CONNECT BY " + NoCycle + X.PG;
+        }
+        std::string Tree;
+        if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree, SiblingOrder)) {
+          From.PG = Tree;
+          Hier.PG.clear();
+        } else {
+          MarkNotTranslated("CONNECT BY of a shape without a recursive query", FCurrentLine);
         }
       }
       // ORDER BY.
-      const TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
+      TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
+      if (!SiblingOrder.empty()) Order.PG = SiblingOrder;
       // GROUP BY and HAVING.
       TStringResult Group;
       if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
@@ -1602,7 +1958,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           LP.push_back("  " + W);
         }
       }
-      if (!Hier.Ora.empty()) Both("  " + Hier.Ora, "  " + Hier.PG);
+      if (!Hier.Ora.empty()) LO.push_back("  " + Hier.Ora);
+      if (!Hier.PG.empty()) LP.push_back("  " + Hier.PG);
       if (!Group.Ora.empty()) {
         LO.push_back("GROUP BY ");
         LO.push_back("  " + Group.Ora);
@@ -1613,7 +1970,10 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
         if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
       }
-      if (!Order.Ora.empty()) Both("ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      if (!Order.Ora.empty()) {
+        const bool Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE";
+        Both(Siblings ? "ORDER SIBLINGS BY " : "ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      }
       // A row limit and the row lock come last in PostgreSQL.
       if (!Limit.empty()) LP.push_back("  " + Limit);
       if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
@@ -1641,6 +2001,143 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
   }
   Finish();
   return R;
+}
+
+namespace {
+
+// The column a simple name of the hierarchy's table stands for: "x" or "alias.x"; empty for anything else.
+std::string TreeColumn(const XmlNode& E, const std::string& Alias) {
+  if (E.attribute("expr_type") != "simple_object_name_t") return {};
+  const XmlNode C = E.firstChild("column_referenced_expr");
+  const std::string Name = Trim(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name"));
+  const auto Dot = Name.find('.');
+  if (Dot == std::string::npos) return Upper(Name) == "LEVEL" || Name.empty() ? std::string() : Name;
+  if (Name.find('.', Dot + 1) != std::string::npos || Upper(Name.substr(0, Dot)) != Upper(Alias)) return {};
+  return Name.substr(Dot + 1);
+}
+
+}  // namespace
+
+bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std::string& StartPG,
+                                                 const std::string& FromPG, std::string& Tree,
+                                                 std::string& SiblingOrder) {
+  const XmlNode H = Spec.firstChild("hierarchial_clause");
+  const XmlNode CB = H.firstChild("connect_by_clause");
+  const XmlNode FC = Spec.firstChild("from_clause");
+  if (!CB || !CB.firstChild("expression") || !FC || CountChildNodes(FC, "table_reference") != 1 ||
+      NodeAttribute(FC.firstChild("table_reference"), "type") != "objectname")
+    return false;
+  // The row's own columns are read through the recursive query, which adds its level and cycle columns: a select
+  // list of every column would show them.
+  for (XmlNode C = Spec.firstChild("select_list").firstChild("result_column"); C; C = C.nextSibling()) {
+    const std::string Token = ChildText(C.firstChild("expression"), "unknown_expr");
+    if (!Token.empty() && Token.back() == '*') return false;
+  }
+  const std::string SelectOra = Upper(Spec.firstChild("select_list").text());
+  if (Contains(SelectOra, "CONNECT_BY_ISCYCLE")) return false;
+  const bool UsesLeaf = Contains(SelectOra + Upper(Spec.firstChild("where_clause").text()) +
+                                     Upper(Spec.firstChild("order_by_clause").text()),
+                                 "CONNECT_BY_ISLEAF");
+  std::vector<XmlNode> Parts;
+  Conjuncts(CB.firstChild("expression"), Parts);
+  const bool Dual = Upper(Trim(FromPG)) == "DUAL";
+  const auto LevelBound = [&](const XmlNode& E, std::string& Op, std::string& Bound) {
+    if (NodeAttribute(E, "expr_type") != "simple_comparison_t") return false;
+    const XmlNode C = E.firstChild("comparison_expr");
+    Op = NodeAttribute(C, "type");
+    if ((Op != "<=" && Op != "<") || ExprName(C.firstChild("first_expr")) != "LEVEL") return false;
+    const XmlNode Right = C.firstChild("second_expr");
+    // On a table, a name in the bound could be a column of either row: only a value the text knows is taken.
+    const ValueKind Kind = KindOf(Right);
+    if (Dual ? Kind == ValueKind::Date || Kind == ValueKind::Interval : Kind != ValueKind::Number) return false;
+    Bound = GetExpression(Right, false).PG;
+    return true;
+  };
+  std::string Op, Bound;
+  // SELECT ... FROM dual CONNECT BY LEVEL <= n: the numbers 1 to n (the first row whatever n is).
+  const XmlNode Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE"
+                              ? Spec.firstChild("order_by_clause")
+                              : kNoNode;
+  if (Dual) {
+    if (Parts.size() != 1 || !FHier.Paths.empty() || !FHier.Roots.empty() || Siblings || UsesLeaf ||
+        !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
+    Tree = "generate_series(1, GREATEST((" + Bound + ")" + (Op == "<" ? " - 1" : "") + ", 1)) kvz_tree(kvz_level)";
+    return true;
+  }
+  std::istringstream Words(FromPG);
+  std::string Table, Alias, Extra;
+  Words >> Table >> Alias >> Extra;
+  if (Upper(Alias) == "AS") Alias = Extra, Extra.clear();
+  if (!Extra.empty() || Table.empty()) return false;
+  if (Alias.empty()) Alias = Table.substr(Table.rfind('.') == std::string::npos ? 0 : Table.rfind('.') + 1);
+  std::string Join, LeafJoin, Cycle;
+  for (const XmlNode& P : Parts) {
+    std::string Condition;
+    if (LevelBound(P, Op, Bound)) {
+      Condition = "kvz_p.kvz_level + 1 " + Op + " " + Bound;
+    } else if (NodeAttribute(P, "expr_type") == "simple_comparison_t") {
+      const XmlNode C = P.firstChild("comparison_expr");
+      if (NodeAttribute(C, "type") != "=") return false;
+      XmlNode Prior = C.firstChild("first_expr"), Child = C.firstChild("second_expr");
+      if (NodeAttribute(Child, "expr_type") == "unary_prior_t") std::swap(Prior, Child);
+      if (NodeAttribute(Prior, "expr_type") != "unary_prior_t") return false;
+      const std::string Parent = TreeColumn(Prior.firstChild("unary_expr").firstChild("first_expr"), Alias);
+      const std::string Own = TreeColumn(Child, Alias);
+      if (Parent.empty() || Own.empty()) return false;
+      Condition = "kvz_p." + Parent + " = kvz_c." + Own;
+      if (!Contains("," + Cycle + ",", "," + Parent + ",")) Cycle += (Cycle.empty() ? "" : ", ") + Parent;
+    } else {
+      return false;
+    }
+    Join += (Join.empty() ? "" : " AND ") + Condition;
+    // The same link from a row of the tree to a row of the table: a row without one is a leaf.
+    LeafJoin += (LeafJoin.empty() ? "" : " AND ") +
+                ReplaceAllCI(ReplaceAllCI(Condition, "kvz_p.", "kvz_tree."), "kvz_c.", "kvz_l.");
+  }
+  if (Cycle.empty()) return false;
+  // SYS_CONNECT_BY_PATH(column, separator): the separator and the column's text added at each level.
+  std::string RootPaths, ChildPaths;
+  for (std::size_t I = 0; I < FHier.Paths.size(); ++I) {
+    const std::string Column = TreeColumn(FHier.Paths[I].first, Alias);
+    if (Column.empty()) return false;
+    const std::string& Separator = FHier.Paths[I].second;
+    RootPaths += ", " + Separator + " || coalesce((" + Alias + "." + Column + ")::text, '') AS kvz_path" +
+                 std::to_string(I + 1);
+    ChildPaths += ", kvz_p.kvz_path" + std::to_string(I + 1) + " || " + Separator + " || coalesce((kvz_c." + Column +
+                  ")::text, '')";
+  }
+  // CONNECT_BY_ROOT column: the root row's value, handed down.
+  for (std::size_t I = 0; I < FHier.Roots.size(); ++I) {
+    const std::string Column = TreeColumn(FHier.Roots[I], Alias);
+    if (Column.empty()) return false;
+    RootPaths += ", " + Alias + "." + Column + " AS kvz_root" + std::to_string(I + 1);
+    ChildPaths += ", kvz_p.kvz_root" + std::to_string(I + 1);
+  }
+  // ORDER SIBLINGS BY: each row carries the sort keys of its path (the row's place breaking ties), so that the order
+  // of these arrays is the depth-first order of the tree with the children of a row sorted.
+  if (Siblings) {
+    std::string Keys, ChildKeys;
+    for (XmlNode I = Siblings.firstChild("order_by_item"); I; I = I.nextSibling()) {
+      if (I.name() != "order_by_item") continue;
+      const std::string Column = TreeColumn(I.firstChild("sort_key"), Alias);
+      if (Column.empty() || Upper(NodeAttribute(I, "sort_order")) == "DESC") return false;
+      Keys += Alias + "." + Column + ", ";
+      ChildKeys += "kvz_c." + Column + ", ";
+    }
+    RootPaths += ", ARRAY[ROW(" + Keys + Alias + ".ctid)] AS kvz_order";
+    ChildPaths += ", kvz_p.kvz_order || ROW(" + ChildKeys + "kvz_c.ctid)";
+    SiblingOrder = Alias + ".kvz_order";
+  }
+  // The rows of each path are visited once (Oracle refuses a loop without NOCYCLE and leaves it with one).
+  Tree = "(WITH RECURSIVE kvz_tree AS (SELECT " + Alias + ".*, 1 AS kvz_level" + RootPaths + " FROM " + FromPG +
+         (StartPG.empty() ? "" : " WHERE " + StartPG) + " UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1" +
+         ChildPaths + " FROM " + Table + " kvz_c JOIN kvz_tree kvz_p ON " + Join + ") CYCLE " + Cycle +
+         " SET kvz_cycle USING kvz_path SELECT *" +
+         (UsesLeaf ? ", CASE WHEN EXISTS (SELECT 1 FROM " + Table + " kvz_l WHERE " + LeafJoin +
+                    ") THEN 0 ELSE 1 END AS kvz_isleaf"
+              : std::string()) +
+         " FROM kvz_tree WHERE NOT kvz_cycle) " + Alias;
+  return true;
 }
 
 // --- DML ------------------------------------------------------------------------------------------------------
@@ -1681,6 +2178,71 @@ TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
     R.PG += "\r\nWHERE\r\n" + Where.PG;
   }
   return R;
+}
+
+void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
+  const XmlNode M = aNode.firstChild("insert_multi_statement");
+  if (!M) return;
+  const std::string Kind = Upper(NodeAttribute(M, "kind"));
+  // The query is read once, as Oracle reads it; each INTO is an INSERT of its rows, the conditions of a branch (and
+  // for INSERT FIRST those of the branches before it, and for ELSE all of them) choosing the rows.
+  TStringResult Query = GetQueryExpression(M.firstChild("insert_query"));
+  // DUAL is no table in PostgreSQL: its one row and column are written out.
+  if (Upper(Trim(Query.PG)) == "SELECT *") Query.PG = "SELECT 'X' AS dummy";
+  std::string Ora = "INSERT " + Kind;
+  std::vector<std::string> Inserts, Earlier;
+  for (XmlNode B = M.firstChild("insert_branch"); B; B = B.nextSibling()) {
+    if (B.name() != "insert_branch") continue;
+    std::string Where;
+    if (const XmlNode C = B.firstChild("condition")) {
+      const TStringResult X = GetCondition(C);
+      Ora += "\r\nWHEN " + X.Ora + " THEN";
+      Where = "(" + X.PG + ")";
+      if (Kind == "FIRST")
+        for (const std::string& E : Earlier) Where += " AND (" + E + ") IS NOT TRUE";
+      Earlier.push_back(X.PG);
+    } else if (Upper(NodeAttribute(B, "else")) == "TRUE") {
+      Ora += "\r\nELSE";
+      for (const std::string& E : Earlier) Where += (Where.empty() ? "(" : " AND (") + E + ") IS NOT TRUE";
+    }
+    for (XmlNode T = B.firstChild("insert_target"); T; T = T.nextSibling()) {
+      if (T.name() != "insert_target") continue;
+      std::string Alias;
+      const XmlNode TT = T.firstChild("target_table");
+      const TStringResult Target =
+          TT && TT.firstChild("named_table_reference") ? GetTableReference(TT.firstChild("named_table_reference"), Alias)
+                                                       : TStringResult{};
+      std::string Cols;
+      if (const XmlNode CL = T.firstChild("column_list"))
+        for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling())
+          if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
+      TStringResult Values;
+      if (const XmlNode RV = T.firstChild("insert_values").firstChild("row_values"))
+        for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+          if (!E.isElement()) continue;
+          const TStringResult X = GetExpression(E, false);
+          Values.Ora += (Values.Ora.empty() ? "" : ", ") + X.Ora;
+          Values.PG += (Values.PG.empty() ? "" : ", ") + X.PG;
+        }
+      if (Target.PG.empty()) {
+        MarkNotTranslated("INSERT " + Kind + " into a query", FCurrentLine);
+        continue;
+      }
+      // Oracle gives every INTO of a row the same next value of a sequence; separate inserts would not.
+      if (Contains(Upper(Values.PG), "NEXTVAL"))
+        MarkNotTranslated("sequence value shared by the targets of INSERT " + Kind, FCurrentLine);
+      const std::string ColsText = Cols.empty() ? "" : " (" + Cols + ")";
+      Ora += "\r\n  INTO " + Target.Ora + ColsText + (Values.Ora.empty() ? "" : " VALUES (" + Values.Ora + ")");
+      Inserts.push_back("INSERT INTO " + Target.PG + ColsText + " SELECT " +
+                        (Values.PG.empty() ? "*" : Values.PG) + " FROM kvz_source" +
+                        (Where.empty() ? "" : " WHERE " + Where));
+    }
+  }
+  if (Inserts.empty()) return MarkNotTranslated("INSERT " + Kind + " without a target", FCurrentLine);
+  std::string PG = "WITH kvz_source AS MATERIALIZED (\r\n" + Query.PG + "\r\n)";
+  for (std::size_t I = 0; I + 1 < Inserts.size(); ++I)
+    PG += ",\r\nkvz_insert" + std::to_string(I + 1) + " AS (" + Inserts[I] + ")";
+  WriteBoth(Ora + "\r\n" + Query.Ora + ";", PG + "\r\n" + Inserts.back() + ";");
 }
 
 TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
@@ -2085,6 +2647,15 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     else FPGOutput.insert(At++, "DECLARE");
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
     FCursoareLoop.clear();
+  }
+  // PostgreSQL runs a block standing alone only as DO: its body is quoted by a dollar tag the body does not hold.
+  if (Outermost) {
+    std::string Body;
+    for (int I = Start; I < FPGOutput.count(); ++I) Body += FPGOutput[I] + "\n";
+    std::string Tag = "$$";
+    for (int N = 1; Contains(Body, Tag); ++N) Tag = "$kvz" + std::to_string(N) + "$";
+    FPGOutput.insert(Start, "DO " + Tag);
+    FPGOutput.setStrings(FPGOutput.count() - 1, "END " + Tag + ";");
   }
   // Routines and types the block declares are written before it.
   if (Outermost) {

@@ -184,6 +184,40 @@ private:
   // the date format, one declared as a number a cast; anything else stays PG.
   std::string AsDeclaredText(const pf::xml::XmlNode& Expr, const std::string& PG) const;
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
+  // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
+  // PostgreSQL form only once both operands are known.
+  // Set while the select list and conditions of a hierarchical query are written: LEVEL is its level column.
+  // SYS_CONNECT_BY_PATH calls (the column and the separator's PostgreSQL text) and CONNECT_BY_ROOT columns of it,
+  // each a column of the recursive query.
+  struct THierarchy {
+    bool On = false;
+    std::vector<std::pair<pf::xml::XmlNode, std::string>> Paths;
+    std::vector<pf::xml::XmlNode> Roots;
+  } FHier;
+  enum class ValueKind { Unknown, Date, Number, Interval };
+  ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
+  // A simple name the routine declared as a date (PostgreSQL date: whole days, so +/- whole days keep it a date).
+  bool IsDeclaredDate(const pf::xml::XmlNode& Expr) const;
+  // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
+  // with an operand of unknown type is marked: a number of days and a date give different results.
+  // TRUNC of a date (to a day or a format), LAST_DAY and MONTHS_BETWEEN in PostgreSQL's terms; R.PG is the call.
+  void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
+                    const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
+  // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a
+  // recursive query under the table's name; False for any other shape.
+  // INSERT ALL / INSERT FIRST as one statement: the query read once, an INSERT per target.
+  void PerformInsertMulti(const pf::xml::XmlNode& aNode);
+  // PRAGMA EXCEPTION_INIT gives a declared exception the SQLSTATE of its Oracle error where PostgreSQL has one;
+  // every other pragma is marked, AUTONOMOUS_TRANSACTION with why.
+  void PerformPragma(const pf::xml::XmlNode& aNode);
+  // SiblingOrder: the ORDER BY text standing for ORDER SIBLINGS BY.
+  bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
+                                 std::string& Tree, std::string& SiblingOrder);
+  // Expected: what the arithmetic is compared with, when it stands alone on one side of a comparison.
+  std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,
+                             const TStringResult& Right, ValueKind Expected);
+  // The operand of a comparison being written and the kind of its other side.
+  std::pair<pf::xml::XmlNode, ValueKind> FExpected;
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the
   // conditions of old-style outer joins (+) moved into the FROM text; False when such a join has no rewrite.
   bool SplitWhere(const pf::xml::XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit);

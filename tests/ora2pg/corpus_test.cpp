@@ -249,7 +249,7 @@ const char* kUnitSchema =
 }  // namespace
 
 // The unit corpus (tests/ora2pg/units, one file per class): every unit goes through the running agent and the
-// translator, and what translates whole is created or run on the test server (blocks as DO blocks). The shares per
+// translator, and what translates whole is created or run on the test server. The shares per
 // class are printed; every unit must be translated or reported incomplete.
 TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
   KVZ_REQUIRE_PG(srv);
@@ -292,8 +292,7 @@ TEST(OraToPGCorpusTest, TheUnitsOfEveryClassAndTheirShares) {
           std::printf("MARKED %s: %s\n", cls, t.Markers().commaText().c_str());
         if (!complete) continue;
         ++s.tried;
-        std::string text = t.FPGOutput.text();
-        if (std::string(cls) == "block") text = "DO $kvz$ " + text + " $kvz$";
+        const std::string text = t.FPGOutput.text();
         c.executeDirect("SAVEPOINT kvz_unit");
         try {
           c.executeDirect(text);

@@ -157,7 +157,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "END;\n");
   // The block declares the record of its query loop.
   EXPECT_EQ(t.pg,
-            "DECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
+            "DO $$\r\nDECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
             "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
             "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
             "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
@@ -166,7 +166,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
             "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
             "RAISE e_fail;\r\n"
             "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
-            "END; \r\n");
+            "END $$;\r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
   EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }
@@ -317,12 +317,12 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       // Both FOR loops, REVERSE with its bounds in PL/pgSQL's order, cursors with arguments.
       {"BEGIN FOR i IN 1..n LOOP p(i); END LOOP; FOR j IN REVERSE 1..n - 1 LOOP NULL; END LOOP; "
        "FOR r IN cur LOOP p(r.a); END LOOP; FOR r IN cur2(1, 'x') LOOP NULL; END LOOP; END;",
-       "BEGIN \r\nFOR i IN 1..n LOOP\r\nPERFORM p(i);\r\nEND LOOP;\r\nFOR j IN REVERSE n - 1..1 LOOP\r\nNULL;\r\n"
+       "DO $$\r\nBEGIN \r\nFOR i IN 1..n LOOP\r\nPERFORM p(i);\r\nEND LOOP;\r\nFOR j IN REVERSE n - 1..1 LOOP\r\nNULL;\r\n"
        "END LOOP;\r\nFOR r IN cur LOOP\r\nPERFORM p(r.a);\r\nEND LOOP;\r\nFOR r IN cur2(1, 'x') LOOP\r\nNULL;\r\n"
-       "END LOOP;\r\nEND; "},
+       "END LOOP;\r\nEND $$;"},
       // A bare RETURN ends the routine.
       {"BEGIN IF x IS NULL THEN RETURN; END IF; p(x); END;",
-       "BEGIN \r\nIF x IS NULL \r\nTHEN  \r\nRETURN;\r\nEND IF;\r\nPERFORM p(x);\r\nEND; "},
+       "DO $$\r\nBEGIN \r\nIF x IS NULL \r\nTHEN  \r\nRETURN;\r\nEND IF;\r\nPERFORM p(x);\r\nEND $$;"},
       // LIKE keeps its ESCAPE.
       {"p(CASE WHEN a LIKE 'x!%' ESCAPE '!' THEN 1 END);",
        "PERFORM p(CASE \r\n WHEN a LIKE 'x!%' ESCAPE '!' THEN 1\r\n\r\n END );"},
@@ -334,16 +334,16 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
        "SELECT a\r\nFROM t\r\nWHERE \r\n   id = 1\r\n FOR UPDATE NOWAIT;"},
       // OPEN with arguments, and the cursor's parameters.
       {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a FROM t WHERE id = p_id; BEGIN OPEN c(1, v); END;",
-       "DECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
-       "BEGIN \r\nOPEN c(1, v);\r\nEND; "},
+       "DO $$\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
+       "BEGIN \r\nOPEN c(1, v);\r\nEND $$;"},
       // EXECUTE IMMEDIATE ... USING: the placeholders of the text become $n.
       {"BEGIN EXECUTE IMMEDIATE 'update t set d = to_char(x, ''hh24:mi'') where id = :1 and k = :k' USING v_id, v_k; "
        "END;",
-       "BEGIN \r\nEXECUTE 'update t set d = to_char(x, ''hh24:mi'') where id = $1 and k = $2' USING v_id, v_k;\r\n"
-       "END; "},
+       "DO $$\r\nBEGIN \r\nEXECUTE 'update t set d = to_char(x, ''hh24:mi'') where id = $1 and k = $2' USING v_id, v_k;\r\n"
+       "END $$;"},
       // A nested block keeps its declarations.
       {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v); END; END;",
-       "BEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND; "},
+       "DO $$\r\nBEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND $$;"},
       // Only a routine's own date keeps the date format; other values are cast to text.
       {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
        "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT date) AS\r\n$BODY$\r\nDECLARE\r\n"
@@ -353,7 +353,7 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       // A quoted alias that is no plain name stays quoted.
       {"SELECT SUM(n) \"Net %\", m \"Total\" FROM t", "SELECT SUM(n) \"Net %\", m TOTAL\r\nFROM t;"},
       // NULL; has its rule.
-      {"BEGIN NULL; END;", "BEGIN \r\nNULL;\r\nEND; "},
+      {"BEGIN NULL; END;", "DO $$\r\nBEGIN \r\nNULL;\r\nEND $$;"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
 
@@ -382,7 +382,17 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
       {"SELECT 1 FROM a, (SELECT id FROM b) q WHERE a.id = q.id(+)", "--<outer join (+)> line 1"},
       {"BEGIN\n  EXECUTE IMMEDIATE v_sql USING v_id;\nEND;", "--<EXECUTE IMMEDIATE USING of a text made elsewhere> line 2"},
       {"PACKAGE BODY pk AS\n  PROCEDURE a IS BEGIN NULL; END;\nBEGIN\n  a;\nEND pk;", "--<package initialisation section> line 4"},
-      {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;", "--<sst_pragma> line 2"},
+      {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;",
+       "--<PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: its changes are kept "
+       "or undone with the caller's)> line 2"},
+      {"PROCEDURE p IS\nBEGIN\n  UPDATE t SET n = 1;\n  COMMIT;\nEND;",
+       "--<COMMIT inside a routine (a PostgreSQL function cannot end its caller's transaction)> line 4"},
+      {"BEGIN\n  UPDATE t SET n = 1;\n  ROLLBACK;\nEND;",
+       "--<ROLLBACK inside a block (PostgreSQL allows it in a DO block only outside a transaction)> line 3"},
+      {"DECLARE\n  e EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e, -20001);\nBEGIN\n  NULL;\nEND;",
+       "--<PRAGMA EXCEPTION_INIT of an Oracle error without a PostgreSQL SQLSTATE of the same meaning: PRAGMA "
+       "EXCEPTION_INIT(e, -20001)> line 3"},
+      {"DECLARE\n  PRAGMA SERIALLY_REUSABLE;\nBEGIN\n  NULL;\nEND;", "--<PRAGMA SERIALLY_REUSABLE> line 2"},
   };
   for (const auto& c : cases) {
     TOracleToPostGre t;
@@ -466,6 +476,7 @@ TEST(OraParserTest, EveryKindOfNestingIsBounded) {
       [&](int n) { return repeat("PROCEDURE p IS ", n) + repeat("BEGIN NULL; END; ", n); },
       [&](int n) { return "x := " + repeat("- ", n) + "1;"; },
       [&](int n) { return "x := " + repeat("NOT ", n) + "1;"; },
+      [&](int n) { return "x := " + repeat("CONNECT_BY_ROOT ", n) + "1;"; },
       [&](int n) { return "SELECT 1 FROM dual WHERE " + repeat("EXISTS (SELECT 1 FROM dual WHERE ", n) + "1 = 1" +
                           repeat(")", n); },
       [&](int n) { return "x := " + repeat("CASE WHEN a THEN ", n) + "1" + repeat(" END", n) + ";"; },
@@ -487,7 +498,9 @@ TEST(OraParserTest, EveryKindOfNestingIsBounded) {
 
 // The expression analysers' own forms: PRIOR with its blank, CASE lines, and known package getters read as settings.
 TEST(OraToPGRulesTest, ExpressionAnalysers) {
-  EXPECT_NE(translate("SELECT id FROM t START WITH id = 1 CONNECT BY PRIOR id = parent_id").pg.find("prior id ="),
+  EXPECT_NE(translate("SELECT t.id FROM t, u WHERE t.k = u.k START WITH t.id = 1 CONNECT BY PRIOR t.id = t.parent_id",
+                      false)
+                .pg.find("prior t.id ="),
             std::string::npos);
   // A CASE whose WHEN clauses are all empty writes CASE, its ELSE and END.
   EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement><expression "
@@ -517,7 +530,7 @@ TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
                             "  p(twice(2));\nEND;");
   EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS", 0), 0u)
       << t.pg;
-  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
+  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDO $$\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
             std::string::npos)
       << t.pg;
 }
@@ -530,10 +543,10 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "  DBMS_OUTPUT.PUT_LINE('n=' || x);\n  RAISE_APPLICATION_ERROR(-20001, 'too late');\n"
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
   EXPECT_EQ(t.pg,
-            "DECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
+            "DO $$\r\nDECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
             "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(x,'');\r\n"
             "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || (-20001)::text;\r\n"
-            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND; \r\n");
+            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
 }
 
@@ -545,17 +558,252 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
   };
   const Case cases[] = {
       {"BEGIN FOR i IN 1..3 LOOP CONTINUE WHEN i = 2; NULL; END LOOP; END;",
-       "BEGIN \r\nFOR i IN 1..3 LOOP\r\nCONTINUE WHEN  i = 2;\r\nNULL;\r\nEND LOOP;\r\nEND; "},
+       "DO $$\r\nBEGIN \r\nFOR i IN 1..3 LOOP\r\nCONTINUE WHEN  i = 2;\r\nNULL;\r\nEND LOOP;\r\nEND $$;"},
       {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
-       "BEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND; "},
+       "DO $$\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND $$;"},
       {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   d > CURRENT_TIMESTAMP - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
        "FETCH FIRST 5 ROWS ONLY;"},
       {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
-       "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (d + (2) * interval '1 month'));"},
+       "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (CASE WHEN EXTRACT(DAY FROM (d)::timestamp + "
+       "interval '1 day') = 1 THEN date_trunc('month', ((d)::timestamp + trunc((2)::numeric) * interval '1 month')) + "
+       "interval '1 month - 1 day' + ((d)::timestamp - date_trunc('day', (d)::timestamp)) ELSE ((d)::timestamp + "
+       "trunc((2)::numeric) * interval '1 month') END));"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
   // Transaction control inside a routine is recognised and marked.
   const Texts t = translate("BEGIN\n  SAVEPOINT s1;\n  ROLLBACK TO SAVEPOINT s1;\nEND;", false);
-  EXPECT_NE(t.pg.find("--<sst_savepoint> line 2"), std::string::npos) << t.pg;
+  EXPECT_NE(t.pg.find("--<SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place)> line 2"),
+            std::string::npos)
+      << t.pg;
+}
+
+// A block standing alone runs in PostgreSQL only as DO; its declarations stay, and the dollar tag is one its text
+// does not hold.
+TEST(OraToPGRulesTest, ABlockStandingAloneBecomesADoBlock) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"DECLARE v NUMBER := 2; BEGIN UPDATE t SET n = v; END;",
+       "DO $$\r\nDECLARE\r\nv numeric := 2;\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = v\r\n;\r\nEND $$;"},
+      {"BEGIN p('a$$b'); END;", "DO $kvz1$\r\nBEGIN \r\nPERFORM p('a$$b');\r\nEND $kvz1$;"},
+      {"BEGIN p('$$'); p('$kvz1$'); END;",
+       "DO $kvz2$\r\nBEGIN \r\nPERFORM p('$$');\r\nPERFORM p('$kvz1$');\r\nEND $kvz2$;"},
+      // Two blocks of one script are two DO blocks.
+      {"BEGIN NULL; END;\n/\nBEGIN p(1); END;\n/",
+       "DO $$\r\nBEGIN \r\nNULL;\r\nEND $$;\r\nDO $$\r\nBEGIN \r\nPERFORM p(1);\r\nEND $$;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  // A block inside a routine stays a block.
+  EXPECT_EQ(translate("PROCEDURE p IS BEGIN BEGIN NULL; END; END;").pg.find("DO $"), std::string::npos);
+}
+
+// Oracle's date arithmetic counts days: a date with a number of days becomes an interval sum, two dates their
+// distance in days; TRUNC, LAST_DAY and MONTHS_BETWEEN of a date have PostgreSQL forms. Only what the text shows to
+// be a date is treated as one; a date with an operand of unknown type is marked.
+TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const std::string Declare = "FUNCTION f(d DATE, n NUMBER, d2 DATE) RETURN DATE IS BEGIN ";
+  const Case cases[] = {
+      {"RETURN SYSDATE - 1;", "(CURRENT_TIMESTAMP - (1) * interval '1 day')"},
+      {"RETURN SYSDATE + n / 2;", "(CURRENT_TIMESTAMP + (n / 2) * interval '1 day')"},
+      {"RETURN SYSDATE + 1 / 24;", "(CURRENT_TIMESTAMP + (1::numeric / 24) * interval '1 day')"},
+      {"RETURN d - 30/1440;", "(d - (30::numeric / 1440) * interval '1 day')"},
+      {"RETURN d + 1;", "d + 1"},
+      {"RETURN d - 0.5;", "(d - (0.5) * interval '1 day')"},
+      {"RETURN d + n;", "(d + (n) * interval '1 day')"},
+      {"RETURN 2 + d;", "((2) * interval '1 day' + d)"},
+      {"RETURN d - d2;", "(EXTRACT(EPOCH FROM (d)::timestamp - (d2)::timestamp) / 86400)"},
+      {"RETURN SYSDATE - INTERVAL '7' DAY;", "CURRENT_TIMESTAMP - INTERVAL '7' DAY"},
+      {"RETURN TRUNC(d);", "DATE_TRUNC('DAY',d)"},
+      {"RETURN TRUNC(d, 'MM');", "DATE_TRUNC('month',d)"},
+      {"RETURN TRUNC(SYSDATE, 'YYYY');", "DATE_TRUNC('year',CURRENT_TIMESTAMP)"},
+      {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',CURRENT_TIMESTAMP) - (1) * interval '1 day')"},
+      {"RETURN TRUNC(n);", "TRUNC(n)"},
+      {"RETURN TRUNC(n, 2);", "TRUNC(n, 2)"},
+      {"RETURN ROUND(d);", "date_trunc('day', (d)::timestamp + interval '12 hours')"},
+      {"RETURN ROUND(d, 'MM');", "date_trunc('month', (d)::timestamp - interval '15 days' + interval '1 month')"},
+      {"RETURN ROUND(SYSDATE, 'YEAR');", "date_trunc('year', (CURRENT_TIMESTAMP)::timestamp + interval '6 months')"},
+      {"RETURN TRUNC(x.created, 'Q');", "DATE_TRUNC('quarter',x.created)"},
+      {"RETURN LAST_DAY(d);", "(date_trunc('month', d) + interval '1 month - 1 day')::date"},
+      {"RETURN LAST_DAY(SYSDATE);",
+       "(date_trunc('month', (CURRENT_TIMESTAMP)::timestamp) + interval '1 month - 1 day' + "
+       "((CURRENT_TIMESTAMP)::timestamp - date_trunc('day', (CURRENT_TIMESTAMP)::timestamp)))"},
+      {"RETURN ADD_MONTHS(d, n) + 1;",
+       "((CASE WHEN EXTRACT(DAY FROM (d)::timestamp + interval '1 day') = 1 THEN date_trunc('month', ((d)::timestamp "
+       "+ trunc((n)::numeric) * interval '1 month')) + interval '1 month - 1 day' + ((d)::timestamp - "
+       "date_trunc('day', (d)::timestamp)) ELSE ((d)::timestamp + trunc((n)::numeric) * interval '1 month') "
+       "END)::date + (1) * interval '1 day')"},
+  };
+  for (const auto& c : cases) {
+    const std::string pg = translate(Declare + c.oracle + " END;").pg;
+    EXPECT_NE(pg.find("KVZ_Result :=  " + std::string(c.pg) + ";"), std::string::npos) << c.oracle << "\n" << pg;
+  }
+  const std::string months = translate(Declare + "RETURN MONTHS_BETWEEN(d, d2); END;").pg;
+  EXPECT_NE(months.find("KVZ_Result :=  ((EXTRACT(YEAR FROM (d)::timestamp) - EXTRACT(YEAR FROM (d2)::timestamp)) * 12"),
+            std::string::npos)
+      << months;
+  // Compared with a number, date - x is a distance of dates; compared with a date, date - x moves by days.
+  EXPECT_NE(translate("SELECT ename FROM emp WHERE SYSDATE - hiredate > 365").pg.find(
+                "(EXTRACT(EPOCH FROM (CURRENT_TIMESTAMP)::timestamp - (hiredate)::timestamp) / 86400) > 365"),
+            std::string::npos);
+  EXPECT_NE(translate(Declare + "IF d > SYSDATE - x THEN RETURN d; END IF; RETURN d2; END;")
+                .pg.find("d > (CURRENT_TIMESTAMP - (x) * interval '1 day')"),
+            std::string::npos);
+  EXPECT_NE(translate("SELECT id FROM t WHERE SYSDATE + t.days > 5", false)
+                .pg.find("--<date arithmetic with a value of unknown type: SYSDATE + t.days>"),
+            std::string::npos);
+  // A value of unknown type with a date: a number of days or a date, the text does not tell.
+  for (const char* unknown : {"RETURN SYSDATE - x;", "RETURN d + t.k;"}) {
+    const Texts t = translate(Declare + unknown + " END;", false);
+    EXPECT_NE(t.pg.find("--<date arithmetic with a value of unknown type: "), std::string::npos) << t.pg;
+  }
+  EXPECT_NE(translate(Declare + "RETURN ROUND(d, 'Q'); END;", false).pg.find("--<ROUND of a date to the format 'Q'>"),
+            std::string::npos);
+  // A format TRUNC has no PostgreSQL field for.
+  EXPECT_NE(translate(Declare + "RETURN TRUNC(d, 'W'); END;", false).pg.find("--<TRUNC of a date to the format 'W'>"),
+            std::string::npos);
+  // A label PostgreSQL takes only after AS.
+  EXPECT_NE(translate("SELECT TRUNC(created, 'MM') month, n year FROM t").pg.find(
+                "SELECT DATE_TRUNC('month',created) AS MONTH, n AS YEAR"),
+            std::string::npos);
+  // TRUNC of a column compared with a date cuts a date; alone it stays what it was.
+  EXPECT_NE(translate("SELECT id FROM t WHERE TRUNC(created) < TRUNC(SYSDATE)").pg.find(
+                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',CURRENT_TIMESTAMP)"),
+            std::string::npos);
+  EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)").pg.find("d = TRUNC(created)"), std::string::npos);
+  // Arithmetic without a date is left as it is.
+  EXPECT_NE(translate(Declare + "RETURN n - x; END;").pg.find("KVZ_Result :=  n - x;"), std::string::npos);
+}
+
+// A hierarchical query on one table whose links are PRIOR equalities becomes a recursive query standing for the
+// table: LEVEL is its level, each path visits a row once; other shapes keep their marker.
+TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"SELECT LEVEL, e.ename FROM emp e WHERE e.sal > 0 START WITH mgr IS NULL "
+       "CONNECT BY NOCYCLE PRIOR e.empno = mgr AND LEVEL <= 3 ORDER BY ename",
+       "SELECT kvz_level, e.ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT e.*, 1 AS kvz_level FROM emp e WHERE mgr "
+       "IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = "
+       "kvz_c.mgr AND kvz_p.kvz_level + 1 <= 3) CYCLE empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE "
+       "NOT kvz_cycle) e\r\nWHERE \r\n   e.sal > 0\r\nORDER BY \r\n  ename ;"},
+      {"SELECT ename FROM emp START WITH empno = 1 CONNECT BY mgr = PRIOR empno",
+       "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level FROM emp WHERE  empno = 1 UNION "
+       "ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE "
+       "empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) emp;"},
+      {"SELECT SYS_CONNECT_BY_PATH(ename, '/') p FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+       "SELECT kvz_path1 P\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level, '/' || "
+       "coalesce((emp.ename)::text, '') AS kvz_path1 FROM emp WHERE mgr IS NULL  UNION ALL SELECT kvz_c.*, "
+       "kvz_p.kvz_level + 1, kvz_p.kvz_path1 || '/' || coalesce((kvz_c.ename)::text, '') FROM emp kvz_c JOIN "
+       "kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree "
+       "WHERE NOT kvz_cycle) emp;"},
+      {"SELECT CONNECT_BY_ROOT ename boss, ename FROM emp e START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+       "SELECT kvz_root1 BOSS, ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT e.*, 1 AS kvz_level, e.ename AS "
+       "kvz_root1 FROM emp e WHERE mgr IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1, kvz_p.kvz_root1 FROM "
+       "emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE empno SET kvz_cycle USING kvz_path SELECT * "
+       "FROM kvz_tree WHERE NOT kvz_cycle) e;"},
+      {"SELECT ename FROM emp e START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY e.sal, ename",
+       "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT e.*, 1 AS kvz_level, ARRAY[ROW(e.sal, e.ename, e.ctid)] "
+       "AS kvz_order FROM emp e WHERE mgr IS NULL  UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1, kvz_p.kvz_order || "
+       "ROW(kvz_c.sal, kvz_c.ename, kvz_c.ctid) FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr) CYCLE "
+       "empno SET kvz_cycle USING kvz_path SELECT * FROM kvz_tree WHERE NOT kvz_cycle) e\r\nORDER BY \r\n  "
+       "e.kvz_order;"},
+      {"SELECT ename FROM emp WHERE CONNECT_BY_ISLEAF = 1 START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr AND "
+       "LEVEL <= 3",
+       "SELECT ename\r\nFROM (WITH RECURSIVE kvz_tree AS (SELECT emp.*, 1 AS kvz_level FROM emp WHERE mgr IS NULL  "
+       "UNION ALL SELECT kvz_c.*, kvz_p.kvz_level + 1 FROM emp kvz_c JOIN kvz_tree kvz_p ON kvz_p.empno = kvz_c.mgr AND "
+       "kvz_p.kvz_level + 1 <= 3) CYCLE empno SET kvz_cycle USING kvz_path SELECT *, CASE WHEN EXISTS (SELECT 1 FROM "
+       "emp kvz_l WHERE kvz_tree.empno = kvz_l.mgr AND kvz_tree.kvz_level + 1 <= 3) THEN 0 ELSE 1 END AS kvz_isleaf "
+       "FROM kvz_tree WHERE NOT kvz_cycle) emp\r\nWHERE \r\n   kvz_isleaf = 1;"},
+      {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
+       "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
+      {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
+       "SELECT kvz_level\r\nFROM generate_series(1, GREATEST((n) - 1, 1)) kvz_tree(kvz_level);"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  const char* const marked[] = {
+      "SELECT * FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename DESC",
+      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY UPPER(ename)",
+      "SELECT CONNECT_BY_ISCYCLE FROM emp START WITH mgr IS NULL CONNECT BY NOCYCLE PRIOR empno = mgr",
+      "SELECT SYS_CONNECT_BY_PATH(d.dname, '/') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr",
+      "SELECT e.ename FROM emp e JOIN dept d ON d.deptno = e.deptno CONNECT BY PRIOR e.empno = e.mgr",
+      "SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr OR sal > 0",
+      "SELECT ename FROM emp CONNECT BY PRIOR empno > mgr",
+  };
+  for (const char* m : marked) {
+    const Texts t = translate(m, false);
+    EXPECT_NE(t.pg.find("--<CONNECT BY of a shape without a recursive query> line 1"), std::string::npos) << m;
+  }
+  // CONNECT_BY_ROOT outside a hierarchical query has nothing to stand for.
+  EXPECT_NE(translate("SELECT CONNECT_BY_ROOT ename FROM emp", false).pg.find("/*<CONNECT_BY_ROOT>*/"),
+            std::string::npos);
+}
+
+// INSERT ALL and INSERT FIRST read their query once and insert into each target the rows its branch chooses.
+TEST(OraToPGRulesTest, MultiTableInsertsBecomeOneStatement) {
+  struct Case {
+    const char* oracle;
+    const char* pg;
+  };
+  const Case cases[] = {
+      {"INSERT ALL INTO a (id, n) VALUES (empno, sal) INTO b VALUES (empno, mgr) SELECT empno, sal, mgr FROM emp "
+       "WHERE sal > 0",
+       "WITH kvz_source AS MATERIALIZED (\r\nSELECT empno, sal, mgr\r\nFROM emp\r\nWHERE \r\n   sal > 0\r\n),\r\n"
+       "kvz_insert1 AS (INSERT INTO a (id, n) SELECT empno, sal FROM kvz_source)\r\n"
+       "INSERT INTO b SELECT empno, mgr FROM kvz_source;"},
+      {"INSERT ALL WHEN sal > 100 THEN INTO big (id) VALUES (empno) WHEN sal > 10 THEN INTO mid (id) VALUES (empno) "
+       "ELSE INTO small SELECT empno, sal FROM emp",
+       "WITH kvz_source AS MATERIALIZED (\r\nSELECT empno, sal\r\nFROM emp\r\n),\r\n"
+       "kvz_insert1 AS (INSERT INTO big (id) SELECT empno FROM kvz_source WHERE ( sal > 100)),\r\n"
+       "kvz_insert2 AS (INSERT INTO mid (id) SELECT empno FROM kvz_source WHERE ( sal > 10))\r\n"
+       "INSERT INTO small SELECT * FROM kvz_source WHERE ( sal > 100) IS NOT TRUE AND ( sal > 10) IS NOT TRUE;"},
+      {"INSERT FIRST WHEN sal > 100 THEN INTO big (id) VALUES (empno) WHEN sal > 10 THEN INTO mid (id) VALUES (empno) "
+       "INTO mid2 (id) VALUES (empno) ELSE INTO small SELECT empno, sal FROM emp",
+       "WITH kvz_source AS MATERIALIZED (\r\nSELECT empno, sal\r\nFROM emp\r\n),\r\n"
+       "kvz_insert1 AS (INSERT INTO big (id) SELECT empno FROM kvz_source WHERE ( sal > 100)),\r\n"
+       "kvz_insert2 AS (INSERT INTO mid (id) SELECT empno FROM kvz_source WHERE ( sal > 10) AND ( sal > 100) IS NOT "
+       "TRUE),\r\n"
+       "kvz_insert3 AS (INSERT INTO mid2 (id) SELECT empno FROM kvz_source WHERE ( sal > 10) AND ( sal > 100) IS NOT "
+       "TRUE)\r\n"
+       "INSERT INTO small SELECT * FROM kvz_source WHERE ( sal > 100) IS NOT TRUE AND ( sal > 10) IS NOT TRUE;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
+  EXPECT_EQ(translate("INSERT ALL INTO a (id) VALUES (1) INTO b (id) VALUES (2) SELECT * FROM dual").pg,
+            "WITH kvz_source AS MATERIALIZED (\r\nSELECT 'X' AS dummy\r\n),\r\nkvz_insert1 AS (INSERT INTO a (id) "
+            "SELECT 1 FROM kvz_source)\r\nINSERT INTO b (id) SELECT 2 FROM kvz_source;\r\n");
+  // Inside a routine it is an ordinary statement.
+  EXPECT_NE(translate("BEGIN INSERT ALL INTO a VALUES (x) INTO b VALUES (x) SELECT 1 x FROM dual; END;")
+                .pg.find("WITH kvz_source AS MATERIALIZED ("),
+            std::string::npos);
+  // One sequence value for all the targets of a row has no such form.
+  const Texts t = translate("INSERT ALL INTO a (id) VALUES (seq_a.NEXTVAL) INTO b (id) VALUES (seq_a.NEXTVAL) "
+                            "SELECT 1 FROM dual",
+                            false);
+  EXPECT_NE(t.pg.find("--<sequence value shared by the targets of INSERT ALL> line 1"), std::string::npos) << t.pg;
+  EXPECT_NE(translate("INSERT ALL INTO (SELECT id FROM a) VALUES (1) INTO b (id) VALUES (2) SELECT 1 FROM dual", false)
+                .pg.find("--<INSERT ALL into a query> line 1"),
+            std::string::npos);
+}
+
+// PRAGMA EXCEPTION_INIT: the declared exception is the Oracle error, caught and raised by its PostgreSQL SQLSTATE.
+TEST(OraToPGRulesTest, ExceptionInitGivesTheOracleErrorsSqlState) {
+  const Texts t = translate(
+      "DECLARE\n  e_dup EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_dup, -1);\n  e_busy EXCEPTION;\n"
+      "  PRAGMA EXCEPTION_INIT (e_busy , -54);\n  e_child EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_child, -2292);\n"
+      "BEGIN\n  INSERT INTO t (id) VALUES (1);\n  RAISE e_busy;\n"
+      "EXCEPTION\n  WHEN e_dup THEN NULL;\n  WHEN e_busy OR e_child THEN NULL;\nEND;");
+  EXPECT_NE(t.pg.find("RAISE EXCEPTION USING ERRCODE = '55P03', MESSAGE = 'e_busy';"), std::string::npos) << t.pg;
+  EXPECT_NE(t.pg.find("EXCEPTION WHEN SQLSTATE '23505' THEN"), std::string::npos) << t.pg;
+  EXPECT_NE(t.pg.find("WHEN SQLSTATE '55P03' OR SQLSTATE '23503' THEN"), std::string::npos) << t.pg;
+  EXPECT_NE(t.ora.find("PRAGMA EXCEPTION_INIT(e_dup, -1)"), std::string::npos) << t.ora;
+  EXPECT_EQ(t.pg.find("PRAGMA"), std::string::npos) << t.pg;
 }

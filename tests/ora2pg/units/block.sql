@@ -352,3 +352,52 @@ BEGIN
   INSERT INTO audit_log (id, txt, created) VALUES (1, 'start', SYSDATE);
 END;
 /
+DECLARE
+  v_from DATE := TRUNC(SYSDATE, 'MM');
+  v_to DATE;
+BEGIN
+  v_to := LAST_DAY(v_from);
+  UPDATE orders SET note = 'month' WHERE created BETWEEN v_from AND v_to;
+END;
+/
+DECLARE
+  v_d DATE := SYSDATE;
+BEGIN
+  v_d := v_d - 7;
+  DELETE FROM audit_log WHERE created < v_d;
+END;
+/
+DECLARE
+  e_dup EXCEPTION;
+  PRAGMA EXCEPTION_INIT(e_dup, -1);
+BEGIN
+  INSERT INTO regions (id, name) VALUES (1, 'x');
+EXCEPTION
+  WHEN e_dup THEN
+    NULL;
+END;
+/
+BEGIN
+  INSERT ALL INTO regions (id, name) VALUES (id, name) SELECT id, name FROM customers;
+END;
+/
+DECLARE
+  v_n NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v_n FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr;
+  UPDATE dept SET loc = TO_CHAR(v_n) WHERE deptno = 10;
+END;
+/
+DECLARE
+  v_months NUMBER;
+BEGIN
+  SELECT MONTHS_BETWEEN(SYSDATE, MIN(hiredate)) INTO v_months FROM emp;
+  UPDATE dept SET loc = TO_CHAR(v_months) WHERE deptno = 20;
+END;
+/
+DECLARE
+  v_msg VARCHAR2(20) := 'cost $$ 5';
+BEGIN
+  INSERT INTO audit_log (id, txt) VALUES (1, v_msg);
+END;
+/

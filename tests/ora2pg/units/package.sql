@@ -772,3 +772,49 @@ CREATE OR REPLACE PACKAGE BODY pkg_customers_30 IS
   END;
 END pkg_customers_30;
 /
+CREATE OR REPLACE PACKAGE pkg_org IS
+  FUNCTION team_size(p_boss IN NUMBER) RETURN NUMBER;
+  FUNCTION month_end(p_d IN DATE) RETURN DATE;
+  PROCEDURE archive_orders(p_days IN NUMBER);
+END pkg_org;
+/
+CREATE OR REPLACE PACKAGE BODY pkg_org IS
+  FUNCTION team_size(p_boss IN NUMBER) RETURN NUMBER IS
+    v NUMBER;
+  BEGIN
+    SELECT COUNT(*) INTO v FROM emp START WITH empno = p_boss CONNECT BY NOCYCLE PRIOR empno = mgr;
+    RETURN v - 1;
+  END;
+  FUNCTION month_end(p_d IN DATE) RETURN DATE IS
+  BEGIN
+    RETURN LAST_DAY(TRUNC(p_d));
+  END;
+  PROCEDURE archive_orders(p_days IN NUMBER) IS
+    e_dup EXCEPTION;
+    PRAGMA EXCEPTION_INIT(e_dup, -1);
+  BEGIN
+    INSERT ALL
+      WHEN created < SYSDATE - p_days THEN INTO audit_log (id, txt, created) VALUES (id, status, created)
+    SELECT id, status, created FROM orders;
+  EXCEPTION
+    WHEN e_dup THEN
+      NULL;
+  END;
+END pkg_org;
+/
+CREATE OR REPLACE PACKAGE pkg_calendar IS
+  FUNCTION days_between(p_from IN DATE, p_to IN DATE) RETURN NUMBER;
+  FUNCTION quarter_start(p_d IN DATE) RETURN DATE;
+END pkg_calendar;
+/
+CREATE OR REPLACE PACKAGE BODY pkg_calendar IS
+  FUNCTION days_between(p_from IN DATE, p_to IN DATE) RETURN NUMBER IS
+  BEGIN
+    RETURN p_to - p_from;
+  END;
+  FUNCTION quarter_start(p_d IN DATE) RETURN DATE IS
+  BEGIN
+    RETURN TRUNC(p_d, 'Q');
+  END;
+END pkg_calendar;
+/

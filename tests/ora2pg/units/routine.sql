@@ -841,3 +841,60 @@ BEGIN
   END;
 END;
 /
+CREATE OR REPLACE FUNCTION f_due_date(p_d IN DATE, p_n IN NUMBER) RETURN DATE IS
+BEGIN
+  RETURN p_d + p_n;
+END;
+/
+CREATE OR REPLACE FUNCTION f_age_years(p_d IN DATE) RETURN NUMBER IS
+BEGIN
+  RETURN TRUNC(MONTHS_BETWEEN(SYSDATE, p_d) / 12);
+END;
+/
+CREATE OR REPLACE FUNCTION f_days_left(p_d IN DATE) RETURN NUMBER IS
+BEGIN
+  RETURN LAST_DAY(p_d) - p_d;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_drop_dept(p_deptno IN NUMBER) IS
+  e_has_staff EXCEPTION;
+  PRAGMA EXCEPTION_INIT(e_has_staff, -2292);
+BEGIN
+  DELETE FROM dept WHERE deptno = p_deptno;
+EXCEPTION
+  WHEN e_has_staff THEN
+    UPDATE dept SET loc = 'closed' WHERE deptno = p_deptno;
+END;
+/
+CREATE OR REPLACE FUNCTION f_tree_count(p_root IN NUMBER) RETURN NUMBER IS
+  v NUMBER;
+BEGIN
+  SELECT COUNT(*) INTO v FROM emp START WITH empno = p_root CONNECT BY PRIOR empno = mgr;
+  RETURN v;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_copy_regions IS
+BEGIN
+  INSERT ALL INTO audit_log (id, txt) VALUES (id, name) INTO audit_log (id, txt) VALUES (id, 'copy') SELECT id, name FROM regions;
+END;
+/
+CREATE OR REPLACE PROCEDURE p_log_busy(p_id IN NUMBER) IS
+  e_busy EXCEPTION;
+  PRAGMA EXCEPTION_INIT(e_busy, -54);
+BEGIN
+  UPDATE orders SET status = 'x' WHERE id = p_id;
+EXCEPTION
+  WHEN e_busy THEN
+    INSERT INTO audit_log (id, txt) VALUES (p_id, 'busy');
+END;
+/
+CREATE OR REPLACE PROCEDURE p_app_error IS
+  e_app EXCEPTION;
+  PRAGMA EXCEPTION_INIT(e_app, -20001);
+BEGIN
+  NULL;
+EXCEPTION
+  WHEN e_app THEN
+    NULL;
+END;
+/

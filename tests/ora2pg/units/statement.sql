@@ -378,3 +378,49 @@ SELECT x.* FROM XMLTABLE('/r/i' PASSING XMLTYPE('<r><i>1</i></r>') COLUMNS v NUM
 /
 SELECT j.* FROM JSON_TABLE('[1,2]', '$[*]' COLUMNS (v NUMBER PATH '$')) j
 /
+SELECT id FROM orders WHERE created > SYSDATE - 30
+/
+SELECT ename, hiredate FROM emp WHERE hiredate < SYSDATE - 365
+/
+UPDATE orders SET created = SYSDATE + 1 WHERE id = 1
+/
+SELECT TRUNC(created, 'MM'), COUNT(*) FROM orders GROUP BY TRUNC(created, 'MM')
+/
+SELECT LAST_DAY(since) FROM customers
+/
+SELECT MONTHS_BETWEEN(SYSDATE, hiredate) FROM emp
+/
+SELECT ename FROM emp WHERE SYSDATE - hiredate > 365
+/
+SELECT id FROM orders WHERE created BETWEEN TRUNC(SYSDATE, 'YYYY') AND LAST_DAY(SYSDATE)
+/
+SELECT empno, ename, LEVEL FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
+/
+SELECT LEVEL AS n FROM dual CONNECT BY LEVEL <= 12
+/
+SELECT e.ename FROM emp e START WITH e.empno = 7839 CONNECT BY NOCYCLE PRIOR e.empno = e.mgr
+/
+SELECT ename, LEVEL FROM emp WHERE deptno = 10 START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr AND LEVEL <= 2 ORDER BY LEVEL
+/
+SELECT ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename
+/
+SELECT ADD_MONTHS(TRUNC(SYSDATE, 'MM'), LEVEL - 1) FROM dual CONNECT BY LEVEL <= 12
+/
+SELECT id, name, LEVEL FROM regions CONNECT BY PRIOR id = id - 1 START WITH id = 1
+/
+INSERT ALL INTO audit_log (id, txt) VALUES (empno, ename) INTO audit_log (id, txt) VALUES (empno, job) SELECT empno, ename, job FROM emp
+/
+INSERT FIRST WHEN amount > 100 THEN INTO audit_log (id, txt) VALUES (id, 'big') ELSE INTO audit_log (id, txt) VALUES (id, 'small') SELECT id, amount FROM orders
+/
+INSERT ALL WHEN credit > 0 THEN INTO audit_log (id, txt, created) VALUES (id, name, SYSDATE) SELECT id, name, credit FROM customers
+/
+INSERT ALL INTO regions (id, name) VALUES (seq_customers.NEXTVAL, name) INTO audit_log (id, txt) VALUES (seq_customers.NEXTVAL, name) SELECT name FROM customers
+/
+SELECT ename, SYS_CONNECT_BY_PATH(ename, ' > ') FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
+/
+SELECT CONNECT_BY_ROOT ename root_name, ename, LEVEL FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
+/
+SELECT ename, LEVEL FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr ORDER SIBLINGS BY ename
+/
+SELECT ename, CONNECT_BY_ISLEAF leaf FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
+/

@@ -70,3 +70,9 @@ CREATE OR REPLACE EDITIONABLE VIEW v_orders_agg AS SELECT customer_id, MAX(creat
 /
 CREATE OR REPLACE EDITIONABLE VIEW v_customers_agg AS SELECT region_id, MAX(since) last_day FROM customers GROUP BY region_id
 /
+CREATE OR REPLACE VIEW v_emp_levels AS SELECT empno, ename, LEVEL lvl FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr
+/
+CREATE OR REPLACE VIEW v_months AS SELECT ADD_MONTHS(TRUNC(SYSDATE, 'YYYY'), LEVEL - 1) month_start FROM dual CONNECT BY LEVEL <= 12
+/
+CREATE OR REPLACE VIEW v_recent_orders AS SELECT id, amount, TRUNC(created, 'MM') month FROM orders WHERE created > SYSDATE - 90
+/

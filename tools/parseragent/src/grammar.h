@@ -358,7 +358,8 @@ struct unary;
 struct neg : seq<one<'-'>, not_at<one<'-'>>, _, unary> {};
 struct pos : seq<tok<'+'>, unary> {};
 struct prior_op : seq<k_prior, unary> {};
-struct unary : sor<neg, pos, prior_op, primary> {};
+struct root_op : seq<word<TAO_PEGTL_ISTRING("connect_by_root")>, _, unary> {};
+struct unary : sor<neg, pos, prior_op, root_op, primary> {};
 struct mul_op : seq<sor<one<'*'>, one<'/'>>, _> {};
 struct term : seq<unary, star<mul_op, unary>> {};
 struct add_op : seq<sor<two<'|'>, one<'+'>, seq<one<'-'>, not_at<one<'-'>>>>, _> {};
@@ -457,6 +458,14 @@ struct returning_clause
     : seq<sor<word<TAO_PEGTL_ISTRING("returning")>, k_return>, _, returning_values, k_into, returning_into> {};
 struct insert_stmt
     : seq<k_insert, k_into, target_table, opt<column_list>, sor<values_row, insert_source>, opt<returning_clause>> {};
+// INSERT ALL / INSERT FIRST: one query's rows into several tables, each INTO with its columns and values.
+struct multi_into : seq<k_into, target_table, opt<column_list>, opt<values_row>> {};
+struct multi_condition : seq<expr> {};
+struct multi_when : seq<k_when, multi_condition, k_then, plus<multi_into>> {};
+struct multi_else : seq<k_else, plus<multi_into>> {};
+struct multi_kind : sor<k_all, k_first> {};
+struct insert_multi
+    : seq<k_insert, multi_kind, sor<seq<plus<multi_when>, opt<multi_else>>, plus<multi_into>>, insert_source> {};
 struct set_item : seq<name, _, one<'='>, _, expr> {};
 struct update_stmt
     : seq<k_update, target_table, k_set, list<set_item, comma>, opt<where_clause>, opt<returning_clause>> {};
@@ -521,7 +530,7 @@ struct rollback_stmt : seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, 
 struct assign_target : seq<sor<bind_name, name>, _, opt<call_args>, star<member_tail>> {};
 struct assign_stmt : seq<assign_target, string<':', '='>, _, expr, semi> {};
 struct call_stmt : seq<sor<func_call, name_ref>, semi> {};
-struct sql_stmt : sor<select_stmt, insert_stmt, update_stmt, delete_stmt, merge_stmt> {};
+struct sql_stmt : sor<select_stmt, insert_stmt, insert_multi, update_stmt, delete_stmt, merge_stmt> {};
 template <class Key, class Rule>
 struct led : seq<at<Key>, Rule> {};
 struct sql_start : sor<k_select, k_with, k_insert, k_update, k_delete, k_merge, one<'('>> {};

@@ -106,7 +106,7 @@ using Selector = pt::selector<
         // expressions
         g::expr, g::conj, g::negation, g::exists_pred, g::predicate, g::cmp_op, g::cmp_tail, g::in_tail,
         g::like_tail, g::between_tail, g::null_tail, g::not_flag, g::additive, g::add_op, g::term, g::mul_op, g::neg,
-        g::pos, g::prior_op, g::subquery, g::paren_expr, g::case_expr, g::case_input, g::when_then, g::when_cond,
+        g::pos, g::prior_op, g::root_op, g::subquery, g::paren_expr, g::case_expr, g::case_input, g::when_then, g::when_cond,
         g::then_expr, g::else_expr, g::cast_call, g::trim_call, g::trim_source, g::extract_call, g::time_field,
         g::literal, g::typed_lit, g::func_call, g::call_name, g::call_args, g::named_arg, g::distinct_arg,
         g::all_columns, g::keep_clause, g::keep_first, g::keep_last, g::over_clause, g::order_by_clause,
@@ -120,7 +120,8 @@ using Selector = pt::selector<
         // DML
         g::target_table, g::column_list, g::values_row, g::insert_source, g::insert_stmt, g::set_item,
         g::update_stmt, g::delete_stmt, g::merge_on, g::merge_update, g::merge_insert, g::merge_stmt,
-        g::select_stmt,
+        g::select_stmt, g::multi_into, g::multi_condition, g::multi_when, g::multi_else, g::multi_kind,
+        g::insert_multi,
         // PL/SQL
         g::if_cond, g::then_list, g::elsif_clause, g::else_list, g::if_stmt, g::case_when_stmt, g::case_else_stmt,
         g::case_stmt, g::stmt_list, g::basic_loop, g::while_loop, g::loop_body, g::loop_var, g::range_bounds,
@@ -151,7 +152,8 @@ template <class Rule>
 inline constexpr bool kNests =
     std::disjunction_v<std::is_same<Rule, g::expr>, std::is_same<Rule, g::query_expr>, std::is_same<Rule, g::stmt>,
                        std::is_same<Rule, g::routine_body>, std::is_same<Rule, g::neg>, std::is_same<Rule, g::pos>,
-                       std::is_same<Rule, g::prior_op>, std::is_same<Rule, g::negation>>;
+                       std::is_same<Rule, g::prior_op>, std::is_same<Rule, g::root_op>,
+                       std::is_same<Rule, g::negation>>;
 
 thread_local int t_depth = 0;
 
@@ -382,6 +384,7 @@ private:
     if (n.is_type<g::neg>()) return unary(tag, "unary_minus_t", *n.children.front());
     if (n.is_type<g::pos>()) return unary(tag, "unary_plus_t", *n.children.front());
     if (n.is_type<g::prior_op>()) return unary(tag, "unary_prior_t", *n.children.front());
+    if (n.is_type<g::root_op>()) return unary(tag, "unary_connect_by_root_t", *n.children.front());
     if (n.is_type<g::subquery>()) {
       startExpr(tag, "subquery_t");
       open("subquery_expr");
@@ -602,8 +605,17 @@ private:
     close();
   }
 
+  // The keywords of a clause before its first child node (ORDER SIBLINGS BY, CONNECT BY NOCYCLE), upper-cased.
+  static std::string leadingWords(const Node& clause, const Node& first) {
+    const std::string_view all = clause.string_view();
+    const auto lead = static_cast<std::size_t>(first.string_view().data() - all.data());
+    return upper(std::string(all.substr(0, std::min(lead, all.size()))));
+  }
+
   void orderBy(const Node& ob) {
     open("order_by_clause");
+    if (const Node* first = child<g::order_item>(ob); first && leadingWords(ob, *first).find("SIBLINGS") != std::string::npos)
+      attr("siblings", "TRUE");
     for (const Node* item : childrenOf<g::order_item>(ob)) {
       open("order_by_item");
       const Node* dir = child<g::sort_dir>(*item);
@@ -755,6 +767,7 @@ private:
       }
       if (const Node* c = child<g::connect_by>(*h)) {
         open("connect_by_clause");
+        if (leadingWords(*c, *child<g::expr>(*c)).find("NOCYCLE") != std::string::npos) attr("nocycle", "TRUE");
         expr(*child<g::expr>(*c), "expression");
         close();
       }
@@ -945,6 +958,46 @@ private:
       }
       returning(n);
       close();
+    } else if (n.is_type<g::insert_multi>()) {
+      statementStart("sstinsert_multi");
+      open("insert_multi_statement");
+      attr("kind", upper(trimmed(child<g::multi_kind>(n)->string_view())));
+      const auto targets = [&](const Node& branch) {
+        for (const Node* into : childrenOf<g::multi_into>(branch)) {
+          open("insert_target");
+          targetTable(*child<g::target_table>(*into));
+          if (const Node* cl = child<g::column_list>(*into)) columnList(*cl, "column_list");
+          if (const Node* v = child<g::values_row>(*into)) {
+            open("insert_values");
+            open("row_values");
+            for (const auto& e : v->children) expr(*e, "expression");
+            close();
+            close();
+          }
+          close();
+        }
+      };
+      if (child<g::multi_into>(n)) {
+        open("insert_branch");
+        targets(n);
+        close();
+      }
+      for (const Node* w : childrenOf<g::multi_when>(n)) {
+        open("insert_branch");
+        expr(*child<g::multi_condition>(*w)->children.front(), "condition");
+        targets(*w);
+        close();
+      }
+      if (const Node* e = child<g::multi_else>(n)) {
+        open("insert_branch");
+        attr("else", "TRUE");
+        targets(*e);
+        close();
+      }
+      open("insert_query");
+      queryContent(*child<g::query_expr>(*child<g::insert_source>(n)));
+      close();
+      close();
     } else if (n.is_type<g::update_stmt>()) {
       statementStart("sstupdate");
       open("update_statement");
@@ -1053,8 +1106,8 @@ private:
   }
 
   void plsqlStatement(const Node& n) {
-    if (n.is_type<g::select_stmt>() || n.is_type<g::insert_stmt>() || n.is_type<g::update_stmt>() ||
-        n.is_type<g::delete_stmt>() || n.is_type<g::merge_stmt>())
+    if (n.is_type<g::select_stmt>() || n.is_type<g::insert_stmt>() || n.is_type<g::insert_multi>() ||
+        n.is_type<g::update_stmt>() || n.is_type<g::delete_stmt>() || n.is_type<g::merge_stmt>())
       return sqlStatement(n);
     if (n.is_type<g::if_stmt>()) {
       statementStart("sst_ifstmt");
