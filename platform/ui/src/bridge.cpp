@@ -149,6 +149,9 @@ void Bridge::detachWidget(QWidget* w) {
 void Bridge::attachWidget(WinControl* c, QWidget* w) {
   auto& d = c->data();
   d.widget = w;
+  // As with child windows, a press a child leaves unhandled never reaches its parent as a second press: the
+  // bridge routed it once, through the control under the pointer.
+  w->setAttribute(Qt::WA_NoMousePropagation);
   if (!dynamic_cast<PfWidget*>(w)) {
     d.native = true;
     w->installEventFilter(new NativeFilter(c, w));
@@ -556,7 +559,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
   guarded([&] {
     std::intptr_t focusHandle = focus->data().handle;
     currentShift = shift;
-    passToNative = false;
+    NativePassScope pass;
     int key = vk;
     // A character that comes without a key of its own (composed, or from an input method) has no key to report:
     // only its character is typed, so nothing mistakes the missing key for a key a handler swallowed.
@@ -1066,7 +1069,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   guarded([&] {
     for (auto& [id, hook] : std::map<int, Application::MouseHook>(Application::instance().data().mouseHooks)) hook();
     currentShift = shift;
-    passToNative = false;
+    NativePassScope pass;
     lastMouse = sp;
     const std::uint32_t cmsg = clientMsg(kind, b);
     if (kind != mkMove) {
@@ -1181,7 +1184,7 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       bool handled = true;
       guarded([&] {
         currentShift = shiftFrom(we->modifiers(), we->buttons());
-        passToNative = false;
+        NativePassScope pass;
         QPoint g = we->globalPosition().toPoint();
         int delta = we->angleDelta().y();
         c->perform(WM_MOUSEWHEEL, makeWParam(static_cast<int>(mkFlags(currentShift)), delta), makeLParam(g.x(), g.y()));
