@@ -448,36 +448,46 @@ TEST_F(ListForms, SelfTestRunTwiceWritesNothingInTheWorkingFolderAndKeepsCaption
 }
 
 // With the recorder on, Enter on a row and the side buttons each write the grid's keys naming the row, then the
-// button's own line, in the order the user pressed them.
+// button's own line, in the order the user pressed them. The objects button stands on the title of a list of one
+// document, the delete button on the toolbar of a list of several: each is pressed where the user sees it.
 TEST_F(ListForms, RecorderWritesTheRowThenEachSideButtonsLine) {
-  Info->FiltruVid = true;
-  Info->UseObj = true;
-  Info->EditMode = EditBit(eoDelete);
-  int Objects = 0;
-  Info->OnObj = [&](pf::db::DataSet*) { ++Objects; };
-  P->SetMultiSelect(true);  // a choice keeps the list open
-  pf::rtl::StringList Lines;
-  g_RecorderLines = &Lines;
-  g_Recording = true;
-  Show([&](TKalvSForm& F) {
-    Filter(F, "COD", "<=5");
-    ASSERT_TRUE(V->locate("COD", pf::rtl::Value(std::int64_t{3})));
-    if (F.Grid->canFocus()) F.Grid->setFocus();
-    t::key(*F.Grid, ui::VK_RETURN);
-    ASSERT_TRUE(F.BObj->visible());
-    t::click(*F.BObj, t::centre(*F.BObj));
-    ASSERT_TRUE(F.BDelete->visible());
-    t::click(*F.BDelete, t::centre(*F.BDelete));
-  });
-  g_Recording = false;
-  g_RecorderLines = nullptr;
-  std::vector<std::string> Got;
-  // each line after the form's alias, which numbers the forms made so far
-  for (int i = 0; i < Lines.count(); ++i) Got.push_back(Lines[i].substr(Lines[i].find(',') + 1));
-  EXPECT_EQ(Objects, 1);
-  EXPECT_EQ(Got, (std::vector<std::string>{"'Grid', '3[Enter]', '');", "'Grid', '3', '');",
-                                           "'BObj', 'Click', 'Obiecte<Alt O>');", "'Grid', '3', '');",
-                                           "'BDelete', 'Click', 'Stergere<Alt S>');"}));
+  struct Case {
+    bool singleDocument;
+    const char* button;
+    const char* line;
+    int objects;
+  };
+  const Case cases[] = {{true, "BObj", "'BObj', 'Click', 'Obiecte<Alt O>');", 1},
+                        {false, "BDelete", "'BDelete', 'Click', 'Stergere<Alt S>');", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Info->FiltruVid = true;
+    Info->UseObj = true;
+    Info->EditMode = EditBit(eoDelete);
+    Info->SingleDocument = c.singleDocument;
+    int Objects = 0;
+    Info->OnObj = [&](pf::db::DataSet*) { ++Objects; };
+    P->SetMultiSelect(true);  // a choice keeps the list open
+    pf::rtl::StringList Lines;
+    g_RecorderLines = &Lines;
+    g_Recording = true;
+    Show([&](TKalvSForm& F) {
+      Filter(F, "COD", "<=5");
+      ASSERT_TRUE(V->locate("COD", pf::rtl::Value(std::int64_t{3})));
+      if (F.Grid->canFocus()) F.Grid->setFocus();
+      t::key(*F.Grid, ui::VK_RETURN);
+      auto* B = dynamic_cast<ui::Control*>(F.findComponent(c.button));
+      ASSERT_NE(B, nullptr);
+      t::click(*B, t::centre(*B));
+    });
+    g_Recording = false;
+    g_RecorderLines = nullptr;
+    std::vector<std::string> Got;
+    // each line after the form's alias, which numbers the forms made so far
+    for (int i = 0; i < Lines.count(); ++i) Got.push_back(Lines[i].substr(Lines[i].find(',') + 1));
+    EXPECT_EQ(Objects, c.objects);
+    EXPECT_EQ(Got, (std::vector<std::string>{"'Grid', '3[Enter]', '');", "'Grid', '3', '');", c.line}));
+  }
 }
 
 // In touch mode a refused choice opens the touch pad on the grid.

@@ -64,7 +64,7 @@ TEST(FieldTouch, AnEditTypesOnTheKeyboardAndAConfirmedOneIsTheFormsEnter) {
   };
   const Case cases[] = {
       {"confirmed", "KEnter", "abc", true},
-      {"cancelled", "bCancel", "ab", false},
+      {"cancelled", "KEsc", "ab", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -114,6 +114,8 @@ TEST_F(Bridge, NowhereAndErrorAnswersDropThePress) {
 
 TEST_F(Bridge, RightPressOnBlockedFormStillDeliversSetCursor) {
   std::unique_ptr<Form> modal(new Form(nullptr));
+  // Beside the blocked form: the press lands on the blocked form, not on the modal one above it.
+  modal->setBounds(450, 100, 200, 150);
   int seenHigh = 0;
   test::MessageLog* log = nullptr;
   test::onNextModal([&](Form& f) {
@@ -406,5 +408,43 @@ TEST_F(Bridge, AModalFormOpenedByAPressNeverSeesThatPressAndTheClickCountsOnce) 
     pressed->onMouseDown = nullptr;
     pressed->onClick = nullptr;
     form->onMouseDown = nullptr;
+  }
+}
+
+// A click goes to the window on top at its screen point: a form shown later over the aimed control takes it, and
+// the aimed control gets it again once that form is gone.
+TEST_F(Bridge, AClickWhosePointAnotherWindowCoversGoesToThatWindow) {
+  auto* panel = new Panel(form.get());
+  panel->setParent(form.get());
+  panel->setBounds(20, 20, 100, 60);
+  int panelPresses = 0, coverPresses = 0;
+  panel->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) { ++panelPresses; };
+  struct Case {
+    const char* name;
+    bool modal;
+  };
+  for (const Case& c : {Case{"plain", false}, Case{"modal", true}}) {
+    SCOPED_TRACE(c.name);
+    panelPresses = coverPresses = 0;
+    std::unique_ptr<Form> cover(new Form(nullptr));
+    cover->setBounds(150, 150, 200, 100);  // over the panel's centre at (170, 170)
+    cover->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) { ++coverPresses; };
+    if (c.modal) {
+      test::onNextModal([&](Form& f) {
+        test::click(*panel, test::centre(*panel));
+        f.setModalResult(mrOk);
+      });
+      cover->showModal();
+    } else {
+      cover->show();
+      test::pump();
+      test::click(*panel, test::centre(*panel));
+      cover->hide();
+    }
+    EXPECT_EQ(coverPresses, 1);
+    EXPECT_EQ(panelPresses, 0);
+    test::click(*panel, test::centre(*panel));
+    EXPECT_EQ(panelPresses, 1) << "uncovered, the panel takes the click";
+    EXPECT_EQ(coverPresses, 1);
   }
 }
