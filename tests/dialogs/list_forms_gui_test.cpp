@@ -517,3 +517,33 @@ TEST_F(ListForms, ARefusedChoiceInTouchModeOpensTheTouchPad) {
 }
 
 }  // namespace
+
+// The filter row's cells stand exactly over the grid's columns: a click on the last column's cell opens it where it
+// is, neither row scrolls, and what the user types there filters that column.
+TEST_F(ListForms, TheLastColumnsFilterCellTakesAClickAndTypingWithoutScrolling) {
+  Show([&](TKalvSForm& F) {
+    t::pump(5);
+    const int Last = F.GFilter->colCount() - 1;
+    const int Column = F.Grid->FilterCellColumn(Last);
+    ASSERT_GE(Column, 0);
+    for (int c = F.GFilter->fixedCols(); c <= Last; ++c) {
+      const int i = F.Grid->FilterCellColumn(c);
+      ASSERT_GE(i, 0);
+      const pf::rtl::Rect Cell = F.GFilter->cellRect(c, 0);
+      const pf::rtl::Rect Col = F.Grid->cellRect(F.Grid->dataToRawCol(i), 0);
+      EXPECT_EQ(F.GFilter->clientToScreen({Cell.left, 0}).x, F.Grid->clientToScreen({Col.left, 0}).x) << c;
+      EXPECT_EQ(F.GFilter->clientToScreen({Cell.right, 0}).x, F.Grid->clientToScreen({Col.right, 0}).x) << c;
+    }
+    const int FilterLeft = F.GFilter->leftCol(), GridLeft = F.Grid->leftCol();
+    t::click(*F.GFilter, F.GFilter->cellRect(Last, 0).center());
+    t::pump(2);
+    EXPECT_EQ(F.GFilter->col(), Last);
+    EXPECT_EQ(F.GFilter->leftCol(), FilterLeft) << "the filter row scrolled";
+    EXPECT_EQ(F.Grid->leftCol(), GridLeft) << "the grid scrolled";
+    for (char Ch : std::string("<=50")) t::typeText(*F.activeControl(), std::string(1, Ch));
+    t::key(*F.activeControl(), ui::VK_RETURN);
+    t::pump(2);
+    EXPECT_EQ(F.GFilter->cells(Last, 0), "<=50");
+    EXPECT_EQ(V->recordCount(), 5) << F.Grid->Column(Column)->fieldName();
+  });
+}
