@@ -547,3 +547,27 @@ TEST_F(ListForms, TheLastColumnsFilterCellTakesAClickAndTypingWithoutScrolling) 
     EXPECT_EQ(V->recordCount(), 5) << F.Grid->Column(Column)->fieldName();
   });
 }
+
+// A view definition's designed columns are the list's own: their fields in their order, with their titles.
+TEST_F(ListForms, TheViewsDesignedColumnsAreTheListsColumns) {
+  TKalvDBDataViewInfo* Designing = Define("vDesignedCols", "SELECT * FROM T<where_filter> ORDER BY COD", true);
+  auto* Designed = dynamic_cast<kvz::TMyDBGridColumns*>(Designing->Columns());
+  ASSERT_NE(Designed, nullptr) << "the definition keeps no designed columns";
+  struct Case {
+    const char* field;
+    const char* title;
+  };
+  const Case cases[] = {{"DEN", "Denumire"}, {"COD", "Cod articol"}};
+  for (const Case& c : cases) {
+    auto* Col = static_cast<kvz::TKalvDBColumn*>(Designed->add());
+    Col->setFieldName(c.field);
+    Col->title().setCaption(c.title);
+  }
+  listforms_test::Show(GetDataViewProps(Designing->GetView(1)), [&](TKalvSForm& F) {
+    std::vector<std::string> Shown;
+    for (int i = 0; i < F.Grid->Columns().count(); ++i)
+      if (F.Grid->Column(i)->visible())
+        Shown.push_back(F.Grid->Column(i)->fieldName() + ":" + F.Grid->Column(i)->title().caption());
+    EXPECT_EQ(Shown, (std::vector<std::string>{"DEN:Denumire", "COD:Cod articol"}));
+  });
+}

@@ -38,6 +38,7 @@
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataView.h"
 #include "test_output.h"
 #include "theme/KalvThemeApply.h"
 #include "theme/SelColor.h"
@@ -86,6 +87,7 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"KalvFormControlHooks.SkipAutoDisableParent", bool(KalvFormControlHooks().SkipAutoDisableParent)},
       {"KalvFormControlHooks.IsNavigatorButton", bool(KalvFormControlHooks().IsNavigatorButton)},
       {"KalvFormControlHooks.IsTabCtrl", bool(KalvFormControlHooks().IsTabCtrl)},
+      {"g_MakeViewColumns", bool(g_MakeViewColumns)},
       {"ListDialogClickHook", bool(ListDialogClickHook())},
       {"TreeFindHook", bool(TreeFindHook())},
       {"g_TranslateControl", bool(g_TranslateControl)},
