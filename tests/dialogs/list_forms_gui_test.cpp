@@ -540,6 +540,7 @@ TEST_F(ListForms, TheLastColumnsFilterCellTakesAClickAndTypingWithoutScrolling) 
     EXPECT_EQ(F.GFilter->col(), Last);
     EXPECT_EQ(F.GFilter->leftCol(), FilterLeft) << "the filter row scrolled";
     EXPECT_EQ(F.Grid->leftCol(), GridLeft) << "the grid scrolled";
+    listforms_test::Render(F, "list_form_last_filter_cell");
     for (char Ch : std::string("<=50")) t::typeText(*F.activeControl(), std::string(1, Ch));
     t::key(*F.activeControl(), ui::VK_RETURN);
     t::pump(2);
