@@ -105,7 +105,14 @@ std::string AfterTmp(const std::string& Name) {
   return P > 0 ? U.substr(P + 3) : std::string();
 }
 
+namespace {
+unsigned g_RefusedRowsShown = 0;
+}  // namespace
+
+unsigned RefusedRowsShown() { return g_RefusedRowsShown; }
+
 void ShowRefusedRow(const std::string& Field, const std::string& Value, const std::string& Message) {
+  ++g_RefusedRowsShown;
   DataShowMessage("Eroare ApplyUpdates ## " + Field + " : " + Value + " ... " + Message, "", mtError);
 }
 

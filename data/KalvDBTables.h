@@ -541,6 +541,8 @@ private:
 std::string AfterTmp(const std::string& Name);
 // The box of a row the server refused during a write-back: "Eroare ApplyUpdates ## field : value ... message".
 void ShowRefusedRow(const std::string& Field, const std::string& Value, const std::string& Message);
+// How many refused-row boxes were shown so far: a write-back that showed one fails without a second box.
+unsigned RefusedRowsShown();
 // Removes the first occurrence of What from S (exact case, or ignoring case).
 void RemoveFirst(std::string& S, const std::string& What, bool IgnoreCase);
 

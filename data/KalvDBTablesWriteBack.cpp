@@ -47,11 +47,14 @@ void TKalvDBTable::NetUpdateRecord() {
   if (changeCount() == 0) return;
   TTx Tx(connection(), Pg());
   bool Ok = false;
+  const unsigned ShownBefore = RefusedRowsShown();
+  std::string Cause;
   if (!updateOptions().keyFields.empty() && g_FastApplyUpdates && KalvConnection()) {
     try {
       Ok = FastApplyPath();
     } catch (const std::exception& E) {
       DataTraceLine("NetUpdateRecord", E.what());
+      Cause = E.what();
       Ok = false;
     }
   } else {
@@ -59,7 +62,9 @@ void TKalvDBTable::NetUpdateRecord() {
   }
   if (!Ok) {
     Tx.Rollback();
-    throw EDatabaseError("NetUpdateRecord error");
+    // The user has seen the refused row's box: the post fails as a whole, silently, with the row kept as typed.
+    if (RefusedRowsShown() != ShownBefore) throw pf::rtl::EAbort();
+    throw EDatabaseError(Cause.empty() ? "NetUpdateRecord error" : "NetUpdateRecord error\r\n" + Cause);
   }
   if (Pg()) {
     if (!DeferCommitUpdates) commitUpdates();

@@ -841,12 +841,7 @@ void TKalvActiveCombo::click() {
 void TKalvActiveCombo::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (TranslationPress(this, b)) return;
   if (g_TouchMode && enabled()) {
-    // The keyboard opens once the press is over: a modal form inside the press would leave the press half
-    // handled under it.
-    const std::intptr_t h = handle();
-    Application::instance().queue([h] {
-      if (auto* self = dynamic_cast<TKalvActiveCombo*>(findControl(h))) self->DoTouchScreen();
-    });
+    DoTouchScreen();
     return;
   }
   ComboBox::mouseDown(b, s, x, y);

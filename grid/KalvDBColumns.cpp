@@ -584,4 +584,16 @@ void TMyDBGridColumns::changed() {
   if (updateCount() == 0) g->UpdateGridWidth();
 }
 
+void TKalvDBViewColumns::assign(const pf::rtl::Persistent* Src) {
+  const auto* S = dynamic_cast<const TKalvDBViewColumns*>(Src);
+  if (!S) {
+    pf::rtl::Persistent::assign(Src);
+    return;
+  }
+  beginUpdate();
+  clear();
+  for (int i = 0; i < S->count(); ++i) static_cast<TKalvDBColumn*>(add())->Assign(*S->Item(i));
+  endUpdate();
+}
+
 }  // namespace kvz

@@ -350,6 +350,21 @@ public:
   void changed() override;
 };
 
+namespace detail {
+struct TViewColumnsGrid {
+  std::unique_ptr<pf::ui::DBGrid> Grid = std::make_unique<pf::ui::DBGrid>(nullptr);
+};
+}  // namespace detail
+
+// The designed columns of a view definition: the grid's own kind of column list, kept on a plain grid that is never
+// shown, so a definition holds its columns before any list form exists; a list form copies them into its grid.
+class TKalvDBViewColumns : private detail::TViewColumnsGrid, public pf::rtl::Persistent, public TMyDBGridColumns {
+public:
+  TKalvDBViewColumns() : TMyDBGridColumns(*Grid) {}
+  // Another definition's columns, column by column; anything else as a plain persistent would.
+  void assign(const pf::rtl::Persistent* Src) override;
+};
+
 // ---------------------------------------------------------------------------------------------------------------------
 // Data links
 

@@ -156,12 +156,20 @@ void TKalvDBCustomGrid::FilterDrawCell(rtl::Component*, int ACol, int ARow, cons
 }
 
 void TKalvDBCustomGrid::FilterTopLeftChanged(rtl::Component*) {
-  // The data grid shows the same first column as the filter row.
+  // The data grid shows the same first column as the filter row, and the filter row goes no further than the grid
+  // follows: its cells stay over their columns. The row ends before the grid does (the search button stands at its
+  // end), so a click on its last cell, cut there, would otherwise scroll the row a column away from the grid.
   if (SkipLeftChangeF || !FFilterGrid) return;
   SkipLeftChangeG = true;
   int target = FFilterGrid->leftCol() - FFilterGrid->fixedCols() + fixedCols();
   if (target >= fixedCols() && target < colCount()) setLeftCol(target);
   SkipLeftChangeG = false;
+  const int back = leftCol() - fixedCols() + FFilterGrid->fixedCols();
+  if (back != FFilterGrid->leftCol() && back >= FFilterGrid->fixedCols() && back < FFilterGrid->colCount()) {
+    SkipLeftChangeF = true;
+    FFilterGrid->setLeftCol(back);
+    SkipLeftChangeF = false;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "data/KalvDBDataView.h"
+#include "grid/KalvDBGrids.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
@@ -395,6 +397,8 @@ void ShowColumnChooser(TKalvDBCustomGrid* Grid, bool HideColors) {
 void InstallGridForms() {
   InstallGridTranslateHooks();
   InstallEditFormSeams();
+  // A view definition keeps designed columns of the grid's kind.
+  g_MakeViewColumns = [] { return std::make_unique<TKalvDBViewColumns>(); };
   InstallAlphaKeys();
   g_ShowColumnChooser = [](TKalvDBCustomGrid* Grid, bool HideColors) { ShowColumnChooser(Grid, HideColors); };
   g_ResetGridColors = [](TKalvDBCustomGrid* Grid) { Grid->AllColorsClick(nullptr); };

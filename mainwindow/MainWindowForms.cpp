@@ -2,7 +2,9 @@
 
 #include "dialogs/KalvFileDialogs.h"
 #include "mainwindow/KalvABOEdit.h"
+#include "forms/KalvForms.h"
 #include "mainwindow/KalvGraphTools.h"
+#include "mainwindow/KalvTabCtrl32.h"
 #include "mainwindow/KalvTreeHolder.h"
 #include "mainwindow/TouchMenu.h"
 
@@ -10,6 +12,8 @@ namespace kvz {
 
 void InstallMainWindowForms() {
   InstallTouchMenu();
+  // A form lists its tab controls beside its trees and grids.
+  KalvFormControlHooks().IsTabCtrl = [](pf::rtl::Component* C) { return dynamic_cast<TKalvTabCtrl32*>(C) != nullptr; };
   MainWndEnvironment().MakeMenuTreeHolder = [](TKalvMainWnd& Wnd) -> std::unique_ptr<TMainWndMenuTree> {
     return std::make_unique<TTreeHolderLink>(Wnd);
   };

@@ -152,6 +152,9 @@ struct Program : ::testing::Test {
       auto* d = dynamic_cast<TDesignForm*>(&shown);
       ASSERT_NE(d, nullptr);
       ASSERT_NE(Insp(), nullptr);
+      // The inspector beside the surface, as on a screen wide enough for both: the test screen is narrower, and
+      // the user moves it aside to reach the surface under it.
+      Insp()->setLeft(d->left() + d->width());
       t::pump();
       ran = true;
       Script(*d);

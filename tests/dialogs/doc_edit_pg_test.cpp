@@ -261,6 +261,12 @@ std::string Joined(const std::vector<std::string>& Boxes) {
   return S;
 }
 
+// One refusal, one box: the failed post adds no box of its own after the refused row's.
+void ExpectOneBox(const std::vector<std::string>& Boxes) {
+  EXPECT_EQ(Boxes.size(), 1u) << Joined(Boxes);
+  EXPECT_FALSE(Names(Boxes, "NetUpdateRecord")) << Joined(Boxes);
+}
+
 TEST_P(DocEditPg, ARefusedNewLineAmongThousandsSurvivesTheFailedSaveAndIsSavedOnceWhenMended) {
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);
@@ -276,6 +282,7 @@ TEST_P(DocEditPg, ARefusedNewLineAmongThousandsSurvivesTheFailedSaveAndIsSavedOn
   F.AppendLines(1500, 2999);
   ASSERT_EQ(F.Doc.Lines.recordCount(), 3003);
   Save(F, 3);
+  ExpectOneBox(Boxes);
   // the box names the refused line by its code
   EXPECT_TRUE(Names(Boxes, "coddocl : " + std::to_string(Typed))) << Joined(Boxes);
   EXPECT_TRUE(Names(Boxes, "article BAD is refused")) << Joined(Boxes);
@@ -309,6 +316,7 @@ TEST_P(DocEditPg, ARefusedChangeKeepsTheTypedValueAndIsSavedWhenMended) {
   F.TypeCell("codart", "BAD");
   F.TypeCell("cant", "42");
   Save(F, 3);
+  ExpectOneBox(Boxes);
   EXPECT_TRUE(Names(Boxes, "coddocl : 101")) << Joined(Boxes);
   ExpectNothingSaved(F, *CA, 1);
   ASSERT_TRUE(F.Doc.Lines.locate("coddocl", pf::rtl::Value(101)));
@@ -338,6 +346,7 @@ TEST_P(DocEditPg, ARefusedDeletionStaysInTheLogAndIsSavedWhenTheServerAllowsIt) 
   }
   ASSERT_EQ(F.Doc.Lines.recordCount(), 2);
   Save(F, 3);
+  ExpectOneBox(Boxes);
   EXPECT_TRUE(Names(Boxes, "coddocl : 102")) << Joined(Boxes);
   EXPECT_TRUE(Names(Boxes, "line B may not be deleted")) << Joined(Boxes);
   ExpectNothingSaved(F, *CA, 1);

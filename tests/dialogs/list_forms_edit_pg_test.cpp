@@ -147,7 +147,11 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
       t::onNextModal([&](ui::Form& E) { TypePartnerAndSave(E, "Nou SRL", *Admin, 0); });
       ClickOn(F.BAdaug);
       EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE partener = 'Nou SRL'"), 1);
-      // delete the second: the question is answered yes, the document goes from the server
+    });
+    // delete the second: the delete button stands on the toolbar of a list of several documents; the question is
+    // answered yes, the document goes from the server
+    Info->SingleDocument = false;
+    listforms_test::Show(P, [&](TKalvSForm& F) {
       listforms_test::Filter(F, "CODDOC", "");
       ASSERT_TRUE(V->locate("coddoc", pf::rtl::Value(std::int64_t{2})));
       ClickOn(F.BDelete);

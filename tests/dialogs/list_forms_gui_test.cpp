@@ -448,36 +448,46 @@ TEST_F(ListForms, SelfTestRunTwiceWritesNothingInTheWorkingFolderAndKeepsCaption
 }
 
 // With the recorder on, Enter on a row and the side buttons each write the grid's keys naming the row, then the
-// button's own line, in the order the user pressed them.
+// button's own line, in the order the user pressed them. The objects button stands on the title of a list of one
+// document, the delete button on the toolbar of a list of several: each is pressed where the user sees it.
 TEST_F(ListForms, RecorderWritesTheRowThenEachSideButtonsLine) {
-  Info->FiltruVid = true;
-  Info->UseObj = true;
-  Info->EditMode = EditBit(eoDelete);
-  int Objects = 0;
-  Info->OnObj = [&](pf::db::DataSet*) { ++Objects; };
-  P->SetMultiSelect(true);  // a choice keeps the list open
-  pf::rtl::StringList Lines;
-  g_RecorderLines = &Lines;
-  g_Recording = true;
-  Show([&](TKalvSForm& F) {
-    Filter(F, "COD", "<=5");
-    ASSERT_TRUE(V->locate("COD", pf::rtl::Value(std::int64_t{3})));
-    if (F.Grid->canFocus()) F.Grid->setFocus();
-    t::key(*F.Grid, ui::VK_RETURN);
-    ASSERT_TRUE(F.BObj->visible());
-    t::click(*F.BObj, t::centre(*F.BObj));
-    ASSERT_TRUE(F.BDelete->visible());
-    t::click(*F.BDelete, t::centre(*F.BDelete));
-  });
-  g_Recording = false;
-  g_RecorderLines = nullptr;
-  std::vector<std::string> Got;
-  // each line after the form's alias, which numbers the forms made so far
-  for (int i = 0; i < Lines.count(); ++i) Got.push_back(Lines[i].substr(Lines[i].find(',') + 1));
-  EXPECT_EQ(Objects, 1);
-  EXPECT_EQ(Got, (std::vector<std::string>{"'Grid', '3[Enter]', '');", "'Grid', '3', '');",
-                                           "'BObj', 'Click', 'Obiecte<Alt O>');", "'Grid', '3', '');",
-                                           "'BDelete', 'Click', 'Stergere<Alt S>');"}));
+  struct Case {
+    bool singleDocument;
+    const char* button;
+    const char* line;
+    int objects;
+  };
+  const Case cases[] = {{true, "BObj", "'BObj', 'Click', 'Obiecte<Alt O>');", 1},
+                        {false, "BDelete", "'BDelete', 'Click', 'Stergere<Alt S>');", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Info->FiltruVid = true;
+    Info->UseObj = true;
+    Info->EditMode = EditBit(eoDelete);
+    Info->SingleDocument = c.singleDocument;
+    int Objects = 0;
+    Info->OnObj = [&](pf::db::DataSet*) { ++Objects; };
+    P->SetMultiSelect(true);  // a choice keeps the list open
+    pf::rtl::StringList Lines;
+    g_RecorderLines = &Lines;
+    g_Recording = true;
+    Show([&](TKalvSForm& F) {
+      Filter(F, "COD", "<=5");
+      ASSERT_TRUE(V->locate("COD", pf::rtl::Value(std::int64_t{3})));
+      if (F.Grid->canFocus()) F.Grid->setFocus();
+      t::key(*F.Grid, ui::VK_RETURN);
+      auto* B = dynamic_cast<ui::Control*>(F.findComponent(c.button));
+      ASSERT_NE(B, nullptr);
+      t::click(*B, t::centre(*B));
+    });
+    g_Recording = false;
+    g_RecorderLines = nullptr;
+    std::vector<std::string> Got;
+    // each line after the form's alias, which numbers the forms made so far
+    for (int i = 0; i < Lines.count(); ++i) Got.push_back(Lines[i].substr(Lines[i].find(',') + 1));
+    EXPECT_EQ(Objects, c.objects);
+    EXPECT_EQ(Got, (std::vector<std::string>{"'Grid', '3[Enter]', '');", "'Grid', '3', '');", c.line}));
+  }
 }
 
 // In touch mode a refused choice opens the touch pad on the grid.
@@ -507,3 +517,58 @@ TEST_F(ListForms, ARefusedChoiceInTouchModeOpensTheTouchPad) {
 }
 
 }  // namespace
+
+// The filter row's cells stand exactly over the grid's columns: a click on the last column's cell opens it where it
+// is, neither row scrolls, and what the user types there filters that column.
+TEST_F(ListForms, TheLastColumnsFilterCellTakesAClickAndTypingWithoutScrolling) {
+  Show([&](TKalvSForm& F) {
+    t::pump(5);
+    const int Last = F.GFilter->colCount() - 1;
+    const int Column = F.Grid->FilterCellColumn(Last);
+    ASSERT_GE(Column, 0);
+    for (int c = F.GFilter->fixedCols(); c <= Last; ++c) {
+      const int i = F.Grid->FilterCellColumn(c);
+      ASSERT_GE(i, 0);
+      const pf::rtl::Rect Cell = F.GFilter->cellRect(c, 0);
+      const pf::rtl::Rect Col = F.Grid->cellRect(F.Grid->dataToRawCol(i), 0);
+      EXPECT_EQ(F.GFilter->clientToScreen({Cell.left, 0}).x, F.Grid->clientToScreen({Col.left, 0}).x) << c;
+      EXPECT_EQ(F.GFilter->clientToScreen({Cell.right, 0}).x, F.Grid->clientToScreen({Col.right, 0}).x) << c;
+    }
+    const int FilterLeft = F.GFilter->leftCol(), GridLeft = F.Grid->leftCol();
+    t::click(*F.GFilter, F.GFilter->cellRect(Last, 0).center());
+    t::pump(2);
+    EXPECT_EQ(F.GFilter->col(), Last);
+    EXPECT_EQ(F.GFilter->leftCol(), FilterLeft) << "the filter row scrolled";
+    EXPECT_EQ(F.Grid->leftCol(), GridLeft) << "the grid scrolled";
+    listforms_test::Render(F, "list_form_last_filter_cell");
+    for (char Ch : std::string("<=50")) t::typeText(*F.activeControl(), std::string(1, Ch));
+    t::key(*F.activeControl(), ui::VK_RETURN);
+    t::pump(2);
+    EXPECT_EQ(F.GFilter->cells(Last, 0), "<=50");
+    EXPECT_EQ(V->recordCount(), 5) << F.Grid->Column(Column)->fieldName();
+  });
+}
+
+// A view definition's designed columns are the list's own: their fields in their order, with their titles.
+TEST_F(ListForms, TheViewsDesignedColumnsAreTheListsColumns) {
+  TKalvDBDataViewInfo* Designing = Define("vDesignedCols", "SELECT * FROM T<where_filter> ORDER BY COD", true);
+  auto* Designed = dynamic_cast<kvz::TMyDBGridColumns*>(Designing->Columns());
+  ASSERT_NE(Designed, nullptr) << "the definition keeps no designed columns";
+  struct Case {
+    const char* field;
+    const char* title;
+  };
+  const Case cases[] = {{"DEN", "Denumire"}, {"COD", "Cod articol"}};
+  for (const Case& c : cases) {
+    auto* Col = static_cast<kvz::TKalvDBColumn*>(Designed->add());
+    Col->setFieldName(c.field);
+    Col->title().setCaption(c.title);
+  }
+  listforms_test::Show(GetDataViewProps(Designing->GetView(1)), [&](TKalvSForm& F) {
+    std::vector<std::string> Shown;
+    for (int i = 0; i < F.Grid->Columns().count(); ++i)
+      if (F.Grid->Column(i)->visible())
+        Shown.push_back(F.Grid->Column(i)->fieldName() + ":" + F.Grid->Column(i)->title().caption());
+    EXPECT_EQ(Shown, (std::vector<std::string>{"DEN:Denumire", "COD:Cod articol"}));
+  });
+}

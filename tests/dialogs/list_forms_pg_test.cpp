@@ -379,9 +379,9 @@ TEST(ListFormsPg, ABigintKeyIsFilteredAsANumber) {
 
 namespace {
 
-// A list over a direct view with a client filter: the user filters, picks the third row with the mouse and clicks
-// the filter button, which clears the filter; the record the user picked stays the current one.
-TEST(ListFormsPg, ClearingAClientFilterWithTheFilterButtonKeepsThePickedRecord) {
+// A list over a direct view with a client filter: the user filters, picks the third row with the mouse and empties
+// the filter; the record the user picked stays the current one.
+TEST(ListFormsPg, EmptyingAClientFilterKeepsThePickedRecord) {
   KVZ_REQUIRE_PG(srv);
   auto Conn = StartOnServer(srv);
   Conn->executeDirect("DROP SCHEMA IF EXISTS kvzlk CASCADE");
@@ -404,7 +404,9 @@ TEST(ListFormsPg, ClearingAClientFilterWithTheFilterButtonKeepsThePickedRecord) 
     const pf::rtl::Rect R = F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->titleOffset() + 2);
     pf::ui::test::click(*F.Grid, {R.left + 4, R.top + 3});
     Picked = V->fieldByName("cod").asInteger();
-    pf::ui::test::click(*F.BFilter, pf::ui::test::centre(*F.BFilter));
+    // A client filter has no filter button: the filter is emptied in its row.
+    ASSERT_FALSE(F.BFilter->visible());
+    Filter(F, "COD", "");
     AfterClear = V->fieldByName("cod").asInteger();
     RowsAfter = V->recordCount();
     listforms_test::Render(F, "list_form_filter_cleared");

@@ -174,6 +174,9 @@ TEST_F(Lookup, ALookupSourceThatIsNoViewConnectionLeavesTheButtonInert) {
   B->SetLookupSource(&plain);
   B->SetKeyValue(2);
   EXPECT_EQ(B->Text(), "unchanged");
+  // The user clicks the button on the shown form.
+  Form->show();
+  ui::test::pump();
   ui::test::click(*B, {100, 20});
   EXPECT_EQ(TLookupStubSearch::Shown, 0);
 }

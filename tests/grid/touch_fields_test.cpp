@@ -64,7 +64,7 @@ TEST(FieldTouch, AnEditTypesOnTheKeyboardAndAConfirmedOneIsTheFormsEnter) {
   };
   const Case cases[] = {
       {"confirmed", "KEnter", "abc", true},
-      {"cancelled", "bCancel", "ab", false},
+      {"cancelled", "KEsc", "ab", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,8 +111,9 @@ TEST(FieldTouch, TheMemoAndTheComboWearTheTintWhileTheKeyboardEditsThem) {
   struct Case {
     ui::WinControl* field;
     bool typesInPlace;
+    bool opensOnPress;
   };
-  const Case cases[] = {{f.memo, true}, {f.combo, false}};
+  const Case cases[] = {{f.memo, true, false}, {f.combo, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field->className());
     const std::string old = c.field->text();
@@ -126,8 +127,16 @@ TEST(FieldTouch, TheMemoAndTheComboWearTheTintWhileTheKeyboardEditsThem) {
       PressPadKey(pad, "Kz");
       PressPadKey(pad, "KEnter");
     });
-    ui::test::click(*c.field, ui::test::centre(*c.field));
+    // A second keyboard would be the same touch delivered again: it closes at once and is counted.
+    ui::test::onNextModal([&](ui::Form& form) {
+      ++shown;
+      form.setModalResult(ui::mrCancel);
+    });
+    ui::test::press(*c.field, ui::test::centre(*c.field));
+    EXPECT_EQ(shown, c.opensOnPress ? 1 : 0) << "the keyboard opens from the touch itself";
+    ui::test::release(*c.field, ui::test::centre(*c.field));
     ui::test::pump(2);
+    ui::test::clearModalScripts();
     EXPECT_EQ(shown, 1) << "one touch, one keyboard";
     EXPECT_EQ(during, kTint);
     EXPECT_EQ(c.field->color(), before);

@@ -27,6 +27,7 @@
 #include "mainwindow/KalvTreeHolder.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/actions.h"
+#include "pf/ui/extctrls.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -38,6 +39,7 @@
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataView.h"
 #include "test_output.h"
 #include "theme/KalvThemeApply.h"
 #include "theme/SelColor.h"
@@ -93,6 +95,8 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"KalvFormControlHooks.ClearColorButton", bool(KalvFormControlHooks().ClearColorButton)},
       {"KalvFormControlHooks.SkipAutoDisableParent", bool(KalvFormControlHooks().SkipAutoDisableParent)},
       {"KalvFormControlHooks.IsNavigatorButton", bool(KalvFormControlHooks().IsNavigatorButton)},
+      {"KalvFormControlHooks.IsTabCtrl", bool(KalvFormControlHooks().IsTabCtrl)},
+      {"g_MakeViewColumns", bool(g_MakeViewColumns)},
       {"ListDialogClickHook", bool(ListDialogClickHook())},
       {"TreeFindHook", bool(TreeFindHook())},
       {"g_TranslateControl", bool(g_TranslateControl)},
@@ -145,6 +149,13 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"DesignListDialog", bool(DesignListDialog())},
   };
   for (const auto& [name, set] : hooks) EXPECT_TRUE(set) << name;
+  // A form's tab controls are told from its other controls.
+  if (KalvFormControlHooks().IsTabCtrl) {
+    TKalvTabCtrl32 Tabs(nullptr);
+    pf::ui::Panel Other(nullptr);
+    EXPECT_TRUE(KalvFormControlHooks().IsTabCtrl(&Tabs));
+    EXPECT_FALSE(KalvFormControlHooks().IsTabCtrl(&Other));
+  }
 }
 
 // A title form with a button, its texts in Romanian as designed.

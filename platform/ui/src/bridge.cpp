@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,6 +87,8 @@ private:
   WinControl* control_;
 };
 
+void filterInnerEditor(WinControl* c, QWidget* host, QObject* child);
+
 // Watches a hosted native widget: its input goes through the bridge, its painting through the pipeline.
 class NativeFilter : public QObject {
 public:
@@ -94,6 +97,10 @@ public:
   bool eventFilter(QObject* obj, QEvent* e) override {
     auto* w = qobject_cast<QWidget*>(obj);
     if (!w || !control_ || w != control_->data().widget) return false;
+    if (e->type() == QEvent::ChildPolished) {
+      filterInnerEditor(control_, w, static_cast<QChildEvent*>(e)->child());
+      return false;
+    }
     if (e->type() == QEvent::Paint) {
       if (control_->data().renderingNative) return false;
       return Bridge::nativePaintEvent(control_, w, static_cast<QPaintEvent*>(e)->rect());
@@ -105,23 +112,25 @@ private:
   WinControl* control_;
 };
 
-// A scrolling native widget (a memo, a list) gets its mouse input in its viewport: the viewport's mouse events
-// reach the bridge as the widget's own, in the widget's coordinates, so the control sees clicks and double clicks
-// in its text area too. Owned by the widget, so detaching the widget finds it.
+// A scrolling native widget (a memo, a list) gets its mouse input in its viewport, and a combo box in its editor:
+// the inner widget's mouse events reach the bridge as the widget's own, in the widget's coordinates, so the control
+// sees clicks and double clicks in its text area too. Owned by the widget, so detaching the widget finds it.
 class ViewportFilter : public QObject {
 public:
-  ViewportFilter(WinControl* c, QAbstractScrollArea* area) : QObject(area), control_(c), area_(area) {}
+  ViewportFilter(WinControl* c, QWidget* host, QWidget* inner) : QObject(host), control_(c), host_(host), inner_(inner) {}
   void detach() { control_ = nullptr; }
+  bool filters(const QObject* inner) const { return inner_ == inner; }
   bool eventFilter(QObject* obj, QEvent* e) override {
-    if (!control_ || obj != area_->viewport()) return false;
+    if (!control_ || obj != inner_) return false;
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick: {
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
-        const QPointF at = area_->viewport()->mapTo(area_, me->position().toPoint());
+        const QPointF at = inner_->mapTo(host_, me->position().toPoint());
         QMouseEvent translated(me->type(), at, me->globalPosition(), me->button(), me->buttons(), me->modifiers());
-        return Bridge::event(control_, area_, &translated);
+        return Bridge::event(control_, host_, &translated);
       }
       default:
         return false;
@@ -130,8 +139,18 @@ public:
 
 private:
   WinControl* control_;
-  QAbstractScrollArea* area_;
+  QWidget* host_;
+  QPointer<QWidget> inner_;
 };
+
+// A native widget's own editor (a combo box's text field) is part of the control: its presses are the control's.
+void filterInnerEditor(WinControl* c, QWidget* host, QObject* child) {
+  auto* edit = qobject_cast<QLineEdit*>(child);
+  if (!edit || edit->parentWidget() != host) return;
+  for (QObject* o : host->children())
+    if (auto* f = dynamic_cast<ViewportFilter*>(o); f && f->filters(edit)) return;
+  edit->installEventFilter(new ViewportFilter(c, host, edit));
+}
 
 }  // namespace
 
@@ -149,12 +168,16 @@ void Bridge::detachWidget(QWidget* w) {
 void Bridge::attachWidget(WinControl* c, QWidget* w) {
   auto& d = c->data();
   d.widget = w;
+  // As with child windows, a press a child leaves unhandled never reaches its parent as a second press: the
+  // bridge routed it once, through the control under the pointer.
+  w->setAttribute(Qt::WA_NoMousePropagation);
   if (!dynamic_cast<PfWidget*>(w)) {
     d.native = true;
     w->installEventFilter(new NativeFilter(c, w));
     w->setMouseTracking(true);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-      area->viewport()->installEventFilter(new ViewportFilter(c, area));
+      area->viewport()->installEventFilter(new ViewportFilter(c, area, area->viewport()));
+    for (QObject* child : w->children()) filterInnerEditor(c, w, child);
   }
   placeWidget(c);
 }
@@ -556,7 +579,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
   guarded([&] {
     std::intptr_t focusHandle = focus->data().handle;
     currentShift = shift;
-    passToNative = false;
+    NativePassScope pass;
     int key = vk;
     // A character that comes without a key of its own (composed, or from an input method) has no key to report:
     // only its character is typed, so nothing mistakes the missing key for a key a handler swallowed.
@@ -1066,7 +1089,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   guarded([&] {
     for (auto& [id, hook] : std::map<int, Application::MouseHook>(Application::instance().data().mouseHooks)) hook();
     currentShift = shift;
-    passToNative = false;
+    NativePassScope pass;
     lastMouse = sp;
     const std::uint32_t cmsg = clientMsg(kind, b);
     if (kind != mkMove) {
@@ -1181,7 +1204,7 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       bool handled = true;
       guarded([&] {
         currentShift = shiftFrom(we->modifiers(), we->buttons());
-        passToNative = false;
+        NativePassScope pass;
         QPoint g = we->globalPosition().toPoint();
         int delta = we->angleDelta().y();
         c->perform(WM_MOUSEWHEEL, makeWParam(static_cast<int>(mkFlags(currentShift)), delta), makeLParam(g.x(), g.y()));

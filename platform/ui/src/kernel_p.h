@@ -106,6 +106,15 @@ struct Bridge {
 
   static ShiftState currentShift;
   static bool passToNative;
+  // The pass-to-native answer belongs to one input event: an event handled inside a nested loop (a modal form a
+  // handler opened) answers for itself and leaves the answer of the event that opened it as it was.
+  struct NativePassScope {
+    bool saved = passToNative;
+    NativePassScope() { passToNative = false; }
+    ~NativePassScope() { passToNative = saved; }
+    NativePassScope(const NativePassScope&) = delete;
+    NativePassScope& operator=(const NativePassScope&) = delete;
+  };
   static WinControl* focused();
   static Control* capture;
   static bool autoCapture;

@@ -9,12 +9,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace pf::ui::test {
 
@@ -31,29 +33,6 @@ void pump(int ms) {
 }
 
 namespace {
-// The deepest windowed control under a client point, and the point in its client coordinates.
-WinControl* deepest(Control& control, Point& p) {
-  WinControl* w = dynamic_cast<WinControl*>(&control);
-  if (!w) {
-    p = {p.x + control.left(), p.y + control.top()};
-    w = control.parent();
-  }
-  for (;;) {
-    WinControl* next = nullptr;
-    const auto& kids = w->controlList();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-      auto* k = dynamic_cast<WinControl*>(*it);
-      if (k && k->visible() && k->boundsRect().contains(p)) {
-        next = k;
-        break;
-      }
-    }
-    if (!next) return w;
-    p = {p.x - next->left(), p.y - next->top()};
-    w = next;
-  }
-}
-
 Qt::KeyboardModifiers modifiers(ShiftState s) {
   Qt::KeyboardModifiers m;
   if (s & ssShift) m |= Qt::ShiftModifier;
@@ -62,58 +41,124 @@ Qt::KeyboardModifiers modifiers(ShiftState s) {
   return m;
 }
 
-void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift) {
-  Point sp = control.clientToScreen(p);
-  Point local = p;
-  WinControl* w = deepest(control, local);
-  ShiftState s = shift;
-  if (kind == 1 || kind == 3) s |= b == mbLeft ? ssLeft : b == mbRight ? ssRight : ssMiddle;
-  if (w->data().native && w->data().widget) {
-    // Native widgets get a real Qt event: the bridge sees it first, then the widget itself.
-    QWidget* qw = w->data().widget.data();
-    Rect nc = w->ncMargins();
-    QPointF lp(local.x + nc.left, local.y + nc.top);
-    Qt::MouseButton qb = b == mbLeft ? Qt::LeftButton : b == mbRight ? Qt::RightButton : Qt::MiddleButton;
-    QEvent::Type t = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease
-                   : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
-    Qt::MouseButtons held = (kind == 1 || kind == 3) ? Qt::MouseButtons(qb) : Qt::MouseButtons();
-    // As the window system does: a scrolling widget's text or item area is its viewport, not its frame.
-    QWidget* target = qw;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(qw)) {
-      QWidget* vp = area->viewport();
-      if (vp && vp->geometry().contains(lp.toPoint())) {
-        target = vp;
-        lp = QPointF(vp->mapFrom(qw, lp.toPoint()));
-      }
-    }
-    QMouseEvent ev(t, lp, QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb, held, modifiers(shift));
-    QApplication::sendEvent(target, &ev);
-    return;
-  }
-  // A point on one of the control's scroll bars goes to the bar, as a real click there does.
-  for (int which : {SB_VERT, SB_HORZ}) {
-    const auto& bar = w->data().bars[which];
-    QWidget* sb = bar.widget.data();
-    if (!bar.shown || !sb || !sb->isVisible()) continue;
-    const Rect nc = w->ncMargins();
-    const QPoint wp(local.x + nc.left, local.y + nc.top);
-    if (!sb->geometry().contains(wp)) continue;
-    const Qt::MouseButton qb = b == mbLeft ? Qt::LeftButton : b == mbRight ? Qt::RightButton : Qt::MiddleButton;
-    const QEvent::Type t = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease
-                         : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
-    const Qt::MouseButtons held = (kind == 1 || kind == 3) ? Qt::MouseButtons(qb) : Qt::MouseButtons();
-    QMouseEvent ev(t, QPointF(wp - sb->geometry().topLeft()), QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb,
-                   held, modifiers(shift));
-    QApplication::sendEvent(sb, &ev);
-    return;
-  }
-  Bridge::mouseInput(w, kind, b, sp, s);
-}
-
 std::string describe(const Control* c) {
   if (!c) return "no control";
   return c->className() + (c->name().empty() ? std::string() : " '" + c->name() + "'");
 }
+
+// The top-level windows in stacking order, the one on top first: a window shown or raised later covers the
+// others, as on a window system without a manager.
+class Stacking : public QObject {
+public:
+  Stacking() {
+    // Windows shown before the first pointer event: the forms activated last on top, the others under them.
+    for (Form* f : Application::instance().data().zOrder) add(detail::widgetOf(f));
+    for (QWidget* t : QApplication::topLevelWidgets()) add(t);
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if ((e->type() == QEvent::Show || e->type() == QEvent::ZOrderChange) && o->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(o);
+      if (w->isWindow()) {
+        std::erase_if(order_, [w](const QPointer<QWidget>& k) { return k == w; });
+        order_.insert(order_.begin(), QPointer<QWidget>(w));
+      }
+    }
+    return false;
+  }
+  // The shown window on top at a screen point, and the point in its own coordinates.
+  QWidget* at(Point sp, QPoint& local) {
+    std::erase_if(order_, [](const QPointer<QWidget>& k) { return k.isNull(); });
+    for (const QPointer<QWidget>& k : order_) {
+      QWidget* w = k.data();
+      if (!w->isWindow() || !w->isVisible() || w->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+      if (Form* f = formOf(w)) {
+        // Our forms: the kernel's own screen rectangle, the same one the aimed point came from.
+        const Rect r = f->boundsRect();
+        if (!r.contains(sp)) continue;
+        local = QPoint(sp.x - r.left, sp.y - r.top);
+        return w;
+      }
+      const QPoint g(sp.x, sp.y);
+      if (!w->geometry().contains(g)) continue;
+      local = w->mapFromGlobal(g);
+      return w;
+    }
+    return nullptr;
+  }
+
+private:
+  void add(QWidget* w) {
+    if (!w || !w->isWindow()) return;
+    for (const QPointer<QWidget>& k : order_)
+      if (k == w) return;
+    order_.emplace_back(w);
+  }
+  static Form* formOf(const QWidget* w) {
+    for (Form* f : screen().forms())
+      if (detail::widgetOf(f) == w) return f;
+    return nullptr;
+  }
+  std::vector<QPointer<QWidget>> order_;
+};
+
+Stacking& stacking() {
+  static auto* s = new Stacking;
+  return *s;
+}
+
+// The widget that holds the pointer between a press and its release, as the window system grabs it.
+QPointer<QWidget> g_pressed;
+
+// Pointer input at a screen point, delivered as the window system delivers it: to the window on top there (an
+// open popup takes every pointer event), to its deepest widget under the point, and from there as the toolkit
+// passes an unhandled event to the parents. A release goes where its press went.
+void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift) {
+  const Point sp = control.clientToScreen(p);
+  QWidget* target = nullptr;
+  QPoint local;
+  const bool grabbed = (kind == 2 || kind == 0) && g_pressed && g_pressed->isVisible();
+  if (grabbed) {
+    target = g_pressed.data();
+    local = target->mapFromGlobal(QPoint(sp.x, sp.y));
+    if (Form* f = control.parentForm(); f && !f->parent()) {
+      // Our own windows map with the kernel's screen rectangle.
+      if (QWidget* fw = detail::widgetOf(f); fw && (fw == target || fw->isAncestorOf(target)))
+        local = target->mapFrom(fw, QPoint(sp.x - f->left(), sp.y - f->top()));
+    }
+  } else if (QWidget* popup = QApplication::activePopupWidget()) {
+    target = popup;
+    local = popup->mapFromGlobal(QPoint(sp.x, sp.y));
+  } else {
+    QWidget* window = stacking().at(sp, local);
+    if (!window) {
+      std::string shown;
+      for (Form* f : screen().forms())
+        if (QWidget* fw = detail::widgetOf(f); fw && fw->isWindow() && fw->isVisible())
+          shown += " " + f->className() + " '" + f->name() + "' at (" + std::to_string(f->left()) + ", " +
+                   std::to_string(f->top()) + ", " + std::to_string(f->width()) + "x" + std::to_string(f->height()) + ")";
+      ADD_FAILURE() << "pointer input at (" << sp.x << ", " << sp.y << ") for " << describe(&control)
+                    << ", where no window is shown; shown:" << shown;
+      return;
+    }
+    target = window;
+  }
+  if (!grabbed && target->rect().contains(local)) {
+    if (QWidget* child = target->childAt(local)) {
+      local = child->mapFrom(target, local);
+      target = child;
+    }
+  }
+  const Qt::MouseButton qb = b == mbLeft ? Qt::LeftButton : b == mbRight ? Qt::RightButton : Qt::MiddleButton;
+  const QEvent::Type t = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease
+                       : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
+  const Qt::MouseButtons held = (kind == 1 || kind == 3 || (kind == 0 && grabbed)) ? Qt::MouseButtons(qb) : Qt::MouseButtons();
+  if (kind == 1 || kind == 3) g_pressed = target;
+  QMouseEvent ev(t, QPointF(local), QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb, held, modifiers(shift));
+  QApplication::sendEvent(target, &ev);
+  if (kind == 2) g_pressed = nullptr;
+}
+
 
 // Keys go where a user's keys go: to the control that has the focus (or the active form when none has). A test that aims a key at any other
 // control is wrong about what the user would reach, and fails; the key still goes to the focused control.

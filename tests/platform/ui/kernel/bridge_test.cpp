@@ -2,8 +2,13 @@
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/extctrls.h>
 #include <pf/ui/testing.h>
+#include <pf/ui/stdctrls.h>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
 
 using namespace pf::ui;
 
@@ -109,6 +114,8 @@ TEST_F(Bridge, NowhereAndErrorAnswersDropThePress) {
 
 TEST_F(Bridge, RightPressOnBlockedFormStillDeliversSetCursor) {
   std::unique_ptr<Form> modal(new Form(nullptr));
+  // Beside the blocked form: the press lands on the blocked form, not on the modal one above it.
+  modal->setBounds(450, 100, 200, 150);
   int seenHigh = 0;
   test::MessageLog* log = nullptr;
   test::onNextModal([&](Form& f) {
@@ -331,4 +338,113 @@ TEST_F(ChildTrack, TopLevelFormsStillAskTheWindowSystem) {
   test::press(*form, {5, 5});
   test::release(*form, {5, 5});
   EXPECT_EQ(test::takeSystemRequests().size(), 1u);
+}
+
+namespace {
+// A form that its pressed control opens modally: it records every press it sees and closes on Esc. The user
+// types into its edit first, so a native editor has taken keys inside the nested loop.
+struct PressOpenedForm {
+  std::unique_ptr<Form> form{new Form(nullptr)};
+  Edit* edit = nullptr;
+  int presses = 0;
+  PressOpenedForm() {
+    form->setBounds(150, 150, 200, 120);
+    form->setKeyPreview(true);
+    edit = new Edit(form.get());
+    edit->setParent(form.get());
+    edit->setBounds(10, 10, 120, 22);
+    auto countPress = [this](pf::rtl::Component*, MouseButton, ShiftState, int, int) { ++presses; };
+    form->onMouseDown = countPress;
+    edit->onMouseDown = countPress;
+    form->onKeyDown = [this](pf::rtl::Component*, int& key, ShiftState) {
+      if (key == VK_ESCAPE) form->setModalResult(mrCancel);
+    };
+  }
+};
+}  // namespace
+
+TEST_F(Bridge, AModalFormOpenedByAPressNeverSeesThatPressAndTheClickCountsOnce) {
+  auto* panel = new Panel(form.get());
+  panel->setParent(form.get());
+  panel->setBounds(20, 20, 100, 40);
+  auto* combo = new ComboBox(form.get());
+  combo->setParent(form.get());
+  combo->setBounds(20, 80, 120, 22);
+  for (Control* pressed : std::initializer_list<Control*>{panel, combo}) {
+    SCOPED_TRACE(pressed->className());
+    PressOpenedForm modal;
+    int opened = 0, downs = 0, clicks = 0, outerPresses = 0;
+    form->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) { ++outerPresses; };
+    std::string typed;
+    pressed->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) {
+      ++downs;
+      modal.form->showModal();
+    };
+    pressed->onClick = [&](pf::rtl::Component*) { ++clicks; };
+    test::onNextModal([&](Form& f) {
+      ++opened;
+      modal.edit->setFocus();
+      test::key(*modal.edit, 'A');
+      test::key(*modal.edit, 'B');
+      typed = modal.edit->text();
+      test::key(*modal.edit, VK_ESCAPE);
+      EXPECT_EQ(f.modalResult(), mrCancel) << "Esc closes the form";
+    });
+    // A second opening would be the same press delivered again: it closes at once and is counted.
+    test::onNextModal([&](Form& f) {
+      ++opened;
+      f.setModalResult(mrCancel);
+    });
+    test::click(*pressed, test::centre(*pressed));
+    test::pump(2);
+    test::clearModalScripts();
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(outerPresses, 0) << "the press reached the form under the pressed control";
+    EXPECT_EQ(modal.presses, 0) << "the form opened by the press saw a press";
+    EXPECT_FALSE(modal.form->visible());
+    if (pressed == panel) EXPECT_EQ(clicks, 1);
+    pressed->onMouseDown = nullptr;
+    pressed->onClick = nullptr;
+    form->onMouseDown = nullptr;
+  }
+}
+
+// A click goes to the window on top at its screen point: a form shown later over the aimed control takes it, and
+// the aimed control gets it again once that form is gone.
+TEST_F(Bridge, AClickWhosePointAnotherWindowCoversGoesToThatWindow) {
+  auto* panel = new Panel(form.get());
+  panel->setParent(form.get());
+  panel->setBounds(20, 20, 100, 60);
+  int panelPresses = 0, coverPresses = 0;
+  panel->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) { ++panelPresses; };
+  struct Case {
+    const char* name;
+    bool modal;
+  };
+  for (const Case& c : {Case{"plain", false}, Case{"modal", true}}) {
+    SCOPED_TRACE(c.name);
+    panelPresses = coverPresses = 0;
+    std::unique_ptr<Form> cover(new Form(nullptr));
+    cover->setBounds(150, 150, 200, 100);  // over the panel's centre at (170, 170)
+    cover->onMouseDown = [&](pf::rtl::Component*, MouseButton, ShiftState, int, int) { ++coverPresses; };
+    if (c.modal) {
+      test::onNextModal([&](Form& f) {
+        test::click(*panel, test::centre(*panel));
+        f.setModalResult(mrOk);
+      });
+      cover->showModal();
+    } else {
+      cover->show();
+      test::pump();
+      test::click(*panel, test::centre(*panel));
+      cover->hide();
+    }
+    EXPECT_EQ(coverPresses, 1);
+    EXPECT_EQ(panelPresses, 0);
+    test::click(*panel, test::centre(*panel));
+    EXPECT_EQ(panelPresses, 1) << "uncovered, the panel takes the click";
+    EXPECT_EQ(coverPresses, 1);
+  }
 }
