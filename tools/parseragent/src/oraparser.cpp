@@ -1,9 +1,10 @@
 #include "oraparser.h"
 
-#include <tao/pegtl/contrib/parse_tree.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <type_traits>
@@ -15,65 +16,6 @@
 namespace kvz::oraparser {
 
 namespace g = grammar;
-namespace pt = tao::pegtl::parse_tree;
-
-// Reading a large text starts (and mostly drops again) millions of tree nodes, one for every alternative tried:
-// they come from a free list of the text being read, whose blocks are given back when the text is done.
-class NodePool {
-public:
-  static constexpr std::size_t kBlockNodes = 4096;
-  void* take(std::size_t size) {
-    if (!free_) grow(size);
-    Free* f = free_;
-    free_ = f->next;
-    ++live_;
-    return f;
-  }
-  void give(void* p) {
-    Free* f = static_cast<Free*>(p);
-    f->next = free_;
-    free_ = f;
-    --live_;
-  }
-  // Between two texts: the blocks go back when every node has been dropped.
-  void trim() {
-    if (live_ != 0) return;
-    for (void* b : blocks_) ::operator delete(b);
-    blocks_.clear();
-    free_ = nullptr;
-  }
-  ~NodePool() {
-    if (live_ == 0) trim();
-  }
-
-private:
-  struct Free {
-    Free* next;
-  };
-  void grow(std::size_t size) {
-    const std::size_t stride = (std::max(size, sizeof(Free)) + alignof(std::max_align_t) - 1) /
-                               alignof(std::max_align_t) * alignof(std::max_align_t);
-    char* block = static_cast<char*>(::operator new(stride * kBlockNodes));
-    blocks_.push_back(block);
-    for (std::size_t i = kBlockNodes; i-- > 0;) {
-      Free* f = reinterpret_cast<Free*>(block + i * stride);
-      f->next = free_;
-      free_ = f;
-    }
-  }
-  Free* free_ = nullptr;
-  std::size_t live_ = 0;
-  std::vector<void*> blocks_;
-};
-
-// The pool of the text this thread reads (set by toXml): a plain pointer, so reaching it costs no check of a
-// thread-local object's construction on every node.
-thread_local NodePool* t_nodes = nullptr;
-
-struct Node : pt::basic_node<Node> {
-  static void* operator new(std::size_t size) { return t_nodes->take(size); }
-  static void operator delete(void* p) noexcept { t_nodes->give(p); }
-};
 
 ParseError::ParseError(const std::string& reason, int line, int column)
     : std::runtime_error("ERROR at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
@@ -84,25 +26,166 @@ ParseError::ParseError(const std::string& reason, int line, int column)
 
 namespace {
 
-// A tree read and the pool its nodes came from; taking it down (a node at a time) waits until its answer is out.
-struct ReadTree {
-  NodePool nodes;
-  std::unique_ptr<Node> root;
-  ~ReadTree() {
-    NodePool* const before = t_nodes;
-    t_nodes = &nodes;
-    root.reset();
-    t_nodes = before;
+// The kinds of node the tree holds: the position of a rule in a list of them.
+template <class List>
+struct NodeKinds;
+template <class... Rules>
+struct NodeKinds<tao::pegtl::type_list<Rules...>> {
+  static constexpr std::uint16_t kNone = 0xFFFF;
+  template <class Rule>
+  static constexpr std::uint16_t of() {
+    std::uint16_t found = kNone, i = 0;
+    ((found = (found == kNone && std::is_same_v<Rule, Rules>) ? i : found, ++i), ...);
+    return found;
   }
 };
 
-thread_local std::unique_ptr<ReadTree> t_readTree;
+class Node;
+
+// A child of a node as the emitter holds it: dereferenced like an owning pointer.
+class NodeRef {
+public:
+  explicit NodeRef(Node* p = nullptr) : p_(p) {}
+  Node& operator*() const { return *p_; }
+  Node* operator->() const { return p_; }
+  Node* get() const { return p_; }
+
+private:
+  Node* p_;
+};
+
+// The children of a node: a slice of the tree's one array of child references.
+class Children {
+public:
+  const NodeRef* begin() const { return first_; }
+  const NodeRef* end() const { return first_ + count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const NodeRef& front() const { return first_[0]; }
+  const NodeRef& back() const { return first_[count_ - 1]; }
+  const NodeRef& operator[](std::size_t i) const { return first_[i]; }
+  void set(const NodeRef* first, std::uint32_t count) {
+    first_ = first;
+    count_ = count;
+  }
+
+private:
+  const NodeRef* first_ = nullptr;
+  std::uint32_t count_ = 0;
+};
+
+// Where a node starts in the text: its byte offset and its line (1-based).
+struct TextPosition {
+  std::size_t byte;
+  std::size_t line;
+};
+
+// The text being emitted and where each of its lines starts, for the line a node starts on.
+struct SourceLines {
+  const char* base = nullptr;
+  std::vector<std::size_t> starts;
+  void read(std::string_view source) {
+    base = source.data();
+    starts.clear();
+    starts.push_back(0);
+    for (const char* p = source.data(), *e = p + source.size(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)))); ++p)
+      starts.push_back(static_cast<std::size_t>(p - source.data()) + 1);
+  }
+  TextPosition at(const char* p) const {
+    const std::size_t byte = static_cast<std::size_t>(p - base);
+    const auto line = std::upper_bound(starts.begin(), starts.end(), byte) - starts.begin();
+    return {byte, static_cast<std::size_t>(line)};
+  }
+};
+
+thread_local const SourceLines* t_lines = nullptr;
+
+struct FlatEntry;
+
+// A node of the tree the emitter reads: the kind of rule that matched, the text it matched, and its children.
+class Node {
+public:
+  template <class Rule>
+  bool is_type() const;
+  std::string_view string_view() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
+  TextPosition begin() const { return t_lines->at(begin_); }
+
+  Children children;
+
+private:
+  friend class Tree;
+  const char* begin_ = nullptr;
+  const char* end_ = nullptr;
+  std::uint16_t kind_ = 0xFFFF;
+};
+
+// What the reading builds: the nodes of the rules matched so far in the order they started, each knowing where its
+// last descendant ends. A rule that fails drops what it added by cutting the list back to where it started, so an
+// alternative tried and given up costs no allocation.
+struct FlatEntry {
+  const char* begin;
+  const char* end;
+  std::uint32_t after;  // index past this entry's descendants
+  std::uint16_t kind;
+};
+
+class FlatNodes {
+public:
+  void reserve(std::size_t n) { entries_.reserve(n); }
+  std::uint32_t size() const { return used_; }
+  std::uint32_t open(std::uint16_t kind, const char* at) {
+    if (used_ == entries_.size()) entries_.emplace_back();
+    entries_[used_] = {at, at, 0, kind};
+    return used_++;
+  }
+  void close(std::uint32_t index, const char* at) {
+    FlatEntry& e = entries_[index];
+    e.end = at;
+    e.after = used_;
+  }
+  // Cutting back keeps the room: the next alternative reuses it.
+  void cut(std::uint32_t size) { used_ = size; }
+  std::vector<FlatEntry>& entries() {
+    entries_.resize(used_);
+    return entries_;
+  }
+
+private:
+  std::vector<FlatEntry> entries_;
+  std::uint32_t used_ = 0;
+};
+
+// The tree read from one text: its nodes and their children in two arrays.
+class Tree {
+public:
+  // flat: the root first, its descendants after it in the order they started.
+  void build(std::vector<FlatEntry>& flat) {
+    const std::size_t n = flat.size();
+    nodes_.resize(n);
+    refs_.resize(n > 0 ? n - 1 : 0);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      Node& node = nodes_[i];
+      node.begin_ = flat[i].begin;
+      node.end_ = flat[i].end;
+      node.kind_ = flat[i].kind;
+      const std::size_t first = next;
+      for (std::size_t c = i + 1; c < flat[i].after; c = flat[c].after) refs_[next++] = NodeRef(&nodes_[c]);
+      node.children.set(refs_.data() + first, static_cast<std::uint32_t>(next - first));
+    }
+  }
+  const Node& root() const { return nodes_.front(); }
+  SourceLines& lines() { return lines_; }
+
+private:
+  std::vector<Node> nodes_;
+  std::vector<NodeRef> refs_;
+  SourceLines lines_;
+};
 
 // The rules that become nodes of the tree the emitter reads; everything else only shapes the match.
-template <class Rule>
-using Selector = pt::selector<
-    Rule,
-    pt::store_content::on<
+using Selected = NodeKinds<
+    tao::pegtl::type_list<
         // expressions
         g::expr, g::conj, g::negation, g::exists_pred, g::predicate, g::cmp_op, g::cmp_tail, g::in_tail,
         g::like_tail, g::between_tail, g::null_tail, g::not_flag, g::additive, g::add_op, g::term, g::mul_op, g::neg,
@@ -142,6 +225,17 @@ using Selector = pt::selector<
         g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting>>;
 
+template <class Rule>
+inline constexpr std::uint16_t kKind = Selected::of<Rule>();
+
+template <class Rule>
+bool Node::is_type() const {
+  static_assert(kKind<Rule> != Selected::kNone, "only the rules the tree keeps have nodes");
+  return kind_ == kKind<Rule>;
+}
+
+thread_local std::unique_ptr<Tree> t_readTree;
+
 // Position of the furthest point any rule was tried at: where a failed parse went wrong.
 thread_local const char* t_furthest = nullptr;
 
@@ -161,6 +255,27 @@ struct TooDeep {
 
 template <class Rule>
 struct Tracking : tao::pegtl::normal<Rule> {
+  // A rule the tree keeps opens its node before it is tried and keeps it when it matched; any rule that fails takes
+  // back the nodes its partial match added.
+  template <tao::pegtl::apply_mode A, tao::pegtl::rewind_mode M, template <class...> class Action,
+            template <class...> class Control, class ParseInput, class... States>
+  static bool match(ParseInput& in, FlatNodes& nodes, States&&... st) {
+    using Base = tao::pegtl::normal<Rule>;
+    if constexpr (kKind<Rule> != Selected::kNone) {
+      const std::uint32_t at = nodes.open(kKind<Rule>, in.current());
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) {
+        nodes.close(at, in.current());
+        return true;
+      }
+      nodes.cut(at);
+      return false;
+    } else {
+      const std::uint32_t mark = nodes.size();
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) return true;
+      nodes.cut(mark);
+      return false;
+    }
+  }
   template <class ParseInput, class... States>
   static void start(const ParseInput& in, States&&...) {
     if (in.current() > t_furthest) t_furthest = in.current();
@@ -1432,19 +1547,18 @@ std::string near(std::string_view source, const char* at) {
 }  // namespace
 
 std::string toXml(std::string_view source) {
-  tao::pegtl::memory_input in(source.data(), source.size(), "source");
+  // Positions are worked out only for an error: the reading does not count lines as it goes.
+  tao::pegtl::memory_input<tao::pegtl::tracking_mode::lazy> in(source.data(), source.size(), "source");
   t_furthest = source.data();
   t_depth = 0;
   g::t_ahead = {};
   t_readTree.reset();
-  // Declared before the tree, so that it runs after the tree and its pool are gone.
-  struct Unset {
-    ~Unset() { t_nodes = nullptr; }
-  } unset;
-  auto tree = std::make_unique<ReadTree>();
-  t_nodes = &tree->nodes;
+  FlatNodes flat;
+  flat.reserve(source.size() / 2 + 16);
+  flat.open(Selected::kNone, source.data());
+  bool matched = false;
   try {
-    tree->root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
+    matched = tao::pegtl::parse<g::script, tao::pegtl::nothing, Tracking>(in, flat);
   } catch (const TooDeep& e) {
     const auto [line, column] = lineColumn(source, e.at);
     throw ParseError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", line, column);
@@ -1453,12 +1567,21 @@ std::string toXml(std::string_view source) {
     throw ParseError(near(source, source.data() + pos.byte), static_cast<int>(pos.line),
                      static_cast<int>(pos.column));
   }
-  if (!tree->root) {
+  if (!matched) {
     const auto [line, column] = lineColumn(source, t_furthest);
     throw ParseError(near(source, t_furthest), line, column);
   }
+  flat.close(0, source.data() + source.size());
+  auto tree = std::make_unique<Tree>();
+  tree->build(flat.entries());
+  flat = FlatNodes();
+  tree->lines().read(source);
+  t_lines = &tree->lines();
+  struct Unset {
+    ~Unset() { t_lines = nullptr; }
+  } unset;
   Emitter emitter;
-  emitter.script(*tree->root, source.size());
+  emitter.script(tree->root(), source.size());
   t_readTree = std::move(tree);
   std::string xml = emitter.take();
   xml += "\n";
