@@ -45,33 +45,13 @@ class Node;
 // A child of a node as the emitter holds it: dereferenced like an owning pointer.
 class NodeRef {
 public:
-  explicit NodeRef(Node* p = nullptr) : p_(p) {}
-  Node& operator*() const { return *p_; }
-  Node* operator->() const { return p_; }
-  Node* get() const { return p_; }
+  explicit NodeRef(const Node* p = nullptr) : p_(p) {}
+  const Node& operator*() const { return *p_; }
+  const Node* operator->() const { return p_; }
+  const Node* get() const { return p_; }
 
 private:
-  Node* p_;
-};
-
-// The children of a node: a slice of the tree's one array of child references.
-class Children {
-public:
-  const NodeRef* begin() const { return first_; }
-  const NodeRef* end() const { return first_ + count_; }
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
-  const NodeRef& front() const { return first_[0]; }
-  const NodeRef& back() const { return first_[count_ - 1]; }
-  const NodeRef& operator[](std::size_t i) const { return first_[i]; }
-  void set(const NodeRef* first, std::uint32_t count) {
-    first_ = first;
-    count_ = count;
-  }
-
-private:
-  const NodeRef* first_ = nullptr;
-  std::uint32_t count_ = 0;
+  const Node* p_;
 };
 
 // Where a node starts in the text: its byte offset and its line (1-based).
@@ -86,9 +66,9 @@ struct SourceLines {
   std::vector<std::size_t> starts;
   void read(std::string_view source) {
     base = source.data();
-    starts.clear();
-    starts.push_back(0);
-    for (const char* p = source.data(), *e = p + source.size(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p)))); ++p)
+    starts.assign(1, 0);
+    const char* const end = source.data() + source.size();
+    for (const char* p = source.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
       starts.push_back(static_cast<std::size_t>(p - source.data()) + 1);
   }
   TextPosition at(const char* p) const {
@@ -100,87 +80,111 @@ struct SourceLines {
 
 thread_local const SourceLines* t_lines = nullptr;
 
-struct FlatEntry;
+class Children;
 
-// A node of the tree the emitter reads: the kind of rule that matched, the text it matched, and its children.
+// A node of the tree the emitter reads: the kind of rule that matched and the text it matched. The tree is one
+// array in the order the rules started: a node's descendants follow it, its first child right after it, the next
+// sibling of a child after the child's own descendants.
 class Node {
 public:
+  Node(std::uint16_t kind, const char* at) : children(this), begin_(at), end_(at), kind_(kind) {}
+  // A copy is a node of its own place in the array: its children are read from there.
+  Node(const Node& o) : children(this), begin_(o.begin_), end_(o.end_), descendants_(o.descendants_), kind_(o.kind_) {}
+  Node& operator=(const Node& o) {
+    begin_ = o.begin_;
+    end_ = o.end_;
+    descendants_ = o.descendants_;
+    kind_ = o.kind_;
+    return *this;
+  }
   template <class Rule>
   bool is_type() const;
   std::string_view string_view() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
   TextPosition begin() const { return t_lines->at(begin_); }
 
+  // The children, read from the array as they are asked for.
+  class Children {
+  public:
+    explicit Children(const Node* owner) : owner_(owner) {}
+    class Iterator {
+    public:
+      explicit Iterator(const Node* at) : at_(at) {}
+      NodeRef operator*() const { return NodeRef(at_); }
+      Iterator& operator++() {
+        at_ += 1 + at_->descendants_;
+        return *this;
+      }
+      bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+    private:
+      const Node* at_;
+    };
+    Iterator begin() const { return Iterator(owner().first()); }
+    Iterator end() const { return Iterator(owner().past()); }
+    bool empty() const { return owner().descendants_ == 0; }
+    std::size_t size() const {
+      std::size_t n = 0;
+      for (Iterator i = begin(); i != end(); ++i) ++n;
+      return n;
+    }
+    NodeRef front() const { return NodeRef(owner().first()); }
+    NodeRef back() const {
+      const Node* last = owner().first();
+      for (const Node* c = last; c != owner().past(); c += 1 + c->descendants_) last = c;
+      return NodeRef(last);
+    }
+    NodeRef operator[](std::size_t i) const {
+      Iterator it = begin();
+      while (i-- > 0) ++it;
+      return *it;
+    }
+
+  private:
+    const Node& owner() const { return *owner_; }
+    const Node* owner_;
+  };
+
   Children children;
 
 private:
-  friend class Tree;
-  const char* begin_ = nullptr;
-  const char* end_ = nullptr;
-  std::uint16_t kind_ = 0xFFFF;
+  friend class FlatNodes;
+  const Node* first() const { return this + 1; }
+  const Node* past() const { return this + 1 + descendants_; }
+  const char* begin_;
+  const char* end_;
+  std::uint32_t descendants_ = 0;
+  std::uint16_t kind_;
 };
 
-// What the reading builds: the nodes of the rules matched so far in the order they started, each knowing where its
-// last descendant ends. A rule that fails drops what it added by cutting the list back to where it started, so an
-// alternative tried and given up costs no allocation.
-struct FlatEntry {
-  const char* begin;
-  const char* end;
-  std::uint32_t after;  // index past this entry's descendants
-  std::uint16_t kind;
-};
-
+// What the reading builds: the nodes of the rules matched so far. A rule that fails drops what it added by cutting
+// the array back to where it started, so an alternative tried and given up costs no allocation.
 class FlatNodes {
 public:
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  void reserve(std::size_t n) { nodes_.reserve(n); }
   std::uint32_t size() const { return used_; }
   std::uint32_t open(std::uint16_t kind, const char* at) {
-    if (used_ == entries_.size()) entries_.emplace_back();
-    entries_[used_] = {at, at, 0, kind};
+    if (used_ == nodes_.size()) nodes_.emplace_back(kind, at);
+    else nodes_[used_] = Node(kind, at);
     return used_++;
   }
   void close(std::uint32_t index, const char* at) {
-    FlatEntry& e = entries_[index];
-    e.end = at;
-    e.after = used_;
+    Node& n = nodes_[index];
+    n.end_ = at;
+    n.descendants_ = used_ - index - 1;
   }
   // Cutting back keeps the room: the next alternative reuses it.
   void cut(std::uint32_t size) { used_ = size; }
-  std::vector<FlatEntry>& entries() {
-    entries_.resize(used_);
-    return entries_;
-  }
-
-private:
-  std::vector<FlatEntry> entries_;
-  std::uint32_t used_ = 0;
-};
-
-// The tree read from one text: its nodes and their children in two arrays.
-class Tree {
-public:
-  // flat: the root first, its descendants after it in the order they started.
-  void build(std::vector<FlatEntry>& flat) {
-    const std::size_t n = flat.size();
-    nodes_.resize(n);
-    refs_.resize(n > 0 ? n - 1 : 0);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      Node& node = nodes_[i];
-      node.begin_ = flat[i].begin;
-      node.end_ = flat[i].end;
-      node.kind_ = flat[i].kind;
-      const std::size_t first = next;
-      for (std::size_t c = i + 1; c < flat[i].after; c = flat[c].after) refs_[next++] = NodeRef(&nodes_[c]);
-      node.children.set(refs_.data() + first, static_cast<std::uint32_t>(next - first));
-    }
-  }
   const Node& root() const { return nodes_.front(); }
-  SourceLines& lines() { return lines_; }
 
 private:
   std::vector<Node> nodes_;
-  std::vector<NodeRef> refs_;
-  SourceLines lines_;
+  std::uint32_t used_ = 0;
+};
+
+// The tree read from one text and where the text's lines start.
+struct Tree {
+  FlatNodes nodes;
+  SourceLines lines;
 };
 
 // The rules that become nodes of the tree the emitter reads; everything else only shapes the match.
@@ -1553,7 +1557,8 @@ std::string toXml(std::string_view source) {
   t_depth = 0;
   g::t_ahead = {};
   t_readTree.reset();
-  FlatNodes flat;
+  auto tree = std::make_unique<Tree>();
+  FlatNodes& flat = tree->nodes;
   flat.reserve(source.size() / 2 + 16);
   flat.open(Selected::kNone, source.data());
   bool matched = false;
@@ -1572,16 +1577,13 @@ std::string toXml(std::string_view source) {
     throw ParseError(near(source, t_furthest), line, column);
   }
   flat.close(0, source.data() + source.size());
-  auto tree = std::make_unique<Tree>();
-  tree->build(flat.entries());
-  flat = FlatNodes();
-  tree->lines().read(source);
-  t_lines = &tree->lines();
+  tree->lines.read(source);
+  t_lines = &tree->lines;
   struct Unset {
     ~Unset() { t_lines = nullptr; }
   } unset;
   Emitter emitter;
-  emitter.script(tree->root(), source.size());
+  emitter.script(flat.root(), source.size());
   t_readTree = std::move(tree);
   std::string xml = emitter.take();
   xml += "\n";
