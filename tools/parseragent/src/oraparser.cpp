@@ -1,6 +1,5 @@
 #include "oraparser.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -162,9 +161,15 @@ class FlatNodes {
 public:
   void reserve(std::size_t n) { nodes_.reserve(n); }
   std::uint32_t size() const { return used_; }
-  std::uint32_t open(std::uint16_t kind, const char* at) {
-    if (used_ == nodes_.size()) nodes_.emplace_back(kind, at);
-    else nodes_[used_] = Node(kind, at);
+  // Tried before every alternative of the grammar: kept small enough to be inlined into each rule's match.
+  [[gnu::always_inline]] std::uint32_t open(std::uint16_t kind, const char* at) {
+    if (used_ == nodes_.size()) [[unlikely]]
+      grow();
+    Node& n = nodes_[used_];
+    n.begin_ = at;
+    n.end_ = at;
+    n.descendants_ = 0;
+    n.kind_ = kind;
     return used_++;
   }
   void close(std::uint32_t index, const char* at) {
@@ -177,6 +182,7 @@ public:
   const Node& root() const { return nodes_.front(); }
 
 private:
+  [[gnu::noinline]] void grow() { nodes_.resize(std::max<std::size_t>(nodes_.size() * 2, 4096), Node(0, nullptr)); }
   std::vector<Node> nodes_;
   std::uint32_t used_ = 0;
 };
@@ -1559,7 +1565,8 @@ std::string toXml(std::string_view source) {
   t_readTree.reset();
   auto tree = std::make_unique<Tree>();
   FlatNodes& flat = tree->nodes;
-  flat.reserve(source.size() / 2 + 16);
+  // About one node for every byte and a half of text.
+  flat.reserve(source.size() * 3 / 4 + 16);
   flat.open(Selected::kNone, source.data());
   bool matched = false;
   try {
