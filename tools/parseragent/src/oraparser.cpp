@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -365,6 +367,8 @@ const Node& strip(const Node& n) {
 
 class Emitter {
 public:
+  Emitter() = default;
+
   // The answer's text, handed over without a copy.
   std::string take() { return w_.take(); }
 
@@ -1475,8 +1479,61 @@ private:
 
   void declarations(const Node& section, std::string_view tag) {
     open(tag);
-    for (const auto& d : section.children) declaration(*d);
+    if (!declarationsShared(section))
+      for (const auto& d : section.children) declaration(*d);
     close();
+  }
+
+  // A large section (the body of a package of many routines) is written by several threads, each taking a run of
+  // declarations into a text of its own; the texts then follow each other in the order of the declarations.
+  bool declarationsShared(const Node& section) {
+    if (!mayShare_) return false;
+    const unsigned threads = std::min(kEmitThreads, std::thread::hardware_concurrency());
+    const std::size_t bytes = section.string_view().size();
+    std::vector<const Node*> items;
+    for (const auto& d : section.children) items.push_back(d.get());
+    if (threads < 2 || items.size() < 64 || bytes < kSharedBytes) return false;
+    // Runs of about the same length of text.
+    std::vector<std::size_t> cuts{0};
+    const char* const start = section.string_view().data();
+    for (std::size_t i = 0, k = 1; i < items.size() && k < threads; ++i) {
+      if (static_cast<std::size_t>(items[i]->string_view().data() - start) >= bytes * k / threads) {
+        cuts.push_back(i);
+        ++k;
+      }
+    }
+    cuts.push_back(items.size());
+    const std::size_t runs = cuts.size() - 1;
+    std::vector<std::string> texts(runs);
+    std::vector<int> lastLine(runs, line_);
+    std::vector<std::exception_ptr> errors(runs);
+    const SourceLines* const lines = t_lines;
+    const auto write = [&](std::size_t r) {
+      try {
+        t_lines = lines;
+        Emitter part(inSql_, line_);
+        const char* const from = items[cuts[r]]->string_view().data();
+        const std::string_view last = items[cuts[r + 1] - 1]->string_view();
+        part.w_.reserve(static_cast<std::size_t>(last.data() + last.size() - from) * 32 + 256);
+        for (std::size_t i = cuts[r]; i < cuts[r + 1]; ++i) part.declaration(*items[i]);
+        lastLine[r] = part.line_;
+        texts[r] = part.take();
+      } catch (...) {
+        errors[r] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t r = 1; r < runs; ++r) helpers.emplace_back(write, r);
+    write(0);
+    for (std::thread& h : helpers) h.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
+    for (std::string& t : texts) {
+      w_.raw(t);
+      std::string().swap(t);
+    }
+    line_ = lastLine.back();
+    return true;
   }
 
   void package(const Node& p) {
@@ -1528,8 +1585,16 @@ private:
   }
 
   pf::xml::XmlWriter w_;
+  // At most this many threads write one section; sections shorter than kSharedBytes are written by one.
+  static constexpr unsigned kEmitThreads = 4;
+  static constexpr std::size_t kSharedBytes = std::size_t{1} << 18;
+
+  // A writer of part of a section, in the state the section's writer had at its start.
+  Emitter(int inSql, int line) : inSql_(inSql), line_(line), mayShare_(false) {}
+
   int inSql_ = 0;
   int line_ = 0;
+  bool mayShare_ = true;
 };
 
 std::pair<int, int> lineColumn(std::string_view source, const char* at) {
