@@ -371,6 +371,11 @@ public:
 
   // The answer's text, handed over without a copy.
   std::string take() { return w_.take(); }
+  // The answer as the pieces it was written in, to be written out one after the other.
+  std::vector<std::string> takePieces() {
+    pieces_.push_back(w_.take());
+    return std::move(pieces_);
+  }
 
   void script(const Node& root, std::size_t sourceBytes) {
     // The answer is many times the size of the source: room for it at once instead of moving it while it grows.
@@ -1528,10 +1533,10 @@ private:
     for (std::thread& h : helpers) h.join();
     for (const std::exception_ptr& e : errors)
       if (e) std::rethrow_exception(e);
-    for (std::string& t : texts) {
-      w_.raw(t);
-      std::string().swap(t);
-    }
+    // The texts are handed over as they are, after what was written before them: a large answer is never copied
+    // into one.
+    pieces_.push_back(w_.takeWritten());
+    for (std::string& t : texts) pieces_.push_back(std::move(t));
     line_ = lastLine.back();
     return true;
   }
@@ -1595,6 +1600,7 @@ private:
   int inSql_ = 0;
   int line_ = 0;
   bool mayShare_ = true;
+  std::vector<std::string> pieces_;
 };
 
 std::pair<int, int> lineColumn(std::string_view source, const char* at) {
@@ -1621,7 +1627,9 @@ std::string near(std::string_view source, const char* at) {
 
 }  // namespace
 
-std::string toXml(std::string_view source) {
+namespace {
+
+std::vector<std::string> toXmlPieces(std::string_view source) {
   // Positions are worked out only for an error: the reading does not count lines as it goes.
   tao::pegtl::memory_input<tao::pegtl::tracking_mode::lazy> in(source.data(), source.size(), "source");
   t_furthest = source.data();
@@ -1657,20 +1665,35 @@ std::string toXml(std::string_view source) {
   Emitter emitter;
   emitter.script(flat.root(), source.size());
   t_readTree = std::move(tree);
-  std::string xml = emitter.take();
-  xml += "\n";
-  return xml;
+  std::vector<std::string> pieces = emitter.takePieces();
+  pieces.back() += "\n";
+  return pieces;
 }
+
+std::string joined(std::vector<std::string> pieces) {
+  std::size_t size = 0;
+  for (const std::string& p : pieces) size += p.size();
+  std::string text = std::move(pieces.front());
+  text.reserve(size);
+  for (std::size_t i = 1; i < pieces.size(); ++i) text += pieces[i];
+  return text;
+}
+
+}  // namespace
+
+std::string toXml(std::string_view source) { return joined(toXmlPieces(source)); }
 
 void releaseLastTree() { t_readTree.reset(); }
 
-std::string answerFor(std::string_view source, bool pgSyntax) {
-  if (pgSyntax) return "ERROR at line 1, column 1: texts in PostgreSQL syntax are not parsed\n";
+std::vector<std::string> answerPiecesFor(std::string_view source, bool pgSyntax) {
+  if (pgSyntax) return {"ERROR at line 1, column 1: texts in PostgreSQL syntax are not parsed\n"};
   try {
-    return toXml(source);
+    return toXmlPieces(source);
   } catch (const ParseError& e) {
-    return std::string(e.what()) + "\n";
+    return {std::string(e.what()) + "\n"};
   }
 }
+
+std::string answerFor(std::string_view source, bool pgSyntax) { return joined(answerPiecesFor(source, pgSyntax)); }
 
 }  // namespace kvz::oraparser
