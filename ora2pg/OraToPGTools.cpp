@@ -510,6 +510,11 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
 // --- shared helpers -------------------------------------------------------------------------------------------
 
 std::string TOracleToPostGre::NodeAttribute(const XmlNode& aNode, const std::string& Name) {
+  return NodeAttribute(aNode, Name.c_str());
+}
+
+// Names written in the code are looked up as they are, without a string made of them first.
+std::string TOracleToPostGre::NodeAttribute(const XmlNode& aNode, const char* Name) {
   if (!aNode) return {};
   return aNode.attribute(Name);
 }
@@ -1159,7 +1164,8 @@ void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
   for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
     if (!C.isElement()) continue;
     // The attribute first: most elements have none, and their name need not be made a text.
-    if (Upper(C.attribute("outer_join")) == "TRUE" && C.name() == "column_referenced_expr") {
+    const std::string Mark = C.attribute("outer_join");
+    if (!Mark.empty() && Upper(Mark) == "TRUE" && C.name() == "column_referenced_expr") {
       const std::string Name = Upper(ChildText(C.firstChild("objectName"), "full_name"));
       const auto Dot = Name.rfind('.');
       Out.push_back(Dot == std::string::npos ? std::string() : Name.substr(0, Dot));
