@@ -184,7 +184,13 @@ public:
   const Node& root() const { return nodes_.front(); }
 
 private:
-  [[gnu::noinline]] void grow() { nodes_.resize(std::max<std::size_t>(nodes_.size() * 2, 4096), Node(0, nullptr)); }
+  // Doubles, but not past the room reserved while there is some: a move of the whole array costs more than
+  // filling the reserved room.
+  [[gnu::noinline]] void grow() {
+    std::size_t size = std::max<std::size_t>(nodes_.size() * 2, 4096);
+    if (nodes_.capacity() > nodes_.size()) size = std::min(size, nodes_.capacity());
+    nodes_.resize(size, Node(0, nullptr));
+  }
   std::vector<Node> nodes_;
   std::uint32_t used_ = 0;
 };
