@@ -69,7 +69,8 @@ struct SourceLines {
     base = source.data();
     starts.assign(1, 0);
     const char* const end = source.data() + source.size();
-    for (const char* p = source.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+    for (const char* p = source.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
       starts.push_back(static_cast<std::size_t>(p - source.data()) + 1);
   }
   TextPosition at(const char* p) const {
