@@ -349,6 +349,27 @@ TEST(OraParserTest, ALargePackageBodyKeepsItsRoutinesInOrder) {
   EXPECT_EQ(treeValue(doc, pkg + "initialize_section/statement@line"), std::to_string(3 + 15 * routines));
 }
 
+// Parentheses that each look like a sub-query but are none are read once more as expressions; each level inside
+// must not read its own again (the time would double with every level: 60 levels would never end).
+TEST(OraParserTest, NestedParenthesesThatAreNoSubQueriesAreReadInLinearTime) {
+  std::string source = "SELECT ";
+  for (int i = 0; i < 60; ++i) source += "((SELECT ";
+  source += "1 FROM dual x y";
+  try {
+    toXml(source);
+    ADD_FAILURE() << "no error";
+  } catch (const ParseError& e) {
+    EXPECT_EQ(e.reason(), "syntax error at \"y\"");
+    EXPECT_EQ(e.column(), static_cast<int>(source.size()));
+  }
+  // The same nesting that closes is a tree, its innermost query at the bottom.
+  std::string closed = "SELECT ";
+  for (int i = 0; i < 40; ++i) closed += "((SELECT ";
+  closed += "1 FROM dual";
+  for (int i = 0; i < 40; ++i) closed += ") + 1) FROM dual";
+  EXPECT_EQ(toXml(closed).find("ERROR"), std::string::npos);
+}
+
 TEST(OraParserTest, ErrorsCarryLineAndColumn) {
   struct Case {
     const char* source;

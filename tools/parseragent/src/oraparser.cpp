@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "grammar.h"
@@ -268,6 +269,21 @@ inline constexpr bool kNests =
 
 thread_local int t_depth = 0;
 
+// Where a parenthesised rule was tried and failed. A parenthesis that looks like a sub-query but is none is read
+// again as an expression, and each parenthesis inside it likewise: without this memory of what failed where, nested
+// parentheses of that kind take time that doubles with each level.
+template <class Rule>
+inline constexpr bool kRemembersFailure = std::disjunction_v<std::is_same<Rule, g::subquery>,
+                                                               std::is_same<Rule, g::paren_query>,
+                                                               std::is_same<Rule, g::paren_expr>>;
+thread_local std::unordered_set<std::uint64_t> t_failed;
+
+template <class Rule>
+std::uint64_t failureKey(const char* at, const char* base) {
+  return (static_cast<std::uint64_t>(at - base) << 16) | kKind<Rule>;
+}
+thread_local const char* t_base = nullptr;
+
 struct TooDeep {
   const char* at;
 };
@@ -280,7 +296,18 @@ struct Tracking : tao::pegtl::normal<Rule> {
             template <class...> class Control, class ParseInput, class... States>
   static bool match(ParseInput& in, FlatNodes& nodes, States&&... st) {
     using Base = tao::pegtl::normal<Rule>;
-    if constexpr (kKind<Rule> != Selected::kNone) {
+    if constexpr (kRemembersFailure<Rule>) {
+      const std::uint64_t key = failureKey<Rule>(in.current(), t_base);
+      if (t_failed.count(key)) return false;
+      const std::uint32_t at = nodes.open(kKind<Rule>, in.current());
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) {
+        nodes.close(at, in.current());
+        return true;
+      }
+      nodes.cut(at);
+      t_failed.insert(key);
+      return false;
+    } else if constexpr (kKind<Rule> != Selected::kNone) {
       const std::uint32_t at = nodes.open(kKind<Rule>, in.current());
       if (Base::template match<A, M, Action, Control>(in, nodes, st...)) {
         nodes.close(at, in.current());
@@ -1641,6 +1668,8 @@ std::vector<std::string> toXmlPieces(std::string_view source) {
   tao::pegtl::memory_input<tao::pegtl::tracking_mode::lazy> in(source.data(), source.size(), "source");
   t_furthest = source.data();
   t_depth = 0;
+  t_base = source.data();
+  t_failed.clear();
   g::t_ahead = {};
   t_readTree.reset();
   auto tree = std::make_unique<Tree>();
