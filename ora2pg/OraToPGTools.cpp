@@ -47,18 +47,13 @@ bool Contains(const std::string& S, std::string_view P) { return S.find(P) != st
 
 // The kind an element names in an attribute, compared in turn with many literal kinds: the lengths first, so that
 // most comparisons end there.
-class TKindText {
+class TKindText : public std::string {
 public:
-  explicit TKindText(std::string S) : S_(std::move(S)) {}
+  explicit TKindText(std::string S) : std::string(std::move(S)) {}
   template <std::size_t N>
   bool operator==(const char (&Literal)[N]) const {
-    return S_.size() == N - 1 && S_.compare(0, N - 1, Literal) == 0;
+    return size() == N - 1 && compare(0, N - 1, Literal) == 0;
   }
-  bool empty() const { return S_.empty(); }
-  operator const std::string&() const { return S_; }
-
-private:
-  std::string S_;
 };
 
 std::string NoBlanks(const std::string& S) {
@@ -1013,7 +1008,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return R;
   }
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
-  const std::string What = "expression " + (T.empty() ? aNode.name() : T);
+  const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
   FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
   return {"/*<" + What + ">*/", "/*<" + What + ">*/"};
 }
