@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <string_view>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "pf/db/connection.h"
@@ -34,14 +35,28 @@ TParserAgentClock g_ParserAgentClock{[] { return pf::os::nowMs(); }, [](std::int
 
 namespace {
 
+// The texts are UTF-8: only ASCII letters change case (as the C library does in any UTF-8 locale), without a
+// look-up of the locale for every byte.
 std::string Upper(std::string S) {
-  for (char& C : S) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  for (char& C : S)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - ('a' - 'A'));
   return S;
 }
 
-bool StartsWith(const std::string& S, const std::string& P) { return S.rfind(P, 0) == 0; }
+bool StartsWith(const std::string& S, std::string_view P) { return S.rfind(P, 0) == 0; }
 int NameParts(const std::string& Name) { return static_cast<int>(std::count(Name.begin(), Name.end(), '.')) + 1; }
-bool Contains(const std::string& S, const std::string& P) { return S.find(P) != std::string::npos; }
+bool Contains(const std::string& S, std::string_view P) { return S.find(P) != std::string::npos; }
+
+// The kind an element names in an attribute, compared in turn with many literal kinds: the lengths first, so that
+// most comparisons end there.
+class TKindText : public std::string {
+public:
+  explicit TKindText(std::string S) : std::string(std::move(S)) {}
+  template <std::size_t N>
+  bool operator==(const char (&Literal)[N]) const {
+    return size() == N - 1 && compare(0, N - 1, Literal) == 0;
+  }
+};
 
 std::string NoBlanks(const std::string& S) {
   std::string R;
@@ -373,7 +388,7 @@ void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) 
 }
 
 void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
-  const std::string Type = NodeAttribute(aNode, "type");
+  const TKindText Type(NodeAttribute(aNode, "type"));
   if (const std::string Line = NodeAttribute(aNode, "line"); !Line.empty()) FCurrentLine = Line;
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
@@ -557,6 +572,11 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
 // --- shared helpers -------------------------------------------------------------------------------------------
 
 std::string TOracleToPostGre::NodeAttribute(const XmlNode& aNode, const std::string& Name) {
+  return NodeAttribute(aNode, Name.c_str());
+}
+
+// Names written in the code are looked up as they are, without a string made of them first.
+std::string TOracleToPostGre::NodeAttribute(const XmlNode& aNode, const char* Name) {
   if (!aNode) return {};
   return aNode.attribute(Name);
 }
@@ -622,12 +642,15 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   Kind.clear();
   const std::string U = Upper(Name);
   if (U == "STRING_AGG" || U == "STRAGG3200" || U == "NR1" || U == "NR2") return false;
+  // Most names have no dot: their one part is the name itself, no list is made for it.
+  const bool OnePart = !Name.empty() && Name.find('.') == std::string::npos;
   pf::rtl::StringList Parts;
-  SplitByChar(Name, '.', Parts);
+  if (!OnePart) SplitByChar(Name, '.', Parts);
+  const int PartCount = OnePart ? 1 : Parts.count();
   const auto Find = [&](const std::string& S, const std::string& P, const std::string& F) {
     return FFunctii && FFunctii->findKey({pf::rtl::Value(S), pf::rtl::Value(P), pf::rtl::Value(F)});
   };
-  if (Parts.count() == 1) {
+  if (PartCount == 1) {
     const auto Local = FLocalRoutines.find(U);
     if (Local != FLocalRoutines.end()) {
       PGName = Local->second.PGName;
@@ -637,17 +660,17 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
     }
   }
   bool Found = false;
-  if (Parts.count() == 1) {
+  if (PartCount == 1) {
     if (Find(Upper(SkemaOraZederi), Upper(FPackageName), U)) {
       Found = true;
       PGName = FPackageName.empty() ? Name : Upper(FPackageName) + "_" + Name;
     } else {
       Found = Find(Upper(SkemaOraZederi), "", U);
     }
-  } else if (Parts.count() == 3 && Upper(Parts[0]) == "ZADAZIVUZ") {
+  } else if (PartCount == 3 && Upper(Parts[0]) == "ZADAZIVUZ") {
     Found = Find("ZADAZIVUZ", Parts[1], Upper(Parts[2]));
     if (Found) PGName = Parts[1] + "_" + Parts[2];
-  } else if (Parts.count() == 2) {
+  } else if (PartCount == 2) {
     Found = Find(Upper(SkemaOraZederi), Upper(Trim(Parts[0])), Upper(Trim(Parts[1])));
     if (Found) PGName = Parts[0] + "_" + Trim(Parts[1]);
   }
@@ -893,7 +916,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
 TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdateSet) {
   TStringResult R;
   if (!aNode) return R;
-  const std::string T = NodeAttribute(aNode, "expr_type");
+  const TKindText T(NodeAttribute(aNode, "expr_type"));
   const auto Binary = [&](const std::string& Child, const std::string& Op, bool Pass) {
     return GetBinary(aNode.firstChild(Child), Op, Pass && isUpdateSet);
   };
@@ -1114,7 +1137,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return R;
   }
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
-  const std::string What = "expression " + (T.empty() ? aNode.name() : T);
+  const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
   FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
   return {"/*<" + What + ">*/", "/*<" + What + ">*/"};
 }
@@ -1467,7 +1490,9 @@ void Conjuncts(const XmlNode& Cond, std::vector<XmlNode>& Out) {
 void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
   for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
     if (!C.isElement()) continue;
-    if (C.name() == "column_referenced_expr" && Upper(C.attribute("outer_join")) == "TRUE") {
+    // The attribute first: most elements have none, and their name need not be made a text.
+    const std::string Mark = C.attribute("outer_join");
+    if (!Mark.empty() && Upper(Mark) == "TRUE" && C.name() == "column_referenced_expr") {
       const std::string Name = Upper(ChildText(C.firstChild("objectName"), "full_name"));
       const auto Dot = Name.rfind('.');
       Out.push_back(Dot == std::string::npos ? std::string() : Name.substr(0, Dot));
@@ -2709,8 +2734,6 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
   Type.clear();
   if (Initial) Initial->clear();
   if (!FVarGlobale) return false;
-  pf::rtl::StringList Parts;
-  SplitByChar(Upper(Name), '.', Parts);
   const auto Own = [&](const std::string& Var) {
     if (!FVarGlobale->findKey({pf::rtl::Value(Var)})) return false;
     Type = FVarGlobale->fieldByName("TipData").asString();
@@ -2718,6 +2741,10 @@ bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& P
     Package = FPackageName;
     return true;
   };
+  // A name without a dot is the package's own variable or none (no list of parts is made for it).
+  if (!Name.empty() && Name.find('.') == std::string::npos) return Own(Upper(Name));
+  pf::rtl::StringList Parts;
+  SplitByChar(Upper(Name), '.', Parts);
   if (Parts.count() == 1) return Own(Upper(Name));
   if (Parts.count() >= 2) {
     if (Parts[0] == FPackageName && Own(Parts[1])) return true;

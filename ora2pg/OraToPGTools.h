@@ -88,6 +88,7 @@ public:
 
   // Tree and text helpers shared by every step.
   static std::string NodeAttribute(const pf::xml::XmlNode& aNode, const std::string& Name);
+  static std::string NodeAttribute(const pf::xml::XmlNode& aNode, const char* Name);
   static int CountChildNodes(const pf::xml::XmlNode& aNode, const std::string& Name);
   static void SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List);
   static std::string TrimTrailingChar(const std::string& Text, char C);

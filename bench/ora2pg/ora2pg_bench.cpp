@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,13 @@ std::string package(int routines) {
 }
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// FNV-1a of a text: a change of the translation shows as another number between two runs.
+std::uint64_t textHash(const std::string& text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
 
 }  // namespace
 
@@ -162,6 +170,10 @@ int main(int argc, char** argv) {
   const double total = seconds(t0, t2);
   std::printf("routines %d, statements %d, source %zu bytes, answer %ju bytes\n", routines, statements, source.size(),
               static_cast<std::uintmax_t>(fs::file_size(answer)));
+  const std::string pgText = t.FPGOutput.text();
+  const std::string oraText = t.FOraOutput.text();
+  std::printf("translation: PostgreSQL %zu bytes (hash %016jx), Oracle %zu bytes (hash %016jx)\n", pgText.size(),
+              static_cast<std::uintmax_t>(textHash(pgText)), oraText.size(), static_cast<std::uintmax_t>(textHash(oraText)));
   std::printf("exchange (write, parse, answer): %.3f s, %.0f statements/s\n", seconds(t0, t1),
               statements / seconds(t0, t1));
   std::printf("walk (DOM and rules):            %.3f s, %.0f statements/s\n", seconds(t1, t2),

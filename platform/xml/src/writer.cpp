@@ -95,7 +95,10 @@ XmlWriter& XmlWriter::endElement() {
   } else {
     const auto [at, length] = open_.back();
     out_ += "</";
-    out_.append(out_, at, length);
+    if (at & kAside)
+      out_.append(aside_, at & ~kAside, length);
+    else
+      out_.append(out_, at, length);
     out_ += '>';
   }
   open_.pop_back();
@@ -109,6 +112,20 @@ std::string XmlWriter::take() {
   std::string out = std::move(out_);
   out_.clear();
   open_.clear();
+  aside_.clear();
+  return out;
+}
+
+std::string XmlWriter::takeWritten() {
+  closeStartTag();
+  for (auto& [at, length] : open_) {
+    if (at & kAside) continue;
+    const std::size_t kept = aside_.size();
+    aside_.append(out_, at, length);
+    at = kept | kAside;
+  }
+  std::string out = std::move(out_);
+  out_.clear();
   return out;
 }
 

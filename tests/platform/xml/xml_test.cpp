@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace pf::xml;
 
 TEST(XmlWriterTest, WritesOneLineWithEscapedTextsAndValues) {
@@ -24,6 +27,31 @@ TEST(XmlWriterTest, MisplacedCallsRaise) {
   w.startElement("a").text("t");
   EXPECT_THROW(w.attribute("late", "1"), pf::rtl::EInvalidOperation);
   EXPECT_EQ(w.str(), "<a>t");
+}
+
+TEST(XmlWriterTest, ADocumentHandedOverInPiecesIsTheSameDocument) {
+  const auto write = [](XmlWriter& w, std::vector<std::string>* pieces) {
+    w.startElement("sqlscript").startElement("declare_section").attribute("n", "1");
+    if (pieces) pieces->push_back(w.takeWritten());
+    w.startElement("statement").text("a").endElement();
+    if (pieces) pieces->push_back(w.takeWritten());
+    w.startElement("statement").endElement();
+    if (pieces) pieces->push_back(w.takeWritten());
+    w.endElement().startElement("tail").endElement().endElement();
+  };
+  XmlWriter whole;
+  write(whole, nullptr);
+  XmlWriter cut;
+  std::vector<std::string> pieces;
+  write(cut, &pieces);
+  std::string joined;
+  for (const std::string& p : pieces) joined += p;
+  joined += cut.take();
+  EXPECT_EQ(pieces.front(), "<sqlscript><declare_section n=\"1\">");
+  EXPECT_EQ(joined, whole.take());
+  EXPECT_EQ(joined,
+            "<sqlscript><declare_section n=\"1\"><statement>a</statement><statement/></declare_section><tail/>"
+            "</sqlscript>");
 }
 
 TEST(XmlWriterTest, ValuesSurviveAReadBack) {

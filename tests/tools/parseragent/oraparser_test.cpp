@@ -316,6 +316,60 @@ TEST(OraParserTest, TheDeclarationStandsAloneOnTheFirstLine) {
   EXPECT_EQ(value("-- one\nselect 1 from dual;\n/\n/* two */ delete from t\n", "statement#2@type"), "sstdelete");
 }
 
+// A package body large enough to be written by several threads: its routines come out whole, in their order and
+// with their lines, the initialisation section after them; the answer in pieces is the answer in one text.
+TEST(OraParserTest, ALargePackageBodyKeepsItsRoutinesInOrder) {
+  const int routines = 400;
+  std::string source = "CREATE OR REPLACE PACKAGE BODY pkg_big IS\n";
+  for (int r = 0; r < routines; ++r) {
+    source += "FUNCTION f" + std::to_string(r) + "(p IN NUMBER) RETURN NUMBER IS\n  v NUMBER;\nBEGIN\n";
+    for (int i = 0; i < 10; ++i)
+      source += "  SELECT COUNT(*) INTO v FROM t WHERE t.id = p AND t.k = " + std::to_string(i) + ";\n";
+    source += "  RETURN v;\nEND f" + std::to_string(r) + ";\n";
+  }
+  source += "BEGIN\n  NULL;\nEND pkg_big;\n";
+  ASSERT_GT(source.size(), std::size_t{1} << 18);
+  const std::string xml = toXml(source);
+  std::string pieces;
+  for (const std::string& p : kvz::oraparser::answerPiecesFor(source, false)) pieces += p;
+  EXPECT_EQ(pieces, xml);
+  pf::xml::XmlDocument doc;
+  doc.loadFromString(xml);
+  const std::string pkg = "statement/create_package_body_statement/";
+  for (const int r : {0, 1, 99, 100, 101, 199, 200, 299, 300, 398, 399}) {
+    const std::string fn = pkg + "declare_section/statement#" + std::to_string(r + 1);
+    EXPECT_EQ(treeValue(doc, fn + "/function_specification_statement/function_name/full_name"),
+              "f" + std::to_string(r));
+    // Each routine takes 15 lines after the package's first.
+    EXPECT_EQ(treeValue(doc, fn + "@line"), std::to_string(2 + 15 * r));
+  }
+  EXPECT_EQ(treeValue(doc, pkg + "declare_section/statement#" + std::to_string(routines + 1) + "@type"),
+            "<missing statement>");
+  EXPECT_EQ(treeValue(doc, pkg + "initialize_section/statement@type"), "sst_nullstmt");
+  EXPECT_EQ(treeValue(doc, pkg + "initialize_section/statement@line"), std::to_string(3 + 15 * routines));
+}
+
+// Parentheses that each look like a sub-query but are none are read once more as expressions; each level inside
+// must not read its own again (the time would double with every level: 60 levels would never end).
+TEST(OraParserTest, NestedParenthesesThatAreNoSubQueriesAreReadInLinearTime) {
+  std::string source = "SELECT ";
+  for (int i = 0; i < 60; ++i) source += "((SELECT ";
+  source += "1 FROM dual x y";
+  try {
+    toXml(source);
+    ADD_FAILURE() << "no error";
+  } catch (const ParseError& e) {
+    EXPECT_EQ(e.reason(), "syntax error at \"y\"");
+    EXPECT_EQ(e.column(), static_cast<int>(source.size()));
+  }
+  // The same nesting that closes is a tree, its innermost query at the bottom.
+  std::string closed = "SELECT ";
+  for (int i = 0; i < 40; ++i) closed += "((SELECT ";
+  closed += "1 FROM dual";
+  for (int i = 0; i < 40; ++i) closed += ") + 1) FROM dual";
+  EXPECT_EQ(toXml(closed).find("ERROR"), std::string::npos);
+}
+
 TEST(OraParserTest, ErrorsCarryLineAndColumn) {
   struct Case {
     const char* source;

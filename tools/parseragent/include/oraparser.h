@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvz::oraparser {
 
@@ -36,5 +37,8 @@ void releaseLastTree();
 // The agent's answer for the text of a request file: the parse tree, or one line starting with "ERROR" (a
 // parse error, or a text already in PostgreSQL syntax, which this parser does not read).
 std::string answerFor(std::string_view source, bool pgSyntax);
+// The same answer in the pieces it was written in, each written out after the other (a large answer is not joined
+// into one text first).
+std::vector<std::string> answerPiecesFor(std::string_view source, bool pgSyntax);
 
 }  // namespace kvz::oraparser

@@ -42,7 +42,7 @@ bool answerRequest(const std::string& folder, const std::string& id) {
     if (!readFile(base + ".SQLPG", source)) return false;
     pg = true;
   }
-  const std::string answer = answerFor(source, pg);
+  const std::vector<std::string> answer = answerPiecesFor(source, pg);
   // The tree behind the answer is taken down once the answer is out (or could not be written).
   struct Release {
     ~Release() { releaseLastTree(); }
@@ -50,7 +50,7 @@ bool answerRequest(const std::string& folder, const std::string& id) {
   const std::string temp = base + ".XML.part";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << answer;
+    for (const std::string& piece : answer) out << piece;
     if (!out) return false;
   }
   return std::rename(temp.c_str(), (base + ".XML").c_str()) == 0;

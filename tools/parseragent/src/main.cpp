@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
       }
       std::ostringstream s;
       s << in.rdbuf();
-      const std::string answer = kvz::oraparser::answerFor(s.str(), false);
-      std::cout << answer;
-      return answer.rfind("ERROR", 0) == 0 ? 1 : 0;
+      const std::vector<std::string> answer = kvz::oraparser::answerPiecesFor(s.str(), false);
+      for (const std::string& piece : answer) std::cout << piece;
+      return answer.front().rfind("ERROR", 0) == 0 ? 1 : 0;
     } else {
       std::cerr << "usage: parseragent [--folder <exchange folder>] | --parse <file>\n";
       return 2;

@@ -1,12 +1,15 @@
 #include "oraparser.h"
 
-#include <tao/pegtl/contrib/parse_tree.hpp>
-
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "grammar.h"
@@ -15,65 +18,6 @@
 namespace kvz::oraparser {
 
 namespace g = grammar;
-namespace pt = tao::pegtl::parse_tree;
-
-// Reading a large text starts (and mostly drops again) millions of tree nodes, one for every alternative tried:
-// they come from a free list of the text being read, whose blocks are given back when the text is done.
-class NodePool {
-public:
-  static constexpr std::size_t kBlockNodes = 4096;
-  void* take(std::size_t size) {
-    if (!free_) grow(size);
-    Free* f = free_;
-    free_ = f->next;
-    ++live_;
-    return f;
-  }
-  void give(void* p) {
-    Free* f = static_cast<Free*>(p);
-    f->next = free_;
-    free_ = f;
-    --live_;
-  }
-  // Between two texts: the blocks go back when every node has been dropped.
-  void trim() {
-    if (live_ != 0) return;
-    for (void* b : blocks_) ::operator delete(b);
-    blocks_.clear();
-    free_ = nullptr;
-  }
-  ~NodePool() {
-    if (live_ == 0) trim();
-  }
-
-private:
-  struct Free {
-    Free* next;
-  };
-  void grow(std::size_t size) {
-    const std::size_t stride = (std::max(size, sizeof(Free)) + alignof(std::max_align_t) - 1) /
-                               alignof(std::max_align_t) * alignof(std::max_align_t);
-    char* block = static_cast<char*>(::operator new(stride * kBlockNodes));
-    blocks_.push_back(block);
-    for (std::size_t i = kBlockNodes; i-- > 0;) {
-      Free* f = reinterpret_cast<Free*>(block + i * stride);
-      f->next = free_;
-      free_ = f;
-    }
-  }
-  Free* free_ = nullptr;
-  std::size_t live_ = 0;
-  std::vector<void*> blocks_;
-};
-
-// The pool of the text this thread reads (set by toXml): a plain pointer, so reaching it costs no check of a
-// thread-local object's construction on every node.
-thread_local NodePool* t_nodes = nullptr;
-
-struct Node : pt::basic_node<Node> {
-  static void* operator new(std::size_t size) { return t_nodes->take(size); }
-  static void operator delete(void* p) noexcept { t_nodes->give(p); }
-};
 
 ParseError::ParseError(const std::string& reason, int line, int column)
     : std::runtime_error("ERROR at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
@@ -84,25 +28,184 @@ ParseError::ParseError(const std::string& reason, int line, int column)
 
 namespace {
 
-// A tree read and the pool its nodes came from; taking it down (a node at a time) waits until its answer is out.
-struct ReadTree {
-  NodePool nodes;
-  std::unique_ptr<Node> root;
-  ~ReadTree() {
-    NodePool* const before = t_nodes;
-    t_nodes = &nodes;
-    root.reset();
-    t_nodes = before;
+// The kinds of node the tree holds: the position of a rule in a list of them.
+template <class List>
+struct NodeKinds;
+template <class... Rules>
+struct NodeKinds<tao::pegtl::type_list<Rules...>> {
+  static constexpr std::uint16_t kNone = 0xFFFF;
+  template <class Rule>
+  static constexpr std::uint16_t of() {
+    std::uint16_t found = kNone, i = 0;
+    ((found = (found == kNone && std::is_same_v<Rule, Rules>) ? i : found, ++i), ...);
+    return found;
   }
 };
 
-thread_local std::unique_ptr<ReadTree> t_readTree;
+class Node;
+
+// A child of a node as the emitter holds it: dereferenced like an owning pointer.
+class NodeRef {
+public:
+  explicit NodeRef(const Node* p = nullptr) : p_(p) {}
+  const Node& operator*() const { return *p_; }
+  const Node* operator->() const { return p_; }
+  const Node* get() const { return p_; }
+
+private:
+  const Node* p_;
+};
+
+// Where a node starts in the text: its byte offset and its line (1-based).
+struct TextPosition {
+  std::size_t byte;
+  std::size_t line;
+};
+
+// The text being emitted and where each of its lines starts, for the line a node starts on.
+struct SourceLines {
+  const char* base = nullptr;
+  std::vector<std::size_t> starts;
+  void read(std::string_view source) {
+    base = source.data();
+    starts.assign(1, 0);
+    const char* const end = source.data() + source.size();
+    for (const char* p = source.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+      starts.push_back(static_cast<std::size_t>(p - source.data()) + 1);
+  }
+  TextPosition at(const char* p) const {
+    const std::size_t byte = static_cast<std::size_t>(p - base);
+    const auto line = std::upper_bound(starts.begin(), starts.end(), byte) - starts.begin();
+    return {byte, static_cast<std::size_t>(line)};
+  }
+};
+
+thread_local const SourceLines* t_lines = nullptr;
+
+class Children;
+
+// A node of the tree the emitter reads: the kind of rule that matched and the text it matched. The tree is one
+// array in the order the rules started: a node's descendants follow it, its first child right after it, the next
+// sibling of a child after the child's own descendants.
+class Node {
+public:
+  Node(std::uint16_t kind, const char* at) : children(this), begin_(at), end_(at), kind_(kind) {}
+  // A copy is a node of its own place in the array: its children are read from there.
+  Node(const Node& o) : children(this), begin_(o.begin_), end_(o.end_), descendants_(o.descendants_), kind_(o.kind_) {}
+  Node& operator=(const Node& o) {
+    begin_ = o.begin_;
+    end_ = o.end_;
+    descendants_ = o.descendants_;
+    kind_ = o.kind_;
+    return *this;
+  }
+  template <class Rule>
+  bool is_type() const;
+  std::string_view string_view() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
+  TextPosition begin() const { return t_lines->at(begin_); }
+
+  // The children, read from the array as they are asked for.
+  class Children {
+  public:
+    explicit Children(const Node* owner) : owner_(owner) {}
+    class Iterator {
+    public:
+      explicit Iterator(const Node* at) : at_(at) {}
+      NodeRef operator*() const { return NodeRef(at_); }
+      Iterator& operator++() {
+        at_ += 1 + at_->descendants_;
+        return *this;
+      }
+      bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+    private:
+      const Node* at_;
+    };
+    Iterator begin() const { return Iterator(owner().first()); }
+    Iterator end() const { return Iterator(owner().past()); }
+    bool empty() const { return owner().descendants_ == 0; }
+    std::size_t size() const {
+      std::size_t n = 0;
+      for (Iterator i = begin(); i != end(); ++i) ++n;
+      return n;
+    }
+    NodeRef front() const { return NodeRef(owner().first()); }
+    NodeRef back() const {
+      const Node* last = owner().first();
+      for (const Node* c = last; c != owner().past(); c += 1 + c->descendants_) last = c;
+      return NodeRef(last);
+    }
+    NodeRef operator[](std::size_t i) const {
+      Iterator it = begin();
+      while (i-- > 0) ++it;
+      return *it;
+    }
+
+  private:
+    const Node& owner() const { return *owner_; }
+    const Node* owner_;
+  };
+
+  Children children;
+
+private:
+  friend class FlatNodes;
+  const Node* first() const { return this + 1; }
+  const Node* past() const { return this + 1 + descendants_; }
+  const char* begin_;
+  const char* end_;
+  std::uint32_t descendants_ = 0;
+  std::uint16_t kind_;
+};
+
+// What the reading builds: the nodes of the rules matched so far. A rule that fails drops what it added by cutting
+// the array back to where it started, so an alternative tried and given up costs no allocation.
+class FlatNodes {
+public:
+  void reserve(std::size_t n) { nodes_.reserve(n); }
+  std::uint32_t size() const { return used_; }
+  // Tried before every alternative of the grammar: kept small enough to be inlined into each rule's match.
+  [[gnu::always_inline]] std::uint32_t open(std::uint16_t kind, const char* at) {
+    if (used_ == nodes_.size()) [[unlikely]]
+      grow();
+    Node& n = nodes_[used_];
+    n.begin_ = at;
+    n.end_ = at;
+    n.descendants_ = 0;
+    n.kind_ = kind;
+    return used_++;
+  }
+  void close(std::uint32_t index, const char* at) {
+    Node& n = nodes_[index];
+    n.end_ = at;
+    n.descendants_ = used_ - index - 1;
+  }
+  // Cutting back keeps the room: the next alternative reuses it.
+  void cut(std::uint32_t size) { used_ = size; }
+  const Node& root() const { return nodes_.front(); }
+
+private:
+  // Doubles, but not past the room reserved while there is some: a move of the whole array costs more than
+  // filling the reserved room.
+  [[gnu::noinline]] void grow() {
+    std::size_t size = std::max<std::size_t>(nodes_.size() * 2, 4096);
+    if (nodes_.capacity() > nodes_.size()) size = std::min(size, nodes_.capacity());
+    nodes_.resize(size, Node(0, nullptr));
+  }
+  std::vector<Node> nodes_;
+  std::uint32_t used_ = 0;
+};
+
+// The tree read from one text and where the text's lines start.
+struct Tree {
+  FlatNodes nodes;
+  SourceLines lines;
+};
 
 // The rules that become nodes of the tree the emitter reads; everything else only shapes the match.
-template <class Rule>
-using Selector = pt::selector<
-    Rule,
-    pt::store_content::on<
+using Selected = NodeKinds<
+    tao::pegtl::type_list<
         // expressions
         g::expr, g::conj, g::negation, g::exists_pred, g::predicate, g::cmp_op, g::cmp_tail, g::in_tail,
         g::like_tail, g::between_tail, g::null_tail, g::not_flag, g::additive, g::add_op, g::term, g::mul_op, g::neg,
@@ -143,6 +246,17 @@ using Selector = pt::selector<
         g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting>>;
 
+template <class Rule>
+inline constexpr std::uint16_t kKind = Selected::of<Rule>();
+
+template <class Rule>
+bool Node::is_type() const {
+  static_assert(kKind<Rule> != Selected::kNone, "only the rules the tree keeps have nodes");
+  return kind_ == kKind<Rule>;
+}
+
+thread_local std::unique_ptr<Tree> t_readTree;
+
 // Position of the furthest point any rule was tried at: where a failed parse went wrong.
 thread_local const char* t_furthest = nullptr;
 
@@ -157,12 +271,59 @@ inline constexpr bool kNests =
 
 thread_local int t_depth = 0;
 
+// Where a parenthesised rule was tried and failed. A parenthesis that looks like a sub-query but is none is read
+// again as an expression, and each parenthesis inside it likewise: without this memory of what failed where, nested
+// parentheses of that kind take time that doubles with each level.
+template <class Rule>
+inline constexpr bool kRemembersFailure = std::disjunction_v<std::is_same<Rule, g::subquery>,
+                                                               std::is_same<Rule, g::paren_query>,
+                                                               std::is_same<Rule, g::paren_expr>>;
+thread_local std::unordered_set<std::uint64_t> t_failed;
+
+template <class Rule>
+std::uint64_t failureKey(const char* at, const char* base) {
+  return (static_cast<std::uint64_t>(at - base) << 16) | kKind<Rule>;
+}
+thread_local const char* t_base = nullptr;
+
 struct TooDeep {
   const char* at;
 };
 
 template <class Rule>
 struct Tracking : tao::pegtl::normal<Rule> {
+  // A rule the tree keeps opens its node before it is tried and keeps it when it matched; any rule that fails takes
+  // back the nodes its partial match added.
+  template <tao::pegtl::apply_mode A, tao::pegtl::rewind_mode M, template <class...> class Action,
+            template <class...> class Control, class ParseInput, class... States>
+  static bool match(ParseInput& in, FlatNodes& nodes, States&&... st) {
+    using Base = tao::pegtl::normal<Rule>;
+    if constexpr (kRemembersFailure<Rule>) {
+      const std::uint64_t key = failureKey<Rule>(in.current(), t_base);
+      if (t_failed.count(key)) return false;
+      const std::uint32_t at = nodes.open(kKind<Rule>, in.current());
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) {
+        nodes.close(at, in.current());
+        return true;
+      }
+      nodes.cut(at);
+      t_failed.insert(key);
+      return false;
+    } else if constexpr (kKind<Rule> != Selected::kNone) {
+      const std::uint32_t at = nodes.open(kKind<Rule>, in.current());
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) {
+        nodes.close(at, in.current());
+        return true;
+      }
+      nodes.cut(at);
+      return false;
+    } else {
+      const std::uint32_t mark = nodes.size();
+      if (Base::template match<A, M, Action, Control>(in, nodes, st...)) return true;
+      nodes.cut(mark);
+      return false;
+    }
+  }
   template <class ParseInput, class... States>
   static void start(const ParseInput& in, States&&...) {
     if (in.current() > t_furthest) t_furthest = in.current();
@@ -242,8 +403,15 @@ const Node& strip(const Node& n) {
 
 class Emitter {
 public:
+  Emitter() = default;
+
   // The answer's text, handed over without a copy.
   std::string take() { return w_.take(); }
+  // The answer as the pieces it was written in, to be written out one after the other.
+  std::vector<std::string> takePieces() {
+    pieces_.push_back(w_.take());
+    return std::move(pieces_);
+  }
 
   void script(const Node& root, std::size_t sourceBytes) {
     // The answer is many times the size of the source: room for it at once instead of moving it while it grows.
@@ -1403,8 +1571,61 @@ private:
 
   void declarations(const Node& section, std::string_view tag) {
     open(tag);
-    for (const auto& d : section.children) declaration(*d);
+    if (!declarationsShared(section))
+      for (const auto& d : section.children) declaration(*d);
     close();
+  }
+
+  // A large section (the body of a package of many routines) is written by several threads, each taking a run of
+  // declarations into a text of its own; the texts then follow each other in the order of the declarations.
+  bool declarationsShared(const Node& section) {
+    if (!mayShare_) return false;
+    const unsigned threads = std::min(kEmitThreads, std::thread::hardware_concurrency());
+    const std::size_t bytes = section.string_view().size();
+    std::vector<const Node*> items;
+    for (const auto& d : section.children) items.push_back(d.get());
+    if (threads < 2 || items.size() < 64 || bytes < kSharedBytes) return false;
+    // Runs of about the same length of text.
+    std::vector<std::size_t> cuts{0};
+    const char* const start = section.string_view().data();
+    for (std::size_t i = 0, k = 1; i < items.size() && k < threads; ++i) {
+      if (static_cast<std::size_t>(items[i]->string_view().data() - start) >= bytes * k / threads) {
+        cuts.push_back(i);
+        ++k;
+      }
+    }
+    cuts.push_back(items.size());
+    const std::size_t runs = cuts.size() - 1;
+    std::vector<std::string> texts(runs);
+    std::vector<int> lastLine(runs, line_);
+    std::vector<std::exception_ptr> errors(runs);
+    const SourceLines* const lines = t_lines;
+    const auto write = [&](std::size_t r) {
+      try {
+        t_lines = lines;
+        Emitter part(inSql_, line_);
+        const char* const from = items[cuts[r]]->string_view().data();
+        const std::string_view last = items[cuts[r + 1] - 1]->string_view();
+        part.w_.reserve(static_cast<std::size_t>(last.data() + last.size() - from) * 32 + 256);
+        for (std::size_t i = cuts[r]; i < cuts[r + 1]; ++i) part.declaration(*items[i]);
+        lastLine[r] = part.line_;
+        texts[r] = part.take();
+      } catch (...) {
+        errors[r] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t r = 1; r < runs; ++r) helpers.emplace_back(write, r);
+    write(0);
+    for (std::thread& h : helpers) h.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
+    // The texts are handed over as they are, after what was written before them: a large answer is never copied
+    // into one.
+    pieces_.push_back(w_.takeWritten());
+    for (std::string& t : texts) pieces_.push_back(std::move(t));
+    line_ = lastLine.back();
+    return true;
   }
 
   void package(const Node& p) {
@@ -1456,8 +1677,17 @@ private:
   }
 
   pf::xml::XmlWriter w_;
+  // At most this many threads write one section; sections shorter than kSharedBytes are written by one.
+  static constexpr unsigned kEmitThreads = 4;
+  static constexpr std::size_t kSharedBytes = std::size_t{1} << 18;
+
+  // A writer of part of a section, in the state the section's writer had at its start.
+  Emitter(int inSql, int line) : inSql_(inSql), line_(line), mayShare_(false) {}
+
   int inSql_ = 0;
   int line_ = 0;
+  bool mayShare_ = true;
+  std::vector<std::string> pieces_;
 };
 
 std::pair<int, int> lineColumn(std::string_view source, const char* at) {
@@ -1484,20 +1714,25 @@ std::string near(std::string_view source, const char* at) {
 
 }  // namespace
 
-std::string toXml(std::string_view source) {
-  tao::pegtl::memory_input in(source.data(), source.size(), "source");
+namespace {
+
+std::vector<std::string> toXmlPieces(std::string_view source) {
+  // Positions are worked out only for an error: the reading does not count lines as it goes.
+  tao::pegtl::memory_input<tao::pegtl::tracking_mode::lazy> in(source.data(), source.size(), "source");
   t_furthest = source.data();
   t_depth = 0;
+  t_base = source.data();
+  t_failed.clear();
   g::t_ahead = {};
   t_readTree.reset();
-  // Declared before the tree, so that it runs after the tree and its pool are gone.
-  struct Unset {
-    ~Unset() { t_nodes = nullptr; }
-  } unset;
-  auto tree = std::make_unique<ReadTree>();
-  t_nodes = &tree->nodes;
+  auto tree = std::make_unique<Tree>();
+  FlatNodes& flat = tree->nodes;
+  // About one node for every byte and a half of text.
+  flat.reserve(source.size() * 3 / 4 + 16);
+  flat.open(Selected::kNone, source.data());
+  bool matched = false;
   try {
-    tree->root = pt::parse<g::script, Node, Selector, tao::pegtl::nothing, Tracking>(in);
+    matched = tao::pegtl::parse<g::script, tao::pegtl::nothing, Tracking>(in, flat);
   } catch (const TooDeep& e) {
     const auto [line, column] = lineColumn(source, e.at);
     throw ParseError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", line, column);
@@ -1506,27 +1741,48 @@ std::string toXml(std::string_view source) {
     throw ParseError(near(source, source.data() + pos.byte), static_cast<int>(pos.line),
                      static_cast<int>(pos.column));
   }
-  if (!tree->root) {
+  if (!matched) {
     const auto [line, column] = lineColumn(source, t_furthest);
     throw ParseError(near(source, t_furthest), line, column);
   }
+  flat.close(0, source.data() + source.size());
+  tree->lines.read(source);
+  t_lines = &tree->lines;
+  struct Unset {
+    ~Unset() { t_lines = nullptr; }
+  } unset;
   Emitter emitter;
-  emitter.script(*tree->root, source.size());
+  emitter.script(flat.root(), source.size());
   t_readTree = std::move(tree);
-  std::string xml = emitter.take();
-  xml += "\n";
-  return xml;
+  std::vector<std::string> pieces = emitter.takePieces();
+  pieces.back() += "\n";
+  return pieces;
 }
+
+std::string joined(std::vector<std::string> pieces) {
+  std::size_t size = 0;
+  for (const std::string& p : pieces) size += p.size();
+  std::string text = std::move(pieces.front());
+  text.reserve(size);
+  for (std::size_t i = 1; i < pieces.size(); ++i) text += pieces[i];
+  return text;
+}
+
+}  // namespace
+
+std::string toXml(std::string_view source) { return joined(toXmlPieces(source)); }
 
 void releaseLastTree() { t_readTree.reset(); }
 
-std::string answerFor(std::string_view source, bool pgSyntax) {
-  if (pgSyntax) return "ERROR at line 1, column 1: texts in PostgreSQL syntax are not parsed\n";
+std::vector<std::string> answerPiecesFor(std::string_view source, bool pgSyntax) {
+  if (pgSyntax) return {"ERROR at line 1, column 1: texts in PostgreSQL syntax are not parsed\n"};
   try {
-    return toXml(source);
+    return toXmlPieces(source);
   } catch (const ParseError& e) {
-    return std::string(e.what()) + "\n";
+    return {std::string(e.what()) + "\n"};
   }
 }
+
+std::string answerFor(std::string_view source, bool pgSyntax) { return joined(answerPiecesFor(source, pgSyntax)); }
 
 }  // namespace kvz::oraparser

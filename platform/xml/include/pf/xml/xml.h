@@ -29,6 +29,9 @@ public:
   std::string str() const;
   // As str(), handing the text over (a large document is not copied); the writer starts empty again.
   std::string take();
+  // The text written so far, handed over; the elements still open stay open, and what is written next continues
+  // the document (a large document is handed over in pieces, each written out in turn).
+  std::string takeWritten();
   // Room for a text of about this many bytes, so that a large document is not moved while it grows.
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
   int depth() const { return static_cast<int>(open_.size()); }
@@ -39,8 +42,11 @@ private:
   void closeStartTag();
   static void appendEscaped(std::string& out, std::string_view text, bool inAttribute);
   std::string out_;
-  // Offset and length in out_ of each open element's name (written once in its start tag).
+  // Offset and length in out_ of each open element's name (written once in its start tag); with kAside set, the
+  // offset is in aside_, where the names of elements whose start tags were handed over are kept.
   std::vector<std::pair<std::size_t, std::size_t>> open_;
+  std::string aside_;
+  static constexpr std::size_t kAside = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
   bool startTagOpen_ = false;
 };
 
