@@ -297,7 +297,7 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
       if (hidden) c.font().setColor(FBlinkingColor);
       draw(w->Word, w->XBase + w->PozX, w->PozY);
       if (showAccelChar() && ri == FShortcutLine && wi == FShortcutColumn && !w->Word.empty()) {
-        c.font().setColor(FAccelColor);
+        c.font().setColor(ReadableOn(FAccelColor, EffectiveBackColor(this), 4.5));
         c.font().setStyle(c.font().style() | fsUnderline);
         draw(w->Word.substr(0, 1), w->XBase + w->PozX, w->PozY);
       }
@@ -914,6 +914,8 @@ void PaintCheckLike(ButtonControl& b, Canvas& c, TColor back, Alignment al, int 
     if (disableColor == -1) disableColor = DarkenColor(b.color(), 3);
     captionColor = DisabledCaptionColor(back, b.font().color(), disableColor);
     accel = pf::rtl::clGrayText;
+  } else {
+    accel = ReadableOn(accel, back, 4.5);  // the letter is text
   }
   c.font().setColor(captionColor);
   if (b.enabled() && b.focused()) c.font().setStyle(c.font().style() | fsUnderline);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "pf/os/env.h"
 #include "pf/os/folders.h"
@@ -14,6 +17,7 @@
 #include "pf/ui/dbgrids.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/form.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvPerf.h"
 #include "pf/ui/extctrls.h"
@@ -199,7 +203,12 @@ double GetContrastRatio(TColor c1, TColor c2) {
 }
 
 TColor EnsureContrast(TColor text, TColor back, double minRatio) {
-  if (ThemeMode == tmNormal || IsSpecial(text) || IsSpecial(back)) return text;
+  if (ThemeMode == tmNormal) return text;
+  return ReadableOn(text, back, minRatio);
+}
+
+TColor ReadableOn(TColor text, TColor back, double minRatio) {
+  if (IsSpecial(text) || IsSpecial(back)) return text;
   TColor t = ColorToRGB(text), b = ColorToRGB(back);
   if (t < 0 || t >= 0x1000000 || b < 0 || b >= 0x1000000) return text;
   if (minRatio <= 0) minRatio = g_MinContrast;
@@ -220,6 +229,67 @@ TColor EnsureContrast(TColor text, TColor back, double minRatio) {
   }
   if (GetContrastRatio(result, b) < minRatio)
     result = GetContrastRatio(0xF2F2F2, b) >= GetContrastRatio(0x101010, b) ? TColor(0xF2F2F2) : TColor(0x101010);
+  return result;
+}
+
+namespace {
+
+// The pictures of a list with a fingerprint of their pixels, so that lists of the same pictures share one copy and a
+// list freed and replaced at the same address is never taken for the old one.
+struct ListPixels {
+  std::vector<std::unique_ptr<pf::ui::PngImage>> Images;
+  std::uint64_t Print = 1469598103934665603ull;
+};
+
+ListPixels ReadListPixels(const pf::ui::ImageList& list) {
+  ListPixels out;
+  auto mix = [&out](std::uint64_t v) { out.Print = (out.Print ^ v) * 1099511628211ull; };
+  mix(std::uint64_t(list.width()) << 32 | std::uint32_t(list.height()));
+  for (int i = 0; i < list.count(); ++i) {
+    pf::ui::Bitmap bmp;
+    list.getBitmap(i, bmp);
+    auto img = std::make_unique<pf::ui::PngImage>();
+    img->assign(bmp);
+    for (int y = 0; y < img->height(); ++y)
+      for (int x = 0; x < img->width(); ++x)
+        mix(std::uint64_t(std::uint32_t(img->pixel(x, y))) << 8 | std::uint32_t(img->alpha(x, y)));
+    out.Images.push_back(std::move(img));
+  }
+  return out;
+}
+
+}  // namespace
+
+pf::ui::ImageList* PicturesReadableOn(pf::ui::ImageList* list, TColor back, double minRatio) {
+  if (!list || IsSpecial(back) || list->count() == 0) return list;
+  const TColor b = ColorToRGB(back);
+  if (b < 0 || b >= 0x1000000) return list;
+  // Copies live as long as the program: controls keep pointing at them after the form that asked is gone.
+  static std::map<std::tuple<std::uint64_t, TColor, double>, std::unique_ptr<pf::ui::ImageList>> copies;
+  ListPixels pixels = ReadListPixels(*list);
+  const auto key = std::make_tuple(pixels.Print, b, minRatio);
+  if (auto it = copies.find(key); it != copies.end()) return it->second ? it->second.get() : list;
+  bool changed = false;
+  std::map<TColor, TColor> moved;
+  for (auto& img : pixels.Images)
+    for (int y = 0; y < img->height(); ++y)
+      for (int x = 0; x < img->width(); ++x) {
+        const int a = img->alpha(x, y);
+        const TColor c = img->pixel(x, y);
+        if (a == 0 || GetContrastRatio(c, b) >= minRatio) continue;
+        auto m = moved.find(c);
+        if (m == moved.end()) m = moved.emplace(c, ReadableOn(c, b, minRatio)).first;
+        img->setPixel(x, y, m->second, a);
+        changed = true;
+      }
+  if (!changed) {
+    copies[key] = nullptr;
+    return list;
+  }
+  auto copy = std::make_unique<pf::ui::ImageList>(list->width(), list->height());
+  for (auto& img : pixels.Images) copy->add(*img);
+  pf::ui::ImageList* result = copy.get();
+  copies[key] = std::move(copy);
   return result;
 }
 
@@ -768,6 +838,7 @@ public:
     if (auto* w = dynamic_cast<pf::ui::WinControl*>(c); w && w->handleAllocated() && TakesNativeDarkStyle(c))
       SetDarkExplorerTheme(w->handle());
     if (auto* g = dynamic_cast<pf::ui::CustomDBGrid*>(c)) Grid(g);
+    if (auto* t = dynamic_cast<pf::ui::TreeView*>(c)) Pictures(t);
     if (auto* w = dynamic_cast<pf::ui::WinControl*>(c))
       for (int i = 0; i < w->controlCount(); ++i) Control(w->controls(i));
   }
@@ -819,6 +890,17 @@ private:
     if (nv == old) return;
     m_.Log({tkProp, c, "TitleColor", -1, {}, old, false});
     WriteColor(*c, *title, nv);
+  }
+
+  // A tree's node pictures are its folder marks: like text they are brought to read on the tree's new colour.
+  void Pictures(pf::ui::TreeView* t) {
+    pf::ui::ImageList* old = t->images();
+    pf::ui::ImageList* nv = PicturesReadableOn(old, t->color(), kMinPictureContrast);
+    if (nv == old) return;
+    TThemeEntry e{tkImages, t, {}, -1, {}, 0, false};
+    e.OldImages = old;
+    m_.Log(e);
+    t->setImages(nv);
   }
 
   void Grid(pf::ui::CustomDBGrid* g) {
@@ -884,6 +966,9 @@ void Undo(const TThemeEntry& e) {
       return;
     case tkGridTitleFont:
       if (auto* g = dynamic_cast<pf::ui::CustomDBGrid*>(c)) g->titleFont().setColor(e.Old);
+      return;
+    case tkImages:
+      if (auto* t = dynamic_cast<pf::ui::TreeView*>(c)) t->setImages(e.OldImages);
       return;
     default: break;
   }
