@@ -210,6 +210,15 @@ TEST(MainWindowLook, MenuBarAndMenuTreeRead) {
       EXPECT_GE(BodyContrast(*bmp, pic, behind, AnyColour), 3.0) << mode << " " << n->text();
     }
   }
+  // The title band's labels and module buttons read on their faces ("Date" is white on the module's grey by design,
+  // "Spre LISTE" grey on a near-grey face).
+  {
+    const Rect module = w.ModulCB()->WindowRect();
+    const Rect own = module.offset(-module.width(), 0);
+    for (const Rect& r : {w.FirmaCB()->Rect(), w.LunaCB()->Rect(), module, own})
+      EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2)), 4.5)
+          << mode << " title item at " << r.left;
+  }
   // The tab strip's captions read on their tabs, and so does the red accelerator letter in each of them.
   for (int i = 0; i < w.Strip->pageCount(); ++i) {
     const Rect s = kvz::testing::RectIn(*w.Strip, w), tab = w.Strip->tabRect(i);
