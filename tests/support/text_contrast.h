@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvThemeApply.h"
 
@@ -39,6 +42,30 @@ inline pf::rtl::Rect RectIn(const pf::ui::Control& c, const pf::ui::Control& anc
     p.y += up->top();
   }
   return pf::rtl::Rect::fromBounds(p.x, p.y, c.width(), c.height());
+}
+
+// The enabled, visible labels and buttons under root whose captions read under least in bmp, a rendering of root
+// whose client area starts at origin: each named with its measured ratio.
+inline std::vector<std::string> UnreadableCaptions(pf::ui::Bitmap& bmp, pf::ui::WinControl& root, pf::rtl::Point origin,
+                                                   double least = 4.5) {
+  std::vector<std::string> out;
+  for (pf::ui::Control* c : root.controlList()) {
+    if (!c->visible()) continue;
+    if (auto* w = dynamic_cast<pf::ui::WinControl*>(c)) {
+      for (const std::string& s : UnreadableCaptions(bmp, *w, origin, least)) out.push_back(s);
+      if (!dynamic_cast<pf::ui::ButtonControl*>(c)) continue;
+    } else if (!dynamic_cast<pf::ui::Label*>(c)) {
+      continue;
+    }
+    if (!c->enabled() || c->caption().empty()) continue;
+    const pf::rtl::Rect r = RectIn(*c, root);
+    const pf::rtl::Rect part(std::max(0, r.left + origin.x + 1), std::max(0, r.top + origin.y + 1),
+                             std::min(bmp.width(), r.right + origin.x - 1), std::min(bmp.height(), r.bottom + origin.y - 1));
+    if (part.width() <= 0 || part.height() <= 0) continue;
+    const double ratio = PartContrast(bmp, part);
+    if (ratio < least) out.push_back(c->name() + " \"" + c->caption() + "\" " + std::to_string(ratio));
+  }
+  return out;
 }
 
 }  // namespace kvz::testing
