@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,22 @@ inline pf::rtl::Rect RectIn(const pf::ui::Control& c, const pf::ui::Control& anc
   return pf::rtl::Rect::fromBounds(p.x, p.y, c.width(), c.height());
 }
 
+// A caption that reads under the ratio asked for, with its control and the measured ratio.
+struct UnreadableCaption {
+  pf::ui::Control* Ctl;
+  double Ratio;
+};
+
 // The enabled, visible labels and buttons under root whose captions read under least in bmp, a rendering of root
-// whose client area starts at origin: each named with its measured ratio.
-inline std::vector<std::string> UnreadableCaptions(pf::ui::Bitmap& bmp, pf::ui::WinControl& root, pf::rtl::Point origin,
-                                                   double least = 4.5) {
-  std::vector<std::string> out;
-  for (pf::ui::Control* c : root.controlList()) {
+// whose client area starts at origin.
+inline std::vector<UnreadableCaption> UnreadableCaptions(pf::ui::Bitmap& bmp, pf::ui::WinControl& root,
+                                                         pf::rtl::Point origin, double least = 4.5,
+                                                         pf::ui::WinControl* under = nullptr) {
+  std::vector<UnreadableCaption> out;
+  for (pf::ui::Control* c : (under ? under : &root)->controlList()) {
     if (!c->visible()) continue;
     if (auto* w = dynamic_cast<pf::ui::WinControl*>(c)) {
-      for (const std::string& s : UnreadableCaptions(bmp, *w, origin, least)) out.push_back(s);
+      for (const UnreadableCaption& u : UnreadableCaptions(bmp, root, origin, least, w)) out.push_back(u);
       if (!dynamic_cast<pf::ui::ButtonControl*>(c)) continue;
     } else if (!dynamic_cast<pf::ui::Label*>(c)) {
       continue;
@@ -63,9 +71,13 @@ inline std::vector<std::string> UnreadableCaptions(pf::ui::Bitmap& bmp, pf::ui::
                              std::min(bmp.width(), r.right + origin.x - 1), std::min(bmp.height(), r.bottom + origin.y - 1));
     if (part.width() <= 0 || part.height() <= 0) continue;
     const double ratio = PartContrast(bmp, part);
-    if (ratio < least) out.push_back(c->name() + " \"" + c->caption() + "\" " + std::to_string(ratio));
+    if (ratio < least) out.push_back({c, ratio});
   }
   return out;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const UnreadableCaption& u) {
+  return os << u.Ctl->name() << " \"" << u.Ctl->caption() << "\" " << u.Ratio;
 }
 
 }  // namespace kvz::testing

@@ -154,7 +154,7 @@ TEST(ButtonsLink, InputDialogsEveryKindReads) {
       auto bmp = pf::ui::test::renderToBitmap(f);
       const int ox = (bmp->width() - f.clientWidth()) / 2, oy = bmp->height() - f.clientHeight() - ox;
       pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("forms") + "/input_" + name + "_" + mode + ".png");
-      for (const std::string& bad : kvz::testing::UnreadableCaptions(*bmp, f, {ox, oy}))
+      for (const auto& bad : kvz::testing::UnreadableCaptions(*bmp, f, {ox, oy}))
         ADD_FAILURE() << mode << " " << name << ": " << bad;
       ++shown;
       f.setModalResult(pf::ui::mrCancel);
