@@ -104,7 +104,7 @@ double ContrastRatio(TColor a, TColor b) {
 }
 
 TColor ContrastCaptionColor(TColor text, TColor face) {
-  if (IsThemeModeActive() && ContrastRatio(text, face) < 3) return GetTextColorFor(face);
+  if (IsThemeModeActive() && ContrastRatio(text, face) < 4.5) return ReadableOn(GetTextColorFor(face), face, 4.5);
   return text;
 }
 
@@ -1540,7 +1540,8 @@ void TKalvTouchButton::DrawCaption(Canvas& canvas, const std::string& text, Rect
     const int sx = std::clamp(tr.left - 2, 1, std::max(1, width() - 2));
     const int sy = std::clamp((tr.top + tr.bottom) / 2, 1, std::max(1, height() - 2));
     const TColor face = canvas.pixel(sx, sy);
-    if (face >= 0 && ContrastRatio(canvas.font().color(), face) < 3) canvas.font().setColor(GetTextColorFor(face));
+    if (face >= 0 && ContrastRatio(canvas.font().color(), face) < 4.5)
+      canvas.font().setColor(ReadableOn(GetTextColorFor(face), face, 4.5));
   };
   if (enabled() && FDrawFace) {
     canvas.font().setColor(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5));
@@ -1862,7 +1863,9 @@ void TKalvGlassButton::DrawButton(Canvas& canvas, bool) {
     const TColor rgb = toRGB(text), other = GetTextColorFor(face);
     // Body text wants 4.5 : 1; below that the look's own text colour wins when it reads better.
     const double have = ContrastRatio(rgb, face);
-    return have < 4.5 && ContrastRatio(other, face) > have ? other : text;
+    if (have >= 4.5) return text;
+    // On a mid grey neither white nor the look's dark grey reaches it: the better one is taken the rest of the way.
+    return ReadableOn(ContrastRatio(other, face) > have ? other : text, face, 4.5);
   };
   if (!accent) canvas.font().setColor(readable(canvas.font().color()));
   if (accent) {

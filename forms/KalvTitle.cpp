@@ -289,7 +289,7 @@ void TKalvTitleBar::paint() {
     const int sx = std::clamp(r.left, 0, std::max(0, width() - 1));
     const int sy = std::clamp((r.top + r.bottom) / 2, 0, std::max(0, height() - 1));
     const Color back = FIconStyle == isNone && parent() ? toRGB(parent()->color()) : c.pixel(sx, sy);
-    if (kvz::GetContrastRatio(toRGB(fc), back) < 4.5) fc = kvz::GetTextColorFor(back);
+    if (kvz::GetContrastRatio(toRGB(fc), back) < 4.5) fc = kvz::ReadableOn(kvz::GetTextColorFor(back), back, 4.5);
   }
   c.font().setColor(fc);
   if (FIconStyle == isNone) PaintPalette(c);
