@@ -468,7 +468,17 @@ TEST(BoardRender, EveryShapePlain3DSelectedAndInDesign) {
   }
   t.f->show();
   auto bmp = ui::test::renderToBitmap(*t.f);
-  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_shapes.png");
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_shapes_" + GetThemeModeName(ThemeMode) +
+                              ".png");
+  // Every caption reads on what lies behind it, the icon's palette fill or the board (white on the salmon, the
+  // orange and the light green of the palette reads at about 2:1).
+  for (TKalvGraph* g : t.b->Icons()) {
+    if (g->AllowResize()) continue;  // the design row: its caption is measured in the rows above
+    const int mid = g->top() + g->height() / 2;
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(g->left() + 14, mid - 16, g->left() + g->width() - 14, mid + 16)),
+              4.5)
+        << g->Text() << " on shape " << int(g->Shape) << " coloured " << std::hex << g->Color();
+  }
   // A rectangle icon is filled with its colour in its middle.
   TKalvGraph* first = t.b->Icons()[0];
   EXPECT_EQ(ui::test::pixel(*bmp, first->left() + 10, first->top() + 10), first->Color());
