@@ -594,7 +594,9 @@ const Graphic* KindGlyphGraphic(TKalvButtonKind k, bool modern) {
 
 const Graphic* GlyphForBack(TKalvButtonKind k, const Graphic* g, TColor back) {
   if (!g) return g;
-  return GetColorLuma(ColorToRGB(back)) < 110 ? DarkBackGlyphVariant(k, g) : g;
+  const Graphic* variant = GetColorLuma(ColorToRGB(back)) < 110 ? DarkBackGlyphVariant(k, g) : g;
+  // A glyph reads at 3:1 on the colour behind it, whatever the library drew it for.
+  return PictureReadableOn(variant, back, kMinPictureContrast);
 }
 
 void DrawGraphicPart(Canvas& canvas, const Rect& dest, const Rect& source, const Graphic& g) {
@@ -1600,7 +1602,7 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
     }
     bmp = k == mkCustom ? FGlyph.get()
                         : (ImageSource && ImageSource->BtnImg() ? ImageSource->BtnImg()->BtnGetImage(k) : nullptr);
-    graf = GlyphForBack(k, KindGlyphGraphic(k, IsModernLook()), color());
+    graf = GlyphForBack(k, KindGlyphGraphic(k, IsModernLook()), BackdropColor(this, color()));
     if (graf) {
       F = GraphicFrames(graf, GlyphFramesOfKind(k));
       GW = graf->width() / F, GH = graf->height();
@@ -1669,6 +1671,12 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
       if (down && BW > 0) gx += 1, gy += 1;  // with a badge a pressed glyph moves by two pixels
       Rect dst = Rect::fromBounds(gx, gy, GW, GH);
       canvas.brush().setColor(fill);
+      // The glyph reads on the face painted under its middle, which may differ from the colour behind the button.
+      if (graf) {
+        const TColor under = canvas.pixel(std::clamp(gx + GW / 2, 0, std::max(0, W - 1)),
+                                          std::clamp(gy + GH / 2, 0, std::max(0, H - 1)));
+        if (under >= 0) graf = PictureReadableOn(graf, under, kMinPictureContrast);
+      }
       if (graf) DrawGraphicPart(canvas, dst, Rect::fromBounds(frame * GW, 0, GW, GH), *graf);
       else if (bmp) canvas.brushCopy(dst, *bmp, Rect::fromBounds(frame * GW, 0, GW, GH), bmp->canvas().pixel(0, 0));
     }

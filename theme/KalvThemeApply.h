@@ -15,6 +15,7 @@
 namespace pf::ui {
 class Control;
 class Form;
+class Graphic;
 class ImageList;
 }
 
@@ -62,10 +63,13 @@ TColor EnsureContrast(TColor text, TColor back, double minRatio);
 // EnsureContrast's rule in every mode, the Normal one included: for what the program paints itself over a background
 // it knows (an accelerator letter, a picture), which no designed colour vouches for.
 TColor ReadableOn(TColor text, TColor back, double minRatio);
-// The pictures of the list as they read on back: every pixel below minRatio brought to it by ReadableOn, its alpha
-// kept. The list itself when all of it reads; otherwise a copy the look keeps for the rest of the run, shared by
-// every list of the same pictures on the same colour.
+// The pictures of the list as they read on back: a picture whose body (its most frequent opaque colour) reads under
+// minRatio is moved as a whole towards white or black until it does, alpha kept. The list itself when all of it
+// reads; otherwise a copy the look keeps for the rest of the run, shared by every list of the same pictures on the
+// same colour.
 pf::ui::ImageList* PicturesReadableOn(pf::ui::ImageList* list, TColor back, double minRatio);
+// The same for one picture (a glyph drawn on a known background).
+const pf::ui::Graphic* PictureReadableOn(const pf::ui::Graphic* picture, TColor back, double minRatio);
 // The least contrast at which a control's pictures (node and item marks) are left as they are.
 constexpr double kMinPictureContrast = 3.0;
 double GetContrastRatio(TColor c1, TColor c2);
