@@ -1779,6 +1779,9 @@ void TKalvGlassButton::BuildStateFace(Canvas& t, int W, int H, int state, int ac
   int FW = g->width() / frames;
   if (FW <= 0) return;
   int frame = frames < 3 ? 0 : disabled ? 1 : hot ? 2 : 0;
+  // The glyph reads on the face painted under its middle.
+  const TColor under = t.pixel(std::clamp(GX + FW / 2, 0, std::max(0, W - 1)), std::clamp(GY + g->height() / 2, 0, std::max(0, H - 1)));
+  if (under >= 0) g = PictureReadableOn(g, under, kMinPictureContrast);
   DrawGraphicPart(t, Rect::fromBounds(GX, GY, FW, g->height()), Rect::fromBounds(frame * FW, 0, FW, g->height()), *g);
 }
 

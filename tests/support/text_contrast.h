@@ -29,6 +29,26 @@ inline double PartContrast(pf::ui::Bitmap& bmp, pf::rtl::Rect part) {
   return best;
 }
 
+// The most frequent colour of part that passes keep and is not back (a picture's body or a letter's ink, not its
+// soft edge), and how it reads on back; 0 when part holds none.
+inline double BodyContrast(pf::ui::Bitmap& bmp, pf::rtl::Rect part, pf::rtl::Color back,
+                           bool (*keep)(pf::rtl::Color) = nullptr) {
+  std::map<pf::rtl::Color, int> count;
+  for (int y = std::max(0, part.top); y < std::min(part.bottom, bmp.height()); ++y)
+    for (int x = std::max(0, part.left); x < std::min(part.right, bmp.width()); ++x) {
+      const pf::rtl::Color c = pf::ui::test::pixel(bmp, x, y);
+      if (c != back && (!keep || keep(c))) ++count[c];
+    }
+  pf::rtl::Color body = back;
+  int most = 0;
+  for (auto [c, n] : count)
+    if (n > most) most = n, body = c;
+  return most ? kvz::GetContrastRatio(body, back) : 0;
+}
+
+// A red the look may have moved towards white or black: an accelerator letter, a closing picture.
+inline bool Reddish(pf::rtl::Color c) { return GetRValue(c) > std::max(GetGValue(c), GetBValue(c)) + 40; }
+
 // The same for a control's own rendering: part is in the control's client coordinates.
 inline double TextContrast(pf::ui::Control& c, pf::rtl::Rect part) {
   auto bmp = pf::ui::test::renderToBitmap(c);

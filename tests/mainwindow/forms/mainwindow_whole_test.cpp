@@ -71,25 +71,9 @@ public:
   ui::PopupMenu* Design;
 };
 
-// The most frequent colour of part that passes keep and is not back (a picture's body or a letter's ink, not its
-// soft edge), and how it reads on back; 0 when part holds none.
-double BodyContrast(ui::Bitmap& bmp, Rect part, pf::rtl::Color back, bool (*keep)(pf::rtl::Color)) {
-  std::map<pf::rtl::Color, int> count;
-  for (int y = std::max(0, part.top); y < std::min(part.bottom, bmp.height()); ++y)
-    for (int x = std::max(0, part.left); x < std::min(part.right, bmp.width()); ++x) {
-      const pf::rtl::Color c = ui::test::pixel(bmp, x, y);
-      if (c != back && keep(c)) ++count[c];
-    }
-  pf::rtl::Color body = back;
-  int most = 0;
-  for (auto [c, n] : count)
-    if (n > most) most = n, body = c;
-  return most ? GetContrastRatio(body, back) : 0;
-}
-
+using kvz::testing::BodyContrast;
+using kvz::testing::Reddish;
 bool AnyColour(pf::rtl::Color) { return true; }
-// The accelerator's red, however far the look moved it towards white or black.
-bool Reddish(pf::rtl::Color c) { return GetRValue(c) > std::max(GetGValue(c), GetBValue(c)) + 40; }
 bool NotReddish(pf::rtl::Color c) { return !Reddish(c); }
 
 // The window shown with its design, then the menu tree docked beside the work area by its button.
