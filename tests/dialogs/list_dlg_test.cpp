@@ -45,6 +45,27 @@ void OnShown(std::function<void(TKalvListDialogFrm&)> script) {
   });
 }
 
+// Rows on colours of their own, each with its glyph; "Sterge" in dark red.
+const TKalvGlifeKind kRowGlyphs[] = {glPermis, glInterzis, glCheck, glAnulat, glBlocat, glHand};
+const TColor kRowBacks[] = {0xFFFFFF, 0xE0F0FF, 0xD0FFD0, 0xFFE0E0, 0xFFFFFF, 0xF0F0F0};
+const char* const kRowTexts[] = {"Adauga document", "Anuleaza", "Valideaza", "Sterge", "Blocheaza", "Preia"};
+
+// The first n of those rows in a dialog captioned "Alege actiunea" that shows them all.
+void AddColouredRows(TKalvListDlg& d, int n) {
+  d.UseColors = true;
+  d.UseGlife = true;
+  d.SetCaption("Alege actiunea");
+  for (int i = 0; i < n; ++i) {
+    auto* it = new TKalvListDlgItem;
+    it->Display = kRowTexts[i];
+    it->GlifeKind = kRowGlyphs[i];
+    it->BkColor = kRowBacks[i];
+    it->FntColor = i == 3 ? 0x0000C0 : 0x202020;
+    d.Add(it);
+  }
+  d.SetVisibleItems(n);
+}
+
 void SavePng(ui::Control& c, const std::string& name) {
   auto bmp = ui::test::renderToBitmap(c);
   ASSERT_TRUE(ui::test::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/" + name));
@@ -246,21 +267,9 @@ TEST(ListDialog, DeleteTogglesTheMarkAndAnEmptyListChoosesNothing) {
 
 TEST(ListDialog, RendersColoursAndGlyphs) {
   TKalvListDlg d(nullptr);
-  d.UseColors = true;
-  d.UseGlife = true;
-  d.SetCaption("Alege actiunea");
-  const TKalvGlifeKind kinds[] = {glPermis, glInterzis, glCheck, glAnulat, glBlocat, glHand};
-  const TColor backs[] = {0xFFFFFF, 0xE0F0FF, 0xD0FFD0, 0xFFE0E0, 0xFFFFFF, 0xF0F0F0};
-  const char* texts[] = {"Adauga document", "Anuleaza", "Valideaza", "Sterge", "Blocheaza", "Preia"};
-  for (int i = 0; i < 6; ++i) {
-    auto* it = new TKalvListDlgItem;
-    it->Display = texts[i];
-    it->GlifeKind = kinds[i];
-    it->BkColor = backs[i];
-    it->FntColor = i == 3 ? 0x0000C0 : 0x202020;
-    d.Add(it);
-  }
-  d.SetVisibleItems(6);
+  AddColouredRows(d, 6);
+  const auto& backs = kRowBacks;
+  const auto& texts = kRowTexts;
   OnShown([&](TKalvListDialogFrm& f) {
     f.Grid->setRow(2);
     ui::test::pump(10);
@@ -299,21 +308,7 @@ TEST(ListDialog, RendersColoursAndGlyphs) {
 TEST(ListsLook, ListDialogReads) {
   const std::string mode = GetThemeModeName(ThemeMode);
   TKalvListDlg d(nullptr);
-  d.UseColors = true;
-  d.UseGlife = true;
-  d.SetCaption("Alege actiunea");
-  const TKalvGlifeKind kinds[] = {glPermis, glInterzis, glCheck, glAnulat};
-  const TColor backs[] = {0xFFFFFF, 0xE0F0FF, 0xD0FFD0, 0xFFE0E0};
-  const char* texts[] = {"Adauga document", "Anuleaza", "Valideaza", "Sterge"};
-  for (int i = 0; i < 4; ++i) {
-    auto* it = new TKalvListDlgItem;
-    it->Display = texts[i];
-    it->GlifeKind = kinds[i];
-    it->BkColor = backs[i];
-    it->FntColor = i == 3 ? 0x0000C0 : 0x202020;
-    d.Add(it);
-  }
-  d.SetVisibleItems(4);
+  AddColouredRows(d, 4);
   bool seen = false;
   OnShown([&](TKalvListDialogFrm& f) {
     ui::test::pump(10);
