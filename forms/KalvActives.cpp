@@ -286,7 +286,8 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
       w->PozY = y + row->MaxAscent - w->Ascent();
       w->XBase = x0;
       c.font().assign(w->Font());
-      c.font().setColor(ReadableOn(ReadableOn(c.font().color(), back, 4.5), shown < 0 ? back : shown, 4.5));
+      c.font().setColor(ReadableOn(ReadableOn(c.font().color(), back, kMinPaintedTextContrast),
+                                   shown < 0 ? back : shown, kMinPaintedTextContrast));
       // Each word starts at its own place: the label's alignment is already in x0, not in the word's drawing.
       auto draw = [&](const std::string& text, int x, int yy) {
         Rect r(x, yy, std::max(width(), x + 1), std::max(height(), yy + 1));
@@ -302,7 +303,8 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
       if (hidden) c.font().setColor(FBlinkingColor);
       draw(w->Word, w->XBase + w->PozX, w->PozY);
       if (showAccelChar() && ri == FShortcutLine && wi == FShortcutColumn && !w->Word.empty()) {
-        c.font().setColor(ReadableOn(ReadableOn(FAccelColor, back, 4.5), shown < 0 ? back : shown, 4.5));
+        c.font().setColor(ReadableOn(ReadableOn(FAccelColor, back, kMinPaintedTextContrast), shown < 0 ? back : shown,
+                                     kMinPaintedTextContrast));
         c.font().setStyle(c.font().style() | fsUnderline);
         draw(w->Word.substr(0, 1), w->XBase + w->PozX, w->PozY);
       }
@@ -920,7 +922,7 @@ void PaintCheckLike(ButtonControl& b, Canvas& c, TColor back, Alignment al, int 
     captionColor = DisabledCaptionColor(back, b.font().color(), disableColor);
     accel = pf::rtl::clGrayText;
   } else {
-    accel = ReadableOn(accel, back, 4.5);  // the letter is text
+    accel = ReadableOn(accel, back, kMinPaintedTextContrast);  // the letter is text
   }
   c.font().setColor(captionColor);
   if (b.enabled() && b.focused()) c.font().setStyle(c.font().style() | fsUnderline);

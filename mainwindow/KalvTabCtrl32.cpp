@@ -358,7 +358,7 @@ void TKalvTabCtrl32::DrawModernTab(ui::Canvas& c, int Index, bool Selected, bool
   if (Enabled) {
     c.font().setColor(captionColor);
     // The accelerator letter is text too, and its red is nobody's designed pair with this tab's face.
-    DrawAccelText(c, caption, tr, fmt, ReadableOn(FShortcutColor, captionBack, 4.5));
+    DrawAccelText(c, caption, tr, fmt, ReadableOn(FShortcutColor, captionBack, kMinPaintedTextContrast));
   } else {
     DrawTextColored(c, tr, caption, fmt, pf::rtl::clBtnShadow);
   }

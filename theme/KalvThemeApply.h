@@ -72,6 +72,10 @@ pf::ui::ImageList* PicturesReadableOn(pf::ui::ImageList* list, TColor back, doub
 const pf::ui::Graphic* PictureReadableOn(const pf::ui::Graphic* picture, TColor back, double minRatio);
 // The least contrast at which a control's pictures (node and item marks) are left as they are.
 constexpr double kMinPictureContrast = 3.0;
+// What the program asks of the colour of small text it paints itself (an accelerator letter, a formatted label's
+// words): the smoothed edges of thin strokes keep even their strongest pixel about a tenth under the colour's own
+// ratio, and 4.5:1 is asked of what shows.
+constexpr double kMinPaintedTextContrast = 5.0;
 double GetContrastRatio(TColor c1, TColor c2);
 int ClampByte(int v);
 TColor MakeRGB(int r, int g, int b);
