@@ -153,6 +153,19 @@ TEST_F(ListForms, LookReadsInTheStartUpsMode) {
                                                              g.left + corner.right - 1, g.top + corner.bottom - 1)),
               4.5)
         << mode << " grid corner";
+    // The filter's field name, a blue word of the count label on the title's teal (its designed blue was 4.3:1),
+    // read by its strongest pixel: its strokes are thin.
+    {
+      const pf::rtl::Rect l = in(*F.LAll);
+      const pf::rtl::Color back = t::pixel(*bmp, l.right - 2, l.top + l.height() / 2);
+      double blue = 0;
+      for (int y = l.top; y < l.bottom; ++y)
+        for (int x = l.left; x < l.right; ++x) {
+          const pf::rtl::Color c = t::pixel(*bmp, x, y);
+          if (kvz::GetBValue(c) > kvz::GetRValue(c) + 60) blue = std::max(blue, kvz::GetContrastRatio(c, back));
+        }
+      EXPECT_GE(blue, 4.5) << mode << " filter field name";
+    }
     ASSERT_NE(F.BClose, nullptr);
     const pf::rtl::Rect b = in(*F.BClose);
     const pf::rtl::Color face = t::pixel(*bmp, b.left + 2, b.top + 2);
