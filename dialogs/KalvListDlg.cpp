@@ -282,6 +282,11 @@ int TKalvListDlg::Show(bool AtControl, bool Centre, Component* FormOwner, int aW
   f->Dlg = this;
   if (AtControl) {
     f->SetCaption(FCaption);
+    // The dialog is as wide as its rows need; its title may need more.
+    if (const int more = f->KalvTitleBar1->CaptionShortfall(); more > 0) {
+      f->setWidth(f->width() + more);
+      f->Grid->setColWidths(1, f->width());
+    }
     f->Grid->font().assign(FGridFont);
     f->Grid->font().setColor(EnsureContrast(f->Grid->font().color(), f->Grid->color(), 0));
     if (OnBeforeShowDlg) OnBeforeShowDlg(this);

@@ -271,6 +271,10 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
   c.brush().setColor(color());
   if (!transparent()) c.fillRect(Rect(0, 0, width(), height()));
   c.brush().setStyle(bsClear);
+  // Words carry the colours the text was written with; on this label's background each must still read. A
+  // transparent label shows what is painted behind it, which may differ from its parent's flat colour.
+  const TColor back = EffectiveBackColor(this);
+  const TColor shown = transparent() ? c.pixel(std::max(0, width() - 1), height() / 2) : back;
   int y = 0;
   for (int ri = 0; ri < FText->Count(); ++ri) {
     TKalv_Row* row = FText->GetRow(ri);
@@ -282,6 +286,8 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
       w->PozY = y + row->MaxAscent - w->Ascent();
       w->XBase = x0;
       c.font().assign(w->Font());
+      c.font().setColor(ReadableOn(ReadableOn(c.font().color(), back, kMinPaintedTextContrast),
+                                   shown < 0 ? back : shown, kMinPaintedTextContrast));
       // Each word starts at its own place: the label's alignment is already in x0, not in the word's drawing.
       auto draw = [&](const std::string& text, int x, int yy) {
         Rect r(x, yy, std::max(width(), x + 1), std::max(height(), yy + 1));
@@ -297,7 +303,8 @@ void TKalvActiveLabel::DrawFormatted(Canvas& c, unsigned flags) {
       if (hidden) c.font().setColor(FBlinkingColor);
       draw(w->Word, w->XBase + w->PozX, w->PozY);
       if (showAccelChar() && ri == FShortcutLine && wi == FShortcutColumn && !w->Word.empty()) {
-        c.font().setColor(FAccelColor);
+        c.font().setColor(ReadableOn(ReadableOn(FAccelColor, back, kMinPaintedTextContrast), shown < 0 ? back : shown,
+                                     kMinPaintedTextContrast));
         c.font().setStyle(c.font().style() | fsUnderline);
         draw(w->Word.substr(0, 1), w->XBase + w->PozX, w->PozY);
       }
@@ -914,6 +921,8 @@ void PaintCheckLike(ButtonControl& b, Canvas& c, TColor back, Alignment al, int 
     if (disableColor == -1) disableColor = DarkenColor(b.color(), 3);
     captionColor = DisabledCaptionColor(back, b.font().color(), disableColor);
     accel = pf::rtl::clGrayText;
+  } else {
+    accel = ReadableOn(accel, back, kMinPaintedTextContrast);  // the letter is text
   }
   c.font().setColor(captionColor);
   if (b.enabled() && b.focused()) c.font().setStyle(c.font().style() | fsUnderline);

@@ -104,7 +104,7 @@ double ContrastRatio(TColor a, TColor b) {
 }
 
 TColor ContrastCaptionColor(TColor text, TColor face) {
-  if (IsThemeModeActive() && ContrastRatio(text, face) < 3) return GetTextColorFor(face);
+  if (IsThemeModeActive() && ContrastRatio(text, face) < 4.5) return ReadableOn(GetTextColorFor(face), face, 4.5);
   return text;
 }
 
@@ -594,7 +594,9 @@ const Graphic* KindGlyphGraphic(TKalvButtonKind k, bool modern) {
 
 const Graphic* GlyphForBack(TKalvButtonKind k, const Graphic* g, TColor back) {
   if (!g) return g;
-  return GetColorLuma(ColorToRGB(back)) < 110 ? DarkBackGlyphVariant(k, g) : g;
+  const Graphic* variant = GetColorLuma(ColorToRGB(back)) < 110 ? DarkBackGlyphVariant(k, g) : g;
+  // A glyph reads at 3:1 on the colour behind it, whatever the library drew it for.
+  return PictureReadableOn(variant, back, kMinPictureContrast);
 }
 
 void DrawGraphicPart(Canvas& canvas, const Rect& dest, const Rect& source, const Graphic& g) {
@@ -1540,7 +1542,8 @@ void TKalvTouchButton::DrawCaption(Canvas& canvas, const std::string& text, Rect
     const int sx = std::clamp(tr.left - 2, 1, std::max(1, width() - 2));
     const int sy = std::clamp((tr.top + tr.bottom) / 2, 1, std::max(1, height() - 2));
     const TColor face = canvas.pixel(sx, sy);
-    if (face >= 0 && ContrastRatio(canvas.font().color(), face) < 3) canvas.font().setColor(GetTextColorFor(face));
+    if (face >= 0 && ContrastRatio(canvas.font().color(), face) < 4.5)
+      canvas.font().setColor(ReadableOn(GetTextColorFor(face), face, 4.5));
   };
   if (enabled() && FDrawFace) {
     canvas.font().setColor(SelFontColor != clBlack ? SelFontColor : ShadeForContrast(font().color(), 10, 5));
@@ -1599,7 +1602,7 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
     }
     bmp = k == mkCustom ? FGlyph.get()
                         : (ImageSource && ImageSource->BtnImg() ? ImageSource->BtnImg()->BtnGetImage(k) : nullptr);
-    graf = GlyphForBack(k, KindGlyphGraphic(k, IsModernLook()), color());
+    graf = GlyphForBack(k, KindGlyphGraphic(k, IsModernLook()), BackdropColor(this, color()));
     if (graf) {
       F = GraphicFrames(graf, GlyphFramesOfKind(k));
       GW = graf->width() / F, GH = graf->height();
@@ -1668,6 +1671,12 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
       if (down && BW > 0) gx += 1, gy += 1;  // with a badge a pressed glyph moves by two pixels
       Rect dst = Rect::fromBounds(gx, gy, GW, GH);
       canvas.brush().setColor(fill);
+      // The glyph reads on the face painted under its middle, which may differ from the colour behind the button.
+      if (graf) {
+        const TColor under = canvas.pixel(std::clamp(gx + GW / 2, 0, std::max(0, W - 1)),
+                                          std::clamp(gy + GH / 2, 0, std::max(0, H - 1)));
+        if (under >= 0) graf = PictureReadableOn(graf, under, kMinPictureContrast);
+      }
       if (graf) DrawGraphicPart(canvas, dst, Rect::fromBounds(frame * GW, 0, GW, GH), *graf);
       else if (bmp) canvas.brushCopy(dst, *bmp, Rect::fromBounds(frame * GW, 0, GW, GH), bmp->canvas().pixel(0, 0));
     }
@@ -1770,6 +1779,9 @@ void TKalvGlassButton::BuildStateFace(Canvas& t, int W, int H, int state, int ac
   int FW = g->width() / frames;
   if (FW <= 0) return;
   int frame = frames < 3 ? 0 : disabled ? 1 : hot ? 2 : 0;
+  // The glyph reads on the face painted under its middle.
+  const TColor under = t.pixel(std::clamp(GX + FW / 2, 0, std::max(0, W - 1)), std::clamp(GY + g->height() / 2, 0, std::max(0, H - 1)));
+  if (under >= 0) g = PictureReadableOn(g, under, kMinPictureContrast);
   DrawGraphicPart(t, Rect::fromBounds(GX, GY, FW, g->height()), Rect::fromBounds(frame * FW, 0, FW, g->height()), *g);
 }
 
@@ -1862,7 +1874,9 @@ void TKalvGlassButton::DrawButton(Canvas& canvas, bool) {
     const TColor rgb = toRGB(text), other = GetTextColorFor(face);
     // Body text wants 4.5 : 1; below that the look's own text colour wins when it reads better.
     const double have = ContrastRatio(rgb, face);
-    return have < 4.5 && ContrastRatio(other, face) > have ? other : text;
+    if (have >= 4.5) return text;
+    // On a mid grey neither white nor the look's dark grey reaches it: the better one is taken the rest of the way.
+    return ReadableOn(ContrastRatio(other, face) > have ? other : text, face, 4.5);
   };
   if (!accent) canvas.font().setColor(readable(canvas.font().color()));
   if (accent) {

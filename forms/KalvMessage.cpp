@@ -134,7 +134,9 @@ void TKalvDlgIcon::paint() {
   const int d = std::min(w, h) - 8;
   if (d <= 8) return;
   const Color back = parent() ? ui::toRGB(parent()->color()) : 0x2B2B2B;
-  const Color accent = kindColour(Kind == ::mtCustom ? ::mtError : Kind);
+  // The kind's colour is a glyph on the panel, and the mark inside it a glyph on that colour: both read at 3:1.
+  const Color accent = kvz::ReadableOn(kindColour(Kind == ::mtCustom ? ::mtError : Kind), back, 3.0);
+  const Color darkInk = kvz::ReadableOn(0x2B2B2B, accent, 3.0);
   kvz::TMdSurface s(w, h, back);
   kvz::GrabSurface(s, c, 0, 0);
   const double cx = w / 2.0, cy = h / 2.0, r = d / 2.0;
@@ -146,11 +148,11 @@ void TKalvDlgIcon::paint() {
       const double span = (y - top) / (bottom - top) * half;
       s.Line({cx - span, cx + span}, {y, y}, accent, 1.2);
     }
-    s.Line({cx, cx}, {cy - r * 0.35, cy + r * 0.22}, 0x2B2B2B, std::max(3.0, d / 11.0));
-    s.Dot(cx, cy + r * 0.48, std::max(2.0, d / 20.0), 0x2B2B2B);
+    s.Line({cx, cx}, {cy - r * 0.35, cy + r * 0.22}, darkInk, std::max(3.0, d / 11.0));
+    s.Dot(cx, cy + r * 0.48, std::max(2.0, d / 20.0), darkInk);
   } else {
     s.Dot(cx, cy, r, accent);
-    const Color ink = 0xFFFFFF;
+    const Color ink = kvz::ReadableOn(0xFFFFFF, accent, 3.0);
     const double pen = std::max(3.0, d / 10.0);
     if (Kind == ::mtInformation) {
       s.Dot(cx, cy - r * 0.45, pen * 0.75, ink);
@@ -416,10 +418,11 @@ void TMessageForm::KalvTitleFormShow(Component*) {
     Ptitlu->setColor(0xF3F3F3);
     for (TKalvPanel* p : {pBottomBorder, PButt, Margine, pHairline}) p->setColor(0xE5E5E5);
     CheckNuMaiAfisa->setColor(0xE5E5E5);
-    title = kvz::EnsureContrast(title, 0xF3F3F3, 3.0);
     for (ui::Label* l : {User, MsgLAbel, static_cast<ui::Label*>(ActiveMsgLabel)}) l->font().setColor(0x282828);
     CheckNuMaiAfisa->font().setColor(0x282828);
   }
+  // The kind's colour is the title's text: it reads at 4.5:1 on the title bar in every mode.
+  title = kvz::ReadableOn(title, Ptitlu->color(), 4.5);
   Titlu->font().setColor(title);
   // 4. Title bar and border; with a target a 2-pixel frame in the arrow's colour.
   Ptitlu->setHeight(30);

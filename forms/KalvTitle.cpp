@@ -135,6 +135,16 @@ void TKalvTitleBar::CalcCaptionArea() {
   FWidth = width() - IconSpace - 15;
 }
 
+int TKalvTitleBar::CaptionShortfall() const {
+  Bitmap probe(1, 1);
+  Canvas& c = probe.canvas();
+  c.font().assign(font());
+  c.font().setName(FontName);
+  c.font().setSize(FontSize);
+  c.font().setStyle(FontStyle);
+  return std::max(0, c.textWidth(text()) + 2 - FWidth);
+}
+
 void TKalvTitleBar::RebuildStripBitmaps() {
   const int w = std::max(0, clientWidth()), h = std::max(0, clientHeight());
   for (Bitmap* b : {FTitleBitmapGray.get(), FTitleBitmap.get()}) {
@@ -279,7 +289,7 @@ void TKalvTitleBar::paint() {
     const int sx = std::clamp(r.left, 0, std::max(0, width() - 1));
     const int sy = std::clamp((r.top + r.bottom) / 2, 0, std::max(0, height() - 1));
     const Color back = FIconStyle == isNone && parent() ? toRGB(parent()->color()) : c.pixel(sx, sy);
-    if (kvz::GetContrastRatio(toRGB(fc), back) < 3) fc = kvz::GetTextColorFor(back);
+    if (kvz::GetContrastRatio(toRGB(fc), back) < 4.5) fc = kvz::ReadableOn(kvz::GetTextColorFor(back), back, 4.5);
   }
   c.font().setColor(fc);
   if (FIconStyle == isNone) PaintPalette(c);

@@ -45,6 +45,9 @@ public:
 
   int CaptionLeft() const { return IconSpace; }
   int CaptionWidth() const { return FWidth; }
+  // The pixels the caption lacks to be drawn whole in its area (0 when it fits): a form sized by its contents
+  // widens by them.
+  int CaptionShortfall() const;
   double Scale() const { return Scara; }
   // Times Paint ran (a Grayed change paints at once).
   int PaintCount() const { return FPaintCount; }

@@ -936,7 +936,7 @@ void TKalvDBCustomGrid::drawCell(int ACol, int ARow, const Rect& ARect, GridDraw
     cv.brush().setColor(fixedColor());
     if (ARow < 0 && FHasRefreshButton) {
       cv.fillRect(ARect);
-      cv.font().setColor(0x0000FF);
+      cv.font().setColor(ReadableOn(0x0000FF, fixedColor(), kMinPaintedTextContrast));  // a letter on the fixed colour
       cv.font().setName("Segoe UI");
       cv.font().setSize(8);
       cv.font().setStyle(0);

@@ -383,6 +383,11 @@ void TKalvGraph::PaintCaption(ui::Canvas& c) {
     c.drawText(text, sr, align | ui::DT_WORDBREAK);
   }
   c.font().assign(*FFont);
+  // The caption lies on the icon's own fill, or on the board where the shape is a line or a frame: the icon's
+  // colours are picked from a palette, its font colour apart from them, so the pair is brought to read.
+  const bool onFill = FBMP.empty() && (Shape == tsRectangle || Shape == tsRoundRect || Shape == tsCircular);
+  const TColor back = onFill ? FColor : parent() ? parent()->color() : FColor;
+  c.font().setColor(ReadableOn(FFont->color(), back, 4.5));
   c.drawText(text, tr, align | ui::DT_WORDBREAK);
 }
 

@@ -346,7 +346,9 @@ void TKalvTabCtrl32::DrawModernTab(ui::Canvas& c, int Index, bool Selected, bool
   c.font().assign(*FTitleFont);
   const int t = !Enabled ? TAB_DISABLED : Hot ? TAB_HOT : TAB_INACTIVE;
   const TColor captionBack = Selected ? Face : MixColor(Back, Face, t);
-  const TColor captionColor = EnsureContrast(Selected ? SelCaption : Caption, captionBack, 4.5);
+  // The caption reads on its tab in every mode: the strip's preset colours were chosen for its faces, not for the
+  // blend an inactive tab is painted in.
+  const TColor captionColor = ReadableOn(Selected ? SelCaption : Caption, captionBack, 4.5);
   Rect tr = R;
   tr.top = std::max(R.top, R.bottom - 30);
   while (std::abs(c.font().height()) > 9 && c.textHeight("Ag") > tr.height() - 2)
@@ -355,7 +357,8 @@ void TKalvTabCtrl32::DrawModernTab(ui::Canvas& c, int Index, bool Selected, bool
   const std::string caption = pages(Index)->caption();
   if (Enabled) {
     c.font().setColor(captionColor);
-    DrawAccelText(c, caption, tr, fmt, FShortcutColor);
+    // The accelerator letter is text too, and its red is nobody's designed pair with this tab's face.
+    DrawAccelText(c, caption, tr, fmt, ReadableOn(FShortcutColor, captionBack, kMinPaintedTextContrast));
   } else {
     DrawTextColored(c, tr, caption, fmt, pf::rtl::clBtnShadow);
   }

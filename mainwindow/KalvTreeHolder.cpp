@@ -98,7 +98,8 @@ void TTreeHolder::Wire() {
   BOk->onClick = [this](pf::rtl::Component*) { BOkClick(); };
   PTitlu->onDblClick = [this](pf::rtl::Component*) { PTitluDblClick(); };
   WScroll = MenuTree->systemMetric(ui::SM_CXVSCROLL);
-  if (ImageSource) MenuTree->setImages(&ImageSource->BulineImgList());
+  if (ImageSource) FNodePictures = &ImageSource->BulineImgList();
+  MenuTree->setImages(FNodePictures);
   MenuTree->onDblClick = [this](pf::rtl::Component*) { MenuTreeDblClick(); };
   MenuTree->onKeyDown = [this](pf::rtl::Component*, int& key, ui::ShiftState) { MenuTreeKeyDown(key); };
   MenuTree->onContextPopup = [this](pf::rtl::Component*, Point p, bool& handled) {
@@ -203,6 +204,7 @@ void TTreeHolder::KeepTreeInkReadable() {
   if (!MenuTree) return;
   const TColor back = ColorToRGB(MenuTree->color());
   if (GetContrastRatio(MenuTree->font().color(), back) < 4.5) MenuTree->font().setColor(GetTextColorFor(back));
+  MenuTree->setImages(PicturesReadableOn(FNodePictures, back, kMinPictureContrast));
 }
 
 void TTreeHolder::ApplyModernLook() {
@@ -212,6 +214,7 @@ void TTreeHolder::ApplyModernLook() {
   if (ThemeMode == tmDark) {
     MenuTree->setColor(0x2B2B2B);
     MenuTree->font().setColor(0xE6E6E6);
+    KeepTreeInkReadable();
   }
   MenuTree->invalidate();
 }
@@ -332,10 +335,11 @@ void TTreeHolder::DrawSelectedNode(ui::TreeNode* n, bool& DefaultDraw, bool& Pai
   Rect face = row;
   face.left += 2, face.right -= 2;
   const int pct = MenuTree->focused() ? 18 : 10;
-  SmoothRoundRect(c, face, MixColorsPct(MenuTree->color(), MenuTree->font().color(), pct), MenuTree->color(), 5, true,
-                  1);
+  const TColor faceColor = MixColorsPct(MenuTree->color(), MenuTree->font().color(), pct);
+  SmoothRoundRect(c, face, faceColor, MenuTree->color(), 5, true, 1);
   Rect text = n->displayRect(true);
-  if (ui::ImageList* il = MenuTree->images()) {
+  // The selected picture lies on the selection's face, not on the tree.
+  if (ui::ImageList* il = PicturesReadableOn(FNodePictures, faceColor, kMinPictureContrast)) {
     const int idx = n->selectedIndex() >= 0 ? n->selectedIndex() : n->imageIndex();
     if (idx >= 0) il->draw(c, text.left - il->width(), text.top + (text.height() - il->height()) / 2, idx);
   }

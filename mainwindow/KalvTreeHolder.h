@@ -35,7 +35,8 @@ public:
   // The panels lent to the parent come back to the holder.
   void UnhookTreeHolder();
   void ApplyModernLook();
-  // The tree's text takes the ink that reads on the tree's colour when its own does not (under 4.5:1).
+  // The tree's text takes the ink that reads on the tree's colour when its own does not (under 4.5:1); its node
+  // pictures, the folder marks, are brought to read on it too (3:1).
   void KeepTreeInkReadable();
   void LoadTree(int ModuleID, bool Liste);
   void SaveTree(int ModuleID, bool Liste);
@@ -74,6 +75,8 @@ private:
   void ToggleNode(pf::ui::TreeNode* Node);
   void ScrollToTopWhenHidden(pf::ui::TreeNode* Node);
   pf::ui::WinControl* FHookParent = nullptr;
+  // The library's node pictures as designed; the tree shows them as they read on its colour.
+  pf::ui::ImageList* FNodePictures = nullptr;
 };
 
 // The main window's seam: a holder owned by the window, lent to it while the tree is shown.

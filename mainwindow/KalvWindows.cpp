@@ -119,7 +119,8 @@ void TKalvTitleBarCombo::Draw(ui::Canvas& cs) {
   tr.top += 8;
   tr.left += FArrowWidth + 6;
   FLabelSpace = cs.textWidth(FInactiveLabel);
-  const TColor fc = FActive ? FParent->FLSelColor : FParent->FLColor;
+  // The presets' label greys were picked for the band's classic face; on every face they must still read.
+  const TColor fc = ReadableOn(FActive ? FParent->FLSelColor : FParent->FLColor, FParent->BckColor, 4.5);
   cs.brush().setStyle(ui::bsClear);
   if (tr.left < tr.right) {
     DrawTextColored(cs, tr, FInactiveLabel, ui::DT_SINGLELINE | ui::DT_VCENTER, fc);
@@ -171,11 +172,12 @@ void TKalvTitleBarModule::Draw(ui::Canvas& cs) {
   cs.brush().setStyle(ui::bsSolid);
   cs.brush().setColor(back);
   cs.fillRect(r1);
-  PaintModernButtonFace(cs, r1, back, MixColor(back, fontColor, FActive ? 24 : 9), 0, false, 0, 7, false);
+  const TColor face = MixColor(back, fontColor, FActive ? 24 : 9);
+  PaintModernButtonFace(cs, r1, back, face, 0, false, 0, 7, false);
   cs.brush().setStyle(ui::bsClear);
   cs.font().setStyle(0);
   DrawTextColored(cs, r1, FLabelSpre, ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_CENTER,
-                  FActive ? selColor : fontColor);
+                  ReadableOn(FActive ? selColor : fontColor, face, 4.5));
   DrawFix(cs);
   cs.brush().setStyle(ui::bsSolid);
 }
@@ -193,8 +195,9 @@ void TKalvTitleBarModule::DrawFix(ui::Canvas& cs) {
   PaintModernButtonFace(cs, r2, back, fontColor, 0, false, 0, 7, false);
   cs.brush().setStyle(ui::bsClear);
   cs.font().setStyle(ui::fsBold);
+  // The module's own name is white on the module colour's face, unless that face is too light for white.
   DrawTextColored(cs, {r2.left + 1, FTop, r2.right, r2.bottom}, FLabel,
-                  ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_CENTER, 0xFFFFFF);
+                  ui::DT_SINGLELINE | ui::DT_VCENTER | ui::DT_CENTER, ReadableOn(0xFFFFFF, fontColor, 4.5));
   cs.font().setStyle(0);
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "pf/os/env.h"
 #include "pf/os/folders.h"
@@ -14,6 +17,7 @@
 #include "pf/ui/dbgrids.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/form.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/stdctrls.h"
 #include "services/KalvPerf.h"
 #include "pf/ui/extctrls.h"
@@ -199,7 +203,12 @@ double GetContrastRatio(TColor c1, TColor c2) {
 }
 
 TColor EnsureContrast(TColor text, TColor back, double minRatio) {
-  if (ThemeMode == tmNormal || IsSpecial(text) || IsSpecial(back)) return text;
+  if (ThemeMode == tmNormal) return text;
+  return ReadableOn(text, back, minRatio);
+}
+
+TColor ReadableOn(TColor text, TColor back, double minRatio) {
+  if (IsSpecial(text) || IsSpecial(back)) return text;
   TColor t = ColorToRGB(text), b = ColorToRGB(back);
   if (t < 0 || t >= 0x1000000 || b < 0 || b >= 0x1000000) return text;
   if (minRatio <= 0) minRatio = g_MinContrast;
@@ -220,6 +229,113 @@ TColor EnsureContrast(TColor text, TColor back, double minRatio) {
   }
   if (GetContrastRatio(result, b) < minRatio)
     result = GetContrastRatio(0xF2F2F2, b) >= GetContrastRatio(0x101010, b) ? TColor(0xF2F2F2) : TColor(0x101010);
+  return result;
+}
+
+namespace {
+
+// A fingerprint of pictures' pixels, so that equal pictures share one copy and a picture freed and replaced at the
+// same address is never taken for the old one.
+struct PixelPrint {
+  std::uint64_t Value = 1469598103934665603ull;
+  void Mix(std::uint64_t v) { Value = (Value ^ v) * 1099511628211ull; }
+  void Mix(const pf::ui::PngImage& img) {
+    Mix(std::uint64_t(img.width()) << 32 | std::uint32_t(img.height()));
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        Mix(std::uint64_t(std::uint32_t(img.pixel(x, y))) << 8 | std::uint32_t(img.alpha(x, y)));
+  }
+};
+
+// The picture's body: its most frequent opaque colour (not a highlight, a mark inside it or its soft edge).
+bool PictureBody(const pf::ui::PngImage& img, TColor& body) {
+  std::map<TColor, int> count;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.alpha(x, y) >= 200) ++count[img.pixel(x, y)];
+  int most = 0;
+  for (auto [c, n] : count)
+    if (n > most) most = n, body = c;
+  return most > 0;
+}
+
+// Moves the whole picture towards white on a dark back, towards black on a light one, by the least step that
+// brings its body to minRatio: every pixel by the same step, so the marks inside it stay apart from the body.
+bool BringPictureToContrast(pf::ui::PngImage& img, TColor back, double minRatio) {
+  TColor body = 0;
+  if (!PictureBody(img, body) || GetContrastRatio(body, back) >= minRatio) return false;
+  const bool darkBack = Luminance(back) < 0.179;
+  auto shift = [darkBack](TColor c, int i) {
+    auto ch = [&](int v) { return darkBack ? v + ((255 - v) * i) / 10 : v * (10 - i) / 10; };
+    return MakeRGB(ch(GetRValue(c)), ch(GetGValue(c)), ch(GetBValue(c)));
+  };
+  int step = 10;
+  for (int i = 1; i < 10; ++i)
+    if (GetContrastRatio(shift(body, i), back) >= minRatio) {
+      step = i;
+      break;
+    }
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (const int a = img.alpha(x, y)) img.setPixel(x, y, shift(img.pixel(x, y), step), a);
+  return true;
+}
+
+bool UsableBack(TColor back, TColor& rgb) {
+  if (IsSpecial(back)) return false;
+  rgb = ColorToRGB(back);
+  return rgb >= 0 && rgb < 0x1000000;
+}
+
+}  // namespace
+
+pf::ui::ImageList* PicturesReadableOn(pf::ui::ImageList* list, TColor back, double minRatio) {
+  TColor b = 0;
+  if (!list || list->count() == 0 || !UsableBack(back, b)) return list;
+  // Copies live as long as the program: controls keep pointing at them after the form that asked is gone.
+  static std::map<std::tuple<std::uint64_t, TColor, double>, std::unique_ptr<pf::ui::ImageList>> copies;
+  std::vector<std::unique_ptr<pf::ui::PngImage>> images;
+  PixelPrint print;
+  print.Mix(std::uint64_t(list->width()) << 32 | std::uint32_t(list->height()));
+  for (int i = 0; i < list->count(); ++i) {
+    pf::ui::Bitmap bmp;
+    list->getBitmap(i, bmp);
+    auto img = std::make_unique<pf::ui::PngImage>();
+    img->assign(bmp);
+    print.Mix(*img);
+    images.push_back(std::move(img));
+  }
+  const auto key = std::make_tuple(print.Value, b, minRatio);
+  if (auto it = copies.find(key); it != copies.end()) return it->second ? it->second.get() : list;
+  bool changed = false;
+  for (auto& img : images) changed = BringPictureToContrast(*img, b, minRatio) || changed;
+  if (!changed) {
+    copies[key] = nullptr;
+    return list;
+  }
+  auto copy = std::make_unique<pf::ui::ImageList>(list->width(), list->height());
+  for (auto& img : images) copy->add(*img);
+  pf::ui::ImageList* result = copy.get();
+  copies[key] = std::move(copy);
+  return result;
+}
+
+const pf::ui::Graphic* PictureReadableOn(const pf::ui::Graphic* picture, TColor back, double minRatio) {
+  TColor b = 0;
+  if (!picture || picture->empty() || !UsableBack(back, b)) return picture;
+  static std::map<std::tuple<std::uint64_t, TColor, double>, std::unique_ptr<pf::ui::PngImage>> copies;
+  auto img = std::make_unique<pf::ui::PngImage>();
+  img->assign(*picture);
+  PixelPrint print;
+  print.Mix(*img);
+  const auto key = std::make_tuple(print.Value, b, minRatio);
+  if (auto it = copies.find(key); it != copies.end()) return it->second ? it->second.get() : picture;
+  if (!BringPictureToContrast(*img, b, minRatio)) {
+    copies[key] = nullptr;
+    return picture;
+  }
+  const pf::ui::Graphic* result = img.get();
+  copies[key] = std::move(img);
   return result;
 }
 
@@ -768,6 +884,7 @@ public:
     if (auto* w = dynamic_cast<pf::ui::WinControl*>(c); w && w->handleAllocated() && TakesNativeDarkStyle(c))
       SetDarkExplorerTheme(w->handle());
     if (auto* g = dynamic_cast<pf::ui::CustomDBGrid*>(c)) Grid(g);
+    if (auto* t = dynamic_cast<pf::ui::TreeView*>(c)) Pictures(t);
     if (auto* w = dynamic_cast<pf::ui::WinControl*>(c))
       for (int i = 0; i < w->controlCount(); ++i) Control(w->controls(i));
   }
@@ -819,6 +936,17 @@ private:
     if (nv == old) return;
     m_.Log({tkProp, c, "TitleColor", -1, {}, old, false});
     WriteColor(*c, *title, nv);
+  }
+
+  // A tree's node pictures are its folder marks: like text they are brought to read on the tree's new colour.
+  void Pictures(pf::ui::TreeView* t) {
+    pf::ui::ImageList* old = t->images();
+    pf::ui::ImageList* nv = PicturesReadableOn(old, t->color(), kMinPictureContrast);
+    if (nv == old) return;
+    TThemeEntry e{tkImages, t, {}, -1, {}, 0, false};
+    e.OldImages = old;
+    m_.Log(e);
+    t->setImages(nv);
   }
 
   void Grid(pf::ui::CustomDBGrid* g) {
@@ -884,6 +1012,9 @@ void Undo(const TThemeEntry& e) {
       return;
     case tkGridTitleFont:
       if (auto* g = dynamic_cast<pf::ui::CustomDBGrid*>(c)) g->titleFont().setColor(e.Old);
+      return;
+    case tkImages:
+      if (auto* t = dynamic_cast<pf::ui::TreeView*>(c)) t->setImages(e.OldImages);
       return;
     default: break;
   }

@@ -15,6 +15,8 @@
 namespace pf::ui {
 class Control;
 class Form;
+class Graphic;
+class ImageList;
 }
 
 namespace kvz {
@@ -58,6 +60,22 @@ TColor TransformDarkOnly(TColor c);
 TColor TintForDarkTheme(TColor c, bool strong);
 TColor DimForDarkTheme(TColor c);
 TColor EnsureContrast(TColor text, TColor back, double minRatio);
+// EnsureContrast's rule in every mode, the Normal one included: for what the program paints itself over a background
+// it knows (an accelerator letter, a picture), which no designed colour vouches for.
+TColor ReadableOn(TColor text, TColor back, double minRatio);
+// The pictures of the list as they read on back: a picture whose body (its most frequent opaque colour) reads under
+// minRatio is moved as a whole towards white or black until it does, alpha kept. The list itself when all of it
+// reads; otherwise a copy the look keeps for the rest of the run, shared by every list of the same pictures on the
+// same colour.
+pf::ui::ImageList* PicturesReadableOn(pf::ui::ImageList* list, TColor back, double minRatio);
+// The same for one picture (a glyph drawn on a known background).
+const pf::ui::Graphic* PictureReadableOn(const pf::ui::Graphic* picture, TColor back, double minRatio);
+// The least contrast at which a control's pictures (node and item marks) are left as they are.
+constexpr double kMinPictureContrast = 3.0;
+// What the program asks of the colour of small text it paints itself (an accelerator letter, a formatted label's
+// words): the smoothed edges of thin strokes keep even their strongest pixel about a tenth under the colour's own
+// ratio, and 4.5:1 is asked of what shows.
+constexpr double kMinPaintedTextContrast = 5.0;
 double GetContrastRatio(TColor c1, TColor c2);
 int ClampByte(int v);
 TColor MakeRGB(int r, int g, int b);
@@ -131,7 +149,16 @@ void LoadFormsPalette();
 // run time. Every change goes into the journal of the form's TKalvThemeMark, so that restoring gives back every
 // colour exactly and the form's designed colour can still be told.
 
-enum TThemeKind : std::uint8_t { tkProp, tkFont, tkGridTitleFont, tkColColor, tkColFont, tkColTitleColor, tkColTitleFont };
+enum TThemeKind : std::uint8_t {
+  tkProp,
+  tkFont,
+  tkGridTitleFont,
+  tkColColor,
+  tkColFont,
+  tkColTitleColor,
+  tkColTitleFont,
+  tkImages
+};
 
 struct TThemeEntry {
   TThemeKind Kind = tkProp;
@@ -141,6 +168,7 @@ struct TThemeEntry {
   std::string ColField;     // column kinds: the column's field name
   TColor Old = 0;           // the value before the change
   bool OldFlag = false;     // tkFont: whether ParentFont was set
+  pf::ui::ImageList* OldImages = nullptr;  // tkImages: the list the control showed
 };
 
 struct TSurfaceProp {

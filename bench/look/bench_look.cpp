@@ -3,6 +3,7 @@
 // pixel() / setPixel() call at a time, as the canvas painters did; "Whole" is the painters' own path through the
 // canvas's rectangle reads and writes; "PainterOnly" is the painter on its own picture, without any canvas.
 #include "theme/KalvModernDraw.h"
+#include "theme/KalvThemeApply.h"
 #include "pixel_wise_paint.h"
 
 #include <pf/ui/imaging.h>
@@ -78,6 +79,21 @@ BENCHMARK(BM_ButtonFace_PainterOnly)->Arg(0)->Arg(3)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_Corners_PixelWise)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Corners_Whole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Corners_PainterOnly)->Unit(benchmark::kMicrosecond);
+
+// A glyph brought to read on the colour under it, as a button does at every paint: a red disc with a white mark,
+// three 24x24 frames, on a grey it misses 3:1 against (after the first call, the shared copy is found again).
+void BM_PictureReadableOn(benchmark::State& state) {
+  pf::ui::PngImage glyph;
+  glyph.setSize(72, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 72; ++x) {
+      const int dx = x % 24 - 12, dy = y - 12;
+      const bool disc = dx * dx + dy * dy < 100, mark = disc && (dx == dy || dx == -dy);
+      glyph.setPixel(x, y, mark ? 0xFFFFFF : 0x5344D9, disc ? 255 : 0);
+    }
+  for (auto _ : state) benchmark::DoNotOptimize(PictureReadableOn(&glyph, 0x969696, kMinPictureContrast));
+}
+BENCHMARK(BM_PictureReadableOn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #include "pf/ui/richedit.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
+#include "text_contrast.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -282,6 +284,24 @@ TEST(FindText, RendersTheDialogWithTheEndMarker) {
       for (int x = at.x; x < at.x + d.PEOF->width(); ++x) drawn += ui::test::pixel(*bmp, x, y) != back;
     EXPECT_GT(drawn, 20);
   });
+}
+
+// The find dialog, with its end marker, in the mode the start-up read (the binary runs once per mode): every enabled
+// caption reads at 4.5:1.
+TEST(ListsLook, FindDialogReads) {
+  const std::string mode = GetThemeModeName(ThemeMode);
+  FindFixture fx(5);
+  fx.form->show();
+  bool seen = false;
+  SearchThroughDialog([&] { fx.grid->FindText(); }, "ABSENT", [&](TFrmFindText& d) {
+    ui::test::pump(10);
+    auto bmp = ui::test::renderToBitmap(d);
+    const int ox = (bmp->width() - d.clientWidth()) / 2, oy = bmp->height() - d.clientHeight() - ox;
+    ui::test::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/find_text_" + mode + ".png");
+    for (const auto& bad : kvz::testing::UnreadableCaptions(*bmp, d, {ox, oy})) ADD_FAILURE() << mode << ": " << bad;
+    seen = true;
+  });
+  EXPECT_TRUE(seen);
 }
 
 TEST(FindText, F4AndF5InTheFrameworksTreeOpenAndRepeatTheSearch) {

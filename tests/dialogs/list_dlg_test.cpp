@@ -21,6 +21,8 @@
 #include "pf/ui/messages.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
+#include "text_contrast.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -41,6 +43,27 @@ void OnShown(std::function<void(TKalvListDialogFrm&)> script) {
     ASSERT_NE(lf, nullptr);
     script(*lf);
   });
+}
+
+// Rows on colours of their own, each with its glyph; "Sterge" in dark red.
+const TKalvGlifeKind kRowGlyphs[] = {glPermis, glInterzis, glCheck, glAnulat, glBlocat, glHand};
+const TColor kRowBacks[] = {0xFFFFFF, 0xE0F0FF, 0xD0FFD0, 0xFFE0E0, 0xFFFFFF, 0xF0F0F0};
+const char* const kRowTexts[] = {"Adauga document", "Anuleaza", "Valideaza", "Sterge", "Blocheaza", "Preia"};
+
+// The first n of those rows in a dialog captioned "Alege actiunea" that shows them all.
+void AddColouredRows(TKalvListDlg& d, int n) {
+  d.UseColors = true;
+  d.UseGlife = true;
+  d.SetCaption("Alege actiunea");
+  for (int i = 0; i < n; ++i) {
+    auto* it = new TKalvListDlgItem;
+    it->Display = kRowTexts[i];
+    it->GlifeKind = kRowGlyphs[i];
+    it->BkColor = kRowBacks[i];
+    it->FntColor = i == 3 ? 0x0000C0 : 0x202020;
+    d.Add(it);
+  }
+  d.SetVisibleItems(n);
 }
 
 void SavePng(ui::Control& c, const std::string& name) {
@@ -244,21 +267,9 @@ TEST(ListDialog, DeleteTogglesTheMarkAndAnEmptyListChoosesNothing) {
 
 TEST(ListDialog, RendersColoursAndGlyphs) {
   TKalvListDlg d(nullptr);
-  d.UseColors = true;
-  d.UseGlife = true;
-  d.SetCaption("Alege actiunea");
-  const TKalvGlifeKind kinds[] = {glPermis, glInterzis, glCheck, glAnulat, glBlocat, glHand};
-  const TColor backs[] = {0xFFFFFF, 0xE0F0FF, 0xD0FFD0, 0xFFE0E0, 0xFFFFFF, 0xF0F0F0};
-  const char* texts[] = {"Adauga document", "Anuleaza", "Valideaza", "Sterge", "Blocheaza", "Preia"};
-  for (int i = 0; i < 6; ++i) {
-    auto* it = new TKalvListDlgItem;
-    it->Display = texts[i];
-    it->GlifeKind = kinds[i];
-    it->BkColor = backs[i];
-    it->FntColor = i == 3 ? 0x0000C0 : 0x202020;
-    d.Add(it);
-  }
-  d.SetVisibleItems(6);
+  AddColouredRows(d, 6);
+  const auto& backs = kRowBacks;
+  const auto& texts = kRowTexts;
   OnShown([&](TKalvListDialogFrm& f) {
     f.Grid->setRow(2);
     ui::test::pump(10);
@@ -290,6 +301,49 @@ TEST(ListDialog, RendersColoursAndGlyphs) {
     f.setModalResult(ui::mrCancel);
   });
   d.Execute(nullptr);
+}
+
+// The list dialog with coloured rows and glyphs in the mode the start-up read: every enabled caption reads at 4.5:1,
+// each row's text at 4.5:1 and its glyph at 3:1 on the row's colour.
+TEST(ListsLook, ListDialogReads) {
+  const std::string mode = GetThemeModeName(ThemeMode);
+  TKalvListDlg d(nullptr);
+  AddColouredRows(d, 4);
+  bool seen = false;
+  OnShown([&](TKalvListDialogFrm& f) {
+    ui::test::pump(10);
+    auto bmp = ui::test::renderToBitmap(f);
+    const int ox = (bmp->width() - f.clientWidth()) / 2, oy = bmp->height() - f.clientHeight() - ox;
+    ui::test::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/list_dialog_look_" + mode + ".png");
+    for (const auto& bad : kvz::testing::UnreadableCaptions(*bmp, f, {ox, oy}))
+      // The closing button shows its caption as a picture only: a glyph, read at 3:1.
+      if (bad.Ctl->name() != "KalvTouchButton1" || bad.Ratio < 3.0) ADD_FAILURE() << mode << ": " << bad;
+    // The title is whole: the last pixels of its area, where a cut caption ends, hold no ink.
+    {
+      auto bar = ui::test::renderToBitmap(*f.KalvTitleBar1);
+      const pf::rtl::Color back = ui::test::pixel(*bar, f.KalvTitleBar1->CaptionLeft() - 4, 2);
+      const int end = f.KalvTitleBar1->CaptionLeft() + f.KalvTitleBar1->CaptionWidth();
+      int ink = 0;
+      for (int y = 2; y < f.KalvTitleBar1->height() - 2; ++y)
+        for (int x = end - 3; x < end; ++x) ink += GetContrastRatio(ui::test::pixel(*bar, x, y), back) > 1.5;
+      EXPECT_EQ(ink, 0) << mode << " title cut: " << f.KalvTitleBar1->Caption();
+    }
+    auto grid = ui::test::renderToBitmap(*f.Grid);
+    for (int i = 0; i < 4; ++i) {
+      if (i == f.Grid->row()) continue;  // the selected row wears the selection's colours
+      const pf::rtl::Rect cell = f.Grid->cellRect(0, i);
+      EXPECT_GE(kvz::testing::PartContrast(*grid, pf::rtl::Rect(2, cell.top + 1, 24, cell.bottom - 1)), 3.0)
+          << mode << " glyph of row " << i;
+      EXPECT_GE(kvz::testing::PartContrast(*grid, pf::rtl::Rect(26, cell.top + 1, f.Grid->clientWidth() - 4,
+                                                                cell.bottom - 1)),
+                4.5)
+          << mode << " text of row " << i;
+    }
+    seen = true;
+    f.setModalResult(ui::mrCancel);
+  });
+  d.Execute(nullptr);
+  EXPECT_TRUE(seen);
 }
 
 TEST(ListDialog, RightClickAnswerKeepsTheDialogWhenAsked) {

@@ -31,6 +31,8 @@
 #include "services/Texte.h"
 #include "list_forms_support.h"
 #include "test_output.h"
+#include "text_contrast.h"
+#include "theme/KalvThemeApply.h"
 #include "theme/KalvImageSource.h"
 
 namespace ui = pf::ui;
@@ -126,6 +128,51 @@ TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
   });
   P->ShowSearch(Key, nullptr, -1, -1, -1);
   EXPECT_EQ(Rows, 30);
+}
+
+// The filtered list form in the mode the start-up read (the binary runs once per mode): the grid corner's "R" reads
+// at 4.5:1 on the fixed colour (its pure blue was about 2.5:1) and the close picture at 3:1 on its button's face
+// (the library's red disc was about 1.7:1 on the title's teal).
+TEST_F(ListForms, LookReadsInTheStartUpsMode) {
+  const std::string mode = kvz::GetThemeModeName(kvz::ThemeMode);
+  bool seen = false;
+  Show([&](TKalvSForm& F) {
+    Info->FiltruVid = false;
+    Filter(F, "COD", "=2;=3");
+    t::pump();
+    auto bmp = t::renderToBitmap(F);
+    ASSERT_TRUE(bmp);
+    t::savePng(*bmp, kvz::testing::testOutputDir("dialogs") + "/list_form_look_" + mode + ".png");
+    const int ox = (bmp->width() - F.clientWidth()) / 2, oy = bmp->height() - F.clientHeight() - ox;
+    auto in = [&](ui::Control& c) {
+      const pf::rtl::Rect r = kvz::testing::RectIn(c, F);
+      return pf::rtl::Rect(r.left + ox, r.top + oy, r.right + ox, r.bottom + oy);
+    };
+    const pf::rtl::Rect g = in(*F.Grid), corner = F.Grid->cellRect(0, 0);
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, pf::rtl::Rect(g.left + corner.left + 1, g.top + corner.top + 1,
+                                                             g.left + corner.right - 1, g.top + corner.bottom - 1)),
+              4.5)
+        << mode << " grid corner";
+    // The filter's field name, a blue word of the count label on the title's teal (its designed blue was 4.3:1),
+    // read by its strongest pixel: its strokes are thin.
+    {
+      const pf::rtl::Rect l = in(*F.LAll);
+      const pf::rtl::Color back = t::pixel(*bmp, l.right - 2, l.top + l.height() / 2);
+      double blue = 0;
+      for (int y = l.top; y < l.bottom; ++y)
+        for (int x = l.left; x < l.right; ++x) {
+          const pf::rtl::Color c = t::pixel(*bmp, x, y);
+          if (kvz::GetBValue(c) > kvz::GetRValue(c) + 60) blue = std::max(blue, kvz::GetContrastRatio(c, back));
+        }
+      EXPECT_GE(blue, 4.5) << mode << " filter field name";
+    }
+    ASSERT_NE(F.BClose, nullptr);
+    const pf::rtl::Rect b = in(*F.BClose);
+    const pf::rtl::Color face = t::pixel(*bmp, b.left + 2, b.top + 2);
+    EXPECT_GE(kvz::testing::BodyContrast(*bmp, b, face, kvz::testing::Reddish), 3.0) << mode << " close picture";
+    seen = true;
+  });
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(ListForms, MultiDocumentLookShowsTheDocumentToolbar) {

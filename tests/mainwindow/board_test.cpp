@@ -10,6 +10,7 @@
 #include "mainwindow/KalvGraphTools.h"
 #include "mainwindow/KalvWindows.h"
 #include "forms/KalvActives.h"
+#include "forms/KalvTitle.h"
 #include "pf/db/memtable.h"
 #include "pf/ui/actions.h"
 #include "pf/ui/menus.h"
@@ -467,7 +468,17 @@ TEST(BoardRender, EveryShapePlain3DSelectedAndInDesign) {
   }
   t.f->show();
   auto bmp = ui::test::renderToBitmap(*t.f);
-  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_shapes.png");
+  ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/board_shapes_" + GetThemeModeName(ThemeMode) +
+                              ".png");
+  // Every caption reads on what lies behind it, the icon's palette fill or the board (white on the salmon, the
+  // orange and the light green of the palette reads at about 2:1).
+  for (TKalvGraph* g : t.b->Icons()) {
+    if (g->AllowResize()) continue;  // the design row: its caption is measured in the rows above
+    const int mid = g->top() + g->height() / 2;
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(g->left() + 14, mid - 16, g->left() + g->width() - 14, mid + 16)),
+              4.5)
+        << g->Text() << " on shape " << int(g->Shape) << " coloured " << std::hex << g->Color();
+  }
   // A rectangle icon is filled with its colour in its middle.
   TKalvGraph* first = t.b->Icons()[0];
   EXPECT_EQ(ui::test::pixel(*bmp, first->left() + 10, first->top() + 10), first->Color());
@@ -495,6 +506,20 @@ TEST(BoardRender, PropertyForm) {
     probe.canvas().font().assign(b->font());
     EXPECT_LE(probe.canvas().textWidth(b->caption()) + 16, b->width()) << b->caption();
     EXPECT_GE(kvz::testing::PartContrast(*bmp, kvz::testing::RectIn(*b, *p)), 4.5) << b->caption();
+  }
+  // Every other enabled caption reads too: the title on the form's grey and "Del" on its button's face, whose white
+  // and whose dark grey both miss 4.5:1 on a mid grey.
+  {
+    const int ox = (bmp->width() - p->clientWidth()) / 2, oy = bmp->height() - p->clientHeight() - ox;
+    for (const auto& bad : kvz::testing::UnreadableCaptions(*bmp, *p, {ox, oy}))
+      ADD_FAILURE() << GetThemeModeName(ThemeMode) << ": " << bad;
+    TKalvTitleBar* strip = p->TitleBar();
+    ASSERT_NE(strip, nullptr);
+    const Rect r = kvz::testing::RectIn(*strip, *p);
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(r.left + ox + strip->CaptionLeft(), r.top + oy + 2,
+                                                    r.left + ox + strip->CaptionLeft() + 120, r.bottom + oy - 2)),
+              4.5)
+        << GetThemeModeName(ThemeMode) << " title";
   }
   // The count's text ends inside the panel, clear of the mode buttons.
   {

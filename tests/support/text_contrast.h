@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
+#include <string>
+#include <vector>
 
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "theme/KalvThemeApply.h"
 
@@ -25,6 +29,26 @@ inline double PartContrast(pf::ui::Bitmap& bmp, pf::rtl::Rect part) {
   return best;
 }
 
+// The most frequent colour of part that passes keep and is not back (a picture's body or a letter's ink, not its
+// soft edge), and how it reads on back; 0 when part holds none.
+inline double BodyContrast(pf::ui::Bitmap& bmp, pf::rtl::Rect part, pf::rtl::Color back,
+                           bool (*keep)(pf::rtl::Color) = nullptr) {
+  std::map<pf::rtl::Color, int> count;
+  for (int y = std::max(0, part.top); y < std::min(part.bottom, bmp.height()); ++y)
+    for (int x = std::max(0, part.left); x < std::min(part.right, bmp.width()); ++x) {
+      const pf::rtl::Color c = pf::ui::test::pixel(bmp, x, y);
+      if (c != back && (!keep || keep(c))) ++count[c];
+    }
+  pf::rtl::Color body = back;
+  int most = 0;
+  for (auto [c, n] : count)
+    if (n > most) most = n, body = c;
+  return most ? kvz::GetContrastRatio(body, back) : 0;
+}
+
+// A red the look may have moved towards white or black: an accelerator letter, a closing picture.
+inline bool Reddish(pf::rtl::Color c) { return GetRValue(c) > std::max(GetGValue(c), GetBValue(c)) + 40; }
+
 // The same for a control's own rendering: part is in the control's client coordinates.
 inline double TextContrast(pf::ui::Control& c, pf::rtl::Rect part) {
   auto bmp = pf::ui::test::renderToBitmap(c);
@@ -39,6 +63,41 @@ inline pf::rtl::Rect RectIn(const pf::ui::Control& c, const pf::ui::Control& anc
     p.y += up->top();
   }
   return pf::rtl::Rect::fromBounds(p.x, p.y, c.width(), c.height());
+}
+
+// A caption that reads under the ratio asked for, with its control and the measured ratio.
+struct UnreadableCaption {
+  pf::ui::Control* Ctl;
+  double Ratio;
+};
+
+// The enabled, visible labels and buttons under root whose captions read under least in bmp, a rendering of root
+// whose client area starts at origin.
+inline std::vector<UnreadableCaption> UnreadableCaptions(pf::ui::Bitmap& bmp, pf::ui::WinControl& root,
+                                                         pf::rtl::Point origin, double least = 4.5,
+                                                         pf::ui::WinControl* under = nullptr) {
+  std::vector<UnreadableCaption> out;
+  for (pf::ui::Control* c : (under ? under : &root)->controlList()) {
+    if (!c->visible()) continue;
+    if (auto* w = dynamic_cast<pf::ui::WinControl*>(c)) {
+      for (const UnreadableCaption& u : UnreadableCaptions(bmp, root, origin, least, w)) out.push_back(u);
+      if (!dynamic_cast<pf::ui::ButtonControl*>(c)) continue;
+    } else if (!dynamic_cast<pf::ui::Label*>(c)) {
+      continue;
+    }
+    if (!c->enabled() || c->caption().empty()) continue;
+    const pf::rtl::Rect r = RectIn(*c, root);
+    const pf::rtl::Rect part(std::max(0, r.left + origin.x + 1), std::max(0, r.top + origin.y + 1),
+                             std::min(bmp.width(), r.right + origin.x - 1), std::min(bmp.height(), r.bottom + origin.y - 1));
+    if (part.width() <= 0 || part.height() <= 0) continue;
+    const double ratio = PartContrast(bmp, part);
+    if (ratio < least) out.push_back({c, ratio});
+  }
+  return out;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const UnreadableCaption& u) {
+  return os << u.Ctl->name() << " \"" << u.Ctl->caption() << "\" " << u.Ratio;
 }
 
 }  // namespace kvz::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <tuple>
 
 #include "forms/KalvForms.h"
@@ -9,7 +10,9 @@
 #include "forms/KalvTitle.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/dbgrids.h"
+#include "pf/ui/comctrls.h"
 #include "pf/ui/form.h"
+#include "pf/ui/imaging.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
@@ -229,6 +232,65 @@ TEST_F(ThemeApply, SkippedClassesKeepTheirColoursWithTheirChildren) {
     if (std::get<0>(e) == "Grid") before.push_back(e);
   EXPECT_EQ(std::get<1>(grid.front()), std::get<1>(before.front()));
   EXPECT_EQ(f.grid->columns()[1]->title().color(), 0x9C9C9D);
+}
+
+// The most frequent opaque colour of a list's picture: its body, not its highlight or its soft edge.
+TColor PictureBody(const pf::ui::ImageList& list, int index) {
+  pf::ui::Bitmap bmp;
+  list.getBitmap(index, bmp);
+  pf::ui::PngImage img;
+  img.assign(bmp);
+  std::map<TColor, int> count;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.alpha(x, y) == 255) ++count[img.pixel(x, y)];
+  TColor body = 0;
+  int most = 0;
+  for (auto [c, n] : count)
+    if (n > most) most = n, body = c;
+  return body;
+}
+
+TEST_F(ThemeApply, TreePicturesReadOnTheTreesNewColourAndComeBackOnRestore) {
+  ThemeMode = tmDark;
+  pf::ui::ImageList& library = ImageSource->BulineImgList();
+  pf::ui::ImageList* shared = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    pf::ui::Form form(nullptr);
+    form.setBounds(0, 0, 200, 120);
+    form.setColor(0xD0D0D0);
+    auto* tree = new pf::ui::TreeView(&form);
+    tree->setParent(&form);
+    tree->setBounds(0, 0, 200, 120);
+    tree->setColor(0x9A9A9A);
+    tree->setImages(&library);
+    ApplyThemeToForm(&form);
+    // On the dark grey the theme gives the tree the library's red bullet would not read.
+    ASSERT_NE(tree->color(), TColor(0x9A9A9A));
+    EXPECT_LT(GetContrastRatio(PictureBody(library, 0), tree->color()), kMinPictureContrast);
+    ASSERT_NE(tree->images(), nullptr);
+    EXPECT_NE(tree->images(), &library);
+    for (int i = 0; i < library.count(); ++i)
+      EXPECT_GE(GetContrastRatio(PictureBody(*tree->images(), i), tree->color()), kMinPictureContrast) << i;
+    // A second form with the same pictures on the same colour shares the copy.
+    if (round == 0) shared = tree->images();
+    else EXPECT_EQ(tree->images(), shared);
+    RestoreThemeOfForm(&form);
+    EXPECT_EQ(tree->images(), &library);
+  }
+}
+
+TEST_F(ThemeApply, PicturesThatAlreadyReadAreLeftAsTheyAre) {
+  pf::ui::ImageList& library = ImageSource->BulineImgList();
+  EXPECT_EQ(PicturesReadableOn(&library, 0x000000, 1.0), &library);
+  EXPECT_EQ(PicturesReadableOn(nullptr, 0x000000, 3.0), nullptr);
+  // In every mode, the Normal one too: the red bullet on a dark grey is brought to read.
+  ThemeMode = tmNormal;
+  pf::ui::ImageList* fitted = PicturesReadableOn(&library, 0x545454, 3.0);
+  ASSERT_NE(fitted, &library);
+  EXPECT_LT(GetContrastRatio(PictureBody(library, 0), 0x545454), 3.0);
+  EXPECT_GE(GetContrastRatio(PictureBody(*fitted, 0), 0x545454), 3.0);
+  EXPECT_EQ(fitted->count(), library.count());
 }
 
 TEST_F(ThemeApply, RendersInNormalLightAndDark) {

@@ -7,6 +7,7 @@
 #include "pf/rtl/stringlist.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/testing.h"
+#include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
 
 using namespace kvz;
@@ -353,6 +354,33 @@ TEST_F(Controls, TreeRecordsTypedKeysOnExit) {
   EXPECT_EQ(tree->NodeTextLeft(root), tree->LeftMargin() + tree->ExpandButtonSize() + 16 - tree->Ox());
   tree->setEnabled(false);
   EXPECT_EQ(tree->font().color(), TColor(pf::rtl::clGray));
+}
+
+// The red accelerator letter is text: on white its pure red reads at 4:1, so a check box's and a formatted label's
+// letter are brought to 4.5:1 on what lies behind them, in every mode.
+TEST_F(Controls, AcceleratorLettersReadOnTheirBackground) {
+  form->setColor(0xFFFFFF);
+  auto* box = Make<TKalvActiveCheckBox>("CSalvare");
+  box->setColor(0xFFFFFF);
+  box->setBounds(10, 10, 160, 24);
+  box->setCaption("&Salvare");
+  auto* label = Make<TKalvActiveLabel>("LCauta");
+  label->setColor(0xFFFFFF);
+  label->setBounds(10, 50, 160, 24);
+  label->SetIsFormated(true);
+  label->setCaption("&Cauta acum");
+  auto bmp = t::renderToBitmap(*form);
+  const int ox = (bmp->width() - form->clientWidth()) / 2, oy = bmp->height() - form->clientHeight() - ox;
+  for (pf::ui::Control* c : {static_cast<pf::ui::Control*>(box), static_cast<pf::ui::Control*>(label)}) {
+    // The letter's strokes are thin: its ink is its strongest red pixel, the others being its soft edge.
+    const pf::rtl::Rect r = kvz::testing::RectIn(*c, *form).offset(ox, oy);
+    double ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (kvz::testing::Reddish(t::pixel(*bmp, x, y)))
+          ink = std::max(ink, GetContrastRatio(t::pixel(*bmp, x, y), 0xFFFFFF));
+    EXPECT_GE(ink, 4.5) << c->name();
+  }
 }
 
 TEST_F(Controls, BlinkingWordsTakeTheBackdropColourInTheirHiddenPhase) {

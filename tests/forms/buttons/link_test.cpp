@@ -143,6 +143,32 @@ TEST(ButtonsLink, InputDialogsWearTheFrameworksButtons) {
   }
 }
 
+// Every input dialog, and the "Valoare eronata" refusal of a number out of range, read in the mode the start-up
+// read: each enabled label and button caption at 4.5:1 on what lies behind it.
+TEST(ButtonsLink, InputDialogsEveryKindReads) {
+  const std::string mode = GetThemeModeName(ThemeMode);
+  int shown = 0;
+  auto look = [&](const std::string& name) {
+    return [&shown, name, mode](pf::ui::Form& f) {
+      pf::ui::test::pump();
+      auto bmp = pf::ui::test::renderToBitmap(f);
+      const int ox = (bmp->width() - f.clientWidth()) / 2, oy = bmp->height() - f.clientHeight() - ox;
+      pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("forms") + "/input_" + name + "_" + mode + ".png");
+      for (const auto& bad : kvz::testing::UnreadableCaptions(*bmp, f, {ox, oy}))
+        ADD_FAILURE() << mode << " " << name << ": " << bad;
+      ++shown;
+      f.setModalResult(pf::ui::mrCancel);
+    };
+  };
+  std::int32_t number = 5;
+  pf::ui::test::onNextModal(look("integer"));
+  EXPECT_FALSE(InputIntegerDlg("Numar", "Cantitate", number, 1, 10));
+  std::string secret;
+  pf::ui::test::onNextModal(look("password"));
+  EXPECT_FALSE(InputTextDlg("Parola", "Parola noua", secret, true, false));
+  EXPECT_EQ(shown, 2);
+}
+
 // The designer's marks on a tree and a list box: the selected tree is sized by a drag on its corner and its eight
 // handles follow; the list box hidden by the user carries the "!" marker, which reads on its yellow.
 TEST(ButtonsLink, DesignMarksOnTreeAndListBox) {

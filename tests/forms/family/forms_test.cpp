@@ -20,6 +20,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "test_output.h"
+#include "text_contrast.h"
 #include "pf/rtl/startup.h"
 #include "framework_main.h"
 #include "program_language.h"
@@ -646,6 +647,48 @@ TEST(MessageDialog, LightTheme) {
   showAndAnswer("Instalarea s-a incheiat cu succes.", mtInformation, mbOKOnly, mbOK, "msg_light", r);
   kvz::ThemeMode = mode;
   EXPECT_EQ(r, ui::mrOk);
+}
+
+// Every kind of message in the mode the start-up read (the binary runs once per mode): its title, text, button
+// captions and picture read on what lies behind them.
+TEST(MessageLook, EveryKindReads) {
+  const std::string mode = kvz::GetThemeModeName(kvz::ThemeMode);
+  const struct {
+    TMsgDlgType kind;
+    TMsgDlgButtons buttons;
+    const char* name;
+  } kinds[] = {{mtWarning, mbOKOnly, "warning"},
+               {mtError, mbOKCancel, "error"},
+               {mtInformation, mbOKOnly, "information"},
+               {mtConfirmation, mbYesNoCancel, "confirmation"},
+               {mtCustom, mbYesNo, "custom"}};
+  for (const auto& k : kinds) {
+    t::onNextModal([&](ui::Form& f) {
+      t::pump();
+      auto& m = dynamic_cast<TMessageForm&>(f);
+      auto bmp = t::renderToBitmap(m);
+      ASSERT_TRUE(bmp);
+      EXPECT_TRUE(t::savePng(*bmp, outDir() + "/msg_look_" + k.name + "_" + mode + ".png"));
+      const int ox = (bmp->width() - m.clientWidth()) / 2, oy = bmp->height() - m.clientHeight() - ox;
+      auto in = [&](ui::Control& c, int inset) {
+        Rect r = kvz::testing::RectIn(c, m);
+        return Rect(r.left + ox + inset, r.top + oy + inset, r.right + ox - inset, r.bottom + oy - inset);
+      };
+      std::vector<std::pair<ui::Control*, double>> parts;
+      for (ui::Control* c : {static_cast<ui::Control*>(m.Titlu), static_cast<ui::Control*>(m.MsgLAbel),
+                             static_cast<ui::Control*>(m.ActiveMsgLabel), static_cast<ui::Control*>(m.CheckNuMaiAfisa)})
+        if (c && c->visible() && !c->caption().empty()) parts.emplace_back(c, 4.5);
+      for (ui::Button* b : {m.BtnRenunt, m.BtnOk, m.BtnDa, m.BtnNu})
+        if (b->visible()) parts.emplace_back(b, 4.5);
+      for (ui::Control* c : {static_cast<ui::Control*>(m.iAtentie), static_cast<ui::Control*>(m.iErr),
+                             static_cast<ui::Control*>(m.iInfo), static_cast<ui::Control*>(m.iConf)})
+        if (c && c->visible() && c->parent() && c->parent()->visible()) parts.emplace_back(c, 3.0);
+      for (auto [c, least] : parts)
+        EXPECT_GE(kvz::testing::PartContrast(*bmp, in(*c, 2)), least) << mode << " " << k.name << " " << c->name();
+      m.setModalResult(ui::mrCancel);
+    });
+    ShowKalvMessage(std::string("Mesaj de proba: ") + k.name + ".", "", k.kind, k.buttons, mbOK, 0);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // and an action board that is edited, saved, opened again and run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "forms/KalvButtons.h"
@@ -68,6 +70,11 @@ public:
   TKalvMenuTabCtrl32* Strip;
   ui::PopupMenu* Design;
 };
+
+using kvz::testing::BodyContrast;
+using kvz::testing::Reddish;
+bool AnyColour(pf::rtl::Color) { return true; }
+bool NotReddish(pf::rtl::Color c) { return !Reddish(c); }
 
 // The window shown with its design, then the menu tree docked beside the work area by its button.
 void ShowWithMenuTree(ShopWindow& w) {
@@ -173,16 +180,42 @@ TEST(MainWindowLook, MenuBarAndMenuTreeRead) {
     for (int x = r.left; x < r.right; ++x)
       EXPECT_LT(GetContrastRatio(ui::test::pixel(*bmp, x + ox, r.top + oy + r.height() / 2), back), 1.6) << mode << x;
   }
-  // The picture before an unselected node is drawn (the library's red folder bullet reads at about 2.4:1 on the
-  // dark tree).
+  // The pictures before the nodes are glyphs: the body of each reads at 3:1 on what lies behind it, the tree for an
+  // unselected node, the selection's face for the selected one.
   {
-    ui::TreeNode* second = tree->items().getFirstNode()->getNextSibling();
+    ui::TreeNode* first = tree->items().getFirstNode();
+    ui::TreeNode* second = first->getNextSibling();
     ASSERT_NE(second, nullptr);
-    const Rect text = second->displayRect(true), row = second->displayRect(false);
-    EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(t.left + ox + text.left - 18, t.top + oy + row.top,
-                                                    t.left + ox + text.left - 1, t.top + oy + row.bottom)),
-              2.0)
-        << mode;
+    for (ui::TreeNode* n : {first, second}) {
+      const Rect text = n->displayRect(true), row = n->displayRect(false);
+      const Rect pic(t.left + ox + text.left - 17, t.top + oy + row.top, t.left + ox + text.left - 1,
+                     t.top + oy + row.bottom);
+      const pf::rtl::Color behind = ui::test::pixel(*bmp, pic.left - 2, pic.top + row.height() / 2);
+      EXPECT_GE(BodyContrast(*bmp, pic, behind, AnyColour), 3.0) << mode << " " << n->text();
+    }
+  }
+  // The title band's labels and module buttons read on their faces ("Date" is white on the module's grey by design,
+  // "Spre LISTE" grey on a near-grey face).
+  {
+    const Rect module = w.ModulCB()->WindowRect();
+    const Rect own = module.offset(-module.width(), 0);
+    for (const Rect& r : {w.FirmaCB()->Rect(), w.LunaCB()->Rect(), module, own})
+      EXPECT_GE(kvz::testing::PartContrast(*bmp, Rect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2)), 4.5)
+          << mode << " title item at " << r.left;
+  }
+  // The tab strip's captions read on their tabs, and so does the red accelerator letter in each of them.
+  for (int i = 0; i < w.Strip->pageCount(); ++i) {
+    const Rect s = kvz::testing::RectIn(*w.Strip, w), tab = w.Strip->tabRect(i);
+    const Rect part(s.left + ox + tab.left + 8, s.top + oy + tab.top + 4, s.left + ox + tab.right - 8,
+                    s.top + oy + tab.bottom - 2);
+    const pf::rtl::Color face = ui::test::pixel(*bmp, part.left + 2, part.top + part.height() / 2);
+    double caption = 0;
+    for (int y = part.top; y < part.bottom; ++y)
+      for (int x = part.left; x < part.right; ++x)
+        if (NotReddish(ui::test::pixel(*bmp, x, y)))
+          caption = std::max(caption, GetContrastRatio(ui::test::pixel(*bmp, x, y), face));
+    EXPECT_GE(caption, 4.5) << mode << " tab " << i;
+    EXPECT_GE(BodyContrast(*bmp, part, face, Reddish), 4.5) << mode << " tab " << i;
   }
   for (ui::TreeNode* n = tree->items().getFirstNode(); n; n = n->getNext()) {
     EXPECT_EQ(n->imageIndex(), n->hasChildren() ? 0 : 1) << n->text();

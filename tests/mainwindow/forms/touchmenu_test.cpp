@@ -12,6 +12,8 @@
 #include "services/KalvUtilsUI.h"
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_output.h"
+#include "tests/support/text_contrast.h"
+#include "theme/KalvThemeApply.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -61,6 +63,34 @@ TEST(TouchMenu, FlattenedCaptionsAndOneClick) {
   EXPECT_EQ(clicked, 1);
   EXPECT_EQ(other, 0);
   EXPECT_EQ(FrmTouchMenu, nullptr);
+}
+
+// The touch menu in the mode the start-up read (the binary runs once per mode for the main window's look): its
+// captions read at 4.5:1 and its close picture at 3:1 (the library's red disc reads at about 1.4:1 on its grey).
+TEST(MainWindowLook, TouchMenuReads) {
+  TempProgramFolder dir;
+  const std::string mode = kvz::GetThemeModeName(kvz::ThemeMode);
+  ui::PopupMenu m(nullptr);
+  m.setName("PopupLook");
+  Add(m, m.items(), "&Nou", "MNou");
+  Add(m, m.items(), "Export");
+  bool seen = false;
+  ui::test::onNextModal([&](ui::Form& f) {
+    auto& t = dynamic_cast<TFrmTouchMenu&>(f);
+    ui::test::pump();
+    auto bmp = ui::test::renderToBitmap(t);
+    const int ox = (bmp->width() - t.clientWidth()) / 2, oy = bmp->height() - t.clientHeight() - ox;
+    ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/touchmenu_" + mode + ".png");
+    for (const auto& bad : kvz::testing::UnreadableCaptions(*bmp, t, {ox, oy})) ADD_FAILURE() << mode << ": " << bad;
+    ASSERT_NE(t.Psystem, nullptr);
+    const pf::rtl::Rect r = kvz::testing::RectIn(*t.Psystem, t);
+    EXPECT_GE(kvz::testing::PartContrast(*bmp, pf::rtl::Rect(r.left + ox, r.top + oy, r.right + ox, r.bottom + oy)), 3.0)
+        << mode << " close picture";
+    seen = true;
+    t.setModalResult(ui::mrCancel);
+  });
+  TFrmTouchMenu::ExecuteMenu(10, 10, m);
+  EXPECT_TRUE(seen);
 }
 
 TEST(TouchMenu, AMenuBuiltOnPopupOffersItsItems) {
