@@ -718,6 +718,8 @@ public:
   void FilterKeyPress(pf::rtl::Component* Sender, char32_t& Key);
   void FilterKeyDown(pf::rtl::Component* Sender, int& Key, pf::ui::ShiftState Shift);
   void FilterMouseDown(pf::rtl::Component* Sender, pf::ui::MouseButton Button, pf::ui::ShiftState Shift, int X, int Y);
+  // Opens the current filter cell's editor with the cell's condition and the caret at its end.
+  void OpenFilterCellEditor();
   void FilterDrawCell(pf::rtl::Component* Sender, int ACol, int ARow, const Rect& R, pf::ui::GridDrawState State);
   void FilterTopLeftChanged(pf::rtl::Component* Sender);
 

@@ -155,19 +155,37 @@ void TKalvDBCustomGrid::FilterDrawCell(rtl::Component*, int ACol, int ARow, cons
   cv.textRect(R, R.left + 2, R.top + 2, FFilterGrid->cells(ACol, ARow));
 }
 
+namespace {
+
+// Whether at least half of the row's current cell lies inside the row's client area, past its fixed cells.
+bool CurrentFilterCellShown(ui::StringGrid& Row) {
+  const Rect R = Row.cellRect(Row.col(), Row.row());
+  if (R.isEmpty()) return false;
+  int fixed = 0;
+  for (int i = 0; i < Row.fixedCols(); ++i) fixed += Row.colWidths(i);
+  const int shown = std::min(R.right, Row.clientWidth()) - std::max(R.left, fixed);
+  return shown * 2 >= R.width();
+}
+
+}  // namespace
+
 void TKalvDBCustomGrid::FilterTopLeftChanged(rtl::Component*) {
   // The data grid shows the same first column as the filter row, and the filter row goes no further than the grid
   // follows: its cells stay over their columns. The row ends before the grid does (the search button stands at its
-  // end), so a click on its last cell, cut there, would otherwise scroll the row a column away from the grid.
+  // end), so a click on its last cell, cut there, would otherwise scroll the row a column away from the grid. Only a
+  // row much narrower than the grid, whose current cell would then stand out of sight, keeps its own scroll: the
+  // cell being edited must be seen.
   if (SkipLeftChangeF || !FFilterGrid) return;
   SkipLeftChangeG = true;
   int target = FFilterGrid->leftCol() - FFilterGrid->fixedCols() + fixedCols();
   if (target >= fixedCols() && target < colCount()) setLeftCol(target);
   SkipLeftChangeG = false;
+  const int own = FFilterGrid->leftCol();
   const int back = leftCol() - fixedCols() + FFilterGrid->fixedCols();
-  if (back != FFilterGrid->leftCol() && back >= FFilterGrid->fixedCols() && back < FFilterGrid->colCount()) {
+  if (back != own && back >= FFilterGrid->fixedCols() && back < FFilterGrid->colCount()) {
     SkipLeftChangeF = true;
     FFilterGrid->setLeftCol(back);
+    if (!CurrentFilterCellShown(*FFilterGrid)) FFilterGrid->setLeftCol(own);
     SkipLeftChangeF = false;
   }
 }
@@ -458,7 +476,21 @@ void TKalvDBCustomGrid::FilterMouseDown(rtl::Component*, ui::MouseButton Button,
   db::DataSet* ds = DataSet();
   if (ds && ds->controlsDisabled()) return;
   if (FFilterGrid->mouseCoord(X, Y).x == 0) FFilterGrid->setCol(std::min(1, FFilterGrid->colCount() - 1));
+  if (Button == ui::mbLeft) OpenFilterCellEditor();
   if (Button == ui::mbRight) FilterPopupPopup(FFilterGrid);
+}
+
+void TKalvDBCustomGrid::OpenFilterCellEditor() {
+  // A clicked cell is edited where its condition ends, even after Enter closed the editor: the user refines the
+  // condition the cell shows instead of typing over it unseen.
+  if (!FFilterGrid || !FFilterGrid->enabled() || DesignState(*this)) return;
+  if (FFilterGrid->col() < FFilterGrid->fixedCols()) return;
+  FFilterGrid->setEditorMode(true);
+  ui::InplaceEdit* e = FFilterGrid->inplaceEditor();
+  if (!e || !e->visible()) return;
+  if (e->text() != FFilterGrid->cells(FFilterGrid->col(), FFilterGrid->row())) e->updateContents();
+  e->setSelStart(static_cast<int>(e->text().size()));
+  e->setSelLength(0);
 }
 
 void TKalvDBCustomGrid::FilterPopupPopup(rtl::Component*) {

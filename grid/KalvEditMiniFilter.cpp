@@ -178,11 +178,13 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   return Contains(Upper(f.asString()), t.Low);
 }
 
+// As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%".
 bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
   std::string v = Upper(f.asString());
   if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
-  if (!t.Low.empty()) return StartsWith(v, t.Low);
-  return true;
+  if (t.Low.empty()) return v.ends_with(t.High);
+  if (t.High.empty()) return StartsWith(v, t.Low);
+  return t.Low + "%" <= v && v <= t.High + "%";
 }
 
 // True when the bound does not form a calendar date (the term then passes).
@@ -192,21 +194,23 @@ bool MatchDateRange(double v, const TFilterDate& lo, const TFilterDate& hi) {
   return a.value <= v && v <= b.value;
 }
 
+// The day of the value is compared, as the server compares the date part of a time stamp, and a year below 1000 is
+// read as the server reads it (24 is 2024).
 bool MatchDate(const TFilterTerm& t, const pf::db::Field& f) {
-  double v = f.asDateTime().value;
+  double v = std::trunc(f.asDateTime().value);
   rtl::DateTime x;
   if (t.Op.empty() && t.Low.empty()) {
-    if (!EncodeFilterDate(AsRangeEnd(ParseFilterDate(t.High, false)), x)) return true;
+    if (!EncodeFilterDate(AsRangeEnd(ParseFilterDate(t.High, true)), x)) return true;
     return v <= x.value;
   }
-  TFilterDate lo = ParseFilterDate(t.Low, false);
+  TFilterDate lo = ParseFilterDate(t.Low, true);
   if (!t.Op.empty() && lo.Day != 0 && lo.Month != 0) {
     if (!EncodeFilterDate(lo, x)) return true;
     if (t.Op == "<>") return v != x.value;
     if (t.Op == ">") return t.Exact ? v >= x.value : v > x.value;
     return t.Exact ? v <= x.value : v < x.value;
   }
-  if (t.HasRange && !t.High.empty()) return MatchDateRange(v, AsRangeStart(lo), AsRangeEnd(ParseFilterDate(t.High, false)));
+  if (t.HasRange && !t.High.empty()) return MatchDateRange(v, AsRangeStart(lo), AsRangeEnd(ParseFilterDate(t.High, true)));
   if (t.HasRange) {
     if (!EncodeFilterDate(AsRangeStart(lo), x)) return true;
     return v >= x.value;
@@ -246,10 +250,25 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
 
 }  // namespace
 
+// A cell keeps on the client the rows the server keeps for it: a leading null symbol ("?") or its negation ("!?")
+// asks for empty or non-empty values, and a value that is empty passes the terms never.
 bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText) {
   if (!Field) return true;
-  std::vector<TFilterTerm> terms = ParseFilterCell(CellText);
-  if (terms.empty()) return true;
+  std::string_view text = CellText;
+  bool isNull = false, notNull = false;
+  std::size_t marker = 0;
+  const std::string& ns = FilterNullSymbol;
+  if (!ns.empty() && StartsWith(text, ns)) {
+    isNull = true;
+    marker = ns.size();
+  } else if (!ns.empty() && StartsWith(text, "!" + ns)) {
+    notNull = true;
+    marker = ns.size() + 1;
+  }
+  if (marker) text.remove_prefix(text.size() > marker ? marker + 1 : marker);
+  std::vector<TFilterTerm> terms = ParseFilterCell(text);
+  if (terms.empty()) return isNull ? Field->isNull() : notNull ? !Field->isNull() : true;
+  if (Field->isNull()) return isNull;
   bool result = MatchTerm(Column, *Field, terms[0]);
   for (std::size_t i = 1; i < terms.size(); ++i) {
     bool r = MatchTerm(Column, *Field, terms[i]);

@@ -20,6 +20,7 @@
 #include "grid/KalvAlphaKeysForm.h"
 #include "grid/SelCol.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/os/folders.h"
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
 #include "pf/ui/testing.h"
@@ -618,4 +619,127 @@ TEST_F(ListForms, TheViewsDesignedColumnsAreTheListsColumns) {
         Shown.push_back(F.Grid->Column(i)->fieldName() + ":" + F.Grid->Column(i)->title().caption());
     EXPECT_EQ(Shown, (std::vector<std::string>{"DEN:Denumire", "COD:Cod articol"}));
   });
+}
+
+// A condition typed into a filter cell keeps the same rows whether the list filters on the server or among the rows
+// it holds, in the standard and in the detailed list; the columns keep the kinds their cells are read by.
+TEST_F(ListForms, AFilterCellKeepsTheSameRowsOnTheClientAsOnTheServer) {
+  struct Case {
+    const char* field;
+    const char* cell;
+    int rows;
+  };
+  const Case Cases[] = {{"VAL", "<=50", 5},         {"VAL", "<50", 4},      {"VAL", ">=250", 6},
+                        {"VAL", ">250", 5},         {"VAL", "<>100", 29},   {"VAL", "!=10", 29},
+                        {"VAL", "=100;=200", 2},    {"VAL", ">=20&<40", 2}, {"COD", "5/8", 4},
+                        {"COD", "/3", 3},           {"COD", "28/", 3},      {"DEN", "articol 1/", 11},
+                        {"DEN", "/ 3", 1},          {"DEN", "=articol 7", 1}, {"DEN", "!articol 1", 19}};
+  int Views = 0;
+  for (bool Detailed : {false, true})
+    for (bool OnServer : {true, false}) {
+      const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " client");
+      TKalvDBDataViewInfo* I = Define("vRoad" + std::to_string(++Views),
+                                      OnServer ? "SELECT * FROM T<where_filter> ORDER BY COD" : "SELECT * FROM T ORDER BY COD",
+                                      OnServer);
+      I->Detailed = Detailed;
+      I->FiltruVid = true;
+      pf::db::DataSet* D = I->GetView(1);
+      auto Run = [&](auto& F) {
+        t::pump(3);
+        EXPECT_EQ(F.Grid->UseFilter(), !OnServer) << Road;
+        for (const Case& C : Cases) {
+          listforms_test::TypeFilter(F, C.field, C.cell);
+          t::pump(2);
+          EXPECT_EQ(D->recordCount(), C.rows) << Road << ": " << C.field << " " << C.cell;
+          listforms_test::TypeFilter(F, C.field, "");
+        }
+        kvz::TKalvDBColumn* Val = F.Grid->GetColumnByFieldName("VAL");
+        ASSERT_NE(Val, nullptr) << Road;
+        EXPECT_EQ(Val->DataType, 1) << Road;
+        EXPECT_EQ(Val->alignment(), ui::taRightJustify) << Road;
+        if (Detailed && !OnServer) Render(F, "detailed_list_client_filter");
+      };
+      t::onNextModal([&](ui::Form& M) {
+        if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
+        else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
+        else ADD_FAILURE() << Road << ": " << M.className();
+        M.setModalResult(ui::mrCancel);
+      });
+      char32_t Key = 13;
+      GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
+    }
+}
+
+// A click on a filter cell that holds a condition opens it for editing at the condition's end, also after Enter
+// closed the editor and another cell was clicked.
+TEST_F(ListForms, AClickedFilterCellIsEditedFromItsCondition) {
+  Info->FiltruVid = true;
+  Show([&](TKalvSForm& F) {
+    t::pump(3);
+    listforms_test::TypeFilter(F, "VAL", "<=50");
+    ASSERT_EQ(V->recordCount(), 5);
+    const int Cell = listforms_test::FilterCellOf(F, "VAL");
+    t::click(*F.GFilter, F.GFilter->cellRect(listforms_test::FilterCellOf(F, "DEN"), 0).center());
+    t::click(*F.GFilter, F.GFilter->cellRect(Cell, 0).center());
+    ui::InplaceEdit* E = F.GFilter->inplaceEditor();
+    ASSERT_NE(E, nullptr);
+    EXPECT_TRUE(E->visible());
+    EXPECT_EQ(F.activeControl(), E);
+    EXPECT_EQ(E->text(), "<=50");
+    EXPECT_EQ(E->selStart(), 4);
+    EXPECT_EQ(E->selLength(), 0);
+    Render(F, "list_form_filter_cell_reopened");
+    t::key(*F.activeControl(), ui::VK_BACK);
+    t::key(*F.activeControl(), ui::VK_BACK);
+    t::typeText(*F.activeControl(), "3");
+    t::typeText(*F.activeControl(), "0");
+    t::key(*F.activeControl(), ui::VK_RETURN);
+    t::pump(2);
+    EXPECT_EQ(F.GFilter->cells(Cell, 0), "<=30");
+    EXPECT_EQ(V->recordCount(), 3);
+  });
+}
+
+// A filter row much narrower than its grid (here a wide button beside it) still shows the cell the user tabs to,
+// and stands over the grid's columns again when the user tabs back to the first cell.
+TEST_F(ListForms, TabbingAlongANarrowFilterRowKeepsTheEditedCellInView) {
+  Show([&](TKalvSForm& F) {
+    t::pump(3);
+    F.BSearch->setWidth(F.Grid->width() * 2 / 3);
+    t::pump(3);
+    ASSERT_LT(F.GFilter->width() * 2, F.Grid->width());
+    const int First = F.GFilter->fixedCols(), Last = F.GFilter->colCount() - 1;
+    t::click(*F.GFilter, F.GFilter->cellRect(First, 0).center());
+    for (int c = First + 1; c <= Last; ++c) {
+      t::key(*F.activeControl(), ui::VK_TAB);
+      t::pump(1);
+      ASSERT_EQ(F.GFilter->col(), c);
+      ui::InplaceEdit* E = F.GFilter->inplaceEditor();
+      ASSERT_NE(E, nullptr);
+      EXPECT_TRUE(E->visible()) << c;
+      EXPECT_EQ(F.activeControl(), E) << c;
+      const int Shown = std::min(E->left() + E->width(), F.GFilter->clientWidth()) - std::max(E->left(), 0);
+      EXPECT_GE(Shown * 2, E->width()) << "cell " << c << " out of view";
+    }
+    Render(F, "list_form_narrow_filter_row_last_cell");
+    for (int c = Last - 1; c >= First; --c) t::key(*F.activeControl(), ui::VK_TAB, ui::ssShift);
+    t::pump(1);
+    EXPECT_EQ(F.GFilter->col(), First);
+    EXPECT_EQ(F.GFilter->leftCol() - F.GFilter->fixedCols(), F.Grid->leftCol() - F.Grid->fixedCols());
+    t::typeText(*F.activeControl(), "7");
+    t::key(*F.activeControl(), ui::VK_RETURN);
+    t::pump(2);
+    EXPECT_EQ(V->recordCount(), 3);  // 7, 17, 27
+  });
+}
+
+// The test program runs in its own fresh folder: the settings a list saves when it closes land there, never in the
+// build tree, and no later run finds them.
+TEST_F(ListForms, SettingsSavedOnClosingLandInTheProgramsOwnFolder) {
+  namespace fs = std::filesystem;
+  Show([](TKalvSForm&) {});
+  const fs::path Here = fs::current_path();
+  EXPECT_EQ(Here, fs::canonical(pf::os::programDir()));
+  EXPECT_EQ(Here.parent_path(), fs::canonical(fs::temp_directory_path()));
+  EXPECT_TRUE(fs::exists(Here / "ModT_vT"));
 }

@@ -40,15 +40,27 @@ inline void Filter(TKalvSForm& F, const std::string& Field, const std::string& C
   F.GFilterDblClick(F.GFilter);
 }
 
-// As a user filters: a click into the filter cell of Field, Text typed key by key where the focus is, one Enter.
-inline void TypeFilter(TKalvSForm& F, const std::string& Field, const std::string& Text) {
+// The filter cell of Field in a list form's filter row; -1 when no visible column shows Field.
+template <class Form>
+int FilterCellOf(Form& F, const std::string& Field) {
   int Cell = -1;
   for (int c = 0; c < F.GFilter->colCount(); ++c) {
     const int i = F.Grid->FilterCellColumn(c);
     if (i >= 0 && pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) Cell = c;
   }
+  return Cell;
+}
+
+// As a user filters, in a standard or a detailed list: a click into the filter cell of Field, Text typed key by
+// key where the focus is, one Enter.
+template <class Form>
+void TypeFilter(Form& F, const std::string& Field, const std::string& Text) {
+  const int Cell = FilterCellOf(F, Field);
   ASSERT_GE(Cell, 0) << Field;
   pf::ui::test::click(*F.GFilter, F.GFilter->cellRect(Cell, 0).center());
+  // the editor opens on the cell's condition: the user erases it first
+  for (std::size_t i = F.GFilter->cells(Cell, 0).size(); i > 0; --i)
+    pf::ui::test::key(*F.activeControl(), pf::ui::VK_BACK);
   for (char Ch : Text) pf::ui::test::typeText(*F.activeControl(), std::string(1, Ch));
   pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN);
 }

@@ -91,7 +91,9 @@ TEST(FilterLanguage, LocalCases) {
       {"N", fkNumber, ">X", {1, 2, 3, 4, 5, 6, 7, 8}},    // unreadable: the term passes
       {"T", fkText, "!ABC", {3, 4, 5, 6, 7, 8}},
       {"T", fkText, "ABC/", {1}},
-      {"T", fkText, "/XYZ", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"T", fkText, "/XYZ", {}},                          // ends with XYZ, as the server reads it
+      {"T", fkText, "/A", {3, 4, 6}},
+      {"T", fkText, "ABC/N", {5, 6}},                     // between "ABC%" and "N%", as the server compares
       {"T", fkText, "=ABC", {1}},
       {"T", fkText, "AB", {1, 2, 5, 7}},
       {"T", fkText, "AB&!C", {5}},
@@ -100,7 +102,8 @@ TEST(FilterLanguage, LocalCases) {
       {"D", fkDate, "2024", {1, 2, 3, 5, 6, 7}},
       {"D", fkDate, "1.3.2024/", {1, 2, 3, 7, 8}},
       {"D", fkDate, "/2.2024", {4, 5, 6}},
-      {"D", fkDate, "1.1.2024", {}},                      // a time of day is not that date
+      {"D", fkDate, "1.1.2024", {5}},                     // the day of a value with a time of day, as the server
+      {"D", fkDate, "1.1.24", {5}},                       // a short year is this century's, as the server reads it
       {"D", fkDate, ">=31.3.2024", {2, 3, 8}},
       {"D", fkDate, "31.2.2024", {1, 2, 3, 4, 5, 6, 7, 8}},  // no calendar date: passes
       {"D", fkDate, "5.2024/3.2024", {1, 2, 3, 4, 5, 6, 7, 8}},

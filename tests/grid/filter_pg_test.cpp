@@ -54,6 +54,11 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     rtl::DateTime d = rtl::strToDateTime(kDates[i], rtl::invariantFormatSettings());
     local.appendRecord({i + 1, kNums[i], name, d, i % 2});
   }
+  // A row of empty values: the server's conditions never keep it, unless asked for empty values.
+  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL)");
+  local.append();
+  local.fieldByName("K").setAsInteger(9);
+  local.post();
   struct Case {
     const char* field;
     int kind;
@@ -65,6 +70,17 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"T", fkText, "O'HARA"},   {"T", fkText, "AB\"C"},     {"D", fkDate, "3.2024"},   {"D", fkDate, "2024"},
       {"D", fkDate, "1.3.2024/"}, {"D", fkDate, "/2.2024"},  {"D", fkDate, ">=31.3.2024"}, {"D", fkDate, "5.3.2024"},
       {"D", fkDate, "<>1.3.2024"}, {"B", fkYesNo, "D"},      {"B", fkYesNo, "N"},
+      // the server's meaning of every form a user may type: each comparison, negations, ranges both ways, short
+      // years, days of time stamps, and the null marks
+      {"N", fkNumber, "<=4"},    {"N", fkNumber, "<4"},      {"N", fkNumber, ">=5"},     {"N", fkNumber, ">5"},
+      {"N", fkNumber, "=10"},    {"N", fkNumber, "!<>10"},   {"N", fkNumber, "!>=3"},    {"N", fkNumber, "1,5"},
+      {"N", fkNumber, "=1,5"},   {"N", fkNumber, "!2/4"},    {"N", fkNumber, "!=1;=5"},  {"T", fkText, "/A"},
+      {"T", fkText, "/D"},       {"T", fkText, "M/O"},       {"T", fkText, "!ZETA"},     {"T", fkText, "?"},
+      {"T", fkText, "!?"},       {"T", fkText, "?;ZETA"},    {"T", fkText, "!?;ZETA"},   {"T", fkText, "!/A"},
+      {"D", fkDate, "1.1.2024"}, {"D", fkDate, "1.1.24"},    {"D", fkDate, "31.12.2023/1.1.2024"},
+      {"D", fkDate, ">1.1.2024"}, {"D", fkDate, "<1.3.2024"}, {"D", fkDate, "<=1.1.2024"}, {"D", fkDate, ">=1.1.2024"},
+      {"D", fkDate, "!3.2024"},  {"D", fkDate, "?"},         {"D", fkDate, "!?"},        {"D", fkDate, "/1.1.2024"},
+      {"N", fkNumber, "?;>4"},   {"B", fkYesNo, "!D"},
   };
   g_PostgreSQL = true;
   for (const Case& c : cases) {

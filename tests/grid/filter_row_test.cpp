@@ -185,9 +185,9 @@ TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
   }
 }
 
-// Keys typed into a number cell whose editor is closed (the user came back to it by Shift+Tab after a filter was
-// applied): the first key opens the editor and is its first character, whatever the editor held before; Enter
-// filters by the new text alone.
+// Keys typed into a number cell whose editor is closed (the user closed the next cell's editor with Esc and came
+// back by Shift+Tab): the first key opens the editor and is its first character, whatever the editor held before;
+// Enter filters by the new text alone.
 TEST(FilterRow, TheFirstKeyTypedIntoAClosedCellIsItsFirstCharacter) {
   struct Case {
     std::string typed, kept;
@@ -203,7 +203,9 @@ TEST(FilterRow, TheFirstKeyTypedIntoAClosedCellIsItsFirstCharacter) {
     ui::test::key(focused(), ui::VK_RETURN);
     ASSERT_EQ(f.row->cells(1, 0), "5");
     ASSERT_EQ(f.Count(), 38);
-    ui::test::click(*f.row, f.row->cellRect(2, 0).center());  // NAME, its editor closed since the filter ran
+    ui::test::click(*f.row, f.row->cellRect(2, 0).center());  // NAME, opened empty; Esc closes it
+    ui::test::key(focused(), ui::VK_ESCAPE);
+    ASSERT_EQ(&focused(), f.row);
     ui::test::key(focused(), ui::VK_TAB, ui::ssShift);
     ASSERT_EQ(f.row->col(), 1);
     ASSERT_FALSE(f.row->inplaceEditor()->visible());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -21,9 +22,26 @@ struct TFrameworkTestProgram {
   std::function<void()> BeforeStart;
 };
 
+// The program runs in its folder: what it keeps in the current folder (the settings folder left empty means the
+// current one: grid layouts, list settings) lands there and goes with it, never in the build tree or the next run.
+class TCurrentFolder {
+public:
+  explicit TCurrentFolder(const std::string& Folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(Folder);
+  }
+  ~TCurrentFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(before_, ec);
+  }
+
+private:
+  std::filesystem::path before_;
+};
+
 inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& Parts,
                              const TFrameworkTestProgram& Program = {}) {
   TempProgramFolder folder;
+  TCurrentFolder current(folder.path());
   folder.write("Defaults.Ini", "[KVZ]\nLANG=" + Program.Language + "\n");
   if (Program.TranslationMarker) folder.write("Traducere.dat", "");
   if (Program.BeforeStart) Program.BeforeStart();

@@ -9,21 +9,27 @@
 
 #include "pf/os/folders.h"
 
+// One made inside another (a test inside a test program's own folder) gives the program the outer folder back when
+// it goes, so nothing the program writes "beside itself" afterwards lands beside the test executable.
 class TempProgramFolder {
 public:
-  TempProgramFolder() {
+  TempProgramFolder() : outer_(active()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kvz-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern + "/";
     pf::os::setProgramDir(path_);
     pf::os::setDataDir(path_);
+    active() = this;
   }
   ~TempProgramFolder() {
-    pf::os::setProgramDir({});
-    pf::os::setDataDir({});
+    active() = outer_;
+    pf::os::setProgramDir(outer_ ? outer_->path_ : std::string());
+    pf::os::setDataDir(outer_ ? outer_->path_ : std::string());
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  TempProgramFolder(const TempProgramFolder&) = delete;
+  TempProgramFolder& operator=(const TempProgramFolder&) = delete;
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + name; }
   void write(const std::string& name, const std::string& content) const {
@@ -35,5 +41,10 @@ public:
   }
 
 private:
+  static TempProgramFolder*& active() {
+    static TempProgramFolder* folder = nullptr;
+    return folder;
+  }
+  TempProgramFolder* outer_;
   std::string path_;
 };

@@ -991,6 +991,12 @@ void InplaceEdit::keyPress(char32_t& ch) {
   Edit::keyPress(ch);
 }
 
+void InplaceEdit::wndProc(Message& m) {
+  Edit::wndProc(m);
+  // In a grid that tabs between its cells Tab is the grid's key, not the dialog's.
+  if (m.msg == WM_GETDLGCODE && grid_ && (grid_->options() & goTabs)) m.result |= DLGC_WANTTAB;
+}
+
 void InplaceEdit::change() { Edit::change(); }
 void InplaceEdit::doExit() { Edit::doExit(); }
 

@@ -69,6 +69,7 @@ public:
 
 protected:
   friend class CustomGrid;
+  void wndProc(Message& m) override;
   void change() override;
   void doExit() override;
   CustomGrid* grid_ = nullptr;
