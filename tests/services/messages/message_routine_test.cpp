@@ -7,6 +7,7 @@
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
+#include "temp_program_folder.h"
 
 namespace {
 
@@ -98,9 +99,11 @@ struct FakeHost : IKalvMessageHost {
 class MessageRoutine : public ::testing::Test {
 protected:
   FakeHost host;
+  TempProgramFolder dir;  // the stack's layout file lands here, not in the build tree
   void SetUp() override {
     InitGlobals();
     CreateTextModules();
+    g_SettingsFolder = dir.path();
     MessagesStart();
     g_InteractiveUI = true;
     g_MsgAutoClose = false;
@@ -113,6 +116,7 @@ protected:
     MessagesEnd();
     if (g_MsgHolder) CloseMsgHolder();
     SetMsgHolderViewFactory({});
+    g_SettingsFolder.clear();
   }
   TMsgResult show(const std::string& text, TMsgDlgButtons b = mbOKOnly, TMsgDlgBtn d = mbOK, int help = 0,
                   TMsgDlgType k = mtInformation) {
