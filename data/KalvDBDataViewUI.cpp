@@ -6,7 +6,6 @@
 
 #include "data/KalvDBDataView.h"
 #include "pf/rtl/classinfo.h"
-#include "pf/rtl/startup.h"
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "services/KalvUtilsUI.h"
@@ -72,11 +71,3 @@ void InstallViewFormServices() {
   S.RightsBypass = [] { return pf::ui::application().tag() == 999; };
 }
 
-namespace {
-
-[[maybe_unused]] const bool viewFormsRegistered =
-    (pf::rtl::Startup::add(210, "data.viewforms", InstallViewFormServices,
-                           [] { g_ViewFormServices = TKalvViewFormServices{}; }),
-     true);
-
-}  // namespace

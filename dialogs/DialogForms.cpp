@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvDBDataViewUI.h"
 #include "data/KalvDBMultiForms.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvDBTables.h"
@@ -37,6 +38,8 @@
 namespace kvz {
 
 void InstallDialogForms() {
+  // The views make their list forms through these services: a program that names this part gets them.
+  InstallViewFormServices();
   InstallFindTextDialog();
   InstallListDialog();
   InstallLookupListDialog();

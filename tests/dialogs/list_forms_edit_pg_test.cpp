@@ -106,11 +106,8 @@ TKalvDBDataViewInfo* DefineDocuments(TKalvDBModule* Module, TKalvSQLConnection* 
   return Info;
 }
 
+// The test's own edit form class; the program's start-up made everything else.
 void StartListForms() {
-  CreateTextModules();
-  kvz::LookUnitStart();
-  InstallViewFormServices();
-  kvz::InstallDialogForms();
   if (!pf::rtl::getClass("TDocEditForm")) pf::rtl::registerClass<TDocEditForm, TKalvDBEditForm>("TDocEditForm");
 }
 

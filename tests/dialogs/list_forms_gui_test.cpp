@@ -53,10 +53,6 @@ struct ListForms : ::testing::Test {
   pf::rtl::DateTime Now{45000.0};
 
   void SetUp() override {
-    CreateTextModules();
-    kvz::LookUnitStart();
-    InstallViewFormServices();
-    kvz::InstallDialogForms();
     g_TestMode = false;
     g_InteractiveUI = false;
     g_ListFormClock = [this] { return Now; };

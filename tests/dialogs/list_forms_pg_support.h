@@ -1,5 +1,5 @@
 #pragma once
-// The start of the list-form tests on the test server: the list forms' services and a logged-in session.
+// The list-form tests on the test server: a logged-in session (the program's start-up made the list forms' services).
 #include <memory>
 
 #include "data/KalvDBDataViewUI.h"
@@ -13,10 +13,6 @@
 namespace listforms_test {
 
 inline std::unique_ptr<TKalvSQLConnection> StartOnServer(const kvz::testing::PgServer& Srv) {
-  CreateTextModules();
-  kvz::LookUnitStart();
-  InstallViewFormServices();
-  kvz::InstallDialogForms();
   g_InteractiveUI = false;
   g_PostgreSQL = true;
   auto Conn = std::make_unique<TKalvSQLConnection>();

@@ -122,6 +122,7 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"EditFormHooks.NavigatorAddEnabled", bool(EditFormHooks().NavigatorAddEnabled)},
       {"EditFormHooks.EnableNavigatorExit", bool(EditFormHooks().EnableNavigatorExit)},
       {"EditFormHooks.ChooseFiles", bool(EditFormHooks().ChooseFiles)},
+      {"g_ViewFormServices.CreateForm", bool(g_ViewFormServices.CreateForm)},
       {"EditFormHooks.RunFormDesigner", bool(EditFormHooks().RunFormDesigner)},
       {"EditFormHooks.ReloadModule", bool(EditFormHooks().ReloadModule)},
       {"EditFormHooks.NetState", bool(EditFormHooks().NetState)},
