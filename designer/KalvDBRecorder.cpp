@@ -46,6 +46,8 @@ constexpr StepColumn kStepColumns[7] = {
 
 // The characters a recorded value keeps (the Value column).
 constexpr int kStepValueChars = kStepColumns[4].size;
+// The characters a step's label keeps (the Label column).
+constexpr int kStepLabelChars = kStepColumns[3].size;
 
 bool isTextType(pf::db::FieldType t) {
   return t == pf::db::ftString || t == pf::db::ftWideString || t == pf::db::ftFixedChar;
@@ -454,17 +456,32 @@ bool TAccellObj::SaveSteps() {
   if (!Table) return true;
   try {
     Table->emptyDataSet();
+    // A label is only the step's caption in the wizard: a long one is kept shortened, whole letters only, and the
+    // user learns which steps lost the end of theirs.
+    std::vector<std::string> shortened;
     for (std::size_t i = 0; i < AccelColl.size(); ++i) {
       const TRecordObj* s = AccelColl[i].get();
       if (!s) continue;
+      std::string label = WithoutFirstAccel(s->sLabel);
+      if (pf::rtl::utf8::length(label) > static_cast<std::size_t>(kStepLabelChars)) {
+        label = pf::rtl::utf8::truncate(label, kStepLabelChars);
+        shortened.push_back(s->CtrlName);
+      }
       Table->appendRecord({pf::rtl::Value(static_cast<int>((i + 1) * 10)), pf::rtl::Value(s->CtrlName),
-                           pf::rtl::Value(static_cast<int>(s->CtrlType)), pf::rtl::Value(WithoutFirstAccel(s->sLabel)),
+                           pf::rtl::Value(static_cast<int>(s->CtrlType)), pf::rtl::Value(label),
                            pf::rtl::Value(s->Value), pf::rtl::Value(s->IsValueDefault ? 1 : 0),
                            pf::rtl::Value(s->IsValueModify ? 1 : 0)});
     }
     if (Table->recordCount() == 0) return true;
     if (!pf::rtl::forceDirectories(TablePath)) throw EKalvStepsFile("Cannot create " + TablePath);
     SaveTableAtomically(*Table, StepsFile());
+    if (!shortened.empty()) {
+      std::string names;
+      for (const std::string& n : shortened) names += (names.empty() ? "" : ", ") + n;
+      ShowKalvMessage("Eticheta acestor pasi a fost scurtata la " + std::to_string(kStepLabelChars) +
+                          " de caractere:#" + names,
+                      "", mtWarning, mbOKOnly, mbOK);
+    }
     return true;
   } catch (const std::exception& e) {
     showRecorderError(e.what());

@@ -364,8 +364,47 @@ protected:
   }
 };
 
-TKalvPanel* NewMarkPanel(Control* control, const std::string& name) {
-  auto* p = new TKalvMarkPanel(nullptr);
+// A selection handle: a mark like the others, except that a press on it sizes its control from the handle's corner
+// or edge exactly as a press on the control's own resize border would. Where the border would not size (no single
+// selection in design mode) the handle lets the mouse through to what lies beneath, as a disabled mark did.
+class TKalvSizeHandle : public TKalvMarkPanel {
+public:
+  TKalvSizeHandle(Control* Sized, int Hit) : TKalvMarkPanel(nullptr), FSized(Sized), FHit(Hit) {
+    FSized->freeNotification(this);
+  }
+  ~TKalvSizeHandle() override {
+    if (FSized) FSized->removeFreeNotification(this);
+  }
+
+protected:
+  void notification(pf::rtl::Component* c, pf::rtl::Operation op) override {
+    TKalvMarkPanel::notification(c, op);
+    if (op == pf::rtl::opRemove && c == FSized) FSized = nullptr;
+  }
+  void wndProc(Message& m) override {
+    auto* sized = dynamic_cast<WinControl*>(FSized);
+    const bool sizing = sized && g_DesignMode && g_SingleSelect;
+    if (m.msg == WM_NCHITTEST) {
+      m.result = sizing ? FHit : HTTRANSPARENT;
+      return;
+    }
+    if (m.msg == WM_NCLBUTTONDOWN && sizing) {
+      sized->perform(WM_NCLBUTTONDOWN, FHit, m.lParam);
+      return;
+    }
+    TKalvMarkPanel::wndProc(m);
+  }
+
+private:
+  Control* FSized;
+  int FHit;
+};
+
+// The zone each handle sizes from, in the order of the handles: the corners and edge midpoints, row by row.
+constexpr int kHandleHits[8] = {HTTOPLEFT, HTTOP,        HTTOPRIGHT, HTLEFT,
+                                HTRIGHT,   HTBOTTOMLEFT, HTBOTTOM,   HTBOTTOMRIGHT};
+
+void SetUpMarkPanel(TKalvPanel* p, Control* control, const std::string& name) {
   p->setVisible(false);
   p->setName(name);
   p->setParent(control->parent());
@@ -376,8 +415,13 @@ TKalvPanel* NewMarkPanel(Control* control, const std::string& name) {
   p->SetBevelOuter(bvNone);
   p->SetBorderSingle(true);
   p->SetBorderWidth(1);
-  p->setEnabled(false);
   p->setTag(MarkPanelTag);
+}
+
+TKalvPanel* NewMarkPanel(Control* control, const std::string& name) {
+  auto* p = new TKalvMarkPanel(nullptr);
+  SetUpMarkPanel(p, control, name);
+  p->setEnabled(false);
   return p;
 }
 
@@ -421,7 +465,8 @@ void ShowSelectors(Control* Control, TSelectArray& Handles, TKalvPanel*& Marker)
   if (!Control || !Control->parent()) return;
   if (!Handles[0]) {
     for (int i = 0; i < 8; ++i) {
-      TKalvPanel* p = NewMarkPanel(Control, Control->name() + "PSelector" + std::to_string(i));
+      TKalvPanel* p = new TKalvSizeHandle(Control, kHandleHits[i]);
+      SetUpMarkPanel(p, Control, Control->name() + "PSelector" + std::to_string(i));
       p->setColor(clRed);
       p->setBounds(0, 0, 2 * SelectorHalfSize, 2 * SelectorHalfSize);
       p->setCaption("");

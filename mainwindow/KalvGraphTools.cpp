@@ -1139,9 +1139,11 @@ bool TABO_Obj::ReadBoardFile(const std::string& IName, pf::db::MemTable& Records
         pf::db::Field* from = file.fields(i);
         if (from->isNull()) continue;
         if (Records.fields(i)->dataType() == pf::db::FieldType::ftString) {
+          // The record keeps characters, not bytes: a byte count would cut non-ASCII texts early, mid-letter.
           const std::string v = from->value().asString();
-          cut = cut || static_cast<int>(v.size()) > kBoardTextLength;
-          Records.fields(i)->setValue(v.substr(0, kBoardTextLength));
+          const bool longer = pf::rtl::utf8::length(v) > static_cast<std::size_t>(kBoardTextLength);
+          cut = cut || longer;
+          Records.fields(i)->setValue(longer ? pf::rtl::utf8::truncate(v, kBoardTextLength) : v);
         } else {
           // Damaged positions and sizes are brought into range when the icons are made.
           const std::int64_t v = from->value().asInt64();

@@ -538,3 +538,77 @@ TEST_F(Program, TheListFormsAnswerTheEditFormsQuestions) {
   g_AutoDisconnected = false;
   EXPECT_FALSE(h.AutoDisconnected());
 }
+
+// --- selection handles and recorded labels ---------------------------------------------------------------------
+
+// The red handle on the right edge of a selected edit, dragged 30 pixels right, widens the edit by 30 as a drag of
+// its own resize border would; the handle's corner twin sizes both ways.
+TEST_F(Program, DraggingASelectionHandleSizesItsControl) {
+  auto f = Open();
+  Design(*f, [](TDesignForm& d) {
+    ui::Control* e = Sub(d, "EAlt");
+    ASSERT_NE(e, nullptr);
+    Click(*e);
+    ASSERT_EQ(Insp()->CurrentControl(), e);
+    auto handle = [&](int i) -> ui::Control* {
+      for (ui::Control* c : e->parent()->controlList())
+        if (c->name() == e->name() + "PSelector" + std::to_string(i) && c->visible()) return c;
+      return nullptr;
+    };
+    struct Case {
+      int handle, dx, dy, dw, dh, dl, dt;
+    } cases[] = {
+        {4, 30, 0, 30, 0, 0, 0},    // right edge: wider
+        {7, -10, 12, -10, 12, 0, 0},  // bottom right corner: both ways
+        {3, -20, 0, 20, 0, -20, 0},   // left edge: wider to the left, the right edge stays
+    };
+    for (const Case& c : cases) {
+      ui::Control* h = handle(c.handle);
+      ASSERT_NE(h, nullptr) << c.handle;
+      const ui::Rect before = e->boundsRect();
+      const ui::Point from = h->clientToScreen(t::centre(*h));
+      const ui::Point to{from.x + c.dx, from.y + c.dy};
+      t::press(*h, t::centre(*h));
+      // The handles follow the control as it changes: the rest of the drag is over the surface.
+      t::moveMouse(d, d.screenToClient({from.x + c.dx / 2, from.y + c.dy / 2}));
+      t::moveMouse(d, d.screenToClient(to));
+      t::release(d, d.screenToClient(to));
+      t::pump();
+      EXPECT_EQ(e->width(), before.width() + c.dw) << c.handle;
+      EXPECT_EQ(e->height(), before.height() + c.dh) << c.handle;
+      EXPECT_EQ(e->left(), before.left + c.dl) << c.handle;
+      EXPECT_EQ(e->top(), before.top + c.dt) << c.handle;
+      ASSERT_NE(handle(c.handle), nullptr) << "the handles stand at the new size";
+    }
+  });
+}
+
+// A button whose hint runs past what a step's label keeps: the step is recorded, its label keeps the first 50
+// letters, and the save names the step that was shortened.
+TEST_F(Program, ARecordedLabelTooLongIsShortenedOnWholeLettersAndTheSaveNamesTheStep) {
+  ui::Form mainForm(nullptr);
+  mainForm.setBounds(0, 0, 300, 200);
+  ui::application().setMainForm(&mainForm);
+  std::string hint;
+  for (int i = 0; i < 70; ++i) hint += "ș";
+  auto f = Open();
+  f->Ok->setHint(hint);
+  StartRecording(*f, *f->Edit);
+  AnswerStep(1);
+  t::press(*f->Ok, {10, 10}, ui::mbRight);
+  t::release(*f->Ok, {10, 10}, ui::mbRight);
+  t::pump(50);
+  ui::application().setMainForm(nullptr);
+  ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
+  host.shown.clear();
+  Click(*f->Edit);
+  t::onNextModal([](ui::Form& editor) { editor.setModalResult(ui::mrCancel); });
+  Key(ui::VK_F7);
+  EXPECT_FALSE(f->KV_RecordMODE);
+  EXPECT_TRUE(Shown(host, "scurtata la 50 de caractere")) << (host.shown.empty() ? "" : host.shown.back());
+  EXPECT_TRUE(Shown(host, "BOk"));
+  const std::vector<TStepRow> rows = ReadStepsFile(f->GetAccelObj()->StepsFile());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "BOk");
+  EXPECT_EQ(rows[0].Label, hint.substr(0, 100)) << "50 whole letters of two bytes each";
+}

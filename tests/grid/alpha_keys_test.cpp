@@ -5,16 +5,19 @@
 #include <functional>
 #include <string>
 
+#include <algorithm>
 #include <cmath>
 
 #include "grid/KalvAlphaKeys.h"
 #include "grid/KalvAlphaKeysForm.h"
 #include "grid/SelCol.h"
+#include "pf/ui/calendars.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
 #include "test_output.h"
 #include "theme/KalvImageSource.h"
+#include "theme/KalvThemeApply.h"
 
 namespace ui = pf::ui;
 using namespace kvz;
@@ -253,7 +256,25 @@ TEST(Pads, DatePadFace) {
     ui::test::pump(5);
     auto bmp = ui::test::renderToBitmap(f);
     ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/pad_date.png");
-    dynamic_cast<TFrmAlphaKeys&>(f).Key("BOk")->click();
+    // The date field drops its calendar down from a flat button, not from spin arrows: the button's corner shows
+    // the field's own face and its middle a chevron that reads at 3:1.
+    auto& pad = dynamic_cast<TFrmAlphaKeys&>(f);
+    ASSERT_TRUE(pad.XD->visible());
+    EXPECT_EQ(pad.XD->dateMode(), ui::dmComboBox);
+    auto field = ui::test::renderToBitmap(*pad.XD);
+    const pf::rtl::Rect nc = pad.XD->ncMargins();
+    const pf::rtl::Rect btn = pad.XD->buttonRect().offset(nc.left, nc.top);
+    ASSERT_GT(btn.width(), 7);
+    ASSERT_GT(btn.height(), 7);
+    const pf::rtl::Color back = ui::test::pixel(*field, nc.left + pad.XD->clientWidth() / 2, nc.top + 2);
+    EXPECT_EQ(ui::test::pixel(*field, btn.left + 1, btn.top + 2), back);
+    double chevron = 1;
+    for (int y = btn.top + 2; y < btn.bottom - 2; ++y)
+      chevron = std::max(chevron, GetContrastRatio(ui::test::pixel(*field, (btn.left + btn.right) / 2, y), back));
+    EXPECT_GE(chevron, 3.0);
+    // The time of day keeps its arrows.
+    EXPECT_TRUE(pad.XT->buttonRect().isEmpty());
+    pad.Key("BOk")->click();
   });
   EXPECT_EQ(AlphaKeysExecute("Data", false, false, nullptr, nullptr, text, nullptr, "", true), ui::mrOk);
   EXPECT_EQ(text, "14.03.2025");

@@ -99,6 +99,36 @@ TEST(KalvMenuBar, DropDownInTwoSchemes) {
   }
 }
 
+// The user clicks a top item, then moves down the drop-down with the keyboard and takes the item with Return: the
+// drop-down never takes the activation, so the keys keep going to the main window, and the item runs.
+TEST(KalvMenuBar, AClickedDropDownLeavesTheWindowActiveAndItsKeysRunTheItem) {
+  MenuWindow m(mDate);
+  ui::test::pump(5);
+  ASSERT_EQ(ui::screen().activeForm(), m.w.get());
+  ui::test::click(*m.bar, m.bar->buttons(0)->boundsRect().center());
+  ui::test::pump(5);
+  ASSERT_EQ(m.bar->popups().size(), 1u);
+  ui::Form* drop = m.bar->popups()[0]->parentForm();
+  ASSERT_NE(drop, nullptr);
+  EXPECT_TRUE(drop->visible());
+  EXPECT_EQ(ui::screen().activeForm(), m.w.get());
+  EXPECT_FALSE(drop->active());
+  ASSERT_NE(ui::screen().activeForm(), nullptr);
+  ui::test::key(*ui::screen().activeForm(), ui::VK_DOWN);
+  ui::test::pump(5);
+  auto* p = m.bar->popups()[0];
+  ASSERT_GE(p->selectedIndex(), 0);
+  ui::Action* chosen = p->items(p->selectedIndex())->actionClient().action;
+  ASSERT_NE(chosen, nullptr);
+  int runs = 0;
+  chosen->onExecute = [&](pf::rtl::Component*) { ++runs; };
+  ui::test::key(*ui::screen().activeForm(), ui::VK_RETURN);
+  ui::test::pump(5);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(m.bar->inMenuLoop());
+  EXPECT_EQ(ui::screen().activeForm(), m.w.get());
+}
+
 TEST(KalvMenuBar, RightPressInTranslationModeOpensNoMenu) {
   MenuWindow m(mDate);
   int translated = 0;

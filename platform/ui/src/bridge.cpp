@@ -808,7 +808,17 @@ void Bridge::deactivateForm(Form* f) {
   f->perform(CM_DEACTIVATE);
 }
 
+// A window made not to take the activation (a drop-down, a tooltip-like strip) never becomes the active form, whoever
+// asks: the form that had the keyboard keeps it while the window is shown, clicked or raised.
+bool Bridge::refusesActivation(Form* f) {
+  if (!f || f->parent_) return false;
+  CreateParams p;
+  f->createParams(p);
+  return (p.exStyle & WS_EX_NOACTIVATE) != 0;
+}
+
 void Bridge::activateForm(Form* f, int how) {
+  if (refusesActivation(f)) return;
   auto& ad = Application::instance().data();
   Form* old = ad.activeForm;
   if (old && !liveControl(old->data().handle)) old = nullptr;

@@ -157,8 +157,6 @@ DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_
   tabStop_ = true;
   color_ = rtl::clWindow;
   auto* e = new QDateTimeEdit;
-  e->setCalendarPopup(false);  // up-down style
-  e->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   e->setDate(QDate::currentDate());
   impl_->edit = e;
   detail::setNativeWidget(this, e);
@@ -185,6 +183,7 @@ DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_
     invalidate();
   };
   e->installEventFilter(&impl_->watch);
+  applyDateMode();
   setBounds(0, 0, 186, 21);
 }
 
@@ -200,11 +199,19 @@ DateTimePicker::~DateTimePicker() {
 
 void DateTimePicker::setDateMode(DateMode m) {
   dateMode_ = m;
+  applyDateMode();
+}
+
+bool DateTimePicker::dropDownShown() const { return dateMode_ == dmComboBox && kind_ == dtkDate; }
+
+// A time of day has no calendar to drop down: it keeps its arrows whatever the mode says.
+void DateTimePicker::applyDateMode() {
   QDateTimeEdit* e = impl_->edit;
   if (!e) return;
-  e->setCalendarPopup(m == dmComboBox);
-  e->setButtonSymbols(m == dmComboBox ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
-  if (m == dmComboBox && !impl_->popup) {
+  const bool dropDown = dropDownShown();
+  e->setCalendarPopup(dropDown);
+  e->setButtonSymbols(dropDown ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+  if (dropDown && !impl_->popup) {
     // The calendar's window exists from here on; its showing and hiding are the drop-down's.
     if (QCalendarWidget* cal = e->calendarWidget()) {
       impl_->popup = cal->window();
@@ -217,7 +224,7 @@ void DateTimePicker::setDateMode(DateMode m) {
 
 Rect DateTimePicker::buttonRect() const {
   QDateTimeEdit* e = impl_->edit;
-  if (!e || dateMode_ != dmComboBox) return {};
+  if (!e || !dropDownShown()) return {};
   QStyleOptionComboBox opt;
   opt.initFrom(e);
   opt.editable = true;
@@ -259,6 +266,7 @@ int DateTimePicker::dropDownFrameRadius() const { return impl_->frameRadius; }
 void DateTimePicker::setKind(DateTimeKind k) {
   kind_ = k;
   if (format_.empty() || format_ == "dd.MM.yyyy" || format_ == "HH:mm") setFormat(k == dtkTime ? "HH:mm" : "dd.MM.yyyy");
+  applyDateMode();
 }
 
 void DateTimePicker::setFormat(const std::string& f) {

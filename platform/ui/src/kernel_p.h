@@ -83,6 +83,7 @@ struct Bridge {
   static bool typeChars(WinControl* focus, Form* form, const std::u32string& text, bool native);
   static void changeFocus(WinControl* to);
   static void activateForm(Form* f, int how);
+  static bool refusesActivation(Form* f);
   static void deactivateForm(Form* f);
   static void syncGeometryFromWidget(WinControl* c);
 

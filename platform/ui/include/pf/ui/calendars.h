@@ -35,7 +35,7 @@ private:
 };
 
 enum DateTimeKind { dtkDate, dtkTime };
-// Up-down arrows, or a drop-down button that opens a month calendar.
+// A drop-down button that opens a month calendar (the default), or up-down arrows. A time of day always has arrows.
 enum DateMode { dmComboBox, dmUpDown };
 
 class DateTimePicker : public WinControl {
@@ -80,9 +80,12 @@ public:
   NotifyEvent onChange;
 
 private:
+  bool dropDownShown() const;
+  void applyDateMode();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  DateMode dateMode_ = dmUpDown;
+  DateMode dateMode_ = dmComboBox;
   DateTimeKind kind_ = dtkDate;
   std::string format_;
   rtl::DateTime minDate_{}, maxDate_{};
