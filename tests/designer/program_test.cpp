@@ -380,19 +380,24 @@ void AnswerStep(int Line) {
   });
 }
 
-}  // namespace
-
-TEST_F(Program, ARightPressWhileRecordingRecordsTheControlUnderTheMouse) {
+// A right press on C while recording, in a program with a main form.
+void RightPressWhileRecording(ui::Control& C) {
   ui::Form mainForm(nullptr);
   mainForm.setBounds(0, 0, 300, 200);
   ui::application().setMainForm(&mainForm);
+  t::press(C, {10, 10}, ui::mbRight);
+  t::release(C, {10, 10}, ui::mbRight);
+  t::pump(50);
+  ui::application().setMainForm(nullptr);
+}
+
+}  // namespace
+
+TEST_F(Program, ARightPressWhileRecordingRecordsTheControlUnderTheMouse) {
   auto f = Open();
   StartRecording(*f, *f->Edit);
   AnswerStep(1);
-  t::press(*f->Other, {10, 10}, ui::mbRight);
-  t::release(*f->Other, {10, 10}, ui::mbRight);
-  t::pump(50);
-  ui::application().setMainForm(nullptr);
+  RightPressWhileRecording(*f->Other);
   ASSERT_FALSE(f->GetAccelObj()->AccelColl.empty());
   EXPECT_EQ(f->GetAccelObj()->AccelColl.back()->CtrlName, "EAlt");
 }
@@ -586,19 +591,13 @@ TEST_F(Program, DraggingASelectionHandleSizesItsControl) {
 // A button whose hint runs past what a step's label keeps: the step is recorded, its label keeps the first 50
 // letters, and the save names the step that was shortened.
 TEST_F(Program, ARecordedLabelTooLongIsShortenedOnWholeLettersAndTheSaveNamesTheStep) {
-  ui::Form mainForm(nullptr);
-  mainForm.setBounds(0, 0, 300, 200);
-  ui::application().setMainForm(&mainForm);
   std::string hint;
   for (int i = 0; i < 70; ++i) hint += "ș";
   auto f = Open();
   f->Ok->setHint(hint);
   StartRecording(*f, *f->Edit);
   AnswerStep(1);
-  t::press(*f->Ok, {10, 10}, ui::mbRight);
-  t::release(*f->Ok, {10, 10}, ui::mbRight);
-  t::pump(50);
-  ui::application().setMainForm(nullptr);
+  RightPressWhileRecording(*f->Ok);
   ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 1u);
   host.shown.clear();
   Click(*f->Edit);

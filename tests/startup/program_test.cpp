@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "answering_message_host.h"
+#include "board_window.h"
 #include "designer/KalvDBEditForm.h"
 #include "designer/KalvDBRecorder.h"
 #include "dialogs/KalvListDlg.h"
@@ -245,19 +246,8 @@ TEST(Mouse, ADoubleClickOnAMenuTreeLeafRunsItsActionWithoutTheMarker) {
 // ---------------------------------------------------------------------------------------------------------------
 // The board
 
-struct BoardWindow {
-  std::unique_ptr<ui::Form> f = std::make_unique<ui::Form>(nullptr);
-  ui::PopupMenu* design;
-  std::unique_ptr<TABO_Obj> b;
-  BoardWindow() {
-    f->setName("FrmBoard");
-    f->setBounds(0, 0, 700, 500);
-    design = new ui::PopupMenu(f.get());
-    b = std::make_unique<TABO_Obj>(f.get(), design, false, true);
-    b->EditLevelDEXECUTE();
-    f->show();
-    ui::test::pump(5);
-  }
+struct BoardWindow : TBoardWindow {
+  BoardWindow() : TBoardWindow(false) { b->EditLevelDEXECUTE(); }
   TKalvGraph* add(int l, int t) {
     ui::inputState().cursorPos = f->clientToScreen({l, t});
     b->ADDNODEXECUTE();

@@ -19,6 +19,8 @@ namespace ui = pf::ui;
 namespace {
 
 struct Board {
+  // The start-up's board hooks come back afterwards, for the tests after these.
+  TABOHooks saved = ABOHooks();
   TempProgramFolder dir;
   std::unique_ptr<ui::Form> f = std::make_unique<ui::Form>(nullptr);
   ui::PopupMenu* design = new ui::PopupMenu(f.get());
@@ -38,6 +40,10 @@ struct Board {
       b->ADDNODEXECUTE();
       b->LastIcon()->SetText("Icon " + std::to_string(i));
     }
+  }
+  ~Board() {
+    b.reset();
+    ABOHooks() = saved;
   }
 };
 

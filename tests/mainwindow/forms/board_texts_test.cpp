@@ -20,6 +20,7 @@
 #include "pf/ui/menus.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
+#include "tests/support/board_window.h"
 #include "tests/support/temp_program_folder.h"
 
 using namespace kvz;
@@ -59,19 +60,8 @@ public:
 };
 
 // A main form whose board opens with it, from the file the board remembers, as a program's window does.
-struct BoardWindow {
-  std::unique_ptr<ui::Form> f = std::make_unique<ui::Form>(nullptr);
-  ui::PopupMenu* design;
-  std::unique_ptr<TABO_Obj> b;
-  BoardWindow() {
-    f->setName("FrmBoard");
-    f->setBounds(0, 0, 700, 500);
-    design = new ui::PopupMenu(f.get());
-    f->show();
-    b = std::make_unique<TABO_Obj>(f.get(), design, true, true);
-    ui::test::pump(5);
-  }
-  ~BoardWindow() { b.reset(); }
+struct BoardWindow : TBoardWindow {
+  BoardWindow() : TBoardWindow(true) {}
   void Choose(const std::string& caption) {
     for (int i = 0; i < design->items().count(); ++i)
       if (design->items().items(i)->caption() == caption) {

@@ -96,7 +96,11 @@ ui::MenuItem* ItemCaptioned(ui::PopupMenu& m, const std::string& cap) {
 TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
   TempProgramFolder dir;
   int runs = 0;
-  ABOHooks() = {};
+  // The start-up's board hooks come back afterwards, for the tests after this one.
+  struct KeepHooks {
+    TABOHooks saved = ABOHooks();
+    ~KeepHooks() { ABOHooks() = saved; }
+  } keep;
   ABOHooks().ConfirmSave = [](const std::string&) { return true; };
   {
     ShopWindow w(runs);
@@ -134,7 +138,6 @@ TEST(MainWindowWhole, MenusTreeAndABoardEditedSavedOpenedAndRun) {
   EXPECT_EQ(g->boundsRect(), pf::rtl::Rect::fromBounds(420, 200, 250, 60));
   ui::test::click(again, {g->left() + 20, g->top() + 20});
   EXPECT_EQ(runs, 1);
-  ABOHooks() = {};
 }
 
 // The bar under the strip, the docked menu tree and its pictures read in the mode the start-up read (the binary runs
