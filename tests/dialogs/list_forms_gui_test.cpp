@@ -30,6 +30,7 @@
 #include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
 #include "services/Texte.h"
+#include "answering_message_host.h"
 #include "list_forms_support.h"
 #include "test_output.h"
 #include "text_contrast.h"
@@ -664,6 +665,59 @@ TEST_F(ListForms, AFilterCellKeepsTheSameRowsOnTheClientAsOnTheServer) {
       char32_t Key = 13;
       GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
     }
+}
+
+// A raw "@" condition is SQL: a list that filters the rows it holds refuses it with its cause, typed and entered by
+// keys, and keeps its rows, its filter cells and the filter it had.
+TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause) {
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  TKalvDBDataViewInfo* I = Define("vLocalRaw", "SELECT * FROM T ORDER BY COD", false);
+  I->FiltruVid = true;
+  pf::db::DataSet* D = I->GetView(1);
+  listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
+    t::pump(3);
+    ASSERT_TRUE(F.Grid->UseFilter()) << "the list filters the rows it holds";
+    listforms_test::TypeFilter(F, "VAL", "<=50");
+    t::pump(2);
+    ASSERT_EQ(D->recordCount(), 5);
+    const std::string Label = F.LAll->caption();
+    ASSERT_TRUE(Host.shown.empty());
+    listforms_test::TypeFilter(F, "DEN", "@cod > 3");
+    t::pump(2);
+    ASSERT_EQ(Host.shown.size(), 1u);
+    EXPECT_NE(Host.shown[0].find("server"), std::string::npos) << Host.shown[0];
+    EXPECT_EQ(D->recordCount(), 5) << "the rows filtered before stay";
+    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "VAL"), 0), "<=50");
+    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "DEN"), 0), "@cod > 3") << "what the user typed stays";
+    EXPECT_EQ(F.LAll->caption(), Label);
+    // Cleared, the cell lets the condition before filter again.
+    listforms_test::TypeFilter(F, "DEN", "");
+    t::pump(2);
+    EXPECT_EQ(D->recordCount(), 5);
+    EXPECT_EQ(Host.shown.size(), 1u);
+  });
+  g_InteractiveUI = false;
+  SetKalvMessageHost(nullptr);
+}
+
+// Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid.
+TEST_F(ListForms, EscClosesTheStandardListForm) {
+  for (const bool InGrid : {false, true}) {
+    int Result = -1;
+    Show([&](TKalvSForm& F) {
+      t::pump(3);
+      if (InGrid) t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center());
+      t::pump(2);
+      ASSERT_NE(F.activeControl(), nullptr);
+      EXPECT_EQ(InGrid, F.activeControl() == F.Grid) << F.activeControl()->name();
+      t::key(*F.activeControl(), ui::VK_ESCAPE);
+      t::pump(3);
+      Result = F.modalResult();
+    });
+    EXPECT_EQ(Result, ui::mrCancel) << (InGrid ? "grid" : "filter row");
+  }
 }
 
 // A click on a filter cell that holds a condition opens it for editing at the condition's end, also after Enter
