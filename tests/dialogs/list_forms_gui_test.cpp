@@ -25,6 +25,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/testing.h"
 #include "forms/KalvPanels.h"
+#include "pf/ui/menus.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -700,6 +701,47 @@ TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause)
   });
   g_InteractiveUI = false;
   SetKalvMessageHost(nullptr);
+}
+
+// "Vizibilitate coloane" from the grid's popup: a column unticked in the chooser leaves no empty band, the columns
+// left take its width, and no horizontal bar shows.
+TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
+  Show([&](TKalvSForm& F) {
+    t::pump(3);
+    bool Chosen = false;
+    t::onNextModal([&](ui::Form& M) {
+      auto& C = dynamic_cast<kvz::TFrmSelCol&>(M);
+      Chosen = true;
+      t::pump(3);
+      ASSERT_EQ(C.Baza->items().count(), 3);
+      const pf::rtl::Rect Item = C.Baza->itemRect(1);
+      t::click(*C.Baza, {Item.left + 6, Item.top + Item.height() / 2});  // on its tick
+      EXPECT_FALSE(C.Baza->checked(1));
+      t::click(*C.btOK, t::centre(*C.btOK));
+    });
+    ui::PopupMenu::setTracker([](ui::PopupMenu& Menu, pf::rtl::Point) -> ui::MenuItem* {
+      for (int i = 0; i < Menu.items().count(); ++i)
+        if (Menu.items().items(i)->caption() == "Vizibilitate coloane") return Menu.items().items(i);
+      return nullptr;
+    });
+    t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center(), ui::mbRight);
+    ui::PopupMenu::setTracker(nullptr);
+    t::pump(3);
+    ASSERT_TRUE(Chosen);
+    int Last = -1, Shown = 0;
+    for (int i = 0; i < F.Grid->Columns().count(); ++i)
+      if (F.Grid->Column(i)->visible()) {
+        Last = i;
+        ++Shown;
+      }
+    EXPECT_EQ(Shown, 2);
+    ASSERT_GE(Last, 0);
+    EXPECT_FALSE(F.Grid->scrollBarVisible(ui::SB_HORZ));
+    const int Right = F.Grid->cellRect(F.Grid->dataToRawCol(Last), 0).right;
+    const int Bar = F.Grid->scrollBarVisible(ui::SB_VERT) ? 0 : F.Grid->systemMetric(ui::SM_CXVSCROLL);
+    EXPECT_GE(Right + Bar + 4, F.Grid->clientWidth()) << "an empty band after the last column";
+    Render(F, "list_form_column_hidden");
+  });
 }
 
 // Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid.
