@@ -706,7 +706,11 @@ TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause)
 // "Vizibilitate coloane" from the grid's popup: a column unticked in the chooser leaves no empty band, the columns
 // left take its width, and no horizontal bar shows.
 TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
-  Show([&](TKalvSForm& F) {
+  // A view of its own: closing the list keeps the hidden column in that view's settings only.
+  TKalvDBDataViewInfo* I = Define("vHideColumn", "SELECT * FROM T<where_filter> ORDER BY COD", true);
+  const std::string Settings = g_SettingsFolder + "ModT_vHideColumn";
+  pf::rtl::deleteFile(Settings);
+  listforms_test::Show(GetDataViewProps(I->GetView(1)), [&](TKalvSForm& F) {
     t::pump(3);
     bool Chosen = false;
     t::onNextModal([&](ui::Form& M) {
@@ -742,6 +746,7 @@ TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
     EXPECT_GE(Right + Bar + 4, F.Grid->clientWidth()) << "an empty band after the last column";
     Render(F, "list_form_column_hidden");
   });
+  pf::rtl::deleteFile(Settings);
 }
 
 // Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid.
