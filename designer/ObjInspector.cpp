@@ -590,14 +590,17 @@ void TFrmObjInspector::BuildControlsPage() {
     int Width;
     bool Button, ReadOnly;
   };
-  for (const ColSpec& c : {ColSpec{"ControlName", "Control", 130, true, true}, ColSpec{"ParentName", "Parent", 110, true, true},
-                           ColSpec{"Visible", "Visible", 50, true, true}, ColSpec{"Custom", "Custom", 50, false, true}}) {
-    ui::Column* col = Grid->columns().add();
+  // The list changes only through its buttons: a lookup-only cell is one button and takes no typing, and the list
+  // is never put in editing by a key or a button on its own.
+  DsSelect->setAutoEdit(false);
+  for (const ColSpec& c : {ColSpec{"ControlName", "Control", 130, true, false}, ColSpec{"ParentName", "Parent", 110, true, false},
+                           ColSpec{"Visible", "Visible", 50, true, false}, ColSpec{"Custom", "Custom", 50, false, true}}) {
+    auto* col = static_cast<TKalvDBColumn*>(Grid->columns().add());
     col->setFieldName(c.Field);
     col->title().setCaption(c.Title);
     col->setWidth(c.Width);
     col->setReadOnly(c.ReadOnly);
-    col->setButtonStyle(c.Button ? ui::cbsEllipsis : ui::cbsNone);
+    col->SetButtonStyle(c.Button ? cbsLookupOnly : cbsNone);
   }
   Splitter1 = Make<ui::Splitter>(this, PObj, "Splitter1");
   Splitter1->setAlign(ui::alNone);

@@ -163,6 +163,7 @@ void TKalvSForm::Bind() {
   // Kinds and faces of the buttons; captions show on the system panel's buttons.
   BClose->SetKind(mkXRosu);
   BClose->SetModalResult(ui::mrCancel);
+  BClose->setCancel(true);
   BClose1->SetModalResult(ui::mrCancel);
   BEdit->SetKind(mkDetalii);
   BAdaug->SetKind(mkAddMic);

@@ -1618,7 +1618,9 @@ bool TKalvDBCustomGrid::mouseWheel(ui::ShiftState, int delta, Point) {
 }
 
 void TKalvDBCustomGrid::editButtonClick() {
-  hideEditor();
+  const int sel = selectedIndex();
+  if (sel >= 0 && sel < Columns().count() && dataSource() && dataSource()->autoEdit())
+    EditButtonClick(sel, inplaceEditor());
   HideGridMessage(0, 0);
   AddWiz();
   CustomDBGrid::editButtonClick();

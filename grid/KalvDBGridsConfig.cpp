@@ -408,6 +408,10 @@ void TKalvDBCustomGrid::AratacoloaneClick(rtl::Component* Sender) {
   if (full && g_SaveOwnerConfig) g_SaveOwnerConfig(this);
   ShowHideSeparatorCol();
   ResetVisibleColls();
+  // The widths given back are those the columns had spread over the set they were shown in; the set now shown is
+  // fitted to the grid as a switch or the form's next showing fits it, or a bar or an empty band would stay.
+  ExpandToGridWidth();
+  ResizeFilterColumns();
   invalidate();
 }
 

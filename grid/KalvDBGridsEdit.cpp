@@ -191,7 +191,8 @@ void TKalvDBGridInplaceEdit::boundsChanged() {
 
 void TKalvDBGridInplaceEdit::doEditButtonClick() {
   if (DataSetBlocked()) return;
-  if (TKalvDBCustomGrid* g = Grid()) g->EditButtonClick(g->selectedIndex(), this);
+  // Through the grid's own button handling, which opens the column's lookup and raises the grid's event.
+  ui::InplaceEditList::doEditButtonClick();
 }
 
 void TKalvDBGridInplaceEdit::click() {

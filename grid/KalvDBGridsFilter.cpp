@@ -15,6 +15,7 @@
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
+#include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
 
@@ -59,6 +60,21 @@ namespace {
 bool DesignState(const TKalvDBCustomGrid& g) { return g.hasState(rtl::csDesigning) || g_DesignMode; }
 
 std::intptr_t ColumnTag(int i) { return static_cast<std::intptr_t>(i); }
+
+// The first column whose filter cell holds a raw "@" condition; nullptr when none does. Such a condition is SQL
+// and only a statement run on the server can apply it.
+TKalvDBColumn* RawConditionColumn(TKalvDBCustomGrid& g) {
+  TKalvStringGrid* row = g.FilterGrid();
+  if (!row) return nullptr;
+  int c = g.GFilterStartCol();
+  for (int i = 0; i < g.Columns().count(); ++i) {
+    TKalvDBColumn* col = g.Column(i);
+    if (!col->visible()) continue;
+    if (++c >= row->colCount()) continue;
+    if (col->IsFiltered && row->cells(c, 0).find('@') != std::string::npos) return col;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -355,6 +371,15 @@ void TKalvDBCustomGrid::DoFiltrate() {
   if (!ds || !ds->active()) return;
   std::string where;
   if (!handled) {
+    // Among the rows the grid holds a raw condition would keep none and say nothing: it is refused, and the rows
+    // and the filter applied before stay as they are.
+    if (TKalvDBColumn* raw = RawConditionColumn(*this)) {
+      if (g_FilterWarning)
+        g_FilterWarning(MLCtrl32 ? MLCtrl32->mlConditieSqlDoarPeServer.Text()
+                                 : std::string("Conditia SQL (@) se aplica doar listelor citite de pe server!"),
+                        raw->fieldName());
+      return;
+    }
     ds->disableControls();
     try {
       bool wasFiltered = ds->filtered();

@@ -213,12 +213,27 @@ TEST_F(Program, AStandardButtonHiddenInTheDesignerIsKeptThroughLaterDesigns) {
     EXPECT_FALSE(f->Ok->visible()) << "still hidden after a save of another change";
     EXPECT_EQ(f->Other->left(), 105);
     Design(*f, [](TDesignForm& d) {
-      // Shown again from the controls list: its row, the Visible cell's button.
-      ASSERT_TRUE(d.ControlsTbl->locate("ControlName", {pf::rtl::Value(std::string("BOk"))}));
-      Insp()->Grid->setSelectedIndex(2);
-      Insp()->Grid->onEditButtonClick(Insp()->Grid);
-      t::pump();
-      EXPECT_TRUE(Sub(d, "BOk")->visible());
+      // Shown again from the controls list, on its row's Visible cell: Ctrl+Enter on the opened cell shows it, a
+      // click on the cell's button hides it (the list goes to the parent's row) and, on its row again, shows it.
+      TKalvDBGrid* g = Insp()->Grid;
+      auto visibleCell = [g] { return g->cellRect(g->dataToRawCol(2), g->row()).center(); };
+      auto openVisibleCellOfOk = [&] {
+        ASSERT_TRUE(d.ControlsTbl->locate("ControlName", {pf::rtl::Value(std::string("BOk"))}));
+        t::pump();
+        // The first click takes the cell, the next opens it.
+        for (int i = 0; i < 2 && !(g->inplaceEditor() && g->inplaceEditor()->visible() && g->selectedIndex() == 2); ++i)
+          Click(*g, visibleCell());
+        ASSERT_TRUE(g->inplaceEditor() && g->inplaceEditor()->visible()) << "the Visible cell opens";
+      };
+      openVisibleCellOfOk();
+      Key(ui::VK_RETURN, ui::ssCtrl);
+      EXPECT_TRUE(Sub(d, "BOk")->visible()) << "Ctrl+Enter";
+      EXPECT_EQ(d.ControlsTbl->fieldByName("Visible").asInteger(), 1);
+      Click(*g, visibleCell());
+      EXPECT_FALSE(Sub(d, "BOk")->visible()) << "a click on the button";
+      openVisibleCellOfOk();
+      Click(*g, visibleCell());
+      EXPECT_TRUE(Sub(d, "BOk")->visible()) << "a click on the button";
       Click(*Insp()->BSave);
     });
   }

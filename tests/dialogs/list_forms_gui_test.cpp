@@ -25,11 +25,13 @@
 #include "pf/ui/application.h"
 #include "pf/ui/testing.h"
 #include "forms/KalvPanels.h"
+#include "pf/ui/menus.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPersistent.h"
 #include "services/Texte.h"
+#include "answering_message_host.h"
 #include "list_forms_support.h"
 #include "test_output.h"
 #include "text_contrast.h"
@@ -664,6 +666,105 @@ TEST_F(ListForms, AFilterCellKeepsTheSameRowsOnTheClientAsOnTheServer) {
       char32_t Key = 13;
       GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
     }
+}
+
+// A raw "@" condition is SQL: a list that filters the rows it holds refuses it with its cause, typed and entered by
+// keys, and keeps its rows, its filter cells and the filter it had.
+TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause) {
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  TKalvDBDataViewInfo* I = Define("vLocalRaw", "SELECT * FROM T ORDER BY COD", false);
+  I->FiltruVid = true;
+  pf::db::DataSet* D = I->GetView(1);
+  listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
+    t::pump(3);
+    ASSERT_TRUE(F.Grid->UseFilter()) << "the list filters the rows it holds";
+    listforms_test::TypeFilter(F, "VAL", "<=50");
+    t::pump(2);
+    ASSERT_EQ(D->recordCount(), 5);
+    const std::string Label = F.LAll->caption();
+    ASSERT_TRUE(Host.shown.empty());
+    listforms_test::TypeFilter(F, "DEN", "@cod > 3");
+    t::pump(2);
+    ASSERT_EQ(Host.shown.size(), 1u);
+    EXPECT_NE(Host.shown[0].find("server"), std::string::npos) << Host.shown[0];
+    EXPECT_EQ(D->recordCount(), 5) << "the rows filtered before stay";
+    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "VAL"), 0), "<=50");
+    EXPECT_EQ(F.GFilter->cells(listforms_test::FilterCellOf(F, "DEN"), 0), "@cod > 3") << "what the user typed stays";
+    EXPECT_EQ(F.LAll->caption(), Label);
+    // Cleared, the cell lets the condition before filter again.
+    listforms_test::TypeFilter(F, "DEN", "");
+    t::pump(2);
+    EXPECT_EQ(D->recordCount(), 5);
+    EXPECT_EQ(Host.shown.size(), 1u);
+  });
+  g_InteractiveUI = false;
+  SetKalvMessageHost(nullptr);
+}
+
+// "Vizibilitate coloane" from the grid's popup: a column unticked in the chooser leaves no empty band, the columns
+// left take its width, and no horizontal bar shows.
+TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
+  // A view of its own: closing the list keeps the hidden column in that view's settings only.
+  TKalvDBDataViewInfo* I = Define("vHideColumn", "SELECT * FROM T<where_filter> ORDER BY COD", true);
+  const std::string Settings = g_SettingsFolder + "ModT_vHideColumn";
+  pf::rtl::deleteFile(Settings);
+  listforms_test::Show(GetDataViewProps(I->GetView(1)), [&](TKalvSForm& F) {
+    t::pump(3);
+    bool Chosen = false;
+    t::onNextModal([&](ui::Form& M) {
+      auto& C = dynamic_cast<kvz::TFrmSelCol&>(M);
+      Chosen = true;
+      t::pump(3);
+      ASSERT_EQ(C.Baza->items().count(), 3);
+      const pf::rtl::Rect Item = C.Baza->itemRect(1);
+      t::click(*C.Baza, {Item.left + 6, Item.top + Item.height() / 2});  // on its tick
+      EXPECT_FALSE(C.Baza->checked(1));
+      t::click(*C.btOK, t::centre(*C.btOK));
+    });
+    ui::PopupMenu::setTracker([](ui::PopupMenu& Menu, pf::rtl::Point) -> ui::MenuItem* {
+      for (int i = 0; i < Menu.items().count(); ++i)
+        if (Menu.items().items(i)->caption() == "Vizibilitate coloane") return Menu.items().items(i);
+      return nullptr;
+    });
+    t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center(), ui::mbRight);
+    ui::PopupMenu::setTracker(nullptr);
+    t::pump(3);
+    ASSERT_TRUE(Chosen);
+    int Last = -1, Shown = 0;
+    for (int i = 0; i < F.Grid->Columns().count(); ++i)
+      if (F.Grid->Column(i)->visible()) {
+        Last = i;
+        ++Shown;
+      }
+    EXPECT_EQ(Shown, 2);
+    ASSERT_GE(Last, 0);
+    EXPECT_FALSE(F.Grid->scrollBarVisible(ui::SB_HORZ));
+    const int Right = F.Grid->cellRect(F.Grid->dataToRawCol(Last), 0).right;
+    const int Bar = F.Grid->scrollBarVisible(ui::SB_VERT) ? 0 : F.Grid->systemMetric(ui::SM_CXVSCROLL);
+    EXPECT_GE(Right + Bar + 4, F.Grid->clientWidth()) << "an empty band after the last column";
+    Render(F, "list_form_column_hidden");
+  });
+  pf::rtl::deleteFile(Settings);
+}
+
+// Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid.
+TEST_F(ListForms, EscClosesTheStandardListForm) {
+  for (const bool InGrid : {false, true}) {
+    int Result = -1;
+    Show([&](TKalvSForm& F) {
+      t::pump(3);
+      if (InGrid) t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center());
+      t::pump(2);
+      ASSERT_NE(F.activeControl(), nullptr);
+      EXPECT_EQ(InGrid, F.activeControl() == F.Grid) << F.activeControl()->name();
+      t::key(*F.activeControl(), ui::VK_ESCAPE);
+      t::pump(3);
+      Result = F.modalResult();
+    });
+    EXPECT_EQ(Result, ui::mrCancel) << (InGrid ? "grid" : "filter row");
+  }
 }
 
 // A click on a filter cell that holds a condition opens it for editing at the condition's end, also after Enter

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,36 +174,46 @@ struct ChooserUser : gridfx::Fixture {
 
 }  // namespace
 
-// The user drags Oras from the principal list to the secondary one and presses OK: Oras joins the secondary set and
-// leaves the principal set shown, the columns still fit without a horizontal bar, and each filter cell starts where
-// its column starts.
-TEST(ColumnChooser, DraggingAColumnToTheSecondarySetAndOkReappliesTheSets) {
-  ChooserUser u;
-  ASSERT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Oras", "Suma"}));
+namespace {
+
+// In the chooser shown by the configuration command: the first item of the principal list dragged to the top of the
+// secondary list, then OK.
+void DragFirstPrincipalToSecondaryAndOk(ChooserUser& u, const std::string& Caption) {
   bool chooserShown = false;
   ui::test::onNextModal([&](ui::Form& form) {
     auto& f = dynamic_cast<TFrmSelCol&>(form);
     chooserShown = true;
     ui::test::pump(5);
+    const int secondary = f.Secundare->items().count();
     const pf::rtl::Rect item = f.Principale->itemRect(0);
-    ASSERT_EQ(f.Principale->items()[0], "Oras");
+    ASSERT_EQ(f.Principale->items()[0], Caption);
     ui::test::press(*f.Principale, {item.left + 20, item.top + item.height() / 2});
     ui::test::moveMouse(*f.Principale, {item.left + 30, item.top + item.height() / 2 + 6});
     ui::test::moveMouse(*f.Secundare, {20, 4});
     ui::test::release(*f.Secundare, {20, 4});
     ui::test::pump(2);
-    EXPECT_EQ(f.Secundare->items().count(), 2);
+    EXPECT_EQ(f.Secundare->items().count(), secondary + 1);
     ui::test::click(*f.btOK, ui::test::centre(*f.btOK));
   });
   u.ConfigurationCommand("Configurare coloane");
   ASSERT_TRUE(chooserShown);
   ui::test::pump(5);
-  EXPECT_TRUE(u.Oras->IsSecondary);
-  EXPECT_EQ(u.grid->SeparatorMode, smsPrincipale);
-  EXPECT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Suma"}));
+}
+
+// The columns shown fill the grid's width with neither a horizontal bar nor an empty band after the last one, and each
+// filter cell starts where its column starts.
+void ExpectColumnsFitAndFilterCellsFollow(ChooserUser& u) {
   EXPECT_FALSE(u.grid->scrollBarVisible(ui::SB_HORZ));
+  int last = -1;
+  for (int i = 0; i < u.grid->Columns().count(); ++i)
+    if (u.grid->Column(i)->visible()) last = i;
+  ASSERT_GE(last, 0);
+  const int right = u.grid->GetCellRect(u.grid->dataToRawCol(last), 0).right;
+  const int bar = u.grid->scrollBarVisible(ui::SB_VERT) ? 0 : u.grid->systemMetric(ui::SM_CXVSCROLL);
+  EXPECT_GE(right + bar + 4, u.grid->clientWidth()) << "an empty band after the last column";
   const int gx = u.grid->clientToScreen({0, 0}).x, rx = u.row->clientToScreen({0, 0}).x;
-  int cells = 0;
+  int cells = 0, shown = 0;
+  for (int i = 0; i < u.grid->Columns().count(); ++i) shown += u.grid->Column(i)->visible() ? 1 : 0;
   for (int c = u.row->fixedCols(); c < u.row->colCount(); ++c) {
     const int gc = u.grid->FilterCellColumn(c);
     if (gc < 0) continue;
@@ -210,10 +221,37 @@ TEST(ColumnChooser, DraggingAColumnToTheSecondarySetAndOkReappliesTheSets) {
     EXPECT_EQ(rx + u.row->cellRect(c, 0).left, gx + u.grid->GetCellRect(u.grid->dataToRawCol(gc), 0).left)
         << u.grid->Column(gc)->title().caption();
   }
-  EXPECT_EQ(cells, 4);
+  EXPECT_EQ(cells, shown);
+}
+
+}  // namespace
+
+// The user drags Oras from the principal list to the secondary one and presses OK: Oras joins the secondary set and
+// leaves the principal set shown, the columns still fit, and each filter cell starts where its column starts. Then
+// Suma, the only principal column left, goes the same way: the secondary set shows at once, fitted to the grid,
+// although Suma comes back with the width it had spread over the principal set.
+TEST(ColumnChooser, DraggingAColumnToTheSecondarySetAndOkReappliesTheSets) {
+  ChooserUser u;
+  ASSERT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Oras", "Suma"}));
+  DragFirstPrincipalToSecondaryAndOk(u, "Oras");
+  EXPECT_TRUE(u.Oras->IsSecondary);
+  EXPECT_EQ(u.grid->SeparatorMode, smsPrincipale);
+  EXPECT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Suma"}));
+  ExpectColumnsFitAndFilterCellsFollow(u);
   // The secondary set now holds both columns.
   ui::test::key(*u.grid, ui::VK_F3);
   EXPECT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Oras", "Nume scurt"}));
+  ui::test::key(*u.grid, ui::VK_F3);
+  ASSERT_EQ(u.shown(), (std::vector<std::string>{"Cod", "Denumire client", "", "Suma"}));
+  const int spread = u.Suma->width();
+  ASSERT_GT(spread, 120) << "Suma alone is spread over the principal set";
+  DragFirstPrincipalToSecondaryAndOk(u, "Suma");
+  EXPECT_TRUE(u.Suma->IsSecondary);
+  EXPECT_EQ(u.grid->SeparatorMode, smsSecundare);
+  const std::vector<std::string> shown = u.shown();
+  EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()),
+            (std::set<std::string>{"Cod", "Denumire client", "", "Oras", "Suma", "Nume scurt"}));
+  ExpectColumnsFitAndFilterCellsFollow(u);
   auto bmp = ui::test::renderToBitmap(*u.form);
   ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/grid_after_chooser.png");
 }
@@ -248,8 +286,8 @@ TEST(ColumnChooser, RendersTheForm) {
 #include "temp_program_folder.h"
 
 // Configuration mode: "Bold title" from the popup, "Text bold" and a title of the user's own in the chooser; leaving
-// the mode writes the layout. A new form reads it back with bold titles, bold text and the user's title; clearing that
-// title in the chooser brings back the designed caption.
+// the mode writes the layout. A new form reads it back with bold titles, bold text only on the column clicked last
+// and the user's title; clearing that title in the chooser brings back the designed caption.
 TEST(ColumnChooser, TitleAndTextChoicesStickAndAnEmptyTitleShowsTheDesignedOne) {
   TempProgramFolder folder;
   const std::string oldSettings = g_SettingsFolder;
@@ -283,6 +321,7 @@ TEST(ColumnChooser, TitleAndTextChoicesStickAndAnEmptyTitleShowsTheDesignedOne) 
   EXPECT_TRUE(bold(again.Den->title().font()));
   EXPECT_TRUE(bold(again.Oras->title().font()));
   EXPECT_TRUE(bold(again.Cod->font()));
+  EXPECT_FALSE(bold(again.Den->font())) << "the column clicked before took the bold text too";
   EXPECT_EQ(again.Den->title().caption(), "Client");
   ui::test::onNextModal([&](ui::Form& form) {
     auto& f = dynamic_cast<TFrmSelCol&>(form);

@@ -415,25 +415,32 @@ void ListBox::makeVisible(int i) {
   else if (i >= topIndex_ + visibleCount()) setTopIndex(i - visibleCount() + 1);
 }
 
+namespace {
+// The marks a click or an arrow key leaves in a list: only Ctrl and Shift add to them, so a plain click or arrow
+// leaves the one item it reaches marked (what a list's marks drive, such as a chooser's column properties, then
+// reaches that item only); with Shift the run from the anchor. The anchor that follows.
+int MarkFromUser(ListBox& l, int i, ShiftState s, int anchor) {
+  const bool run = l.multiSelect() && (s & ssShift) && anchor >= 0;
+  if (l.multiSelect())
+    for (int k = 0; k < l.items().count(); ++k)
+      l.setSelected(k, run && k >= std::min(anchor, i) && k <= std::max(anchor, i));
+  l.setItemIndex(i);
+  return run ? anchor : i;
+}
+}  // namespace
+
 void ListBox::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbLeft) {
     if (canFocus() && !focused()) setFocus();
     int i = itemAtPos({x, y}, true);
     if (i >= 0) {
-      int old = itemIndex_;
       if (multiSelect_ && (s & ssCtrl)) {
         selected_[static_cast<size_t>(i)] = !selected_[static_cast<size_t>(i)];
         itemIndex_ = i;
-      } else if (multiSelect_ && (s & ssShift) && anchor_ >= 0) {
-        std::fill(selected_.begin(), selected_.end(), false);
-        for (int k = std::min(anchor_, i); k <= std::max(anchor_, i); ++k) selected_[static_cast<size_t>(k)] = true;
-        itemIndex_ = i;
+        invalidate();
       } else {
-        setItemIndex(i);
-        anchor_ = i;
+        anchor_ = MarkFromUser(*this, i, s, anchor_);
       }
-      invalidate();
-      (void)old;
     }
   }
   CustomControl::mouseDown(b, s, x, y);
@@ -468,8 +475,7 @@ void ListBox::keyDown(int& key, ShiftState shift) {
     default: return;
   }
   if (i != itemIndex_) {
-    setItemIndex(i);
-    anchor_ = i;
+    anchor_ = MarkFromUser(*this, i, shift, anchor_);
     click();
   }
   key = 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace pf::ui;
 
 namespace {
@@ -105,6 +108,42 @@ TEST_F(ListForm, ListBoxClickSelectsAndArrowsMove) {
   EXPECT_EQ(lb->itemIndex(), 2);
   lb->items().move(2, 0);
   EXPECT_EQ(lb->items()[0], "c");
+}
+
+// In a multi-select list only Ctrl and Shift add to the marks: a plain click or arrow leaves one item marked.
+TEST_F(ListForm, MultiSelectListKeepsOtherMarksOnlyWithCtrlOrShift) {
+  auto* lb = make<ListBox>(10, 10, 120, 100);
+  for (const char* s : {"a", "b", "c", "d"}) lb->items().add(s);
+  lb->setMultiSelect(true);
+  form->show();
+  const int h = lb->itemHeight();
+  auto at = [h](int i) { return pf::rtl::Point{10, 1 + i * h + 2}; };
+  auto marks = [lb] {
+    std::string m;
+    for (int i = 0; i < lb->items().count(); ++i) m += lb->selected(i) ? lb->items()[i] : "-";
+    return m;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* marks;
+    int current;
+  };
+  const Step steps[] = {
+      {"click a", [&] { test::click(*lb, at(0)); }, "a---", 0},
+      {"click c", [&] { test::click(*lb, at(2)); }, "--c-", 2},
+      {"Ctrl+click a", [&] { test::click(*lb, at(0), mbLeft, ssCtrl); }, "a-c-", 0},
+      {"Down", [&] { test::key(*lb, VK_DOWN); }, "-b--", 1},
+      {"Shift+Down", [&] { test::key(*lb, VK_DOWN, ssShift); }, "-bc-", 2},
+      {"Shift+click d", [&] { test::click(*lb, at(3), mbLeft, ssShift); }, "-bcd", 3},
+      {"Up", [&] { test::key(*lb, VK_UP); }, "--c-", 2},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    test::pump();
+    EXPECT_EQ(marks(), s.marks) << s.what;
+    EXPECT_EQ(lb->itemIndex(), s.current) << s.what;
+  }
 }
 
 TEST_F(ListForm, RadioGroupItemIndexAndRefusedChange) {
