@@ -627,6 +627,20 @@ void TKalvDBSearchBaseForm::SetEditFormColor(TColor C) {
 
 // --- show
 
+void TKalvDBSearchBaseForm::OpenViewOrWithoutDesign(TKalvDBDataViewInfo& Info, db::DataSet& V) {
+  try {
+    V.open();
+  } catch (const EKalvUserSqlCancelled&) {
+    throw;
+  } catch (const EKalvUserSqlRefused& E) {
+    // Only the design can be at fault when no filter came with the opening; without it the user still reaches the
+    // list, and from it the designer that can mend the design.
+    if (!Info.HasDesign() || (FViewProps && !pf::rtl::trim(FViewProps->SQLFilterText()).empty())) throw;
+    Info.DropRefusedDesign(E.what());
+    V.open();
+  }
+}
+
 void TKalvDBSearchBaseForm::doShow() {
   TKalvDBDataViewInfo* Info = GetViewInfo();
   db::DataSet* V = _View();
@@ -634,7 +648,7 @@ void TKalvDBSearchBaseForm::doShow() {
   if (Info && FBaseGrid) {
     FBaseGrid->setDataSource(FBaseDS);
     if (V) {
-      if (!V->active()) V->open();
+      if (!V->active()) OpenViewOrWithoutDesign(*Info, *V);
       if (V->active()) {
         if (!Info->Detailed && FViewProps->ForceRefresh()) V->refresh();
         if (Info->Detailed) V->first();
