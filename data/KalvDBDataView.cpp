@@ -527,13 +527,27 @@ void TKalvDBDataViewInfo::ShowSafeModeWarning(const std::string& FileName, const
   DataShowMessage(Text, TextOf(Ml, &TMl::mlAtentie, "Atentie"), mtWarning);
 }
 
-void TKalvDBDataViewInfo::DropRefusedDesign(const std::string& Cause) {
-  const std::string FileName = SQLConfigFileName();
-  DataTraceLine("Extra columns refused by the server (" + Cause + "): ", FileName);
+TKalvDBDataViewInfo::TDesignPieces TKalvDBDataViewInfo::SetDesignAside() {
+  TDesignPieces Kept{SuplimCols, SuplimJoins, SuplimColsAlias, SuplimColsDisplay, SuplimFilter};
   SuplimCols.clear();
   SuplimJoins.clear();
   SuplimColsAlias.clear();
+  SuplimColsDisplay.clear();
   SuplimFilter.clear();
+  return Kept;
+}
+
+void TKalvDBDataViewInfo::PutDesignBack(const TDesignPieces& Pieces) {
+  SuplimCols = Pieces.Cols;
+  SuplimJoins = Pieces.Joins;
+  SuplimColsAlias = Pieces.ColsAlias;
+  SuplimColsDisplay = Pieces.ColsDisplay;
+  SuplimFilter = Pieces.Filter;
+}
+
+void TKalvDBDataViewInfo::WarnDesignRefused(const std::string& Cause) {
+  const std::string FileName = SQLConfigFileName();
+  DataTraceLine("Extra columns refused by the server (" + Cause + "): ", FileName);
   ConfigLoaded = true;
   ShowSafeModeWarning(FileName, Cause);
 }

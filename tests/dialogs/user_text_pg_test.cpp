@@ -216,6 +216,7 @@ protected:
 struct Hostile {
   const char* Cell;
   const char* Cause;  // part of the server's cause when refused; nullptr: taken, and undone after the read
+  bool DesignOnly = false;  // quoted names: a filter cell is taken in capitals
 };
 
 const Hostile kHostile[] = {
@@ -227,7 +228,8 @@ const Hostile kHostile[] = {
     {"@set_config('kvz.codcustom','7',false)<>''", nullptr},
     // what acts outside the transaction is refused before anything runs, naming the routine
     {"@pg_terminate_backend(<pid>) is not null", "pg_terminate_backend"},
-    {"@\"pg_catalog\".\"pg_terminate_backend\"(<pid>) is not null", "pg_terminate_backend"},
+    {"@pg_catalog.pg_terminate_backend(<pid>) is not null", "pg_terminate_backend"},
+    {"@\"pg_catalog\".\"pg_terminate_backend\"(<pid>) is not null", "pg_terminate_backend", true},
     {"@pg_cancel_backend(<pid>) is not null", "pg_cancel_backend"},
     {"@(select count(*) from pg_stat_activity where pg_terminate_backend(pid))>=0", "pg_terminate_backend"},
     {"@dblink_exec('<conn>','delete from kvzut.t')<>''", "dblink_exec"},
@@ -246,6 +248,7 @@ TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
   InBothTransactionModes([&](const ServerState& Before) {
     Show(P, [&](TKalvSForm& F) {
       for (const Hostile& H : kHostile) {
+        if (H.DesignOnly) continue;
         SCOPED_TRACE(H.Cell);
         ApplyFilter(F, {{"COD", "<3"}});
         ASSERT_EQ(P->ViewDataset()->recordCount(), 2);
@@ -352,6 +355,10 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
   // a view served from a temporary table makes it with a CREATE: a designed one reads its statement instead
   Info->ViewFromTemp = true;
   const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+  // A design refused at opening leaves the list without it, served from its temporary table as any list is: that
+  // table, made once per session, is made here, before what the server holds is read.
+  std::remove(File.c_str());
+  Show(P, [&](TKalvSForm& F) { ApplyFilter(F, {{"COD", "<3"}}); });
   InBothTransactionModes([&](const ServerState& Before) {
     for (const Hostile& H : kHostile) {
       const std::string Cond = Expanded(H.Cell).substr(1);
@@ -501,8 +508,10 @@ TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
     ApplyFilter(F, {{"COD", "<3"}});
     EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R NOTA+0L ");
   });
+  // as when the program starts again: the design is read anew and the list's view opened
   Conn->executeDirect("DROP TABLE kvzut.extra");
   Info->ConfigLoaded = false;
+  P->ViewDataset()->close();
   const std::string SafeMode = "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File +
                                "\nrelation \"kvzut.extra\" does not exist";
   for (int Opening = 1; Opening <= 2; ++Opening) {
