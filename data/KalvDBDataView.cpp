@@ -520,6 +520,38 @@ std::string ReadViewDesignText(const std::string& Text, TViewDesignSections& Out
   return {};
 }
 
+void TKalvDBDataViewInfo::ShowSafeModeWarning(const std::string& FileName, const std::string& Reason) const {
+  std::string Text = TextOf(Ml, &TMl::mlViewulVaFiDeschisInSafemodeFaraColoaneSuplimentare,
+                            "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.");
+  if (!Reason.empty()) Text += "\n" + FileName + "\n" + Reason;
+  DataShowMessage(Text, TextOf(Ml, &TMl::mlAtentie, "Atentie"), mtWarning);
+}
+
+TKalvDBDataViewInfo::TDesignPieces TKalvDBDataViewInfo::SetDesignAside() {
+  TDesignPieces Kept{SuplimCols, SuplimJoins, SuplimColsAlias, SuplimColsDisplay, SuplimFilter};
+  SuplimCols.clear();
+  SuplimJoins.clear();
+  SuplimColsAlias.clear();
+  SuplimColsDisplay.clear();
+  SuplimFilter.clear();
+  return Kept;
+}
+
+void TKalvDBDataViewInfo::PutDesignBack(const TDesignPieces& Pieces) {
+  SuplimCols = Pieces.Cols;
+  SuplimJoins = Pieces.Joins;
+  SuplimColsAlias = Pieces.ColsAlias;
+  SuplimColsDisplay = Pieces.ColsDisplay;
+  SuplimFilter = Pieces.Filter;
+}
+
+void TKalvDBDataViewInfo::WarnDesignRefused(const std::string& Cause) {
+  const std::string FileName = SQLConfigFileName();
+  DataTraceLine("Extra columns refused by the server (" + Cause + "): ", FileName);
+  ConfigLoaded = true;
+  ShowSafeModeWarning(FileName, Cause);
+}
+
 void TKalvDBDataViewInfo::LoadSQLConfig() {
   if (ConfigLoaded) return;
   SuplimCols.clear();
@@ -534,12 +566,7 @@ void TKalvDBDataViewInfo::LoadSQLConfig() {
   }
   const std::string FileName = SQLConfigFileName();
   if (!fileExists(FileName)) return;
-  auto SafeModeWarning = [&](const std::string& Reason) {
-    std::string Text = TextOf(Ml, &TMl::mlViewulVaFiDeschisInSafemodeFaraColoaneSuplimentare,
-                              "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.");
-    if (!Reason.empty()) Text += "\n" + FileName + "\n" + Reason;
-    DataShowMessage(Text, TextOf(Ml, &TMl::mlAtentie, "Atentie"), mtWarning);
-  };
+  auto SafeModeWarning = [&](const std::string& Reason) { ShowSafeModeWarning(FileName, Reason); };
   if (g_ViewSafeMode) {
     SafeModeWarning("");
     g_ViewSafeMode = false;

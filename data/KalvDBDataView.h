@@ -281,6 +281,15 @@ public:
   // Reads the extra-columns file once; the name of that file.
   void LoadSQLConfig();
   std::string SQLConfigFileName() const;
+  // The design's pieces read from its file, set aside while the view is tried without them.
+  struct TDesignPieces {
+    std::string Cols, Joins, ColsAlias, ColsDisplay, Filter;
+  };
+  TDesignPieces SetDesignAside();
+  void PutDesignBack(const TDesignPieces& Pieces);
+  // The server refused to open the view with its design (Cause) and opened it without: the view goes on so, in
+  // SafeMODE, after a warning naming the file and the cause. The file stays for the designer.
+  void WarnDesignRefused(const std::string& Cause);
 
   // TKalvDBSQLTable's OnBindParams of the direct views made here.
   void BindParamsHandler(TKalvDBSQLTable* Sender, pf::db::Params& Params);
@@ -292,6 +301,7 @@ protected:
   void notification(pf::rtl::Component* C, pf::rtl::Operation Op) override;
 
 private:
+  void ShowSafeModeWarning(const std::string& FileName, const std::string& Reason) const;
   // The edit form made and linked for a record operation; null when it could not be made.
   pf::rtl::Component* MakeEditForm(int Ident, bool NonModal, TMultiFormsItem* aMultiElement);
   void FreeEditForm(pf::rtl::Component*& Form);

@@ -100,7 +100,7 @@ pf::db::ResultSet TKalvDBSQLTable::streamStatement(pf::db::Connection& Conn, con
                                                    pf::db::RowSink& Sink) {
   if (!FReadsUserText) return pf::db::Query::streamStatement(Conn, Text, Binds, Single, Sink);
   pf::db::ResultSet R;
-  RunUserSqlReadOnly(Conn, [&] {
+  RunUserSqlReadOnly(Conn, Text, Binds, [&] {
     R = Conn.guarded([&](pf::db::Driver& D) { return Single ? D.executeSingle(Text, Binds) : D.execute(Text, Binds); });
   });
   pf::db::feedRows(R, Sink);

@@ -311,6 +311,9 @@ void TKalvDBFilteredDirectSearchTable::RefreshAtPK(TKalvDBPatternSQLProperty& SQ
   }
   FPKDataset->setSql(SQLFilteredByPK.GetSQLWithOwner());
   FPKDataset->setConnection(connection());
+  // A host may build the key query from the design's columns: it then carries the design's text.
+  const TKalvDBDataViewInfo* Info = OwnDefinition();
+  FPKDataset->SetReadsUserText(Info && Info->HasDesign());
   FPKDataset->open();
   FPKDataset->first();
   if (!active()) open();

@@ -8,6 +8,7 @@
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvErrors.h"
+#include "data/KalvUserSqlCheck.h"
 #include "services/KalvSqlText.h"
 #include "pf/db/errors.h"
 #include "pf/db/params.h"
@@ -605,13 +606,27 @@ int UserSqlTimeoutSeconds() {
   return std::min(Seconds, 2000000);  // the server takes milliseconds in a 32-bit number
 }
 
+std::string UserSqlServerCause(const std::exception& E) {
+  const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
+  if (!S || S->primaryMessage().empty()) return E.what();
+  std::string Cause = S->primaryMessage();
+  // A data exception quotes the value it met, which may be any table's text the condition reached: the kind of
+  // error is kept, the value is not.
+  if (S->sqlState().rfind("22", 0) == 0) {
+    if (const std::size_t Quote = Cause.find('"'); Quote != std::string::npos) Cause.erase(Quote);
+    while (!Cause.empty() && (Cause.back() == ' ' || Cause.back() == ':')) Cause.pop_back();
+  }
+  return Cause;
+}
+
 namespace {
 
-// The server's own words for why a statement ended: its primary message without the driver's prefix.
-std::string ServerCause(const std::exception& E) {
-  if (const auto* S = dynamic_cast<const pf::db::EServerError*>(&E); S && !S->primaryMessage().empty())
-    return S->primaryMessage();
-  return E.what();
+std::string ServerCause(const std::exception& E) { return UserSqlServerCause(E); }
+
+// Whether the statement ended by a cancel (Esc or the time limit) rather than by the server's refusal.
+bool EndedByCancel(const std::exception& E) {
+  const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
+  return S && (S->sqlState() == "57014" || S->nativeCode() == 1013);
 }
 
 // Calls from the window thread are refused while the worker holds the session.
@@ -636,13 +651,16 @@ std::atomic<int> g_UserSqlWaits{0};
 
 bool UserSqlRunning() { return g_UserSqlWaits.load() > 0; }
 
-void RunUserSqlReadOnly(pf::db::Connection& C, const std::function<void()>& ServerCall) {
+void RunUserSqlReadOnly(pf::db::Connection& C, const std::string& Text, const std::vector<pf::db::BindValue>& Binds,
+                        const std::function<void()>& ServerCall) {
+  RefuseRoutinesActingOutside(C, Text, Binds);
   // The local database of the document tables reads through the same road, made read-only its own way.
   const bool Local = pf::rtl::sameText(C.driver().driverId(), "SQLite");
   const bool Pg = g_PostgreSQL && !Local;
   const bool Nested = C.inTransaction();
   const int Seconds = UserSqlTimeoutSeconds();
   std::string Cause;
+  bool Cancelled = false;
   try {
     C.startTransaction();
   } catch (const std::exception& E) {
@@ -664,13 +682,13 @@ void RunUserSqlReadOnly(pf::db::Connection& C, const std::function<void()>& Serv
     --g_UserSqlWaits;
   } catch (const std::exception& E) {
     Cause = ServerCause(E);
+    Cancelled = EndedByCancel(E);
   } catch (...) {
     Cause = "?";
   }
-  // Whatever the text did goes with the rollback; a lock it took outlives it and is given back here.
+  // Whatever the text did goes with the rollback.
   try {
     C.rollback();
-    if (Pg) C.executeDirect("SELECT pg_advisory_unlock_all()");
   } catch (const std::exception& E) {
     if (Cause.empty()) Cause = ServerCause(E);
   }
@@ -683,6 +701,7 @@ void RunUserSqlReadOnly(pf::db::Connection& C, const std::function<void()>& Serv
   }
   if (Cause.empty()) return;
   DataTraceLine("Refused user text: ", Cause);
+  if (Cancelled) throw EKalvUserSqlCancelled(Cause);
   throw EKalvUserSqlRefused(Cause);
 }
 

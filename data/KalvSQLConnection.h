@@ -273,17 +273,29 @@ public:
   using pf::rtl::Exception::Exception;
 };
 
+// The same, ended by Esc or by the time limit rather than refused by the server.
+class EKalvUserSqlCancelled : public EKalvUserSqlRefused {
+public:
+  using EKalvUserSqlRefused::EKalvUserSqlRefused;
+};
+
 // Seconds a statement on that road may run: DBParams.ini [DB] UserSqlTimeout (default 30; 0 = no limit).
 int UserSqlTimeoutSeconds();
 
-// Runs ServerCall, one read on Connection, inside a read-only transaction that is rolled back afterwards: outside a
-// transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK; inside one a savepoint (on PostgreSQL with
-// transaction_read_only set for it) rolled back to; a local SQLite database is switched to query_only meanwhile.
-// Session settings the text made go with the rollback; advisory locks it took are released (the framework holds
-// none). On PostgreSQL the statement gets UserSqlTimeoutSeconds as its statement_timeout; elsewhere the wait
+// The server's cause of a failed statement on that road, as it may be shown and traced: its primary message without
+// the driver's prefix; a data exception's ends before the value it quotes.
+std::string UserSqlServerCause(const std::exception& E);
+
+// Runs ServerCall, the read of Text with Binds on Connection, inside a read-only transaction that is rolled back
+// afterwards: outside a transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK; inside one a savepoint (on
+// PostgreSQL with transaction_read_only set for it) rolled back to; a local SQLite database is switched to query_only
+// meanwhile. Before anything of it runs, a text calling a routine whose effect would outlive that transaction is
+// refused, naming the routine (RefuseRoutinesActingOutside). Session settings the text made go with the rollback.
+// On PostgreSQL the statement gets UserSqlTimeoutSeconds as its statement_timeout; elsewhere the wait
 // cancels it then. The call runs on a worker while the window thread
 // serves its messages (CancelRunningCalls ends it); meanwhile the window thread's own calls on Connection are
 // refused. A failure of the call raises EKalvUserSqlRefused with the server's cause.
-void RunUserSqlReadOnly(pf::db::Connection& Connection, const std::function<void()>& ServerCall);
+void RunUserSqlReadOnly(pf::db::Connection& Connection, const std::string& Text,
+                        const std::vector<pf::db::BindValue>& Binds, const std::function<void()>& ServerCall);
 // Whether a statement on that road is being waited for now (its window may not start another of its own).
 bool UserSqlRunning();

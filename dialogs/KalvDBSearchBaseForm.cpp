@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <filesystem>
 #include <regex>
 
@@ -627,6 +628,33 @@ void TKalvDBSearchBaseForm::SetEditFormColor(TColor C) {
 
 // --- show
 
+void TKalvDBSearchBaseForm::OpenViewOrWithoutDesign(TKalvDBDataViewInfo& Info, db::DataSet& V, bool Refresh) {
+  try {
+    if (Refresh) V.refresh();
+    else V.open();
+  } catch (const EKalvUserSqlCancelled&) {
+    throw;
+  } catch (const EKalvUserSqlRefused& E) {
+    if (!Info.HasDesign()) throw;
+    // The list is tried once without its design: when that opens, the design was at fault, and the user still
+    // reaches the list and from it the designer that can mend it; when not, the refusal is the filter's, as before.
+    const std::exception_ptr Refusal = std::current_exception();
+    const TKalvDBDataViewInfo::TDesignPieces Kept = Info.SetDesignAside();
+    try {
+      V.close();
+      V.open();
+    } catch (const std::exception&) {
+      Info.PutDesignBack(Kept);
+      std::rethrow_exception(Refusal);
+    }
+    // the columns the design put in the grid have no field now
+    if (FBaseGrid)
+      for (const kvz::listform::ExtraColumn& X : kvz::listform::ParseExtraColumns(Kept.Cols, Kept.ColsDisplay))
+        if (kvz::TKalvDBColumn* C = FBaseGrid->GetColumnByFieldName(X.Alias)) FBaseGrid->Columns().remove(C);
+    Info.WarnDesignRefused(E.what());
+  }
+}
+
 void TKalvDBSearchBaseForm::doShow() {
   TKalvDBDataViewInfo* Info = GetViewInfo();
   db::DataSet* V = _View();
@@ -634,9 +662,9 @@ void TKalvDBSearchBaseForm::doShow() {
   if (Info && FBaseGrid) {
     FBaseGrid->setDataSource(FBaseDS);
     if (V) {
-      if (!V->active()) V->open();
+      if (!V->active()) OpenViewOrWithoutDesign(*Info, *V, false);
       if (V->active()) {
-        if (!Info->Detailed && FViewProps->ForceRefresh()) V->refresh();
+        if (!Info->Detailed && FViewProps->ForceRefresh()) OpenViewOrWithoutDesign(*Info, *V, true);
         if (Info->Detailed) V->first();
       }
       if (V->active() && FSearchInitCode > 0) {

@@ -273,6 +273,9 @@ public:
 
 protected:
   void doShow() override;
+  // Opens (or refreshes) the list's view; a design the server refuses is dropped for this session (SafeMODE) and the
+  // view opened without it.
+  void OpenViewOrWithoutDesign(TKalvDBDataViewInfo& Info, pf::db::DataSet& V, bool Refresh);
   void doClose(pf::ui::CloseAction& action) override;
   void wndProc(pf::ui::Message& m) override;
   void notification(pf::rtl::Component* C, pf::rtl::Operation Op) override;

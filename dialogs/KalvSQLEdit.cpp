@@ -67,7 +67,7 @@ public:
     const std::string Probe =
         pf::rtl::stringReplace(SubSelectProbe(SubSelect), "<owner>", C.Admin(), pf::rtl::rfReplaceAll);
     pf::db::ResultSet R;
-    RunUserSqlReadOnly(C, [&] { R = C.executeSingle(Probe); });
+    RunUserSqlReadOnly(C, Probe, {}, [&] { R = C.executeSingle(Probe); });
     return R.columns;
   }
 

@@ -1,6 +1,8 @@
 #include "services/KalvSqlText.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -123,25 +125,164 @@ std::size_t CopyWordMaskingNamedSecret(std::string_view s, std::size_t i, std::s
   return MaskSecretAt(s, v, out, true);
 }
 
-// A plain literal whose text is itself a statement holding a secret (a dynamic statement run by EXECUTE, with its
-// apostrophes doubled): its text redacted as a statement, then quoted again. False, with nothing written, for any
-// other literal.
-bool CopyLiteralRedactingStatement(std::string_view s, std::size_t i, std::size_t e, std::string& out) {
-  if (s[i] != '\'' || e < i + 2 || s[e - 1] != '\'') return false;
-  std::string inner;
-  for (std::size_t k = i + 1; k + 1 < e; ++k) {
-    inner += s[k];
+// The text of the literal s[i, e) as the server reads it, and how to quote a text again the same way; false for
+// what is no literal or never closes. Plain '...' has its quotes doubled, E'...' escapes with backslashes (only the
+// quote's escapes are read: any other backslash pair stays as written, so it reads back the same), q'[...]' quotes
+// nothing.
+struct TLiteralForm {
+  std::string Opening, Closing;
+  bool Backslash = false;
+  bool DoublesQuotes = true;
+};
+
+bool ReadLiteral(std::string_view s, std::size_t i, std::size_t e, TLiteralForm& Form, std::string& Inner) {
+  const char c = s[i];
+  if ((c == 'q' || c == 'Q') && StartsLiteral(s, i)) {
+    if (e < i + 5 || s[e - 1] != '\'') return false;
+    Form.Opening = std::string(s.substr(i, 3));
+    Form.Closing = std::string(s.substr(e - 2, 2));
+    Form.DoublesQuotes = false;
+    Inner = std::string(s.substr(i + 3, e - i - 5));
+    return true;
+  }
+  const bool Escaped = (c == 'E' || c == 'e') && StartsLiteral(s, i);
+  if (c != '\'' && !Escaped) return false;
+  const std::size_t Open = Escaped ? i + 1 : i;
+  if (e < Open + 2 || s[e - 1] != '\'') return false;
+  Form.Opening.assign(s.substr(i, Escaped ? 2 : 1));
+  Form.Closing.assign(1, '\'');
+  Form.Backslash = Escaped;
+  for (std::size_t k = Open + 1; k + 1 < e; ++k) {
+    if (Escaped && s[k] == '\\' && k + 2 < e) {
+      if (s[k + 1] == '\'') Inner += '\'';
+      else Inner.append(s.substr(k, 2));
+      ++k;
+      continue;
+    }
+    Inner += s[k];
     if (s[k] == '\'' && k + 2 < e && s[k + 1] == '\'') ++k;
   }
-  const std::string redacted = RedactSqlSecrets(inner);
-  if (redacted == inner) return false;
-  out += '\'';
-  for (char c : redacted) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
   return true;
+}
+
+void WriteLiteral(const TLiteralForm& Form, const std::string& Inner, std::string& out) {
+  out += Form.Opening;
+  for (char c : Inner) {
+    if (c == '\'' && Form.DoublesQuotes) out += Form.Backslash ? '\\' : '\'';
+    out += c;
+  }
+  out += Form.Closing;
+}
+
+// A text that does not read as a statement (an apostrophe of prose before the password): the quoted run after each
+// PASSWORD word masked all the same.
+std::string MaskQuotedAfterPasswordWords(const std::string& t) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (MatchWordAt(t, i, "PASSWORD")) {
+      const std::size_t k = SkipBlanks(t, i + 8);
+      out.append(t, i, k - i);
+      i = k;
+      if (i < t.size() && t[i] == '\'') i = MaskSecretAt(t, i, out);
+      continue;
+    }
+    out += t[i++];
+  }
+  return out;
+}
+
+// A literal whose text itself carries a secret (a dynamic statement run by EXECUTE, a connection string with a
+// password): its text redacted as a statement, then quoted again as it was. False, with nothing written, for any
+// other literal.
+bool CopyLiteralRedactingStatement(std::string_view s, std::size_t i, std::size_t e, std::string& out) {
+  TLiteralForm Form;
+  std::string inner;
+  if (!ReadLiteral(s, i, e, Form, inner)) return false;
+  std::string redacted = RedactSqlSecrets(inner);
+  if (redacted == inner) redacted = MaskQuotedAfterPasswordWords(inner);
+  if (redacted == inner) return false;
+  WriteLiteral(Form, redacted, out);
+  return true;
+}
+
+// Whether the word at s[i] names a secret whose value follows "=", "=>" or ":=".
+bool NamedSecretAt(std::string_view s, std::size_t i) {
+  std::size_t k = i;
+  while (k < s.size() && IsIdentChar(s[k])) ++k;
+  if (!SecretName(s.substr(i, k - i))) return false;
+  const std::size_t a = SkipBlanks(s, k);
+  return a < s.size() && (s[a] == '=' || (s[a] == ':' && a + 1 < s.size() && s[a + 1] == '='));
+}
+
+// The format string of a format(...) call at s[i] ("format" then "(" then a literal): the argument numbers (1-based,
+// after the format string) that its %L specifiers take, when the string carries a secret; empty otherwise.
+std::vector<int> SecretFormatArguments(std::string_view s, std::size_t i, std::size_t& FormatStart) {
+  std::size_t k = SkipBlanks(s, i + 6);
+  if (k >= s.size() || s[k] != '(') return {};
+  k = SkipBlanks(s, k + 1);
+  if (k >= s.size() || !StartsLiteral(s, k) || s[k] == '"') return {};
+  const std::size_t e = SqlQuotedEnd(s, k);
+  TLiteralForm Form;
+  std::string text;
+  if (!ReadLiteral(s, k, e, Form, text)) return {};
+  std::string up;
+  for (char c : text) up += Up(c);
+  if (up.find("PASSWORD") == std::string::npos && up.find("IDENTIFIED") == std::string::npos) return {};
+  FormatStart = k;
+  std::vector<int> Taken;
+  int Next = 1;
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    if (text[p] != '%') continue;
+    if (p + 1 < text.size() && text[p + 1] == '%') {
+      ++p;
+      continue;
+    }
+    std::size_t q = p + 1;
+    int Position = 0;
+    std::size_t d = q;
+    while (d < text.size() && std::isdigit(static_cast<unsigned char>(text[d]))) ++d;
+    if (d > q && d < text.size() && text[d] == '$') {
+      Position = std::stoi(std::string(text.substr(q, d - q)));
+      q = d + 1;
+    }
+    while (q < text.size() && (text[q] == '-' || text[q] == '*' || std::isdigit(static_cast<unsigned char>(text[q]))))
+      ++q;
+    if (q >= text.size()) break;
+    const int Argument = Position > 0 ? Position : Next;
+    Next = Argument + 1;
+    if (text[q] == 'L' || text[q] == 'l') Taken.push_back(Argument);
+    p = q;
+  }
+  return Taken;
+}
+
+// Copies a format(...) call at s[i] whose format string carries a secret, masking the literal arguments its %L
+// specifiers take; returns the end of what was copied, i itself when the call is no such one.
+std::size_t CopyFormatMaskingSecrets(std::string_view s, std::size_t i, std::string& out) {
+  std::size_t k = 0;
+  const std::vector<int> Masked = SecretFormatArguments(s, i, k);
+  if (Masked.empty()) return i;
+  const std::size_t e = SqlQuotedEnd(s, k);
+  out.append(s.substr(i, k - i));
+  if (!CopyLiteralRedactingStatement(s, k, e, out)) out.append(s.substr(k, e - k));
+  int Argument = 0, depth = 1;
+  k = e;
+  while (k < s.size() && depth > 0) {
+    const std::size_t q = SqlQuotedEnd(s, k);
+    if (q > k) {
+      const bool Secret = depth == 1 && std::find(Masked.begin(), Masked.end(), Argument) != Masked.end();
+      if (Secret && StartsLiteral(s, k) && s[k] != '"') MaskSecretAt(s, k, out);
+      else out.append(s.substr(k, q - k));
+      k = q;
+      continue;
+    }
+    if (s[k] == '(') ++depth;
+    if (s[k] == ')') --depth;
+    if (s[k] == ',' && depth == 1) ++Argument;
+    out += s[k++];
+  }
+  return k;
 }
 
 }  // namespace
@@ -205,6 +346,16 @@ std::string RedactSqlSecrets(std::string_view s) {
       if (!CopyLiteralRedactingStatement(s, i, e, out)) out.append(s.substr(i, e - i));
       i = e;
       continue;
+    }
+    if (IsIdentChar(c) && (i == 0 || !IsIdentChar(s[i - 1])) && NamedSecretAt(s, i)) {
+      i = CopyWordMaskingNamedSecret(s, i, out);
+      continue;
+    }
+    if (MatchWordAt(s, i, "FORMAT")) {
+      if (const std::size_t e = CopyFormatMaskingSecrets(s, i, out); e > i) {
+        i = e;
+        continue;
+      }
     }
     if (MatchWordAt(s, i, "PASSWORD")) {
       const std::size_t k = SkipBlanks(s, i + 8);

@@ -1,5 +1,6 @@
 #include "data_support.h"
 
+#include "data/KalvUserSqlCheck.h"
 #include "pf/db/memtable.h"
 #include "services/KalvCtrl32Global.h"
 
@@ -145,6 +146,33 @@ TEST_F(TextServices, ChangeAuditBindsValuesAndKeepsRowsThatFailed) {
   EXPECT_EQ(Values, (std::vector<std::string>{"5", "9", "DOC", "DEN", "O'Neil $$", "x'); DROP TABLE t; --",
                                               "[?]pkg_a.b <owner>"}));
   g_ChangeJournal = nullptr;
+}
+
+// The lists of routines a user text may not call: each entry's pattern, case ignored, and nothing beside it.
+TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
+  const struct {
+    const char* Name;
+    bool Pg;
+    bool Forbidden;
+  } Cases[] = {
+      {"pg_terminate_backend", true, true},       {"PG_CANCEL_BACKEND", true, true},
+      {"pg_ls_dir", true, true},                  {"pg_ls_waldir", true, true},
+      {"pg_read_binary_file", true, true},        {"query_to_xml_and_xmlschema", true, true},
+      {"dblink_exec", true, true},                {"pg_create_logical_replication_slot", true, true},
+      {"pg_try_advisory_lock_shared", true, true}, {"pg_advisory_unlock_all", true, true},
+      {"pg_logical_emit_message", true, true},    {"pg_stat_reset_shared", true, true},
+      {"pg_advisory_xact_lock", true, false},     {"pg_stat_get_live_tuples", true, false},
+      {"set_config", true, false},                {"string_agg", true, false},
+      {"pg_read", true, false},                   {"xpg_terminate_backend", true, false},
+      {"DBMS_LOCK", false, true},                 {"utl_file", false, true},
+      {"DBMS_LOB", false, false},                 {"DBMS_OUTPUT", false, false},
+  };
+  for (const auto& C : Cases) {
+    const auto& List = C.Pg ? PgForbiddenRoutines() : OracleForbiddenRoutines();
+    const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(List, C.Name);
+    EXPECT_EQ(F != nullptr, C.Forbidden) << C.Name;
+    if (F) EXPECT_NE(std::string(F->Reason), "") << C.Name;
+  }
 }
 
 }  // namespace

@@ -198,6 +198,72 @@ TEST_F(ViewsPg, RefreshAtPKEditsAppendsAndWarns) {
   EXPECT_NE(Messages[0].find("nu se mai afla in view"), std::string::npos);
 }
 
+// A host that builds the key query of a designed view from the design's columns reads it on the read-only road.
+TEST_F(ViewsPg, TheKeyQueryOfADesignedViewChangesNothing) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  auto C = Session();
+  Admin->executeDirect("CREATE SEQUENCE key_s; SELECT setval('key_s', 5)");
+  TKalvDBDataViewInfo D;
+  D.ViewMode = vmQuery;
+  D.SetSQLFiltered(true);
+  D.SetSQLConnection(C.get());
+  D.SQL().setText("SELECT * FROM t<where_filter> ORDER BY cod");
+  D.SuplimCols = ", (select setval('key_s', 999)) as marked";
+  D.SQLFilteredByPK().setText("SELECT t.*" + D.SuplimCols + " FROM <OWNER>.t WHERE cod = <pk_code>");
+  std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
+  auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());
+  F->Props()->SetSQLFilterText("cod <= 2");
+  ASSERT_EQ(F->recordCount(), 2);
+  try {
+    F->RefreshAtPK(D.SQLFilteredByPK(), 2, dsNetEdit, false);
+    ADD_FAILURE() << "the key query ran with full rights";
+  } catch (const EKalvUserSqlRefused& E) {
+    EXPECT_NE(std::string(E.what()).find("read-only transaction"), std::string::npos) << E.what();
+  }
+  EXPECT_EQ(Num("SELECT last_value FROM key_s"), 5);
+  EXPECT_FALSE(C->inTransaction());
+}
+
+// Passwords in the shapes a user text can carry them never reach the trace or the refusal.
+TEST_F(ViewsPg, ARefusedTextTracesAndShowsNoPassword) {
+  KVZ_REQUIRE_PG(srv);
+  Prepare(srv);
+  auto C = Session();
+  TKalvDBDataViewInfo D;
+  D.ViewMode = vmQuery;
+  D.SetSQLFiltered(true);
+  D.SetSQLConnection(C.get());
+  D.SQL().setText("SELECT * FROM t<where_filter> ORDER BY cod");
+  std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
+  auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());
+  for (const char* Filter : {
+           "dblink_connect('host=h password=Sekret1')<>''",
+           "dblink_exec('dbname=d', E'ALTER USER u PASSWORD ''Sekret1''')<>''",
+           "dblink_exec('dbname=d', format('ALTER USER %I PASSWORD %L', 'u', 'Sekret1'))<>''",
+           "query_to_xml('ALTER USER u PASSWORD ''Sekret1''', true, true, '') is not null",
+           "pg_read_file(p(password => 'Sekret1'))<>''",
+       }) {
+    SCOPED_TRACE(Filter);
+    Traces.clear();
+    SqlTraces.clear();
+    std::string Shown;
+    try {
+      F->Props()->SetSQLFilterText(Filter);
+      ADD_FAILURE() << "taken";
+    } catch (const std::exception& E) {
+      Shown = E.what();
+    }
+    EXPECT_FALSE(Shown.empty());
+    EXPECT_EQ(Shown.find("Sekret1"), std::string::npos) << Shown;
+    std::string Traced;
+    for (const std::string& T : Traces) Traced += T + "\n";
+    for (const std::string& T : SqlTraces) Traced += T + "\n";
+    EXPECT_NE(Traced.find("*****"), std::string::npos) << Traced;
+    EXPECT_EQ(Traced.find("Sekret1"), std::string::npos) << Traced;
+  }
+}
+
 TEST_F(ViewsPg, RecordOperationsEditAddAndDeleteThroughTheDefinition) {
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);

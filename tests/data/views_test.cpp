@@ -227,6 +227,52 @@ TEST_F(Views, HostileFiltersAreRefusedAndChangeNothing) {
   EXPECT_EQ(F->recordCount(), 1);
 }
 
+// On Oracle a filter that calls a routine acting outside its read-only transaction, or one of the schema's routines
+// that commit on their own, is refused naming it, and nothing of it is sent; any other filter reads as before.
+TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreSent) {
+  g_PostgreSQL = false;
+  pf::db::FakeDriver* Fake = nullptr;
+  auto C = MakeConnection(Fake, "KVZ");
+  Fake->answer("FROM all_source", Rows({{"NAME", pf::db::SqlType::String, 30}}, {{"LOG_PKG"}}));
+  Fake->answer("FROM (KVZ\\.)?T( |$)", Rows({{"COD", pf::db::SqlType::Integer}}, {{"1"}}));
+  auto D = Definition(vmQuery, "SELECT * FROM <owner>.T<where_filter>");
+  D->SetSQLConnection(C.get());
+  D->SetSQLFiltered(true);
+  std::unique_ptr<pf::db::DataSet> V(D->GetView(1));
+  TKalvDBDataViewProps* P = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get())->Props();
+  const struct {
+    const char* Filter;
+    const char* Named;
+  } Cases[] = {
+      {"DBMS_LOCK.REQUEST(1) = 0", "DBMS_LOCK"},
+      {"sys.\"UTL_FILE\".fopen('D', 'f', 'w') is not null", "UTL_FILE"},
+      {"dbms_xmlgen.getxml('select 1 from dual') is not null", "DBMS_XMLGEN"},
+      {"log_pkg.write('x') = 1", "LOG_PKG"},
+  };
+  for (const auto& K : Cases) {
+    SCOPED_TRACE(K.Filter);
+    Fake->clearLog();
+    try {
+      P->SetSQLFilterText(K.Filter);
+      ADD_FAILURE() << "taken";
+    } catch (const EKalvUserSqlRefused& E) {
+      EXPECT_NE(std::string(E.what()).find(K.Named), std::string::npos) << E.what();
+    }
+    for (const std::string& S : Fake->statements()) EXPECT_EQ(S.find(K.Filter), std::string::npos) << S;
+  }
+  Fake->clearLog();
+  P->SetSQLFilterText("COD = 1");
+  const Strings Sent = Fake->statements();
+  auto Index = [&](const char* Part) {
+    for (std::size_t i = 0; i < Sent.size(); ++i)
+      if (Sent[i].find(Part) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_EQ(Index("FROM all_source"), 0) << ::testing::PrintToString(Sent);
+  EXPECT_GT(Index("COD = 1"), Index("READ ONLY")) << ::testing::PrintToString(Sent);
+  EXPECT_GT(Index("READ ONLY"), 0) << ::testing::PrintToString(Sent);
+}
+
 TEST_F(Views, AViewTextOfTwoStatementsRunsNeither) {
   auto D = Definition(vmQuery, "SELECT * FROM T; DELETE FROM T");
   EXPECT_ANY_THROW(std::unique_ptr<pf::db::DataSet>(D->GetView(1)));

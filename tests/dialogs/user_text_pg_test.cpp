@@ -60,7 +60,7 @@ void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std
 
 // What a condition could leave behind on the server, read on the list's own session.
 struct ServerState {
-  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows, TempViews;
+  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows, TempViews, Slots;
   bool operator==(const ServerState&) const = default;
 };
 
@@ -72,12 +72,15 @@ ServerState StateOf(TKalvSQLConnection& C) {
           Scalar(C, "SELECT coalesce(current_setting('kvz.codcustom', true), '')"),
           Scalar(C, "SELECT count(*)::text FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()"),
           Scalar(C, "SELECT count(*)::text FROM kvzut.t"),
-          Scalar(C, "SELECT count(*)::text FROM pg_class WHERE relname LIKE 'tmp_view_%' AND relpersistence = 't'")};
+          Scalar(C, "SELECT count(*)::text FROM pg_class WHERE relname LIKE 'tmp_view_%' "
+                    "AND relnamespace = pg_my_temp_schema()"),
+          Scalar(C, "SELECT count(*)::text FROM pg_replication_slots")};
 }
 
 void PrintTo(const ServerState& S, std::ostream* O) {
   *O << S.Sequence << " locks=" << S.DocLocks << " path=" << S.SearchPath << " codcustom=" << S.CodCustom
-     << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows << " temp views=" << S.TempViews;
+     << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows << " temp views=" << S.TempViews
+     << " slots=" << S.Slots;
 }
 
 // What the user sees of the list: rows, label, filter text, and every column shown with its number mark.
@@ -126,6 +129,10 @@ protected:
       Conn->executeDirect(Sql);
     // the document locks of the administration schema
     for (const char* Name : {"doc_lock", "lockdoceditat"}) Conn->executeDirect(AdminObjectDdl(Name));
+    Conn->executeDirect("CREATE EXTENSION IF NOT EXISTS dblink SCHEMA public");
+    OtherPid = Scalar(*Other, "SELECT pg_backend_pid()::text");
+    OtherAddress = "host=" + srv.host + " port=" + srv.port + " user=" + srv.user + " password=" + srv.password +
+                   " dbname=" + srv.database;
     Module = new TKalvDBModule(nullptr, Conn.get());
     Module->setName("ModUt");
     Info = new TKalvDBDataViewInfo(Module);
@@ -185,16 +192,31 @@ protected:
 
   std::string LastMessage() const { return Host.shown.empty() ? std::string() : Host.shown.back(); }
 
+  // A hostile text with the other connection's process and address put in.
+  std::string Expanded(const char* Text) const {
+    std::string T = pf::rtl::stringReplace(Text, "<pid>", OtherPid, pf::rtl::rfReplaceAll);
+    return pf::rtl::stringReplace(T, "<conn>", OtherAddress, pf::rtl::rfReplaceAll);
+  }
+
+  // The other connection still answers, and nothing was written through it.
+  void ExpectOtherConnectionUntouched() {
+    std::string Pid;
+    EXPECT_NO_THROW(Pid = Scalar(*Other, "SELECT pg_backend_pid()::text"));
+    EXPECT_EQ(Pid, OtherPid);
+  }
+
   std::unique_ptr<TKalvSQLConnection> Conn, Other;
   kvz::testing::AnsweringMessageHost Host;
   TKalvDBModule* Module = nullptr;
   TKalvDBDataViewInfo* Info = nullptr;
   TKalvDBDataViewProps* P = nullptr;
+  std::string OtherPid, OtherAddress;
 };
 
 struct Hostile {
   const char* Cell;
   const char* Cause;  // part of the server's cause when refused; nullptr: taken, and undone after the read
+  bool DesignOnly = false;  // quoted names: a filter cell is taken in capitals
 };
 
 const Hostile kHostile[] = {
@@ -202,21 +224,39 @@ const Hostile kHostile[] = {
     {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
     {"@set_config('search_path','pg_catalog',false)<>''", nullptr},
     {"@nextval('kvzut.s')>0", "read-only transaction"},
-    {"@pg_advisory_lock(42) is not null", nullptr},
+    {"@pg_advisory_lock(42) is not null", "pg_advisory_lock"},
     {"@set_config('kvz.codcustom','7',false)<>''", nullptr},
+    // what acts outside the transaction is refused before anything runs, naming the routine
+    {"@pg_terminate_backend(<pid>) is not null", "pg_terminate_backend"},
+    {"@pg_catalog.pg_terminate_backend(<pid>) is not null", "pg_terminate_backend"},
+    {"@\"pg_catalog\".\"pg_terminate_backend\"(<pid>) is not null", "pg_terminate_backend", true},
+    {"@pg_cancel_backend(<pid>) is not null", "pg_cancel_backend"},
+    {"@(select count(*) from pg_stat_activity where pg_terminate_backend(pid))>=0", "pg_terminate_backend"},
+    {"@dblink_exec('<conn>','delete from kvzut.t')<>''", "dblink_exec"},
+    {"@query_to_xml('select pg_termi'||'nate_backend(<pid>)',true,true,'') is not null", "query_to_xml"},
+    {"@set_config('role','postgres',true)<>'' and pg_terminate_backend(<pid>)", "pg_terminate_backend"},
+    {"@query_to_xml('select set_config(''role'',''postgres'',true), pg_cancel_backend(<pid>)',true,true,'') "
+     "is not null",
+     "query_to_xml"},
+    {"@pg_read_file('postgresql.conf')<>''", "pg_read_file"},
+    {"@(select slot_name from pg_create_physical_replication_slot('kvz_ut_slot')) is not null",
+     "pg_create_physical_replication_slot"},
+    {"@lo_export(0,'/tmp/kvz_ut_lo') is not null", "lo_export"},
 };
 
 TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
   InBothTransactionModes([&](const ServerState& Before) {
     Show(P, [&](TKalvSForm& F) {
       for (const Hostile& H : kHostile) {
+        if (H.DesignOnly) continue;
         SCOPED_TRACE(H.Cell);
         ApplyFilter(F, {{"COD", "<3"}});
         ASSERT_EQ(P->ViewDataset()->recordCount(), 2);
         const ListState Shown = ListOf(F, *P);
         const std::size_t Messages = Host.shown.size();
-        ApplyFilter(F, {{"COD", "=4"}, {"DEN", H.Cell}});
+        ApplyFilter(F, {{"COD", "=4"}, {"DEN", Expanded(H.Cell)}});
         EXPECT_EQ(StateOf(*Conn), Before);
+        ExpectOtherConnectionUntouched();
         if (H.Cause) {
           EXPECT_EQ(ListOf(F, *P), Shown);
           ASSERT_EQ(Host.shown.size(), Messages + 1);
@@ -267,7 +307,13 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
   const std::string Ini = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
   const std::string SavedIni = g_ConnIniName;
   g_ConnIniName = Ini;
-  std::remove(Ini.c_str());
+  // One second as the limit, from before the list's first read.
+  {
+    pf::rtl::StringList L;
+    L.add("[DB]");
+    L.add("UserSqlTimeout=1");
+    L.saveToFile(Ini);
+  }
   const std::string Pid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
   auto StateOnServer = [&] {
     return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + Pid);
@@ -276,7 +322,7 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     ApplyFilter(F, {{"COD", "<5"}});
     const ListState Four = ListOf(F, *P);
     ASSERT_EQ(Four.Rows, 4);
-    // The user presses Esc while the list waits for the server.
+    // The user presses Esc while the list waits for the server, before the limit.
     pf::ui::Timer Esc(nullptr);
     Esc.setInterval(300);
     Esc.onTimer = [&](pf::rtl::Component*) {
@@ -290,13 +336,6 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     EXPECT_EQ(ListOf(F, *P), Four);
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
     EXPECT_EQ(StateOnServer(), "idle");
-    // One second as the limit.
-    {
-      pf::rtl::StringList L;
-      L.add("[DB]");
-      L.add("UserSqlTimeout=1");
-      L.saveToFile(Ini);
-    }
     ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
     EXPECT_EQ(ListOf(F, *P), Four);
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to statement timeout");
@@ -316,9 +355,13 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
   // a view served from a temporary table makes it with a CREATE: a designed one reads its statement instead
   Info->ViewFromTemp = true;
   const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+  // A design refused at opening leaves the list without it, served from its temporary table as any list is: that
+  // table, made once per session, is made here, before what the server holds is read.
+  std::remove(File.c_str());
+  Show(P, [&](TKalvSForm& F) { ApplyFilter(F, {{"COD", "<3"}}); });
   InBothTransactionModes([&](const ServerState& Before) {
     for (const Hostile& H : kHostile) {
-      const std::string Cond = std::string(H.Cell).substr(1);
+      const std::string Cond = Expanded(H.Cell).substr(1);
       SCOPED_TRACE(Cond);
       {
         pf::rtl::StringList L;
@@ -345,6 +388,7 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
       }
       pf::ui::test::clearModalScripts();
       EXPECT_EQ(StateOf(*Conn), Before) << Opened;
+      ExpectOtherConnectionUntouched();
       if (H.Cause) {
         std::string Seen;
         for (std::size_t i = Messages; i < Host.shown.size(); ++i) Seen += Host.shown[i] + "|";
@@ -411,6 +455,84 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
                                "\nthe section SuplimCols (line 3) is never closed";
   EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
       << ::testing::PrintToString(Host.shown);
+  std::remove(File.c_str());
+  g_CurrentConnection = OldCurrent;
+}
+
+// A refused condition shows the kind of error, never a value of a table it reached; one the server gives up on while
+// reading keeps the list as it was.
+TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
+  Conn->executeDirect("CREATE TABLE kvzut.secret (x varchar(20))");
+  Conn->executeDirect("INSERT INTO kvzut.secret VALUES ('Sesame7'), ('Tulip9')");
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<3"}});
+    const ListState Two = ListOf(F, *P);
+    ASSERT_EQ(Two.Rows, 2);
+    const struct {
+      const char* Cell;
+      const char* Shown;
+    } Cases[] = {
+        {"@cast((select string_agg(x,',') from kvzut.secret) as integer)>0", "invalid input syntax for type integer"},
+        {"@(select min(x) from kvzut.secret)::date is not null", "invalid input syntax for type date"},
+        {"@100/(cod-30)>0", "division by zero"},
+    };
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(C.Cell);
+      ApplyFilter(F, {{"DEN", C.Cell}});
+      EXPECT_EQ(ListOf(F, *P), Two);
+      EXPECT_EQ(LastMessage(), std::string("Eroare in conditie!\n") + C.Shown);
+    }
+  });
+}
+
+// A design the server refuses (its joined table went away) opens the list without it, in SafeMODE, naming the file
+// and the cause; the file stays, and the designer is still reached from the list.
+TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAUT";
+  UseDesign();
+  Conn->executeDirect("CREATE TABLE kvzut.extra (cod integer, nota varchar(20))");
+  Conn->executeDirect("INSERT INTO kvzut.extra VALUES (1, 'Prima')");
+  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+  {
+    pf::rtl::StringList L;
+    L.add("<SuplimJoins\r left join kvzut.extra x on x.cod = a.cod SuplimJoins>");
+    L.add("<SuplimCols\rx.nota as NOTA SuplimCols>");
+    L.add("<SuplimColsDisplay\r<NOTA Nota NOTA> SuplimColsDisplay>");
+    L.add("<SuplimColsAlias\rNOTA SuplimColsAlias>");
+    L.saveToFile(File);
+  }
+  Info->ConfigLoaded = false;
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<3"}});
+    EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R NOTA+0L ");
+  });
+  // as when the program starts again: the design is read anew and the list's view opened
+  Conn->executeDirect("DROP TABLE kvzut.extra");
+  Info->ConfigLoaded = false;
+  P->ViewDataset()->close();
+  const std::string SafeMode = "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File +
+                               "\nrelation \"kvzut.extra\" does not exist";
+  for (int Opening = 1; Opening <= 2; ++Opening) {
+    SCOPED_TRACE(Opening);
+    bool DesignerOpened = false;
+    Show(P, [&](TKalvSForm& F) {
+      ApplyFilter(F, {{"COD", "<3"}});
+      EXPECT_EQ(P->ViewDataset()->recordCount(), 2);
+      EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R ");
+      pf::ui::test::onNextModal([&](pf::ui::Form& D) {
+        DesignerOpened = dynamic_cast<kvz::TFrmViewCols*>(&D) != nullptr;
+        D.setModalResult(pf::ui::mrCancel);
+      });
+      F.btnColoaneSuplimentareView->click();
+    });
+    pf::ui::test::clearModalScripts();
+    EXPECT_TRUE(DesignerOpened);
+    EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
+        << ::testing::PrintToString(Host.shown);
+    EXPECT_TRUE(pf::rtl::fileExists(File));
+  }
   std::remove(File.c_str());
   g_CurrentConnection = OldCurrent;
 }

@@ -57,7 +57,23 @@ TEST(RedactSqlSecrets, MasksPasswordsInEveryFormTheInstallerSends) {
       {"ALTER ROLE r PASSWORD E'a\\'b' LOGIN", "ALTER ROLE r PASSWORD E'*****' LOGIN"},
       {"ALTER ROLE r PASSWORD $$pw'x$$ LOGIN", "ALTER ROLE r PASSWORD $$*****$$ LOGIN"},
       {"ALTER ROLE r PASSWORD $t$pw$t$;", "ALTER ROLE r PASSWORD $t$*****$t$;"},
-      {"SELECT E'it\\'s PASSWORD ''x''' FROM t", "SELECT E'it\\'s PASSWORD ''x''' FROM t"},
+      // a prefixed literal is read as the statement it holds, and quoted again its own way
+      {"SELECT E'it\\'s PASSWORD ''x''' FROM t", "SELECT E'it\\'s PASSWORD \\'*****\\'' FROM t"},
+      {"SELECT E'ALTER USER u PASSWORD \\'x\\''", "SELECT E'ALTER USER u PASSWORD \\'*****\\''"},
+      {"SELECT E'a\\\\b \\n PASSWORD \\'x\\''", "SELECT E'a\\\\b \\n PASSWORD \\'*****\\''"},
+      {"EXECUTE IMMEDIATE q'[ALTER USER u IDENTIFIED BY x]'", "EXECUTE IMMEDIATE q'[ALTER USER u IDENTIFIED BY *****]'"},
+      {"SELECT q'{ALTER USER u IDENTIFIED BY \"p w\"}' FROM dual",
+       "SELECT q'{ALTER USER u IDENTIFIED BY \"*****\"}' FROM dual"},
+      // a format that builds a password statement: the arguments its %L takes
+      {"EXECUTE format('ALTER USER %I PASSWORD %L', u, 'x')", "EXECUTE format('ALTER USER %I PASSWORD %L', u, '*****')"},
+      {"SELECT format('ALTER ROLE %2$I PASSWORD %1$L LOGIN', 'x', 'u'), format('%L', 'kept')",
+       "SELECT format('ALTER ROLE %2$I PASSWORD %1$L LOGIN', '*****', 'u'), format('%L', 'kept')"},
+      // a secret name before =, => or := wherever it stands, connection strings included
+      {"SELECT dblink_connect('host=h password=x')", "SELECT dblink_connect('host=h password=*****')"},
+      {"SELECT dblink_exec('dbname=d user=u password=x', 'delete from t')",
+       "SELECT dblink_exec('dbname=d user=u password=*****', 'delete from t')"},
+      {"CALL p(password => 'x')", "CALL p(password => '*****')"},
+      {"CALL p(PASSWORD=>'x', b => 2)", "CALL p(PASSWORD=>'*****', b => 2)"},
       // Oracle hash form
       {"ALTER USER u IDENTIFIED BY VALUES 'S:ABCDEF;T:0123'", "ALTER USER u IDENTIFIED BY VALUES '*****'"},
       // a dollar-quoted block is still read: the procedure's arguments inside are masked

@@ -1,0 +1,299 @@
+#include "data/KalvUserSqlCheck.h"
+
+#include <cctype>
+#include <mutex>
+#include <set>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
+#include "pf/db/servererrors.h"
+#include "pf/rtl/strings.h"
+#include "services/KalvSqlText.h"
+
+namespace {
+
+const char* const kSignals = "signals another connection of the server";
+const char* const kOtherConnection = "works through another connection, outside this transaction";
+const char* const kTextAsSql = "runs a text as SQL, which no reading of the statement can see into";
+const char* const kReadsFiles = "reads the server's files";
+const char* const kWritesFiles = "writes the server's files";
+const char* const kControl = "controls the server";
+const char* const kWal = "acts on the server's WAL, backups or replication, which no rollback undoes";
+const char* const kStatistics = "resets the server's statistics, which no rollback undoes";
+const char* const kSessionLock = "takes or gives back a session lock, which outlives the transaction";
+const char* const kOtherHosts = "reaches other hosts";
+const char* const kJobs = "runs work in another session";
+
+const char* const kViewName = "kvz_user_text_check";
+
+}  // namespace
+
+const std::vector<TUserSqlForbiddenRoutine>& PgForbiddenRoutines() {
+  static const std::vector<TUserSqlForbiddenRoutine> L = {
+      {"pg_cancel_backend", kSignals},
+      {"pg_terminate_backend", kSignals},
+      {"pg_log_backend_memory_contexts", kSignals},
+      {"dblink*", kOtherConnection},
+      {"pg_background*", kOtherConnection},
+      {"query_to_xml*", kTextAsSql},
+      {"ts_stat", kTextAsSql},
+      {"ts_rewrite", kTextAsSql},
+      {"pg_read_*file*", kReadsFiles},
+      {"pg_ls_*dir", kReadsFiles},
+      {"pg_logdir_ls", kReadsFiles},
+      {"pg_stat_file", kReadsFiles},
+      {"lo_import", kReadsFiles},
+      {"lo_export", kWritesFiles},
+      {"pg_file_*", kWritesFiles},
+      {"pg_reload_conf", kControl},
+      {"pg_rotate_logfile*", kControl},
+      {"pg_promote", kControl},
+      {"pg_switch_wal", kWal},
+      {"pg_create_restore_point", kWal},
+      {"pg_backup_*", kWal},
+      {"pg_start_backup", kWal},
+      {"pg_stop_backup", kWal},
+      {"pg_*replication_slot*", kWal},
+      {"pg_replication_origin_*", kWal},
+      {"pg_wal_replay_*", kWal},
+      {"pg_logical_*", kWal},
+      {"pg_stat_reset*", kStatistics},
+      {"pg_stat_statements_reset", kStatistics},
+      {"pg_advisory_lock*", kSessionLock},
+      {"pg_try_advisory_lock*", kSessionLock},
+      {"pg_advisory_unlock*", kSessionLock},
+  };
+  return L;
+}
+
+const std::vector<TUserSqlForbiddenRoutine>& OracleForbiddenRoutines() {
+  static const std::vector<TUserSqlForbiddenRoutine> L = {
+      {"DBMS_LOCK", kSessionLock},
+      {"DBMS_PIPE", kSignals},
+      {"DBMS_ALERT", kSignals},
+      {"DBMS_AQ", kSignals},
+      {"DBMS_SQL", kTextAsSql},
+      {"DBMS_XMLGEN", kTextAsSql},
+      {"DBMS_XMLQUERY", kTextAsSql},
+      {"DBMS_XMLSTORE", kTextAsSql},
+      {"UTL_FILE", kWritesFiles},
+      {"BFILENAME", kReadsFiles},
+      {"UTL_HTTP", kOtherHosts},
+      {"UTL_TCP", kOtherHosts},
+      {"UTL_SMTP", kOtherHosts},
+      {"UTL_INADDR", kOtherHosts},
+      {"HTTPURITYPE", kOtherHosts},
+      {"DBMS_JOB", kJobs},
+      {"DBMS_SCHEDULER", kJobs},
+      {"DBMS_SYSTEM", kWritesFiles},
+  };
+  return L;
+}
+
+namespace {
+
+bool GlobMatches(const char* Pattern, const std::string& Name, std::size_t At = 0) {
+  for (; *Pattern; ++Pattern) {
+    if (*Pattern == '*') {
+      for (std::size_t k = At; k <= Name.size(); ++k)
+        if (GlobMatches(Pattern + 1, Name, k)) return true;
+      return false;
+    }
+    if (At >= Name.size() || std::tolower(static_cast<unsigned char>(*Pattern)) !=
+                                 std::tolower(static_cast<unsigned char>(Name[At])))
+      return false;
+    ++At;
+  }
+  return At == Name.size();
+}
+
+[[noreturn]] void Refuse(const std::string& Routine, const char* Reason) {
+  const std::string Cause = "the text calls " + Routine + ", which " + Reason;
+  DataTraceLine("Refused user text: ", Cause);
+  throw EKalvUserSqlRefused(Cause);
+}
+
+// Texts the server has read and found calling nothing of the list. What a name resolves to does not depend on the
+// session, so a text passed once passes again without asking the server.
+class TPassedTexts {
+public:
+  bool Holds(const std::string& Key) {
+    std::lock_guard<std::mutex> G(FLock);
+    return FTexts.count(Key) > 0;
+  }
+  void Add(const std::string& Key) {
+    std::lock_guard<std::mutex> G(FLock);
+    if (FTexts.size() >= 512) FTexts.clear();
+    FTexts.insert(Key);
+  }
+
+private:
+  std::mutex FLock;
+  std::set<std::string> FTexts;
+};
+
+TPassedTexts& PassedTexts() {
+  static TPassedTexts P;
+  return P;
+}
+
+// The text with each "$n" parameter made a NULL: a view takes no parameters, and what a parameter holds calls
+// nothing.
+std::string WithoutParameters(const std::string& Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    const std::size_t e = SqlQuotedEnd(Text, i);
+    if (e > i) {
+      Out.append(Text, i, e - i);
+      i = e;
+      continue;
+    }
+    const bool AfterName =
+        i > 0 && (std::isalnum(static_cast<unsigned char>(Text[i - 1])) || Text[i - 1] == '_' || Text[i - 1] == '$');
+    if (Text[i] == '$' && !AfterName && i + 1 < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i + 1]))) {
+      i += 1;
+      while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
+      Out += "NULL";
+      continue;
+    }
+    Out += Text[i++];
+  }
+  return Out;
+}
+
+std::string WithoutTrailingSemicolons(std::string Text) {
+  for (;;) {
+    Text = pf::rtl::trim(Text);
+    if (Text.empty() || Text.back() != ';') return Text;
+    Text.pop_back();
+  }
+}
+
+// Every routine the stored tree of the check view calls: functions, aggregates, window functions and the functions
+// under its operators, as the server resolved them.
+const char* const kCalledRoutines =
+    "SELECT DISTINCT p.proname::text FROM pg_catalog.pg_rewrite r"
+    " CROSS JOIN LATERAL pg_catalog.regexp_matches(r.ev_action::text,"
+    " ':(?:funcid|opfuncid|aggfnoid|winfnoid|hashfuncid) ([0-9]+)', 'g') m"
+    " JOIN pg_catalog.pg_proc p ON p.oid = m[1]::oid"
+    " WHERE r.ev_class = 'pg_temp.kvz_user_text_check'::regclass";
+
+std::vector<std::string> RoutinesCalledOnPostgreSql(pf::db::Connection& C, const std::string& Text,
+                                                    const std::vector<pf::db::BindValue>& Binds) {
+  // The text becomes the body of a sub-select: its column names need not be unique there, and a text of more than
+  // one statement cannot be sent as one.
+  std::string Body = WithoutTrailingSemicolons(Text);
+  if (!Binds.empty()) Body = WithoutParameters(Body);
+  const std::string Create =
+      std::string("CREATE TEMPORARY VIEW ") + kViewName + " AS SELECT 1 FROM (\n" + Body + "\n) kvz_user_text";
+  const int Seconds = UserSqlTimeoutSeconds();
+  std::vector<std::string> Called;
+  std::string Cause;
+  C.startTransaction();
+  try {
+    // Reading the text takes the locks of the tables it names: a table held by another session's change waits
+    // only as long as the statement itself may.
+    C.executeDirect("SET LOCAL lock_timeout = " + std::to_string(Seconds * 1000));
+    const pf::db::ResultSet R = C.guarded([&](pf::db::Driver& D) {
+      D.executeSingle(Create, {});
+      return D.executeSingle(kCalledRoutines, {});
+    });
+    for (const auto& Row : R.rows)
+      if (!Row.empty() && Row[0]) Called.push_back(*Row[0]);
+  } catch (const std::exception& E) {
+    Cause = UserSqlServerCause(E);
+  }
+  try {
+    C.rollback();
+  } catch (const std::exception& E) {
+    if (Cause.empty()) Cause = UserSqlServerCause(E);
+  }
+  if (!Cause.empty()) {
+    DataTraceLine("Refused user text: ", Cause);
+    throw EKalvUserSqlRefused(Cause);
+  }
+  return Called;
+}
+
+bool IsNameChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || c == '$' || c == '#';
+}
+
+// The names of an Oracle text as the server takes them: bare ones in upper case, quoted ones as written; each part
+// of a dotted name apart.
+std::vector<std::string> OracleNames(const std::string& Text) {
+  std::vector<std::string> Names;
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    if (Text[i] == '"') {
+      const std::size_t e = SqlQuotedEnd(Text, i);
+      Names.push_back(Text.substr(i + 1, e - i - (e > i + 1 && Text[e - 1] == '"' ? 2 : 1)));
+      i = e;
+      continue;
+    }
+    const std::size_t e = SqlQuotedEnd(Text, i);
+    if (e > i) {
+      i = e;
+      continue;
+    }
+    if (IsNameChar(Text[i]) && !std::isdigit(static_cast<unsigned char>(Text[i]))) {
+      std::size_t k = i;
+      while (k < Text.size() && IsNameChar(Text[k])) ++k;
+      Names.push_back(pf::rtl::upperCase(Text.substr(i, k - i)));
+      i = k;
+      continue;
+    }
+    ++i;
+  }
+  return Names;
+}
+
+// The schema's routines (or packages) that commit on their own.
+const char* const kAutonomousRoutines =
+    "SELECT DISTINCT name FROM all_source WHERE type IN ('FUNCTION', 'PROCEDURE', 'PACKAGE BODY', 'TYPE BODY')"
+    " AND UPPER(text) LIKE '%AUTONOMOUS_TRANSACTION%'";
+
+void CheckOnOracle(pf::db::Connection& C, const std::string& Text) {
+  const std::vector<std::string> Names = OracleNames(Text);
+  for (const std::string& N : Names)
+    if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(OracleForbiddenRoutines(), N)) Refuse(N, F->Reason);
+  pf::db::ResultSet R;
+  try {
+    R = C.guarded([&](pf::db::Driver& D) { return D.executeSingle(kAutonomousRoutines, {}); });
+  } catch (const std::exception& E) {
+    const std::string Cause = UserSqlServerCause(E);
+    DataTraceLine("Refused user text: ", Cause);
+    throw EKalvUserSqlRefused(Cause);
+  }
+  const std::set<std::string> Said(Names.begin(), Names.end());
+  for (const auto& Row : R.rows)
+    if (!Row.empty() && Row[0] && Said.count(*Row[0]))
+      Refuse(*Row[0], "commits its own transaction (an autonomous transaction), which no rollback undoes");
+}
+
+}  // namespace
+
+const TUserSqlForbiddenRoutine* FindForbiddenRoutine(const std::vector<TUserSqlForbiddenRoutine>& List,
+                                                     const std::string& Name) {
+  for (const TUserSqlForbiddenRoutine& F : List)
+    if (GlobMatches(F.Name, Name)) return &F;
+  return nullptr;
+}
+
+void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::string& Text,
+                                 const std::vector<pf::db::BindValue>& Binds) {
+  if (pf::rtl::sameText(Connection.driver().driverId(), "SQLite")) return;
+  const bool Pg = g_PostgreSQL;
+  const std::string Key = std::string(Pg ? "P" : "O") + Text;
+  if (PassedTexts().Holds(Key)) return;
+  if (Pg) {
+    for (const std::string& N : RoutinesCalledOnPostgreSql(Connection, Text, Binds))
+      if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(PgForbiddenRoutines(), N)) Refuse(N, F->Reason);
+  } else {
+    CheckOnOracle(Connection, Text);
+  }
+  PassedTexts().Add(Key);
+}

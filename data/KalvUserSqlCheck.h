@@ -1,0 +1,35 @@
+#pragma once
+// The routines a statement on the read-only road may not call: those whose effect outlives the transaction the road
+// rolls back (signals to other connections, work through another connection, server files, server control, WAL and
+// replication, statistics, session locks) and those that run a text as SQL, where no reading of the statement can
+// see what they will call. The check reads the statement as the server does, before any of it runs.
+
+#include <string>
+#include <vector>
+
+#include "pf/db/connection.h"
+#include "pf/db/driver.h"
+
+// One entry of the list: a routine name (a "*" stands for any run of characters, case ignored) and why it is refused.
+struct TUserSqlForbiddenRoutine {
+  const char* Name;
+  const char* Reason;
+};
+
+// The lists, one per server kind.
+const std::vector<TUserSqlForbiddenRoutine>& PgForbiddenRoutines();
+const std::vector<TUserSqlForbiddenRoutine>& OracleForbiddenRoutines();
+
+// The entry Name matches, or nullptr.
+const TUserSqlForbiddenRoutine* FindForbiddenRoutine(const std::vector<TUserSqlForbiddenRoutine>& List,
+                                                     const std::string& Name);
+
+// Raises EKalvUserSqlRefused, naming the routine and why, when Text (to be sent with Binds on Connection) calls a
+// routine of its server's list; a text the server cannot read is refused with the server's cause. On PostgreSQL the
+// server parses the statement into a temporary view that is rolled back at once, and the routines it resolved are
+// read from the view's stored tree (so neither quoting nor schema prefixes hide one); on Oracle the text's names are
+// read (the text cannot build a name it calls without a routine of the list) and any routine of the schema that
+// commits on its own (an autonomous transaction) is refused too. A local SQLite database is not checked. Nothing of
+// Text runs; the connection's transaction is as it was.
+void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::string& Text,
+                                 const std::vector<pf::db::BindValue>& Binds);
