@@ -210,7 +210,6 @@ void Edit::keyDown(int& key, ShiftState shift) {
 }
 
 void Edit::keyPress(char32_t& ch) {
-  char32_t original = ch;
   WinControl::keyPress(ch);
   if (ch == 0 || ch < 0x20 || readOnly_) return;
   if (charCase_ != ecNormal) {
@@ -225,17 +224,6 @@ void Edit::keyPress(char32_t& ch) {
       impl_->le->setCursorPosition(charToU16(impl_->le->text(), cursor));
       modified_ = true;
     }
-    ch = 0;
-    return;
-  }
-  if (ch != original && impl_->le) {
-    // A handler (or the character case) replaced the key: type the replacement ourselves.
-    if (maxLength_ > 0 && charLength(impl_->le->text()) - selLength() >= maxLength_) {
-      ch = 0;
-      return;
-    }
-    impl_->le->insert(QString::fromUcs4(&ch, 1));
-    modified_ = true;
     ch = 0;
   }
 }
