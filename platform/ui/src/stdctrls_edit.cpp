@@ -10,6 +10,7 @@
 #include <pf/ui/stdctrls.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -22,6 +23,23 @@ namespace pf::ui {
 
 // ---- Edit ----------------------------------------------------------------------------------------
 
+namespace {
+// The platform's edits keep their selection while another control has the focus: a key of an on-screen pad
+// (a button that takes the focus) still types over the selected text instead of after it.
+class SelectionKeepingLineEdit : public QLineEdit {
+protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    const int start = selectionStart();
+    const int length = selectionLength();
+    const bool caretAtStart = cursorPosition() == start;
+    QLineEdit::focusOutEvent(e);
+    if (start < 0 || length <= 0 || hasSelectedText()) return;
+    if (caretAtStart) setSelection(start + length, -length);
+    else setSelection(start, length);
+  }
+};
+}  // namespace
+
 struct Edit::Impl {
   QPointer<QLineEdit> le;
   MaskEngine mask;
@@ -32,7 +50,7 @@ struct Edit::Impl {
 Edit::Edit(rtl::Component* owner) : WinControl(owner), impl_(std::make_unique<Impl>()) {
   tabStop_ = true;
   color_ = rtl::clWindow;
-  auto* le = new QLineEdit;
+  auto* le = new SelectionKeepingLineEdit;
   impl_->le = le;
   detail::setNativeWidget(this, le);
   QObject::connect(le, &QLineEdit::textChanged, le, [this](const QString& now) {
