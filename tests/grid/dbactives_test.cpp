@@ -116,28 +116,36 @@ TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
 }
 
 // In touch mode a touch on the edit opens the numeric pad over the selected value; what the user types there
-// replaces it, though each pad key took the focus from the pad's typing area.
+// replaces it, though each pad key took the focus from the pad's typing area. The pad shown again (it is kept)
+// starts in its typing area, not on the key touched last.
 TEST_F(Controls, ThePadTypesOverTheSelectedValue) {
   InstallGridForms();
   auto* e = make<TKalvDBActiveEdit>("AMOUNT");
   table.edit();
   F("AMOUNT").setAsString("2,74");
   g_TouchMode = true;
-  std::string shown;
-  ui::test::onNextModal([&](ui::Form& form) {
-    auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
-    ui::test::pump(5);
-    if (auto* typing = dynamic_cast<ui::Edit*>(form.activeControl())) shown = typing->selText();
-    PressPadKey(pad, "N4");
-    PressPadKey(pad, "N2");
-    PressPadKey(pad, "NEnter");
-  });
-  ui::test::click(*e, ui::test::centre(*e));
-  ui::test::pump(2);
+  struct Round {
+    const char* shown;
+    const char* keys[2];
+    const char* stored;
+  } rounds[] = {{"2,74", {"N4", "N2"}, "42"}, {"42", {"N1", "N7"}, "17"}};
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.stored);
+    std::string shown;
+    ui::test::onNextModal([&](ui::Form& form) {
+      auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
+      ui::test::pump(5);
+      if (auto* typing = dynamic_cast<ui::Edit*>(form.activeControl())) shown = typing->selText();
+      for (const char* key : r.keys) PressPadKey(pad, key);
+      PressPadKey(pad, "NEnter");
+    });
+    ui::test::click(*e, ui::test::centre(*e));
+    ui::test::pump(2);
+    EXPECT_EQ(shown, r.shown);
+    EXPECT_EQ(F("AMOUNT").asString(), r.stored);
+  }
   g_TouchMode = false;
   ui::test::clearModalScripts();
-  EXPECT_EQ(shown, "2,74");
-  EXPECT_EQ(F("AMOUNT").asString(), "42");
   table.cancel();
 }
 

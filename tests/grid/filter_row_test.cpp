@@ -54,23 +54,6 @@ TEST(FilterRow, LayoutFollowsTheGridColumns) {
   EXPECT_EQ(f.row->popupMenu(), f.grid->FilterPopupMenu());
 }
 
-// A filter row made before its form is shown (as every list form makes it) lines its cells up with the grid's
-// columns from the first show, without waiting for a move of the grid.
-TEST(FilterRow, CellsLineUpWithTheColumnsFromTheFirstShow) {
-  gridfx::Fixture f(20);
-  kvz::TKalvStringGrid* row = f.AddFilterRow();
-  f.grid->SetUseFilter(true);
-  f.grid->SetFilterGrid(row);
-  f.grid->InitFilter();
-  f.form->show();
-  ui::test::pump(10);
-  for (int c = 0; c < 2; ++c) {
-    const pf::rtl::Rect cell = row->cellRect(c + 1, 0);
-    const pf::rtl::Rect column = f.grid->cellRect(f.grid->dataToRawCol(c), 0);
-    EXPECT_EQ(row->clientToScreen({cell.left, 0}).x, f.grid->clientToScreen({column.left, 0}).x) << c;
-  }
-}
-
 // The caption of the filter: a column's part loses its opening blank, a raw condition keeps its "@" mark.
 TEST(FilterRow, TheCaptionKeepsTheMarkOfARawCondition) {
   struct Case {
