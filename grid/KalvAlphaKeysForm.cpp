@@ -461,6 +461,8 @@ void TFrmAlphaKeys::ShowStep() {
         e->setFocus();
       } catch (const std::exception&) {
       }
+      // A pad shown before remembers the key touched last; shown again, the focus goes to the typing area.
+      if (activeControl() != e) setActiveControl(e);
       if (tag() == 1) e->selectAll();
       else e->setSelStart(static_cast<int>(e->text().size()));
     }

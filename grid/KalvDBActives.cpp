@@ -300,7 +300,6 @@ void TKalvDBActiveEdit::keyPress(char32_t& ch) {
     ch = 0;
     return;
   }
-  const char32_t typed = ch;
   db::Field* f = field();
   const bool date = IsDateField(f), decimal = IsDecimalField(f);
   if (date && MonthYearReadOnly && selStart() >= 2 && selStart() <= 10) {
@@ -337,11 +336,6 @@ void TKalvDBActiveEdit::keyPress(char32_t& ch) {
   // "*" and "/" start an expression: they skip the field's own character test.
   if (decimal && (ch == '*' || ch == '/')) Edit::keyPress(ch);
   else DBEdit::keyPress(ch);
-  if (ch != 0 && ch != typed && ch >= 32) {
-    // The key was replaced here (upper case, the decimal separator): the replacement is what gets typed.
-    setSelText(pf::rtl::utf8::fromUtf32(std::u32string(1, ch)));
-    ch = 0;
-  }
 }
 
 void TKalvDBActiveEdit::wndProc(Message& m) {

@@ -463,6 +463,15 @@ std::unique_ptr<ui::GridDataLink> TKalvDBCustomGrid::createDataLink() {
 void TKalvDBCustomGrid::createWnd() {
   CustomDBGrid::createWnd();
   SetDarkExplorerTheme(handle());
+  // The filter row's indicator cell was sized while neither window existed; once both do, it lines up for real.
+  if (FFilterGrid) PostFilterSync();
+}
+
+void TKalvDBCustomGrid::PostFilterSync() {
+  if (!handleAllocated() || g_DesignMode || hasState(pf::rtl::csLoading) || FFilterSyncPosted) return;
+  // At most one realignment of the filter row is pending at a time.
+  FFilterSyncPosted = true;
+  ui::postMessage(this, kFilterSyncMessage);
 }
 
 TKalvDBColumn* TKalvDBCustomGrid::GetColumnByFieldName(const std::string& FieldName) {
@@ -552,8 +561,8 @@ void TKalvDBCustomGrid::SetMultiSelectField(int v) {
 
 std::int64_t TKalvDBCustomGrid::CurrentKey(db::DataSet* ds) {
   // Keys are read as 64-bit values: a key of 2^31 or more keeps its identity.
-  db::Field* f = ds && FMultiSelectField >= 0 && FMultiSelectField < ds->fieldCount() ? ds->fields(FMultiSelectField)
-                                                                                       : nullptr;
+  const int keyIndex = MultiSelectField();
+  db::Field* f = ds && keyIndex >= 0 && keyIndex < ds->fieldCount() ? ds->fields(keyIndex) : nullptr;
   FSelectValue = f ? f->asLargeInt() : 0;
   return FSelectValue;
 }
@@ -564,7 +573,7 @@ bool TKalvDBCustomGrid::FindRowSelected() {
 }
 
 bool TKalvDBCustomGrid::SelectieValida() {
-  if (FMultiSelectField == -1 || MultiSelectCount() == 0) return true;
+  if (MultiSelectField() == -1 || MultiSelectCount() == 0) return true;
   return dataLink().active() && FindRowSelected();
 }
 
@@ -583,7 +592,7 @@ void TKalvDBCustomGrid::InvertRowSelected(db::DataSource* aDatasource) {
 }
 
 bool TKalvDBCustomGrid::RowIsSelected() {
-  if (FMultiSelectField == -1 || !FMultiSelectColl || FMultiSelectColl->Empty()) return false;
+  if (MultiSelectField() == -1 || !FMultiSelectColl || FMultiSelectColl->Empty()) return false;
   return FindRowSelected();
 }
 
@@ -917,7 +926,7 @@ void TKalvDBCustomGrid::drawCell(int ACol, int ARow, const Rect& ARect, GridDraw
   const bool currentRow = active && ARow >= 0 && ARow == row() - fixedRows();
   // 3
   bool IsSelected = false;
-  if (active && ARow >= 0 && FMultiSelectField != -1) {
+  if (active && ARow >= 0 && MultiSelectField() != -1) {
     dataLink().setActiveRecord(ARow);
     IsSelected = RowIsSelected();
     dataLink().setActiveRecord(dataLink().activeRecord());
@@ -1368,7 +1377,7 @@ void TKalvDBCustomGrid::mouseDown(ui::MouseButton Button, ui::ShiftState Shift, 
   // 8
   CustomDBGrid::mouseDown(Button, Shift, X, Y);
   // 9
-  if (FMultiSelectField != -1 && FMultiSelectColl) {
+  if (MultiSelectField() != -1 && FMultiSelectColl) {
     const ui::ShiftState exact = Shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
     if (Button == ui::mbRight && exact == 0) {
       ClearSelection();
@@ -1554,12 +1563,7 @@ void TKalvDBCustomGrid::wndProc(ui::Message& m) {
     case ui::WM_SIZE:
     case ui::WM_WINDOWPOSCHANGED:
       CustomDBGrid::wndProc(m);
-      if (m.msg == ui::WM_WINDOWPOSCHANGED && FUseFilter && handleAllocated() && !g_DesignMode &&
-          !hasState(pf::rtl::csLoading) && !FFilterSyncPosted) {
-        // At most one realignment of the filter row is pending at a time.
-        FFilterSyncPosted = true;
-        ui::postMessage(this, kFilterSyncMessage);
-      }
+      if (m.msg == ui::WM_WINDOWPOSCHANGED && FUseFilter) PostFilterSync();
       if (g_DesignMode && g_SingleSelect && fSelectat) {
         SetSelectat(false);
         SetSelectat(true);
@@ -1648,7 +1652,7 @@ void TKalvDBCustomGrid::DeleteSelectedRecords() {
   db::DataSet* ds = DataSet();
   if (!ds) return;
   if (editState(ds->state())) ds->post();
-  if (FMultiSelectField == -1) {
+  if (MultiSelectField() == -1) {
     TryDeleteSelected(dataSource());
     return;
   }
@@ -1657,7 +1661,8 @@ void TKalvDBCustomGrid::DeleteSelectedRecords() {
     ClearSelection();
     return;
   }
-  db::Field* keyField = FMultiSelectField < ds->fieldCount() ? ds->fields(FMultiSelectField) : nullptr;
+  const int keyIndex = MultiSelectField();
+  db::Field* keyField = keyIndex < ds->fieldCount() ? ds->fields(keyIndex) : nullptr;
   if (keyField) {
     const std::vector<std::int64_t> keys = FMultiSelectColl->Keys();
     for (std::int64_t key : keys)

@@ -644,6 +644,7 @@ public:
   void ShowFilterColumns();
   void ResizeFilterColumns();
   void SyncFilterIndicator();
+  void PostFilterSync();
   int FilterIndicatorWidth();
   void ResetFilterRow();
   void SetColFilterValue(const std::string& FldName, const std::string& FilterValue);

@@ -29,6 +29,10 @@ std::function<void(TKalvDBCustomGrid*)> g_SaveOwnerConfig;
 
 namespace {
 
+// A stored width beyond any screen is a damaged store: taken as it stands, the column would push every other one out
+// of reach.
+constexpr int kMaxStoredColumnWidth = 4096;
+
 std::string BoolText(bool v) { return v ? "True" : "False"; }
 bool ReadBool(const std::string& s, bool& v) {
   if (rtl::sameText(s, "True")) return v = true, true;
@@ -244,7 +248,7 @@ void TKalvDBCustomGrid::ReadChildObj(const std::string& ParentKey, IKalvReader* 
       if (ReadBool(read("IsTertiary"), b)) c->IsTertiary = b;
     }
     if (ReadInt(read("Width"), x)) {
-      x = std::max(x, 10);
+      x = std::clamp(x, 10, kMaxStoredColumnWidth);
       c->InvisibleWidth = x;
       if (c->visible()) c->setWidth(x);
     }

@@ -892,7 +892,7 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
     FindNext();
     key = 0;
   }
-  if (FMultiSelectField != -1 && key) {
+  if (MultiSelectField() != -1 && key) {
     db::DataSource* src = dataSource();
     if (key == ui::VK_RETURN && (shift == ui::ssShift || shift == ui::ssCtrl)) {
       InvertRowSelected(src);
@@ -1007,7 +1007,7 @@ std::string ClonaFile() { return g_SettingsFolder + "Clona.dat"; }
 
 void TKalvDBCustomGrid::SaveSelectedToDataset() {
   db::DataSet* ds = DataSet();
-  if (FMultiSelectField == -1 || MultiSelectCount() == 0 || !ds || !ds->active()) return;
+  if (MultiSelectField() == -1 || MultiSelectCount() == 0 || !ds || !ds->active()) return;
   db::MemTable t;
   if (ds->fieldDefs().count() > 0) {
     for (int i = 0; i < ds->fieldDefs().count(); ++i) t.fieldDefs().add(ds->fieldDefs()[i]);

@@ -336,7 +336,8 @@ std::string TKalvDBCustomGrid::ComposeFilter(bool FiredacSyntax) {
     result += "(" + f.Condition + ")";
     FilterCaption += f.CaptionPart;
   }
-  if (!FilterCaption.empty()) FilterCaption.erase(0, 1);
+  // Only the blank that opens a column's part goes: a raw condition's part starts with its own "@".
+  if (!FilterCaption.empty() && FilterCaption[0] == ' ') FilterCaption.erase(0, 1);
   return result;
 }
 
@@ -462,7 +463,12 @@ void TKalvDBCustomGrid::FilterKeyPress(rtl::Component*, char32_t& Key) {
       pos = e->selStart();
       text = e->text();
     }
-    bool ok = pos == 0 || (pos == 1 && !text.empty() && (text[0] == '!' || text[0] == '<' || text[0] == '>'));
+    // Each term of "&" and ";" is a condition of its own: "=" opens one or follows its "!", "<" or ">".
+    const std::size_t before = std::min(static_cast<std::size_t>(pos), text.size());
+    const std::size_t sep = text.find_last_of("&;", before == 0 ? 0 : before - 1);
+    const std::size_t termStart = before == 0 || sep == std::string::npos ? 0 : sep + 1;
+    const std::size_t at = before - std::min(before, termStart);
+    const bool ok = at == 0 || (at == 1 && (text[termStart] == '!' || text[termStart] == '<' || text[termStart] == '>'));
     if (!ok) Key = 0;
   }
   if (Key == ui::VK_RETURN) {

@@ -338,21 +338,41 @@ public:
     return r;
   }
 
+  // A typed text inside a quoted literal: quotes doubled, and a backslash spelled by its code, so the literal reads
+  // the same whether or not the server takes backslashes as escapes.
+  static std::string Quoted(const std::string& s) {
+    return ReplaceAll(ReplaceAll(s, "'", "''"), "\\", "'||chr(92)||'");
+  }
+  // The filter language is literal: "%" and "_" (pasted, or in a stored cell) are searched as themselves, and so is
+  // a backslash, which a server's LIKE would otherwise take as its escape character.
+  static bool NeedsLikeEscape(const std::string& s) { return s.find_first_of("!%_\\") != std::string::npos; }
+  static std::string LikeQuoted(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+      if (c == '!' || c == '%' || c == '_') out += '!';
+      out += c;
+    }
+    return Quoted(out);
+  }
+
   TTermSql Text(const TFilterTerm& t) const {
     // Only single quotes are doubled: a double quote is searched as it was typed.
-    const std::string L = ReplaceAll(t.Low, "'", "''"), H = ReplaceAll(t.High, "'", "''");
+    const std::string L = Quoted(t.Low), H = Quoted(t.High);
+    const bool escaped = NeedsLikeEscape(t.Low) || NeedsLikeEscape(t.High);
+    const std::string LL = escaped ? LikeQuoted(t.Low) : L, LH = escaped ? LikeQuoted(t.High) : H;
+    const std::string Esc = escaped ? " escape '!'" : "";
     const std::string C = "UPPER(" + F + (Pg ? "::text" : "") + ")";
     TTermSql r;
     if (!t.HasRange && t.Exact)
       r = {C + " = '" + L + "'", "=" + t.Low};
     else if (!t.HasRange)
-      r = {C + " like '%" + L + "%'", "'contine " + t.Low};
+      r = {C + " like '%" + LL + "%'" + Esc, "'contine " + t.Low};
     else if (!t.Low.empty() && t.High.empty())
-      r = {C + " like '" + L + "%'", "'incepe cu " + t.Low};
+      r = {C + " like '" + LL + "%'" + Esc, "'incepe cu " + t.Low};
     else if (!t.Low.empty())
       r = {RangeCondition(C, "'" + L + "%'", "'" + H + "%'"), "'incepe cu " + t.Low + " pana la " + t.High};
     else
-      r = {C + " like '%" + H + "'", "'se termina cu " + t.High};
+      r = {C + " like '%" + LH + "'" + Esc, "'se termina cu " + t.High};
     if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
     r.Condition = ReplaceAll(r.Condition, "&", "||to_char(chr(38))||");
     return r;

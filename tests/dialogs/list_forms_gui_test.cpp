@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -127,6 +129,24 @@ TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
   });
   P->ShowSearch(Key, nullptr, -1, -1, -1);
   EXPECT_EQ(Rows, 30);
+}
+
+// The filter row is made with the list, before any window exists: its cells stand over the grid's columns from
+// the first show.
+TEST_F(ListForms, FilterCellsStandOverTheColumnsFromTheFirstShow) {
+  std::vector<std::pair<int, int>> Lefts;
+  Show([&](TKalvSForm& F) {
+    t::pump(10);
+    for (int i = 0, Cell = F.Grid->GFilterStartCol(); i < F.Grid->Columns().count(); ++i) {
+      if (!F.Grid->Column(i)->visible()) continue;
+      ++Cell;
+      const int Row = F.GFilter->clientToScreen({F.GFilter->cellRect(Cell, 0).left, 0}).x;
+      const int Column = F.Grid->clientToScreen({F.Grid->cellRect(F.Grid->dataToRawCol(i), 0).left, 0}).x;
+      Lefts.emplace_back(Row, Column);
+    }
+  });
+  ASSERT_FALSE(Lefts.empty());
+  for (const auto& [Row, Column] : Lefts) EXPECT_EQ(Row, Column);
 }
 
 // The filtered list form in the mode the start-up read (the binary runs once per mode): the grid corner's "R" reads

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataSource.h"
@@ -71,6 +73,7 @@ pf::rtl::Point RowPoint(kvz::TKalvDBGrid& G, int DataRow) {
 struct Hostile {
   const char* Cell;
   int Rows;       // rows the filter keeps; -1: refused, the rows of the filter before stay
+  const char* Den = nullptr;  // the one row kept
 };
 
 TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
@@ -83,7 +86,8 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
   Conn->executeDirect("INSERT INTO kvzlf.s VALUES (1)");
   Conn->executeDirect(
       "INSERT INTO kvzlf.t VALUES (1, 'O''Hara', 10), (2, 'back\\''slash', 20), (3, 'x; drop table kvzlf.s', 30),"
-      " (4, 'Nord', 40), (5, 'ab\"c', 50)");
+      " (4, 'Nord', 40), (5, 'ab\"c', 50), (6, 'a_b', NULL), (7, 'axb', NULL), (8, '50%', NULL),"
+      " (9, 'c:\\temp', NULL)");
   auto* Module = new TKalvDBModule(nullptr, Conn.get());
   Module->setName("ModPg");
   auto* Info = new TKalvDBDataViewInfo(Module);
@@ -97,9 +101,12 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
   pf::db::DataSet* V = Info->GetView(1);
   TKalvDBDataViewProps* P = GetDataViewProps(V);
   const Hostile Cases[] = {
-      {"O'HARA", 1},
-      {"BACK\\'SLASH", 1},
-      {"AB\"C", 1},
+      {"O'HARA", 1, "O'Hara"},
+      {"BACK\\'SLASH", 1, "back\\'slash"},
+      {"AB\"C", 1, "ab\"c"},
+      {"A_B", 1, "a_b"},
+      {"50%", 1, "50%"},  // pasted: the key itself refuses "%"
+      {"C:\\TEMP", 1, "c:\\temp"},
       {"X; DROP TABLE KVZLF.S", -2},  // ";" joins two texts: accepted, whatever it keeps
       {"@1=1) union select 1, 'x', 1 from kvzlf.s --", -1},
       {"@1=1; delete from kvzlf.s", -1},
@@ -120,9 +127,12 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
         EXPECT_EQ(V->fieldByName("den").asString(), "Nord") << C.Cell;
       } else if (C.Rows >= 0) {
         EXPECT_EQ(V->recordCount(), C.Rows) << C.Cell << " -> " << P->SQLFilterText();
+        if (C.Den) {
+          EXPECT_EQ(V->fieldByName("den").asString(), C.Den) << C.Cell << " -> " << P->SQLFilterText();
+        }
       }
       EXPECT_EQ(Conn->execScalar("SELECT count(*) FROM kvzlf.s").asInt64(), 1) << C.Cell;
-      EXPECT_EQ(Conn->execScalar("SELECT count(*) FROM kvzlf.t").asInt64(), 5) << C.Cell;
+      EXPECT_EQ(Conn->execScalar("SELECT count(*) FROM kvzlf.t").asInt64(), 9) << C.Cell;
     }
   });
   // start codes: -1 neither filters nor positions, 0 positions without a filter, a missing one filters on it
@@ -296,49 +306,70 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
   MessagesEnd();
 }
 
-// Select all with marked rows: three rows marked with Ctrl+click in an order of their own; the question counts
-// them, and after Yes exactly those codes are chosen, in the order they were marked.
+// Select all with marked rows: three rows marked with Ctrl+click in an order of their own, or with Shift+Down; the
+// question counts them, and after Yes exactly those codes are chosen, in the order they were marked. Nothing asks
+// the grid for its key field before the marks.
 TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
-  KVZ_REQUIRE_PG(srv);
-  auto Conn = StartOnServer(srv);
-  kvz::testing::AnsweringMessageHost Host;
-  Host.withCaptions = true;
-  MessagesStart();
-  SetKalvMessageHost(&Host);
-  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzsa CASCADE");
-  Conn->executeDirect("CREATE SCHEMA kvzsa");
-  Conn->executeDirect("CREATE TABLE kvzsa.t (cod numeric(10), den varchar(40))");
-  Conn->executeDirect("INSERT INTO kvzsa.t SELECT g, 'Articol ' || g FROM generate_series(1, 20) g");
-  auto* Module = new TKalvDBModule(nullptr, Conn.get());
-  Module->setName("ModSa");
-  TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vSel", "SELECT cod, den FROM kvzsa.t<where_filter> ORDER BY cod");
-  Info->UseSelectAll = true;
-  pf::db::DataSet* V = Info->GetView(1);
-  TKalvDBDataViewProps* P = GetDataViewProps(V);
-  P->SetMultiSelect(true);
-  std::vector<std::int64_t> Chosen;
-  P->AfterChoose = [&](pf::rtl::Component*, pf::db::DataSet* D) { Chosen.push_back(D->fields(0)->asLargeInt()); };
-  g_InteractiveUI = true;
-  int Result = -1;
-  Show(P, [&](TKalvSForm& F) {
-    Filter(F, "COD", "");
-    ASSERT_EQ(V->recordCount(), 20);
-    ASSERT_GE(F.Grid->MultiSelectField(), 0);
-    ASSERT_TRUE(F.BSelectAll->visible());
-    for (int Row : {4, 1, 7}) pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, Row), pf::ui::mbLeft, pf::ui::ssCtrl);
-    ASSERT_EQ(F.Grid->MultiSelectCount(), 3);
-    pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
-    Result = F.modalResult();
-  });
-  g_InteractiveUI = false;
-  ASSERT_FALSE(Host.shown.empty());
-  EXPECT_EQ(Host.shown[0].rfind("Inregistrari: 3", 0), 0u) << Host.shown[0];
-  EXPECT_EQ(Chosen, (std::vector<std::int64_t>{5, 2, 8}));
-  EXPECT_EQ(Result, pf::ui::mrCancel);
-  delete Module;
-  Conn->executeDirect("DROP SCHEMA kvzsa CASCADE");
-  SetKalvMessageHost(nullptr);
-  MessagesEnd();
+  struct Way {
+    const char* Name;
+    std::function<void(TKalvSForm&)> Mark;
+    std::vector<std::int64_t> Chosen;
+  };
+  const Way Ways[] = {
+      {"ctrl_click",
+       [](TKalvSForm& F) {
+         for (int Row : {4, 1, 7}) pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, Row), pf::ui::mbLeft, pf::ui::ssCtrl);
+       },
+       {5, 2, 8}},
+      {"shift_down",
+       [](TKalvSForm& F) {
+         pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, 1));
+         for (int i = 0; i < 3; ++i) pf::ui::test::key(*F.Grid, pf::ui::VK_DOWN, pf::ui::ssShift);
+       },
+       {2, 3, 4}},
+  };
+  for (const Way& W : Ways) {
+    SCOPED_TRACE(W.Name);
+    KVZ_REQUIRE_PG(srv);
+    auto Conn = StartOnServer(srv);
+    kvz::testing::AnsweringMessageHost Host;
+    Host.withCaptions = true;
+    MessagesStart();
+    SetKalvMessageHost(&Host);
+    Conn->executeDirect("DROP SCHEMA IF EXISTS kvzsa CASCADE");
+    Conn->executeDirect("CREATE SCHEMA kvzsa");
+    Conn->executeDirect("CREATE TABLE kvzsa.t (cod numeric(10), den varchar(40))");
+    Conn->executeDirect("INSERT INTO kvzsa.t SELECT g, 'Articol ' || g FROM generate_series(1, 20) g");
+    auto* Module = new TKalvDBModule(nullptr, Conn.get());
+    Module->setName("ModSa");
+    TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vSel", "SELECT cod, den FROM kvzsa.t<where_filter> ORDER BY cod");
+    Info->UseSelectAll = true;
+    pf::db::DataSet* V = Info->GetView(1);
+    TKalvDBDataViewProps* P = GetDataViewProps(V);
+    P->SetMultiSelect(true);
+    std::vector<std::int64_t> Chosen;
+    P->AfterChoose = [&](pf::rtl::Component*, pf::db::DataSet* D) { Chosen.push_back(D->fields(0)->asLargeInt()); };
+    g_InteractiveUI = true;
+    int Result = -1;
+    Show(P, [&](TKalvSForm& F) {
+      Filter(F, "COD", "");
+      ASSERT_EQ(V->recordCount(), 20);
+      ASSERT_TRUE(F.BSelectAll->visible());
+      W.Mark(F);
+      ASSERT_EQ(F.Grid->MultiSelectCount(), 3);
+      pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+      Result = F.modalResult();
+    });
+    g_InteractiveUI = false;
+    ASSERT_FALSE(Host.shown.empty());
+    EXPECT_EQ(Host.shown[0].rfind("Inregistrari: 3", 0), 0u) << Host.shown[0];
+    EXPECT_EQ(Chosen, W.Chosen);
+    EXPECT_EQ(Result, pf::ui::mrCancel);
+    delete Module;
+    Conn->executeDirect("DROP SCHEMA kvzsa CASCADE");
+    SetKalvMessageHost(nullptr);
+    MessagesEnd();
+  }
 }
 
 // A bigint key is a number to the list: right-aligned with the number mark, and "<=12" typed into its filter cell

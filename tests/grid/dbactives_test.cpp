@@ -6,7 +6,9 @@
 
 #include "forms/KalvForms.h"
 #include "grid/KalvAlphaKeys.h"
+#include "grid/KalvAlphaKeysForm.h"
 #include "grid/KalvDBActives.h"
+#include "grid/SelCol.h"
 #include "pf/db/datasource.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
@@ -17,6 +19,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 #include "answering_message_host.h"
+#include "pad_keys.h"
 #include "test_output.h"
 
 using namespace kvz;
@@ -97,6 +100,53 @@ TEST_F(Controls, ExpressionInADecimalFieldIsStoredAsItsValue) {
   ui::test::typeText(*e, "10*3");
   e->dataLink().updateRecord();
   EXPECT_EQ(F("AMOUNT").asString(), "30");
+}
+
+TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
+  auto* e = make<TKalvDBActiveEdit>("AMOUNT");
+  e->setFocus();
+  e->selectAll();
+  for (char ch : std::string("20.5")) {
+    ui::test::typeText(*e, std::string(1, ch));
+    ui::test::pump(1);
+  }
+  EXPECT_EQ(e->text(), "20,5");
+  e->dataLink().updateRecord();
+  EXPECT_EQ(F("AMOUNT").asString(), "20,5");
+}
+
+// In touch mode a touch on the edit opens the numeric pad over the selected value; what the user types there
+// replaces it, though each pad key took the focus from the pad's typing area. The pad shown again (it is kept)
+// starts in its typing area, not on the key touched last.
+TEST_F(Controls, ThePadTypesOverTheSelectedValue) {
+  InstallGridForms();
+  auto* e = make<TKalvDBActiveEdit>("AMOUNT");
+  table.edit();
+  F("AMOUNT").setAsString("2,74");
+  g_TouchMode = true;
+  struct Round {
+    const char* shown;
+    const char* keys[2];
+    const char* stored;
+  } rounds[] = {{"2,74", {"N4", "N2"}, "42"}, {"42", {"N1", "N7"}, "17"}};
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.stored);
+    std::string shown;
+    ui::test::onNextModal([&](ui::Form& form) {
+      auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
+      ui::test::pump(5);
+      if (auto* typing = dynamic_cast<ui::Edit*>(form.activeControl())) shown = typing->selText();
+      for (const char* key : r.keys) PressPadKey(pad, key);
+      PressPadKey(pad, "NEnter");
+    });
+    ui::test::click(*e, ui::test::centre(*e));
+    ui::test::pump(2);
+    EXPECT_EQ(shown, r.shown);
+    EXPECT_EQ(F("AMOUNT").asString(), r.stored);
+  }
+  g_TouchMode = false;
+  ui::test::clearModalScripts();
+  table.cancel();
 }
 
 TEST_F(Controls, EnterInAFloatFieldEvaluatesAtOnceRoundedToTheExpressionDecimals) {

@@ -84,6 +84,25 @@ TEST(GridColumn, StyleValuesAreRefusedUntilTheDesignedStyleIsRecorded) {
   EXPECT_EQ(c->title().alignment(), ui::taCenter);
 }
 
+// A damaged layout store whose widths are the largest number there is: the columns stay within reach.
+TEST(GridColumn, AStoredWidthBeyondAnyScreenIsBounded) {
+  struct HugeWidths : IKalvReader {
+    using IKalvReader::ReadProperty;
+    void ReadProperty(const std::string&, const std::string& Prop, std::string& Value) override {
+      Value = Prop == "Width" ? "2147483647" : "";
+    }
+  } huge;
+  ColumnGrid g;
+  TKalvDBColumn* name = g.add("NAME");
+  TKalvDBColumn* city = g.add("CITY");
+  g.grid->ReadChildObj("Grid", &huge);
+  for (TKalvDBColumn* c : {name, city}) {
+    EXPECT_GE(c->width(), 10);
+    EXPECT_LE(c->width(), 4096);
+    EXPECT_LE(c->InvisibleWidth, 4096);
+  }
+}
+
 TEST(GridColumn, EmptyTitluShowsTheDesignedTitleAgain) {
   ColumnGrid g;
   TKalvDBColumn* c = g.add("NAME");

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "grid_fixture.h"
 #include "pf/ui/clipbrd.h"
@@ -19,7 +21,8 @@ using namespace kvz;
 namespace {
 
 struct EditFixture : gridfx::Fixture {
-  explicit EditFixture(int rows = 20) : gridfx::Fixture(rows, pf::db::ftInteger, true) {
+  explicit EditFixture(int rows = 20, pf::db::FieldType keyType = pf::db::ftInteger)
+      : gridfx::Fixture(rows, keyType, true) {
     grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
     grid->setFocus();
     ui::test::pump(5);
@@ -30,13 +33,16 @@ struct EditFixture : gridfx::Fixture {
     ui::test::pump(2);
     return grid->inplaceEditor();
   }
-  // Types a text into the cell editor and presses the key.
+  // Types a text into the cell editor, key by key with the loop run between them, and presses the key.
   void Type(int column, const std::string& text, int vk) {
     ui::InplaceEdit* e = Edit(column);
     ASSERT_NE(e, nullptr);
     e->setFocus();
     e->selectAll();
-    ui::test::typeText(*e, text);
+    for (char ch : text) {
+      ui::test::typeText(*e, std::string(1, ch));
+      ui::test::pump(1);
+    }
     if (vk) ui::test::key(*e, vk);
     ui::test::pump(2);
   }
@@ -54,9 +60,15 @@ TEST(GridEditing, ExpressionsInANumericCell) {
   ui::test::key(*f.grid->inplaceEditor(), ui::VK_RETURN);
   EXPECT_EQ(f.Amount(), "3,33");
   f.table.next();
-  f.Type(2, "2*3,5", ui::VK_DOWN);
+  f.Type(2, "2*3.5", ui::VK_DOWN);
   f.table.prior();
   EXPECT_EQ(f.Amount(), "7");
+  // A point typed in a decimal cell is its decimal comma, typed once.
+  f.table.next();
+  f.Type(2, "20.5", 0);
+  EXPECT_EQ(f.grid->inplaceEditor()->text(), "20,5");
+  ui::test::key(*f.grid->inplaceEditor(), ui::VK_RETURN);
+  EXPECT_EQ(f.Amount(), "20,5");
 }
 
 TEST(GridEditing, PickListOfCodesAndTexts) {
@@ -192,6 +204,44 @@ TEST(GridSelection, KeysMarkRows) {
   f.grid->keyDown(k, ui::ssCtrl);
   EXPECT_EQ(f.grid->MultiSelectCount(), 0);
   EXPECT_TRUE(f.grid->SelectieValida());
+}
+
+// Over a numeric key the grid marks rows from the first mark on: nothing has to ask for its key field first.
+TEST(GridSelection, MarksTakeOverANumericKeyWithoutAskingForTheKeyField) {
+  struct Case {
+    const char* name;
+    std::function<void(EditFixture&)> mark;
+  } cases[] = {
+      {"ctrl_click",
+       [](EditFixture& f) {
+         for (int slot : {3, 0, 6}) ui::test::click(*f.grid, f.cellPoint(1, slot), ui::mbLeft, ui::ssCtrl);
+       }},
+      {"ctrl_enter",
+       [](EditFixture& f) {
+         for (int slot : {3, 0, 6}) {
+           ui::test::click(*f.grid, f.cellPoint(1, slot));
+           ui::test::key(*f.grid, ui::VK_RETURN, ui::ssCtrl);
+         }
+       }},
+      {"shift_down",
+       [](EditFixture& f) {
+         ui::test::click(*f.grid, f.cellPoint(1, 0));
+         for (int i = 0; i < 3; ++i) ui::test::key(*f.grid, ui::VK_DOWN, ui::ssShift);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditFixture f(10, pf::db::ftFMTBcd);
+    f.grid->setDBOptions(f.grid->dbOptions() & ~ui::dgEditing);
+    c.mark(f);
+    ui::test::pump(2);
+    ASSERT_NE(f.grid->MultiSelectColl(), nullptr);
+    std::vector<int> keys;
+    for (std::int64_t k : f.grid->MultiSelectColl()->Keys()) keys.push_back(int(k));
+    std::sort(keys.begin(), keys.end());
+    const bool ranged = std::string(c.name) == "shift_down";
+    EXPECT_EQ(keys, ranged ? std::vector<int>({1, 2, 3}) : std::vector<int>({1, 4, 7}));
+  }
 }
 
 // The marked keys of a grid, in key order.
@@ -369,6 +419,7 @@ TEST(GridTouch, ATouchedNumberCellOpensTheNumericPadAndStoresWhatWasTyped) {
     auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
     face = pad.tag();
     EXPECT_EQ(f.grid->color(), TColor(0x80C27C)) << "the grid shows that the pad edits it";
+    ui::test::pump(5);  // the user looks before touching a key: the pad's loop has run
     TouchFixture::Press(pad, "N4");
     TouchFixture::Press(pad, "N2");
     TouchFixture::Press(pad, "NEnter");

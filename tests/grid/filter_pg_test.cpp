@@ -14,6 +14,7 @@
 #include "pf/rtl/format.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvSqlText.h"
 
 using namespace kvz;
 namespace db = pf::db;
@@ -54,6 +55,17 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     rtl::DateTime d = rtl::strToDateTime(kDates[i], rtl::invariantFormatSettings());
     local.appendRecord({i + 1, kNums[i], name, d, i % 2});
   }
+  // Texts holding what a server might read as a pattern or an escape: the filter language takes them literally.
+  const char* kLiteralNames[] = {"a_b", "axb", "back\\'slash", "50%", "500", "c:\\temp", "c:temp", "x!y"};
+  for (int i = 0; i < 8; ++i) {
+    std::string quoted;
+    for (char c : std::string(kLiteralNames[i])) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    conn.executeDirect("INSERT INTO kvzfilter.t (k, t) VALUES (" + std::to_string(20 + i) + ", '" + quoted + "')");
+    local.append();
+    local.fieldByName("K").setAsInteger(20 + i);
+    local.fieldByName("T").setAsString(kLiteralNames[i]);
+    local.post();
+  }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
   conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL)");
   local.append();
@@ -81,6 +93,10 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"D", fkDate, ">1.1.2024"}, {"D", fkDate, "<1.3.2024"}, {"D", fkDate, "<=1.1.2024"}, {"D", fkDate, ">=1.1.2024"},
       {"D", fkDate, "!3.2024"},  {"D", fkDate, "?"},         {"D", fkDate, "!?"},        {"D", fkDate, "/1.1.2024"},
       {"N", fkNumber, "?;>4"},   {"B", fkYesNo, "!D"},
+      // pattern and escape characters are the user's text
+      {"T", fkText, "A_B"},      {"T", fkText, "BACK\\'SLASH"}, {"T", fkText, "50%"},  {"T", fkText, "C:\\TEMP"},
+      {"T", fkText, "A_"},       {"T", fkText, "/%"},        {"T", fkText, "X!Y"},     {"T", fkText, "!A_B"},
+      {"T", fkText, "=A_B"},     {"T", fkText, "C:\\/"},
   };
   g_PostgreSQL = true;
   for (const Case& c : cases) {
@@ -90,6 +106,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       if (MatchFilterText(info, &local.fieldByName(c.field), c.cell)) expected.insert(local.fieldByName("K").asInteger());
     const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, false).Condition;
     ASSERT_FALSE(where.empty()) << c.cell;
+    EXPECT_TRUE(IsSafeSqlFragment(where)) << c.cell << " -> " << where;
     db::Query q;
     q.setConnection(&conn);
     q.setSql("SELECT k FROM kvzfilter.t WHERE " + where + " ORDER BY k");

@@ -54,6 +54,21 @@ TEST(FilterRow, LayoutFollowsTheGridColumns) {
   EXPECT_EQ(f.row->popupMenu(), f.grid->FilterPopupMenu());
 }
 
+// The caption of the filter: a column's part loses its opening blank, a raw condition keeps its "@" mark.
+TEST(FilterRow, TheCaptionKeepsTheMarkOfARawCondition) {
+  struct Case {
+    const char* cell;
+    const char* starts;
+  } cases[] = {{"@KEY>5", "@11 $1KEY>5"}, {"<50", "$5@9 "}};
+  FilterFixture f;
+  for (const Case& c : cases) {
+    f.grid->ClearFilterCells(0);
+    f.Cell(0, c.cell);
+    f.grid->ComposeFilter(false);
+    EXPECT_EQ(f.grid->FilterCaption.rfind(c.starts, 0), 0u) << f.grid->FilterCaption;
+  }
+}
+
 TEST(FilterRow, LocalFilterKeepsMatchingRowsAndClears) {
   FilterFixture f;
   std::vector<std::string> seen;
@@ -165,11 +180,14 @@ TEST(FilterRow, TextTypedInACellAndOneEnterFilter) {
   EXPECT_EQ(f.Count(), oradea);
 }
 
-// In a number cell letters are refused, and "=" is taken only as the first character or after "!", "<" or ">".
+// In a number cell letters are refused, a point is the decimal comma, and "=" is taken only where a term of "&" or
+// ";" starts or after the term's "!", "<" or ">".
 TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
   struct Case {
     std::string typed, kept;
-  } cases[] = {{"a=1=", "=1"}, {"<=5x", "<=5"}, {"!=3", "!=3"}, {"7=", "7"}, {">=10", ">=10"}};
+  } cases[] = {{"a=1=", "=1"},       {"<=5x", "<=5"},     {"!=3", "!=3"}, {"7=", "7"},
+               {">=10", ">=10"},     {"20.5", "20,5"},    {">=2&<=4", ">=2&<=4"},
+               {";<=4", ";<=4"},     {"1;=5", "1;=5"},    {"2&4=", "2&4"}, {"<2&!=3", "<2&!=3"}};
   FilterFixture f;
   f.grid->InitConfig("FrmTest", "DOC", "?");
   const pf::rtl::Rect cell = f.row->cellRect(1, 0);  // KEY
@@ -180,7 +198,10 @@ TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
     ui::InplaceEdit* e = f.row->inplaceEditor();
     ASSERT_TRUE(e && e->visible());
     e->setText("");
-    ui::test::typeText(*e, c.typed);
+    for (char ch : c.typed) {
+      ui::test::typeText(*e, std::string(1, ch));
+      ui::test::pump(1);
+    }
     EXPECT_EQ(e->text(), c.kept) << c.typed;
   }
 }

@@ -657,10 +657,12 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
 }
 
 // The characters of a key, each offered to a previewing form first, then to the focused control; true when
-// none is left for a native editor to type.
+// none is left for a native editor to type. A character a handler changed is typed here, once: the native editor
+// would type the key's own character, and a control that typed the change itself answers 0.
 bool Bridge::typeChars(WinControl* focus, Form* form, const std::u32string& text, bool native) {
   std::intptr_t focusHandle = focus->data().handle;
-  bool charNative = true;
+  bool asBrought = true;
+  std::u32string left;
   for (char32_t ch0 : text) {
     if (ch0 < 0x20 && ch0 != '\r' && ch0 != '\b' && ch0 != 0x1B && ch0 != '\t') continue;
     char32_t ch = ch0;
@@ -672,9 +674,29 @@ bool Bridge::typeChars(WinControl* focus, Form* form, const std::u32string& text
     Message cm{WM_CHAR, static_cast<std::intptr_t>(ch), 0, 0};
     focus->dispatch(cm);
     if (!liveControl(focusHandle)) return true;
-    if (cm.wParam != static_cast<std::intptr_t>(ch0) || !passToNative) charNative = false;
+    const auto out = static_cast<char32_t>(cm.wParam);
+    if (out != ch0 || !passToNative) asBrought = false;
+    if (out != 0 && passToNative) left.push_back(out);
   }
-  return !(native && charNative);
+  if (native && asBrought) return false;
+  if (native && !left.empty()) typeNatively(focus, left);
+  return true;
+}
+
+namespace {
+// The key event the kernel sends a native editor to type a changed character: it goes straight to the editor.
+const QEvent* kernelTypedKey = nullptr;
+}  // namespace
+
+void Bridge::typeNatively(WinControl* focus, const std::u32string& chars) {
+  QWidget* w = focus->data().widget.data();
+  if (!w) return;
+  QKeyEvent ev(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+               QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())));
+  const QEvent* outer = kernelTypedKey;
+  kernelTypedKey = &ev;
+  QApplication::sendEvent(w, &ev);
+  kernelTypedKey = outer;
 }
 
 namespace {
@@ -1224,6 +1246,7 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+      if (e == kernelTypedKey) return false;
       auto* ke = static_cast<QKeyEvent*>(e);
       WinControl* target = focused();
       if (target && target->data().widget == w) {

@@ -81,6 +81,8 @@ struct Bridge {
   static bool mouseInput(WinControl* c, int kind, MouseButton b, Point screenPt, ShiftState shift);
   static bool keyInput(WinControl* focus, int vk, ShiftState shift, const std::u32string& text, bool down);
   static bool typeChars(WinControl* focus, Form* form, const std::u32string& text, bool native);
+  // Types characters into the focused control's native editor as if its keys had brought them.
+  static void typeNatively(WinControl* focus, const std::u32string& chars);
   static void changeFocus(WinControl* to);
   static void activateForm(Form* f, int how);
   static bool refusesActivation(Form* f);

@@ -10,6 +10,7 @@
 #include <pf/ui/stdctrls.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -22,6 +23,23 @@ namespace pf::ui {
 
 // ---- Edit ----------------------------------------------------------------------------------------
 
+namespace {
+// The platform's edits keep their selection while another control has the focus: a key of an on-screen pad
+// (a button that takes the focus) still types over the selected text instead of after it.
+class SelectionKeepingLineEdit : public QLineEdit {
+protected:
+  void focusOutEvent(QFocusEvent* e) override {
+    const int start = selectionStart();
+    const int length = selectionLength();
+    const bool caretAtStart = cursorPosition() == start;
+    QLineEdit::focusOutEvent(e);
+    if (start < 0 || length <= 0 || hasSelectedText()) return;
+    if (caretAtStart) setSelection(start + length, -length);
+    else setSelection(start, length);
+  }
+};
+}  // namespace
+
 struct Edit::Impl {
   QPointer<QLineEdit> le;
   MaskEngine mask;
@@ -32,7 +50,7 @@ struct Edit::Impl {
 Edit::Edit(rtl::Component* owner) : WinControl(owner), impl_(std::make_unique<Impl>()) {
   tabStop_ = true;
   color_ = rtl::clWindow;
-  auto* le = new QLineEdit;
+  auto* le = new SelectionKeepingLineEdit;
   impl_->le = le;
   detail::setNativeWidget(this, le);
   QObject::connect(le, &QLineEdit::textChanged, le, [this](const QString& now) {
@@ -210,7 +228,6 @@ void Edit::keyDown(int& key, ShiftState shift) {
 }
 
 void Edit::keyPress(char32_t& ch) {
-  char32_t original = ch;
   WinControl::keyPress(ch);
   if (ch == 0 || ch < 0x20 || readOnly_) return;
   if (charCase_ != ecNormal) {
@@ -225,17 +242,6 @@ void Edit::keyPress(char32_t& ch) {
       impl_->le->setCursorPosition(charToU16(impl_->le->text(), cursor));
       modified_ = true;
     }
-    ch = 0;
-    return;
-  }
-  if (ch != original && impl_->le) {
-    // A handler (or the character case) replaced the key: type the replacement ourselves.
-    if (maxLength_ > 0 && charLength(impl_->le->text()) - selLength() >= maxLength_) {
-      ch = 0;
-      return;
-    }
-    impl_->le->insert(QString::fromUcs4(&ch, 1));
-    modified_ = true;
     ch = 0;
   }
 }

@@ -243,3 +243,93 @@ TEST(KeyRoutingModal, AModalOpenedFromANativeEditsKeyRunsItsScript) {
   EXPECT_TRUE(scripted);
 }
 }  // namespace
+
+namespace {
+
+// A decimal comma for a typed point, made at each place a program can change a typed character.
+enum class Changer { EditHandler, SubclassFirst, PreviewForm, TypesItself, MemoHandler, UpperCase };
+
+class PointToComma : public Edit {
+public:
+  explicit PointToComma(pf::rtl::Component* owner, bool typesItself) : Edit(owner), typesItself_(typesItself) {}
+  void keyPress(char32_t& ch) override {
+    if (ch != U'.') {
+      Edit::keyPress(ch);
+      return;
+    }
+    ch = U',';
+    if (typesItself_) {
+      setSelText(",");
+      ch = 0;
+      return;
+    }
+    Edit::keyPress(ch);
+  }
+
+private:
+  bool typesItself_;
+};
+
+class CommaForm : public Form {
+public:
+  explicit CommaForm(pf::rtl::Component* owner) : Form(owner) { setBounds(120, 120, 320, 200); }
+  void keyPress(char32_t& ch) override {
+    if (ch == U'.') ch = U',';
+    Form::keyPress(ch);
+  }
+};
+
+struct ChangedCharCase {
+  const char* name;
+  Changer changer;
+  const char* typed;
+  const char* shown;
+};
+
+class ChangedCharacter : public ::testing::TestWithParam<ChangedCharCase> {};
+
+TEST_P(ChangedCharacter, IsTypedOnceInPlaceOfTheKeysOwn) {
+  const ChangedCharCase& c = GetParam();
+  CommaForm form(nullptr);
+  form.setKeyPreview(c.changer == Changer::PreviewForm);
+  const auto comma = [](pf::rtl::Component*, char32_t& ch) {
+    if (ch == U'.') ch = U',';
+  };
+  WinControl* field = nullptr;
+  if (c.changer == Changer::MemoHandler) {
+    auto* memo = new Memo(&form);
+    memo->onKeyPress = comma;
+    field = memo;
+  } else {
+    Edit* edit = c.changer == Changer::SubclassFirst || c.changer == Changer::TypesItself
+                     ? new PointToComma(&form, c.changer == Changer::TypesItself)
+                     : new Edit(&form);
+    if (c.changer == Changer::EditHandler) edit->onKeyPress = comma;
+    if (c.changer == Changer::UpperCase) edit->setCharCase(ecUpperCase);
+    edit->setText("2,74");
+    field = edit;
+  }
+  field->setParent(&form);
+  field->setBounds(10, 10, 160, 60);
+  form.show();
+  field->setFocus();
+  test::pump();
+  if (auto* edit = dynamic_cast<Edit*>(field)) edit->selectAll();
+  for (char ch : std::string(c.typed)) {
+    test::typeText(*field, std::string(1, ch));
+    test::pump(2);
+  }
+  EXPECT_EQ(field->text(), c.shown) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedCharacter,
+    ::testing::Values(ChangedCharCase{"edit_handler", Changer::EditHandler, "20.5", "20,5"},
+                      ChangedCharCase{"subclass_before_the_edit", Changer::SubclassFirst, "20.5", "20,5"},
+                      ChangedCharCase{"previewing_form", Changer::PreviewForm, "20.5", "20,5"},
+                      ChangedCharCase{"control_types_it_itself", Changer::TypesItself, "20.5", "20,5"},
+                      ChangedCharCase{"memo_handler", Changer::MemoHandler, "20.5", "20,5"},
+                      ChangedCharCase{"upper_case_edit", Changer::UpperCase, "ab.c", "AB.C"}),
+    [](const ::testing::TestParamInfo<ChangedCharCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
