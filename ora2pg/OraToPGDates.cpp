@@ -25,6 +25,11 @@ std::string TruncField(std::string Format) {
   return {};
 }
 
+bool IsArithmetic(const std::string& T) {
+  return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
+         T == "arithmetic_divide_t";
+}
+
 }  // namespace
 
 bool TOracleToPostGre::IsDeclaredDate(const XmlNode& Expr) const {
@@ -35,7 +40,32 @@ bool TOracleToPostGre::IsDeclaredDate(const XmlNode& Expr) const {
 
 TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const {
   if (!Expr) return ValueKind::Unknown;
+  // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
+  if (Expr == FChainLeft.Node) return FChainLeft.Kind;
   const std::string T = NodeAttribute(Expr, "expr_type");
+  if (IsArithmetic(T)) {
+    // A chain of thousands of terms: its links are read down its left side in a loop, then their kinds found
+    // from the innermost one outwards.
+    std::vector<std::pair<XmlNode, std::string>> Links;
+    XmlNode E = Expr;
+    for (std::string ET = T; E && !(E == FChainLeft.Node) && IsArithmetic(ET); ET = NodeAttribute(E, "expr_type")) {
+      Links.emplace_back(E, ET);
+      E = LinkLeft(E);
+    }
+    // What an arithmetic operation gives with operands of the kinds L and R.
+    const auto ArithmeticKind = [](const std::string& Op, ValueKind L, ValueKind R) {
+      if (L == ValueKind::Number && R == ValueKind::Number) return ValueKind::Number;
+      if (Op == "arithmetic_times_t" || Op == "arithmetic_divide_t") return ValueKind::Unknown;
+      if (L == ValueKind::Date && (R == ValueKind::Number || R == ValueKind::Interval)) return ValueKind::Date;
+      if (Op == "arithmetic_plus_t" && R == ValueKind::Date && L == ValueKind::Number) return ValueKind::Date;
+      if (Op == "arithmetic_minus_t" && L == ValueKind::Date && R == ValueKind::Date) return ValueKind::Number;
+      return ValueKind::Unknown;
+    };
+    ValueKind Kind = KindOf(E);
+    for (auto It = Links.rbegin(); It != Links.rend(); ++It)
+      Kind = ArithmeticKind(It->second, Kind, KindOf(It->first.firstChild("binary_expr").firstChild("second_expr")));
+    return Kind;
+  }
   if (T == "simple_constant_t") {
     const XmlNode CE = Expr.firstChild("constant_expr");
     const std::string V = Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value")));
@@ -69,17 +99,6 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     const XmlNode Operand = U ? (U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr"))
                               : kNoNode;
     return KindOf(Operand) == ValueKind::Number ? ValueKind::Number : ValueKind::Unknown;
-  }
-  if (T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
-      T == "arithmetic_divide_t") {
-    const XmlNode B = Expr.firstChild("binary_expr");
-    const ValueKind L = KindOf(B.firstChild("first_expr")), R = KindOf(B.firstChild("second_expr"));
-    if (L == ValueKind::Number && R == ValueKind::Number) return ValueKind::Number;
-    if (T == "arithmetic_times_t" || T == "arithmetic_divide_t") return ValueKind::Unknown;
-    if (L == ValueKind::Date && (R == ValueKind::Number || R == ValueKind::Interval)) return ValueKind::Date;
-    if (T == "arithmetic_plus_t" && R == ValueKind::Date && L == ValueKind::Number) return ValueKind::Date;
-    if (T == "arithmetic_minus_t" && L == ValueKind::Date && R == ValueKind::Date) return ValueKind::Number;
-    return ValueKind::Unknown;
   }
   if (T == "function_t") {
     const std::string F = CallName(Expr);
@@ -149,7 +168,7 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
 }
 
 std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::string& Op,
-                                             const TStringResult& LeftText, const TStringResult& RightText,
+                                             TStringResult& LeftText, const TStringResult& RightText,
                                              ValueKind Expected) {
   const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
   const ValueKind L = KindOf(Left);
@@ -160,14 +179,20 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
         : Expected == ValueKind::Date              ? ValueKind::Number
                                                    : ValueKind::Unknown;
   const std::string &LP = LeftText.PG, &RP = RightText.PG;
-  const std::string Plain = LP + " " + Op + " " + RP;
-  if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain;
-  if (R == ValueKind::Interval) return Plain;
+  // The left text taken, not copied: in a chain of thousands of terms it is most of the text.
+  const auto Plain = [&] {
+    std::string P = std::move(LeftText.PG);
+    P += " " + Op + " ";
+    P += RP;
+    return P;
+  };
+  if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
+  if (R == ValueKind::Interval) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {
     // date +/- a whole number of days is PostgreSQL's own; a fraction or a value of another kind is an interval.
     if (IsDeclaredDate(Left) && NodeAttribute(Right, "expr_type") == "simple_constant_t" &&
         RP.find('.') == std::string::npos)
-      return Plain;
+      return Plain();
     return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";
   }
   if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";
@@ -176,5 +201,5 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   MarkNotTranslated("date arithmetic with a value of unknown type: " +
                         ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
                     FCurrentLine);
-  return Plain;
+  return Plain();
 }

@@ -281,6 +281,9 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
   const XmlNode Left = aNode.firstChild("first_expr");
   const XmlNode Right = aNode.firstChild("second_expr");
   if (Left) {
+    // A link of a chain finds its left operand written (WalkChain), with whether that text holds a COALESCE.
+    const bool ChainLeft = Left == FChainLeft.Node && !FChainLeft.Taken;
+    const bool ChainCoalesce = ChainLeft && FChainLeft.Coalesce;
     inAnalizaElementLeft = NodeAttribute(Left, "expr_type") == "simple_object_name_t" && Op == "=";
     TStringResult L;
     try {
@@ -290,11 +293,13 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
       throw;
     }
     inAnalizaElementLeft = false;
-    R.Ora += L.Ora;
-    if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t")
-      R.PG += Contains(Upper(L.PG), "COALESCE") ? L.PG : "coalesce(" + AsDeclaredText(Left, L.PG) + ",'')";
-    else
-      R.PG += L.PG;
+    R.Ora = std::move(L.Ora);
+    if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t") {
+      const bool Coalesced = ChainLeft ? ChainCoalesce : ContainsNoCase(L.PG, "COALESCE");
+      R.PG = Coalesced ? std::move(L.PG) : "coalesce(" + AsDeclaredText(Left, L.PG) + ",'')";
+    } else {
+      R.PG = std::move(L.PG);
+    }
   }
   if (Right) {
     const TStringResult E = GetExpression(Right, false);
@@ -321,10 +326,51 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
   return R;
 }
 
+TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) {
+  std::vector<XmlNode> Links{Top};
+  for (XmlNode L = LinkLeft(Top); IsChainLink(L); L = LinkLeft(L)) Links.push_back(L);
+  // A chain inside an operand of this one (a parenthesised sum in a concatenation) is walked while this one's
+  // left operand waits; what the comparison around the chain expects is meant for its top link alone.
+  struct Restore {
+    TOracleToPostGre& T;
+    TChainLeft Outer;
+    ~Restore() { T.FChainLeft = std::move(Outer); }
+  } Restore{*this, std::move(FChainLeft)};
+  FChainLeft = {};
+  const auto Expected = FExpected;
+  FExpected = {};
+  // The innermost link, whose left operand is no link, is written as any expression.
+  TStringResult Text = GetExpression(Links.back(), false);
+  ValueKind Kind = KindOf(Links.back());
+  bool Coalesce = ContainsNoCase(Text.PG, "COALESCE");
+  for (std::size_t I = Links.size() - 1; I-- > 0;) {
+    const std::size_t Before = Text.PG.size();
+    FChainLeft.Node = Links[I + 1];
+    FChainLeft.Text = std::move(Text);
+    FChainLeft.Taken = false;
+    FChainLeft.Kind = Kind;
+    FChainLeft.Coalesce = Coalesce;
+    if (I == 0) FExpected = Expected;
+    Text = GetExpression(Links[I], I == 0 && isUpdateSet);
+    Kind = KindOf(Links[I]);
+    // Every link keeps its left text whole inside its own, and only || puts a COALESCE in front of it: a COALESCE
+    // that is new lies in what the link wrote after the left text, or reaches into its last characters.
+    Coalesce = Coalesce || NodeAttribute(Links[I], "expr_type") == "concatenate_t" ||
+               ContainsNoCase(Text.PG, "COALESCE", Before >= 7 ? Before - 7 : 0);
+  }
+  return Text;
+}
+
 TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdateSet) {
   TStringResult R;
   if (!aNode) return R;
+  if (aNode == FChainLeft.Node && !FChainLeft.Taken) {
+    FChainLeft.Taken = true;
+    return std::move(FChainLeft.Text);
+  }
   const TKindText T(NodeAttribute(aNode, "expr_type"));
+  if (IsChainKind(T) && IsChainLink(LinkLeft(aNode)) && LinkLeft(aNode) != FChainLeft.Node)
+    return WalkChain(aNode, isUpdateSet);
   const auto Binary = [&](const std::string& Child, const std::string& Op, bool Pass) {
     return GetBinary(aNode.firstChild(Child), Op, Pass && isUpdateSet);
   };
@@ -490,10 +536,11 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const ValueKind Expected = FExpected.first == aNode ? FExpected.second : ValueKind::Unknown;
     FExpected = {};
     const std::string Op = T == "arithmetic_plus_t" ? "+" : "-";
-    const TStringResult L = GetExpression(B.firstChild("first_expr"), false);
+    TStringResult L = GetExpression(B.firstChild("first_expr"), false);
     const TStringResult E = GetExpression(B.firstChild("second_expr"), false);
-    R.Ora = L.Ora + " " + Op + " " + E.Ora;
     R.PG = DateArithmetic(B, Op, L, E, Expected);
+    R.Ora = std::move(L.Ora);
+    R.Ora += " " + Op + " " + E.Ora;
     return R;
   }
   if (T == "arithmetic_divide_t") {

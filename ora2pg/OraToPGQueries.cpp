@@ -33,8 +33,18 @@ std::string ToIntMinusOne(const std::string& N) {
 
 // The upper-case qualifiers of the columns marked (+) in an expression; "" for a marked column without one.
 void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
-  for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
-    if (!C.isElement()) continue;
+  // Read with a list of the elements still to read: a condition may nest thousands of operators deep.
+  std::vector<XmlNode> ToRead;
+  const auto PushChildren = [&](const XmlNode& P) {
+    const std::size_t From = ToRead.size();
+    for (XmlNode C = P.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+    std::reverse(ToRead.begin() + static_cast<std::ptrdiff_t>(From), ToRead.end());
+  };
+  PushChildren(N);
+  while (!ToRead.empty()) {
+    const XmlNode C = ToRead.back();
+    ToRead.pop_back();
     // The attribute first: most elements have none, and their name need not be made a text.
     const std::string Mark = C.attribute("outer_join");
     if (!Mark.empty() && Upper(Mark) == "TRUE" && C.name() == "column_referenced_expr") {
@@ -42,7 +52,7 @@ void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
       const auto Dot = Name.rfind('.');
       Out.push_back(Dot == std::string::npos ? std::string() : Name.substr(0, Dot));
     }
-    OuterJoinQualifiers(C, Out);
+    PushChildren(C);
   }
 }
 

@@ -123,15 +123,42 @@ inline bool IsNumberText(const std::string& T) {
   return !T.empty() && std::all_of(T.begin(), T.end(), [](unsigned char C) { return std::isdigit(C) || C == '.'; });
 }
 
-// The operands of the chain of ANDs at the top of a condition, left to right.
+// The operands of the chain of ANDs at the top of a condition, left to right. A condition may chain thousands of
+// them: the tree is taken apart with a list of the parts still to read, not by calls nested as deep as the chain.
 inline void Conjuncts(const XmlNode& Cond, std::vector<XmlNode>& Out) {
-  if (Cond && Cond.attribute("expr_type") == "logical_and_t") {
-    const XmlNode B = Cond.firstChild("binary_expr");
-    Conjuncts(B.firstChild("first_expr"), Out);
-    Conjuncts(B.firstChild("second_expr"), Out);
-  } else if (Cond) {
-    Out.push_back(Cond);
+  std::vector<XmlNode> ToRead{Cond};
+  while (!ToRead.empty()) {
+    const XmlNode C = ToRead.back();
+    ToRead.pop_back();
+    if (C && C.attribute("expr_type") == "logical_and_t") {
+      const XmlNode B = C.firstChild("binary_expr");
+      ToRead.push_back(B.firstChild("second_expr"));
+      ToRead.push_back(B.firstChild("first_expr"));
+    } else if (C) {
+      Out.push_back(C);
+    }
   }
+}
+
+// The kinds of the links of an operator chain (a || b || c, a + b - c, x OR y OR z): a binary_expr whose first
+// operand may be another link.
+inline bool IsChainKind(const std::string& T) {
+  return T == "concatenate_t" || T == "logical_or_t" || T == "logical_and_t" || T == "arithmetic_plus_t" ||
+         T == "arithmetic_minus_t" || T == "arithmetic_times_t" || T == "arithmetic_divide_t";
+}
+
+inline bool IsChainLink(const XmlNode& E) { return E && IsChainKind(E.attribute("expr_type")); }
+
+inline XmlNode LinkLeft(const XmlNode& Link) {
+  const XmlNode B = Link.firstChild("binary_expr");
+  return B ? B.firstChild("first_expr") : XmlNode();
+}
+
+// Whether Text holds Word (upper case) in any letter case, from From on, without an upper-case copy of Text.
+inline bool ContainsNoCase(const std::string& Text, std::string_view Word, std::size_t From = 0) {
+  const auto Same = [](char A, char B) { return (A >= 'a' && A <= 'z' ? static_cast<char>(A - ('a' - 'A')) : A) == B; };
+  return std::search(Text.begin() + static_cast<std::ptrdiff_t>(std::min(From, Text.size())), Text.end(),
+                     Word.begin(), Word.end(), Same) != Text.end();
 }
 
 // X appended to both texts of R.
