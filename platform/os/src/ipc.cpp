@@ -208,7 +208,8 @@ void LocalLinkServer::run(const Handler& handler) {
     clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
   };
   while (!stopping_) {
-    std::vector<pollfd> p{{wakeFds_[0], POLLIN, 0}, {listenFd_, clients.size() < kMaxClients ? POLLIN : 0, 0}};
+    const short listening = clients.size() < kMaxClients ? POLLIN : 0;
+    std::vector<pollfd> p{{wakeFds_[0], POLLIN, 0}, {listenFd_, listening, 0}};
     std::int64_t wait = -1;
     const std::int64_t now = nowMs();
     for (const Client& c : clients) {
