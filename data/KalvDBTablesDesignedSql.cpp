@@ -270,7 +270,7 @@ bool TKalvDBMasterTable::RunCheckRange(int Kind, int Step, pf::rtl::StringList& 
         continue;
       }
       E.Table->disableControls();
-      TFinally Enable{[&E] { E.Table->enableControls(); }};
+      TFinally Enable{[Table = E.Table] { Table->enableControls(); }};
       for (E.Table->first(); !E.Table->eof(); E.Table->next()) RunRange();
     }
   }

@@ -215,8 +215,21 @@ private:
   bool HierarchyAsRecursiveQuery(const pf::xml::XmlNode& Spec, const std::string& StartPG, const std::string& FromPG,
                                  std::string& Tree, std::string& SiblingOrder);
   // Expected: what the arithmetic is compared with, when it stands alone on one side of a comparison.
-  std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, const TStringResult& Left,
+  // Left's texts may be taken (moved from): a chain of operators hands its growing text on without copying it.
+  std::string DateArithmetic(const pf::xml::XmlNode& Binary, const std::string& Op, TStringResult& Left,
                              const TStringResult& Right, ValueKind Expected);
+  // Generated code chains thousands of operands with one operator (a || b || ..., x = 0 OR x = 1 OR ...), which
+  // the tree nests down its left side. Such a chain is walked in a loop from its innermost link outwards; each link
+  // finds its left operand already written here, so no walk's depth grows with the chain's length and no text is
+  // copied or searched again at every link.
+  TStringResult WalkChain(const pf::xml::XmlNode& Top, bool isUpdateSet);
+  struct TChainLeft {
+    pf::xml::XmlNode Node;  // the left operand of the link being written
+    TStringResult Text;     // its texts, until the link takes them
+    bool Taken = false;
+    ValueKind Kind = ValueKind::Unknown;
+    bool Coalesce = false;  // its PostgreSQL text holds a COALESCE
+  } FChainLeft;
   // The operand of a comparison being written and the kind of its other side.
   std::pair<pf::xml::XmlNode, ValueKind> FExpected;
   // The WHERE condition of a query split at its top-level ANDs, a ROWNUM bound taken out as a row limit and the

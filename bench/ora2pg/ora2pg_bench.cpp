@@ -1,5 +1,6 @@
-// ora2pg_bench [routines]   (default 500; each routine holds 40 statements)
+// ora2pg_bench [routines]   (default 500; each routine holds 40 statements; then the chain series)
 // ora2pg_bench --depth      (the agent's answer time for nested parentheses of growing depth)
+// ora2pg_bench --chains     (the chain series alone; the default run prints it after its figures)
 // ora2pg_bench --dom <file> (internal: loads an answer as a DOM and reports the peak memory)
 
 #include <signal.h>
@@ -109,8 +110,50 @@ int depthSeries() {
   return status;
 }
 
+// Chains of one operator with growing numbers of operands, as generated code writes them: the agent's answer and
+// the walk each take time that grows linearly with the text.
+int chainSeries() {
+  std::string root;
+  const pid_t agent = startAgent(root);
+  int status = 0;
+  struct Shape {
+    const char* Name;
+    std::string Head, Operand, Op, Tail;
+  };
+  const Shape Shapes[] = {{"||", "SELECT ", "a", "||", " FROM t"},
+                          {"+", "SELECT ", "1", "+", " FROM t"},
+                          {"OR", "SELECT x FROM t WHERE ", "x = 1", " OR ", ""},
+                          {"AND", "SELECT x FROM t WHERE ", "x >= 0", " AND ", ""}};
+  std::printf("chain series (operator, operands, bytes: exchange s, walk s)\n");
+  for (const Shape& S : Shapes) {
+    for (const int operands : {1000, 10000, 100000}) {
+      std::string text = S.Head;
+      for (int i = 0; i < operands; ++i) text += (i ? S.Op : "") + S.Operand;
+      text += S.Tail;
+      TOracleToPostGre t;
+      const auto t0 = Clock::now();
+      const bool ok = t.OracleToXmlByClipBoard(pf::rtl::StringList(text), false);
+      const auto t1 = Clock::now();
+      if (ok) t.XmlToPostgres();
+      const auto t2 = Clock::now();
+      if (!ok) status = 1;
+      if (ok)
+        std::printf("  %-3s %7d (%8zu bytes): %.3f s, %.3f s\n", S.Name, operands, text.size(), seconds(t0, t1),
+                    seconds(t1, t2));
+      else
+        std::printf("  %-3s %7d (%8zu bytes): NO ANSWER after %.3f s\n", S.Name, operands, text.size(),
+                    seconds(t0, t1));
+    }
+  }
+  ::kill(agent, SIGTERM);
+  ::waitpid(agent, nullptr, 0);
+  fs::remove_all(root);
+  return status;
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--depth") return depthSeries();
+  if (argc == 2 && std::string(argv[1]) == "--chains") return chainSeries();
   if (argc == 3 && std::string(argv[1]) == "--dom") {
     pf::rtl::StringList lines;
     lines.loadFromFile(argv[2]);
@@ -190,5 +233,6 @@ int main(int argc, char** argv) {
   if (domKb != "?") std::printf(", ratio translator/DOM %.2f", selfKb / std::atof(domKb.c_str()));
   std::printf("\n");
   if (psqlSeconds > 0) fs::remove_all(root);
-  return refused ? 1 : 0;
+  const int chains = chainSeries();
+  return refused ? 1 : chains;
 }

@@ -30,9 +30,9 @@
 #include "pf/db/connection.h"
 #include "pf/rtl/value.h"
 #include "pf/os/ipc.h"
+#include "agent_fixture.h"
 #include "pg_env.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,32 +43,6 @@ std::string readFile(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
-
-// The agent program, started with its own exchange folder for the test's lifetime.
-class AgentProcess {
-public:
-  explicit AgentProcess(const std::string& folder) {
-    const std::string program = KVZ_PARSERAGENT;
-    std::vector<std::string> args{program, "--folder", folder};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    const pf::os::LocalLink link(pf::os::LocalLink::pathIn(folder, "ParserAgent"));
-    for (int i = 0; i < 500 && pid_ > 0 && !link.available(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~AgentProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  bool running() const { return pid_ > 0; }
-
-private:
-  pid_t pid_ = -1;
-};
 
 struct Check {
   std::string query;
@@ -131,36 +105,6 @@ std::string Translate(const fs::path& sql) {
   }
   EXPECT_EQ(t.Markers().toVector(), markers);
   return t.FPGOutput.text();
-}
-
-// An exchange folder of the test's own, used by the translator while the object lives.
-class ExchangeFolder {
-public:
-  explicit ExchangeFolder(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    root_ = ::mkdtemp(pattern.data());
-    saved_ = g_ParserExchangeFolder;
-    g_ParserExchangeFolder = folder();
-  }
-  ~ExchangeFolder() {
-    g_ParserExchangeFolder = saved_;
-    fs::remove_all(root_);
-  }
-  std::string folder() const { return root_ + "/exchange"; }
-
-private:
-  std::string root_, saved_;
-};
-
-template <class Server>
-void Connect(pf::db::Connection& c, const Server& srv) {
-  c.params().set("DriverID", "PG");
-  c.params().set("Database", srv.database);
-  c.params().set("Server", srv.host);
-  c.params().set("Port", srv.port);
-  c.params().set("User_Name", srv.user);
-  c.params().set("Password", srv.password);
-  c.setConnected(true);
 }
 
 }  // namespace

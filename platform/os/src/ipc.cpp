@@ -7,10 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "os_util.h"
 #include "pf/os/clock.h"
@@ -181,49 +183,88 @@ void LocalLinkServer::stop() {
   [[maybe_unused]] const ssize_t n = ::write(wakeFds_[1], &c, 1);
 }
 
+namespace {
+
+// A connection being served: what it sent that is not a whole line yet, and when it last sent anything.
+struct Client {
+  int fd;
+  std::string pending;
+  std::int64_t lastHeardMs;
+};
+
+// Clients served at once; one more waits in the listen queue until another leaves or falls silent.
+constexpr std::size_t kMaxClients = 64;
+// A client that says nothing for this long (an availability probe that has not closed yet) is let go.
+constexpr std::int64_t kSilentClientMs = 5000;
+
+}  // namespace
+
+// Every connection is watched at once: a client that connects and stays silent holds nothing up; the lines of
+// the others are answered as they come, one at a time, in the order they arrive.
 void LocalLinkServer::run(const Handler& handler) {
+  std::vector<Client> clients;
+  const auto drop = [&](std::size_t i) {
+    ::close(clients[i].fd);
+    clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
+  };
   while (!stopping_) {
-    pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    const int r = ::poll(p, 2, -1);
+    const short listening = clients.size() < kMaxClients ? POLLIN : 0;
+    std::vector<pollfd> p{{wakeFds_[0], POLLIN, 0}, {listenFd_, listening, 0}};
+    std::int64_t wait = -1;
+    const std::int64_t now = nowMs();
+    for (const Client& c : clients) {
+      p.push_back({c.fd, POLLIN, 0});
+      const std::int64_t left = std::max<std::int64_t>(0, c.lastHeardMs + kSilentClientMs - now);
+      wait = wait < 0 ? left : std::min(wait, left);
+    }
+    const int r = ::poll(p.data(), p.size(), static_cast<int>(wait));
     if (r < 0) {
       if (errno == EINTR) continue;
       throw rtl::EOSError::fromErrno(errno, "poll");
     }
-    if (p[1].revents) break;
-    if (!(p[0].revents & POLLIN)) continue;
-    Fd conn(::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC));
-    if (conn.get() < 0) continue;
-    if (!peerIsSameUser(conn.get())) continue;
-    serveConnection(conn.get(), handler);
+    if (p[0].revents) break;
+    // Served first, before the connection list changes under the poll entries.
+    for (std::size_t i = clients.size(); i-- > 0 && !stopping_;) {
+      const short events = p[2 + i].revents;
+      if (events == 0) {
+        if (nowMs() - clients[i].lastHeardMs >= kSilentClientMs) drop(i);
+        continue;
+      }
+      if (!serveInput(clients[i].fd, clients[i].pending, handler)) {
+        drop(i);
+        continue;
+      }
+      clients[i].lastHeardMs = nowMs();
+    }
+    if (p[1].revents & POLLIN) {
+      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0 && !peerIsSameUser(fd)) ::close(fd);
+      else if (fd >= 0) clients.push_back({fd, {}, nowMs()});
+    }
   }
+  for (const Client& c : clients) ::close(c.fd);
   stopping_ = false;
   char drain[16];
   while (::read(wakeFds_[0], drain, sizeof drain) > 0) {
   }
 }
 
-void LocalLinkServer::serveConnection(int fd, const Handler& handler) {
-  std::string pending;
+bool LocalLinkServer::serveInput(int fd, std::string& pending, const Handler& handler) {
   char buf[512];
-  while (!stopping_) {
-    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-    // A client that connects and says nothing (an availability probe that has not closed yet) must not hold the
-    // server for long.
-    const int r = ::poll(p, 2, 5000);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || p[1].revents) return;
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    pending.append(buf, static_cast<std::size_t>(n));
-    for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
-      std::string line = pending.substr(0, eol);
-      pending.erase(0, eol + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!writeAll(fd, oneLine(handler(line)) + "\n")) return;
-    }
-    if (pending.size() > kMaxLine) return;
+  ssize_t n;
+  do {
+    n = ::recv(fd, buf, sizeof buf, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  pending.append(buf, static_cast<std::size_t>(n));
+  for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
+    std::string line = pending.substr(0, eol);
+    pending.erase(0, eol + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!writeAll(fd, oneLine(handler(line)) + "\n")) return false;
+    if (stopping_) return false;
   }
+  return pending.size() <= kMaxLine;
 }
 
 }  // namespace pf::os

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "pf/os/ipc.h"
 #include "pf/rtl/exceptions.h"
@@ -102,6 +107,28 @@ TEST(LocalLinkServerTest, TheSocketIsClosedToOtherUsers) {
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0077, 0u);
+}
+
+// Clients that connect and say nothing (a crashed program, a probe that never closes) must not hold up the
+// request of another: it is answered well within the first silent client's grace period.
+TEST(LocalLinkServerTest, SilentConnectionsDelayNoRequest) {
+  TempDir dir;
+  const std::string path = LocalLink::pathIn(dir.dir(), "ParserAgent");
+  RunningServer running(path, [](const std::string& line) { return "ack " + line; });
+  std::vector<int> silent;
+  for (int i = 0; i < 3; ++i) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    silent.push_back(fd);
+  }
+  std::string reply;
+  EXPECT_TRUE(LocalLink(path).notify("getInput 7", 2000, &reply));
+  EXPECT_EQ(reply, "ack getInput 7");
+  for (const int fd : silent) ::close(fd);
 }
 
 TEST(LocalLinkServerTest, StopEndsRunFromTheHandler) {

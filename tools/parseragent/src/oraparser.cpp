@@ -390,7 +390,8 @@ std::string nameText(const Node& n) {
 
 // True for nodes that only pass a single expression through.
 bool passThrough(const Node& n) {
-  if (n.children.size() != 1) return false;
+  // One child at most is counted: a chain's node has as many as it has operands.
+  if (n.children.empty() || ++n.children.begin() != n.children.end()) return false;
   return n.is_type<g::expr>() || n.is_type<g::conj>() || n.is_type<g::predicate>() || n.is_type<g::additive>() ||
          n.is_type<g::term>();
 }
@@ -471,7 +472,10 @@ private:
 
   // Left-associative chain: operands at even positions, operators (when selected) between them.
   void chain(const Node& n, std::string_view tag, bool withOperators, std::size_t count, std::string_view fixedOp) {
-    const auto& c = n.children;
+    // The children once into an array: the node reads them from its start at every index, and a chain of
+    // generated code has a hundred thousand of them.
+    std::vector<const Node*> c;
+    for (const auto& child : n.children) c.push_back(child.get());
     const std::size_t step = withOperators ? 2 : 1;
     // Emit as op(op(op(a,b),c),d) by opening the outer elements first.
     const std::size_t operands = (c.size() + (withOperators ? 1 : 0)) / step;

@@ -53,14 +53,15 @@ public:
 
   const std::string& path() const { return path_; }
 
-  // Serves connections one after another until stop(): each connection of this user may send lines, each is
-  // handed to handler and answered. Connections of other users are closed unread.
+  // Serves connections until stop(): each connection of this user may send lines, each is handed to handler and
+  // answered; a connection that stays silent delays no other. Connections of other users are closed unread.
   void run(const Handler& handler);
   // Makes run() return; callable from any thread and from the handler.
   void stop();
 
 private:
-  void serveConnection(int fd, const Handler& handler);
+  // Reads what the client fd sent and answers its whole lines; false when the connection is to end.
+  bool serveInput(int fd, std::string& pending, const Handler& handler);
   std::string path_;
   int listenFd_ = -1;
   int wakeFds_[2] = {-1, -1};

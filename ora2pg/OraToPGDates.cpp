@@ -1,0 +1,205 @@
+// The translator's dates: what kind of value an expression holds, Oracle's date arithmetic and date functions in
+// PostgreSQL's terms. It belongs to the translator unit (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <string>
+
+using namespace ora2pg;
+
+namespace {
+
+// PostgreSQL's date_trunc field for one of Oracle's TRUNC/ROUND date formats; empty for one without an equal.
+std::string TruncField(std::string Format) {
+  Format = Upper(Trim(Format));
+  if (Format.size() < 2 || Format.front() != '\'' || Format.back() != '\'') return {};
+  Format = Format.substr(1, Format.size() - 2);
+  static const std::pair<const char*, const char*> Fields[] = {
+      {"DD", "day"},      {"DDD", "day"},      {"J", "day"},        {"MM", "month"},      {"MON", "month"},
+      {"MONTH", "month"}, {"RM", "month"},     {"YYYY", "year"},    {"YYY", "year"},      {"YY", "year"},
+      {"Y", "year"},      {"YEAR", "year"},    {"SYYYY", "year"},   {"SYEAR", "year"},    {"Q", "quarter"},
+      {"HH", "hour"},     {"HH12", "hour"},    {"HH24", "hour"},    {"MI", "minute"},     {"IW", "week"},
+      {"CC", "century"},  {"SCC", "century"}};
+  for (const auto& [Ora, PG] : Fields)
+    if (Format == Ora) return PG;
+  return {};
+}
+
+bool IsArithmetic(const std::string& T) {
+  return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
+         T == "arithmetic_divide_t";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::IsDeclaredDate(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return false;
+  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  return It != FDeclaredTypes.end() && StartsWith(It->second, "DATE");
+}
+
+TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const {
+  if (!Expr) return ValueKind::Unknown;
+  // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
+  if (Expr == FChainLeft.Node) return FChainLeft.Kind;
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (IsArithmetic(T)) {
+    // A chain of thousands of terms: its links are read down its left side in a loop, then their kinds found
+    // from the innermost one outwards.
+    std::vector<std::pair<XmlNode, std::string>> Links;
+    XmlNode E = Expr;
+    for (std::string ET = T; E && !(E == FChainLeft.Node) && IsArithmetic(ET); ET = NodeAttribute(E, "expr_type")) {
+      Links.emplace_back(E, ET);
+      E = LinkLeft(E);
+    }
+    // What an arithmetic operation gives with operands of the kinds L and R.
+    const auto ArithmeticKind = [](const std::string& Op, ValueKind L, ValueKind R) {
+      if (L == ValueKind::Number && R == ValueKind::Number) return ValueKind::Number;
+      if (Op == "arithmetic_times_t" || Op == "arithmetic_divide_t") return ValueKind::Unknown;
+      if (L == ValueKind::Date && (R == ValueKind::Number || R == ValueKind::Interval)) return ValueKind::Date;
+      if (Op == "arithmetic_plus_t" && R == ValueKind::Date && L == ValueKind::Number) return ValueKind::Date;
+      if (Op == "arithmetic_minus_t" && L == ValueKind::Date && R == ValueKind::Date) return ValueKind::Number;
+      return ValueKind::Unknown;
+    };
+    ValueKind Kind = KindOf(E);
+    for (auto It = Links.rbegin(); It != Links.rend(); ++It)
+      Kind = ArithmeticKind(It->second, Kind, KindOf(It->first.firstChild("binary_expr").firstChild("second_expr")));
+    return Kind;
+  }
+  if (T == "simple_constant_t") {
+    const XmlNode CE = Expr.firstChild("constant_expr");
+    const std::string V = Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value")));
+    if (IsNumberText(V)) return ValueKind::Number;
+    if (StartsWith(V, "INTERVAL")) return ValueKind::Interval;
+    if (StartsWith(V, "DATE") || StartsWith(V, "TIMESTAMP")) return ValueKind::Date;
+    return ValueKind::Unknown;
+  }
+  if (T == "simple_object_name_t") {
+    const std::string Name = ExprName(Expr);
+    if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
+        Name == "LOCALTIMESTAMP")
+      return ValueKind::Date;
+    const auto It = FDeclaredTypes.find(Name);
+    if (It == FDeclaredTypes.end()) return ValueKind::Unknown;
+    const std::string PG = OraTypeToPG(It->second);
+    if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return ValueKind::Date;
+    if (StartsWith(It->second, "INTERVAL")) return ValueKind::Interval;
+    bool Scale = false;
+    if (IsNumericType(It->second, Scale) || StartsWith(Upper(PG), "NUMERIC") || PG == "double precision" ||
+        PG == "real")
+      return ValueKind::Number;
+    return ValueKind::Unknown;
+  }
+  if (T == "parenthesis_t") {
+    const XmlNode P = Expr.firstChild("parenthesis_expr");
+    return P ? KindOf(P.firstChild("first_expr")) : ValueKind::Unknown;
+  }
+  if (T == "unary_minus_t" || T == "unary_plus_t") {
+    const XmlNode U = Expr.firstChild("unary_expr");
+    const XmlNode Operand = U ? (U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr"))
+                              : kNoNode;
+    return KindOf(Operand) == ValueKind::Number ? ValueKind::Number : ValueKind::Unknown;
+  }
+  if (T == "function_t") {
+    const std::string F = CallName(Expr);
+    const std::vector<XmlNode> Args = CallArgs(Expr);
+    if (F == "TRUNC" || F == "ROUND")
+      return !Args.empty() && KindOf(Args[0]) == ValueKind::Date ? ValueKind::Date
+             : !Args.empty() && KindOf(Args[0]) == ValueKind::Number ? ValueKind::Number
+                                                                     : ValueKind::Unknown;
+    if (F == "LAST_DAY" || F == "ADD_MONTHS" || F == "TO_DATE" || F == "NEXT_DAY" || F == "TO_TIMESTAMP")
+      return ValueKind::Date;
+    if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
+        F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR")
+      return ValueKind::Number;
+    if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
+  }
+  return ValueKind::Unknown;
+}
+
+void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<std::string>& Args,
+                                    const std::vector<XmlNode>& ArgNodes, TStringResult& R) {
+  if (Args.empty()) return;
+  const ValueKind First = KindOf(ArgNodes[0]);
+  // A value of unknown type whose name speaks of a date or a time is taken for one, as the translator always did.
+  // So is one TRUNC cuts to a date format: a number is cut to a count of digits.
+  const bool Date = First == ValueKind::Date ||
+                    (First == ValueKind::Unknown && (Contains(Upper(Args[0]), "DAT") ||
+                                                     Contains(Upper(Args[0]), "TIME") ||
+                                                     (Args.size() == 2 && !TruncField(Args[1]).empty())));
+  const std::string Stamp = "(" + Args[0] + ")::timestamp";
+  if (Name == "TRUNC" && Date && Args.size() <= 2) {
+    const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);
+    if (Field.empty()) return MarkNotTranslated("TRUNC of a date to the format " + Args[1], FCurrentLine);
+    R.PG = "DATE_TRUNC('" + Field + "'," + Args[0] + ")";
+  } else if (Name == "ROUND" && First == ValueKind::Date && Args.size() <= 2) {
+    // Rounded up from noon, the sixteenth of a month and the first of July, as Oracle rounds.
+    const std::string Field = Args.size() == 1 ? "day" : TruncField(Args[1]);
+    if (Field == "day") R.PG = "date_trunc('day', " + Stamp + " + interval '12 hours')";
+    else if (Field == "month")
+      R.PG = "date_trunc('month', " + Stamp + " - interval '15 days' + interval '1 month')";
+    else if (Field == "year") R.PG = "date_trunc('year', " + Stamp + " + interval '6 months')";
+    else MarkNotTranslated("ROUND of a date to the format " + Args[1], FCurrentLine);
+  } else if (Name == "LAST_DAY" && Args.size() == 1) {
+    // The last day of the month, at the time of day of the argument as Oracle keeps it.
+    R.PG = IsDeclaredDate(ArgNodes[0])
+               ? "(date_trunc('month', " + Args[0] + ") + interval '1 month - 1 day')::date"
+               : "(date_trunc('month', " + Stamp + ") + interval '1 month - 1 day' + (" + Stamp +
+                     " - date_trunc('day', " + Stamp + ")))";
+  } else if (Name == "ADD_MONTHS" && Args.size() == 2) {
+    // Whole months; from the last day of a month to the last day of the month reached, as Oracle counts.
+    const std::string Shifted = "(" + Stamp + " + trunc((" + Args[1] + ")::numeric) * interval '1 month')";
+    R.PG = "(CASE WHEN EXTRACT(DAY FROM " + Stamp + " + interval '1 day') = 1 THEN date_trunc('month', " + Shifted +
+           ") + interval '1 month - 1 day' + (" + Stamp + " - date_trunc('day', " + Stamp + ")) ELSE " + Shifted +
+           " END)";
+    if (IsDeclaredDate(ArgNodes[0])) R.PG += "::date";
+  } else if (Name == "MONTHS_BETWEEN" && Args.size() == 2) {
+    // Whole months when the days of the month are equal or both the last ones; otherwise the rest in 31sts of a
+    // month, the time of day included.
+    const std::string A = Stamp, B = "(" + Args[1] + ")::timestamp";
+    const auto Part = [](const std::string& F, const std::string& X) { return "EXTRACT(" + F + " FROM " + X + ")"; };
+    const auto LastDay = [&](const std::string& X) { return Part("DAY", X + " + interval '1 day'") + " = 1"; };
+    R.PG = "((" + Part("YEAR", A) + " - " + Part("YEAR", B) + ") * 12 + " + Part("MONTH", A) + " - " +
+           Part("MONTH", B) + " + CASE WHEN " + Part("DAY", A) + " = " + Part("DAY", B) + " OR (" + LastDay(A) +
+           " AND " + LastDay(B) + ") THEN 0 ELSE (" + Part("DAY", A) + " - " + Part("DAY", B) + " + (" +
+           Part("EPOCH", A + " - date_trunc('day', " + A + ")") + " - " +
+           Part("EPOCH", B + " - date_trunc('day', " + B + ")") + ") / 86400) / 31 END)";
+  }
+}
+
+std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::string& Op,
+                                             TStringResult& LeftText, const TStringResult& RightText,
+                                             ValueKind Expected) {
+  const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
+  const ValueKind L = KindOf(Left);
+  ValueKind R = KindOf(Right);
+  // date - x compared with a number is the distance of two dates; date +/- x compared with a date moves by days.
+  if (L == ValueKind::Date && R == ValueKind::Unknown && Expected != ValueKind::Unknown)
+    R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
+        : Expected == ValueKind::Date              ? ValueKind::Number
+                                                   : ValueKind::Unknown;
+  const std::string &LP = LeftText.PG, &RP = RightText.PG;
+  // The left text taken, not copied: in a chain of thousands of terms it is most of the text.
+  const auto Plain = [&] {
+    std::string P = std::move(LeftText.PG);
+    P += " " + Op + " ";
+    P += RP;
+    return P;
+  };
+  if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
+  if (R == ValueKind::Interval) return Plain();
+  if (L == ValueKind::Date && R == ValueKind::Number) {
+    // date +/- a whole number of days is PostgreSQL's own; a fraction or a value of another kind is an interval.
+    if (IsDeclaredDate(Left) && NodeAttribute(Right, "expr_type") == "simple_constant_t" &&
+        RP.find('.') == std::string::npos)
+      return Plain();
+    return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";
+  }
+  if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";
+  if (Op == "-" && L == ValueKind::Date && R == ValueKind::Date)
+    return "(EXTRACT(EPOCH FROM (" + LP + ")::timestamp - (" + RP + ")::timestamp) / 86400)";
+  MarkNotTranslated("date arithmetic with a value of unknown type: " +
+                        ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
+                    FCurrentLine);
+  return Plain();
+}

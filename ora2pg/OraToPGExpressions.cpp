@@ -1,0 +1,706 @@
+// The translator's expressions and calls: literals, operators, function calls and column names, with the
+// known-functions look-up. It belongs to the translator unit (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <cstring>
+#include <string>
+
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+
+using namespace ora2pg;
+
+// --- expressions ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// q'[it's]' (Oracle's alternative quoting) as the standard literal 'it''s'; any other text unchanged.
+std::string StandardLiteral(const std::string& Text) {
+  std::size_t Q = 0;
+  if (!Text.empty() && (Text[0] == 'n' || Text[0] == 'N')) Q = 1;
+  if (Text.size() < Q + 5 || (Text[Q] != 'q' && Text[Q] != 'Q') || Text[Q + 1] != '\'' || Text.back() != '\'')
+    return Text;
+  const std::string Inner = Text.substr(Q + 3, Text.size() - Q - 5);
+  std::string R = "'";
+  for (char C : Inner) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R + "'";
+}
+
+// A == B with NULL matching NULL, as Oracle's DECODE compares.
+std::string DecodeToCase(const std::vector<std::string>& A, const std::string& Unchanged) {
+  const std::size_t N = A.size();
+  if (N < 3) return Unchanged;
+  std::string R = "CASE \r";
+  for (std::size_t I = 1; I <= N - 1; I += 2) {
+    if (I == N - 1)
+      R += " ELSE  " + A[N - 1];
+    else
+      R += " WHEN  " + A[0] + " IS NOT DISTINCT FROM " + A[I] + " THEN " + A[I + 1];
+  }
+  return R + " END ";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams,
+                                         std::string& Kind) {
+  PGName = Name;
+  PGParams = 0;
+  Kind.clear();
+  const std::string U = Upper(Name);
+  if (U == "STRING_AGG" || U == "STRAGG3200" || U == "NR1" || U == "NR2") return false;
+  // Most names have no dot: their one part is the name itself, no list is made for it.
+  const bool OnePart = !Name.empty() && Name.find('.') == std::string::npos;
+  pf::rtl::StringList Parts;
+  if (!OnePart) SplitByChar(Name, '.', Parts);
+  const int PartCount = OnePart ? 1 : Parts.count();
+  const auto Find = [&](const std::string& S, const std::string& P, const std::string& F) {
+    return FFunctii && FFunctii->findKey({pf::rtl::Value(S), pf::rtl::Value(P), pf::rtl::Value(F)});
+  };
+  if (PartCount == 1) {
+    const auto Local = FLocalRoutines.find(U);
+    if (Local != FLocalRoutines.end()) {
+      PGName = Local->second.PGName;
+      PGParams = Local->second.PGParams;
+      Kind = Local->second.Kind;
+      return true;
+    }
+  }
+  bool Found = false;
+  if (PartCount == 1) {
+    if (Find(Upper(SkemaOraZederi), Upper(FPackageName), U)) {
+      Found = true;
+      PGName = FPackageName.empty() ? Name : Upper(FPackageName) + "_" + Name;
+    } else {
+      Found = Find(Upper(SkemaOraZederi), "", U);
+    }
+  } else if (PartCount == 3 && Upper(Parts[0]) == "ZADAZIVUZ") {
+    Found = Find("ZADAZIVUZ", Parts[1], Upper(Parts[2]));
+    if (Found) PGName = Parts[1] + "_" + Parts[2];
+  } else if (PartCount == 2) {
+    Found = Find(Upper(SkemaOraZederi), Upper(Trim(Parts[0])), Upper(Trim(Parts[1])));
+    if (Found) PGName = Parts[0] + "_" + Trim(Parts[1]);
+  }
+  if (!Found) return false;
+  PGParams = FFunctii->fieldByName("PGParams").asInteger();
+  Kind = FFunctii->fieldByName("TipObiect").asString();
+  return true;
+}
+
+std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Count, const std::string& Kind) {
+  std::string Head = Call, Args;
+  int N = 0;
+  const auto Open = Call.find('(');
+  if (Open != std::string::npos && Open + 1 < Call.size()) {
+    Head = Call.substr(0, Open);
+    Args = Call.substr(Open + 1, Call.size() - Open - 2);
+    // Commas inside nested parentheses and quoted texts separate nothing.
+    if (!Trim(Args).empty()) {
+      N = 1;
+      int Depth = 0;
+      bool Quoted = false;
+      for (char C : Args) {
+        if (C == '\'') Quoted = !Quoted;
+        else if (!Quoted && C == '(') ++Depth;
+        else if (!Quoted && C == ')') --Depth;
+        else if (!Quoted && Depth == 0 && C == ',') ++N;
+      }
+    }
+  }
+  if (Kind == "FUNCTION") {
+    Args = Args.empty() ? "NULL" : "NULL," + Args;
+    ++N;
+  }
+  while (N < Count) {
+    Args += Args.empty() ? "NULL" : ",NULL";
+    ++N;
+  }
+  return Head + "(" + Args + ")";
+}
+
+TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isStatement) {
+  TStringResult R;
+  const XmlNode Call = aNode ? aNode.firstChild("functionCall") : kNoNode;
+  if (!Call) return R;
+  const std::string Kind = NodeAttribute(Call, "type");
+  const XmlNode FName = Call.firstChild("functionName");
+  if (!FName) return R;
+  const std::string Name = ChildText(FName, "full_name");
+  std::string PGName, ObjKind;
+  int PGParams = 0;
+  const bool Known = FindKnownFunction(Name, PGName, PGParams, ObjKind);
+  R.Ora = Name;
+  R.PG = Known ? PGName : MapOraName(PGName);
+  const std::string UName = Upper(PGName);
+  if (Kind == "unknown_t" || Kind == "chr_t") {
+    std::vector<std::string> Args;
+    std::vector<XmlNode> ArgNodes;
+    const XmlNode Gen = Call.firstChild("generic_function");
+    const XmlNode FArgs = Gen ? Gen.firstChild("functionArgs") : kNoNode;
+    const bool HasList = static_cast<bool>(FArgs);
+    if (HasList) {
+      R.Ora += "(";
+      R.PG += "(";
+      int Pos = 0;
+      for (XmlNode A = FArgs.firstChild("expression"); A; A = A.nextSibling()) {
+        if (!A.isElement()) continue;
+        ++Pos;
+        if (Pos > 1) {
+          R.Ora += ", ";
+          R.PG += ", ";
+        }
+        const TStringResult E = GetExpression(A, false);
+        R.Ora += E.Ora;
+        Args.push_back(E.PG);
+        ArgNodes.push_back(A);
+        std::string P = E.PG;
+        if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
+        else if (UName == "ROUND") P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "(" + P + ")::int");
+        R.PG += P;
+      }
+      R.Ora += ")";
+      if (UName == "STRAGG3200") {
+        R.PG = ReplaceFirstCI(R.PG, "STRAGG3200", "STRING_AGG") + ",','";
+      } else if (UName == "STRING_AGG") {
+        R.PG += ",','";
+      }
+      R.PG += ")";
+      // The path of a hierarchical query is a column its recursive query builds.
+      if (FHier.On && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
+        FHier.Paths.push_back({ArgNodes[0], Args[1]});
+        R.PG = "kvz_path" + std::to_string(FHier.Paths.size());
+        return R;
+      }
+      if (!Known) DateFunction(UName, Args, ArgNodes, R);
+      if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
+      if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
+      if (UName == "NVL2" && Args.size() == 3)
+        R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
+      // The constructor of a collection type the text declared: an array of its arguments.
+      if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
+                                                Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
+        std::string Items;
+        for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
+        R.PG = Items.empty() ? "'{}'::" + Coll->second : "ARRAY[" + Items + "]::" + Coll->second;
+        return R;
+      }
+      if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
+      else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
+      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
+    }
+    if (UName == "LISTAGG" && Args.size() == 1) R.PG.insert(R.PG.size() - 1, ", ''");
+    if (const XmlNode WG = Call.firstChild("within_group")) {
+      // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
+      const TStringResult Order = OrderItems(WG.firstChild("order_by_clause"), false);
+      R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
+      R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
+    }
+    // A collection variable of the routine read by index: an array element.
+    const auto Declared = FDeclaredTypes.find(UName);
+    const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
+                         PGType(Declared->second).size() > 2 &&
+                         PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
+    if (Element) R.PG = Name + "[" + Args[0] + "]";
+    for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
+      if (M.name() != "member_tail") continue;
+      R.Ora += M.text();
+      if (Element && M.text().find('(') == std::string::npos) R.PG += M.text();
+      else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
+    }
+    if (Element) return R;
+    if (Known) {
+      const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
+      R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+    } else {
+      if (!HasList) R.PG += "()";
+      if (isStatement) R.PG = "PERFORM " + R.PG;
+    }
+  } else if (Kind == "trim_t") {
+    if (const XmlNode TF = Call.firstChild("trim_function")) {
+      R.Ora += "( ";
+      R.PG += "( ";
+      if (const XmlNode S = TF.firstChild("source_expr")) {
+        const TStringResult E = GetExpression(S, false);
+        R.Ora += E.Ora;
+        R.PG += E.PG;
+      }
+      R.Ora += ")";
+      R.PG += ")";
+    }
+  } else if (Kind == "extract_t") {
+    if (const XmlNode EF = Call.firstChild("extract_function")) {
+      const std::string Time = ChildText(EF, "time");
+      const TStringResult E = GetExpression(EF.firstChild("expression"), false);
+      R.Ora += "( " + Time + " FROM " + E.Ora + ")";
+      R.PG += "( " + Time + " FROM " + E.PG + ")";
+    }
+  } else if (Kind == "cast_t") {
+    if (const XmlNode CF = Call.firstChild("cast_function")) {
+      const TStringResult E = GetExpression(CF.firstChild("expression"), false);
+      const XmlNode DT = CF.firstChild("datatype");
+      const std::string Type = ChildText(DT, "value");
+      // Oracle's type names in PostgreSQL's spelling, precision and length kept.
+      const std::string PGCastType = ReplaceAllCI(ReplaceAllCI(Type, "VARCHAR2", "VARCHAR"), "NUMBER", "NUMERIC");
+      R.Ora += "( " + E.Ora + " AS " + Type + ")";
+      R.PG += "( " + E.PG + " AS " + PGCastType + ")";
+    }
+  }
+  if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
+    R.PG = ReplaceFirstCI(R.PG, "MAX", "LAST_VALUE");
+    R.Ora += "KEEP (Dense_Rank ";
+    R.PG += " OVER ( ";
+    if (Upper(NodeAttribute(Keep, "last")) == "TRUE") R.Ora += " LAST ";
+    else if (Upper(NodeAttribute(Keep, "first")) == "TRUE") R.Ora += " FIRST ";
+    if (const XmlNode OB = Keep.firstChild("order_by_clause")) {
+      std::string LO, LP;
+      bool First = true;
+      for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
+        if (I.name() != "order_by_item") continue;
+        const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+        std::string Order = NodeAttribute(I, "sort_order");
+        if (Order == "none") Order.clear();
+        LO += (First ? "" : ", ") + K.Ora + " " + Order;
+        LP += (First ? "" : ", ") + K.PG + " " + Order;
+        First = false;
+      }
+      R.Ora += " ORDER BY " + LO;
+      R.PG += " ORDER BY " + LP;
+    }
+    R.Ora += ") ";
+    R.PG += ") ";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet) {
+  TStringResult R;
+  if (!aNode) return R;
+  std::string Op = defaultOp.empty() ? NodeAttribute(aNode, "operator") : defaultOp;
+  if (Op == "IN" && Upper(NodeAttribute(aNode, "not")) == "TRUE") Op = "NOT IN";
+  const XmlNode Left = aNode.firstChild("first_expr");
+  const XmlNode Right = aNode.firstChild("second_expr");
+  if (Left) {
+    // A link of a chain finds its left operand written (WalkChain), with whether that text holds a COALESCE.
+    const bool ChainLeft = Left == FChainLeft.Node && !FChainLeft.Taken;
+    const bool ChainCoalesce = ChainLeft && FChainLeft.Coalesce;
+    inAnalizaElementLeft = NodeAttribute(Left, "expr_type") == "simple_object_name_t" && Op == "=";
+    TStringResult L;
+    try {
+      L = GetExpression(Left, isUpdateSet);
+    } catch (...) {
+      inAnalizaElementLeft = false;
+      throw;
+    }
+    inAnalizaElementLeft = false;
+    R.Ora = std::move(L.Ora);
+    if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t") {
+      const bool Coalesced = ChainLeft ? ChainCoalesce : ContainsNoCase(L.PG, "COALESCE");
+      R.PG = Coalesced ? std::move(L.PG) : "coalesce(" + AsDeclaredText(Left, L.PG) + ",'')";
+    } else {
+      R.PG = std::move(L.PG);
+    }
+  }
+  if (Right) {
+    const TStringResult E = GetExpression(Right, false);
+    R.Ora += " " + Op + " " + E.Ora;
+    const std::string UR = Upper(E.PG);
+    if (StartsWith(UR, "LIMIT")) {
+      R.PG += " " + E.PG;
+    } else if (NodeAttribute(Right, "expr_type") == "simple_constant_t" || Op != "||") {
+      R.PG += " " + Op + " " + E.PG;
+    } else {
+      std::string Typed = AsDeclaredText(Right, E.PG);
+      // Only a value known to be a date gets the date format; a name that merely looks like one (v_userdata) may
+      // hold text, which To_Char refuses at run time.
+      if (Typed == E.PG) {
+        for (const char* Frag : {"DATA", "COD", "RECID", "NR", "ZILE"})
+          if (Contains(UR, Frag)) {
+            Typed = E.PG + "::varchar ";
+            break;
+          }
+      }
+      R.PG += " " + Op + " coalesce(" + Typed + ",'')";
+    }
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) {
+  std::vector<XmlNode> Links{Top};
+  for (XmlNode L = LinkLeft(Top); IsChainLink(L); L = LinkLeft(L)) Links.push_back(L);
+  // A chain inside an operand of this one (a parenthesised sum in a concatenation) is walked while this one's
+  // left operand waits; what the comparison around the chain expects is meant for its top link alone.
+  struct Restore {
+    TOracleToPostGre& T;
+    TChainLeft Outer;
+    ~Restore() { T.FChainLeft = std::move(Outer); }
+  } Restore{*this, std::move(FChainLeft)};
+  FChainLeft = {};
+  const auto Expected = FExpected;
+  FExpected = {};
+  // The innermost link, whose left operand is no link, is written as any expression.
+  TStringResult Text = GetExpression(Links.back(), false);
+  ValueKind Kind = KindOf(Links.back());
+  bool Coalesce = ContainsNoCase(Text.PG, "COALESCE");
+  for (std::size_t I = Links.size() - 1; I-- > 0;) {
+    const std::size_t Before = Text.PG.size();
+    FChainLeft.Node = Links[I + 1];
+    FChainLeft.Text = std::move(Text);
+    FChainLeft.Taken = false;
+    FChainLeft.Kind = Kind;
+    FChainLeft.Coalesce = Coalesce;
+    if (I == 0) FExpected = Expected;
+    Text = GetExpression(Links[I], I == 0 && isUpdateSet);
+    Kind = KindOf(Links[I]);
+    // Every link keeps its left text whole inside its own, and only || puts a COALESCE in front of it: a COALESCE
+    // that is new lies in what the link wrote after the left text, or reaches into its last characters.
+    Coalesce = Coalesce || NodeAttribute(Links[I], "expr_type") == "concatenate_t" ||
+               ContainsNoCase(Text.PG, "COALESCE", Before >= 7 ? Before - 7 : 0);
+  }
+  return Text;
+}
+
+TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdateSet) {
+  TStringResult R;
+  if (!aNode) return R;
+  if (aNode == FChainLeft.Node && !FChainLeft.Taken) {
+    FChainLeft.Taken = true;
+    return std::move(FChainLeft.Text);
+  }
+  const TKindText T(NodeAttribute(aNode, "expr_type"));
+  if (IsChainKind(T) && IsChainLink(LinkLeft(aNode)) && LinkLeft(aNode) != FChainLeft.Node)
+    return WalkChain(aNode, isUpdateSet);
+  const auto Binary = [&](const std::string& Child, const std::string& Op, bool Pass) {
+    return GetBinary(aNode.firstChild(Child), Op, Pass && isUpdateSet);
+  };
+  if (T == "ref_arrow_t") return Binary("binary_expr", "", false);
+  if (T == "null_t") {
+    const XmlNode N = aNode.firstChild("null_expr");
+    if (!N) return R;
+    R = GetBinary(N, "", false);
+    const std::string Tail = Upper(NodeAttribute(N, "not")) == "TRUE" ? " IS NOT NULL " : " IS NULL ";
+    R.Ora += Tail;
+    R.PG += Tail;
+    return R;
+  }
+  if (T == "between_t") {
+    const XmlNode B = aNode.firstChild("between_expr");
+    if (!B || !B.firstChild("first_expr") || !B.firstChild("second_expr") || !B.firstChild("third_expr")) return R;
+    const TStringResult A = GetExpression(B.firstChild("first_expr"), false);
+    const TStringResult L = GetExpression(B.firstChild("second_expr"), false);
+    const TStringResult H = GetExpression(B.firstChild("third_expr"), false);
+    return {A.Ora + " BETWEEN " + L.Ora + " AND " + H.Ora, A.PG + " BETWEEN " + L.PG + " AND " + H.PG};
+  }
+  if (T == "simple_source_token_t") {
+    const std::string S = ChildText(aNode, "unknown_expr");
+    return {S, S};
+  }
+  if (T == "pattern_matching_t") {
+    R = Binary("like_expr", "LIKE", false);
+    if (const XmlNode E = aNode.firstChild("like_expr").firstChild("escape_expr")) {
+      const TStringResult X = GetExpression(E, false);
+      R.Ora += " ESCAPE " + X.Ora;
+      R.PG += " ESCAPE " + X.PG;
+    }
+    return R;
+  }
+  if (T == "concatenate_t") return Binary("binary_expr", "", false);
+  if (T == "list_t") {
+    const XmlNode L = aNode.firstChild("list_expr");
+    const XmlNode EL = L ? L.firstChild("expression_list") : kNoNode;
+    R.Ora = "(";
+    R.PG = "(";
+    if (EL) {
+      const int Separators = CountChildNodes(EL, "expression") - 1;
+      int I = 0;
+      for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+        if (!E.isElement()) continue;
+        const TStringResult X = GetExpression(E, false);
+        R.Ora += X.Ora;
+        R.PG += X.PG;
+        if (I++ < Separators) {
+          R.Ora += ", ";
+          R.PG += ", ";
+        }
+      }
+    }
+    R.Ora += ")";
+    R.PG += ")";
+    return R;
+  }
+  if (T == "in_t") return Binary("in_expr", "IN", false);
+  if (T == "is_empty_t") {
+    // A collection is an array: empty when it has no elements.
+    const XmlNode E = aNode.firstChild("is_empty_expr");
+    const TStringResult X = GetExpression(E.firstChild("first_expr"), false);
+    const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
+    return {X.Ora + (Not ? " IS NOT EMPTY" : " IS EMPTY"), "cardinality(" + X.PG + (Not ? ") > 0" : ") = 0")};
+  }
+  if (T == "assignment_t") return Binary("assignment_expr", "=", true);
+  if (StartsWith(T, "logical")) {
+    if (T == "logical_not_t") {
+      R = Binary("not_expr", "", false);
+      return {" NOT " + R.Ora, " NOT " + R.PG};
+    }
+    return Binary("binary_expr", "", false);
+  }
+  if (T == "simple_object_name_t") return GetInfoColoanaSimpla(aNode, isUpdateSet);
+  if (T == "simple_comparison_t") {
+    const XmlNode C = aNode.firstChild("comparison_expr");
+    if (!C) return R;
+    const std::string Op = NodeAttribute(C, "type");
+    bool CategLookup = false;
+    // Oracle compares a date with a date and a number with a number: date arithmetic on one side takes the kind of
+    // the other side.
+    const auto Expecting = [&](const XmlNode& Operand, const XmlNode& Other) {
+      FExpected = {Operand, Other ? KindOf(Other) : ValueKind::Unknown};
+    };
+    struct ExpectScope {
+      std::pair<XmlNode, ValueKind>& E;
+      ~ExpectScope() { E = {}; }
+    } ExpectEnd{FExpected};
+    if (const XmlNode F = C.firstChild("first_expr")) {
+      Expecting(F, C.firstChild("second_expr"));
+      const TStringResult L = GetExpression(F, false);
+      R.Ora += " " + L.Ora;
+      R.PG += " " + L.PG;
+      CategLookup = Contains(Upper(L.PG), "SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT");
+    }
+    R.Ora += " " + Op;
+    R.PG += " " + Op;
+    if (const XmlNode S = C.firstChild("second_expr")) {
+      Expecting(S, C.firstChild("first_expr"));
+      const TStringResult E = GetExpression(S, false);
+      R.Ora += " " + E.Ora;
+      R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'" : E.PG);
+    }
+    FExpected = {};
+    // TRUNC of a value of unknown type compared with a date cuts a date: Oracle compares no number with a date.
+    const XmlNode F = C.firstChild("first_expr"), S = C.firstChild("second_expr");
+    for (const auto& [Operand, Other] : {std::pair{F, S}, std::pair{S, F}}) {
+      if (!Operand || !Other || CallName(Operand) != "TRUNC" || CallArgs(Operand).size() != 1 ||
+          NodeAttribute(CallArgs(Operand)[0], "expr_type") != "simple_object_name_t" ||
+          KindOf(CallArgs(Operand)[0]) != ValueKind::Unknown || KindOf(Other) != ValueKind::Date)
+        continue;
+      const std::string Call = " TRUNC(" + GetExpression(CallArgs(Operand)[0], false).PG + ")";
+      if (const auto At = R.PG.find(Call); At != std::string::npos)
+        R.PG.replace(At, Call.size(), " DATE_TRUNC('DAY'," + Call.substr(7));
+    }
+    const std::string Squeezed = Upper(NoBlanks(R.PG));
+    if (Squeezed == "SQL%ROWCOUNT=0") R.PG = "NOT FOUND";
+    else if (Contains(Squeezed, "ROWNUM=")) R.PG = ReplaceFirstCI(Squeezed, "ROWNUM=", "limit ");
+    return R;
+  }
+  if (T == "simple_constant_t") {
+    const XmlNode CE = aNode.firstChild("constant_expr");
+    const XmlNode L = CE ? CE.firstChild("literal") : kNoNode;
+    const XmlNode V = L ? L.firstChild("value") : kNoNode;
+    if (!V) return R;
+    R.Ora = R.PG = V.text();
+    R.PG = StandardLiteral(R.PG);
+    if (Contains(Upper(R.PG), "NUMBER(")) R.PG = ReplaceAllCI(R.PG, "NUMBER(", "NUMERIC(");
+    else if (Contains(Upper(R.PG), "VARCHAR2")) R.PG = ReplaceAllCI(R.PG, "VARCHAR2", "VARCHAR");
+    return R;
+  }
+  if (T == "function_t") {
+    const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
+    return GetFunctionCall(aNode.firstChild("functionCall_expr"), Statement);
+  }
+  if (T == "case_t") {
+    const XmlNode C = aNode.firstChild("case_expr");
+    if (!C) return R;
+    TStringResult Selector, Whens, Else;
+    if (const XmlNode In = C.firstChild("input_expression")) Selector = GetExpression(In, false);
+    for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+      if (W.name() == "else_expression") Else = GetExpression(W, false);
+      if (W.name() != "when_then_clause") continue;
+      const TStringResult S = GetCondition(W.firstChild("search_expression"));
+      const TStringResult X = GetExpression(W.firstChild("result_expression"), false);
+      if (S.Ora.empty() && X.Ora.empty()) continue;
+      Whens.Ora += " WHEN " + S.Ora + " THEN " + X.Ora + "\r\n";
+      Whens.PG += " WHEN " + S.PG + " THEN " + X.PG + "\r\n";
+    }
+    R = {"CASE " + Selector.Ora + "\r\n" + Whens.Ora, "CASE " + Selector.PG + "\r\n" + Whens.PG};
+    if (!Else.Ora.empty()) {
+      R.Ora += " ELSE " + Else.Ora;
+      R.PG += " ELSE " + Else.PG;
+    }
+    R.Ora += "\r\n END ";
+    R.PG += "\r\n END ";
+    return R;
+  }
+  if (T == "arithmetic_minus_t" || T == "arithmetic_plus_t") {
+    const XmlNode B = aNode.firstChild("binary_expr");
+    if (!B) return R;
+    const ValueKind Expected = FExpected.first == aNode ? FExpected.second : ValueKind::Unknown;
+    FExpected = {};
+    const std::string Op = T == "arithmetic_plus_t" ? "+" : "-";
+    TStringResult L = GetExpression(B.firstChild("first_expr"), false);
+    const TStringResult E = GetExpression(B.firstChild("second_expr"), false);
+    R.PG = DateArithmetic(B, Op, L, E, Expected);
+    R.Ora = std::move(L.Ora);
+    R.Ora += " " + Op + " " + E.Ora;
+    return R;
+  }
+  if (T == "arithmetic_divide_t") {
+    // Oracle divides exactly; PostgreSQL divides whole numbers to a whole number (1/24 of a day would be 0).
+    R = Binary("binary_expr", "", false);
+    const XmlNode B = aNode.firstChild("binary_expr");
+    const XmlNode L = B.firstChild("first_expr");
+    if (NodeAttribute(L, "expr_type") == "simple_constant_t") {
+      const std::string V = ChildText(L.firstChild("constant_expr").firstChild("literal"), "value");
+      if (!V.empty() && std::all_of(V.begin(), V.end(), [](unsigned char C) { return std::isdigit(C); }) &&
+          StartsWith(R.PG, V + " "))
+        R.PG = V + "::numeric" + R.PG.substr(V.size());
+    }
+    return R;
+  }
+  if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") return Binary("binary_expr", "", false);
+  if (T == "unary_connect_by_root_t") {
+    // CONNECT_BY_ROOT of a hierarchical query's column is a column of its recursive query.
+    const XmlNode Operand = aNode.firstChild("unary_expr").firstChild("first_expr");
+    const TStringResult X = GetExpression(Operand, false);
+    if (!FHier.On || NodeAttribute(Operand, "expr_type") != "simple_object_name_t") {
+      FMarkers.add("CONNECT_BY_ROOT" + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+      return {"CONNECT_BY_ROOT " + X.Ora, "/*<CONNECT_BY_ROOT>*/ " + X.PG};
+    }
+    FHier.Roots.push_back(Operand);
+    return {"CONNECT_BY_ROOT " + X.Ora, "kvz_root" + std::to_string(FHier.Roots.size())};
+  }
+  if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
+    const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
+    R = Binary("unary_expr", "", false);
+    return {Op + R.Ora, Op + R.PG};
+  }
+  if (T == "exists_t") {
+    const TStringResult Q = AnalizaSelect(aNode.firstChild("exists_expr"));
+    return {" EXISTS " + Q.Ora, " EXISTS " + Q.PG};
+  }
+  if (T == "subquery_t") return AnalizaSelect(aNode.firstChild("subquery_expr"));
+  if (T == "parenthesis_t") {
+    const XmlNode P = aNode.firstChild("parenthesis_expr");
+    if (!P) return R;
+    R.Ora = R.PG = "( ";
+    if (const XmlNode F = P.firstChild("first_expr")) {
+      const TStringResult E = GetExpression(F, isUpdateSet);
+      R.Ora += " " + E.Ora;
+      R.PG += " " + E.PG;
+    }
+    R.Ora += ") ";
+    R.PG += ") ";
+    return R;
+  }
+  // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
+  const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
+  FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+  return {"/*<" + What + ">*/", "/*<" + What + ">*/"};
+}
+
+TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool isUpdateSet) {
+  TStringResult R = GetColumnName(aNode, isUpdateSet);
+  // The outer join itself is written by the query (GetQueryExpression); the Oracle text keeps its mark.
+  const XmlNode C = aNode.firstChild("column_referenced_expr");
+  if (C && Upper(NodeAttribute(C, "outer_join")) == "TRUE") R.Ora += "(+)";
+  return R;
+}
+
+std::string TOracleToPostGre::PackageGetterShortcut(const std::string& Routine) {
+  const std::string F = Upper(Routine);
+  static const std::pair<const char*, const char*> Known[] = {
+      {"PKG_GLOBALS_GETANLUCRU", "PKG_GLOBALS.ANLUCRU"},
+      {"PKG_GLOBALS_GETLUNALUCRU", "PKG_GLOBALS.LUNALUCRU"},
+      {"PKG_GLOBALS_GETUSERID", "PKG_GLOBALS.USERID"},
+      {"PKG_GLOBALS_GETSUBUNITATE", "PKG_GLOBALS.SUBUNITATE"},
+      {"PKG_CARNETEDOC_GETMACHETACURENTA", "PKG_CARNETEDOC.MACHETACURENTA"}};
+  for (const auto& [Name, Setting] : Known)
+    if (Contains(F, Name)) return "current_setting('" + std::string(Setting) + "', true)::numeric";
+  pf::rtl::StringList P;
+  SplitByChar(F, '_', P);
+  if (P.count() <= 2 || P[0] != "PKG" || !StartsWith(P[2], "GET")) return {};
+  std::string Variable = P[2];
+  for (int I = 3; I < P.count(); ++I) Variable += (I >= 4 ? "_" : "") + P[I];
+  Variable = ReplaceFirstCI(Variable, "GET", "");
+  const std::string Package = P[0] + "_" + P[1];
+  if (!FFunctii) return {};
+  // The getter's row is found by the variable it reads; only a real getter (two parameters) qualifies.
+  for (FFunctii->first(); !FFunctii->eof(); FFunctii->next()) {
+    if (FFunctii->fieldByName("NumeSkema").asString() != Upper(SkemaOraZederi) ||
+        FFunctii->fieldByName("NumePacket").asString() != Package ||
+        FFunctii->fieldByName("NumeVarGlobala").asString() != Variable)
+      continue;
+    if (FFunctii->fieldByName("PGParams").asInteger() != 2) return {};
+    return "current_setting('" + Package + "." + Variable + "', true)" +
+           (Contains(FFunctii->fieldByName("TipData").asString(), "NUMBER") ? "::numeric" : "");
+  }
+  return {};
+}
+
+TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdateSet) {
+  TStringResult R;
+  const XmlNode C = aNode.firstChild("column_referenced_expr");
+  const XmlNode O = C ? C.firstChild("objectName") : kNoNode;
+  const XmlNode F = O ? O.firstChild("full_name") : kNoNode;
+  if (!F) return R;
+  const std::string ObjType = NodeAttribute(O, "object_type");
+  const XmlNode Part = O.firstChild("part_name");
+  R.Ora = R.PG = F.text();
+  if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+
+  if (ObjType == "column") {
+    if (isUpdateSet && Part) R.PG = Part.text();
+    R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
+  }
+  if (!FParentNames.empty() && NameParts(R.Ora) == 1) {
+    const std::string U = Upper(R.Ora);
+    if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
+      MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
+  }
+  if (FHier.On && (Upper(R.Ora) == "LEVEL" || Upper(R.Ora) == "CONNECT_BY_ISLEAF")) {
+    R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
+    return R;
+  }
+  if (inAnalizaElementLeft) return R;
+  std::string Package, VarType, Initial;
+  if (FindPackageGlobal(R.Ora, Package, VarType, &Initial) && !inGetInfoVarGlobale) {
+    R.PG = PackageVariableRead(Package + "." + ReplaceFirstCI(R.Ora, Package + ".", ""), VarType, Initial);
+    return R;
+  }
+  // A name that is no package variable may be a known routine; one found nowhere that stands as a statement is a
+  // call without arguments.
+  std::string PGName, Kind;
+  int PGParams = 0;
+  const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
+  if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
+    const std::string CallText = PadCallArguments(PGName + "()", PGParams, Kind);
+    const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
+    R.PG = Statement           ? "PERFORM " + CallText
+           : !Getter.empty()   ? Getter
+                               : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
+  } else if (Statement) {
+    R.PG = "PERFORM " + R.PG + "()";
+  }
+  const std::string U = Upper(R.Ora);
+  if (Contains(U, "SEQ_") && Contains(U, "NEXTVAL")) R.PG = "NEXTVAL('" + ReplaceAllCI(U, ".NEXTVAL", "") + "')";
+  // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
+  if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
+  else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
+  return R;
+}
+
+void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::string& OraType) {
+  FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
+}
+
+std::string TOracleToPostGre::AsDeclaredText(const XmlNode& Expr, const std::string& PG) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return PG;
+  const XmlNode C = Expr.firstChild("column_referenced_expr");
+  const auto It = FDeclaredTypes.find(Upper(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name")));
+  if (It == FDeclaredTypes.end()) return PG;
+  if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return "To_Char(" + PG + ",'dd.mm.yyyy')";
+  bool Scale = false;
+  const bool Numeric = IsNumericType(It->second, Scale) || StartsWith(OraTypeToPG(It->second), "NUMERIC") ||
+                       OraTypeToPG(It->second) == "double precision" || OraTypeToPG(It->second) == "real";
+  // Concatenation takes text; '' in place of a missing number would not be one.
+  return Numeric ? PG + "::varchar" : PG;
+}

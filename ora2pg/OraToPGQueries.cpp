@@ -1,0 +1,866 @@
+// The translator's queries and DML: SELECT with its joins and clauses, INSERT, UPDATE, DELETE and MERGE. It
+// belongs to the translator unit (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <string>
+#include <cstring>
+#include <optional>
+
+using namespace ora2pg;
+
+// --- aliases, tables and queries ------------------------------------------------------------------------------
+
+namespace {
+
+// Lines collected in one half, read back as one text without a final line break.
+std::string JoinLines(const std::vector<std::string>& L) {
+  std::string S;
+  for (std::size_t I = 0; I < L.size(); ++I) S += (I ? "\r\n" : "") + L[I];
+  return S;
+}
+
+std::string ToIntMinusOne(const std::string& N) {
+  try {
+    std::size_t Used = 0;
+    const long long V = std::stoll(N, &Used);
+    if (Used == N.size()) return std::to_string(V - 1);
+  } catch (...) {
+  }
+  return "(" + N + ") - 1";
+}
+
+
+// The upper-case qualifiers of the columns marked (+) in an expression; "" for a marked column without one.
+void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
+  // Read with a list of the elements still to read: a condition may nest thousands of operators deep.
+  std::vector<XmlNode> ToRead;
+  const auto PushChildren = [&](const XmlNode& P) {
+    const std::size_t From = ToRead.size();
+    for (XmlNode C = P.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+    std::reverse(ToRead.begin() + static_cast<std::ptrdiff_t>(From), ToRead.end());
+  };
+  PushChildren(N);
+  while (!ToRead.empty()) {
+    const XmlNode C = ToRead.back();
+    ToRead.pop_back();
+    // The attribute first: most elements have none, and their name need not be made a text.
+    const std::string Mark = C.attribute("outer_join");
+    if (!Mark.empty() && Upper(Mark) == "TRUE" && C.name() == "column_referenced_expr") {
+      const std::string Name = Upper(ChildText(C.firstChild("objectName"), "full_name"));
+      const auto Dot = Name.rfind('.');
+      Out.push_back(Dot == std::string::npos ? std::string() : Name.substr(0, Dot));
+    }
+    PushChildren(C);
+  }
+}
+
+// The operator of a condition "ROWNUM <op> value", empty for any other condition.
+std::string RowNumOperator(const XmlNode& Cond) {
+  if (Cond.attribute("expr_type") != "simple_comparison_t") return {};
+  const XmlNode C = Cond.firstChild("comparison_expr");
+  const XmlNode F = C.firstChild("first_expr");
+  if (!F || !C.firstChild("second_expr") || F.attribute("expr_type") != "simple_object_name_t") return {};
+  const XmlNode O = F.firstChild("column_referenced_expr").firstChild("objectName");
+  if (Upper(ChildText(O, "full_name")) != "ROWNUM") return {};
+  return C.attribute("type");
+}
+
+// WHERE text that is a ROWNUM condition alone becomes a limit; empty when it is not one.
+std::string RowLimit(const std::string& WherePG) {
+  const std::string S = Upper(NoBlanks(WherePG));
+  if (!StartsWith(S, "ROWNUM")) return {};
+  for (const char* Op : {"<=", ">=", ">", "=", "<"}) {
+    std::vector<std::string> Pieces;
+    std::string Rest = S;
+    std::size_t From = 0;
+    for (;;) {
+      const auto P = Rest.find(Op, From);
+      if (P == std::string::npos) break;
+      Rest = Rest.substr(0, P) + "|" + Rest.substr(P + std::strlen(Op));
+      From = P + 1;
+    }
+    pf::rtl::StringList L;
+    TOracleToPostGre::SplitByChar(Rest, '|', L);
+    if (L.count() != 2) continue;
+    const std::string N = L[1];
+    const std::string O = Op;
+    if (O == "<=") return "limit " + N;
+    if (O == ">=") return "limit ALL offset " + ToIntMinusOne(N);
+    if (O == ">") return "limit ALL offset " + N;
+    if (O == "=") return "limit 1 offset " + ToIntMinusOne(N);
+    return "limit " + ToIntMinusOne(N);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStringResult& Where, std::string& Limit) {
+  Limit.clear();
+  const XmlNode W = Spec.firstChild("where_clause");
+  const XmlNode Cond = W ? W.firstChild("condition") : kNoNode;
+  if (!Cond) return true;
+  std::vector<XmlNode> Parts;
+  Conjuncts(Cond, Parts);
+  bool Special = false;
+  for (const XmlNode& P : Parts) {
+    std::vector<std::string> Q;
+    OuterJoinQualifiers(P, Q);
+    Special = Special || !Q.empty() || !RowNumOperator(P).empty();
+  }
+  if (!Special) {
+    Where = GetCondition(Cond);
+    return true;
+  }
+  bool Ok = true;
+  std::vector<std::string> Optional;                      // qualifiers of the optional tables, as met
+  std::map<std::string, std::vector<std::string>> OnText;  // qualifier -> its join conditions
+  for (const XmlNode& P : Parts) {
+    const TStringResult X = GetCondition(P);
+    Where.Ora += (Where.Ora.empty() ? "" : " AND ") + X.Ora;
+    if (const std::string Op = RowNumOperator(P); !Op.empty()) {
+      const TStringResult V = GetExpression(P.firstChild("comparison_expr").firstChild("second_expr"), false);
+      // ROWNUM = 1 is the first row; the other bounds follow the row-limit rule.
+      Limit = Op == "=" && Trim(V.PG) == "1" ? "limit 1" : RowLimit("ROWNUM" + Op + V.PG);
+      if (!Limit.empty()) continue;
+    }
+    std::vector<std::string> Q;
+    OuterJoinQualifiers(P, Q);
+    const bool OneTable = !Q.empty() && !Q[0].empty() && std::all_of(Q.begin(), Q.end(), [&](const std::string& E) {
+      return E == Q[0];
+    });
+    if (Q.empty() || !OneTable) {
+      Ok = Ok && Q.empty();
+      Where.PG += (Where.PG.empty() ? "" : " AND ") + X.PG;
+      continue;
+    }
+    if (!OnText.count(Q[0])) Optional.push_back(Q[0]);
+    OnText[Q[0]].push_back(X.PG);
+  }
+  if (OnText.empty() || !Ok) return Ok;
+  // Old-style outer joins: the tables of the FROM list that are not optional, cross-joined in their order, then
+  // each optional table LEFT JOINed on its conditions.
+  const XmlNode FC = Spec.firstChild("from_clause");
+  std::vector<std::string> Required, Joined;
+  std::size_t Matched = 0;
+  for (XmlNode Ref = FC ? FC.firstChild("table_reference") : kNoNode; Ref; Ref = Ref.nextSibling()) {
+    if (Ref.name() != "table_reference") continue;
+    if (NodeAttribute(Ref, "type") != "objectname") return false;
+    std::string Alias;
+    const XmlNode N = Ref.firstChild("named_table_reference");
+    TStringResult T = GetTableReference(N, Alias);
+    T.PG = ReplaceFirstCI(T.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+    std::string Name = Upper(ChildText(N.firstChild("table_name"), "full_name"));
+    std::string Key = Alias.empty() ? Name : Upper(Alias);
+    if (StartsWith(Key, "AS ")) Key = Trim(Key.substr(3));
+    const auto It = OnText.find(Key);
+    if (It == OnText.end()) {
+      Required.push_back(T.PG);
+      continue;
+    }
+    ++Matched;
+    std::string On;
+    for (const std::string& C : It->second) On += (On.empty() ? "" : " AND ") + Trim(C);
+    Joined.push_back("LEFT JOIN " + T.PG + " ON " + On);
+  }
+  if (Required.empty() || Matched != OnText.size()) return false;
+  From.PG.clear();
+  for (const std::string& T : Required) From.PG += (From.PG.empty() ? "" : " CROSS JOIN ") + T;
+  for (const std::string& J : Joined) From.PG += "\r\n" + J;
+  return true;
+}
+
+TStringResult TOracleToPostGre::GetAliasClause(const XmlNode& aNode) {
+  const XmlNode O = aNode ? aNode.firstChild("object_name") : kNoNode;
+  const XmlNode F = O ? O.firstChild("full_name") : kNoNode;
+  if (!F) return {};
+  const std::string Sep = Upper(NodeAttribute(aNode, "with_as")) == "TRUE" ? " AS " : " ";
+  return {Sep + F.text(), Sep + F.text()};
+}
+
+TStringResult TOracleToPostGre::GetTableReference(const XmlNode& aNode, std::string& Alias) {
+  TStringResult R;
+  Alias.clear();
+  if (!aNode) return R;
+  if (const XmlNode T = aNode.firstChild("table_name"))
+    if (const XmlNode F = T.firstChild("full_name")) R.Ora = R.PG = F.text();
+  if (const XmlNode A = aNode.firstChild("alias_clause")) {
+    const TStringResult X = GetAliasClause(A);
+    Add(R, X);
+    Alias = Trim(X.PG);
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::AnalizaSelect(const XmlNode& aNode) {
+  TStringResult R;
+  if (!aNode) return R;
+  if (const XmlNode C = aNode.firstChild("cte_list")) Add(R, GetWithExpression(C));
+  if (const XmlNode Q = aNode.firstChild("query_expression")) Add(R, GetQueryExpression(Q));
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
+  TStringResult R{"WITH \r\n", "WITH \r\n"};
+  const int Count = CountChildNodes(aNode, "cte");
+  int I = 0;
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (C.name() != "cte") continue;
+    ++I;
+    const std::string Name = ChildText(C.firstChild("expression_name"), "full_name");
+    const TStringResult Body = AnalizaSelect(C.firstChild("select_statement"));
+    R.Ora += Name + " AS \r\n" + Body.Ora;
+    R.PG += Name + " AS \r\n" + Body.PG;
+    if (I < Count) {
+      R.Ora += ", ";
+      R.PG += ", ";
+    }
+    R.Ora += "\r\n";
+    R.PG += "\r\n";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
+  TStringResult R = AnalizaSelect(Ref.firstChild("query_table_reference"));
+  if (const XmlNode A = Ref.firstChild("alias_clause")) {
+    Add(R, GetAliasClause(A));
+  } else {
+    if (FLastAlias == 0) FLastAlias = 64;
+    ++FLastAlias;
+    R.PG += " " + std::string(1, static_cast<char>(FLastAlias)) + "_PG";
+  }
+  return R;
+}
+
+// TABLE(collection), XMLTABLE, JSON_TABLE: no rule writes them; the text says so instead of losing the table.
+TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
+  const std::string Text = ChildText(Ref, "source_text");
+  MarkNotTranslated("FROM " + Upper(Trim(Text.substr(0, Text.find('(')))), FCurrentLine);
+  return {Text, Text};
+}
+
+TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
+  TStringResult R;
+  std::string Word = NodeAttribute(aNode, "type");
+  if (Upper(Word) == "LEFTOUTER") Word = "left";
+  const std::string Keyword = Upper(Word) + " JOIN ";
+  std::string Alias;
+  if (const XmlNode F = aNode.firstChild("first_table_reference")) {
+    const std::string T = NodeAttribute(F, "type");
+    if (T == "objectname") Add(R, GetTableReference(F.firstChild("named_table_reference"), Alias));
+    else if (T == "subquery") Add(R, GetSubqueryReference(F));
+    else if (T == "collection" || T == "document") Add(R, UnruledTable(F));
+    else Add(R, GetJoin(F));
+  }
+  if (const XmlNode S = aNode.firstChild("second_table_reference")) {
+    const std::string T = NodeAttribute(S, "type");
+    R.Ora += "\r\n" + Keyword;
+    R.PG += "\r\n" + Keyword;
+    if (T == "objectname") Add(R, GetTableReference(S.firstChild("named_table_reference"), Alias));
+    else if (T == "subquery") Add(R, GetSubqueryReference(S));
+    else if (T == "collection" || T == "document") Add(R, UnruledTable(S));
+    else Add(R, GetJoin(S));
+  }
+  if (const XmlNode C = aNode.firstChild("join_condition")) {
+    const TStringResult X = GetCondition(C);
+    R.Ora += " ON " + X.Ora;
+    R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
+  }
+  if (const XmlNode U = aNode.firstChild("using_columns")) {
+    std::string Cols;
+    for (XmlNode O = U.firstChild("objectName"); O; O = O.nextSibling())
+      if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
+    R.Ora += " USING (" + Cols + ")";
+    R.PG += " USING (" + Cols + ")";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::OrderItems(const XmlNode& OrderBy, bool BlankAfterKey) {
+  TStringResult Order;
+  for (XmlNode I = OrderBy ? OrderBy.firstChild("order_by_item") : kNoNode; I; I = I.nextSibling()) {
+    if (I.name() != "order_by_item") continue;
+    const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+    std::string O = NodeAttribute(I, "sort_order");
+    if (O == "none") O.clear();
+    const std::string Sep = Order.Ora.empty() ? "" : ", ";
+    const std::string Dir = BlankAfterKey || !O.empty() ? " " + O : "";
+    Order.Ora += Sep + K.Ora + Dir;
+    Order.PG += Sep + K.PG + Dir;
+  }
+  return Order;
+}
+
+TStringResult TOracleToPostGre::ExpressionList(const XmlNode& Parent) {
+  TStringResult R;
+  for (XmlNode E = Parent ? Parent.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const TStringResult X = GetExpression(E, false);
+    const std::string Sep = R.Ora.empty() && R.PG.empty() ? "" : ", ";
+    R.Ora += Sep + X.Ora;
+    R.PG += Sep + X.PG;
+  }
+  return R;
+}
+
+// ORDER BY and FOR UPDATE written after a parenthesised query: they belong to the query expression itself.
+template <class BothFn>
+void TOracleToPostGre::TrailingClauses(const XmlNode& QueryExpr, BothFn& Both) {
+  if (const XmlNode OB = QueryExpr.firstChild("order_by_clause")) {
+    const TStringResult Order = OrderItems(OB, true);
+    Both("ORDER BY ", "ORDER BY ");
+    Both("  " + Order.Ora, "  " + Order.PG);
+  }
+  if (const XmlNode L = QueryExpr.firstChild("row_limiting_clause")) {
+    if (Contains(Upper(L.text()), "PERCENT")) MarkNotTranslated("FETCH ... PERCENT", FCurrentLine);
+    Both(L.text(), L.text());
+  }
+  if (QueryExpr.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+}
+
+TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
+  TStringResult R;
+  if (!QueryExpr) return R;
+  std::vector<std::string> LO, LP;
+  const auto Both = [&](const std::string& O, const std::string& P) {
+    LO.push_back(O);
+    LP.push_back(P);
+  };
+  const bool Paren = Upper(NodeAttribute(QueryExpr, "is_parenthesis")) == "TRUE";
+  if (const XmlNode C = QueryExpr.firstChild("cte_list")) Add(R, GetWithExpression(C));
+  const auto Finish = [&] {
+    R.Ora += JoinLines(LO);
+    R.PG += JoinLines(LP);
+  };
+  try {
+    if (const XmlNode Spec = QueryExpr.firstChild("query_specification")) {
+      // LEVEL of a hierarchical query is the level column of its recursive query.
+      struct HierarchyScope {
+        THierarchy& Current;
+        THierarchy Saved;
+        ~HierarchyScope() { Current = std::move(Saved); }
+      } Hierarchy{FHier, std::exchange(FHier, THierarchy{})};
+      FHier.On = static_cast<bool>(Spec.firstChild("hierarchial_clause"));
+      // Select list.
+      TStringResult Sel;
+      int Counted = 0;
+      for (XmlNode Col = Spec.firstChild("select_list") ? Spec.firstChild("select_list").firstChild("result_column")
+                                                          : kNoNode;
+           Col; Col = Col.nextSibling()) {
+        if (!Col.isElement()) continue;
+        TStringResult Item = Col.firstChild("expression") ? GetExpression(Col.firstChild("expression"), false)
+                                                          : GetCondition(Col.firstChild("condition"));
+        if (const XmlNode A = Col.firstChild("alias_clause")) {
+          const TStringResult X = GetAliasClause(A);
+          Item.Ora += X.Ora;
+          std::string PA = Trim(X.PG);
+          const bool HadAs = StartsWith(Upper(PA), "AS ");
+          if (HadAs) PA = Trim(PA.substr(3));
+          // A quoted alias that is no plain name ("Net %") stays quoted as written; any other is upper-cased.
+          const std::string Inner = PA.size() >= 2 && PA.front() == '"' ? PA.substr(1, PA.size() - 2) : PA;
+          const bool Plain = !Inner.empty() && std::isalpha(static_cast<unsigned char>(Inner[0])) &&
+                             std::all_of(Inner.begin(), Inner.end(), [](unsigned char C) {
+                               return std::isalnum(C) || C == '_' || C == '$' || C == '#';
+                             });
+          PA = Plain ? Upper(Inner) : "\"" + Inner + "\"";
+          // PostgreSQL takes some words as a column label only after AS (MONTH, YEAR, ...).
+          static const std::set<std::string> NeedAs = {
+              "DATA",   "DOCUMENT", "DAY",    "HOUR",      "MINUTE",    "MONTH",   "SECOND", "YEAR",
+              "FILTER", "OVER",     "WITHIN", "WITHOUT",   "VARYING",   "PRECISION", "CHAR", "CHARACTER",
+              "ARRAY",  "OFFSET",   "LIMIT",  "RETURNING", "ISNULL",    "NOTNULL", "UESCAPE", "TO", "WINDOW"};
+          Item.PG += (HadAs || NeedAs.count(PA)) ? " AS " + PA : " " + PA;
+        }
+        ++Counted;
+        if (Item.Ora.empty()) continue;
+        const std::string Sep = Counted > 1 ? ", " : "";
+        Sel.Ora += Sep + Item.Ora;
+        Sel.PG += Sep + Item.PG;
+      }
+      // INTO list and INTO clause.
+      TStringResult IntoList, IntoClause;
+      if (const XmlNode IL = Spec.firstChild("into_list")) {
+        if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+        int N = 0;
+        for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
+          if (!E.isElement()) continue;
+          const XmlNode CR = E.firstChild("column_referenced_expr");
+          const XmlNode ON = CR ? CR.firstChild("objectName") : kNoNode;
+          const std::string Name = ChildText(ON, "full_name");
+          ++N;
+          if (Name.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          IntoList.Ora += Sep + Name;
+          std::string Package, VarType;
+          if (FindPackageGlobal(Name, Package, VarType)) {
+            IntoList.PG += Sep + "glb_" + Name;
+            const std::string Entry = "glb_" + Name + "|" + VarType;
+            if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);
+            FIntoSetters.add(Entry);
+          } else {
+            IntoList.PG += Sep + Name;
+          }
+        }
+      }
+      if (const XmlNode IC = Spec.firstChild("into_clause")) {
+        if (const XmlNode EL = IC.firstChild("expression_list")) {
+          const int Seps = CountChildNodes(EL, "expression") - 1;
+          int I = 0;
+          for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+            if (!E.isElement()) continue;
+            Add(IntoClause, GetExpression(E, false));
+            if (I++ < Seps) Add(IntoClause, {", ", ", "});
+          }
+        }
+      }
+      // FROM.
+      TStringResult From;
+      if (const XmlNode FC = Spec.firstChild("from_clause")) {
+        bool First = true;
+        for (XmlNode Ref = FC.firstChild("table_reference"); Ref; Ref = Ref.nextSibling()) {
+          if (Ref.name() != "table_reference") continue;
+          if (!First) Add(From, {", ", ", "});
+          First = false;
+          const std::string T = NodeAttribute(Ref, "type");
+          std::string Alias;
+          if (T == "objectname") {
+            TStringResult X = GetTableReference(Ref.firstChild("named_table_reference"), Alias);
+            X.PG = ReplaceFirstCI(X.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+            Add(From, X);
+          } else if (T == "join") {
+            Add(From, GetJoin(Ref.firstChild("joined_table")));
+          } else if (T == "subquery") {
+            Add(From, GetSubqueryReference(Ref));
+          } else {
+            Add(From, UnruledTable(Ref));
+          }
+        }
+      }
+      TStringResult Where;
+      std::string Limit;
+      if (!SplitWhere(Spec, From, Where, Limit)) MarkNotTranslated("outer join (+)", FCurrentLine);
+      // Hierarchical clause: a recursive query in place of the table where the shape allows one.
+      TStringResult Hier;
+      std::string SiblingOrder;
+      if (const XmlNode H = Spec.firstChild("hierarchial_clause")) {
+        const XmlNode SW = H.firstChild("start_with_clause");
+        std::string StartPG;
+        if (SW && SW.firstChild("expression")) {
+          const TStringResult X = GetExpression(SW.firstChild("expression"), false);
+          Hier = {"START WITH " + X.Ora, "START WITH " + X.PG};
+          StartPG = X.PG;
+        }
+        const XmlNode CB = H.firstChild("connect_by_clause");
+        if (CB && CB.firstChild("expression")) {
+          const TStringResult X = GetExpression(CB.firstChild("expression"), false);
+          const std::string NoCycle = Upper(NodeAttribute(CB, "nocycle")) == "TRUE" ? "NOCYCLE " : "";
+          Hier.Ora += "\r\n CONNECT BY " + NoCycle + X.Ora;
+          Hier.PG += "\r\n CONNECT BY " + NoCycle + X.PG;
+        }
+        std::string Tree;
+        if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree, SiblingOrder)) {
+          From.PG = Tree;
+          Hier.PG.clear();
+        } else {
+          MarkNotTranslated("CONNECT BY of a shape without a recursive query", FCurrentLine);
+        }
+      }
+      // ORDER BY.
+      TStringResult Order = OrderItems(Spec.firstChild("order_by_clause"), true);
+      if (!SiblingOrder.empty()) Order.PG = SiblingOrder;
+      // GROUP BY and HAVING.
+      TStringResult Group;
+      if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
+        bool First = true;
+        for (XmlNode G = GB.firstChild(); G; G = G.nextSibling()) {
+          if (G.name() != "grouping_element") continue;
+          TStringResult X;
+          if (const XmlNode GE = G.firstChild("grouping_expression")) {
+            X = GetExpression(GE, false);
+          } else if (const XmlNode RL = G.firstChild("rollup_list")) {
+            X = {" ROLLUP(", " ROLLUP("};
+            bool FirstR = true;
+            for (XmlNode E = RL.firstChild(); E; E = E.nextSibling()) {
+              if (E.name() != "expression") continue;
+              const TStringResult Y = GetExpression(E, false);
+              X.Ora += (FirstR ? "" : ", ") + Y.Ora;
+              X.PG += (FirstR ? "" : ", ") + Y.PG;
+              FirstR = false;
+            }
+            X.Ora += ")";
+            X.PG += ")";
+          }
+          const std::string Sep = First ? "" : ", ";
+          Group.Ora += Sep + X.Ora;
+          Group.PG += Sep + X.PG;
+          First = false;
+        }
+      }
+      const TStringResult Having =
+          Spec.firstChild("having_clause") ? GetExpression(Spec.firstChild("having_clause"), false) : TStringResult{};
+
+      // The lines.
+      if (Paren) Both("(", "(");
+      const bool DenseRank = Contains(Upper(Sel.Ora), "DENSE_RANK");
+      const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
+      LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
+      LP.push_back("SELECT " + std::string(Distinct || DenseRank ? " DISTINCT " : "") + Sel.PG);
+      if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO " + IntoClause.PG);
+      else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO " + IntoList.PG);
+      const std::string FromU = Upper(From.PG);
+      const bool SequenceQuery = FromU == "USER_OBJECTS" && Contains(Upper(Where.Ora), "SEQ_");
+      if (!From.Ora.empty()) {
+        LO.push_back("FROM " + From.Ora);
+        if (FromU != "DUAL") {
+          std::string F = From.PG;
+          if (SequenceQuery) F = "pg_statio_all_sequences";
+          else if (FromU == "USER_TAB_COLS") F = "information_schema.Columns";
+          LP.push_back("FROM " + F);
+        }
+      }
+      if (!Where.Ora.empty()) {
+        LO.push_back("WHERE ");
+        LO.push_back("  " + Where.Ora);
+        if (!Where.PG.empty()) {
+          LP.push_back("WHERE ");
+          std::string W = Where.PG;
+          if (SequenceQuery) {
+            W = ReplaceFirstCI(W, "OBJECT_NAME", "upper(relname)") +
+                " AND upper(schemaname) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
+          } else if (FromU == "USER_TAB_COLS") {
+            W = ReplaceFirstCI(W, "TABLE_NAME", "upper(Table_Name)");
+            W = ReplaceFirstCI(W, "AND ORDINAL_POSITION IS NOT NULL", "");
+            if (!Contains(Upper(W), "TMP_"))
+              W += " and upper(TABLE_SCHEMA) = upper(current_setting('PKG_GLOBALS.FIRMANAME', true))";
+          }
+          LP.push_back("  " + W);
+        }
+      }
+      if (!Hier.Ora.empty()) LO.push_back("  " + Hier.Ora);
+      if (!Hier.PG.empty()) LP.push_back("  " + Hier.PG);
+      if (!Group.Ora.empty()) {
+        LO.push_back("GROUP BY ");
+        LO.push_back("  " + Group.Ora);
+        const bool SkipPG = Contains(Upper(JoinLines(LO)), "DENSE_RANK");
+        if (!SkipPG) {
+          LP.push_back("GROUP BY ");
+          LP.push_back("  " + Group.PG);
+        }
+        if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
+      }
+      if (!Order.Ora.empty()) {
+        const bool Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE";
+        Both(Siblings ? "ORDER SIBLINGS BY " : "ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
+      }
+      // A row limit and the row lock come last in PostgreSQL.
+      if (!Limit.empty()) LP.push_back("  " + Limit);
+      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+      TrailingClauses(QueryExpr, Both);
+      if (Paren) Both(")", ")");
+    } else if (const XmlNode B = QueryExpr.firstChild("binary_query_expression")) {
+      std::string Op = NodeAttribute(B, "set_operator");
+      if (Upper(NodeAttribute(B, "is_all")) == "TRUE") Op += " ALL ";
+      const XmlNode F = B.firstChild("first_query_expression");
+      const XmlNode S = B.firstChild("second_query_expression");
+      if (F && S) {
+        if (Paren) Both("(", "(");
+        const TStringResult A = GetQueryExpression(F);
+        Both(A.Ora, A.PG);
+        Both(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
+        const TStringResult C = GetQueryExpression(S);
+        Both(C.Ora, C.PG);
+        TrailingClauses(QueryExpr, Both);
+        if (Paren) Both(")", ")");
+      }
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+  return R;
+}
+
+// --- DML ------------------------------------------------------------------------------------------------------
+
+TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
+  TStringResult Target, Set, Where;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table")) {
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+    else if (const XmlNode Q = T.firstChild("query_table_reference")) Target = AnalizaSelect(Q);
+  }
+  const int Count = CountChildNodes(aNode, "set_clause");
+  int I = 0;
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (C.name() != "set_clause") continue;
+    Add(Set, GetExpression(C, true));
+    if (++I < Count) Add(Set, {",\r\n", ",\r\n"});
+  }
+  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  TStringResult R{"UPDATE " + Target.Ora + "\r\nSET\r\n" + Set.Ora + "\r\n",
+                  "UPDATE " + Target.PG + "\r\nSET\r\n" + Set.PG + "\r\n"};
+  if (!Where.Ora.empty()) {
+    R.Ora += "WHERE\r\n" + Where.Ora + "\r\n";
+    R.PG += "WHERE\r\n" + Where.PG + "\r\n";
+  }
+  return R;
+}
+
+TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
+  TStringResult Target, Where;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table"))
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  TStringResult R{"DELETE FROM " + Target.Ora, "DELETE FROM " + Target.PG};
+  if (!Where.Ora.empty()) {
+    R.Ora += "\r\nWHERE\r\n" + Where.Ora;
+    R.PG += "\r\nWHERE\r\n" + Where.PG;
+  }
+  return R;
+}
+
+void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
+  const XmlNode M = aNode.firstChild("insert_multi_statement");
+  if (!M) return;
+  const std::string Kind = Upper(NodeAttribute(M, "kind"));
+  // The query is read once, as Oracle reads it; each INTO is an INSERT of its rows, the conditions of a branch (and
+  // for INSERT FIRST those of the branches before it, and for ELSE all of them) choosing the rows.
+  TStringResult Query = GetQueryExpression(M.firstChild("insert_query"));
+  // DUAL is no table in PostgreSQL: its one row and column are written out.
+  if (Upper(Trim(Query.PG)) == "SELECT *") Query.PG = "SELECT 'X' AS dummy";
+  std::string Ora = "INSERT " + Kind;
+  std::vector<std::string> Inserts, Earlier;
+  for (XmlNode B = M.firstChild("insert_branch"); B; B = B.nextSibling()) {
+    if (B.name() != "insert_branch") continue;
+    std::string Where;
+    if (const XmlNode C = B.firstChild("condition")) {
+      const TStringResult X = GetCondition(C);
+      Ora += "\r\nWHEN " + X.Ora + " THEN";
+      Where = "(" + X.PG + ")";
+      if (Kind == "FIRST")
+        for (const std::string& E : Earlier) Where += " AND (" + E + ") IS NOT TRUE";
+      Earlier.push_back(X.PG);
+    } else if (Upper(NodeAttribute(B, "else")) == "TRUE") {
+      Ora += "\r\nELSE";
+      for (const std::string& E : Earlier) Where += (Where.empty() ? "(" : " AND (") + E + ") IS NOT TRUE";
+    }
+    for (XmlNode T = B.firstChild("insert_target"); T; T = T.nextSibling()) {
+      if (T.name() != "insert_target") continue;
+      std::string Alias;
+      const XmlNode TT = T.firstChild("target_table");
+      const TStringResult Target =
+          TT && TT.firstChild("named_table_reference") ? GetTableReference(TT.firstChild("named_table_reference"), Alias)
+                                                       : TStringResult{};
+      std::string Cols;
+      if (const XmlNode CL = T.firstChild("column_list"))
+        for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling())
+          if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
+      TStringResult Values;
+      if (const XmlNode RV = T.firstChild("insert_values").firstChild("row_values"))
+        for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+          if (!E.isElement()) continue;
+          const TStringResult X = GetExpression(E, false);
+          Values.Ora += (Values.Ora.empty() ? "" : ", ") + X.Ora;
+          Values.PG += (Values.PG.empty() ? "" : ", ") + X.PG;
+        }
+      if (Target.PG.empty()) {
+        MarkNotTranslated("INSERT " + Kind + " into a query", FCurrentLine);
+        continue;
+      }
+      // Oracle gives every INTO of a row the same next value of a sequence; separate inserts would not.
+      if (Contains(Upper(Values.PG), "NEXTVAL"))
+        MarkNotTranslated("sequence value shared by the targets of INSERT " + Kind, FCurrentLine);
+      const std::string ColsText = Cols.empty() ? "" : " (" + Cols + ")";
+      Ora += "\r\n  INTO " + Target.Ora + ColsText + (Values.Ora.empty() ? "" : " VALUES (" + Values.Ora + ")");
+      Inserts.push_back("INSERT INTO " + Target.PG + ColsText + " SELECT " +
+                        (Values.PG.empty() ? "*" : Values.PG) + " FROM kvz_source" +
+                        (Where.empty() ? "" : " WHERE " + Where));
+    }
+  }
+  if (Inserts.empty()) return MarkNotTranslated("INSERT " + Kind + " without a target", FCurrentLine);
+  std::string PG = "WITH kvz_source AS MATERIALIZED (\r\n" + Query.PG + "\r\n)";
+  for (std::size_t I = 0; I + 1 < Inserts.size(); ++I)
+    PG += ",\r\nkvz_insert" + std::to_string(I + 1) + " AS (" + Inserts[I] + ")";
+  WriteBoth(Ora + "\r\n" + Query.Ora + ";", PG + "\r\n" + Inserts.back() + ";");
+}
+
+TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
+  TStringResult Target, Cols, Values;
+  std::string Alias;
+  if (const XmlNode T = aNode.firstChild("target_table"))
+    if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
+  if (Upper(Trim(Alias)) == "FIELDS") Target.PG = ReplaceFirstCI(Target.PG, "FIELDS", "");
+  if (const XmlNode CL = aNode.firstChild("column_list")) {
+    int N = 0;
+    for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling()) {
+      ++N;
+      const XmlNode F = O.firstChild("full_name");
+      if (!F) continue;
+      const std::string Sep = N > 1 ? ", " : "";
+      Cols.Ora += Sep + F.text();
+      Cols.PG += Sep + F.text();
+    }
+  }
+  bool IsValues = false;
+  if (const XmlNode IV = aNode.firstChild("insert_values")) {
+    IsValues = true;
+    if (const XmlNode RV = IV.firstChild("row_values")) {
+      bool First = true;
+      for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+        if (!E.isElement()) continue;
+        TStringResult X = GetExpression(E, false);
+        if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
+        if (X.Ora.empty() && X.PG.empty()) continue;
+        const std::string Sep = First ? "" : ", ";
+        Values.Ora += Sep + X.Ora;
+        Values.PG += Sep + X.PG;
+        First = false;
+      }
+    }
+  } else if (const XmlNode IQ = aNode.firstChild("insert_query")) {
+    Values = GetQueryExpression(IQ);
+  }
+  std::vector<std::string> LO{"INSERT INTO " + Target.Ora}, LP{"INSERT INTO " + Target.PG};
+  if (!Cols.Ora.empty()) {
+    LO.insert(LO.end(), {"(", Cols.Ora, ")"});
+    LP.insert(LP.end(), {"(", Cols.PG, ")"});
+  }
+  if (IsValues) {
+    LO.insert(LO.end(), {"VALUES", "("});
+    LP.insert(LP.end(), {"VALUES", "("});
+  }
+  LO.push_back(Values.Ora);
+  LP.push_back(Values.PG);
+  if (IsValues) {
+    LO.push_back(")");
+    LP.push_back(")");
+  }
+  return {JoinLines(LO), JoinLines(LP)};
+}
+
+// --- MERGE ----------------------------------------------------------------------------------------------------
+
+std::string InsertAliasAs(const std::string& Text, const std::string& Alias) {
+  const std::string UA = Upper(Alias);
+  if (Contains(UA, "AS ")) return Text;
+  pf::rtl::StringList Pieces;
+  TOracleToPostGre::SplitByChar(Upper(Text), ' ', Pieces);
+  if (Pieces.count() < 2 || Pieces[1] != UA) return Text;
+  return Pieces[0] + " AS " + Pieces[1];
+}
+
+std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier) {
+  // Only the assigned column loses its qualifier; the value, with its literals, stays as written.
+  const auto Eq = Text.find('=');
+  if (Qualifier.empty() || Eq == std::string::npos) return Text;
+  return ReplaceFirstCI(Text.substr(0, Eq), Qualifier + ".", "") + Text.substr(Eq);
+}
+
+TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
+  const XmlNode Target = aNode.firstChild("target_table");
+  const XmlNode Source = aNode.firstChild("source_table");
+  const XmlNode Cond = aNode.firstChild("search_condition");
+  if (!Target || !Source || !Cond) return {};
+  std::string TargetAlias, SourceAlias;
+  const TStringResult T = GetTableReference(Target.firstChild("named_table_reference"), TargetAlias);
+  TStringResult S;
+  if (const XmlNode N = Source.firstChild("named_table_reference")) {
+    S = GetTableReference(N, SourceAlias);
+    S.PG = "( SELECT * FROM " + S.PG + ")";
+  } else if (const XmlNode Q = Source.firstChild("query_table_reference")) {
+    S = AnalizaSelect(Q);
+    if (const XmlNode A = Q.firstChild("alias_clause")) {
+      const TStringResult X = GetAliasClause(A);
+      S.Ora += X.Ora;
+      SourceAlias = Trim(X.PG);
+    }
+  }
+  const TStringResult C = GetExpression(Cond, false);
+  TStringResult Insert, Update, UpdateWhere;
+  for (XmlNode M = aNode.firstChild(); M; M = M.nextSibling()) {
+    if (M.name() != "merge_action") continue;
+    if (const XmlNode I = M.firstChild("merge_insert_action")) {
+      TStringResult Cols, Vals;
+      int N = 0;
+      if (const XmlNode CL = I.firstChild("column_list_reference"))
+        for (XmlNode O = CL.firstChild(); O; O = O.nextSibling()) {
+          if (O.name() != "objectName") continue;
+          ++N;
+          const std::string Name = ChildText(O, "full_name");
+          if (Name.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          Cols.Ora += Sep + Name;
+          Cols.PG += Sep + ReplaceFirstCI(Name, TargetAlias + ".", "");
+        }
+      N = 0;
+      if (const XmlNode RV = I.firstChild("row_values"))
+        for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
+          if (E.name() != "expression") continue;
+          ++N;
+          TStringResult X = GetExpression(E, false);
+          if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
+          if (X.Ora.empty()) continue;
+          const std::string Sep = N > 1 ? ", " : "";
+          Vals.Ora += Sep + X.Ora;
+          Vals.PG += Sep + X.PG;
+        }
+      Insert = {"WHEN NOT MATCHED THEN INSERT (" + Cols.Ora + ") VALUES (" + Vals.Ora + ") ",
+                "WHEN NOT MATCHED THEN INSERT (" + Cols.PG + ") VALUES (" + Vals.PG + ") "};
+    } else if (const XmlNode U = M.firstChild("merge_update_action")) {
+      Update = {"WHEN MATCHED THEN UPDATE SET ", "WHEN MATCHED THEN UPDATE SET "};
+      bool First = true;
+      for (XmlNode A = U.firstChild(); A; A = A.nextSibling()) {
+        if (A.name() != "assignment_set_clause") continue;
+        const TStringResult X = GetExpression(A, false);
+        Update.Ora += (First ? "" : ", ") + X.Ora;
+        Update.PG += (First ? "" : ", ") + StripAssignmentQualifier(X.PG, TargetAlias);
+        First = false;
+      }
+      if (const XmlNode W = U.firstChild("where_clause")) {
+        UpdateWhere = GetCondition(W.firstChild("condition"));
+        Update.Ora += " WHERE " + UpdateWhere.Ora;
+      }
+    }
+  }
+  FOraOutput.add("MERGE INTO " + T.Ora);
+  FOraOutput.add("USING " + S.Ora);
+  FOraOutput.add("ON ( " + C.Ora + " )");
+  FOraOutput.add(Insert.Ora);
+  FOraOutput.add(Update.Ora);
+  if (FCursoareLoop.indexOf(Upper(SourceAlias)) < 0) FCursoareLoop.add(Upper(SourceAlias));
+  FPGOutput.add("FOR " + SourceAlias + " IN " + S.PG + " LOOP");
+  const std::string InsertPG = ReplaceAllCI(Insert.PG, "WHEN NOT MATCHED THEN INSERT", "");
+  const std::string UpdateWherePG = UpdateWhere.PG.empty() ? "" : " AND (" + UpdateWhere.PG + ")";
+  if (!Update.PG.empty() && !UpdateWhere.PG.empty() && !Insert.PG.empty()) {
+    // A matched row that fails the update's WHERE is left alone; it must not be inserted again.
+    FPGOutput.add("IF EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ") THEN");
+    FPGOutput.add("UPDATE  " + T.PG);
+    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
+    FPGOutput.add("WHERE");
+    FPGOutput.add(C.PG + UpdateWherePG + ";");
+    FPGOutput.add("ELSE");
+    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+    FPGOutput.add(InsertPG + ";");
+    FPGOutput.add("END IF;  ");
+  } else if (!Update.PG.empty()) {
+    FPGOutput.add("UPDATE  " + T.PG);
+    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
+    FPGOutput.add("WHERE");
+    FPGOutput.add(C.PG + UpdateWherePG + ";");
+    if (!Insert.PG.empty()) {
+      FPGOutput.add("IF NOT FOUND THEN  ");
+      FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+      FPGOutput.add(InsertPG + ";");
+      FPGOutput.add("END IF;  ");
+    }
+  } else if (!Insert.PG.empty()) {
+    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
+    FPGOutput.add(InsertPG + ";");
+  }
+  FPGOutput.add("END LOOP;");
+  return {};
+}

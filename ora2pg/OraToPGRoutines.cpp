@@ -1,0 +1,520 @@
+// The translator's routines and packages: functions and procedures, package conversion with its accessors, views
+// and the harvest of a schema's routines. It belongs to the translator unit (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <string>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "pf/db/connection.h"
+#include "pf/db/driver.h"
+#include "pf/db/field.h"
+#include "pf/db/params.h"
+#include "pf/db/memtable.h"
+#include "pf/rtl/exceptions.h"
+#include "pf/ui/extctrls.h"
+
+using namespace ora2pg;
+
+// --- package conversion ---------------------------------------------------------------------------------------
+
+void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
+                                     const std::string& Initial, bool Setter, bool Record) {
+  const std::string Type = OraTypeToPG(OraType);
+  bool Scale = false;
+  const bool Numeric = IsNumericType(OraType, Scale);
+  const std::string Setting = FPackageName + "." + Var;
+  std::vector<std::string> L{"CREATE OR REPLACE FUNCTION " + FPackageName + "_" + Name, "("};
+  if (Setter) {
+    L.insert(L.end(), {"a" + Var + " " + Type, ") RETURNS void AS", "$BODY$", "begin",
+                       "perform set_config('" + Setting + "'," + "a" + Var + (Numeric ? "::varchar" : "") + ",false);",
+                       "end;"});
+  } else {
+    // current_setting(..., true) gives NULL or '' for a setting never made, so the initial value is read here.
+    const std::string Default = Initial.empty() ? "NULL" : Initial;
+    L.insert(L.end(), {"KVZ_RESULT INOUT " + Type + ", FakeParam INOUT numeric ", ") AS", "$BODY$", "begin", "BEGIN ",
+                       "  KVZ_Result := " + PackageVariableRead(Setting, OraType, Default) + ";",
+                       "  RETURN ;", "  EXCEPTION WHEN undefined_object THEN", "KVZ_Result := " + Default + ";",
+                       "RETURN ;", "END;", "end;"});
+  }
+  L.insert(L.end(), {"$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", "", ""});
+  for (const auto& Line : L) FPGOutput_Analiza.add(Line);
+  ListaFunctii.add(FPackageName + "_" + Name);
+  if (Record)
+    FFunctii->appendRecord({Upper(SkemaOraZederi), Upper(FPackageName), Upper(Name), Name, Setter ? 1 : 2,
+                            Setter ? 1 : 2, Setter ? "PROCEDURE" : "FUNCTION", 0, Upper(Var), OraType});
+}
+
+bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, const std::string& SkemaZederiOracle,
+                                               const pf::rtl::StringList& PackageBlock,
+                                               const pf::rtl::StringList& PackageBody) {
+  FPackageName = PackageName;
+  SkemaOraZederi = SkemaZederiOracle;
+  inGetInfoVarGlobale = true;
+  if (!OracleToXmlByClipBoard(PackageBlock, false)) {
+    DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie pachet " + PackageName), "", mtCustom);
+    inGetInfoVarGlobale = false;
+    return false;
+  }
+  XmlToPostgres();
+  bool Ok = OracleToXmlByClipBoard(PackageBody, false);
+  if (Ok) XmlToPostgres();
+  else DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie body pachet " + PackageName), "", mtCustom);
+  inGetInfoVarGlobale = false;
+  if (!Ok) return false;
+  ListaFunctii.clear();
+  const auto Lookup = [&](const std::string& Name, bool& Exists) {
+    const bool Found =
+        FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)), pf::rtl::Value(Name)});
+    Exists = Found && FFunctii->fieldByName("ExistaInOracle").asInteger() != 0;
+    return Found;
+  };
+  struct Var {
+    std::string Nume, Original, Type, Initial;
+  };
+  std::vector<Var> Vars;
+  for (FVarGlobale->first(); !FVarGlobale->eof(); FVarGlobale->next())
+    Vars.push_back({FVarGlobale->fieldByName("Nume").asString(), FVarGlobale->fieldByName("NumeOriginal").asString(),
+                    FVarGlobale->fieldByName("TipData").asString(), FVarGlobale->fieldByName("ValIni").asString()});
+  for (const Var& V : Vars) {
+    bool Exists = false;
+    const bool Found = Lookup("SET" + V.Nume, Exists);
+    if (!Exists) WriteAccessor("SET" + V.Original, V.Original, V.Type, V.Initial, true, !Found);
+  }
+  for (const Var& V : Vars) {
+    for (const auto& [Name, Key] : {std::pair{V.Original, V.Nume}, std::pair{"GET" + V.Original, "GET" + V.Nume}}) {
+      bool Exists = false;
+      const bool Found = Lookup(Key, Exists);
+      if (!Found || !Exists) WriteAccessor(Name, V.Original, V.Type, V.Initial, false, !Found);
+    }
+  }
+  FOraOutput.clear();
+  FPGOutput.clear();
+  FPGOutput.addStrings(FPGOutput_Analiza);
+  // The analysis passes met the same constructs; the list names those of the text written.
+  FMarkers.clear();
+  return XmlToPostgres();
+}
+
+std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {
+  if (!FLastAgentError.empty()) return Message + "\r" + FLastAgentError;
+  if (FMarkers.count() > 0) return Message + "\rnot translated: " + FMarkers.commaText();
+  return Message;
+}
+
+int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
+  for (int I = FPGOutput.count() - 1; I >= 0; --I)
+    if (Upper(FPGOutput[I]) == Upper(Cuvant)) return I;
+  return -1;
+}
+
+void TOracleToPostGre::RetypeDeclaredVariable(const std::string& Variable, const std::string& Type) {
+  const int D = GetIndexOf("DECLARE");
+  if (D < 0) return;
+  for (int I = D + 1; I < FPGOutput.count() && Upper(FPGOutput[I]) != "BEGIN"; ++I)
+    if (Upper(FPGOutput[I]) == Upper(Variable) + " NUMERIC;") FPGOutput.setStrings(I, Variable + " " + Type + ";");
+}
+
+// --- routines, package headers and views ----------------------------------------------------------------------
+
+namespace {
+
+std::string NoQuotes(std::string S) {
+  S.erase(std::remove(S.begin(), S.end(), '"'), S.end());
+  return S;
+}
+
+}  // namespace
+
+void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine) {
+  const int BodyIndex = FPGOutput.add("$BODY$");
+  int DeclIndex = -1;
+  if (!Routine) {
+    // Nothing to walk: the closing lines still follow.
+  } else {
+    if (const XmlNode D = Routine.firstChild("declaration_section")) {
+      DeclIndex = FPGOutput.add("DECLARE");
+      ParcurgeStatements(D);
+    }
+    if (const XmlNode B = Routine.firstChild("body_statement_list")) {
+      FOraOutput.add("BEGIN");
+      FPGOutput.add("begin");
+      ParcurgeStatements(B);
+      FOraOutput.add("END;");
+      FOraOutput.add("");
+      FOraOutput.add("");
+    }
+  }
+  FCurrentFunctionName.clear();
+  const auto EnsureDeclare = [&] {
+    if (DeclIndex < 0) {
+      FPGOutput.insert(BodyIndex + 1, "DECLARE");
+      DeclIndex = BodyIndex + 1;
+    }
+  };
+  if (FCursoareLoop.count() > 0) {
+    EnsureDeclare();
+    for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(DeclIndex + 1 + I, FCursoareLoop[I] + " RECORD;");
+    FCursoareLoop.clear();
+  }
+  if (FIntoVarGlobale.count() > 0) {
+    EnsureDeclare();
+    for (int I = 0; I < FIntoVarGlobale.count(); ++I) {
+      const std::string Entry = FIntoVarGlobale[I];
+      const auto Bar = Entry.find('|');
+      const std::string Name = Entry.substr(0, Bar);
+      const std::string Type = Bar == std::string::npos ? "" : Entry.substr(Bar + 1);
+      FPGOutput.insert(DeclIndex + 1 + I, Name + " " + OraTypeToPG(Type) + ";");
+    }
+    FIntoVarGlobale.clear();
+  }
+  WriteIntoSetters();
+  for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+}
+
+void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists,
+                                       int& Count) {
+  Count = 0;
+  const XmlNode PL = Routine.firstChild("parameter_declaration_list");
+  if (!PL) return;
+  for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
+    if (!P.isElement()) continue;
+    ++Count;
+    const std::string Name = ChildText(P.firstChild("name"), "full_name");
+    const std::string Type = ChildText(P.firstChild("datatype"), "value");
+    const std::string Mode = ChildText(P, "mode");
+    RecordDeclaredType(Name, Type);
+    TStringResult Def;
+    const XmlNode DV = P.firstChild("default_value");
+    if (DV) Def = GetExpression(DV, false);
+    if (Count > 1) Lists.Ora += ",";
+    Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
+    if (AllInOut) {
+      Lists.PG += "," + Name + " INOUT " + PGType(Type);
+    } else {
+      if (Count > 1) Lists.PG += ",";
+      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type);
+    }
+    if (DV) Lists.PG += " default " + Def.PG;
+  }
+}
+
+void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
+  PerformRoutine(aNode, true);
+}
+
+void TOracleToPostGre::PerformCreateProcedure(const XmlNode& aNode) {
+  PerformRoutine(aNode, false);
+}
+
+// A routine defined inside another one (or inside a block) becomes a function of its own, written before the
+// routine that holds it and named after it; a top-level routine gets the functions and types its declarations need
+// written before it.
+void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
+  const bool Nested = !FCurrentFunctionName.empty() || FInBlockDeclare;
+  if (!Nested) {
+    FLocalRoutines.clear();
+    FBeforeRoutine.clear();
+    FRoutinePrefix.clear();
+    FParentNames.clear();
+    FReportedParentNames.clear();
+    const int Start = FPGOutput.count();
+    IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+    for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
+    FBeforeRoutine.clear();
+    return;
+  }
+  struct Saved {
+    std::string FunctionName, Prefix, Line;
+    pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
+    std::map<std::string, std::string> DeclaredTypes;
+    std::set<std::string> ParentNames;
+    int LastAlias;
+    bool InBlockDeclare;
+  } S;
+  S.FunctionName = FCurrentFunctionName;
+  S.Prefix = FRoutinePrefix;
+  S.Line = FCurrentLine;
+  S.CursoareLoop.addStrings(FCursoareLoop);
+  S.IntoVarGlobale.addStrings(FIntoVarGlobale);
+  S.IntoSetters.addStrings(FIntoSetters);
+  S.Before.addStrings(FBeforeRoutine);
+  S.Output.addStrings(FPGOutput);
+  S.DeclaredTypes = FDeclaredTypes;
+  S.ParentNames = FParentNames;
+  S.LastAlias = FLastAlias;
+  S.InBlockDeclare = FInBlockDeclare;
+  // What the nested routine may not read: the variables and parameters of the routines around it.
+  for (const auto& [Name, Type] : FDeclaredTypes) FParentNames.insert(Name);
+  if (!S.FunctionName.empty()) FRoutinePrefix = S.Prefix + S.FunctionName + "_";
+  FPGOutput.clear();
+  FBeforeRoutine.clear();
+  FInBlockDeclare = false;
+  FCurrentFunctionName.clear();
+  const bool SavedNested = FWritingNested;
+  FWritingNested = true;
+  IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+  FWritingNested = SavedNested;
+  pf::rtl::StringList Text;
+  Text.addStrings(FBeforeRoutine);
+  Text.addStrings(FPGOutput);
+  FPGOutput.clear();
+  FPGOutput.addStrings(S.Output);
+  FBeforeRoutine.clear();
+  FBeforeRoutine.addStrings(S.Before);
+  FBeforeRoutine.addStrings(Text);
+  FCurrentFunctionName = S.FunctionName;
+  FRoutinePrefix = S.Prefix;
+  FCurrentLine = S.Line;
+  FCursoareLoop.clear();
+  FCursoareLoop.addStrings(S.CursoareLoop);
+  FIntoVarGlobale.clear();
+  FIntoVarGlobale.addStrings(S.IntoVarGlobale);
+  FIntoSetters.clear();
+  FIntoSetters.addStrings(S.IntoSetters);
+  FDeclaredTypes = S.DeclaredTypes;
+  FParentNames = S.ParentNames;
+  FLastAlias = S.LastAlias;
+  FInBlockDeclare = S.InBlockDeclare;
+}
+
+void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
+  FDeclaredTypes.clear();
+  FCursoareLoop.clear();
+  FIntoVarGlobale.clear();
+  FIntoSetters.clear();
+  FLastAlias = 0;
+  const XmlNode Holder = aNode.firstChild("create_function_statement") ? aNode.firstChild("create_function_statement")
+                                                                        : aNode;
+  XmlNode F = Holder.firstChild("function_specification_statement");
+  const bool HasBody = static_cast<bool>(F);
+  if (!F) F = Holder.firstChild("function_declare_statement");
+  if (!F) {
+    FCurrentFunctionName.clear();
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+    return;
+  }
+  const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
+  const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  if (!HasBody) {
+    // A declaration (package header, forward declaration): the definition writes the function.
+    FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
+    const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
+    if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
+    return;
+  }
+  FCurrentFunctionName = Name;
+  TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
+  int Count = 0;
+  const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
+  if (HasList) Lists.Ora = "(";
+  WriteParameters(F, true, false, Lists, Count);
+  if (HasList) Lists.Ora += ")";
+  Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
+  for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
+  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
+  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  if (!FWritingNested) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
+  else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
+  WriteRoutineBody(F);
+}
+
+void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
+  FDeclaredTypes.clear();
+  FCursoareLoop.clear();
+  FIntoVarGlobale.clear();
+  FIntoSetters.clear();
+  FLastAlias = 0;
+  XmlNode P = aNode.firstChild("procedure_specification_statement");
+  bool HasBody = static_cast<bool>(P), Standalone = false;
+  if (!P) P = aNode.firstChild("procedure_declare_statement");
+  if (!P) {
+    if (const XmlNode C = aNode.firstChild("create_procedure_statement")) {
+      P = C.firstChild("procedure_specification_statement");
+      HasBody = Standalone = static_cast<bool>(P);
+    }
+  }
+  if (!P) {
+    FCurrentFunctionName.clear();
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+    return;
+  }
+  const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
+  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  if (!HasBody && !Standalone) {
+    // A declaration (package header, forward declaration): the definition writes the function.
+    FOraOutput.add("PROCEDURE " + Name + ";");
+    const XmlNode DL = P.firstChild("parameter_declaration_list");
+    int Params = 0, Outs = 0;
+    for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
+      if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
+    if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    return;
+  }
+  FCurrentFunctionName = Name;
+  TStringResult Lists;
+  int Count = 0, OutCount = 0;
+  const XmlNode PL = P.firstChild("parameter_declaration_list");
+  if (PL) {
+    for (XmlNode X = PL.firstChild("parameter_declaration"); X; X = X.nextSibling())
+      if (X.isElement() && Contains(Upper(ChildText(X, "mode")), "OUT")) ++OutCount;
+    Lists = {"(", "("};
+    WriteParameters(P, false, OutCount > 0, Lists, Count);
+    Lists.Ora += ")";
+    if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
+    Lists.PG += ")";
+  } else {
+    Lists.PG = "()";
+  }
+  for (int I = 0; I < 2; ++I) WriteBoth("", "");
+  FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
+                 (HasBody || Standalone ? " IS" : ";"));
+  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName);
+  FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
+  if (!FPackageName.empty()) ListaFunctii.add(PGName);
+  const int PGParams = (Count == 1 && OutCount == 1) ? 2 : Count;
+  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
+  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  WriteRoutineBody(P);
+}
+
+void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {
+  const XmlNode V = aNode.firstChild("create_view_statement");
+  if (!V) return;
+  const std::string Name = ChildText(V.firstChild("view_name"), "full_name");
+  WriteBoth("CREATE OR REPLACE VIEW " + Name + " AS ", "CREATE OR REPLACE VIEW " + Name + " AS ");
+  if (const XmlNode S = V.firstChild("select_statement")) {
+    const TStringResult Q = AnalizaSelect(S);
+    WriteBoth(Q.Ora + ";", Q.PG + ";");
+  }
+}
+
+void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
+  FOraOutput.add("CREATE OR REPLACE PACKAGE ");
+  FisPackageBody = false;
+  XmlNode P = aNode.firstChild("create_package_body_statement");
+  if (P) {
+    FisPackageBody = true;
+    FOraOutput.add(" BODY ");
+  } else {
+    P = aNode.firstChild("create_package_statement");
+  }
+  if (!P) return;
+  std::string Name;
+  if (const XmlNode PN = P.firstChild("package_name"))
+    if (const XmlNode F = PN.firstChild("full_name")) {
+      Name = F.text();
+      FOraOutput.add(Name);
+      if (FisPackageBody) FOraOutput.add(" IS ");
+    }
+  if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
+  // The statements a package body runs when a session first uses it have no place on PostgreSQL.
+  if (const XmlNode I = P.firstChild("initialize_section")) {
+    const XmlNode First = I.firstChild("statement");
+    MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
+  }
+  FOraOutput.add("END " + Name + " ;");
+}
+
+// --- schema harvest -------------------------------------------------------------------------------------------
+
+namespace {
+
+// Names go into catalogue queries as text literals; quotes are doubled so a name cannot end the literal.
+std::string SqlText(const std::string& S) {
+  std::string R;
+  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R;
+}
+
+void FirstColumn(pf::db::Connection& C, const std::string& Sql, pf::rtl::StringList& L) {
+  L.clear();
+  const pf::db::ResultSet R = C.executeWithParams(Sql, pf::db::Params());
+  for (const auto& Row : R.rows) L.add(!Row.empty() && Row[0] ? *Row[0] : std::string());
+}
+
+std::vector<std::string> ObjectNames(pf::db::Connection& C, const std::string& Sql) {
+  const pf::db::ResultSet R = C.executeWithParams(Sql, pf::db::Params());
+  std::size_t Col = 0;
+  for (std::size_t I = 0; I < R.columns.size(); ++I)
+    if (Upper(R.columns[I].name) == "OBJECT_NAME") Col = I;
+  std::vector<std::string> Names;
+  for (const auto& Row : R.rows) Names.push_back(Col < Row.size() && Row[Col] ? *Row[Col] : std::string());
+  return Names;
+}
+
+}  // namespace
+
+// The gauge of a harvest pass runs from 1 to the number of objects; a pass without objects leaves it empty (a range
+// from 1 to 0 is none the gauge can take).
+void TOracleToPostGre::StartGauge(int Count) {
+  if (!aGauge) return;
+  aGauge->setMinValue(0);
+  aGauge->setProgress(0);
+  aGauge->setMaxValue(std::max(Count, 1));
+  aGauge->setMinValue(Count > 0 ? 1 : 0);
+  aGauge->setProgress(0);
+}
+
+bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi) {
+  inGetInfoFunctiiKVZ = true;
+  SkemaOra = SkemaZederi;
+  SkemaOraZederi = SkemaZederi;
+  bool Result = false;
+  try {
+    pf::db::Connection C;
+    C.params().set("DriverID", "ORA");
+    C.params().set("DataBase", DataBaseOra);
+    C.params().set("User_Name", SkemaZederi);
+    C.params().set("Password", ParolaZederi);
+    C.setConnected(true);
+    const std::vector<std::string> Packages =
+        ObjectNames(C, "select * from user_objects where upper(object_type) ='PACKAGE BODY' AND object_name not like "
+                       "'%xxLIST%' ORDER BY OBJECT_NAME");
+    StartGauge(static_cast<int>(Packages.size()));
+    for (const std::string& Name : Packages) {
+      if (aGauge) aGauge->addProgress(1);
+      DataProcessMessages();
+      FPackageName = Name;
+      while (FVarGlobale->recordCount() > 0) {
+        FVarGlobale->first();
+        FVarGlobale->remove();
+      }
+      pf::rtl::StringList Spec, Body;
+      FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE' AND upper(name) = '" + SqlText(Name) +
+                         "' ORDER BY LINE", Spec);
+      FirstColumn(C, "select TEXT from user_source where TYPE = 'PACKAGE BODY' AND upper(name) = '" + SqlText(Name) +
+                         "' ORDER BY LINE", Body);
+      if (!OraPackageToPGFunctions(Name, SkemaZederi, Spec, Body))
+        DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
+      g_ParserAgentClock.SleepMs(100);
+    }
+    const std::vector<std::string> Routines =
+        ObjectNames(C, "select * from user_objects where upper(object_type) ='FUNCTION' OR upper(object_type) "
+                       "='PROCEDURE' ORDER BY OBJECT_NAME");
+    StartGauge(static_cast<int>(Routines.size()));
+    for (const std::string& Name : Routines) {
+      if (aGauge) aGauge->addProgress(1);
+      DataProcessMessages();
+      FPackageName.clear();
+      pf::rtl::StringList Source;
+      FirstColumn(C, "select TEXT from user_source where (TYPE = 'FUNCTION' OR TYPE = 'PROCEDURE') AND upper(name) = '" +
+                         SqlText(Name) + "' ORDER BY LINE", Source);
+      FMarkers.clear();
+      // A routine translated only in part is reported as one that failed.
+      if (!OracleToXmlByClipBoard(Source, false) || !XmlToPostgres())
+        DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
+    }
+    Result = true;
+  } catch (const pf::rtl::Exception& E) {
+    std::string Text = E.message();
+    std::string Shown;
+    for (char Ch : Text) Shown += Ch == '\n' ? std::string("\r\r") : std::string(1, Ch);
+    DataShowMessage(FPackageName + "\r\r" + Shown, "", mtCustom);
+    Result = false;
+  }
+  inGetInfoFunctiiKVZ = false;
+  return Result;
+}

@@ -1,0 +1,170 @@
+#pragma once
+// What the translator's units share: text helpers and reading the parse tree. Only the translator's own units
+// include it.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ora2pg/OraToPGTools.h"
+
+namespace ora2pg {
+
+using pf::xml::XmlNode;
+
+
+// The texts are UTF-8: only ASCII letters change case (as the C library does in any UTF-8 locale), without a
+// look-up of the locale for every byte.
+inline std::string Upper(std::string S) {
+  for (char& C : S)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - ('a' - 'A'));
+  return S;
+}
+
+inline bool StartsWith(const std::string& S, std::string_view P) { return S.rfind(P, 0) == 0; }
+inline int NameParts(const std::string& Name) { return static_cast<int>(std::count(Name.begin(), Name.end(), '.')) + 1; }
+inline bool Contains(const std::string& S, std::string_view P) { return S.find(P) != std::string::npos; }
+
+// The kind an element names in an attribute, compared in turn with many literal kinds: the lengths first, so that
+// most comparisons end there.
+class TKindText : public std::string {
+public:
+  explicit TKindText(std::string S) : std::string(std::move(S)) {}
+  template <std::size_t N>
+  bool operator==(const char (&Literal)[N]) const {
+    return size() == N - 1 && compare(0, N - 1, Literal) == 0;
+  }
+};
+
+inline std::string NoBlanks(const std::string& S) {
+  std::string R;
+  for (char C : S)
+    if (C != ' ') R += C;
+  return R;
+}
+
+// Replaces the first occurrence of Old, found in any letter case.
+inline std::string ReplaceFirstCI(const std::string& S, const std::string& Old, const std::string& New) {
+  const auto P = Upper(S).find(Upper(Old));
+  if (P == std::string::npos) return S;
+  return S.substr(0, P) + New + S.substr(P + Old.size());
+}
+
+inline std::string ReplaceAllCI(std::string S, const std::string& Old, const std::string& New) {
+  std::size_t From = 0;
+  for (;;) {
+    const auto P = Upper(S).find(Upper(Old), From);
+    if (P == std::string::npos) return S;
+    S = S.substr(0, P) + New + S.substr(P + Old.size());
+    From = P + New.size();
+  }
+}
+
+inline std::string Trim(const std::string& S) {
+  const auto B = S.find_first_not_of(" \t\r\n");
+  if (B == std::string::npos) return {};
+  return S.substr(B, S.find_last_not_of(" \t\r\n") - B + 1);
+}
+
+inline bool IsInteger(const std::string& S) {
+  if (S.empty()) return false;
+  std::size_t I = (S[0] == '-' || S[0] == '+') ? 1 : 0;
+  if (I == S.size()) return false;
+  for (; I < S.size(); ++I)
+    if (!std::isdigit(static_cast<unsigned char>(S[I]))) return false;
+  return true;
+}
+
+inline bool FileExists(const std::string& Path) {
+  struct stat St;
+  return ::stat(Path.c_str(), &St) == 0;
+}
+
+inline void DeleteFileIfAny(const std::string& Path) { ::unlink(Path.c_str()); }
+
+inline const XmlNode kNoNode;
+
+inline std::string ChildText(const XmlNode& N, const char* Name) {
+  const XmlNode C = N ? N.firstChild(Name) : kNoNode;
+  return C ? C.text() : std::string();
+}
+
+
+inline std::string ExprName(const XmlNode& Expr) {
+  const XmlNode C = Expr.firstChild("column_referenced_expr");
+  return Upper(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name"));
+}
+
+inline std::string CallName(const XmlNode& Expr) {
+  const XmlNode E = Expr.firstChild("functionCall_expr");
+  const XmlNode Call = E ? E.firstChild("functionCall") : kNoNode;
+  return Call ? Upper(ChildText(Call.firstChild("functionName"), "full_name")) : std::string();
+}
+
+inline std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
+  std::vector<XmlNode> Args;
+  const XmlNode E = Expr.firstChild("functionCall_expr");
+  const XmlNode Call = E ? E.firstChild("functionCall") : kNoNode;
+  const XmlNode Gen = Call ? Call.firstChild("generic_function") : kNoNode;
+  const XmlNode FArgs = Gen ? Gen.firstChild("functionArgs") : kNoNode;
+  if (FArgs)
+    for (XmlNode A = FArgs.firstChild("expression"); A; A = A.nextSibling())
+      if (A.isElement()) Args.push_back(A);
+  return Args;
+}
+
+inline bool IsNumberText(const std::string& T) {
+  return !T.empty() && std::all_of(T.begin(), T.end(), [](unsigned char C) { return std::isdigit(C) || C == '.'; });
+}
+
+// The operands of the chain of ANDs at the top of a condition, left to right. A condition may chain thousands of
+// them: the tree is taken apart with a list of the parts still to read, not by calls nested as deep as the chain.
+inline void Conjuncts(const XmlNode& Cond, std::vector<XmlNode>& Out) {
+  std::vector<XmlNode> ToRead{Cond};
+  while (!ToRead.empty()) {
+    const XmlNode C = ToRead.back();
+    ToRead.pop_back();
+    if (C && C.attribute("expr_type") == "logical_and_t") {
+      const XmlNode B = C.firstChild("binary_expr");
+      ToRead.push_back(B.firstChild("second_expr"));
+      ToRead.push_back(B.firstChild("first_expr"));
+    } else if (C) {
+      Out.push_back(C);
+    }
+  }
+}
+
+// The kinds of the links of an operator chain (a || b || c, a + b - c, x OR y OR z): a binary_expr whose first
+// operand may be another link.
+inline bool IsChainKind(const std::string& T) {
+  return T == "concatenate_t" || T == "logical_or_t" || T == "logical_and_t" || T == "arithmetic_plus_t" ||
+         T == "arithmetic_minus_t" || T == "arithmetic_times_t" || T == "arithmetic_divide_t";
+}
+
+inline bool IsChainLink(const XmlNode& E) { return E && IsChainKind(E.attribute("expr_type")); }
+
+inline XmlNode LinkLeft(const XmlNode& Link) {
+  const XmlNode B = Link.firstChild("binary_expr");
+  return B ? B.firstChild("first_expr") : XmlNode();
+}
+
+// Whether Text holds Word (upper case) in any letter case, from From on, without an upper-case copy of Text.
+inline bool ContainsNoCase(const std::string& Text, std::string_view Word, std::size_t From = 0) {
+  const auto Same = [](char A, char B) { return (A >= 'a' && A <= 'z' ? static_cast<char>(A - ('a' - 'A')) : A) == B; };
+  return std::search(Text.begin() + static_cast<std::ptrdiff_t>(std::min(From, Text.size())), Text.end(),
+                     Word.begin(), Word.end(), Same) != Text.end();
+}
+
+// X appended to both texts of R.
+inline void Add(TStringResult& R, const TStringResult& X) {
+  R.Ora += X.Ora;
+  R.PG += X.PG;
+}
+
+}  // namespace ora2pg

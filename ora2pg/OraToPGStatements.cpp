@@ -1,0 +1,629 @@
+// The translator's PL/SQL statements, declarations and assignments. It belongs to the translator unit
+// (ora2pg/OraToPGTools.h).
+
+#include "ora2pg/OraToPGShared.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "pf/db/field.h"
+#include "pf/db/memtable.h"
+
+using namespace ora2pg;
+
+// --- PL/SQL statements ----------------------------------------------------------------------------------------
+
+void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& Type) {
+  TStringResult R;
+  if (Type == "sstselect") {
+    const XmlNode N = aNode.firstChild("select_statement");
+    if (!N) return;
+    R = AnalizaSelect(N);
+  } else if (Type == "sstinsert") {
+    const XmlNode N = aNode.firstChild("insert_statement");
+    if (!N) return;
+    R = GetInsertExpression(N);
+  } else if (Type == "sstupdate") {
+    const XmlNode N = aNode.firstChild("update_statement");
+    if (!N) return;
+    R = GetUpdateExpression(N);
+  } else {
+    const XmlNode N = aNode.firstChild("delete_statement");
+    if (!N) return;
+    R = GetDeleteExpression(N);
+  }
+  // RETURNING ... INTO reads the same in PL/pgSQL.
+  const XmlNode N = aNode.firstChild();
+  if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
+    const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
+    const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
+    R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
+    R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
+  }
+  WriteBoth(R.Ora + ";", R.PG + ";");
+  WriteIntoSetters();
+}
+
+// A package variable fetched by SELECT INTO lands in a local stand-in; it is stored right after the statement, so
+// that what follows in the routine (a read, a RETURN) sees the fetched value, as on Oracle.
+void TOracleToPostGre::WriteIntoSetters() {
+  for (int I = 0; I < FIntoSetters.count(); ++I) {
+    const std::string Name = FIntoSetters[I].substr(0, FIntoSetters[I].find('|'));
+    FPGOutput.add("perform " + FPackageName + "_Set" + ReplaceFirstCI(Name, "glb_", "") + "(" + Name + ");");
+  }
+  FIntoSetters.clear();
+}
+
+void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("cursor_declaration_statement");
+  if (!C) return;
+  const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
+  TStringResult Params;
+  int Count = 0;
+  if (C.firstChild("parameter_declaration_list")) {
+    WriteParameters(C, false, false, Params, Count);
+    // A cursor's parameters are plain inputs: PL/pgSQL takes name and type only.
+    Params.PG.clear();
+    const XmlNode PL = C.firstChild("parameter_declaration_list");
+    for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
+      if (!P.isElement()) continue;
+      Params.PG += (Params.PG.empty() ? "" : ", ") + ChildText(P.firstChild("name"), "full_name") + " " +
+                   PGType(ChildText(P.firstChild("datatype"), "value"));
+    }
+    Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
+  }
+  WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
+  if (const XmlNode S = C.firstChild("select_statement")) {
+    const TStringResult Q = AnalizaSelect(S);
+    WriteBoth(Q.Ora + ";", Q.PG + ";");
+  }
+}
+
+TStringResult TOracleToPostGre::CursorArguments(const XmlNode& aNode) {
+  const XmlNode A = aNode.firstChild("cursor_args");
+  if (!A) return {};
+  const TStringResult Args = ExpressionList(A);
+  return {"(" + Args.Ora + ")", "(" + Args.PG + ")"};
+}
+
+void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
+  const XmlNode O = aNode.firstChild("open_statement");
+  const XmlNode CN = O ? O.firstChild("cursor_name") : kNoNode;
+  const XmlNode F = CN ? CN.firstChild("full_name") : kNoNode;
+  if (!F) return;
+  const TStringResult Args = CursorArguments(O);
+  WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
+}
+
+void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
+  const XmlNode O = aNode.firstChild("open_for_statement");
+  if (!O) return;
+  const std::string Name = ChildText(O.firstChild("variable_name"), "full_name");
+  TStringResult Q;
+  if (const XmlNode S = O.firstChild("select_statement")) Q = AnalizaSelect(S);
+  else Q.Ora = Q.PG = ChildText(O, "dynamic_string");
+  WriteBoth("OPEN " + Name + " FOR ", "OPEN " + Name + " FOR ");
+  WriteBoth(Q.Ora + ";", Q.PG + ";");
+}
+
+void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
+  const XmlNode F = aNode.firstChild("fetch_statement");
+  if (!F) return;
+  const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
+  TStringResult Targets;
+  if (const XmlNode IL = F.firstChild("into_list")) {
+    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    Targets = ExpressionList(IL);
+  }
+  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
+}
+
+void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("close_statement");
+  if (!C) return;
+  const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
+  WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
+}
+
+void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
+  if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
+    const std::string Record = ChildText(L.firstChild("record"), "full_name");
+    if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
+    const TStringResult Q = GetQueryExpression(L.firstChild("select_statement"));
+    WriteBoth("FOR " + Record + " IN ", "FOR " + Record + " IN ");
+    WriteBoth("(", "(");
+    WriteBoth(Q.Ora, Q.PG);
+    WriteBoth(")", ")");
+    WriteBoth("LOOP", "LOOP");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("loop_statement")) {
+    WriteBoth("LOOP", "LOOP");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("for_range_loop_statement")) {
+    const std::string Var = ChildText(L.firstChild("record"), "full_name");
+    // The index of the loop is an integer inside it.
+    const auto Shadowed = FDeclaredTypes.find(Upper(Var));
+    const std::optional<std::string> Before =
+        Shadowed == FDeclaredTypes.end() ? std::nullopt : std::optional<std::string>(Shadowed->second);
+    RecordDeclaredType(Var, "PLS_INTEGER");
+    const XmlNode B = L.firstChild("bounds_clause");
+    const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
+    const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
+    // Oracle's REVERSE still names the lower bound first; PL/pgSQL names the first value of the loop first.
+    if (Upper(NodeAttribute(B, "reverse")) == "TRUE")
+      WriteBoth("FOR " + Var + " IN REVERSE " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+                "FOR " + Var + " IN REVERSE " + Hi.PG + ".." + Lo.PG + " LOOP");
+    else
+      WriteBoth("FOR " + Var + " IN " + Lo.Ora + ".." + Hi.Ora + " LOOP",
+                "FOR " + Var + " IN " + Lo.PG + ".." + Hi.PG + " LOOP");
+    if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
+    WriteBoth("END LOOP;", "END LOOP;");
+    if (Before) FDeclaredTypes[Upper(Var)] = *Before;
+    else FDeclaredTypes.erase(Upper(Var));
+  } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
+    const std::string Var = ChildText(L.firstChild("record"), "full_name");
+    const TStringResult Args = CursorArguments(L);
+    const std::string Cursor = ChildText(L.firstChild("cursor_name"), "full_name");
+    WriteBoth("FOR " + Var + " IN " + Cursor + Args.Ora + " LOOP", "FOR " + Var + " IN " + Cursor + Args.PG + " LOOP");
+    if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
+    WriteBoth("END LOOP;", "END LOOP;");
+  } else if (const XmlNode L = aNode.firstChild("while_statement")) {
+    const TStringResult C = GetCondition(L.firstChild("condition"));
+    WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
+    if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    WriteBoth("END LOOP;", "END LOOP;");
+  }
+}
+
+void TOracleToPostGre::PerformIfStmt(const XmlNode& aNode) {
+  const XmlNode I = aNode.firstChild("if_statement");
+  if (!I) return;
+  const TStringResult C = GetCondition(I.firstChild("condition"));
+  WriteBoth("IF " + C.Ora, "IF " + C.PG);
+  WriteBoth("THEN  ", "THEN  ");
+  if (const XmlNode T = I.firstChild("then_statement_list")) ParcurgeStatements(T);
+  if (const XmlNode EL = I.firstChild("elsif_clause_list")) {
+    for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
+      if (E.name() != "elsif_clause") continue;
+      const XmlNode Cond = E.firstChild("condition");
+      const XmlNode List = E.firstChild("statement_list");
+      if (!Cond || !List) continue;
+      WriteBoth("ELSIF  ", "ELSIF  ");
+      const TStringResult X = GetCondition(Cond);
+      WriteBoth(X.Ora, X.PG);
+      WriteBoth("THEN ", "THEN ");
+      ParcurgeStatements(List);
+    }
+  }
+  if (const XmlNode E = I.firstChild("else_statement_list")) {
+    WriteBoth("ELSE  ", "ELSE  ");
+    ParcurgeStatements(E);
+  }
+  WriteBoth("END IF;", "END IF;");
+}
+
+void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
+  const XmlNode C = aNode.firstChild("case_expr");
+  if (!C) return;
+  WriteBoth("CASE ", "CASE ");
+  // The selector of a simple CASE is kept, so its WHEN values compare with it as they do on Oracle.
+  if (const XmlNode In = C.firstChild("input_expression")) {
+    const TStringResult X = GetExpression(In, false);
+    WriteBoth(X.Ora, X.PG);
+  }
+  for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+    if (W.name() != "when_then_clause") continue;
+    WriteBoth("WHEN ", "WHEN ");
+    const TStringResult X = GetCondition(W.firstChild("search_expression"));
+    WriteBoth(X.Ora, X.PG);
+    if (const XmlNode L = W.firstChild("else_statement_list")) {
+      WriteBoth("THEN ", "THEN ");
+      ParcurgeStatements(L);
+    }
+  }
+  if (const XmlNode L = C.firstChild("statement_list")) {
+    WriteBoth("ELSE ", "ELSE ");
+    ParcurgeStatements(L);
+  }
+  WriteBoth("END CASE;", "END CASE;");
+}
+
+void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
+  const XmlNode R = aNode.firstChild("return_statement");
+  const XmlNode E = R ? R.firstChild("expression") : kNoNode;
+  if (!E) return WriteBoth("RETURN;", "RETURN;");
+  const TStringResult X = GetExpression(E, false);
+  FOraOutput.add("RETURN " + X.Ora + ";");
+  FPGOutput.add("KVZ_Result :=  " + X.PG + ";");
+  FPGOutput.add("RETURN;");
+}
+
+namespace {
+
+// Rewrites the bind placeholders (:name, :1) inside the quoted literals of a dynamic text as $1, $2... in order;
+// the count of placeholders.
+int NumberPlaceholders(std::string& Text) {
+  std::string Out;
+  int Count = 0;
+  bool Quoted = false;
+  const auto IdChar = [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_' || C == '$' || C == '#'; };
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (C == '\'') Quoted = !Quoted;
+    const bool Placeholder = Quoted && C == ':' && I + 1 < Text.size() && IdChar(Text[I + 1]) &&
+                             (I == 0 || (!IdChar(Text[I - 1]) && Text[I - 1] != ':'));
+    if (!Placeholder) {
+      Out += C;
+      continue;
+    }
+    std::size_t J = I + 1;
+    while (J < Text.size() && IdChar(Text[J])) ++J;
+    Out += "$" + std::to_string(++Count);
+    I = J - 1;
+  }
+  Text = Out;
+  return Count;
+}
+
+}  // namespace
+
+void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
+  const XmlNode X = aNode.firstChild("execute_immediate_statement");
+  const XmlNode D = X ? X.firstChild("dynamic_string") : kNoNode;
+  const XmlNode E = D ? D.firstChild("expression") : kNoNode;
+  if (!E) return;
+  const TStringResult S = GetExpression(E, false);
+  TStringResult Into;
+  if (const XmlNode IL = X.firstChild("into_list")) {
+    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    if (const XmlNode EL = IL.firstChild("expression_list")) {
+      const int Seps = CountChildNodes(EL, "expression") - 1;
+      int I = 0;
+      for (XmlNode V = EL.firstChild(); V; V = V.nextSibling()) {
+        if (!V.isElement()) continue;
+        Add(Into, GetExpression(V, false));
+        if (I++ < Seps) Add(Into, {", ", ", "});
+      }
+    }
+  }
+  const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
+  const std::string IP = Into.Ora.empty() ? "" : " INTO " + Into.PG;
+  TStringResult Using;
+  const int Binds = CountChildNodes(X.firstChild("using_list"), "expression");
+  if (Binds > 0) {
+    const TStringResult B = ExpressionList(X.firstChild("using_list"));
+    Using = {" USING " + B.Ora, " USING " + B.PG};
+  }
+  std::string Text = S.PG;
+  if (Binds > 0) {
+    // Oracle binds :name or :n by position; PL/pgSQL reads $1, $2... The placeholders are numbered where the
+    // text is written here; a text made elsewhere keeps placeholders this rule cannot see.
+    const int Placeholders = NumberPlaceholders(Text);
+    if (Placeholders != Binds) MarkNotTranslated("EXECUTE IMMEDIATE USING of a text made elsewhere", FCurrentLine);
+  }
+  WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
+}
+
+void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
+  const XmlNode B = aNode.firstChild("plsql_block_statement");
+  if (!B) return;
+  // A block outside any routine declares the records of its query loops itself.
+  const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
+  const int Start = FPGOutput.count();
+  ++FBlockDepth;
+  struct Leave {
+    int& Depth;
+    ~Leave() { --Depth; }
+  } Leaving{FBlockDepth};
+  if (Outermost) {
+    FCursoareLoop.clear();
+    FBeforeRoutine.clear();
+    FLocalRoutines.clear();
+  }
+  if (const XmlNode D = B.firstChild("declaration_section")) {
+    WriteBoth("DECLARE", "DECLARE");
+    const bool Saved = FInBlockDeclare;
+    FInBlockDeclare = true;
+    ParcurgeStatements(D);
+    FInBlockDeclare = Saved;
+  }
+  WriteBoth("BEGIN ", "BEGIN ");
+  if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+  if (const XmlNode EC = B.firstChild("exception_clause")) {
+    // Every handler is written; the names of one handler are joined as PL/pgSQL joins them.
+    bool First = true;
+    for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
+      if (H.name() != "exception_handler") continue;
+      std::string Names, PGNames;
+      if (const XmlNode NL = H.firstChild("exception_name_list"))
+        for (XmlNode O = NL.firstChild("objectName"); O; O = O.nextSibling()) {
+          if (O.name() != "objectName") continue;
+          const XmlNode F = O.firstChild("full_name");
+          if (!F) continue;
+          Names += (Names.empty() ? "" : " OR ") + F.text();
+          PGNames += (PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
+        }
+      if (Names.empty()) continue;
+      const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
+      WriteBoth(Head + Names + " THEN", Head + PGNames + " THEN");
+      First = false;
+      if (const XmlNode L = H.firstChild("statement_list")) ParcurgeStatements(L);
+    }
+  }
+  WriteBoth("END; ", "END; ");
+  if (Outermost && FCursoareLoop.count() > 0) {
+    int At = Start;
+    if (B.firstChild("declaration_section")) ++At;
+    else FPGOutput.insert(At++, "DECLARE");
+    for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
+    FCursoareLoop.clear();
+  }
+  // PostgreSQL runs a block standing alone only as DO: its body is quoted by a dollar tag the body does not hold.
+  if (Outermost) {
+    std::string Body;
+    for (int I = Start; I < FPGOutput.count(); ++I) Body += FPGOutput[I] + "\n";
+    std::string Tag = "$$";
+    for (int N = 1; Contains(Body, Tag); ++N) Tag = "$kvz" + std::to_string(N) + "$";
+    FPGOutput.insert(Start, "DO " + Tag);
+    FPGOutput.setStrings(FPGOutput.count() - 1, "END " + Tag + ";");
+  }
+  // Routines and types the block declares are written before it.
+  if (Outermost) {
+    for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
+    FBeforeRoutine.clear();
+  }
+}
+
+void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
+  const XmlNode E = aNode.firstChild("exit_statement");
+  if (!E) return;
+  TStringResult W;
+  if (const XmlNode C = E.firstChild("condition")) {
+    const TStringResult X = GetCondition(C);
+    W = {" WHEN " + X.Ora, " WHEN " + X.PG};
+  }
+  WriteBoth("EXIT " + W.Ora + ";", "EXIT " + W.PG + ";");
+}
+
+void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
+  const XmlNode F = aNode.firstChild("forall_statement");
+  if (!F) return;
+  const std::string Index = ChildText(F.firstChild("index_name"), "full_name");
+  TStringResult Bounds;
+  if (const XmlNode B = F.firstChild("bounds_clause")) {
+    const XmlNode Lo = B.firstChild("lower_bound"), Hi = B.firstChild("upper_bound");
+    if (Lo && Hi) {
+      const TStringResult L = GetExpression(Lo, false), H = GetExpression(Hi, false);
+      Bounds = {L.Ora + ".." + H.Ora, L.PG + ".." + H.PG};
+    }
+  }
+  WriteBoth("FORALL " + Index + " IN " + Bounds.Ora, "FORALL " + Index + " IN " + Bounds.PG);
+  if (const XmlNode S = F.firstChild("statement")) PerformStmt(S, false);
+  else WriteBoth(";", ";");
+}
+
+// --- declarations and assignments -----------------------------------------------------------------------------
+
+std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
+  bool Scale = false;
+  // A setting never made reads as NULL, one made and reset as '': both stand for the variable's initial value,
+  // and '' must not reach the numeric cast.
+  const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" +
+                              (IsNumericType(OraType, Scale) ? "::numeric" : "");
+  return Initial.empty() ? Current : "COALESCE(" + Current + ", " + Initial + ")";
+}
+
+bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,
+                                         std::string* Initial) {
+  Package.clear();
+  Type.clear();
+  if (Initial) Initial->clear();
+  if (!FVarGlobale) return false;
+  const auto Own = [&](const std::string& Var) {
+    if (!FVarGlobale->findKey({pf::rtl::Value(Var)})) return false;
+    Type = FVarGlobale->fieldByName("TipData").asString();
+    if (Initial) *Initial = FVarGlobale->fieldByName("ValIni").asString();
+    Package = FPackageName;
+    return true;
+  };
+  // A name without a dot is the package's own variable or none (no list of parts is made for it).
+  if (!Name.empty() && Name.find('.') == std::string::npos) return Own(Upper(Name));
+  pf::rtl::StringList Parts;
+  SplitByChar(Upper(Name), '.', Parts);
+  if (Parts.count() == 1) return Own(Upper(Name));
+  if (Parts.count() >= 2) {
+    if (Parts[0] == FPackageName && Own(Parts[1])) return true;
+    if (FFunctiiSet &&
+        FFunctiiSet->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Parts[0]), pf::rtl::Value(Parts[1])})) {
+      Package = Parts[0];
+      Type = FFunctiiSet->fieldByName("TipData").asString();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
+  XmlNode D = aNode.firstChild("variable_declaration_statement");
+  const bool Constant = !D;
+  if (Constant) D = aNode.firstChild("constant_declaration_statement");
+  if (!D) return;
+  const XmlNode NameEl = D.firstChild(Constant ? "constant_name" : "variable_name");
+  const XmlNode NameF = NameEl ? NameEl.firstChild("full_name") : kNoNode;
+  const XmlNode TypeEl = D.firstChild("datatype");
+  const XmlNode TypeV = TypeEl ? TypeEl.firstChild("value") : kNoNode;
+  if (!NameF || !TypeV) return;
+  const std::string Name = NameF.text(), Type = TypeV.text();
+  TStringResult Def;
+  if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
+  const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
+  const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale)
+    FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.Ora});
+  const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
+  if (Local) RecordDeclaredType(Name, Type);
+  if (Constant) {
+    FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
+    // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
+    if (Local) FPGOutput.add(Name + " CONSTANT " + PGType(Type) + PGDef + ";");
+    return;
+  }
+  FOraOutput.add(Name + " " + Type + OraDef + ";");
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + PGDef + ";");
+}
+
+namespace {
+
+// The text of a declaration split at its top-level commas.
+std::vector<std::string> SplitTopLevel(const std::string& Text) {
+  std::vector<std::string> Parts(1);
+  int Depth = 0;
+  bool Quoted = false;
+  for (char C : Text) {
+    if (C == '\'') Quoted = !Quoted;
+    if (!Quoted && C == '(') ++Depth;
+    if (!Quoted && C == ')') --Depth;
+    if (!Quoted && Depth == 0 && C == ',') {
+      Parts.emplace_back();
+      continue;
+    }
+    Parts.back() += C;
+  }
+  return Parts;
+}
+
+// A type written before its constraint and default: "NUMBER(5) NOT NULL := 0" gives "NUMBER(5)".
+std::string BareType(const std::string& Text) {
+  std::string T = Text;
+  for (const char* Tail : {":=", " DEFAULT ", " NOT NULL", " RANGE "}) {
+    const auto P = Upper(T).find(Tail);
+    if (P != std::string::npos) T = T.substr(0, P);
+  }
+  return Trim(T);
+}
+
+}  // namespace
+
+std::string TOracleToPostGre::PGType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  auto It = FTypes.find(U);
+  if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
+    It = FTypes.find(U.substr(U.rfind('.') + 1));
+  if (It != FTypes.end()) return It->second;
+  if (StartsWith(NoBlanks(U), "BFILE")) {
+    MarkNotTranslated("BFILE type", FCurrentLine);
+    return "bytea";
+  }
+  return OraTypeToPG(OraType);
+}
+
+// A collection type becomes an array of its element type: nothing is written for it.
+void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
+  const XmlNode D = aNode.firstChild("declare_nested_table_type");
+  if (!D) return;
+  const std::string Name = ChildText(D, "full_name");
+  const std::string Element = ChildText(D.firstChild("element_type"), "value");
+  FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
+  const std::string UE = Upper(NoBlanks(Element));
+  const auto Row = UE.find("%ROWTYPE");
+  FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
+                                                  : PGType(Element)) +
+                        "[]";
+}
+
+// RECORD types become composite types, written before the routine that declares them (or in place for a
+// package); REF CURSOR, VARRAY and SUBTYPE declarations only name a PostgreSQL type.
+void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
+  std::string Text = Trim(ChildText(aNode, "type_declaration"));
+  FOraOutput.add(Text);
+  const std::string Line = NodeAttribute(aNode, "line");
+  if (!Text.empty() && Text.back() == ';') Text.pop_back();
+  const std::string U = Upper(Text);
+  const bool Subtype = StartsWith(U, "SUBTYPE");
+  std::size_t P = U.find_first_of(" \t\r\n");
+  const std::size_t NameStart = U.find_first_not_of(" \t\r\n", P);
+  const std::size_t NameEnd = U.find_first_of(" \t\r\n", NameStart);
+  if (NameStart == std::string::npos || NameEnd == std::string::npos) return MarkNotTranslated("type declaration", Line);
+  const std::string Name = Text.substr(NameStart, NameEnd - NameStart);
+  const std::size_t BodyStart = U.find_first_not_of(" \t\r\n", U.find_first_of(" \t\r\n", U.find_first_not_of(" \t\r\n", NameEnd)));
+  const std::string Body = BodyStart == std::string::npos ? "" : Trim(Text.substr(BodyStart));
+  const std::string UB = Upper(Body);
+  std::string& Target = FTypes[Upper(Name)];
+  if (Subtype) {
+    Target = PGType(BareType(Body));
+  } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
+    Target = "refcursor";
+  } else if (StartsWith(UB, "VARRAY") || StartsWith(UB, "VARYING")) {
+    const auto Of = UB.find(" OF ");
+    if (Of == std::string::npos) return MarkNotTranslated("type declaration", Line);
+    Target = PGType(BareType(Body.substr(Of + 4))) + "[]";
+  } else if (StartsWith(UB, "RECORD")) {
+    const auto Open = Body.find('('), Close = Body.rfind(')');
+    if (Open == std::string::npos || Close == std::string::npos || Close < Open)
+      return MarkNotTranslated("type declaration", Line);
+    std::string Fields;
+    for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
+      const std::string Field = Trim(F);
+      const auto Blank = Field.find_first_of(" \t\r\n");
+      if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
+      const std::string Type = BareType(Field.substr(Blank + 1));
+      // A composite type cannot take its field's type from a column.
+      if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
+      Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+    }
+    std::string TypeName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
+                           (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
+    Target = TypeName;
+    if (!FTypesWritten.insert(Upper(TypeName)).second) return;
+    const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
+                               "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
+    if (!FCurrentFunctionName.empty()) FBeforeRoutine.add(Create);
+    else if (inGetInfoVarGlobale) FPGOutput_Analiza.add(Create);
+    else FPGOutput.add(Create);
+  } else {
+    FTypes.erase(Upper(Name));
+    MarkNotTranslated("type declaration", Line);
+  }
+}
+
+void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
+  const XmlNode A = aNode.firstChild("assignment_statement");
+  const XmlNode L = A ? A.firstChild("left") : kNoNode;
+  const XmlNode Rt = A ? A.firstChild("right") : kNoNode;
+  if (!L || !Rt) return;
+  TStringResult Left;
+  inAnalizaElementLeft = true;
+  try {
+    Left = GetExpression(L, false);
+  } catch (...) {
+    inAnalizaElementLeft = false;
+    throw;
+  }
+  inAnalizaElementLeft = false;
+  const TStringResult Right = GetExpression(Rt, false);
+  FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
+  if (inGetInfoVarGlobale) return;
+  std::string Package, Type;
+  if (FindPackageGlobal(Left.Ora, Package, Type)) {
+    FPGOutput.add("perform set_config('" + Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "") + "'," + "(" +
+                  Right.PG + ")::varchar" + ",false);");
+    return;
+  }
+  std::string Target = Left.PG;
+  if (const auto Open = Target.find('('); Open != std::string::npos) {
+    // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
+    const auto Close = Target.find(')', Open);
+    const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
+    const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
+    if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0)
+      Target = Target.substr(0, Open) + "[" + Target.substr(Open + 1, Close - Open - 1) + "]" + Target.substr(Close + 1);
+    else
+      MarkNotTranslated("assignment to " + Left.Ora, FCurrentLine);
+  }
+  FPGOutput.add(Target + " := " + Right.PG + ";");
+  if (StartsWith(Upper(Right.PG), "(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT"))
+    RetypeDeclaredVariable(Left.PG, "character varying");
+}
