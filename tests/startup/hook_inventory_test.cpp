@@ -37,7 +37,7 @@
 #include "mainwindow/KalvWindows.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/extctrls.h"
-#include "pf/ui/forms.h"
+#include "pf/ui/form.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvMultiLangDlgForms.h"
