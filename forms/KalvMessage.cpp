@@ -8,6 +8,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/clipbrd.h"
+#include "forms/KalvForms.h"
 #include "services/KalvMultiLangDlgForms.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
@@ -644,6 +645,10 @@ void InstallKalvMessageHost() {
   static MessageHost host;
   SetKalvMessageHost(&host);
   InstallTimeMessageLook();
+  // An error message ends the replay of recorded steps on the form that was active when it began.
+  g_KillWizardHook = [](ui::Form* form) {
+    if (auto* title = dynamic_cast<TKalvTitleForm*>(form)) title->KillWizard();
+  };
 }
 
 void InstallTimeMessageLook() {

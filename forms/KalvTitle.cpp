@@ -40,10 +40,11 @@ Bitmap* facePicture(TKalvFacesKindType kind) {
 
 }  // namespace
 
-namespace {
 // The palette cells the user redefined come back at the next start.
-const bool kPaletteUnit = (pf::rtl::Startup::add(610, "FormsPalette", [] { kvz::LoadFormsPalette(); }), true);
+void RegisterFormsPaletteUnit() { pf::rtl::Startup::add(610, "FormsPalette", [] { kvz::LoadFormsPalette(); }); }
 
+namespace {
+[[maybe_unused]] const bool kPaletteUnit = (RegisterFormsPaletteUnit(), true);
 }  // namespace
 
 void SetTitleColorDialog(std::function<Color(Color)> fn) { colorDialog() = std::move(fn); }

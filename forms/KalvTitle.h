@@ -88,3 +88,5 @@ private:
 void SetTitleColorDialog(std::function<pf::rtl::Color(pf::rtl::Color start)> fn);
 
 void RegisterKalvTitle();
+// The title strip's palette, loaded in the ordered start (the start-up registers it).
+void RegisterFormsPaletteUnit();

@@ -224,6 +224,8 @@ void BusyClockUnitStart() {
   ui::screen().setCursorMapping(ui::crHourGlass, ui::crAppStart);
 }
 
+void RegisterBusyClockUnit() { pf::rtl::Startup::add(600, "BusyClock", BusyClockUnitStart); }
+
 namespace {
-const bool kUnitRegistered = (pf::rtl::Startup::add(600, "BusyClock", BusyClockUnitStart), true);
+[[maybe_unused]] const bool kUnitRegistered = (RegisterBusyClockUnit(), true);
 }

@@ -57,6 +57,8 @@ bool IsClockShown();
 void HideClock();
 // Start-up of the busy-clock unit: the wait cursors show as working in background.
 void BusyClockUnitStart();
+// The busy clock's cursors, set in the ordered start (the start-up registers it).
+void RegisterBusyClockUnit();
 
 class TClock : public TKalvTitleForm {
 public:

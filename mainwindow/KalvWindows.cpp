@@ -271,6 +271,21 @@ void TKalvMainWnd::CreateWindowState() {
     colour = mw->BackgroundAt(y);
     return true;
   });
+  // A see-through panel lying directly on a main window paints that window's gradient instead of a screen copy.
+  TKalvTransparentPanel::SetMainWndProbe([](ui::WinControl* parent) {
+    TKalvTransparentPanel::TMainWndInfo info;
+    auto* mw = dynamic_cast<TKalvMainWnd*>(parent);
+    if (!mw) return info;
+    info.IsMainWnd = true;
+    info.Kind = static_cast<int>(mw->Kind());
+    if (TDesignObj* p = PresetOf(mw->Kind())) {
+      info.StartBk = p->StartBkColor;
+      info.EndBk = p->EndBkColor;
+    } else {
+      info.StartBk = info.EndBk = mw->color();
+    }
+    return info;
+  });
 
   // Owned by the application so that actions still pointing at it stay valid; the window only unhooks its handler.
   pf::rtl::Component* actionOwner = ui::Application::exists() ? static_cast<pf::rtl::Component*>(&ui::application())

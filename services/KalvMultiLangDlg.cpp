@@ -76,10 +76,11 @@ void MessagesEnd() {
   for (auto& c : g_MsgKindCaptions) c.clear();
 }
 
-namespace {
 // After the text modules (order 10), before anything can show a message.
-[[maybe_unused]] const bool messagesUnitRegistered =
-    (pf::rtl::Startup::add(15, "services.messages", MessagesStart, MessagesEnd), true);
+void RegisterMessagesUnit() { pf::rtl::Startup::add(15, "services.messages", MessagesStart, MessagesEnd); }
+
+namespace {
+[[maybe_unused]] const bool messagesUnitRegistered = (RegisterMessagesUnit(), true);
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------------

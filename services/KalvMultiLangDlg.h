@@ -105,7 +105,8 @@ extern std::string g_MsgUserName;
 // Suppression keys (sorted); each entry's object slot holds the remembered modal result.
 extern pf::rtl::StringList* g_SuppressedMessages;
 extern std::array<std::string, 5> g_MsgKindCaptions;
-extern IKalvMessageForm* g_AutoCloseForm;
+// The timed message now counting down (state of the message routine, not a hook).
+extern IKalvMessageForm* g_AutoCloseForm;  // not a hook
 // The button kind of each dialog button, and the caption put into that kind's defaults.
 extern const std::array<TKalvButtonKind, MsgDlgBtnCount> g_MsgButtonKinds;
 std::string MsgButtonCaption(TMsgDlgBtn Btn);
@@ -118,6 +119,8 @@ void LoadMessageCaptions();
 // Start-up of the message unit (suppression memory emptied, captions loaded) and its end.
 void MessagesStart();
 void MessagesEnd();
+// The unit of the message routine in the ordered start (the start-up registers it; so does linking this unit).
+void RegisterMessagesUnit();
 
 // ---------------------------------------------------------------------------------------------------------------
 // The routine.

@@ -234,6 +234,10 @@ void PerfKeysStart() {
   });
 }
 
-const bool kPerfKeysUnit = (pf::rtl::Startup::add(40, "services.perfkeys", PerfKeysStart), true);
+}  // namespace
 
+void RegisterPerfKeysUnit() { pf::rtl::Startup::add(40, "services.perfkeys", PerfKeysStart); }
+
+namespace {
+[[maybe_unused]] const bool kPerfKeysUnit = (RegisterPerfKeysUnit(), true);
 }  // namespace

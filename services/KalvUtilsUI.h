@@ -61,3 +61,6 @@ void DrawTextStr(pf::ui::Canvas& Canvas, const std::string& Text, pf::rtl::Rect&
 // Puts the function code before the caption of every leaf below Item whose Tag is not 0 (see
 // MenuCaptionWithCode). Each call numbers again.
 void PrefixMenuCaptionsWithCode(pf::ui::MenuItem* Item);
+
+// Ctrl+F11 and Ctrl+F12 on the measuring points, as a unit of the ordered start (the start-up registers it).
+void RegisterPerfKeysUnit();

@@ -7,6 +7,8 @@
 #include "forms/KalvButtonsLink.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvMessage.h"
+#include "forms/KalvTitle.h"
+#include "forms/ToolTip.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/application.h"
 #include "services/KalvCalcForm.h"
@@ -14,6 +16,7 @@
 #include "services/KalvHolderForm.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvTranslate.h"
+#include "services/KalvUtilsUI.h"
 #include "services/KalvUtils.h"
 #include "services/OptiuniVizualizare.h"
 #include "services/Texte.h"
@@ -23,9 +26,16 @@ namespace kvz {
 
 namespace {
 
+// Every unit is registered here, not only by its own static start: a unit whose object file nothing else pulls into
+// the program would otherwise never start.
 void StartUnits() {
+  RegisterServicesUnits();
+  RegisterMessagesUnit();
+  RegisterPerfKeysUnit();
   RegisterDataUnits();
   RegisterLookUnits();
+  RegisterBusyClockUnit();
+  RegisterFormsPaletteUnit();
   pf::rtl::Startup::runInit();
   CreateTextModules();  // no-op when the ordered start already made them
 }

@@ -48,7 +48,6 @@ TEST(InspectorOnSurface, DesignsThroughTheRealSurface) {
   TempProgramFolder folder;
   kvz::testing::AnsweringMessageHost host;
   InitGlobals();
-  LinkButtonsIntoForms();
   g_InteractiveUI = true;
   SetKalvMessageHost(&host);
   g_SettingsFolder = folder.path();

@@ -11,7 +11,10 @@
 
 #include "answering_message_host.h"
 #include "designer/DesignCnst.h"
+#include "designer/DesignHost.h"
 #include "designer/DesignSurface.h"
+#include "designer/InputAlign.h"
+#include "designer/KalvEditMemo.h"
 #include "designer/KalvDBRecorder.h"
 #include "designer/KalvDesign.h"
 #include "designer/ObjInspector.h"
@@ -626,3 +629,32 @@ TEST_F(Program, ARecordedLabelTooLongIsShortenedOnWholeLettersAndTheSaveNamesThe
   EXPECT_EQ(rows[0].Name, "BOk");
   EXPECT_EQ(rows[0].Label, hint.substr(0, 100)) << "50 whole letters of two bytes each";
 }
+
+// The program names the designer part: the designer command and the inspector's dialogs come with it.
+TEST(DesignSurfaceInstall, TheDesignerCommandAndTheInspectorsDialogsAreWired) {
+  EXPECT_TRUE(static_cast<bool>(EditFormHooks().RunFormDesigner));
+  EXPECT_TRUE(static_cast<bool>(DesignListDialog()));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorFactory()));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().ChooseFromList));
+  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().EditMemo));
+  // The inspector's alignment numbers are the platform's.
+  int align = 4;
+  t::onNextModal([](ui::Form& f) {
+    auto& d = dynamic_cast<TEInputAlign&>(f);
+    EXPECT_EQ(d.Panel6->color(), 0xFFFFFF);
+    d.Panel1Click(d.Panel4);
+    d.BOkClick(d.BOk);
+  });
+  ASSERT_TRUE(ObjInspectorDialogs().InputAlign(align, nullptr));
+  EXPECT_EQ(align, 2);
+  // Item lines keep a "|" of their own and come back separated by CR LF.
+  std::string text = "a|b\r\nc";
+  t::onNextModal([](ui::Form& f) {
+    auto& d = dynamic_cast<TEditMemo&>(f);
+    EXPECT_EQ(d.Memo->lines().count(), 2);
+    d.setModalResult(ui::mrOk);
+  });
+  ASSERT_TRUE(ObjInspectorDialogs().EditMemo(text, "Items", nullptr, false));
+  EXPECT_EQ(text, "a|b\r\nc");
+}
+

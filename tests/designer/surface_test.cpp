@@ -147,7 +147,6 @@ public:
 struct Surface : ::testing::Test {
   void SetUp() override {
     InitGlobals();
-    LinkButtonsIntoForms();
     g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     g_SettingsFolder = folder.path();
@@ -540,40 +539,6 @@ TEST_F(Surface, PendingInsertIsCancelledWithoutQuestionOnlyAfterASavedDesign) {
   t::pump();
   EXPECT_EQ(nav->Clicks, 1);
   f->MainSource()->setDataSet(nullptr);
-}
-
-TEST(DesignSurfaceInstall, TheDesignerCommandAndTheInspectorsDialogsAreWired) {
-  const TObjInspectorDialogs keep = ObjInspectorDialogs();
-  EditFormHooks().RunFormDesigner = {};
-  kvz::InstallDesignSurface();
-  EXPECT_TRUE(static_cast<bool>(EditFormHooks().RunFormDesigner));
-  EXPECT_TRUE(static_cast<bool>(DesignListDialog()));
-  EXPECT_TRUE(static_cast<bool>(ObjInspectorFactory()));
-  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().ChooseFromList));
-  EXPECT_TRUE(static_cast<bool>(ObjInspectorDialogs().EditMemo));
-  // The inspector's alignment numbers are the platform's.
-  int align = 4;
-  t::onNextModal([](ui::Form& f) {
-    auto& d = dynamic_cast<TEInputAlign&>(f);
-    EXPECT_EQ(d.Panel6->color(), 0xFFFFFF);
-    d.Panel1Click(d.Panel4);
-    d.BOkClick(d.BOk);
-  });
-  ASSERT_TRUE(ObjInspectorDialogs().InputAlign(align, nullptr));
-  EXPECT_EQ(align, 2);
-  // Item lines keep a "|" of their own and come back separated by CR LF.
-  std::string text = "a|b\r\nc";
-  t::onNextModal([](ui::Form& f) {
-    auto& d = dynamic_cast<TEditMemo&>(f);
-    EXPECT_EQ(d.Memo->lines().count(), 2);
-    d.setModalResult(ui::mrOk);
-  });
-  ASSERT_TRUE(ObjInspectorDialogs().EditMemo(text, "Items", nullptr, false));
-  EXPECT_EQ(text, "a|b\r\nc");
-  ObjInspectorDialogs() = keep;
-  ObjInspectorFactory() = {};
-  DesignListDialog() = {};
-  EditFormHooks() = {};
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -99,7 +99,6 @@ TEST_F(Charts, TheExportWritesPngAndPdf) {
 }
 
 TEST_F(Charts, ThePreviewShowsTheChartsAndForgetsThemOnClose) {
-  kvz::InstallDialogForms();
   ASSERT_TRUE(kvz::MainWndEnvironment().MakeChartPrintPreview);
   ASSERT_TRUE(kvz::MainWndEnvironment().MakeChartExport);
   std::unique_ptr<ui::Form> form(kvz::MainWndEnvironment().MakeChartPrintPreview(nullptr));
@@ -153,7 +152,6 @@ public:
 // the preview's "PDF" line, the print dialog's print to file, and the export's "PDF" format. A print nobody can
 // take is refused with its cause in a message and the preview stays.
 TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
-  kvz::InstallDialogForms();
   kvz::testing::AnsweringMessageHost host;
   SetKalvMessageHost(&host);
   g_InteractiveUI = true;

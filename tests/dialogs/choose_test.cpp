@@ -97,7 +97,6 @@ TEST_F(Chooser, AnAnchorNearTheBottomPutsTheDialogAboveIt) {
 }
 
 TEST_F(Chooser, TheSettingsChooserOfEditFormsIsThisDialog) {
-  kvz::InstallDialogForms();
   ASSERT_TRUE(EditFormHooks().ChooseFiles);
   std::vector<bool> ticked;
   t::onNextModal([](ui::Form& f) {

@@ -66,7 +66,6 @@ struct FindFixture {
   db::DataSource source;
   SupGrid* grid = nullptr;
   explicit FindFixture(int rows) {
-    InstallDialogForms();
     TFrmFindText::FreeDialog();
     form->setName("FrmFind");
     form->setBorderStyle(ui::bsNone);
@@ -200,7 +199,6 @@ TEST(FindText, ARepeatBeforeAnyDialogDoesNothing) {
 }
 
 TEST(FindText, StringGridRowsAreSearchedOnTheTextColumn) {
-  InstallDialogForms();
   TFrmFindText::FreeDialog();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(200, 300, 300, 300);
@@ -222,7 +220,6 @@ TEST(FindText, StringGridRowsAreSearchedOnTheTextColumn) {
 }
 
 TEST(FindText, ATreeMatchInACollapsedBranchExpandsIt) {
-  InstallDialogForms();
   TFrmFindText::FreeDialog();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(200, 300, 300, 300);
@@ -242,7 +239,6 @@ TEST(FindText, ATreeMatchInACollapsedBranchExpandsIt) {
 }
 
 TEST(FindText, RichTextSearchSelectsTheMatchAndHidesTheRepeatButtons) {
-  InstallDialogForms();
   TFrmFindText::FreeDialog();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(200, 300, 400, 300);
@@ -305,7 +301,6 @@ TEST(ListsLook, FindDialogReads) {
 }
 
 TEST(FindText, F4AndF5InTheFrameworksTreeOpenAndRepeatTheSearch) {
-  InstallDialogForms();
   TFrmFindText::FreeDialog();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(200, 300, 300, 300);

@@ -436,7 +436,6 @@ TEST(LookupListDialog, EqualTextsKeepTheOrderOfOneInsertPerRecord) {
 }
 
 TEST(LookupListDialog, TheGridsDialogLookupPutsTheChosenKeyIntoTheField) {
-  InstallDialogForms();
   gridfx::Fixture fx(3);
   Lookup lk;
   lk.rows({{10, "Cluj"}, {20, "Arad"}, {30, "Iasi"}});

@@ -394,7 +394,6 @@ TEST_F(ListForms, DetailedFormInAMainWindowMaximizesAndRestores) {
 namespace {
 
 TEST_F(ListForms, TouchButtonOpensTheSearchPadAndItsCancelClosesTheForm) {
-  kvz::InstallGridForms();
   bool PadShown = false, Search = false, AddEnabled = true;
   ui::Control* Aligned = nullptr;
   int FormResult = -1;
@@ -558,7 +557,6 @@ TEST_F(ListForms, RecorderWritesTheRowThenEachSideButtonsLine) {
 
 // In touch mode a refused choice opens the touch pad on the grid.
 TEST_F(ListForms, ARefusedChoiceInTouchModeOpensTheTouchPad) {
-  kvz::InstallGridForms();
   Info->FiltruVid = true;
   P->OnChoose = [](char32_t&, pf::db::DataSet*, bool& Can) { Can = false; };
   int Pads = 0;

@@ -64,7 +64,6 @@ TEST(NavigatorToolbarPg, EditSaveAddCancelAndDeleteByClicksReachTheServer) {
   KVZ_REQUIRE_PG(srv);
   auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
   auto C = doclist_test::DocumentSession(srv, kSchema);
-  InstallDialogForms();
   {
     DocView View;
     View.Code = 1;

@@ -122,7 +122,6 @@ struct Bar {
   TKalvDBDefNavigatorToolbar* bar = nullptr;
   std::vector<std::string> events;
   explicit Bar(std::vector<std::vector<pf::rtl::Value>> rows, TKalvDBEditMode mode = kAll) : view(mode) {
-    InstallDialogForms();
     form->setName("FrmDoc");
     form->setBounds(0, 0, 400, 200);
     master.setName("Doc");

@@ -182,7 +182,6 @@ TEST_F(Poza, ThePrintButtonPrintsThePictureAcrossThePage) {
 }
 
 TEST_F(Poza, TheScreenColourPickerCapturesAndIsTheColourPickersRoute) {
-  kvz::InstallDialogForms();
   ASSERT_NE(kvz::g_PickScreenColor, nullptr);
   ui::Form back(nullptr);
   back.setBounds(0, 0, 300, 200);

@@ -44,7 +44,6 @@ struct SqlOnGridPg : ::testing::Test {
     g_HostActionsTableHook = [this](int) { return Actions.get(); };
     g_InteractiveUI = true;
     SetKalvMessageHost(&host);
-    kvz::InstallDialogForms();
   }
   void TearDown() override {
     SetKalvMessageHost(nullptr);

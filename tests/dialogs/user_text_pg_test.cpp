@@ -114,6 +114,7 @@ protected:
     Conn = listforms_test::StartOnServer(srv);
     Other = listforms_test::StartOnServer(srv);
     MessagesStart();
+    Found = KalvMessageHost();
     SetKalvMessageHost(&Host);
     g_InteractiveUI = true;  // messages reach the host, which reads and answers them
     for (const char* Sql : {
@@ -151,7 +152,7 @@ protected:
     delete Module;
     if (Conn) Conn->executeDirect("DROP SCHEMA IF EXISTS kvzut CASCADE");
     g_InteractiveUI = false;
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(Found);
     MessagesEnd();
   }
 
@@ -207,6 +208,7 @@ protected:
 
   std::unique_ptr<TKalvSQLConnection> Conn, Other;
   kvz::testing::AnsweringMessageHost Host;
+  IKalvMessageHost* Found = nullptr;  // the program's own message form, put back after each test
   TKalvDBModule* Module = nullptr;
   TKalvDBDataViewInfo* Info = nullptr;
   TKalvDBDataViewProps* P = nullptr;
@@ -437,7 +439,7 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
     L.saveToFile(File);
   }
   // the message as the user sees it, in the program's own message window
-  InstallKalvMessageHost();
+  SetKalvMessageHost(Found);
   pf::ui::test::onNextModal([](pf::ui::Form& M) {
     Render(M, "user_text_design_cut_off_message");
     M.setModalResult(pf::ui::mrOk);

@@ -1,3 +1,9 @@
+#include "dialogs/DialogForms.h"
 #include "utility_env.h"
 
-int main(int argc, char** argv) { return RunDialogTests(argc, argv); }
+// The utility dialogs start as a program that names the dialogs part, as the installer does.
+int main(int argc, char** argv) {
+  kvz::TFrameworkParts parts;
+  parts.Dialogs = &kvz::InstallDialogForms;
+  return RunDialogTests(argc, argv, parts);
+}

@@ -47,7 +47,6 @@ TEST(VersionViewer, AnEmptyMessageKeepsTheDesignTextAndKindZeroHasNoPanel) {
 }
 
 TEST(VersionViewer, AWarningCanBeIgnoredWithOkThroughTheDataLayersRoute) {
-  kvz::InstallDialogForms();
   ASSERT_TRUE(g_DataServices.ShowInfoVer);
   t::onNextModal([](ui::Form& form) {
     auto& f = static_cast<TKalvViewFrm&>(form);

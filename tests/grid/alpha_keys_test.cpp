@@ -62,7 +62,6 @@ TEST(PadArithmetic, KeyPlacesTimeEntryAndArrows) {
 // Runs Execute with the keys pressed in the shown pad, optionally saving its picture.
 int RunPad(bool numeric, std::string& text, std::vector<std::string> keys, const std::string& png = "",
            std::function<void(TFrmAlphaKeys&)> check = nullptr) {
-  InstallGridForms();
   ui::test::onNextModal([&](ui::Form& form) {
     auto& pad = dynamic_cast<TFrmAlphaKeys&>(form);
     ui::test::pump(5);
@@ -123,7 +122,6 @@ TEST(Pads, TheKeyboardKeepsItsLayoutWhenShownAgainAtTheSameSize) {
 }
 
 TEST(Pads, TheTargetTypesInTheTypingAreaAndGoesBack) {
-  InstallGridForms();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(100, 100, 300, 200);
   auto* edit = new TKalvActiveEdit(form.get());
@@ -149,7 +147,6 @@ TEST(Pads, TheTargetTypesInTheTypingAreaAndGoesBack) {
 // Where the pad opens for a target on a form: below the target's top when it fits, else above the target (above the
 // filter control when one is given), else centred vertically on the screen.
 TEST(Pads, APadThatWouldPassTheScreenBottomGoesAboveItsTarget) {
-  InstallGridForms();
   const int SH = ui::screen().height();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   auto* edit = new TKalvActiveEdit(form.get());
@@ -198,7 +195,6 @@ TEST(Pads, APadThatWouldPassTheScreenBottomGoesAboveItsTarget) {
 }
 
 TEST(Pads, TheSearchStripAnswersEnterOnTheGridAndEsc) {
-  InstallGridForms();
   std::unique_ptr<ui::Form> form(ui::Form::createNew(nullptr));
   form->setBounds(100, 100, 400, 300);
   auto* grid = new ui::Panel(form.get());
@@ -228,7 +224,6 @@ TEST(Pads, TheSearchStripAnswersEnterOnTheGridAndEsc) {
 }
 
 TEST(Pads, HourAndMinuteEntry) {
-  InstallGridForms();
   TFrmAlphaKeys* pad = TFrmAlphaKeys::Pad(2);
   ui::test::onNextModal([](ui::Form& f) {
     auto& num = dynamic_cast<TFrmAlphaKeys&>(f);
@@ -250,7 +245,6 @@ TEST(Pads, HourAndMinuteEntry) {
 }
 
 TEST(Pads, DatePadFace) {
-  InstallGridForms();
   std::string text = "14.03.2025";
   ui::test::onNextModal([](ui::Form& f) {
     ui::test::pump(5);
@@ -295,7 +289,6 @@ struct DBPadFixture {
   pf::db::DataSource* source = nullptr;
   TKalvDBActiveEdit* edit = nullptr;
   DBPadFixture() {
-    InstallGridForms();
     form->setBounds(100, 100, 300, 200);
     table.fieldDefs().add("CANT", pf::db::ftInteger);
     table.fieldDefs().add("NR", pf::db::ftSmallint);

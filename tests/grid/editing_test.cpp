@@ -395,7 +395,6 @@ namespace {
 // Touch mode as a host program sets it, with the grid's forms installed; both undone afterwards.
 struct TouchFixture : EditFixture {
   TouchFixture() : EditFixture(5) {
-    InstallGridForms();
     g_TouchMode = true;
     // The form owns its data source, as a form built by the designer does.
     owned = new pf::db::DataSource(form.get());

@@ -429,7 +429,6 @@ TEST_F(Lookup, GridColumnAnswersACachedKeyAfterTheViewMoved) {
 
 // What the macro recorder takes of lookups, grids and data-aware controls, and how a recorded default goes back.
 TEST_F(Lookup, RecorderStepsOfLookupsGridsAndDataAwareControls) {
-  kvz::InstallEditFormSeams();
   auto* grid = new kvz::TKalvDBGrid(Form.get());
   grid->setName("GLinii");
   grid->setParent(Form.get());

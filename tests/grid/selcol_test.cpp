@@ -121,7 +121,6 @@ struct ChooserUser : gridfx::Fixture {
   TKalvDBColumn *Cod, *Den, *Sep, *Oras, *Suma, *Scurt;
   ChooserUser() : gridfx::Fixture(0, pf::db::ftInteger, true) {
     CreateTextModules();
-    InstallGridForms();
     // Every column has a field of its own: the layout keeps its values under the field's name.
     grid->setDataSource(nullptr);
     table.close();

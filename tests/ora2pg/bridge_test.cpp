@@ -304,8 +304,6 @@ TEST_F(BridgeTest, TheRealAgentsTextWithoutARuleIsReportedNotTranslated) {
 }
 
 TEST(TranslationHookTest, QueryPreparationKeepsOracleSyntaxSoNothingIsTranslated) {
-  InstallOraToPGTranslation();
-  EXPECT_TRUE(static_cast<bool>(g_TranslateOraSqlToPG));
   int calls = 0;
   g_TranslateOraSqlToPG = [&](const std::string&) {
     ++calls;

@@ -204,18 +204,19 @@ TEST(Mouse, ARightPressOnTheMenuBarIsTheBarsOwnWithoutTheMarker) {
   menu->setParent(&w);
   menu->setBounds(0, 40, 400, 24);
   menu->setActionManager(am, 0);
+  // The translator's menu tree would open as a modal form.
   int translated = 0;
-  auto saved = g_TranslateFrameworkControlHook;
-  g_TranslateFrameworkControlHook = [&, saved](ui::Control* c) {
+  ui::test::onNextModal([&](ui::Form& f) {
     ++translated;
-    return saved ? saved(c) : true;
-  };
+    f.setModalResult(ui::mrCancel);
+  });
   w.show();
   ui::test::pump(5);
   const auto c = menu->buttons(0)->boundsRect().center();
   ui::test::press(*menu, c, ui::mbRight);
   ui::test::release(*menu, c, ui::mbRight);
-  g_TranslateFrameworkControlHook = saved;
+  ui::test::pump(5);
+  ui::test::clearModalScripts();
   EXPECT_EQ(translated, 0);
   menu->closeMenus();
   w.hide();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
@@ -24,6 +25,7 @@
 #include "pf/rtl/startup.h"
 #include "framework_main.h"
 #include "program_language.h"
+#include "services/KalvTranslate.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
 
@@ -75,16 +77,19 @@ struct CountingCustomizer : TKalvCustomizer {
   void Customize(pf::rtl::Component*) override { ++runs; }
 };
 
-class FakeReader : public IKalvReader {
-public:
-  std::map<std::string, std::string> values;
-  int reads = 0;
-  std::string ReadValue(const std::string& Key, int Prop, const std::string& Value) override {
-    ++reads;
-    auto it = values.find(Key + "/" + std::to_string(Prop));
-    return it == values.end() ? Value : it->second;
+// Writes a form's translations into the store of the run's language, as the translation editors do.
+void StoreTranslations(const std::string& Form, const std::map<std::string, std::string>& Values) {
+  TKalvPersistenceTrad::SetPersistencePath(Form);
+  IKalvWriter* w = TKalvPersistenceTrad::GetWriter();
+  ASSERT_NE(w, nullptr);
+  for (const auto& [keyProp, text] : Values) {
+    const std::size_t slash = keyProp.rfind('/');
+    w->WriteProperty(keyProp.substr(0, slash), std::stoi(keyProp.substr(slash + 1)), text);
   }
-};
+  w->Flush();
+  TKalvPersistenceTrad::ReleaseWriter();
+}
+
 
 }  // namespace
 
@@ -257,49 +262,42 @@ TEST(BaseForm, FirstShowWritesDesignRowsOnce) {
 }
 
 TEST(BaseForm, TranslatesOnceAndOnlyForAForeignLanguage) {
-  FakeReader reader;
-  reader.values["FrmTrad/1"] = "Change password";
-  reader.values["oOk/1"] = "&OK";
-  int opened = 0;
-  SetTranslationStore([&](const std::string&) { ++opened; return &reader; }, [] {});
   {
     TestDialog ro(nullptr);
     ro.setName("FrmTrad");
     ro.show();
     ro.hide();
-    EXPECT_EQ(opened, 0);
     EXPECT_EQ(ro.ok->caption(), "O&K");
   }
   {
     // English, as Defaults.Ini beside the program says.
     ScopedProgramLanguage english("EN", false);
+    StoreTranslations("FrmTrad", {{"FrmTrad/1", "Change password"}, {"oOk/1", "&OK"}});
     TestDialog en(nullptr);
     en.setName("FrmTrad");
     en.show();
     en.hide();
+    // A later change of the store reaches the next form, not this one: it read its texts once.
+    StoreTranslations("FrmTrad", {{"oOk/1", "&Yes"}});
     en.show();
     en.hide();
-    EXPECT_EQ(opened, 1);
     EXPECT_EQ(en.ok->caption(), "&OK");
     EXPECT_EQ(en.TitleBar()->Caption(), "Change password");
   }
-  SetTranslationStore(nullptr, nullptr);
 }
 
 TEST(BaseForm, TranslatesEveryKindOfComponent) {
-  FakeReader reader;
-  reader.values["Combo.PickList/3"] = "Red\nGreen";
-  reader.values["Combo/3"] = "Green";
-  reader.values["Records.PickList/3"] = "never read";
-  reader.values["Check/1"] = "Hidden password";
-  reader.values["Radio/3"] = "Yes\nNo";
-  reader.values["MenuSave/1"] = "&Save";
-  reader.values["Plain/1"] = "Server";
-  reader.values["ActPrint/1"] = "Print";
-  reader.values["TabDocs/1"] = "Documents";
-  SetTranslationStore([&](const std::string&) { return &reader; }, [] {});
   {
     ScopedProgramLanguage english("EN", false);
+    StoreTranslations("FrmKinds", {{"Combo.PickList/3", "Red\nGreen"},
+                                   {"Combo/3", "Green"},
+                                   {"Records.PickList/3", "never read"},
+                                   {"Check/1", "Hidden password"},
+                                   {"Radio/3", "Yes\nNo"},
+                                   {"MenuSave/1", "&Save"},
+                                   {"Plain/1", "Server"},
+                                   {"ActPrint/1", "Print"},
+                                   {"TabDocs/1", "Documents"}});
     TestDialog f(nullptr);
     f.setName("FrmKinds");
     auto* combo = new ui::ComboBox(&f);
@@ -346,7 +344,6 @@ TEST(BaseForm, TranslatesEveryKindOfComponent) {
     EXPECT_EQ(action->caption(), "Print");
     EXPECT_EQ(sheet->caption(), "Documents");
   }
-  SetTranslationStore(nullptr, nullptr);
 }
 
 TEST(BaseForm, PickListDecoding) {

@@ -28,11 +28,14 @@ struct Board {
   Board() {
     f->setName("FrmBoard");
     f->setBounds(0, 0, 700, 500);
-    auto edit = ABOHooks().EditCollection;
-    ABOHooks() = {};
-    ABOHooks().EditCollection = edit;
-    ABOHooks().ConfirmSave = [](const std::string&) { return true; };
-    ABOHooks().PixelsPerInch = [] { return 96; };
+    // The board's own defaults; the editor and the file dialogs stay those of the main-window forms part.
+    TABOHooks& h = ABOHooks();
+    h.ShowError = {};
+    h.OpenCommand = {};
+    h.ReadGroupBoard = {};
+    h.WriteGroupBoard = {};
+    h.ConfirmSave = [](const std::string&) { return true; };
+    h.PixelsPerInch = [] { return 96; };
     b = std::make_unique<TABO_Obj>(f.get(), design, false, true);
     b->EditLevelDEXECUTE();
     for (int i = 0; i < 3; ++i) {

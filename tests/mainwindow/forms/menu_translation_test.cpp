@@ -73,7 +73,6 @@ protected:
     TKalvLexicon lex("RO", "Lexicon_EN", false, true);
     lex.Write("Parteneri", "Partners");
     lex.Flush(false);
-    RegisterKalvTradForms();
   }
   void TearDown() override { TKalvPersistenceTrad::ReleaseReader(); }
   // English with the marker file beside the program: translation mode, as the start-up fixes it.
@@ -138,18 +137,19 @@ TEST_F(MenuTranslation, ANodesTextThroughTheDialogRenamesEveryNodeWithIt) {
   h->MenuTree->items().addChildObject(first->parent(), "Parteneri", nullptr);
   h->MenuTree->setReadOnly(false);
   h->MenuTree->setSelected(first);
-  const auto saved = g_ObjectTranslationDialog;
+  // The translation dialog names the node's key; the translator types the text and presses OK.
   std::string askedKey;
-  g_ObjectTranslationDialog = [&](const std::string& Key, int, const std::string&, std::string& Translation) {
-    askedKey = Key;
-    Translation = "&Clients";
-    return true;
-  };
+  ui::test::onNextModal([&](ui::Form& form) {
+    auto& f = static_cast<TFrmKalvTrad&>(form);
+    askedKey = f.PName->caption();
+    f.MemoT->setText("&Clients");
+    f.BOk->click();
+  });
   int key = ui::VK_F2;
   h->MenuTreeKeyDown(key);
-  g_ObjectTranslationDialog = saved;
+  ui::test::clearModalScripts();
   EXPECT_EQ(key, 0);
-  EXPECT_EQ(askedKey, "Item.Parteneri");
+  EXPECT_EQ(askedKey.rfind("Item.Parteneri", 0), 0u) << askedKey;
   EXPECT_EQ(Texts(*h->MenuTree),
             (std::vector<std::string>{"Fisiere", "Fisiere", "Clients", "Articole", "Clients"}));
 }

@@ -27,6 +27,7 @@
 #include "pf/rtl/files.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
+#include "framework_main.h"
 #include "temp_program_folder.h"
 #include "test_output.h"
 #include "theme/KalvImageSource.h"
@@ -384,15 +385,21 @@ TEST_F(TextEditor, FrameworkCheckBoxTabSheetAndRadioGroupTranslatedInPlace) {
   group->setParent(&form);
   group->Items().add("Unu");
   group->Items().add("Doi");
-  const auto saved = g_ObjectTranslationDialog;
-  g_ObjectTranslationDialog = [](const std::string&, int, const std::string& Romanian, std::string& Translation) {
-    Translation = Romanian == "Activ" ? "Active" : Romanian == "General" ? "Overview" : "One\r\nTwo\r\n";
-    return true;
+  // Each control opens the translation dialog; the translator types over the proposed text and presses OK.
+  auto translateAs = [](const std::string& Translation) {
+    t::onNextModal([Translation](pf::ui::Form& form) {
+      auto& f = static_cast<TFrmKalvTrad&>(form);
+      f.MemoT->setText(Translation);
+      f.BOk->click();
+    });
   };
+  translateAs("Active");
   TranslateControl(check);
+  translateAs("Overview");
   TranslateControl(sheet);
+  translateAs("One\r\nTwo\r\n");
   TranslateControl(group);
-  g_ObjectTranslationDialog = saved;
+  t::clearModalScripts();
   EXPECT_EQ(check->caption(), "Active");
   EXPECT_EQ(sheet->caption(), "Overview");
   ASSERT_EQ(group->Items().count(), 2);
@@ -400,12 +407,9 @@ TEST_F(TextEditor, FrameworkCheckBoxTabSheetAndRadioGroupTranslatedInPlace) {
   EXPECT_EQ(Stored("FrmCtl", "CBActiv", 1), "Active");
 }
 
+// The translation editors start as a program that names their part.
 int main(int argc, char** argv) {
-  t::initApplication(argc, argv);
-  pf::rtl::Startup::runInit();
-  CreateTextModules();
-  RegisterKalvTradForms();
-  if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  kvz::TFrameworkParts parts;
+  parts.TranslationEditors = &RegisterKalvTradForms;
+  return RunFrameworkTests(argc, argv, parts);
 }
