@@ -119,7 +119,6 @@ TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
 // replaces it, though each pad key took the focus from the pad's typing area. The pad shown again (it is kept)
 // starts in its typing area, not on the key touched last.
 TEST_F(Controls, ThePadTypesOverTheSelectedValue) {
-  InstallGridForms();
   auto* e = make<TKalvDBActiveEdit>("AMOUNT");
   table.edit();
   F("AMOUNT").setAsString("2,74");
