@@ -17,6 +17,7 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
+#include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
@@ -29,6 +30,8 @@
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
+#include "services/KalvHolderForm.h"
+#include "services/OptiuniVizualizare.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 
@@ -763,6 +766,110 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
   if (log.empty()) GTEST_SKIP() << "the server log cannot be read here";
   EXPECT_NE(log.find("zadazivuz"), std::string::npos) << "statements are logged";
   EXPECT_EQ(log.find(marker), std::string::npos) << "a link's target reached the server";
+}
+
+// The stack's switches ticked by the user, the program then closed from the main window's close button and started
+// again: the stack opens with the same switches, and its lines were saved in Mesaje.
+TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
+  KVZ_REQUIRE_PG(srv);
+  const std::string settings = g_SettingsFolder;
+  g_SettingsFolder = Dir.string() + "/";
+  g_DBName = srv.database;
+  g_ServerAlias = "TEST";
+  g_ServerHost = srv.host;
+  g_ServerPort = srv.port;
+  auto LoginThroughTheForm = [&] {
+    pf::ui::test::onNextModal([&](pf::ui::Form& F) {
+      auto& L = static_cast<TFrmLoginInstall&>(F);
+      L.oUsers->setText(srv.user);
+      pf::ui::test::click(*L.oPassw, pf::ui::test::centre(*L.oPassw));
+      pf::ui::test::typeText(*L.oPassw, srv.password);
+      pf::ui::test::click(*L.oOk, pf::ui::test::centre(*L.oOk));
+    });
+  };
+  auto StackForm = []() -> TMsgHolderForm* {
+    for (pf::ui::Form* f : pf::ui::screen().forms())
+      if (auto* h = dynamic_cast<TMsgHolderForm*>(f); h && h->visible()) return h;
+    return nullptr;
+  };
+  // The main window's close button, in its drawn title band.
+  auto CloseMain = [] {
+    kvz::TKalvMainWnd& W = *FrmMainInstall;
+    const pf::rtl::Rect r = W.GetItemBoundRect(kvz::ibrExit);
+    const pf::ui::Point origin = W.clientToScreen({0, 0});
+    const pf::ui::Point p = {(r.left + r.right) / 2 - (origin.x - W.left()), (r.top + r.bottom) / 2 - (origin.y - W.top())};
+    // the window is activated first, by a click on its empty lower left corner, as the user's mouse comes back to it
+    pf::ui::test::click(W, {5, W.clientHeight() - 5});
+    pf::ui::test::pump();
+    pf::ui::test::moveMouse(W, p);
+    pf::ui::test::pump();
+    pf::ui::test::click(W, p);
+    pf::ui::test::pump();
+    // A first click right after the activation is not always taken by the band; the user clicks again.
+    if (!pf::ui::Application::instance().terminated()) {
+      pf::ui::test::click(W, p);
+      pf::ui::test::pump();
+    }
+    // the test ends its program whatever the clicks did, so that a failure is reported instead of waiting
+    if (!pf::ui::Application::instance().terminated()) {
+      const pf::ui::Point sp = W.clientToScreen(p);
+      ADD_FAILURE() << "the close button did not end the program; active " << W.active() << " hit "
+                    << W.perform(pf::ui::WM_NCHITTEST, 0, pf::ui::makeLParam(sp.x, sp.y)) << " at " << sp.x << ","
+                    << sp.y << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom << " win "
+                    << W.left() << "," << W.top() << " origin " << origin.x << "," << origin.y << " active form "
+                    << (pf::ui::screen().activeForm() ? pf::ui::screen().activeForm()->name() : "-");
+      pf::ui::Application::instance().terminate();
+    }
+  };
+  auto RunProgram = [&](std::function<void()> InMainLoop) {
+    // a fresh process remembers nothing of the last one
+    g_StackDebug = g_StackSql = g_StackAutoSave = g_StackNoMsg = g_StackBeep = false;
+    LoginThroughTheForm();
+    pf::ui::Timer Once(nullptr);
+    Once.setInterval(100);
+    // once the main loop shows the main window and, with it, the stack
+    Once.onTimer = [&](pf::rtl::Component*) {
+      if (!FrmMainInstall || !FrmMainInstall->visible() || !StackForm()) return;
+      Once.setEnabled(false);
+      InMainLoop();
+    };
+    Once.setEnabled(true);
+    EXPECT_EQ(RunLoginAndMainLoop(pf::ui::Application::instance()), 0);
+    pf::ui::test::clearTerminated();
+    pf::ui::Application::instance().setMainForm(nullptr);
+    delete FrmMainInstall;
+    FrmMainInstall = nullptr;
+    g_OptObj = nullptr;
+    pf::ui::test::pump();
+  };
+  RunProgram([&] {
+    TMsgHolderForm* stack = StackForm();
+    ASSERT_NE(stack, nullptr);
+    for (pf::ui::CheckBox* c : {stack->BTrace, stack->AutoSalvare, stack->SQL}) {
+      EXPECT_FALSE(c->checked()) << c->name();
+      pf::ui::test::click(*c, {6, 6});
+    }
+    AddTraceLine(" ", "linia de pastrat");
+    CloseMain();
+  });
+  EXPECT_FALSE(g_MsgStackOpen);
+  std::vector<std::string> saved;
+  for (const auto& e : fs::directory_iterator(Dir / "Mesaje")) saved.push_back(e.path().filename().string());
+  ASSERT_EQ(saved.size(), 1u);
+  std::ifstream in((Dir / "Mesaje" / saved[0]).string());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("linia de pastrat"), std::string::npos);
+  RunProgram([&] {
+    TMsgHolderForm* stack = StackForm();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_TRUE(stack->BTrace->checked());
+    EXPECT_TRUE(stack->AutoSalvare->checked());
+    EXPECT_TRUE(stack->SQL->checked());
+    EXPECT_FALSE(stack->NoMsg->checked());
+    CloseMain();
+  });
+  g_StackDebug = g_StackSql = g_StackAutoSave = false;
+  g_SettingsFolder = settings;
 }
 
 TEST_F(InstallPg, AMemberWithLyingHeadersIsRefusedAtTheLimit) {
