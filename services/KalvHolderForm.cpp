@@ -215,9 +215,11 @@ TMsgHolderForm::TMsgHolderForm(pf::rtl::Component* Owner, TMsgHolder& H) : Form(
   // cancel: once the window system has done so, the program's other windows kept on top go back over it.
   onActivate = [this](pf::rtl::Component*) {
     if (!Application::exists()) return;
-    Application::instance().queue([] {
+    // Only compared, never used: the stack may be gone when the queued call runs.
+    const Form* stack = this;
+    Application::instance().queue([stack] {
       for (Form* f : screen().forms())
-        if (f->name() != "MsgHolder" && f->visible() && f->formStyle() == fsStayOnTop) f->bringToFront();
+        if (f != stack && f->visible() && f->formStyle() == fsStayOnTop) f->bringToFront();
     });
   };
   // The close box closes the stack as its cancel button does.

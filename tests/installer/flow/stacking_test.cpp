@@ -20,6 +20,7 @@
 #include "pf/os/folders.h"
 #include "pf/ui/application.h"
 #include "pf/ui/testing.h"
+#include "pf/ui/testing_windows.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"

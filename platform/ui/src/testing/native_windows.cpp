@@ -1,6 +1,6 @@
 #include "../kernel_p.h"
 
-#include <pf/ui/testing.h>
+#include <pf/ui/testing_windows.h>
 
 #include <QWidget>
 

@@ -6,7 +6,6 @@
 #include <pf/ui/application.h>
 #include <pf/ui/imaging.h>
 
-#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -115,10 +114,6 @@ public:
   std::string nativeText() const;
   void setNativeText(const std::string& s);
 };
-
-// The window system's own id of a shown form's window (an X11 window on the xcb platform), for tests that ask the
-// window system itself: a window manager's stacking, real pointer input; 0 when the form has no window.
-std::uint64_t nativeWindowId(const Form& form);
 
 // Reference for the start-up benchmark: a plain Qt top-level window with `children` child widgets,
 // shown; returns once its first frame was painted.
