@@ -42,6 +42,30 @@ double HeaderNumber(const char* Key, const std::string& Value) {
   }
 }
 
+// "d.m.yyyy h:mi:ss" with one or two digits for every part but the year, as the server's mask
+// 'DD.MM.YYYY HH24:MI:SS' reads it, naming a real moment.
+bool IsHeaderDateTime(const std::string& Text) {
+  std::size_t at = 0;
+  auto number = [&](std::size_t MinDigits, std::size_t MaxDigits, int& Out) {
+    const std::size_t from = at;
+    while (at < Text.size() && at - from < MaxDigits && std::isdigit(static_cast<unsigned char>(Text[at]))) ++at;
+    if (at - from < MinDigits) return false;
+    Out = std::stoi(Text.substr(from, at - from));
+    return true;
+  };
+  auto separator = [&](char C) { return at < Text.size() && Text[at++] == C; };
+  int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+  if (!(number(1, 2, day) && separator('.') && number(1, 2, month) && separator('.') && number(4, 4, year) &&
+        separator(' ') && number(1, 2, hour) && separator(':') && number(1, 2, minute) && separator(':') &&
+        number(1, 2, second) && at == Text.size()))
+    return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || year < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  return day >= 1 && day <= days && hour <= 23 && minute <= 59 && second <= 59;
+}
+
 }  // namespace
 
 void ParseArchiveHeaderLine(TArchiveHeader& H, const std::string& Line) {
@@ -56,7 +80,11 @@ void ParseArchiveHeaderLine(TArchiveHeader& H, const std::string& Line) {
   else if (value("COMPATIBIL: ", v)) H.VerComp = HeaderNumber("COMPATIBIL", v);
   else if (value("TIP: ", v)) H.Tip = v;
   else if (value("MOD: ", v)) H.Mod = v;
-  else if (value("DATA: ", v)) H.Data = v;
+  else if (value("DATA: ", v)) {
+    // The value reaches the server as the export time of the structure: only a date and time may.
+    if (!IsHeaderDateTime(v)) throw EArchiveHeader("DATA '" + v + "'");
+    H.Data = v;
+  }
   else if (value("SURSA: ", v)) H.Sursa = v;
   else if (value("OBJSPLIT: ", v)) {
     // A count of members: digits only, within what an archive can hold.

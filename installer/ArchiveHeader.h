@@ -30,7 +30,7 @@ public:
 };
 
 // Reads one header line ("KEY: value") into H; lines of other keys are ignored. EArchiveHeader for a number that
-// cannot be read (VERSIUNE, COMPATIBIL, OBJSPLIT).
+// cannot be read (VERSIUNE, COMPATIBIL, OBJSPLIT) and for a DATA that is no date and time "dd.mm.yyyy hh:mi:ss".
 void ParseArchiveHeaderLine(TArchiveHeader& H, const std::string& Line);
 // Every line of the header text (LF or CR LF).
 TArchiveHeader ParseArchiveHeader(const std::string& Text);

@@ -1,8 +1,9 @@
 #include "installer/FileUtils.h"
 
-#include "pf/os/folder_handle.h"
-
+#include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <fstream>
 #include <sstream>
 
@@ -134,26 +135,147 @@ void StepOrStop() {
   StopIfCancelled();
 }
 
+namespace {
+
+// The size of File in In as it is now, nothing when it is absent; EMemberRefused naming Shown when it is a link
+// or not a regular file.
+std::optional<std::uint64_t> MemberSize(const pf::os::FolderHandle& In, const std::string& File,
+                                        const std::string& Shown) {
+  try {
+    return In.fileSize(File);
+  } catch (const pf::rtl::EOSError& E) {
+    throw EMemberRefused(pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), Shown, std::string(E.what())));
+  }
+}
+
+// Folder and bare name of a member: "Date" and "t.xml" for "Date/t.xml", "" and the name at the top.
+std::pair<std::string, std::string> SplitMember(const std::string& Name) {
+  const std::size_t slash = Name.rfind('/');
+  if (slash == std::string::npos) return {std::string(), Name};
+  return {Name.substr(0, slash), Name.substr(slash + 1)};
+}
+
+// Runs Fn on the open folder that holds the member Name and the member's bare name.
+template <typename Fn>
+auto InMemberFolder(const pf::os::FolderHandle& Root, const std::string& Name, Fn&& F) {
+  const auto [folder, file] = SplitMember(Name);
+  if (folder.empty()) return F(Root, file);
+  const pf::os::FolderHandle in = OpenMemberFolder(Root, folder);
+  return F(in, file);
+}
+
+}  // namespace
+
+pf::os::FolderHandle OpenMemberFolder(const pf::os::FolderHandle& Root, const std::string& Name) {
+  try {
+    pf::os::FolderHandle in;
+    const pf::os::FolderHandle* at = &Root;
+    std::size_t from = 0;
+    // One level at a time, none of them through a link.
+    for (;;) {
+      const std::size_t slash = Name.find('/', from);
+      pf::os::FolderHandle next = at->child(Name.substr(from, slash - from), false);
+      in = std::move(next);
+      at = &in;
+      if (slash == std::string::npos) return in;
+      from = slash + 1;
+    }
+  } catch (const pf::rtl::EOSError& E) {
+    throw EMemberRefused(pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), Name, std::string(E.what())));
+  }
+}
+
+std::string ReadMemberText(const pf::os::FolderHandle& In, const std::string& File, const std::string& Shown,
+                           std::uint64_t Size) {
+  std::string bytes;
+  try {
+    bytes = In.readFile(File, Size);
+  } catch (const pf::rtl::EOSError& E) {
+    const std::string why = E.errorCode() == ENOENT ? Ml6->mlLipsesteDupaExtragere.Text() : std::string(E.what());
+    throw EMemberRefused(pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), Shown, why));
+  }
+  if (bytes.size() != Size)
+    throw EMemberRefused(pf::rtl::format(
+        Ml6->mlMembrulSNuSeCitesteS.Text(), Shown,
+        pf::rtl::format(Ml6->mlAreSOctetiNuSCatAScrisExtragerea.Text(), std::to_string(bytes.size()),
+                        std::to_string(Size))));
+  return pf::rtl::decodeText(bytes);
+}
+
+void TExtractedMembers::Record(const pf::os::FolderHandle& Root, const std::vector<std::string>& Names) {
+  FSizes.clear();
+  for (const std::string& n : Names) {
+    const std::optional<std::uint64_t> size =
+        InMemberFolder(Root, n, [&](const pf::os::FolderHandle& In, const std::string& File) {
+          return MemberSize(In, File, n);
+        });
+    if (size) FSizes[n] = *size;
+  }
+}
+
+std::uint64_t TExtractedMembers::Size(const std::string& Name) const {
+  const auto it = FSizes.find(Name);
+  return it == FSizes.end() ? 0 : it->second;
+}
+
+std::string TExtractedMembers::Text(const pf::os::FolderHandle& Root, const std::string& Name) const {
+  return InMemberFolder(Root, Name, [&](const pf::os::FolderHandle& In, const std::string& File) {
+    return ReadMemberText(In, File, Name, Size(Name));
+  });
+}
+
+void TExtractedMembers::CheckUnchanged(const pf::os::FolderHandle& Root) const {
+  for (const auto& [name, size] : FSizes) {
+    const std::optional<std::uint64_t> now =
+        InMemberFolder(Root, name, [&](const pf::os::FolderHandle& In, const std::string& File) {
+          return MemberSize(In, File, name);
+        });
+    if (!now)
+      throw EMemberRefused(
+          pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), name, Ml6->mlLipsesteDupaExtragere.Text()));
+    if (*now != size)
+      throw EMemberRefused(pf::rtl::format(
+          Ml6->mlMembrulSNuSeCitesteS.Text(), name,
+          pf::rtl::format(Ml6->mlAreSOctetiNuSCatAScrisExtragerea.Text(), std::to_string(*now), std::to_string(size))));
+  }
+}
+
 void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing) {
   if (TypeNo < 1 || TypeNo > static_cast<int>(g_ObjectTypes.size())) return;
   const std::string& type = g_ObjectTypes[static_cast<std::size_t>(TypeNo - 1)];
   const std::string list = Folder + type + ".txt";
-  const std::string scripts = Folder + type + "/";
-  if (!FileExistsAt(list)) {
+  pf::os::FolderHandle root;
+  std::optional<std::uint64_t> listSize;
+  try {
+    root = pf::os::FolderHandle::open(Folder, false);
+  } catch (const pf::rtl::EOSError&) {
+    // no folder: no list either
+  }
+  if (root.isOpen()) listSize = MemberSize(root, type + ".txt", type + ".txt");
+  if (!listSize) {
     if (!ReportMissing) return;
     pf::ui::showMessage(pf::rtl::format(Ml6->mlNuGasescS.Text(), list));
     throw pf::rtl::EAbort();
   }
   pf::rtl::StringList lines;
-  lines.setText(ReadTextFile(list));
+  lines.setText(ReadMemberText(root, type + ".txt", type + ".txt", *listSize));
+  pf::os::FolderHandle scripts;
+  try {
+    scripts = root.child(type, false);
+  } catch (const pf::rtl::EOSError&) {
+    // a missing folder holds no script; a link in its place is never entered
+  }
   InitProgres(type, 0, lines.count(), Schema + " : Adaugare obiecte in zederi... ");
   for (int i = 0; i < lines.count(); ++i) {
     std::string name = lines[i];
     if (!name.empty() && name.back() == '\r') name.pop_back();
     // Archive-supplied names are never allowed to reach outside the type's folder.
-    const std::string script = scripts + name + ".sql";
-    if (IsPlainName(name) && FileExistsAt(script)) {
-      std::string text = ReadTextFile(script);
+    const std::string file = name + ".sql";
+    const std::string shown = type + "/" + file;
+    std::optional<std::uint64_t> size;
+    if (IsPlainName(name) && scripts.isOpen()) size = MemberSize(scripts, file, shown);
+    if (size) {
+      std::string text = ReadMemberText(scripts, file, shown, *size);
       QualifyDdl(text, Schema, TypeNo);
       try {
         if (TypeNo >= 3 && TypeNo <= 5) RunSlashScript(text);
@@ -201,12 +323,21 @@ void TFileUtils::DelFiles(const std::string& Folder) {
   pf::os::FolderHandle::removeIfEmpty(strDefaultPath);
 }
 
+namespace {
+// A per-type list names one object a line: far below this even for the largest schema.
+constexpr std::uint64_t kMaxListBytes = 64u << 20;
+}  // namespace
+
 void TFileUtils::DelFiles(const pf::os::FolderHandle& Folder) {
   for (const std::string& type : g_ObjectTypes) {
     const std::string list = type + ".txt";
     if (Folder.hasFile(list)) {
       pf::rtl::StringList lines;
-      lines.setText(ReadTextFile(Folder.reachPath() + list));
+      try {
+        lines.setText(pf::rtl::decodeText(Folder.readFile(list, kMaxListBytes)));
+      } catch (const pf::rtl::EOSError&) {
+        // a list that cannot be read names no script to remove; the list itself still goes
+      }
       pf::os::FolderHandle scripts;
       try {
         scripts = Folder.child(type, false);

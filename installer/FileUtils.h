@@ -3,15 +3,18 @@
 // the Linux-server test, putting a schema name into a DDL text, and TFileUtils, which cleans the extraction folder.
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "pf/rtl/exceptions.h"
 
 class TKalvSQLConnection;
 namespace pf::ui {
 class OpenDialog;
 }
-namespace pf::os {
-class FolderHandle;
-}
+#include "pf/os/folder_handle.h"
 
 // The object types in their fixed order; type numbers count from 1.
 extern const std::array<std::string, 15> g_ObjectTypes;
@@ -32,18 +35,52 @@ double GetSchemaVersion(const std::string& Schema);
 // Runs, one by one, the statements of Text that are each followed by a line holding only "/"; what they consumed
 // is removed from Text, and text after the last separator stays unrun.
 void RunSlashScript(std::string& Text);
-// Runs the per-object scripts of one object type of a TEXT archive extracted into Folder, with Schema put in.
-// A missing list is skipped, or, with ReportMissing, shown and the caller's work ended quietly.
 // Advances the progress window by one step; raises EAbort once its cancel button was pressed, so a long flow
 // stops at the next step instead of running to its end.
 void StepOrStop();
 // The same without a step, for stretches the window counts elsewhere.
 void StopIfCancelled();
 
+// Runs the per-object scripts of one object type of a TEXT archive extracted into Folder, with Schema put in.
+// A missing list is skipped, or, with ReportMissing, shown and the caller's work ended quietly. The lists and
+// scripts are reached through the folder, never through a link.
 void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing);
 // A text file read whole: a byte-order mark decides the encoding, else UTF-8 when valid, else Windows-1250.
 std::string ReadTextFile(const std::string& Path);
 bool FileExistsAt(const std::string& Path);
+
+// A member of the extraction folder that is no longer what the extraction wrote there (a symbolic link, another
+// kind of file, another size, gone), or whose folder is a link: it is never read. what() names the member.
+class EMemberRefused : public pf::rtl::Exception {
+public:
+  using pf::rtl::Exception::Exception;
+};
+
+// The folder of a member opened through the extraction folder ("Date" for "Date/t.xml"), never through a link;
+// EMemberRefused naming it otherwise.
+pf::os::FolderHandle OpenMemberFolder(const pf::os::FolderHandle& Root, const std::string& Name);
+// The file File of the open folder In read whole as a text (decoded as ReadTextFile does), never through a link,
+// and only while it is the regular file of Size bytes the extraction wrote; EMemberRefused naming Shown otherwise.
+std::string ReadMemberText(const pf::os::FolderHandle& In, const std::string& File, const std::string& Shown,
+                           std::uint64_t Size);
+
+// The members an extraction wrote into the open extraction folder, with the size each one had then. A member is
+// reached only through that folder, one name at a time, and read only as the extraction left it.
+class TExtractedMembers {
+public:
+  // Remembers the members Names lists (relative, '/'-separated) as they are in Root now; forgets the others.
+  void Record(const pf::os::FolderHandle& Root, const std::vector<std::string>& Names);
+  void Clear() { FSizes.clear(); }
+  bool Has(const std::string& Name) const { return FSizes.count(Name) > 0; }
+  std::uint64_t Size(const std::string& Name) const;
+  // The member's text; EMemberRefused naming it (or its folder) when it is not as the extraction left it.
+  std::string Text(const pf::os::FolderHandle& Root, const std::string& Name) const;
+  // EMemberRefused for the first member, or member folder, that is not as the extraction left it.
+  void CheckUnchanged(const pf::os::FolderHandle& Root) const;
+
+private:
+  std::map<std::string, std::uint64_t> FSizes;
+};
 
 class TFileUtils {
 public:
@@ -66,6 +103,7 @@ public:
   void DelFiles(const std::string& Folder);
   // The same inside an open folder (the folder itself stays).
   static void DelFiles(const pf::os::FolderHandle& Folder);
+
   // Removes the folder with everything in it; nothing when it does not exist.
   static void StergeDirector(const std::string& Folder);
   bool CheckArchive(const std::string& Name) const { return FileExistsAt(strDefaultPath + Name); }

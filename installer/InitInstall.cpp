@@ -21,6 +21,7 @@
 #include "pf/rtl/startup.h"
 #include "pf/ui/application.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvHolderForm.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvTranslate.h"
@@ -107,6 +108,9 @@ int RunLoginAndMainLoop(pf::ui::Application& app) {
   try {
     if (FrmLoginInstall->showModal() == pf::ui::mrOk) {
       app.run();
+      // However the main loop ended, an open stack is closed as its own button closes it: its switches are kept
+      // for the next run and, with AutoSalvare, its lines saved.
+      CloseMsgHolder();
       delete g_OptObj;
       g_OptObj = nullptr;
     }

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <string>
@@ -38,7 +37,11 @@ void TTableLoadStats::Add(const std::string& Table, double Seconds) {
   }
 }
 
-void LoadXmlMember(pf::db::Connection& Connection, const std::string& Schema, const std::string& Path,
+std::string ReadTableMember(const pf::os::FolderHandle& DataFolder, const TTableMember& Table) {
+  return ReadMemberText(DataFolder, Table.File, "Date/" + Table.File, Table.Size);
+}
+
+void LoadXmlMember(pf::db::Connection& Connection, const std::string& Schema, const std::string& Text,
                    const std::string& ContentName, int Part) {
   pf::db::StoredProc P;
   P.setConnection(&Connection);
@@ -47,7 +50,7 @@ void LoadXmlMember(pf::db::Connection& Connection, const std::string& Schema, co
   // parameter 0 is the function's result
   P.params()[1].setAsString(Schema);
   P.params()[2].setAsString(ContentName);
-  P.params()[3].setAsMemo(ReadTextFile(Path));
+  P.params()[3].setAsMemo(Text);
   P.params()[4].setAsLargeInt(0);
   P.params()[5].setAsLargeInt(Part);
   RunCallServingMessages(Connection, [&] { P.execProc(); });
@@ -138,17 +141,13 @@ int TTableLoadPool::Connected() {
   return n;
 }
 
-TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
+TTableLoadStats TTableLoadPool::Run(const pf::os::FolderHandle& DataFolder, const std::vector<TTableMember>& Tables) {
   JoinLogins();
   // The largest members first, so no session is left with a big one at the end while the others wait.
-  std::vector<std::uintmax_t> Sizes(Tables.size(), 0);
-  for (std::size_t i = 0; i < Tables.size(); ++i) {
-    std::error_code ec;
-    Sizes[i] = std::filesystem::file_size(Tables[i].Path, ec);
-  }
   std::vector<std::size_t> Order(Tables.size());
   std::iota(Order.begin(), Order.end(), 0);
-  std::stable_sort(Order.begin(), Order.end(), [&](std::size_t a, std::size_t b) { return Sizes[a] > Sizes[b]; });
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](std::size_t a, std::size_t b) { return Tables[a].Size > Tables[b].Size; });
 
   std::atomic<std::size_t> Next{0};
   std::atomic<bool> Stop{false};
@@ -167,7 +166,7 @@ TTableLoadStats TTableLoadPool::Run(const std::vector<TTableMember>& Tables) {
       const TTableMember& T = Tables[Order[k]];
       const auto T0 = std::chrono::steady_clock::now();
       try {
-        LoadXmlMember(C, FSchema, T.Path, T.Name, 1);
+        LoadXmlMember(C, FSchema, ReadTableMember(DataFolder, T), T.Name, 1);
       } catch (...) {
         std::lock_guard<std::mutex> G(Lock);
         if (!FirstError) FirstError = std::current_exception();

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "pf/db/connection.h"
+#include "pf/os/folder_handle.h"
 
 class TKalvSQLConnection;
 
-// One table's data member: the table (the loader's content name) and its file in the extraction folder.
+// One table's data member: the table (the loader's content name), its file in the data folder of the extraction
+// folder and the size the extraction wrote.
 struct TTableMember {
   std::string Name;
-  std::string Path;
+  std::string File;
+  std::uint64_t Size = 0;
 };
 
 // How the data members went: tables loaded, sessions used, the sum of the per-table times and the slowest one.
@@ -30,9 +33,11 @@ struct TTableLoadStats {
   void Add(const std::string& Table, double Seconds);
 };
 
-// Hands one XML member to Schema.fnc_load_tab_from_xml on the given connection (the text as a bound parameter).
-void LoadXmlMember(pf::db::Connection& Connection, const std::string& Schema, const std::string& Path,
+// Hands one XML member's text to Schema.fnc_load_tab_from_xml on the given connection (as a bound parameter).
+void LoadXmlMember(pf::db::Connection& Connection, const std::string& Schema, const std::string& Text,
                    const std::string& ContentName, int Part);
+// The text of a data member, read through the open data folder as the extraction left it (EMemberRefused else).
+std::string ReadTableMember(const pf::os::FolderHandle& DataFolder, const TTableMember& Table);
 
 // Sessions of the pool by default: the machine's cores, at least 1 and at most 8.
 int DefaultLoadSessions(unsigned Cores);
@@ -60,8 +65,8 @@ public:
   // Loads every member, the largest first, with at most one session per table. Each session gets the settings
   // the data layer gives any connection (on this thread, since they are traced) and then starts on the queue;
   // the calling thread keeps the progress window moving (one step per table) and serves its messages meanwhile.
-  // Raises the first failure after every session has stopped.
-  TTableLoadStats Run(const std::vector<TTableMember>& Tables);
+  // Raises the first failure after every session has stopped. The members are read through DataFolder.
+  TTableLoadStats Run(const pf::os::FolderHandle& DataFolder, const std::vector<TTableMember>& Tables);
 
 private:
   void JoinLogins();

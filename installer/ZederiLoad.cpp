@@ -279,8 +279,22 @@ bool TZederiLoad::PrepareArchive() {
     m_Folder.empty();
     return false;
   }
+  // The question may stay open for long: what the extraction wrote must still be there, as it was.
+  if (!MembersUnchanged()) return false;
   m_Prepared = true;
   return true;
+}
+
+bool TZederiLoad::MembersUnchanged() {
+  try {
+    m_Members.CheckUnchanged(m_Folder);
+    return true;
+  } catch (const EMemberRefused& E) {
+    m_OK = false;
+    Trace(E.what());
+    ShowError(E.what());
+    return false;
+  }
 }
 
 void TZederiLoad::LoadPrepared() {
@@ -299,6 +313,11 @@ void TZederiLoad::LoadPrepared() {
   try {
     m_OK = m_LoadType == ltVerLight ? VerifyLight() : LoadStructure();
     if (m_OK && m_LoadType == ltInstall) MarkInstallFinished();
+  } catch (const EMemberRefused& E) {
+    // A member changed under the load: it was not read, and the load ends here as a failed one.
+    m_OK = false;
+    Trace(E.what());
+    ShowError(E.what());
   } catch (...) {
     // A load that broke off is marked failed where the server still answers, never left as busy.
     m_OK = false;
@@ -365,8 +384,9 @@ bool TZederiLoad::Extract(const std::string& File) {
     const std::string tooBig = ExtractLimitProblem(members, ExtractLimits());
     if (!tooBig.empty()) throw pf::zip::EZipLimit(tooBig);
     const std::uint64_t limit = ExtractLimits().MaxTotalBytes;
-    if (zip.hasEntry("___Info___.dat")) zip.extractAt(m_Folder, "___Info___.dat", limit);
-    if (!m_Folder.hasFile("___Info___.dat")) {
+    m_Members.Clear();
+    if (zip.hasEntry("___Info___.dat")) m_Members.Record(m_Folder, {zip.extractAt(m_Folder, "___Info___.dat", limit)});
+    if (!HasMember("___Info___.dat")) {
       m_OK = false;
       ShowError(WithCause(invalid, pf::rtl::format(Ml6->mlLipsesteMembrulS.Text(), "___Info___.dat")));
       return false;
@@ -376,7 +396,7 @@ bool TZederiLoad::Extract(const std::string& File) {
     m_VerNew = -1;
     m_VerComp = 0;
     pf::rtl::StringList lines;
-    lines.setText(ReadTextFile(Member("___Info___.dat")));
+    lines.setText(MemberText("___Info___.dat"));
     try {
       for (int i = 0; i < lines.count(); ++i) {
         std::string line = lines[i];
@@ -427,7 +447,7 @@ bool TZederiLoad::Extract(const std::string& File) {
     }
     m_Timings.Checks = SecondsSince(stageAt);
     stageAt = Clock::now();
-    zip.extractAllAt(m_Folder, limit);
+    m_Members.Record(m_Folder, zip.extractAllAt(m_Folder, limit));
     m_Timings.Extraction += SecondsSince(stageAt);
     Trace("decompress OK");
     TraceStage("extraction", m_Timings.Extraction);
@@ -469,7 +489,7 @@ bool TZederiLoad::MembersPresent() {
     for (int i = 1; i <= m_ObjSplitCount; ++i) needed.push_back("objects_" + std::to_string(i) + ".xml");
   }
   for (const std::string& n : needed) {
-    if (m_Folder.hasFile(n)) continue;
+    if (HasMember(n)) continue;
     m_OK = false;
     ShowError(WithCause(Ml6->mlAtentieZederiEronatFaRostDeUnZederiBun.Text(), pf::rtl::format(Ml6->mlLipsesteMembrulS.Text(), n)));
     return false;
@@ -608,14 +628,14 @@ bool TZederiLoad::LoadStructure() { return m_DBType == dbOra ? LoadOracle() : Lo
 // ---- Oracle --------------------------------------------------------------------------------------------------
 
 void TZederiLoad::LoadXmlOracle(const std::string& FileName, const std::string& ContentName) {
-  if (!FileExistsAt(Member(FileName))) return;
+  if (!HasMember(FileName)) return;
   pf::db::StoredProc P;
   P.setConnection(g_InstallConnection);
   P.setPackageName(m_SkemaZederi + ".INCARCARE_STRUCT");
   P.setStoredProcName("INCARCA_XML");
   P.prepare();
   P.params()[0].setAsString(ContentName);
-  P.params()[1].setAsMemo(pf::rtl::cp1250ToUtf8(pf::rtl::utf8ToCp1250(ReadTextFile(Member(FileName)))));
+  P.params()[1].setAsMemo(pf::rtl::cp1250ToUtf8(pf::rtl::utf8ToCp1250(MemberText(FileName))));
   RunCallServingMessages(*g_InstallConnection, [&] { P.execProc(); });
 }
 
@@ -636,8 +656,8 @@ bool TZederiLoad::LoadOracle() {
   InitProgres("SQL", 0, 10, " ");
   StepOrStop();
   for (auto [file, type] : {std::pair<const char*, int>{"INCARCARE_STRUCT.PLS", 8}, {"INCARCARE_STRUCT.PLB", 11}}) {
-    if (FileExistsAt(Member(file))) {
-      std::string text = ReadTextFile(Member(file));
+    if (HasMember(file)) {
+      std::string text = MemberText(file);
       QualifyDdl(text, s, type);
       Exec(text);
     }
@@ -667,7 +687,7 @@ bool TZederiLoad::LoadOracle() {
   TraceStage("definitions", m_Timings.Definitions);
   stageAt = Clock::now();
   for (const std::string& n : names) {
-    if (!IsPlainName(n) || !FileExistsAt(Member("Date/" + n + ".xml"))) continue;
+    if (!IsPlainName(n) || !HasMember("Date/" + n + ".xml")) continue;
     const auto tableAt = Clock::now();
     LoadXmlOracle("Date/" + n + ".xml", n);
     m_Timings.DataTables.Add(n, SecondsSince(tableAt));
@@ -707,15 +727,15 @@ void TZederiLoad::DropRoutine(const std::string& Name, bool IsFunction) {
 }
 
 void TZederiLoad::RunRoutineFile(const std::string& FileName, int ObjectType) {
-  if (!FileExistsAt(Member(FileName))) return;
-  std::string text = ReadTextFile(Member(FileName));
+  if (!HasMember(FileName)) return;
+  std::string text = MemberText(FileName);
   QualifyDdl(text, m_SkemaZederi, ObjectType);
   Exec(text);
 }
 
 void TZederiLoad::LoadXmlPostgres(const std::string& FileName, const std::string& ContentName, int Part) {
-  if (!FileExistsAt(Member(FileName))) return;
-  LoadXmlMember(*g_InstallConnection, m_SkemaZederi, Member(FileName), ContentName, Part);
+  if (!HasMember(FileName)) return;
+  LoadXmlMember(*g_InstallConnection, m_SkemaZederi, MemberText(FileName), ContentName, Part);
 }
 
 std::unique_ptr<TTableLoadPool> TZederiLoad::StartLoadPool() {
@@ -733,13 +753,17 @@ std::unique_ptr<TTableLoadPool> TZederiLoad::StartLoadPool() {
 void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names, TTableLoadPool* Pool) {
   std::vector<TTableMember> tables;
   for (const std::string& n : Names)
-    if (IsPlainName(n) && FileExistsAt(Member("Date/" + n + ".xml"))) tables.push_back({n, Member("Date/" + n + ".xml")});
+    if (IsPlainName(n) && HasMember("Date/" + n + ".xml"))
+      tables.push_back({n, n + ".xml", m_Members.Size("Date/" + n + ".xml")});
+  // Opened once, never through a link: every data member is read through it.
+  pf::os::FolderHandle data;
+  if (!tables.empty()) data = OpenMemberFolder(m_Folder, "Date");
   if (Pool && tables.size() > 1) {
     const auto openAt = Clock::now();
     const int ready = Pool->Connected();
     const double opened = SecondsSince(openAt);
     if (ready > 1) {
-      m_Timings.DataTables = Pool->Run(tables);
+      m_Timings.DataTables = Pool->Run(data, tables);
       m_Timings.DataTables.OpenSeconds = opened;
       return;
     }
@@ -748,7 +772,7 @@ void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names, TTable
   for (const TTableMember& t : tables) {
     StepOrStop();
     const auto tableAt = Clock::now();
-    LoadXmlMember(*g_InstallConnection, m_SkemaZederi, t.Path, t.Name, 1);
+    LoadXmlMember(*g_InstallConnection, m_SkemaZederi, ReadTableMember(data, t), t.Name, 1);
     m_Timings.DataTables.Add(t.Name, SecondsSince(tableAt));
   }
 }

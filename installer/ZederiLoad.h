@@ -103,6 +103,8 @@ private:
   // The extraction folder, opened once: every member is written, read and removed through it, so that a link
   // put in its place meanwhile is never followed.
   pf::os::FolderHandle m_Folder;
+  // What the extraction wrote there: nothing else is read, and nothing that changed since.
+  TExtractedMembers m_Members;
   void ReadStructRow();
   // False (after its message) when the extraction folder cannot be used (a symbolic link among them).
   bool OpenStructDir();
@@ -127,7 +129,8 @@ private:
   std::unique_ptr<TTableLoadPool> StartLoadPool();
   void TraceStage(const std::string& Stage, double Seconds, const std::string& More = "");
   void Exec(const std::string& Sql);
-  std::string Member(const std::string& Name) const {
-    return m_Folder.isOpen() ? m_Folder.reachPath() + Name : m_StructDir + Name;
-  }
+  bool HasMember(const std::string& Name) const { return m_Members.Has(Name); }
+  std::string MemberText(const std::string& Name) const { return m_Members.Text(m_Folder, Name); }
+  // Refuses (after its message) an extraction folder whose members changed since they were extracted.
+  bool MembersUnchanged();
 };

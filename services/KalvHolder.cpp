@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "services/KalvSqlText.h"
@@ -74,6 +75,16 @@ void writeOwnerOnly(const std::string& path, const std::string& text) {
 
 
 std::string layoutKey(const TMsgHolder& h) { return "Form@" + h.SaveName; }
+
+// The switches kept with the stack's layout, so that the next run opens the stack as it was left.
+struct TStackSwitch {
+  const char* name;
+  bool* value;
+};
+std::array<TStackSwitch, 5> StackSwitches(TMsgHolder& h) {
+  return {{{"BTrace", &h.BTrace}, {"Beep", &h.Beep}, {"NoMsg", &h.NoMsg}, {"AutoSalvare", &h.AutoSalvare},
+           {"SQL", &h.SQL}}};
+}
 std::string layoutPath(const TMsgHolder& h) { return g_SettingsFolder + h.SaveName; }
 
 }  // namespace
@@ -398,8 +409,15 @@ void ShowMsgHolder(const TOnDblClickKMemo& OnDblClickKMemo) {
       ReadLayoutInt(*reader, key, "MsgHolder_Width", h.Width);
       ReadLayoutInt(*reader, key, "Panel4_Width", h.Panel4Width);
       ReadLayoutInt(*reader, key, "Panel3_Height", h.Panel3Height);
+      // The switches as the stack was last closed, in this run or an earlier one.
+      for (const TStackSwitch& s : StackSwitches(h)) {
+        int ticked = *s.value ? 1 : 0;
+        ReadLayoutInt(*reader, key, s.name, ticked);
+        *s.value = ticked != 0;
+      }
       TKalvPersistenceConfig::ReleaseReader();
     }
+    if (g_HideTechnicalDetails) h.SQL = false;
     h.Width = std::max(h.Width, 300);
     h.Height = std::max(h.Height, 100);
   }
@@ -453,6 +471,7 @@ void CloseMsgHolder() {
   writer->WriteProperty(key, "MsgHolder_Width", pf::rtl::intToStr(h.Width));
   writer->WriteProperty(key, "Panel4_Width", pf::rtl::intToStr(h.Panel4Width));
   writer->WriteProperty(key, "Panel3_Height", pf::rtl::intToStr(h.Panel3Height));
+  for (const TStackSwitch& s : StackSwitches(h)) writer->WriteProperty(key, s.name, *s.value ? "1" : "0");
   writer->Flush();
   TKalvPersistenceConfig::ReleaseWriter();
 }

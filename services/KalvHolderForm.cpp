@@ -211,6 +211,17 @@ TMsgHolderForm::TMsgHolderForm(pf::rtl::Component* Owner, TMsgHolder& H) : Form(
     Holder.Panel4Width = Panel4->width();
     Holder.Panel3Height = Panel3->height();
   };
+  // A click in the stack brings it forward among the windows kept on top, over the progress window and its
+  // cancel: once the window system has done so, the program's other windows kept on top go back over it.
+  onActivate = [this](pf::rtl::Component*) {
+    if (!Application::exists()) return;
+    // Only compared, never used: the stack may be gone when the queued call runs.
+    const Form* stack = this;
+    Application::instance().queue([stack] {
+      for (Form* f : screen().forms())
+        if (f != stack && f->visible() && f->formStyle() == fsStayOnTop) f->bringToFront();
+    });
+  };
   // The close box closes the stack as its cancel button does.
   onClose = [](pf::rtl::Component*, CloseAction& action) {
     action = caNone;

@@ -130,7 +130,68 @@ FolderHandle FolderHandle::child(const std::string& name, bool create) const {
   return h;
 }
 
-std::string FolderHandle::reachPath() const { return "/proc/self/fd/" + std::to_string(fd_) + "/"; }
+namespace {
+
+// A file directly inside dirFd opened for reading, never through a link, and never waiting for a writer (a fifo
+// put in its place); the descriptor is closed with the object.
+class OpenedFile {
+public:
+  OpenedFile(int dirFd, const std::string& shown, const std::string& name) : shown_(shown + "/" + name) {
+    if (!singleName(name)) throw rtl::EOSError("Not a plain file name: \"" + name + "\"");
+    fd_ = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      const int err = errno;
+      if (err == ELOOP) throw rtl::EOSError("\"" + shown_ + "\" is a symbolic link; it is not read", err);
+      fail(err, "Cannot open \"" + shown_ + "\"");
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno, "Cannot read \"" + shown_ + "\"");
+    if (!S_ISREG(st.st_mode)) throw rtl::EOSError("\"" + shown_ + "\" is not a regular file; it is not read", EINVAL);
+    size_ = static_cast<std::uint64_t>(st.st_size);
+  }
+  ~OpenedFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  std::uint64_t size() const { return size_; }
+
+  std::string readAll(std::uint64_t maxBytes) const {
+    if (size_ > maxBytes)
+      throw rtl::EOSError("\"" + shown_ + "\" holds " + std::to_string(size_) + " bytes, more than the " +
+                              std::to_string(maxBytes) + " expected; it is not read",
+                          EFBIG);
+    std::string bytes(static_cast<std::size_t>(size_), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) fail(errno, "Cannot read \"" + shown_ + "\"");
+      if (n == 0) break;  // it shrank meanwhile: what is there is all there is
+      done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+  }
+
+private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string shown_;
+};
+
+}  // namespace
+
+std::optional<std::uint64_t> FolderHandle::fileSize(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return std::nullopt;
+  return OpenedFile(fd_, shown_, name).size();
+}
+
+std::string FolderHandle::readFile(const std::string& name, std::uint64_t maxBytes) const {
+  return OpenedFile(fd_, shown_, name).readAll(maxBytes);
+}
 
 bool FolderHandle::hasFile(const std::string& name) const {
   struct stat st {};

@@ -72,6 +72,16 @@ void Form::createParams(CreateParams& p) {
   if (alphaBlend_ || transparentColor_) p.exStyle |= WS_EX_LAYERED;
 }
 
+namespace {
+// A frameless form maximised by our own bounds is, to an X11 window manager, an undecorated window covering the
+// monitor: "old-style full screen", which the manager lifts over its stay-on-top windows whenever the form has the
+// focus. Telling the manager the form is maximised keeps it in the normal layer.
+void tellManagerMaximised(QWidget* w) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (!(w->windowState() & Qt::WindowMaximized)) w->setWindowState(w->windowState() | Qt::WindowMaximized);
+}
+}  // namespace
+
 void Form::setWindowState(WindowState s) {
   if (s == windowState_) return;
   QWidget* w = data().widget.data();
@@ -89,6 +99,7 @@ void Form::setWindowState(WindowState s) {
     perform(WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mmi));
     setBounds(mmi.maxPosition.x, mmi.maxPosition.y, mmi.maxSize.x, mmi.maxSize.y);
     if (w->isMinimized()) w->showNormal();
+    if (visible_) tellManagerMaximised(w);
     return;
   }
   if (s == wsMaximized) {
@@ -201,6 +212,7 @@ void Form::setVisible(bool v) {
       if (windowState_ == wsMaximized && !frameless()) w->showMaximized();
       else if (windowState_ == wsMinimized) w->showMinimized();
       else w->show();
+      if (windowState_ == wsMaximized && frameless()) tellManagerMaximised(w);
     }
     formState_ &= ~fsShowing;
     if (!(w && w->testAttribute(Qt::WA_ShowWithoutActivating))) Bridge::activateForm(this, WA_ACTIVE);

@@ -47,6 +47,43 @@ TEST(ArchiveHeader, OtherLinesAndKeysAreKeptAsWritten) {
   EXPECT_DOUBLE_EQ(h.VerNew, -1);
 }
 
+TEST(ArchiveHeader, TheGenerationTimeIsADateAndTimeOrRefused) {
+  struct Case {
+    const char* value;
+    bool read;
+  } cases[] = {
+      {"14.12.2026 10:00:00", true},
+      {"1.2.2026 3:4:5", true},
+      {"29.02.2024 23:59:59", true},
+      {"99.99.9999 xx ; DROP TABLE x; --", false},
+      {"14.12.2026 10:00:00'); DROP TABLE x; --", false},
+      {"29.02.2025 10:00:00", false},
+      {"31.04.2026 10:00:00", false},
+      {"14.13.2026 10:00:00", false},
+      {"14.12.2026 24:00:00", false},
+      {"14.12.2026 10:60:00", false},
+      {"14.12.26 10:00:00", false},
+      {"14.12.2026", false},
+      {"14.12.2026  10:00:00", false},
+      {"14/12/2026 10:00:00", false},
+      {"14.12.2026 10:00:00 ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("DATA: ") + c.value;
+    if (c.read) {
+      EXPECT_EQ(ParseArchiveHeader(line).Data, c.value);
+      continue;
+    }
+    try {
+      ParseArchiveHeader(line);
+      ADD_FAILURE() << c.value;
+    } catch (const EArchiveHeader& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("DATA '") + c.value + "'");
+    }
+  }
+}
+
 TEST(ArchiveHeader, MemberNamesThatLeaveTheFolder) {
   for (const char* ok : {"a.txt", "Date/t.xml", "a..b", "Date\\x.xml"}) EXPECT_TRUE(SafeMemberName(ok)) << ok;
   for (const char* bad : {"", "/etc/x", "\\x", "C:x", "../x", "a/../../x", "a\\..\\x", ".."})

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "answering_message_host.h"
 #include "forged_zip.h"
@@ -16,6 +17,7 @@
 #include "data/KalvSQLConnection.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/FileUtils.h"
+#include "installer/InitInstall.h"
 #include "installer/LoginInstallFrm.h"
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
@@ -28,6 +30,8 @@
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
+#include "services/KalvHolderForm.h"
+#include "services/OptiuniVizualizare.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 
@@ -224,6 +228,8 @@ TEST_F(InstallPg, BadArchivesAreRefusedWithTheirMessageAndNoSchema) {
        {bad + nl + "Arhiva contine membri cu cale nesigura (in afara folderului de extragere): Membru cu nume "
                    "nesigur: ../escaped.txt"}},
       {"PGServiceMode.zip", "--set 'MOD=XML '", {badTypes + nl + "Modul citit din arhiva (MOD): \"XML \"."}},
+      {"PGServiceData.zip", "--set 'DATA=99.99.9999 xx ; DROP TABLE x; --'",
+       {invalidVersion + nl + "Valoare necitibila in ___Info___.dat: DATA '99.99.9999 xx ; DROP TABLE x; --'"}},
   };
   ResetServer(srv);
   Login(srv);
@@ -628,6 +634,242 @@ TEST_F(InstallPg, AFolderSwappedForALinkAtTheVersionQuestionIsNeverFollowed) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "precious " + name);
   }
+}
+
+// Bytes this process has read through system calls so far (files and sockets alike).
+std::uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// The server's log as the test server writes it; empty when it cannot be read here.
+std::string ServerLog(TKalvSQLConnection& C) {
+  try {
+    return C.execScalar("SELECT pg_read_file(coalesce(pg_current_logfile(), "
+                        "current_setting('data_directory') || '/../server.log'))")
+        .asString();
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+// A member, or the folder of the data members, put in place as a link (or changed) while the version question
+// is open, or while the load runs: refused with a message naming it, never read, never sent to the server.
+TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
+  KVZ_REQUIRE_PG(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  const std::string marker = "KVZ-LINK-TARGET-" + std::to_string(::getpid());
+  const fs::path elsewhere = Dir / "elsewhere";
+  fs::create_directories(elsewhere / "Date");
+  std::ofstream((elsewhere / "marker.txt").string()) << "<marker>" << marker << "</marker>";
+  for (const std::string name : {"passcfg.xml", "version.xml"})
+    std::ofstream((elsewhere / "Date" / name).string()) << "<data>" << marker << "</data>";
+  {
+    // 200 MB that are never to be read (sparse: nothing is written)
+    std::ofstream big((elsewhere / "big.xml").string());
+    big.seekp((200ll << 20) - 1);
+    big.put('x');
+  }
+  const fs::path KV = Dir / "KV_VERSTRUCT";
+  auto Link = [&](const std::string& Member, const fs::path& Target) {
+    fs::remove(KV / Member);
+    fs::create_symlink(Target, KV / Member);
+  };
+  struct Case {
+    std::string name;
+    bool atQuestion;  // else while the load runs
+    std::function<void()> swap;
+    std::string member, why;
+  };
+  const std::vector<Case> cases = {
+      {"objects.xml to a marker", true, [&] { Link("objects.xml", elsewhere / "marker.txt"); }, "objects.xml",
+       "is a symbolic link"},
+      {"a data member to 200 MB", true, [&] { Link("Date/passcfg.xml", elsewhere / "big.xml"); }, "Date/passcfg.xml",
+       "is a symbolic link"},
+      {"the data folder", true,
+       [&] {
+         fs::rename(KV / "Date", Dir / "Date.moved");
+         fs::create_directory_symlink(elsewhere / "Date", KV / "Date");
+       },
+       "Date", "symbolic link"},
+      {"a member rewritten", true, [&] { std::ofstream((KV / "hash_date.xml").string(), std::ios::app) << marker; },
+       "hash_date.xml", "extragerea"},
+      {"a data member while loading", false, [&] { Link("Date/passcfg.xml", elsewhere / "marker.txt"); },
+       "Date/passcfg.xml", "is a symbolic link"},
+  };
+  auto O = Other(srv);
+  // Statements of new sessions of this user reach the server log from here on.
+  O->ExecuteDirect("ALTER ROLE " + srv.user + " SET log_statement = 'all'", true);
+  for (const Case& c : cases) {
+    ResetServer(srv);
+    fs::remove_all(Dir / "Date.moved");
+    if (FrmMainInstall) {
+      delete FrmMainInstall;
+      FrmMainInstall = nullptr;
+    }
+    Login(srv);
+    bool swapped = false;
+    Host.onShow = [&](const std::string& Text) {
+      if (c.atQuestion && Text.rfind("Versiune arhiva", 0) == 0) {
+        c.swap();
+        swapped = true;
+      }
+    };
+    // While the load runs: once the schema is there, well before the data members are read.
+    g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
+    auto Watch = Other(srv);
+    pf::ui::Timer Clock(nullptr);
+    Clock.setInterval(5);
+    Clock.onTimer = [&](pf::rtl::Component*) {
+      if (c.atQuestion || swapped || !fs::exists(KV / "Date")) return;
+      if (Watch->execScalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'").asString() != "1") return;
+      c.swap();
+      swapped = true;
+    };
+    const std::uint64_t readBefore = BytesRead();
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    g_Shown.clear();
+    Start();
+    Clock.setEnabled(false);
+    Host.onShow = nullptr;
+    g_DataServices.ProcessMessages = nullptr;
+    EXPECT_TRUE(swapped) << c.name;
+    EXPECT_LT(BytesRead() - readBefore, 100u << 20) << c.name << ": read past the link";
+    ASSERT_EQ(g_Shown.size(), 2u) << c.name;
+    EXPECT_EQ(g_Shown[1].rfind("Membrul " + c.member + " din folderul de extragere nu se citeste: ", 0), 0u)
+        << c.name << ": " << g_Shown[1];
+    EXPECT_NE(g_Shown[1].find(c.why), std::string::npos) << c.name << ": " << g_Shown[1];
+    EXPECT_EQ(std::count(g_Shown.begin(), g_Shown.end(), "Instalare terminata cu succes !"), 0) << c.name;
+    if (c.atQuestion) {
+      // Checked right after the question: nothing on the server changed.
+      EXPECT_EQ(Scalar("SELECT count(*) FROM pg_roles WHERE rolname IN ('zadazivuz','KVZAPPUSER','kalvrole_sys')"),
+                "0")
+          << c.name;
+      EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0") << c.name;
+    } else {
+      EXPECT_EQ(Scalar("SELECT left(obj_description(oid, 'pg_namespace'), 26) FROM pg_namespace "
+                       "WHERE nspname = 'zadazivuz'"),
+                "kvz-install running since ")
+          << c.name;
+    }
+    // What the links point to is left as it was.
+    EXPECT_EQ(fs::file_size(elsewhere / "big.xml"), 200u << 20) << c.name;
+    EXPECT_TRUE(fs::exists(elsewhere / "Date" / "passcfg.xml")) << c.name;
+  }
+  O->ExecuteDirect("ALTER ROLE " + srv.user + " RESET log_statement", true);
+  const std::string log = ServerLog(*O);
+  if (log.empty()) GTEST_SKIP() << "the server log cannot be read here";
+  EXPECT_NE(log.find("zadazivuz"), std::string::npos) << "statements are logged";
+  EXPECT_EQ(log.find(marker), std::string::npos) << "a link's target reached the server";
+}
+
+// The stack's switches ticked by the user, the program then closed from the main window's close button and started
+// again: the stack opens with the same switches, and its lines were saved in Mesaje.
+TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
+  KVZ_REQUIRE_PG(srv);
+  const std::string settings = g_SettingsFolder;
+  g_SettingsFolder = Dir.string() + "/";
+  g_DBName = srv.database;
+  g_ServerAlias = "TEST";
+  g_ServerHost = srv.host;
+  g_ServerPort = srv.port;
+  auto LoginThroughTheForm = [&] {
+    pf::ui::test::onNextModal([&](pf::ui::Form& F) {
+      auto& L = static_cast<TFrmLoginInstall&>(F);
+      L.oUsers->setText(srv.user);
+      pf::ui::test::click(*L.oPassw, pf::ui::test::centre(*L.oPassw));
+      pf::ui::test::typeText(*L.oPassw, srv.password);
+      pf::ui::test::click(*L.oOk, pf::ui::test::centre(*L.oOk));
+    });
+  };
+  auto StackForm = []() -> TMsgHolderForm* {
+    for (pf::ui::Form* f : pf::ui::screen().forms())
+      if (auto* h = dynamic_cast<TMsgHolderForm*>(f); h && h->visible()) return h;
+    return nullptr;
+  };
+  // The main window's close button, in its drawn title band.
+  auto CloseMain = [] {
+    kvz::TKalvMainWnd& W = *FrmMainInstall;
+    const pf::rtl::Rect r = W.GetItemBoundRect(kvz::ibrExit);
+    const pf::ui::Point origin = W.clientToScreen({0, 0});
+    const pf::ui::Point p = {(r.left + r.right) / 2 - (origin.x - W.left()), (r.top + r.bottom) / 2 - (origin.y - W.top())};
+    // the window is activated first, by a click on its empty lower left corner, as the user's mouse comes back to it
+    pf::ui::test::click(W, {5, W.clientHeight() - 5});
+    pf::ui::test::pump();
+    pf::ui::test::moveMouse(W, p);
+    pf::ui::test::pump();
+    pf::ui::test::click(W, p);
+    pf::ui::test::pump();
+    // A first click right after the activation is not always taken by the band; the user clicks again.
+    if (!pf::ui::Application::instance().terminated()) {
+      pf::ui::test::click(W, p);
+      pf::ui::test::pump();
+    }
+    // the test ends its program whatever the clicks did, so that a failure is reported instead of waiting
+    if (!pf::ui::Application::instance().terminated()) {
+      const pf::ui::Point sp = W.clientToScreen(p);
+      ADD_FAILURE() << "the close button did not end the program; active " << W.active() << " hit "
+                    << W.perform(pf::ui::WM_NCHITTEST, 0, pf::ui::makeLParam(sp.x, sp.y)) << " at " << sp.x << ","
+                    << sp.y << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom << " win "
+                    << W.left() << "," << W.top() << " origin " << origin.x << "," << origin.y << " active form "
+                    << (pf::ui::screen().activeForm() ? pf::ui::screen().activeForm()->name() : "-");
+      pf::ui::Application::instance().terminate();
+    }
+  };
+  auto RunProgram = [&](std::function<void()> InMainLoop) {
+    // a fresh process remembers nothing of the last one
+    g_StackDebug = g_StackSql = g_StackAutoSave = g_StackNoMsg = g_StackBeep = false;
+    LoginThroughTheForm();
+    pf::ui::Timer Once(nullptr);
+    Once.setInterval(100);
+    // once the main loop shows the main window and, with it, the stack
+    Once.onTimer = [&](pf::rtl::Component*) {
+      if (!FrmMainInstall || !FrmMainInstall->visible() || !StackForm()) return;
+      Once.setEnabled(false);
+      InMainLoop();
+    };
+    Once.setEnabled(true);
+    EXPECT_EQ(RunLoginAndMainLoop(pf::ui::Application::instance()), 0);
+    pf::ui::test::clearTerminated();
+    pf::ui::Application::instance().setMainForm(nullptr);
+    delete FrmMainInstall;
+    FrmMainInstall = nullptr;
+    g_OptObj = nullptr;
+    pf::ui::test::pump();
+  };
+  RunProgram([&] {
+    TMsgHolderForm* stack = StackForm();
+    ASSERT_NE(stack, nullptr);
+    for (pf::ui::CheckBox* c : {stack->BTrace, stack->AutoSalvare, stack->SQL}) {
+      EXPECT_FALSE(c->checked()) << c->name();
+      pf::ui::test::click(*c, {6, 6});
+    }
+    AddTraceLine(" ", "linia de pastrat");
+    CloseMain();
+  });
+  EXPECT_FALSE(g_MsgStackOpen);
+  std::vector<std::string> saved;
+  for (const auto& e : fs::directory_iterator(Dir / "Mesaje")) saved.push_back(e.path().filename().string());
+  ASSERT_EQ(saved.size(), 1u);
+  std::ifstream in((Dir / "Mesaje" / saved[0]).string());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("linia de pastrat"), std::string::npos);
+  RunProgram([&] {
+    TMsgHolderForm* stack = StackForm();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_TRUE(stack->BTrace->checked());
+    EXPECT_TRUE(stack->AutoSalvare->checked());
+    EXPECT_TRUE(stack->SQL->checked());
+    EXPECT_FALSE(stack->NoMsg->checked());
+    CloseMain();
+  });
+  g_StackDebug = g_StackSql = g_StackAutoSave = false;
+  g_SettingsFolder = settings;
 }
 
 TEST_F(InstallPg, AMemberWithLyingHeadersIsRefusedAtTheLimit) {

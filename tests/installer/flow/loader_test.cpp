@@ -155,7 +155,7 @@ TEST_F(Loader, OracleLoadBooksTheStructureChoosesAFreeSchemaAndRecordsTheNewVers
   EXPECT_EQ(Summary(), expected);
 }
 
-TEST_F(Loader, IncompleteDataBooksTheStructureAsFailedAndAQuoteInTheHeaderDateStaysInItsLiteral) {
+TEST_F(Loader, IncompleteDataBooksTheStructureAsFailedAndAHeaderDateWithAQuoteIsRefused) {
   Fake->answer("FROM ZADAZIVUZ.STRUCT", Rows({"CODSTRUCT", "TIP", "VERSIUNE", "SKEMA", "OBS", "IMPLICIT", "STARE"},
                                              {{"7", "0", "0", "REF_A", "", "0", "0"}}));
   ScriptPackage("0");
@@ -176,7 +176,7 @@ TEST_F(Loader, IncompleteDataBooksTheStructureAsFailedAndAQuoteInTheHeaderDateSt
             "BEGIN \n UPDATE ZADAZIVUZ.STRUCT \n SET \n  VERSIUNE = 0, \n  EXP_TIME = NULL, \n  IMP_TIME = NULL, \n  STARE = "
             "3 \n WHERE CODSTRUCT = 7; \n COMMIT; \nEND;");
 
-  // A header date carrying a quote reaches the server only inside its literal.
+  // A header date carrying a quote is no date: refused before anything of the archive reaches the server.
   ScriptPackage("1");
   OracleArchive(zip, "--set \"DATA=01.02.2026 03:04:05') --\"");
   Fake->clearLog();
@@ -184,11 +184,13 @@ TEST_F(Loader, IncompleteDataBooksTheStructureAsFailedAndAQuoteInTheHeaderDateSt
   {
     TZederiLoad L(7, ltLoad);
     L.IncarcaZederi();
-    EXPECT_TRUE(L.m_OK);
+    EXPECT_FALSE(L.m_OK);
   }
-  EXPECT_NE(Fake->statements().back().find("TO_TIMESTAMP('01.02.2026 03:04:05'') --', 'DD.MM.YYYY HH24:MI:SS')"),
-            std::string::npos)
-      << Fake->statements().back();
+  for (const std::string& statement : Fake->statements())
+    EXPECT_EQ(statement.find("03:04:05'"), std::string::npos) << statement;
+  // Nothing after the construction's marking and role: the row stays marked as loading, as for any load stopped
+  // before its members were checked.
+  EXPECT_EQ(Fake->statements().back(), "SET ROLE DBA");
 }
 
 TEST_F(Loader, ABusyOrFailedStructureIsNeitherMarkedNorLoaded) {

@@ -1,11 +1,15 @@
 #include "pf/os/folders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
+#include "pf/os/folder_handle.h"
 #include "pf/os/process.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
 #include "temp_dir.h"
 
@@ -119,4 +123,47 @@ TEST_F(FoldersTest, EnterDataDirChangesTheWorkingFolder) {
   EXPECT_EQ(pf::rtl::nativePath("C:\\OraToPGServer\\1.SQL"), data.dir() + "drive_c/OraToPGServer/1.SQL");
   fs::current_path(before);
   pf::rtl::setDriveRoot("");
+}
+
+// A file of an open folder is read only when it is the regular file it claims to be, never through a link, and
+// never past the size the caller expects.
+TEST_F(FoldersTest, AnOpenFolderReadsOnlyItsOwnRegularFiles) {
+  TempDir tmp;
+  tmp.file("in/plain.xml", "<rows/>");
+  tmp.file("elsewhere/secret.txt", "marker text");
+  fs::create_directories(tmp.dir() + "in/sub");
+  fs::create_symlink(tmp.dir() + "elsewhere/secret.txt", tmp.dir() + "in/linked.xml");
+  fs::create_directory_symlink(tmp.dir() + "elsewhere", tmp.dir() + "in/Date");
+  ASSERT_EQ(::mkfifo((tmp.dir() + "in/fifo.xml").c_str(), 0600), 0);
+  const FolderHandle in = FolderHandle::open(tmp.dir() + "in", false);
+
+  EXPECT_EQ(in.readFile("plain.xml", 7), "<rows/>");
+  EXPECT_EQ(in.fileSize("plain.xml"), std::optional<std::uint64_t>(7));
+  EXPECT_EQ(in.fileSize("none.xml"), std::nullopt);
+  struct Case {
+    const char* name;
+    std::uint64_t max;
+    const char* why;
+  } refused[] = {
+      {"linked.xml", 1u << 20, "is a symbolic link"},
+      {"fifo.xml", 1u << 20, "is not a regular file"},
+      {"sub", 1u << 20, "is not a regular file"},
+      {"plain.xml", 6, "more than the 6 expected"},
+      {"none.xml", 1u << 20, "Cannot open"},
+  };
+  for (const Case& c : refused) {
+    try {
+      in.readFile(c.name, c.max);
+      ADD_FAILURE() << c.name;
+    } catch (const pf::rtl::EOSError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.why), std::string::npos) << what;
+      EXPECT_NE(what.find(c.name), std::string::npos) << what;
+      EXPECT_EQ(what.find("marker"), std::string::npos) << what;
+    }
+  }
+  EXPECT_THROW(in.fileSize("linked.xml"), pf::rtl::EOSError);
+  EXPECT_THROW(in.fileSize("fifo.xml"), pf::rtl::EOSError);
+  EXPECT_THROW(in.child("Date", false), pf::rtl::EOSError);
+  EXPECT_EQ(in.child("sub", false).fileSize("x"), std::nullopt);
 }

@@ -258,7 +258,7 @@ TEST_F(ZipTest, AnOpenFolderIsWrittenEvenWhenItsPathBecomesALink) {
   ASSERT_TRUE(reader.open(path));
   reader.extractAllAt(folder);
   EXPECT_EQ(readFile(root_ / "moved" / "Date" / "KV_SETARI.xml"), bigText());
-  EXPECT_EQ(readFile(folder.reachPath() + "Date/KV_SETARI.xml"), bigText());
+  EXPECT_EQ(folder.child("Date", false).readFile("KV_SETARI.xml", 1u << 30), bigText());
   folder.empty();
   EXPECT_TRUE(fs::is_empty(root_ / "moved"));
   EXPECT_EQ(tree(root_ / "elsewhere"), std::vector<std::string>{"keep.txt"});

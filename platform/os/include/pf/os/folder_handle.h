@@ -2,6 +2,8 @@
 // An open folder reached without following symbolic links. Whatever is written, read or removed through it
 // stays inside the folder that was opened, even when its path is replaced by a link while it is in use.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pf::os {
@@ -26,11 +28,15 @@ public:
   int fd() const { return fd_; }
   // The path as it was opened (for messages), without a trailing separator.
   const std::string& shownPath() const { return shown_; }
-  // A path that reaches this very folder whatever its old path names now; ends with '/'.
-  std::string reachPath() const;
-
   // A regular file of this name directly inside (a link is not one).
   bool hasFile(const std::string& name) const;
+  // The size of the regular file of this name directly inside, as the file opened without following a link
+  // states it; nothing when no entry has that name. EOSError naming it when it is a link or not a regular file.
+  std::optional<std::uint64_t> fileSize(const std::string& name) const;
+  // The regular file of this name directly inside, opened without following a link and read whole. EOSError
+  // naming it when it is missing, a link or not a regular file, or holds more than maxBytes: nothing of it is
+  // read then.
+  std::string readFile(const std::string& name, std::uint64_t maxBytes) const;
   // Removes a file or link of this name directly inside; a missing one is no error.
   void removeFile(const std::string& name) const;
   // Removes a folder inside, after emptying it, never following a link (a link of that name is removed
