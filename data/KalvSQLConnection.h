@@ -248,8 +248,8 @@ extern pf::rtl::StringList* g_RecentAdded;
 extern pf::rtl::StringList* g_RecentEdited;
 extern TKalvSQLConnection* g_DefaultConnection;
 
-// Runs Call, a server call on Connection, on a worker while the window thread waits in 10 ms steps serving its
-// messages; the worker's exception is raised again here. Meanwhile the call can be cancelled on the server through
+// Runs Call, a server call on Connection, on a worker while the window thread waits until the call ends, serving its
+// messages every 10 ms of waiting (counted over consecutive calls); the worker's exception is raised again here. Meanwhile the call can be cancelled on the server through
 // CancelRunningCalls(). Off the window thread (load pool workers) the call simply runs in place.
 void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call);
 // The same; when CancelAfterSeconds is above 0 the wait asks the server to cancel the call once that time is over
@@ -273,17 +273,20 @@ public:
   using pf::rtl::Exception::Exception;
 };
 
-// Seconds a statement on that road may run: DBParams.ini [DB] UserSqlTimeout (default 30; 0 = no limit).
+// Seconds a statement on that road may run: DBParams.ini [DB] UserSqlTimeout (default 30; 0 = no limit), read once
+// per settings file (g_ConnIniName).
 int UserSqlTimeoutSeconds();
 
 // Runs ServerCall, one read on Connection, inside a read-only transaction that is rolled back afterwards: outside a
-// transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK; inside one a savepoint (on PostgreSQL with
+// transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK (the start and its settings sent together where the
+// driver takes several statements at once); inside one a savepoint (on PostgreSQL with
 // transaction_read_only set for it) rolled back to; a local SQLite database is switched to query_only meanwhile.
 // Session settings the text made go with the rollback; advisory locks it took are released (the framework holds
 // none). On PostgreSQL the statement gets UserSqlTimeoutSeconds as its statement_timeout; elsewhere the wait
-// cancels it then. The call runs on a worker while the window thread
-// serves its messages (CancelRunningCalls ends it); meanwhile the window thread's own calls on Connection are
-// refused. A failure of the call raises EKalvUserSqlRefused with the server's cause.
+// cancels it then. Meanwhile the window thread serves its messages (CancelRunningCalls ends the call) and its own
+// calls on Connection are refused: on the window thread a driver that serves from inside its wait
+// (Driver::servesWhileWaiting) runs the call there; otherwise the call runs on a worker. A failure of the call
+// raises EKalvUserSqlRefused with the server's cause.
 void RunUserSqlReadOnly(pf::db::Connection& Connection, const std::function<void()>& ServerCall);
 // Whether a statement on that road is being waited for now (its window may not start another of its own).
 bool UserSqlRunning();
