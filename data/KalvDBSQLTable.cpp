@@ -99,12 +99,13 @@ pf::db::ResultSet TKalvDBSQLTable::streamStatement(pf::db::Connection& Conn, con
                                                    const std::vector<pf::db::BindValue>& Binds, bool Single,
                                                    pf::db::RowSink& Sink) {
   if (!FReadsUserText) return pf::db::Query::streamStatement(Conn, Text, Binds, Single, Sink);
-  pf::db::ResultSet R;
+  // Where the server call runs on a worker it only waits there; the rows reach the data set here, on the thread that
+  // owns it, straight from the driver's result.
+  std::unique_ptr<pf::db::FetchedRows> Rows;
   RunUserSqlReadOnly(Conn, Text, Binds, [&] {
-    R = Conn.guarded([&](pf::db::Driver& D) { return Single ? D.executeSingle(Text, Binds) : D.execute(Text, Binds); });
+    Rows = Conn.guarded([&](pf::db::Driver& D) { return D.fetch(Text, Binds, Single); });
   });
-  pf::db::feedRows(R, Sink);
-  return R;
+  return Rows->feed(Sink);
 }
 
 void TKalvDBSQLTable::openData() {

@@ -41,7 +41,7 @@ public:
 
   // Whether the statement carries text typed by a user or read from a design: it then goes on the read-only road
   // (RunUserSqlReadOnly): it changes nothing on the server, is bounded by UserSqlTimeout and can be cancelled, and a
-  // refusal raises EKalvUserSqlRefused. Only the server call leaves the calling thread; the rows are filled here.
+  // refusal raises EKalvUserSqlRefused. The rows are filled on the calling thread, straight from the driver's result.
   bool ReadsUserText() const { return FReadsUserText; }
   void SetReadsUserText(bool Value) { FReadsUserText = Value; }
 

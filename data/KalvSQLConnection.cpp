@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -533,12 +534,35 @@ public:
   explicit TServerCallThread(const std::function<void()>& Call) : FCall(Call) {}
   ~TServerCallThread() override { waitFor(); }
 
+  // Waits at most Step for the call to end; true once it has.
+  bool WaitForCall(std::chrono::microseconds Step) {
+    std::unique_lock<std::mutex> G(FLock);
+    return FEnded.wait_for(G, Step, [this] { return FCallEnded; });
+  }
+
 protected:
-  void execute() override { FCall(); }
+  void execute() override {
+    // The waiting thread is woken as soon as the call ends, also when it raised.
+    struct Ending {
+      TServerCallThread& T;
+      ~Ending() {
+        std::lock_guard<std::mutex> G(T.FLock);
+        T.FCallEnded = true;
+        T.FEnded.notify_all();
+      }
+    } Wake{*this};
+    FCall();
+  }
 
 private:
   const std::function<void()>& FCall;
+  std::mutex FLock;
+  std::condition_variable FEnded;
+  bool FCallEnded = false;
 };
+
+// Time the window thread waited for server calls since it last served its messages there.
+std::chrono::microseconds g_WaitedUnserved{0};
 
 std::mutex g_RunningCallsLock;
 std::vector<pf::db::Connection*> g_RunningCalls;
@@ -579,16 +603,53 @@ void RunCallServingMessages(pf::db::Connection& Connection, const std::function<
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(CancelAfterSeconds);
   bool CancelAsked = false;
   Worker.start();
-  // At least one step, so the window is served even when the call ends before the first check.
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    DataProcessMessages();
+  // The wait ends as soon as the call does. The window is served every 10 ms of waiting, counted over consecutive
+  // calls too, so a run of short calls keeps it served while a single short read does not paint it once more.
+  constexpr auto Step = std::chrono::milliseconds(10);
+  for (;;) {
+    const auto StepStart = std::chrono::steady_clock::now();
+    const bool Ended = Worker.WaitForCall(Step - g_WaitedUnserved);
+    g_WaitedUnserved += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - StepStart);
+    if (g_WaitedUnserved >= Step) {
+      g_WaitedUnserved = {};
+      DataProcessMessages();
+    }
+    if (Ended) break;
     if (CancelAfterSeconds > 0 && !CancelAsked && std::chrono::steady_clock::now() >= Deadline)
       CancelAsked = Connection.cancelRunning();
-  } while (!Worker.finished());
+  }
   Worker.waitFor();
   if (std::exception_ptr E = Worker.fatalException()) std::rethrow_exception(E);
 }
+
+namespace {
+
+// Whether a read on the road can stay on the window thread: the driver serves it from inside its own wait.
+bool WaitsInPlace(pf::db::Connection& C) { return pf::os::isMainThread() && C.driver().servesWhileWaiting(); }
+
+// Runs Call on this (the window) thread, which then alone receives the rows, with the driver serving the window from
+// inside its wait; meanwhile the session refuses calls from the messages' handlers, and CancelRunningCalls() ends
+// the call. A handler's failure cancels the call and is raised once it has ended.
+void RunCallWaitingInPlace(pf::db::Connection& C, const std::function<void()>& Call) {
+  TRunningCallEntry Entry(C);
+  pf::db::Driver& D = C.driver();
+  std::exception_ptr HandlerError;
+  D.onWait = [&] {
+    C.refuseCallsFrom(std::this_thread::get_id());
+    try {
+      DataProcessMessages();
+    } catch (...) {
+      if (!HandlerError) HandlerError = std::current_exception();
+      C.cancelRunning();
+    }
+    C.refuseCallsFrom(std::thread::id());
+  };
+  TFinally Clear{[&D] { D.onWait = nullptr; }};
+  Call();
+  if (HandlerError) std::rethrow_exception(HandlerError);
+}
+
+}  // namespace
 
 bool CancelRunningCalls() {
   std::lock_guard<std::mutex> G(g_RunningCallsLock);
@@ -600,10 +661,17 @@ bool CancelRunningCalls() {
 // --- the read-only road of user and design texts ----------------------------------------------------------------
 
 int UserSqlTimeoutSeconds() {
+  // Read once per settings file, not at every open of a list.
+  static std::mutex Lock;
+  static std::string ReadFrom;
+  static int Seconds = 30;
+  std::lock_guard<std::mutex> G(Lock);
+  if (ReadFrom == g_ConnIniName && !ReadFrom.empty()) return Seconds;
   const std::string Text = pf::rtl::trim(ReadIniBesideExe("DB", "UserSqlTimeout", "30", g_ConnIniName));
-  int Seconds = 0;
-  if (!pf::rtl::tryStrToInt(Text, Seconds) || Seconds < 0) return 30;
-  return std::min(Seconds, 2000000);  // the server takes milliseconds in a 32-bit number
+  ReadFrom = g_ConnIniName;
+  if (!pf::rtl::tryStrToInt(Text, Seconds) || Seconds < 0) Seconds = 30;
+  Seconds = std::min(Seconds, 2000000);  // the server takes milliseconds in a 32-bit number
+  return Seconds;
 }
 
 std::string UserSqlServerCause(const std::exception& E) {
@@ -643,10 +711,18 @@ private:
   pf::db::Connection& FConnection;
 };
 
-}  // namespace
+// What makes the transaction (inside one: the savepoint) of a read on the road read-only and bounded.
+std::string ReadOnlySettings(bool Local, bool Pg, bool Nested, int Seconds) {
+  std::string Settings;
+  if (Local) Settings = "PRAGMA query_only = 1";
+  else if (!Nested) Settings = "SET TRANSACTION READ ONLY";
+  else if (Pg) Settings = "SET LOCAL transaction_read_only = on";
+  if (Pg) Settings += "; SET LOCAL statement_timeout = " + std::to_string(Seconds * 1000);
+  return Settings;
+}
 
-namespace {
 std::atomic<int> g_UserSqlWaits{0};
+
 }  // namespace
 
 bool UserSqlRunning() { return g_UserSqlWaits.load() > 0; }
@@ -662,19 +738,20 @@ void RunUserSqlReadOnly(pf::db::Connection& C, const std::string& Text, const st
   std::string Cause;
   bool Cancelled = false;
   try {
-    C.startTransaction();
+    // The transaction and its settings go to the server in one round trip.
+    C.startTransactionWith(ReadOnlySettings(Local, Pg, Nested, Seconds));
   } catch (const std::exception& E) {
     throw EKalvUserSqlRefused(ServerCause(E));
   }
   try {
-    if (Local) C.executeDirect("PRAGMA query_only = 1");
-    else if (!Nested) C.executeDirect("SET TRANSACTION READ ONLY");
-    else if (Pg) C.executeDirect("SET LOCAL transaction_read_only = on");
-    if (Pg) C.executeDirect("SET LOCAL statement_timeout = " + std::to_string(Seconds * 1000));
-    TSessionLentToWorker Lent(C);
     ++g_UserSqlWaits;
     try {
-      RunCallServingMessages(C, ServerCall, Pg ? 0 : Seconds);
+      if (Pg && WaitsInPlace(C)) {
+        RunCallWaitingInPlace(C, ServerCall);
+      } else {
+        TSessionLentToWorker Lent(C);
+        RunCallServingMessages(C, ServerCall, Pg ? 0 : Seconds);
+      }
     } catch (...) {
       --g_UserSqlWaits;
       throw;

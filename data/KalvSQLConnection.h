@@ -248,8 +248,8 @@ extern pf::rtl::StringList* g_RecentAdded;
 extern pf::rtl::StringList* g_RecentEdited;
 extern TKalvSQLConnection* g_DefaultConnection;
 
-// Runs Call, a server call on Connection, on a worker while the window thread waits in 10 ms steps serving its
-// messages; the worker's exception is raised again here. Meanwhile the call can be cancelled on the server through
+// Runs Call, a server call on Connection, on a worker while the window thread waits until the call ends, serving its
+// messages every 10 ms of waiting (counted over consecutive calls); the worker's exception is raised again here. Meanwhile the call can be cancelled on the server through
 // CancelRunningCalls(). Off the window thread (load pool workers) the call simply runs in place.
 void RunCallServingMessages(pf::db::Connection& Connection, const std::function<void()>& Call);
 // The same; when CancelAfterSeconds is above 0 the wait asks the server to cancel the call once that time is over
@@ -279,7 +279,8 @@ public:
   using EKalvUserSqlRefused::EKalvUserSqlRefused;
 };
 
-// Seconds a statement on that road may run: DBParams.ini [DB] UserSqlTimeout (default 30; 0 = no limit).
+// Seconds a statement on that road may run: DBParams.ini [DB] UserSqlTimeout (default 30; 0 = no limit), read once
+// per settings file (g_ConnIniName).
 int UserSqlTimeoutSeconds();
 
 // The server's cause of a failed statement on that road, as it may be shown and traced: its primary message without
@@ -287,14 +288,15 @@ int UserSqlTimeoutSeconds();
 std::string UserSqlServerCause(const std::exception& E);
 
 // Runs ServerCall, the read of Text with Binds on Connection, inside a read-only transaction that is rolled back
-// afterwards: outside a transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK; inside one a savepoint (on
-// PostgreSQL with transaction_read_only set for it) rolled back to; a local SQLite database is switched to query_only
-// meanwhile. Before anything of it runs, a text calling a routine whose effect would outlive that transaction is
-// refused, naming the routine (RefuseRoutinesActingOutside). Session settings the text made go with the rollback.
-// On PostgreSQL the statement gets UserSqlTimeoutSeconds as its statement_timeout; elsewhere the wait
-// cancels it then. The call runs on a worker while the window thread
-// serves its messages (CancelRunningCalls ends it); meanwhile the window thread's own calls on Connection are
-// refused. A failure of the call raises EKalvUserSqlRefused with the server's cause.
+// afterwards: outside a transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK (the start and its settings sent
+// together where the driver takes several statements at once); inside one a savepoint (on PostgreSQL with
+// transaction_read_only set for it) rolled back to; a local SQLite database is switched to query_only meanwhile.
+// Before anything of it runs, a text calling a routine whose effect would outlive that transaction is refused, naming
+// the routine (RefuseRoutinesActingOutside). Session settings the text made go with the rollback. On PostgreSQL the
+// statement gets UserSqlTimeoutSeconds as its statement_timeout; elsewhere the wait cancels it then. Meanwhile the
+// window thread serves its messages (CancelRunningCalls ends the call) and its own calls on Connection are refused:
+// on the window thread a driver that serves from inside its wait (Driver::servesWhileWaiting) runs the call there;
+// otherwise the call runs on a worker. A failure of the call raises EKalvUserSqlRefused with the server's cause.
 void RunUserSqlReadOnly(pf::db::Connection& Connection, const std::string& Text,
                         const std::vector<pf::db::BindValue>& Binds, const std::function<void()>& ServerCall);
 // Whether a statement on that road is being waited for now (its window may not start another of its own).

@@ -309,11 +309,11 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
   const std::string Ini = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
   const std::string SavedIni = g_ConnIniName;
   g_ConnIniName = Ini;
-  // One second as the limit, from before the list's first read.
+  // The limit is read once, so it is in place before the list's first read; Esc comes well before it.
   {
     pf::rtl::StringList L;
     L.add("[DB]");
-    L.add("UserSqlTimeout=1");
+    L.add("UserSqlTimeout=2");
     L.saveToFile(Ini);
   }
   const std::string Pid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
@@ -338,6 +338,7 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     EXPECT_EQ(ListOf(F, *P), Four);
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
     EXPECT_EQ(StateOnServer(), "idle");
+    // Without Esc the limit ends it.
     ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
     EXPECT_EQ(ListOf(F, *P), Four);
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to statement timeout");
@@ -345,6 +346,23 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
   });
   g_ConnIniName = SavedIni;
   std::remove(Ini.c_str());
+}
+
+// A condition the server fails on a row in the middle of the read (rows before it already went out): the list keeps
+// its rows, label and filter text, in and out of a transaction.
+TEST_F(UserTextPg, AConditionFailingMidReadKeepsTheList) {
+  InBothTransactionModes([&](const ServerState&) {
+    Show(P, [&](TKalvSForm& F) {
+      ApplyFilter(F, {{"COD", "<5"}});
+      const ListState Four = ListOf(F, *P);
+      ASSERT_EQ(Four.Rows, 4);
+      const std::size_t Messages = Host.shown.size();
+      ApplyFilter(F, {{"DEN", "@100/(cod-30)>0"}});
+      EXPECT_EQ(ListOf(F, *P), Four);
+      ASSERT_EQ(Host.shown.size(), Messages + 1);
+      EXPECT_EQ(LastMessage().rfind("Eroare in conditie!\n", 0), 0u) << LastMessage();
+    });
+  });
 }
 
 // The same texts in a design: as the design's filter, as a column, and in a joined sub-select that the designer reads

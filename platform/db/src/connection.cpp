@@ -84,6 +84,12 @@ void Connection::startTransaction() {
     ++depth_;
 }
 
+void Connection::startTransactionWith(const std::string& statements) {
+    const std::string savepoint = depth_ == 0 ? std::string() : "pf_sp" + std::to_string(depth_ + 1);
+    guarded([&](Driver& d) { d.beginWith(savepoint, statements); });
+    ++depth_;
+}
+
 void Connection::commit() {
     if (depth_ == 0) return;
     if (depth_ == 1) {
@@ -121,10 +127,7 @@ void Connection::rollback() {
         return;
     }
     std::string sp = "pf_sp" + std::to_string(depth_);
-    guarded([&](Driver& d) {
-        d.rollbackToSavepoint(sp);
-        d.releaseSavepoint(sp);
-    });
+    guarded([&](Driver& d) { d.rollbackToAndReleaseSavepoint(sp); });
     --depth_;
 }
 

@@ -106,6 +106,46 @@ ResultSet Driver::stream(const std::string& sql, const std::vector<BindValue>& b
     return rs;
 }
 
+namespace {
+class WholeResult final : public FetchedRows {
+public:
+    explicit WholeResult(ResultSet rs) : rs_(std::move(rs)) {}
+    ResultSet feed(RowSink& sink) override {
+        feedRows(rs_, sink);
+        return std::move(rs_);
+    }
+
+private:
+    ResultSet rs_;
+};
+} // namespace
+
+std::unique_ptr<FetchedRows> Driver::fetch(const std::string& sql, const std::vector<BindValue>& binds, bool single) {
+    return std::make_unique<WholeResult>(single ? executeSingle(sql, binds) : execute(sql, binds));
+}
+
+void Driver::rollbackToAndReleaseSavepoint(const std::string& name) {
+    rollbackToSavepoint(name);
+    releaseSavepoint(name);
+}
+
+void Driver::beginWith(const std::string& savepoint, const std::string& statements) {
+    if (savepoint.empty()) startTransaction();
+    else setSavepoint(savepoint);
+    if (statements.empty()) return;
+    try {
+        executeDirect(statements);
+    } catch (...) {
+        // A failed start leaves no transaction or savepoint of its own behind.
+        try {
+            if (savepoint.empty()) rollback();
+            else rollbackToAndReleaseSavepoint(savepoint);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 void feedRows(ResultSet& rs, RowSink& sink) {
     sink.columns(rs.columns);
     std::vector<CellRef> refs(rs.columns.size());

@@ -2,9 +2,14 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "pf/db/servererrors.h"
@@ -224,8 +229,8 @@ struct PgDriver::Impl {
 
     // The cell as the program reads it: the text libpq holds, or the converted form in `scratch` (bytes, flags and
     // dates), valid until the next call with the same scratch.
-    CellRef cellRef(const PGresult* r, int row, int col, const ColumnInfo& info, std::string& scratch,
-                    const std::string& style) const {
+    static CellRef cellRef(const PGresult* r, int row, int col, const ColumnInfo& info, std::string& scratch,
+                           const std::string& style) {
         if (PQgetisnull(r, row, col)) return {};
         const char* v = PQgetvalue(r, row, col);
         switch (info.type) {
@@ -246,7 +251,7 @@ struct PgDriver::Impl {
         return {scratch.data(), scratch.size()};
     }
 
-    std::vector<ColumnInfo> columnsOf(const PGresult* r) const {
+    static std::vector<ColumnInfo> columnsOf(const PGresult* r) {
         std::vector<ColumnInfo> cols;
         int nf = PQnfields(r);
         for (int c = 0; c < nf; ++c) {
@@ -264,12 +269,13 @@ struct PgDriver::Impl {
     }
 
     // Hands every row of the result to `sink` and keeps only the columns and status.
-    ResultSet streamRows(PGresult* r, RowSink& sink) const {
+    ResultSet streamRows(PGresult* r, RowSink& sink) const { return streamRows(r, sink, dateStyle()); }
+    // The same, dates read in `style`.
+    static ResultSet streamRows(PGresult* r, RowSink& sink, const std::string& style) {
         ResultSet rs;
         rs.columns = columnsOf(r);
         sink.columns(rs.columns);
         const std::size_t nf = rs.columns.size();
-        const std::string style = dateStyle();
         std::vector<std::string> scratch(nf);
         std::vector<CellRef> refs(nf);
         const int nr = PQntuples(r);
@@ -428,31 +434,120 @@ struct Binds {
 };
 } // namespace
 
+namespace {
+// Reads what the server sends until a whole result is there, calling `onWait` every 10 ms meanwhile. A failure to
+// read ends the wait: PQgetResult then reports it.
+void awaitResult(PGconn* c, const std::function<void()>& onWait) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto step = std::chrono::milliseconds(10);
+    auto served = Clock::now();
+    while (PQisBusy(c)) {
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (p.fd < 0) return;
+        const int ready = poll(&p, 1, static_cast<int>(step.count()));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready > 0 && !PQconsumeInput(c)) return;
+        if (Clock::now() - served >= step) {
+            onWait();
+            served = Clock::now();
+        }
+    }
+}
+
+// One statement's result; without binds and `single` the simple protocol, which also takes a script. While the
+// driver has an onWait the statement goes out asynchronously and the result is the one PQexec would give: the last,
+// or the first failure.
+PGresult* runStatement(PGconn* c, const std::function<void()>& onWait, const std::string& sql,
+                       const std::vector<BindValue>& binds, bool single) {
+    Binds b(binds);
+    const bool simple = binds.empty() && !single;
+    if (!onWait) {
+        if (simple) return PQexec(c, sql.c_str());
+        return PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                            b.formats.data(), 0);
+    }
+    const int sent = simple ? PQsendQuery(c, sql.c_str())
+                            : PQsendQueryParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(),
+                                                b.lengths.data(), b.formats.data(), 0);
+    if (!sent) return nullptr;
+    PGresult* kept = nullptr;
+    for (;;) {
+        awaitResult(c, onWait);
+        PGresult* r = PQgetResult(c);
+        if (!r) break;
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
+    return kept;
+}
+} // namespace
+
 ResultSet PgDriver::execute(const std::string& sql, const std::vector<BindValue>& binds) {
     PGconn* c = d->live();
     // Without parameters the simple protocol also takes a script of several statements.
-    if (binds.empty()) return d->run(PQexec(c, sql.c_str()), [&](PGresult* r) { return d->read(r); });
-    Binds b(binds);
-    return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                               b.formats.data(), 0),
-                  [&](PGresult* r) { return d->read(r); });
+    return d->run(runStatement(c, onWait, sql, binds, false), [&](PGresult* r) { return d->read(r); });
 }
 
 ResultSet PgDriver::executeSingle(const std::string& sql, const std::vector<BindValue>& binds) {
     PGconn* c = d->live();
-    Binds b(binds);
-    return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                               b.formats.data(), 0),
-                  [&](PGresult* r) { return d->read(r); });
+    return d->run(runStatement(c, onWait, sql, binds, true), [&](PGresult* r) { return d->read(r); });
 }
+
+namespace {
+
+std::string rollbackToAndReleaseText(const std::string& savepoint) {
+    return "ROLLBACK TO SAVEPOINT " + savepoint + "; RELEASE SAVEPOINT " + savepoint;
+}
+
+class PgFetched final : public FetchedRows {
+public:
+    PgFetched(PGresult* r, std::string style) : r_(r), style_(std::move(style)) {}
+    ~PgFetched() override { PQclear(r_); }
+    PgFetched(const PgFetched&) = delete;
+    PgFetched& operator=(const PgFetched&) = delete;
+    ResultSet feed(RowSink& sink) override { return PgDriver::Impl::streamRows(r_, sink, style_); }
+
+private:
+    PGresult* r_;
+    std::string style_; // the session's DateStyle when the rows were read
+};
+} // namespace
 
 ResultSet PgDriver::stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink) {
     PGconn* c = d->live();
-    if (binds.empty() && !single) return d->run(PQexec(c, sql.c_str()), [&](PGresult* r) { return d->streamRows(r, sink); });
-    Binds b(binds);
-    return d->run(PQexecParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
-                               b.formats.data(), 0),
-                  [&](PGresult* r) { return d->streamRows(r, sink); });
+    return d->run(runStatement(c, onWait, sql, binds, single), [&](PGresult* r) { return d->streamRows(r, sink); });
+}
+
+std::unique_ptr<FetchedRows> PgDriver::fetch(const std::string& sql, const std::vector<BindValue>& binds, bool single) {
+    PGconn* c = d->live();
+    PGresult* r = runStatement(c, onWait, sql, binds, single);
+    d->check(r);
+    return std::make_unique<PgFetched>(r, d->dateStyle());
+}
+
+void PgDriver::rollbackToAndReleaseSavepoint(const std::string& name) {
+    executeDirect(rollbackToAndReleaseText(name));
+}
+
+void PgDriver::beginWith(const std::string& savepoint, const std::string& statements) {
+    if (statements.empty()) return Driver::beginWith(savepoint, statements);
+    PGconn* c = d->live();
+    const bool wasInTransaction = PQtransactionStatus(c) == PQTRANS_INTRANS;
+    try {
+        executeDirect((savepoint.empty() ? std::string("BEGIN") : "SAVEPOINT " + savepoint) + "; " + statements);
+    } catch (...) {
+        // The start may have run before a later statement failed: nothing of it stays behind.
+        if (connected()) {
+            if (savepoint.empty() && PQtransactionStatus(c) != PQTRANS_IDLE) PQclear(PQexec(c, "ROLLBACK"));
+            else if (!savepoint.empty() && wasInTransaction)
+                PQclear(PQexec(c, rollbackToAndReleaseText(savepoint).c_str()));
+        }
+        throw;
+    }
 }
 
 std::string PgDriver::passwordVerifier(const std::string& user, const std::string& password) {

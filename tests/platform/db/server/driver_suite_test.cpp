@@ -311,6 +311,69 @@ TEST_P(DriverSuite, AutocommitOutsideTransactionsAndSavepointsInside) {
               "1,2,3,5");
 }
 
+// A transaction or savepoint started together with its settings: they hold inside it and go with its rollback; a
+// setting the server refuses leaves no transaction or savepoint behind.
+TEST_P(DriverSuite, TransactionsStartedWithTheirSettings) {
+    conn.executeDirect("DROP TABLE IF EXISTS ds_txw" + suffix);
+    conn.executeDirect("CREATE TABLE ds_txw" + suffix + " (id int primary key)");
+    const std::string insert = "INSERT INTO ds_txw" + suffix + " VALUES ";
+    Connection other;
+    ASSERT_TRUE(configure(other));
+    other.open();
+
+    conn.startTransactionWith("SET TRANSACTION READ ONLY");
+    EXPECT_EQ(conn.transactionDepth(), 1);
+    EXPECT_THROW(conn.executeDirect(insert + "(1)"), EServerError);
+    conn.rollback();
+    EXPECT_THROW(conn.startTransactionWith("SET kvz_no_such_setting = 1"), EServerError);
+    EXPECT_FALSE(conn.inTransaction());
+    conn.executeDirect(insert + "(1)"); // no transaction left open: committed at once
+    EXPECT_EQ(other.execScalar("SELECT count(*) FROM ds_txw" + suffix).asInt64(), 1);
+
+    conn.startTransaction();
+    conn.executeDirect(insert + "(2)");
+    conn.startTransactionWith("SET LOCAL transaction_read_only = on");
+    EXPECT_EQ(conn.transactionDepth(), 2);
+    EXPECT_THROW(conn.executeDirect(insert + "(3)"), EServerError);
+    conn.rollback();
+    EXPECT_EQ(conn.transactionDepth(), 1);
+    EXPECT_THROW(conn.startTransactionWith("SET LOCAL kvz_no_such_setting = 1"), EServerError);
+    EXPECT_EQ(conn.transactionDepth(), 1);
+    conn.executeDirect(insert + "(4)"); // the outer transaction is whole and writable again
+    conn.commit();
+    EXPECT_EQ(other.execScalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM ds_txw" + suffix).asString(),
+              "1,2,4");
+}
+
+// Rows read by one call and handed on later, after the session ran other statements, are the rows of the first.
+TEST_P(DriverSuite, FetchedRowsAreHandedOnLater) {
+    struct Collect final : RowSink {
+        std::vector<std::string> names;
+        std::string text;
+        void columns(const std::vector<ColumnInfo>& cols) override {
+            for (const ColumnInfo& c : cols) names.push_back(c.name);
+        }
+        void row(const CellRef* cells) override {
+            for (std::size_t c = 0; c < names.size(); ++c)
+                text += (cells[c].isNull() ? std::string("null") : std::string(cells[c].text())) + ";";
+        }
+    };
+    for (const bool single : {false, true}) {
+        std::unique_ptr<FetchedRows> rows = conn.guarded([&](Driver& d) {
+            return d.fetch("SELECT g AS n, 'r' || g AS t, NULL::int AS z FROM generate_series(1, 3) g", {}, single);
+        });
+        EXPECT_EQ(conn.execScalar("SELECT 7").asInt64(), 7);
+        Collect sink;
+        const ResultSet rs = rows->feed(sink);
+        EXPECT_EQ(sink.names, (std::vector<std::string>{"n", "t", "z"}));
+        EXPECT_EQ(sink.text, "1;r1;null;2;r2;null;3;r3;null;");
+        EXPECT_EQ(rs.columns.size(), 3u);
+        EXPECT_TRUE(rs.rows.empty());
+    }
+    EXPECT_THROW(conn.guarded([&](Driver& d) { return d.fetch("SELECT 1/0", {}, true); }), EServerError);
+    EXPECT_EQ(conn.execScalar("SELECT 8").asInt64(), 8);
+}
+
 TEST_P(DriverSuite, ServerErrorCarriesItsSqlState) {
     conn.executeDirect("DROP TABLE IF EXISTS ds_err" + suffix);
     conn.executeDirect("CREATE TABLE ds_err" + suffix + " (id int CONSTRAINT ds_err_pk" + suffix + " PRIMARY KEY)");

@@ -46,6 +46,41 @@ TEST(PgConnection, DoBlockWithAssignmentRunsDirectly) {
     EXPECT_EQ(notices, std::vector<std::string>{"NOTICE v=42"});
 }
 
+// While the driver has a wait hook a statement's wait calls it every 10 ms on the calling thread, a cancel asked from
+// it ends the statement, and a script answers as it does without the hook: the last result, or the first failure.
+TEST(PgConnection, AWaitHookServesTheCallerAndCanCancel) {
+    KVZ_REQUIRE_PG(srv);
+    Connection c;
+    configure(c, srv);
+    c.open();
+    Driver& d = c.driver();
+    ASSERT_TRUE(d.servesWhileWaiting());
+    int calls = 0;
+    d.onWait = [&] { ++calls; };
+    EXPECT_EQ(scalarText(c, "SELECT pg_sleep(0.2)::text || 'x'"), "x");
+    EXPECT_GE(calls, 5);
+    EXPECT_LE(calls, 25);
+    EXPECT_EQ(c.guarded([](Driver& dr) { return dr.execute("SELECT 1; SELECT 2 AS b", {}); }).rows.at(0).at(0), "2");
+    try {
+        c.guarded([](Driver& dr) { return dr.execute("SELECT 1/0; SELECT 2", {}); });
+        ADD_FAILURE() << "no error";
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.sqlState(), "22012");
+    }
+    calls = 0;
+    d.onWait = [&] {
+        if (++calls == 3) d.cancelRunning();
+    };
+    try {
+        c.guarded([](Driver& dr) { return dr.executeSingle("SELECT pg_sleep(30)", {}); });
+        ADD_FAILURE() << "not cancelled";
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.primaryMessage(), "canceling statement due to user request");
+    }
+    d.onWait = nullptr;
+    EXPECT_EQ(scalarText(c, "SELECT 'after'"), "after");
+}
+
 TEST(PgConnection, InnerFailureRollsBackToSavepointAndOuterCommits) {
     KVZ_REQUIRE_PG(srv);
     Connection c;

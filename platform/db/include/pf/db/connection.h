@@ -77,6 +77,9 @@ public:
     // --- transactions: depth 0 -> 1 BEGIN; deeper SAVEPOINT pf_sp<depth>. commit/rollback
     // at depth 0 do nothing; at depth > 1 they release / roll back to the savepoint.
     void startTransaction();
+    // startTransaction() with `statements` (settings of the new transaction or savepoint) run inside it at once, in
+    // the same round trip where the driver can; when they fail the transaction or savepoint is gone again.
+    void startTransactionWith(const std::string& statements);
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }

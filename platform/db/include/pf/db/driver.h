@@ -75,6 +75,15 @@ public:
 // columns and counts.
 void feedRows(ResultSet& rs, RowSink& sink);
 
+// A statement's result as the server call left it, rows not yet handed on: the call can run on a worker while the
+// rows go to their sink later, on the thread that owns it, still without a copy of each row in between.
+class FetchedRows {
+public:
+    virtual ~FetchedRows() = default;
+    // Hands every row to `sink` (columns first) once; the result keeps the columns, count and tag.
+    virtual ResultSet feed(RowSink& sink) = 0;
+};
+
 enum class ArgMode { In, Out, InOut, Result };
 
 struct BindValue {
@@ -164,6 +173,9 @@ public:
     // execute() (or executeSingle() when `single`) handing the rows to `sink` instead of the result, which keeps
     // the columns, count and tag only. Default: the rows of the whole result, one by one.
     virtual ResultSet stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink);
+    // stream() in two steps: the server call now, the rows when feed() is called. Default: the whole result read
+    // into a ResultSet.
+    virtual std::unique_ptr<FetchedRows> fetch(const std::string& sql, const std::vector<BindValue>& binds, bool single);
     // The statement prepared for repeated runs with binds of these types. Default: each run
     // goes through execute().
     virtual std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types);
@@ -194,6 +206,11 @@ public:
     virtual void setSavepoint(const std::string& name) { executeDirect("SAVEPOINT " + name); }
     virtual void releaseSavepoint(const std::string& name) { executeDirect("RELEASE SAVEPOINT " + name); }
     virtual void rollbackToSavepoint(const std::string& name) { executeDirect("ROLLBACK TO SAVEPOINT " + name); }
+    // The savepoint rolled back to and released. Default: the two calls above.
+    virtual void rollbackToAndReleaseSavepoint(const std::string& name);
+    // startTransaction() or setSavepoint(`savepoint`) when one is named, then `statements` run inside it. Default:
+    // the calls one by one; a driver that takes several statements in one text sends them in one round trip.
+    virtual void beginWith(const std::string& savepoint, const std::string& statements);
 
     // Whether the server session is inside a transaction block, when the driver can tell.
     virtual std::optional<bool> serverInTransaction() const { return std::nullopt; }
@@ -202,6 +219,12 @@ public:
     virtual bool transactionAborted() const { return false; }
 
     std::function<void(const ServerNotice&)> onNotice;
+    // Whether execute(), executeSingle(), stream() and fetch() wait for the server in a loop of their own that calls
+    // onWait, so the calling thread can go on serving its window without a worker.
+    virtual bool servesWhileWaiting() const { return false; }
+    // Called on the calling thread every 10 ms while such a call waits for its server (once at most per step, also
+    // while rows keep arriving); cancelRunning() may be called from it. It must not call this driver.
+    std::function<void()> onWait;
 };
 
 // A statement parsed once on the server and run many times (array DML). Valid while its

@@ -24,6 +24,8 @@ public:
     ResultSet executeSingle(const std::string& sql, const std::vector<BindValue>& binds) override;
     // The rows go to the sink straight from libpq's result, without a copy of each row.
     ResultSet stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink) override;
+    // The same, libpq's result kept until it is fed.
+    std::unique_ptr<FetchedRows> fetch(const std::string& sql, const std::vector<BindValue>& binds, bool single) override;
     std::unique_ptr<PreparedStatement> prepare(const std::string& sql, const std::vector<SqlType>& types) override;
     std::vector<ColumnInfo> describe(const std::string& sql, const std::vector<BindValue>& binds) override;
     std::vector<ProcInfo> procMetadata(const std::string& name) override;
@@ -33,10 +35,15 @@ public:
     // A SCRAM-SHA-256 verifier computed by libpq.
     std::string passwordVerifier(const std::string& user, const std::string& password) override;
     bool cancelRunning() override;
+    // While onWait is set, statements go out asynchronously and the wait for them calls it.
+    bool servesWhileWaiting() const override { return true; }
     std::string serverVersion() override;
 
     // A COMMIT that the server answers with ROLLBACK (the transaction had failed) raises.
     void commit() override;
+    // Each in one round trip.
+    void rollbackToAndReleaseSavepoint(const std::string& name) override;
+    void beginWith(const std::string& savepoint, const std::string& statements) override;
     std::optional<bool> serverInTransaction() const override;
     bool transactionAborted() const override;
 
