@@ -148,6 +148,11 @@ TEST(StartUp, EveryHookOfTheStartUpIsSet) {
       {"MemoEditHooks.ChooseTemplate", bool(MemoEditHooks().ChooseTemplate)},
       {"ObjInspectorFactory", bool(ObjInspectorFactory())},
       {"DesignListDialog", bool(DesignListDialog())},
+      {"DocumentOpenerHooks.BringToFront", bool(DocumentOpenerHooks().BringToFront)},
+      {"KalvFormControlHooks.SetGridEditForm", bool(KalvFormControlHooks().SetGridEditForm)},
+      {"MsgDialogMaker.Frame", bool(MsgDialogMaker().Frame)},
+      {"MsgDialogMaker.Prompt", bool(MsgDialogMaker().Prompt)},
+      {"MsgDialogMaker.Edit", bool(MsgDialogMaker().Edit)},
   };
   for (const auto& [name, set] : hooks) EXPECT_TRUE(set) << name;
   // A form's tab controls are told from its other controls.
