@@ -354,6 +354,7 @@ Form* finishDialogFrame(const TKalvMsgDialogFrame& fr, Panel* Content, int HelpC
   dlg->setPosition(poScreenCenter);
   // A light dialog: its fields keep the desktop's light colours while the dark mode gives native parts dark ones.
   useDesktopPalette(dlg, true);
+  matchNativePaletteTo(Content, clGrid);
   const int help = std::abs(HelpCtx);
   dlg->setHelpContext(help == 1 ? 0 : help);
   return dlg;
