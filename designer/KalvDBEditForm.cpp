@@ -244,12 +244,15 @@ void TKalvDBEditForm::CreateCalculator() {
   auto* calc = new TFrmSmartComp(this);
   FCalcForm = calc;
   SComp = calc;
-  if (calc->CompPanel) {
-    FCalcPanel = calc->CompPanel;
-    FCalcPanel->setParent(this);
-    FCalcPanel->setTop(5);
-    FCalcPanel->setVisible(false);
-  }
+  // The calculator lives on a bar of the form that starts collapsed; its toggle opens it.
+  auto* bar = new TKalvCollapsibleBar(this);
+  bar->setName("CalcBar");
+  bar->setParent(this);
+  // Below the title strip: a top-aligned bar placed above it would push the strip down.
+  bar->setTop(TitleBar() ? TitleBar()->top() + TitleBar()->height() + 5 : 5);
+  calc->DockInto(bar);
+  bar->SetHidden(true);
+  FCalcPanel = bar;
 }
 
 TKalvDBEditForm::~TKalvDBEditForm() {
@@ -278,7 +281,8 @@ void TKalvDBEditForm::notification(Component* c, pf::rtl::Operation op) {
   if (c == BWizzard) BWizzard = nullptr;
   if (c == FAccelPanel) FAccelPanel = nullptr;
   if (c == FSearchForm) FSearchForm = nullptr;
-  if (c == FCalcForm) FCalcForm = nullptr, FCalcPanel = nullptr, SComp = nullptr;
+  if (c == FCalcForm) FCalcForm = nullptr, SComp = nullptr;
+  if (c == FCalcPanel) FCalcPanel = nullptr;
 }
 
 void TKalvDBEditForm::SetOnRecordChanged(pf::rtl::NotifyEvent E) { FOnRecordChanged = std::move(E); }
@@ -398,7 +402,7 @@ void TKalvDBEditForm::ReadMasterObj() {
     if (main && main != this)
       setLeft(EditFormLeftOnMainMonitor(left(), main->left(), main->width(), ui::screen().width()));
   }
-  if (FCalcPanel) FCalcPanel->setVisible(!LoadBoolean("SComp_Hidden", !FCalcPanel->visible()));
+  if (FCalcPanel) FCalcPanel->SetHidden(LoadBoolean("SComp_Hidden", FCalcPanel->Hidden()));
   FixedPosition = top() != -1000 && left() != -1000;
   setColor(static_cast<pf::rtl::Color>(LoadInteger("Color", static_cast<std::int32_t>(color()))));
   const pf::rtl::Color classColour = ReadFormClassColor(className());
@@ -424,7 +428,7 @@ void TKalvDBEditForm::WriteMasterObj() {
   // A Light or Dark run shows the form in the theme's colour: the user's colour is the one under the theme.
   const pf::rtl::Color own = kvz::GetUnthemedFormColor(this);
   if (own != OldFrmColor()) SaveInteger("Color", static_cast<std::int32_t>(own), -1);
-  if (FCalcPanel) SaveBoolean("SComp_Hidden", !FCalcPanel->visible());
+  if (FCalcPanel) SaveBoolean("SComp_Hidden", FCalcPanel->Hidden());
 }
 
 void TKalvDBEditForm::WriteWindowState() {

@@ -239,7 +239,7 @@ public:
   void KillWizard() override;
   void SwitchHideMode();
   // Whether the calculator panel of a sizeable form exists and is hidden.
-  pf::ui::Panel* CalculatorPanel() const { return FCalcPanel; }
+  TKalvCollapsibleBar* CalculatorPanel() const { return FCalcPanel; }
 
   // --- macro recorder
   TAccellObj* GetAccelObj();
@@ -340,7 +340,7 @@ protected:
   std::unique_ptr<TAccellObj> FAccelObj;
   bool FMaximized = false, FMinimized = false;
   bool MsgHolderActivated = false;
-  pf::ui::Panel* FCalcPanel = nullptr;
+  TKalvCollapsibleBar* FCalcPanel = nullptr;
   pf::ui::Form* FCalcForm = nullptr;
   bool FSetUp = false;
   // Expires with the form: work queued for later checks it first.

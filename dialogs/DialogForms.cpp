@@ -72,6 +72,15 @@ void InstallDialogForms() {
   // The host's structure table reloads as the program's start loaded it.
   EditFormHooks().ReloadHostStructure = [] { GetHostStructureTable(1); };
   g_PickScreenColor = &PickScreenColor;
+  // A colour picked for a document's class reaches the open list forms of that class at once.
+  SetRecolorSearchForms([](const std::string& EditClass, pf::rtl::Color Colour) {
+    for (pf::ui::Form* F : pf::ui::screen().forms()) {
+      auto* S = dynamic_cast<TKalvDBSearchBaseForm*>(F);
+      if (!S || S->hasState(pf::rtl::csDestroying)) continue;
+      TKalvDBDataViewInfo* Info = S->GetViewInfo();
+      if (Info && Info->EditClass() == EditClass) S->SetEditFormColor(Colour);
+    }
+  });
   g_DataServices.ShowInfoVer = &ShowInfoVer;
   // A statement run on a worker leaves the window served meanwhile (repaint, Esc to cancel it).
   if (!g_DataServices.ProcessMessages)

@@ -13,8 +13,10 @@
 #include "pf/ui/actions.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/comctrls.h"
+#include "pf/ui/dialogs.h"
 #include "pf/ui/menus.h"
 #include "forms/KalvActives.h"
+#include "services/KalvCalcForm.h"
 #include "services/KalvHolder.h"
 #include "services/KalvPerf.h"
 #include "services/KalvStrUtils.h"
@@ -63,7 +65,14 @@ std::function<void(const std::string&, Color)>& recolorSearch() {
   return fn;
 }
 TKalvMessageForm::TFontDialogFn& fontDialog() {
-  static TKalvMessageForm::TFontDialogFn fn;
+  // The platform's font dialog unless another is set.
+  static TKalvMessageForm::TFontDialogFn fn = [](ui::Font& font) {
+    ui::FontDialog dialog(nullptr);
+    dialog.font().assign(font);
+    if (!dialog.execute()) return false;
+    font.assign(dialog.font());
+    return true;
+  };
   return fn;
 }
 TKalvMessageForm::TColorDialogFn& msgColorDialog() {
@@ -372,6 +381,12 @@ void TKalvForm::EnableBotoane(bool Enabled) {
 
 void TKalvForm::AddOperand(double X) {
   if (SComp && calcAdd()) calcAdd()(SComp, X);
+}
+
+bool TKalvForm::CalculatorShown() const {
+  // A collapsed bar hides the calculator's buttons with the rest of its controls.
+  auto* calc = dynamic_cast<TFrmSmartComp*>(SComp);
+  return calc && calc->CompPanel && calc->CompPanel->visible();
 }
 
 WinControl* TKalvForm::FirstControl(bool) { return activeControl(); }
@@ -982,6 +997,14 @@ void TKalvMessageForm::InitMsgColors(TMsgDlgType aTip) {
   }
 }
 
+void TKalvMessageForm::GetPartFont(int Part, ui::Font& F) const {
+  const int k = std::clamp(static_cast<int>(Tip), 0, 4), i = std::clamp(Part, 1, 3);
+  F.setName(DlgFName[k][i]);
+  F.setColor(DlgFColor[k][i]);
+  F.setSize(DlgFSize[k][i]);
+  F.setStyle(DlgFStyle[k][i] == 1 ? ui::FontStyles(ui::fsBold) : ui::FontStyles(0));
+}
+
 void TKalvMessageForm::SaveKindSettings() {
   const int k = std::clamp(static_cast<int>(Tip), 0, 4);
   std::unique_ptr<pf::rtl::MemIniFile> ini = OpenIniBesideExe("Design");
@@ -1017,10 +1040,7 @@ void TKalvMessageForm::DblClick(Component* Sender) {
   else if (Sender && Sender == BottPanel) part = 3;
   if (part == 0 || !fontDialog()) return;
   ui::Font f;
-  f.setName(DlgFName[k][part]);
-  f.setColor(DlgFColor[k][part]);
-  f.setSize(DlgFSize[k][part]);
-  f.setStyle(DlgFStyle[k][part] == 1 ? ui::FontStyles(ui::fsBold) : ui::FontStyles(0));
+  GetPartFont(part, f);
   if (!fontDialog()(f)) return;
   static_cast<TKalvPanel*>(Sender)->font().assign(f);
   DlgFName[k][part] = f.name();

@@ -94,6 +94,8 @@ public:
   void BlocDisabledFromButtons();
   virtual void EnableBotoane(bool Enabled);
   virtual void AddOperand(double X);
+  // The calculator's bar is open on the form: a double-clicked number goes to the calculator.
+  bool CalculatorShown() const;
   virtual pf::ui::WinControl* FirstControl(bool Appending);
   virtual void ClearGridsSelections() {}
   void DoTransparent();
@@ -281,6 +283,8 @@ public:
   void InitMsgColors(TMsgDlgType aTip);
   void DblClick(pf::rtl::Component* Sender);
   void SaveKindSettings();
+  // The stored font of a part (1 caption, 2 message, 3 bottom) of the current kind.
+  void GetPartFont(int Part, pf::ui::Font& F) const;
   void DoMouse(pf::rtl::Component* Sender, pf::ui::MouseButton Button, pf::ui::ShiftState Shift) override;
   int LabelClicks() const { return Clickuri; }
 

@@ -9,6 +9,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/clipbrd.h"
 #include "forms/KalvForms.h"
+#include "forms/KalvTitle.h"
 #include "services/KalvMultiLangDlgForms.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
@@ -641,6 +642,79 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The framework colours of the dialogs (red in the low byte).
+constexpr Color dlgPaper = 0xB6B6B6, dlgMessage = 0xCFCFCF;
+constexpr int dlgStripHeight = 40;
+
+// The input dialogs' frame: a message form of the confirmation kind, its parts in the kind's fonts, whose double
+// click restyles them.
+TKalvMsgDialogFrame MessageFormDialogFrame(const std::string& Caption) {
+  TKalvMessageForm* dlg = TKalvMessageForm::CreateNew(ui::Application::exists() ? &ui::application() : nullptr);
+  dlg->setName("MsgDialog");
+  dlg->font().setName("Segoe UI");
+  dlg->font().setStyle(ui::fsBold);
+  dlg->font().setHeight(ui::screen().pixelsPerInch() == 120 ? -15 : -11);
+  dlg->setConstraints({600, 0, 0, 0});
+  dlg->setColor(0x000000);
+  dlg->setBorderStyle(ui::bsSingle);
+  dlg->setBorderIcons(ui::biSystemMenu);
+  dlg->setCaption(Caption);
+  TKalvTitleBar* title = dlg->TitleBar();
+  title->SetIconStyle(isVert);
+  title->SetCaption(Caption);
+  // Over a form of Tag 1234 the title is white with black text.
+  if (const ui::Form* active = ui::screen().activeForm(); active && active->tag() == 1234) {
+    title->SetStartColor(0xFFFFFF);
+    title->SetEndColor(0xFFFFFF);
+    title->SetTitleColor(0x000000);
+  }
+  dlg->InitMsgColors(mtConfirmation);
+  auto press = [dlg](pf::rtl::Component* S, ui::MouseButton B, ui::ShiftState Sh, int, int) { dlg->DoMouse(S, B, Sh); };
+  auto panel = [dlg](ui::WinControl* Parent, const std::string& Name, Color Colour) {
+    auto* p = new TKalvPanel(dlg);
+    p->setName(Name);
+    p->setParent(Parent);
+    p->setColor(Colour);
+    p->setBevelOuter(ui::bvNone);
+    p->setBevelInner(ui::bvNone);
+    p->setShowCaption(false);
+    return p;
+  };
+  dlg->BottPanel = panel(dlg, "BottPanel", dlgPaper);
+  dlg->BottPanel->setAlign(ui::alClient);
+  dlg->MsgPanel = panel(dlg->BottPanel, "Panel", dlgMessage);
+  dlg->MsgPanel->setBevelWidth(1);
+  dlg->MsgPanel->onMouseDown = press;
+  auto* strip = new TKalvTitleBar(dlg);
+  strip->setParent(dlg->MsgPanel);
+  strip->setAlign(ui::alBottom);
+  strip->setHeight(dlgStripHeight);
+  strip->SetCaption("");
+  strip->SetIconStyle(isVert);
+  strip->SetStartColor(dlgMessage);
+  strip->SetEndColor(dlgPaper);
+  dlg->BtnPanel = panel(dlg->BottPanel, "BtnPanel", dlgPaper);
+  dlg->BtnPanel->onMouseDown = press;
+  // The message and the bottom show the kind's fonts and a double click on either picks another.
+  const std::pair<TKalvPanel*, int> parts[] = {{dlg->MsgPanel, 2}, {dlg->BottPanel, 3}};
+  for (auto [p, part] : parts) {
+    p->setParentFont(false);
+    dlg->GetPartFont(part, p->font());
+    p->onDblClick = [dlg](pf::rtl::Component* S) { dlg->DblClick(S); };
+  }
+  TKalvMsgDialogFrame frame;
+  frame.Form = dlg;
+  frame.MsgPanel = dlg->MsgPanel;
+  frame.BtnPanel = dlg->BtnPanel;
+  frame.TitleHeight = title->height();
+  frame.StripHeight = dlgStripHeight;
+  return frame;
+}
+
+}  // namespace
+
 void InstallKalvMessageHost() {
   static MessageHost host;
   SetKalvMessageHost(&host);
@@ -649,6 +723,10 @@ void InstallKalvMessageHost() {
   g_KillWizardHook = [](ui::Form* form) {
     if (auto* title = dynamic_cast<TKalvTitleForm*>(form)) title->KillWizard();
   };
+  TKalvMsgDialogMaker& dialogs = MsgDialogMaker();
+  dialogs.Frame = &MessageFormDialogFrame;
+  dialogs.Prompt = [](pf::rtl::Component* Owner) -> ui::Label* { return new kvz::TKalvActiveLabel(Owner); };
+  dialogs.Edit = [](pf::rtl::Component* Owner) -> ui::Edit* { return new kvz::TKalvActiveEdit(Owner); };
 }
 
 void InstallTimeMessageLook() {

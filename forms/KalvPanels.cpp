@@ -178,8 +178,8 @@ void TKalvMovePanel::mouseUp(MouseButton, ShiftState, int, int) {
   Form* f = ParentForm();
   if (AutoArange && Down && Moved && f && f->left() != StartMoving) {
     auto* mainWnd = dynamic_cast<Form*>(f->owner());
-    if (mainWnd && treeMenuRectFn()) {
-      const Rect r = treeMenuRectFn()(mainWnd);
+    const Rect r = mainWnd && treeMenuRectFn() ? treeMenuRectFn()(mainWnd) : Rect{};
+    if (!r.isEmpty()) {
       MoveToTheLeft = StartMoving - f->left() > 10;
       const int newLeft = SnapLeft(r, StartMoving, f->left(), f->width());
       f->setTop(MinY);

@@ -13,7 +13,6 @@
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/ui/clipbrd.h"
-#include "services/KalvCalcForm.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/OptiuniVizualizare.h"
@@ -505,8 +504,7 @@ void TKalvDBCustomGrid::CfgColumnMoved(rtl::Component*, int FromIndex, int ToInd
 void TKalvDBCustomGrid::CellDblClick(int X, int Y) {
   bool handled = false;
   auto* form = dynamic_cast<TKalvForm*>(EditForm);
-  auto* calc = form ? dynamic_cast<TFrmSmartComp*>(form->SComp) : nullptr;
-  if (calc && calc->CompPanel && calc->CompPanel->visible()) {
+  if (form && form->CalculatorShown()) {
     try {
       const int index = tag() == -10000 ? X - 1 : X;
       std::string text;

@@ -209,8 +209,7 @@ void TKalvDBGridInplaceEdit::click() {
 void TKalvDBGridInplaceEdit::dblClick() {
   TKalvDBCustomGrid* g = Grid();
   auto* form = g ? dynamic_cast<TKalvForm*>(g->EditForm) : nullptr;
-  auto* calculator = form ? dynamic_cast<ui::Control*>(form->SComp) : nullptr;
-  if (calculator && calculator->visible()) {
+  if (form && form->CalculatorShown()) {
     try {
       // What the cell shows goes to the calculator: a masked value is never handed over.
       TKalvDBColumn* c = CurrentColumn();

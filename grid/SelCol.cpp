@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "data/KalvDBDataView.h"
+#include "forms/KalvForms.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
@@ -402,6 +403,10 @@ void InstallGridForms() {
   InstallAlphaKeys();
   g_ShowColumnChooser = [](TKalvDBCustomGrid* Grid, bool HideColors) { ShowColumnChooser(Grid, HideColors); };
   g_ResetGridColors = [](TKalvDBCustomGrid* Grid) { Grid->AllColorsClick(nullptr); };
+  // A sizeable form's grids hand their double-clicked numbers to that form's calculator.
+  KalvFormControlHooks().SetGridEditForm = [](pf::rtl::Component* Grid, pf::ui::Form* EditForm) {
+    if (auto* g = dynamic_cast<TKalvDBCustomGrid*>(Grid)) g->EditForm = EditForm;
+  };
 }
 
 }  // namespace kvz

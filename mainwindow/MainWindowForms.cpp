@@ -6,6 +6,7 @@
 #include "mainwindow/KalvGraphTools.h"
 #include "mainwindow/KalvTabCtrl32.h"
 #include "mainwindow/KalvTreeHolder.h"
+#include "mainwindow/KalvWindows.h"
 #include "mainwindow/TouchMenu.h"
 
 namespace kvz {
@@ -27,6 +28,12 @@ void InstallMainWindowForms() {
   ABOHooks().AskOpenFile = [](const std::string& Filter, std::string& FileName) {
     return AskOpenFileName(Filter, FileName);
   };
+  // A form dragged by its move panel snaps to the menu tree's area of the main window that owns it; a form owned
+  // by anything else stays where it was dropped.
+  TKalvMovePanel::SetTreeMenuRectFn([](pf::ui::Form* Owner) {
+    auto* main = dynamic_cast<TKalvMainWnd*>(Owner);
+    return main ? main->TreeMenuRect() : pf::rtl::Rect{};
+  });
 }
 
 }  // namespace kvz

@@ -112,6 +112,18 @@ TFrmSmartComp::TFrmSmartComp(pf::rtl::Component* Owner) : Form(Owner) {
   BPe->onDblClick = [this](pf::rtl::Component*) { BPeClick(); };
 }
 
+void TFrmSmartComp::DockInto(WinControl* Bar) {
+  CompPanel->setParent(Bar);
+  CompPanel->setAlign(alLeft);
+  CompPanel->setWidth(260);
+  Panel2->setParent(Bar);
+  Panel2->setAlign(alClient);
+  SComp->setBounds(4, 3, 210, 26);
+  SmartResult->setBounds(218, 2, 130, 28);
+  BEgal->setBounds(352, 2, 38, 28);
+  BBack->setBounds(394, 2, 38, 28);
+}
+
 void TFrmSmartComp::SCompEnter() {
   if (SComp->text() != "SmartComputer") return;
   SComp->setText("");

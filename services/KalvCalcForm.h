@@ -33,6 +33,10 @@ public:
   void SCBRParClick();
   void SCScrollToEnd();
 
+  // Puts the calculator in one row on Bar, a bar of another form: its buttons, then the line, the result and their
+  // buttons. The calculator form itself is never shown then.
+  void DockInto(pf::ui::WinControl* Bar);
+
   pf::ui::Panel* KalvTitleBar1;
   pf::ui::Label* FmtLabelInfo1;
   pf::ui::Panel *CompPanel, *Panel1, *Panel2, *SmartResult;

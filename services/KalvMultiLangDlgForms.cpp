@@ -247,9 +247,18 @@ std::function<Button*(Form* Owner, TKalvButtonKind Kind)>& MsgDialogButtonMaker(
   return maker;
 }
 
-Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCtx) {
-  const int margin = g_MsgMargin;
+TKalvMsgDialogMaker& MsgDialogMaker() {
+  static TKalvMsgDialogMaker maker;
+  return maker;
+}
+
+namespace {
+
+// The frame on standard controls: a flat title panel above the message and button panels.
+TKalvMsgDialogFrame plainDialogFrame(const std::string& Caption) {
+  TKalvMsgDialogFrame fr;
   auto* dlg = Form::createNew(Application::exists() ? &Application::instance() : nullptr);
+  fr.Form = dlg;
   dlg->setName("MsgDialog");
   dlg->font().setName("Segoe UI");
   dlg->font().setStyle(fsBold);
@@ -274,22 +283,37 @@ Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCt
   title->font().setColor(light ? 0x000000 : 0xFFFFFF);
   title->setAlignment(taLeftJustify);
   title->setCaption("   " + Caption);
+  fr.TitleHeight = titleHeight;
 
-  auto* msgPanel = new Panel(dlg);
-  msgPanel->setName("Panel");
-  msgPanel->setParent(dlg);
-  msgPanel->setColor(cl3);
-  msgPanel->setBevelOuter(bvNone);
-  msgPanel->setShowCaption(false);
-  auto* btnPanel = new Panel(dlg);
-  btnPanel->setName("BtnPanel");
-  btnPanel->setParent(dlg);
-  btnPanel->setColor(clPaper);
-  btnPanel->setBevelOuter(bvNone);
-  btnPanel->setShowCaption(false);
+  auto* bott = new Panel(dlg);
+  bott->setParent(dlg);
+  bott->setAlign(alClient);
+  bott->setColor(clPaper);
+  bott->setBevelOuter(bvNone);
+  bott->setShowCaption(false);
+  fr.MsgPanel = new Panel(dlg);
+  fr.MsgPanel->setName("Panel");
+  fr.MsgPanel->setParent(bott);
+  fr.MsgPanel->setColor(cl3);
+  fr.MsgPanel->setBevelOuter(bvNone);
+  fr.MsgPanel->setShowCaption(false);
+  fr.BtnPanel = new Panel(dlg);
+  fr.BtnPanel->setName("BtnPanel");
+  fr.BtnPanel->setParent(bott);
+  fr.BtnPanel->setColor(clPaper);
+  fr.BtnPanel->setBevelOuter(bvNone);
+  fr.BtnPanel->setShowCaption(false);
+  return fr;
+}
 
+TKalvMsgDialogFrame dialogFrame(const std::string& Caption) {
+  auto& make = MsgDialogMaker().Frame;
+  return make ? make(Caption) : plainDialogFrame(Caption);
+}
+
+void addDialogButtons(Form* dlg, Panel* btnPanel) {
   const TMsgDlgBtn buttons[] = {mbOK, mbCancel};
-  int x = margin;
+  int x = g_MsgMargin;
   for (TMsgDlgBtn b : buttons) {
     auto& make = MsgDialogButtonMaker();
     Button* btn = make ? make(dlg, g_MsgButtonKinds[static_cast<std::size_t>(b)]) : new Button(dlg);
@@ -300,7 +324,7 @@ Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCt
     btn->setName(name);
     btn->setParent(btnPanel);
     if (!caption.empty() || !make) btn->setCaption(caption);
-    btn->setBounds(x, margin / 2, 110, 35);
+    btn->setBounds(x, g_MsgMargin / 2, 110, 35);
     btn->setModalResult(b == mbOK ? mrOk : mrCancel);
     if (b == mbOK) {
       btn->setDefault(true);
@@ -310,44 +334,59 @@ Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCt
     }
     x += 120;
   }
+}
+
+// Sizes the frame around the content and puts the content on its message panel.
+Form* finishDialogFrame(const TKalvMsgDialogFrame& fr, Panel* Content, int HelpCtx) {
+  const int margin = g_MsgMargin;
+  Form* dlg = fr.Form;
+  addDialogButtons(dlg, fr.BtnPanel);
   const int btnW = 120 * 2 + 2 * margin, btnH = margin + 30 + margin;
   const int msgW = std::max({static_cast<int>(g_MsgMinWidth), Content->width() + 2 * margin, btnW});
   const int msgH = std::max(2 * margin, Content->height() + 2 * margin);
-  dlg->setClientSize(std::max(msgW + 2 * margin, 600), msgH + btnH + 2 * margin + titleHeight);
-  msgPanel->setBounds(0, titleHeight, dlg->clientWidth(), msgH + margin);
-  btnPanel->setBounds((dlg->clientWidth() - btnW) / 2, msgPanel->top() + msgPanel->height(), btnW, btnH);
-  Content->setParent(msgPanel);
+  dlg->setClientSize(std::max(msgW + 2 * margin, 600), msgH + fr.StripHeight + btnH + 2 * margin + fr.TitleHeight);
+  fr.MsgPanel->setBounds(0, 0, dlg->clientWidth(), msgH + margin + fr.StripHeight);
+  fr.BtnPanel->setBounds((dlg->clientWidth() - btnW) / 2, fr.MsgPanel->top() + fr.MsgPanel->height(), btnW, btnH);
+  Content->setParent(fr.MsgPanel);
   Content->setColor(clGrid);
-  Content->setLeft((msgPanel->width() - Content->width()) / 2);
-  Content->setTop(std::max(0, (msgPanel->height() - Content->height()) / 2));
+  Content->setLeft((fr.MsgPanel->width() - Content->width()) / 2);
+  Content->setTop(std::max(0, (fr.MsgPanel->height() - fr.StripHeight - Content->height()) / 2));
   dlg->setPosition(poScreenCenter);
   // A light dialog: its fields keep the desktop's light colours while the dark mode gives native parts dark ones.
   useDesktopPalette(dlg, true);
+  matchNativePaletteTo(Content, clGrid);
   const int help = std::abs(HelpCtx);
   dlg->setHelpContext(help == 1 ? 0 : help);
   return dlg;
 }
 
+}  // namespace
+
+Form* CreateKalvMsgDialog(const std::string& Caption, Panel* Content, int HelpCtx) {
+  return finishDialogFrame(dialogFrame(Caption), Content, HelpCtx);
+}
+
 namespace {
 
-// The prompt and the edit inside a content panel; the dialog takes the panel.
+// The prompt and the edit inside a content panel, in the message panel's font; the dialog takes the panel.
 struct InputPanel {
   std::unique_ptr<Panel> panel;
   Label* label;
   Edit* edit;
-  InputPanel(const std::string& prompt, int editWidth) : panel(std::make_unique<Panel>(nullptr)) {
+  InputPanel(const std::string& prompt, int editWidth, const Font& font) : panel(std::make_unique<Panel>(nullptr)) {
     const int margin = g_MsgMargin;
+    const TKalvMsgDialogMaker& make = MsgDialogMaker();
     panel->setBevelOuter(bvNone);
     panel->setShowCaption(false);
     panel->setColor(clPaper);
-    panel->font().setStyle(fsBold);
-    label = new Label(panel.get());
+    panel->font().assign(font);
+    label = make.Prompt ? make.Prompt(panel.get()) : new Label(panel.get());
     label->setParent(panel.get());
     label->setAutoSize(true);
     label->setCaption(prompt);
     label->setLeft(margin);
     label->setTop(margin);
-    edit = new Edit(panel.get());
+    edit = make.Edit ? make.Edit(panel.get()) : new Edit(panel.get());
     edit->setName("MsgEdit");
     edit->setParent(panel.get());
     edit->setBounds(label->left() + label->width() + 5, label->top() - 3, editWidth, 22);
@@ -368,14 +407,15 @@ void finishDialog(Form* dlg, Panel* content) {
 
 bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std::int64_t& Value, std::int64_t Min,
                      std::int64_t Max) {
-  InputPanel in(Prompt, 120);
+  const TKalvMsgDialogFrame frame = dialogFrame(Caption);
+  InputPanel in(Prompt, 120, frame.MsgPanel->font());
   in.edit->setText(pf::rtl::intToStr(Value));
   in.edit->onKeyPress = [](pf::rtl::Component*, char32_t& ch) {
     const char32_t sep = static_cast<unsigned char>(pf::rtl::formatSettings().decimalSeparator);
     if (ch == U',' || ch == U'.') ch = sep;
     if (!((ch >= U'0' && ch <= U'9') || ch == 8 || ch == sep)) ch = 0;
   };
-  Form* dlg = CreateKalvMsgDialog(Caption, in.panel.get(), 0);
+  Form* dlg = finishDialogFrame(frame, in.panel.get(), 0);
   dlg->setActiveControl(in.edit);
   bool ok = false;
   try {
@@ -408,13 +448,14 @@ bool InputIntegerDlg(const std::string& Caption, const std::string& Prompt, std:
 }
 
 bool InputTextDlg(const std::string& Caption, const std::string& Prompt, std::string& Value, bool Password, bool Mime) {
-  InputPanel in(Prompt, 200);
+  const TKalvMsgDialogFrame frame = dialogFrame(Caption);
+  InputPanel in(Prompt, 200, frame.MsgPanel->font());
   in.edit->setTop(in.label->top() - 1);
   in.edit->setHeight(18);
   in.edit->setMaxLength(255);
   in.edit->setText(Mime ? pf::rtl::base64Decode(Value) : Value);
   if (Password) in.edit->setPasswordChar(U'*');
-  Form* dlg = CreateKalvMsgDialog(Caption, in.panel.get(), 0);
+  Form* dlg = finishDialogFrame(frame, in.panel.get(), 0);
   dlg->setFormStyle(fsStayOnTop);
   dlg->setActiveControl(in.edit);
   bool ok = false;

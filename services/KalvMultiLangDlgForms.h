@@ -75,6 +75,25 @@ extern std::function<void(pf::ui::Form* ActiveForm)> g_KillWizardHook;
 // A dialog around a caller's content panel with OK and Cancel (OK the default); the caller shows it modally and
 // frees it with its content panel.
 pf::ui::Form* CreateKalvMsgDialog(const std::string& Caption, pf::ui::Panel* Content, int HelpCtx);
+
+// The dialog's frame: the form, the panel the content goes on (named "Panel"; its font is the content's) and the
+// button panel, both on one panel that fills the form below its title strip of TitleHeight.
+struct TKalvMsgDialogFrame {
+  pf::ui::Form* Form = nullptr;
+  pf::ui::Panel* MsgPanel = nullptr;
+  pf::ui::Panel* BtnPanel = nullptr;
+  int TitleHeight = 0;
+  // The height of the shaded strip at the foot of MsgPanel, kept clear of the content.
+  int StripHeight = 0;
+};
+// How the form family makes the dialogs (set when it starts): the frame as its message form with title strip and
+// shaded strip, the prompt as its active label and the edit as its active edit. Unset, plain standard controls.
+struct TKalvMsgDialogMaker {
+  std::function<TKalvMsgDialogFrame(const std::string& Caption)> Frame;
+  std::function<pf::ui::Label*(pf::rtl::Component* Owner)> Prompt;
+  std::function<pf::ui::Edit*(pf::rtl::Component* Owner)> Edit;
+};
+TKalvMsgDialogMaker& MsgDialogMaker();
 // The dialog's buttons as the form family makes them (set when it starts): a framework button of the kind; unset,
 // the platform's push button.
 std::function<pf::ui::Button*(pf::ui::Form* Owner, TKalvButtonKind Kind)>& MsgDialogButtonMaker();

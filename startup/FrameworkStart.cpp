@@ -73,6 +73,8 @@ void ConnectScreenServices() {
   DocumentOpenerHooks().ShowError = [](const std::string& Text) {
     ShowKalvMessage(Text, "", mtError, mbOKOnly, mbOK);
   };
+  // A program already running is raised instead of started a second time.
+  DocumentOpenerHooks().BringToFront = [](int Pid) { pf::ui::raiseProcessWindows(Pid); };
 }
 
 void StartFormFamily(pf::ui::Application& App) {

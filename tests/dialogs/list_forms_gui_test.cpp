@@ -16,7 +16,9 @@
 #include "data/KalvDBDataViewUI.h"
 #include "data/KalvDBMultiForms.h"
 #include "data/KalvSQLConnection.h"
+#include "designer/KalvDBEditForm.h"
 #include "dialogs/DialogForms.h"
+#include "forms/KalvTitle.h"
 #include "dialogs/KalvSearchForm.h"
 #include "dialogs/KalvSearchFormExt.h"
 #include "grid/KalvAlphaKeysForm.h"
@@ -423,18 +425,48 @@ TEST_F(ListForms, TouchButtonOpensTheSearchPadAndItsCancelClosesTheForm) {
 
 namespace {
 
+// A document of the list form's class recoloured from its title strip's palette: the open list form takes the
+// colour at once, its plain filter row with it, while a filter state shown on the row keeps its own colour.
+class TRecolouredDoc : public TKalvDBEditForm {
+public:
+  using TKalvDBEditForm::TKalvDBEditForm;
+  std::string className() const override { return "TRecolouredDoc"; }
+};
+
 TEST_F(ListForms, ANewFormColourCarriesAPlainFilterRowAndKeepsAFilterStateColour) {
-  pf::rtl::Color PlainAfter = 0, PlainFixed = 0, Derived = 0, StateAfter = 0, StateFixed = 0;
+  Info->SetEditClass("TRecolouredDoc");
+  pf::rtl::Color Picked = 0, Before = 0, After = 0, PlainAfter = 0, PlainFixed = 0, Derived = 0, StateAfter = 0,
+                 StateFixed = 0;
   Show([&](TKalvSForm& F) {
-    F.SetEditFormColor(0x406080);
+    std::unique_ptr<TRecolouredDoc> Doc(new TRecolouredDoc(nullptr));
+    Doc->setName("RecolouredDoc");
+    Doc->setBounds(40, 40, 500, 300);
+    Doc->loaded();
+    Doc->show();
+    t::pump(5);
+    TKalvTitleBar& Strip = *Doc->TitleBar();
+    Strip.SetIconStyle(isNone);  // the palette sits where a document's icon would
+    const int Cell = PaletteCellSize(Strip.clientHeight());
+    auto PickCell = [&](int Col) {
+      const pf::rtl::Point P{1 + (Col - 1) * Cell + Cell / 2, 1 + Cell / 2};
+      t::click(Strip, P);
+      t::pump(5);
+      return Strip.PickColor(P.x, P.y);
+    };
+    Before = F.color();
+    Picked = PickCell(1);
+    After = F.color();
     PlainAfter = F.GFilter->color();
     PlainFixed = F.GFilter->fixedColor();
     Derived = F.FilterColor;
     F.SetFilterRowColor(0x0000FF);  // a filter state shown on the row
-    F.SetEditFormColor(0x204060);
+    PickCell(3);
     StateAfter = F.GFilter->color();
     StateFixed = F.GFilter->fixedColor();
   });
+  ASSERT_NE(Picked, 0u);
+  EXPECT_NE(After, Before);
+  EXPECT_EQ(After, Picked);
   EXPECT_EQ(PlainAfter, Derived);
   EXPECT_EQ(PlainFixed, Derived);
   EXPECT_EQ(StateAfter, 0x0000FFu);

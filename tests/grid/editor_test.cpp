@@ -7,8 +7,10 @@
 #include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataModule.h"
 #include "pf/db/memtable.h"
+#include "calc_form.h"
 #include "forms/KalvForms.h"
 #include "grid_fixture.h"
+#include "pf/rtl/format.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/extctrls.h"
 #include "services/KalvCtrl32Global.h"
@@ -35,35 +37,37 @@ struct EditorFixture : gridfx::Fixture {
   }
 };
 
+// The open cell editor of a data-editing form's grid hands its number to the form's open calculator; a text
+// that is no number, an empty cell or a closed bar leaves the editor's own double click.
 TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
-  std::vector<double> operands;
-  SetCalculatorAdd([&](pf::rtl::Component*, double x) { operands.push_back(x); });
-  auto* calcForm = new TKalvForm(nullptr);
-  std::unique_ptr<TKalvForm> owner(calcForm);
-  auto* calculator = new ui::Panel(calcForm);
-  calculator->setParent(calcForm);
-  calcForm->SComp = calculator;
   struct Case {
     std::string cell;
-    std::vector<double> passed;
-  } cases[] = {{"1.234,50", {1234.5}}, {"7", {7}}, {"Name 3", {}}, {"", {}}};
+    bool open;
+    std::string line;  // the calculator's line after the double click; empty: untouched
+  } cases[] = {{"1.234,50", true, pf::rtl::floatToStr(1234.5)},
+               {"7", true, "7"},
+               {"Name 3", true, ""},
+               {"", true, ""},
+               {"7", false, ""}};
   for (const Case& c : cases) {
-    EditorFixture f;
-    f.grid->EditForm = calcForm;
-    f.table.edit();
-    f.table.fieldByName("NAME").setAsString(c.cell);
-    f.table.post();
-    operands.clear();
-    TKalvDBGridInplaceEdit* e = f.Edit(1);
-    ASSERT_NE(e, nullptr);
-    int dbl = 0;
-    e->onDblClick = [&](pf::rtl::Component*) { ++dbl; };
-    e->dblClick();
-    EXPECT_EQ(operands, c.passed) << c.cell;
-    EXPECT_EQ(dbl, c.passed.empty() ? 1 : 0) << c.cell;
-    EXPECT_EQ(ui::clipboard().asText(), c.cell);
+    gridfx::CalcFormFixture f;
+    if (c.open) f.ToggleBar();
+    const std::string before = f.Calc().SComp->text();
+    f.data.table.edit();
+    f.data.table.fieldByName("NAME").setAsString(c.cell);
+    f.data.table.post();
+    f.grid->setDBOptions(f.grid->dbOptions() | ui::dgEditing);
+    f.grid->setFocus();
+    f.grid->setSelectedIndex(1);
+    f.grid->setEditorMode(true);
+    ui::test::pump(2);
+    auto* e = dynamic_cast<TKalvDBGridInplaceEdit*>(f.grid->inplaceEditor());
+    ASSERT_NE(e, nullptr) << c.cell;
+    ui::test::dblClick(*e, ui::test::centre(*e));
+    ui::test::pump(5);
+    EXPECT_EQ(f.Calc().SComp->text(), c.line.empty() ? before : c.line) << c.cell;
+    if (c.open) EXPECT_EQ(ui::clipboard().asText(), c.cell);
   }
-  SetCalculatorAdd(nullptr);
 }
 
 TEST(GridEditor, TheFormattingRectangleFollowsMovesOnlyInTheInteractiveProgram) {

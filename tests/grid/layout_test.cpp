@@ -170,47 +170,45 @@ TEST(GridLayout, ImportReadsTheChosenFileAndLaterWritesUseTheirOwnPath) {
 }
 }  // namespace
 
-#include "forms/KalvForms.h"
+#include "calc_form.h"
 #include "pf/ui/clipbrd.h"
-#include "services/KalvCalcForm.h"
+#include "pf/rtl/format.h"
+#include "services/KalvCalc.h"
+#include "test_output.h"
 
 namespace {
-struct CalcHost : TKalvForm {
-  using TKalvForm::TKalvForm;
-  std::vector<double> operands;
-  void AddOperand(double X) override { operands.push_back(X); }
-};
 
-// The data double click as the grid's mouse handling calls it.
-struct DblClickGrid : TKalvDBGrid {
-  using TKalvDBCustomGrid::CellDblClick;
-};
-
+// A double click on a number cell of a data-editing form's grid goes to the form's calculator while its bar is
+// open; a masked cell gives nothing to compute with, a text cell and a closed bar copy the cell.
 TEST(GridDoubleClick, NumbersGoToTheOpenCalculatorAndMaskedCellsGiveNothing) {
-  gridfx::Fixture f(5);
-  auto dbl = [&](int x, int y) { (f.grid->*static_cast<void (TKalvDBCustomGrid::*)(int, int)>(&DblClickGrid::CellDblClick))(x, y); };
-  CalcHost host(nullptr);
-  TFrmSmartComp calc(nullptr);
-  calc.CompPanel->setVisible(true);
-  host.SComp = &calc;
-  f.grid->EditForm = &host;
-  f.table.setRecNo(2);
-  dbl(2, 0);  // AMOUNT 6,25
-  ASSERT_EQ(host.operands.size(), 1u);
-  EXPECT_DOUBLE_EQ(host.operands[0], 6.25);
-  EXPECT_EQ(pf::ui::clipboard().asText(), "6,25");
+  gridfx::CalcFormFixture f;
+  ASSERT_TRUE(f.Bar().Hidden()) << "the calculator bar starts collapsed";
+  const std::string start = f.Calc().SComp->text();
+  auto dbl = [&](int column, int slot) {
+    pf::ui::test::dblClick(*f.grid, f.cellPoint(column, slot));
+    pf::ui::test::pump(5);
+  };
+  dbl(2, 1);  // AMOUNT 6,25 with the bar closed
+  EXPECT_EQ(f.Calc().SComp->text(), start);
+  EXPECT_EQ(pf::ui::clipboard().asText(), f.data.table.fieldByName("AMOUNT").displayText());
+  f.ToggleBar();
+  ASSERT_FALSE(f.Bar().Hidden());
+  EXPECT_TRUE(f.Calc().SComp->showing()) << "the open bar shows the calculator's line";
+  EXPECT_TRUE(f.Calc().SmartResult->showing()) << "and its result";
+  dbl(2, 1);
+  EXPECT_EQ(f.Calc().SComp->text(), pf::rtl::floatToStr(6.25));
+  dbl(2, 2);  // AMOUNT 9,25
+  EXPECT_EQ(f.Calc().SComp->text(), pf::rtl::floatToStr(6.25) + "+" + pf::rtl::floatToStr(9.25));
+  EXPECT_EQ(f.Calc().SmartResult->caption(), CalcNumberToText(15.5));
+  pf::ui::test::savePng(*pf::ui::test::renderToBitmap(*f.form), kvz::testing::testOutputDir("grid") + "/calculator_bar.png");
+  const std::string twoNumbers = f.Calc().SComp->text();
   f.grid->Column(2)->SetHidden(true);
   dbl(2, 0);
-  EXPECT_EQ(host.operands.size(), 1u);
-  EXPECT_EQ(pf::ui::clipboard().asText(), "****");
-  f.grid->EditForm = nullptr;
-  int data = 0;
-  f.grid->OnDataDblClick = [&](pf::rtl::Component*, int, int) { ++data; };
-  dbl(1, 0);
-  EXPECT_EQ(data, 1);
-  f.grid->OnDataDblClick = nullptr;
-  dbl(1, 0);  // no handler: the cell is copied
-  EXPECT_EQ(pf::ui::clipboard().asText(), "Name 2");
+  EXPECT_EQ(f.Calc().SComp->text(), twoNumbers);
+  EXPECT_EQ(pf::ui::clipboard().asText().find("3,25"), std::string::npos) << "a masked value never leaves the cell";
+  dbl(1, 0);  // a text cell
+  EXPECT_EQ(f.Calc().SComp->text(), twoNumbers);
+  EXPECT_EQ(pf::ui::clipboard().asText(), "Name 1");
 }
 }  // namespace
 

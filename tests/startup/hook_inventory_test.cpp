@@ -163,6 +163,7 @@ std::map<std::string, TCheck> Checks() {
       {"KalvProgressHooks.Stop", is([] { return KalvProgressHooks().Stop; })},
       {"DocumentOpenerHooks.ShowError", is([] { return DocumentOpenerHooks().ShowError; })},
       {"DocumentOpenerHooks.ShowPicture", is([] { return DocumentOpenerHooks().ShowPicture; })},
+      {"DocumentOpenerHooks.BringToFront", is([] { return DocumentOpenerHooks().BringToFront; })},
       {"g_PrimaryScreenSizeHook", is([] { return g_PrimaryScreenSizeHook; })},
       {"g_ObjectTranslationDialog", is([] { return g_ObjectTranslationDialog; })},
       {"g_TranslateFrameworkControlHook", is([] { return g_TranslateFrameworkControlHook; })},
@@ -178,6 +179,9 @@ std::map<std::string, TCheck> Checks() {
        })},
       {"g_KillWizardHook", is([] { return g_KillWizardHook; })},
       {"MsgDialogButtonMaker", is([] { return MsgDialogButtonMaker(); })},
+      {"MsgDialogMaker.Frame", is([] { return MsgDialogMaker().Frame; })},
+      {"MsgDialogMaker.Prompt", is([] { return MsgDialogMaker().Prompt; })},
+      {"MsgDialogMaker.Edit", is([] { return MsgDialogMaker().Edit; })},
       {"SetKalvMessageHost", is([] { return KalvMessageHost() != nullptr; })},
       {"SetMsgHolderViewFactory", by("MessageStack.ComponentsButtonListsQueriesProceduresModulesAndForms")},
       {"TouchMenuHook", is([] { return TouchMenuHook(); })},
@@ -201,12 +205,12 @@ std::map<std::string, TCheck> Checks() {
       {"KalvFormControlHooks.IsGrid", is([] { return KalvFormControlHooks().IsGrid; })},
       {"KalvFormControlHooks.IsTabCtrl", is([] { return KalvFormControlHooks().IsTabCtrl; })},
       {"KalvFormControlHooks.SetGridEditForm", is([] { return KalvFormControlHooks().SetGridEditForm; })},
-      {"SetRecolorSearchForms", by("ListForms.APaletteColourOnADocumentRecoloursItsOpenListForms")},
+      {"SetRecolorSearchForms", by("ListForms.ANewFormColourCarriesAPlainFilterRowAndKeepsAFilterStateColour")},
       {"SetKalvButtonFactory", is([] {
          std::unique_ptr<pf::ui::Form> form(pf::ui::Form::createNew(nullptr));
          return dynamic_cast<TKalvTouchButton*>(CreateKalvButton(form.get(), mkOK)) != nullptr;
        })},
-      {"SetTreeMenuRectFn", by("MenuTreeHolder.AMovedTreeFormSnapsToItsMainWindowsTreeArea")},
+      {"SetTreeMenuRectFn", by("MovePanel.ADraggedFormSnapsToTheMainWindowsMenuTreeArea")},
       {"FieldTouchKeysHook", is([] { return FieldTouchKeysHook(); })},
       {"SetInfoLabelFactory", is([] {
          ProbeForm form;

@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace pf::ui {
 
@@ -501,5 +504,60 @@ bool disableNcRendering(WinControl&) { return false; }
 bool allowDarkMode(bool) { return false; }
 bool setWindowTheme(WinControl&, const std::string&) { return false; }
 }  // namespace dwm
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+  if (!r) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = r->atom;
+  std::free(r);
+  return atom;
+}
+
+// The 32-bit values of a window's property (at most 4096 of them).
+std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+  std::vector<std::uint32_t> out;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr);
+  if (!r) return out;
+  if (r->format == 32) {
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return out;
+}
+
+}  // namespace
+
+bool raiseProcessWindows(int pid) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || pid <= 0) return false;
+  const xcb_screen_t* scr = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!scr) return false;
+  const xcb_atom_t clients = internAtom(c, "_NET_CLIENT_LIST"), wmPid = internAtom(c, "_NET_WM_PID"),
+                   active = internAtom(c, "_NET_ACTIVE_WINDOW");
+  if (clients == XCB_ATOM_NONE || wmPid == XCB_ATOM_NONE || active == XCB_ATOM_NONE) return false;
+  bool raised = false;
+  for (std::uint32_t w : cardinals(c, scr->root, clients, XCB_ATOM_WINDOW)) {
+    const std::vector<std::uint32_t> owner = cardinals(c, w, wmPid, XCB_ATOM_CARDINAL);
+    if (owner.empty() || owner[0] != static_cast<std::uint32_t>(pid)) continue;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = active;
+    ev.data.data32[0] = 1;  // a request from an application
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, scr->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    raised = true;
+  }
+  xcb_flush(c);
+  return raised;
+}
 
 }  // namespace pf::ui

@@ -10,6 +10,7 @@
 #include "forms/KalvButtonsLink.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvPanels.h"
+#include "forms/KalvTitle.h"
 #include "services/KalvMultiLangDlgForms.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/stdctrls.h"
@@ -80,21 +81,20 @@ TEST(ButtonsLink, ToolbarsExportTheirButtons) {
   EXPECT_FALSE(b->IsColorButton);
 }
 
-// The input dialogs after the buttons are linked in: the framework's buttons, OK by a click, and a white title over
-// a form of Tag 1234.
+// The input dialogs after the buttons are linked in: the framework's message form with its buttons, OK by a click,
+// and a white title strip over a form of Tag 1234.
 TEST(ButtonsLink, InputDialogsWearTheFrameworksButtons) {
   struct Case {
     int tag;
-    pf::rtl::Color title;
-  } cases[] = {{0, 0x505050}, {1234, 0xFFFFFF}};
+    bool light;  // a white title strip with black text
+  } cases[] = {{0, false}, {1234, true}};
   for (const Case& c : cases) {
     std::unique_ptr<pf::ui::Form> under(pf::ui::Form::createNew(nullptr));
     under->setTag(c.tag);
     under->setBounds(0, 0, 300, 200);
     under->show();
     under->setFocus();
-    bool nice = false;
-    pf::rtl::Color title = 0;
+    bool nice = false, light = false, messageForm = false;
     pf::ui::test::onNextModal([&](pf::ui::Form& f) {
       pf::ui::Button *ok = nullptr, *cancel = nullptr;
       pf::ui::Edit* edit = nullptr;
@@ -108,13 +108,13 @@ TEST(ButtonsLink, InputDialogsWearTheFrameworksButtons) {
       };
       walk(f);
       nice = dynamic_cast<TKalvNiceButton*>(ok) && dynamic_cast<TKalvNiceButton*>(cancel);
-      pf::ui::Panel* band = nullptr;
-      for (pf::ui::Control* k : f.controlList())
-        if (auto* p = dynamic_cast<pf::ui::Panel*>(k); p && p->align() == pf::ui::alTop) band = p;
-      if (band) {
-        title = band->color();
-        // The caption reads on the band.
-        EXPECT_GE(kvz::testing::TextContrast(*band, pf::rtl::Rect(0, 0, band->width() / 2, band->height())), 4.5);
+      if (auto* m = dynamic_cast<TKalvMessageForm*>(&f)) {
+        messageForm = true;
+        TKalvTitleBar& strip = *m->TitleBar();
+        light = strip.StartColor() == 0xFFFFFF && strip.EndColor() == 0xFFFFFF && strip.TitleColor() == 0x000000;
+        // The caption reads on the strip.
+        const pf::rtl::Rect r = kvz::testing::RectIn(strip, f);
+        EXPECT_GE(kvz::testing::TextContrast(f, pf::rtl::Rect(r.left, r.top, r.left + r.width() / 2, r.bottom)), 4.5);
       }
       auto bmp = pf::ui::test::renderToBitmap(f);
       // The prompt's field keeps the light colours of the light dialog in every mode.
@@ -139,7 +139,8 @@ TEST(ButtonsLink, InputDialogsWearTheFrameworksButtons) {
     EXPECT_TRUE(InputTextDlg("Nume", "Numele", value, false, false)) << c.tag;
     EXPECT_EQ(value, "abc") << c.tag;
     EXPECT_TRUE(nice) << c.tag;
-    EXPECT_EQ(title, c.title) << c.tag;
+    EXPECT_TRUE(messageForm) << c.tag;
+    EXPECT_EQ(light, c.light) << c.tag;
   }
 }
 

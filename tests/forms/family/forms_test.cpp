@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "forms/KalvActives.h"
@@ -14,11 +15,13 @@
 #include "pf/ui/actions.h"
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
+#include "pf/ui/dialogs.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/menus.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/testing.h"
 #include "services/KalvMultiLangDlg.h"
+#include "services/KalvMultiLangDlgForms.h"
 #include "services/Texte.h"
 #include "test_output.h"
 #include "text_contrast.h"
@@ -691,38 +694,72 @@ TEST(MessageLook, EveryKindReads) {
 // ---------------------------------------------------------------------------------------------------------------
 // Resource-less message form
 
+// An input dialog is the framework's message form of the confirmation kind, with the kinds' default colours and
+// fonts. A double click on its message opens the platform's font dialog; the picked font is kept for that kind and
+// part alone (its 13 keys in Design.ini) and the next dialog shows its prompt in it.
 TEST(KalvMessageForm, DefaultsAndKindSettings) {
   const std::string dir = outDir() + "/msgform";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   pf::os::setProgramDir(dir);
-  std::unique_ptr<TKalvMessageForm> f(TKalvMessageForm::CreateNew(nullptr));
-  f->InitMsgColors(mtError);
-  EXPECT_EQ(f->DlgColor[mtError], 0x829CEC);
-  EXPECT_EQ(f->DlgFSize[mtError][1], 11);
-  EXPECT_EQ(f->DlgFColor[mtError][1], 0xFFFFFF);
-  EXPECT_EQ(f->DlgFSize[mtError][2], 8);
-  EXPECT_EQ(f->DlgFStyle[mtError][2], 1);
-  EXPECT_EQ(f->DlgFSize[mtError][3], 7);
-  // Changing the message font of the information kind writes the 13 keys of kind 2 only.
-  f->InitMsgColors(mtInformation);
-  f->MsgPanel = new TKalvPanel(f.get());
-  TKalvMessageForm::SetFontDialog([](ui::Font& font) {
-    font.setSize(10);
-    return true;
+  ui::ScriptedDialogs dialogs;
+  ui::Font picked;
+  picked.setName("Segoe UI Semibold");
+  picked.setSize(12);
+  picked.setColor(0x400000);
+  dialogs.chooseFont(picked);
+  bool first = false;
+  t::onNextModal([&](ui::Form& F) {
+    auto* m = dynamic_cast<TKalvMessageForm*>(&F);
+    ASSERT_NE(m, nullptr) << F.className();
+    first = true;
+    EXPECT_EQ(m->Tip, mtConfirmation);
+    EXPECT_EQ(m->DlgColor[mtError], 0x829CEC);
+    EXPECT_EQ(m->DlgFSize[mtError][1], 11);
+    EXPECT_EQ(m->DlgFColor[mtError][1], 0xFFFFFF);
+    EXPECT_EQ(m->DlgFSize[mtError][2], 8);
+    EXPECT_EQ(m->DlgFStyle[mtError][2], 1);
+    EXPECT_EQ(m->DlgFSize[mtError][3], 7);
+    ASSERT_NE(m->MsgPanel, nullptr);
+    savePng(F, "input_dialog");
+    t::dblClick(*m->MsgPanel, {4, 4});
+    t::pump();
+    F.setModalResult(ui::mrCancel);
   });
-  f->DblClick(f->MsgPanel);
-  TKalvMessageForm::SetFontDialog(nullptr);
+  std::int64_t value = 5;
+  EXPECT_FALSE(InputIntegerDlg("Numar", "Valoare", value, 0, 10));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(dialogs.pending(), 0u) << "the font dialog opened";
   std::ifstream in(pf::os::besideProgram("Design.ini", pf::os::Access::Write));
   std::string line;
   int keys = 0;
   while (std::getline(in, line)) {
     if (line.rfind("MSG_", 0) != 0) continue;
     ++keys;
-    EXPECT_NE(line.find("_2"), std::string::npos) << line;
+    EXPECT_NE(line.find("_3"), std::string::npos) << line;
   }
   EXPECT_EQ(keys, 13);
-  EXPECT_EQ(f->DlgFSize[mtInformation][2], 10);
+  std::string face, labelFace;
+  int size = 0;
+  t::onNextModal([&](ui::Form& F) {
+    auto* m = dynamic_cast<TKalvMessageForm*>(&F);
+    ASSERT_NE(m, nullptr);
+    face = m->MsgPanel->font().name();
+    size = m->MsgPanel->font().size();
+    std::function<void(ui::WinControl&)> find = [&](ui::WinControl& w) {
+      for (int i = 0; i < w.controlCount(); ++i) {
+        if (auto* l = dynamic_cast<kvz::TKalvActiveLabel*>(w.controls(i)); l && l->caption() == "Valoare")
+          labelFace = l->font().name();
+        if (auto* c = dynamic_cast<ui::WinControl*>(w.controls(i))) find(*c);
+      }
+    };
+    find(*m->MsgPanel);
+    F.setModalResult(ui::mrCancel);
+  });
+  EXPECT_FALSE(InputIntegerDlg("Numar", "Valoare", value, 0, 10));
+  EXPECT_EQ(face, "Segoe UI Semibold");
+  EXPECT_EQ(size, 12);
+  EXPECT_EQ(labelFace, "Segoe UI Semibold");
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -213,6 +213,11 @@ bool allowDarkMode(bool allow);
 bool setWindowTheme(WinControl& window, const std::string& subAppName);
 }  // namespace dwm
 
+// Raises and activates the top-level windows of another running process through the window manager (on X11 the
+// _NET_ACTIVE_WINDOW request for each managed window whose _NET_WM_PID is pid); false when no window of it is
+// known, as on a display without a window manager or offscreen.
+bool raiseProcessWindows(int pid);
+
 // Registers the kernel's classes and published properties (TControl, TWinControl, TGraphicControl,
 // TCustomControl, TForm, TFont, TMargins, TSizeConstraints, TTimer) for form descriptions; done by initialize().
 void registerKernelClasses();
