@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
 #include "forms/KalvTitle.h"
 #include "mainwindow/KalvActionMainMenu.h"
