@@ -280,6 +280,8 @@ TEST(KalvDBButtons, EnabledFollowsEditing) {
   checkButtonStates<TKalvDBButton>();
 }
 
+TEST(KalvDBButtons, TheTouchButtonNamesItsPrefix) { EXPECT_EQ(TKalvDBTouchButton(nullptr).Prefix, "KVZ_DBButt"); }
+
 TEST(KalvDBEventProxy, RelaysOnlyWithStubAndHandler) {
   TKalvDBEventProxy proxy;
   proxy.FieldChanged(nullptr, nullptr);  // no stub: nothing
