@@ -11,6 +11,7 @@
 
 #include "answering_message_host.h"
 #include "designer/DesignCnst.h"
+#include "designer/KalvAccelPanel.h"
 #include "designer/DesignHost.h"
 #include "designer/DesignSurface.h"
 #include "designer/InputAlign.h"
@@ -26,6 +27,7 @@
 #include "forms/KalvPanels.h"
 #include "forms/KalvTitle.h"
 #include "grid/KalvDBActives.h"
+#include "grid/KalvDBGrids.h"
 #include "grid/SelCol.h"
 #include "pf/db/memtable.h"
 #include "pf/ui/propgrid.h"
@@ -466,6 +468,83 @@ TEST_F(Program, F7AndF8InAFocusedEditRecordItAndTheWizardAnswersEnterAndF8) {
   t::clearModalScripts();
   EXPECT_EQ(wizards, (std::vector<std::string>{"TKalvAccelPanelFrm", "TKalvAccelPanelFrm"}));
   EXPECT_FALSE(f->KV_PlayMODE);
+}
+
+namespace {
+
+// The document with two data-aware buttons beside its own: the tinted kind and the plain one.
+class DataDoc : public Doc {
+public:
+  explicit DataDoc(pf::rtl::Component* o) : Doc(o) {
+    Nice = Add<TKalvDBNiceButton>("BDbSalveaza", Main, 320, 130, 110, 30);
+    Nice->SetCaption("Salveaza");
+    Plain = Add<TKalvDBButton>("BDbAnuleaza", Main, 320, 180, 110, 30);
+    Plain->setCaption("Anuleaza");
+    Nice->onClick = [this](pf::rtl::Component*) { ++NiceClicks; };
+    Plain->onClick = [this](pf::rtl::Component*) { ++PlainClicks; };
+  }
+  TKalvDBNiceButton* Nice = nullptr;
+  TKalvDBButton* Plain = nullptr;
+  int NiceClicks = 0, PlainClicks = 0;
+};
+
+// A right press on C while recording, its step answered with "Click; Urmeaza alegere": replayed in the wizard.
+void RecordClick(ui::Control& C) {
+  AnswerStep(2);
+  t::press(C, {10, 10}, ui::mbRight);
+  t::release(C, {10, 10}, ui::mbRight);
+  t::pump(50);
+}
+
+}  // namespace
+
+// Replayed steps click each data-aware button in the wizard: the tinted button turns green and hands the wizard on
+// to its next step; the plain one keeps the waiting colour.
+TEST_F(Program, DataButtonsClickedWhileStepsReplayShowTheirReplayColours) {
+  ui::Form mainForm(nullptr);
+  mainForm.setBounds(0, 0, 300, 200);
+  ui::application().setMainForm(&mainForm);
+  auto f = std::make_unique<DataDoc>(nullptr);
+  f->show();
+  t::pump();
+  StartRecording(*f, *f->Edit);
+  RecordClick(*f->Nice);
+  RecordClick(*f->Plain);
+  ASSERT_EQ(f->GetAccelObj()->AccelColl.size(), 2u);
+  EXPECT_EQ(f->GetAccelObj()->AccelColl[0]->CtrlName, "BDbSalveaza");
+  EXPECT_EQ(f->GetAccelObj()->AccelColl[1]->CtrlName, "BDbAnuleaza");
+  Click(*f->Edit);
+  t::onNextModal([](ui::Form& editor) { editor.setModalResult(ui::mrCancel); });
+  Key(ui::VK_F7);
+  ASSERT_FALSE(f->KV_RecordMODE);
+  const int niceBefore = f->NiceClicks, plainBefore = f->PlainClicks;
+  // What each wizard shows once its step ran: the button's colour, the data panel's colour, the focused control.
+  struct Seen {
+    TColor button = 0, data = 0;
+    std::string focused;
+  } seen[2];
+  for (int i = 0; i < 2; ++i)
+    t::onNextModal([&, i](ui::Form& w) {
+      t::pump(20);
+      auto* panel = dynamic_cast<TKalvAccelPanelFrm*>(&w);
+      ASSERT_NE(panel, nullptr) << w.className();
+      seen[i].button = static_cast<TColor>(i == 0 ? f->Nice->color() : f->Plain->color());
+      seen[i].data = static_cast<TColor>(panel->PData->color());
+      seen[i].focused = panel->activeControl() ? panel->activeControl()->name() : "";
+      Key(ui::VK_RETURN);
+      t::pump(20);
+    });
+  Click(*f->Edit);
+  Key(ui::VK_F8);
+  t::clearModalScripts();
+  ui::application().setMainForm(nullptr);
+  EXPECT_FALSE(f->KV_PlayMODE);
+  EXPECT_EQ(f->NiceClicks, niceBefore + 1);
+  EXPECT_EQ(f->PlainClicks, plainBefore + 1);
+  EXPECT_EQ(seen[0].button, TColor(0x80C27C));
+  EXPECT_EQ(seen[0].data, TColor(0x80C27C));
+  EXPECT_EQ(seen[0].focused, "BNext");
+  EXPECT_EQ(seen[1].button, TColor(0xC9DFE4));
 }
 
 TEST_F(Program, CtrlRightAfterARealClickOnASubstituteMovesIt) {

@@ -18,9 +18,10 @@
 #include "data/KalvSQLConnection.h"
 #include "designer/KalvDBEditForm.h"
 #include "dialogs/DialogForms.h"
-#include "forms/KalvTitle.h"
+#include "dialogs/KalvListDlg.h"
 #include "dialogs/KalvSearchForm.h"
 #include "dialogs/KalvSearchFormExt.h"
+#include "forms/KalvTitle.h"
 #include "grid/KalvAlphaKeysForm.h"
 #include "grid/SelCol.h"
 #include "mainwindow/KalvWindows.h"
@@ -49,6 +50,19 @@ using pf::rtl::Component;
 namespace {
 
 using listforms_test::Render;
+
+// The self-test's list of views answered where the user sees it: its rows read in their order, the first chosen with
+// Return.
+void ChooseTheFirstRow(std::vector<std::string>* Rows) {
+  t::onNextModal([Rows](ui::Form& f) {
+    auto* list = dynamic_cast<kvz::TKalvListDialogFrm*>(&f);
+    ASSERT_NE(list, nullptr) << f.className();
+    if (Rows)
+      for (int i = 0; i < list->Dlg->Count(); ++i) Rows->push_back(list->Dlg->Items(i)->Display);
+    list->Grid->setRow(0);
+    t::key(*list->Grid, ui::VK_RETURN);
+  });
+}
 
 struct ListForms : ::testing::Test {
   std::unique_ptr<TKalvSQLConnection> Conn;
@@ -324,13 +338,10 @@ TEST_F(ListForms, SelfTestOpensTheChosenViewsAndKeepsTheErrorFile) {
   const std::string ErrFile = Folder + g_PortingUser + "_" + Module->className() + ".txt";
   pf::rtl::deleteFile(ErrFile);
   std::vector<std::string> Offered;
-  ListFormHooks().ChooseFromList = [&](const std::vector<std::string>& Items, const std::string&, Component*) {
-    Offered = Items;
-    return 0;
-  };
   int Opened = 0;
   bool Running = false;
   Show([&](TKalvSForm& F) {
+    ChooseTheFirstRow(&Offered);
     for (int i = 0; i < 2; ++i)
       t::onNextModal([&](ui::Form& G) {
         ++Opened;
@@ -340,7 +351,6 @@ TEST_F(ListForms, SelfTestOpensTheChosenViewsAndKeepsTheErrorFile) {
     F.TestViews(F.BTestViews);
   });
   t::clearModalScripts();  // the broken view opens no form
-  ListFormHooks().ChooseFromList = nullptr;
   EXPECT_EQ(Offered, (std::vector<std::string>{"....Toate   ", "....Toate din lista cu erori...", "vA", "vBroken"}));
   EXPECT_GE(Opened, 1);
   EXPECT_TRUE(Running);
@@ -514,13 +524,13 @@ TEST_F(ListForms, SelfTestRunTwiceWritesNothingInTheWorkingFolderAndKeepsCaption
   const std::string OldSettings = g_SettingsFolder;
   g_SettingsFolder = (Work / "settings").string() + "/";
   fs::create_directories(g_SettingsFolder);
-  ListFormHooks().ChooseFromList = [](const std::vector<std::string>&, const std::string&, Component*) { return 0; };
   g_ViewsTestOn = true;
   EXPECT_EQ(PortingFolder(), g_SettingsFolder + "Porting/");
   std::vector<std::string> Captions;
   for (int Run = 0; Run < 2; ++Run) {
     Show([&](TKalvSForm& F) {
       ASSERT_TRUE(F.BTestViews->visible());
+      ChooseTheFirstRow(nullptr);
       t::onNextModal([&](ui::Form& G) {
         Captions.push_back(A->Caption());
         G.setModalResult(ui::mrCancel);
@@ -530,7 +540,6 @@ TEST_F(ListForms, SelfTestRunTwiceWritesNothingInTheWorkingFolderAndKeepsCaption
   }
   t::clearModalScripts();
   g_ViewsTestOn = false;
-  ListFormHooks().ChooseFromList = nullptr;
   g_PortingFolder = OldFolder;
   g_SettingsFolder = OldSettings;
   std::vector<std::string> Left;

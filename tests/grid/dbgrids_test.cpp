@@ -8,6 +8,7 @@
 #include "pf/ui/dialogs.h"
 #include "pf/ui/menus.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvTradGrid.h"
 #include "theme/KalvThemeApply.h"
 
 using namespace kvz;
@@ -250,15 +251,6 @@ TEST(KalvDBStateLinks, GridFollowsTheStateDataset) {
 }
 
 namespace {
-struct FakeReplay : IKalvReplayPanel {
-  bool replaying = true;
-  TColor data = 0;
-  int nexts = 0;
-  bool Replaying(pf::rtl::Component*) override { return replaying; }
-  void SetDataColor(pf::rtl::Component*, TColor c) override { data = c; }
-  void FocusNext(pf::rtl::Component*) override { ++nexts; }
-};
-
 template <class B>
 void checkButtonStates() {
   Fixture f(3);
@@ -288,24 +280,7 @@ TEST(KalvDBButtons, EnabledFollowsEditing) {
   checkButtonStates<TKalvDBButton>();
 }
 
-TEST(KalvDBButtons, ReplayColours) {
-  FakeReplay replay;
-  auto* keep = g_ReplayPanel;
-  g_ReplayPanel = &replay;
-  std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
-  auto* nice = new TKalvDBNiceButton(form.get());
-  auto* plain = new TKalvDBButton(form.get());
-  nice->click();
-  EXPECT_EQ(nice->color(), 0x80C27C);
-  EXPECT_EQ(replay.data, 0x80C27C);
-  EXPECT_EQ(replay.nexts, 1);
-  plain->click();
-  EXPECT_EQ(plain->color(), 0xC9DFE4);
-  EXPECT_EQ(replay.data, 0x80C27C);
-  EXPECT_EQ(replay.nexts, 1);
-  g_ReplayPanel = keep;
-  EXPECT_EQ(TKalvDBTouchButton(nullptr).Prefix, "KVZ_DBButt");
-}
+TEST(KalvDBButtons, TheTouchButtonNamesItsPrefix) { EXPECT_EQ(TKalvDBTouchButton(nullptr).Prefix, "KVZ_DBButt"); }
 
 TEST(KalvDBEventProxy, RelaysOnlyWithStubAndHandler) {
   TKalvDBEventProxy proxy;
@@ -572,19 +547,29 @@ TEST(KalvDBGridMouse, RightReleaseInTheCornerChoosesTheGridColour) {
 
 TEST(KalvDBGridMouse, TranslationModeRightPressOpensTheTranslationOnly) {
   Fixture f(50, pf::db::ftInteger, true);
-  std::vector<pf::rtl::Component*> opened;
-  g_TranslateControl = [&](pf::rtl::Component* c) { opened.push_back(c); };
+  // The translation editor the user sees: which form opened, over which grid.
+  std::vector<std::pair<std::string, pf::rtl::Component*>> opened;
+  auto answer = [&] {
+    ui::test::onNextModal([&](ui::Form& m) {
+      auto* editor = dynamic_cast<TFrmTradGrid*>(&m);
+      opened.emplace_back(m.className(), editor ? editor->GridOrig : nullptr);
+      m.setModalResult(ui::mrCancel);
+    });
+  };
+  answer();
   g_LocalLexiconOn = true;
   f.grid->SetMultiSelectField(0);
   f.grid->AddRowSelected(f.grid->dataSource());
   ui::test::click(*f.grid, f.cellPoint(1, 3), ui::mbRight);
   g_LocalLexiconOn = false;
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], f.grid);
+  EXPECT_EQ(opened[0].first, "TFrmTradGrid");
+  EXPECT_EQ(opened[0].second, f.grid);
   EXPECT_EQ(f.grid->MultiSelectCount(), 1);  // the grid's own right press (clearing the selection) did not run
-  // Out of translation mode the same press clears the selection.
+  // Out of translation mode the same press clears the selection and opens nothing.
+  answer();
   ui::test::click(*f.grid, f.cellPoint(1, 3), ui::mbRight);
+  ui::test::clearModalScripts();
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_EQ(f.grid->MultiSelectCount(), 0);
-  g_TranslateControl = nullptr;
 }

@@ -59,7 +59,6 @@ struct InstallPg : ::testing::Test {
   void TearDown() override {
     Host.onShow = nullptr;
     Host.answerYes = true;
-    g_DataServices.ProcessMessages = nullptr;
     g_AppUserPassword = "KVZAPPUSER";
     g_LockTimeout = 60;
     delete FrmMainInstall;
@@ -458,8 +457,6 @@ TEST_F(InstallPg, AStatementWaitingForALockKeepsTheWindowServedAndTheProgressCan
   // lock, the administrator presses the progress window's cancel.
   int Ticks = 0;
   bool Cancelled = false;
-  // the pump the program's start-up gives the data layer
-  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
   auto Watch = Other(srv);
   pf::ui::Timer Clock(nullptr);
   Clock.setInterval(20);
@@ -905,7 +902,6 @@ TEST_F(InstallPg, ThePoolOpensNoMoreLoginsThanTheArchiveHasTables) {
   std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nLoadSessions=8\n";
   Login(srv);
   const std::string pid = Scalar("SELECT pg_backend_pid()::text");
-  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
   auto Watch = Other(srv);
   int Most = 0;
   pf::ui::Timer Clock(nullptr);
@@ -933,7 +929,6 @@ TEST_F(InstallPg, CancelDuringAPooledLoadShowsOneBoxAndLeavesTheSchemaToBeOffere
   std::ofstream((Dir / "DBParams.ini").string()) << "[DB]\nLoadSessions=2\n";
   Login(srv);
   const std::string pid = Scalar("SELECT pg_backend_pid()::text");
-  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
   auto Holder = Other(srv);
   auto Watch = Other(srv);
   bool Locked = false, Cancelled = false;
@@ -996,17 +991,19 @@ TEST_F(InstallPg, TheWindowsRepaintWhileOneLongStatementRuns) {
   const int h2 = g_ProgresForm->addPaintHook([&](pf::ui::Canvas&, pf::ui::PaintStage, const pf::rtl::Rect&) {
     if (running) ++progressPaints;
   });
-  g_DataServices.ProcessMessages = [&] {
-    if (running && !asked) {
-      asked = true;
-      FrmMainInstall->invalidate();
-      g_ProgresForm->invalidate();
-    }
-    pf::ui::Application::instance().processMessages();
+  // A timer of the program asks for the repaints: it fires only if the start-up's pump runs while the statement waits.
+  pf::ui::Timer Ask(nullptr);
+  Ask.setInterval(50);
+  Ask.onTimer = [&](pf::rtl::Component*) {
+    if (!running || asked) return;
+    asked = true;
+    FrmMainInstall->invalidate();
+    g_ProgresForm->invalidate();
   };
   running = true;
   g_InstallConnection->ExecuteDirect("SELECT pg_sleep(0.6)");
   running = false;
+  Ask.setEnabled(false);
   FrmMainInstall->removePaintHook(h1);
   if (g_ProgresForm) g_ProgresForm->removePaintHook(h2);
   StopProgres();

@@ -225,7 +225,6 @@ TEST_F(LoadPg, TheProgressCancelBetweenStatementsStopsTheLoadAtItsNextStep) {
   KVZ_REQUIRE_PG(srv);
   Prepare(srv);
   const std::string zip = Archive("--row-list 20000,20000,20000,20000,20000,20000,20000,20000");
-  g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
   for (const bool InPool : {false, true}) {
     SCOPED_TRACE(InPool ? "in the pool" : "after the definitions");
     bool Pressed = false;
@@ -272,7 +271,6 @@ TEST_F(LoadPg, TheProgressCancelBetweenStatementsStopsTheLoadAtItsNextStep) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(OtherSessions(""), "0");
   }
-  g_DataServices.ProcessMessages = nullptr;
 }
 
 }  // namespace
