@@ -716,8 +716,8 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
         swapped = true;
       }
     };
-    // While the load runs: once the schema is there, well before the data members are read.
-    g_DataServices.ProcessMessages = [] { pf::ui::Application::instance().processMessages(); };
+    // While the load runs (the start-up's pump serves this timer): once the schema is there, well before the data
+    // members are read.
     auto Watch = Other(srv);
     pf::ui::Timer Clock(nullptr);
     Clock.setInterval(5);
@@ -734,7 +734,6 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
     Start();
     Clock.setEnabled(false);
     Host.onShow = nullptr;
-    g_DataServices.ProcessMessages = nullptr;
     EXPECT_TRUE(swapped) << c.name;
     EXPECT_LT(BytesRead() - readBefore, 100u << 20) << c.name << ": read past the link";
     ASSERT_EQ(g_Shown.size(), 2u) << c.name;
