@@ -220,6 +220,13 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
     EXPECT_NE(T.FPGOutput.text().find("--<" + C.Marker.substr(0, C.Marker.find(" at line"))), std::string::npos)
         << T.FPGOutput.text();
   }
+  // An initial value of a package variable without a translation stands in the getter: the package is incomplete.
+  TOracleToPostGre P;
+  P.SkemaOraZederi = "ZEDERI";
+  EXPECT_FALSE(P.OraPackageToPGFunctions(
+      "PKG_U", "ZEDERI", pf::rtl::StringList("PACKAGE pkg_u AS\n  g_due DATE := SYSDATE + t.days;\nEND pkg_u;"),
+      pf::rtl::StringList("PACKAGE BODY pkg_u AS\n  PROCEDURE p IS\n  BEGIN\n    NULL;\n  END;\nEND pkg_u;")));
+  EXPECT_EQ(P.Markers().toVector(), std::vector<std::string>{"initial value of g_due at line 2"});
   // The hook gives a text it could not translate whole back unchanged.
   const std::string Nul("SELECT 'a\0b' FROM dual", 22);
   EXPECT_EQ(g_TranslateOraSqlToPG(Nul), Nul);
