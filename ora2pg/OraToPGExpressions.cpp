@@ -40,11 +40,24 @@ bool TakenAsText(const XmlNode& Operand) {
 // Oracle's SUBSTR reads a start of 0 as 1 and a negative start from the end, where a start before the text's
 // beginning gives NULL; PostgreSQL's substr counts a start before 1 as characters taken from the count.
 void SubstrFromOraclesStart(const std::vector<std::string>& A, TStringResult& R) {
-  if (A.size() < 2 || A.size() > 3 || !IsInteger(A[1]) || A[1].size() > 12) return;
+  if (A.size() < 2 || A.size() > 3) return;
+  // Oracle cuts the fraction of a position or count that is a number of any scale; PostgreSQL takes integers only.
+  const auto Whole = [](const std::string& X) { return IsInteger(X) ? X : "trunc(" + X + ")::int"; };
+  const std::string Count = A.size() == 3 ? ", " + Whole(A[2]) : "";
+  if (!IsInteger(A[1]) || A[1].size() > 12) {
+    // A start known only at run time is read there as Oracle reads it.
+    const std::string S = "trunc(" + A[1] + ")", Length = "length(" + A[0] + ")";
+    R.PG = "CASE WHEN " + S + " >= 0 OR " + Length + " >= -" + S + " THEN substr(" + A[0] + ", (CASE WHEN " + S +
+           " > 0 THEN " + S + " WHEN " + S + " = 0 THEN 1 ELSE " + Length + " + 1 + " + S + " END)::int" + Count +
+           ") END";
+    return;
+  }
   const long long Start = std::stoll(A[1]);
-  const std::string Count = A.size() == 3 ? ", " + A[2] : "";
-  if (Start == 0) R.PG = "substr(" + A[0] + ", 1" + Count + ")";
-  if (Start >= 0) return;
+  if (Start >= 0) {
+    if (Start == 0 || Count != (A.size() == 3 ? ", " + A[2] : ""))
+      R.PG = "substr(" + A[0] + ", " + (Start == 0 ? "1" : A[1]) + Count + ")";
+    return;
+  }
   const std::string Back = std::to_string(-Start);
   R.PG = "CASE WHEN length(" + A[0] + ") >= " + Back + " THEN substr(" + A[0] + ", length(" + A[0] + ") + 1 - " + Back +
          Count + ") END";
