@@ -780,17 +780,17 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
                       FCurrentLine);
     return true;
   }
-  const std::string Lower = "array_lower(" + Var + ", 1)", Upper_ = "array_upper(" + Var + ", 1)";
+  const std::string First = "array_lower(" + Var + ", 1)", Last = "array_upper(" + Var + ", 1)";
   const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
-  if (M == "FIRST" && Args.empty()) R.PG = Lower;
-  else if (M == "LAST" && Args.empty()) R.PG = Upper_;
+  if (M == "FIRST" && Args.empty()) R.PG = First;
+  else if (M == "LAST" && Args.empty()) R.PG = Last;
   else if (M == "COUNT" && Args.empty()) R.PG = "cardinality(" + Var + ")";
   else if (M == "NEXT" && Args.size() == 1)
-    R.PG = "(CASE WHEN " + I + " < " + Upper_ + " THEN greatest(floor" + I + " + 1, " + Lower + ") END)";
+    R.PG = "(CASE WHEN " + I + " < " + Last + " THEN greatest(floor" + I + " + 1, " + First + ") END)";
   else if (M == "PRIOR" && Args.size() == 1)
-    R.PG = "(CASE WHEN " + I + " > " + Lower + " THEN least(ceil" + I + " - 1, " + Upper_ + ") END)";
+    R.PG = "(CASE WHEN " + I + " > " + First + " THEN least(ceil" + I + " - 1, " + Last + ") END)";
   else if (M == "EXISTS" && Args.size() == 1)
-    R.PG = "coalesce(" + I + " BETWEEN " + Lower + " AND " + Upper_ + " AND " + I + " = trunc" + I + ", false)";
+    R.PG = "coalesce(" + I + " BETWEEN " + First + " AND " + Last + " AND " + I + " = trunc" + I + ", false)";
   else MarkNotTranslated(Var + "." + M, FCurrentLine);
   return true;
 }
