@@ -4,6 +4,7 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "pf/db/field.h"
@@ -25,6 +26,41 @@ std::string StandardLiteral(const std::string& Text) {
   std::string R = "'";
   for (char C : Inner) R += C == '\'' ? std::string("''") : std::string(1, C);
   return R + "'";
+}
+
+// Whether an operand is read as text by what takes it: an argument of a function or an operand of ||.
+bool TakenAsText(const XmlNode& Operand) {
+  const XmlNode P = Operand.parent();
+  if (!P) return false;
+  if (Operand.name() == "expression" && P.name() == "functionArgs") return true;
+  const XmlNode Link = P.parent();
+  return P.name() == "binary_expr" && Link && Link.attribute("expr_type") == "concatenate_t";
+}
+
+// Oracle's SUBSTR reads a start of 0 as 1 and a negative start from the end, where a start before the text's
+// beginning gives NULL; PostgreSQL's substr counts a start before 1 as characters taken from the count.
+void SubstrFromOraclesStart(const std::vector<std::string>& A, TStringResult& R) {
+  if (A.size() < 2 || A.size() > 3) return;
+  // Oracle cuts the fraction of a position or count that is a number of any scale; PostgreSQL takes integers only.
+  const auto Whole = [](const std::string& X) { return IsInteger(X) ? X : "trunc(" + X + ")::int"; };
+  const std::string Count = A.size() == 3 ? ", " + Whole(A[2]) : "";
+  if (!IsInteger(A[1]) || A[1].size() > 12) {
+    // A start known only at run time is read there as Oracle reads it.
+    const std::string S = "trunc(" + A[1] + ")", Length = "length(" + A[0] + ")";
+    R.PG = "CASE WHEN " + S + " >= 0 OR " + Length + " >= -" + S + " THEN substr(" + A[0] + ", (CASE WHEN " + S +
+           " > 0 THEN " + S + " WHEN " + S + " = 0 THEN 1 ELSE " + Length + " + 1 + " + S + " END)::int" + Count +
+           ") END";
+    return;
+  }
+  const long long Start = std::stoll(A[1]);
+  if (Start >= 0) {
+    if (Start == 0 || Count != (A.size() == 3 ? ", " + A[2] : ""))
+      R.PG = "substr(" + A[0] + ", " + (Start == 0 ? "1" : A[1]) + Count + ")";
+    return;
+  }
+  const std::string Back = std::to_string(-Start);
+  R.PG = "CASE WHEN length(" + A[0] + ") >= " + Back + " THEN substr(" + A[0] + ", length(" + A[0] + ") + 1 - " + Back +
+         Count + ") END";
 }
 
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
@@ -174,6 +210,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
       if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
+      if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
+      if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
       if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
       if (UName == "NVL2" && Args.size() == 3)
         R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
@@ -209,6 +247,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       else MarkNotTranslated("member of a call result " + M.text(), FCurrentLine);
     }
     if (Element) return R;
+    if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos && NameParts(Name) == 2 &&
+                                          CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
+      return R;
     if (Known) {
       const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
@@ -498,6 +539,18 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const XmlNode V = L ? L.firstChild("value") : kNoNode;
     if (!V) return R;
     R.Ora = R.PG = V.text();
+    if (Upper(NodeAttribute(L, "nul_character")) == "TRUE" || R.Ora.find('\0') != std::string::npos) {
+      // No PostgreSQL text holds a NUL character.
+      MarkNotTranslated("literal with a NUL character", FCurrentLine);
+      R.PG = "NULL";
+      return R;
+    }
+    // Oracle's empty text is NULL. Concatenation and the functions that take text read NULL as Oracle reads '',
+    // where PostgreSQL's NULL would make their whole result NULL: there '' stays.
+    if (R.Ora == "''" && !TakenAsText(aNode)) {
+      R.PG = "NULL";
+      return R;
+    }
     R.PG = StandardLiteral(R.PG);
     if (Contains(Upper(R.PG), "NUMBER(")) R.PG = ReplaceAllCI(R.PG, "NUMBER(", "NUMERIC(");
     else if (Contains(Upper(R.PG), "VARCHAR2")) R.PG = ReplaceAllCI(R.PG, "VARCHAR2", "VARCHAR");
@@ -544,16 +597,31 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (T == "arithmetic_divide_t") {
-    // Oracle divides exactly; PostgreSQL divides whole numbers to a whole number (1/24 of a day would be 0).
-    R = Binary("binary_expr", "", false);
+    // Oracle divides exactly; PostgreSQL divides whole numbers to a whole number (1/24 of a day would be 0,
+    // COUNT(*) / 2 of three rows 1). A whole-number literal on the left is made exact; otherwise the divisor is,
+    // which keeps an interval dividend an interval.
     const XmlNode B = aNode.firstChild("binary_expr");
+    if (!B) return R;
     const XmlNode L = B.firstChild("first_expr");
-    if (NodeAttribute(L, "expr_type") == "simple_constant_t") {
-      const std::string V = ChildText(L.firstChild("constant_expr").firstChild("literal"), "value");
-      if (!V.empty() && std::all_of(V.begin(), V.end(), [](unsigned char C) { return std::isdigit(C); }) &&
-          StartsWith(R.PG, V + " "))
-        R.PG = V + "::numeric" + R.PG.substr(V.size());
+    TStringResult Left = GetExpression(L, false);
+    const XmlNode Divisor = B.firstChild("second_expr");
+    const TStringResult Right = GetExpression(Divisor, false);
+    R.Ora = std::move(Left.Ora);
+    R.Ora += " / " + Right.Ora;
+    std::string V;
+    if (NodeAttribute(L, "expr_type") == "simple_constant_t")
+      V = ChildText(L.firstChild("constant_expr").firstChild("literal"), "value");
+    if (!V.empty() && std::all_of(V.begin(), V.end(), [](unsigned char C) { return std::isdigit(C); }) &&
+        Left.PG == V) {
+      R.PG = V + "::numeric / " + Right.PG;
+      return R;
     }
+    const bool Bare = NodeAttribute(Divisor, "expr_type") == "parenthesis_t" ||
+                      (!Right.PG.empty() && std::all_of(Right.PG.begin(), Right.PG.end(), [](unsigned char C) {
+                        return std::isalnum(C) || C == '_' || C == '.' || C == '$';
+                      }));
+    R.PG = std::move(Left.PG);
+    R.PG += " / " + (Bare ? Right.PG : "(" + Right.PG + ")") + "::numeric";
     return R;
   }
   if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") return Binary("binary_expr", "", false);
@@ -630,8 +698,11 @@ std::string TOracleToPostGre::PackageGetterShortcut(const std::string& Routine) 
         FFunctii->fieldByName("NumeVarGlobala").asString() != Variable)
       continue;
     if (FFunctii->fieldByName("PGParams").asInteger() != 2) return {};
-    return "current_setting('" + Package + "." + Variable + "', true)" +
-           (Contains(FFunctii->fieldByName("TipData").asString(), "NUMBER") ? "::numeric" : "");
+    const std::string Setting = "current_setting('" + Package + "." + Variable + "', true)";
+    const std::string Type = FFunctii->fieldByName("TipData").asString();
+    if (Contains(Type, "NUMBER")) return Setting + "::numeric";
+    const std::string Cast = SettingCast(Type);
+    return Cast.empty() ? Setting : "NULLIF(" + Setting + ", '')" + Cast;
   }
   return {};
 }
@@ -661,6 +732,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     return R;
   }
   if (inAnalizaElementLeft) return R;
+  if (const auto Dot = R.Ora.rfind('.'); Dot != std::string::npos && NameParts(R.Ora) == 2 &&
+                                         CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
+    return R;
   std::string Package, VarType, Initial;
   if (FindPackageGlobal(R.Ora, Package, VarType, &Initial) && !inGetInfoVarGlobale) {
     R.PG = PackageVariableRead(Package + "." + ReplaceFirstCI(R.Ora, Package + ".", ""), VarType, Initial);
@@ -686,6 +760,39 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;
+}
+
+bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,
+                                        const std::vector<std::string>& Args, TStringResult& R) {
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) return false;
+  const std::string Type = PGType(Declared->second);
+  if (Type.size() < 2 || Type.compare(Type.size() - 2, 2, "[]") != 0) return false;
+  const std::string M = Upper(Method);
+  static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
+                                             "EXTEND", "TRIM"};
+  if (!Methods.count(M)) return false;
+  // An array has every index from its first to its last; an index-by table may have gaps (and text keys) that no
+  // array keeps, as has a collection once DELETE or TRIM took elements out.
+  const std::string Base = Declared->second.substr(Declared->second.rfind('.') + 1);
+  if (FIndexByTypes.count(Base) || M == "DELETE" || M == "EXTEND" || M == "TRIM" || M == "LIMIT") {
+    MarkNotTranslated(Var + "." + M + " of " + (FIndexByTypes.count(Base) ? "an index-by table" : "a collection"),
+                      FCurrentLine);
+    return true;
+  }
+  const std::string First = "array_lower(" + Var + ", 1)", Last = "array_upper(" + Var + ", 1)";
+  const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
+  if (M == "FIRST" && Args.empty()) R.PG = First;
+  else if (M == "LAST" && Args.empty()) R.PG = Last;
+  else if (M == "COUNT" && Args.empty()) R.PG = "cardinality(" + Var + ")";
+  else if (M == "NEXT" && Args.size() == 1)
+    R.PG = "(CASE WHEN " + I + " < " + Last + " THEN greatest(floor" + I + " + 1, " + First + ") END)";
+  else if (M == "PRIOR" && Args.size() == 1)
+    R.PG = "(CASE WHEN " + I + " > " + First + " THEN least(ceil" + I + " - 1, " + Last + ") END)";
+  else if (M == "EXISTS" && Args.size() == 1)
+    R.PG = "coalesce(" + I + " BETWEEN " + First + " AND " + Last + " AND " + I + " = trunc" + I + ", false)";
+  else MarkNotTranslated(Var + "." + M, FCurrentLine);
+  return true;
 }
 
 void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::string& OraType) {

@@ -27,7 +27,7 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
   std::vector<std::string> L{"CREATE OR REPLACE FUNCTION " + FPackageName + "_" + Name, "("};
   if (Setter) {
     L.insert(L.end(), {"a" + Var + " " + Type, ") RETURNS void AS", "$BODY$", "begin",
-                       "perform set_config('" + Setting + "'," + "a" + Var + (Numeric ? "::varchar" : "") + ",false);",
+                       "perform set_config('" + Setting + "'," + "a" + Var + (Numeric || !SettingCast(OraType).empty() ? "::varchar" : "") + ",false);",
                        "end;"});
   } else {
     // current_setting(..., true) gives NULL or '' for a setting never made, so the initial value is read here.
@@ -51,6 +51,15 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FPackageName = PackageName;
   SkemaOraZederi = SkemaZederiOracle;
   inGetInfoVarGlobale = true;
+  FUntranslatedInitials.clear();
+  // The analysis passes record the package's own routines, private ones too, so that a call between them is
+  // written as a call of the PostgreSQL function its sibling becomes.
+  struct Harvesting {
+    bool& Flag;
+    bool Was;
+    ~Harvesting() { Flag = Was; }
+  } Harvest{inGetInfoFunctiiKVZ, inGetInfoFunctiiKVZ};
+  inGetInfoFunctiiKVZ = true;
   if (!OracleToXmlByClipBoard(PackageBlock, false)) {
     DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie pachet " + PackageName), "", mtCustom);
     inGetInfoVarGlobale = false;
@@ -61,6 +70,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   if (Ok) XmlToPostgres();
   else DataShowMessage(WithAgentError("Eroare Oracle_To_XML la conversie body pachet " + PackageName), "", mtCustom);
   inGetInfoVarGlobale = false;
+  inGetInfoFunctiiKVZ = Harvest.Was;
   if (!Ok) return false;
   ListaFunctii.clear();
   const auto Lookup = [&](const std::string& Name, bool& Exists) {
@@ -91,9 +101,12 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FOraOutput.clear();
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
-  // The analysis passes met the same constructs; the list names those of the text written.
+  // The analysis passes met the same constructs; the list names those of the text written. An initial value
+  // without a translation stands in a getter written above: its marker goes with the accessors.
   FMarkers.clear();
-  return XmlToPostgres();
+  for (const std::string& What : FUntranslatedInitials) MarkNotTranslated(What, "");
+  const bool Initials = FUntranslatedInitials.empty();
+  return XmlToPostgres() && Initials;
 }
 
 std::string TOracleToPostGre::WithAgentError(const std::string& Message) const {

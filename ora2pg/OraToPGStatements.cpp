@@ -407,12 +407,19 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
 
 // --- declarations and assignments -----------------------------------------------------------------------------
 
-std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
+std::string SettingCast(const std::string& OraType) {
   bool Scale = false;
+  if (IsNumericType(OraType, Scale)) return "::numeric";
+  const std::string Type = OraTypeToPG(OraType);
+  const std::string U = Upper(Type);
+  return U == "VARCHAR" || U == "TEXT" || StartsWith(U, "CHAR") ? "" : "::" + Type;
+}
+
+std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
   // A setting never made reads as NULL, one made and reset as '': both stand for the variable's initial value,
-  // and '' must not reach the numeric cast.
-  const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" +
-                              (IsNumericType(OraType, Scale) ? "::numeric" : "");
+  // and '' must not reach the cast. A setting is text: read back as the variable's own type it can meet its
+  // initial value in the COALESCE and a boolean or a date in the routines reading it.
+  const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" + SettingCast(OraType);
   return Initial.empty() ? Current : "COALESCE(" + Current + ", " + Initial + ")";
 }
 
@@ -458,11 +465,16 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (!NameF || !TypeV) return;
   const std::string Name = NameF.text(), Type = TypeV.text();
   TStringResult Def;
+  const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
   const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
   const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
-  if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale)
-    FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.Ora});
+  // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
+  if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
+    FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.PG});
+    if (FMarkers.count() != MarkersBefore)
+      FUntranslatedInitials.push_back("initial value of " + Name + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
+  }
   const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (Local) RecordDeclaredType(Name, Type);
   if (Constant) {
@@ -527,6 +539,8 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Name = ChildText(D, "full_name");
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
+  if (!NodeAttribute(D, "index_by").empty()) FIndexByTypes.insert(Upper(Name));
+  else FIndexByTypes.erase(Upper(Name));
   const std::string UE = Upper(NoBlanks(Element));
   const auto Row = UE.find("%ROWTYPE");
   FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))

@@ -158,6 +158,8 @@ private:
   };
   std::map<std::string, LocalRoutine> FLocalRoutines;  // routines nested in the current top-level routine
   std::map<std::string, std::string> FTypes;           // upper-case declared type name -> PostgreSQL type
+  std::set<std::string> FIndexByTypes;                  // upper-case names of the index-by table types declared
+  std::vector<std::string> FUntranslatedInitials;       // package variables whose initial value has no translation
   std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
@@ -184,6 +186,10 @@ private:
   // The text form of an operand of ||: a simple name the routine declared (or took as a parameter) as a date gets
   // the date format, one declared as a number a cast; anything else stays PG.
   std::string AsDeclaredText(const pf::xml::XmlNode& Expr, const std::string& PG) const;
+  // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
+  // array; False when Var names no such variable.
+  bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
+                        TStringResult& R);
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
   // PostgreSQL form only once both operands are known.
@@ -296,6 +302,8 @@ bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
 std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
+// The cast that reads a package variable's setting (text) back as the variable's type; none for text.
+std::string SettingCast(const std::string& OraType);
 // The PostgreSQL read of a package variable held in the setting "package.variable"; Initial (empty: none) stands
 // in while the variable was never set.
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial);

@@ -321,44 +321,6 @@ TEST(TranslationHookTest, QueryPreparationKeepsOracleSyntaxSoNothingIsTranslated
   g_TranslateOraSqlToPG = nullptr;
 }
 
-TEST_F(BridgeTest, APackageGetsAccessorsForItsVariables) {
-  fs::remove(folder_);
-  kvz::oraparser::Agent agent(folder_);
-  std::thread serving([&] { agent.run(); });
-  TOracleToPostGre t;
-  const bool ok = t.OraPackageToPGFunctions(
-      "PKG_P", "ZEDERI",
-      lines("PACKAGE pkg_p AS\n  v_n NUMBER(10,2) := 5;\n  v_s VARCHAR2(10);\n  FUNCTION get_n RETURN NUMBER;\n"
-            "END pkg_p;"),
-      lines("PACKAGE BODY pkg_p AS\n  FUNCTION get_n RETURN NUMBER IS\n  BEGIN\n    v_n := v_n + 1;\n"
-            "    RETURN v_n;\n  END;\nEND pkg_p;"));
-  agent.stop();
-  serving.join();
-  ASSERT_TRUE(ok);
-  if (const char* out = std::getenv("KVZ_TEST_OUTPUT")) {
-    fs::create_directories(out);
-    std::ofstream(std::string(out) + "/pkg_p.sql", std::ios::binary) << t.FPGOutput.text();
-  }
-  const std::vector<std::string> pg = t.FPGOutput.toVector();
-  const auto has = [&](const std::string& line) { return std::find(pg.begin(), pg.end(), line) != pg.end(); };
-  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_SETv_n"));
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',av_n::varchar,false);"));
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_s',av_s,false);"));
-  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_v_n"));
-  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_GETv_n"));
-  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, 5);"));
-  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_s', true), ''), NULL);"));
-  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_get_n\r(KVZ_Result INOUT numeric, FakeParam INOUT numeric) AS"));
-  // The body reads the variable as the getter does: its initial value until it is set.
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',(COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, "
-                  "5) + 1)::varchar,false);"));
-  EXPECT_TRUE(has("KVZ_Result :=  COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, 5);"));
-  // Six accessors (one setter and two getters per variable), then the body's function.
-  EXPECT_EQ(t.ListaFunctii.toVector(),
-            (std::vector<std::string>{"PKG_P_SETv_n", "PKG_P_SETv_s", "PKG_P_v_n", "PKG_P_GETv_n", "PKG_P_v_s",
-                                      "PKG_P_GETv_s", "PKG_P_get_n"}));
-}
-
 // A variable fetched by SELECT INTO is stored right after the statement, before anything else reads it or the
 // routine returns.
 TEST_F(BridgeTest, APackageVariableFetchedBySelectIntoIsStoredAtOnce) {

@@ -258,7 +258,9 @@ TEST(OraToPGRulesTest, PackageVariableReads) {
       {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, 5)"},
       {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), 'a')"},
       {"NUMBER(10, 2)", "", "NULLIF(current_setting('pkg.v', true), '')::numeric"},
-      {"DATE", "", "NULLIF(current_setting('pkg.v', true), '')"},
+      {"DATE", "CURRENT_TIMESTAMP", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::date, CURRENT_TIMESTAMP)"},
+      {"BOOLEAN", "FALSE", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::BOOLEAN, FALSE)"},
+      {"RAW(16)", "", "NULLIF(current_setting('pkg.v', true), '')::bytea"},
   };
   for (const Case& c : cases) EXPECT_EQ(PackageVariableRead("pkg.v", c.type, c.initial), c.pg) << c.type;
 }
@@ -611,7 +613,8 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   const std::string Declare = "FUNCTION f(d DATE, n NUMBER, d2 DATE) RETURN DATE IS BEGIN ";
   const Case cases[] = {
       {"RETURN SYSDATE - 1;", "(CURRENT_TIMESTAMP - (1) * interval '1 day')"},
-      {"RETURN SYSDATE + n / 2;", "(CURRENT_TIMESTAMP + (n / 2) * interval '1 day')"},
+      {"RETURN SYSDATE + n / 2;", "(CURRENT_TIMESTAMP + (n / 2::numeric) * interval '1 day')"},
+      {"RETURN d + LENGTH(n) / (n - 1);", "(d + (LENGTH(n) / (  n - 1) ::numeric) * interval '1 day')"},
       {"RETURN SYSDATE + 1 / 24;", "(CURRENT_TIMESTAMP + (1::numeric / 24) * interval '1 day')"},
       {"RETURN d - 30/1440;", "(d - (30::numeric / 1440) * interval '1 day')"},
       {"RETURN d + 1;", "d + 1"},

@@ -582,6 +582,8 @@ private:
       startExpr(tag, "simple_constant_t");
       open("constant_expr");
       open("literal");
+      // A reader of the answer may take a value for a C string: it cuts the value at its first NUL character.
+      if (text(n).find('\0') != std::string_view::npos) attr("nul_character", "TRUE");
       leaf("value", text(n));
       close();
       close();
@@ -1548,6 +1550,8 @@ private:
     } else if (d.is_type<g::table_type_decl>()) {
       statementStart("sstplsql_tabletypedef");
       open("declare_nested_table_type");
+      // An index-by table is sparse, unlike a nested table: the walk must tell them apart.
+      if (const Node* key = child<g::datatype>(d)) attr("index_by", text(*key));
       leaf("full_name", text(*child<g::var_name>(d)));
       valueEl("element_type", text(*child<g::datatype>(*child<g::element_type>(d))));
       close();
