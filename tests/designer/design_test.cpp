@@ -13,6 +13,7 @@
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 using namespace kvz;
@@ -103,7 +104,7 @@ struct Design : ::testing::Test {
   void TearDown() override {
     DesignToolFactory() = savedFactory;
     EditFormHooks() = {};
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_SettingsFolder.clear();
     g_TestMode = false;

@@ -24,6 +24,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 using pf::rtl::Value;
@@ -209,7 +210,7 @@ struct DesignTool : ::testing::Test {
     g_HostLookupSourceHook = nullptr;
     g_HostStructureTableHook = nullptr;
     g_HostPredefinedValuesHook = nullptr;
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_SettingsFolder.clear();
   }

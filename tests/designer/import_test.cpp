@@ -11,6 +11,7 @@
 #include "pf/db/field.h"
 #include "pf/ui/menus.h"
 #include "services/KalvCtrl32Global.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 using pf::rtl::Value;
@@ -68,7 +69,7 @@ struct Import : ::testing::Test {
   }
   void TearDown() override {
     DocumentHooks() = {};
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
   }
   std::unique_ptr<TKalvDBEditForm> form;

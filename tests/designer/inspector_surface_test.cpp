@@ -14,6 +14,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -97,7 +98,7 @@ TEST(InspectorOnSurface, DesignsThroughTheRealSurface) {
   EXPECT_EQ(g_ObjInspector, nullptr);
   ObjInspectorFactory() = {};
   EditFormHooks() = {};
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   g_InteractiveUI = false;
   g_SettingsFolder.clear();
   f.reset();

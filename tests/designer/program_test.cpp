@@ -36,6 +36,7 @@
 #include "temp_program_folder.h"
 #include "test_edit_form.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -90,7 +91,7 @@ void StartDesignerProgram(TempProgramFolder& Folder, kvz::testing::AnsweringMess
 }
 
 void StopDesignerProgram() {
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   g_InteractiveUI = false;
   g_SettingsFolder.clear();
   g_Company = "ABC";

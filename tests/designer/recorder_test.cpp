@@ -24,6 +24,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -174,7 +175,7 @@ struct Recorder : ::testing::Test {
   void TearDown() override {
     RecorderHooks() = {};
     g_SettingsFolder.clear();
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
   }
   RecForm* NewForm() {

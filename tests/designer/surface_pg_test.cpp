@@ -12,6 +12,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "support/pg_env.h"
 #include "temp_program_folder.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -87,7 +88,7 @@ struct SurfacePg : ::testing::Test {
   }
   void TearDown() override {
     DesignListDialog() = {};
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_CurrentConnection = nullptr;
     if (c) {

@@ -30,6 +30,7 @@
 #include "temp_program_folder.h"
 #include "test_edit_form.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -160,7 +161,7 @@ struct Surface : ::testing::Test {
   void TearDown() override {
     ObjInspectorFactory() = {};
     EditFormHooks() = {};
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_SettingsFolder.clear();
     g_SingleSelect = false;

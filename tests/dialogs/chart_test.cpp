@@ -16,6 +16,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace t = pf::ui::test;
 namespace ui = pf::ui;
@@ -202,7 +203,7 @@ TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
   EXPECT_LT(fs::file_size(exported), 60u * 1024u);  // drawing, not a page-sized picture
   ui::printer().setOutputFileName("");
   g_InteractiveUI = false;
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   EXPECT_EQ(d.pending(), 0u);
 }
 

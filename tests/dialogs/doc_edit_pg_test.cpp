@@ -28,6 +28,7 @@
 #include "services/KalvMultiLangDlgForms.h"
 #include "temp_program_folder.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ struct DocEditPg : ::testing::TestWithParam<bool> {
   void TearDown() override {
     ui::test::clearModalScripts();
     if (Admin) Sample.Drop(*Admin);
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
   }
 };

@@ -27,6 +27,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -158,7 +159,7 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
     t::clearModalScripts();
     delete Module;
   }
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   MessagesEnd();
   C.reset();
   Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
@@ -261,7 +262,7 @@ TEST(ListFormsEditPg, AModalEditFormRebindsTheListsTableWhenActivated) {
     t::clearModalScripts();
     delete Module;
   }
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   MessagesEnd();
   C.reset();
   Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
@@ -371,7 +372,7 @@ TEST(ListFormsEditPg, AMultiDocumentEditFormKnowsItsSlotAndSelectsIt) {
     delete Module;
   }
   g_CurrentConnection = MainConnection;
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   MessagesEnd();
   C2.reset();
   C.reset();

@@ -42,6 +42,7 @@
 #include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
 #include "theme/KalvImageSource.h"
+#include "program_message_host.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -759,7 +760,7 @@ TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause)
     EXPECT_EQ(Host.shown.size(), 1u);
   });
   g_InteractiveUI = false;
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
 // "Vizibilitate coloane" from the grid's popup: a column unticked in the chooser leaves no empty band, the columns

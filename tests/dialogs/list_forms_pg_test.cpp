@@ -33,6 +33,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
+#include "program_message_host.h"
 
 namespace {
 
@@ -302,7 +303,7 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
   std::remove(File.c_str());
   Conn->executeDirect("DROP SCHEMA kvzxc CASCADE");
   g_CurrentConnection = OldCurrent;
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   MessagesEnd();
 }
 
@@ -367,7 +368,7 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
     EXPECT_EQ(Result, pf::ui::mrCancel);
     delete Module;
     Conn->executeDirect("DROP SCHEMA kvzsa CASCADE");
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
   }
 }

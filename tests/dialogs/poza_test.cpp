@@ -11,6 +11,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "test_output.h"
 #include "theme/KalvThemeApply.h"
+#include "program_message_host.h"
 
 namespace t = pf::ui::test;
 namespace ui = pf::ui;
@@ -24,7 +25,7 @@ struct Poza : ::testing::Test {
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     fs::remove_all(dir);
   }

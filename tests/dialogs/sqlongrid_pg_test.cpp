@@ -10,6 +10,7 @@
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace t = pf::ui::test;
 namespace ui = pf::ui;
@@ -46,7 +47,7 @@ struct SqlOnGridPg : ::testing::Test {
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_HostActionsTableHook = nullptr;
     g_CurrentConnection = nullptr;

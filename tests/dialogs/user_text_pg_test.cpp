@@ -27,6 +27,7 @@
 #include "list_forms_pg_support.h"
 #include "list_forms_support.h"
 #include "pg_env.h"
+#include "program_message_host.h"
 
 namespace {
 
@@ -114,7 +115,6 @@ protected:
     Conn = listforms_test::StartOnServer(srv);
     Other = listforms_test::StartOnServer(srv);
     MessagesStart();
-    Found = KalvMessageHost();
     SetKalvMessageHost(&Host);
     g_InteractiveUI = true;  // messages reach the host, which reads and answers them
     for (const char* Sql : {
@@ -152,7 +152,7 @@ protected:
     delete Module;
     if (Conn) Conn->executeDirect("DROP SCHEMA IF EXISTS kvzut CASCADE");
     g_InteractiveUI = false;
-    SetKalvMessageHost(Found);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
   }
 
@@ -208,7 +208,6 @@ protected:
 
   std::unique_ptr<TKalvSQLConnection> Conn, Other;
   kvz::testing::AnsweringMessageHost Host;
-  IKalvMessageHost* Found = nullptr;  // the program's own message form, put back after each test
   TKalvDBModule* Module = nullptr;
   TKalvDBDataViewInfo* Info = nullptr;
   TKalvDBDataViewProps* P = nullptr;
@@ -457,7 +456,7 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
     L.saveToFile(File);
   }
   // the message as the user sees it, in the program's own message window
-  SetKalvMessageHost(Found);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   pf::ui::test::onNextModal([](pf::ui::Form& M) {
     Render(M, "user_text_design_cut_off_message");
     M.setModalResult(pf::ui::mrOk);

@@ -22,6 +22,7 @@
 #include "services/Texte.h"
 #include "test_output.h"
 #include "theme/KalvImageSource.h"
+#include "program_message_host.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -52,7 +53,7 @@ struct Designer : ::testing::Test {
   void TearDown() override {
     F.reset();
     ui::test::pump();
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
     g_SettingsFolder = OldFolder;
   }

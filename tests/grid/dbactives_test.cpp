@@ -21,6 +21,7 @@
 #include "answering_message_host.h"
 #include "pad_keys.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 using namespace kvz;
 namespace db = pf::db;
@@ -62,7 +63,7 @@ struct Controls : ::testing::Test {
   void TearDown() override {
     form.reset();
     ui::test::pump();
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_DesignMode = false;
     g_WorkMonth = 0;

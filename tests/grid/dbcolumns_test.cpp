@@ -13,6 +13,7 @@
 #include "services/Texte.h"
 #include "test_output.h"
 #include "theme/KalvImageSource.h"
+#include "program_message_host.h"
 
 using namespace kvz;
 namespace db = pf::db;
@@ -236,7 +237,7 @@ struct Autocomplete : ::testing::Test {
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
   }
 };

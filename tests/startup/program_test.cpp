@@ -32,6 +32,7 @@
 #include "services/KalvTranslateControl.h"
 #include "test_output.h"
 #include "theme/SelColor.h"
+#include "program_message_host.h"
 
 using namespace kvz;
 namespace ui = pf::ui;
@@ -300,7 +301,7 @@ TEST(Board, SaveAsAndOpenAskThroughTheFileDialogs) {
     g_InteractiveUI = true;  // a program with a user in front of it
     w.b->SaveDivuviRavevExecute();
     g_InteractiveUI = false;
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     EXPECT_EQ(host.shown.size(), 1u);
     ASSERT_GE(s.shown().size(), 1u);
     EXPECT_EQ(s.shown()[0].kind, ui::ScriptedDialogs::Kind::File);

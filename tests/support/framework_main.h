@@ -11,6 +11,7 @@
 
 #include "services/KalvCtrl32Global.h"
 #include "startup/FrameworkStart.h"
+#include "program_message_host.h"
 #include "temp_program_folder.h"
 
 struct TFrameworkTestProgram {
@@ -46,6 +47,7 @@ inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& 
   if (Program.TranslationMarker) folder.write("Traducere.dat", "");
   if (Program.BeforeStart) Program.BeforeStart();
   kvz::StartFrameworkProgram(argc, argv, Parts);
+  kvz::testing::ProgramMessageHostSlot() = KalvMessageHost();
   if (Program.Interactive) g_InteractiveUI = true;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -21,6 +21,7 @@
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
 #include "theme/SelColor.h"
+#include "program_message_host.h"
 
 namespace t = pf::ui::test;
 using namespace kvz;
@@ -35,7 +36,7 @@ protected:
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_SettingsFolder.clear();
   }

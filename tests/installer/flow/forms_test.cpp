@@ -30,6 +30,7 @@
 #include "test_output.h"
 #include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
+#include "program_message_host.h"
 
 namespace fs = std::filesystem;
 
@@ -56,12 +57,11 @@ struct InstallerForms : ::testing::Test {
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
     g_InteractiveUI = true;
-    Found = KalvMessageHost();
     SetKalvMessageHost(&H);
     g_Texts.clear();
   }
   void TearDown() override {
-    SetKalvMessageHost(Found);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
@@ -77,7 +77,6 @@ struct InstallerForms : ::testing::Test {
   }
   fs::path Dir;
   kvz::testing::AnsweringMessageHost& H = g_TextHost;
-  IKalvMessageHost* Found = nullptr;  // the program's own message form, put back after each test
 };
 
 TEST_F(InstallerForms, PasswordChecksInOrder) {
@@ -302,7 +301,7 @@ TEST_F(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
 }
 
 TEST_F(InstallerForms, MessageDialogsShowMarkupFormattedAndWrapLongTexts) {
-  SetKalvMessageHost(Found);  // the program's own message form instead of the recording host
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());  // the program's own message form instead of the recording host
   const std::string out = kvz::testing::testOutputDir("installer");
   std::string longText;
   for (int i = 0; i < 12; ++i) longText += "Conexiune refuzata de server pentru utilizatorul postgres. ";
@@ -516,7 +515,7 @@ TEST_F(InstallerForms, TheProgressWindowAndBoxesStayAboveTheMessageStack) {
   // comes back over it.
   pf::ui::test::click(*stack, {40, 60});
   pf::ui::test::pump();
-  SetKalvMessageHost(Found);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   const pf::ui::Form* topDuringBox = nullptr;
   pf::ui::test::onNextModal([&](pf::ui::Form& box) {
     topDuringBox = log.topmostOf({stack, main.get(), progress, &box});

@@ -34,6 +34,7 @@
 #include "services/OptiuniVizualizare.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
+#include "program_message_host.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +64,7 @@ struct InstallPg : ::testing::Test {
     g_LockTimeout = 60;
     delete FrmMainInstall;
     FrmMainInstall = nullptr;
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");

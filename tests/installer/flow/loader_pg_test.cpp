@@ -28,6 +28,7 @@
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
+#include "program_message_host.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ struct LoadPg : ::testing::Test {
     }
     g_InstallConnection = nullptr;
     Conn.reset();
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");

@@ -19,6 +19,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
+#include "program_message_host.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +60,7 @@ struct Loader : ::testing::Test {
   void TearDown() override {
     g_InstallConnection = nullptr;
     Conn.reset();
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");

@@ -17,6 +17,7 @@
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
+#include "program_message_host.h"
 
 namespace fs = std::filesystem;
 
@@ -192,7 +193,7 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   // The load failed on the server: the exception goes on to the application's handler; the password procedure is
   // then not called.
   for (const std::string& st : Fake->statements()) EXPECT_EQ(st.find("SET_KVZ_USERS_ADMIN_PASS"), std::string::npos);
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   g_InteractiveUI = false;
 }
 
@@ -221,7 +222,7 @@ TEST_F(OracleFlow, TheApplicationUsersPasswordReachesTheSchemaScrambledAfterALoa
     EXPECT_EQ(st.find("COMPILE_SCHEMA"), std::string::npos);
     EXPECT_EQ(st.find("kvz-install finished"), std::string::npos);
   }
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   g_InteractiveUI = false;
 }
 
@@ -293,7 +294,7 @@ TEST_F(OracleFlow, LoaderPackageCallsInOrder) {
       "mark finished",
   };
   EXPECT_EQ(summary, expected);
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   g_InteractiveUI = false;
 }
 
@@ -315,7 +316,7 @@ TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess)
     EXPECT_EQ(st.find("COMPILE_SCHEMA"), std::string::npos);
     EXPECT_EQ(st.find("INSTAL_ZADAZIVUZ; END;"), std::string::npos);
   }
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   g_InteractiveUI = false;
 }
 

@@ -25,6 +25,7 @@
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
+#include "program_message_host.h"
 
 namespace fs = std::filesystem;
 
@@ -105,7 +106,7 @@ struct ManagedStacking : ::testing::Test {
     if (Main) pf::ui::Application::instance().setMainForm(nullptr);
     Main.reset();
     FrmMainInstall = nullptr;
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     g_InteractiveUI = false;
     g_PostgreSQL = false;
     ::unsetenv("KVZ_TUR");

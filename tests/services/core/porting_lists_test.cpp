@@ -9,6 +9,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "temp_program_folder.h"
+#include "program_message_host.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
     FreeTextModules();
     InitGlobals();

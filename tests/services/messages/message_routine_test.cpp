@@ -8,6 +8,7 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "temp_program_folder.h"
+#include "program_message_host.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ protected:
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
     if (g_MsgHolder) CloseMsgHolder();
     SetMsgHolderViewFactory({});

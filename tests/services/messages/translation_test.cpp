@@ -7,6 +7,7 @@
 #include "services/KalvTranslate.h"
 #include "services/Texte.h"
 #include "temp_program_folder.h"
+#include "program_message_host.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST_F(Translation, GeneratedLexiconChecksPickListLines) {
   SetKalvMessageHost(&host);
   g_InteractiveUI = true;
   GenerateLexicon();
-  SetKalvMessageHost(nullptr);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   TKalvLexicon lex("RO", "Lexicon_EN", false, false);
   EXPECT_EQ(lex.Find("A==Unu\r\nB==Doi", "-"), "-");
   EXPECT_EQ(lex.Find("A==Unu\r\nB==Doi", "x"), "A==Unu\r\nB==Doi");  // a line short: its own text

@@ -16,6 +16,7 @@
 #include "services/Texte.h"
 #include "temp_program_folder.h"
 #include "test_output.h"
+#include "program_message_host.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
     if (g_MsgHolder) CloseMsgHolder();
     test::pump();
     SetMsgHolderViewFactory({});
-    SetKalvMessageHost(nullptr);
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     TKalvPersistenceConfig::Reset();
   }
 };
