@@ -56,6 +56,13 @@ struct ViewsPg : DataTest {
     C->executeDirect(std::string("CALL ") + kSchema + ".create_kv_temps()");
     return C;
   }
+  // A filtered query view over the table t of the session.
+  static void FilteredOverT(TKalvDBDataViewInfo& D, TKalvSQLConnection* C) {
+    D.ViewMode = vmQuery;
+    D.SetSQLFiltered(true);
+    D.SetSQLConnection(C);
+    D.SQL().setText("SELECT * FROM t<where_filter> ORDER BY cod");
+  }
   void Prepare(const kvz::testing::PgServer& S) {
     Srv = &S;
     {
@@ -172,10 +179,7 @@ TEST_F(ViewsPg, RefreshAtPKEditsAppendsAndWarns) {
   Prepare(srv);
   auto C = Session();
   TKalvDBDataViewInfo D;
-  D.ViewMode = vmQuery;
-  D.SetSQLFiltered(true);
-  D.SetSQLConnection(C.get());
-  D.SQL().setText("SELECT * FROM t<where_filter> ORDER BY cod");
+  FilteredOverT(D, C.get());
   D.SQLFilteredByPK().setText("SELECT * FROM <OWNER>.t WHERE cod = <pk_code>");
   std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
   auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());
@@ -205,10 +209,7 @@ TEST_F(ViewsPg, TheKeyQueryOfADesignedViewChangesNothing) {
   auto C = Session();
   Admin->executeDirect("CREATE SEQUENCE key_s; SELECT setval('key_s', 5)");
   TKalvDBDataViewInfo D;
-  D.ViewMode = vmQuery;
-  D.SetSQLFiltered(true);
-  D.SetSQLConnection(C.get());
-  D.SQL().setText("SELECT * FROM t<where_filter> ORDER BY cod");
+  FilteredOverT(D, C.get());
   D.SuplimCols = ", (select setval('key_s', 999)) as marked";
   D.SQLFilteredByPK().setText("SELECT t.*" + D.SuplimCols + " FROM <OWNER>.t WHERE cod = <pk_code>");
   std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
@@ -231,10 +232,7 @@ TEST_F(ViewsPg, ARefusedTextTracesAndShowsNoPassword) {
   Prepare(srv);
   auto C = Session();
   TKalvDBDataViewInfo D;
-  D.ViewMode = vmQuery;
-  D.SetSQLFiltered(true);
-  D.SetSQLConnection(C.get());
-  D.SQL().setText("SELECT * FROM t<where_filter> ORDER BY cod");
+  FilteredOverT(D, C.get());
   std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
   auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());
   for (const char* Filter : {

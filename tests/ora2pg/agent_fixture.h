@@ -2,6 +2,8 @@
 // What the translator's tests over a real parser agent share: the agent process, an exchange folder of the test's
 // own and a connection to the test server.
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,6 +18,7 @@
 #include "data/KalvDBCtrl32Global.h"
 #include "pf/db/connection.h"
 #include "pf/os/ipc.h"
+#include "pg_env.h"
 
 extern char** environ;
 
@@ -75,6 +78,17 @@ void Connect(pf::db::Connection& c, const Server& srv) {
   c.params().set("User_Name", srv.user);
   c.params().set("Password", srv.password);
   c.setConnected(true);
+}
+
+// The start-up's translator and a running agent, and c connected to the test server inside a transaction that the
+// test's tear-down rolls back.
+inline void StartTranslatingOnTheServer(const AgentProcess& agent, pf::db::Connection& c) {
+  ASSERT_TRUE(g_TranslateOraSqlToPG) << "the start-up sets the translator's hook";
+  ASSERT_TRUE(agent.running());
+  const auto Srv = kvz::testing::pgServerFromEnv();
+  ASSERT_TRUE(Srv) << "PostgreSQL test server not set up (scripts/pg-cluster)";
+  Connect(c, *Srv);
+  c.executeDirect("BEGIN");
 }
 
 }  // namespace

@@ -38,12 +38,8 @@ std::string Numbered(int Terms, const std::string& Before, const std::string& Op
 class LongInputTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(g_TranslateOraSqlToPG) << "the start-up sets the translator's hook";
-    ASSERT_TRUE(agent_.running());
-    const auto Srv = kvz::testing::pgServerFromEnv();
-    ASSERT_TRUE(Srv) << "PostgreSQL test server not set up (scripts/pg-cluster)";
-    Connect(c_, *Srv);
-    c_.executeDirect("BEGIN");
+    StartTranslatingOnTheServer(agent_, c_);
+    if (HasFatalFailure()) return;
     // The server's own walk of an expression nests as deep as its operators; a chain of ten thousand needs more
     // than its default stack.
     c_.executeDirect("SET LOCAL max_stack_depth = '7MB'");

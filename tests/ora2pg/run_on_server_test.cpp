@@ -20,12 +20,8 @@ namespace {
 class RunOnServerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(g_TranslateOraSqlToPG) << "the start-up sets the translator's hook";
-    ASSERT_TRUE(agent_.running());
-    const auto Srv = kvz::testing::pgServerFromEnv();
-    ASSERT_TRUE(Srv) << "PostgreSQL test server not set up (scripts/pg-cluster)";
-    Connect(c_, *Srv);
-    c_.executeDirect("BEGIN");
+    StartTranslatingOnTheServer(agent_, c_);
+    if (HasFatalFailure()) return;
     c_.executeDirect("CREATE SCHEMA kvz_rules_run");
     c_.executeDirect("SET LOCAL search_path TO kvz_rules_run, public");
     c_.executeDirect("CREATE TABLE emp (id numeric, ename varchar(20))");
