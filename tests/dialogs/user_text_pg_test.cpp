@@ -544,7 +544,8 @@ TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
         DesignerOpened = dynamic_cast<kvz::TFrmViewCols*>(&D) != nullptr;
         D.setModalResult(pf::ui::mrCancel);
       });
-      F.btnColoaneSuplimentareView->click();
+      pf::ui::Control& Designer = *F.btnColoaneSuplimentareView;
+      pf::ui::test::click(Designer, {Designer.width() / 2, Designer.height() / 2});
     });
     pf::ui::test::clearModalScripts();
     EXPECT_TRUE(DesignerOpened);

@@ -268,7 +268,8 @@ TEST(Pads, DatePadFace) {
     EXPECT_GE(chevron, 3.0);
     // The time of day keeps its arrows.
     EXPECT_TRUE(pad.XT->buttonRect().isEmpty());
-    pad.Key("BOk")->click();
+    ui::Control& ok = *pad.Key("BOk");
+    ui::test::click(ok, {ok.width() / 2, ok.height() / 2});
   });
   EXPECT_EQ(AlphaKeysExecute("Data", false, false, nullptr, nullptr, text, nullptr, "", true), ui::mrOk);
   EXPECT_EQ(text, "14.03.2025");
@@ -341,7 +342,8 @@ TEST(DBPads, ANullDateTimeTakesTodayAtTheChosenHourAndMinute) {
     EXPECT_TRUE(pad.PTime->visible());
     pad.Ora = 14;
     pad.Minut = 30;
-    pad.Key("BOk")->click();
+    ui::Control& ok = *pad.Key("BOk");
+    ui::test::click(ok, {ok.width() / 2, ok.height() / 2});
   });
   EXPECT_EQ(AlphaKeysExecuteDB(false, -1, f.edit, nullptr, f.source, "CAND", text, nullptr, true, "", nullptr),
             ui::mrOk);

@@ -144,7 +144,7 @@ TEST_F(MenuTranslation, ANodesTextThroughTheDialogRenamesEveryNodeWithIt) {
     auto& f = static_cast<TFrmKalvTrad&>(form);
     askedKey = f.PName->caption();
     f.MemoT->setText("&Clients");
-    f.BOk->click();
+    ui::test::click(*f.BOk, {f.BOk->width() / 2, f.BOk->height() / 2});
   });
   int key = ui::VK_F2;
   h->MenuTreeKeyDown(key);

@@ -390,7 +390,7 @@ TEST_F(TextEditor, FrameworkCheckBoxTabSheetAndRadioGroupTranslatedInPlace) {
     t::onNextModal([Translation](pf::ui::Form& form) {
       auto& f = static_cast<TFrmKalvTrad&>(form);
       f.MemoT->setText(Translation);
-      f.BOk->click();
+      t::click(*f.BOk, {f.BOk->width() / 2, f.BOk->height() / 2});
     });
   };
   translateAs("Active");
