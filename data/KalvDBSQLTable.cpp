@@ -99,13 +99,19 @@ pf::db::ResultSet TKalvDBSQLTable::streamStatement(pf::db::Connection& Conn, con
                                                    const std::vector<pf::db::BindValue>& Binds, bool Single,
                                                    pf::db::RowSink& Sink) {
   if (!FReadsUserText) return pf::db::Query::streamStatement(Conn, Text, Binds, Single, Sink);
-  // Where the server call runs on a worker it only waits there; the rows reach the data set here, on the thread that
-  // owns it, straight from the driver's result.
+  // Where the server call runs on this thread, the rows reach the data set as they arrive; where it runs on a
+  // worker, it only waits there and the rows reach the data set here, on the thread that owns it, straight from the
+  // driver's result.
+  const std::thread::id Owner = std::this_thread::get_id();
   std::unique_ptr<pf::db::FetchedRows> Rows;
+  pf::db::ResultSet Streamed;
   RunUserSqlReadOnly(Conn, Text, Binds, [&] {
-    Rows = Conn.guarded([&](pf::db::Driver& D) { return D.fetch(Text, Binds, Single); });
+    if (std::this_thread::get_id() == Owner)
+      Streamed = Conn.guarded([&](pf::db::Driver& D) { return D.stream(Text, Binds, Single, Sink); });
+    else
+      Rows = Conn.guarded([&](pf::db::Driver& D) { return D.fetch(Text, Binds, Single); });
   });
-  return Rows->feed(Sink);
+  return Rows ? Rows->feed(Sink) : Streamed;
 }
 
 void TKalvDBSQLTable::openData() {

@@ -1,10 +1,14 @@
 #include "pf/db/cachedupdates.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "pf/db/field.h"
 #include "pf/db/query.h"
 #include "pf/db/servererrors.h"
+
+#include "memdata_store.h"
+#include "params_text.h"
 
 namespace pf::db {
 namespace {
@@ -177,24 +181,98 @@ struct CallbackSink final : RowSink {
 };
 } // namespace
 
+namespace {
+
+// How a column's text becomes what its store column holds. Where the text's kind and the column's agree the text is
+// read straight into the cell; any other pair (and any text the quick reading does not take) goes through a value,
+// as loadRows does, so both roads store the same.
+enum class CellReading { ViaValue, Integer, Text, FixedText, DateTime, Decimal, Float, Boolean };
+
+CellReading cellReading(SqlType type, Storage storage) {
+    switch (type) {
+    case SqlType::SmallInt:
+    case SqlType::Integer:
+    case SqlType::LargeInt: return storage == Storage::Int ? CellReading::Integer : CellReading::ViaValue;
+    case SqlType::String:
+    case SqlType::Memo:
+    case SqlType::Unknown: return storage == Storage::String ? CellReading::Text : CellReading::ViaValue;
+    case SqlType::FixedChar: return storage == Storage::String ? CellReading::FixedText : CellReading::ViaValue;
+    case SqlType::Date:
+    case SqlType::Time:
+    case SqlType::DateTime: return storage == Storage::DateTime ? CellReading::DateTime : CellReading::ViaValue;
+    case SqlType::Numeric: return storage == Storage::Decimal ? CellReading::Decimal : CellReading::ViaValue;
+    case SqlType::Float: return storage == Storage::Float ? CellReading::Float : CellReading::ViaValue;
+    case SqlType::Boolean: return storage == Storage::Bool ? CellReading::Boolean : CellReading::ViaValue;
+    case SqlType::Blob: return CellReading::ViaValue;
+    }
+    return CellReading::ViaValue;
+}
+
+// Reads a text the quick way; false when only the value road reads it as loadRows would.
+bool readCell(CellReading how, std::string_view t, detail::Cell& c) {
+    c.null = false;
+    switch (how) {
+    case CellReading::Integer: {
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), c.i);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    }
+    case CellReading::Text: c.bytes = t; return true;
+    case CellReading::FixedText: {
+        const std::size_t end = t.find_last_not_of(' ');
+        c.bytes = end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1);
+        return true;
+    }
+    case CellReading::DateTime: c.d = parseIsoDateTime(t).value; return true;
+    case CellReading::Decimal: {
+        rtl::Decimal d;
+        if (!rtl::Decimal::tryFromString(t, d)) return false;
+        c.mantissa = d.mantissa();
+        c.scale = static_cast<std::uint8_t>(d.scale());
+        return true;
+    }
+    case CellReading::Float: c.d = detail::textToFloat(t); return true;
+    case CellReading::Boolean: c.i = t == "1" || t == "t" || t == "true"; return true;
+    case CellReading::ViaValue: return false;
+    }
+    return false;
+}
+
+} // namespace
+
 std::int64_t SqlDataSet::loadStreamed(const std::function<ResultSet(RowSink&)>& run) {
     std::vector<int> source;
     std::vector<SqlType> types;
-    std::vector<rtl::Value> values;
+    std::vector<CellReading> readings;
+    std::vector<detail::Cell> cells;
+    std::vector<rtl::Value> values, scratch;  // where cells read through a value point into
     std::int64_t count = 0;
     CallbackSink sink;
     sink.onColumns = [&](const std::vector<ColumnInfo>& columns) {
         source = beginRows(columns);
         for (const ColumnInfo& c : columns) types.push_back(c.type);
-        values.resize(source.size());
+        const detail::RowStore& st = *store();
+        cells.assign(static_cast<std::size_t>(st.columnCount()), detail::Cell{});
+        values.resize(cells.size());
+        scratch.resize(cells.size());
+        for (std::size_t i = 0; i < source.size() && i < cells.size(); ++i)
+            readings.push_back(source[i] < 0 ? CellReading::ViaValue
+                                             : cellReading(types[static_cast<std::size_t>(source[i])],
+                                                           st.column(static_cast<int>(i)).storage));
     };
-    sink.onRow = [&](const CellRef* cells) {
-        for (std::size_t i = 0; i < source.size(); ++i) {
+    sink.onRow = [&](const CellRef* refs) {
+        const detail::RowStore& st = *store();
+        for (std::size_t i = 0; i < readings.size(); ++i) {
+            detail::Cell& c = cells[i];
             const int col = source[i];
-            values[i] = col < 0 || cells[col].isNull() ? rtl::Value::null()
-                                                       : valueFromText(cells[col].text(), types[static_cast<std::size_t>(col)]);
+            if (col < 0 || refs[col].isNull()) {
+                c.null = true;
+                continue;
+            }
+            if (readCell(readings[i], refs[col].text(), c)) continue;
+            values[i] = valueFromText(refs[col].text(), types[static_cast<std::size_t>(col)]);
+            st.cellOf(values[i], static_cast<int>(i), c, scratch[i]);
         }
-        appendStoreRow(values);
+        appendStoreCells(cells.data());
         ++count;
     };
     run(sink);

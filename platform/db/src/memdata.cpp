@@ -115,6 +115,12 @@ void CustomMemData::appendStoreRow(const std::vector<Value>& values) {
 
 void CustomMemData::appendStoreRowRaw(std::vector<Value>&& values) { appendStoreRow(values); }
 
+void CustomMemData::appendStoreCells(detail::Cell* cells) {
+  if (!store_) createStore();
+  const std::uint32_t row = store_->appendCells(cells);
+  if (viewBuilt_ && rowVisible(row)) viewDirty_ = true;
+}
+
 void CustomMemData::openData() {
   if (!store_) createStore();
 }

@@ -477,37 +477,50 @@ void RowStore::toCells(const std::vector<rtl::Value>& input, bool converted) {
   cells_.assign(n, Cell{});
   converted_.resize(n);
   for (std::size_t i = 0; i < n && i < input.size(); ++i) {
-    const Storage storage = layout_.columns[i].storage;
-    const rtl::Value* v = &input[i];
-    if (v->isNull() || storage == Storage::None) continue;
-    // Values of another kind are converted into a scratch row; the others are read where they are.
-    if (!converted && !ofColumnKind(*v, storage)) {
-      converted_[i] = toColumnKind(*v, static_cast<int>(i));
-      v = &converted_[i];
-      if (v->isNull()) continue;
+    if (converted) {
+      if (!input[i].isNull() && layout_.columns[i].storage != Storage::None)
+        cellOfColumnKind(input[i], static_cast<int>(i), cells_[i]);
+    } else {
+      cellOf(input[i], static_cast<int>(i), cells_[i], converted_[i]);
     }
-    Cell& c = cells_[i];
-    c.null = false;
-    switch (storage) {
-      case Storage::Int: c.i = v->getIf<std::int64_t>() ? *v->getIf<std::int64_t>() : v->asInt64(); break;
-      case Storage::Bool: c.i = v->asBool() ? 1 : 0; break;
-      case Storage::Float: c.d = v->getIf<double>() ? *v->getIf<double>() : v->asDouble(); break;
-      case Storage::DateTime: c.d = v->getIf<rtl::DateTime>() ? v->getIf<rtl::DateTime>()->value : v->asDateTime().value; break;
-      case Storage::Decimal: {
-        const rtl::Decimal d = v->asDecimal();
-        c.mantissa = d.mantissa();
-        c.scale = static_cast<std::uint8_t>(d.scale());
-        break;
-      }
-      case Storage::String:
-      case Storage::Bytes:
-        if (const auto* s = v->getIf<std::string>())
-          c.bytes = *s;
-        else if (const auto* b = v->getIf<rtl::Bytes>())
-          c.bytes = std::string_view(reinterpret_cast<const char*>(b->data()), b->size());
-        break;
-      case Storage::None: break;
+  }
+}
+
+void RowStore::cellOf(const rtl::Value& value, int col, Cell& cell, rtl::Value& scratch) const {
+  cell = Cell{};
+  const Storage storage = column(col).storage;
+  const rtl::Value* v = &value;
+  if (v->isNull() || storage == Storage::None) return;
+  // A value of another kind is converted into the scratch value; the others are read where they are.
+  if (!ofColumnKind(*v, storage)) {
+    scratch = toColumnKind(*v, col);
+    v = &scratch;
+    if (v->isNull()) return;
+  }
+  cellOfColumnKind(*v, col, cell);
+}
+
+void RowStore::cellOfColumnKind(const rtl::Value& v, int col, Cell& c) const {
+  c.null = false;
+  switch (column(col).storage) {
+    case Storage::Int: c.i = v.getIf<std::int64_t>() ? *v.getIf<std::int64_t>() : v.asInt64(); break;
+    case Storage::Bool: c.i = v.asBool() ? 1 : 0; break;
+    case Storage::Float: c.d = v.getIf<double>() ? *v.getIf<double>() : v.asDouble(); break;
+    case Storage::DateTime: c.d = v.getIf<rtl::DateTime>() ? v.getIf<rtl::DateTime>()->value : v.asDateTime().value; break;
+    case Storage::Decimal: {
+      const rtl::Decimal d = v.asDecimal();
+      c.mantissa = d.mantissa();
+      c.scale = static_cast<std::uint8_t>(d.scale());
+      break;
     }
+    case Storage::String:
+    case Storage::Bytes:
+      if (const auto* s = v.getIf<std::string>())
+        c.bytes = *s;
+      else if (const auto* b = v.getIf<rtl::Bytes>())
+        c.bytes = std::string_view(reinterpret_cast<const char*>(b->data()), b->size());
+      break;
+    case Storage::None: c.null = true; break;
   }
 }
 

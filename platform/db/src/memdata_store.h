@@ -178,6 +178,9 @@ public:
   int compare(std::uint32_t a, std::uint32_t b, int col, bool caseInsensitive) const;
   // Converts a value to what the column stores (string for String, int64 for Int ...); Null stays Null.
   rtl::Value toColumnKind(const rtl::Value& v, int col) const;
+  // The cell that stores a value in the column; a value of another kind is converted into `scratch`, which the
+  // cell may then point into.
+  void cellOf(const rtl::Value& value, int col, Cell& cell, rtl::Value& scratch) const;
 
   // --- change log ---
   struct LogEntry {
@@ -281,6 +284,8 @@ private:
   Allocation allocate(std::size_t n);
   // Values to cells (converted to the column kinds unless `converted`), into cells_.
   void toCells(const std::vector<rtl::Value>& values, bool converted);
+  // A non-null value already of the column's kind.
+  void cellOfColumnKind(const rtl::Value& v, int col, Cell& cell) const;
   // Widens the layout when a row of these cells would not fit it.
   void fit(const Cell* cells);
   // Packs cells that fit the layout into a new record.

@@ -1,5 +1,6 @@
 #include "pf/rtl/decimal.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -87,7 +88,15 @@ U256 divmod(const U256& n, u128 d, u128& rem) {
   return q;
 }
 
+constexpr std::array<u128, 39> kPowersOf10 = [] {
+  std::array<u128, 39> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
 u128 pow10(int n) {
+  if (n >= 0 && n < static_cast<int>(kPowersOf10.size())) return kPowersOf10[static_cast<std::size_t>(n)];
   u128 r = 1;
   for (int i = 0; i < n; ++i) r *= 10;
   return r;
@@ -158,12 +167,43 @@ Decimal Decimal::fromMantissa(__int128 mantissa, int scale) {
   return d;
 }
 
+namespace {
+
+// The common short number ("-1234.50": at most 18 digits, no exponent) read in one 64-bit pass; false for anything
+// else, which the full reading takes. Both give the same mantissa and scale.
+bool tryShortDecimal(std::string_view text, std::size_t i, std::size_t n, bool negative, char separator,
+                     Decimal& out) {
+  std::uint64_t mag = 0;
+  int digits = 0, scale = 0;
+  bool inFraction = false, anyDigit = false;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      anyDigit = true;
+      if (++digits > 18) return false;
+      mag = mag * 10 + static_cast<std::uint64_t>(c - '0');
+      if (inFraction) ++scale;
+    } else if ((c == separator || c == '.') && !inFraction) {
+      inFraction = true;
+    } else {
+      return false;
+    }
+  }
+  if (!anyDigit) return false;
+  const __int128 m = static_cast<__int128>(mag);
+  out = Decimal::fromMantissa(negative ? -m : m, scale);
+  return true;
+}
+
+}  // namespace
+
 bool Decimal::tryFromString(std::string_view text, Decimal& out, char decimalSeparator) {
   std::size_t i = 0, n = text.size();
   while (i < n && static_cast<unsigned char>(text[i]) <= ' ') ++i;
   while (n > i && static_cast<unsigned char>(text[n - 1]) <= ' ') --n;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (tryShortDecimal(text, i, n, negative, decimalSeparator, out)) return true;
   U256 mag;
   int scale = 0;
   int digits = 0;

@@ -121,6 +121,30 @@ std::string timePart(const std::string& text, std::size_t at) {
     return text.substr(at, end - at);
 }
 
+// Whether the text has the shape, 'd' standing for a digit.
+bool shaped(const char* v, const char* shape, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool digit = v[i] >= '0' && v[i] <= '9';
+        if (shape[i] == 'd' ? !digit : v[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+// A date or a timestamp without fraction, zone or era in the ISO or German style: true with `iso` empty when the
+// text already is the ISO form, or holding the ISO form. False for any other text, which pgDateTimeToIso reads.
+bool plainDateTime(const char* v, std::size_t n, SqlType type, const std::string& style, std::string& iso) {
+    if (n != (type == SqlType::Date ? 10u : 19u)) return false;
+    if (style.compare(0, 3, "ISO") == 0) {
+        iso.clear();
+        return shaped(v, "dddd-dd-dd dd:dd:dd", n);
+    }
+    if (style.compare(0, 6, "German") != 0 || !shaped(v, "dd.dd.dddd dd:dd:dd", n)) return false;
+    iso.assign(v, n);
+    const char order[10] = {v[6], v[7], v[8], v[9], '-', v[3], v[4], '-', v[0], v[1]};
+    std::memcpy(iso.data(), order, sizeof order);
+    return true;
+}
+
 } // namespace
 
 std::string pgDateTimeToIso(const std::string& text, SqlType type, const std::string& dateStyle) {
@@ -245,7 +269,17 @@ struct PgDriver::Impl {
         case SqlType::Boolean: scratch.assign(v[0] == 't' ? "1" : "0"); break;
         case SqlType::Date:
         case SqlType::Time:
-        case SqlType::DateTime: scratch = pgDateTimeToIso(v, info.type, style); break;
+        case SqlType::DateTime: {
+            // Plain dates and timestamps (no fraction, zone or era) are reordered in place: the ISO style prints
+            // them in the very form the program reads, the German one day first.
+            const std::size_t n = static_cast<std::size_t>(PQgetlength(r, row, col));
+            if (info.type != SqlType::Time && plainDateTime(v, n, info.type, style, scratch)) {
+                if (scratch.empty()) return {v, n};
+                break;
+            }
+            scratch = pgDateTimeToIso(v, info.type, style);
+            break;
+        }
         default: return {v, static_cast<std::size_t>(PQgetlength(r, row, col))};
         }
         return {scratch.data(), scratch.size()};
@@ -435,12 +469,14 @@ struct Binds {
 } // namespace
 
 namespace {
-// Reads what the server sends until a whole result is there, calling `onWait` every 10 ms meanwhile. A failure to
-// read ends the wait: PQgetResult then reports it.
-void awaitResult(PGconn* c, const std::function<void()>& onWait) {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto step = std::chrono::milliseconds(10);
-    auto served = Clock::now();
+using WaitClock = std::chrono::steady_clock;
+constexpr auto kWaitStep = std::chrono::milliseconds(10);
+
+// Reads what the server sends until a whole result is there, calling `onWait` every 10 ms meanwhile (`served`: when
+// it was last called). A failure to read ends the wait: PQgetResult then reports it.
+void awaitResult(PGconn* c, const std::function<void()>& onWait, WaitClock::time_point& served) {
+    using Clock = WaitClock;
+    constexpr auto step = kWaitStep;
     while (PQisBusy(c)) {
         pollfd p{PQsocket(c), POLLIN, 0};
         if (p.fd < 0) return;
@@ -471,8 +507,9 @@ PGresult* runStatement(PGconn* c, const std::function<void()>& onWait, const std
                                                 b.lengths.data(), b.formats.data(), 0);
     if (!sent) return nullptr;
     PGresult* kept = nullptr;
+    auto served = WaitClock::now();
     for (;;) {
-        awaitResult(c, onWait);
+        awaitResult(c, onWait, served);
         PGresult* r = PQgetResult(c);
         if (!r) break;
         if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
@@ -483,6 +520,81 @@ PGresult* runStatement(PGconn* c, const std::function<void()>& onWait, const std
         kept = r;
     }
     return kept;
+}
+
+// One statement whose rows go to `sink` as the server sends them (libpq's single-row mode): storing them overlaps
+// the server's work and no copy of the whole result is ever held. A failure after some rows raises like one before
+// them; so does the sink's own failure, after the statement was cancelled and what it still sent was read.
+ResultSet streamEachRow(PgDriver::Impl& d, PGconn* c, const std::function<void()>& onWait, const std::string& sql,
+                        const std::vector<BindValue>& binds, RowSink& sink) {
+    Binds b(binds);
+    if (!PQsendQueryParams(c, sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                           b.formats.data(), 0))
+        d.check(nullptr);
+    PQsetSingleRowMode(c);
+    const std::string style = d.dateStyle();
+    ResultSet rs;
+    bool described = false;
+    std::vector<std::string> scratch;
+    std::vector<CellRef> refs;
+    auto describe = [&](const PGresult* r) {
+        rs.columns = PgDriver::Impl::columnsOf(r);
+        scratch.resize(rs.columns.size());
+        refs.resize(rs.columns.size());
+        described = true;
+        sink.columns(rs.columns);
+    };
+    PGresult* failure = nullptr;
+    std::exception_ptr sinkFailure;
+    auto served = WaitClock::now();
+    unsigned rowsSinceClock = 0;
+    for (;;) {
+        if (onWait) {
+            if (PQisBusy(c)) {
+                awaitResult(c, onWait, served);
+            } else if (++rowsSinceClock == 256) {
+                // Rows keep arriving without a wait: the window is still served every step.
+                rowsSinceClock = 0;
+                if (WaitClock::now() - served >= kWaitStep) {
+                    onWait();
+                    served = WaitClock::now();
+                }
+            }
+        }
+        PGresult* r = PQgetResult(c);
+        if (!r) break;
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK || st == PGRES_EMPTY_QUERY) {
+            if (!failure && !sinkFailure) {
+                try {
+                    if (!described) describe(r);
+                    const int rows = PQntuples(r);
+                    for (int row = 0; row < rows; ++row) {
+                        for (std::size_t col = 0; col < refs.size(); ++col)
+                            refs[col] = PgDriver::Impl::cellRef(r, row, static_cast<int>(col), rs.columns[col],
+                                                                scratch[col], style);
+                        sink.row(refs.data());
+                    }
+                } catch (...) {
+                    sinkFailure = std::current_exception();
+                    d.owner->cancelRunning();
+                }
+            }
+            if (st != PGRES_SINGLE_TUPLE) PgDriver::Impl::readStatus(r, rs);
+            PQclear(r);
+        } else if (!failure) {
+            failure = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    if (sinkFailure) {
+        PQclear(failure);
+        std::rethrow_exception(sinkFailure);
+    }
+    if (failure) d.check(failure);
+    if (!described) d.check(nullptr);  // no answer at all: the connection's own failure
+    return rs;
 }
 } // namespace
 
@@ -519,6 +631,8 @@ private:
 
 ResultSet PgDriver::stream(const std::string& sql, const std::vector<BindValue>& binds, bool single, RowSink& sink) {
     PGconn* c = d->live();
+    // A text without binds that may be a script keeps the simple protocol: only its last result counts.
+    if (single || !binds.empty()) return streamEachRow(*d, c, onWait, sql, binds, sink);
     return d->run(runStatement(c, onWait, sql, binds, single), [&](PGresult* r) { return d->streamRows(r, sink); });
 }
 

@@ -427,3 +427,116 @@ TEST_F(PgQuery, CancelFromAnotherThreadStopsTheRunningStatement) {
 }
 
 } // namespace
+
+namespace {
+
+// A single statement's rows are stored as the server sends them, each text read straight into the row store where
+// its kind allows: every kind of column holds what the whole result, read through values, holds, under both date
+// styles, and with the statement's values bound or written in.
+TEST_F(PgQuery, RowsStoredAsTheyArriveHoldWhatTheWholeResultHolds) {
+    REQUIRE_SERVER();
+    const std::string select =
+        "SELECT g, (-32768 + g)::int2 AS i2, (2147483644 + g)::int4 AS i4, (-9223372036854775805 - g)::int8 AS i8,"
+        " (123.450 * g)::numeric(10,3) AS n3, (12345678901234567890.123 * g)::numeric AS nbig, (-0.05 * g)::numeric "
+        "AS nsmall, DATE '2026-12-14' + g AS d, TIMESTAMP '2026-12-14 08:09:10' + g * INTERVAL '1 hour' AS ts,"
+        " TIMESTAMP '2026-12-14 08:09:10.25' AS tsf, TIMESTAMPTZ '2026-12-14 08:09:10+02' AS tz, TIME '08:09:10' "
+        "AS tm, 'ab'::char(5) AS ch, 'Șir ' || g AS vc, repeat('x', 300 * g)::text AS tx, g % 2 = 0 AS b,"
+        " 1.5 * g AS f, 'Infinity'::float8 AS finf, '\\x0001ff'::bytea AS by, NULL::int AS ni, NULL::numeric AS nn,"
+        " NULL::date AS nd, NULL::text AS nt FROM generate_series(1, 3) g";
+    for (const char* style : {"ISO", "GERMAN"}) {
+        conn.executeDirect(std::string("SET datestyle TO ") + style);
+        const ResultSet whole = conn.guarded([&](Driver& d) { return d.execute(select, {}); });
+        Query& streamed = query(select);
+        streamed.setSingleStatement(true);
+        Query& bound = query(select + " WHERE g >= :first");
+        bound.paramByName("first").setAsInteger(1);
+        for (Query* q : {&streamed, &bound}) {
+            q->open();
+            ASSERT_EQ(q->recordCount(), 3);
+            for (std::size_t r = 0; r < whole.rows.size(); ++r, q->next()) {
+                for (std::size_t c = 0; c < whole.columns.size(); ++c) {
+                    const Field& f = q->fieldByName(whole.columns[c].name);
+                    const Value expected = valueFromCell(whole.rows[r][c], whole.columns[c].type);
+                    SCOPED_TRACE(std::string(style) + " row " + std::to_string(r) + " " + whole.columns[c].name);
+                    ASSERT_EQ(f.isNull(), expected.isNull());
+                    if (expected.isNull()) continue;
+                    if (f.dataType() == ftBlob || f.dataType() == ftVarBytes)
+                        EXPECT_EQ(f.value().asBytes(), expected.asBytes());
+                    else if (f.storage() == Storage::Decimal)
+                        EXPECT_EQ(f.value().asDecimal(), expected.asDecimal());
+                    else if (f.storage() == Storage::DateTime || f.storage() == Storage::Float)
+                        EXPECT_EQ(f.value().asDouble(), expected.asDouble());
+                    else
+                        EXPECT_EQ(f.value().asString(), expected.asString());
+                }
+            }
+            q->first();
+            EXPECT_EQ(q->fieldByName("d").value().asDateTime(), pf::rtl::encodeDate(2026, 12, 15));
+            EXPECT_EQ(q->fieldByName("ts").value().asDateTime(), pf::rtl::encodeDateTime(2026, 12, 14, 9, 9, 10, 0));
+            EXPECT_EQ(q->fieldByName("tsf").value().asDateTime(),
+                      pf::rtl::encodeDateTime(2026, 12, 14, 8, 9, 10, 250));
+            EXPECT_EQ(q->fieldByName("n3").value().asDecimal(), Decimal::fromString("123.450"));
+            EXPECT_EQ(q->fieldByName("ch").asString(), "ab");
+            q->close();
+        }
+    }
+    conn.executeDirect("SET datestyle TO ISO");
+}
+
+// A failure after some rows were stored (the server's, or the reading of a row) fails the open, and the session is
+// ready for the next statement at once: nothing of the first is left to read.
+TEST_F(PgQuery, AFailureInTheMiddleOfTheRowsFailsTheOpenAndLeavesTheSessionClean) {
+    REQUIRE_SERVER();
+    Query& divides = query("SELECT g, 100 / (g - 30) AS q FROM generate_series(1, 40) g");
+    divides.setSingleStatement(true);
+    try {
+        divides.open();
+        ADD_FAILURE() << "no error";
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.sqlState(), "22012");
+    }
+    EXPECT_FALSE(divides.active());
+    EXPECT_EQ(conn.execScalar("SELECT 'next'").asString(), "next");
+
+    // A date the program cannot hold, in the middle of many rows: the rest is not waited for.
+    Query& dates = query("SELECT g, CASE WHEN g = 5000 THEN DATE '0044-03-15 BC' ELSE DATE '2026-01-01' END AS d"
+                         " FROM generate_series(1, 3000000) g");
+    dates.setSingleStatement(true);
+    EXPECT_THROW(dates.open(), EDatabaseError);
+    EXPECT_FALSE(dates.active());
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(conn.execScalar("SELECT 'after'").asString(), "after");
+    EXPECT_EQ(conn.execScalar("SELECT count(*) FROM pg_stat_activity WHERE pid = pg_backend_pid() AND state <> 'active'")
+                  .asInt64(),
+              0);
+}
+
+// While rows keep arriving the caller's wait hook is still called every step, and a cancel asked from it ends the
+// statement.
+TEST_F(PgQuery, TheWaitHookIsServedWhileRowsKeepArriving) {
+    REQUIRE_SERVER();
+    Driver& d = conn.driver();
+    int calls = 0;
+    d.onWait = [&] { ++calls; };
+    Query& many = query("SELECT g, 'row ' || g AS t, pg_sleep(CASE WHEN g % 20000 = 0 THEN 0.02 ELSE 0 END) AS s"
+                        " FROM generate_series(1, 200000) g");
+    many.setSingleStatement(true);
+    many.open();
+    EXPECT_EQ(many.recordCount(), 200000);
+    EXPECT_GE(calls, 5);
+    calls = 0;
+    d.onWait = [&] {
+        if (++calls == 3) d.cancelRunning();
+    };
+    many.close();
+    try {
+        many.open();
+        ADD_FAILURE() << "not cancelled";
+    } catch (const EServerError& e) {
+        EXPECT_EQ(e.sqlState(), "57014");
+    }
+    d.onWait = nullptr;
+    EXPECT_EQ(conn.execScalar("SELECT 'after'").asString(), "after");
+}
+
+} // namespace

@@ -19,6 +19,7 @@ namespace pf::db {
 
 namespace detail {
 class RowStore;
+struct Cell;
 class FilterProgram;
 }  // namespace detail
 
@@ -134,6 +135,8 @@ protected:
   void appendStoreRow(const std::vector<rtl::Value>& values);
   // Appends one row whose values are already of the column kinds (drivers converting themselves): faster.
   void appendStoreRowRaw(std::vector<rtl::Value>&& values);
+  // Appends one row given as the store's own cells, one per store column (readers that convert texts themselves).
+  void appendStoreCells(detail::Cell* cells);
   bool hasStore() const { return store_ != nullptr; }
   // Takes a filled row store whose columns match fieldDefs() (closed dataset; nullptr drops the rows).
   void adoptStore(std::shared_ptr<detail::RowStore> store);
