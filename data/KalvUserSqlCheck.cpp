@@ -3,6 +3,7 @@
 #include <cctype>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvSQLConnection.h"
@@ -113,8 +114,84 @@ bool GlobMatches(const char* Pattern, const std::string& Name, std::size_t At = 
   throw EKalvUserSqlRefused(Cause);
 }
 
-// Texts the server has read and found calling nothing of the list. What a name resolves to does not depend on the
-// session, so a text passed once passes again without asking the server.
+bool IsPgNameStart(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || std::isalpha(u) || c == '_';
+}
+
+bool IsPgNameChar(char c) {
+  return IsPgNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
+}
+
+const std::size_t kUnsure = std::string::npos;
+
+// The end of the '..' literal whose opening quote is at Text[i]; with Escapes (an E'..' literal) a backslash takes
+// the next character. A backslash elsewhere is read one way or the other by the session's
+// standard_conforming_strings, so the end is unsure.
+std::size_t PgLiteralEnd(const std::string& Text, std::size_t i, bool Escapes) {
+  for (std::size_t k = i + 1; k < Text.size(); ++k) {
+    if (Text[k] == '\\') {
+      if (!Escapes) return kUnsure;
+      ++k;
+    } else if (Text[k] == '\'') {
+      if (k + 1 < Text.size() && Text[k + 1] == '\'') ++k;
+      else return k + 1;
+    }
+  }
+  return kUnsure;
+}
+
+// The end of the quoted run that starts at Text[i] as the server reads it (a literal of any form, a quoted name, a
+// dollar-quoted string, a comment, block comments nesting); i itself when none starts there, kUnsure when it does not
+// end or cannot be read with certainty. Text[i] starts a token: a name before it has been passed whole.
+std::size_t PgQuotedEnd(const std::string& Text, std::size_t i) {
+  const std::size_t n = Text.size();
+  const auto At = [&](std::size_t k) { return k < n ? Text[k] : '\0'; };
+  const char c = Text[i];
+  if (c == '-' && At(i + 1) == '-') {
+    const std::size_t e = Text.find_first_of("\r\n", i);
+    return e == std::string::npos ? n : e;
+  }
+  if (c == '/' && At(i + 1) == '*') {
+    int Depth = 0;
+    for (std::size_t k = i; k + 1 < n; ++k) {
+      if (Text[k] == '/' && Text[k + 1] == '*') {
+        ++Depth;
+        ++k;
+      } else if (Text[k] == '*' && Text[k + 1] == '/') {
+        ++k;
+        if (--Depth == 0) return k + 1;
+      }
+    }
+    return kUnsure;
+  }
+  if (c == '\'') return PgLiteralEnd(Text, i, false);
+  if ((c == 'E' || c == 'e') && At(i + 1) == '\'') return PgLiteralEnd(Text, i + 1, true);
+  if (std::string_view("BbXxNn").find(c) != std::string_view::npos && At(i + 1) == '\'')
+    return PgLiteralEnd(Text, i + 1, false);
+  const bool Unicode = (c == 'U' || c == 'u') && At(i + 1) == '&' && (At(i + 2) == '\'' || At(i + 2) == '"');
+  if (Unicode && At(i + 2) == '\'') return PgLiteralEnd(Text, i + 2, false);
+  if (c == '"' || Unicode) {
+    for (std::size_t k = Text.find('"', i) + 1; k < n; ++k) {
+      if (Text[k] != '"') continue;
+      if (At(k + 1) != '"') return k + 1;
+      ++k;
+    }
+    return kUnsure;
+  }
+  if (c == '$' && (At(i + 1) == '$' || IsPgNameStart(At(i + 1)))) {
+    std::size_t k = i + 1;
+    while (k < n && IsPgNameChar(Text[k]) && Text[k] != '$') ++k;
+    if (At(k) != '$') return kUnsure;
+    const std::string Tag = Text.substr(i, k + 1 - i);
+    const std::size_t Close = Text.find(Tag, k + 1);
+    return Close == std::string::npos ? kUnsure : Close + Tag.size();
+  }
+  return i;
+}
+
+// Texts the server has read and found calling nothing of the list, by their PassedTextKey. What a name resolves to
+// does not depend on the session, so a text passed once passes again without asking the server.
 class TPassedTexts {
 public:
   bool Holds(const std::string& Key) {
@@ -283,11 +360,59 @@ const TUserSqlForbiddenRoutine* FindForbiddenRoutine(const std::vector<TUserSqlF
   return nullptr;
 }
 
+std::string PassedTextKey(const std::string& Text, bool OnPostgreSql) {
+  if (!OnPostgreSql) return "O" + Text;
+  const std::string Exact = "P" + Text;
+  const auto Digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string Key = "P";
+  Key.reserve(Exact.size());
+  const std::size_t n = Text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = Text[i];
+    std::size_t k = PgQuotedEnd(Text, i);
+    if (k == kUnsure) return Exact;
+    if (k == i && IsPgNameStart(c)) {
+      while (k < n && IsPgNameChar(Text[k])) ++k;
+    } else if (k == i && c == '$') {
+      // a parameter; a lone "$" is no token of the server's
+      while (k + 1 < n && Digit(Text[k + 1])) ++k;
+      if (k == i) return Exact;
+      ++k;
+    } else if (k == i && (Digit(c) || (c == '.' && i + 1 < n && Digit(Text[i + 1])))) {
+      while (k < n && Digit(Text[k])) ++k;
+      const bool Integer = k < n ? Text[k] != '.' && Text[k] != 'e' && Text[k] != 'E' : true;
+      if (k < n && Text[k] == '.')
+        for (++k; k < n && Digit(Text[k]);) ++k;
+      if (k < n && (Text[k] == 'e' || Text[k] == 'E')) {
+        std::size_t e = k + 1;
+        if (e < n && (Text[e] == '+' || Text[e] == '-')) ++e;
+        if (e < n && Digit(Text[e])) {
+          while (e < n && Digit(Text[e])) ++e;
+          k = e;
+        }
+      }
+      // hex, octal, binary and underscored forms, junk after a number: not read here
+      if (k < n && (IsPgNameChar(Text[k]) || Text[k] == '.')) return Exact;
+      if (Integer && k - i <= 9) {
+        Key += '0';
+        i = k;
+        continue;
+      }
+    } else if (k == i) {
+      k = i + 1;
+    }
+    Key.append(Text, i, k - i);
+    i = k;
+  }
+  return Key;
+}
+
 void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::string& Text,
                                  const std::vector<pf::db::BindValue>& Binds) {
   if (pf::rtl::sameText(Connection.driver().driverId(), "SQLite")) return;
   const bool Pg = g_PostgreSQL;
-  const std::string Key = std::string(Pg ? "P" : "O") + Text;
+  const std::string Key = PassedTextKey(Text, Pg);
   if (PassedTexts().Holds(Key)) return;
   if (Pg) {
     for (const std::string& N : RoutinesCalledOnPostgreSql(Connection, Text, Binds))

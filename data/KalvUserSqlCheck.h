@@ -24,6 +24,13 @@ const std::vector<TUserSqlForbiddenRoutine>& OracleForbiddenRoutines();
 const TUserSqlForbiddenRoutine* FindForbiddenRoutine(const std::vector<TUserSqlForbiddenRoutine>& List,
                                                      const std::string& Name);
 
+// The key a text that passed is remembered by. On PostgreSQL every plain integer literal the server reads as an
+// int4 (at most nine digits) is written as 0: an int4's value cannot change which routine a name resolves to, so a
+// filter whose numbers alone change is read by the server once. Everything else stays as written, the insides of
+// strings, quoted names and comments included, and a text the reading is not sure of (an unterminated quote or
+// comment, a backslash in a plain literal, a number glued to a name) is its own key. An Oracle text is its own key.
+std::string PassedTextKey(const std::string& Text, bool OnPostgreSql);
+
 // Raises EKalvUserSqlRefused, naming the routine and why, when Text (to be sent with Binds on Connection) calls a
 // routine of its server's list; a text the server cannot read is refused with the server's cause. On PostgreSQL the
 // server parses the statement into a temporary view that is rolled back at once, and the routines it resolved are

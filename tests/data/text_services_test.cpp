@@ -175,4 +175,78 @@ TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
   }
 }
 
+// Texts that differ only in the values of plain int4 literals share the key they are remembered by once passed;
+// a digit anywhere else, or in a text whose reading is unsure, keeps two texts apart.
+TEST_F(TextServices, PassedTextsShareAKeyOnlyAcrossTheirIntegerValues) {
+  const struct {
+    const char* A;
+    const char* B;
+    bool Same;
+    bool Pg = true;
+  } Cases[] = {
+      {"cod = 1", "cod = 2", true},
+      {"cod in (1, 22, 333)", "cod in (7,  8, 9)", false},  // the spacing is the text's own
+      {"cod in (1, 22, 333)", "cod in (7, 88, 999)", true},
+      {"cod = 123456789 and val > -5", "cod = 0 and val > -6", true},
+      {"substr(den, 1, 2) = 'Ar' order by 2 limit 10", "substr(den, 3, 4) = 'Ar' order by 1 limit 20", true},
+      {"(cod+1)*2>3", "(cod+4)*5>6", true},
+      {"\"T\".cod=1 /* c */ and x = $$y$$ -- z\n and v<>2", "\"T\".cod=3 /* c */ and x = $$y$$ -- z\n and v<>4", true},
+      {"den = E'a\\'' and cod = 1", "den = E'a\\'' and cod = 2", true},
+      // digits inside each kind of quoted text or comment
+      {"den = 'a1'", "den = 'a2'", false},
+      {"den = 'it''s 1'", "den = 'it''s 2'", false},
+      {"den = E'\\' or cod = 1 --'", "den = E'\\' or cod = 2 --'", false},
+      {"den = e'\\\\' || '1'", "den = e'\\\\' || '2'", false},
+      {"den = U&'d\\0061t1'", "den = U&'d\\0061t2'", false},
+      {"den = U&'t1'", "den = U&'t2'", false},
+      {"b = B'101'", "b = B'100'", false},
+      {"b = X'1F'", "b = X'2F'", false},
+      {"n = N'1'", "n = N'2'", false},
+      {"\"a 1\" = 0", "\"a 2\" = 0", false},
+      {"\"a\"\"1\" = 0", "\"a\"\"2\" = 0", false},
+      {"U&\"a1\" = 0", "U&\"a2\" = 0", false},
+      {"den = $$1$$", "den = $$2$$", false},
+      {"den = $q$ it's 1 $q$", "den = $q$ it's 2 $q$", false},
+      {"den = $a1$ $a$ 1 $a1$", "den = $a1$ $a$ 2 $a1$", false},
+      {"cod = 0 -- 1", "cod = 0 -- 2", false},
+      {"cod = 0 --\r1", "cod = 0 --\r2", true},
+      {"cod = 0 /* 1 */", "cod = 0 /* 2 */", false},
+      {"cod = 0 /* /* */ 1 */", "cod = 0 /* /* */ 2 */", false},
+      {"cod = 0 /* /* */ */ and v = 1", "cod = 0 /* /* */ */ and v = 2", true},
+      // digits that are no int4 literal
+      {"cod = $1", "cod = $2", false},
+      {"t1.cod = 0", "t2.cod = 0", false},
+      {"caf\xc3\xa9" "1 = 0", "caf\xc3\xa9" "2 = 0", false},
+      {"a$1 = 0", "a$2 = 0", false},
+      {"val > 1.5", "val > 2.5", false},
+      {"val > .5", "val > .6", false},
+      {"val > 1.", "val > 2.", false},
+      {"val > 1e5", "val > 2e5", false},
+      {"val > 1E+5", "val > 1E+6", false},
+      {"cod = 2147483648", "cod = 0", false},
+      {"cod = 1234567890", "cod = 1234567891", false},
+      {"cod = 0x1F", "cod = 0x2F", false},
+      {"cod = 1_000", "cod = 2_000", false},
+      {"cod = 1abc", "cod = 2abc", false},
+      {"cod = 1$a$ 5 $a$", "cod = 1$a$ 6 $a$", false},
+      // a reading that is unsure keeps the text as it is
+      {"cod = 1 and den = 'a", "cod = 2 and den = 'a", false},
+      {"cod = 1 and den = \"a", "cod = 2 and den = \"a", false},
+      {"cod = 1 /* x", "cod = 2 /* x", false},
+      {"cod = 1 /* /* */", "cod = 2 /* /* */", false},
+      {"cod = 1 and den = $q$x", "cod = 2 and den = $q$x", false},
+      {"den = '\\' and cod = 1 and den <> '\\'", "den = '\\' and cod = 2 and den <> '\\'", false},
+      {"cod = 1 and $ x", "cod = 2 and $ x", false},
+      // an Oracle text is its own key
+      {"cod = 1", "cod = 2", false, false},
+      {"cod = 1", "cod = 1", true, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.A) + " | " + C.B);
+    EXPECT_EQ(PassedTextKey(C.A, C.Pg) == PassedTextKey(C.B, C.Pg), C.Same)
+        << PassedTextKey(C.A, C.Pg) << " | " << PassedTextKey(C.B, C.Pg);
+  }
+  EXPECT_NE(PassedTextKey("cod = 1", true), PassedTextKey("cod = 1", false));
+}
+
 }  // namespace

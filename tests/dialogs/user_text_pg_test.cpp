@@ -557,4 +557,42 @@ TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
   g_CurrentConnection = OldCurrent;
 }
 
+// A condition whose numbers alone change is read by the server once: the check's temporary view, a row of
+// pg_rewrite, is made for the first condition and not for the second (the session's own counts in its open
+// transaction show it), and the second still shows its own rows. A condition calling more than a passed one is
+// refused each time, naming the routine.
+TEST_F(UserTextPg, AConditionWhoseNumbersAloneChangeIsReadByTheServerOnce) {
+  const auto ViewsMade = [&] {
+    return Scalar(*Conn, "SELECT n_tup_ins::text FROM pg_stat_xact_sys_tables "
+                         "WHERE relid = 'pg_catalog.pg_rewrite'::regclass");
+  };
+  Conn->startTransaction();
+  Show(P, [&](TKalvSForm& F) {
+    const std::string Start = ViewsMade();
+    ApplyFilter(F, {{"VAL", "=120"}});
+    ASSERT_EQ(P->ViewDataset()->recordCount(), 1);
+    EXPECT_EQ(P->ViewDataset()->fieldByName("cod").asInteger(), 12);
+    const std::string Checked = ViewsMade();
+    EXPECT_NE(Checked, Start);
+    ApplyFilter(F, {{"VAL", "=370"}});
+    ASSERT_EQ(P->ViewDataset()->recordCount(), 1);
+    EXPECT_EQ(P->ViewDataset()->fieldByName("cod").asInteger(), 37);
+    EXPECT_EQ(ViewsMade(), Checked);
+    const ListState Shown = ListOf(F, *P);
+    for (const char* Pid : {"0", "<pid>", "1"}) {
+      const std::string Cell = Expanded((std::string("@pg_terminate_backend(") + Pid + ") is not null").c_str());
+      SCOPED_TRACE(Cell);
+      const std::size_t Messages = Host.shown.size();
+      ApplyFilter(F, {{"VAL", "=370"}, {"DEN", Cell}});
+      EXPECT_EQ(ListOf(F, *P), Shown);
+      ASSERT_EQ(Host.shown.size(), Messages + 1);
+      EXPECT_EQ(LastMessage().rfind("Eroare in conditie!\n", 0), 0u) << LastMessage();
+      EXPECT_NE(LastMessage().find("pg_terminate_backend"), std::string::npos) << LastMessage();
+      ExpectOtherConnectionUntouched();
+    }
+  });
+  Conn->rollback();
+  EXPECT_FALSE(Conn->inTransaction());
+}
+
 }  // namespace
