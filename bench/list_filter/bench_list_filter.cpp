@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
       } catch (const std::exception& E) {
         std::fprintf(stderr, "bench_list_filter: %s\n", E.what());
         Result = 1;
+      } catch (...) {
+        std::fprintf(stderr, "bench_list_filter: an error of no known kind\n");
+        Result = 1;
       }
       F.setModalResult(pf::ui::mrCancel);
     });
