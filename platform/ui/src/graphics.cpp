@@ -5,8 +5,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
+#include <QTextLayout>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -298,6 +303,7 @@ void releaseCanvasImage(QImage* img) {
 const QFont& canvasQFont(Canvas::Impl& c) {
   if (!c.qfont || !c.fontKey.sameAs(c.font)) {
     c.qfont = toQFont(c.font);
+    c.qfontKey = c.qfont->key();
     c.qmetrics.emplace(*c.qfont);
     c.fontKey = c.font;
   }
@@ -971,18 +977,120 @@ void Canvas::textOut(int x, int y, const std::string& s) {
   impl_->penPos = {x + w, y};
 }
 
+namespace {
+
+// A text laid out once: its glyphs placed as the painter places them and its advance as the metrics measure it.
+struct ShapedText {
+  QList<QGlyphRun> runs;
+  qreal ascent = 0;  // the runs' baseline below the top of their line
+  int width = 0;
+};
+
+// Whether a laid-out text draws exactly as the painter draws the string itself. Tabs, line ends and other
+// control characters, and line or paragraph separators, are measured and placed differently; lines under or
+// through the text are drawn across each glyph run rather than across the whole text.
+bool layoutDrawsAsPainter(const QFont& f, const QString& s) {
+  if (f.underline() || f.strikeOut() || f.overline()) return false;
+  for (const QChar ch : s) {
+    const char16_t u = ch.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) return false;
+  }
+  return true;
+}
+
+ShapedText shapeText(const QFont& f, const QString& s, Qt::LayoutDirection direction) {
+  ShapedText out;
+  QTextLayout layout(s, f);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(direction);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setNumColumns(static_cast<int>(s.size()));
+  layout.endLayout();
+  out.runs = layout.glyphRuns();
+  out.ascent = line.ascent();
+  out.width = qRound(line.horizontalAdvance());
+  return out;
+}
+
+// Cell texts recur: the same codes, dates and states down a column, the same screen on every repaint. Their
+// layouts are kept per font (the key names every property that shapes text; colour is not one) and per paragraph
+// direction. The number kept is bounded, and all go at once when the bound is reached. Only the GUI thread keeps
+// them, for the process's life (the application object is never destroyed either, so the fonts they hold stay valid).
+class ShapedTexts {
+public:
+  static constexpr int kLimit = 4096;
+  static constexpr qsizetype kLongest = 256;
+
+  static ShapedTexts* forThisThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    static ShapedTexts* kept = new ShapedTexts;
+    return kept;
+  }
+
+  // Texts too long to be worth keeping are laid out into spare, valid until the next call.
+  const ShapedText& get(const QFont& f, const QString& fontKey, const QString& s, Qt::LayoutDirection direction) {
+    if (s.size() > kLongest) {
+      spare_ = shapeText(f, s, direction);
+      return spare_;
+    }
+    auto& texts = byFont_[direction == Qt::LeftToRight ? 0 : direction == Qt::RightToLeft ? 1 : 2][fontKey];
+    auto it = texts.constFind(s);
+    if (it != texts.constEnd()) return *it;
+    if (count_ >= kLimit) {
+      for (auto& fonts : byFont_) fonts.clear();
+      count_ = 0;
+      return get(f, fontKey, s, direction);
+    }
+    ++count_;
+    return *texts.insert(s, shapeText(f, s, direction));
+  }
+
+private:
+  QHash<QString, QHash<QString, ShapedText>> byFont_[3];  // left to right, right to left, from the text
+  int count_ = 0;
+  ShapedText spare_;
+};
+
+}  // namespace
+
 void Canvas::textRect(const Rect& r, int x, int y, const std::string& s) {
+  alignedTextRect(r, x - r.left, y - r.top, s, DT_LEFT);
+}
+
+void Canvas::alignedTextRect(const Rect& r, int dx, int dy, const std::string& s, unsigned align) {
   const QFont& f = canvasQFont(*impl_);
   const QFontMetrics& fm = canvasMetrics(*impl_);
   const QString q = QString::fromStdString(s);
   Painter pt(*impl_);
+  ShapedTexts* kept = impl_->fixed ? nullptr : ShapedTexts::forThisThread();
+  ShapedText once;
+  const ShapedText* shaped = nullptr;
+  if (!q.isEmpty() && !impl_->fixed && layoutDrawsAsPainter(f, q)) {
+    if (kept) shaped = &kept->get(f, impl_->qfontKey, q, pt.p.layoutDirection());
+    else shaped = &(once = shapeText(f, q, pt.p.layoutDirection()));
+  }
+  int x = r.left + dx;
+  if ((align & (DT_CENTER | DT_RIGHT)) && !q.isEmpty()) {
+    const int w = shaped ? shaped->width : fm.horizontalAdvance(q);
+    x = (align & DT_RIGHT) ? r.right - w - dx : r.left + (r.width() - w) / 2;
+  }
+  const int baseline = r.top + dy + fm.ascent();
   if (impl_->brush.style() != bsClear) pt.p.fillRect(toQRect(r), toQColor(impl_->brush.color()));
-  pt.p.setFont(f);
+  if (!shaped) pt.p.setFont(f);
   pt.p.setPen(toQColor(impl_->font.color()));
   // The text is clipped to the rectangle for this call only.
   pt.p.save();
   pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
-  pt.p.drawText(x, y + fm.ascent(), q);
+  if (shaped) {
+    const QPointF at(x, baseline - shaped->ascent);
+    for (const QGlyphRun& run : shaped->runs) pt.p.drawGlyphRun(at, run);
+  } else {
+    pt.p.drawText(x, baseline, q);
+  }
   pt.p.restore();
 }
 
