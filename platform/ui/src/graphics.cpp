@@ -778,10 +778,10 @@ void Canvas::readPixels(const Rect& r, Color* out) const {
     return;
   }
   const bool rgb32 = img.format() == QImage::Format_RGB32, alpha = img.hasAlphaChannel();
-  const int ox = impl_->origin.x, oy = impl_->origin.y;
+  const int ox = impl_->origin.x, oy = impl_->origin.y, imgW = img.width(), imgH = img.height();
   for (int y = r.top; y < r.bottom; ++y, out += w) {
     const int dy = y + oy;
-    if (dy < 0 || dy >= img.height()) {
+    if (dy < 0 || dy >= imgH) {
       std::fill(out, out + w, rtl::clNone);
       continue;
     }
@@ -790,7 +790,7 @@ void Canvas::readPixels(const Rect& r, Color* out) const {
     for (int x = r.left; x < r.right; ++x) {
       const int dx = x + ox;
       Color& o = out[x - r.left];
-      if (dx < 0 || dx >= img.width()) {
+      if (dx < 0 || dx >= imgW) {
         o = rtl::clNone;
       } else if (layout == Direct::Bgr) {
         const uchar* p = bytes + 3 * dx;
@@ -1015,6 +1015,11 @@ ShapedText shapeText(const QFont& f, const QString& s, Qt::LayoutDirection direc
   return out;
 }
 
+void drawShaped(QPainter& p, const ShapedText& text, int x, int baseline) {
+  const QPointF at(x, baseline - text.ascent);
+  for (const QGlyphRun& run : text.runs) p.drawGlyphRun(at, run);
+}
+
 // Cell texts recur: the same codes, dates and states down a column, the same screen on every repaint. Their
 // layouts are kept per font (the key names every property that shapes text; colour is not one) and per paragraph
 // direction. The number kept is bounded, and all go at once when the bound is reached. Only the GUI thread keeps
@@ -1086,8 +1091,7 @@ void Canvas::alignedTextRect(const Rect& r, int dx, int dy, const std::string& s
   pt.p.save();
   pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
   if (shaped) {
-    const QPointF at(x, baseline - shaped->ascent);
-    for (const QGlyphRun& run : shaped->runs) pt.p.drawGlyphRun(at, run);
+    drawShaped(pt.p, *shaped, x, baseline);
   } else {
     pt.p.drawText(x, baseline, q);
   }
@@ -1159,8 +1163,29 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
         if (l.underline >= l.text.size() - 1) l.underline = -1;
       }
   }
+  // Each line is measured once; a line the layout draws as the painter does is measured and drawn from its kept
+  // layout.
+  std::optional<Painter> pt;
+  ShapedTexts* kept = nullptr;
+  if (!(flags & DT_CALCRECT)) {
+    pt.emplace(*impl_);
+    if (!impl_->fixed) kept = ShapedTexts::forThisThread();
+  }
+  std::vector<int> widths(lines.size());
+  std::vector<std::optional<ShapedText>> layouts(lines.size());
   int maxW = 0;
-  for (auto& l : lines) maxW = std::max(maxW, tabbedWidth(fm, l.text, tabWidth));
+  bool painterFont = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const QString& text = lines[i].text;
+    if (kept && !text.isEmpty() && layoutDrawsAsPainter(f, text)) {
+      layouts[i] = kept->get(f, impl_->qfontKey, text, pt->p.layoutDirection());
+      widths[i] = layouts[i]->width;
+    } else {
+      widths[i] = tabbedWidth(fm, text, tabWidth);
+      painterFont = true;
+    }
+    maxW = std::max(maxW, widths[i]);
+  }
   const int totalH = static_cast<int>(lines.size()) * lineH;
 
   if (flags & DT_CALCRECT) {
@@ -1174,12 +1199,12 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
   if (single && (flags & DT_VCENTER)) y = r.top + (r.height() - lineH) / 2;
   else if (single && (flags & DT_BOTTOM)) y = r.bottom - lineH;
 
-  Painter pt(*impl_);
+  QPainter& p = pt->p;
   // Lines that stay inside the rectangle need no clip.
   const bool clip = !(flags & DT_NOCLIP) && (maxW > r.width() || y < r.top || y + totalH > r.bottom);
   if (clip) {
-    pt.p.save();
-    pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
+    p.save();
+    p.setClipRect(toQRect(r), Qt::IntersectClip);
   }
   struct Restore {
     QPainter& p;
@@ -1187,23 +1212,25 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
     ~Restore() {
       if (on) p.restore();
     }
-  } restore{pt.p, clip};
-  pt.p.setFont(f);
+  } restore{p, clip};
+  if (painterFont) p.setFont(f);
   const QColor textColor = toQColor(impl_->font.color());
   const bool opaque = impl_->brush.style() != bsClear;
-  for (auto& l : lines) {
-    int w = tabbedWidth(fm, l.text, tabWidth);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    const int w = widths[i];
     int x = r.left;
     if (flags & DT_CENTER) x = r.left + (r.width() - w) / 2;
     else if (flags & DT_RIGHT) x = r.right - w;
-    if (opaque && w > 0) pt.p.fillRect(QRect(x, y, w, lineH), toQColor(impl_->brush.color()));
-    pt.p.setPen(textColor);
-    drawTabbed(pt.p, fm, x, y + fm.ascent(), l.text, tabWidth);
+    if (opaque && w > 0) p.fillRect(QRect(x, y, w, lineH), toQColor(impl_->brush.color()));
+    p.setPen(textColor);
+    if (layouts[i]) drawShaped(p, *layouts[i], x, y + fm.ascent());
+    else drawTabbed(p, fm, x, y + fm.ascent(), l.text, tabWidth);
     if (l.underline >= 0 && l.underline < l.text.size()) {
       int ux = x + tabbedWidth(fm, l.text.left(l.underline), tabWidth);
       int uw = fm.horizontalAdvance(l.text.mid(l.underline, 1));
       int uy = y + fm.ascent() + std::max(1, fm.underlinePos());
-      pt.p.fillRect(QRect(ux, uy, std::max(1, uw), 1), textColor);
+      p.fillRect(QRect(ux, uy, std::max(1, uw), 1), textColor);
     }
     y += lineH;
   }
