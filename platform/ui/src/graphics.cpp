@@ -305,6 +305,7 @@ const QFont& canvasQFont(Canvas::Impl& c) {
     c.qfont = toQFont(c.font);
     c.qfontKey = c.qfont->key();
     c.qmetrics.emplace(*c.qfont);
+    c.qascent = c.qmetrics->ascent();
     c.fontKey = c.font;
   }
   return *c.qfont;
@@ -1015,13 +1016,21 @@ ShapedText shapeText(const QFont& f, const QString& s, Qt::LayoutDirection direc
   return out;
 }
 
+// Setting a font makes the painter resolve it afresh and look its glyph engine up again on the next text: a
+// painter that already holds the same font keeps it.
+void setPainterFont(QPainter& p, const QFont& f) {
+  if (p.font() != f) p.setFont(f);
+}
+
 void drawShaped(QPainter& p, const ShapedText& text, int x, int baseline) {
   const QPointF at(x, baseline - text.ascent);
   for (const QGlyphRun& run : text.runs) p.drawGlyphRun(at, run);
 }
 
-// Cell texts recur: the same codes, dates and states down a column, the same screen on every repaint. Their
-// layouts are kept per font (the key names every property that shapes text; colour is not one) and per paragraph
+// Cell texts recur: the same codes, dates and states down a column, the same screen on every repaint. A text met
+// for the second time is laid out once more and kept, so later drawings only place its glyphs; a text met once is
+// drawn by the painter (laying it out costs more than drawing it, and most texts of a new screen are met once).
+// Texts are kept per font (the key names every property that shapes text; colour is not one) and per paragraph
 // direction. The number kept is bounded, and all go at once when the bound is reached. Only the GUI thread keeps
 // them, for the process's life (the application object is never destroyed either, so the fonts they hold stay valid).
 class ShapedTexts {
@@ -1036,28 +1045,28 @@ public:
     return kept;
   }
 
-  // Texts too long to be worth keeping are laid out into spare, valid until the next call.
-  const ShapedText& get(const QFont& f, const QString& fontKey, const QString& s, Qt::LayoutDirection direction) {
-    if (s.size() > kLongest) {
-      spare_ = shapeText(f, s, direction);
-      return spare_;
-    }
-    auto& texts = byFont_[direction == Qt::LeftToRight ? 0 : direction == Qt::RightToLeft ? 1 : 2][fontKey];
-    auto it = texts.constFind(s);
-    if (it != texts.constEnd()) return *it;
+  // The text's kept layout, or null the first time it is met (then the painter draws it). The layout stays valid
+  // until the next call.
+  const ShapedText* find(const QFont& f, const QString& fontKey, const QString& s, Qt::LayoutDirection direction) {
+    if (s.size() > kLongest) return nullptr;
     if (count_ >= kLimit) {
       for (auto& fonts : byFont_) fonts.clear();
       count_ = 0;
-      return get(f, fontKey, s, direction);
     }
-    ++count_;
-    return *texts.insert(s, shapeText(f, s, direction));
+    auto& texts = byFont_[direction == Qt::LeftToRight ? 0 : direction == Qt::RightToLeft ? 1 : 2][fontKey];
+    auto it = texts.find(s);
+    if (it == texts.end()) {
+      ++count_;
+      texts.insert(s, std::nullopt);
+      return nullptr;
+    }
+    if (!*it) *it = shapeText(f, s, direction);
+    return &**it;
   }
 
 private:
-  QHash<QString, QHash<QString, ShapedText>> byFont_[3];  // left to right, right to left, from the text
+  QHash<QString, QHash<QString, std::optional<ShapedText>>> byFont_[3];  // left to right, right to left, by text
   int count_ = 0;
-  ShapedText spare_;
 };
 
 }  // namespace
@@ -1071,21 +1080,17 @@ void Canvas::alignedTextRect(const Rect& r, int dx, int dy, const std::string& s
   const QFontMetrics& fm = canvasMetrics(*impl_);
   const QString q = QString::fromStdString(s);
   Painter pt(*impl_);
-  ShapedTexts* kept = impl_->fixed ? nullptr : ShapedTexts::forThisThread();
-  ShapedText once;
-  const ShapedText* shaped = nullptr;
-  if (!q.isEmpty() && !impl_->fixed && layoutDrawsAsPainter(f, q)) {
-    if (kept) shaped = &kept->get(f, impl_->qfontKey, q, pt.p.layoutDirection());
-    else shaped = &(once = shapeText(f, q, pt.p.layoutDirection()));
-  }
+  ShapedTexts* kept = impl_->fixed || q.isEmpty() ? nullptr : ShapedTexts::forThisThread();
+  const ShapedText* shaped =
+      kept && layoutDrawsAsPainter(f, q) ? kept->find(f, impl_->qfontKey, q, pt.p.layoutDirection()) : nullptr;
   int x = r.left + dx;
   if ((align & (DT_CENTER | DT_RIGHT)) && !q.isEmpty()) {
     const int w = shaped ? shaped->width : fm.horizontalAdvance(q);
     x = (align & DT_RIGHT) ? r.right - w - dx : r.left + (r.width() - w) / 2;
   }
-  const int baseline = r.top + dy + fm.ascent();
+  const int baseline = r.top + dy + impl_->qascent;
   if (impl_->brush.style() != bsClear) pt.p.fillRect(toQRect(r), toQColor(impl_->brush.color()));
-  if (!shaped) pt.p.setFont(f);
+  if (!shaped) setPainterFont(pt.p, f);
   pt.p.setPen(toQColor(impl_->font.color()));
   // The text is clipped to the rectangle for this call only.
   pt.p.save();
@@ -1164,7 +1169,7 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
       }
   }
   // Each line is measured once; a line the layout draws as the painter does is measured and drawn from its kept
-  // layout.
+  // layout once it has one.
   std::optional<Painter> pt;
   ShapedTexts* kept = nullptr;
   if (!(flags & DT_CALCRECT)) {
@@ -1177,9 +1182,12 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
   bool painterFont = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const QString& text = lines[i].text;
-    if (kept && !text.isEmpty() && layoutDrawsAsPainter(f, text)) {
-      layouts[i] = kept->get(f, impl_->qfontKey, text, pt->p.layoutDirection());
-      widths[i] = layouts[i]->width;
+    const ShapedText* shaped = kept && !text.isEmpty() && layoutDrawsAsPainter(f, text)
+                                   ? kept->find(f, impl_->qfontKey, text, pt->p.layoutDirection())
+                                   : nullptr;
+    if (shaped) {
+      layouts[i] = *shaped;
+      widths[i] = shaped->width;
     } else {
       widths[i] = tabbedWidth(fm, text, tabWidth);
       painterFont = true;
@@ -1213,7 +1221,7 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
       if (on) p.restore();
     }
   } restore{p, clip};
-  if (painterFont) p.setFont(f);
+  if (painterFont) setPainterFont(p, f);
   const QColor textColor = toQColor(impl_->font.color());
   const bool opaque = impl_->brush.style() != bsClear;
   for (std::size_t i = 0; i < lines.size(); ++i) {

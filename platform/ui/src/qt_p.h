@@ -52,6 +52,7 @@ struct Canvas::Impl {
   Font fontKey;
   std::optional<QFont> qfont;
   QString qfontKey;  // qfont's key, which names every property that shapes text
+  int qascent = 0;   // qmetrics' ascent, which the metrics look up anew on every call
   std::optional<QFontMetrics> qmetrics;
   bool readable = true;
   Pen pen;
