@@ -1402,6 +1402,8 @@ void PaintRoundedCorners(pf::ui::Canvas& dc, int w, int h, int radius, TColor ba
   }
   paint(Rect(0, 0, w, band));
   paint(Rect(0, h - band, w, h));
+  // Without a frame only the corners change, and they lie in the top and bottom strips.
+  if (!frame || !frame->On) return;
   paint(Rect(0, band, band, h - band));
   paint(Rect(w - band, band, w, h - band));
 }

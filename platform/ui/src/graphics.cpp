@@ -419,12 +419,16 @@ public:
   QPainter& p;
 };
 
+// The colour a visible pen draws with (a solid line or frame fills spans of it without building the pen).
+QColor penColor(const Pen& pen) {
+  if (pen.mode() == pmBlack) return Qt::black;
+  if (pen.mode() == pmWhite) return Qt::white;
+  return toQColor(pen.color());
+}
+
 QPen makePen(const Pen& pen) {
   if (pen.style() == psClear) return QPen(Qt::NoPen);
-  QColor col = toQColor(pen.color());
-  if (pen.mode() == pmBlack) col = Qt::black;
-  if (pen.mode() == pmWhite) col = Qt::white;
-  QPen q(col);
+  QPen q(penColor(pen));
   q.setWidth(pen.width() <= 1 ? 0 : pen.width());
   q.setCapStyle(Qt::FlatCap);
   q.setJoinStyle(Qt::MiterJoin);
@@ -508,7 +512,7 @@ void Canvas::rectangle(int l, int t, int r, int b) {
     pt.p.fillRect(QRect(l + w, t + w, r - l - 2 * w, b - t - 2 * w), makeBrush(*impl_));
   applyPenMode(pt.p, pen);
   if (pen.style() == psSolid || pen.style() == psInsideFrame || w > 1) {
-    QColor col = makePen(pen).color();
+    const QColor col = penColor(pen);
     pt.p.fillRect(QRect(l, t, r - l, std::min(w, b - t)), col);
     if (b - t > w) pt.p.fillRect(QRect(l, b - w, r - l, w), col);
     if (b - t > 2 * w) {
@@ -594,7 +598,7 @@ void Canvas::lineTo(int x, int y) {
   Painter pt(*impl_, true);
   applyPenMode(pt.p, pen);
   if (pen.width() <= 1) {
-    QColor col = makePen(pen).color();
+    const QColor col = penColor(pen);
     const bool solid = pen.style() == psSolid || pen.style() == psInsideFrame;
     if (solid && pen.mode() == pmCopy && (from.x == x || from.y == y)) {
       // Straight solid lines (grid and frame lines) as one span, the end point left out.
