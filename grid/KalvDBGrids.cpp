@@ -190,12 +190,10 @@ void DrawTextViaBitmap(Canvas& canvas, const Rect& r, int dx, int dy, const std:
   const std::string shown = masked ? std::string(static_cast<size_t>(utf8Length(text)), '*') : text;
   ui::BrushStyle keep = canvas.brush().style();
   canvas.brush().setStyle(ui::bsSolid);
-  int x = r.left + dx;
-  if (alignment != ui::taLeftJustify && !shown.empty()) {
-    const int w = canvas.textWidth(shown);
-    x = alignment == ui::taRightJustify ? r.right - w - dx : r.left + (r.width() - w) / 2;
-  }
-  canvas.textRect(r, x, r.top + dy, shown);
+  const unsigned align = alignment == ui::taRightJustify ? ui::DT_RIGHT
+                         : alignment == ui::taCenter      ? ui::DT_CENTER
+                                                          : ui::DT_LEFT;
+  canvas.alignedTextRect(r, dx, dy, shown, align);
   canvas.brush().setStyle(keep);
 }
 

@@ -1385,12 +1385,25 @@ void PaintRoundedCorners(pf::ui::Canvas& dc, int w, int h, int radius, TColor ba
       PaintRoundedCorners(i, w, h, radius, back, corners, filter, frame);
     });
   };
+  if (frame && frame->On && !(frame->DrawLines && frame->Width > 0) && w >= 4 * radius && h >= 2 * radius + 4) {
+    // The frame's colours are given and it draws no lines: only the corner squares change, and the corners of a
+    // control this size never overlap.
+    const Rect squares[4] = {Rect(0, 0, radius, radius), Rect(w - radius, 0, w, radius),
+                             Rect(0, h - radius, radius, h), Rect(w - radius, h - radius, w, h)};
+    const TModernCorner order[4] = {mcTopLeft, mcTopRight, mcBottomLeft, mcBottomRight};
+    if (radius >= 2)
+      for (int i = 0; i < 4; ++i)
+        if (corners & (1u << order[i])) paint(squares[i]);
+    return;
+  }
   if (w <= 2 * band || h <= 2 * band) {
     paint(Rect(0, 0, w, h));
     return;
   }
   paint(Rect(0, 0, w, band));
   paint(Rect(0, h - band, w, h));
+  // Without a frame only the corners change, and they lie in the top and bottom strips.
+  if (!frame || !frame->On) return;
   paint(Rect(0, band, band, h - band));
   paint(Rect(w - band, band, w, h - band));
 }

@@ -5,8 +5,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
+#include <QTextLayout>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -298,7 +303,9 @@ void releaseCanvasImage(QImage* img) {
 const QFont& canvasQFont(Canvas::Impl& c) {
   if (!c.qfont || !c.fontKey.sameAs(c.font)) {
     c.qfont = toQFont(c.font);
+    c.qfontKey = c.qfont->key();
     c.qmetrics.emplace(*c.qfont);
+    c.qascent = c.qmetrics->ascent();
     c.fontKey = c.font;
   }
   return *c.qfont;
@@ -412,12 +419,16 @@ public:
   QPainter& p;
 };
 
+// The colour a visible pen draws with (a solid line or frame fills spans of it without building the pen).
+QColor penColor(const Pen& pen) {
+  if (pen.mode() == pmBlack) return Qt::black;
+  if (pen.mode() == pmWhite) return Qt::white;
+  return toQColor(pen.color());
+}
+
 QPen makePen(const Pen& pen) {
   if (pen.style() == psClear) return QPen(Qt::NoPen);
-  QColor col = toQColor(pen.color());
-  if (pen.mode() == pmBlack) col = Qt::black;
-  if (pen.mode() == pmWhite) col = Qt::white;
-  QPen q(col);
+  QPen q(penColor(pen));
   q.setWidth(pen.width() <= 1 ? 0 : pen.width());
   q.setCapStyle(Qt::FlatCap);
   q.setJoinStyle(Qt::MiterJoin);
@@ -501,7 +512,7 @@ void Canvas::rectangle(int l, int t, int r, int b) {
     pt.p.fillRect(QRect(l + w, t + w, r - l - 2 * w, b - t - 2 * w), makeBrush(*impl_));
   applyPenMode(pt.p, pen);
   if (pen.style() == psSolid || pen.style() == psInsideFrame || w > 1) {
-    QColor col = makePen(pen).color();
+    const QColor col = penColor(pen);
     pt.p.fillRect(QRect(l, t, r - l, std::min(w, b - t)), col);
     if (b - t > w) pt.p.fillRect(QRect(l, b - w, r - l, w), col);
     if (b - t > 2 * w) {
@@ -587,7 +598,7 @@ void Canvas::lineTo(int x, int y) {
   Painter pt(*impl_, true);
   applyPenMode(pt.p, pen);
   if (pen.width() <= 1) {
-    QColor col = makePen(pen).color();
+    const QColor col = penColor(pen);
     const bool solid = pen.style() == psSolid || pen.style() == psInsideFrame;
     if (solid && pen.mode() == pmCopy && (from.x == x || from.y == y)) {
       // Straight solid lines (grid and frame lines) as one span, the end point left out.
@@ -772,10 +783,10 @@ void Canvas::readPixels(const Rect& r, Color* out) const {
     return;
   }
   const bool rgb32 = img.format() == QImage::Format_RGB32, alpha = img.hasAlphaChannel();
-  const int ox = impl_->origin.x, oy = impl_->origin.y;
+  const int ox = impl_->origin.x, oy = impl_->origin.y, imgW = img.width(), imgH = img.height();
   for (int y = r.top; y < r.bottom; ++y, out += w) {
     const int dy = y + oy;
-    if (dy < 0 || dy >= img.height()) {
+    if (dy < 0 || dy >= imgH) {
       std::fill(out, out + w, rtl::clNone);
       continue;
     }
@@ -784,7 +795,7 @@ void Canvas::readPixels(const Rect& r, Color* out) const {
     for (int x = r.left; x < r.right; ++x) {
       const int dx = x + ox;
       Color& o = out[x - r.left];
-      if (dx < 0 || dx >= img.width()) {
+      if (dx < 0 || dx >= imgW) {
         o = rtl::clNone;
       } else if (layout == Direct::Bgr) {
         const uchar* p = bytes + 3 * dx;
@@ -971,18 +982,128 @@ void Canvas::textOut(int x, int y, const std::string& s) {
   impl_->penPos = {x + w, y};
 }
 
+namespace {
+
+// A text laid out once: its glyphs placed as the painter places them and its advance as the metrics measure it.
+struct ShapedText {
+  QList<QGlyphRun> runs;
+  qreal ascent = 0;  // the runs' baseline below the top of their line
+  int width = 0;
+};
+
+// Whether a laid-out text draws exactly as the painter draws the string itself. Tabs, line ends and other
+// control characters, and line or paragraph separators, are measured and placed differently; lines under or
+// through the text are drawn across each glyph run rather than across the whole text.
+bool layoutDrawsAsPainter(const QFont& f, const QString& s) {
+  if (f.underline() || f.strikeOut() || f.overline()) return false;
+  for (const QChar ch : s) {
+    const char16_t u = ch.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029) return false;
+  }
+  return true;
+}
+
+ShapedText shapeText(const QFont& f, const QString& s, Qt::LayoutDirection direction) {
+  ShapedText out;
+  QTextLayout layout(s, f);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(direction);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setNumColumns(static_cast<int>(s.size()));
+  layout.endLayout();
+  out.runs = layout.glyphRuns();
+  out.ascent = line.ascent();
+  out.width = qRound(line.horizontalAdvance());
+  return out;
+}
+
+// Setting a font makes the painter resolve it afresh and look its glyph engine up again on the next text: a
+// painter that already holds the same font keeps it.
+void setPainterFont(QPainter& p, const QFont& f) {
+  if (p.font() != f) p.setFont(f);
+}
+
+void drawShaped(QPainter& p, const ShapedText& text, int x, int baseline) {
+  const QPointF at(x, baseline - text.ascent);
+  for (const QGlyphRun& run : text.runs) p.drawGlyphRun(at, run);
+}
+
+// Cell texts recur: the same codes, dates and states down a column, the same screen on every repaint. A text met
+// for the second time is laid out once more and kept, so later drawings only place its glyphs; a text met once is
+// drawn by the painter (laying it out costs more than drawing it, and most texts of a new screen are met once).
+// Texts are kept per font (the key names every property that shapes text; colour is not one) and per paragraph
+// direction. The number kept is bounded, and all go at once when the bound is reached. Only the GUI thread keeps
+// them, for the process's life (the application object is never destroyed either, so the fonts they hold stay valid).
+class ShapedTexts {
+public:
+  static constexpr int kLimit = 4096;
+  static constexpr qsizetype kLongest = 256;
+
+  static ShapedTexts* forThisThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    static ShapedTexts* kept = new ShapedTexts;
+    return kept;
+  }
+
+  // The text's kept layout, or null the first time it is met (then the painter draws it). The layout stays valid
+  // until the next call.
+  const ShapedText* find(const QFont& f, const QString& fontKey, const QString& s, Qt::LayoutDirection direction) {
+    if (s.size() > kLongest) return nullptr;
+    if (count_ >= kLimit) {
+      for (auto& fonts : byFont_) fonts.clear();
+      count_ = 0;
+    }
+    auto& texts = byFont_[direction == Qt::LeftToRight ? 0 : direction == Qt::RightToLeft ? 1 : 2][fontKey];
+    auto it = texts.find(s);
+    if (it == texts.end()) {
+      ++count_;
+      texts.insert(s, std::nullopt);
+      return nullptr;
+    }
+    if (!*it) *it = shapeText(f, s, direction);
+    return &**it;
+  }
+
+private:
+  QHash<QString, QHash<QString, std::optional<ShapedText>>> byFont_[3];  // left to right, right to left, by text
+  int count_ = 0;
+};
+
+}  // namespace
+
 void Canvas::textRect(const Rect& r, int x, int y, const std::string& s) {
+  alignedTextRect(r, x - r.left, y - r.top, s, DT_LEFT);
+}
+
+void Canvas::alignedTextRect(const Rect& r, int dx, int dy, const std::string& s, unsigned align) {
   const QFont& f = canvasQFont(*impl_);
   const QFontMetrics& fm = canvasMetrics(*impl_);
   const QString q = QString::fromStdString(s);
   Painter pt(*impl_);
+  ShapedTexts* kept = impl_->fixed || q.isEmpty() ? nullptr : ShapedTexts::forThisThread();
+  const ShapedText* shaped =
+      kept && layoutDrawsAsPainter(f, q) ? kept->find(f, impl_->qfontKey, q, pt.p.layoutDirection()) : nullptr;
+  int x = r.left + dx;
+  if ((align & (DT_CENTER | DT_RIGHT)) && !q.isEmpty()) {
+    const int w = shaped ? shaped->width : fm.horizontalAdvance(q);
+    x = (align & DT_RIGHT) ? r.right - w - dx : r.left + (r.width() - w) / 2;
+  }
+  const int baseline = r.top + dy + impl_->qascent;
   if (impl_->brush.style() != bsClear) pt.p.fillRect(toQRect(r), toQColor(impl_->brush.color()));
-  pt.p.setFont(f);
+  if (!shaped) setPainterFont(pt.p, f);
   pt.p.setPen(toQColor(impl_->font.color()));
   // The text is clipped to the rectangle for this call only.
   pt.p.save();
   pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
-  pt.p.drawText(x, y + fm.ascent(), q);
+  if (shaped) {
+    drawShaped(pt.p, *shaped, x, baseline);
+  } else {
+    pt.p.drawText(x, baseline, q);
+  }
   pt.p.restore();
 }
 
@@ -1051,8 +1172,32 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
         if (l.underline >= l.text.size() - 1) l.underline = -1;
       }
   }
+  // Each line is measured once; a line the layout draws as the painter does is measured and drawn from its kept
+  // layout once it has one.
+  std::optional<Painter> pt;
+  ShapedTexts* kept = nullptr;
+  if (!(flags & DT_CALCRECT)) {
+    pt.emplace(*impl_);
+    if (!impl_->fixed) kept = ShapedTexts::forThisThread();
+  }
+  std::vector<int> widths(lines.size());
+  std::vector<std::optional<ShapedText>> layouts(lines.size());
   int maxW = 0;
-  for (auto& l : lines) maxW = std::max(maxW, tabbedWidth(fm, l.text, tabWidth));
+  bool painterFont = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const QString& text = lines[i].text;
+    const ShapedText* shaped = kept && !text.isEmpty() && layoutDrawsAsPainter(f, text)
+                                   ? kept->find(f, impl_->qfontKey, text, pt->p.layoutDirection())
+                                   : nullptr;
+    if (shaped) {
+      layouts[i] = *shaped;
+      widths[i] = shaped->width;
+    } else {
+      widths[i] = tabbedWidth(fm, text, tabWidth);
+      painterFont = true;
+    }
+    maxW = std::max(maxW, widths[i]);
+  }
   const int totalH = static_cast<int>(lines.size()) * lineH;
 
   if (flags & DT_CALCRECT) {
@@ -1066,12 +1211,12 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
   if (single && (flags & DT_VCENTER)) y = r.top + (r.height() - lineH) / 2;
   else if (single && (flags & DT_BOTTOM)) y = r.bottom - lineH;
 
-  Painter pt(*impl_);
+  QPainter& p = pt->p;
   // Lines that stay inside the rectangle need no clip.
   const bool clip = !(flags & DT_NOCLIP) && (maxW > r.width() || y < r.top || y + totalH > r.bottom);
   if (clip) {
-    pt.p.save();
-    pt.p.setClipRect(toQRect(r), Qt::IntersectClip);
+    p.save();
+    p.setClipRect(toQRect(r), Qt::IntersectClip);
   }
   struct Restore {
     QPainter& p;
@@ -1079,23 +1224,25 @@ int Canvas::drawText(const std::string& s, Rect& r, unsigned flags) {
     ~Restore() {
       if (on) p.restore();
     }
-  } restore{pt.p, clip};
-  pt.p.setFont(f);
+  } restore{p, clip};
+  if (painterFont) setPainterFont(p, f);
   const QColor textColor = toQColor(impl_->font.color());
   const bool opaque = impl_->brush.style() != bsClear;
-  for (auto& l : lines) {
-    int w = tabbedWidth(fm, l.text, tabWidth);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    const int w = widths[i];
     int x = r.left;
     if (flags & DT_CENTER) x = r.left + (r.width() - w) / 2;
     else if (flags & DT_RIGHT) x = r.right - w;
-    if (opaque && w > 0) pt.p.fillRect(QRect(x, y, w, lineH), toQColor(impl_->brush.color()));
-    pt.p.setPen(textColor);
-    drawTabbed(pt.p, fm, x, y + fm.ascent(), l.text, tabWidth);
+    if (opaque && w > 0) p.fillRect(QRect(x, y, w, lineH), toQColor(impl_->brush.color()));
+    p.setPen(textColor);
+    if (layouts[i]) drawShaped(p, *layouts[i], x, y + fm.ascent());
+    else drawTabbed(p, fm, x, y + fm.ascent(), l.text, tabWidth);
     if (l.underline >= 0 && l.underline < l.text.size()) {
       int ux = x + tabbedWidth(fm, l.text.left(l.underline), tabWidth);
       int uw = fm.horizontalAdvance(l.text.mid(l.underline, 1));
       int uy = y + fm.ascent() + std::max(1, fm.underlinePos());
-      pt.p.fillRect(QRect(ux, uy, std::max(1, uw), 1), textColor);
+      p.fillRect(QRect(ux, uy, std::max(1, uw), 1), textColor);
     }
     y += lineH;
   }

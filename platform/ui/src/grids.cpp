@@ -670,13 +670,7 @@ void CustomGrid::drawCell(int, int, const Rect& rc, GridDrawState st) {
 }
 
 void CustomGrid::drawCellText(const Rect& rc, const std::string& text, Alignment a, int dx, int dy) {
-  Canvas& cv = canvas();
-  int x = rc.left + dx;
-  if (a != taLeftJustify && !text.empty()) {
-    int w = cv.textWidth(text);
-    x = a == taRightJustify ? rc.right - w - dx : rc.left + (rc.width() - w) / 2;
-  }
-  cv.textRect(rc, x, rc.top + dy, text);
+  canvas().alignedTextRect(rc, dx, dy, text, a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT);
 }
 
 // ---- keys and mouse ------------------------------------------------------------------------------

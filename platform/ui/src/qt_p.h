@@ -51,6 +51,8 @@ struct Canvas::Impl {
   // The last font turned into a QFont (building one per text call is the dominant cost of cell text).
   Font fontKey;
   std::optional<QFont> qfont;
+  QString qfontKey;  // qfont's key, which names every property that shapes text
+  int qascent = 0;   // qmetrics' ascent, which the metrics look up anew on every call
   std::optional<QFontMetrics> qmetrics;
   bool readable = true;
   Pen pen;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace pf::ui;
 using pf::rtl::clBlack;
 using pf::rtl::clBlue;
@@ -207,6 +210,74 @@ TEST(Canvas, DrawTextUnderlinesThePrefixedLetter) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 80; ++x) diff += plain.canvas().pixel(x, y) != marked.canvas().pixel(x, y);
   EXPECT_GT(diff, 2);
+}
+
+namespace {
+
+std::vector<Color> allPixels(Bitmap& b) {
+  std::vector<Color> px(static_cast<std::size_t>(b.width()) * static_cast<std::size_t>(b.height()));
+  b.canvas().readPixels(Rect(0, 0, b.width(), b.height()), px.data());
+  return px;
+}
+
+// A canvas set to draw text in the case's font with nothing behind it.
+struct TextFont {
+  const char* name;
+  int size;
+  FontStyles style;
+  Color color;
+  void apply(Canvas& c) const {
+    c.font().setName(name);
+    c.font().setSize(size);
+    c.font().setStyle(style);
+    c.font().setColor(color);
+    c.brush().setStyle(bsClear);
+  }
+};
+
+}  // namespace
+
+// Text placed in a cell (and drawn by drawText) from its one layout lands on the same pixels as textOut, which hands
+// the string to the painter as it is, at the place textWidth gives: for every alignment, in plain and styled fonts,
+// for scripts that join and run right to left, for texts the layout cannot take (a tab), on the first drawing of a
+// text and on the next ones, whatever font or colour drew the same text between them.
+TEST(Canvas, TextPlacedInACellDrawsAsTheStringDrawnWhereItsWidthPutsIt) {
+  const TextFont fonts[] = {{"Segoe UI", 8, 0, clBlack},          {"Segoe UI", 8, fsBold, clBlue},
+                            {"Segoe UI", 10, fsItalic, clRed},      {"Segoe UI", 8, fsUnderline, clBlack},
+                            {"Segoe UI", 9, fsStrikeOut, clBlue},   {"Courier New", 8, 0, clBlack},
+                            {"Times New Roman", 12, fsBold | fsItalic, clRed}};
+  const char* texts[] = {"Articol 123", "1.234,56", "\xC8\x98tefan \xC4\x82\xC3\xA2\xC3\xAE\xC8\x99\xC8\x9B",
+                         "AVATAR Tea WAV", "fi ffl", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 abc",
+                         "abc \xD7\x90\xD7\x91 def", "trail  ", " lead", "a\tb"};
+  const unsigned aligns[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+  const Rect cell(3, 2, 190, 40);
+  const int dx = 2, dy = 2;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TextFont& font : fonts)
+      for (const char* text : texts)
+        for (unsigned align : aligns) {
+          SCOPED_TRACE(std::string(font.name) + " " + std::to_string(font.style) + " [" + text + "] align " +
+                       std::to_string(align) + " pass " + std::to_string(pass));
+          Bitmap expected = whiteBitmap(200, 44), inCell = whiteBitmap(200, 44), placed = whiteBitmap(200, 44),
+                 drawn = whiteBitmap(200, 44);
+          for (Bitmap* b : {&expected, &inCell, &placed, &drawn}) font.apply(b->canvas());
+          const int w = expected.canvas().textWidth(text);
+          const int x = align == DT_RIGHT    ? cell.right - w - dx
+                        : align == DT_CENTER ? cell.left + (cell.width() - w) / 2
+                                             : cell.left + dx;
+          expected.canvas().textOut(x, cell.top + dy, text);
+          // A cell's text stays inside the cell (an italic f's hook, a taller script's marks).
+          inCell.canvas().intersectClipRect(cell);
+          inCell.canvas().textOut(x, cell.top + dy, text);
+          placed.canvas().alignedTextRect(cell, dx, dy, text, align);
+          EXPECT_EQ(allPixels(placed), allPixels(inCell));
+          if (std::string(text).find('\t') != std::string::npos) continue;  // drawText expands tabs
+          // drawText places a line against the rectangle's own edges.
+          Rect line(cell.left + (align == DT_CENTER ? 0 : dx), cell.top + dy, cell.right - (align == DT_CENTER ? 0 : dx),
+                    cell.bottom);
+          drawn.canvas().drawText(text, line, DT_SINGLELINE | DT_NOPREFIX | align);
+          EXPECT_EQ(allPixels(drawn), allPixels(expected));
+        }
 }
 
 TEST(Region, CombineAndContains) {

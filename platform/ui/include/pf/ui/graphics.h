@@ -272,6 +272,11 @@ public:
   // Text. (x, y) is the top-left of the text cell; the cell is filled with the brush unless bsClear.
   void textOut(int x, int y, const std::string& s);
   void textRect(const Rect& r, int x, int y, const std::string& s);
+  // textRect with the text placed in r the way a cell places it: align DT_LEFT puts it dx right of r's left edge,
+  // DT_RIGHT dx left of its right edge, DT_CENTER in the middle; always dy below the top. The same pixels as
+  // measuring with textWidth and then calling textRect; a text met again keeps its layout, so later drawings of
+  // it neither measure nor shape it.
+  void alignedTextRect(const Rect& r, int dx, int dy, const std::string& s, unsigned align);
   int textWidth(const std::string& s) const;
   int textHeight(const std::string& s) const;
   Size textExtent(const std::string& s) const;
