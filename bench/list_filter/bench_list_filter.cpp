@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
           const std::string Sql = dynamic_cast<pf::db::Query*>(V)->sqlText();
           const double Lib = Millis([&] { Q.ReadAll(Sql); }, Repeat);
           const double LibCpu = g_LastCpu;
-          std::printf("  %-13s form %8.0f / %8.0f   libpq %8.0f / %8.0f   ratio %.2f\n", K.Name, Form, FormCpu, Lib,
+          std::printf("  %-13s form %8.1f / %8.1f   libpq %8.1f / %8.1f   ratio %.2f\n", K.Name, Form, FormCpu, Lib,
                       LibCpu, Form / Lib);
         }
       } catch (const std::exception& E) {
