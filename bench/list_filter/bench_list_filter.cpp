@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                      std::to_string(Rows / 100000) + ", (g % 100000) / 100.0 FROM generate_series(1, " +
                      std::to_string(Rows) + ") g");
     C->executeDirect("CREATE INDEX big_g1k ON big (g1k)");
-    C->executeDirect("ANALYZE big");
+    C->executeDirect("VACUUM ANALYZE big");  // hint bits and visibility set before any timing, no autovacuum during it
 
     auto* Module = new TKalvDBModule(nullptr, C.get());
     Module->setName("BenchMod");

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                      "suma numeric(12,2))");
     C->executeDirect("INSERT INTO big SELECT g, 'Articol ' || g, g % 1000, date '2026-01-01' + (g % 365), "
                      "(g % 100000) / 100.0 FROM generate_series(1, " + std::to_string(Rows) + ") g");
-    C->executeDirect("ANALYZE big");
+    C->executeDirect("VACUUM ANALYZE big");  // hint bits and visibility set before any timing, no autovacuum during it
 
     TKalvDBDataViewInfo D;
     D.setName("vBig");
