@@ -76,34 +76,47 @@ int sgn(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 
 namespace {
 
-// Huge blocks of the common size given back by tables that went, kept for the next ones: their pages are
-// already faulted in, which costs more than filling them. Bounded, so a closed table keeps little resident.
+// Blocks of the common sizes (the powers of two from 256 KB to the largest chunk) given back by tables that went,
+// kept for the next ones: their pages are already faulted in, which costs more than filling them. Bounded in bytes,
+// so closed tables keep little resident.
 class BlockCache {
 public:
-  static constexpr std::size_t Size = MaxChunk;
-  static constexpr std::size_t Most = 16;
-  std::uint8_t* take() {
+  static constexpr std::size_t Smallest = 256 * 1024;
+  static constexpr std::size_t Budget = 64 * 1024 * 1024;
+  static bool commonSize(std::size_t size) {
+    return size >= Smallest && size <= MaxChunk && std::has_single_bit(size);
+  }
+  std::uint8_t* take(std::size_t size) {
     std::lock_guard lock(mutex_);
-    if (free_.empty()) return nullptr;
-    std::uint8_t* p = free_.back();
-    free_.pop_back();
+    auto& kept = free_[slot(size)];
+    if (kept.empty()) return nullptr;
+    std::uint8_t* p = kept.back();
+    kept.pop_back();
+    held_ -= size;
     return p;
   }
   void release() {
     std::lock_guard lock(mutex_);
-    for (std::uint8_t* p : free_) ::munmap(p, Size);
-    free_.clear();
+    for (std::size_t i = 0; i < Slots; ++i) {
+      for (std::uint8_t* p : free_[i]) ::munmap(p, Smallest << i);
+      free_[i].clear();
+    }
+    held_ = 0;
   }
-  bool keep(std::uint8_t* p) {
+  bool keep(std::uint8_t* p, std::size_t size) {
     std::lock_guard lock(mutex_);
-    if (free_.size() >= Most) return false;
-    free_.push_back(p);
+    if (held_ + size > Budget) return false;
+    free_[slot(size)].push_back(p);
+    held_ += size;
     return true;
   }
 
 private:
+  static constexpr std::size_t Slots = std::bit_width(MaxChunk / Smallest);
+  static std::size_t slot(std::size_t size) { return static_cast<std::size_t>(std::bit_width(size / Smallest)) - 1; }
   std::mutex mutex_;
-  std::vector<std::uint8_t*> free_;
+  std::vector<std::uint8_t*> free_[Slots];
+  std::size_t held_ = 0;
 };
 
 BlockCache& blockCache() {
@@ -111,27 +124,34 @@ BlockCache& blockCache() {
   return *cache;
 }
 
+// Fresh mapped memory of `size` bytes, huge-page aligned (and asking for huge pages) from a huge page on; nullptr
+// when none is to be had.
+std::uint8_t* mapBlock(std::size_t size) {
+  if (size < HugePage) {
+    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return m == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(m);
+  }
+  void* m = ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  auto* base = static_cast<std::uint8_t*>(m);
+  const std::size_t lead = (HugePage - reinterpret_cast<std::uintptr_t>(base) % HugePage) % HugePage;
+  if (lead) ::munmap(base, lead);
+  if (HugePage - lead) ::munmap(base + lead + size, HugePage - lead);
+  ::madvise(base + lead, size, MADV_HUGEPAGE);
+  return base + lead;
+}
+
 }  // namespace
 
 Block::Block(std::size_t size) {
-  if (size >= HugePage) {
-    size = (size + HugePage - 1) / HugePage * HugePage;
-    if (size == BlockCache::Size) {
-      if (std::uint8_t* p = blockCache().take()) {
-        p_ = p;
-        size_ = size;
-        mapped_ = true;
-        return;
-      }
-    }
-    void* m = ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m != MAP_FAILED) {
-      auto* base = static_cast<std::uint8_t*>(m);
-      const std::size_t lead = (HugePage - reinterpret_cast<std::uintptr_t>(base) % HugePage) % HugePage;
-      if (lead) ::munmap(base, lead);
-      if (HugePage - lead) ::munmap(base + lead + size, HugePage - lead);
-      ::madvise(base + lead, size, MADV_HUGEPAGE);
-      p_ = base + lead;
+  if (size >= BlockCache::Smallest) {
+    // Blocks up to the largest chunk take a common size, which a closed table may have left faulted in.
+    if (size <= MaxChunk) size = std::bit_ceil(size);
+    else size = (size + HugePage - 1) / HugePage * HugePage;
+    std::uint8_t* p = BlockCache::commonSize(size) ? blockCache().take(size) : nullptr;
+    if (!p) p = mapBlock(size);
+    if (p) {
+      p_ = p;
       size_ = size;
       mapped_ = true;
       return;
@@ -156,7 +176,7 @@ Block& Block::operator=(Block&& o) noexcept {
 void Block::release() {
   if (!p_) return;
   if (mapped_) {
-    if (size_ != BlockCache::Size || !blockCache().keep(p_)) ::munmap(p_, size_);
+    if (!BlockCache::commonSize(size_) || !blockCache().keep(p_, size_)) ::munmap(p_, size_);
   } else
     std::free(p_);
   p_ = nullptr;
