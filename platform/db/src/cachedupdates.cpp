@@ -1,7 +1,6 @@
 #include "pf/db/cachedupdates.h"
 
 #include <cctype>
-#include <charconv>
 
 #include "pf/db/field.h"
 #include "pf/db/query.h"
@@ -212,16 +211,9 @@ CellReading cellReading(SqlType type, Storage storage) {
 bool readCell(CellReading how, std::string_view t, detail::Cell& c) {
     c.null = false;
     switch (how) {
-    case CellReading::Integer: {
-        const auto r = std::from_chars(t.data(), t.data() + t.size(), c.i);
-        return r.ec == std::errc() && r.ptr == t.data() + t.size();
-    }
+    case CellReading::Integer: return detail::exactInt(t, c.i);
     case CellReading::Text: c.bytes = t; return true;
-    case CellReading::FixedText: {
-        const std::size_t end = t.find_last_not_of(' ');
-        c.bytes = end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1);
-        return true;
-    }
+    case CellReading::FixedText: c.bytes = detail::withoutPadding(t); return true;
     case CellReading::DateTime: c.d = parseIsoDateTime(t).value; return true;
     case CellReading::Decimal: {
         rtl::Decimal d;
@@ -231,7 +223,7 @@ bool readCell(CellReading how, std::string_view t, detail::Cell& c) {
         return true;
     }
     case CellReading::Float: c.d = detail::textToFloat(t); return true;
-    case CellReading::Boolean: c.i = t == "1" || t == "t" || t == "true"; return true;
+    case CellReading::Boolean: c.i = detail::flagText(t); return true;
     case CellReading::ViaValue: return false;
     }
     return false;

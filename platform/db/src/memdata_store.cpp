@@ -432,8 +432,6 @@ RowStore::Allocation RowStore::allocate(std::size_t n) {
   if (chunks_.empty() || current_ == SIZE_MAX || chunkUsed_ + n > chunks_[current_].size()) {
     // Chunks grow with the table so that small tables stay small and big ones need few chunks.
     std::size_t size = std::clamp<std::size_t>(arenaTotal_ / 8, MinChunk, MaxChunk);
-    // From a huge page on, chunks take the common size that tables which went gave back already faulted in.
-    if (size >= HugePage) size = MaxChunk;
     // A big row gets a chunk of its own; the current chunk stays usable. Only chunks of at most MaxChunk bytes
     // take rows after their first, so an offset always fits its bits.
     if (supply_) size = MaxChunk;

@@ -1,7 +1,6 @@
 #include "pf/db/params.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -225,8 +224,7 @@ int fixedDigits(std::string_view t, std::size_t at, std::size_t n) {
 
 std::int64_t textToInt(std::string_view t) {
     std::int64_t v = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+    if (detail::exactInt(t, v)) return v;
     // Signs, blanks and out-of-range values: the C library's reading, as before.
     return static_cast<std::int64_t>(std::strtoll(std::string(t).c_str(), nullptr, 10));
 }
@@ -285,15 +283,12 @@ rtl::Value valueFromText(std::string_view t, SqlType type) {
         if (rtl::Decimal::tryFromString(t, dec)) return rtl::Value(dec);
         return rtl::Value(detail::textToFloat(t)); // beyond 38 digits or NaN
     }
-    case SqlType::Boolean: return rtl::Value(t == "1" || t == "t" || t == "true");
+    case SqlType::Boolean: return rtl::Value(detail::flagText(t));
     case SqlType::Date:
     case SqlType::Time:
     case SqlType::DateTime: return rtl::Value(parseIsoDateTime(t));
     case SqlType::Blob: return rtl::Value(rtl::Bytes(t.begin(), t.end()));
-    case SqlType::FixedChar: { // fixed-length text comes back without its padding
-        std::size_t end = t.find_last_not_of(' ');
-        return rtl::Value(end == std::string_view::npos ? std::string() : std::string(t.substr(0, end + 1)));
-    }
+    case SqlType::FixedChar: return rtl::Value(std::string(detail::withoutPadding(t)));
     default: return rtl::Value(std::string(t));
     }
 }

@@ -309,17 +309,22 @@ struct PgDriver::Impl {
         ResultSet rs;
         rs.columns = columnsOf(r);
         sink.columns(rs.columns);
-        const std::size_t nf = rs.columns.size();
-        std::vector<std::string> scratch(nf);
-        std::vector<CellRef> refs(nf);
-        const int nr = PQntuples(r);
-        for (int row = 0; row < nr; ++row) {
-            for (std::size_t c = 0; c < nf; ++c)
-                refs[c] = cellRef(r, row, static_cast<int>(c), rs.columns[c], scratch[c], style);
-            sink.row(refs.data());
-        }
+        std::vector<std::string> scratch(rs.columns.size());
+        std::vector<CellRef> refs(rs.columns.size());
+        handRows(r, rs.columns, style, scratch, refs, sink);
         readStatus(r, rs);
         return rs;
+    }
+
+    // Hands the rows of `r` to `sink`; `scratch` and `refs` hold one entry per column.
+    static void handRows(const PGresult* r, const std::vector<ColumnInfo>& columns, const std::string& style,
+                         std::vector<std::string>& scratch, std::vector<CellRef>& refs, RowSink& sink) {
+        const int nr = PQntuples(r);
+        for (int row = 0; row < nr; ++row) {
+            for (std::size_t c = 0; c < refs.size(); ++c)
+                refs[c] = cellRef(r, row, static_cast<int>(c), columns[c], scratch[c], style);
+            sink.row(refs.data());
+        }
     }
 
     ResultSet read(PGresult* r) {
@@ -472,21 +477,23 @@ namespace {
 using WaitClock = std::chrono::steady_clock;
 constexpr auto kWaitStep = std::chrono::milliseconds(10);
 
-// Reads what the server sends until a whole result is there, calling `onWait` every 10 ms meanwhile (`served`: when
-// it was last called). A failure to read ends the wait: PQgetResult then reports it.
+// Calls `onWait` when a step (10 ms) has passed since `served`, when it was last called.
+void serveWhenDue(const std::function<void()>& onWait, WaitClock::time_point& served) {
+    if (WaitClock::now() - served < kWaitStep) return;
+    onWait();
+    served = WaitClock::now();
+}
+
+// Reads what the server sends until a whole result is there, calling `onWait` every step meanwhile. A failure to
+// read ends the wait: PQgetResult then reports it.
 void awaitResult(PGconn* c, const std::function<void()>& onWait, WaitClock::time_point& served) {
-    using Clock = WaitClock;
-    constexpr auto step = kWaitStep;
     while (PQisBusy(c)) {
         pollfd p{PQsocket(c), POLLIN, 0};
         if (p.fd < 0) return;
-        const int ready = poll(&p, 1, static_cast<int>(step.count()));
+        const int ready = poll(&p, 1, static_cast<int>(kWaitStep.count()));
         if (ready < 0 && errno != EINTR) return;
         if (ready > 0 && !PQconsumeInput(c)) return;
-        if (Clock::now() - served >= step) {
-            onWait();
-            served = Clock::now();
-        }
+        serveWhenDue(onWait, served);
     }
 }
 
@@ -555,10 +562,7 @@ ResultSet streamEachRow(PgDriver::Impl& d, PGconn* c, const std::function<void()
             } else if (++rowsSinceClock == 256) {
                 // Rows keep arriving without a wait: the window is still served every step.
                 rowsSinceClock = 0;
-                if (WaitClock::now() - served >= kWaitStep) {
-                    onWait();
-                    served = WaitClock::now();
-                }
+                serveWhenDue(onWait, served);
             }
         }
         PGresult* r = PQgetResult(c);
@@ -568,13 +572,7 @@ ResultSet streamEachRow(PgDriver::Impl& d, PGconn* c, const std::function<void()
             if (!failure && !sinkFailure) {
                 try {
                     if (!described) describe(r);
-                    const int rows = PQntuples(r);
-                    for (int row = 0; row < rows; ++row) {
-                        for (std::size_t col = 0; col < refs.size(); ++col)
-                            refs[col] = PgDriver::Impl::cellRef(r, row, static_cast<int>(col), rs.columns[col],
-                                                                scratch[col], style);
-                        sink.row(refs.data());
-                    }
+                    PgDriver::Impl::handRows(r, rs.columns, style, scratch, refs, sink);
                 } catch (...) {
                     sinkFailure = std::current_exception();
                     d.owner->cancelRunning();
