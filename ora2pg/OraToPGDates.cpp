@@ -32,12 +32,6 @@ bool IsArithmetic(const std::string& T) {
 
 }  // namespace
 
-bool TOracleToPostGre::IsDeclaredDate(const XmlNode& Expr) const {
-  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return false;
-  const auto It = FDeclaredTypes.find(ExprName(Expr));
-  return It != FDeclaredTypes.end() && StartsWith(It->second, "DATE");
-}
-
 TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const {
   if (!Expr) return ValueKind::Unknown;
   // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
@@ -142,17 +136,17 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     else MarkNotTranslated("ROUND of a date to the format " + Args[1], FCurrentLine);
   } else if (Name == "LAST_DAY" && Args.size() == 1) {
     // The last day of the month, at the time of day of the argument as Oracle keeps it.
-    R.PG = IsDeclaredDate(ArgNodes[0])
-               ? "(date_trunc('month', " + Args[0] + ") + interval '1 month - 1 day')::date"
-               : "(date_trunc('month', " + Stamp + ") + interval '1 month - 1 day' + (" + Stamp +
-                     " - date_trunc('day', " + Stamp + ")))";
+    R.PG = "(date_trunc('month', " + Stamp + ") + interval '1 month - 1 day' + (" + Stamp + " - date_trunc('day', " +
+           Stamp + ")))";
   } else if (Name == "ADD_MONTHS" && Args.size() == 2) {
     // Whole months; from the last day of a month to the last day of the month reached, as Oracle counts.
     const std::string Shifted = "(" + Stamp + " + trunc((" + Args[1] + ")::numeric) * interval '1 month')";
     R.PG = "(CASE WHEN EXTRACT(DAY FROM " + Stamp + " + interval '1 day') = 1 THEN date_trunc('month', " + Shifted +
            ") + interval '1 month - 1 day' + (" + Stamp + " - date_trunc('day', " + Stamp + ")) ELSE " + Shifted +
            " END)";
-    if (IsDeclaredDate(ArgNodes[0])) R.PG += "::date";
+  } else if (Name == "TO_DATE" && Args.size() == 2) {
+    // PostgreSQL's to_date drops the time of day the format reads; Oracle's DATE keeps it to the second.
+    R.PG = "to_timestamp(" + Args[0] + ", " + Args[1] + ")::timestamp(0)";
   } else if (Name == "MONTHS_BETWEEN" && Args.size() == 2) {
     // Whole months when the days of the month are equal or both the last ones; otherwise the rest in 31sts of a
     // month, the time of day included.
@@ -189,10 +183,7 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
   if (R == ValueKind::Interval) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {
-    // date +/- a whole number of days is PostgreSQL's own; a fraction or a value of another kind is an interval.
-    if (IsDeclaredDate(Left) && NodeAttribute(Right, "expr_type") == "simple_constant_t" &&
-        RP.find('.') == std::string::npos)
-      return Plain();
+    // A date holds its time of day (a timestamp): days are added as an interval.
     return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";
   }
   if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";

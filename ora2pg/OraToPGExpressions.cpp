@@ -28,13 +28,49 @@ std::string StandardLiteral(const std::string& Text) {
   return R + "'";
 }
 
-// Whether an operand is read as text by what takes it: an argument of a function or an operand of ||.
-bool TakenAsText(const XmlNode& Operand) {
+// Whether an operand is an operand of ||, which reads NULL as the empty text.
+bool ConcatenationOperand(const XmlNode& Operand) {
   const XmlNode P = Operand.parent();
   if (!P) return false;
-  if (Operand.name() == "expression" && P.name() == "functionArgs") return true;
   const XmlNode Link = P.parent();
   return P.name() == "binary_expr" && Link && Link.attribute("expr_type") == "concatenate_t";
+}
+
+// The left operand of a link of an operator chain: the link around it writes the chain's result.
+bool InnerChainLink(const XmlNode& E) {
+  const XmlNode B = E.parent();
+  return E.name() == "first_expr" && B && B.name() == "binary_expr" && IsChainLink(B.parent());
+}
+
+// The built-ins whose result is the empty text for some text given: Oracle's result there is NULL.
+bool MayGiveEmptyText(const std::string& Name) {
+  static const std::set<std::string> Names{"SUBSTR",  "REPLACE", "LTRIM",          "RTRIM",         "LPAD",
+                                           "RPAD",    "CONCAT",  "TRANSLATE",      "REGEXP_REPLACE", "REGEXP_SUBSTR",
+                                           "SUBSTRB", "TRIM"};
+  return Names.count(Name) > 0;
+}
+
+std::string EmptyAsNull(const std::string& PG) { return "NULLIF(" + PG + ", '')"; }
+
+// Whether a chain of || has a literal text among its operands: its result is never empty. The chain is read down
+// its left side in a loop, as long as it is.
+bool ConcatenatesText(const XmlNode& Top) {
+  const auto Text = [](const XmlNode& E) {
+    if (E.attribute("expr_type") != "simple_constant_t") return false;
+    const XmlNode L = E.firstChild("constant_expr").firstChild("literal");
+    const std::string V = L ? ChildText(L, "value") : std::string();
+    return V.size() > 2 && V.front() == '\'' && V.back() == '\'';
+  };
+  XmlNode E = Top;
+  for (; E && E.attribute("expr_type") == "concatenate_t"; E = LinkLeft(E))
+    if (Text(E.firstChild("binary_expr").firstChild("second_expr"))) return true;
+  return E && Text(E);
+}
+
+// An argument Oracle reads as the empty text when it is NULL (REPLACE's search and replacement).
+std::string NullAsEmpty(const XmlNode& Arg, const std::string& PG) {
+  if (Arg.attribute("expr_type") == "simple_constant_t") return PG == "NULL" ? "''" : PG;
+  return "coalesce(" + PG + ", '')";
 }
 
 // Oracle's SUBSTR reads a start of 0 as 1 and a negative start from the end, where a start before the text's
@@ -193,9 +229,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         std::string P = E.PG;
         if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
         else if (UName == "ROUND") P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "(" + P + ")::int");
+        else if (UName == "REPLACE" && !Known && Pos > 1) P = NullAsEmpty(A, P);
         R.PG += P;
       }
       R.Ora += ")";
+      // Oracle's REPLACE without a replacement removes what it searched.
+      if (UName == "REPLACE" && !Known && Pos == 2) R.PG += ", ''";
       if (UName == "STRAGG3200") {
         R.PG = ReplaceFirstCI(R.PG, "STRAGG3200", "STRING_AGG") + ",','";
       } else if (UName == "STRING_AGG") {
@@ -226,6 +265,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
+      if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
     }
     if (UName == "LISTAGG" && Args.size() == 1) R.PG.insert(R.PG.size() - 1, ", ''");
     if (const XmlNode WG = Call.firstChild("within_group")) {
@@ -253,6 +293,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     if (Known) {
       const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+      if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
+        if (isStatement) R.PG = OutArgumentsAssigned(Name, Padded, Outs->second, Args, ArgNodes);
+        else MarkNotTranslated("OUT argument of " + Name + " called in an expression", FCurrentLine);
+      }
     } else {
       if (!HasList) R.PG += "()";
       if (isStatement) R.PG = "PERFORM " + R.PG;
@@ -268,6 +312,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       R.Ora += ")";
       R.PG += ")";
+      R.PG = EmptyAsNull(R.PG);
     }
   } else if (Kind == "extract_t") {
     if (const XmlNode EF = Call.firstChild("extract_function")) {
@@ -282,7 +327,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const XmlNode DT = CF.firstChild("datatype");
       const std::string Type = ChildText(DT, "value");
       // Oracle's type names in PostgreSQL's spelling, precision and length kept.
-      const std::string PGCastType = ReplaceAllCI(ReplaceAllCI(Type, "VARCHAR2", "VARCHAR"), "NUMBER", "NUMERIC");
+      std::string PGCastType = ReplaceAllCI(ReplaceAllCI(Type, "VARCHAR2", "VARCHAR"), "NUMBER", "NUMERIC");
+      if (Upper(NoBlanks(Type)) == "DATE") PGCastType = OraTypeToPG(Type);
       R.Ora += "( " + E.Ora + " AS " + Type + ")";
       R.PG += "( " + E.PG + " AS " + PGCastType + ")";
     }
@@ -314,6 +360,38 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   return R;
 }
 
+std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, const std::string& Call,
+                                                   const std::vector<std::pair<int, std::string>>& Outs,
+                                                   const std::vector<std::string>& Args,
+                                                   const std::vector<XmlNode>& ArgNodes) {
+  // The routine hands its OUT and IN OUT parameters back as columns of its result row; each goes back into the
+  // variable the caller passed. Columns are read through an alias: the caller may have variables of their names.
+  std::string Columns, Targets;
+  for (const auto& [Pos, Param] : Outs) {
+    const std::size_t I = static_cast<std::size_t>(Pos - 1);
+    std::string Package, Type;
+    if (I >= Args.size() || ArgNodes[I].attribute("expr_type") != "simple_object_name_t" ||
+        FindPackageGlobal(ExprName(ArgNodes[I]), Package, Type)) {
+      MarkNotTranslated("OUT argument " + std::to_string(Pos) + " of " + Name, FCurrentLine);
+      return "PERFORM " + Call;
+    }
+    Columns += (Columns.empty() ? "kvz_out." : ", kvz_out.") + Param;
+    Targets += (Targets.empty() ? "" : ", ") + Args[I];
+  }
+  return "SELECT " + Columns + " INTO " + Targets + " FROM " + Call + " AS kvz_out";
+}
+
+void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlNode& ParamList) {
+  auto& Outs = FRoutineOuts[Upper(PGName)];
+  Outs.clear();
+  int Pos = 0;
+  for (XmlNode P = ParamList ? ParamList.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling()) {
+    if (!P.isElement()) continue;
+    ++Pos;
+    if (Contains(Upper(ChildText(P, "mode")), "OUT")) Outs.emplace_back(Pos, ChildText(P.firstChild("name"), "full_name"));
+  }
+}
+
 TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet) {
   TStringResult R;
   if (!aNode) return R;
@@ -336,7 +414,8 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     inAnalizaElementLeft = false;
     R.Ora = std::move(L.Ora);
     if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t") {
-      const bool Coalesced = ChainLeft ? ChainCoalesce : ContainsNoCase(L.PG, "COALESCE");
+      // Only a concatenation never gives NULL; a COALESCE inside an operand's text says nothing of its result.
+      const bool Coalesced = ChainLeft ? ChainCoalesce : NodeAttribute(Left, "expr_type") == "concatenate_t";
       R.PG = Coalesced ? std::move(L.PG) : "coalesce(" + AsDeclaredText(Left, L.PG) + ",'')";
     } else {
       R.PG = std::move(L.PG);
@@ -446,7 +525,12 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     }
     return R;
   }
-  if (T == "concatenate_t") return Binary("binary_expr", "", false);
+  if (T == "concatenate_t") {
+    // || reads NULL as the empty text, but its own empty result is NULL on Oracle.
+    R = Binary("binary_expr", "", false);
+    if (!InnerChainLink(aNode) && !ConcatenationOperand(aNode) && !ConcatenatesText(aNode)) R.PG = EmptyAsNull(R.PG);
+    return R;
+  }
   if (T == "list_t") {
     const XmlNode L = aNode.firstChild("list_expr");
     const XmlNode EL = L ? L.firstChild("expression_list") : kNoNode;
@@ -545,9 +629,9 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       R.PG = "NULL";
       return R;
     }
-    // Oracle's empty text is NULL. Concatenation and the functions that take text read NULL as Oracle reads '',
-    // where PostgreSQL's NULL would make their whole result NULL: there '' stays.
-    if (R.Ora == "''" && !TakenAsText(aNode)) {
+    // Oracle's empty text is NULL. Only || reads NULL as the empty text, where PostgreSQL's NULL would make its
+    // whole result NULL: there '' stays (REPLACE writes its own replacement out).
+    if (R.Ora == "''" && !ConcatenationOperand(aNode)) {
       R.PG = "NULL";
       return R;
     }

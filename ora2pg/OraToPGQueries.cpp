@@ -507,8 +507,9 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
       LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
       LP.push_back("SELECT " + std::string(Distinct || DenseRank ? " DISTINCT " : "") + Sel.PG);
-      if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO " + IntoClause.PG);
-      else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO " + IntoList.PG);
+      // Oracle's SELECT INTO raises NO_DATA_FOUND without a row and TOO_MANY_ROWS with several: STRICT does.
+      if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO STRICT " + IntoClause.PG);
+      else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO STRICT " + IntoList.PG);
       const std::string FromU = Upper(From.PG);
       const bool SequenceQuery = FromU == "USER_OBJECTS" && Contains(Upper(Where.Ora), "SEQ_");
       if (!From.Ora.empty()) {

@@ -18,6 +18,18 @@ using namespace ora2pg;
 
 // --- package conversion ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The text a setter stores: a parameter's type loses its precision in PostgreSQL, so the value is rounded here
+// as the Oracle variable would round it.
+std::string SetterValue(const std::string& Param, const std::string& OraType, bool Numeric) {
+  const std::string Kept = KeptAs(Param, OraType);
+  if (Kept != Param) return Kept + "::varchar";
+  return Param + (Numeric || !SettingCast(OraType).empty() ? "::varchar" : "");
+}
+
+}  // namespace
+
 void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                                      const std::string& Initial, bool Setter, bool Record) {
   const std::string Type = OraTypeToPG(OraType);
@@ -27,13 +39,14 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
   std::vector<std::string> L{"CREATE OR REPLACE FUNCTION " + FPackageName + "_" + Name, "("};
   if (Setter) {
     L.insert(L.end(), {"a" + Var + " " + Type, ") RETURNS void AS", "$BODY$", "begin",
-                       "perform set_config('" + Setting + "'," + "a" + Var + (Numeric || !SettingCast(OraType).empty() ? "::varchar" : "") + ",false);",
+                       "perform set_config('" + Setting + "'," + SetterValue("a" + Var, OraType, Numeric) + ",false);",
                        "end;"});
   } else {
     // current_setting(..., true) gives NULL or '' for a setting never made, so the initial value is read here.
-    const std::string Default = Initial.empty() ? "NULL" : Initial;
+    const std::string Given = Initial.empty() ? "NULL" : Initial;
+    const std::string Default = KeptAs(Given, OraType);
     L.insert(L.end(), {"KVZ_RESULT INOUT " + Type + ", FakeParam INOUT numeric ", ") AS", "$BODY$", "begin", "BEGIN ",
-                       "  KVZ_Result := " + PackageVariableRead(Setting, OraType, Default) + ";",
+                       "  KVZ_Result := " + PackageVariableRead(Setting, OraType, Given) + ";",
                        "  RETURN ;", "  EXCEPTION WHEN undefined_object THEN", "KVZ_Result := " + Default + ";",
                        "RETURN ;", "END;", "end;"});
   }
@@ -315,6 +328,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
     if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
+    RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
     return;
   }
   FCurrentFunctionName = Name;
@@ -331,6 +345,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
   if (!FWritingNested) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
+  RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
   WriteRoutineBody(F);
 }
 
@@ -364,6 +379,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     for (XmlNode X = DL ? DL.firstChild("parameter_declaration") : kNoNode; X; X = X.nextSibling())
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
     if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
+    RecordOutParameters(PGName, DL);
     return;
   }
   FCurrentFunctionName = Name;
@@ -390,6 +406,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   const int PGParams = (Count == 1 && OutCount == 1) ? 2 : Count;
   if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  RecordOutParameters(PGName, PL);
   WriteRoutineBody(P);
 }
 

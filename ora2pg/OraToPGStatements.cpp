@@ -290,7 +290,8 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
     }
   }
   const std::string IO = Into.Ora.empty() ? "" : " INTO " + Into.Ora;
-  const std::string IP = Into.Ora.empty() ? "" : " INTO " + Into.PG;
+  // A dynamic query read INTO variables raises NO_DATA_FOUND and TOO_MANY_ROWS as a static one does.
+  const std::string IP = Into.Ora.empty() ? "" : " INTO STRICT " + Into.PG;
   TStringResult Using;
   const int Binds = CountChildNodes(X.firstChild("using_list"), "expression");
   if (Binds > 0) {
@@ -409,8 +410,8 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
 
 std::string SettingCast(const std::string& OraType) {
   bool Scale = false;
-  if (IsNumericType(OraType, Scale)) return "::numeric";
   const std::string Type = OraTypeToPG(OraType);
+  if (IsNumericType(OraType, Scale)) return "::" + (StartsWith(Type, "numeric") ? Type : std::string("numeric"));
   const std::string U = Upper(Type);
   return U == "VARCHAR" || U == "TEXT" || StartsWith(U, "CHAR") ? "" : "::" + Type;
 }
@@ -419,8 +420,16 @@ std::string PackageVariableRead(const std::string& Setting, const std::string& O
   // A setting never made reads as NULL, one made and reset as '': both stand for the variable's initial value,
   // and '' must not reach the cast. A setting is text: read back as the variable's own type it can meet its
   // initial value in the COALESCE and a boolean or a date in the routines reading it.
-  const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" + SettingCast(OraType);
-  return Initial.empty() ? Current : "COALESCE(" + Current + ", " + Initial + ")";
+  const std::string Cast = SettingCast(OraType);
+  const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" + Cast;
+  return Initial.empty() ? Current : "COALESCE(" + Current + ", " + KeptAs(Initial, OraType) + ")";
+}
+
+std::string KeptAs(const std::string& Value, const std::string& OraType) {
+  // A type with a precision (NUMBER(10,2), an integer, DATE) rounds what it is given; a bare one takes it whole.
+  const std::string Type = OraTypeToPG(OraType);
+  if (Type.find('(') == std::string::npos || Value == "NULL") return Value;
+  return "(" + Value + ")::" + Type;
 }
 
 bool TOracleToPostGre::FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,
@@ -623,7 +632,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   std::string Package, Type;
   if (FindPackageGlobal(Left.Ora, Package, Type)) {
     FPGOutput.add("perform set_config('" + Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "") + "'," + "(" +
-                  Right.PG + ")::varchar" + ",false);");
+                  KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
     return;
   }
   std::string Target = Left.PG;

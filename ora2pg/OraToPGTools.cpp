@@ -35,25 +35,45 @@ using namespace ora2pg;
 
 // --- types and names ------------------------------------------------------------------------------------------
 
+namespace {
+
+// "(p,s)" of NUMBER(p,s) (upper case, no blanks), which rounds every value it is given to s decimals; NUMBER(*,s)
+// has Oracle's 38 digits. Empty for a NUMBER of any scale.
+std::string NumberTypmod(const std::string& U) {
+  const auto Open = U.find('(');
+  const auto Close = U.find(')', Open == std::string::npos ? 0 : Open);
+  if (Open == std::string::npos || Close == std::string::npos) return {};
+  std::string Inner = U.substr(Open + 1, Close - Open - 1);
+  if (StartsWith(Inner, "*")) Inner = "38" + Inner.substr(1);
+  const auto Comma = Inner.find(',');
+  const std::string P = Inner.substr(0, Comma);
+  const std::string S = Comma == std::string::npos ? std::string() : Inner.substr(Comma + 1);
+  if (!IsInteger(P) || (!S.empty() && !IsInteger(S)) || (Comma != std::string::npos && S.empty())) return {};
+  return "(" + P + (S.empty() ? "" : "," + S) + ")";
+}
+
+}  // namespace
+
 std::string OraTypeToPG(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
   if (StartsWith(U, "VARCHAR") || StartsWith(U, "CLOB") || StartsWith(U, "NVARCHAR") || StartsWith(U, "NCLOB"))
     return "varchar";
   if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW") || StartsWith(U, "BLOB")) return "bytea";
   if (StartsWith(U, "LONG")) return "text";
+  // Oracle's integer types round what they are given to a whole number.
   if (StartsWith(U, "BINARY_INTEGER") || StartsWith(U, "SIMPLE_INTEGER") || StartsWith(U, "NATURAL") ||
       StartsWith(U, "POSITIVE") || StartsWith(U, "SIGNTYPE") || StartsWith(U, "SMALLINT"))
-    return "NUMERIC";
+    return "numeric(38)";
   if (StartsWith(U, "BINARY_DOUBLE")) return "double precision";
   if (StartsWith(U, "BINARY_FLOAT")) return "real";
   if (Contains(U, "XMLTYPE")) return "xml";
   if (StartsWith(U, "TIMESTAMP") && Contains(U, "LOCALTIMEZONE")) return "timestamptz";
   if (StartsWith(U, "INTERVAL")) return "interval";
   if (StartsWith(U, "NCHAR")) return OraType.substr(OraType.find_first_of("Nn") + 1);
-  if (StartsWith(U, "INTEGER")) return "NUMERIC";
-  if (StartsWith(U, "PLS_INTEGER")) return "NUMERIC";
-  if (StartsWith(U, "DATE")) return "date";
-  if (StartsWith(U, "NUMBER") || StartsWith(U, "NUMERIC")) return "numeric";
+  if (StartsWith(U, "INTEGER") || StartsWith(U, "PLS_INTEGER")) return "numeric(38)";
+  // Oracle's DATE holds a time of day to the second.
+  if (StartsWith(U, "DATE")) return "timestamp(0)";
+  if (StartsWith(U, "NUMBER") || StartsWith(U, "NUMERIC")) return "numeric" + NumberTypmod(U);
   if (Contains(U, "%ROWTYPE")) return "RECORD";
   if (Contains(U, "CURSOR")) return "REFCURSOR";
   if (Contains(U, "ROWID")) return "NUMERIC";

@@ -203,8 +203,6 @@ private:
   } FHier;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
-  // A simple name the routine declared as a date (PostgreSQL date: whole days, so +/- whole days keep it a date).
-  bool IsDeclaredDate(const pf::xml::XmlNode& Expr) const;
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
   // with an operand of unknown type is marked: a number of days and a date give different results.
   // TRUNC of a date (to a day or a format), LAST_DAY and MONTHS_BETWEEN in PostgreSQL's terms; R.PG is the call.
@@ -294,6 +292,15 @@ private:
   bool FindPackageGlobal(const std::string& Name, std::string& Package, std::string& Type,
                          std::string* Initial = nullptr);
   TStringResult GetBinary(const pf::xml::XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet);
+  // upper-case PostgreSQL name of a routine the translator read -> its OUT and IN OUT parameters (position, name)
+  std::map<std::string, std::vector<std::pair<int, std::string>>> FRoutineOuts;
+  void RecordOutParameters(const std::string& PGName, const pf::xml::XmlNode& ParamList);
+  // A call statement of a routine with OUT parameters, its values assigned back to the arguments; marked (and
+  // PERFORM) when an argument is no variable of the routine.
+  std::string OutArgumentsAssigned(const std::string& Name, const std::string& Call,
+                                   const std::vector<std::pair<int, std::string>>& Outs,
+                                   const std::vector<std::string>& Args,
+                                   const std::vector<pf::xml::XmlNode>& ArgNodes);
 };
 
 // Type and name rules.
@@ -306,6 +313,8 @@ std::string StripAssignmentQualifier(const std::string& Text, const std::string&
 std::string SettingCast(const std::string& OraType);
 // The PostgreSQL read of a package variable held in the setting "package.variable"; Initial (empty: none) stands
 // in while the variable was never set.
+// Value as a variable of the Oracle type holds it: rounded to the type's precision, a DATE to the second.
+std::string KeptAs(const std::string& Value, const std::string& OraType);
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.

@@ -338,7 +338,7 @@ TEST_F(BridgeTest, APackageVariableFetchedBySelectIntoIsStoredAtOnce) {
   const std::vector<std::string> pg = t.FPGOutput.toVector();
   const auto at = [&](const std::string& line) { return std::find(pg.begin(), pg.end(), line) - pg.begin(); };
   const auto fetched =
-      std::find_if(pg.begin(), pg.end(), [](const std::string& l) { return l.find("INTO glb_v_n") != l.npos; }) -
+      std::find_if(pg.begin(), pg.end(), [](const std::string& l) { return l.find("INTO STRICT glb_v_n") != l.npos; }) -
       pg.begin();
   const auto stored = at("perform PKG_Q_Setv_n(glb_v_n);");
   const auto returned = at("KVZ_Result :=  NULLIF(current_setting('PKG_Q.v_n', true), '')::numeric;");

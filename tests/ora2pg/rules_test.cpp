@@ -63,15 +63,15 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(MAX(x) KEEP (DENSE_RANK LAST ORDER BY d));", "p(MAX(x)KEEP (Dense_Rank  LAST  ORDER BY d ) );",
        "PERFORM p(LAST_VALUE(x) OVER (  ORDER BY d ) );"},
       {"p(a || 'x');", "p(a || 'x');", "PERFORM p(coalesce(a,'') || 'x');"},
-      {"p(a || nr_doc);", "p(a || nr_doc);", "PERFORM p(coalesce(a,'') || coalesce(nr_doc::varchar ,''));"},
+      {"p(a || nr_doc);", "p(a || nr_doc);", "PERFORM p(NULLIF(coalesce(a,'') || coalesce(nr_doc::varchar ,''), ''));"},
       // A name that only looks like a date is cast to text, which never fails; a routine's own date variable keeps
       // the date format (see WrongSqlIsNoLongerReportedAsSuccess).
-      {"p(a || data_doc);", "p(a || data_doc);", "PERFORM p(coalesce(a,'') || coalesce(data_doc::varchar ,''));"},
+      {"p(a || data_doc);", "p(a || data_doc);", "PERFORM p(NULLIF(coalesce(a,'') || coalesce(data_doc::varchar ,''), ''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
        "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
-       "PERFORM p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR(10)));"},
+       "PERFORM p(-x + (  y * 2) , NULLIF(TRIM( s), ''), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR(10)));"},
       {"p(CASE WHEN a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
        "p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);",
        "PERFORM p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);"},
@@ -98,7 +98,7 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
     const char* pg;
   };
   const Case cases[] = {
-      {"SELECT 1 INTO x FROM DUAL", "SELECT 1\r\nINTO x\r\nFROM DUAL;", "SELECT 1\r\nINTO x;"},
+      {"SELECT 1 INTO x FROM DUAL", "SELECT 1\r\nINTO x\r\nFROM DUAL;", "SELECT 1\r\nINTO STRICT x;"},
       {"SELECT a FROM t MINUS SELECT a FROM u", "SELECT a\r\nFROM t\r\nMINUS\r\nSELECT a\r\nFROM u;",
        "SELECT a\r\nFROM t\r\nEXCEPT\r\nSELECT a\r\nFROM u;"},
       {"SELECT a FROM t UNION ALL SELECT b FROM u", "SELECT a\r\nFROM t\r\nUNION ALL \r\nSELECT b\r\nFROM u;",
@@ -162,7 +162,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
             "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
             "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
             "OPEN c;\r\nCLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n"
-            "EXECUTE 'select 1 from dual' INTO n;\r\n"
+            "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n"
             "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
             "RAISE e_fail;\r\n"
             "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
@@ -230,9 +230,9 @@ TEST(OraToPGRulesTest, TextHelpers) {
 
 TEST(OraToPGRulesTest, TypesAndNames) {
   const std::pair<const char*, const char*> types[] = {
-      {"varchar2 (30)", "varchar"}, {"Number ( 5 )", "numeric"}, {"emp%ROWTYPE", "RECORD"},
-      {"TIMESTAMP", "TIMESTAMP"},   {"SYS_REFCURSOR", "REFCURSOR"}, {"INTEGER", "NUMERIC"},
-      {"DATETIME", "date"},         {"CLOB", "varchar"},         {"t.c%TYPE", "t.c%TYPE"}};
+      {"varchar2 (30)", "varchar"}, {"Number ( 5 )", "numeric(5)"}, {"emp%ROWTYPE", "RECORD"},
+      {"TIMESTAMP", "TIMESTAMP"},   {"SYS_REFCURSOR", "REFCURSOR"}, {"INTEGER", "numeric(38)"},
+      {"DATETIME", "timestamp(0)"},         {"CLOB", "varchar"},         {"t.c%TYPE", "t.c%TYPE"}};
   for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
   bool scale = false;
   EXPECT_TRUE(IsNumericType("NUMBER(10, 2)", scale));
@@ -257,8 +257,11 @@ TEST(OraToPGRulesTest, PackageVariableReads) {
   const Case cases[] = {
       {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, 5)"},
       {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), 'a')"},
-      {"NUMBER(10, 2)", "", "NULLIF(current_setting('pkg.v', true), '')::numeric"},
-      {"DATE", "CURRENT_TIMESTAMP", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::date, CURRENT_TIMESTAMP)"},
+      {"NUMBER(10, 2)", "", "NULLIF(current_setting('pkg.v', true), '')::numeric(10,2)"},
+      {"NUMBER(10,2)", "10 / 3", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(10,2), (10 / 3)::numeric(10,2))"},
+      {"PLS_INTEGER", "1", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(38), (1)::numeric(38))"},
+      {"DATE", "CURRENT_TIMESTAMP",
+       "COALESCE(NULLIF(current_setting('pkg.v', true), '')::timestamp(0), (CURRENT_TIMESTAMP)::timestamp(0))"},
       {"BOOLEAN", "FALSE", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::BOOLEAN, FALSE)"},
       {"RAW(16)", "", "NULLIF(current_setting('pkg.v', true), '')::bytea"},
   };
@@ -313,7 +316,7 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
   const Case cases[] = {
       // Old-style outer joins become LEFT JOINs; the other tables are cross-joined in their order.
       {"SELECT a.x, b.y INTO v1, v2 FROM a, b WHERE a.id = b.id(+) AND a.k = 1",
-       "SELECT a.x, b.y\r\nINTO v1, v2\r\nFROM a\r\nLEFT JOIN b ON a.id = b.id\r\nWHERE \r\n   a.k = 1;"},
+       "SELECT a.x, b.y\r\nINTO STRICT v1, v2\r\nFROM a\r\nLEFT JOIN b ON a.id = b.id\r\nWHERE \r\n   a.k = 1;"},
       {"SELECT 1 FROM a, b, c x WHERE a.id = b.id(+) AND b.z(+) = 5 AND a.c = x.id",
        "SELECT 1\r\nFROM a CROSS JOIN c x\r\nLEFT JOIN b ON a.id = b.id AND b.z = 5\r\nWHERE \r\n   a.c = x.id;"},
       // Both FOR loops, REVERSE with its bounds in PL/pgSQL's order, cursors with arguments.
@@ -348,7 +351,7 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
        "DO $$\r\nBEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND $$;"},
       // Only a routine's own date keeps the date format; other values are cast to text.
       {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
-       "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT date) AS\r\n$BODY$\r\nDECLARE\r\n"
+       "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT timestamp(0)) AS\r\n$BODY$\r\nDECLARE\r\n"
        "v_userdata varchar;\r\nbegin\r\nKVZ_Result :=  'a' || coalesce(v_userdata::varchar ,'') || "
        "coalesce(To_Char(d,'dd.mm.yyyy'),'');\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;"
        "\r\n\r\n"},
@@ -427,13 +430,13 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
       "  PROCEDURE later(p IN NUMBER) IS BEGIN NULL; END;\n"
       "END pk;\n");
   EXPECT_EQ(t.pg,
-            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric, nume varchar); EXCEPTION WHEN duplicate_object THEN NULL; "
+            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric(10), nume varchar); EXCEPTION WHEN duplicate_object THEN NULL; "
             "END $$;\r\n"
             // The nested function comes first, named after its parent.
             "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
             "\r\n\r\n"
-            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT NUMERIC,p_raw INOUT bytea,p_blob INOUT bytea,"
+            "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT numeric(38),p_raw INOUT bytea,p_blob INOUT bytea,"
             "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids numeric[];\r\nv_doc r_doc;\r\nv_after varchar;\r\n"
             "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
             "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
@@ -454,7 +457,7 @@ TEST(OraToPGRulesTest, ANestedRoutineReadingItsParentsVariableIsMarked) {
 TEST(OraToPGRulesTest, OracleTypesAndTheirPostgreSQLNames) {
   const std::pair<const char*, const char*> types[] = {
       {"RAW(16)", "bytea"},          {"LONG RAW", "bytea"},       {"BLOB", "bytea"},
-      {"BINARY_INTEGER", "NUMERIC"}, {"SIMPLE_INTEGER", "NUMERIC"}, {"NVARCHAR2(20)", "varchar"},
+      {"BINARY_INTEGER", "numeric(38)"}, {"SIMPLE_INTEGER", "numeric(38)"}, {"NVARCHAR2(20)", "varchar"},
       {"NCLOB", "varchar"},          {"BINARY_DOUBLE", "double precision"}, {"BINARY_FLOAT", "real"},
       {"XMLTYPE", "xml"},            {"SYS.XMLTYPE", "xml"},      {"LONG", "text"},
       {"TIMESTAMP WITH LOCAL TIME ZONE", "timestamptz"}, {"INTERVAL DAY TO SECOND", "interval"},
@@ -617,7 +620,7 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN d + LENGTH(n) / (n - 1);", "(d + (LENGTH(n) / (  n - 1) ::numeric) * interval '1 day')"},
       {"RETURN SYSDATE + 1 / 24;", "(CURRENT_TIMESTAMP + (1::numeric / 24) * interval '1 day')"},
       {"RETURN d - 30/1440;", "(d - (30::numeric / 1440) * interval '1 day')"},
-      {"RETURN d + 1;", "d + 1"},
+      {"RETURN d + 1;", "(d + (1) * interval '1 day')"},
       {"RETURN d - 0.5;", "(d - (0.5) * interval '1 day')"},
       {"RETURN d + n;", "(d + (n) * interval '1 day')"},
       {"RETURN 2 + d;", "((2) * interval '1 day' + d)"},
@@ -633,7 +636,10 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN ROUND(d, 'MM');", "date_trunc('month', (d)::timestamp - interval '15 days' + interval '1 month')"},
       {"RETURN ROUND(SYSDATE, 'YEAR');", "date_trunc('year', (CURRENT_TIMESTAMP)::timestamp + interval '6 months')"},
       {"RETURN TRUNC(x.created, 'Q');", "DATE_TRUNC('quarter',x.created)"},
-      {"RETURN LAST_DAY(d);", "(date_trunc('month', d) + interval '1 month - 1 day')::date"},
+      // A DATE keeps its time of day: LAST_DAY keeps it as Oracle does.
+      {"RETURN LAST_DAY(d);",
+       "(date_trunc('month', (d)::timestamp) + interval '1 month - 1 day' + ((d)::timestamp - date_trunc('day', "
+       "(d)::timestamp)))"},
       {"RETURN LAST_DAY(SYSDATE);",
        "(date_trunc('month', (CURRENT_TIMESTAMP)::timestamp) + interval '1 month - 1 day' + "
        "((CURRENT_TIMESTAMP)::timestamp - date_trunc('day', (CURRENT_TIMESTAMP)::timestamp)))"},
@@ -641,7 +647,9 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
        "((CASE WHEN EXTRACT(DAY FROM (d)::timestamp + interval '1 day') = 1 THEN date_trunc('month', ((d)::timestamp "
        "+ trunc((n)::numeric) * interval '1 month')) + interval '1 month - 1 day' + ((d)::timestamp - "
        "date_trunc('day', (d)::timestamp)) ELSE ((d)::timestamp + trunc((n)::numeric) * interval '1 month') "
-       "END)::date + (1) * interval '1 day')"},
+       "END) + (1) * interval '1 day')"},
+      {"RETURN TO_DATE('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI');",
+       "to_timestamp('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI')::timestamp(0)"},
   };
   for (const auto& c : cases) {
     const std::string pg = translate(Declare + c.oracle + " END;").pg;

@@ -26,7 +26,7 @@ protected:
     c_.executeDirect("SET LOCAL search_path TO kvz_rules_run, public");
     c_.executeDirect("CREATE TABLE emp (id numeric, ename varchar(20))");
     c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith'), (2, 'Jones'), (3, 'Scott')");
-    c_.executeDirect("CREATE TABLE res (s varchar(20), n numeric)");
+    c_.executeDirect("CREATE TABLE res (s varchar(40), n numeric)");
   }
   void TearDown() override {
     if (c_.connected()) c_.executeDirect("ROLLBACK");
@@ -55,6 +55,46 @@ protected:
       ADD_FAILURE() << Query << ": " << E.what();
       return "<refused>";
     }
+  }
+
+  // A text the translator reports complete, run: a query's first column (numbers without the trailing zeros of
+  // their scale, as Oracle shows them), or a block and then Check, compared with what Oracle gives.
+  struct Case {
+    const char* Name;
+    std::string Oracle;
+    std::string Check;  // the query checked after the text ran (the text itself when empty, its first column as text)
+    std::string Expected;
+  };
+  void ExpectOraclesResults(const std::vector<Case>& Cases) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
+      ASSERT_NE(PG, C.Oracle + "\r\n") << "the translator gave the text back";
+      ASSERT_NE(PG, C.Oracle);
+      c_.executeDirect("SAVEPOINT one_case");
+      if (C.Check.empty()) {
+        std::string Query = PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1);
+        Query = "SELECT CASE WHEN pg_typeof(x) = 'numeric'::regtype THEN trim_scale(x::text::numeric)::text ELSE "
+                "x::text END FROM (" + Query + ") q(x)";
+        EXPECT_EQ(Scalar(Query), C.Expected) << PG;
+      } else {
+        try {
+          c_.executeDirect(PG);
+        } catch (const std::exception& E) {
+          ADD_FAILURE() << E.what() << "\n" << PG;
+        }
+        EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
+      }
+      c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
+    }
+  }
+
+  // A text the translator reports incomplete, with the marker and line of each construct it could not write.
+  void ExpectMarked(const std::string& Oracle, const std::vector<std::string>& Markers) {
+    TOracleToPostGre T;
+    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
+    EXPECT_FALSE(T.XmlToPostgres());
+    EXPECT_EQ(T.Markers().toVector(), Markers);
   }
 
   ExchangeFolder exchange_{"ora2pg-run"};
@@ -93,11 +133,16 @@ TEST_F(RunOnServerTest, APackagesVariablesAndSiblingCallsRun) {
       "  END;\n"
       "END pkg_r;");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_R_GETg_debug(NULL, NULL)"), "false");
-  EXPECT_EQ(Scalar("SELECT (kvz_result = CURRENT_DATE)::text FROM PKG_R_GETg_start(NULL, NULL)"), "true");
+  // SYSDATE keeps its time of day: the initial value is now, to the second, not today's midnight.
+  EXPECT_EQ(Scalar("SELECT (abs(extract(epoch FROM kvz_result - LOCALTIMESTAMP)) < 60 AND "
+                   "pg_typeof(kvz_result) = 'timestamp'::regtype)::text FROM PKG_R_GETg_start(NULL, NULL)"),
+            "true");
   EXPECT_EQ(Scalar("SELECT encode(kvz_result, 'hex') FROM PKG_R_GETg_key(NULL, NULL)"), "0a0b");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_R_total(NULL, 5)"), "16");
   c_.executeDirect("SELECT PKG_R_SETg_debug(true)");
   c_.executeDirect("SELECT PKG_R_SETg_key(decode('ff', 'hex'))");
+  c_.executeDirect("SELECT PKG_R_SETg_start(TIMESTAMP '2024-01-31 13:45:30')");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_R_GETg_start(NULL, NULL)"), "2024-01-31 13:45:30");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_R_GETg_debug(NULL, NULL)"), "true");
   EXPECT_EQ(Scalar("SELECT encode(kvz_result, 'hex') FROM PKG_R_GETg_key(NULL, NULL)"), "ff");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_R_total(NULL, 5)"), "5");
@@ -114,24 +159,27 @@ TEST_F(RunOnServerTest, APackageGetsAccessorsForItsVariables) {
       "    RETURN v_n;\n  END;\nEND pkg_p;");
   const auto has = [&](const std::string& line) { return std::find(pg.begin(), pg.end(), line) != pg.end(); };
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_SETv_n"));
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',av_n::varchar,false);"));
+  // A parameter's type loses its precision in PostgreSQL: the setter rounds as the variable does.
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',(av_n)::numeric(10,2)::varchar,false);"));
   EXPECT_TRUE(has("perform set_config('PKG_P.v_s',av_s,false);"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_v_n"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_GETv_n"));
-  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, 5);"));
+  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), "
+                  "(5)::numeric(10,2));"));
   EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_s', true), ''), NULL);"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_get_n\r(KVZ_Result INOUT numeric, FakeParam INOUT numeric) AS"));
   // The body reads the variable as the getter does: its initial value until it is set.
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',(COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, "
-                  "5) + 1)::varchar,false);"));
-  EXPECT_TRUE(has("KVZ_Result :=  COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric, 5);"));
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',((COALESCE(NULLIF(current_setting('PKG_P.v_n', true), "
+                  "'')::numeric(10,2), (5)::numeric(10,2)) + 1)::numeric(10,2))::varchar,false);"));
+  EXPECT_TRUE(has("KVZ_Result :=  COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), "
+                  "(5)::numeric(10,2));"));
   // Six accessors (one setter and two getters per variable), then the body's function.
   EXPECT_EQ(ListaFunctii_, (std::vector<std::string>{"PKG_P_SETv_n", "PKG_P_SETv_s", "PKG_P_v_n", "PKG_P_GETv_n",
                                                      "PKG_P_v_s", "PKG_P_GETv_s", "PKG_P_get_n"}));
-  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_P_GETv_n(NULL, NULL)"), "5");
-  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_P_get_n(NULL, NULL)"), "6");
-  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_P_get_n(NULL, NULL)"), "7");
-  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_P_v_n(NULL, NULL)"), "7");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_GETv_n(NULL, NULL)"), "5.00");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_get_n(NULL, NULL)"), "6.00");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_get_n(NULL, NULL)"), "7.00");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_v_n(NULL, NULL)"), "7.00");
   EXPECT_EQ(Scalar("SELECT (kvz_result IS NULL)::text FROM PKG_P_GETv_s(NULL, NULL)"), "true");
   c_.executeDirect("SELECT PKG_P_SETv_s('set')");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_P_GETv_s(NULL, NULL)"), "set");
@@ -139,12 +187,6 @@ TEST_F(RunOnServerTest, APackageGetsAccessorsForItsVariables) {
 
 // Statements and blocks translated complete compute Oracle's results.
 TEST_F(RunOnServerTest, StatementsComputeOraclesResults) {
-  struct Case {
-    const char* Name;
-    std::string Oracle;
-    std::string Check;  // the query checked after the text ran (the text itself when empty, its first column as text)
-    std::string Expected;
-  };
   const std::vector<Case> Cases = {
       {"COUNT(*) / 2", "SELECT COUNT(*) / 2 FROM emp", "", "1.5"},
       {"LENGTH / 2", "SELECT LENGTH(ename) / 2 FROM emp WHERE id = 1", "", "2.5"},
@@ -170,28 +212,7 @@ TEST_F(RunOnServerTest, StatementsComputeOraclesResults) {
        "    INSERT INTO res (n) VALUES (s * 100 + l.COUNT * 10 + l.LAST);\n  END IF;\nEND;",
        "SELECT n FROM res", "6033"},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
-    ASSERT_NE(PG, C.Oracle + "\r\n") << "the translator gave the text back";
-    ASSERT_NE(PG, C.Oracle);
-    c_.executeDirect("SAVEPOINT one_case");
-    if (C.Check.empty()) {
-      // Numbers without the trailing zeros of their scale, as Oracle shows them.
-      std::string Query = PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1);
-      Query = "SELECT CASE WHEN pg_typeof(x) = 'numeric'::regtype THEN trim_scale(x::text::numeric)::text ELSE x::text "
-              "END FROM (" + Query + ") q(x)";
-      EXPECT_EQ(Scalar(Query), C.Expected) << PG;
-    } else {
-      try {
-        c_.executeDirect(PG);
-      } catch (const std::exception& E) {
-        ADD_FAILURE() << E.what() << "\n" << PG;
-      }
-      EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
-    }
-    c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
-  }
+  ExpectOraclesResults(Cases);
 }
 
 // What has no faithful PostgreSQL form is reported incomplete, with a marker naming it and its line.
