@@ -603,7 +603,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     if (!FTypesWritten.insert(Upper(TypeName)).second) return;
     const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
                                "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
-    if (!FCurrentFunctionName.empty()) FBeforeRoutine.add(Create);
+    if (!FCurrentFunctionName.empty() || FBlockDepth > 0) FBeforeRoutine.add(Create);
     else if (inGetInfoVarGlobale) FPGOutput_Analiza.add(Create);
     else FPGOutput.add(Create);
   } else {

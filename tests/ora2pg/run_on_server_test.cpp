@@ -73,10 +73,10 @@ protected:
       ASSERT_NE(PG, C.Oracle);
       c_.executeDirect("SAVEPOINT one_case");
       if (C.Check.empty()) {
-        std::string Query = PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1);
-        Query = "SELECT CASE WHEN pg_typeof(x) = 'numeric'::regtype THEN trim_scale(x::text::numeric)::text ELSE "
-                "x::text END FROM (" + Query + ") q(x)";
-        EXPECT_EQ(Scalar(Query), C.Expected) << PG;
+        const std::string Query = "(" + PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1) + ") q(x)";
+        const bool Numeric = Scalar("SELECT pg_typeof(x)::text FROM " + Query) == "numeric";
+        EXPECT_EQ(Scalar("SELECT " + std::string(Numeric ? "trim_scale(x)" : "x") + "::text FROM " + Query), C.Expected)
+            << PG;
       } else {
         try {
           c_.executeDirect(PG);
@@ -213,6 +213,176 @@ TEST_F(RunOnServerTest, StatementsComputeOraclesResults) {
        "SELECT n FROM res", "6033"},
   };
   ExpectOraclesResults(Cases);
+}
+
+// SELECT INTO and EXECUTE IMMEDIATE ... INTO raise NO_DATA_FOUND without a row and TOO_MANY_ROWS with several, as
+// on Oracle; an aggregate always gives its one row.
+TEST_F(RunOnServerTest, SelectIntoRaisesAsOracleDoes) {
+  const auto Block = [](const std::string& Fetch) {
+    return "DECLARE\n  v VARCHAR2(20);\n  n NUMBER;\nBEGIN\n  " + Fetch +
+           "\n  INSERT INTO res (s) VALUES ('got ' || v || n);\nEXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+           "    INSERT INTO res (s) VALUES ('no row');\n  WHEN TOO_MANY_ROWS THEN\n"
+           "    INSERT INTO res (s) VALUES ('several rows');\nEND;";
+  };
+  ExpectOraclesResults({
+      {"one row", Block("SELECT ename INTO v FROM emp WHERE id = 2;"), "SELECT s FROM res", "got Jones"},
+      {"no row", Block("SELECT ename INTO v FROM emp WHERE id = 99;"), "SELECT s FROM res", "no row"},
+      {"several rows", Block("SELECT ename INTO v FROM emp WHERE id > 1;"), "SELECT s FROM res", "several rows"},
+      {"two targets, no row", Block("SELECT ename, id INTO v, n FROM emp WHERE ename = 'Nobody';"),
+       "SELECT s FROM res", "no row"},
+      {"an aggregate over no row", Block("SELECT COUNT(*) INTO n FROM emp WHERE id = 99;"), "SELECT s FROM res",
+       "got 0"},
+      {"a dynamic query without a row",
+       Block("EXECUTE IMMEDIATE 'SELECT ename FROM emp WHERE id = 99' INTO v;"), "SELECT s FROM res", "no row"},
+      {"a dynamic query with several rows", Block("EXECUTE IMMEDIATE 'SELECT ename FROM emp' INTO v;"),
+       "SELECT s FROM res", "several rows"},
+      {"a dynamic query with one row", Block("EXECUTE IMMEDIATE 'SELECT ename FROM emp WHERE id = 3' INTO v;"),
+       "SELECT s FROM res", "got Scott"},
+  });
+}
+
+// Oracle's empty text is NULL wherever it is written or produced; only || and REPLACE's search and replacement read
+// NULL as the empty text.
+TEST_F(RunOnServerTest, TheEmptyTextIsNull) {
+  ExpectOraclesResults({
+      {"'' as an argument", "SELECT NVL('', 'x') FROM dual", "", "x"},
+      {"TRIM of blanks", "SELECT NVL(TRIM('   '), 'blank') FROM dual", "", "blank"},
+      {"LTRIM and RTRIM of all", "SELECT NVL(LTRIM('xx', 'x'), 'l') || NVL(RTRIM('yy', 'y'), 'r') FROM dual", "",
+       "lr"},
+      {"REPLACE of everything", "SELECT NVL(REPLACE(ename, ename, ''), 'gone') FROM emp WHERE id = 1", "", "gone"},
+      {"REPLACE without a replacement", "SELECT REPLACE(ename, 'S') FROM emp WHERE id = 1", "", "mith"},
+      {"REPLACE with NULL", "SELECT REPLACE(ename, 'm', NULL) || REPLACE(ename, NULL, 'x') FROM emp WHERE id = 1",
+       "", "SithSmith"},
+      {"SUBSTR past the end", "SELECT NVL(SUBSTR(ename, 10), 'short') FROM emp WHERE id = 1", "", "short"},
+      {"LPAD to nothing", "SELECT NVL(LPAD(ename, 0), 'none') FROM emp WHERE id = 1", "", "none"},
+      {"DECODE giving ''", "SELECT NVL(DECODE(id, 1, '', 'other'), 'null') FROM emp WHERE id = 1", "", "null"},
+      {"DECODE matching ''", "SELECT DECODE('', NULL, 'matched', 'not') FROM dual", "", "matched"},
+      {"LENGTH of ''", "SELECT NVL(TO_CHAR(LENGTH('')), 'no length') FROM dual", "", "no length"},
+      {"'' || ''", "SELECT NVL('' || '', 'null') FROM dual", "", "null"},
+      {"CONCAT of empties", "SELECT NVL(CONCAT('', ''), 'null') FROM dual", "", "null"},
+      {"a variable set to a TRIM of blanks",
+       "DECLARE\n  v VARCHAR2(5) := 'x';\nBEGIN\n  v := TRIM('  ');\n  IF v IS NULL THEN\n    INSERT INTO res (s) "
+       "VALUES ('null');\n  ELSE\n    INSERT INTO res (s) VALUES ('text');\n  END IF;\nEND;",
+       "SELECT s FROM res", "null"},
+      {"an empty concatenation of variables",
+       "DECLARE\n  a VARCHAR2(5);\n  b VARCHAR2(5) := '';\nBEGIN\n  IF a || b IS NULL THEN\n"
+       "    INSERT INTO res (s) VALUES ('null');\n  END IF;\nEND;",
+       "SELECT s FROM res", "null"},
+      {"|| around a NVL that gives NULL", "SELECT SUBSTR(NVL(ename, 'x'), 9) || 'z' FROM emp WHERE id = 1", "", "z"},
+  });
+}
+
+// A DATE holds a time of day to the second: variables, parameters, results, record fields and package variables
+// keep it, and TO_DATE and CAST AS DATE read it.
+TEST_F(RunOnServerTest, DatesKeepTheirTimeOfDay) {
+  const auto Block = [](const std::string& Value) {
+    return "DECLARE\n  d DATE := TO_DATE('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI');\n  e DATE;\nBEGIN\n  e := " +
+           Value + ";\n  INSERT INTO res (s) VALUES (TO_CHAR(e, 'DD.MM.YYYY HH24:MI:SS'));\nEND;";
+  };
+  ExpectOraclesResults({
+      {"TO_DATE with a time", Block("d"), "SELECT s FROM res", "31.01.2024 13:45:00"},
+      {"a day later", Block("d + 1"), "SELECT s FROM res", "01.02.2024 13:45:00"},
+      {"half a day later", Block("d + 0.5"), "SELECT s FROM res", "01.02.2024 01:45:00"},
+      {"an hour earlier", Block("d - 1/24"), "SELECT s FROM res", "31.01.2024 12:45:00"},
+      {"TRUNC to the day", Block("TRUNC(d)"), "SELECT s FROM res", "31.01.2024 00:00:00"},
+      {"LAST_DAY", Block("LAST_DAY(d - 10)"), "SELECT s FROM res", "31.01.2024 13:45:00"},
+      {"ADD_MONTHS from a month's last day", Block("ADD_MONTHS(d, 1)"), "SELECT s FROM res", "29.02.2024 13:45:00"},
+      {"CAST AS DATE", Block("CAST(TIMESTAMP '2024-01-31 13:45:30' AS DATE)"), "SELECT s FROM res",
+       "31.01.2024 13:45:30"},
+      {"days between two times",
+       "DECLARE\n  d DATE := TO_DATE('31.01.2024 18:00', 'DD.MM.YYYY HH24:MI');\nBEGIN\n  INSERT INTO res (n) VALUES "
+       "(d - TO_DATE('30.01.2024 06:00', 'DD.MM.YYYY HH24:MI'));\nEND;",
+       "SELECT trim_scale(n)::text FROM res", "1.5"},
+      {"a record's DATE field",
+       "DECLARE\n  TYPE t_r IS RECORD (d DATE);\n  r t_r;\nBEGIN\n  r.d := TO_DATE('2024-01-31 07:05:09', "
+       "'YYYY-MM-DD HH24:MI:SS');\n  INSERT INTO res (s) VALUES (TO_CHAR(r.d, 'HH24:MI:SS'));\nEND;",
+       "SELECT s FROM res", "07:05:09"},
+  });
+  // A parameter and a result of a package's function, and a package variable set from a routine.
+  CreatePackage("PKG_T",
+                "PACKAGE pkg_t AS\n  g_at DATE;\n  FUNCTION later(p DATE) RETURN DATE;\n"
+                "  PROCEDURE mark(p DATE);\nEND pkg_t;",
+                "PACKAGE BODY pkg_t AS\n  FUNCTION later(p DATE) RETURN DATE IS\n  BEGIN\n    RETURN p + 1/24;\n"
+                "  END;\n  PROCEDURE mark(p DATE) IS\n  BEGIN\n    g_at := later(p);\n  END;\nEND pkg_t;");
+  EXPECT_EQ(Scalar("SELECT to_char(kvz_result, 'DD.MM.YYYY HH24:MI') FROM PKG_T_later(NULL, TIMESTAMP "
+                   "'2024-01-31 13:45')"),
+            "31.01.2024 14:45");
+  c_.executeDirect("SELECT PKG_T_mark(TIMESTAMP '2024-01-31 23:30')");
+  EXPECT_EQ(Scalar("SELECT to_char(kvz_result, 'DD.MM.YYYY HH24:MI') FROM PKG_T_GETg_at(NULL, NULL)"),
+            "01.02.2024 00:30");
+}
+
+// Numbers keep their precision and scale: NUMBER(p,s) rounds to s decimals, the integer types to whole numbers,
+// in variables, record fields and package variables (their setters and the routines assigning them).
+TEST_F(RunOnServerTest, NumbersRoundToTheirPrecisionAndScale) {
+  const auto Block = [](const std::string& Type, const std::string& Value) {
+    return "DECLARE\n  v " + Type + ";\nBEGIN\n  v := " + Value + ";\n  INSERT INTO res (n) VALUES (v);\nEND;";
+  };
+  const std::string Check = "SELECT trim_scale(n)::text FROM res";
+  ExpectOraclesResults({
+      {"NUMBER(10,2)", Block("NUMBER(10,2)", "10 / 3"), Check, "3.33"},
+      {"NUMBER(10,2) rounding half up", Block("NUMBER(10,2)", "2.345"), Check, "2.35"},
+      {"NUMBER(5)", Block("NUMBER(5)", "123.5"), Check, "124"},
+      {"NUMBER(*,1)", Block("NUMBER(*,1)", "-1.25"), Check, "-1.3"},
+      {"NUMBER(5,-2)", Block("NUMBER(5,-2)", "1260"), Check, "1300"},
+      {"INTEGER", Block("INTEGER", "7 / 2"), Check, "4"},
+      {"PLS_INTEGER", Block("PLS_INTEGER", "-2.5"), Check, "-3"},
+      {"BINARY_INTEGER", Block("BINARY_INTEGER", "1.4"), Check, "1"},
+      {"NUMBER keeps every digit", Block("NUMBER", "1 / 4"), Check, "0.25"},
+      {"a record's NUMBER(6,1) field",
+       "DECLARE\n  TYPE t_r IS RECORD (a NUMBER(6,1));\n  r t_r;\nBEGIN\n  r.a := 2 / 3;\n"
+       "  INSERT INTO res (n) VALUES (r.a);\nEND;",
+       Check, "0.7"},
+  });
+  CreatePackage("PKG_N",
+                "PACKAGE pkg_n AS\n  g_amount NUMBER(10,2) := 10 / 3;\n  g_count INTEGER;\n"
+                "  PROCEDURE book(p NUMBER);\nEND pkg_n;",
+                "PACKAGE BODY pkg_n AS\n  PROCEDURE book(p NUMBER) IS\n  BEGIN\n    g_amount := p / 3;\n"
+                "    g_count := p / 2;\n  END;\nEND pkg_n;");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_N_GETg_amount(NULL, NULL)"), "3.33");
+  c_.executeDirect("SELECT PKG_N_book(1)");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_N_GETg_amount(NULL, NULL)"), "0.33");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_N_GETg_count(NULL, NULL)"), "1");
+  c_.executeDirect("SELECT PKG_N_SETg_amount(2.345)");
+  c_.executeDirect("SELECT PKG_N_SETg_count(7.5)");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_N_GETg_amount(NULL, NULL)"), "2.35");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_N_GETg_count(NULL, NULL)"), "8");
+}
+
+// A call of a routine whose declaration the translator read gives its OUT and IN OUT values back to the caller's
+// variables; a call it cannot write so is marked.
+TEST_F(RunOnServerTest, OutArgumentsComeBack) {
+  CreatePackage(
+      "PKG_D",
+      "PACKAGE pkg_d AS\n  PROCEDURE get_two(p OUT NUMBER);\n  PROCEDURE add_one(p IN OUT NUMBER);\n"
+      "  PROCEDURE split(p_in IN VARCHAR2, p_a OUT VARCHAR2, p_b OUT VARCHAR2);\n  FUNCTION use_two RETURN NUMBER;\n"
+      "  FUNCTION use_add(n NUMBER) RETURN NUMBER;\n  FUNCTION use_split RETURN VARCHAR2;\n"
+      "  FUNCTION use_private RETURN NUMBER;\nEND pkg_d;",
+      "PACKAGE BODY pkg_d AS\n"
+      "  PROCEDURE get_two(p OUT NUMBER) IS\n  BEGIN\n    p := 2;\n  END;\n"
+      "  PROCEDURE add_one(p IN OUT NUMBER) IS\n  BEGIN\n    p := p + 1;\n  END;\n"
+      "  PROCEDURE split(p_in IN VARCHAR2, p_a OUT VARCHAR2, p_b OUT VARCHAR2) IS\n  BEGIN\n"
+      "    p_a := SUBSTR(p_in, 1, 1);\n    p_b := SUBSTR(p_in, 2);\n  END;\n"
+      "  PROCEDURE tripled(x IN NUMBER, y OUT NUMBER) IS\n  BEGIN\n    y := x * 3;\n  END;\n"
+      "  FUNCTION use_two RETURN NUMBER IS\n    p NUMBER := 0;\n  BEGIN\n    get_two(p);\n    RETURN p;\n  END;\n"
+      "  FUNCTION use_add(n NUMBER) RETURN NUMBER IS\n    v NUMBER := n;\n  BEGIN\n    add_one(v);\n"
+      "    pkg_d.add_one(v);\n    RETURN v;\n  END;\n"
+      "  FUNCTION use_split RETURN VARCHAR2 IS\n    a VARCHAR2(5);\n    b VARCHAR2(5);\n  BEGIN\n"
+      "    split('xyz', a, b);\n    RETURN b || a;\n  END;\n"
+      "  FUNCTION use_private RETURN NUMBER IS\n    r NUMBER;\n  BEGIN\n    tripled(5, r);\n    RETURN r;\n  END;\n"
+      "END pkg_d;");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_two(NULL, NULL)"), "2");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_add(NULL, 5)"), "7");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_D_use_split(NULL, NULL)"), "yzx");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_private(NULL, NULL)"), "15");
+  // A block's own procedure, and a function with an OUT parameter read inside an expression (marked).
+  ExpectOraclesResults({{"a nested procedure's OUT parameter",
+                         "DECLARE\n  r NUMBER;\n  PROCEDURE twice(x IN NUMBER, y OUT NUMBER) IS\n  BEGIN\n"
+                         "    y := x * 2;\n  END;\nBEGIN\n  twice(21, r);\n  INSERT INTO res (n) VALUES (r);\nEND;",
+                         "SELECT n::text FROM res", "42"}});
+  ExpectMarked("DECLARE\n  r NUMBER;\n  s NUMBER;\n  FUNCTION f(y OUT NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+               "    y := 1;\n    RETURN 2;\n  END;\nBEGIN\n  s := f(r) + 1;\nEND;",
+               {"OUT argument of f called in an expression at line 10"});
 }
 
 // What has no faithful PostgreSQL form is reported incomplete, with a marker naming it and its line.
