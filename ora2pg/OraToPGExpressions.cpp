@@ -366,17 +366,27 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
                                                    const std::vector<XmlNode>& ArgNodes) {
   // The routine hands its OUT and IN OUT parameters back as columns of its result row; each goes back into the
   // variable the caller passed. Columns are read through an alias: the caller may have variables of their names.
+  // A variable of the package being converted goes through its local stand-in and setter, as SELECT INTO does.
   std::string Columns, Targets;
+  std::vector<std::string> Stored;
   for (const auto& [Pos, Param] : Outs) {
     const std::size_t I = static_cast<std::size_t>(Pos - 1);
-    std::string Package, Type;
-    if (I >= Args.size() || ArgNodes[I].attribute("expr_type") != "simple_object_name_t" ||
-        FindPackageGlobal(ExprName(ArgNodes[I]), Package, Type)) {
+    const bool Variable = I < Args.size() && ArgNodes[I].attribute("expr_type") == "simple_object_name_t";
+    const std::string Var = Variable ? ChildText(ArgNodes[I].firstChild("column_referenced_expr").firstChild("objectName"), "full_name") : "";
+    std::string Package, Type, Target = Variable ? Args[I] : "";
+    if (Variable && FindPackageGlobal(Var, Package, Type))
+      Target = NameParts(Var) == 1 && Upper(Package) == Upper(FPackageName) ? "glb_" + Var : "";
+    if (Target.empty()) {
       MarkNotTranslated("OUT argument " + std::to_string(Pos) + " of " + Name, FCurrentLine);
       return "PERFORM " + Call;
     }
+    if (Target != Args[I]) Stored.push_back(Target + "|" + Type);
     Columns += (Columns.empty() ? "kvz_out." : ", kvz_out.") + Param;
-    Targets += (Targets.empty() ? "" : ", ") + Args[I];
+    Targets += (Targets.empty() ? "" : ", ") + Target;
+  }
+  for (const std::string& Entry : Stored) {
+    if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);
+    FIntoSetters.add(Entry);
   }
   return "SELECT " + Columns + " INTO " + Targets + " FROM " + Call + " AS kvz_out";
 }

@@ -501,6 +501,8 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   const TStringResult R = GetExpression(B.firstChild("expression"), false);
   FOraOutput.add(R.Ora + ";");
   FPGOutput.add(R.PG + ";");
+  // Package variables a call gave OUT values to are stored at once.
+  WriteIntoSetters();
 }
 
 // --- shared helpers -------------------------------------------------------------------------------------------
