@@ -146,7 +146,13 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
            " END)";
   } else if (Name == "TO_DATE" && Args.size() == 2) {
     // PostgreSQL's to_date drops the time of day the format reads; Oracle's DATE keeps it to the second.
-    R.PG = "to_timestamp(" + Args[0] + ", " + Args[1] + ")::timestamp(0)";
+    // PostgreSQL reads no RR year: RRRR is a four-digit year, a two-digit RR year has no equal.
+    const std::string Format = ReplaceAllCI(Args[1], "RRRR", "YYYY");
+    if (ContainsNoCase(Format, "RR")) return MarkNotTranslated("TO_DATE with the RR year format", FCurrentLine);
+    R.PG = "to_timestamp(" + Args[0] + ", " + Format + ")::timestamp(0)";
+  } else if (Name == "TO_DATE") {
+    // The format of the session (or a language argument) decides what Oracle reads.
+    MarkNotTranslated(Args.size() == 1 ? "TO_DATE without a format" : "TO_DATE with a language", FCurrentLine);
   } else if (Name == "MONTHS_BETWEEN" && Args.size() == 2) {
     // Whole months when the days of the month are equal or both the last ones; otherwise the rest in 31sts of a
     // month, the time of day included.

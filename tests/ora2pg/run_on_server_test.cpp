@@ -298,6 +298,17 @@ TEST_F(RunOnServerTest, DatesKeepTheirTimeOfDay) {
        "'YYYY-MM-DD HH24:MI:SS');\n  INSERT INTO res (s) VALUES (TO_CHAR(r.d, 'HH24:MI:SS'));\nEND;",
        "SELECT s FROM res", "07:05:09"},
   });
+  // What the session's settings decide is marked: a format and a year that PostgreSQL reads otherwise.
+  for (const auto& [Value, Marker] : std::vector<std::pair<std::string, std::string>>{
+           {"TO_DATE('31-JAN-24')", "TO_DATE without a format at line 5"},
+           {"TO_DATE('31-JAN-24', 'DD-MON-RR')", "TO_DATE with the RR year format at line 5"},
+           {"TO_DATE('31-JAN-2024', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = AMERICAN')",
+            "TO_DATE with a language at line 5"}}) {
+    SCOPED_TRACE(Value);
+    ExpectMarked(Block(Value), {Marker});
+  }
+  ExpectOraclesResults({{"a four-digit RRRR year", Block("TO_DATE('31.01.2024', 'DD.MM.RRRR')"), "SELECT s FROM res",
+                         "31.01.2024 00:00:00"}});
   // A parameter and a result of a package's function, and a package variable set from a routine.
   CreatePackage("PKG_T",
                 "PACKAGE pkg_t AS\n  g_at DATE;\n  FUNCTION later(p DATE) RETURN DATE;\n"
