@@ -372,7 +372,8 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
   for (const auto& [Pos, Param] : Outs) {
     const std::size_t I = static_cast<std::size_t>(Pos - 1);
     const bool Variable = I < Args.size() && ArgNodes[I].attribute("expr_type") == "simple_object_name_t";
-    const std::string Var = Variable ? ChildText(ArgNodes[I].firstChild("column_referenced_expr").firstChild("objectName"), "full_name") : "";
+    const XmlNode Ref = Variable ? ArgNodes[I].firstChild("column_referenced_expr") : kNoNode;
+    const std::string Var = Ref ? ChildText(Ref.firstChild("objectName"), "full_name") : std::string();
     std::string Package, Type, Target = Variable ? Args[I] : "";
     if (Variable && FindPackageGlobal(Var, Package, Type))
       Target = NameParts(Var) == 1 && Upper(Package) == Upper(FPackageName) ? "glb_" + Var : "";
@@ -398,7 +399,8 @@ void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlN
   for (XmlNode P = ParamList ? ParamList.firstChild("parameter_declaration") : kNoNode; P; P = P.nextSibling()) {
     if (!P.isElement()) continue;
     ++Pos;
-    if (Contains(Upper(ChildText(P, "mode")), "OUT")) Outs.emplace_back(Pos, ChildText(P.firstChild("name"), "full_name"));
+    if (Contains(Upper(ChildText(P, "mode")), "OUT"))
+      Outs.emplace_back(Pos, ChildText(P.firstChild("name"), "full_name"));
   }
 }
 

@@ -66,7 +66,8 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(a || nr_doc);", "p(a || nr_doc);", "PERFORM p(NULLIF(coalesce(a,'') || coalesce(nr_doc::varchar ,''), ''));"},
       // A name that only looks like a date is cast to text, which never fails; a routine's own date variable keeps
       // the date format (see WrongSqlIsNoLongerReportedAsSuccess).
-      {"p(a || data_doc);", "p(a || data_doc);", "PERFORM p(NULLIF(coalesce(a,'') || coalesce(data_doc::varchar ,''), ''));"},
+      {"p(a || data_doc);", "p(a || data_doc);",
+       "PERFORM p(NULLIF(coalesce(a,'') || coalesce(data_doc::varchar ,''), ''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
        "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
@@ -258,7 +259,8 @@ TEST(OraToPGRulesTest, PackageVariableReads) {
       {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, 5)"},
       {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), 'a')"},
       {"NUMBER(10, 2)", "", "NULLIF(current_setting('pkg.v', true), '')::numeric(10,2)"},
-      {"NUMBER(10,2)", "10 / 3", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(10,2), (10 / 3)::numeric(10,2))"},
+      {"NUMBER(10,2)", "10 / 3",
+       "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(10,2), (10 / 3)::numeric(10,2))"},
       {"PLS_INTEGER", "1", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(38), (1)::numeric(38))"},
       {"DATE", "CURRENT_TIMESTAMP",
        "COALESCE(NULLIF(current_setting('pkg.v', true), '')::timestamp(0), (CURRENT_TIMESTAMP)::timestamp(0))"},
