@@ -137,8 +137,14 @@ int TOracleToPostGre::GetIndexOf(const std::string& Cuvant) {
 void TOracleToPostGre::RetypeDeclaredVariable(const std::string& Variable, const std::string& Type) {
   const int D = GetIndexOf("DECLARE");
   if (D < 0) return;
-  for (int I = D + 1; I < FPGOutput.count() && Upper(FPGOutput[I]) != "BEGIN"; ++I)
-    if (Upper(FPGOutput[I]) == Upper(Variable) + " NUMERIC;") FPGOutput.setStrings(I, Variable + " " + Type + ";");
+  // A number of any precision declared without an initial value.
+  const std::string Head = Upper(Variable) + " NUMERIC";
+  for (int I = D + 1; I < FPGOutput.count() && Upper(FPGOutput[I]) != "BEGIN"; ++I) {
+    const std::string Line = Upper(FPGOutput[I]);
+    if (StartsWith(Line, Head) && (Line == Head + ";" || (Line[Head.size()] == '(' && Line.back() == ';' &&
+                                                          Line.find(')') == Line.size() - 2)))
+      FPGOutput.setStrings(I, Variable + " " + Type + ";");
+  }
 }
 
 // --- routines, package headers and views ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -268,6 +269,22 @@ TEST(OraToPGRulesTest, PackageVariableReads) {
       {"RAW(16)", "", "NULLIF(current_setting('pkg.v', true), '')::bytea"},
   };
   for (const Case& c : cases) EXPECT_EQ(PackageVariableRead("pkg.v", c.type, c.initial), c.pg) << c.type;
+}
+
+// A number variable given a category constant (text) becomes text, whatever precision it was declared with.
+TEST(OraToPGRulesTest, ANumberTakingACategoryConstantBecomesText) {
+  TOracleToPostGre t;
+  t.SkemaOraZederi = "ZEDERI";
+  t.FFunctii->appendRecord({"ZEDERI", "PKG_CATEGCONST", "GETVALCONSTANTA", "GetValConstanta", 1, 2, "FUNCTION", 1,
+                            pf::rtl::Value::null(), pf::rtl::Value::null()});
+  t.SetXmlText(kvz::oraparser::toXml(
+      "FUNCTION f RETURN NUMBER IS\n  a INTEGER;\n  b NUMBER(10,2);\n  c NUMBER := 1;\nBEGIN\n"
+      "  a := PKG_CATEGCONST.GETVALCONSTANTA('X');\n  b := PKG_CATEGCONST.GETVALCONSTANTA('Y');\n"
+      "  c := PKG_CATEGCONST.GETVALCONSTANTA('Z');\n  RETURN 1;\nEND;"));
+  ASSERT_TRUE(t.XmlToPostgres());
+  const std::vector<std::string> pg = t.FPGOutput.toVector();
+  for (const char* line : {"a character varying;", "b character varying;", "c numeric := 1;"})
+    EXPECT_NE(std::find(pg.begin(), pg.end(), line), pg.end()) << line << "\n" << t.FPGOutput.text();
 }
 
 TEST(OraToPGRulesTest, KnownRoutinesBecomeResultReadsAndPaddedCalls) {
