@@ -294,8 +294,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
       if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
-        if (isStatement) R.PG = OutArgumentsAssigned(Name, Padded, Outs->second, Args, ArgNodes);
-        else MarkNotTranslated("OUT argument of " + Name + " called in an expression", FCurrentLine);
+        // A function giving OUT values is written whole only as the value of an assignment.
+        const bool Assigned = !isStatement && aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty();
+        if (isStatement || Assigned) {
+          const std::string Select = OutArgumentsAssigned(Name, Padded, Outs->second, Args, ArgNodes,
+                                                          Assigned ? FResultTarget.Target : std::string());
+          if (!Select.empty()) R.PG = Select;
+          FResultTarget.Used = Assigned && !Select.empty();
+        } else {
+          MarkNotTranslated("OUT argument of " + Name + " called in an expression", FCurrentLine);
+        }
       }
     } else {
       if (!HasList) R.PG += "()";
@@ -363,11 +371,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
 std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, const std::string& Call,
                                                    const std::vector<std::pair<int, std::string>>& Outs,
                                                    const std::vector<std::string>& Args,
-                                                   const std::vector<XmlNode>& ArgNodes) {
+                                                   const std::vector<XmlNode>& ArgNodes,
+                                                   const std::string& ResultTarget) {
   // The routine hands its OUT and IN OUT parameters back as columns of its result row; each goes back into the
   // variable the caller passed. Columns are read through an alias: the caller may have variables of their names.
   // A variable of the package being converted goes through its local stand-in and setter, as SELECT INTO does.
-  std::string Columns, Targets;
+  std::string Columns = ResultTarget.empty() ? "" : "kvz_out.KVZ_Result", Targets = ResultTarget;
   std::vector<std::string> Stored;
   for (const auto& [Pos, Param] : Outs) {
     const std::size_t I = static_cast<std::size_t>(Pos - 1);
@@ -379,7 +388,7 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
       Target = NameParts(Var) == 1 && Upper(Package) == Upper(FPackageName) ? "glb_" + Var : "";
     if (Target.empty()) {
       MarkNotTranslated("OUT argument " + std::to_string(Pos) + " of " + Name, FCurrentLine);
-      return "PERFORM " + Call;
+      return {};
     }
     if (Target != Args[I]) Stored.push_back(Target + "|" + Type);
     Columns += (Columns.empty() ? "kvz_out." : ", kvz_out.") + Param;

@@ -626,11 +626,23 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     throw;
   }
   inAnalizaElementLeft = false;
+  std::string Package, Type;
+  const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
+  // A function with OUT parameters as the whole value writes its result and OUT values with one statement.
+  struct Scope {
+    TResultTarget& R;
+    ~Scope() { R = {}; }
+  } Scoped{FResultTarget};
+  FResultTarget = {Rt, Global || Left.PG.find('(') != std::string::npos ? std::string() : Left.PG, false};
   const TStringResult Right = GetExpression(Rt, false);
   FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
   if (inGetInfoVarGlobale) return;
-  std::string Package, Type;
-  if (FindPackageGlobal(Left.Ora, Package, Type)) {
+  if (FResultTarget.Used) {
+    FPGOutput.add(Right.PG + ";");
+    WriteIntoSetters();
+    return;
+  }
+  if (Global) {
     FPGOutput.add("perform set_config('" + Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "") + "'," + "(" +
                   KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
     return;

@@ -295,12 +295,19 @@ private:
   // upper-case PostgreSQL name of a routine the translator read -> its OUT and IN OUT parameters (position, name)
   std::map<std::string, std::vector<std::pair<int, std::string>>> FRoutineOuts;
   void RecordOutParameters(const std::string& PGName, const pf::xml::XmlNode& ParamList);
-  // A call statement of a routine with OUT parameters, its values assigned back to the arguments; marked (and
-  // PERFORM) when an argument is no variable of the routine.
+  // A call of a routine with OUT parameters as a statement, its values assigned back to the arguments (and a
+  // function's result to ResultTarget); empty, and marked, when an argument is no variable of the routine.
   std::string OutArgumentsAssigned(const std::string& Name, const std::string& Call,
                                    const std::vector<std::pair<int, std::string>>& Outs,
                                    const std::vector<std::string>& Args,
-                                   const std::vector<pf::xml::XmlNode>& ArgNodes);
+                                   const std::vector<pf::xml::XmlNode>& ArgNodes, const std::string& ResultTarget);
+  // The value of the assignment being written (Right) and the variable it goes to; Used once the call there was
+  // written as a statement of its own.
+  struct TResultTarget {
+    pf::xml::XmlNode Right;
+    std::string Target;
+    bool Used = false;
+  } FResultTarget;
 };
 
 // Type and name rules.

@@ -368,7 +368,8 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
       "PACKAGE pkg_d AS\n  PROCEDURE get_two(p OUT NUMBER);\n  PROCEDURE add_one(p IN OUT NUMBER);\n"
       "  PROCEDURE split(p_in IN VARCHAR2, p_a OUT VARCHAR2, p_b OUT VARCHAR2);\n  FUNCTION use_two RETURN NUMBER;\n"
       "  FUNCTION use_add(n NUMBER) RETURN NUMBER;\n  FUNCTION use_split RETURN VARCHAR2;\n"
-      "  FUNCTION use_private RETURN NUMBER;\n  FUNCTION use_global RETURN NUMBER;\n  g_n NUMBER(5,1);\nEND pkg_d;",
+      "  FUNCTION use_private RETURN NUMBER;\n  FUNCTION use_global RETURN NUMBER;\n  FUNCTION use_function RETURN NUMBER;\n  g_n NUMBER(5,1);\n"
+      "END pkg_d;",
       "PACKAGE BODY pkg_d AS\n"
       "  PROCEDURE get_two(p OUT NUMBER) IS\n  BEGIN\n    p := 2;\n  END;\n"
       "  PROCEDURE add_one(p IN OUT NUMBER) IS\n  BEGIN\n    p := p + 1;\n  END;\n"
@@ -382,6 +383,9 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
       "    split('xyz', a, b);\n    RETURN b || a;\n  END;\n"
       "  FUNCTION use_private RETURN NUMBER IS\n    r NUMBER;\n  BEGIN\n    tripled(5, r);\n    RETURN r;\n  END;\n"
       "  FUNCTION use_global RETURN NUMBER IS\n  BEGIN\n    tripled(0.05, g_n);\n    RETURN g_n * 10;\n  END;\n"
+      "  FUNCTION with_out(p OUT NUMBER) RETURN NUMBER IS\n  BEGIN\n    p := 3;\n    RETURN 4;\n  END;\n"
+      "  FUNCTION use_function RETURN NUMBER IS\n    v NUMBER;\n    w NUMBER;\n  BEGIN\n    v := with_out(w);\n"
+      "    RETURN v * 10 + w;\n  END;\n"
       "END pkg_d;");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_two(NULL, NULL)"), "2");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_add(NULL, 5)"), "7");
@@ -389,6 +393,8 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_private(NULL, NULL)"), "15");
   // A package variable given as the OUT argument holds the value, rounded to its type (0.15 to 0.2).
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_D_use_global(NULL, NULL)"), "2");
+  // A function's result assigned, its OUT value with it.
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_function(NULL, NULL)"), "43");
   // A block's own procedure, and a function with an OUT parameter read inside an expression (marked).
   ExpectOraclesResults({{"a nested procedure's OUT parameter",
                          "DECLARE\n  r NUMBER;\n  PROCEDURE twice(x IN NUMBER, y OUT NUMBER) IS\n  BEGIN\n"
