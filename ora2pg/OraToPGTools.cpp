@@ -38,12 +38,13 @@ using namespace ora2pg;
 namespace {
 
 // "(p,s)" of NUMBER(p,s) (upper case, no blanks), which rounds every value it is given to s decimals; NUMBER(*,s)
-// has Oracle's 38 digits. Empty for a NUMBER of any scale.
+// has Oracle's 38 digits. Empty for a NUMBER of any scale (NUMBER, NUMBER(*)).
 std::string NumberTypmod(const std::string& U) {
   const auto Open = U.find('(');
   const auto Close = U.find(')', Open == std::string::npos ? 0 : Open);
   if (Open == std::string::npos || Close == std::string::npos) return {};
   std::string Inner = U.substr(Open + 1, Close - Open - 1);
+  if (Inner == "*") return {};
   if (StartsWith(Inner, "*")) Inner = "38" + Inner.substr(1);
   const auto Comma = Inner.find(',');
   const std::string P = Inner.substr(0, Comma);

@@ -231,10 +231,13 @@ TEST(OraToPGRulesTest, TextHelpers) {
 }
 
 TEST(OraToPGRulesTest, TypesAndNames) {
+  // Numbers keep their precision and scale, the integer types round to whole numbers, a DATE keeps its time.
   const std::pair<const char*, const char*> types[] = {
-      {"varchar2 (30)", "varchar"}, {"Number ( 5 )", "numeric(5)"}, {"emp%ROWTYPE", "RECORD"},
-      {"TIMESTAMP", "TIMESTAMP"},   {"SYS_REFCURSOR", "REFCURSOR"}, {"INTEGER", "numeric(38)"},
-      {"DATETIME", "timestamp(0)"},         {"CLOB", "varchar"},         {"t.c%TYPE", "t.c%TYPE"}};
+      {"varchar2 (30)", "varchar"},        {"Number ( 5 )", "numeric(5)"},    {"NUMBER(*)", "numeric"},
+      {"NUMBER(*, 2)", "numeric(38,2)"},   {"NUMBER(10,2)", "numeric(10,2)"}, {"NUMBER", "numeric"},
+      {"DATE", "timestamp(0)"},            {"PLS_INTEGER", "numeric(38)"},    {"emp%ROWTYPE", "RECORD"},
+      {"TIMESTAMP", "TIMESTAMP"},          {"SYS_REFCURSOR", "REFCURSOR"},    {"INTEGER", "numeric(38)"},
+      {"DATETIME", "timestamp(0)"},        {"CLOB", "varchar"},               {"t.c%TYPE", "t.c%TYPE"}};
   for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
   bool scale = false;
   EXPECT_TRUE(IsNumericType("NUMBER(10, 2)", scale));
