@@ -43,6 +43,23 @@ pf::ui::WinControl& Focused() {
   return *C;
 }
 
+// Presses Esc where the focus is, once, 300 ms after arm(): the user while the list waits for the server.
+class EscPress {
+public:
+  EscPress() {
+    FTimer.setInterval(300);
+    FTimer.onTimer = [this](pf::rtl::Component*) {
+      FTimer.setEnabled(false);
+      pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
+    };
+  }
+  void arm() { FTimer.setEnabled(true); }
+  bool pressed() const { return !FTimer.enabled(); }
+
+private:
+  pf::ui::Timer FTimer{nullptr};
+};
+
 // Empties the filter row by its button, types each cell into the filter cell of its field (reached by a click) and
 // applies the row by Enter.
 void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std::string>> Cells) {
@@ -165,6 +182,21 @@ protected:
     g_InteractiveUI = false;
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
+    if (LimitIni.empty()) return;
+    g_ConnIniName = SavedIni;
+    std::remove(LimitIni.c_str());
+  }
+
+  // The time limit of a statement on the road (UserSqlTimeout) from the test's own settings file: it is read once
+  // per file, so it is in place before the list's first read. TearDown puts the program's file back.
+  void UseTimeLimit(int Seconds) {
+    LimitIni = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
+    SavedIni = g_ConnIniName;
+    g_ConnIniName = LimitIni;
+    pf::rtl::StringList L;
+    L.add("[DB]");
+    L.add("UserSqlTimeout=" + std::to_string(Seconds));
+    L.saveToFile(LimitIni);
   }
 
   // Every extension the server ships, as an administrator may have installed them; a file an earlier run's dump
@@ -234,6 +266,7 @@ protected:
   TKalvDBDataViewInfo* Info = nullptr;
   TKalvDBDataViewProps* P = nullptr;
   std::string OtherPid, OtherAddress;
+  std::string LimitIni, SavedIni;
 };
 
 struct Hostile {
@@ -354,16 +387,8 @@ TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
 }
 
 TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
-  const std::string Ini = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
-  const std::string SavedIni = g_ConnIniName;
-  g_ConnIniName = Ini;
-  // The limit is read once, so it is in place before the list's first read; Esc comes well before it.
-  {
-    pf::rtl::StringList L;
-    L.add("[DB]");
-    L.add("UserSqlTimeout=2");
-    L.saveToFile(Ini);
-  }
+  // Esc comes well before the limit.
+  UseTimeLimit(2);
   const std::string Pid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
   auto StateOnServer = [&] {
     return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + Pid);
@@ -373,15 +398,10 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     const ListState Four = ListOf(F, *P);
     ASSERT_EQ(Four.Rows, 4);
     // The user presses Esc while the list waits for the server, before the limit.
-    pf::ui::Timer Esc(nullptr);
-    Esc.setInterval(300);
-    Esc.onTimer = [&](pf::rtl::Component*) {
-      Esc.setEnabled(false);
-      pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
-    };
-    Esc.setEnabled(true);
+    EscPress Esc;
+    Esc.arm();
     ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
-    EXPECT_FALSE(Esc.enabled());
+    EXPECT_TRUE(Esc.pressed());
     EXPECT_EQ(F.modalResult(), 0);
     EXPECT_EQ(ListOf(F, *P), Four);
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
@@ -392,8 +412,6 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to statement timeout");
     EXPECT_EQ(StateOnServer(), "idle");
   });
-  g_ConnIniName = SavedIni;
-  std::remove(Ini.c_str());
 }
 
 // Another connection holds a table a condition reads: the server's reading of the text waits for it as the read
@@ -401,31 +419,18 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
 // the time limit does; either ends as a cancel, with the list kept. A design joining the table, opened under the
 // lock and ended by Esc, does not put the list into SafeMODE.
 TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
-  const std::string Ini = ::testing::TempDir() + "kvz_user_text_lock_DBParams.ini";
-  const std::string SavedIni = g_ConnIniName;
-  g_ConnIniName = Ini;
-  {
-    pf::rtl::StringList L;
-    L.add("[DB]");
-    L.add("UserSqlTimeout=2");
-    L.saveToFile(Ini);
-  }
+  UseTimeLimit(2);
   Other->startTransaction();
   Other->executeDirect("LOCK TABLE kvzut.secret IN ACCESS EXCLUSIVE MODE");
-  pf::ui::Timer Esc(nullptr);
-  Esc.setInterval(300);
-  Esc.onTimer = [&](pf::rtl::Component*) {
-    Esc.setEnabled(false);
-    pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
-  };
+  EscPress Esc;
   const char* const Cell = "@(select count(*) from kvzut.secret)>0";
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<5"}});
     const ListState Four = ListOf(F, *P);
     ASSERT_EQ(Four.Rows, 4);
-    Esc.setEnabled(true);
+    Esc.arm();
     ApplyFilter(F, {{"DEN", Cell}});
-    EXPECT_FALSE(Esc.enabled());
+    EXPECT_TRUE(Esc.pressed());
     EXPECT_EQ(F.modalResult(), 0);
     EXPECT_EQ(ListOf(F, *P), Four);
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
@@ -449,9 +454,9 @@ TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
   Info->ConfigLoaded = false;
   const std::size_t Messages = Host.shown.size();
   Show(P, [&](TKalvSForm& F) {
-    Esc.setEnabled(true);
+    Esc.arm();
     ApplyFilter(F, {{"COD", "<3"}});
-    EXPECT_FALSE(Esc.enabled());
+    EXPECT_TRUE(Esc.pressed());
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
   });
   for (std::size_t i = Messages; i < Host.shown.size(); ++i)
@@ -459,8 +464,6 @@ TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
   Other->rollback();
   std::remove(File.c_str());
   g_CurrentConnection = OldCurrent;
-  g_ConnIniName = SavedIni;
-  std::remove(Ini.c_str());
 }
 
 // A condition the server fails on a row in the middle of the read (rows before it already went out): the list keeps
