@@ -225,6 +225,19 @@ protected:
     };
   }
 
+  // The list's design file: one joined table and one column of it, named Alias and shown as Display; its path.
+  std::string SaveJoinedDesign(const std::string& Join, const std::string& Column, const std::string& Alias,
+                               const std::string& Display) {
+    const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+    pf::rtl::StringList L;
+    L.add("<SuplimJoins\r " + Join + " SuplimJoins>");
+    L.add("<SuplimCols\r" + Column + " as " + Alias + " SuplimCols>");
+    L.add("<SuplimColsDisplay\r<" + Alias + " " + Display + " " + Alias + "> SuplimColsDisplay>");
+    L.add("<SuplimColsAlias\r" + Alias + " SuplimColsAlias>");
+    L.saveToFile(File);
+    return File;
+  }
+
   // Body once outside a transaction and once inside one that holds a pending row: what the server holds is read
   // before (Before) and must be the same after; the session's transaction stays open and its row then commits.
   void InBothTransactionModes(const std::function<void(const ServerState& Before)>& Body) {
@@ -442,15 +455,7 @@ TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
   g_CurrentConnection = Conn.get();
   Conn->VS.g_DenFirmaPresc = "FIRMAUT";
   UseDesign();
-  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
-  {
-    pf::rtl::StringList L;
-    L.add("<SuplimJoins\r left join kvzut.secret s on s.x = a.den SuplimJoins>");
-    L.add("<SuplimCols\rs.x as SX SuplimCols>");
-    L.add("<SuplimColsDisplay\r<SX Sx SX> SuplimColsDisplay>");
-    L.add("<SuplimColsAlias\rSX SuplimColsAlias>");
-    L.saveToFile(File);
-  }
+  const std::string File = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", "s.x", "SX", "Sx");
   Info->ConfigLoaded = false;
   const std::size_t Messages = Host.shown.size();
   Show(P, [&](TKalvSForm& F) {
@@ -650,15 +655,7 @@ TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
   UseDesign();
   Conn->executeDirect("CREATE TABLE kvzut.extra (cod integer, nota varchar(20))");
   Conn->executeDirect("INSERT INTO kvzut.extra VALUES (1, 'Prima')");
-  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
-  {
-    pf::rtl::StringList L;
-    L.add("<SuplimJoins\r left join kvzut.extra x on x.cod = a.cod SuplimJoins>");
-    L.add("<SuplimCols\rx.nota as NOTA SuplimCols>");
-    L.add("<SuplimColsDisplay\r<NOTA Nota NOTA> SuplimColsDisplay>");
-    L.add("<SuplimColsAlias\rNOTA SuplimColsAlias>");
-    L.saveToFile(File);
-  }
+  const std::string File = SaveJoinedDesign("left join kvzut.extra x on x.cod = a.cod", "x.nota", "NOTA", "Nota");
   Info->ConfigLoaded = false;
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
