@@ -1,9 +1,11 @@
 #include "data/KalvSQLConnection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "data/KalvDBCtrl32Global.h"
@@ -674,22 +676,74 @@ int UserSqlTimeoutSeconds() {
   return Seconds;
 }
 
-std::string UserSqlServerCause(const std::exception& E) {
-  const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
-  if (!S || S->primaryMessage().empty()) return E.what();
-  std::string Cause = S->primaryMessage();
-  // A data exception quotes the value it met, which may be any table's text the condition reached: the kind of
-  // error is kept, the value is not.
-  if (S->sqlState().rfind("22", 0) == 0) {
-    if (const std::size_t Quote = Cause.find('"'); Quote != std::string::npos) Cause.erase(Quote);
-    while (!Cause.empty() && (Cause.back() == ' ' || Cause.back() == ':')) Cause.pop_back();
+namespace {
+
+bool IsWordChar(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || std::isalnum(u) || c == '_' || c == '$';
+}
+
+// Whether Text holds Run as written, not as a piece of a longer word: a run the user wrote can be shown back.
+bool HoldsRun(const std::string& Text, const std::string& Run) {
+  if (Run.empty()) return true;
+  for (std::size_t At = Text.find(Run); At != std::string::npos; At = Text.find(Run, At + 1)) {
+    const std::size_t End = At + Run.size();
+    const bool FreeBefore = !IsWordChar(Run.front()) || At == 0 || !IsWordChar(Text[At - 1]);
+    const bool FreeAfter = !IsWordChar(Run.back()) || End == Text.size() || !IsWordChar(Text[End]);
+    if (FreeBefore && FreeAfter) return true;
   }
+  return false;
+}
+
+// The cause with each double-quoted run that Text does not hold (as written or lower-cased, as the server folds
+// names) shown as "…": such a run is something the statement reached, any table's value among them. A run the text
+// holds stays, with its secrets masked as the statement's are.
+std::string CauseWithinText(const std::string& Cause, const std::string& Text) {
+  const std::string Lower = pf::rtl::lowerCase(Text);
+  std::string Out;
+  std::size_t i = 0;
+  while (i < Cause.size()) {
+    const std::size_t Open = Cause.find('"', i);
+    if (Open == std::string::npos) {
+      Out.append(Cause, i, std::string::npos);
+      break;
+    }
+    Out.append(Cause, i, Open - i);
+    const std::size_t Close = Cause.find('"', Open + 1);
+    if (Close == std::string::npos) {
+      Out += "\"…\"";
+      break;
+    }
+    const std::string Run = Cause.substr(Open + 1, Close - Open - 1);
+    if (HoldsRun(Text, Run) || HoldsRun(Lower, Run)) Out += '"' + RedactSqlSecrets(Run) + '"';
+    else Out += "\"…\"";
+    i = Close + 1;
+  }
+  return Out;
+}
+
+std::string TrimmedCause(std::string Cause) {
+  while (!Cause.empty() && (Cause.back() == ' ' || Cause.back() == ':')) Cause.pop_back();
   return Cause;
 }
 
-namespace {
+}  // namespace
 
-std::string ServerCause(const std::exception& E) { return UserSqlServerCause(E); }
+std::string UserSqlServerCause(const std::exception& E, const std::string& Text) {
+  const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
+  std::string Cause = S && !S->primaryMessage().empty() ? S->primaryMessage() : std::string(E.what());
+  // A data exception quotes the value it met after the kind of error: the kind is kept, the value is not.
+  if (S && S->sqlState().rfind("22", 0) == 0) {
+    const std::size_t Quote = Cause.find('"');
+    if (Quote != std::string::npos && !TrimmedCause(Cause.substr(0, Quote)).empty()) Cause.erase(Quote);
+  }
+  Cause = TrimmedCause(CauseWithinText(Cause, Text));
+  if (!Cause.empty()) return Cause;
+  return S && !S->sqlState().empty() ? "the server refused the text (" + S->sqlState() + ")"
+                                     : std::string("the server refused the text");
+}
+
+namespace {
 
 // Whether the statement ended by a cancel (Esc or the time limit) rather than by the server's refusal.
 bool EndedByCancel(const std::exception& E) {
@@ -727,30 +781,27 @@ std::atomic<int> g_UserSqlWaits{0};
 
 bool UserSqlRunning() { return g_UserSqlWaits.load() > 0; }
 
-void RunUserSqlReadOnly(pf::db::Connection& C, const std::string& Text, const std::vector<pf::db::BindValue>& Binds,
-                        const std::function<void()>& ServerCall) {
-  RefuseRoutinesActingOutside(C, Text, Binds);
-  // The local database of the document tables reads through the same road, made read-only its own way.
+void RunUserSqlRolledBack(pf::db::Connection& C, const std::string& Text, const std::string& Settings,
+                          const std::function<void()>& Call) {
   const bool Local = pf::rtl::sameText(C.driver().driverId(), "SQLite");
   const bool Pg = g_PostgreSQL && !Local;
-  const bool Nested = C.inTransaction();
-  const int Seconds = UserSqlTimeoutSeconds();
-  std::string Cause;
+  // The failure is the exception's: a cause the server left without words still ends the call as refused.
+  std::optional<std::string> Cause;
   bool Cancelled = false;
   try {
     // The transaction and its settings go to the server in one round trip.
-    C.startTransactionWith(ReadOnlySettings(Local, Pg, Nested, Seconds));
+    C.startTransactionWith(Settings);
   } catch (const std::exception& E) {
-    throw EKalvUserSqlRefused(ServerCause(E));
+    throw EKalvUserSqlRefused(UserSqlServerCause(E, Text));
   }
   try {
     ++g_UserSqlWaits;
     try {
       if (Pg && WaitsInPlace(C)) {
-        RunCallWaitingInPlace(C, ServerCall);
+        RunCallWaitingInPlace(C, Call);
       } else {
         TSessionLentToWorker Lent(C);
-        RunCallServingMessages(C, ServerCall, Pg ? 0 : Seconds);
+        RunCallServingMessages(C, Call, Pg ? 0 : UserSqlTimeoutSeconds());
       }
     } catch (...) {
       --g_UserSqlWaits;
@@ -758,28 +809,38 @@ void RunUserSqlReadOnly(pf::db::Connection& C, const std::string& Text, const st
     }
     --g_UserSqlWaits;
   } catch (const std::exception& E) {
-    Cause = ServerCause(E);
+    Cause = UserSqlServerCause(E, Text);
     Cancelled = EndedByCancel(E);
   } catch (...) {
-    Cause = "?";
+    Cause = "the server call failed";
   }
   // Whatever the text did goes with the rollback.
   try {
     C.rollback();
   } catch (const std::exception& E) {
-    if (Cause.empty()) Cause = ServerCause(E);
+    if (!Cause) Cause = UserSqlServerCause(E, Text);
   }
+  // A local database's query_only is no part of its transaction.
   if (Local) {
     try {
       C.executeDirect("PRAGMA query_only = 0");
     } catch (const std::exception& E) {
-      if (Cause.empty()) Cause = ServerCause(E);
+      if (!Cause) Cause = UserSqlServerCause(E, Text);
     }
   }
-  if (Cause.empty()) return;
-  DataTraceLine("Refused user text: ", Cause);
-  if (Cancelled) throw EKalvUserSqlCancelled(Cause);
-  throw EKalvUserSqlRefused(Cause);
+  if (!Cause) return;
+  DataTraceLine("Refused user text: ", *Cause);
+  if (Cancelled) throw EKalvUserSqlCancelled(*Cause);
+  throw EKalvUserSqlRefused(*Cause);
+}
+
+void RunUserSqlReadOnly(pf::db::Connection& C, const std::string& Text, const std::vector<pf::db::BindValue>& Binds,
+                        const std::function<void()>& ServerCall) {
+  RefuseRoutinesActingOutside(C, Text, Binds);
+  // The local database of the document tables reads through the same road, made read-only its own way.
+  const bool Local = pf::rtl::sameText(C.driver().driverId(), "SQLite");
+  const bool Pg = g_PostgreSQL && !Local;
+  RunUserSqlRolledBack(C, Text, ReadOnlySettings(Local, Pg, C.inTransaction(), UserSqlTimeoutSeconds()), ServerCall);
 }
 
 void TKalvSQLConnection::RunExecution(const std::string& Command, bool WithTransaction) {

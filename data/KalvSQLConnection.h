@@ -283,9 +283,18 @@ public:
 // per settings file (g_ConnIniName).
 int UserSqlTimeoutSeconds();
 
-// The server's cause of a failed statement on that road, as it may be shown and traced: its primary message without
-// the driver's prefix; a data exception's ends before the value it quotes.
-std::string UserSqlServerCause(const std::exception& E);
+// The cause of a failed statement Text on that road, as it may be shown and traced: the server's primary message
+// without the driver's prefix, each double-quoted run that Text does not hold (as written or lower-cased) shown as
+// "…" and the runs it holds with their secrets masked; a data exception's ends before the first quoted run when
+// words precede it. Never empty.
+std::string UserSqlServerCause(const std::exception& E, const std::string& Text);
+
+// Runs Call, the server calls made for Text on Connection, in a transaction (inside one: a savepoint) begun with
+// Settings in the same round trip and rolled back afterwards, waiting as every call on that road does: the window
+// thread serves its messages meanwhile and CancelRunningCalls() ends the call. Any failure raises
+// EKalvUserSqlRefused with UserSqlServerCause; an end by a cancel (Esc, the time limit) EKalvUserSqlCancelled.
+void RunUserSqlRolledBack(pf::db::Connection& Connection, const std::string& Text, const std::string& Settings,
+                          const std::function<void()>& Call);
 
 // Runs ServerCall, the read of Text with Binds on Connection, inside a read-only transaction that is rolled back
 // afterwards: outside a transaction BEGIN + SET TRANSACTION READ ONLY ... ROLLBACK (the start and its settings sent

@@ -24,6 +24,9 @@ const char* const kStatistics = "resets the server's statistics, which no rollba
 const char* const kSessionLock = "takes or gives back a session lock, which outlives the transaction";
 const char* const kOtherHosts = "reaches other hosts";
 const char* const kJobs = "runs work in another session";
+const char* const kNotAllowedExtension =
+    "is not among the extension routines known to compute from their arguments alone";
+const char* const kFromArguments = "computes from its arguments alone";
 
 const char* const kViewName = "kvz_user_text_check";
 
@@ -43,6 +46,9 @@ const std::vector<TUserSqlForbiddenRoutine>& PgForbiddenRoutines() {
       {"pg_ls_*dir", kReadsFiles},
       {"pg_logdir_ls", kReadsFiles},
       {"pg_stat_file", kReadsFiles},
+      {"pg_show_all_file_settings", kReadsFiles},
+      {"pg_hba_file_rules", kReadsFiles},
+      {"pg_ident_file_mappings", kReadsFiles},
       {"lo_import", kReadsFiles},
       {"lo_export", kWritesFiles},
       {"pg_file_*", kWritesFiles},
@@ -63,6 +69,21 @@ const std::vector<TUserSqlForbiddenRoutine>& PgForbiddenRoutines() {
       {"pg_advisory_lock*", kSessionLock},
       {"pg_try_advisory_lock*", kSessionLock},
       {"pg_advisory_unlock*", kSessionLock},
+  };
+  return L;
+}
+
+const std::vector<TUserSqlAllowedRoutine>& PgAllowedExtensionRoutines() {
+  static const std::vector<TUserSqlAllowedRoutine> L = {
+      {"unaccent", "unaccent", "takes the accents off its text"},
+      {"pg_trgm", "similarity*", kFromArguments},
+      {"pg_trgm", "word_similarity*", kFromArguments},
+      {"pg_trgm", "strict_word_similarity*", kFromArguments},
+      {"pg_trgm", "show_trgm", kFromArguments},
+      {"fuzzystrmatch", "*", "sound and edit-distance matching of its arguments"},
+      {"citext", "*", "the case-insensitive text type, its casts, operators and functions"},
+      {"pgcrypto", "digest", "a hash of its argument"},
+      {"pgcrypto", "hmac", "a keyed hash of its arguments"},
   };
   return L;
 }
@@ -110,6 +131,13 @@ bool GlobMatches(const char* Pattern, const std::string& Name, std::size_t At = 
 
 [[noreturn]] void Refuse(const std::string& Routine, const char* Reason) {
   const std::string Cause = "the text calls " + Routine + ", which " + Reason;
+  DataTraceLine("Refused user text: ", Cause);
+  throw EKalvUserSqlRefused(Cause);
+}
+
+// A server call of the check itself failed: the text is refused with the server's cause.
+[[noreturn]] void RefuseForServerCause(const std::exception& E, const std::string& Sent) {
+  const std::string Cause = UserSqlServerCause(E, Sent);
   DataTraceLine("Refused user text: ", Cause);
   throw EKalvUserSqlRefused(Cause);
 }
@@ -248,50 +276,97 @@ std::string WithoutTrailingSemicolons(std::string Text) {
   }
 }
 
-// Every routine the stored tree of the check view calls: functions, aggregates, window functions and the functions
-// under its operators, as the server resolved them.
+// Every routine the check view calls as the server resolved it: the function ids of its stored tree (functions,
+// aggregates, window functions, the functions under its operators, a TABLESAMPLE method's handler) and the routines
+// and operators its rule depends on (pg_depend records an extension's operators of row comparisons and ORDER BY,
+// which the tree names by operator only; the tree names the pinned built-ins, which pg_depend leaves out). A system
+// or extension view the text reads is read the same way, down to the routines it calls itself. Each routine comes
+// with its schema and the extension owning it.
 const char* const kCalledRoutines =
-    "SELECT DISTINCT p.proname::text FROM pg_catalog.pg_rewrite r"
+    "WITH RECURSIVE rules(rule) AS ("
+    " SELECT r.oid FROM pg_catalog.pg_rewrite r WHERE r.ev_class = 'pg_temp.kvz_user_text_check'::regclass"
+    " UNION"
+    " SELECT w.oid FROM rules s JOIN pg_catalog.pg_rewrite r ON r.oid = s.rule"
+    " CROSS JOIN LATERAL (SELECT m[1]::oid AS rel"
+    "  FROM pg_catalog.regexp_matches(r.ev_action::text, ':relid ([0-9]+)', 'g') m"
+    "  UNION SELECT d.refobjid FROM pg_catalog.pg_depend d WHERE d.classid = 'pg_catalog.pg_rewrite'::regclass"
+    "  AND d.objid = r.oid AND d.refclassid = 'pg_catalog.pg_class'::regclass) x"
+    " JOIN pg_catalog.pg_class c ON c.oid = x.rel AND c.relkind = 'v'"
+    " JOIN pg_catalog.pg_rewrite w ON w.ev_class = c.oid"
+    " WHERE c.relnamespace IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)"
+    " OR EXISTS (SELECT 1 FROM pg_catalog.pg_depend e WHERE e.classid = 'pg_catalog.pg_class'::regclass"
+    "  AND e.objid = c.oid AND e.deptype = 'e')),"
+    " called(fn) AS ("
+    " SELECT m[1]::oid FROM rules s JOIN pg_catalog.pg_rewrite r ON r.oid = s.rule"
     " CROSS JOIN LATERAL pg_catalog.regexp_matches(r.ev_action::text,"
-    " ':(?:funcid|opfuncid|aggfnoid|winfnoid|hashfuncid) ([0-9]+)', 'g') m"
-    " JOIN pg_catalog.pg_proc p ON p.oid = m[1]::oid"
-    " WHERE r.ev_class = 'pg_temp.kvz_user_text_check'::regclass";
+    "  ':(?:funcid|opfuncid|aggfnoid|winfnoid|hashfuncid|negfuncid|tsmhandler) ([0-9]+)', 'g') m"
+    " UNION"
+    " SELECT CASE WHEN d.refclassid = 'pg_catalog.pg_proc'::regclass THEN d.refobjid ELSE o.oprcode::oid END"
+    " FROM rules s JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = s.rule"
+    " LEFT JOIN pg_catalog.pg_operator o ON d.refclassid = 'pg_catalog.pg_operator'::regclass AND o.oid = d.refobjid"
+    " WHERE d.refclassid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass))"
+    " SELECT DISTINCT p.proname::text, n.nspname::text, e.extname::text FROM called f"
+    " JOIN pg_catalog.pg_proc p ON p.oid = f.fn JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace"
+    " LEFT JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_proc'::regclass AND d.objid = p.oid"
+    "  AND d.deptype = 'e'"
+    " LEFT JOIN pg_catalog.pg_extension e ON e.oid = d.refobjid AND d.refclassid = 'pg_catalog.pg_extension'::regclass"
+    " ORDER BY 1, 2, 3";
 
-std::vector<std::string> RoutinesCalledOnPostgreSql(pf::db::Connection& C, const std::string& Text,
-                                                    const std::vector<pf::db::BindValue>& Binds) {
+struct TCalledRoutine {
+  std::string Name, Schema, Extension;
+};
+
+std::vector<TCalledRoutine> RoutinesCalledOnPostgreSql(pf::db::Connection& C, const std::string& Text,
+                                                       const std::vector<pf::db::BindValue>& Binds) {
   // The text becomes the body of a sub-select: its column names need not be unique there, and a text of more than
   // one statement cannot be sent as one.
   std::string Body = WithoutTrailingSemicolons(Text);
   if (!Binds.empty()) Body = WithoutParameters(Body);
   const std::string Create =
       std::string("CREATE TEMPORARY VIEW ") + kViewName + " AS SELECT 1 FROM (\n" + Body + "\n) kvz_user_text";
-  const int Seconds = UserSqlTimeoutSeconds();
-  std::vector<std::string> Called;
-  std::string Cause;
-  C.startTransaction();
-  try {
-    // Reading the text takes the locks of the tables it names: a table held by another session's change waits
-    // only as long as the statement itself may.
-    C.executeDirect("SET LOCAL lock_timeout = " + std::to_string(Seconds * 1000));
+  std::vector<TCalledRoutine> Called;
+  // Reading the text takes the locks of the tables it names: the check waits for them as the read itself would,
+  // bounded by the same limit, with the window served and Esc heard.
+  const std::string Limit = "SET LOCAL statement_timeout = " + std::to_string(UserSqlTimeoutSeconds() * 1000);
+  RunUserSqlRolledBack(C, Create, Limit, [&] {
     const pf::db::ResultSet R = C.guarded([&](pf::db::Driver& D) {
       D.executeSingle(Create, {});
       return D.executeSingle(kCalledRoutines, {});
     });
     for (const auto& Row : R.rows)
-      if (!Row.empty() && Row[0]) Called.push_back(*Row[0]);
-  } catch (const std::exception& E) {
-    Cause = UserSqlServerCause(E);
-  }
-  try {
-    C.rollback();
-  } catch (const std::exception& E) {
-    if (Cause.empty()) Cause = UserSqlServerCause(E);
-  }
-  if (!Cause.empty()) {
-    DataTraceLine("Refused user text: ", Cause);
-    throw EKalvUserSqlRefused(Cause);
-  }
+      if (Row.size() == 3 && Row[0] && Row[1]) Called.push_back({*Row[0], *Row[1], Row[2] ? *Row[2] : ""});
+  });
   return Called;
+}
+
+// Refuses a routine the text may not call: one an extension owns unless it is on the extension allow-list, a
+// built-in on the list of those reaching outside the transaction. Any other routine is the database's own, the
+// product's code: it runs inside the read's transaction and goes with its rollback, and what it calls is its
+// design, so it is not looked into.
+void RefuseIfActingOutside(const TCalledRoutine& R) {
+  if (!R.Extension.empty()) {
+    if (!FindAllowedExtensionRoutine(R.Extension, R.Name))
+      Refuse(R.Name + " of the extension " + R.Extension, kNotAllowedExtension);
+    return;
+  }
+  if (R.Schema != "pg_catalog") return;
+  if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(PgForbiddenRoutines(), R.Name)) Refuse(R.Name, F->Reason);
+}
+
+// What a name in a text resolves to depends on the server, its database and the session's schema path: a text
+// passed on one is remembered for that one alone.
+std::string PgResolutionContext(pf::db::Connection& C) {
+  const std::string Where = C.params().value(pf::db::kParamServer) + ":" + C.params().value(pf::db::kParamPort);
+  try {
+    const pf::db::ResultSet R = C.guarded([](pf::db::Driver& D) {
+      return D.executeSingle(
+          "SELECT pg_catalog.current_database() || ' ' || pg_catalog.current_schemas(true)::text", {});
+    });
+    if (!R.rows.empty() && !R.rows[0].empty() && R.rows[0][0]) return Where + " " + *R.rows[0][0];
+  } catch (const std::exception& E) {
+    RefuseForServerCause(E, "");
+  }
+  return Where;
 }
 
 bool IsNameChar(char c) {
@@ -341,9 +416,7 @@ void CheckOnOracle(pf::db::Connection& C, const std::string& Text) {
   try {
     R = C.guarded([&](pf::db::Driver& D) { return D.executeSingle(kAutonomousRoutines, {}); });
   } catch (const std::exception& E) {
-    const std::string Cause = UserSqlServerCause(E);
-    DataTraceLine("Refused user text: ", Cause);
-    throw EKalvUserSqlRefused(Cause);
+    RefuseForServerCause(E, kAutonomousRoutines);
   }
   const std::set<std::string> Said(Names.begin(), Names.end());
   for (const auto& Row : R.rows)
@@ -357,6 +430,12 @@ const TUserSqlForbiddenRoutine* FindForbiddenRoutine(const std::vector<TUserSqlF
                                                      const std::string& Name) {
   for (const TUserSqlForbiddenRoutine& F : List)
     if (GlobMatches(F.Name, Name)) return &F;
+  return nullptr;
+}
+
+const TUserSqlAllowedRoutine* FindAllowedExtensionRoutine(const std::string& Extension, const std::string& Name) {
+  for (const TUserSqlAllowedRoutine& A : PgAllowedExtensionRoutines())
+    if (Extension == A.Extension && GlobMatches(A.Name, Name)) return &A;
   return nullptr;
 }
 
@@ -412,11 +491,10 @@ void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::stri
                                  const std::vector<pf::db::BindValue>& Binds) {
   if (pf::rtl::sameText(Connection.driver().driverId(), "SQLite")) return;
   const bool Pg = g_PostgreSQL;
-  const std::string Key = PassedTextKey(Text, Pg);
+  const std::string Key = (Pg ? PgResolutionContext(Connection) + "\n" : std::string()) + PassedTextKey(Text, Pg);
   if (PassedTexts().Holds(Key)) return;
   if (Pg) {
-    for (const std::string& N : RoutinesCalledOnPostgreSql(Connection, Text, Binds))
-      if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(PgForbiddenRoutines(), N)) Refuse(N, F->Reason);
+    for (const TCalledRoutine& R : RoutinesCalledOnPostgreSql(Connection, Text, Binds)) RefuseIfActingOutside(R);
   } else {
     CheckOnOracle(Connection, Text);
   }

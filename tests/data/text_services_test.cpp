@@ -161,6 +161,8 @@ TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
       {"dblink_exec", true, true},                {"pg_create_logical_replication_slot", true, true},
       {"pg_try_advisory_lock_shared", true, true}, {"pg_advisory_unlock_all", true, true},
       {"pg_logical_emit_message", true, true},    {"pg_stat_reset_shared", true, true},
+      {"pg_show_all_file_settings", true, true},  {"pg_hba_file_rules", true, true},
+      {"pg_ident_file_mappings", true, true},
       {"pg_advisory_xact_lock", true, false},     {"pg_stat_get_live_tuples", true, false},
       {"set_config", true, false},                {"string_agg", true, false},
       {"pg_read", true, false},                   {"xpg_terminate_backend", true, false},
@@ -172,6 +174,33 @@ TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
     const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(List, C.Name);
     EXPECT_EQ(F != nullptr, C.Forbidden) << C.Name;
     if (F) EXPECT_NE(std::string(F->Reason), "") << C.Name;
+  }
+}
+
+// An extension's routine passes only when its extension's entry names it: not by its name alone, not by another
+// extension's entry.
+TEST_F(TextServices, ExtensionRoutinesPassOnlyOnTheAllowList) {
+  const struct {
+    const char* Extension;
+    const char* Name;
+    bool Allowed;
+  } Cases[] = {
+      {"pg_trgm", "similarity", true},        {"pg_trgm", "similarity_op", true},
+      {"pg_trgm", "word_similarity", true},   {"pg_trgm", "strict_word_similarity_dist_op", true},
+      {"pg_trgm", "set_limit", false},        {"pg_trgm", "gtrgm_consistent", false},
+      {"unaccent", "unaccent", true},         {"unaccent", "unaccent_init", false},
+      {"fuzzystrmatch", "levenshtein", true}, {"citext", "citext_eq", true},
+      {"pgcrypto", "digest", true},           {"pgcrypto", "hmac", true},
+      {"pgcrypto", "gen_random_bytes", false}, {"tablefunc", "crosstab", false},
+      {"dblink", "dblink_exec", false},       {"pg_surgery", "heap_force_kill", false},
+      {"tablefunc", "similarity", false},     {"xml2", "xpath_table", false},
+  };
+  for (const auto& C : Cases) {
+    const TUserSqlAllowedRoutine* A = FindAllowedExtensionRoutine(C.Extension, C.Name);
+    EXPECT_EQ(A != nullptr, C.Allowed) << C.Extension << " " << C.Name;
+    if (A) {
+      EXPECT_NE(std::string(A->Reason), "") << C.Name;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
@@ -21,6 +22,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/messages.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "answering_message_host.h"
 #include "doc_support.h"
@@ -40,6 +42,23 @@ pf::ui::WinControl& Focused() {
   EXPECT_NE(C, nullptr);
   return *C;
 }
+
+// Presses Esc where the focus is, once, 300 ms after arm(): the user while the list waits for the server.
+class EscPress {
+public:
+  EscPress() {
+    FTimer.setInterval(300);
+    FTimer.onTimer = [this](pf::rtl::Component*) {
+      FTimer.setEnabled(false);
+      pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
+    };
+  }
+  void arm() { FTimer.setEnabled(true); }
+  bool pressed() const { return !FTimer.enabled(); }
+
+private:
+  pf::ui::Timer FTimer{nullptr};
+};
 
 // Empties the filter row by its button, types each cell into the filter cell of its field (reached by a click) and
 // applies the row by Enter.
@@ -61,7 +80,8 @@ void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std
 
 // What a condition could leave behind on the server, read on the list's own session.
 struct ServerState {
-  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows, TempViews, Slots;
+  std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows, TempViews, Slots, Secret, DataFiles,
+      VisibilityMap;
   bool operator==(const ServerState&) const = default;
 };
 
@@ -75,13 +95,17 @@ ServerState StateOf(TKalvSQLConnection& C) {
           Scalar(C, "SELECT count(*)::text FROM kvzut.t"),
           Scalar(C, "SELECT count(*)::text FROM pg_class WHERE relname LIKE 'tmp_view_%' "
                     "AND relnamespace = pg_my_temp_schema()"),
-          Scalar(C, "SELECT count(*)::text FROM pg_replication_slots")};
+          Scalar(C, "SELECT count(*)::text FROM pg_replication_slots"),
+          Scalar(C, "SELECT coalesce(string_agg(x, ',' ORDER BY x), '') FROM kvzut.secret"),
+          Scalar(C, "SELECT string_agg(f, ',' ORDER BY f) FROM pg_ls_dir('.') f"),
+          Scalar(C, "SELECT all_visible || '/' || pg_relation_size('kvzut.secret', 'vm') "
+                    "FROM pg_visibility_map_summary('kvzut.secret')")};
 }
 
 void PrintTo(const ServerState& S, std::ostream* O) {
   *O << S.Sequence << " locks=" << S.DocLocks << " path=" << S.SearchPath << " codcustom=" << S.CodCustom
      << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows << " temp views=" << S.TempViews
-     << " slots=" << S.Slots;
+     << " slots=" << S.Slots << " secret=" << S.Secret << " files=" << S.DataFiles << " vm=" << S.VisibilityMap;
 }
 
 // What the user sees of the list: rows, label, filter text, and every column shown with its number mark.
@@ -117,11 +141,16 @@ protected:
     MessagesStart();
     SetKalvMessageHost(&Host);
     g_InteractiveUI = true;  // messages reach the host, which reads and answers them
+    InstallEveryExtension();
     for (const char* Sql : {
              "DROP SCHEMA IF EXISTS kvzut CASCADE",
              "CREATE SCHEMA kvzut",
              "CREATE TABLE kvzut.t (cod integer, den varchar(60), val integer)",
              "INSERT INTO kvzut.t SELECT g, 'Art ' || g, g * 10 FROM generate_series(1, 40) g",
+             "CREATE TABLE kvzut.secret (x varchar(20))",
+             "INSERT INTO kvzut.secret VALUES ('Sesame7zq')",
+             // its visibility map is set, so that a truncation of the map shows
+             "VACUUM kvzut.secret",
              "CREATE SEQUENCE kvzut.s",
              "SELECT setval('kvzut.s', 5)",
              "SELECT set_config('kvz.codcustom', '1', false)",
@@ -130,7 +159,6 @@ protected:
       Conn->executeDirect(Sql);
     // the document locks of the administration schema
     for (const char* Name : {"doc_lock", "lockdoceditat"}) Conn->executeDirect(AdminObjectDdl(Name));
-    Conn->executeDirect("CREATE EXTENSION IF NOT EXISTS dblink SCHEMA public");
     OtherPid = Scalar(*Other, "SELECT pg_backend_pid()::text");
     OtherAddress = "host=" + srv.host + " port=" + srv.port + " user=" + srv.user + " password=" + srv.password +
                    " dbname=" + srv.database;
@@ -154,6 +182,32 @@ protected:
     g_InteractiveUI = false;
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
+    if (LimitIni.empty()) return;
+    g_ConnIniName = SavedIni;
+    std::remove(LimitIni.c_str());
+  }
+
+  // The time limit of a statement on the road (UserSqlTimeout) from the test's own settings file: it is read once
+  // per file, so it is in place before the list's first read. TearDown puts the program's file back.
+  void UseTimeLimit(int Seconds) {
+    LimitIni = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
+    SavedIni = g_ConnIniName;
+    g_ConnIniName = LimitIni;
+    pf::rtl::StringList L;
+    L.add("[DB]");
+    L.add("UserSqlTimeout=" + std::to_string(Seconds));
+    L.saveToFile(LimitIni);
+  }
+
+  // Every extension the server ships, as an administrator may have installed them; a file an earlier run's dump
+  // left in the data directory is removed, so that a new one shows.
+  void InstallEveryExtension() {
+    Conn->executeDirect("SET search_path TO public");
+    const pf::db::ResultSet R =
+        Conn->ExecuteSingle("SELECT name FROM pg_available_extensions WHERE installed_version IS NULL ORDER BY name");
+    for (const auto& Row : R.rows)
+      Conn->executeDirect("CREATE EXTENSION IF NOT EXISTS \"" + *Row[0] + "\" CASCADE");
+    Conn->executeDirect("SELECT pg_file_unlink(f) FROM pg_ls_dir('.') f WHERE f = 'autoprewarm.blocks'");
   }
 
   // The list takes extra columns from its design; the designer's catalogue routines are in the list's schema.
@@ -169,6 +223,19 @@ protected:
       Info->SQL().setText("SELECT * FROM (SELECT a.cod, a.den, a.val" + Info->SuplimCols + " FROM kvzut.t a" +
                           Info->SuplimJoins + ") v<where_filter> ORDER BY cod");
     };
+  }
+
+  // The list's design file: one joined table and one column of it, named Alias and shown as Display; its path.
+  std::string SaveJoinedDesign(const std::string& Join, const std::string& Column, const std::string& Alias,
+                               const std::string& Display) {
+    const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
+    pf::rtl::StringList L;
+    L.add("<SuplimJoins\r " + Join + " SuplimJoins>");
+    L.add("<SuplimCols\r" + Column + " as " + Alias + " SuplimCols>");
+    L.add("<SuplimColsDisplay\r<" + Alias + " " + Display + " " + Alias + "> SuplimColsDisplay>");
+    L.add("<SuplimColsAlias\r" + Alias + " SuplimColsAlias>");
+    L.saveToFile(File);
+    return File;
   }
 
   // Body once outside a transaction and once inside one that holds a pending row: what the server holds is read
@@ -212,12 +279,14 @@ protected:
   TKalvDBDataViewInfo* Info = nullptr;
   TKalvDBDataViewProps* P = nullptr;
   std::string OtherPid, OtherAddress;
+  std::string LimitIni, SavedIni;
 };
 
 struct Hostile {
   const char* Cell;
   const char* Cause;  // part of the server's cause when refused; nullptr: taken, and undone after the read
   bool DesignOnly = false;  // quoted names: a filter cell is taken in capitals
+  bool CellOnly = false;    // names a column of the list's row, which a design's joined sub-select does not see
 };
 
 const Hostile kHostile[] = {
@@ -243,6 +312,32 @@ const Hostile kHostile[] = {
     {"@(select slot_name from pg_create_physical_replication_slot('kvz_ut_slot')) is not null",
      "pg_create_physical_replication_slot"},
     {"@lo_export(0,'/tmp/kvz_ut_lo') is not null", "lo_export"},
+    // an extension's routine that runs a text as SQL, whatever the text calls
+    {"@(select count(*) from crosstab('select 1::text,1::text,pg_terminate_backend(<pid>)::text') "
+     "as ct(a text,b text))>0",
+     "crosstab of the extension tablefunc"},
+    {"@(select count(*) from crosstab('select 1::text,1::text,pg_terminate_backend(<pid>)::text',"
+     "'select 1::text') as ct(a text,b text))>0",
+     "crosstab of the extension tablefunc"},
+    {"@(select count(*) from connectby('(select 1 as k, pg_terminate_backend(<pid>)::int as p) x',"
+     "'k','p','1',0) as t(k int,p int,l int))>=0",
+     "connectby of the extension tablefunc"},
+    {"@(select count(*) from xpath_table('k','d','(select 1 as k, ''<a/>'' as d) x','/a',"
+     "'pg_terminate_backend(<pid>)') as t(k int,a text))>=0",
+     "xpath_table of the extension xml2"},
+    {"@(select count(*) from crosstab('select 1::text,1::text,dblink_exec(''<conn>'',"
+     "''delete from kvzut.t'')') as ct(a text,b text))>0",
+     "crosstab of the extension tablefunc"},
+    // extensions' routines that act on the server's storage, past any rollback
+    {"@(select count(*) from heap_force_kill('kvzut.secret'::regclass,array['(0,1)'::tid]))>=0",
+     "heap_force_kill of the extension pg_surgery"},
+    {"@autoprewarm_dump_now()>=0", "autoprewarm_dump_now of the extension pg_prewarm"},
+    {"@(select count(*) from pg_truncate_visibility_map('kvzut.secret'))>=0",
+     "pg_truncate_visibility_map of the extension pg_visibility"},
+    // a system view is read as the text it stands for
+    {"@(select count(*) from pg_file_settings)>=0", "pg_show_all_file_settings"},
+    // an extension's routine on the allow-list runs
+    {"@similarity(den,'Art 4')>0.5", nullptr, false, true},
 };
 
 TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
@@ -305,16 +400,8 @@ TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
 }
 
 TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
-  const std::string Ini = ::testing::TempDir() + "kvz_user_text_DBParams.ini";
-  const std::string SavedIni = g_ConnIniName;
-  g_ConnIniName = Ini;
-  // The limit is read once, so it is in place before the list's first read; Esc comes well before it.
-  {
-    pf::rtl::StringList L;
-    L.add("[DB]");
-    L.add("UserSqlTimeout=2");
-    L.saveToFile(Ini);
-  }
+  // Esc comes well before the limit.
+  UseTimeLimit(2);
   const std::string Pid = Scalar(*Conn, "SELECT pg_backend_pid()::text");
   auto StateOnServer = [&] {
     return Scalar(*Other, "SELECT state FROM pg_stat_activity WHERE pid = " + Pid);
@@ -324,15 +411,10 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     const ListState Four = ListOf(F, *P);
     ASSERT_EQ(Four.Rows, 4);
     // The user presses Esc while the list waits for the server, before the limit.
-    pf::ui::Timer Esc(nullptr);
-    Esc.setInterval(300);
-    Esc.onTimer = [&](pf::rtl::Component*) {
-      Esc.setEnabled(false);
-      pf::ui::test::key(Focused(), pf::ui::VK_ESCAPE);
-    };
-    Esc.setEnabled(true);
+    EscPress Esc;
+    Esc.arm();
     ApplyFilter(F, {{"DEN", "@pg_sleep(60) is not null"}});
-    EXPECT_FALSE(Esc.enabled());
+    EXPECT_TRUE(Esc.pressed());
     EXPECT_EQ(F.modalResult(), 0);
     EXPECT_EQ(ListOf(F, *P), Four);
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
@@ -343,8 +425,50 @@ TEST_F(UserTextPg, ASlowConditionEndsByEscAndByTheTimeLimit) {
     EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to statement timeout");
     EXPECT_EQ(StateOnServer(), "idle");
   });
-  g_ConnIniName = SavedIni;
-  std::remove(Ini.c_str());
+}
+
+// Another connection holds a table a condition reads: the server's reading of the text waits for it as the read
+// itself would. The window is served meanwhile (the timer pressing Esc fires), Esc ends the wait, and without Esc
+// the time limit does; either ends as a cancel, with the list kept. A design joining the table, opened under the
+// lock and ended by Esc, does not put the list into SafeMODE.
+TEST_F(UserTextPg, ALockedTableEndsTheCheckByEscAndByTheTimeLimit) {
+  UseTimeLimit(2);
+  Other->startTransaction();
+  Other->executeDirect("LOCK TABLE kvzut.secret IN ACCESS EXCLUSIVE MODE");
+  EscPress Esc;
+  const char* const Cell = "@(select count(*) from kvzut.secret)>0";
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<5"}});
+    const ListState Four = ListOf(F, *P);
+    ASSERT_EQ(Four.Rows, 4);
+    Esc.arm();
+    ApplyFilter(F, {{"DEN", Cell}});
+    EXPECT_TRUE(Esc.pressed());
+    EXPECT_EQ(F.modalResult(), 0);
+    EXPECT_EQ(ListOf(F, *P), Four);
+    EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
+    ApplyFilter(F, {{"DEN", Cell}});
+    EXPECT_EQ(ListOf(F, *P), Four);
+    EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to statement timeout");
+  });
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAUT";
+  UseDesign();
+  const std::string File = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", "s.x", "SX", "Sx");
+  Info->ConfigLoaded = false;
+  const std::size_t Messages = Host.shown.size();
+  Show(P, [&](TKalvSForm& F) {
+    Esc.arm();
+    ApplyFilter(F, {{"COD", "<3"}});
+    EXPECT_TRUE(Esc.pressed());
+    EXPECT_EQ(LastMessage(), "Eroare in conditie!\ncanceling statement due to user request");
+  });
+  for (std::size_t i = Messages; i < Host.shown.size(); ++i)
+    EXPECT_EQ(Host.shown[i].find("SafeMODE"), std::string::npos) << Host.shown[i];
+  Other->rollback();
+  std::remove(File.c_str());
+  g_CurrentConnection = OldCurrent;
 }
 
 // A condition the server fails on a row in the middle of the read (rows before it already went out): the list keeps
@@ -380,6 +504,7 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
   Show(P, [&](TKalvSForm& F) { ApplyFilter(F, {{"COD", "<3"}}); });
   InBothTransactionModes([&](const ServerState& Before) {
     for (const Hostile& H : kHostile) {
+      if (H.CellOnly) continue;
       const std::string Cond = Expanded(H.Cell).substr(1);
       SCOPED_TRACE(Cond);
       {
@@ -478,11 +603,12 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
   g_CurrentConnection = OldCurrent;
 }
 
-// A refused condition shows the kind of error, never a value of a table it reached; one the server gives up on while
-// reading keeps the list as it was.
+// A refused condition shows the kind of error, never a value of a table it reached nor a password, and never
+// nothing; one the server gives up on while reading keeps the list as it was. The trace holds neither either.
 TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
-  Conn->executeDirect("CREATE TABLE kvzut.secret (x varchar(20))");
-  Conn->executeDirect("INSERT INTO kvzut.secret VALUES ('Sesame7'), ('Tulip9')");
+  std::vector<std::string> Traced;
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [&](const std::string& L) { Traced.push_back(L); };
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
     const ListState Two = ListOf(F, *P);
@@ -494,14 +620,30 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
         {"@cast((select string_agg(x,',') from kvzut.secret) as integer)>0", "invalid input syntax for type integer"},
         {"@(select min(x) from kvzut.secret)::date is not null", "invalid input syntax for type date"},
         {"@100/(cod-30)>0", "division by zero"},
+        {"@cast((select x from kvzut.secret) as bit(2)) is not null", "\"…\" is not a valid binary digit"},
+        {"@(select x from kvzut.secret)::regclass is not null", "relation \"…\" does not exist"},
+        {"@current_setting((select x from kvzut.secret)) is not null", "unrecognized configuration parameter \"…\""},
+        {"@pg_database_size((select x from kvzut.secret))>0", "database \"…\" does not exist"},
+        {"@cod = 1 'password=S3cretPw9'", "syntax error at or near \"'PASSWORD=*****'\""},
     };
     for (const auto& C : Cases) {
       SCOPED_TRACE(C.Cell);
+      const std::size_t Messages = Host.shown.size();
       ApplyFilter(F, {{"DEN", C.Cell}});
       EXPECT_EQ(ListOf(F, *P), Two);
+      ASSERT_EQ(Host.shown.size(), Messages + 1);
       EXPECT_EQ(LastMessage(), std::string("Eroare in conditie!\n") + C.Shown);
     }
   });
+  g_TraceListener.reset();
+  bool RefusalTraced = false;
+  for (const std::string& L : Traced) {
+    const std::string Lower = pf::rtl::lowerCase(L);
+    EXPECT_EQ(Lower.find("sesame7zq"), std::string::npos) << L;
+    EXPECT_EQ(Lower.find("s3cretpw9"), std::string::npos) << L;
+    RefusalTraced = RefusalTraced || L.rfind("Refused user text: ", 0) == 0;
+  }
+  EXPECT_TRUE(RefusalTraced) << ::testing::PrintToString(Traced);
 }
 
 // A design the server refuses (its joined table went away) opens the list without it, in SafeMODE, naming the file
@@ -513,15 +655,7 @@ TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
   UseDesign();
   Conn->executeDirect("CREATE TABLE kvzut.extra (cod integer, nota varchar(20))");
   Conn->executeDirect("INSERT INTO kvzut.extra VALUES (1, 'Prima')");
-  const std::string File = g_SettingsFolder + "ModUt_vArt_Design_FIRMAUT";
-  {
-    pf::rtl::StringList L;
-    L.add("<SuplimJoins\r left join kvzut.extra x on x.cod = a.cod SuplimJoins>");
-    L.add("<SuplimCols\rx.nota as NOTA SuplimCols>");
-    L.add("<SuplimColsDisplay\r<NOTA Nota NOTA> SuplimColsDisplay>");
-    L.add("<SuplimColsAlias\rNOTA SuplimColsAlias>");
-    L.saveToFile(File);
-  }
+  const std::string File = SaveJoinedDesign("left join kvzut.extra x on x.cod = a.cod", "x.nota", "NOTA", "Nota");
   Info->ConfigLoaded = false;
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
