@@ -27,6 +27,10 @@ const char* const kJobs = "runs work in another session";
 const char* const kNotAllowedExtension =
     "is not among the extension routines known to compute from their arguments alone";
 const char* const kFromArguments = "computes from its arguments alone";
+const char* const kQueues = "puts messages on or administers queues other sessions read";
+const char* const kUtilities = "is a utility package of the server: these reach files, mail and other hosts";
+const char* const kUris = "reads what a URI names: other hosts, or any table of the database by its path";
+const char* const kJava = "runs Java inside the server, which reaches its files, hosts and operating system";
 
 const char* const kViewName = "kvz_user_text_check";
 
@@ -93,18 +97,18 @@ const std::vector<TUserSqlForbiddenRoutine>& OracleForbiddenRoutines() {
       {"DBMS_LOCK", kSessionLock},
       {"DBMS_PIPE", kSignals},
       {"DBMS_ALERT", kSignals},
-      {"DBMS_AQ", kSignals},
+      {"DBMS_AQ*", kQueues},
       {"DBMS_SQL", kTextAsSql},
       {"DBMS_XMLGEN", kTextAsSql},
       {"DBMS_XMLQUERY", kTextAsSql},
       {"DBMS_XMLSTORE", kTextAsSql},
       {"UTL_FILE", kWritesFiles},
+      {"UTL_*", kUtilities},
       {"BFILENAME", kReadsFiles},
-      {"UTL_HTTP", kOtherHosts},
-      {"UTL_TCP", kOtherHosts},
-      {"UTL_SMTP", kOtherHosts},
-      {"UTL_INADDR", kOtherHosts},
-      {"HTTPURITYPE", kOtherHosts},
+      {"DBMS_LDAP*", kOtherHosts},
+      {"*URITYPE", kUris},
+      {"URIFACTORY", kUris},
+      {"DBMS_JAVA*", kJava},
       {"DBMS_JOB", kJobs},
       {"DBMS_SCHEDULER", kJobs},
       {"DBMS_SYSTEM", kWritesFiles},
@@ -129,97 +133,22 @@ bool GlobMatches(const char* Pattern, const std::string& Name, std::size_t At = 
   return At == Name.size();
 }
 
-[[noreturn]] void Refuse(const std::string& Routine, const char* Reason) {
-  const std::string Cause = "the text calls " + Routine + ", which " + Reason;
+[[noreturn]] void RefuseFor(const std::string& Cause) {
   DataTraceLine("Refused user text: ", Cause);
   throw EKalvUserSqlRefused(Cause);
 }
 
 // A server call of the check itself failed: the text is refused with the server's cause.
 [[noreturn]] void RefuseForServerCause(const std::exception& E, const std::string& Sent) {
-  const std::string Cause = UserSqlServerCause(E, Sent);
-  DataTraceLine("Refused user text: ", Cause);
-  throw EKalvUserSqlRefused(Cause);
+  RefuseFor(UserSqlServerCause(E, Sent));
 }
 
-bool IsPgNameStart(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return u >= 0x80 || std::isalpha(u) || c == '_';
+[[noreturn]] void Refuse(const std::string& Routine, const char* Reason) {
+  RefuseFor("the text calls " + Routine + ", which " + Reason);
 }
 
-bool IsPgNameChar(char c) {
-  return IsPgNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
-}
-
-const std::size_t kUnsure = std::string::npos;
-
-// The end of the '..' literal whose opening quote is at Text[i]; with Escapes (an E'..' literal) a backslash takes
-// the next character. A backslash elsewhere is read one way or the other by the session's
-// standard_conforming_strings, so the end is unsure.
-std::size_t PgLiteralEnd(const std::string& Text, std::size_t i, bool Escapes) {
-  for (std::size_t k = i + 1; k < Text.size(); ++k) {
-    if (Text[k] == '\\') {
-      if (!Escapes) return kUnsure;
-      ++k;
-    } else if (Text[k] == '\'') {
-      if (k + 1 < Text.size() && Text[k + 1] == '\'') ++k;
-      else return k + 1;
-    }
-  }
-  return kUnsure;
-}
-
-// The end of the quoted run that starts at Text[i] as the server reads it (a literal of any form, a quoted name, a
-// dollar-quoted string, a comment, block comments nesting); i itself when none starts there, kUnsure when it does not
-// end or cannot be read with certainty. Text[i] starts a token: a name before it has been passed whole.
-std::size_t PgQuotedEnd(const std::string& Text, std::size_t i) {
-  const std::size_t n = Text.size();
-  const auto At = [&](std::size_t k) { return k < n ? Text[k] : '\0'; };
-  const char c = Text[i];
-  if (c == '-' && At(i + 1) == '-') {
-    const std::size_t e = Text.find_first_of("\r\n", i);
-    return e == std::string::npos ? n : e;
-  }
-  if (c == '/' && At(i + 1) == '*') {
-    int Depth = 0;
-    for (std::size_t k = i; k + 1 < n; ++k) {
-      if (Text[k] == '/' && Text[k + 1] == '*') {
-        ++Depth;
-        ++k;
-      } else if (Text[k] == '*' && Text[k + 1] == '/') {
-        ++k;
-        if (--Depth == 0) return k + 1;
-      }
-    }
-    return kUnsure;
-  }
-  if (c == '\'') return PgLiteralEnd(Text, i, false);
-  if ((c == 'E' || c == 'e') && At(i + 1) == '\'') return PgLiteralEnd(Text, i + 1, true);
-  if (std::string_view("BbXxNn").find(c) != std::string_view::npos && At(i + 1) == '\'')
-    return PgLiteralEnd(Text, i + 1, false);
-  const bool Unicode = (c == 'U' || c == 'u') && At(i + 1) == '&' && (At(i + 2) == '\'' || At(i + 2) == '"');
-  if (Unicode && At(i + 2) == '\'') return PgLiteralEnd(Text, i + 2, false);
-  if (c == '"' || Unicode) {
-    for (std::size_t k = Text.find('"', i) + 1; k < n; ++k) {
-      if (Text[k] != '"') continue;
-      if (At(k + 1) != '"') return k + 1;
-      ++k;
-    }
-    return kUnsure;
-  }
-  if (c == '$' && (At(i + 1) == '$' || IsPgNameStart(At(i + 1)))) {
-    std::size_t k = i + 1;
-    while (k < n && IsPgNameChar(Text[k]) && Text[k] != '$') ++k;
-    if (At(k) != '$') return kUnsure;
-    const std::string Tag = Text.substr(i, k + 1 - i);
-    const std::size_t Close = Text.find(Tag, k + 1);
-    return Close == std::string::npos ? kUnsure : Close + Tag.size();
-  }
-  return i;
-}
-
-// Texts the server has read and found calling nothing of the list, by their PassedTextKey. What a name resolves to
-// does not depend on the session, so a text passed once passes again without asking the server.
+// Texts the server has read and found calling nothing refused, by where their names were resolved and their
+// PassedTextKey: such a text passes again without asking the server.
 class TPassedTexts {
 public:
   bool Holds(const std::string& Key) {
@@ -247,23 +176,11 @@ TPassedTexts& PassedTexts() {
 std::string WithoutParameters(const std::string& Text) {
   std::string Out;
   Out.reserve(Text.size());
-  std::size_t i = 0;
-  while (i < Text.size()) {
-    const std::size_t e = SqlQuotedEnd(Text, i);
-    if (e > i) {
-      Out.append(Text, i, e - i);
-      i = e;
-      continue;
-    }
-    const bool AfterName =
-        i > 0 && (std::isalnum(static_cast<unsigned char>(Text[i - 1])) || Text[i - 1] == '_' || Text[i - 1] == '$');
-    if (Text[i] == '$' && !AfterName && i + 1 < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i + 1]))) {
-      i += 1;
-      while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) ++i;
-      Out += "NULL";
-      continue;
-    }
-    Out += Text[i++];
+  for (std::size_t i = 0; i < Text.size();) {
+    const TSqlToken T = SqlTokenAt(Text, i, TSqlDialect::PostgreSql);
+    if (T.Kind == TSqlTokenKind::Parameter) Out += "NULL";
+    else Out.append(Text, T.Begin, T.End - T.Begin);
+    i = T.End;
   }
   return Out;
 }
@@ -369,38 +286,17 @@ std::string PgResolutionContext(pf::db::Connection& C) {
   return Where;
 }
 
-bool IsNameChar(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return std::isalnum(u) || c == '_' || c == '$' || c == '#';
-}
-
 // The names of an Oracle text as the server takes them: bare ones in upper case, quoted ones as written; each part
-// of a dotted name apart.
-std::vector<std::string> OracleNames(const std::string& Text) {
-  std::vector<std::string> Names;
-  std::size_t i = 0;
-  while (i < Text.size()) {
-    if (Text[i] == '"') {
-      const std::size_t e = SqlQuotedEnd(Text, i);
-      Names.push_back(Text.substr(i + 1, e - i - (e > i + 1 && Text[e - 1] == '"' ? 2 : 1)));
-      i = e;
-      continue;
-    }
-    const std::size_t e = SqlQuotedEnd(Text, i);
-    if (e > i) {
-      i = e;
-      continue;
-    }
-    if (IsNameChar(Text[i]) && !std::isdigit(static_cast<unsigned char>(Text[i]))) {
-      std::size_t k = i;
-      while (k < Text.size() && IsNameChar(Text[k])) ++k;
-      Names.push_back(pf::rtl::upperCase(Text.substr(i, k - i)));
-      i = k;
-      continue;
-    }
-    ++i;
+// of a dotted name apart. False when the text cannot be read for certain: a name could hide where it is unsure.
+bool OracleNames(const std::string& Text, std::vector<std::string>& Names) {
+  for (std::size_t i = 0; i < Text.size();) {
+    const TSqlToken T = SqlTokenAt(Text, i, TSqlDialect::Oracle);
+    if (T.Unsure) return false;
+    if (T.Kind == TSqlTokenKind::Word) Names.push_back(pf::rtl::upperCase(Text.substr(T.Begin, T.End - T.Begin)));
+    if (T.Kind == TSqlTokenKind::QuotedName) Names.push_back(Text.substr(T.BodyBegin, T.BodyEnd - T.BodyBegin));
+    i = T.End;
   }
-  return Names;
+  return true;
 }
 
 // The schema's routines (or packages) that commit on their own.
@@ -409,7 +305,9 @@ const char* const kAutonomousRoutines =
     " AND UPPER(text) LIKE '%AUTONOMOUS_TRANSACTION%'";
 
 void CheckOnOracle(pf::db::Connection& C, const std::string& Text) {
-  const std::vector<std::string> Names = OracleNames(Text);
+  std::vector<std::string> Names;
+  if (!OracleNames(Text, Names))
+    RefuseFor("the text cannot be read for certain: a quote or comment is never closed, or a number runs into a name");
   for (const std::string& N : Names)
     if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(OracleForbiddenRoutines(), N)) Refuse(N, F->Reason);
   pf::db::ResultSet R;
@@ -441,48 +339,17 @@ const TUserSqlAllowedRoutine* FindAllowedExtensionRoutine(const std::string& Ext
 
 std::string PassedTextKey(const std::string& Text, bool OnPostgreSql) {
   if (!OnPostgreSql) return "O" + Text;
-  const std::string Exact = "P" + Text;
-  const auto Digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
   std::string Key = "P";
-  Key.reserve(Exact.size());
-  const std::size_t n = Text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char c = Text[i];
-    std::size_t k = PgQuotedEnd(Text, i);
-    if (k == kUnsure) return Exact;
-    if (k == i && IsPgNameStart(c)) {
-      while (k < n && IsPgNameChar(Text[k])) ++k;
-    } else if (k == i && c == '$') {
-      // a parameter; a lone "$" is no token of the server's
-      while (k + 1 < n && Digit(Text[k + 1])) ++k;
-      if (k == i) return Exact;
-      ++k;
-    } else if (k == i && (Digit(c) || (c == '.' && i + 1 < n && Digit(Text[i + 1])))) {
-      while (k < n && Digit(Text[k])) ++k;
-      const bool Integer = k < n ? Text[k] != '.' && Text[k] != 'e' && Text[k] != 'E' : true;
-      if (k < n && Text[k] == '.')
-        for (++k; k < n && Digit(Text[k]);) ++k;
-      if (k < n && (Text[k] == 'e' || Text[k] == 'E')) {
-        std::size_t e = k + 1;
-        if (e < n && (Text[e] == '+' || Text[e] == '-')) ++e;
-        if (e < n && Digit(Text[e])) {
-          while (e < n && Digit(Text[e])) ++e;
-          k = e;
-        }
-      }
-      // hex, octal, binary and underscored forms, junk after a number: not read here
-      if (k < n && (IsPgNameChar(Text[k]) || Text[k] == '.')) return Exact;
-      if (Integer && k - i <= 9) {
-        Key += '0';
-        i = k;
-        continue;
-      }
-    } else if (k == i) {
-      k = i + 1;
-    }
-    Key.append(Text, i, k - i);
-    i = k;
+  Key.reserve(Text.size() + 1);
+  for (std::size_t i = 0; i < Text.size();) {
+    const TSqlToken T = SqlTokenAt(Text, i, TSqlDialect::PostgreSql);
+    if (T.Unsure) return "P" + Text;
+    const std::string_view Token = std::string_view(Text).substr(T.Begin, T.End - T.Begin);
+    const bool Int4 = T.Kind == TSqlTokenKind::Number && Token.size() <= 9 &&
+                      Token.find_first_not_of("0123456789") == std::string_view::npos;
+    if (Int4) Key += '0';
+    else Key.append(Token);
+    i = T.End;
   }
   return Key;
 }

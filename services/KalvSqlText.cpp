@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "services/KalvCtrl32Global.h"
+
 namespace {
 
 bool IsIdentChar(char c) {
@@ -27,66 +29,253 @@ std::size_t SkipBlanks(std::string_view s, std::size_t i) {
   return i;
 }
 
-// The end (one past) of the quoted run opening at s[open]; npos when it never closes.
-std::size_t QuotedRunClose(std::string_view s, std::size_t open, char q, bool backslash) {
-  std::size_t k = open + 1;
-  while (k < s.size()) {
-    if (backslash && s[k] == '\\') {
-      k += 2;
-      continue;
-    }
-    if (s[k] == q) {
-      if (k + 1 < s.size() && s[k + 1] == q) {
-        k += 2;
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+bool IsNameStart(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x80 || std::isalpha(u) || c == '_';
+}
+
+// PostgreSQL names go on with digits and "$", Oracle's also with "#".
+bool IsNameChar(char c, TSqlDialect d) {
+  return IsNameStart(c) || IsDigit(c) || c == '$' || (c == '#' && d == TSqlDialect::Oracle);
+}
+
+TSqlToken Token(TSqlTokenKind Kind, std::size_t Begin, std::size_t End) {
+  TSqlToken T;
+  T.Kind = Kind;
+  T.Begin = T.BodyBegin = Begin;
+  T.End = T.BodyEnd = End;
+  return T;
+}
+
+// A run whose body starts at Body and ends before the first Close, which the token takes; unclosed, it runs to the
+// end of the text.
+TSqlToken DelimitedRun(std::string_view s, TSqlTokenKind Kind, std::size_t Begin, std::size_t Body,
+                       std::string_view Close) {
+  TSqlToken T = Token(Kind, Begin, s.size());
+  T.BodyBegin = Body;
+  const std::size_t e = s.find(Close, Body);
+  if (e == std::string_view::npos) {
+    T.Closed = false;
+    T.Unsure = true;
+  } else {
+    T.BodyEnd = e;
+    T.End = e + Close.size();
+  }
+  return T;
+}
+
+// A quoted run opening with the quote q at s[Quote] (after a prefix from Begin), its own quote written doubled
+// (or, with Backslash, also as \q).
+TSqlToken QuotedRun(std::string_view s, TSqlTokenKind Kind, std::size_t Begin, std::size_t Quote, char q,
+                    TSqlQuoting Quoting, bool BackslashUnsure) {
+  TSqlToken T = Token(Kind, Begin, s.size());
+  T.BodyBegin = Quote + 1;
+  T.Quoting = Quoting;
+  for (std::size_t k = Quote + 1; k < s.size(); ++k) {
+    if (s[k] == '\\' && Quoting == TSqlQuoting::Backslash) {
+      ++k;
+    } else if (s[k] == '\\' && BackslashUnsure) {
+      T.Unsure = true;
+    } else if (s[k] == q) {
+      if (k + 1 < s.size() && s[k + 1] == q && Quoting != TSqlQuoting::None) {
+        ++k;
         continue;
       }
-      return k + 1;
+      T.BodyEnd = k;
+      T.End = k + 1;
+      return T;
     }
-    ++k;
   }
-  return std::string_view::npos;
+  T.BodyEnd = s.size();
+  T.Closed = false;
+  T.Unsure = true;
+  return T;
 }
 
-std::size_t QuotedRunEnd(std::string_view s, std::size_t open, char q, bool backslash) {
-  const std::size_t e = QuotedRunClose(s, open, q, backslash);
-  return e == std::string_view::npos ? s.size() : e;
+TSqlToken LineComment(std::string_view s, std::size_t i) {
+  const std::size_t e = s.find_first_of("\r\n", i);
+  TSqlToken T = Token(TSqlTokenKind::Comment, i, e == std::string_view::npos ? s.size() : e);
+  T.BodyBegin = i + 2;
+  return T;
 }
 
-// Length of a "$tag$" opener at i, 0 when there is none (a tag never starts with a digit; "$1" is a parameter).
+TSqlToken NestingComment(std::string_view s, std::size_t i) {
+  TSqlToken T = Token(TSqlTokenKind::Comment, i, s.size());
+  T.BodyBegin = i + 2;
+  int Depth = 0;
+  for (std::size_t k = i; k + 1 < s.size(); ++k) {
+    if (s[k] == '/' && s[k + 1] == '*') {
+      ++Depth;
+      ++k;
+    } else if (s[k] == '*' && s[k + 1] == '/') {
+      if (--Depth == 0) {
+        T.BodyEnd = k;
+        T.End = k + 2;
+        return T;
+      }
+      ++k;
+    }
+  }
+  T.Closed = false;
+  T.Unsure = true;
+  return T;
+}
+
+// digits [. digits] [e [+-] digits], and Oracle's f/d suffix; a name character or a "." right after it is unsure.
+TSqlToken NumberAt(std::string_view s, std::size_t i, TSqlDialect d) {
+  std::size_t k = i;
+  while (k < s.size() && IsDigit(s[k])) ++k;
+  if (k < s.size() && s[k] == '.')
+    for (++k; k < s.size() && IsDigit(s[k]);) ++k;
+  if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
+    std::size_t e = k + 1;
+    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+    if (e < s.size() && IsDigit(s[e])) {
+      while (e < s.size() && IsDigit(s[e])) ++e;
+      k = e;
+    }
+  }
+  if (d == TSqlDialect::Oracle && k < s.size() && std::string_view("fFdD").find(s[k]) != std::string_view::npos) ++k;
+  TSqlToken T = Token(TSqlTokenKind::Number, i, k);
+  T.Unsure = k < s.size() && (IsNameChar(s[k], d) || s[k] == '.');
+  return T;
+}
+
+// Length of a "$tag$" opener at s[i] ("$$" or "$name$"), 0 when none opens there.
 std::size_t DollarTagLength(std::string_view s, std::size_t i) {
-  if (i >= s.size() || s[i] != '$') return 0;
-  if (i > 0 && IsIdentChar(s[i - 1])) return 0;
   std::size_t j = i + 1;
-  if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) return 0;
-  while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+  if (j < s.size() && s[j] != '$') {
+    if (!IsNameStart(s[j])) return 0;
+    while (j < s.size() && s[j] != '$' && IsNameChar(s[j], TSqlDialect::PostgreSql)) ++j;
+  }
   return j < s.size() && s[j] == '$' ? j - i + 1 : 0;
 }
 
-bool StartsLiteral(std::string_view s, std::size_t i) {
-  if (s[i] == '\'' || s[i] == '"') return true;
-  if ((s[i] == 'E' || s[i] == 'e' || s[i] == 'q' || s[i] == 'Q') && i + 1 < s.size() && s[i + 1] == '\'')
-    return i == 0 || !IsIdentChar(s[i - 1]);
-  return false;
+TSqlToken PostgreSqlToken(std::string_view s, std::size_t i) {
+  const auto At = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
+  const char c = s[i];
+  const char u = Up(c);
+  if (c == '\'') return QuotedRun(s, TSqlTokenKind::Literal, i, i, '\'', TSqlQuoting::Doubled, true);
+  if (c == '"') return QuotedRun(s, TSqlTokenKind::QuotedName, i, i, '"', TSqlQuoting::Doubled, false);
+  if (u == 'E' && At(i + 1) == '\'')
+    return QuotedRun(s, TSqlTokenKind::Literal, i, i + 1, '\'', TSqlQuoting::Backslash, false);
+  if ((u == 'B' || u == 'X' || u == 'N') && At(i + 1) == '\'')
+    return QuotedRun(s, TSqlTokenKind::Literal, i, i + 1, '\'', TSqlQuoting::Doubled, true);
+  if (u == 'U' && At(i + 1) == '&' && At(i + 2) == '\'')
+    return QuotedRun(s, TSqlTokenKind::Literal, i, i + 2, '\'', TSqlQuoting::Doubled, true);
+  if (u == 'U' && At(i + 1) == '&' && At(i + 2) == '"')
+    return QuotedRun(s, TSqlTokenKind::QuotedName, i, i + 2, '"', TSqlQuoting::Doubled, false);
+  if (c == '$') {
+    if (IsDigit(At(i + 1))) {
+      std::size_t k = i + 1;
+      while (k < s.size() && IsDigit(s[k])) ++k;
+      TSqlToken T = Token(TSqlTokenKind::Parameter, i, k);
+      T.Unsure = k < s.size() && IsNameChar(s[k], TSqlDialect::PostgreSql);
+      return T;
+    }
+    if (const std::size_t Tag = DollarTagLength(s, i)) {
+      TSqlToken T = DelimitedRun(s, TSqlTokenKind::Literal, i, i + Tag, s.substr(i, Tag));
+      T.Quoting = TSqlQuoting::None;
+      return T;
+    }
+    TSqlToken T = Token(TSqlTokenKind::Symbol, i, i + 1);
+    T.Unsure = true;
+    return T;
+  }
+  if (c == '/' && At(i + 1) == '*') return NestingComment(s, i);
+  return Token(TSqlTokenKind::Symbol, i, i + 1);
 }
+
+// The byte length of the UTF-8 character s[i] leads (an Oracle q-quote may take any character as its delimiter).
+std::size_t CharLength(std::string_view s, std::size_t i) {
+  const unsigned char u = static_cast<unsigned char>(s[i]);
+  const std::size_t n = u >= 0xF0 ? 4 : u >= 0xE0 ? 3 : u >= 0xC0 ? 2 : 1;
+  return std::min(n, s.size() - i);
+}
+
+TSqlToken OracleQQuote(std::string_view s, std::size_t Begin, std::size_t Quote) {
+  const std::size_t d = Quote + 1;
+  if (d >= s.size()) return DelimitedRun(s, TSqlTokenKind::Literal, Begin, s.size(), "'");
+  const std::size_t n = CharLength(s, d);
+  std::string Close(s.substr(d, n));
+  const std::size_t Pair = std::string_view("[({<").find(s[d]);
+  if (Pair != std::string_view::npos) Close = std::string(1, "])}>"[Pair]);
+  Close += '\'';
+  TSqlToken T = DelimitedRun(s, TSqlTokenKind::Literal, Begin, d + n, Close);
+  T.Quoting = TSqlQuoting::None;
+  if (IsBlank(s[d])) T.Unsure = true;
+  return T;
+}
+
+TSqlToken OracleToken(std::string_view s, std::size_t i) {
+  const auto At = [&](std::size_t k) { return k < s.size() ? s[k] : '\0'; };
+  const char c = s[i];
+  const std::size_t q = Up(c) == 'N' && Up(At(i + 1)) == 'Q' ? i + 1 : i;
+  if (Up(s[q]) == 'Q' && At(q + 1) == '\'') return OracleQQuote(s, i, q + 1);
+  if (c == '\'') return QuotedRun(s, TSqlTokenKind::Literal, i, i, '\'', TSqlQuoting::Doubled, false);
+  if (Up(c) == 'N' && At(i + 1) == '\'')
+    return QuotedRun(s, TSqlTokenKind::Literal, i, i + 1, '\'', TSqlQuoting::Doubled, false);
+  if (c == '"') {
+    // A name holds no quote on Oracle: a doubled one is read as PostgreSQL does, to the name's end, but the server
+    // may read two names there.
+    TSqlToken T = QuotedRun(s, TSqlTokenKind::QuotedName, i, i, '"', TSqlQuoting::Doubled, false);
+    if (s.substr(T.BodyBegin, T.BodyEnd - T.BodyBegin).find("\"\"") != std::string_view::npos) T.Unsure = true;
+    return T;
+  }
+  if (c == '/' && At(i + 1) == '*') return DelimitedRun(s, TSqlTokenKind::Comment, i, i + 2, "*/");
+  return Token(TSqlTokenKind::Symbol, i, i + 1);
+}
+
+TSqlToken ReadToken(std::string_view s, std::size_t i, TSqlDialect d) {
+  const char c = s[i];
+  if (IsBlank(c)) {
+    std::size_t k = i;
+    while (k < s.size() && IsBlank(s[k])) ++k;
+    return Token(TSqlTokenKind::Blank, i, k);
+  }
+  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') return LineComment(s, i);
+  const TSqlToken T = d == TSqlDialect::PostgreSql ? PostgreSqlToken(s, i) : OracleToken(s, i);
+  if (T.Kind != TSqlTokenKind::Symbol || T.Unsure) return T;
+  if (IsNameStart(c)) {
+    std::size_t k = i;
+    while (k < s.size() && IsNameChar(s[k], d)) ++k;
+    return Token(TSqlTokenKind::Word, i, k);
+  }
+  if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) return NumberAt(s, i, d);
+  return T;
+}
+
+bool IsQuotedRun(const TSqlToken& T) {
+  return T.Kind == TSqlTokenKind::Literal || T.Kind == TSqlTokenKind::QuotedName;
+}
+
+// How a quoted run that never closed would have closed, from its opening.
+std::string ExpectedClosing(std::string_view Opening) {
+  if (Opening.empty()) return {};
+  if (Opening.front() == '$') return std::string(Opening);
+  const std::size_t q = Opening.find_first_of("'\"");
+  if (q == std::string_view::npos || q + 1 == Opening.size()) return std::string(1, Opening.back());
+  const std::string_view d = Opening.substr(q + 1);  // a q-quote's delimiter
+  const std::size_t Pair = d.size() == 1 ? std::string_view("[({<").find(d[0]) : std::string_view::npos;
+  return (Pair == std::string_view::npos ? std::string(d) : std::string(1, "])}>"[Pair])) + "'";
+}
+
+// The token at s[i] in the reading of the server in use.
+TSqlToken TokenAt(std::string_view s, std::size_t i) { return ReadToken(s, i, CurrentSqlDialect()); }
 
 // Masks the secret at s[i]: a literal keeps its quotes, a bare word becomes the mask alone; returns the end.
 std::size_t MaskSecretAt(std::string_view s, std::size_t i, std::string& out, bool ToSemicolon = false) {
   if (i >= s.size()) return i;
-  if (StartsLiteral(s, i)) {
-    const bool prefixed = s[i] != '\'' && s[i] != '"';
-    const char q = prefixed ? '\'' : s[i];
-    if (prefixed) out += s[i];
-    out += q;
+  if (const TSqlToken T = TokenAt(s, i); IsQuotedRun(T)) {
+    const std::string_view Opening = s.substr(T.Begin, T.BodyBegin - T.Begin);
+    out.append(Opening);
     out += "*****";
-    out += q;
-    return SqlQuotedEnd(s, i);
-  }
-  if (const std::size_t tag = DollarTagLength(s, i)) {
-    out.append(s.substr(i, tag));
-    out += "*****";
-    out.append(s.substr(i, tag));
-    const std::size_t close = s.find(s.substr(i, tag), i + tag);
-    return close == std::string_view::npos ? s.size() : close + tag;
+    if (T.Closed) out.append(s.substr(T.BodyEnd, T.End - T.BodyEnd));
+    else out += ExpectedClosing(Opening);
+    return T.End;
   }
   std::size_t k = i;
   if (ToSemicolon) {
@@ -125,42 +314,34 @@ std::size_t CopyWordMaskingNamedSecret(std::string_view s, std::size_t i, std::s
   return MaskSecretAt(s, v, out, true);
 }
 
-// The text of the literal s[i, e) as the server reads it, and how to quote a text again the same way; false for
-// what is no literal or never closes. Plain '...' has its quotes doubled, E'...' escapes with backslashes (only the
-// quote's escapes are read: any other backslash pair stays as written, so it reads back the same), q'[...]' quotes
-// nothing.
+// The text of a closed literal as the server reads it, and how to quote a text again the same way; false for what
+// is no literal or never closes. Plain '...' has its quotes doubled, E'...' escapes with backslashes (only the
+// quote's escapes are read: any other backslash pair stays as written, so it reads back the same), q'[...]' and
+// $$...$$ quote nothing.
 struct TLiteralForm {
   std::string Opening, Closing;
-  bool Backslash = false;
-  bool DoublesQuotes = true;
+  TSqlQuoting Quoting = TSqlQuoting::Doubled;
 };
 
-bool ReadLiteral(std::string_view s, std::size_t i, std::size_t e, TLiteralForm& Form, std::string& Inner) {
-  const char c = s[i];
-  if ((c == 'q' || c == 'Q') && StartsLiteral(s, i)) {
-    if (e < i + 5 || s[e - 1] != '\'') return false;
-    Form.Opening = std::string(s.substr(i, 3));
-    Form.Closing = std::string(s.substr(e - 2, 2));
-    Form.DoublesQuotes = false;
-    Inner = std::string(s.substr(i + 3, e - i - 5));
+bool ReadLiteral(std::string_view s, const TSqlToken& T, TLiteralForm& Form, std::string& Inner) {
+  if (T.Kind != TSqlTokenKind::Literal || !T.Closed) return false;
+  Form.Opening.assign(s.substr(T.Begin, T.BodyBegin - T.Begin));
+  Form.Closing.assign(s.substr(T.BodyEnd, T.End - T.BodyEnd));
+  Form.Quoting = T.Quoting;
+  const std::string_view Body = s.substr(T.BodyBegin, T.BodyEnd - T.BodyBegin);
+  if (T.Quoting == TSqlQuoting::None) {
+    Inner.assign(Body);
     return true;
   }
-  const bool Escaped = (c == 'E' || c == 'e') && StartsLiteral(s, i);
-  if (c != '\'' && !Escaped) return false;
-  const std::size_t Open = Escaped ? i + 1 : i;
-  if (e < Open + 2 || s[e - 1] != '\'') return false;
-  Form.Opening.assign(s.substr(i, Escaped ? 2 : 1));
-  Form.Closing.assign(1, '\'');
-  Form.Backslash = Escaped;
-  for (std::size_t k = Open + 1; k + 1 < e; ++k) {
-    if (Escaped && s[k] == '\\' && k + 2 < e) {
-      if (s[k + 1] == '\'') Inner += '\'';
-      else Inner.append(s.substr(k, 2));
+  for (std::size_t k = 0; k < Body.size(); ++k) {
+    if (T.Quoting == TSqlQuoting::Backslash && Body[k] == '\\' && k + 1 < Body.size()) {
+      if (Body[k + 1] == '\'') Inner += '\'';
+      else Inner.append(Body.substr(k, 2));
       ++k;
       continue;
     }
-    Inner += s[k];
-    if (s[k] == '\'' && k + 2 < e && s[k + 1] == '\'') ++k;
+    Inner += Body[k];
+    if (Body[k] == '\'' && k + 1 < Body.size() && Body[k + 1] == '\'') ++k;
   }
   return true;
 }
@@ -168,7 +349,7 @@ bool ReadLiteral(std::string_view s, std::size_t i, std::size_t e, TLiteralForm&
 void WriteLiteral(const TLiteralForm& Form, const std::string& Inner, std::string& out) {
   out += Form.Opening;
   for (char c : Inner) {
-    if (c == '\'' && Form.DoublesQuotes) out += Form.Backslash ? '\\' : '\'';
+    if (c == '\'' && Form.Quoting != TSqlQuoting::None) out += Form.Quoting == TSqlQuoting::Backslash ? '\\' : '\'';
     out += c;
   }
   out += Form.Closing;
@@ -195,10 +376,10 @@ std::string MaskQuotedAfterPasswordWords(const std::string& t) {
 // A literal whose text itself carries a secret (a dynamic statement run by EXECUTE, a connection string with a
 // password): its text redacted as a statement, then quoted again as it was. False, with nothing written, for any
 // other literal.
-bool CopyLiteralRedactingStatement(std::string_view s, std::size_t i, std::size_t e, std::string& out) {
+bool CopyLiteralRedactingStatement(std::string_view s, const TSqlToken& T, std::string& out) {
   TLiteralForm Form;
   std::string inner;
-  if (!ReadLiteral(s, i, e, Form, inner)) return false;
+  if (!ReadLiteral(s, T, Form, inner)) return false;
   std::string redacted = RedactSqlSecrets(inner);
   if (redacted == inner) redacted = MaskQuotedAfterPasswordWords(inner);
   if (redacted == inner) return false;
@@ -221,11 +402,10 @@ std::vector<int> SecretFormatArguments(std::string_view s, std::size_t i, std::s
   std::size_t k = SkipBlanks(s, i + 6);
   if (k >= s.size() || s[k] != '(') return {};
   k = SkipBlanks(s, k + 1);
-  if (k >= s.size() || !StartsLiteral(s, k) || s[k] == '"') return {};
-  const std::size_t e = SqlQuotedEnd(s, k);
+  if (k >= s.size()) return {};
   TLiteralForm Form;
   std::string text;
-  if (!ReadLiteral(s, k, e, Form, text)) return {};
+  if (!ReadLiteral(s, TokenAt(s, k), Form, text)) return {};
   std::string up;
   for (char c : text) up += Up(c);
   if (up.find("PASSWORD") == std::string::npos && up.find("IDENTIFIED") == std::string::npos) return {};
@@ -263,18 +443,18 @@ std::size_t CopyFormatMaskingSecrets(std::string_view s, std::size_t i, std::str
   std::size_t k = 0;
   const std::vector<int> Masked = SecretFormatArguments(s, i, k);
   if (Masked.empty()) return i;
-  const std::size_t e = SqlQuotedEnd(s, k);
+  const TSqlToken Format = TokenAt(s, k);
   out.append(s.substr(i, k - i));
-  if (!CopyLiteralRedactingStatement(s, k, e, out)) out.append(s.substr(k, e - k));
+  if (!CopyLiteralRedactingStatement(s, Format, out)) out.append(s.substr(k, Format.End - k));
   int Argument = 0, depth = 1;
-  k = e;
+  k = Format.End;
   while (k < s.size() && depth > 0) {
-    const std::size_t q = SqlQuotedEnd(s, k);
-    if (q > k) {
+    const TSqlToken T = TokenAt(s, k);
+    if (T.Kind != TSqlTokenKind::Symbol) {
       const bool Secret = depth == 1 && std::find(Masked.begin(), Masked.end(), Argument) != Masked.end();
-      if (Secret && StartsLiteral(s, k) && s[k] != '"') MaskSecretAt(s, k, out);
-      else out.append(s.substr(k, q - k));
-      k = q;
+      if (Secret && T.Kind == TSqlTokenKind::Literal) MaskSecretAt(s, k, out);
+      else out.append(s.substr(k, T.End - k));
+      k = T.End;
       continue;
     }
     if (s[k] == '(') ++depth;
@@ -287,49 +467,18 @@ std::size_t CopyFormatMaskingSecrets(std::string_view s, std::size_t i, std::str
 
 }  // namespace
 
-std::size_t SqlQuotedEnd(std::string_view s, std::size_t i) {
-  if (i >= s.size()) return i;
-  const char c = s[i];
-  if (c == '\'') return QuotedRunEnd(s, i, '\'', false);
-  if (c == '"') return QuotedRunEnd(s, i, '"', false);
-  if ((c == 'E' || c == 'e') && StartsLiteral(s, i)) return QuotedRunEnd(s, i + 1, '\'', true);
-  if ((c == 'q' || c == 'Q') && StartsLiteral(s, i)) {
-    if (i + 2 >= s.size()) return s.size();
-    const char open = s[i + 2];
-    const char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
-    for (std::size_t k = i + 3; k + 1 < s.size(); ++k)
-      if (s[k] == close && s[k + 1] == '\'') return k + 2;
-    return s.size();
-  }
-  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-    const std::size_t nl = s.find('\n', i);
-    return nl == std::string_view::npos ? s.size() : nl + 1;
-  }
-  if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-    const std::size_t e = s.find("*/", i + 2);
-    return e == std::string_view::npos ? s.size() : e + 2;
-  }
-  if (const std::size_t tag = DollarTagLength(s, i)) {
-    const std::size_t close = s.find(s.substr(i, tag), i + tag);
-    return close == std::string_view::npos ? s.size() : close + tag;
-  }
-  return i;
+TSqlDialect CurrentSqlDialect() { return g_PostgreSQL ? TSqlDialect::PostgreSql : TSqlDialect::Oracle; }
+
+TSqlToken SqlTokenAt(std::string_view Text, std::size_t At, TSqlDialect Dialect) {
+  if (At >= Text.size()) return Token(TSqlTokenKind::Blank, Text.size(), Text.size());
+  return ReadToken(Text, At, Dialect);
 }
 
 bool SqlHasKeyword(std::string_view s, std::string_view UpperWord) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t e = SqlQuotedEnd(s, i);
-    if (e > i) {
-      i = e;
-      continue;
-    }
-    if (IsIdentChar(s[i])) {
-      if (MatchWordAt(s, i, UpperWord)) return true;
-      while (i < s.size() && IsIdentChar(s[i])) ++i;
-      continue;
-    }
-    ++i;
+  for (std::size_t i = 0; i < s.size();) {
+    const TSqlToken T = TokenAt(s, i);
+    if (T.Kind == TSqlTokenKind::Word && MatchWordAt(s, i, UpperWord)) return true;
+    i = T.End;
   }
   return false;
 }
@@ -340,11 +489,10 @@ std::string RedactSqlSecrets(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    if (StartsLiteral(s, i) || (c == '-' && i + 1 < s.size() && s[i + 1] == '-') ||
-        (c == '/' && i + 1 < s.size() && s[i + 1] == '*')) {
-      const std::size_t e = SqlQuotedEnd(s, i);
-      if (!CopyLiteralRedactingStatement(s, i, e, out)) out.append(s.substr(i, e - i));
-      i = e;
+    const TSqlToken T = TokenAt(s, i);
+    if (T.Kind != TSqlTokenKind::Symbol && T.Kind != TSqlTokenKind::Word) {
+      if (!CopyLiteralRedactingStatement(s, T, out)) out.append(s.substr(i, T.End - i));
+      i = T.End;
       continue;
     }
     if (IsIdentChar(c) && (i == 0 || !IsIdentChar(s[i - 1])) && NamedSecretAt(s, i)) {
@@ -361,7 +509,7 @@ std::string RedactSqlSecrets(std::string_view s) {
       const std::size_t k = SkipBlanks(s, i + 8);
       out.append(s.substr(i, k - i));
       i = k;
-      if (i < s.size() && (StartsLiteral(s, i) || DollarTagLength(s, i))) i = MaskSecretAt(s, i, out);
+      if (i < s.size() && IsQuotedRun(TokenAt(s, i))) i = MaskSecretAt(s, i, out);
       continue;
     }
     if (MatchWordAt(s, i, "IDENTIFIED")) {
@@ -383,7 +531,7 @@ std::string RedactSqlSecrets(std::string_view s) {
         ++i;
         int depth = 1;
         while (i < s.size() && depth > 0) {
-          if (StartsLiteral(s, i) || DollarTagLength(s, i)) {
+          if (IsQuotedRun(TokenAt(s, i))) {
             i = MaskSecretAt(s, i, out);
             continue;
           }
@@ -412,42 +560,27 @@ namespace {
 
 enum class TFragmentReading { Postgres, PostgresBackslash, Oracle, SQLite };
 
+// The end (one past) of the quoted run a token is; npos when it never closes; its start when it is no quoted run.
+std::size_t QuotedRunEnd(const TSqlToken& T) {
+  if (!IsQuotedRun(T)) return T.Begin;
+  return T.Closed ? T.End : std::string_view::npos;
+}
+
 // The end (one past) of the quoted run opening at s[i] under one reading; i when nothing opens there. An unterminated
 // run returns npos.
 std::size_t FragmentQuoteEnd(std::string_view s, std::size_t i, TFragmentReading r) {
-  const auto Close = [&](std::size_t open, char q, bool backslash) -> std::size_t {
-    return QuotedRunClose(s, open, q, backslash);
-  };
   const char c = s[i];
-  const bool WordStart = i == 0 || !IsIdentChar(s[i - 1]);
-  if (c == '\'') return Close(i, '\'', r == TFragmentReading::PostgresBackslash);
-  if (c == '"') return Close(i, '"', false);
   switch (r) {
-    case TFragmentReading::Postgres:
     case TFragmentReading::PostgresBackslash:
-      if ((c == 'E' || c == 'e') && WordStart && i + 1 < s.size() && s[i + 1] == '\'') return Close(i + 1, '\'', true);
-      if (c == '$' && WordStart) {
-        if (const std::size_t tag = DollarTagLength(s, i)) {
-          const std::size_t close = s.find(s.substr(i, tag), i + tag);
-          return close == std::string_view::npos ? close : close + tag;
-        }
-      }
-      break;
-    case TFragmentReading::Oracle: {
-      std::size_t q = i;
-      if ((c == 'N' || c == 'n') && WordStart && i + 1 < s.size() && (s[i + 1] == 'q' || s[i + 1] == 'Q')) q = i + 1;
-      if ((s[q] == 'q' || s[q] == 'Q') && (q > i || WordStart) && q + 1 < s.size() && s[q + 1] == '\'') {
-        if (q + 2 >= s.size()) return std::string_view::npos;
-        const char open = s[q + 2];
-        const char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
-        for (std::size_t k = q + 3; k + 1 < s.size(); ++k)
-          if (s[k] == close && s[k + 1] == '\'') return k + 2;
-        return std::string_view::npos;
-      }
-      break;
-    }
+      if (c == '\'') return QuotedRunEnd(QuotedRun(s, TSqlTokenKind::Literal, i, i, c, TSqlQuoting::Backslash, false));
+      [[fallthrough]];
+    case TFragmentReading::Postgres:
+      return QuotedRunEnd(ReadToken(s, i, TSqlDialect::PostgreSql));
+    case TFragmentReading::Oracle:
+      return QuotedRunEnd(ReadToken(s, i, TSqlDialect::Oracle));
     case TFragmentReading::SQLite:
-      if (c == '`') return Close(i, '`', false);
+      if (c == '\'' || c == '"' || c == '`')
+        return QuotedRunEnd(QuotedRun(s, TSqlTokenKind::Literal, i, i, c, TSqlQuoting::Doubled, false));
       if (c == '[') {
         const std::size_t e = s.find(']', i + 1);
         return e == std::string_view::npos ? e : e + 1;

@@ -56,11 +56,16 @@ struct MarkedList {
   }
 };
 
-// One list per size, kept for the run (a million rows take a while to build); the one asked for takes the focus, as
-// the list a user works in has it.
-MarkedList& List(int rows) {
+// One list per size, kept for the run (a million rows take a while to build). Freed before main returns: a form
+// outliving the toolkit's application would be torn down without it.
+std::map<int, std::unique_ptr<MarkedList>>& Lists() {
   static std::map<int, std::unique_ptr<MarkedList>> lists;
-  auto& l = lists[rows];
+  return lists;
+}
+
+// The list of that size; it takes the focus, as the list a user works in has it.
+MarkedList& List(int rows) {
+  auto& l = Lists()[rows];
   if (!l) l = std::make_unique<MarkedList>(rows);
   l->grid->setFocus();
   ui::test::pump(1);
@@ -107,5 +112,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  Lists().clear();
   return 0;
 }

@@ -248,6 +248,13 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
       {"sys.\"UTL_FILE\".fopen('D', 'f', 'w') is not null", "UTL_FILE"},
       {"dbms_xmlgen.getxml('select 1 from dual') is not null", "DBMS_XMLGEN"},
       {"log_pkg.write('x') = 1", "LOG_PKG"},
+      // whole families of packages and types that reach outside the database
+      {"DBMS_LDAP.INIT('h', 389) IS NOT NULL", "DBMS_LDAP"},
+      {"SYS.URIFACTORY.GETURI('http://h/').GETCLOB() IS NOT NULL", "URIFACTORY"},
+      {"XDBURITYPE('/public/x').GETCLOB() IS NOT NULL", "XDBURITYPE"},
+      {"DBMS_JAVA.RUNJAVA('x') IS NOT NULL", "DBMS_JAVA"},
+      {"DBMS_AQADM.QUEUE_SUBSCRIBERS('Q') IS NOT NULL", "DBMS_AQADM"},
+      {"utl_inaddr.get_host_address('h') IS NOT NULL", "UTL_INADDR"},
   };
   for (const auto& K : Cases) {
     SCOPED_TRACE(K.Filter);
@@ -259,6 +266,26 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
       EXPECT_NE(std::string(E.what()).find(K.Named), std::string::npos) << E.what();
     }
     for (const std::string& S : Fake->statements()) EXPECT_EQ(S.find(K.Filter), std::string::npos) << S;
+  }
+  // A design's text is read alike: the apostrophe inside a national q-quote, of any case,
+  // hides no name after it.
+  for (const char* Text : {"SELECT * FROM <owner>.T WHERE Nq'[a']' || UTL_HTTP.REQUEST('http://h/') || 'b' IS NOT NULL"
+                           "<and_filter>",
+                           "SELECT nQ'{x'}' || utl_http.request('http://h/') AS X FROM <owner>.T<where_filter>"}) {
+    SCOPED_TRACE(Text);
+    auto Q = Definition(vmQuery, Text);
+    Q->SetSQLConnection(C.get());
+    Q->SetSQLFiltered(true);
+    Fake->clearLog();
+    try {
+      std::unique_ptr<pf::db::DataSet> W(Q->GetView(1));
+      dynamic_cast<TKalvDBFilteredDirectDataView*>(W.get())->Props()->SetSQLFilterText("COD = 1");
+      ADD_FAILURE() << "taken";
+    } catch (const EKalvUserSqlRefused& E) {
+      EXPECT_NE(std::string(E.what()).find("UTL_HTTP"), std::string::npos) << E.what();
+    }
+    for (const std::string& S : Fake->statements())
+      EXPECT_EQ(pf::rtl::upperCase(S).find("UTL_HTTP"), std::string::npos) << S;
   }
   Fake->clearLog();
   P->SetSQLFilterText("COD = 1");

@@ -1,13 +1,28 @@
 #include <gtest/gtest.h>
 
+#include "services/KalvCtrl32Global.h"
 #include "services/KalvSqlText.h"
 
 namespace {
 
+enum class TReadBy { Both, PostgreSql, Oracle };
+
 struct RedactCase {
   const char* In;
   const char* Out;
+  TReadBy By = TReadBy::Both;
 };
+
+// Masks each case in the reading of every server it is meant for, as the trace does with the server in use.
+void ExpectRedacted(const RedactCase& C) {
+  const bool Saved = g_PostgreSQL;
+  for (const bool Pg : {true, false}) {
+    if ((Pg && C.By == TReadBy::Oracle) || (!Pg && C.By == TReadBy::PostgreSql)) continue;
+    g_PostgreSQL = Pg;
+    EXPECT_EQ(RedactSqlSecrets(C.In), C.Out) << C.In << (Pg ? " (PostgreSQL)" : " (Oracle)");
+  }
+  g_PostgreSQL = Saved;
+}
 
 TEST(RedactSqlSecrets, MasksPasswordsInEveryFormTheInstallerSends) {
   const RedactCase Cases[] = {
@@ -54,16 +69,17 @@ TEST(RedactSqlSecrets, MasksPasswordsInEveryFormTheInstallerSends) {
       {"CALL set_pass(p_user => 'ion', p_parola => 'x''y')", "CALL set_pass(p_user => 'ion', p_parola => '*****')"},
       {"v_pass := 'abc';", "v_pass := '*****';"},
       // PostgreSQL escape and dollar-quoted forms
-      {"ALTER ROLE r PASSWORD E'a\\'b' LOGIN", "ALTER ROLE r PASSWORD E'*****' LOGIN"},
-      {"ALTER ROLE r PASSWORD $$pw'x$$ LOGIN", "ALTER ROLE r PASSWORD $$*****$$ LOGIN"},
-      {"ALTER ROLE r PASSWORD $t$pw$t$;", "ALTER ROLE r PASSWORD $t$*****$t$;"},
+      {"ALTER ROLE r PASSWORD E'a\\'b' LOGIN", "ALTER ROLE r PASSWORD E'*****' LOGIN", TReadBy::PostgreSql},
+      {"ALTER ROLE r PASSWORD $$pw'x$$ LOGIN", "ALTER ROLE r PASSWORD $$*****$$ LOGIN", TReadBy::PostgreSql},
+      {"ALTER ROLE r PASSWORD $t$pw$t$;", "ALTER ROLE r PASSWORD $t$*****$t$;", TReadBy::PostgreSql},
       // a prefixed literal is read as the statement it holds, and quoted again its own way
-      {"SELECT E'it\\'s PASSWORD ''x''' FROM t", "SELECT E'it\\'s PASSWORD \\'*****\\'' FROM t"},
-      {"SELECT E'ALTER USER u PASSWORD \\'x\\''", "SELECT E'ALTER USER u PASSWORD \\'*****\\''"},
-      {"SELECT E'a\\\\b \\n PASSWORD \\'x\\''", "SELECT E'a\\\\b \\n PASSWORD \\'*****\\''"},
-      {"EXECUTE IMMEDIATE q'[ALTER USER u IDENTIFIED BY x]'", "EXECUTE IMMEDIATE q'[ALTER USER u IDENTIFIED BY *****]'"},
+      {"SELECT E'it\\'s PASSWORD ''x''' FROM t", "SELECT E'it\\'s PASSWORD \\'*****\\'' FROM t", TReadBy::PostgreSql},
+      {"SELECT E'ALTER USER u PASSWORD \\'x\\''", "SELECT E'ALTER USER u PASSWORD \\'*****\\''", TReadBy::PostgreSql},
+      {"SELECT E'a\\\\b \\n PASSWORD \\'x\\''", "SELECT E'a\\\\b \\n PASSWORD \\'*****\\''", TReadBy::PostgreSql},
+      {"EXECUTE IMMEDIATE q'[ALTER USER u IDENTIFIED BY x]'", "EXECUTE IMMEDIATE q'[ALTER USER u IDENTIFIED BY *****]'",
+       TReadBy::Oracle},
       {"SELECT q'{ALTER USER u IDENTIFIED BY \"p w\"}' FROM dual",
-       "SELECT q'{ALTER USER u IDENTIFIED BY \"*****\"}' FROM dual"},
+       "SELECT q'{ALTER USER u IDENTIFIED BY \"*****\"}' FROM dual", TReadBy::Oracle},
       // a format that builds a password statement: the arguments its %L takes
       {"EXECUTE format('ALTER USER %I PASSWORD %L', u, 'x')", "EXECUTE format('ALTER USER %I PASSWORD %L', u, '*****')"},
       {"SELECT format('ALTER ROLE %2$I PASSWORD %1$L LOGIN', 'x', 'u'), format('%L', 'kept')",
@@ -76,11 +92,19 @@ TEST(RedactSqlSecrets, MasksPasswordsInEveryFormTheInstallerSends) {
       {"CALL p(PASSWORD=>'x', b => 2)", "CALL p(PASSWORD=>'*****', b => 2)"},
       // Oracle hash form
       {"ALTER USER u IDENTIFIED BY VALUES 'S:ABCDEF;T:0123'", "ALTER USER u IDENTIFIED BY VALUES '*****'"},
+      // national literals and q-quotes, any case: an apostrophe inside one hides nothing after it
+      {"SELECT Nq'[it's]' FROM dual; ALTER USER u IDENTIFIED BY pw",
+       "SELECT Nq'[it's]' FROM dual; ALTER USER u IDENTIFIED BY *****", TReadBy::Oracle},
+      {"EXECUTE IMMEDIATE nQ'<ALTER USER u IDENTIFIED BY x>'",
+       "EXECUTE IMMEDIATE nQ'<ALTER USER u IDENTIFIED BY *****>'", TReadBy::Oracle},
+      {"ALTER USER u IDENTIFIED BY q'{a'b}' ACCOUNT UNLOCK", "ALTER USER u IDENTIFIED BY q'{*****}' ACCOUNT UNLOCK",
+       TReadBy::Oracle},
+      {"CALL p(p_pass => N'x''y')", "CALL p(p_pass => N'*****')"},
       // a dollar-quoted block is still read: the procedure's arguments inside are masked
       {"DO $$ BEGIN CALL x.SET_KVZ_USERS_ADMIN_PASS('a','b'); END $$",
        "DO $$ BEGIN CALL x.SET_KVZ_USERS_ADMIN_PASS('*****','*****'); END $$"},
   };
-  for (const auto& C : Cases) EXPECT_EQ(RedactSqlSecrets(C.In), C.Out) << C.In;
+  for (const auto& C : Cases) ExpectRedacted(C);
 }
 
 }  // namespace
@@ -88,6 +112,7 @@ TEST(RedactSqlSecrets, MasksPasswordsInEveryFormTheInstallerSends) {
 namespace {
 
 TEST(SqlHasKeyword, SeesOnlyTheStatementsOwnWords) {
+  g_PostgreSQL = true;  // the word is looked for in statements sent to PostgreSQL
   const struct {
     const char* Sql;
     bool Has;
@@ -104,13 +129,86 @@ TEST(SqlHasKeyword, SeesOnlyTheStatementsOwnWords) {
       {"INSERT INTO t VALUES ('x''BEGIN')", false},
   };
   for (const auto& C : Cases) EXPECT_EQ(SqlHasKeyword(C.Sql, "BEGIN"), C.Has) << C.Sql;
+  g_PostgreSQL = false;
 }
 
-TEST(SqlQuotedEnd, UnterminatedRunsToTheEnd) {
-  EXPECT_EQ(SqlQuotedEnd("'abc", 0), 4u);
-  EXPECT_EQ(SqlQuotedEnd("$a$ x", 0), 5u);
-  EXPECT_EQ(SqlQuotedEnd("abc", 1), 1u);
-  EXPECT_EQ(SqlQuotedEnd("q'[a]'b", 0), 6u);
+// Each server's reading of the token at a token start: where it ends, what it is, and whether the reading is sure.
+TEST(SqlTokenAt, ReadsEachServersTokensAndSaysWhenItIsUnsure) {
+  using K = TSqlTokenKind;
+  const TSqlDialect Pg = TSqlDialect::PostgreSql, Ora = TSqlDialect::Oracle;
+  const struct {
+    TSqlDialect By;
+    const char* Text;
+    std::size_t At;
+    K Kind;
+    std::size_t End;
+    bool Unsure = false;
+  } Cases[] = {
+      // literals of every form each server knows
+      {Pg, "'it''s' x", 0, K::Literal, 7},
+      {Pg, "E'a\\'b' x", 0, K::Literal, 7},
+      {Pg, "b'101' x", 0, K::Literal, 6},
+      {Pg, "X'1F' x", 0, K::Literal, 5},
+      {Pg, "n'a' x", 0, K::Literal, 4},
+      {Pg, "U&'d\\0061t' x", 0, K::Literal, 11, true},
+      {Pg, "$$a'b$$ x", 0, K::Literal, 7},
+      {Pg, "$t$ $$ $t$ x", 0, K::Literal, 10},
+      {Pg, "Nq'[a']' x", 0, K::Word, 2},  // no q-quote on PostgreSQL
+      {Ora, "'it''s' x", 0, K::Literal, 7},
+      {Ora, "N'a''b' x", 0, K::Literal, 7},
+      {Ora, "q'[a']' x", 0, K::Literal, 7},
+      {Ora, "Nq'[a']' || x", 0, K::Literal, 8},
+      {Ora, "nQ'(a')' x", 0, K::Literal, 8},
+      {Ora, "NQ'{a'}' x", 0, K::Literal, 8},
+      {Ora, "q'<a'>' x", 0, K::Literal, 7},
+      {Ora, "q'!a'b!' x", 0, K::Literal, 8},
+      {Ora, "E'a\\'b' x", 0, K::Word, 1},  // no backslash escapes on Oracle
+      {Ora, "$$a$$", 0, K::Symbol, 1},
+      // a prefix letter inside a word opens nothing: the word goes on
+      {Ora, "xNq'[a']'", 0, K::Word, 3},
+      {Ora, "Nqx'a'", 0, K::Word, 3},
+      {Pg, "ae'a'", 0, K::Word, 2},
+      // names
+      {Pg, "\"a\"\"b\" x", 0, K::QuotedName, 6},
+      {Pg, "U&\"a\" x", 0, K::QuotedName, 5},
+      {Ora, "\"a b\".c", 0, K::QuotedName, 5},
+      {Ora, "\"a\"\"b\" x", 0, K::QuotedName, 6, true},
+      {Pg, "caf\xc3\xa9$1 x", 0, K::Word, 7},
+      {Ora, "a#b$c x", 0, K::Word, 5},
+      // comments: nesting on PostgreSQL only
+      {Pg, "/* /* */ */ x", 0, K::Comment, 11},
+      {Ora, "/* /* */ */ x", 0, K::Comment, 8},
+      {Pg, "-- a\r\nb", 0, K::Comment, 4},
+      // numbers and parameters
+      {Pg, "12 x", 0, K::Number, 2},
+      {Pg, "1.5e+3 x", 0, K::Number, 6},
+      {Pg, ".5 x", 0, K::Number, 2},
+      {Pg, "$12 x", 0, K::Parameter, 3},
+      {Ora, "1.5d x", 0, K::Number, 4},
+      // unsure readings
+      {Pg, "'a\\' b'", 0, K::Literal, 4, true},  // standard_conforming_strings decides
+      {Pg, "'abc", 0, K::Literal, 4, true},
+      {Pg, "$a$ x", 0, K::Literal, 5, true},
+      {Pg, "/* /* */ x", 0, K::Comment, 10, true},
+      {Pg, "$ x", 0, K::Symbol, 1, true},
+      {Pg, "1abc", 0, K::Number, 1, true},
+      {Pg, "0x1F", 0, K::Number, 1, true},
+      {Ora, "q'[abc", 0, K::Literal, 6, true},
+      {Ora, "q' a ' x", 0, K::Literal, 6, true},
+      {Ora, "\"abc", 0, K::QuotedName, 4, true},
+      {Ora, "1dbms_lock", 0, K::Number, 2, true},
+      // at a later token start
+      {Ora, "a || Nq'[x]'", 5, K::Literal, 12},
+      {Pg, "abc", 3, K::Blank, 3},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Text) + (C.By == Pg ? " (PostgreSQL)" : " (Oracle)"));
+    const TSqlToken T = SqlTokenAt(C.Text, C.At, C.By);
+    EXPECT_EQ(T.Kind, C.Kind);
+    EXPECT_EQ(T.Begin, C.At);
+    EXPECT_EQ(T.End, C.End);
+    EXPECT_EQ(T.Unsure, C.Unsure);
+  }
 }
 
 }  // namespace
