@@ -809,22 +809,63 @@ TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
   pf::rtl::deleteFile(Settings);
 }
 
-// Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid.
+// Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid. Shown again,
+// whichever way it was closed (also after "Toate" answered No), the list starts in its filter row: a condition
+// typed at once and entered filters.
 TEST_F(ListForms, EscClosesTheStandardListForm) {
-  for (const bool InGrid : {false, true}) {
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  Info->UseSelectAll = true;
+  struct Way {
+    const char* Name;
+    std::function<void(TKalvSForm&)> Close;
+  };
+  const Way Ways[] = {
+      {"esc_in_filter_row", [](TKalvSForm& F) { t::key(*F.activeControl(), ui::VK_ESCAPE); }},
+      {"esc_in_grid",
+       [](TKalvSForm& F) {
+         t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center());
+         t::pump(2);
+         ASSERT_EQ(F.activeControl(), F.Grid) << F.activeControl()->name();
+         t::key(*F.activeControl(), ui::VK_ESCAPE);
+       }},
+      {"all_answered_no_then_esc",
+       [&Host](TKalvSForm& F) {
+         Host.script = {7};
+         t::click(*F.BSelectAll, t::centre(*F.BSelectAll));
+         t::pump(2);
+         ASSERT_EQ(Host.shown.size(), 1u);
+         t::key(*F.activeControl(), ui::VK_ESCAPE);
+       }},
+      {"esc_button", [](TKalvSForm& F) { t::click(*F.BClose, t::centre(*F.BClose)); }},
+  };
+  for (const Way& W : Ways) {
+    SCOPED_TRACE(W.Name);
+    Host.shown.clear();
     int Result = -1;
     Show([&](TKalvSForm& F) {
       t::pump(3);
-      if (InGrid) t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center());
-      t::pump(2);
       ASSERT_NE(F.activeControl(), nullptr);
-      EXPECT_EQ(InGrid, F.activeControl() == F.Grid) << F.activeControl()->name();
-      t::key(*F.activeControl(), ui::VK_ESCAPE);
+      EXPECT_NE(F.activeControl(), F.Grid) << "the first show starts in the filter row";
+      W.Close(F);
       t::pump(3);
       Result = F.modalResult();
     });
-    EXPECT_EQ(Result, ui::mrCancel) << (InGrid ? "grid" : "filter row");
+    EXPECT_EQ(Result, ui::mrCancel);
+    int Rows = -1;
+    Show([&](TKalvSForm& F) {
+      t::pump(3);
+      ASSERT_NE(F.activeControl(), nullptr);
+      for (const char* Ch : {"<", "3"}) t::typeText(*F.activeControl(), Ch);
+      t::key(*F.activeControl(), ui::VK_RETURN);
+      t::pump(2);
+      Rows = V->recordCount();
+    });
+    EXPECT_EQ(Rows, 2) << "\"<3\" typed where the shown list put the focus";
   }
+  g_InteractiveUI = false;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
 // A click on a filter cell that holds a condition opens it for editing at the condition's end, also after Enter
