@@ -1166,6 +1166,8 @@ void WinControl::defaultHandler(Message& m) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
+    // a native editor whose control has no clipboard handler pastes and cuts by itself
+    case WM_CUT: case WM_PASTE:
       if (data_->native) Bridge::passToNative = true;
       break;
     default:
