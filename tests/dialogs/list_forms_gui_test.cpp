@@ -810,13 +810,13 @@ TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
 }
 
 // Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid. Shown again,
-// whichever way it was closed (also after "Toate" answered No), the list starts in its filter row: a condition
-// typed at once and entered filters.
+// whichever way it was closed (also after "Toate" answered No), the list starts where its show puts the user: in
+// the filter row while it holds no rows, where a condition typed at once and entered filters, and in the grid once
+// it holds rows.
 TEST_F(ListForms, EscClosesTheStandardListForm) {
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
   g_InteractiveUI = true;
-  Info->UseSelectAll = true;
   struct Way {
     const char* Name;
     std::function<void(TKalvSForm&)> Close;
@@ -840,29 +840,45 @@ TEST_F(ListForms, EscClosesTheStandardListForm) {
        }},
       {"esc_button", [](TKalvSForm& F) { t::click(*F.BClose, t::centre(*F.BClose)); }},
   };
+  auto Focus = [](TKalvSForm& F) {
+    ui::WinControl* A = F.activeControl();
+    return !A ? std::string("none") : A == F.GFilter || A->parent() == F.GFilter ? std::string("filter row") : A->name();
+  };
   for (const Way& W : Ways) {
     SCOPED_TRACE(W.Name);
+    TKalvDBDataViewInfo* I = Define(std::string("vEsc_") + W.Name, "SELECT * FROM T<where_filter> ORDER BY COD", true);
+    I->UseSelectAll = true;
+    pf::db::DataSet* D = I->GetView(1);
+    TKalvDBDataViewProps* Props = GetDataViewProps(D);
     Host.shown.clear();
     int Result = -1;
-    Show([&](TKalvSForm& F) {
+    std::string First, Second, Third;
+    listforms_test::Show(Props, [&](TKalvSForm& F) {
       t::pump(3);
-      ASSERT_NE(F.activeControl(), nullptr);
-      EXPECT_NE(F.activeControl(), F.Grid) << "the first show starts in the filter row";
+      First = Focus(F);
       W.Close(F);
       t::pump(3);
       Result = F.modalResult();
     });
+    EXPECT_EQ(First, "filter row");
     EXPECT_EQ(Result, ui::mrCancel);
     int Rows = -1;
-    Show([&](TKalvSForm& F) {
+    listforms_test::Show(Props, [&](TKalvSForm& F) {
       t::pump(3);
+      Second = Focus(F);
       ASSERT_NE(F.activeControl(), nullptr);
       for (const char* Ch : {"<", "3"}) t::typeText(*F.activeControl(), Ch);
       t::key(*F.activeControl(), ui::VK_RETURN);
       t::pump(2);
-      Rows = V->recordCount();
+      Rows = D->recordCount();
     });
+    EXPECT_EQ(Second, "filter row");
     EXPECT_EQ(Rows, 2) << "\"<3\" typed where the shown list put the focus";
+    listforms_test::Show(Props, [&](TKalvSForm& F) {
+      t::pump(3);
+      Third = Focus(F);
+    });
+    EXPECT_EQ(Third, "Grid") << "a list shown with rows starts in its grid";
   }
   g_InteractiveUI = false;
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
