@@ -84,8 +84,9 @@ struct TFilterColumnInfo {
 bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText);
 
 // The SQL condition of one cell and its caption part in the formatted-label mark-up. Text is upper-cased; a leading
-// ";" is its column's join, not part of the condition. Caption is the column title, FieldName the SQL column expression. FiredacSyntax (or a non-PostgreSQL
-// server) gives the Oracle form that the platform's filter expressions read.
+// ";" is its column's join, not part of the condition. Caption is the column title, FieldName the SQL column
+// expression. FiredacSyntax (or a non-PostgreSQL server) gives the Oracle form that the platform's filter expressions
+// read.
 struct TColumnFilter {
   std::string Condition;
   std::string CaptionPart;

@@ -569,9 +569,6 @@ Form* topForm(Control* c) {
   return f;
 }
 
-}  // namespace
-
-namespace {
 // The keys with which a native editor pastes or cuts, as the message the control receives for them; 0 for others.
 std::uint32_t clipboardEditMessage(int key, ShiftState shift) {
   const ShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
@@ -579,6 +576,7 @@ std::uint32_t clipboardEditMessage(int key, ShiftState shift) {
   if ((key == 'X' && mods == ssCtrl) || (key == VK_DELETE && mods == ssShift)) return WM_CUT;
   return 0;
 }
+
 }  // namespace
 
 bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u32string& text, bool down) {
