@@ -216,6 +216,10 @@ void TKalvSForm::Bind() {
   Grid->onKeyPress = [this](Component*, char32_t& K) { GridKey(K); };
   Grid->onMouseUp = [this](Component*, ui::MouseButton B, ui::ShiftState S, int X, int Y) { GridMouseUpHook(B, S, X, Y); };
   Grid->OnDoFiltrare = [this](Component* S, bool& F) { GridDoFiltrare(S, F); };
+  // The grid filters its own rows after the form's part is done: the label counts what it kept.
+  Grid->OnCreateFiltered = [this](Component*, const std::string&) {
+    if (Grid->UseFilter()) UpdateFilterLabel();
+  };
   Grid->onColumnMoved = [this](Component*, int, int) { GridColumnMoved(); };
   GFilter->onDblClick = [this](Component* S) { GFilterDblClick(S); };
   PSpeedBtn->onDblClick = LAll->onDblClick = [this](Component* S) { GFilterDblClick(S); };
@@ -721,6 +725,8 @@ void TKalvSForm::RecordRowStep(ui::Control* Button, bool CleanEnter) {
 
 void TKalvSForm::ChooseCurrent() {
   if (Designing()) return;
+  // An empty list has no record to hand back: OK would return an empty one.
+  if (db::DataSet* D = Grid->DataSet(); !D || D->isEmpty()) return;
   TKalvDBDataViewProps* P = View();
   TKalvDBDataViewInfo* Info = GetViewInfo();
   bool CanChoose = true;

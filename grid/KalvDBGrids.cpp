@@ -575,8 +575,13 @@ bool TKalvDBCustomGrid::SelectieValida() {
   return dataLink().active() && FindRowSelected();
 }
 
+namespace {
+// An empty data set has no record to mark: its fields would read as key 0.
+bool HasCurrentRecord(db::DataSet* ds) { return ds && ds->active() && !ds->isEmpty(); }
+}  // namespace
+
 void TKalvDBCustomGrid::AddRowSelected(db::DataSource*) {
-  if (FMultiSelectColl) FMultiSelectColl->Add(CurrentKey(DataSet()));
+  if (FMultiSelectColl && HasCurrentRecord(DataSet())) FMultiSelectColl->Add(CurrentKey(DataSet()));
 }
 
 void TKalvDBCustomGrid::DelRowSelected(db::DataSource*) {
@@ -586,7 +591,7 @@ void TKalvDBCustomGrid::DelRowSelected(db::DataSource*) {
 void TKalvDBCustomGrid::InvertRowSelected(db::DataSource* aDatasource) {
   if (!FMultiSelectColl) return;
   db::DataSet* ds = aDatasource && aDatasource->dataSet() ? aDatasource->dataSet() : DataSet();
-  FMultiSelectColl->Toggle(CurrentKey(ds));
+  if (HasCurrentRecord(ds)) FMultiSelectColl->Toggle(CurrentKey(ds));
 }
 
 bool TKalvDBCustomGrid::RowIsSelected() {

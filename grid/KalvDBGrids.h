@@ -635,7 +635,8 @@ public:
   void SetFilterGrid(TKalvStringGrid* Value);
   virtual int GFilterStartCol();
   virtual void InitFilter();
-  // The WHERE text of all filter cells, (A)and(B) across columns; also sets FilterCaption.
+  // The WHERE text of all filter cells, (A)and(B) across columns ((A)or(B) for a cell led by ";"); also sets
+  // FilterCaption.
   virtual std::string ComposeFilter(bool FiredacSyntax);
   void DoFiltrate();
   void CalcelAllFilters();
@@ -659,7 +660,8 @@ public:
   void MakeSortColumnFromFilter();
   void AddWizFilter();
   bool MatchFilterCell(int ColIndex, pf::db::Field* Field, const std::string& CellText);
-  // The active local filter: one upper-cased cell text per line, the column index in its object slot.
+  // The active local filter: one upper-cased cell text per line (its leading ";" kept), the column index in its
+  // object slot.
   const pf::rtl::StringList* ActiveFilterList() const { return FilterList.get(); }
   pf::ui::PopupMenu* FilterPopupMenu() const { return FilterPopup.get(); }
   TDoFiltrareEvent OnDoFiltrare;
@@ -870,6 +872,9 @@ protected:
   std::unique_ptr<pf::rtl::StringList> FilterList;
 
 private:
+  // ComposeFilter; Kept (when given) receives each cell that added a condition and has a field, as the local
+  // filter reads it: the upper-cased cell text, the column index in its object slot.
+  std::string ComposeFilterKeeping(bool FiredacSyntax, pf::rtl::StringList* Kept);
   bool RowIsSelected();
   std::int64_t CurrentKey(pf::db::DataSet* ds);
   void StopAutoScroll();

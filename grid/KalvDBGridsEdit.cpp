@@ -896,6 +896,8 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
     if (key == ui::VK_RETURN && (shift == ui::ssShift || shift == ui::ssCtrl)) {
       InvertRowSelected(src);
       invalidate();
+      // a marking Enter only marks: its character would choose the record
+      key = 0;
     } else if ((key == ui::VK_END || key == ui::VK_HOME) && shift == ui::ssShift) {
       const bool forward = key == ui::VK_END;
       setDataSource(nullptr);

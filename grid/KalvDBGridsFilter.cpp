@@ -308,7 +308,9 @@ void TKalvDBCustomGrid::CreateFiltered(const std::string& WhereBuf) {
 // ---------------------------------------------------------------------------------------------------------------------
 // Filtering
 
-std::string TKalvDBCustomGrid::ComposeFilter(bool FiredacSyntax) {
+std::string TKalvDBCustomGrid::ComposeFilter(bool FiredacSyntax) { return ComposeFilterKeeping(FiredacSyntax, nullptr); }
+
+std::string TKalvDBCustomGrid::ComposeFilterKeeping(bool FiredacSyntax, rtl::StringList* Kept) {
   FilterCaption.clear();
   std::string result;
   if (DesignState(*this) || !FFilterGrid) return result;
@@ -318,13 +320,9 @@ std::string TKalvDBCustomGrid::ComposeFilter(bool FiredacSyntax) {
     if (!col->visible()) continue;
     if (++c >= FFilterGrid->colCount()) continue;
     if (!col->IsFiltered) FFilterGrid->setCells(c, 0, "");
-    std::string text = rtl::ansiUpperCase(FFilterGrid->cells(c, 0));
+    const std::string text = rtl::ansiUpperCase(FFilterGrid->cells(c, 0));
     if (text.empty()) continue;
-    bool orJoin = false;
-    if (text[0] == ';') {
-      orJoin = true;
-      text.erase(0, 1);
-    }
+    const bool orJoin = ReadFilterCell(text).OrJoin;
     const rtl::StringList* pick = col->TranslateValue() ? &col->pickList() : nullptr;
     TColumnFilter f = ComposeColumnFilter(col->title().caption(), col->fieldName(), text, col->DataType, pick,
                                           FiredacSyntax);
@@ -335,6 +333,7 @@ std::string TKalvDBCustomGrid::ComposeFilter(bool FiredacSyntax) {
     }
     result += "(" + f.Condition + ")";
     FilterCaption += f.CaptionPart;
+    if (Kept && col->field()) Kept->addObject(text, reinterpret_cast<void*>(ColumnTag(i)));
   }
   // Only the blank that opens a column's part goes: a raw condition's part starts with its own "@".
   if (!FilterCaption.empty() && FilterCaption[0] == ' ') FilterCaption.erase(0, 1);
@@ -349,14 +348,24 @@ bool TKalvDBCustomGrid::MatchFilterCell(int ColIndex, db::Field* Field, const st
   return MatchFilterText(info, Field, CellText);
 }
 
+// The cells join as their SQL condition does: AND binds before OR, so a record passes when every cell of one of the
+// runs that a ";"-led cell starts keeps it.
 void TKalvDBCustomGrid::FilterRecordHandler(db::DataSet*, bool& Accept) {
   Accept = true;
   if (!FilterList) return;
-  for (int i = 0; i < FilterList->count() && Accept; ++i) {
+  bool run = true;
+  for (int i = 0; i < FilterList->count(); ++i) {
+    const std::string& line = (*FilterList)[i];
+    if (i > 0 && ReadFilterCell(line).OrJoin) {
+      if (run) return;
+      run = true;
+    }
+    if (!run) continue;
     int idx = static_cast<int>(reinterpret_cast<std::intptr_t>(FilterList->objects(i)));
     db::Field* f = idx >= 0 && idx < Columns().count() ? Column(idx)->field() : nullptr;
-    Accept = MatchFilterCell(idx, f, (*FilterList)[i]);
+    run = MatchFilterCell(idx, f, line);
   }
+  Accept = run;
 }
 
 void TKalvDBCustomGrid::DoFiltrate() {
@@ -389,21 +398,13 @@ void TKalvDBCustomGrid::DoFiltrate() {
       ds->onFilterRecord = nullptr;
       if (wasFiltered) ds->setFiltered(true);
       if (ds->active() && !ds->isEmpty()) {
-        where = ComposeFilter(false);
+        // The local filter keeps the very cells the condition was composed of, read the same way.
+        auto kept = std::make_unique<rtl::StringList>();
+        where = ComposeFilterKeeping(false, kept.get());
         if (where.empty()) {
           invalidate();
         } else {
-          FilterList = std::make_unique<rtl::StringList>();
-          int c = GFilterStartCol();
-          for (int i = 0; i < Columns().count(); ++i) {
-            TKalvDBColumn* col = Column(i);
-            if (!col->visible()) continue;
-            ++c;
-            if (!col->field() || c >= FFilterGrid->colCount()) continue;
-            std::string text = FFilterGrid->cells(c, 0);
-            if (!text.empty())
-              FilterList->addObject(rtl::ansiUpperCase(text), reinterpret_cast<void*>(ColumnTag(i)));
-          }
+          FilterList = std::move(kept);
           ds->onFilterRecord = [this](db::DataSet* d, bool& a) { FilterRecordHandler(d, a); };
           rtl::DateTime start = rtl::now();
           AddTraceLine(rtl::formatDateTime("hh nn:ss:zzz", start) + " Start filtrare ", where);

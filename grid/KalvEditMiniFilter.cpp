@@ -99,6 +99,13 @@ std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql) {
   return terms;
 }
 
+TFilterCell ReadFilterCell(std::string_view Cell) {
+  TFilterCell c;
+  c.OrJoin = StartsWith(Cell, ";");
+  c.Text = c.OrJoin ? Cell.substr(1) : Cell;
+  return c;
+}
+
 TFilterDate ParseFilterDate(std::string_view Text, bool ForSql) {
   TFilterDate d;
   const char sep = rtl::formatSettings().dateSeparator;
@@ -254,7 +261,7 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
 // asks for empty or non-empty values, and a value that is empty passes the terms never.
 bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText) {
   if (!Field) return true;
-  std::string_view text = CellText;
+  std::string_view text = ReadFilterCell(CellText).Text;
   bool isNull = false, notNull = false;
   std::size_t marker = 0;
   const std::string& ns = FilterNullSymbol;
@@ -482,7 +489,7 @@ TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string&
   const std::string& F = FieldName;
   bool isNull = false, notNull = false;
   std::string notWord;
-  std::string text = Text;
+  std::string text(ReadFilterCell(Text).Text);
   std::string cond;
   std::size_t at = text.find('@');
   if (at != std::string::npos) {

@@ -65,18 +65,28 @@ struct TFilterDate {
 };
 TFilterDate ParseFilterDate(std::string_view Text, bool ForSql = true);
 
+// A filter cell as both roads read it: a leading ";" joins the column's condition to the columns before it with OR
+// (without it, AND); Text is the cell's condition after it.
+struct TFilterCell {
+  bool OrJoin = false;
+  std::string_view Text;
+};
+TFilterCell ReadFilterCell(std::string_view Cell);
+
 // The column facts the local test needs.
 struct TFilterColumnInfo {
   int Kind = fkText;
   bool TranslateValue = false;
   const pf::rtl::StringList* PickList = nullptr;
 };
-// Whether the field's value passes one cell (CellText upper-cased). A nil field always passes.
+// Whether the field's value passes one cell (CellText upper-cased; a leading ";" is its column's join). A nil field
+// always passes.
 bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText);
 
-// The SQL condition of one cell and its caption part in the formatted-label mark-up. Text is upper-cased, without a
-// leading ";". Caption is the column title, FieldName the SQL column expression. FiredacSyntax (or a non-PostgreSQL
-// server) gives the Oracle form that the platform's filter expressions read.
+// The SQL condition of one cell and its caption part in the formatted-label mark-up. Text is upper-cased; a leading
+// ";" is its column's join, not part of the condition. Caption is the column title, FieldName the SQL column
+// expression. FiredacSyntax (or a non-PostgreSQL server) gives the Oracle form that the platform's filter expressions
+// read.
 struct TColumnFilter {
   std::string Condition;
   std::string CaptionPart;

@@ -809,22 +809,79 @@ TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
   pf::rtl::deleteFile(Settings);
 }
 
-// Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid.
+// Esc closes the standard list form as its "Esc" button does, from the filter row and from the grid. Shown again,
+// whichever way it was closed (also after "Toate" answered No), the list starts where its show puts the user: in
+// the filter row while it holds no rows, where a condition typed at once and entered filters, and in the grid once
+// it holds rows.
 TEST_F(ListForms, EscClosesTheStandardListForm) {
-  for (const bool InGrid : {false, true}) {
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  g_InteractiveUI = true;
+  struct Way {
+    const char* Name;
+    std::function<void(TKalvSForm&)> Close;
+  };
+  const Way Ways[] = {
+      {"esc_in_filter_row", [](TKalvSForm& F) { t::key(*F.activeControl(), ui::VK_ESCAPE); }},
+      {"esc_in_grid",
+       [](TKalvSForm& F) {
+         t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center());
+         t::pump(2);
+         ASSERT_EQ(F.activeControl(), F.Grid) << F.activeControl()->name();
+         t::key(*F.activeControl(), ui::VK_ESCAPE);
+       }},
+      {"all_answered_no_then_esc",
+       [&Host](TKalvSForm& F) {
+         Host.script = {7};
+         t::click(*F.BSelectAll, t::centre(*F.BSelectAll));
+         t::pump(2);
+         ASSERT_EQ(Host.shown.size(), 1u);
+         t::key(*F.activeControl(), ui::VK_ESCAPE);
+       }},
+      {"esc_button", [](TKalvSForm& F) { t::click(*F.BClose, t::centre(*F.BClose)); }},
+  };
+  auto Focus = [](TKalvSForm& F) {
+    ui::WinControl* A = F.activeControl();
+    return !A ? std::string("none") : A == F.GFilter || A->parent() == F.GFilter ? std::string("filter row") : A->name();
+  };
+  for (const Way& W : Ways) {
+    SCOPED_TRACE(W.Name);
+    TKalvDBDataViewInfo* I = Define(std::string("vEsc_") + W.Name, "SELECT * FROM T<where_filter> ORDER BY COD", true);
+    I->UseSelectAll = true;
+    pf::db::DataSet* D = I->GetView(1);
+    TKalvDBDataViewProps* Props = GetDataViewProps(D);
+    Host.shown.clear();
     int Result = -1;
-    Show([&](TKalvSForm& F) {
+    std::string First, Second, Third;
+    listforms_test::Show(Props, [&](TKalvSForm& F) {
       t::pump(3);
-      if (InGrid) t::click(*F.Grid, F.Grid->cellRect(F.Grid->dataToRawCol(0), F.Grid->row()).center());
-      t::pump(2);
-      ASSERT_NE(F.activeControl(), nullptr);
-      EXPECT_EQ(InGrid, F.activeControl() == F.Grid) << F.activeControl()->name();
-      t::key(*F.activeControl(), ui::VK_ESCAPE);
+      First = Focus(F);
+      W.Close(F);
       t::pump(3);
       Result = F.modalResult();
     });
-    EXPECT_EQ(Result, ui::mrCancel) << (InGrid ? "grid" : "filter row");
+    EXPECT_EQ(First, "filter row");
+    EXPECT_EQ(Result, ui::mrCancel);
+    int Rows = -1;
+    listforms_test::Show(Props, [&](TKalvSForm& F) {
+      t::pump(3);
+      Second = Focus(F);
+      ASSERT_NE(F.activeControl(), nullptr);
+      for (const char* Ch : {"<", "3"}) t::typeText(*F.activeControl(), Ch);
+      t::key(*F.activeControl(), ui::VK_RETURN);
+      t::pump(2);
+      Rows = D->recordCount();
+    });
+    EXPECT_EQ(Second, "filter row");
+    EXPECT_EQ(Rows, 2) << "\"<3\" typed where the shown list put the focus";
+    listforms_test::Show(Props, [&](TKalvSForm& F) {
+      t::pump(3);
+      Third = Focus(F);
+    });
+    EXPECT_EQ(Third, "Grid") << "a list shown with rows starts in its grid";
   }
+  g_InteractiveUI = false;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
 // A click on a filter cell that holds a condition opens it for editing at the condition's end, also after Enter

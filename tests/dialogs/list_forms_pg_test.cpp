@@ -307,9 +307,10 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
   MessagesEnd();
 }
 
-// Select all with marked rows: three rows marked with Ctrl+click in an order of their own, or with Shift+Down; the
-// question counts them, and after Yes exactly those codes are chosen, in the order they were marked. Nothing asks
-// the grid for its key field before the marks.
+// Select all with marked rows: three rows marked with Ctrl+click in an order of their own, with Shift+Down, or with
+// Ctrl+Enter and Shift+Enter beside clicks; the question counts them, and after Yes exactly those codes are chosen,
+// once each, in the order they were marked (a marking Enter chooses nothing itself). Nothing asks the grid for its
+// key field before the marks.
 TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
   struct Way {
     const char* Name;
@@ -328,6 +329,22 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
          for (int i = 0; i < 3; ++i) pf::ui::test::key(*F.Grid, pf::ui::VK_DOWN, pf::ui::ssShift);
        },
        {2, 3, 4}},
+      {"ctrl_click_ctrl_enter",
+       [](TKalvSForm& F) {
+         for (int Row : {2, 5}) pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, Row), pf::ui::mbLeft, pf::ui::ssCtrl);
+         for (int i = 0; i < 3; ++i) pf::ui::test::key(*F.activeControl(), pf::ui::VK_DOWN);
+         pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN, pf::ui::ssCtrl);
+       },
+       {3, 6, 9}},
+      {"shift_enter",
+       [](TKalvSForm& F) {
+         pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, 6));
+         pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN, pf::ui::ssShift);
+         pf::ui::test::key(*F.activeControl(), pf::ui::VK_UP);
+         pf::ui::test::key(*F.activeControl(), pf::ui::VK_RETURN, pf::ui::ssShift);
+         pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, 1), pf::ui::mbLeft, pf::ui::ssCtrl);
+       },
+       {7, 6, 2}},
   };
   for (const Way& W : Ways) {
     SCOPED_TRACE(W.Name);
@@ -357,7 +374,10 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
       ASSERT_EQ(V->recordCount(), 20);
       ASSERT_TRUE(F.BSelectAll->visible());
       W.Mark(F);
+      pf::ui::test::pump(2);
       ASSERT_EQ(F.Grid->MultiSelectCount(), 3);
+      ASSERT_TRUE(Chosen.empty());
+      ASSERT_EQ(F.modalResult(), pf::ui::mrNone);
       pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
       Result = F.modalResult();
     });
@@ -371,6 +391,62 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
   }
+}
+
+// The keys that mark only mark, also in a list that hands back one record: it stays open on the marked row. A list
+// the filter left empty hands back nothing and marks nothing, whatever key or click asks for its current record.
+TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
+  struct Case {
+    const char* Name;
+    const char* Cell;  // the condition of the key's filter cell
+    std::function<void(TKalvSForm&)> Act;
+    int Marks;
+  };
+  auto Key = [](int Vk, pf::ui::ShiftState Shift) {
+    return [Vk, Shift](TKalvSForm& F) {
+      pf::ui::test::click(*F.Grid, RowPoint(*F.Grid, 0));
+      pf::ui::test::key(*F.activeControl(), Vk, Shift);
+    };
+  };
+  const Case Cases[] = {
+      {"ctrl_enter", "", Key(pf::ui::VK_RETURN, pf::ui::ssCtrl), 1},
+      {"shift_enter", "", Key(pf::ui::VK_RETURN, pf::ui::ssShift), 1},
+      {"empty_enter", "999", Key(pf::ui::VK_RETURN, 0), 0},
+      {"empty_ctrl_enter", "999", Key(pf::ui::VK_RETURN, pf::ui::ssCtrl), 0},
+      {"empty_shift_down", "999", Key(pf::ui::VK_DOWN, pf::ui::ssShift), 0},
+      {"empty_double_click", "999",
+       [](TKalvSForm& F) { pf::ui::test::dblClick(*F.Grid, RowPoint(*F.Grid, 0)); }, 0},
+  };
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzmk CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzmk");
+  Conn->executeDirect("CREATE TABLE kvzmk.t (cod numeric(10), den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvzmk.t SELECT g, 'Articol ' || g FROM generate_series(1, 12) g");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModMk");
+  TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vMk", "SELECT cod, den FROM kvzmk.t<where_filter> ORDER BY cod");
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  std::vector<std::int64_t> Chosen;
+  P->AfterChoose = [&](pf::rtl::Component*, pf::db::DataSet* D) { Chosen.push_back(D->fields(0)->asLargeInt()); };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Chosen.clear();
+    int Result = -1, Marks = -1;
+    Show(P, [&](TKalvSForm& F) {
+      Filter(F, "COD", C.Cell);
+      C.Act(F);
+      pf::ui::test::pump(2);
+      Result = F.modalResult();
+      Marks = F.Grid->MultiSelectCount();
+    });
+    EXPECT_TRUE(Chosen.empty()) << ::testing::PrintToString(Chosen);
+    EXPECT_EQ(Result, pf::ui::mrNone);
+    EXPECT_EQ(Marks, C.Marks);
+  }
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzmk CASCADE");
 }
 
 // A bigint key is a number to the list: right-aligned with the number mark, and "<=12" typed into its filter cell
@@ -456,6 +532,47 @@ TEST(ListFormsPg, EmptyingAClientFilterKeepsThePickedRecord) {
   EXPECT_EQ(AfterClear, 7);
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzlk CASCADE");
+}
+
+}  // namespace
+
+namespace {
+
+// A condition led by ";" typed into a number cell keeps the same rows whether the server filters or the list filters
+// the rows it holds, and the label counts the rows kept on both roads.
+TEST(ListFormsPg, ACellLedBySemicolonKeepsTheSameRowsAndLabelOnBothRoads) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzsc CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzsc");
+  Conn->executeDirect("CREATE TABLE kvzsc.t (cod integer, den varchar(60))");
+  Conn->executeDirect("INSERT INTO kvzsc.t SELECT g, 'Articol ' || g FROM generate_series(1, 18) g");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModSc");
+  for (const bool OnServer : {true, false}) {
+    SCOPED_TRACE(OnServer ? "server" : "local");
+    TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), OnServer ? "vScServer" : "vScLocal",
+                                           "SELECT cod, den FROM kvzsc.t<where_filter> ORDER BY cod");
+    Info->SetSQLFiltered(OnServer);
+    Info->FiltruVid = true;
+    pf::db::DataSet* V = Info->GetView(1);
+    TKalvDBDataViewProps* P = GetDataViewProps(V);
+    std::vector<int> Codes;
+    std::string Label;
+    bool Local = false;
+    Show(P, [&](TKalvSForm& F) {
+      Local = F.Grid->UseFilter();
+      listforms_test::TypeFilter(F, "COD", ";<=4");
+      pf::ui::test::pump(2);
+      for (V->first(); !V->eof(); V->next()) Codes.push_back(V->fieldByName("cod").asInteger());
+      Label = F.LAll->caption();
+    });
+    EXPECT_EQ(Local, !OnServer);
+    EXPECT_EQ(Codes, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Label.rfind("Filtru : 4 linii", 0), 0u) << Label;
+  }
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzsc CASCADE");
 }
 
 }  // namespace

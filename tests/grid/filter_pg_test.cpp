@@ -97,6 +97,8 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"T", fkText, "A_B"},      {"T", fkText, "BACK\\'SLASH"}, {"T", fkText, "50%"},  {"T", fkText, "C:\\TEMP"},
       {"T", fkText, "A_"},       {"T", fkText, "/%"},        {"T", fkText, "X!Y"},     {"T", fkText, "!A_B"},
       {"T", fkText, "=A_B"},     {"T", fkText, "C:\\/"},
+      // a leading ";" is the column's join: the cell keeps what its condition keeps
+      {"N", fkNumber, ";<=4"},   {"N", fkNumber, ";=1;=5"},  {"T", fkText, ";ZETA"},   {"D", fkDate, ";3.2024"},
   };
   g_PostgreSQL = true;
   for (const Case& c : cases) {

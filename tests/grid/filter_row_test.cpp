@@ -2,11 +2,13 @@
 // WHERE text across columns, the set/clear/query operations, the condition dialog and renders.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "grid/KalvEditMiniFilter.h"
 #include "grid_fixture.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -203,6 +205,47 @@ TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
       ui::test::pump(1);
     }
     EXPECT_EQ(e->text(), c.kept) << c.typed;
+  }
+}
+
+// A cell led by ";" joins its column with OR to the columns before it, as its SQL condition does (AND binds before
+// OR): alone it keeps the rows its condition keeps, after another column's cell it adds its rows to those.
+TEST(FilterRow, ALeadingSemicolonJoinsItsColumnWithOr) {
+  struct Case {
+    const char* key;   // typed first into KEY
+    const char* city;  // then typed into CITY, "" for none
+    std::string where;
+  } cases[] = {
+      {";<=4", "", "(KEY is not null and (COALESCE(KEY,0)<=4))"},
+      {"<=4", ";cluj",
+       "(KEY is not null and (COALESCE(KEY,0)<=4))or(CITY is not null and (UPPER(CITY) like '%CLUJ%'))"},
+      {"<=4", "cluj",
+       "(KEY is not null and (COALESCE(KEY,0)<=4))and(CITY is not null and (UPPER(CITY) like '%CLUJ%'))"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.city);
+    FilterFixture f;
+    f.grid->InitConfig("FrmTest", "DOC", "?");
+    std::set<int> kept;
+    for (f.table.first(); !f.table.eof(); f.table.next()) {
+      const int key = f.table.fieldByName("KEY").asInteger();
+      const bool cluj = pf::rtl::ansiUpperCase(f.table.fieldByName("CITY").asString()).find("CLUJ") != std::string::npos;
+      const bool low = key <= 4;
+      if (*c.city == 0 ? low : *c.city == ';' ? (low || cluj) : (low && cluj)) kept.insert(key);
+    }
+    std::string where;
+    f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { where = w; };
+    auto type = [&](int cell, const std::string& text) {
+      ui::test::click(*f.row, f.row->cellRect(cell, 0).center());
+      for (char ch : text) ui::test::typeText(*f.form->activeControl(), std::string(1, ch));
+      ui::test::key(*f.form->activeControl(), ui::VK_RETURN);
+    };
+    type(1, c.key);
+    if (*c.city) type(4, c.city);
+    EXPECT_EQ(where, c.where);
+    std::set<int> got;
+    for (f.table.first(); !f.table.eof(); f.table.next()) got.insert(f.table.fieldByName("KEY").asInteger());
+    EXPECT_EQ(got, kept);
   }
 }
 

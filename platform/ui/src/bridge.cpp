@@ -569,6 +569,14 @@ Form* topForm(Control* c) {
   return f;
 }
 
+// The keys with which a native editor pastes or cuts, as the message the control receives for them; 0 for others.
+std::uint32_t clipboardEditMessage(int key, ShiftState shift) {
+  const ShiftState mods = shift & (ssShift | ssCtrl | ssAlt);
+  if ((key == 'V' && mods == ssCtrl) || (key == VK_INSERT && mods == ssShift)) return WM_PASTE;
+  if ((key == 'X' && mods == ssCtrl) || (key == VK_DELETE && mods == ssShift)) return WM_CUT;
+  return 0;
+}
+
 }  // namespace
 
 bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u32string& text, bool down) {
@@ -649,6 +657,15 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
     if (app.data().suppressChar) {
       app.data().suppressChar = false;
       consumed = true;
+      return;
+    }
+    if (std::uint32_t clip = native ? clipboardEditMessage(key, shift) : 0) {
+      // The native editor would paste or cut by itself: the control hears of it first, as a message it may refuse
+      // or act on (a data-aware edit starts the edit); only a control with no handler leaves it to the editor.
+      passToNative = false;
+      Message cm{clip, 0, 0, 0};
+      focus->dispatch(cm);
+      consumed = !passToNative || !liveControl(focusHandle);
       return;
     }
     consumed = typeChars(focus, form, text, native);

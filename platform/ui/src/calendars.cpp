@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextCharFormat>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pf::ui {
@@ -112,6 +115,131 @@ public:
 };
 }  // namespace
 
+namespace {
+// The date-time editor as the system picker behaves: one field is always selected, digits typed replace it (the
+// field's own width of them, then they start it afresh), Left and Right, or a separator, move to the neighbouring
+// field, Home and End to the first and the last. A value that does not read as a date yet (a year typed half,
+// a month 0) waits for the field's next digit or its leaving.
+class PickerEdit : public QDateTimeEdit {
+public:
+  PickerEdit() { lineEdit()->installEventFilter(this); }
+
+protected:
+  // A click lands on the inner line editor: it leaves the field typed into, and selects the field it chose.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == lineEdit()) {
+      if (e->type() == QEvent::MouseButtonPress) commitTyped();
+      if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseButtonDblClick)
+        QMetaObject::invokeMethod(this, [this] { selectField(); }, Qt::QueuedConnection);
+    }
+    return QDateTimeEdit::eventFilter(o, e);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    const QString text = e->text();
+    int to = -1;
+    switch (e->key()) {
+      case Qt::Key_Left: to = currentSectionIndex() - 1; break;
+      case Qt::Key_Right: to = currentSectionIndex() + 1; break;
+      case Qt::Key_Home: to = 0; break;
+      case Qt::Key_End: to = sectionCount() - 1; break;
+      case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        commitTyped();
+        QDateTimeEdit::keyPressEvent(e);
+        selectField();
+        return;
+      case Qt::Key_Backspace: case Qt::Key_Delete:
+        e->accept();
+        return;
+      default: break;
+    }
+    if (to < 0 && !mods && text.size() == 1) {
+      const QChar ch = text[0];
+      if (ch.isDigit()) {
+        typeDigit(ch.digitValue());
+        e->accept();
+        return;
+      }
+      if (ch == '.' || ch == '/' || ch == ':' || ch == '-' || ch == ' ') to = currentSectionIndex() + 1;
+      else if (ch.isPrint()) {
+        e->accept();
+        return;
+      }
+    }
+    if (to < 0) {
+      QDateTimeEdit::keyPressEvent(e);
+      return;
+    }
+    commitTyped();
+    setCurrentSectionIndex(std::clamp(to, 0, sectionCount() - 1));
+    selectField();
+    e->accept();
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QDateTimeEdit::focusInEvent(e);
+    selectField();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    commitTyped();
+    QDateTimeEdit::focusOutEvent(e);
+  }
+
+private:
+  QString typed_;
+  int typedIndex_ = -1;
+
+  void selectField() {
+    if (sectionCount() > 0) setSelectedSection(currentSection());
+  }
+  int fieldWidth(Section s) const {
+    if (s == YearSection) return displayFormat().contains(QLatin1String("yyyy")) ? 4 : 2;
+    if (s == MSecSection) return 3;
+    return 2;
+  }
+  void typeDigit(int digit) {
+    const int index = currentSectionIndex();
+    const Section s = currentSection();
+    if (s == AmPmSection || s == NoSection) return;
+    if (typedIndex_ != index || typed_.size() >= fieldWidth(s)) typed_.clear();
+    typedIndex_ = index;
+    typed_ += QChar('0' + digit);
+    if (s != YearSection || typed_.size() >= fieldWidth(s)) apply(s, typed_.toInt());
+    selectField();
+  }
+  // The field left with a year typed half: two digits are this century's, more are the year itself.
+  void commitTyped() {
+    if (typedIndex_ >= 0 && typedIndex_ < sectionCount() && sectionAt(typedIndex_) == YearSection &&
+        typed_.size() < fieldWidth(YearSection)) {
+      const int n = typed_.toInt();
+      apply(YearSection, typed_.size() <= 2 && fieldWidth(YearSection) == 4 ? 2000 + n : n);
+    }
+    typed_.clear();
+    typedIndex_ = -1;
+  }
+  void apply(Section s, int value) {
+    const QDateTime now = dateTime();
+    int y = now.date().year(), m = now.date().month(), d = now.date().day();
+    QTime t = now.time();
+    switch (s) {
+      case DaySection: d = value; break;
+      case MonthSection: m = value; break;
+      case YearSection: y = value; break;
+      case HourSection: t = QTime(value, t.minute(), t.second(), t.msec()); break;
+      case MinuteSection: t = QTime(t.hour(), value, t.second(), t.msec()); break;
+      case SecondSection: t = QTime(t.hour(), t.minute(), value, t.msec()); break;
+      case MSecSection: t = QTime(t.hour(), t.minute(), t.second(), value); break;
+      default: return;
+    }
+    if (m < 1 || m > 12 || d < 1 || y < 1 || !t.isValid()) return;
+    // A day the month does not have becomes its last.
+    d = std::min(d, QDate(y, m, 1).daysInMonth());
+    const int index = currentSectionIndex();
+    setDateTime(QDateTime(QDate(y, m, d), t));
+    setCurrentSectionIndex(index);
+  }
+};
+}  // namespace
+
 struct DateTimePicker::Impl {
   QPointer<QDateTimeEdit> edit;
   QPointer<QWidget> popup;  // the calendar's window, once made
@@ -156,7 +284,7 @@ struct DateTimePicker::Impl {
 DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_(std::make_unique<Impl>()) {
   tabStop_ = true;
   color_ = rtl::clWindow;
-  auto* e = new QDateTimeEdit;
+  auto* e = new PickerEdit;
   e->setDate(QDate::currentDate());
   impl_->edit = e;
   detail::setNativeWidget(this, e);

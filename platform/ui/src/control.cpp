@@ -846,15 +846,28 @@ bool WinControl::inputBlocked() const {
   return false;
 }
 
+namespace {
+// A form whose show handlers run is already shown to them: the focus they place is where its user starts.
+bool beingShown(const Control* c) {
+  auto* f = dynamic_cast<const Form*>(c);
+  return f && (f->formState() & fsShowing);
+}
+}  // namespace
+
 bool WinControl::canFocus() const {
   for (const Control* c = this; c; c = c->parent_)
-    if (!c->visible_ || !c->enabled_) return false;
+    if ((!c->visible_ && !beingShown(c)) || !c->enabled_) return false;
   Form* f = parentForm();
-  return f && f->visible();
+  return f && (f->visible() || beingShown(f));
 }
 
 void WinControl::setFocus() {
   if (!canFocus()) throw rtl::EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (Form* f = parentForm(); f && f != this && beingShown(f)) {
+    // the form's activation at the end of its show gives the focus to its active control
+    f->setActiveControl(this);
+    return;
+  }
   Bridge::changeFocus(this);
 }
 
@@ -1153,6 +1166,8 @@ void WinControl::defaultHandler(Message& m) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
+    // a native editor whose control has no clipboard handler pastes and cuts by itself
+    case WM_CUT: case WM_PASTE:
       if (data_->native) Bridge::passToNative = true;
       break;
     default:

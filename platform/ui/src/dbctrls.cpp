@@ -38,6 +38,12 @@ bool DBControlLink::dataSetEditing() const {
 namespace {
 bool isTypedKey(char32_t ch) { return ch == 8 || ch == 22 || ch == 24 || ch >= 32; }
 
+// An editor of a string field takes no more characters than the field holds (a tighter limit of its own stays).
+int fieldTextLimit(const db::Field& f, int current) {
+  if (!db::isStringType(f.dataType()) || f.size() <= 0) return current;
+  return current > 0 && current < f.size() ? current : f.size();
+}
+
 // Shared answers of the window procedures: the data link, and leaving writes the pending change.
 template <class C>
 bool dataControlMessage(C& c, db::FieldDataLink& link, Message& m) {
@@ -70,6 +76,7 @@ void DBEdit::dataChange() {
     return;
   }
   if (editMask() != f->editMask()) setEditMask(f->editMask());
+  if (int limit = fieldTextLimit(*f, maxLength()); limit != maxLength()) setMaxLength(limit);
   setText(f->isNull() ? std::string() : (focused() && binding_.link().canModify() ? f->text() : f->displayText()));
   setModified(false);
 }
@@ -254,6 +261,8 @@ void DBComboBox::dataChange() {
   if (droppedDown()) return;
   loading_ = true;
   db::Field* f = field();
+  if (f)
+    if (int limit = fieldTextLimit(*f, maxLength()); limit != maxLength()) setMaxLength(limit);
   setComboText(f ? f->text() : std::string());
   loading_ = false;
 }

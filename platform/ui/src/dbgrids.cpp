@@ -737,6 +737,12 @@ bool CustomDBGrid::canEditShow() {
          !layoutLocked();
 }
 
+// A string field holds no more characters than its size: the cell's editor takes no more either.
+int CustomDBGrid::getEditLimit() {
+  db::Field* f = selectedField();
+  return f && db::isStringType(f->dataType()) ? f->size() : 0;
+}
+
 bool CustomDBGrid::canEditModify() {
   if (readOnly_ || !dataLink_ || !dataLink_->active() || dataLink_->readOnly()) return false;
   Column* c = columns_ ? columns_->items(selectedIndex()) : nullptr;

@@ -256,3 +256,34 @@ TEST_F(DataForm, CalendarAndPickerKeepTheirLimits) {
   dp->setKind(dtkTime);
   EXPECT_EQ(dp->format(), "HH:mm");
 }
+
+// Digits typed into the picker replace its selected field and Left and Right move between the fields, in the
+// calendar mode and in the arrows mode: the date typed is the date it holds.
+TEST_F(DataForm, DigitsTypedIntoThePickerReplaceItsSelectedField) {
+  for (DateMode mode : {dmComboBox, dmUpDown}) {
+    SCOPED_TRACE(mode == dmComboBox ? "calendar" : "arrows");
+    auto* dp = new DateTimePicker(form.get());
+    dp->setParent(form.get());
+    dp->setBounds(10, 10, 140, 22);
+    dp->setDateMode(mode);
+    dp->setDate(pf::rtl::encodeDate(2026, 1, 1));
+    test::pump();
+    test::click(*dp, {6, 11});
+    test::pump();
+    auto* focus = dynamic_cast<WinControl*>(form->activeControl());
+    ASSERT_EQ(focus, dp);
+    test::key(*focus, VK_HOME);
+    for (const char* d : {"1", "5"}) test::typeText(*focus, d);
+    test::key(*focus, VK_RIGHT);
+    for (const char* d : {"1", "2"}) test::typeText(*focus, d);
+    test::key(*focus, VK_RIGHT);
+    for (const char* d : {"2", "0", "3", "0"}) test::typeText(*focus, d);
+    test::pump();
+    EXPECT_EQ(dp->date(), pf::rtl::encodeDate(2030, 12, 15));
+    // Left goes back to the month: a digit typed there replaces it, the day and the year stay.
+    test::key(*focus, VK_LEFT);
+    test::typeText(*focus, "3");
+    EXPECT_EQ(dp->date(), pf::rtl::encodeDate(2030, 3, 15));
+    delete dp;
+  }
+}

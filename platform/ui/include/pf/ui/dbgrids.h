@@ -303,6 +303,7 @@ protected:
   void moveCurrent(int c, int r, bool moveAnchor, bool show) override;
   bool canEditShow() override;
   EditStyle getEditStyle(int c, int r) override;
+  int getEditLimit() override;
   InplaceEdit* createEditor() override;
   void colWidthsChanged() override;
   void columnMoved(int from, int to) override;
