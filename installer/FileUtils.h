@@ -79,7 +79,6 @@ public:
   void Record(const pf::os::FolderHandle& Root, const std::vector<std::string>& Names);
   void Clear() { FStamps.clear(); }
   bool Has(const std::string& Name) const { return FStamps.count(Name) > 0; }
-  std::uint64_t Size(const std::string& Name) const { return Stamp(Name).size; }
   pf::os::FileStamp Stamp(const std::string& Name) const;
   // The member's text; EMemberRefused naming it (or its folder) when it is not as the extraction left it.
   std::string Text(const pf::os::FolderHandle& Root, const std::string& Name) const;
