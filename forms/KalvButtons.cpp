@@ -1562,6 +1562,36 @@ void TKalvTouchButton::DrawCaption(Canvas& canvas, const std::string& text, Rect
   }
 }
 
+namespace {
+
+// Shrinks W x H, keeping its proportions, until it fits MaxW x MaxH; a size that fits stays as it is.
+void FitInside(int MaxW, int MaxH, int& W, int& H) {
+  if (W <= MaxW && H <= MaxH) return;
+  if (MaxW <= 0 || MaxH <= 0) {
+    W = H = 0;
+    return;
+  }
+  // The smaller of the two ratios keeps the picture's proportions.
+  if (static_cast<long long>(MaxW) * H <= static_cast<long long>(MaxH) * W) {
+    H = std::max(1, static_cast<int>(static_cast<long long>(H) * MaxW / W));
+    W = MaxW;
+  } else {
+    W = std::max(1, static_cast<int>(static_cast<long long>(W) * MaxH / H));
+    H = MaxH;
+  }
+}
+
+// Frame `frame` of a strip of `frames` equal pictures, scaled into dest.
+void DrawGraphicFrameScaled(Canvas& canvas, const Rect& dest, int frame, int frames, const Graphic& g) {
+  if (dest.isEmpty()) return;
+  const int state = canvas.saveState();
+  canvas.intersectClipRect(dest);
+  g.draw(canvas, Rect::fromBounds(dest.left - frame * dest.width(), dest.top, frames * dest.width(), dest.height()));
+  canvas.restoreState(state);
+}
+
+}  // namespace
+
 void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
   ++FaceBuilds;
   int W = width(), H = height();
@@ -1615,8 +1645,12 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
   } else {
     GW = GH = 32;
   }
-  GlyphWidth = GW, GlyphHeight = GH;
-  int CW = std::max(GW, BW), CH = std::max(GH, BH);
+  // A picture larger than the button (the collapsible bar's narrow toggle) is drawn whole, shrunk to fit inside a
+  // one-pixel edge, instead of being cut by the button's bounds; a picture that fits keeps its own size.
+  int DW = GW, DH = GH;
+  if (!twoFrame && (GW > W || GH > H)) FitInside(W - 2, H - 2, DW, DH);
+  GlyphWidth = DW, GlyphHeight = DH;
+  int CW = std::max(DW, BW), CH = std::max(DH, BH);
   canvas.font().assign(font());
   unsigned fmt = DT_SINGLELINE;
   std::string text;
@@ -1666,18 +1700,19 @@ void TKalvTouchButton::DrawButton(Canvas& canvas, bool down) {
       int frame = 0;
       if (graf) frame = (F > 1 && !enabled()) ? 1 : (F > 2 && IsFlatPictureKind(k) && (down || FDrawFace)) ? 2 : 0;
       else if (!enabled() && FNumGlyphs > 1) frame = 1;
-      int gx = pl.GX + (CW > GW ? (BW - GW) / 2 : 0), gy = pl.GY + (CH > GH ? (BH - GH) / 2 : 0);
+      int gx = pl.GX + (CW > DW ? (BW - DW) / 2 : 0), gy = pl.GY + (CH > DH ? (BH - DH) / 2 : 0);
       if (down && !(graf && F >= 3 && IsFlatPictureKind(k))) gx += 1 + gdx - 1, gy += 1 + gdx - 1;
       if (down && BW > 0) gx += 1, gy += 1;  // with a badge a pressed glyph moves by two pixels
-      Rect dst = Rect::fromBounds(gx, gy, GW, GH);
+      Rect dst = Rect::fromBounds(gx, gy, DW, DH);
       canvas.brush().setColor(fill);
       // The glyph reads on the face painted under its middle, which may differ from the colour behind the button.
       if (graf) {
-        const TColor under = canvas.pixel(std::clamp(gx + GW / 2, 0, std::max(0, W - 1)),
-                                          std::clamp(gy + GH / 2, 0, std::max(0, H - 1)));
+        const TColor under = canvas.pixel(std::clamp(gx + DW / 2, 0, std::max(0, W - 1)),
+                                          std::clamp(gy + DH / 2, 0, std::max(0, H - 1)));
         if (under >= 0) graf = PictureReadableOn(graf, under, kMinPictureContrast);
       }
-      if (graf) DrawGraphicPart(canvas, dst, Rect::fromBounds(frame * GW, 0, GW, GH), *graf);
+      if (graf && (DW != GW || DH != GH)) DrawGraphicFrameScaled(canvas, dst, frame, F, *graf);
+      else if (graf) DrawGraphicPart(canvas, dst, Rect::fromBounds(frame * GW, 0, GW, GH), *graf);
       else if (bmp) canvas.brushCopy(dst, *bmp, Rect::fromBounds(frame * GW, 0, GW, GH), bmp->canvas().pixel(0, 0));
     }
   }

@@ -885,11 +885,18 @@ void TKalvResizePanels::PaintAt(int X, int Y) {
 // ---------------------------------------------------------------------------------------------------------------
 // TKalvCollapsibleBar
 
+namespace {
+// The toggle is made by the button factory; a plain button (no framework buttons linked in) has no kind to switch.
+void SetToggleKind(Button& Toggle, TKalvButtonKind Kind) {
+  if (pf::rtl::findProp(Toggle, "Kind")) pf::rtl::setPropValue(Toggle, "Kind", pf::rtl::Value(int(Kind)));
+}
+}  // namespace
+
 TKalvCollapsibleBar::TKalvCollapsibleBar(Component* AOwner) : TKalvPanel(AOwner) {
   setAlign(alTop);
   setHeight(38);
   setCaption("");
-  FButton = CreateKalvButton(nullptr, static_cast<TKalvButtonKind>(298));
+  FButton = CreateKalvButton(nullptr, mkToolbVert);
   FButton->setTag(-999);
   FButton->setParent(this);
   FButton->setAlign(alLeft);
@@ -933,6 +940,7 @@ void TKalvCollapsibleBar::HideBar() {
   const int oldTop = top();
   setHeight(15);
   if (align() == alBottom) setTop(oldTop + FFullHeight - 15);
+  SetToggleKind(*FButton, mkToolbOriz);
   FButton->setWidth(40);
   FShownBefore.clear();
   for (Control* c : std::vector<Control*>(controls_)) {
@@ -947,6 +955,7 @@ void TKalvCollapsibleBar::ShowBar() {
   FButton->setHint("Ascunde#bara de butoane");
   FHidden = false;
   FButton->setTag(-999);
+  SetToggleKind(*FButton, mkToolbVert);
   FButton->setColor(color());
   if (align() == alBottom) setTop(top() - (FFullHeight - 15));
   setHeight(FFullHeight);

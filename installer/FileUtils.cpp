@@ -137,15 +137,28 @@ void StepOrStop() {
 
 namespace {
 
-// The size of File in In as it is now, nothing when it is absent; EMemberRefused naming Shown when it is a link
+// The stamp of File in In as it is now, nothing when it is absent; EMemberRefused naming Shown when it is a link
 // or not a regular file.
-std::optional<std::uint64_t> MemberSize(const pf::os::FolderHandle& In, const std::string& File,
-                                        const std::string& Shown) {
+std::optional<pf::os::FileStamp> MemberStamp(const pf::os::FolderHandle& In, const std::string& File,
+                                             const std::string& Shown) {
   try {
-    return In.fileSize(File);
+    return In.fileStamp(File);
   } catch (const pf::rtl::EOSError& E) {
     throw EMemberRefused(pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), Shown, std::string(E.what())));
   }
+}
+
+// Why a member found as Now is not the file pinned as Pinned; empty when it is.
+std::string NotTheWrittenFile(const pf::os::FileStamp& Now, const pf::os::FileStamp& Pinned) {
+  if (Now == Pinned) return {};
+  if (Now.size != Pinned.size)
+    return pf::rtl::format(Ml6->mlAreSOctetiNuSCatAScrisExtragerea.Text(), std::to_string(Now.size),
+                           std::to_string(Pinned.size));
+  return Ml6->mlNuMaiEsteFisierulScrisDeExtragere.Text();
+}
+
+[[noreturn]] void RefuseMember(const std::string& Shown, const std::string& Why) {
+  throw EMemberRefused(pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), Shown, Why));
 }
 
 // Folder and bare name of a member: "Date" and "t.xml" for "Date/t.xml", "" and the name at the top.
@@ -186,79 +199,83 @@ pf::os::FolderHandle OpenMemberFolder(const pf::os::FolderHandle& Root, const st
 }
 
 std::string ReadMemberText(const pf::os::FolderHandle& In, const std::string& File, const std::string& Shown,
-                           std::uint64_t Size) {
+                           const pf::os::FileStamp& Stamp) {
   std::string bytes;
   try {
-    bytes = In.readFile(File, Size);
+    bytes = In.readFile(File, Stamp);
+  } catch (const pf::os::EFileNotStamped& E) {
+    RefuseMember(Shown, NotTheWrittenFile(E.found(), Stamp));
   } catch (const pf::rtl::EOSError& E) {
-    const std::string why = E.errorCode() == ENOENT ? Ml6->mlLipsesteDupaExtragere.Text() : std::string(E.what());
-    throw EMemberRefused(pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), Shown, why));
+    RefuseMember(Shown, E.errorCode() == ENOENT ? Ml6->mlLipsesteDupaExtragere.Text() : std::string(E.what()));
   }
-  if (bytes.size() != Size)
-    throw EMemberRefused(pf::rtl::format(
-        Ml6->mlMembrulSNuSeCitesteS.Text(), Shown,
-        pf::rtl::format(Ml6->mlAreSOctetiNuSCatAScrisExtragerea.Text(), std::to_string(bytes.size()),
-                        std::to_string(Size))));
+  // Cut short while it was read: the file changed after all.
+  if (bytes.size() != Stamp.size)
+    RefuseMember(Shown, pf::rtl::format(Ml6->mlAreSOctetiNuSCatAScrisExtragerea.Text(), std::to_string(bytes.size()),
+                                        std::to_string(Stamp.size)));
   return pf::rtl::decodeText(bytes);
 }
 
 void TExtractedMembers::Record(const pf::os::FolderHandle& Root, const std::vector<std::string>& Names) {
-  FSizes.clear();
+  FStamps.clear();
   for (const std::string& n : Names) {
-    const std::optional<std::uint64_t> size =
+    const std::optional<pf::os::FileStamp> stamp =
         InMemberFolder(Root, n, [&](const pf::os::FolderHandle& In, const std::string& File) {
-          return MemberSize(In, File, n);
+          return MemberStamp(In, File, n);
         });
-    if (size) FSizes[n] = *size;
+    if (stamp) FStamps[n] = *stamp;
   }
 }
 
-std::uint64_t TExtractedMembers::Size(const std::string& Name) const {
-  const auto it = FSizes.find(Name);
-  return it == FSizes.end() ? 0 : it->second;
+pf::os::FileStamp TExtractedMembers::Stamp(const std::string& Name) const {
+  const auto it = FStamps.find(Name);
+  return it == FStamps.end() ? pf::os::FileStamp{} : it->second;
 }
 
 std::string TExtractedMembers::Text(const pf::os::FolderHandle& Root, const std::string& Name) const {
   return InMemberFolder(Root, Name, [&](const pf::os::FolderHandle& In, const std::string& File) {
-    return ReadMemberText(In, File, Name, Size(Name));
+    return ReadMemberText(In, File, Name, Stamp(Name));
   });
 }
 
 void TExtractedMembers::CheckUnchanged(const pf::os::FolderHandle& Root) const {
-  for (const auto& [name, size] : FSizes) {
-    const std::optional<std::uint64_t> now =
+  for (const auto& [name, pinned] : FStamps) {
+    const std::optional<pf::os::FileStamp> now =
         InMemberFolder(Root, name, [&](const pf::os::FolderHandle& In, const std::string& File) {
-          return MemberSize(In, File, name);
+          return MemberStamp(In, File, name);
         });
-    if (!now)
-      throw EMemberRefused(
-          pf::rtl::format(Ml6->mlMembrulSNuSeCitesteS.Text(), name, Ml6->mlLipsesteDupaExtragere.Text()));
-    if (*now != size)
-      throw EMemberRefused(pf::rtl::format(
-          Ml6->mlMembrulSNuSeCitesteS.Text(), name,
-          pf::rtl::format(Ml6->mlAreSOctetiNuSCatAScrisExtragerea.Text(), std::to_string(*now), std::to_string(size))));
+    if (!now) RefuseMember(name, Ml6->mlLipsesteDupaExtragere.Text());
+    const std::string why = NotTheWrittenFile(*now, pinned);
+    if (!why.empty()) RefuseMember(name, why);
   }
 }
 
-void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing) {
+void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing,
+                       const TExtractedMembers* Members) {
   if (TypeNo < 1 || TypeNo > static_cast<int>(g_ObjectTypes.size())) return;
   const std::string& type = g_ObjectTypes[static_cast<std::size_t>(TypeNo - 1)];
   const std::string list = Folder + type + ".txt";
   pf::os::FolderHandle root;
-  std::optional<std::uint64_t> listSize;
+  std::optional<pf::os::FileStamp> listStamp;
   try {
     root = pf::os::FolderHandle::open(Folder, false);
   } catch (const pf::rtl::EOSError&) {
     // no folder: no list either
   }
-  if (root.isOpen()) listSize = MemberSize(root, type + ".txt", type + ".txt");
-  if (!listSize) {
+  // The stamp to read against: the one the extraction pinned, else the file's own now.
+  auto Pinned = [&](const pf::os::FolderHandle& In, const std::string& File,
+                    const std::string& Member) -> std::optional<pf::os::FileStamp> {
+    if (!Members) return MemberStamp(In, File, Member);
+    if (!Members->Has(Member)) return std::nullopt;
+    return Members->Stamp(Member);
+  };
+  if (root.isOpen()) listStamp = Pinned(root, type + ".txt", type + ".txt");
+  if (!listStamp) {
     if (!ReportMissing) return;
     pf::ui::showMessage(pf::rtl::format(Ml6->mlNuGasescS.Text(), list));
     throw pf::rtl::EAbort();
   }
   pf::rtl::StringList lines;
-  lines.setText(ReadMemberText(root, type + ".txt", type + ".txt", *listSize));
+  lines.setText(ReadMemberText(root, type + ".txt", type + ".txt", *listStamp));
   pf::os::FolderHandle scripts;
   try {
     scripts = root.child(type, false);
@@ -272,10 +289,10 @@ void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int
     // Archive-supplied names are never allowed to reach outside the type's folder.
     const std::string file = name + ".sql";
     const std::string shown = type + "/" + file;
-    std::optional<std::uint64_t> size;
-    if (IsPlainName(name) && scripts.isOpen()) size = MemberSize(scripts, file, shown);
-    if (size) {
-      std::string text = ReadMemberText(scripts, file, shown, *size);
+    std::optional<pf::os::FileStamp> stamp;
+    if (IsPlainName(name) && scripts.isOpen()) stamp = Pinned(scripts, file, shown);
+    if (stamp) {
+      std::string text = ReadMemberText(scripts, file, shown, *stamp);
       QualifyDdl(text, Schema, TypeNo);
       try {
         if (TypeNo >= 3 && TypeNo <= 5) RunSlashScript(text);

@@ -41,16 +41,21 @@ void StepOrStop();
 // The same without a step, for stretches the window counts elsewhere.
 void StopIfCancelled();
 
+class TExtractedMembers;
+
 // Runs the per-object scripts of one object type of a TEXT archive extracted into Folder, with Schema put in.
 // A missing list is skipped, or, with ReportMissing, shown and the caller's work ended quietly. The lists and
-// scripts are reached through the folder, never through a link.
-void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing);
+// scripts are reached through the folder, never through a link; with Members, a list or script is read only while
+// it is the file the extraction wrote (one the extraction did not write counts as missing).
+void LoadObjectScripts(const std::string& Folder, const std::string& Schema, int TypeNo, bool ReportMissing,
+                       const TExtractedMembers* Members = nullptr);
 // A text file read whole: a byte-order mark decides the encoding, else UTF-8 when valid, else Windows-1250.
 std::string ReadTextFile(const std::string& Path);
 bool FileExistsAt(const std::string& Path);
 
-// A member of the extraction folder that is no longer what the extraction wrote there (a symbolic link, another
-// kind of file, another size, gone), or whose folder is a link: it is never read. what() names the member.
+// A member of the extraction folder that is no longer the file the extraction wrote there (a symbolic link, another
+// kind of file, another file under its name, rewritten, gone), or whose folder is a link: it is never read. what()
+// names the member.
 class EMemberRefused : public pf::rtl::Exception {
 public:
   using pf::rtl::Exception::Exception;
@@ -60,26 +65,28 @@ public:
 // EMemberRefused naming it otherwise.
 pf::os::FolderHandle OpenMemberFolder(const pf::os::FolderHandle& Root, const std::string& Name);
 // The file File of the open folder In read whole as a text (decoded as ReadTextFile does), never through a link,
-// and only while it is the regular file of Size bytes the extraction wrote; EMemberRefused naming Shown otherwise.
+// and only while the opened file is the one Stamp was taken of; EMemberRefused naming Shown otherwise.
 std::string ReadMemberText(const pf::os::FolderHandle& In, const std::string& File, const std::string& Shown,
-                           std::uint64_t Size);
+                           const pf::os::FileStamp& Stamp);
 
-// The members an extraction wrote into the open extraction folder, with the size each one had then. A member is
-// reached only through that folder, one name at a time, and read only as the extraction left it.
+// The members an extraction wrote into the open extraction folder, each pinned to the file written under its final
+// name (device, inode, size, change time). A member is reached only through that folder, one name at a time, and
+// read only while it is that file, unchanged.
 class TExtractedMembers {
 public:
-  // Remembers the members Names lists (relative, '/'-separated) as they are in Root now; forgets the others.
+  // Pins the members Names lists (relative, '/'-separated) to the files they are in Root now, right after the
+  // extraction put them under these names; forgets the others.
   void Record(const pf::os::FolderHandle& Root, const std::vector<std::string>& Names);
-  void Clear() { FSizes.clear(); }
-  bool Has(const std::string& Name) const { return FSizes.count(Name) > 0; }
-  std::uint64_t Size(const std::string& Name) const;
+  void Clear() { FStamps.clear(); }
+  bool Has(const std::string& Name) const { return FStamps.count(Name) > 0; }
+  pf::os::FileStamp Stamp(const std::string& Name) const;
   // The member's text; EMemberRefused naming it (or its folder) when it is not as the extraction left it.
   std::string Text(const pf::os::FolderHandle& Root, const std::string& Name) const;
   // EMemberRefused for the first member, or member folder, that is not as the extraction left it.
   void CheckUnchanged(const pf::os::FolderHandle& Root) const;
 
 private:
-  std::map<std::string, std::uint64_t> FSizes;
+  std::map<std::string, pf::os::FileStamp> FStamps;
 };
 
 class TFileUtils {

@@ -38,7 +38,7 @@ void TTableLoadStats::Add(const std::string& Table, double Seconds) {
 }
 
 std::string ReadTableMember(const pf::os::FolderHandle& DataFolder, const TTableMember& Table) {
-  return ReadMemberText(DataFolder, Table.File, "Date/" + Table.File, Table.Size);
+  return ReadMemberText(DataFolder, Table.File, "Date/" + Table.File, Table.Stamp);
 }
 
 void LoadXmlMember(pf::db::Connection& Connection, const std::string& Schema, const std::string& Text,
@@ -147,7 +147,7 @@ TTableLoadStats TTableLoadPool::Run(const pf::os::FolderHandle& DataFolder, cons
   std::vector<std::size_t> Order(Tables.size());
   std::iota(Order.begin(), Order.end(), 0);
   std::stable_sort(Order.begin(), Order.end(),
-                   [&](std::size_t a, std::size_t b) { return Tables[a].Size > Tables[b].Size; });
+                   [&](std::size_t a, std::size_t b) { return Tables[a].Stamp.size > Tables[b].Stamp.size; });
 
   std::atomic<std::size_t> Next{0};
   std::atomic<bool> Stop{false};

@@ -15,11 +15,11 @@
 class TKalvSQLConnection;
 
 // One table's data member: the table (the loader's content name), its file in the data folder of the extraction
-// folder and the size the extraction wrote.
+// folder and the stamp of the file the extraction wrote.
 struct TTableMember {
   std::string Name;
   std::string File;
-  std::uint64_t Size = 0;
+  pf::os::FileStamp Stamp;
 };
 
 // How the data members went: tables loaded, sessions used, the sum of the per-table times and the slowest one.

@@ -618,7 +618,7 @@ bool TZederiLoad::VerifyLight() {
       Trace("versiune incompatibila : " + DecimalCommaText(m_VerOld) + " <> " + DecimalCommaText(m_VerComp));
       continue;
     }
-    for (int t = 6; t <= 12; ++t) LoadObjectScripts(m_StructDir, m_SkemaZederi, t, false);
+    for (int t = 6; t <= 12; ++t) LoadObjectScripts(m_StructDir, m_SkemaZederi, t, false, &m_Members);
   }
   return true;
 }
@@ -754,7 +754,7 @@ void TZederiLoad::LoadDataPostgres(const std::vector<std::string>& Names, TTable
   std::vector<TTableMember> tables;
   for (const std::string& n : Names)
     if (IsPlainName(n) && HasMember("Date/" + n + ".xml"))
-      tables.push_back({n, n + ".xml", m_Members.Size("Date/" + n + ".xml")});
+      tables.push_back({n, n + ".xml", m_Members.Stamp("Date/" + n + ".xml")});
   // Opened once, never through a link: every data member is read through it.
   pf::os::FolderHandle data;
   if (!tables.empty()) data = OpenMemberFolder(m_Folder, "Date");

@@ -11,6 +11,7 @@
 #include "forms/ToolTip.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/application.h"
+#include "pf/ui/termination_signals.h"
 #include "services/KalvCalcForm.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolderForm.h"
@@ -110,6 +111,7 @@ pf::ui::Application& StartFrameworkProgram(int& argc, char** argv, const TFramew
   if (pf::ui::Application::exists()) return pf::ui::Application::instance();
   StartPart(Parts.Web);
   pf::ui::Application& App = pf::ui::Application::initialize(argc, argv);
+  pf::ui::endRunOnTerminationSignals();
   // The language is fixed before any text is made or translated: the text modules, the toolkit's own dialogs
   // and every form then speak it.
   FixProgramLanguage();

@@ -6,6 +6,7 @@
 #include "designer/KalvDBEditForm.h"
 #include "grid_fixture.h"
 #include "services/KalvCalcForm.h"
+#include "test_output.h"
 
 namespace gridfx {
 
@@ -45,6 +46,12 @@ struct CalcFormFixture {
     pf::ui::Control& toggle = *Bar().Button();
     pf::ui::test::click(toggle, pf::ui::test::centre(toggle));
     pf::ui::test::pump(5);
+  }
+  // The toggle as the user sees it; saved under name for a look at it.
+  std::unique_ptr<pf::ui::Bitmap> RenderToggle(const std::string& Name) {
+    auto bmp = pf::ui::test::renderToBitmap(*Bar().Button());
+    pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("grid") + "/" + Name);
+    return bmp;
   }
   // Client point inside the data cell of data column c in window slot s.
   pf::rtl::Point cellPoint(int c, int s) {

@@ -37,6 +37,25 @@ struct EditorFixture : gridfx::Fixture {
   }
 };
 
+// The toggle's picture lies whole inside it: every pixel of the toggle's edge is its background (a picture cut by
+// the button's bounds reaches the edge).
+void ExpectToggleDrawnWhole(ui::Bitmap& Toggle, const char* State) {
+  const int w = Toggle.width(), h = Toggle.height();
+  ASSERT_GT(w, 2) << State;
+  ASSERT_GT(h, 2) << State;
+  const ui::Color back = ui::test::pixel(Toggle, 0, 0);
+  int picture = 0;
+  for (int x = 0; x < w; ++x)
+    for (int y : {0, h - 1}) picture += ui::test::pixel(Toggle, x, y) != back;
+  for (int y = 0; y < h; ++y)
+    for (int x : {0, w - 1}) picture += ui::test::pixel(Toggle, x, y) != back;
+  EXPECT_EQ(picture, 0) << State << ": edge pixels of the " << w << " x " << h << " toggle that are not its background";
+  int inside = 0;
+  for (int x = 1; x < w - 1; ++x)
+    for (int y = 1; y < h - 1; ++y) inside += ui::test::pixel(Toggle, x, y) != back;
+  EXPECT_GT(inside, 0) << State << ": the toggle shows its picture";
+}
+
 // The open cell editor of a data-editing form's grid hands its number to the form's open calculator; a text
 // that is no number, an empty cell or a closed bar leaves the editor's own double click.
 TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
@@ -51,7 +70,11 @@ TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
                {"7", false, ""}};
   for (const Case& c : cases) {
     gridfx::CalcFormFixture f;
-    if (c.open) f.ToggleBar();
+    if (c.open) {
+      ExpectToggleDrawnWhole(*f.RenderToggle("calc_toggle_collapsed.png"), "collapsed");
+      f.ToggleBar();
+      ExpectToggleDrawnWhole(*f.RenderToggle("calc_toggle_open.png"), "open");
+    }
     const std::string before = f.Calc().SComp->text();
     f.data.table.edit();
     f.data.table.fieldByName("NAME").setAsString(c.cell);

@@ -147,7 +147,11 @@ public:
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(errno, "Cannot read \"" + shown_ + "\"");
     if (!S_ISREG(st.st_mode)) throw rtl::EOSError("\"" + shown_ + "\" is not a regular file; it is not read", EINVAL);
-    size_ = static_cast<std::uint64_t>(st.st_size);
+    stamp_.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp_.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp_.size = static_cast<std::uint64_t>(st.st_size);
+    stamp_.changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    stamp_.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
   }
   ~OpenedFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -155,14 +159,19 @@ public:
   OpenedFile(const OpenedFile&) = delete;
   OpenedFile& operator=(const OpenedFile&) = delete;
 
-  std::uint64_t size() const { return size_; }
+  const FileStamp& stamp() const { return stamp_; }
+
+  void requireStamp(const FileStamp& expected) const {
+    if (!(stamp_ == expected))
+      throw EFileNotStamped("\"" + shown_ + "\" is no longer the file that was written there; it is not read", stamp_);
+  }
 
   std::string readAll(std::uint64_t maxBytes) const {
-    if (size_ > maxBytes)
-      throw rtl::EOSError("\"" + shown_ + "\" holds " + std::to_string(size_) + " bytes, more than the " +
+    if (stamp_.size > maxBytes)
+      throw rtl::EOSError("\"" + shown_ + "\" holds " + std::to_string(stamp_.size) + " bytes, more than the " +
                               std::to_string(maxBytes) + " expected; it is not read",
                           EFBIG);
-    std::string bytes(static_cast<std::size_t>(size_), '\0');
+    std::string bytes(static_cast<std::size_t>(stamp_.size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::read(fd_, bytes.data() + done, bytes.size() - done);
@@ -177,20 +186,30 @@ public:
 
 private:
   int fd_ = -1;
-  std::uint64_t size_ = 0;
+  FileStamp stamp_;
   std::string shown_;
 };
 
 }  // namespace
 
-std::optional<std::uint64_t> FolderHandle::fileSize(const std::string& name) const {
+EFileNotStamped::EFileNotStamped(std::string message, const FileStamp& found)
+    : rtl::EOSError(std::move(message), ESTALE), found_(found) {}
+
+std::optional<FileStamp> FolderHandle::fileStamp(const std::string& name) const {
   struct stat st {};
   if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return std::nullopt;
-  return OpenedFile(fd_, shown_, name).size();
+  return OpenedFile(fd_, shown_, name).stamp();
 }
 
 std::string FolderHandle::readFile(const std::string& name, std::uint64_t maxBytes) const {
   return OpenedFile(fd_, shown_, name).readAll(maxBytes);
+}
+
+std::string FolderHandle::readFile(const std::string& name, const FileStamp& stamp) const {
+  // Compared on the opened descriptor: whatever takes the name after this is not what gets read.
+  const OpenedFile file(fd_, shown_, name);
+  file.requireStamp(stamp);
+  return file.readAll(stamp.size);
 }
 
 bool FolderHandle::hasFile(const std::string& name) const {

@@ -1,9 +1,11 @@
-// The toolkit's own dialogs (file dialog, message boxes, their buttons and warnings) in the program's language.
-// The distribution carries no Romanian translation of the toolkit, so the texts those dialogs show are kept here.
+// The toolkit's own dialogs and controls (file, font and colour dialogs, message boxes, calendars, context menus)
+// in the program's language. The distribution carries no Romanian translation of the toolkit, so the texts they
+// show are kept here; names of months and days come from the default locale.
 
 #include <pf/ui/application.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTranslator>
 
 #include <map>
@@ -106,6 +108,70 @@ const std::map<Key, const char*>& romanianTexts() {
       {{"QLineEdit", "&Paste"}, "&Lipeste"},
       {{"QLineEdit", "Delete"}, "Sterge"},
       {{"QLineEdit", "Select All"}, "Selecteaza tot"},
+      // The font dialog, its writing systems and the style names it builds itself.
+      {{"QFontDialog", "Select Font"}, "Alege fontul"},
+      {{"QFontDialog", "&Font"}, "&Familie"},
+      {{"QFontDialog", "Font st&yle"}, "&Stil"},
+      {{"QFontDialog", "&Size"}, "&Marime"},
+      {{"QFontDialog", "Effects"}, "Efecte"},
+      {{"QFontDialog", "Stri&keout"}, "&Taiat"},
+      {{"QFontDialog", "&Underline"}, "S&ubliniat"},
+      {{"QFontDialog", "Sample"}, "Exemplu"},
+      {{"QFontDialog", "Wr&iting System"}, "Sistem de &scriere"},
+      {{"QFontDatabase", "Any"}, "Oricare"},
+      {{"QFontDatabase", "Latin"}, "Latin"},
+      {{"QFontDatabase", "Greek"}, "Grec"},
+      {{"QFontDatabase", "Cyrillic"}, "Chirilic"},
+      {{"QFontDatabase", "Armenian"}, "Armean"},
+      {{"QFontDatabase", "Hebrew"}, "Ebraic"},
+      {{"QFontDatabase", "Arabic"}, "Arab"},
+      {{"QFontDatabase", "Symbol"}, "Simboluri"},
+      {{"QFontDatabase", "Normal"}, "Normal"},
+      {{"QFontDatabase", "Bold"}, "Aldin"},
+      {{"QFontDatabase", "Demi Bold"}, "Semialdin"},
+      {{"QFontDatabase", "Medium"}, "Mediu"},
+      {{"QFontDatabase", "Black"}, "Negru"},
+      {{"QFontDatabase", "Extra Bold"}, "Extra aldin"},
+      {{"QFontDatabase", "Light"}, "Subtire"},
+      {{"QFontDatabase", "Extra Light"}, "Extra subtire"},
+      {{"QFontDatabase", "Thin"}, "Fin"},
+      {{"QFontDatabase", "Italic"}, "Cursiv"},
+      {{"QFontDatabase", "Oblique"}, "Oblic"},
+      // The colour dialog.
+      {{"QColorDialog", "Select Color"}, "Alege culoarea"},
+      {{"QColorDialog", "&Basic colors"}, "Culori de &baza"},
+      {{"QColorDialog", "&Custom colors"}, "Culori &proprii"},
+      {{"QColorDialog", "&Add to Custom Colors"}, "&Adauga la culorile proprii"},
+      {{"QColorDialog", "&Pick Screen Color"}, "&Ia culoarea de pe ecran"},
+      {{"QColorDialog", "Hu&e:"}, "&Nuanta:"},
+      {{"QColorDialog", "&Sat:"}, "&Saturatie:"},
+      {{"QColorDialog", "&Val:"}, "&Valoare:"},
+      {{"QColorDialog", "&Red:"}, "&Rosu:"},
+      {{"QColorDialog", "&Green:"}, "V&erde:"},
+      {{"QColorDialog", "Bl&ue:"}, "&Albastru:"},
+      {{"QColorDialog", "A&lpha channel:"}, "&Opacitate:"},
+      {{"QColorDialog", "&HTML:"}, "&HTML:"},
+      // The calendar (month and day names come from the default locale).
+      {{"QCalendarWidget", "Previous Month"}, "Luna anterioara"},
+      {{"QCalendarWidget", "Next Month"}, "Luna urmatoare"},
+      {{"QCalendarWidget", "Today"}, "Azi"},
+      // The context menus of scroll bars and spin boxes.
+      {{"QScrollBar", "Scroll here"}, "Deruleaza aici"},
+      {{"QScrollBar", "Left edge"}, "Marginea din stanga"},
+      {{"QScrollBar", "Top"}, "Sus de tot"},
+      {{"QScrollBar", "Right edge"}, "Marginea din dreapta"},
+      {{"QScrollBar", "Bottom"}, "Jos de tot"},
+      {{"QScrollBar", "Page left"}, "O pagina la stanga"},
+      {{"QScrollBar", "Page up"}, "O pagina in sus"},
+      {{"QScrollBar", "Page right"}, "O pagina la dreapta"},
+      {{"QScrollBar", "Page down"}, "O pagina in jos"},
+      {{"QScrollBar", "Scroll left"}, "Deruleaza la stanga"},
+      {{"QScrollBar", "Scroll up"}, "Deruleaza in sus"},
+      {{"QScrollBar", "Scroll right"}, "Deruleaza la dreapta"},
+      {{"QScrollBar", "Scroll down"}, "Deruleaza in jos"},
+      {{"QAbstractSpinBox", "&Select All"}, "&Selecteaza tot"},
+      {{"QAbstractSpinBox", "&Step up"}, "&Creste"},
+      {{"QAbstractSpinBox", "Step &down"}, "&Scade"},
   };
   return texts;
 }
@@ -129,14 +195,27 @@ std::unique_ptr<TextTable>& installed() {
   return t;
 }
 
+// The locale the process started with, which a language other than Romanian keeps.
+const QLocale& startLocale() {
+  static const QLocale start;
+  return start;
+}
+
 }  // namespace
 
 void Application::setToolkitLanguage(const std::string& code) {
+  const QLocale& start = startLocale();
   if (installed()) {
     QCoreApplication::removeTranslator(installed().get());
     installed().reset();
   }
-  if (code != "RO" && code != "ro") return;
+  // Names of months and days, the first day of the week and the like come from the default locale; the controls
+  // made from now on take it.
+  if (code != "RO" && code != "ro") {
+    QLocale::setDefault(start);
+    return;
+  }
+  QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
   installed() = std::make_unique<TextTable>(romanianTexts());
   QCoreApplication::installTranslator(installed().get());
 }

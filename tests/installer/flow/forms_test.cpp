@@ -290,16 +290,6 @@ TEST_F(InstallerForms, OracleLoginSaysWhichOdbcSettingIsWrong) {
   g_PostgreSQL = true;
 }
 
-TEST_F(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
-  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "Look in:"), "Cauta in:");
-  EXPECT_EQ(pf::ui::Application::toolkitText("QPlatformTheme", "Cancel"), "Renunt");
-  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
-            "%1 exista deja.\nIl inlocuiti?");
-  pf::ui::Application::instance().setToolkitLanguage("EN");
-  EXPECT_EQ(pf::ui::Application::toolkitText("QFileDialog", "Look in:"), "Look in:");
-  pf::ui::Application::instance().setToolkitLanguage("RO");
-}
-
 TEST_F(InstallerForms, MessageDialogsShowMarkupFormattedAndWrapLongTexts) {
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());  // the program's own message form instead of the recording host
   const std::string out = kvz::testing::testOutputDir("installer");

@@ -8,6 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "answering_message_host.h"
 #include "forged_zip.h"
@@ -655,8 +662,9 @@ std::string ServerLog(TKalvSQLConnection& C) {
   }
 }
 
-// A member, or the folder of the data members, put in place as a link (or changed) while the version question
-// is open, or while the load runs: refused with a message naming it, never read, never sent to the server.
+// A member, or the folder of the data members, put in place as a link, or another file put under a member's name
+// or a member rewritten, even at its size, while the version question is open or while the load runs: refused with
+// a message naming it, never read, never sent to the server.
 TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
   KVZ_REQUIRE_PG(srv);
   const std::string zip = Archive("PGService.zip", "");
@@ -676,6 +684,25 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
   auto Link = [&](const std::string& Member, const fs::path& Target) {
     fs::remove(KV / Member);
     fs::create_symlink(Target, KV / Member);
+  };
+  // The marker's text padded to the member's size: only the file itself tells the two apart.
+  auto SameSizeMarker = [&](const std::string& Member) {
+    std::string text = "<data>" + marker + "</data>";
+    text.resize(std::max<std::size_t>(fs::file_size(KV / Member), text.size()), ' ');
+    return text;
+  };
+  auto HardLink = [&](const std::string& Member) {
+    const fs::path outside = elsewhere / "same-size.xml";
+    fs::remove(outside);
+    std::ofstream(outside.string()) << SameSizeMarker(Member);
+    fs::remove(KV / Member);
+    fs::create_hard_link(outside, KV / Member);
+  };
+  auto RewriteInPlace = [&](const std::string& Member) {
+    const std::string text = SameSizeMarker(Member);
+    ASSERT_EQ(text.size(), fs::file_size(KV / Member));
+    std::fstream((KV / Member).string(), std::ios::in | std::ios::out | std::ios::binary) << text;
+    ASSERT_EQ(text.size(), fs::file_size(KV / Member));
   };
   struct Case {
     std::string name;
@@ -698,6 +725,14 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
        "hash_date.xml", "extragerea"},
       {"a data member while loading", false, [&] { Link("Date/passcfg.xml", elsewhere / "marker.txt"); },
        "Date/passcfg.xml", "is a symbolic link"},
+      {"a data member hard-linked at its size", true, [&] { HardLink("Date/passcfg.xml"); }, "Date/passcfg.xml",
+       "nu mai este fisierul scris de extragere"},
+      {"objects.xml rewritten at its size", true, [&] { RewriteInPlace("objects.xml"); }, "objects.xml",
+       "nu mai este fisierul scris de extragere"},
+      {"a data member hard-linked at its size while loading", false, [&] { HardLink("Date/passcfg.xml"); },
+       "Date/passcfg.xml", "nu mai este fisierul scris de extragere"},
+      {"a data member rewritten at its size while loading", false, [&] { RewriteInPlace("Date/passcfg.xml"); },
+       "Date/passcfg.xml", "nu mai este fisierul scris de extragere"},
   };
   auto O = Other(srv);
   // Statements of new sessions of this user reach the server log from here on.
@@ -765,66 +800,39 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
   EXPECT_EQ(log.find(marker), std::string::npos) << "a link's target reached the server";
 }
 
-// The stack's switches ticked by the user, the program then closed from the main window's close button and started
-// again: the stack opens with the same switches, and its lines were saved in Mesaje.
-TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
-  KVZ_REQUIRE_PG(srv);
-  const std::string settings = g_SettingsFolder;
-  g_SettingsFolder = Dir.string() + "/";
-  g_DBName = srv.database;
-  g_ServerAlias = "TEST";
-  g_ServerHost = srv.host;
-  g_ServerPort = srv.port;
-  auto LoginThroughTheForm = [&] {
-    pf::ui::test::onNextModal([&](pf::ui::Form& F) {
+// The installer's run from the modal login on, as its program block runs it, with the stack's settings and the
+// Mesaje folder in the test's folder; the user logs in through the login form.
+struct InstallerRun {
+  explicit InstallerRun(const kvz::testing::PgServer& Srv, const fs::path& Folder) : srv(Srv) {
+    settings = g_SettingsFolder;
+    g_SettingsFolder = Folder.string() + "/";
+    g_DBName = Srv.database;
+    g_ServerAlias = "TEST";
+    g_ServerHost = Srv.host;
+    g_ServerPort = Srv.port;
+  }
+  ~InstallerRun() {
+    g_StackDebug = g_StackSql = g_StackAutoSave = false;
+    g_SettingsFolder = settings;
+  }
+  static TMsgHolderForm* StackForm() {
+    for (pf::ui::Form* f : pf::ui::screen().forms())
+      if (auto* h = dynamic_cast<TMsgHolderForm*>(f); h && h->visible()) return h;
+    return nullptr;
+  }
+  // Logs in and runs the main loop; InMainLoop runs once the main window and, with it, the stack show.
+  void Run(std::function<void()> InMainLoop) {
+    // a fresh process remembers nothing of the last one
+    g_StackDebug = g_StackSql = g_StackAutoSave = g_StackNoMsg = g_StackBeep = false;
+    pf::ui::test::onNextModal([this](pf::ui::Form& F) {
       auto& L = static_cast<TFrmLoginInstall&>(F);
       L.oUsers->setText(srv.user);
       pf::ui::test::click(*L.oPassw, pf::ui::test::centre(*L.oPassw));
       pf::ui::test::typeText(*L.oPassw, srv.password);
       pf::ui::test::click(*L.oOk, pf::ui::test::centre(*L.oOk));
     });
-  };
-  auto StackForm = []() -> TMsgHolderForm* {
-    for (pf::ui::Form* f : pf::ui::screen().forms())
-      if (auto* h = dynamic_cast<TMsgHolderForm*>(f); h && h->visible()) return h;
-    return nullptr;
-  };
-  // The main window's close button, in its drawn title band.
-  auto CloseMain = [] {
-    kvz::TKalvMainWnd& W = *FrmMainInstall;
-    const pf::rtl::Rect r = W.GetItemBoundRect(kvz::ibrExit);
-    const pf::ui::Point origin = W.clientToScreen({0, 0});
-    const pf::ui::Point p = {(r.left + r.right) / 2 - (origin.x - W.left()), (r.top + r.bottom) / 2 - (origin.y - W.top())};
-    // the window is activated first, by a click on its empty lower left corner, as the user's mouse comes back to it
-    pf::ui::test::click(W, {5, W.clientHeight() - 5});
-    pf::ui::test::pump();
-    pf::ui::test::moveMouse(W, p);
-    pf::ui::test::pump();
-    pf::ui::test::click(W, p);
-    pf::ui::test::pump();
-    // A first click right after the activation is not always taken by the band; the user clicks again.
-    if (!pf::ui::Application::instance().terminated()) {
-      pf::ui::test::click(W, p);
-      pf::ui::test::pump();
-    }
-    // the test ends its program whatever the clicks did, so that a failure is reported instead of waiting
-    if (!pf::ui::Application::instance().terminated()) {
-      const pf::ui::Point sp = W.clientToScreen(p);
-      ADD_FAILURE() << "the close button did not end the program; active " << W.active() << " hit "
-                    << W.perform(pf::ui::WM_NCHITTEST, 0, pf::ui::makeLParam(sp.x, sp.y)) << " at " << sp.x << ","
-                    << sp.y << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom << " win "
-                    << W.left() << "," << W.top() << " origin " << origin.x << "," << origin.y << " active form "
-                    << (pf::ui::screen().activeForm() ? pf::ui::screen().activeForm()->name() : "-");
-      pf::ui::Application::instance().terminate();
-    }
-  };
-  auto RunProgram = [&](std::function<void()> InMainLoop) {
-    // a fresh process remembers nothing of the last one
-    g_StackDebug = g_StackSql = g_StackAutoSave = g_StackNoMsg = g_StackBeep = false;
-    LoginThroughTheForm();
     pf::ui::Timer Once(nullptr);
     Once.setInterval(100);
-    // once the main loop shows the main window and, with it, the stack
     Once.onTimer = [&](pf::rtl::Component*) {
       if (!FrmMainInstall || !FrmMainInstall->visible() || !StackForm()) return;
       Once.setEnabled(false);
@@ -838,8 +846,9 @@ TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
     FrmMainInstall = nullptr;
     g_OptObj = nullptr;
     pf::ui::test::pump();
-  };
-  RunProgram([&] {
+  }
+  // The user ticks Debug, AutoSalvare and SQL in the stack; a line comes in.
+  static void TickSwitches() {
     TMsgHolderForm* stack = StackForm();
     ASSERT_NE(stack, nullptr);
     for (pf::ui::CheckBox* c : {stack->BTrace, stack->AutoSalvare, stack->SQL}) {
@@ -847,26 +856,157 @@ TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
       pf::ui::test::click(*c, {6, 6});
     }
     AddTraceLine(" ", "linia de pastrat");
-    CloseMain();
-  });
-  EXPECT_FALSE(g_MsgStackOpen);
-  std::vector<std::string> saved;
-  for (const auto& e : fs::directory_iterator(Dir / "Mesaje")) saved.push_back(e.path().filename().string());
-  ASSERT_EQ(saved.size(), 1u);
-  std::ifstream in((Dir / "Mesaje" / saved[0]).string());
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("linia de pastrat"), std::string::npos);
-  RunProgram([&] {
+  }
+  // In the next run the stack opens with the switches ticked before.
+  static void ExpectSwitchesKept() {
     TMsgHolderForm* stack = StackForm();
     ASSERT_NE(stack, nullptr);
     EXPECT_TRUE(stack->BTrace->checked());
     EXPECT_TRUE(stack->AutoSalvare->checked());
     EXPECT_TRUE(stack->SQL->checked());
     EXPECT_FALSE(stack->NoMsg->checked());
+  }
+
+  const kvz::testing::PgServer& srv;
+  std::string settings;
+};
+
+// The stack's lines saved in Mesaje by the one run that ended.
+void ExpectStackSaved(const fs::path& Folder) {
+  std::vector<std::string> saved;
+  for (const auto& e : fs::directory_iterator(Folder / "Mesaje")) saved.push_back(e.path().filename().string());
+  ASSERT_EQ(saved.size(), 1u);
+  std::ifstream in((Folder / "Mesaje" / saved[0]).string());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("linia de pastrat"), std::string::npos);
+}
+
+// The main window's close button, in its drawn title band.
+void CloseMain() {
+  kvz::TKalvMainWnd& W = *FrmMainInstall;
+  const pf::rtl::Rect r = W.GetItemBoundRect(kvz::ibrExit);
+  const pf::ui::Point origin = W.clientToScreen({0, 0});
+  const pf::ui::Point p = {(r.left + r.right) / 2 - (origin.x - W.left()), (r.top + r.bottom) / 2 - (origin.y - W.top())};
+  // the window is activated first, by a click on its empty lower left corner, as the user's mouse comes back to it
+  pf::ui::test::click(W, {5, W.clientHeight() - 5});
+  pf::ui::test::pump();
+  pf::ui::test::moveMouse(W, p);
+  pf::ui::test::pump();
+  pf::ui::test::click(W, p);
+  pf::ui::test::pump();
+  // A first click right after the activation is not always taken by the band; the user clicks again.
+  if (!pf::ui::Application::instance().terminated()) {
+    pf::ui::test::click(W, p);
+    pf::ui::test::pump();
+  }
+  // the test ends its program whatever the clicks did, so that a failure is reported instead of waiting
+  if (!pf::ui::Application::instance().terminated()) {
+    const pf::ui::Point sp = W.clientToScreen(p);
+    ADD_FAILURE() << "the close button did not end the program; active " << W.active() << " hit "
+                  << W.perform(pf::ui::WM_NCHITTEST, 0, pf::ui::makeLParam(sp.x, sp.y)) << " at " << sp.x << ","
+                  << sp.y << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom << " win "
+                  << W.left() << "," << W.top() << " origin " << origin.x << "," << origin.y << " active form "
+                  << (pf::ui::screen().activeForm() ? pf::ui::screen().activeForm()->name() : "-");
+    pf::ui::Application::instance().terminate();
+  }
+}
+
+// The stack's switches ticked by the user, the program then closed from the main window's close button and started
+// again: the stack opens with the same switches, and its lines were saved in Mesaje.
+TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
+  KVZ_REQUIRE_PG(srv);
+  InstallerRun run(srv, Dir);
+  run.Run([] {
+    InstallerRun::TickSwitches();
     CloseMain();
   });
-  g_StackDebug = g_StackSql = g_StackAutoSave = false;
-  g_SettingsFolder = settings;
+  EXPECT_FALSE(g_MsgStackOpen);
+  ExpectStackSaved(Dir);
+  run.Run([] {
+    InstallerRun::ExpectSwitchesKept();
+    CloseMain();
+  });
+}
+
+// Where the program a signal ends runs (its program folder) and tells it has the switches ticked and waits.
+constexpr const char* kSignalledRunFolder = "KVZ_SIGNALLED_RUN_FOLDER";
+
+// Not a test of its own: the program ASignalEndsTheProgramAsClosingItsMainWindowDoes starts as a child process and
+// ends by a signal. It ticks the stack's switches, says so with the file "ready" and waits in its main loop.
+TEST_F(InstallPg, DISABLED_ProgramEndedByASignal) {
+  KVZ_REQUIRE_PG(srv);
+  const char* folder = std::getenv(kSignalledRunFolder);
+  ASSERT_NE(folder, nullptr) << "started only by ASignalEndsTheProgramAsClosingItsMainWindowDoes";
+  const fs::path Folder = folder;
+  pf::os::setProgramDir(Folder.string() + "/");
+  pf::os::setDataDir(Folder.string() + "/");
+  InstallerRun run(srv, Folder);
+  run.Run([&] {
+    InstallerRun::TickSwitches();
+    std::ofstream((Folder / "ready").string()) << ::getpid();
+  });
+  EXPECT_FALSE(g_MsgStackOpen);
+}
+
+// The installer started as a process of its own, the stack's switches ticked, then SIGTERM, SIGINT or SIGHUP: the
+// program ends as closing its main window does (its main loop returns, the stack keeps its switches and saves its
+// lines); started again, the stack opens with the same switches.
+TEST_F(InstallPg, ASignalEndsTheProgramAsClosingItsMainWindowDoes) {
+  KVZ_REQUIRE_PG(srv);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string name = ::strsignal(sig);
+    const fs::path Folder = Dir / ("signal-" + std::to_string(sig));
+    fs::create_directories(Folder);
+    ::setenv(kSignalledRunFolder, Folder.c_str(), 1);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=InstallPg.DISABLED_ProgramEndedByASignal";
+    const std::string log = (Folder / "child.log").string();
+    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                               const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+    posix_spawn_file_actions_t out;
+    posix_spawn_file_actions_init(&out);
+    posix_spawn_file_actions_addopen(&out, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&out, 1, 2);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, self.c_str(), &out, nullptr, argv.data(), environ), 0) << name;
+    posix_spawn_file_actions_destroy(&out);
+    ::unsetenv(kSignalledRunFolder);
+    auto ChildLog = [&] {
+      std::ifstream in(log);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    int status = 0;
+    bool ended = false;
+    for (int waited = 0; waited < 1200 && !fs::exists(Folder / "ready"); ++waited) {
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(ended) << name << ": the program ended before its switches were ticked\n" << ChildLog();
+    ASSERT_TRUE(fs::exists(Folder / "ready")) << name << "\n" << ChildLog();
+    ::kill(child, sig);
+    for (int waited = 0; waited < 1200 && !ended; ++waited) {
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << name << ": the program did not end\n" << ChildLog();
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << name << ": the program did not end through its main loop (status " << status << ")\n" << ChildLog();
+    ExpectStackSaved(Folder);
+    pf::os::setProgramDir(Folder.string() + "/");
+    pf::os::setDataDir(Folder.string() + "/");
+    InstallerRun run(srv, Folder);
+    run.Run([] {
+      InstallerRun::ExpectSwitchesKept();
+      CloseMain();
+    });
+  }
 }
 
 TEST_F(InstallPg, AMemberWithLyingHeadersIsRefusedAtTheLimit) {

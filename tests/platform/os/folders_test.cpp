@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "pf/os/folder_handle.h"
 #include "pf/os/process.h"
@@ -138,8 +143,9 @@ TEST_F(FoldersTest, AnOpenFolderReadsOnlyItsOwnRegularFiles) {
   const FolderHandle in = FolderHandle::open(tmp.dir() + "in", false);
 
   EXPECT_EQ(in.readFile("plain.xml", 7), "<rows/>");
-  EXPECT_EQ(in.fileSize("plain.xml"), std::optional<std::uint64_t>(7));
-  EXPECT_EQ(in.fileSize("none.xml"), std::nullopt);
+  ASSERT_TRUE(in.fileStamp("plain.xml"));
+  EXPECT_EQ(in.fileStamp("plain.xml")->size, 7u);
+  EXPECT_EQ(in.fileStamp("none.xml"), std::nullopt);
   struct Case {
     const char* name;
     std::uint64_t max;
@@ -162,8 +168,59 @@ TEST_F(FoldersTest, AnOpenFolderReadsOnlyItsOwnRegularFiles) {
       EXPECT_EQ(what.find("marker"), std::string::npos) << what;
     }
   }
-  EXPECT_THROW(in.fileSize("linked.xml"), pf::rtl::EOSError);
-  EXPECT_THROW(in.fileSize("fifo.xml"), pf::rtl::EOSError);
+  EXPECT_THROW(in.fileStamp("linked.xml"), pf::rtl::EOSError);
+  EXPECT_THROW(in.fileStamp("fifo.xml"), pf::rtl::EOSError);
   EXPECT_THROW(in.child("Date", false), pf::rtl::EOSError);
-  EXPECT_EQ(in.child("sub", false).fileSize("x"), std::nullopt);
+  EXPECT_EQ(in.child("sub", false).fileStamp("x"), std::nullopt);
+}
+
+// A file read against its stamp is read only while it is the stamped file: another file under its name (a hard
+// link, a rename) or the same file rewritten, even at its size, is refused naming it, and nothing of it is read.
+TEST_F(FoldersTest, AStampedFileIsReadOnlyWhileItIsTheStampedFile) {
+  TempDir tmp;
+  const FolderHandle in = FolderHandle::open(tmp.dir(), true);
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const std::string written = "<rows>written</rows>", other = "<rows>another</rows>";
+  const std::vector<Case> cases = {
+      {"nothing", [] {}},
+      {"a hard link", [&] {
+         tmp.file("outside.xml", other);
+         fs::remove(tmp.dir() + "m.xml");
+         fs::create_hard_link(tmp.dir() + "outside.xml", tmp.dir() + "m.xml");
+       }},
+      {"a rename", [&] {
+         tmp.file("other.xml", other);
+         fs::rename(tmp.dir() + "other.xml", tmp.dir() + "m.xml");
+       }},
+      {"a rewrite in place", [&] {
+         std::fstream(tmp.dir() + "m.xml", std::ios::in | std::ios::out | std::ios::binary) << other;
+       }},
+  };
+  for (const Case& c : cases) {
+    tmp.file("m.xml", written);
+    const std::optional<FileStamp> stamp = in.fileStamp("m.xml");
+    ASSERT_TRUE(stamp);
+    ASSERT_EQ(stamp->size, written.size());
+    // Change times move with the kernel's clock tick, a few milliseconds: a change within the same tick as the
+    // write would keep the time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.apply();
+    ASSERT_EQ(fs::file_size(tmp.dir() + "m.xml"), written.size()) << c.change;
+    if (std::string(c.change) == "nothing") {
+      EXPECT_EQ(in.readFile("m.xml", *stamp), written);
+      continue;
+    }
+    try {
+      in.readFile("m.xml", *stamp);
+      ADD_FAILURE() << c.change;
+    } catch (const EFileNotStamped& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("m.xml"), std::string::npos) << what;
+      EXPECT_EQ(what.find("another"), std::string::npos) << what;
+      EXPECT_EQ(e.found().size, written.size()) << c.change;
+    }
+  }
 }

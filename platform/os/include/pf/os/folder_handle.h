@@ -6,7 +6,31 @@
 #include <optional>
 #include <string>
 
+#include "pf/rtl/exceptions.h"
+
 namespace pf::os {
+
+// Which file a name led to and as what it was then: its device and inode, its size and its change time. Every write
+// to the file and every change of its details moves the change time, and no call sets it back, so a file rewritten
+// in place at the same size, or another file put under the name (a hard link, a rename), has another stamp.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A file that is not the one a stamp was taken of; found() is what the opened file is now.
+class EFileNotStamped : public rtl::EOSError {
+public:
+  EFileNotStamped(std::string message, const FileStamp& found);
+  const FileStamp& found() const { return found_; }
+
+private:
+  FileStamp found_;
+};
 
 class FolderHandle {
 public:
@@ -30,13 +54,16 @@ public:
   const std::string& shownPath() const { return shown_; }
   // A regular file of this name directly inside (a link is not one).
   bool hasFile(const std::string& name) const;
-  // The size of the regular file of this name directly inside, as the file opened without following a link
+  // The stamp of the regular file of this name directly inside, as the file opened without following a link
   // states it; nothing when no entry has that name. EOSError naming it when it is a link or not a regular file.
-  std::optional<std::uint64_t> fileSize(const std::string& name) const;
+  std::optional<FileStamp> fileStamp(const std::string& name) const;
   // The regular file of this name directly inside, opened without following a link and read whole. EOSError
   // naming it when it is missing, a link or not a regular file, or holds more than maxBytes: nothing of it is
   // read then.
   std::string readFile(const std::string& name, std::uint64_t maxBytes) const;
+  // The same, only while the opened file is the one stamp was taken of: EFileNotStamped naming it otherwise, and
+  // nothing of it is read.
+  std::string readFile(const std::string& name, const FileStamp& stamp) const;
   // Removes a file or link of this name directly inside; a missing one is no error.
   void removeFile(const std::string& name) const;
   // Removes a folder inside, after emptying it, never following a link (a link of that name is removed
