@@ -130,11 +130,15 @@ std::string OracleNumberLiteralText(std::string V) {
 }
 
 // A value whose type only the server knows, as Oracle's text of it: numbers without the zeros of their scale,
-// dates in the product's date format, anything else as PostgreSQL writes it. V is read more than once: a name.
+// dates in the product's date format, anything else as PostgreSQL writes it. V is read more than once: a name. Each
+// branch casts a CASE of its own test, never V itself: the planner folds a cast of a constant ahead of a test it
+// cannot fold (pg_typeof), and a text would fail there as a number.
 std::string AnyAsOracleText(const std::string& V) {
-  return "CASE WHEN pg_typeof(" + V + ") = 'numeric'::regtype THEN " + OracleNumberText("(" + V + ")::text") +
-         " WHEN pg_typeof(" + V + ") IN ('date'::regtype, 'timestamp'::regtype) THEN To_Char((" + V +
-         ")::text::timestamp,'dd.mm.yyyy') ELSE (" + V + ")::text END";
+  const std::string IsNumber = "pg_typeof(" + V + ") = 'numeric'::regtype";
+  const std::string IsDate = "pg_typeof(" + V + ") IN ('date'::regtype, 'timestamp'::regtype)";
+  return "CASE WHEN " + IsNumber + " THEN " + OracleNumberText("CASE WHEN " + IsNumber + " THEN (" + V + ")::text END") +
+         " WHEN " + IsDate + " THEN To_Char((CASE WHEN " + IsDate + " THEN (" + V +
+         ")::text END)::timestamp,'dd.mm.yyyy') ELSE (" + V + ")::text END";
 }
 
 // Whether a PostgreSQL text is a name alone, cheap and safe to read more than once.
@@ -288,7 +292,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
       // A column named as a date may hold one, which Oracle rounds to a day and PostgreSQL cannot make a number.
-      if (UName == "ROUND" && !Known && !ArgNodes.empty() && NamedAsDate(ArgNodes[0]))
+      if (UName == "ROUND" && !Known && !ArgNodes.empty() && KindOf(ArgNodes[0]) == ValueKind::Unknown &&
+          NamedAsDate(ArgNodes[0]))
         MarkNotTranslated("ROUND of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
       if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
       else if (UName == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
