@@ -32,6 +32,12 @@ bool IsArithmetic(const std::string& T) {
 
 }  // namespace
 
+bool TOracleToPostGre::NamedAsDate(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t" || FDeclaredTypes.count(ExprName(Expr))) return false;
+  const std::string Name = ExprName(Expr);
+  return Contains(Name, "DAT") || Contains(Name, "TIME");
+}
+
 TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const {
   if (!Expr) return ValueKind::Unknown;
   // The left operand of the chain link being written: its kind was found on the way up (WalkChain).
@@ -186,6 +192,11 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     P += RP;
     return P;
   };
+  // Two values whose types only the server knows, both named as dates are (DATA_DOC - DATA_SCAD): Oracle's
+  // difference of dates is a number of days, PostgreSQL's of timestamps an interval. Read once, made days there.
+  if (Op == "-" && L == ValueKind::Unknown && R == ValueKind::Unknown && NamedAsDate(Left) && NamedAsDate(Right))
+    return "(SELECT CASE WHEN pg_typeof(kvz_v) = 'interval'::regtype THEN EXTRACT(EPOCH FROM kvz_v::text::interval)"
+           " / 86400 ELSE kvz_v::text::numeric END FROM (SELECT " + Plain() + ") kvz_t(kvz_v))";
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
   if (R == ValueKind::Interval) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {

@@ -113,6 +113,49 @@ std::string DecodeToCase(const std::vector<std::string>& A, const std::string& U
   return R + " END ";
 }
 
+// A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
+std::string OracleNumberText(const std::string& PG) {
+  return "regexp_replace(trim_scale((" + PG + ")::numeric)::text, '^(-?)0\\.', '\\1.')";
+}
+
+// A number literal (digits and one point) written as Oracle's text of it.
+std::string OracleNumberLiteralText(std::string V) {
+  if (const auto Dot = V.find('.'); Dot != std::string::npos) {
+    V.erase(V.find_last_not_of('0') + 1);
+    if (V.back() == '.') V.pop_back();
+  }
+  const auto First = V.find_first_not_of('0');
+  V = First == std::string::npos ? "0" : V.substr(First);
+  return V.empty() || V[0] == '.' ? (V.empty() ? "0" : V) : V;
+}
+
+// A value whose type only the server knows, as Oracle's text of it: numbers without the zeros of their scale,
+// dates in the product's date format, anything else as PostgreSQL writes it. V is read more than once: a name. Each
+// branch casts a CASE of its own test, never V itself: the planner folds a cast of a constant ahead of a test it
+// cannot fold (pg_typeof), and a text would fail there as a number.
+std::string AnyAsOracleText(const std::string& V) {
+  const std::string IsNumber = "pg_typeof(" + V + ") = 'numeric'::regtype";
+  const std::string IsDate = "pg_typeof(" + V + ") IN ('date'::regtype, 'timestamp'::regtype)";
+  return "CASE WHEN " + IsNumber + " THEN " + OracleNumberText("CASE WHEN " + IsNumber + " THEN (" + V + ")::text END") +
+         " WHEN " + IsDate + " THEN To_Char((CASE WHEN " + IsDate + " THEN (" + V +
+         ")::text END)::timestamp,'dd.mm.yyyy') ELSE (" + V + ")::text END";
+}
+
+// Whether a PostgreSQL text is a name alone, cheap and safe to read more than once.
+bool IsPlainName(const std::string& PG) {
+  return !PG.empty() && std::all_of(PG.begin(), PG.end(), [](unsigned char C) {
+    return std::isalnum(C) || C == '_' || C == '.' || C == '$' || C == '#' || C == '"';
+  });
+}
+
+// Built-ins whose result is text whatever their arguments.
+bool GivesText(const std::string& Name) {
+  static const std::set<std::string> Names = {"SUBSTR", "UPPER",  "LOWER", "TRIM",    "LTRIM",    "RTRIM",
+                                              "REPLACE", "LPAD", "RPAD",  "TO_CHAR", "INITCAP",  "CHR",
+                                              "CONCAT", "TRANSLATE", "USER", "SYS_CONNECT_BY_PATH"};
+  return Names.count(Name) > 0;
+}
+
 }  // namespace
 
 bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams,
@@ -248,10 +291,42 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         return R;
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
-      if (UName == "TO_NUMBER" && !Args.empty()) R.PG = Args[0] + "::numeric";
+      // A column named as a date may hold one, which Oracle rounds to a day and PostgreSQL cannot make a number.
+      if (UName == "ROUND" && !Known && !ArgNodes.empty() && KindOf(ArgNodes[0]) == ValueKind::Unknown &&
+          NamedAsDate(ArgNodes[0]))
+        MarkNotTranslated("ROUND of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
+      if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
+      else if (UName == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
+      // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
+      if ((UName == "GREATEST" || UName == "LEAST") && !Known && !Args.empty()) {
+        std::string AnyNull;
+        for (const std::string& A : Args) AnyNull += (AnyNull.empty() ? "(" : " OR (") + A + ") IS NULL";
+        R.PG = "CASE WHEN " + AnyNull + " THEN NULL ELSE " + R.PG + " END";
+      }
+      // The length of a number or a date is that of Oracle's text of it.
+      if (UName == "LENGTH" && !Known && Args.size() == 1 && ArgNodes[0].attribute("expr_type") != "simple_constant_t") {
+        const ValueKind K = KindOf(ArgNodes[0]);
+        if (K == ValueKind::Number) R.PG = "length(" + OracleNumberText(Args[0]) + ")";
+        else if (K == ValueKind::Date) R.PG = "length(To_Char(" + Args[0] + ",'dd.mm.yyyy'))";
+        else if (ArgNodes[0].attribute("expr_type") == "simple_object_name_t" && IsPlainName(Args[0]) &&
+                 !FDeclaredTypes.count(ExprName(ArgNodes[0])))
+          R.PG = "length(" + AnyAsOracleText(Args[0]) + ")";
+      }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
-      if (UName == "INSTR" && Args.size() == 2) R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
+      if (UName == "INSTR" && !Known) {
+        // From a start counted forwards; a start from the end or a later occurrence has no such form.
+        const bool Forwards = Args.size() >= 3 && IsInteger(Args[2]) && Args[2].size() < 10 && std::stol(Args[2]) > 0 &&
+                              (Args.size() == 3 || (Args.size() == 4 && Trim(Args[3]) == "1"));
+        if (Args.size() == 2 || (Forwards && Trim(Args[2]) == "1")) {
+          R.PG = "strpos(" + Args[0] + ", " + Args[1] + ")";
+        } else if (Forwards) {
+          const std::string Found = "strpos(substr(" + Args[0] + ", " + Args[2] + "), " + Args[1] + ")";
+          R.PG = "CASE WHEN " + Found + " = 0 THEN 0 ELSE " + Found + " + " + Args[2] + " - 1 END";
+        } else {
+          MarkNotTranslated("INSTR from the end or of a later occurrence", FCurrentLine);
+        }
+      }
       if (UName == "NVL2" && Args.size() == 3)
         R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
       // The constructor of a collection type the text declared: an array of its arguments.
@@ -313,6 +388,15 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     if (const XmlNode TF = Call.firstChild("trim_function")) {
       R.Ora += "( ";
       R.PG += "( ";
+      // TRIM(LEADING '0' FROM x): the side and the character, as PostgreSQL writes them too.
+      const std::string Side = NodeAttribute(TF, "side");
+      const XmlNode Char = TF.firstChild("trim_character");
+      if (!Side.empty()) Add(R, {Side + " ", Side + " "});
+      if (Char) {
+        const TStringResult C = GetExpression(Char, false);
+        Add(R, {C.Ora + " ", C.PG + " "});
+      }
+      if (!Side.empty() || Char) Add(R, {"FROM ", "FROM "});
       if (const XmlNode S = TF.firstChild("source_expr")) {
         const TStringResult E = GetExpression(S, false);
         R.Ora += E.Ora;
@@ -413,6 +497,34 @@ void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlN
   }
 }
 
+std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string PG) const {
+  const std::string T = NodeAttribute(Operand, "expr_type");
+  // Concatenation never gives NULL: an operand that is one needs no guard.
+  if (T == "concatenate_t") return PG;
+  if (T == "simple_constant_t") {
+    const std::string V = Trim(PG);
+    if (Upper(V) == "NULL") return "''";
+    if (!V.empty() && V[0] == '\'') return PG;
+    if (IsNumberText(V) && std::count(V.begin(), V.end(), '.') <= 1) return "'" + OracleNumberLiteralText(V) + "'";
+  }
+  switch (KindOf(Operand)) {
+    case ValueKind::Number:
+      return "coalesce(" + OracleNumberText(PG) + ",'')";
+    case ValueKind::Date:
+      return "coalesce(To_Char(" + PG + ",'dd.mm.yyyy'),'')";
+    default:
+      break;
+  }
+  // A variable the routine declared of another kind holds text; a column's type only the server knows.
+  if (T == "simple_object_name_t" && IsPlainName(PG))
+    return "coalesce(" + (FDeclaredTypes.count(ExprName(Operand)) ? PG + "::text" : AnyAsOracleText(PG)) + ",'')";
+  const XmlNode Inner = T == "parenthesis_t" ? Operand.firstChild("parenthesis_expr").firstChild("first_expr") : kNoNode;
+  if ((T == "function_t" && GivesText(CallName(Operand))) || NodeAttribute(Inner, "expr_type") == "concatenate_t")
+    return "coalesce(" + PG + ",'')";
+  // Any other value is read once, its type seen on the server.
+  return "coalesce((SELECT " + AnyAsOracleText("kvz_v") + " FROM (SELECT " + PG + ") kvz_t(kvz_v)),'')";
+}
+
 TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet) {
   TStringResult R;
   if (!aNode) return R;
@@ -421,9 +533,6 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
   const XmlNode Left = aNode.firstChild("first_expr");
   const XmlNode Right = aNode.firstChild("second_expr");
   if (Left) {
-    // A link of a chain finds its left operand written (WalkChain), with whether that text holds a COALESCE.
-    const bool ChainLeft = Left == FChainLeft.Node && !FChainLeft.Taken;
-    const bool ChainCoalesce = ChainLeft && FChainLeft.Coalesce;
     inAnalizaElementLeft = NodeAttribute(Left, "expr_type") == "simple_object_name_t" && Op == "=";
     TStringResult L;
     try {
@@ -434,13 +543,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     }
     inAnalizaElementLeft = false;
     R.Ora = std::move(L.Ora);
-    if (Op == "||" && NodeAttribute(Left, "expr_type") != "simple_constant_t") {
-      // Only a concatenation never gives NULL; a COALESCE inside an operand's text says nothing of its result.
-      const bool Coalesced = ChainLeft ? ChainCoalesce : NodeAttribute(Left, "expr_type") == "concatenate_t";
-      R.PG = Coalesced ? std::move(L.PG) : "coalesce(" + AsDeclaredText(Left, L.PG) + ",'')";
-    } else {
-      R.PG = std::move(L.PG);
-    }
+    R.PG = Op == "||" ? ConcatOperand(Left, std::move(L.PG)) : std::move(L.PG);
   }
   if (Right) {
     const TStringResult E = GetExpression(Right, false);
@@ -448,20 +551,10 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     const std::string UR = Upper(E.PG);
     if (StartsWith(UR, "LIMIT")) {
       R.PG += " " + E.PG;
-    } else if (NodeAttribute(Right, "expr_type") == "simple_constant_t" || Op != "||") {
+    } else if (Op != "||") {
       R.PG += " " + Op + " " + E.PG;
     } else {
-      std::string Typed = AsDeclaredText(Right, E.PG);
-      // Only a value known to be a date gets the date format; a name that merely looks like one (v_userdata) may
-      // hold text, which To_Char refuses at run time.
-      if (Typed == E.PG) {
-        for (const char* Frag : {"DATA", "COD", "RECID", "NR", "ZILE"})
-          if (Contains(UR, Frag)) {
-            Typed = E.PG + "::varchar ";
-            break;
-          }
-      }
-      R.PG += " " + Op + " coalesce(" + Typed + ",'')";
+      R.PG += " " + Op + " " + ConcatOperand(Right, E.PG);
     }
   }
   return R;
@@ -483,21 +576,14 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
   // The innermost link, whose left operand is no link, is written as any expression.
   TStringResult Text = GetExpression(Links.back(), false);
   ValueKind Kind = KindOf(Links.back());
-  bool Coalesce = ContainsNoCase(Text.PG, "COALESCE");
   for (std::size_t I = Links.size() - 1; I-- > 0;) {
-    const std::size_t Before = Text.PG.size();
     FChainLeft.Node = Links[I + 1];
     FChainLeft.Text = std::move(Text);
     FChainLeft.Taken = false;
     FChainLeft.Kind = Kind;
-    FChainLeft.Coalesce = Coalesce;
     if (I == 0) FExpected = Expected;
     Text = GetExpression(Links[I], I == 0 && isUpdateSet);
     Kind = KindOf(Links[I]);
-    // Every link keeps its left text whole inside its own, and only || puts a COALESCE in front of it: a COALESCE
-    // that is new lies in what the link wrote after the left text, or reaches into its last characters.
-    Coalesce = Coalesce || NodeAttribute(Links[I], "expr_type") == "concatenate_t" ||
-               ContainsNoCase(Text.PG, "COALESCE", Before >= 7 ? Before - 7 : 0);
   }
   return Text;
 }
@@ -596,6 +682,16 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const XmlNode C = aNode.firstChild("comparison_expr");
     if (!C) return R;
     const std::string Op = NodeAttribute(C, "type");
+    // SQL%ROWCOUNT against 0 tells whether the last statement touched a row: PL/pgSQL's FOUND.
+    if (ExprName(C.firstChild("first_expr")) == "SQL%ROWCOUNT") {
+      const XmlNode S = C.firstChild("second_expr");
+      const XmlNode CE = S ? S.firstChild("constant_expr") : kNoNode;
+      const std::string V = Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"));
+      const std::string Test = Op + V;
+      const bool None = Test == "=0" || Test == "<1" || Test == "<=0";
+      const bool Some = Test == ">0" || Test == "<>0" || Test == "!=0" || Test == ">=1";
+      if (None || Some) return {" SQL%ROWCOUNT " + Op + " " + V, None ? "NOT FOUND" : "FOUND"};
+    }
     bool CategLookup = false;
     // Oracle compares a date with a date and a number with a number: date arithmetic on one side takes the kind of
     // the other side.
@@ -633,9 +729,6 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       if (const auto At = R.PG.find(Call); At != std::string::npos)
         R.PG.replace(At, Call.size(), " DATE_TRUNC('DAY'," + Call.substr(7));
     }
-    const std::string Squeezed = Upper(NoBlanks(R.PG));
-    if (Squeezed == "SQL%ROWCOUNT=0") R.PG = "NOT FOUND";
-    else if (Contains(Squeezed, "ROWNUM=")) R.PG = ReplaceFirstCI(Squeezed, "ROWNUM=", "limit ");
     return R;
   }
   if (T == "simple_constant_t") {
@@ -836,6 +929,16 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
     return R;
   }
+  if (const std::string U = Upper(R.Ora); U == "ROWNUM" && !FRowNumBound) {
+    // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
+    if (FInSelectList) R.PG = "row_number() OVER ()";
+    else MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);
+    return R;
+  } else if (U == "SQLCODE" || U == "SQL%ROWCOUNT") {
+    // PostgreSQL knows no error number, and its row count is read by a statement of its own (GET DIAGNOSTICS).
+    MarkNotTranslated(U, FCurrentLine);
+    return R;
+  }
   if (inAnalizaElementLeft) return R;
   if (const auto Dot = R.Ora.rfind('.'); Dot != std::string::npos && NameParts(R.Ora) == 2 &&
                                          CollectionMethod(R.Ora.substr(0, Dot), R.Ora.substr(Dot + 1), {}, R))
@@ -860,7 +963,12 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = "PERFORM " + R.PG + "()";
   }
   const std::string U = Upper(R.Ora);
-  if (Contains(U, "SEQ_") && Contains(U, "NEXTVAL")) R.PG = "NEXTVAL('" + ReplaceAllCI(U, ".NEXTVAL", "") + "')";
+  // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.
+  for (const char* Method : {"NEXTVAL", "CURRVAL"}) {
+    const std::string Tail = std::string(".") + Method;
+    if (U.size() > Tail.size() && U.compare(U.size() - Tail.size(), Tail.size(), Tail) == 0)
+      R.PG = Method + std::string("('") + U.substr(0, U.size() - Tail.size()) + "')";
+  }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
@@ -869,13 +977,19 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
 
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,
                                         const std::vector<std::string>& Args, TStringResult& R) {
-  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
-  if (Declared == FDeclaredTypes.end()) return false;
-  const std::string Type = PGType(Declared->second);
-  if (Type.size() < 2 || Type.compare(Type.size() - 2, 2, "[]") != 0) return false;
-  const std::string M = Upper(Method);
   static const std::set<std::string> Methods{"FIRST", "LAST", "COUNT", "NEXT", "PRIOR", "EXISTS", "LIMIT", "DELETE",
                                              "EXTEND", "TRIM"};
+  const std::string M = Upper(Method);
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) {
+    // A package's collection lives as text between calls: its methods have no form there.
+    std::string Package, Type;
+    if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type)) return false;
+    MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
+    return true;
+  }
+  const std::string Type = PGType(Declared->second);
+  if (Type.size() < 2 || Type.compare(Type.size() - 2, 2, "[]") != 0) return false;
   if (!Methods.count(M)) return false;
   // An array has every index from its first to its last; an index-by table may have gaps (and text keys) that no
   // array keeps, as has a collection once DELETE or TRIM took elements out.
@@ -904,15 +1018,3 @@ void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::st
   FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
 }
 
-std::string TOracleToPostGre::AsDeclaredText(const XmlNode& Expr, const std::string& PG) const {
-  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return PG;
-  const XmlNode C = Expr.firstChild("column_referenced_expr");
-  const auto It = FDeclaredTypes.find(Upper(ChildText(C ? C.firstChild("objectName") : kNoNode, "full_name")));
-  if (It == FDeclaredTypes.end()) return PG;
-  if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return "To_Char(" + PG + ",'dd.mm.yyyy')";
-  bool Scale = false;
-  const bool Numeric = IsNumericType(It->second, Scale) || StartsWith(OraTypeToPG(It->second), "NUMERIC") ||
-                       OraTypeToPG(It->second) == "double precision" || OraTypeToPG(It->second) == "real";
-  // Concatenation takes text; '' in place of a missing number would not be one.
-  return Numeric ? PG + "::varchar" : PG;
-}

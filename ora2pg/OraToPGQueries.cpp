@@ -4,8 +4,10 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <string>
+#include <cmath>
 #include <cstring>
 #include <optional>
+#include <set>
 
 using namespace ora2pg;
 
@@ -19,17 +21,6 @@ std::string JoinLines(const std::vector<std::string>& L) {
   for (std::size_t I = 0; I < L.size(); ++I) S += (I ? "\r\n" : "") + L[I];
   return S;
 }
-
-std::string ToIntMinusOne(const std::string& N) {
-  try {
-    std::size_t Used = 0;
-    const long long V = std::stoll(N, &Used);
-    if (Used == N.size()) return std::to_string(V - 1);
-  } catch (...) {
-  }
-  return "(" + N + ") - 1";
-}
-
 
 // The upper-case qualifiers of the columns marked (+) in an expression; "" for a marked column without one.
 void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
@@ -67,31 +58,46 @@ std::string RowNumOperator(const XmlNode& Cond) {
   return C.attribute("type");
 }
 
-// WHERE text that is a ROWNUM condition alone becomes a limit; empty when it is not one.
-std::string RowLimit(const std::string& WherePG) {
-  const std::string S = Upper(NoBlanks(WherePG));
-  if (!StartsWith(S, "ROWNUM")) return {};
-  for (const char* Op : {"<=", ">=", ">", "=", "<"}) {
-    std::vector<std::string> Pieces;
-    std::string Rest = S;
-    std::size_t From = 0;
-    for (;;) {
-      const auto P = Rest.find(Op, From);
-      if (P == std::string::npos) break;
-      Rest = Rest.substr(0, P) + "|" + Rest.substr(P + std::strlen(Op));
-      From = P + 1;
-    }
-    pf::rtl::StringList L;
-    TOracleToPostGre::SplitByChar(Rest, '|', L);
-    if (L.count() != 2) continue;
-    const std::string N = L[1];
-    const std::string O = Op;
-    if (O == "<=") return "limit " + N;
-    if (O == ">=") return "limit ALL offset " + ToIntMinusOne(N);
-    if (O == ">") return "limit ALL offset " + N;
-    if (O == "=") return "limit 1 offset " + ToIntMinusOne(N);
-    return "limit " + ToIntMinusOne(N);
+// Whether a select list aggregates its rows (COUNT, SUM, ...), sub-queries aside. Read with a list of the elements
+// still to read: an expression may nest thousands of operators deep.
+bool Aggregates(const XmlNode& SelectList) {
+  static const std::set<std::string> Names = {"COUNT", "SUM",    "AVG",        "MIN",        "MAX",
+                                              "STDDEV", "VARIANCE", "LISTAGG", "STRAGG3200", "STRING_AGG",
+                                              "MEDIAN"};
+  std::vector<XmlNode> ToRead{SelectList};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (N.name() == "subquery_expr") continue;
+    if (N.name() == "functionCall" && Names.count(Upper(ChildText(N.firstChild("functionName"), "full_name"))))
+      return true;
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
   }
+  return false;
+}
+
+// The row limit standing for "ROWNUM <op> Bound". Oracle numbers a row only once it passes the rest of the
+// condition, so a bound the first row fails passes no row at all (ROWNUM > 1, ROWNUM = 2); "limit ALL" where every
+// row passes. A bound known only at run time is read there the same way; NULL passes no row, as in Oracle.
+std::string RowNumLimit(const std::string& Op, const std::string& Bound) {
+  const std::string B = Trim(Bound);
+  if (IsNumberText(B) && std::count(B.begin(), B.end(), '.') <= 1 && B.size() <= 15) {
+    const double N = std::stod(B);
+    const auto Whole = [](double V) { return std::to_string(static_cast<long long>(V < 0 ? 0 : V)); };
+    if (Op == "<=") return "limit " + Whole(std::floor(N));
+    if (Op == "<") return "limit " + Whole(std::ceil(N) - 1);
+    if (Op == "=") return N == 1 ? "limit 1" : "limit 0";
+    if (Op == ">=") return N <= 1 ? "limit ALL" : "limit 0";
+    if (Op == ">") return N < 1 ? "limit ALL" : "limit 0";
+    return {};
+  }
+  const std::string V = "(" + B + ")";
+  if (Op == "<=") return "limit greatest(coalesce(floor(" + V + "), 0), 0)::bigint";
+  if (Op == "<") return "limit greatest(coalesce(ceil(" + V + ") - 1, 0), 0)::bigint";
+  if (Op == "=") return "limit CASE WHEN " + V + " = 1 THEN 1 ELSE 0 END";
+  if (Op == ">=") return "limit CASE WHEN " + V + " <= 1 THEN NULL ELSE 0 END";
+  if (Op == ">") return "limit CASE WHEN " + V + " < 1 THEN NULL ELSE 0 END";
   return {};
 }
 
@@ -118,12 +124,14 @@ bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStr
   std::vector<std::string> Optional;                      // qualifiers of the optional tables, as met
   std::map<std::string, std::vector<std::string>> OnText;  // qualifier -> its join conditions
   for (const XmlNode& P : Parts) {
+    const std::string RowNumOp = RowNumOperator(P);
+    FRowNumBound = !RowNumOp.empty();
     const TStringResult X = GetCondition(P);
+    FRowNumBound = false;
     Where.Ora += (Where.Ora.empty() ? "" : " AND ") + X.Ora;
-    if (const std::string Op = RowNumOperator(P); !Op.empty()) {
+    if (const std::string& Op = RowNumOp; !Op.empty()) {
       const TStringResult V = GetExpression(P.firstChild("comparison_expr").firstChild("second_expr"), false);
-      // ROWNUM = 1 is the first row; the other bounds follow the row-limit rule.
-      Limit = Op == "=" && Trim(V.PG) == "1" ? "limit 1" : RowLimit("ROWNUM" + Op + V.PG);
+      Limit = RowNumLimit(Op, V.PG);
       if (!Limit.empty()) continue;
     }
     std::vector<std::string> Q;
@@ -344,6 +352,12 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         ~HierarchyScope() { Current = std::move(Saved); }
       } Hierarchy{FHier, std::exchange(FHier, THierarchy{})};
       FHier.On = static_cast<bool>(Spec.firstChild("hierarchial_clause"));
+      // A query inside a select list reads ROWNUM as its own rows' bound, not as the outer row's number.
+      struct SelectListScope {
+        bool& Flag;
+        bool Saved;
+        ~SelectListScope() { Flag = Saved; }
+      } SelectListFlag{FInSelectList, std::exchange(FInSelectList, false)};
       // Select list.
       TStringResult Sel;
       int Counted = 0;
@@ -351,8 +365,10 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
                                                           : kNoNode;
            Col; Col = Col.nextSibling()) {
         if (!Col.isElement()) continue;
+        FInSelectList = true;
         TStringResult Item = Col.firstChild("expression") ? GetExpression(Col.firstChild("expression"), false)
                                                           : GetCondition(Col.firstChild("condition"));
+        FInSelectList = false;
         if (const XmlNode A = Col.firstChild("alias_clause")) {
           const TStringResult X = GetAliasClause(A);
           Item.Ora += X.Ora;
@@ -417,23 +433,35 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       // FROM.
       TStringResult From;
+      std::string OneTable;  // the name the query reads its only table by, empty for any other FROM
       if (const XmlNode FC = Spec.firstChild("from_clause")) {
         bool First = true;
         for (XmlNode Ref = FC.firstChild("table_reference"); Ref; Ref = Ref.nextSibling()) {
           if (Ref.name() != "table_reference") continue;
           if (!First) Add(From, {", ", ", "});
-          First = false;
+          const bool FirstRef = std::exchange(First, false);
           const std::string T = NodeAttribute(Ref, "type");
           std::string Alias;
           if (T == "objectname") {
             TStringResult X = GetTableReference(Ref.firstChild("named_table_reference"), Alias);
             X.PG = ReplaceFirstCI(X.PG, "USER_TAB_COLUMNS", "information_schema.columns");
+            if (FirstRef) {
+              const std::string Table = ChildText(Ref.firstChild("named_table_reference").firstChild("table_name"),
+                                                  "full_name");
+              OneTable = !Alias.empty() ? (StartsWith(Upper(Alias), "AS ") ? Trim(Alias.substr(3)) : Alias)
+                                        : Table.substr(Table.rfind('.') + 1);
+            } else {
+              OneTable.clear();
+            }
             Add(From, X);
           } else if (T == "join") {
+            OneTable.clear();
             Add(From, GetJoin(Ref.firstChild("joined_table")));
           } else if (T == "subquery") {
+            OneTable.clear();
             Add(From, GetSubqueryReference(Ref));
           } else {
+            OneTable.clear();
             Add(From, UnruledTable(Ref));
           }
         }
@@ -501,10 +529,22 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       const TStringResult Having =
           Spec.firstChild("having_clause") ? GetExpression(Spec.firstChild("having_clause"), false) : TStringResult{};
 
+      const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
+      // Oracle numbers the rows before it groups, aggregates or drops duplicates: the limit reads the rows first.
+      if (!Limit.empty() && Limit != "limit ALL" &&
+          (Distinct || !Group.Ora.empty() || !Having.Ora.empty() || Aggregates(Spec.firstChild("select_list")))) {
+        if (!OneTable.empty() && Hier.Ora.empty()) {
+          From.PG = "(SELECT * FROM " + From.PG + (Where.PG.empty() ? "" : " WHERE " + Where.PG) + " " + Limit +
+                    ") " + OneTable;
+          Where.PG.clear();
+          Limit.clear();
+        } else {
+          MarkNotTranslated("ROWNUM bound of a grouping query over several tables", FCurrentLine);
+        }
+      }
       // The lines.
       if (Paren) Both("(", "(");
       const bool DenseRank = Contains(Upper(Sel.Ora), "DENSE_RANK");
-      const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
       LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
       LP.push_back("SELECT " + std::string(Distinct || DenseRank ? " DISTINCT " : "") + Sel.PG);
       // Oracle's SELECT INTO raises NO_DATA_FOUND without a row and TOO_MANY_ROWS with several: STRICT does.

@@ -628,6 +628,12 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   inAnalizaElementLeft = false;
   std::string Package, Type;
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
+  if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
+    // The rows the last statement touched are read by a statement of PL/pgSQL's own.
+    FOraOutput.add(Left.Ora + " := SQL%ROWCOUNT;");
+    if (!inGetInfoVarGlobale) FPGOutput.add("GET DIAGNOSTICS " + Left.PG + " = ROW_COUNT;");
+    return;
+  }
   // A function with OUT parameters as the whole value writes its result and OUT values with one statement.
   struct Scope {
     TResultTarget& R;

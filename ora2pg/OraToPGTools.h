@@ -183,9 +183,6 @@ private:
   // A construct without a rule: its marker in both texts, and the entry of Markers.
   void MarkNotTranslated(const std::string& What, const std::string& Line);
   TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
-  // The text form of an operand of ||: a simple name the routine declared (or took as a parameter) as a date gets
-  // the date format, one declared as a number a cast; anything else stays PG.
-  std::string AsDeclaredText(const pf::xml::XmlNode& Expr, const std::string& PG) const;
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
@@ -201,8 +198,14 @@ private:
     std::vector<std::pair<pf::xml::XmlNode, std::string>> Paths;
     std::vector<pf::xml::XmlNode> Roots;
   } FHier;
+  // ROWNUM is read only as a row limit (a bound among the top-level ANDs of WHERE, set while it is written) and as
+  // the row's number in a select list; anywhere else it has no PostgreSQL form.
+  bool FRowNumBound = false;
+  bool FInSelectList = false;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
+  // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
+  bool NamedAsDate(const pf::xml::XmlNode& Expr) const;
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
   // with an operand of unknown type is marked: a number of days and a date give different results.
   // TRUNC of a date (to a day or a format), LAST_DAY and MONTHS_BETWEEN in PostgreSQL's terms; R.PG is the call.
@@ -232,7 +235,6 @@ private:
     TStringResult Text;     // its texts, until the link takes them
     bool Taken = false;
     ValueKind Kind = ValueKind::Unknown;
-    bool Coalesce = false;  // its PostgreSQL text holds a COALESCE
   } FChainLeft;
   // The operand of a comparison being written and the kind of its other side.
   std::pair<pf::xml::XmlNode, ValueKind> FExpected;
@@ -308,6 +310,8 @@ private:
     std::string Target;
     bool Used = false;
   } FResultTarget;
+  // An operand of || as Oracle reads it: NULL as the empty text, a number or a date as Oracle's text of it.
+  std::string ConcatOperand(const pf::xml::XmlNode& Operand, std::string PG) const;
 };
 
 // Type and name rules.

@@ -37,13 +37,22 @@ Texts walk(const std::string& xml, bool complete = true) {
   return {t.FOraOutput.text(), t.FPGOutput.text()};
 }
 
+// A value whose type only the server knows, as Oracle's text of it (an operand of || or LENGTH).
+std::string AsOracleText(const std::string& v) {
+  const std::string number = "pg_typeof(" + v + ") = 'numeric'::regtype";
+  const std::string date = "pg_typeof(" + v + ") IN ('date'::regtype, 'timestamp'::regtype)";
+  return "CASE WHEN " + number + " THEN regexp_replace(trim_scale((CASE WHEN " + number + " THEN (" + v +
+         ")::text END)::numeric)::text, '^(-?)0\\.', '\\1.') WHEN " + date + " THEN To_Char((CASE WHEN " + date +
+         " THEN (" + v + ")::text END)::timestamp,'dd.mm.yyyy') ELSE (" + v + ")::text END";
+}
+
 }  // namespace
 
 TEST(OraToPGRulesTest, CallsAndExpressions) {
   struct Case {
-    const char* oracle;
-    const char* ora;
-    const char* pg;
+    std::string oracle;
+    std::string ora;
+    std::string pg;
   };
   const Case cases[] = {
       {"p(NVL(a, b));", "p(NVL(a, b));", "PERFORM p(COALESCE(a, b));"},
@@ -63,12 +72,11 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"proc;", "proc;", "PERFORM proc();"},
       {"p(MAX(x) KEEP (DENSE_RANK LAST ORDER BY d));", "p(MAX(x)KEEP (Dense_Rank  LAST  ORDER BY d ) );",
        "PERFORM p(LAST_VALUE(x) OVER (  ORDER BY d ) );"},
-      {"p(a || 'x');", "p(a || 'x');", "PERFORM p(coalesce(a,'') || 'x');"},
-      {"p(a || nr_doc);", "p(a || nr_doc);", "PERFORM p(NULLIF(coalesce(a,'') || coalesce(nr_doc::varchar ,''), ''));"},
-      // A name that only looks like a date is cast to text, which never fails; a routine's own date variable keeps
-      // the date format (see WrongSqlIsNoLongerReportedAsSuccess).
-      {"p(a || data_doc);", "p(a || data_doc);",
-       "PERFORM p(NULLIF(coalesce(a,'') || coalesce(data_doc::varchar ,''), ''));"},
+      // A column's type only the server knows: it is written as Oracle writes a value of that type as text; a
+      // routine's own date variable keeps the date format (see WrongSqlIsNoLongerReportedAsSuccess).
+      {"p(a || 'x');", "p(a || 'x');", "PERFORM p(coalesce(" + AsOracleText("a") + ",'') || 'x');"},
+      {"p(a || nr_doc);", "p(a || nr_doc);",
+       "PERFORM p(NULLIF(coalesce(" + AsOracleText("a") + ",'') || coalesce(" + AsOracleText("nr_doc") + ",''), ''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
        "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
@@ -121,7 +129,7 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
       {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit (N) - 1;"},
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint;"},
       {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id",
        "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;", "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;"},
       {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) FOR UPDATE",
@@ -374,7 +382,7 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       // Only a routine's own date keeps the date format; other values are cast to text.
       {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
        "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT timestamp(0)) AS\r\n$BODY$\r\nDECLARE\r\n"
-       "v_userdata varchar;\r\nbegin\r\nKVZ_Result :=  'a' || coalesce(v_userdata::varchar ,'') || "
+       "v_userdata varchar;\r\nbegin\r\nKVZ_Result :=  'a' || coalesce(v_userdata::text,'') || "
        "coalesce(To_Char(d,'dd.mm.yyyy'),'');\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;"
        "\r\n\r\n"},
       // A quoted alias that is no plain name stays quoted.
@@ -395,7 +403,8 @@ TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
   EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
   EXPECT_EQ(t.pg,
             "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nIF EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id) THEN\r\n"
-            "UPDATE  t a\r\n SET x = 'Mixed ' || coalesce(b.x,'')\r\nWHERE\r\n a.id = b.id AND ( a.locked = 0);\r\n"
+            "UPDATE  t a\r\n SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
+                ",'')\r\nWHERE\r\n a.id = b.id AND ( a.locked = 0);\r\n"
             "ELSE\r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, 'New') ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
 }
 
@@ -571,7 +580,8 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
   EXPECT_EQ(t.pg,
             "DO $$\r\nDECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
-            "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(x,'');\r\n"
+            "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") +
+                ",'');\r\n"
             "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || (-20001)::text;\r\n"
             "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
@@ -639,7 +649,9 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   const Case cases[] = {
       {"RETURN SYSDATE - 1;", "(CURRENT_TIMESTAMP - (1) * interval '1 day')"},
       {"RETURN SYSDATE + n / 2;", "(CURRENT_TIMESTAMP + (n / 2::numeric) * interval '1 day')"},
-      {"RETURN d + LENGTH(n) / (n - 1);", "(d + (LENGTH(n) / (  n - 1) ::numeric) * interval '1 day')"},
+      {"RETURN d + LENGTH(n) / (n - 1);",
+       "(d + (length(regexp_replace(trim_scale((n)::numeric)::text, '^(-?)0\\.', '\\1.')) / (  n - 1) ::numeric) * "
+       "interval '1 day')"},
       {"RETURN SYSDATE + 1 / 24;", "(CURRENT_TIMESTAMP + (1::numeric / 24) * interval '1 day')"},
       {"RETURN d - 30/1440;", "(d - (30::numeric / 1440) * interval '1 day')"},
       {"RETURN d + 1;", "(d + (1) * interval '1 day')"},

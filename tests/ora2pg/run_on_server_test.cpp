@@ -446,4 +446,107 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
   EXPECT_EQ(g_TranslateOraSqlToPG(Nul), Nul);
 }
 
+// Oracle numbers the rows that pass the rest of WHERE before it groups, aggregates or drops duplicates, and a bound
+// the first row fails passes none.
+TEST_F(RunOnServerTest, RowNumBoundsTheRowsBeforeTheyAreGrouped) {
+  ExpectOraclesResults({
+      {"COUNT with ROWNUM = 1", "SELECT COUNT(*) FROM emp WHERE id > 1 AND ROWNUM = 1", "", "1"},
+      {"COUNT with ROWNUM <= 2", "SELECT COUNT(*) FROM emp e WHERE e.id > 0 AND ROWNUM <= 2", "", "2"},
+      {"COUNT DISTINCT with ROWNUM < 3", "SELECT COUNT(DISTINCT ename) FROM emp WHERE ROWNUM < 3", "", "2"},
+      {"GROUP BY under ROWNUM", "SELECT SUM(c) FROM (SELECT id, COUNT(*) c FROM emp WHERE ROWNUM <= 2 GROUP BY id)", "",
+       "2"},
+      {"ROWNUM > 1 passes no row", "SELECT NVL(MAX(id), 0) FROM emp WHERE ROWNUM > 1", "", "0"},
+      {"ROWNUM = 2 passes no row", "SELECT COUNT(*) FROM emp WHERE ROWNUM = 2", "", "0"},
+      {"ROWNUM >= 1 passes every row", "SELECT COUNT(*) FROM emp WHERE ROWNUM >= 1", "", "3"},
+      {"ROWNUM > 1 without grouping", "SELECT COUNT(*) FROM (SELECT id FROM emp WHERE ROWNUM > 1)", "", "0"},
+      {"a bound read at run time",
+       "DECLARE\n  n NUMBER := 2;\n  c NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO c FROM emp WHERE ROWNUM <= n;\n"
+       "  INSERT INTO res (n) VALUES (c);\nEND;",
+       "SELECT n FROM res", "2"},
+      {"a bound of NULL passes no row",
+       "DECLARE\n  n NUMBER;\n  c NUMBER;\nBEGIN\n  SELECT COUNT(*) INTO c FROM emp WHERE ROWNUM < n;\n"
+       "  INSERT INTO res (n) VALUES (c);\nEND;",
+       "SELECT n FROM res", "0"},
+      {"ROWNUM in a select list", "SELECT MAX(r) FROM (SELECT ROWNUM r FROM emp)", "", "3"},
+  });
+  ExpectMarked("SELECT ename FROM emp WHERE id = 1 OR ROWNUM = 1", {"ROWNUM outside a row limit at line 1"});
+  ExpectMarked("SELECT COUNT(*) FROM emp a, emp b WHERE ROWNUM <= 2",
+               {"ROWNUM bound of a grouping query over several tables at line 1"});
+}
+
+// || reads NULL as the empty text and a number or a date as Oracle writes it as text, whatever shows its type.
+TEST_F(RunOnServerTest, ConcatenationKeepsEveryOperandsText) {
+  c_.executeDirect("CREATE TABLE t8 (a varchar(10), b varchar(10), sal numeric(10,2), data_start timestamp(0), "
+                   "data_end timestamp(0))");
+  c_.executeDirect("INSERT INTO t8 VALUES (NULL, NULL, 2.50, '2024-01-30 01:45', '2024-01-31 13:45')");
+  ExpectOraclesResults({
+      {"a literal NULL", "SELECT 'x' || NULL FROM dual", "", "x"},
+      {"NVL of two NULLs", "SELECT NVL(a, b) || 'z' FROM t8", "", "z"},
+      {"NULL || NULL is NULL", "SELECT NVL(a || b, 'null') FROM t8", "", "null"},
+      {"a number column with a scale", "SELECT 'n=' || sal FROM t8", "", "n=2.5"},
+      {"a number variable", "DECLARE\n  n NUMBER := 10 / 4;\nBEGIN\n  INSERT INTO res (s) VALUES ('n=' || n);\nEND;",
+       "SELECT s FROM res", "n=2.5"},
+      {"a number below one", "SELECT 'v' || 0.5 || '/' || (sal - 3) FROM t8", "", "v.5/-.5"},
+      {"a number literal with zeros", "SELECT 0050.250 || '' FROM dual", "", "50.25"},
+      {"the length of a number", "SELECT LENGTH(sal) FROM t8", "", "3"},
+      {"one date column minus another", "SELECT data_end - data_start FROM t8", "", "1.5"},
+  });
+}
+
+// Built-ins that PostgreSQL has under the same name but reads otherwise.
+TEST_F(RunOnServerTest, BuiltInsGiveOraclesResults) {
+  ExpectOraclesResults({
+      {"TRIM LEADING", "SELECT TRIM(LEADING '0' FROM '00120') FROM dual", "", "120"},
+      {"TRIM TRAILING", "SELECT TRIM(TRAILING 'x' FROM 'axx') FROM dual", "", "a"},
+      {"TRIM BOTH without a character", "SELECT '[' || TRIM(BOTH FROM '  a  ') || ']' FROM dual", "", "[a]"},
+      {"TRIM of a character", "SELECT TRIM('*' FROM '**a**') FROM dual", "", "a"},
+      {"GREATEST with a NULL", "SELECT NVL(TO_CHAR(GREATEST(1, NULL)), 'null') FROM dual", "", "null"},
+      {"LEAST with a NULL column", "SELECT NVL(TO_CHAR(LEAST(id, NULL, 2)), 'null') FROM emp WHERE id = 1", "",
+       "null"},
+      {"LEAST of numbers", "SELECT LEAST(3, 1, 2) FROM dual", "", "1"},
+      {"INSTR from a start", "SELECT INSTR('banana', 'an', 3) FROM dual", "", "4"},
+      {"INSTR from a start, not found", "SELECT INSTR('banana', 'x', 2) FROM dual", "", "0"},
+      {"INSTR of the first occurrence", "SELECT INSTR('banana', 'an', 1, 1) FROM dual", "", "2"},
+  });
+}
+
+// Constructs a rule covered only in part: each either computes Oracle's result or is reported with its line.
+TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
+  c_.executeDirect("CREATE SEQUENCE ord_ids START WITH 5");
+  ExpectOraclesResults({
+      {"NEXTVAL and CURRVAL of any sequence",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  v := ord_ids.NEXTVAL;\n  INSERT INTO res (n) VALUES (ord_ids.CURRVAL * 10 + v);\n"
+       "END;",
+       "SELECT n FROM res", "55"},
+      {"SQL%ROWCOUNT assigned",
+       "DECLARE\n  c NUMBER;\nBEGIN\n  UPDATE emp SET ename = ename WHERE id > 1;\n  c := SQL%ROWCOUNT;\n"
+       "  INSERT INTO res (n) VALUES (c);\nEND;",
+       "SELECT n FROM res", "2"},
+      {"SQL%ROWCOUNT > 0",
+       "BEGIN\n  UPDATE emp SET ename = ename WHERE id = 1;\n  IF SQL%ROWCOUNT > 0 THEN\n"
+       "    INSERT INTO res (s) VALUES ('some');\n  END IF;\nEND;",
+       "SELECT s FROM res", "some"},
+  });
+  ExpectMarked("SELECT INSTR('banana', 'an', -1) FROM dual",
+               {"INSTR from the end or of a later occurrence at line 1"});
+  ExpectMarked("SELECT INSTR('banana', 'an', 1, 2) FROM dual",
+               {"INSTR from the end or of a later occurrence at line 1"});
+  ExpectMarked("SELECT TO_NUMBER('1,5', '9D9') FROM dual", {"TO_NUMBER with a format at line 1"});
+  ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
+  ExpectMarked("DECLARE\n  c NUMBER;\nBEGIN\n  c := 1;\nEXCEPTION\n  WHEN OTHERS THEN\n    c := SQLCODE;\nEND;",
+               {"SQLCODE at line 7"});
+  ExpectMarked("BEGIN\n  UPDATE emp SET ename = ename;\n  IF SQL%ROWCOUNT > 1 THEN\n    NULL;\n  END IF;\nEND;",
+               {"SQL%ROWCOUNT at line 3"});
+  // A package's collection lives as text between calls: its methods are marked.
+  TOracleToPostGre P;
+  P.SkemaOraZederi = "ZEDERI";
+  EXPECT_FALSE(P.OraPackageToPGFunctions(
+      "PKG_L", "ZEDERI",
+      pf::rtl::StringList("PACKAGE pkg_l AS\n  TYPE t_l IS TABLE OF NUMBER;\n  g_list t_l;\n"
+                          "  FUNCTION n RETURN NUMBER;\nEND pkg_l;"),
+      pf::rtl::StringList("PACKAGE BODY pkg_l AS\n  FUNCTION n RETURN NUMBER IS\n  BEGIN\n    RETURN g_list.COUNT;\n"
+                          "  END;\nEND pkg_l;")));
+  EXPECT_EQ(P.Markers().toVector(), std::vector<std::string>{"g_list.COUNT of a package collection at line 4"});
+}
+
 }  // namespace

@@ -236,8 +236,9 @@ struct case_expr : seq<k_case, opt<not_at<k_when>, case_input>, plus<when_then>,
 
 struct cast_call : seq<k_cast, lpar, expr, k_as, datatype_, rpar> {};
 struct trim_source : seq<expr> {};
-struct trim_call : seq<k_trim, lpar, opt<sor<k_leading, k_trailing, k_both>>,
-                       opt<sor<k_from, seq<expr, k_from>>>, trim_source, rpar> {};
+struct trim_side : sor<k_leading, k_trailing, k_both> {};
+struct trim_char : seq<expr> {};
+struct trim_call : seq<k_trim, lpar, opt<trim_side>, opt<sor<k_from, seq<trim_char, k_from>>>, trim_source, rpar> {};
 struct time_field : plus<alpha> {};
 struct extract_call : seq<k_extract, lpar, time_field, _, k_from, expr, rpar> {};
 
