@@ -667,7 +667,8 @@ public:
   // Editing, keys and sorting.
   virtual void DoBeforeUpdateData();
   virtual void DoAfterUpdateData();
-  virtual void DoErrorUpdateData();
+  // Failure: the text of what refused the store (empty when unknown).
+  virtual void DoErrorUpdateData(const std::string& Failure);
   void CopyCellToClipboard(int Index);
   int CurCol() const { return col(); }
   void SetCurCol(int v);
