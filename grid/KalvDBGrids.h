@@ -667,8 +667,7 @@ public:
   // Editing, keys and sorting.
   virtual void DoBeforeUpdateData();
   virtual void DoAfterUpdateData();
-  // Failure: the text of what refused the store (empty when unknown).
-  virtual void DoErrorUpdateData(const std::string& Failure);
+  virtual void DoErrorUpdateData();
   void CopyCellToClipboard(int Index);
   int CurCol() const { return col(); }
   void SetCurCol(int v);

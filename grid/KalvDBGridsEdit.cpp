@@ -4,6 +4,7 @@
 // grid unit (grid/KalvDBGrids.h).
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 #include "data/KalvDBCtrlUtils.h"
@@ -48,6 +49,18 @@ bool Editing(const db::DataSet* ds) {
 }
 std::string MlCtrl(const TmlText TMLCtrl32::*item, const char* fallback) {
   return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
+}
+
+// The text of the failure the caller is handling (the data link calls the error step from its handler); empty
+// outside a handler or for a failure without a text.
+std::string FailureBeingHandled() {
+  try {
+    if (std::exception_ptr failure = std::current_exception()) std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return {};
 }
 
 }  // namespace
@@ -98,11 +111,8 @@ void TKalvDBGridDataLink::updateData() {
       Grid().DoAfterUpdateData();
     } catch (const rtl::EAbort&) {
       throw;
-    } catch (const std::exception& e) {
-      Grid().DoErrorUpdateData(e.what());
-      rtl::abort();
     } catch (...) {
-      Grid().DoErrorUpdateData({});
+      Grid().DoErrorUpdateData();
       rtl::abort();
     }
   }
@@ -549,7 +559,8 @@ void TKalvDBCustomGrid::DoAfterUpdateData() {
   if (OnAfterUpdateData) OnAfterUpdateData(this, FEditText_);
 }
 
-void TKalvDBCustomGrid::DoErrorUpdateData(const std::string& Failure) {
+void TKalvDBCustomGrid::DoErrorUpdateData() {
+  const std::string Failure = FailureBeingHandled();
   if (OnErrorUpdateData) OnErrorUpdateData(this, FEditText_);
   db::Field* f = selectedField();
   if (!f) return;

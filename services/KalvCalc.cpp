@@ -178,8 +178,6 @@ bool ReadNumberText(const std::string& Text, std::string& Number) {
     const std::size_t digits = exponent.size() > 1 && (exponent[1] == '-' || exponent[1] == '+') ? 2 : 1;
     if (exponent.size() == digits || !AllDigits(exponent.substr(digits))) return false;
   }
-  // A point that is not the settings' own separator still reads as a decimal point, as it does in the data layer.
-  const char group = thousand ? thousand : '.';
   std::string whole = body, fraction;
   bool separated = false;
   if (const std::size_t at = body.find(decimal); at != std::string::npos) {
@@ -187,18 +185,23 @@ bool ReadNumberText(const std::string& Text, std::string& Number) {
     fraction = body.substr(at + 1);
     separated = true;
   }
-  if (whole.find(group) != std::string::npos) {
-    const std::vector<std::string> groups = SplitAt(whole, group);
+  // A single point that cannot separate groups is the decimal point, whatever the settings write there.
+  auto pointIsDecimal = [&](const std::vector<std::string>& parts) {
+    if (separated || parts.size() != 2) return false;
+    whole = parts[0];
+    fraction = parts[1];
+    return true;
+  };
+  if (thousand && whole.find(thousand) != std::string::npos) {
+    const std::vector<std::string> groups = SplitAt(whole, thousand);
     if (ThousandGroups(groups)) {
       whole.clear();
       for (const std::string& g : groups) whole += g;
-    } else if (!separated && groups.size() == 2 && (group == '.' || decimal == '.')) {
-      whole = groups[0];
-      fraction = groups[1];
-      separated = true;
-    } else {
+    } else if (thousand != '.' || !pointIsDecimal(groups)) {
       return false;
     }
+  } else if (decimal != '.' && whole.find('.') != std::string::npos && !pointIsDecimal(SplitAt(whole, '.'))) {
+    return false;
   }
   if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty())) return false;
   whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));

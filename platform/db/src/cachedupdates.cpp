@@ -165,7 +165,7 @@ auto readColumnValue(const ColumnInfo& column, std::string_view text, Read read)
     try {
         return read();
     } catch (const rtl::Exception&) {
-        throw EDatabaseError(fmtMessage(msg::ColumnValue, {column.name, text}));
+        throw EDatabaseError(fmtMessage("Column '%s' cannot hold the server's value '%s'", {column.name, text}));
     }
 }
 } // namespace

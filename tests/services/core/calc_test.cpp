@@ -70,6 +70,21 @@ TEST_F(CalcTest, NumbersReadAsTypedOrPasted) {
   }
 }
 
+// Settings that write a decimal point: the comma only separates whole groups.
+TEST_F(CalcTest, NumbersReadUnderDecimalPointSettings) {
+  pf::rtl::formatSettings().decimalSeparator = '.';
+  pf::rtl::formatSettings().thousandSeparator = ',';
+  struct Case {
+    const char* text;
+    const char* number;  // nullptr: does not read
+  } cases[] = {{"1,234.5", "1234.5"}, {"12.5", "12.5"}, {"1,234", "1234"}, {"12,5", nullptr}, {"1.2.3", nullptr}};
+  for (const Case& c : cases) {
+    std::string number = "untouched";
+    EXPECT_EQ(ReadNumberText(c.text, number), c.number != nullptr) << c.text;
+    EXPECT_EQ(number, c.number ? c.number : "untouched") << c.text;
+  }
+}
+
 TEST_F(CalcTest, QuotientIsWrittenBackWithTenDecimals) {
   const Outcome o = eval("1/3*3");
   EXPECT_FALSE(o.error);

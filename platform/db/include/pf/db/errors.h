@@ -35,7 +35,6 @@ inline constexpr std::string_view FilterExpression = "Filter expression error: %
 inline constexpr std::string_view NoIndex = "No index currently active";
 inline constexpr std::string_view IndexNotFound = "Index '%s' not found";
 inline constexpr std::string_view KeyViolation = "Key violation";
-inline constexpr std::string_view ColumnValue = "Column '%s' cannot hold the server's value '%s'";
 inline constexpr std::string_view InvalidFieldValue = "'%s' is not a valid value for field '%s'";
 inline constexpr std::string_view FieldRange = "%s is not a valid value for field '%s'. The allowed range is %s to %s";
 inline constexpr std::string_view DuplicateFieldName = "Duplicate field name '%s'";
