@@ -6,6 +6,7 @@
 #include "data/KalvDBSQLTable.h"
 #include "data/KalvDBSearchTable.h"
 #include "data/KalvSQLConnection.h"
+#include "pf/db/errors.h"
 #include "pf/db/field.h"
 #include "pf/db/memdata.h"
 #include "pf/os/process.h"
@@ -13,6 +14,7 @@
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
+#include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 
 using namespace pf::rtl;
@@ -147,13 +149,14 @@ void CheckFieldText(Field* F, std::string& Text) {
     if (Text == "  " + S + "  " + S + "    ") Text.clear();
     return;
   }
-  const bool Numeric = IntegerLike(T) || T == pf::db::ftFloat;
+  const bool Numeric = IntegerLike(T) || T == pf::db::ftFloat || T == pf::db::ftCurrency;
   if (!Numeric || Text.empty()) return;
-  const char Thousands = formatSettings().thousandSeparator;
-  std::string Clean;
-  for (char c : Text)
-    if (c != Thousands) Clean += c;
-  Text = Clean;
+  // The number as the user meant it, separators read once by the one number reader; a text that does not read
+  // is refused here, naming the field, instead of meeting a conversion that might read it differently.
+  std::string Number;
+  if (!ReadNumberText(Text, Number))
+    throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
+  Text = Number;
   if (T != pf::db::ftFMTBcd) return;
   const int P = F->precision();
   const int S = F->size();

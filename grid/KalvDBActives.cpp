@@ -99,7 +99,18 @@ bool IsDateField(const db::Field* f) {
 bool IsDecimalField(const db::Field* f) {
   if (!f) return false;
   const db::FieldType t = f->dataType();
-  return t == db::ftFloat || t == db::ftBCD || t == db::ftFMTBcd;
+  return t == db::ftFloat || t == db::ftCurrency || t == db::ftBCD || t == db::ftFMTBcd;
+}
+
+bool TypedNumberText(const std::string& Text, std::string& Stored) {
+  if (ReadNumberText(Text, Stored)) return true;
+  if (Text.find_first_of("+-*/") == std::string::npos) return false;
+  bool err = false, mulDiv = false;
+  double v = EvalExpression(Text, err, mulDiv);
+  if (err) return false;
+  if (mulDiv) v = RoundToDecimals(v, g_ExprDecimals);
+  Stored = CalcNumberToText(v);
+  return true;
 }
 
 std::string EmptyMaskText(const db::Field* f) {
@@ -232,13 +243,9 @@ void TKalvDBActiveEdit::BeforeUpdate() {
     if (DefaultMonthYear) CompleteDateText(S, std::uint16_t(g_WorkYear), std::uint16_t(g_WorkMonth));
     if (editText().rfind("  ", 0) == 0) S.clear();
   }
-  if (f->dataType() == db::ftFMTBcd && S.find_first_of("+-*/") != std::string::npos) {
-    bool err = false, mulDiv = false;
-    double v = EvalExpression(S, err, mulDiv);
-    if (!err) {
-      if (mulDiv) v = RoundToDecimals(v, g_ExprDecimals);
-      S = CalcNumberToText(v);
-    }
+  if (IsDecimalField(f)) {
+    std::string stored;
+    if (TypedNumberText(S, stored)) S = stored;
   }
   if (OnBeforeUpdateData) OnBeforeUpdateData(this, S);
   ::CheckFieldText(f, S);
@@ -256,11 +263,9 @@ void TKalvDBActiveEdit::ErrorStep(const std::string& failure) {
 }
 
 void TKalvDBActiveEdit::EvaluateText() {
-  bool err = false, mulDiv = false;
-  double v = EvalExpression(text(), err, mulDiv);
-  if (err) return;
-  if (mulDiv) v = RoundToDecimals(v, g_ExprDecimals);
-  setText(CalcNumberToText(v));
+  std::string stored;
+  if (!TypedNumberText(text(), stored)) return;
+  setText(stored);
   setSelStart(int(text().size()));
 }
 

@@ -20,7 +20,13 @@ using TKalvDBUpdateDataEvent = std::function<void(pf::rtl::Component*, std::stri
 
 // Field kinds the controls tell apart.
 bool IsDateField(const pf::db::Field* f);
+// Float, Currency, BCD and FMTBcd: a typed "." is their decimal separator and their cells and edits take
+// expressions, at the key and when stored alike.
 bool IsDecimalField(const pf::db::Field* f);
+// The text a decimal field stores for what the user typed or pasted: a plain signed number as the number reader
+// reads it, exactly; else an expression's value (rounded to g_ExprDecimals decimals after "*" or "/"). False when
+// the text is neither: it stays as typed and is refused when stored.
+bool TypedNumberText(const std::string& Text, std::string& Stored);
 // The text of an empty date under a field's edit mask: two blanks, the separator (the mask's third character), two
 // blanks, the separator and four blanks; empty for a field without (or with a too short) edit mask.
 std::string EmptyMaskText(const pf::db::Field* f);

@@ -4,6 +4,7 @@
 // grid unit (grid/KalvDBGrids.h).
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 #include "data/KalvDBCtrlUtils.h"
@@ -13,6 +14,7 @@
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
 #include "data/KalvDBTables.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/memtable.h"
@@ -21,6 +23,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
+#include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
@@ -41,29 +44,23 @@ std::function<int(bool, int, ui::Control*, ui::Control*, db::DataSource*, const 
 
 namespace {
 
-bool IsDecimalField(const db::Field* f) {
-  return f && (f->dataType() == db::ftFloat || f->dataType() == db::ftBCD || f->dataType() == db::ftFMTBcd);
-}
-bool IsExpressionField(const db::Field* f) {
-  return f && (f->dataType() == db::ftFloat || f->dataType() == db::ftFMTBcd);
-}
-bool IsDateField(const db::Field* f) {
-  return f && (f->dataType() == db::ftDate || f->dataType() == db::ftDateTime || f->dataType() == db::ftTimeStamp);
-}
 bool Editing(const db::DataSet* ds) {
   return ds && (ds->state() == db::dsEdit || ds->state() == db::dsInsert || ds->state() == db::dsSetKey);
 }
 std::string MlCtrl(const TmlText TMLCtrl32::*item, const char* fallback) {
   return MLCtrl32 ? (MLCtrl32->*item).Text() : std::string(fallback);
 }
-// The value of an expression typed into a numeric cell, as the cell stores it; false when it does not read.
-bool EvaluateCellText(const std::string& text, std::string& out) {
-  bool error = false, mulDiv = false;
-  double v = EvaluateNumberText(text, error, mulDiv);
-  if (error) return false;
-  if (mulDiv) v = RoundToDecimals(v, g_ExprDecimals);
-  out = NumberToExprText(v);
-  return true;
+
+// The text of the failure the caller is handling (the data link calls the error step from its handler); empty
+// outside a handler or for a failure without a text.
+std::string FailureBeingHandled() {
+  try {
+    if (std::exception_ptr failure = std::current_exception()) std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return {};
 }
 
 }  // namespace
@@ -477,7 +474,7 @@ void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
   if (ch == U'.' && IsDecimalField(f)) ch = static_cast<unsigned char>(dec);
   if ((ch == ui::VK_RETURN || ch == U'=') && IsDecimalField(f)) {
     std::string value;
-    if (EvaluateCellText(text(), value)) {
+    if (TypedNumberText(text(), value)) {
       setText(value);
       setSelStart(static_cast<int>(value.size()));
     }
@@ -493,7 +490,7 @@ void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
   }
   const std::string before = text();
   const bool heldExpression = before.find_first_of("*/") != std::string::npos;
-  if ((ch == U'*' || ch == U'/') && IsExpressionField(f)) {
+  if ((ch == U'*' || ch == U'/') && IsDecimalField(f)) {
     // The edit takes the operator though the field itself would refuse it.
     const int pos = selStart();
     setText(before.substr(0, static_cast<std::size_t>(pos)) + static_cast<char>(ch) +
@@ -503,7 +500,7 @@ void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
     return;
   }
   ui::InplaceEditList::keyPress(ch);
-  if (heldExpression && IsExpressionField(f) && text() != before && ch == 0) {
+  if (heldExpression && IsDecimalField(f) && text() != before && ch == 0) {
     setText(before);
     setSelStart(static_cast<int>(before.size()));
   }
@@ -549,9 +546,9 @@ void TKalvDBCustomGrid::DoBeforeUpdateData() {
   TKalvDBColumn* c = Column(selectedIndex());
   if (IsDateField(f) && c && c->DefaultMonthYear)
     CompleteDateText(FEditText_, static_cast<std::uint16_t>(g_DefaultYear), static_cast<std::uint16_t>(g_DefaultMonth));
-  if (IsExpressionField(f) && FEditText_.find_first_of("+-*/") != std::string::npos) {
+  if (IsDecimalField(f)) {
     std::string value;
-    if (EvaluateCellText(FEditText_, value)) FEditText_ = value;
+    if (TypedNumberText(FEditText_, value)) FEditText_ = value;
   }
   if (OnBeforeUpdateData) OnBeforeUpdateData(this, FEditText_);
   CheckFieldText(f, FEditText_);
@@ -563,17 +560,23 @@ void TKalvDBCustomGrid::DoAfterUpdateData() {
 }
 
 void TKalvDBCustomGrid::DoErrorUpdateData() {
+  const std::string Failure = FailureBeingHandled();
   if (OnErrorUpdateData) OnErrorUpdateData(this, FEditText_);
   db::Field* f = selectedField();
   if (!f) return;
+  // A refused value says why in the failure's own words (a number that does not read, too many digits), as the
+  // data-aware edit does; only a date has its fixed text.
   if (IsDateField(f))
     ShowKalvMessage(MlCtrl(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"), "", mtError, mbOKOnly, mbOK);
-  else if (f->dataType() == db::ftFMTBcd)
-    ShowKalvMessage(MlCtrl(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei, "Valoarea depaseste precizia coloanei"),
+  else
+    ShowKalvMessage(Failure.empty() ? MlCtrl(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
+                                             "Valoarea depaseste precizia coloanei")
+                                    : Failure,
                     "", mtError, mbOKOnly, mbOK);
   FEditText_ = f->editText();
   setEditText(col(), row(), FEditText_);
-  if (ui::InplaceEdit* e = inplaceEditor(); e && IsDateField(f)) {
+  // The editor shows the value the field kept, not the refused text.
+  if (ui::InplaceEdit* e = inplaceEditor()) {
     e->setText(FEditText_);
     e->selectAll();
   }
@@ -620,11 +623,9 @@ void TKalvDBCustomGrid::click() {
     ui::InplaceEdit* e = inplaceEditor();
     TKalvDBColumn* c = selectedIndex() >= 0 && selectedIndex() < Columns().count() ? Column(selectedIndex()) : nullptr;
     if (!e || !c || !c->field()) return;
-    if (c->field()->dataType() == db::ftFMTBcd) {
-      std::string t = e->text();
-      t.erase(std::remove(t.begin(), t.end(), rtl::formatSettings().thousandSeparator), t.end());
-      e->setText(t);
-    }
+    // The editor shows the number as the reader takes it back: no thousand separators, its decimal point kept.
+    if (std::string plain; c->field()->dataType() == db::ftFMTBcd && ReadNumberText(e->text(), plain))
+      e->setText(plain);
     e->selectAll();
   };
   if (editorMode()) {

@@ -50,8 +50,24 @@ void Warn(const std::string& text, const std::string& caption) {
   if (g_FilterWarning) g_FilterWarning(text, caption);
 }
 
-// A number typed with the format settings; false when it does not read.
-bool ReadNumber(std::string_view s, double& v) { return !s.empty() && rtl::tryStrToFloat(s, v); }
+// A number of a term, read as every number a user types or pastes is read: its value, its text in the settings'
+// form (what a value's text is searched for) and its text for SQL ("12.5", "12,5" and "12,50" all give 12.5,
+// "12,5" and "12.5"). False when it does not read.
+struct TTermNumber {
+  double Value = 0;
+  std::string Plain, Sql;
+};
+bool ReadNumber(std::string_view s, TTermNumber& n) {
+  if (!ReadNumberText(std::string(s), n.Plain) || !rtl::tryStrToFloat(n.Plain, n.Value)) return false;
+  n.Sql = ReplaceAll(n.Plain, std::string(1, rtl::formatSettings().decimalSeparator), ".");
+  return true;
+}
+// The value alone; a bound that does not read is a conversion error of its term.
+double TermValue(std::string_view s) {
+  TTermNumber n;
+  if (!ReadNumber(s, n)) throw rtl::EConvertError("'" + std::string(s) + "' is not a number");
+  return n.Value;
+}
 
 }  // namespace
 
@@ -159,30 +175,23 @@ int LocalPickListCode(const rtl::StringList& list, const TFilterTerm& t, const s
 }
 
 bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
-  double v = f.asFloat(), x = 0, y = 0;
-  if (t.Op.empty() && t.Low.empty()) {
-    if (!ReadNumber(t.High, y)) throw rtl::EConvertError("bad number");
-    return v <= y;
-  }
+  const double v = f.asFloat();
+  if (t.Op.empty() && t.Low.empty()) return v <= TermValue(t.High);
   if (!t.Op.empty()) {
-    if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("bad number");
+    const double x = TermValue(t.Low);
     if (t.Op == "<>") return v != x;
     if (t.Op == ">") return t.Exact ? v >= x : v > x;
     return t.Exact ? v <= x : v < x;
   }
   if (t.HasRange && !t.High.empty()) {
-    if (!ReadNumber(t.Low, x) || !ReadNumber(t.High, y)) throw rtl::EConvertError("bad number");
+    const double x = TermValue(t.Low), y = TermValue(t.High);
     return x > y || (x <= v && v <= y);
   }
-  if (t.HasRange) {
-    if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("bad number");
-    return v >= x;
-  }
-  if (t.Exact) {
-    if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("bad number");
-    return v == x;
-  }
-  return Contains(Upper(f.asString()), t.Low);
+  if (t.HasRange) return v >= TermValue(t.Low);
+  if (t.Exact) return v == TermValue(t.Low);
+  TTermNumber x;
+  if (!ReadNumber(t.Low, x)) throw rtl::EConvertError("'" + t.Low + "' is not a number");
+  return Contains(Upper(f.asString()), x.Plain);
 }
 
 // As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%".
@@ -304,17 +313,23 @@ public:
     return Pg ? "to_date(To_Char(" + F + ", 'DD.MM.YYYY'),'DD.MM.YYYY')" : "trunc(" + F + ")";
   }
 
+  // A bound that does not read as a number is refused with a message: the term gives no condition.
+  bool Bound(const std::string& text, TTermNumber& n) const {
+    if (ReadNumber(text, n)) return true;
+    Warn(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), text), F);
+    return false;
+  }
+
   TTermSql Number(const TFilterTerm& t, int Kind) const {
     const std::string N = Firedac ? "NVL" : "COALESCE";
-    double l = 0, h = 0;
-    auto sql = [](const std::string& s) { return ReplaceAll(s, ",", "."); };
+    TTermNumber l, h;
     TTermSql r;
     if (t.Op.empty() && t.Low.empty()) {
-      if (!ReadNumber(t.High, h)) return {};
-      r = {F + "<=" + sql(t.High), "<=" + t.High};
+      if (!Bound(t.High, h)) return {};
+      r = {F + "<=" + h.Sql, "<=" + t.High};
     } else if (!t.Op.empty()) {
-      if (!ReadNumber(t.Low, l)) return {};
-      const std::string L = sql(t.Low);
+      if (!Bound(t.Low, l)) return {};
+      const std::string& L = l.Sql;
       if (t.Op == "<>")
         r = {F + "<>" + L, " <> " + t.Low};
       else if (t.Op == ">")
@@ -322,15 +337,15 @@ public:
       else
         r = t.Exact ? TTermSql{N + "(" + F + ",0)<=" + L, " <= " + t.Low} : TTermSql{N + "(" + F + ",0)<" + L, " < " + t.Low};
     } else {
-      if (!ReadNumber(t.Low, l)) return {};
-      const std::string L = sql(t.Low);
+      if (!Bound(t.Low, l)) return {};
+      const std::string& L = l.Sql;
       if (!t.High.empty()) {
-        if (!ReadNumber(t.High, h)) return {};
-        if (h < l) {
+        if (!Bound(t.High, h)) return {};
+        if (h.Value < l.Value) {
           Warn(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), F);
           return {};
         }
-        r = {RangeCondition(F, L, sql(t.High)), t.Low + ".." + t.High};
+        r = {RangeCondition(F, L, h.Sql), t.Low + ".." + t.High};
       } else if (!t.HasRange && Kind == fkYesNo) {
         r = {N + "(" + F + ",0)=" + L, t.Exact ? "=" + t.Low : "'contine " + t.Low};
       } else if (!t.HasRange && !t.Exact) {

@@ -1,12 +1,41 @@
 #include "services/KalvCalc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+
+namespace rtl = pf::rtl;
 
 namespace {
+
+bool AllDigits(const std::string& s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::vector<std::string> SplitAt(const std::string& s, char separator) {
+  std::vector<std::string> parts(1);
+  for (char c : s) {
+    if (c == separator)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+// Whole digit groups: "1.234.567" but neither "0.500" (a lone 0 leads no group) nor "12.5".
+bool ThousandGroups(const std::vector<std::string>& groups) {
+  if (groups.size() < 2 || groups[0].empty() || groups[0].size() > 3 || groups[0] == "0") return false;
+  for (std::size_t i = 1; i < groups.size(); ++i)
+    if (groups[i].size() != 3) return false;
+  return true;
+}
 
 // Text kept after a rewritten group or product, as the evaluator always kept it.
 constexpr std::size_t kTailLimit = 255;
@@ -14,14 +43,16 @@ constexpr std::size_t kTailLimit = 255;
 class Evaluator {
 public:
   Evaluator(bool& error, bool& usedMulDiv)
-      : error_(error), usedMulDiv_(usedMulDiv), decimal_(pf::rtl::formatSettings().decimalSeparator) {}
+      : error_(error),
+        usedMulDiv_(usedMulDiv),
+        decimal_(rtl::formatSettings().decimalSeparator),
+        thousand_(rtl::formatSettings().thousandSeparator) {}
 
   double expression(std::string text) {
     if (error_) return 0;
-    const char thousand = pf::rtl::formatSettings().thousandSeparator;
     std::string cleaned;
     for (char c : text)
-      if (c != ' ' && c != thousand) cleaned += c;
+      if (c != ' ') cleaned += c;
     text = std::move(cleaned);
     if (text.empty()) return 0;
     for (;;) {
@@ -41,7 +72,8 @@ public:
   }
 
 private:
-  bool isNumberChar(char c) const { return (c >= '0' && c <= '9') || c == decimal_; }
+  // Separators stay inside a number's run: the number reader decides what each of them is.
+  bool isNumberChar(char c) const { return (c >= '0' && c <= '9') || c == decimal_ || c == thousand_ || c == '.'; }
   static bool isOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
   double fail() {
@@ -107,8 +139,10 @@ private:
       const std::size_t digitsStart = end;
       while (end < stop && isNumberChar(text[end])) ++end;
       if (end == digitsStart) return fail();
+      std::string plain;
       double number = 0;
-      if (!pf::rtl::tryStrToFloat(sign + text.substr(at, end - at), number)) return fail();
+      if (!ReadNumberText(sign + text.substr(at, end - at), plain) || !rtl::tryStrToFloat(plain, number))
+        return fail();
       terms.push_back(number);
       if (end >= stop) break;
       at = end;
@@ -121,9 +155,62 @@ private:
   bool& error_;
   bool& usedMulDiv_;
   char decimal_;
+  char thousand_;
 };
 
 }  // namespace
+
+bool ReadNumberText(const std::string& Text, std::string& Number) {
+  const rtl::FormatSettings& fs = rtl::formatSettings();
+  const char decimal = fs.decimalSeparator;
+  const char thousand = fs.thousandSeparator == decimal ? '\0' : fs.thousandSeparator;
+  std::string body = rtl::trim(Text);
+  std::string sign;
+  if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
+    if (body[0] == '-') sign = "-";
+    body.erase(0, 1);
+  }
+  // A power of ten written after the number ("1,5E3") is kept as written.
+  std::string exponent;
+  if (const std::size_t e = body.find_first_of("eE"); e != std::string::npos) {
+    exponent = body.substr(e);
+    body.erase(e);
+    const std::size_t digits = exponent.size() > 1 && (exponent[1] == '-' || exponent[1] == '+') ? 2 : 1;
+    if (exponent.size() == digits || !AllDigits(exponent.substr(digits))) return false;
+  }
+  std::string whole = body, fraction;
+  bool separated = false;
+  if (const std::size_t at = body.find(decimal); at != std::string::npos) {
+    whole = body.substr(0, at);
+    fraction = body.substr(at + 1);
+    separated = true;
+  }
+  // A single point that cannot separate groups is the decimal point, whatever the settings write there.
+  auto pointIsDecimal = [&](const std::vector<std::string>& parts) {
+    if (separated || parts.size() != 2) return false;
+    whole = parts[0];
+    fraction = parts[1];
+    return true;
+  };
+  if (thousand && whole.find(thousand) != std::string::npos) {
+    const std::vector<std::string> groups = SplitAt(whole, thousand);
+    if (ThousandGroups(groups)) {
+      whole.clear();
+      for (const std::string& g : groups) whole += g;
+    } else if (thousand != '.' || !pointIsDecimal(groups)) {
+      return false;
+    }
+  } else if (decimal != '.' && whole.find('.') != std::string::npos && !pointIsDecimal(SplitAt(whole, '.'))) {
+    return false;
+  }
+  if (!AllDigits(whole) || !AllDigits(fraction) || (whole.empty() && fraction.empty())) return false;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (whole.empty()) whole = "0";
+  if (whole == "0" && fraction.empty() && exponent.empty()) sign.clear();
+  Number = sign + whole + (fraction.empty() ? std::string() : std::string(1, decimal) + fraction) + exponent;
+  return true;
+}
 
 double EvalExpression(const std::string& Text, bool& Error, bool& UsedMulDiv) {
   UsedMulDiv = false;
@@ -133,8 +220,8 @@ double EvalExpression(const std::string& Text, bool& Error, bool& UsedMulDiv) {
 
 std::string CalcNumberToText(double Value) {
   if (Value == 0) Value = 0;  // no "-0"
-  if (Value == std::trunc(Value)) return pf::rtl::formatFloat("0", Value);
-  return pf::rtl::formatFloat("0.##########", Value);
+  if (Value == std::trunc(Value)) return rtl::formatFloat("0", Value);
+  return rtl::formatFloat("0.##########", Value);
 }
 
 double RoundHalfAwayFromZero(double Value) {

@@ -15,10 +15,12 @@
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
+#include "pf/ui/clipbrd.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
 #include "answering_message_host.h"
+#include "number_entry_cases.h"
 #include "pad_keys.h"
 #include "test_output.h"
 #include "program_message_host.h"
@@ -50,9 +52,15 @@ struct Controls : ::testing::Test {
     table.fieldDefs().add("FLAG", db::ftString, 5);
     table.fieldDefs().add("KIND", db::ftInteger);
     table.fieldDefs().add("OK", db::ftBoolean);
+    table.fieldDefs().add("CUR", db::ftCurrency);
+    auto& bcd = table.fieldDefs().add("BCDV", db::ftBCD, 4);
+    bcd.precision = 18;
+    auto& num = table.fieldDefs().add("NUM", db::ftFMTBcd, 4);
+    num.precision = 18;
     table.createDataSet();
     table.fieldByName("DAY").setEditMask("!99.99.9999;1; ");
-    table.appendRecord({"alpha", pf::rtl::Decimal::fromString("5"), 1.5, pf::rtl::Value(), "Y", 2, true});
+    table.appendRecord({"alpha", pf::rtl::Decimal::fromString("5"), 1.5, pf::rtl::Value(), "Y", 2, true, 7.0,
+                        pf::rtl::Decimal::fromString("7"), pf::rtl::Decimal::fromString("7")});
     table.first();
     // A data source owned by the form, as on a designed form (editing through the link needs the owner).
     src = new db::DataSource(form.get());
@@ -88,6 +96,39 @@ struct Controls : ::testing::Test {
     return c;
   }
   db::Field& F(const char* n) { return table.fieldByName(n); }
+
+  // How the user leaves an edit: Tab to the next control, or a click on another one.
+  enum class Leave { Tab, Click };
+  void LeaveBy(ui::WinControl& from, Leave how) {
+    if (!away) {
+      away = new TKalvDBActiveEdit(form.get());
+      away->setParent(form.get());
+      away->setBounds(10, 260, 200, 21);
+    }
+    if (how == Leave::Tab)
+      ui::test::key(from, ui::VK_TAB);
+    else
+      ui::test::click(*away, ui::test::centre(*away));
+    ui::test::pump(2);
+  }
+  // Clears the edit by its keys and pastes the text with Ctrl+V.
+  void Paste(ui::WinControl& e, const std::string& text) {
+    ui::clipboard().setAsText(text);
+    ui::test::key(e, ui::VK_END);
+    ui::test::key(e, ui::VK_HOME, ui::ssShift);
+    ui::test::key(e, ui::VK_DELETE);
+    ui::test::pump(1);
+    ui::test::key(e, 'V', ui::ssCtrl);
+    ui::test::pump(2);
+  }
+  // Types the text key by key with the loop run between them.
+  void Type(ui::WinControl& e, const std::string& text) {
+    for (char ch : text) {
+      ui::test::typeText(e, std::string(1, ch));
+      ui::test::pump(1);
+    }
+  }
+  TKalvDBActiveEdit* away = nullptr;
 };
 
 }  // namespace
@@ -98,8 +139,8 @@ TEST_F(Controls, ExpressionInADecimalFieldIsStoredAsItsValue) {
   auto* e = make<TKalvDBActiveEdit>("AMOUNT");
   e->setFocus();
   e->selectAll();
-  ui::test::typeText(*e, "10*3");
-  e->dataLink().updateRecord();
+  Type(*e, "10*3");
+  LeaveBy(*e, Leave::Tab);
   EXPECT_EQ(F("AMOUNT").asString(), "30");
 }
 
@@ -107,13 +148,61 @@ TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
   auto* e = make<TKalvDBActiveEdit>("AMOUNT");
   e->setFocus();
   e->selectAll();
-  for (char ch : std::string("20.5")) {
-    ui::test::typeText(*e, std::string(1, ch));
-    ui::test::pump(1);
-  }
+  Type(*e, "20.5");
   EXPECT_EQ(e->text(), "20,5");
-  e->dataLink().updateRecord();
+  LeaveBy(*e, Leave::Click);
   EXPECT_EQ(F("AMOUNT").asString(), "20,5");
+}
+
+// A number pasted or typed into an edit of each number kind is stored as the number reader reads it, exactly for
+// the decimal kinds, whether the user leaves by Tab or by a click; a text that does not read is
+// refused with a message and the edit shows the stored value again.
+TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
+  for (Leave how : {Leave::Tab, Leave::Click}) {
+    for (const numbercases::Case& c : numbercases::kCases) {
+      SCOPED_TRACE(std::string(c.field) + " " + c.input + (how == Leave::Tab ? " Tab" : " click"));
+      auto* e = make<TKalvDBActiveEdit>(c.field);
+      e->setFocus();
+      const std::string before = F(c.field).asString();
+      host.shown.clear();
+      if (c.paste) {
+        Paste(*e, c.input);
+      } else {
+        e->selectAll();
+        Type(*e, c.input);
+      }
+      LeaveBy(*e, how);
+      if (c.stored) {
+        EXPECT_TRUE(host.shown.empty());
+        EXPECT_EQ(F(c.field).asString(), c.stored);
+      } else {
+        ASSERT_EQ(host.shown.size(), 1u);
+        EXPECT_NE(host.shown[0].find(c.input), std::string::npos) << host.shown[0];
+        EXPECT_EQ(F(c.field).asString(), before);
+        EXPECT_EQ(e->text(), before);
+      }
+      table.cancel();
+      delete e;
+      ui::test::pump(1);
+    }
+  }
+}
+
+// Enter (or "=") shows what will be stored: a plain number exactly as read, an expression's value.
+TEST_F(Controls, EnterShowsAPlainNumberExactlyAndStoresIt) {
+  auto* e = make<TKalvDBActiveEdit>("NUM");
+  e->setFocus();
+  Paste(*e, "-1234567890123.4567");
+  ui::test::key(*e, ui::VK_RETURN);
+  EXPECT_EQ(e->text(), "-1234567890123,4567");
+  LeaveBy(*e, Leave::Tab);
+  EXPECT_EQ(F("NUM").asBCD(), pf::rtl::Decimal::fromString("-1234567890123.4567"));
+  e->setFocus();
+  e->selectAll();
+  Type(*e, "-12.5=");
+  EXPECT_EQ(e->text(), "-12,5");
+  LeaveBy(*e, Leave::Click);
+  EXPECT_EQ(F("NUM").asString(), "-12,5");
 }
 
 // In touch mode a touch on the edit opens the numeric pad over the selected value; what the user types there
@@ -170,7 +259,7 @@ TEST_F(Controls, FirstKeyInAnEmptyDateFillsTheWorkingMonthAndYear) {
   ui::test::typeText(*e, "1");
   EXPECT_EQ(e->editText(), "1 .03.2024");
   ui::test::typeText(*e, "5");
-  e->dataLink().updateRecord();
+  LeaveBy(*e, Leave::Tab);
   EXPECT_EQ(pf::rtl::formatDateTime("dd.mm.yyyy", F("DAY").asDateTime()), "15.03.2024");
 }
 
@@ -220,9 +309,10 @@ TEST_F(Controls, RefusedNumberShowsTheFailuresOwnText) {
   e->setFocus();
   e->selectAll();
   ui::test::typeText(*e, "12345678901234");
-  EXPECT_THROW(e->dataLink().updateRecord(), pf::rtl::EAbort);
+  LeaveBy(*e, Leave::Tab);
   EXPECT_EQ(host.shown, std::vector<std::string>{"Valoarea depaseste precizia coloanei"});
   EXPECT_EQ(F("AMOUNT").asString(), "5");
+  EXPECT_EQ(e->text(), "5");
 }
 
 TEST_F(Controls, BareEmptyDateIsStoredAsNullWithoutAMessage) {
@@ -232,7 +322,7 @@ TEST_F(Controls, BareEmptyDateIsStoredAsNullWithoutAMessage) {
   e->setFocus();
   e->setEditText("  .  .    ");
   e->dataLink().modify();
-  e->dataLink().updateRecord();
+  LeaveBy(*e, Leave::Tab);
   EXPECT_TRUE(host.shown.empty());
   EXPECT_TRUE(F("DAY").isNull());
 }

@@ -8,7 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "answering_message_host.h"
+#include "number_entry_cases.h"
 #include "grid_fixture.h"
+#include "program_message_host.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
@@ -69,6 +72,127 @@ TEST(GridEditing, ExpressionsInANumericCell) {
   EXPECT_EQ(f.grid->inplaceEditor()->text(), "20,5");
   ui::test::key(*f.grid->inplaceEditor(), ui::VK_RETURN);
   EXPECT_EQ(f.Amount(), "20,5");
+  // A pasted point met no key: the expression reads it as the number it is.
+  f.table.next();
+  f.Type(2, "", 0);
+  ui::clipboard().setAsText("2*12.5");
+  ui::test::key(*f.grid->inplaceEditor(), 'V', ui::ssCtrl);
+  ui::test::key(*f.grid->inplaceEditor(), ui::VK_RETURN);
+  EXPECT_EQ(f.Amount(), "25");
+}
+
+namespace {
+
+// A grid over one column of each number kind, editing on, whose messages a user would read.
+struct NumberGrid {
+  std::unique_ptr<ui::Form> form{ui::Form::createNew(nullptr)};
+  pf::db::MemTable table;
+  pf::db::DataSource source;
+  TKalvDBGrid* grid = nullptr;
+  kvz::testing::AnsweringMessageHost host;
+
+  NumberGrid() {
+    table.fieldDefs().add("KEY", pf::db::ftInteger);
+    table.fieldDefs().add("PRICE", pf::db::ftFloat);
+    table.fieldDefs().add("CUR", pf::db::ftCurrency);
+    table.fieldDefs().add("BCDV", pf::db::ftBCD, 4).precision = 18;
+    table.fieldDefs().add("NUM", pf::db::ftFMTBcd, 4).precision = 18;
+    table.createDataSet();
+    for (int i = 1; i <= 3; ++i)
+      table.appendRecord({i, 7.0, 7.0, pf::rtl::Decimal::fromString("7"), pf::rtl::Decimal::fromString("7")});
+    table.first();
+    source.setDataSet(&table);
+    form->setBounds(0, 0, 600, 300);
+    grid = new TKalvDBGrid(form.get());
+    grid->setParent(form.get());
+    grid->setBounds(0, 0, 560, 260);
+    grid->setDataSource(&source);
+    grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
+    form->show();
+    ui::test::pump(5);
+    g_InteractiveUI = true;
+    SetKalvMessageHost(&host);
+  }
+  ~NumberGrid() {
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    g_InteractiveUI = false;
+    form.reset();
+    ui::test::pump();
+  }
+  int Column(const std::string& field) {
+    for (int i = 0; i < grid->Columns().count(); ++i)
+      if (grid->Column(i)->fieldName() == field) return i;
+    return -1;
+  }
+  ui::InplaceEdit* Open(const std::string& field) {
+    grid->setFocus();
+    grid->setSelectedIndex(Column(field));
+    grid->setEditorMode(true);
+    ui::test::pump(2);
+    ui::InplaceEdit* e = grid->inplaceEditor();
+    if (e) e->setFocus();
+    return e;
+  }
+};
+
+enum class Leave { Enter, Tab, Click };
+
+}  // namespace
+
+// A number pasted or typed into a cell of each number kind is stored as the number reader reads it, exactly for
+// the decimal kinds, however the user leaves the cell; a text that does not read is refused with a message, and
+// the cell shows the stored value again.
+TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
+  NumberGrid g;
+  for (Leave how : {Leave::Enter, Leave::Tab, Leave::Click}) {
+    for (const numbercases::Case& c : numbercases::kCases) {
+      SCOPED_TRACE(std::string(c.field) + " " + c.input +
+                   (how == Leave::Enter ? " Enter" : how == Leave::Tab ? " Tab" : " click"));
+      g.table.first();
+      const std::string before = g.table.fieldByName(c.field).asString();
+      g.host.shown.clear();
+      ui::InplaceEdit* e = g.Open(c.field);
+      ASSERT_NE(e, nullptr);
+      e->selectAll();
+      if (c.paste) {
+        ui::clipboard().setAsText(c.input);
+        ui::test::key(*e, 'V', ui::ssCtrl);
+      } else {
+        for (char ch : std::string(c.input)) {
+          ui::test::typeText(*e, std::string(1, ch));
+          ui::test::pump(1);
+        }
+      }
+      ui::test::pump(2);
+      if (how == Leave::Enter) {
+        ui::test::key(*e, ui::VK_RETURN);
+      } else if (how == Leave::Tab) {
+        ui::test::key(*e, ui::VK_TAB);
+      } else {
+        const pf::rtl::Rect below = g.grid->cellRect(1, 2);  // KEY of the second row
+        ui::test::click(*g.grid, below.center());
+      }
+      ui::test::pump(2);
+      g.table.first();
+      if (c.stored) {
+        EXPECT_TRUE(g.host.shown.empty()) << g.host.shown.front();
+        EXPECT_EQ(g.table.fieldByName(c.field).asString(), c.stored);
+      } else {
+        ASSERT_EQ(g.host.shown.size(), 1u);
+        EXPECT_NE(g.host.shown[0].find(c.input), std::string::npos) << g.host.shown[0];
+        EXPECT_EQ(g.table.fieldByName(c.field).asString(), before);
+        ASSERT_NE(g.grid->inplaceEditor(), nullptr);
+        EXPECT_EQ(g.grid->inplaceEditor()->text(), before);
+      }
+      g.grid->setEditorMode(false);
+      if (g.table.state() != pf::db::dsBrowse) g.table.cancel();
+      // The next case starts from the value each kind held at first.
+      g.table.first();
+      g.table.edit();
+      g.table.fieldByName(c.field).setAsString("7");
+      g.table.post();
+    }
+  }
 }
 
 TEST(GridEditing, PickListOfCodesAndTexts) {

@@ -93,6 +93,8 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"D", fkDate, ">1.1.2024"}, {"D", fkDate, "<1.3.2024"}, {"D", fkDate, "<=1.1.2024"}, {"D", fkDate, ">=1.1.2024"},
       {"D", fkDate, "!3.2024"},  {"D", fkDate, "?"},         {"D", fkDate, "!?"},        {"D", fkDate, "/1.1.2024"},
       {"N", fkNumber, "?;>4"},   {"B", fkYesNo, "!D"},
+      // numbers pasted with a decimal point or thousand groups, read as typed ones are
+      {"N", fkNumber, "=1.5"},   {"N", fkNumber, "1.5/4"},   {"N", fkNumber, "<2.50"},   {"N", fkNumber, "1.000/"},
       // pattern and escape characters are the user's text
       {"T", fkText, "A_B"},      {"T", fkText, "BACK\\'SLASH"}, {"T", fkText, "50%"},  {"T", fkText, "C:\\TEMP"},
       {"T", fkText, "A_"},       {"T", fkText, "/%"},        {"T", fkText, "X!Y"},     {"T", fkText, "!A_B"},

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "answering_message_host.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "grid_fixture.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
+#include "program_message_host.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "test_output.h"
@@ -185,11 +188,13 @@ TEST(FilterRow, TextTypedInACellAndOneEnterFilter) {
 // In a number cell letters are refused, a point is the decimal comma, and "=" is taken only where a term of "&" or
 // ";" starts or after the term's "!", "<" or ">".
 TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
+  // rows: what Enter keeps of KEY 1..200 (-1: not counted here).
   struct Case {
     std::string typed, kept;
-  } cases[] = {{"a=1=", "=1"},       {"<=5x", "<=5"},     {"!=3", "!=3"}, {"7=", "7"},
-               {">=10", ">=10"},     {"20.5", "20,5"},    {">=2&<=4", ">=2&<=4"},
-               {";<=4", ";<=4"},     {"1;=5", "1;=5"},    {"2&4=", "2&4"}, {"<2&!=3", "<2&!=3"}};
+    int rows;
+  } cases[] = {{"a=1=", "=1", 1},          {"<=5x", "<=5", 5},        {"!=3", "!=3", 199}, {"7=", "7", 38},
+               {">=10", ">=10", 191},      {"20.5", "20,5", 0},       {">=2&<=4", ">=2&<=4", 3},
+               {";<=4", ";<=4", -1},       {"1;=5", "1;=5", 120},     {"2&4=", "2&4", 4},  {"<2&!=3", "<2&!=3", 1}};
   FilterFixture f;
   f.grid->InitConfig("FrmTest", "DOC", "?");
   const pf::rtl::Rect cell = f.row->cellRect(1, 0);  // KEY
@@ -205,6 +210,11 @@ TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
       ui::test::pump(1);
     }
     EXPECT_EQ(e->text(), c.kept) << c.typed;
+    ui::test::key(*e, ui::VK_RETURN);
+    ui::test::pump(2);
+    if (c.rows >= 0) {
+      EXPECT_EQ(f.Count(), c.rows) << c.typed;
+    }
   }
 }
 
@@ -247,6 +257,61 @@ TEST(FilterRow, ALeadingSemicolonJoinsItsColumnWithOr) {
     for (f.table.first(); !f.table.eof(); f.table.next()) got.insert(f.table.fieldByName("KEY").asInteger());
     EXPECT_EQ(got, kept);
   }
+}
+
+// A number pasted into a number cell (no key turned its "." into the decimal comma) filters by the value the
+// number reader reads, locally and in the server's condition alike; a term that does not read is refused with a
+// message and keeps no rows back.
+TEST(FilterRow, APastedNumberFiltersByTheValueRead) {
+  struct Case {
+    const char* pasted;
+    int rows;             // of AMOUNT 3,25 6,25 ... 600,25
+    const char* where;    // the server's condition
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"<12.5", 4, "(AMOUNT is not null and (COALESCE(AMOUNT,0)<12.5))", nullptr},
+      {"3.25/9.25", 3, "(AMOUNT is not null and (AMOUNT BETWEEN 3.25 AND 9.25))", nullptr},
+      {"=12.2500", 1, "(AMOUNT is not null and (AMOUNT=12.25))", nullptr},
+      {"12.25", 2, "(AMOUNT is not null and (AMOUNT LIKE '%12.25%'))", nullptr},
+      {">=1.234,5", 0, "(AMOUNT is not null and (COALESCE(AMOUNT,0)>=1234.5))", nullptr},
+      {"20,5,3", 200, "", "Eroare in conditia 20,5,3!"},
+      {"<20.5.3", 200, "", "Eroare in conditia 20.5.3!"},
+  };
+  FilterFixture f;
+  f.grid->InitConfig("FrmTest", "DOC", "?");
+  kvz::testing::AnsweringMessageHost host;
+  g_InteractiveUI = true;
+  SetKalvMessageHost(&host);
+  std::vector<std::string> where;
+  f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { where.push_back(w); };
+  const pf::rtl::Rect cell = f.row->cellRect(3, 0);  // AMOUNT
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    host.shown.clear();
+    where.clear();
+    f.row->setCells(3, 0, "");
+    ui::test::click(*f.row, cell.center());
+    ui::test::pump(2);
+    ui::InplaceEdit* e = f.row->inplaceEditor();
+    ASSERT_TRUE(e && e->visible());
+    e->selectAll();
+    ui::clipboard().setAsText(c.pasted);
+    ui::test::key(*e, 'V', ui::ssCtrl);
+    ui::test::pump(1);
+    ui::test::key(*e, ui::VK_RETURN);
+    ui::test::pump(2);
+    EXPECT_EQ(f.row->cells(3, 0), c.pasted);
+    EXPECT_EQ(f.Count(), c.rows);
+    ASSERT_EQ(where.size(), 1u);
+    EXPECT_EQ(where[0], c.where);
+    if (c.message) {
+      EXPECT_EQ(host.shown, std::vector<std::string>{c.message});
+    } else {
+      EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+    }
+  }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  g_InteractiveUI = false;
 }
 
 // Keys typed into a number cell whose editor is closed (the user closed the next cell's editor with Esc and came

@@ -157,14 +157,33 @@ std::vector<int> SqlDataSet::beginRows(const std::vector<ColumnInfo>& columns) {
     return source;
 }
 
+namespace {
+// A server value the row store cannot hold (a numeric past 38 digits, NaN, a date out of range) fails the read
+// naming its column and the text the server sent, on the whole and the row-by-row read alike.
+template <class Read>
+auto readColumnValue(const ColumnInfo& column, std::string_view text, Read read) {
+    try {
+        return read();
+    } catch (const rtl::Exception&) {
+        throw EDatabaseError(fmtMessage("Column '%s' cannot hold the server's value '%s'", {column.name, text}));
+    }
+}
+} // namespace
+
 void SqlDataSet::loadRows(ResultSet& rs, bool consume) {
     const std::vector<int> source = beginRows(rs.columns);
     std::vector<rtl::Value> values(source.size());
     for (auto& row : rs.rows) {
         for (std::size_t i = 0; i < source.size(); ++i) {
-            int col = source[i];
-            values[i] = col < 0 ? rtl::Value::null()
-                                : valueFromCell(row[static_cast<std::size_t>(col)], rs.columns[static_cast<std::size_t>(col)].type);
+            const int col = source[i];
+            if (col < 0) {
+                values[i] = rtl::Value::null();
+                continue;
+            }
+            const Cell& cell = row[static_cast<std::size_t>(col)];
+            const ColumnInfo& column = rs.columns[static_cast<std::size_t>(col)];
+            values[i] = cell ? readColumnValue(column, *cell, [&] { return valueFromText(*cell, column.type); })
+                             : rtl::Value::null();
         }
         appendStoreRow(values);
         if (consume) std::vector<Cell>().swap(row);
@@ -233,6 +252,7 @@ bool readCell(CellReading how, std::string_view t, detail::Cell& c) {
 
 std::int64_t SqlDataSet::loadStreamed(const std::function<ResultSet(RowSink&)>& run) {
     std::vector<int> source;
+    std::vector<ColumnInfo> infos;
     std::vector<SqlType> types;
     std::vector<CellReading> readings;
     std::vector<detail::Cell> cells;
@@ -241,6 +261,7 @@ std::int64_t SqlDataSet::loadStreamed(const std::function<ResultSet(RowSink&)>& 
     CallbackSink sink;
     sink.onColumns = [&](const std::vector<ColumnInfo>& columns) {
         source = beginRows(columns);
+        infos = columns;
         for (const ColumnInfo& c : columns) types.push_back(c.type);
         const detail::RowStore& st = *store();
         cells.assign(static_cast<std::size_t>(st.columnCount()), detail::Cell{});
@@ -260,8 +281,10 @@ std::int64_t SqlDataSet::loadStreamed(const std::function<ResultSet(RowSink&)>& 
                 c.null = true;
                 continue;
             }
-            if (readCell(readings[i], refs[col].text(), c)) continue;
-            values[i] = valueFromText(refs[col].text(), types[static_cast<std::size_t>(col)]);
+            const std::string_view text = refs[col].text();
+            const ColumnInfo& column = infos[static_cast<std::size_t>(col)];
+            if (readColumnValue(column, text, [&] { return readCell(readings[i], text, c); })) continue;
+            values[i] = readColumnValue(column, text, [&] { return valueFromText(text, column.type); });
             st.cellOf(values[i], static_cast<int>(i), c, scratch[i]);
         }
         appendStoreCells(cells.data());

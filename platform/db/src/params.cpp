@@ -278,11 +278,8 @@ rtl::Value valueFromText(std::string_view t, SqlType type) {
     case SqlType::LargeInt: return rtl::Value(textToInt(t));
     case SqlType::Float:
         return rtl::Value(detail::textToFloat(t)); // also "NaN", "Infinity", "-Infinity"
-    case SqlType::Numeric: {
-        rtl::Decimal dec;
-        if (rtl::Decimal::tryFromString(t, dec)) return rtl::Value(dec);
-        return rtl::Value(detail::textToFloat(t)); // beyond 38 digits or NaN
-    }
+    // A numeric is held exactly or not at all: past 38 digits, NaN and the infinities raise.
+    case SqlType::Numeric: return rtl::Value(rtl::Decimal::fromString(t));
     case SqlType::Boolean: return rtl::Value(detail::flagText(t));
     case SqlType::Date:
     case SqlType::Time:

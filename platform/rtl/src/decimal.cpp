@@ -153,6 +153,21 @@ Decimal fromWide(bool negative, U256 mag, int scale) {
   return Decimal::fromMantissa(negative ? -m : m, scale);
 }
 
+// As fromWide, but only trailing fraction zeros may go: false when the value needs more than 38 digits.
+bool fromWideExact(bool negative, U256 mag, int scale, Decimal& out) {
+  while ((scale > Decimal::MaxScale || cmp(mag, maxMantissa()) >= 0) && scale > 0) {
+    u128 rem = 0;
+    const U256 q = divmod(mag, 10, rem);
+    if (rem != 0) return false;
+    mag = q;
+    --scale;
+  }
+  if (scale > Decimal::MaxScale || cmp(mag, maxMantissa()) >= 0) return false;
+  const __int128 m = static_cast<__int128>(mag.lo);
+  out = Decimal::fromMantissa(negative ? -m : m, scale);
+  return true;
+}
+
 // |x| scaled up to `scale` fraction digits (scale >= x.scale()).
 U256 aligned(const Decimal& x, int scale) { return mul(magnitude(x.mantissa()), pow10(scale - x.scale())); }
 
@@ -195,9 +210,9 @@ bool tryShortDecimal(std::string_view text, std::size_t i, std::size_t n, bool n
   return true;
 }
 
-}  // namespace
-
-bool Decimal::tryFromString(std::string_view text, Decimal& out, char decimalSeparator) {
+// Reads a decimal text. Exact: any digit the value cannot hold makes the text unreadable; otherwise the digits past
+// 38 are rounded away (halves away from zero), as a double's shortest text needs.
+bool readDecimal(std::string_view text, Decimal& out, char decimalSeparator, bool exact) {
   std::size_t i = 0, n = text.size();
   while (i < n && static_cast<unsigned char>(text[i]) <= ' ') ++i;
   while (n > i && static_cast<unsigned char>(text[n - 1]) <= ' ') --n;
@@ -215,8 +230,8 @@ bool Decimal::tryFromString(std::string_view text, Decimal& out, char decimalSep
     if (c >= '0' && c <= '9') {
       anyDigit = true;
       if (digits == 0 && c == '0' && !inFraction) continue;  // leading zeros
-      if (digits >= 76 || (inFraction && scale >= MaxScale)) {
-        if (!inFraction) return false;
+      if (digits >= 76 || (inFraction && scale >= Decimal::MaxScale)) {
+        if (!inFraction || (exact && c != '0')) return false;
         if (dropped++ == 0) roundUp = c >= '5';
         continue;
       }
@@ -257,12 +272,19 @@ bool Decimal::tryFromString(std::string_view text, Decimal& out, char decimalSep
     }
   }
   if (i != n) return false;
+  if (exact) return fromWideExact(negative, mag, scale, out);
   try {
     out = fromWide(negative, mag, scale);
   } catch (const ERangeError&) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Decimal::tryFromString(std::string_view text, Decimal& out, char decimalSeparator) {
+  return readDecimal(text, out, decimalSeparator, true);
 }
 
 Decimal Decimal::fromString(std::string_view text, char decimalSeparator) {
@@ -276,7 +298,10 @@ Decimal Decimal::fromDouble(double v, int scale) {
   if (!std::isfinite(v)) throw EConvertError("Invalid floating point operation");
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back as v
-  Decimal d = fromString(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+  Decimal d;
+  const std::string_view shortest(buf, static_cast<std::size_t>(res.ptr - buf));
+  if (!readDecimal(shortest, d, '.', false))
+    throw EConvertError("'" + std::string(shortest) + "' is not a valid BCD value");
   if (scale < 0) scale = 0;
   return d.scale() > scale ? d.round(scale, RoundMode::HalfAway) : d;
 }

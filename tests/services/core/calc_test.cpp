@@ -36,13 +36,52 @@ TEST_F(CalcTest, ValuesOfTypedExpressions) {
     double value;
   } cases[] = {
       {"2+3*4", 14}, {"(2+3)*4", 20}, {"8/-2*-1", 4},   {"5--3", 8},  {"5+-3", 2},     {"1.234,5*2", 2469},
-      {"1.5", 15},   {"2(3)", 23},    {"2+", 2},        {"*5", 0},    {" 1 + 2 ", 3},  {"", 0},
+      {"1.5", 1.5},  {"2(3)", 23},    {"2+", 2},        {"*5", 0},    {" 1 + 2 ", 3},  {"", 0},
       {"((1+1)*(2+1))/4", 1.5},       {"-3*2", -6},     {"10/4", 2.5}, {"1-2*3", -5},
+      {"2*3.3333", 6.6666},           {"1.234.567+1", 1234568},       {"12.5-0.500", 12},
   };
   for (const Case& c : cases) {
     const Outcome o = eval(c.text);
     EXPECT_FALSE(o.error) << c.text;
     EXPECT_DOUBLE_EQ(o.value, c.value) << c.text;
+  }
+}
+
+// What a user types or pastes where a number is expected, as every number reader takes it: a "." separates
+// thousands only in whole groups, else it is the decimal point; anything else does not read.
+TEST_F(CalcTest, NumbersReadAsTypedOrPasted) {
+  struct Case {
+    const char* text;
+    const char* number;  // nullptr: does not read
+  } cases[] = {
+      {"12.5", "12,5"},     {"3.75", "3,75"},    {"1234.56", "1234,56"}, {"1.234", "1234"},
+      {"1.234,5", "1234,5"}, {"1.234.567", "1234567"}, {"0.500", "0,5"}, {"1.2345", "1,2345"},
+      {"-1234567890123.4567", "-1234567890123,4567"}, {"12,5", "12,5"}, {" +7 ", "7"}, {"-0", "0"},
+      {".5", "0,5"},        {"1,5E3", "1,5E3"},  {"007", "7"},
+      {"20.5.3", nullptr},  {"20,5,3", nullptr}, {"abc", nullptr},      {"", nullptr},
+      {"1.234.5", nullptr}, {"1,234.5", nullptr}, {"1 2", nullptr},     {"-", nullptr},
+      {"1E", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string number = "untouched";
+    const bool read = ReadNumberText(c.text, number);
+    EXPECT_EQ(read, c.number != nullptr) << c.text;
+    EXPECT_EQ(number, c.number ? c.number : "untouched") << c.text;
+  }
+}
+
+// Settings that write a decimal point: the comma only separates whole groups.
+TEST_F(CalcTest, NumbersReadUnderDecimalPointSettings) {
+  pf::rtl::formatSettings().decimalSeparator = '.';
+  pf::rtl::formatSettings().thousandSeparator = ',';
+  struct Case {
+    const char* text;
+    const char* number;  // nullptr: does not read
+  } cases[] = {{"1,234.5", "1234.5"}, {"12.5", "12.5"}, {"1,234", "1234"}, {"12,5", nullptr}, {"1.2.3", nullptr}};
+  for (const Case& c : cases) {
+    std::string number = "untouched";
+    EXPECT_EQ(ReadNumberText(c.text, number), c.number != nullptr) << c.text;
+    EXPECT_EQ(number, c.number ? c.number : "untouched") << c.text;
   }
 }
 
@@ -53,7 +92,7 @@ TEST_F(CalcTest, QuotientIsWrittenBackWithTenDecimals) {
 }
 
 TEST_F(CalcTest, BadExpressionsSetTheErrorAndGiveZero) {
-  for (const char* text : {"2*", "2**3", "4/0", "(2+3", "2+3)", "/5", "2*/3", "abc", "1,2,3+1", "2--"}) {
+  for (const char* text : {"2*", "2**3", "4/0", "(2+3", "2+3)", "/5", "2*/3", "abc", "1,2,3+1", "2--", "20.5.3+1"}) {
     const Outcome o = eval(text);
     EXPECT_TRUE(o.error) << text;
     EXPECT_EQ(o.value, 0) << text;

@@ -438,7 +438,8 @@ TEST_F(PgQuery, RowsStoredAsTheyArriveHoldWhatTheWholeResultHolds) {
     const std::string select =
         "SELECT g, (-32768 + g)::int2 AS i2, (2147483644 + g)::int4 AS i4, (-9223372036854775805 - g)::int8 AS i8,"
         " (123.450 * g)::numeric(10,3) AS n3, (12345678901234567890.123 * g)::numeric AS nbig, (-0.05 * g)::numeric "
-        "AS nsmall, DATE '2026-12-14' + g AS d, TIMESTAMP '2026-12-14 08:09:10' + g * INTERVAL '1 hour' AS ts,"
+        "AS nsmall, (12345678901234567890123456789012345670 + g)::numeric AS n38, (g * 1e-38)::numeric AS ntiny,"
+        " (g * 1e-30)::numeric(40,38) AS npad, DATE '2026-12-14' + g AS d, TIMESTAMP '2026-12-14 08:09:10' + g * INTERVAL '1 hour' AS ts,"
         " TIMESTAMP '2026-12-14 08:09:10.25' AS tsf, TIMESTAMPTZ '2026-12-14 08:09:10+02' AS tz, TIME '08:09:10' "
         "AS tm, 'ab'::char(5) AS ch, 'Șir ' || g AS vc, repeat('x', 300 * g)::text AS tx, g % 2 = 0 AS b,"
         " 1.5 * g AS f, 'Infinity'::float8 AS finf, '\\x0001ff'::bytea AS by, NULL::int AS ni, NULL::numeric AS nn,"
@@ -476,11 +477,50 @@ TEST_F(PgQuery, RowsStoredAsTheyArriveHoldWhatTheWholeResultHolds) {
             EXPECT_EQ(q->fieldByName("tsf").value().asDateTime(),
                       pf::rtl::encodeDateTime(2026, 12, 14, 8, 9, 10, 250));
             EXPECT_EQ(q->fieldByName("n3").value().asDecimal(), Decimal::fromString("123.450"));
+            EXPECT_EQ(q->fieldByName("n38").value().asDecimal(),
+                      Decimal::fromString("12345678901234567890123456789012345671"));
+            EXPECT_EQ(q->fieldByName("ntiny").value().asDecimal(), Decimal::fromMantissa(1, 38));
+            EXPECT_EQ(q->fieldByName("npad").value().asDecimal(), Decimal::fromMantissa(1, 30));
             EXPECT_EQ(q->fieldByName("ch").asString(), "ab");
             q->close();
         }
     }
     conn.executeDirect("SET datestyle TO ISO");
+}
+
+// A numeric the row store cannot hold exactly (past 38 digits, below 38 decimals, NaN, the infinities) fails the
+// open naming its column and the text the server sent, on the whole and the row-by-row read alike; nothing is
+// rounded or read through a double.
+TEST_F(PgQuery, ANumericTheStoreCannotHoldFailsTheOpenNamingItsColumn) {
+    REQUIRE_SERVER();
+    struct Case {
+        const char* expr;
+        const char* text;
+    } cases[] = {
+        {"1234567890123456789012345678901234567890123::numeric", "1234567890123456789012345678901234567890123"},
+        {"123456789012345678901234567890123456789::numeric", "123456789012345678901234567890123456789"},
+        {"1234567890123456789012345678901234567.89::numeric", "1234567890123456789012345678901234567.89"},
+        {"1e-40::numeric", "0.0000000000000000000000000000000000000001"},
+        {"'NaN'::numeric", "NaN"},
+        {"'Infinity'::numeric", "Infinity"},
+        {"'-Infinity'::numeric", "-Infinity"},
+    };
+    for (const Case& c : cases) {
+        for (bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (streamed ? " streamed" : " whole"));
+            Query& q = query(std::string("SELECT g, CASE WHEN g = 2 THEN ") + c.expr +
+                             " ELSE 1 END AS wide FROM generate_series(1, 3) g");
+            q.setSingleStatement(streamed);
+            try {
+                q.open();
+                ADD_FAILURE() << "opened";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("Column 'wide' cannot hold the server's value '") + c.text + "'");
+            }
+            EXPECT_FALSE(q.active());
+            EXPECT_EQ(conn.execScalar("SELECT 'next'").asString(), "next");
+        }
+    }
 }
 
 // A failure after some rows were stored (the server's, or the reading of a row) fails the open, and the session is

@@ -54,6 +54,25 @@ TEST(Decimal, RejectsMalformedTextWithConvertError) {
   }
 }
 
+// A text is read exactly or not at all: digits past what 38 hold are never rounded away, only zeros may go.
+TEST(Decimal, ReadsATextOnlyWhenItHoldsItExactly) {
+  for (const char* beyond : {"1234567890123456789012345678901234567.89", "0.000000000000000000000000000000000000001",
+                             "1e-40", "123456789012345678901234567890123456789", "9.99999999999999999999999999999999999999",
+                             "NaN", "Infinity", "-Infinity"}) {
+    SCOPED_TRACE(beyond);
+    Decimal d;
+    EXPECT_FALSE(Decimal::tryFromString(beyond, d));
+    EXPECT_THROW(Decimal::fromString(beyond), pf::rtl::EConvertError);
+  }
+  EXPECT_EQ(Decimal::fromString("1.50000000000000000000000000000000000000000"), Decimal::fromString("1.5"));
+  EXPECT_EQ(Decimal::fromString("12345678901234567890123456789012345678.000").toString(),
+            "12345678901234567890123456789012345678");
+  EXPECT_EQ(Decimal::fromString("1e-38").toString(), "0.00000000000000000000000000000000000001");
+  // A double has no exact decimal text to keep: it is rounded to the scale asked for.
+  EXPECT_TRUE(Decimal::fromDouble(1e-40, 38).isZero());
+  EXPECT_EQ(Decimal::fromDouble(0.1, 38).toString(), "0.1");
+}
+
 TEST(Decimal, ArithmeticIsExact) {
   EXPECT_EQ((Decimal::fromString("0.1") + Decimal::fromString("0.2")).toString(), "0.3");
   EXPECT_EQ((Decimal::fromString("1.10") - Decimal::fromString("2.005")).toString(), "-0.905");
