@@ -37,7 +37,6 @@ struct Controls : ::testing::Test {
 
   void SetUp() override {
     CreateTextModules();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     form.reset(new TKalvForm(nullptr));
     form->setName("FrmEdit");
@@ -64,7 +63,6 @@ struct Controls : ::testing::Test {
     form.reset();
     ui::test::pump();
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_DesignMode = false;
     g_WorkMonth = 0;
     g_WorkYear = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid_fixture.h"
+#include "message_boxes.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
@@ -104,6 +105,8 @@ TEST(GridEditing, RefusedStoreShowsOneMessageAndAborts) {
   f.grid->OnErrorUpdateData = [&](pf::rtl::Component*, std::string&) { ++errors; };
   const std::string before = f.Amount();
   bool aborted = false;
+  std::vector<std::string> read;
+  kvz::testing::AnswerNextBox(&read);
   try {
     f.Type(2, "99999999999999", 0);
     f.grid->updateText();  // what Enter does
@@ -111,8 +114,10 @@ TEST(GridEditing, RefusedStoreShowsOneMessageAndAborts) {
     aborted = true;
   } catch (...) {
   }
+  ui::test::clearModalScripts();
   EXPECT_TRUE(aborted);
   EXPECT_EQ(errors, 1);
+  EXPECT_EQ(read.size(), 1u);
   f.table.cancel();
   EXPECT_EQ(f.Amount(), before);
 }

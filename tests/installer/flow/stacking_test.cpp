@@ -95,7 +95,6 @@ struct ManagedStacking : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
-    g_InteractiveUI = true;
     g_PostgreSQL = true;
     SetKalvMessageHost(&g_Answers);
   }
@@ -107,7 +106,6 @@ struct ManagedStacking : ::testing::Test {
     Main.reset();
     FrmMainInstall = nullptr;
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_PostgreSQL = false;
     ::unsetenv("KVZ_TUR");
     pf::os::setProgramDir("");
