@@ -125,7 +125,6 @@ int RunLoginAndMainLoop(pf::ui::Application& app) {
 }
 
 int RunInstaller(int argc, char** argv) {
-  g_InteractiveUI = true;
   // Bare file names and an empty settings folder mean "beside the program": the writable data folder.
   pf::os::enterDataDir();
   // The language of the run is fixed before the main text module is translated; the translation editors answer

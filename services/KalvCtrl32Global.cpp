@@ -120,8 +120,9 @@ TKalvNavigatorHook g_NavigatorHook = nullptr;
 TButtonFaceResetHook ButtonFaceResetHook = nullptr;
 
 void InitGlobals() {
+  // g_InteractiveUI is left alone: it says the program has a user in front of it, which the start-up settles
+  // before any unit starts.
   g_PostgreSQL = false;
-  g_InteractiveUI = false;
   g_EditFormCreated = true;
   g_DesignMode = false;
   g_SingleSelect = true;

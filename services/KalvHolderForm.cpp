@@ -211,22 +211,39 @@ TMsgHolderForm::TMsgHolderForm(pf::rtl::Component* Owner, TMsgHolder& H) : Form(
     Holder.Panel4Width = Panel4->width();
     Holder.Panel3Height = Panel3->height();
   };
-  // A click in the stack brings it forward among the windows kept on top, over the progress window and its
-  // cancel: once the window system has done so, the program's other windows kept on top go back over it.
-  onActivate = [this](pf::rtl::Component*) {
-    if (!Application::exists()) return;
-    // Only compared, never used: the stack may be gone when the queued call runs.
-    const Form* stack = this;
-    Application::instance().queue([stack] {
-      for (Form* f : screen().forms())
-        if (f != stack && f->visible() && f->formStyle() == fsStayOnTop) f->bringToFront();
-    });
-  };
+  onActivate = [this](pf::rtl::Component*) { KeepOthersAbove(); };
   // The close box closes the stack as its cancel button does.
   onClose = [](pf::rtl::Component*, CloseAction& action) {
     action = caNone;
     CloseMsgHolder();
   };
+}
+
+// A click in the stack brings it forward among the windows kept on top, over the progress window and its cancel,
+// and over an open box: the window manager does so on every press, not only on the one that activates it. Once it
+// has, the program's other windows kept on top, and the modal form the user must answer last, go back over it.
+void TMsgHolderForm::KeepOthersAbove() {
+  if (!Application::exists()) return;
+  // Only compared, never used: the stack may be gone when the queued call runs.
+  const Form* stack = this;
+  Application::instance().queue([stack] {
+    std::vector<Form*> modal;
+    for (Form* f : screen().forms()) {
+      if (f == stack || !f->visible()) continue;
+      if (f->formState() & fsModal) modal.push_back(f);
+      else if (f->formStyle() == fsStayOnTop) f->bringToFront();
+    }
+    for (Form* f : modal) f->bringToFront();
+  });
+}
+
+void TMsgHolderForm::wndProc(Message& m) {
+  const bool press = m.msg == WM_LBUTTONDOWN || m.msg == WM_RBUTTONDOWN || m.msg == WM_MBUTTONDOWN;
+  const auto child = static_cast<std::uint32_t>(loWord(m.wParam));
+  if (press || (m.msg == WM_PARENTNOTIFY && (child == WM_LBUTTONDOWN || child == WM_RBUTTONDOWN ||
+                                             child == WM_MBUTTONDOWN)))
+    KeepOthersAbove();
+  Form::wndProc(m);
 }
 
 void TMsgHolderForm::ShowLines() {

@@ -32,7 +32,12 @@ public:
   pf::ui::Memo *MsgMemo, *PMemo, *KMemo, *Keep;
   pf::ui::Splitter* Splitter1;
 
+protected:
+  void wndProc(pf::ui::Message& m) override;
+
 private:
+  // After a press in the stack: the windows the user must still see go back over it.
+  void KeepOthersAbove();
   bool syncing_ = false;
 };
 

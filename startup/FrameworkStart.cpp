@@ -108,6 +108,8 @@ void StartPart(TFrameworkPartStart Start) {
 }  // namespace
 
 pf::ui::Application& StartFrameworkProgram(int& argc, char** argv, const TFrameworkParts& Parts) {
+  // A framework program has a user in front of it: its messages, questions and progress window are shown.
+  g_InteractiveUI = true;
   if (pf::ui::Application::exists()) return pf::ui::Application::instance();
   StartPart(Parts.Web);
   pf::ui::Application& App = pf::ui::Application::initialize(argc, argv);

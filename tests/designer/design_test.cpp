@@ -89,7 +89,6 @@ void WriteDesign(const std::string& Path, const std::vector<Row>& Rows) {
 struct Design : ::testing::Test {
   void SetUp() override {
     InitGlobals();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     g_SettingsFolder = folder.path();
     EditFormHooks().CurrentCompany = [this](std::string& S) {
@@ -105,7 +104,6 @@ struct Design : ::testing::Test {
     DesignToolFactory() = savedFactory;
     EditFormHooks() = {};
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_SettingsFolder.clear();
     g_TestMode = false;
   }

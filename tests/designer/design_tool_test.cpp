@@ -197,7 +197,6 @@ struct DesignTool : ::testing::Test {
     RegisterActivesUnit();
     RegisterGridUnit();
     RegisterDBActivesUnit();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     g_SettingsFolder = folder.path();
     EditFormHooks().CurrentCompany = [](std::string& S) {
@@ -211,7 +210,6 @@ struct DesignTool : ::testing::Test {
     g_HostStructureTableHook = nullptr;
     g_HostPredefinedValuesHook = nullptr;
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_SettingsFolder.clear();
   }
   std::unique_ptr<Sample> NewSample() {

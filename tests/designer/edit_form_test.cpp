@@ -239,7 +239,6 @@ namespace {
 TEST_F(EditFormFixture, ApplicationActivationBringsTheOpenStackOnce) {
   int brought = 0;
   EditFormHooks().BringMsgHolderToFront = [&] { ++brought; };
-  g_InteractiveUI = true;
   g_MsgStackOpen = true;
   std::unique_ptr<SizeableForm> f(Make("Act"));
   f->perform(ui::CM_ACTIVATE);
@@ -249,7 +248,6 @@ TEST_F(EditFormFixture, ApplicationActivationBringsTheOpenStackOnce) {
   g->perform(ui::CM_ACTIVATE);
   EXPECT_EQ(brought, 1);
   g_MsgStackOpen = false;
-  g_InteractiveUI = false;
 }
 
 }  // namespace

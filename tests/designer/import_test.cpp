@@ -70,7 +70,6 @@ struct Import : ::testing::Test {
   void TearDown() override {
     DocumentHooks() = {};
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
   }
   std::unique_ptr<TKalvDBEditForm> form;
   std::unique_ptr<pf::db::MemTable> master, detail, masterExt;
@@ -151,7 +150,6 @@ TEST_F(Import, ComebackAsksOnlyWhenTheActionHasRows) {
   kvz::testing::AnsweringMessageHost host;
   host.withCaptions = true;
   SetKalvMessageHost(&host);
-  g_InteractiveUI = true;
   auto& d = DocumentHooks();
   d.ActionNumber = [](pf::rtl::Component*) { return 3; };
   d.Text = [](pf::rtl::Component*) { return std::string("Comanda"); };

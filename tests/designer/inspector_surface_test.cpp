@@ -49,7 +49,6 @@ TEST(InspectorOnSurface, DesignsThroughTheRealSurface) {
   TempProgramFolder folder;
   kvz::testing::AnsweringMessageHost host;
   InitGlobals();
-  g_InteractiveUI = true;
   SetKalvMessageHost(&host);
   g_SettingsFolder = folder.path();
   EditFormHooks().CurrentCompany = [](std::string& S) {
@@ -99,7 +98,6 @@ TEST(InspectorOnSurface, DesignsThroughTheRealSurface) {
   ObjInspectorFactory() = {};
   EditFormHooks() = {};
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-  g_InteractiveUI = false;
   g_SettingsFolder.clear();
   f.reset();
   t::pump();

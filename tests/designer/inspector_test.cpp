@@ -13,6 +13,7 @@
 #include "grid/KalvDBGrids.h"
 #include "grid/KalvDBLookup.h"
 #include "mainwindow/KalvTabCtrl32.h"
+#include "message_boxes.h"
 #include "pf/db/datasource.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
@@ -704,7 +705,12 @@ TEST_F(Inspector, SaveRestoresShowInvisibleAlsoWhenItFails) {
   surface.failSave = false;
   insp->Save();
   EXPECT_TRUE(insp->Salvat);
+  // Closing after the save: the user reads that the form must be reloaded and answers OK.
+  std::vector<std::string> read;
+  kvz::testing::AnswerNextBox(&read);
   insp->BCloseClick(nullptr);
+  t::clearModalScripts();
+  EXPECT_EQ(read.size(), 1u);
   EXPECT_TRUE(surface.modificat);
   EXPECT_TRUE(surface.closed);
 }

@@ -84,7 +84,6 @@ void StartDesignerProgram(TempProgramFolder& Folder, kvz::testing::AnsweringMess
     S = g_Company;
     return true;
   };
-  g_InteractiveUI = true;
   SetKalvMessageHost(&Host);
   g_SettingsFolder = Folder.path();
   g_SingleSelect = true;
@@ -92,7 +91,6 @@ void StartDesignerProgram(TempProgramFolder& Folder, kvz::testing::AnsweringMess
 
 void StopDesignerProgram() {
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-  g_InteractiveUI = false;
   g_SettingsFolder.clear();
   g_Company = "ABC";
   g_NextObjectKind = 0;

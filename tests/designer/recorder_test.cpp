@@ -156,7 +156,6 @@ void PressKey(ui::Form& f, int vk) {
 struct Recorder : ::testing::Test {
   void SetUp() override {
     InitGlobals();
-    g_InteractiveUI = true;
     g_SettingsFolder = folder.path();
     SetKalvMessageHost(&host);
     RecorderHooks().StepsEditor = [this](bool Before, std::string&, std::string&) {
@@ -176,7 +175,6 @@ struct Recorder : ::testing::Test {
     RecorderHooks() = {};
     g_SettingsFolder.clear();
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
   }
   RecForm* NewForm() {
     auto* f = new RecForm(nullptr);

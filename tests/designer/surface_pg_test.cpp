@@ -78,7 +78,6 @@ struct SurfacePg : ::testing::Test {
     for (const char* sql : kFixture) c->executeDirect(sql);
     c->SetAdmin(kSchema);
     g_CurrentConnection = c.get();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     g_SettingsFolder = folder.path();
     DesignListDialog() = [this](const TDesignListRequest& R) {
@@ -89,7 +88,6 @@ struct SurfacePg : ::testing::Test {
   void TearDown() override {
     DesignListDialog() = {};
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_CurrentConnection = nullptr;
     if (c) {
       c->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");

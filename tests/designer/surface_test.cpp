@@ -148,7 +148,6 @@ public:
 struct Surface : ::testing::Test {
   void SetUp() override {
     InitGlobals();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     g_SettingsFolder = folder.path();
     EditFormHooks().CurrentCompany = [](std::string& S) {
@@ -162,7 +161,6 @@ struct Surface : ::testing::Test {
     ObjInspectorFactory() = {};
     EditFormHooks() = {};
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_SettingsFolder.clear();
     g_SingleSelect = false;
     g_NextObjectKind = 0;

@@ -155,7 +155,6 @@ public:
 TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
   kvz::testing::AnsweringMessageHost host;
   SetKalvMessageHost(&host);
-  g_InteractiveUI = true;
   Titled chart;
   std::unique_ptr<ui::Form> form(kvz::MainWndEnvironment().MakeChartPrintPreview(nullptr));
   auto* f = dynamic_cast<TFrmChartPrintPreview*>(form.get());
@@ -202,7 +201,6 @@ TEST_F(Charts, WithoutAPrinterEveryPdfKeepsItsTextAsText) {
   EXPECT_NE(t::pdfText(exported.string()).find("Vanzari lunare"), std::string::npos);
   EXPECT_LT(fs::file_size(exported), 60u * 1024u);  // drawing, not a page-sized picture
   ui::printer().setOutputFileName("");
-  g_InteractiveUI = false;
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
   EXPECT_EQ(d.pending(), 0u);
 }

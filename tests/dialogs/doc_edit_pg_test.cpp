@@ -194,7 +194,6 @@ struct DocEditPg : ::testing::TestWithParam<bool> {
   }
   void Prepare(const kvz::testing::PgServer& S) {
     InitDataLayer();
-    g_InteractiveUI = true;
     g_MsgAutoClose = false;
     InstallPlainMessageHost();
     Sample = {S.host, S.port, S.user, S.password, S.database, kSchema};
@@ -246,7 +245,6 @@ struct DocEditPg : ::testing::TestWithParam<bool> {
     ui::test::clearModalScripts();
     if (Admin) Sample.Drop(*Admin);
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
   }
 };
 

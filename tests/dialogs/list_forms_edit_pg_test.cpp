@@ -131,7 +131,6 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
     pf::db::DataSet* V = Info->GetView(1);
     TKalvDBDataViewProps* P = GetDataViewProps(V);
     P->SetMultiSelect(true);  // the list stays open after a new document is chosen
-    g_InteractiveUI = true;
     listforms_test::Show(P, [&](TKalvSForm& F) {
       listforms_test::Filter(F, "CODDOC", "");
       ASSERT_EQ(V->recordCount(), 2);
@@ -155,7 +154,6 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
       ClickOn(F.BDelete);
       EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE coddoc = 2"), 0);
     });
-    g_InteractiveUI = false;
     t::clearModalScripts();
     delete Module;
   }
@@ -230,7 +228,6 @@ TEST(ListFormsEditPg, AModalEditFormRebindsTheListsTableWhenActivated) {
     TKalvDBDataViewProps* P = GetDataViewProps(V);
     TKalvDBDataViewProps* Other = GetDataViewProps(Info->GetView(2));
     ASSERT_NE(Other, P);
-    g_InteractiveUI = true;
     bool Ran = false;
     listforms_test::Show(P, [&](TKalvSForm& F) {
       listforms_test::Filter(F, "CODDOC", "");
@@ -258,7 +255,6 @@ TEST(ListFormsEditPg, AModalEditFormRebindsTheListsTableWhenActivated) {
       ClickOn(F.BEdit);
     });
     EXPECT_TRUE(Ran);
-    g_InteractiveUI = false;
     t::clearModalScripts();
     delete Module;
   }
@@ -292,7 +288,6 @@ TEST(ListFormsEditPg, AMultiDocumentEditFormKnowsItsSlotAndSelectsIt) {
     Info->SingleDocument = false;
     pf::db::DataSet* V = Info->GetView(1);
     TKalvDBDataViewProps* P = GetDataViewProps(V);
-    g_InteractiveUI = true;
     bool Ran = false;
     listforms_test::Show(P, [&](TKalvSForm& F) {
       // the hosting program: each document on its own session, in the lowest free slot of the list
@@ -367,7 +362,6 @@ TEST(ListFormsEditPg, AMultiDocumentEditFormKnowsItsSlotAndSelectsIt) {
       Ran = true;
     });
     EXPECT_TRUE(Ran);
-    g_InteractiveUI = false;
     t::clearModalScripts();
     delete Module;
   }

@@ -38,6 +38,7 @@
 #include "services/Texte.h"
 #include "answering_message_host.h"
 #include "list_forms_support.h"
+#include "message_boxes.h"
 #include "test_output.h"
 #include "text_contrast.h"
 #include "theme/KalvThemeApply.h"
@@ -75,7 +76,6 @@ struct ListForms : ::testing::Test {
 
   void SetUp() override {
     g_TestMode = false;
-    g_InteractiveUI = false;
     g_ListFormClock = [this] { return Now; };
     Conn = std::make_unique<TKalvSQLConnection>();
     Conn->setDriverName("SQLite");
@@ -238,17 +238,21 @@ TEST_F(ListForms, MultiDocumentLookShowsTheDocumentToolbar) {
 }
 
 TEST_F(ListForms, HostileCellsAreRefusedAndTheViewStays) {
+  std::vector<std::string> Refusals;  // the user reads the refusal and answers it
   std::string Before, After;
   int Rows = -1;
   Show([&](TKalvSForm& F) {
     Info->FiltruVid = false;
     Filter(F, "COD", "=3");
     Before = P->SQLFilterText();
+    kvz::testing::AnswerNextBox(&Refusals);
     Filter(F, "DEN", "@1=1); delete from T where (1=1");
+    t::clearModalScripts();
     After = P->SQLFilterText();
     Rows = V->recordCount();
   });
   EXPECT_EQ(Before, After);
+  EXPECT_EQ(Refusals.size(), 1u);
   EXPECT_EQ(Rows, 1);
   EXPECT_EQ(Conn->execScalar("SELECT count(*) FROM T").asInt64(), 30);
 }
@@ -563,9 +567,10 @@ TEST_F(ListForms, RecorderWritesTheRowThenEachSideButtonsLine) {
     const char* button;
     const char* line;
     int objects;
+    const char* answer;  // the line of the button that answers the question the button asks, if it asks
   };
-  const Case cases[] = {{true, "BObj", "'BObj', 'Click', 'Obiecte<Alt O>');", 1},
-                        {false, "BDelete", "'BDelete', 'Click', 'Stergere<Alt S>');", 0}};
+  const Case cases[] = {{true, "BObj", "'BObj', 'Click', 'Obiecte<Alt O>');", 1, nullptr},
+                        {false, "BDelete", "'BDelete', 'Click', 'Stergere<Alt S>');", 0, "'BtnDa', 'Click', 'Da');"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     Info->FiltruVid = true;
@@ -585,7 +590,10 @@ TEST_F(ListForms, RecorderWritesTheRowThenEachSideButtonsLine) {
       t::key(*F.Grid, ui::VK_RETURN);
       auto* B = dynamic_cast<ui::Control*>(F.findComponent(c.button));
       ASSERT_NE(B, nullptr);
+      // The delete button asks first; the user confirms.
+      if (c.answer) kvz::testing::AnswerNextBox();
       t::click(*B, t::centre(*B));
+      t::clearModalScripts();
     });
     g_Recording = false;
     g_RecorderLines = nullptr;
@@ -593,7 +601,9 @@ TEST_F(ListForms, RecorderWritesTheRowThenEachSideButtonsLine) {
     // each line after the form's alias, which numbers the forms made so far
     for (int i = 0; i < Lines.count(); ++i) Got.push_back(Lines[i].substr(Lines[i].find(',') + 1));
     EXPECT_EQ(Objects, c.objects);
-    EXPECT_EQ(Got, (std::vector<std::string>{"'Grid', '3[Enter]', '');", "'Grid', '3', '');", c.line}));
+    std::vector<std::string> Expected{"'Grid', '3[Enter]', '');", "'Grid', '3', '');", c.line};
+    if (c.answer) Expected.push_back(c.answer);
+    EXPECT_EQ(Got, Expected);
   }
 }
 
@@ -733,7 +743,6 @@ TEST_F(ListForms, AFilterCellKeepsTheSameRowsOnTheClientAsOnTheServer) {
 TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause) {
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
-  g_InteractiveUI = true;
   TKalvDBDataViewInfo* I = Define("vLocalRaw", "SELECT * FROM T ORDER BY COD", false);
   I->FiltruVid = true;
   pf::db::DataSet* D = I->GetView(1);
@@ -759,7 +768,6 @@ TEST_F(ListForms, ARawConditionOnAListFilteredAmongItsRowsIsRefusedWithItsCause)
     EXPECT_EQ(D->recordCount(), 5);
     EXPECT_EQ(Host.shown.size(), 1u);
   });
-  g_InteractiveUI = false;
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
@@ -816,7 +824,6 @@ TEST_F(ListForms, AColumnHiddenFromTheChooserLeavesNoEmptyBand) {
 TEST_F(ListForms, EscClosesTheStandardListForm) {
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
-  g_InteractiveUI = true;
   struct Way {
     const char* Name;
     std::function<void(TKalvSForm&)> Close;
@@ -880,7 +887,6 @@ TEST_F(ListForms, EscClosesTheStandardListForm) {
     });
     EXPECT_EQ(Third, "Grid") << "a list shown with rows starts in its grid";
   }
-  g_InteractiveUI = false;
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 

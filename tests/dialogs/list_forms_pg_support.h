@@ -13,7 +13,6 @@
 namespace listforms_test {
 
 inline std::unique_ptr<TKalvSQLConnection> StartOnServer(const kvz::testing::PgServer& Srv) {
-  g_InteractiveUI = false;
   g_PostgreSQL = true;
   auto Conn = std::make_unique<TKalvSQLConnection>();
   Conn->setParams({{"DriverID", "PG"}, {"Database", Srv.database}, {"Server", Srv.host}, {"Port", Srv.port},

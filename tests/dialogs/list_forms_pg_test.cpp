@@ -29,6 +29,7 @@
 #include "doc_support.h"
 #include "list_forms_pg_support.h"
 #include "list_forms_support.h"
+#include "message_boxes.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
@@ -121,8 +122,13 @@ TEST(ListFormsPg, HostileFilterCellsMatchLiterallyOrAreRefused) {
       Filter(F, "COD", "=4");
       ASSERT_EQ(V->recordCount(), 1);
       const std::string Before = P->SQLFilterText();
+      // A refused cell is said so in a box the user reads and answers.
+      std::vector<std::string> Refusals;
+      if (C.Rows == -1) kvz::testing::AnswerNextBox(&Refusals);
       Filter(F, "DEN", C.Cell);
+      pf::ui::test::clearModalScripts();
       if (C.Rows == -1) {
+        EXPECT_EQ(Refusals.size(), 1u) << C.Cell;
         EXPECT_EQ(P->SQLFilterText(), Before) << C.Cell;
         EXPECT_EQ(V->recordCount(), 1) << C.Cell;
         EXPECT_EQ(V->fieldByName("den").asString(), "Nord") << C.Cell;
@@ -262,9 +268,7 @@ TEST(ListFormsPg, ASavedDesignReopensTheListWithItsJoinedColumn) {
         D.FDataSet->fieldByName("Alias").setAsString(R.Column.Alias);
         D.FDataSet->fieldByName("Display").setAsString(R.Column.Display);
         D.FDataSet->post();
-        g_InteractiveUI = true;  // the designer asks before it saves: the host answers Yes
         D.BtnOK->click();
-        g_InteractiveUI = false;
         Saved = D.modalResult() == pf::ui::mrOk;
       });
       F.btnColoaneSuplimentareView->click();
@@ -367,7 +371,6 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
     P->SetMultiSelect(true);
     std::vector<std::int64_t> Chosen;
     P->AfterChoose = [&](pf::rtl::Component*, pf::db::DataSet* D) { Chosen.push_back(D->fields(0)->asLargeInt()); };
-    g_InteractiveUI = true;
     int Result = -1;
     Show(P, [&](TKalvSForm& F) {
       Filter(F, "COD", "");
@@ -381,7 +384,6 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
       pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
       Result = F.modalResult();
     });
-    g_InteractiveUI = false;
     ASSERT_FALSE(Host.shown.empty());
     EXPECT_EQ(Host.shown[0].rfind("Inregistrari: 3", 0), 0u) << Host.shown[0];
     EXPECT_EQ(Chosen, W.Chosen);

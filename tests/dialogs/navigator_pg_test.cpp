@@ -15,6 +15,7 @@
 #include "pf/db/memtable.h"
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
+#include "message_boxes.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 
@@ -102,7 +103,9 @@ TEST(NavigatorToolbarPg, EditSaveAddCancelAndDeleteByClicksReachTheServer) {
     EXPECT_EQ(Master.NetState(), dsNetInsert);
     Master.fieldByName("partener").setAsString("Renuntat");
     g_TestMode = true;
+    kvz::testing::AnswerNextBox();  // test mode ends the cancel with "Gata!"
     Click(Bar->BtnRenunt());
+    pf::ui::test::clearModalScripts();
     g_TestMode = false;
     EXPECT_EQ(Master.NetState(), dsNetBrowse);
     EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc"), 2);

@@ -12,6 +12,7 @@
 #include "designer/KalvDBRecorder.h"
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvDBNavigatorToolBar.h"
+#include "message_boxes.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
 #include "pf/ui/form.h"
@@ -213,8 +214,12 @@ TEST(NavigatorToolbar, CancelDuringAnInsertClosesTheFormAndReportsCancelAppend) 
   b.events.clear();
   // Test mode answers the question about dropping the new document with yes.
   g_TestMode = true;
+  std::vector<std::string> read;  // test mode ends the operation with "Gata!", which the user answers
+  kvz::testing::AnswerNextBox(&read);
   b.bar->BtnRenunt()->click();
+  pf::ui::test::clearModalScripts();
   g_TestMode = false;
+  EXPECT_EQ(read, std::vector<std::string>{"Gata!"});
   EXPECT_EQ(b.master.Ops.back(), "cancel");
   EXPECT_TRUE(b.bar->WasCloseForm);
   EXPECT_EQ(b.events, (std::vector<std::string>{"before 0", "after 7"}));
@@ -225,8 +230,13 @@ TEST(NavigatorToolbar, DeleteDuringAnInsertRunsAFullCancelAndDeletesNothing) {
   b.bar->BtnAdd()->click();
   b.events.clear();
   g_TestMode = true;
+  std::vector<std::string> read;  // the cancel it runs and the delete itself each end with "Gata!"
+  kvz::testing::AnswerNextBox(&read);
+  kvz::testing::AnswerNextBox(&read);
   b.bar->DoOperation(nopDelete);
+  pf::ui::test::clearModalScripts();
   g_TestMode = false;
+  EXPECT_EQ(read, (std::vector<std::string>{"Gata!", "Gata!"}));
   EXPECT_EQ(std::count(b.master.Ops.begin(), b.master.Ops.end(), "delete"), 0);
   EXPECT_EQ(b.master.Ops.back(), "cancel");
   EXPECT_EQ(b.events, (std::vector<std::string>{"before 1", "before 0", "after 7", "after 1"}));
@@ -242,7 +252,11 @@ TEST(NavigatorToolbar, ARecordGoneAtEditIsReportedAndTheFormCloses) {
   b.master.first();
   // The refresh finds another record in the place of the one being edited.
   b.master.onRefresh = [&] { b.master.next(); };
+  std::vector<std::string> read;
+  kvz::testing::AnswerNextBox(&read);
   b.bar->DoOperation(nopEdit);
+  pf::ui::test::clearModalScripts();
+  EXPECT_EQ(read.size(), 1u);
   EXPECT_EQ(b.master.Ops, (std::vector<std::string>{"refresh"}));
   EXPECT_TRUE(b.bar->WasCloseForm);
   EXPECT_EQ(b.events, (std::vector<std::string>{"before 3"}));
@@ -285,7 +299,10 @@ TEST(NavigatorToolbar, TheDesignToolCreatesKind23ThroughTheClassRegistry) {
   Bar b({Row(1)});
   pf::db::MemTable rec;
   TDesignTool tool(nullptr, nullptr, nullptr, &rec, false);
+  // A tool without a form to name its controls on says so; the user answers.
+  kvz::testing::AnswerNextBox();
   ui::Control* c = tool.Create(dkDBDefNavigatorToolbar, b.form.get());
+  pf::ui::test::clearModalScripts();
   auto* t = dynamic_cast<TKalvDBDefNavigatorToolbar*>(c);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->tag(), dkDBDefNavigatorToolbar);

@@ -21,12 +21,10 @@ namespace {
 
 struct Poza : ::testing::Test {
   void SetUp() override {
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     fs::remove_all(dir);
   }
   fs::path dir = fs::temp_directory_path() / ("kvz-poza-" + std::to_string(::getpid()));

@@ -9,7 +9,6 @@ namespace {
 
 struct Progres : ::testing::Test {
   void SetUp() override {
-    g_InteractiveUI = true;
     g_TestMode = false;
     Host = new pf::ui::Form(nullptr);
     A = new pf::ui::Button(Host);
@@ -20,22 +19,18 @@ struct Progres : ::testing::Test {
   void TearDown() override {
     StopProgres();
     delete Host;
-    g_InteractiveUI = false;
   }
   pf::ui::Form* Host = nullptr;
   pf::ui::Button *A = nullptr, *B = nullptr;
 };
 
-TEST_F(Progres, WithoutInteractiveUiOrInTestModeNothingOpensAndStepsAnswerFalse) {
-  for (int mode = 0; mode < 2; ++mode) {
-    g_InteractiveUI = mode != 0;
-    g_TestMode = mode != 0;
-    StartProgres(A, nullptr, nullptr, "x", true);
-    InitProgres("Copiere", 0, 3, "t");
-    EXPECT_EQ(g_ProgresForm, nullptr);
-    EXPECT_TRUE(A->enabled());
-    EXPECT_FALSE(StepProgres(" "));
-  }
+TEST_F(Progres, InTestModeNothingOpensAndStepsAnswerFalse) {
+  g_TestMode = true;
+  StartProgres(A, nullptr, nullptr, "x", true);
+  InitProgres("Copiere", 0, 3, "t");
+  EXPECT_EQ(g_ProgresForm, nullptr);
+  EXPECT_TRUE(A->enabled());
+  EXPECT_FALSE(StepProgres(" "));
   g_TestMode = false;
 }
 

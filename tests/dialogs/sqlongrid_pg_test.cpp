@@ -43,12 +43,10 @@ struct SqlOnGridPg : ::testing::Test {
     Actions->open();
     Actions->setIndexFieldNames("TIPDOC;KIND;STEP");
     g_HostActionsTableHook = [this](int) { return Actions.get(); };
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_HostActionsTableHook = nullptr;
     g_CurrentConnection = nullptr;
     Actions.reset();

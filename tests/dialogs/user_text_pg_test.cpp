@@ -140,7 +140,6 @@ protected:
     Other = listforms_test::StartOnServer(srv);
     MessagesStart();
     SetKalvMessageHost(&Host);
-    g_InteractiveUI = true;  // messages reach the host, which reads and answers them
     InstallEveryExtension();
     for (const char* Sql : {
              "DROP SCHEMA IF EXISTS kvzut CASCADE",
@@ -179,7 +178,6 @@ protected:
   void TearDown() override {
     delete Module;
     if (Conn) Conn->executeDirect("DROP SCHEMA IF EXISTS kvzut CASCADE");
-    g_InteractiveUI = false;
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     MessagesEnd();
     if (LimitIni.empty()) return;

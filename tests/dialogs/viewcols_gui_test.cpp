@@ -41,7 +41,6 @@ struct Designer : ::testing::Test {
     CreateTextModules();
     if (!kvz::ImageSource) kvz::ImageSource = new kvz::TKalvImageSource();  // the buttons' glyphs
     MessagesStart();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&Host);
     OldFolder = g_SettingsFolder;
     Folder = kvz::testing::testOutputDir("viewcols/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -39,7 +39,6 @@ struct Controls : ::testing::Test {
 
   void SetUp() override {
     CreateTextModules();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
     form.reset(new TKalvForm(nullptr));
     form->setName("FrmEdit");
@@ -72,7 +71,6 @@ struct Controls : ::testing::Test {
     form.reset();
     ui::test::pump();
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_DesignMode = false;
     g_WorkMonth = 0;
     g_WorkYear = 0;

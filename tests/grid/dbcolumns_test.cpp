@@ -233,12 +233,10 @@ struct Autocomplete : ::testing::Test {
   kvz::testing::AnsweringMessageHost host;
   void SetUp() override {
     CreateTextModules();
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
   }
 };
 std::vector<std::string> Cities(db::DataSet& t) {

@@ -12,6 +12,7 @@
 #include "number_entry_cases.h"
 #include "grid_fixture.h"
 #include "program_message_host.h"
+#include "message_boxes.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
@@ -110,12 +111,10 @@ struct NumberGrid {
     grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
     form->show();
     ui::test::pump(5);
-    g_InteractiveUI = true;
     SetKalvMessageHost(&host);
   }
   ~NumberGrid() {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     form.reset();
     ui::test::pump();
   }
@@ -228,6 +227,8 @@ TEST(GridEditing, RefusedStoreShowsOneMessageAndAborts) {
   f.grid->OnErrorUpdateData = [&](pf::rtl::Component*, std::string&) { ++errors; };
   const std::string before = f.Amount();
   bool aborted = false;
+  std::vector<std::string> read;
+  kvz::testing::AnswerNextBox(&read);
   try {
     f.Type(2, "99999999999999", 0);
     f.grid->updateText();  // what Enter does
@@ -235,8 +236,10 @@ TEST(GridEditing, RefusedStoreShowsOneMessageAndAborts) {
     aborted = true;
   } catch (...) {
   }
+  ui::test::clearModalScripts();
   EXPECT_TRUE(aborted);
   EXPECT_EQ(errors, 1);
+  EXPECT_EQ(read.size(), 1u);
   f.table.cancel();
   EXPECT_EQ(f.Amount(), before);
 }

@@ -93,19 +93,13 @@ TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
   }
 }
 
-TEST(GridEditor, TheFormattingRectangleFollowsMovesOnlyInTheInteractiveProgram) {
+TEST(GridEditor, TheFormattingRectangleFollowsMoves) {
   EditorFixture f;
   f.grid->Column(3)->SetButtonStyle(cbsLookupEdit);
   TKalvDBGridInplaceEdit* e = f.Edit(3);
   ASSERT_NE(e, nullptr);
-  const bool keep = g_InteractiveUI;
-  g_InteractiveUI = false;
-  e->move(pf::rtl::Rect::fromBounds(e->left(), e->top(), 120, 20));
-  EXPECT_TRUE(e->FormatRect().isEmpty());
-  g_InteractiveUI = true;
   e->move(pf::rtl::Rect::fromBounds(e->left(), e->top(), 130, 20));
   EXPECT_EQ(e->FormatRect(), pf::rtl::Rect(2, 2, 128 - e->buttonWidth(), 20));
-  g_InteractiveUI = keep;
 }
 
 TEST(GridEditor, ARightPressOnALookupCellOpensItsRecord) {

@@ -280,7 +280,6 @@ TEST(FilterRow, APastedNumberFiltersByTheValueRead) {
   FilterFixture f;
   f.grid->InitConfig("FrmTest", "DOC", "?");
   kvz::testing::AnsweringMessageHost host;
-  g_InteractiveUI = true;
   SetKalvMessageHost(&host);
   std::vector<std::string> where;
   f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { where.push_back(w); };
@@ -311,7 +310,6 @@ TEST(FilterRow, APastedNumberFiltersByTheValueRead) {
     }
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-  g_InteractiveUI = false;
 }
 
 // Keys typed into a number cell whose editor is closed (the user closed the next cell's editor with Esc and came

@@ -14,6 +14,8 @@
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
+#include "services/KalvMultiLangDlg.h"
+#include "tests/support/message_boxes.h"
 #include "tests/support/test_output.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
@@ -158,6 +160,26 @@ TEST(MainWndClicks, PressOnTheCaptionThenReleaseOnCloseDoesNothing) {
   EXPECT_TRUE(x.w->visible());
   x.mouse(HTExit, ui::WM_LBUTTONDOWN);
   x.mouse(HTExit, ui::WM_LBUTTONUP);
+  ui::test::pump();
+  EXPECT_FALSE(x.w->visible());
+}
+
+// Right after a box answered by Return, another window of the program is the active one: a single click on the
+// main window's close button, which reads its presses only while active, closes it.
+TEST(MainWndClicks, OneClickOnTheCloseButtonOfTheInactiveWindowAfterABoxClosesIt) {
+  Wnd x(mService, true);
+  std::unique_ptr<ui::Form> other(ui::Form::createNew(nullptr));
+  other->setBounds(300, 300, 240, 120);
+  other->show();
+  ui::test::pump();
+  kvz::testing::AnswerNextBox();
+  EXPECT_EQ(ShowKalvMessage("Operatie terminata.", "", mtInformation, mbOKOnly, mbOK, 0), ui::mrOk);
+  ui::test::clearModalScripts();
+  ui::test::pump();
+  ASSERT_FALSE(x.w->active());
+  const Point close = Centre(x.w->GetItemBoundRect(ibrExit));  // on the screen
+  const Point origin = x.w->clientOrigin();
+  ui::test::click(*x.w, {close.x - origin.x, close.y - origin.y});
   ui::test::pump();
   EXPECT_FALSE(x.w->visible());
 }

@@ -38,6 +38,7 @@
 #include "pf/rtl/startup.h"
 #include "pf/ui/extctrls.h"
 #include "pf/ui/form.h"
+#include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvMultiLangDlgForms.h"
@@ -157,6 +158,7 @@ std::map<std::string, TCheck> Checks() {
   auto is = [](auto f) { return TCheck{[f] { return bool(f()); }, {}}; };
   auto by = [](const std::string& test) { return TCheck{nullptr, test}; };
   return {
+      {"g_InteractiveUI", is([] { return g_InteractiveUI; })},
       {"SetTranslationStore", by("Translation.AFormTakesItsTextsFromTheStoredTranslation")},
       {"KalvProgressHooks.Start", is([] { return KalvProgressHooks().Start; })},
       {"KalvProgressHooks.Step", is([] { return KalvProgressHooks().Step; })},

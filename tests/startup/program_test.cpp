@@ -76,10 +76,6 @@ public:
 };
 
 TEST(Keys, F7InAFocusedEditStartsRecordingAndF8RecordsThatEdit) {
-  g_InteractiveUI = true;  // a program with a user in front of it: its questions are asked
-  struct Restore {
-    ~Restore() { g_InteractiveUI = false; }
-  } restore;
   auto* f = new ProgForm(nullptr);
   std::unique_ptr<ProgForm> keep(f);
   f->Build();
@@ -298,9 +294,7 @@ TEST(Board, SaveAsAndOpenAskThroughTheFileDialogs) {
     // The user reads "save the board?" and answers Yes.
     kvz::testing::AnsweringMessageHost host;
     SetKalvMessageHost(&host);
-    g_InteractiveUI = true;  // a program with a user in front of it
     w.b->SaveDivuviRavevExecute();
-    g_InteractiveUI = false;
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
     EXPECT_EQ(host.shown.size(), 1u);
     ASSERT_GE(s.shown().size(), 1u);

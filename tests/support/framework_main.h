@@ -17,8 +17,6 @@
 struct TFrameworkTestProgram {
   std::string Language = "RO";
   bool TranslationMarker = false;
-  // A program with a user in front of it: messages and questions are shown.
-  bool Interactive = false;
   // Runs in the fresh program folder before the start-up (files a program finds beside it).
   std::function<void()> BeforeStart;
 };
@@ -48,7 +46,6 @@ inline int RunFrameworkTests(int argc, char** argv, const kvz::TFrameworkParts& 
   if (Program.BeforeStart) Program.BeforeStart();
   kvz::StartFrameworkProgram(argc, argv, Parts);
   kvz::testing::ProgramMessageHostSlot() = KalvMessageHost();
-  if (Program.Interactive) g_InteractiveUI = true;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

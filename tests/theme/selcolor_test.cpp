@@ -31,13 +31,11 @@ namespace {
 class SelColor : public ::testing::Test {
 protected:
   void SetUp() override {
-    g_InteractiveUI = true;
     g_SettingsFolder = dir.path();  // the picker's window state
     SetKalvMessageHost(&host);
   }
   void TearDown() override {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_SettingsFolder.clear();
   }
   static int Cell(TESelColor& f, int row, int col) {

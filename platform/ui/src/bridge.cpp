@@ -856,6 +856,31 @@ bool Bridge::refusesActivation(Form* f) {
   return (p.exStyle & WS_EX_NOACTIVATE) != 0;
 }
 
+// The open modal form the user must answer: the one activated last that nothing blocks.
+Form* Bridge::openModalForm() {
+  if (!Application::exists()) return nullptr;
+  for (Form* f : Application::instance().data().zOrder)
+    if (liveControl(f->data().handle) && (f->formState() & fsModal) && f->visible() && !f->inputBlocked()) return f;
+  for (Form* f : screen().forms())
+    if ((f->formState() & fsModal) && f->visible() && !f->inputBlocked()) return f;
+  return nullptr;
+}
+
+// The window system gave the activation to a window an open modal form blocks (a click on it, a window manager's
+// choice): as the platform does, the modal form takes it back, raised, so it stays in sight and keeps the keys.
+void Bridge::returnActivationToModal() {
+  postQueuedCall([] {
+    Form* modal = openModalForm();
+    if (!modal) return;
+    QWidget* mw = modal->data().widget.data();
+    if (!mw || !mw->isVisible()) return;
+    mw->raise();
+    keepTopmostAbove(mw);
+    if (!mw->isActiveWindow()) mw->activateWindow();
+    activateForm(modal, WA_ACTIVE);
+  });
+}
+
 void Bridge::activateForm(Form* f, int how) {
   if (refusesActivation(f)) return;
   auto& ad = Application::instance().data();
@@ -1128,6 +1153,19 @@ void Bridge::forgetDragControl(Control* c) {
   }
 }
 
+// Every window above the pressed one hears of the press (WM_PARENTNOTIFY), nearest first, at the point in its own
+// client coordinates: a form learns of each press on any of its controls.
+void Bridge::notifyParentsOfPress(WinControl* pressed, std::uint32_t downMsg, Point sp) {
+  std::vector<std::intptr_t> chain;
+  for (WinControl* p = pressed->parent(); p; p = p->parent()) chain.push_back(p->handle());
+  for (std::intptr_t h : chain) {
+    WinControl* p = liveControl(h);
+    if (!p) return;
+    const Point cp = p->screenToClient(sp);
+    p->perform(WM_PARENTNOTIFY, downMsg, makeLParam(cp.x, cp.y));
+  }
+}
+
 bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftState shift) {
   bool handled = true;
   InputState& input = inputState();
@@ -1178,11 +1216,17 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
       hit = static_cast<int>(target->perform(WM_NCHITTEST, 0, screenL));
     }
     if (!liveControl(targetHandle)) return;
-    target->perform(WM_SETCURSOR, targetHandle, makeLParam(hit, static_cast<int>(cmsg)));
-    if (!liveControl(targetHandle)) return;
+    // A press activates its window before the window hears of it, as on the platform: a window that reads its
+    // presses only while active takes the very click that activates it.
     if ((kind == mkPress || kind == mkDouble) && top && Application::instance().data().activeForm != top &&
         top->visible())
       activateForm(top, WA_CLICKACTIVE);
+    if (!liveControl(targetHandle)) return;
+    if (kind == mkPress || kind == mkDouble) {
+      notifyParentsOfPress(target, clientMsg(mkPress, b), sp);
+      if (!liveControl(targetHandle)) return;
+    }
+    target->perform(WM_SETCURSOR, targetHandle, makeLParam(hit, static_cast<int>(cmsg)));
     if (!liveControl(targetHandle)) return;
 
     if (hit == HTCLIENT) {
@@ -1309,8 +1353,10 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       }
       return false;
     case QEvent::WindowActivate:
-      if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow() && f->visible() && !f->inputBlocked())
-        guarded([&] { activateForm(f, WA_ACTIVE); });
+      if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow() && f->visible()) {
+        if (!f->inputBlocked()) guarded([&] { activateForm(f, WA_ACTIVE); });
+        else returnActivationToModal();
+      }
       return false;
     case QEvent::WindowStateChange:
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {

@@ -85,6 +85,10 @@ struct Bridge {
   static void typeNatively(WinControl* focus, const std::u32string& chars);
   static void changeFocus(WinControl* to);
   static void activateForm(Form* f, int how);
+  // The open modal form nothing blocks (nullptr when none is open).
+  static Form* openModalForm();
+  static void returnActivationToModal();
+  static void notifyParentsOfPress(WinControl* pressed, std::uint32_t downMsg, Point screenPt);
   static bool refusesActivation(Form* f);
   static void deactivateForm(Form* f);
   static void syncGeometryFromWidget(WinControl* c);

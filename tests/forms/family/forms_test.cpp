@@ -27,6 +27,7 @@
 #include "text_contrast.h"
 #include "pf/rtl/startup.h"
 #include "framework_main.h"
+#include "message_boxes.h"
 #include "program_language.h"
 #include "services/KalvTranslate.h"
 #include "theme/KalvImageSource.h"
@@ -631,6 +632,51 @@ TEST(MessageDialog, RightClickAnywherePressesDefaultButtonAndCopiesText) {
   EXPECT_EQ(ui::clipboard().asText(), "Textul mesajului");
 }
 
+// A program started by its start-up alone has a user in front of it: a button's question shows the message form,
+// which is the active form and takes the user's Return; a number out of range typed into the number dialog is
+// refused in a box the user reads and answers.
+TEST(StartedProgram, QuestionsAndTheRefusalOfAWrongNumberAreShownAndAnsweredByKeys) {
+  TestDialog host(nullptr);
+  auto* ask = new ui::Button(&host);
+  ask->setParent(&host);
+  ask->setBounds(20, 60, 120, 30);
+  TMsgResult answer = 0;
+  ask->onClick = [&](pf::rtl::Component*) {
+    answer = ShowKalvMessage("Salvati modificarile?", "", mtConfirmation, mbYesNo, mbYes, 0);
+  };
+  host.show();
+  t::pump();
+  std::vector<std::string> read;
+  bool active = false;
+  t::onNextModal([&](ui::Form& f) {
+    t::pump();
+    active = ui::screen().activeForm() == &f;
+    if (auto* box = dynamic_cast<TMessageForm*>(&f)) read.push_back(box->CurrentMess);
+    kvz::testing::PressOnModal(f, ui::VK_RETURN);
+  });
+  t::click(*ask, t::centre(*ask));
+  t::pump();
+  t::clearModalScripts();
+  EXPECT_EQ(read, std::vector<std::string>{"Salvati modificarile?"});
+  EXPECT_TRUE(active);
+  EXPECT_EQ(answer, ui::mrYes);
+
+  std::vector<std::string> boxes;
+  t::onNextModal([&](ui::Form& f) {
+    t::pump();
+    t::typeText(*ui::screen().activeControl(), "999");
+    kvz::testing::PressOnModal(f, ui::VK_RETURN);
+  });
+  kvz::testing::AnswerNextBox(&boxes);
+  // Shown again after the refusal: the user gives up.
+  kvz::testing::AnswerNextBox(nullptr, ui::VK_ESCAPE);
+  std::int32_t number = 0;
+  EXPECT_FALSE(InputIntegerDlg("Numar", "Cantitate", number, 1, 10));
+  t::clearModalScripts();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Valoare eronata  !"});
+  EXPECT_EQ(number, 999);
+}
+
 TEST(MessageDialog, ThreeLabelClicksOnOneButtonMessageIgnore) {
   t::onNextModal([&](ui::Form& f) {
     auto& m = dynamic_cast<TMessageForm&>(f);
@@ -962,7 +1008,5 @@ TEST(ControlUtilities, PropertiesByName) {
 }
 
 int main(int argc, char** argv) {
-  TFrameworkTestProgram program;
-  program.Interactive = true;
-  return RunFrameworkTests(argc, argv, {}, program);
+  return RunFrameworkTests(argc, argv, {});
 }

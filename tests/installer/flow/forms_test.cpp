@@ -56,13 +56,11 @@ struct InstallerForms : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
-    g_InteractiveUI = true;
     SetKalvMessageHost(&H);
     g_Texts.clear();
   }
   void TearDown() override {
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
     fs::remove_all(Dir);

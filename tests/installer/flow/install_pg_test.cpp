@@ -59,7 +59,6 @@ struct InstallPg : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
-    g_InteractiveUI = true;
     g_PostgreSQL = true;
     SetKalvMessageHost(&Host);
     g_Shown.clear();
@@ -72,7 +71,6 @@ struct InstallPg : ::testing::Test {
     delete FrmMainInstall;
     FrmMainInstall = nullptr;
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
     fs::remove_all(Dir);

@@ -44,7 +44,6 @@ struct LoadPg : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
-    g_InteractiveUI = true;
     g_PostgreSQL = true;
     SetKalvMessageHost(&Host);
   }
@@ -56,7 +55,6 @@ struct LoadPg : ::testing::Test {
     g_InstallConnection = nullptr;
     Conn.reset();
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
     fs::remove_all(Dir);

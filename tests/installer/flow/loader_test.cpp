@@ -49,7 +49,6 @@ struct Loader : ::testing::Test {
     pf::os::setDataDir(Dir.string() + "/");
     g_PostgreSQL = false;
     SetKalvMessageHost(&Host);
-    g_InteractiveUI = true;  // confirmations are answered Yes
     Conn = std::make_unique<TKalvSQLConnection>(nullptr);
     auto D = std::make_unique<pf::db::FakeDriver>("Ora");
     Fake = D.get();
@@ -61,7 +60,6 @@ struct Loader : ::testing::Test {
     g_InstallConnection = nullptr;
     Conn.reset();
     SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
     fs::remove_all(Dir);

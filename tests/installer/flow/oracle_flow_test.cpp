@@ -46,7 +46,6 @@ struct OracleFlow : ::testing::Test {
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
     g_PostgreSQL = false;
-    g_InteractiveUI = false;  // messages answer by themselves
     g_DBName = "KalvDB2";
     Main.reset(new TFrmMainInstall(nullptr));
     auto D = std::make_unique<pf::db::FakeDriver>("Ora");
@@ -131,7 +130,6 @@ TEST_F(OracleFlow, ACancelledArchiveLeavesTheServerUntouched) {
 TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   YesHost Host;
   SetKalvMessageHost(&Host);
-  g_InteractiveUI = true;
   const std::string zip = OracleArchive();
   Fake->fail("INCEPE_INCARCARE", 6550, "ORA-06550: stop after the users");
   Main->chkParoleComplexe->SetChecked(true);
@@ -194,13 +192,11 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   // then not called.
   for (const std::string& st : Fake->statements()) EXPECT_EQ(st.find("SET_KVZ_USERS_ADMIN_PASS"), std::string::npos);
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-  g_InteractiveUI = false;
 }
 
 TEST_F(OracleFlow, TheApplicationUsersPasswordReachesTheSchemaScrambledAfterALoad) {
   YesHost Host;
   SetKalvMessageHost(&Host);
-  g_InteractiveUI = true;
   const std::string zip = OracleArchive();
   LoaderPackage("0");  // the data check fails: no success, no compile
   Fake->answer("FROM ZADAZIVUZ.DATE_HASH DN", NoRows("NAME"));
@@ -223,7 +219,6 @@ TEST_F(OracleFlow, TheApplicationUsersPasswordReachesTheSchemaScrambledAfterALoa
     EXPECT_EQ(st.find("kvz-install finished"), std::string::npos);
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-  g_InteractiveUI = false;
 }
 
 TEST_F(OracleFlow, WindowsServerPathAndSmallFileTablespaces) {
@@ -241,7 +236,6 @@ TEST_F(OracleFlow, WindowsServerPathAndSmallFileTablespaces) {
 TEST_F(OracleFlow, LoaderPackageCallsInOrder) {
   YesHost Host;
   SetKalvMessageHost(&Host);
-  g_InteractiveUI = true;
   const std::string zip = OracleArchive();
   LoaderPackage("1");
   pf::db::ResultSet names = NoRows("NAME");
@@ -295,13 +289,11 @@ TEST_F(OracleFlow, LoaderPackageCallsInOrder) {
   };
   EXPECT_EQ(summary, expected);
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-  g_InteractiveUI = false;
 }
 
 TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess) {
   YesHost Host;
   SetKalvMessageHost(&Host);
-  g_InteractiveUI = true;
   const std::string zip = OracleArchive();
   Fake->fail("CREARE_TABELE", 6550, "ORA-06550: line 1, column 7: PLS-00201");
   Main->chkParoleComplexe->SetChecked(true);
@@ -317,7 +309,6 @@ TEST_F(OracleFlow, ServerErrorInTheLoadRunsTheClosingActionsAndReportsNoSuccess)
     EXPECT_EQ(st.find("INSTAL_ZADAZIVUZ; END;"), std::string::npos);
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-  g_InteractiveUI = false;
 }
 
 }  // namespace

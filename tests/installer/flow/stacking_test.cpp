@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "answering_message_host.h"
 #include "dialogs/KalvProgres.h"
 #include "installer/MainInstallFrm.h"
 #include "mainwindow/KalvTourGuide.h"
@@ -81,10 +80,14 @@ pf::ui::Form* Stack() {
   return nullptr;
 }
 
+// A real key press of the X server's keyboard: it goes where the window system sends the keys.
+void RealKey(const std::string& Key) {
+  const std::string cmd = "xdotool key --clearmodifiers " + Key;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
 // Waits for the window manager to settle what it does with the windows.
 void Settle() { pf::ui::test::pump(400); }
-
-kvz::testing::AnsweringMessageHost g_Answers;
 
 struct ManagedStacking : ::testing::Test {
   void SetUp() override {
@@ -95,9 +98,7 @@ struct ManagedStacking : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
-    g_InteractiveUI = true;
     g_PostgreSQL = true;
-    SetKalvMessageHost(&g_Answers);
   }
   void TearDown() override {
     StopProgres();
@@ -106,8 +107,6 @@ struct ManagedStacking : ::testing::Test {
     if (Main) pf::ui::Application::instance().setMainForm(nullptr);
     Main.reset();
     FrmMainInstall = nullptr;
-    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
-    g_InteractiveUI = false;
     g_PostgreSQL = false;
     ::unsetenv("KVZ_TUR");
     pf::os::setProgramDir("");
@@ -127,7 +126,7 @@ struct ManagedStacking : ::testing::Test {
   std::unique_ptr<TFrmMainInstall> Main;
 };
 
-TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterAClickInIt) {
+TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterEveryClickInIt) {
   ShowMain();
   StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", true);
   Settle();
@@ -137,8 +136,10 @@ TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterAClic
   auto s = ManagerStacking();
   EXPECT_GT(Level(s, progress), Level(s, stack)) << Describe(s);
   EXPECT_GT(Level(s, stack), Level(s, *Main)) << Describe(s);
-  // Clicks in the stack's text, on its toolbar and its side memos.
-  for (const pf::ui::Point p : {pf::ui::Point{60, 120}, pf::ui::Point{300, 15}, pf::ui::Point{stack.width() - 40, 80}}) {
+  // Two clicks in the stack's text (the second one meets the stack already active), then on its toolbar and its
+  // side memos.
+  for (const pf::ui::Point p : {pf::ui::Point{60, 120}, pf::ui::Point{90, 150}, pf::ui::Point{300, 15},
+                                pf::ui::Point{stack.width() - 40, 80}}) {
     RealClick(stack, p);
     Settle();
     s = ManagerStacking();
@@ -150,6 +151,32 @@ TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterAClic
                                                                    g_ProgresForm->TitleBar1->height()});
   Settle();
   EXPECT_TRUE(ProgresCancelled());
+}
+
+// A box the user must answer stays above the stack after a click in the stack's text, and the user's Return
+// answers it: the activation the window manager gives the stack goes back to the box.
+TEST_F(ManagedStacking, AnOpenBoxStaysAboveTheStackAndKeepsTheKeyboardAfterAClickInIt) {
+  ShowMain();
+  pf::ui::Form& stack = *Stack();
+  bool answered = false;
+  pf::ui::test::onNextModal([&](pf::ui::Form& box) {
+    Settle();
+    RealClick(stack, {60, 120});
+    Settle();
+    const auto s = ManagerStacking();
+    EXPECT_GT(Level(s, box), Level(s, stack)) << Describe(s);
+    EXPECT_GT(Level(s, stack), Level(s, *Main)) << Describe(s);
+    EXPECT_EQ(pf::ui::screen().activeForm(), &box);
+    RealKey("Return");
+    Settle();
+    answered = box.modalResult() != pf::ui::mrNone;
+    if (!answered) box.setModalResult(pf::ui::mrCancel);  // the Return went to another window
+  });
+  const TMsgResult r =
+      ShowKalvMessage("Aceasta BD a fost configurata! Continuati?", "", mtConfirmation, mbYesNo, mbYes, 0);
+  pf::ui::test::clearModalScripts();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(r, pf::ui::mrYes);
 }
 
 TEST_F(ManagedStacking, TheStackStaysAboveTheMainWindowAfterTheTour) {

@@ -38,11 +38,7 @@ std::string Repeat(const std::string& letter, int n) {
 // A program with a user in front of it: its messages are shown, each read and answered by the user.
 class UserAnswers {
 public:
-  UserAnswers() { g_InteractiveUI = true; }
-  ~UserAnswers() {
-    ui::test::clearModalScripts();
-    g_InteractiveUI = false;
-  }
+  ~UserAnswers() { ui::test::clearModalScripts(); }
   // The next message is read and answered with its Yes button (OK where it has none).
   void ExpectMessage() {
     ui::test::onNextModal([this](ui::Form& m) {

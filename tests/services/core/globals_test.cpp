@@ -7,7 +7,6 @@ TEST(Globals, InitialValues) {
   g_Language = "EN";
   InitGlobals();
   EXPECT_FALSE(g_PostgreSQL);
-  EXPECT_FALSE(g_InteractiveUI);
   EXPECT_TRUE(g_EditFormCreated);
   EXPECT_TRUE(g_SingleSelect);
   EXPECT_EQ(g_Language, "RO");
