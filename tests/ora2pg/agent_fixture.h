@@ -45,6 +45,11 @@ public:
     ::waitpid(pid_, &status, 0);
   }
   bool running() const { return pid_ > 0; }
+  // The process started is still the one serving: it has not ended since.
+  bool alive() const {
+    int status = 0;
+    return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+  }
 
 private:
   pid_t pid_ = -1;
