@@ -137,8 +137,9 @@ TEST_F(LongInputTest, OperatorChainsAreTranslatedWholeAndRun) {
 // tree below 3 are 4, 6, 8 and 10.
 TEST_F(LongInputTest, SetOperationJoinAndHierarchyChainsRunWithOraclesValues) {
   const std::vector<LongCase> Cases = {
-      {"UNION ALL of 5,000", Numbered(5'000, "SELECT ", " UNION ALL ", " AS c FROM dual"),
-       "SELECT COUNT(*) || ':' || SUM(c) FROM ({}) u", "5000:12497500"},
+      // The server's planner takes a minute over a UNION ALL of 5,000: longer ones are translated in the next test.
+      {"UNION ALL of 500", Numbered(500, "SELECT ", " UNION ALL ", " AS c FROM dual"),
+       "SELECT COUNT(*) || ':' || SUM(c) FROM ({}) u", "500:124750"},
       {"UNION and MINUS of 3,000",
        Series(3'000, [](int I) { return I % 2 ? " UNION " : " MINUS "; },
               [](int I) { return "SELECT " + std::to_string(I % 10) + " AS c FROM dual"; }),
@@ -153,9 +154,10 @@ TEST_F(LongInputTest, SetOperationJoinAndHierarchyChainsRunWithOraclesValues) {
   for (const LongCase& C : Cases) ExpectRunsWithValue(c_, C, [&] { ExpectShortRequestAnswered(); });
 }
 
-// A hundred thousand operands (set operations too; joins a fifth of that): more than the server's own walk of an
-// expression can nest at any stack it allows (and its planner takes minutes over as many ANDs), so only the
-// translation is checked: whole (every operand written, nothing given back), then the next request.
+// A hundred thousand operands (set operations too, and the 5,000 that once ended the program; joins a fifth of
+// that): more than the server's own walk of an expression can nest at any stack it allows (and its planner takes
+// minutes over as many ANDs, joins or branches), so only the translation is checked: whole (every operand written,
+// nothing given back), then the next request.
 TEST_F(LongInputTest, ChainsOfAHundredThousandOperandsAreTranslatedWhole) {
   struct Case {
     const char* Name;
@@ -167,6 +169,7 @@ TEST_F(LongInputTest, ChainsOfAHundredThousandOperandsAreTranslatedWhole) {
       {"||", "SELECT " + Chain(100'000, "a", "||") + " FROM long_t", "coalesce(a,'')"},
       {"+", "SELECT " + Chain(100'000, "x", "+") + " FROM long_t", "x"},
       {"AND", "SELECT COUNT(*) FROM long_t WHERE " + Chain(100'000, "x >= 0", " AND "), "x >= 0"},
+      {"UNION ALL of 5,000", Chain(5'000, "SELECT 1 AS c FROM dual", " UNION ALL "), "SELECT 1 AS C", 5'000},
       {"UNION ALL", Chain(100'000, "SELECT 1 AS c FROM dual", " UNION ALL "), "SELECT 1 AS C"},
       {"joins", Joins("SELECT COUNT(*)", 20'000), "JOIN long_t", 19'999},
       {"CONNECT BY with an OR", Hierarchy("id", Numbered(100'000, "id = ", " OR ")), "id = "},
