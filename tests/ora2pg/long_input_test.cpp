@@ -188,6 +188,26 @@ TEST_F(LongInputTest, ChainsOfAHundredThousandOperandsAreTranslatedWhole) {
   }
 }
 
+// An agent that may take little memory: a text whose tree outgrows it is refused with the agent's message, and the
+// same agent answers the next request.
+class SmallAgentTest : public ::testing::Test {
+protected:
+  ExchangeFolder exchange_{"ora2pg-small"};
+  AgentProcess agent_{exchange_.folder(), 200'000};
+};
+
+TEST_F(SmallAgentTest, ATextOutgrowingTheAgentsMemoryIsRefusedWithItsMessage) {
+  ASSERT_TRUE(g_TranslateOraSqlToPG) << "the start-up sets the translator's hook";
+  ASSERT_TRUE(agent_.running());
+  const std::string Long = Chain(100'000, "SELECT 1 AS c FROM dual", " UNION ALL ");
+  TOracleToPostGre T;
+  EXPECT_FALSE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Long), false));
+  EXPECT_EQ(T.LastAgentError(), "ERROR at line 1, column 1: the text is too large for the parser agent");
+  EXPECT_TRUE(g_TranslateOraSqlToPG(Long) == Long) << "refused, the text stays as it was";
+  EXPECT_TRUE(agent_.alive()) << "the agent ended";
+  EXPECT_NE(g_TranslateOraSqlToPG("SELECT NVL(a, 'z') FROM long_t").find("COALESCE"), std::string::npos);
+}
+
 // Three programs that connected to the agent and said nothing: the next translation is answered all the same.
 TEST_F(LongInputTest, SilentConnectionsDelayNoTranslation) {
   const std::string Path = pf::os::LocalLink::pathIn(exchange_.folder(), "ParserAgent");
