@@ -22,6 +22,17 @@ std::string JoinLines(const std::vector<std::string>& L) {
   return S;
 }
 
+// A query expression that is a set operation with both its operands.
+bool IsSetOperation(const XmlNode& QueryExpr) {
+  const XmlNode B = QueryExpr ? QueryExpr.firstChild("binary_query_expression") : XmlNode();
+  return B && !QueryExpr.firstChild("query_specification") && B.firstChild("first_query_expression") &&
+         B.firstChild("second_query_expression");
+}
+
+XmlNode FirstSetOperand(const XmlNode& QueryExpr) {
+  return QueryExpr.firstChild("binary_query_expression").firstChild("first_query_expression");
+}
+
 // The upper-case qualifiers of the columns marked (+) in an expression; "" for a marked column without one.
 void OuterJoinQualifiers(const XmlNode& N, std::vector<std::string>& Out) {
   // Read with a list of the elements still to read: a condition may nest thousands of operators deep.
@@ -250,39 +261,55 @@ TStringResult TOracleToPostGre::UnruledTable(const XmlNode& Ref) {
   return {Text, Text};
 }
 
+namespace {
+
+// A table of a join that is no join itself: a named table, a sub-query or a table no rule writes.
+bool IsTableSide(const XmlNode& Side) {
+  const std::string T = TOracleToPostGre::NodeAttribute(Side, "type");
+  return T == "objectname" || T == "subquery" || T == "collection" || T == "document";
+}
+
+}  // namespace
+
 TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
+  // A generated query may chain thousands of joins, which the tree nests down their first sides: the joins are
+  // gathered going down, then written from the innermost outwards, not by calls nested as deep as the chain.
+  std::vector<XmlNode> Links{aNode};
+  for (XmlNode F = aNode.firstChild("first_table_reference"); F && !IsTableSide(F);
+       F = F.firstChild("first_table_reference"))
+    Links.push_back(F);
   TStringResult R;
-  std::string Word = NodeAttribute(aNode, "type");
-  if (Upper(Word) == "LEFTOUTER") Word = "left";
-  const std::string Keyword = Upper(Word) + " JOIN ";
   std::string Alias;
-  if (const XmlNode F = aNode.firstChild("first_table_reference")) {
-    const std::string T = NodeAttribute(F, "type");
-    if (T == "objectname") Add(R, GetTableReference(F.firstChild("named_table_reference"), Alias));
-    else if (T == "subquery") Add(R, GetSubqueryReference(F));
-    else if (T == "collection" || T == "document") Add(R, UnruledTable(F));
-    else Add(R, GetJoin(F));
-  }
-  if (const XmlNode S = aNode.firstChild("second_table_reference")) {
+  const auto Side = [&](const XmlNode& S) {
     const std::string T = NodeAttribute(S, "type");
-    R.Ora += "\r\n" + Keyword;
-    R.PG += "\r\n" + Keyword;
     if (T == "objectname") Add(R, GetTableReference(S.firstChild("named_table_reference"), Alias));
     else if (T == "subquery") Add(R, GetSubqueryReference(S));
     else if (T == "collection" || T == "document") Add(R, UnruledTable(S));
     else Add(R, GetJoin(S));
-  }
-  if (const XmlNode C = aNode.firstChild("join_condition")) {
-    const TStringResult X = GetCondition(C);
-    R.Ora += " ON " + X.Ora;
-    R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
-  }
-  if (const XmlNode U = aNode.firstChild("using_columns")) {
-    std::string Cols;
-    for (XmlNode O = U.firstChild("objectName"); O; O = O.nextSibling())
-      if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
-    R.Ora += " USING (" + Cols + ")";
-    R.PG += " USING (" + Cols + ")";
+  };
+  if (const XmlNode F = Links.back().firstChild("first_table_reference")) Side(F);
+  for (std::size_t I = Links.size(); I-- > 0;) {
+    const XmlNode& Link = Links[I];
+    std::string Word = NodeAttribute(Link, "type");
+    if (Upper(Word) == "LEFTOUTER") Word = "left";
+    const std::string Keyword = Upper(Word) + " JOIN ";
+    if (const XmlNode S = Link.firstChild("second_table_reference")) {
+      R.Ora += "\r\n" + Keyword;
+      R.PG += "\r\n" + Keyword;
+      Side(S);
+    }
+    if (const XmlNode C = Link.firstChild("join_condition")) {
+      const TStringResult X = GetCondition(C);
+      R.Ora += " ON " + X.Ora;
+      R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
+    }
+    if (const XmlNode U = Link.firstChild("using_columns")) {
+      std::string Cols;
+      for (XmlNode O = U.firstChild("objectName"); O; O = O.nextSibling())
+        if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
+      R.Ora += " USING (" + Cols + ")";
+      R.PG += " USING (" + Cols + ")";
+    }
   }
   return R;
 }
@@ -600,21 +627,35 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
       TrailingClauses(QueryExpr, Both);
       if (Paren) Both(")", ")");
-    } else if (const XmlNode B = QueryExpr.firstChild("binary_query_expression")) {
-      std::string Op = NodeAttribute(B, "set_operator");
-      if (Upper(NodeAttribute(B, "is_all")) == "TRUE") Op += " ALL ";
-      const XmlNode F = B.firstChild("first_query_expression");
-      const XmlNode S = B.firstChild("second_query_expression");
-      if (F && S) {
-        if (Paren) Both("(", "(");
-        const TStringResult A = GetQueryExpression(F);
-        Both(A.Ora, A.PG);
-        Both(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
-        const TStringResult C = GetQueryExpression(S);
-        Both(C.Ora, C.PG);
-        TrailingClauses(QueryExpr, Both);
-        if (Paren) Both(")", ")");
+    } else if (IsSetOperation(QueryExpr)) {
+      // A generated query may chain thousands of set operations, which the tree nests down their first operands:
+      // the operations are gathered going down, then each written in a loop from the innermost outwards. The text
+      // is the one nested calls would write, each operation's lines around the text of its first operand.
+      std::vector<XmlNode> Links{QueryExpr};
+      for (XmlNode F = FirstSetOperand(QueryExpr); IsSetOperation(F); F = FirstSetOperand(F)) Links.push_back(F);
+      TStringResult Text;
+      for (std::size_t I = 0; I < Links.size(); ++I) {
+        if (I > 0)
+          if (const XmlNode C = Links[I].firstChild("cte_list")) Add(Text, GetWithExpression(C));
+        if (Upper(NodeAttribute(Links[I], "is_parenthesis")) == "TRUE") Add(Text, {"(\r\n", "(\r\n"});
       }
+      Add(Text, GetQueryExpression(FirstSetOperand(Links.back())));
+      const auto Line = [&](const std::string& O, const std::string& P) {
+        Text.Ora += "\r\n" + O;
+        Text.PG += "\r\n" + P;
+      };
+      for (std::size_t I = Links.size(); I-- > 0;) {
+        const XmlNode B = Links[I].firstChild("binary_query_expression");
+        std::string Op = NodeAttribute(B, "set_operator");
+        if (Upper(NodeAttribute(B, "is_all")) == "TRUE") Op += " ALL ";
+        Line(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
+        const TStringResult C = GetQueryExpression(B.firstChild("second_query_expression"));
+        Line(C.Ora, C.PG);
+        TrailingClauses(Links[I], Line);
+        if (Upper(NodeAttribute(Links[I], "is_parenthesis")) == "TRUE") Line(")", ")");
+      }
+      LO.push_back(std::move(Text.Ora));
+      LP.push_back(std::move(Text.PG));
     }
   } catch (...) {
     Finish();

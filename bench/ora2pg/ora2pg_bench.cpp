@@ -110,8 +110,9 @@ int depthSeries() {
   return status;
 }
 
-// Chains of one operator with growing numbers of operands, as generated code writes them: the agent's answer and
-// the walk each take time that grows linearly with the text.
+// Chains of one operator, set operation or join with growing numbers of operands, as generated code writes them
+// (in the conditions and select lists of hierarchical queries too): the agent's answer and the walk each take time
+// that grows linearly with the text.
 int chainSeries() {
   std::string root;
   const pid_t agent = startAgent(root);
@@ -123,7 +124,13 @@ int chainSeries() {
   const Shape Shapes[] = {{"||", "SELECT ", "a", "||", " FROM t"},
                           {"+", "SELECT ", "1", "+", " FROM t"},
                           {"OR", "SELECT x FROM t WHERE ", "x = 1", " OR ", ""},
-                          {"AND", "SELECT x FROM t WHERE ", "x >= 0", " AND ", ""}};
+                          {"AND", "SELECT x FROM t WHERE ", "x >= 0", " AND ", ""},
+                          {"UNION ALL", "", "SELECT 1 AS c FROM dual", " UNION ALL ", ""},
+                          {"JOIN", "SELECT COUNT(*) FROM t t0", " JOIN t USING (x)", "", ""},
+                          {"CONNECT BY OR", "SELECT id FROM h WHERE ", "id = 1", " OR ",
+                           " START WITH parent IS NULL CONNECT BY PRIOR id = parent"},
+                          {"CONNECT BY ||", "SELECT ", "a", "||",
+                           " FROM h START WITH parent IS NULL CONNECT BY PRIOR id = parent"}};
   std::printf("chain series (operator, operands, bytes: exchange s, walk s)\n");
   for (const Shape& S : Shapes) {
     for (const int operands : {1000, 10000, 100000}) {
@@ -138,10 +145,10 @@ int chainSeries() {
       const auto t2 = Clock::now();
       if (!ok) status = 1;
       if (ok)
-        std::printf("  %-3s %7d (%8zu bytes): %.3f s, %.3f s\n", S.Name, operands, text.size(), seconds(t0, t1),
+        std::printf("  %-13s %7d (%8zu bytes): %.3f s, %.3f s\n", S.Name, operands, text.size(), seconds(t0, t1),
                     seconds(t1, t2));
       else
-        std::printf("  %-3s %7d (%8zu bytes): NO ANSWER after %.3f s\n", S.Name, operands, text.size(),
+        std::printf("  %-13s %7d (%8zu bytes): NO ANSWER after %.3f s\n", S.Name, operands, text.size(),
                     seconds(t0, t1));
     }
   }

@@ -24,16 +24,20 @@ extern char** environ;
 
 namespace {
 
-// The agent program, started with its own exchange folder for the test's lifetime.
+// The agent program, started with its own exchange folder for the test's lifetime; with memoryKb, it may take no
+// more memory than that (its address space is bounded).
 class AgentProcess {
 public:
-  explicit AgentProcess(const std::string& folder) {
+  explicit AgentProcess(const std::string& folder, long memoryKb = 0) {
     const std::string program = KVZ_PARSERAGENT;
     std::vector<std::string> args{program, "--folder", folder};
+    if (memoryKb > 0)
+      args = {"/bin/sh", "-c", "ulimit -v " + std::to_string(memoryKb) + " && exec \"$0\" --folder \"$1\"", program,
+              folder};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (::posix_spawn(&pid_, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
     const pf::os::LocalLink link(pf::os::LocalLink::pathIn(folder, "ParserAgent"));
     for (int i = 0; i < 500 && pid_ > 0 && !link.available(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -45,6 +49,11 @@ public:
     ::waitpid(pid_, &status, 0);
   }
   bool running() const { return pid_ > 0; }
+  // The process started is still the one serving: it has not ended since.
+  bool alive() const {
+    int status = 0;
+    return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+  }
 
 private:
   pid_t pid_ = -1;

@@ -11,12 +11,24 @@ pugi::xml_node nodeOf(void* p) { return pugi::xml_node(static_cast<pugi::xml_nod
 
 bool isTextType(pugi::xml_node_type t) { return t == pugi::node_pcdata || t == pugi::node_cdata; }
 
+// The texts under node in document order. A tree may nest hundreds of thousands of elements deep (a parse tree of
+// generated code): it is read going down, along and back up, not by calls nested as deep as the tree.
 void appendText(pugi::xml_node node, std::string& out) {
   if (isTextType(node.type())) {
     out += node.value();
     return;
   }
-  for (pugi::xml_node child : node.children()) appendText(child, out);
+  pugi::xml_node at = node.first_child();
+  while (at) {
+    if (isTextType(at.type())) out += at.value();
+    if (pugi::xml_node down = at.first_child()) {
+      at = down;
+      continue;
+    }
+    while (at != node && !at.next_sibling()) at = at.parent();
+    if (at == node) break;
+    at = at.next_sibling();
+  }
 }
 
 }  // namespace

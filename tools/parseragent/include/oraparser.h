@@ -38,7 +38,10 @@ void releaseLastTree();
 // parse error, or a text already in PostgreSQL syntax, which this parser does not read).
 std::string answerFor(std::string_view source, bool pgSyntax);
 // The same answer in the pieces it was written in, each written out after the other (a large answer is not joined
-// into one text first).
+// into one text first). What the agent cannot hold (a text whose tree or answer outgrows the memory it may take) is
+// answered with an ERROR line too.
 std::vector<std::string> answerPiecesFor(std::string_view source, bool pgSyntax);
+// The ERROR line for a request the agent cannot hold.
+std::string tooLargeAnswer();
 
 }  // namespace kvz::oraparser

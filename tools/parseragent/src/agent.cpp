@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "oraparser.h"
@@ -36,13 +37,19 @@ bool digitsOnly(const std::string& s) {
 bool answerRequest(const std::string& folder, const std::string& id) {
   if (!digitsOnly(id)) return false;
   const std::string base = folder + "/" + id;
-  std::string source;
-  bool pg = false;
-  if (!readFile(base + ".SQL", source)) {
-    if (!readFile(base + ".SQLPG", source)) return false;
-    pg = true;
+  std::vector<std::string> answer;
+  try {
+    std::string source;
+    bool pg = false;
+    if (!readFile(base + ".SQL", source)) {
+      if (!readFile(base + ".SQLPG", source)) return false;
+      pg = true;
+    }
+    answer = answerPiecesFor(source, pg);
+  } catch (const std::bad_alloc&) {
+    // A request file larger than the agent can read is answered, and the agent goes on serving.
+    answer = {tooLargeAnswer()};
   }
-  const std::vector<std::string> answer = answerPiecesFor(source, pg);
   // The tree behind the answer is taken down once the answer is out (or could not be written).
   struct Release {
     ~Release() { releaseLastTree(); }

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <type_traits>
@@ -189,7 +192,11 @@ private:
   // Doubles, but not past the room reserved while there is some: a move of the whole array costs more than
   // filling the reserved room.
   [[gnu::noinline]] void grow() {
-    std::size_t size = std::max<std::size_t>(nodes_.size() * 2, 4096);
+    // A node counts its descendants in 32 bits.
+    if (nodes_.size() >= std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("more nodes than a tree holds");
+    std::size_t size = std::min<std::size_t>(std::max<std::size_t>(nodes_.size() * 2, 4096),
+                                             std::numeric_limits<std::uint32_t>::max());
     if (nodes_.capacity() > nodes_.size()) size = std::min(size, nodes_.capacity());
     nodes_.resize(size, Node(0, nullptr));
   }
@@ -870,38 +877,46 @@ private:
     if (forUpdate) leaf("for_update_clause", text(*forUpdate));
   }
 
+  // A generated query may chain thousands of set operations: the tree nests them down its left side, and they are
+  // written in a loop (the outer elements opened first), not by calls nested as deep as the chain.
   void termsContent(const std::vector<const Node*>& terms, const std::vector<const Node*>& ops, std::size_t count,
                     const Node* order, const Node* forUpdate) {
-    if (count == 1) {
-      if (terms[0]->is_type<g::paren_query>()) {
-        queryContent(*child<g::query_expr>(*terms[0]));
-        trailingClauses(order, forUpdate);
-        return;
-      }
-      return termContent(*terms[0], order, forUpdate);
+    for (std::size_t k = count; k >= 2; --k) {
+      const Node& op = *ops[k - 2];
+      const std::string opText = upper(trimmed(op.children.empty() ? op.string_view()
+                                                                     : op.string_view().substr(
+                                                                           0, op.children.front()->begin().byte -
+                                                                                  op.begin().byte)));
+      open("binary_query_expression");
+      attr("set_operator", opText);
+      attr("is_all", child<g::set_all>(op) ? "TRUE" : "FALSE");
+      open("first_query_expression");
     }
-    const Node& op = *ops[count - 2];
-    const std::string opText = upper(trimmed(op.children.empty() ? op.string_view()
-                                                                   : op.string_view().substr(
-                                                                         0, op.children.front()->begin().byte -
-                                                                                op.begin().byte)));
-    open("binary_query_expression");
-    attr("set_operator", opText);
-    attr("is_all", child<g::set_all>(op) ? "TRUE" : "FALSE");
-    open("first_query_expression");
-    termsContent(terms, ops, count - 1, nullptr, nullptr);
-    close();
-    open("second_query_expression");
-    const bool parenLast = terms[count - 1]->is_type<g::paren_query>();
-    if (parenLast) {
-      attr("is_parenthesis", "TRUE");
-      queryContent(*child<g::query_expr>(*terms[count - 1]));
+    // Only a query of one term has its ORDER BY and FOR UPDATE with its first term.
+    const Node* firstOrder = count == 1 ? order : nullptr;
+    const Node* firstForUpdate = count == 1 ? forUpdate : nullptr;
+    if (terms[0]->is_type<g::paren_query>()) {
+      queryContent(*child<g::query_expr>(*terms[0]));
+      trailingClauses(firstOrder, firstForUpdate);
     } else {
-      querySpec(*terms[count - 1], order, forUpdate);
+      termContent(*terms[0], firstOrder, firstForUpdate);
     }
-    close();
-    close();
-    if (parenLast) trailingClauses(order, forUpdate);
+    for (std::size_t k = 2; k <= count; ++k) {
+      close();
+      const Node* lastOrder = k == count ? order : nullptr;
+      const Node* lastForUpdate = k == count ? forUpdate : nullptr;
+      open("second_query_expression");
+      const bool parenLast = terms[k - 1]->is_type<g::paren_query>();
+      if (parenLast) {
+        attr("is_parenthesis", "TRUE");
+        queryContent(*child<g::query_expr>(*terms[k - 1]));
+      } else {
+        querySpec(*terms[k - 1], lastOrder, lastForUpdate);
+      }
+      close();
+      close();
+      if (parenLast) trailingClauses(lastOrder, lastForUpdate);
+    }
   }
 
   void aliasClause(const Node* alias) {
@@ -1021,17 +1036,22 @@ private:
     return "INNER";
   }
 
-  // The joins of a FROM item up to (and including) the join at index last, nested to the left.
+  // The joins of a FROM item up to (and including) the join at index last, nested to the left. A generated query
+  // may chain thousands of joins: the outer elements are opened first and each join written in a loop.
   void joinContent(const Node& primary, const std::vector<const Node*>& joins, std::size_t last) {
-    const Node& j = *joins[last];
-    if (last == 0) {
-      tableSide("first_table_reference", primary);
-    } else {
+    for (std::size_t k = last; k >= 1; --k) {
       open("first_table_reference");
-      attr("type", joinType(*joins[last - 1]));
-      joinContent(primary, joins, last - 1);
-      close();
+      attr("type", joinType(*joins[k - 1]));
     }
+    tableSide("first_table_reference", primary);
+    for (std::size_t k = 0; k <= last; ++k) {
+      if (k > 0) close();
+      joinTail(*joins[k]);
+    }
+  }
+
+  // What a join adds to the table reference before it: its other side and its condition.
+  void joinTail(const Node& j) {
     const Node* second = nullptr;
     for (const auto& c : j.children)
       if (c->is_type<g::named_table>() || c->is_type<g::subquery_table>() || c->is_type<g::collection_table>() ||
@@ -1790,8 +1810,14 @@ std::vector<std::string> answerPiecesFor(std::string_view source, bool pgSyntax)
     return toXmlPieces(source);
   } catch (const ParseError& e) {
     return {std::string(e.what()) + "\n"};
+  } catch (const std::bad_alloc&) {
+    return {tooLargeAnswer()};
+  } catch (const std::length_error&) {
+    return {tooLargeAnswer()};
   }
 }
+
+std::string tooLargeAnswer() { return "ERROR at line 1, column 1: the text is too large for the parser agent\n"; }
 
 std::string answerFor(std::string_view source, bool pgSyntax) { return joined(answerPiecesFor(source, pgSyntax)); }
 
