@@ -162,18 +162,18 @@ TEST_F(LongInputTest, ChainsOfAHundredThousandOperandsAreTranslatedWhole) {
   struct Case {
     const char* Name;
     std::string Oracle;
-    std::string Operand;  // what each operand becomes
+    std::string Operand;  // what each operand becomes (a column of a concatenation: Oracle's text of its value)
     std::size_t Count = 100'000;
   };
   const std::vector<Case> Cases = {
-      {"||", "SELECT " + Chain(100'000, "a", "||") + " FROM long_t", "coalesce(a,'')"},
+      {"||", "SELECT " + Chain(100'000, "a", "||") + " FROM long_t", "coalesce(CASE WHEN pg_typeof(a) "},
       {"+", "SELECT " + Chain(100'000, "x", "+") + " FROM long_t", "x"},
       {"AND", "SELECT COUNT(*) FROM long_t WHERE " + Chain(100'000, "x >= 0", " AND "), "x >= 0"},
       {"UNION ALL of 5,000", Chain(5'000, "SELECT 1 AS c FROM dual", " UNION ALL "), "SELECT 1 AS C", 5'000},
       {"UNION ALL", Chain(100'000, "SELECT 1 AS c FROM dual", " UNION ALL "), "SELECT 1 AS C"},
       {"joins", Joins("SELECT COUNT(*)", 20'000), "JOIN long_t", 19'999},
       {"CONNECT BY with an OR", Hierarchy("id", Numbered(100'000, "id = ", " OR ")), "id = "},
-      {"CONNECT BY with ||", Hierarchy(Chain(100'000, "a", "||"), ""), "coalesce(a,'')"},
+      {"CONNECT BY with ||", Hierarchy(Chain(100'000, "a", "||"), ""), "coalesce(CASE WHEN pg_typeof(a) "},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
