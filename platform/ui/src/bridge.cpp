@@ -872,6 +872,9 @@ void Bridge::returnActivationToModal() {
   postQueuedCall([] {
     Form* modal = openModalForm();
     if (!modal) return;
+    // A window nothing blocks took the activation since (one shown over the modal form): it keeps it.
+    const Form* active = Application::instance().data().activeForm;
+    if (active && active != modal && active->visible() && !active->inputBlocked()) return;
     QWidget* mw = modal->data().widget.data();
     if (!mw || !mw->isVisible()) return;
     mw->raise();
