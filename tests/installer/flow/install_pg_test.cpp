@@ -1045,9 +1045,11 @@ TEST_F(InstallPg, ThePoolOpensNoMoreLoginsThanTheArchiveHasTables) {
   pf::ui::Timer Clock(nullptr);
   Clock.setInterval(5);
   Clock.onTimer = [&](pf::rtl::Component*) {
+    // The pool's logins carry the installer's application name: other test programs on the server are not counted.
     const int n = Watch->execScalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
                                     "usename = current_user AND pid NOT IN (pg_backend_pid(), " + pid + ") AND "
-                                    "backend_type = 'client backend'")
+                                    "backend_type = 'client backend' AND application_name = (SELECT application_name "
+                                    "FROM pg_stat_activity WHERE pid = " + pid + ")")
                       .asInteger();
     Most = std::max(Most, n);
   };
