@@ -101,10 +101,12 @@ struct ManagedStacking : ::testing::Test {
     g_PostgreSQL = true;
   }
   void TearDown() override {
+    // No longer the program's main window first: its start tour, due two seconds after it became active, must not
+    // open over the closing stack while the loop runs.
+    if (Main) pf::ui::Application::instance().setMainForm(nullptr);
     StopProgres();
     CloseMsgHolder();
     pf::ui::test::pump();
-    if (Main) pf::ui::Application::instance().setMainForm(nullptr);
     Main.reset();
     FrmMainInstall = nullptr;
     g_PostgreSQL = false;
