@@ -118,6 +118,9 @@ std::string OracleNumberText(const std::string& PG) {
   return "regexp_replace(trim_scale((" + PG + ")::numeric)::text, '^(-?)0\\.', '\\1.')";
 }
 
+// A date as Oracle writes it as text, in the product's date format.
+std::string OracleDateText(const std::string& PG) { return "To_Char(" + PG + ",'dd.mm.yyyy')"; }
+
 // A number literal (digits and one point) written as Oracle's text of it.
 std::string OracleNumberLiteralText(std::string V) {
   if (const auto Dot = V.find('.'); Dot != std::string::npos) {
@@ -137,8 +140,8 @@ std::string AnyAsOracleText(const std::string& V) {
   const std::string IsNumber = "pg_typeof(" + V + ") = 'numeric'::regtype";
   const std::string IsDate = "pg_typeof(" + V + ") IN ('date'::regtype, 'timestamp'::regtype)";
   return "CASE WHEN " + IsNumber + " THEN " + OracleNumberText("CASE WHEN " + IsNumber + " THEN (" + V + ")::text END") +
-         " WHEN " + IsDate + " THEN To_Char((CASE WHEN " + IsDate + " THEN (" + V +
-         ")::text END)::timestamp,'dd.mm.yyyy') ELSE (" + V + ")::text END";
+         " WHEN " + IsDate + " THEN " + OracleDateText("(CASE WHEN " + IsDate + " THEN (" + V + ")::text END)::timestamp") +
+         " ELSE (" + V + ")::text END";
 }
 
 // Whether a PostgreSQL text is a name alone, cheap and safe to read more than once.
@@ -150,10 +153,9 @@ bool IsPlainName(const std::string& PG) {
 
 // Built-ins whose result is text whatever their arguments.
 bool GivesText(const std::string& Name) {
-  static const std::set<std::string> Names = {"SUBSTR", "UPPER",  "LOWER", "TRIM",    "LTRIM",    "RTRIM",
-                                              "REPLACE", "LPAD", "RPAD",  "TO_CHAR", "INITCAP",  "CHR",
-                                              "CONCAT", "TRANSLATE", "USER", "SYS_CONNECT_BY_PATH"};
-  return Names.count(Name) > 0;
+  static const std::set<std::string> Names = {"UPPER", "LOWER", "TO_CHAR", "INITCAP", "CHR", "USER",
+                                              "SYS_CONNECT_BY_PATH"};
+  return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
 
 }  // namespace
@@ -304,13 +306,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = "CASE WHEN " + AnyNull + " THEN NULL ELSE " + R.PG + " END";
       }
       // The length of a number or a date is that of Oracle's text of it.
-      if (UName == "LENGTH" && !Known && Args.size() == 1 && ArgNodes[0].attribute("expr_type") != "simple_constant_t") {
-        const ValueKind K = KindOf(ArgNodes[0]);
-        if (K == ValueKind::Number) R.PG = "length(" + OracleNumberText(Args[0]) + ")";
-        else if (K == ValueKind::Date) R.PG = "length(To_Char(" + Args[0] + ",'dd.mm.yyyy'))";
-        else if (ArgNodes[0].attribute("expr_type") == "simple_object_name_t" && IsPlainName(Args[0]) &&
-                 !FDeclaredTypes.count(ExprName(ArgNodes[0])))
-          R.PG = "length(" + AnyAsOracleText(Args[0]) + ")";
+      if (UName == "LENGTH" && !Known && Args.size() == 1 && ArgNodes[0].attribute("expr_type") != "simple_constant_t" &&
+          (KindOf(ArgNodes[0]) != ValueKind::Unknown || !FDeclaredTypes.count(ExprName(ArgNodes[0])))) {
+        if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
@@ -497,6 +495,20 @@ void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlN
   }
 }
 
+std::string TOracleToPostGre::AsOracleText(const XmlNode& Operand, const std::string& PG) const {
+  switch (KindOf(Operand)) {
+    case ValueKind::Number:
+      return OracleNumberText(PG);
+    case ValueKind::Date:
+      return OracleDateText(PG);
+    default:
+      break;
+  }
+  // A variable the routine declared of another kind holds text; a column's type only the server knows.
+  if (NodeAttribute(Operand, "expr_type") != "simple_object_name_t" || !IsPlainName(PG)) return {};
+  return FDeclaredTypes.count(ExprName(Operand)) ? PG + "::text" : AnyAsOracleText(PG);
+}
+
 std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string PG) const {
   const std::string T = NodeAttribute(Operand, "expr_type");
   // Concatenation never gives NULL: an operand that is one needs no guard.
@@ -507,17 +519,7 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
     if (!V.empty() && V[0] == '\'') return PG;
     if (IsNumberText(V) && std::count(V.begin(), V.end(), '.') <= 1) return "'" + OracleNumberLiteralText(V) + "'";
   }
-  switch (KindOf(Operand)) {
-    case ValueKind::Number:
-      return "coalesce(" + OracleNumberText(PG) + ",'')";
-    case ValueKind::Date:
-      return "coalesce(To_Char(" + PG + ",'dd.mm.yyyy'),'')";
-    default:
-      break;
-  }
-  // A variable the routine declared of another kind holds text; a column's type only the server knows.
-  if (T == "simple_object_name_t" && IsPlainName(PG))
-    return "coalesce(" + (FDeclaredTypes.count(ExprName(Operand)) ? PG + "::text" : AnyAsOracleText(PG)) + ",'')";
+  if (const std::string Text = AsOracleText(Operand, PG); !Text.empty()) return "coalesce(" + Text + ",'')";
   const XmlNode Inner = T == "parenthesis_t" ? Operand.firstChild("parenthesis_expr").firstChild("first_expr") : kNoNode;
   if ((T == "function_t" && GivesText(CallName(Operand))) || NodeAttribute(Inner, "expr_type") == "concatenate_t")
     return "coalesce(" + PG + ",'')";
@@ -548,14 +550,7 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
   if (Right) {
     const TStringResult E = GetExpression(Right, false);
     R.Ora += " " + Op + " " + E.Ora;
-    const std::string UR = Upper(E.PG);
-    if (StartsWith(UR, "LIMIT")) {
-      R.PG += " " + E.PG;
-    } else if (Op != "||") {
-      R.PG += " " + Op + " " + E.PG;
-    } else {
-      R.PG += " " + Op + " " + ConcatOperand(Right, E.PG);
-    }
+    R.PG += " " + Op + " " + (Op == "||" ? ConcatOperand(Right, E.PG) : E.PG);
   }
   return R;
 }

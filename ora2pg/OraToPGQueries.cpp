@@ -301,7 +301,7 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     if (const XmlNode C = Link.firstChild("join_condition")) {
       const TStringResult X = GetCondition(C);
       R.Ora += " ON " + X.Ora;
-      R.PG += " ON " + ReplaceFirstCI(X.PG, "AND LIMIT", "limit");
+      R.PG += " ON " + X.PG;
     }
     if (const XmlNode U = Link.firstChild("using_columns")) {
       std::string Cols;

@@ -310,6 +310,9 @@ private:
     std::string Target;
     bool Used = false;
   } FResultTarget;
+  // Oracle's text of a value of a kind the tree shows (a number, a date) or of a name (a declared variable, a column
+  // whose type the server tells); empty for any other value.
+  std::string AsOracleText(const pf::xml::XmlNode& Operand, const std::string& PG) const;
   // An operand of || as Oracle reads it: NULL as the empty text, a number or a date as Oracle's text of it.
   std::string ConcatOperand(const pf::xml::XmlNode& Operand, std::string PG) const;
 };
