@@ -61,8 +61,11 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
   TStringResult Params;
   int Count = 0;
+  FCursorParams.erase(Upper(Name));
   if (C.firstChild("parameter_declaration_list")) {
-    WriteParameters(C, false, false, Params, Count);
+    std::vector<TParamDecl> Decls;
+    WriteParameters(C, false, false, Params, Count, &Decls);
+    FCursorParams[Upper(Name)] = std::move(Decls);
     // A cursor's parameters are plain inputs: PL/pgSQL takes name and type only.
     Params.PG.clear();
     const XmlNode PL = C.firstChild("parameter_declaration_list");
@@ -82,9 +85,35 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
 
 TStringResult TOracleToPostGre::CursorArguments(const XmlNode& aNode) {
   const XmlNode A = aNode.firstChild("cursor_args");
-  if (!A) return {};
-  const TStringResult Args = ExpressionList(A);
-  return {"(" + Args.Ora + ")", "(" + Args.PG + ")"};
+  const std::string Cursor = ChildText(aNode.firstChild("cursor_name"), "full_name");
+  const auto Declared = FCursorParams.find(Upper(Cursor));
+  if (Declared == FCursorParams.end()) {
+    if (!A) return {};
+    const TStringResult Args = ExpressionList(A);
+    return {"(" + Args.Ora + ")", "(" + Args.PG + ")"};
+  }
+  // Bound by the cursor's declaration: PL/pgSQL knows no default of a cursor parameter, the call carries it.
+  TStringResult R{A ? "(" : "", ""};
+  std::vector<std::string> Names, Args;
+  std::vector<XmlNode> Nodes;
+  for (XmlNode E = A ? A.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const XmlNode Arrow = E.attribute("expr_type") == "ref_arrow_t" ? E.firstChild("binary_expr") : kNoNode;
+    const XmlNode Value = Arrow ? Arrow.firstChild("second_expr") : E;
+    Names.push_back(Arrow ? ChildText(Arrow.firstChild("first_expr").firstChild("column_referenced_expr")
+                                          .firstChild("objectName"),
+                                      "full_name")
+                          : std::string());
+    const TStringResult X = GetExpression(Value, false);
+    R.Ora += (Nodes.empty() ? "" : ", ") + (Names.back().empty() ? "" : Names.back() + " => ") + X.Ora;
+    Args.push_back(X.PG);
+    Nodes.push_back(Value);
+  }
+  if (A) R.Ora += ")";
+  BindArguments("cursor " + Cursor, Declared->second, Names, Args, Nodes);
+  for (const std::string& X : Args) R.PG += (R.PG.empty() ? "(" : ", ") + X;
+  if (!R.PG.empty()) R.PG += ")";
+  return R;
 }
 
 void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
@@ -351,7 +380,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
       const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
       WriteBoth(Head + Names + " THEN", Head + PGNames + " THEN");
       First = false;
-      if (const XmlNode L = H.firstChild("statement_list")) ParcurgeStatements(L);
+      if (const XmlNode L = H.firstChild("statement_list")) WriteHandlerStatements(L);
     }
   }
   WriteBoth("END; ", "END; ");
@@ -376,6 +405,24 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
   }
+}
+
+void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {
+  const int At = FPGOutput.count();
+  const bool Saved = FErrmRead;
+  FErrmRead = false;
+  ++FHandlerDepth;
+  ParcurgeStatements(List);
+  --FHandlerDepth;
+  if (FErrmRead) {
+    // What Oracle's text of the error takes from it, read before any statement of the handler runs.
+    FPGOutput.insert(At, "DECLARE kvz_err_detail text; kvz_err_schema text; kvz_err_constraint text;");
+    FPGOutput.insert(At + 1, "BEGIN");
+    FPGOutput.insert(At + 2, "GET STACKED DIAGNOSTICS kvz_err_detail = PG_EXCEPTION_DETAIL, kvz_err_schema = "
+                             "SCHEMA_NAME, kvz_err_constraint = CONSTRAINT_NAME;");
+    FPGOutput.add("END;");
+  }
+  FErrmRead = Saved;
 }
 
 void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
@@ -417,12 +464,27 @@ std::string SettingCast(const std::string& OraType) {
 }
 
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
-  // A setting never made reads as NULL, one made and reset as '': both stand for the variable's initial value,
-  // and '' must not reach the cast. A setting is text: read back as the variable's own type it can meet its
-  // initial value in the COALESCE and a boolean or a date in the routines reading it.
+  // A setting never made reads as NULL, one made and reset as '' (NULL is stored so): '' must not reach the cast.
+  // A setting is text: read back as the variable's own type it meets a boolean or a date in the routines reading
+  // it. A variable with an initial value that was never set gets it from its initialiser, which evaluates it
+  // once and stores it; one set to NULL is told apart by its NULL mark.
   const std::string Cast = SettingCast(OraType);
   const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" + Cast;
-  return Initial.empty() ? Current : "COALESCE(" + Current + ", " + KeptAs(Initial, OraType) + ")";
+  if (Initial.empty()) return Current;
+  return "COALESCE(" + Current + ", CASE WHEN current_setting('" + PackageVariableNullMark(Setting) +
+         "', true) = '1' THEN NULL ELSE " + PackageVariableInitialiser(Setting) + "() END)";
+}
+
+std::string PackageVariableNullMark(const std::string& Setting) { return Setting + "__kvznull"; }
+
+std::string PackageVariableInitialiser(const std::string& Setting) {
+  const auto Dot = Setting.find('.');
+  return Dot == std::string::npos ? Setting + "_KVZINIT" : Setting.substr(0, Dot) + "_KVZINIT_" + Setting.substr(Dot + 1);
+}
+
+std::string PackageVariableStored(const std::string& Setting) {
+  return "perform set_config('" + PackageVariableNullMark(Setting) + "', CASE WHEN NULLIF(current_setting('" + Setting +
+         "', true), '') IS NULL THEN '1' ELSE '' END, false);";
 }
 
 std::string KeptAs(const std::string& Value, const std::string& OraType) {
@@ -649,8 +711,9 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     return;
   }
   if (Global) {
-    FPGOutput.add("perform set_config('" + Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "") + "'," + "(" +
-                  KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
+    const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
+    FPGOutput.add("perform set_config('" + Setting + "'," + "(" + KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
+    FPGOutput.add(PackageVariableStored(Setting));
     return;
   }
   std::string Target = Left.PG;

@@ -365,7 +365,8 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
     if (Alone) FCursoareLoop.clear();
     AnalizaMerge(M);
     FOraOutput.add(";");
-    if (Alone) {
+    // A MERGE that only inserts is one INSERT: no loop, no block.
+    if (Alone && FCursoareLoop.count() > 0) {
       std::string Records;
       for (int I = 0; I < FCursoareLoop.count(); ++I) Records += FCursoareLoop[I] + " RECORD; ";
       FCursoareLoop.clear();

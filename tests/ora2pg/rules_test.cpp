@@ -192,11 +192,22 @@ TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
   EXPECT_EQ(both.pg,
             "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET x = b.x\r\nWHERE\r\n a.id = b.id;\r\n"
             "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
+  // Only new rows: one INSERT of the source rows that no target row meets ON for, tested against the target as the
+  // statement found it.
   const Texts insertOnly =
       translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
                 "VALUES (b.id)");
   EXPECT_EQ(insertOnly.pg,
-            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\nEND $kvz$;\r\n");
+            "INSERT INTO T AS A (id)\r\nSELECT b.id FROM (\r\nSELECT 1 ID\r\n) b\r\n"
+            "WHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
+  // A source without an alias is named by its table; DUAL's one row is written out.
+  const Texts dual = translate(
+      "MERGE INTO t USING dual ON (t.id = 7) WHEN MATCHED THEN UPDATE SET t.x = 1 WHEN NOT MATCHED THEN INSERT (id) "
+      "VALUES (7)");
+  EXPECT_EQ(dual.pg,
+            "DO $kvz$ DECLARE DUAL RECORD; BEGIN\r\nFOR dual IN (SELECT 'X' AS dummy) LOOP\r\nUPDATE  t\r\n SET x = 1\r\n"
+            "WHERE\r\n t.id = 7;\r\nIF NOT FOUND THEN  \r\n  INSERT INTO t\r\n (id) VALUES (7) ;\r\nEND IF;  \r\n"
+            "END LOOP;\r\nEND $kvz$;\r\n");
 }
 
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
@@ -262,24 +273,32 @@ TEST(OraToPGRulesTest, TypesAndNames) {
 
 // A package variable read in a routine body stands for its initial value until it is set, as the getter does.
 TEST(OraToPGRulesTest, PackageVariableReads) {
+  // A package variable read in a routine body: its setting as the variable's type; one with an initial value that
+  // was never set gets it from its initialiser (which evaluates it once per connection and stores it), one set to
+  // NULL stays NULL.
   struct Case {
     const char* type;
     const char* initial;
     const char* pg;
   };
+  const char* initialised = "CASE WHEN current_setting('pkg.v__kvznull', true) = '1' THEN NULL ELSE pkg_KVZINIT_v() END";
   const Case cases[] = {
-      {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, 5)"},
-      {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), 'a')"},
+      {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, %)"},
+      {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), %)"},
       {"NUMBER(10, 2)", "", "NULLIF(current_setting('pkg.v', true), '')::numeric(10,2)"},
-      {"NUMBER(10,2)", "10 / 3",
-       "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(10,2), (10 / 3)::numeric(10,2))"},
-      {"PLS_INTEGER", "1", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(38), (1)::numeric(38))"},
-      {"DATE", "CURRENT_TIMESTAMP",
-       "COALESCE(NULLIF(current_setting('pkg.v', true), '')::timestamp(0), (CURRENT_TIMESTAMP)::timestamp(0))"},
-      {"BOOLEAN", "FALSE", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::BOOLEAN, FALSE)"},
+      {"NUMBER(10,2)", "10 / 3", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(10,2), %)"},
+      {"PLS_INTEGER", "1", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(38), %)"},
+      {"DATE", "CURRENT_TIMESTAMP", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::timestamp(0), %)"},
+      {"BOOLEAN", "FALSE", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::BOOLEAN, %)"},
       {"RAW(16)", "", "NULLIF(current_setting('pkg.v', true), '')::bytea"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PackageVariableRead("pkg.v", c.type, c.initial), c.pg) << c.type;
+  for (const Case& c : cases) {
+    std::string pg = c.pg;
+    if (const auto at = pg.find('%'); at != std::string::npos) pg.replace(at, 1, initialised);
+    EXPECT_EQ(PackageVariableRead("pkg.v", c.type, c.initial), pg) << c.type;
+  }
+  EXPECT_EQ(PackageVariableStored("pkg.v"), "perform set_config('pkg.v__kvznull', CASE WHEN "
+                                            "NULLIF(current_setting('pkg.v', true), '') IS NULL THEN '1' ELSE '' END, false);");
 }
 
 // A number variable given a category constant (text) becomes text, whatever precision it was declared with.
@@ -301,17 +320,22 @@ TEST(OraToPGRulesTest, ANumberTakingACategoryConstantBecomesText) {
 TEST(OraToPGRulesTest, KnownRoutinesBecomeResultReadsAndPaddedCalls) {
   TOracleToPostGre t;
   t.SkemaOraZederi = "ZEDERI";
-  t.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 1, 3, "FUNCTION", 1, pf::rtl::Value::null(),
+  // A function of one parameter (its result a leading INOUT parameter) and a procedure whose one OUT parameter
+  // comes with a stand-in, both known only by the table: their counts, not their defaults.
+  t.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 1, 2, "FUNCTION", 1, pf::rtl::Value::null(),
                             pf::rtl::Value::null()});
   t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "DO_IT", "do_it", 1, 2, "PROCEDURE", 1, pf::rtl::Value::null(),
                             pf::rtl::Value::null()});
-  t.SetXmlText(kvz::oraparser::toXml("p(f_known(a));\nf_known;\npkg_x.do_it(1);\nv := f_known(g(1, 2), 'x,y');"));
-  ASSERT_TRUE(t.XmlToPostgres());
+  t.SetXmlText(kvz::oraparser::toXml("p(f_known(a));\npkg_x.do_it(1);\nv := f_known('x,y');\nf_known;"));
+  EXPECT_FALSE(t.XmlToPostgres());
   EXPECT_EQ(t.FPGOutput.text(),
-            "PERFORM p((SELECT f_known.KVZ_RESULT FROM f_known(NULL,a,NULL)));\r\n"
-            "PERFORM f_known(NULL,NULL,NULL);\r\n"
+            "PERFORM p((SELECT f_known.KVZ_RESULT FROM f_known(NULL,a)));\r\n"
             "PERFORM pkg_x_do_it(1,NULL);\r\n"
-            "v := (SELECT f_known.KVZ_RESULT FROM f_known(NULL,g(1, 2), 'x,y'));\r\n");
+            "v := (SELECT f_known.KVZ_RESULT FROM f_known(NULL,'x,y'));\r\n"
+            "--<call of f_known with 0 of its 1 arguments, the defaults of which are unknown> line 4\r\n"
+            "PERFORM f_known(NULL,NULL);\r\n");
+  EXPECT_EQ(t.Markers().toVector(),
+            std::vector<std::string>{"call of f_known with 0 of its 1 arguments, the defaults of which are unknown at line 4"});
 }
 
 TEST(OraToPGRulesTest, TheFunctionsFileBesideTheProgramFillsTheTables) {

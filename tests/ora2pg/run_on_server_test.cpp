@@ -164,18 +164,23 @@ TEST_F(RunOnServerTest, APackageGetsAccessorsForItsVariables) {
   EXPECT_TRUE(has("perform set_config('PKG_P.v_s',av_s,false);"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_v_n"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_GETv_n"));
-  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), "
-                  "(5)::numeric(10,2));"));
-  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_s', true), ''), NULL);"));
+  // Never set, the variable takes its initial value from its initialiser, which evaluates it once; set to NULL, it
+  // is NULL.
+  const std::string read = "COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), CASE WHEN "
+                           "current_setting('PKG_P.v_n__kvznull', true) = '1' THEN NULL ELSE PKG_P_KVZINIT_v_n() END)";
+  EXPECT_TRUE(has("  KVZ_Result := " + read + ";"));
+  EXPECT_TRUE(has("  KVZ_Result := NULLIF(current_setting('PKG_P.v_s', true), '');"));
+  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_KVZINIT_v_n() RETURNS numeric(10,2) AS"));
+  EXPECT_TRUE(has("DECLARE kvz_value numeric(10,2) := 5;"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_get_n\r(KVZ_Result INOUT numeric, FakeParam INOUT numeric) AS"));
-  // The body reads the variable as the getter does: its initial value until it is set.
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',((COALESCE(NULLIF(current_setting('PKG_P.v_n', true), "
-                  "'')::numeric(10,2), (5)::numeric(10,2)) + 1)::numeric(10,2))::varchar,false);"));
-  EXPECT_TRUE(has("KVZ_Result :=  COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), "
-                  "(5)::numeric(10,2));"));
-  // Six accessors (one setter and two getters per variable), then the body's function.
+  // The body reads the variable as the getter does.
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',((" + read + " + 1)::numeric(10,2))::varchar,false);"));
+  EXPECT_TRUE(has("KVZ_Result :=  " + read + ";"));
+  // Six accessors (one setter and two getters per variable), the initialiser of the variable with an initial
+  // value, then the body's function.
   EXPECT_EQ(ListaFunctii_, (std::vector<std::string>{"PKG_P_SETv_n", "PKG_P_SETv_s", "PKG_P_v_n", "PKG_P_GETv_n",
-                                                     "PKG_P_v_s", "PKG_P_GETv_s", "PKG_P_get_n"}));
+                                                     "PKG_P_v_s", "PKG_P_GETv_s", "PKG_P_KVZINIT_v_n",
+                                                     "PKG_P_get_n"}));
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_GETv_n(NULL, NULL)"), "5.00");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_get_n(NULL, NULL)"), "6.00");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_get_n(NULL, NULL)"), "7.00");
