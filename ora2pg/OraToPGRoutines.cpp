@@ -326,7 +326,14 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FCurrentFunctionName.clear();
   const bool SavedNested = FWritingNested;
   FWritingNested = true;
+  // The nested routine is a function of its own: the bodies around it are none of its business.
+  std::vector<TTry> SavedTry;
+  SavedTry.swap(FTry);
+  const int SavedDepth = FHandlerDepth;
+  FHandlerDepth = 0;
   IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+  FTry.swap(SavedTry);
+  FHandlerDepth = SavedDepth;
   FWritingNested = SavedNested;
   pf::rtl::StringList Text;
   Text.addStrings(FBeforeRoutine);

@@ -353,18 +353,53 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FBeforeRoutine.clear();
     FLocalRoutines.clear();
   }
+  bool Declared = false;
   if (const XmlNode D = B.firstChild("declaration_section")) {
     WriteBoth("DECLARE", "DECLARE");
+    Declared = true;
     const bool Saved = FInBlockDeclare;
     FInBlockDeclare = true;
     ParcurgeStatements(D);
     FInBlockDeclare = Saved;
   }
+  // A PL/pgSQL block with an EXCEPTION clause undoes all its work when it catches an error; Oracle undoes only the
+  // failing statement. The body runs in a labelled block without handlers, each of its statements protected on its
+  // own: an error undoes that statement alone, is kept, and leaves the block; the handlers are then chosen by
+  // raising the kept error again in a block of its own.
+  const XmlNode EC = B.firstChild("exception_clause");
+  bool Handled = false;
+  for (XmlNode H = EC ? EC.firstChild("exception_handler") : kNoNode; H && !Handled; H = H.nextSibling())
+    if (H.name() == "exception_handler" && !ChildText(H.firstChild("exception_name_list").firstChild("objectName"),
+                                                      "full_name").empty())
+      Handled = true;
+  TTry Try;
+  if (Handled) {
+    Try.N = std::to_string(++FTryCount);
+    Try.Label = "kvz_try" + Try.N;
+    if (!Declared) {
+      FPGOutput.add("DECLARE");
+      Declared = true;
+    }
+    FPGOutput.add("kvz_err" + Try.N + " text; kvz_msg" + Try.N + " text; kvz_det" + Try.N + " text; kvz_sch" + Try.N +
+                  " text; kvz_con" + Try.N + " text;");
+  }
   WriteBoth("BEGIN ", "BEGIN ");
-  if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
-  if (const XmlNode EC = B.firstChild("exception_clause")) {
+  if (!Handled) {
+    if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+  } else {
+    FPGOutput.add("<<" + Try.Label + ">>");
+    FPGOutput.add("BEGIN");
+    FTry.push_back(Try);
+    if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+    FTry.pop_back();
+    FPGOutput.add("END;");
+    FPGOutput.add("IF kvz_err" + Try.N + " IS NOT NULL THEN");
+    FPGOutput.add("BEGIN");
+    FPGOutput.add("RAISE EXCEPTION USING ERRCODE = kvz_err" + Try.N + ", MESSAGE = kvz_msg" + Try.N +
+                  ", DETAIL = COALESCE(kvz_det" + Try.N + ", ''), SCHEMA = COALESCE(kvz_sch" + Try.N +
+                  ", ''), CONSTRAINT = COALESCE(kvz_con" + Try.N + ", '');");
     // Every handler is written; the names of one handler are joined as PL/pgSQL joins them.
-    bool First = true;
+    bool First = true, Others = false;
     for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
       if (H.name() != "exception_handler") continue;
       std::string Names, PGNames;
@@ -375,18 +410,24 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
           if (!F) continue;
           Names += (Names.empty() ? "" : " OR ") + F.text();
           PGNames += (PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
+          Others = Others || Upper(Trim(F.text())) == "OTHERS";
         }
       if (Names.empty()) continue;
       const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
       WriteBoth(Head + Names + " THEN", Head + PGNames + " THEN");
       First = false;
+      // A handler's statements belong to the block around this one: their errors go to its handlers.
       if (const XmlNode L = H.firstChild("statement_list")) WriteHandlerStatements(L);
     }
+    // An error no handler here takes goes on to the handlers of the block around, without undoing this one's work.
+    if (!Others && !FTry.empty()) FPGOutput.add("WHEN OTHERS THEN " + KeepError(FTry.back()));
+    FPGOutput.add("END;");
+    FPGOutput.add("END IF;");
   }
   WriteBoth("END; ", "END; ");
   if (Outermost && FCursoareLoop.count() > 0) {
     int At = Start;
-    if (B.firstChild("declaration_section")) ++At;
+    if (Declared) ++At;
     else FPGOutput.insert(At++, "DECLARE");
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
     FCursoareLoop.clear();
@@ -405,6 +446,24 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
   }
+}
+
+std::string TOracleToPostGre::KeepError(const TTry& Try) {
+  return "GET STACKED DIAGNOSTICS kvz_err" + Try.N + " = RETURNED_SQLSTATE, kvz_msg" + Try.N + " = MESSAGE_TEXT, kvz_det" +
+         Try.N + " = PG_EXCEPTION_DETAIL, kvz_sch" + Try.N + " = SCHEMA_NAME, kvz_con" + Try.N +
+         " = CONSTRAINT_NAME; EXIT " + Try.Label + ";";
+}
+
+bool TOracleToPostGre::ProtectedStatement(const XmlNode& aNode) {
+  const TKindText Type(NodeAttribute(aNode, "type"));
+  if (Type == "sst_exitstmt") return static_cast<bool>(aNode.firstChild("exit_statement").firstChild("condition"));
+  for (const char* Kind : {"sstselect", "sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
+                           "sstplsql_procbasicstmt", "sst_assignstmt", "sst_ifstmt", "sst_casestmt", "sst_loopstmt",
+                           "sst_forcursorloopstmt", "sst_forrangeloopstmt", "sst_block_with_label", "sstl_raisestmt",
+                           "sstplsql_execimmestmt", "sst_openstmt", "sst_openforstmt", "sst_fetchstmt",
+                           "sst_closestmt", "sst_returnstmt", "sstplsql_forallstmt"})
+    if (Type == std::string_view(Kind)) return true;
+  return false;
 }
 
 void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {

@@ -279,6 +279,15 @@ private:
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
   void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
   void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
+  // The body of a block with handlers being written: its label and the number of its variables.
+  struct TTry {
+    std::string Label, N;
+  };
+  std::vector<TTry> FTry;
+  int FTryCount = 0;
+  // The statement that keeps the error being handled in Try's variables and leaves its body.
+  static std::string KeepError(const TTry& Try);
+  static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
   // The statements of one exception handler.
   void WriteHandlerStatements(const pf::xml::XmlNode& List);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);

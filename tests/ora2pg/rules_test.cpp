@@ -153,6 +153,32 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
   }
 }
 
+namespace {
+
+// A statement of the body of a block with handlers: an error undoes it alone, is kept, and leaves the body for the
+// handlers to be chosen (the block's variables and label numbered N).
+std::string Protected(const std::string& Lines, int N = 1) {
+  const std::string n = std::to_string(N);
+  return "BEGIN\r\n" + Lines + "EXCEPTION WHEN OTHERS THEN GET STACKED DIAGNOSTICS kvz_err" + n +
+         " = RETURNED_SQLSTATE, kvz_msg" + n + " = MESSAGE_TEXT, kvz_det" + n + " = PG_EXCEPTION_DETAIL, kvz_sch" + n +
+         " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME; EXIT kvz_try" + n + ";\r\nEND;\r\n";
+}
+
+// The variables of a block with handlers, its protected body, and the handlers chosen by raising the kept error.
+std::string KeptErrors(int N = 1) {
+  const std::string n = std::to_string(N);
+  return "kvz_err" + n + " text; kvz_msg" + n + " text; kvz_det" + n + " text; kvz_sch" + n + " text; kvz_con" + n +
+         " text;\r\n";
+}
+std::string HandlersChosen(int N = 1) {
+  const std::string n = std::to_string(N);
+  return "END;\r\nIF kvz_err" + n + " IS NOT NULL THEN\r\nBEGIN\r\nRAISE EXCEPTION USING ERRCODE = kvz_err" + n +
+         ", MESSAGE = kvz_msg" + n + ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n +
+         ", ''), CONSTRAINT = COALESCE(kvz_con" + n + ", '');\r\n";
+}
+
+}  // namespace
+
 TEST(OraToPGRulesTest, PlsqlStatements) {
   const Texts t = translate(
       "BEGIN\n"
@@ -167,16 +193,20 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "END;\n");
   // The block declares the record of its query loop.
   EXPECT_EQ(t.pg,
-            "DO $$\r\nDECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
-            "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
-            "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
-            "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
-            "OPEN c;\r\nCLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n"
-            "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n"
-            "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
-            "RAISE e_fail;\r\n"
-            "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
-            "END $$;\r\n");
+            "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
+                Protected("IF  a = 1\r\nTHEN  \r\n" + Protected("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
+                          Protected("PERFORM p(2);\r\n") + "ELSE  \r\n" +
+                          Protected("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
+                Protected("FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\n" +
+                          Protected("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
+                Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
+                Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
+                Protected("EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
+                Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected("PERFORM p(1);\r\n") + "ELSE \r\n" +
+                          Protected("PERFORM p(0);\r\n") + "END CASE;\r\n") +
+                Protected("RAISE e_fail;\r\n") + HandlersChosen() +
+                "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
+                "END;\r\nEND IF;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
   EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }
@@ -603,11 +633,16 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "  DBMS_OUTPUT.PUT_LINE('n=' || x);\n  RAISE_APPLICATION_ERROR(-20001, 'too late');\n"
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
   EXPECT_EQ(t.pg,
-            "DO $$\r\nDECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
-            "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") +
-                ",'');\r\n"
-            "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || (-20001)::text;\r\n"
-            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND $$;\r\n");
+            "DO $$\r\nDECLARE\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
+                Protected("IF  x > 1\r\nTHEN  \r\n" +
+                          Protected("RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n") +
+                          "END IF;\r\n") +
+                Protected("RAISE division_by_zero;\r\n") +
+                Protected("RAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") + ",'');\r\n") +
+                Protected("RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || "
+                          "(-20001)::text;\r\n") +
+                HandlersChosen() + "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\n"
+                "END;\r\nEND IF;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
 }
 
