@@ -374,6 +374,8 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
       "  PROCEDURE split(p_in IN VARCHAR2, p_a OUT VARCHAR2, p_b OUT VARCHAR2);\n  FUNCTION use_two RETURN NUMBER;\n"
       "  FUNCTION use_add(n NUMBER) RETURN NUMBER;\n  FUNCTION use_split RETURN VARCHAR2;\n"
       "  FUNCTION use_private RETURN NUMBER;\n  FUNCTION use_global RETURN NUMBER;\n  FUNCTION use_function RETURN NUMBER;\n  g_n NUMBER(5,1);\n"
+      "  PROCEDURE count_up(p OUT NUMBER, step NUMBER DEFAULT 2);\n  FUNCTION use_count RETURN NUMBER;\n"
+      "  FUNCTION use_unset RETURN NUMBER;\n"
       "END pkg_d;",
       "PACKAGE BODY pkg_d AS\n"
       "  PROCEDURE get_two(p OUT NUMBER) IS\n  BEGIN\n    p := 2;\n  END;\n"
@@ -391,6 +393,11 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
       "  FUNCTION with_out(p OUT NUMBER) RETURN NUMBER IS\n  BEGIN\n    p := 3;\n    RETURN 4;\n  END;\n"
       "  FUNCTION use_function RETURN NUMBER IS\n    v NUMBER;\n    w NUMBER;\n  BEGIN\n    v := with_out(w);\n"
       "    RETURN v * 10 + w;\n  END;\n"
+      "  PROCEDURE count_up(p OUT NUMBER, step NUMBER DEFAULT 2) IS\n  BEGIN\n    p := NVL(p, 0) + step;\n  END;\n"
+      "  PROCEDURE unset(p OUT NUMBER) IS\n  BEGIN\n    NULL;\n  END;\n"
+      "  FUNCTION use_count RETURN NUMBER IS\n    v NUMBER := 5;\n  BEGIN\n    count_up(v);\n    RETURN v;\n  END;\n"
+      "  FUNCTION use_unset RETURN NUMBER IS\n    v NUMBER := 5;\n  BEGIN\n    unset(v);\n    RETURN NVL(v, -1);\n"
+      "  END;\n"
       "END pkg_d;");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_two(NULL, NULL)"), "2");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_add(NULL, 5)"), "7");
@@ -400,6 +407,10 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_D_use_global(NULL, NULL)"), "2");
   // A function's result assigned, its OUT value with it.
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_function(NULL, NULL)"), "43");
+  // An OUT parameter starts NULL in the routine, whatever the caller's variable held; an omitted argument takes its
+  // default.
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_count(NULL, NULL)"), "2");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_unset(NULL, NULL)"), "-1");
   // A block's own procedure, and a function with an OUT parameter read inside an expression (marked).
   ExpectOraclesResults({{"a nested procedure's OUT parameter",
                          "DECLARE\n  r NUMBER;\n  PROCEDURE twice(x IN NUMBER, y OUT NUMBER) IS\n  BEGIN\n"
