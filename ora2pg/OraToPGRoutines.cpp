@@ -244,7 +244,19 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     RecordDeclaredType(Name, Type);
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
-    if (DV) Def = GetExpression(DV, false);
+    if (DV) {
+      // Calls carry the default: it is written as the routine's text will read it, a package variable too, also
+      // while the package's analysis pass records the declaration.
+      const bool Analysing = inGetInfoVarGlobale;
+      inGetInfoVarGlobale = false;
+      try {
+        Def = GetExpression(DV, false);
+      } catch (...) {
+        inGetInfoVarGlobale = Analysing;
+        throw;
+      }
+      inGetInfoVarGlobale = Analysing;
+    }
     if (Count > 1) Lists.Ora += ",";
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
     const std::string UMode = Upper(Trim(Mode));

@@ -118,7 +118,6 @@ TEST_F(CallsOnServerTest, PackageCallsBindByTheDeclaration) {
       "END pkg_c;",
       "PACKAGE BODY pkg_c AS\n"
       "  FUNCTION scaled(a NUMBER, f NUMBER DEFAULT 10) RETURN NUMBER IS\n  BEGIN\n    RETURN a * f;\n  END;\n"
-      "  FUNCTION by_var(a NUMBER, f NUMBER DEFAULT g_factor) RETURN NUMBER IS\n  BEGIN\n    RETURN a * f;\n  END;\n"
       "  FUNCTION mid(a NUMBER DEFAULT 1, b NUMBER, c NUMBER DEFAULT 3) RETURN NUMBER IS\n  BEGIN\n"
       "    RETURN a * 100 + b * 10 + c;\n  END;\n"
       "  PROCEDURE clear(p OUT NUMBER) IS\n  BEGIN\n    NULL;\n  END;\n"
@@ -136,6 +135,7 @@ TEST_F(CallsOnServerTest, PackageCallsBindByTheDeclaration) {
       "      FOR r IN c LOOP\n        v := r.n;\n      END LOOP;\n      FOR r IN c(3) LOOP\n        v := v * 10 + r.n;\n"
       "      END LOOP;\n      OPEN c;\n      FETCH c INTO w;\n      CLOSE c;\n      RETURN v * 10 + w;\n"
       "    END IF;\n    RETURN NULL;\n  END;\n"
+      "  FUNCTION by_var(a NUMBER, f NUMBER DEFAULT g_factor) RETURN NUMBER IS\n  BEGIN\n    RETURN a * f;\n  END;\n"
       "END pkg_c;");
   const struct {
     int K;
@@ -146,7 +146,7 @@ TEST_F(CallsOnServerTest, PackageCallsBindByTheDeclaration) {
       {3, "6"},    // named, in another order
       {4, "153"},  // a default before a parameter without one
       {5, "753"},
-      {6, "12"},   // a default read at the call: the package variable as set then
+      {6, "12"},   // a default read at the call (the package variable as set then), defined after the caller
       {7, "-1"},   // OUT: NULL whatever the caller held, also when the routine does not set it
       {8, "1"},    // OUT read in the routine: NULL, not the caller's 5
       {10, "232"}, // a cursor's default in FOR ... IN c, given in c(3), and in OPEN c
