@@ -927,44 +927,33 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   FOraOutput.add("ON ( " + C.Ora + " )");
   FOraOutput.add(Insert.Ora);
   FOraOutput.add(Update.Ora);
-  const std::string InsertPG = ReplaceAllCI(Insert.PG, "WHEN NOT MATCHED THEN INSERT", "");
-  if (Update.PG.empty()) {
-    // Only new rows: one INSERT of the source rows that no target row meets ON for. Oracle tests ON against the
-    // target as the statement found it, which a single statement's snapshot is: two source rows of one new key
-    // are both inserted, as there.
-    if (Insert.PG.empty()) return {};
+  // Oracle matches every source row against the target as the statement found it: a target row updated is not
+  // matched again, a row inserted is matched by no later source row (two source rows of one new key are both
+  // inserted). One PostgreSQL statement sees one snapshot: the UPDATE and the INSERT of a data-modifying WITH both
+  // see the target before either changed it, and read the source once. ON's columns are not updated (Oracle refuses
+  // it), so a row the UPDATE leaves matched or unmatched stays so.
+  const std::string UpdateWherePG = UpdateWhere.PG.empty() ? "" : " AND (" + UpdateWhere.PG + ")";
+  const std::string SetPG = ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", "");
+  const auto WriteInsert = [&](const std::string& From) {
     FPGOutput.add("INSERT INTO " + InsertAliasAs(T.PG, TargetAlias) +
                   (InsertColumns.empty() ? "" : " (" + InsertColumns + ")"));
-    FPGOutput.add("SELECT " + InsertValues + " FROM " + S.PG + " " + SourceAlias);
+    FPGOutput.add("SELECT " + InsertValues + " FROM " + From + " " + SourceAlias);
     FPGOutput.add("WHERE NOT EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ");");
-    return {};
+  };
+  if (Update.PG.empty()) {
+    if (!Insert.PG.empty()) WriteInsert(S.PG);
+  } else if (Insert.PG.empty()) {
+    FPGOutput.add("UPDATE " + T.PG);
+    FPGOutput.add(SetPG);
+    FPGOutput.add("FROM " + S.PG + " " + SourceAlias);
+    FPGOutput.add("WHERE " + C.PG + UpdateWherePG + ";");
+  } else {
+    FPGOutput.add("WITH kvz_source AS MATERIALIZED " + S.PG + ",");
+    FPGOutput.add("kvz_updated AS (UPDATE " + T.PG);
+    FPGOutput.add(SetPG);
+    FPGOutput.add("FROM kvz_source " + SourceAlias);
+    FPGOutput.add("WHERE " + C.PG + UpdateWherePG + " RETURNING 1)");
+    WriteInsert("kvz_source");
   }
-  if (FCursoareLoop.indexOf(Upper(SourceAlias)) < 0) FCursoareLoop.add(Upper(SourceAlias));
-  FPGOutput.add("FOR " + SourceAlias + " IN " + S.PG + " LOOP");
-  const std::string UpdateWherePG = UpdateWhere.PG.empty() ? "" : " AND (" + UpdateWhere.PG + ")";
-  if (!Update.PG.empty() && !UpdateWhere.PG.empty() && !Insert.PG.empty()) {
-    // A matched row that fails the update's WHERE is left alone; it must not be inserted again.
-    FPGOutput.add("IF EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ") THEN");
-    FPGOutput.add("UPDATE  " + T.PG);
-    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
-    FPGOutput.add("WHERE");
-    FPGOutput.add(C.PG + UpdateWherePG + ";");
-    FPGOutput.add("ELSE");
-    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
-    FPGOutput.add(InsertPG + ";");
-    FPGOutput.add("END IF;  ");
-  } else if (!Update.PG.empty()) {
-    FPGOutput.add("UPDATE  " + T.PG);
-    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
-    FPGOutput.add("WHERE");
-    FPGOutput.add(C.PG + UpdateWherePG + ";");
-    if (!Insert.PG.empty()) {
-      FPGOutput.add("IF NOT FOUND THEN  ");
-      FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
-      FPGOutput.add(InsertPG + ";");
-      FPGOutput.add("END IF;  ");
-    }
-  }
-  FPGOutput.add("END LOOP;");
   return {};
 }

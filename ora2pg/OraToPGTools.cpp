@@ -373,20 +373,9 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstmerge") {
     const XmlNode M = aNode.firstChild("merge_statement");
     if (!M) return;
-    // The loop MERGE becomes is PL/pgSQL: a MERGE standing alone runs it as an anonymous block.
-    const bool Alone = FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare;
-    const int Start = FPGOutput.count();
-    if (Alone) FCursoareLoop.clear();
+    // MERGE becomes one statement (AnalizaMerge), standing alone or in a routine.
     AnalizaMerge(M);
     FOraOutput.add(";");
-    // A MERGE that only inserts is one INSERT: no loop, no block.
-    if (Alone && FCursoareLoop.count() > 0) {
-      std::string Records;
-      for (int I = 0; I < FCursoareLoop.count(); ++I) Records += FCursoareLoop[I] + " RECORD; ";
-      FCursoareLoop.clear();
-      FPGOutput.insert(Start, "DO $kvz$ DECLARE " + Records + "BEGIN");
-      FPGOutput.add("END $kvz$;");
-    }
     return;
   }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")

@@ -211,17 +211,19 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
   EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }
 
-TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
+TEST(OraToPGRulesTest, MergeBecomesOneStatementOverTheSource) {
   const Texts both = translate(
       "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = b.x "
       "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x)");
   EXPECT_EQ(both.ora,
             "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
             "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
-  // Standing alone, the loop runs as an anonymous block.
+  // The UPDATE and the INSERT of one statement both see the target as the MERGE found it, and the source read once:
+  // the INSERT takes the source rows ON matches in no target row.
   EXPECT_EQ(both.pg,
-            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET x = b.x\r\nWHERE\r\n a.id = b.id;\r\n"
-            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
+            "WITH kvz_source AS MATERIALIZED ( SELECT * FROM s b),\r\nkvz_updated AS (UPDATE t a\r\n SET x = b.x\r\n"
+            "FROM kvz_source b\r\nWHERE  a.id = b.id RETURNING 1)\r\nINSERT INTO T AS A (id, x)\r\n"
+            "SELECT b.id, b.x FROM kvz_source b\r\nWHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
   // Only new rows: one INSERT of the source rows that no target row meets ON for, tested against the target as the
   // statement found it.
   const Texts insertOnly =
@@ -235,9 +237,9 @@ TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
       "MERGE INTO t USING dual ON (t.id = 7) WHEN MATCHED THEN UPDATE SET t.x = 1 WHEN NOT MATCHED THEN INSERT (id) "
       "VALUES (7)");
   EXPECT_EQ(dual.pg,
-            "DO $kvz$ DECLARE DUAL RECORD; BEGIN\r\nFOR dual IN (SELECT 'X' AS dummy) LOOP\r\nUPDATE  t\r\n SET x = 1\r\n"
-            "WHERE\r\n t.id = 7;\r\nIF NOT FOUND THEN  \r\n  INSERT INTO t\r\n (id) VALUES (7) ;\r\nEND IF;  \r\n"
-            "END LOOP;\r\nEND $kvz$;\r\n");
+            "WITH kvz_source AS MATERIALIZED (SELECT 'X' AS dummy),\r\nkvz_updated AS (UPDATE t\r\n SET x = 1\r\n"
+            "FROM kvz_source dual\r\nWHERE  t.id = 7 RETURNING 1)\r\nINSERT INTO t (id)\r\nSELECT 7 FROM kvz_source dual\r\n"
+            "WHERE NOT EXISTS (SELECT 1 FROM t WHERE  t.id = 7);\r\n");
 }
 
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
@@ -455,11 +457,13 @@ TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
       "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = 'Mixed ' || b.x "
       "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')");
   EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
+  // A matched row the update's condition leaves alone is not inserted: the INSERT tests ON, not the UPDATE.
   EXPECT_EQ(t.pg,
-            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nIF EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id) THEN\r\n"
-            "UPDATE  t a\r\n SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
-                ",'')\r\nWHERE\r\n a.id = b.id AND ( a.locked = 0);\r\n"
-            "ELSE\r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, 'New') ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
+            "WITH kvz_source AS MATERIALIZED ( SELECT * FROM s b),\r\nkvz_updated AS (UPDATE t a\r\n"
+            " SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
+                ",'')\r\nFROM kvz_source b\r\nWHERE  a.id = b.id AND ( a.locked = 0) RETURNING 1)\r\n"
+                "INSERT INTO T AS A (id, x)\r\nSELECT b.id, 'New' FROM kvz_source b\r\n"
+                "WHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
 }
 
 // Constructs without a rule leave a marker naming them and their line, and the walk answers False.

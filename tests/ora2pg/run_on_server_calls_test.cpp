@@ -273,6 +273,18 @@ TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
        "MERGE INTO tgt t USING (SELECT id, sal FROM emp) s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.sal = "
        "s.sal WHEN NOT MATCHED THEN INSERT (t.id, t.sal) VALUES (s.id, s.sal)",
        Rows, "1:Old:800,2:-:950,3:-:1100"},
+      {"both actions, a new key twice and a matched key twice",
+       "MERGE INTO tgt t USING (SELECT 8 id, 10 sal FROM dual UNION ALL SELECT 8, 20 FROM dual UNION ALL SELECT 1, 5 "
+       "FROM dual) s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.sal = t.sal + s.sal WHEN NOT MATCHED THEN "
+       "INSERT (t.id, t.sal) VALUES (s.id, s.sal)",
+       Rows, "1:Old:5,8:-:10,8:-:20"},
+      {"an update's condition: a matched row it leaves is not inserted",
+       "MERGE INTO tgt t USING (SELECT id, sal FROM emp) s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.sal = "
+       "s.sal WHERE t.ename = 'Nobody' WHEN NOT MATCHED THEN INSERT (t.id, t.sal) VALUES (s.id, s.sal)",
+       Rows, "1:Old:0,2:-:950,3:-:1100"},
+      {"only WHEN MATCHED",
+       "MERGE INTO tgt t USING emp s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.ename = s.ename", Rows,
+       "1:Smith:0"},
       {"a target without an alias",
        "MERGE INTO tgt USING (SELECT id, sal FROM emp) s ON (tgt.id = s.id) WHEN MATCHED THEN UPDATE SET tgt.sal = "
        "s.sal WHEN NOT MATCHED THEN INSERT (tgt.id, tgt.sal) VALUES (s.id, s.sal)",
