@@ -367,6 +367,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "ROUND" && !Known && !ArgNodes.empty() && KindOf(ArgNodes[0]) == ValueKind::Unknown &&
           NamedAsDate(ArgNodes[0]))
         MarkNotTranslated("ROUND of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
+      // Oracle's text of an error named by its number: PostgreSQL has no list of them.
+      if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
       if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
       else if (UName == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.

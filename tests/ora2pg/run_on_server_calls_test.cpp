@@ -367,6 +367,8 @@ TEST_F(CallsOnServerTest, SqlerrmGivesOraclesText) {
        Check, "ORA-01422: exact fetch returns more than requested number of rows"},
   });
   ExpectMarked("DECLARE\n  v VARCHAR2(100);\nBEGIN\n  v := SQLERRM;\nEND;", {"SQLERRM outside an exception handler at line 4"});
+  ExpectMarked("DECLARE\n  v VARCHAR2(100);\nBEGIN\n  NULL;\nEXCEPTION\n  WHEN OTHERS THEN\n    v := SQLERRM(-1403);\nEND;",
+               {"SQLERRM of an error number at line 7"});
 }
 
 }  // namespace
