@@ -201,7 +201,18 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
     WriteBoth("END LOOP;", "END LOOP;");
   } else if (const XmlNode L = aNode.firstChild("while_statement")) {
     const TStringResult C = GetCondition(L.firstChild("condition"));
-    WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
+    if (!FTry.empty()) {
+      // In the body of a block with handlers the condition is a protected statement of its own: an error in it
+      // after some turns keeps their work.
+      FOraOutput.add("WHILE " + C.Ora + " LOOP ");
+      FPGOutput.add("LOOP");
+      FPGOutput.add("BEGIN");
+      FPGOutput.add("EXIT WHEN (" + C.PG + ") IS NOT TRUE;");
+      FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+      FPGOutput.add("END;");
+    } else {
+      WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
+    }
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
     WriteBoth("END LOOP;", "END LOOP;");
   }

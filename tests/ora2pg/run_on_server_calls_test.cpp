@@ -220,6 +220,10 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "    IF i = 2 THEN\n      x := 1 / 0;\n    END IF;\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
        "    INSERT INTO res (s) VALUES ('zero');\nEND;",
        kRows, "1,2,zero"},
+      {"a loop's condition failing after some turns",
+       "DECLARE\n  i NUMBER := 2;\nBEGIN\n  WHILE 10 / i > 0 LOOP\n    INSERT INTO res (n) VALUES (i);\n    i := i - 1;\n"
+       "  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "1,2,zero"},
       {"a failing condition",
        "DECLARE\n  n NUMBER := 0;\nBEGIN\n  INSERT INTO res (s) VALUES ('before');\n  IF 1 / n > 0 THEN\n"
        "    INSERT INTO res (s) VALUES ('then');\n  END IF;\nEXCEPTION\n  WHEN OTHERS THEN\n"
