@@ -369,10 +369,10 @@ std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
 // The cast that reads a package variable's setting (text) back as the variable's type; none for text.
 std::string SettingCast(const std::string& OraType);
-// The PostgreSQL read of a package variable held in the setting "package.variable"; Initial (empty: none) stands
-// in while the variable was never set.
 // Value as a variable of the Oracle type holds it: rounded to the type's precision, a DATE to the second.
 std::string KeptAs(const std::string& Value, const std::string& OraType);
+// The PostgreSQL read of a package variable held in the setting "package.variable". A variable with an initial value
+// (Initial not empty) that was never set gets it from its initialiser, which evaluates it once per connection.
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial);
 // The setting that marks a package variable set to NULL (its value setting then reads '').
 std::string PackageVariableNullMark(const std::string& Setting);
