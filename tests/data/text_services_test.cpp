@@ -148,8 +148,11 @@ TEST_F(TextServices, ChangeAuditBindsValuesAndKeepsRowsThatFailed) {
   g_ChangeJournal = nullptr;
 }
 
-// The lists of routines a user text may not call: each entry's pattern, case ignored, and nothing beside it.
-TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
+// The lists of routines a user text may not call: each entry's pattern, case ignored, and nothing beside it. A
+// built-in no list names is judged by what the server records of it: a volatile one, or one taking a relation or a
+// cursor, is refused unless the allow-list holds it; any other passes; one the in-core list names is refused whatever
+// its marks.
+TEST_F(TextServices, RoutinesAreRefusedByTheirListsAndBuiltinsByDefaultByTheirMarks) {
   const struct {
     const char* Name;
     bool Pg;
@@ -177,16 +180,10 @@ TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
       EXPECT_NE(std::string(F->Reason), "") << C.Name;
     }
   }
-}
-
-// A built-in no list names is judged by what the server records of it: a volatile one, or one taking a relation or a
-// cursor, is refused unless the allow-list holds it; any other passes; one the in-core list names is refused whatever
-// its marks.
-TEST_F(TextServices, BuiltinsAreJudgedByTheirMarksAndRefusedByDefault) {
   const struct {
     const char* Name;
     bool Volatile, TakesRelation, Refused;
-  } Cases[] = {
+  } Marked[] = {
       // what no list names and the server marks
       {"brin_desummarize_range", true, true, true},
       {"brin_summarize_new_values", true, true, true},
@@ -225,7 +222,7 @@ TEST_F(TextServices, BuiltinsAreJudgedByTheirMarksAndRefusedByDefault) {
       {"current_setting", false, false, false},
       {"pg_stat_get_live_tuples", false, false, false},
   };
-  for (const auto& C : Cases) {
+  for (const auto& C : Marked) {
     const char* Reason = PgBuiltinRefusal(C.Name, C.Volatile, C.TakesRelation);
     EXPECT_EQ(Reason != nullptr, C.Refused) << C.Name << ": " << (Reason ? Reason : "");
     if (Reason) {
