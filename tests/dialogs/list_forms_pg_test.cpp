@@ -396,13 +396,15 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
 }
 
 // The keys that mark only mark, also in a list that hands back one record: it stays open on the marked row. A list
-// the filter left empty hands back nothing and marks nothing, whatever key or click asks for its current record.
+// the filter left empty hands back nothing and marks nothing, whatever key or click asks for its current record,
+// and "Toate" there (confirmed) chooses nothing and closes the list.
 TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
   struct Case {
     const char* Name;
     const char* Cell;  // the condition of the key's filter cell
     std::function<void(TKalvSForm&)> Act;
     int Marks;
+    int Result = pf::ui::mrNone;
   };
   auto Key = [](int Vk, pf::ui::ShiftState Shift) {
     return [Vk, Shift](TKalvSForm& F) {
@@ -418,6 +420,9 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
       {"empty_shift_down", "999", Key(pf::ui::VK_DOWN, pf::ui::ssShift), 0},
       {"empty_double_click", "999",
        [](TKalvSForm& F) { pf::ui::test::dblClick(*F.Grid, RowPoint(*F.Grid, 0)); }, 0},
+      {"empty_toate", "999",
+       [](TKalvSForm& F) { pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll)); }, 0,
+       pf::ui::mrCancel},
   };
   KVZ_REQUIRE_PG(srv);
   auto Conn = StartOnServer(srv);
@@ -428,6 +433,9 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
   auto* Module = new TKalvDBModule(nullptr, Conn.get());
   Module->setName("ModMk");
   TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vMk", "SELECT cod, den FROM kvzmk.t<where_filter> ORDER BY cod");
+  Info->UseSelectAll = true;
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
   pf::db::DataSet* V = Info->GetView(1);
   TKalvDBDataViewProps* P = GetDataViewProps(V);
   std::vector<std::int64_t> Chosen;
@@ -444,11 +452,56 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
       Marks = F.Grid->MultiSelectCount();
     });
     EXPECT_TRUE(Chosen.empty()) << ::testing::PrintToString(Chosen);
-    EXPECT_EQ(Result, pf::ui::mrNone);
+    EXPECT_EQ(Result, C.Result);
     EXPECT_EQ(Marks, C.Marks);
   }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzmk CASCADE");
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// "Toate" without marks over a list keyed by text codes, with and without multi-select, confirmed: every row with a
+// code is chosen once, in the list's order, without a message beyond the question; a row whose code is empty or
+// null is no record to hand on.
+TEST(ListFormsPg, ToateOverATextKeyChoosesEveryRowWithACode) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvztk CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvztk");
+  Conn->executeDirect("CREATE TABLE kvztk.t (cod varchar(10), den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvztk.t SELECT 'A' || lpad(g::text, 2, '0'), 'Articol ' || g FROM generate_series(1, 12) g");
+  Conn->executeDirect("INSERT INTO kvztk.t VALUES ('', 'Fara cod'), (NULL, 'Nul')");
+  std::vector<std::string> Expected;
+  for (int i = 1; i <= 12; ++i) Expected.push_back(std::string(i < 10 ? "A0" : "A") + std::to_string(i));
+  for (const bool Multi : {false, true}) {
+    SCOPED_TRACE(Multi ? "multi-select" : "single");
+    kvz::testing::AnsweringMessageHost Host;
+    SetKalvMessageHost(&Host);
+    auto* Module = new TKalvDBModule(nullptr, Conn.get());
+    Module->setName("ModTk");
+    TKalvDBDataViewInfo* Info =
+        DefineView(Module, Conn.get(), "vTk", "SELECT cod, den FROM kvztk.t<where_filter> ORDER BY cod NULLS LAST");
+    Info->UseSelectAll = true;
+    pf::db::DataSet* V = Info->GetView(1);
+    TKalvDBDataViewProps* P = GetDataViewProps(V);
+    P->SetMultiSelect(Multi);
+    std::vector<std::string> Chosen;
+    P->AfterChoose = [&](pf::rtl::Component*, pf::db::DataSet* D) { Chosen.push_back(D->fields(0)->asString()); };
+    int Rows = -1;
+    Show(P, [&](TKalvSForm& F) {
+      Filter(F, "COD", "");
+      Rows = V->recordCount();
+      ASSERT_TRUE(F.BSelectAll->visible());
+      pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+      pf::ui::test::pump(2);
+    });
+    EXPECT_EQ(Rows, 14);
+    ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+    EXPECT_EQ(Chosen, Expected);
+    delete Module;
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  }
+  Conn->executeDirect("DROP SCHEMA kvztk CASCADE");
 }
 
 // A bigint key is a number to the list: right-aligned with the number mark, and "<=12" typed into its filter cell
