@@ -24,6 +24,8 @@
 #include "pf/ui/imaging.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/testing.h"
+#include "pf/ui/dialogs.h"
+#include "pf/rtl/datetime.h"
 #include "services/KalvMultiLangDlg.h"
 #include "answering_message_host.h"
 #include "doc_support.h"
@@ -628,6 +630,133 @@ TEST(ListFormsPg, ACellLedBySemicolonKeepsTheSameRowsAndLabelOnBothRoads) {
   }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzsc CASCADE");
+}
+
+}  // namespace
+
+namespace {
+
+// A condition with a term that does not read, typed into the filter cell of a list filtered on the server and of
+// one filtered locally: both warn, drop the term with its join and keep the same rows; "Toate" then offers those.
+TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzfr CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzfr");
+  Conn->executeDirect("CREATE TABLE kvzfr.t (cod integer, val numeric(10,2), zi date)");
+  Conn->executeDirect("INSERT INTO kvzfr.t SELECT g, g % 6, date '2025-12-25' + g * 3 FROM generate_series(1, 18) g");
+  struct Case {
+    const char* Field;
+    const char* Cell;
+    int Rows;  // what the server's condition keeps: the readable terms
+  } Cases[] = {
+      {"VAL", "<3;20.5.3", 9},
+      {"VAL", "20.5.3;<1", 3},
+      {"ZI", "<05.01.2026;<32.13.2026", 3},
+      {"ZI", ">=01.02.2026&<30.02.2026", 6},
+  };
+  for (const bool OnServer : {true, false}) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+      kvz::testing::AnsweringMessageHost Host;
+      Host.withCaptions = true;
+      SetKalvMessageHost(&Host);
+      auto* Module = new TKalvDBModule(nullptr, Conn.get());
+      Module->setName("ModFr");
+      TKalvDBDataViewInfo* Info =
+          QueryView(Module, Conn.get(), "vFr",
+                    std::string("SELECT cod, val, zi FROM kvzfr.t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                    "VIEW_FR", "Filtru");
+      Info->SetSQLFiltered(OnServer);
+      Info->UseSelectAll = true;
+      pf::db::DataSet* V = Info->GetView(1);
+      TKalvDBDataViewProps* P = GetDataViewProps(V);
+      int Rows = -1;
+      Show(P, [&](TKalvSForm& F) {
+        listforms_test::TypeFilter(F, C.Field, C.Cell);
+        pf::ui::test::pump(2);
+        Rows = V->recordCount();
+        Host.answerYes = false;  // "Toate" asked, not confirmed
+        pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+        pf::ui::test::pump(2);
+      });
+      EXPECT_EQ(Rows, C.Rows);
+      ASSERT_EQ(Host.shown.size(), 2u) << ::testing::PrintToString(Host.shown);
+      EXPECT_NE(Host.shown[0].find("Eroare in conditia"), std::string::npos) << Host.shown[0];
+      EXPECT_NE(Host.shown[1].find("Inregistrari: " + std::to_string(C.Rows)), std::string::npos) << Host.shown[1];
+      delete Module;
+      SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    }
+  }
+  Conn->executeDirect("DROP SCHEMA kvzfr CASCADE");
+}
+
+// The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way
+// make a day before the minimum or one the month shown lacks; a date that does not exist or lies before today is
+// refused with a message when the user leaves the date, and the list keeps its date.
+TEST(ListFormsPg, TheListsDateTakesTheDateTypedOrRefusesIt) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzxd CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzxd");
+  Conn->executeDirect("CREATE TABLE kvzxd.t (cod integer, den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvzxd.t VALUES (1, 'Unu'), (2, 'Doi')");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModXd");
+  TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vXd", "SELECT cod, den FROM kvzxd.t<where_filter> ORDER BY cod");
+  Info->UseDate = true;
+  Info->UseInfo = true;
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  int Y = 0, M = 0, D = 0;
+  pf::rtl::decodeDate(pf::rtl::date(), Y, M, D);
+  const pf::rtl::DateTime Today = pf::rtl::date();
+  auto Two = [](int N) { return std::string(N < 10 ? "0" : "") + std::to_string(N); };
+  struct Case {
+    std::string Name, Day, Month, Year;
+    pf::rtl::DateTime Held;
+    bool Refused;
+  };
+  const pf::rtl::DateTime Later = pf::rtl::encodeDate(Y + 1, 1, 5);
+  const Case Cases[] = {
+      {"05.01 of next year", "05", "01", std::to_string(Y + 1), Later, false},
+      {"29.02.2028", "29", "02", "2028", pf::rtl::encodeDate(2028, 2, 29), false},
+      {"31.02 of next year", "31", "02", std::to_string(Y + 1), Today, true},
+      {"a year ago", Two(D), Two(M), std::to_string(Y - 1), Today, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    pf::ui::ScriptedDialogs Dialogs;
+    pf::rtl::DateTime Held;
+    Show(P, [&](TKalvSForm& F) {
+      // the information area, where the date is, opens with its button
+      pf::ui::test::click(*F.SpeedB, pf::ui::test::centre(*F.SpeedB));
+      pf::ui::test::pump(2);
+      ASSERT_TRUE(F.XD->showing());
+      pf::ui::test::click(*F.XD, {6, F.XD->height() / 2});
+      pf::ui::test::pump(2);
+      ASSERT_EQ(F.activeControl(), F.XD);
+      pf::ui::test::key(*F.XD, pf::ui::VK_HOME);
+      for (const std::string* Part : {&C.Day, &C.Month, &C.Year}) {
+        for (char Ch : *Part) {
+          pf::ui::test::typeText(*F.activeControl(), std::string(1, Ch));
+          pf::ui::test::pump(1);
+        }
+        if (Part != &C.Year) pf::ui::test::key(*F.activeControl(), pf::ui::VK_RIGHT);
+      }
+      pf::ui::test::key(*F.activeControl(), pf::ui::VK_TAB);
+      pf::ui::test::pump(3);
+      Held = F.XD->date();
+    });
+    EXPECT_EQ(Held, C.Held);
+    const std::vector<pf::ui::MessageRequest> Shown = Dialogs.messages();
+    if (C.Refused)
+      EXPECT_EQ(Shown.size(), 1u);
+    else
+      EXPECT_TRUE(Shown.empty()) << Shown.front().text;
+  }
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzxd CASCADE");
 }
 
 }  // namespace

@@ -523,6 +523,11 @@ void DateTimePicker::setDateTime(rtl::DateTime dt) {
   impl_->updating = false;
 }
 
+void DateTimePicker::doExit() {
+  if (auto* e = dynamic_cast<PickerEdit*>(impl_->edit.data())) e->checkTyped();
+  WinControl::doExit();
+}
+
 rtl::DateTime DateTimePicker::date() const { return rtl::DateTime(std::floor(dateTime().value)); }
 void DateTimePicker::setDate(rtl::DateTime d) { setDateTime(rtl::DateTime(std::floor(d.value) + (time().value))); }
 rtl::DateTime DateTimePicker::time() const {
