@@ -26,6 +26,7 @@ struct DataForm : ::testing::Test {
     table.fieldDefs().add("NAME", db::ftString, 20);
     table.fieldDefs().add("QTY", db::ftInteger);
     table.fieldDefs().add("NOTE", db::ftMemo);
+    table.fieldDefs().add("TITLE", db::ftString, 40);
     table.createDataSet();
     table.appendRecord({"alpha", 5, "first line"});
     table.appendRecord({"beta", 7, "second"});
@@ -139,6 +140,44 @@ TEST_F(DataForm, ComboShowsAndStoresTheChosenItem) {
   c->dataLink().modify();
   c->dataLink().updateRecord();
   EXPECT_EQ(table.fieldByName("NAME").asString(), "gamma");
+}
+
+// An edit and an editable combo rebound from a 20-character field to a 40-character one take 35 typed characters:
+// the limit follows the field, and a tighter one of the control's own stays.
+TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
+  auto* e = make<DBEdit>("NAME");
+  auto* c = make<DBComboBox>("NAME");
+  auto* other = make<DBEdit>("QTY");
+  c->setStyle(csDropDown);
+  struct Case {
+    int own;
+    std::size_t kept;
+  } cases[] = {{0, 35}, {10, 10}};
+  for (const Case& k : cases) {
+    for (WinControl* control : {static_cast<WinControl*>(e), static_cast<WinControl*>(c)}) {
+      SCOPED_TRACE(std::string(control == e ? "edit" : "combo") + " own " + std::to_string(k.own));
+      if (table.state() != db::dsBrowse) table.cancel();
+      if (control == e) {
+        e->setDataField("");
+        e->setMaxLength(k.own);
+        e->setDataField("NAME");
+        e->setDataField("TITLE");
+      } else {
+        c->setDataField("");
+        c->setMaxLength(k.own);
+        c->setDataField("NAME");
+        c->setDataField("TITLE");
+      }
+      test::pump();
+      control->setFocus();
+      test::pump();
+      for (int i = 0; i < 35; ++i) test::typeText(*control, "x");
+      other->setFocus();
+      test::pump();
+      EXPECT_EQ(table.fieldByName("TITLE").asString(), std::string(k.kept, 'x'));
+      table.cancel();
+    }
+  }
 }
 
 namespace {
