@@ -282,10 +282,27 @@ bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field
     marker = ns.size() + 1;
   }
   if (marker) text.remove_prefix(text.size() > marker ? marker + 1 : marker);
-  std::vector<TFilterTerm> terms = ParseFilterCell(text);
   // The terms the server's condition is made of, joined as there: a term that does not read gives no condition
-  // and takes its join with it (it was reported when the cell was composed).
-  std::erase_if(terms, [&](const TFilterTerm& t) { return !FilterTermReads(Column, t); });
+  // and takes its join with it (it was reported when the cell was composed). A cell is read once for all the rows
+  // it is matched against.
+  struct Reading {
+    std::string Text, PickText;
+    int Kind = -1;
+    bool Translate = false;
+    std::vector<TFilterTerm> Terms;
+  };
+  thread_local Reading last;
+  const std::string pickText = Column.TranslateValue && Column.PickList ? Column.PickList->text() : std::string();
+  if (last.Kind != Column.Kind || last.Translate != Column.TranslateValue || last.Text != text ||
+      last.PickText != pickText) {
+    last.Terms = ParseFilterCell(text);
+    std::erase_if(last.Terms, [&](const TFilterTerm& t) { return !FilterTermReads(Column, t); });
+    last.Text = std::string(text);
+    last.PickText = pickText;
+    last.Kind = Column.Kind;
+    last.Translate = Column.TranslateValue;
+  }
+  const std::vector<TFilterTerm>& terms = last.Terms;
   if (terms.empty()) return isNull ? Field->isNull() : notNull ? !Field->isNull() : true;
   if (Field->isNull()) return isNull;
   bool result = MatchTerm(Column, *Field, terms[0]);
