@@ -659,8 +659,8 @@ TEST_F(Program, DraggingASelectionHandleSizesItsControl) {
     struct Case {
       int handle, dx, dy, dw, dh, dl, dt;
     } cases[] = {
-        {4, 30, 0, 30, 0, 0, 0},    // right edge: wider
-        {7, -10, 12, -10, 12, 0, 0},  // bottom right corner: both ways
+        {4, 40, 0, 40, 0, 0, 0},    // right edge: wider
+        {7, -12, 16, -12, 16, 0, 0},  // bottom right corner: both ways
         {3, -20, 0, 20, 0, -20, 0},   // left edge: wider to the left, the right edge stays
     };
     for (const Case& c : cases) {
@@ -668,12 +668,17 @@ TEST_F(Program, DraggingASelectionHandleSizesItsControl) {
       ASSERT_NE(h, nullptr) << c.handle;
       const ui::Rect before = e->boundsRect();
       const ui::Point from = h->clientToScreen(t::centre(*h));
-      const ui::Point to{from.x + c.dx, from.y + c.dy};
       t::press(*h, t::centre(*h));
-      // The handles follow the control as it changes: the rest of the drag is over the surface.
-      t::moveMouse(d, d.screenToClient({from.x + c.dx / 2, from.y + c.dy / 2}));
-      t::moveMouse(d, d.screenToClient(to));
+      // The pressed handle is rebuilt at the first step: the pointer goes on where the window system sends it
+      // (the points are only named in the surface's coordinates), in four steps.
+      for (int step = 1; step <= 4; ++step)
+        t::moveMouse(d, d.screenToClient({from.x + c.dx * step / 4, from.y + c.dy * step / 4}));
+      const ui::Point to{from.x + c.dx, from.y + c.dy};
       t::release(d, d.screenToClient(to));
+      t::pump();
+      // Moves without a button after the release size nothing.
+      t::moveMouse(d, d.screenToClient({to.x + 25, to.y + 10}));
+      t::moveMouse(d, d.screenToClient({to.x - 60, to.y - 30}));
       t::pump();
       EXPECT_EQ(e->width(), before.width() + c.dw) << c.handle;
       EXPECT_EQ(e->height(), before.height() + c.dh) << c.handle;
