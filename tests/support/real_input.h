@@ -86,6 +86,20 @@ inline void RealClick(const pf::ui::Form& F, pf::ui::Point P) {
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
+// The same at a screen point over the form's window (the form's own screen rectangle, as the kernel holds it).
+inline void RealMoveTo(const pf::ui::Form& F, pf::ui::Point Screen) {
+  RealMove(F, {Screen.x - F.left(), Screen.y - F.top()});
+}
+inline void RealClickAt(const pf::ui::Form& F, pf::ui::Point Screen) {
+  RealClick(F, {Screen.x - F.left(), Screen.y - F.top()});
+}
+// A click at a point of a control, in its client coordinates, through its form's window.
+inline void RealClickOn(const pf::ui::Control& C, pf::ui::Point P) {
+  const pf::ui::Form* f = C.parentForm();
+  ASSERT_NE(f, nullptr);
+  RealClickAt(*f, C.clientToScreen(P));
+}
+
 // The left button of the X pointer going down or up where the pointer is.
 inline void RealButton(bool Down) {
   const std::string cmd = std::string("xdotool ") + (Down ? "mousedown" : "mouseup") + " 1";

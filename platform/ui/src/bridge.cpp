@@ -1300,12 +1300,10 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     const WinControl* tracked = g_track.handle ? liveControl(g_track.handle) : nullptr;
     if (windowBlocked(c) || windowBlocked(capture) || windowBlocked(const_cast<WinControl*>(tracked))) {
       endMouseHolds();
-      if (kind == mkPress || kind == mkDouble) {
-        // Blocked windows still hear about the click (a right click answers a message box).
-        WinControl* target = top ? static_cast<WinControl*>(top) : c;
-        target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
-        returnActivationToModal();
-      }
+      // Blocked windows still hear about the click (a right click answers a message box).
+      WinControl* target = top ? static_cast<WinControl*>(top) : c;
+      target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
+      if (kind == mkPress || kind == mkDouble) returnActivationToModal();
       handled = true;
       return;
     }
