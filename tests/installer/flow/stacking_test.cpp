@@ -239,6 +239,9 @@ TEST_F(ManagedStacking, AClickUnderTheTourLeavesItsBalloonAboveItsShield) {
 // A click in the stack, kept on top, leaves a file dialog the program opened over it, with the keyboard.
 TEST_F(ManagedStacking, AClickInTheStackLeavesAnOpenFileDialogOnTop) {
   ShowMain();
+  // No longer the program's main window: its start tour, due two seconds after it became active, must not open
+  // inside the dialog's loop.
+  pf::ui::Application::instance().setMainForm(nullptr);
   pf::ui::Form& stack = *Stack();
   bool checked = false;
   pf::ui::test::onNextToolkitDialog([&](const std::vector<std::string>&) {

@@ -117,6 +117,7 @@ Stacking& stacking() {
 // The widget that holds the pointer between a press and its release, as the window system grabs it, and the
 // buttons held down.
 QPointer<QWidget> g_pressed;
+QPointer<QWidget> g_pressedWindow;
 Qt::MouseButtons g_held;
 
 // A screen point in a widget's coordinates: in our own windows with the kernel's screen rectangle, the same one
@@ -138,6 +139,12 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
   QWidget* target = nullptr;
   QPoint local;
   bool descend = true;
+  if (g_held != Qt::NoButton && (!g_pressedWindow || !g_pressedWindow->isVisible())) {
+    // The window of the press went: the window system's hold on the pointer went with it, as if the buttons had
+    // been released outside our windows.
+    g_held = Qt::NoButton;
+    g_pressed = nullptr;
+  }
   const bool held = (kind == 2 || kind == 0) && g_held != Qt::NoButton;
   if (QWidget* popup = QApplication::activePopupWidget()) {
     target = popup;
@@ -148,7 +155,7 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
     descend = false;
   } else if (held) {
     if (!g_pressed || !g_pressed->isVisible()) {
-      // The pressed widget went: the rest of its drag reaches no widget.
+      // The pressed widget went, its window stays: the rest of its drag reaches no widget.
       if (kind == 2) g_held = Qt::NoButton;
       return;
     }
@@ -180,6 +187,7 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
                        : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
   if (kind == 1 || kind == 3) {
     g_pressed = target;
+    g_pressedWindow = target->window();
     g_held |= qb;
   } else if (kind == 2) {
     g_held &= ~qb;
