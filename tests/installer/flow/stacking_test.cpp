@@ -231,6 +231,8 @@ TEST_F(ManagedStacking, AClickUnderTheTourLeavesItsBalloonAboveItsShield) {
       tour->setModalResult(pf::ui::mrOk);
     });
   ShowMain();
+  // Without the stack no window kept on top is shown: the balloon shares the shield's layer of the manager's stack.
+  CloseMsgHolder();
   pf::ui::test::pump(4000);
   pf::ui::test::clearModalScripts();
   EXPECT_GE(clicked, 1);
