@@ -32,6 +32,7 @@
 #include "pf/db/memtable.h"
 #include "pf/ui/propgrid.h"
 #include "pf/ui/testing.h"
+#include "real_input.h"
 #include "services/KalvCtrl32Global.h"
 #include "temp_program_folder.h"
 #include "test_edit_form.h"
@@ -659,8 +660,8 @@ TEST_F(Program, DraggingASelectionHandleSizesItsControl) {
     struct Case {
       int handle, dx, dy, dw, dh, dl, dt;
     } cases[] = {
-        {4, 30, 0, 30, 0, 0, 0},    // right edge: wider
-        {7, -10, 12, -10, 12, 0, 0},  // bottom right corner: both ways
+        {4, 40, 0, 40, 0, 0, 0},    // right edge: wider
+        {7, -12, 16, -12, 16, 0, 0},  // bottom right corner: both ways
         {3, -20, 0, 20, 0, -20, 0},   // left edge: wider to the left, the right edge stays
     };
     for (const Case& c : cases) {
@@ -668,12 +669,17 @@ TEST_F(Program, DraggingASelectionHandleSizesItsControl) {
       ASSERT_NE(h, nullptr) << c.handle;
       const ui::Rect before = e->boundsRect();
       const ui::Point from = h->clientToScreen(t::centre(*h));
-      const ui::Point to{from.x + c.dx, from.y + c.dy};
       t::press(*h, t::centre(*h));
-      // The handles follow the control as it changes: the rest of the drag is over the surface.
-      t::moveMouse(d, d.screenToClient({from.x + c.dx / 2, from.y + c.dy / 2}));
-      t::moveMouse(d, d.screenToClient(to));
+      // The pressed handle is rebuilt at the first step: the pointer goes on where the window system sends it
+      // (the points are only named in the surface's coordinates), in four steps.
+      for (int step = 1; step <= 4; ++step)
+        t::moveMouse(d, d.screenToClient({from.x + c.dx * step / 4, from.y + c.dy * step / 4}));
+      const ui::Point to{from.x + c.dx, from.y + c.dy};
       t::release(d, d.screenToClient(to));
+      t::pump();
+      // Moves without a button after the release size nothing.
+      t::moveMouse(d, d.screenToClient({to.x + 25, to.y + 10}));
+      t::moveMouse(d, d.screenToClient({to.x - 60, to.y - 30}));
       t::pump();
       EXPECT_EQ(e->width(), before.width() + c.dw) << c.handle;
       EXPECT_EQ(e->height(), before.height() + c.dh) << c.handle;
@@ -682,6 +688,58 @@ TEST_F(Program, DraggingASelectionHandleSizesItsControl) {
       ASSERT_NE(handle(c.handle), nullptr) << "the handles stand at the new size";
     }
   });
+}
+
+// The same program on a display with a window manager, driven by the X server's own pointer.
+struct ProgramOnX : Program {
+  void SetUp() override {
+    if (!kvz::testing::OnManagedDisplay())
+      GTEST_SKIP() << "needs a display with a window manager (run through tests/support/with-window-manager)";
+    Program::SetUp();
+  }
+};
+
+// EAlt's right handle dragged 40 px in four steps and released, then moves without a button: the control is 40 px
+// wider, stays so, and the save keeps it.
+TEST_F(ProgramOnX, AHandleSizesByTheWholeDragStopsAtTheReleaseAndTheSizeIsSaved) {
+  using namespace kvz::testing;
+  int before = 0;
+  {
+    auto f = Open();
+    before = f->Other->width();
+    Design(*f, [&](TDesignForm& d) {
+      ui::Control* e = Sub(d, "EAlt");
+      ASSERT_NE(e, nullptr);
+      Settle();
+      RealClickOn(*e, t::centre(*e));
+      Settle();
+      ASSERT_EQ(Insp()->CurrentControl(), e);
+      ui::Control* h = nullptr;
+      for (ui::Control* c : e->parent()->controlList())
+        if (c->name() == e->name() + "PSelector4" && c->visible()) h = c;
+      ASSERT_NE(h, nullptr);
+      const ui::Point from = h->clientToScreen(t::centre(*h));
+      RealMoveTo(d, from);
+      t::pump(100);
+      RealButton(true);
+      t::pump(100);
+      for (int step = 1; step <= 4; ++step) {
+        RealMoveTo(d, {from.x + 10 * step, from.y});
+        t::pump(100);
+      }
+      RealButton(false);
+      t::pump(100);
+      RealMoveTo(d, {from.x + 70, from.y + 20});
+      t::pump(100);
+      RealMoveTo(d, {from.x - 50, from.y + 40});
+      Settle();
+      EXPECT_EQ(e->width(), before + 40);
+      RealClickOn(*Insp()->BSave, t::centre(*Insp()->BSave));
+      Settle();
+    });
+  }
+  auto f = Open();
+  EXPECT_EQ(f->Other->width(), before + 40) << "the saved size";
 }
 
 // A button whose hint runs past what a step's label keeps: the step is recorded, its label keeps the first 50

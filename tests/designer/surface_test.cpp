@@ -442,8 +442,14 @@ TEST_F(Surface, SelectedEditIsDraggedAndSizedByItsHandlesThroughTheKernel) {
     const ui::Point at{e->width() - 8, e->height() - 5};
     const ui::Point start = d.screenToClient(e->clientToScreen(at));
     t::press(*e, at);
-    t::moveMouse(d, {start.x + 30, start.y + 10});
+    // The drag in steps, the points named in the surface's coordinates: the pointer goes where the window system
+    // sends it, whatever the sizing rebuilt under it.
+    for (int step = 1; step <= 3; ++step) t::moveMouse(d, {start.x + 10 * step, start.y + 10 * step / 3});
     t::release(d, {start.x + 30, start.y + 10});
+    t::pump();
+    // Moves without a button after the release size nothing.
+    t::moveMouse(d, {start.x + 50, start.y + 30});
+    t::moveMouse(d, {start.x - 40, start.y - 20});
     t::pump();
     EXPECT_EQ(e->width(), 150);
     EXPECT_EQ(e->height(), 31);

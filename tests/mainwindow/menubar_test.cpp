@@ -7,6 +7,7 @@
 #include "mainwindow/KalvActionMainMenu.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/actions.h"
+#include "pf/ui/application.h"
 #include "pf/ui/testing.h"
 #include "program_language.h"
 #include "services/KalvCtrl32Global.h"
@@ -127,6 +128,50 @@ TEST(KalvMenuBar, AClickedDropDownLeavesTheWindowActiveAndItsKeysRunTheItem) {
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(m.bar->inMenuLoop());
   EXPECT_EQ(ui::screen().activeForm(), m.w.get());
+
+  // A box opens from a timer over the open drop-down: the drop-down closes with it, and the place of its item
+  // clicked under the box, or after the box is answered, runs nothing; the bar opens it again.
+  ui::test::click(*m.bar, m.bar->buttons(0)->boundsRect().center());
+  ui::test::pump(5);
+  ASSERT_EQ(m.bar->popups().size(), 1u);
+  auto* drop2 = m.bar->popups()[0];
+  const ui::Point item = drop2->clientToScreen(drop2->items(0)->boundsRect().center());
+  ui::Action* first = drop2->items(0)->actionClient().action;
+  ASSERT_NE(first, nullptr);
+  int firstRuns = 0;
+  first->onExecute = [&](pf::rtl::Component*) { ++firstRuns; };
+  bool boxShown = false;
+  ui::test::onNextModal([&](ui::Form& box) {
+    boxShown = true;
+    EXPECT_FALSE(m.bar->inMenuLoop()) << "a drop-down left open under the box";
+    ui::test::click(*m.w, m.w->screenToClient(item));
+    ui::test::pump(5);
+    EXPECT_EQ(firstRuns, 0) << "an item ran under the box";
+    box.setModalResult(ui::mrOk);
+  });
+  std::unique_ptr<ui::Form> box(ui::Form::createNew(nullptr));
+  box->setBounds(420, 250, 200, 100);
+  ui::Timer timer(m.w.get());
+  timer.setInterval(10);
+  timer.onTimer = [&](pf::rtl::Component*) {
+    timer.setEnabled(false);
+    box->showModal();
+  };
+  timer.setEnabled(true);
+  ui::test::pump(100);
+  ui::test::clearModalScripts();
+  EXPECT_TRUE(boxShown);
+  ui::test::click(*m.w, m.w->screenToClient(item));
+  ui::test::pump(5);
+  EXPECT_EQ(firstRuns, 0) << "the item's place clicked after the box";
+  ui::test::click(*m.bar, m.bar->buttons(0)->boundsRect().center());
+  ui::test::pump(5);
+  ASSERT_EQ(m.bar->popups().size(), 1u);
+  auto* drop3 = m.bar->popups()[0];
+  ui::test::click(*drop3, drop3->items(0)->boundsRect().center());
+  ui::test::pump(5);
+  EXPECT_EQ(firstRuns, 1);
+  EXPECT_FALSE(m.bar->inMenuLoop());
 }
 
 TEST(KalvMenuBar, RightPressInTranslationModeOpensNoMenu) {

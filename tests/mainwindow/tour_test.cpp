@@ -153,14 +153,31 @@ TEST(TourBalloon, ShieldClickFlashesThreeTimes) {
   EXPECT_EQ(f.BtnRect().right, 436);
   auto bmp = pf::ui::test::renderToBitmap(f);
   pf::ui::test::savePng(*bmp, kvz::testing::testOutputDir("mainwindow") + "/tour_balloon.png");
-  f.ShieldClick();
+  // The balloon up as the tour shows it; the user clicks the owner form where the shield lies over it.
   std::vector<bool> seq;
-  for (int i = 0; i < 6; ++i) {
-    seq.push_back(f.FlashOn());
-    pf::ui::test::fire(*f.FlashTimer());
-  }
+  bool clicked = false;
+  pf::ui::test::onNextModal([&](pf::ui::Form&) {
+    pf::ui::test::pump();
+    if (f.Shield()) {
+      pf::rtl::Point at{owner->width() - 10, owner->height() - 10};
+      for (int y = owner->height() - 10; y > 10 && f.boundsRect().contains(owner->clientToScreen(at)); y -= 10)
+        at = {10, y};
+      pf::ui::test::click(*owner, at);
+      pf::ui::test::pump();
+      clicked = true;
+      for (int i = 0; i < 6 && f.FlashTimer(); ++i) {
+        seq.push_back(f.FlashOn());
+        pf::ui::test::fire(*f.FlashTimer());
+      }
+    }
+    f.setModalResult(pf::ui::mrOk);
+  });
+  f.showModal();
+  pf::ui::test::clearModalScripts();
+  ASSERT_TRUE(clicked) << "no shield over the owner form";
   EXPECT_EQ(seq, (std::vector<bool>{true, false, true, false, true, false}));
   EXPECT_FALSE(f.FlashOn());
+  ASSERT_NE(f.FlashTimer(), nullptr);
   EXPECT_FALSE(f.FlashTimer()->enabled());
   owner->hide();
 }

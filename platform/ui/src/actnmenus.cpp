@@ -407,6 +407,9 @@ void ActionMainMenuBar::paint() {
 
 void ActionMainMenuBar::wndProc(Message& m) {
   if (m.msg == WM_SIZE) layoutButtons();
+  // The mouse taken away (another window activated, a modal form opened): the drop-downs close, none of their
+  // items left to be clicked under what came.
+  if (m.msg == WM_CAPTURECHANGED && inMenuLoop()) closeMenus();
   CustomControl::wndProc(m);
 }
 
@@ -446,7 +449,8 @@ void ActionMainMenuBar::openMenu(int i, bool fromKeyboard) {
         break;
       }
   }
-  if (!Control::mouseCapture()) setCapture();
+  // The bar holds the mouse while its drop-downs are open, past the release of the press that opened them.
+  setCapture();
 }
 
 bool ActionMainMenuBar::openSubMenu(bool fromKeyboard) {
@@ -566,7 +570,7 @@ void ActionMainMenuBar::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   if (pressOpened_) {
     // The press that opened the drop-down keeps it open; tracking goes on with the capture.
     pressOpened_ = false;
-    if (open_ >= 0 && !Control::mouseCapture()) setCapture();
+    if (open_ >= 0) setCapture();
   }
 }
 

@@ -867,21 +867,83 @@ Form* Bridge::openModalForm() {
 }
 
 // The window system gave the activation to a window an open modal form blocks (a click on it, a window manager's
-// choice): as the platform does, the modal form takes it back, raised, so it stays in sight and keeps the keys.
+// choice): as the platform does, the activation goes back, raised, to the window over the modal form that had it,
+// else to the modal form, so that the modal form stays in sight and the keys go on where the user typed them.
 void Bridge::returnActivationToModal() {
   postQueuedCall([] {
     Form* modal = openModalForm();
-    if (!modal) return;
-    // A window nothing blocks took the activation since (one shown over the modal form): it keeps it.
-    const Form* active = Application::instance().data().activeForm;
-    if (active && active != modal && active->visible() && !active->inputBlocked()) return;
-    QWidget* mw = modal->data().widget.data();
-    if (!mw || !mw->isVisible()) return;
-    mw->raise();
-    keepTopmostAbove(mw);
-    if (!mw->isActiveWindow()) mw->activateWindow();
-    activateForm(modal, WA_ACTIVE);
+    Form* to = modal ? activeOverModal(modal) : nullptr;
+    if (modal) keepModalOnTop(modal, to);
+    // A toolkit dialog over them keeps the activation (raised again by the restacking).
+    if (raiseToolkitModal() || !to) return;
+    QWidget* tw = to->data().widget.data();
+    if (!tw || !tw->isVisible()) return;
+    if (!tw->isActiveWindow()) tw->activateWindow();
+    activateForm(to, WA_ACTIVE);
   });
+}
+
+// The window shown over the open modal form that has the activation; else the modal form.
+Form* Bridge::activeOverModal(Form* modal) {
+  Form* active = Application::instance().data().activeForm;
+  if (active && active != modal && liveControl(active->data().handle) && active->visible() &&
+      !active->inputBlocked() && !active->parent() && !refusesActivation(active))
+    return active;
+  return modal;
+}
+
+// A press on a window that never takes the activation (a shield under a balloon) leaves the open modal form above
+// it, though the window manager raises what is clicked; a window kept on top (a drop-down) stays where it is.
+void Bridge::keepModalAbovePressed(Form* pressed) {
+  if (!pressed || !refusesActivation(pressed)) return;
+  QWidget* pw = pressed->data().widget.data();
+  if (!pw || (pw->windowFlags() & Qt::WindowStaysOnTopHint)) return;
+  if (!openModalForm() && !QApplication::activeModalWidget()) return;
+  postQueuedCall([] {
+    if (Form* modal = openModalForm()) keepModalOnTop(modal, activeOverModal(modal));
+    else raiseToolkitModal();
+  });
+}
+
+void Bridge::keepModalOnTop(Form* modal, Form* activeOverModal) {
+  QWidget* mw = modal ? modal->data().widget.data() : nullptr;
+  if (!mw || !mw->isVisible()) return;
+  mw->raise();
+  // The windows the modal form leaves unblocked were shown over it: they go back over it, the ones activated
+  // last nearest the top.
+  const std::vector<Form*> z = Application::instance().data().zOrder;
+  for (auto it = z.rbegin(); it != z.rend(); ++it) {
+    Form* f = *it;
+    if (f == modal || f == activeOverModal || !liveControl(f->data().handle) || !f->visible() || f->parent() ||
+        f->inputBlocked())
+      continue;
+    if (QWidget* w = f->data().widget.data(); w && w->isWindow() && w->isVisible()) w->raise();
+  }
+  QWidget* top = mw;
+  if (activeOverModal && activeOverModal != modal)
+    if (QWidget* w = activeOverModal->data().widget.data(); w && w->isWindow() && w->isVisible()) top = w, w->raise();
+  keepTopmostAbove(top);
+  raiseToolkitModal();
+}
+
+// A toolkit dialog the program opened (a file dialog) is modal for every window of ours: it goes back on top.
+bool Bridge::raiseToolkitModal() {
+  QWidget* dlg = QApplication::activeModalWidget();
+  if (!dlg || !dlg->isVisible()) return false;
+  for (Form* f : shownTopForms())
+    if (f->data().widget.data() == dlg) return false;
+  dlg->raise();
+  if (!dlg->isActiveWindow()) dlg->activateWindow();
+  return true;
+}
+
+std::vector<Form*> Bridge::shownTopForms() {
+  std::vector<Form*> out = screen().forms();
+  for (const auto& [h, c] : handles()) {
+    auto* f = dynamic_cast<Form*>(c);
+    if (f && !f->parent_ && f->visible() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+  }
+  return out;
 }
 
 void Bridge::activateForm(Form* f, int how) {
@@ -890,6 +952,8 @@ void Bridge::activateForm(Form* f, int how) {
   Form* old = ad.activeForm;
   if (old && !liveControl(old->data().handle)) old = nullptr;
   if (old == f) return;
+  // What held the mouse for the window that had the activation lets it go.
+  endMouseHolds();
   ad.activeForm = f;
   auto& z = ad.zOrder;
   z.erase(std::remove(z.begin(), z.end(), f), z.end());
@@ -1092,6 +1156,7 @@ struct ChildTracking {
   int hit = HTNOWHERE;
   Point start{};
   Rect bounds{};
+  QPointer<QWidget> grabber;
 };
 ChildTracking g_track;
 
@@ -1117,20 +1182,33 @@ Rect trackedBounds(const ChildTracking& t, int dx, int dy, int W, int H) {
 }
 }  // namespace
 
+// The tracking holds the mouse for the tracked control's window: the pressed control may go (a selection handle
+// rebuilt at the first step) and the rest of the drag, the release included, still comes here.
 void Bridge::beginChildTracking(WinControl* c, int hit, Point sp) {
-  g_track = {};
+  endChildTracking();
   if (!c || !c->parent()) return;
   g_track.handle = c->handle();
   g_track.hit = hit;
   g_track.start = sp;
   g_track.bounds = c->boundsRect();
+  if (Form* f = topForm(c))
+    if (QWidget* w = f->data().widget.data(); w && w->isVisible()) {
+      g_track.grabber = w;
+      w->grabMouse();
+    }
+}
+
+void Bridge::endChildTracking() {
+  QPointer<QWidget> w = g_track.grabber;
+  g_track = {};
+  if (w && QWidget::mouseGrabber() == w.data()) w->releaseMouse();
 }
 
 bool Bridge::childTrackingInput(int kind, MouseButton b, Point sp) {
   if (!g_track.handle) return false;
   WinControl* c = liveControl(g_track.handle);
-  if (!c || !c->parent()) {
-    g_track = {};
+  if (!c || !c->parent() || !c->showing()) {
+    endChildTracking();
     return false;
   }
   if (kind == mkMove) {
@@ -1141,11 +1219,25 @@ bool Bridge::childTrackingInput(int kind, MouseButton b, Point sp) {
   }
   if (kind == mkPress || kind == mkDouble) {
     // A press without the release of the last one (released outside our windows) starts afresh.
-    g_track = {};
+    endChildTracking();
     return false;
   }
-  if (b == mbLeft) g_track = {};
+  if (b == mbLeft) endChildTracking();
   return true;
+}
+
+void Bridge::endCapture() {
+  Control* c = capture;
+  if (!c) return;
+  c->releaseCapture();
+  capture = nullptr;
+  autoCapture = false;
+}
+
+void Bridge::endMouseHolds() {
+  endChildTracking();
+  if (g_drag.source) finishDrag(false, cursorPos());
+  endCapture();
 }
 
 void Bridge::forgetDragControl(Control* c) {
@@ -1189,21 +1281,50 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     }
     const std::intptr_t screenL = makeLParam(sp.x, sp.y);
 
-    if (dragInput(kind, b, sp)) return;
-    if (childTrackingInput(kind, b, sp)) return;
-
-    if (capture) {
-      Control* t = capture;
-      Point cp = t->screenToClient(sp);
-      t->perform(kind == mkDouble ? clientMsg(mkPress, b) : cmsg, mkFlags(shift), makeLParam(cp.x, cp.y));
-      handled = !passToNative;
-      if (kind == mkRelease && autoCapture && capture == t && b == mbLeft) capture = nullptr;
-      return;
+    // What the left button holds (an automatic capture, a child's tracking, a drag) ends where the event shows the
+    // button up, or pressed anew: its release went where the kernel never saw it (a toolkit popup took it).
+    const bool leftReleased =
+        kind == mkMove ? !(shift & ssLeft) : (kind == mkPress || kind == mkDouble) && b == mbLeft;
+    if (leftReleased) {
+      if (capture && autoCapture) endCapture();
+      if (g_track.handle) endChildTracking();
+      if (g_drag.source) finishDrag(false, sp);
     }
 
     Form* top = topForm(c);
+    // A window an open modal form blocks gets nothing, whatever held the mouse for it; the modal form stays above.
+    auto windowBlocked = [](Control* k) {
+      Form* f = k ? topForm(k) : nullptr;
+      return f && f->inputBlocked();
+    };
+    const WinControl* tracked = g_track.handle ? liveControl(g_track.handle) : nullptr;
+    if (windowBlocked(c) || windowBlocked(capture) || windowBlocked(const_cast<WinControl*>(tracked))) {
+      endMouseHolds();
+      // Blocked windows still hear about the click (a right click answers a message box).
+      WinControl* target = top ? static_cast<WinControl*>(top) : c;
+      target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
+      if (kind == mkPress || kind == mkDouble) returnActivationToModal();
+      handled = true;
+      return;
+    }
+
+    if (dragInput(kind, b, sp)) return;
+    if (childTrackingInput(kind, b, sp)) return;
+
+    // A capture held by a control hidden since lets the mouse go.
+    if (capture && !capture->showing()) endCapture();
+    if (capture) {
+      Control* t = capture;
+      ControlWatch held(t);
+      Point cp = t->screenToClient(sp);
+      t->perform(kind == mkDouble ? clientMsg(mkPress, b) : cmsg, mkFlags(shift), makeLParam(cp.x, cp.y));
+      handled = !passToNative;
+      if (held.alive() && kind == mkRelease && autoCapture && capture == t && b == mbLeft) endCapture();
+      return;
+    }
+
     if (c->inputBlocked()) {
-      // Blocked or disabled windows still hear about the click (a right click answers a message box).
+      // Disabled windows still hear about the click.
       WinControl* target = top ? static_cast<WinControl*>(top) : c;
       target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
       handled = true;
@@ -1224,6 +1345,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     if ((kind == mkPress || kind == mkDouble) && top && Application::instance().data().activeForm != top &&
         top->visible())
       activateForm(top, WA_CLICKACTIVE);
+    if (kind == mkPress || kind == mkDouble) keepModalAbovePressed(top);
     if (!liveControl(targetHandle)) return;
     if (kind == mkPress || kind == mkDouble) {
       notifyParentsOfPress(target, clientMsg(mkPress, b), sp);
@@ -1269,9 +1391,12 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
       }
       std::uint32_t msg = cmsg;
       if (kind == mkDouble && !(tc->controlStyle() & csDoubleClicks)) msg = clientMsg(mkPress, b);
+      ControlWatch pressed(tc);
       tc->perform(msg, mkFlags(shift), makeLParam(cp.x, cp.y));
       handled = !passToNative;
-      if ((kind == mkPress || kind == mkDouble) && b == mbLeft && (tc->controlStyle() & csCaptureMouse) && !capture) {
+      if (!pressed.alive() || !liveControl(targetHandle)) return;
+      if ((kind == mkPress || kind == mkDouble) && b == mbLeft && (tc->controlStyle() & csCaptureMouse) && !capture &&
+          tc->showing() && !windowBlocked(tc)) {
         capture = tc;
         autoCapture = true;
       }
@@ -1357,7 +1482,9 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       return false;
     case QEvent::WindowActivate:
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow() && f->visible()) {
-        if (!f->inputBlocked()) guarded([&] { activateForm(f, WA_ACTIVE); });
+        QWidget* toolkitModal = QApplication::activeModalWidget();
+        if (toolkitModal && toolkitModal != w && !w->isAncestorOf(toolkitModal)) returnActivationToModal();
+        else if (!f->inputBlocked()) guarded([&] { activateForm(f, WA_ACTIVE); });
         else returnActivationToModal();
       }
       return false;

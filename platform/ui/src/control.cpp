@@ -29,7 +29,22 @@ Control::Control(rtl::Component* owner) : rtl::Component(owner) {
   };
 }
 
+namespace {
+std::vector<ControlWatch*>& watches() {
+  static std::vector<ControlWatch*> list;
+  return list;
+}
+}  // namespace
+
+ControlWatch::ControlWatch(Control* c) : control_(c) { watches().push_back(this); }
+ControlWatch::~ControlWatch() { std::erase(watches(), this); }
+void ControlWatch::controlDying(const Control* c) {
+  for (ControlWatch* w : watches())
+    if (w->control_ == c) w->control_ = nullptr;
+}
+
 Control::~Control() {
+  ControlWatch::controlDying(this);
   if (Bridge::capture == this) Bridge::capture = nullptr;
   if (Bridge::pressedIn == this) Bridge::pressedIn = nullptr;
   if (Bridge::hintControl == this) Bridge::hintControl = nullptr;
@@ -365,11 +380,13 @@ void Control::defaultHandler(Message& m) {
   const int x = getXLParam(m.lParam), y = getYLParam(m.lParam);
   const ShiftState shift = Bridge::currentShift;
   switch (m.msg) {
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: {
       if (m.msg == WM_LBUTTONDOWN && (controlStyle_ & csClickEvents)) controlState_ |= csClicked;
+      ControlWatch self(this);
       mouseDown(buttonOf(m.msg), shift, x, y);
-      if (m.msg == WM_LBUTTONDOWN && dragMode_ == dmAutomatic) beginDrag(false);
+      if (m.msg == WM_LBUTTONDOWN && self.alive() && dragMode_ == dmAutomatic) beginDrag(false);
       break;
+    }
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
       if (m.msg == WM_LBUTTONDBLCLK) dblClick();
       mouseDown(buttonOf(m.msg), shift | ssDouble, x, y);
@@ -377,8 +394,10 @@ void Control::defaultHandler(Message& m) {
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: {
       bool clicked = m.msg == WM_LBUTTONUP && (controlState_ & csClicked);
       if (m.msg == WM_LBUTTONUP) controlState_ &= ~csClicked;
+      // The release's handler may free the control (an item that closes its drop-down): no click then.
+      ControlWatch self(this);
       mouseUp(buttonOf(m.msg), shift, x, y);
-      if (clicked && clientRect().contains({x, y})) click();
+      if (clicked && self.alive() && clientRect().contains({x, y})) click();
       break;
     }
     case WM_MOUSEMOVE:
@@ -472,6 +491,8 @@ void Control::notifyControls(std::uint32_t msg, std::intptr_t w, std::intptr_t l
 }
 
 void Control::setCapture() {
+  // The control that held the mouse hears that it lost it.
+  if (Bridge::capture && Bridge::capture != this) Bridge::capture->releaseCapture();
   Bridge::capture = this;
   Bridge::autoCapture = false;
   WinControl* w = dynamic_cast<WinControl*>(this);

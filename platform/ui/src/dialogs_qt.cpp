@@ -76,6 +76,10 @@ void showWholeColumns(QFileDialog& dlg) {
   }
 }
 
+// The toolkit's dialogs open with no parent window: each is then the transient of all our windows, which the window
+// manager keeps it above whichever of them is clicked (the stack kept on top too), as it is modal for all of them.
+QWidget* dialogParent() { return nullptr; }
+
 int firstAnswer(MsgDlgButtons b) {
   if (b & mbOK) return mrOk;
   if (b & mbYes) return mrYes;
@@ -89,7 +93,7 @@ class SystemProvider : public IDialogProvider {
 public:
   bool executeFileDialog(const FileDialogRequest& r, FileDialogResult& out) override {
     if (headless()) return false;
-    QFileDialog dlg(QApplication::activeWindow(), q(r.title));
+    QFileDialog dlg(dialogParent(), q(r.title));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (r.save) {
@@ -131,7 +135,7 @@ public:
     if (headless()) return false;
     for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(custom.size()); ++i)
       QColorDialog::setCustomColor(i, toQColor(custom[static_cast<size_t>(i)]));
-    QColor c = QColorDialog::getColor(toQColor(color), QApplication::activeWindow());
+    QColor c = QColorDialog::getColor(toQColor(color), dialogParent());
     for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(custom.size()); ++i)
       custom[static_cast<size_t>(i)] = fromQColor(QColorDialog::customColor(i));
     if (!c.isValid()) return false;
@@ -145,7 +149,7 @@ public:
     QFontDialog::FontDialogOptions o = QFontDialog::DontUseNativeDialog;
     if (options & fdScalableOnly) o |= QFontDialog::ScalableFonts;
     if (options & fdFixedPitchOnly) o |= QFontDialog::MonospacedFonts;
-    QFont chosen = QFontDialog::getFont(&ok, toQFont(font), QApplication::activeWindow(), QString(), o);
+    QFont chosen = QFontDialog::getFont(&ok, toQFont(font), dialogParent(), QString(), o);
     if (!ok) return false;
     font.setName(chosen.family().toStdString());
     if (chosen.pixelSize() > 0) font.setHeight(-chosen.pixelSize());
@@ -163,12 +167,12 @@ public:
     if (headless()) return false;
     QPrinter& p = processQPrinter();
     if (r.pageSetup) {
-      QPageSetupDialog dlg(&p, QApplication::activeWindow());
+      QPageSetupDialog dlg(&p, dialogParent());
       keepAboveTopmost(dlg);
       return dlg.exec() == QDialog::Accepted;
     }
     p.setCopyCount(r.copies);
-    QPrintDialog dlg(&p, QApplication::activeWindow());
+    QPrintDialog dlg(&p, dialogParent());
     keepAboveTopmost(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
     r.copies = p.copyCount();
@@ -181,7 +185,7 @@ public:
       std::fprintf(stderr, "%s\n", r.text.c_str());
       return firstAnswer(r.buttons);
     }
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(dialogParent());
     box.setWindowTitle(q(r.caption));
     box.setText(q(r.text));
     switch (r.type) {

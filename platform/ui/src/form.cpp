@@ -217,7 +217,7 @@ void Form::setVisible(bool v) {
     formState_ &= ~fsShowing;
     if (!(w && w->testAttribute(Qt::WA_ShowWithoutActivating))) Bridge::activateForm(this, WA_ACTIVE);
   } else {
-    if (Bridge::capture && (Bridge::capture == this || Bridge::capture->parentForm() == this)) Bridge::capture = nullptr;
+    if (Bridge::capture && (Bridge::capture == this || Bridge::capture->parentForm() == this)) Bridge::endCapture();
     doHide();
     visible_ = false;
     formState_ &= ~fsVisible;
@@ -383,14 +383,15 @@ ModalResult Form::showModal() {
     throw rtl::EInvalidOperation("Cannot make a visible window modal");
   auto& app = Application::instance();
   auto& ad = app.data();
-  if (Bridge::capture) Bridge::capture->releaseCapture();
-  Bridge::capture = nullptr;
+  // Whatever held the mouse lets it go (a menu bar closes its drop-downs).
+  Bridge::endMouseHolds();
   Form* previous = ad.activeForm;
   std::intptr_t previousHandle = previous ? previous->data().handle : 0;
   std::intptr_t me = data().handle;
-  // Every other form of ours is blocked (not greyed) until the modal form closes.
+  // Every other window of ours is blocked (not greyed) until the modal form closes, drop-downs and other windows
+  // never activated included.
   std::vector<std::intptr_t> blocked;
-  for (Form* f : screen().forms()) {
+  for (Form* f : Bridge::shownTopForms()) {
     if (f == this || !f->enabled()) continue;
     blocked.push_back(f->data().handle);
     f->setEnabled(false);

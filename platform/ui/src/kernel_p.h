@@ -88,6 +88,15 @@ struct Bridge {
   // The open modal form nothing blocks (nullptr when none is open).
   static Form* openModalForm();
   static void returnActivationToModal();
+  // The open modal form (ours, else a toolkit dialog we opened) goes back over every window it blocks, the windows
+  // shown over it back over it, the one given the activation last on top.
+  static void keepModalOnTop(Form* modal, Form* activeOverModal);
+  static Form* activeOverModal(Form* modal);
+  static void keepModalAbovePressed(Form* pressed);
+  // Puts an open toolkit dialog of ours (a file dialog) back on top, activated; false when none is open.
+  static bool raiseToolkitModal();
+  // The top-level windows of ours that are shown, drop-downs and other never activated ones included.
+  static std::vector<Form*> shownTopForms();
   static void notifyParentsOfPress(WinControl* pressed, std::uint32_t downMsg, Point screenPt);
   static bool refusesActivation(Form* f);
   static void deactivateForm(Form* f);
@@ -136,12 +145,32 @@ struct Bridge {
   static void beginChildTracking(WinControl* c, int hit, Point screenPt);
   static bool childTrackingInput(int kind, MouseButton b, Point screenPt);
   static void forgetDragControl(Control* c);
+  // Ends what holds the mouse: the capture (its owner hears WM_CAPTURECHANGED), a child's tracking and a drag
+  // between controls (cancelled). Run at each activation change and modal start.
+  static void endCapture();
+  static void endMouseHolds();
+  static void endChildTracking();
   static void clearTerminated() { Application::instance().terminated_ = false; }
 };
 
 Qt::CursorShape qtCursorShape(Cursor c);
 // Creates the loop's helper objects on the UI thread.
 void initKernelObjects();
+
+// Watches a control across a handler that may free it (a click that closes its window).
+class ControlWatch {
+public:
+  explicit ControlWatch(Control* c);
+  ~ControlWatch();
+  ControlWatch(const ControlWatch&) = delete;
+  ControlWatch& operator=(const ControlWatch&) = delete;
+  bool alive() const { return control_ != nullptr; }
+  // Called as a control dies: its watches go empty.
+  static void controlDying(const Control* c);
+
+private:
+  Control* control_;
+};
 
 // Registry of live windowed controls by handle.
 WinControl* liveControl(std::intptr_t handle);

@@ -18,6 +18,8 @@
 #include "mainwindow/KalvTourGuide.h"
 #include "pf/os/folders.h"
 #include "pf/ui/application.h"
+#include "pf/ui/dialogs.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 #include "pf/ui/testing_windows.h"
 #include "services/KalvCtrl32Global.h"
@@ -25,54 +27,12 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "program_message_host.h"
+#include "real_input.h"
 
 namespace fs = std::filesystem;
+using namespace kvz::testing;
 
 namespace {
-
-std::string Output(const std::string& Command) {
-  std::string out;
-  if (FILE* p = ::popen(Command.c_str(), "r")) {
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-// The client windows as the window manager stacks them, bottom first.
-std::vector<std::uint64_t> ManagerStacking() {
-  const std::string text = Output("xprop -root -notype _NET_CLIENT_LIST_STACKING 2>/dev/null");
-  std::vector<std::uint64_t> ids;
-  for (std::size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
-    ids.push_back(std::stoull(text.substr(at), nullptr, 16));
-  return ids;
-}
-
-// Position of the form's window in the manager's stacking (higher is nearer the top); -1 when not listed.
-int Level(const std::vector<std::uint64_t>& Stacking, const pf::ui::Form& F) {
-  const auto it = std::find(Stacking.begin(), Stacking.end(), pf::ui::test::nativeWindowId(F));
-  return it == Stacking.end() ? -1 : static_cast<int>(it - Stacking.begin());
-}
-
-std::string Describe(const std::vector<std::uint64_t>& Stacking) {
-  std::ostringstream s;
-  for (std::uint64_t id : Stacking) {
-    std::string name = "?";
-    for (pf::ui::Form* f : pf::ui::screen().forms())
-      if (pf::ui::test::nativeWindowId(*f) == id) name = f->name().empty() ? f->className() : f->name();
-    s << name << " ";
-  }
-  return s.str();
-}
-
-// A real click of the X server's pointer at a point of the form's window, as the user's mouse makes it: the
-// window manager sees it as it sees any click.
-void RealClick(const pf::ui::Form& F, pf::ui::Point P) {
-  const std::string cmd = "xdotool mousemove --sync --window " + std::to_string(pf::ui::test::nativeWindowId(F)) +
-                          " " + std::to_string(P.x) + " " + std::to_string(P.y) + " click 1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
 
 pf::ui::Form* Stack() {
   for (pf::ui::Form* f : pf::ui::screen().forms())
@@ -80,14 +40,19 @@ pf::ui::Form* Stack() {
   return nullptr;
 }
 
-// A real key press of the X server's keyboard: it goes where the window system sends the keys.
-void RealKey(const std::string& Key) {
-  const std::string cmd = "xdotool key --clearmodifiers " + Key;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+// A point of the form's window that none of the other forms covers, for a click that must land on the form.
+pf::ui::Point FreePoint(const pf::ui::Form& F, std::initializer_list<const pf::ui::Form*> Over) {
+  for (int y = F.height() - 20; y > 30; y -= 15)
+    for (int x = 20; x < F.width() - 20; x += 15) {
+      const pf::ui::Point sp{F.left() + x, F.top() + y};
+      if (std::none_of(Over.begin(), Over.end(), [&](const pf::ui::Form* o) {
+            return o && o->boundsRect().inflate(8, 8).contains(sp);
+          }))
+        return {x, y};
+    }
+  ADD_FAILURE() << F.className() << " is covered all over";
+  return {F.width() / 2, F.height() / 2};
 }
-
-// Waits for the window manager to settle what it does with the windows.
-void Settle() { pf::ui::test::pump(400); }
 
 struct ManagedStacking : ::testing::Test {
   void SetUp() override {
@@ -179,6 +144,124 @@ TEST_F(ManagedStacking, AnOpenBoxStaysAboveTheStackAndKeepsTheKeyboardAfterAClic
   pf::ui::test::clearModalScripts();
   EXPECT_TRUE(answered);
   EXPECT_EQ(r, pf::ui::mrYes);
+  // A window shown over the box keeps the keyboard after a click on the main window the box blocks: the activation
+  // goes back to it, raised, and the main window rises over neither; what the user types lands, Esc cancels.
+  for (const bool progress : {false, true}) {
+    SCOPED_TRACE(progress ? "progress window" : "tool window");
+    bool ran = false;
+    pf::ui::test::onNextModal([&](pf::ui::Form& box) {
+      Settle();
+      std::unique_ptr<pf::ui::Form> tool;
+      pf::ui::Edit* edit = nullptr;
+      pf::ui::Form* over = nullptr;
+      if (progress) {
+        StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", true);
+        over = g_ProgresForm;
+      } else {
+        tool.reset(pf::ui::Form::createNew(nullptr));
+        tool->setBorderStyle(pf::ui::bsToolWindow);
+        // kept on top as the box is while the stack shows, or the window manager would stack it under the box
+        tool->setFormStyle(pf::ui::fsStayOnTop);
+        tool->setCaption("Unelte");
+        tool->setBounds(box.left() + box.width() + 20, box.top(), 220, 120);
+        edit = new pf::ui::Edit(tool.get());
+        edit->setParent(tool.get());
+        edit->setBounds(10, 10, 180, 24);
+        tool->show();
+        over = tool.get();
+      }
+      Settle();
+      if (over) {
+        if (edit) {
+          RealType("t1");
+          Settle();
+        }
+        RealClick(*Main, FreePoint(*Main, {&box, over, Stack()}));
+        Settle();
+        const auto s = ManagerStacking();
+        EXPECT_GT(Level(s, *over), Level(s, box)) << Describe(s);
+        EXPECT_GT(Level(s, box), Level(s, *Main)) << Describe(s);
+        EXPECT_EQ(pf::ui::screen().activeForm(), over);
+        EXPECT_EQ(ActiveWindowId(), pf::ui::test::nativeWindowId(*over));
+        if (edit) {
+          RealType("t2");
+          Settle();
+          EXPECT_EQ(edit->text(), "t1t2");
+        } else {
+          RealKey("Escape");
+          Settle();
+          EXPECT_TRUE(ProgresCancelled());
+        }
+      } else {
+        ADD_FAILURE() << "nothing shown over the box";
+      }
+      StopProgres();
+      tool.reset();
+      ran = true;
+      box.setModalResult(pf::ui::mrCancel);
+    });
+    ShowKalvMessage("Aceasta BD a fost configurata! Continuati?", "", mtConfirmation, mbYesNo, mbYes, 0);
+    pf::ui::test::clearModalScripts();
+    EXPECT_TRUE(ran);
+  }
+}
+
+// A click on the main window under the tour's shield (which never takes the activation) leaves the balloon above
+// the shield and the shield above the main window.
+TEST_F(ManagedStacking, AClickUnderTheTourLeavesItsBalloonAboveItsShield) {
+  ::setenv("KVZ_TUR", "1", 1);
+  int clicked = 0;
+  for (int i = 0; i < 2; ++i)
+    pf::ui::test::onNextModal([&](pf::ui::Form& F) {
+      auto* tour = dynamic_cast<kvz::TKalvTourForm*>(&F);
+      if (!tour) return;
+      Settle();
+      if (clicked++ == 0) {
+        pf::ui::Form* shield = tour->Shield();
+        EXPECT_NE(shield, nullptr);
+        if (shield) {
+          RealClick(*Main, FreePoint(*Main, {tour, Stack()}));
+          Settle();
+          const auto s = ManagerStacking();
+          EXPECT_GT(Level(s, *tour), Level(s, *shield)) << Describe(s);
+          EXPECT_GT(Level(s, *shield), Level(s, *Main)) << Describe(s);
+          EXPECT_EQ(pf::ui::screen().activeForm(), tour);
+        }
+      }
+      tour->setModalResult(pf::ui::mrOk);
+    });
+  ShowMain();
+  // Without the stack no window kept on top is shown: the balloon shares the shield's layer of the manager's stack.
+  CloseMsgHolder();
+  pf::ui::test::pump(4000);
+  pf::ui::test::clearModalScripts();
+  EXPECT_GE(clicked, 1);
+}
+
+// A click in the stack, kept on top, leaves a file dialog the program opened over it, with the keyboard.
+TEST_F(ManagedStacking, AClickInTheStackLeavesAnOpenFileDialogOnTop) {
+  ShowMain();
+  // No longer the program's main window: its start tour, due two seconds after it became active, must not open
+  // inside the dialog's loop.
+  pf::ui::Application::instance().setMainForm(nullptr);
+  pf::ui::Form& stack = *Stack();
+  bool checked = false;
+  pf::ui::test::onNextToolkitDialog([&](const std::vector<std::string>&) {
+    Settle();
+    const auto before = ManagerStacking();
+    ASSERT_FALSE(before.empty());
+    const std::uint64_t dialog = before.back();
+    RealClick(stack, {60, 120});
+    Settle();
+    const auto s = ManagerStacking();
+    EXPECT_GT(Level(s, dialog), Level(s, stack)) << Describe(s);
+    EXPECT_EQ(ActiveWindowId(), dialog);
+    checked = true;
+  });
+  pf::ui::OpenDialog open(nullptr);
+  open.setTitle("Deschidere");
+  open.execute();
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(ManagedStacking, TheStackStaysAboveTheMainWindowAfterTheTour) {

@@ -22,7 +22,14 @@ namespace pf::ui::test {
 
 Application& initApplication(int& argc, char** argv) { return Application::initialize(argc, argv); }
 
+namespace {
+class Stacking;
+Stacking& stacking();
+}  // namespace
+
 void pump(int ms) {
+  // The stacking of the windows is watched from the first loop run on, not from the first pointer event only.
+  if (Application::exists()) stacking();
   QElapsedTimer t;
   t.start();
   do {
@@ -107,28 +114,54 @@ Stacking& stacking() {
   return *s;
 }
 
-// The widget that holds the pointer between a press and its release, as the window system grabs it.
+// The widget that holds the pointer between a press and its release, as the window system grabs it, and the
+// buttons held down.
 QPointer<QWidget> g_pressed;
+QPointer<QWidget> g_pressedWindow;
+Qt::MouseButtons g_held;
 
-// Pointer input at a screen point, delivered as the window system delivers it: to the window on top there (an
-// open popup takes every pointer event), to its deepest widget under the point, and from there as the toolkit
-// passes an unhandled event to the parents. A release goes where its press went.
+// A screen point in a widget's coordinates: in our own windows with the kernel's screen rectangle, the same one
+// the aimed point came from.
+QPoint localIn(QWidget* target, Point sp) {
+  QWidget* window = target->window();
+  for (Form* f : screen().forms())
+    if (detail::widgetOf(f) == window && !f->parent())
+      return target->mapFrom(window, QPoint(sp.x - f->left(), sp.y - f->top()));
+  return target->mapFromGlobal(QPoint(sp.x, sp.y));
+}
+
+// Pointer input at a screen point, delivered as the window system and the toolkit deliver it: an open popup takes
+// every pointer event (the release of the press that opened it too), then a widget that grabbed the mouse; while
+// a button is held the pressed widget gets the rest (nobody once it is gone); otherwise the window on top there,
+// to its deepest widget under the point, and from there as the toolkit passes an unhandled event to the parents.
 void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift) {
   const Point sp = control.clientToScreen(p);
   QWidget* target = nullptr;
   QPoint local;
-  const bool grabbed = (kind == 2 || kind == 0) && g_pressed && g_pressed->isVisible();
-  if (grabbed) {
-    target = g_pressed.data();
-    local = target->mapFromGlobal(QPoint(sp.x, sp.y));
-    if (Form* f = control.parentForm(); f && !f->parent()) {
-      // Our own windows map with the kernel's screen rectangle.
-      if (QWidget* fw = detail::widgetOf(f); fw && (fw == target || fw->isAncestorOf(target)))
-        local = target->mapFrom(fw, QPoint(sp.x - f->left(), sp.y - f->top()));
-    }
-  } else if (QWidget* popup = QApplication::activePopupWidget()) {
+  bool descend = true;
+  if (g_held != Qt::NoButton && (!g_pressedWindow || !g_pressedWindow->isVisible())) {
+    // The window of the press went: the window system's hold on the pointer went with it, as if the buttons had
+    // been released outside our windows.
+    g_held = Qt::NoButton;
+    g_pressed = nullptr;
+  }
+  const bool held = (kind == 2 || kind == 0) && g_held != Qt::NoButton;
+  if (QWidget* popup = QApplication::activePopupWidget()) {
     target = popup;
     local = popup->mapFromGlobal(QPoint(sp.x, sp.y));
+  } else if (QWidget* grabber = QWidget::mouseGrabber()) {
+    target = grabber;
+    local = localIn(grabber, sp);
+    descend = false;
+  } else if (held) {
+    if (!g_pressed || !g_pressed->isVisible()) {
+      // The pressed widget went, its window stays: the rest of its drag reaches no widget.
+      if (kind == 2) g_held = Qt::NoButton;
+      return;
+    }
+    target = g_pressed.data();
+    local = localIn(target, sp);
+    descend = false;
   } else {
     QWidget* window = stacking().at(sp, local);
     if (!window) {
@@ -143,7 +176,7 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
     }
     target = window;
   }
-  if (!grabbed && target->rect().contains(local)) {
+  if (descend && target->rect().contains(local)) {
     if (QWidget* child = target->childAt(local)) {
       local = child->mapFrom(target, local);
       target = child;
@@ -152,11 +185,16 @@ void mouse(Control& control, Point p, int kind, MouseButton b, ShiftState shift)
   const Qt::MouseButton qb = b == mbLeft ? Qt::LeftButton : b == mbRight ? Qt::RightButton : Qt::MiddleButton;
   const QEvent::Type t = kind == 1 ? QEvent::MouseButtonPress : kind == 2 ? QEvent::MouseButtonRelease
                        : kind == 3 ? QEvent::MouseButtonDblClick : QEvent::MouseMove;
-  const Qt::MouseButtons held = (kind == 1 || kind == 3 || (kind == 0 && grabbed)) ? Qt::MouseButtons(qb) : Qt::MouseButtons();
-  if (kind == 1 || kind == 3) g_pressed = target;
-  QMouseEvent ev(t, QPointF(local), QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb, held, modifiers(shift));
+  if (kind == 1 || kind == 3) {
+    g_pressed = target;
+    g_pressedWindow = target->window();
+    g_held |= qb;
+  } else if (kind == 2) {
+    g_held &= ~qb;
+  }
+  QMouseEvent ev(t, QPointF(local), QPointF(sp.x, sp.y), kind == 0 ? Qt::NoButton : qb, g_held, modifiers(shift));
   QApplication::sendEvent(target, &ev);
-  if (kind == 2) g_pressed = nullptr;
+  if (kind == 2 && g_held == Qt::NoButton) g_pressed = nullptr;
 }
 
 
