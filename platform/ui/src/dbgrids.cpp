@@ -266,6 +266,8 @@ void GridDataLink::updateData() {
   if (inUpdateData_) return;
   inUpdateData_ = true;
   try {
+    // The open editor's latest text is the cell's edit, also when the record is stored from outside the grid.
+    grid_.updateText();
     if (modified_) grid_.updateData();
     modified_ = false;
   } catch (...) {
@@ -647,6 +649,10 @@ void CustomDBGrid::keyDown(int& key, ShiftState shift) {
 }
 
 void CustomDBGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (b == mbLeft && (s & ssDouble)) {
+    CustomGrid::mouseDown(b, s, x, y);
+    return;
+  }
   GridCoord g = mouseCoord(x, y);
   titleClickCol_ = -1;
   if (b == mbLeft && g.y >= 0 && g.y < titleOffset() && g.x >= indicatorOffset() && (dbOptions_ & dgTitleClick))
