@@ -506,7 +506,11 @@ void CustomDBGrid::recordChanged(db::Field* field) {
   invalidateRow(row_);
   if (editor_ && editor_->visible()) {
     db::Field* sel = selectedField();
-    if (!field || field == sel) editor_->updateContents();
+    if (!field || field == sel) {
+      // The editor shows the field again: that is its text to compare what is typed next with.
+      editor_->updateContents();
+      editorStartText_ = editor_->text();
+    }
   }
 }
 

@@ -916,8 +916,16 @@ void CustomGrid::hideEditor() {
 
 void CustomGrid::updateText() {
   if (editor_ && editor_->visible() && editor_->text() != editorStartText_) {
+    // Marked as stored before it is stored (storing may ask for it again); a refused text is still to store, and
+    // the same text typed again is stored again.
+    const std::string before = editorStartText_;
     editorStartText_ = editor_->text();
-    setEditText(col_, row_, editor_->text());
+    try {
+      setEditText(col_, row_, editorStartText_);
+    } catch (...) {
+      editorStartText_ = before;
+      throw;
+    }
   }
 }
 
