@@ -649,6 +649,8 @@ std::string TKalvDBCustomGrid::getEditText(int c, int r) {
 void TKalvDBCustomGrid::setEditText(int c, int r, const std::string& value) {
   // The text is known before the platform stores it: storing runs the update hooks, which read it.
   FEditText_ = value;
+  // A changed cell text is an edit to store, whatever stored another field of the record since the cell was opened.
+  if (auto* link = dynamic_cast<TKalvDBGridDataLink*>(&dataLink())) link->Modify();
   CustomDBGrid::setEditText(c, r, value);
 }
 

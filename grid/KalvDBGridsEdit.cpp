@@ -104,6 +104,9 @@ void TKalvDBGridDataLink::updateData() {
     bool& f;
     ~Guard() { f = false; }
   } guard{FInUpdateData_};
+  // The open editor's latest text is the cell's edit (it marks the link modified), also when the record is posted
+  // or another control stores its field while the cell is still open.
+  Grid().updateText();
   if (FModified_) {
     try {
       Grid().DoBeforeUpdateData();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "answering_message_host.h"
 #include "data/KalvDBDataModule.h"
@@ -16,6 +17,7 @@
 #include "dialogs/DialogForms.h"
 #include "dialogs/KalvDBNavigatorToolBar.h"
 #include "dialogs/KalvSearchForm.h"
+#include "dialogs/KalvSearchFormExt.h"
 #include "doc_list_support.h"
 #include "grid/KalvDBActives.h"
 #include "mainwindow/KalvWindows.h"
@@ -155,6 +157,58 @@ TEST(ListFormsEditPg, DetailsAddAndDeleteGoThroughTheEditFormToTheServer) {
       EXPECT_EQ(Num(*Admin, "SELECT count(*) FROM doc WHERE coddoc = 2"), 0);
     });
     t::clearModalScripts();
+    delete Module;
+  }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  MessagesEnd();
+  C.reset();
+  Admin->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+}
+
+// A double click on a row of the detailed list opens its document's edit form once, with the list form alone
+// behind it.
+TEST(ListFormsEditPg, ADoubleClickOnARowOfTheDetailedListOpensOneEditForm) {
+  KVZ_REQUIRE_PG(srv);
+  auto Admin = doclist_test::PrepareDocuments(srv, kSchema);
+  auto C = doclist_test::DocumentSession(srv, kSchema);
+  StartListForms();
+  kvz::testing::AnsweringMessageHost Host;
+  MessagesStart();
+  SetKalvMessageHost(&Host);
+  g_PostgreSQL = true;
+  {
+    TDocTables Doc(C.get());
+    auto* Module = new TKalvDBModule(nullptr, C.get());
+    Module->setName("ModDoc");
+    TKalvDBDataViewInfo* Info = DefineDocuments(Module, C.get(), &Doc.Master);
+    Info->Detailed = true;
+    pf::db::DataSet* V = Info->GetView(1);
+    std::vector<std::string> Opened;
+    bool Shown = false;
+    t::onNextModal([&](ui::Form& M) {
+      auto* F = dynamic_cast<TKalvSFormExt*>(&M);
+      ASSERT_NE(F, nullptr) << M.className();
+      Shown = true;
+      F->Grid->ClearFilterCells(0);
+      F->GFilterDblClick(F->GFilter);
+      t::pump(2);
+      ASSERT_EQ(V->recordCount(), 2);
+      // a second edit form, if one opened, is answered too, so the count tells
+      for (int i = 0; i < 2; ++i)
+        t::onNextModal([&](ui::Form& E) {
+          Opened.push_back(E.className() + ":" + V->fieldByName("coddoc").asString());
+          E.setModalResult(ui::mrCancel);
+        });
+      const pf::rtl::Rect R = F->Grid->cellRect(F->Grid->indicatorOffset(), F->Grid->titleOffset() + 1);
+      t::dblClick(*F->Grid, R.center());
+      t::pump(2);
+      M.setModalResult(ui::mrCancel);
+    });
+    char32_t Key = 13;
+    GetDataViewProps(V)->ShowSearch(Key, nullptr, -1, -1, -1);
+    t::clearModalScripts();
+    EXPECT_TRUE(Shown);
+    EXPECT_EQ(Opened, std::vector<std::string>{"TDocEditForm:2"});
     delete Module;
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());

@@ -399,14 +399,17 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
 
 // The keys that mark only mark, also in a list that hands back one record: it stays open on the marked row. A list
 // the filter left empty hands back nothing and marks nothing, whatever key or click asks for its current record,
-// and "Toate" there (confirmed) chooses nothing and closes the list.
+// and "Toate" there (confirmed) chooses nothing and closes the list. A double click on a row hands that record back
+// once, in a list of one record or of several.
 TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
   struct Case {
     const char* Name;
     const char* Cell;  // the condition of the key's filter cell
+    bool Multi;        // the list hands back several records
     std::function<void(TKalvSForm&)> Act;
     int Marks;
-    int Result = pf::ui::mrNone;
+    std::vector<std::int64_t> Chosen;
+    int Result;
   };
   auto Key = [](int Vk, pf::ui::ShiftState Shift) {
     return [Vk, Shift](TKalvSForm& F) {
@@ -414,17 +417,22 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
       pf::ui::test::key(*F.activeControl(), Vk, Shift);
     };
   };
+  auto DoubleClick = [](int Row) {
+    return [Row](TKalvSForm& F) { pf::ui::test::dblClick(*F.Grid, RowPoint(*F.Grid, Row)); };
+  };
   const Case Cases[] = {
-      {"ctrl_enter", "", Key(pf::ui::VK_RETURN, pf::ui::ssCtrl), 1},
-      {"shift_enter", "", Key(pf::ui::VK_RETURN, pf::ui::ssShift), 1},
-      {"empty_enter", "999", Key(pf::ui::VK_RETURN, 0), 0},
-      {"empty_ctrl_enter", "999", Key(pf::ui::VK_RETURN, pf::ui::ssCtrl), 0},
-      {"empty_shift_down", "999", Key(pf::ui::VK_DOWN, pf::ui::ssShift), 0},
-      {"empty_double_click", "999",
-       [](TKalvSForm& F) { pf::ui::test::dblClick(*F.Grid, RowPoint(*F.Grid, 0)); }, 0},
-      {"empty_toate", "999",
-       [](TKalvSForm& F) { pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll)); }, 0,
+      {"ctrl_enter", "", false, Key(pf::ui::VK_RETURN, pf::ui::ssCtrl), 1, {}, pf::ui::mrNone},
+      {"shift_enter", "", false, Key(pf::ui::VK_RETURN, pf::ui::ssShift), 1, {}, pf::ui::mrNone},
+      {"empty_enter", "999", false, Key(pf::ui::VK_RETURN, 0), 0, {}, pf::ui::mrNone},
+      {"empty_ctrl_enter", "999", false, Key(pf::ui::VK_RETURN, pf::ui::ssCtrl), 0, {}, pf::ui::mrNone},
+      {"empty_shift_down", "999", false, Key(pf::ui::VK_DOWN, pf::ui::ssShift), 0, {}, pf::ui::mrNone},
+      {"empty_double_click", "999", false, DoubleClick(0), 0, {}, pf::ui::mrNone},
+      {"empty_double_click_multi", "999", true, DoubleClick(0), 0, {}, pf::ui::mrNone},
+      {"empty_toate", "999", false,
+       [](TKalvSForm& F) { pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll)); }, 0, {},
        pf::ui::mrCancel},
+      {"double_click", "", false, DoubleClick(2), 0, {3}, pf::ui::mrOk},
+      {"double_click_multi", "", true, DoubleClick(4), 0, {5}, pf::ui::mrNone},
   };
   KVZ_REQUIRE_PG(srv);
   auto Conn = StartOnServer(srv);
@@ -445,17 +453,21 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     Chosen.clear();
-    int Result = -1, Marks = -1;
+    P->SetMultiSelect(C.Multi);
+    int Result = -1, Marks = -1, Forms = 0;
     Show(P, [&](TKalvSForm& F) {
       Filter(F, "COD", C.Cell);
       C.Act(F);
       pf::ui::test::pump(2);
       Result = F.modalResult();
       Marks = F.Grid->MultiSelectCount();
+      for (pf::ui::Form* Shown : pf::ui::screen().forms())
+        if (dynamic_cast<TKalvSForm*>(Shown) && Shown->visible()) ++Forms;
     });
-    EXPECT_TRUE(Chosen.empty()) << ::testing::PrintToString(Chosen);
+    EXPECT_EQ(Chosen, C.Chosen);
     EXPECT_EQ(Result, C.Result);
     EXPECT_EQ(Marks, C.Marks);
+    EXPECT_EQ(Forms, 1);
   }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzmk CASCADE");

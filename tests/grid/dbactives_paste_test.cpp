@@ -1,5 +1,5 @@
-// What a user pastes, cuts and types into data-aware edits, memos and grid cells over a browsed record reaches the
-// record, and no editor takes more characters than its field holds.
+// No editor takes more characters than its field holds, typed or pasted. (What is pasted and cut into a browsed
+// record, by keys and by the window system's middle click, is tested on the server: paste_x11_pg_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,42 +69,6 @@ struct Entry : ::testing::Test {
     }
   }
 };
-
-// Ctrl+V, Shift+Insert and Ctrl+X in an edit and a memo over a browsed record: the edit shows the change, and
-// leaving it by a click stores it.
-TEST_F(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
-  struct Case {
-    const char* name;
-    bool memo;
-    int vk;
-    ui::ShiftState shift;
-    std::string stored;
-  } cases[] = {
-      {"edit_ctrl_v", false, 'V', ui::ssCtrl, "alpha pasted"},
-      {"edit_shift_insert", false, ui::VK_INSERT, ui::ssShift, "alpha pasted"},
-      {"edit_ctrl_x", false, 'X', ui::ssCtrl, "alp"},
-      {"memo_ctrl_v", true, 'V', ui::ssCtrl, "first pasted"},
-      {"memo_ctrl_x", true, 'X', ui::ssCtrl, "fir"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (table.state() != db::dsBrowse) table.cancel();
-    ASSERT_EQ(table.state(), db::dsBrowse);
-    ui::clipboard().setAsText(" pasted");
-    ui::WinControl& target = c.memo ? static_cast<ui::WinControl&>(*note) : *name;
-    ui::test::click(target, {4, 8});
-    ui::test::pump(2);
-    ASSERT_EQ(&Focused(), &target);
-    Keys({{ui::VK_END, 0}});
-    if (c.vk == 'X') Keys({{ui::VK_LEFT, ui::ssShift}, {ui::VK_LEFT, ui::ssShift}});
-    Keys({{c.vk, c.shift}});
-    EXPECT_EQ(c.memo ? note->text() : name->text(), c.stored);
-    ui::test::click(*other, {4, 8});
-    ui::test::pump(2);
-    EXPECT_EQ(table.fieldByName(c.memo ? "NOTE" : "NAME").asString(), c.stored);
-    if (c.vk == 'X') EXPECT_EQ(ui::clipboard().asText(), c.memo ? "st" : "ha");
-  }
-}
 
 // Characters typed or pasted into an edit stop at what its field holds, whatever field it was bound to before: the
 // limit follows the field; a tighter limit of the edit's own stays.

@@ -5,6 +5,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -14,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -132,6 +136,8 @@ public:
         QMouseEvent translated(me->type(), at, me->globalPosition(), me->button(), me->buttons(), me->modifiers());
         return Bridge::event(control_, host_, &translated);
       }
+      case QEvent::Drop:
+        return Bridge::event(control_, host_, e);
       default:
         return false;
     }
@@ -1413,13 +1419,55 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
 
 // ---- event entry ---------------------------------------------------------------------------------
 
+namespace {
+// Whether the control's native editor changes its text by itself on a middle-button release (it pastes the
+// window system's selection) or a drop: an editable text editor.
+bool editsOnItsOwn(WinControl* c, bool middleRelease) {
+  QWidget* w = c->data().native ? c->data().widget.data() : nullptr;
+  if (!w) return false;
+  if (middleRelease && (!QGuiApplication::clipboard() || !QGuiApplication::clipboard()->supportsSelection()))
+    return false;
+  if (auto* le = qobject_cast<QLineEdit*>(w)) return !le->isReadOnly();
+  if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return !pe->isReadOnly();
+  if (auto* te = qobject_cast<QTextEdit*>(w)) return !te->isReadOnly();
+  if (auto* cb = qobject_cast<QComboBox*>(w)) return cb->isEditable() && cb->lineEdit() && !cb->lineEdit()->isReadOnly();
+  return false;
+}
+}  // namespace
+
+bool Bridge::nativePasteAllowed(WinControl* c) {
+  bool allowed = false;
+  guarded([&] {
+    NativePassScope pass;
+    const std::intptr_t h = c->data().handle;
+    c->perform(WM_PASTE, 0, nativeEditorPaste);
+    allowed = passToNative && liveControl(h);
+  });
+  return allowed;
+}
+
 bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
       return routeMouse(c, static_cast<QMouseEvent*>(e));
+    case QEvent::MouseButtonRelease: {
+      // A middle release the control leaves to its native editor pastes there: the control hears of it first, as
+      // of a paste by keys, and may refuse it or start the edit it makes.
+      auto* me = static_cast<QMouseEvent*>(e);
+      const std::intptr_t h = c->data().handle;
+      const bool handled = routeMouse(c, me);
+      if (handled || me->button() != Qt::MiddleButton || !liveControl(h) || !editsOnItsOwn(c, true)) return handled;
+      return !nativePasteAllowed(c);
+    }
+    case QEvent::Drop:
+      // A drop inserts text as a paste does.
+      if (editsOnItsOwn(c, false) && !nativePasteAllowed(c)) {
+        e->ignore();
+        return true;
+      }
+      return false;
     case QEvent::Wheel: {
       auto* we = static_cast<QWheelEvent*>(e);
       bool handled = true;

@@ -388,7 +388,9 @@ void Control::defaultHandler(Message& m) {
       break;
     }
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
-      if (m.msg == WM_LBUTTONDBLCLK) dblClick();
+      // A control without click events from its messages (a grid) raises its double click from the press itself:
+      // one double click, one DblClick.
+      if (m.msg == WM_LBUTTONDBLCLK && (controlStyle_ & csClickEvents)) dblClick();
       mouseDown(buttonOf(m.msg), shift | ssDouble, x, y);
       break;
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: {

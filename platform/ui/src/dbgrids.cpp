@@ -266,6 +266,8 @@ void GridDataLink::updateData() {
   if (inUpdateData_) return;
   inUpdateData_ = true;
   try {
+    // The open editor's latest text is the cell's edit, also when the record is stored from outside the grid.
+    grid_.updateText();
     if (modified_) grid_.updateData();
     modified_ = false;
   } catch (...) {
@@ -504,7 +506,11 @@ void CustomDBGrid::recordChanged(db::Field* field) {
   invalidateRow(row_);
   if (editor_ && editor_->visible()) {
     db::Field* sel = selectedField();
-    if (!field || field == sel) editor_->updateContents();
+    if (!field || field == sel) {
+      // The editor shows the field again: that is its text to compare what is typed next with.
+      editor_->updateContents();
+      editorStartText_ = editor_->text();
+    }
   }
 }
 
@@ -647,6 +653,10 @@ void CustomDBGrid::keyDown(int& key, ShiftState shift) {
 }
 
 void CustomDBGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
+  if (b == mbLeft && (s & ssDouble)) {
+    CustomGrid::mouseDown(b, s, x, y);
+    return;
+  }
   GridCoord g = mouseCoord(x, y);
   titleClickCol_ = -1;
   if (b == mbLeft && g.y >= 0 && g.y < titleOffset() && g.x >= indicatorOffset() && (dbOptions_ & dgTitleClick))

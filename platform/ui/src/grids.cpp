@@ -17,7 +17,8 @@ CustomGrid::CustomGrid(rtl::Component* owner) : CustomControl(owner) {
   colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
   setTabStop(true);
   color_ = rtl::clWindow;
-  controlStyle_ |= csOpaque;
+  // Its click comes from a move of the current cell and its double click from the press, not from the messages.
+  controlStyle_ = (controlStyle_ & ~csClickEvents) | csOpaque;
   setBounds(0, 0, 320, 120);
 }
 
@@ -748,6 +749,11 @@ void CustomGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
     } catch (...) {
     }
   }
+  if (b == mbLeft && (s & ssDouble)) {
+    dblClick();
+    CustomControl::mouseDown(b, s, x, y);
+    return;
+  }
   GridCoord g = mouseCoord(x, y);
   if (b == mbLeft && g.y >= 0 && g.y < fixedRows_ && (options_ & goColSizing)) {
     // Near the right edge of a column in the fixed rows: size that column.
@@ -826,6 +832,19 @@ bool CustomGrid::checkColumnDrag(int&, int&, Point) { return true; }
 bool CustomGrid::endColumnDrag(int&, int&, Point) { return true; }
 
 void CustomGrid::doExit() {
+  // Leaving the grid stores the open editor's text, as a move inside it does; a refused text keeps the focus here.
+  try {
+    updateText();
+  } catch (...) {
+    WinControl* back = editor_ && editor_->visible() ? static_cast<WinControl*>(editor_) : this;
+    if (back->canFocus()) {
+      try {
+        back->setFocus();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
   CustomControl::doExit();
 }
 
@@ -897,8 +916,16 @@ void CustomGrid::hideEditor() {
 
 void CustomGrid::updateText() {
   if (editor_ && editor_->visible() && editor_->text() != editorStartText_) {
+    // Marked as stored before it is stored (storing may ask for it again); a refused text is still to store, and
+    // the same text typed again is stored again.
+    const std::string before = editorStartText_;
     editorStartText_ = editor_->text();
-    setEditText(col_, row_, editor_->text());
+    try {
+      setEditText(col_, row_, editorStartText_);
+    } catch (...) {
+      editorStartText_ = before;
+      throw;
+    }
   }
 }
 
@@ -986,6 +1013,8 @@ void InplaceEdit::keyPress(char32_t& ch) {
 }
 
 void InplaceEdit::wndProc(Message& m) {
+  // A paste or a cut edits the cell as typing does: only where the grid lets the cell change (it starts the edit).
+  if ((m.msg == WM_PASTE || m.msg == WM_CUT) && grid_ && !readOnly() && !grid_->canEditModify()) return;
   Edit::wndProc(m);
   // In a grid that tabs between its cells Tab is the grid's key, not the dialog's.
   if (m.msg == WM_GETDLGCODE && grid_ && (grid_->options() & goTabs)) m.result |= DLGC_WANTTAB;

@@ -122,6 +122,11 @@ struct Bridge {
 
   static ShiftState currentShift;
   static bool passToNative;
+  // The lParam of a WM_PASTE that announces a change a native editor makes by itself (a middle-click paste, a drop):
+  // a control that lets it through leaves it to the editor (passToNative), one that refuses it returns.
+  static constexpr std::intptr_t nativeEditorPaste = 1;
+  // Asks the control before its native editor pastes or drops on its own; true when the editor may go on.
+  static bool nativePasteAllowed(WinControl* c);
   // The pass-to-native answer belongs to one input event: an event handled inside a nested loop (a modal form a
   // handler opened) answers for itself and leaves the answer of the event that opened it as it was.
   struct NativePassScope {

@@ -253,7 +253,11 @@ void Edit::wndProc(Message& m) {
       return;
     case WM_COPY: copyToClipboard(); return;
     case WM_CUT: cutToClipboard(); return;
-    case WM_PASTE: pasteFromClipboard(); return;
+    case WM_PASTE:
+      // A paste the native editor makes by itself (a middle click, a drop) is its own to make.
+      if (m.lParam == Bridge::nativeEditorPaste) Bridge::passToNative = !readOnly_;
+      else pasteFromClipboard();
+      return;
     case WM_CLEAR: if (!readOnly_) setSelText(""); return;
     default: break;
   }
@@ -438,7 +442,10 @@ void Memo::wndProc(Message& m) {
       return;
     case WM_COPY: copyToClipboard(); return;
     case WM_CUT: cutToClipboard(); return;
-    case WM_PASTE: pasteFromClipboard(); return;
+    case WM_PASTE:
+      if (m.lParam == Bridge::nativeEditorPaste) Bridge::passToNative = !readOnly_;
+      else pasteFromClipboard();
+      return;
     case CM_COLORCHANGED:
       // The field's face is the memo's colour; the window colour leaves it to the application's palette (the
       // theme's).

@@ -1,0 +1,141 @@
+// A grid cell typed into over a record of the test server reaches the server however the user leaves it: Enter,
+// Tab, a click on a data-aware edit of the same record, a button that takes the focus, a toolbar button that leaves
+// it in the cell. A text the field refuses is named in a message and the server keeps its value.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "answering_message_host.h"
+#include "entry_pg_support.h"
+#include "pf/rtl/format.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/messages.h"
+#include "program_message_host.h"
+#include "services/KalvMultiLangDlg.h"
+
+namespace ui = pf::ui;
+namespace t = pf::ui::test;
+
+namespace {
+
+struct Field {
+  const char* Name;
+  const char* Sql;  // the server's text of the column, the same under any session setting
+  std::function<std::string(int)> Typed;   // the text typed in the i-th way out
+  std::function<std::string(int)> Server;  // what the server then holds
+};
+
+struct Way {
+  const char* Name;
+  std::function<void(entry_pg::ServerRecordForm&)> Leave;  // leaves the cell and saves the record
+  bool EditTyped;  // the way types 5 into the record's NAME edit too
+};
+
+// Opens the cell's editor as a user does, with a click on the cell and a second one on the same cell, and types a
+// text over what it shows, key by key.
+void TypeIntoCell(entry_pg::ServerRecordForm& R, const std::string& Field, const std::string& Text) {
+  t::click(*R.Grid, R.CellPoint(Field));
+  t::pump(2);
+  t::click(*R.Grid, R.CellPoint(Field));
+  t::pump(2);
+  ui::InplaceEdit* E = R.Grid->inplaceEditor();
+  ASSERT_NE(E, nullptr);
+  ASSERT_TRUE(E->visible());
+  ASSERT_EQ(&R.Focused(), E);
+  E->selectAll();
+  for (char Ch : Text) {
+    t::typeText(R.Focused(), std::string(1, Ch));
+    t::pump(1);
+  }
+}
+
+TEST(CellStorePg, ACellIsStoredHoweverItIsLeft) {
+  KVZ_REQUIRE_PG(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  entry_pg::ServerRecordForm R(srv);
+  const char Dec = pf::rtl::formatSettings().decimalSeparator;
+  const Field Fields[] = {
+      {"DEN", "den", [](int i) { return "tastat " + std::to_string(i); }, [](int i) { return "tastat " + std::to_string(i); }},
+      {"QTY", "qty", [](int i) { return std::to_string(40 + i); }, [](int i) { return std::to_string(40 + i); }},
+      {"BIG", "big", [](int i) { return std::to_string(9000000000LL + i); }, [](int i) { return std::to_string(9000000000LL + i); }},
+      {"PRICE", "price", [Dec](int i) { return "12" + std::string(1, Dec) + std::to_string(i + 1); },
+       [](int i) { return "12." + std::to_string(i + 1) + "000"; }},
+      {"VAL", "val", [Dec](int i) { return std::to_string(10 + i) + Dec + "5"; }, [](int i) { return std::to_string(10 + i) + ".5"; }},
+      {"ZI", "to_char(zi, 'YYYY-MM-DD')", [](int i) { return std::to_string(10 + i) + ".12.2026"; }, [](int i) { return "2026-12-" + std::to_string(10 + i); }},
+  };
+  const Way Ways[] = {
+      {"enter", [](entry_pg::ServerRecordForm& R) {
+         t::key(R.Focused(), ui::VK_RETURN);
+         t::pump(2);
+         t::click(*R.SaveBar, t::centre(*R.SaveBar));
+       }, false},
+      {"tab", [](entry_pg::ServerRecordForm& R) {
+         t::key(R.Focused(), ui::VK_TAB);
+         t::pump(2);
+         t::click(*R.SaveBar, t::centre(*R.SaveBar));
+       }, false},
+      {"click_on_edit", [](entry_pg::ServerRecordForm& R) {
+         t::click(*R.Name, {R.Name->clientWidth() - 4, 8});
+         t::pump(2);
+         t::key(R.Focused(), ui::VK_END);
+         t::typeText(R.Focused(), "5");
+         t::pump(1);
+         t::key(R.Focused(), ui::VK_TAB);
+         t::pump(2);
+         t::click(*R.Save, t::centre(*R.Save));
+       }, true},
+      {"toolbar_button", [](entry_pg::ServerRecordForm& R) { t::click(*R.SaveBar, t::centre(*R.SaveBar)); }, false},
+      {"button", [](entry_pg::ServerRecordForm& R) { t::click(*R.Save, t::centre(*R.Save)); }, false},
+  };
+  for (const Field& F : Fields)
+    for (int i = 0; i < static_cast<int>(std::size(Ways)); ++i) {
+      const Way& W = Ways[i];
+      SCOPED_TRACE(std::string(F.Name) + " " + W.Name);
+      const std::string Name = R.Stored("name");
+      TypeIntoCell(R, F.Name, F.Typed(i));
+      ASSERT_EQ(R.Grid->inplaceEditor()->text(), F.Typed(i));
+      W.Leave(R);
+      t::pump(2);
+      EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
+      Host.shown.clear();
+      EXPECT_EQ(R.Stored(F.Sql), F.Server(i));
+      EXPECT_EQ(R.Stored("name"), W.EditTyped ? Name + "5" : Name);
+      EXPECT_EQ(R.Table->state(), pf::db::dsBrowse);
+    }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// A text the field cannot hold, pasted into an integer cell: leaving the cell by a click on the record's edit or by
+// the button names it, the cell shows the field's value again and the server keeps it.
+TEST(CellStorePg, ARefusedCellTextIsNamedAndTheServerKeepsItsValue) {
+  KVZ_REQUIRE_PG(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  entry_pg::ServerRecordForm R(srv);
+  const std::function<void(entry_pg::ServerRecordForm&)> Leaves[] = {
+      [](entry_pg::ServerRecordForm& R) { t::click(*R.Name, {4, 8}); },
+      [](entry_pg::ServerRecordForm& R) { t::click(*R.Save, t::centre(*R.Save)); },
+      [](entry_pg::ServerRecordForm& R) { t::click(*R.SaveBar, t::centre(*R.SaveBar)); },
+  };
+  for (const auto& Leave : Leaves) {
+    SCOPED_TRACE(&Leave - Leaves);
+    TypeIntoCell(R, "QTY", "");
+    pf::ui::clipboard().setAsText("abc");
+    t::key(R.Focused(), 'V', ui::ssCtrl);
+    t::pump(1);
+    ASSERT_EQ(R.Grid->inplaceEditor()->text(), "abc");
+    Leave(R);
+    t::pump(2);
+    EXPECT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+    Host.shown.clear();
+    EXPECT_EQ(R.Grid->inplaceEditor()->text(), "7");
+    if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+    EXPECT_EQ(R.Stored("qty"), "7");
+  }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+}  // namespace
