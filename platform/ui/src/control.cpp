@@ -390,8 +390,12 @@ void Control::defaultHandler(Message& m) {
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
       // A control without click events from its messages (a grid) raises its double click from the press itself:
       // one double click, one DblClick.
-      if (m.msg == WM_LBUTTONDBLCLK && (controlStyle_ & csClickEvents)) dblClick();
-      mouseDown(buttonOf(m.msg), shift | ssDouble, x, y);
+      {
+        // The double click's handler may free the control (a list that closes on its choice): no press then.
+        ControlWatch self(this);
+        if (m.msg == WM_LBUTTONDBLCLK && (controlStyle_ & csClickEvents)) dblClick();
+        if (self.alive()) mouseDown(buttonOf(m.msg), shift | ssDouble, x, y);
+      }
       break;
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: {
       bool clicked = m.msg == WM_LBUTTONUP && (controlState_ & csClicked);
