@@ -90,6 +90,15 @@ const std::map<Key, const char*>& romanianTexts() {
       {{"FileFilter", "JPEG Image File (*.jpg;*.jpeg)"}, "Fisier imagine JPEG (*.jpg;*.jpeg)"},
       {{"FileFilter", "Portable Network Graphics (*.png)"}, "Imagine PNG (*.png)"},
       {{"FileFilter", "Bitmaps (*.bmp)"}, "Imagini bitmap (*.bmp)"},
+      // The kinds of the file list's entries.
+      {{"QAbstractFileIconProvider", "Folder"}, "Folder de fisiere"},
+      {{"QAbstractFileIconProvider", "Drive"}, "Unitate"},
+      {{"QAbstractFileIconProvider", "File"}, "Fisier"},
+      {{"QAbstractFileIconProvider", "%1 File"}, "Fisier %1"},
+      {{"QFileIconProvider", "Folder"}, "Folder de fisiere"},
+      {{"QFileIconProvider", "Drive"}, "Unitate"},
+      {{"QFileIconProvider", "File"}, "Fisier"},
+      {{"QFileIconProvider", "%1 File"}, "Fisier %1"},
       // The file list's columns.
       {{"QFileSystemModel", "Name"}, "Nume"},
       {{"QFileSystemModel", "Size"}, "Dimensiune"},

@@ -149,6 +149,10 @@ TEST(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
   // folder and the user's name.
   for (const char* own : {"Salveaza fisier", "PDF (*.pdf) (*.pdf)", "Poza.png"}) names.insert(own);
   if (const char* home = std::getenv("HOME")) names.insert(std::filesystem::path(home).filename().string());
+  // The files and folders the file dialogs list (the program's folder and the working one) are names too.
+  for (const std::filesystem::path& folder :
+       {std::filesystem::current_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path()})
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
   const auto isName = [&](const std::string& T) { return names.count(T) || T.rfind('/', 0) == 0 || PaperFormatName(T); };
   for (const Case& c : cases) {
     const std::vector<std::string> romanian = c.texts();
