@@ -447,12 +447,19 @@ void TESelColor::SetCurCol(int Col) {
 
 int TESelColor::ShadeCol() const { return gPaleta ? gPaleta->selectedIndex() : 0; }
 
+// Black or white as the colour asks, moved until it reads on the colour: a mid green or teal reads under either
+// by the channel sum alone.
+TColor TESelColor::InkFor(TColor Face) { return ReadableOn(BlackOrWhiteFor(Face), Face, MinInkContrast); }
+
 void TESelColor::ShowColor(TColor C) {
   setColor(C);
   if (BColor) BColor->SetGlyph_MaskColor(C);
   const TColor mask = BColor ? BColor->Glyph_MaskColor() : C;
+  // The labels of the value boxes stand on the form's face.
+  for (pf::ui::Label* l : {LInteger, LHexa})
+    if (l) l->font().setColor(InkFor(C));
   if (KalvTitleBar1) {
-    KalvTitleBar1->SetTitleColor(BlackOrWhiteFor(mask));
+    KalvTitleBar1->SetTitleColor(InkFor(mask));
     KalvTitleBar1->SetStartColor(mask);
     KalvTitleBar1->SetEndColor(mask);
   }
@@ -475,7 +482,7 @@ void TESelColor::LocateColor(TColor C) {
   }
   if (!found) CDCulori->last();
   CDCulori->enableControls();
-  if (GCulori && GCulori->canFocus() && GCulori->visible() && visible()) GCulori->setFocus();
+  if (GCulori && GCulori->canFocus()) GCulori->setFocus();
   SetCurCol(LastX);
   // What entering the grid on its cell does, also while the form is not on the screen yet.
   GCuloriEnter();
@@ -489,8 +496,12 @@ void TESelColor::GCuloriEnter() {
     if (v == color()) return;
     ShowColor(v);
     if (Hex) Hex->setText(HexText(v));
-    if (eCuloare) eCuloare->font().setColor(BlackOrWhiteFor(v));
-    if (Hex && eCuloare) Hex->font().setColor(eCuloare->font().color());
+    // The ink chosen for the cell's colour reads only on that colour: the value boxes take it as their face.
+    for (pf::ui::WinControl* box : {eCuloare, static_cast<pf::ui::WinControl*>(Hex)}) {
+      if (!box) continue;
+      box->setColor(v);
+      box->font().setColor(InkFor(v));
+    }
   } catch (...) {
   }
 }
@@ -620,7 +631,7 @@ void TESelColor::BResetClick() {
     CDCulori->next();
   }
   CDCulori->enableControls();
-  if (GCulori && GCulori->visible() && visible()) GCulori->setFocus();
+  if (GCulori && GCulori->canFocus()) GCulori->setFocus();
 }
 
 void TESelColor::Undoreset1Click() {
@@ -664,7 +675,7 @@ void TESelColor::SetShadeColumn(int Column, TColor Base, bool NoFocus) {
       gPaleta->setSelectedIndex(Column);
     } catch (...) {
     }
-    if (!NoFocus && gPaleta->visible() && visible()) gPaleta->setFocus();
+    if (!NoFocus && gPaleta->canFocus()) gPaleta->setFocus();
   }
 }
 
@@ -734,7 +745,7 @@ void TESelColor::IUndo1Click() { SetShadeColumn(ShadeCol(), LastCuloare, false);
 void TESelColor::Resetculori1Click() {
   if (ShowKalvMessage("Resetez nuantele?", "", mtConfirmation, mbYesNo, mbYes) != pf::ui::mrYes) return;
   for (int i = 0; i < SelColorCols; ++i) SetShadeColumn(i, DefaultShadeBases[i], true);
-  if (gPaleta && gPaleta->visible() && visible()) gPaleta->setFocus();
+  if (gPaleta && gPaleta->canFocus()) gPaleta->setFocus();
 }
 
 void TESelColor::BLeftClick() {

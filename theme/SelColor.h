@@ -96,6 +96,9 @@ public:
   int ShadeCol() const;
   // The colour shown on the form, its title strip and its OK button.
   void ShowColor(kvz::TColor C);
+  // The text colour that reads on a face of the given colour (at least MinInkContrast : 1).
+  static kvz::TColor InkFor(kvz::TColor Face);
+  static constexpr double MinInkContrast = 4.5;
 
   std::string OldCaption;
   pf::db::MemTable* CDCulori = nullptr;

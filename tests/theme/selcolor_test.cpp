@@ -17,6 +17,7 @@
 #include "services/KalvUtils.h"
 #include "services/Texte.h"
 #include "temp_program_folder.h"
+#include "text_contrast.h"
 #include "test_output.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
@@ -100,35 +101,108 @@ TEST_F(SelColor, BlackIsLookedForAsOneAndHandedBackAsZero) {
   EXPECT_EQ(f->Culoare, 0);
 }
 
+// The picker opens with the keyboard on its grid, on the start colour's cell: the arrows walk the cells, OK (clicked)
+// answers the colour shown, Escape the start colour.
 TEST_F(SelColor, ConfirmedAtOnceOrEscapedTheDialogAnswers) {
-  t::onNextModal([](pf::ui::Form& form) { static_cast<TESelColor&>(form).BColor->click(); });
-  EXPECT_EQ(SelColorDialog(0, ""), 0);
-  t::onNextModal([](pf::ui::Form& form) { static_cast<TESelColor&>(form).BClose->click(); });
-  EXPECT_EQ(SelColorDialog(0x345678, "Titlu"), 0x345678);
-  // A colour of the grid: confirmed, it comes back; the title goes before the caption.
-  std::string caption;
-  t::onNextModal([&](pf::ui::Form& form) {
-    caption = form.caption();
-    static_cast<TESelColor&>(form).BColor->click();
-  });
-  EXPECT_EQ(SelColorDialog(0x6FCCDC, "Fundal"), 0x6FCCDC);
-  EXPECT_EQ(caption, "Fundal - Alege culoare din paleta cu dublu click de mouse:");
+  struct Case {
+    TColor start;
+    const char* title;
+    std::vector<int> keys;  // typed on the focused control once the picker is open
+    bool confirm;           // OK clicked, else Escape typed
+    int row, col;           // the cell the keys end on
+    TColor answer;
+  };
+  const Case cases[] = {
+      {0, "", {}, true, 10, 18, 0},                                     // black is looked for as 1, handed back as 0
+      {0x6FCCDC, "Fundal", {pf::ui::VK_RIGHT}, true, 2, 4, 0xCCDFCE},   // the next cell of the start's row
+      {0x6FCCDC, "", {pf::ui::VK_RIGHT, pf::ui::VK_DOWN}, true, 3, 4, 0xC1D4B5},
+      {0x6FCCDC, "", {pf::ui::VK_LEFT}, true, 2, 2, 0x474141},
+      {0x345678, "Titlu", {}, false, 11, 0, 0x345678},                  // not in the grid: last row, first column
+      {0x345678, "", {pf::ui::VK_RIGHT}, false, 11, 1, 0x345678},       // Escape keeps the start colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.start << " " << c.row << "," << c.col);
+    std::string focus, caption;
+    int row = -1, col = -1;
+    TColor shown = -1, strip = -1;
+    std::string hex;
+    t::onNextModal([&](pf::ui::Form& form) {
+      auto& f = static_cast<TESelColor&>(form);
+      pf::ui::WinControl* keys = pf::ui::screen().activeControl();
+      focus = keys ? keys->name() : "";
+      for (int k : c.keys) {
+        t::key(*pf::ui::screen().activeControl(), k);
+        t::keyUp(*pf::ui::screen().activeControl(), k);
+        t::pump();
+      }
+      row = f.CDCulori->fieldByName("Cod").asInteger();
+      col = f.CurCol();
+      shown = f.color();
+      strip = f.KalvTitleBar1->StartColor();
+      hex = f.Hex->text();
+      caption = f.caption();
+      if (c.confirm) {
+        t::click(*f.BColor, t::centre(*f.BColor));
+      } else {
+        t::key(*pf::ui::screen().activeControl(), pf::ui::VK_ESCAPE);
+      }
+    });
+    EXPECT_EQ(SelColorDialog(c.start, c.title), c.answer);
+    EXPECT_EQ(focus, "GCulori");
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+    const TColor cell = DefaultColorGrid[c.row][c.col];
+    EXPECT_EQ(shown, cell);
+    EXPECT_EQ(strip, cell);
+    EXPECT_EQ(TextToInt("$" + hex), cell);
+    if (*c.title) EXPECT_EQ(caption, std::string(c.title) + " - Alege culoare din paleta cu dublu click de mouse:");
+    else EXPECT_EQ(caption, "Alege culoare din paleta cu dublu click de mouse:");
+  }
 }
 
+// Whatever cell is shown, the value boxes take its colour as their face and an ink that reads on it, and the labels,
+// the title and the buttons read on the form's face.
 TEST_F(SelColor, ShowingACellColoursTheFormTheStripAndTheOkButton) {
-  auto f = TESelColor::Build(0x123456, "");
+  struct Case {
+    int row, col;
+  };
+  // dark brown, a mid teal black or white by the channel sum alone would not read on, near white, black (kept as 1),
+  // a saturated blue
+  const Case cases[] = {{3, 5}, {3, 16}, {0, 4}, {10, 18}, {5, 17}, {2, 10}};
+  for (const Case& c : cases) {
+    const TColor cell = DefaultColorGrid[c.row][c.col];
+    SCOPED_TRACE(::testing::Message() << std::hex << cell);
+    auto f = TESelColor::Build(cell, "");
+    f->show();
+    t::pump();
+    EXPECT_EQ(f->color(), cell);
+    EXPECT_EQ(f->BColor->Glyph_MaskColor(), cell);
+    EXPECT_EQ(f->KalvTitleBar1->StartColor(), cell);
+    EXPECT_EQ(TextToInt("$" + f->Hex->text()), cell);
+    auto* value = dynamic_cast<pf::ui::DBEdit*>(f->eCuloare);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->dataField(), "C" + std::to_string(c.col + 1));
+    EXPECT_EQ(value->text(), std::to_string(cell));
+    auto bmp = t::renderToBitmap(*f);
+    ASSERT_TRUE(bmp);
+    for (pf::ui::WinControl* box : {f->eCuloare, static_cast<pf::ui::WinControl*>(f->Hex)}) {
+      pf::rtl::Rect r = kvz::testing::RectIn(*box, *f);
+      r = pf::rtl::Rect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);  // inside the frame
+      EXPECT_EQ(box->color(), cell) << box->name();
+      EXPECT_EQ(t::pixel(*bmp, r.left + 1, r.top + 1), cell) << box->name();
+      EXPECT_GE(kvz::testing::PartContrast(*bmp, r), 4.5) << box->name();
+      EXPECT_GE(GetContrastRatio(box->font().color(), cell), 4.5) << box->name();
+    }
+    for (const auto& u : kvz::testing::UnreadableCaptions(*bmp, *f, {0, 0}, 4.5, f->Panel1)) ADD_FAILURE() << u;
+    EXPECT_GE(GetContrastRatio(f->KalvTitleBar1->TitleColor(), cell), 4.5);
+    if (c.row == 3 && c.col == 16)
+      EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("theme") + "/colour_picker_teal.png"));
+    f->hide();
+  }
+  // Typed into the hexadecimal box, the value goes into the cell.
+  auto f = TESelColor::Build(0x73553B, "");
   GoTo(*f, 3, 5);
-  f->GCuloriEnter();
-  EXPECT_EQ(f->color(), 0x73553B);
-  EXPECT_EQ(f->BColor->Glyph_MaskColor(), 0x73553B);
-  EXPECT_EQ(f->Hex->text(), "73553B");
-  EXPECT_EQ(f->Hex->font().color(), BlackOrWhiteFor(0x73553B));
-  f->GCuloriColEnter();
-  auto* value = dynamic_cast<pf::ui::DBEdit*>(f->eCuloare);
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->dataField(), "C6");
-  EXPECT_EQ(value->font().color(), BlackOrWhiteFor(0x73553B));
-  f->Hex->setText("00FF00");  // typed: the cell takes it
+  f->Hex->setText("00FF00");
   EXPECT_EQ(Cell(*f, 3, 5), 0x00FF00);
 }
 

@@ -444,6 +444,9 @@ void CustomDBGrid::updateActive() {
   if (!dataLink_ || !dataLink_->active()) return;
   const int r = titleOffset() + dataLink_->activeRecord();
   if (r != row_) {
+    // The cell under the cursor changed with the record: its owner hears of it as of a cell chosen in the grid. The
+    // record has moved already, so the answer cannot keep the row.
+    selectCell(col_, r);
     row_ = r;
     anchor_ = {col_, r};
   }

@@ -2,7 +2,9 @@
 
 #include "qt_p.h"
 
+#include <pf/rtl/datetime.h>
 #include <pf/rtl/files.h>
+#include <pf/rtl/format.h>
 #include <pf/ui/application.h>
 #include <pf/ui/dialogs.h>
 
@@ -11,11 +13,20 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QLocale>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeView>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -36,7 +47,8 @@ QStringList qtFilters(const std::string& filter) {
   for (auto& f : parseFilter(filter)) {
     QStringList pats;
     for (auto& p : f.patterns) pats << (p == "*.*" ? QString("*") : q(p));
-    QString desc = q(f.description);
+    // The descriptions of the formats the platform knows are spoken in the program's language.
+    QString desc = QCoreApplication::translate("FileFilter", f.description.c_str());
     if (desc.isEmpty()) desc = pats.join(' ');
     out << QString("%1 (%2)").arg(desc, pats.join(' '));
   }
@@ -80,6 +92,67 @@ void showWholeColumns(QFileDialog& dlg) {
 // manager keeps it above whichever of them is clicked (the stack kept on top too), as it is modal for all of them.
 QWidget* dialogParent() { return nullptr; }
 
+// The file list's dates as the program writes them (its short date and time formats) and its sizes in the program's
+// language: the toolkit writes them in the system's language, dates with the month's name.
+class ProgramDates : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == 1)
+      if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()); files && !files->isDir(mapToSource(index)))
+        return QLocale().formattedDataSize(files->size(mapToSource(index)));
+    if (role == Qt::DisplayRole && index.column() == 3)
+      if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+        const QDateTime t = files->lastModified(mapToSource(index));
+        if (t.isValid()) {
+          const QDate d = t.date();
+          const QTime h = t.time();
+          const rtl::FormatSettings& fs = rtl::formatSettings();
+          return QString::fromStdString(rtl::formatDateTime(
+              fs.shortDateFormat + " " + fs.shortTimeFormat,
+              rtl::encodeDateTime(d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second(), 0)));
+        }
+      }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// The fonts name their styles in English ("Bold Italic"): the style list and the box above it show them in the
+// program's language, while the dialog goes on choosing by the fonts' own names.
+class LocalStyleNames : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    return localStyleName(QStyledItemDelegate::displayText(value, locale));
+  }
+};
+
+void showLocalStyleNames(QFontDialog& dlg) {
+  auto* grid = qobject_cast<QGridLayout*>(dlg.layout());
+  const QString title = QFontDialog::tr("Font st&yle");
+  for (QLabel* label : dlg.findChildren<QLabel*>()) {
+    auto* list = qobject_cast<QListView*>(label->buddy());
+    if (label->text() != title || !list) continue;
+    list->setItemDelegate(new LocalStyleNames(list));
+    // The box above the list repeats the chosen style.
+    const int at = grid ? grid->indexOf(list) : -1;
+    if (at < 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    QLayoutItem* above = row > 0 ? grid->itemAtPosition(row - 1, column) : nullptr;
+    if (auto* box = above ? qobject_cast<QLineEdit*>(above->widget()) : nullptr) {
+      QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        const QString local = localStyleName(text);
+        if (local == text) return;
+        const QSignalBlocker quiet(box);
+        box->setText(local);
+      });
+      box->setText(localStyleName(box->text()));
+    }
+    return;
+  }
+}
+
 int firstAnswer(MsgDlgButtons b) {
   if (b & mbOK) return mrOk;
   if (b & mbYes) return mrYes;
@@ -122,6 +195,7 @@ public:
     std::string ext = r.defaultExt;
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (!ext.empty()) dlg.setDefaultSuffix(q(ext));
+    dlg.setProxyModel(new ProgramDates(&dlg));
     keepAboveTopmost(dlg);
     showWholeColumns(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
@@ -149,8 +223,13 @@ public:
     QFontDialog::FontDialogOptions o = QFontDialog::DontUseNativeDialog;
     if (options & fdScalableOnly) o |= QFontDialog::ScalableFonts;
     if (options & fdFixedPitchOnly) o |= QFontDialog::MonospacedFonts;
-    QFont chosen = QFontDialog::getFont(&ok, toQFont(font), dialogParent(), QString(), o);
+    QFontDialog dlg(toQFont(font), dialogParent());
+    dlg.setOptions(o);
+    showLocalStyleNames(dlg);
+    keepAboveTopmost(dlg);
+    ok = dlg.exec() == QDialog::Accepted;
     if (!ok) return false;
+    const QFont chosen = dlg.selectedFont();
     font.setName(chosen.family().toStdString());
     if (chosen.pixelSize() > 0) font.setHeight(-chosen.pixelSize());
     else font.setSize(static_cast<int>(chosen.pointSizeF() + 0.5));

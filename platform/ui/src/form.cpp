@@ -181,12 +181,12 @@ void Form::setVisible(bool v) {
         ((position_ == poMainFormCenter || position_ == poOwnerFormCenter) &&
          (!Application::exists() || !Application::instance().mainForm() || Application::instance().mainForm() == this))) {
       Rect wa = screen().workAreaRect();
-      setBounds(wa.left + (wa.width() - width_) / 2, wa.top + (wa.height() - height_) / 2, width_, height_);
+      placeInWorkArea(wa.left + (wa.width() - width_) / 2, wa.top + (wa.height() - height_) / 2);
       position_ = poDesigned;
     } else if (position_ == poMainFormCenter || position_ == poOwnerFormCenter) {
       Form* m = position_ == poOwnerFormCenter ? dynamic_cast<Form*>(owner()) : nullptr;
       if (!m) m = Application::instance().mainForm();
-      if (m) setBounds(m->left() + (m->width() - width_) / 2, m->top() + (m->height() - height_) / 2, width_, height_);
+      if (m) placeInWorkArea(m->left() + (m->width() - width_) / 2, m->top() + (m->height() - height_) / 2);
       position_ = poDesigned;
     }
     // A window shown on a light surface keeps light fields while the rest of the program is dark.
@@ -242,6 +242,14 @@ void Form::setVisible(bool v) {
       if (WinControl* fc = Bridge::focused(); fc && fc->parentForm() == this) ad.focusedHandle = 0;
     }
   }
+}
+
+// Centred on a form smaller than itself near an edge, or on a screen smaller than itself, a form would start off the
+// screen, where its title bar cannot be reached to move it: it stays inside the work area, its top left corner first.
+void Form::placeInWorkArea(int x, int y) {
+  const Rect wa = screen().workAreaRect();
+  setBounds(std::max(wa.left, std::min(x, wa.right - width_)), std::max(wa.top, std::min(y, wa.bottom - height_)),
+            width_, height_);
 }
 
 void Form::show() {

@@ -27,6 +27,9 @@ inline QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.h
 inline Rect fromQRect(const QRect& r) { return Rect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
 // A popup window's shape: its rectangle with corners of the radius cut round; 0 or less takes the shape off.
 void setRoundedShape(QWidget* w, int radius);
+// A font's style name ("Bold Italic", "Regular") in the program's language, word by word; the fonts themselves
+// name their styles in English.
+QString localStyleName(const QString& style);
 
 struct Region::Impl {
   QRegion rgn;

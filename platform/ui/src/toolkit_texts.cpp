@@ -4,6 +4,8 @@
 
 #include <pf/ui/application.h>
 
+#include "qt_p.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -82,6 +84,21 @@ const std::map<Key, const char*>& romanianTexts() {
        "%1\nFolderul nu exista.\nVerificati numele folderului."},
       {{"QFileDialog", "'%1' is write protected.\nDo you want to delete it anyway?"},
        "'%1' este protejat la scriere.\nIl stergeti totusi?"},
+      // The descriptions of the picture formats in the picture dialogs' filters.
+      {{"FileFilter", "All (*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.ico)"},
+       "Toate (*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.ico)"},
+      {{"FileFilter", "JPEG Image File (*.jpg;*.jpeg)"}, "Fisier imagine JPEG (*.jpg;*.jpeg)"},
+      {{"FileFilter", "Portable Network Graphics (*.png)"}, "Imagine PNG (*.png)"},
+      {{"FileFilter", "Bitmaps (*.bmp)"}, "Imagini bitmap (*.bmp)"},
+      // The kinds of the file list's entries.
+      {{"QAbstractFileIconProvider", "Folder"}, "Folder de fisiere"},
+      {{"QAbstractFileIconProvider", "Drive"}, "Unitate"},
+      {{"QAbstractFileIconProvider", "File"}, "Fisier"},
+      {{"QAbstractFileIconProvider", "%1 File"}, "Fisier %1"},
+      {{"QFileIconProvider", "Folder"}, "Folder de fisiere"},
+      {{"QFileIconProvider", "Drive"}, "Unitate"},
+      {{"QFileIconProvider", "File"}, "Fisier"},
+      {{"QFileIconProvider", "%1 File"}, "Fisier %1"},
       // The file list's columns.
       {{"QFileSystemModel", "Name"}, "Nume"},
       {{"QFileSystemModel", "Size"}, "Dimensiune"},
@@ -125,6 +142,32 @@ const std::map<Key, const char*>& romanianTexts() {
       {{"QFontDatabase", "Armenian"}, "Armean"},
       {{"QFontDatabase", "Hebrew"}, "Ebraic"},
       {{"QFontDatabase", "Arabic"}, "Arab"},
+      {{"QFontDatabase", "Syriac"}, "Siriac"},
+      {{"QFontDatabase", "Thaana"}, "Thaana"},
+      {{"QFontDatabase", "Devanagari"}, "Devanagari"},
+      {{"QFontDatabase", "Bengali"}, "Bengalez"},
+      {{"QFontDatabase", "Gurmukhi"}, "Gurmukhi"},
+      {{"QFontDatabase", "Gujarati"}, "Gujarati"},
+      {{"QFontDatabase", "Oriya"}, "Oriya"},
+      {{"QFontDatabase", "Tamil"}, "Tamilez"},
+      {{"QFontDatabase", "Telugu"}, "Telugu"},
+      {{"QFontDatabase", "Kannada"}, "Kannada"},
+      {{"QFontDatabase", "Malayalam"}, "Malayalam"},
+      {{"QFontDatabase", "Sinhala"}, "Singalez"},
+      {{"QFontDatabase", "Thai"}, "Thailandez"},
+      {{"QFontDatabase", "Lao"}, "Laotian"},
+      {{"QFontDatabase", "Tibetan"}, "Tibetan"},
+      {{"QFontDatabase", "Myanmar"}, "Birman"},
+      {{"QFontDatabase", "Georgian"}, "Georgian"},
+      {{"QFontDatabase", "Khmer"}, "Khmer"},
+      {{"QFontDatabase", "Simplified Chinese"}, "Chinezesc simplificat"},
+      {{"QFontDatabase", "Traditional Chinese"}, "Chinezesc traditional"},
+      {{"QFontDatabase", "Japanese"}, "Japonez"},
+      {{"QFontDatabase", "Korean"}, "Coreean"},
+      {{"QFontDatabase", "Vietnamese"}, "Vietnamez"},
+      {{"QFontDatabase", "Ogham"}, "Ogham"},
+      {{"QFontDatabase", "Runic"}, "Runic"},
+      {{"QFontDatabase", "N'Ko"}, "N'Ko"},
       {{"QFontDatabase", "Symbol"}, "Simboluri"},
       {{"QFontDatabase", "Normal"}, "Normal"},
       {{"QFontDatabase", "Bold"}, "Aldin"},
@@ -137,6 +180,34 @@ const std::map<Key, const char*>& romanianTexts() {
       {{"QFontDatabase", "Thin"}, "Fin"},
       {{"QFontDatabase", "Italic"}, "Cursiv"},
       {{"QFontDatabase", "Oblique"}, "Oblic"},
+      // The words of the style names the fonts give themselves ("Bold Italic", "SemiBold Condensed").
+      {{"QFontDatabase", "Regular"}, "Normal"},
+      {{"QFontDatabase", "Book"}, "Obisnuit"},
+      {{"QFontDatabase", "Roman"}, "Drept"},
+      {{"QFontDatabase", "Heavy"}, "Foarte aldin"},
+      {{"QFontDatabase", "Semibold"}, "Semialdin"},
+      {{"QFontDatabase", "SemiBold"}, "Semialdin"},
+      {{"QFontDatabase", "DemiBold"}, "Semialdin"},
+      {{"QFontDatabase", "Demibold"}, "Semialdin"},
+      {{"QFontDatabase", "ExtraBold"}, "Extra aldin"},
+      {{"QFontDatabase", "UltraBold"}, "Ultra aldin"},
+      {{"QFontDatabase", "ExtraLight"}, "Extra subtire"},
+      {{"QFontDatabase", "UltraLight"}, "Ultra subtire"},
+      {{"QFontDatabase", "Semilight"}, "Semisubtire"},
+      {{"QFontDatabase", "SemiLight"}, "Semisubtire"},
+      {{"QFontDatabase", "Condensed"}, "Condensat"},
+      {{"QFontDatabase", "SemiCondensed"}, "Semicondensat"},
+      {{"QFontDatabase", "ExtraCondensed"}, "Extra condensat"},
+      {{"QFontDatabase", "Expanded"}, "Extins"},
+      {{"QFontDatabase", "SemiExpanded"}, "Semiextins"},
+      {{"QFontDatabase", "Narrow"}, "Ingust"},
+      {{"QFontDatabase", "Wide"}, "Lat"},
+      {{"QFontDatabase", "Semi"}, "Semi"},
+      {{"QFontDatabase", "Demi"}, "Semi"},
+      {{"QFontDatabase", "Extra"}, "Extra"},
+      {{"QFontDatabase", "Ultra"}, "Ultra"},
+      {{"QFontDatabase", "Inclined"}, "Inclinat"},
+      {{"QFontDatabase", "Slanted"}, "Inclinat"},
       // The colour dialog.
       {{"QColorDialog", "Select Color"}, "Alege culoarea"},
       {{"QColorDialog", "&Basic colors"}, "Culori de &baza"},
@@ -176,13 +247,145 @@ const std::map<Key, const char*>& romanianTexts() {
   return texts;
 }
 
+// The print and page set-up dialogs: their texts are spread over the contexts of the widgets they are built of, so
+// they are looked up by the text alone.
+const std::map<std::string, const char*>& romanianPrintTexts() {
+  static const std::map<std::string, const char*> texts = {
+      {"Print", "Tiparire"},
+      {"Printer", "Imprimanta"},
+      {"&Name:", "&Nume:"},
+      {"Print to File (PDF)", "Tiparire in fisier (PDF)"},
+      {"Print To File ...", "Tiparire in fisier..."},
+      {"P&roperties", "P&roprietati"},
+      {"Properties", "Proprietati"},
+      {"Printer Properties", "Proprietatile imprimantei"},
+      {"Location:", "Locatie:"},
+      {"Local file", "Fisier local"},
+      {"Preview", "Previzualizare"},
+      {"Type:", "Tip:"},
+      {"Write PDF file", "Scrie fisier PDF"},
+      {"Output &file:", "&Fisier rezultat:"},
+      {"Color Mode", "Mod culoare"},
+      {"Color", "Culori"},
+      {"Grayscale", "Tonuri de gri"},
+      {"Double Sided Printing", "Tiparire fata-verso"},
+      {"Duplex Printing", "Tiparire fata-verso"},
+      {"Off", "Oprit"},
+      {"None", "Nimic"},
+      {"Long side", "Latura lunga"},
+      {"Short side", "Latura scurta"},
+      {"Long side binding", "Legare pe latura lunga"},
+      {"Short side binding", "Legare pe latura scurta"},
+      {"Print range", "Domeniu de tiparire"},
+      {"Print all", "Tot"},
+      {"Pages from", "Paginile de la"},
+      {"to", "la"},
+      {"Pages", "Pagini"},
+      {"Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. "
+       "E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+       "Specificati pagini sau intervale separate prin virgula. Un interval se scrie ca doua numere separate prin "
+       "cratima. De ex.: 3,5-7,9 tipareste paginile 3, 5, 6, 7 si 9."},
+      {"Current Page", "Pagina curenta"},
+      {"Selection", "Selectia"},
+      {"Page Set:", "Setul de pagini:"},
+      {"All Pages", "Toate paginile"},
+      {"Odd Pages", "Paginile impare"},
+      {"Even Pages", "Paginile pare"},
+      {"Output Settings", "Setari tiparire"},
+      {"Copies", "Copii"},
+      {"Copies:", "Copii:"},
+      {"Collate", "Asamblare"},
+      {"Reverse", "Ordine inversa"},
+      {"Options", "Optiuni"},
+      {"Advanced", "Avansat"},
+      {"Job", "Lucrare"},
+      {"Automatic", "Automat"},
+      {"&Print", "&Tipareste"},
+      {"&Options >>", "&Optiuni >>"},
+      {"&Options <<", "&Optiuni <<"},
+      {"Page Setup", "Configurare pagina"},
+      {"Paper", "Hartie"},
+      {"Page size:", "Dimensiune pagina:"},
+      {"Width:", "Latime:"},
+      {"Height:", "Inaltime:"},
+      {"Paper source:", "Sursa hartiei:"},
+      {"Millimeters (mm)", "Milimetri (mm)"},
+      {"Inches (in)", "Inci (in)"},
+      {"Points (pt)", "Puncte (pt)"},
+      {"Didot (DD)", "Puncte Didot (DD)"},
+      {"Cicero (CC)", "Unitati cicero (CC)"},
+      {"Pica (P\xcc\xb8)", "Unitati pica (P\xcc\xb8)"},
+      {"Orientation", "Orientare"},
+      {"Portrait", "Portret"},
+      {"Landscape", "Peisaj"},
+      {"Reverse landscape", "Peisaj inversat"},
+      {"Reverse portrait", "Portret inversat"},
+      {"Margins", "Margini"},
+      {"top margin", "marginea de sus"},
+      {"left margin", "marginea din stanga"},
+      {"right margin", "marginea din dreapta"},
+      {"bottom margin", "marginea de jos"},
+      {"Page Layout", "Asezare in pagina"},
+      {"Page order:", "Ordinea paginilor:"},
+      {"Left to Right, Top to Bottom", "De la stanga la dreapta, de sus in jos"},
+      {"Left to Right, Bottom to Top", "De la stanga la dreapta, de jos in sus"},
+      {"Right to Left, Bottom to Top", "De la dreapta la stanga, de jos in sus"},
+      {"Right to Left, Top to Bottom", "De la dreapta la stanga, de sus in jos"},
+      {"Bottom to Top, Left to Right", "De jos in sus, de la stanga la dreapta"},
+      {"Bottom to Top, Right to Left", "De jos in sus, de la dreapta la stanga"},
+      {"Top to Bottom, Left to Right", "De sus in jos, de la stanga la dreapta"},
+      {"Top to Bottom, Right to Left", "De sus in jos, de la dreapta la stanga"},
+      {"Pages per sheet:", "Pagini pe foaie:"},
+      {"Custom", "Personalizat"},
+  };
+  return texts;
+}
+
+// The words of the names of paper sizes ("Envelope C5", "Letter Small"); the names of the formats themselves (A4,
+// Letter, Ledger, JIS B5) are kept.
+const std::map<std::string, const char*>& romanianPaperWords() {
+  static const std::map<std::string, const char*> words = {
+      {"Envelope", "Plic"},  {"Extra", "extra"},       {"Plus", "plus"},        {"Small", "mic"},
+      {"Big", "mare"},       {"Architect", "Arhitect"}, {"Note", "Nota"},        {"Statement", "Extras"},
+      {"Postcard", "Carte postala"}, {"Double", "dubla"}, {"Fan-fold", "Hartie continua"}, {"German", "germana"},
+      {"US", "SUA"},         {"Personal", "personal"},  {"Invite", "invitatie"}, {"Italian", "italian"},
+      {"Custom", "Personalizat"},
+  };
+  return words;
+}
+
+bool printContext(const char* context) {
+  const std::string c = context;
+  return c.rfind("QPrint", 0) == 0 || c.rfind("QPage", 0) == 0 || c.rfind("QUnixPrint", 0) == 0 ||
+         c.rfind("QCups", 0) == 0 || c.rfind("QPPD", 0) == 0;
+}
+
+QString paperName(const char* source) {
+  QStringList words = QString::fromUtf8(source).split(QLatin1Char(' '));
+  bool changed = false;
+  for (int i = 0; i < words.size(); ++i) {
+    auto it = romanianPaperWords().find(words[i].toStdString());
+    if (it == romanianPaperWords().end()) continue;
+    words[i] = QString::fromUtf8(it->second);
+    changed = true;
+  }
+  // "Double Postcard": the adjective after its noun.
+  const int d = words.indexOf(QStringLiteral("dubla"));
+  if (d >= 0 && d + 1 < words.size()) words.move(d, words.size() - 1);
+  return changed ? words.join(QLatin1Char(' ')) : QString();
+}
+
 class TextTable : public QTranslator {
 public:
   explicit TextTable(const std::map<Key, const char*>& texts) : texts_(texts) {}
   QString translate(const char* context, const char* sourceText, const char*, int) const override {
     if (!context || !sourceText) return {};
     auto it = texts_.find({context, sourceText});
-    return it == texts_.end() ? QString() : QString::fromUtf8(it->second);
+    if (it != texts_.end()) return QString::fromUtf8(it->second);
+    if (!printContext(context)) return {};
+    auto p = romanianPrintTexts().find(sourceText);
+    if (p != romanianPrintTexts().end()) return QString::fromUtf8(p->second);
+    return paperName(sourceText);
   }
   bool isEmpty() const override { return false; }
 
@@ -218,6 +421,12 @@ void Application::setToolkitLanguage(const std::string& code) {
   QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
   installed() = std::make_unique<TextTable>(romanianTexts());
   QCoreApplication::installTranslator(installed().get());
+}
+
+QString localStyleName(const QString& style) {
+  QStringList words = style.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (QString& w : words) w = QCoreApplication::translate("QFontDatabase", w.toUtf8().constData());
+  return words.join(QLatin1Char(' '));
 }
 
 std::string Application::toolkitText(const std::string& context, const std::string& source) {

@@ -3,11 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "dialogs/ChartPrintPrev.h"
+#include "dialogs/PozaFrm.h"
 #include "forms/KalvForms.h"
+#include "forms/KalvButtons.h"
 #include "forms/KalvPanels.h"
 #include "pf/ui/application.h"
 #include "pf/ui/calendars.h"
@@ -16,6 +25,7 @@
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvMultiLangDlgForms.h"
+#include "mainwindow/KalvWindows.h"
 #include "program_message_host.h"
 
 namespace {
@@ -41,6 +51,54 @@ std::vector<std::string> FontDialogTexts() {
   return texts;
 }
 
+// The texts of the toolkit dialog a click on button opens.
+std::vector<std::string> DialogOfButton(pf::ui::Control& Button, const char* What) {
+  std::vector<std::string> texts;
+  bool opened = false;
+  pf::ui::test::onNextToolkitDialog([&](const std::vector<std::string>& shown) {
+    opened = true;
+    texts = shown;
+  });
+  pf::ui::test::click(Button, pf::ui::test::centre(Button));
+  pf::ui::test::pump(50);
+  EXPECT_TRUE(opened) << "no " << What;
+  return texts;
+}
+
+// The print dialog of the picture viewer's print button, then the file dialog of its open button (the picture's
+// folder, its file listed with its date).
+std::vector<std::string> PictureViewerTexts() {
+  std::vector<std::string> texts;
+  pf::ui::test::onNextModal([&](pf::ui::Form& F) {
+    auto& viewer = dynamic_cast<TFrmPoza&>(F);
+    texts = DialogOfButton(*viewer.BPrint, "print dialog");
+    viewer.BOpen->setVisible(true);
+    const std::vector<std::string> files = DialogOfButton(*viewer.BOpen, "file dialog");
+    EXPECT_NE(std::find(files.begin(), files.end(), "Poza.png"), files.end()) << "the picture is not listed";
+    texts.insert(texts.end(), files.begin(), files.end());
+    F.setModalResult(pf::ui::mrCancel);
+  });
+  pf::ui::Bitmap picture(640, 400);
+  picture.canvas().brush().setColor(0x3366CC);
+  picture.canvas().fillRect(pf::rtl::Rect(0, 0, 640, 400));
+  const std::string file = (std::filesystem::current_path() / "Poza.png").string();
+  EXPECT_TRUE(pf::ui::test::savePng(picture, file));
+  ShowPicture(file, ".png", "Poza", nullptr, nullptr);
+  return texts;
+}
+
+// The print and page set-up dialogs of the chart print preview's buttons.
+std::vector<std::string> ChartPrintTexts() {
+  std::unique_ptr<pf::ui::Form> form(kvz::MainWndEnvironment().MakeChartPrintPreview(nullptr));
+  auto& preview = dynamic_cast<TFrmChartPrintPreview&>(*form);
+  preview.show();
+  pf::ui::test::pump(50);
+  std::vector<std::string> texts = DialogOfButton(*preview.BPrintSetup, "page set-up dialog");
+  for (const std::string& t : DialogOfButton(*preview.BPrint, "print dialog")) texts.push_back(t);
+  preview.hide();
+  return texts;
+}
+
 // A calendar on a form, showing 15 December 2026.
 std::vector<std::string> CalendarTexts() {
   std::unique_ptr<TKalvForm> form(new TKalvForm(nullptr));
@@ -53,6 +111,21 @@ std::vector<std::string> CalendarTexts() {
   return pf::ui::test::toolkitTexts(*calendar);
 }
 
+// A paper format's own name or a count of pages per sheet, which no language changes: its words are format names,
+// codes or sizes ("A4", "Letter / ANSI A", "JIS B5", "PRC 32K", "Executive (7.5 x 10 in)", "10 x 14 in", "4 (2x2)").
+bool PaperFormatName(const std::string& Text) {
+  static const std::regex word(R"([A-Z]?[0-9.]+[A-Z]?|[A-Z]{1,4}|x|in\)?|\(?[0-9.]+|\([0-9]+x[0-9]+\)|/|Letter|Legal|Executive|Ledger|)"
+                               R"(Tabloid|Folio|Quarto|Monarch|Chou|Kaku|Super)");
+  std::istringstream words(Text);
+  std::string w;
+  bool any = false;
+  while (words >> w) {
+    if (!std::regex_match(w, word)) return false;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace
 
 // Text by text against the same dialog in English: no text the Romanian run shows is left in English ("OK" is the
@@ -63,7 +136,24 @@ TEST(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
   struct Case {
     const char* what;
     std::vector<std::string> (*texts)();
-  } cases[] = {{"font dialog", &FontDialogTexts}, {"calendar", &CalendarTexts}};
+  } cases[] = {{"font dialog", &FontDialogTexts},
+               {"calendar", &CalendarTexts},
+               {"picture viewer's print and file dialogs", &PictureViewerTexts},
+               {"chart preview's page set-up and print dialogs", &ChartPrintTexts}};
+  // Names are the same in both languages: the fonts' families, the scripts Romanian calls by the same name, the
+  // sizes of paper.
+  std::set<std::string> names = {"OK", "Latin", "Devanagari", "Gurmukhi", "Gujarati", "Oriya", "Telugu", "Kannada",
+                                 "Malayalam", "Thaana", "Ogham", "N'Ko", "Khmer", "Tibetan", "Georgian", "Runic"};
+  for (const std::string& f : pf::ui::test::fontFamilies()) names.insert(f);
+  // Without a printer the chart preview prints to a PDF file it asks for: the program's own caption and filter, the
+  // folder and the user's name.
+  for (const char* own : {"Salveaza fisier", "PDF (*.pdf) (*.pdf)", "Poza.png"}) names.insert(own);
+  if (const char* home = std::getenv("HOME")) names.insert(std::filesystem::path(home).filename().string());
+  // The files and folders the file dialogs list (the program's folder and the working one) are names too.
+  for (const std::filesystem::path& folder :
+       {std::filesystem::current_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path()})
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  const auto isName = [&](const std::string& T) { return names.count(T) || T.rfind('/', 0) == 0 || PaperFormatName(T); };
   for (const Case& c : cases) {
     const std::vector<std::string> romanian = c.texts();
     pf::ui::Application::instance().setToolkitLanguage("EN");
@@ -72,6 +162,9 @@ TEST(InstallerForms, ToolkitDialogsSpeakRomanianAfterTheStart) {
     ASSERT_FALSE(english.empty()) << c.what;
     ASSERT_EQ(romanian.size(), english.size()) << c.what;
     for (std::size_t i = 0; i < english.size(); ++i)
-      if (english[i] != "OK") EXPECT_NE(romanian[i], english[i]) << c.what << ": left in English";
+      if (!isName(english[i])) EXPECT_NE(romanian[i], english[i]) << c.what << ": left in English";
+    // Dates are written as the program writes them, not with an English month's name ("15 Dec 2026").
+    static const std::regex namedMonth(R"(\b[0-9]{1,2} [A-Z][a-z]{2}\.? [0-9]{4}\b)");
+    for (const std::string& t : romanian) EXPECT_FALSE(std::regex_search(t, namedMonth)) << c.what << ": " << t;
   }
 }

@@ -13,6 +13,7 @@
 #include "forms/KalvActives.h"
 #undef TModifyEvent
 #include "forms/KalvButtons.h"
+#include "forms/KalvTitle.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
@@ -227,6 +228,66 @@ TEST_F(TextEditor, RendersFinished) {
   EXPECT_TRUE(t::savePng(*bmp, kvz::testing::testOutputDir("services") + "/text_translation.png"));
   ExpectCaptionsFit({f->BCancel, f->BTrad, f->BGenLex, f->BOk});
   f->hide();
+}
+
+// The editor opens centred on the main window, but wholly on the screen: over a main window smaller than itself at
+// an edge of the screen its title strip stays where it can be taken to move it.
+TEST_F(TextEditor, OpensOnTheScreenOverASmallMainWindowAtAnEdge) {
+  const pf::rtl::Rect wa = pf::ui::screen().workAreaRect();
+  struct Case {
+    const char* where;
+    int left, top;
+  };
+  // The middle first: the editor keeps its window state, so only its first opening is placed by the centring alone.
+  const Case cases[] = {{"middle", wa.left + (wa.width() - 300) / 2, wa.top + (wa.height() - 220) / 2},
+                        {"top_left", wa.left, wa.top},
+                        {"bottom_right", wa.right - 300, wa.bottom - 220}};
+  pf::ui::Form* previous = pf::ui::application().mainForm();
+  const bool wasOn = g_LocalLexiconOn;
+  g_LocalLexiconOn = true;  // translation mode, as the translator's marker file starts it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    pf::ui::Form main(nullptr);
+    main.setName("FrmMic");
+    main.setCaption("Mic");
+    main.setBorderStyle(pf::ui::bsNone);
+    main.setBounds(c.left, c.top, 300, 220);
+    auto* bar = new TKalvTitleBar(&main);
+    bar->setParent(&main);
+    bar->setAlign(pf::ui::alTop);
+    bar->setHeight(20);
+    pf::ui::application().setMainForm(&main);
+    main.show();
+    t::pump();
+    pf::rtl::Rect shown;
+    std::string opened;
+    t::onNextModal([&](pf::ui::Form& form) {
+      opened = form.caption();
+      shown = pf::rtl::Rect::fromBounds(form.left(), form.top(), form.width(), form.height());
+      // The screen as the user sees it: the main window with the editor over it.
+      pf::ui::Bitmap screen(wa.width(), wa.height());
+      screen.canvas().brush().setColor(0x505050);
+      screen.canvas().fillRect(pf::rtl::Rect(0, 0, wa.width(), wa.height()));
+      for (pf::ui::Form* f : {&main, &form})
+        if (auto bmp = t::renderToBitmap(*f)) screen.canvas().draw(f->left() - wa.left, f->top() - wa.top, *bmp);
+      EXPECT_TRUE(t::savePng(screen, kvz::testing::testOutputDir("services") + "/text_translation_over_small_main_" +
+                                         c.where + ".png"));
+      form.setModalResult(pf::ui::mrCancel);
+    });
+    t::click(*bar, {30, 10}, pf::ui::mbRight);
+    t::pump();
+    t::clearModalScripts();
+    EXPECT_EQ(opened, "Traducere texte");
+    EXPECT_GE(shown.left, wa.left);
+    EXPECT_GE(shown.top, wa.top);
+    EXPECT_LE(shown.right, wa.right);
+    EXPECT_LE(shown.bottom, wa.bottom);
+    if (std::string(c.where) == "middle")  // room above and below: centred on the main window
+      EXPECT_NEAR(shown.top + shown.height() / 2, c.top + 110, 1);
+    pf::ui::application().setMainForm(previous);
+    main.hide();
+  }
+  g_LocalLexiconOn = wasOn;
 }
 
 // A grid with a plain column, a column with a pick list and one with an active title button.

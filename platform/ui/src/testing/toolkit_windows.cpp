@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QTableView>
 #include <QTimer>
@@ -32,12 +35,24 @@ void collect(QWidget* w, std::vector<std::string>& out) {
   if (auto* label = qobject_cast<QLabel*>(w)) addText(out, label->text());
   if (auto* button = qobject_cast<QAbstractButton*>(w)) addText(out, button->text());
   if (auto* group = qobject_cast<QGroupBox*>(w)) addText(out, group->title());
-  if (auto* combo = qobject_cast<QComboBox*>(w)) addText(out, combo->currentText());
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    addText(out, combo->currentText());
+    for (int i = 0; i < combo->count(); ++i) addText(out, combo->itemText(i));  // the items its list drops down
+  }
   if (!qobject_cast<QComboBox*>(w)) addText(out, w->toolTip());
-  if (auto* table = qobject_cast<QTableView*>(w); table && table->model()) {
-    const QAbstractItemModel* m = table->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-      for (int c = 0; c < m->columnCount(); ++c) addText(out, m->data(m->index(r, c)).toString());
+  if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model()) {
+    for (int i = 0; i < header->count(); ++i)
+      addText(out, header->model()->headerData(i, header->orientation()).toString());
+  } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+    // The items of lists, tables and trees as their delegate writes them.
+    const QAbstractItemModel* m = view->model();
+    const QModelIndex root = view->rootIndex();
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegate());
+    for (int r = 0; r < m->rowCount(root); ++r)
+      for (int c = 0; c < m->columnCount(root); ++c) {
+        const QVariant v = m->data(m->index(r, c, root));
+        addText(out, delegate ? delegate->displayText(v, view->locale()) : v.toString());
+      }
   }
   for (QObject* child : w->children())
     if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) collect(cw, out);
@@ -48,6 +63,12 @@ void collect(QWidget* w, std::vector<std::string>& out) {
 std::vector<std::string> toolkitTexts(const WinControl& control) {
   std::vector<std::string> out;
   if (QWidget* w = detail::widgetOf(&control)) collect(w, out);
+  return out;
+}
+
+std::vector<std::string> fontFamilies() {
+  std::vector<std::string> out;
+  for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
   return out;
 }
 

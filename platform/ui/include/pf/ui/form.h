@@ -133,6 +133,8 @@ protected:
   virtual void activate();
   virtual void deactivate();
   void closeModal();
+  // Puts the form's top left corner at (x, y), moved as little as keeps the whole form inside the work area.
+  void placeInWorkArea(int x, int y);
 
   friend struct Bridge;
   friend class Application;

@@ -15,9 +15,12 @@ namespace pf::ui::test {
 std::uint64_t nativeWindowId(const Form& form);
 
 // The texts the toolkit itself shows in a control made of its widgets (a calendar) or in one of its dialogs: window
-// titles, labels, buttons and their tips, group titles, the current item of drop-down lists and the cells of tables,
-// in the order of the widgets. Only texts that hold a letter are listed (numbers and dates are no language).
+// titles, labels, buttons and their tips, group titles, the items of drop-down lists, the items of lists, tables and
+// trees and the titles of their columns, in the order of the widgets. Only texts that hold a letter are listed
+// (numbers and dates are no language).
 std::vector<std::string> toolkitTexts(const WinControl& control);
+// The font families the toolkit offers: names, the same in every language.
+std::vector<std::string> fontFamilies();
 // Runs script, from inside its loop, on the texts of the next dialog of the toolkit's own that opens (file, font,
 // colour dialog, message box), then closes it as its Cancel does.
 void onNextToolkitDialog(std::function<void(const std::vector<std::string>& texts)> script);
