@@ -299,13 +299,45 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
     Using = {" USING " + B.Ora, " USING " + B.PG};
   }
   std::string Text = S.PG;
-  if (Binds > 0) {
+  // The text is Oracle's: written as a literal it is translated here; one built at run time is not seen by the
+  // translator at all.
+  const bool Literal = NodeAttribute(E, "expr_type") == "simple_constant_t" && S.Ora.size() >= 2 &&
+                       S.Ora.front() == '\'' && S.Ora.back() == '\'';
+  if (Literal) {
+    const std::string Translated = DynamicTextInPG(S.Ora);
+    if (!Translated.empty()) Text = Translated;
+  } else {
+    MarkNotTranslated("EXECUTE IMMEDIATE of a text built at run time", FCurrentLine);
+  }
+  if (Binds > 0 && Literal) {
     // Oracle binds :name or :n by position; PL/pgSQL reads $1, $2... The placeholders are numbered where the
     // text is written here; a text made elsewhere keeps placeholders this rule cannot see.
     const int Placeholders = NumberPlaceholders(Text);
     if (Placeholders != Binds) MarkNotTranslated("EXECUTE IMMEDIATE USING of a text made elsewhere", FCurrentLine);
   }
   WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
+}
+
+std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
+  std::string Oracle;
+  for (std::size_t I = 1; I + 1 < OraLiteral.size(); ++I) {
+    Oracle += OraLiteral[I];
+    if (OraLiteral[I] == '\'' && I + 2 < OraLiteral.size() && OraLiteral[I + 1] == '\'') ++I;
+  }
+  TOracleToPostGre Inner;
+  Inner.SkemaOraZederi = SkemaOraZederi;
+  const bool Read = Inner.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false);
+  if (!Read || !Inner.XmlToPostgres() || !Inner.LastAgentError().empty()) {
+    MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
+    return {};
+  }
+  // The statement without its final semicolon and line breaks, quoted again.
+  std::string PG = Inner.FPGOutput.text();
+  while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
+  if (!PG.empty() && PG.back() == ';' && Oracle.find(';') == std::string::npos) PG.pop_back();
+  std::string Quoted = "'";
+  for (char C : PG) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
+  return Quoted + "'";
 }
 
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
@@ -413,7 +445,7 @@ std::string SettingCast(const std::string& OraType) {
   const std::string Type = OraTypeToPG(OraType);
   if (IsNumericType(OraType, Scale)) return "::" + (StartsWith(Type, "numeric") ? Type : std::string("numeric"));
   const std::string U = Upper(Type);
-  return U == "VARCHAR" || U == "TEXT" || StartsWith(U, "CHAR") ? "" : "::" + Type;
+  return StartsWith(U, "VARCHAR") || U == "TEXT" || StartsWith(U, "CHAR") ? "" : "::" + Type;
 }
 
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
@@ -429,6 +461,15 @@ std::string KeptAs(const std::string& Value, const std::string& OraType) {
   // A type with a precision (NUMBER(10,2), an integer, DATE) rounds what it is given; a bare one takes it whole.
   const std::string Type = OraTypeToPG(OraType);
   if (Type.find('(') == std::string::npos || Value == "NULL") return Value;
+  // A cast would cut a text too long for a varchar(n); the server's own length check raises as Oracle does.
+  if (StartsWith(Type, "varchar(")) {
+    const int Length = std::stoi(Type.substr(8));
+    const bool Fits = Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'' &&
+                      Value.find('\'', 1) == Value.size() - 1 && static_cast<int>(Value.size()) - 2 <= Length;
+    if (Fits) return Value;
+    return "pg_catalog.varchar((" + Value + ")::varchar, " +
+           std::to_string(Length + 4) + ", false)";
+  }
   return "(" + Value + ")::" + Type;
 }
 
