@@ -300,20 +300,20 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
   }
   std::string Text = S.PG;
   // The text is Oracle's: written as a literal it is translated here; one built at run time is not seen by the
-  // translator at all.
+  // translator at all. Oracle binds :name or :n by position; PL/pgSQL reads $1, $2...
   const bool Literal = NodeAttribute(E, "expr_type") == "simple_constant_t" && S.Ora.size() >= 2 &&
                        S.Ora.front() == '\'' && S.Ora.back() == '\'';
   if (Literal) {
-    const std::string Translated = DynamicTextInPG(S.Ora);
-    if (!Translated.empty()) Text = Translated;
+    std::string Numbered = S.Ora;
+    const int Placeholders = NumberPlaceholders(Numbered);
+    const std::string Translated = DynamicTextInPG(Numbered);
+    Text = Translated.empty() ? Numbered : Translated;
+    if (Binds > 0 && Placeholders != Binds)
+      MarkNotTranslated("EXECUTE IMMEDIATE USING with " + std::to_string(Binds) + " values for " +
+                            std::to_string(Placeholders) + " placeholders",
+                        FCurrentLine);
   } else {
     MarkNotTranslated("EXECUTE IMMEDIATE of a text built at run time", FCurrentLine);
-  }
-  if (Binds > 0 && Literal) {
-    // Oracle binds :name or :n by position; PL/pgSQL reads $1, $2... The placeholders are numbered where the
-    // text is written here; a text made elsewhere keeps placeholders this rule cannot see.
-    const int Placeholders = NumberPlaceholders(Text);
-    if (Placeholders != Binds) MarkNotTranslated("EXECUTE IMMEDIATE USING of a text made elsewhere", FCurrentLine);
   }
   WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
 }
@@ -324,6 +324,21 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
     Oracle += OraLiteral[I];
     if (OraLiteral[I] == '\'' && I + 2 < OraLiteral.size() && OraLiteral[I + 1] == '\'') ++I;
   }
+  // The numbered placeholders ($1) stand as names the agent reads, and are put back after.
+  const auto Swap = [](const std::string& T, const std::string& From, const std::string& To) {
+    std::string Out;
+    for (std::size_t I = 0; I < T.size(); ++I) {
+      if (T.compare(I, From.size(), From) == 0 && I + From.size() < T.size() &&
+          std::isdigit(static_cast<unsigned char>(T[I + From.size()]))) {
+        Out += To;
+        I += From.size() - 1;
+        continue;
+      }
+      Out += T[I];
+    }
+    return Out;
+  };
+  Oracle = Swap(Oracle, "$", "kvz_bind");
   TOracleToPostGre Inner;
   Inner.SkemaOraZederi = SkemaOraZederi;
   const bool Read = Inner.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false);
@@ -332,7 +347,7 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
     return {};
   }
   // The statement without its final semicolon and line breaks, quoted again.
-  std::string PG = Inner.FPGOutput.text();
+  std::string PG = Swap(Inner.FPGOutput.text(), "kvz_bind", "$");
   while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
   if (!PG.empty() && PG.back() == ';' && Oracle.find(';') == std::string::npos) PG.pop_back();
   std::string Quoted = "'";
