@@ -103,7 +103,9 @@ void SubstrFromOraclesStart(const std::vector<std::string>& A, TStringResult& R)
 // power of integers is a double, and its mod by 0 raises.
 void OraclesArithmetic(const std::string& Name, const std::vector<std::string>& A, TStringResult& R) {
   if (Name == "POWER" && A.size() == 2) R.PG = "power((" + A[0] + ")::numeric, (" + A[1] + ")::numeric)";
-  if (Name == "MOD" && A.size() == 2)
+  const std::string Divisor = Trim(A.size() == 2 ? A[1] : std::string());
+  const bool NonZero = IsNumberText(Divisor) && Divisor.find_first_not_of("0.") != std::string::npos;
+  if (Name == "MOD" && A.size() == 2 && !NonZero)
     // Written out rather than read once in a sub-select, so that GROUP BY MOD(...) still matches the select list.
     R.PG = "CASE WHEN (" + A[1] + ") = 0 THEN (" + A[0] + ") ELSE mod(" + A[0] + ", " + A[1] + ") END";
 }
