@@ -457,6 +457,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (Upper(NoBlanks(Type)) == "DATE") PGCastType = OraTypeToPG(Type);
       R.Ora += "( " + E.Ora + " AS " + Type + ")";
       R.PG += "( " + E.PG + " AS " + PGCastType + ")";
+      // PostgreSQL's cast cuts a text to the length; Oracle's raises.
+      if (StartsWith(OraTypeToPG(Type), "varchar(")) R.PG = KeptAs(E.PG, Type);
     }
   }
   if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
@@ -1048,8 +1050,13 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
       const std::string Sequence = U.substr(0, U.size() - Tail.size());
       R.PG = Method + std::string("('") + Sequence + "')";
       // PostgreSQL's nextval moves at every call: a second one in the same row gives another value.
-      if (Tail == ".NEXTVAL" && !FNextValues.insert(Sequence).second)
-        MarkNotTranslated("second " + R.Ora + " in one statement", FCurrentLine);
+      if (Tail == ".NEXTVAL") {
+        const bool Again = std::any_of(FNextValues.begin(), FNextValues.end(), [&](const auto& Read) {
+          return Read.first == Sequence && !(Read.second == aNode);
+        });
+        if (Again) MarkNotTranslated("second " + R.Ora + " in one statement", FCurrentLine);
+        FNextValues.emplace_back(Sequence, aNode);
+      }
     }
   }
   // An implicit cursor is never open after its statement; an explicit cursor's count and state have no PostgreSQL

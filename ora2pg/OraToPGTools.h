@@ -205,7 +205,8 @@ private:
   // PRIOR is read only in the CONNECT BY condition being written.
   bool FInConnectBy = false;
   // The sequences whose NEXTVAL the statement being written reads: Oracle gives one value per row to them all.
-  std::set<std::string> FNextValues;
+  // A node written twice (a rule reading a part of the statement again) is one NEXTVAL.
+  std::vector<std::pair<std::string, pf::xml::XmlNode>> FNextValues;
   // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one.
   std::string DynamicTextInPG(const std::string& OraLiteral);
   // The branches of NVL, NVL2, DECODE, CASE, GREATEST or LEAST (their PostgreSQL texts in PGs) converted to the type

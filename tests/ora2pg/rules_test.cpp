@@ -81,7 +81,8 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
        "PERFORM p(NEXTVAL('SEQ_DOC'), date_trunc('second', LOCALTIMESTAMP));"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
-       "PERFORM p(-x + (  y * 2) , NULLIF(TRIM( s), ''), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR(10)));"},
+       "PERFORM p(-x + (  y * 2) , NULLIF(TRIM( s), ''), EXTRACT( YEAR FROM d), "
+       "pg_catalog.varchar((v)::varchar, 14, false));"},
       {"p(CASE WHEN a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
        "p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);",
        "PERFORM p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);"},
