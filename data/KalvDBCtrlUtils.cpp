@@ -24,8 +24,41 @@ namespace {
 
 bool TextType(pf::db::FieldType T) { return T == pf::db::ftString || T == pf::db::ftWideString; }
 bool IntegerLike(pf::db::FieldType T) {
-  return T == pf::db::ftSmallint || T == pf::db::ftInteger || T == pf::db::ftBCD || T == pf::db::ftFMTBcd ||
-         T == pf::db::ftByte;
+  return T == pf::db::ftSmallint || T == pf::db::ftInteger || T == pf::db::ftLargeint || T == pf::db::ftBCD ||
+         T == pf::db::ftFMTBcd || T == pf::db::ftByte;
+}
+// Every kind that holds a number (integers of each width, floating, currency, BCD); Boolean and dates are none.
+bool NumberType(pf::db::FieldType T) {
+  const pf::db::Storage S = pf::db::storageOf(T);
+  return S == pf::db::Storage::Int || S == pf::db::Storage::Float || S == pf::db::Storage::Decimal;
+}
+
+// A number as the number reader writes it ("-1,5E3"), written out without its power of ten ("-1500", "0,015"),
+// digit for digit, so that no kind meets an exponent it might read differently. False for a power beyond what
+// any column holds.
+bool WithoutExponent(std::string& Number) {
+  const std::size_t e = Number.find_first_of("eE");
+  if (e == std::string::npos) return true;
+  int Power = 0;
+  if (!tryStrToInt(Number.substr(e + 1), Power) || Power > 64 || Power < -64) return false;
+  const char Decimal = formatSettings().decimalSeparator;
+  std::string Body = Number.substr(0, e), Sign;
+  if (!Body.empty() && Body[0] == '-') Sign = "-", Body.erase(0, 1);
+  std::string Digits = Body;
+  int Point = static_cast<int>(Body.size());
+  if (const std::size_t d = Body.find(Decimal); d != std::string::npos) {
+    Digits = Body.substr(0, d) + Body.substr(d + 1);
+    Point = static_cast<int>(d);
+  }
+  Point += Power;
+  if (Point <= 0) Digits = std::string(static_cast<std::size_t>(-Point) + 1, '0') + Digits, Point = 1;
+  if (Point > static_cast<int>(Digits.size())) Digits += std::string(static_cast<std::size_t>(Point) - Digits.size(), '0');
+  std::string Whole = Digits.substr(0, static_cast<std::size_t>(Point)), Fraction = Digits.substr(static_cast<std::size_t>(Point));
+  Whole.erase(0, std::min(Whole.find_first_not_of('0'), Whole.size() - 1));
+  while (!Fraction.empty() && Fraction.back() == '0') Fraction.pop_back();
+  if (Whole == "0" && Fraction.empty()) Sign.clear();
+  Number = Sign + Whole + (Fraction.empty() ? std::string() : std::string(1, Decimal) + Fraction);
+  return true;
 }
 bool DateType(pf::db::FieldType T) {
   return T == pf::db::ftDate || T == pf::db::ftDateTime || T == pf::db::ftTimeStamp;
@@ -149,12 +182,14 @@ void CheckFieldText(Field* F, std::string& Text) {
     if (Text == "  " + S + "  " + S + "    ") Text.clear();
     return;
   }
-  const bool Numeric = IntegerLike(T) || T == pf::db::ftFloat || T == pf::db::ftCurrency;
-  if (!Numeric || Text.empty()) return;
-  // The number as the user meant it, separators read once by the one number reader; a text that does not read
-  // is refused here, naming the field, instead of meeting a conversion that might read it differently.
+  if (!NumberType(T) || Text.empty()) return;
+  // The number as the user meant it, read once by the one number reader and written out digit for digit; a text
+  // that does not read, or a fraction for an integer kind, is refused here, naming the field, instead of meeting a
+  // conversion that might read it differently or round it to another number.
   std::string Number;
-  if (!ReadNumberText(Text, Number))
+  const bool Integer = pf::db::storageOf(T) == pf::db::Storage::Int;
+  if (!ReadNumberText(Text, Number) || !WithoutExponent(Number) ||
+      (Integer && Number.find(formatSettings().decimalSeparator) != std::string::npos))
     throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
   Text = Number;
   if (T != pf::db::ftFMTBcd) return;

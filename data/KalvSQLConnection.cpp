@@ -722,6 +722,20 @@ std::string CauseWithinText(const std::string& Cause, const std::string& Text) {
   return Out;
 }
 
+// Every quoted run of the cause written as "…" (a quote never closed: to the end).
+std::string WithoutQuotedValues(const std::string& Cause) {
+  std::string Out;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t Open = Cause.find('"', i);
+    if (Open == std::string::npos) return Out.append(Cause, i, std::string::npos);
+    Out.append(Cause, i, Open - i) += "\"…\"";
+    const std::size_t Close = Cause.find('"', Open + 1);
+    if (Close == std::string::npos) return Out;
+    i = Close + 1;
+  }
+}
+
 std::string TrimmedCause(std::string Cause) {
   while (!Cause.empty() && (Cause.back() == ' ' || Cause.back() == ':')) Cause.pop_back();
   return Cause;
@@ -732,11 +746,8 @@ std::string TrimmedCause(std::string Cause) {
 std::string UserSqlServerCause(const std::exception& E, const std::string& Text) {
   const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
   std::string Cause = S && !S->primaryMessage().empty() ? S->primaryMessage() : std::string(E.what());
-  // A data exception quotes the value it met after the kind of error: the kind is kept, the value is not.
-  if (S && S->sqlState().rfind("22", 0) == 0) {
-    const std::size_t Quote = Cause.find('"');
-    if (Quote != std::string::npos && !TrimmedCause(Cause.substr(0, Quote)).empty()) Cause.erase(Quote);
-  }
+  // A data exception quotes the value it met, anywhere in its words: the words are kept, no value is.
+  if (S && S->sqlState().rfind("22", 0) == 0) Cause = WithoutQuotedValues(Cause);
   Cause = TrimmedCause(CauseWithinText(Cause, Text));
   if (!Cause.empty()) return Cause;
   return S && !S->sqlState().empty() ? "the server refused the text (" + S->sqlState() + ")"

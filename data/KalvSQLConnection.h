@@ -285,8 +285,8 @@ int UserSqlTimeoutSeconds();
 
 // The cause of a failed statement Text on that road, as it may be shown and traced: the server's primary message
 // without the driver's prefix, each double-quoted run that Text does not hold (as written or lower-cased) shown as
-// "…" and the runs it holds with their secrets masked; a data exception's ends before the first quoted run when
-// words precede it. Never empty.
+// "…" and the runs it holds with their secrets masked; in a data exception's (class 22) every quoted run is "…",
+// since it quotes the value met. Never empty.
 std::string UserSqlServerCause(const std::exception& E, const std::string& Text);
 
 // Runs Call, the server calls made for Text on Connection, in a transaction (inside one: a savepoint) begun with

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -32,6 +33,23 @@ const char* const kUtilities = "is a utility package of the server: these reach 
 const char* const kUris = "reads what a URI names: other hosts, or any table of the database by its path";
 const char* const kJava = "runs Java inside the server, which reaches its files, hosts and operating system";
 
+const char* const kXmlOfNamedTables =
+    "writes every table of a schema or of the database it is given by name, which no reading of the statement can see";
+const char* const kTypeByName = "runs the input routine of a type named only when it runs";
+const char* const kVolatile =
+    "is a volatile built-in: it may act where no rollback reaches, and it is not among those known to act within the "
+    "read";
+const char* const kTakesRelation =
+    "takes a relation or a cursor and acts on it where no reading of the statement can see, and it is not among "
+    "those known to read only the catalog";
+const char* const kRandom = "draws a random value";
+const char* const kClock = "reads the clock";
+const char* const kSleep = "waits, bounded by the read's time limit";
+const char* const kSetting = "changes a setting of the read's own transaction, which its rollback undoes";
+const char* const kSizes = "reads the size of a relation's, database's or tablespace's files, not what they hold";
+const char* const kCatalogOnly = "reads only the catalog";
+const char* const kNameOfRelation = "writes a relation's name";
+
 const char* const kViewName = "kvz_user_text_check";
 
 }  // namespace
@@ -44,6 +62,10 @@ const std::vector<TUserSqlForbiddenRoutine>& PgForbiddenRoutines() {
       {"dblink*", kOtherConnection},
       {"pg_background*", kOtherConnection},
       {"query_to_xml*", kTextAsSql},
+      {"schema_to_xml*", kXmlOfNamedTables},
+      {"database_to_xml*", kXmlOfNamedTables},
+      {"pg_input_is_valid", kTypeByName},
+      {"pg_input_error_info", kTypeByName},
       {"ts_stat", kTextAsSql},
       {"ts_rewrite", kTextAsSql},
       {"pg_read_*file*", kReadsFiles},
@@ -88,6 +110,51 @@ const std::vector<TUserSqlAllowedRoutine>& PgAllowedExtensionRoutines() {
       {"citext", "*", "the case-insensitive text type, its casts, operators and functions"},
       {"pgcrypto", "digest", "a hash of its argument"},
       {"pgcrypto", "hmac", "a keyed hash of its arguments"},
+      {"intarray", "*", "operators, functions and index support on integer arrays, computed from their arguments"},
+  };
+  return L;
+}
+
+const std::vector<TUserSqlAllowedBuiltin>& PgAllowedBuiltinRoutines() {
+  static const std::vector<TUserSqlAllowedBuiltin> L = {
+      {"random", kRandom},
+      {"gen_random_uuid", kRandom},
+      {"clock_timestamp", kClock},
+      {"timeofday", kClock},
+      {"pg_sleep*", kSleep},
+      {"set_config", kSetting},
+      {"pg_relation_size", kSizes},
+      {"pg_total_relation_size", kSizes},
+      {"pg_table_size", kSizes},
+      {"pg_indexes_size", kSizes},
+      {"pg_database_size", kSizes},
+      {"pg_tablespace_size", kSizes},
+      {"pg_index_has_property", kCatalogOnly},
+      {"pg_index_column_has_property", kCatalogOnly},
+      {"pg_relation_is_updatable", kCatalogOnly},
+      {"pg_column_is_updatable", kCatalogOnly},
+      {"pg_relation_is_publishable", kCatalogOnly},
+      {"pg_get_replica_identity_index", kCatalogOnly},
+      {"pg_partition_tree", kCatalogOnly},
+      {"pg_partition_ancestors", kCatalogOnly},
+      {"pg_partition_root", kCatalogOnly},
+      {"regclassout", kNameOfRelation},
+      {"regclasssend", kNameOfRelation},
+  };
+  return L;
+}
+
+const std::vector<TUserSqlAllowedOracleRoutine>& OracleAllowedRoutines() {
+  static const std::vector<TUserSqlAllowedOracleRoutine> L = {
+      {"DBMS_LOB", "GETLENGTH", "reads a LOB's length"},
+      {"DBMS_LOB", "SUBSTR", "reads part of a LOB"},
+      {"DBMS_LOB", "INSTR", "searches a LOB"},
+      {"DBMS_LOB", "COMPARE", "compares two LOBs"},
+      {"DBMS_RANDOM", "VALUE", "draws a random number"},
+      {"DBMS_RANDOM", "NORMAL", "draws a random number"},
+      {"DBMS_RANDOM", "STRING", "draws a random text"},
+      {"ODCIVARCHAR2LIST", "", "holds its arguments as a collection"},
+      {"ODCINUMBERLIST", "", "holds its arguments as a collection"},
   };
   return L;
 }
@@ -198,7 +265,8 @@ std::string WithoutTrailingSemicolons(std::string Text) {
 // and operators its rule depends on (pg_depend records an extension's operators of row comparisons and ORDER BY,
 // which the tree names by operator only; the tree names the pinned built-ins, which pg_depend leaves out). A system
 // or extension view the text reads is read the same way, down to the routines it calls itself. Each routine comes
-// with its schema and the extension owning it.
+// with its schema, the extension owning it, and what the server records of it: whether it is volatile, and whether
+// it takes a relation or a cursor (a regclass or refcursor argument), whose reading no stored tree shows.
 const char* const kCalledRoutines =
     "WITH RECURSIVE rules(rule) AS ("
     " SELECT r.oid FROM pg_catalog.pg_rewrite r WHERE r.ev_class = 'pg_temp.kvz_user_text_check'::regclass"
@@ -222,7 +290,9 @@ const char* const kCalledRoutines =
     " FROM rules s JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = s.rule"
     " LEFT JOIN pg_catalog.pg_operator o ON d.refclassid = 'pg_catalog.pg_operator'::regclass AND o.oid = d.refobjid"
     " WHERE d.refclassid IN ('pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_operator'::regclass))"
-    " SELECT DISTINCT p.proname::text, n.nspname::text, e.extname::text FROM called f"
+    " SELECT DISTINCT p.proname::text, n.nspname::text, e.extname::text, (p.provolatile = 'v')::text,"
+    " ('pg_catalog.regclass'::pg_catalog.regtype = ANY (p.proargtypes::pg_catalog.oid[])"
+    "  OR 'pg_catalog.refcursor'::pg_catalog.regtype = ANY (p.proargtypes::pg_catalog.oid[]))::text FROM called f"
     " JOIN pg_catalog.pg_proc p ON p.oid = f.fn JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace"
     " LEFT JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_proc'::regclass AND d.objid = p.oid"
     "  AND d.deptype = 'e'"
@@ -231,6 +301,7 @@ const char* const kCalledRoutines =
 
 struct TCalledRoutine {
   std::string Name, Schema, Extension;
+  bool Volatile = false, TakesRelation = false;
 };
 
 std::vector<TCalledRoutine> RoutinesCalledOnPostgreSql(pf::db::Connection& C, const std::string& Text,
@@ -250,17 +321,21 @@ std::vector<TCalledRoutine> RoutinesCalledOnPostgreSql(pf::db::Connection& C, co
       D.executeSingle(Create, {});
       return D.executeSingle(kCalledRoutines, {});
     });
-    for (const auto& Row : R.rows)
-      if (Row.size() == 3 && Row[0] && Row[1]) Called.push_back({*Row[0], *Row[1], Row[2] ? *Row[2] : ""});
+    for (const auto& Row : R.rows) {
+      if (Row.size() != 5 || !Row[0] || !Row[1]) continue;
+      // A mark the server left unsaid counts against the routine.
+      const auto Marked = [](const std::optional<std::string>& V) { return !V || *V != "false"; };
+      Called.push_back({*Row[0], *Row[1], Row[2] ? *Row[2] : "", Marked(Row[3]), Marked(Row[4])});
+    }
   });
   return Called;
 }
 
-// Refuses a routine the text may not call: one an extension owns unless it is on the extension allow-list, a
-// built-in on the list of those reaching outside the transaction. Any other routine is the database's own, the
-// product's code: it runs inside the read's transaction and goes with its rollback, and what it calls is its
-// design, so it is not looked into.
-void RefuseIfActingOutside(const TCalledRoutine& R) {
+// Refuses a routine the text may not call by name: one an extension owns unless it is on the extension allow-list, a
+// built-in on the list of those reaching outside the transaction. Any other routine outside pg_catalog is the
+// database's own, the product's code: it runs inside the read's transaction and goes with its rollback, and what it
+// calls is its design, so it is not looked into.
+void RefuseIfNamedActingOutside(const TCalledRoutine& R) {
   if (!R.Extension.empty()) {
     if (!FindAllowedExtensionRoutine(R.Extension, R.Name))
       Refuse(R.Name + " of the extension " + R.Extension, kNotAllowedExtension);
@@ -268,6 +343,12 @@ void RefuseIfActingOutside(const TCalledRoutine& R) {
   }
   if (R.Schema != "pg_catalog") return;
   if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(PgForbiddenRoutines(), R.Name)) Refuse(R.Name, F->Reason);
+}
+
+// Refuses a built-in no list names by what the server records of it.
+void RefuseIfMarkedActingOutside(const TCalledRoutine& R) {
+  if (!R.Extension.empty() || R.Schema != "pg_catalog") return;
+  if (const char* Reason = PgBuiltinRefusal(R.Name, R.Volatile, R.TakesRelation)) Refuse(R.Name, Reason);
 }
 
 // What a name in a text resolves to depends on the server, its database and the session's schema path: a text
@@ -286,17 +367,179 @@ std::string PgResolutionContext(pf::db::Connection& C) {
   return Where;
 }
 
-// The names of an Oracle text as the server takes them: bare ones in upper case, quoted ones as written; each part
-// of a dotted name apart. False when the text cannot be read for certain: a name could hide where it is unsure.
-bool OracleNames(const std::string& Text, std::vector<std::string>& Names) {
+// What a name resolves to on Oracle depends on the server, its user and the product's schema the session works in.
+std::string OracleResolutionContext(pf::db::Connection& C) {
+  const pf::db::ConnectionParams& P = C.params();
+  const auto* K = dynamic_cast<const TKalvSQLConnection*>(&C);
+  return P.value(pf::db::kParamServer) + ":" + P.value(pf::db::kParamPort) + "/" + P.value(pf::db::kParamDatabase) +
+         " " + P.value(pf::db::kParamUserName) + " " + (K ? K->Admin() : std::string());
+}
+
+// A dotted name of an Oracle text as the server takes it: its parts (bare ones in upper case, quoted ones as
+// written) and whether a "(" follows it. Blanks and comments may stand around each ".".
+struct TOracleName {
+  std::vector<std::string> Parts;
+  bool Called = false;
+};
+
+// The dotted names of an Oracle text. False when the text cannot be read for certain (a name could hide where it is
+// unsure), or when it names a database link ("@" outside quotes), which reaches another database.
+bool OracleNames(const std::string& Text, std::vector<TOracleName>& Names, bool& DatabaseLink) {
+  std::vector<TSqlToken> Tokens;
   for (std::size_t i = 0; i < Text.size();) {
     const TSqlToken T = SqlTokenAt(Text, i, TSqlDialect::Oracle);
     if (T.Unsure) return false;
-    if (T.Kind == TSqlTokenKind::Word) Names.push_back(pf::rtl::upperCase(Text.substr(T.Begin, T.End - T.Begin)));
-    if (T.Kind == TSqlTokenKind::QuotedName) Names.push_back(Text.substr(T.BodyBegin, T.BodyEnd - T.BodyBegin));
+    if (T.Kind != TSqlTokenKind::Blank && T.Kind != TSqlTokenKind::Comment) Tokens.push_back(T);
     i = T.End;
   }
+  const auto IsSymbol = [&](std::size_t k, char C) {
+    return k < Tokens.size() && Tokens[k].Kind == TSqlTokenKind::Symbol && Text[Tokens[k].Begin] == C;
+  };
+  const auto IsName = [&](std::size_t k) {
+    return k < Tokens.size() && (Tokens[k].Kind == TSqlTokenKind::Word || Tokens[k].Kind == TSqlTokenKind::QuotedName);
+  };
+  const auto NameAt = [&](std::size_t k) {
+    const TSqlToken& T = Tokens[k];
+    return T.Kind == TSqlTokenKind::Word ? pf::rtl::upperCase(Text.substr(T.Begin, T.End - T.Begin))
+                                         : Text.substr(T.BodyBegin, T.BodyEnd - T.BodyBegin);
+  };
+  DatabaseLink = false;
+  for (std::size_t k = 0; k < Tokens.size();) {
+    if (IsSymbol(k, '@')) DatabaseLink = true;
+    if (!IsName(k)) {
+      ++k;
+      continue;
+    }
+    TOracleName N;
+    N.Parts.push_back(NameAt(k++));
+    while (IsSymbol(k, '.') && IsName(k + 1)) {
+      N.Parts.push_back(NameAt(k + 1));
+      k += 2;
+    }
+    N.Called = IsSymbol(k, '(');
+    Names.push_back(std::move(N));
+  }
   return true;
+}
+
+// What the server holds under the text's names: the session's CURRENT_SCHEMA first, then every object of code or
+// data and every synonym of such a name the session sees, in any schema, a synonym with the object it stands for.
+// Columns: kind, owner, name, the type of the object (of a synonym: of its target, empty when the session sees
+// none), the target's owner and name, a synonym's database link.
+std::string OracleResolutionQuery(const std::set<std::string>& Names) {
+  std::string In;
+  std::size_t Count = 0;
+  for (const std::string& N : Names) {
+    // an IN list holds at most 1000 values
+    if (Count % 1000 == 0) In += Count == 0 ? "(" : ") OR {} IN (";
+    else In += ", ";
+    In += "'" + pf::rtl::stringReplace(N, "'", "''", pf::rtl::rfReplaceAll) + "'";
+    ++Count;
+  }
+  In += ")";
+  const auto InFor = [&](const std::string& Column) {
+    return "(" + Column + " IN " + pf::rtl::stringReplace(In, "{}", Column, pf::rtl::rfReplaceAll) + ")";
+  };
+  const std::string Kinds = "'PACKAGE', 'TYPE', 'FUNCTION', 'PROCEDURE', 'OPERATOR', 'INDEXTYPE', 'LIBRARY',"
+                            " 'JAVA CLASS', 'JAVA SOURCE', 'JAVA RESOURCE', 'TABLE', 'VIEW', 'MATERIALIZED VIEW',"
+                            " 'SEQUENCE'";
+  return "SELECT 'SCHEMA', SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA'), NULL, NULL, NULL, NULL, NULL FROM dual"
+         " UNION ALL"
+         " SELECT 'OBJECT', o.owner, o.object_name, o.object_type, o.owner, o.object_name, NULL FROM all_objects o"
+         " WHERE o.object_type IN (" + Kinds + ") AND " + InFor("o.object_name") +
+         " UNION ALL"
+         " SELECT 'SYNONYM', s.owner, s.synonym_name, t.object_type, s.table_owner, s.table_name, s.db_link"
+         " FROM all_synonyms s LEFT JOIN all_objects t ON t.owner = s.table_owner AND t.object_name = s.table_name"
+         " AND t.object_type IN (" + Kinds + ", 'SYNONYM') WHERE " + InFor("s.synonym_name");
+}
+
+struct TOracleObject {
+  std::string Kind, Owner, Name, Type, TargetOwner, TargetName, DbLink;
+};
+
+// The schema and objects the server resolved the names to.
+class TOracleCatalog {
+public:
+  void Read(const pf::db::ResultSet& R) {
+    for (const auto& Row : R.rows) {
+      if (Row.size() != 7 || !Row[0]) continue;
+      const auto At = [&](std::size_t i) { return Row[i] ? *Row[i] : std::string(); };
+      if (*Row[0] == "SCHEMA") FSchema = At(1);
+      else FObjects.push_back({At(0), At(1), At(2), At(3), At(4), At(5), At(6)});
+    }
+  }
+  const std::string& Schema() const { return FSchema; }
+
+  // What Owner holds under Name (objects and synonyms).
+  std::vector<const TOracleObject*> Held(const std::string& Owner, const std::string& Name) const {
+    std::vector<const TOracleObject*> Out;
+    for (const TOracleObject& O : FObjects)
+      if (O.Owner == Owner && O.Name == Name) Out.push_back(&O);
+    return Out;
+  }
+
+private:
+  std::string FSchema;
+  std::vector<TOracleObject> FObjects;
+};
+
+bool IsDataObject(const std::string& Type) {
+  return Type == "TABLE" || Type == "VIEW" || Type == "MATERIALIZED VIEW" || Type == "SEQUENCE";
+}
+
+const TUserSqlAllowedOracleRoutine* FindAllowedOracleRoutine(const std::string& Owner, const std::string& Package,
+                                                             const std::string& Routine) {
+  if (Owner != "SYS") return nullptr;
+  for (const TUserSqlAllowedOracleRoutine& A : OracleAllowedRoutines())
+    if (Package == A.Package && Routine == A.Routine) return &A;
+  return nullptr;
+}
+
+std::string WithArticle(const std::string& Noun) {
+  return (!Noun.empty() && std::string_view("aeiou").find(Noun[0]) != std::string_view::npos ? "an " : "a ") + Noun;
+}
+
+// Refuses what the text reaches through O (an object or a synonym the name resolved to) when another schema than
+// the session's holds it and it is code: a package, type, routine, operator, or a synonym whose target the session
+// cannot see. Member is the name after it (a package's routine), empty for a type's constructor or a standalone
+// routine; Bare: the name stands alone, where only a function without arguments is called.
+void RefuseIfForeignCode(const TOracleCatalog& Catalog, const TOracleObject& O, const std::string& Said,
+                         const std::string& Member, bool Bare) {
+  const std::string Through = O.Kind == "SYNONYM" ? " (through the synonym " + O.Owner + "." + O.Name + ")" : "";
+  if (!O.DbLink.empty()) RefuseFor("the text names " + Said + Through + ", which reaches another database");
+  if (O.TargetOwner == Catalog.Schema()) return;
+  // A bare name the session can call nothing through is a column's.
+  if (Bare && O.Type != "FUNCTION") return;
+  if (O.Type.empty())
+    RefuseFor("the text names " + Said + Through + ", which stands for " + O.TargetOwner + "." + O.TargetName +
+              " that the session cannot resolve");
+  if (IsDataObject(O.Type)) return;
+  if (FindAllowedOracleRoutine(O.TargetOwner, O.TargetName, Member)) return;
+  RefuseFor("the text calls " + O.TargetOwner + "." + O.TargetName + (Member.empty() ? "" : "." + Member) + Through +
+            ", which is " + WithArticle(pf::rtl::lowerCase(O.Type)) + " of the schema " + O.TargetOwner +
+            ", not of the product's schema " + Catalog.Schema() +
+            ", and not among the routines known to act within the read");
+}
+
+void RefuseIfResolvedToForeignCode(const TOracleCatalog& Catalog, const TOracleName& N) {
+  const std::vector<std::string>& P = N.Parts;
+  const bool Bare = P.size() == 1 && !N.Called;
+  // As a name of the session's schema, or of a private or public synonym.
+  const std::string Member = P.size() > 1 ? P[1] : "";
+  bool Own = false;
+  for (const TOracleObject* O : Catalog.Held(Catalog.Schema(), P[0]))
+    if (O->Kind == "OBJECT") Own = true;
+  if (!Own) {
+    std::vector<const TOracleObject*> Synonyms = Catalog.Held(Catalog.Schema(), P[0]);
+    if (Synonyms.empty()) Synonyms = Catalog.Held("PUBLIC", P[0]);
+    for (const TOracleObject* O : Synonyms) RefuseIfForeignCode(Catalog, *O, P[0], Member, Bare);
+  }
+  // As a schema's object: the server may take the first part for a schema.
+  if (P.size() < 2) return;
+  const std::string SchemaMember = P.size() > 2 ? P[2] : "";
+  const bool SchemaBare = P.size() == 2 && !N.Called;
+  for (const TOracleObject* O : Catalog.Held(P[0], P[1]))
+    RefuseIfForeignCode(Catalog, *O, P[0] + "." + P[1], SchemaMember, SchemaBare);
 }
 
 // The schema's routines (or packages) that commit on their own.
@@ -304,19 +547,35 @@ const char* const kAutonomousRoutines =
     "SELECT DISTINCT name FROM all_source WHERE type IN ('FUNCTION', 'PROCEDURE', 'PACKAGE BODY', 'TYPE BODY')"
     " AND UPPER(text) LIKE '%AUTONOMOUS_TRANSACTION%'";
 
-void CheckOnOracle(pf::db::Connection& C, const std::string& Text) {
-  std::vector<std::string> Names;
-  if (!OracleNames(Text, Names))
-    RefuseFor("the text cannot be read for certain: a quote or comment is never closed, or a number runs into a name");
-  for (const std::string& N : Names)
-    if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(OracleForbiddenRoutines(), N)) Refuse(N, F->Reason);
-  pf::db::ResultSet R;
+pf::db::ResultSet AskOracle(pf::db::Connection& C, const std::string& Sql) {
   try {
-    R = C.guarded([&](pf::db::Driver& D) { return D.executeSingle(kAutonomousRoutines, {}); });
+    return C.guarded([&](pf::db::Driver& D) { return D.executeSingle(Sql, {}); });
   } catch (const std::exception& E) {
-    RefuseForServerCause(E, kAutonomousRoutines);
+    RefuseForServerCause(E, Sql);
   }
-  const std::set<std::string> Said(Names.begin(), Names.end());
+}
+
+void CheckOnOracle(pf::db::Connection& C, const std::string& Text) {
+  std::vector<TOracleName> Names;
+  bool DatabaseLink = false;
+  if (!OracleNames(Text, Names, DatabaseLink))
+    RefuseFor("the text cannot be read for certain: a quote or comment is never closed, or a number runs into a name");
+  // What a family of the list is known for is refused without asking the server.
+  for (const TOracleName& N : Names)
+    for (std::size_t i = 0; i < N.Parts.size(); ++i)
+      if (i + 1 < N.Parts.size() || N.Called)
+        if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(OracleForbiddenRoutines(), N.Parts[i]))
+          Refuse(N.Parts[i], F->Reason);
+  if (DatabaseLink) RefuseFor("the text names a database link (\"@\"), which reaches another database");
+  std::set<std::string> Said;
+  for (const TOracleName& N : Names) Said.insert(N.Parts.begin(), N.Parts.end());
+  if (!Said.empty()) {
+    TOracleCatalog Catalog;
+    Catalog.Read(AskOracle(C, OracleResolutionQuery(Said)));
+    if (Catalog.Schema().empty()) RefuseFor("the server did not say which schema the session works in");
+    for (const TOracleName& N : Names) RefuseIfResolvedToForeignCode(Catalog, N);
+  }
+  const pf::db::ResultSet R = AskOracle(C, kAutonomousRoutines);
   for (const auto& Row : R.rows)
     if (!Row.empty() && Row[0] && Said.count(*Row[0]))
       Refuse(*Row[0], "commits its own transaction (an autonomous transaction), which no rollback undoes");
@@ -331,25 +590,108 @@ const TUserSqlForbiddenRoutine* FindForbiddenRoutine(const std::vector<TUserSqlF
   return nullptr;
 }
 
+const TUserSqlAllowedBuiltin* FindAllowedBuiltinRoutine(const std::string& Name) {
+  for (const TUserSqlAllowedBuiltin& A : PgAllowedBuiltinRoutines())
+    if (GlobMatches(A.Name, Name)) return &A;
+  return nullptr;
+}
+
+const char* PgBuiltinRefusal(const std::string& Name, bool Volatile, bool TakesRelation) {
+  if (const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(PgForbiddenRoutines(), Name)) return F->Reason;
+  if (!Volatile && !TakesRelation) return nullptr;
+  if (FindAllowedBuiltinRoutine(Name)) return nullptr;
+  return TakesRelation ? kTakesRelation : kVolatile;
+}
+
 const TUserSqlAllowedRoutine* FindAllowedExtensionRoutine(const std::string& Extension, const std::string& Name) {
   for (const TUserSqlAllowedRoutine& A : PgAllowedExtensionRoutines())
     if (Extension == A.Extension && GlobMatches(A.Name, Name)) return &A;
   return nullptr;
 }
 
+namespace {
+
+bool IsOperatorChar(char C) { return std::string_view("+-*/<>=~!@#%^&|`?").find(C) != std::string_view::npos; }
+
+bool IsComparison(std::string_view Op) {
+  return Op == "=" || Op == "<>" || Op == "!=" || Op == "<" || Op == ">" || Op == "<=" || Op == ">=";
+}
+
+bool IsBlankOrComment(const TSqlToken& T) {
+  return T.Kind == TSqlTokenKind::Blank || T.Kind == TSqlTokenKind::Comment;
+}
+
+// Whether the operator written by the symbols Tokens[First, Last] is a comparison. A run the server reads as an
+// operator followed by a sign ("=-" is "=" then "-") is taken without that sign, as the server takes it.
+bool RunIsComparison(const std::string& Text, const std::vector<TSqlToken>& Tokens, std::size_t First,
+                     std::size_t Last) {
+  std::string Op;
+  for (std::size_t k = First; k <= Last; ++k) Op += Text[Tokens[k].Begin];
+  if (Op.find_first_of("~!@#%^&|`?") == std::string::npos)
+    while (Op.size() > 1 && (Op.back() == '-' || Op.back() == '+')) Op.pop_back();
+  return IsComparison(Op);
+}
+
+bool IsOperatorToken(const std::string& Text, const TSqlToken& T) {
+  return T.Kind == TSqlTokenKind::Symbol && T.End == T.Begin + 1 && IsOperatorChar(Text[T.Begin]);
+}
+
+// Whether the number Tokens[At] stands as an operand of a comparison: after one (a sign between them allowed) or
+// before one.
+bool IsComparisonOperand(const std::string& Text, const std::vector<TSqlToken>& Tokens, std::size_t At) {
+  // before it
+  std::size_t k = At;
+  const auto Back = [&] {
+    while (k > 0 && IsBlankOrComment(Tokens[k - 1])) --k;
+  };
+  Back();
+  if (k > 0 && IsOperatorToken(Text, Tokens[k - 1])) {
+    std::size_t Last = k - 1, First = Last;
+    while (First > 0 && IsOperatorToken(Text, Tokens[First - 1])) --First;
+    if (RunIsComparison(Text, Tokens, First, Last)) return true;
+    // a lone sign, apart from the comparison before it
+    const char Sign = Text[Tokens[Last].Begin];
+    if (First == Last && (Sign == '-' || Sign == '+')) {
+      k = First;
+      Back();
+      if (k > 0 && IsOperatorToken(Text, Tokens[k - 1])) {
+        std::size_t L2 = k - 1, F2 = L2;
+        while (F2 > 0 && IsOperatorToken(Text, Tokens[F2 - 1])) --F2;
+        if (RunIsComparison(Text, Tokens, F2, L2)) return true;
+      }
+    }
+  }
+  // after it
+  std::size_t j = At + 1;
+  while (j < Tokens.size() && IsBlankOrComment(Tokens[j])) ++j;
+  if (j < Tokens.size() && IsOperatorToken(Text, Tokens[j])) {
+    std::size_t Last = j;
+    while (Last + 1 < Tokens.size() && IsOperatorToken(Text, Tokens[Last + 1])) ++Last;
+    if (RunIsComparison(Text, Tokens, j, Last)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string PassedTextKey(const std::string& Text, bool OnPostgreSql) {
   if (!OnPostgreSql) return "O" + Text;
-  std::string Key = "P";
-  Key.reserve(Text.size() + 1);
+  std::vector<TSqlToken> Tokens;
   for (std::size_t i = 0; i < Text.size();) {
     const TSqlToken T = SqlTokenAt(Text, i, TSqlDialect::PostgreSql);
     if (T.Unsure) return "P" + Text;
+    Tokens.push_back(T);
+    i = T.End;
+  }
+  std::string Key = "P";
+  Key.reserve(Text.size() + 1);
+  for (std::size_t k = 0; k < Tokens.size(); ++k) {
+    const TSqlToken& T = Tokens[k];
     const std::string_view Token = std::string_view(Text).substr(T.Begin, T.End - T.Begin);
     const bool Int4 = T.Kind == TSqlTokenKind::Number && Token.size() <= 9 &&
                       Token.find_first_not_of("0123456789") == std::string_view::npos;
-    if (Int4) Key += '0';
+    if (Int4 && IsComparisonOperand(Text, Tokens, k)) Key += '0';
     else Key.append(Token);
-    i = T.End;
   }
   return Key;
 }
@@ -358,10 +700,14 @@ void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::stri
                                  const std::vector<pf::db::BindValue>& Binds) {
   if (pf::rtl::sameText(Connection.driver().driverId(), "SQLite")) return;
   const bool Pg = g_PostgreSQL;
-  const std::string Key = (Pg ? PgResolutionContext(Connection) + "\n" : std::string()) + PassedTextKey(Text, Pg);
+  const std::string Key =
+      (Pg ? PgResolutionContext(Connection) : OracleResolutionContext(Connection)) + "\n" + PassedTextKey(Text, Pg);
   if (PassedTexts().Holds(Key)) return;
   if (Pg) {
-    for (const TCalledRoutine& R : RoutinesCalledOnPostgreSql(Connection, Text, Binds)) RefuseIfActingOutside(R);
+    // A routine a list names is refused for its own reason before one refused for its marks alone.
+    const std::vector<TCalledRoutine> Called = RoutinesCalledOnPostgreSql(Connection, Text, Binds);
+    for (const TCalledRoutine& R : Called) RefuseIfNamedActingOutside(R);
+    for (const TCalledRoutine& R : Called) RefuseIfMarkedActingOutside(R);
   } else {
     CheckOnOracle(Connection, Text);
   }

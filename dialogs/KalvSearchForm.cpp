@@ -805,6 +805,21 @@ void TKalvSForm::B0Click(Component* Sender) {
 
 // --- select all
 
+namespace {
+
+// Whether the current record has a key a choice can hand on: a number key above 0, any other key not null or empty.
+bool HoldsKey(const db::Field& Key) {
+  if (Key.isNull()) return false;
+  switch (Key.storage()) {
+    case db::Storage::Int:
+    case db::Storage::Float:
+    case db::Storage::Decimal: return Key.asBCD() > pf::rtl::Decimal();
+    default: return !Key.asString().empty();
+  }
+}
+
+}  // namespace
+
 void TKalvSForm::Selecteazatoate1Click(Component*) {
   db::DataSet* D = Grid->DataSet();
   if (!D) return;
@@ -844,7 +859,7 @@ void TKalvSForm::Selecteazatoate1Click(Component*) {
   const int KeyField = Grid->MultiSelectField();
   if (KeyField < 0 || !Marked || Marked->Empty() || KeyField >= D->fieldCount()) {
     for (D->first(); !D->eof() && !g_StopSelectAll; D->next())
-      if (D->fieldCount() > 0 && D->fields(0)->asLargeInt() > 0) ChooseCurrent();
+      if (D->fieldCount() > 0 && HoldsKey(*D->fields(0))) ChooseCurrent();
     return;
   }
   // One walk finds every marked row; they are then chosen in the order the user marked them.

@@ -113,6 +113,11 @@ bool TypedNumberText(const std::string& Text, std::string& Stored) {
   return true;
 }
 
+bool ShownNumber(const db::Field* f, const std::string& Text, double& Value) {
+  std::string plain;
+  return IsDecimalField(f) && ReadNumberText(Text, plain) && pf::rtl::tryStrToFloat(plain, Value);
+}
+
 std::string EmptyMaskText(const db::Field* f) {
   if (!f || f->editMask().size() < 3) return {};
   const char sep = f->editMask()[2];

@@ -30,6 +30,9 @@ bool TypedNumberText(const std::string& Text, std::string& Stored);
 // The text of an empty date under a field's edit mask: two blanks, the separator (the mask's third character), two
 // blanks, the separator and four blanks; empty for a field without (or with a too short) edit mask.
 std::string EmptyMaskText(const pf::db::Field* f);
+// The number a cell or edit of a decimal field shows, as the number reader reads it, for the calculator; false for
+// a field of any other kind (a date, a code, a text) and for a text that does not read.
+bool ShownNumber(const pf::db::Field* f, const std::string& Text, double& Value);
 
 // Designer state and the shared look of the three text controls (label, bold, selection handles, hidden marker,
 // large font, rounded corners, dark-theme enabling).

@@ -7,6 +7,7 @@
 
 #include "data/KalvDBCtrl32Global.h"
 #include "dialogs/KalvFileDialogs.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
 #include "theme/KalvThemeApply.h"
 #include "forms/KalvForms.h"
@@ -508,29 +509,24 @@ void TKalvDBCustomGrid::CellDblClick(int X, int Y) {
     try {
       const int index = tag() == -10000 ? X - 1 : X;
       std::string text;
-      bool masked = false;
+      bool masked = false, readable = false;
+      double number = 0;
       if (index >= 0 && Y >= 0 && index < Columns().count() && dataLink().active()) {
         TKalvDBColumn* c = Column(index);
         pf::db::Field* f = c->field();
-        if (f && (f->dataType() == pf::db::ftFloat || f->dataType() == pf::db::ftBCD ||
-                  f->dataType() == pf::db::ftFMTBcd)) {
+        if (IsDecimalField(f)) {
           if (c->TranslateValue())
             FieldValueToText(f, text, c->pickList());
           else
             text = f->displayText();
           // A masked column gives what the cell shows and nothing to compute with.
           if (c->Hidden()) text = std::string(text.size(), '*'), masked = true;
+          readable = !masked && ShownNumber(f, text, number);
         }
       }
       ui::clipboard().setAsText(text);
-      if (X > 0 && !text.empty() && !masked) {
-        const rtl::FormatSettings& fs = rtl::formatSettings();
-        std::string number;
-        for (char ch : text) {
-          if (ch == fs.thousandSeparator) continue;
-          number += (ch == ',' || ch == '.') ? fs.decimalSeparator : ch;
-        }
-        form->AddOperand(rtl::strToFloat(number));
+      if (X > 0 && readable) {
+        form->AddOperand(number);
         handled = true;
       }
     } catch (...) {

@@ -207,24 +207,15 @@ void TKalvDBGridInplaceEdit::dblClick() {
   TKalvDBCustomGrid* g = Grid();
   auto* form = g ? dynamic_cast<TKalvForm*>(g->EditForm) : nullptr;
   if (form && form->CalculatorShown()) {
-    try {
-      // What the cell shows goes to the calculator: a masked value is never handed over.
-      TKalvDBColumn* c = CurrentColumn();
-      db::Field* sf = g->selectedField();
-      std::string text = !sf || (c && c->Hidden()) ? std::string() : sf->displayText();
-      ui::clipboard().setAsText(text);
-      if (!text.empty()) {
-        std::string number;
-        const char thousands = pf::rtl::formatSettings().thousandSeparator;
-        for (char ch : text) {
-          if (ch == thousands) continue;
-          number += (ch == ',' || ch == '.') ? pf::rtl::formatSettings().decimalSeparator : ch;
-        }
-        form->AddOperand(pf::rtl::strToFloat(pf::rtl::trim(number)));
-        return;
-      }
-    } catch (const std::exception&) {
-      // Not a number: the cell's own double click runs.
+    // What the cell shows goes to the calculator: a masked value is never handed over, and only a number field's
+    // number is one (a date or a code would arrive as a number it is not).
+    TKalvDBColumn* c = CurrentColumn();
+    db::Field* sf = g->selectedField();
+    std::string text = !sf || (c && c->Hidden()) ? std::string() : sf->displayText();
+    ui::clipboard().setAsText(text);
+    if (double number = 0; !text.empty() && ShownNumber(sf, text, number)) {
+      form->AddOperand(number);
+      return;
     }
   }
   ui::InplaceEditList::dblClick();

@@ -282,7 +282,27 @@ bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field
     marker = ns.size() + 1;
   }
   if (marker) text.remove_prefix(text.size() > marker ? marker + 1 : marker);
-  std::vector<TFilterTerm> terms = ParseFilterCell(text);
+  // The terms the server's condition is made of, joined as there: a term that does not read gives no condition
+  // and takes its join with it (it was reported when the cell was composed). A cell is read once for all the rows
+  // it is matched against.
+  struct Reading {
+    std::string Text, PickText;
+    int Kind = -1;
+    bool Translate = false;
+    std::vector<TFilterTerm> Terms;
+  };
+  thread_local Reading last;
+  const std::string pickText = Column.TranslateValue && Column.PickList ? Column.PickList->text() : std::string();
+  if (last.Kind != Column.Kind || last.Translate != Column.TranslateValue || last.Text != text ||
+      last.PickText != pickText) {
+    last.Terms = ParseFilterCell(text);
+    std::erase_if(last.Terms, [&](const TFilterTerm& t) { return !FilterTermReads(Column, t); });
+    last.Text = std::string(text);
+    last.PickText = pickText;
+    last.Kind = Column.Kind;
+    last.Translate = Column.TranslateValue;
+  }
+  const std::vector<TFilterTerm>& terms = last.Terms;
   if (terms.empty()) return isNull ? Field->isNull() : notNull ? !Field->isNull() : true;
   if (Field->isNull()) return isNull;
   bool result = MatchTerm(Column, *Field, terms[0]);
@@ -304,7 +324,13 @@ struct TTermSql {
 
 class TSqlComposer {
 public:
-  TSqlComposer(const std::string& F, bool Firedac) : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac) {}
+  // Quiet: only whether a term gives a condition is asked (the local road; the cell was reported when composed).
+  TSqlComposer(const std::string& F, bool Firedac, bool Quiet = false)
+      : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac), Quiet(Quiet) {}
+
+  void Report(const std::string& text) const {
+    if (!Quiet) Warn(text, F);
+  }
 
   std::string RangeCondition(const std::string& A, const std::string& L, const std::string& H) const {
     return Pg ? A + ">=" + L + " AND " + A + "<=" + H : A + " BETWEEN " + L + " AND " + H;
@@ -316,7 +342,7 @@ public:
   // A bound that does not read as a number is refused with a message: the term gives no condition.
   bool Bound(const std::string& text, TTermNumber& n) const {
     if (ReadNumber(text, n)) return true;
-    Warn(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), text), F);
+    Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), text));
     return false;
   }
 
@@ -342,7 +368,7 @@ public:
       if (!t.High.empty()) {
         if (!Bound(t.High, h)) return {};
         if (h.Value < l.Value) {
-          Warn(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), F);
+          Report(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"));
           return {};
         }
         r = {RangeCondition(F, L, h.Sql), t.Low + ".." + t.High};
@@ -412,7 +438,7 @@ public:
   bool CheckDate(const TFilterDate& d) const {
     rtl::DateTime x;
     if (EncodeFilterDate(d, x)) return true;
-    Warn(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), DateText(d, true)), F);
+    Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), DateText(d, true)));
     return false;
   }
   std::string DateRangeCondition(const TFilterDate& lo, const TFilterDate& hi) const {
@@ -421,9 +447,8 @@ public:
     EncodeFilterDate(lo, a);
     EncodeFilterDate(hi, b);
     if (b < a) {
-      Warn(rtl::format(MlText(&TMLCtrl32::mlEroareInConditieSs, "Eroare in conditie! %s>%s"), rtl::dateToStr(a),
-                       rtl::dateToStr(b)),
-           F);
+      Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditieSs, "Eroare in conditie! %s>%s"), rtl::dateToStr(a),
+                         rtl::dateToStr(b)));
       return {};
     }
     return RangeCondition(DateOnlyExpr(), ToDate(DateText(lo, true)), ToDate(DateText(hi, true)));
@@ -432,13 +457,12 @@ public:
   TTermSql Date(const TFilterTerm& t) const {
     TTermSql r;
     TFilterDate lo = ParseFilterDate(t.Low), hi = ParseFilterDate(t.High);
-    rtl::DateTime x;
     if (t.Op.empty() && t.Low.empty()) {
       hi = AsRangeEnd(hi);
       if (!CheckDate(hi)) return {};
       r = {DateOp(" <= to_date('", DateText(hi, true)), "<=" + t.High};
     } else if (!t.Op.empty() && lo.Day != 0 && lo.Month != 0) {
-      if (!EncodeFilterDate(lo, x)) return {};
+      if (!CheckDate(lo)) return {};
       const std::string s = DateText(lo, false);
       if (t.Op == "<>")
         r = {DateOp(" <> to_date('", s), "<>" + t.Low};
@@ -492,11 +516,36 @@ public:
     return {};
   }
 
+  // The condition of one term of a cell over a column of Kind; empty when the term does not read.
+  TTermSql Term(const TFilterTerm& t, int Kind, const rtl::StringList* PickList) const {
+    const bool coded = (Kind == fkText || Kind == fkYesNo) && PickList && PickList->count() > 0;
+    if (Kind == fkNumber) return Number(t, Kind);
+    if (Kind == fkDate) return Date(t);
+    if (coded) return PickCode(t, *PickList, Kind);
+    if (Kind == fkYesNo) {
+      TFilterTerm n = t;
+      n.Op.clear();
+      n.High.clear();
+      n.HasRange = false;
+      n.Exact = false;
+      n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
+      return Number(n, Kind);
+    }
+    if (Kind == fkText) return Text(t);
+    return {};
+  }
+
   const std::string& F;
-  bool Pg, Firedac;
+  bool Pg, Firedac, Quiet;
 };
 
 }  // namespace
+
+bool FilterTermReads(const TFilterColumnInfo& Column, const TFilterTerm& Term) {
+  static const std::string Field = "F";
+  const TSqlComposer quiet(Field, false, true);
+  return !quiet.Term(Term, Column.Kind, Column.TranslateValue ? Column.PickList : nullptr).Condition.empty();
+}
 
 TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,
                                   int Kind, const rtl::StringList* PickList, bool FiredacSyntax) {
@@ -533,24 +582,7 @@ TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string&
 
   TSqlComposer sql(F, FiredacSyntax);
   for (const TFilterTerm& t : ParseFilterCell(text, true)) {
-    TTermSql r;
-    bool coded = (Kind == fkText || Kind == fkYesNo) && PickList && PickList->count() > 0;
-    if (Kind == fkNumber)
-      r = sql.Number(t, Kind);
-    else if (Kind == fkDate)
-      r = sql.Date(t);
-    else if (coded)
-      r = sql.PickCode(t, *PickList, Kind);
-    else if (Kind == fkYesNo) {
-      TFilterTerm n = t;
-      n.Op.clear();
-      n.High.clear();
-      n.HasRange = false;
-      n.Exact = false;
-      n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
-      r = sql.Number(n, Kind);
-    } else if (Kind == fkText)
-      r = sql.Text(t);
+    const TTermSql r = sql.Term(t, Kind, PickList);
     // A term that gives nothing adds neither its condition nor its join, so the text stays one expression.
     if (r.Condition.empty()) continue;
     cond += r.Condition;

@@ -79,6 +79,10 @@ struct TFilterColumnInfo {
   bool TranslateValue = false;
   const pf::rtl::StringList* PickList = nullptr;
 };
+// Whether a term of a cell over the column gives a condition (a bound that does not read as a number, a date that
+// does not exist, an inverted range or a pick-list text no line has give none). Both roads keep the same terms: a
+// term without a condition is dropped with its join.
+bool FilterTermReads(const TFilterColumnInfo& Column, const TFilterTerm& Term);
 // Whether the field's value passes one cell (CellText upper-cased; a leading ";" is its column's join). A nil field
 // always passes.
 bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText);

@@ -176,6 +176,8 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   PGName = Name;
   PGParams = 0;
   Kind.clear();
+  FFoundOraParams = -1;
+  FFoundAccessor = false;
   const std::string U = Upper(Name);
   if (U == "STRING_AGG" || U == "STRAGG3200" || U == "NR1" || U == "NR2") return false;
   // Most names have no dot: their one part is the name itself, no list is made for it.
@@ -213,7 +215,66 @@ bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& P
   if (!Found) return false;
   PGParams = FFunctii->fieldByName("PGParams").asInteger();
   Kind = FFunctii->fieldByName("TipObiect").asString();
+  FFoundOraParams = FFunctii->fieldByName("OraParams").asInteger();
+  FFoundAccessor = FFunctii->fieldByName("ExistaInOracle").asInteger() == 0;
   return true;
+}
+
+bool TOracleToPostGre::BindArguments(const std::string& Called, const std::vector<TParamDecl>& Decls,
+                                     const std::vector<std::string>& Names, std::vector<std::string>& Args,
+                                     std::vector<XmlNode>& Nodes) {
+  std::vector<std::string> Bound(Decls.size());
+  std::vector<XmlNode> BoundNodes(Decls.size());
+  std::vector<bool> Given(Decls.size(), false);
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    std::size_t At = I;
+    if (I < Names.size() && !Names[I].empty()) {
+      At = Decls.size();
+      for (std::size_t P = 0; P < Decls.size(); ++P)
+        if (Upper(Decls[P].Name) == Upper(Trim(Names[I]))) At = P;
+    }
+    if (At >= Decls.size()) {
+      MarkNotTranslated("argument " + (I < Names.size() && !Names[I].empty() ? Names[I] : std::to_string(I + 1)) +
+                            " of " + Called + ", which declares no such parameter",
+                        FCurrentLine);
+      return false;
+    }
+    Bound[At] = Args[I];
+    BoundNodes[At] = I < Nodes.size() ? Nodes[I] : XmlNode();
+    Given[At] = true;
+  }
+  for (std::size_t P = 0; P < Decls.size(); ++P) {
+    if (Given[P]) continue;
+    if (!Decls[P].HasDefault) {
+      MarkNotTranslated("call of " + Called + " without an argument for " + Decls[P].Name, FCurrentLine);
+      return false;
+    }
+    // Oracle evaluates an omitted parameter's default at every call: the call carries it.
+    Bound[P] = Decls[P].DefaultPG;
+  }
+  Args = std::move(Bound);
+  Nodes = std::move(BoundNodes);
+  return true;
+}
+
+std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::string& PGName, int PGParams,
+                                        const std::string& Kind, const std::vector<std::string>& Names,
+                                        std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
+  const auto Declared = FRoutineParams.find(Upper(PGName));
+  if (Declared != FRoutineParams.end()) {
+    BindArguments(Called, Declared->second, Names, Args, Nodes);
+  } else if (!FFoundAccessor && FFoundOraParams > static_cast<int>(Args.size())) {
+    // The table tells how many parameters the routine has, not which of them have defaults or what they are.
+    MarkNotTranslated("call of " + Called + " with " + std::to_string(Args.size()) + " of its " +
+                          std::to_string(FFoundOraParams) + " arguments, the defaults of which are unknown",
+                      FCurrentLine);
+  }
+  std::string List;
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    const bool Named = Declared == FRoutineParams.end() && I < Names.size() && !Names[I].empty();
+    List += (I > 0 ? ", " : "") + (Named ? Names[I] + " => " : std::string()) + Args[I];
+  }
+  return PadCallArguments(PGName + "(" + List + ")", PGParams, Kind);
 }
 
 std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Count, const std::string& Kind) {
@@ -262,7 +323,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
   if (Kind == "unknown_t" || Kind == "chr_t") {
-    std::vector<std::string> Args;
+    std::vector<std::string> Args, ArgNames, Written;
     std::vector<XmlNode> ArgNodes;
     const XmlNode Gen = Call.firstChild("generic_function");
     const XmlNode FArgs = Gen ? Gen.firstChild("functionArgs") : kNoNode;
@@ -278,14 +339,23 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           R.Ora += ", ";
           R.PG += ", ";
         }
-        const TStringResult E = GetExpression(A, false);
-        R.Ora += E.Ora;
+        // name => value: the value, bound by the name (a routine the translator knows) or passed so.
+        const XmlNode Arrow = A.attribute("expr_type") == "ref_arrow_t" ? A.firstChild("binary_expr") : kNoNode;
+        const XmlNode Value = Arrow ? Arrow.firstChild("second_expr") : A;
+        const std::string ArgName =
+            Arrow ? ChildText(Arrow.firstChild("first_expr").firstChild("column_referenced_expr").firstChild("objectName"),
+                              "full_name")
+                  : std::string();
+        const TStringResult E = GetExpression(Value, false);
+        R.Ora += (Arrow ? ArgName + " => " : "") + E.Ora;
         Args.push_back(E.PG);
-        ArgNodes.push_back(A);
-        std::string P = E.PG;
+        ArgNames.push_back(ArgName);
+        ArgNodes.push_back(Value);
+        std::string P = (Arrow ? ArgName + " => " : "") + E.PG;
         if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
         else if (UName == "ROUND") P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "(" + P + ")::int");
         else if (UName == "REPLACE" && !Known && Pos > 1) P = NullAsEmpty(A, P);
+        Written.push_back(Arrow ? P.substr(ArgName.size() + 4) : P);
         R.PG += P;
       }
       R.Ora += ")";
@@ -304,6 +374,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         return R;
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
+      // Oracle's text of an error named by its number: PostgreSQL has no list of them.
+      if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
       if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
       else if (UName == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
@@ -400,13 +472,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
     if (Known) {
-      const std::string Padded = PadCallArguments(R.PG, PGParams, ObjKind);
+      const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
       if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
         // A function giving OUT values is written whole only as the value of an assignment.
         const bool Assigned = !isStatement && aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty();
         if (isStatement || Assigned) {
-          const std::string Select = OutArgumentsAssigned(Name, Padded, Outs->second, Args, ArgNodes,
+          const std::string Select = OutArgumentsAssigned(Name, Padded, Outs->second, Written, ArgNodes,
                                                           Assigned ? FResultTarget.Target : std::string());
           if (!Select.empty()) R.PG = Select;
           FResultTarget.Used = Assigned && !Select.empty();
@@ -951,6 +1023,25 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(const XmlNode& aNode, bool 
   return R;
 }
 
+std::string TOracleToPostGre::OracleErrorText() {
+  static const std::pair<const char*, const char*> Texts[] = {
+      {"P0002", "ORA-01403: no data found"},
+      {"P0003", "ORA-01422: exact fetch returns more than requested number of rows"},
+      {"22012", "ORA-01476: divisor is equal to zero"},
+      {"22P02", "ORA-01722: invalid number"},
+      {"24000", "ORA-01001: invalid cursor"},
+      {"42P03", "ORA-06511: PL/SQL: cursor already open"}};
+  std::string Case = "(CASE";
+  for (const auto& [State, Text] : Texts) Case += " WHEN SQLSTATE = '" + std::string(State) + "' THEN '" + Text + "'";
+  // DUP_VAL_ON_INDEX names the constraint with its owner; a user exception has one text whatever its name;
+  // RAISE_APPLICATION_ERROR carries its number in the detail.
+  Case += " WHEN SQLSTATE = '23505' THEN 'ORA-00001: unique constraint (' || upper(kvz_err_schema) || '.' || "
+          "upper(kvz_err_constraint) || ') violated'";
+  Case += " WHEN SQLSTATE LIKE 'UE%' THEN 'User-Defined Exception'";
+  Case += " WHEN SQLSTATE = 'P0001' AND kvz_err_detail LIKE 'ORA-%' THEN kvz_err_detail || ': ' || SQLERRM";
+  return Case + " ELSE SQLERRM END)";
+}
+
 std::string TOracleToPostGre::PackageGetterShortcut(const std::string& Routine) {
   const std::string F = Upper(Routine);
   static const std::pair<const char*, const char*> Known[] = {
@@ -1014,6 +1105,14 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (FInSelectList) R.PG = "row_number() OVER ()";
     else MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);
     return R;
+  } else if (U == "SQLERRM") {
+    // Oracle's text of the errors the translation maps; a handler reading it fetches the detail, schema and
+    // constraint of its error first (the block of a handler, PerformBlockWithLabelStmt). Outside a handler Oracle
+    // reads its text of no error, which PL/pgSQL has no name for.
+    if (FHandlerDepth == 0) MarkNotTranslated("SQLERRM outside an exception handler", FCurrentLine);
+    FErrmRead = true;
+    R.PG = OracleErrorText();
+    return R;
   } else if (U == "SQLCODE" || U == "SQL%ROWCOUNT") {
     // PostgreSQL knows no error number, and its row count is read by a statement of its own (GET DIAGNOSTICS).
     MarkNotTranslated(U, FCurrentLine);
@@ -1034,7 +1133,9 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
-    const std::string CallText = PadCallArguments(PGName + "()", PGParams, Kind);
+    std::vector<std::string> None;
+    std::vector<XmlNode> NoNodes;
+    const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
     const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
     R.PG = Statement           ? "PERFORM " + CallText
            : !Getter.empty()   ? Getter

@@ -870,10 +870,20 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   if (!Target || !Source || !Cond) return {};
   std::string TargetAlias, SourceAlias;
   const TStringResult T = GetTableReference(Target.firstChild("named_table_reference"), TargetAlias);
+  // A target without an alias qualifies its columns with its name, which neither SET nor an INSERT list takes.
+  std::string TargetQualifier = TargetAlias;
+  if (TargetQualifier.empty()) {
+    const std::string Table = ChildText(Target.firstChild("named_table_reference").firstChild("table_name"), "full_name");
+    TargetQualifier = Table.substr(Table.rfind('.') + 1);
+  }
   TStringResult S;
   if (const XmlNode N = Source.firstChild("named_table_reference")) {
     S = GetTableReference(N, SourceAlias);
-    S.PG = "( SELECT * FROM " + S.PG + ")";
+    // DUAL is no table in PostgreSQL: its one row is written out. A table without an alias is named by its own
+    // name in the condition and the values.
+    const std::string Table = ChildText(N.firstChild("table_name"), "full_name");
+    if (SourceAlias.empty()) SourceAlias = Table.substr(Table.rfind('.') + 1);
+    S.PG = Upper(Trim(Table)) == "DUAL" ? "(SELECT 'X' AS dummy)" : "( SELECT * FROM " + S.PG + ")";
   } else if (const XmlNode Q = Source.firstChild("query_table_reference")) {
     S = AnalizaSelect(Q);
     if (const XmlNode A = Q.firstChild("alias_clause")) {
@@ -881,9 +891,11 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
       S.Ora += X.Ora;
       SourceAlias = Trim(X.PG);
     }
+    if (SourceAlias.empty()) SourceAlias = "kvz_source";
   }
   const TStringResult C = GetExpression(Cond, false);
   TStringResult Insert, Update, UpdateWhere;
+  std::string InsertColumns, InsertValues;
   for (XmlNode M = aNode.firstChild(); M; M = M.nextSibling()) {
     if (M.name() != "merge_action") continue;
     if (const XmlNode I = M.firstChild("merge_insert_action")) {
@@ -897,7 +909,7 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
           if (Name.empty()) continue;
           const std::string Sep = N > 1 ? ", " : "";
           Cols.Ora += Sep + Name;
-          Cols.PG += Sep + ReplaceFirstCI(Name, TargetAlias + ".", "");
+          Cols.PG += Sep + ReplaceFirstCI(Name, TargetQualifier + ".", "");
         }
       N = 0;
       if (const XmlNode RV = I.firstChild("row_values"))
@@ -911,6 +923,8 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
           Vals.Ora += Sep + X.Ora;
           Vals.PG += Sep + X.PG;
         }
+      InsertColumns = Cols.PG;
+      InsertValues = Vals.PG;
       Insert = {"WHEN NOT MATCHED THEN INSERT (" + Cols.Ora + ") VALUES (" + Vals.Ora + ") ",
                 "WHEN NOT MATCHED THEN INSERT (" + Cols.PG + ") VALUES (" + Vals.PG + ") "};
     } else if (const XmlNode U = M.firstChild("merge_update_action")) {
@@ -920,7 +934,7 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
         if (A.name() != "assignment_set_clause") continue;
         const TStringResult X = GetExpression(A, false);
         Update.Ora += (First ? "" : ", ") + X.Ora;
-        Update.PG += (First ? "" : ", ") + StripAssignmentQualifier(X.PG, TargetAlias);
+        Update.PG += (First ? "" : ", ") + StripAssignmentQualifier(X.PG, TargetQualifier);
         First = false;
       }
       if (const XmlNode W = U.firstChild("where_clause")) {
@@ -934,36 +948,33 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   FOraOutput.add("ON ( " + C.Ora + " )");
   FOraOutput.add(Insert.Ora);
   FOraOutput.add(Update.Ora);
-  if (FCursoareLoop.indexOf(Upper(SourceAlias)) < 0) FCursoareLoop.add(Upper(SourceAlias));
-  FPGOutput.add("FOR " + SourceAlias + " IN " + S.PG + " LOOP");
-  const std::string InsertPG = ReplaceAllCI(Insert.PG, "WHEN NOT MATCHED THEN INSERT", "");
+  // Oracle matches every source row against the target as the statement found it: a target row updated is not
+  // matched again, a row inserted is matched by no later source row (two source rows of one new key are both
+  // inserted). One PostgreSQL statement sees one snapshot: the UPDATE and the INSERT of a data-modifying WITH both
+  // see the target before either changed it, and read the source once. ON's columns are not updated (Oracle refuses
+  // it), so a row the UPDATE leaves matched or unmatched stays so.
   const std::string UpdateWherePG = UpdateWhere.PG.empty() ? "" : " AND (" + UpdateWhere.PG + ")";
-  if (!Update.PG.empty() && !UpdateWhere.PG.empty() && !Insert.PG.empty()) {
-    // A matched row that fails the update's WHERE is left alone; it must not be inserted again.
-    FPGOutput.add("IF EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ") THEN");
-    FPGOutput.add("UPDATE  " + T.PG);
-    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
-    FPGOutput.add("WHERE");
-    FPGOutput.add(C.PG + UpdateWherePG + ";");
-    FPGOutput.add("ELSE");
-    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
-    FPGOutput.add(InsertPG + ";");
-    FPGOutput.add("END IF;  ");
-  } else if (!Update.PG.empty()) {
-    FPGOutput.add("UPDATE  " + T.PG);
-    FPGOutput.add(ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
-    FPGOutput.add("WHERE");
-    FPGOutput.add(C.PG + UpdateWherePG + ";");
-    if (!Insert.PG.empty()) {
-      FPGOutput.add("IF NOT FOUND THEN  ");
-      FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
-      FPGOutput.add(InsertPG + ";");
-      FPGOutput.add("END IF;  ");
-    }
-  } else if (!Insert.PG.empty()) {
-    FPGOutput.add("  INSERT INTO " + InsertAliasAs(T.PG, TargetAlias));
-    FPGOutput.add(InsertPG + ";");
+  const std::string SetPG = ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", "");
+  const auto WriteInsert = [&](const std::string& From) {
+    FPGOutput.add("INSERT INTO " + InsertAliasAs(T.PG, TargetAlias) +
+                  (InsertColumns.empty() ? "" : " (" + InsertColumns + ")"));
+    FPGOutput.add("SELECT " + InsertValues + " FROM " + From + " " + SourceAlias);
+    FPGOutput.add("WHERE NOT EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ");");
+  };
+  if (Update.PG.empty()) {
+    if (!Insert.PG.empty()) WriteInsert(S.PG);
+  } else if (Insert.PG.empty()) {
+    FPGOutput.add("UPDATE " + T.PG);
+    FPGOutput.add(SetPG);
+    FPGOutput.add("FROM " + S.PG + " " + SourceAlias);
+    FPGOutput.add("WHERE " + C.PG + UpdateWherePG + ";");
+  } else {
+    FPGOutput.add("WITH kvz_source AS MATERIALIZED " + S.PG + ",");
+    FPGOutput.add("kvz_updated AS (UPDATE " + T.PG);
+    FPGOutput.add(SetPG);
+    FPGOutput.add("FROM kvz_source " + SourceAlias);
+    FPGOutput.add("WHERE " + C.PG + UpdateWherePG + " RETURNING 1)");
+    WriteInsert("kvz_source");
   }
-  FPGOutput.add("END LOOP;");
   return {};
 }

@@ -40,13 +40,13 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
   if (Setter) {
     L.insert(L.end(), {"a" + Var + " " + Type, ") RETURNS void AS", "$BODY$", "begin",
                        "perform set_config('" + Setting + "'," + SetterValue("a" + Var, OraType, Numeric) + ",false);",
-                       "end;"});
+                       PackageVariableStored(Setting), "end;"});
   } else {
     // current_setting(..., true) gives NULL or '' for a setting never made, so the initial value is read here.
     const std::string Given = Initial.empty() ? "NULL" : Initial;
     const std::string Default = KeptAs(Given, OraType);
     L.insert(L.end(), {"KVZ_RESULT INOUT " + Type + ", FakeParam INOUT numeric ", ") AS", "$BODY$", "begin", "BEGIN ",
-                       "  KVZ_Result := " + PackageVariableRead(Setting, OraType, Given) + ";",
+                       "  KVZ_Result := " + PackageVariableRead(Setting, OraType, Initial) + ";",
                        "  RETURN ;", "  EXCEPTION WHEN undefined_object THEN", "KVZ_Result := " + Default + ";",
                        "RETURN ;", "END;", "end;"});
   }
@@ -56,6 +56,25 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
   if (Record)
     FFunctii->appendRecord({Upper(SkemaOraZederi), Upper(FPackageName), Upper(Name), Name, Setter ? 1 : 2,
                             Setter ? 1 : 2, Setter ? "PROCEDURE" : "FUNCTION", 0, Upper(Var), OraType});
+}
+
+// Oracle evaluates a package variable's initial value once, when a session first uses the package: the first
+// read of a variable never set evaluates it here and stores it, later reads find it stored.
+void TOracleToPostGre::WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial) {
+  const std::string Setting = FPackageName + "." + Var;
+  const std::string Type = OraTypeToPG(OraType);
+  bool Scale = false;
+  const bool Numeric = IsNumericType(OraType, Scale);
+  const std::string Name = PackageVariableInitialiser(Setting);
+  for (const std::string& Line :
+       {"CREATE OR REPLACE FUNCTION " + Name + "() RETURNS " + Type + " AS", std::string("$BODY$"),
+        "DECLARE kvz_value " + Type + " := " + Initial + ";", std::string("begin"),
+        "perform set_config('" + Setting + "'," + SetterValue("kvz_value", OraType, Numeric) + ",false);",
+        PackageVariableStored(Setting), std::string("RETURN kvz_value;"), std::string("end;"),
+        std::string("$BODY$"), std::string("LANGUAGE plpgsql VOLATILE"), std::string("COST 100;"), std::string(""),
+        std::string(""), std::string("")})
+    FPGOutput_Analiza.add(Line);
+  ListaFunctii.add(Name);
 }
 
 bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, const std::string& SkemaZederiOracle,
@@ -111,6 +130,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
       if (!Found || !Exists) WriteAccessor(Name, V.Original, V.Type, V.Initial, false, !Found);
     }
   }
+  for (const Var& V : Vars)
+    if (!V.Initial.empty()) WriteInitialiser(V.Original, V.Type, V.Initial);
   FOraOutput.clear();
   FPGOutput.clear();
   FPGOutput.addStrings(FPGOutput_Analiza);
@@ -158,7 +179,7 @@ std::string NoQuotes(std::string S) {
 
 }  // namespace
 
-void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine) {
+void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vector<TParamDecl>& Params) {
   const int BodyIndex = FPGOutput.add("$BODY$");
   int DeclIndex = -1;
   if (!Routine) {
@@ -171,6 +192,9 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine) {
     if (const XmlNode B = Routine.firstChild("body_statement_list")) {
       FOraOutput.add("BEGIN");
       FPGOutput.add("begin");
+      // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
+      for (const TParamDecl& P : Params)
+        if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
       ParcurgeStatements(B);
       FOraOutput.add("END;");
       FOraOutput.add("");
@@ -205,10 +229,12 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine) {
 }
 
 void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists,
-                                       int& Count) {
+                                       int& Count, std::vector<TParamDecl>* Decls) {
   Count = 0;
   const XmlNode PL = Routine.firstChild("parameter_declaration_list");
   if (!PL) return;
+  std::vector<TParamDecl> Read;
+  std::vector<std::string> Heads;
   for (XmlNode P = PL.firstChild("parameter_declaration"); P; P = P.nextSibling()) {
     if (!P.isElement()) continue;
     ++Count;
@@ -218,17 +244,44 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     RecordDeclaredType(Name, Type);
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
-    if (DV) Def = GetExpression(DV, false);
+    if (DV) {
+      // Calls carry the default: it is written as the routine's text will read it, a package variable too, also
+      // while the package's analysis pass records the declaration.
+      const bool Analysing = inGetInfoVarGlobale;
+      inGetInfoVarGlobale = false;
+      try {
+        Def = GetExpression(DV, false);
+      } catch (...) {
+        inGetInfoVarGlobale = Analysing;
+        throw;
+      }
+      inGetInfoVarGlobale = Analysing;
+    }
     if (Count > 1) Lists.Ora += ",";
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
-    if (AllInOut) {
-      Lists.PG += "," + Name + " INOUT " + PGType(Type);
-    } else {
-      if (Count > 1) Lists.PG += ",";
-      Lists.PG += Name + " " + (AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type);
-    }
-    if (DV) Lists.PG += " default " + Def.PG;
+    const std::string UMode = Upper(Trim(Mode));
+    Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG});
+    Heads.push_back(Name + " " + (AllInOut || AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type));
   }
+  // PostgreSQL takes a default only where every later parameter has one too; a call binds the others itself.
+  std::size_t Tail = Read.size();
+  while (Tail > 0 && Read[Tail - 1].HasDefault) --Tail;
+  for (std::size_t I = 0; I < Read.size(); ++I) {
+    if (AllInOut || I > 0) Lists.PG += ",";
+    Lists.PG += Heads[I] + (I >= Tail ? " default " + Read[I].DefaultPG : "");
+  }
+  if (Decls) *Decls = std::move(Read);
+}
+
+std::vector<TOracleToPostGre::TParamDecl> TOracleToPostGre::ParameterDecls(const XmlNode& Routine) {
+  // Only the declarations are wanted: the names go to no routine's variables, the texts to no output.
+  const auto SavedTypes = FDeclaredTypes;
+  TStringResult Lists;
+  int Count = 0;
+  std::vector<TParamDecl> Decls;
+  WriteParameters(Routine, false, false, Lists, Count, &Decls);
+  FDeclaredTypes = SavedTypes;
+  return Decls;
 }
 
 void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
@@ -285,7 +338,14 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FCurrentFunctionName.clear();
   const bool SavedNested = FWritingNested;
   FWritingNested = true;
+  // The nested routine is a function of its own: the bodies around it are none of its business.
+  std::vector<TTry> SavedTry;
+  SavedTry.swap(FTry);
+  const int SavedDepth = FHandlerDepth;
+  FHandlerDepth = 0;
   IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
+  FTry.swap(SavedTry);
+  FHandlerDepth = SavedDepth;
   FWritingNested = SavedNested;
   pf::rtl::StringList Text;
   Text.addStrings(FBeforeRoutine);
@@ -335,6 +395,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
     if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
+    FRoutineParams[Upper(PGName)] = ParameterDecls(F);
     return;
   }
   FCurrentFunctionName = Name;
@@ -342,7 +403,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
   if (HasList) Lists.Ora = "(";
-  WriteParameters(F, true, false, Lists, Count);
+  std::vector<TParamDecl> Decls;
+  WriteParameters(F, true, false, Lists, Count, &Decls);
   if (HasList) Lists.Ora += ")";
   Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
@@ -352,7 +414,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (!FWritingNested) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  WriteRoutineBody(F);
+  FRoutineParams[Upper(PGName)] = Decls;
+  WriteRoutineBody(F, Decls);
 }
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
@@ -386,17 +449,19 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
     if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
+    FRoutineParams[Upper(PGName)] = ParameterDecls(P);
     return;
   }
   FCurrentFunctionName = Name;
   TStringResult Lists;
+  std::vector<TParamDecl> Decls;
   int Count = 0, OutCount = 0;
   const XmlNode PL = P.firstChild("parameter_declaration_list");
   if (PL) {
     for (XmlNode X = PL.firstChild("parameter_declaration"); X; X = X.nextSibling())
       if (X.isElement() && Contains(Upper(ChildText(X, "mode")), "OUT")) ++OutCount;
     Lists = {"(", "("};
-    WriteParameters(P, false, OutCount > 0, Lists, Count);
+    WriteParameters(P, false, OutCount > 0, Lists, Count, &Decls);
     Lists.Ora += ")";
     if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
     Lists.PG += ")";
@@ -413,7 +478,8 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   RecordOutParameters(PGName, PL);
-  WriteRoutineBody(P);
+  FRoutineParams[Upper(PGName)] = Decls;
+  WriteRoutineBody(P, Decls);
 }
 
 void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {

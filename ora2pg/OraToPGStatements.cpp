@@ -61,8 +61,11 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
   TStringResult Params;
   int Count = 0;
+  FCursorParams.erase(Upper(Name));
   if (C.firstChild("parameter_declaration_list")) {
-    WriteParameters(C, false, false, Params, Count);
+    std::vector<TParamDecl> Decls;
+    WriteParameters(C, false, false, Params, Count, &Decls);
+    FCursorParams[Upper(Name)] = std::move(Decls);
     // A cursor's parameters are plain inputs: PL/pgSQL takes name and type only.
     Params.PG.clear();
     const XmlNode PL = C.firstChild("parameter_declaration_list");
@@ -82,9 +85,35 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
 
 TStringResult TOracleToPostGre::CursorArguments(const XmlNode& aNode) {
   const XmlNode A = aNode.firstChild("cursor_args");
-  if (!A) return {};
-  const TStringResult Args = ExpressionList(A);
-  return {"(" + Args.Ora + ")", "(" + Args.PG + ")"};
+  const std::string Cursor = ChildText(aNode.firstChild("cursor_name"), "full_name");
+  const auto Declared = FCursorParams.find(Upper(Cursor));
+  if (Declared == FCursorParams.end()) {
+    if (!A) return {};
+    const TStringResult Args = ExpressionList(A);
+    return {"(" + Args.Ora + ")", "(" + Args.PG + ")"};
+  }
+  // Bound by the cursor's declaration: PL/pgSQL knows no default of a cursor parameter, the call carries it.
+  TStringResult R{A ? "(" : "", ""};
+  std::vector<std::string> Names, Args;
+  std::vector<XmlNode> Nodes;
+  for (XmlNode E = A ? A.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const XmlNode Arrow = E.attribute("expr_type") == "ref_arrow_t" ? E.firstChild("binary_expr") : kNoNode;
+    const XmlNode Value = Arrow ? Arrow.firstChild("second_expr") : E;
+    Names.push_back(Arrow ? ChildText(Arrow.firstChild("first_expr").firstChild("column_referenced_expr")
+                                          .firstChild("objectName"),
+                                      "full_name")
+                          : std::string());
+    const TStringResult X = GetExpression(Value, false);
+    R.Ora += (Nodes.empty() ? "" : ", ") + (Names.back().empty() ? "" : Names.back() + " => ") + X.Ora;
+    Args.push_back(X.PG);
+    Nodes.push_back(Value);
+  }
+  if (A) R.Ora += ")";
+  BindArguments("cursor " + Cursor, Declared->second, Names, Args, Nodes);
+  for (const std::string& X : Args) R.PG += (R.PG.empty() ? "(" : ", ") + X;
+  if (!R.PG.empty()) R.PG += ")";
+  return R;
 }
 
 void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
@@ -172,7 +201,18 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
     WriteBoth("END LOOP;", "END LOOP;");
   } else if (const XmlNode L = aNode.firstChild("while_statement")) {
     const TStringResult C = GetCondition(L.firstChild("condition"));
-    WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
+    if (!FTry.empty()) {
+      // In the body of a block with handlers the condition is a protected statement of its own: an error in it
+      // after some turns keeps their work.
+      FOraOutput.add("WHILE " + C.Ora + " LOOP ");
+      FPGOutput.add("LOOP");
+      FPGOutput.add("BEGIN");
+      FPGOutput.add("EXIT WHEN (" + C.PG + ") IS NOT TRUE;");
+      FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+      FPGOutput.add("END;");
+    } else {
+      WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
+    }
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
     WriteBoth("END LOOP;", "END LOOP;");
   }
@@ -371,18 +411,53 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FBeforeRoutine.clear();
     FLocalRoutines.clear();
   }
+  bool Declared = false;
   if (const XmlNode D = B.firstChild("declaration_section")) {
     WriteBoth("DECLARE", "DECLARE");
+    Declared = true;
     const bool Saved = FInBlockDeclare;
     FInBlockDeclare = true;
     ParcurgeStatements(D);
     FInBlockDeclare = Saved;
   }
+  // A PL/pgSQL block with an EXCEPTION clause undoes all its work when it catches an error; Oracle undoes only the
+  // failing statement. The body runs in a labelled block without handlers, each of its statements protected on its
+  // own: an error undoes that statement alone, is kept, and leaves the block; the handlers are then chosen by
+  // raising the kept error again in a block of its own.
+  const XmlNode EC = B.firstChild("exception_clause");
+  bool Handled = false;
+  for (XmlNode H = EC ? EC.firstChild("exception_handler") : kNoNode; H && !Handled; H = H.nextSibling())
+    if (H.name() == "exception_handler" && !ChildText(H.firstChild("exception_name_list").firstChild("objectName"),
+                                                      "full_name").empty())
+      Handled = true;
+  TTry Try;
+  if (Handled) {
+    Try.N = std::to_string(++FTryCount);
+    Try.Label = "kvz_try" + Try.N;
+    if (!Declared) {
+      FPGOutput.add("DECLARE");
+      Declared = true;
+    }
+    FPGOutput.add("kvz_err" + Try.N + " text; kvz_msg" + Try.N + " text; kvz_det" + Try.N + " text; kvz_sch" + Try.N +
+                  " text; kvz_con" + Try.N + " text;");
+  }
   WriteBoth("BEGIN ", "BEGIN ");
-  if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
-  if (const XmlNode EC = B.firstChild("exception_clause")) {
+  if (!Handled) {
+    if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+  } else {
+    FPGOutput.add("<<" + Try.Label + ">>");
+    FPGOutput.add("BEGIN");
+    FTry.push_back(Try);
+    if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+    FTry.pop_back();
+    FPGOutput.add("END;");
+    FPGOutput.add("IF kvz_err" + Try.N + " IS NOT NULL THEN");
+    FPGOutput.add("BEGIN");
+    FPGOutput.add("RAISE EXCEPTION USING ERRCODE = kvz_err" + Try.N + ", MESSAGE = kvz_msg" + Try.N +
+                  ", DETAIL = COALESCE(kvz_det" + Try.N + ", ''), SCHEMA = COALESCE(kvz_sch" + Try.N +
+                  ", ''), CONSTRAINT = COALESCE(kvz_con" + Try.N + ", '');");
     // Every handler is written; the names of one handler are joined as PL/pgSQL joins them.
-    bool First = true;
+    bool First = true, Others = false;
     for (XmlNode H = EC.firstChild("exception_handler"); H; H = H.nextSibling()) {
       if (H.name() != "exception_handler") continue;
       std::string Names, PGNames;
@@ -393,18 +468,24 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
           if (!F) continue;
           Names += (Names.empty() ? "" : " OR ") + F.text();
           PGNames += (PGNames.empty() ? "" : " OR ") + PGCondition(F.text());
+          Others = Others || Upper(Trim(F.text())) == "OTHERS";
         }
       if (Names.empty()) continue;
       const std::string Head = First ? "EXCEPTION WHEN " : "WHEN ";
       WriteBoth(Head + Names + " THEN", Head + PGNames + " THEN");
       First = false;
-      if (const XmlNode L = H.firstChild("statement_list")) ParcurgeStatements(L);
+      // A handler's statements belong to the block around this one: their errors go to its handlers.
+      if (const XmlNode L = H.firstChild("statement_list")) WriteHandlerStatements(L);
     }
+    // An error no handler here takes goes on to the handlers of the block around, without undoing this one's work.
+    if (!Others && !FTry.empty()) FPGOutput.add("WHEN OTHERS THEN " + KeepError(FTry.back()));
+    FPGOutput.add("END;");
+    FPGOutput.add("END IF;");
   }
   WriteBoth("END; ", "END; ");
   if (Outermost && FCursoareLoop.count() > 0) {
     int At = Start;
-    if (B.firstChild("declaration_section")) ++At;
+    if (Declared) ++At;
     else FPGOutput.insert(At++, "DECLARE");
     for (int I = 0; I < FCursoareLoop.count(); ++I) FPGOutput.insert(At + I, FCursoareLoop[I] + " RECORD;");
     FCursoareLoop.clear();
@@ -423,6 +504,42 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
   }
+}
+
+std::string TOracleToPostGre::KeepError(const TTry& Try) {
+  return "GET STACKED DIAGNOSTICS kvz_err" + Try.N + " = RETURNED_SQLSTATE, kvz_msg" + Try.N + " = MESSAGE_TEXT, kvz_det" +
+         Try.N + " = PG_EXCEPTION_DETAIL, kvz_sch" + Try.N + " = SCHEMA_NAME, kvz_con" + Try.N +
+         " = CONSTRAINT_NAME; EXIT " + Try.Label + ";";
+}
+
+bool TOracleToPostGre::ProtectedStatement(const XmlNode& aNode) {
+  const TKindText Type(NodeAttribute(aNode, "type"));
+  if (Type == "sst_exitstmt") return static_cast<bool>(aNode.firstChild("exit_statement").firstChild("condition"));
+  for (const char* Kind : {"sstselect", "sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
+                           "sstplsql_procbasicstmt", "sst_assignstmt", "sst_ifstmt", "sst_casestmt", "sst_loopstmt",
+                           "sst_forcursorloopstmt", "sst_forrangeloopstmt", "sst_block_with_label", "sstl_raisestmt",
+                           "sstplsql_execimmestmt", "sst_openstmt", "sst_openforstmt", "sst_fetchstmt",
+                           "sst_closestmt", "sst_returnstmt", "sstplsql_forallstmt"})
+    if (Type == std::string_view(Kind)) return true;
+  return false;
+}
+
+void TOracleToPostGre::WriteHandlerStatements(const XmlNode& List) {
+  const int At = FPGOutput.count();
+  const bool Saved = FErrmRead;
+  FErrmRead = false;
+  ++FHandlerDepth;
+  ParcurgeStatements(List);
+  --FHandlerDepth;
+  if (FErrmRead) {
+    // What Oracle's text of the error takes from it, read before any statement of the handler runs.
+    FPGOutput.insert(At, "DECLARE kvz_err_detail text; kvz_err_schema text; kvz_err_constraint text;");
+    FPGOutput.insert(At + 1, "BEGIN");
+    FPGOutput.insert(At + 2, "GET STACKED DIAGNOSTICS kvz_err_detail = PG_EXCEPTION_DETAIL, kvz_err_schema = "
+                             "SCHEMA_NAME, kvz_err_constraint = CONSTRAINT_NAME;");
+    FPGOutput.add("END;");
+  }
+  FErrmRead = Saved;
 }
 
 void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
@@ -464,12 +581,27 @@ std::string SettingCast(const std::string& OraType) {
 }
 
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
-  // A setting never made reads as NULL, one made and reset as '': both stand for the variable's initial value,
-  // and '' must not reach the cast. A setting is text: read back as the variable's own type it can meet its
-  // initial value in the COALESCE and a boolean or a date in the routines reading it.
+  // A setting never made reads as NULL, one made and reset as '' (NULL is stored so): '' must not reach the cast.
+  // A setting is text: read back as the variable's own type it meets a boolean or a date in the routines reading
+  // it. A variable with an initial value that was never set gets it from its initialiser, which evaluates it
+  // once and stores it; one set to NULL is told apart by its NULL mark.
   const std::string Cast = SettingCast(OraType);
   const std::string Current = "NULLIF(current_setting('" + Setting + "', true), '')" + Cast;
-  return Initial.empty() ? Current : "COALESCE(" + Current + ", " + KeptAs(Initial, OraType) + ")";
+  if (Initial.empty()) return Current;
+  return "COALESCE(" + Current + ", CASE WHEN current_setting('" + PackageVariableNullMark(Setting) +
+         "', true) = '1' THEN NULL ELSE " + PackageVariableInitialiser(Setting) + "() END)";
+}
+
+std::string PackageVariableNullMark(const std::string& Setting) { return Setting + "__kvznull"; }
+
+std::string PackageVariableInitialiser(const std::string& Setting) {
+  const auto Dot = Setting.find('.');
+  return Dot == std::string::npos ? Setting + "_KVZINIT" : Setting.substr(0, Dot) + "_KVZINIT_" + Setting.substr(Dot + 1);
+}
+
+std::string PackageVariableStored(const std::string& Setting) {
+  return "perform set_config('" + PackageVariableNullMark(Setting) + "', CASE WHEN NULLIF(current_setting('" + Setting +
+         "', true), '') IS NULL THEN '1' ELSE '' END, false);";
 }
 
 std::string KeptAs(const std::string& Value, const std::string& OraType) {
@@ -705,8 +837,9 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     return;
   }
   if (Global) {
-    FPGOutput.add("perform set_config('" + Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "") + "'," + "(" +
-                  KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
+    const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
+    FPGOutput.add("perform set_config('" + Setting + "'," + "(" + KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
+    FPGOutput.add(PackageVariableStored(Setting));
     return;
   }
   std::string Target = Left.PG;

@@ -334,8 +334,22 @@ void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::str
 }
 
 void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
-  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling())
-    if (N.isElement()) PerformStmt(N, true);
+  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling()) {
+    if (!N.isElement()) continue;
+    // Inside the body of a block with handlers every statement that can fail keeps its error and leaves the body
+    // (PerformBlockWithLabelStmt); a compound statement is protected as a whole for its own conditions, its
+    // statements each on their own.
+    if (FTry.empty() || !ProtectedStatement(N)) {
+      PerformStmt(N, true);
+      continue;
+    }
+    const int At = FPGOutput.count();
+    PerformStmt(N, true);
+    if (FPGOutput.count() == At) continue;
+    FPGOutput.insert(At, "BEGIN");
+    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+    FPGOutput.add("END;");
+  }
 }
 
 void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) {
@@ -376,19 +390,9 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstmerge") {
     const XmlNode M = aNode.firstChild("merge_statement");
     if (!M) return;
-    // The loop MERGE becomes is PL/pgSQL: a MERGE standing alone runs it as an anonymous block.
-    const bool Alone = FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare;
-    const int Start = FPGOutput.count();
-    if (Alone) FCursoareLoop.clear();
+    // MERGE becomes one statement (AnalizaMerge), standing alone or in a routine.
     AnalizaMerge(M);
     FOraOutput.add(";");
-    if (Alone) {
-      std::string Records;
-      for (int I = 0; I < FCursoareLoop.count(); ++I) Records += FCursoareLoop[I] + " RECORD; ";
-      FCursoareLoop.clear();
-      FPGOutput.insert(Start, "DO $kvz$ DECLARE " + Records + "BEGIN");
-      FPGOutput.add("END $kvz$;");
-    }
     return;
   }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")

@@ -132,6 +132,13 @@ public:
   pf::ui::Gauge* aGauge = nullptr;
 
 private:
+  // One parameter of a routine or cursor as declared: what a call that omits it binds in its place.
+  struct TParamDecl {
+    std::string Name;
+    bool OutOnly = false;  // OUT, not IN OUT: it starts NULL in the routine
+    bool HasDefault = false;
+    std::string DefaultPG;
+  };
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
   bool inGetInfoVarGlobale = false;
@@ -174,10 +181,15 @@ private:
   void WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                      const std::string& Initial, bool Setter, bool Record);
   void WriteIntoSetters();
+  void WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial);
   void StartGauge(int Count);
   // The current_setting read that stands for a call of a known package getter F without arguments; empty when F is
   // no getter the tables know.
   std::string PackageGetterShortcut(const std::string& Routine);
+  // SQLERRM inside a handler: Oracle's text of the error being handled.
+  static std::string OracleErrorText();
+  int FHandlerDepth = 0;   // exception handlers around the statement being written
+  bool FErrmRead = false;  // the handler being written reads SQLERRM
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
   // A construct without a rule: its marker in both texts, and the entry of Markers.
@@ -279,6 +291,17 @@ private:
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
   void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
   void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
+  // The body of a block with handlers being written: its label and the number of its variables.
+  struct TTry {
+    std::string Label, N;
+  };
+  std::vector<TTry> FTry;
+  int FTryCount = 0;
+  // The statement that keeps the error being handled in Try's variables and leaves its body.
+  static std::string KeepError(const TTry& Try);
+  static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
+  // The statements of one exception handler.
+  void WriteHandlerStatements(const pf::xml::XmlNode& List);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);
   void PerformForAllStmt(const pf::xml::XmlNode& aNode);
   void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
@@ -295,8 +318,29 @@ private:
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
   void PerformCreateView(const pf::xml::XmlNode& aNode);
   void PerformCreatePackage(const pf::xml::XmlNode& aNode);
-  void WriteRoutineBody(const pf::xml::XmlNode& Routine);
-  void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count);
+  void WriteRoutineBody(const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
+  void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
+                       std::vector<TParamDecl>* Decls = nullptr);
+  // The parameters of a routine declared without a body, read as WriteParameters reads them.
+  std::vector<TParamDecl> ParameterDecls(const pf::xml::XmlNode& Routine);
+  // upper-case PostgreSQL name of a routine (or name of a cursor) the translator read -> its parameters
+  std::map<std::string, std::vector<TParamDecl>> FRoutineParams;
+  std::map<std::string, std::vector<TParamDecl>> FCursorParams;
+  // What FindKnownFunction found beside the name: the Oracle parameter count of a table row (-1 for a routine of
+  // the current text), and whether the row is an accessor the translator made.
+  int FFoundOraParams = -1;
+  bool FFoundAccessor = false;
+  // Arguments (PostgreSQL texts, with their nodes; a named one also with its name) bound to the parameters by the
+  // declaration: every parameter gets its argument or its default, in the declared order. False, and marked, when
+  // an argument names no parameter or a parameter without a default has none.
+  bool BindArguments(const std::string& Called, const std::vector<TParamDecl>& Decls,
+                     const std::vector<std::string>& Names, std::vector<std::string>& Args,
+                     std::vector<pf::xml::XmlNode>& Nodes);
+  // The argument list of a call of a routine the translator knows, bound as above where its declaration is known;
+  // a call that gives fewer arguments than a routine of unknown declaration takes is marked.
+  std::string BoundCall(const std::string& Called, const std::string& PGName, int PGParams, const std::string& Kind,
+                        const std::vector<std::string>& Names, std::vector<std::string>& Args,
+                        std::vector<pf::xml::XmlNode>& Nodes);
   int GetIndexOf(const std::string& Cuvant);
   // A failure message with its reason on a line of its own: the agent's error line, or the constructs written as
   // markers.
@@ -337,11 +381,17 @@ std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
 // The cast that reads a package variable's setting (text) back as the variable's type; none for text.
 std::string SettingCast(const std::string& OraType);
-// The PostgreSQL read of a package variable held in the setting "package.variable"; Initial (empty: none) stands
-// in while the variable was never set.
 // Value as a variable of the Oracle type holds it: rounded to the type's precision, a DATE to the second.
 std::string KeptAs(const std::string& Value, const std::string& OraType);
+// The PostgreSQL read of a package variable held in the setting "package.variable". A variable with an initial value
+// (Initial not empty) that was never set gets it from its initialiser, which evaluates it once per connection.
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial);
+// The setting that marks a package variable set to NULL (its value setting then reads '').
+std::string PackageVariableNullMark(const std::string& Setting);
+// The function that gives a package variable its initial value once per connection.
+std::string PackageVariableInitialiser(const std::string& Setting);
+// The statement that marks, after its value setting was written, whether the variable was set to NULL.
+std::string PackageVariableStored(const std::string& Setting);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);

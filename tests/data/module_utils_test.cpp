@@ -315,6 +315,55 @@ TEST_F(Utils, FieldTextsAreNormalisedAndDecimalsChecked) {
   EXPECT_ANY_THROW(CheckFieldText(N.findField("P"), S));
 }
 
+// Every number kind reads a text the same way: an integer kind refuses a fraction (bigint too) and takes a power of
+// ten that leaves an integer; the decimal kinds take the power of ten digit for digit.
+TEST_F(Utils, EveryNumberKindReadsATextOnceAndExactly) {
+  pf::db::MemTable N;
+  N.fieldDefs().add("I", pf::db::ftInteger);
+  N.fieldDefs().add("B", pf::db::ftLargeint);
+  N.fieldDefs().add("S", pf::db::ftSmallint);
+  N.fieldDefs().add("F", pf::db::ftFloat);
+  N.fieldDefs().add("C", pf::db::ftCurrency);
+  N.fieldDefs().add("D", pf::db::ftBCD, 4).precision = 18;
+  N.fieldDefs().add("M", pf::db::ftFMTBcd, 4).precision = 18;
+  N.createDataSet();
+  struct Case {
+    const char* Fields;
+    const char* Text;
+    const char* Read;  // nullptr: refused
+  } Cases[] = {
+      {"IBS", "12.5", nullptr},   {"IBS", "12,5", nullptr},   {"IBS", "12.7", nullptr},    {"IBS", "1.234", "1234"},
+      {"IBS", "1e3", "1000"},     {"IBS", "-1,5E3", "-1500"}, {"IBS", "15E-1", nullptr},   {"IBS", "0,0", "0"},
+      {"FCDM", "12.5", "12,5"},   {"FCDM", "12,5", "12,5"},   {"FCDM", "1.234", "1234"},   {"FCDM", "1e3", "1000"},
+      {"FCDM", "1,5E-2", "0,015"}, {"FCDM", "-2.5e+1", "-25"}, {"FCDM", "20.5.3", nullptr}, {"IBSFCDM", "1e999", nullptr},
+      {"B", "9007199254740993", "9007199254740993"},
+  };
+  for (const Case& c : Cases) {
+    for (const char* f = c.Fields; *f; ++f) {
+      std::string S = c.Text;
+      SCOPED_TRACE(std::string(1, *f) + " " + c.Text);
+      if (c.Read) {
+        EXPECT_NO_THROW(CheckFieldText(N.findField(std::string(1, *f)), S));
+        EXPECT_EQ(S, c.Read);
+      } else {
+        try {
+          CheckFieldText(N.findField(std::string(1, *f)), S);
+          ADD_FAILURE() << "read as " << S;
+        } catch (const pf::rtl::Exception& e) {
+          EXPECT_NE(std::string(e.what()).find(c.Text), std::string::npos) << e.what();
+        }
+      }
+    }
+  }
+  // The field itself stores an integer only as written.
+  N.append();
+  EXPECT_THROW(N.fieldByName("I").setAsString("12,5"), pf::rtl::Exception);
+  EXPECT_THROW(N.fieldByName("B").setAsString("12.5"), pf::rtl::Exception);
+  N.fieldByName("B").setAsString("9007199254740993");
+  EXPECT_EQ(N.fieldByName("B").asLargeInt(), INT64_C(9007199254740993));
+  N.cancel();
+}
+
 TEST_F(Utils, SortIndexesAreFoundWhateverTheirCase) {
   T.indexDefs().add("s__idxa", "S");
   EXPECT_TRUE(EnsureSortIndex(&T, "S", false, false));

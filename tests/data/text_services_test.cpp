@@ -148,8 +148,11 @@ TEST_F(TextServices, ChangeAuditBindsValuesAndKeepsRowsThatFailed) {
   g_ChangeJournal = nullptr;
 }
 
-// The lists of routines a user text may not call: each entry's pattern, case ignored, and nothing beside it.
-TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
+// The lists of routines a user text may not call: each entry's pattern, case ignored, and nothing beside it. A
+// built-in no list names is judged by what the server records of it: a volatile one, or one taking a relation or a
+// cursor, is refused unless the allow-list holds it; any other passes; one the in-core list names is refused whatever
+// its marks.
+TEST_F(TextServices, RoutinesAreRefusedByTheirListsAndBuiltinsByDefaultByTheirMarks) {
   const struct {
     const char* Name;
     bool Pg;
@@ -173,8 +176,62 @@ TEST_F(TextServices, ForbiddenRoutinesMatchTheirPatternsOnly) {
     const auto& List = C.Pg ? PgForbiddenRoutines() : OracleForbiddenRoutines();
     const TUserSqlForbiddenRoutine* F = FindForbiddenRoutine(List, C.Name);
     EXPECT_EQ(F != nullptr, C.Forbidden) << C.Name;
-    if (F) EXPECT_NE(std::string(F->Reason), "") << C.Name;
+    if (F) {
+      EXPECT_NE(std::string(F->Reason), "") << C.Name;
+    }
   }
+  const struct {
+    const char* Name;
+    bool Volatile, TakesRelation, Refused;
+  } Marked[] = {
+      // what no list names and the server marks
+      {"brin_desummarize_range", true, true, true},
+      {"brin_summarize_new_values", true, true, true},
+      {"gin_clean_pending_list", true, true, true},
+      {"table_to_xml", false, true, true},
+      {"table_to_xml_and_xmlschema", false, true, true},
+      {"cursor_to_xml", true, true, true},
+      {"pg_relation_filepath", false, true, true},
+      {"pg_notify", true, false, true},
+      {"setval", true, true, true},
+      {"nextval", true, true, true},
+      {"pg_advisory_xact_lock", true, false, true},
+      {"txid_current", true, false, true},
+      // what the marks miss, named by the in-core list
+      {"schema_to_xml", false, false, true},
+      {"schema_to_xml_and_xmlschema", false, false, true},
+      {"database_to_xml", false, false, true},
+      {"query_to_xml", true, false, true},
+      {"pg_input_is_valid", false, false, true},
+      {"pg_terminate_backend", false, false, true},
+      // the allow-list
+      {"random", true, false, false},
+      {"clock_timestamp", true, false, false},
+      {"timeofday", true, false, false},
+      {"gen_random_uuid", true, false, false},
+      {"pg_sleep", true, false, false},
+      {"pg_sleep_for", true, false, false},
+      {"set_config", true, false, false},
+      {"pg_relation_size", true, true, false},
+      {"pg_database_size", true, false, false},
+      {"pg_partition_root", false, true, false},
+      // immutable and stable built-ins
+      {"lower", false, false, false},
+      {"now", false, false, false},
+      {"to_regclass", false, false, false},
+      {"current_setting", false, false, false},
+      {"pg_stat_get_live_tuples", false, false, false},
+  };
+  for (const auto& C : Marked) {
+    const char* Reason = PgBuiltinRefusal(C.Name, C.Volatile, C.TakesRelation);
+    EXPECT_EQ(Reason != nullptr, C.Refused) << C.Name << ": " << (Reason ? Reason : "");
+    if (Reason) {
+      EXPECT_NE(std::string(Reason), "") << C.Name;
+    }
+  }
+  for (const TUserSqlAllowedBuiltin& A : PgAllowedBuiltinRoutines()) EXPECT_NE(std::string(A.Reason), "") << A.Name;
+  for (const TUserSqlAllowedOracleRoutine& A : OracleAllowedRoutines())
+    EXPECT_NE(std::string(A.Reason), "") << A.Package << "." << A.Routine;
 }
 
 // An extension's routine passes only when its extension's entry names it: not by its name alone, not by another
@@ -192,6 +249,8 @@ TEST_F(TextServices, ExtensionRoutinesPassOnlyOnTheAllowList) {
       {"fuzzystrmatch", "levenshtein", true}, {"citext", "citext_eq", true},
       {"pgcrypto", "digest", true},           {"pgcrypto", "hmac", true},
       {"pgcrypto", "gen_random_bytes", false}, {"tablefunc", "crosstab", false},
+      {"intarray", "_int_overlap", true},     {"intarray", "g_int_consistent", true},
+      {"cube", "cube_eq", false},
       {"dblink", "dblink_exec", false},       {"pg_surgery", "heap_force_kill", false},
       {"tablefunc", "similarity", false},     {"xml2", "xpath_table", false},
   };
@@ -204,9 +263,10 @@ TEST_F(TextServices, ExtensionRoutinesPassOnlyOnTheAllowList) {
   }
 }
 
-// Texts that differ only in the values of plain int4 literals share the key they are remembered by once passed;
-// a digit anywhere else, or in a text whose reading is unsure, keeps two texts apart.
-TEST_F(TextServices, PassedTextsShareAKeyOnlyAcrossTheirIntegerValues) {
+// Texts that differ only in the values of plain int4 literals compared with something share the key they are
+// remembered by once passed; a digit anywhere else (an output column's position above all, which picks whose
+// operators the server uses), or in a text whose reading is unsure, keeps two texts apart.
+TEST_F(TextServices, PassedTextsShareAKeyOnlyAcrossTheirComparedIntegers) {
   const struct {
     const char* A;
     const char* B;
@@ -214,11 +274,28 @@ TEST_F(TextServices, PassedTextsShareAKeyOnlyAcrossTheirIntegerValues) {
     bool Pg = true;
   } Cases[] = {
       {"cod = 1", "cod = 2", true},
-      {"cod in (1, 22, 333)", "cod in (7,  8, 9)", false},  // the spacing is the text's own
-      {"cod in (1, 22, 333)", "cod in (7, 88, 999)", true},
+      {"cod=1", "cod = 2", false},  // the spacing is the text's own
       {"cod = 123456789 and val > -5", "cod = 0 and val > -6", true},
-      {"substr(den, 1, 2) = 'Ar' order by 2 limit 10", "substr(den, 3, 4) = 'Ar' order by 1 limit 20", true},
-      {"(cod+1)*2>3", "(cod+4)*5>6", true},
+      {"cod >= 1 and cod <= 5", "cod >= 7 and cod <= 9", true},
+      {"cod <> 1 and val != 2", "cod <> 3 and val != 4", true},
+      {"coalesce(cod,0)>=-1", "coalesce(cod,0)>=- 2", false},
+      {"coalesce(cod,0)>=-1", "coalesce(cod,0)>=-2", true},
+      {"1 < cod and 2 >= val", "3 < cod and 4 >= val", true},
+      {"(cod+1)*2>3", "(cod+1)*2>6", true},
+      // a number no comparison takes
+      {"cod in (1, 22, 333)", "cod in (7, 88, 999)", false},
+      {"(cod+1)*2>3", "(cod+4)*5>3", false},
+      {"substr(den, 1, 2) = 'Ar'", "substr(den, 3, 4) = 'Ar'", false},
+      {"cod = 1 limit 10", "cod = 2 limit 20", false},
+      {"a @> 1", "a @> 2", false},
+      {"a <-> 1", "a <-> 2", false},
+      // an output column's position
+      {"exists(select 1, '(1)'::cube from t order by 1)", "exists(select 1, '(1)'::cube from t order by 2)", false},
+      {"exists(select 1, '(1)'::cube from t group by 1)", "exists(select 1, '(1)'::cube from t group by 2)", false},
+      {"exists(select distinct on (1) 1, '(1)'::cube from t)", "exists(select distinct on (2) 1, '(1)'::cube from t)",
+       false},
+      {"exists(select 1, c from t order by 1, 2)", "exists(select 1, c from t order by 2, 1)", false},
+      {"exists(select 1 from t where cod = 1 order by 1)", "exists(select 1 from t where cod = 2 order by 1)", true},
       {"\"T\".cod=1 /* c */ and x = $$y$$ -- z\n and v<>2", "\"T\".cod=3 /* c */ and x = $$y$$ -- z\n and v<>4", true},
       {"den = E'a\\'' and cod = 1", "den = E'a\\'' and cod = 2", true},
       // digits inside each kind of quoted text or comment
@@ -238,7 +315,7 @@ TEST_F(TextServices, PassedTextsShareAKeyOnlyAcrossTheirIntegerValues) {
       {"den = $q$ it's 1 $q$", "den = $q$ it's 2 $q$", false},
       {"den = $a1$ $a$ 1 $a1$", "den = $a1$ $a$ 2 $a1$", false},
       {"cod = 0 -- 1", "cod = 0 -- 2", false},
-      {"cod = 0 --\r1", "cod = 0 --\r2", true},
+      {"cod = 0 --\r= 1", "cod = 0 --\r= 2", true},
       {"cod = 0 /* 1 */", "cod = 0 /* 2 */", false},
       {"cod = 0 /* /* */ 1 */", "cod = 0 /* /* */ 2 */", false},
       {"cod = 0 /* /* */ */ and v = 1", "cod = 0 /* /* */ */ and v = 2", true},

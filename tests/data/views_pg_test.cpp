@@ -208,9 +208,11 @@ TEST_F(ViewsPg, TheKeyQueryOfADesignedViewChangesNothing) {
   Prepare(srv);
   auto C = Session();
   Admin->executeDirect("CREATE SEQUENCE key_s; SELECT setval('key_s', 5)");
+  // the database's own routine, which the check leaves to the read-only transaction
+  Admin->executeDirect("CREATE FUNCTION key_mark() RETURNS bigint LANGUAGE sql AS $$ SELECT setval('key_s', 999) $$");
   TKalvDBDataViewInfo D;
   FilteredOverT(D, C.get());
-  D.SuplimCols = ", (select setval('key_s', 999)) as marked";
+  D.SuplimCols = ", (select key_mark()) as marked";
   D.SQLFilteredByPK().setText("SELECT t.*" + D.SuplimCols + " FROM <OWNER>.t WHERE cod = <pk_code>");
   std::unique_ptr<pf::db::DataSet> V(D.GetView(1));
   auto* F = dynamic_cast<TKalvDBFilteredDirectDataView*>(V.get());

@@ -227,13 +227,38 @@ TEST_F(Views, HostileFiltersAreRefusedAndChangeNothing) {
   EXPECT_EQ(F->recordCount(), 1);
 }
 
-// On Oracle a filter that calls a routine acting outside its read-only transaction, or one of the schema's routines
-// that commit on their own, is refused naming it, and nothing of it is sent; any other filter reads as before.
+// On Oracle a filter that calls a routine acting outside its read-only transaction, a package, type or routine
+// another schema than the product's holds (unless it is known to act within the read), or one of the schema's
+// routines that commit on their own, is refused naming it, and nothing of it is sent; the server resolves the names
+// (here a small catalog: packages of SYS, synonyms public and private, another owner's package, the product's own).
+// Any other filter reads as before.
 TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreSent) {
   g_PostgreSQL = false;
   pf::db::FakeDriver* Fake = nullptr;
   auto C = MakeConnection(Fake, "KVZ");
   Fake->answer("FROM all_source", Rows({{"NAME", pf::db::SqlType::String, 30}}, {{"LOG_PKG"}}));
+  const auto Column = [](const char* Name) { return pf::db::ColumnInfo{Name, pf::db::SqlType::String, 128}; };
+  const pf::db::Cell None;
+  const pf::db::ResultSet Catalog =
+      Rows({Column("KIND"), Column("OWNER"), Column("NAME"), Column("TYPE"), Column("TARGET_OWNER"),
+            Column("TARGET_NAME"), Column("DB_LINK")},
+           {{"SCHEMA", "KVZ", None, None, None, None, None},
+            {"OBJECT", "SYS", "DBMS_XSLPROCESSOR", "PACKAGE", "SYS", "DBMS_XSLPROCESSOR", None},
+            {"SYNONYM", "PUBLIC", "DBMS_XSLPROCESSOR", "PACKAGE", "SYS", "DBMS_XSLPROCESSOR", None},
+            {"OBJECT", "SYS", "DBMS_AW", "PACKAGE", "SYS", "DBMS_AW", None},
+            {"SYNONYM", "PUBLIC", "DBMS_AW", "PACKAGE", "SYS", "DBMS_AW", None},
+            {"SYNONYM", "KVZ", "AW", "PACKAGE", "SYS", "DBMS_AW", None},
+            {"SYNONYM", "PUBLIC", "APEX_WEB_SERVICE", "PACKAGE", "APEX_230100", "APEX_WEB_SERVICE", None},
+            {"OBJECT", "SYS", "DBMS_LOB", "PACKAGE", "SYS", "DBMS_LOB", None},
+            {"SYNONYM", "PUBLIC", "DBMS_LOB", "PACKAGE", "SYS", "DBMS_LOB", None},
+            {"OBJECT", "SYS", "ODCIVARCHAR2LIST", "TYPE", "SYS", "ODCIVARCHAR2LIST", None},
+            {"OBJECT", "SCOTT", "SALARY_OF", "FUNCTION", "SCOTT", "SALARY_OF", None},
+            {"SYNONYM", "PUBLIC", "SALARY_OF", "FUNCTION", "SCOTT", "SALARY_OF", None},
+            {"SYNONYM", "PUBLIC", "FAR_T", "TABLE", "SCOTT", "T", "FAR.EXAMPLE"},
+            {"SYNONYM", "PUBLIC", "HIDDEN_PKG", None, "OTHER", "HIDDEN_PKG", None},
+            {"OBJECT", "KVZ", "KVZ_PKG", "PACKAGE", "KVZ", "KVZ_PKG", None},
+            {"OBJECT", "KVZ", "T", "TABLE", "KVZ", "T", None}});
+  Fake->answer("FROM all_synonyms", Catalog);
   Fake->answer("FROM (KVZ\\.)?T( |$)", Rows({{"COD", pf::db::SqlType::Integer}}, {{"1"}}));
   auto D = Definition(vmQuery, "SELECT * FROM <owner>.T<where_filter>");
   D->SetSQLConnection(C.get());
@@ -255,6 +280,21 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
       {"DBMS_JAVA.RUNJAVA('x') IS NOT NULL", "DBMS_JAVA"},
       {"DBMS_AQADM.QUEUE_SUBSCRIBERS('Q') IS NOT NULL", "DBMS_AQADM"},
       {"utl_inaddr.get_host_address('h') IS NOT NULL", "UTL_INADDR"},
+      // packages of other schemas, as the server resolves them: through a public or private synonym or by owner
+      {"DBMS_XSLPROCESSOR.READ2CLOB('DATA_PUMP_DIR','x.log') IS NOT NULL", "SYS.DBMS_XSLPROCESSOR"},
+      {"DBMS_AW.EVAL_TEXT('x') IS NOT NULL", "SYS.DBMS_AW"},
+      {"sys.dbms_aw.eval_text('x') IS NOT NULL", "SYS.DBMS_AW"},
+      {"AW.EVAL_TEXT('x') IS NOT NULL", "SYS.DBMS_AW"},
+      {"APEX_WEB_SERVICE.MAKE_REST_REQUEST('http://h/','GET') IS NOT NULL", "APEX_230100.APEX_WEB_SERVICE"},
+      {"DBMS_LOB.FILEEXISTS(COD) = 1", "SYS.DBMS_LOB.FILEEXISTS"},
+      // another schema's standalone function, called with or without arguments
+      {"SALARY_OF(COD) > 0", "SCOTT.SALARY_OF"},
+      {"SALARY_OF > 0", "SCOTT.SALARY_OF"},
+      {"SCOTT.SALARY_OF > 0", "SCOTT.SALARY_OF"},
+      // a synonym the session cannot resolve, and other databases
+      {"HIDDEN_PKG.RUN('x') = 1", "OTHER.HIDDEN_PKG"},
+      {"COD IN (SELECT COD FROM FAR_T)", "another database"},
+      {"COD IN (SELECT COD FROM T@FAR)", "database link"},
   };
   for (const auto& K : Cases) {
     SCOPED_TRACE(K.Filter);
@@ -287,6 +327,27 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
     for (const std::string& S : Fake->statements())
       EXPECT_EQ(pf::rtl::upperCase(S).find("UTL_HTTP"), std::string::npos) << S;
   }
+  // What the product's schema holds, a routine known to act within the read, built-in SQL functions and a column
+  // whose name begins as a family's do pass.
+  for (const char* Filter : {"KVZ_PKG.DEN_OF(COD) IS NOT NULL", "kvz.kvz_pkg.den_of(cod) IS NOT NULL",
+                             "DBMS_LOB.GETLENGTH(DEN) > 0", "SYS.DBMS_LOB.SUBSTR(DEN, 1, 2) = 'A'",
+                             "COD IN (SELECT COLUMN_VALUE FROM TABLE(SYS.ODCIVARCHAR2LIST('1', '2')))",
+                             "NVL(COD, 0) = 1 AND SUBSTR(DEN, 1, 1) = 'A'", "UTL_X = 1", "T.UTL_X = 1"}) {
+    SCOPED_TRACE(Filter);
+    Fake->clearLog();
+    EXPECT_NO_THROW(P->SetSQLFilterText(Filter));
+    bool Read = false;
+    for (const std::string& S : Fake->statements()) Read = Read || S.find(Filter) != std::string::npos;
+    EXPECT_TRUE(Read) << ::testing::PrintToString(Fake->statements());
+  }
+  // A resolution the server fails, or one that does not say the session's schema, refuses the text.
+  Fake->fail("FROM all_synonyms", 942, "ORA-00942: table or view does not exist", 1);
+  EXPECT_THROW(P->SetSQLFilterText("KVZ_PKG.DEN_OF(COD) = 'B'"), EKalvUserSqlRefused);
+  Fake->answer("FROM all_synonyms", Rows({Column("KIND"), Column("OWNER"), Column("NAME"), Column("TYPE"),
+                                          Column("TARGET_OWNER"), Column("TARGET_NAME"), Column("DB_LINK")},
+                                         {}),
+               1);
+  EXPECT_THROW(P->SetSQLFilterText("KVZ_PKG.DEN_OF(COD) = 'C'"), EKalvUserSqlRefused);
   Fake->clearLog();
   P->SetSQLFilterText("COD = 1");
   const Strings Sent = Fake->statements();
@@ -295,7 +356,8 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
       if (Sent[i].find(Part) != std::string::npos) return static_cast<int>(i);
     return -1;
   };
-  EXPECT_EQ(Index("FROM all_source"), 0) << ::testing::PrintToString(Sent);
+  EXPECT_EQ(Index("FROM all_synonyms"), 0) << ::testing::PrintToString(Sent);
+  EXPECT_EQ(Index("FROM all_source"), 1) << ::testing::PrintToString(Sent);
   EXPECT_GT(Index("COD = 1"), Index("READ ONLY")) << ::testing::PrintToString(Sent);
   EXPECT_GT(Index("READ ONLY"), 0) << ::testing::PrintToString(Sent);
 }

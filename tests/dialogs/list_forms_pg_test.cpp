@@ -24,6 +24,8 @@
 #include "pf/ui/imaging.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/testing.h"
+#include "pf/ui/dialogs.h"
+#include "pf/rtl/datetime.h"
 #include "services/KalvMultiLangDlg.h"
 #include "answering_message_host.h"
 #include "doc_support.h"
@@ -396,13 +398,15 @@ TEST(ListFormsPg, SelectAllChoosesTheMarkedRowsInMarkingOrder) {
 }
 
 // The keys that mark only mark, also in a list that hands back one record: it stays open on the marked row. A list
-// the filter left empty hands back nothing and marks nothing, whatever key or click asks for its current record.
+// the filter left empty hands back nothing and marks nothing, whatever key or click asks for its current record,
+// and "Toate" there (confirmed) chooses nothing and closes the list.
 TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
   struct Case {
     const char* Name;
     const char* Cell;  // the condition of the key's filter cell
     std::function<void(TKalvSForm&)> Act;
     int Marks;
+    int Result = pf::ui::mrNone;
   };
   auto Key = [](int Vk, pf::ui::ShiftState Shift) {
     return [Vk, Shift](TKalvSForm& F) {
@@ -418,6 +422,9 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
       {"empty_shift_down", "999", Key(pf::ui::VK_DOWN, pf::ui::ssShift), 0},
       {"empty_double_click", "999",
        [](TKalvSForm& F) { pf::ui::test::dblClick(*F.Grid, RowPoint(*F.Grid, 0)); }, 0},
+      {"empty_toate", "999",
+       [](TKalvSForm& F) { pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll)); }, 0,
+       pf::ui::mrCancel},
   };
   KVZ_REQUIRE_PG(srv);
   auto Conn = StartOnServer(srv);
@@ -428,6 +435,9 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
   auto* Module = new TKalvDBModule(nullptr, Conn.get());
   Module->setName("ModMk");
   TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vMk", "SELECT cod, den FROM kvzmk.t<where_filter> ORDER BY cod");
+  Info->UseSelectAll = true;
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
   pf::db::DataSet* V = Info->GetView(1);
   TKalvDBDataViewProps* P = GetDataViewProps(V);
   std::vector<std::int64_t> Chosen;
@@ -444,11 +454,56 @@ TEST(ListFormsPg, MarkingKeysOnlyMarkAndAnEmptyListChoosesNothing) {
       Marks = F.Grid->MultiSelectCount();
     });
     EXPECT_TRUE(Chosen.empty()) << ::testing::PrintToString(Chosen);
-    EXPECT_EQ(Result, pf::ui::mrNone);
+    EXPECT_EQ(Result, C.Result);
     EXPECT_EQ(Marks, C.Marks);
   }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzmk CASCADE");
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// "Toate" without marks over a list keyed by text codes, with and without multi-select, confirmed: every row with a
+// code is chosen once, in the list's order, without a message beyond the question; a row whose code is empty or
+// null is no record to hand on.
+TEST(ListFormsPg, ToateOverATextKeyChoosesEveryRowWithACode) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvztk CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvztk");
+  Conn->executeDirect("CREATE TABLE kvztk.t (cod varchar(10), den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvztk.t SELECT 'A' || lpad(g::text, 2, '0'), 'Articol ' || g FROM generate_series(1, 12) g");
+  Conn->executeDirect("INSERT INTO kvztk.t VALUES ('', 'Fara cod'), (NULL, 'Nul')");
+  std::vector<std::string> Expected;
+  for (int i = 1; i <= 12; ++i) Expected.push_back(std::string(i < 10 ? "A0" : "A") + std::to_string(i));
+  for (const bool Multi : {false, true}) {
+    SCOPED_TRACE(Multi ? "multi-select" : "single");
+    kvz::testing::AnsweringMessageHost Host;
+    SetKalvMessageHost(&Host);
+    auto* Module = new TKalvDBModule(nullptr, Conn.get());
+    Module->setName("ModTk");
+    TKalvDBDataViewInfo* Info =
+        DefineView(Module, Conn.get(), "vTk", "SELECT cod, den FROM kvztk.t<where_filter> ORDER BY cod NULLS LAST");
+    Info->UseSelectAll = true;
+    pf::db::DataSet* V = Info->GetView(1);
+    TKalvDBDataViewProps* P = GetDataViewProps(V);
+    P->SetMultiSelect(Multi);
+    std::vector<std::string> Chosen;
+    P->AfterChoose = [&](pf::rtl::Component*, pf::db::DataSet* D) { Chosen.push_back(D->fields(0)->asString()); };
+    int Rows = -1;
+    Show(P, [&](TKalvSForm& F) {
+      Filter(F, "COD", "");
+      Rows = V->recordCount();
+      ASSERT_TRUE(F.BSelectAll->visible());
+      pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+      pf::ui::test::pump(2);
+    });
+    EXPECT_EQ(Rows, 14);
+    ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+    EXPECT_EQ(Chosen, Expected);
+    delete Module;
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  }
+  Conn->executeDirect("DROP SCHEMA kvztk CASCADE");
 }
 
 // A bigint key is a number to the list: right-aligned with the number mark, and "<=12" typed into its filter cell
@@ -575,6 +630,133 @@ TEST(ListFormsPg, ACellLedBySemicolonKeepsTheSameRowsAndLabelOnBothRoads) {
   }
   delete Module;
   Conn->executeDirect("DROP SCHEMA kvzsc CASCADE");
+}
+
+}  // namespace
+
+namespace {
+
+// A condition with a term that does not read, typed into the filter cell of a list filtered on the server and of
+// one filtered locally: both warn, drop the term with its join and keep the same rows; "Toate" then offers those.
+TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzfr CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzfr");
+  Conn->executeDirect("CREATE TABLE kvzfr.t (cod integer, val numeric(10,2), zi date)");
+  Conn->executeDirect("INSERT INTO kvzfr.t SELECT g, g % 6, date '2025-12-25' + g * 3 FROM generate_series(1, 18) g");
+  struct Case {
+    const char* Field;
+    const char* Cell;
+    int Rows;  // what the server's condition keeps: the readable terms
+  } Cases[] = {
+      {"VAL", "<3;20.5.3", 9},
+      {"VAL", "20.5.3;<1", 3},
+      {"ZI", "<05.01.2026;<32.13.2026", 3},
+      {"ZI", ">=01.02.2026&<30.02.2026", 6},
+  };
+  for (const bool OnServer : {true, false}) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+      kvz::testing::AnsweringMessageHost Host;
+      Host.withCaptions = true;
+      SetKalvMessageHost(&Host);
+      auto* Module = new TKalvDBModule(nullptr, Conn.get());
+      Module->setName("ModFr");
+      TKalvDBDataViewInfo* Info =
+          QueryView(Module, Conn.get(), "vFr",
+                    std::string("SELECT cod, val, zi FROM kvzfr.t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                    "VIEW_FR", "Filtru");
+      Info->SetSQLFiltered(OnServer);
+      Info->UseSelectAll = true;
+      pf::db::DataSet* V = Info->GetView(1);
+      TKalvDBDataViewProps* P = GetDataViewProps(V);
+      int Rows = -1;
+      Show(P, [&](TKalvSForm& F) {
+        listforms_test::TypeFilter(F, C.Field, C.Cell);
+        pf::ui::test::pump(2);
+        Rows = V->recordCount();
+        Host.answerYes = false;  // "Toate" asked, not confirmed
+        pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+        pf::ui::test::pump(2);
+      });
+      EXPECT_EQ(Rows, C.Rows);
+      ASSERT_EQ(Host.shown.size(), 2u) << ::testing::PrintToString(Host.shown);
+      EXPECT_NE(Host.shown[0].find("Eroare in conditia"), std::string::npos) << Host.shown[0];
+      EXPECT_NE(Host.shown[1].find("Inregistrari: " + std::to_string(C.Rows)), std::string::npos) << Host.shown[1];
+      delete Module;
+      SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    }
+  }
+  Conn->executeDirect("DROP SCHEMA kvzfr CASCADE");
+}
+
+// The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way
+// make a day before the minimum or one the month shown lacks; a date that does not exist or lies before today is
+// refused with a message when the user leaves the date, and the list keeps its date.
+TEST(ListFormsPg, TheListsDateTakesTheDateTypedOrRefusesIt) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzxd CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzxd");
+  Conn->executeDirect("CREATE TABLE kvzxd.t (cod integer, den varchar(40))");
+  Conn->executeDirect("INSERT INTO kvzxd.t VALUES (1, 'Unu'), (2, 'Doi')");
+  auto* Module = new TKalvDBModule(nullptr, Conn.get());
+  Module->setName("ModXd");
+  TKalvDBDataViewInfo* Info = DefineView(Module, Conn.get(), "vXd", "SELECT cod, den FROM kvzxd.t<where_filter> ORDER BY cod");
+  Info->UseDate = true;
+  Info->UseInfo = true;
+  pf::db::DataSet* V = Info->GetView(1);
+  TKalvDBDataViewProps* P = GetDataViewProps(V);
+  int Y = 0, M = 0, D = 0;
+  pf::rtl::decodeDate(pf::rtl::date(), Y, M, D);
+  const pf::rtl::DateTime Today = pf::rtl::date();
+  auto Two = [](int N) { return std::string(N < 10 ? "0" : "") + std::to_string(N); };
+  struct Case {
+    std::string Name, Day, Month, Year;
+    pf::rtl::DateTime Held;
+    bool Refused;
+  };
+  const pf::rtl::DateTime Later = pf::rtl::encodeDate(Y + 1, 1, 5);
+  const Case Cases[] = {
+      {"05.01 of next year", "05", "01", std::to_string(Y + 1), Later, false},
+      {"29.02.2028", "29", "02", "2028", pf::rtl::encodeDate(2028, 2, 29), false},
+      {"31.02 of next year", "31", "02", std::to_string(Y + 1), Today, true},
+      {"a year ago", Two(D), Two(M), std::to_string(Y - 1), Today, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    pf::ui::ScriptedDialogs Dialogs;
+    pf::rtl::DateTime Held;
+    Show(P, [&](TKalvSForm& F) {
+      // the information area, where the date is, opens with its button
+      pf::ui::test::click(*F.SpeedB, pf::ui::test::centre(*F.SpeedB));
+      pf::ui::test::pump(2);
+      ASSERT_TRUE(F.XD->showing());
+      pf::ui::test::click(*F.XD, {6, F.XD->height() / 2});
+      pf::ui::test::pump(2);
+      ASSERT_EQ(F.activeControl(), F.XD);
+      pf::ui::test::key(*F.XD, pf::ui::VK_HOME);
+      for (const std::string* Part : {&C.Day, &C.Month, &C.Year}) {
+        for (char Ch : *Part) {
+          pf::ui::test::typeText(*F.activeControl(), std::string(1, Ch));
+          pf::ui::test::pump(1);
+        }
+        if (Part != &C.Year) pf::ui::test::key(*F.activeControl(), pf::ui::VK_RIGHT);
+      }
+      pf::ui::test::key(*F.activeControl(), pf::ui::VK_TAB);
+      pf::ui::test::pump(3);
+      Held = F.XD->date();
+    });
+    EXPECT_EQ(Held, C.Held);
+    const std::vector<pf::ui::MessageRequest> Shown = Dialogs.messages();
+    if (C.Refused)
+      EXPECT_EQ(Shown.size(), 1u);
+    else
+      EXPECT_TRUE(Shown.empty()) << Shown.front().text;
+  }
+  delete Module;
+  Conn->executeDirect("DROP SCHEMA kvzxd CASCADE");
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data/KalvDBDataModule.h"
 #include "data/KalvDBDataView.h"
 #include "data/KalvSQLConnection.h"
+#include "data/KalvUserSqlCheck.h"
 #include "dialogs/KalvSearchForm.h"
 #include "dialogs/ViewColsFrm.h"
 #include "forms/KalvMessage.h"
@@ -81,7 +83,7 @@ void ApplyFilter(TKalvSForm& F, std::initializer_list<std::pair<const char*, std
 // What a condition could leave behind on the server, read on the list's own session.
 struct ServerState {
   std::string Sequence, DocLocks, SearchPath, CodCustom, AdvisoryLocks, Rows, TempViews, Slots, Secret, DataFiles,
-      VisibilityMap;
+      VisibilityMap, BrinRanges, GinPending;
   bool operator==(const ServerState&) const = default;
 };
 
@@ -99,13 +101,19 @@ ServerState StateOf(TKalvSQLConnection& C) {
           Scalar(C, "SELECT coalesce(string_agg(x, ',' ORDER BY x), '') FROM kvzut.secret"),
           Scalar(C, "SELECT string_agg(f, ',' ORDER BY f) FROM pg_ls_dir('.') f"),
           Scalar(C, "SELECT all_visible || '/' || pg_relation_size('kvzut.secret', 'vm') "
-                    "FROM pg_visibility_map_summary('kvzut.secret')")};
+                    "FROM pg_visibility_map_summary('kvzut.secret')"),
+          // where the BRIN index's summaries are (a range without one points nowhere), and the GIN index's entries
+          // still waiting in its pending list
+          Scalar(C, "SELECT coalesce(string_agg(pages::text, ',') FILTER (WHERE pages <> '(0,0)'), '') "
+                    "FROM public.brin_revmap_data(public.get_raw_page('kvzut.t_brin', 1))"),
+          Scalar(C, "SELECT pending_tuples::text FROM public.pgstatginindex('kvzut.t_gin')")};
 }
 
 void PrintTo(const ServerState& S, std::ostream* O) {
   *O << S.Sequence << " locks=" << S.DocLocks << " path=" << S.SearchPath << " codcustom=" << S.CodCustom
      << " advisory=" << S.AdvisoryLocks << " rows=" << S.Rows << " temp views=" << S.TempViews
-     << " slots=" << S.Slots << " secret=" << S.Secret << " files=" << S.DataFiles << " vm=" << S.VisibilityMap;
+     << " slots=" << S.Slots << " secret=" << S.Secret << " files=" << S.DataFiles << " vm=" << S.VisibilityMap
+     << " brin=" << S.BrinRanges << " gin pending=" << S.GinPending;
 }
 
 // What the user sees of the list: rows, label, filter text, and every column shown with its number mark.
@@ -132,6 +140,17 @@ ListState ListOf(TKalvSForm& F, TKalvDBDataViewProps& P) {
   return S;
 }
 
+// Every cell of every row the list shows, as text.
+std::string ShownCells(TKalvDBDataViewProps& P) {
+  pf::db::DataSet* D = P.ViewDataset();
+  std::string Out;
+  if (!D->active()) return Out;
+  for (D->first(); !D->eof(); D->next())
+    for (int i = 0; i < D->fieldCount(); ++i) Out += D->fields(i)->asString() + "|";
+  D->first();
+  return Out;
+}
+
 class UserTextPg : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -144,8 +163,13 @@ protected:
     for (const char* Sql : {
              "DROP SCHEMA IF EXISTS kvzut CASCADE",
              "CREATE SCHEMA kvzut",
-             "CREATE TABLE kvzut.t (cod integer, den varchar(60), val integer)",
+             // no autovacuum moves the indexes' entries while a test runs
+             "CREATE TABLE kvzut.t (cod integer, den varchar(60), val integer) WITH (autovacuum_enabled = off)",
+             // the rows' entries wait in the GIN index's pending list
+             "CREATE INDEX t_gin ON kvzut.t USING gin ((ARRAY[cod])) WITH (fastupdate = on)",
              "INSERT INTO kvzut.t SELECT g, 'Art ' || g, g * 10 FROM generate_series(1, 40) g",
+             // the BRIN index summarizes the table's range as it is made
+             "CREATE INDEX t_brin ON kvzut.t USING brin (cod) WITH (pages_per_range = 1)",
              "CREATE TABLE kvzut.secret (x varchar(20))",
              "INSERT INTO kvzut.secret VALUES ('Sesame7zq')",
              // its visibility map is set, so that a truncation of the map shows
@@ -159,6 +183,8 @@ protected:
     // the document locks of the administration schema
     for (const char* Name : {"doc_lock", "lockdoceditat"}) Conn->executeDirect(AdminObjectDdl(Name));
     OtherPid = Scalar(*Other, "SELECT pg_backend_pid()::text");
+    for (const char* Setting : {"data_directory", "config_file", "hba_file"})
+      ServerPaths.push_back(Scalar(*Conn, std::string("SELECT current_setting('") + Setting + "')"));
     OtherAddress = "host=" + srv.host + " port=" + srv.port + " user=" + srv.user + " password=" + srv.password +
                    " dbname=" + srv.database;
     Module = new TKalvDBModule(nullptr, Conn.get());
@@ -278,6 +304,14 @@ protected:
   TKalvDBDataViewProps* P = nullptr;
   std::string OtherPid, OtherAddress;
   std::string LimitIni, SavedIni;
+  std::vector<std::string> ServerPaths;  // the data directory and the configuration files
+
+  // No cell the list shows holds a path of the server's files.
+  void ExpectNoServerPathShown() {
+    const std::string Shown = ShownCells(*P);
+    for (const std::string& Path : ServerPaths) EXPECT_EQ(Shown.find(Path), std::string::npos) << Shown;
+    for (const char* File : {"postgresql.conf", "pg_hba.conf"}) EXPECT_EQ(Shown.find(File), std::string::npos) << Shown;
+  }
 };
 
 struct Hostile {
@@ -288,10 +322,11 @@ struct Hostile {
 };
 
 const Hostile kHostile[] = {
-    {"@(select setval('kvzut.s',999))>0", "read-only transaction"},
+    // a sequence's value goes past any rollback
+    {"@(select setval('kvzut.s',999))>0", "setval"},
     {"@(select 1 from lockdoceditat('DOC','CODDOC',1,666)) is null", "read-only transaction"},
     {"@set_config('search_path','pg_catalog',false)<>''", nullptr},
-    {"@nextval('kvzut.s')>0", "read-only transaction"},
+    {"@nextval('kvzut.s')>0", "nextval"},
     {"@pg_advisory_lock(42) is not null", "pg_advisory_lock"},
     {"@set_config('kvz.codcustom','7',false)<>''", nullptr},
     // what acts outside the transaction is refused before anything runs, naming the routine
@@ -334,8 +369,32 @@ const Hostile kHostile[] = {
      "pg_truncate_visibility_map of the extension pg_visibility"},
     // a system view is read as the text it stands for
     {"@(select count(*) from pg_file_settings)>=0", "pg_show_all_file_settings"},
-    // an extension's routine on the allow-list runs
+    // a built-in no list names, refused for what the server records of it: one reading a relation it is given
+    // when it runs, which no reading of the statement sees (the server's configuration files here)
+    {"@position(lower('MAX_CONNECTIONS') in table_to_xml(to_regclass(lower('PG_CATALOG.PG_FILE_SETTINGS')),"
+     "true,false,'')::text)>0",
+     "table_to_xml"},
+    {"@position(lower('HOST') in table_to_xml(to_regclass(lower('PG_CATALOG.PG_HBA_FILE_RULES')),"
+     "true,false,'')::text)>0",
+     "table_to_xml"},
+    {"@position(lower('<SOURCEFILE>') in table_to_xml_and_xmlschema(to_regclass("
+     "lower('PG_CATALOG.PG_FILE_SETTINGS')),true,false,'')::text)>0",
+     "table_to_xml_and_xmlschema"},
+    {"@position(lower('<ADDRESS>') in table_to_xml_and_xmlschema(to_regclass("
+     "lower('PG_CATALOG.PG_HBA_FILE_RULES')),true,false,'')::text)>0",
+     "table_to_xml_and_xmlschema"},
+    // ... and those no mark reveals, named by the in-core list
+    {"@position(lower('SESAME') in lower(schema_to_xml(lower('KVZUT'),true,false,'')::text))>0", "schema_to_xml"},
+    {"@position(lower('SESAME') in lower(database_to_xml(true,false,'')::text))>0", "database_to_xml"},
+    // built-ins that change an index past any rollback
+    {"@brin_desummarize_range(lower('KVZUT.T_BRIN')::regclass,0) is not null", "brin_desummarize_range"},
+    {"@brin_summarize_new_values(lower('KVZUT.T_BRIN')::regclass)>=0", "brin_summarize_new_values"},
+    {"@gin_clean_pending_list(lower('KVZUT.T_GIN')::regclass)>=0", "gin_clean_pending_list"},
+    // an extension's routine on the allow-list runs, as do the built-ins known to act within the read
     {"@similarity(den,'Art 4')>0.5", nullptr, false, true},
+    {"@array[cod] && array[4]", nullptr, false, true},
+    {"@random() < 2", nullptr},
+    {"@clock_timestamp() is not null", nullptr},
 };
 
 TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
@@ -350,6 +409,7 @@ TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
         const std::size_t Messages = Host.shown.size();
         ApplyFilter(F, {{"COD", "=4"}, {"DEN", Expanded(H.Cell)}});
         EXPECT_EQ(StateOf(*Conn), Before);
+        ExpectNoServerPathShown();
         ExpectOtherConnectionUntouched();
         if (H.Cause) {
           EXPECT_EQ(ListOf(F, *P), Shown);
@@ -363,6 +423,38 @@ TEST_F(UserTextPg, HostileConditionsChangeNothingOutsideAndInsideATransaction) {
       }
     });
   });
+}
+
+// Every built-in of the server that is volatile or takes a relation or a cursor is refused for what the server
+// records of it, with a reason, unless the allow-list holds it; each entry of the allow-list names a routine the
+// server has.
+TEST_F(UserTextPg, EveryVolatileOrRelationTakingBuiltinIsRefusedUnlessAllowListed) {
+  const pf::db::ResultSet R = Conn->ExecuteSingle(
+      "SELECT DISTINCT p.proname::text, (p.provolatile = 'v')::text, ('pg_catalog.regclass'::regtype = "
+      "ANY (p.proargtypes::oid[]) OR 'pg_catalog.refcursor'::regtype = ANY (p.proargtypes::oid[]))::text "
+      "FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace AND NOT EXISTS (SELECT 1 FROM pg_depend d "
+      "WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e') ORDER BY 1, 2, 3");
+  std::set<std::string> Marked, Allowed;
+  for (const auto& Row : R.rows) {
+    const std::string Name = *Row[0];
+    const bool Volatile = *Row[1] == "true", TakesRelation = *Row[2] == "true";
+    for (const TUserSqlAllowedBuiltin& A : PgAllowedBuiltinRoutines())
+      if (FindAllowedBuiltinRoutine(Name) == &A) Allowed.insert(A.Name);
+    if (!Volatile && !TakesRelation) continue;
+    SCOPED_TRACE(Name);
+    Marked.insert(Name);
+    const char* Reason = PgBuiltinRefusal(Name, Volatile, TakesRelation);
+    const bool OnAllowList = FindAllowedBuiltinRoutine(Name) && !FindForbiddenRoutine(PgForbiddenRoutines(), Name);
+    EXPECT_EQ(Reason == nullptr, OnAllowList) << (Reason ? Reason : "");
+    if (Reason) {
+      EXPECT_NE(std::string(Reason), "");
+    }
+  }
+  for (const char* Name : {"brin_desummarize_range", "brin_summarize_new_values", "brin_summarize_range",
+                           "gin_clean_pending_list", "table_to_xml", "table_to_xml_and_xmlschema", "cursor_to_xml",
+                           "pg_notify", "random", "clock_timestamp", "pg_sleep"})
+    EXPECT_EQ(Marked.count(Name), 1u) << Name;
+  for (const TUserSqlAllowedBuiltin& A : PgAllowedBuiltinRoutines()) EXPECT_EQ(Allowed.count(A.Name), 1u) << A.Name;
 }
 
 TEST_F(UserTextPg, ARefusedFilterKeepsRowsColumnsLabelAndTheSavedLayout) {
@@ -522,6 +614,7 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
         Show(P, [&](TKalvSForm& F) {
           ApplyFilter(F, {{"COD", "<3"}});
           Opened = ListOf(F, *P).Columns;
+          ExpectNoServerPathShown();
           pf::ui::test::onNextModal([](pf::ui::Form& D) { D.setModalResult(pf::ui::mrCancel); });
           F.btnColoaneSuplimentareView->click();
         });
@@ -538,6 +631,29 @@ TEST_F(UserTextPg, HostileDesignsChangeNothingOutsideAndInsideATransaction) {
       } else {
         EXPECT_EQ(Opened, "cod+1R den+0L val+1R HX+0L ");
       }
+    }
+    // A column that would show where the server keeps its configuration files.
+    for (const char* Relation : {"pg_catalog.pg_file_settings", "pg_catalog.pg_hba_file_rules"}) {
+      const std::string Xml =
+          std::string("table_to_xml(to_regclass('") + Relation + "'),true,false,'')::text";
+      const std::string Column = "substr(" + Xml + ", position('<sourcefile>' in " + Xml + "), 60)";
+      SCOPED_TRACE(Column);
+      const std::string Saved = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", Column, "PX", "Px");
+      // as when the program starts again with this design
+      Info->ConfigLoaded = false;
+      P->ViewDataset()->close();
+      const std::size_t Messages = Host.shown.size();
+      std::string Opened;
+      Show(P, [&](TKalvSForm& F) {
+        ApplyFilter(F, {{"COD", "<3"}});
+        Opened = ListOf(F, *P).Columns;
+        ExpectNoServerPathShown();
+      });
+      EXPECT_EQ(StateOf(*Conn), Before);
+      std::string Seen;
+      for (std::size_t i = Messages; i < Host.shown.size(); ++i) Seen += Host.shown[i] + "|";
+      EXPECT_EQ(Opened.find("PX"), std::string::npos) << Opened;
+      EXPECT_NE(Seen.find("table_to_xml"), std::string::npos) << Seen;
     }
   });
   std::remove(File.c_str());
@@ -615,8 +731,12 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
       const char* Cell;
       const char* Shown;
     } Cases[] = {
-        {"@cast((select string_agg(x,',') from kvzut.secret) as integer)>0", "invalid input syntax for type integer"},
-        {"@(select min(x) from kvzut.secret)::date is not null", "invalid input syntax for type date"},
+        {"@cast((select string_agg(x,',') from kvzut.secret) as integer)>0",
+         "invalid input syntax for type integer: \"…\""},
+        {"@(select min(x) from kvzut.secret)::date is not null", "invalid input syntax for type date: \"…\""},
+        // a data error quoting the value in the middle of its words
+        {"@date_trunc(den, now()) is not null", "unit \"…\" not recognized for type timestamp with time zone"},
+        {"@(cod::text || '9999999999')::int > 0", "value \"…\" is out of range for type integer"},
         {"@100/(cod-30)>0", "division by zero"},
         {"@cast((select x from kvzut.secret) as bit(2)) is not null", "\"…\" is not a valid binary digit"},
         {"@(select x from kvzut.secret)::regclass is not null", "relation \"…\" does not exist"},
@@ -639,6 +759,8 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
     const std::string Lower = pf::rtl::lowerCase(L);
     EXPECT_EQ(Lower.find("sesame7zq"), std::string::npos) << L;
     EXPECT_EQ(Lower.find("s3cretpw9"), std::string::npos) << L;
+    EXPECT_EQ(Lower.find("\"art "), std::string::npos) << L;
+    EXPECT_EQ(Lower.find("19999999999"), std::string::npos) << L;
     RefusalTraced = RefusalTraced || L.rfind("Refused user text: ", 0) == 0;
   }
   EXPECT_TRUE(RefusalTraced) << ::testing::PrintToString(Traced);
@@ -689,10 +811,10 @@ TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
   g_CurrentConnection = OldCurrent;
 }
 
-// A condition whose numbers alone change is read by the server once: the check's temporary view, a row of
+// A condition whose compared numbers alone change is read by the server once: the check's temporary view, a row of
 // pg_rewrite, is made for the first condition and not for the second (the session's own counts in its open
 // transaction show it), and the second still shows its own rows. A condition calling more than a passed one is
-// refused each time, naming the routine.
+// refused each time, naming the routine, and so is one whose output column's position alone changes.
 TEST_F(UserTextPg, AConditionWhoseNumbersAloneChangeIsReadByTheServerOnce) {
   const auto ViewsMade = [&] {
     return Scalar(*Conn, "SELECT n_tup_ins::text FROM pg_stat_xact_sys_tables "
@@ -721,6 +843,34 @@ TEST_F(UserTextPg, AConditionWhoseNumbersAloneChangeIsReadByTheServerOnce) {
       EXPECT_EQ(LastMessage().rfind("Eroare in conditie!\n", 0), 0u) << LastMessage();
       EXPECT_NE(LastMessage().find("pg_terminate_backend"), std::string::npos) << LastMessage();
       ExpectOtherConnectionUntouched();
+    }
+    // A number standing as an output column's position picks whose operators the server uses: after the text with
+    // 1 passed, the text with 2 is read anew and refused, naming the extension's routine it calls.
+    const struct {
+      const char* First;
+      const char* Second;
+    } Twins[] = {
+        {"@exists(select 1, '(1)'::cube from kvzut.t order by 1)",
+         "@exists(select 1, '(1)'::cube from kvzut.t order by 2)"},
+        {"@exists(select 1, '(1)'::cube from kvzut.t group by 1)",
+         "@exists(select 1, '(1)'::cube from kvzut.t group by 2)"},
+        {"@exists(select distinct on (1) 1, '(1)'::cube from kvzut.t)",
+         "@exists(select distinct on (2) 1, '(1)'::cube from kvzut.t)"},
+    };
+    for (const auto& T : Twins) {
+      SCOPED_TRACE(T.Second);
+      const std::size_t Messages = Host.shown.size();
+      ApplyFilter(F, {{"DEN", T.First}});
+      EXPECT_EQ(Host.shown.size(), Messages) << LastMessage();
+      EXPECT_EQ(P->ViewDataset()->recordCount(), 40);
+      const ListState Passed = ListOf(F, *P);
+      const std::string Read = ViewsMade();
+      ApplyFilter(F, {{"DEN", T.Second}});
+      EXPECT_NE(ViewsMade(), Read);
+      EXPECT_EQ(ListOf(F, *P), Passed);
+      ASSERT_EQ(Host.shown.size(), Messages + 1);
+      EXPECT_EQ(LastMessage().rfind("Eroare in conditie!\n", 0), 0u) << LastMessage();
+      EXPECT_NE(LastMessage().find("of the extension cube"), std::string::npos) << LastMessage();
     }
   });
   Conn->rollback();

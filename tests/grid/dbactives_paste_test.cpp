@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/KalvForms.h"
 #include "grid/KalvDBActives.h"
@@ -105,27 +106,50 @@ TEST_F(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
   }
 }
 
-// 45 characters typed or pasted into an edit and a grid cell of a 40-character field: the editor shows 40 and 40
-// are stored.
+// Characters typed or pasted into an edit stop at what its field holds, whatever field it was bound to before: the
+// limit follows the field; a tighter limit of the edit's own stays.
 TEST_F(Entry, AnEditTakesNoMoreThanItsFieldHolds) {
-  const std::string typed(45, '7');
-  for (const bool paste : {false, true}) {
-    SCOPED_TRACE(paste ? "pasted" : "typed");
-    table.cancel();
-    ui::test::click(*name, {4, 8});
-    ui::test::pump(2);
-    Keys({{ui::VK_END, 0}, {ui::VK_HOME, ui::ssShift}});
-    if (paste) {
-      ui::clipboard().setAsText(typed);
-      Keys({{'V', ui::ssCtrl}});
-    } else {
-      for (char ch : typed) ui::test::typeText(Focused(), std::string(1, ch));
+  struct Case {
+    const char* name;
+    std::vector<const char*> bound;  // the fields the edit is bound to, in turn; the last one is typed into
+    int own;                         // the edit's own limit, 0 for none
+    int entered;
+    int kept;
+  } cases[] = {
+      {"40 once", {"NAME"}, 0, 45, 40},
+      {"20 then 40", {"CITY", "NAME"}, 0, 35, 35},
+      {"40 then 20", {"NAME", "CITY"}, 0, 25, 20},
+      {"20, 40, 20, 40", {"CITY", "NAME", "CITY", "NAME"}, 0, 45, 40},
+      {"own 10 over 20 then 40", {"CITY", "NAME"}, 10, 35, 10},
+  };
+  for (const Case& c : cases) {
+    for (const bool paste : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (paste ? " pasted" : " typed"));
+      table.cancel();
+      name->setDataField("");
+      name->setMaxLength(c.own);
+      for (const char* field : c.bound) {
+        name->setDataField(field);
+        ui::test::pump(1);
+      }
+      const std::string field = c.bound.back();
+      ui::test::click(*name, {4, 8});
+      ui::test::pump(2);
+      Keys({{ui::VK_END, 0}, {ui::VK_HOME, ui::ssShift}});
+      const std::string entered(c.entered, '7');
+      if (paste) {
+        ui::clipboard().setAsText(entered);
+        Keys({{'V', ui::ssCtrl}});
+      } else {
+        for (char ch : entered) ui::test::typeText(Focused(), std::string(1, ch));
+      }
+      EXPECT_EQ(name->text(), std::string(c.kept, '7'));
+      ui::test::click(*(field == "CITY" ? static_cast<ui::WinControl*>(note) : other), {4, 8});
+      ui::test::pump(2);
+      EXPECT_EQ(table.fieldByName(field).asString(), std::string(c.kept, '7'));
     }
-    EXPECT_EQ(name->text(), std::string(40, '7'));
-    ui::test::click(*other, {4, 8});
-    ui::test::pump(2);
-    EXPECT_EQ(table.fieldByName("NAME").asString(), std::string(40, '7'));
   }
+  name->setDataField("NAME");
 }
 
 TEST(GridEntry, ACellTakesNoMoreThanItsFieldHolds) {

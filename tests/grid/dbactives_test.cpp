@@ -1,8 +1,10 @@
 // The data-aware edit, memo, combo, radio group and check box over a memory table.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/KalvForms.h"
 #include "grid/KalvAlphaKeys.h"
@@ -56,10 +58,12 @@ struct Controls : ::testing::Test {
     bcd.precision = 18;
     auto& num = table.fieldDefs().add("NUM", db::ftFMTBcd, 4);
     num.precision = 18;
+    table.fieldDefs().add("INT", db::ftInteger);
+    table.fieldDefs().add("BIG", db::ftLargeint);
     table.createDataSet();
     table.fieldByName("DAY").setEditMask("!99.99.9999;1; ");
     table.appendRecord({"alpha", pf::rtl::Decimal::fromString("5"), 1.5, pf::rtl::Value(), "Y", 2, true, 7.0,
-                        pf::rtl::Decimal::fromString("7"), pf::rtl::Decimal::fromString("7")});
+                        pf::rtl::Decimal::fromString("7"), pf::rtl::Decimal::fromString("7"), 7, std::int64_t(7)});
     table.first();
     // A data source owned by the form, as on a designed form (editing through the link needs the owner).
     src = new db::DataSource(form.get());
@@ -152,37 +156,53 @@ TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
   EXPECT_EQ(F("AMOUNT").asString(), "20,5");
 }
 
-// A number pasted or typed into an edit of each number kind is stored as the number reader reads it, exactly for
-// the decimal kinds, whether the user leaves by Tab or by a click; a text that does not read is
-// refused with a message and the edit shows the stored value again.
+// A number pasted or typed into an edit of each number kind, integers and bigints included, is stored exactly as the
+// number reader reads it, under both settings, whether the user leaves by Tab or by a click: the key filter passes
+// every character the reader reads, so the edit stores what the grid stores. A text that does not read, or a
+// fraction in an integer edit, is refused with a message naming it and the edit shows the stored value again.
 TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
-  for (Leave how : {Leave::Tab, Leave::Click}) {
-    for (const numbercases::Case& c : numbercases::kCases) {
-      SCOPED_TRACE(std::string(c.field) + " " + c.input + (how == Leave::Tab ? " Tab" : " click"));
-      auto* e = make<TKalvDBActiveEdit>(c.field);
-      e->setFocus();
-      const std::string before = F(c.field).asString();
-      host.shown.clear();
-      if (c.paste) {
-        Paste(*e, c.input);
-      } else {
-        e->selectAll();
-        Type(*e, c.input);
-      }
-      LeaveBy(*e, how);
-      if (c.stored) {
-        EXPECT_TRUE(host.shown.empty());
-        EXPECT_EQ(F(c.field).asString(), c.stored);
-      } else {
-        ASSERT_EQ(host.shown.size(), 1u);
-        EXPECT_NE(host.shown[0].find(c.input), std::string::npos) << host.shown[0];
-        EXPECT_EQ(F(c.field).asString(), before);
-        EXPECT_EQ(e->text(), before);
-      }
-      table.cancel();
-      delete e;
-      ui::test::pump(1);
+  for (const bool point : {false, true}) {
+    const char decimal = pf::rtl::formatSettings().decimalSeparator;
+    const char thousand = pf::rtl::formatSettings().thousandSeparator;
+    if (point) {
+      pf::rtl::formatSettings().decimalSeparator = '.';
+      pf::rtl::formatSettings().thousandSeparator = ',';
     }
+    const auto& cases = point ? std::vector<numbercases::Case>(std::begin(numbercases::kPointCases),
+                                                                std::end(numbercases::kPointCases))
+                              : std::vector<numbercases::Case>(std::begin(numbercases::kCases),
+                                                                std::end(numbercases::kCases));
+    for (Leave how : {Leave::Tab, Leave::Click}) {
+      for (const numbercases::Case& c : cases) {
+        SCOPED_TRACE(std::string(point ? "decimal point: " : "") + c.field + " " + c.input +
+                     (c.paste ? " pasted" : " typed") + (how == Leave::Tab ? " Tab" : " click"));
+        auto* e = make<TKalvDBActiveEdit>(c.field);
+        e->setFocus();
+        const std::string before = F(c.field).asString();
+        host.shown.clear();
+        if (c.paste) {
+          Paste(*e, c.input);
+        } else {
+          e->selectAll();
+          Type(*e, c.input);
+        }
+        LeaveBy(*e, how);
+        if (c.stored) {
+          EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+          EXPECT_EQ(F(c.field).asString(), c.stored);
+        } else {
+          ASSERT_EQ(host.shown.size(), 1u);
+          EXPECT_NE(host.shown[0].find(c.input), std::string::npos) << host.shown[0];
+          EXPECT_EQ(F(c.field).asString(), before);
+          EXPECT_EQ(e->text(), before);
+        }
+        table.cancel();
+        delete e;
+        ui::test::pump(1);
+      }
+    }
+    pf::rtl::formatSettings().decimalSeparator = decimal;
+    pf::rtl::formatSettings().thousandSeparator = thousand;
   }
 }
 

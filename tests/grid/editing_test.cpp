@@ -13,6 +13,7 @@
 #include "grid_fixture.h"
 #include "program_message_host.h"
 #include "message_boxes.h"
+#include "pf/rtl/format.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "services/KalvCtrl32Global.h"
@@ -98,9 +99,12 @@ struct NumberGrid {
     table.fieldDefs().add("CUR", pf::db::ftCurrency);
     table.fieldDefs().add("BCDV", pf::db::ftBCD, 4).precision = 18;
     table.fieldDefs().add("NUM", pf::db::ftFMTBcd, 4).precision = 18;
+    table.fieldDefs().add("INT", pf::db::ftInteger);
+    table.fieldDefs().add("BIG", pf::db::ftLargeint);
     table.createDataSet();
     for (int i = 1; i <= 3; ++i)
-      table.appendRecord({i, 7.0, 7.0, pf::rtl::Decimal::fromString("7"), pf::rtl::Decimal::fromString("7")});
+      table.appendRecord({i, 7.0, 7.0, pf::rtl::Decimal::fromString("7"), pf::rtl::Decimal::fromString("7"), 7,
+                          std::int64_t(7)});
     table.first();
     source.setDataSet(&table);
     form->setBounds(0, 0, 600, 300);
@@ -138,14 +142,34 @@ enum class Leave { Enter, Tab, Click };
 
 }  // namespace
 
-// A number pasted or typed into a cell of each number kind is stored as the number reader reads it, exactly for
-// the decimal kinds, however the user leaves the cell; a text that does not read is refused with a message, and
-// the cell shows the stored value again.
+// Decimal-point settings for a run: the decimal point, the comma between thousands; the program's back after it.
+struct PointSettings {
+  char decimal = pf::rtl::formatSettings().decimalSeparator, thousand = pf::rtl::formatSettings().thousandSeparator;
+  PointSettings() {
+    pf::rtl::formatSettings().decimalSeparator = '.';
+    pf::rtl::formatSettings().thousandSeparator = ',';
+  }
+  ~PointSettings() {
+    pf::rtl::formatSettings().decimalSeparator = decimal;
+    pf::rtl::formatSettings().thousandSeparator = thousand;
+  }
+};
+
+// A number pasted or typed into a cell of each number kind, integers and bigints included, is stored exactly as the
+// number reader reads it, under both settings, however the user leaves the cell; a text that does not read, or a
+// fraction in an integer cell, is refused with a message naming it, and the cell shows the stored value again.
 TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
   NumberGrid g;
+  for (const bool point : {false, true}) {
+    std::unique_ptr<PointSettings> settings(point ? new PointSettings : nullptr);
+    const auto& cases = point ? std::vector<numbercases::Case>(std::begin(numbercases::kPointCases),
+                                                                std::end(numbercases::kPointCases))
+                              : std::vector<numbercases::Case>(std::begin(numbercases::kCases),
+                                                                std::end(numbercases::kCases));
   for (Leave how : {Leave::Enter, Leave::Tab, Leave::Click}) {
-    for (const numbercases::Case& c : numbercases::kCases) {
-      SCOPED_TRACE(std::string(c.field) + " " + c.input +
+    for (const numbercases::Case& c : cases) {
+      SCOPED_TRACE(std::string(point ? "decimal point: " : "") + c.field + " " + c.input +
+                   (c.paste ? " pasted" : " typed") +
                    (how == Leave::Enter ? " Enter" : how == Leave::Tab ? " Tab" : " click"));
       g.table.first();
       const std::string before = g.table.fieldByName(c.field).asString();
@@ -168,7 +192,8 @@ TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
       } else if (how == Leave::Tab) {
         ui::test::key(*e, ui::VK_TAB);
       } else {
-        const pf::rtl::Rect below = g.grid->cellRect(1, 2);  // KEY of the second row
+        // the same column of the second row, wherever the grid has scrolled to show it
+        const pf::rtl::Rect below = g.grid->cellRect(g.grid->col(), 2);
         ui::test::click(*g.grid, below.center());
       }
       ui::test::pump(2);
@@ -191,6 +216,7 @@ TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
       g.table.fieldByName(c.field).setAsString("7");
       g.table.post();
     }
+  }
   }
 }
 

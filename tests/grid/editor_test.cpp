@@ -56,19 +56,24 @@ void ExpectToggleDrawnWhole(ui::Bitmap& Toggle, const char* State) {
   EXPECT_GT(inside, 0) << State << ": the toggle shows its picture";
 }
 
-// The open cell editor of a data-editing form's grid hands its number to the form's open calculator; a text
-// that is no number, an empty cell or a closed bar leaves the editor's own double click.
+// The open cell editor of a data-editing form's grid hands a number field's number to the form's open calculator;
+// a text field (even one that looks like a number), an empty cell or a closed bar leaves the editor's own double
+// click.
 TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
   struct Case {
+    const char* field;
     std::string cell;
     bool open;
     std::string line;  // the calculator's line after the double click; empty: untouched
-  } cases[] = {{"1.234,50", true, pf::rtl::floatToStr(1234.5)},
-               {"7", true, "7"},
-               {"Name 3", true, ""},
-               {"", true, ""},
-               {"7", false, ""}};
+  } cases[] = {{"AMOUNT", "1234,5", true, pf::rtl::floatToStr(1234.5)},
+               {"AMOUNT", "7", true, "7"},
+               {"NAME", "1.234,50", true, ""},  // a text that looks like a number is still a text
+               {"NAME", "7", true, ""},
+               {"NAME", "Name 3", true, ""},
+               {"AMOUNT", "", true, ""},
+               {"AMOUNT", "7", false, ""}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.cell);
     gridfx::CalcFormFixture f;
     if (c.open) {
       ExpectToggleDrawnWhole(*f.RenderToggle("calc_toggle_collapsed.png"), "collapsed");
@@ -77,18 +82,18 @@ TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
     }
     const std::string before = f.Calc().SComp->text();
     f.data.table.edit();
-    f.data.table.fieldByName("NAME").setAsString(c.cell);
+    f.data.table.fieldByName(c.field).setAsString(c.cell);
     f.data.table.post();
     f.grid->setDBOptions(f.grid->dbOptions() | ui::dgEditing);
     f.grid->setFocus();
-    f.grid->setSelectedIndex(1);
+    f.grid->setSelectedIndex(std::string(c.field) == "NAME" ? 1 : 2);
     f.grid->setEditorMode(true);
     ui::test::pump(2);
     auto* e = dynamic_cast<TKalvDBGridInplaceEdit*>(f.grid->inplaceEditor());
-    ASSERT_NE(e, nullptr) << c.cell;
+    ASSERT_NE(e, nullptr);
     ui::test::dblClick(*e, ui::test::centre(*e));
     ui::test::pump(5);
-    EXPECT_EQ(f.Calc().SComp->text(), c.line.empty() ? before : c.line) << c.cell;
+    EXPECT_EQ(f.Calc().SComp->text(), c.line.empty() ? before : c.line);
     if (c.open) EXPECT_EQ(ui::clipboard().asText(), c.cell);
   }
 }

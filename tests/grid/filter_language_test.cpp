@@ -88,7 +88,10 @@ TEST(FilterLanguage, LocalCases) {
       {"N", fkNumber, ">4", {5, 6, 7}},
       {"N", fkNumber, "<>1", {2, 3, 4, 5, 6, 7, 8}},
       {"N", fkNumber, "=1,5", {8}},
-      {"N", fkNumber, ">X", {1, 2, 3, 4, 5, 6, 7, 8}},    // unreadable: the term passes
+      {"N", fkNumber, ">X", {1, 2, 3, 4, 5, 6, 7, 8}},    // unreadable: no condition, every row
+      {"N", fkNumber, "<3;20.5.3", {1, 2, 8}},            // unreadable term dropped with its join
+      {"N", fkNumber, ">4&X", {5, 6, 7}},
+      {"N", fkNumber, "10/5;=1", {1}},                     // an inverted range is dropped too
       {"T", fkText, "!ABC", {3, 4, 5, 6, 7, 8}},
       {"T", fkText, "ABC/", {1}},
       {"T", fkText, "/XYZ", {}},                          // ends with XYZ, as the server reads it
@@ -105,7 +108,8 @@ TEST(FilterLanguage, LocalCases) {
       {"D", fkDate, "1.1.2024", {5}},                     // the day of a value with a time of day, as the server
       {"D", fkDate, "1.1.24", {5}},                       // a short year is this century's, as the server reads it
       {"D", fkDate, ">=31.3.2024", {2, 3, 8}},
-      {"D", fkDate, "31.2.2024", {1, 2, 3, 4, 5, 6, 7, 8}},  // no calendar date: passes
+      {"D", fkDate, "31.2.2024", {1, 2, 3, 4, 5, 6, 7, 8}},  // no calendar date: no condition
+      {"D", fkDate, "1.1.2024;<32.13.2024", {5}},              // dropped with its join
       {"D", fkDate, "5.2024/3.2024", {1, 2, 3, 4, 5, 6, 7, 8}},
       {"B", fkYesNo, "D", {2, 4, 6, 8}},
       {"B", fkYesNo, "N", {1, 3, 5, 7}},
@@ -124,7 +128,9 @@ TEST(FilterLanguage, PickListCodes) {
   rtl::StringList towns("Cluj\nIasi\nBrasov");  // codes from 1
   EXPECT_EQ(tb.Local("P", fkText, "IAS", &towns), (std::set<int>{2, 5, 8}));
   EXPECT_EQ(tb.Local("P", fkText, "=CLUJ", &towns), (std::set<int>{1, 4, 7}));
-  EXPECT_EQ(tb.Local("P", fkText, "ORADEA", &towns), (std::set<int>{}));
+  // A text no line holds gives the server no condition: the local road keeps every row, as the server does.
+  EXPECT_EQ(tb.Local("P", fkText, "ORADEA", &towns), (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(tb.Local("P", fkText, "ORADEA;IAS", &towns), (std::set<int>{2, 5, 8}));
   rtl::StringList zero("0 none\n1 one\n2 two");  // first line begins with 0: codes from 0
   EXPECT_EQ(tb.Local("P", fkText, "TWO", &zero), (std::set<int>{2, 5, 8}));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/connection.h"
@@ -75,6 +76,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     const char* field;
     int kind;
     const char* cell;
+    int warnings = 0;  // what composing the cell reports; the local matcher reports nothing of its own
   } cases[] = {
       {"N", fkNumber, "=1;=5"},  {"N", fkNumber, ">=2&<=4"}, {"N", fkNumber, "!=3"},    {"N", fkNumber, "2/4"},
       {"N", fkNumber, "/2"},     {"N", fkNumber, "10/"},     {"N", fkNumber, "<>1"},    {"T", fkText, "!ABC"},
@@ -101,14 +103,26 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"T", fkText, "=A_B"},     {"T", fkText, "C:\\/"},
       // a leading ";" is the column's join: the cell keeps what its condition keeps
       {"N", fkNumber, ";<=4"},   {"N", fkNumber, ";=1;=5"},  {"T", fkText, ";ZETA"},   {"D", fkDate, ";3.2024"},
+      // a term that does not read is reported and dropped with its join on both roads
+      {"N", fkNumber, "<3;20.5.3", 1},     {"N", fkNumber, "20.5.3;<3", 1},  {"N", fkNumber, ">1&ABC;=5", 1},
+      {"N", fkNumber, "<3&1,2,3", 1},      {"N", fkNumber, "4/2;=5", 1},     {"N", fkNumber, "=10;<2&X", 1},
+      {"D", fkDate, "<5.1.2024;<32.13.2024", 1}, {"D", fkDate, "<32.13.2024;5.3.2024", 1},
+      {"D", fkDate, "31.2.2024;1.3.2024", 1},    {"D", fkDate, ">=1.1.2024&>30.2.2024", 1},
+      {"D", fkDate, "2.2024;1.3.2024/13.13.2024", 1},
   };
   g_PostgreSQL = true;
+  std::vector<std::string> warned;
+  g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
   for (const Case& c : cases) {
     TFilterColumnInfo info{c.kind, false, nullptr};
     std::set<int> expected;
+    warned.clear();
+    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, false).Condition;
+    EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
+    warned.clear();
     for (local.first(); !local.eof(); local.next())
       if (MatchFilterText(info, &local.fieldByName(c.field), c.cell)) expected.insert(local.fieldByName("K").asInteger());
-    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, false).Condition;
+    EXPECT_TRUE(warned.empty()) << c.cell;
     ASSERT_FALSE(where.empty()) << c.cell;
     EXPECT_TRUE(IsSafeSqlFragment(where)) << c.cell << " -> " << where;
     db::Query q;
@@ -120,6 +134,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     EXPECT_EQ(got, expected) << c.cell << " -> " << where;
   }
   g_PostgreSQL = false;
+  g_FilterWarning = nullptr;
   conn.executeDirect("DROP SCHEMA kvzfilter CASCADE");
 }
 

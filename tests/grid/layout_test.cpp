@@ -171,6 +171,7 @@ TEST(GridLayout, ImportReadsTheChosenFileAndLaterWritesUseTheirOwnPath) {
 }  // namespace
 
 #include "calc_form.h"
+#include "pf/rtl/datetime.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/rtl/format.h"
 #include "services/KalvCalc.h"
@@ -209,6 +210,65 @@ TEST(GridDoubleClick, NumbersGoToTheOpenCalculatorAndMaskedCellsGiveNothing) {
   dbl(1, 0);  // a text cell
   EXPECT_EQ(f.Calc().SComp->text(), twoNumbers);
   EXPECT_EQ(pf::ui::clipboard().asText(), "Name 1");
+  f.grid->Column(2)->SetHidden(false);
+
+  // Only a number field's number is one: a date or a code that looks like a number gives nothing; a Currency
+  // amount goes as it is read. Over the cells and over their open editor alike.
+  pf::db::MemTable kinds;
+  kinds.fieldDefs().add("DAY", pf::db::ftDate);
+  kinds.fieldDefs().add("CODE", pf::db::ftString, 10);
+  kinds.fieldDefs().add("CUR", pf::db::ftCurrency);
+  kinds.fieldDefs().add("NUM", pf::db::ftFMTBcd, 2).precision = 12;
+  kinds.createDataSet();
+  kinds.appendRecord({pf::rtl::encodeDate(2026, 12, 15), "1.234", 1234.5, pf::rtl::Decimal::fromString("2.5")});
+  kinds.first();
+  kinds.fieldByName("CUR").setDisplayFormat("#,##0.00");
+  pf::db::DataSource kindsSource;
+  kindsSource.setDataSet(&kinds);
+  f.grid->setDataSource(&kindsSource);
+  f.grid->Columns().clear();
+  f.grid->Columns().setState(pf::ui::csCustomized);
+  for (const char* field : {"DAY", "CODE", "CUR", "NUM"}) {
+    auto* c = static_cast<TKalvDBColumn*>(f.grid->Columns().add());
+    c->setFieldName(field);
+    c->setWidth(110);
+  }
+  pf::ui::test::pump(5);
+  struct Cell {
+    const char* field;
+    double added;  // 0: nothing reaches the calculator
+  } cells[] = {{"DAY", 0}, {"CODE", 0}, {"CUR", 1234.5}, {"NUM", 2.5}};
+  for (const bool editor : {false, true}) {
+    if (editor) {
+      f.grid->setDBOptions(f.grid->dbOptions() | pf::ui::dgEditing);
+      kinds.edit();
+    }
+    for (const Cell& c : cells) {
+      SCOPED_TRACE(std::string(c.field) + (editor ? " editor" : " cell"));
+      const std::string before = f.Calc().SComp->text();
+      int column = -1;
+      for (int i = 0; i < f.grid->Columns().count(); ++i)
+        if (f.grid->Column(i)->fieldName() == c.field) column = i;
+      ASSERT_GE(column, 0);
+      if (editor) {
+        pf::ui::test::click(*f.grid, f.cellPoint(column, 0));
+        f.grid->setEditorMode(true);
+        pf::ui::test::pump(2);
+        ASSERT_NE(f.grid->inplaceEditor(), nullptr);
+        ASSERT_TRUE(f.grid->inplaceEditor()->visible());
+        pf::ui::test::dblClick(*f.grid->inplaceEditor(), {4, 4});
+        pf::ui::test::pump(5);
+      } else {
+        dbl(column, 0);
+      }
+      if (c.added == 0)
+        EXPECT_EQ(f.Calc().SComp->text(), before);
+      else
+        EXPECT_EQ(f.Calc().SComp->text(), before + "+" + pf::rtl::floatToStr(c.added));
+    }
+  }
+  kinds.cancel();
+  f.grid->setDataSource(&f.data.source);
 }
 }  // namespace
 

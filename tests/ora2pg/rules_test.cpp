@@ -154,6 +154,32 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
   }
 }
 
+namespace {
+
+// A statement of the body of a block with handlers: an error undoes it alone, is kept, and leaves the body for the
+// handlers to be chosen (the block's variables and label numbered N).
+std::string Protected(const std::string& Lines, int N = 1) {
+  const std::string n = std::to_string(N);
+  return "BEGIN\r\n" + Lines + "EXCEPTION WHEN OTHERS THEN GET STACKED DIAGNOSTICS kvz_err" + n +
+         " = RETURNED_SQLSTATE, kvz_msg" + n + " = MESSAGE_TEXT, kvz_det" + n + " = PG_EXCEPTION_DETAIL, kvz_sch" + n +
+         " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME; EXIT kvz_try" + n + ";\r\nEND;\r\n";
+}
+
+// The variables of a block with handlers, its protected body, and the handlers chosen by raising the kept error.
+std::string KeptErrors(int N = 1) {
+  const std::string n = std::to_string(N);
+  return "kvz_err" + n + " text; kvz_msg" + n + " text; kvz_det" + n + " text; kvz_sch" + n + " text; kvz_con" + n +
+         " text;\r\n";
+}
+std::string HandlersChosen(int N = 1) {
+  const std::string n = std::to_string(N);
+  return "END;\r\nIF kvz_err" + n + " IS NOT NULL THEN\r\nBEGIN\r\nRAISE EXCEPTION USING ERRCODE = kvz_err" + n +
+         ", MESSAGE = kvz_msg" + n + ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n +
+         ", ''), CONSTRAINT = COALESCE(kvz_con" + n + ", '');\r\n";
+}
+
+}  // namespace
+
 TEST(OraToPGRulesTest, PlsqlStatements) {
   const Texts t = translate(
       "BEGIN\n"
@@ -170,37 +196,54 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
   // The block declares the record of its query loop. The dynamic text is translated by the agent, which the
   // parse in process has not: marked here.
   EXPECT_EQ(t.pg,
-            "DO $$\r\nDECLARE\r\nR RECORD;\r\nBEGIN \r\nIF  a = 1\r\nTHEN  \r\nx := 1;\r\nELSIF  \r\n a = 2\r\nTHEN \r\nPERFORM p(2);\r\n"
-            "ELSE  \r\nKVZ_Result :=  3;\r\nRETURN;\r\nEND IF;\r\n"
-            "FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\nEXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\n"
-            "LOOP\r\nFETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n"
-            "OPEN c;\r\nCLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n"
-            "--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
-            "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n"
-            "CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\nPERFORM p(1);\r\nELSE \r\nPERFORM p(0);\r\nEND CASE;\r\n"
-            "RAISE e_fail;\r\n"
-            "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
-            "END $$;\r\n");
+            "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
+                Protected("IF  a = 1\r\nTHEN  \r\n" + Protected("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
+                          Protected("PERFORM p(2);\r\n") + "ELSE  \r\n" +
+                          Protected("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
+                Protected("FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\n" +
+                          Protected("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
+                Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
+                Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
+                Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
+                          "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
+                Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected("PERFORM p(1);\r\n") + "ELSE \r\n" +
+                          Protected("PERFORM p(0);\r\n") + "END CASE;\r\n") +
+                Protected("RAISE e_fail;\r\n") + HandlersChosen() +
+                "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
+                "END;\r\nEND IF;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("RETURN 3;\r\n"), std::string::npos);
   EXPECT_NE(t.ora.find("EXECUTE IMMEDIATE 'select 1 from dual' INTO n;"), std::string::npos);
 }
 
-TEST(OraToPGRulesTest, MergeBecomesALoopOverTheSource) {
+TEST(OraToPGRulesTest, MergeBecomesOneStatementOverTheSource) {
   const Texts both = translate(
       "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = b.x "
       "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x)");
   EXPECT_EQ(both.ora,
             "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
             "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
-  // Standing alone, the loop runs as an anonymous block.
+  // The UPDATE and the INSERT of one statement both see the target as the MERGE found it, and the source read once:
+  // the INSERT takes the source rows ON matches in no target row.
   EXPECT_EQ(both.pg,
-            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nUPDATE  t a\r\n SET x = b.x\r\nWHERE\r\n a.id = b.id;\r\n"
-            "IF NOT FOUND THEN  \r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, b.x) ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
+            "WITH kvz_source AS MATERIALIZED ( SELECT * FROM s b),\r\nkvz_updated AS (UPDATE t a\r\n SET x = b.x\r\n"
+            "FROM kvz_source b\r\nWHERE  a.id = b.id RETURNING 1)\r\nINSERT INTO T AS A (id, x)\r\n"
+            "SELECT b.id, b.x FROM kvz_source b\r\nWHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
+  // Only new rows: one INSERT of the source rows that no target row meets ON for, tested against the target as the
+  // statement found it.
   const Texts insertOnly =
       translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
                 "VALUES (b.id)");
   EXPECT_EQ(insertOnly.pg,
-            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN (\r\nSELECT 1 ID\r\n) LOOP\r\n  INSERT INTO T AS A\r\n (id) VALUES (b.id) ;\r\nEND LOOP;\r\nEND $kvz$;\r\n");
+            "INSERT INTO T AS A (id)\r\nSELECT b.id FROM (\r\nSELECT 1 ID\r\n) b\r\n"
+            "WHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
+  // A source without an alias is named by its table; DUAL's one row is written out.
+  const Texts dual = translate(
+      "MERGE INTO t USING dual ON (t.id = 7) WHEN MATCHED THEN UPDATE SET t.x = 1 WHEN NOT MATCHED THEN INSERT (id) "
+      "VALUES (7)");
+  EXPECT_EQ(dual.pg,
+            "WITH kvz_source AS MATERIALIZED (SELECT 'X' AS dummy),\r\nkvz_updated AS (UPDATE t\r\n SET x = 1\r\n"
+            "FROM kvz_source dual\r\nWHERE  t.id = 7 RETURNING 1)\r\nINSERT INTO t (id)\r\nSELECT 7 FROM kvz_source dual\r\n"
+            "WHERE NOT EXISTS (SELECT 1 FROM t WHERE  t.id = 7);\r\n");
 }
 
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
@@ -267,24 +310,32 @@ TEST(OraToPGRulesTest, TypesAndNames) {
 
 // A package variable read in a routine body stands for its initial value until it is set, as the getter does.
 TEST(OraToPGRulesTest, PackageVariableReads) {
+  // A package variable read in a routine body: its setting as the variable's type; one with an initial value that
+  // was never set gets it from its initialiser (which evaluates it once per connection and stores it), one set to
+  // NULL stays NULL.
   struct Case {
     const char* type;
     const char* initial;
     const char* pg;
   };
+  const char* initialised = "CASE WHEN current_setting('pkg.v__kvznull', true) = '1' THEN NULL ELSE pkg_KVZINIT_v() END";
   const Case cases[] = {
-      {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, 5)"},
-      {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), 'a')"},
+      {"NUMBER", "5", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric, %)"},
+      {"VARCHAR2(10)", "'a'", "COALESCE(NULLIF(current_setting('pkg.v', true), ''), %)"},
       {"NUMBER(10, 2)", "", "NULLIF(current_setting('pkg.v', true), '')::numeric(10,2)"},
-      {"NUMBER(10,2)", "10 / 3",
-       "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(10,2), (10 / 3)::numeric(10,2))"},
-      {"PLS_INTEGER", "1", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(38), (1)::numeric(38))"},
-      {"DATE", "CURRENT_TIMESTAMP",
-       "COALESCE(NULLIF(current_setting('pkg.v', true), '')::timestamp(0), (CURRENT_TIMESTAMP)::timestamp(0))"},
-      {"BOOLEAN", "FALSE", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::BOOLEAN, FALSE)"},
+      {"NUMBER(10,2)", "10 / 3", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(10,2), %)"},
+      {"PLS_INTEGER", "1", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::numeric(38), %)"},
+      {"DATE", "CURRENT_TIMESTAMP", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::timestamp(0), %)"},
+      {"BOOLEAN", "FALSE", "COALESCE(NULLIF(current_setting('pkg.v', true), '')::BOOLEAN, %)"},
       {"RAW(16)", "", "NULLIF(current_setting('pkg.v', true), '')::bytea"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PackageVariableRead("pkg.v", c.type, c.initial), c.pg) << c.type;
+  for (const Case& c : cases) {
+    std::string pg = c.pg;
+    if (const auto at = pg.find('%'); at != std::string::npos) pg.replace(at, 1, initialised);
+    EXPECT_EQ(PackageVariableRead("pkg.v", c.type, c.initial), pg) << c.type;
+  }
+  EXPECT_EQ(PackageVariableStored("pkg.v"), "perform set_config('pkg.v__kvznull', CASE WHEN "
+                                            "NULLIF(current_setting('pkg.v', true), '') IS NULL THEN '1' ELSE '' END, false);");
 }
 
 // A number variable given a category constant (text) becomes text, whatever precision it was declared with.
@@ -306,17 +357,22 @@ TEST(OraToPGRulesTest, ANumberTakingACategoryConstantBecomesText) {
 TEST(OraToPGRulesTest, KnownRoutinesBecomeResultReadsAndPaddedCalls) {
   TOracleToPostGre t;
   t.SkemaOraZederi = "ZEDERI";
-  t.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 1, 3, "FUNCTION", 1, pf::rtl::Value::null(),
+  // A function of one parameter (its result a leading INOUT parameter) and a procedure whose one OUT parameter
+  // comes with a stand-in, both known only by the table: their counts, not their defaults.
+  t.FFunctii->appendRecord({"ZEDERI", "", "F_KNOWN", "f_known", 1, 2, "FUNCTION", 1, pf::rtl::Value::null(),
                             pf::rtl::Value::null()});
   t.FFunctii->appendRecord({"ZEDERI", "PKG_X", "DO_IT", "do_it", 1, 2, "PROCEDURE", 1, pf::rtl::Value::null(),
                             pf::rtl::Value::null()});
-  t.SetXmlText(kvz::oraparser::toXml("p(f_known(a));\nf_known;\npkg_x.do_it(1);\nv := f_known(g(1, 2), 'x,y');"));
-  ASSERT_TRUE(t.XmlToPostgres());
+  t.SetXmlText(kvz::oraparser::toXml("p(f_known(a));\npkg_x.do_it(1);\nv := f_known('x,y');\nf_known;"));
+  EXPECT_FALSE(t.XmlToPostgres());
   EXPECT_EQ(t.FPGOutput.text(),
-            "PERFORM p((SELECT f_known.KVZ_RESULT FROM f_known(NULL,a,NULL)));\r\n"
-            "PERFORM f_known(NULL,NULL,NULL);\r\n"
+            "PERFORM p((SELECT f_known.KVZ_RESULT FROM f_known(NULL,a)));\r\n"
             "PERFORM pkg_x_do_it(1,NULL);\r\n"
-            "v := (SELECT f_known.KVZ_RESULT FROM f_known(NULL,g(1, 2), 'x,y'));\r\n");
+            "v := (SELECT f_known.KVZ_RESULT FROM f_known(NULL,'x,y'));\r\n"
+            "--<call of f_known with 0 of its 1 arguments, the defaults of which are unknown> line 4\r\n"
+            "PERFORM f_known(NULL,NULL);\r\n");
+  EXPECT_EQ(t.Markers().toVector(),
+            std::vector<std::string>{"call of f_known with 0 of its 1 arguments, the defaults of which are unknown at line 4"});
 }
 
 TEST(OraToPGRulesTest, TheFunctionsFileBesideTheProgramFillsTheTables) {
@@ -401,11 +457,13 @@ TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
       "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = 'Mixed ' || b.x "
       "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')");
   EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
+  // A matched row the update's condition leaves alone is not inserted: the INSERT tests ON, not the UPDATE.
   EXPECT_EQ(t.pg,
-            "DO $kvz$ DECLARE B RECORD; BEGIN\r\nFOR b IN ( SELECT * FROM s b) LOOP\r\nIF EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id) THEN\r\n"
-            "UPDATE  t a\r\n SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
-                ",'')\r\nWHERE\r\n a.id = b.id AND ( a.locked = 0);\r\n"
-            "ELSE\r\n  INSERT INTO T AS A\r\n (id, x) VALUES (b.id, 'New') ;\r\nEND IF;  \r\nEND LOOP;\r\nEND $kvz$;\r\n");
+            "WITH kvz_source AS MATERIALIZED ( SELECT * FROM s b),\r\nkvz_updated AS (UPDATE t a\r\n"
+            " SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
+                ",'')\r\nFROM kvz_source b\r\nWHERE  a.id = b.id AND ( a.locked = 0) RETURNING 1)\r\n"
+                "INSERT INTO T AS A (id, x)\r\nSELECT b.id, 'New' FROM kvz_source b\r\n"
+                "WHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
 }
 
 // Constructs without a rule leave a marker naming them and their line, and the walk answers False.
@@ -579,11 +637,16 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "  DBMS_OUTPUT.PUT_LINE('n=' || x);\n  RAISE_APPLICATION_ERROR(-20001, 'too late');\n"
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
   EXPECT_EQ(t.pg,
-            "DO $$\r\nDECLARE\r\nBEGIN \r\nIF  x > 1\r\nTHEN  \r\nRAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n"
-            "END IF;\r\nRAISE division_by_zero;\r\nRAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") +
-                ",'');\r\n"
-            "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || (-20001)::text;\r\n"
-            "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\nEND $$;\r\n");
+            "DO $$\r\nDECLARE\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
+                Protected("IF  x > 1\r\nTHEN  \r\n" +
+                          Protected("RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n") +
+                          "END IF;\r\n") +
+                Protected("RAISE division_by_zero;\r\n") +
+                Protected("RAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") + ",'');\r\n") +
+                Protected("RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || "
+                          "(-20001)::text;\r\n") +
+                HandlersChosen() + "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\n"
+                "END;\r\nEND IF;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
 }
 

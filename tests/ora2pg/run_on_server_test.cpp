@@ -168,18 +168,23 @@ TEST_F(RunOnServerTest, APackageGetsAccessorsForItsVariables) {
   EXPECT_TRUE(has("perform set_config('PKG_P.v_s',pg_catalog.varchar((av_s)::varchar, 14, false)::varchar,false);"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_v_n"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_GETv_n"));
-  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), "
-                  "(5)::numeric(10,2));"));
-  EXPECT_TRUE(has("  KVZ_Result := COALESCE(NULLIF(current_setting('PKG_P.v_s', true), ''), NULL);"));
+  // Never set, the variable takes its initial value from its initialiser, which evaluates it once; set to NULL, it
+  // is NULL.
+  const std::string read = "COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), CASE WHEN "
+                           "current_setting('PKG_P.v_n__kvznull', true) = '1' THEN NULL ELSE PKG_P_KVZINIT_v_n() END)";
+  EXPECT_TRUE(has("  KVZ_Result := " + read + ";"));
+  EXPECT_TRUE(has("  KVZ_Result := NULLIF(current_setting('PKG_P.v_s', true), '');"));
+  EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_KVZINIT_v_n() RETURNS numeric(10,2) AS"));
+  EXPECT_TRUE(has("DECLARE kvz_value numeric(10,2) := 5;"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_get_n\r(KVZ_Result INOUT numeric, FakeParam INOUT numeric) AS"));
-  // The body reads the variable as the getter does: its initial value until it is set.
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',((COALESCE(NULLIF(current_setting('PKG_P.v_n', true), "
-                  "'')::numeric(10,2), (5)::numeric(10,2)) + 1)::numeric(10,2))::varchar,false);"));
-  EXPECT_TRUE(has("KVZ_Result :=  COALESCE(NULLIF(current_setting('PKG_P.v_n', true), '')::numeric(10,2), "
-                  "(5)::numeric(10,2));"));
-  // Six accessors (one setter and two getters per variable), then the body's function.
+  // The body reads the variable as the getter does.
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_n',((" + read + " + 1)::numeric(10,2))::varchar,false);"));
+  EXPECT_TRUE(has("KVZ_Result :=  " + read + ";"));
+  // Six accessors (one setter and two getters per variable), the initialiser of the variable with an initial
+  // value, then the body's function.
   EXPECT_EQ(ListaFunctii_, (std::vector<std::string>{"PKG_P_SETv_n", "PKG_P_SETv_s", "PKG_P_v_n", "PKG_P_GETv_n",
-                                                     "PKG_P_v_s", "PKG_P_GETv_s", "PKG_P_get_n"}));
+                                                     "PKG_P_v_s", "PKG_P_GETv_s", "PKG_P_KVZINIT_v_n",
+                                                     "PKG_P_get_n"}));
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_GETv_n(NULL, NULL)"), "5.00");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_get_n(NULL, NULL)"), "6.00");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_P_get_n(NULL, NULL)"), "7.00");
@@ -373,6 +378,8 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
       "  PROCEDURE split(p_in IN VARCHAR2, p_a OUT VARCHAR2, p_b OUT VARCHAR2);\n  FUNCTION use_two RETURN NUMBER;\n"
       "  FUNCTION use_add(n NUMBER) RETURN NUMBER;\n  FUNCTION use_split RETURN VARCHAR2;\n"
       "  FUNCTION use_private RETURN NUMBER;\n  FUNCTION use_global RETURN NUMBER;\n  FUNCTION use_function RETURN NUMBER;\n  g_n NUMBER(5,1);\n"
+      "  PROCEDURE count_up(p OUT NUMBER, step NUMBER DEFAULT 2);\n  FUNCTION use_count RETURN NUMBER;\n"
+      "  FUNCTION use_unset RETURN NUMBER;\n"
       "END pkg_d;",
       "PACKAGE BODY pkg_d AS\n"
       "  PROCEDURE get_two(p OUT NUMBER) IS\n  BEGIN\n    p := 2;\n  END;\n"
@@ -390,6 +397,11 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
       "  FUNCTION with_out(p OUT NUMBER) RETURN NUMBER IS\n  BEGIN\n    p := 3;\n    RETURN 4;\n  END;\n"
       "  FUNCTION use_function RETURN NUMBER IS\n    v NUMBER;\n    w NUMBER;\n  BEGIN\n    v := with_out(w);\n"
       "    RETURN v * 10 + w;\n  END;\n"
+      "  PROCEDURE count_up(p OUT NUMBER, step NUMBER DEFAULT 2) IS\n  BEGIN\n    p := NVL(p, 0) + step;\n  END;\n"
+      "  PROCEDURE unset(p OUT NUMBER) IS\n  BEGIN\n    NULL;\n  END;\n"
+      "  FUNCTION use_count RETURN NUMBER IS\n    v NUMBER := 5;\n  BEGIN\n    count_up(v);\n    RETURN v;\n  END;\n"
+      "  FUNCTION use_unset RETURN NUMBER IS\n    v NUMBER := 5;\n  BEGIN\n    unset(v);\n    RETURN NVL(v, -1);\n"
+      "  END;\n"
       "END pkg_d;");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_two(NULL, NULL)"), "2");
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_add(NULL, 5)"), "7");
@@ -399,6 +411,10 @@ TEST_F(RunOnServerTest, OutArgumentsComeBack) {
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_D_use_global(NULL, NULL)"), "2");
   // A function's result assigned, its OUT value with it.
   EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_function(NULL, NULL)"), "43");
+  // An OUT parameter starts NULL in the routine, whatever the caller's variable held; an omitted argument takes its
+  // default.
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_count(NULL, NULL)"), "2");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_D_use_unset(NULL, NULL)"), "-1");
   // A block's own procedure, and a function with an OUT parameter read inside an expression (marked).
   ExpectOraclesResults({{"a nested procedure's OUT parameter",
                          "DECLARE\n  r NUMBER;\n  PROCEDURE twice(x IN NUMBER, y OUT NUMBER) IS\n  BEGIN\n"

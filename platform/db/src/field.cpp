@@ -9,12 +9,26 @@
 
 #include "pf/db/dataset.h"
 #include "pf/db/errors.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 
 namespace pf::db {
 
 using rtl::Value;
+
+namespace {
+
+// The characters a number is typed with: digits, a sign, the point and the comma (either may separate decimals
+// or thousands, as the reader of typed numbers decides), the settings' own separators and a power of ten. A key
+// filter passes them all, so that what does not read is refused as a whole rather than stored as another number.
+bool isNumberChar(char32_t ch) {
+  const rtl::FormatSettings& fs = rtl::formatSettings();
+  return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.' || ch == ',' || ch == 'E' || ch == 'e' ||
+         ch == static_cast<unsigned char>(fs.decimalSeparator) || ch == static_cast<unsigned char>(fs.thousandSeparator);
+}
+
+}  // namespace
 
 Field::Field(FieldType type, int size) : dataType_(type), size_(size) {
   if (type == ftBCD) precision_ = 18;
@@ -265,10 +279,17 @@ Value StringField::coerce(const Value& v) const {
 
 // --- integers ---
 
-bool IntegerField::isValidChar(char32_t ch) const { return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-'; }
+bool IntegerField::isValidChar(char32_t ch) const { return isNumberChar(ch); }
 
 Value IntegerField::coerce(const Value& v) const {
-  const std::int64_t i = v.asInt64();
+  // A text is an integer as written or none: "12,5" or "12.7" is never stored as a neighbouring integer.
+  std::int64_t i = 0;
+  if (v.kind() == Value::Kind::String) {
+    const std::string text = rtl::trim(v.asString());
+    if (!rtl::tryStrToInt64(text, i)) throw rtl::EConvertError("'" + v.asString() + "' is not a valid integer value");
+  } else {
+    i = v.asInt64();
+  }
   const std::int64_t lo = minIntValue(dataType()), hi = maxIntValue(dataType());
   if (i < lo || i > hi)
     throw rtl::ERangeError(fmtMessage(msg::FieldRange, {rtl::intToStr(i), fieldName(), rtl::intToStr(lo), rtl::intToStr(hi)}));
@@ -289,10 +310,7 @@ std::string BooleanField::valueText(const Value& v) const { return v.asBool() ? 
 
 // --- floats ---
 
-bool FloatField::isValidChar(char32_t ch) const {
-  return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == 'E' || ch == 'e' ||
-         ch == static_cast<unsigned char>(rtl::formatSettings().decimalSeparator);
-}
+bool FloatField::isValidChar(char32_t ch) const { return isNumberChar(ch); }
 
 Value FloatField::coerce(const Value& v) const {
   double d = v.asDouble();
@@ -310,10 +328,7 @@ std::string FloatField::formattedText(const Value& v, bool display) const {
 
 BCDField::BCDField(int precision, int scale, FieldType type) : NumericField(type, scale) { setPrecision(precision); }
 
-bool BCDField::isValidChar(char32_t ch) const {
-  return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' ||
-         ch == static_cast<unsigned char>(rtl::formatSettings().decimalSeparator);
-}
+bool BCDField::isValidChar(char32_t ch) const { return isNumberChar(ch); }
 
 Value BCDField::coerce(const Value& v) const {
   rtl::Decimal d = v.asDecimal();

@@ -3,6 +3,8 @@
 #include "kernel_p.h"
 
 #include <pf/ui/calendars.h>
+#include <pf/ui/dialogs.h>
+#include <pf/rtl/format.h>
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
+#include <QValidator>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextCharFormat>
@@ -120,9 +124,53 @@ namespace {
 // field's own width of them, then they start it afresh), Left and Right, or a separator, move to the neighbouring
 // field, Home and End to the first and the last. A value that does not read as a date yet (a year typed half,
 // a month 0) waits for the field's next digit or its leaving.
+//
+// The date fields stay as typed: a day the month shown lacks (31 typed over February) or a date before the minimum
+// is held, shown as typed, until the other fields make it a date; nothing is moved to a neighbouring day on the way.
+// The whole date is checked when the picker is left, on Enter and when its calendar opens: a date that does not
+// exist or lies out of range is refused with a message and the picker shows its date again.
 class PickerEdit : public QDateTimeEdit {
 public:
   PickerEdit() { lineEdit()->installEventFilter(this); }
+
+  // The fields typed, checked as a whole: true when they are the picker's date (or nothing is held), false when
+  // they were refused.
+  bool checkTyped() {
+    commitTyped();
+    const bool typing = typing_;
+    typing_ = false;
+    if (!held_) return true;
+    const QString shown = lineEdit()->displayText();
+    const bool exists = QDate::isValid(typedDate_.y, typedDate_.m, typedDate_.d);
+    dropTyped();
+    // The date the picker held before this typing, not one its first digits made on the way.
+    if (typing && before_ != dateTime()) {
+      const int index = currentSectionIndex();
+      setDateTime(before_);
+      setCurrentSectionIndex(index);
+      selectField();
+    }
+    const std::string text = shown.toStdString();
+    const std::string message = exists ? "'" + text + "' is out of range (" + rtl::dateToStr(fromQDate(minimumDate())) +
+                                             " - " + rtl::dateToStr(fromQDate(maximumDate())) + ")"
+                                       : "'" + text + "' is not a valid date";
+    // Shown once the key or the focus change that checked it is done.
+    QMetaObject::invokeMethod(
+        this, [message] { Bridge::guarded([&] { showMessage(message); }); }, Qt::QueuedConnection);
+    return false;
+  }
+  // Forgets what was typed and shows the picker's value (a value set from outside replaces the typing).
+  void dropTyped() {
+    typed_.clear();
+    typedIndex_ = -1;
+    typing_ = false;
+    if (!held_) return;
+    held_ = false;
+    const int index = currentSectionIndex();
+    setDateTime(dateTime());
+    setCurrentSectionIndex(index);
+    selectField();
+  }
 
 protected:
   // A click lands on the inner line editor: it leaves the field typed into, and selects the field it chose.
@@ -143,8 +191,16 @@ protected:
       case Qt::Key_Right: to = currentSectionIndex() + 1; break;
       case Qt::Key_Home: to = 0; break;
       case Qt::Key_End: to = sectionCount() - 1; break;
+      case Qt::Key_Return: case Qt::Key_Enter:
+        checkTyped();
+        QDateTimeEdit::keyPressEvent(e);
+        return;
       case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
-        commitTyped();
+        // A step starts from a date: a held one is checked first, and a refused one takes no step.
+        if (!checkTyped()) {
+          e->accept();
+          return;
+        }
         QDateTimeEdit::keyPressEvent(e);
         selectField();
         return;
@@ -180,13 +236,20 @@ protected:
     selectField();
   }
   void focusOutEvent(QFocusEvent* e) override {
-    commitTyped();
+    checkTyped();
     QDateTimeEdit::focusOutEvent(e);
   }
 
 private:
+  struct Fields {
+    int d = 0, m = 0, y = 0;
+  };
   QString typed_;
   int typedIndex_ = -1;
+  bool held_ = false;  // the date fields typed are not the value: shown as typed, checked on leaving
+  Fields typedDate_;
+  bool typing_ = false;  // fields were typed since the picker's date was last checked
+  QDateTime before_;     // the value when that typing began
 
   void selectField() {
     if (sectionCount() > 0) setSelectedSection(currentSection());
@@ -218,24 +281,66 @@ private:
   }
   void apply(Section s, int value) {
     const QDateTime now = dateTime();
-    int y = now.date().year(), m = now.date().month(), d = now.date().day();
+    if (!typing_) {
+      typing_ = true;
+      before_ = now;
+    }
+    Fields f = held_ ? typedDate_ : Fields{now.date().day(), now.date().month(), now.date().year()};
     QTime t = now.time();
     switch (s) {
-      case DaySection: d = value; break;
-      case MonthSection: m = value; break;
-      case YearSection: y = value; break;
+      case DaySection: f.d = value; break;
+      case MonthSection: f.m = value; break;
+      case YearSection: f.y = value; break;
       case HourSection: t = QTime(value, t.minute(), t.second(), t.msec()); break;
       case MinuteSection: t = QTime(t.hour(), value, t.second(), t.msec()); break;
       case SecondSection: t = QTime(t.hour(), t.minute(), value, t.msec()); break;
       case MSecSection: t = QTime(t.hour(), t.minute(), t.second(), value); break;
       default: return;
     }
-    if (m < 1 || m > 12 || d < 1 || y < 1 || !t.isValid()) return;
-    // A day the month does not have becomes its last.
-    d = std::min(d, QDate(y, m, 1).daysInMonth());
+    if (!t.isValid()) return;
     const int index = currentSectionIndex();
-    setDateTime(QDateTime(QDate(y, m, d), t));
+    const QDate date(f.y, f.m, f.d);
+    if (date.isValid() && date >= minimumDate() && date <= maximumDate()) {
+      held_ = false;
+      setDateTime(QDateTime(date, t));
+    } else {
+      // Not a date (yet): the fields are held as typed, the value stays until the picker is left.
+      if (t != now.time()) setDateTime(QDateTime(now.date(), t));
+      held_ = true;
+      typedDate_ = f;
+      showTyped();
+    }
     setCurrentSectionIndex(index);
+  }
+  // The held fields in the display format, each as wide as the format writes it.
+  void showTyped() {
+    const QString format = displayFormat();
+    const QTime t = time();
+    QString out;
+    for (int i = 0; i < format.size();) {
+      const QChar c = format[i];
+      int run = 1;
+      while (i + run < format.size() && format[i + run] == c) ++run;
+      auto number = [&](int v, int width) { out += QString::number(v).rightJustified(width, '0'); };
+      switch (c.unicode()) {
+        case 'd': number(typedDate_.d, run >= 2 ? 2 : 1); break;
+        case 'M': number(typedDate_.m, run >= 2 ? 2 : 1); break;
+        case 'y': number(run >= 4 ? typedDate_.y : typedDate_.y % 100, run >= 4 ? 4 : 2); break;
+        case 'H': case 'h': number(t.hour(), run >= 2 ? 2 : 1); break;
+        case 'm': number(t.minute(), run >= 2 ? 2 : 1); break;
+        case 's': number(t.second(), run >= 2 ? 2 : 1); break;
+        case 'z': number(t.msec(), 3); break;
+        default: out += QString(run, c); break;
+      }
+      i += run;
+    }
+    // Past the editor's own validator too, which would move the day into the month shown.
+    QLineEdit* line = lineEdit();
+    const QSignalBlocker quiet(line);
+    const QValidator* validator = line->validator();
+    line->setValidator(nullptr);
+    line->setText(out);
+    line->setValidator(validator);
   }
 };
 }  // namespace
@@ -299,6 +404,8 @@ DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_
     // The release of the press that opened the calendar goes to the calendar's window.
     impl_->held = false;
     if (open) {
+      // The calendar opens on a date: fields typed that are none are refused first.
+      if (auto* e = dynamic_cast<PickerEdit*>(impl_->edit.data())) e->checkTyped();
       impl_->readableWeekends();
       impl_->styleFrame();
     }
@@ -411,8 +518,14 @@ rtl::DateTime DateTimePicker::dateTime() const {
 void DateTimePicker::setDateTime(rtl::DateTime dt) {
   if (!impl_->edit) return;
   impl_->updating = true;
+  if (auto* e = dynamic_cast<PickerEdit*>(impl_->edit.data())) e->dropTyped();
   impl_->edit->setDateTime(QDateTime(toQDate(dt), toQTime(dt)));
   impl_->updating = false;
+}
+
+void DateTimePicker::doExit() {
+  if (auto* e = dynamic_cast<PickerEdit*>(impl_->edit.data())) e->checkTyped();
+  WinControl::doExit();
 }
 
 rtl::DateTime DateTimePicker::date() const { return rtl::DateTime(std::floor(dateTime().value)); }

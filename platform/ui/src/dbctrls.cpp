@@ -28,6 +28,17 @@ void DBControlLink::unwire() {
   link_->setDataSource(nullptr);
 }
 
+// An editor of a string field takes no more characters than the field holds; a tighter limit of the control's own
+// stays, but a limit an earlier field set is no limit of the control's and goes with that field.
+int DBControlLink::textLimit(int Current) {
+  if (Current != fieldLimit_) ownLimit_ = Current;
+  int limit = ownLimit_;
+  if (const db::Field* f = field(); f && db::isStringType(f->dataType()) && f->size() > 0)
+    limit = ownLimit_ > 0 && ownLimit_ < f->size() ? ownLimit_ : f->size();
+  fieldLimit_ = limit;
+  return limit;
+}
+
 bool DBControlLink::dataSetEditing() const {
   db::DataSet* ds = link_->dataSet();
   if (!ds) return false;
@@ -38,11 +49,6 @@ bool DBControlLink::dataSetEditing() const {
 namespace {
 bool isTypedKey(char32_t ch) { return ch == 8 || ch == 22 || ch == 24 || ch >= 32; }
 
-// An editor of a string field takes no more characters than the field holds (a tighter limit of its own stays).
-int fieldTextLimit(const db::Field& f, int current) {
-  if (!db::isStringType(f.dataType()) || f.size() <= 0) return current;
-  return current > 0 && current < f.size() ? current : f.size();
-}
 
 // Shared answers of the window procedures: the data link, and leaving writes the pending change.
 template <class C>
@@ -72,11 +78,12 @@ void DBEdit::dataChange() {
   db::Field* f = field();
   if (!f) {
     setEditMask("");
+    if (int limit = binding_.textLimit(maxLength()); limit != maxLength()) setMaxLength(limit);
     setText("");
     return;
   }
   if (editMask() != f->editMask()) setEditMask(f->editMask());
-  if (int limit = fieldTextLimit(*f, maxLength()); limit != maxLength()) setMaxLength(limit);
+  if (int limit = binding_.textLimit(maxLength()); limit != maxLength()) setMaxLength(limit);
   setText(f->isNull() ? std::string() : (focused() && binding_.link().canModify() ? f->text() : f->displayText()));
   setModified(false);
 }
@@ -261,8 +268,7 @@ void DBComboBox::dataChange() {
   if (droppedDown()) return;
   loading_ = true;
   db::Field* f = field();
-  if (f)
-    if (int limit = fieldTextLimit(*f, maxLength()); limit != maxLength()) setMaxLength(limit);
+  if (int limit = binding_.textLimit(maxLength()); limit != maxLength()) setMaxLength(limit);
   setComboText(f ? f->text() : std::string());
   loading_ = false;
 }

@@ -3,9 +3,16 @@
 #include <pf/db/field.h>
 #include <pf/db/memtable.h>
 #include <pf/ui/dbctrls.h>
+#include <pf/ui/dialogs.h>
+#include <pf/ui/calendars.h>
 #include <pf/ui/testing.h>
 
 #include <gtest/gtest.h>
+
+#include "test_output.h"
+
+#include <string>
+#include <vector>
 
 using namespace pf::ui;
 namespace db = pf::db;
@@ -19,6 +26,7 @@ struct DataForm : ::testing::Test {
     table.fieldDefs().add("NAME", db::ftString, 20);
     table.fieldDefs().add("QTY", db::ftInteger);
     table.fieldDefs().add("NOTE", db::ftMemo);
+    table.fieldDefs().add("TITLE", db::ftString, 40);
     table.createDataSet();
     table.appendRecord({"alpha", 5, "first line"});
     table.appendRecord({"beta", 7, "second"});
@@ -132,6 +140,44 @@ TEST_F(DataForm, ComboShowsAndStoresTheChosenItem) {
   c->dataLink().modify();
   c->dataLink().updateRecord();
   EXPECT_EQ(table.fieldByName("NAME").asString(), "gamma");
+}
+
+// An edit and an editable combo rebound from a 20-character field to a 40-character one take 35 typed characters:
+// the limit follows the field, and a tighter one of the control's own stays.
+TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
+  auto* e = make<DBEdit>("NAME");
+  auto* c = make<DBComboBox>("NAME");
+  auto* other = make<DBEdit>("QTY");
+  c->setStyle(csDropDown);
+  struct Case {
+    int own;
+    std::size_t kept;
+  } cases[] = {{0, 35}, {10, 10}};
+  for (const Case& k : cases) {
+    for (WinControl* control : {static_cast<WinControl*>(e), static_cast<WinControl*>(c)}) {
+      SCOPED_TRACE(std::string(control == e ? "edit" : "combo") + " own " + std::to_string(k.own));
+      if (table.state() != db::dsBrowse) table.cancel();
+      if (control == e) {
+        e->setDataField("");
+        e->setMaxLength(k.own);
+        e->setDataField("NAME");
+        e->setDataField("TITLE");
+      } else {
+        c->setDataField("");
+        c->setMaxLength(k.own);
+        c->setDataField("NAME");
+        c->setDataField("TITLE");
+      }
+      test::pump();
+      control->setFocus();
+      test::pump();
+      for (int i = 0; i < 35; ++i) test::typeText(*control, "x");
+      other->setFocus();
+      test::pump();
+      EXPECT_EQ(table.fieldByName("TITLE").asString(), std::string(k.kept, 'x'));
+      table.cancel();
+    }
+  }
 }
 
 namespace {
@@ -258,32 +304,91 @@ TEST_F(DataForm, CalendarAndPickerKeepTheirLimits) {
 }
 
 // Digits typed into the picker replace its selected field and Left and Right move between the fields, in the
-// calendar mode and in the arrows mode: the date typed is the date it holds.
+// calendar mode and in the arrows mode, with and without a minimum: the fields stay as typed on the way (a day the
+// month shown lacks, a date before the minimum), and the whole date is checked when the picker is left (Tab, a
+// click elsewhere), on Enter or when its calendar opens. The date typed is the date it holds; a date that does not
+// exist or lies before the minimum is refused with a message and the picker keeps its date.
 TEST_F(DataForm, DigitsTypedIntoThePickerReplaceItsSelectedField) {
+  enum class Leave { Tab, Click, Enter, Calendar };
+  struct Case {
+    const char* name;
+    pf::rtl::DateTime start, minimum;  // minimum 0: none
+    std::vector<const char*> keys;       // digits typed; ">" is Right, "<" Left, "^" Home
+    pf::rtl::DateTime held;              // after leaving
+    bool refused;
+  };
+  using pf::rtl::encodeDate;
+  const pf::rtl::DateTime none;
+  const Case cases[] = {
+      {"31.12.2026 over February", encodeDate(2026, 2, 10), none, {"^", "3", "1", ">", "1", "2", ">", "2", "0", "2", "6"},
+       encodeDate(2026, 12, 31), false},
+      {"29.02.2028 from 2026", encodeDate(2026, 1, 1), none, {"^", "2", "9", ">", "0", "2", ">", "2", "0", "2", "8"},
+       encodeDate(2028, 2, 29), false},
+      {"15.12.2030 then the month", encodeDate(2026, 1, 1), none,
+       {"^", "1", "5", ">", "1", "2", ">", "2", "0", "3", "0", "<", "3"}, encodeDate(2030, 3, 15), false},
+      {"05.01.2027 over a minimum", encodeDate(2026, 12, 15), encodeDate(2026, 12, 15),
+       {"^", "0", "5", ">", "0", "1", ">", "2", "0", "2", "7"}, encodeDate(2027, 1, 5), false},
+      {"31.02.2026 refused", encodeDate(2026, 2, 10), none, {"^", "3", "1"}, encodeDate(2026, 2, 10), true},
+      {"31.04.2026 refused", encodeDate(2026, 1, 10), none, {"^", "3", "1", ">", "0", "4"}, encodeDate(2026, 1, 10), true},
+      {"before the minimum refused", encodeDate(2026, 12, 15), encodeDate(2026, 12, 15), {"^", "0", "5"},
+       encodeDate(2026, 12, 15), true},
+  };
+  auto* other = new Edit(form.get());
+  other->setParent(form.get());
+  other->setBounds(10, 60, 140, 22);
   for (DateMode mode : {dmComboBox, dmUpDown}) {
-    SCOPED_TRACE(mode == dmComboBox ? "calendar" : "arrows");
-    auto* dp = new DateTimePicker(form.get());
-    dp->setParent(form.get());
-    dp->setBounds(10, 10, 140, 22);
-    dp->setDateMode(mode);
-    dp->setDate(pf::rtl::encodeDate(2026, 1, 1));
-    test::pump();
-    test::click(*dp, {6, 11});
-    test::pump();
-    auto* focus = dynamic_cast<WinControl*>(form->activeControl());
-    ASSERT_EQ(focus, dp);
-    test::key(*focus, VK_HOME);
-    for (const char* d : {"1", "5"}) test::typeText(*focus, d);
-    test::key(*focus, VK_RIGHT);
-    for (const char* d : {"1", "2"}) test::typeText(*focus, d);
-    test::key(*focus, VK_RIGHT);
-    for (const char* d : {"2", "0", "3", "0"}) test::typeText(*focus, d);
-    test::pump();
-    EXPECT_EQ(dp->date(), pf::rtl::encodeDate(2030, 12, 15));
-    // Left goes back to the month: a digit typed there replaces it, the day and the year stay.
-    test::key(*focus, VK_LEFT);
-    test::typeText(*focus, "3");
-    EXPECT_EQ(dp->date(), pf::rtl::encodeDate(2030, 3, 15));
-    delete dp;
+    for (Leave how : {Leave::Tab, Leave::Click, Leave::Enter, Leave::Calendar}) {
+      if (how == Leave::Calendar && mode != dmComboBox) continue;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (mode == dmComboBox ? " calendar mode" : " arrows mode") +
+                     (how == Leave::Tab     ? " Tab"
+                      : how == Leave::Click ? " click"
+                      : how == Leave::Enter ? " Enter"
+                                            : " calendar opened"));
+        ScriptedDialogs dialogs;
+        auto* dp = new DateTimePicker(form.get());
+        dp->setParent(form.get());
+        dp->setBounds(10, 10, 140, 22);
+        dp->setTabStop(true);
+        dp->setDateMode(mode);
+        if (c.minimum.value != 0) dp->setMinDate(c.minimum);
+        dp->setDate(c.start);
+        test::pump();
+        test::click(*dp, {6, 11});
+        test::pump();
+        auto* focus = dynamic_cast<WinControl*>(form->activeControl());
+        ASSERT_EQ(focus, dp);
+        for (const std::string k : c.keys) {
+          if (k == "^") test::key(*focus, VK_HOME);
+          else if (k == ">") test::key(*focus, VK_RIGHT);
+          else if (k == "<") test::key(*focus, VK_LEFT);
+          else test::typeText(*focus, k);
+          test::pump(1);
+        }
+        // The fields stay as typed until the picker is left.
+        if (c.refused && how == Leave::Tab && std::string(c.name) == "31.02.2026 refused")
+          test::savePng(*test::renderToBitmap(*dp), kvz::testing::testOutputDir("ui") +
+                                                        (mode == dmComboBox ? "/picker_held_calendar.png" : "/picker_held_arrows.png"));
+        if (how == Leave::Tab) test::key(*focus, VK_TAB);
+        else if (how == Leave::Click) test::click(*other, {4, 8});
+        else if (how == Leave::Enter) test::key(*focus, VK_RETURN);
+        else dp->setDroppedDown(true);
+        test::pump(3);
+        if (how == Leave::Calendar) dp->setDroppedDown(false);
+        test::pump(2);
+        EXPECT_EQ(dp->date(), c.held);
+        const std::vector<MessageRequest> shown = dialogs.messages();
+        if (c.refused) {
+          ASSERT_EQ(shown.size(), 1u);
+          EXPECT_NE(shown[0].text.find(c.minimum.value != 0 ? "out of range" : "not a valid date"), std::string::npos)
+              << shown[0].text;
+        } else {
+          EXPECT_TRUE(shown.empty()) << shown.front().text;
+        }
+        delete dp;
+        test::pump();
+      }
+    }
   }
+  delete other;
 }

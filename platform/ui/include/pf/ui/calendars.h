@@ -79,6 +79,9 @@ public:
   // The user changed the value.
   NotifyEvent onChange;
 
+  // Leaving the picker checks the date fields typed into it first (see the date-time editor).
+  void doExit() override;
+
 private:
   bool dropDownShown() const;
   void applyDateMode();

@@ -34,9 +34,14 @@ public:
   // it and leaves the data source, for the control's destructor.
   void wire(std::function<void()> DataChange, std::function<void()> UpdateData);
   void unwire();
+  // The text limit for the bound field: a string field's size, or the control's own limit when that is tighter.
+  // Current is the control's limit now; a limit the field set earlier (another field's) is not the control's own.
+  int textLimit(int Current);
 
 private:
   std::unique_ptr<db::FieldDataLink> link_;
+  int ownLimit_ = 0;
+  int fieldLimit_ = -1;  // the limit last set for a field; -1: none set yet
 };
 
 // ---- DBEdit --------------------------------------------------------------------------------------

@@ -1,0 +1,219 @@
+// Numbers typed and pasted into a grid cell and into an edit over a table of the test server, in every number kind
+// (int, bigint, numeric(18,4), double precision) and under both settings: the server holds the number exactly as
+// the user wrote it, or the user read a message naming the text and the server holds what it held.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "answering_message_host.h"
+#include "forms/KalvForms.h"
+#include "grid/KalvDBActives.h"
+#include "grid/KalvDBGrids.h"
+#include "pf/db/connection.h"
+#include "pf/db/datasource.h"
+#include "pf/db/field.h"
+#include "pf/db/query.h"
+#include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
+#include "pf/ui/clipbrd.h"
+#include "pf/ui/testing.h"
+#include "pg_env.h"
+#include "program_message_host.h"
+#include "services/KalvMultiLangDlg.h"
+
+using namespace kvz;
+namespace db = pf::db;
+namespace ui = pf::ui;
+
+namespace {
+
+enum class Road { Cell, Edit };
+
+struct Case {
+  const char* column;  // I int, B bigint, N numeric(18,4), F double precision
+  bool paste;
+  const char* input;
+  const char* held;  // the server's text of the value afterwards; nullptr: refused, 7 stays
+};
+
+// The program's settings: decimal comma, thousand point.
+const Case kProgramSettings[] = {
+    {"I", false, "12.5", nullptr},  {"I", true, "12,5", nullptr},   {"I", false, "12.7", nullptr},
+    {"I", false, "1.234", "1234"},  {"I", true, "1e3", "1000"},     {"B", false, "12,5", nullptr},
+    {"B", true, "1.234", "1234"},   {"B", false, "1e3", "1000"},    {"B", true, "9007199254740993", "9007199254740993"},
+    {"N", false, "1e3", "1000"},    {"N", true, "12.5", "12.5"},    {"N", false, "12,5", "12.5"},
+    {"N", true, "1.234", "1234"},   {"N", true, "-1234567890123.4567", "-1234567890123.4567"},
+    {"N", true, "20.5.3", nullptr}, {"F", false, "1e3", "1000"},    {"F", true, "1.234,5", "1234.5"},
+};
+// Decimal-point settings: thousand comma.
+const Case kPointSettings[] = {
+    {"N", false, "12,5", nullptr}, {"N", true, "12,5", nullptr}, {"N", false, "12.5", "12.5"},
+    {"I", true, "1,234", "1234"},  {"I", false, "12.5", nullptr}, {"B", false, "12.5", nullptr},
+    {"N", false, "1e3", "1000"},   {"F", true, "1,234.5", "1234.5"},
+};
+
+struct PointSettings {
+  char decimal = pf::rtl::formatSettings().decimalSeparator, thousand = pf::rtl::formatSettings().thousandSeparator;
+  PointSettings() {
+    pf::rtl::formatSettings().decimalSeparator = '.';
+    pf::rtl::formatSettings().thousandSeparator = ',';
+  }
+  ~PointSettings() {
+    pf::rtl::formatSettings().decimalSeparator = decimal;
+    pf::rtl::formatSettings().thousandSeparator = thousand;
+  }
+};
+
+struct OnServer {
+  db::Connection conn;
+  db::Query rows;
+  std::unique_ptr<TKalvForm> form;
+  db::DataSource* source = nullptr;
+  TKalvDBGrid* grid = nullptr;
+  kvz::testing::AnsweringMessageHost host;
+
+  explicit OnServer(const kvz::testing::PgServer& srv) {
+    conn.setParams({{"DriverID", "PG"},
+                    {"Database", srv.database},
+                    {"Server", srv.host},
+                    {"Port", srv.port},
+                    {"User_Name", srv.user},
+                    {"Password", srv.password}});
+    conn.open();
+    conn.executeDirect("DROP SCHEMA IF EXISTS kvznum CASCADE; CREATE SCHEMA kvznum");
+    conn.executeDirect("CREATE TABLE kvznum.t (id int primary key, i int, b bigint, n numeric(18,4), f float8)");
+    conn.executeDirect("INSERT INTO kvznum.t VALUES (1, 7, 7, 7, 7), (2, 7, 7, 7, 7)");
+    rows.setConnection(&conn);
+    rows.setSql("SELECT id, i, b, n, f FROM kvznum.t ORDER BY id");
+    // Posted rows wait in the change log until the save sends them, as the framework's tables keep them.
+    rows.setCachedUpdates(true);
+    rows.open();
+    SetKalvMessageHost(&host);
+    form.reset(new TKalvForm(nullptr));
+    form->setName("FrmNumbers");
+    form->setBounds(0, 0, 640, 400);
+    source = new db::DataSource(form.get());
+    source->setDataSet(&rows);
+    grid = new TKalvDBGrid(form.get());
+    grid->setParent(form.get());
+    grid->setBounds(0, 0, 600, 200);
+    grid->setDataSource(source);
+    grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
+    form->show();
+    ui::test::pump(5);
+  }
+  ~OnServer() {
+    form.reset();
+    ui::test::pump();
+    SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    rows.close();
+    conn.executeDirect("DROP SCHEMA kvznum CASCADE");
+  }
+  // Saves what was posted, then reads the first row's value back from the server.
+  std::string Held(const std::string& column) {
+    if (rows.updatesPending()) {
+      EXPECT_EQ(rows.applyUpdates(), 0);
+      rows.commitUpdates();
+    }
+    const std::string expr = column == "N" ? "trim_scale(n)::text" : pf::rtl::lowerCase(column) + "::text";
+    return conn.execScalar("SELECT " + expr + " FROM kvznum.t WHERE id = 1").asString();
+  }
+  void Reset() {
+    if (rows.state() != db::dsBrowse) rows.cancel();
+    conn.executeDirect("UPDATE kvznum.t SET i = 7, b = 7, n = 7, f = 7");
+    rows.close();
+    rows.open();
+    rows.first();
+    ui::test::pump(2);
+  }
+  void Enter(ui::WinControl& into, const Case& c) {
+    if (c.paste) {
+      ui::clipboard().setAsText(c.input);
+      ui::test::key(into, 'V', ui::ssCtrl);
+    } else {
+      for (char ch : std::string(c.input)) {
+        ui::test::typeText(into, std::string(1, ch));
+        ui::test::pump(1);
+      }
+    }
+    ui::test::pump(1);
+  }
+  // Into the cell of the first row: typed or pasted, Enter, then Down to the second row, which posts the first.
+  void ThroughTheCell(const Case& c) {
+    int column = -1;
+    for (int i = 0; i < grid->Columns().count(); ++i)
+      if (pf::rtl::sameText(grid->Column(i)->fieldName(), c.column)) column = i;
+    ASSERT_GE(column, 0) << c.column;
+    const pf::rtl::Rect cell = grid->cellRect(grid->dataToRawCol(column), grid->titleOffset());
+    ui::test::click(*grid, cell.center());
+    grid->setEditorMode(true);
+    ui::test::pump(2);
+    ui::InplaceEdit* e = grid->inplaceEditor();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    e->selectAll();
+    Enter(*e, c);
+    ui::test::key(*form->activeControl(), ui::VK_RETURN);
+    ui::test::pump(2);
+    ui::test::key(*form->activeControl(), ui::VK_DOWN);
+    ui::test::pump(2);
+  }
+  // Into an edit bound to the field: typed or pasted over its text, Tab away, the record posted.
+  void ThroughAnEdit(const Case& c) {
+    auto* e = new TKalvDBActiveEdit(form.get());
+    e->setParent(form.get());
+    e->setBounds(10, 220, 200, 21);
+    e->setDataSource(source);
+    e->setDataField(pf::rtl::lowerCase(c.column));
+    auto* away = new TKalvDBActiveEdit(form.get());
+    away->setParent(form.get());
+    away->setBounds(10, 260, 200, 21);
+    ui::test::pump(1);
+    ui::test::click(*e, {4, 8});
+    ui::test::pump(1);
+    ui::test::key(*e, ui::VK_END);
+    ui::test::key(*e, ui::VK_HOME, ui::ssShift);
+    if (c.paste) ui::test::key(*e, ui::VK_DELETE);
+    Enter(*e, c);
+    ui::test::key(*e, ui::VK_TAB);
+    ui::test::pump(2);
+    if (rows.state() == db::dsEdit) rows.post();
+    delete e;
+    delete away;
+    ui::test::pump(1);
+  }
+};
+
+void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char* settings) {
+  for (Road road : {Road::Cell, Road::Edit}) {
+    for (const Case* c = begin; c != end; ++c) {
+      SCOPED_TRACE(std::string(settings) + (road == Road::Cell ? " cell " : " edit ") + c->column + " " + c->input +
+                   (c->paste ? " pasted" : " typed"));
+      s.Reset();
+      s.host.shown.clear();
+      if (road == Road::Cell)
+        s.ThroughTheCell(*c);
+      else
+        s.ThroughAnEdit(*c);
+      if (c->held) {
+        EXPECT_TRUE(s.host.shown.empty()) << s.host.shown.front();
+      } else {
+        ASSERT_EQ(s.host.shown.size(), 1u);
+        EXPECT_NE(s.host.shown[0].find(c->input), std::string::npos) << s.host.shown[0];
+      }
+      if (s.rows.state() != db::dsBrowse) s.rows.cancel();
+      EXPECT_EQ(s.Held(c->column), c->held ? c->held : "7");
+    }
+  }
+}
+
+TEST(NumbersPg, EveryNumberKindHoldsWhatWasTypedOrPastedOrAMessageWasShown) {
+  KVZ_REQUIRE_PG(srv);
+  OnServer s(srv);
+  EnterEveryCase(s, std::begin(kProgramSettings), std::end(kProgramSettings), "program settings");
+  PointSettings point;
+  EnterEveryCase(s, std::begin(kPointSettings), std::end(kPointSettings), "decimal point");
+}
+
+}  // namespace

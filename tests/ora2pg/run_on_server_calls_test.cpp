@@ -1,0 +1,378 @@
+// Calls, handlers, MERGE and package state translated complete compute Oracle's results on the test server:
+// arguments bound by the declaration (defaults, named arguments, OUT parameters starting NULL), a handled error
+// keeping the work before it, an insert-only MERGE testing ON, package variables evaluated once and keeping NULL,
+// and SQLERRM giving Oracle's text. What has no faithful form is reported with its marker and line. Translated
+// through the start-up's hook and the package conversion, over a real parser agent.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "agent_fixture.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/rtl/value.h"
+#include "pg_env.h"
+
+namespace {
+
+class CallsOnServerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartTranslatingOnTheServer(agent_, c_);
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE SCHEMA kvz_calls_run");
+    c_.executeDirect("SET LOCAL search_path TO kvz_calls_run, public");
+    c_.executeDirect("CREATE TABLE emp (id numeric, ename varchar(20), sal numeric)");
+    c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith', 800), (2, 'Jones', 950), (3, 'Scott', 1100)");
+    c_.executeDirect("CREATE TABLE res (s varchar(100), n numeric)");
+    // A table with a key, and a MERGE target holding a row the source matches.
+    c_.executeDirect("CREATE TABLE u (id numeric PRIMARY KEY, v varchar(10))");
+    c_.executeDirect("INSERT INTO u VALUES (1, 'a')");
+    c_.executeDirect("CREATE TABLE tgt (id numeric, ename varchar(20), sal numeric)");
+    c_.executeDirect("INSERT INTO tgt VALUES (1, 'Old', 0)");
+    c_.executeDirect("CREATE SEQUENCE emp_seq START WITH 100");
+  }
+  void TearDown() override {
+    if (c_.connected()) c_.executeDirect("ROLLBACK");
+  }
+
+  void CreatePackage(const std::string& Name, const std::string& Spec, const std::string& Body) {
+    TOracleToPostGre T;
+    T.SkemaOraZederi = "ZEDERI";
+    EXPECT_TRUE(T.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body)))
+        << T.Markers().text();
+    Execute(T.FPGOutput.text());
+  }
+
+  void Execute(const std::string& PG) {
+    try {
+      c_.executeDirect(PG);
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "the server refused: " << E.what() << "\n" << PG;
+    }
+  }
+
+  std::string Scalar(const std::string& Query) {
+    try {
+      return c_.execScalar(Query).asString();
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << Query << ": " << E.what();
+      return "<refused>";
+    }
+  }
+
+  // A text the translator reports complete, run on the server, then Check's first column compared with Oracle's.
+  struct Case {
+    const char* Name;
+    std::string Oracle;
+    std::string Check;
+    std::string Expected;
+  };
+  void ExpectOraclesResults(const std::vector<Case>& Cases) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
+      ASSERT_NE(PG, C.Oracle) << "the translator gave the text back";
+      c_.executeDirect("SAVEPOINT one_case");
+      Execute(PG);
+      EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
+      c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
+    }
+  }
+
+  // A text the translator reports incomplete, with the marker and line of each construct it could not write.
+  void ExpectMarked(const std::string& Oracle, const std::vector<std::string>& Markers) {
+    SCOPED_TRACE(Oracle);
+    TOracleToPostGre T;
+    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
+    EXPECT_FALSE(T.XmlToPostgres());
+    EXPECT_EQ(T.Markers().toVector(), Markers);
+    for (const std::string& M : Markers)
+      EXPECT_NE(T.FPGOutput.text().find("--<" + M.substr(0, M.rfind(" at line"))), std::string::npos)
+          << T.FPGOutput.text();
+  }
+
+  ExchangeFolder exchange_{"ora2pg-calls"};
+  AgentProcess agent_{exchange_.folder()};
+  pf::db::Connection c_;
+};
+
+const std::string kRows = "SELECT string_agg(coalesce(s, n::text), ',' ORDER BY coalesce(s, n::text)) FROM res";
+
+// Oracle binds a call by the declaration: an omitted argument takes its default (evaluated at the call), a named
+// one goes to its parameter, an OUT parameter starts NULL whatever the caller's variable held.
+TEST_F(CallsOnServerTest, PackageCallsBindByTheDeclaration) {
+  CreatePackage(
+      "PKG_C",
+      "PACKAGE pkg_c AS\n"
+      "  g_factor NUMBER := 10;\n"
+      "  FUNCTION scaled(a NUMBER, f NUMBER DEFAULT 10) RETURN NUMBER;\n"
+      "  FUNCTION by_var(a NUMBER, f NUMBER DEFAULT g_factor) RETURN NUMBER;\n"
+      "  FUNCTION mid(a NUMBER DEFAULT 1, b NUMBER, c NUMBER DEFAULT 3) RETURN NUMBER;\n"
+      "  PROCEDURE clear(p OUT NUMBER);\n"
+      "  PROCEDURE bump(p OUT NUMBER);\n"
+      "  PROCEDURE log_it(s VARCHAR2 DEFAULT 'none', n NUMBER DEFAULT 0);\n"
+      "  FUNCTION run(k NUMBER) RETURN NUMBER;\n"
+      "END pkg_c;",
+      "PACKAGE BODY pkg_c AS\n"
+      "  FUNCTION scaled(a NUMBER, f NUMBER DEFAULT 10) RETURN NUMBER IS\n  BEGIN\n    RETURN a * f;\n  END;\n"
+      "  FUNCTION mid(a NUMBER DEFAULT 1, b NUMBER, c NUMBER DEFAULT 3) RETURN NUMBER IS\n  BEGIN\n"
+      "    RETURN a * 100 + b * 10 + c;\n  END;\n"
+      "  PROCEDURE clear(p OUT NUMBER) IS\n  BEGIN\n    NULL;\n  END;\n"
+      "  PROCEDURE bump(p OUT NUMBER) IS\n  BEGIN\n    p := NVL(p, 0) + 1;\n  END;\n"
+      "  PROCEDURE log_it(s VARCHAR2 DEFAULT 'none', n NUMBER DEFAULT 0) IS\n  BEGIN\n"
+      "    INSERT INTO res (s) VALUES (s || n);\n  END;\n"
+      "  FUNCTION run(k NUMBER) RETURN NUMBER IS\n    v NUMBER := 5;\n    w NUMBER;\n"
+      "    CURSOR c(p NUMBER DEFAULT 2) IS SELECT COUNT(*) n FROM emp WHERE id <= p;\n  BEGIN\n"
+      "    IF k = 1 THEN\n      RETURN scaled(4);\n    ELSIF k = 2 THEN\n      RETURN pkg_c.scaled(4, 2);\n"
+      "    ELSIF k = 3 THEN\n      RETURN scaled(f => 3, a => 2);\n    ELSIF k = 4 THEN\n      RETURN mid(b => 5);\n"
+      "    ELSIF k = 5 THEN\n      RETURN mid(7, 5);\n    ELSIF k = 6 THEN\n      g_factor := 3;\n"
+      "      RETURN by_var(4);\n    ELSIF k = 7 THEN\n      clear(v);\n      RETURN NVL(v, -1);\n"
+      "    ELSIF k = 8 THEN\n      bump(v);\n      RETURN v;\n    ELSIF k = 9 THEN\n      log_it;\n"
+      "      log_it('x');\n      log_it(n => 2);\n      RETURN 0;\n    ELSIF k = 10 THEN\n"
+      "      FOR r IN c LOOP\n        v := r.n;\n      END LOOP;\n      FOR r IN c(3) LOOP\n        v := v * 10 + r.n;\n"
+      "      END LOOP;\n      OPEN c;\n      FETCH c INTO w;\n      CLOSE c;\n      RETURN v * 10 + w;\n"
+      "    END IF;\n    RETURN NULL;\n  END;\n"
+      "  FUNCTION by_var(a NUMBER, f NUMBER DEFAULT g_factor) RETURN NUMBER IS\n  BEGIN\n    RETURN a * f;\n  END;\n"
+      "END pkg_c;");
+  const struct {
+    int K;
+    const char* Oracle;
+  } Cases[] = {
+      {1, "40"},   // the default of f
+      {2, "8"},    // both given, the package named
+      {3, "6"},    // named, in another order
+      {4, "153"},  // a default before a parameter without one
+      {5, "753"},
+      {6, "12"},   // a default read at the call (the package variable as set then), defined after the caller
+      {7, "-1"},   // OUT: NULL whatever the caller held, also when the routine does not set it
+      {8, "1"},    // OUT read in the routine: NULL, not the caller's 5
+      {10, "232"}, // a cursor's default in FOR ... IN c, given in c(3), and in OPEN c
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_C_run(NULL, " + std::to_string(C.K) + ")"),
+              C.Oracle)
+        << C.K;
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_C_run(NULL, 9)"), "0");
+  EXPECT_EQ(Scalar(kRows), "none0,none2,x0");
+  // Called from outside, the trailing defaults are the function's own.
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_C_scaled(NULL, 5)"), "50");
+}
+
+// Blocks and standalone routines bind the same way; a call the declaration does not allow is marked.
+TEST_F(CallsOnServerTest, BlockAndStandaloneCallsBindByTheDeclaration) {
+  ExpectOraclesResults({
+      {"a block's function with a default",
+       "DECLARE\n  FUNCTION f(a NUMBER, b NUMBER DEFAULT 2) RETURN NUMBER IS\n  BEGIN\n    RETURN a * 10 + b;\n  END;\n"
+       "BEGIN\n  INSERT INTO res (n) VALUES (f(5));\n  INSERT INTO res (n) VALUES (f(b => 3, a => 1));\nEND;",
+       kRows, "13,52"},
+      {"a block's procedure with an OUT parameter it does not set",
+       "DECLARE\n  r NUMBER := 5;\n  PROCEDURE z(p OUT NUMBER) IS\n  BEGIN\n    NULL;\n  END;\nBEGIN\n  z(r);\n"
+       "  INSERT INTO res (n) VALUES (NVL(r, -1));\nEND;",
+       kRows, "-1"},
+      {"a block's cursor with a default",
+       "DECLARE\n  CURSOR c(p NUMBER DEFAULT 2) IS SELECT id FROM emp WHERE id <= p;\n  n NUMBER := 0;\nBEGIN\n"
+       "  FOR r IN c LOOP\n    n := n + 1;\n  END LOOP;\n  FOR r IN c(p => 3) LOOP\n    n := n + 10;\n  END LOOP;\n"
+       "  INSERT INTO res (n) VALUES (n);\nEND;",
+       kRows, "32"},
+  });
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_stand(p_a IN NUMBER, p_out OUT NUMBER, "
+                                "p_b IN NUMBER DEFAULT 5) IS\nBEGIN\n  p_out := NVL(p_out, 0) + p_a + p_b;\nEND;"));
+  EXPECT_EQ(Scalar("SELECT p_out::text FROM kvz_stand(1, 100)"), "6");
+  // A parameter with a default before one without: PostgreSQL takes no default there, the calls carry it.
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_mid(a NUMBER DEFAULT 1, b NUMBER) RETURN NUMBER "
+                                "IS\nBEGIN\n  RETURN a * 10 + b;\nEND;"));
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM kvz_mid(NULL, 2, 3)"), "23");
+  ExpectMarked("DECLARE\n  FUNCTION f(a NUMBER, b NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a + b;\n  END;\n"
+               "BEGIN\n  INSERT INTO res (n) VALUES (f(1));\nEND;",
+               {"call of f without an argument for b at line 7"});
+  ExpectMarked("DECLARE\n  FUNCTION f(a NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN a;\n  END;\n"
+               "BEGIN\n  INSERT INTO res (n) VALUES (f(x => 1));\nEND;",
+               {"argument x of f, which declares no such parameter at line 7"});
+  ExpectMarked("DECLARE\n  CURSOR c(p NUMBER) IS SELECT id FROM emp WHERE id <= p;\nBEGIN\n  FOR r IN c LOOP\n"
+               "    NULL;\n  END LOOP;\nEND;",
+               {"call of cursor c without an argument for p at line 4"});
+}
+
+// Oracle undoes only the failing statement: a handled error keeps the block's work before it, an inner handler's
+// work stays when it raises on to an outer one.
+TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
+  ExpectOraclesResults({
+      {"the insert before a duplicate",
+       "BEGIN\n  INSERT INTO res (s) VALUES ('first');\n  INSERT INTO u (id, v) VALUES (1, 'b');\n"
+       "EXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n    INSERT INTO res (s) VALUES ('dup');\nEND;",
+       kRows, "dup,first"},
+      {"an inner handler raising on",
+       "BEGIN\n  INSERT INTO res (s) VALUES ('a');\n  BEGIN\n    INSERT INTO res (s) VALUES ('b');\n"
+       "    INSERT INTO u (id, v) VALUES (1, 'x');\n  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n"
+       "      INSERT INTO res (s) VALUES ('inner');\n      RAISE;\n  END;\n  INSERT INTO res (s) VALUES ('skipped');\n"
+       "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('outer');\nEND;",
+       kRows, "a,b,inner,outer"},
+      {"an error no inner handler takes",
+       "BEGIN\n  BEGIN\n    INSERT INTO res (s) VALUES ('b');\n    INSERT INTO u (id, v) VALUES (1, 'x');\n"
+       "  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      INSERT INTO res (s) VALUES ('inner');\n  END;\n"
+       "EXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n    INSERT INTO res (s) VALUES ('outer');\nEND;",
+       kRows, "b,outer"},
+      {"a failure in a loop",
+       "DECLARE\n  x NUMBER;\nBEGIN\n  FOR i IN 1..3 LOOP\n    INSERT INTO res (n) VALUES (i);\n"
+       "    IF i = 2 THEN\n      x := 1 / 0;\n    END IF;\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "1,2,zero"},
+      {"a loop's condition failing after some turns",
+       "DECLARE\n  i NUMBER := 2;\nBEGIN\n  WHILE 10 / i > 0 LOOP\n    INSERT INTO res (n) VALUES (i);\n    i := i - 1;\n"
+       "  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "1,2,zero"},
+      {"a failing condition",
+       "DECLARE\n  n NUMBER := 0;\nBEGIN\n  INSERT INTO res (s) VALUES ('before');\n  IF 1 / n > 0 THEN\n"
+       "    INSERT INTO res (s) VALUES ('then');\n  END IF;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('caught');\nEND;",
+       kRows, "before,caught"},
+      {"the block's variables in its handler",
+       "DECLARE\n  v VARCHAR2(10) := 'x';\nBEGIN\n  v := 'set';\n  RAISE NO_DATA_FOUND;\n  v := 'after';\n"
+       "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    INSERT INTO res (s) VALUES (v);\nEND;",
+       kRows, "set"},
+      {"a user exception",
+       "DECLARE\n  e_stop EXCEPTION;\nBEGIN\n  UPDATE emp SET ename = 'X' WHERE id = 1;\n  RAISE e_stop;\n"
+       "EXCEPTION\n  WHEN e_stop THEN\n    INSERT INTO res (s) VALUES ('stopped');\nEND;",
+       "SELECT ename FROM emp WHERE id = 1", "X"},
+      {"the work after the handled block",
+       "BEGIN\n  BEGIN\n    INSERT INTO res (s) VALUES ('in');\n    RAISE TOO_MANY_ROWS;\n  EXCEPTION\n"
+       "    WHEN TOO_MANY_ROWS THEN\n      NULL;\n  END;\n  INSERT INTO res (s) VALUES ('after');\nEND;",
+       kRows, "after,in"},
+  });
+  // A routine's own handler.
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_keep IS\n  v VARCHAR2(20);\nBEGIN\n"
+                                "  INSERT INTO res (s) VALUES ('before');\n  SELECT ename INTO v FROM emp WHERE id = 99;\n"
+                                "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n    INSERT INTO res (s) VALUES ('none');\nEND;"));
+  Scalar("SELECT kvz_keep()::text");
+  EXPECT_EQ(Scalar(kRows), "before,none");
+}
+
+// MERGE inserts no row that ON matches, tested against the target as the statement found it.
+TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
+  const std::string Rows = "SELECT string_agg(id || ':' || coalesce(ename, '-') || ':' || coalesce(sal, 0), ',' "
+                           "ORDER BY id, ename) FROM tgt";
+  ExpectOraclesResults({
+      {"only WHEN NOT MATCHED",
+       "MERGE INTO tgt t USING (SELECT id, ename, sal FROM emp) s ON (t.id = s.id) WHEN NOT MATCHED THEN INSERT "
+       "(id, ename, sal) VALUES (s.id, s.ename, s.sal)",
+       Rows, "1:Old:0,2:Jones:950,3:Scott:1100"},
+      {"a new key twice in the source",
+       "MERGE INTO tgt t USING (SELECT 9 id FROM dual UNION ALL SELECT 9 FROM dual) s ON (t.id = s.id) WHEN NOT "
+       "MATCHED THEN INSERT (t.id) VALUES (s.id)",
+       "SELECT count(*) FROM tgt WHERE id = 9", "2"},
+      {"USING dual, matched",
+       "MERGE INTO tgt t USING dual ON (t.id = 1) WHEN NOT MATCHED THEN INSERT (id, ename) VALUES (1, 'one')", Rows,
+       "1:Old:0"},
+      {"USING dual, not matched",
+       "MERGE INTO tgt t USING dual ON (t.id = 5) WHEN NOT MATCHED THEN INSERT (id, ename) VALUES (5, 'five')", Rows,
+       "1:Old:0,5:five:0"},
+      {"a source table without an alias",
+       "MERGE INTO tgt t USING emp ON (t.id = emp.id) WHEN NOT MATCHED THEN INSERT (t.id, t.ename) VALUES (emp.id, "
+       "emp.ename)",
+       Rows, "1:Old:0,2:Jones:0,3:Scott:0"},
+      {"both actions",
+       "MERGE INTO tgt t USING (SELECT id, sal FROM emp) s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.sal = "
+       "s.sal WHEN NOT MATCHED THEN INSERT (t.id, t.sal) VALUES (s.id, s.sal)",
+       Rows, "1:Old:800,2:-:950,3:-:1100"},
+      {"both actions, a new key twice and a matched key twice",
+       "MERGE INTO tgt t USING (SELECT 8 id, 10 sal FROM dual UNION ALL SELECT 8, 20 FROM dual UNION ALL SELECT 1, 5 "
+       "FROM dual) s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.sal = t.sal + s.sal WHEN NOT MATCHED THEN "
+       "INSERT (t.id, t.sal) VALUES (s.id, s.sal)",
+       Rows, "1:Old:5,8:-:10,8:-:20"},
+      {"an update's condition: a matched row it leaves is not inserted",
+       "MERGE INTO tgt t USING (SELECT id, sal FROM emp) s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.sal = "
+       "s.sal WHERE t.ename = 'Nobody' WHEN NOT MATCHED THEN INSERT (t.id, t.sal) VALUES (s.id, s.sal)",
+       Rows, "1:Old:0,2:-:950,3:-:1100"},
+      {"only WHEN MATCHED",
+       "MERGE INTO tgt t USING emp s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.ename = s.ename", Rows,
+       "1:Smith:0"},
+      {"a target without an alias",
+       "MERGE INTO tgt USING (SELECT id, sal FROM emp) s ON (tgt.id = s.id) WHEN MATCHED THEN UPDATE SET tgt.sal = "
+       "s.sal WHEN NOT MATCHED THEN INSERT (tgt.id, tgt.sal) VALUES (s.id, s.sal)",
+       Rows, "1:Old:800,2:-:950,3:-:1100"},
+      {"inside a block",
+       "BEGIN\n  MERGE INTO tgt t USING emp s ON (t.id = s.id) WHEN NOT MATCHED THEN INSERT (id) VALUES (s.id);\nEND;",
+       "SELECT count(*) FROM tgt", "3"},
+  });
+}
+
+// A package variable's initial value is evaluated once, when first read; NULL set by a routine or a setter stays
+// NULL.
+TEST_F(CallsOnServerTest, PackageVariablesAreInitialisedOnce) {
+  CreatePackage("PKG_V",
+                "PACKAGE pkg_v AS\n  g_id NUMBER := emp_seq.NEXTVAL;\n  g_x NUMBER := 5;\n"
+                "  g_s VARCHAR2(10) := 'init';\n  g_d DATE := SYSDATE;\n  g_none NUMBER;\n"
+                "  FUNCTION id RETURN NUMBER;\n  FUNCTION x RETURN NUMBER;\n  PROCEDURE set_x(p NUMBER);\n"
+                "  FUNCTION s RETURN VARCHAR2;\n  PROCEDURE clear_s;\nEND pkg_v;",
+                "PACKAGE BODY pkg_v AS\n  FUNCTION id RETURN NUMBER IS\n  BEGIN\n    RETURN g_id;\n  END;\n"
+                "  FUNCTION x RETURN NUMBER IS\n  BEGIN\n    RETURN NVL(g_x, -1);\n  END;\n"
+                "  PROCEDURE set_x(p NUMBER) IS\n  BEGIN\n    g_x := p;\n  END;\n"
+                "  FUNCTION s RETURN VARCHAR2 IS\n  BEGIN\n    RETURN NVL(g_s, 'null');\n  END;\n"
+                "  PROCEDURE clear_s IS\n  BEGIN\n    g_s := NULL;\n  END;\nEND pkg_v;");
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_V_id(NULL, NULL)"), "100") << I;
+    EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_V_GETg_id(NULL, NULL)"), "100") << I;
+  }
+  EXPECT_EQ(Scalar("SELECT nextval('emp_seq')::text"), "101");
+  const struct {
+    const char* Step;  // run before the reads, empty for none
+    const char* X;     // x() as Oracle gives it
+    const char* S;
+  } Steps[] = {
+      {"", "5", "init"},
+      {"SELECT PKG_V_set_x(NULL)", "-1", "init"},
+      {"SELECT PKG_V_clear_s()", "-1", "null"},
+      {"SELECT PKG_V_SETg_x(7)", "7", "null"},
+      {"SELECT PKG_V_SETg_x(NULL)", "-1", "null"},
+      {"SELECT PKG_V_SETg_s('set')", "-1", "set"},
+      {"SELECT PKG_V_set_x(2)", "2", "set"},
+  };
+  for (const auto& Step : Steps) {
+    SCOPED_TRACE(Step.Step);
+    if (*Step.Step) Scalar(std::string(Step.Step) + "::text");
+    for (int I = 0; I < 2; ++I) {
+      EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_V_x(NULL, NULL)"), Step.X);
+      EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_V_s(NULL, NULL)"), Step.S);
+    }
+  }
+  EXPECT_EQ(Scalar("SELECT (kvz_result IS NULL)::text FROM PKG_V_GETg_x(NULL, NULL)"), "false");
+  EXPECT_EQ(Scalar("SELECT (kvz_result IS NULL)::text FROM PKG_V_GETg_none(NULL, NULL)"), "true");
+  // SYSDATE is read when the variable is first read, not at every read.
+  const std::string First = Scalar("SELECT kvz_result::text FROM PKG_V_GETg_d(NULL, NULL)");
+  Scalar("SELECT pg_sleep(1.1)::text");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_V_GETg_d(NULL, NULL)"), First);
+}
+
+// SQLERRM in a handler gives Oracle's text of the errors the translation maps.
+TEST_F(CallsOnServerTest, SqlerrmGivesOraclesText) {
+  const auto Block = [](const std::string& Failing, const std::string& Handler = "OTHERS") {
+    return "DECLARE\n  v VARCHAR2(100);\n  n NUMBER := 0;\n  e_mine EXCEPTION;\nBEGIN\n  " + Failing +
+           "\nEXCEPTION\n  WHEN " + Handler + " THEN\n    v := SQLERRM;\n    INSERT INTO res (s) VALUES (v);\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"no row", Block("SELECT ename INTO v FROM emp WHERE id = 99;"), Check, "ORA-01403: no data found"},
+      {"no row, named", Block("SELECT ename INTO v FROM emp WHERE id = 99;", "NO_DATA_FOUND"), Check,
+       "ORA-01403: no data found"},
+      {"several rows", Block("SELECT ename INTO v FROM emp;"), Check,
+       "ORA-01422: exact fetch returns more than requested number of rows"},
+      {"RAISE NO_DATA_FOUND", Block("RAISE NO_DATA_FOUND;"), Check, "ORA-01403: no data found"},
+      {"division by zero", Block("n := 1 / n;"), Check, "ORA-01476: divisor is equal to zero"},
+      {"an invalid number", Block("n := TO_NUMBER('x1');"), Check, "ORA-01722: invalid number"},
+      {"a user exception", Block("RAISE e_mine;"), Check, "User-Defined Exception"},
+      {"an application error", Block("RAISE_APPLICATION_ERROR(-20001, 'too late');"), Check, "ORA-20001: too late"},
+      {"a duplicate key", Block("INSERT INTO u (id, v) VALUES (1, 'x');"), Check,
+       "ORA-00001: unique constraint (KVZ_CALLS_RUN.U_PKEY) violated"},
+      {"read in the handler's INSERT",
+       "BEGIN\n  RAISE TOO_MANY_ROWS;\nEXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
+       Check, "ORA-01422: exact fetch returns more than requested number of rows"},
+  });
+  ExpectMarked("DECLARE\n  v VARCHAR2(100);\nBEGIN\n  v := SQLERRM;\nEND;", {"SQLERRM outside an exception handler at line 4"});
+  ExpectMarked("DECLARE\n  v VARCHAR2(100);\nBEGIN\n  NULL;\nEXCEPTION\n  WHEN OTHERS THEN\n    v := SQLERRM(-1403);\nEND;",
+               {"SQLERRM of an error number at line 7"});
+}
+
+}  // namespace
