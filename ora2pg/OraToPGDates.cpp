@@ -55,7 +55,9 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     // What an arithmetic operation gives with operands of the kinds L and R.
     const auto ArithmeticKind = [](const std::string& Op, ValueKind L, ValueKind R) {
       if (L == ValueKind::Number && R == ValueKind::Number) return ValueKind::Number;
-      if (Op == "arithmetic_times_t" || Op == "arithmetic_divide_t") return ValueKind::Unknown;
+      // Oracle multiplies and divides numbers only, and intervals by numbers.
+      if (Op == "arithmetic_times_t" || Op == "arithmetic_divide_t")
+        return L == ValueKind::Interval || R == ValueKind::Interval ? ValueKind::Unknown : ValueKind::Number;
       if (L == ValueKind::Date && (R == ValueKind::Number || R == ValueKind::Interval)) return ValueKind::Date;
       if (Op == "arithmetic_plus_t" && R == ValueKind::Date && L == ValueKind::Number) return ValueKind::Date;
       if (Op == "arithmetic_minus_t" && L == ValueKind::Date && R == ValueKind::Date) return ValueKind::Number;
@@ -103,16 +105,27 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   if (T == "function_t") {
     const std::string F = CallName(Expr);
     const std::vector<XmlNode> Args = CallArgs(Expr);
-    if (F == "TRUNC" || F == "ROUND")
-      return !Args.empty() && KindOf(Args[0]) == ValueKind::Date ? ValueKind::Date
-             : !Args.empty() && KindOf(Args[0]) == ValueKind::Number ? ValueKind::Number
-                                                                     : ValueKind::Unknown;
+    if (F == "TRUNC" || F == "ROUND") {
+      const ValueKind K = Args.empty() ? ValueKind::Unknown : KindOf(Args[0]);
+      if (K != ValueKind::Unknown || Args.size() != 2) return K;
+      return HoldsText(Args[1]) ? ValueKind::Date : ValueKind::Number;
+    }
     if (F == "LAST_DAY" || F == "ADD_MONTHS" || F == "TO_DATE" || F == "NEXT_DAY" || F == "TO_TIMESTAMP")
       return ValueKind::Date;
     if (F == "MONTHS_BETWEEN" || F == "LENGTH" || F == "TO_NUMBER" || F == "COUNT" || F == "ABS" ||
         F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR")
       return ValueKind::Number;
     if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
+    if (F == "POWER" || F == "SQRT" || F == "SIGN" || F == "EXP" || F == "LN" || F == "SUM" || F == "AVG")
+      return ValueKind::Number;
+    // Oracle's result has the type of the first value (NVL, GREATEST, LEAST), of the second (NVL2) or of the first
+    // result (DECODE); one known among the others tells it as well, their types being converted to it.
+    std::size_t From = F == "NVL2" ? 1 : F == "DECODE" ? 2 : 0, Step = F == "DECODE" ? 2 : 1;
+    if (F == "NVL" || F == "COALESCE" || F == "GREATEST" || F == "LEAST" || F == "NVL2" || F == "DECODE") {
+      for (std::size_t I = From; I < Args.size(); I += Step)
+        if (const ValueKind K = KindOf(Args[I]); K != ValueKind::Unknown) return K;
+      if (F == "DECODE" && Args.size() % 2 == 0 && Args.size() >= 4) return KindOf(Args.back());
+    }
   }
   return ValueKind::Unknown;
 }
@@ -120,13 +133,19 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
 void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                                     const std::vector<XmlNode>& ArgNodes, TStringResult& R) {
   if (Args.empty()) return;
-  const ValueKind First = KindOf(ArgNodes[0]);
-  // A value of unknown type whose name speaks of a date or a time is taken for one, as the translator always did.
-  // So is one TRUNC cuts to a date format: a number is cut to a count of digits.
-  const bool Date = First == ValueKind::Date ||
-                    (First == ValueKind::Unknown && (Contains(Upper(Args[0]), "DAT") ||
-                                                     Contains(Upper(Args[0]), "TIME") ||
-                                                     (Args.size() == 2 && !TruncField(Args[1]).empty())));
+  ValueKind First = KindOf(ArgNodes[0]);
+  // What the value is cut or rounded to tells its kind: a date's format is a text, a number's count of digits a
+  // number. Alone, a value of unknown type compared with a date is one; otherwise only the server knows it, and
+  // Oracle's result differs with it (a day or a whole number): marked. A name never tells the kind.
+  if (First == ValueKind::Unknown && (Name == "TRUNC" || Name == "ROUND")) {
+    XmlNode Expr = ArgNodes[0];
+    for (int Up = 0; Up < 5 && Expr; ++Up) Expr = Expr.parent();
+    if (Args.size() == 2) First = HoldsText(ArgNodes[1]) ? ValueKind::Date : ValueKind::Number;
+    else if (Expr && FExpected.first == Expr && FExpected.second == ValueKind::Date) First = ValueKind::Date;
+    else if (Args.size() == 1)
+      return MarkNotTranslated(Name + " of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
+  }
+  const bool Date = First == ValueKind::Date;
   const std::string Stamp = "(" + Args[0] + ")::timestamp";
   if (Name == "TRUNC" && Date && Args.size() <= 2) {
     const std::string Field = Args.size() == 1 ? "DAY" : TruncField(Args[1]);

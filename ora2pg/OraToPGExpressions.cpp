@@ -99,6 +99,17 @@ void SubstrFromOraclesStart(const std::vector<std::string>& A, TStringResult& R)
          Count + ") END";
 }
 
+// Oracle computes POWER in its own decimal numbers (10^20 + 1 keeps the 1) and gives MOD(m, 0) as m; PostgreSQL's
+// power of integers is a double, and its mod by 0 raises.
+void OraclesArithmetic(const std::string& Name, const std::vector<std::string>& A, TStringResult& R) {
+  if (Name == "POWER" && A.size() == 2) R.PG = "power((" + A[0] + ")::numeric, (" + A[1] + ")::numeric)";
+  const std::string Divisor = Trim(A.size() == 2 ? A[1] : std::string());
+  const bool NonZero = IsNumberText(Divisor) && Divisor.find_first_not_of("0.") != std::string::npos;
+  if (Name == "MOD" && A.size() == 2 && !NonZero)
+    // Written out rather than read once in a sub-select, so that GROUP BY MOD(...) still matches the select list.
+    R.PG = "CASE WHEN (" + A[1] + ") = 0 THEN (" + A[0] + ") ELSE mod(" + A[0] + ", " + A[1] + ") END";
+}
+
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
 std::string DecodeToCase(const std::vector<std::string>& A, const std::string& Unchanged) {
   const std::size_t N = A.size();
@@ -363,10 +374,6 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         return R;
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
-      // A column named as a date may hold one, which Oracle rounds to a day and PostgreSQL cannot make a number.
-      if (UName == "ROUND" && !Known && !ArgNodes.empty() && KindOf(ArgNodes[0]) == ValueKind::Unknown &&
-          NamedAsDate(ArgNodes[0]))
-        MarkNotTranslated("ROUND of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
       // Oracle's text of an error named by its number: PostgreSQL has no list of them.
       if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
       if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
@@ -383,6 +390,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
+      if (!Known) OraclesArithmetic(UName, Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
       if (UName == "INSTR" && !Known) {
         // From a start counted forwards; a start from the end or a later occurrence has no such form.
@@ -397,8 +405,25 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           MarkNotTranslated("INSTR from the end or of a later occurrence", FCurrentLine);
         }
       }
-      if (UName == "NVL2" && Args.size() == 3)
-        R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + Args[1] + " ELSE " + Args[2] + " END";
+      if (!Known && (UName == "NVL" || UName == "GREATEST" || UName == "LEAST") && Args.size() >= 2) {
+        std::vector<std::string> PGs = Args;
+        ToFirstBranchType(ArgNodes, PGs);
+        if (PGs != Args) {
+          std::string List;
+          for (const std::string& P : PGs) List += (List.empty() ? "" : ", ") + P;
+          const std::string Head = UName == "NVL" ? "COALESCE(" : UName + "(";
+          R.PG = UName == "NVL" ? Head + List + ")" : ReplaceFirstCI(R.PG, UName + "(" + [&] {
+            std::string Old;
+            for (const std::string& A : Args) Old += (Old.empty() ? "" : ", ") + A;
+            return Old;
+          }() + ")", Head + List + ")");
+        }
+      }
+      if (UName == "NVL2" && Args.size() == 3) {
+        std::vector<std::string> PGs{Args[1], Args[2]};
+        ToFirstBranchType({ArgNodes[1], ArgNodes[2]}, PGs);
+        R.PG = "CASE WHEN " + Args[0] + " IS NOT NULL THEN " + PGs[0] + " ELSE " + PGs[1] + " END";
+      }
       // The constructor of a collection type the text declared: an array of its arguments.
       if (const auto Coll = FTypes.find(UName); Coll != FTypes.end() && Coll->second.size() > 2 &&
                                                 Coll->second.compare(Coll->second.size() - 2, 2, "[]") == 0) {
@@ -406,6 +431,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
         R.PG = Items.empty() ? "'{}'::" + Coll->second : "ARRAY[" + Items + "]::" + Coll->second;
         return R;
+      }
+      if (UName == "DECODE" && !Known && Args.size() >= 4) {
+        // The results: every second argument from the third, and a default after the last pair.
+        std::vector<XmlNode> Nodes;
+        std::vector<std::string> PGs;
+        std::vector<std::size_t> At;
+        for (std::size_t I = 2; I < Args.size(); I += 2) At.push_back(I);
+        if (Args.size() % 2 == 0) At.push_back(Args.size() - 1);
+        for (const std::size_t I : At) Nodes.push_back(ArgNodes[I]), PGs.push_back(Args[I]);
+        ToFirstBranchType(Nodes, PGs);
+        for (std::size_t K = 0; K < At.size(); ++K) Args[At[K]] = PGs[K];
       }
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
@@ -493,6 +529,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (Upper(NoBlanks(Type)) == "DATE") PGCastType = OraTypeToPG(Type);
       R.Ora += "( " + E.Ora + " AS " + Type + ")";
       R.PG += "( " + E.PG + " AS " + PGCastType + ")";
+      // PostgreSQL's cast cuts a text to the length; Oracle's raises.
+      if (StartsWith(OraTypeToPG(Type), "varchar(")) R.PG = KeptAs(E.PG, Type);
     }
   }
   if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
@@ -564,6 +602,39 @@ void TOracleToPostGre::RecordOutParameters(const std::string& PGName, const XmlN
     ++Pos;
     if (Contains(Upper(ChildText(P, "mode")), "OUT"))
       Outs.emplace_back(Pos, ChildText(P.firstChild("name"), "full_name"));
+  }
+}
+
+bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "simple_constant_t") {
+    const std::string V = Trim(ChildText(Expr.firstChild("constant_expr").firstChild("literal"), "value"));
+    return V.size() >= 2 && V.front() == '\'' && V.back() == '\'';
+  }
+  if (T == "concatenate_t") return true;
+  if (T == "function_t") return GivesText(CallName(Expr));
+  if (T == "parenthesis_t") return HoldsText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T != "simple_object_name_t") return false;
+  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  if (It == FDeclaredTypes.end()) return false;
+  const std::string U = Upper(NoBlanks(It->second));
+  return StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR") || StartsWith(U, "NCHAR") ||
+         StartsWith(U, "CLOB");
+}
+
+void TOracleToPostGre::ToFirstBranchType(const std::vector<XmlNode>& Nodes, std::vector<std::string>& PGs) const {
+  if (Nodes.empty() || Nodes.size() != PGs.size()) return;
+  const bool Text = HoldsText(Nodes[0]);
+  const bool Unknown = !Text && KindOf(Nodes[0]) == ValueKind::Unknown &&
+                       NodeAttribute(Nodes[0], "expr_type") != "null_t" && Trim(Upper(PGs[0])) != "NULL";
+  if (!Text && !Unknown) return;
+  for (std::size_t I = 1; I < Nodes.size(); ++I) {
+    const bool NumberLiteral = NodeAttribute(Nodes[I], "expr_type") == "simple_constant_t" &&
+                               IsNumberText(Trim(PGs[I])) &&
+                               std::count(PGs[I].begin(), PGs[I].end(), '.') <= 1;
+    // An untyped literal takes the type of the branch before it on the server, as Oracle converts it.
+    if (NumberLiteral) PGs[I] = "'" + OracleNumberLiteralText(Trim(PGs[I])) + "'";
+    else if (Text && KindOf(Nodes[I]) == ValueKind::Number) PGs[I] = OracleNumberText(PGs[I]);
   }
 }
 
@@ -830,15 +901,26 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     if (!C) return R;
     TStringResult Selector, Whens, Else;
     if (const XmlNode In = C.firstChild("input_expression")) Selector = GetExpression(In, false);
+    std::vector<TStringResult> Conditions;
+    std::vector<XmlNode> Results;
+    std::vector<std::string> PGs;
+    XmlNode ElseNode;
     for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
-      if (W.name() == "else_expression") Else = GetExpression(W, false);
+      if (W.name() == "else_expression") Else = GetExpression(W, false), ElseNode = W;
       if (W.name() != "when_then_clause") continue;
       const TStringResult S = GetCondition(W.firstChild("search_expression"));
       const TStringResult X = GetExpression(W.firstChild("result_expression"), false);
       if (S.Ora.empty() && X.Ora.empty()) continue;
       Whens.Ora += " WHEN " + S.Ora + " THEN " + X.Ora + "\r\n";
-      Whens.PG += " WHEN " + S.PG + " THEN " + X.PG + "\r\n";
+      Conditions.push_back(S);
+      Results.push_back(W.firstChild("result_expression"));
+      PGs.push_back(X.PG);
     }
+    if (ElseNode && !Else.PG.empty()) Results.push_back(ElseNode), PGs.push_back(Else.PG);
+    ToFirstBranchType(Results, PGs);
+    for (std::size_t K = 0; K < Conditions.size(); ++K)
+      Whens.PG += " WHEN " + Conditions[K].PG + " THEN " + PGs[K] + "\r\n";
+    if (ElseNode && !Else.PG.empty()) Else.PG = PGs.back();
     R = {"CASE " + Selector.Ora + "\r\n" + Whens.Ora, "CASE " + Selector.PG + "\r\n" + Whens.PG};
     if (!Else.Ora.empty()) {
       R.Ora += " ELSE " + Else.Ora;
@@ -864,7 +946,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "arithmetic_divide_t") {
     // Oracle divides exactly; PostgreSQL divides whole numbers to a whole number (1/24 of a day would be 0,
     // COUNT(*) / 2 of three rows 1). A whole-number literal on the left is made exact; otherwise the divisor is,
-    // which keeps an interval dividend an interval.
+    // which keeps an interval dividend an interval. Oracle keeps 38 digits of a quotient where PostgreSQL keeps
+    // 16 of a fraction: a scale of 40 keeps them.
     const XmlNode B = aNode.firstChild("binary_expr");
     if (!B) return R;
     const XmlNode L = B.firstChild("first_expr");
@@ -878,7 +961,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       V = ChildText(L.firstChild("constant_expr").firstChild("literal"), "value");
     if (!V.empty() && std::all_of(V.begin(), V.end(), [](unsigned char C) { return std::isdigit(C); }) &&
         Left.PG == V) {
-      R.PG = V + "::numeric / " + Right.PG;
+      R.PG = V + "::numeric(1000,40) / " + Right.PG;
       return R;
     }
     const bool Bare = NodeAttribute(Divisor, "expr_type") == "parenthesis_t" ||
@@ -886,7 +969,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
                         return std::isalnum(C) || C == '_' || C == '.' || C == '$';
                       }));
     R.PG = std::move(Left.PG);
-    R.PG += " / " + (Bare ? Right.PG : "(" + Right.PG + ")") + "::numeric";
+    R.PG += " / " + (Bare ? Right.PG : "(" + Right.PG + ")") + "::numeric(1000,40)";
     return R;
   }
   if (T == "arithmetic_times_t" || T == "arithmetic_modulo_t") return Binary("binary_expr", "", false);
@@ -904,6 +987,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   if (T == "unary_minus_t" || T == "unary_plus_t" || T == "unary_prior_t") {
     const std::string Op = T == "unary_minus_t" ? "-" : T == "unary_plus_t" ? "+" : "prior ";
     R = Binary("unary_expr", "", false);
+    // The parent row's value has a meaning only in the links of a hierarchical query.
+    if (T == "unary_prior_t" && !FInConnectBy) MarkNotTranslated("PRIOR outside CONNECT BY", FCurrentLine);
     return {Op + R.Ora, Op + R.PG};
   }
   if (T == "exists_t") {
@@ -1062,9 +1147,25 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.
   for (const char* Method : {"NEXTVAL", "CURRVAL"}) {
     const std::string Tail = std::string(".") + Method;
-    if (U.size() > Tail.size() && U.compare(U.size() - Tail.size(), Tail.size(), Tail) == 0)
-      R.PG = Method + std::string("('") + U.substr(0, U.size() - Tail.size()) + "')";
+    if (U.size() > Tail.size() && U.compare(U.size() - Tail.size(), Tail.size(), Tail) == 0) {
+      const std::string Sequence = U.substr(0, U.size() - Tail.size());
+      R.PG = Method + std::string("('") + Sequence + "')";
+      // PostgreSQL's nextval moves at every call: a second one in the same row gives another value.
+      if (Tail == ".NEXTVAL") {
+        const bool Again = std::any_of(FNextValues.begin(), FNextValues.end(), [&](const auto& Read) {
+          return Read.first == Sequence && !(Read.second == aNode);
+        });
+        if (Again) MarkNotTranslated("second " + R.Ora + " in one statement", FCurrentLine);
+        FNextValues.emplace_back(Sequence, aNode);
+      }
+    }
   }
+  // An implicit cursor is never open after its statement; an explicit cursor's count and state have no PostgreSQL
+  // form.
+  if (U == "SQL%ISOPEN") R.PG = "false";
+  else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
+                                         (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN"))
+    MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";

@@ -93,6 +93,7 @@ bool Aggregates(const XmlNode& SelectList) {
 // row passes. A bound known only at run time is read there the same way; NULL passes no row, as in Oracle.
 std::string RowNumLimit(const std::string& Op, const std::string& Bound) {
   const std::string B = Trim(Bound);
+  const bool NotEqual = Op == "<>" || Op == "!=" || Op == "^=" || Op == "~=";
   if (IsNumberText(B) && std::count(B.begin(), B.end(), '.') <= 1 && B.size() <= 15) {
     const double N = std::stod(B);
     const auto Whole = [](double V) { return std::to_string(static_cast<long long>(V < 0 ? 0 : V)); };
@@ -101,6 +102,8 @@ std::string RowNumLimit(const std::string& Op, const std::string& Bound) {
     if (Op == "=") return N == 1 ? "limit 1" : "limit 0";
     if (Op == ">=") return N <= 1 ? "limit ALL" : "limit 0";
     if (Op == ">") return N < 1 ? "limit ALL" : "limit 0";
+    // Every row numbered N fails and the next is numbered N again: the rows before the N-th pass.
+    if (NotEqual) return N >= 1 && N == std::floor(N) ? "limit " + Whole(N - 1) : "limit ALL";
     return {};
   }
   const std::string V = "(" + B + ")";
@@ -109,6 +112,9 @@ std::string RowNumLimit(const std::string& Op, const std::string& Bound) {
   if (Op == "=") return "limit CASE WHEN " + V + " = 1 THEN 1 ELSE 0 END";
   if (Op == ">=") return "limit CASE WHEN " + V + " <= 1 THEN NULL ELSE 0 END";
   if (Op == ">") return "limit CASE WHEN " + V + " < 1 THEN NULL ELSE 0 END";
+  if (NotEqual)
+    return "limit CASE WHEN " + V + " IS NULL THEN 0 WHEN " + V + " >= 1 AND " + V + " = trunc(" + V + ") THEN (" + V +
+           " - 1)::bigint END";
   return {};
 }
 
@@ -144,6 +150,7 @@ bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStr
       const TStringResult V = GetExpression(P.firstChild("comparison_expr").firstChild("second_expr"), false);
       Limit = RowNumLimit(Op, V.PG);
       if (!Limit.empty()) continue;
+      MarkNotTranslated("ROWNUM " + Op + " without a row limit", FCurrentLine);
     }
     std::vector<std::string> Q;
     OuterJoinQualifiers(P, Q);
@@ -509,6 +516,10 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
         const XmlNode CB = H.firstChild("connect_by_clause");
         if (CB && CB.firstChild("expression")) {
+          struct ConnectByScope {
+            bool& On;
+            ~ConnectByScope() { On = false; }
+          } Scope{FInConnectBy = true};
           const TStringResult X = GetExpression(CB.firstChild("expression"), false);
           const std::string NoCycle = Upper(NodeAttribute(CB, "nocycle")) == "TRUE" ? "NOCYCLE " : "";
           Hier.Ora += "\r\n CONNECT BY " + NoCycle + X.Ora;
@@ -633,10 +644,19 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // is the one nested calls would write, each operation's lines around the text of its first operand.
       std::vector<XmlNode> Links{QueryExpr};
       for (XmlNode F = FirstSetOperand(QueryExpr); IsSetOperation(F); F = FirstSetOperand(F)) Links.push_back(F);
+      // Oracle reads a chain of set operations from left to right; PostgreSQL binds INTERSECT first. A link whose
+      // result INTERSECT takes as its first operand is parenthesised on PostgreSQL.
+      const auto Operator = [](const XmlNode& Link) {
+        return Upper(NodeAttribute(Link.firstChild("binary_query_expression"), "set_operator"));
+      };
+      std::vector<bool> Wrapped(Links.size(), false);
+      for (std::size_t I = 1; I < Links.size(); ++I)
+        Wrapped[I] = Operator(Links[I - 1]) == "INTERSECT" && Operator(Links[I]) != "INTERSECT";
       TStringResult Text;
       for (std::size_t I = 0; I < Links.size(); ++I) {
         if (I > 0)
           if (const XmlNode C = Links[I].firstChild("cte_list")) Add(Text, GetWithExpression(C));
+        if (Wrapped[I]) Text.PG += "(\r\n";
         if (Upper(NodeAttribute(Links[I], "is_parenthesis")) == "TRUE") Add(Text, {"(\r\n", "(\r\n"});
       }
       Add(Text, GetQueryExpression(FirstSetOperand(Links.back())));
@@ -653,6 +673,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         Line(C.Ora, C.PG);
         TrailingClauses(Links[I], Line);
         if (Upper(NodeAttribute(Links[I], "is_parenthesis")) == "TRUE") Line(")", ")");
+        if (Wrapped[I]) Text.PG += "\r\n)";
       }
       LO.push_back(std::move(Text.Ora));
       LP.push_back(std::move(Text.PG));

@@ -339,13 +339,60 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(const XmlNode& aNode) {
     Using = {" USING " + B.Ora, " USING " + B.PG};
   }
   std::string Text = S.PG;
-  if (Binds > 0) {
-    // Oracle binds :name or :n by position; PL/pgSQL reads $1, $2... The placeholders are numbered where the
-    // text is written here; a text made elsewhere keeps placeholders this rule cannot see.
-    const int Placeholders = NumberPlaceholders(Text);
-    if (Placeholders != Binds) MarkNotTranslated("EXECUTE IMMEDIATE USING of a text made elsewhere", FCurrentLine);
+  // The text is Oracle's: written as a literal it is translated here; one built at run time is not seen by the
+  // translator at all. Oracle binds :name or :n by position; PL/pgSQL reads $1, $2...
+  const bool Literal = NodeAttribute(E, "expr_type") == "simple_constant_t" && S.Ora.size() >= 2 &&
+                       S.Ora.front() == '\'' && S.Ora.back() == '\'';
+  if (Literal) {
+    std::string Numbered = S.Ora;
+    const int Placeholders = NumberPlaceholders(Numbered);
+    const std::string Translated = DynamicTextInPG(Numbered);
+    Text = Translated.empty() ? Numbered : Translated;
+    if (Binds > 0 && Placeholders != Binds)
+      MarkNotTranslated("EXECUTE IMMEDIATE USING with " + std::to_string(Binds) + " values for " +
+                            std::to_string(Placeholders) + " placeholders",
+                        FCurrentLine);
+  } else {
+    MarkNotTranslated("EXECUTE IMMEDIATE of a text built at run time", FCurrentLine);
   }
   WriteBoth("EXECUTE IMMEDIATE " + S.Ora + IO + Using.Ora + ";", "EXECUTE " + Text + IP + Using.PG + ";");
+}
+
+std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
+  std::string Oracle;
+  for (std::size_t I = 1; I + 1 < OraLiteral.size(); ++I) {
+    Oracle += OraLiteral[I];
+    if (OraLiteral[I] == '\'' && I + 2 < OraLiteral.size() && OraLiteral[I + 1] == '\'') ++I;
+  }
+  // The numbered placeholders ($1) stand as names the agent reads, and are put back after.
+  const auto Swap = [](const std::string& T, const std::string& From, const std::string& To) {
+    std::string Out;
+    for (std::size_t I = 0; I < T.size(); ++I) {
+      if (T.compare(I, From.size(), From) == 0 && I + From.size() < T.size() &&
+          std::isdigit(static_cast<unsigned char>(T[I + From.size()]))) {
+        Out += To;
+        I += From.size() - 1;
+        continue;
+      }
+      Out += T[I];
+    }
+    return Out;
+  };
+  Oracle = Swap(Oracle, "$", "kvz_bind");
+  TOracleToPostGre Inner;
+  Inner.SkemaOraZederi = SkemaOraZederi;
+  const bool Read = Inner.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false);
+  if (!Read || !Inner.XmlToPostgres() || !Inner.LastAgentError().empty()) {
+    MarkNotTranslated("EXECUTE IMMEDIATE of a text without a translation", FCurrentLine);
+    return {};
+  }
+  // The statement without its final semicolon and line breaks, quoted again.
+  std::string PG = Swap(Inner.FPGOutput.text(), "kvz_bind", "$");
+  while (!PG.empty() && (PG.back() == '\r' || PG.back() == '\n' || PG.back() == ' ')) PG.pop_back();
+  if (!PG.empty() && PG.back() == ';' && Oracle.find(';') == std::string::npos) PG.pop_back();
+  std::string Quoted = "'";
+  for (char C : PG) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
+  return Quoted + "'";
 }
 
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
@@ -530,7 +577,7 @@ std::string SettingCast(const std::string& OraType) {
   const std::string Type = OraTypeToPG(OraType);
   if (IsNumericType(OraType, Scale)) return "::" + (StartsWith(Type, "numeric") ? Type : std::string("numeric"));
   const std::string U = Upper(Type);
-  return U == "VARCHAR" || U == "TEXT" || StartsWith(U, "CHAR") ? "" : "::" + Type;
+  return StartsWith(U, "VARCHAR") || U == "TEXT" || StartsWith(U, "CHAR") ? "" : "::" + Type;
 }
 
 std::string PackageVariableRead(const std::string& Setting, const std::string& OraType, const std::string& Initial) {
@@ -561,6 +608,15 @@ std::string KeptAs(const std::string& Value, const std::string& OraType) {
   // A type with a precision (NUMBER(10,2), an integer, DATE) rounds what it is given; a bare one takes it whole.
   const std::string Type = OraTypeToPG(OraType);
   if (Type.find('(') == std::string::npos || Value == "NULL") return Value;
+  // A cast would cut a text too long for a varchar(n); the server's own length check raises as Oracle does.
+  if (StartsWith(Type, "varchar(")) {
+    const int Length = std::stoi(Type.substr(8));
+    const bool Fits = Value.size() >= 2 && Value.front() == '\'' && Value.back() == '\'' &&
+                      Value.find('\'', 1) == Value.size() - 1 && static_cast<int>(Value.size()) - 2 <= Length;
+    if (Fits) return Value;
+    return "pg_catalog.varchar((" + Value + ")::varchar, " +
+           std::to_string(Length + 4) + ", false)";
+  }
   return "(" + Value + ")::" + Type;
 }
 

@@ -53,12 +53,26 @@ std::string NumberTypmod(const std::string& U) {
   return "(" + P + (S.empty() ? "" : "," + S) + ")";
 }
 
+// "(n)" of VARCHAR2(n), VARCHAR2(n BYTE) or VARCHAR2(n CHAR) (upper case, no blanks); empty without a length.
+std::string VarcharLength(const std::string& U) {
+  const auto Open = U.find('(');
+  const auto Close = U.find(')', Open == std::string::npos ? 0 : Open);
+  if (Open == std::string::npos || Close == std::string::npos) return {};
+  std::string N = U.substr(Open + 1, Close - Open - 1);
+  for (const char* Unit : {"BYTE", "CHAR"})
+    if (N.size() > 4 && N.compare(N.size() - 4, 4, Unit) == 0) N.resize(N.size() - 4);
+  // Oracle's longest VARCHAR2 holds 32767 bytes.
+  return IsInteger(N) && N.size() <= 5 && N[0] != '-' && N[0] != '+' && std::stoi(N) > 0 ? "(" + N + ")"
+                                                                                          : std::string();
+}
+
 }  // namespace
 
 std::string OraTypeToPG(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));
-  if (StartsWith(U, "VARCHAR") || StartsWith(U, "CLOB") || StartsWith(U, "NVARCHAR") || StartsWith(U, "NCLOB"))
-    return "varchar";
+  // A length is kept: a longer value raises, as Oracle's VALUE_ERROR does (its BYTE or CHAR unit is dropped).
+  if (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR")) return "varchar" + VarcharLength(U);
+  if (StartsWith(U, "CLOB") || StartsWith(U, "NCLOB")) return "varchar";
   if (StartsWith(U, "RAW") || StartsWith(U, "LONGRAW") || StartsWith(U, "BLOB")) return "bytea";
   if (StartsWith(U, "LONG")) return "text";
   // Oracle's integer types round what they are given to a whole number.
@@ -97,7 +111,9 @@ std::string MapOraName(const std::string& Name) {
   const std::string U = Upper(Name);
   if (U == "LISTAGG") return "STRING_AGG";
   if (U == "NVL") return "COALESCE";
-  if (U == "SYSDATE" || U == "SYSTIMESTAMP") return "CURRENT_TIMESTAMP";
+  // Oracle's SYSDATE is the time cut to the second; a timestamp(0) would round it, half a second ahead.
+  if (U == "SYSDATE") return "date_trunc('second', LOCALTIMESTAMP)";
+  if (U == "SYSTIMESTAMP") return "CURRENT_TIMESTAMP";
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
@@ -344,6 +360,7 @@ void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) 
 void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   const TKindText Type(NodeAttribute(aNode, "type"));
   if (const std::string Line = NodeAttribute(aNode, "line"); !Line.empty()) FCurrentLine = Line;
+  FNextValues.clear();
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);

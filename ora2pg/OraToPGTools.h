@@ -214,6 +214,18 @@ private:
   // the row's number in a select list; anywhere else it has no PostgreSQL form.
   bool FRowNumBound = false;
   bool FInSelectList = false;
+  // PRIOR is read only in the CONNECT BY condition being written.
+  bool FInConnectBy = false;
+  // The sequences whose NEXTVAL the statement being written reads: Oracle gives one value per row to them all.
+  // A node written twice (a rule reading a part of the statement again) is one NEXTVAL.
+  std::vector<std::pair<std::string, pf::xml::XmlNode>> FNextValues;
+  // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one.
+  std::string DynamicTextInPG(const std::string& OraLiteral);
+  // The branches of NVL, NVL2, DECODE, CASE, GREATEST or LEAST (their PostgreSQL texts in PGs) converted to the type
+  // of the first, which decides Oracle's result: numbers after a text become Oracle's text of them, number
+  // literals after a value whose type only the server knows become literals of that type.
+  void ToFirstBranchType(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& PGs) const;
+  bool HoldsText(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).

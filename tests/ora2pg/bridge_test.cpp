@@ -277,7 +277,7 @@ TEST_F(BridgeTest, TheRealAgentAnswersTheTranslator) {
   kvz::oraparser::Agent agent(folder_);
   std::thread serving([&] { agent.run(); });
   EXPECT_EQ(TranslateOraSqlToPG("pkg_x.proc(NVL(a, 0), seq_doc.NEXTVAL);"),
-            "PERFORM pkg_x.proc(COALESCE(a, 0), NEXTVAL('SEQ_DOC'));\r\n");
+            "PERFORM pkg_x.proc(COALESCE(a, '0'), NEXTVAL('SEQ_DOC'));\r\n");
   EXPECT_EQ(TranslateOraSqlToPG("this is not sql"), "this is not sql");
   agent.stop();
   serving.join();

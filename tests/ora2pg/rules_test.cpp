@@ -64,8 +64,8 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
        "END );"},
       {"p(DECODE(k, 1));", "p(DECODE(k, 1));", "PERFORM p(DECODE(k, 1));"},
       {"p(BITAND(a, 4));", "p(BITAND(a, 4));", "PERFORM p((CAST(a AS INTEGER) & 4));"},
-      {"p(TRUNC(DATA_DOC));", "p(TRUNC(DATA_DOC));", "PERFORM p(DATE_TRUNC('DAY',DATA_DOC));"},
-      {"p(TRUNC(x));", "p(TRUNC(x));", "PERFORM p(TRUNC(x));"},
+      {"p(TRUNC(DATA_DOC, 'MM'));", "p(TRUNC(DATA_DOC, 'MM'));", "PERFORM p(DATE_TRUNC('month',DATA_DOC));"},
+      {"p(TRUNC(x, 1));", "p(TRUNC(x, 1));", "PERFORM p(TRUNC(x, 1));"},
       {"p(ROUND(x, 2));", "p(ROUND(x, 2));", "PERFORM p(ROUND((x)::numeric, 2));"},
       {"p(ROUND(x, n));", "p(ROUND(x, n));", "PERFORM p(ROUND((x)::numeric, (n)::int));"},
       {"p(STRAGG3200(col));", "p(STRAGG3200(col));", "PERFORM p(STRING_AGG(col,','));"},
@@ -78,10 +78,11 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(a || nr_doc);", "p(a || nr_doc);",
        "PERFORM p(NULLIF(coalesce(" + AsOracleText("a") + ",'') || coalesce(" + AsOracleText("nr_doc") + ",''), ''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
-       "PERFORM p(NEXTVAL('SEQ_DOC'), CURRENT_TIMESTAMP);"},
+       "PERFORM p(NEXTVAL('SEQ_DOC'), date_trunc('second', LOCALTIMESTAMP));"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
-       "PERFORM p(-x + (  y * 2) , NULLIF(TRIM( s), ''), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR(10)));"},
+       "PERFORM p(-x + (  y * 2) , NULLIF(TRIM( s), ''), EXTRACT( YEAR FROM d), "
+       "pg_catalog.varchar((v)::varchar, 14, false));"},
       {"p(CASE WHEN a = 1 THEN 'x' ELSE 'y' END, p_x => 1);",
        "p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);",
        "PERFORM p(CASE \r\n WHEN  a = 1 THEN 'x'\r\n ELSE 'y'\r\n END , p_x => 1);"},
@@ -139,10 +140,10 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;",
        "SELECT d, SUM(x)\r\nFROM t\r\nGROUP BY \r\n  d\r\nHAVING \r\n   SUM(x) > 0\r\nORDER BY \r\n  d DESC;"},
       {"INSERT INTO t (a, b) VALUES (1, NVL(c, 0))", "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, NVL(c, 0)\r\n);",
-       "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, 0)\r\n);"},
+       "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, '0')\r\n);"},
       {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
        "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
-       "UPDATE t x\r\nSET\r\na = 1,\r\nb = CURRENT_TIMESTAMP\r\nWHERE\r\n id = 2\r\n;"},
+       "UPDATE t x\r\nSET\r\na = 1,\r\nb = date_trunc('second', LOCALTIMESTAMP)\r\nWHERE\r\n id = 2\r\n;"},
       {"DELETE FROM t WHERE a IN (SELECT a FROM u)", "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);",
        "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
   };
@@ -190,8 +191,10 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "  CASE k WHEN 1 THEN p(1); ELSE p(0); END CASE;\n"
       "  RAISE e_fail;\n"
       "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
-      "END;\n");
-  // The block declares the record of its query loop.
+      "END;\n",
+      false);
+  // The block declares the record of its query loop. The dynamic text is translated by the agent, which the
+  // parse in process has not: marked here.
   EXPECT_EQ(t.pg,
             "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
                 Protected("IF  a = 1\r\nTHEN  \r\n" + Protected("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
@@ -201,7 +204,8 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                           Protected("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
                 Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
                 Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
-                Protected("EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
+                Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
+                          "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
                 Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected("PERFORM p(1);\r\n") + "ELSE \r\n" +
                           Protected("PERFORM p(0);\r\n") + "END CASE;\r\n") +
                 Protected("RAISE e_fail;\r\n") + HandlersChosen() +
@@ -284,11 +288,12 @@ TEST(OraToPGRulesTest, TextHelpers) {
 TEST(OraToPGRulesTest, TypesAndNames) {
   // Numbers keep their precision and scale, the integer types round to whole numbers, a DATE keeps its time.
   const std::pair<const char*, const char*> types[] = {
-      {"varchar2 (30)", "varchar"},        {"Number ( 5 )", "numeric(5)"},    {"NUMBER(*)", "numeric"},
+      {"varchar2 (30)", "varchar(30)"},    {"Number ( 5 )", "numeric(5)"},    {"NUMBER(*)", "numeric"},
       {"NUMBER(*, 2)", "numeric(38,2)"},   {"NUMBER(10,2)", "numeric(10,2)"}, {"NUMBER", "numeric"},
       {"DATE", "timestamp(0)"},            {"PLS_INTEGER", "numeric(38)"},    {"emp%ROWTYPE", "RECORD"},
       {"TIMESTAMP", "TIMESTAMP"},          {"SYS_REFCURSOR", "REFCURSOR"},    {"INTEGER", "numeric(38)"},
-      {"DATETIME", "timestamp(0)"},        {"CLOB", "varchar"},               {"t.c%TYPE", "t.c%TYPE"}};
+      {"DATETIME", "timestamp(0)"},        {"CLOB", "varchar"},               {"t.c%TYPE", "t.c%TYPE"},
+      {"VARCHAR2(10 CHAR)", "varchar(10)"}, {"VARCHAR2(4000 BYTE)", "varchar(4000)"}, {"VARCHAR2", "varchar"}};
   for (const auto& [in, out] : types) EXPECT_EQ(OraTypeToPG(in), out) << in;
   bool scale = false;
   EXPECT_TRUE(IsNumericType("NUMBER(10, 2)", scale));
@@ -427,18 +432,13 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
       {"DECLARE CURSOR c(p_id NUMBER, p_k VARCHAR2) IS SELECT a FROM t WHERE id = p_id; BEGIN OPEN c(1, v); END;",
        "DO $$\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
        "BEGIN \r\nOPEN c(1, v);\r\nEND $$;"},
-      // EXECUTE IMMEDIATE ... USING: the placeholders of the text become $n.
-      {"BEGIN EXECUTE IMMEDIATE 'update t set d = to_char(x, ''hh24:mi'') where id = :1 and k = :k' USING v_id, v_k; "
-       "END;",
-       "DO $$\r\nBEGIN \r\nEXECUTE 'update t set d = to_char(x, ''hh24:mi'') where id = $1 and k = $2' USING v_id, v_k;\r\n"
-       "END $$;"},
       // A nested block keeps its declarations.
       {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v); END; END;",
        "DO $$\r\nBEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND $$;"},
       // Only a routine's own date keeps the date format; other values are cast to text.
       {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
        "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT timestamp(0)) AS\r\n$BODY$\r\nDECLARE\r\n"
-       "v_userdata varchar;\r\nbegin\r\nKVZ_Result :=  'a' || coalesce(v_userdata::text,'') || "
+       "v_userdata varchar(10);\r\nbegin\r\nKVZ_Result :=  'a' || coalesce(v_userdata::text,'') || "
        "coalesce(To_Char(d,'dd.mm.yyyy'),'');\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;"
        "\r\n\r\n"},
       // A quoted alias that is no plain name stays quoted.
@@ -474,7 +474,7 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
   };
   const Case cases[] = {
       {"SELECT 1 FROM a, (SELECT id FROM b) q WHERE a.id = q.id(+)", "--<outer join (+)> line 1"},
-      {"BEGIN\n  EXECUTE IMMEDIATE v_sql USING v_id;\nEND;", "--<EXECUTE IMMEDIATE USING of a text made elsewhere> line 2"},
+      {"BEGIN\n  EXECUTE IMMEDIATE v_sql USING v_id;\nEND;", "--<EXECUTE IMMEDIATE of a text built at run time> line 2"},
       {"PACKAGE BODY pk AS\n  PROCEDURE a IS BEGIN NULL; END;\nBEGIN\n  a;\nEND pk;", "--<package initialisation section> line 4"},
       {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;",
        "--<PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: its changes are kept "
@@ -519,14 +519,14 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
       "  PROCEDURE later(p IN NUMBER) IS BEGIN NULL; END;\n"
       "END pk;\n");
   EXPECT_EQ(t.pg,
-            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric(10), nume varchar); EXCEPTION WHEN duplicate_object THEN NULL; "
+            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric(10), nume varchar(30)); EXCEPTION WHEN duplicate_object THEN NULL; "
             "END $$;\r\n"
             // The nested function comes first, named after its parent.
             "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
             "\r\n\r\n"
             "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT numeric(38),p_raw INOUT bytea,p_blob INOUT bytea,"
-            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids numeric[];\r\nv_doc r_doc;\r\nv_after varchar;\r\n"
+            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids numeric[];\r\nv_doc r_doc;\r\nv_after varchar(10);\r\n"
             "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
             "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
             // The forward declaration wrote nothing; the definition writes the function.
@@ -546,7 +546,7 @@ TEST(OraToPGRulesTest, ANestedRoutineReadingItsParentsVariableIsMarked) {
 TEST(OraToPGRulesTest, OracleTypesAndTheirPostgreSQLNames) {
   const std::pair<const char*, const char*> types[] = {
       {"RAW(16)", "bytea"},          {"LONG RAW", "bytea"},       {"BLOB", "bytea"},
-      {"BINARY_INTEGER", "numeric(38)"}, {"SIMPLE_INTEGER", "numeric(38)"}, {"NVARCHAR2(20)", "varchar"},
+      {"BINARY_INTEGER", "numeric(38)"}, {"SIMPLE_INTEGER", "numeric(38)"}, {"NVARCHAR2(20)", "varchar(20)"},
       {"NCLOB", "varchar"},          {"BINARY_DOUBLE", "double precision"}, {"BINARY_FLOAT", "real"},
       {"XMLTYPE", "xml"},            {"SYS.XMLTYPE", "xml"},      {"LONG", "text"},
       {"TIMESTAMP WITH LOCAL TIME ZONE", "timestamptz"}, {"INTERVAL DAY TO SECOND", "interval"},
@@ -662,7 +662,7 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
       {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
        "DO $$\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND $$;"},
       {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > CURRENT_TIMESTAMP - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > date_trunc('second', LOCALTIMESTAMP) - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
        "FETCH FIRST 5 ROWS ONLY;"},
       {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
        "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (CASE WHEN EXTRACT(DAY FROM (d)::timestamp + "
@@ -710,36 +710,36 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   };
   const std::string Declare = "FUNCTION f(d DATE, n NUMBER, d2 DATE) RETURN DATE IS BEGIN ";
   const Case cases[] = {
-      {"RETURN SYSDATE - 1;", "(CURRENT_TIMESTAMP - (1) * interval '1 day')"},
-      {"RETURN SYSDATE + n / 2;", "(CURRENT_TIMESTAMP + (n / 2::numeric) * interval '1 day')"},
+      {"RETURN SYSDATE - 1;", "(date_trunc('second', LOCALTIMESTAMP) - (1) * interval '1 day')"},
+      {"RETURN SYSDATE + n / 2;", "(date_trunc('second', LOCALTIMESTAMP) + (n / 2::numeric(1000,40)) * interval '1 day')"},
       {"RETURN d + LENGTH(n) / (n - 1);",
-       "(d + (length(regexp_replace(trim_scale((n)::numeric)::text, '^(-?)0\\.', '\\1.')) / (  n - 1) ::numeric) * "
+       "(d + (length(regexp_replace(trim_scale((n)::numeric)::text, '^(-?)0\\.', '\\1.')) / (  n - 1) ::numeric(1000,40)) * "
        "interval '1 day')"},
-      {"RETURN SYSDATE + 1 / 24;", "(CURRENT_TIMESTAMP + (1::numeric / 24) * interval '1 day')"},
-      {"RETURN d - 30/1440;", "(d - (30::numeric / 1440) * interval '1 day')"},
+      {"RETURN SYSDATE + 1 / 24;", "(date_trunc('second', LOCALTIMESTAMP) + (1::numeric(1000,40) / 24) * interval '1 day')"},
+      {"RETURN d - 30/1440;", "(d - (30::numeric(1000,40) / 1440) * interval '1 day')"},
       {"RETURN d + 1;", "(d + (1) * interval '1 day')"},
       {"RETURN d - 0.5;", "(d - (0.5) * interval '1 day')"},
       {"RETURN d + n;", "(d + (n) * interval '1 day')"},
       {"RETURN 2 + d;", "((2) * interval '1 day' + d)"},
       {"RETURN d - d2;", "(EXTRACT(EPOCH FROM (d)::timestamp - (d2)::timestamp) / 86400)"},
-      {"RETURN SYSDATE - INTERVAL '7' DAY;", "CURRENT_TIMESTAMP - INTERVAL '7' DAY"},
+      {"RETURN SYSDATE - INTERVAL '7' DAY;", "date_trunc('second', LOCALTIMESTAMP) - INTERVAL '7' DAY"},
       {"RETURN TRUNC(d);", "DATE_TRUNC('DAY',d)"},
       {"RETURN TRUNC(d, 'MM');", "DATE_TRUNC('month',d)"},
-      {"RETURN TRUNC(SYSDATE, 'YYYY');", "DATE_TRUNC('year',CURRENT_TIMESTAMP)"},
-      {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',CURRENT_TIMESTAMP) - (1) * interval '1 day')"},
+      {"RETURN TRUNC(SYSDATE, 'YYYY');", "DATE_TRUNC('year',date_trunc('second', LOCALTIMESTAMP))"},
+      {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',date_trunc('second', LOCALTIMESTAMP)) - (1) * interval '1 day')"},
       {"RETURN TRUNC(n);", "TRUNC(n)"},
       {"RETURN TRUNC(n, 2);", "TRUNC(n, 2)"},
       {"RETURN ROUND(d);", "date_trunc('day', (d)::timestamp + interval '12 hours')"},
       {"RETURN ROUND(d, 'MM');", "date_trunc('month', (d)::timestamp - interval '15 days' + interval '1 month')"},
-      {"RETURN ROUND(SYSDATE, 'YEAR');", "date_trunc('year', (CURRENT_TIMESTAMP)::timestamp + interval '6 months')"},
+      {"RETURN ROUND(SYSDATE, 'YEAR');", "date_trunc('year', (date_trunc('second', LOCALTIMESTAMP))::timestamp + interval '6 months')"},
       {"RETURN TRUNC(x.created, 'Q');", "DATE_TRUNC('quarter',x.created)"},
       // A DATE keeps its time of day: LAST_DAY keeps it as Oracle does.
       {"RETURN LAST_DAY(d);",
        "(date_trunc('month', (d)::timestamp) + interval '1 month - 1 day' + ((d)::timestamp - date_trunc('day', "
        "(d)::timestamp)))"},
       {"RETURN LAST_DAY(SYSDATE);",
-       "(date_trunc('month', (CURRENT_TIMESTAMP)::timestamp) + interval '1 month - 1 day' + "
-       "((CURRENT_TIMESTAMP)::timestamp - date_trunc('day', (CURRENT_TIMESTAMP)::timestamp)))"},
+       "(date_trunc('month', (date_trunc('second', LOCALTIMESTAMP))::timestamp) + interval '1 month - 1 day' + "
+       "((date_trunc('second', LOCALTIMESTAMP))::timestamp - date_trunc('day', (date_trunc('second', LOCALTIMESTAMP))::timestamp)))"},
       {"RETURN ADD_MONTHS(d, n) + 1;",
        "((CASE WHEN EXTRACT(DAY FROM (d)::timestamp + interval '1 day') = 1 THEN date_trunc('month', ((d)::timestamp "
        "+ trunc((n)::numeric) * interval '1 month')) + interval '1 month - 1 day' + ((d)::timestamp - "
@@ -758,10 +758,10 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       << months;
   // Compared with a number, date - x is a distance of dates; compared with a date, date - x moves by days.
   EXPECT_NE(translate("SELECT ename FROM emp WHERE SYSDATE - hiredate > 365").pg.find(
-                "(EXTRACT(EPOCH FROM (CURRENT_TIMESTAMP)::timestamp - (hiredate)::timestamp) / 86400) > 365"),
+                "(EXTRACT(EPOCH FROM (date_trunc('second', LOCALTIMESTAMP))::timestamp - (hiredate)::timestamp) / 86400) > 365"),
             std::string::npos);
   EXPECT_NE(translate(Declare + "IF d > SYSDATE - x THEN RETURN d; END IF; RETURN d2; END;")
-                .pg.find("d > (CURRENT_TIMESTAMP - (x) * interval '1 day')"),
+                .pg.find("d > (date_trunc('second', LOCALTIMESTAMP) - (x) * interval '1 day')"),
             std::string::npos);
   EXPECT_NE(translate("SELECT id FROM t WHERE SYSDATE + t.days > 5", false)
                 .pg.find("--<date arithmetic with a value of unknown type: SYSDATE + t.days>"),
@@ -780,11 +780,12 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   EXPECT_NE(translate("SELECT TRUNC(created, 'MM') month, n year FROM t").pg.find(
                 "SELECT DATE_TRUNC('month',created) AS MONTH, n AS YEAR"),
             std::string::npos);
-  // TRUNC of a column compared with a date cuts a date; alone it stays what it was.
+  // TRUNC of a column compared with a date cuts a date; alone, a date or a number, it is marked.
   EXPECT_NE(translate("SELECT id FROM t WHERE TRUNC(created) < TRUNC(SYSDATE)").pg.find(
-                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',CURRENT_TIMESTAMP)"),
+                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',date_trunc('second', LOCALTIMESTAMP))"),
             std::string::npos);
-  EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)").pg.find("d = TRUNC(created)"), std::string::npos);
+  EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)", false).pg.find("--<TRUNC of created, a date or a number>"),
+            std::string::npos);
   // Arithmetic without a date is left as it is.
   EXPECT_NE(translate(Declare + "RETURN n - x; END;").pg.find("KVZ_Result :=  n - x;"), std::string::npos);
 }

@@ -24,8 +24,11 @@ protected:
     if (HasFatalFailure()) return;
     c_.executeDirect("CREATE SCHEMA kvz_rules_run");
     c_.executeDirect("SET LOCAL search_path TO kvz_rules_run, public");
-    c_.executeDirect("CREATE TABLE emp (id numeric, ename varchar(20))");
-    c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith'), (2, 'Jones'), (3, 'Scott')");
+    // A time of day in hiredate, a text code, a NULL commission and a number column whose name holds DAT.
+    c_.executeDirect("CREATE TABLE emp (id numeric, ename varchar(20), hiredate timestamp(0), code varchar(10), "
+                     "comm numeric, update_count numeric)");
+    c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith', '2024-01-31 13:45:30', 'A1', NULL, 10), "
+                     "(2, 'Jones', '2024-02-29 08:00:00', 'B2', 300, 7), (3, 'Scott', '2023-12-31 23:59:59', NULL, 0, 0)");
     c_.executeDirect("CREATE TABLE res (s varchar(40), n numeric)");
   }
   void TearDown() override {
@@ -161,7 +164,8 @@ TEST_F(RunOnServerTest, APackageGetsAccessorsForItsVariables) {
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_SETv_n"));
   // A parameter's type loses its precision in PostgreSQL: the setter rounds as the variable does.
   EXPECT_TRUE(has("perform set_config('PKG_P.v_n',(av_n)::numeric(10,2)::varchar,false);"));
-  EXPECT_TRUE(has("perform set_config('PKG_P.v_s',av_s,false);"));
+  // A text longer than the variable's length raises, as Oracle's VALUE_ERROR.
+  EXPECT_TRUE(has("perform set_config('PKG_P.v_s',pg_catalog.varchar((av_s)::varchar, 14, false)::varchar,false);"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_v_n"));
   EXPECT_TRUE(has("CREATE OR REPLACE FUNCTION PKG_P_GETv_n"));
   // Never set, the variable takes its initial value from its initialiser, which evaluates it once; set to NULL, it

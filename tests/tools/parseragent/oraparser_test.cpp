@@ -76,6 +76,17 @@ TEST(OraParserTest, TreeShapesOfTheConstructsTheTranslatorReads) {
         {"statement/select_statement/query_expression/binary_query_expression/second_query_expression/"
          "query_specification/order_by_clause/order_by_item@sort_order",
          "DESC"}}},
+      // A parenthesised first operand keeps its parentheses: they decide how the operation after it binds.
+      {"(SELECT a FROM t UNION SELECT b FROM u) INTERSECT SELECT c FROM v",
+       {{"statement/select_statement/query_expression/binary_query_expression@set_operator", "INTERSECT"},
+        {"statement/select_statement/query_expression/binary_query_expression/first_query_expression@is_parenthesis",
+         "TRUE"},
+        {"statement/select_statement/query_expression/binary_query_expression/first_query_expression/"
+         "binary_query_expression@set_operator",
+         "UNION"}}},
+      {"(SELECT a FROM t) UNION SELECT b FROM u",
+       {{"statement/select_statement/query_expression/binary_query_expression/first_query_expression@is_parenthesis",
+         "TRUE"}}},
       {"WITH w AS (SELECT 1 n FROM dual) SELECT n FROM w",
        {{"statement/select_statement/cte_list/cte/expression_name/full_name", "w"},
         {"statement/select_statement/cte_list/cte/select_statement/query_expression/query_specification/"

@@ -896,6 +896,8 @@ private:
     const Node* firstOrder = count == 1 ? order : nullptr;
     const Node* firstForUpdate = count == 1 ? forUpdate : nullptr;
     if (terms[0]->is_type<g::paren_query>()) {
+      // The parentheses of a first operand decide how a set operation after it binds: (a UNION b) INTERSECT c.
+      if (count >= 2) attr("is_parenthesis", "TRUE");
       queryContent(*child<g::query_expr>(*terms[0]));
       trailingClauses(firstOrder, firstForUpdate);
     } else {

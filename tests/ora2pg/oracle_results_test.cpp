@@ -1,0 +1,305 @@
+// Set operations, lengths and number precision, SYSDATE, sequences, the kinds of values and the constructs without
+// a rule, each run on the test server as Oracle's documented rules give them or reported with marker and line.
+// Translated through the start-up's hook over a real parser agent, as the other server tests are.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "agent_fixture.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/rtl/value.h"
+
+namespace {
+
+class OracleResultsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartTranslatingOnTheServer(agent_, c_);
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE SCHEMA kvz_oracle_results");
+    c_.executeDirect("SET LOCAL search_path TO kvz_oracle_results, public");
+    // A time of day in the timestamp column, a text code, a NULL commission, a number column whose name holds DAT.
+    c_.executeDirect("CREATE TABLE emp (id numeric PRIMARY KEY, ename varchar(20), hiredate timestamp(0), "
+                     "code varchar(10), comm numeric, sal numeric(10,2), update_count numeric)");
+    c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith', '2024-01-31 13:45:30', 'A1', NULL, 800, 10), "
+                     "(2, 'Jones', '2024-02-29 08:00:00', 'B2', 300, 1250.50, 7), "
+                     "(3, 'Scott', '2023-12-31 23:59:59', NULL, 0, 3000, 0)");
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
+    c_.executeDirect("CREATE SEQUENCE seq_emp START WITH 100");
+  }
+  void TearDown() override {
+    if (c_.connected()) c_.executeDirect("ROLLBACK");
+  }
+
+  std::string Scalar(const std::string& Query) {
+    try {
+      return c_.execScalar(Query).asString();
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << Query << ": " << E.what();
+      return "<refused>";
+    }
+  }
+
+  struct Case {
+    const char* Name;
+    std::string Oracle;
+    std::string Check;  // the query read after the text ran; empty: the text is a query, its first column read
+    std::string Expected;
+  };
+  // Each text translated complete, run, and its value compared with Oracle's (numbers without their scale's zeros).
+  void ExpectOraclesResults(const std::vector<Case>& Cases) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
+      ASSERT_NE(PG, C.Oracle) << "the translator gave the text back";
+      c_.executeDirect("SAVEPOINT one_case");
+      if (C.Check.empty()) {
+        const std::string Query = "(" + PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1) + ") q(x)";
+        const bool Numeric = Scalar("SELECT pg_typeof(x)::text FROM " + Query) == "numeric";
+        EXPECT_EQ(Scalar("SELECT " + std::string(Numeric ? "trim_scale(x)" : "x") + "::text FROM " + Query),
+                  C.Expected)
+            << PG;
+      } else {
+        try {
+          c_.executeDirect(PG);
+        } catch (const std::exception& E) {
+          ADD_FAILURE() << E.what() << "\n" << PG;
+        }
+        EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
+      }
+      c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
+    }
+  }
+
+  // Each text reported incomplete with the markers and lines of the constructs without a rule.
+  struct Marked {
+    const char* Name;
+    std::string Oracle;
+    std::vector<std::string> Markers;
+  };
+  void ExpectMarked(const std::vector<Marked>& Cases) {
+    for (const Marked& M : Cases) {
+      SCOPED_TRACE(M.Name);
+      TOracleToPostGre T;
+      ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(M.Oracle), false));
+      EXPECT_FALSE(T.XmlToPostgres());
+      EXPECT_EQ(T.Markers().toVector(), M.Markers);
+      EXPECT_NE(T.FPGOutput.text().find("--<" + M.Markers.front().substr(0, M.Markers.front().find(" at line"))),
+                std::string::npos)
+          << T.FPGOutput.text();
+      // The hook gives a text it could not translate whole back unchanged.
+      EXPECT_EQ(g_TranslateOraSqlToPG(M.Oracle), M.Oracle);
+    }
+  }
+
+  ExchangeFolder exchange_{"ora2pg-results"};
+  AgentProcess agent_{exchange_.folder()};
+  pf::db::Connection c_;
+};
+
+// Oracle reads a chain of set operations from left to right (they bind alike), and parentheses as written.
+TEST_F(OracleResultsTest, SetOperationsBindFromLeftToRight) {
+  const std::string One = "SELECT 1 x FROM dual", Two = "SELECT 2 FROM dual", Three = "SELECT 3 FROM dual";
+  ExpectOraclesResults({
+      {"UNION then INTERSECT", "SELECT COUNT(*) FROM (" + One + " UNION " + Two + " INTERSECT " + Two + ")", "", "1"},
+      {"(UNION) then INTERSECT", "SELECT COUNT(*) FROM ((" + One + " UNION " + Two + ") INTERSECT " + Two + ")", "",
+       "1"},
+      {"UNION then (INTERSECT)", "SELECT COUNT(*) FROM (" + One + " UNION (" + Two + " INTERSECT " + Two + "))",
+       "", "2"},
+      {"MINUS then INTERSECT", "SELECT COUNT(*) FROM (" + One + " UNION " + Two + " MINUS " + Two + " INTERSECT " +
+                                   One + ")", "", "1"},
+      {"UNION ALL then INTERSECT", "SELECT COUNT(*) FROM (" + One + " UNION ALL " + One + " INTERSECT " + One + ")",
+       "", "1"},
+      {"INTERSECT then UNION", "SELECT COUNT(*) FROM (" + One + " INTERSECT " + Two + " UNION " + Three + ")", "",
+       "1"},
+      {"INTERSECT then UNION then INTERSECT",
+       "SELECT COUNT(*) FROM (" + One + " INTERSECT " + One + " UNION " + Two + " INTERSECT " + Two + ")", "", "1"},
+      {"a parenthesised first operand alone", "SELECT MAX(x) FROM ((" + One + ") UNION " + Two + ")", "", "2"},
+      {"a parenthesised chain first",
+       "SELECT SUM(x) FROM ((" + One + " MINUS " + Two + ") UNION ALL (" + Three + " UNION " + Three + "))", "", "4"},
+  });
+}
+
+// A VARCHAR2(n) holds n characters: a longer value raises VALUE_ERROR, also through %TYPE, in a record field and in
+// a package variable. Numbers keep Oracle's digits.
+TEST_F(OracleResultsTest, LengthsAndDigitsAreKept) {
+  const auto Assigned = [](const std::string& Declarations, const std::string& Statement) {
+    return "DECLARE\n" + Declarations + "BEGIN\n  " + Statement +
+           "\n  INSERT INTO res (s) VALUES ('kept');\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+           "    INSERT INTO res (s) VALUES ('value error');\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"VARCHAR2(3) given four", Assigned("  v VARCHAR2(3);\n", "v := 'abcd';"), Check, "value error"},
+      {"VARCHAR2(3) given three", Assigned("  v VARCHAR2(3);\n", "v := 'abc';"), Check, "kept"},
+      {"VARCHAR2(3 CHAR) given four", Assigned("  v VARCHAR2(3 CHAR);\n", "v := 'abcd';"), Check, "value error"},
+      {"through %TYPE", Assigned("  a VARCHAR2(3);\n  b a%TYPE;\n", "b := 'abcd';"), Check, "value error"},
+      {"a record's field",
+       Assigned("  TYPE t_r IS RECORD (c VARCHAR2(2));\n  r t_r;\n", "r.c := 'abc';"), Check, "value error"},
+      {"CAST to a shorter VARCHAR2", Assigned("  v VARCHAR2(10);\n", "v := CAST('abcd' AS VARCHAR2(3));"), Check,
+       "value error"},
+      {"CAST to a VARCHAR2 long enough", Assigned("  v VARCHAR2(10);\n", "v := CAST(12 AS VARCHAR2(3));"), Check,
+       "kept"},
+      {"SELECT INTO a short variable", Assigned("  v VARCHAR2(3);\n", "SELECT ename INTO v FROM emp WHERE id = 1;"),
+       Check, "value error"},
+      {"POWER keeps the 1", "SELECT POWER(10, 20) + 1 - POWER(10, 20) FROM dual", "", "1"},
+      {"POWER of a fraction", "SELECT POWER(2, -2) FROM dual", "", "0.25"},
+      {"ROUND to 25 decimals", "SELECT ROUND(800 / 3, 25) FROM dual", "", "266.6666666666666666666666667"},
+      {"MOD by 0", "SELECT MOD(7, 0) FROM dual", "", "7"},
+      {"MOD of a negative", "SELECT MOD(-7, 3) FROM dual", "", "-1"},
+      {"MOD by a column of 0", "SELECT MOD(sal, update_count) FROM emp WHERE id = 3", "", "3000"},
+      {"MOD grouped", "SELECT COUNT(*) FROM (SELECT MOD(id, 2) m, COUNT(*) c FROM emp GROUP BY MOD(id, 2))", "", "2"},
+  });
+  // A package variable of a length, set by its routine and by its setter.
+  TOracleToPostGre P;
+  P.SkemaOraZederi = "ZEDERI";
+  ASSERT_TRUE(P.OraPackageToPGFunctions(
+      "PKG_L", "ZEDERI",
+      pf::rtl::StringList("PACKAGE pkg_l AS\n  g_code VARCHAR2(3) := 'abc';\n  PROCEDURE put(p VARCHAR2);\n"
+                          "END pkg_l;"),
+      pf::rtl::StringList("PACKAGE BODY pkg_l AS\n  PROCEDURE put(p VARCHAR2) IS\n  BEGIN\n    g_code := p;\n"
+                          "  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      g_code := 'err';\n  END;\nEND pkg_l;")))
+      << P.Markers().text();
+  c_.executeDirect(P.FPGOutput.text());
+  c_.executeDirect("SELECT PKG_L_put('xy')");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_L_GETg_code(NULL, NULL)"), "xy");
+  c_.executeDirect("SELECT PKG_L_put('wxyz')");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_L_GETg_code(NULL, NULL)"), "err");
+  c_.executeDirect("SAVEPOINT too_long");
+  EXPECT_THROW(c_.executeDirect("SELECT PKG_L_SETg_code('toolong')"), std::exception);
+  c_.executeDirect("ROLLBACK TO SAVEPOINT too_long");
+}
+
+// SYSDATE is the time cut to the second: a value read from it is never later than SYSDATE read after it, in any
+// transaction, and it has no fraction of a second.
+TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
+  const std::string PG = g_TranslateOraSqlToPG(
+      "DECLARE\n  d DATE;\nBEGIN\n  d := SYSDATE;\n  IF d > SYSDATE THEN\n    INSERT INTO res (s) VALUES ('later');\n"
+      "  END IF;\n  INSERT INTO res (s, d) VALUES ('read', SYSDATE);\nEND;");
+  const std::string Now = g_TranslateOraSqlToPG("SELECT SYSDATE FROM dual");
+  // Each run in a transaction of its own, the transactions spread over the fractions of a second.
+  c_.executeDirect("ROLLBACK");
+  c_.executeDirect("DROP SCHEMA IF EXISTS kvz_oracle_results_tx CASCADE");
+  c_.executeDirect("CREATE SCHEMA kvz_oracle_results_tx");
+  c_.executeDirect("CREATE TABLE kvz_oracle_results_tx.res (s varchar(60), n numeric, d timestamp(0))");
+  for (int I = 0; I < 60; ++I) {
+    c_.executeDirect("BEGIN");
+    c_.executeDirect("SET LOCAL search_path TO kvz_oracle_results_tx, public");
+    c_.executeDirect(PG);
+    c_.executeDirect("COMMIT");
+    c_.executeDirect("SELECT pg_sleep(0.017)");
+  }
+  EXPECT_EQ(Scalar("SELECT count(*) FROM kvz_oracle_results_tx.res WHERE s = 'later'"), "0");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM kvz_oracle_results_tx.res WHERE s = 'read'"), "60");
+  EXPECT_EQ(Scalar("SELECT count(*) FROM kvz_oracle_results_tx.res WHERE d > LOCALTIMESTAMP"), "0");
+  c_.executeDirect("DROP SCHEMA kvz_oracle_results_tx CASCADE");
+  EXPECT_EQ(Scalar("SELECT (x = date_trunc('second', x) AND x <= LOCALTIMESTAMP)::text FROM (" +
+                   Now.substr(0, Now.find_last_not_of(" ;\r\n") + 1) + ") q(x)"),
+            "true");
+  c_.executeDirect("BEGIN");
+}
+
+// Oracle gives every NEXTVAL of one sequence in a row the same value; a translation that cannot is marked.
+TEST_F(OracleResultsTest, OneSequenceValuePerRow) {
+  ExpectOraclesResults({
+      {"one NEXTVAL", "INSERT INTO res (n) SELECT seq_emp.NEXTVAL FROM dual", "SELECT n::text FROM res", "100"},
+      {"NEXTVAL of each row", "SELECT MAX(n) - MIN(n) FROM (SELECT seq_emp.NEXTVAL n FROM emp)", "", "2"},
+      {"NEXTVAL in two statements",
+       "DECLARE\n  a NUMBER;\n  b NUMBER;\nBEGIN\n  a := seq_emp.NEXTVAL;\n  b := seq_emp.NEXTVAL;\n"
+       "  INSERT INTO res (n) VALUES (b - a);\nEND;",
+       "SELECT n::text FROM res", "1"},
+  });
+  ExpectMarked({
+      {"NEXTVAL minus NEXTVAL", "SELECT seq_emp.NEXTVAL - seq_emp.NEXTVAL FROM dual",
+       {"second seq_emp.NEXTVAL in one statement at line 1"}},
+      {"two values of one row", "INSERT INTO res (n, s) VALUES (seq_emp.NEXTVAL, seq_emp.NEXTVAL)",
+       {"second seq_emp.NEXTVAL in one statement at line 1"}},
+  });
+}
+
+// One rule decides the kind of every value: what the text shows (a literal, a declared variable, a built-in's
+// result, the type Oracle converts to), never a name.
+TEST_F(OracleResultsTest, TheKindOfAValueDecidesItsText) {
+  ExpectOraclesResults({
+      {"TRUNC of a quotient", "SELECT TRUNC(update_count / 4) FROM emp WHERE id = 1", "", "2"},
+      {"TRUNC to digits", "SELECT TRUNC(sal / 3, 1) FROM emp WHERE id = 1", "", "266.6"},
+      {"ROUND to digits", "SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "", "416.83"},
+      {"TRUNC of a date to the month", "SELECT TO_CHAR(TRUNC(hiredate, 'MM'), 'DD.MM.YYYY HH24:MI') FROM emp "
+                                       "WHERE id = 1", "", "01.01.2024 00:00"},
+      {"TRUNC compared with a date", "SELECT COUNT(*) FROM emp WHERE TRUNC(hiredate) = TO_DATE('31.01.2024', "
+                                     "'DD.MM.YYYY')", "", "1"},
+      {"NVL of a text code and a number", "SELECT NVL(code, 0) FROM emp WHERE id = 3", "", "0"},
+      {"NVL of a NULL number and a number", "SELECT NVL(comm, 5) + 1 FROM emp WHERE id = 1", "", "6"},
+      {"NVL2 with a text and a number", "SELECT NVL2(comm, 'c', 1) FROM emp WHERE id = 1", "", "1"},
+      {"NVL2 with a text and a number, set", "SELECT NVL2(comm, 'c', 1) FROM emp WHERE id = 2", "", "c"},
+      {"DECODE with a text result and a number default", "SELECT DECODE(id, 1, 'a', 2) FROM emp WHERE id = 2", "",
+       "2"},
+      {"DECODE with a text result", "SELECT DECODE(id, 1, 'a', 2) FROM emp WHERE id = 1", "", "a"},
+      {"GREATEST of a text code and a number", "SELECT GREATEST(code, 1) FROM emp WHERE id = 1", "", "A1"},
+      {"LEAST of a number and a text", "SELECT LEAST(sal, '5') FROM emp WHERE id = 1", "", "5"},
+      {"DECODE on a column with a number default", "SELECT DECODE(id, 3, code, 0) FROM emp WHERE id = 1", "", "0"},
+      {"CASE with a text then a number", "SELECT CASE WHEN id > 1 THEN 'big' ELSE 0 END FROM emp WHERE id = 1", "",
+       "0"},
+      {"CASE on a column then a number", "SELECT CASE WHEN id > 1 THEN code ELSE 0 END FROM emp WHERE id = 1", "",
+       "0"},
+      {"a date variable plus an hour",
+       "DECLARE\n  d DATE := TO_DATE('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d + 1/24, 'HH24:MI'));\nEND;",
+       "SELECT s FROM res", "14:45"},
+      {"NVL of a date and SYSDATE plus days",
+       "DECLARE\n  d DATE;\n  e DATE := TO_DATE('31.01.2024', 'DD.MM.YYYY');\nBEGIN\n"
+       "  INSERT INTO res (n) VALUES (NVL(d, e) + 1 - e);\nEND;",
+       "SELECT trim_scale(n)::text FROM res", "1"},
+  });
+  ExpectMarked({
+      {"TRUNC of a column alone", "SELECT TRUNC(hiredate) FROM emp",
+       {"TRUNC of hiredate, a date or a number at line 1"}},
+      {"ROUND of a column alone", "SELECT ROUND(update_count) FROM emp",
+       {"ROUND of update_count, a date or a number at line 1"}},
+      {"NVL of a column and SYSDATE minus the column", "SELECT NVL(hiredate, SYSDATE) - hiredate FROM emp",
+       {"date arithmetic with a value of unknown type: NVL(hiredate, SYSDATE) - hiredate at line 1"}},
+  });
+}
+
+// Constructs without a rule are marked; a literal dynamic text is translated and one built at run time marked.
+TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
+  ExpectOraclesResults({
+      {"ROWNUM <> 1 passes no row", "SELECT COUNT(*) FROM emp WHERE ROWNUM <> 1", "", "0"},
+      {"ROWNUM <> 3 passes two rows", "SELECT COUNT(*) FROM emp WHERE id > 0 AND ROWNUM != 3", "", "2"},
+      {"ROWNUM <> 0.5 passes every row", "SELECT COUNT(*) FROM emp WHERE ROWNUM <> 0.5", "", "3"},
+      {"a literal dynamic query",
+       "DECLARE\n  v VARCHAR2(20);\nBEGIN\n  EXECUTE IMMEDIATE 'SELECT NVL(ename, ''x'') FROM emp WHERE id = 1' "
+       "INTO v;\n  INSERT INTO res (s) VALUES (v);\nEND;",
+       "SELECT s FROM res", "Smith"},
+      {"a literal dynamic statement",
+       "BEGIN\n  EXECUTE IMMEDIATE 'INSERT INTO res (s) VALUES (SUBSTR(''abc'', -2))';\nEND;", "SELECT s FROM res",
+       "bc"},
+      {"a literal dynamic statement with binds",
+       "DECLARE\n  v_id NUMBER := 2;\n  v_s VARCHAR2(10) := 'x';\nBEGIN\n  EXECUTE IMMEDIATE 'UPDATE emp SET ename = "
+       "ename || TO_CHAR(:1) || :s WHERE id = :1' USING v_id, v_s, v_id;\nEND;",
+       "SELECT ename FROM emp WHERE id = 2", "Jones2x"},
+      {"SQL%ISOPEN after a statement",
+       "BEGIN\n  UPDATE emp SET ename = ename;\n  IF NOT SQL%ISOPEN THEN\n    INSERT INTO res (s) VALUES ('closed');\n"
+       "  END IF;\nEND;",
+       "SELECT s FROM res", "closed"},
+  });
+  ExpectMarked({
+      {"a cursor's ROWCOUNT",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n"
+       "  n := c%ROWCOUNT;\n  CLOSE c;\nEND;",
+       {"c%ROWCOUNT of a cursor at line 7"}},
+      {"a cursor's ISOPEN",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\nBEGIN\n  IF c%ISOPEN THEN\n    CLOSE c;\n  END IF;\nEND;",
+       {"c%ISOPEN of a cursor at line 4"}},
+      {"MAX(PRIOR ename)", "SELECT MAX(PRIOR ename) FROM emp", {"PRIOR outside CONNECT BY at line 1"}},
+      {"a dynamic text built at run time",
+       "DECLARE\n  v VARCHAR2(20);\n  t VARCHAR2(10) := 'emp';\nBEGIN\n"
+       "  EXECUTE IMMEDIATE 'SELECT ename FROM ' || t || ' WHERE id = 1' INTO v;\nEND;",
+       {"EXECUTE IMMEDIATE of a text built at run time at line 5"}},
+  });
+}
+
+}  // namespace
