@@ -447,8 +447,14 @@ TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
   pf::ui::ScriptedDialogs S;
   S.chooseFile(good);
   Start();
-  EXPECT_EQ(g_Shown, (std::vector<std::string>{question, "Versiune arhiva service : 1 !. Continuati incarcarea?",
-                                               "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
+  // the users the first install made stay, and are named with their passwords kept
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{
+                         question, "Versiune arhiva service : 1 !. Continuati incarcarea?",
+                         "Utilizatorul zadazivuz exista deja pe server: parola lui ramane cea de pana acum, parola "
+                         "introdusa nu i se aplica.",
+                         "Utilizatorul KVZAPPUSER exista deja pe server: parola lui ramane cea de pana acum, parola "
+                         "introdusa nu i se aplica.",
+                         "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
 }
 
 TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {
