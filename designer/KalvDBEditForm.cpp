@@ -368,6 +368,9 @@ void TKalvDBEditForm::WriteObj(IKalvWriter* Writer) {
     WriteMasterObj();
     WriteChild();
     if (Writer) Writer->Flush();
+  } catch (const std::exception& E) {
+    // the layout saved before stays; the user hears of it, and the close goes on
+    ReportFailedSave(TKalvPersistenceConfig::GetPersistencePath(), E);
   } catch (...) {
   }
   CurrentWriter = nullptr;

@@ -14,6 +14,7 @@
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/ui/clipbrd.h"
+#include "services/KalvHolder.h"
 #include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/OptiuniVizualizare.h"
@@ -164,6 +165,9 @@ void TKalvDBCustomGrid::WriteObj(IKalvWriter* Writer) {
   try {
     WriteChildObj("Grid", Writer);
     Writer->Flush();
+  } catch (const std::exception& E) {
+    // the layout saved before stays; the user hears of it, and the close goes on
+    ReportFailedSave(TKalvPersistenceConfig::GetPersistencePath(), E);
   } catch (...) {
   }
 }

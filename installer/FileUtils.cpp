@@ -215,15 +215,9 @@ std::string ReadMemberText(const pf::os::FolderHandle& In, const std::string& Fi
   return pf::rtl::decodeText(bytes);
 }
 
-void TExtractedMembers::Record(const pf::os::FolderHandle& Root, const std::vector<std::string>& Names) {
+void TExtractedMembers::Record(const std::vector<pf::zip::ExtractedFile>& Files) {
   FStamps.clear();
-  for (const std::string& n : Names) {
-    const std::optional<pf::os::FileStamp> stamp =
-        InMemberFolder(Root, n, [&](const pf::os::FolderHandle& In, const std::string& File) {
-          return MemberStamp(In, File, n);
-        });
-    if (stamp) FStamps[n] = *stamp;
-  }
+  for (const pf::zip::ExtractedFile& f : Files) FStamps[f.name] = f.stamp;
 }
 
 pf::os::FileStamp TExtractedMembers::Stamp(const std::string& Name) const {

@@ -15,6 +15,7 @@ namespace pf::ui {
 class OpenDialog;
 }
 #include "pf/os/folder_handle.h"
+#include "pf/zip/zip.h"
 
 // The object types in their fixed order; type numbers count from 1.
 extern const std::array<std::string, 15> g_ObjectTypes;
@@ -74,9 +75,9 @@ std::string ReadMemberText(const pf::os::FolderHandle& In, const std::string& Fi
 // read only while it is that file, unchanged.
 class TExtractedMembers {
 public:
-  // Pins the members Names lists (relative, '/'-separated) to the files they are in Root now, right after the
-  // extraction put them under these names; forgets the others.
-  void Record(const pf::os::FolderHandle& Root, const std::vector<std::string>& Names);
+  // Pins the members the extraction wrote (relative, '/'-separated names) to the files written through its own
+  // descriptors; forgets the others.
+  void Record(const std::vector<pf::zip::ExtractedFile>& Files);
   void Clear() { FStamps.clear(); }
   bool Has(const std::string& Name) const { return FStamps.count(Name) > 0; }
   pf::os::FileStamp Stamp(const std::string& Name) const;

@@ -255,7 +255,22 @@ void TFrmMainInstall::CloseFlow() {
 }
 
 bool TFrmMainInstall::EnsureConnected() {
-  if (g_InstallConnection->connected()) return true;
+  // A server that went away and came back since the last statement is noticed only by the next one: asked here, so
+  // that this Start reconnects instead of only reporting the loss.
+  if (g_InstallConnection->connected()) {
+    try {
+      g_InstallConnection->execScalar(g_PostgreSQL ? "SELECT 1" : "SELECT 1 FROM DUAL");
+      return true;
+    } catch (const std::exception& E) {
+      const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
+      if (g_InstallConnection->connected() && !(S && S->kind() == pf::db::ekConnection)) return true;
+      Trace("Conexiune pierduta: " + std::string(E.what()));
+      try {
+        g_InstallConnection->setConnected(false);
+      } catch (...) {
+      }
+    }
+  }
   // A connection lost in an earlier run is made again with the login's credentials, kept in its parameters.
   Trace("Reconectare la server...");
   try {
@@ -472,16 +487,21 @@ bool TFrmMainInstall::CreateAdminUsers() {
   Q.setConnection(g_InstallConnection);
   try {
     const std::string adm = AdminSchemaName();
-    ProcessMessages();
-    if (!HasRow(Q, g_PostgreSQL ? "SELECT usename FROM pg_user WHERE usename = '" + adm + "'"
-                                : "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='" + adm + "'",
-                true))
-      CreateUsersAndRoles(adm, false);
-    ProcessMessages();
-    if (!HasRow(Q, g_PostgreSQL ? "SELECT usename FROM pg_user WHERE usename = 'KVZAPPUSER'"
-                                : "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='KVZAPPUSER'",
-                true))
-      CreateUsersAndRoles("KVZAPPUSER", false);
+    // A user left by an earlier run keeps its password: nothing changes it unasked, and the administrator is told so
+    // before the install goes on, instead of finding the password just typed refused later.
+    auto CreateOrTell = [&](const std::string& User) {
+      ProcessMessages();
+      if (!HasRow(Q, g_PostgreSQL ? "SELECT usename FROM pg_user WHERE usename = '" + User + "'"
+                                  : "SELECT USERNAME FROM DBA_USERS WHERE USERNAME='" + User + "'",
+                  true)) {
+        CreateUsersAndRoles(User, false);
+        return;
+      }
+      Trace("  exista deja: " + User);
+      Message(pf::rtl::format(Ml6->mlUtilizatorulSExistaDejaParolaRamane.Text(), User), mtInformation);
+    };
+    CreateOrTell(adm);
+    CreateOrTell("KVZAPPUSER");
     ProcessMessages();
     if (!HasRow(Q, g_PostgreSQL ? "SELECT rolname FROM pg_roles WHERE rolname = '" + ProductRoleName() + "'"
                                 : "SELECT ROLE FROM DBA_ROLES WHERE ROLE='" + ProductRoleName() + "'",

@@ -338,7 +338,8 @@ void TZederiLoad::TraceStage(const std::string& Stage, double Seconds, const std
 
 bool TZederiLoad::OpenStructDir() {
   try {
-    m_Folder = pf::os::FolderHandle::open(m_StructDir, true);
+    // Made afresh for this run and for this user alone: nobody else can put a file in a member's place.
+    m_Folder = pf::os::FolderHandle::createPrivate(m_StructDir);
     return true;
   } catch (const pf::rtl::EOSError& E) {
     m_OK = false;
@@ -385,7 +386,7 @@ bool TZederiLoad::Extract(const std::string& File) {
     if (!tooBig.empty()) throw pf::zip::EZipLimit(tooBig);
     const std::uint64_t limit = ExtractLimits().MaxTotalBytes;
     m_Members.Clear();
-    if (zip.hasEntry("___Info___.dat")) m_Members.Record(m_Folder, {zip.extractAt(m_Folder, "___Info___.dat", limit)});
+    if (zip.hasEntry("___Info___.dat")) m_Members.Record({zip.extractPinnedAt(m_Folder, "___Info___.dat", limit)});
     if (!HasMember("___Info___.dat")) {
       m_OK = false;
       ShowError(WithCause(invalid, pf::rtl::format(Ml6->mlLipsesteMembrulS.Text(), "___Info___.dat")));
@@ -447,7 +448,7 @@ bool TZederiLoad::Extract(const std::string& File) {
     }
     m_Timings.Checks = SecondsSince(stageAt);
     stageAt = Clock::now();
-    m_Members.Record(m_Folder, zip.extractAllAt(m_Folder, limit));
+    m_Members.Record(zip.extractAllPinnedAt(m_Folder, limit));
     m_Timings.Extraction += SecondsSince(stageAt);
     Trace("decompress OK");
     TraceStage("extraction", m_Timings.Extraction);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "services/KalvSqlText.h"
 #include "pf/os/folders.h"
@@ -54,25 +55,40 @@ std::string elapsed(pf::rtl::DateTime from, pf::rtl::DateTime to) {
   return pf::rtl::formatDateTime("nn:ss:zzz", pf::rtl::DateTime(to - from));
 }
 
-// Text files of the stack hold whatever was traced: only their owner may read them.
-void writeOwnerOnly(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw pf::rtl::EFCreateError(path, pf::rtl::osErrorText(errno), errno);
-  ::fchmod(fd, 0600);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw pf::rtl::EFCreateError(path, pf::rtl::osErrorText(err), err);
+// Text files of the stack hold whatever was traced: only their owner may read them. Written whole or not at all:
+// on a full or read-only disk the file saved before stays as it was.
+void writeOwnerOnly(const std::string& path, const std::string& text) { pf::rtl::writeAtomically(path, text, 0600); }
+
+}  // namespace
+
+void ReportFailedSave(const std::string& File, const std::exception& E) {
+  try {
+    const std::string why = E.what();
+    if (MLCtrl32 && g_InteractiveUI && !g_AppClosing) {
+      ShowKalvMessage(pf::rtl::format(MLCtrl32->mlNuPotSalvaS.Text(), File + ": " + why), "", mtWarning, mbOKOnly,
+                      mbOK);
+      return;
     }
-    done += static_cast<std::size_t>(n);
+    const std::string line = "Nesalvat " + File + ": " + why;
+    AddTraceLine("", line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+  } catch (...) {
   }
-  ::close(fd);
 }
 
+namespace {
+
+// Runs one save of the close; a failure is reported and the close goes on.
+template <typename Fn>
+void SaveAtClose(const std::string& File, Fn&& Save) {
+  try {
+    Save();
+  } catch (const std::exception& E) {
+    ReportFailedSave(File, E);
+  } catch (...) {
+    ReportFailedSave(File, pf::rtl::Exception("?"));
+  }
+}
 
 std::string layoutKey(const TMsgHolder& h) { return "Form@" + h.SaveName; }
 
@@ -451,29 +467,42 @@ void CloseMsgHolder() {
 
   if (h.AutoSalvare && h.MsgMemo.count() > 0) {
     const std::string folder = pf::os::dataDir() + "Mesaje";
-    if (!pf::rtl::directoryExists(folder) && !pf::rtl::forceDirectories(folder)) {
+    bool haveFolder = false;
+    try {
+      haveFolder = pf::rtl::directoryExists(folder) || pf::rtl::forceDirectories(folder);
+    } catch (...) {
+    }
+    if (!haveFolder) {
       if (MLCtrl32)
         ShowKalvMessage(pf::rtl::format(MLCtrl32->mlNuPotCreaDirectorulS.Text(),
                                         pf::rtl::stringReplace(folder, "\\", "\\\\")),
                         "", mtInformation, mbOKOnly, mbOK);
     } else {
       g_LastStackFile = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
-      writeOwnerOnly(g_LastStackFile, h.MsgMemo.text());
-      if (h.KMemo.count() > 0) writeOwnerOnly(g_LastStackFile + "K", h.KMemo.text());
-      if (h.PMemo.count() > 0) writeOwnerOnly(g_LastStackFile + "P", h.PMemo.text());
+      // Each file on its own: one that cannot be written keeps neither the others nor the layout from being saved.
+      SaveAtClose(g_LastStackFile, [&] { writeOwnerOnly(g_LastStackFile, h.MsgMemo.text()); });
+      if (h.KMemo.count() > 0)
+        SaveAtClose(g_LastStackFile + "K", [&] { writeOwnerOnly(g_LastStackFile + "K", h.KMemo.text()); });
+      if (h.PMemo.count() > 0)
+        SaveAtClose(g_LastStackFile + "P", [&] { writeOwnerOnly(g_LastStackFile + "P", h.PMemo.text()); });
     }
   }
 
-  TKalvPersistenceConfig::SetPersistencePath(layoutPath(h));
-  IKalvWriter* writer = TKalvPersistenceConfig::GetWriter();
-  const std::string key = layoutKey(h);
-  writer->WriteProperty(key, "MsgHolder_Height", pf::rtl::intToStr(h.Height));
-  writer->WriteProperty(key, "MsgHolder_Width", pf::rtl::intToStr(h.Width));
-  writer->WriteProperty(key, "Panel4_Width", pf::rtl::intToStr(h.Panel4Width));
-  writer->WriteProperty(key, "Panel3_Height", pf::rtl::intToStr(h.Panel3Height));
-  for (const TStackSwitch& s : StackSwitches(h)) writer->WriteProperty(key, s.name, *s.value ? "1" : "0");
-  writer->Flush();
-  TKalvPersistenceConfig::ReleaseWriter();
+  SaveAtClose(layoutPath(h), [&] {
+    struct Release {
+      ~Release() { TKalvPersistenceConfig::ReleaseWriter(); }
+    };
+    TKalvPersistenceConfig::SetPersistencePath(layoutPath(h));
+    IKalvWriter* writer = TKalvPersistenceConfig::GetWriter();
+    const Release release;
+    const std::string key = layoutKey(h);
+    writer->WriteProperty(key, "MsgHolder_Height", pf::rtl::intToStr(h.Height));
+    writer->WriteProperty(key, "MsgHolder_Width", pf::rtl::intToStr(h.Width));
+    writer->WriteProperty(key, "Panel4_Width", pf::rtl::intToStr(h.Panel4Width));
+    writer->WriteProperty(key, "Panel3_Height", pf::rtl::intToStr(h.Panel3Height));
+    for (const TStackSwitch& s : StackSwitches(h)) writer->WriteProperty(key, s.name, *s.value ? "1" : "0");
+    writer->Flush();
+  });
 }
 
 void ReloadMsgHolder() {

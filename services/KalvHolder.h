@@ -6,6 +6,7 @@
 // listener or a saved file.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,6 +160,9 @@ std::string MacronRule(int Count);
 void ShowMsgHolder(const TOnDblClickKMemo& OnDblClickKMemo = {});
 // Closes the open stack (auto-save, layout) and destroys it.
 void CloseMsgHolder();
+// A save the program makes by itself (at a close) that failed: a message when a user is in front of the program and
+// it is not ending, else a trace line (the listener and the error output). Never raises.
+void ReportFailedSave(const std::string& File, const std::exception& E);
 // Closes and opens the stack again, restoring the last auto-saved files.
 void ReloadMsgHolder();
 // The file name the auto-save gives the main memo for a stack opened at PDate, in Folder (with delimiter).

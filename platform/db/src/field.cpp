@@ -10,6 +10,7 @@
 #include "pf/db/dataset.h"
 #include "pf/db/errors.h"
 #include "pf/rtl/exceptions.h"
+#include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 
@@ -398,9 +399,10 @@ void BlobField::loadFromFile(const std::string& path) {
 }
 
 void BlobField::saveToFile(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw rtl::EFOpenError(path, rtl::osErrorText(errno), errno);
+  // Whole or not at all: the old file stays when the write fails.
+  std::ostringstream out(std::ios::binary);
   saveToStream(out);
+  rtl::writeAtomically(path, out.str());
 }
 
 // --- default field classes ---

@@ -116,6 +116,33 @@ FolderHandle FolderHandle::open(const std::string& path, bool create) {
   return h;
 }
 
+FolderHandle FolderHandle::createPrivate(const std::string& path) {
+  const std::string clean = withoutTrailingSlash(path);
+  if (clean.empty()) throw rtl::EOSError("No folder named");
+  const std::size_t slash = clean.rfind('/');
+  if (slash != std::string::npos && slash > 0) rtl::forceDirectories(clean.substr(0, slash));
+  struct stat st {};
+  if (::lstat(clean.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode))
+      throw rtl::EOSError("\"" + clean + "\" is a symbolic link; it is not used as a folder", ELOOP);
+    if (!S_ISDIR(st.st_mode)) throw rtl::EOSError("\"" + clean + "\" is not a folder", ENOTDIR);
+    if (st.st_uid != ::geteuid())
+      throw rtl::EOSError("The folder \"" + clean + "\" belongs to another user; it is not used", EPERM);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+      throw rtl::EOSError("Others may write in the folder \"" + clean + "\"; it is not used", EPERM);
+    if (!removeTree(clean)) throw rtl::EOSError("The folder \"" + clean + "\" cannot be removed", EPERM);
+  }
+  // Made here and now: nothing another user put in place beforehand can be in it.
+  if (::mkdir(clean.c_str(), 0700) != 0) fail(errno, "Cannot create the folder \"" + clean + "\"");
+  FolderHandle h = open(clean, false);
+  if (::fstat(h.fd_, &st) != 0) fail(errno, "Cannot open the folder \"" + clean + "\"");
+  if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    if (::fchmod(h.fd_, 0700) != 0 || st.st_uid != ::geteuid())
+      throw rtl::EOSError("The folder \"" + clean + "\" is not this user's own; it is not used", EPERM);
+  }
+  return h;
+}
+
 FolderHandle FolderHandle::child(const std::string& name, bool create) const {
   if (!singleName(name)) throw rtl::EOSError("Not a plain folder name: \"" + name + "\"");
   FolderHandle h;
@@ -132,6 +159,18 @@ FolderHandle FolderHandle::child(const std::string& name, bool create) const {
 
 namespace {
 
+FileStamp stampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+  stamp.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+  stamp.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
 // A file directly inside dirFd opened for reading, never through a link, and never waiting for a writer (a fifo
 // put in its place); the descriptor is closed with the object.
 class OpenedFile {
@@ -147,11 +186,7 @@ public:
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(errno, "Cannot read \"" + shown_ + "\"");
     if (!S_ISREG(st.st_mode)) throw rtl::EOSError("\"" + shown_ + "\" is not a regular file; it is not read", EINVAL);
-    stamp_.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp_.inode = static_cast<std::uint64_t>(st.st_ino);
-    stamp_.size = static_cast<std::uint64_t>(st.st_size);
-    stamp_.changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
-    stamp_.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+    stamp_ = stampOf(st);
   }
   ~OpenedFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -164,6 +199,16 @@ public:
   void requireStamp(const FileStamp& expected) const {
     if (!(stamp_ == expected))
       throw EFileNotStamped("\"" + shown_ + "\" is no longer the file that was written there; it is not read", stamp_);
+  }
+
+  // The descriptor's stamp once more after a read: a writer that changed the file meanwhile (in place, at any
+  // size) moved its change time, so what was read is not one version of it.
+  void requireUnchangedSinceOpen() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail(errno, "Cannot read \"" + shown_ + "\"");
+    const FileStamp now = stampOf(st);
+    if (!(now == stamp_))
+      throw EFileNotStamped("\"" + shown_ + "\" was changed while it was read; it is not read", now);
   }
 
   std::string readAll(std::uint64_t maxBytes) const {
@@ -181,6 +226,7 @@ public:
       done += static_cast<std::size_t>(n);
     }
     bytes.resize(done);
+    requireUnchangedSinceOpen();
     return bytes;
   }
 

@@ -349,19 +349,8 @@ std::string readFileString(std::string_view p) {
 }
 
 void writeAllBytes(std::string_view p, std::string_view data) {
-  std::string path = resolveCase(p);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int err = errno;
-    throw EFCreateError(std::string(p), osErrorText(err), err);
-  }
-  try {
-    writeAll(fd, data, std::string(p));
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  // Whole or not at all: a full disk midway leaves the file that was there.
+  writeAtomically(p, data);
 }
 
 void writeAllBytes(std::string_view p, const Bytes& data) { writeAllBytes(p, asView(data)); }
@@ -435,6 +424,17 @@ AtomicFileWriter::AtomicFileWriter(std::string_view p) : given_(p), path_(resolv
   }
 }
 
+AtomicFileWriter::AtomicFileWriter(std::string_view p, unsigned mode) : given_(p), path_(resolveCase(p)) {
+  dir_ = extractFileDir(path_);
+  tmp_ = (dir_.empty() ? std::string() : dir_ + "/") + "." + extractFileName(path_) + ".XXXXXX";
+  fd_ = ::mkstemp(tmp_.data());  // 0600 from the start: nobody else reads it while it fills
+  if (fd_ < 0) {
+    int err = errno;
+    throw EFCreateError(given_, osErrorText(err), err);
+  }
+  ::fchmod(fd_, static_cast<mode_t>(mode & 07777));
+}
+
 AtomicFileWriter::~AtomicFileWriter() {
   if (fd_ >= 0) {
     ::close(fd_);
@@ -453,8 +453,13 @@ void AtomicFileWriter::commit() {
     int err = errno;
     throw EFCreateError(given_, osErrorText(err), err);
   }
-  ::close(fd_);
+  const int closed = ::close(fd_);
+  const int closeErr = errno;
   fd_ = -1;
+  if (closed != 0 && closeErr != EINTR) {
+    ::unlink(tmp_.c_str());
+    throw EFCreateError(given_, osErrorText(closeErr), closeErr);
+  }
   if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp_.c_str());
@@ -474,6 +479,12 @@ void writeAtomically(std::string_view p, std::string_view data) {
 }
 
 void writeAtomically(std::string_view p, const Bytes& data) { writeAtomically(p, asView(data)); }
+
+void writeAtomically(std::string_view p, std::string_view data, unsigned mode) {
+  AtomicFileWriter w(p, mode);
+  w.write(data.data(), data.size());
+  w.commit();
+}
 
 std::string readTextFile(std::string_view p, Encoding* detected) { return decodeText(readFileString(p), detected); }
 

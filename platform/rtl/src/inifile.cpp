@@ -1,5 +1,7 @@
 #include "pf/rtl/inifile.h"
 
+#include <optional>
+
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
@@ -8,15 +10,75 @@
 
 namespace pf::rtl {
 
+namespace {
+
+// Lines of a text with the break each one ended with (CR LF, LF or CR; none for a last line without one).
+template <typename Line>
+std::vector<Line> linesWithBreaks(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back({std::string(text.substr(start)), std::string()});
+      break;
+    }
+    const std::size_t breakSize = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+    lines.push_back({std::string(text.substr(start, end - start)), std::string(text.substr(end, breakSize))});
+    start = end + breakSize;
+  }
+  return lines;
+}
+
+bool isUtf16(Encoding e) { return e == Encoding::Utf16LeBom || e == Encoding::Utf16BeBom; }
+
+const char* encodingName(Encoding e) {
+  switch (e) {
+    case Encoding::Cp1250:
+      return "Windows-1250";
+    case Encoding::Utf16LeBom:
+    case Encoding::Utf16BeBom:
+      return "UTF-16";
+    default:
+      return "UTF-8";
+  }
+}
+
+// The bytes of a line the program writes into a file read in `encoding` (UTF-8 text for a UTF-16 file, which is
+// encoded whole at the end); nothing when that encoding cannot hold the text.
+std::optional<std::string> lineBytes(std::string_view utf8, Encoding encoding) {
+  if (encoding != Encoding::Cp1250) return std::string(utf8);
+  std::string bytes = utf8ToCp1250(utf8);
+  if (cp1250ToUtf8(bytes) != utf8) return std::nullopt;
+  return bytes;
+}
+
+std::string changeKey(std::string_view section, std::string_view ident) {
+  return ansiUpperCase(trim(section)) + "\n" + ansiUpperCase(trim(ident));
+}
+
+}  // namespace
+
 MemIniFile::MemIniFile(std::string_view fileName) : fileName_(fileName) {
   if (fileName_.empty() || !fileExists(fileName_)) return;
+  std::string bytes;
   try {
-    setText(readTextFile(fileName_, &encoding_));
+    bytes = readFileString(fileName_);
   } catch (const EOSError&) {
     // An unreadable file behaves like a missing one here; callers that must tell them apart ask loadFailed().
     loadFailed_ = true;
+    return;
   }
-  if (encoding_ == Encoding::Cp1250 || encoding_ == Encoding::Utf8Bom) encoding_ = Encoding::Utf8;
+  const std::string text = decodeText(bytes, &fileEncoding_);
+  parse(text);
+  encoding_ = isUtf16(fileEncoding_) ? fileEncoding_ : Encoding::Utf8;
+  // The lines are kept as the file holds them, so that a write changes only its own line.
+  if (isUtf16(fileEncoding_)) {
+    fileLines_ = linesWithBreaks<FileLine>(text);
+  } else {
+    if (fileEncoding_ == Encoding::Utf8Bom) bytes.erase(0, 3);
+    fileLines_ = linesWithBreaks<FileLine>(bytes);
+  }
 }
 
 const MemIniFile::Section* MemIniFile::findSection(std::string_view name) const {
@@ -49,6 +111,10 @@ const std::string* MemIniFile::findValue(std::string_view section, std::string_v
 
 void MemIniFile::setText(std::string_view text) {
   clear();
+  parse(text);
+}
+
+void MemIniFile::parse(std::string_view text) {
   Section* current = nullptr;
   for (const std::string& raw : splitLines(text)) {
     std::string line = trim(raw);
@@ -83,6 +149,10 @@ std::string MemIniFile::text() const {
 }
 
 void MemIniFile::clear() {
+  // From here on the whole text is the program's own: nothing of the file is kept.
+  keepFileLines_ = false;
+  fileLines_.clear();
+  changed_.clear();
   sections_.clear();
   sectionIndex_.clear();
 }
@@ -127,7 +197,12 @@ void MemIniFile::writeString(std::string_view section, std::string_view ident, s
   const std::string key = trim(ident);
   if (key.empty() || key.front() == '[' || key.front() == ';' || key.find('=') != std::string::npos)
     throw EInvalidOperation("'" + std::string(ident) + "' cannot be an ini key");
+  if (keepFileLines_ && (!lineBytes(std::string(section), fileEncoding_) ||
+                         !lineBytes(std::string(ident) + "=" + std::string(value), fileEncoding_)))
+    throw EInvalidOperation("'" + std::string(ident) + "=" + std::string(value) + "' cannot be written in " +
+                            encodingName(fileEncoding_) + ", the encoding of " + fileName_);
   Section& s = addSection(section);
+  markChanged(s.name, ident);
   auto it = s.index.find(ansiUpperCase(ident));
   if (it != s.index.end()) {
     s.values[it->second].second = std::string(value);
@@ -158,6 +233,7 @@ void MemIniFile::deleteKey(std::string_view section, std::string_view ident) {
   if (!s) return;
   auto it = s->index.find(ansiUpperCase(ident));
   if (it == s->index.end()) return;
+  markChanged(s->name, ident);
   s->values.erase(s->values.begin() + static_cast<std::ptrdiff_t>(it->second));
   reindex(*s);
 }
@@ -165,6 +241,7 @@ void MemIniFile::deleteKey(std::string_view section, std::string_view ident) {
 void MemIniFile::eraseSection(std::string_view section) {
   auto it = sectionIndex_.find(ansiUpperCase(section));
   if (it == sectionIndex_.end()) return;
+  for (const auto& kv : sections_[it->second].values) markChanged(section, kv.first);
   sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(it->second));
   sectionIndex_.clear();
   for (std::size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(ansiUpperCase(sections_[i].name), i);
@@ -211,9 +288,101 @@ bool MemIniFile::valueExists(std::string_view section, std::string_view ident) c
   return findValue(section, ident) != nullptr;
 }
 
+void MemIniFile::markChanged(std::string_view section, std::string_view ident) {
+  if (keepFileLines_) changed_.insert(changeKey(section, ident));
+}
+
 void MemIniFile::updateFile() const {
   if (fileName_.empty()) return;
-  writeTextFile(fileName_, text(), encoding_, "\r\n");
+  if (!keepFileLines_) return writeTextFile(fileName_, text(), encoding_, "\r\n");
+  const std::string out = fileLinesText();
+  writeAtomically(fileName_, isUtf16(fileEncoding_) ? encodeText(out, fileEncoding_)
+                             : fileEncoding_ == Encoding::Utf8Bom ? "\xEF\xBB\xBF" + out
+                                                                   : out);
+}
+
+// The file's lines with the program's changes put in: untouched lines as they were read, a changed key's first line
+// replaced (or dropped when the key is gone, with its repeats), new keys after the last filled line of their
+// section's first block, new sections at the end.
+std::string MemIniFile::fileLinesText() const {
+  std::string out;
+  bool openLine = false;  // the last line written has no break yet
+  auto emit = [&](const std::string& bytes, const std::string& lineBreak) {
+    if (openLine) out += "\r\n";
+    out += bytes;
+    out += lineBreak;
+    openLine = lineBreak.empty();
+  };
+  auto emitNew = [&](const std::string& utf8) { emit(*lineBytes(utf8, fileEncoding_), "\r\n"); };
+  std::set<std::string> done;  // changed keys already written, or dropped
+  std::set<std::string> seenSections;
+  std::vector<const FileLine*> blanks;  // held back so that new keys go before a section's closing empty lines
+  const Section* current = nullptr;
+  bool inDropped = false, firstBlock = false;
+  auto flushBlanks = [&] {
+    for (const FileLine* b : blanks) emit(b->bytes, b->lineBreak);
+    blanks.clear();
+  };
+  auto endBlock = [&] {
+    if (current && firstBlock)
+      for (const auto& [k, v] : current->values) {
+        const std::string id = changeKey(current->name, k);
+        if (changed_.count(id) && done.insert(id).second) emitNew(k + "=" + v);
+      }
+    flushBlanks();
+  };
+  for (const FileLine& line : fileLines_) {
+    const std::string decoded = fileEncoding_ == Encoding::Cp1250 ? cp1250ToUtf8(line.bytes) : line.bytes;
+    const std::string t = trim(decoded);
+    if (!t.empty() && t.front() == '[') {
+      endBlock();
+      current = nullptr;
+      inDropped = false;
+      if (t.back() == ']') {
+        const std::string name = trim(std::string_view(t).substr(1, t.size() - 2));
+        current = findSection(name);
+        firstBlock = seenSections.insert(ansiUpperCase(name)).second;
+        // An erased section goes with every line under its header.
+        inDropped = current == nullptr;
+        if (inDropped) continue;
+      }
+      emit(line.bytes, line.lineBreak);
+      continue;
+    }
+    if (inDropped) continue;
+    if (t.empty()) {
+      blanks.push_back(&line);
+      continue;
+    }
+    const std::size_t eq = t.find('=');
+    if (current && t.front() != ';' && eq != std::string::npos && !trim(std::string_view(t).substr(0, eq)).empty()) {
+      const std::string key = trim(std::string_view(t).substr(0, eq));
+      const std::string id = changeKey(current->name, key);
+      if (changed_.count(id)) {
+        if (done.insert(id).second) {
+          const std::string* value = findValue(current->name, key);
+          if (value) {
+            flushBlanks();
+            const std::string written = key + "=" + *value;
+            emit(*lineBytes(written, fileEncoding_), line.lineBreak);
+          }
+        }
+        continue;
+      }
+    }
+    flushBlanks();
+    emit(line.bytes, line.lineBreak);
+  }
+  endBlock();
+  for (const Section& s : sections_) {
+    if (seenSections.count(ansiUpperCase(s.name))) continue;
+    // Set apart from what the file held by an empty line, as every section the program writes.
+    if (!out.empty() && !(out.size() >= 2 && (out.ends_with("\n\n") || out.ends_with("\n\r\n")))) emitNew("");
+    emitNew("[" + s.name + "]");
+    for (const auto& [k, v] : s.values) emitNew(k + "=" + v);
+    emitNew("");
+  }
+  return out;
 }
 
 void MemIniFile::setStrings(const StringList& lines) { setText(lines.text()); }

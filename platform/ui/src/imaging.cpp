@@ -1,4 +1,5 @@
 #include "qt_p.h"
+#include "pf/rtl/files.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -45,9 +46,19 @@ QImage readImage(const rtl::Bytes& data, QSize scaledBy = {}, int denominator = 
   (void)scaledBy;
   return reader.read();
 }
+// Encoded in memory first, then written whole or not at all: a full disk leaves the picture that was there.
 bool writeImage(const QImage& img, const std::string& path, const char* fmt) {
-  QImageWriter w(QString::fromStdString(path), fmt);
-  return w.write(img);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter w(&buffer, fmt);
+  if (!w.write(img)) return false;
+  try {
+    pf::rtl::writeAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 const char* formatForPath(const std::string& path, const char* fallback) {
   auto dot = path.find_last_of('.');

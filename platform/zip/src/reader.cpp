@@ -122,7 +122,7 @@ public:
       ::close(dirFd);
       throw EZipError("Cannot create \"" + shown(relative) + "\": " + osText(err));
     }
-    pending_.push_back({dirFd, temp, name, relative});
+    pending_.push_back({dirFd, temp, name, relative, {}});
 
     zip_file_t* zf = zip_fopen_index(za, index, 0);
     if (!zf) {
@@ -160,19 +160,25 @@ public:
       }
     }
     zip_fclose(zf);
+    // What was written, as the descriptor it went through states it: the name must still lead to this after the
+    // rename.
+    struct stat st {};
+    if (failure.empty() && ::fstat(fd, &st) != 0) failure = "Cannot write \"" + shown(relative) + "\": " + osText(errno);
+    pending_.back().written = st;
     if (::close(fd) != 0 && failure.empty()) failure = "Cannot write \"" + shown(relative) + "\": " + osText(errno);
     if (overLimit) throw EZipLimit(failure);
     if (!failure.empty()) throw EZipError(failure);
   }
 
-  // Puts every written file in place; after this nothing is taken back. Returns the relative names.
-  std::vector<std::string> commit() {
-    std::vector<std::string> written;
+  // Puts every written file in place; after this nothing is taken back. Returns the relative names, each with the
+  // stamp of the file written for it.
+  std::vector<ExtractedFile> commit() {
+    std::vector<ExtractedFile> written;
     for (Pending& p : pending_) {
       if (::renameat(p.dirFd, p.temp.c_str(), p.dirFd, p.finalName.c_str()) != 0)
         throw EZipError("Cannot write \"" + shown(p.relative) + "\": " + osText(errno));
       p.temp.clear();
-      written.push_back(p.relative);
+      written.push_back({p.relative, pin(p)});
     }
     for (Pending& p : pending_) ::close(p.dirFd);
     pending_.clear();
@@ -186,7 +192,31 @@ private:
     std::string temp;  // empty once renamed
     std::string finalName;
     std::string relative;
+    struct stat written;  // the file as its descriptor stated it before it was closed
   };
+
+  // The stamp of the file now under p's final name, which must be the file written for it: the same device and
+  // inode (nothing renamed over it), the same size and modification time (nothing wrote into it after the
+  // extraction closed it). The rename itself moves only its change time.
+  os::FileStamp pin(const Pending& p) const {
+    struct stat st {};
+    const bool found = ::fstatat(p.dirFd, p.finalName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const struct stat& w = p.written;
+    if (!found || !S_ISREG(st.st_mode) || st.st_dev != w.st_dev || st.st_ino != w.st_ino || st.st_size != w.st_size ||
+        st.st_mtim.tv_sec != w.st_mtim.tv_sec || st.st_mtim.tv_nsec != w.st_mtim.tv_nsec)
+      throw EZipError("The member \"" + p.relative + "\" of the zip archive \"" + archive_ +
+                      "\" is not the file the extraction wrote under \"" + shown(p.relative) +
+                      "\": it was replaced or changed meanwhile; nothing was extracted");
+    os::FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    stamp.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+    stamp.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return stamp;
+  }
 
   static void closeIf(int fd) {
     if (fd >= 0) ::close(fd);
@@ -372,6 +402,11 @@ std::string ZipReader::extract(const std::string& name, const std::string& destD
 }
 
 std::string ZipReader::extractAt(const os::FolderHandle& folder, const std::string& name, std::uint64_t maxBytes) {
+  return extractPinnedAt(folder, name, maxBytes).name;
+}
+
+ExtractedFile ZipReader::extractPinnedAt(const os::FolderHandle& folder, const std::string& name,
+                                         std::uint64_t maxBytes) {
   d_->requireOpen();
   const std::optional<zip_uint64_t> index = d_->find(name);
   if (!index) throw EZipError("The zip archive \"" + d_->path + "\" has no entry \"" + name + "\"");
@@ -381,11 +416,11 @@ std::string ZipReader::extractAt(const os::FolderHandle& folder, const std::stri
     const int fd = extraction.makeDirs(entry.relative);
     if (fd >= 0) ::close(fd);
     extraction.commit();
-    return entry.relative;
+    return {entry.relative, {}};
   }
   extraction.writeMember(d_->archive, *index, d_->names[*index], entry.relative, d_->declaredSize(*index));
-  extraction.commit();
-  return entry.relative;
+  std::vector<ExtractedFile> written = extraction.commit();
+  return written.front();
 }
 
 std::vector<std::string> ZipReader::extractAll(const std::string& destDir) {
@@ -398,6 +433,12 @@ std::vector<std::string> ZipReader::extractAll(const std::string& destDir) {
 }
 
 std::vector<std::string> ZipReader::extractAllAt(const os::FolderHandle& folder, std::uint64_t maxTotalBytes) {
+  std::vector<std::string> names;
+  for (ExtractedFile& f : extractAllPinnedAt(folder, maxTotalBytes)) names.push_back(std::move(f.name));
+  return names;
+}
+
+std::vector<ExtractedFile> ZipReader::extractAllPinnedAt(const os::FolderHandle& folder, std::uint64_t maxTotalBytes) {
   d_->requireOpen();
   std::vector<detail::EntryPath> paths;
   for (std::size_t i = 0; i < d_->names.size(); ++i) paths.push_back(d_->safePath(i));

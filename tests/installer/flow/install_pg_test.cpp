@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +16,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,8 +127,8 @@ struct InstallPg : ::testing::Test {
 
   // Start with the password typed into the real dialog (or the dialog cancelled).
   // Start clicked, the password typed twice into the real dialog and OK clicked (or the dialog's Cancel clicked).
-  void Start(bool CancelPassword = false) {
-    pf::ui::test::onNextModal([CancelPassword](pf::ui::Form& F) {
+  void Start(bool CancelPassword = false, const std::string& Password = "Adm1n#Pa55$x") {
+    pf::ui::test::onNextModal([CancelPassword, Password](pf::ui::Form& F) {
       auto& D = static_cast<TFrmPasswConfirm&>(F);
       if (CancelPassword) {
         pf::ui::test::click(*D.oBtCancel, pf::ui::test::centre(*D.oBtCancel));
@@ -129,7 +136,7 @@ struct InstallPg : ::testing::Test {
       }
       for (kvz::TKalvActiveEdit* field : {D.oEdPass1, D.oEdPass2}) {
         pf::ui::test::click(*field, pf::ui::test::centre(*field));
-        pf::ui::test::typeText(*field, "Adm1n#Pa55$x");
+        pf::ui::test::typeText(*field, Password);
       }
       pf::ui::test::click(*D.oBtOk, pf::ui::test::centre(*D.oBtOk));
     });
@@ -388,6 +395,23 @@ TEST_F(InstallPg, ALostServerIsReportedAndTheNextStartReconnects) {
                                                "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
 }
 
+// The server went away and came back between two runs, unnoticed by the idle connection: the first Start
+// reconnects and installs, it does not merely report the loss.
+TEST_F(InstallPg, AServerBackSinceTheLastRunIsReconnectedOnTheFirstStart) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "");
+  Login(srv);
+  const std::string pid = Scalar("SELECT pg_backend_pid()::text");
+  Other(srv)->execScalar("SELECT pg_terminate_backend(" + pid + ")");
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{"Versiune arhiva service : 1 !. Continuati incarcarea?",
+                                               "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
+  EXPECT_NE(Scalar("SELECT pg_backend_pid()::text"), pid);
+}
+
 TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
   KVZ_REQUIRE_PG(srv);
   ResetServer(srv);
@@ -423,8 +447,14 @@ TEST_F(InstallPg, AHalfMadeSchemaIsDroppedOnlyWhenTheAdministratorSaysSo) {
   pf::ui::ScriptedDialogs S;
   S.chooseFile(good);
   Start();
-  EXPECT_EQ(g_Shown, (std::vector<std::string>{question, "Versiune arhiva service : 1 !. Continuati incarcarea?",
-                                               "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
+  // the users the first install made stay, and are named with their passwords kept
+  EXPECT_EQ(g_Shown, (std::vector<std::string>{
+                         question, "Versiune arhiva service : 1 !. Continuati incarcarea?",
+                         "Utilizatorul zadazivuz exista deja pe server: parola lui ramane cea de pana acum, parola "
+                         "introdusa nu i se aplica.",
+                         "Utilizatorul KVZAPPUSER exista deja pe server: parola lui ramane cea de pana acum, parola "
+                         "introdusa nu i se aplica.",
+                         "ZADAZIVUZ a fost creat!", "Instalare terminata cu succes !"}));
 }
 
 TEST_F(InstallPg, AStatementWaitingForALockEndsAtTheTimeout) {
@@ -518,23 +548,59 @@ TEST_F(InstallPg, AnArchiveBeyondTheExtractionLimitIsRefusedBeforeWriting) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
 }
 
-TEST_F(InstallPg, AKvVerstructLinkIsRefusedAndItsTargetLeftIntact) {
+// The extraction folder is made afresh for the run, for the installer's user alone: a KV_VERSTRUCT that is a link,
+// or a folder of another user, or one that others may write, is refused naming it and left as it is.
+TEST_F(InstallPg, AKvVerstructLinkOrAFolderOthersControlIsRefusedAndLeftIntact) {
   KVZ_REQUIRE_PG(srv);
   ResetServer(srv);
   const std::string zip = Archive("PGService.zip", "");
-  fs::create_directories(Dir / "precious");
-  std::ofstream((Dir / "precious" / "keep.txt").string()) << "keep";
-  fs::create_directory_symlink(Dir / "precious", Dir / "KV_VERSTRUCT");
+  const fs::path KV = Dir / "KV_VERSTRUCT";
+  struct Case {
+    std::string name;
+    std::function<fs::path()> make;  // returns the folder whose content must stay
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"a link",
+       [&] {
+         fs::create_directories(Dir / "precious");
+         fs::create_directory_symlink(Dir / "precious", KV);
+         return Dir / "precious";
+       },
+       "este o legatura simbolica"},
+      {"another user's folder",
+       [&] {
+         fs::create_directories(KV);
+         EXPECT_EQ(::chown(KV.c_str(), 65534, 65534), 0) << ::strerror(errno);
+         return KV;
+       },
+       "belongs to another user"},
+      {"a folder others may write",
+       [&] {
+         fs::create_directories(KV);
+         fs::permissions(KV, fs::perms::all);
+         return KV;
+       },
+       "Others may write"},
+  };
   Login(srv);
-  pf::ui::ScriptedDialogs S;
-  S.chooseFile(zip);
-  Start();
-  ASSERT_EQ(g_Shown.size(), 1u);
-  EXPECT_NE(g_Shown[0].find("este o legatura simbolica"), std::string::npos) << g_Shown[0];
-  EXPECT_TRUE(fs::is_symlink(Dir / "KV_VERSTRUCT"));
-  EXPECT_TRUE(fs::exists(Dir / "precious" / "keep.txt"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "precious"), fs::directory_iterator()), 1);
-  EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0");
+  for (const Case& c : cases) {
+    fs::remove_all(KV);
+    fs::remove_all(Dir / "precious");
+    const fs::path kept = c.make();
+    std::ofstream((kept / "keep.txt").string()) << "keep";
+    g_Shown.clear();
+    pf::ui::ScriptedDialogs S;
+    S.chooseFile(zip);
+    Start();
+    ASSERT_EQ(g_Shown.size(), 1u) << c.name;
+    EXPECT_NE(g_Shown[0].find(c.why), std::string::npos) << c.name << ": " << g_Shown[0];
+    EXPECT_NE(g_Shown[0].find(KV.string()), std::string::npos) << c.name << ": " << g_Shown[0];
+    EXPECT_TRUE(fs::exists(kept / "keep.txt")) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(kept), fs::directory_iterator()), 1) << c.name;
+    EXPECT_EQ(Scalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'"), "0") << c.name;
+  }
+  fs::remove_all(KV);
 }
 
 TEST_F(InstallPg, NoCompleteInstallOfAnyKindIsOfferedForDropping) {
@@ -660,6 +726,137 @@ std::string ServerLog(TKalvSQLConnection& C) {
   }
 }
 
+// A local writer over the extraction folder, as a process of another program would run it: it watches the data folder
+// for the extraction folder to be made, that one for its members and its "Date" folder, and hands every event (the
+// folder, the name, the inotify mask) to Act until Act says it did its part.
+class FolderWatcher {
+public:
+  using Action = std::function<bool(const fs::path& Folder, const std::string& Name, std::uint32_t Mask)>;
+  FolderWatcher(const fs::path& Top, Action Act) : act_(std::move(Act)) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    Watch(Top);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FolderWatcher() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  // A file to watch as well (its opens, for one).
+  void Watch(const fs::path& Path, std::uint32_t Mask = IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_OPEN) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const int wd = ::inotify_add_watch(fd_, Path.c_str(), Mask);
+    if (wd >= 0) paths_[wd] = Path;
+  }
+  bool Acted() const { return acted_; }
+
+private:
+  void Run() {
+    alignas(inotify_event) char buffer[16384];
+    // bounded: a watcher never outlives its test by more than a minute
+    for (int rounds = 0; !stop_ && !acted_ && rounds < 6000; ++rounds) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; n > 0 && at < n && !acted_;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        fs::path folder;
+        {
+          const std::lock_guard<std::mutex> lock(mutex_);
+          folder = paths_[e->wd];
+        }
+        const std::string name = e->len ? e->name : "";
+        if ((e->mask & IN_ISDIR) && (e->mask & IN_CREATE)) {
+          Watch(folder / name);
+          continue;
+        }
+        if (act_(folder, name, e->mask)) acted_ = true;
+      }
+    }
+  }
+
+  Action act_;
+  int fd_ = -1;
+  std::mutex mutex_;
+  std::map<int, fs::path> paths_;
+  std::atomic<bool> stop_{false}, acted_{false};
+  std::thread thread_;
+};
+
+// The routine files, objects.xml and public.xml have no hash on the server: only the extraction's own pin keeps a file
+// renamed over a member as it appears, or a temporary rewritten between its close and its rename, from being taken for
+// the member. A data member's tail rewritten, at its size, as the loader opens it is refused after the read.
+// The archive lays the watched members between many others, so that the watcher is in place before they are written
+// and many renames follow theirs.
+std::string ArchiveWithMembersAmidOthers(const fs::path& Dir, const std::vector<std::string>& Watched) {
+  const fs::path tree = Dir / "tree";
+  const std::string cmd = std::string("python3 ") + KVZ_MKARCHIVE + " --tree " + tree.string() +
+                          " --tables 300 --rows 1 >/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(tree))
+    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), tree).generic_string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> order = {"___Info___.dat"};
+  std::vector<std::string> rest;
+  for (const std::string& n : names)
+    if (n != "___Info___.dat" && std::find(Watched.begin(), Watched.end(), n) == Watched.end()) rest.push_back(n);
+  order.insert(order.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2));
+  order.insert(order.end(), Watched.begin(), Watched.end());
+  order.insert(order.end(), rest.begin() + static_cast<std::ptrdiff_t>(rest.size() / 2), rest.end());
+  const std::string zip = (Dir / "PGServiceOrdered.zip").string();
+  pf::zip::ZipWriter w(zip);
+  for (const std::string& n : order) {
+    std::ifstream in((tree / n).string(), std::ios::binary);
+    w.add(n, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+  w.close();
+  fs::remove_all(tree);
+  return zip;
+}
+
+TEST_F(InstallPg, ADataMemberRewrittenWhileTheLoaderReadsItIsRefused) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "--tables 1 --rows 100000");
+  const std::string marker = "KVZ-TAIL-" + std::to_string(::getpid());
+  const fs::path member = Dir / "KV_VERSTRUCT" / "Date" / "tb_0001.xml";
+  auto O = Other(srv);
+  O->ExecuteDirect("ALTER ROLE " + srv.user + " SET log_statement = 'all'", true);
+  Login(srv);
+  // Counted from the version question on: the first open is the check that follows the question, the second the
+  // loader's.
+  std::atomic<bool> asked{false};
+  std::atomic<int> opens{0};
+  FolderWatcher writer(Dir, [&](const fs::path& Folder, const std::string& Name, std::uint32_t Mask) {
+    if (!asked || !(Mask & IN_OPEN) || Folder / Name != member || ++opens < 2) return false;
+    const int fd = ::open(member.c_str(), O_WRONLY | O_CLOEXEC);
+    const off_t size = static_cast<off_t>(fs::file_size(member));
+    const bool wrote = ::pwrite(fd, marker.data(), marker.size(), size - static_cast<off_t>(marker.size())) ==
+                       static_cast<ssize_t>(marker.size());
+    ::close(fd);
+    return wrote;
+  });
+  Host.onShow = [&](const std::string& Text) {
+    if (Text.rfind("Versiune arhiva", 0) == 0) asked = true;
+  };
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start();
+  Host.onShow = nullptr;
+  EXPECT_TRUE(writer.Acted());
+  const auto refused = std::find_if(g_Shown.begin(), g_Shown.end(), [](const std::string& m) {
+    return m.rfind("Membrul Date/tb_0001.xml din folderul de extragere nu se citeste: ", 0) == 0;
+  });
+  EXPECT_NE(refused, g_Shown.end()) << ::testing::PrintToString(g_Shown);
+  EXPECT_EQ(std::count(g_Shown.begin(), g_Shown.end(), "Instalare terminata cu succes !"), 0);
+  O->ExecuteDirect("ALTER ROLE " + srv.user + " RESET log_statement", true);
+  const std::string log = ServerLog(*O);
+  ASSERT_NE(log.find("zadazivuz"), std::string::npos) << "statements are logged";
+  EXPECT_EQ(log.find(marker), std::string::npos) << "the rewritten tail reached the server";
+}
+
 // A member, or the folder of the data members, put in place as a link, or another file put under a member's name
 // or a member rewritten, even at its size, while the version question is open or while the load runs: refused with
 // a message naming it, never read, never sent to the server.
@@ -707,7 +904,30 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
     bool atQuestion;  // else while the load runs
     std::function<void()> swap;
     std::string member, why;
+    // set: the swap is this local writer's, while the extraction writes the members; swap is not used
+    FolderWatcher::Action duringExtraction = nullptr;
   };
+  // What a local writer renames over a member as soon as the extraction puts it in place.
+  const fs::path ownRoutine = elsewhere / "own.prc", ownData = elsewhere / "own.xml";
+  auto RenameOver = [&](const std::string& Member, const fs::path& Own) {
+    return [&, Member, Own](const fs::path& Folder, const std::string& Name, std::uint32_t Mask) {
+      if (!(Mask & IN_MOVED_TO) || Folder / Name != KV / Member) return false;
+      return ::rename(Own.c_str(), (KV / Member).c_str()) == 0;
+    };
+  };
+  // ...or rewrites the temporary the extraction wrote a member into, once closed and before its rename.
+  auto RewriteTemporary = [&](const std::string& Member) {
+    return [&, Member](const fs::path& Folder, const std::string& Name, std::uint32_t Mask) {
+      if (!(Mask & IN_CLOSE_WRITE) || Folder != KV || Name.rfind("." + Member + ".", 0) != 0) return false;
+      const int fd = ::open((Folder / Name).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) return false;
+      const std::string text = "-- " + marker + "\nCREATE TABLE swapped_by_a_local_writer (x int);\n";
+      const bool wrote = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      ::close(fd);
+      return wrote;
+    };
+  };
+  const std::string ordered = ArchiveWithMembersAmidOthers(Dir, {"Date/passcfg.xml", "prc_load_struct_pas1.prc"});
   const std::vector<Case> cases = {
       {"objects.xml to a marker", true, [&] { Link("objects.xml", elsewhere / "marker.txt"); }, "objects.xml",
        "is a symbolic link"},
@@ -731,6 +951,12 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
        "Date/passcfg.xml", "nu mai este fisierul scris de extragere"},
       {"a data member rewritten at its size while loading", false, [&] { RewriteInPlace("Date/passcfg.xml"); },
        "Date/passcfg.xml", "nu mai este fisierul scris de extragere"},
+      {"a routine renamed over as it appears", true, nullptr, "prc_load_struct_pas1.prc", "",
+       RenameOver("prc_load_struct_pas1.prc", ownRoutine)},
+      {"a data member renamed over as it appears", true, nullptr, "Date/passcfg.xml", "",
+       RenameOver("Date/passcfg.xml", ownData)},
+      {"a routine's temporary rewritten after its close", true, nullptr, "prc_load_struct_pas1.prc", "",
+       RewriteTemporary("prc_load_struct_pas1.prc")},
   };
   auto O = Other(srv);
   // Statements of new sessions of this user reach the server log from here on.
@@ -744,8 +970,14 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
     }
     Login(srv);
     bool swapped = false;
+    std::unique_ptr<FolderWatcher> writer;
+    if (c.duringExtraction) {
+      std::ofstream(ownRoutine.string()) << "-- " << marker << "\nCREATE TABLE swapped_by_a_local_writer (x int);\n";
+      std::ofstream(ownData.string()) << "<data>" << marker << "</data>";
+      writer = std::make_unique<FolderWatcher>(Dir, c.duringExtraction);
+    }
     Host.onShow = [&](const std::string& Text) {
-      if (c.atQuestion && Text.rfind("Versiune arhiva", 0) == 0) {
+      if (c.atQuestion && !c.duringExtraction && Text.rfind("Versiune arhiva", 0) == 0) {
         c.swap();
         swapped = true;
       }
@@ -763,13 +995,27 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
     };
     const std::uint64_t readBefore = BytesRead();
     pf::ui::ScriptedDialogs S;
-    S.chooseFile(zip);
+    S.chooseFile(c.duringExtraction ? ordered : zip);
     g_Shown.clear();
     Start();
     Clock.setEnabled(false);
     Host.onShow = nullptr;
+    if (writer) {
+      swapped = writer->Acted();
+      writer.reset();
+    }
     EXPECT_TRUE(swapped) << c.name;
     EXPECT_LT(BytesRead() - readBefore, 100u << 20) << c.name << ": read past the link";
+    if (c.duringExtraction) {
+      // Refused as the extraction puts it in place, or at the latest when it is checked after the question.
+      ASSERT_FALSE(g_Shown.empty()) << c.name;
+      EXPECT_NE(g_Shown.back().find(c.member), std::string::npos) << c.name << ": " << g_Shown.back();
+      EXPECT_EQ(std::count(g_Shown.begin(), g_Shown.end(), "Instalare terminata cu succes !"), 0) << c.name;
+      EXPECT_EQ(Scalar("SELECT count(*) FROM pg_roles WHERE rolname IN ('zadazivuz','KVZAPPUSER','kalvrole_sys')"),
+                "0")
+          << c.name;
+      continue;
+    }
     ASSERT_EQ(g_Shown.size(), 2u) << c.name;
     EXPECT_EQ(g_Shown[1].rfind("Membrul " + c.member + " din folderul de extragere nu se citeste: ", 0), 0u)
         << c.name << ": " << g_Shown[1];
@@ -926,6 +1172,80 @@ TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
   });
 }
 
+// Mesaje on a small file system of its own, full to its last block or read-only, with the stack file of an earlier
+// run in it. Root mounts a tmpfs of 64 KiB there; anyone else gets a folder without write permission, where the
+// same writes fail.
+class MesajeOnASmallDisk {
+public:
+  MesajeOnASmallDisk(const fs::path& Folder, bool Full) : dir_(Folder / "Mesaje") {
+    fs::create_directories(dir_);
+    mounted_ = ::geteuid() == 0 && ::mount("kvz-small", dir_.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    std::ofstream((dir_ / kOld).string(), std::ios::binary) << kOldText;
+    if (mounted_ && Full) {
+      std::ofstream fill((dir_ / "fill").string(), std::ios::binary);
+      const std::string block(4096, 'x');
+      for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) fill.flush();
+    } else if (mounted_) {
+      EXPECT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << ::strerror(errno);
+    } else {
+      fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+  }
+  ~MesajeOnASmallDisk() {
+    if (mounted_)
+      ::umount2(dir_.c_str(), MNT_DETACH);
+    else
+      fs::permissions(dir_, fs::perms::owner_all);
+  }
+  // What the folder holds: the earlier run's file whole, and nothing half-written beside it.
+  void ExpectOnlyTheOldFileWhole() const {
+    std::ifstream in((dir_ / kOld).string(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kOldText);
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_TRUE(e.path().filename() == kOld || e.path().filename() == "fill") << e.path();
+  }
+
+private:
+  static constexpr const char* kOld = "M01122026_08_00_00.txt";
+  static constexpr const char* kOldText = "linia unei rulari de ieri\r\n";
+  fs::path dir_;
+  bool mounted_ = false;
+};
+
+// AutoSalvare ticked, lines in the stack, and Mesaje on a full or a read-only disk: closing the main window ends the
+// program through its main loop all the same, the user is told which file was not saved, the earlier file stays
+// whole, and the switches, kept elsewhere, are written: the next run opens the stack with them.
+TEST_F(InstallPg, ClosingTheStackOnAFullOrReadOnlyDiskEndsNormallyAndKeepsTheOldFiles) {
+  KVZ_REQUIRE_PG(srv);
+  for (const bool full : {true, false}) {
+    const std::string kind = full ? "full" : "read-only";
+    const fs::path Folder = Dir / (full ? "full" : "ro");
+    fs::create_directories(Folder);
+    pf::os::setProgramDir(Folder.string() + "/");
+    pf::os::setDataDir(Folder.string() + "/");
+    {
+      const MesajeOnASmallDisk disk(Folder, full);
+      InstallerRun run(srv, Folder);
+      g_Shown.clear();
+      run.Run([] {
+        InstallerRun::TickSwitches();
+        CloseMain();
+      });
+      EXPECT_FALSE(g_MsgStackOpen) << kind;
+      const auto told = std::find_if(g_Shown.begin(), g_Shown.end(),
+                                     [](const std::string& m) { return m.find("Nu pot salva") != std::string::npos; });
+      ASSERT_NE(told, g_Shown.end()) << kind;
+      EXPECT_NE(told->find((Folder / "Mesaje" / "M").string()), std::string::npos) << kind << ": " << *told;
+      disk.ExpectOnlyTheOldFileWhole();
+    }
+    InstallerRun run(srv, Folder);
+    run.Run([] {
+      InstallerRun::ExpectSwitchesKept();
+      CloseMain();
+    });
+  }
+}
+
 // Where the program a signal ends runs (its program folder) and tells it has the switches ticked and waits.
 constexpr const char* kSignalledRunFolder = "KVZ_SIGNALLED_RUN_FOLDER";
 
@@ -1005,6 +1325,80 @@ TEST_F(InstallPg, ASignalEndsTheProgramAsClosingItsMainWindowDoes) {
       CloseMain();
     });
   }
+}
+
+// Where the install that is killed while loading finds its archive.
+constexpr const char* kKilledRunArchive = "KVZ_KILLED_RUN_ARCHIVE";
+
+// Not a test of its own: AnAdminUserLeftByAKilledInstallIsNamedAndKeepsItsPassword starts it as a child process and
+// kills it while it loads.
+TEST_F(InstallPg, DISABLED_InstallKilledWhileLoading) {
+  KVZ_REQUIRE_PG(srv);
+  const char* zip = std::getenv(kKilledRunArchive);
+  ASSERT_NE(zip, nullptr) << "started only by AnAdminUserLeftByAKilledInstallIsNamedAndKeepsItsPassword";
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start(false, "Prim#Pa55$x1");
+}
+
+// An install killed while it loads leaves its users behind. Started again with another password, the installer
+// names the existing administration user before it loads anything and says that its password stays: the user logs
+// in with the first password still, as the message says.
+TEST_F(InstallPg, AnAdminUserLeftByAKilledInstallIsNamedAndKeepsItsPassword) {
+  KVZ_REQUIRE_PG(srv);
+  ResetServer(srv);
+  const std::string zip = Archive("PGService.zip", "--tables 20 --rows 2000");
+  ::setenv(kKilledRunArchive, zip.c_str(), 1);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=InstallPg.DISABLED_InstallKilledWhileLoading";
+  const std::string log = (Dir / "child.log").string();
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                             const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+  posix_spawn_file_actions_t out;
+  posix_spawn_file_actions_init(&out);
+  posix_spawn_file_actions_addopen(&out, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&out, 1, 2);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, self.c_str(), &out, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&out);
+  ::unsetenv(kKilledRunArchive);
+  auto O = Other(srv);
+  // Killed as soon as the load made the schema.
+  bool ended = false;
+  int status = 0;
+  for (int waited = 0; waited < 2400; ++waited) {
+    if (O->execScalar("SELECT count(*) FROM pg_namespace WHERE nspname = 'zadazivuz'").asString() == "1") break;
+    if ((ended = ::waitpid(child, &status, WNOHANG) == child)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  std::ifstream childLog(log);
+  const std::string childText((std::istreambuf_iterator<char>(childLog)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(ended) << "the first install ended before it was killed\n" << childText;
+  ASSERT_EQ(O->execScalar("SELECT count(*) FROM pg_roles WHERE rolname = 'zadazivuz'").asString(), "1") << childText;
+
+  Login(srv);
+  pf::ui::ScriptedDialogs S;
+  S.chooseFile(zip);
+  Start(false, "Nou#Pa55$x22");
+  auto Shown = [&](const std::string& Start) {
+    return std::find_if(g_Shown.begin(), g_Shown.end(), [&](const std::string& m) { return m.rfind(Start, 0) == 0; });
+  };
+  const auto named = Shown("Utilizatorul zadazivuz exista deja");
+  ASSERT_NE(named, g_Shown.end()) << ::testing::PrintToString(g_Shown);
+  EXPECT_NE(named->find("parola lui ramane cea de pana acum"), std::string::npos) << *named;
+  EXPECT_LT(Shown("Versiune arhiva"), named);
+  EXPECT_LT(named, Shown("ZADAZIVUZ a fost creat!"));
+  EXPECT_EQ(g_Shown.back(), "Instalare terminata cu succes !");
+  // The password the server holds is still the first one.
+  TKalvSQLConnection Admin;
+  Admin.setParams({{"DriverID", "PG"}, {"Database", srv.database}, {"Server", srv.host}, {"Port", srv.port},
+                   {"User_Name", "zadazivuz"}, {"Password", "Prim#Pa55$x1"}});
+  EXPECT_NO_THROW(Admin.setConnected(true));
 }
 
 TEST_F(InstallPg, AMemberWithLyingHeadersIsRefusedAtTheLimit) {

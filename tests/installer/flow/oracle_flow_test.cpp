@@ -120,8 +120,9 @@ TEST_F(OracleFlow, ACancelledArchiveLeavesTheServerUntouched) {
   pf::ui::ScriptedDialogs S;
   S.cancelFile();
   EXPECT_TRUE(ClickStart().empty());
-  // Only the schema check ran: no tablespace, user, role, grant or password procedure.
-  const std::vector<std::string> expected = {"SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
+  // Only the session's check and the schema check ran: no tablespace, user, role, grant or password procedure.
+  const std::vector<std::string> expected = {"SELECT 1 FROM DUAL",
+                                             "SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
                                              "SET ROLE DBA"};
   EXPECT_EQ(Fake->statements(), expected);
   EXPECT_TRUE(Main->enabled());
@@ -148,6 +149,7 @@ TEST_F(OracleFlow, TablespacesUsersRoleProfileAndThePasswordProcedure) {
   // The archive is accepted (version question answered) before the first statement that changes the server.
   EXPECT_EQ(Host.shown, (std::vector<std::string>{"Versiune arhiva service : 1 !. Continuati incarcarea?"}));
   const std::vector<std::string> expected = {
+      "SELECT 1 FROM DUAL",
       "SELECT * FROM ALL_TABLES WHERE OWNER = 'ZADAZIVUZ' AND ROWNUM = 1 ",
       "SET ROLE DBA",
       "SELECT CASE WHEN Upper(dbms_utility.port_string) LIKE '%LINUX%' THEN 1 ELSE 0 END FROM dual",

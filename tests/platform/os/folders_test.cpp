@@ -1,6 +1,8 @@
 #include "pf/os/folders.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,4 +225,34 @@ TEST_F(FoldersTest, AStampedFileIsReadOnlyWhileItIsTheStampedFile) {
       EXPECT_EQ(e.found().size, written.size()) << c.change;
     }
   }
+  // A writer that waits for the reader's open and rewrites the file's tail while it is read, at the same size.
+  const std::string big = tmp.dir() + "big.xml";
+  constexpr off_t bigSize = 64 << 20;
+  {
+    std::ofstream f(big, std::ios::binary);
+    f.seekp(bigSize - 8);
+    f << "</rows>\n";
+  }
+  const std::optional<FileStamp> stamp = in.fileStamp("big.xml");
+  ASSERT_TRUE(stamp);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, big.c_str(), IN_OPEN), 0);
+  std::thread writer([&] {
+    char events[4096];
+    if (::read(watch, events, sizeof events) <= 0) return;
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    EXPECT_EQ(::pwrite(fd, "MARKER!\n", 8, bigSize - 8), 8);
+    ::close(fd);
+  });
+  try {
+    const std::string got = in.readFile("big.xml", *stamp);
+    ADD_FAILURE() << "read while it was rewritten, ending in " << got.substr(got.size() - 8);
+  } catch (const EFileNotStamped& e) {
+    EXPECT_NE(std::string(e.what()).find("big.xml"), std::string::npos) << e.what();
+  }
+  writer.join();
+  ::close(watch);
 }

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include "pf/os/process.h"
+#include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/inifile.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvUtils.h"
 #include "temp_program_folder.h"
@@ -203,4 +205,27 @@ TEST_F(IniLayerTest, PlainReadsStayInsideTheProgramFolder) {
                {"sub\\in.ini", "IN"}};
   for (const Case& c : cases) EXPECT_EQ(ReadPlainIniBesideExe("KVZ", "LANG", c.name), c.expected) << c.name;
   std::filesystem::remove(outside);
+}
+
+// A file hand-edited in a Latin-1 editor beside UTF-8 letters: every write changes its own line and nothing else,
+// however often it is repeated; a value the file's encoding cannot hold is refused and leaves the file as it was.
+TEST_F(IniLayerTest, AWriteChangesOnlyItsOwnLineInAFileWithANonUtf8Byte) {
+  const std::string head = "; edited by hand\r\n[S]\r\nlatin=caf\xE9\r\nu=\xC8\x99\r\n";
+  const std::string tail = "\r\n[T]\nx = 1 \n  junk line\n";
+  dir.write("Defaults.Ini", head + tail);
+  for (const char* value : {"1", "22", "333"}) {
+    WriteIniBesideExe("S", "new", value, "Defaults.Ini");
+    EXPECT_EQ(dir.read("Defaults.Ini"), head + "new=" + value + "\r\n" + tail) << value;
+  }
+  // A changed value goes in in the file's own encoding (Windows-1250 here)...
+  WriteIniBesideExe("S", "latin", "\xC3\xA9t\xC3\xA9", "Defaults.Ini");  // "été"
+  const std::string changed = "; edited by hand\r\n[S]\r\nlatin=\xE9t\xE9\r\nu=\xC8\x99\r\nnew=333\r\n" + tail;
+  EXPECT_EQ(dir.read("Defaults.Ini"), changed);
+  EXPECT_EQ(ReadIniBesideExe("S", "latin", "", "Defaults.Ini"), "\xC3\xA9t\xC3\xA9");
+  // ...or not at all: "ș" (s with comma below) has no place in Windows-1250.
+  WriteIniBesideExe("T", "x", "\xC8\x99", "Defaults.Ini");
+  EXPECT_EQ(dir.read("Defaults.Ini"), changed);
+  pf::rtl::MemIniFile ini(dir.file("Defaults.Ini"));
+  EXPECT_THROW(ini.writeString("T", "x", "\xC8\x99"), pf::rtl::EInvalidOperation);
+  EXPECT_EQ(ini.readString("T", "x", ""), " 1");
 }

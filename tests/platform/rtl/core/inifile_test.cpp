@@ -100,7 +100,8 @@ TEST(MemIniFile, UpdateFileRoundTrip) {
     ini.deleteKey("nothing", "x");
     ini.updateFile();
   }
-  EXPECT_EQ(readFileString(path), "[DB]\r\nPOSTGRES=1\r\n\r\n[POSTGRESQL]\r\nPort=5432\r\nOn=1\r\n\r\n");
+  // The changed line keeps its own line break; what the program adds is written with CR LF.
+  EXPECT_EQ(readFileString(path), "[DB]\nPOSTGRES=1\n\r\n[POSTGRESQL]\r\nPort=5432\r\nOn=1\r\n\r\n");
   MemIniFile again(path);
   EXPECT_EQ(again.readInteger("PostgreSQL", "PORT", 0), 5432);
   again.eraseSection("db");

@@ -10,15 +10,18 @@
 
 namespace pf::os {
 
-// Which file a name led to and as what it was then: its device and inode, its size and its change time. Every write
-// to the file and every change of its details moves the change time, and no call sets it back, so a file rewritten
-// in place at the same size, or another file put under the name (a hard link, a rename), has another stamp.
+// Which file a name led to and as what it was then: its device and inode, its size, its change time and its
+// modification time. Every write to the file and every change of its details moves the change time, and no call sets
+// it back, so a file rewritten in place at the same size, or another file put under the name (a hard link, a rename),
+// has another stamp.
 struct FileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
   std::int64_t changedSeconds = 0;
   std::int64_t changedNanoseconds = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
   bool operator==(const FileStamp&) const = default;
 };
 
@@ -45,6 +48,10 @@ public:
   // With create, a missing folder is made (and its missing parents). EOSError when it is a symbolic link,
   // not a folder, or cannot be opened.
   static FolderHandle open(const std::string& path, bool create);
+  // Makes the folder at path anew for this process alone (mode 0700, owned by this user): a folder of this user
+  // already there (never through a link) is emptied and removed first. EOSError naming the folder when a link
+  // stands there, or a folder of another user, or one that others may write, or when it cannot be made.
+  static FolderHandle createPrivate(const std::string& path);
   // A folder directly inside this one (one name, no separator), never through a link.
   FolderHandle child(const std::string& name, bool create) const;
 
@@ -59,10 +66,10 @@ public:
   std::optional<FileStamp> fileStamp(const std::string& name) const;
   // The regular file of this name directly inside, opened without following a link and read whole. EOSError
   // naming it when it is missing, a link or not a regular file, or holds more than maxBytes: nothing of it is
-  // read then.
+  // read then. EFileNotStamped naming it when its size, change or modification time moved while it was read.
   std::string readFile(const std::string& name, std::uint64_t maxBytes) const;
-  // The same, only while the opened file is the one stamp was taken of: EFileNotStamped naming it otherwise, and
-  // nothing of it is read.
+  // The same, only while the opened file is the one stamp was taken of, before and after the read: EFileNotStamped
+  // naming it otherwise, and nothing of it is returned.
   std::string readFile(const std::string& name, const FileStamp& stamp) const;
   // Removes a file or link of this name directly inside; a missing one is no error.
   void removeFile(const std::string& name) const;

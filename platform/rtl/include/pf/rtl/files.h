@@ -71,14 +71,16 @@ bool matchesMask(std::string_view name, std::string_view mask);
 // EFOpenError when the file cannot be read.
 Bytes readAllBytes(std::string_view p);
 std::string readFileString(std::string_view p);
-// Plain (non-atomic) writes; EFCreateError on failure.
+// The file written whole or not at all (as writeAtomically); EFCreateError on failure.
 void writeAllBytes(std::string_view p, std::string_view data);
 void writeAllBytes(std::string_view p, const Bytes& data);
 // Creates the file only when it does not exist yet (one of several racing creators wins) and writes data into it:
 // false when it already existed, EFCreateError on any other failure (a half-written file is removed).
 bool createFileExclusive(std::string_view p, std::string_view data);
 // Temporary file in the same folder, flushed to disk, then renamed over p: a failed write leaves the old file.
+// A mode (e.g. 0600) is the new file's whatever the old one had; without it the old file's permissions are kept.
 void writeAtomically(std::string_view p, std::string_view data);
+void writeAtomically(std::string_view p, std::string_view data, unsigned mode);
 void writeAtomically(std::string_view p, const Bytes& data);
 
 // Sequential reads of a file in blocks of the caller's choosing. EFOpenError when it cannot be opened or read.
@@ -104,6 +106,8 @@ private:
 class AtomicFileWriter {
 public:
   explicit AtomicFileWriter(std::string_view p);
+  // The new file gets exactly this mode (e.g. 0600 for a file only its owner may read).
+  AtomicFileWriter(std::string_view p, unsigned mode);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

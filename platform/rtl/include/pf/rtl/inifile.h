@@ -5,6 +5,7 @@
 // Every typed read goes through the virtual readString, so a subclass can transform stored values in one place.
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ public:
   DateTime readDate(std::string_view section, std::string_view ident, DateTime def) const;
   DateTime readTime(std::string_view section, std::string_view ident, DateTime def) const;
 
+  // EInvalidOperation, and nothing changes, when the value cannot stand on one line or in the file's encoding
+  // (a file read as Windows-1250 cannot hold a letter that code page lacks).
   virtual void writeString(std::string_view section, std::string_view ident, std::string_view value);
   void writeInteger(std::string_view section, std::string_view ident, int value);
   void writeBool(std::string_view section, std::string_view ident, bool value);  // "1" / "0"
@@ -55,8 +58,11 @@ public:
   bool sectionExists(std::string_view section) const;
   bool valueExists(std::string_view section, std::string_view ident) const;
 
-  // Rewrites the whole file atomically: "[Section]", "key=value" lines (CR LF), an empty line after each section;
-  // UTF-8 without BOM, or UTF-16 when the file was read as UTF-16.
+  // Rewrites the file atomically. Read from a file, every line the program did not change (comments, damaged
+  // lines, other keys, their line breaks) is written back byte for byte; a written or new value goes in as a
+  // "key=value" line (CR LF) in the file's own encoding, new keys at the end of their section, new sections
+  // ("[Section]", its lines, an empty line) at the end. After setText or setStrings the whole text is written
+  // as text() gives it, in UTF-8 without BOM, or UTF-16 when the file was read as UTF-16.
   void updateFile() const;
   // Ini text in memory.
   void setStrings(const StringList& lines);
@@ -75,10 +81,24 @@ private:
   Section& addSection(std::string_view name);
   const std::string* findValue(std::string_view section, std::string_view ident) const;
   void reindex(Section& s);
+  void parse(std::string_view text);
+  void markChanged(std::string_view section, std::string_view ident);
+  bool keepsFileLines() const { return keepFileLines_; }
+  std::string fileLinesText() const;
+
+  // One line of the file as it was read: its bytes (UTF-8 text for a UTF-16 file) and its own line break.
+  struct FileLine {
+    std::string bytes;
+    std::string lineBreak;
+  };
 
   std::string fileName_;
   bool loadFailed_ = false;
   Encoding encoding_ = Encoding::Utf8;
+  Encoding fileEncoding_ = Encoding::Utf8;
+  bool keepFileLines_ = true;
+  std::vector<FileLine> fileLines_;
+  std::set<std::string> changed_;  // upper-cased "section\nkey" written or deleted since the file was read
   std::vector<Section> sections_;
   std::map<std::string, std::size_t> sectionIndex_;  // upper-cased name -> position
 };

@@ -43,6 +43,13 @@ struct EntryInfo {
   bool encrypted = false;
 };
 
+// A file an extraction wrote, named relative to the folder it was extracted into, with the stamp of the very file
+// written (taken from the descriptor it was written through, checked under its final name after the rename).
+struct ExtractedFile {
+  std::string name;
+  os::FileStamp stamp;
+};
+
 class ZipReader {
 public:
   ZipReader();
@@ -78,6 +85,11 @@ public:
   // EZipLimit, and nothing of the archive stays.
   std::string extractAt(const os::FolderHandle& folder, const std::string& name, std::uint64_t maxBytes = 0);
   std::vector<std::string> extractAllAt(const os::FolderHandle& folder, std::uint64_t maxTotalBytes = 0);
+  // The same, each written file pinned: when the file under a member's final name after the rename is not the one
+  // written through the extraction's own descriptor (another file renamed over it, or it was rewritten between
+  // its close and its rename), EZipError naming the member, and nothing of the archive stays.
+  ExtractedFile extractPinnedAt(const os::FolderHandle& folder, const std::string& name, std::uint64_t maxBytes = 0);
+  std::vector<ExtractedFile> extractAllPinnedAt(const os::FolderHandle& folder, std::uint64_t maxTotalBytes = 0);
 
 private:
   struct Impl;
