@@ -157,9 +157,7 @@ FolderHandle FolderHandle::child(const std::string& name, bool create) const {
   return h;
 }
 
-namespace {
-
-FileStamp stampOf(const struct stat& st) {
+FileStamp stampOf(const struct ::stat& st) {
   FileStamp stamp;
   stamp.device = static_cast<std::uint64_t>(st.st_dev);
   stamp.inode = static_cast<std::uint64_t>(st.st_ino);
@@ -170,6 +168,8 @@ FileStamp stampOf(const struct stat& st) {
   stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   return stamp;
 }
+
+namespace {
 
 // A file directly inside dirFd opened for reading, never through a link, and never waiting for a writer (a fifo
 // put in its place); the descriptor is closed with the object.

@@ -207,15 +207,7 @@ private:
       throw EZipError("The member \"" + p.relative + "\" of the zip archive \"" + archive_ +
                       "\" is not the file the extraction wrote under \"" + shown(p.relative) +
                       "\": it was replaced or changed meanwhile; nothing was extracted");
-    os::FileStamp stamp;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.changedSeconds = static_cast<std::int64_t>(st.st_ctim.tv_sec);
-    stamp.changedNanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
-    stamp.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
-    return stamp;
+    return os::stampOf(st);
   }
 
   static void closeIf(int fd) {

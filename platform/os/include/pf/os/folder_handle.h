@@ -8,6 +8,8 @@
 
 #include "pf/rtl/exceptions.h"
 
+struct stat;
+
 namespace pf::os {
 
 // Which file a name led to and as what it was then: its device and inode, its size, its change time and its
@@ -24,6 +26,9 @@ struct FileStamp {
   std::int64_t modifiedNanoseconds = 0;
   bool operator==(const FileStamp&) const = default;
 };
+
+// The stamp of what stat or fstat answered.
+FileStamp stampOf(const struct ::stat& st);
 
 // A file that is not the one a stamp was taken of; found() is what the opened file is now.
 class EFileNotStamped : public rtl::EOSError {
