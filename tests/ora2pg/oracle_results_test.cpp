@@ -7,20 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "agent_fixture.h"
-#include "data/KalvDBCtrl32Global.h"
-#include "ora2pg/OraToPGTools.h"
-#include "pf/rtl/value.h"
+#include "server_translation.h"
 
 namespace {
 
-class OracleResultsTest : public ::testing::Test {
+class OracleResultsTest : public ServerTranslationTest {
 protected:
+  OracleResultsTest() : ServerTranslationTest("ora2pg-results") {}
   void SetUp() override {
-    StartTranslatingOnTheServer(agent_, c_);
+    StartOnSchema("kvz_oracle_results");
     if (HasFatalFailure()) return;
-    c_.executeDirect("CREATE SCHEMA kvz_oracle_results");
-    c_.executeDirect("SET LOCAL search_path TO kvz_oracle_results, public");
     // A time of day in the timestamp column, a text code, a NULL commission, a number column whose name holds DAT.
     c_.executeDirect("CREATE TABLE emp (id numeric PRIMARY KEY, ename varchar(20), hiredate timestamp(0), "
                      "code varchar(10), comm numeric, sal numeric(10,2), update_count numeric)");
@@ -29,49 +25,6 @@ protected:
                      "(3, 'Scott', '2023-12-31 23:59:59', NULL, 0, 3000, 0)");
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
     c_.executeDirect("CREATE SEQUENCE seq_emp START WITH 100");
-  }
-  void TearDown() override {
-    if (c_.connected()) c_.executeDirect("ROLLBACK");
-  }
-
-  std::string Scalar(const std::string& Query) {
-    try {
-      return c_.execScalar(Query).asString();
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << Query << ": " << E.what();
-      return "<refused>";
-    }
-  }
-
-  struct Case {
-    const char* Name;
-    std::string Oracle;
-    std::string Check;  // the query read after the text ran; empty: the text is a query, its first column read
-    std::string Expected;
-  };
-  // Each text translated complete, run, and its value compared with Oracle's (numbers without their scale's zeros).
-  void ExpectOraclesResults(const std::vector<Case>& Cases) {
-    for (const Case& C : Cases) {
-      SCOPED_TRACE(C.Name);
-      const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
-      ASSERT_NE(PG, C.Oracle) << "the translator gave the text back";
-      c_.executeDirect("SAVEPOINT one_case");
-      if (C.Check.empty()) {
-        const std::string Query = "(" + PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1) + ") q(x)";
-        const bool Numeric = Scalar("SELECT pg_typeof(x)::text FROM " + Query) == "numeric";
-        EXPECT_EQ(Scalar("SELECT " + std::string(Numeric ? "trim_scale(x)" : "x") + "::text FROM " + Query),
-                  C.Expected)
-            << PG;
-      } else {
-        try {
-          c_.executeDirect(PG);
-        } catch (const std::exception& E) {
-          ADD_FAILURE() << E.what() << "\n" << PG;
-        }
-        EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
-      }
-      c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
-    }
   }
 
   // Each text reported incomplete with the markers and lines of the constructs without a rule.
@@ -83,21 +36,11 @@ protected:
   void ExpectMarked(const std::vector<Marked>& Cases) {
     for (const Marked& M : Cases) {
       SCOPED_TRACE(M.Name);
-      TOracleToPostGre T;
-      ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(M.Oracle), false));
-      EXPECT_FALSE(T.XmlToPostgres());
-      EXPECT_EQ(T.Markers().toVector(), M.Markers);
-      EXPECT_NE(T.FPGOutput.text().find("--<" + M.Markers.front().substr(0, M.Markers.front().find(" at line"))),
-                std::string::npos)
-          << T.FPGOutput.text();
+      ExpectMarkedInPlace(M.Oracle, M.Markers);
       // The hook gives a text it could not translate whole back unchanged.
       EXPECT_EQ(g_TranslateOraSqlToPG(M.Oracle), M.Oracle);
     }
   }
-
-  ExchangeFolder exchange_{"ora2pg-results"};
-  AgentProcess agent_{exchange_.folder()};
-  pf::db::Connection c_;
 };
 
 // Oracle reads a chain of set operations from left to right (they bind alike), and parentheses as written.

@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "agent_fixture.h"
-#include "data/KalvDBCtrl32Global.h"
-#include "ora2pg/OraToPGTools.h"
-#include "pf/rtl/value.h"
 #include "pg_env.h"
+#include "server_translation.h"
 
 namespace {
 
-class CallsOnServerTest : public ::testing::Test {
+class CallsOnServerTest : public ServerTranslationTest {
 protected:
+  CallsOnServerTest() : ServerTranslationTest("ora2pg-calls") {}
   void SetUp() override {
-    StartTranslatingOnTheServer(agent_, c_);
+    StartOnSchema("kvz_calls_run");
     if (HasFatalFailure()) return;
-    c_.executeDirect("CREATE SCHEMA kvz_calls_run");
-    c_.executeDirect("SET LOCAL search_path TO kvz_calls_run, public");
     c_.executeDirect("CREATE TABLE emp (id numeric, ename varchar(20), sal numeric)");
     c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith', 800), (2, 'Jones', 950), (3, 'Scott', 1100)");
     c_.executeDirect("CREATE TABLE res (s varchar(100), n numeric)");
@@ -34,69 +30,9 @@ protected:
     c_.executeDirect("INSERT INTO tgt VALUES (1, 'Old', 0)");
     c_.executeDirect("CREATE SEQUENCE emp_seq START WITH 100");
   }
-  void TearDown() override {
-    if (c_.connected()) c_.executeDirect("ROLLBACK");
-  }
-
-  void CreatePackage(const std::string& Name, const std::string& Spec, const std::string& Body) {
-    TOracleToPostGre T;
-    T.SkemaOraZederi = "ZEDERI";
-    EXPECT_TRUE(T.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body)))
-        << T.Markers().text();
-    Execute(T.FPGOutput.text());
-  }
-
-  void Execute(const std::string& PG) {
-    try {
-      c_.executeDirect(PG);
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << "the server refused: " << E.what() << "\n" << PG;
-    }
-  }
-
-  std::string Scalar(const std::string& Query) {
-    try {
-      return c_.execScalar(Query).asString();
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << Query << ": " << E.what();
-      return "<refused>";
-    }
-  }
-
-  // A text the translator reports complete, run on the server, then Check's first column compared with Oracle's.
-  struct Case {
-    const char* Name;
-    std::string Oracle;
-    std::string Check;
-    std::string Expected;
-  };
-  void ExpectOraclesResults(const std::vector<Case>& Cases) {
-    for (const Case& C : Cases) {
-      SCOPED_TRACE(C.Name);
-      const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
-      ASSERT_NE(PG, C.Oracle) << "the translator gave the text back";
-      c_.executeDirect("SAVEPOINT one_case");
-      Execute(PG);
-      EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
-      c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
-    }
-  }
-
-  // A text the translator reports incomplete, with the marker and line of each construct it could not write.
   void ExpectMarked(const std::string& Oracle, const std::vector<std::string>& Markers) {
-    SCOPED_TRACE(Oracle);
-    TOracleToPostGre T;
-    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
-    EXPECT_FALSE(T.XmlToPostgres());
-    EXPECT_EQ(T.Markers().toVector(), Markers);
-    for (const std::string& M : Markers)
-      EXPECT_NE(T.FPGOutput.text().find("--<" + M.substr(0, M.rfind(" at line"))), std::string::npos)
-          << T.FPGOutput.text();
+    ExpectMarkedInPlace(Oracle, Markers);
   }
-
-  ExchangeFolder exchange_{"ora2pg-calls"};
-  AgentProcess agent_{exchange_.folder()};
-  pf::db::Connection c_;
 };
 
 const std::string kRows = "SELECT string_agg(coalesce(s, n::text), ',' ORDER BY coalesce(s, n::text)) FROM res";

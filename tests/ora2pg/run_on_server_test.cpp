@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "agent_fixture.h"
-#include "data/KalvDBCtrl32Global.h"
-#include "ora2pg/OraToPGTools.h"
-#include "pf/rtl/value.h"
 #include "pg_env.h"
+#include "server_translation.h"
 
 namespace {
 
-class RunOnServerTest : public ::testing::Test {
+class RunOnServerTest : public ServerTranslationTest {
 protected:
+  RunOnServerTest() : ServerTranslationTest("ora2pg-run") {}
   void SetUp() override {
-    StartTranslatingOnTheServer(agent_, c_);
+    StartOnSchema("kvz_rules_run");
     if (HasFatalFailure()) return;
-    c_.executeDirect("CREATE SCHEMA kvz_rules_run");
-    c_.executeDirect("SET LOCAL search_path TO kvz_rules_run, public");
     // A time of day in hiredate, a text code, a NULL commission and a number column whose name holds DAT.
     c_.executeDirect("CREATE TABLE emp (id numeric, ename varchar(20), hiredate timestamp(0), code varchar(10), "
                      "comm numeric, update_count numeric)");
@@ -31,79 +27,6 @@ protected:
                      "(2, 'Jones', '2024-02-29 08:00:00', 'B2', 300, 7), (3, 'Scott', '2023-12-31 23:59:59', NULL, 0, 0)");
     c_.executeDirect("CREATE TABLE res (s varchar(40), n numeric)");
   }
-  void TearDown() override {
-    if (c_.connected()) c_.executeDirect("ROLLBACK");
-  }
-
-  // The package converted, its markers, and its text created on the server; its lines.
-  std::vector<std::string> CreatePackage(const std::string& Name, const std::string& Spec, const std::string& Body) {
-    TOracleToPostGre T;
-    T.SkemaOraZederi = "ZEDERI";
-    const bool Ok = T.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body));
-    EXPECT_TRUE(Ok) << T.Markers().text();
-    const std::string PG = T.FPGOutput.text();
-    try {
-      c_.executeDirect(PG);
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << "the server refused the package: " << E.what() << "\n" << PG;
-    }
-    ListaFunctii_ = T.ListaFunctii.toVector();
-    return T.FPGOutput.toVector();
-  }
-
-  std::string Scalar(const std::string& Query) {
-    try {
-      return c_.execScalar(Query).asString();
-    } catch (const std::exception& E) {
-      ADD_FAILURE() << Query << ": " << E.what();
-      return "<refused>";
-    }
-  }
-
-  // A text the translator reports complete, run: a query's first column (numbers without the trailing zeros of
-  // their scale, as Oracle shows them), or a block and then Check, compared with what Oracle gives.
-  struct Case {
-    const char* Name;
-    std::string Oracle;
-    std::string Check;  // the query checked after the text ran (the text itself when empty, its first column as text)
-    std::string Expected;
-  };
-  void ExpectOraclesResults(const std::vector<Case>& Cases) {
-    for (const Case& C : Cases) {
-      SCOPED_TRACE(C.Name);
-      const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
-      ASSERT_NE(PG, C.Oracle + "\r\n") << "the translator gave the text back";
-      ASSERT_NE(PG, C.Oracle);
-      c_.executeDirect("SAVEPOINT one_case");
-      if (C.Check.empty()) {
-        const std::string Query = "(" + PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1) + ") q(x)";
-        const bool Numeric = Scalar("SELECT pg_typeof(x)::text FROM " + Query) == "numeric";
-        EXPECT_EQ(Scalar("SELECT " + std::string(Numeric ? "trim_scale(x)" : "x") + "::text FROM " + Query), C.Expected)
-            << PG;
-      } else {
-        try {
-          c_.executeDirect(PG);
-        } catch (const std::exception& E) {
-          ADD_FAILURE() << E.what() << "\n" << PG;
-        }
-        EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
-      }
-      c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
-    }
-  }
-
-  // A text the translator reports incomplete, with the marker and line of each construct it could not write.
-  void ExpectMarked(const std::string& Oracle, const std::vector<std::string>& Markers) {
-    TOracleToPostGre T;
-    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
-    EXPECT_FALSE(T.XmlToPostgres());
-    EXPECT_EQ(T.Markers().toVector(), Markers);
-  }
-
-  ExchangeFolder exchange_{"ora2pg-run"};
-  AgentProcess agent_{exchange_.folder()};
-  pf::db::Connection c_;
-  std::vector<std::string> ListaFunctii_;  // the functions the last package conversion wrote
 };
 
 // Variables of every kind read back as their own type, their initial values translated, and a routine calling a

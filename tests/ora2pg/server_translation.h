@@ -1,0 +1,114 @@
+#pragma once
+// What the translator's server tests share: the start-up's translator over a real parser agent, a connection to
+// the test server inside a transaction the tear-down rolls back, and the checks of a translated text against
+// Oracle's result or against the markers of what it could not write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "agent_fixture.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/rtl/value.h"
+
+namespace {
+
+class ServerTranslationTest : public ::testing::Test {
+protected:
+  explicit ServerTranslationTest(const std::string& Exchange) : exchange_(Exchange), agent_(exchange_.folder()) {}
+
+  // The translator started and the connection's search path on a schema of the test's own, made for it.
+  void StartOnSchema(const std::string& Schema) {
+    StartTranslatingOnTheServer(agent_, c_);
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE SCHEMA " + Schema);
+    c_.executeDirect("SET LOCAL search_path TO " + Schema + ", public");
+  }
+  void TearDown() override {
+    if (c_.connected()) c_.executeDirect("ROLLBACK");
+  }
+
+  // The package converted, its markers, and its text created on the server; its lines.
+  std::vector<std::string> CreatePackage(const std::string& Name, const std::string& Spec, const std::string& Body) {
+    TOracleToPostGre T;
+    T.SkemaOraZederi = "ZEDERI";
+    EXPECT_TRUE(T.OraPackageToPGFunctions(Name, "ZEDERI", pf::rtl::StringList(Spec), pf::rtl::StringList(Body)))
+        << T.Markers().text();
+    Execute(T.FPGOutput.text());
+    ListaFunctii_ = T.ListaFunctii.toVector();
+    return T.FPGOutput.toVector();
+  }
+
+  void Execute(const std::string& PG) {
+    try {
+      c_.executeDirect(PG);
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "the server refused: " << E.what() << "\n" << PG;
+    }
+  }
+
+  std::string Scalar(const std::string& Query) {
+    try {
+      return c_.execScalar(Query).asString();
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << Query << ": " << E.what();
+      return "<refused>";
+    }
+  }
+
+  // A text the translator reports complete, run: a query's first column (numbers without the trailing zeros of
+  // their scale, as Oracle shows them), or a block and then Check, compared with what Oracle gives.
+  struct Case {
+    const char* Name;
+    std::string Oracle;
+    std::string Check;  // the query checked after the text ran (the text itself when empty, its first column as text)
+    std::string Expected;
+  };
+  void ExpectOraclesResults(const std::vector<Case>& Cases) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      const std::string PG = g_TranslateOraSqlToPG(C.Oracle);
+      ASSERT_NE(PG, C.Oracle + "\r\n") << "the translator gave the text back";
+      ASSERT_NE(PG, C.Oracle) << "the translator gave the text back";
+      c_.executeDirect("SAVEPOINT one_case");
+      if (C.Check.empty()) {
+        const std::string Query = "(" + PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1) + ") q(x)";
+        const bool Numeric = Scalar("SELECT pg_typeof(x)::text FROM " + Query) == "numeric";
+        EXPECT_EQ(Scalar("SELECT " + std::string(Numeric ? "trim_scale(x)" : "x") + "::text FROM " + Query), C.Expected)
+            << PG;
+      } else {
+        Execute(PG);
+        EXPECT_EQ(Scalar(C.Check), C.Expected) << PG;
+      }
+      c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
+    }
+  }
+
+  // A text the translator reports incomplete, with the marker and line of each construct it could not write.
+  void ExpectMarked(const std::string& Oracle, const std::vector<std::string>& Markers) {
+    SCOPED_TRACE(Oracle);
+    TOracleToPostGre T;
+    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
+    EXPECT_FALSE(T.XmlToPostgres());
+    EXPECT_EQ(T.Markers().toVector(), Markers);
+  }
+  // The same, each marker written into the text where its construct stood.
+  void ExpectMarkedInPlace(const std::string& Oracle, const std::vector<std::string>& Markers) {
+    SCOPED_TRACE(Oracle);
+    TOracleToPostGre T;
+    ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Oracle), false));
+    EXPECT_FALSE(T.XmlToPostgres());
+    EXPECT_EQ(T.Markers().toVector(), Markers);
+    for (const std::string& M : Markers)
+      EXPECT_NE(T.FPGOutput.text().find("--<" + M.substr(0, M.rfind(" at line"))), std::string::npos)
+          << T.FPGOutput.text();
+  }
+
+  ExchangeFolder exchange_;
+  AgentProcess agent_;
+  pf::db::Connection c_;
+  std::vector<std::string> ListaFunctii_;  // the functions the last package conversion wrote
+};
+
+}  // namespace
