@@ -55,7 +55,7 @@ TEST(CellStorePg, ACellIsStoredHoweverItIsLeft) {
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
-  entry_pg::ServerRecordForm R(srv);
+  entry_pg::ServerRecordForm R(srv, "kvz_cell_store");
   const char Dec = pf::rtl::formatSettings().decimalSeparator;
   const Field Fields[] = {
       {"DEN", "den", [](int i) { return "tastat " + std::to_string(i); }, [](int i) { return "tastat " + std::to_string(i); }},
@@ -114,7 +114,7 @@ TEST(CellStorePg, ARefusedCellTextIsNamedAndTheServerKeepsItsValue) {
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
-  entry_pg::ServerRecordForm R(srv);
+  entry_pg::ServerRecordForm R(srv, "kvz_cell_store");
   const std::function<void(entry_pg::ServerRecordForm&)> Leaves[] = {
       [](entry_pg::ServerRecordForm& R) { t::click(*R.Name, {4, 8}); },
       [](entry_pg::ServerRecordForm& R) { t::click(*R.Save, t::centre(*R.Save)); },

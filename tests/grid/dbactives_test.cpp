@@ -1,11 +1,13 @@
 // The data-aware edit, memo, combo, radio group and check box over a memory table.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "decimal_point_settings.h"
 #include "forms/KalvForms.h"
 #include "grid/KalvAlphaKeys.h"
 #include "grid/KalvAlphaKeysForm.h"
@@ -162,12 +164,8 @@ TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
 // fraction in an integer edit, is refused with a message naming it and the edit shows the stored value again.
 TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
   for (const bool point : {false, true}) {
-    const char decimal = pf::rtl::formatSettings().decimalSeparator;
-    const char thousand = pf::rtl::formatSettings().thousandSeparator;
-    if (point) {
-      pf::rtl::formatSettings().decimalSeparator = '.';
-      pf::rtl::formatSettings().thousandSeparator = ',';
-    }
+    std::optional<kvz::testing::DecimalPointSettings> settings;
+    if (point) settings.emplace();
     const auto& cases = point ? std::vector<numbercases::Case>(std::begin(numbercases::kPointCases),
                                                                 std::end(numbercases::kPointCases))
                               : std::vector<numbercases::Case>(std::begin(numbercases::kCases),
@@ -201,8 +199,6 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
         ui::test::pump(1);
       }
     }
-    pf::rtl::formatSettings().decimalSeparator = decimal;
-    pf::rtl::formatSettings().thousandSeparator = thousand;
   }
 }
 

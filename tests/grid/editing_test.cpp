@@ -2,12 +2,14 @@
 // type-ahead, multi-select, copied rows, the sort cycle and read-only on an empty dataset.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "decimal_point_settings.h"
 #include "answering_message_host.h"
 #include "number_entry_cases.h"
 #include "grid_fixture.h"
@@ -142,26 +144,14 @@ enum class Leave { Enter, Tab, Click };
 
 }  // namespace
 
-// Decimal-point settings for a run: the decimal point, the comma between thousands; the program's back after it.
-struct PointSettings {
-  char decimal = pf::rtl::formatSettings().decimalSeparator, thousand = pf::rtl::formatSettings().thousandSeparator;
-  PointSettings() {
-    pf::rtl::formatSettings().decimalSeparator = '.';
-    pf::rtl::formatSettings().thousandSeparator = ',';
-  }
-  ~PointSettings() {
-    pf::rtl::formatSettings().decimalSeparator = decimal;
-    pf::rtl::formatSettings().thousandSeparator = thousand;
-  }
-};
-
 // A number pasted or typed into a cell of each number kind, integers and bigints included, is stored exactly as the
 // number reader reads it, under both settings, however the user leaves the cell; a text that does not read, or a
 // fraction in an integer cell, is refused with a message naming it, and the cell shows the stored value again.
 TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
   NumberGrid g;
   for (const bool point : {false, true}) {
-    std::unique_ptr<PointSettings> settings(point ? new PointSettings : nullptr);
+    std::optional<kvz::testing::DecimalPointSettings> settings;
+    if (point) settings.emplace();
     const auto& cases = point ? std::vector<numbercases::Case>(std::begin(numbercases::kPointCases),
                                                                 std::end(numbercases::kPointCases))
                               : std::vector<numbercases::Case>(std::begin(numbercases::kCases),

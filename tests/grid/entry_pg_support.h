@@ -4,6 +4,7 @@
 // speed button that leaves it where it is. Both post the record and write it to the server.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "data/KalvSQLConnection.h"
 #include "forms/KalvButtons.h"
@@ -17,8 +18,6 @@
 #include "services/KalvCtrl32Global.h"
 
 namespace entry_pg {
-
-inline const char* const kSchema = "kvz_entry";
 
 inline std::unique_ptr<TKalvSQLConnection> Connect(const kvz::testing::PgServer& Srv) {
   g_PostgreSQL = true;
@@ -42,14 +41,17 @@ struct ServerRecordForm {
   kvz::TKalvButton* Save = nullptr;
   kvz::TKalvNiceSpeedButton* SaveBar = nullptr;
 
-  explicit ServerRecordForm(const kvz::testing::PgServer& Srv) {
+  // Each test program works in a schema of its own: the programs run side by side on one server.
+  std::string Schema;
+
+  ServerRecordForm(const kvz::testing::PgServer& Srv, std::string SchemaName) : Schema(std::move(SchemaName)) {
     Conn = Connect(Srv);
-    Conn->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
-    Conn->executeDirect(std::string("CREATE SCHEMA ") + kSchema);
-    Conn->executeDirect(std::string("CREATE TABLE ") + kSchema +
+    Conn->executeDirect("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+    Conn->executeDirect("CREATE SCHEMA " + Schema);
+    Conn->executeDirect("CREATE TABLE " + Schema +
                         ".t (cod integer PRIMARY KEY, den varchar(40), qty integer, big bigint, price numeric(18,4), "
                         "val double precision, zi date, name varchar(40), note text)");
-    Conn->executeDirect(std::string("INSERT INTO ") + kSchema +
+    Conn->executeDirect("INSERT INTO " + Schema +
                         ".t VALUES (1, 'vechi 1', 7, 70, 1.5, 2.5, '2026-02-10', 'nume 1', 'nota 1'), "
                         "(2, 'vechi 2', 8, 80, 2.5, 3.5, '2026-02-11', 'nume 2', 'nota 2')");
     Form.reset(new TKalvForm(nullptr));
@@ -57,9 +59,9 @@ struct ServerRecordForm {
     Form->setBounds(40, 40, 900, 420);
     Table = std::make_unique<pf::db::Query>();
     Table->setConnection(Conn.get());
-    Table->setSql(std::string("SELECT cod, den, qty, big, price, val, zi, name, note FROM ") + kSchema + ".t ORDER BY cod");
+    Table->setSql("SELECT cod, den, qty, big, price, val, zi, name, note FROM " + Schema + ".t ORDER BY cod");
     Table->setCachedUpdates(true);
-    Table->updateOptions().updateTableName = std::string(kSchema) + ".t";
+    Table->updateOptions().updateTableName = Schema + ".t";
     Table->updateOptions().keyFields = "COD";
     Table->open();
     Source = new pf::db::DataSource(Form.get());
@@ -100,7 +102,7 @@ struct ServerRecordForm {
     Form.reset();
     pf::ui::test::pump();
     Table.reset();
-    Conn->executeDirect(std::string("DROP SCHEMA IF EXISTS ") + kSchema + " CASCADE");
+    Conn->executeDirect("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
   }
   // What a form's Save does: the record posted, its change written to the server.
   void SaveRecord() {
@@ -110,7 +112,7 @@ struct ServerRecordForm {
   }
   // The server's text of a column (or of an expression over the row).
   std::string Stored(const std::string& Field, int Cod = 1) {
-    return Conn->execScalar("SELECT " + Field + "::text FROM " + kSchema + ".t WHERE cod = " + std::to_string(Cod))
+    return Conn->execScalar("SELECT " + Field + "::text FROM " + Schema + ".t WHERE cod = " + std::to_string(Cod))
         .asString();
   }
   pf::ui::WinControl& Focused() { return *Form->activeControl(); }

@@ -21,6 +21,7 @@
 #include "pg_env.h"
 #include "program_message_host.h"
 #include "services/KalvMultiLangDlg.h"
+#include "decimal_point_settings.h"
 
 using namespace kvz;
 namespace db = pf::db;
@@ -53,17 +54,6 @@ const Case kPointSettings[] = {
     {"N", false, "1e3", "1000"},   {"F", true, "1,234.5", "1234.5"},
 };
 
-struct PointSettings {
-  char decimal = pf::rtl::formatSettings().decimalSeparator, thousand = pf::rtl::formatSettings().thousandSeparator;
-  PointSettings() {
-    pf::rtl::formatSettings().decimalSeparator = '.';
-    pf::rtl::formatSettings().thousandSeparator = ',';
-  }
-  ~PointSettings() {
-    pf::rtl::formatSettings().decimalSeparator = decimal;
-    pf::rtl::formatSettings().thousandSeparator = thousand;
-  }
-};
 
 struct OnServer {
   db::Connection conn;
@@ -212,7 +202,7 @@ TEST(NumbersPg, EveryNumberKindHoldsWhatWasTypedOrPastedOrAMessageWasShown) {
   KVZ_REQUIRE_PG(srv);
   OnServer s(srv);
   EnterEveryCase(s, std::begin(kProgramSettings), std::end(kProgramSettings), "program settings");
-  PointSettings point;
+  kvz::testing::DecimalPointSettings point;
   EnterEveryCase(s, std::begin(kPointSettings), std::end(kPointSettings), "decimal point");
 }
 

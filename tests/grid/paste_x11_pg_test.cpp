@@ -128,7 +128,7 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    entry_pg::ServerRecordForm R(srv);
+    entry_pg::ServerRecordForm R(srv, "kvz_paste_x11");
     auto* Source = new ui::Edit(R.Form.get());
     Source->setParent(R.Form.get());
     Source->setBounds(400, 180, 200, 21);
