@@ -196,8 +196,10 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
                                              TStringResult& LeftText, const TStringResult& RightText,
                                              ValueKind Expected) {
   const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
-  const ValueKind L = KindOf(Left);
+  ValueKind L = KindOf(Left);
   ValueKind R = KindOf(Right);
+  // x +/- a number compared with a date is a date moved by days: Oracle compares no number with a date.
+  if (L == ValueKind::Unknown && R == ValueKind::Number && Expected == ValueKind::Date) L = ValueKind::Date;
   // date - x compared with a number is the distance of two dates; date +/- x compared with a date moves by days.
   if (L == ValueKind::Date && R == ValueKind::Unknown && Expected != ValueKind::Unknown)
     R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date

@@ -188,6 +188,13 @@ TEST_F(OracleResultsTest, TheKindOfAValueDecidesItsText) {
        "0"},
       {"CASE on a column then a number", "SELECT CASE WHEN id > 1 THEN code ELSE 0 END FROM emp WHERE id = 1", "",
        "0"},
+      {"a column plus days compared with a date",
+       "SELECT COUNT(*) FROM emp WHERE hiredate + 1 > TO_DATE('01.02.2024 13:00', 'DD.MM.YYYY HH24:MI')", "", "2"},
+      {"a column plus an hour compared with a date",
+       "SELECT COUNT(*) FROM emp WHERE TO_DATE('31.01.2024 14:50', 'DD.MM.YYYY HH24:MI') > hiredate + 1/24", "",
+       "2"},
+      {"a column minus days compared with a date",
+       "SELECT COUNT(*) FROM emp WHERE hiredate - 0.5 < TO_DATE('31.01.2024', 'DD.MM.YYYY')", "", "1"},
       {"a date variable plus an hour",
        "DECLARE\n  d DATE := TO_DATE('31.01.2024 13:45', 'DD.MM.YYYY HH24:MI');\nBEGIN\n"
        "  INSERT INTO res (s) VALUES (TO_CHAR(d + 1/24, 'HH24:MI'));\nEND;",
