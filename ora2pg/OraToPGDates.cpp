@@ -82,7 +82,11 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;
     const auto It = FDeclaredTypes.find(Name);
-    if (It == FDeclaredTypes.end()) return ValueKind::Unknown;
+    if (It == FDeclaredTypes.end()) {
+      // A column of the harvested schema, also as alias.column: the kind its tables give it.
+      const auto Column = FColumnKinds.find(Name.substr(Name.rfind('.') + 1));
+      return Column == FColumnKinds.end() ? ValueKind::Unknown : Column->second;
+    }
     const std::string PG = OraTypeToPG(It->second);
     if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return ValueKind::Date;
     if (StartsWith(It->second, "INTERVAL")) return ValueKind::Interval;

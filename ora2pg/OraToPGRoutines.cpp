@@ -560,6 +560,26 @@ void TOracleToPostGre::StartGauge(int Count) {
   aGauge->setProgress(0);
 }
 
+void TOracleToPostGre::HarvestColumnKinds(pf::db::Connection& C) {
+  FColumnKinds.clear();
+  const pf::db::ResultSet R =
+      C.executeWithParams("select column_name, data_type from user_tab_columns", pf::db::Params());
+  std::map<std::string, std::string> Seen;  // column name -> the kind its first table gave it ("" once they differ)
+  for (const auto& Row : R.rows) {
+    if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
+    const std::string Type = Upper(*Row[1]);
+    const std::string Kind = Type == "DATE" || StartsWith(Type, "TIMESTAMP") ? "date"
+                             : Type == "NUMBER" || Type == "FLOAT" || Type == "INTEGER" || StartsWith(Type, "BINARY_")
+                                 ? "number"
+                                 : "other";
+    const auto [It, New] = Seen.emplace(Upper(*Row[0]), Kind);
+    if (!New && It->second != Kind) It->second.clear();
+  }
+  for (const auto& [Name, Kind] : Seen)
+    if (Kind == "date" || Kind == "number")
+      FColumnKinds[Name] = Kind == "date" ? ValueKind::Date : ValueKind::Number;
+}
+
 bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi) {
   inGetInfoFunctiiKVZ = true;
   SkemaOra = SkemaZederi;
@@ -572,6 +592,8 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
     C.params().set("User_Name", SkemaZederi);
     C.params().set("Password", ParolaZederi);
     C.setConnected(true);
+    // The columns' kinds first: the packages' date arithmetic on them is written by them.
+    HarvestColumnKinds(C);
     const std::vector<std::string> Packages =
         ObjectNames(C, "select * from user_objects where upper(object_type) ='PACKAGE BODY' AND object_name not like "
                        "'%xxLIST%' ORDER BY OBJECT_NAME");

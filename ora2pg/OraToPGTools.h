@@ -14,6 +14,7 @@
 #include "pf/xml/xml.h"
 
 namespace pf::db {
+class Connection;
 class MemTable;
 }
 namespace pf::rtl {
@@ -228,6 +229,10 @@ private:
   bool HoldsText(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
+  // The harvested schema's columns by upper-case name, of the kind every table holding a column of that name gives
+  // it (a name its tables disagree on, or a text column, is not here): what the text cannot show of a column.
+  std::map<std::string, ValueKind> FColumnKinds;
+  void HarvestColumnKinds(pf::db::Connection& C);
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
   bool NamedAsDate(const pf::xml::XmlNode& Expr) const;
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pf/db/driver.h"
+#include "pf/db/drivers/fake.h"
 #include "server_translation.h"
 
 namespace {
@@ -212,6 +214,58 @@ TEST_F(OracleResultsTest, TheKindOfAValueDecidesItsText) {
       {"NVL of a column and SYSDATE minus the column", "SELECT NVL(hiredate, SYSDATE) - hiredate FROM emp",
        {"date arithmetic with a value of unknown type: NVL(hiredate, SYSDATE) - hiredate at line 1"}},
   });
+}
+
+// The harvest reads the kinds of the schema's columns from Oracle's catalogue: a date column plus days (or an hour)
+// is a date moved by them wherever it stands, a number column plus a number stays a sum, and a name two tables give
+// different kinds stays unknown (compared with a date, it is one).
+TEST_F(OracleResultsTest, TheHarvestedColumnKindsDecideTheirArithmetic) {
+  const auto Rows = [](std::vector<std::string> Columns, std::vector<std::vector<std::string>> Values) {
+    pf::db::ResultSet R;
+    for (const std::string& C : Columns) R.columns.push_back({C, pf::db::SqlType::String});
+    for (const auto& V : Values) {
+      std::vector<pf::db::Cell> Row;
+      for (const std::string& X : V) Row.push_back(pf::db::Cell(X));
+      R.rows.push_back(std::move(Row));
+    }
+    return R;
+  };
+  pf::db::registerDriver("ORA", [&] {
+    auto D = std::make_unique<pf::db::FakeDriver>("ORA");
+    D->answer("object_type\\) ='PACKAGE BODY'", Rows({"OBJECT_NAME"}, {{"PKG_H"}}));
+    D->answer("from user_tab_columns", Rows({"COLUMN_NAME", "DATA_TYPE"}, {{"HIREDATE", "DATE"},
+                                                                            {"SAL", "NUMBER"},
+                                                                            {"CODE", "VARCHAR2"},
+                                                                            {"UPDATE_COUNT", "NUMBER"},
+                                                                            {"UPDATE_COUNT", "DATE"}}));
+    D->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_H'",
+              Rows({"TEXT"}, {{"PACKAGE pkg_h AS"}, {"  PROCEDURE run;"}, {"END pkg_h;"}}));
+    D->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_H'",
+              Rows({"TEXT"}, {{"PACKAGE BODY pkg_h AS"},
+                              {"  PROCEDURE run IS"},
+                              {"  BEGIN"},
+                              {"    INSERT INTO res (s) SELECT TO_CHAR(hiredate + 1, 'DD.MM.YYYY HH24:MI:SS') FROM emp "
+                               "WHERE id = 1;"},
+                              {"    INSERT INTO res (s) SELECT TO_CHAR(e.hiredate + 1/24, 'HH24:MI:SS') FROM emp e "
+                               "WHERE e.id = 1;"},
+                              {"    INSERT INTO res (n) SELECT sal + 1 FROM emp WHERE id = 1;"},
+                              {"    UPDATE emp SET sal = sal - 100 WHERE id = 2;"},
+                              {"  END;"},
+                              {"END pkg_h;"}}));
+    return D;
+  });
+  TOracleToPostGre T;
+  T.DataBaseOra = "ZED";
+  const bool Ok = T.GetInfoFunctiiKVZ("ZEDERI", "secret");
+  pf::db::unregisterDriver("ORA");
+  ASSERT_TRUE(Ok);
+  EXPECT_TRUE(T.Markers().toVector().empty()) << T.Markers().text();
+  Execute(T.FPGOutput.text());
+  Execute("SELECT pkg_h_run()");
+  EXPECT_EQ(Scalar("SELECT string_agg(coalesce(s, trim_scale(n)::text), ',' ORDER BY coalesce(s, n::text)) FROM res"),
+            "01.02.2024 13:45:30,14:45:30,801")
+      << T.FPGOutput.text();
+  EXPECT_EQ(Scalar("SELECT trim_scale(sal)::text FROM emp WHERE id = 2"), "1150.5");
 }
 
 // Constructs without a rule are marked; a literal dynamic text is translated and one built at run time marked.
