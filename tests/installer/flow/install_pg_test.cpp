@@ -839,7 +839,11 @@ TEST_F(InstallPg, ADataMemberRewrittenWhileTheLoaderReadsItIsRefused) {
     return wrote;
   });
   Host.onShow = [&](const std::string& Text) {
-    if (Text.rfind("Versiune arhiva", 0) == 0) asked = true;
+    if (Text.rfind("Versiune arhiva", 0) != 0) return;
+    // The extraction is done by the question: its data folder is watched from here on even when the watcher saw
+    // the folder made only after the folder inside it.
+    writer.Watch(member.parent_path());
+    asked = true;
   };
   pf::ui::ScriptedDialogs S;
   S.chooseFile(zip);
