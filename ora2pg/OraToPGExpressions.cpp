@@ -409,14 +409,14 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         std::vector<std::string> PGs = Args;
         ToFirstBranchType(ArgNodes, PGs);
         if (PGs != Args) {
-          std::string List;
-          for (const std::string& P : PGs) List += (List.empty() ? "" : ", ") + P;
-          const std::string Head = UName == "NVL" ? "COALESCE(" : UName + "(";
-          R.PG = UName == "NVL" ? Head + List + ")" : ReplaceFirstCI(R.PG, UName + "(" + [&] {
-            std::string Old;
-            for (const std::string& A : Args) Old += (Old.empty() ? "" : ", ") + A;
-            return Old;
-          }() + ")", Head + List + ")");
+          const auto Joined = [](const std::vector<std::string>& L) {
+            std::string J;
+            for (const std::string& P : L) J += (J.empty() ? "" : ", ") + P;
+            return J;
+          };
+          // GREATEST and LEAST may stand inside their NULL guard already: the call is replaced where it stands.
+          R.PG = UName == "NVL" ? "COALESCE(" + Joined(PGs) + ")"
+                                : ReplaceFirstCI(R.PG, UName + "(" + Joined(Args) + ")", UName + "(" + Joined(PGs) + ")");
         }
       }
       if (UName == "NVL2" && Args.size() == 3) {

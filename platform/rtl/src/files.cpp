@@ -405,14 +405,18 @@ std::size_t FileReader::read(void* data, std::size_t n) {
   return done;
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string_view p) : given_(p), path_(resolveCase(p)) {
+void AtomicFileWriter::createTemporary() {
   dir_ = extractFileDir(path_);
   tmp_ = (dir_.empty() ? std::string() : dir_ + "/") + "." + extractFileName(path_) + ".XXXXXX";
-  fd_ = ::mkstemp(tmp_.data());
+  fd_ = ::mkstemp(tmp_.data());  // 0600 from the start: nobody else reads it while it fills
   if (fd_ < 0) {
     int err = errno;
     throw EFCreateError(given_, osErrorText(err), err);
   }
+}
+
+AtomicFileWriter::AtomicFileWriter(std::string_view p) : given_(p), path_(resolveCase(p)) {
+  createTemporary();
   // Keep the permissions of the file being replaced; new files get the usual 0666 minus umask.
   struct stat st;
   if (::stat(path_.c_str(), &st) == 0) {
@@ -425,13 +429,7 @@ AtomicFileWriter::AtomicFileWriter(std::string_view p) : given_(p), path_(resolv
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string_view p, unsigned mode) : given_(p), path_(resolveCase(p)) {
-  dir_ = extractFileDir(path_);
-  tmp_ = (dir_.empty() ? std::string() : dir_ + "/") + "." + extractFileName(path_) + ".XXXXXX";
-  fd_ = ::mkstemp(tmp_.data());  // 0600 from the start: nobody else reads it while it fills
-  if (fd_ < 0) {
-    int err = errno;
-    throw EFCreateError(given_, osErrorText(err), err);
-  }
+  createTemporary();
   ::fchmod(fd_, static_cast<mode_t>(mode & 07777));
 }
 

@@ -1303,14 +1303,17 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
       Form* f = k ? topForm(k) : nullptr;
       return f && f->inputBlocked();
     };
+    // Blocked or disabled windows still hear about the click (a right click answers a message box).
+    auto refuseClick = [&] {
+      WinControl* target = top ? static_cast<WinControl*>(top) : c;
+      target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
+      handled = true;
+    };
     const WinControl* tracked = g_track.handle ? liveControl(g_track.handle) : nullptr;
     if (windowBlocked(c) || windowBlocked(capture) || windowBlocked(const_cast<WinControl*>(tracked))) {
       endMouseHolds();
-      // Blocked windows still hear about the click (a right click answers a message box).
-      WinControl* target = top ? static_cast<WinControl*>(top) : c;
-      target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
+      refuseClick();
       if (kind == mkPress || kind == mkDouble) returnActivationToModal();
-      handled = true;
       return;
     }
 
@@ -1329,13 +1332,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
       return;
     }
 
-    if (c->inputBlocked()) {
-      // Disabled windows still hear about the click.
-      WinControl* target = top ? static_cast<WinControl*>(top) : c;
-      target->perform(WM_SETCURSOR, target->handle(), makeLParam(HTERROR, static_cast<int>(cmsg)));
-      handled = true;
-      return;
-    }
+    if (c->inputBlocked()) return refuseClick();
 
     WinControl* target = c;
     std::intptr_t targetHandle = target->handle();

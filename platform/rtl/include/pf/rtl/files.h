@@ -115,6 +115,7 @@ public:
   void commit();
 
 private:
+  void createTemporary();
   std::string given_, path_, dir_, tmp_;
   int fd_ = -1;
 };
