@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,37 @@ inline void RealType(const std::string& Text) {
   const std::string cmd = "xdotool type --clearmodifiers '" + Text + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
+
+// Runs the event loop until Holds() is true, as a user's program runs it between inputs. The window manager and
+// the X server answer at their own pace, and a machine under load may take seconds, so the deadline is generous;
+// past it the wait fails naming what never came. Use it as ASSERT_TRUE(WaitUntil("...", [&] { ... })).
+inline ::testing::AssertionResult WaitUntil(const std::string& What, const std::function<bool()>& Holds,
+                                            std::chrono::milliseconds Deadline = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + Deadline;
+  for (;;) {
+    if (Holds()) return ::testing::AssertionSuccess();
+    if (std::chrono::steady_clock::now() >= end)
+      return ::testing::AssertionFailure() << "waited " << Deadline.count() << " ms for: " << What;
+    pf::ui::test::pump(10);
+  }
+}
+
+// The X window under the real pointer (a client window or one of its children); 0 when none.
+inline std::uint64_t PointerWindowId() {
+  const std::string text = CommandOutput("xdotool getmouselocation --shell 2>/dev/null");
+  const std::size_t at = text.find("WINDOW=");
+  return at == std::string::npos ? 0 : std::stoull(text.substr(at + 7));
+}
+
+// True when the X server shows the form's window (mapped and viewable), as the window manager placed it.
+inline bool Viewable(const pf::ui::Form& F) {
+  const std::string text =
+      CommandOutput("xwininfo -id " + std::to_string(pf::ui::test::nativeWindowId(F)) + " 2>/dev/null");
+  return text.find("Map State: IsViewable") != std::string::npos;
+}
+
+// True when the window manager has made the form's window the active one.
+inline bool ManagerActivated(const pf::ui::Form& F) { return ActiveWindowId() == pf::ui::test::nativeWindowId(F); }
 
 // Waits for the window manager to settle what it does with the windows.
 inline void Settle() { pf::ui::test::pump(400); }
