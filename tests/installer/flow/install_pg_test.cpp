@@ -14,6 +14,9 @@
 #include <functional>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <poll.h>
@@ -736,6 +739,12 @@ public:
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     Watch(Top);
     thread_ = std::thread([this] { Run(); });
+    // The writer plays someone racing the extraction and the loader as they work: a real-time thread is woken as
+    // soon as its event comes, however busy the other cores are (the tests run as root; without the right it is
+    // only as quick as the machine lets it be).
+    sched_param p{};
+    p.sched_priority = 1;
+    ::pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &p);
   }
   ~FolderWatcher() {
     stop_ = true;
@@ -749,6 +758,13 @@ public:
     if (wd >= 0) paths_[wd] = Path;
   }
   bool Acted() const { return acted_; }
+  // Waits until this thread has taken every event made before the call: once it has, the watcher has done what
+  // it would do with what the extraction did so far, however far a busy machine left this thread behind.
+  void Drain() {
+    const unsigned seen = emptied_;
+    for (int i = 0; i < 60000 && !acted_ && !ended_ && emptied_ < seen + 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
 private:
   void Run() {
@@ -756,7 +772,10 @@ private:
     // bounded: a watcher never outlives its test by more than a minute
     for (int rounds = 0; !stop_ && !acted_ && rounds < 6000; ++rounds) {
       pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 10) <= 0) continue;
+      if (::poll(&p, 1, 10) <= 0) {
+        ++emptied_;
+        continue;
+      }
       const ssize_t n = ::read(fd_, buffer, sizeof buffer);
       for (ssize_t at = 0; n > 0 && at < n && !acted_;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
@@ -768,11 +787,26 @@ private:
         }
         const std::string name = e->len ? e->name : "";
         if ((e->mask & IN_ISDIR) && (e->mask & IN_CREATE)) {
-          Watch(folder / name);
+          WatchNewFolder(folder / name);
           continue;
         }
         if (act_(folder, name, e->mask)) acted_ = true;
       }
+    }
+    ended_ = true;
+  }
+
+  // A busy machine may run the extraction well ahead of this thread: what a new folder already holds when its watch
+  // is in place was made unseen, so its folders are watched in turn and its files taken as just moved into place.
+  void WatchNewFolder(const fs::path& Folder) {
+    Watch(Folder);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Folder, ec)) {
+      if (acted_) return;
+      if (e.is_directory(ec))
+        WatchNewFolder(e.path());
+      else if (act_(Folder, e.path().filename().string(), IN_MOVED_TO))
+        acted_ = true;
     }
   }
 
@@ -780,7 +814,8 @@ private:
   int fd_ = -1;
   std::mutex mutex_;
   std::map<int, fs::path> paths_;
-  std::atomic<bool> stop_{false}, acted_{false};
+  std::atomic<bool> stop_{false}, acted_{false}, ended_{false};
+  std::atomic<unsigned> emptied_{0};
   std::thread thread_;
 };
 
@@ -981,6 +1016,8 @@ TEST_F(InstallPg, AMemberOrTheDataFolderSwappedForALinkIsRefusedAndNeverRead) {
       writer = std::make_unique<FolderWatcher>(Dir, c.duringExtraction);
     }
     Host.onShow = [&](const std::string& Text) {
+      // The extraction is done by the question: the writer has swapped what it saw appear before it is answered.
+      if (writer && Text.rfind("Versiune arhiva", 0) == 0) writer->Drain();
       if (c.atQuestion && !c.duringExtraction && Text.rfind("Versiune arhiva", 0) == 0) {
         c.swap();
         swapped = true;
