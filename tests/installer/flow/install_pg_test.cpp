@@ -1506,20 +1506,28 @@ TEST_F(InstallPg, CancelDuringAPooledLoadShowsOneBoxAndLeavesTheSchemaToBeOffere
   const std::string pid = Scalar("SELECT pg_backend_pid()::text");
   auto Holder = Other(srv);
   auto Watch = Other(srv);
-  bool Locked = false, Cancelled = false;
+  // Another session holds what the load of tb_0004 needs from before it starts: the table is made with a statement
+  // trigger (one that fires even while the loader switches triggers off) that waits for the holder's lock. A busy
+  // machine then cannot finish the table before the holder comes, as it could while the holder waited to see it.
+  for (const char* sql :
+       {"CREATE OR REPLACE FUNCTION public.kvz_test_wait_for_holder() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN PERFORM pg_advisory_xact_lock_shared(4004); RETURN NULL; END $$",
+        "CREATE OR REPLACE FUNCTION public.kvz_test_hold_tb_0004() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
+        "BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() WHERE command_tag = 'CREATE TABLE' "
+        "AND object_identity = 'zadazivuz.tb_0004') THEN "
+        "CREATE TRIGGER kvz_test_wait BEFORE INSERT OR DELETE ON zadazivuz.tb_0004 "
+        "FOR EACH STATEMENT EXECUTE FUNCTION public.kvz_test_wait_for_holder(); "
+        "ALTER TABLE zadazivuz.tb_0004 ENABLE ALWAYS TRIGGER kvz_test_wait; END IF; END $$",
+        "DROP EVENT TRIGGER IF EXISTS kvz_test_hold_tb_0004",
+        "CREATE EVENT TRIGGER kvz_test_hold_tb_0004 ON ddl_command_end WHEN TAG IN ('CREATE TABLE') "
+        "EXECUTE FUNCTION public.kvz_test_hold_tb_0004()"})
+    Holder->ExecuteDirect(sql, true);
+  Holder->execScalar("SELECT pg_advisory_lock(4004)::text");
+  const bool Locked = true;
+  bool Cancelled = false;
   pf::ui::Timer Clock(nullptr);
   Clock.setInterval(5);
   Clock.onTimer = [&](pf::rtl::Component*) {
-    if (!Locked) {
-      // Once the table is there (its creation committed), another session holds it.
-      if (Watch->execScalar("SELECT count(*) FROM pg_tables WHERE schemaname = 'zadazivuz' AND tablename = 'tb_0004'")
-              .asString() != "1")
-        return;
-      Holder->startTransaction();
-      Holder->ExecuteDirect("LOCK TABLE zadazivuz.tb_0004 IN ACCESS EXCLUSIVE MODE", true);
-      Locked = true;
-      return;
-    }
     if (Cancelled || !g_ProgresForm) return;
     // A load session other than the installer's own waits for the table: the administrator presses Cancel.
     if (Watch->execScalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid <> " + pid)
@@ -1532,7 +1540,10 @@ TEST_F(InstallPg, CancelDuringAPooledLoadShowsOneBoxAndLeavesTheSchemaToBeOffere
   S.chooseFile(zip);
   Start();
   Clock.setEnabled(false);
-  Holder->rollback();
+  Holder->execScalar("SELECT pg_advisory_unlock(4004)::text");
+  for (const char* sql : {"DROP EVENT TRIGGER kvz_test_hold_tb_0004", "DROP FUNCTION public.kvz_test_hold_tb_0004()",
+                          "DROP FUNCTION public.kvz_test_wait_for_holder() CASCADE"})
+    Holder->ExecuteDirect(sql, true);
   EXPECT_TRUE(Locked);
   EXPECT_TRUE(Cancelled);
   const std::string stopped =
