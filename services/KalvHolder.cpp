@@ -83,10 +83,10 @@ std::string OneLine(const std::string& Text) {
 
 }  // namespace
 
-void ReportFailure(const std::string& Message, TMsgDlgType Kind, const std::string& Line) {
+void ReportFailure(const std::string& Message, TMsgDlgType Kind, const std::string& Line, const std::string& Caption) {
   try {
     if (UserCanSeeMessages()) {
-      ShowKalvMessage(Message, "", Kind, mbOKOnly, mbOK);
+      ShowKalvMessage(Message, Caption, Kind, mbOKOnly, mbOK);
       return;
     }
     const std::string line = OneLine(Line);

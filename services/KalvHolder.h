@@ -165,9 +165,10 @@ void CloseMsgHolder();
 // close) and a main loop still running (the message host says so). Past the main loop a box would close unseen.
 bool UserCanSeeMessages();
 // The one road of a failure the program meets by itself (a save at a close, a setting it writes): Message, of the
-// given kind with OK alone, while a person can see it (UserCanSeeMessages); otherwise Line on the error output and
+// given kind and caption with OK alone, while a person can see it (UserCanSeeMessages); otherwise Line on the error output and
 // in the trace. Never raises.
-void ReportFailure(const std::string& Message, TMsgDlgType Kind, const std::string& Line);
+void ReportFailure(const std::string& Message, TMsgDlgType Kind, const std::string& Line,
+                   const std::string& Caption = "");
 // A save that failed, told through ReportFailure: "Nu pot salva" with the file and the cause, or the line
 // "Nesalvat <file>: <cause>". Never raises.
 void ReportFailedSave(const std::string& File, const std::string& Why);
