@@ -69,13 +69,15 @@ bool UserCanSeeMessages() {
 
 namespace {
 
-// A text of the message form on one line: its line-break markup and breaks become blanks.
+// One line of the error output: a cause that spans lines (a server's or a library's text) is joined with blanks.
 std::string OneLine(const std::string& Text) {
   std::string line;
   for (const char c : Text) {
-    const char d = (c == '#' || c == '\r' || c == '\n') ? ' ' : c;
-    if (d == ' ' && (line.empty() || line.back() == ' ')) continue;
-    line += d;
+    if (c != '\r' && c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
