@@ -842,9 +842,20 @@ void TKalvDBSearchBaseForm::SaveConfig() {
     TKalvPersistenceConfig::ReleaseWriter();
     std::error_code ec;
     std::filesystem::remove(Fresh, ec);
-    const std::string Msg = MLCtrl32 ? MLCtrl32->mlNuPotSalvaS.Text() : std::string("Nu pot salva:# %s");
-    ShowKalvMessage(pf::rtl::format(Msg, Path), MLCtrl32 ? MLCtrl32->mlEroareLaSalvare.Text() : "Eroare la salvare",
-                    mtError, MsgBtn(mbCancel), mbCancel, 0);
+    // Past the main loop a box would close unseen: the failure goes to the error output and the trace instead.
+    if (!UserCanSeeMessages()) {
+      std::string why = "?";
+      try {
+        throw;
+      } catch (const std::exception& E) {
+        why = E.what();
+      } catch (...) {
+      }
+      ReportFailedSave(Path, why);
+      return;
+    }
+    ShowKalvMessage(pf::rtl::format(MLCtrl32->mlNuPotSalvaS.Text(), Path), MLCtrl32->mlEroareLaSalvare.Text(), mtError,
+                    MsgBtn(mbCancel), mbCancel, 0);
   }
 }
 

@@ -638,6 +638,7 @@ public:
     return saved;
   }
   void RestoreCursor(int Saved) override { ui::screen().setCursor(Saved); }
+  bool UserCanSee() override { return ui::Application::exists() && !ui::application().terminated(); }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/ui/extctrls.h"
 #include "pf/db/memtable.h"
+#include "services/KalvHolder.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"
 #include "services/KalvTranslate.h"
@@ -247,10 +248,11 @@ void TTreeHolder::SaveTree(int ModuleID, bool Liste) {
   ini->writeInteger("MenuTree", "Width", PMenuTree->width());
   for (ui::TreeNode* n : AllNodes(*MenuTree))
     if (!n->data() && n->isVisible() && n->expanded()) ini->writeString("VisibleNodes", n->text(), "1");
+  // A failed write leaves the previous file, and is told as every save at a close is.
   try {
     ini->updateFile();
-  } catch (...) {
-    // The state of a tree is a convenience: a failed write leaves the previous file.
+  } catch (const std::exception& E) {
+    ReportFailedSave(ini->fileName(), E);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "mainwindow/AutoClose.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/classinfo.h"
+#include "pf/rtl/files.h"
 #include "pf/rtl/inifile.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/actions.h"
@@ -432,11 +433,19 @@ void TKalvMainWnd::SetModuleLabels() {
 }
 
 TKalvMainWnd::~TKalvMainWnd() {
-  // Change notices still pending go to the messages folder (errors are ignored: the window goes anyway).
+  // Change notices still pending go to the messages folder; one that cannot be written is told, and the window
+  // goes all the same.
+  std::string noticeFile;
   try {
     if (auto& pending = MainWndEnvironment().PendingChangeNotices)
-      if (auto* records = pending()) WritePendingChangeNotices(*records, pf::os::dataDir());
+      if (auto* records = pending(); records && !records->empty()) {
+        noticeFile = ChangeNoticeFile(pf::os::dataDir());
+        WritePendingChangeNotices(*records, pf::os::dataDir());
+      }
+  } catch (const std::exception& E) {
+    ReportFailedSave(noticeFile, E);
   } catch (...) {
+    ReportFailedSave(noticeFile, std::string("?"));
   }
   ShortcutFilterRemove(this);
   if (NullAction && NullAction->owner() != this) NullAction->onExecute = nullptr;
@@ -1321,24 +1330,21 @@ std::string TKalvMainWnd::BuildChangeNoticeBlock(std::vector<std::vector<std::st
   return block;
 }
 
-bool TKalvMainWnd::WritePendingChangeNotices(std::vector<std::vector<std::string>>& Records,
+std::string TKalvMainWnd::ChangeNoticeFile(const std::string& Folder) {
+  return (std::filesystem::path(Folder) / "Mesaje" / "NotifyModifTable.txt").string();
+}
+
+void TKalvMainWnd::WritePendingChangeNotices(std::vector<std::vector<std::string>>& Records,
                                              const std::string& Folder) {
-  if (Records.empty()) return true;
+  if (Records.empty()) return;
   const std::string block = BuildChangeNoticeBlock(Records);
-  try {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(Folder) / "Mesaje";
-    fs::create_directories(dir);
-    std::ofstream out(dir / "NotifyModifTable.txt", std::ios::app | std::ios::binary);
-    if (!out) return false;
-    out << block << "\r\n";
-    out.flush();
-    if (!out) return false;
-  } catch (...) {
-    return false;
-  }
+  const std::string file = ChangeNoticeFile(Folder);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  // The log is written whole with its new block or stays as it was: an append in place would leave a block cut
+  // inside a statement on a full disk.
+  const std::string old = pf::rtl::fileExists(file) ? pf::rtl::readFileString(file) : std::string();
+  pf::rtl::writeAtomically(file, old + block + "\r\n");
   Records.clear();
-  return true;
 }
 
 // ---- child forms ----------------------------------------------------------------------------------------------------

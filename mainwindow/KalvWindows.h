@@ -466,9 +466,10 @@ public:
 
   // The pending change notices written at destruction: the block text, empty when there is none.
   static std::string BuildChangeNoticeBlock(std::vector<std::vector<std::string>>& Records);
-  // Appends the block to Mesaje/NotifyModifTable.txt beside the program; the records are cleared only after a
-  // successful write (a failed write keeps them for the next attempt).
-  static bool WritePendingChangeNotices(std::vector<std::vector<std::string>>& Records, const std::string& Folder);
+  // Adds the block as one more entry to Mesaje/NotifyModifTable.txt in Folder: the file is written whole with it or
+  // stays as it was. The records are cleared only once it is written; a failure raises and keeps them.
+  static void WritePendingChangeNotices(std::vector<std::vector<std::string>>& Records, const std::string& Folder);
+  static std::string ChangeNoticeFile(const std::string& Folder);
 
 protected:
   void loaded() override;

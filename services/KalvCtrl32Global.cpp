@@ -15,6 +15,7 @@
 #include "pf/rtl/startup.h"
 #include "pf/rtl/stringlist.h"
 #include "pf/rtl/strings.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvPerf.h"
 #include "services/KalvUtils.h"
@@ -546,11 +547,17 @@ std::string ReadPlainIniBesideExe(const std::string& Section, const std::string&
 
 void WriteIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Value,
                        const std::string& FileName) {
+  // Never raises, but a setting that is not written is told, naming the file and the key.
+  std::string file = FileName;
   try {
     auto ini = openForWriting(FileName);
+    file = ini->fileName();
     ini->writeString(Section, Ident, Value);
     SaveIniFile(*ini);
+  } catch (const std::exception& E) {
+    ReportFailedSave(file + " [" + Section + "] " + Ident, E);
   } catch (...) {
+    ReportFailedSave(file + " [" + Section + "] " + Ident, std::string("?"));
   }
 }
 

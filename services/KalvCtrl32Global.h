@@ -318,7 +318,8 @@ std::string ReadIniBesideExe(const std::string& Section, const std::string& Iden
 // One value as stored (no unscrambling) from the file beside the program (a sub-folder in FileName stays below
 // the program folder); empty when missing or on any failure.
 std::string ReadPlainIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& FileName);
-// Writes Value unchanged and saves the whole file at once; every failure is swallowed.
+// Writes Value unchanged and saves the whole file at once. Never raises: a value the file cannot hold or a file that
+// cannot be written leaves the file as it was and is told (ReportFailedSave, naming the file and the key).
 void WriteIniBesideExe(const std::string& Section, const std::string& Ident, const std::string& Value,
                        const std::string& FileName);
 // A new plain memory ini file on Name + ".ini" in the writable folder beside the program (holding the values of

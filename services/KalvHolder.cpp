@@ -61,17 +61,56 @@ void writeOwnerOnly(const std::string& path, const std::string& text) { pf::rtl:
 
 }  // namespace
 
-void ReportFailedSave(const std::string& File, const std::exception& E) {
+bool UserCanSeeMessages() {
+  if (!g_InteractiveUI || g_AppClosing || !MLCtrl32) return false;
+  IKalvMessageHost* host = KalvMessageHost();
+  return host && host->UserCanSee();
+}
+
+namespace {
+
+// One line of the error output: a cause that spans lines (a server's or a library's text) is joined with blanks.
+std::string OneLine(const std::string& Text) {
+  std::string line;
+  for (const char c : Text) {
+    if (c != '\r' && c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+void ReportFailure(const std::string& Message, TMsgDlgType Kind, const std::string& Line, const std::string& Caption) {
   try {
-    const std::string why = E.what();
-    if (MLCtrl32 && g_InteractiveUI && !g_AppClosing) {
-      ShowKalvMessage(pf::rtl::format(MLCtrl32->mlNuPotSalvaS.Text(), File + ": " + why), "", mtWarning, mbOKOnly,
-                      mbOK);
+    if (UserCanSeeMessages()) {
+      ShowKalvMessage(Message, Caption, Kind, mbOKOnly, mbOK);
       return;
     }
-    const std::string line = "Nesalvat " + File + ": " + why;
+    const std::string line = OneLine(Line);
     AddTraceLine("", line);
     std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  } catch (...) {
+  }
+}
+
+void ReportFailedSave(const std::string& File, const std::string& Why) {
+  try {
+    const std::string cause = File + ": " + Why;
+    ReportFailure(MLCtrl32 ? pf::rtl::format(MLCtrl32->mlNuPotSalvaS.Text(), cause) : std::string(), mtWarning,
+                  "Nesalvat " + cause);
+  } catch (...) {
+  }
+}
+
+void ReportFailedSave(const std::string& File, const std::exception& E) {
+  try {
+    ReportFailedSave(File, std::string(E.what()));
   } catch (...) {
   }
 }
@@ -468,15 +507,24 @@ void CloseMsgHolder() {
   if (h.AutoSalvare && h.MsgMemo.count() > 0) {
     const std::string folder = pf::os::dataDir() + "Mesaje";
     bool haveFolder = false;
+    std::string why;
     try {
       haveFolder = pf::rtl::directoryExists(folder) || pf::rtl::forceDirectories(folder);
+    } catch (const std::exception& E) {
+      why = E.what();
     } catch (...) {
     }
     if (!haveFolder) {
-      if (MLCtrl32)
-        ShowKalvMessage(pf::rtl::format(MLCtrl32->mlNuPotCreaDirectorulS.Text(),
-                                        pf::rtl::stringReplace(folder, "\\", "\\\\")),
-                        "", mtInformation, mbOKOnly, mbOK);
+      // The message names the folder; the line written where nobody can see a message names each file lost.
+      const std::string file = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
+      std::string unsaved = file;
+      if (h.KMemo.count() > 0) unsaved += ", " + file + "K";
+      if (h.PMemo.count() > 0) unsaved += ", " + file + "P";
+      const std::string message =
+          MLCtrl32 ? pf::rtl::format(MLCtrl32->mlNuPotCreaDirectorulS.Text(),
+                                     pf::rtl::stringReplace(folder, "\\", "\\\\"))
+                   : std::string();
+      ReportFailure(message, mtInformation, "Nesalvat " + unsaved + ": " + folder + (why.empty() ? "" : ": " + why));
     } else {
       g_LastStackFile = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
       // Each file on its own: one that cannot be written keeps neither the others nor the layout from being saved.

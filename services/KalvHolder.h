@@ -16,6 +16,7 @@
 #include "pf/rtl/component.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/events.h"
+#include "services/KalvMultiLangDlg.h"
 #include "pf/rtl/stringlist.h"
 
 class TMsgHolder;
@@ -160,8 +161,17 @@ std::string MacronRule(int Count);
 void ShowMsgHolder(const TOnDblClickKMemo& OnDblClickKMemo = {});
 // Closes the open stack (auto-save, layout) and destroys it.
 void CloseMsgHolder();
-// A save the program makes by itself (at a close) that failed: a message when a user is in front of the program and
-// it is not ending, else a trace line (the listener and the error output). Never raises.
+// Whether a message shown now reaches a person: a user in front of the program (g_InteractiveUI, not an idle
+// close) and a main loop still running (the message host says so). Past the main loop a box would close unseen.
+bool UserCanSeeMessages();
+// The one road of a failure the program meets by itself (a save at a close, a setting it writes): Message, of the
+// given kind and caption with OK alone, while a person can see it (UserCanSeeMessages); otherwise Line on the error output and
+// in the trace. Never raises.
+void ReportFailure(const std::string& Message, TMsgDlgType Kind, const std::string& Line,
+                   const std::string& Caption = "");
+// A save that failed, told through ReportFailure: "Nu pot salva" with the file and the cause, or the line
+// "Nesalvat <file>: <cause>". Never raises.
+void ReportFailedSave(const std::string& File, const std::string& Why);
 void ReportFailedSave(const std::string& File, const std::exception& E);
 // Closes and opens the stack again, restoring the last auto-saved files.
 void ReloadMsgHolder();

@@ -88,6 +88,9 @@ public:
   // Sets the arrow cursor and returns what to restore.
   virtual int BeginArrowCursor() = 0;
   virtual void RestoreCursor(int Saved) = 0;
+  // Whether a form shown now stays on screen for the user: false once the application's main loop has ended
+  // (a modal form then closes at once, unseen). A host without a main loop of its own answers true.
+  virtual bool UserCanSee() { return true; }
 };
 // Without a host no form can be shown: such messages are logged and answered 0.
 void SetKalvMessageHost(IKalvMessageHost* Host);

@@ -225,6 +225,7 @@ public:
     return saved;
   }
   void RestoreCursor(int saved) override { screen().setCursor(saved); }
+  bool UserCanSee() override { return Application::exists() && !Application::instance().terminated(); }
 
 private:
   std::function<std::unique_ptr<IKalvMessageForm>(pf::rtl::Component*)> factory_;

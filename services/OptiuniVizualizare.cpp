@@ -28,6 +28,21 @@ void optionsMessage(const TmlText& item) {
   ShowKalvMessage(item.Text(), "KVOption.ini", mtWarning, mbOKOnly, mbOK, 0, false, nullptr);
 }
 
+// Options not saved are told as every failed save is: the box while a user can see it, else a line naming the file
+// and the cause of the failure being handled.
+void optionsNotSaved(const std::string& File) {
+  std::string why = "?";
+  try {
+    throw;
+  } catch (const std::exception& E) {
+    why = E.what();
+  } catch (...) {
+  }
+  if (MLCtrl32)
+    ReportFailure(MLCtrl32->mlEroareLaSalvareOptiuni.Text(), mtWarning, "Nesalvat " + File + ": " + why,
+                  "KVOption.ini");
+}
+
 bool usableRecentAction(const std::string& s) { return !s.empty() && !pf::rtl::startsStr("USRMENUSEP", s); }
 
 }  // namespace
@@ -59,10 +74,13 @@ TOptObj::~TOptObj() {
   if (g_LocalLexiconOn && g_LocalLexicon) {
     TKalvLexicon* lexicon = g_LocalLexicon;
     g_LocalLexicon = nullptr;
+    // A lexicon that cannot be written must not stop the program's end; it is told like every save at a close.
     try {
       lexicon->Flush(true);
+    } catch (const std::exception& E) {
+      ReportFailedSave("LexiconLocal_" + g_Language, E);
     } catch (...) {
-      // a lexicon that cannot be written must not stop the program's end
+      ReportFailedSave("LexiconLocal_" + g_Language, std::string("?"));
     }
     delete lexicon;
   }
@@ -212,13 +230,13 @@ void TOptObj::Salvare(const std::string& User, const std::string& /*Tip*/) {
     for (int i = 0; i <= 10; ++i) num("ActionListe" + std::to_string(i), vectRecentActionL[i]);
     for (int i = 0; i <= 10; ++i) ini->writeString(sec, "ActionListeH" + std::to_string(i), vectRecentActionLH[i]);
   } catch (...) {
-    if (MLCtrl32) optionsMessage(MLCtrl32->mlEroareLaSalvareOptiuni);
+    optionsNotSaved(ini ? ini->fileName() : std::string("KVOption.ini"));
   }
   if (ini) {
     try {
       ini->updateFile();
     } catch (...) {
-      if (MLCtrl32) optionsMessage(MLCtrl32->mlEroareLaSalvareOptiuni);
+      optionsNotSaved(ini->fileName());
     }
   }
 }

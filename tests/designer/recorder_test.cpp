@@ -25,6 +25,7 @@
 #include "temp_program_folder.h"
 #include "test_output.h"
 #include "program_message_host.h"
+#include "message_boxes.h"
 
 namespace ui = pf::ui;
 namespace t = pf::ui::test;
@@ -601,6 +602,43 @@ TEST_F(Recorder, EditorSaveAsAsksAgainForANameWithAPath) {
   ed->BOpenClick(nullptr);
   EXPECT_EQ(ed->FNAme, "Default");
   EXPECT_EQ(ed->CD->recordCount(), 6);
+}
+
+// A template name typed with "ș" (s with comma below) into the steps editor while its Wizzard.ini is a
+// Windows-1250 file, which has no such letter: the template is saved, the name is not written into the ini, and the
+// program's own message says so naming the file and the key; the ini stays byte for byte.
+TEST_F(Recorder, ATemplateNameTheIniCannotHoldIsToldWithItsFileAndKey) {
+  {
+    std::unique_ptr<RecForm> f(NewForm());
+    RecordAll(*f);
+  }
+  const std::string path = folder.path() + "Accel/FrmRec_Inregistraretest/";
+  const std::string ini = path + "Wizzard.ini";
+  const std::string before = "[TEMPLATE]\r\nNAME=Default\r\n; scris de m\xE2na\r\n";  // "â" in Windows-1250
+  { std::ofstream(ini, std::ios::binary) << before; }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  std::unique_ptr<TKalvMemoEditFrm> ed(TKalvMemoEditFrm::Build(false, path, "Default"));
+  ed->show();
+  t::pump();
+  t::onNextModal([](ui::Form& Asked) {
+    t::pump();
+    ui::WinControl* edit = ui::screen().activeControl();
+    ASSERT_NE(edit, nullptr) << Asked.className();
+    t::key(*edit, 'A', ui::ssCtrl);
+    t::typeText(*edit, "Bra\xC8\x99ov");
+    t::key(*edit, ui::VK_RETURN);
+  });
+  std::vector<std::string> read;
+  kvz::testing::AnswerNextBox(&read);
+  t::click(*ed->BSaveAs, t::centre(*ed->BSaveAs));
+  t::clearModalScripts();
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].rfind("Nu pot salva:\r " + ini + " [TEMPLATE] NAME: ", 0), 0u) << read[0];
+  EXPECT_NE(read[0].find("Windows-1250"), std::string::npos) << read[0];
+  EXPECT_TRUE(std::filesystem::exists(path + "Bra\xC8\x99ov.FDS"));
+  std::ifstream in(ini, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  ed->hide();
 }
 
 TEST_F(Recorder, DefaultActionListRenders) {

@@ -2,6 +2,9 @@
 // the theme selector's restart flow, the Ctrl shortcuts and the pending change notices.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,11 +12,13 @@
 #include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
 #include "mainwindow/KalvWindows.h"
+#include "pf/os/folders.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/value.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
+#include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/test_output.h"
@@ -451,7 +456,7 @@ TEST(MainWndShortcuts, OncePerPressOnlyWithCtrlAndNoChildren) {
 
 // ---- change notices -------------------------------------------------------------------------------------------------
 
-TEST(MainWndNotices, BlockTextQuotesDoubledAndRecordsKeptOnFailure) {
+TEST(MainWndNotices, BlockTextQuotesDoubled) {
   std::vector<std::vector<std::string>> recs = {{"ION", "T1", "F1", "a", "b", "x"},
                                                 {"ANA", "T2", "F2", "o'ld", "n", "e"}};
   EXPECT_EQ(TKalvMainWnd::BuildChangeNoticeBlock(recs),
@@ -461,22 +466,127 @@ TEST(MainWndNotices, BlockTextQuotesDoubledAndRecordsKeptOnFailure) {
             "Insert into Pass_MODIF (datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,explic)\r"
             "Values (SysDate, ION,-1,'T1','F1','a','b','x');\r"
             "Commit; END;");
+}
+
+namespace {
+
+// Mesaje on a file system of its own: root mounts a 64 KiB tmpfs there, which Fill() fills to its last block.
+class SmallMesajeDisk {
+public:
+  explicit SmallMesajeDisk(const std::filesystem::path& Folder) : dir_(Folder / "Mesaje") {
+    std::filesystem::create_directories(dir_);
+    mounted_ = ::mount("kvz-notices", dir_.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+  }
+  ~SmallMesajeDisk() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  void Fill() const {
+    std::ofstream fill((dir_ / "fill").string(), std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) fill.flush();
+  }
+  void Empty() const { std::filesystem::remove(dir_ / "fill"); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+private:
+  std::filesystem::path dir_;
+  bool mounted_ = false;
+};
+
+std::string FileText(const std::filesystem::path& P) {
+  std::ifstream in(P, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A main window runs the program's main loop; the user closes it with the close button of its title band, and the
+// program's end destroys it.
+void RunMainWindowClosedByClick() {
+  auto* w = new TKalvMainWnd(nullptr, mService);
+  w->setBounds(0, 0, 1000, 600);
+  ui::Application& app = ui::application();
+  app.setMainForm(w);
+  ui::Timer once(nullptr);
+  once.setInterval(50);
+  once.onTimer = [&](pf::rtl::Component*) {
+    if (!w->visible()) return;
+    once.setEnabled(false);
+    const Rect r = w->GetItemBoundRect(ibrExit);
+    const ui::Point origin = w->clientToScreen({0, 0});
+    const ui::Point p = {(r.left + r.right) / 2 - (origin.x - w->left()), (r.top + r.bottom) / 2 - (origin.y - w->top())};
+    ui::test::click(*w, {5, w->clientHeight() - 5});
+    ui::test::pump();
+    ui::test::moveMouse(*w, p);
+    ui::test::pump();
+    ui::test::click(*w, p);
+    ui::test::pump();
+    // A first click right after the activation is not always taken by the band; the user clicks again.
+    if (!app.terminated()) {
+      ui::test::click(*w, p);
+      ui::test::pump();
+    }
+    if (!app.terminated()) {
+      ADD_FAILURE() << "the close button did not end the main loop";
+      app.terminate();
+    }
+  };
+  once.setEnabled(true);
+  app.run();
+  delete w;
+  ui::test::clearTerminated();
+  app.setMainForm(nullptr);
+  ui::test::pump();
+}
+
+}  // namespace
+
+// Pending change notices over an existing log, the main window closed by its close button: on a full disk the log
+// stays byte for byte and the failure is told (no one can see a box past the main loop: the error output and the
+// trace name the log) while the notices are kept; with room, the log is the old text and one whole block more.
+TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTold) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices";
+  const fs::path dir = fs::path(kvz::testing::testOutputDir("mainwindow")) / "notices-close";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  // "Mesaje" is a file: the write fails and the notices stay.
-  std::ofstream(dir / "Mesaje") << "x";
-  EXPECT_FALSE(TKalvMainWnd::WritePendingChangeNotices(recs, dir.string()));
-  EXPECT_EQ(recs.size(), 2u);
-  fs::remove(dir / "Mesaje");
-  EXPECT_TRUE(TKalvMainWnd::WritePendingChangeNotices(recs, dir.string()));
-  EXPECT_TRUE(recs.empty());
-  EXPECT_TRUE(fs::exists(dir / "Mesaje" / "NotifyModifTable.txt"));
-  std::vector<std::vector<std::string>> none;
-  fs::remove_all(dir / "Mesaje");
-  EXPECT_TRUE(TKalvMainWnd::WritePendingChangeNotices(none, dir.string()));
-  EXPECT_FALSE(fs::exists(dir / "Mesaje"));
+  const SmallMesajeDisk disk(dir);
+  ASSERT_TRUE(disk.Mounted()) << "mounting a tmpfs needs root";
+  const fs::path log = dir / "Mesaje" / "NotifyModifTable.txt";
+  const std::string old = "BEGIN\rInsert into Pass_MODIF (datamodif) Values (SysDate);\rCommit; END;\r\n";
+  { std::ofstream(log, std::ios::binary) << old; }
+  std::vector<std::vector<std::string>> pending = {{"ADMIN", "CLIENTI", "NUME", "A", "B'", "corectie"}};
+  std::vector<std::vector<std::string>> copy = pending;
+  const std::string block = TKalvMainWnd::BuildChangeNoticeBlock(copy);
+  pf::os::setDataDir(dir.string() + "/");
+  MainWndEnvironment().PendingChangeNotices = [&pending] { return &pending; };
+  std::vector<std::string> traced;
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [&](const std::string& L) { traced.push_back(L); };
+
+  disk.Fill();
+  RunMainWindowClosedByClick();
+  EXPECT_EQ(FileText(log), old);
+  EXPECT_EQ(disk.Names(), (std::vector<std::string>{"NotifyModifTable.txt", "fill"}));
+  EXPECT_EQ(pending.size(), 1u);
+  const auto told = std::find_if(traced.begin(), traced.end(), [&](const std::string& L) {
+    return L.rfind("Nesalvat " + log.string() + ": ", 0) == 0;
+  });
+  EXPECT_NE(told, traced.end()) << ::testing::PrintToString(traced);
+
+  disk.Empty();
+  traced.clear();
+  RunMainWindowClosedByClick();
+  EXPECT_EQ(FileText(log), old + block + "\r\n");
+  EXPECT_TRUE(pending.empty());
+  EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
+
+  g_TraceListener.reset();
+  MainWndEnvironment().PendingChangeNotices = nullptr;
+  pf::os::setDataDir("");
 }
 
 // ---- rendering ------------------------------------------------------------------------------------------------------

@@ -194,6 +194,11 @@ void MemIniFile::writeString(std::string_view section, std::string_view ident, s
   auto lineBreak = [](std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; };
   if (lineBreak(section) || lineBreak(ident) || lineBreak(value))
     throw EInvalidOperation("An ini section, key or value cannot hold a line break");
+  // Text is UTF-8 here whatever the file's encoding: other bytes would go into a UTF-8 file raw and make the whole
+  // file read as Windows-1250 from then on, every other letter in it changed.
+  if (!utf8::isValid(section) || !utf8::isValid(ident) || !utf8::isValid(value))
+    throw EInvalidOperation("An ini section, key or value must be UTF-8 text (key '" +
+                            (utf8::isValid(ident) ? std::string(ident) : std::string("?")) + "')");
   const std::string key = trim(ident);
   if (key.empty() || key.front() == '[' || key.front() == ';' || key.find('=') != std::string::npos)
     throw EInvalidOperation("'" + std::string(ident) + "' cannot be an ini key");
@@ -301,20 +306,58 @@ void MemIniFile::updateFile() const {
                                                                    : out);
 }
 
-// The file's lines with the program's changes put in: untouched lines as they were read, a changed key's first line
-// replaced (or dropped when the key is gone, with its repeats), new keys after the last filled line of their
-// section's first block, new sections at the end.
+// The file's own line break: the first one it holds (CR LF for a file without any).
+std::string MemIniFile::fileLineBreak() const {
+  for (const FileLine& line : fileLines_)
+    if (!line.lineBreak.empty()) return line.lineBreak;
+  return "\r\n";
+}
+
+// The file's lines with the program's changes put in: untouched lines as they were read; a changed key's line it was
+// read from (its first in the file) replaced, its repeats left as they are (they never read back); a deleted key's
+// lines dropped, repeats too, so that it reads as gone; new keys after the last filled line of their section's first
+// block, new sections at the end; what the program adds ends with the file's own line break.
 std::string MemIniFile::fileLinesText() const {
+  const std::string lineBreak = fileLineBreak();
+  auto decode = [&](const FileLine& line) {
+    return trim(fileEncoding_ == Encoding::Cp1250 ? cp1250ToUtf8(line.bytes) : line.bytes);
+  };
+  auto keyOf = [](const std::string& t) -> std::optional<std::string> {
+    const std::size_t eq = t.find('=');
+    if (t.empty() || t.front() == ';' || t.front() == '[' || eq == std::string::npos) return std::nullopt;
+    std::string key = trim(std::string_view(t).substr(0, eq));
+    if (key.empty()) return std::nullopt;
+    return key;
+  };
+  auto headerOf = [](const std::string& t) -> std::optional<std::string> {
+    if (t.empty() || t.front() != '[' || t.back() != ']') return std::nullopt;
+    return trim(std::string_view(t).substr(1, t.size() - 2));
+  };
+  // The keys the file already holds, so that a changed one is written where it stands and never added again.
+  std::set<std::string> inFile;
+  {
+    std::optional<std::string> section;
+    for (const FileLine& line : fileLines_) {
+      const std::string t = decode(line);
+      if (!t.empty() && t.front() == '[') {
+        section = headerOf(t);
+        continue;
+      }
+      if (section)
+        if (auto key = keyOf(t)) inFile.insert(changeKey(*section, *key));
+    }
+  }
+
   std::string out;
   bool openLine = false;  // the last line written has no break yet
-  auto emit = [&](const std::string& bytes, const std::string& lineBreak) {
-    if (openLine) out += "\r\n";
+  auto emit = [&](const std::string& bytes, const std::string& ending) {
+    if (openLine) out += lineBreak;
     out += bytes;
-    out += lineBreak;
-    openLine = lineBreak.empty();
+    out += ending;
+    openLine = ending.empty();
   };
-  auto emitNew = [&](const std::string& utf8) { emit(*lineBytes(utf8, fileEncoding_), "\r\n"); };
-  std::set<std::string> done;  // changed keys already written, or dropped
+  auto emitNew = [&](const std::string& utf8) { emit(*lineBytes(utf8, fileEncoding_), lineBreak); };
+  std::set<std::string> done;  // changed keys already written where they were read, or dropped
   std::set<std::string> seenSections;
   std::vector<const FileLine*> blanks;  // held back so that new keys go before a section's closing empty lines
   const Section* current = nullptr;
@@ -327,21 +370,19 @@ std::string MemIniFile::fileLinesText() const {
     if (current && firstBlock)
       for (const auto& [k, v] : current->values) {
         const std::string id = changeKey(current->name, k);
-        if (changed_.count(id) && done.insert(id).second) emitNew(k + "=" + v);
+        if (changed_.count(id) && !inFile.count(id) && done.insert(id).second) emitNew(k + "=" + v);
       }
     flushBlanks();
   };
   for (const FileLine& line : fileLines_) {
-    const std::string decoded = fileEncoding_ == Encoding::Cp1250 ? cp1250ToUtf8(line.bytes) : line.bytes;
-    const std::string t = trim(decoded);
+    const std::string t = decode(line);
     if (!t.empty() && t.front() == '[') {
       endBlock();
       current = nullptr;
       inDropped = false;
-      if (t.back() == ']') {
-        const std::string name = trim(std::string_view(t).substr(1, t.size() - 2));
-        current = findSection(name);
-        firstBlock = seenSections.insert(ansiUpperCase(name)).second;
+      if (auto name = headerOf(t)) {
+        current = findSection(*name);
+        firstBlock = seenSections.insert(ansiUpperCase(*name)).second;
         // An erased section goes with every line under its header.
         inDropped = current == nullptr;
         if (inDropped) continue;
@@ -354,20 +395,16 @@ std::string MemIniFile::fileLinesText() const {
       blanks.push_back(&line);
       continue;
     }
-    const std::size_t eq = t.find('=');
-    if (current && t.front() != ';' && eq != std::string::npos && !trim(std::string_view(t).substr(0, eq)).empty()) {
-      const std::string key = trim(std::string_view(t).substr(0, eq));
-      const std::string id = changeKey(current->name, key);
+    if (auto key = current ? keyOf(t) : std::nullopt) {
+      const std::string id = changeKey(current->name, *key);
       if (changed_.count(id)) {
+        const std::string* value = findValue(current->name, *key);
+        if (!value) continue;  // deleted: no line of it may read back
         if (done.insert(id).second) {
-          const std::string* value = findValue(current->name, key);
-          if (value) {
-            flushBlanks();
-            const std::string written = key + "=" + *value;
-            emit(*lineBytes(written, fileEncoding_), line.lineBreak);
-          }
+          flushBlanks();
+          emit(*lineBytes(*key + "=" + *value, fileEncoding_), line.lineBreak);
+          continue;
         }
-        continue;
       }
     }
     flushBlanks();
@@ -377,7 +414,7 @@ std::string MemIniFile::fileLinesText() const {
   for (const Section& s : sections_) {
     if (seenSections.count(ansiUpperCase(s.name))) continue;
     // Set apart from what the file held by an empty line, as every section the program writes.
-    if (!out.empty() && !(out.size() >= 2 && (out.ends_with("\n\n") || out.ends_with("\n\r\n")))) emitNew("");
+    if (!out.empty() && !out.ends_with(lineBreak + lineBreak)) emitNew("");
     emitNew("[" + s.name + "]");
     for (const auto& [k, v] : s.values) emitNew(k + "=" + v);
     emitNew("");

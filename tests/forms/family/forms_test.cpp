@@ -1,6 +1,8 @@
 // The form family, title strip, panels, message dialog and tooltip, driven offscreen.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -196,6 +198,52 @@ TEST(TitleStrip, PaletteClickRecoloursFormAndCentreRestoresDesign) {
   EXPECT_EQ(f.color(), 0x5A4A3A);
   FormsPalette(3, 3) = keep;
   savePng(f, "title_palette");
+}
+
+// A palette cell clicked while the folder beside the program is full (a tmpfs of 64 KiB root mounts there): the form
+// takes the colour, the program's own message names the file and the key that were not written, and DESIGN.INI
+// stays byte for byte.
+TEST(TitleStrip, APaletteColourThatCannotBeSavedIsToldWithItsFileAndKey) {
+  const std::string dir = outDir() + "/palette-full";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const bool mounted = ::mount("kvz-palette", dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+  ASSERT_TRUE(mounted) << "mounting a tmpfs needs root";
+  const std::string ini = dir + "/DESIGN.INI", before = "[KVZ_FORMS_COLOR]\r\nTAlta=255\r\n";
+  { std::ofstream(ini, std::ios::binary) << before; }
+  {
+    std::ofstream fill(dir + "/fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) fill.flush();
+  }
+  const std::string programDir = pf::os::programDir(), dataDir = pf::os::dataDir();
+  pf::os::setProgramDir(dir + "/");
+  pf::os::setDataDir(dir + "/");
+  std::vector<std::string> read;
+  pf::rtl::Color taken = 0;
+  {
+    TestDialog f(nullptr);
+    f.loaded();
+    f.show();
+    t::pump();
+    f.TitleBar()->SetIconStyle(isNone);
+    f.TitleBar()->EditForm = &f;
+    f.TitleBar()->CalcCaptionArea();
+    kvz::testing::AnswerNextBox(&read);
+    t::click(*f.TitleBar(), {3, 3});  // cell (1, 1)
+    t::clearModalScripts();
+    taken = f.color();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].rfind("Nu pot salva:\r " + ini + " [KVZ_FORMS_COLOR] " + f.className() + ": ", 0), 0u)
+        << read[0];
+    f.hide();
+  }
+  EXPECT_EQ(taken, FormsPalette(1, 1));
+  std::ifstream in(ini, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  ::umount2(dir.c_str(), MNT_DETACH);
+  pf::os::setProgramDir(programDir);
+  pf::os::setDataDir(dataDir);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +53,8 @@
 #include "services/KalvMultiLangDlg.h"
 #include "services/Texte.h"
 #include "program_message_host.h"
+#include "message_boxes.h"
+#include "real_input.h"
 
 namespace fs = std::filesystem;
 
@@ -1213,16 +1216,22 @@ TEST_F(InstallPg, StackSwitchesSurviveClosingFromTheMainWindow) {
   });
 }
 
-// Mesaje on a small file system of its own, full to its last block or read-only, with the stack file of an earlier
-// run in it. Root mounts a tmpfs of 64 KiB there; anyone else gets a folder without write permission, where the
-// same writes fail.
+// Where Mesaje cannot take the stack's file: on a small file system of its own, full to its last block or read-only,
+// with the stack file of an earlier run in it, or a plain file where the folder should be. Root mounts a tmpfs of
+// 64 KiB there; anyone else gets a folder without write permission, where the same writes fail.
+enum class MesajeState { Full, ReadOnly, NotCreatable };
+
 class MesajeOnASmallDisk {
 public:
-  MesajeOnASmallDisk(const fs::path& Folder, bool Full) : dir_(Folder / "Mesaje") {
+  MesajeOnASmallDisk(const fs::path& Folder, MesajeState State) : dir_(Folder / "Mesaje"), state_(State) {
+    if (State == MesajeState::NotCreatable) {
+      std::ofstream(dir_.string(), std::ios::binary) << kOldText;
+      return;
+    }
     fs::create_directories(dir_);
     mounted_ = ::geteuid() == 0 && ::mount("kvz-small", dir_.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
     std::ofstream((dir_ / kOld).string(), std::ios::binary) << kOldText;
-    if (mounted_ && Full) {
+    if (mounted_ && State == MesajeState::Full) {
       std::ofstream fill((dir_ / "fill").string(), std::ios::binary);
       const std::string block(4096, 'x');
       for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i) fill.flush();
@@ -1233,15 +1242,20 @@ public:
     }
   }
   ~MesajeOnASmallDisk() {
-    if (mounted_)
+    if (state_ == MesajeState::NotCreatable)
+      fs::remove(dir_);
+    else if (mounted_)
       ::umount2(dir_.c_str(), MNT_DETACH);
     else
       fs::permissions(dir_, fs::perms::owner_all);
   }
-  // What the folder holds: the earlier run's file whole, and nothing half-written beside it.
+  // What the folder holds: the earlier run's file whole, and nothing half-written beside it (or the plain file
+  // where the folder should be, as it was).
   void ExpectOnlyTheOldFileWhole() const {
-    std::ifstream in((dir_ / kOld).string(), std::ios::binary);
+    const fs::path old = state_ == MesajeState::NotCreatable ? dir_ : dir_ / kOld;
+    std::ifstream in(old.string(), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kOldText);
+    if (state_ == MesajeState::NotCreatable) return;
     for (const auto& e : fs::directory_iterator(dir_))
       EXPECT_TRUE(e.path().filename() == kOld || e.path().filename() == "fill") << e.path();
   }
@@ -1250,40 +1264,141 @@ private:
   static constexpr const char* kOld = "M01122026_08_00_00.txt";
   static constexpr const char* kOldText = "linia unei rulari de ieri\r\n";
   fs::path dir_;
+  MesajeState state_;
   bool mounted_ = false;
 };
 
-// AutoSalvare ticked, lines in the stack, and Mesaje on a full or a read-only disk: closing the main window ends the
-// program through its main loop all the same, the user is told which file was not saved, the earlier file stays
-// whole, and the switches, kept elsewhere, are written: the next run opens the stack with them.
-TEST_F(InstallPg, ClosingTheStackOnAFullOrReadOnlyDiskEndsNormallyAndKeepsTheOldFiles) {
+const char* StateName(MesajeState State) {
+  return State == MesajeState::Full ? "full" : State == MesajeState::ReadOnly ? "read-only" : "not creatable";
+}
+
+// Where the program closed on a small disk runs (its program folder).
+constexpr const char* kSmallDiskRunFolder = "KVZ_SMALL_DISK_RUN_FOLDER";
+// What the trace says, as the program closed on a small disk writes it on its output for its parent to read.
+constexpr const char* kTraced = "traced: ";
+
+// Not a test of its own: ClosingTheMainWindowOnAFullReadOnlyOrMissingMesajeTellsEachUnsavedFileAndKeepsTheOld
+// starts it as a child process. With the program's own message form, the user ticks the stack's switches and closes
+// the main window; the trace's lines go to the output.
+TEST_F(InstallPg, DISABLED_ProgramClosedOnASmallDisk) {
   KVZ_REQUIRE_PG(srv);
-  for (const bool full : {true, false}) {
-    const std::string kind = full ? "full" : "read-only";
-    const fs::path Folder = Dir / (full ? "full" : "ro");
+  const char* folder = std::getenv(kSmallDiskRunFolder);
+  ASSERT_NE(folder, nullptr) << "started only by ClosingTheMainWindowOnAFullReadOnlyOrMissingMesajeTellsEach...";
+  const fs::path Folder = folder;
+  pf::os::setProgramDir(Folder.string() + "/");
+  pf::os::setDataDir(Folder.string() + "/");
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [](const std::string& Line) { std::printf("%s%s\n", kTraced, Line.c_str()); };
+  InstallerRun run(srv, Folder);
+  run.Run([] {
+    InstallerRun::TickSwitches();
+    CloseMain();
+  });
+  std::fflush(stdout);
+  g_TraceListener.reset();
+  EXPECT_FALSE(g_MsgStackOpen);
+}
+
+// AutoSalvare ticked, lines in the stack, and Mesaje full, read-only or impossible to create; the installer runs as
+// a program of its own and the user closes its main window: the program ends through its main loop (exit 0), no
+// one can see a box any more, so the error output and the trace name the stack file that was not saved; the earlier
+// file stays whole, and the switches, kept elsewhere, are written: the next run opens the stack with them.
+TEST_F(InstallPg, ClosingTheMainWindowOnAFullReadOnlyOrMissingMesajeTellsEachUnsavedFileAndKeepsTheOld) {
+  KVZ_REQUIRE_PG(srv);
+  for (const MesajeState state : {MesajeState::Full, MesajeState::ReadOnly, MesajeState::NotCreatable}) {
+    const std::string kind = StateName(state);
+    const fs::path Folder = Dir / kind;
     fs::create_directories(Folder);
-    pf::os::setProgramDir(Folder.string() + "/");
-    pf::os::setDataDir(Folder.string() + "/");
     {
-      const MesajeOnASmallDisk disk(Folder, full);
-      InstallerRun run(srv, Folder);
-      g_Shown.clear();
-      run.Run([] {
-        InstallerRun::TickSwitches();
-        CloseMain();
-      });
-      EXPECT_FALSE(g_MsgStackOpen) << kind;
-      const auto told = std::find_if(g_Shown.begin(), g_Shown.end(),
-                                     [](const std::string& m) { return m.find("Nu pot salva") != std::string::npos; });
-      ASSERT_NE(told, g_Shown.end()) << kind;
-      EXPECT_NE(told->find((Folder / "Mesaje" / "M").string()), std::string::npos) << kind << ": " << *told;
+      const MesajeOnASmallDisk disk(Folder, state);
+      ::setenv(kSmallDiskRunFolder, Folder.c_str(), 1);
+      const std::string self = fs::read_symlink("/proc/self/exe").string();
+      const std::string filter = "--gtest_filter=InstallPg.DISABLED_ProgramClosedOnASmallDisk";
+      const std::string out = (Folder / "child.out").string(), err = (Folder / "child.err").string();
+      std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                                 const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+      posix_spawn_file_actions_t files;
+      posix_spawn_file_actions_init(&files);
+      posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      pid_t child = 0;
+      ASSERT_EQ(::posix_spawn(&child, self.c_str(), &files, nullptr, argv.data(), environ), 0) << kind;
+      posix_spawn_file_actions_destroy(&files);
+      ::unsetenv(kSmallDiskRunFolder);
+      auto Text = [](const std::string& Path) {
+        std::ifstream in(Path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      };
+      int status = 0;
+      bool ended = false;
+      for (int waited = 0; waited < 2400 && !ended; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << kind << ": the program did not end\n" << Text(out) << Text(err);
+      }
+      const std::string said = Text(out), errors = Text(err);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << kind << ": the program did not end through its main loop (status " << status << ")\n" << said << errors;
+      // The stack file this run would have saved: "M" and the stamp of the stack's opening, beside the old one.
+      const std::string unsaved = "Nesalvat " + (Folder / "Mesaje" / "M").string();
+      EXPECT_NE(errors.find(unsaved), std::string::npos) << kind << "\n" << errors;
+      EXPECT_NE(said.find(kTraced + unsaved), std::string::npos) << kind << "\n" << said;
       disk.ExpectOnlyTheOldFileWhole();
     }
+    pf::os::setProgramDir(Folder.string() + "/");
+    pf::os::setDataDir(Folder.string() + "/");
     InstallerRun run(srv, Folder);
     run.Run([] {
       InstallerRun::ExpectSwitchesKept();
       CloseMain();
     });
+  }
+}
+
+// The same disks while the main loop runs, the stack closed by its own button: the program's own message form says
+// which file was not saved and stays on screen until the user presses Return; the old file stays whole.
+TEST_F(InstallPg, ClosingTheStackByItsButtonOnAFullOrReadOnlyDiskShowsTheMessageUntilReturn) {
+  KVZ_REQUIRE_PG(srv);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  for (const MesajeState state : {MesajeState::Full, MesajeState::ReadOnly, MesajeState::NotCreatable}) {
+    const std::string kind = StateName(state);
+    const fs::path Folder = Dir / kind;
+    fs::create_directories(Folder);
+    pf::os::setProgramDir(Folder.string() + "/");
+    pf::os::setDataDir(Folder.string() + "/");
+    const MesajeOnASmallDisk disk(Folder, state);
+    InstallerRun run(srv, Folder);
+    std::vector<std::string> read;
+    run.Run([&] {
+      InstallerRun::TickSwitches();
+      TMsgHolderForm* stack = InstallerRun::StackForm();
+      ASSERT_NE(stack, nullptr);
+      pf::ui::test::onNextModal([&](pf::ui::Form& Shown) {
+        auto* box = dynamic_cast<TMessageForm*>(&Shown);
+        ASSERT_NE(box, nullptr) << kind << ": " << Shown.className();
+        ASSERT_TRUE(kvz::testing::WaitUntil("the message on screen", [&] { return Shown.visible(); })) << kind;
+        read.push_back(box->CurrentMess);
+        pf::ui::test::pump();
+        EXPECT_TRUE(Shown.visible()) << kind << ": the message went before the user answered it";
+        kvz::testing::PressOnModal(Shown, pf::ui::VK_RETURN);
+      });
+      pf::ui::test::click(*stack->oBtCancel, pf::ui::test::centre(*stack->oBtCancel));
+      pf::ui::test::clearModalScripts();
+      EXPECT_EQ(InstallerRun::StackForm(), nullptr) << kind;
+      CloseMain();
+    });
+    ASSERT_EQ(read.size(), 1u) << kind;
+    const std::string folder = (Folder / "Mesaje").string();
+    if (state == MesajeState::NotCreatable)
+      EXPECT_EQ(read[0], "Nu pot crea directorul \r " + folder) << kind;
+    else
+      EXPECT_EQ(read[0].rfind("Nu pot salva:\r " + folder + "/M", 0), 0u) << kind << ": " << read[0];
+    disk.ExpectOnlyTheOldFileWhole();
   }
 }
 

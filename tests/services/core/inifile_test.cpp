@@ -11,6 +11,7 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/inifile.h"
 #include "services/KalvCtrl32Global.h"
+#include "services/KalvHolder.h"
 #include "services/KalvUtils.h"
 #include "temp_program_folder.h"
 
@@ -222,9 +223,20 @@ TEST_F(IniLayerTest, AWriteChangesOnlyItsOwnLineInAFileWithANonUtf8Byte) {
   const std::string changed = "; edited by hand\r\n[S]\r\nlatin=\xE9t\xE9\r\nu=\xC8\x99\r\nnew=333\r\n" + tail;
   EXPECT_EQ(dir.read("Defaults.Ini"), changed);
   EXPECT_EQ(ReadIniBesideExe("S", "latin", "", "Defaults.Ini"), "\xC3\xA9t\xC3\xA9");
-  // ...or not at all: "ș" (s with comma below) has no place in Windows-1250.
+  // ...or not at all: "ș" (s with comma below) has no place in Windows-1250, and so is a value that is not UTF-8
+  // text. Each refusal is told (no one can see a box here: the trace and the error output), naming file and key.
+  std::vector<std::string> traced;
+  g_TraceListener = std::make_unique<TKalvTraceListener>();
+  g_TraceListener->OnTraceMessage = [&](const std::string& L) { traced.push_back(L); };
   WriteIniBesideExe("T", "x", "\xC8\x99", "Defaults.Ini");
+  WriteIniBesideExe("T", "y", "\xff\xfe\x80 abc", "Defaults.Ini");
+  g_TraceListener.reset();
   EXPECT_EQ(dir.read("Defaults.Ini"), changed);
+  ASSERT_EQ(traced.size(), 2u);
+  EXPECT_EQ(traced[0].rfind("Nesalvat " + dir.file("Defaults.Ini") + " [T] x: ", 0), 0u) << traced[0];
+  EXPECT_NE(traced[0].find("Windows-1250"), std::string::npos) << traced[0];
+  EXPECT_EQ(traced[1].rfind("Nesalvat " + dir.file("Defaults.Ini") + " [T] y: ", 0), 0u) << traced[1];
+  EXPECT_NE(traced[1].find("UTF-8"), std::string::npos) << traced[1];
   pf::rtl::MemIniFile ini(dir.file("Defaults.Ini"));
   EXPECT_THROW(ini.writeString("T", "x", "\xC8\x99"), pf::rtl::EInvalidOperation);
   EXPECT_EQ(ini.readString("T", "x", ""), " 1");

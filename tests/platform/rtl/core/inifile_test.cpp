@@ -100,8 +100,8 @@ TEST(MemIniFile, UpdateFileRoundTrip) {
     ini.deleteKey("nothing", "x");
     ini.updateFile();
   }
-  // The changed line keeps its own line break; what the program adds is written with CR LF.
-  EXPECT_EQ(readFileString(path), "[DB]\nPOSTGRES=1\n\r\n[POSTGRESQL]\r\nPort=5432\r\nOn=1\r\n\r\n");
+  // The changed line keeps its own line break; what the program adds ends with the file's own, LF here.
+  EXPECT_EQ(readFileString(path), "[DB]\nPOSTGRES=1\n\n[POSTGRESQL]\nPort=5432\nOn=1\n\n");
   MemIniFile again(path);
   EXPECT_EQ(again.readInteger("PostgreSQL", "PORT", 0), 5432);
   again.eraseSection("db");
@@ -129,6 +129,9 @@ TEST(MemIniFile, WritesThatWouldNotReadBackAreRefused) {
       {"DB", ";comment", "x"},
       {"DB", "a=b", "x"},
       {"DB", "  ", "x"},
+      {"DB", "Pass", "\xff\xfe\x80 abc"},
+      {"DB", "Pa\xe9ss", "x"},
+      {"D\xc8", "Pass", "x"},
   };
   for (const auto& c : refused) {
     pf::rtl::MemIniFile ini;
@@ -147,3 +150,71 @@ TEST(MemIniFile, WritesThatWouldNotReadBackAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the program's own, written by one writeString and read back from the disk.
+struct IniFileOnDisk {
+  IniFileOnDisk() {
+    char tmpl[] = "/tmp/pf-rtl-ini-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    path = dir + "/x.ini";
+  }
+  ~IniFileOnDisk() { removeTree(dir); }
+  std::string dir, path;
+};
+
+}  // namespace
+
+// A write changes the line its key was read from and nothing else: not a repeat of the key, not the order of the
+// blocks of a repeated section; a new key ends with the file's own line break.
+TEST(MemIniFile, AWriteChangesTheLineItsKeyWasReadFromAndNoOther) {
+  const std::string repeated = "[S]\r\nk=1\r\nk=2\r\na=1\r\n[T]\r\nb=1\r\n[S]\r\nc=1\r\nk=9\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    const char *section, *key, *value;
+    std::string expected;
+  } cases[] = {
+      {"key of the second block", repeated, "S", "c", "2",
+       "[S]\r\nk=1\r\nk=2\r\na=1\r\n[T]\r\nb=1\r\n[S]\r\nc=2\r\nk=9\r\n"},
+      {"repeated key", repeated, "S", "k", "5",
+       "[S]\r\nk=5\r\nk=2\r\na=1\r\n[T]\r\nb=1\r\n[S]\r\nc=1\r\nk=9\r\n"},
+      {"new key of a repeated section", repeated, "s", "n", "7",
+       "[S]\r\nk=1\r\nk=2\r\na=1\r\nn=7\r\n[T]\r\nb=1\r\n[S]\r\nc=1\r\nk=9\r\n"},
+      {"new key in an LF file", "[S]\na=1\n\n[T]\nb=1\n", "S", "n", "7", "[S]\na=1\nn=7\n\n[T]\nb=1\n"},
+      {"new section in an LF file", "[S]\na=1\n", "U", "n", "7", "[S]\na=1\n\n[U]\nn=7\n\n"},
+      {"LF file without a last break", "[S]\na=1", "S", "n", "7", "[S]\na=1\nn=7\n"},
+      {"CR file", "[S]\ra=1\r", "S", "n", "7", "[S]\ra=1\rn=7\r"},
+  };
+  for (const Case& c : cases) {
+    IniFileOnDisk f;
+    writeAllBytes(f.path, c.file);
+    MemIniFile ini(f.path);
+    ini.writeString(c.section, c.key, c.value);
+    ini.updateFile();
+    EXPECT_EQ(readFileString(f.path), c.expected) << c.name;
+    EXPECT_EQ(MemIniFile(f.path).readString(c.section, c.key, ""), c.value) << c.name;
+  }
+  // A deleted key goes with its repeats: none of them may read back in its place.
+  IniFileOnDisk f;
+  writeAllBytes(f.path, repeated);
+  MemIniFile ini(f.path);
+  ini.deleteKey("S", "k");
+  ini.updateFile();
+  EXPECT_EQ(readFileString(f.path), "[S]\r\na=1\r\n[T]\r\nb=1\r\n[S]\r\nc=1\r\n");
+  EXPECT_FALSE(MemIniFile(f.path).valueExists("S", "k"));
+}
+
+// A value that is not UTF-8 is refused in a UTF-8 file holding other letters: the file stays byte for byte and
+// its letters read as before.
+TEST(MemIniFile, AValueThatIsNotUtf8LeavesAUtf8FileAsItWas) {
+  IniFileOnDisk f;
+  const std::string file = "[S]\r\noras=Bra\xC8\x99ov\r\nx=1\r\n";
+  writeAllBytes(f.path, file);
+  MemIniFile ini(f.path);
+  EXPECT_THROW(ini.writeString("S", "x", "\xff\xfe\x80 abc"), EInvalidOperation);
+  ini.updateFile();
+  EXPECT_EQ(readFileString(f.path), file);
+  EXPECT_EQ(MemIniFile(f.path).readString("S", "oras", ""), "Bra\xC8\x99ov");
+}

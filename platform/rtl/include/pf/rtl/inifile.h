@@ -39,8 +39,8 @@ public:
   DateTime readDate(std::string_view section, std::string_view ident, DateTime def) const;
   DateTime readTime(std::string_view section, std::string_view ident, DateTime def) const;
 
-  // EInvalidOperation, and nothing changes, when the value cannot stand on one line or in the file's encoding
-  // (a file read as Windows-1250 cannot hold a letter that code page lacks).
+  // EInvalidOperation, and nothing changes, when the section, key or value is not UTF-8 text, cannot stand on one
+  // line or in the file's encoding (a file read as Windows-1250 cannot hold a letter that code page lacks).
   virtual void writeString(std::string_view section, std::string_view ident, std::string_view value);
   void writeInteger(std::string_view section, std::string_view ident, int value);
   void writeBool(std::string_view section, std::string_view ident, bool value);  // "1" / "0"
@@ -59,10 +59,11 @@ public:
   bool valueExists(std::string_view section, std::string_view ident) const;
 
   // Rewrites the file atomically. Read from a file, every line the program did not change (comments, damaged
-  // lines, other keys, their line breaks) is written back byte for byte; a written or new value goes in as a
-  // "key=value" line (CR LF) in the file's own encoding, new keys at the end of their section, new sections
-  // ("[Section]", its lines, an empty line) at the end. After setText or setStrings the whole text is written
-  // as text() gives it, in UTF-8 without BOM, or UTF-16 when the file was read as UTF-16.
+  // lines, other keys, a written key's repeats, their line breaks) is written back byte for byte; a written value
+  // goes in on the line it was read from, a new one as a "key=value" line at the end of its section's first block,
+  // new sections ("[Section]", its lines, an empty line) at the end: in the file's own encoding and line break.
+  // After setText or setStrings the whole text is written as text() gives it, in UTF-8 without BOM, or UTF-16 when
+  // the file was read as UTF-16.
   void updateFile() const;
   // Ini text in memory.
   void setStrings(const StringList& lines);
@@ -85,6 +86,7 @@ private:
   void markChanged(std::string_view section, std::string_view ident);
   bool keepsFileLines() const { return keepFileLines_; }
   std::string fileLinesText() const;
+  std::string fileLineBreak() const;
 
   // One line of the file as it was read: its bytes (UTF-8 text for a UTF-16 file) and its own line break.
   struct FileLine {
