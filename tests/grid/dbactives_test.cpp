@@ -233,6 +233,41 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
   }
 }
 
+// A choice from an editable combo's list is the value itself: chosen by Down or by a click in the open list, the
+// field holds it at once, while the combo still has the focus, in the framework's combo and the platform's alike.
+TEST_F(Controls, AChoiceFromAComboListIsStoredAtOnce) {
+  for (Entry kind : {Entry::Combo, Entry::PlatformCombo}) {
+    for (const bool byClick : {false, true}) {
+      SCOPED_TRACE(std::string(EntryName(kind)) + (byClick ? " click" : " Down"));
+      ui::DBComboBox* c = kind == Entry::Combo ? static_cast<ui::DBComboBox*>(make<TKalvDBActiveCombo>("NUM"))
+                                               : make<ui::DBComboBox>("NUM");
+      c->items().add("3");
+      c->items().add("12,5");
+      ui::test::click(*c, {6, 8});
+      ui::test::pump(1);
+      if (byClick) {
+        ui::test::click(*c, c->buttonRect().center());
+        ui::test::pump(2);
+        ASSERT_TRUE(c->droppedDown());
+        ASSERT_TRUE(ui::test::clickOpenListItem(1));
+      } else {
+        ui::test::key(*c, ui::VK_DOWN);
+        ui::test::pump(1);
+        EXPECT_EQ(F("NUM").asString(), "3");
+        ui::test::key(*c, ui::VK_DOWN);
+      }
+      ui::test::pump(2);
+      EXPECT_EQ(c->comboText(), "12,5");
+      EXPECT_EQ(F("NUM").asString(), "12,5");
+      EXPECT_EQ(form->activeControl(), c);
+      EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+      table.cancel();
+      delete c;
+      ui::test::pump(1);
+    }
+  }
+}
+
 // Enter (or "=") shows what will be stored: a plain number exactly as read, an expression's value.
 TEST_F(Controls, EnterShowsAPlainNumberExactlyAndStoresIt) {
   auto* e = make<TKalvDBActiveEdit>("NUM");

@@ -320,6 +320,12 @@ void DBComboBox::select() {
   if (!loading_) storePending();
 }
 
+void DBComboBox::dropDown() {
+  // The edit starts as the list opens: a choice made in it is then not undone by the record going into edit.
+  if (!loading_) editCanModify();
+  ComboBox::dropDown();
+}
+
 void DBComboBox::reset() {
   binding_.link().reset();
   selectAll();

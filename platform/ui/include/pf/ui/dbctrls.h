@@ -154,6 +154,7 @@ protected:
   void wndProc(Message& m) override;
   void change() override;
   void select() override;
+  void dropDown() override;
   virtual void dataChange();
   virtual void updateData();
   // Stores a pending text now; a refused one stays selected in the combo, which keeps the focus.
