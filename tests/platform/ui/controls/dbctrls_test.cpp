@@ -2,6 +2,7 @@
 #include <pf/db/datasource.h>
 #include <pf/db/field.h>
 #include <pf/db/memtable.h>
+#include <pf/ui/clipbrd.h>
 #include <pf/ui/dbctrls.h>
 #include <pf/ui/dialogs.h>
 #include <pf/ui/calendars.h>
@@ -142,8 +143,9 @@ TEST_F(DataForm, ComboShowsAndStoresTheChosenItem) {
   EXPECT_EQ(table.fieldByName("NAME").asString(), "gamma");
 }
 
-// An edit and an editable combo rebound from a 20-character field to a 40-character one take 35 typed characters:
-// the limit follows the field, and a tighter one of the control's own stays.
+// An edit and an editable combo rebound from a 20-character field to a 40-character one take 35 characters, typed or
+// pasted, and no more than 40 of 45: the limit follows the field, holds for a paste as for keys, and a tighter one
+// of the control's own stays.
 TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
   auto* e = make<DBEdit>("NAME");
   auto* c = make<DBComboBox>("NAME");
@@ -151,11 +153,14 @@ TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
   c->setStyle(csDropDown);
   struct Case {
     int own;
+    bool paste;
+    int entered;
     std::size_t kept;
-  } cases[] = {{0, 35}, {10, 10}};
+  } cases[] = {{0, false, 35, 35}, {10, false, 35, 10}, {0, true, 35, 35}, {0, true, 45, 40}, {10, true, 35, 10}};
   for (const Case& k : cases) {
     for (WinControl* control : {static_cast<WinControl*>(e), static_cast<WinControl*>(c)}) {
-      SCOPED_TRACE(std::string(control == e ? "edit" : "combo") + " own " + std::to_string(k.own));
+      SCOPED_TRACE(std::string(control == e ? "edit" : "combo") + " own " + std::to_string(k.own) +
+                   (k.paste ? " pasted " : " typed ") + std::to_string(k.entered));
       if (table.state() != db::dsBrowse) table.cancel();
       if (control == e) {
         e->setDataField("");
@@ -171,7 +176,14 @@ TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
       test::pump();
       control->setFocus();
       test::pump();
-      for (int i = 0; i < 35; ++i) test::typeText(*control, "x");
+      if (k.paste) {
+        clipboard().setAsText(std::string(std::size_t(k.entered), 'x'));
+        test::key(*control, 'V', ssCtrl);
+      } else {
+        for (int i = 0; i < k.entered; ++i) test::typeText(*control, "x");
+      }
+      test::pump();
+      EXPECT_EQ(control == e ? e->text() : c->text(), std::string(k.kept, 'x'));
       other->setFocus();
       test::pump();
       EXPECT_EQ(table.fieldByName("TITLE").asString(), std::string(k.kept, 'x'));
