@@ -104,8 +104,8 @@ struct Controls : ::testing::Test {
   db::Field& F(const char* n) { return table.fieldByName(n); }
 
   // How the user leaves an edit: Tab to the next control, a click on another one, or (staying in it) a click on a
-  // toolbar button that posts the record.
-  enum class Leave { Tab, Click, Post };
+  // toolbar button that posts the record or Enter.
+  enum class Leave { Tab, Click, Post, Enter };
   void LeaveBy(ui::WinControl& from, Leave how) {
     if (!away) {
       away = new TKalvDBActiveEdit(form.get());
@@ -122,8 +122,10 @@ struct Controls : ::testing::Test {
       ui::test::key(from, ui::VK_TAB);
     else if (how == Leave::Click)
       ui::test::click(*away, ui::test::centre(*away));
-    else
+    else if (how == Leave::Post)
       ui::test::click(*save, ui::test::centre(*save));
+    else
+      ui::test::key(from, ui::VK_RETURN);
     ui::test::pump(2);
   }
   // Clears the edit by its keys and pastes the text with Ctrl+V.
@@ -176,8 +178,8 @@ TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
 
 // A number pasted or typed into an edit or an editable combo of each number kind, integers and bigints included, is
 // stored exactly as the number reader reads it, under both settings, whether the user leaves by Tab, by a click or
-// posts from a toolbar button: the key filter passes every character the reader reads, and a combo's text waits
-// for the store as the edit's does, so every control stores what the grid stores. A text that does not read, or a
+// posts from a toolbar button, or presses Enter in a combo: the key filter passes every character the reader reads,
+// and a combo's text waits for the store as the edit's does, so every control stores what the grid stores. A text that does not read, or a
 // fraction in an integer field, is refused with one message naming it, the field keeps its value and the control
 // keeps the focus; the framework's controls show the stored value again, the platform's combo keeps the refused
 // text selected for correction.
@@ -190,14 +192,19 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
                               : std::vector<numbercases::Case>(std::begin(numbercases::kCases),
                                                                 std::end(numbercases::kCases));
     for (Entry kind : {Entry::Edit, Entry::Combo, Entry::PlatformCombo}) {
-      for (Leave how : {Leave::Tab, Leave::Click, Leave::Post}) {
+      for (Leave how : {Leave::Tab, Leave::Click, Leave::Post, Leave::Enter}) {
+        // Enter in the edit shows an expression's value; it stores when the edit is left.
+        if (how == Leave::Enter && kind == Entry::Edit) continue;
         for (const numbercases::Case& c : cases) {
           // The platform's combo knows no expressions: its key filter drops the "*" the framework's controls take.
           if (kind == Entry::PlatformCombo && !c.paste && std::string(c.input).find('*') != std::string::npos)
             continue;
           SCOPED_TRACE(std::string(point ? "decimal point: " : "") + EntryName(kind) + " " + c.field + " " +
                        c.input + (c.paste ? " pasted" : " typed") +
-                       (how == Leave::Tab ? " Tab" : how == Leave::Click ? " click" : " post"));
+                       (how == Leave::Tab     ? " Tab"
+                        : how == Leave::Click ? " click"
+                        : how == Leave::Post  ? " post"
+                                              : " Enter"));
           ui::WinControl* e = kind == Entry::Edit    ? static_cast<ui::WinControl*>(make<TKalvDBActiveEdit>(c.field))
                               : kind == Entry::Combo ? make<TKalvDBActiveCombo>(c.field)
                                                      : make<ui::DBComboBox>(c.field);
