@@ -113,6 +113,19 @@ bool TypedNumberText(const std::string& Text, std::string& Stored) {
   return true;
 }
 
+namespace {
+// A decimal field's number or expression as the number reader reads it; any other text stays as typed.
+void ReadDecimalText(const db::Field* f, std::string& Text) {
+  std::string stored;
+  if (IsDecimalField(f) && TypedNumberText(Text, stored)) Text = stored;
+}
+}  // namespace
+
+void ReadEnteredText(db::Field& Field, std::string& Text) {
+  ReadDecimalText(&Field, Text);
+  ::CheckFieldText(&Field, Text);
+}
+
 bool ShownNumber(const db::Field* f, const std::string& Text, double& Value) {
   std::string plain;
   return IsDecimalField(f) && ReadNumberText(Text, plain) && pf::rtl::tryStrToFloat(plain, Value);
@@ -248,10 +261,7 @@ void TKalvDBActiveEdit::BeforeUpdate() {
     if (DefaultMonthYear) CompleteDateText(S, std::uint16_t(g_WorkYear), std::uint16_t(g_WorkMonth));
     if (editText().rfind("  ", 0) == 0) S.clear();
   }
-  if (IsDecimalField(f)) {
-    std::string stored;
-    if (TypedNumberText(S, stored)) S = stored;
-  }
+  ReadDecimalText(f, S);
   if (OnBeforeUpdateData) OnBeforeUpdateData(this, S);
   ::CheckFieldText(f, S);
   if (text() != S) setText(S);
@@ -621,7 +631,17 @@ void TKalvDBActiveCombo::UpdateStep() {
     return;
   }
   AddTraceLine("--combo-" + f->fieldName() + ":", f->asString());
-  FOldOnUpdateData(this);
+  try {
+    FOldOnUpdateData(this);
+  } catch (const pf::rtl::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    if (g_DesignMode) throw;
+    // As the edit: the field's message once, its value shown again, and the store (and a post) stopped silently.
+    ShowError(e.what());
+    DoDataChange(this);
+    pf::rtl::abort();
+  }
 }
 
 void TKalvDBActiveCombo::AddWiz() {
@@ -629,25 +649,30 @@ void TKalvDBActiveCombo::AddWiz() {
   RecorderAddLine(this, std::to_string(itemIndex()), style() == csDropDown ? std::string() : RecorderLabel(text()));
 }
 
+bool TKalvDBActiveCombo::editCanModify() {
+  if (g_DesignMode) return false;
+  return EditThroughDataLink(&dataLink(), this);
+}
+
 void TKalvDBActiveCombo::change() {
   if (loading_) {
     DBComboBox::change();
     return;
   }
-  if (!EditThroughDataLink(&dataLink(), this)) return;
+  if (!editCanModify()) return;
+  // A typed or pasted text waits, as an edit's does, until the user leaves, presses Enter or posts: the field read
+  // every half-typed number ("12,") and shown back would lose what follows.
   DBComboBox::change();
-  // The choice reaches the field at once.
-  dataLink().modify();
-  dataLink().updateRecord();
-  if (EditingState(dataLink())) AddWiz();
 }
 
 void TKalvDBActiveCombo::select() {
-  if (!loading_ && !EditThroughDataLink(&dataLink(), this)) {
+  if (!loading_ && !editCanModify()) {
     DoDataChange(this);
     return;
   }
+  // The choice reaches the field at once.
   DBComboBox::select();
+  if (!loading_ && EditingState(dataLink())) AddWiz();
 }
 
 void TKalvDBActiveCombo::click() {
@@ -671,6 +696,15 @@ void TKalvDBActiveCombo::keyPress(char32_t& ch) {
     EditThroughDataLink(&dataLink(), this);
     if (style() == csDropDownList && FTranslateValue) {
       ch = 0;
+      return;
+    }
+  }
+  // A number typed into a decimal field is typed as into the edit: "." is the decimal separator, and "*" and "/"
+  // start an expression, past the field's own character test.
+  if (IsDecimalField(field()) && style() != csDropDownList) {
+    if (ch == '.') ch = char32_t(pf::rtl::formatSettings().decimalSeparator);
+    if ((ch == '*' || ch == '/') && editCanModify()) {
+      ComboBox::keyPress(ch);
       return;
     }
   }
@@ -720,10 +754,13 @@ void TKalvDBActiveCombo::wndProc(Message& m) {
       DBComboBox::wndProc(m);
       LabelFocusIn(false);
       return;
-    case CM_EXIT:
+    case CM_EXIT: {
+      const bool typed = dataLink().modified();
       DBComboBox::wndProc(m);
+      if (typed && EditingState(dataLink())) AddWiz();
       if (!g_DesignMode) LabelFocusOut();
       return;
+    }
     default:
       break;
   }

@@ -27,6 +27,10 @@ bool IsDecimalField(const pf::db::Field* f);
 // reads it, exactly; else an expression's value (rounded to g_ExprDecimals decimals after "*" or "/"). False when
 // the text is neither: it stays as typed and is refused when stored.
 bool TypedNumberText(const std::string& Text, std::string& Stored);
+// The text a field is given for what the user typed or pasted into a data-aware control: a decimal field's number
+// or expression read as TypedNumberText reads it, then normalised and checked by CheckFieldText; raises the field's
+// refusal. The edit reads its text so, and the start-up makes it the reader of the data-aware combos.
+void ReadEnteredText(pf::db::Field& Field, std::string& Text);
 // The text of an empty date under a field's edit mask: two blanks, the separator (the mask's third character), two
 // blanks, the separator and four blanks; empty for a field without (or with a too short) edit mask.
 std::string EmptyMaskText(const pf::db::Field* f);
@@ -156,6 +160,7 @@ public:
   pf::rtl::NotifyEvent OnCloseUp;
   bool SkipDrop = false;
 
+  bool editCanModify() override;
   void keyDown(int& key, pf::ui::ShiftState shift) override;
   void keyPress(char32_t& ch) override;
   void click() override;

@@ -7,9 +7,11 @@
 
 #include "data/KalvDBDataView.h"
 #include "forms/KalvForms.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/strings.h"
+#include "pf/ui/dbctrls.h"
 #include "services/KalvCtrl32Global.h"
 #include "theme/KalvThemeApply.h"
 
@@ -401,6 +403,8 @@ void InstallGridForms() {
   // A view definition keeps designed columns of the grid's kind.
   g_MakeViewColumns = [] { return std::make_unique<TKalvDBViewColumns>(); };
   InstallAlphaKeys();
+  // A data-aware combo reads what was typed or pasted into it as the framework's edits read it.
+  pf::ui::setEnteredTextReader([](pf::db::Field& F, std::string& Text) { ReadEnteredText(F, Text); });
   g_ShowColumnChooser = [](TKalvDBCustomGrid* Grid, bool HideColors) { ShowColumnChooser(Grid, HideColors); };
   g_ResetGridColors = [](TKalvDBCustomGrid* Grid) { Grid->AllColorsClick(nullptr); };
   // A sizeable form's grids hand their double-clicked numbers to that form's calculator.

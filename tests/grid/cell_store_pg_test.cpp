@@ -10,6 +10,7 @@
 #include "answering_message_host.h"
 #include "entry_pg_support.h"
 #include "pf/rtl/format.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "program_message_host.h"
@@ -108,32 +109,53 @@ TEST(CellStorePg, ACellIsStoredHoweverItIsLeft) {
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
-// A text the field cannot hold, pasted into an integer cell: leaving the cell by a click on the record's edit or by
-// the button names it, the cell shows the field's value again and the server keeps it.
+// A text the field cannot hold, pasted or typed into an integer cell: leaving the cell by a click on the record's
+// edit, by a button, by Enter, Tab or Shift+Tab names it once, the cell shows the field's value again and the server
+// keeps it; the keys that would move to another cell keep the focus in the cell instead.
 TEST(CellStorePg, ARefusedCellTextIsNamedAndTheServerKeepsItsValue) {
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
   entry_pg::ServerRecordForm R(srv, "kvz_cell_store");
-  const std::function<void(entry_pg::ServerRecordForm&)> Leaves[] = {
-      [](entry_pg::ServerRecordForm& R) { t::click(*R.Name, {4, 8}); },
-      [](entry_pg::ServerRecordForm& R) { t::click(*R.Save, t::centre(*R.Save)); },
-      [](entry_pg::ServerRecordForm& R) { t::click(*R.SaveBar, t::centre(*R.SaveBar)); },
+  struct Leave {
+    const char* Name;
+    std::function<void(entry_pg::ServerRecordForm&)> Out;
+    bool StaysInCell;
   };
-  for (const auto& Leave : Leaves) {
-    SCOPED_TRACE(&Leave - Leaves);
-    TypeIntoCell(R, "QTY", "");
-    pf::ui::clipboard().setAsText("abc");
-    t::key(R.Focused(), 'V', ui::ssCtrl);
-    t::pump(1);
-    ASSERT_EQ(R.Grid->inplaceEditor()->text(), "abc");
-    Leave(R);
-    t::pump(2);
-    EXPECT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
-    Host.shown.clear();
-    EXPECT_EQ(R.Grid->inplaceEditor()->text(), "7");
-    if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
-    EXPECT_EQ(R.Stored("qty"), "7");
+  const Leave Leaves[] = {
+      {"click_on_edit", [](entry_pg::ServerRecordForm& R) { t::click(*R.Name, {4, 8}); }, false},
+      {"button", [](entry_pg::ServerRecordForm& R) { t::click(*R.Save, t::centre(*R.Save)); }, false},
+      {"toolbar_button", [](entry_pg::ServerRecordForm& R) { t::click(*R.SaveBar, t::centre(*R.SaveBar)); }, true},
+      {"enter", [](entry_pg::ServerRecordForm& R) { t::key(R.Focused(), ui::VK_RETURN); }, true},
+      {"tab", [](entry_pg::ServerRecordForm& R) { t::key(R.Focused(), ui::VK_TAB); }, true},
+      {"shift_tab", [](entry_pg::ServerRecordForm& R) { t::key(R.Focused(), ui::VK_TAB, ui::ssShift); }, true},
+  };
+  for (const bool Pasted : {true, false}) {
+    const std::string Text = Pasted ? "abc" : "12" + std::string(1, pf::rtl::formatSettings().decimalSeparator) + "5";
+    for (const Leave& L : Leaves) {
+      SCOPED_TRACE(std::string(Pasted ? "pasted " : "typed ") + Text + " " + L.Name);
+      if (Pasted) {
+        TypeIntoCell(R, "QTY", "");
+        pf::ui::clipboard().setAsText(Text);
+        t::key(R.Focused(), 'V', ui::ssCtrl);
+        t::pump(1);
+      } else {
+        TypeIntoCell(R, "QTY", Text);
+      }
+      ASSERT_EQ(R.Grid->inplaceEditor()->text(), Text);
+      L.Out(R);
+      t::pump(2);
+      EXPECT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+      if (!Host.shown.empty()) EXPECT_NE(Host.shown[0].find(Text), std::string::npos) << Host.shown[0];
+      Host.shown.clear();
+      EXPECT_EQ(R.Grid->inplaceEditor()->text(), "7");
+      if (L.StaysInCell) {
+        EXPECT_EQ(&R.Focused(), R.Grid->inplaceEditor());
+        EXPECT_EQ(pf::rtl::upperCase(R.Grid->selectedField() ? R.Grid->selectedField()->fieldName() : ""), "QTY");
+      }
+      if (R.Table->state() != pf::db::dsBrowse) R.Table->cancel();
+      EXPECT_EQ(R.Stored("qty"), "7");
+    }
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decimal_point_settings.h"
+#include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
 #include "grid/KalvAlphaKeys.h"
 #include "grid/KalvAlphaKeysForm.h"
@@ -20,6 +21,7 @@
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/format.h"
 #include "pf/ui/clipbrd.h"
+#include "pf/ui/dbctrls.h"
 #include "pf/ui/testing.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/Texte.h"
@@ -101,18 +103,29 @@ struct Controls : ::testing::Test {
   }
   db::Field& F(const char* n) { return table.fieldByName(n); }
 
-  // How the user leaves an edit: Tab to the next control, or a click on another one.
-  enum class Leave { Tab, Click };
+  // How the user leaves an edit: Tab to the next control, a click on another one, or (staying in it) a click on a
+  // toolbar button that posts the record or Enter.
+  enum class Leave { Tab, Click, Post, Enter };
   void LeaveBy(ui::WinControl& from, Leave how) {
     if (!away) {
       away = new TKalvDBActiveEdit(form.get());
       away->setParent(form.get());
       away->setBounds(10, 260, 200, 21);
+      save = new TKalvNiceSpeedButton(form.get());
+      save->setParent(form.get());
+      save->setBounds(250, 260, 28, 28);
+      save->onClick = [this](pf::rtl::Component*) {
+        if (table.state() != db::dsBrowse) table.post();
+      };
     }
     if (how == Leave::Tab)
       ui::test::key(from, ui::VK_TAB);
-    else
+    else if (how == Leave::Click)
       ui::test::click(*away, ui::test::centre(*away));
+    else if (how == Leave::Post)
+      ui::test::click(*save, ui::test::centre(*save));
+    else
+      ui::test::key(from, ui::VK_RETURN);
     ui::test::pump(2);
   }
   // Clears the edit by its keys and pastes the text with Ctrl+V.
@@ -133,7 +146,12 @@ struct Controls : ::testing::Test {
     }
   }
   TKalvDBActiveEdit* away = nullptr;
+  TKalvNiceSpeedButton* save = nullptr;
 };
+
+// The controls a number is typed or pasted into: the framework's edit and combo, and the platform's combo.
+enum class Entry { Edit, Combo, PlatformCombo };
+const char* EntryName(Entry k) { return k == Entry::Edit ? "edit" : k == Entry::Combo ? "combo" : "platform combo"; }
 
 }  // namespace
 
@@ -158,10 +176,13 @@ TEST_F(Controls, APointTypedInADecimalFieldIsItsDecimalComma) {
   EXPECT_EQ(F("AMOUNT").asString(), "20,5");
 }
 
-// A number pasted or typed into an edit of each number kind, integers and bigints included, is stored exactly as the
-// number reader reads it, under both settings, whether the user leaves by Tab or by a click: the key filter passes
-// every character the reader reads, so the edit stores what the grid stores. A text that does not read, or a
-// fraction in an integer edit, is refused with a message naming it and the edit shows the stored value again.
+// A number pasted or typed into an edit or an editable combo of each number kind, integers and bigints included, is
+// stored exactly as the number reader reads it, under both settings, whether the user leaves by Tab, by a click or
+// posts from a toolbar button, or presses Enter in a combo: the key filter passes every character the reader reads,
+// and a combo's text waits for the store as the edit's does, so every control stores what the grid stores. A text that does not read, or a
+// fraction in an integer field, is refused with one message naming it, the field keeps its value and the control
+// keeps the focus; the framework's controls show the stored value again, the platform's combo keeps the refused
+// text selected for correction.
 TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
   for (const bool point : {false, true}) {
     std::optional<kvz::testing::DecimalPointSettings> settings;
@@ -170,34 +191,86 @@ TEST_F(Controls, NumbersArriveInEveryNumberKindAsEntered) {
                                                                 std::end(numbercases::kPointCases))
                               : std::vector<numbercases::Case>(std::begin(numbercases::kCases),
                                                                 std::end(numbercases::kCases));
-    for (Leave how : {Leave::Tab, Leave::Click}) {
-      for (const numbercases::Case& c : cases) {
-        SCOPED_TRACE(std::string(point ? "decimal point: " : "") + c.field + " " + c.input +
-                     (c.paste ? " pasted" : " typed") + (how == Leave::Tab ? " Tab" : " click"));
-        auto* e = make<TKalvDBActiveEdit>(c.field);
-        e->setFocus();
-        const std::string before = F(c.field).asString();
-        host.shown.clear();
-        if (c.paste) {
-          Paste(*e, c.input);
-        } else {
-          e->selectAll();
-          Type(*e, c.input);
+    for (Entry kind : {Entry::Edit, Entry::Combo, Entry::PlatformCombo}) {
+      for (Leave how : {Leave::Tab, Leave::Click, Leave::Post, Leave::Enter}) {
+        // Enter in the edit shows an expression's value; it stores when the edit is left.
+        if (how == Leave::Enter && kind == Entry::Edit) continue;
+        for (const numbercases::Case& c : cases) {
+          // The platform's combo knows no expressions: its key filter drops the "*" the framework's controls take.
+          if (kind == Entry::PlatformCombo && !c.paste && std::string(c.input).find('*') != std::string::npos)
+            continue;
+          SCOPED_TRACE(std::string(point ? "decimal point: " : "") + EntryName(kind) + " " + c.field + " " +
+                       c.input + (c.paste ? " pasted" : " typed") +
+                       (how == Leave::Tab     ? " Tab"
+                        : how == Leave::Click ? " click"
+                        : how == Leave::Post  ? " post"
+                                              : " Enter"));
+          ui::WinControl* e = kind == Entry::Edit    ? static_cast<ui::WinControl*>(make<TKalvDBActiveEdit>(c.field))
+                              : kind == Entry::Combo ? make<TKalvDBActiveCombo>(c.field)
+                                                     : make<ui::DBComboBox>(c.field);
+          ui::test::click(*e, {6, 8});
+          ui::test::pump(1);
+          ASSERT_EQ(form->activeControl(), e);
+          const std::string before = F(c.field).asString();
+          host.shown.clear();
+          if (c.paste) {
+            Paste(*e, c.input);
+          } else {
+            ui::test::key(*e, ui::VK_END);
+            ui::test::key(*e, ui::VK_HOME, ui::ssShift);
+            Type(*e, c.input);
+          }
+          LeaveBy(*e, how);
+          if (c.stored) {
+            EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+            EXPECT_EQ(F(c.field).asString(), c.stored);
+          } else {
+            ASSERT_EQ(host.shown.size(), 1u) << ::testing::PrintToString(host.shown);
+            EXPECT_NE(host.shown[0].find(c.input), std::string::npos) << host.shown[0];
+            EXPECT_EQ(F(c.field).asString(), before);
+            EXPECT_EQ(form->activeControl(), e);
+            EXPECT_EQ(e->text(), kind == Entry::PlatformCombo ? std::string(c.input) : before);
+          }
+          table.cancel();
+          delete e;
+          ui::test::pump(1);
         }
-        LeaveBy(*e, how);
-        if (c.stored) {
-          EXPECT_TRUE(host.shown.empty()) << host.shown.front();
-          EXPECT_EQ(F(c.field).asString(), c.stored);
-        } else {
-          ASSERT_EQ(host.shown.size(), 1u);
-          EXPECT_NE(host.shown[0].find(c.input), std::string::npos) << host.shown[0];
-          EXPECT_EQ(F(c.field).asString(), before);
-          EXPECT_EQ(e->text(), before);
-        }
-        table.cancel();
-        delete e;
-        ui::test::pump(1);
       }
+    }
+  }
+}
+
+// A choice from an editable combo's list is the value itself: chosen by Down or by a click in the open list, the
+// field holds it at once, while the combo still has the focus, in the framework's combo and the platform's alike.
+TEST_F(Controls, AChoiceFromAComboListIsStoredAtOnce) {
+  for (Entry kind : {Entry::Combo, Entry::PlatformCombo}) {
+    for (const bool byClick : {false, true}) {
+      SCOPED_TRACE(std::string(EntryName(kind)) + (byClick ? " click" : " Down"));
+      ui::DBComboBox* c = kind == Entry::Combo ? static_cast<ui::DBComboBox*>(make<TKalvDBActiveCombo>("NUM"))
+                                               : make<ui::DBComboBox>("NUM");
+      c->items().add("3");
+      c->items().add("12,5");
+      ui::test::click(*c, {6, 8});
+      ui::test::pump(1);
+      if (byClick) {
+        ui::test::click(*c, c->buttonRect().center());
+        ui::test::pump(2);
+        ASSERT_TRUE(c->droppedDown());
+        ASSERT_TRUE(ui::test::clickOpenListItem(1));
+      } else {
+        ui::test::key(*c, ui::VK_DOWN);
+        ui::test::pump(1);
+        EXPECT_EQ(F("NUM").asString(), "3");
+        ui::test::key(*c, ui::VK_DOWN);
+      }
+      ui::test::pump(2);
+      EXPECT_EQ(c->comboText(), "12,5");
+      EXPECT_EQ(F("NUM").asString(), "12,5");
+      EXPECT_EQ(form->activeControl(), c);
+      EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+      table.cancel();
+      delete c;
+      ui::test::pump(1);
     }
   }
 }

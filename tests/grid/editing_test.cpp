@@ -145,10 +145,21 @@ enum class Leave { Enter, Tab, Click };
 }  // namespace
 
 // A number pasted or typed into a cell of each number kind, integers and bigints included, is stored exactly as the
-// number reader reads it, under both settings, however the user leaves the cell; a text that does not read, or a
+// number reader reads it, under both settings, however the user leaves the cell, and whether the cell is a plain
+// one or a combo (its column has a list to choose from, and takes typing too); a text that does not read, or a
 // fraction in an integer cell, is refused with a message naming it, and the cell shows the stored value again.
 TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
   NumberGrid g;
+  for (const bool combo : {false, true}) {
+  for (int i = 0; i < g.grid->Columns().count(); ++i) {
+    TKalvDBColumn* column = g.grid->Column(i);
+    column->pickList().clear();
+    if (combo) {
+      column->pickList().add("3");
+      column->pickList().add("9");
+    }
+    column->SetButtonStyle(combo ? cbsComboEdit : cbsNone);
+  }
   for (const bool point : {false, true}) {
     std::optional<kvz::testing::DecimalPointSettings> settings;
     if (point) settings.emplace();
@@ -158,7 +169,7 @@ TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
                                                                 std::end(numbercases::kCases));
   for (Leave how : {Leave::Enter, Leave::Tab, Leave::Click}) {
     for (const numbercases::Case& c : cases) {
-      SCOPED_TRACE(std::string(point ? "decimal point: " : "") + c.field + " " + c.input +
+      SCOPED_TRACE(std::string(combo ? "combo " : "") + (point ? "decimal point: " : "") + c.field + " " + c.input +
                    (c.paste ? " pasted" : " typed") +
                    (how == Leave::Enter ? " Enter" : how == Leave::Tab ? " Tab" : " click"));
       g.table.first();
@@ -166,6 +177,11 @@ TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
       g.host.shown.clear();
       ui::InplaceEdit* e = g.Open(c.field);
       ASSERT_NE(e, nullptr);
+      if (combo) {
+        auto* list = dynamic_cast<TKalvDBGridInplaceEdit*>(e);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->pickList().count(), 2);
+      }
       e->selectAll();
       if (c.paste) {
         ui::clipboard().setAsText(c.input);
@@ -206,6 +222,7 @@ TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
       g.table.fieldByName(c.field).setAsString("7");
       g.table.post();
     }
+  }
   }
   }
 }

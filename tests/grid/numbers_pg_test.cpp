@@ -1,12 +1,14 @@
-// Numbers typed and pasted into a grid cell and into an edit over a table of the test server, in every number kind
-// (int, bigint, numeric(18,4), double precision) and under both settings: the server holds the number exactly as
-// the user wrote it, or the user read a message naming the text and the server holds what it held.
+// Numbers typed and pasted into a grid cell, an edit and an editable combo (the framework's and the platform's) over a
+// table of the test server, in every number kind (int, bigint, numeric(18,4), double precision) and under both
+// settings: the server holds the number exactly as the user wrote it, or the user read one message naming the text,
+// the combo kept the focus and the server holds what it held.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "answering_message_host.h"
+#include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
 #include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
@@ -17,6 +19,7 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
+#include "pf/ui/dbctrls.h"
 #include "pf/ui/testing.h"
 #include "pg_env.h"
 #include "program_message_host.h"
@@ -29,7 +32,9 @@ namespace ui = pf::ui;
 
 namespace {
 
-enum class Road { Cell, Edit };
+enum class Road { Cell, Edit, Combo, PlatformCombo };
+// How the user leaves an edit or a combo: Tab, a click on another control, or (staying in it) the toolbar's Save.
+enum class Leave { Tab, Click, Save };
 
 struct Case {
   const char* column;  // I int, B bigint, N numeric(18,4), F double precision
@@ -46,12 +51,17 @@ const Case kProgramSettings[] = {
     {"N", false, "1e3", "1000"},    {"N", true, "12.5", "12.5"},    {"N", false, "12,5", "12.5"},
     {"N", true, "1.234", "1234"},   {"N", true, "-1234567890123.4567", "-1234567890123.4567"},
     {"N", true, "20.5.3", nullptr}, {"F", false, "1e3", "1000"},    {"F", true, "1.234,5", "1234.5"},
+    {"F", false, "12,5", "12.5"},   {"F", true, "12.5", "12.5"},    {"F", true, "1.234", "1234"},
+    {"N", false, "0,25", "0.25"},   {"F", true, "2,25", "2.25"},    {"I", true, "abc", nullptr},
+    {"N", true, "abc", nullptr},    {"F", true, "abc", nullptr},
 };
 // Decimal-point settings: thousand comma.
 const Case kPointSettings[] = {
     {"N", false, "12,5", nullptr}, {"N", true, "12,5", nullptr}, {"N", false, "12.5", "12.5"},
     {"I", true, "1,234", "1234"},  {"I", false, "12.5", nullptr}, {"B", false, "12.5", nullptr},
     {"N", false, "1e3", "1000"},   {"F", true, "1,234.5", "1234.5"},
+    {"F", false, "12.5", "12.5"},  {"F", true, "12,5", nullptr},  {"N", true, "1.234", "1.234"},
+    {"I", false, "1.234", nullptr}, {"N", true, "abc", nullptr},
 };
 
 
@@ -61,6 +71,7 @@ struct OnServer {
   std::unique_ptr<TKalvForm> form;
   db::DataSource* source = nullptr;
   TKalvDBGrid* grid = nullptr;
+  TKalvNiceSpeedButton* save = nullptr;
   kvz::testing::AnsweringMessageHost host;
 
   explicit OnServer(const kvz::testing::PgServer& srv) {
@@ -90,6 +101,13 @@ struct OnServer {
     grid->setBounds(0, 0, 600, 200);
     grid->setDataSource(source);
     grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
+    // The toolbar's Save posts the record and leaves the focus where it is.
+    save = new TKalvNiceSpeedButton(form.get());
+    save->setParent(form.get());
+    save->setBounds(300, 220, 28, 28);
+    save->onClick = [this](pf::rtl::Component*) {
+      if (rows.state() == db::dsEdit) rows.post();
+    };
     form->show();
     ui::test::pump(5);
   }
@@ -173,23 +191,67 @@ struct OnServer {
     delete away;
     ui::test::pump(1);
   }
+  // Into an editable combo bound to the field, the framework's or the platform's: typed or pasted over its text,
+  // left as asked; a text it took is then posted by the toolbar's Save.
+  void ThroughACombo(const Case& c, bool platform, Leave how) {
+    ui::DBComboBox* e = platform ? new ui::DBComboBox(form.get()) : new TKalvDBActiveCombo(form.get());
+    e->setParent(form.get());
+    e->setBounds(10, 220, 200, 21);
+    e->setDataSource(source);
+    e->setDataField(pf::rtl::lowerCase(c.column));
+    e->items().add("3");
+    auto* away = new TKalvDBActiveEdit(form.get());
+    away->setParent(form.get());
+    away->setBounds(10, 260, 200, 21);
+    ui::test::pump(1);
+    ui::test::click(*e, {4, 8});
+    ui::test::pump(1);
+    ASSERT_EQ(form->activeControl(), e);
+    ui::test::key(*e, ui::VK_END);
+    ui::test::key(*e, ui::VK_HOME, ui::ssShift);
+    if (c.paste) ui::test::key(*e, ui::VK_DELETE);
+    Enter(*e, c);
+    if (how == Leave::Tab) ui::test::key(*e, ui::VK_TAB);
+    else if (how == Leave::Click) ui::test::click(*away, {4, 8});
+    ui::test::pump(2);
+    if (how != Leave::Save && !host.shown.empty()) {
+      // A refused text keeps the focus in the combo; the record is not saved.
+      EXPECT_EQ(form->activeControl(), e);
+    } else {
+      ui::test::click(*save, ui::test::centre(*save));
+      ui::test::pump(2);
+    }
+    if (!host.shown.empty()) EXPECT_EQ(form->activeControl(), e);
+    delete e;
+    delete away;
+    ui::test::pump(1);
+  }
 };
 
+const char* RoadName(Road r) {
+  return r == Road::Cell ? " cell " : r == Road::Edit ? " edit " : r == Road::Combo ? " combo " : " platform combo ";
+}
+
 void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char* settings) {
-  for (Road road : {Road::Cell, Road::Edit}) {
+  for (Road road : {Road::Cell, Road::Edit, Road::Combo, Road::PlatformCombo}) {
     for (const Case* c = begin; c != end; ++c) {
-      SCOPED_TRACE(std::string(settings) + (road == Road::Cell ? " cell " : " edit ") + c->column + " " + c->input +
-                   (c->paste ? " pasted" : " typed"));
+      // The combos are left each way in turn, case by case.
+      const Leave how = Leave((c - begin) % 3);
+      SCOPED_TRACE(std::string(settings) + RoadName(road) + c->column + " " + c->input +
+                   (c->paste ? " pasted" : " typed") +
+                   (road < Road::Combo ? "" : how == Leave::Tab ? " Tab" : how == Leave::Click ? " click" : " Save"));
       s.Reset();
       s.host.shown.clear();
       if (road == Road::Cell)
         s.ThroughTheCell(*c);
-      else
+      else if (road == Road::Edit)
         s.ThroughAnEdit(*c);
+      else
+        s.ThroughACombo(*c, road == Road::PlatformCombo, how);
       if (c->held) {
         EXPECT_TRUE(s.host.shown.empty()) << s.host.shown.front();
       } else {
-        ASSERT_EQ(s.host.shown.size(), 1u);
+        ASSERT_EQ(s.host.shown.size(), 1u) << ::testing::PrintToString(s.host.shown);
         EXPECT_NE(s.host.shown[0].find(c->input), std::string::npos) << s.host.shown[0];
       }
       if (s.rows.state() != db::dsBrowse) s.rows.cancel();

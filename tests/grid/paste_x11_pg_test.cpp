@@ -1,7 +1,8 @@
-// What a user pastes and cuts into a data-aware edit, a memo and a grid cell over a browsed record of the test
-// server reaches the server: by keys (Ctrl+V, Shift+Insert, Ctrl+X) and by the window system's own paste, a real
-// middle click of the X server's pointer that pastes the text selected elsewhere. Run on a private virtual display
-// with a window manager (tests/support/with-window-manager).
+// What a user pastes and cuts into a data-aware edit, a memo, a grid cell and an editable combo (the framework's and
+// the platform's) over a browsed record of the test server reaches the server: by keys (Ctrl+V, Shift+Insert,
+// Ctrl+X) and by the window system's own paste, a real middle click of the X server's pointer that pastes the text
+// selected elsewhere; a paste longer than the field holds is cut to it. Run on a private virtual display with a
+// window manager (tests/support/with-window-manager).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
+#include "pf/ui/dbctrls.h"
 #include "program_message_host.h"
+#include "real_input.h"
 #include "services/KalvMultiLangDlg.h"
 
 namespace ui = pf::ui;
@@ -35,19 +38,15 @@ std::string At(const ui::Control& C, pf::rtl::Point P) {
   const pf::rtl::Point S = C.clientToScreen(P);
   return "mousemove --sync " + std::to_string(S.x) + " " + std::to_string(S.y);
 }
-void RealMiddleClick(const ui::Control& C, pf::rtl::Point P) {
-  Xdotool(At(C, P) + " click 2");
-  t::pump(300);
-}
 // Selects the whole text of an edit by dragging the pointer over it: the window system's selection holds it.
-void RealSelectAll(const ui::Control& C) {
+void RealSelectAll(ui::Edit& C) {
   Xdotool(At(C, {2, C.clientHeight() / 2}) + " mousedown 1");
-  t::pump(100);
   Xdotool(At(C, {C.clientWidth() - 2, C.clientHeight() / 2}) + " mouseup 1");
-  t::pump(300);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the dragged pointer selects the whole source text",
+                                      [&] { return C.selLength() == static_cast<int>(C.text().size()); }));
 }
 
-enum Target { EditName, MemoNote, CellDen };
+enum Target { EditName, MemoNote, CellDen, ComboDen, PlatformComboDen };
 
 struct Case {
   const char* Name;
@@ -55,6 +54,7 @@ struct Case {
   std::function<void(entry_pg::ServerRecordForm&, ui::Edit& Source)> Paste;  // into the focused target, at its end
   std::string Shown;      // what the target shows (and the server then holds)
   std::string Clipboard;  // what the clipboard holds afterwards; empty: not looked at
+  std::string Pasted = " lipit";  // the text pasted, by keys from the clipboard, by the middle click from the source
 };
 
 void Keys(entry_pg::ServerRecordForm& R, std::initializer_list<std::pair<int, ui::ShiftState>> Keys) {
@@ -64,14 +64,28 @@ void Keys(entry_pg::ServerRecordForm& R, std::initializer_list<std::pair<int, ui
   }
 }
 
+// The combos of a case: made beside the record's controls, bound to DEN.
+ui::DBComboBox* Combo(entry_pg::ServerRecordForm& R) {
+  return dynamic_cast<ui::DBComboBox*>(R.Form->findComponent("CDen"));
+}
+
 ui::WinControl& TargetControl(entry_pg::ServerRecordForm& R, Target Where) {
   if (Where == EditName) return *R.Name;
   if (Where == MemoNote) return *R.Note;
+  if (Where == ComboDen || Where == PlatformComboDen) return *Combo(R);
   return *R.Grid->inplaceEditor();
 }
 
 std::string TargetText(entry_pg::ServerRecordForm& R, Target Where) {
+  if (Where == ComboDen || Where == PlatformComboDen) return Combo(R)->comboText();
   return Where == EditName ? R.Name->text() : Where == MemoNote ? R.Note->text() : R.Grid->inplaceEditor()->text();
+}
+
+// The point of the target where its text ends (a combo's text area, not its button).
+pf::rtl::Point TextEnd(entry_pg::ServerRecordForm& R, Target Where) {
+  ui::WinControl& C = TargetControl(R, Where);
+  if (Where == ComboDen || Where == PlatformComboDen) return {Combo(R)->editRect().right - 4, C.clientHeight() / 2};
+  return {C.clientWidth() - 6, Where == MemoNote ? 8 : C.clientHeight() / 2};
 }
 
 // The target takes the focus over the browsed record with a click at the end of its text; the cell's editor is
@@ -86,9 +100,10 @@ void FocusOnBrowsedRecord(entry_pg::ServerRecordForm& R, Target Where) {
     t::pump(2);
   }
   ui::WinControl& C = TargetControl(R, Where);
-  t::click(C, {C.clientWidth() - 6, Where == MemoNote ? 8 : C.clientHeight() / 2});
+  t::click(C, TextEnd(R, Where));
   t::pump(2);
-  ASSERT_EQ(R.Table->state(), pf::db::dsBrowse);
+  // The framework's combo starts the edit on a click, before any paste.
+  if (Where != ComboDen) ASSERT_EQ(R.Table->state(), pf::db::dsBrowse);
   ASSERT_EQ(&R.Focused(), &C);
 }
 
@@ -97,47 +112,76 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
-  auto ByKey = [](int Vk, ui::ShiftState Shift) {
-    return [Vk, Shift](entry_pg::ServerRecordForm& R, ui::Edit&) {
-      ui::clipboard().setAsText(" lipit");
+  auto ByKey = [](int Vk, ui::ShiftState Shift, std::string Text = " lipit") {
+    return [Vk, Shift, Text](entry_pg::ServerRecordForm& R, ui::Edit&) {
+      ui::clipboard().setAsText(Text);
       Keys(R, {{Vk, Shift}});
     };
   };
   auto Cut = [](entry_pg::ServerRecordForm& R, ui::Edit&) {
     Keys(R, {{ui::VK_LEFT, ui::ssShift}, {ui::VK_LEFT, ui::ssShift}, {'X', ui::ssCtrl}});
   };
-  auto Middle = [](Target Where) {
-    return [Where](entry_pg::ServerRecordForm& R, ui::Edit& Source) {
+  auto Middle = [](Target Where, std::string Shown) {
+    return [Where, Shown](entry_pg::ServerRecordForm& R, ui::Edit& Source) {
       ui::clipboard().setAsText("altceva");  // the middle click pastes the selection, not the clipboard
       RealSelectAll(Source);
-      ui::WinControl& C = TargetControl(R, Where);
-      RealMiddleClick(C, {C.clientWidth() - 6, Where == MemoNote ? 8 : C.clientHeight() / 2});
+      Xdotool(At(TargetControl(R, Where), TextEnd(R, Where)) + " click 2");
+      EXPECT_TRUE(kvz::testing::WaitUntil("the middle click pastes \"" + Shown + "\"",
+                                          [&] { return TargetText(R, Where) == Shown; }));
     };
   };
+  // 45 characters pasted into DEN, a varchar(40) showing "vechi 1": the 33 that fit are kept.
+  const std::string Long(45, 'x');
+  const std::string Fits = "vechi 1" + std::string(33, 'x');
   const Case Cases[] = {
       {"edit_ctrl_v", EditName, ByKey('V', ui::ssCtrl), "nume 1 lipit", ""},
       {"edit_shift_insert", EditName, ByKey(ui::VK_INSERT, ui::ssShift), "nume 1 lipit", ""},
       {"edit_ctrl_x", EditName, Cut, "nume", " 1"},
-      {"edit_middle_click", EditName, Middle(EditName), "nume 1 lipit", "altceva"},
+      {"edit_middle_click", EditName, Middle(EditName, "nume 1 lipit"), "nume 1 lipit", "altceva"},
       {"memo_ctrl_v", MemoNote, ByKey('V', ui::ssCtrl), "nota 1 lipit", ""},
       {"memo_ctrl_x", MemoNote, Cut, "nota", " 1"},
-      {"memo_middle_click", MemoNote, Middle(MemoNote), "nota 1 lipit", "altceva"},
+      {"memo_middle_click", MemoNote, Middle(MemoNote, "nota 1 lipit"), "nota 1 lipit", "altceva"},
       {"cell_ctrl_v", CellDen, ByKey('V', ui::ssCtrl), "vechi 1 lipit", ""},
       {"cell_ctrl_x", CellDen, Cut, "vechi", " 1"},
-      {"cell_middle_click", CellDen, Middle(CellDen), "vechi 1 lipit", "altceva"},
+      {"cell_middle_click", CellDen, Middle(CellDen, "vechi 1 lipit"), "vechi 1 lipit", "altceva"},
+      {"combo_ctrl_v", ComboDen, ByKey('V', ui::ssCtrl), "vechi 1 lipit", ""},
+      {"combo_shift_insert", ComboDen, ByKey(ui::VK_INSERT, ui::ssShift), "vechi 1 lipit", ""},
+      {"combo_ctrl_x", ComboDen, Cut, "vechi", " 1"},
+      {"combo_middle_click", ComboDen, Middle(ComboDen, "vechi 1 lipit"), "vechi 1 lipit", "altceva"},
+      {"combo_ctrl_v_45", ComboDen, ByKey('V', ui::ssCtrl, Long), Fits, ""},
+      {"combo_middle_click_45", ComboDen, Middle(ComboDen, Fits), Fits, "altceva", Long},
+      {"platform_combo_ctrl_v", PlatformComboDen, ByKey('V', ui::ssCtrl), "vechi 1 lipit", ""},
+      {"platform_combo_ctrl_x", PlatformComboDen, Cut, "vechi", " 1"},
+      {"platform_combo_middle_click", PlatformComboDen, Middle(PlatformComboDen, "vechi 1 lipit"), "vechi 1 lipit",
+       "altceva"},
+      {"platform_combo_ctrl_v_45", PlatformComboDen, ByKey('V', ui::ssCtrl, Long), Fits, ""},
+      {"platform_combo_middle_click_45", PlatformComboDen, Middle(PlatformComboDen, Fits), Fits, "altceva", Long},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     entry_pg::ServerRecordForm R(srv, "kvz_paste_x11");
     auto* Source = new ui::Edit(R.Form.get());
     Source->setParent(R.Form.get());
-    Source->setBounds(400, 180, 200, 21);
-    Source->setText(" lipit");
-    t::pump(300);
+    Source->setBounds(400, 180, 380, 21);
+    Source->setText(C.Pasted);
+    if (C.Where == ComboDen || C.Where == PlatformComboDen) {
+      ui::DBComboBox* Box = C.Where == ComboDen ? new kvz::TKalvDBActiveCombo(R.Form.get())
+                                                : new ui::DBComboBox(R.Form.get());
+      Box->setName("CDen");
+      Box->setParent(R.Form.get());
+      Box->setBounds(400, 215, 300, 23);
+      Box->setDataSource(R.Source);
+      Box->setDataField("DEN");
+      Box->items().add("vechi 1");
+      Box->items().add("altul");
+    }
+    ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown on the display",
+                                        [&] { return kvz::testing::Viewable(*R.Form); }));
     FocusOnBrowsedRecord(R, C.Where);
     C.Paste(R, *Source);
     EXPECT_EQ(TargetText(R, C.Where), C.Shown);
     // leaving by a click on another control of the record stores it; Save writes it to the server
+    if (C.Where == PlatformComboDen || C.Where == ComboDen) EXPECT_EQ(R.Table->state(), pf::db::dsEdit);
     t::click(C.Where == EditName ? static_cast<ui::Control&>(*R.Note) : *R.Name, {4, 8});
     t::pump(2);
     t::click(*R.Save, t::centre(*R.Save));
@@ -145,6 +189,7 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
     EXPECT_TRUE(Host.shown.empty()) << Host.shown.front();
     Host.shown.clear();
     EXPECT_EQ(R.Stored(C.Where == EditName ? "name" : C.Where == MemoNote ? "note" : "den"), C.Shown);
+    EXPECT_EQ(R.Table->state(), pf::db::dsBrowse);
     if (!C.Clipboard.empty()) EXPECT_EQ(ui::clipboard().asText(), C.Clipboard);
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());

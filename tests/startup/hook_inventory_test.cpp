@@ -244,6 +244,7 @@ std::map<std::string, TCheck> Checks() {
       {"g_AlphaKeysExecute", is([] { return g_AlphaKeysExecute; })},
       {"g_AlphaKeysExecuteDB", is([] { return g_AlphaKeysExecuteDB; })},
       {"g_GridTouchKeys", is([] { return g_GridTouchKeys; })},
+      {"setEnteredTextReader", by("Controls.NumbersArriveInEveryNumberKindAsEntered")},
       {"g_FindTextDialog", is([] { return g_FindTextDialog != nullptr; })},
       {"g_ReplayPanel", is([] { return g_ReplayPanel != nullptr; })},
       {"g_LookupOwnerForm", is([] { return g_LookupOwnerForm != nullptr; })},

@@ -23,6 +23,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <exception>
 #include <cstdlib>
 #include <optional>
 
@@ -591,6 +592,15 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
   bool consumed = false;
   inputState().shift = shift & (ssShift | ssCtrl | ssAlt);
   guarded([&] {
+    // A key whose handling raised (a refused value on leaving by Tab, on Enter) was the program's: the native
+    // editor must not act on it too, and move the focus or type a second time.
+    struct ConsumedOnRaise {
+      bool& consumed;
+      const int raising = std::uncaught_exceptions();
+      ~ConsumedOnRaise() {
+        if (std::uncaught_exceptions() > raising) consumed = true;
+      }
+    } consumedOnRaise{consumed};
     std::intptr_t focusHandle = focus->data().handle;
     currentShift = shift;
     NativePassScope pass;

@@ -227,8 +227,7 @@ protected:
       return;
     }
     commitTyped();
-    setCurrentSectionIndex(std::clamp(to, 0, sectionCount() - 1));
-    selectField();
+    moveToField(std::clamp(to, 0, sectionCount() - 1));
     e->accept();
   }
   void focusInEvent(QFocusEvent* e) override {
@@ -253,6 +252,22 @@ private:
 
   void selectField() {
     if (sectionCount() > 0) setSelectedSection(currentSection());
+  }
+  // Held fields are no date: leaving one, the editor would read them as a date of its own (a day the month lacks
+  // moved to the month's last) and make it the value. The value, and the fields as typed, stay.
+  void moveToField(int index) {
+    if (!held_) {
+      setCurrentSectionIndex(index);
+      selectField();
+      return;
+    }
+    const QDateTime value = dateTime();
+    const QSignalBlocker quiet(this);
+    setCurrentSectionIndex(index);
+    if (dateTime() != value) setDateTime(value);
+    showTyped();
+    setCurrentSectionIndex(index);
+    selectField();
   }
   int fieldWidth(Section s) const {
     if (s == YearSection) return displayFormat().contains(QLatin1String("yyyy")) ? 4 : 2;
@@ -352,6 +367,7 @@ struct DateTimePicker::Impl {
   bool updating = false;
   bool dropped = false;
   bool held = false;
+  QDateTime notified;  // the value onChange last told of (or that was set from code)
   QColor frameColor;
   int frameRadius = 0;
 
@@ -394,8 +410,12 @@ DateTimePicker::DateTimePicker(rtl::Component* owner) : WinControl(owner), impl_
   impl_->edit = e;
   detail::setNativeWidget(this, e);
   setFormat("dd.MM.yyyy");
-  QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [this](const QDateTime&) {
+  impl_->notified = e->dateTime();
+  QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [this](const QDateTime& now) {
     if (impl_->updating) return;
+    // The editor reads its text again on Enter: the value it already had is no change.
+    if (now == impl_->notified) return;
+    impl_->notified = now;
     Bridge::guarded([&] { onChange(this); });
   });
   impl_->watch.shown = [this](bool open) {
@@ -520,6 +540,7 @@ void DateTimePicker::setDateTime(rtl::DateTime dt) {
   impl_->updating = true;
   if (auto* e = dynamic_cast<PickerEdit*>(impl_->edit.data())) e->dropTyped();
   impl_->edit->setDateTime(QDateTime(toQDate(dt), toQTime(dt)));
+  impl_->notified = impl_->edit->dateTime();
   impl_->updating = false;
 }
 

@@ -11,6 +11,15 @@ db::DataLink* controlDataLink(Control& control) {
   return reinterpret_cast<db::DataLink*>(control.perform(CM_GETDATALINK, 0, 0));
 }
 
+namespace {
+EnteredTextReader& enteredTextReader() {
+  static EnteredTextReader reader;
+  return reader;
+}
+}  // namespace
+
+void setEnteredTextReader(EnteredTextReader reader) { enteredTextReader() = std::move(reader); }
+
 DBControlLink::DBControlLink(rtl::Component* control) : link_(std::make_unique<db::FieldDataLink>()) {
   link_->setControl(control);
 }
@@ -274,7 +283,23 @@ void DBComboBox::dataChange() {
 }
 
 void DBComboBox::updateData() {
-  if (db::Field* f = field()) f->setText(comboText());
+  db::Field* f = field();
+  if (!f) return;
+  std::string t = comboText();
+  if (const EnteredTextReader& read = enteredTextReader()) read(*f, t);
+  f->setText(t);
+}
+
+bool DBComboBox::editCanModify() { return binding_.link().edit(); }
+
+void DBComboBox::storePending() {
+  try {
+    binding_.link().updateRecord();
+  } catch (...) {
+    selectAll();
+    if (canFocus()) setFocus();
+    throw;
+  }
 }
 
 void DBComboBox::change() {
@@ -284,13 +309,21 @@ void DBComboBox::change() {
 
 void DBComboBox::select() {
   if (!loading_) {
-    if (!binding_.link().edit()) {
+    if (!editCanModify()) {
       dataChange();
       return;
     }
     binding_.link().modify();
   }
   ComboBox::select();
+  // A choice from the list is the value itself: the field takes it at once.
+  if (!loading_) storePending();
+}
+
+void DBComboBox::dropDown() {
+  // The edit starts as the list opens: a choice made in it is then not undone by the record going into edit.
+  if (!loading_) editCanModify();
+  ComboBox::dropDown();
 }
 
 void DBComboBox::reset() {
@@ -301,11 +334,13 @@ void DBComboBox::reset() {
 void DBComboBox::keyDown(int& key, ShiftState shift) {
   if ((key == VK_BACK || key == VK_DELETE || key == VK_UP || key == VK_DOWN || (key >= 32 && key <= 255)) &&
       key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
-    if (!binding_.link().edit() && (key == VK_UP || key == VK_DOWN)) {
+    if (!editCanModify() && (key == VK_UP || key == VK_DOWN)) {
       key = 0;
       return;
     }
   }
+  // Enter stores what was typed, as leaving does; in an open list it chooses the item instead.
+  if (key == VK_RETURN && !droppedDown() && binding_.link().modified()) storePending();
   ComboBox::keyDown(key, shift);
 }
 
@@ -315,7 +350,7 @@ void DBComboBox::keyPress(char32_t& ch) {
     return;
   }
   if (isTypedKey(ch)) {
-    if (!binding_.link().edit()) {
+    if (!editCanModify()) {
       ch = 0;
       return;
     }
@@ -329,14 +364,17 @@ void DBComboBox::keyPress(char32_t& ch) {
 
 void DBComboBox::wndProc(Message& m) {
   if (dataControlMessage(*this, binding_.link(), m)) return;
-  if (m.msg == CM_EXIT) {
-    try {
-      binding_.link().updateRecord();
-    } catch (...) {
-      selectAll();
-      if (canFocus()) setFocus();
-      throw;
-    }
+  switch (m.msg) {
+    case WM_CUT:
+    case WM_PASTE:
+      // Every paste (keys, a middle click, a drop) and cut starts the edit it makes, or is refused.
+      if (!editCanModify()) return;
+      break;
+    case CM_EXIT:
+      storePending();
+      break;
+    default:
+      break;
   }
   ComboBox::wndProc(m);
 }

@@ -3,6 +3,7 @@
 #include "stdctrls_p.h"
 
 #include <pf/rtl/exceptions.h>
+#include <pf/ui/clipbrd.h>
 #include <pf/ui/stdctrls.h>
 
 #include <QAbstractItemView>
@@ -53,6 +54,7 @@ public:
 
 struct ComboBox::Impl {
   QPointer<PfComboBox> cb;
+  QString last;  // the editor's text before the current edit
   bool updating = false;
   bool dropped = false;
 };
@@ -85,7 +87,22 @@ ComboBox::ComboBox(rtl::Component* owner) : WinControl(owner), impl_(std::make_u
     });
   });
   QObject::connect(cb, &QComboBox::editTextChanged, cb, [this](const QString& t) {
-    if (impl_->updating) return;
+    Impl& d = *impl_;
+    if (d.updating) {
+      d.last = t;
+      return;
+    }
+    // Whatever the editor inserted (keys, a paste, a middle click, a drop) is cut to the character limit.
+    int cursor = -1;
+    const QString limited = limitInsertion(d.last, t, maxLength_, cursor);
+    if (limited != t) {
+      if (QLineEdit* le = d.cb ? d.cb->lineEdit() : nullptr) {
+        le->setText(limited);  // comes back here as the limited edit
+        if (cursor >= 0) le->setCursorPosition(cursor);
+      }
+      return;
+    }
+    d.last = t;
     Bridge::guarded([&] {
       std::string s = ss(t);
       if (s == text_) return;
@@ -249,7 +266,20 @@ Color ComboBox::dropDownFrameColor() const {
 }
 int ComboBox::dropDownFrameRadius() const { return impl_->cb ? impl_->cb->frameRadius : 0; }
 
+void ComboBox::pasteFromClipboard() {
+  QLineEdit* le = impl_->cb ? impl_->cb->lineEdit() : nullptr;
+  if (le && !le->isReadOnly()) le->insert(qs(clipboard().asText()));
+}
+
 void ComboBox::wndProc(Message& m) {
+  if (m.msg == WM_PASTE) {
+    // A paste the native editor makes by itself (a middle click, a drop) is its own to make; either way the limit
+    // holds for what it inserts.
+    QLineEdit* le = impl_->cb ? impl_->cb->lineEdit() : nullptr;
+    if (m.lParam == Bridge::nativeEditorPaste) Bridge::passToNative = le && !le->isReadOnly();
+    else pasteFromClipboard();
+    return;
+  }
   if (m.msg == CN_COMMAND) {
     const int code = static_cast<int>((static_cast<std::uintptr_t>(m.wParam) >> 16) & 0xFFFF);
     if (code == CBN_DROPDOWN) dropDown();

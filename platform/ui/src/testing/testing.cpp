@@ -2,6 +2,7 @@
 
 #include <pf/ui/testing.h>
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
@@ -281,6 +282,25 @@ std::unique_ptr<Bitmap> renderOpenPopup(Color behind) {
   bmp->canvas().fillRect(Rect(0, 0, p->width(), p->height()));
   p->render(&canvasImage(bmp->canvas()), QPoint(), p->mask().isEmpty() ? QRegion() : p->mask());
   return bmp;
+}
+
+bool clickOpenListItem(int index) {
+  QWidget* popup = QApplication::activePopupWidget();
+  QAbstractItemView* view = popup ? popup->findChild<QAbstractItemView*>() : nullptr;
+  if (!view || !view->model() || index < 0 || index >= view->model()->rowCount(view->rootIndex())) return false;
+  const QModelIndex item = view->model()->index(index, 0, view->rootIndex());
+  view->scrollTo(item);
+  const QPoint local = view->visualRect(item).center();
+  QWidget* target = view->viewport();
+  const QPointF global = target->mapToGlobal(QPointF(local));
+  // The pointer moves over the item first: the list takes a release only over the item it shows as current.
+  QMouseEvent move(QEvent::MouseMove, QPointF(local), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QMouseEvent down(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &down);
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &up);
+  return true;
 }
 
 bool savePng(const Bitmap& bmp, const std::string& path) { return bmp.savePng(path); }

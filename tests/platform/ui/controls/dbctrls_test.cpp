@@ -2,6 +2,7 @@
 #include <pf/db/datasource.h>
 #include <pf/db/field.h>
 #include <pf/db/memtable.h>
+#include <pf/ui/clipbrd.h>
 #include <pf/ui/dbctrls.h>
 #include <pf/ui/dialogs.h>
 #include <pf/ui/calendars.h>
@@ -142,8 +143,9 @@ TEST_F(DataForm, ComboShowsAndStoresTheChosenItem) {
   EXPECT_EQ(table.fieldByName("NAME").asString(), "gamma");
 }
 
-// An edit and an editable combo rebound from a 20-character field to a 40-character one take 35 typed characters:
-// the limit follows the field, and a tighter one of the control's own stays.
+// An edit and an editable combo rebound from a 20-character field to a 40-character one take 35 characters, typed or
+// pasted, and no more than 40 of 45: the limit follows the field, holds for a paste as for keys, and a tighter one
+// of the control's own stays.
 TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
   auto* e = make<DBEdit>("NAME");
   auto* c = make<DBComboBox>("NAME");
@@ -151,11 +153,14 @@ TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
   c->setStyle(csDropDown);
   struct Case {
     int own;
+    bool paste;
+    int entered;
     std::size_t kept;
-  } cases[] = {{0, 35}, {10, 10}};
+  } cases[] = {{0, false, 35, 35}, {10, false, 35, 10}, {0, true, 35, 35}, {0, true, 45, 40}, {10, true, 35, 10}};
   for (const Case& k : cases) {
     for (WinControl* control : {static_cast<WinControl*>(e), static_cast<WinControl*>(c)}) {
-      SCOPED_TRACE(std::string(control == e ? "edit" : "combo") + " own " + std::to_string(k.own));
+      SCOPED_TRACE(std::string(control == e ? "edit" : "combo") + " own " + std::to_string(k.own) +
+                   (k.paste ? " pasted " : " typed ") + std::to_string(k.entered));
       if (table.state() != db::dsBrowse) table.cancel();
       if (control == e) {
         e->setDataField("");
@@ -171,7 +176,14 @@ TEST_F(DataForm, TheTextLimitFollowsTheBoundField) {
       test::pump();
       control->setFocus();
       test::pump();
-      for (int i = 0; i < 35; ++i) test::typeText(*control, "x");
+      if (k.paste) {
+        clipboard().setAsText(std::string(std::size_t(k.entered), 'x'));
+        test::key(*control, 'V', ssCtrl);
+      } else {
+        for (int i = 0; i < k.entered; ++i) test::typeText(*control, "x");
+      }
+      test::pump();
+      EXPECT_EQ(control == e ? e->text() : c->text(), std::string(k.kept, 'x'));
       other->setFocus();
       test::pump();
       EXPECT_EQ(table.fieldByName("TITLE").asString(), std::string(k.kept, 'x'));
@@ -307,31 +319,40 @@ TEST_F(DataForm, CalendarAndPickerKeepTheirLimits) {
 // calendar mode and in the arrows mode, with and without a minimum: the fields stay as typed on the way (a day the
 // month shown lacks, a date before the minimum), and the whole date is checked when the picker is left (Tab, a
 // click elsewhere), on Enter or when its calendar opens. The date typed is the date it holds; a date that does not
-// exist or lies before the minimum is refused with a message and the picker keeps its date.
+// exist or lies before the minimum is refused with a message and the picker keeps its date. The picker's value, and
+// its onChange, follow only the dates the fields typed make: a field held as typed (29 over a February) moves the
+// value to no neighbouring day, and a refused date puts the one the picker held back.
 TEST_F(DataForm, DigitsTypedIntoThePickerReplaceItsSelectedField) {
   enum class Leave { Tab, Click, Enter, Calendar };
+  using pf::rtl::encodeDate;
+  using Dates = std::vector<pf::rtl::DateTime>;
   struct Case {
     const char* name;
     pf::rtl::DateTime start, minimum;  // minimum 0: none
     std::vector<const char*> keys;       // digits typed; ">" is Right, "<" Left, "^" Home
     pf::rtl::DateTime held;              // after leaving
     bool refused;
+    Dates changes;  // the picker's date at each onChange, in order
   };
-  using pf::rtl::encodeDate;
   const pf::rtl::DateTime none;
   const Case cases[] = {
       {"31.12.2026 over February", encodeDate(2026, 2, 10), none, {"^", "3", "1", ">", "1", "2", ">", "2", "0", "2", "6"},
-       encodeDate(2026, 12, 31), false},
+       encodeDate(2026, 12, 31), false, {encodeDate(2026, 2, 3), encodeDate(2026, 1, 31), encodeDate(2026, 12, 31)}},
       {"29.02.2028 from 2026", encodeDate(2026, 1, 1), none, {"^", "2", "9", ">", "0", "2", ">", "2", "0", "2", "8"},
-       encodeDate(2028, 2, 29), false},
+       encodeDate(2028, 2, 29), false, {encodeDate(2026, 1, 2), encodeDate(2026, 1, 29), encodeDate(2028, 2, 29)}},
       {"15.12.2030 then the month", encodeDate(2026, 1, 1), none,
-       {"^", "1", "5", ">", "1", "2", ">", "2", "0", "3", "0", "<", "3"}, encodeDate(2030, 3, 15), false},
+       {"^", "1", "5", ">", "1", "2", ">", "2", "0", "3", "0", "<", "3"}, encodeDate(2030, 3, 15), false,
+       {encodeDate(2026, 1, 15), encodeDate(2026, 12, 15), encodeDate(2030, 12, 15), encodeDate(2030, 3, 15)}},
       {"05.01.2027 over a minimum", encodeDate(2026, 12, 15), encodeDate(2026, 12, 15),
-       {"^", "0", "5", ">", "0", "1", ">", "2", "0", "2", "7"}, encodeDate(2027, 1, 5), false},
-      {"31.02.2026 refused", encodeDate(2026, 2, 10), none, {"^", "3", "1"}, encodeDate(2026, 2, 10), true},
-      {"31.04.2026 refused", encodeDate(2026, 1, 10), none, {"^", "3", "1", ">", "0", "4"}, encodeDate(2026, 1, 10), true},
+       {"^", "0", "5", ">", "0", "1", ">", "2", "0", "2", "7"}, encodeDate(2027, 1, 5), false, {encodeDate(2027, 1, 5)}},
+      {"31.02.2026 refused", encodeDate(2026, 2, 10), none, {"^", "3", "1"}, encodeDate(2026, 2, 10), true,
+       {encodeDate(2026, 2, 3), encodeDate(2026, 2, 10)}},
+      {"31.04.2026 refused", encodeDate(2026, 1, 10), none, {"^", "3", "1", ">", "0", "4"}, encodeDate(2026, 1, 10), true,
+       {encodeDate(2026, 1, 3), encodeDate(2026, 1, 31), encodeDate(2026, 1, 10)}},
       {"before the minimum refused", encodeDate(2026, 12, 15), encodeDate(2026, 12, 15), {"^", "0", "5"},
-       encodeDate(2026, 12, 15), true},
+       encodeDate(2026, 12, 15), true, {}},
+      {"29.02.2026 held, then refused", encodeDate(2026, 1, 1), none, {"^", "2", "9", ">", "0", "2", ">"},
+       encodeDate(2026, 1, 1), true, {encodeDate(2026, 1, 2), encodeDate(2026, 1, 29), encodeDate(2026, 1, 1)}},
   };
   auto* other = new Edit(form.get());
   other->setParent(form.get());
@@ -353,6 +374,8 @@ TEST_F(DataForm, DigitsTypedIntoThePickerReplaceItsSelectedField) {
         dp->setDateMode(mode);
         if (c.minimum.value != 0) dp->setMinDate(c.minimum);
         dp->setDate(c.start);
+        Dates changes;
+        dp->onChange = [&](pf::rtl::Component*) { changes.push_back(dp->date()); };
         test::pump();
         test::click(*dp, {6, 11});
         test::pump();
@@ -377,6 +400,7 @@ TEST_F(DataForm, DigitsTypedIntoThePickerReplaceItsSelectedField) {
         if (how == Leave::Calendar) dp->setDroppedDown(false);
         test::pump(2);
         EXPECT_EQ(dp->date(), c.held);
+        EXPECT_EQ(changes, c.changes);
         const std::vector<MessageRequest> shown = dialogs.messages();
         if (c.refused) {
           ASSERT_EQ(shown.size(), 1u);

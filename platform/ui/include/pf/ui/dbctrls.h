@@ -17,6 +17,12 @@ namespace pf::ui {
 // The data link a control works through (its answer to CM_GETDATALINK), or nullptr.
 db::DataLink* controlDataLink(Control& control);
 
+// Reads the text a user typed or pasted into a data-aware combo into the text its field is given, or refuses it
+// by raising. A program sets the reader its other editors read with, so that a combo stores what they would;
+// unset, the field reads the text itself.
+using EnteredTextReader = std::function<void(db::Field& field, std::string& text)>;
+void setEnteredTextReader(EnteredTextReader reader);
+
 // Shared data binding of the three controls.
 class DBControlLink {
 public:
@@ -115,7 +121,9 @@ protected:
 
 // ---- DBComboBox ----------------------------------------------------------------------------------
 
-// A combo box bound to a field: the field holds the combo's text (the chosen item for a drop-down list).
+// A combo box bound to a field: the field holds the combo's text (the chosen item for a drop-down list). A choice
+// from the list is stored at once; a typed or pasted text is stored as an edit's is, on leaving, on Enter or when
+// the record is posted, read by the entered-text reader; a refused text keeps the focus.
 class DBComboBox : public ComboBox {
 public:
   explicit DBComboBox(rtl::Component* owner);
@@ -136,6 +144,8 @@ public:
   // Shows a text: selects the equal item, or, for the editable styles, takes the text as typed.
   void setComboText(const std::string& value);
   void reset();
+  // Puts the dataset into edit for the field; false when it cannot be edited now.
+  virtual bool editCanModify();
 
   void keyDown(int& key, ShiftState shift) override;
   void keyPress(char32_t& ch) override;
@@ -144,8 +154,11 @@ protected:
   void wndProc(Message& m) override;
   void change() override;
   void select() override;
+  void dropDown() override;
   virtual void dataChange();
   virtual void updateData();
+  // Stores a pending text now; a refused one stays selected in the combo, which keeps the focus.
+  void storePending();
 
   DBControlLink binding_;
   bool loading_ = false;

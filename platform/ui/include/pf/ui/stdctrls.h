@@ -419,7 +419,11 @@ public:
   EditCharCase charCase() const { return charCase_; }
   void setCharCase(EditCharCase c) { charCase_ = c; }
   int maxLength() const { return maxLength_; }
-  void setMaxLength(int n) { maxLength_ = n; }
+  // The most characters the text area takes, whichever way they come (keys, pastes, a middle click, a drop);
+  // 0: no limit.
+  void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }
+  // The clipboard's text in place of the text area's selection (the limit holds).
+  void pasteFromClipboard();
   // The drop-down button and the text area, client coordinates.
   Rect buttonRect() const;
   Rect editRect() const;

@@ -51,6 +51,9 @@ Color pixel(Bitmap& bmp, int x, int y);
 // The popup window open on top (a combo box's list, a date picker's calendar) as the screen shows it: its pixels
 // inside its shape, `behind` outside; null when none is open.
 std::unique_ptr<Bitmap> renderOpenPopup(Color behind);
+// A click of the pointer on the item of the open list (a combo box's), through the toolkit as the user's click
+// goes; false when no list is open or it has no such item.
+bool clickOpenListItem(int index);
 // Saves the bitmap as PNG at path; false on failure.
 bool savePng(const Bitmap& bmp, const std::string& path);
 
