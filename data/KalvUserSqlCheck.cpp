@@ -299,26 +299,62 @@ const char* const kCalledRoutines =
     " LEFT JOIN pg_catalog.pg_extension e ON e.oid = d.refobjid AND d.refclassid = 'pg_catalog.pg_extension'::regclass"
     " ORDER BY 1, 2, 3";
 
+// Every foreign table the check view reads: the relations its rule depends on, those of every view it reads down to
+// the last, and the partitions and inheritance children of each, since a read of the parent reads them too. Columns:
+// schema, name, the foreign server.
+const char* const kForeignTablesRead =
+    "WITH RECURSIVE rels(rel) AS ("
+    " SELECT d.refobjid FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_depend d"
+    "  ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = r.oid"
+    "  AND d.refclassid = 'pg_catalog.pg_class'::regclass"
+    " WHERE r.ev_class = 'pg_temp.kvz_user_text_check'::regclass"
+    " UNION"
+    " SELECT x.rel FROM rels s CROSS JOIN LATERAL ("
+    "  SELECT d.refobjid AS rel FROM pg_catalog.pg_class c JOIN pg_catalog.pg_rewrite r ON r.ev_class = c.oid"
+    "  JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = r.oid"
+    "  AND d.refclassid = 'pg_catalog.pg_class'::regclass WHERE c.oid = s.rel AND c.relkind = 'v'"
+    "  UNION SELECT i.inhrelid FROM pg_catalog.pg_inherits i WHERE i.inhparent = s.rel) x)"
+    " SELECT DISTINCT n.nspname::text, c.relname::text, coalesce(v.srvname::text, '') FROM rels s"
+    " JOIN pg_catalog.pg_class c ON c.oid = s.rel AND c.relkind = 'f'"
+    " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+    " LEFT JOIN pg_catalog.pg_foreign_table f ON f.ftrelid = c.oid"
+    " LEFT JOIN pg_catalog.pg_foreign_server v ON v.oid = f.ftserver"
+    " ORDER BY 1, 2";
+
 struct TCalledRoutine {
   std::string Name, Schema, Extension;
   bool Volatile = false, TakesRelation = false;
 };
 
-std::vector<TCalledRoutine> RoutinesCalledOnPostgreSql(pf::db::Connection& C, const std::string& Text,
-                                                       const std::vector<pf::db::BindValue>& Binds) {
+// A foreign table the text reads, named as the server holds it.
+struct TForeignTable {
+  std::string Name, Server;
+};
+
+// What the server read of a text: the routines it calls and the foreign tables it reads.
+struct TPgReading {
+  std::vector<TCalledRoutine> Called;
+  std::vector<TForeignTable> ForeignTables;
+};
+
+TPgReading ReadOnPostgreSql(pf::db::Connection& C, const std::string& Text,
+                            const std::vector<pf::db::BindValue>& Binds) {
   // The text becomes the body of a sub-select: its column names need not be unique there, and a text of more than
   // one statement cannot be sent as one.
   std::string Body = WithoutTrailingSemicolons(Text);
   if (!Binds.empty()) Body = WithoutParameters(Body);
   const std::string Create =
       std::string("CREATE TEMPORARY VIEW ") + kViewName + " AS SELECT 1 FROM (\n" + Body + "\n) kvz_user_text";
-  std::vector<TCalledRoutine> Called;
+  TPgReading Read;
+  std::vector<TCalledRoutine>& Called = Read.Called;
   // Reading the text takes the locks of the tables it names: the check waits for them as the read itself would,
   // bounded by the same limit, with the window served and Esc heard.
   const std::string Limit = "SET LOCAL statement_timeout = " + std::to_string(UserSqlTimeoutSeconds() * 1000);
   RunUserSqlRolledBack(C, Create, Limit, [&] {
+    pf::db::ResultSet Foreign;
     const pf::db::ResultSet R = C.guarded([&](pf::db::Driver& D) {
       D.executeSingle(Create, {});
+      Foreign = D.executeSingle(kForeignTablesRead, {});
       return D.executeSingle(kCalledRoutines, {});
     });
     for (const auto& Row : R.rows) {
@@ -327,8 +363,19 @@ std::vector<TCalledRoutine> RoutinesCalledOnPostgreSql(pf::db::Connection& C, co
       const auto Marked = [](const std::optional<std::string>& V) { return !V || *V != "false"; };
       Called.push_back({*Row[0], *Row[1], Row[2] ? *Row[2] : "", Marked(Row[3]), Marked(Row[4])});
     }
+    for (const auto& Row : Foreign.rows) {
+      const auto At = [&](std::size_t i) { return i < Row.size() && Row[i] ? *Row[i] : std::string("?"); };
+      Read.ForeignTables.push_back({At(0) + "." + At(1), At(2)});
+    }
   });
-  return Called;
+  return Read;
+}
+
+// A foreign table is read through a connection of its own to its server, which outlives the read's transaction and
+// acts where its rollback does not reach, as dblink's do.
+void RefuseForeignTable(const TForeignTable& T) {
+  RefuseFor("the text reads the foreign table " + T.Name + " of the server " + T.Server + ", which " +
+            kOtherConnection);
 }
 
 // Refuses a routine the text may not call by name: one an extension owns unless it is on the extension allow-list, a
@@ -705,9 +752,10 @@ void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::stri
   if (PassedTexts().Holds(Key)) return;
   if (Pg) {
     // A routine a list names is refused for its own reason before one refused for its marks alone.
-    const std::vector<TCalledRoutine> Called = RoutinesCalledOnPostgreSql(Connection, Text, Binds);
-    for (const TCalledRoutine& R : Called) RefuseIfNamedActingOutside(R);
-    for (const TCalledRoutine& R : Called) RefuseIfMarkedActingOutside(R);
+    const TPgReading Read = ReadOnPostgreSql(Connection, Text, Binds);
+    for (const TCalledRoutine& R : Read.Called) RefuseIfNamedActingOutside(R);
+    for (const TForeignTable& T : Read.ForeignTables) RefuseForeignTable(T);
+    for (const TCalledRoutine& R : Read.Called) RefuseIfMarkedActingOutside(R);
   } else {
     CheckOnOracle(Connection, Text);
   }

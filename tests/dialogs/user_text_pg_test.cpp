@@ -810,6 +810,58 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   EXPECT_TRUE(DesignTraced) << ::testing::PrintToString(Traced);
 }
 
+// A foreign table of the database's own postgres_fdw server, read directly, through a view or as a partition, is
+// refused before anything reaches that server: no server backend is left behind by the read.
+TEST_F(UserTextPg, AForeignTableIsRefusedBeforeItsServerIsReached) {
+  KVZ_REQUIRE_PG(srv);
+  for (const std::string& Sql : std::initializer_list<std::string>{
+           std::string("DROP SERVER IF EXISTS kvzut_loop CASCADE"),
+           "CREATE SERVER kvzut_loop FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '" + srv.host + "', port '" +
+               srv.port + "', dbname '" + srv.database + "')",
+           "CREATE USER MAPPING FOR CURRENT_USER SERVER kvzut_loop OPTIONS (user '" + srv.user + "', password '" +
+               srv.password + "')",
+           std::string("CREATE FOREIGN TABLE kvzut.ft (x varchar(20)) SERVER kvzut_loop "
+                       "OPTIONS (schema_name 'kvzut', table_name 'secret')"),
+           std::string("CREATE VIEW kvzut.vft AS SELECT x FROM kvzut.ft"),
+           std::string("CREATE TABLE kvzut.parted (x varchar(20)) PARTITION BY LIST (x)"),
+           std::string("CREATE FOREIGN TABLE kvzut.parted_f PARTITION OF kvzut.parted FOR VALUES IN ('Sesame7zq') "
+                       "SERVER kvzut_loop OPTIONS (schema_name 'kvzut', table_name 'secret')"),
+       })
+    Conn->executeDirect(Sql);
+  const auto Backends = [&] {
+    return Scalar(*Other, "SELECT count(*)::text FROM pg_stat_activity WHERE backend_type = 'client backend'");
+  };
+  const std::string Reason = ", which works through another connection, outside this transaction";
+  const struct {
+    const char* Cell;
+    std::string Shown;
+  } Cases[] = {
+      {"@(select count(*) from kvzut.ft)>0", "the text reads the foreign table kvzut.ft of the server kvzut_loop" + Reason},
+      {"@(select count(*) from kvzut.vft)>0",
+       "the text reads the foreign table kvzut.ft of the server kvzut_loop" + Reason},
+      {"@(select count(*) from kvzut.parted)>=0",
+       "the text reads the foreign table kvzut.parted_f of the server kvzut_loop" + Reason},
+  };
+  InBothTransactionModes([&](const ServerState&) {
+    Show(P, [&](TKalvSForm& F) {
+      ApplyFilter(F, {{"COD", "<3"}});
+      const ListState Two = ListOf(F, *P);
+      ASSERT_EQ(Two.Rows, 2);
+      for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Cell);
+        const std::string Before = Backends();
+        const std::size_t Messages = Host.shown.size();
+        ApplyFilter(F, {{"COD", "=4"}, {"DEN", C.Cell}});
+        EXPECT_EQ(Backends(), Before);
+        EXPECT_EQ(ListOf(F, *P), Two);
+        ASSERT_EQ(Host.shown.size(), Messages + 1);
+        EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + C.Shown);
+      }
+    });
+  });
+  Conn->executeDirect("DROP SERVER kvzut_loop CASCADE");
+}
+
 // A design the server refuses (its joined table went away) opens the list without it, in SafeMODE, naming the file
 // and the cause; the file stays, and the designer is still reached from the list.
 TEST_F(UserTextPg, ADesignTheServerRefusesOpensTheListInSafeMode) {
