@@ -1,6 +1,8 @@
 #include "data/KalvUserSqlCheck.h"
 
 #include <cctype>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -469,6 +471,18 @@ bool OracleNames(const std::string& Text, std::vector<TOracleName>& Names, bool&
   return true;
 }
 
+// The kinds of objects a name of a text may resolve to.
+const char* const kOracleKinds = "'PACKAGE', 'TYPE', 'FUNCTION', 'PROCEDURE', 'OPERATOR', 'INDEXTYPE', 'LIBRARY',"
+                                 " 'JAVA CLASS', 'JAVA SOURCE', 'JAVA RESOURCE', 'TABLE', 'VIEW',"
+                                 " 'MATERIALIZED VIEW', 'SEQUENCE'";
+
+// Synonyms with the object each stands for (itself a synonym, when the chain goes on), up to their condition.
+const std::string kOracleSynonyms =
+    std::string("SELECT 'SYNONYM', s.owner, s.synonym_name, t.object_type, s.table_owner, s.table_name, s.db_link"
+                " FROM all_synonyms s LEFT JOIN all_objects t ON t.owner = s.table_owner"
+                " AND t.object_name = s.table_name AND t.object_type IN (") +
+    kOracleKinds + ", 'SYNONYM') WHERE ";
+
 // What the server holds under the text's names: the session's CURRENT_SCHEMA first, then every object of code or
 // data and every synonym of such a name the session sees, in any schema, a synonym with the object it stands for.
 // Columns: kind, owner, name, the type of the object (of a synonym: of its target, empty when the session sees
@@ -487,26 +501,30 @@ std::string OracleResolutionQuery(const std::set<std::string>& Names) {
   const auto InFor = [&](const std::string& Column) {
     return "(" + Column + " IN " + pf::rtl::stringReplace(In, "{}", Column, pf::rtl::rfReplaceAll) + ")";
   };
-  const std::string Kinds = "'PACKAGE', 'TYPE', 'FUNCTION', 'PROCEDURE', 'OPERATOR', 'INDEXTYPE', 'LIBRARY',"
-                            " 'JAVA CLASS', 'JAVA SOURCE', 'JAVA RESOURCE', 'TABLE', 'VIEW', 'MATERIALIZED VIEW',"
-                            " 'SEQUENCE'";
   return "SELECT 'SCHEMA', SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA'), NULL, NULL, NULL, NULL, NULL FROM dual"
          " UNION ALL"
          " SELECT 'OBJECT', o.owner, o.object_name, o.object_type, o.owner, o.object_name, NULL FROM all_objects o"
-         " WHERE o.object_type IN (" + Kinds + ") AND " + InFor("o.object_name") +
-         " UNION ALL"
-         " SELECT 'SYNONYM', s.owner, s.synonym_name, t.object_type, s.table_owner, s.table_name, s.db_link"
-         " FROM all_synonyms s LEFT JOIN all_objects t ON t.owner = s.table_owner AND t.object_name = s.table_name"
-         " AND t.object_type IN (" + Kinds + ", 'SYNONYM') WHERE " + InFor("s.synonym_name");
+         " WHERE o.object_type IN (" + std::string(kOracleKinds) + ") AND " + InFor("o.object_name") +
+         " UNION ALL " + kOracleSynonyms + InFor("s.synonym_name");
+}
+
+// The synonym Owner.Name, read as the resolution query reads synonyms.
+std::string OracleSynonymQuery(const std::string& Owner, const std::string& Name) {
+  const auto Quoted = [](const std::string& S) {
+    return "'" + pf::rtl::stringReplace(S, "'", "''", pf::rtl::rfReplaceAll) + "'";
+  };
+  return kOracleSynonyms + ("s.owner = " + Quoted(Owner) + " AND s.synonym_name = " + Quoted(Name));
 }
 
 struct TOracleObject {
   std::string Kind, Owner, Name, Type, TargetOwner, TargetName, DbLink;
 };
 
-// The schema and objects the server resolved the names to.
+// The schema and objects the server resolved the names to, and the synonyms it was asked for since.
 class TOracleCatalog {
 public:
+  explicit TOracleCatalog(std::function<pf::db::ResultSet(const std::string&)> Ask) : FAsk(std::move(Ask)) {}
+
   void Read(const pf::db::ResultSet& R) {
     for (const auto& Row : R.rows) {
       if (Row.size() != 7 || !Row[0]) continue;
@@ -525,9 +543,20 @@ public:
     return Out;
   }
 
+  // The synonym Owner.Name, asked of the server when not held yet; nullptr when the session sees none.
+  const TOracleObject* Synonym(const std::string& Owner, const std::string& Name) {
+    for (bool Asked : {false, true}) {
+      for (const TOracleObject& O : FObjects)
+        if (O.Kind == "SYNONYM" && O.Owner == Owner && O.Name == Name) return &O;
+      if (!Asked) Read(FAsk(OracleSynonymQuery(Owner, Name)));
+    }
+    return nullptr;
+  }
+
 private:
+  std::function<pf::db::ResultSet(const std::string&)> FAsk;
   std::string FSchema;
-  std::vector<TOracleObject> FObjects;
+  std::deque<TOracleObject> FObjects;  // what was handed out stays where it is as synonyms are added
 };
 
 bool IsDataObject(const std::string& Type) {
@@ -546,16 +575,56 @@ std::string WithArticle(const std::string& Noun) {
   return (!Noun.empty() && std::string_view("aeiou").find(Noun[0]) != std::string_view::npos ? "an " : "a ") + Noun;
 }
 
-// Refuses what the text reaches through O (an object or a synonym the name resolved to) when another schema than
+// Where a name resolved to O ends: O itself when it is an object or a synonym of one, else the last synonym of its
+// chain, every hop asked of the server (the product's schema may hold a synonym of another's, and that one of
+// anything). Through names the synonyms passed; Fault says why the chain ends nowhere.
+struct TOracleChainEnd {
+  const TOracleObject* Last;
+  std::string Through, Fault;
+};
+
+TOracleChainEnd FollowSynonyms(TOracleCatalog& Catalog, const TOracleObject& O) {
+  TOracleChainEnd End{&O, "", ""};
+  if (O.Kind != "SYNONYM") return End;
+  std::string Names = O.Owner + "." + O.Name;
+  int Count = 1;
+  std::set<std::string> Seen{Names};
+  while (End.Last->Type == "SYNONYM" && End.Last->DbLink.empty()) {
+    const std::string Target = End.Last->TargetOwner + "." + End.Last->TargetName;
+    if (!Seen.insert(Target).second) {
+      End.Fault = "loops back to " + Target;
+      break;
+    }
+    const TOracleObject* Next = Catalog.Synonym(End.Last->TargetOwner, End.Last->TargetName);
+    if (!Next) {
+      End.Fault = "stands at " + Target + " for what the session cannot resolve";
+      break;
+    }
+    End.Last = Next;
+    Names += ", " + Target;
+    ++Count;
+  }
+  End.Through = std::string(" (through the synonym") + (Count > 1 ? "s " : " ") + Names + ")";
+  return End;
+}
+
+// Refuses what the text reaches through First (an object or a synonym the name resolved to) when another schema than
 // the session's holds it and it is code: a package, type, routine, operator, or a synonym whose target the session
-// cannot see. Member is the name after it (a package's routine), empty for a type's constructor or a standalone
-// routine; Bare: the name stands alone, where only a function without arguments is called.
-void RefuseIfForeignCode(const TOracleCatalog& Catalog, const TOracleObject& O, const std::string& Said,
+// cannot see, or whose chain of synonyms loops or breaks off. Member is the name after it (a package's routine),
+// empty for a type's constructor or a standalone routine; Bare: the name stands alone, where only a function without
+// arguments is called.
+void RefuseIfForeignCode(TOracleCatalog& Catalog, const TOracleObject& First, const std::string& Said,
                          const std::string& Member, bool Bare) {
-  const std::string Through = O.Kind == "SYNONYM" ? " (through the synonym " + O.Owner + "." + O.Name + ")" : "";
+  const TOracleChainEnd End = FollowSynonyms(Catalog, First);
+  const TOracleObject& O = *End.Last;
+  const std::string& Through = End.Through;
   if (!O.DbLink.empty()) RefuseFor("the text names " + Said + Through + ", which reaches another database");
-  if (O.TargetOwner == Catalog.Schema()) return;
   // A bare name the session can call nothing through is a column's.
+  if (!End.Fault.empty()) {
+    if (Bare) return;
+    RefuseFor("the text names " + Said + Through + ", a chain of synonyms that " + End.Fault);
+  }
+  if (O.TargetOwner == Catalog.Schema()) return;
   if (Bare && O.Type != "FUNCTION") return;
   if (O.Type.empty())
     RefuseFor("the text names " + Said + Through + ", which stands for " + O.TargetOwner + "." + O.TargetName +
@@ -568,7 +637,7 @@ void RefuseIfForeignCode(const TOracleCatalog& Catalog, const TOracleObject& O, 
             ", and not among the routines known to act within the read");
 }
 
-void RefuseIfResolvedToForeignCode(const TOracleCatalog& Catalog, const TOracleName& N) {
+void RefuseIfResolvedToForeignCode(TOracleCatalog& Catalog, const TOracleName& N) {
   const std::vector<std::string>& P = N.Parts;
   const bool Bare = P.size() == 1 && !N.Called;
   // As a name of the session's schema, or of a private or public synonym.
@@ -617,7 +686,7 @@ void CheckOnOracle(pf::db::Connection& C, const std::string& Text) {
   std::set<std::string> Said;
   for (const TOracleName& N : Names) Said.insert(N.Parts.begin(), N.Parts.end());
   if (!Said.empty()) {
-    TOracleCatalog Catalog;
+    TOracleCatalog Catalog([&C](const std::string& Sql) { return AskOracle(C, Sql); });
     Catalog.Read(AskOracle(C, OracleResolutionQuery(Said)));
     if (Catalog.Schema().empty()) RefuseFor("the server did not say which schema the session works in");
     for (const TOracleName& N : Names) RefuseIfResolvedToForeignCode(Catalog, N);
