@@ -36,7 +36,7 @@
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
-#include "forms/KalvForms.h"
+#include "forms/KalvMessage.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/format.h"
 #include "pf/ui/application.h"
@@ -1299,15 +1299,24 @@ TEST_F(InstallPg, AMesajeFolderSomeoneElseControlsIsRefusedByNameAndGetsNoStackF
     std::string Shown;
     bool Answered = false;
     pf::ui::test::onNextModal([&](pf::ui::Form& F) {
-      auto* M = dynamic_cast<TKalvMessageForm*>(&F);
-      ASSERT_NE(M, nullptr) << F.className();
+      auto* M = dynamic_cast<TMessageForm*>(&F);
+      if (!M) {
+        // no message came first: the login is cancelled, so that the run ends and the test fails below
+        Shown = "no message; " + F.className() + " showed first";
+        F.setModalResult(pf::ui::mrCancel);
+        return;
+      }
       Shown = M->CurrentMess;
       // Return where the keys go
       pf::ui::WinControl* Focused = pf::ui::Screen::instance().activeControl();
       pf::ui::test::key(Focused ? *Focused : F, pf::ui::VK_RETURN);
       Answered = kvz::testing::WaitUntil("the message answered", [&] { return F.modalResult() != pf::ui::mrNone; });
+      if (!Answered) F.setModalResult(pf::ui::mrCancel);
     });
-    InstallerRun run(srv, Dir);
+    // a user of its own each time: the stack opens with its switches off
+    const fs::path Settings = Dir / ("settings" + std::to_string(&C - Cases));
+    fs::create_directories(Settings);
+    InstallerRun run(srv, Settings);
     run.Run([] {
       InstallerRun::TickSwitches();
       CloseMain();
