@@ -729,8 +729,8 @@ std::string NumbersWithinText(const std::string& Run, const std::string& Text, c
       i = End;
       continue;
     }
-    if (!Out.empty() && (Out.back() == '-' || Out.back() == '+') && (Out.size() == 1 || !IsWordChar(Out[Out.size() - 2])))
-      Out.pop_back();
+    const bool Signed = !Out.empty() && (Out.back() == '-' || Out.back() == '+');
+    if (Signed && (Out.size() == 1 || !IsWordChar(Out[Out.size() - 2]))) Out.pop_back();
     for (;;) {
       std::size_t Next = End;
       while (Next < Run.size() && Next - End < 2 && kJoiners.find(Run[Next]) != std::string::npos) ++Next;

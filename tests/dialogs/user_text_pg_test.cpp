@@ -836,7 +836,8 @@ TEST_F(UserTextPg, AForeignTableIsRefusedBeforeItsServerIsReached) {
     const char* Cell;
     std::string Shown;
   } Cases[] = {
-      {"@(select count(*) from kvzut.ft)>0", "the text reads the foreign table kvzut.ft of the server kvzut_loop" + Reason},
+      {"@(select count(*) from kvzut.ft)>0",
+       "the text reads the foreign table kvzut.ft of the server kvzut_loop" + Reason},
       {"@(select count(*) from kvzut.vft)>0",
        "the text reads the foreign table kvzut.ft of the server kvzut_loop" + Reason},
       {"@(select count(*) from kvzut.parted)>=0",
