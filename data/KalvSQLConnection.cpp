@@ -695,45 +695,79 @@ bool HoldsRun(const std::string& Text, const std::string& Run) {
   return false;
 }
 
+// Where a number of a cause begins: a digit not inside a word nor the code of a tag such as ORA-01843.
+bool NumberStartsAt(const std::string& S, std::size_t i) {
+  if (!std::isdigit(static_cast<unsigned char>(S[i]))) return false;
+  if (i == 0) return true;
+  if (IsWordChar(S[i - 1])) return false;
+  return !(S[i - 1] == '-' && i >= 2 && std::isalpha(static_cast<unsigned char>(S[i - 2])));
+}
+
+// Where the number beginning at i ends: its digits, letters glued to them (0xe2) and its decimals.
+std::size_t NumberEnd(const std::string& S, std::size_t i) {
+  while (i < S.size() &&
+         (IsWordChar(S[i]) || (S[i] == '.' && i + 1 < S.size() && std::isdigit(static_cast<unsigned char>(S[i + 1])))))
+    ++i;
+  return i;
+}
+
+// A run outside quotes with each number shown as "…": every number (All, with its sign and the numbers joined to it
+// as in 83-13-01 or 0..0, one "…"), or those Text does not hold as written or lower-cased.
+std::string NumbersWithinText(const std::string& Run, const std::string& Text, const std::string& Lower, bool All) {
+  static const std::string kJoiners = ".-:/,+";
+  std::string Out;
+  std::size_t i = 0;
+  while (i < Run.size()) {
+    if (!NumberStartsAt(Run, i)) {
+      Out += Run[i++];
+      continue;
+    }
+    std::size_t End = NumberEnd(Run, i);
+    if (!All) {
+      const std::string Number = Run.substr(i, End - i);
+      Out += HoldsRun(Text, Number) || HoldsRun(Lower, Number) ? Number : std::string("…");
+      i = End;
+      continue;
+    }
+    const bool Signed = !Out.empty() && (Out.back() == '-' || Out.back() == '+');
+    if (Signed && (Out.size() == 1 || !IsWordChar(Out[Out.size() - 2]))) Out.pop_back();
+    for (;;) {
+      std::size_t Next = End;
+      while (Next < Run.size() && Next - End < 2 && kJoiners.find(Run[Next]) != std::string::npos) ++Next;
+      if (Next == End || Next >= Run.size() || !std::isdigit(static_cast<unsigned char>(Run[Next]))) break;
+      End = NumberEnd(Run, Next);
+    }
+    Out += "…";
+    i = End;
+  }
+  return Out;
+}
+
 // The cause with each double-quoted run that Text does not hold (as written or lower-cased, as the server folds
 // names) shown as "…": such a run is something the statement reached, any table's value among them. A run the text
-// holds stays, with its secrets masked as the statement's are.
-std::string CauseWithinText(const std::string& Cause, const std::string& Text) {
+// holds stays, with its secrets masked as the statement's are. A number outside quotes that Text does not hold is
+// something computed as well. A data error (DataError) names the value it met anywhere in its words, quoted or not:
+// of it only the words stay, every quoted run and every number is "…".
+std::string CauseWithinText(const std::string& Cause, const std::string& Text, bool DataError) {
   const std::string Lower = pf::rtl::lowerCase(Text);
   std::string Out;
   std::size_t i = 0;
   while (i < Cause.size()) {
     const std::size_t Open = Cause.find('"', i);
-    if (Open == std::string::npos) {
-      Out.append(Cause, i, std::string::npos);
-      break;
-    }
-    Out.append(Cause, i, Open - i);
+    Out += NumbersWithinText(Cause.substr(i, Open == std::string::npos ? std::string::npos : Open - i), Text, Lower,
+                             DataError);
+    if (Open == std::string::npos) break;
     const std::size_t Close = Cause.find('"', Open + 1);
     if (Close == std::string::npos) {
       Out += "\"…\"";
       break;
     }
     const std::string Run = Cause.substr(Open + 1, Close - Open - 1);
-    if (HoldsRun(Text, Run) || HoldsRun(Lower, Run)) Out += '"' + RedactSqlSecrets(Run) + '"';
+    if (!DataError && (HoldsRun(Text, Run) || HoldsRun(Lower, Run))) Out += '"' + RedactSqlSecrets(Run) + '"';
     else Out += "\"…\"";
     i = Close + 1;
   }
   return Out;
-}
-
-// Every quoted run of the cause written as "…" (a quote never closed: to the end).
-std::string WithoutQuotedValues(const std::string& Cause) {
-  std::string Out;
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t Open = Cause.find('"', i);
-    if (Open == std::string::npos) return Out.append(Cause, i, std::string::npos);
-    Out.append(Cause, i, Open - i) += "\"…\"";
-    const std::size_t Close = Cause.find('"', Open + 1);
-    if (Close == std::string::npos) return Out;
-    i = Close + 1;
-  }
 }
 
 std::string TrimmedCause(std::string Cause) {
@@ -746,9 +780,8 @@ std::string TrimmedCause(std::string Cause) {
 std::string UserSqlServerCause(const std::exception& E, const std::string& Text) {
   const auto* S = dynamic_cast<const pf::db::EServerError*>(&E);
   std::string Cause = S && !S->primaryMessage().empty() ? S->primaryMessage() : std::string(E.what());
-  // A data exception quotes the value it met, anywhere in its words: the words are kept, no value is.
-  if (S && S->sqlState().rfind("22", 0) == 0) Cause = WithoutQuotedValues(Cause);
-  Cause = TrimmedCause(CauseWithinText(Cause, Text));
+  const bool DataError = S && S->sqlState().rfind("22", 0) == 0;
+  Cause = TrimmedCause(CauseWithinText(Cause, Text, DataError));
   if (!Cause.empty()) return Cause;
   return S && !S->sqlState().empty() ? "the server refused the text (" + S->sqlState() + ")"
                                      : std::string("the server refused the text");

@@ -284,9 +284,10 @@ public:
 int UserSqlTimeoutSeconds();
 
 // The cause of a failed statement Text on that road, as it may be shown and traced: the server's primary message
-// without the driver's prefix, each double-quoted run that Text does not hold (as written or lower-cased) shown as
-// "…" and the runs it holds with their secrets masked; in a data exception's (class 22) every quoted run is "…",
-// since it quotes the value met. Never empty.
+// without the driver's prefix, each double-quoted run and each number outside quotes that Text does not hold (as
+// written or lower-cased) shown as "…", and the runs it holds with their secrets masked; of a data exception's
+// (class 22) only the words stay, every quoted run and every number is "…", since it names the value met. Never
+// empty.
 std::string UserSqlServerCause(const std::exception& E, const std::string& Text);
 
 // Runs Call, the server calls made for Text on Connection, in a transaction (inside one: a savepoint) begun with

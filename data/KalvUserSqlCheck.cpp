@@ -1,6 +1,8 @@
 #include "data/KalvUserSqlCheck.h"
 
 #include <cctype>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -299,26 +301,62 @@ const char* const kCalledRoutines =
     " LEFT JOIN pg_catalog.pg_extension e ON e.oid = d.refobjid AND d.refclassid = 'pg_catalog.pg_extension'::regclass"
     " ORDER BY 1, 2, 3";
 
+// Every foreign table the check view reads: the relations its rule depends on, those of every view it reads down to
+// the last, and the partitions and inheritance children of each, since a read of the parent reads them too. Columns:
+// schema, name, the foreign server.
+const char* const kForeignTablesRead =
+    "WITH RECURSIVE rels(rel) AS ("
+    " SELECT d.refobjid FROM pg_catalog.pg_rewrite r JOIN pg_catalog.pg_depend d"
+    "  ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = r.oid"
+    "  AND d.refclassid = 'pg_catalog.pg_class'::regclass"
+    " WHERE r.ev_class = 'pg_temp.kvz_user_text_check'::regclass"
+    " UNION"
+    " SELECT x.rel FROM rels s CROSS JOIN LATERAL ("
+    "  SELECT d.refobjid AS rel FROM pg_catalog.pg_class c JOIN pg_catalog.pg_rewrite r ON r.ev_class = c.oid"
+    "  JOIN pg_catalog.pg_depend d ON d.classid = 'pg_catalog.pg_rewrite'::regclass AND d.objid = r.oid"
+    "  AND d.refclassid = 'pg_catalog.pg_class'::regclass WHERE c.oid = s.rel AND c.relkind = 'v'"
+    "  UNION SELECT i.inhrelid FROM pg_catalog.pg_inherits i WHERE i.inhparent = s.rel) x)"
+    " SELECT DISTINCT n.nspname::text, c.relname::text, coalesce(v.srvname::text, '') FROM rels s"
+    " JOIN pg_catalog.pg_class c ON c.oid = s.rel AND c.relkind = 'f'"
+    " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+    " LEFT JOIN pg_catalog.pg_foreign_table f ON f.ftrelid = c.oid"
+    " LEFT JOIN pg_catalog.pg_foreign_server v ON v.oid = f.ftserver"
+    " ORDER BY 1, 2";
+
 struct TCalledRoutine {
   std::string Name, Schema, Extension;
   bool Volatile = false, TakesRelation = false;
 };
 
-std::vector<TCalledRoutine> RoutinesCalledOnPostgreSql(pf::db::Connection& C, const std::string& Text,
-                                                       const std::vector<pf::db::BindValue>& Binds) {
+// A foreign table the text reads, named as the server holds it.
+struct TForeignTable {
+  std::string Name, Server;
+};
+
+// What the server read of a text: the routines it calls and the foreign tables it reads.
+struct TPgReading {
+  std::vector<TCalledRoutine> Called;
+  std::vector<TForeignTable> ForeignTables;
+};
+
+TPgReading ReadOnPostgreSql(pf::db::Connection& C, const std::string& Text,
+                            const std::vector<pf::db::BindValue>& Binds) {
   // The text becomes the body of a sub-select: its column names need not be unique there, and a text of more than
   // one statement cannot be sent as one.
   std::string Body = WithoutTrailingSemicolons(Text);
   if (!Binds.empty()) Body = WithoutParameters(Body);
   const std::string Create =
       std::string("CREATE TEMPORARY VIEW ") + kViewName + " AS SELECT 1 FROM (\n" + Body + "\n) kvz_user_text";
-  std::vector<TCalledRoutine> Called;
+  TPgReading Read;
+  std::vector<TCalledRoutine>& Called = Read.Called;
   // Reading the text takes the locks of the tables it names: the check waits for them as the read itself would,
   // bounded by the same limit, with the window served and Esc heard.
   const std::string Limit = "SET LOCAL statement_timeout = " + std::to_string(UserSqlTimeoutSeconds() * 1000);
   RunUserSqlRolledBack(C, Create, Limit, [&] {
+    pf::db::ResultSet Foreign;
     const pf::db::ResultSet R = C.guarded([&](pf::db::Driver& D) {
       D.executeSingle(Create, {});
+      Foreign = D.executeSingle(kForeignTablesRead, {});
       return D.executeSingle(kCalledRoutines, {});
     });
     for (const auto& Row : R.rows) {
@@ -327,8 +365,19 @@ std::vector<TCalledRoutine> RoutinesCalledOnPostgreSql(pf::db::Connection& C, co
       const auto Marked = [](const std::optional<std::string>& V) { return !V || *V != "false"; };
       Called.push_back({*Row[0], *Row[1], Row[2] ? *Row[2] : "", Marked(Row[3]), Marked(Row[4])});
     }
+    for (const auto& Row : Foreign.rows) {
+      const auto At = [&](std::size_t i) { return i < Row.size() && Row[i] ? *Row[i] : std::string("?"); };
+      Read.ForeignTables.push_back({At(0) + "." + At(1), At(2)});
+    }
   });
-  return Called;
+  return Read;
+}
+
+// A foreign table is read through a connection of its own to its server, which outlives the read's transaction and
+// acts where its rollback does not reach, as dblink's do.
+void RefuseForeignTable(const TForeignTable& T) {
+  RefuseFor("the text reads the foreign table " + T.Name + " of the server " + T.Server + ", which " +
+            kOtherConnection);
 }
 
 // Refuses a routine the text may not call by name: one an extension owns unless it is on the extension allow-list, a
@@ -422,6 +471,18 @@ bool OracleNames(const std::string& Text, std::vector<TOracleName>& Names, bool&
   return true;
 }
 
+// The kinds of objects a name of a text may resolve to.
+const char* const kOracleKinds = "'PACKAGE', 'TYPE', 'FUNCTION', 'PROCEDURE', 'OPERATOR', 'INDEXTYPE', 'LIBRARY',"
+                                 " 'JAVA CLASS', 'JAVA SOURCE', 'JAVA RESOURCE', 'TABLE', 'VIEW',"
+                                 " 'MATERIALIZED VIEW', 'SEQUENCE'";
+
+// Synonyms with the object each stands for (itself a synonym, when the chain goes on), up to their condition.
+const std::string kOracleSynonyms =
+    std::string("SELECT 'SYNONYM', s.owner, s.synonym_name, t.object_type, s.table_owner, s.table_name, s.db_link"
+                " FROM all_synonyms s LEFT JOIN all_objects t ON t.owner = s.table_owner"
+                " AND t.object_name = s.table_name AND t.object_type IN (") +
+    kOracleKinds + ", 'SYNONYM') WHERE ";
+
 // What the server holds under the text's names: the session's CURRENT_SCHEMA first, then every object of code or
 // data and every synonym of such a name the session sees, in any schema, a synonym with the object it stands for.
 // Columns: kind, owner, name, the type of the object (of a synonym: of its target, empty when the session sees
@@ -440,26 +501,30 @@ std::string OracleResolutionQuery(const std::set<std::string>& Names) {
   const auto InFor = [&](const std::string& Column) {
     return "(" + Column + " IN " + pf::rtl::stringReplace(In, "{}", Column, pf::rtl::rfReplaceAll) + ")";
   };
-  const std::string Kinds = "'PACKAGE', 'TYPE', 'FUNCTION', 'PROCEDURE', 'OPERATOR', 'INDEXTYPE', 'LIBRARY',"
-                            " 'JAVA CLASS', 'JAVA SOURCE', 'JAVA RESOURCE', 'TABLE', 'VIEW', 'MATERIALIZED VIEW',"
-                            " 'SEQUENCE'";
   return "SELECT 'SCHEMA', SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA'), NULL, NULL, NULL, NULL, NULL FROM dual"
          " UNION ALL"
          " SELECT 'OBJECT', o.owner, o.object_name, o.object_type, o.owner, o.object_name, NULL FROM all_objects o"
-         " WHERE o.object_type IN (" + Kinds + ") AND " + InFor("o.object_name") +
-         " UNION ALL"
-         " SELECT 'SYNONYM', s.owner, s.synonym_name, t.object_type, s.table_owner, s.table_name, s.db_link"
-         " FROM all_synonyms s LEFT JOIN all_objects t ON t.owner = s.table_owner AND t.object_name = s.table_name"
-         " AND t.object_type IN (" + Kinds + ", 'SYNONYM') WHERE " + InFor("s.synonym_name");
+         " WHERE o.object_type IN (" + std::string(kOracleKinds) + ") AND " + InFor("o.object_name") +
+         " UNION ALL " + kOracleSynonyms + InFor("s.synonym_name");
+}
+
+// The synonym Owner.Name, read as the resolution query reads synonyms.
+std::string OracleSynonymQuery(const std::string& Owner, const std::string& Name) {
+  const auto Quoted = [](const std::string& S) {
+    return "'" + pf::rtl::stringReplace(S, "'", "''", pf::rtl::rfReplaceAll) + "'";
+  };
+  return kOracleSynonyms + ("s.owner = " + Quoted(Owner) + " AND s.synonym_name = " + Quoted(Name));
 }
 
 struct TOracleObject {
   std::string Kind, Owner, Name, Type, TargetOwner, TargetName, DbLink;
 };
 
-// The schema and objects the server resolved the names to.
+// The schema and objects the server resolved the names to, and the synonyms it was asked for since.
 class TOracleCatalog {
 public:
+  explicit TOracleCatalog(std::function<pf::db::ResultSet(const std::string&)> Ask) : FAsk(std::move(Ask)) {}
+
   void Read(const pf::db::ResultSet& R) {
     for (const auto& Row : R.rows) {
       if (Row.size() != 7 || !Row[0]) continue;
@@ -478,9 +543,20 @@ public:
     return Out;
   }
 
+  // The synonym Owner.Name, asked of the server when not held yet; nullptr when the session sees none.
+  const TOracleObject* Synonym(const std::string& Owner, const std::string& Name) {
+    for (bool Asked : {false, true}) {
+      for (const TOracleObject& O : FObjects)
+        if (O.Kind == "SYNONYM" && O.Owner == Owner && O.Name == Name) return &O;
+      if (!Asked) Read(FAsk(OracleSynonymQuery(Owner, Name)));
+    }
+    return nullptr;
+  }
+
 private:
+  std::function<pf::db::ResultSet(const std::string&)> FAsk;
   std::string FSchema;
-  std::vector<TOracleObject> FObjects;
+  std::deque<TOracleObject> FObjects;  // what was handed out stays where it is as synonyms are added
 };
 
 bool IsDataObject(const std::string& Type) {
@@ -499,16 +575,56 @@ std::string WithArticle(const std::string& Noun) {
   return (!Noun.empty() && std::string_view("aeiou").find(Noun[0]) != std::string_view::npos ? "an " : "a ") + Noun;
 }
 
-// Refuses what the text reaches through O (an object or a synonym the name resolved to) when another schema than
+// Where a name resolved to O ends: O itself when it is an object or a synonym of one, else the last synonym of its
+// chain, every hop asked of the server (the product's schema may hold a synonym of another's, and that one of
+// anything). Through names the synonyms passed; Fault says why the chain ends nowhere.
+struct TOracleChainEnd {
+  const TOracleObject* Last;
+  std::string Through, Fault;
+};
+
+TOracleChainEnd FollowSynonyms(TOracleCatalog& Catalog, const TOracleObject& O) {
+  TOracleChainEnd End{&O, "", ""};
+  if (O.Kind != "SYNONYM") return End;
+  std::string Names = O.Owner + "." + O.Name;
+  int Count = 1;
+  std::set<std::string> Seen{Names};
+  while (End.Last->Type == "SYNONYM" && End.Last->DbLink.empty()) {
+    const std::string Target = End.Last->TargetOwner + "." + End.Last->TargetName;
+    if (!Seen.insert(Target).second) {
+      End.Fault = "loops back to " + Target;
+      break;
+    }
+    const TOracleObject* Next = Catalog.Synonym(End.Last->TargetOwner, End.Last->TargetName);
+    if (!Next) {
+      End.Fault = "stands at " + Target + " for what the session cannot resolve";
+      break;
+    }
+    End.Last = Next;
+    Names += ", " + Target;
+    ++Count;
+  }
+  End.Through = std::string(" (through the synonym") + (Count > 1 ? "s " : " ") + Names + ")";
+  return End;
+}
+
+// Refuses what the text reaches through First (an object or a synonym the name resolved to) when another schema than
 // the session's holds it and it is code: a package, type, routine, operator, or a synonym whose target the session
-// cannot see. Member is the name after it (a package's routine), empty for a type's constructor or a standalone
-// routine; Bare: the name stands alone, where only a function without arguments is called.
-void RefuseIfForeignCode(const TOracleCatalog& Catalog, const TOracleObject& O, const std::string& Said,
+// cannot see, or whose chain of synonyms loops or breaks off. Member is the name after it (a package's routine),
+// empty for a type's constructor or a standalone routine; Bare: the name stands alone, where only a function without
+// arguments is called.
+void RefuseIfForeignCode(TOracleCatalog& Catalog, const TOracleObject& First, const std::string& Said,
                          const std::string& Member, bool Bare) {
-  const std::string Through = O.Kind == "SYNONYM" ? " (through the synonym " + O.Owner + "." + O.Name + ")" : "";
+  const TOracleChainEnd End = FollowSynonyms(Catalog, First);
+  const TOracleObject& O = *End.Last;
+  const std::string& Through = End.Through;
   if (!O.DbLink.empty()) RefuseFor("the text names " + Said + Through + ", which reaches another database");
-  if (O.TargetOwner == Catalog.Schema()) return;
   // A bare name the session can call nothing through is a column's.
+  if (!End.Fault.empty()) {
+    if (Bare) return;
+    RefuseFor("the text names " + Said + Through + ", a chain of synonyms that " + End.Fault);
+  }
+  if (O.TargetOwner == Catalog.Schema()) return;
   if (Bare && O.Type != "FUNCTION") return;
   if (O.Type.empty())
     RefuseFor("the text names " + Said + Through + ", which stands for " + O.TargetOwner + "." + O.TargetName +
@@ -521,7 +637,7 @@ void RefuseIfForeignCode(const TOracleCatalog& Catalog, const TOracleObject& O, 
             ", and not among the routines known to act within the read");
 }
 
-void RefuseIfResolvedToForeignCode(const TOracleCatalog& Catalog, const TOracleName& N) {
+void RefuseIfResolvedToForeignCode(TOracleCatalog& Catalog, const TOracleName& N) {
   const std::vector<std::string>& P = N.Parts;
   const bool Bare = P.size() == 1 && !N.Called;
   // As a name of the session's schema, or of a private or public synonym.
@@ -570,7 +686,7 @@ void CheckOnOracle(pf::db::Connection& C, const std::string& Text) {
   std::set<std::string> Said;
   for (const TOracleName& N : Names) Said.insert(N.Parts.begin(), N.Parts.end());
   if (!Said.empty()) {
-    TOracleCatalog Catalog;
+    TOracleCatalog Catalog([&C](const std::string& Sql) { return AskOracle(C, Sql); });
     Catalog.Read(AskOracle(C, OracleResolutionQuery(Said)));
     if (Catalog.Schema().empty()) RefuseFor("the server did not say which schema the session works in");
     for (const TOracleName& N : Names) RefuseIfResolvedToForeignCode(Catalog, N);
@@ -705,9 +821,10 @@ void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::stri
   if (PassedTexts().Holds(Key)) return;
   if (Pg) {
     // A routine a list names is refused for its own reason before one refused for its marks alone.
-    const std::vector<TCalledRoutine> Called = RoutinesCalledOnPostgreSql(Connection, Text, Binds);
-    for (const TCalledRoutine& R : Called) RefuseIfNamedActingOutside(R);
-    for (const TCalledRoutine& R : Called) RefuseIfMarkedActingOutside(R);
+    const TPgReading Read = ReadOnPostgreSql(Connection, Text, Binds);
+    for (const TCalledRoutine& R : Read.Called) RefuseIfNamedActingOutside(R);
+    for (const TForeignTable& T : Read.ForeignTables) RefuseForeignTable(T);
+    for (const TCalledRoutine& R : Read.Called) RefuseIfMarkedActingOutside(R);
   } else {
     CheckOnOracle(Connection, Text);
   }

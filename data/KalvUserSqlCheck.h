@@ -77,21 +77,23 @@ const TUserSqlForbiddenRoutine* FindForbiddenRoutine(const std::vector<TUserSqlF
 std::string PassedTextKey(const std::string& Text, bool OnPostgreSql);
 
 // Raises EKalvUserSqlRefused, naming the routine and why, when Text (to be sent with Binds on Connection) calls a
-// routine it may not; a text the server cannot read is refused with the server's cause. On PostgreSQL the server
-// parses the statement into a temporary view that is rolled back at once, and the routines it resolved are read from
-// the view's stored tree and dependencies, through the system and extension views it reads (so neither quoting,
-// schema prefixes nor a view hide one): a routine an extension owns passes only on PgAllowedExtensionRoutines, a
-// built-in as PgBuiltinRefusal judges it (a routine the lists name is refused before one refused for its marks), and
-// the database's own routines pass. The parse waits for the locks of the
-// tables it names as the read does (RunUserSqlRolledBack): an end by Esc or the limit raises EKalvUserSqlCancelled.
-// A text passed is remembered for its server, database and schema path. On Oracle the text's names are read (the
-// text cannot build a name it calls without a routine of the list): a name of a family of OracleForbiddenRoutines
-// standing before "." or "(" is refused without asking the server, as is a database link ("@"); every other name
-// standing before "." or "(", and every bare name, is resolved by the server through its synonyms and objects, and
-// a package, type or standalone routine (or a synonym of one) that a schema other than the session's CURRENT_SCHEMA
-// owns is refused, naming owner and package, unless OracleAllowedRoutines holds it (a bare name is refused only
-// when it names such a function); built-in SQL functions are no schema objects and pass. A resolution that fails is
-// a refusal. Any routine of the schema that commits on its own (an autonomous transaction) is refused too. A local SQLite database is not checked. Nothing of Text runs; the
-// connection's transaction is as it was.
+// routine it may not; a text the server cannot read is refused with the server's cause. On PostgreSQL the server parses
+// the statement into a temporary view that is rolled back at once, and the routines it resolved are read from the
+// view's stored tree and dependencies, through the system and extension views it reads (so neither quoting, schema
+// prefixes nor a view hide one): a routine an extension owns passes only on PgAllowedExtensionRoutines, a built-in as
+// PgBuiltinRefusal judges it (a routine the lists name is refused before one refused for its marks), and the database's
+// own routines pass. A foreign table the text reads (directly, through a view, or as a partition or child of a table it
+// reads) is refused as dblink is: it is read through another connection. The parse waits for the locks of the tables it
+// names as the read does (RunUserSqlRolledBack): an end by Esc or the limit raises EKalvUserSqlCancelled. A text passed
+// is remembered for its server, database and schema path. On Oracle the text's names are read (the text cannot build a
+// name it calls without a routine of the list): a name of a family of OracleForbiddenRoutines standing before "." or
+// "(" is refused without asking the server, as is a database link ("@"); every other name standing before "." or "(",
+// and every bare name, is resolved by the server through its synonyms and objects (a synonym of a synonym followed hop
+// by hop to what it stands for; a chain that loops or a hop the session cannot resolve is refused), and a package, type
+// or standalone routine (or a synonym of one) that a schema other than the session's CURRENT_SCHEMA owns is refused,
+// naming owner and package, unless OracleAllowedRoutines holds it (a bare name is refused only when it names such a
+// function); built-in SQL functions are no schema objects and pass. A resolution that fails is a refusal. Any routine
+// of the schema that commits on its own (an autonomous transaction) is refused too. A local SQLite database is not
+// checked. Nothing of Text runs; the connection's transaction is as it was.
 void RefuseRoutinesActingOutside(pf::db::Connection& Connection, const std::string& Text,
                                  const std::vector<pf::db::BindValue>& Binds);

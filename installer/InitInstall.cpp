@@ -15,6 +15,7 @@
 #include "pf/db/drivers/ora.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/os/process.h"
 #include "pf/rtl/format.h"
@@ -39,6 +40,25 @@ std::string g_DBParamsProblem;
 namespace {
 std::string SettingRefused(const std::string& Key, const std::string& Why) {
   return pf::rtl::format(Ml6->mlDbparamsValoareaCheiiSNuPoateFiFolositaS.Text(), Key, Why);
+}
+
+// Mesaje keeps the stack's files from run to run, and the program's folder may be one others can write in: it is
+// made when missing and used only as this user's own folder, no link, and none another user may write in. One that is
+// not is refused by name; one that cannot be made is told when the stack saves into it.
+void MakeSureMessagesFolderExists() {
+  const std::string folder = pf::os::dataDir() + "Mesaje";
+  try {
+    pf::os::FolderHandle::openOwn(folder, true);
+  } catch (const pf::rtl::EOSError& E) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(folder, ec))
+      ShowKalvMessage(pf::rtl::format(Ml6->mlFolderulSEsteOLegaturaSimbolica.Text(), folder), Ml->mlEroare.Text(),
+                      mtError, MsgBtn(mbOK), mbOK);
+    else if (std::filesystem::is_directory(folder, ec))
+      ShowKalvMessage(pf::rtl::format(Ml6->mlFolderulSNuPoateFiFolositNuSeScrieNimicInEl.Text(), folder) + "\n" +
+                          E.what(),
+                      Ml->mlEroare.Text(), mtError, MsgBtn(mbOK), mbOK);
+  }
 }
 }  // namespace
 
@@ -103,8 +123,7 @@ int RunLoginAndMainLoop(pf::ui::Application& app) {
   FrmMainInstall = new TFrmMainInstall(&app);
   app.setMainForm(FrmMainInstall);
   FrmLoginInstall = new TFrmLoginInstall(&app);
-  std::error_code ec;
-  std::filesystem::create_directories(pf::os::dataDir() + "Mesaje", ec);
+  MakeSureMessagesFolderExists();
   try {
     if (FrmLoginInstall->showModal() == pf::ui::mrOk) {
       app.run();

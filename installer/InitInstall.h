@@ -19,8 +19,9 @@ extern std::string g_OraOdbcDriver;
 extern std::string g_DBParamsProblem;
 // The installer's application title, which its PostgreSQL connection also sends as its application name.
 inline constexpr const char* kInstallerTitle = "KVInstaller";
-// Start-up from the options object on: main form, login form, "Mesaje" folder, the modal login and, after OK, the
-// main loop; frees the login form and (after a main loop only) the options object. Returns the exit code.
+// Start-up from the options object on: main form, login form, "Mesaje" folder (a link, another user's folder or one
+// others may write in is refused by name), the modal login and, after OK, the main loop; frees the login form and
+// (after a main loop only) the options object. Returns the exit code.
 int RunLoginAndMainLoop(pf::ui::Application& app);
 // The whole program: returns the exit code.
 int RunInstaller(int argc, char** argv);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "services/KalvSqlText.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/exceptions.h"
 #include "pf/rtl/files.h"
@@ -54,10 +55,6 @@ void tellListener(const std::string& line) {
 std::string elapsed(pf::rtl::DateTime from, pf::rtl::DateTime to) {
   return pf::rtl::formatDateTime("nn:ss:zzz", pf::rtl::DateTime(to - from));
 }
-
-// Text files of the stack hold whatever was traced: only their owner may read them. Written whole or not at all:
-// on a full or read-only disk the file saved before stays as it was.
-void writeOwnerOnly(const std::string& path, const std::string& text) { pf::rtl::writeAtomically(path, text, 0600); }
 
 }  // namespace
 
@@ -506,14 +503,16 @@ void CloseMsgHolder() {
 
   if (h.AutoSalvare && h.MsgMemo.count() > 0) {
     const std::string folder = pf::os::dataDir() + "Mesaje";
-    bool haveFolder = false;
+    // Written through the folder as opened, never through a link, and only into this user's own folder.
+    pf::os::FolderHandle dir;
     std::string why;
     try {
-      haveFolder = pf::rtl::directoryExists(folder) || pf::rtl::forceDirectories(folder);
+      dir = pf::os::FolderHandle::openOwn(folder, true);
     } catch (const std::exception& E) {
       why = E.what();
     } catch (...) {
     }
+    const bool haveFolder = dir.isOpen();
     if (!haveFolder) {
       // The message names the folder; the line written where nobody can see a message names each file lost.
       const std::string file = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
@@ -527,12 +526,15 @@ void CloseMsgHolder() {
       ReportFailure(message, mtInformation, "Nesalvat " + unsaved + ": " + folder + (why.empty() ? "" : ": " + why));
     } else {
       g_LastStackFile = StackFileName(pf::rtl::includeTrailingPathDelimiter(folder), h.PDate);
+      const std::string name = pf::rtl::extractFileName(g_LastStackFile);
+      // Text files of the stack hold whatever was traced: only their owner may read them. Written whole or not at
+      // all: on a full or read-only disk the file saved before stays as it was.
       // Each file on its own: one that cannot be written keeps neither the others nor the layout from being saved.
-      SaveAtClose(g_LastStackFile, [&] { writeOwnerOnly(g_LastStackFile, h.MsgMemo.text()); });
+      SaveAtClose(g_LastStackFile, [&] { dir.writeFile(name, h.MsgMemo.text(), 0600); });
       if (h.KMemo.count() > 0)
-        SaveAtClose(g_LastStackFile + "K", [&] { writeOwnerOnly(g_LastStackFile + "K", h.KMemo.text()); });
+        SaveAtClose(g_LastStackFile + "K", [&] { dir.writeFile(name + "K", h.KMemo.text(), 0600); });
       if (h.PMemo.count() > 0)
-        SaveAtClose(g_LastStackFile + "P", [&] { writeOwnerOnly(g_LastStackFile + "P", h.PMemo.text()); });
+        SaveAtClose(g_LastStackFile + "P", [&] { dir.writeFile(name + "P", h.PMemo.text(), 0600); });
     }
   }
 

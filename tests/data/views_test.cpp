@@ -257,8 +257,23 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
             {"SYNONYM", "PUBLIC", "FAR_T", "TABLE", "SCOTT", "T", "FAR.EXAMPLE"},
             {"SYNONYM", "PUBLIC", "HIDDEN_PKG", None, "OTHER", "HIDDEN_PKG", None},
             {"OBJECT", "KVZ", "KVZ_PKG", "PACKAGE", "KVZ", "KVZ_PKG", None},
-            {"OBJECT", "KVZ", "T", "TABLE", "KVZ", "T", None}});
+            {"OBJECT", "KVZ", "T", "TABLE", "KVZ", "T", None},
+            // chains of synonyms: the server names each one's target, and is asked for the next hop
+            {"SYNONYM", "KVZ", "XAW", "SYNONYM", "KVZ", "YAW", None},
+            {"SYNONYM", "KVZ", "LOOP_A", "SYNONYM", "KVZ", "LOOP_B", None},
+            {"SYNONYM", "KVZ", "BROKEN", "SYNONYM", "KVZ", "GONE", None},
+            {"SYNONYM", "KVZ", "MY_PKG", "SYNONYM", "KVZ", "MY_PKG2", None}});
   Fake->answer("FROM all_synonyms", Catalog);
+  const auto Hop = [&](const char* Name, std::vector<std::vector<pf::db::Cell>> Synonyms) {
+    Fake->answer(std::string("s\\.owner = 'KVZ' AND s\\.synonym_name = '") + Name + "'",
+                 Rows({Column("KIND"), Column("OWNER"), Column("NAME"), Column("TYPE"), Column("TARGET_OWNER"),
+                       Column("TARGET_NAME"), Column("DB_LINK")},
+                      std::move(Synonyms)));
+  };
+  Hop("YAW", {{"SYNONYM", "KVZ", "YAW", "PACKAGE", "SYS", "DBMS_AW", None}});
+  Hop("LOOP_B", {{"SYNONYM", "KVZ", "LOOP_B", "SYNONYM", "KVZ", "LOOP_A", None}});
+  Hop("GONE", {});
+  Hop("MY_PKG2", {{"SYNONYM", "KVZ", "MY_PKG2", "PACKAGE", "KVZ", "KVZ_PKG", None}});
   Fake->answer("FROM (KVZ\\.)?T( |$)", Rows({{"COD", pf::db::SqlType::Integer}}, {{"1"}}));
   auto D = Definition(vmQuery, "SELECT * FROM <owner>.T<where_filter>");
   D->SetSQLConnection(C.get());
@@ -268,6 +283,7 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
   const struct {
     const char* Filter;
     const char* Named;
+    const char* HopAsked = nullptr;  // the synonym the server is asked for after the names' resolution
   } Cases[] = {
       {"DBMS_LOCK.REQUEST(1) = 0", "DBMS_LOCK"},
       {"sys.\"UTL_FILE\".fopen('D', 'f', 'w') is not null", "UTL_FILE"},
@@ -293,6 +309,11 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
       {"SCOTT.SALARY_OF > 0", "SCOTT.SALARY_OF"},
       // a synonym the session cannot resolve, and other databases
       {"HIDDEN_PKG.RUN('x') = 1", "OTHER.HIDDEN_PKG"},
+      // a synonym of the product's schema standing for another synonym: every hop is followed to what it stands for
+      {"XAW.EVAL_TEXT('x') IS NOT NULL", "SYS.DBMS_AW.EVAL_TEXT (through the synonyms KVZ.XAW, KVZ.YAW)", "YAW"},
+      {"LOOP_A.RUN('x') = 1", "a chain of synonyms that loops back to KVZ.LOOP_A", "LOOP_B"},
+      {"BROKEN.RUN('x') = 1", "a chain of synonyms that stands at KVZ.GONE for what the session cannot resolve",
+       "GONE"},
       {"COD IN (SELECT COD FROM FAR_T)", "another database"},
       {"COD IN (SELECT COD FROM T@FAR)", "database link"},
   };
@@ -306,6 +327,17 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
       EXPECT_NE(std::string(E.what()).find(K.Named), std::string::npos) << E.what();
     }
     for (const std::string& S : Fake->statements()) EXPECT_EQ(S.find(K.Filter), std::string::npos) << S;
+    if (!K.HopAsked) continue;
+    const Strings Asked = Fake->statements();
+    ASSERT_GE(Asked.size(), 2u) << ::testing::PrintToString(Asked);
+    EXPECT_NE(Asked[0].find("FROM all_synonyms"), std::string::npos) << Asked[0];
+    EXPECT_EQ(Asked[1], "SELECT 'SYNONYM', s.owner, s.synonym_name, t.object_type, s.table_owner, s.table_name, "
+                        "s.db_link FROM all_synonyms s LEFT JOIN all_objects t ON t.owner = s.table_owner AND "
+                        "t.object_name = s.table_name AND t.object_type IN ('PACKAGE', 'TYPE', 'FUNCTION', "
+                        "'PROCEDURE', 'OPERATOR', 'INDEXTYPE', 'LIBRARY', 'JAVA CLASS', 'JAVA SOURCE', "
+                        "'JAVA RESOURCE', 'TABLE', 'VIEW', 'MATERIALIZED VIEW', 'SEQUENCE', 'SYNONYM') "
+                        "WHERE s.owner = 'KVZ' AND s.synonym_name = '" +
+                            std::string(K.HopAsked) + "'");
   }
   // A design's text is read alike: the apostrophe inside a national q-quote, of any case,
   // hides no name after it.
@@ -330,6 +362,7 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
   // What the product's schema holds, a routine known to act within the read, built-in SQL functions and a column
   // whose name begins as a family's do pass.
   for (const char* Filter : {"KVZ_PKG.DEN_OF(COD) IS NOT NULL", "kvz.kvz_pkg.den_of(cod) IS NOT NULL",
+                             "MY_PKG.DEN_OF(COD) IS NOT NULL",
                              "DBMS_LOB.GETLENGTH(DEN) > 0", "SYS.DBMS_LOB.SUBSTR(DEN, 1, 2) = 'A'",
                              "COD IN (SELECT COLUMN_VALUE FROM TABLE(SYS.ODCIVARCHAR2LIST('1', '2')))",
                              "NVL(COD, 0) = 1 AND SUBSTR(DEN, 1, 1) = 'A'", "UTL_X = 1", "T.UTL_X = 1"}) {

@@ -718,18 +718,23 @@ TEST_F(UserTextPg, TheDesignerRefusesAtOKWhatTheListRefusesAtLoad) {
 }
 
 // A refused condition shows the kind of error, never a value of a table it reached nor a password, and never
-// nothing; one the server gives up on while reading keeps the list as it was. The trace holds neither either.
+// nothing; one the server gives up on while reading keeps the list as it was. The trace holds neither either. A
+// value the server prints without quotes (a number computed from a row or from the secret, here from its first
+// letter "S", 83) is no more shown than a quoted one, in a filter cell or in a design's column.
 TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   std::vector<std::string> Traced;
   g_TraceListener = std::make_unique<TKalvTraceListener>();
   g_TraceListener->OnTraceMessage = [&](const std::string& L) { Traced.push_back(L); };
+  const std::string Letter = "ascii(substr((select x from kvzut.secret),1,1))";
+  const std::string MakeDate = "make_date(" + Letter + ",13,1)";
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
     const ListState Two = ListOf(F, *P);
     ASSERT_EQ(Two.Rows, 2);
     const struct {
-      const char* Cell;
+      std::string Cell;
       const char* Shown;
+      const char* Cod = nullptr;  // the code cell beside it
     } Cases[] = {
         {"@cast((select string_agg(x,',') from kvzut.secret) as integer)>0",
          "invalid input syntax for type integer: \"…\""},
@@ -743,27 +748,119 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
         {"@current_setting((select x from kvzut.secret)) is not null", "unrecognized configuration parameter \"…\""},
         {"@pg_database_size((select x from kvzut.secret))>0", "database \"…\" does not exist"},
         {"@cod = 1 'password=S3cretPw9'", "syntax error at or near \"'PASSWORD=*****'\""},
+        // data errors printing the value met without quotes
+        {"@" + MakeDate + " is not null", "date field value out of range: …", "=4"},
+        {"@make_date(2025, val, 1) is not null", "date field value out of range: …", "=4"},
+        {"@get_byte('A'::bytea, " + Letter + ")>0", "index … out of valid range, …", "=4"},
+        {"@regexp_count(den, 'A', 1-" + Letter + ")>=0", "invalid value for parameter \"…\": …", "=4"},
+        {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …", "=4"},
+        // not a data error: a number the text does not hold is computed all the same
+        {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
     };
     for (const auto& C : Cases) {
       SCOPED_TRACE(C.Cell);
       const std::size_t Messages = Host.shown.size();
-      ApplyFilter(F, {{"DEN", C.Cell}});
+      if (C.Cod) ApplyFilter(F, {{"COD", C.Cod}, {"DEN", C.Cell}});
+      else ApplyFilter(F, {{"DEN", C.Cell}});
       EXPECT_EQ(ListOf(F, *P), Two);
       ASSERT_EQ(Host.shown.size(), Messages + 1);
       EXPECT_EQ(LastMessage(), std::string("Eroare in conditie!\n") + C.Shown);
     }
   });
+  // the same error from a design's column: the list opens without the design, in SafeMODE, saying why
+  TKalvSQLConnection* const OldCurrent = g_CurrentConnection;
+  g_CurrentConnection = Conn.get();
+  Conn->VS.g_DenFirmaPresc = "FIRMAUT";
+  UseDesign();
+  const std::string File = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", MakeDate, "MD", "Md");
+  Info->ConfigLoaded = false;
+  P->ViewDataset()->close();
+  Show(P, [&](TKalvSForm& F) {
+    ApplyFilter(F, {{"COD", "<3"}});
+    EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R ");
+  });
+  const std::string SafeMode = "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File +
+                               "\ndate field value out of range: …";
+  EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
+      << ::testing::PrintToString(Host.shown);
+  std::remove(File.c_str());
+  g_CurrentConnection = OldCurrent;
   g_TraceListener.reset();
-  bool RefusalTraced = false;
+  bool RefusalTraced = false, DesignTraced = false;
   for (const std::string& L : Traced) {
     const std::string Lower = pf::rtl::lowerCase(L);
     EXPECT_EQ(Lower.find("sesame7zq"), std::string::npos) << L;
     EXPECT_EQ(Lower.find("s3cretpw9"), std::string::npos) << L;
     EXPECT_EQ(Lower.find("\"art "), std::string::npos) << L;
     EXPECT_EQ(Lower.find("19999999999"), std::string::npos) << L;
-    RefusalTraced = RefusalTraced || L.rfind("Refused user text: ", 0) == 0;
+    // what the server printed of the values met: the secret's letters, a row's val, the numbers made of them
+    for (const char* Value : {"83-13-01", "83:00:00", "2025-", "index 83", "-82", "1114194"})
+      EXPECT_EQ(L.find(Value), std::string::npos) << L;
+    // a refusal's cause holds no digit at all
+    if (L.rfind("Refused user text: ", 0) == 0) {
+      RefusalTraced = true;
+      EXPECT_EQ(L.find_first_of("0123456789"), std::string::npos) << L;
+    }
+    if (L.rfind("Extra columns refused by the server (", 0) == 0) {
+      DesignTraced = true;
+      EXPECT_EQ(L.substr(0, L.find("): ")).find_first_of("0123456789"), std::string::npos) << L;
+    }
   }
   EXPECT_TRUE(RefusalTraced) << ::testing::PrintToString(Traced);
+  EXPECT_TRUE(DesignTraced) << ::testing::PrintToString(Traced);
+}
+
+// A foreign table of the database's own postgres_fdw server, read directly, through a view or as a partition, is
+// refused before anything reaches that server: no server backend is left behind by the read.
+TEST_F(UserTextPg, AForeignTableIsRefusedBeforeItsServerIsReached) {
+  KVZ_REQUIRE_PG(srv);
+  for (const std::string& Sql : std::initializer_list<std::string>{
+           std::string("DROP SERVER IF EXISTS kvzut_loop CASCADE"),
+           "CREATE SERVER kvzut_loop FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '" + srv.host + "', port '" +
+               srv.port + "', dbname '" + srv.database + "')",
+           "CREATE USER MAPPING FOR CURRENT_USER SERVER kvzut_loop OPTIONS (user '" + srv.user + "', password '" +
+               srv.password + "')",
+           std::string("CREATE FOREIGN TABLE kvzut.ft (x varchar(20)) SERVER kvzut_loop "
+                       "OPTIONS (schema_name 'kvzut', table_name 'secret')"),
+           std::string("CREATE VIEW kvzut.vft AS SELECT x FROM kvzut.ft"),
+           std::string("CREATE TABLE kvzut.parted (x varchar(20)) PARTITION BY LIST (x)"),
+           std::string("CREATE FOREIGN TABLE kvzut.parted_f PARTITION OF kvzut.parted FOR VALUES IN ('Sesame7zq') "
+                       "SERVER kvzut_loop OPTIONS (schema_name 'kvzut', table_name 'secret')"),
+       })
+    Conn->executeDirect(Sql);
+  const auto Backends = [&] {
+    return Scalar(*Other, "SELECT count(*)::text FROM pg_stat_activity WHERE backend_type = 'client backend'");
+  };
+  const std::string Reason = ", which works through another connection, outside this transaction";
+  const struct {
+    const char* Cell;
+    std::string Shown;
+  } Cases[] = {
+      {"@(select count(*) from kvzut.ft)>0",
+       "the text reads the foreign table kvzut.ft of the server kvzut_loop" + Reason},
+      {"@(select count(*) from kvzut.vft)>0",
+       "the text reads the foreign table kvzut.ft of the server kvzut_loop" + Reason},
+      {"@(select count(*) from kvzut.parted)>=0",
+       "the text reads the foreign table kvzut.parted_f of the server kvzut_loop" + Reason},
+  };
+  InBothTransactionModes([&](const ServerState&) {
+    Show(P, [&](TKalvSForm& F) {
+      ApplyFilter(F, {{"COD", "<3"}});
+      const ListState Two = ListOf(F, *P);
+      ASSERT_EQ(Two.Rows, 2);
+      for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Cell);
+        const std::string Before = Backends();
+        const std::size_t Messages = Host.shown.size();
+        ApplyFilter(F, {{"COD", "=4"}, {"DEN", C.Cell}});
+        EXPECT_EQ(Backends(), Before);
+        EXPECT_EQ(ListOf(F, *P), Two);
+        ASSERT_EQ(Host.shown.size(), Messages + 1);
+        EXPECT_EQ(LastMessage(), "Eroare in conditie!\n" + C.Shown);
+      }
+    });
+  });
+  Conn->executeDirect("DROP SERVER kvzut_loop CASCADE");
 }
 
 // A design the server refuses (its joined table went away) opens the list without it, in SafeMODE, naming the file

@@ -143,6 +143,55 @@ FolderHandle FolderHandle::createPrivate(const std::string& path) {
   return h;
 }
 
+FolderHandle FolderHandle::openOwn(const std::string& path, bool create) {
+  const std::string clean = withoutTrailingSlash(path);
+  if (clean.empty()) throw rtl::EOSError("No folder named");
+  if (create) {
+    const std::size_t slash = clean.rfind('/');
+    if (slash != std::string::npos && slash > 0) rtl::forceDirectories(clean.substr(0, slash));
+    // made here with no write for group or others, whatever the umask lets through
+    if (::mkdir(clean.c_str(), 0755) != 0 && errno != EEXIST) fail(errno, "Cannot create the folder \"" + clean + "\"");
+  }
+  FolderHandle h = open(clean, false);
+  struct stat st {};
+  if (::fstat(h.fd_, &st) != 0) fail(errno, "Cannot open the folder \"" + clean + "\"");
+  if (st.st_uid != ::geteuid())
+    throw rtl::EOSError("The folder \"" + clean + "\" belongs to another user; it is not used", EPERM);
+  if (st.st_mode & (S_IWGRP | S_IWOTH))
+    throw rtl::EOSError("Others may write in the folder \"" + clean + "\"; it is not used", EPERM);
+  return h;
+}
+
+void FolderHandle::writeFile(const std::string& name, std::string_view data, unsigned mode) const {
+  const std::string shown = shown_ + "/" + name;
+  if (!singleName(name)) throw rtl::EOSError("Not a plain file name: \"" + name + "\"");
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+    fd = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) fail(errno, "Cannot write \"" + shown + "\"");
+  }
+  const auto abandon = [&](int err) {
+    if (fd >= 0) ::close(fd);
+    ::unlinkat(fd_, temp.c_str(), 0);
+    fail(err, "Cannot write \"" + shown + "\"");
+  };
+  if (::fchmod(fd, mode) != 0) abandon(errno);
+  for (std::size_t done = 0; done < data.size();) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) abandon(n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) abandon(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) abandon(errno);
+  if (::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) abandon(errno);
+  ::fsync(fd_);
+}
+
 FolderHandle FolderHandle::child(const std::string& name, bool create) const {
   if (!singleName(name)) throw rtl::EOSError("Not a plain folder name: \"" + name + "\"");
   FolderHandle h;

@@ -40,6 +40,7 @@
 #include "installer/MainInstallFrm.h"
 #include "installer/PasswConfirmFrm.h"
 #include "installer/ZederiLoad.h"
+#include "forms/KalvMessage.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/format.h"
 #include "pf/ui/application.h"
@@ -1400,6 +1401,88 @@ TEST_F(InstallPg, ClosingTheStackByItsButtonOnAFullOrReadOnlyDiskShowsTheMessage
       EXPECT_EQ(read[0].rfind("Nu pot salva:\r " + folder + "/M", 0), 0u) << kind << ": " << read[0];
     disk.ExpectOnlyTheOldFileWhole();
   }
+}
+
+// Mesaje as someone else may have left it in a program folder others can write in: a link to a folder of this user's,
+// another user's folder, or one others may write in. The start-up refuses it by name in its own message form, the
+// user answers it with Return and works on, and closing the program writes no stack file there nor where the link
+// points.
+TEST_F(InstallPg, AMesajeFolderSomeoneElseControlsIsRefusedByNameAndGetsNoStackFile) {
+  KVZ_REQUIRE_PG(srv);
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  const fs::path Mesaje = Dir / "Mesaje";
+  const fs::path Elsewhere = Dir / "elsewhere";
+  const std::string Unusable = "Folderul " + Mesaje.string() + " nu poate fi folosit; nu se scrie nimic in el.\n";
+  const struct {
+    const char* Name;
+    std::function<void()> Make;
+    std::string Shown;
+  } Cases[] = {
+      {"a link, another user's when root runs",
+       [&] {
+         fs::create_directory_symlink(Elsewhere, Mesaje);
+         if (::geteuid() == 0) EXPECT_EQ(::lchown(Mesaje.c_str(), 65534, 65534), 0) << ::strerror(errno);
+       },
+       "Folderul " + Mesaje.string() + " este o legatura simbolica; nu se foloseste. Stergeti legatura si porniti "
+                                       "din nou."},
+      {"a folder others may write in",
+       [&] {
+         fs::create_directory(Mesaje);
+         fs::permissions(Mesaje, fs::perms::all);
+       },
+       Unusable + "Others may write in the folder \"" + Mesaje.string() + "\"; it is not used"},
+      {"another user's folder",
+       [&] {
+         fs::create_directory(Mesaje);
+         // only root can give a folder away; anyone else meets the same refusal through the group's write
+         if (::geteuid() == 0) EXPECT_EQ(::chown(Mesaje.c_str(), 65534, 65534), 0) << ::strerror(errno);
+         else fs::permissions(Mesaje, fs::perms::group_write, fs::perm_options::add);
+       },
+       Unusable + (::geteuid() == 0 ? "The folder \"" + Mesaje.string() + "\" belongs to another user; it is not used"
+                                    : "Others may write in the folder \"" + Mesaje.string() + "\"; it is not used")},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    fs::remove_all(Mesaje);
+    fs::remove_all(Elsewhere);
+    fs::create_directories(Elsewhere);
+    C.Make();
+    std::string Shown;
+    bool Answered = false;
+    pf::ui::test::onNextModal([&](pf::ui::Form& F) {
+      auto* M = dynamic_cast<TMessageForm*>(&F);
+      if (!M) {
+        // no message came first: the login is cancelled, so that the run ends and the test fails below
+        Shown = "no message; " + F.className() + " showed first";
+        F.setModalResult(pf::ui::mrCancel);
+        return;
+      }
+      Shown = M->CurrentMess;
+      // Return where the keys go
+      pf::ui::WinControl* Focused = pf::ui::Screen::instance().activeControl();
+      pf::ui::test::key(Focused ? *Focused : F, pf::ui::VK_RETURN);
+      Answered = kvz::testing::WaitUntil("the message answered", [&] { return F.modalResult() != pf::ui::mrNone; });
+      if (!Answered) F.setModalResult(pf::ui::mrCancel);
+    });
+    // a user of its own each time: the stack opens with its switches off
+    const fs::path Settings = Dir / ("settings" + std::to_string(&C - Cases));
+    fs::create_directories(Settings);
+    InstallerRun run(srv, Settings);
+    run.Run([] {
+      InstallerRun::TickSwitches();
+      CloseMain();
+    });
+    pf::ui::test::clearModalScripts();
+    EXPECT_EQ(Shown, C.Shown);
+    EXPECT_TRUE(Answered);
+    EXPECT_TRUE(fs::is_empty(Elsewhere));
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(Mesaje, ec))) {
+      fs::permissions(Mesaje, fs::perms::owner_all);
+      EXPECT_TRUE(fs::is_empty(Mesaje));
+    }
+  }
+  fs::remove_all(Mesaje);
 }
 
 // Where the program a signal ends runs (its program folder) and tells it has the switches ticked and waits.

@@ -256,3 +256,56 @@ TEST_F(FoldersTest, AStampedFileIsReadOnlyWhileItIsTheStampedFile) {
   writer.join();
   ::close(watch);
 }
+
+// A folder kept from run to run is opened only as this user's own, never through a link, and none others may write
+// in; what is written through it lands in the folder that was opened, whole, even when its name is then taken by a
+// link, and a link standing under a file's name is replaced, not followed.
+TEST_F(FoldersTest, AnOwnFolderIsOpenedOnlyWhenNobodyElseControlsItAndWrittenThroughWhatWasOpened) {
+  TempDir tmp;
+  fs::create_directories(tmp.dir() + "elsewhere");
+  fs::create_directories(tmp.dir() + "open");
+  fs::permissions(tmp.dir() + "open", fs::perms::all);
+  fs::create_directory_symlink(tmp.dir() + "elsewhere", tmp.dir() + "link");
+  const struct {
+    const char* name;
+    const char* why;
+  } refused[] = {{"link", "is a symbolic link"}, {"open", "Others may write in the folder"}};
+  for (const auto& c : refused) {
+    try {
+      FolderHandle::openOwn(tmp.dir() + c.name, true);
+      ADD_FAILURE() << c.name;
+    } catch (const pf::rtl::EOSError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.why), std::string::npos) << what;
+      EXPECT_NE(what.find(tmp.dir() + c.name), std::string::npos) << what;
+    }
+  }
+  if (::geteuid() == 0) {
+    fs::create_directories(tmp.dir() + "theirs");
+    ASSERT_EQ(::chown((tmp.dir() + "theirs").c_str(), 65534, 65534), 0);
+    EXPECT_THROW(FolderHandle::openOwn(tmp.dir() + "theirs", false), pf::rtl::EOSError);
+  }
+  // made when missing, with no write for its group or others whatever the umask
+  const mode_t old = ::umask(0);
+  const FolderHandle own = FolderHandle::openOwn(tmp.dir() + "new/Mesaje", true);
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp.dir() + "new/Mesaje").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 022, 0u);
+  // a link under a file's name is replaced; the file gets exactly its mode
+  fs::create_symlink(tmp.dir() + "elsewhere/target.txt", tmp.dir() + "new/Mesaje/M1.txt");
+  own.writeFile("M1.txt", "linia 1", 0600);
+  EXPECT_FALSE(fs::is_symlink(tmp.dir() + "new/Mesaje/M1.txt"));
+  EXPECT_FALSE(fs::exists(tmp.dir() + "elsewhere/target.txt"));
+  ASSERT_EQ(::stat((tmp.dir() + "new/Mesaje/M1.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // the folder's name taken by a link after it was opened: the file still lands in the opened folder
+  fs::rename(tmp.dir() + "new/Mesaje", tmp.dir() + "new/moved");
+  fs::create_directory_symlink(tmp.dir() + "elsewhere", tmp.dir() + "new/Mesaje");
+  own.writeFile("M2.txt", "linia 2", 0600);
+  EXPECT_TRUE(fs::is_empty(tmp.dir() + "elsewhere"));
+  EXPECT_EQ(own.readFile("M2.txt", 100), "linia 2");
+  EXPECT_EQ(own.readFile("M1.txt", 100), "linia 1");
+  EXPECT_TRUE(fs::exists(tmp.dir() + "new/moved/M2.txt"));
+  EXPECT_THROW(own.writeFile("../M3.txt", "x", 0600), pf::rtl::EOSError);
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pf/rtl/exceptions.h"
 
@@ -57,6 +58,11 @@ public:
   // already there (never through a link) is emptied and removed first. EOSError naming the folder when a link
   // stands there, or a folder of another user, or one that others may write, or when it cannot be made.
   static FolderHandle createPrivate(const std::string& path);
+  // Opens the folder at path as open() does, for files kept there from run to run: only when it is this user's own
+  // and neither its group nor others may write in it, so that nobody else can put a link or a file of theirs in its
+  // place. A missing one is made (with its missing parents) when create. EOSError naming the folder when it is a
+  // link, another user's folder or one others may write, or cannot be opened or made.
+  static FolderHandle openOwn(const std::string& path, bool create);
   // A folder directly inside this one (one name, no separator), never through a link.
   FolderHandle child(const std::string& name, bool create) const;
 
@@ -76,6 +82,10 @@ public:
   // The same, only while the opened file is the one stamp was taken of, before and after the read: EFileNotStamped
   // naming it otherwise, and nothing of it is returned.
   std::string readFile(const std::string& name, const FileStamp& stamp) const;
+  // Writes the file of this name directly inside whole or not at all: the data go to a new file beside it (never
+  // through a link), with exactly this mode, are flushed to disk and then take the name (a link standing there is
+  // replaced, not followed). EOSError naming the file on failure; what stood under the name stays then.
+  void writeFile(const std::string& name, std::string_view data, unsigned mode) const;
   // Removes a file or link of this name directly inside; a missing one is no error.
   void removeFile(const std::string& name) const;
   // Removes a folder inside, after emptying it, never following a link (a link of that name is removed
