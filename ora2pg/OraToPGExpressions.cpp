@@ -322,6 +322,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
+  std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
     std::vector<std::string> Args, ArgNames, Written;
     std::vector<XmlNode> ArgNodes;
@@ -359,6 +360,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG += P;
       }
       R.Ora += ")";
+      KeepArgs = Args;
       // Oracle's REPLACE without a replacement removes what it searched.
       if (UName == "REPLACE" && !Known && Pos == 2) R.PG += ", ''";
       if (UName == "STRAGG3200") {
@@ -461,6 +463,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                          PGType(Declared->second).size() > 2 &&
                          PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
     if (Element) R.PG = Name + "[" + Args[0] + "]";
+    // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
+    // and gaps: an array does neither.
+    if (Element && FIndexByTypes.count(Declared->second.substr(Declared->second.rfind('.') + 1)))
+      MarkNotTranslated("element " + Name + "(" + Args[0] + ") of an index-by table", FCurrentLine);
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
       if (M.name() != "member_tail") continue;
       R.Ora += M.text();
@@ -472,6 +478,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
     if (Known) {
+      if (!FFoundAccessor) MarkCallUnderHandler(Name);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
       if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
@@ -489,6 +496,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     } else {
       if (!HasList) R.PG += "()";
       if (isStatement) R.PG = "PERFORM " + R.PG;
+      if (isStatement) MarkCallUnderHandler(Name);
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {
@@ -533,32 +541,49 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (StartsWith(OraTypeToPG(Type), "varchar(")) R.PG = KeptAs(E.PG, Type);
     }
   }
-  if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
-    R.PG = ReplaceFirstCI(R.PG, "MAX", "LAST_VALUE");
-    R.Ora += "KEEP (Dense_Rank ";
-    R.PG += " OVER ( ";
-    if (Upper(NodeAttribute(Keep, "last")) == "TRUE") R.Ora += " LAST ";
-    else if (Upper(NodeAttribute(Keep, "first")) == "TRUE") R.Ora += " FIRST ";
-    if (const XmlNode OB = Keep.firstChild("order_by_clause")) {
-      std::string LO, LP;
-      bool First = true;
-      for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
-        if (I.name() != "order_by_item") continue;
-        const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
-        std::string Order = NodeAttribute(I, "sort_order");
-        if (Order == "none") Order.clear();
-        LO += (First ? "" : ", ") + K.Ora + " " + Order;
-        LP += (First ? "" : ", ") + K.PG + " " + Order;
-        First = false;
-      }
-      R.Ora += " ORDER BY " + LO;
-      R.PG += " ORDER BY " + LP;
-    }
-    R.Ora += ") ";
-    R.PG += ") ";
-  }
+  if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) WriteKeep(Keep, UName, Name, KeepArgs, R);
   return R;
 }
+
+void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called) {
+  // A PL/pgSQL handler undoes the work of the statement whose error it takes, a called routine's work before the
+  // error included; Oracle keeps that work.
+  if (!FTry.empty())
+    MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",
+                      FCurrentLine);
+}
+
+void TOracleToPostGre::WriteKeep(const XmlNode& Keep, const std::string& UName, const std::string& Name,
+                                 const std::vector<std::string>& Args, TStringResult& R) {
+  const bool Last = Upper(NodeAttribute(Keep, "last")) == "TRUE";
+  R.Ora += std::string("KEEP (Dense_Rank ") + (Last ? " LAST " : " FIRST ");
+  // MIN or MAX over the rows of the group's first (last) rank in the order given, ties all in it: the values
+  // ordered by the rank's keys and then by themselves (NULLs after the others, which the aggregate passes over),
+  // the first taken. Oracle orders NULL keys as PostgreSQL does: after the others ascending, before them
+  // descending; the last rank is the first of the reversed order.
+  std::string Keys;
+  for (XmlNode I = Keep.firstChild("order_by_clause").firstChild("order_by_item"); I; I = I.nextSibling()) {
+    if (I.name() != "order_by_item") continue;
+    const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+    std::string Dir = Upper(NodeAttribute(I, "sort_order"));
+    if (Dir == "NONE") Dir.clear();
+    const std::string NullsWritten = Upper(NodeAttribute(I, "nulls"));
+    R.Ora += std::string(Keys.empty() ? " ORDER BY " : ", ") + K.Ora + " " + Dir +
+             (NullsWritten.empty() ? "" : " NULLS " + NullsWritten);
+    const bool Desc = Dir == "DESC";
+    const bool NullsFirst = NullsWritten.empty() ? Desc : NullsWritten == "FIRST";
+    Keys += (Keys.empty() ? "" : ", ") + K.PG + ((Desc != Last) ? " DESC" : " ASC") +
+            ((NullsFirst != Last) ? " NULLS FIRST" : " NULLS LAST");
+  }
+  R.Ora += ") ";
+  if ((UName != "MAX" && UName != "MIN") || Args.size() != 1 || Keys.empty()) {
+    MarkNotTranslated(Name + " KEEP (DENSE_RANK ...)", FCurrentLine);
+    return;
+  }
+  R.PG = "(array_agg(" + Args[0] + " ORDER BY " + Keys + ", " + Args[0] + (UName == "MAX" ? " DESC" : " ASC") +
+         " NULLS LAST))[1]";
+}
+
 
 std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, const std::string& Call,
                                                    const std::vector<std::pair<int, std::string>>& Outs,
@@ -759,6 +784,9 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   }
   if (T == "simple_source_token_t") {
     const std::string S = ChildText(aNode, "unknown_expr");
+    // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
+    if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
+      MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
     return {S, S};
   }
   if (T == "pattern_matching_t") {
@@ -1133,6 +1161,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
+    if (!FFoundAccessor) MarkCallUnderHandler(R.Ora);
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
     const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
@@ -1142,6 +1171,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
+    MarkCallUnderHandler(R.Ora);
   }
   const std::string U = Upper(R.Ora);
   // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.

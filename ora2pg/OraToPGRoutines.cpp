@@ -268,7 +268,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
   while (Tail > 0 && Read[Tail - 1].HasDefault) --Tail;
   for (std::size_t I = 0; I < Read.size(); ++I) {
     if (AllInOut || I > 0) Lists.PG += ",";
-    Lists.PG += Heads[I] + (I >= Tail ? " default " + Read[I].DefaultPG : "");
+    Lists.PG += Heads[I] + (I >= Tail ? " default " + WithoutSubselectClock(Read[I].DefaultPG) : "");
   }
   if (Decls) *Decls = std::move(Read);
 }

@@ -848,6 +848,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     const auto Close = Target.find(')', Open);
     const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
     const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
+    const std::string Base =
+        Declared == FDeclaredTypes.end() ? "" : Declared->second.substr(Declared->second.rfind('.') + 1);
+    if (Close != std::string::npos && FIndexByTypes.count(Base))
+      MarkNotTranslated("element " + Target.substr(0, Close + 1) + " of an index-by table", FCurrentLine);
     if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0)
       Target = Target.substr(0, Open) + "[" + Target.substr(Open + 1, Close - Open - 1) + "]" + Target.substr(Close + 1);
     else

@@ -107,13 +107,20 @@ bool IsNumericType(const std::string& OraType, bool& HasScale) {
          StartsWith(U, "NUMERIC");
 }
 
+std::string WithoutSubselectClock(std::string Text) {
+  for (const auto& [Once, Now] : {std::pair<std::string, std::string>{kSysdateRead, kSysdateNow},
+                                  std::pair<std::string, std::string>{kSystimestampRead, kSystimestampNow}})
+    for (auto P = Text.find(Once); P != std::string::npos; P = Text.find(Once, P + Now.size()))
+      Text.replace(P, Once.size(), Now);
+  return Text;
+}
+
 std::string MapOraName(const std::string& Name) {
   const std::string U = Upper(Name);
   if (U == "LISTAGG") return "STRING_AGG";
   if (U == "NVL") return "COALESCE";
-  // Oracle's SYSDATE is the time cut to the second; a timestamp(0) would round it, half a second ahead.
-  if (U == "SYSDATE") return "date_trunc('second', LOCALTIMESTAMP)";
-  if (U == "SYSTIMESTAMP") return "CURRENT_TIMESTAMP";
+  if (U == "SYSDATE") return kSysdateRead;
+  if (U == "SYSTIMESTAMP") return kSystimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");

@@ -69,6 +69,11 @@ public:
 
   TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
   TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // A call of a routine that may write, standing in the body of a block with handlers: marked.
+  void MarkCallUnderHandler(const std::string& Called);
+  // AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): R holds the call; Args its arguments' PostgreSQL texts.
+  void WriteKeep(const pf::xml::XmlNode& Keep, const std::string& UName, const std::string& Name,
+                 const std::vector<std::string>& Args, TStringResult& R);
   // The constructs the walks wrote as markers because no rule translates them, each with its source line
   // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
   const pf::rtl::StringList& Markers() const { return FMarkers; }
@@ -382,6 +387,16 @@ private:
 std::string OraTypeToPG(const std::string& OraType);
 bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
+// Oracle reads the clock for SYSDATE (cut to the second) and SYSTIMESTAMP at every evaluation in PL/SQL, once for
+// all the rows of one SQL statement: a sub-select without outer references, which PostgreSQL evaluates once per
+// run of the statement (and again at every run), reads it so in both places. CURRENT_TIMESTAMP and LOCALTIMESTAMP
+// would read the transaction's start instead.
+inline constexpr const char* kSysdateRead = "(SELECT date_trunc('second', clock_timestamp()::timestamp))";
+inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
+// The same reads where PostgreSQL takes no sub-select (a parameter's default, evaluated once per call anyway).
+inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
+inline constexpr const char* kSystimestampNow = "clock_timestamp()";
+std::string WithoutSubselectClock(std::string Text);
 std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
 // The cast that reads a package variable's setting (text) back as the variable's type; none for text.

@@ -141,10 +141,77 @@ TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM kvz_oracle_results_tx.res WHERE s = 'read'"), "60");
   EXPECT_EQ(Scalar("SELECT count(*) FROM kvz_oracle_results_tx.res WHERE d > LOCALTIMESTAMP"), "0");
   c_.executeDirect("DROP SCHEMA kvz_oracle_results_tx CASCADE");
-  EXPECT_EQ(Scalar("SELECT (x = date_trunc('second', x) AND x <= LOCALTIMESTAMP)::text FROM (" +
+  EXPECT_EQ(Scalar("SELECT (x = date_trunc('second', x) AND x <= clock_timestamp()::timestamp)::text FROM (" +
                    Now.substr(0, Now.find_last_not_of(" ;\r\n") + 1) + ") q(x)"),
             "true");
   c_.executeDirect("BEGIN");
+}
+
+// SYSDATE and SYSTIMESTAMP read the clock: at every evaluation in PL/SQL, so that a second of work between two reads
+// shows, and once for all the rows of one SQL statement, so that a second of work per row shows nowhere.
+TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
+  // A second of work, a routine the texts call.
+  c_.executeDirect("CREATE FUNCTION kvz_pause() RETURNS varchar LANGUAGE sql AS "
+                   "$$ SELECT 'p'::varchar FROM pg_sleep(1.1) $$");
+  ExpectOraclesResults({
+      {"two reads around a second of work",
+       "DECLARE\n  v_start DATE;\nBEGIN\n  v_start := SYSDATE;\n  kvz_pause;\n"
+       "  INSERT INTO res (s, d) VALUES ('start', v_start);\n  INSERT INTO res (s, d) VALUES ('end', SYSDATE);\nEND;",
+       "SELECT (max(d) - min(d) >= interval '1 second')::text FROM res", "true"},
+      {"a loop waiting for a deadline (two turns at most)",
+       "DECLARE\n  v_deadline DATE := SYSDATE + 1 / 86400;\n  n NUMBER := 0;\nBEGIN\n  LOOP\n    n := n + 1;\n"
+       "    kvz_pause;\n    EXIT WHEN SYSDATE > v_deadline OR n >= 10;\n  END LOOP;\n"
+       "  INSERT INTO res (n) VALUES (n);\nEND;",
+       "SELECT (n <= 2)::text FROM res", "true"},
+      {"SYSTIMESTAMP around a second of work",
+       "DECLARE\n  t0 TIMESTAMP WITH TIME ZONE;\nBEGIN\n  t0 := SYSTIMESTAMP;\n  kvz_pause;\n"
+       "  IF SYSTIMESTAMP > t0 + INTERVAL '1' SECOND THEN\n    INSERT INTO res (s) VALUES ('later');\n  END IF;\nEND;",
+       "SELECT s FROM res", "later"},
+      {"INSERT ... SELECT, a second of work per row",
+       "INSERT INTO res (s, d) SELECT kvz_pause(), SYSDATE FROM emp",
+       "SELECT count(DISTINCT d) || ' of ' || count(*) FROM res", "1 of 3"},
+      {"UPDATE, a second of work per row", "UPDATE emp SET hiredate = SYSDATE, code = kvz_pause()",
+       "SELECT count(DISTINCT hiredate) || ' of ' || count(*) FROM emp", "1 of 3"},
+  });
+}
+
+// MAX and MIN ... KEEP (DENSE_RANK FIRST | LAST ORDER BY ...) aggregate over the rows of the group's first (last)
+// rank, ties all in it; NULL keys come last ascending and first descending unless NULLS says otherwise.
+TEST_F(OracleResultsTest, KeepAggregatesOverTheFirstOrLastRank) {
+  c_.executeDirect("CREATE TABLE kp (dept varchar(5), sal numeric, hd numeric)");
+  c_.executeDirect("INSERT INTO kp VALUES ('a', 100, 1), ('a', 300, 1), ('a', 200, 2), ('a', 50, NULL), "
+                   "('b', 500, 3), ('b', NULL, 3), ('b', 400, 5), ('c', 700, NULL), ('c', 600, NULL)");
+  const auto Grouped = [](const std::string& Aggregate) {
+    return "INSERT INTO res (s, n) SELECT dept, " + Aggregate + " FROM kp GROUP BY dept";
+  };
+  const std::string PerDept =
+      "SELECT string_agg(s || ':' || coalesce(trim_scale(n)::text, 'null'), ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"MAX, FIRST, ties", Grouped("MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd)"), PerDept, "a:300,b:500,c:700"},
+      {"MIN, LAST: the NULL keys", Grouped("MIN(sal) KEEP (DENSE_RANK LAST ORDER BY hd)"), PerDept,
+       "a:50,b:400,c:600"},
+      {"MAX, LAST, descending", Grouped("MAX(sal) KEEP (DENSE_RANK LAST ORDER BY hd DESC)"), PerDept,
+       "a:300,b:500,c:700"},
+      {"MIN, FIRST, descending: the NULL keys", Grouped("MIN(sal) KEEP (DENSE_RANK FIRST ORDER BY hd DESC)"), PerDept,
+       "a:50,b:400,c:600"},
+      {"NULLS FIRST", Grouped("MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd NULLS FIRST)"), PerDept,
+       "a:50,b:500,c:700"},
+      {"two keys", Grouped("MIN(sal) KEEP (DENSE_RANK FIRST ORDER BY hd, sal DESC)"), PerDept, "a:300,b:null,c:700"},
+      {"a rank of NULL values", Grouped("MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY sal NULLS FIRST)"), PerDept,
+       "a:50,b:null,c:600"},
+      {"the whole table", "SELECT MAX(sal) KEEP (DENSE_RANK LAST ORDER BY hd) FROM kp", "", "700"},
+      {"no row", "SELECT NVL(MIN(sal) KEEP (DENSE_RANK FIRST ORDER BY hd), -1) FROM kp WHERE dept = 'z'", "", "-1"},
+      {"in HAVING",
+       "SELECT COUNT(*) FROM (SELECT dept FROM kp GROUP BY dept HAVING MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd) "
+       "> 400)",
+       "", "2"},
+  });
+  ExpectMarked({
+      {"SUM ... KEEP", "SELECT SUM(sal) KEEP (DENSE_RANK FIRST ORDER BY hd) FROM kp",
+       {"SUM KEEP (DENSE_RANK ...) at line 1"}},
+      {"KEEP ... OVER", "SELECT MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd) OVER (PARTITION BY dept) FROM kp",
+       {"KEEP (DENSE_RANK ...) OVER at line 1"}},
+  });
 }
 
 // Oracle gives every NEXTVAL of one sequence in a row the same value; a translation that cannot is marked.

@@ -178,6 +178,34 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "    WHEN TOO_MANY_ROWS THEN\n      NULL;\n  END;\n  INSERT INTO res (s) VALUES ('after');\nEND;",
        kRows, "after,in"},
   });
+  // A called routine's work before its error stays in Oracle when the caller handles the error; PostgreSQL undoes
+  // it with the call: such a call is marked.
+  const std::string Post = "  PROCEDURE post(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('post ' || p);\n"
+                           "    RAISE_APPLICATION_ERROR(-20001, 'bad');\n  END;\n";
+  const auto CallMarker = [](const std::string& Called, int Line) {
+    return "call of " + Called + " under an exception handler (an error it raises would undo its work) at line " +
+           std::to_string(Line);
+  };
+  ExpectMarked("DECLARE\n" + Post +
+                   "BEGIN\n  FOR i IN 1..3 LOOP\n    BEGIN\n      post(i);\n    EXCEPTION\n      WHEN OTHERS THEN\n"
+                   "        INSERT INTO res (s) VALUES ('caught ' || i);\n    END;\n  END LOOP;\nEND;",
+               {CallMarker("post", 10)});
+  ExpectMarked("DECLARE\n  v NUMBER;\n  FUNCTION f(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+               "    INSERT INTO res (n) VALUES (p);\n    RETURN 1 / 0;\n  END;\nBEGIN\n  v := f(1);\n"
+               "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    NULL;\nEND;",
+               {CallMarker("f", 9)});
+  ExpectMarked("BEGIN\n  kvz_post(1);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;", {CallMarker("kvz_post", 2)});
+  {
+    TOracleToPostGre T;
+    T.SkemaOraZederi = "ZEDERI";
+    EXPECT_FALSE(T.OraPackageToPGFunctions(
+        "PKG_P", "ZEDERI",
+        pf::rtl::StringList("PACKAGE pkg_p AS\n  PROCEDURE post(p NUMBER);\n  PROCEDURE run;\nEND pkg_p;"),
+        pf::rtl::StringList("PACKAGE BODY pkg_p AS\n" + Post +
+                            "  PROCEDURE run IS\n  BEGIN\n    post(1);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                            "      INSERT INTO res (s) VALUES ('caught');\n  END;\nEND pkg_p;")));
+    EXPECT_EQ(T.Markers().toVector(), std::vector<std::string>{CallMarker("post", 9)});
+  }
   // A routine's own handler.
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_keep IS\n  v VARCHAR2(20);\nBEGIN\n"
                                 "  INSERT INTO res (s) VALUES ('before');\n  SELECT ename INTO v FROM emp WHERE id = 99;\n"
@@ -189,7 +217,7 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
 // MERGE inserts no row that ON matches, tested against the target as the statement found it.
 TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
   const std::string Rows = "SELECT string_agg(id || ':' || coalesce(ename, '-') || ':' || coalesce(sal, 0), ',' "
-                           "ORDER BY id, ename) FROM tgt";
+                           "ORDER BY id, ename, sal) FROM tgt";
   ExpectOraclesResults({
       {"only WHEN NOT MATCHED",
        "MERGE INTO tgt t USING (SELECT id, ename, sal FROM emp) s ON (t.id = s.id) WHEN NOT MATCHED THEN INSERT "
@@ -233,6 +261,43 @@ TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
        "BEGIN\n  MERGE INTO tgt t USING emp s ON (t.id = s.id) WHEN NOT MATCHED THEN INSERT (id) VALUES (s.id);\nEND;",
        "SELECT count(*) FROM tgt", "3"},
   });
+  // SQL%ROWCOUNT after a MERGE counts the rows it updated and inserted (tgt holds id 1; emp ids 1 to 3).
+  const auto Counted = [](const std::string& Source, const std::string& Actions) {
+    return "DECLARE\n  n NUMBER;\nBEGIN\n  MERGE INTO tgt t USING (SELECT id, sal FROM emp WHERE " + Source +
+           ") s ON (t.id = s.id) " + Actions + ";\n  n := SQL%ROWCOUNT;\n  IF SQL%ROWCOUNT = 0 THEN\n"
+           "    INSERT INTO res (s) VALUES ('none');\n  ELSE\n    INSERT INTO res (s) VALUES ('some');\n  END IF;\n"
+           "  INSERT INTO res (n) VALUES (n);\nEND;";
+  };
+  const std::string Both =
+      "WHEN MATCHED THEN UPDATE SET t.sal = s.sal WHEN NOT MATCHED THEN INSERT (t.id, t.sal) VALUES (s.id, s.sal)";
+  ExpectOraclesResults({
+      {"all update", Counted("id = 1", Both), kRows, "1,some"},
+      {"all insert", Counted("id > 1", Both), kRows, "2,some"},
+      {"mixed", Counted("id > 0", Both), kRows, "3,some"},
+      {"no source row", Counted("id > 5", Both), kRows, "0,none"},
+      {"an update's condition leaving the matched row", Counted("id > 0", "WHEN MATCHED THEN UPDATE SET t.sal = s.sal "
+                                                                         "WHERE t.ename = 'Nobody' WHEN NOT MATCHED "
+                                                                         "THEN INSERT (t.id) VALUES (s.id)"),
+       kRows, "2,some"},
+      {"only WHEN MATCHED", Counted("id > 0", "WHEN MATCHED THEN UPDATE SET t.sal = s.sal"), kRows, "1,some"},
+      {"only WHEN NOT MATCHED, nothing new", Counted("id = 1", "WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id)"),
+       kRows, "0,none"},
+  });
+}
+
+// An index-by table tells an absent key, whose read raises NO_DATA_FOUND, from a key holding NULL, and takes text
+// keys: an array does neither, so its elements are marked.
+TEST_F(CallsOnServerTest, IndexByElementsAreMarked) {
+  const auto Marker = [](const std::string& Element, int Line) {
+    return "element " + Element + " of an index-by table at line " + std::to_string(Line);
+  };
+  ExpectMarked("DECLARE\n  TYPE t_cache IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  cache t_cache;\n  v NUMBER;\n"
+               "BEGIN\n  BEGIN\n    v := cache(7);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      cache(7) := 70;\n"
+               "      v := cache(7);\n  END;\n  INSERT INTO res (n) VALUES (v);\nEND;",
+               {Marker("cache(7)", 7), Marker("cache(7)", 10), Marker("cache(7)", 11)});
+  ExpectMarked("DECLARE\n  TYPE t_map IS TABLE OF NUMBER INDEX BY VARCHAR2(10);\n  m t_map;\nBEGIN\n"
+               "  m('b') := 2;\n  INSERT INTO res (n) VALUES (m('b'));\nEND;",
+               {Marker("m('b')", 5), Marker("m('b')", 6)});
 }
 
 // A package variable's initial value is evaluated once, when first read; NULL set by a routine or a setter stays

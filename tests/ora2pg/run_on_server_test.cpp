@@ -361,7 +361,7 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
   const std::vector<Case> Cases = {
       {"a NUL character", std::string("SELECT 'a\0b' FROM dual", 22), "literal with a NUL character at line 1"},
       {"an index-by table",
-       "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  m t_m;\nBEGIN\n  m(5) := 1;\n"
+       "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  m t_m;\nBEGIN\n  NULL;\n"
        "  INSERT INTO res (n) VALUES (m.COUNT);\nEND;",
        "m.COUNT of an index-by table at line 6"},
       {"DELETE of a collection",
