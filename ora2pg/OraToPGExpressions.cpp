@@ -1057,6 +1057,7 @@ std::string TOracleToPostGre::OracleErrorText() {
       {"P0003", "ORA-01422: exact fetch returns more than requested number of rows"},
       {"22012", "ORA-01476: divisor is equal to zero"},
       {"22P02", "ORA-01722: invalid number"},
+      {"22018", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
       {"24000", "ORA-01001: invalid cursor"},
       {"42P03", "ORA-06511: PL/SQL: cursor already open"}};
   std::string Case = "(CASE";

@@ -208,7 +208,8 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
       FPGOutput.add("LOOP");
       FPGOutput.add("BEGIN");
       FPGOutput.add("EXIT WHEN (" + C.PG + ") IS NOT TRUE;");
-      FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+      FPGOutput.add("EXCEPTION WHEN OTHERS THEN " +
+                    (ContainsNoCase(C.Ora, "SELECT") ? KeepError(FTry.back()) : KeepPlsqlError(FTry.back())));
       FPGOutput.add("END;");
     } else {
       WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
@@ -510,6 +511,20 @@ std::string TOracleToPostGre::KeepError(const TTry& Try) {
   return "GET STACKED DIAGNOSTICS kvz_err" + Try.N + " = RETURNED_SQLSTATE, kvz_msg" + Try.N + " = MESSAGE_TEXT, kvz_det" +
          Try.N + " = PG_EXCEPTION_DETAIL, kvz_sch" + Try.N + " = SCHEMA_NAME, kvz_con" + Try.N +
          " = CONSTRAINT_NAME; EXIT " + Try.Label + ";";
+}
+
+// A text that is no number fails its conversion in SQL with INVALID_NUMBER, in a PL/SQL expression with
+// VALUE_ERROR (ORA-06502): PostgreSQL's error of both is kept as the latter's when a PL/SQL expression raised it.
+std::string TOracleToPostGre::KeepPlsqlError(const TTry& Try) {
+  std::string Keep = KeepError(Try);
+  Keep.insert(Keep.rfind(" EXIT "), " IF kvz_err" + Try.N + " = '22P02' THEN kvz_err" + Try.N + " := '22018'; END IF;");
+  return Keep;
+}
+
+bool TOracleToPostGre::PlsqlExpressionStatement(const XmlNode& aNode) {
+  const TKindText Type(NodeAttribute(aNode, "type"));
+  return Type == "sst_assignstmt" || Type == "sst_returnstmt" || Type == "sst_exitstmt" || Type == "sst_ifstmt" ||
+         Type == "sst_casestmt";
 }
 
 bool TOracleToPostGre::ProtectedStatement(const XmlNode& aNode) {

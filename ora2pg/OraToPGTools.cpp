@@ -350,11 +350,14 @@ void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
       PerformStmt(N, true);
       continue;
     }
-    const int At = FPGOutput.count();
+    const int At = FPGOutput.count(), OraAt = FOraOutput.count();
     PerformStmt(N, true);
     if (FPGOutput.count() == At) continue;
     FPGOutput.insert(At, "BEGIN");
-    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+    bool Query = false;
+    for (int I = OraAt; I < FOraOutput.count() && !Query; ++I) Query = ContainsNoCase(FOraOutput[I], "SELECT");
+    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " +
+                  (!Query && PlsqlExpressionStatement(N) ? KeepPlsqlError(FTry.back()) : KeepError(FTry.back())));
     FPGOutput.add("END;");
   }
 }

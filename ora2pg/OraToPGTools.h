@@ -310,6 +310,9 @@ private:
   // The statement that keeps the error being handled in Try's variables and leaves its body.
   static std::string KeepError(const TTry& Try);
   static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
+  // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
+  static std::string KeepPlsqlError(const TTry& Try);
+  static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
   // The statements of one exception handler.
   void WriteHandlerStatements(const pf::xml::XmlNode& List);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);

@@ -165,6 +165,15 @@ std::string Protected(const std::string& Lines, int N = 1) {
          " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME; EXIT kvz_try" + n + ";\r\nEND;\r\n";
 }
 
+// The same for a statement whose own expressions are PL/SQL's: a text that is no number fails there with
+// VALUE_ERROR, kept under its own SQLSTATE.
+std::string ProtectedPlsql(const std::string& Lines, int N = 1) {
+  const std::string n = std::to_string(N);
+  std::string P = Protected(Lines, N);
+  P.insert(P.rfind(" EXIT kvz_try"), " IF kvz_err" + n + " = '22P02' THEN kvz_err" + n + " := '22018'; END IF;");
+  return P;
+}
+
 // The variables of a block with handlers, its protected body, and the handlers chosen by raising the kept error.
 std::string KeptErrors(int N = 1) {
   const std::string n = std::to_string(N);
@@ -201,16 +210,16 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
   };
   EXPECT_EQ(t.pg,
             "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
-                Protected("IF  a = 1\r\nTHEN  \r\n" + Protected("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
+                ProtectedPlsql("IF  a = 1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
                           Protected(CallMarked("2") + "PERFORM p(2);\r\n") + "ELSE  \r\n" +
-                          Protected("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
+                          ProtectedPlsql("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
                 Protected("FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\n" +
-                          Protected("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
+                          ProtectedPlsql("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
                 Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
                 Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
                           "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
-                Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
+                ProtectedPlsql("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
                           Protected(CallMarked("7") + "PERFORM p(0);\r\n") + "END CASE;\r\n") +
                 Protected("RAISE e_fail;\r\n") + HandlersChosen() +
                 "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
@@ -636,7 +645,7 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
   EXPECT_EQ(t.pg,
             "DO $$\r\nDECLARE\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
-                Protected("IF  x > 1\r\nTHEN  \r\n" +
+                ProtectedPlsql("IF  x > 1\r\nTHEN  \r\n" +
                           Protected("RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n") +
                           "END IF;\r\n") +
                 Protected("RAISE division_by_zero;\r\n") +

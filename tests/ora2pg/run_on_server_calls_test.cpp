@@ -362,7 +362,22 @@ TEST_F(CallsOnServerTest, SqlerrmGivesOraclesText) {
        "ORA-01422: exact fetch returns more than requested number of rows"},
       {"RAISE NO_DATA_FOUND", Block("RAISE NO_DATA_FOUND;"), Check, "ORA-01403: no data found"},
       {"division by zero", Block("n := 1 / n;"), Check, "ORA-01476: divisor is equal to zero"},
-      {"an invalid number", Block("n := TO_NUMBER('x1');"), Check, "ORA-01722: invalid number"},
+      // A PL/SQL expression converting a text that is no number raises VALUE_ERROR; SQL raises INVALID_NUMBER.
+      {"an invalid number in PL/SQL", Block("n := TO_NUMBER('x1');"), Check,
+       "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"an invalid number assigned in PL/SQL", Block("n := 'x1';"), Check,
+       "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"an invalid number in PL/SQL, VALUE_ERROR", Block("n := TO_NUMBER('x1');", "VALUE_ERROR"), Check,
+       "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"an invalid number in PL/SQL passes INVALID_NUMBER",
+       "BEGIN\n  DECLARE\n    n NUMBER;\n  BEGIN\n    n := TO_NUMBER('x1');\n  EXCEPTION\n    WHEN INVALID_NUMBER THEN\n"
+       "      INSERT INTO res (s) VALUES ('invalid number');\n  END;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+       "    INSERT INTO res (s) VALUES ('value error');\nEND;",
+       Check, "value error"},
+      {"an invalid number in SQL", Block("SELECT TO_NUMBER('x1') INTO n FROM dual;"), Check,
+       "ORA-01722: invalid number"},
+      {"an invalid number in SQL, INVALID_NUMBER", Block("SELECT TO_NUMBER('x1') INTO n FROM dual;", "INVALID_NUMBER"),
+       Check, "ORA-01722: invalid number"},
       {"a user exception", Block("RAISE e_mine;"), Check, "User-Defined Exception"},
       {"an application error", Block("RAISE_APPLICATION_ERROR(-20001, 'too late');"), Check, "ORA-20001: too late"},
       {"a duplicate key", Block("INSERT INTO u (id, v) VALUES (1, 'x');"), Check,
