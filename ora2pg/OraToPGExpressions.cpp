@@ -391,6 +391,15 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           (KindOf(ArgNodes[0]) != ValueKind::Unknown || !FDeclaredTypes.count(ExprName(ArgNodes[0])))) {
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
+      // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
+      if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
+        std::string Text = Args[0];
+        if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
+          if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+        const std::string Length = IsInteger(Trim(Args[1])) ? Args[1] : "trunc(" + Args[1] + ")::int";
+        R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + Length + (Args.size() == 3 ? ", " + Args[2] : "") +
+               ")";
+      }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
@@ -658,8 +667,16 @@ void TOracleToPostGre::ToFirstBranchType(const std::vector<XmlNode>& Nodes, std:
                                IsNumberText(Trim(PGs[I])) &&
                                std::count(PGs[I].begin(), PGs[I].end(), '.') <= 1;
     // An untyped literal takes the type of the branch before it on the server, as Oracle converts it.
-    if (NumberLiteral) PGs[I] = "'" + OracleNumberLiteralText(Trim(PGs[I])) + "'";
-    else if (Text && KindOf(Nodes[I]) == ValueKind::Number) PGs[I] = OracleNumberText(PGs[I]);
+    if (NumberLiteral) {
+      PGs[I] = "'" + OracleNumberLiteralText(Trim(PGs[I])) + "'";
+    } else if (Text && !HoldsText(Nodes[I]) && NodeAttribute(Nodes[I], "expr_type") != "null_t" &&
+               Upper(Trim(PGs[I])) != "NULL") {
+      // After a text every branch is Oracle's text of its value; one whose type only the server knows is read
+      // once, its type seen there.
+      std::string AsText = AsOracleText(Nodes[I], PGs[I]);
+      if (AsText.empty()) AsText = "(SELECT " + AnyAsOracleText("kvz_v") + " FROM (SELECT " + PGs[I] + ") kvz_t(kvz_v))";
+      PGs[I] = AsText;
+    }
   }
 }
 
@@ -856,6 +873,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       const std::string Test = Op + V;
       const bool None = Test == "=0" || Test == "<1" || Test == "<=0";
       const bool Some = Test == ">0" || Test == "<>0" || Test == "!=0" || Test == ">=1";
+      // After FORALL PL/pgSQL's FOUND tells whether the loop turned, not whether a row was touched.
+      if ((None || Some) && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
       if (None || Some) return {" SQL%ROWCOUNT " + Op + " " + V, None ? "NOT FOUND" : "FOUND"};
     }
     bool CategLookup = false;
@@ -1198,6 +1217,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                          (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN"))
     MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
+  if (FAfterForAll && (U == "SQL%FOUND" || U == "SQL%NOTFOUND")) MarkNotTranslated(U + " after FORALL", FCurrentLine);
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;

@@ -580,9 +580,13 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
       Bounds = {L.Ora + ".." + H.Ora, L.PG + ".." + H.PG};
     }
   }
-  WriteBoth("FORALL " + Index + " IN " + Bounds.Ora, "FORALL " + Index + " IN " + Bounds.PG);
-  if (const XmlNode S = F.firstChild("statement")) PerformStmt(S, false);
-  else WriteBoth(";", ";");
+  // Each execution of the statement is a statement of its own: one that fails undoes its own work alone.
+  FOraOutput.add("FORALL " + Index + " IN " + Bounds.Ora);
+  FPGOutput.add("FOR " + Index + " IN " + Bounds.PG + " LOOP");
+  if (const XmlNode S = F.firstChild("statement")) WalkStatement(S);
+  else FOraOutput.add(";");
+  FPGOutput.add("END LOOP;");
+  FForAllEnded = true;
 }
 
 // --- declarations and assignments -----------------------------------------------------------------------------
@@ -831,6 +835,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   inAnalizaElementLeft = false;
   std::string Package, Type;
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
+  if (ExprName(Rt) == "SQL%ROWCOUNT" && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
   if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
     // The rows the last statement touched are read by a statement of PL/pgSQL's own.
     FOraOutput.add(Left.Ora + " := SQL%ROWCOUNT;");

@@ -341,18 +341,22 @@ void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::str
 }
 
 void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
-  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling()) {
-    if (!N.isElement()) continue;
+  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling())
+    if (N.isElement()) WalkStatement(N);
+}
+
+void TOracleToPostGre::WalkStatement(const XmlNode& N) {
+  {
     // Inside the body of a block with handlers every statement that can fail keeps its error and leaves the body
     // (PerformBlockWithLabelStmt); a compound statement is protected as a whole for its own conditions, its
     // statements each on their own.
     if (FTry.empty() || !ProtectedStatement(N)) {
       PerformStmt(N, true);
-      continue;
+      return;
     }
     const int At = FPGOutput.count(), OraAt = FOraOutput.count();
     PerformStmt(N, true);
-    if (FPGOutput.count() == At) continue;
+    if (FPGOutput.count() == At) return;
     FPGOutput.insert(At, "BEGIN");
     bool Query = false;
     for (int I = OraAt; I < FOraOutput.count() && !Query; ++I) Query = ContainsNoCase(FOraOutput[I], "SELECT");
@@ -371,6 +375,8 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   const TKindText Type(NodeAttribute(aNode, "type"));
   if (const std::string Line = NodeAttribute(aNode, "line"); !Line.empty()) FCurrentLine = Line;
   FNextValues.clear();
+  FAfterForAll = FForAllEnded;
+  FForAllEnded = false;
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);

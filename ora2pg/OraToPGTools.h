@@ -57,6 +57,8 @@ public:
   // The walk and its dispatch.
   void ParcurgeStatements(const pf::xml::XmlNode& aNode);
   void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  // One statement of a list, protected when it stands in the body of a block with handlers.
+  void WalkStatement(const pf::xml::XmlNode& aNode);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
@@ -195,6 +197,10 @@ private:
   // SQLERRM inside a handler: Oracle's text of the error being handled.
   static std::string OracleErrorText();
   int FHandlerDepth = 0;   // exception handlers around the statement being written
+  // The statement before the one being written was a FORALL: PL/pgSQL's row count and FOUND then tell of its
+  // last execution or of its loop, not of them all.
+  bool FForAllEnded = false;
+  bool FAfterForAll = false;
   bool FErrmRead = false;  // the handler being written reads SQLERRM
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 

@@ -175,6 +175,38 @@ TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
   });
 }
 
+// Shapes ordinary code writes: the first DECODE result decides its type, LPAD and RPAD pad Oracle's text of a
+// number, and FORALL runs its statement once per index, each run a statement of its own.
+TEST_F(OracleResultsTest, FirstResultsPaddedNumbersAndForall) {
+  ExpectOraclesResults({
+      {"DECODE: a text result first, the number matched", "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 3",
+       "", "none"},
+      {"DECODE: a text result first, the number not matched",
+       "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 2", "", "300"},
+      {"LPAD of a number column", "SELECT 'F' || LPAD(sal, 8, '0') FROM emp WHERE id = 2", "", "F001250.5"},
+      {"RPAD of a number column", "SELECT RPAD(id, 3, '*') FROM emp WHERE id = 1", "", "1**"},
+      {"LPAD of a NUMBER variable to a length of a NUMBER",
+       "DECLARE\n  n NUMBER := 7;\n  w NUMBER := 5.9;\nBEGIN\n  INSERT INTO res (s) VALUES ('F' || LPAD(n, w, '0'));\n"
+       "END;",
+       "SELECT s FROM res", "F00007"},
+      {"FORALL over a collection",
+       "DECLARE\n  TYPE t_ids IS TABLE OF NUMBER;\n  ids t_ids := t_ids(3, 1, 2);\nBEGIN\n  FORALL i IN 1 .. 3\n"
+       "    UPDATE emp SET ename = ename || i WHERE id = ids(i);\nEND;",
+       "SELECT string_agg(ename, ',' ORDER BY id) FROM emp", "Smith2,Jones3,Scott1"},
+      {"FORALL failing at its second run keeps the first",
+       "DECLARE\n  TYPE t_d IS TABLE OF NUMBER;\n  d t_d := t_d(1, 0, 2);\nBEGIN\n  FORALL i IN 1 .. 3\n"
+       "    UPDATE emp SET sal = sal + 100 / d(i) WHERE id = i;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       "SELECT string_agg(trim_scale(sal)::text, ',' ORDER BY id) || ':' || (SELECT s FROM res) FROM emp",
+       "900,1250.5,3000:zero"},
+  });
+  ExpectMarked({
+      {"SQL%ROWCOUNT after FORALL",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  FORALL i IN 1 .. 3\n    DELETE FROM res WHERE n = i;\n  n := SQL%ROWCOUNT;\nEND;",
+       {"SQL%ROWCOUNT after FORALL at line 6"}},
+  });
+}
+
 // MAX and MIN ... KEEP (DENSE_RANK FIRST | LAST ORDER BY ...) aggregate over the rows of the group's first (last)
 // rank, ties all in it; NULL keys come last ascending and first descending unless NULLS says otherwise.
 TEST_F(OracleResultsTest, KeepAggregatesOverTheFirstOrLastRank) {
