@@ -487,7 +487,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
     if (Known) {
-      if (!FFoundAccessor) MarkCallUnderHandler(Name);
+      if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
       if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
@@ -505,7 +505,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     } else {
       if (!HasList) R.PG += "()";
       if (isStatement) R.PG = "PERFORM " + R.PG;
-      if (isStatement) MarkCallUnderHandler(Name);
+      if (isStatement) MarkCallUnderHandler(Name, "");
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {
@@ -554,9 +554,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   return R;
 }
 
-void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called) {
+void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std::string& PGName) {
   // A PL/pgSQL handler undoes the work of the statement whose error it takes, a called routine's work before the
-  // error included; Oracle keeps that work.
+  // error included; Oracle keeps that work. A routine of this text known to change nothing loses nothing.
+  if (!PGName.empty() && FPureRoutines.count(Upper(PGName))) return;
+  ++FWrites;
   if (!FTry.empty())
     MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",
                       FCurrentLine);
@@ -610,6 +612,7 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
     const XmlNode Ref = Variable ? ArgNodes[I].firstChild("column_referenced_expr") : kNoNode;
     const std::string Var = Ref ? ChildText(Ref.firstChild("objectName"), "full_name") : std::string();
     std::string Package, Type, Target = Variable ? Args[I] : "";
+    if (Variable && FindPackageGlobal(Var, Package, Type)) ++FWrites;
     if (Variable && FindPackageGlobal(Var, Package, Type))
       Target = NameParts(Var) == 1 && Upper(Package) == Upper(FPackageName) ? "glb_" + Var : "";
     if (Target.empty()) {
@@ -1181,7 +1184,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
-    if (!FFoundAccessor) MarkCallUnderHandler(R.Ora);
+    if (!FFoundAccessor) MarkCallUnderHandler(R.Ora, PGName);
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
     const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
@@ -1191,7 +1194,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
-    MarkCallUnderHandler(R.Ora);
+    MarkCallUnderHandler(R.Ora, "");
   }
   const std::string U = Upper(R.Ora);
   // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.

@@ -448,6 +448,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           IntoList.Ora += Sep + Name;
           std::string Package, VarType;
           if (FindPackageGlobal(Name, Package, VarType)) {
+            ++FWrites;
             IntoList.PG += Sep + "glb_" + Name;
             const std::string Entry = "glb_" + Name + "|" + VarType;
             if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);

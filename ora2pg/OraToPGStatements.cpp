@@ -835,6 +835,7 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   inAnalizaElementLeft = false;
   std::string Package, Type;
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
+  if (Global) ++FWrites;
   if (ExprName(Rt) == "SQL%ROWCOUNT" && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
   if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
     // The rows the last statement touched are read by a statement of PL/pgSQL's own.

@@ -377,6 +377,9 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   FNextValues.clear();
   FAfterForAll = FForAllEnded;
   FForAllEnded = false;
+  if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
+      Type == "sstinsert_multi" || Type == "sstplsql_execimmestmt" || Type == "sst_pragma")
+    ++FWrites;
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);

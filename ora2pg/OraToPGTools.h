@@ -71,8 +71,13 @@ public:
 
   TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
   TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
-  // A call of a routine that may write, standing in the body of a block with handlers: marked.
-  void MarkCallUnderHandler(const std::string& Called);
+  // A call of a routine (PGName, when the translator knows it) that may change data or package state, standing in
+  // the body of a block with handlers: marked.
+  void MarkCallUnderHandler(const std::string& Called, const std::string& PGName);
+  // Statements written so far that change data or package state, or call a routine that may; and the routines of
+  // the text (upper-case PostgreSQL names) whose bodies have none.
+  int FWrites = 0;
+  std::set<std::string> FPureRoutines;
   // AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): R holds the call; Args its arguments' PostgreSQL texts.
   void WriteKeep(const pf::xml::XmlNode& Keep, const std::string& UName, const std::string& Name,
                  const std::vector<std::string>& Args, TStringResult& R);
@@ -338,6 +343,8 @@ private:
   void PerformCreateView(const pf::xml::XmlNode& aNode);
   void PerformCreatePackage(const pf::xml::XmlNode& aNode);
   void WriteRoutineBody(const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
+  // Writes a routine's body, recording whether it changes anything.
+  void WriteBodyOf(const std::string& PGName, const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
                        std::vector<TParamDecl>* Decls = nullptr);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.

@@ -202,10 +202,28 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
         "PKG_P", "ZEDERI",
         pf::rtl::StringList("PACKAGE pkg_p AS\n  PROCEDURE post(p NUMBER);\n  PROCEDURE run;\nEND pkg_p;"),
         pf::rtl::StringList("PACKAGE BODY pkg_p AS\n" + Post +
-                            "  PROCEDURE run IS\n  BEGIN\n    post(1);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
-                            "      INSERT INTO res (s) VALUES ('caught');\n  END;\nEND pkg_p;")));
-    EXPECT_EQ(T.Markers().toVector(), std::vector<std::string>{CallMarker("post", 9)});
+                            "  PROCEDURE relay IS\n  BEGIN\n    post(2);\n  END;\n"
+                            "  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p * 2;\n  END;\n"
+                            "  PROCEDURE run IS\n    v NUMBER;\n  BEGIN\n    v := twice(1);\n    relay;\n    post(1);\n"
+                            "  EXCEPTION\n    WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('caught');\n  END;\n"
+                            "END pkg_p;")));
+    // relay writes through post; twice changes nothing, and its work is nothing to lose.
+    EXPECT_EQ(T.Markers().toVector(), (std::vector<std::string>{CallMarker("relay", 19), CallMarker("post", 20)}));
   }
+  // A routine of the text that changes nothing (it computes, or reads) loses nothing with a handled error.
+  ExpectOraclesResults({
+      {"a call of a routine that computes",
+       "DECLARE\n  v NUMBER;\n  FUNCTION half(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p / 2;\n  END;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES ('before');\n  v := half(1) / 0;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "before,zero"},
+      {"a call of a routine that reads and fails",
+       "DECLARE\n  v VARCHAR2(20);\n  FUNCTION name_of(p NUMBER) RETURN VARCHAR2 IS\n    n VARCHAR2(20);\n  BEGIN\n"
+       "    SELECT ename INTO n FROM emp WHERE id = p;\n    RETURN n;\n  END;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES ('before');\n  v := name_of(99);\nEXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+       "    INSERT INTO res (s) VALUES ('none');\nEND;",
+       kRows, "before,none"},
+  });
   // A routine's own handler.
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_keep IS\n  v VARCHAR2(20);\nBEGIN\n"
                                 "  INSERT INTO res (s) VALUES ('before');\n  SELECT ename INTO v FROM emp WHERE id = 99;\n"
