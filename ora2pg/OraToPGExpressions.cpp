@@ -466,6 +466,16 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
       R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
     }
+    // An element of an index-by table of the routine.
+    if (const TIndexBy* T = Known ? nullptr : IndexByOf(UName); T && Args.size() == 1) {
+      R.PG = IndexByElement(Name, *T, Args[0]);
+      for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
+        if (M.name() != "member_tail") continue;
+        R.Ora += M.text();
+        MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
+      }
+      return R;
+    }
     // A collection variable of the routine read by index: an array element.
     const auto Declared = FDeclaredTypes.find(UName);
     const bool Element = Declared != FDeclaredTypes.end() && !Known && Args.size() == 1 &&
@@ -474,8 +484,6 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     if (Element) R.PG = Name + "[" + Args[0] + "]";
     // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
     // and gaps: an array does neither.
-    if (Element && FIndexByTypes.count(Declared->second.substr(Declared->second.rfind('.') + 1)))
-      MarkNotTranslated("element " + Name + "(" + Args[0] + ") of an index-by table", FCurrentLine);
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
       if (M.name() != "member_tail") continue;
       R.Ora += M.text();
@@ -1237,6 +1245,24 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     std::string Package, Type;
     if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type)) return false;
     MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
+    return true;
+  }
+  if (const TIndexBy* T = IndexByOf(Var); T && Methods.count(M)) {
+    const std::string Keys = "jsonb_object_keys(" + Var + ") kvz_k";
+    const std::string Key = T->TextKeys ? "kvz_k" : "kvz_k::numeric";
+    const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
+    // Text keys are ordered by Oracle's comparison of texts, which a PostgreSQL collation does not promise.
+    if (M == "COUNT" && Args.empty()) R.PG = "(SELECT count(*) FROM " + Keys + ")";
+    else if (M == "EXISTS" && Args.size() == 1) R.PG = "coalesce(" + Var + " ? " + IndexByKey(*T, Args[0]) + ", false)";
+    else if (M == "DELETE" && Args.empty()) R.PG = Var + " := '{}'";
+    else if (M == "DELETE" && Args.size() == 1) R.PG = Var + " := " + Var + " - " + IndexByKey(*T, Args[0]);
+    else if (!T->TextKeys && M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
+    else if (!T->TextKeys && M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
+    else if (!T->TextKeys && M == "NEXT" && Args.size() == 1)
+      R.PG = "(SELECT min(" + Key + ") FROM " + Keys + " WHERE " + Key + " > " + I + ")";
+    else if (!T->TextKeys && M == "PRIOR" && Args.size() == 1)
+      R.PG = "(SELECT max(" + Key + ") FROM " + Keys + " WHERE " + Key + " < " + I + ")";
+    else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
     return true;
   }
   const std::string Type = PGType(Declared->second);

@@ -700,7 +700,9 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
     return;
   }
   FOraOutput.add(Name + " " + Type + OraDef + ";");
-  if (Local) FPGOutput.add(Name + " " + PGType(Type) + PGDef + ";");
+  // An index-by table starts empty, an object without keys.
+  const bool IndexBy = FIndexBy.count(Upper(Trim(Type))) > 0;
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + (IndexBy && PGDef.empty() ? " := '{}'" : PGDef) + ";");
 }
 
 namespace {
@@ -748,6 +750,31 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   return OraTypeToPG(OraType);
 }
 
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) return nullptr;
+  const auto It = FIndexBy.find(Declared->second.substr(Declared->second.rfind('.') + 1));
+  return It == FIndexBy.end() ? nullptr : &It->second;
+}
+
+std::string TOracleToPostGre::IndexByKey(const TIndexBy& T, const std::string& KeyPG) {
+  // A PLS_INTEGER key is the number rounded to a whole one, as Oracle converts it.
+  return T.TextKeys ? "(" + KeyPG + ")::text" : "round((" + KeyPG + ")::numeric)::text";
+}
+
+std::string TOracleToPostGre::IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG) {
+  if (T.Element.empty()) {
+    MarkNotTranslated("element " + Var + "(" + KeyPG + ") of an index-by table", FCurrentLine);
+    return Var + "(" + KeyPG + ")";
+  }
+  // An absent key raises NO_DATA_FOUND: the read goes through a function the routine's text creates first.
+  const std::string Helper =
+      "CREATE OR REPLACE FUNCTION kvz_index_by_element(m jsonb, k text) RETURNS jsonb LANGUAGE plpgsql STABLE AS "
+      "$kvz$ BEGIN IF m ? k THEN RETURN m -> k; END IF; RAISE no_data_found; END $kvz$;";
+  if (FBeforeRoutine.indexOf(Helper) < 0) FBeforeRoutine.add(Helper);
+  return "(kvz_index_by_element(" + Var + ", " + IndexByKey(T, KeyPG) + ") #>> '{}')::" + PGType(T.Element);
+}
+
 // A collection type becomes an array of its element type: nothing is written for it.
 void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const XmlNode D = aNode.firstChild("declare_nested_table_type");
@@ -755,9 +782,20 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Name = ChildText(D, "full_name");
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
-  if (!NodeAttribute(D, "index_by").empty()) FIndexByTypes.insert(Upper(Name));
-  else FIndexByTypes.erase(Upper(Name));
   const std::string UE = Upper(NoBlanks(Element));
+  if (const std::string Key = Upper(NoBlanks(NodeAttribute(D, "index_by"))); !Key.empty()) {
+    FIndexByTypes.insert(Upper(Name));
+    // Elements of a scalar type only: a record's or a collection's have no text of their own here.
+    const std::string ElementPG = PGType(Element);
+    const bool Scalar = !Contains(UE, "%ROWTYPE") && !FTypes.count(UE) && ElementPG != "RECORD" &&
+                        ElementPG != "REFCURSOR";
+    FIndexBy[Upper(Name)] = {Scalar ? Element : std::string(),
+                             StartsWith(Key, "VARCHAR") || StartsWith(Key, "STRING") || StartsWith(Key, "NVARCHAR")};
+    FTypes[Upper(Name)] = "jsonb";
+    return;
+  }
+  FIndexByTypes.erase(Upper(Name));
+  FIndexBy.erase(Upper(Name));
   const auto Row = UE.find("%ROWTYPE");
   FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
                                                   : PGType(Element)) +
@@ -861,6 +899,21 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
     FPGOutput.add("perform set_config('" + Setting + "'," + "(" + KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));
+    return;
+  }
+  // v(k) := x of an index-by table: the key set to the value kept as the element's type keeps it.
+  if (const auto Open = Left.PG.find('('); Open != std::string::npos && IndexByOf(Trim(Left.PG.substr(0, Open)))) {
+    const TIndexBy& T = *IndexByOf(Trim(Left.PG.substr(0, Open)));
+    const auto Close = Left.PG.rfind(')');
+    const std::string Key = Close == std::string::npos ? "" : Trim(Left.PG.substr(Open + 1, Close - Open - 1));
+    // The key is the target's text as written: a plain name or literal has no other PostgreSQL text.
+    if (T.Element.empty() || Key.empty() || Key.find('(') != std::string::npos || Close + 1 != Left.PG.size()) {
+      MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);
+      return;
+    }
+    const std::string Var = Trim(Left.PG.substr(0, Open));
+    FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", " +
+                  KeptAs(Right.PG, T.Element) + ");");
     return;
   }
   std::string Target = Left.PG;

@@ -179,6 +179,20 @@ private:
   std::map<std::string, LocalRoutine> FLocalRoutines;  // routines nested in the current top-level routine
   std::map<std::string, std::string> FTypes;           // upper-case declared type name -> PostgreSQL type
   std::set<std::string> FIndexByTypes;                  // upper-case names of the index-by table types declared
+  // An index-by table is a jsonb object keyed by the text of its keys, which tells an absent key from one holding
+  // NULL: per upper-case type name, the element's Oracle type (empty for an element kept no such way) and whether
+  // its keys are texts.
+  struct TIndexBy {
+    std::string Element;
+    bool TextKeys = false;
+  };
+  std::map<std::string, TIndexBy> FIndexBy;
+  // The index-by type of a variable of the routine (upper-case name), or nullptr.
+  const TIndexBy* IndexByOf(const std::string& Var) const;
+  // The key of an element as its object holds it.
+  static std::string IndexByKey(const TIndexBy& T, const std::string& KeyPG);
+  // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
+  std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
   std::vector<std::string> FUntranslatedInitials;       // package variables whose initial value has no translation
   std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
   std::set<std::string> FReportedParentNames;

@@ -533,7 +533,7 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
             "\r\n\r\n"
             "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT numeric(38),p_raw INOUT bytea,p_blob INOUT bytea,"
-            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids numeric[];\r\nv_doc r_doc;\r\nv_after varchar(10);\r\n"
+            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids jsonb := '{}';\r\nv_doc r_doc;\r\nv_after varchar(10);\r\n"
             "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
             "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
             // The forward declaration wrote nothing; the definition writes the function.

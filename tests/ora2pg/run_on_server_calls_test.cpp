@@ -303,19 +303,56 @@ TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
   });
 }
 
-// An index-by table tells an absent key, whose read raises NO_DATA_FOUND, from a key holding NULL, and takes text
-// keys: an array does neither, so its elements are marked.
-TEST_F(CallsOnServerTest, IndexByElementsAreMarked) {
-  const auto Marker = [](const std::string& Element, int Line) {
-    return "element " + Element + " of an index-by table at line " + std::to_string(Line);
+// An index-by table tells an absent key, whose read raises NO_DATA_FOUND, from a key holding NULL; it takes text
+// keys and gaps, and keeps its elements as their type keeps them.
+TEST_F(CallsOnServerTest, IndexByTablesTellAnAbsentKey) {
+  const auto Block = [](const std::string& Type, const std::string& Declarations, const std::string& Body) {
+    return "DECLARE\n  TYPE t_map IS TABLE OF " + Type + ";\n  m t_map;\n" + Declarations + "BEGIN\n" + Body + "END;";
   };
-  ExpectMarked("DECLARE\n  TYPE t_cache IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  cache t_cache;\n  v NUMBER;\n"
-               "BEGIN\n  BEGIN\n    v := cache(7);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      cache(7) := 70;\n"
-               "      v := cache(7);\n  END;\n  INSERT INTO res (n) VALUES (v);\nEND;",
-               {Marker("cache(7)", 7), Marker("cache(7)", 10), Marker("cache(7)", 11)});
-  ExpectMarked("DECLARE\n  TYPE t_map IS TABLE OF NUMBER INDEX BY VARCHAR2(10);\n  m t_map;\nBEGIN\n"
-               "  m('b') := 2;\n  INSERT INTO res (n) VALUES (m('b'));\nEND;",
-               {Marker("m('b')", 5), Marker("m('b')", 6)});
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"the cache idiom",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  v NUMBER;\n",
+             "  BEGIN\n    v := m(7);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      m(7) := 70;\n      v := m(7);\n"
+             "  END;\n  INSERT INTO res (n) VALUES (v);\n"),
+       kRows, "70"},
+      {"a key holding NULL and an absent key",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  v NUMBER;\n",
+             "  m(1) := NULL;\n  BEGIN\n    v := m(1);\n    INSERT INTO res (s) VALUES ('null read');\n  EXCEPTION\n"
+             "    WHEN NO_DATA_FOUND THEN\n      INSERT INTO res (s) VALUES ('1 absent');\n  END;\n  BEGIN\n"
+             "    v := m(2);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      INSERT INTO res (s) VALUES (SQLERRM);\n"
+             "  END;\n"),
+       kRows, "ORA-01403: no data found,null read"},
+      {"text keys",
+       Block("NUMBER INDEX BY VARCHAR2(10)", "",
+             "  m('b') := 2;\n  m('a') := NULL;\n  m('b') := m('b') + 1;\n"
+             "  IF m.EXISTS('a') AND NOT m.EXISTS('c') THEN\n    INSERT INTO res (n) VALUES (m('b') * 10 + m.COUNT);\n"
+             "  END IF;\n"),
+       kRows, "32"},
+      {"gaps walked with FIRST and NEXT",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  i PLS_INTEGER;\n  s VARCHAR2(100);\n",
+             "  m(10) := 1;\n  m(-5) := 2;\n  m(3) := 3;\n  i := m.FIRST;\n  WHILE i IS NOT NULL LOOP\n"
+             "    s := s || i || ',';\n    i := m.NEXT(i);\n  END LOOP;\n"
+             "  INSERT INTO res (s) VALUES (s || ';' || m.COUNT || ';' || m.LAST || ';' || m.PRIOR(3));\n"),
+       Check, "-5,3,10,;3;10;-5"},
+      {"DELETE of a key",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  v NUMBER;\n",
+             "  m(1) := 1;\n  m(2) := 2;\n  m.DELETE(1);\n  BEGIN\n    v := m(1);\n  EXCEPTION\n"
+             "    WHEN NO_DATA_FOUND THEN\n      INSERT INTO res (s) VALUES (m.COUNT || ':absent');\n  END;\n"
+             "  m.DELETE;\n  INSERT INTO res (n) VALUES (m.COUNT);\n"),
+       kRows, "0,1:absent"},
+      {"an element kept as its type",
+       Block("NUMBER(5,2) INDEX BY PLS_INTEGER", "", "  m(1) := 1.236;\n  INSERT INTO res (n) VALUES (m(1));\n"), kRows,
+       "1.24"},
+      {"an element too long for its type",
+       Block("VARCHAR2(3) INDEX BY PLS_INTEGER", "",
+             "  m(1) := 'abcd';\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('value error');\n"),
+       Check, "value error"},
+  });
+  ExpectMarked(Block("NUMBER INDEX BY VARCHAR2(10)", "  k VARCHAR2(10);\n", "  m('a') := 1;\n  k := m.FIRST;\n"),
+               {"m.FIRST of an index-by table at line 7"});
+  ExpectMarked(Block("emp%ROWTYPE INDEX BY PLS_INTEGER", "", "  m(1).ename := 'x';\n"),
+               {"element m(1).ename of an index-by table at line 5"});
 }
 
 // A package variable's initial value is evaluated once, when first read; NULL set by a routine or a setter stays
