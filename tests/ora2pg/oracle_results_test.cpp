@@ -173,6 +173,14 @@ TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
       {"UPDATE, a second of work per row", "UPDATE emp SET hiredate = SYSDATE, code = kvz_pause()",
        "SELECT count(DISTINCT hiredate) || ' of ' || count(*) FROM emp", "1 of 3"},
   });
+  // A parameter's default reads the clock at the call (PostgreSQL takes no sub-select there).
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_when(p_d DATE DEFAULT SYSDATE) RETURN DATE IS\n"
+                                "BEGIN\n  RETURN p_d;\nEND;"));
+  const std::string Before = Scalar("SELECT date_trunc('second', clock_timestamp()::timestamp)::text");
+  Scalar("SELECT pg_sleep(1.1)::text");
+  EXPECT_EQ(Scalar("SELECT (kvz_result > '" + Before + "' AND kvz_result = date_trunc('second', kvz_result))::text "
+                   "FROM kvz_when(NULL)"),
+            "true");
 }
 
 // Shapes ordinary code writes: the first DECODE result decides its type, LPAD and RPAD pad Oracle's text of a

@@ -131,6 +131,10 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
       {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint;"},
+      // NULLS FIRST and NULLS LAST are written as given; both dialects order NULL alike without them.
+      {"SELECT a FROM t ORDER BY a DESC NULLS LAST, b NULLS FIRST",
+       "SELECT a\r\nFROM t\r\nORDER BY \r\n  a DESC NULLS LAST, b NULLS FIRST;",
+       "SELECT a\r\nFROM t\r\nORDER BY \r\n  a DESC NULLS LAST, b NULLS FIRST;"},
       {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id",
        "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;", "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;"},
       {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) FOR UPDATE",
