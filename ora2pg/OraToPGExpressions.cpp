@@ -459,7 +459,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
       if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
     }
-    if (UName == "LISTAGG" && Args.size() == 1) R.PG.insert(R.PG.size() - 1, ", ''");
+    // LISTAGG joins Oracle's texts of the values: of a number or a date too.
+    if (UName == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
+      std::string Text = Args[0];
+      if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
+        if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+      R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + (Args.size() == 2 ? Args[1] : "''") + ")";
+    }
     if (const XmlNode WG = Call.firstChild("within_group")) {
       // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
       const TStringResult Order = OrderItems(WG.firstChild("order_by_clause"), false);

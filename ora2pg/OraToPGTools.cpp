@@ -358,8 +358,11 @@ void TOracleToPostGre::WalkStatement(const XmlNode& N) {
     PerformStmt(N, true);
     if (FPGOutput.count() == At) return;
     FPGOutput.insert(At, "BEGIN");
+    // An error of a query, or of a routine called, is SQL's (or the routine's own) error.
     bool Query = false;
     for (int I = OraAt; I < FOraOutput.count() && !Query; ++I) Query = ContainsNoCase(FOraOutput[I], "SELECT");
+    for (int I = At; I < FPGOutput.count() && !Query; ++I)
+      Query = ContainsNoCase(FPGOutput[I], ".KVZ_RESULT FROM") || ContainsNoCase(FPGOutput[I], "PERFORM ");
     FPGOutput.add("EXCEPTION WHEN OTHERS THEN " +
                   (!Query && PlsqlExpressionStatement(N) ? KeepPlsqlError(FTry.back()) : KeepError(FTry.back())));
     FPGOutput.add("END;");

@@ -193,6 +193,10 @@ TEST_F(OracleResultsTest, FirstResultsPaddedNumbersAndForall) {
        "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 2", "", "300"},
       {"LPAD of a number column", "SELECT 'F' || LPAD(sal, 8, '0') FROM emp WHERE id = 2", "", "F001250.5"},
       {"RPAD of a number column", "SELECT RPAD(id, 3, '*') FROM emp WHERE id = 1", "", "1**"},
+      {"LISTAGG of a number column", "SELECT LISTAGG(sal, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
+       "800;1250.5;3000"},
+      {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
+       "ScottJonesSmith"},
       {"LPAD of a NUMBER variable to a length of a NUMBER",
        "DECLARE\n  n NUMBER := 7;\n  w NUMBER := 5.9;\nBEGIN\n  INSERT INTO res (s) VALUES ('F' || LPAD(n, w, '0'));\n"
        "END;",

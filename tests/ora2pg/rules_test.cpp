@@ -208,13 +208,13 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       false);
   // The block declares the record of its query loop. The dynamic text is translated by the agent, which the
   // parse in process has not: marked here. A call under the handler is marked: its work before an error would be
-  // undone with it.
+  // undone with it. An error of a statement holding a call is kept as it came: the routine's own.
   const auto CallMarked = [](const std::string& Line) {
     return "--<call of p under an exception handler (an error it raises would undo its work)> line " + Line + "\r\n";
   };
   EXPECT_EQ(t.pg,
             "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
-                ProtectedPlsql("IF  a = 1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
+                Protected("IF  a = 1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
                           Protected(CallMarked("2") + "PERFORM p(2);\r\n") + "ELSE  \r\n" +
                           ProtectedPlsql("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
                 Protected("FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\n" +
@@ -223,7 +223,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                 Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
                           "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
-                ProtectedPlsql("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
+                Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
                           Protected(CallMarked("7") + "PERFORM p(0);\r\n") + "END CASE;\r\n") +
                 Protected("RAISE e_fail;\r\n") + HandlersChosen() +
                 "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"

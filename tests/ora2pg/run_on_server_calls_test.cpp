@@ -431,6 +431,11 @@ TEST_F(CallsOnServerTest, SqlerrmGivesOraclesText) {
        Check, "value error"},
       {"an invalid number in SQL", Block("SELECT TO_NUMBER('x1') INTO n FROM dual;"), Check,
        "ORA-01722: invalid number"},
+      {"an invalid number in the SQL of a function called in PL/SQL",
+       "DECLARE\n  n NUMBER;\n  FUNCTION conv(p VARCHAR2) RETURN NUMBER IS\n    r NUMBER;\n  BEGIN\n"
+       "    SELECT TO_NUMBER(p) INTO r FROM dual;\n    RETURN r;\n  END;\nBEGIN\n  n := conv('x1');\nEXCEPTION\n"
+       "  WHEN INVALID_NUMBER THEN\n    INSERT INTO res (s) VALUES ('invalid number');\nEND;",
+       Check, "invalid number"},
       {"an invalid number in SQL, INVALID_NUMBER", Block("SELECT TO_NUMBER('x1') INTO n FROM dual;", "INVALID_NUMBER"),
        Check, "ORA-01722: invalid number"},
       {"a user exception", Block("RAISE e_mine;"), Check, "User-Defined Exception"},
