@@ -183,9 +183,10 @@ TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
             "true");
 }
 
-// Shapes ordinary code writes: the first DECODE result decides its type, LPAD and RPAD pad Oracle's text of a
-// number, and FORALL runs its statement once per index, each run a statement of its own.
-TEST_F(OracleResultsTest, FirstResultsPaddedNumbersAndForall) {
+// Shapes ordinary code writes: the first DECODE result decides its type, LPAD, RPAD and LISTAGG take Oracle's text
+// of a number, NEXT_DAY moves to the weekday named, and FORALL runs its statement once per index, each run a
+// statement of its own.
+TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
   ExpectOraclesResults({
       {"DECODE: a text result first, the number matched", "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 3",
        "", "none"},
@@ -193,6 +194,12 @@ TEST_F(OracleResultsTest, FirstResultsPaddedNumbersAndForall) {
        "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 2", "", "300"},
       {"LPAD of a number column", "SELECT 'F' || LPAD(sal, 8, '0') FROM emp WHERE id = 2", "", "F001250.5"},
       {"RPAD of a number column", "SELECT RPAD(id, 3, '*') FROM emp WHERE id = 1", "", "1**"},
+      {"NEXT_DAY, a later weekday", "SELECT TO_CHAR(NEXT_DAY(hiredate, 'MONDAY'), 'DD.MM.YYYY HH24:MI:SS') FROM emp "
+       "WHERE id = 1", "", "05.02.2024 13:45:30"},
+      {"NEXT_DAY, the same weekday a week on", "SELECT TO_CHAR(NEXT_DAY(hiredate, 'wed'), 'DD.MM.YYYY') FROM emp "
+       "WHERE id = 1", "", "07.02.2024"},
+      {"NEXT_DAY, the day before", "SELECT TO_CHAR(NEXT_DAY(hiredate, 'Tuesday'), 'DD.MM.YYYY') FROM emp "
+       "WHERE id = 1", "", "06.02.2024"},
       {"LISTAGG of a number column", "SELECT LISTAGG(sal, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
        "800;1250.5;3000"},
       {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
