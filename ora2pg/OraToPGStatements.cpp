@@ -141,11 +141,34 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   TStringResult Targets;
+  // Oracle's FETCH finding no row leaves its variables as they were; PL/pgSQL's sets them to NULL. Variables of the
+  // routine are fetched through copies of their types, given only when a row came.
+  std::string Copies, Into, Given;
+  bool Routine = false;
   if (const XmlNode IL = F.firstChild("into_list")) {
-    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    const bool Bulk = Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE";
+    if (Bulk) MarkNotTranslated("BULK COLLECT", FCurrentLine);
     Targets = ExpressionList(IL);
+    Routine = !Bulk;
+    int N = 0;
+    for (XmlNode E = IL.firstChild("expression"); E && Routine; E = E.nextSibling()) {
+      if (!E.isElement()) continue;
+      const auto Declared = FDeclaredTypes.find(ExprName(E));
+      const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+      Routine = E.attribute("expr_type") == "simple_object_name_t" && Declared != FDeclaredTypes.end() &&
+                Var.find('.') == std::string::npos;
+      if (!Routine) break;
+      const std::string Copy = "kvz_fetched" + std::to_string(++N);
+      Copies += Copy + " " + PGType(Declared->second) + "; ";
+      Into += (N > 1 ? ", " : "") + Copy;
+      Given += Var + " := " + Copy + "; ";
+    }
+    Routine = Routine && N > 0;
   }
-  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
+  FOraOutput.add("FETCH " + Cursor + " INTO " + Targets.Ora + ";");
+  FPGOutput.add(Routine ? "DECLARE " + Copies + "BEGIN FETCH " + Cursor + " INTO " + Into + "; IF FOUND THEN " + Given +
+                              "END IF; END;"
+                        : "FETCH " + Cursor + " INTO " + Targets.PG + ";");
 }
 
 void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {

@@ -200,6 +200,15 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
        "WHERE id = 1", "", "07.02.2024"},
       {"NEXT_DAY, the day before", "SELECT TO_CHAR(NEXT_DAY(hiredate, 'Tuesday'), 'DD.MM.YYYY') FROM emp "
        "WHERE id = 1", "", "06.02.2024"},
+      {"FETCH finding no row keeps the variable",
+       "DECLARE\n  CURSOR c IS SELECT ename FROM emp WHERE id = 99;\n  v VARCHAR2(20) := 'none';\nBEGIN\n  OPEN c;\n"
+       "  FETCH c INTO v;\n  IF c%NOTFOUND THEN\n    INSERT INTO res (s) VALUES (v);\n  END IF;\n  CLOSE c;\nEND;",
+       "SELECT s FROM res", "none"},
+      {"FETCH in a loop keeps the last row's values",
+       "DECLARE\n  CURSOR c IS SELECT id, ename FROM emp ORDER BY id;\n  n NUMBER;\n  e VARCHAR2(20);\nBEGIN\n  OPEN c;\n"
+       "  LOOP\n    FETCH c INTO n, e;\n    EXIT WHEN c%NOTFOUND;\n  END LOOP;\n  CLOSE c;\n"
+       "  INSERT INTO res (s) VALUES (n || e);\nEND;",
+       "SELECT s FROM res", "3Scott"},
       {"LISTAGG of a number column", "SELECT LISTAGG(sal, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
        "800;1250.5;3000"},
       {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
