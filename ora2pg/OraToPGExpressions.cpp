@@ -578,6 +578,29 @@ void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std
                       FCurrentLine);
 }
 
+std::string TOracleToPostGre::RatioToReport(const std::string& Call) {
+  // RATIO_TO_REPORT(x) OVER (PARTITION BY ...) of a column: its share of the sum over the partition. The call's text
+  // is the agent's as written: only names (a column, the partition's columns) pass unchanged.
+  const auto Open = Call.find('('), Close = Call.find(')');
+  const std::string Value = Open == std::string::npos || Close == std::string::npos ? "" : Trim(Call.substr(Open + 1, Close - Open - 1));
+  const std::string Over = Close == std::string::npos ? "" : Trim(Call.substr(Close + 1));
+  const auto Name = [](const std::string& T, const char* Extra) {
+    return !T.empty() && std::all_of(T.begin(), T.end(), [&](unsigned char C) {
+      return std::isalnum(C) || C == '_' || C == '.' || C == '$' || C == '#' || std::strchr(Extra, C);
+    });
+  };
+  const std::string Window = StartsWith(Upper(Over), "OVER") ? Trim(Over.substr(4)) : "";
+  const std::string Inner = Window.size() >= 2 && Window.front() == '(' && Window.back() == ')'
+                                ? Window.substr(1, Window.size() - 2) : "-";
+  const std::string UInner = Upper(Trim(Inner));
+  const bool Partition = UInner.empty() || (StartsWith(UInner, "PARTITION BY ") && Name(Trim(Inner.substr(13)), ", "));
+  if (!Name(Value, "") || !Partition) {
+    MarkNotTranslated("RATIO_TO_REPORT of an expression", FCurrentLine);
+    return Call;
+  }
+  return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Inner + "), 0))";
+}
+
 void TOracleToPostGre::WriteKeep(const XmlNode& Keep, const std::string& UName, const std::string& Name,
                                  const std::vector<std::string>& Args, TStringResult& R) {
   const bool Last = Upper(NodeAttribute(Keep, "last")) == "TRUE";
@@ -821,6 +844,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
     if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
       MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
+    if (StartsWith(Upper(NoBlanks(S)), "RATIO_TO_REPORT(")) return {S, RatioToReport(S)};
     return {S, S};
   }
   if (T == "pattern_matching_t") {

@@ -724,7 +724,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   }
   FOraOutput.add(Name + " " + Type + OraDef + ";");
   // An index-by table starts empty, an object without keys.
-  const bool IndexBy = FIndexBy.count(Upper(Trim(Type))) > 0;
+  const std::string UType = Upper(NoBlanks(Type));
+  const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
   if (Local) FPGOutput.add(Name + " " + PGType(Type) + (IndexBy && PGDef.empty() ? " := '{}'" : PGDef) + ";");
 }
 

@@ -78,6 +78,8 @@ public:
   // the text (upper-case PostgreSQL names) whose bodies have none.
   int FWrites = 0;
   std::set<std::string> FPureRoutines;
+  // RATIO_TO_REPORT(x) OVER (...) as the agent passes it; marked unless x and the partition are names.
+  std::string RatioToReport(const std::string& Call);
   // AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): R holds the call; Args its arguments' PostgreSQL texts.
   void WriteKeep(const pf::xml::XmlNode& Keep, const std::string& UName, const std::string& Name,
                  const std::vector<std::string>& Args, TStringResult& R);

@@ -209,6 +209,10 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
        "  LOOP\n    FETCH c INTO n, e;\n    EXIT WHEN c%NOTFOUND;\n  END LOOP;\n  CLOSE c;\n"
        "  INSERT INTO res (s) VALUES (n || e);\nEND;",
        "SELECT s FROM res", "3Scott"},
+      {"RATIO_TO_REPORT over every row",
+       "SELECT ROUND(r, 4) FROM (SELECT id, RATIO_TO_REPORT(sal) OVER () r FROM emp) WHERE id = 1", "", "0.1584"},
+      {"RATIO_TO_REPORT over a partition",
+       "SELECT SUM(r) FROM (SELECT RATIO_TO_REPORT(sal) OVER (PARTITION BY code) r FROM emp)", "", "3"},
       {"LISTAGG of a number column", "SELECT LISTAGG(sal, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
        "800;1250.5;3000"},
       {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
@@ -229,6 +233,8 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
        "900,1250.5,3000:zero"},
   });
   ExpectMarked({
+      {"RATIO_TO_REPORT of an expression", "SELECT RATIO_TO_REPORT(sal * 2) OVER () FROM emp",
+       {"RATIO_TO_REPORT of an expression at line 1"}},
       {"SQL%ROWCOUNT after FORALL",
        "DECLARE\n  n NUMBER;\nBEGIN\n  FORALL i IN 1 .. 3\n    DELETE FROM res WHERE n = i;\n  n := SQL%ROWCOUNT;\nEND;",
        {"SQL%ROWCOUNT after FORALL at line 6"}},
