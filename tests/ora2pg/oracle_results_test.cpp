@@ -267,6 +267,10 @@ TEST_F(OracleResultsTest, KeepAggregatesOverTheFirstOrLastRank) {
        "a:50,b:null,c:600"},
       {"the whole table", "SELECT MAX(sal) KEEP (DENSE_RANK LAST ORDER BY hd) FROM kp", "", "700"},
       {"no row", "SELECT NVL(MIN(sal) KEEP (DENSE_RANK FIRST ORDER BY hd), -1) FROM kp WHERE dept = 'z'", "", "-1"},
+      {"DENSE_RANK () OVER keeps every row",
+       "SELECT COUNT(*) FROM (SELECT hd, DENSE_RANK() OVER (ORDER BY hd) r FROM kp)", "", "9"},
+      {"DENSE_RANK () OVER of a grouped query",
+       "SELECT SUM(r) FROM (SELECT dept, DENSE_RANK() OVER (ORDER BY MAX(sal)) r FROM kp GROUP BY dept)", "", "6"},
       {"in HAVING",
        "SELECT COUNT(*) FROM (SELECT dept FROM kp GROUP BY dept HAVING MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd) "
        "> 400)",
