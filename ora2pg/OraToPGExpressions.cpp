@@ -517,6 +517,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
     } else {
+      // A built-in of Oracle's without a proven rule is not written as it stands.
+      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName))
+        MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
       if (!HasList) R.PG += "()";
       if (isStatement) R.PG = "PERFORM " + R.PG;
       if (isStatement) MarkCallUnderHandler(Name, "");

@@ -415,6 +415,16 @@ private:
   std::string ConcatOperand(const pf::xml::XmlNode& Operand, std::string PG) const;
 };
 
+// A built-in of Oracle's the translator writes without a marker, and the server case that proves it.
+struct TProvenBuiltIn {
+  std::string Name;  // upper case
+  std::string Case;  // test.case/row
+};
+const std::vector<TProvenBuiltIn>& ProvenBuiltIns();
+bool IsProvenBuiltIn(const std::string& UName);
+// Whether the name (upper case) is one of Oracle's built-in SQL functions.
+bool IsOracleBuiltIn(const std::string& UName);
+
 // Type and name rules.
 std::string OraTypeToPG(const std::string& OraType);
 bool IsNumericType(const std::string& OraType, bool& HasScale);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,85 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
       {"SQL%ROWCOUNT after FORALL",
        "DECLARE\n  n NUMBER;\nBEGIN\n  FORALL i IN 1 .. 3\n    DELETE FROM res WHERE n = i;\n  n := SQL%ROWCOUNT;\nEND;",
        {"SQL%ROWCOUNT after FORALL at line 6"}},
+  });
+}
+
+// Every built-in of Oracle's the translator writes without a marker has its case here, computing Oracle's documented
+// value; one outside the table is marked where it is called.
+TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
+  const std::string Year = Scalar("SELECT to_char(clock_timestamp(), 'YYYY')");
+  const std::map<std::string, std::pair<std::string, std::string>> Cases{
+      {"ABS", {"SELECT ABS(-sal) FROM emp WHERE id = 2", "1250.5"}},
+      {"ADD_MONTHS", {"SELECT TO_CHAR(ADD_MONTHS(hiredate, 1), 'DD.MM.YYYY') FROM emp WHERE id = 1", "29.02.2024"}},
+      {"ASCII", {"SELECT ASCII(ename) FROM emp WHERE id = 1", "83"}},
+      {"AVG", {"SELECT AVG(sal) FROM emp", "1683.5"}},
+      {"BITAND", {"SELECT BITAND(update_count, 3) FROM emp WHERE id = 1", "2"}},
+      {"CAST", {"SELECT CAST(sal AS NUMBER(6)) FROM emp WHERE id = 2", "1251"}},
+      {"CEIL", {"SELECT CEIL(sal) FROM emp WHERE id = 2", "1251"}},
+      {"CHR", {"SELECT CHR(65) FROM dual", "A"}},
+      {"COALESCE", {"SELECT COALESCE(comm, sal) FROM emp WHERE id = 1", "800"}},
+      {"CONCAT", {"SELECT CONCAT(ename, code) FROM emp WHERE id = 3", "Scott"}},
+      {"COUNT", {"SELECT COUNT(comm) FROM emp", "2"}},
+      {"DECODE", {"SELECT DECODE(code, NULL, 'none', code) FROM emp WHERE id = 3", "none"}},
+      {"EXTRACT", {"SELECT EXTRACT(MONTH FROM hiredate) FROM emp WHERE id = 2", "2"}},
+      {"FLOOR", {"SELECT FLOOR(sal) FROM emp WHERE id = 2", "1250"}},
+      {"GREATEST", {"SELECT GREATEST(sal, 1000) FROM emp WHERE id = 1", "1000"}},
+      {"HEXTORAW",
+       {"SELECT CASE WHEN HEXTORAW('0A0B') = HEXTORAW('0a0b') AND HEXTORAW('0A0B') <> HEXTORAW('0A0C') THEN 'same' "
+        "ELSE 'other' END FROM dual",
+        "same"}},
+      {"INSTR", {"SELECT INSTR(ename, 'o') FROM emp WHERE id = 2", "2"}},
+      {"LAST_DAY", {"SELECT TO_CHAR(LAST_DAY(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2", "29.02.2024 08:00"}},
+      {"LEAST", {"SELECT LEAST(sal, 1000) FROM emp WHERE id = 2", "1000"}},
+      {"LENGTH", {"SELECT LENGTH(ename) FROM emp WHERE id = 1", "5"}},
+      {"LISTAGG", {"SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY id) FROM emp", "Smith,Jones,Scott"}},
+      {"LOWER", {"SELECT LOWER(ename) FROM emp WHERE id = 1", "smith"}},
+      {"LPAD", {"SELECT LPAD(ename, 7, '*') FROM emp WHERE id = 1", "**Smith"}},
+      {"LTRIM", {"SELECT LTRIM('xxab', 'x') FROM dual", "ab"}},
+      {"MAX", {"SELECT MAX(sal) FROM emp", "3000"}},
+      {"MIN", {"SELECT MIN(sal) FROM emp", "800"}},
+      {"MOD", {"SELECT MOD(update_count, 4) FROM emp WHERE id = 1", "2"}},
+      {"MONTHS_BETWEEN",
+       {"SELECT MONTHS_BETWEEN(TO_DATE('31.03.2024', 'DD.MM.YYYY'), TO_DATE('29.02.2024', 'DD.MM.YYYY')) FROM dual",
+        "1"}},
+      {"NEXT_DAY", {"SELECT TO_CHAR(NEXT_DAY(hiredate, 'MONDAY'), 'DD.MM.YYYY') FROM emp WHERE id = 1", "05.02.2024"}},
+      {"NULLIF", {"SELECT NVL(NULLIF(code, 'A1'), 'same') FROM emp WHERE id = 1", "same"}},
+      {"NVL", {"SELECT NVL(comm, 0) FROM emp WHERE id = 1", "0"}},
+      {"NVL2", {"SELECT NVL2(comm, 'c', 'n') FROM emp WHERE id = 1", "n"}},
+      {"POWER", {"SELECT POWER(2, 10) FROM dual", "1024"}},
+      {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
+      {"ROUND", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
+      {"RPAD", {"SELECT RPAD(ename, 7, '*') FROM emp WHERE id = 1", "Smith**"}},
+      {"RTRIM", {"SELECT RTRIM('abyy', 'y') FROM dual", "ab"}},
+      {"SIGN", {"SELECT SIGN(-sal) FROM emp WHERE id = 1", "-1"}},
+      {"SUBSTR", {"SELECT SUBSTR(ename, -3) FROM emp WHERE id = 1", "ith"}},
+      {"SUM", {"SELECT SUM(sal) FROM emp", "5050.5"}},
+      {"SYSDATE", {"SELECT TO_CHAR(SYSDATE, 'YYYY') FROM dual", Year}},
+      {"SYSTIMESTAMP", {"SELECT TO_CHAR(SYSTIMESTAMP, 'YYYY') FROM dual", Year}},
+      {"TO_CHAR", {"SELECT TO_CHAR(hiredate, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "31.01.2024 13:45:30"}},
+      {"TO_DATE",
+       {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'HH24:MI:SS') FROM dual", "07:08:09"}},
+      {"TO_NUMBER", {"SELECT TO_NUMBER('12.5') + 1 FROM dual", "13.5"}},
+      {"TRIM", {"SELECT TRIM('  ab  ') FROM dual", "ab"}},
+      {"TRUNC", {"SELECT TRUNC(sal / 3) FROM emp WHERE id = 2", "416"}},
+      {"UPPER", {"SELECT UPPER(ename) FROM emp WHERE id = 1", "SMITH"}},
+  };
+  const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
+  for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {
+    SCOPED_TRACE(Row.Name);
+    const auto Case = Cases.find(Row.Name);
+    EXPECT_EQ(Row.Case, Prefix + Row.Name) << "the row names a case of another test";
+    if (Case == Cases.end()) {
+      ADD_FAILURE() << "no case proves " << Row.Name;
+      continue;
+    }
+    ExpectOraclesResults({{Row.Name.c_str(), Case->second.first, "", Case->second.second}});
+  }
+  ExpectMarked({
+      {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
+       {"built-in SOUNDEX without a proven rule at line 1"}},
+      {"one PostgreSQL knows by the same name", "SELECT INITCAP(ename) FROM emp",
+       {"built-in INITCAP without a proven rule at line 1"}},
   });
 }
 
