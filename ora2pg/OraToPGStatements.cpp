@@ -725,8 +725,15 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   FOraOutput.add(Name + " " + Type + OraDef + ";");
   // An index-by table starts empty, an object without keys.
   const std::string UType = Upper(NoBlanks(Type));
-  const bool IndexBy = FIndexBy.count(UType.substr(UType.rfind('.') + 1)) > 0;
-  if (Local) FPGOutput.add(Name + " " + PGType(Type) + (IndexBy && PGDef.empty() ? " := '{}'" : PGDef) + ";");
+  const std::string Base = UType.substr(UType.rfind('.') + 1);
+  const bool IndexBy = FIndexBy.count(Base) > 0;
+  // A record starts with its type's field defaults.
+  const auto Record = FRecordDefaults.find(Base);
+  const std::string Start = !PGDef.empty()               ? PGDef
+                            : IndexBy                    ? " := '{}'"
+                            : Record != FRecordDefaults.end() ? " := " + Record->second
+                                                         : "";
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + Start + ";");
 }
 
 namespace {
@@ -856,12 +863,25 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open)
       return MarkNotTranslated("type declaration", Line);
-    std::string Fields;
+    std::string Fields, Defaults;
+    bool AnyDefault = false;
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
       const std::string Field = Trim(F);
       const auto Blank = Field.find_first_of(" \t\r\n");
       if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
       const std::string Type = BareType(Field.substr(Blank + 1));
+      // A field's default is the value every variable of the type starts with: a literal is written as it is.
+      const std::string UF = Upper(Field);
+      std::size_t At = UF.find(":=");
+      std::size_t From = At == std::string::npos ? std::string::npos : At + 2;
+      if (At == std::string::npos && (At = UF.find(" DEFAULT ")) != std::string::npos) From = At + 9;
+      std::string Default = From == std::string::npos ? "NULL" : Trim(Field.substr(From));
+      const bool Quoted = Default.size() >= 2 && Default.front() == '\'' && Default.back() == '\'';
+      const std::string Digits = !Default.empty() && Default[0] == '-' ? Default.substr(1) : Default;
+      if (!Quoted && !IsNumberText(Digits) && Upper(Default) != "NULL")
+        return MarkNotTranslated("record field default that is no literal: " + Field, Line);
+      AnyDefault = AnyDefault || From != std::string::npos;
+      Defaults += (Defaults.empty() ? "" : ", ") + Default;
       // A composite type cannot take its field's type from a column.
       if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
@@ -869,6 +889,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     std::string TypeName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
                            (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
     Target = TypeName;
+    if (AnyDefault) FRecordDefaults[Upper(Name)] = "ROW(" + Defaults + ")";
+    else FRecordDefaults.erase(Upper(Name));
     if (!FTypesWritten.insert(Upper(TypeName)).second) return;
     const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
                                "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";

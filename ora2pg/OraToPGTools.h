@@ -189,6 +189,8 @@ private:
     bool TextKeys = false;
   };
   std::map<std::string, TIndexBy> FIndexBy;
+  // upper-case record type name -> the row of its fields' defaults, for a type with any
+  std::map<std::string, std::string> FRecordDefaults;
   // The index-by type of a variable of the routine (upper-case name), or nullptr.
   const TIndexBy* IndexByOf(const std::string& Var) const;
   // The key of an element as its object holds it.

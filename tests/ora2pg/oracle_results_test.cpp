@@ -214,6 +214,10 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
        "SELECT ROUND(r, 4) FROM (SELECT id, RATIO_TO_REPORT(sal) OVER () r FROM emp) WHERE id = 1", "", "0.1584"},
       {"RATIO_TO_REPORT over a partition",
        "SELECT SUM(r) FROM (SELECT RATIO_TO_REPORT(sal) OVER (PARTITION BY code) r FROM emp)", "", "3"},
+      {"a record starts with its fields' defaults",
+       "DECLARE\n  TYPE t_line IS RECORD (qty NUMBER(5,1) := 1.26, note VARCHAR2(10) DEFAULT 'n', x NUMBER);\n"
+       "  r t_line;\nBEGIN\n  INSERT INTO res (s) VALUES (r.qty || r.note || NVL(r.x, -1));\nEND;",
+       "SELECT s FROM res", "1.3n-1"},
       {"LISTAGG of a number column", "SELECT LISTAGG(sal, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
        "800;1250.5;3000"},
       {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
