@@ -1178,6 +1178,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+  // A SQL statement standing alone reads the clock once, at its start, for all its reads of SYSDATE or SYSTIMESTAMP.
+  if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty()) {
+    if (R.PG == kSysdateRead) R.PG = "date_trunc('second', statement_timestamp()::timestamp)";
+    else if (R.PG == kSystimestampRead) R.PG = "statement_timestamp()";
+  }
 
   if (ObjType == "column") {
     if (isUpdateSet && Part) R.PG = Part.text();

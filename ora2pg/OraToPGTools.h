@@ -434,7 +434,8 @@ std::string MapOraName(const std::string& Name);
 // Oracle reads the clock for SYSDATE (cut to the second) and SYSTIMESTAMP at every evaluation in PL/SQL, once for
 // all the rows of one SQL statement: a sub-select without outer references, which PostgreSQL evaluates once per
 // run of the statement (and again at every run), reads it so in both places. CURRENT_TIMESTAMP and LOCALTIMESTAMP
-// would read the transaction's start instead.
+// would read the transaction's start instead. A SQL statement standing alone reads statement_timestamp(), one value
+// for all its reads.
 inline constexpr const char* kSysdateRead = "(SELECT date_trunc('second', clock_timestamp()::timestamp))";
 inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
 // The same reads where PostgreSQL takes no sub-select (a parameter's default, evaluated once per call anyway).

@@ -173,6 +173,13 @@ TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
        "SELECT count(DISTINCT d) || ' of ' || count(*) FROM res", "1 of 3"},
       {"UPDATE, a second of work per row", "UPDATE emp SET hiredate = SYSDATE, code = kvz_pause()",
        "SELECT count(DISTINCT hiredate) || ' of ' || count(*) FROM emp", "1 of 3"},
+      {"two reads in one statement of a block, a second of work between",
+       "BEGIN\n  INSERT INTO res (s, d, n) SELECT kvz_pause(), SYSDATE, 0 FROM emp;\n"
+       "  INSERT INTO res (s, d) SELECT 'after', SYSDATE FROM dual;\nEND;",
+       "SELECT count(DISTINCT d) FILTER (WHERE n = 0) || ' then ' || (max(d) > min(d)) FROM res", "1 then true"},
+      {"two reads of one statement standing alone",
+       "INSERT INTO res (d, n) SELECT SYSDATE, EXTRACT(SECOND FROM SYSTIMESTAMP) FROM dual",
+       "SELECT (extract(second FROM d) = floor(n))::text FROM res", "true"},
   });
   // A parameter's default reads the clock at the call (PostgreSQL takes no sub-select there).
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_when(p_d DATE DEFAULT SYSDATE) RETURN DATE IS\n"

@@ -78,7 +78,7 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(a || nr_doc);", "p(a || nr_doc);",
        "PERFORM p(NULLIF(coalesce(" + AsOracleText("a") + ",'') || coalesce(" + AsOracleText("nr_doc") + ",''), ''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
-       "PERFORM p(NEXTVAL('SEQ_DOC'), (SELECT date_trunc('second', clock_timestamp()::timestamp)));"},
+       "PERFORM p(NEXTVAL('SEQ_DOC'), date_trunc('second', statement_timestamp()::timestamp));"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
        "PERFORM p(-x + (  y * 2) , NULLIF(TRIM( s), ''), EXTRACT( YEAR FROM d), "
@@ -147,7 +147,7 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, '0')\r\n);"},
       {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
        "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
-       "UPDATE t x\r\nSET\r\na = 1,\r\nb = (SELECT date_trunc('second', clock_timestamp()::timestamp))\r\nWHERE\r\n id = 2\r\n;"},
+       "UPDATE t x\r\nSET\r\na = 1,\r\nb = date_trunc('second', statement_timestamp()::timestamp)\r\nWHERE\r\n id = 2\r\n;"},
       {"DELETE FROM t WHERE a IN (SELECT a FROM u)", "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);",
        "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
   };
@@ -673,7 +673,7 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
       {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
        "DO $$\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND $$;"},
       {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > (SELECT date_trunc('second', clock_timestamp()::timestamp)) - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > date_trunc('second', statement_timestamp()::timestamp) - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
        "FETCH FIRST 5 ROWS ONLY;"},
       {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
        "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (CASE WHEN EXTRACT(DAY FROM (d)::timestamp + "
@@ -769,7 +769,8 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       << months;
   // Compared with a number, date - x is a distance of dates; compared with a date, date - x moves by days.
   EXPECT_NE(translate("SELECT ename FROM emp WHERE SYSDATE - hiredate > 365").pg.find(
-                "(EXTRACT(EPOCH FROM ((SELECT date_trunc('second', clock_timestamp()::timestamp)))::timestamp - (hiredate)::timestamp) / 86400) > 365"),
+                "(EXTRACT(EPOCH FROM (date_trunc('second', statement_timestamp()::timestamp))::timestamp - (hiredate)::timestamp) / "
+                "86400) > 365"),
             std::string::npos);
   EXPECT_NE(translate(Declare + "IF d > SYSDATE - x THEN RETURN d; END IF; RETURN d2; END;")
                 .pg.find("d > ((SELECT date_trunc('second', clock_timestamp()::timestamp)) - (x) * interval '1 day')"),
@@ -793,7 +794,7 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
             std::string::npos);
   // TRUNC of a column compared with a date cuts a date; alone, a date or a number, it is marked.
   EXPECT_NE(translate("SELECT id FROM t WHERE TRUNC(created) < TRUNC(SYSDATE)").pg.find(
-                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',(SELECT date_trunc('second', clock_timestamp()::timestamp)))"),
+                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',date_trunc('second', statement_timestamp()::timestamp))"),
             std::string::npos);
   EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)", false).pg.find("--<TRUNC of created, a date or a number>"),
             std::string::npos);
