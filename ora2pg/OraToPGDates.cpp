@@ -173,6 +173,20 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     R.PG = "(CASE WHEN EXTRACT(DAY FROM " + Stamp + " + interval '1 day') = 1 THEN date_trunc('month', " + Shifted +
            ") + interval '1 month - 1 day' + (" + Stamp + " - date_trunc('day', " + Stamp + ")) ELSE " + Shifted +
            " END)";
+  } else if (Name == "NEXT_DAY" && Args.size() == 2) {
+    // The first day after the date named by the text (English names, whole or their first three letters), at the
+    // date's time of day; a name the text does not give is read in the session's language.
+    static const char* const Days[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+    const std::string Literal = Upper(Trim(Args[1]));
+    int Dow = -1;
+    if (Literal.size() >= 5 && Literal.front() == '\'' && Literal.back() == '\'') {
+      const std::string Day = Trim(Literal.substr(1, Literal.size() - 2));
+      for (int I = 0; I < 7; ++I)
+        if (Day == Days[I] || (Day.size() == 3 && std::string(Days[I]).compare(0, 3, Day) == 0)) Dow = I;
+    }
+    if (Dow < 0) return MarkNotTranslated("NEXT_DAY of a day not named in English by a literal", FCurrentLine);
+    R.PG = "(" + Stamp + " + ((" + std::to_string(Dow + 6) + " - EXTRACT(DOW FROM " + Stamp +
+           ")::int) % 7 + 1) * interval '1 day')";
   } else if (Name == "TO_DATE" && Args.size() == 2) {
     // PostgreSQL's to_date drops the time of day the format reads; Oracle's DATE keeps it to the second.
     // PostgreSQL reads no RR year: RRRR is a four-digit year, a two-digit RR year has no equal.

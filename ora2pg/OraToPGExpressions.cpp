@@ -322,6 +322,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   R.Ora = Name;
   R.PG = Known ? PGName : MapOraName(PGName);
   const std::string UName = Upper(PGName);
+  std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
     std::vector<std::string> Args, ArgNames, Written;
     std::vector<XmlNode> ArgNodes;
@@ -359,6 +360,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG += P;
       }
       R.Ora += ")";
+      KeepArgs = Args;
       // Oracle's REPLACE without a replacement removes what it searched.
       if (UName == "REPLACE" && !Known && Pos == 2) R.PG += ", ''";
       if (UName == "STRAGG3200") {
@@ -388,6 +390,15 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "LENGTH" && !Known && Args.size() == 1 && ArgNodes[0].attribute("expr_type") != "simple_constant_t" &&
           (KindOf(ArgNodes[0]) != ValueKind::Unknown || !FDeclaredTypes.count(ExprName(ArgNodes[0])))) {
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
+      }
+      // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
+      if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
+        std::string Text = Args[0];
+        if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
+          if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+        const std::string Length = IsInteger(Trim(Args[1])) ? Args[1] : "trunc(" + Args[1] + ")::int";
+        R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + Length + (Args.size() == 3 ? ", " + Args[2] : "") +
+               ")";
       }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
       if (!Known) OraclesArithmetic(UName, Args, R);
@@ -448,12 +459,28 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
       if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
     }
-    if (UName == "LISTAGG" && Args.size() == 1) R.PG.insert(R.PG.size() - 1, ", ''");
+    // LISTAGG joins Oracle's texts of the values: of a number or a date too.
+    if (UName == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
+      std::string Text = Args[0];
+      if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
+        if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+      R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + (Args.size() == 2 ? Args[1] : "''") + ")";
+    }
     if (const XmlNode WG = Call.firstChild("within_group")) {
       // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
       const TStringResult Order = OrderItems(WG.firstChild("order_by_clause"), false);
       R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
       R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
+    }
+    // An element of an index-by table of the routine.
+    if (const TIndexBy* T = Known ? nullptr : IndexByOf(UName); T && Args.size() == 1) {
+      R.PG = IndexByElement(Name, *T, Args[0]);
+      for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
+        if (M.name() != "member_tail") continue;
+        R.Ora += M.text();
+        MarkNotTranslated("member of an index-by element " + M.text(), FCurrentLine);
+      }
+      return R;
     }
     // A collection variable of the routine read by index: an array element.
     const auto Declared = FDeclaredTypes.find(UName);
@@ -461,6 +488,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                          PGType(Declared->second).size() > 2 &&
                          PGType(Declared->second).compare(PGType(Declared->second).size() - 2, 2, "[]") == 0;
     if (Element) R.PG = Name + "[" + Args[0] + "]";
+    // An index-by table tells an absent key (NO_DATA_FOUND when read) from one holding NULL, and takes text keys
+    // and gaps: an array does neither.
     for (XmlNode M = Call.firstChild("member_tail"); M; M = M.nextSibling()) {
       if (M.name() != "member_tail") continue;
       R.Ora += M.text();
@@ -472,6 +501,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
     if (Known) {
+      if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
       if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
@@ -487,8 +517,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
     } else {
+      // A built-in of Oracle's without a proven rule is not written as it stands.
+      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName))
+        MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
       if (!HasList) R.PG += "()";
       if (isStatement) R.PG = "PERFORM " + R.PG;
+      if (isStatement) MarkCallUnderHandler(Name, "");
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {
@@ -533,32 +567,74 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (StartsWith(OraTypeToPG(Type), "varchar(")) R.PG = KeptAs(E.PG, Type);
     }
   }
-  if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) {
-    R.PG = ReplaceFirstCI(R.PG, "MAX", "LAST_VALUE");
-    R.Ora += "KEEP (Dense_Rank ";
-    R.PG += " OVER ( ";
-    if (Upper(NodeAttribute(Keep, "last")) == "TRUE") R.Ora += " LAST ";
-    else if (Upper(NodeAttribute(Keep, "first")) == "TRUE") R.Ora += " FIRST ";
-    if (const XmlNode OB = Keep.firstChild("order_by_clause")) {
-      std::string LO, LP;
-      bool First = true;
-      for (XmlNode I = OB.firstChild(); I; I = I.nextSibling()) {
-        if (I.name() != "order_by_item") continue;
-        const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
-        std::string Order = NodeAttribute(I, "sort_order");
-        if (Order == "none") Order.clear();
-        LO += (First ? "" : ", ") + K.Ora + " " + Order;
-        LP += (First ? "" : ", ") + K.PG + " " + Order;
-        First = false;
-      }
-      R.Ora += " ORDER BY " + LO;
-      R.PG += " ORDER BY " + LP;
-    }
-    R.Ora += ") ";
-    R.PG += ") ";
-  }
+  if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) WriteKeep(Keep, UName, Name, KeepArgs, R);
   return R;
 }
+
+void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std::string& PGName) {
+  // A PL/pgSQL handler undoes the work of the statement whose error it takes, a called routine's work before the
+  // error included; Oracle keeps that work. A routine of this text known to change nothing loses nothing.
+  if (!PGName.empty() && FPureRoutines.count(Upper(PGName))) return;
+  ++FWrites;
+  if (!FTry.empty())
+    MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",
+                      FCurrentLine);
+}
+
+std::string TOracleToPostGre::RatioToReport(const std::string& Call) {
+  // RATIO_TO_REPORT(x) OVER (PARTITION BY ...) of a column: its share of the sum over the partition. The call's text
+  // is the agent's as written: only names (a column, the partition's columns) pass unchanged.
+  const auto Open = Call.find('('), Close = Call.find(')');
+  const std::string Value = Open == std::string::npos || Close == std::string::npos ? "" : Trim(Call.substr(Open + 1, Close - Open - 1));
+  const std::string Over = Close == std::string::npos ? "" : Trim(Call.substr(Close + 1));
+  const auto Name = [](const std::string& T, const char* Extra) {
+    return !T.empty() && std::all_of(T.begin(), T.end(), [&](unsigned char C) {
+      return std::isalnum(C) || C == '_' || C == '.' || C == '$' || C == '#' || std::strchr(Extra, C);
+    });
+  };
+  const std::string Window = StartsWith(Upper(Over), "OVER") ? Trim(Over.substr(4)) : "";
+  const std::string Inner = Window.size() >= 2 && Window.front() == '(' && Window.back() == ')'
+                                ? Window.substr(1, Window.size() - 2) : "-";
+  const std::string UInner = Upper(Trim(Inner));
+  const bool Partition = UInner.empty() || (StartsWith(UInner, "PARTITION BY ") && Name(Trim(Inner.substr(13)), ", "));
+  if (!Name(Value, "") || !Partition) {
+    MarkNotTranslated("RATIO_TO_REPORT of an expression", FCurrentLine);
+    return Call;
+  }
+  return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Inner + "), 0))";
+}
+
+void TOracleToPostGre::WriteKeep(const XmlNode& Keep, const std::string& UName, const std::string& Name,
+                                 const std::vector<std::string>& Args, TStringResult& R) {
+  const bool Last = Upper(NodeAttribute(Keep, "last")) == "TRUE";
+  R.Ora += std::string("KEEP (Dense_Rank ") + (Last ? " LAST " : " FIRST ");
+  // MIN or MAX over the rows of the group's first (last) rank in the order given, ties all in it: the values
+  // ordered by the rank's keys and then by themselves (NULLs after the others, which the aggregate passes over),
+  // the first taken. Oracle orders NULL keys as PostgreSQL does: after the others ascending, before them
+  // descending; the last rank is the first of the reversed order.
+  std::string Keys;
+  for (XmlNode I = Keep.firstChild("order_by_clause").firstChild("order_by_item"); I; I = I.nextSibling()) {
+    if (I.name() != "order_by_item") continue;
+    const TStringResult K = GetExpression(I.firstChild("sort_key"), false);
+    std::string Dir = Upper(NodeAttribute(I, "sort_order"));
+    if (Dir == "NONE") Dir.clear();
+    const std::string NullsWritten = Upper(NodeAttribute(I, "nulls"));
+    R.Ora += std::string(Keys.empty() ? " ORDER BY " : ", ") + K.Ora + " " + Dir +
+             (NullsWritten.empty() ? "" : " NULLS " + NullsWritten);
+    const bool Desc = Dir == "DESC";
+    const bool NullsFirst = NullsWritten.empty() ? Desc : NullsWritten == "FIRST";
+    Keys += (Keys.empty() ? "" : ", ") + K.PG + ((Desc != Last) ? " DESC" : " ASC") +
+            ((NullsFirst != Last) ? " NULLS FIRST" : " NULLS LAST");
+  }
+  R.Ora += ") ";
+  if ((UName != "MAX" && UName != "MIN") || Args.size() != 1 || Keys.empty()) {
+    MarkNotTranslated(Name + " KEEP (DENSE_RANK ...)", FCurrentLine);
+    return;
+  }
+  R.PG = "(array_agg(" + Args[0] + " ORDER BY " + Keys + ", " + Args[0] + (UName == "MAX" ? " DESC" : " ASC") +
+         " NULLS LAST))[1]";
+}
+
 
 std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, const std::string& Call,
                                                    const std::vector<std::pair<int, std::string>>& Outs,
@@ -576,6 +652,7 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
     const XmlNode Ref = Variable ? ArgNodes[I].firstChild("column_referenced_expr") : kNoNode;
     const std::string Var = Ref ? ChildText(Ref.firstChild("objectName"), "full_name") : std::string();
     std::string Package, Type, Target = Variable ? Args[I] : "";
+    if (Variable && FindPackageGlobal(Var, Package, Type)) ++FWrites;
     if (Variable && FindPackageGlobal(Var, Package, Type))
       Target = NameParts(Var) == 1 && Upper(Package) == Upper(FPackageName) ? "glb_" + Var : "";
     if (Target.empty()) {
@@ -633,8 +710,16 @@ void TOracleToPostGre::ToFirstBranchType(const std::vector<XmlNode>& Nodes, std:
                                IsNumberText(Trim(PGs[I])) &&
                                std::count(PGs[I].begin(), PGs[I].end(), '.') <= 1;
     // An untyped literal takes the type of the branch before it on the server, as Oracle converts it.
-    if (NumberLiteral) PGs[I] = "'" + OracleNumberLiteralText(Trim(PGs[I])) + "'";
-    else if (Text && KindOf(Nodes[I]) == ValueKind::Number) PGs[I] = OracleNumberText(PGs[I]);
+    if (NumberLiteral) {
+      PGs[I] = "'" + OracleNumberLiteralText(Trim(PGs[I])) + "'";
+    } else if (Text && !HoldsText(Nodes[I]) && NodeAttribute(Nodes[I], "expr_type") != "null_t" &&
+               Upper(Trim(PGs[I])) != "NULL") {
+      // After a text every branch is Oracle's text of its value; one whose type only the server knows is read
+      // once, its type seen there.
+      std::string AsText = AsOracleText(Nodes[I], PGs[I]);
+      if (AsText.empty()) AsText = "(SELECT " + AnyAsOracleText("kvz_v") + " FROM (SELECT " + PGs[I] + ") kvz_t(kvz_v))";
+      PGs[I] = AsText;
+    }
   }
 }
 
@@ -759,6 +844,10 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   }
   if (T == "simple_source_token_t") {
     const std::string S = ChildText(aNode, "unknown_expr");
+    // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
+    if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
+      MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
+    if (StartsWith(Upper(NoBlanks(S)), "RATIO_TO_REPORT(")) return {S, RatioToReport(S)};
     return {S, S};
   }
   if (T == "pattern_matching_t") {
@@ -828,6 +917,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       const std::string Test = Op + V;
       const bool None = Test == "=0" || Test == "<1" || Test == "<=0";
       const bool Some = Test == ">0" || Test == "<>0" || Test == "!=0" || Test == ">=1";
+      // After FORALL PL/pgSQL's FOUND tells whether the loop turned, not whether a row was touched.
+      if ((None || Some) && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
       if (None || Some) return {" SQL%ROWCOUNT " + Op + " " + V, None ? "NOT FOUND" : "FOUND"};
     }
     bool CategLookup = false;
@@ -1029,6 +1120,7 @@ std::string TOracleToPostGre::OracleErrorText() {
       {"P0003", "ORA-01422: exact fetch returns more than requested number of rows"},
       {"22012", "ORA-01476: divisor is equal to zero"},
       {"22P02", "ORA-01722: invalid number"},
+      {"22018", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
       {"24000", "ORA-01001: invalid cursor"},
       {"42P03", "ORA-06511: PL/SQL: cursor already open"}};
   std::string Case = "(CASE";
@@ -1086,6 +1178,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+  // A SQL statement standing alone reads the clock once, at its start, for all its reads of SYSDATE or SYSTIMESTAMP.
+  if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty()) {
+    if (R.PG == kSysdateRead) R.PG = "date_trunc('second', statement_timestamp()::timestamp)";
+    else if (R.PG == kSystimestampRead) R.PG = "statement_timestamp()";
+  }
 
   if (ObjType == "column") {
     if (isUpdateSet && Part) R.PG = Part.text();
@@ -1133,6 +1230,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
   if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
+    if (!FFoundAccessor) MarkCallUnderHandler(R.Ora, PGName);
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;
     const std::string CallText = BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes);
@@ -1142,6 +1240,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
+    MarkCallUnderHandler(R.Ora, "");
   }
   const std::string U = Upper(R.Ora);
   // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.
@@ -1167,6 +1266,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                                          (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN"))
     MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
+  if (FAfterForAll && (U == "SQL%FOUND" || U == "SQL%NOTFOUND")) MarkNotTranslated(U + " after FORALL", FCurrentLine);
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;
@@ -1183,6 +1283,24 @@ bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::strin
     std::string Package, Type;
     if (!Methods.count(M) || inGetInfoVarGlobale || !FindPackageGlobal(Trim(Var), Package, Type)) return false;
     MarkNotTranslated(Var + "." + Method + " of a package collection", FCurrentLine);
+    return true;
+  }
+  if (const TIndexBy* T = IndexByOf(Var); T && Methods.count(M)) {
+    const std::string Keys = "jsonb_object_keys(" + Var + ") kvz_k";
+    const std::string Key = T->TextKeys ? "kvz_k" : "kvz_k::numeric";
+    const std::string I = Args.empty() ? "" : "(" + Args[0] + ")";
+    // Text keys are ordered by Oracle's comparison of texts, which a PostgreSQL collation does not promise.
+    if (M == "COUNT" && Args.empty()) R.PG = "(SELECT count(*) FROM " + Keys + ")";
+    else if (M == "EXISTS" && Args.size() == 1) R.PG = "coalesce(" + Var + " ? " + IndexByKey(*T, Args[0]) + ", false)";
+    else if (M == "DELETE" && Args.empty()) R.PG = Var + " := '{}'";
+    else if (M == "DELETE" && Args.size() == 1) R.PG = Var + " := " + Var + " - " + IndexByKey(*T, Args[0]);
+    else if (!T->TextKeys && M == "FIRST" && Args.empty()) R.PG = "(SELECT min(" + Key + ") FROM " + Keys + ")";
+    else if (!T->TextKeys && M == "LAST" && Args.empty()) R.PG = "(SELECT max(" + Key + ") FROM " + Keys + ")";
+    else if (!T->TextKeys && M == "NEXT" && Args.size() == 1)
+      R.PG = "(SELECT min(" + Key + ") FROM " + Keys + " WHERE " + Key + " > " + I + ")";
+    else if (!T->TextKeys && M == "PRIOR" && Args.size() == 1)
+      R.PG = "(SELECT max(" + Key + ") FROM " + Keys + " WHERE " + Key + " < " + I + ")";
+    else MarkNotTranslated(Var + "." + M + " of an index-by table", FCurrentLine);
     return true;
   }
   const std::string Type = PGType(Declared->second);

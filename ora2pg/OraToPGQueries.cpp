@@ -329,7 +329,10 @@ TStringResult TOracleToPostGre::OrderItems(const XmlNode& OrderBy, bool BlankAft
     std::string O = NodeAttribute(I, "sort_order");
     if (O == "none") O.clear();
     const std::string Sep = Order.Ora.empty() ? "" : ", ";
-    const std::string Dir = BlankAfterKey || !O.empty() ? " " + O : "";
+    std::string Dir = BlankAfterKey || !O.empty() ? " " + O : "";
+    // NULLS FIRST and NULLS LAST mean the same in PostgreSQL, as do the defaults without them.
+    if (const std::string Nulls = NodeAttribute(I, "nulls"); !Nulls.empty())
+      Dir += (Dir.empty() || Dir.back() != ' ' ? " NULLS " : "NULLS ") + Nulls;
     Order.Ora += Sep + K.Ora + Dir;
     Order.PG += Sep + K.PG + Dir;
   }
@@ -445,6 +448,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           IntoList.Ora += Sep + Name;
           std::string Package, VarType;
           if (FindPackageGlobal(Name, Package, VarType)) {
+            ++FWrites;
             IntoList.PG += Sep + "glb_" + Name;
             const std::string Entry = "glb_" + Name + "|" + VarType;
             if (FIntoVarGlobale.indexOf(Entry) < 0) FIntoVarGlobale.add(Entry);
@@ -582,9 +586,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       // The lines.
       if (Paren) Both("(", "(");
-      const bool DenseRank = Contains(Upper(Sel.Ora), "DENSE_RANK");
       LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
-      LP.push_back("SELECT " + std::string(Distinct || DenseRank ? " DISTINCT " : "") + Sel.PG);
+      LP.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.PG);
       // Oracle's SELECT INTO raises NO_DATA_FOUND without a row and TOO_MANY_ROWS with several: STRICT does.
       if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO STRICT " + IntoClause.PG);
       else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO STRICT " + IntoList.PG);
@@ -622,11 +625,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (!Group.Ora.empty()) {
         LO.push_back("GROUP BY ");
         LO.push_back("  " + Group.Ora);
-        const bool SkipPG = Contains(Upper(JoinLines(LO)), "DENSE_RANK");
-        if (!SkipPG) {
-          LP.push_back("GROUP BY ");
-          LP.push_back("  " + Group.PG);
-        }
+        LP.push_back("GROUP BY ");
+        LP.push_back("  " + Group.PG);
         if (!Having.Ora.empty()) Both("HAVING ", "HAVING "), Both("  " + Having.Ora, "  " + Having.PG);
       }
       if (!Order.Ora.empty()) {
@@ -948,33 +948,21 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   FOraOutput.add("ON ( " + C.Ora + " )");
   FOraOutput.add(Insert.Ora);
   FOraOutput.add(Update.Ora);
-  // Oracle matches every source row against the target as the statement found it: a target row updated is not
-  // matched again, a row inserted is matched by no later source row (two source rows of one new key are both
-  // inserted). One PostgreSQL statement sees one snapshot: the UPDATE and the INSERT of a data-modifying WITH both
-  // see the target before either changed it, and read the source once. ON's columns are not updated (Oracle refuses
-  // it), so a row the UPDATE leaves matched or unmatched stays so.
-  const std::string UpdateWherePG = UpdateWhere.PG.empty() ? "" : " AND (" + UpdateWhere.PG + ")";
-  const std::string SetPG = ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", "");
-  const auto WriteInsert = [&](const std::string& From) {
-    FPGOutput.add("INSERT INTO " + InsertAliasAs(T.PG, TargetAlias) +
-                  (InsertColumns.empty() ? "" : " (" + InsertColumns + ")"));
-    FPGOutput.add("SELECT " + InsertValues + " FROM " + From + " " + SourceAlias);
-    FPGOutput.add("WHERE NOT EXISTS (SELECT 1 FROM " + T.PG + " WHERE " + C.PG + ");");
-  };
-  if (Update.PG.empty()) {
-    if (!Insert.PG.empty()) WriteInsert(S.PG);
-  } else if (Insert.PG.empty()) {
-    FPGOutput.add("UPDATE " + T.PG);
-    FPGOutput.add(SetPG);
-    FPGOutput.add("FROM " + S.PG + " " + SourceAlias);
-    FPGOutput.add("WHERE " + C.PG + UpdateWherePG + ";");
-  } else {
-    FPGOutput.add("WITH kvz_source AS MATERIALIZED " + S.PG + ",");
-    FPGOutput.add("kvz_updated AS (UPDATE " + T.PG);
-    FPGOutput.add(SetPG);
-    FPGOutput.add("FROM kvz_source " + SourceAlias);
-    FPGOutput.add("WHERE " + C.PG + UpdateWherePG + " RETURNING 1)");
-    WriteInsert("kvz_source");
-  }
+  // Oracle matches every source row against the target as the statement found it (a row inserted is matched by
+  // no later source row, a target row matched twice is an error) and counts the rows updated and inserted together
+  // in SQL%ROWCOUNT: PostgreSQL's MERGE does the same, ROW_COUNT and FOUND included.
+  FPGOutput.add("MERGE INTO " + T.PG);
+  FPGOutput.add("USING " + S.PG + " " + SourceAlias);
+  FPGOutput.add("ON (" + C.PG + ")");
+  std::vector<std::string> Actions;
+  if (!Update.PG.empty())
+    Actions.push_back("WHEN MATCHED" + (UpdateWhere.PG.empty() ? std::string() : " AND (" + UpdateWhere.PG + ")") +
+                      " THEN UPDATE" + ReplaceAllCI(Update.PG, "WHEN MATCHED THEN UPDATE", ""));
+  if (!Insert.PG.empty())
+    Actions.push_back("WHEN NOT MATCHED THEN INSERT" + (InsertColumns.empty() ? "" : " (" + InsertColumns + ")") +
+                      " VALUES (" + InsertValues + ")");
+  if (Actions.empty()) Actions.push_back("WHEN MATCHED THEN DO NOTHING");
+  Actions.back() += ";";
+  for (const std::string& A : Actions) FPGOutput.add(A);
   return {};
 }

@@ -228,6 +228,14 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
   for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
 }
 
+void TOracleToPostGre::WriteBodyOf(const std::string& PGName, const XmlNode& Routine,
+                                   const std::vector<TParamDecl>& Params) {
+  const int Before = FWrites;
+  WriteRoutineBody(Routine, Params);
+  if (FWrites == Before) FPureRoutines.insert(Upper(PGName));
+  else FPureRoutines.erase(Upper(PGName));
+}
+
 void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists,
                                        int& Count, std::vector<TParamDecl>* Decls) {
   Count = 0;
@@ -268,7 +276,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
   while (Tail > 0 && Read[Tail - 1].HasDefault) --Tail;
   for (std::size_t I = 0; I < Read.size(); ++I) {
     if (AllInOut || I > 0) Lists.PG += ",";
-    Lists.PG += Heads[I] + (I >= Tail ? " default " + Read[I].DefaultPG : "");
+    Lists.PG += Heads[I] + (I >= Tail ? " default " + WithoutSubselectClock(Read[I].DefaultPG) : "");
   }
   if (Decls) *Decls = std::move(Read);
 }
@@ -415,7 +423,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
   FRoutineParams[Upper(PGName)] = Decls;
-  WriteRoutineBody(F, Decls);
+  WriteBodyOf(PGName, F, Decls);
 }
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
@@ -479,7 +487,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   RecordOutParameters(PGName, PL);
   FRoutineParams[Upper(PGName)] = Decls;
-  WriteRoutineBody(P, Decls);
+  WriteBodyOf(PGName, P, Decls);
 }
 
 void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {

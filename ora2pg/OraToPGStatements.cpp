@@ -141,11 +141,34 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   TStringResult Targets;
+  // Oracle's FETCH finding no row leaves its variables as they were; PL/pgSQL's sets them to NULL. Variables of the
+  // routine are fetched through copies of their types, given only when a row came.
+  std::string Copies, Into, Given;
+  bool Routine = false;
   if (const XmlNode IL = F.firstChild("into_list")) {
-    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    const bool Bulk = Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE";
+    if (Bulk) MarkNotTranslated("BULK COLLECT", FCurrentLine);
     Targets = ExpressionList(IL);
+    Routine = !Bulk;
+    int N = 0;
+    for (XmlNode E = IL.firstChild("expression"); E && Routine; E = E.nextSibling()) {
+      if (!E.isElement()) continue;
+      const auto Declared = FDeclaredTypes.find(ExprName(E));
+      const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+      Routine = E.attribute("expr_type") == "simple_object_name_t" && Declared != FDeclaredTypes.end() &&
+                Var.find('.') == std::string::npos;
+      if (!Routine) break;
+      const std::string Copy = "kvz_fetched" + std::to_string(++N);
+      Copies += Copy + " " + PGType(Declared->second) + "; ";
+      Into += (N > 1 ? ", " : "") + Copy;
+      Given += Var + " := " + Copy + "; ";
+    }
+    Routine = Routine && N > 0;
   }
-  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
+  FOraOutput.add("FETCH " + Cursor + " INTO " + Targets.Ora + ";");
+  FPGOutput.add(Routine ? "DECLARE " + Copies + "BEGIN FETCH " + Cursor + " INTO " + Into + "; IF FOUND THEN " + Given +
+                              "END IF; END;"
+                        : "FETCH " + Cursor + " INTO " + Targets.PG + ";");
 }
 
 void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
@@ -208,7 +231,8 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
       FPGOutput.add("LOOP");
       FPGOutput.add("BEGIN");
       FPGOutput.add("EXIT WHEN (" + C.PG + ") IS NOT TRUE;");
-      FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+      FPGOutput.add("EXCEPTION WHEN OTHERS THEN " +
+                    (ContainsNoCase(C.Ora, "SELECT") ? KeepError(FTry.back()) : KeepPlsqlError(FTry.back())));
       FPGOutput.add("END;");
     } else {
       WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
@@ -512,6 +536,20 @@ std::string TOracleToPostGre::KeepError(const TTry& Try) {
          " = CONSTRAINT_NAME; EXIT " + Try.Label + ";";
 }
 
+// A text that is no number fails its conversion in SQL with INVALID_NUMBER, in a PL/SQL expression with
+// VALUE_ERROR (ORA-06502): PostgreSQL's error of both is kept as the latter's when a PL/SQL expression raised it.
+std::string TOracleToPostGre::KeepPlsqlError(const TTry& Try) {
+  std::string Keep = KeepError(Try);
+  Keep.insert(Keep.rfind(" EXIT "), " IF kvz_err" + Try.N + " = '22P02' THEN kvz_err" + Try.N + " := '22018'; END IF;");
+  return Keep;
+}
+
+bool TOracleToPostGre::PlsqlExpressionStatement(const XmlNode& aNode) {
+  const TKindText Type(NodeAttribute(aNode, "type"));
+  return Type == "sst_assignstmt" || Type == "sst_returnstmt" || Type == "sst_exitstmt" || Type == "sst_ifstmt" ||
+         Type == "sst_casestmt";
+}
+
 bool TOracleToPostGre::ProtectedStatement(const XmlNode& aNode) {
   const TKindText Type(NodeAttribute(aNode, "type"));
   if (Type == "sst_exitstmt") return static_cast<bool>(aNode.firstChild("exit_statement").firstChild("condition"));
@@ -565,9 +603,13 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
       Bounds = {L.Ora + ".." + H.Ora, L.PG + ".." + H.PG};
     }
   }
-  WriteBoth("FORALL " + Index + " IN " + Bounds.Ora, "FORALL " + Index + " IN " + Bounds.PG);
-  if (const XmlNode S = F.firstChild("statement")) PerformStmt(S, false);
-  else WriteBoth(";", ";");
+  // Each execution of the statement is a statement of its own: one that fails undoes its own work alone.
+  FOraOutput.add("FORALL " + Index + " IN " + Bounds.Ora);
+  FPGOutput.add("FOR " + Index + " IN " + Bounds.PG + " LOOP");
+  if (const XmlNode S = F.firstChild("statement")) WalkStatement(S);
+  else FOraOutput.add(";");
+  FPGOutput.add("END LOOP;");
+  FForAllEnded = true;
 }
 
 // --- declarations and assignments -----------------------------------------------------------------------------
@@ -681,7 +723,17 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
     return;
   }
   FOraOutput.add(Name + " " + Type + OraDef + ";");
-  if (Local) FPGOutput.add(Name + " " + PGType(Type) + PGDef + ";");
+  // An index-by table starts empty, an object without keys.
+  const std::string UType = Upper(NoBlanks(Type));
+  const std::string Base = UType.substr(UType.rfind('.') + 1);
+  const bool IndexBy = FIndexBy.count(Base) > 0;
+  // A record starts with its type's field defaults.
+  const auto Record = FRecordDefaults.find(Base);
+  const std::string Start = !PGDef.empty()               ? PGDef
+                            : IndexBy                    ? " := '{}'"
+                            : Record != FRecordDefaults.end() ? " := " + Record->second
+                                                         : "";
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + Start + ";");
 }
 
 namespace {
@@ -729,6 +781,31 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   return OraTypeToPG(OraType);
 }
 
+const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
+  const auto Declared = FDeclaredTypes.find(Upper(Trim(Var)));
+  if (Declared == FDeclaredTypes.end()) return nullptr;
+  const auto It = FIndexBy.find(Declared->second.substr(Declared->second.rfind('.') + 1));
+  return It == FIndexBy.end() ? nullptr : &It->second;
+}
+
+std::string TOracleToPostGre::IndexByKey(const TIndexBy& T, const std::string& KeyPG) {
+  // A PLS_INTEGER key is the number rounded to a whole one, as Oracle converts it.
+  return T.TextKeys ? "(" + KeyPG + ")::text" : "round((" + KeyPG + ")::numeric)::text";
+}
+
+std::string TOracleToPostGre::IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG) {
+  if (T.Element.empty()) {
+    MarkNotTranslated("element " + Var + "(" + KeyPG + ") of an index-by table", FCurrentLine);
+    return Var + "(" + KeyPG + ")";
+  }
+  // An absent key raises NO_DATA_FOUND: the read goes through a function the routine's text creates first.
+  const std::string Helper =
+      "CREATE OR REPLACE FUNCTION kvz_index_by_element(m jsonb, k text) RETURNS jsonb LANGUAGE plpgsql STABLE AS "
+      "$kvz$ BEGIN IF m ? k THEN RETURN m -> k; END IF; RAISE no_data_found; END $kvz$;";
+  if (FBeforeRoutine.indexOf(Helper) < 0) FBeforeRoutine.add(Helper);
+  return "(kvz_index_by_element(" + Var + ", " + IndexByKey(T, KeyPG) + ") #>> '{}')::" + PGType(T.Element);
+}
+
 // A collection type becomes an array of its element type: nothing is written for it.
 void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const XmlNode D = aNode.firstChild("declare_nested_table_type");
@@ -736,9 +813,20 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Name = ChildText(D, "full_name");
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
-  if (!NodeAttribute(D, "index_by").empty()) FIndexByTypes.insert(Upper(Name));
-  else FIndexByTypes.erase(Upper(Name));
   const std::string UE = Upper(NoBlanks(Element));
+  if (const std::string Key = Upper(NoBlanks(NodeAttribute(D, "index_by"))); !Key.empty()) {
+    FIndexByTypes.insert(Upper(Name));
+    // Elements of a scalar type only: a record's or a collection's have no text of their own here.
+    const std::string ElementPG = PGType(Element);
+    const bool Scalar = !Contains(UE, "%ROWTYPE") && !FTypes.count(UE) && ElementPG != "RECORD" &&
+                        ElementPG != "REFCURSOR";
+    FIndexBy[Upper(Name)] = {Scalar ? Element : std::string(),
+                             StartsWith(Key, "VARCHAR") || StartsWith(Key, "STRING") || StartsWith(Key, "NVARCHAR")};
+    FTypes[Upper(Name)] = "jsonb";
+    return;
+  }
+  FIndexByTypes.erase(Upper(Name));
+  FIndexBy.erase(Upper(Name));
   const auto Row = UE.find("%ROWTYPE");
   FTypes[Upper(Name)] = (Row != std::string::npos ? Trim(Element.substr(0, Upper(Element).find("%ROWTYPE")))
                                                   : PGType(Element)) +
@@ -775,12 +863,25 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open)
       return MarkNotTranslated("type declaration", Line);
-    std::string Fields;
+    std::string Fields, Defaults;
+    bool AnyDefault = false;
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
       const std::string Field = Trim(F);
       const auto Blank = Field.find_first_of(" \t\r\n");
       if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
       const std::string Type = BareType(Field.substr(Blank + 1));
+      // A field's default is the value every variable of the type starts with: a literal is written as it is.
+      const std::string UF = Upper(Field);
+      std::size_t At = UF.find(":=");
+      std::size_t From = At == std::string::npos ? std::string::npos : At + 2;
+      if (At == std::string::npos && (At = UF.find(" DEFAULT ")) != std::string::npos) From = At + 9;
+      std::string Default = From == std::string::npos ? "NULL" : Trim(Field.substr(From));
+      const bool Quoted = Default.size() >= 2 && Default.front() == '\'' && Default.back() == '\'';
+      const std::string Digits = !Default.empty() && Default[0] == '-' ? Default.substr(1) : Default;
+      if (!Quoted && !IsNumberText(Digits) && Upper(Default) != "NULL")
+        return MarkNotTranslated("record field default that is no literal: " + Field, Line);
+      AnyDefault = AnyDefault || From != std::string::npos;
+      Defaults += (Defaults.empty() ? "" : ", ") + Default;
       // A composite type cannot take its field's type from a column.
       if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
@@ -788,6 +889,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     std::string TypeName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
                            (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
     Target = TypeName;
+    if (AnyDefault) FRecordDefaults[Upper(Name)] = "ROW(" + Defaults + ")";
+    else FRecordDefaults.erase(Upper(Name));
     if (!FTypesWritten.insert(Upper(TypeName)).second) return;
     const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
                                "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
@@ -816,6 +919,8 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   inAnalizaElementLeft = false;
   std::string Package, Type;
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
+  if (Global) ++FWrites;
+  if (ExprName(Rt) == "SQL%ROWCOUNT" && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
   if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
     // The rows the last statement touched are read by a statement of PL/pgSQL's own.
     FOraOutput.add(Left.Ora + " := SQL%ROWCOUNT;");
@@ -842,12 +947,31 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     FPGOutput.add(PackageVariableStored(Setting));
     return;
   }
+  // v(k) := x of an index-by table: the key set to the value kept as the element's type keeps it.
+  if (const auto Open = Left.PG.find('('); Open != std::string::npos && IndexByOf(Trim(Left.PG.substr(0, Open)))) {
+    const TIndexBy& T = *IndexByOf(Trim(Left.PG.substr(0, Open)));
+    const auto Close = Left.PG.rfind(')');
+    const std::string Key = Close == std::string::npos ? "" : Trim(Left.PG.substr(Open + 1, Close - Open - 1));
+    // The key is the target's text as written: a plain name or literal has no other PostgreSQL text.
+    if (T.Element.empty() || Key.empty() || Key.find('(') != std::string::npos || Close + 1 != Left.PG.size()) {
+      MarkNotTranslated("element " + Left.Ora + " of an index-by table", FCurrentLine);
+      return;
+    }
+    const std::string Var = Trim(Left.PG.substr(0, Open));
+    FPGOutput.add(Var + " := " + Var + " || jsonb_build_object(" + IndexByKey(T, Key) + ", " +
+                  KeptAs(Right.PG, T.Element) + ");");
+    return;
+  }
   std::string Target = Left.PG;
   if (const auto Open = Target.find('('); Open != std::string::npos) {
     // v(i) := x and v(i).f := x: an element of a collection variable of the routine is an array element.
     const auto Close = Target.find(')', Open);
     const auto Declared = FDeclaredTypes.find(Upper(Trim(Target.substr(0, Open))));
     const std::string Type = Declared == FDeclaredTypes.end() ? "" : PGType(Declared->second);
+    const std::string Base =
+        Declared == FDeclaredTypes.end() ? "" : Declared->second.substr(Declared->second.rfind('.') + 1);
+    if (Close != std::string::npos && FIndexByTypes.count(Base))
+      MarkNotTranslated("element " + Target.substr(0, Close + 1) + " of an index-by table", FCurrentLine);
     if (Close != std::string::npos && Type.size() > 2 && Type.compare(Type.size() - 2, 2, "[]") == 0)
       Target = Target.substr(0, Open) + "[" + Target.substr(Open + 1, Close - Open - 1) + "]" + Target.substr(Close + 1);
     else

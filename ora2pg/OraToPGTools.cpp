@@ -107,13 +107,20 @@ bool IsNumericType(const std::string& OraType, bool& HasScale) {
          StartsWith(U, "NUMERIC");
 }
 
+std::string WithoutSubselectClock(std::string Text) {
+  for (const auto& [Once, Now] : {std::pair<std::string, std::string>{kSysdateRead, kSysdateNow},
+                                  std::pair<std::string, std::string>{kSystimestampRead, kSystimestampNow}})
+    for (auto P = Text.find(Once); P != std::string::npos; P = Text.find(Once, P + Now.size()))
+      Text.replace(P, Once.size(), Now);
+  return Text;
+}
+
 std::string MapOraName(const std::string& Name) {
   const std::string U = Upper(Name);
   if (U == "LISTAGG") return "STRING_AGG";
   if (U == "NVL") return "COALESCE";
-  // Oracle's SYSDATE is the time cut to the second; a timestamp(0) would round it, half a second ahead.
-  if (U == "SYSDATE") return "date_trunc('second', LOCALTIMESTAMP)";
-  if (U == "SYSTIMESTAMP") return "CURRENT_TIMESTAMP";
+  if (U == "SYSDATE") return kSysdateRead;
+  if (U == "SYSTIMESTAMP") return kSystimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
@@ -334,20 +341,30 @@ void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::str
 }
 
 void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
-  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling()) {
-    if (!N.isElement()) continue;
+  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling())
+    if (N.isElement()) WalkStatement(N);
+}
+
+void TOracleToPostGre::WalkStatement(const XmlNode& N) {
+  {
     // Inside the body of a block with handlers every statement that can fail keeps its error and leaves the body
     // (PerformBlockWithLabelStmt); a compound statement is protected as a whole for its own conditions, its
     // statements each on their own.
     if (FTry.empty() || !ProtectedStatement(N)) {
       PerformStmt(N, true);
-      continue;
+      return;
     }
-    const int At = FPGOutput.count();
+    const int At = FPGOutput.count(), OraAt = FOraOutput.count();
     PerformStmt(N, true);
-    if (FPGOutput.count() == At) continue;
+    if (FPGOutput.count() == At) return;
     FPGOutput.insert(At, "BEGIN");
-    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+    // An error of a query, or of a routine called, is SQL's (or the routine's own) error.
+    bool Query = false;
+    for (int I = OraAt; I < FOraOutput.count() && !Query; ++I) Query = ContainsNoCase(FOraOutput[I], "SELECT");
+    for (int I = At; I < FPGOutput.count() && !Query; ++I)
+      Query = ContainsNoCase(FPGOutput[I], ".KVZ_RESULT FROM") || ContainsNoCase(FPGOutput[I], "PERFORM ");
+    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " +
+                  (!Query && PlsqlExpressionStatement(N) ? KeepPlsqlError(FTry.back()) : KeepError(FTry.back())));
     FPGOutput.add("END;");
   }
 }
@@ -361,6 +378,11 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   const TKindText Type(NodeAttribute(aNode, "type"));
   if (const std::string Line = NodeAttribute(aNode, "line"); !Line.empty()) FCurrentLine = Line;
   FNextValues.clear();
+  FAfterForAll = FForAllEnded;
+  FForAllEnded = false;
+  if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
+      Type == "sstinsert_multi" || Type == "sstplsql_execimmestmt" || Type == "sst_pragma")
+    ++FWrites;
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);

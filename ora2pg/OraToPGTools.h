@@ -57,6 +57,8 @@ public:
   // The walk and its dispatch.
   void ParcurgeStatements(const pf::xml::XmlNode& aNode);
   void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  // One statement of a list, protected when it stands in the body of a block with handlers.
+  void WalkStatement(const pf::xml::XmlNode& aNode);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
@@ -69,6 +71,18 @@ public:
 
   TStringResult GetFunctionCall(const pf::xml::XmlNode& aNode, bool isStatement);
   TStringResult GetInfoColoanaSimpla(const pf::xml::XmlNode& aNode, bool isUpdateSet);
+  // A call of a routine (PGName, when the translator knows it) that may change data or package state, standing in
+  // the body of a block with handlers: marked.
+  void MarkCallUnderHandler(const std::string& Called, const std::string& PGName);
+  // Statements written so far that change data or package state, or call a routine that may; and the routines of
+  // the text (upper-case PostgreSQL names) whose bodies have none.
+  int FWrites = 0;
+  std::set<std::string> FPureRoutines;
+  // RATIO_TO_REPORT(x) OVER (...) as the agent passes it; marked unless x and the partition are names.
+  std::string RatioToReport(const std::string& Call);
+  // AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): R holds the call; Args its arguments' PostgreSQL texts.
+  void WriteKeep(const pf::xml::XmlNode& Keep, const std::string& UName, const std::string& Name,
+                 const std::vector<std::string>& Args, TStringResult& R);
   // The constructs the walks wrote as markers because no rule translates them, each with its source line
   // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
   const pf::rtl::StringList& Markers() const { return FMarkers; }
@@ -167,6 +181,22 @@ private:
   std::map<std::string, LocalRoutine> FLocalRoutines;  // routines nested in the current top-level routine
   std::map<std::string, std::string> FTypes;           // upper-case declared type name -> PostgreSQL type
   std::set<std::string> FIndexByTypes;                  // upper-case names of the index-by table types declared
+  // An index-by table is a jsonb object keyed by the text of its keys, which tells an absent key from one holding
+  // NULL: per upper-case type name, the element's Oracle type (empty for an element kept no such way) and whether
+  // its keys are texts.
+  struct TIndexBy {
+    std::string Element;
+    bool TextKeys = false;
+  };
+  std::map<std::string, TIndexBy> FIndexBy;
+  // upper-case record type name -> the row of its fields' defaults, for a type with any
+  std::map<std::string, std::string> FRecordDefaults;
+  // The index-by type of a variable of the routine (upper-case name), or nullptr.
+  const TIndexBy* IndexByOf(const std::string& Var) const;
+  // The key of an element as its object holds it.
+  static std::string IndexByKey(const TIndexBy& T, const std::string& KeyPG);
+  // The read of element Key of Var: NO_DATA_FOUND for an absent key; marked for an element kept no such way.
+  std::string IndexByElement(const std::string& Var, const TIndexBy& T, const std::string& KeyPG);
   std::vector<std::string> FUntranslatedInitials;       // package variables whose initial value has no translation
   std::set<std::string> FParentNames;  // names of the routines around a nested routine, which it cannot reach
   std::set<std::string> FReportedParentNames;
@@ -190,6 +220,10 @@ private:
   // SQLERRM inside a handler: Oracle's text of the error being handled.
   static std::string OracleErrorText();
   int FHandlerDepth = 0;   // exception handlers around the statement being written
+  // The statement before the one being written was a FORALL: PL/pgSQL's row count and FOUND then tell of its
+  // last execution or of its loop, not of them all.
+  bool FForAllEnded = false;
+  bool FAfterForAll = false;
   bool FErrmRead = false;  // the handler being written reads SQLERRM
   void RecordRoutine(const std::string& Name, int OraParams, int PGParams, const std::string& Kind);
 
@@ -305,6 +339,9 @@ private:
   // The statement that keeps the error being handled in Try's variables and leaves its body.
   static std::string KeepError(const TTry& Try);
   static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
+  // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
+  static std::string KeepPlsqlError(const TTry& Try);
+  static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
   // The statements of one exception handler.
   void WriteHandlerStatements(const pf::xml::XmlNode& List);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);
@@ -324,6 +361,8 @@ private:
   void PerformCreateView(const pf::xml::XmlNode& aNode);
   void PerformCreatePackage(const pf::xml::XmlNode& aNode);
   void WriteRoutineBody(const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
+  // Writes a routine's body, recording whether it changes anything.
+  void WriteBodyOf(const std::string& PGName, const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
                        std::vector<TParamDecl>* Decls = nullptr);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.
@@ -378,10 +417,31 @@ private:
   std::string ConcatOperand(const pf::xml::XmlNode& Operand, std::string PG) const;
 };
 
+// A built-in of Oracle's the translator writes without a marker, and the server case that proves it.
+struct TProvenBuiltIn {
+  std::string Name;  // upper case
+  std::string Case;  // test.case/row
+};
+const std::vector<TProvenBuiltIn>& ProvenBuiltIns();
+bool IsProvenBuiltIn(const std::string& UName);
+// Whether the name (upper case) is one of Oracle's built-in SQL functions.
+bool IsOracleBuiltIn(const std::string& UName);
+
 // Type and name rules.
 std::string OraTypeToPG(const std::string& OraType);
 bool IsNumericType(const std::string& OraType, bool& HasScale);
 std::string MapOraName(const std::string& Name);
+// Oracle reads the clock for SYSDATE (cut to the second) and SYSTIMESTAMP at every evaluation in PL/SQL, once for
+// all the rows of one SQL statement: a sub-select without outer references, which PostgreSQL evaluates once per
+// run of the statement (and again at every run), reads it so in both places. CURRENT_TIMESTAMP and LOCALTIMESTAMP
+// would read the transaction's start instead. A SQL statement standing alone reads statement_timestamp(), one value
+// for all its reads.
+inline constexpr const char* kSysdateRead = "(SELECT date_trunc('second', clock_timestamp()::timestamp))";
+inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
+// The same reads where PostgreSQL takes no sub-select (a parameter's default, evaluated once per call anyway).
+inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
+inline constexpr const char* kSystimestampNow = "clock_timestamp()";
+std::string WithoutSubselectClock(std::string Text);
 std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
 // The cast that reads a package variable's setting (text) back as the variable's type; none for text.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,10 +142,237 @@ TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
   EXPECT_EQ(Scalar("SELECT count(*) FROM kvz_oracle_results_tx.res WHERE s = 'read'"), "60");
   EXPECT_EQ(Scalar("SELECT count(*) FROM kvz_oracle_results_tx.res WHERE d > LOCALTIMESTAMP"), "0");
   c_.executeDirect("DROP SCHEMA kvz_oracle_results_tx CASCADE");
-  EXPECT_EQ(Scalar("SELECT (x = date_trunc('second', x) AND x <= LOCALTIMESTAMP)::text FROM (" +
+  EXPECT_EQ(Scalar("SELECT (x = date_trunc('second', x) AND x <= clock_timestamp()::timestamp)::text FROM (" +
                    Now.substr(0, Now.find_last_not_of(" ;\r\n") + 1) + ") q(x)"),
             "true");
   c_.executeDirect("BEGIN");
+}
+
+// SYSDATE and SYSTIMESTAMP read the clock: at every evaluation in PL/SQL, so that a second of work between two reads
+// shows, and once for all the rows of one SQL statement, so that a second of work per row shows nowhere.
+TEST_F(OracleResultsTest, SysdateReadsTheClockOncePerStatement) {
+  // A second of work, a routine the texts call.
+  c_.executeDirect("CREATE FUNCTION kvz_pause() RETURNS varchar LANGUAGE sql AS "
+                   "$$ SELECT 'p'::varchar FROM pg_sleep(1.1) $$");
+  ExpectOraclesResults({
+      {"two reads around a second of work",
+       "DECLARE\n  v_start DATE;\nBEGIN\n  v_start := SYSDATE;\n  kvz_pause;\n"
+       "  INSERT INTO res (s, d) VALUES ('start', v_start);\n  INSERT INTO res (s, d) VALUES ('end', SYSDATE);\nEND;",
+       "SELECT (max(d) - min(d) >= interval '1 second')::text FROM res", "true"},
+      {"a loop waiting for a deadline (two turns at most)",
+       "DECLARE\n  v_deadline DATE := SYSDATE + 1 / 86400;\n  n NUMBER := 0;\nBEGIN\n  LOOP\n    n := n + 1;\n"
+       "    kvz_pause;\n    EXIT WHEN SYSDATE > v_deadline OR n >= 10;\n  END LOOP;\n"
+       "  INSERT INTO res (n) VALUES (n);\nEND;",
+       "SELECT (n <= 2)::text FROM res", "true"},
+      {"SYSTIMESTAMP around a second of work",
+       "DECLARE\n  t0 TIMESTAMP WITH TIME ZONE;\nBEGIN\n  t0 := SYSTIMESTAMP;\n  kvz_pause;\n"
+       "  IF SYSTIMESTAMP > t0 + INTERVAL '1' SECOND THEN\n    INSERT INTO res (s) VALUES ('later');\n  END IF;\nEND;",
+       "SELECT s FROM res", "later"},
+      {"INSERT ... SELECT, a second of work per row",
+       "INSERT INTO res (s, d) SELECT kvz_pause(), SYSDATE FROM emp",
+       "SELECT count(DISTINCT d) || ' of ' || count(*) FROM res", "1 of 3"},
+      {"UPDATE, a second of work per row", "UPDATE emp SET hiredate = SYSDATE, code = kvz_pause()",
+       "SELECT count(DISTINCT hiredate) || ' of ' || count(*) FROM emp", "1 of 3"},
+      {"two reads in one statement of a block, a second of work between",
+       "BEGIN\n  INSERT INTO res (s, d, n) SELECT kvz_pause(), SYSDATE, 0 FROM emp;\n"
+       "  INSERT INTO res (s, d) SELECT 'after', SYSDATE FROM dual;\nEND;",
+       "SELECT count(DISTINCT d) FILTER (WHERE n = 0) || ' then ' || (max(d) > min(d)) FROM res", "1 then true"},
+      {"two reads of one statement standing alone",
+       "INSERT INTO res (d, n) SELECT SYSDATE, EXTRACT(SECOND FROM SYSTIMESTAMP) FROM dual",
+       "SELECT (extract(second FROM d) = floor(n))::text FROM res", "true"},
+  });
+  // A parameter's default reads the clock at the call (PostgreSQL takes no sub-select there).
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_when(p_d DATE DEFAULT SYSDATE) RETURN DATE IS\n"
+                                "BEGIN\n  RETURN p_d;\nEND;"));
+  const std::string Before = Scalar("SELECT date_trunc('second', clock_timestamp()::timestamp)::text");
+  Scalar("SELECT pg_sleep(1.1)::text");
+  EXPECT_EQ(Scalar("SELECT (kvz_result > '" + Before + "' AND kvz_result = date_trunc('second', kvz_result))::text "
+                   "FROM kvz_when(NULL)"),
+            "true");
+}
+
+// Shapes ordinary code writes: the first DECODE result decides its type, LPAD, RPAD and LISTAGG take Oracle's text
+// of a number, NEXT_DAY moves to the weekday named, and FORALL runs its statement once per index, each run a
+// statement of its own.
+TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
+  ExpectOraclesResults({
+      {"DECODE: a text result first, the number matched", "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 3",
+       "", "none"},
+      {"DECODE: a text result first, the number not matched",
+       "SELECT DECODE(comm, 0, 'none', comm) FROM emp WHERE id = 2", "", "300"},
+      {"LPAD of a number column", "SELECT 'F' || LPAD(sal, 8, '0') FROM emp WHERE id = 2", "", "F001250.5"},
+      {"RPAD of a number column", "SELECT RPAD(id, 3, '*') FROM emp WHERE id = 1", "", "1**"},
+      {"NEXT_DAY, a later weekday", "SELECT TO_CHAR(NEXT_DAY(hiredate, 'MONDAY'), 'DD.MM.YYYY HH24:MI:SS') FROM emp "
+       "WHERE id = 1", "", "05.02.2024 13:45:30"},
+      {"NEXT_DAY, the same weekday a week on", "SELECT TO_CHAR(NEXT_DAY(hiredate, 'wed'), 'DD.MM.YYYY') FROM emp "
+       "WHERE id = 1", "", "07.02.2024"},
+      {"NEXT_DAY, the day before", "SELECT TO_CHAR(NEXT_DAY(hiredate, 'Tuesday'), 'DD.MM.YYYY') FROM emp "
+       "WHERE id = 1", "", "06.02.2024"},
+      {"FETCH finding no row keeps the variable",
+       "DECLARE\n  CURSOR c IS SELECT ename FROM emp WHERE id = 99;\n  v VARCHAR2(20) := 'none';\nBEGIN\n  OPEN c;\n"
+       "  FETCH c INTO v;\n  IF c%NOTFOUND THEN\n    INSERT INTO res (s) VALUES (v);\n  END IF;\n  CLOSE c;\nEND;",
+       "SELECT s FROM res", "none"},
+      {"FETCH in a loop keeps the last row's values",
+       "DECLARE\n  CURSOR c IS SELECT id, ename FROM emp ORDER BY id;\n  n NUMBER;\n  e VARCHAR2(20);\nBEGIN\n  OPEN c;\n"
+       "  LOOP\n    FETCH c INTO n, e;\n    EXIT WHEN c%NOTFOUND;\n  END LOOP;\n  CLOSE c;\n"
+       "  INSERT INTO res (s) VALUES (n || e);\nEND;",
+       "SELECT s FROM res", "3Scott"},
+      {"RATIO_TO_REPORT over every row",
+       "SELECT ROUND(r, 4) FROM (SELECT id, RATIO_TO_REPORT(sal) OVER () r FROM emp) WHERE id = 1", "", "0.1584"},
+      {"RATIO_TO_REPORT over a partition",
+       "SELECT SUM(r) FROM (SELECT RATIO_TO_REPORT(sal) OVER (PARTITION BY code) r FROM emp)", "", "3"},
+      {"a record starts with its fields' defaults",
+       "DECLARE\n  TYPE t_line IS RECORD (qty NUMBER(5,1) := 1.26, note VARCHAR2(10) DEFAULT 'n', x NUMBER);\n"
+       "  r t_line;\nBEGIN\n  INSERT INTO res (s) VALUES (r.qty || r.note || NVL(r.x, -1));\nEND;",
+       "SELECT s FROM res", "1.3n-1"},
+      {"LISTAGG of a number column", "SELECT LISTAGG(sal, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
+       "800;1250.5;3000"},
+      {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
+       "ScottJonesSmith"},
+      {"LPAD of a NUMBER variable to a length of a NUMBER",
+       "DECLARE\n  n NUMBER := 7;\n  w NUMBER := 5.9;\nBEGIN\n  INSERT INTO res (s) VALUES ('F' || LPAD(n, w, '0'));\n"
+       "END;",
+       "SELECT s FROM res", "F00007"},
+      {"FORALL over a collection",
+       "DECLARE\n  TYPE t_ids IS TABLE OF NUMBER;\n  ids t_ids := t_ids(3, 1, 2);\nBEGIN\n  FORALL i IN 1 .. 3\n"
+       "    UPDATE emp SET ename = ename || i WHERE id = ids(i);\nEND;",
+       "SELECT string_agg(ename, ',' ORDER BY id) FROM emp", "Smith2,Jones3,Scott1"},
+      {"FORALL failing at its second run keeps the first",
+       "DECLARE\n  TYPE t_d IS TABLE OF NUMBER;\n  d t_d := t_d(1, 0, 2);\nBEGIN\n  FORALL i IN 1 .. 3\n"
+       "    UPDATE emp SET sal = sal + 100 / d(i) WHERE id = i;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       "SELECT string_agg(trim_scale(sal)::text, ',' ORDER BY id) || ':' || (SELECT s FROM res) FROM emp",
+       "900,1250.5,3000:zero"},
+  });
+  ExpectMarked({
+      {"RATIO_TO_REPORT of an expression", "SELECT RATIO_TO_REPORT(sal * 2) OVER () FROM emp",
+       {"RATIO_TO_REPORT of an expression at line 1"}},
+      {"SQL%ROWCOUNT after FORALL",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  FORALL i IN 1 .. 3\n    DELETE FROM res WHERE n = i;\n  n := SQL%ROWCOUNT;\nEND;",
+       {"SQL%ROWCOUNT after FORALL at line 6"}},
+  });
+}
+
+// Every built-in of Oracle's the translator writes without a marker has its case here, computing Oracle's documented
+// value; one outside the table is marked where it is called.
+TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
+  const std::string Year = Scalar("SELECT to_char(clock_timestamp(), 'YYYY')");
+  const std::map<std::string, std::pair<std::string, std::string>> Cases{
+      {"ABS", {"SELECT ABS(-sal) FROM emp WHERE id = 2", "1250.5"}},
+      {"ADD_MONTHS", {"SELECT TO_CHAR(ADD_MONTHS(hiredate, 1), 'DD.MM.YYYY') FROM emp WHERE id = 1", "29.02.2024"}},
+      {"ASCII", {"SELECT ASCII(ename) FROM emp WHERE id = 1", "83"}},
+      {"AVG", {"SELECT AVG(sal) FROM emp", "1683.5"}},
+      {"BITAND", {"SELECT BITAND(update_count, 3) FROM emp WHERE id = 1", "2"}},
+      {"CAST", {"SELECT CAST(sal AS NUMBER(6)) FROM emp WHERE id = 2", "1251"}},
+      {"CEIL", {"SELECT CEIL(sal) FROM emp WHERE id = 2", "1251"}},
+      {"CHR", {"SELECT CHR(65) FROM dual", "A"}},
+      {"COALESCE", {"SELECT COALESCE(comm, sal) FROM emp WHERE id = 1", "800"}},
+      {"CONCAT", {"SELECT CONCAT(ename, code) FROM emp WHERE id = 3", "Scott"}},
+      {"COUNT", {"SELECT COUNT(comm) FROM emp", "2"}},
+      {"DECODE", {"SELECT DECODE(code, NULL, 'none', code) FROM emp WHERE id = 3", "none"}},
+      {"EXTRACT", {"SELECT EXTRACT(MONTH FROM hiredate) FROM emp WHERE id = 2", "2"}},
+      {"FLOOR", {"SELECT FLOOR(sal) FROM emp WHERE id = 2", "1250"}},
+      {"GREATEST", {"SELECT GREATEST(sal, 1000) FROM emp WHERE id = 1", "1000"}},
+      {"HEXTORAW",
+       {"SELECT CASE WHEN HEXTORAW('0A0B') = HEXTORAW('0a0b') AND HEXTORAW('0A0B') <> HEXTORAW('0A0C') THEN 'same' "
+        "ELSE 'other' END FROM dual",
+        "same"}},
+      {"INSTR", {"SELECT INSTR(ename, 'o') FROM emp WHERE id = 2", "2"}},
+      {"LAST_DAY", {"SELECT TO_CHAR(LAST_DAY(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2", "29.02.2024 08:00"}},
+      {"LEAST", {"SELECT LEAST(sal, 1000) FROM emp WHERE id = 2", "1000"}},
+      {"LENGTH", {"SELECT LENGTH(ename) FROM emp WHERE id = 1", "5"}},
+      {"LISTAGG", {"SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY id) FROM emp", "Smith,Jones,Scott"}},
+      {"LOWER", {"SELECT LOWER(ename) FROM emp WHERE id = 1", "smith"}},
+      {"LPAD", {"SELECT LPAD(ename, 7, '*') FROM emp WHERE id = 1", "**Smith"}},
+      {"LTRIM", {"SELECT LTRIM('xxab', 'x') FROM dual", "ab"}},
+      {"MAX", {"SELECT MAX(sal) FROM emp", "3000"}},
+      {"MIN", {"SELECT MIN(sal) FROM emp", "800"}},
+      {"MOD", {"SELECT MOD(update_count, 4) FROM emp WHERE id = 1", "2"}},
+      {"MONTHS_BETWEEN",
+       {"SELECT MONTHS_BETWEEN(TO_DATE('31.03.2024', 'DD.MM.YYYY'), TO_DATE('29.02.2024', 'DD.MM.YYYY')) FROM dual",
+        "1"}},
+      {"NEXT_DAY", {"SELECT TO_CHAR(NEXT_DAY(hiredate, 'MONDAY'), 'DD.MM.YYYY') FROM emp WHERE id = 1", "05.02.2024"}},
+      {"NULLIF", {"SELECT NVL(NULLIF(code, 'A1'), 'same') FROM emp WHERE id = 1", "same"}},
+      {"NVL", {"SELECT NVL(comm, 0) FROM emp WHERE id = 1", "0"}},
+      {"NVL2", {"SELECT NVL2(comm, 'c', 'n') FROM emp WHERE id = 1", "n"}},
+      {"POWER", {"SELECT POWER(2, 10) FROM dual", "1024"}},
+      {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
+      {"ROUND", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
+      {"RPAD", {"SELECT RPAD(ename, 7, '*') FROM emp WHERE id = 1", "Smith**"}},
+      {"RTRIM", {"SELECT RTRIM('abyy', 'y') FROM dual", "ab"}},
+      {"SIGN", {"SELECT SIGN(-sal) FROM emp WHERE id = 1", "-1"}},
+      {"SUBSTR", {"SELECT SUBSTR(ename, -3) FROM emp WHERE id = 1", "ith"}},
+      {"SUM", {"SELECT SUM(sal) FROM emp", "5050.5"}},
+      {"SYSDATE", {"SELECT TO_CHAR(SYSDATE, 'YYYY') FROM dual", Year}},
+      {"SYSTIMESTAMP", {"SELECT TO_CHAR(SYSTIMESTAMP, 'YYYY') FROM dual", Year}},
+      {"TO_CHAR", {"SELECT TO_CHAR(hiredate, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "31.01.2024 13:45:30"}},
+      {"TO_DATE",
+       {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'HH24:MI:SS') FROM dual", "07:08:09"}},
+      {"TO_NUMBER", {"SELECT TO_NUMBER('12.5') + 1 FROM dual", "13.5"}},
+      {"TRIM", {"SELECT TRIM('  ab  ') FROM dual", "ab"}},
+      {"TRUNC", {"SELECT TRUNC(sal / 3) FROM emp WHERE id = 2", "416"}},
+      {"UPPER", {"SELECT UPPER(ename) FROM emp WHERE id = 1", "SMITH"}},
+  };
+  const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
+  for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {
+    SCOPED_TRACE(Row.Name);
+    const auto Case = Cases.find(Row.Name);
+    EXPECT_EQ(Row.Case, Prefix + Row.Name) << "the row names a case of another test";
+    if (Case == Cases.end()) {
+      ADD_FAILURE() << "no case proves " << Row.Name;
+      continue;
+    }
+    ExpectOraclesResults({{Row.Name.c_str(), Case->second.first, "", Case->second.second}});
+  }
+  ExpectMarked({
+      {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
+       {"built-in SOUNDEX without a proven rule at line 1"}},
+      {"one PostgreSQL knows by the same name", "SELECT INITCAP(ename) FROM emp",
+       {"built-in INITCAP without a proven rule at line 1"}},
+  });
+}
+
+// MAX and MIN ... KEEP (DENSE_RANK FIRST | LAST ORDER BY ...) aggregate over the rows of the group's first (last)
+// rank, ties all in it; NULL keys come last ascending and first descending unless NULLS says otherwise.
+TEST_F(OracleResultsTest, KeepAggregatesOverTheFirstOrLastRank) {
+  c_.executeDirect("CREATE TABLE kp (dept varchar(5), sal numeric, hd numeric)");
+  c_.executeDirect("INSERT INTO kp VALUES ('a', 100, 1), ('a', 300, 1), ('a', 200, 2), ('a', 50, NULL), "
+                   "('b', 500, 3), ('b', NULL, 3), ('b', 400, 5), ('c', 700, NULL), ('c', 600, NULL)");
+  const auto Grouped = [](const std::string& Aggregate) {
+    return "INSERT INTO res (s, n) SELECT dept, " + Aggregate + " FROM kp GROUP BY dept";
+  };
+  const std::string PerDept =
+      "SELECT string_agg(s || ':' || coalesce(trim_scale(n)::text, 'null'), ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"MAX, FIRST, ties", Grouped("MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd)"), PerDept, "a:300,b:500,c:700"},
+      {"MIN, LAST: the NULL keys", Grouped("MIN(sal) KEEP (DENSE_RANK LAST ORDER BY hd)"), PerDept,
+       "a:50,b:400,c:600"},
+      {"MAX, LAST, descending", Grouped("MAX(sal) KEEP (DENSE_RANK LAST ORDER BY hd DESC)"), PerDept,
+       "a:300,b:500,c:700"},
+      {"MIN, FIRST, descending: the NULL keys", Grouped("MIN(sal) KEEP (DENSE_RANK FIRST ORDER BY hd DESC)"), PerDept,
+       "a:50,b:400,c:600"},
+      {"NULLS FIRST", Grouped("MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd NULLS FIRST)"), PerDept,
+       "a:50,b:500,c:700"},
+      {"two keys", Grouped("MIN(sal) KEEP (DENSE_RANK FIRST ORDER BY hd, sal DESC)"), PerDept, "a:300,b:null,c:700"},
+      {"a rank of NULL values", Grouped("MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY sal NULLS FIRST)"), PerDept,
+       "a:50,b:null,c:600"},
+      {"the whole table", "SELECT MAX(sal) KEEP (DENSE_RANK LAST ORDER BY hd) FROM kp", "", "700"},
+      {"no row", "SELECT NVL(MIN(sal) KEEP (DENSE_RANK FIRST ORDER BY hd), -1) FROM kp WHERE dept = 'z'", "", "-1"},
+      {"DENSE_RANK () OVER keeps every row",
+       "SELECT COUNT(*) FROM (SELECT hd, DENSE_RANK() OVER (ORDER BY hd) r FROM kp)", "", "9"},
+      {"DENSE_RANK () OVER of a grouped query",
+       "SELECT SUM(r) FROM (SELECT dept, DENSE_RANK() OVER (ORDER BY MAX(sal)) r FROM kp GROUP BY dept)", "", "6"},
+      {"in HAVING",
+       "SELECT COUNT(*) FROM (SELECT dept FROM kp GROUP BY dept HAVING MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd) "
+       "> 400)",
+       "", "2"},
+  });
+  ExpectMarked({
+      {"SUM ... KEEP", "SELECT SUM(sal) KEEP (DENSE_RANK FIRST ORDER BY hd) FROM kp",
+       {"SUM KEEP (DENSE_RANK ...) at line 1"}},
+      {"KEEP ... OVER", "SELECT MAX(sal) KEEP (DENSE_RANK FIRST ORDER BY hd) OVER (PARTITION BY dept) FROM kp",
+       {"KEEP (DENSE_RANK ...) OVER at line 1"}},
+  });
 }
 
 // Oracle gives every NEXTVAL of one sequence in a row the same value; a translation that cannot is marked.

@@ -71,14 +71,14 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(STRAGG3200(col));", "p(STRAGG3200(col));", "PERFORM p(STRING_AGG(col,','));"},
       {"proc;", "proc;", "PERFORM proc();"},
       {"p(MAX(x) KEEP (DENSE_RANK LAST ORDER BY d));", "p(MAX(x)KEEP (Dense_Rank  LAST  ORDER BY d ) );",
-       "PERFORM p(LAST_VALUE(x) OVER (  ORDER BY d ) );"},
+       "PERFORM p((array_agg(x ORDER BY d DESC NULLS FIRST, x DESC NULLS LAST))[1]);"},
       // A column's type only the server knows: it is written as Oracle writes a value of that type as text; a
       // routine's own date variable keeps the date format (see WrongSqlIsNoLongerReportedAsSuccess).
       {"p(a || 'x');", "p(a || 'x');", "PERFORM p(coalesce(" + AsOracleText("a") + ",'') || 'x');"},
       {"p(a || nr_doc);", "p(a || nr_doc);",
        "PERFORM p(NULLIF(coalesce(" + AsOracleText("a") + ",'') || coalesce(" + AsOracleText("nr_doc") + ",''), ''));"},
       {"p(seq_doc.NEXTVAL, SYSDATE);", "p(seq_doc.NEXTVAL, SYSDATE);",
-       "PERFORM p(NEXTVAL('SEQ_DOC'), date_trunc('second', LOCALTIMESTAMP));"},
+       "PERFORM p(NEXTVAL('SEQ_DOC'), date_trunc('second', statement_timestamp()::timestamp));"},
       {"p(-x + (y * 2), TRIM(s), EXTRACT(YEAR FROM d), CAST(v AS VARCHAR2(10)));",
        "p(-x + (  y * 2) , TRIM( s), EXTRACT( YEAR FROM d), CAST( v AS VARCHAR2(10)));",
        "PERFORM p(-x + (  y * 2) , NULLIF(TRIM( s), ''), EXTRACT( YEAR FROM d), "
@@ -131,6 +131,10 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
       {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint;"},
+      // NULLS FIRST and NULLS LAST are written as given; both dialects order NULL alike without them.
+      {"SELECT a FROM t ORDER BY a DESC NULLS LAST, b NULLS FIRST",
+       "SELECT a\r\nFROM t\r\nORDER BY \r\n  a DESC NULLS LAST, b NULLS FIRST;",
+       "SELECT a\r\nFROM t\r\nORDER BY \r\n  a DESC NULLS LAST, b NULLS FIRST;"},
       {"SELECT a.x FROM a LEFT JOIN b ON a.id = b.id",
        "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;", "SELECT a.x\r\nFROM a\r\nLEFT JOIN b ON  a.id = b.id;"},
       {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.k) FOR UPDATE",
@@ -143,7 +147,7 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "INSERT INTO t\r\n(\r\na, b\r\n)\r\nVALUES\r\n(\r\n1, COALESCE(c, '0')\r\n);"},
       {"UPDATE t x SET x.a = 1, b = SYSDATE WHERE id = 2",
        "UPDATE t x\r\nSET\r\nx.a = 1,\r\nb = SYSDATE\r\nWHERE\r\n id = 2\r\n;",
-       "UPDATE t x\r\nSET\r\na = 1,\r\nb = date_trunc('second', LOCALTIMESTAMP)\r\nWHERE\r\n id = 2\r\n;"},
+       "UPDATE t x\r\nSET\r\na = 1,\r\nb = date_trunc('second', statement_timestamp()::timestamp)\r\nWHERE\r\n id = 2\r\n;"},
       {"DELETE FROM t WHERE a IN (SELECT a FROM u)", "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);",
        "DELETE FROM t\r\nWHERE\r\na IN (\r\nSELECT a\r\nFROM u\r\n);"},
   };
@@ -163,6 +167,15 @@ std::string Protected(const std::string& Lines, int N = 1) {
   return "BEGIN\r\n" + Lines + "EXCEPTION WHEN OTHERS THEN GET STACKED DIAGNOSTICS kvz_err" + n +
          " = RETURNED_SQLSTATE, kvz_msg" + n + " = MESSAGE_TEXT, kvz_det" + n + " = PG_EXCEPTION_DETAIL, kvz_sch" + n +
          " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME; EXIT kvz_try" + n + ";\r\nEND;\r\n";
+}
+
+// The same for a statement whose own expressions are PL/SQL's: a text that is no number fails there with
+// VALUE_ERROR, kept under its own SQLSTATE.
+std::string ProtectedPlsql(const std::string& Lines, int N = 1) {
+  const std::string n = std::to_string(N);
+  std::string P = Protected(Lines, N);
+  P.insert(P.rfind(" EXIT kvz_try"), " IF kvz_err" + n + " = '22P02' THEN kvz_err" + n + " := '22018'; END IF;");
+  return P;
 }
 
 // The variables of a block with handlers, its protected body, and the handlers chosen by raising the kept error.
@@ -194,20 +207,24 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "END;\n",
       false);
   // The block declares the record of its query loop. The dynamic text is translated by the agent, which the
-  // parse in process has not: marked here.
+  // parse in process has not: marked here. A call under the handler is marked: its work before an error would be
+  // undone with it. An error of a statement holding a call is kept as it came: the routine's own.
+  const auto CallMarked = [](const std::string& Line) {
+    return "--<call of p under an exception handler (an error it raises would undo its work)> line " + Line + "\r\n";
+  };
   EXPECT_EQ(t.pg,
             "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
-                Protected("IF  a = 1\r\nTHEN  \r\n" + Protected("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
-                          Protected("PERFORM p(2);\r\n") + "ELSE  \r\n" +
-                          Protected("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
+                Protected("IF  a = 1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
+                          Protected(CallMarked("2") + "PERFORM p(2);\r\n") + "ELSE  \r\n" +
+                          ProtectedPlsql("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
                 Protected("FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\n" +
-                          Protected("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
+                          ProtectedPlsql("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
                 Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
                 Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
                           "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
-                Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected("PERFORM p(1);\r\n") + "ELSE \r\n" +
-                          Protected("PERFORM p(0);\r\n") + "END CASE;\r\n") +
+                Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
+                          Protected(CallMarked("7") + "PERFORM p(0);\r\n") + "END CASE;\r\n") +
                 Protected("RAISE e_fail;\r\n") + HandlersChosen() +
                 "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
                 "END;\r\nEND IF;\r\nEND $$;\r\n");
@@ -222,28 +239,24 @@ TEST(OraToPGRulesTest, MergeBecomesOneStatementOverTheSource) {
   EXPECT_EQ(both.ora,
             "MERGE INTO t a\r\nUSING s b\r\nON (  a.id = b.id )\r\n"
             "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x) \r\nWHEN MATCHED THEN UPDATE SET a.x = b.x\r\n;\r\n");
-  // The UPDATE and the INSERT of one statement both see the target as the MERGE found it, and the source read once:
-  // the INSERT takes the source rows ON matches in no target row.
+  // PostgreSQL's MERGE: both actions see the target as the statement found it, and count together.
   EXPECT_EQ(both.pg,
-            "WITH kvz_source AS MATERIALIZED ( SELECT * FROM s b),\r\nkvz_updated AS (UPDATE t a\r\n SET x = b.x\r\n"
-            "FROM kvz_source b\r\nWHERE  a.id = b.id RETURNING 1)\r\nINSERT INTO T AS A (id, x)\r\n"
-            "SELECT b.id, b.x FROM kvz_source b\r\nWHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
-  // Only new rows: one INSERT of the source rows that no target row meets ON for, tested against the target as the
-  // statement found it.
+            "MERGE INTO t a\r\nUSING ( SELECT * FROM s b) b\r\nON ( a.id = b.id)\r\n"
+            "WHEN MATCHED THEN UPDATE SET x = b.x\r\nWHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x);\r\n");
+  // Only new rows: the target's qualifier leaves the column list.
   const Texts insertOnly =
       translate("MERGE INTO t a USING (SELECT 1 id FROM dual) b ON (a.id = b.id) WHEN NOT MATCHED THEN INSERT (a.id) "
                 "VALUES (b.id)");
   EXPECT_EQ(insertOnly.pg,
-            "INSERT INTO T AS A (id)\r\nSELECT b.id FROM (\r\nSELECT 1 ID\r\n) b\r\n"
-            "WHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
+            "MERGE INTO t a\r\nUSING (\r\nSELECT 1 ID\r\n) b\r\nON ( a.id = b.id)\r\n"
+            "WHEN NOT MATCHED THEN INSERT (id) VALUES (b.id);\r\n");
   // A source without an alias is named by its table; DUAL's one row is written out.
   const Texts dual = translate(
       "MERGE INTO t USING dual ON (t.id = 7) WHEN MATCHED THEN UPDATE SET t.x = 1 WHEN NOT MATCHED THEN INSERT (id) "
       "VALUES (7)");
   EXPECT_EQ(dual.pg,
-            "WITH kvz_source AS MATERIALIZED (SELECT 'X' AS dummy),\r\nkvz_updated AS (UPDATE t\r\n SET x = 1\r\n"
-            "FROM kvz_source dual\r\nWHERE  t.id = 7 RETURNING 1)\r\nINSERT INTO t (id)\r\nSELECT 7 FROM kvz_source dual\r\n"
-            "WHERE NOT EXISTS (SELECT 1 FROM t WHERE  t.id = 7);\r\n");
+            "MERGE INTO t\r\nUSING (SELECT 'X' AS dummy) dual\r\nON ( t.id = 7)\r\n"
+            "WHEN MATCHED THEN UPDATE SET x = 1\r\nWHEN NOT MATCHED THEN INSERT (id) VALUES (7);\r\n");
 }
 
 TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
@@ -457,13 +470,11 @@ TEST(OraToPGRulesTest, MergeKeepsItsUpdateConditionAndItsLiterals) {
       "MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = 'Mixed ' || b.x "
       "WHERE a.locked = 0 WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New')");
   EXPECT_NE(t.ora.find("WHERE  a.locked = 0"), std::string::npos) << t.ora;
-  // A matched row the update's condition leaves alone is not inserted: the INSERT tests ON, not the UPDATE.
+  // A matched row the update's condition leaves alone is not inserted: NOT MATCHED tests ON, not the condition.
   EXPECT_EQ(t.pg,
-            "WITH kvz_source AS MATERIALIZED ( SELECT * FROM s b),\r\nkvz_updated AS (UPDATE t a\r\n"
-            " SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
-                ",'')\r\nFROM kvz_source b\r\nWHERE  a.id = b.id AND ( a.locked = 0) RETURNING 1)\r\n"
-                "INSERT INTO T AS A (id, x)\r\nSELECT b.id, 'New' FROM kvz_source b\r\n"
-                "WHERE NOT EXISTS (SELECT 1 FROM t a WHERE  a.id = b.id);\r\n");
+            "MERGE INTO t a\r\nUSING ( SELECT * FROM s b) b\r\nON ( a.id = b.id)\r\n"
+            "WHEN MATCHED AND ( a.locked = 0) THEN UPDATE SET x = 'Mixed ' || coalesce(" + AsOracleText("b.x") +
+                ",'')\r\nWHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, 'New');\r\n");
 }
 
 // Constructs without a rule leave a marker naming them and their line, and the walk answers False.
@@ -526,7 +537,7 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
             "\r\n\r\n"
             "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT numeric(38),p_raw INOUT bytea,p_blob INOUT bytea,"
-            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids numeric[];\r\nv_doc r_doc;\r\nv_after varchar(10);\r\n"
+            "p_x INOUT xml) AS\r\n$BODY$\r\nDECLARE\r\nv_ids jsonb := '{}';\r\nv_doc r_doc;\r\nv_after varchar(10);\r\n"
             "begin\r\nKVZ_Result :=  (SELECT f_twice.KVZ_RESULT FROM f_twice(NULL,length(p_raw)));\r\nRETURN;\r\n"
             "end;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n"
             // The forward declaration wrote nothing; the definition writes the function.
@@ -638,7 +649,7 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
   EXPECT_EQ(t.pg,
             "DO $$\r\nDECLARE\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
-                Protected("IF  x > 1\r\nTHEN  \r\n" +
+                ProtectedPlsql("IF  x > 1\r\nTHEN  \r\n" +
                           Protected("RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n") +
                           "END IF;\r\n") +
                 Protected("RAISE division_by_zero;\r\n") +
@@ -662,7 +673,7 @@ TEST(OraToPGRulesTest, CommonFormsOfOrdinaryCode) {
       {"BEGIN UPDATE t SET n = n + 1 WHERE id = 1 RETURNING n INTO v; END;",
        "DO $$\r\nBEGIN \r\nUPDATE t\r\nSET\r\nn = n + 1\r\nWHERE\r\n id = 1\r\n\r\nRETURNING n INTO v;\r\nEND $$;"},
       {"SELECT a FROM t WHERE d > SYSDATE - INTERVAL '7' DAY ORDER BY a FETCH FIRST 5 ROWS ONLY",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > date_trunc('second', LOCALTIMESTAMP) - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
+       "SELECT a\r\nFROM t\r\nWHERE \r\n   d > date_trunc('second', statement_timestamp()::timestamp) - INTERVAL '7' DAY\r\nORDER BY \r\n  a \r\n"
        "FETCH FIRST 5 ROWS ONLY;"},
       {"p(NVL2(a, 'y', 'n'), ADD_MONTHS(d, 2));",
        "PERFORM p(CASE WHEN a IS NOT NULL THEN 'y' ELSE 'n' END, (CASE WHEN EXTRACT(DAY FROM (d)::timestamp + "
@@ -710,36 +721,36 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
   };
   const std::string Declare = "FUNCTION f(d DATE, n NUMBER, d2 DATE) RETURN DATE IS BEGIN ";
   const Case cases[] = {
-      {"RETURN SYSDATE - 1;", "(date_trunc('second', LOCALTIMESTAMP) - (1) * interval '1 day')"},
-      {"RETURN SYSDATE + n / 2;", "(date_trunc('second', LOCALTIMESTAMP) + (n / 2::numeric(1000,40)) * interval '1 day')"},
+      {"RETURN SYSDATE - 1;", "((SELECT date_trunc('second', clock_timestamp()::timestamp)) - (1) * interval '1 day')"},
+      {"RETURN SYSDATE + n / 2;", "((SELECT date_trunc('second', clock_timestamp()::timestamp)) + (n / 2::numeric(1000,40)) * interval '1 day')"},
       {"RETURN d + LENGTH(n) / (n - 1);",
        "(d + (length(regexp_replace(trim_scale((n)::numeric)::text, '^(-?)0\\.', '\\1.')) / (  n - 1) ::numeric(1000,40)) * "
        "interval '1 day')"},
-      {"RETURN SYSDATE + 1 / 24;", "(date_trunc('second', LOCALTIMESTAMP) + (1::numeric(1000,40) / 24) * interval '1 day')"},
+      {"RETURN SYSDATE + 1 / 24;", "((SELECT date_trunc('second', clock_timestamp()::timestamp)) + (1::numeric(1000,40) / 24) * interval '1 day')"},
       {"RETURN d - 30/1440;", "(d - (30::numeric(1000,40) / 1440) * interval '1 day')"},
       {"RETURN d + 1;", "(d + (1) * interval '1 day')"},
       {"RETURN d - 0.5;", "(d - (0.5) * interval '1 day')"},
       {"RETURN d + n;", "(d + (n) * interval '1 day')"},
       {"RETURN 2 + d;", "((2) * interval '1 day' + d)"},
       {"RETURN d - d2;", "(EXTRACT(EPOCH FROM (d)::timestamp - (d2)::timestamp) / 86400)"},
-      {"RETURN SYSDATE - INTERVAL '7' DAY;", "date_trunc('second', LOCALTIMESTAMP) - INTERVAL '7' DAY"},
+      {"RETURN SYSDATE - INTERVAL '7' DAY;", "(SELECT date_trunc('second', clock_timestamp()::timestamp)) - INTERVAL '7' DAY"},
       {"RETURN TRUNC(d);", "DATE_TRUNC('DAY',d)"},
       {"RETURN TRUNC(d, 'MM');", "DATE_TRUNC('month',d)"},
-      {"RETURN TRUNC(SYSDATE, 'YYYY');", "DATE_TRUNC('year',date_trunc('second', LOCALTIMESTAMP))"},
-      {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',date_trunc('second', LOCALTIMESTAMP)) - (1) * interval '1 day')"},
+      {"RETURN TRUNC(SYSDATE, 'YYYY');", "DATE_TRUNC('year',(SELECT date_trunc('second', clock_timestamp()::timestamp)))"},
+      {"RETURN TRUNC(SYSDATE) - 1;", "(DATE_TRUNC('DAY',(SELECT date_trunc('second', clock_timestamp()::timestamp))) - (1) * interval '1 day')"},
       {"RETURN TRUNC(n);", "TRUNC(n)"},
       {"RETURN TRUNC(n, 2);", "TRUNC(n, 2)"},
       {"RETURN ROUND(d);", "date_trunc('day', (d)::timestamp + interval '12 hours')"},
       {"RETURN ROUND(d, 'MM');", "date_trunc('month', (d)::timestamp - interval '15 days' + interval '1 month')"},
-      {"RETURN ROUND(SYSDATE, 'YEAR');", "date_trunc('year', (date_trunc('second', LOCALTIMESTAMP))::timestamp + interval '6 months')"},
+      {"RETURN ROUND(SYSDATE, 'YEAR');", "date_trunc('year', ((SELECT date_trunc('second', clock_timestamp()::timestamp)))::timestamp + interval '6 months')"},
       {"RETURN TRUNC(x.created, 'Q');", "DATE_TRUNC('quarter',x.created)"},
       // A DATE keeps its time of day: LAST_DAY keeps it as Oracle does.
       {"RETURN LAST_DAY(d);",
        "(date_trunc('month', (d)::timestamp) + interval '1 month - 1 day' + ((d)::timestamp - date_trunc('day', "
        "(d)::timestamp)))"},
       {"RETURN LAST_DAY(SYSDATE);",
-       "(date_trunc('month', (date_trunc('second', LOCALTIMESTAMP))::timestamp) + interval '1 month - 1 day' + "
-       "((date_trunc('second', LOCALTIMESTAMP))::timestamp - date_trunc('day', (date_trunc('second', LOCALTIMESTAMP))::timestamp)))"},
+       "(date_trunc('month', ((SELECT date_trunc('second', clock_timestamp()::timestamp)))::timestamp) + interval '1 month - 1 day' + "
+       "(((SELECT date_trunc('second', clock_timestamp()::timestamp)))::timestamp - date_trunc('day', ((SELECT date_trunc('second', clock_timestamp()::timestamp)))::timestamp)))"},
       {"RETURN ADD_MONTHS(d, n) + 1;",
        "((CASE WHEN EXTRACT(DAY FROM (d)::timestamp + interval '1 day') = 1 THEN date_trunc('month', ((d)::timestamp "
        "+ trunc((n)::numeric) * interval '1 month')) + interval '1 month - 1 day' + ((d)::timestamp - "
@@ -758,10 +769,11 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       << months;
   // Compared with a number, date - x is a distance of dates; compared with a date, date - x moves by days.
   EXPECT_NE(translate("SELECT ename FROM emp WHERE SYSDATE - hiredate > 365").pg.find(
-                "(EXTRACT(EPOCH FROM (date_trunc('second', LOCALTIMESTAMP))::timestamp - (hiredate)::timestamp) / 86400) > 365"),
+                "(EXTRACT(EPOCH FROM (date_trunc('second', statement_timestamp()::timestamp))::timestamp - (hiredate)::timestamp) / "
+                "86400) > 365"),
             std::string::npos);
   EXPECT_NE(translate(Declare + "IF d > SYSDATE - x THEN RETURN d; END IF; RETURN d2; END;")
-                .pg.find("d > (date_trunc('second', LOCALTIMESTAMP) - (x) * interval '1 day')"),
+                .pg.find("d > ((SELECT date_trunc('second', clock_timestamp()::timestamp)) - (x) * interval '1 day')"),
             std::string::npos);
   EXPECT_NE(translate("SELECT id FROM t WHERE SYSDATE + t.days > 5", false)
                 .pg.find("--<date arithmetic with a value of unknown type: SYSDATE + t.days>"),
@@ -782,7 +794,7 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
             std::string::npos);
   // TRUNC of a column compared with a date cuts a date; alone, a date or a number, it is marked.
   EXPECT_NE(translate("SELECT id FROM t WHERE TRUNC(created) < TRUNC(SYSDATE)").pg.find(
-                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',date_trunc('second', LOCALTIMESTAMP))"),
+                "DATE_TRUNC('DAY',created) < DATE_TRUNC('DAY',date_trunc('second', statement_timestamp()::timestamp))"),
             std::string::npos);
   EXPECT_NE(translate("SELECT id FROM t WHERE d = TRUNC(created)", false).pg.find("--<TRUNC of created, a date or a number>"),
             std::string::npos);

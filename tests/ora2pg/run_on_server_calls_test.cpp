@@ -178,6 +178,52 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "    WHEN TOO_MANY_ROWS THEN\n      NULL;\n  END;\n  INSERT INTO res (s) VALUES ('after');\nEND;",
        kRows, "after,in"},
   });
+  // A called routine's work before its error stays in Oracle when the caller handles the error; PostgreSQL undoes
+  // it with the call: such a call is marked.
+  const std::string Post = "  PROCEDURE post(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('post ' || p);\n"
+                           "    RAISE_APPLICATION_ERROR(-20001, 'bad');\n  END;\n";
+  const auto CallMarker = [](const std::string& Called, int Line) {
+    return "call of " + Called + " under an exception handler (an error it raises would undo its work) at line " +
+           std::to_string(Line);
+  };
+  ExpectMarked("DECLARE\n" + Post +
+                   "BEGIN\n  FOR i IN 1..3 LOOP\n    BEGIN\n      post(i);\n    EXCEPTION\n      WHEN OTHERS THEN\n"
+                   "        INSERT INTO res (s) VALUES ('caught ' || i);\n    END;\n  END LOOP;\nEND;",
+               {CallMarker("post", 10)});
+  ExpectMarked("DECLARE\n  v NUMBER;\n  FUNCTION f(p NUMBER) RETURN NUMBER IS\n  BEGIN\n"
+               "    INSERT INTO res (n) VALUES (p);\n    RETURN 1 / 0;\n  END;\nBEGIN\n  v := f(1);\n"
+               "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    NULL;\nEND;",
+               {CallMarker("f", 9)});
+  ExpectMarked("BEGIN\n  kvz_post(1);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;", {CallMarker("kvz_post", 2)});
+  {
+    TOracleToPostGre T;
+    T.SkemaOraZederi = "ZEDERI";
+    EXPECT_FALSE(T.OraPackageToPGFunctions(
+        "PKG_P", "ZEDERI",
+        pf::rtl::StringList("PACKAGE pkg_p AS\n  PROCEDURE post(p NUMBER);\n  PROCEDURE run;\nEND pkg_p;"),
+        pf::rtl::StringList("PACKAGE BODY pkg_p AS\n" + Post +
+                            "  PROCEDURE relay IS\n  BEGIN\n    post(2);\n  END;\n"
+                            "  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p * 2;\n  END;\n"
+                            "  PROCEDURE run IS\n    v NUMBER;\n  BEGIN\n    v := twice(1);\n    relay;\n    post(1);\n"
+                            "  EXCEPTION\n    WHEN OTHERS THEN\n      INSERT INTO res (s) VALUES ('caught');\n  END;\n"
+                            "END pkg_p;")));
+    // relay writes through post; twice changes nothing, and its work is nothing to lose.
+    EXPECT_EQ(T.Markers().toVector(), (std::vector<std::string>{CallMarker("relay", 19), CallMarker("post", 20)}));
+  }
+  // A routine of the text that changes nothing (it computes, or reads) loses nothing with a handled error.
+  ExpectOraclesResults({
+      {"a call of a routine that computes",
+       "DECLARE\n  v NUMBER;\n  FUNCTION half(p NUMBER) RETURN NUMBER IS\n  BEGIN\n    RETURN p / 2;\n  END;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES ('before');\n  v := half(1) / 0;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "before,zero"},
+      {"a call of a routine that reads and fails",
+       "DECLARE\n  v VARCHAR2(20);\n  FUNCTION name_of(p NUMBER) RETURN VARCHAR2 IS\n    n VARCHAR2(20);\n  BEGIN\n"
+       "    SELECT ename INTO n FROM emp WHERE id = p;\n    RETURN n;\n  END;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES ('before');\n  v := name_of(99);\nEXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+       "    INSERT INTO res (s) VALUES ('none');\nEND;",
+       kRows, "before,none"},
+  });
   // A routine's own handler.
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_keep IS\n  v VARCHAR2(20);\nBEGIN\n"
                                 "  INSERT INTO res (s) VALUES ('before');\n  SELECT ename INTO v FROM emp WHERE id = 99;\n"
@@ -189,7 +235,7 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
 // MERGE inserts no row that ON matches, tested against the target as the statement found it.
 TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
   const std::string Rows = "SELECT string_agg(id || ':' || coalesce(ename, '-') || ':' || coalesce(sal, 0), ',' "
-                           "ORDER BY id, ename) FROM tgt";
+                           "ORDER BY id, ename, sal) FROM tgt";
   ExpectOraclesResults({
       {"only WHEN NOT MATCHED",
        "MERGE INTO tgt t USING (SELECT id, ename, sal FROM emp) s ON (t.id = s.id) WHEN NOT MATCHED THEN INSERT "
@@ -233,6 +279,80 @@ TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
        "BEGIN\n  MERGE INTO tgt t USING emp s ON (t.id = s.id) WHEN NOT MATCHED THEN INSERT (id) VALUES (s.id);\nEND;",
        "SELECT count(*) FROM tgt", "3"},
   });
+  // SQL%ROWCOUNT after a MERGE counts the rows it updated and inserted (tgt holds id 1; emp ids 1 to 3).
+  const auto Counted = [](const std::string& Source, const std::string& Actions) {
+    return "DECLARE\n  n NUMBER;\nBEGIN\n  MERGE INTO tgt t USING (SELECT id, sal FROM emp WHERE " + Source +
+           ") s ON (t.id = s.id) " + Actions + ";\n  n := SQL%ROWCOUNT;\n  IF SQL%ROWCOUNT = 0 THEN\n"
+           "    INSERT INTO res (s) VALUES ('none');\n  ELSE\n    INSERT INTO res (s) VALUES ('some');\n  END IF;\n"
+           "  INSERT INTO res (n) VALUES (n);\nEND;";
+  };
+  const std::string Both =
+      "WHEN MATCHED THEN UPDATE SET t.sal = s.sal WHEN NOT MATCHED THEN INSERT (t.id, t.sal) VALUES (s.id, s.sal)";
+  ExpectOraclesResults({
+      {"all update", Counted("id = 1", Both), kRows, "1,some"},
+      {"all insert", Counted("id > 1", Both), kRows, "2,some"},
+      {"mixed", Counted("id > 0", Both), kRows, "3,some"},
+      {"no source row", Counted("id > 5", Both), kRows, "0,none"},
+      {"an update's condition leaving the matched row", Counted("id > 0", "WHEN MATCHED THEN UPDATE SET t.sal = s.sal "
+                                                                         "WHERE t.ename = 'Nobody' WHEN NOT MATCHED "
+                                                                         "THEN INSERT (t.id) VALUES (s.id)"),
+       kRows, "2,some"},
+      {"only WHEN MATCHED", Counted("id > 0", "WHEN MATCHED THEN UPDATE SET t.sal = s.sal"), kRows, "1,some"},
+      {"only WHEN NOT MATCHED, nothing new", Counted("id = 1", "WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id)"),
+       kRows, "0,none"},
+  });
+}
+
+// An index-by table tells an absent key, whose read raises NO_DATA_FOUND, from a key holding NULL; it takes text
+// keys and gaps, and keeps its elements as their type keeps them.
+TEST_F(CallsOnServerTest, IndexByTablesTellAnAbsentKey) {
+  const auto Block = [](const std::string& Type, const std::string& Declarations, const std::string& Body) {
+    return "DECLARE\n  TYPE t_map IS TABLE OF " + Type + ";\n  m t_map;\n" + Declarations + "BEGIN\n" + Body + "END;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"the cache idiom",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  v NUMBER;\n",
+             "  BEGIN\n    v := m(7);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      m(7) := 70;\n      v := m(7);\n"
+             "  END;\n  INSERT INTO res (n) VALUES (v);\n"),
+       kRows, "70"},
+      {"a key holding NULL and an absent key",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  v NUMBER;\n",
+             "  m(1) := NULL;\n  BEGIN\n    v := m(1);\n    INSERT INTO res (s) VALUES ('null read');\n  EXCEPTION\n"
+             "    WHEN NO_DATA_FOUND THEN\n      INSERT INTO res (s) VALUES ('1 absent');\n  END;\n  BEGIN\n"
+             "    v := m(2);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n      INSERT INTO res (s) VALUES (SQLERRM);\n"
+             "  END;\n"),
+       kRows, "ORA-01403: no data found,null read"},
+      {"text keys",
+       Block("NUMBER INDEX BY VARCHAR2(10)", "",
+             "  m('b') := 2;\n  m('a') := NULL;\n  m('b') := m('b') + 1;\n"
+             "  IF m.EXISTS('a') AND NOT m.EXISTS('c') THEN\n    INSERT INTO res (n) VALUES (m('b') * 10 + m.COUNT);\n"
+             "  END IF;\n"),
+       kRows, "32"},
+      {"gaps walked with FIRST and NEXT",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  i PLS_INTEGER;\n  s VARCHAR2(100);\n",
+             "  m(10) := 1;\n  m(-5) := 2;\n  m(3) := 3;\n  i := m.FIRST;\n  WHILE i IS NOT NULL LOOP\n"
+             "    s := s || i || ',';\n    i := m.NEXT(i);\n  END LOOP;\n"
+             "  INSERT INTO res (s) VALUES (s || ';' || m.COUNT || ';' || m.LAST || ';' || m.PRIOR(3));\n"),
+       Check, "-5,3,10,;3;10;-5"},
+      {"DELETE of a key",
+       Block("NUMBER INDEX BY PLS_INTEGER", "  v NUMBER;\n",
+             "  m(1) := 1;\n  m(2) := 2;\n  m.DELETE(1);\n  BEGIN\n    v := m(1);\n  EXCEPTION\n"
+             "    WHEN NO_DATA_FOUND THEN\n      INSERT INTO res (s) VALUES (m.COUNT || ':absent');\n  END;\n"
+             "  m.DELETE;\n  INSERT INTO res (n) VALUES (m.COUNT);\n"),
+       kRows, "0,1:absent"},
+      {"an element kept as its type",
+       Block("NUMBER(5,2) INDEX BY PLS_INTEGER", "", "  m(1) := 1.236;\n  INSERT INTO res (n) VALUES (m(1));\n"), kRows,
+       "1.24"},
+      {"an element too long for its type",
+       Block("VARCHAR2(3) INDEX BY PLS_INTEGER", "",
+             "  m(1) := 'abcd';\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('value error');\n"),
+       Check, "value error"},
+  });
+  ExpectMarked(Block("NUMBER INDEX BY VARCHAR2(10)", "  k VARCHAR2(10);\n", "  m('a') := 1;\n  k := m.FIRST;\n"),
+               {"m.FIRST of an index-by table at line 7"});
+  ExpectMarked(Block("emp%ROWTYPE INDEX BY PLS_INTEGER", "", "  m(1).ename := 'x';\n"),
+               {"element m(1).ename of an index-by table at line 5"});
 }
 
 // A package variable's initial value is evaluated once, when first read; NULL set by a routine or a setter stays
@@ -297,7 +417,27 @@ TEST_F(CallsOnServerTest, SqlerrmGivesOraclesText) {
        "ORA-01422: exact fetch returns more than requested number of rows"},
       {"RAISE NO_DATA_FOUND", Block("RAISE NO_DATA_FOUND;"), Check, "ORA-01403: no data found"},
       {"division by zero", Block("n := 1 / n;"), Check, "ORA-01476: divisor is equal to zero"},
-      {"an invalid number", Block("n := TO_NUMBER('x1');"), Check, "ORA-01722: invalid number"},
+      // A PL/SQL expression converting a text that is no number raises VALUE_ERROR; SQL raises INVALID_NUMBER.
+      {"an invalid number in PL/SQL", Block("n := TO_NUMBER('x1');"), Check,
+       "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"an invalid number assigned in PL/SQL", Block("n := 'x1';"), Check,
+       "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"an invalid number in PL/SQL, VALUE_ERROR", Block("n := TO_NUMBER('x1');", "VALUE_ERROR"), Check,
+       "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"an invalid number in PL/SQL passes INVALID_NUMBER",
+       "BEGIN\n  DECLARE\n    n NUMBER;\n  BEGIN\n    n := TO_NUMBER('x1');\n  EXCEPTION\n    WHEN INVALID_NUMBER THEN\n"
+       "      INSERT INTO res (s) VALUES ('invalid number');\n  END;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+       "    INSERT INTO res (s) VALUES ('value error');\nEND;",
+       Check, "value error"},
+      {"an invalid number in SQL", Block("SELECT TO_NUMBER('x1') INTO n FROM dual;"), Check,
+       "ORA-01722: invalid number"},
+      {"an invalid number in the SQL of a function called in PL/SQL",
+       "DECLARE\n  n NUMBER;\n  FUNCTION conv(p VARCHAR2) RETURN NUMBER IS\n    r NUMBER;\n  BEGIN\n"
+       "    SELECT TO_NUMBER(p) INTO r FROM dual;\n    RETURN r;\n  END;\nBEGIN\n  n := conv('x1');\nEXCEPTION\n"
+       "  WHEN INVALID_NUMBER THEN\n    INSERT INTO res (s) VALUES ('invalid number');\nEND;",
+       Check, "invalid number"},
+      {"an invalid number in SQL, INVALID_NUMBER", Block("SELECT TO_NUMBER('x1') INTO n FROM dual;", "INVALID_NUMBER"),
+       Check, "ORA-01722: invalid number"},
       {"a user exception", Block("RAISE e_mine;"), Check, "User-Defined Exception"},
       {"an application error", Block("RAISE_APPLICATION_ERROR(-20001, 'too late');"), Check, "ORA-20001: too late"},
       {"a duplicate key", Block("INSERT INTO u (id, v) VALUES (1, 'x');"), Check,

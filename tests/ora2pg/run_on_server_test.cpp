@@ -360,10 +360,10 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
   };
   const std::vector<Case> Cases = {
       {"a NUL character", std::string("SELECT 'a\0b' FROM dual", 22), "literal with a NUL character at line 1"},
-      {"an index-by table",
-       "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n  m t_m;\nBEGIN\n  m(5) := 1;\n"
-       "  INSERT INTO res (n) VALUES (m.COUNT);\nEND;",
-       "m.COUNT of an index-by table at line 6"},
+      {"the order of an index-by table's text keys",
+       "DECLARE\n  TYPE t_m IS TABLE OF NUMBER INDEX BY VARCHAR2(5);\n  m t_m;\n  k VARCHAR2(5);\nBEGIN\n"
+       "  k := m.LAST;\nEND;",
+       "m.LAST of an index-by table at line 6"},
       {"DELETE of a collection",
        "DECLARE\n  TYPE t_l IS TABLE OF NUMBER;\n  l t_l := t_l(1, 2);\nBEGIN\n  l.DELETE(1);\nEND;",
        "l.DELETE of a collection at line 5"},

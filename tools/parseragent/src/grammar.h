@@ -425,7 +425,8 @@ struct group_elem : sor<rollup, grouping_sets, expr> {};
 struct group_by : seq<k_group, k_by, list<group_elem, comma>> {};
 struct having : seq<k_having, expr> {};
 struct sort_dir : sor<k_asc, k_desc> {};
-struct order_item : seq<expr, opt<sort_dir>, opt<k_nulls, sor<k_first, k_last>>> {};
+struct sort_nulls : sor<k_first, k_last> {};
+struct order_item : seq<expr, opt<sort_dir>, opt<k_nulls, sort_nulls>> {};
 struct order_by_clause : seq<k_order, opt<k_siblings>, k_by, list<order_item, comma>> {};
 struct for_update_of : seq<k_of, list<seq<name, _>, comma>> {};
 struct for_update : seq<k_for, k_update, opt<for_update_of>,

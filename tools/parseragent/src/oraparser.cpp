@@ -220,7 +220,7 @@ using Selected = NodeKinds<
         g::then_expr, g::else_expr, g::cast_call, g::trim_call, g::trim_source, g::trim_side, g::trim_char, g::extract_call, g::time_field,
         g::literal, g::typed_lit, g::func_call, g::call_name, g::call_args, g::named_arg, g::distinct_arg,
         g::all_columns, g::keep_clause, g::keep_first, g::keep_last, g::over_clause, g::order_by_clause,
-        g::order_item, g::sort_dir, g::name_ref, g::outer_join_mark, g::name, g::bind_name, g::datatype,
+        g::order_item, g::sort_dir, g::sort_nulls, g::name_ref, g::outer_join_mark, g::name, g::bind_name, g::datatype,
         // queries
         g::alias, g::alias_as, g::alias_name, g::table_columns, g::select_item, g::select_list, g::distinct_kw,
         g::into_list, g::table_name, g::named_table, g::subquery_table, g::join_kind, g::join_cond, g::join,
@@ -803,6 +803,7 @@ private:
       open("order_by_item");
       const Node* dir = child<g::sort_dir>(*item);
       attr("sort_order", dir ? upper(trimmed(dir->string_view())) : "none");
+      if (const Node* nulls = child<g::sort_nulls>(*item)) attr("nulls", upper(trimmed(nulls->string_view())));
       expr(*child<g::expr>(*item), "sort_key");
       close();
     }
