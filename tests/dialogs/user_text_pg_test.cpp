@@ -817,7 +817,7 @@ TEST_F(UserTextPg, AForeignTableIsRefusedBeforeItsServerIsReached) {
   for (const std::string& Sql : std::initializer_list<std::string>{
            std::string("DROP SERVER IF EXISTS kvzut_loop CASCADE"),
            "CREATE SERVER kvzut_loop FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '" + srv.host + "', port '" +
-               srv.port + "', dbname '" + srv.database + "')",
+               srv.port + "', dbname '" + srv.database + "', application_name 'kvzut_loop')",
            "CREATE USER MAPPING FOR CURRENT_USER SERVER kvzut_loop OPTIONS (user '" + srv.user + "', password '" +
                srv.password + "')",
            std::string("CREATE FOREIGN TABLE kvzut.ft (x varchar(20)) SERVER kvzut_loop "
@@ -828,8 +828,9 @@ TEST_F(UserTextPg, AForeignTableIsRefusedBeforeItsServerIsReached) {
                        "SERVER kvzut_loop OPTIONS (schema_name 'kvzut', table_name 'secret')"),
        })
     Conn->executeDirect(Sql);
+  // Only the connections the foreign server would open: the other tests share this cluster and come and go.
   const auto Backends = [&] {
-    return Scalar(*Other, "SELECT count(*)::text FROM pg_stat_activity WHERE backend_type = 'client backend'");
+    return Scalar(*Other, "SELECT count(*)::text FROM pg_stat_activity WHERE application_name = 'kvzut_loop'");
   };
   const std::string Reason = ", which works through another connection, outside this transaction";
   const struct {
@@ -853,6 +854,7 @@ TEST_F(UserTextPg, AForeignTableIsRefusedBeforeItsServerIsReached) {
         const std::string Before = Backends();
         const std::size_t Messages = Host.shown.size();
         ApplyFilter(F, {{"COD", "=4"}, {"DEN", C.Cell}});
+        EXPECT_EQ(Before, "0");
         EXPECT_EQ(Backends(), Before);
         EXPECT_EQ(ListOf(F, *P), Two);
         ASSERT_EQ(Host.shown.size(), Messages + 1);
