@@ -89,8 +89,13 @@ TEST(FilterLanguage, LocalCases) {
       {"N", fkNumber, "<>1", {2, 3, 4, 5, 6, 7, 8}},
       {"N", fkNumber, "=1,5", {8}},
       {"N", fkNumber, ">X", {1, 2, 3, 4, 5, 6, 7, 8}},    // unreadable: no condition, every row
-      {"N", fkNumber, "<3;20.5.3", {1, 2, 8}},            // unreadable term dropped with its join
+      {"N", fkNumber, "<3;20.5.3", {1, 2, 8}},            // an unreadable term leaves its run
       {"N", fkNumber, ">4&X", {5, 6, 7}},
+      {"N", fkNumber, ">4&X;=1", {1, 5, 6, 7}},
+      // "&" binds before ";", as on the server
+      {"N", fkNumber, ">=10&<=12;>=1&<=3", {1, 2, 3, 6, 8}},
+      {"N", fkNumber, "5;1&0", {5, 6, 7, 8}},
+      {"N", fkNumber, "=1&=2;=3&<5;=15", {3, 7}},
       {"N", fkNumber, "10/5;=1", {1}},                     // an inverted range is dropped too
       {"T", fkText, "!ABC", {3, 4, 5, 6, 7, 8}},
       {"T", fkText, "ABC/", {1}},
@@ -100,7 +105,8 @@ TEST(FilterLanguage, LocalCases) {
       {"T", fkText, "=ABC", {1}},
       {"T", fkText, "AB", {1, 2, 5, 7}},
       {"T", fkText, "AB&!C", {5}},
-      {"T", fkText, "ZETA;NORD&N", {8}},
+      {"T", fkText, "ZETA;NORD&N", {3, 8}},
+      {"T", fkText, "ZETA&!Z;NORD", {8}},
       {"D", fkDate, "3.2024", {1, 2, 7}},
       {"D", fkDate, "2024", {1, 2, 3, 5, 6, 7}},
       {"D", fkDate, "1.3.2024/", {1, 2, 3, 7, 8}},
@@ -109,7 +115,9 @@ TEST(FilterLanguage, LocalCases) {
       {"D", fkDate, "1.1.24", {5}},                       // a short year is this century's, as the server reads it
       {"D", fkDate, ">=31.3.2024", {2, 3, 8}},
       {"D", fkDate, "31.2.2024", {1, 2, 3, 4, 5, 6, 7, 8}},  // no calendar date: no condition
-      {"D", fkDate, "1.1.2024;<32.13.2024", {5}},              // dropped with its join
+      {"D", fkDate, "1.1.2024;<32.13.2024", {5}},              // the unreadable term leaves its run
+      {"D", fkDate, "3.2024;2024&<=1.1.2024", {1, 2, 5, 7}},
+      {"D", fkDate, "1.1.2024/29.2.2024;1.3.2024/31.3.2024&>1.3.2024", {2, 5, 6, 7}},
       {"D", fkDate, "5.2024/3.2024", {1, 2, 3, 4, 5, 6, 7, 8}},
       {"B", fkYesNo, "D", {2, 4, 6, 8}},
       {"B", fkYesNo, "N", {1, 3, 5, 7}},
@@ -169,6 +177,12 @@ TEST(FilterSql, ExactText) {
       {"AB/CD", fkText, false, "PRET is not null and (UPPER(PRET) BETWEEN 'AB%' AND 'CD%')"},
       {"/CD", fkText, false, "PRET is not null and (UPPER(PRET) like '%CD')"},
       {"!AB;CD", fkText, false, "PRET is not null and (NOT(UPPER(PRET) like '%AB%') OR UPPER(PRET) like '%CD%')"},
+      {">=10&<=12;>=1&<=3", fkNumber, true,
+       "PRET is not null and ((COALESCE(PRET,0)>=10 AND COALESCE(PRET,0)<=12) OR (COALESCE(PRET,0)>=1 AND "
+       "COALESCE(PRET,0)<=3))"},
+      {"5;7&17", fkNumber, false, "PRET is not null and (PRET LIKE '%5%' OR (PRET LIKE '%7%' AND PRET LIKE '%17%'))"},
+      {"5;X&17", fkNumber, false, "PRET is not null and (PRET LIKE '%5%' OR PRET LIKE '%17%')"},
+      {"X&17;5", fkNumber, false, "PRET is not null and (PRET LIKE '%17%' OR PRET LIKE '%5%')"},
       {"D", fkYesNo, false, "PRET is not null and (COALESCE(PRET,0)=1)"},
       {"N", fkYesNo, true, "PRET is not null and (COALESCE(PRET,0)=0)"},
       {"2024", fkDate, false,
@@ -212,9 +226,15 @@ TEST(FilterSql, CaptionsAndWarnings) {
   EXPECT_EQ(w.texts[0], "Eroare in conditie!");
   EXPECT_EQ(w.texts[1], "Eroare in conditia 31.02.2024!");
   EXPECT_EQ(w.texts[2], "Eroare in conditie! 01.05.2024>31.03.2024");
-  // A dropped term adds no join: the rest stays one expression.
+  // A dropped term adds no join: the rest stays one expression, and its caption ends with its last term.
   f = ComposeColumnFilter("Pret", "PRET", "10/5;3", fkNumber, nullptr, false);
   EXPECT_EQ(f.Condition, "PRET is not null and (PRET LIKE '%3%')");
+  f = ComposeColumnFilter("Pret", "PRET", "<3;20.5.3", fkNumber, nullptr, false);
+  EXPECT_EQ(f.Condition, "PRET is not null and (COALESCE(PRET,0)<3)");
+  EXPECT_EQ(f.CaptionPart, " $5@9 Pret~=~@11 $1  < 3 $5");
+  f = ComposeColumnFilter("Pret", "PRET", ">1&20.5.3;<3&>0", fkNumber, nullptr, false);
+  EXPECT_EQ(f.CaptionPart, " $5@9 Pret~=~@11 $1  > 1 $5$5 sau $1  < 3 $5$5 si $1  > 0 $5");
+  EXPECT_EQ(w.texts.size(), 6u);  // each dropped term once
 }
 
 TEST(FilterSql, PickListCodesCountFromZero) {

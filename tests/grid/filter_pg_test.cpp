@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "pf/db/query.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/format.h"
+#include "decimal_point_settings.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvSqlText.h"
@@ -103,31 +105,42 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"T", fkText, "=A_B"},     {"T", fkText, "C:\\/"},
       // a leading ";" is the column's join: the cell keeps what its condition keeps
       {"N", fkNumber, ";<=4"},   {"N", fkNumber, ";=1;=5"},  {"T", fkText, ";ZETA"},   {"D", fkDate, ";3.2024"},
-      // a term that does not read is reported and dropped with its join on both roads
+      // "&" binds before ";": the runs of a cell are joined by OR on both roads
+      {"N", fkNumber, ">=10&<=12;>=1&<=3"}, {"N", fkNumber, "5;1&0"}, {"N", fkNumber, "=1&=2;=3&<5;=15"},
+      {"T", fkText, "ZETA;NORD&N"},        {"T", fkText, "!Z&A;?"},  {"B", fkYesNo, "N;D&D"},
+      {"D", fkDate, "1.1.2024/29.2.2024;1.3.2024/31.3.2024&>1.3.2024"}, {"D", fkDate, "3.2024;2024&<=1.1.2024"},
+      // a term that does not read is reported once and leaves its run on both roads
       {"N", fkNumber, "<3;20.5.3", 1},     {"N", fkNumber, "20.5.3;<3", 1},  {"N", fkNumber, ">1&ABC;=5", 1},
       {"N", fkNumber, "<3&1,2,3", 1},      {"N", fkNumber, "4/2;=5", 1},     {"N", fkNumber, "=10;<2&X", 1},
       {"D", fkDate, "<5.1.2024;<32.13.2024", 1}, {"D", fkDate, "<32.13.2024;5.3.2024", 1},
       {"D", fkDate, "31.2.2024;1.3.2024", 1},    {"D", fkDate, ">=1.1.2024&>30.2.2024", 1},
-      {"D", fkDate, "2.2024;1.3.2024/13.13.2024", 1},
+      {"D", fkDate, "2.2024;1.3.2024/13.13.2024", 1},  {"N", fkNumber, ">=1&X;>=10", 1},
+      {"N", fkNumber, "<2;X&>=10", 1},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;
   g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
+  // Under the program's settings and under decimal-point ones (where "1,5" is no longer one and a half).
+  for (const bool point : {false, true})
   for (const Case& c : cases) {
+    SCOPED_TRACE(point ? "decimal point" : "decimal comma");
+    std::optional<kvz::testing::DecimalPointSettings> settings;
+    if (point) settings.emplace();
     TFilterColumnInfo info{c.kind, false, nullptr};
     std::set<int> expected;
     warned.clear();
     const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, false).Condition;
-    EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
+    if (!point) EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
     warned.clear();
     for (local.first(); !local.eof(); local.next())
       if (MatchFilterText(info, &local.fieldByName(c.field), c.cell)) expected.insert(local.fieldByName("K").asInteger());
     EXPECT_TRUE(warned.empty()) << c.cell;
-    ASSERT_FALSE(where.empty()) << c.cell;
+    // A cell with no term that reads filters nothing, on the server as here.
+    if (!point) EXPECT_FALSE(where.empty()) << c.cell;
     EXPECT_TRUE(IsSafeSqlFragment(where)) << c.cell << " -> " << where;
     db::Query q;
     q.setConnection(&conn);
-    q.setSql("SELECT k FROM kvzfilter.t WHERE " + where + " ORDER BY k");
+    q.setSql("SELECT k FROM kvzfilter.t" + (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY k");
     q.open();
     std::set<int> got;
     for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
