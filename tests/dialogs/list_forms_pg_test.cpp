@@ -703,6 +703,67 @@ TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
   Conn->executeDirect("DROP SCHEMA kvzfr CASCADE");
 }
 
+// A cell that joins AND runs by OR, typed into the filter row of a list filtered on the server and of one filtered
+// locally, over some thousands of rows: both keep the rows the server's own reading of the condition keeps, and
+// "Toate" then offers those.
+TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzao CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzao");
+  Conn->executeDirect("CREATE TABLE kvzao.t (cod integer, val numeric(10,2), zi date)");
+  Conn->executeDirect(
+      "INSERT INTO kvzao.t SELECT g, g % 20, date '2025-01-01' + (g % 400) FROM generate_series(1, 3000) g");
+  struct Case {
+    const char* Field;
+    const char* Cell;
+    const char* Server;  // the condition as a user reads the cell, written by hand
+  } Cases[] = {
+      {"VAL", ">=10&<=12;>=1&<=3", "(val >= 10 AND val <= 12) OR (val >= 1 AND val <= 3)"},
+      {"COD", "5;7&17", "cod::text LIKE '%5%' OR (cod::text LIKE '%7%' AND cod::text LIKE '%17%')"},
+      {"ZI", "1.1.2025/31.1.2025;1.3.2025/31.3.2025&>=15.3.2025",
+       "zi BETWEEN '2025-01-01' AND '2025-01-31' OR (zi BETWEEN '2025-03-01' AND '2025-03-31' AND zi >= '2025-03-15')"},
+      {"ZI", "2.2025&>=20.2.2025;1.2025&<=3.1.2025", "(zi >= '2025-02-20' AND zi <= '2025-02-28') OR "
+                                                   "(zi >= '2025-01-01' AND zi <= '2025-01-03')"},
+  };
+  for (const Case& C : Cases) {
+    const int Expected =
+        Conn->execScalar(std::string("SELECT count(*) FROM kvzao.t WHERE ") + C.Server).asInteger();
+    for (const bool OnServer : {true, false}) {
+      SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+      kvz::testing::AnsweringMessageHost Host;
+      Host.withCaptions = true;
+      SetKalvMessageHost(&Host);
+      auto* Module = new TKalvDBModule(nullptr, Conn.get());
+      Module->setName("ModAo");
+      TKalvDBDataViewInfo* Info =
+          QueryView(Module, Conn.get(), "vAo",
+                    std::string("SELECT cod, val, zi FROM kvzao.t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                    "VIEW_AO", "Filtru");
+      Info->SetSQLFiltered(OnServer);
+      Info->UseSelectAll = true;
+      pf::db::DataSet* V = Info->GetView(1);
+      TKalvDBDataViewProps* P = GetDataViewProps(V);
+      int Rows = -1;
+      Show(P, [&](TKalvSForm& F) {
+        listforms_test::TypeFilter(F, C.Field, C.Cell);
+        pf::ui::test::pump(2);
+        Rows = V->recordCount();
+        Host.answerYes = false;  // "Toate" asked, not confirmed
+        pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+        pf::ui::test::pump(2);
+      });
+      EXPECT_GT(Expected, 0);
+      EXPECT_EQ(Rows, Expected);
+      ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+      EXPECT_NE(Host.shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos) << Host.shown[0];
+      delete Module;
+      SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    }
+  }
+  Conn->executeDirect("DROP SCHEMA kvzao CASCADE");
+}
+
 // The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way
 // make a day before the minimum or one the month shown lacks; a date that does not exist or lies before today is
 // refused with a message when the user leaves the date, and the list keeps its date.
