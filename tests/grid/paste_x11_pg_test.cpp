@@ -10,10 +10,12 @@
 
 #include "answering_message_host.h"
 #include "entry_pg_support.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
 #include "program_message_host.h"
+#include "real_input.h"
 #include "services/KalvMultiLangDlg.h"
 
 namespace ui = pf::ui;
@@ -147,6 +149,43 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
     EXPECT_EQ(R.Stored(C.Where == EditName ? "name" : C.Where == MemoNote ? "note" : "den"), C.Shown);
     if (!C.Clipboard.empty()) EXPECT_EQ(ui::clipboard().asText(), C.Clipboard);
   }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// A real double click of the X server's pointer on the open cell editor of an editing grid over a browsed record:
+// the grid runs its double click on that cell, each event once.
+TEST(Entry, ARealDoubleClickOnTheOpenCellEditorRunsTheGridsEventsOnce) {
+  if (!OnDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
+  KVZ_REQUIRE_PG(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  entry_pg::ServerRecordForm R(srv, "kvz_dblclick_x11");
+  int Dbl = 0, Data = 0, InPoint = 0, DataRow = -1;
+  std::string DataField;
+  R.Grid->onDblClick = [&](pf::rtl::Component*) { ++Dbl; };
+  R.Grid->OnDataDblClick = [&](pf::rtl::Component*, int X, int Y) {
+    ++Data, DataRow = Y;
+    DataField = R.Grid->Column(X)->fieldName();
+  };
+  R.Grid->OnDblClickInPoint = [&](pf::rtl::Component*, pf::rtl::Point) { ++InPoint; };
+  t::pump(300);
+  for (int i = 0; i < 2; ++i) {
+    t::click(*R.Grid, R.CellPoint("DEN", 1));
+    t::pump(2);
+  }
+  ui::InplaceEdit* E = R.Grid->inplaceEditor();
+  ASSERT_NE(E, nullptr);
+  ASSERT_TRUE(E->visible());
+  ASSERT_EQ(&R.Focused(), E);
+  Xdotool(At(*R.Grid, R.CellPoint("DEN", 1)) + " click --repeat 2 --delay 40 1");
+  ASSERT_TRUE(kvz::testing::WaitUntil("the grid's three double-click events",
+                                      [&] { return Dbl > 0 && Data > 0 && InPoint > 0; }));
+  EXPECT_EQ(Dbl, 1);
+  EXPECT_EQ(Data, 1);
+  EXPECT_EQ(InPoint, 1);
+  EXPECT_TRUE(pf::rtl::sameText(DataField, "DEN")) << DataField;
+  EXPECT_EQ(DataRow, 1);
+  EXPECT_TRUE(Host.shown.empty());
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
