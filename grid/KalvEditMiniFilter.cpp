@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "forms/KalvActives.h"
 #include "pf/db/field.h"
 #include "pf/ui/application.h"
@@ -165,14 +167,18 @@ TFilterDate AsRangeEnd(TFilterDate d) {
   return d;
 }
 
-// A code from a pick list of lines "code==text"; -1 when no line fits.
-int LocalPickListCode(const rtl::StringList& list, const TFilterTerm& t, const std::string& termText) {
-  if (list.count() == 2 && list[0] == "0==") return Contains(termText, "D") ? 1 : 0;
+// The code a term of a pick-list cell stands for: the value the grid shows the first line for whose shown text is
+// the term (exact) or holds it. A list of "0==" and one more line is a yes/no list: a term with "D" is 1, another 0.
+// Nothing when no line fits.
+std::optional<std::int64_t> PickListCode(const rtl::StringList& list, const TFilterTerm& t) {
+  const std::string term = t.RawLow();
+  if (list.count() == 2 && list[0] == "0==") return Contains(term, "D") ? 1 : 0;
   for (int i = 0; i < list.count(); ++i) {
-    std::string line = Upper(list[i]);
-    if (t.Exact ? line == t.Low : Contains(line, t.Low)) return StartsWith(list[0], "0") ? i : i + 1;
+    const std::string shown = Upper(ListLineText(rtl::trim(list[i])));
+    if (!(t.Exact ? shown == term : Contains(shown, term))) continue;
+    if (std::optional<std::int64_t> code = ListLineValue(list, i)) return code;
   }
-  return -1;
+  return std::nullopt;
 }
 
 bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
@@ -246,8 +252,8 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
     bool r = false;
     bool coded = (c.Kind == fkText || c.Kind == fkYesNo) && c.TranslateValue && c.PickList && c.PickList->count() > 0;
     if (coded) {
-      int code = LocalPickListCode(*c.PickList, t, t.RawLow());
-      r = code >= 0 && !f.isNull() && f.asFloat() == code;
+      const std::optional<std::int64_t> code = PickListCode(*c.PickList, t);
+      r = code && !f.isNull() && f.asFloat() == static_cast<double>(*code);
     } else if (c.Kind == fkNumber) {
       r = MatchNumber(t, f);
     } else if (c.Kind == fkText) {
@@ -448,26 +454,18 @@ public:
     return r;
   }
 
-  // Pick-list codes: the position of the matching line, counted from 0.
+  // Pick-list codes: the value the grid shows the matching line for.
   TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
+    const std::optional<std::int64_t> code = PickListCode(list, t);
+    if (!code) return {};
     TFilterTerm n = t;
     n.HasRange = false;
     n.High.clear();
     n.Op.clear();
-    if (list.count() == 2 && list[0] == "0==") {
-      n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
-      n.Exact = false;
-      return Number(n, Kind);
-    }
-    for (int i = 0; i < list.count(); ++i) {
-      std::string line = Upper(list[i]);
-      if (t.Exact ? line == t.RawLow() : Contains(line, t.RawLow())) {
-        n.Low = std::to_string(i);
-        n.Exact = true;
-        return Number(n, Kind);
-      }
-    }
-    return {};
+    n.Low = std::to_string(*code);
+    // The yes/no list keeps the yes/no test's reading: an empty value counts as no.
+    n.Exact = !(list.count() == 2 && list[0] == "0==");
+    return Number(n, Kind);
   }
 
   // The condition of one term of a cell over a column of Kind; empty when the term does not read.

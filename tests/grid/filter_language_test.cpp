@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/datetime.h"
+#include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 
 using namespace kvz;
@@ -129,18 +131,52 @@ TEST(FilterLanguage, LocalCases) {
   for (const LocalCase& c : cases) EXPECT_EQ(tb.Local(c.field, c.kind, c.cell), c.rows) << c.field << " " << c.cell;
 }
 
+// A pick-list cell keeps the rows the grid shows with a line that holds the term (FieldValueToText), on both roads:
+// plain lines are shown for their position from 1, coded lines for their code.
 TEST(FilterLanguage, PickListCodes) {
-  Table tb;
-  rtl::StringList yesNo("0==\n1==Da");
-  EXPECT_EQ(tb.Local("B", fkYesNo, "D", &yesNo), (std::set<int>{2, 4, 6, 8}));
-  rtl::StringList towns("Cluj\nIasi\nBrasov");  // codes from 1
-  EXPECT_EQ(tb.Local("P", fkText, "IAS", &towns), (std::set<int>{2, 5, 8}));
-  EXPECT_EQ(tb.Local("P", fkText, "=CLUJ", &towns), (std::set<int>{1, 4, 7}));
+  Warnings w;
+  Table tb;  // P holds 1, 2, 3, 1, 2, 3, 1, 2
+  const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi"),
+      zero("0 none\n1 one\n2 two"), yesNo("0==\n1==Da");
+  struct Case {
+    const char* field;
+    int kind;
+    const rtl::StringList* list;
+    const char* cell;
+    std::set<int> rows;
+  } cases[] = {
+      {"P", fkText, &towns, "IAS", {2, 5, 8}},
+      {"P", fkText, &towns, "=CLUJ", {1, 4, 7}},
+      {"P", fkText, &towns, "!IAS", {1, 3, 4, 6, 7}},
+      {"P", fkText, &towns, "ORADEA;IAS", {2, 5, 8}},
+      {"P", fkText, &towns, "CLUJ;BRASOV&BRA", {1, 3, 4, 6, 7}},
+      {"P", fkText, &coded, "IAS", {2, 5, 8}},
+      {"P", fkText, &coded, "=BRASOV", {3, 6}},
+      {"P", fkText, &zero, "TWO", {3, 6}},
+      {"P", fkText, &zero, "=1 ONE", {2, 5, 8}},
+      {"B", fkYesNo, &yesNo, "D", {2, 4, 6, 8}},
+      {"B", fkYesNo, &yesNo, "N", {1, 3, 5, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const std::set<int> local = tb.Local(c.field, c.kind, c.cell, c.list);
+    EXPECT_EQ(local, c.rows);
+    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.list, true).Condition;
+    EXPECT_EQ(tb.Expr(where), local) << where;
+    // what the grid shows on each kept row is the line the term named
+    const std::string term = std::string(c.cell).substr(c.cell[0] == '=' ? 1 : 0);
+    if (c.list == &yesNo || term.find_first_of("!;&") != std::string::npos) continue;
+    int i = 0;
+    for (tb.t.first(); !tb.t.eof(); tb.t.next())
+      if (local.count(++i)) {
+        std::string shown;
+        FieldValueToText(&tb.t.fieldByName(c.field), shown, c.list);
+        EXPECT_NE(rtl::ansiUpperCase(shown).find(term), std::string::npos) << "row " << i << " shows " << shown;
+      }
+  }
   // A text no line holds gives the server no condition: the local road keeps every row, as the server does.
   EXPECT_EQ(tb.Local("P", fkText, "ORADEA", &towns), (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(tb.Local("P", fkText, "ORADEA;IAS", &towns), (std::set<int>{2, 5, 8}));
-  rtl::StringList zero("0 none\n1 one\n2 two");  // first line begins with 0: codes from 0
-  EXPECT_EQ(tb.Local("P", fkText, "TWO", &zero), (std::set<int>{2, 5, 8}));
+  EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "ORADEA", fkText, &towns, true).Condition, "");
 }
 
 struct SqlCase {
@@ -237,11 +273,14 @@ TEST(FilterSql, CaptionsAndWarnings) {
   EXPECT_EQ(w.texts.size(), 6u);  // each dropped term once
 }
 
-TEST(FilterSql, PickListCodesCountFromZero) {
+TEST(FilterSql, PickListCodesAreTheValuesTheGridShowsTheLineFor) {
   Warnings w;
   rtl::StringList towns("Cluj\nIasi\nBrasov");
   EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "IAS", fkText, &towns, true).Condition,
-            "ORAS is not null and (ORAS=1)");
+            "ORAS is not null and (ORAS=2)");
+  rtl::StringList coded("3==Brasov\n1==Cluj\n2==Iasi");
+  EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "BRA", fkText, &coded, true).Condition,
+            "ORAS is not null and (ORAS=3)");
   rtl::StringList yesNo("0==\n1==Da");
   EXPECT_EQ(ComposeColumnFilter("Activ", "ACTIV", "DA", fkYesNo, &yesNo, true).Condition,
             "ACTIV is not null and (NVL(ACTIV,0)=1)");

@@ -41,22 +41,23 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
                   {"Password", srv.password}});
   conn.open();
   conn.executeDirect("DROP SCHEMA IF EXISTS kvzfilter CASCADE; CREATE SCHEMA kvzfilter");
-  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int)");
+  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int)");
   db::MemTable local;
   local.fieldDefs().add("K", db::ftInteger);
   local.fieldDefs().add("N", db::ftFloat);
   local.fieldDefs().add("T", db::ftString, 30);
   local.fieldDefs().add("D", db::ftDateTime);
   local.fieldDefs().add("B", db::ftInteger);
+  local.fieldDefs().add("P", db::ftInteger);  // a code the grid shows through a pick list
   local.createDataSet();
   for (int i = 0; i < 8; ++i) {
     std::string name = kNames[i];
     std::string quoted;
     for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     conn.executeDirect("INSERT INTO kvzfilter.t VALUES (" + std::to_string(i + 1) + ", " + rtl::floatToStr(kNums[i], rtl::invariantFormatSettings()) +
-                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ")");
+                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ", " + std::to_string(i % 3 + 1) + ")");
     rtl::DateTime d = rtl::strToDateTime(kDates[i], rtl::invariantFormatSettings());
-    local.appendRecord({i + 1, kNums[i], name, d, i % 2});
+    local.appendRecord({i + 1, kNums[i], name, d, i % 2, i % 3 + 1});
   }
   // Texts holding what a server might read as a pattern or an escape: the filter language takes them literally.
   const char* kLiteralNames[] = {"a_b", "axb", "back\\'slash", "50%", "500", "c:\\temp", "c:temp", "x!y"};
@@ -70,15 +71,17 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     local.post();
   }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
-  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL)");
+  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL)");
   local.append();
   local.fieldByName("K").setAsInteger(9);
   local.post();
+  const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi");
   struct Case {
     const char* field;
     int kind;
     const char* cell;
     int warnings = 0;  // what composing the cell reports; the local matcher reports nothing of its own
+    const rtl::StringList* pick = nullptr;  // the pick list of a column that shows its codes as texts
   } cases[] = {
       {"N", fkNumber, "=1;=5"},  {"N", fkNumber, ">=2&<=4"}, {"N", fkNumber, "!=3"},    {"N", fkNumber, "2/4"},
       {"N", fkNumber, "/2"},     {"N", fkNumber, "10/"},     {"N", fkNumber, "<>1"},    {"T", fkText, "!ABC"},
@@ -116,6 +119,10 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"D", fkDate, "31.2.2024;1.3.2024", 1},    {"D", fkDate, ">=1.1.2024&>30.2.2024", 1},
       {"D", fkDate, "2.2024;1.3.2024/13.13.2024", 1},  {"N", fkNumber, ">=1&X;>=10", 1},
       {"N", fkNumber, "<2;X&>=10", 1},
+      // codes shown as texts: the value the grid shows the line for
+      {"P", fkText, "IAS", 0, &towns},     {"P", fkText, "=CLUJ", 0, &towns}, {"P", fkText, "!IAS", 0, &towns},
+      {"P", fkText, "CLUJ;BRASOV&BRA", 0, &towns}, {"P", fkText, "?;IAS", 0, &towns},
+      {"P", fkText, "IAS", 0, &coded},     {"P", fkText, "ORADEA;BRA", 0, &coded},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;
@@ -126,10 +133,10 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     SCOPED_TRACE(point ? "decimal point" : "decimal comma");
     std::optional<kvz::testing::DecimalPointSettings> settings;
     if (point) settings.emplace();
-    TFilterColumnInfo info{c.kind, false, nullptr};
+    TFilterColumnInfo info{c.kind, c.pick != nullptr, c.pick};
     std::set<int> expected;
     warned.clear();
-    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, false).Condition;
+    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.pick, false).Condition;
     if (!point) EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
     warned.clear();
     for (local.first(); !local.eof(); local.next())
