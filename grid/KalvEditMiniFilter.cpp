@@ -201,13 +201,14 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   return Contains(Upper(f.asString()), x.Plain);
 }
 
-// As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%".
+// As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%"
+// in the order of the server's collation.
 bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
   std::string v = Upper(f.asString());
   if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
   if (t.Low.empty()) return v.ends_with(t.High);
   if (t.High.empty()) return StartsWith(v, t.Low);
-  return t.Low + "%" <= v && v <= t.High + "%";
+  return rtl::compareCollated(t.Low + "%", v) <= 0 && rtl::compareCollated(v, t.High + "%") <= 0;
 }
 
 // True when the bound does not form a calendar date (the term then passes).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/KalvSQLConnection.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/connection.h"
 #include "pf/db/field.h"
@@ -156,6 +157,68 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
   g_PostgreSQL = false;
   g_FilterWarning = nullptr;
   conn.executeDirect("DROP SCHEMA kvzfilter CASCADE");
+}
+
+// The program's connection to a server, set up as every session of the program is.
+std::unique_ptr<TKalvSQLConnection> ProgramConnection(const kvz::testing::PgServer& srv, const std::string& database) {
+  auto c = std::make_unique<TKalvSQLConnection>();
+  c->setParams({{"DriverID", "PG"}, {"Database", database}, {"Server", srv.host}, {"Port", srv.port},
+                {"User_Name", srv.user}, {"Password", srv.password}});
+  c->SetAdmin("");
+  c->setConnected(true);
+  c->SetSessionSetings();
+  return c;
+}
+
+// On a database with a Romanian collation, text ranges over words with diacritics keep on the client the rows the
+// server keeps: the client orders the texts as the server it works with does.
+TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
+  KVZ_REQUIRE_PG(srv);
+  g_PostgreSQL = true;
+  const std::string roDb = "kvzfilter_ro";
+  auto server = ProgramConnection(srv, srv.database);
+  server->executeDirect("DROP DATABASE IF EXISTS " + roDb);
+  server->executeDirect("CREATE DATABASE " + roDb +
+                        " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'");
+  const char* names[] = {"apă",  "Apa",   "arbore", "ăla",  "âine", "bec",   "becă", "beton", "țară",
+                         "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c"};
+  db::MemTable local;
+  local.fieldDefs().add("K", db::ftInteger);
+  local.fieldDefs().add("T", db::ftString, 30);
+  local.createDataSet();
+  std::vector<std::string> warned;
+  g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
+  {
+    auto ro = ProgramConnection(srv, roDb);
+    ro->executeDirect("CREATE TABLE t (k int, t varchar(30))");
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+      ro->executeDirect("INSERT INTO t VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "')");
+      local.appendRecord({i + 1, std::string(names[i])});
+    }
+    const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
+                           "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
+    for (const char* cell : cells) {
+      SCOPED_TRACE(cell);
+      TFilterColumnInfo info{fkText, false, nullptr};
+      const std::string where = ComposeColumnFilter("T", "t", cell, fkText, nullptr, false).Condition;
+      ASSERT_FALSE(where.empty());
+      std::set<int> kept, got;
+      for (local.first(); !local.eof(); local.next())
+        if (MatchFilterText(info, &local.fieldByName("T"), cell)) kept.insert(local.fieldByName("K").asInteger());
+      db::Query q;
+      q.setConnection(ro.get());
+      q.setSql("SELECT k FROM t WHERE " + where + " ORDER BY k");
+      q.open();
+      for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
+      EXPECT_EQ(kept, got) << where;
+    }
+  }
+  EXPECT_TRUE(warned.empty());
+  g_FilterWarning = nullptr;
+  // the program works with the first server again
+  server = ProgramConnection(srv, srv.database);
+  server->executeDirect("DROP DATABASE " + roDb);
+  g_PostgreSQL = false;
 }
 
 }  // namespace
