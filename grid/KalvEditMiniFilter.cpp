@@ -639,9 +639,11 @@ void FilterCellKeyPress(int Kind, char32_t& Key) {
       pass = Key == BS || Key == CR || Key == ESC || (Key >= U' ' && Key <= U'}' && Key != U'%');
       break;
     case fkNumber: {
+      // Both separators pass, as the number reader reads them: a comma under decimal-point settings is the reader's
+      // to take or to refuse with its message, never a key silently lost ("10,5" is not "105").
       const char32_t dec = static_cast<unsigned char>(rtl::formatSettings().decimalSeparator);
       if (Key == U'.') Key = dec;
-      pass = Key == BS || Key == CR || Key == ESC || in("!&-0123456789;<=>@") || isRange() || Key == dec;
+      pass = Key == BS || Key == CR || Key == ESC || in("!&-0123456789;<=>@,.") || isRange() || Key == dec;
       break;
     }
     case fkDate:

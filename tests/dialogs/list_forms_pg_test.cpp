@@ -684,15 +684,22 @@ TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
       pf::db::DataSet* V = Info->GetView(1);
       TKalvDBDataViewProps* P = GetDataViewProps(V);
       int Rows = -1;
+      std::string Label;
       Show(P, [&](TKalvSForm& F) {
         listforms_test::TypeFilter(F, C.Field, C.Cell);
         pf::ui::test::pump(2);
         Rows = V->recordCount();
+        Label = F.LAll->caption();
         Host.answerYes = false;  // "Toate" asked, not confirmed
         pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
         pf::ui::test::pump(2);
       });
       EXPECT_EQ(Rows, C.Rows);
+      // the label names the terms kept, with no join left hanging after the last
+      if (OnServer) {
+        EXPECT_NE(Label.find("Filtru : " + std::to_string(C.Rows) + " linii"), std::string::npos) << Label;
+        EXPECT_FALSE(Label.ends_with("sau $1") || Label.ends_with("si $1")) << Label;
+      }
       ASSERT_EQ(Host.shown.size(), 2u) << ::testing::PrintToString(Host.shown);
       EXPECT_NE(Host.shown[0].find("Eroare in conditia"), std::string::npos) << Host.shown[0];
       EXPECT_NE(Host.shown[1].find("Inregistrari: " + std::to_string(C.Rows)), std::string::npos) << Host.shown[1];

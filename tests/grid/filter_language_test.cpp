@@ -335,6 +335,7 @@ TEST(FilterKeys, KeyFilterByKind) {
       {fkYesNo, U'D', U'D'}, {fkNumber, U'.', U','}, {fkNumber, U'a', 0},  {fkNumber, U'@', U'@'},
       {fkNumber, U'/', U'/'}, {fkNumber, U'-', U'-'}, {fkDate, U'.', U'.'}, {fkDate, U',', 0},
       {fkDate, U'-', 0},     {7, U'1', 0},          {fkDate, 13, 13},     {fkText, 0x103, 0},
+      {fkNumber, U',', U','},
   };
   for (const K& k : cases) {
     char32_t key = k.in;

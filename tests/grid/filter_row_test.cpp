@@ -2,11 +2,13 @@
 // WHERE text across columns, the set/clear/query operations, the condition dialog and renders.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "answering_message_host.h"
+#include "decimal_point_settings.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "grid_fixture.h"
 #include "pf/rtl/strings.h"
@@ -216,6 +218,47 @@ TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
       EXPECT_EQ(f.Count(), c.rows) << c.typed;
     }
   }
+}
+
+// A number typed with either separator under either setting reaches the cell as typed and is read as a pasted one
+// is: under decimal-point settings "<10,5" is refused with its message and keeps no rows back, never read as 105.
+TEST(FilterRow, ATypedNumberIsReadWhateverItsSeparator) {
+  struct Case {
+    bool point;  // decimal-point settings
+    const char* typed;
+    const char* kept;
+    int rows;             // of KEY 1..200
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {false, "<10,5", "<10,5", 10, nullptr},  {false, "<10.5", "<10,5", 10, nullptr},
+      {true, "<10.5", "<10.5", 10, nullptr},   {true, "<10,5", "<10,5", 200, "Eroare in conditia 10,5!"},
+      {true, "<1,000", "<1,000", 200, nullptr}, {true, "2,5/4", "2,5/4", 200, "Eroare in conditia 2,5!"},
+  };
+  kvz::testing::AnsweringMessageHost host;
+  SetKalvMessageHost(&host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.point ? " (decimal point)" : ""));
+    std::optional<kvz::testing::DecimalPointSettings> settings;
+    if (c.point) settings.emplace();
+    FilterFixture f;
+    f.grid->InitConfig("FrmTest", "DOC", "?");
+    host.shown.clear();
+    ui::test::click(*f.row, f.row->cellRect(1, 0).center());  // KEY
+    ui::test::pump(2);
+    for (char ch : std::string(c.typed)) {
+      ui::test::typeText(*f.form->activeControl(), std::string(1, ch));
+      ui::test::pump(1);
+    }
+    EXPECT_EQ(f.row->inplaceEditor()->text(), c.kept);
+    ui::test::key(*f.form->activeControl(), ui::VK_RETURN);
+    ui::test::pump(2);
+    EXPECT_EQ(f.Count(), c.rows);
+    if (c.message)
+      EXPECT_EQ(host.shown, std::vector<std::string>{c.message});
+    else
+      EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+  }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 
 // A cell led by ";" joins its column with OR to the columns before it, as its SQL condition does (AND binds before
