@@ -77,12 +77,12 @@ double TermValue(std::string_view s) {
 // ---------------------------------------------------------------------------------------------------------------------
 // The language
 
-std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql) {
+std::vector<TFilterTerm> ParseFilterCell(std::string_view Text) {
   std::vector<TFilterTerm> terms;
   std::string rest(Text);
   const std::string& range = FilterRangeSymbol;
   while (true) {
-    if (ForSql && !rest.empty() && (rest.back() == ';' || rest.back() == '&')) rest.pop_back();
+    if (!rest.empty() && (rest.back() == ';' || rest.back() == '&')) rest.pop_back();
     std::size_t sep = rest.find_first_of(";&");
     TFilterTerm t;
     std::string term = rest.substr(0, sep);
@@ -100,7 +100,7 @@ std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql) {
     if (r != std::string::npos) {
       t.HasRange = true;
       t.High = term.substr(r + range.size());
-      if (ForSql && t.High.size() > 500) t.High.resize(500);
+      if (t.High.size() > 500) t.High.resize(500);
       term.resize(r);
     }
     for (const char* op : {"<>", ">", "<"})
@@ -518,12 +518,6 @@ std::string_view TakeNullMark(std::string_view text, bool& isNull, bool& notNull
 
 }  // namespace
 
-bool FilterTermReads(const TFilterColumnInfo& Column, const TFilterTerm& Term) {
-  static const std::string Field = "F";
-  const TSqlComposer quiet(Field, false, true);
-  return !quiet.Term(Term, Column.Kind, CodedPickList(Column)).Condition.empty();
-}
-
 TFilterCellTree ReadFilterCellTree(const TFilterColumnInfo& Column, std::string_view Cell, const std::string* ReportAs) {
   TFilterCellTree tree;
   const TFilterCell cell = ReadFilterCell(Cell);
@@ -533,7 +527,7 @@ TFilterCellTree ReadFilterCellTree(const TFilterColumnInfo& Column, std::string_
   const TSqlComposer sql(ReportAs ? *ReportAs : Quiet, false, !ReportAs);
   const rtl::StringList* pick = CodedPickList(Column);
   std::vector<TFilterTerm> run;
-  for (TFilterTerm& t : ParseFilterCell(text, true)) {
+  for (TFilterTerm& t : ParseFilterCell(text)) {
     const char join = t.Join;
     if (!sql.Term(t, Column.Kind, pick).Condition.empty()) run.push_back(std::move(t));
     if (join != '&') {

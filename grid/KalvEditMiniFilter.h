@@ -53,9 +53,9 @@ struct TFilterTerm {
   std::string RawLow() const { return Op + Low; }
 };
 
-// The terms of a cell up to the first empty one. ForSql: a separator that ends the text starts no term and the
-// upper bound is cut to 500 characters, as the SQL side reads cells.
-std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql = false);
+// The terms of a cell up to the first empty one; a separator that ends the text starts no term, and the upper bound
+// is cut to 500 characters.
+std::vector<TFilterTerm> ParseFilterCell(std::string_view Text);
 
 // A date bound typed as d.m.yyyy, m.yyyy or yyyy (the format settings' date separator between the parts); the
 // missing parts are 0, and anything unreadable or with more than two separators gives 0.0.0. ForSql adds 2000 to a
@@ -79,12 +79,10 @@ struct TFilterColumnInfo {
   bool TranslateValue = false;
   const pf::rtl::StringList* PickList = nullptr;
 };
-// Whether a term of a cell over the column gives a condition (a bound that does not read as a number, a date that
-// does not exist, an inverted range or a pick-list text no line has give none).
-bool FilterTermReads(const TFilterColumnInfo& Column, const TFilterTerm& Term);
-
 // A cell as both roads read it, once: its column join, its null marks, and its terms as runs joined by OR, the terms
-// of a run joined by AND. A term that gives no condition leaves its run; a run left without terms leaves the cell.
+// of a run joined by AND. A term that gives no condition (a bound that does not read as a number, a date that does
+// not exist, an inverted range, a pick-list text no line has) leaves its run; a run left without terms leaves the
+// cell.
 struct TFilterCellTree {
   bool OrJoin = false;
   bool IsNull = false, NotNull = false;
