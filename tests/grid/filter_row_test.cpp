@@ -9,6 +9,7 @@
 
 #include "answering_message_host.h"
 #include "decimal_point_settings.h"
+#include "data/KalvDBCtrlUtils.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "grid_fixture.h"
 #include "pf/rtl/strings.h"
@@ -259,6 +260,40 @@ TEST(FilterRow, ATypedNumberIsReadWhateverItsSeparator) {
       EXPECT_TRUE(host.shown.empty()) << host.shown.front();
   }
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// A column that shows its codes through a pick list: the text typed into its filter cell keeps, locally, the rows
+// the grid shows with that line, and the server's condition asks for the same code.
+TEST(FilterRow, APickListCellKeepsTheRowsShownWithItsLine) {
+  struct Case {
+    const char* lines;
+    const char* typed;
+    int key;  // the one KEY of 1..200 kept
+    const char* shown;
+  } cases[] = {{"Cluj\nIasi\nBrasov", "ias", 2, "Iasi"},
+               {"Cluj\nIasi\nBrasov", "=cluj", 1, "Cluj"},
+               {"3==Brasov\n1==Cluj\n2==Iasi", "bra", 3, "Brasov"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FilterFixture f;
+    f.grid->InitConfig("FrmTest", "DOC", "?");
+    TKalvDBColumn* col = f.grid->Column(0);  // KEY
+    col->DataType = fkText;
+    col->pickList().setText(c.lines);
+    col->SetTranslateValue(true);
+    std::string where;
+    f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { where = w; };
+    ui::test::click(*f.row, f.row->cellRect(1, 0).center());
+    for (char ch : std::string(c.typed)) ui::test::typeText(*f.form->activeControl(), std::string(1, ch));
+    ui::test::key(*f.form->activeControl(), ui::VK_RETURN);
+    ui::test::pump(2);
+    ASSERT_EQ(f.Count(), 1);
+    EXPECT_EQ(f.key(), c.key);
+    std::string shown;
+    FieldValueToText(&f.table.fieldByName("KEY"), shown, &col->pickList());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(where, "(KEY is not null and (KEY=" + std::to_string(c.key) + "))");
+  }
 }
 
 // A cell led by ";" joins its column with OR to the columns before it, as its SQL condition does (AND binds before
