@@ -771,6 +771,71 @@ TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
   Conn->executeDirect("DROP SCHEMA kvzao CASCADE");
 }
 
+// Over a database with a Romanian collation, a text range typed into the filter row of a list filtered on the server
+// and of one filtered locally keeps, among words with diacritics, the rows the server's own reading keeps, and
+// "Toate" then offers those.
+TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
+  KVZ_REQUIRE_PG(srv);
+  const std::string RoDb = "kvzlist_ro";
+  auto Admin = StartOnServer(srv);
+  Admin->executeDirect("DROP DATABASE IF EXISTS " + RoDb + " WITH (FORCE)");
+  Admin->executeDirect("CREATE DATABASE " + RoDb +
+                       " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'");
+  kvz::testing::PgServer Ro = srv;
+  Ro.database = RoDb;
+  {
+    auto Conn = StartOnServer(Ro);
+    Conn->executeDirect("CREATE TABLE t (cod integer, den varchar(40))");
+    Conn->executeDirect(
+        "INSERT INTO t SELECT row_number() OVER (), w FROM unnest(ARRAY['apă', 'Apa', 'arbore', 'ăla', 'âine', 'bec', "
+        "'becă', 'beton', 'țară', 'ștampilă', 'zebra', 'Îngheț', 'inel', 'șa', 'sac', 'tac', 'a b', 'a-c']) w");
+    struct Case {
+      const char* Cell;
+      const char* Server;  // the condition as a user reads the cell, written by hand
+    } Cases[] = {
+        {"A/B", "upper(den) BETWEEN 'A%' AND 'B%'"},
+        {"APA/BEC", "upper(den) BETWEEN 'APA%' AND 'BEC%'"},
+        {"S/T", "upper(den) BETWEEN 'S%' AND 'T%'"},
+        {"I/J;Z/", "upper(den) BETWEEN 'I%' AND 'J%' OR upper(den) LIKE 'Z%'"},
+    };
+    for (const Case& C : Cases) {
+      const int Expected = Conn->execScalar(std::string("SELECT count(*) FROM t WHERE ") + C.Server).asInteger();
+      for (const bool OnServer : {true, false}) {
+        SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+        kvz::testing::AnsweringMessageHost Host;
+        Host.withCaptions = true;
+        SetKalvMessageHost(&Host);
+        auto* Module = new TKalvDBModule(nullptr, Conn.get());
+        Module->setName("ModRo");
+        TKalvDBDataViewInfo* Info =
+            QueryView(Module, Conn.get(), "vRo",
+                      std::string("SELECT cod, den FROM t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                      "VIEW_RO", "Filtru");
+        Info->SetSQLFiltered(OnServer);
+        Info->UseSelectAll = true;
+        pf::db::DataSet* V = Info->GetView(1);
+        int Rows = -1;
+        Show(GetDataViewProps(V), [&](TKalvSForm& F) {
+          listforms_test::TypeFilter(F, "DEN", C.Cell);
+          pf::ui::test::pump(2);
+          Rows = V->recordCount();
+          Host.answerYes = false;  // "Toate" asked, not confirmed
+          pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+          pf::ui::test::pump(2);
+        });
+        EXPECT_GT(Expected, 0);
+        EXPECT_EQ(Rows, Expected);
+        ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+        EXPECT_NE(Host.shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos) << Host.shown[0];
+        delete Module;
+        SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+      }
+    }
+  }
+  Admin = StartOnServer(srv);  // the program's session on the first server again
+  Admin->executeDirect("DROP DATABASE " + RoDb + " WITH (FORCE)");
+}
+
 // The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way
 // make a day before the minimum or one the month shown lacks; a date that does not exist or lies before today is
 // refused with a message when the user leaves the date, and the list keeps its date.
