@@ -205,8 +205,6 @@ void setTextCollation(const std::string& locale) {
   c.name = locale;
 }
 
-std::string textCollation() { return currentCollation().name; }
-
 int compareCollated(std::string_view a, std::string_view b) {
   const Collation& c = currentCollation();
   if (c.locale) {

@@ -27,7 +27,6 @@ bool sameText(std::string_view a, std::string_view b);
 // Texts in the order of a database server's collation, named by its locale ("ro_RO.UTF-8"), with ties broken byte
 // by byte as the server breaks them; in byte order when no collation is set or its locale is not installed.
 void setTextCollation(const std::string& locale);
-std::string textCollation();
 int compareCollated(std::string_view a, std::string_view b);
 // Ordinal byte comparison.
 int compareStr(std::string_view a, std::string_view b);
