@@ -285,7 +285,8 @@ struct TTermSql {
 
 class TSqlComposer {
 public:
-  // Quiet: only whether a term gives a condition is asked (the local road; the cell was reported when composed).
+  // Quiet: the terms that give no condition go unreported (the local road reads a cell already reported when its
+  // condition was composed).
   TSqlComposer(const std::string& F, bool Firedac, bool Quiet = false)
       : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac), Quiet(Quiet) {}
 

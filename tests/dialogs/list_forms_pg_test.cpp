@@ -649,7 +649,7 @@ TEST(ListFormsPg, ACellLedBySemicolonKeepsTheSameRowsAndLabelOnBothRoads) {
 namespace {
 
 // A condition with a term that does not read, typed into the filter cell of a list filtered on the server and of
-// one filtered locally: both warn, drop the term with its join and keep the same rows; "Toate" then offers those.
+// one filtered locally: both warn once, drop the term from its run and keep the same rows; "Toate" then offers those.
 TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
   KVZ_REQUIRE_PG(srv);
   auto Conn = StartOnServer(srv);
