@@ -1022,6 +1022,13 @@ void InplaceEdit::wndProc(Message& m) {
   if (m.msg == WM_GETDLGCODE && grid_ && (grid_->options() & goTabs)) m.result |= DLGC_WANTTAB;
 }
 
+namespace {
+// The grid running a double click its editor handed over; kept outside the grid, which the double click may free.
+const CustomGrid* g_dblClickFromEditor = nullptr;
+}  // namespace
+
+bool CustomGrid::dblClickFromEditor() const { return g_dblClickFromEditor == this; }
+
 void InplaceEdit::dblClick() {
   if (!grid_) {
     Edit::dblClick();
@@ -1030,9 +1037,18 @@ void InplaceEdit::dblClick() {
   // The editor stands over its cell: what the user double clicked is the cell, so the grid runs its own double
   // click there, once, on the text just typed (a filter row applies what it shows). The grid's handlers may free
   // the editor: nothing of it is touched afterwards.
-  grid_->updateText();
-  const Point p = grid_->screenToClient(clientToScreen(dblClickAt_));
-  grid_->mouseDown(mbLeft, Bridge::currentShift | ssDouble, p.x, p.y);
+  CustomGrid* grid = grid_;
+  grid->updateText();
+  const Point p = grid->screenToClient(clientToScreen(dblClickAt_));
+  const CustomGrid* outer = g_dblClickFromEditor;
+  g_dblClickFromEditor = grid;
+  try {
+    grid->mouseDown(mbLeft, Bridge::currentShift | ssDouble, p.x, p.y);
+  } catch (...) {
+    g_dblClickFromEditor = outer;
+    throw;
+  }
+  g_dblClickFromEditor = outer;
 }
 
 void InplaceEdit::change() { Edit::change(); }

@@ -214,6 +214,8 @@ public:
   void hideEditor();
   // Writes the editor's text to the cell (setEditText) when it changed.
   void updateText();
+  // True while the grid runs a double click its open editor handed over (the editor has had its own say first).
+  bool dblClickFromEditor() const;
 
   // Events.
   GridDrawCellEvent onDrawCell;
