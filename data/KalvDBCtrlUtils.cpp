@@ -151,6 +151,16 @@ int FieldValueToText(Field* F, std::string& Text, const StringList* Lines) {
   return 0;
 }
 
+std::optional<std::int64_t> ListLineValue(const StringList& Lines, int Index) {
+  if (Index < 0 || Index >= Lines.count()) return std::nullopt;
+  const std::string Line = trim(Lines[Index]);
+  std::int64_t V = Index + 1;
+  if (Line.find("==") != std::string::npos && !tryStrToInt64(ListLineCode(Line), V)) return std::nullopt;
+  const int Coded = FindListCodeIndex(intToStr(V), Lines);
+  if (Coded >= 0 && Coded != Index) return std::nullopt;
+  return V;
+}
+
 void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const StringList* Lines) {
   if (!F) return;
   const pf::db::FieldType T = F->dataType();

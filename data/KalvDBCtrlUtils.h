@@ -6,6 +6,7 @@
 // configuration-file table. The shared drawing bitmap is in KalvDBCtrlUtilsUI (it needs windows).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pf/rtl/stringlist.h"
@@ -32,6 +33,10 @@ void SplitBySeparator(const std::string& Text, const std::string& Separator, pf:
 
 // The display text of a field's value through the list and the value's position in it.
 int FieldValueToText(pf::db::Field* Field, std::string& Text, const pf::rtl::StringList* Lines);
+// The value FieldValueToText shows line Index for: the code before "==" of a coded line, the line's position counted
+// from 1 for a plain one. Nothing when no value shows the line (its code is not a whole number, or an earlier line
+// has it).
+std::optional<std::int64_t> ListLineValue(const pf::rtl::StringList& Lines, int Index);
 // Stores into the field the value a control's text and raw value stand for.
 void TextToFieldValue(pf::db::Field* Field, const std::string& Text, const pf::rtl::Value& Value,
                       const pf::rtl::StringList* Lines);

@@ -201,6 +201,13 @@ void TKalvSQLConnection::SetSessionSetings() {
     // Filter values reach statements as literals with their quotes doubled: a backslash must stay a plain
     // character whatever the server's default is.
     ExecuteDirect("SET standard_conforming_strings TO on");
+    // Rows filtered on the client order texts as this server does.
+    try {
+      pf::rtl::setTextCollation(
+          execScalar("SELECT datcollate FROM pg_database WHERE datname = current_database()").asString());
+    } catch (const std::exception&) {
+      pf::rtl::setTextCollation("");
+    }
     SetPlanCacheMode();
     SetCursor_Tuple_Fraction();
     return;
@@ -211,6 +218,7 @@ void TKalvSQLConnection::SetSessionSetings() {
   ExecuteDirect("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = \".,\"");
   ExecuteDirect("ALTER SESSION SET NLS_DATE_FORMAT        = \"DD.MM.YYYY\"");
   ExecuteDirect("ALTER SESSION SET NLS_SORT               = \"BINARY\"");
+  pf::rtl::setTextCollation("");
   const std::string Level = ReadIniBesideExe("ORACLE", "TRACE_SQL", "?", g_ConnIniName);
   if (Level == "?") return;
   // The ini values go into session statements: only a number and a plain identifier are accepted.

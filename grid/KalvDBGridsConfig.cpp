@@ -509,7 +509,9 @@ void TKalvDBCustomGrid::CfgColumnMoved(rtl::Component*, int FromIndex, int ToInd
 void TKalvDBCustomGrid::CellDblClick(int X, int Y) {
   bool handled = false;
   auto* form = dynamic_cast<TKalvForm*>(EditForm);
-  if (form && form->CalculatorShown()) {
+  // A double click on the open cell editor was offered to the calculator by the editor, and what it left on the
+  // clipboard stays.
+  if (form && form->CalculatorShown() && !dblClickFromEditor()) {
     try {
       const int index = tag() == -10000 ? X - 1 : X;
       std::string text;

@@ -1,7 +1,10 @@
 #include "grid/KalvEditMiniFilter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "forms/KalvActives.h"
 #include "pf/db/field.h"
 #include "pf/ui/application.h"
@@ -74,12 +77,12 @@ double TermValue(std::string_view s) {
 // ---------------------------------------------------------------------------------------------------------------------
 // The language
 
-std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql) {
+std::vector<TFilterTerm> ParseFilterCell(std::string_view Text) {
   std::vector<TFilterTerm> terms;
   std::string rest(Text);
   const std::string& range = FilterRangeSymbol;
   while (true) {
-    if (ForSql && !rest.empty() && (rest.back() == ';' || rest.back() == '&')) rest.pop_back();
+    if (!rest.empty() && (rest.back() == ';' || rest.back() == '&')) rest.pop_back();
     std::size_t sep = rest.find_first_of(";&");
     TFilterTerm t;
     std::string term = rest.substr(0, sep);
@@ -97,7 +100,7 @@ std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql) {
     if (r != std::string::npos) {
       t.HasRange = true;
       t.High = term.substr(r + range.size());
-      if (ForSql && t.High.size() > 500) t.High.resize(500);
+      if (t.High.size() > 500) t.High.resize(500);
       term.resize(r);
     }
     for (const char* op : {"<>", ">", "<"})
@@ -164,14 +167,18 @@ TFilterDate AsRangeEnd(TFilterDate d) {
   return d;
 }
 
-// A code from a pick list of lines "code==text"; -1 when no line fits.
-int LocalPickListCode(const rtl::StringList& list, const TFilterTerm& t, const std::string& termText) {
-  if (list.count() == 2 && list[0] == "0==") return Contains(termText, "D") ? 1 : 0;
+// The code a term of a pick-list cell stands for: the value the grid shows the first line for whose shown text is
+// the term (exact) or holds it. A list of "0==" and one more line is a yes/no list: a term with "D" is 1, another 0.
+// Nothing when no line fits.
+std::optional<std::int64_t> PickListCode(const rtl::StringList& list, const TFilterTerm& t) {
+  const std::string term = t.RawLow();
+  if (list.count() == 2 && list[0] == "0==") return Contains(term, "D") ? 1 : 0;
   for (int i = 0; i < list.count(); ++i) {
-    std::string line = Upper(list[i]);
-    if (t.Exact ? line == t.Low : Contains(line, t.Low)) return StartsWith(list[0], "0") ? i : i + 1;
+    const std::string shown = Upper(ListLineText(rtl::trim(list[i])));
+    if (!(t.Exact ? shown == term : Contains(shown, term))) continue;
+    if (std::optional<std::int64_t> code = ListLineValue(list, i)) return code;
   }
-  return -1;
+  return std::nullopt;
 }
 
 bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
@@ -194,13 +201,14 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   return Contains(Upper(f.asString()), x.Plain);
 }
 
-// As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%".
+// As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%"
+// in the order of the server's collation.
 bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
   std::string v = Upper(f.asString());
   if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
   if (t.Low.empty()) return v.ends_with(t.High);
   if (t.High.empty()) return StartsWith(v, t.Low);
-  return t.Low + "%" <= v && v <= t.High + "%";
+  return rtl::compareCollated(t.Low + "%", v) <= 0 && rtl::compareCollated(v, t.High + "%") <= 0;
 }
 
 // True when the bound does not form a calendar date (the term then passes).
@@ -245,8 +253,8 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
     bool r = false;
     bool coded = (c.Kind == fkText || c.Kind == fkYesNo) && c.TranslateValue && c.PickList && c.PickList->count() > 0;
     if (coded) {
-      int code = LocalPickListCode(*c.PickList, t, t.RawLow());
-      r = code >= 0 && !f.isNull() && f.asFloat() == code;
+      const std::optional<std::int64_t> code = PickListCode(*c.PickList, t);
+      r = code && !f.isNull() && f.asFloat() == static_cast<double>(*code);
     } else if (c.Kind == fkNumber) {
       r = MatchNumber(t, f);
     } else if (c.Kind == fkText) {
@@ -266,53 +274,6 @@ bool MatchTerm(const TFilterColumnInfo& c, const pf::db::Field& f, const TFilter
 
 }  // namespace
 
-// A cell keeps on the client the rows the server keeps for it: a leading null symbol ("?") or its negation ("!?")
-// asks for empty or non-empty values, and a value that is empty passes the terms never.
-bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText) {
-  if (!Field) return true;
-  std::string_view text = ReadFilterCell(CellText).Text;
-  bool isNull = false, notNull = false;
-  std::size_t marker = 0;
-  const std::string& ns = FilterNullSymbol;
-  if (!ns.empty() && StartsWith(text, ns)) {
-    isNull = true;
-    marker = ns.size();
-  } else if (!ns.empty() && StartsWith(text, "!" + ns)) {
-    notNull = true;
-    marker = ns.size() + 1;
-  }
-  if (marker) text.remove_prefix(text.size() > marker ? marker + 1 : marker);
-  // The terms the server's condition is made of, joined as there: a term that does not read gives no condition
-  // and takes its join with it (it was reported when the cell was composed). A cell is read once for all the rows
-  // it is matched against.
-  struct Reading {
-    std::string Text, PickText;
-    int Kind = -1;
-    bool Translate = false;
-    std::vector<TFilterTerm> Terms;
-  };
-  thread_local Reading last;
-  const std::string pickText = Column.TranslateValue && Column.PickList ? Column.PickList->text() : std::string();
-  if (last.Kind != Column.Kind || last.Translate != Column.TranslateValue || last.Text != text ||
-      last.PickText != pickText) {
-    last.Terms = ParseFilterCell(text);
-    std::erase_if(last.Terms, [&](const TFilterTerm& t) { return !FilterTermReads(Column, t); });
-    last.Text = std::string(text);
-    last.PickText = pickText;
-    last.Kind = Column.Kind;
-    last.Translate = Column.TranslateValue;
-  }
-  const std::vector<TFilterTerm>& terms = last.Terms;
-  if (terms.empty()) return isNull ? Field->isNull() : notNull ? !Field->isNull() : true;
-  if (Field->isNull()) return isNull;
-  bool result = MatchTerm(Column, *Field, terms[0]);
-  for (std::size_t i = 1; i < terms.size(); ++i) {
-    bool r = MatchTerm(Column, *Field, terms[i]);
-    result = terms[i - 1].Join == '&' ? (result && r) : (result || r);
-  }
-  return result;
-}
-
 // ---------------------------------------------------------------------------------------------------------------------
 // Cell to SQL
 
@@ -324,7 +285,8 @@ struct TTermSql {
 
 class TSqlComposer {
 public:
-  // Quiet: only whether a term gives a condition is asked (the local road; the cell was reported when composed).
+  // Quiet: the terms that give no condition go unreported (the local road reads a cell already reported when its
+  // condition was composed).
   TSqlComposer(const std::string& F, bool Firedac, bool Quiet = false)
       : F(F), Pg(g_PostgreSQL && !Firedac), Firedac(Firedac), Quiet(Quiet) {}
 
@@ -494,26 +456,18 @@ public:
     return r;
   }
 
-  // Pick-list codes: the position of the matching line, counted from 0.
+  // Pick-list codes: the value the grid shows the matching line for.
   TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
+    const std::optional<std::int64_t> code = PickListCode(list, t);
+    if (!code) return {};
     TFilterTerm n = t;
     n.HasRange = false;
     n.High.clear();
     n.Op.clear();
-    if (list.count() == 2 && list[0] == "0==") {
-      n.Low = Contains(t.RawLow(), "D") ? "1" : "0";
-      n.Exact = false;
-      return Number(n, Kind);
-    }
-    for (int i = 0; i < list.count(); ++i) {
-      std::string line = Upper(list[i]);
-      if (t.Exact ? line == t.RawLow() : Contains(line, t.RawLow())) {
-        n.Low = std::to_string(i);
-        n.Exact = true;
-        return Number(n, Kind);
-      }
-    }
-    return {};
+    n.Low = std::to_string(*code);
+    // The yes/no list keeps the yes/no test's reading: an empty value counts as no.
+    n.Exact = !(list.count() == 2 && list[0] == "0==");
+    return Number(n, Kind);
   }
 
   // The condition of one term of a cell over a column of Kind; empty when the term does not read.
@@ -541,24 +495,90 @@ public:
 
 }  // namespace
 
-bool FilterTermReads(const TFilterColumnInfo& Column, const TFilterTerm& Term) {
-  static const std::string Field = "F";
-  const TSqlComposer quiet(Field, false, true);
-  return !quiet.Term(Term, Column.Kind, Column.TranslateValue ? Column.PickList : nullptr).Condition.empty();
+namespace {
+
+// The column's pick list when its codes are what the cell is matched against.
+const rtl::StringList* CodedPickList(const TFilterColumnInfo& Column) {
+  return Column.TranslateValue && Column.PickList && Column.PickList->count() > 0 ? Column.PickList : nullptr;
+}
+
+// The null mark that may open a cell ("?" empty values, "!?" non-empty ones); it goes with the ";" after it.
+std::string_view TakeNullMark(std::string_view text, bool& isNull, bool& notNull) {
+  const std::string& ns = FilterNullSymbol;
+  std::size_t marker = 0;
+  if (!ns.empty() && StartsWith(text, ns)) {
+    isNull = true;
+    marker = ns.size();
+  } else if (!ns.empty() && StartsWith(text, "!" + ns)) {
+    notNull = true;
+    marker = ns.size() + 1;
+  }
+  if (marker) text.remove_prefix(text.size() > marker ? marker + 1 : marker);
+  return text;
+}
+
+}  // namespace
+
+TFilterCellTree ReadFilterCellTree(const TFilterColumnInfo& Column, std::string_view Cell, const std::string* ReportAs) {
+  TFilterCellTree tree;
+  const TFilterCell cell = ReadFilterCell(Cell);
+  tree.OrJoin = cell.OrJoin;
+  const std::string_view text = TakeNullMark(cell.Text, tree.IsNull, tree.NotNull);
+  static const std::string Quiet = "F";
+  const TSqlComposer sql(ReportAs ? *ReportAs : Quiet, false, !ReportAs);
+  const rtl::StringList* pick = CodedPickList(Column);
+  std::vector<TFilterTerm> run;
+  for (TFilterTerm& t : ParseFilterCell(text)) {
+    const char join = t.Join;
+    if (!sql.Term(t, Column.Kind, pick).Condition.empty()) run.push_back(std::move(t));
+    if (join != '&') {
+      if (!run.empty()) tree.AnyOf.push_back(std::move(run));
+      run.clear();
+    }
+  }
+  return tree;
+}
+
+// A cell keeps on the client the rows the server keeps for it: a leading null symbol ("?") or its negation ("!?")
+// asks for empty or non-empty values, and a value that is empty passes the terms never.
+bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText) {
+  if (!Field) return true;
+  // A cell is read once for all the rows it is matched against (again when the number settings change what reads).
+  struct Reading {
+    std::string Text, PickText, Settings;
+    int Kind = -1;
+    bool Translate = false;
+    TFilterCellTree Tree;
+  };
+  thread_local Reading last;
+  const std::string pickText = Column.TranslateValue && Column.PickList ? Column.PickList->text() : std::string();
+  const rtl::FormatSettings& fs = rtl::formatSettings();
+  const std::string settings{fs.decimalSeparator, fs.thousandSeparator, fs.dateSeparator};
+  if (last.Kind != Column.Kind || last.Translate != Column.TranslateValue || last.Text != CellText ||
+      last.PickText != pickText || last.Settings != settings) {
+    last.Settings = settings;
+    last.Tree = ReadFilterCellTree(Column, CellText);
+    last.Text = std::string(CellText);
+    last.PickText = pickText;
+    last.Kind = Column.Kind;
+    last.Translate = Column.TranslateValue;
+  }
+  const TFilterCellTree& tree = last.Tree;
+  if (tree.AnyOf.empty()) return tree.IsNull ? Field->isNull() : tree.NotNull ? !Field->isNull() : true;
+  if (Field->isNull()) return tree.IsNull;
+  return std::any_of(tree.AnyOf.begin(), tree.AnyOf.end(), [&](const std::vector<TFilterTerm>& run) {
+    return std::all_of(run.begin(), run.end(), [&](const TFilterTerm& t) { return MatchTerm(Column, *Field, t); });
+  });
 }
 
 TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string& FieldName, const std::string& Text,
                                   int Kind, const rtl::StringList* PickList, bool FiredacSyntax) {
   TColumnFilter out;
   const std::string& F = FieldName;
-  bool isNull = false, notNull = false;
-  std::string notWord;
-  std::string text(ReadFilterCell(Text).Text);
-  std::string cond;
-  std::size_t at = text.find('@');
-  if (at != std::string::npos) {
+  const std::string_view text = ReadFilterCell(Text).Text;
+  if (std::size_t at = text.find('@'); at != std::string::npos) {
     // A condition typed as SQL enters the statement only as one expression inside its parentheses.
-    std::string raw = text.substr(at + 1, 500);
+    std::string raw(text.substr(at + 1, 500));
     if (rtl::trim(raw).empty() || !IsSafeSqlFragment(raw)) {
       Warn(MlText(&TMLCtrl32::mlEroareInConditie, "Eroare in conditie!"), F);
       return out;
@@ -567,38 +587,32 @@ TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string&
     out.CaptionPart = "@11 $1" + raw;
     return out;
   }
+  const TFilterColumnInfo column{Kind, PickList != nullptr, PickList};
+  const TFilterCellTree tree = ReadFilterCellTree(column, Text, &F);
+  // The condition and the caption are written from the terms that read, so neither ends in a join.
+  const TSqlComposer sql(F, FiredacSyntax);
+  std::string cond;
   out.CaptionPart = " $5@9 " + Caption + "~=~@11 $1";
-  const std::string& ns = FilterNullSymbol;
-  std::size_t marker = 0;
-  if (!ns.empty() && StartsWith(text, ns)) {
-    isNull = true;
-    marker = ns.size();
-  } else if (!ns.empty() && StartsWith(text, "!" + ns)) {
-    notNull = true;
-    notWord = "not";
-    marker = ns.size() + 1;
+  for (std::size_t r = 0; r < tree.AnyOf.size(); ++r) {
+    const std::vector<TFilterTerm>& run = tree.AnyOf[r];
+    if (r > 0) cond += " OR ", out.CaptionPart += "$5 sau $1";
+    std::string all;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      const TFilterTerm& t = run[i];
+      const TTermSql s = sql.Term(t, Kind, PickList);
+      if (i > 0) all += " AND ", out.CaptionPart += "$5 si $1";
+      all += s.Condition;
+      const char* mark = !t.Negated ? "" : Kind == fkText ? "NU" : "<>";
+      out.CaptionPart += std::string(mark) + " " + s.Caption + " $5";
+    }
+    // AND binds first on the server too; the parentheses say so to whoever reads the statement.
+    cond += run.size() > 1 && tree.AnyOf.size() > 1 ? "(" + all + ")" : all;
   }
-  if (marker) text.erase(0, text.size() > marker ? marker + 1 : marker);
-
-  TSqlComposer sql(F, FiredacSyntax);
-  for (const TFilterTerm& t : ParseFilterCell(text, true)) {
-    const TTermSql r = sql.Term(t, Kind, PickList);
-    // A term that gives nothing adds neither its condition nor its join, so the text stays one expression.
-    if (r.Condition.empty()) continue;
-    cond += r.Condition;
-    const char* mark = !t.Negated ? "" : Kind == fkText ? "NU" : "<>";
-    out.CaptionPart += std::string(mark) + " " + r.Caption + " $5";
-    if (t.Join == ';') cond += " OR ", out.CaptionPart += "$5 sau $1";
-    if (t.Join == '&') cond += " AND ", out.CaptionPart += "$5 si $1";
-  }
-  // Finishing.
-  for (const char* tail : {" AND ", " OR "})
-    if (cond.size() >= std::string_view(tail).size() && cond.ends_with(tail)) cond.resize(cond.size() - std::string_view(tail).size());
   if (!cond.empty()) {
     cond = F + " is not null and (" + cond + ")";
-    if (isNull) cond = F + " is null or (" + cond + ")";
-  } else if (isNull || notNull) {
-    cond = F + " is " + notWord + " null ";
+    if (tree.IsNull) cond = F + " is null or (" + cond + ")";
+  } else if (tree.IsNull || tree.NotNull) {
+    cond = F + " is " + std::string(tree.NotNull ? "not" : "") + " null ";
   } else {
     out.CaptionPart.clear();
   }
@@ -620,9 +634,11 @@ void FilterCellKeyPress(int Kind, char32_t& Key) {
       pass = Key == BS || Key == CR || Key == ESC || (Key >= U' ' && Key <= U'}' && Key != U'%');
       break;
     case fkNumber: {
+      // Both separators pass, as the number reader reads them: a comma under decimal-point settings is the reader's
+      // to take or to refuse with its message, never a key silently lost ("10,5" is not "105").
       const char32_t dec = static_cast<unsigned char>(rtl::formatSettings().decimalSeparator);
       if (Key == U'.') Key = dec;
-      pass = Key == BS || Key == CR || Key == ESC || in("!&-0123456789;<=>@") || isRange() || Key == dec;
+      pass = Key == BS || Key == CR || Key == ESC || in("!&-0123456789;<=>@,.") || isRange() || Key == dec;
       break;
     }
     case fkDate:

@@ -3,9 +3,9 @@
 // condition a cell becomes for Oracle, PostgreSQL or the platform's filter expressions, the key filter of filter
 // cells, the small condition dialog that builds a cell text, and the number routines of expression entry.
 //
-// A cell holds terms joined left to right by ";" (or) and "&" (and), without precedence. A term may start with "!"
-// (negated); "=" anywhere makes it exact; the range symbol splits a lower and an upper bound; the lower bound may
-// start with "<>", ">" or "<". An empty term ends the cell.
+// A cell holds terms joined by ";" (or) and "&" (and); "&" binds first, as it does in the SQL the cell becomes. A term
+// may start with "!" (negated); "=" anywhere makes it exact; the range symbol splits a lower and an upper bound; the
+// lower bound may start with "<>", ">" or "<". An empty term ends the cell.
 
 #include <functional>
 #include <string>
@@ -53,9 +53,9 @@ struct TFilterTerm {
   std::string RawLow() const { return Op + Low; }
 };
 
-// The terms of a cell up to the first empty one. ForSql: a separator that ends the text starts no term and the
-// upper bound is cut to 500 characters, as the SQL side reads cells.
-std::vector<TFilterTerm> ParseFilterCell(std::string_view Text, bool ForSql = false);
+// The terms of a cell up to the first empty one; a separator that ends the text starts no term, and the upper bound
+// is cut to 500 characters.
+std::vector<TFilterTerm> ParseFilterCell(std::string_view Text);
 
 // A date bound typed as d.m.yyyy, m.yyyy or yyyy (the format settings' date separator between the parts); the
 // missing parts are 0, and anything unreadable or with more than two separators gives 0.0.0. ForSql adds 2000 to a
@@ -79,10 +79,19 @@ struct TFilterColumnInfo {
   bool TranslateValue = false;
   const pf::rtl::StringList* PickList = nullptr;
 };
-// Whether a term of a cell over the column gives a condition (a bound that does not read as a number, a date that
-// does not exist, an inverted range or a pick-list text no line has give none). Both roads keep the same terms: a
-// term without a condition is dropped with its join.
-bool FilterTermReads(const TFilterColumnInfo& Column, const TFilterTerm& Term);
+// A cell as both roads read it, once: its column join, its null marks, and its terms as runs joined by OR, the terms
+// of a run joined by AND. A term that gives no condition (a bound that does not read as a number, a date that does
+// not exist, an inverted range, a pick-list text no line has) leaves its run; a run left without terms leaves the
+// cell.
+struct TFilterCellTree {
+  bool OrJoin = false;
+  bool IsNull = false, NotNull = false;
+  std::vector<std::vector<TFilterTerm>> AnyOf;
+};
+// Reads Cell (upper-cased) over the column. With ReportAs, each term that is dropped is reported (g_FilterWarning)
+// with ReportAs as the caption; without it the reading is quiet.
+TFilterCellTree ReadFilterCellTree(const TFilterColumnInfo& Column, std::string_view Cell,
+                                   const std::string* ReportAs = nullptr);
 // Whether the field's value passes one cell (CellText upper-cased; a leading ";" is its column's join). A nil field
 // always passes.
 bool MatchFilterText(const TFilterColumnInfo& Column, const pf::db::Field* Field, std::string_view CellText);

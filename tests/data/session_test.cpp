@@ -15,6 +15,8 @@
 
 namespace {
 
+// The server's collation, which the client's text order follows.
+const char* const kCollationQuery = "SELECT datcollate FROM pg_database WHERE datname = current_database()";
 const char* const kLocaleBlock =
     "DO $$ \nBEGIN \n  SET LC_MESSAGES=\"Romanian_Romania.1250\"; \n  SET LC_NUMERIC =\"Romanian_Romania.1250\"; \n"
     "  SET LC_TIME    =\"Romanian_Romania.1250\"; \n  SET LC_MONETARY=\"Romanian_Romania.1250\"; \n"
@@ -53,12 +55,12 @@ TEST_F(Session, PostgreSqlSetupDuringInstallationIsTheLocaleBlockAndTheDateStyle
   EXPECT_TRUE(Fake->statements().empty());  // connected with an empty Admin: nothing ran
   Conn->SetSessionSetings();
   EXPECT_EQ(Fake->statements(),
-            (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on"}));
+            (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on", kCollationQuery}));
   Fake->clearLog();
   Conn->VS.g_sUser = "ANA";
   Conn->SetSessionSetings();
   EXPECT_EQ(Fake->statements(), (Strings{kLocaleBlock, "SET datestyle TO GERMAN", "SET standard_conforming_strings TO on",
-                                         "SET plan_cache_mode TO auto",
+                                         kCollationQuery, "SET plan_cache_mode TO auto",
                                          "SET cursor_tuple_fraction =  1.0"}));
 }
 

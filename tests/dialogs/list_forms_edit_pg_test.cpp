@@ -190,7 +190,7 @@ TEST(ListFormsEditPg, ADoubleClickOnARowOfTheDetailedListOpensOneEditForm) {
       ASSERT_NE(F, nullptr) << M.className();
       Shown = true;
       F->Grid->ClearFilterCells(0);
-      F->GFilterDblClick(F->GFilter);
+      listforms_test::DoubleClickFilterRow(*F);
       t::pump(2);
       ASSERT_EQ(V->recordCount(), 2);
       // a second edit form, if one opened, is answered too, so the count tells

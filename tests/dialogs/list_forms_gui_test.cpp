@@ -115,6 +115,36 @@ struct ListForms : ::testing::Test {
   void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) { listforms_test::Filter(F, Field, Cell); }
 };
 
+// "<=7" typed into the open editor of a filter cell, then the cell double clicked instead of Enter: the row applies
+// what the cell shows, on the server and among the rows the list holds, and the editor keeps the condition.
+TEST_F(ListForms, ACellTypedAndDoubleClickedFiltersTheList) {
+  for (const bool OnServer : {true, false}) {
+    SCOPED_TRACE(OnServer ? "server" : "local");
+    TKalvDBDataViewInfo* I = OnServer ? Info : Define("vLocal", "SELECT * FROM T ORDER BY COD", false);
+    pf::db::DataSet* D = I->GetView(1);
+    int Rows = -1;
+    std::string Label, Cell, Shown;
+    listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
+      const int At = listforms_test::FilterCellOf(F, "COD");
+      ASSERT_GE(At, 0);
+      t::click(*F.GFilter, F.GFilter->cellRect(At, 0).center());
+      for (char Ch : std::string("<=7")) t::typeText(*F.activeControl(), std::string(1, Ch));
+      t::pump(1);
+      ASSERT_EQ(F.GFilter->inplaceEditor()->text(), "<=7");
+      listforms_test::DoubleClickFilterRow(F, At);
+      t::pump(2);
+      Rows = D->recordCount();
+      Label = F.LAll->caption();
+      Cell = F.GFilter->cells(At, 0);
+      Shown = F.GFilter->inplaceEditor()->text();
+    });
+    EXPECT_EQ(Rows, 7);
+    if (OnServer) EXPECT_EQ(Label.rfind("Filtru : 7 linii", 0), 0u) << Label;
+    EXPECT_EQ(Cell, "<=7");
+    EXPECT_EQ(Shown, "<=7");
+  }
+}
+
 TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {
   std::string Empty, One, Two, Text;
   int Rows = -1;
@@ -382,7 +412,7 @@ TEST_F(ListForms, DetailedFormInAMainWindowMaximizesAndRestores) {
     t::pump();
     EXPECT_EQ(F->parent() == W.get(), TopLevel == 0);
     EXPECT_EQ(W->ChildCount(), 1);
-    F->GFilterDblClick(F->GFilter);
+    listforms_test::DoubleClickFilterRow(*F);
     const pf::rtl::Rect Before = F->boundsRect();
     F->BMaxClick(F->BMAx);
     t::pump();

@@ -649,7 +649,7 @@ TEST(ListFormsPg, ACellLedBySemicolonKeepsTheSameRowsAndLabelOnBothRoads) {
 namespace {
 
 // A condition with a term that does not read, typed into the filter cell of a list filtered on the server and of
-// one filtered locally: both warn, drop the term with its join and keep the same rows; "Toate" then offers those.
+// one filtered locally: both warn once, drop the term from its run and keep the same rows; "Toate" then offers those.
 TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
   KVZ_REQUIRE_PG(srv);
   auto Conn = StartOnServer(srv);
@@ -684,15 +684,22 @@ TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
       pf::db::DataSet* V = Info->GetView(1);
       TKalvDBDataViewProps* P = GetDataViewProps(V);
       int Rows = -1;
+      std::string Label;
       Show(P, [&](TKalvSForm& F) {
         listforms_test::TypeFilter(F, C.Field, C.Cell);
         pf::ui::test::pump(2);
         Rows = V->recordCount();
+        Label = F.LAll->caption();
         Host.answerYes = false;  // "Toate" asked, not confirmed
         pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
         pf::ui::test::pump(2);
       });
       EXPECT_EQ(Rows, C.Rows);
+      // the label names the terms kept, with no join left hanging after the last
+      if (OnServer) {
+        EXPECT_NE(Label.find("Filtru : " + std::to_string(C.Rows) + " linii"), std::string::npos) << Label;
+        EXPECT_FALSE(Label.ends_with("sau $1") || Label.ends_with("si $1")) << Label;
+      }
       ASSERT_EQ(Host.shown.size(), 2u) << ::testing::PrintToString(Host.shown);
       EXPECT_NE(Host.shown[0].find("Eroare in conditia"), std::string::npos) << Host.shown[0];
       EXPECT_NE(Host.shown[1].find("Inregistrari: " + std::to_string(C.Rows)), std::string::npos) << Host.shown[1];
@@ -701,6 +708,132 @@ TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
     }
   }
   Conn->executeDirect("DROP SCHEMA kvzfr CASCADE");
+}
+
+// A cell that joins AND runs by OR, typed into the filter row of a list filtered on the server and of one filtered
+// locally, over some thousands of rows: both keep the rows the server's own reading of the condition keeps, and
+// "Toate" then offers those.
+TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
+  KVZ_REQUIRE_PG(srv);
+  auto Conn = StartOnServer(srv);
+  Conn->executeDirect("DROP SCHEMA IF EXISTS kvzao CASCADE");
+  Conn->executeDirect("CREATE SCHEMA kvzao");
+  Conn->executeDirect("CREATE TABLE kvzao.t (cod integer, val numeric(10,2), zi date)");
+  Conn->executeDirect(
+      "INSERT INTO kvzao.t SELECT g, g % 20, date '2025-01-01' + (g % 400) FROM generate_series(1, 3000) g");
+  struct Case {
+    const char* Field;
+    const char* Cell;
+    const char* Server;  // the condition as a user reads the cell, written by hand
+  } Cases[] = {
+      {"VAL", ">=10&<=12;>=1&<=3", "(val >= 10 AND val <= 12) OR (val >= 1 AND val <= 3)"},
+      {"COD", "5;7&17", "cod::text LIKE '%5%' OR (cod::text LIKE '%7%' AND cod::text LIKE '%17%')"},
+      {"ZI", "1.1.2025/31.1.2025;1.3.2025/31.3.2025&>=15.3.2025",
+       "zi BETWEEN '2025-01-01' AND '2025-01-31' OR (zi BETWEEN '2025-03-01' AND '2025-03-31' AND zi >= '2025-03-15')"},
+      {"ZI", "2.2025&>=20.2.2025;1.2025&<=3.1.2025", "(zi >= '2025-02-20' AND zi <= '2025-02-28') OR "
+                                                   "(zi >= '2025-01-01' AND zi <= '2025-01-03')"},
+  };
+  for (const Case& C : Cases) {
+    const int Expected =
+        Conn->execScalar(std::string("SELECT count(*) FROM kvzao.t WHERE ") + C.Server).asInteger();
+    for (const bool OnServer : {true, false}) {
+      SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+      kvz::testing::AnsweringMessageHost Host;
+      Host.withCaptions = true;
+      SetKalvMessageHost(&Host);
+      auto* Module = new TKalvDBModule(nullptr, Conn.get());
+      Module->setName("ModAo");
+      TKalvDBDataViewInfo* Info =
+          QueryView(Module, Conn.get(), "vAo",
+                    std::string("SELECT cod, val, zi FROM kvzao.t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                    "VIEW_AO", "Filtru");
+      Info->SetSQLFiltered(OnServer);
+      Info->UseSelectAll = true;
+      pf::db::DataSet* V = Info->GetView(1);
+      TKalvDBDataViewProps* P = GetDataViewProps(V);
+      int Rows = -1;
+      Show(P, [&](TKalvSForm& F) {
+        listforms_test::TypeFilter(F, C.Field, C.Cell);
+        pf::ui::test::pump(2);
+        Rows = V->recordCount();
+        Host.answerYes = false;  // "Toate" asked, not confirmed
+        pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+        pf::ui::test::pump(2);
+      });
+      EXPECT_GT(Expected, 0);
+      EXPECT_EQ(Rows, Expected);
+      ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+      EXPECT_NE(Host.shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos) << Host.shown[0];
+      delete Module;
+      SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+    }
+  }
+  Conn->executeDirect("DROP SCHEMA kvzao CASCADE");
+}
+
+// Over a database with a Romanian collation, a text range typed into the filter row of a list filtered on the server
+// and of one filtered locally keeps, among words with diacritics, the rows the server's own reading keeps, and
+// "Toate" then offers those.
+TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
+  KVZ_REQUIRE_PG(srv);
+  const std::string RoDb = "kvzlist_ro";
+  auto Admin = StartOnServer(srv);
+  Admin->executeDirect("DROP DATABASE IF EXISTS " + RoDb + " WITH (FORCE)");
+  Admin->executeDirect("CREATE DATABASE " + RoDb +
+                       " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'");
+  kvz::testing::PgServer Ro = srv;
+  Ro.database = RoDb;
+  {
+    auto Conn = StartOnServer(Ro);
+    Conn->executeDirect("CREATE TABLE t (cod integer, den varchar(40))");
+    Conn->executeDirect(
+        "INSERT INTO t SELECT row_number() OVER (), w FROM unnest(ARRAY['apă', 'Apa', 'arbore', 'ăla', 'âine', 'bec', "
+        "'becă', 'beton', 'țară', 'ștampilă', 'zebra', 'Îngheț', 'inel', 'șa', 'sac', 'tac', 'a b', 'a-c']) w");
+    struct Case {
+      const char* Cell;
+      const char* Server;  // the condition as a user reads the cell, written by hand
+    } Cases[] = {
+        {"A/B", "upper(den) BETWEEN 'A%' AND 'B%'"},
+        {"APA/BEC", "upper(den) BETWEEN 'APA%' AND 'BEC%'"},
+        {"S/T", "upper(den) BETWEEN 'S%' AND 'T%'"},
+        {"I/J;Z/", "upper(den) BETWEEN 'I%' AND 'J%' OR upper(den) LIKE 'Z%'"},
+    };
+    for (const Case& C : Cases) {
+      const int Expected = Conn->execScalar(std::string("SELECT count(*) FROM t WHERE ") + C.Server).asInteger();
+      for (const bool OnServer : {true, false}) {
+        SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
+        kvz::testing::AnsweringMessageHost Host;
+        Host.withCaptions = true;
+        SetKalvMessageHost(&Host);
+        auto* Module = new TKalvDBModule(nullptr, Conn.get());
+        Module->setName("ModRo");
+        TKalvDBDataViewInfo* Info =
+            QueryView(Module, Conn.get(), "vRo",
+                      std::string("SELECT cod, den FROM t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                      "VIEW_RO", "Filtru");
+        Info->SetSQLFiltered(OnServer);
+        Info->UseSelectAll = true;
+        pf::db::DataSet* V = Info->GetView(1);
+        int Rows = -1;
+        Show(GetDataViewProps(V), [&](TKalvSForm& F) {
+          listforms_test::TypeFilter(F, "DEN", C.Cell);
+          pf::ui::test::pump(2);
+          Rows = V->recordCount();
+          Host.answerYes = false;  // "Toate" asked, not confirmed
+          pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+          pf::ui::test::pump(2);
+        });
+        EXPECT_GT(Expected, 0);
+        EXPECT_EQ(Rows, Expected);
+        ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
+        EXPECT_NE(Host.shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos) << Host.shown[0];
+        delete Module;
+        SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+      }
+    }
+  }
+  Admin = StartOnServer(srv);  // the program's session on the first server again
+  Admin->executeDirect("DROP DATABASE " + RoDb + " WITH (FORCE)");
 }
 
 // The date of the list's information area (its minimum is today) takes a whole date typed field by field, though the fields on the way

@@ -33,13 +33,6 @@ inline int Show(TKalvDBDataViewProps* P, std::function<void(TKalvSForm&)> Script
   return P->ShowSearch(Key, nullptr, -1, -1, -1);
 }
 
-// Types Cell into the filter cell of Field (all other cells empty) and applies the filter row.
-inline void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) {
-  F.Grid->ClearFilterCells(0);
-  F.Grid->SetColFilterValue(Field, Cell);
-  F.GFilterDblClick(F.GFilter);
-}
-
 // The filter cell of Field in a list form's filter row; -1 when no visible column shows Field.
 template <class Form>
 int FilterCellOf(Form& F, const std::string& Field) {
@@ -49,6 +42,24 @@ int FilterCellOf(Form& F, const std::string& Field) {
     if (i >= 0 && pf::rtl::sameText(F.Grid->Column(i)->fieldName(), Field)) Cell = c;
   }
   return Cell;
+}
+
+// A double click of the user on a filter cell (the first data cell when Cell is -1), which applies the row: it lands
+// on the row's open editor when the editor stands over that cell.
+template <class Form>
+void DoubleClickFilterRow(Form& F, int Cell = -1) {
+  if (Cell < 0) Cell = F.GFilter->fixedCols();
+  pf::ui::test::dblClick(*F.GFilter, F.GFilter->cellRect(Cell, 0).center());
+  pf::ui::test::pump(1);
+}
+
+// Puts Cell into the filter cell of Field as a paste would (all other cells empty) and double clicks that cell.
+inline void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) {
+  F.Grid->ClearFilterCells(0);
+  F.Grid->SetColFilterValue(Field, Cell);
+  const int At = FilterCellOf(F, Field);
+  ASSERT_GE(At, 0) << Field;
+  DoubleClickFilterRow(F, At);
 }
 
 // As a user filters, in a standard or a detailed list: a click into the filter cell of Field, Text typed key by

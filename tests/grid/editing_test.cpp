@@ -227,6 +227,32 @@ TEST(GridEditing, NumbersArriveInEveryNumberKindAsEntered) {
   }
 }
 
+// A double click on the open cell editor, as the kernel delivers it to the window under the point, is the grid's
+// double click on that cell: each of the grid's events runs once, with the cell's coordinates.
+TEST(GridEditing, ADoubleClickOnTheOpenEditorRunsTheGridsEventsOnce) {
+  EditFixture f;
+  int Dbl = 0, Data = 0, InPoint = 0, DataCol = -1, DataRow = -1;
+  pf::rtl::Point Point{-1, -1};
+  f.grid->onDblClick = [&](pf::rtl::Component*) { ++Dbl; };
+  f.grid->OnDataDblClick = [&](pf::rtl::Component*, int X, int Y) { ++Data, DataCol = X, DataRow = Y; };
+  f.grid->OnDblClickInPoint = [&](pf::rtl::Component*, pf::rtl::Point P) { ++InPoint, Point = P; };
+  f.table.moveBy(2);
+  ui::InplaceEdit* e = f.Edit(1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->visible());
+  const pf::rtl::Point At = e->boundsRect().center();  // grid client coordinates: the cell under the editor
+  ui::test::MessageLog Seen(*e);
+  ui::test::dblClick(*f.grid, At);
+  ui::test::pump(2);
+  EXPECT_EQ(Seen.ids({ui::WM_LBUTTONDBLCLK}).size(), 1u) << "the double click met the editor";
+  EXPECT_EQ(Dbl, 1);
+  EXPECT_EQ(Data, 1);
+  EXPECT_EQ(InPoint, 1);
+  EXPECT_EQ(DataCol, 1);
+  EXPECT_EQ(DataRow, f.grid->row() - f.grid->fixedRows());
+  EXPECT_TRUE(f.grid->inplaceEditor()->visible());
+}
+
 TEST(GridEditing, PickListOfCodesAndTexts) {
   EditFixture f;
   TKalvDBColumn* c = f.grid->Column(0);  // KEY, an integer

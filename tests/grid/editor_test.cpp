@@ -56,9 +56,9 @@ void ExpectToggleDrawnWhole(ui::Bitmap& Toggle, const char* State) {
   EXPECT_GT(inside, 0) << State << ": the toggle shows its picture";
 }
 
-// The open cell editor of a data-editing form's grid hands a number field's number to the form's open calculator;
-// a text field (even one that looks like a number), an empty cell or a closed bar leaves the editor's own double
-// click.
+// The open cell editor of a data-editing form's grid hands a number field's number to the form's open calculator,
+// and the grid's own double click does not run then; a text field (even one that looks like a number), an empty cell
+// or a closed bar leaves the double click to the grid.
 TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
   struct Case {
     const char* field;
@@ -91,9 +91,12 @@ TEST(GridEditor, DoubleClickHandsTheCellValueToTheOpenCalculator) {
     ui::test::pump(2);
     auto* e = dynamic_cast<TKalvDBGridInplaceEdit*>(f.grid->inplaceEditor());
     ASSERT_NE(e, nullptr);
+    int GridDblClicks = 0;
+    f.grid->onDblClick = [&](pf::rtl::Component*) { ++GridDblClicks; };
     ui::test::dblClick(*e, ui::test::centre(*e));
     ui::test::pump(5);
     EXPECT_EQ(f.Calc().SComp->text(), c.line.empty() ? before : c.line);
+    EXPECT_EQ(GridDblClicks, c.line.empty() ? 1 : 0);
     if (c.open) EXPECT_EQ(ui::clipboard().asText(), c.cell);
   }
 }

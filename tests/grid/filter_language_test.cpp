@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "data/KalvDBCtrlUtils.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
 #include "pf/rtl/datetime.h"
+#include "pf/rtl/strings.h"
 #include "services/KalvCtrl32Global.h"
 
 using namespace kvz;
@@ -89,8 +91,13 @@ TEST(FilterLanguage, LocalCases) {
       {"N", fkNumber, "<>1", {2, 3, 4, 5, 6, 7, 8}},
       {"N", fkNumber, "=1,5", {8}},
       {"N", fkNumber, ">X", {1, 2, 3, 4, 5, 6, 7, 8}},    // unreadable: no condition, every row
-      {"N", fkNumber, "<3;20.5.3", {1, 2, 8}},            // unreadable term dropped with its join
+      {"N", fkNumber, "<3;20.5.3", {1, 2, 8}},            // an unreadable term leaves its run
       {"N", fkNumber, ">4&X", {5, 6, 7}},
+      {"N", fkNumber, ">4&X;=1", {1, 5, 6, 7}},
+      // "&" binds before ";", as on the server
+      {"N", fkNumber, ">=10&<=12;>=1&<=3", {1, 2, 3, 6, 8}},
+      {"N", fkNumber, "5;1&0", {5, 6, 7, 8}},
+      {"N", fkNumber, "=1&=2;=3&<5;=15", {3, 7}},
       {"N", fkNumber, "10/5;=1", {1}},                     // an inverted range is dropped too
       {"T", fkText, "!ABC", {3, 4, 5, 6, 7, 8}},
       {"T", fkText, "ABC/", {1}},
@@ -100,7 +107,8 @@ TEST(FilterLanguage, LocalCases) {
       {"T", fkText, "=ABC", {1}},
       {"T", fkText, "AB", {1, 2, 5, 7}},
       {"T", fkText, "AB&!C", {5}},
-      {"T", fkText, "ZETA;NORD&N", {8}},
+      {"T", fkText, "ZETA;NORD&N", {3, 8}},
+      {"T", fkText, "ZETA&!Z;NORD", {8}},
       {"D", fkDate, "3.2024", {1, 2, 7}},
       {"D", fkDate, "2024", {1, 2, 3, 5, 6, 7}},
       {"D", fkDate, "1.3.2024/", {1, 2, 3, 7, 8}},
@@ -109,7 +117,9 @@ TEST(FilterLanguage, LocalCases) {
       {"D", fkDate, "1.1.24", {5}},                       // a short year is this century's, as the server reads it
       {"D", fkDate, ">=31.3.2024", {2, 3, 8}},
       {"D", fkDate, "31.2.2024", {1, 2, 3, 4, 5, 6, 7, 8}},  // no calendar date: no condition
-      {"D", fkDate, "1.1.2024;<32.13.2024", {5}},              // dropped with its join
+      {"D", fkDate, "1.1.2024;<32.13.2024", {5}},              // the unreadable term leaves its run
+      {"D", fkDate, "3.2024;2024&<=1.1.2024", {1, 2, 5, 7}},
+      {"D", fkDate, "1.1.2024/29.2.2024;1.3.2024/31.3.2024&>1.3.2024", {2, 5, 6, 7}},
       {"D", fkDate, "5.2024/3.2024", {1, 2, 3, 4, 5, 6, 7, 8}},
       {"B", fkYesNo, "D", {2, 4, 6, 8}},
       {"B", fkYesNo, "N", {1, 3, 5, 7}},
@@ -121,18 +131,52 @@ TEST(FilterLanguage, LocalCases) {
   for (const LocalCase& c : cases) EXPECT_EQ(tb.Local(c.field, c.kind, c.cell), c.rows) << c.field << " " << c.cell;
 }
 
+// A pick-list cell keeps the rows the grid shows with a line that holds the term (FieldValueToText), on both roads:
+// plain lines are shown for their position from 1, coded lines for their code.
 TEST(FilterLanguage, PickListCodes) {
-  Table tb;
-  rtl::StringList yesNo("0==\n1==Da");
-  EXPECT_EQ(tb.Local("B", fkYesNo, "D", &yesNo), (std::set<int>{2, 4, 6, 8}));
-  rtl::StringList towns("Cluj\nIasi\nBrasov");  // codes from 1
-  EXPECT_EQ(tb.Local("P", fkText, "IAS", &towns), (std::set<int>{2, 5, 8}));
-  EXPECT_EQ(tb.Local("P", fkText, "=CLUJ", &towns), (std::set<int>{1, 4, 7}));
+  Warnings w;
+  Table tb;  // P holds 1, 2, 3, 1, 2, 3, 1, 2
+  const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi"),
+      zero("0 none\n1 one\n2 two"), yesNo("0==\n1==Da");
+  struct Case {
+    const char* field;
+    int kind;
+    const rtl::StringList* list;
+    const char* cell;
+    std::set<int> rows;
+  } cases[] = {
+      {"P", fkText, &towns, "IAS", {2, 5, 8}},
+      {"P", fkText, &towns, "=CLUJ", {1, 4, 7}},
+      {"P", fkText, &towns, "!IAS", {1, 3, 4, 6, 7}},
+      {"P", fkText, &towns, "ORADEA;IAS", {2, 5, 8}},
+      {"P", fkText, &towns, "CLUJ;BRASOV&BRA", {1, 3, 4, 6, 7}},
+      {"P", fkText, &coded, "IAS", {2, 5, 8}},
+      {"P", fkText, &coded, "=BRASOV", {3, 6}},
+      {"P", fkText, &zero, "TWO", {3, 6}},
+      {"P", fkText, &zero, "=1 ONE", {2, 5, 8}},
+      {"B", fkYesNo, &yesNo, "D", {2, 4, 6, 8}},
+      {"B", fkYesNo, &yesNo, "N", {1, 3, 5, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const std::set<int> local = tb.Local(c.field, c.kind, c.cell, c.list);
+    EXPECT_EQ(local, c.rows);
+    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.list, true).Condition;
+    EXPECT_EQ(tb.Expr(where), local) << where;
+    // what the grid shows on each kept row is the line the term named
+    const std::string term = std::string(c.cell).substr(c.cell[0] == '=' ? 1 : 0);
+    if (c.list == &yesNo || term.find_first_of("!;&") != std::string::npos) continue;
+    int i = 0;
+    for (tb.t.first(); !tb.t.eof(); tb.t.next())
+      if (local.count(++i)) {
+        std::string shown;
+        FieldValueToText(&tb.t.fieldByName(c.field), shown, c.list);
+        EXPECT_NE(rtl::ansiUpperCase(shown).find(term), std::string::npos) << "row " << i << " shows " << shown;
+      }
+  }
   // A text no line holds gives the server no condition: the local road keeps every row, as the server does.
   EXPECT_EQ(tb.Local("P", fkText, "ORADEA", &towns), (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(tb.Local("P", fkText, "ORADEA;IAS", &towns), (std::set<int>{2, 5, 8}));
-  rtl::StringList zero("0 none\n1 one\n2 two");  // first line begins with 0: codes from 0
-  EXPECT_EQ(tb.Local("P", fkText, "TWO", &zero), (std::set<int>{2, 5, 8}));
+  EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "ORADEA", fkText, &towns, true).Condition, "");
 }
 
 struct SqlCase {
@@ -169,6 +213,12 @@ TEST(FilterSql, ExactText) {
       {"AB/CD", fkText, false, "PRET is not null and (UPPER(PRET) BETWEEN 'AB%' AND 'CD%')"},
       {"/CD", fkText, false, "PRET is not null and (UPPER(PRET) like '%CD')"},
       {"!AB;CD", fkText, false, "PRET is not null and (NOT(UPPER(PRET) like '%AB%') OR UPPER(PRET) like '%CD%')"},
+      {">=10&<=12;>=1&<=3", fkNumber, true,
+       "PRET is not null and ((COALESCE(PRET,0)>=10 AND COALESCE(PRET,0)<=12) OR (COALESCE(PRET,0)>=1 AND "
+       "COALESCE(PRET,0)<=3))"},
+      {"5;7&17", fkNumber, false, "PRET is not null and (PRET LIKE '%5%' OR (PRET LIKE '%7%' AND PRET LIKE '%17%'))"},
+      {"5;X&17", fkNumber, false, "PRET is not null and (PRET LIKE '%5%' OR PRET LIKE '%17%')"},
+      {"X&17;5", fkNumber, false, "PRET is not null and (PRET LIKE '%17%' OR PRET LIKE '%5%')"},
       {"D", fkYesNo, false, "PRET is not null and (COALESCE(PRET,0)=1)"},
       {"N", fkYesNo, true, "PRET is not null and (COALESCE(PRET,0)=0)"},
       {"2024", fkDate, false,
@@ -212,16 +262,25 @@ TEST(FilterSql, CaptionsAndWarnings) {
   EXPECT_EQ(w.texts[0], "Eroare in conditie!");
   EXPECT_EQ(w.texts[1], "Eroare in conditia 31.02.2024!");
   EXPECT_EQ(w.texts[2], "Eroare in conditie! 01.05.2024>31.03.2024");
-  // A dropped term adds no join: the rest stays one expression.
+  // A dropped term adds no join: the rest stays one expression, and its caption ends with its last term.
   f = ComposeColumnFilter("Pret", "PRET", "10/5;3", fkNumber, nullptr, false);
   EXPECT_EQ(f.Condition, "PRET is not null and (PRET LIKE '%3%')");
+  f = ComposeColumnFilter("Pret", "PRET", "<3;20.5.3", fkNumber, nullptr, false);
+  EXPECT_EQ(f.Condition, "PRET is not null and (COALESCE(PRET,0)<3)");
+  EXPECT_EQ(f.CaptionPart, " $5@9 Pret~=~@11 $1  < 3 $5");
+  f = ComposeColumnFilter("Pret", "PRET", ">1&20.5.3;<3&>0", fkNumber, nullptr, false);
+  EXPECT_EQ(f.CaptionPart, " $5@9 Pret~=~@11 $1  > 1 $5$5 sau $1  < 3 $5$5 si $1  > 0 $5");
+  EXPECT_EQ(w.texts.size(), 6u);  // each dropped term once
 }
 
-TEST(FilterSql, PickListCodesCountFromZero) {
+TEST(FilterSql, PickListCodesAreTheValuesTheGridShowsTheLineFor) {
   Warnings w;
   rtl::StringList towns("Cluj\nIasi\nBrasov");
   EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "IAS", fkText, &towns, true).Condition,
-            "ORAS is not null and (ORAS=1)");
+            "ORAS is not null and (ORAS=2)");
+  rtl::StringList coded("3==Brasov\n1==Cluj\n2==Iasi");
+  EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "BRA", fkText, &coded, true).Condition,
+            "ORAS is not null and (ORAS=3)");
   rtl::StringList yesNo("0==\n1==Da");
   EXPECT_EQ(ComposeColumnFilter("Activ", "ACTIV", "DA", fkYesNo, &yesNo, true).Condition,
             "ACTIV is not null and (NVL(ACTIV,0)=1)");
@@ -276,6 +335,7 @@ TEST(FilterKeys, KeyFilterByKind) {
       {fkYesNo, U'D', U'D'}, {fkNumber, U'.', U','}, {fkNumber, U'a', 0},  {fkNumber, U'@', U'@'},
       {fkNumber, U'/', U'/'}, {fkNumber, U'-', U'-'}, {fkDate, U'.', U'.'}, {fkDate, U',', 0},
       {fkDate, U'-', 0},     {7, U'1', 0},          {fkDate, 13, 13},     {fkText, 0x103, 0},
+      {fkNumber, U',', U','},
   };
   for (const K& k : cases) {
     char32_t key = k.in;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "data/KalvSQLConnection.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "pf/db/connection.h"
 #include "pf/db/field.h"
@@ -13,6 +15,7 @@
 #include "pf/db/query.h"
 #include "pf/rtl/datetime.h"
 #include "pf/rtl/format.h"
+#include "decimal_point_settings.h"
 #include "pg_env.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvSqlText.h"
@@ -39,22 +42,23 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
                   {"Password", srv.password}});
   conn.open();
   conn.executeDirect("DROP SCHEMA IF EXISTS kvzfilter CASCADE; CREATE SCHEMA kvzfilter");
-  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int)");
+  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int)");
   db::MemTable local;
   local.fieldDefs().add("K", db::ftInteger);
   local.fieldDefs().add("N", db::ftFloat);
   local.fieldDefs().add("T", db::ftString, 30);
   local.fieldDefs().add("D", db::ftDateTime);
   local.fieldDefs().add("B", db::ftInteger);
+  local.fieldDefs().add("P", db::ftInteger);  // a code the grid shows through a pick list
   local.createDataSet();
   for (int i = 0; i < 8; ++i) {
     std::string name = kNames[i];
     std::string quoted;
     for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     conn.executeDirect("INSERT INTO kvzfilter.t VALUES (" + std::to_string(i + 1) + ", " + rtl::floatToStr(kNums[i], rtl::invariantFormatSettings()) +
-                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ")");
+                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ", " + std::to_string(i % 3 + 1) + ")");
     rtl::DateTime d = rtl::strToDateTime(kDates[i], rtl::invariantFormatSettings());
-    local.appendRecord({i + 1, kNums[i], name, d, i % 2});
+    local.appendRecord({i + 1, kNums[i], name, d, i % 2, i % 3 + 1});
   }
   // Texts holding what a server might read as a pattern or an escape: the filter language takes them literally.
   const char* kLiteralNames[] = {"a_b", "axb", "back\\'slash", "50%", "500", "c:\\temp", "c:temp", "x!y"};
@@ -68,15 +72,17 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     local.post();
   }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
-  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL)");
+  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL)");
   local.append();
   local.fieldByName("K").setAsInteger(9);
   local.post();
+  const rtl::StringList towns("Cluj\nIasi\nBrasov"), coded("3==Brasov\n1==Cluj\n2==Iasi");
   struct Case {
     const char* field;
     int kind;
     const char* cell;
     int warnings = 0;  // what composing the cell reports; the local matcher reports nothing of its own
+    const rtl::StringList* pick = nullptr;  // the pick list of a column that shows its codes as texts
   } cases[] = {
       {"N", fkNumber, "=1;=5"},  {"N", fkNumber, ">=2&<=4"}, {"N", fkNumber, "!=3"},    {"N", fkNumber, "2/4"},
       {"N", fkNumber, "/2"},     {"N", fkNumber, "10/"},     {"N", fkNumber, "<>1"},    {"T", fkText, "!ABC"},
@@ -103,31 +109,46 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"T", fkText, "=A_B"},     {"T", fkText, "C:\\/"},
       // a leading ";" is the column's join: the cell keeps what its condition keeps
       {"N", fkNumber, ";<=4"},   {"N", fkNumber, ";=1;=5"},  {"T", fkText, ";ZETA"},   {"D", fkDate, ";3.2024"},
-      // a term that does not read is reported and dropped with its join on both roads
+      // "&" binds before ";": the runs of a cell are joined by OR on both roads
+      {"N", fkNumber, ">=10&<=12;>=1&<=3"}, {"N", fkNumber, "5;1&0"}, {"N", fkNumber, "=1&=2;=3&<5;=15"},
+      {"T", fkText, "ZETA;NORD&N"},        {"T", fkText, "!Z&A;?"},  {"B", fkYesNo, "N;D&D"},
+      {"D", fkDate, "1.1.2024/29.2.2024;1.3.2024/31.3.2024&>1.3.2024"}, {"D", fkDate, "3.2024;2024&<=1.1.2024"},
+      // a term that does not read is reported once and leaves its run on both roads
       {"N", fkNumber, "<3;20.5.3", 1},     {"N", fkNumber, "20.5.3;<3", 1},  {"N", fkNumber, ">1&ABC;=5", 1},
       {"N", fkNumber, "<3&1,2,3", 1},      {"N", fkNumber, "4/2;=5", 1},     {"N", fkNumber, "=10;<2&X", 1},
       {"D", fkDate, "<5.1.2024;<32.13.2024", 1}, {"D", fkDate, "<32.13.2024;5.3.2024", 1},
       {"D", fkDate, "31.2.2024;1.3.2024", 1},    {"D", fkDate, ">=1.1.2024&>30.2.2024", 1},
-      {"D", fkDate, "2.2024;1.3.2024/13.13.2024", 1},
+      {"D", fkDate, "2.2024;1.3.2024/13.13.2024", 1},  {"N", fkNumber, ">=1&X;>=10", 1},
+      {"N", fkNumber, "<2;X&>=10", 1},
+      // codes shown as texts: the value the grid shows the line for
+      {"P", fkText, "IAS", 0, &towns},     {"P", fkText, "=CLUJ", 0, &towns}, {"P", fkText, "!IAS", 0, &towns},
+      {"P", fkText, "CLUJ;BRASOV&BRA", 0, &towns}, {"P", fkText, "?;IAS", 0, &towns},
+      {"P", fkText, "IAS", 0, &coded},     {"P", fkText, "ORADEA;BRA", 0, &coded},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;
   g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
+  // Under the program's settings and under decimal-point ones (where "1,5" is no longer one and a half).
+  for (const bool point : {false, true})
   for (const Case& c : cases) {
-    TFilterColumnInfo info{c.kind, false, nullptr};
+    SCOPED_TRACE(point ? "decimal point" : "decimal comma");
+    std::optional<kvz::testing::DecimalPointSettings> settings;
+    if (point) settings.emplace();
+    TFilterColumnInfo info{c.kind, c.pick != nullptr, c.pick};
     std::set<int> expected;
     warned.clear();
-    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, nullptr, false).Condition;
-    EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
+    const std::string where = ComposeColumnFilter(c.field, c.field, c.cell, c.kind, c.pick, false).Condition;
+    if (!point) EXPECT_EQ(warned.size(), std::size_t(c.warnings)) << c.cell;
     warned.clear();
     for (local.first(); !local.eof(); local.next())
       if (MatchFilterText(info, &local.fieldByName(c.field), c.cell)) expected.insert(local.fieldByName("K").asInteger());
     EXPECT_TRUE(warned.empty()) << c.cell;
-    ASSERT_FALSE(where.empty()) << c.cell;
+    // A cell with no term that reads filters nothing, on the server as here.
+    if (!point) EXPECT_FALSE(where.empty()) << c.cell;
     EXPECT_TRUE(IsSafeSqlFragment(where)) << c.cell << " -> " << where;
     db::Query q;
     q.setConnection(&conn);
-    q.setSql("SELECT k FROM kvzfilter.t WHERE " + where + " ORDER BY k");
+    q.setSql("SELECT k FROM kvzfilter.t" + (where.empty() ? std::string() : " WHERE " + where) + " ORDER BY k");
     q.open();
     std::set<int> got;
     for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
@@ -136,6 +157,68 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
   g_PostgreSQL = false;
   g_FilterWarning = nullptr;
   conn.executeDirect("DROP SCHEMA kvzfilter CASCADE");
+}
+
+// The program's connection to a server, set up as every session of the program is.
+std::unique_ptr<TKalvSQLConnection> ProgramConnection(const kvz::testing::PgServer& srv, const std::string& database) {
+  auto c = std::make_unique<TKalvSQLConnection>();
+  c->setParams({{"DriverID", "PG"}, {"Database", database}, {"Server", srv.host}, {"Port", srv.port},
+                {"User_Name", srv.user}, {"Password", srv.password}});
+  c->SetAdmin("");
+  c->setConnected(true);
+  c->SetSessionSetings();
+  return c;
+}
+
+// On a database with a Romanian collation, text ranges over words with diacritics keep on the client the rows the
+// server keeps: the client orders the texts as the server it works with does.
+TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
+  KVZ_REQUIRE_PG(srv);
+  g_PostgreSQL = true;
+  const std::string roDb = "kvzfilter_ro";
+  auto server = ProgramConnection(srv, srv.database);
+  server->executeDirect("DROP DATABASE IF EXISTS " + roDb);
+  server->executeDirect("CREATE DATABASE " + roDb +
+                        " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'");
+  const char* names[] = {"apă",  "Apa",   "arbore", "ăla",  "âine", "bec",   "becă", "beton", "țară",
+                         "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c"};
+  db::MemTable local;
+  local.fieldDefs().add("K", db::ftInteger);
+  local.fieldDefs().add("T", db::ftString, 30);
+  local.createDataSet();
+  std::vector<std::string> warned;
+  g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
+  {
+    auto ro = ProgramConnection(srv, roDb);
+    ro->executeDirect("CREATE TABLE t (k int, t varchar(30))");
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+      ro->executeDirect("INSERT INTO t VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "')");
+      local.appendRecord({i + 1, std::string(names[i])});
+    }
+    const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
+                           "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
+    for (const char* cell : cells) {
+      SCOPED_TRACE(cell);
+      TFilterColumnInfo info{fkText, false, nullptr};
+      const std::string where = ComposeColumnFilter("T", "t", cell, fkText, nullptr, false).Condition;
+      ASSERT_FALSE(where.empty());
+      std::set<int> kept, got;
+      for (local.first(); !local.eof(); local.next())
+        if (MatchFilterText(info, &local.fieldByName("T"), cell)) kept.insert(local.fieldByName("K").asInteger());
+      db::Query q;
+      q.setConnection(ro.get());
+      q.setSql("SELECT k FROM t WHERE " + where + " ORDER BY k");
+      q.open();
+      for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
+      EXPECT_EQ(kept, got) << where;
+    }
+  }
+  EXPECT_TRUE(warned.empty());
+  g_FilterWarning = nullptr;
+  // the program works with the first server again
+  server = ProgramConnection(srv, srv.database);
+  server->executeDirect("DROP DATABASE " + roDb);
+  g_PostgreSQL = false;
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // WHERE text across columns, the set/clear/query operations, the condition dialog and renders.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "answering_message_host.h"
+#include "decimal_point_settings.h"
+#include "data/KalvDBCtrlUtils.h"
 #include "grid/KalvEditMiniFilter.h"
 #include "grid_fixture.h"
 #include "pf/rtl/strings.h"
@@ -215,6 +218,81 @@ TEST(FilterRow, ANumberCellTakesOnlyWhatANumberConditionUses) {
     if (c.rows >= 0) {
       EXPECT_EQ(f.Count(), c.rows) << c.typed;
     }
+  }
+}
+
+// A number typed with either separator under either setting reaches the cell as typed and is read as a pasted one
+// is: under decimal-point settings "<10,5" is refused with its message and keeps no rows back, never read as 105.
+TEST(FilterRow, ATypedNumberIsReadWhateverItsSeparator) {
+  struct Case {
+    bool point;  // decimal-point settings
+    const char* typed;
+    const char* kept;
+    int rows;             // of KEY 1..200
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {false, "<10,5", "<10,5", 10, nullptr},  {false, "<10.5", "<10,5", 10, nullptr},
+      {true, "<10.5", "<10.5", 10, nullptr},   {true, "<10,5", "<10,5", 200, "Eroare in conditia 10,5!"},
+      {true, "<1,000", "<1,000", 200, nullptr}, {true, "2,5/4", "2,5/4", 200, "Eroare in conditia 2,5!"},
+  };
+  kvz::testing::AnsweringMessageHost host;
+  SetKalvMessageHost(&host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.point ? " (decimal point)" : ""));
+    std::optional<kvz::testing::DecimalPointSettings> settings;
+    if (c.point) settings.emplace();
+    FilterFixture f;
+    f.grid->InitConfig("FrmTest", "DOC", "?");
+    host.shown.clear();
+    ui::test::click(*f.row, f.row->cellRect(1, 0).center());  // KEY
+    ui::test::pump(2);
+    for (char ch : std::string(c.typed)) {
+      ui::test::typeText(*f.form->activeControl(), std::string(1, ch));
+      ui::test::pump(1);
+    }
+    EXPECT_EQ(f.row->inplaceEditor()->text(), c.kept);
+    ui::test::key(*f.form->activeControl(), ui::VK_RETURN);
+    ui::test::pump(2);
+    EXPECT_EQ(f.Count(), c.rows);
+    if (c.message)
+      EXPECT_EQ(host.shown, std::vector<std::string>{c.message});
+    else
+      EXPECT_TRUE(host.shown.empty()) << host.shown.front();
+  }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// A column that shows its codes through a pick list: the text typed into its filter cell keeps, locally, the rows
+// the grid shows with that line, and the server's condition asks for the same code.
+TEST(FilterRow, APickListCellKeepsTheRowsShownWithItsLine) {
+  struct Case {
+    const char* lines;
+    const char* typed;
+    int key;  // the one KEY of 1..200 kept
+    const char* shown;
+  } cases[] = {{"Cluj\nIasi\nBrasov", "ias", 2, "Iasi"},
+               {"Cluj\nIasi\nBrasov", "=cluj", 1, "Cluj"},
+               {"3==Brasov\n1==Cluj\n2==Iasi", "bra", 3, "Brasov"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FilterFixture f;
+    f.grid->InitConfig("FrmTest", "DOC", "?");
+    TKalvDBColumn* col = f.grid->Column(0);  // KEY
+    col->DataType = fkText;
+    col->pickList().setText(c.lines);
+    col->SetTranslateValue(true);
+    std::string where;
+    f.grid->OnCreateFiltered = [&](pf::rtl::Component*, const std::string& w) { where = w; };
+    ui::test::click(*f.row, f.row->cellRect(1, 0).center());
+    for (char ch : std::string(c.typed)) ui::test::typeText(*f.form->activeControl(), std::string(1, ch));
+    ui::test::key(*f.form->activeControl(), ui::VK_RETURN);
+    ui::test::pump(2);
+    ASSERT_EQ(f.Count(), 1);
+    EXPECT_EQ(f.key(), c.key);
+    std::string shown;
+    FieldValueToText(&f.table.fieldByName("KEY"), shown, &col->pickList());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(where, "(KEY is not null and (KEY=" + std::to_string(c.key) + "))");
   }
 }
 

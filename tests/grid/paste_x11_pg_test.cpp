@@ -11,6 +11,8 @@
 
 #include "answering_message_host.h"
 #include "entry_pg_support.h"
+#include "grid/KalvEditMiniFilter.h"
+#include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
@@ -192,6 +194,86 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
     EXPECT_EQ(R.Table->state(), pf::db::dsBrowse);
     if (!C.Clipboard.empty()) EXPECT_EQ(ui::clipboard().asText(), C.Clipboard);
   }
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// A real double click of the X server's pointer on the open cell editor of an editing grid over a browsed record:
+// the grid runs its double click on that cell, each event once.
+TEST(Entry, ARealDoubleClickOnTheOpenCellEditorRunsTheGridsEventsOnce) {
+  if (!OnDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
+  KVZ_REQUIRE_PG(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  entry_pg::ServerRecordForm R(srv, "kvz_dblclick_x11");
+  int Dbl = 0, Data = 0, InPoint = 0, DataRow = -1;
+  std::string DataField;
+  R.Grid->onDblClick = [&](pf::rtl::Component*) { ++Dbl; };
+  R.Grid->OnDataDblClick = [&](pf::rtl::Component*, int X, int Y) {
+    ++Data, DataRow = Y;
+    DataField = R.Grid->Column(X)->fieldName();
+  };
+  R.Grid->OnDblClickInPoint = [&](pf::rtl::Component*, pf::rtl::Point) { ++InPoint; };
+  t::pump(300);
+  for (int i = 0; i < 2; ++i) {
+    t::click(*R.Grid, R.CellPoint("DEN", 1));
+    t::pump(2);
+  }
+  ui::InplaceEdit* E = R.Grid->inplaceEditor();
+  ASSERT_NE(E, nullptr);
+  ASSERT_TRUE(E->visible());
+  ASSERT_EQ(&R.Focused(), E);
+  Xdotool(At(*R.Grid, R.CellPoint("DEN", 1)) + " click --repeat 2 --delay 40 1");
+  ASSERT_TRUE(kvz::testing::WaitUntil("the grid's three double-click events",
+                                      [&] { return Dbl > 0 && Data > 0 && InPoint > 0; }));
+  EXPECT_EQ(Dbl, 1);
+  EXPECT_EQ(Data, 1);
+  EXPECT_EQ(InPoint, 1);
+  EXPECT_TRUE(pf::rtl::sameText(DataField, "DEN")) << DataField;
+  EXPECT_EQ(DataRow, 1);
+  EXPECT_TRUE(Host.shown.empty());
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+}
+
+// "<=7" typed on the X server's keyboard into a filter cell over the grid, then the cell double clicked with the
+// real pointer instead of Enter: the row, wired as a list form wires its own, applies what its cell shows and the
+// grid keeps the seven rows.
+TEST(Entry, ARealDoubleClickOnATypedFilterCellAppliesTheRow) {
+  if (!OnDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
+  KVZ_REQUIRE_PG(srv);
+  kvz::testing::AnsweringMessageHost Host;
+  SetKalvMessageHost(&Host);
+  entry_pg::ServerRecordForm R(srv, "kvz_filter_x11");
+  R.Conn->executeDirect("INSERT INTO kvz_filter_x11.t (cod, den) SELECT g, 'rand ' || g FROM generate_series(3, 20) g");
+  R.Table->close();
+  R.Table->open();
+  // the filter row as a list form sets up its own, below the record's controls
+  auto* Row = new kvz::TKalvStringGrid(R.Form.get());
+  Row->setName("SGFilter");
+  Row->setParent(R.Form.get());
+  Row->setBounds(10, 350, 860, 26);
+  Row->setRowCount(1);
+  Row->setFixedRows(0);
+  Row->setOptions(ui::goFixedVertLine | ui::goVertLine | ui::goEditing | ui::goAlwaysShowEditor | ui::goTabs);
+  R.Grid->SetUseFilter(true);
+  R.Grid->SetFilterGrid(Row);
+  R.Grid->InitFilter();
+  R.Grid->GetColumnByFieldName("COD")->DataType = kvz::fkNumber;
+  // as a list form answers a double click on its filter row: the grid applies the row
+  Row->onDblClick = [&](pf::rtl::Component*) { R.Grid->DoFiltrate(); };
+  t::pump(300);
+  const pf::rtl::Point Cell = Row->cellRect(1, 0).center();  // COD
+  Xdotool(At(*Row, Cell) + " click 1");
+  ASSERT_TRUE(kvz::testing::WaitUntil("the filter cell's editor focused", [&] {
+    return Row->inplaceEditor() && Row->inplaceEditor()->visible() && &R.Focused() == Row->inplaceEditor();
+  }));
+  Xdotool("type --clearmodifiers '<=7'");
+  ASSERT_TRUE(kvz::testing::WaitUntil("the typed condition", [&] { return Row->inplaceEditor()->text() == "<=7"; }));
+  ASSERT_EQ(R.Table->recordCount(), 20);
+  Xdotool("click --repeat 2 --delay 40 1");  // the pointer still rests on the cell
+  ASSERT_TRUE(kvz::testing::WaitUntil("the row applied", [&] { return R.Table->recordCount() != 20; }));
+  EXPECT_EQ(R.Table->recordCount(), 7);
+  EXPECT_EQ(Row->cells(1, 0), "<=7");
+  EXPECT_TRUE(Host.shown.empty());
   SetKalvMessageHost(kvz::testing::ProgramMessageHost());
 }
 

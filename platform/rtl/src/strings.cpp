@@ -1,6 +1,7 @@
 #include "pf/rtl/strings.h"
 
 #include <locale.h>
+#include <string.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -181,6 +182,37 @@ int compareText(std::string_view a, std::string_view b) {
 }
 
 bool sameText(std::string_view a, std::string_view b) { return compareText(a, b) == 0; }
+
+namespace {
+struct Collation {
+  std::string name;
+  locale_t locale = static_cast<locale_t>(0);
+  ~Collation() {
+    if (locale) freelocale(locale);
+  }
+};
+Collation& currentCollation() {
+  static Collation c;
+  return c;
+}
+}  // namespace
+
+void setTextCollation(const std::string& locale) {
+  Collation& c = currentCollation();
+  if (locale == c.name) return;
+  if (c.locale) freelocale(c.locale);
+  c.locale = locale.empty() ? static_cast<locale_t>(0) : newlocale(LC_COLLATE_MASK, locale.c_str(), static_cast<locale_t>(0));
+  c.name = locale;
+}
+
+int compareCollated(std::string_view a, std::string_view b) {
+  const Collation& c = currentCollation();
+  if (c.locale) {
+    const int r = strcoll_l(std::string(a).c_str(), std::string(b).c_str(), c.locale);
+    if (r != 0) return r < 0 ? -1 : 1;
+  }
+  return compareStr(a, b);
+}
 
 int compareStr(std::string_view a, std::string_view b) {
   int c = a.compare(b);

@@ -743,7 +743,8 @@ void CustomGrid::keyPress(char32_t& ch) {
 }
 
 void CustomGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
-  if (canFocus() && !focused()) {
+  // A double click its open editor handed over leaves the focus in the editor.
+  if (canFocus() && !focused() && !((s & ssDouble) && containsFocus())) {
     try {
       setFocus();
     } catch (...) {
@@ -1013,11 +1014,41 @@ void InplaceEdit::keyPress(char32_t& ch) {
 }
 
 void InplaceEdit::wndProc(Message& m) {
+  if (m.msg == WM_LBUTTONDBLCLK) dblClickAt_ = {getXLParam(m.lParam), getYLParam(m.lParam)};
   // A paste or a cut edits the cell as typing does: only where the grid lets the cell change (it starts the edit).
   if ((m.msg == WM_PASTE || m.msg == WM_CUT) && grid_ && !readOnly() && !grid_->canEditModify()) return;
   Edit::wndProc(m);
   // In a grid that tabs between its cells Tab is the grid's key, not the dialog's.
   if (m.msg == WM_GETDLGCODE && grid_ && (grid_->options() & goTabs)) m.result |= DLGC_WANTTAB;
+}
+
+namespace {
+// The grid running a double click its editor handed over; kept outside the grid, which the double click may free.
+const CustomGrid* g_dblClickFromEditor = nullptr;
+}  // namespace
+
+bool CustomGrid::dblClickFromEditor() const { return g_dblClickFromEditor == this; }
+
+void InplaceEdit::dblClick() {
+  if (!grid_) {
+    Edit::dblClick();
+    return;
+  }
+  // The editor stands over its cell: what the user double clicked is the cell, so the grid runs its own double
+  // click there, once, on the text just typed (a filter row applies what it shows). The grid's handlers may free
+  // the editor: nothing of it is touched afterwards.
+  CustomGrid* grid = grid_;
+  grid->updateText();
+  const Point p = grid->screenToClient(clientToScreen(dblClickAt_));
+  const CustomGrid* outer = g_dblClickFromEditor;
+  g_dblClickFromEditor = grid;
+  try {
+    grid->mouseDown(mbLeft, Bridge::currentShift | ssDouble, p.x, p.y);
+  } catch (...) {
+    g_dblClickFromEditor = outer;
+    throw;
+  }
+  g_dblClickFromEditor = outer;
 }
 
 void InplaceEdit::change() { Edit::change(); }

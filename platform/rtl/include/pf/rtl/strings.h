@@ -24,6 +24,10 @@ std::string ansiLowerCase(std::string_view s);
 // Case-insensitive (Unicode) comparison: ordinal on the upper-cased text. <0, 0, >0.
 int compareText(std::string_view a, std::string_view b);
 bool sameText(std::string_view a, std::string_view b);
+// Texts in the order of a database server's collation, named by its locale ("ro_RO.UTF-8"), with ties broken byte
+// by byte as the server breaks them; in byte order when no collation is set or its locale is not installed.
+void setTextCollation(const std::string& locale);
+int compareCollated(std::string_view a, std::string_view b);
 // Ordinal byte comparison.
 int compareStr(std::string_view a, std::string_view b);
 bool sameStr(std::string_view a, std::string_view b);

@@ -54,7 +54,8 @@ struct GridDrawInfo {
 class CustomGrid;
 
 // The in-place editor: a single-line edit over the current cell. Up, Down, Page keys, Tab and (outside
-// the text) Home/End go to the grid; Enter stores and Esc restores the grid's text.
+// the text) Home/End go to the grid; Enter stores and Esc restores the grid's text. A double click on it is the
+// grid's double click on the cell, after the text typed is stored.
 class InplaceEdit : public Edit {
 public:
   explicit InplaceEdit(rtl::Component* owner);
@@ -66,6 +67,7 @@ public:
   virtual void boundsChanged() {}
   void keyDown(int& key, ShiftState shift) override;
   void keyPress(char32_t& ch) override;
+  void dblClick() override;
 
 protected:
   friend class CustomGrid;
@@ -73,6 +75,9 @@ protected:
   void change() override;
   void doExit() override;
   CustomGrid* grid_ = nullptr;
+
+private:
+  Point dblClickAt_;  // where the last double click met the editor, in its client coordinates
 };
 
 using GetPickListItemsEvent = rtl::Event<int, int, rtl::StringList&>;
@@ -209,6 +214,8 @@ public:
   void hideEditor();
   // Writes the editor's text to the cell (setEditText) when it changed.
   void updateText();
+  // True while the grid runs a double click its open editor handed over (the editor has had its own say first).
+  bool dblClickFromEditor() const;
 
   // Events.
   GridDrawCellEvent onDrawCell;
