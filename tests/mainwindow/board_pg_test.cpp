@@ -159,9 +159,16 @@ TEST_F(ServerBoard, TwoSavesAtOnceLeaveOneBoard) {
                    ".divuviravev FOR EACH STATEMENT EXECUTE FUNCTION " + kSchema + ".hold_board()");
   auto first = SecondConnection(srv), second = SecondConnection(srv), holder = SecondConnection(srv);
   holder->executeDirect("SELECT pg_advisory_lock(4747)");
+  // Only the two savers' waits for the holder count: other tests share the server and wait for locks of their own.
+  const std::string savers = first->execScalar("SELECT pg_backend_pid()::text").asString() + "," +
+                             second->execScalar("SELECT pg_backend_pid()::text").asString();
   auto waiting = [&](int n) {
-    for (int i = 0; i < 500; ++i) {
-      if (holder->execScalar("SELECT count(*) FROM pg_locks WHERE NOT granted").asInt64() >= n) return true;
+    for (int i = 0; i < 3000; ++i) {
+      if (holder
+              ->execScalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND locktype = 'advisory' AND pid IN (" +
+                           savers + ")")
+              .asInt64() >= n)
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
