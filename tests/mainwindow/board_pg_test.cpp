@@ -165,7 +165,7 @@ TEST_F(ServerBoard, TwoSavesAtOnceLeaveOneBoard) {
   auto waiting = [&](int n) {
     for (int i = 0; i < 3000; ++i) {
       if (holder
-              ->execScalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND locktype = 'advisory' AND pid IN (" +
+              ->execScalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid IN (" +
                            savers + ")")
               .asInt64() >= n)
         return true;
