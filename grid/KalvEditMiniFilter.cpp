@@ -467,6 +467,12 @@ public:
     n.Low = std::to_string(*code);
     // The yes/no list keeps the yes/no test's reading: an empty value counts as no.
     n.Exact = !(list.count() == 2 && list[0] == "0==");
+    if (Kind == fkText && n.Exact) {
+      // A text column holds its codes as text: a number against it is refused by PostgreSQL.
+      TTermSql r{F + "='" + n.Low + "'", "=" + n.Low};
+      if (t.Negated) r.Condition = "NOT(" + r.Condition + ")";
+      return r;
+    }
     return Number(n, Kind);
   }
 

@@ -277,10 +277,10 @@ TEST(FilterSql, PickListCodesAreTheValuesTheGridShowsTheLineFor) {
   Warnings w;
   rtl::StringList towns("Cluj\nIasi\nBrasov");
   EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "IAS", fkText, &towns, true).Condition,
-            "ORAS is not null and (ORAS=2)");
+            "ORAS is not null and (ORAS='2')");
   rtl::StringList coded("3==Brasov\n1==Cluj\n2==Iasi");
   EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "BRA", fkText, &coded, true).Condition,
-            "ORAS is not null and (ORAS=3)");
+            "ORAS is not null and (ORAS='3')");
   rtl::StringList yesNo("0==\n1==Da");
   EXPECT_EQ(ComposeColumnFilter("Activ", "ACTIV", "DA", fkYesNo, &yesNo, true).Condition,
             "ACTIV is not null and (NVL(ACTIV,0)=1)");

@@ -42,7 +42,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
                   {"Password", srv.password}});
   conn.open();
   conn.executeDirect("DROP SCHEMA IF EXISTS kvzfilter CASCADE; CREATE SCHEMA kvzfilter");
-  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int)");
+  conn.executeDirect("CREATE TABLE kvzfilter.t (k int, n float8, t varchar(30), d timestamp, b int, p int, q varchar(5))");
   db::MemTable local;
   local.fieldDefs().add("K", db::ftInteger);
   local.fieldDefs().add("N", db::ftFloat);
@@ -50,15 +50,16 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
   local.fieldDefs().add("D", db::ftDateTime);
   local.fieldDefs().add("B", db::ftInteger);
   local.fieldDefs().add("P", db::ftInteger);  // a code the grid shows through a pick list
+  local.fieldDefs().add("Q", db::ftString, 5);  // the same code held as text
   local.createDataSet();
   for (int i = 0; i < 8; ++i) {
     std::string name = kNames[i];
     std::string quoted;
     for (char c : name) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     conn.executeDirect("INSERT INTO kvzfilter.t VALUES (" + std::to_string(i + 1) + ", " + rtl::floatToStr(kNums[i], rtl::invariantFormatSettings()) +
-                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ", " + std::to_string(i % 3 + 1) + ")");
+                       ", '" + quoted + "', '" + kDates[i] + "', " + std::to_string(i % 2) + ", " + std::to_string(i % 3 + 1) + ", '" + std::to_string(i % 3 + 1) + "')");
     rtl::DateTime d = rtl::strToDateTime(kDates[i], rtl::invariantFormatSettings());
-    local.appendRecord({i + 1, kNums[i], name, d, i % 2, i % 3 + 1});
+    local.appendRecord({i + 1, kNums[i], name, d, i % 2, i % 3 + 1, std::to_string(i % 3 + 1)});
   }
   // Texts holding what a server might read as a pattern or an escape: the filter language takes them literally.
   const char* kLiteralNames[] = {"a_b", "axb", "back\\'slash", "50%", "500", "c:\\temp", "c:temp", "x!y"};
@@ -72,7 +73,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
     local.post();
   }
   // A row of empty values: the server's conditions never keep it, unless asked for empty values.
-  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL)");
+  conn.executeDirect("INSERT INTO kvzfilter.t VALUES (9, NULL, NULL, NULL, NULL, NULL, NULL)");
   local.append();
   local.fieldByName("K").setAsInteger(9);
   local.post();
@@ -124,6 +125,7 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       {"P", fkText, "IAS", 0, &towns},     {"P", fkText, "=CLUJ", 0, &towns}, {"P", fkText, "!IAS", 0, &towns},
       {"P", fkText, "CLUJ;BRASOV&BRA", 0, &towns}, {"P", fkText, "?;IAS", 0, &towns},
       {"P", fkText, "IAS", 0, &coded},     {"P", fkText, "ORADEA;BRA", 0, &coded},
+      {"Q", fkText, "IAS", 0, &towns},     {"Q", fkText, "!IAS", 0, &towns},  {"Q", fkText, "ORADEA;BRA", 0, &coded},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;

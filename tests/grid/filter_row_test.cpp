@@ -292,7 +292,7 @@ TEST(FilterRow, APickListCellKeepsTheRowsShownWithItsLine) {
     std::string shown;
     FieldValueToText(&f.table.fieldByName("KEY"), shown, &col->pickList());
     EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(where, "(KEY is not null and (KEY=" + std::to_string(c.key) + "))");
+    EXPECT_EQ(where, "(KEY is not null and (KEY='" + std::to_string(c.key) + "'))");
   }
 }
 
