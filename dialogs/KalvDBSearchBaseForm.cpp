@@ -844,14 +844,7 @@ void TKalvDBSearchBaseForm::SaveConfig() {
     std::filesystem::remove(Fresh, ec);
     // Past the main loop a box would close unseen: the failure goes to the error output and the trace instead.
     if (!UserCanSeeMessages()) {
-      std::string why = "?";
-      try {
-        throw;
-      } catch (const std::exception& E) {
-        why = E.what();
-      } catch (...) {
-      }
-      ReportFailedSave(Path, why);
+      ReportFailedSave(Path, CurrentExceptionText());
       return;
     }
     ShowKalvMessage(pf::rtl::format(MLCtrl32->mlNuPotSalvaS.Text(), Path), MLCtrl32->mlEroareLaSalvare.Text(), mtError,

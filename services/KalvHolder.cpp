@@ -105,6 +105,16 @@ void ReportFailedSave(const std::string& File, const std::string& Why) {
   }
 }
 
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& E) {
+    return E.what();
+  } catch (...) {
+  }
+  return "?";
+}
+
 void ReportFailedSave(const std::string& File, const std::exception& E) {
   try {
     ReportFailedSave(File, std::string(E.what()));

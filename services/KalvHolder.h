@@ -173,6 +173,8 @@ void ReportFailure(const std::string& Message, TMsgDlgType Kind, const std::stri
 // "Nesalvat <file>: <cause>". Never raises.
 void ReportFailedSave(const std::string& File, const std::string& Why);
 void ReportFailedSave(const std::string& File, const std::exception& E);
+// The text of the exception being handled ("?" when it is no standard exception); only inside a catch block.
+std::string CurrentExceptionText();
 // Closes and opens the stack again, restoring the last auto-saved files.
 void ReloadMsgHolder();
 // The file name the auto-save gives the main memo for a stack opened at PDate, in Folder (with delimiter).

@@ -31,13 +31,7 @@ void optionsMessage(const TmlText& item) {
 // Options not saved are told as every failed save is: the box while a user can see it, else a line naming the file
 // and the cause of the failure being handled.
 void optionsNotSaved(const std::string& File) {
-  std::string why = "?";
-  try {
-    throw;
-  } catch (const std::exception& E) {
-    why = E.what();
-  } catch (...) {
-  }
+  const std::string why = CurrentExceptionText();
   if (MLCtrl32)
     ReportFailure(MLCtrl32->mlEroareLaSalvareOptiuni.Text(), mtWarning, "Nesalvat " + File + ": " + why,
                   "KVOption.ini");
