@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyleHints>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -1154,6 +1156,54 @@ bool Bridge::dragInput(int kind, MouseButton b, Point sp) {
   return false;
 }
 
+// ---- moving a window by its caption ----------------------------------------------------------------
+
+namespace {
+struct CaptionPress {
+  std::intptr_t handle = 0;
+  Point start{};
+  Point windowAt{};
+};
+CaptionPress g_caption;
+}  // namespace
+
+void Bridge::beginCaptionPress(Form* f, Point sp) {
+  g_caption = {};
+  if (!f || f->parent()) return;
+  g_caption.handle = f->handle();
+  g_caption.start = sp;
+  g_caption.windowAt = {f->left(), f->top()};
+}
+
+void Bridge::endCaptionPress() { g_caption = {}; }
+
+bool Bridge::captionPressInput(int kind, MouseButton b, Point sp) {
+  if (!g_caption.handle) return false;
+  if (kind != mkMove) {
+    // A release, or a press that makes a double click, goes its own way; the window stays where it is.
+    if (b == mbLeft) endCaptionPress();
+    return false;
+  }
+  auto* f = dynamic_cast<Form*>(liveControl(g_caption.handle));
+  if (!f || !f->showing()) {
+    endCaptionPress();
+    return false;
+  }
+  const int dx = sp.x - g_caption.start.x, dy = sp.y - g_caption.start.y;
+  const int distance = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->startDragDistance() : 4;
+  if (std::abs(dx) < distance && std::abs(dy) < distance) return true;
+  const CaptionPress pressed = g_caption;
+  endCaptionPress();
+  // The window manager moves the window from where the pointer is now: first the window goes the way the pointer
+  // went since the press, so the window keeps the place under the pointer it was pressed at.
+  if (f->windowState() == wsNormal)
+    f->setBounds(pressed.windowAt.x + dx, pressed.windowAt.y + dy, f->width(), f->height());
+  Application::instance().data().systemRequests.push_back({Form::SystemRequest::Move, HTCAPTION});
+  QWidget* w = f->data().widget.data();
+  if (QWindow* win = w ? w->windowHandle() : nullptr) win->startSystemMove();
+  return true;
+}
+
 // ---- moving and sizing a child control by its non-client answer ------------------------------------
 
 namespace {
@@ -1241,6 +1291,7 @@ void Bridge::endCapture() {
 }
 
 void Bridge::endMouseHolds() {
+  endCaptionPress();
   endChildTracking();
   if (g_drag.source) finishDrag(false, cursorPos());
   endCapture();
@@ -1292,6 +1343,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     const bool leftReleased =
         kind == mkMove ? !(shift & ssLeft) : (kind == mkPress || kind == mkDouble) && b == mbLeft;
     if (leftReleased) {
+      endCaptionPress();
       if (capture && autoCapture) endCapture();
       if (g_track.handle) endChildTracking();
       if (g_drag.source) finishDrag(false, sp);
@@ -1319,6 +1371,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
 
     if (dragInput(kind, b, sp)) return;
     if (childTrackingInput(kind, b, sp)) return;
+    if (captionPressInput(kind, b, sp)) return;
 
     // A capture held by a control hidden since lets the mouse go.
     if (capture && !capture->showing()) endCapture();

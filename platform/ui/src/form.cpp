@@ -490,8 +490,7 @@ void Form::defaultHandler(Message& m) {
       QWidget* w = data().widget.data();
       QWindow* win = w ? w->windowHandle() : nullptr;
       if (hit == HTCAPTION) {
-        Application::instance().data().systemRequests.push_back({SystemRequest::Move, hit});
-        if (win) win->startSystemMove();
+        Bridge::beginCaptionPress(this, {getXLParam(m.lParam), getYLParam(m.lParam)});
       } else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
         Application::instance().data().systemRequests.push_back({SystemRequest::Resize, hit});
         Qt::Edges edges;

@@ -150,6 +150,11 @@ struct Bridge {
   static void beginChildTracking(WinControl* c, int hit, Point screenPt);
   static bool childTrackingInput(int kind, MouseButton b, Point screenPt);
   static void forgetDragControl(Control* c);
+  // A press on a window's caption: the window moves only once the pressed pointer has gone the drag distance, so a
+  // second press can still make a double click; the move then takes the window as far as the pointer went.
+  static void beginCaptionPress(Form* f, Point screenPt);
+  static bool captionPressInput(int kind, MouseButton b, Point screenPt);
+  static void endCaptionPress();
   // Ends what holds the mouse: the capture (its owner hears WM_CAPTURECHANGED), a child's tracking and a drag
   // between controls (cancelled). Run at each activation change and modal start.
   static void endCapture();
