@@ -262,6 +262,7 @@ void Bridge::applyWindowFlags(Form* f) {
   if (p.exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
   if ((p.exStyle & WS_EX_TOPMOST) || f->formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   else if ((f->formState_ & fsModal) && topmostWindowShown(w)) flags |= Qt::WindowStaysOnTopHint;
+  else if (shownOverTopmostModal(f)) flags |= Qt::WindowStaysOnTopHint;
   if (!frameless) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (p.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -277,6 +278,16 @@ void Bridge::applyWindowFlags(Form* f) {
   w->setWindowTitle(QString::fromStdString(f->caption()));
   f->framelessWnd_ = frameless;
   if (wasVisible) w->show();
+}
+
+// A window the user opens from a modal form the window manager keeps on top (while the stack shows) is kept on top
+// as well, as any window activated over a modal form goes over it: else the manager keeps it under that form and
+// the stack, though it has the keys.
+bool Bridge::shownOverTopmostModal(Form* f) {
+  if (!f || f->parent_ || (f->formState_ & fsModal) || refusesActivation(f) || f->inputBlocked()) return false;
+  Form* modal = openModalForm();
+  QWidget* mw = modal && modal != f ? modal->data().widget.data() : nullptr;
+  return mw && (mw->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 bool Bridge::topmostWindowShown(const QWidget* except) {
@@ -916,10 +927,18 @@ void Bridge::keepModalAbovePressed(Form* pressed) {
 void Bridge::keepModalOnTop(Form* modal, Form* activeOverModal) {
   QWidget* mw = modal ? modal->data().widget.data() : nullptr;
   if (!mw || !mw->isVisible()) return;
+  // The modal forms it was opened from stay over what they block too, each over the one it came from: the chain
+  // goes up as it was opened, the form opened first lowest.
+  const std::vector<Form*> z = Application::instance().data().zOrder;
+  for (auto it = z.rbegin(); it != z.rend(); ++it) {
+    Form* f = *it;
+    if (f == modal || !(f->formState() & fsModal) || !liveControl(f->data().handle) || !f->visible() || f->parent())
+      continue;
+    if (QWidget* w = f->data().widget.data(); w && w->isWindow() && w->isVisible()) w->raise();
+  }
   mw->raise();
   // The windows the modal form leaves unblocked were shown over it: they go back over it, the ones activated
   // last nearest the top.
-  const std::vector<Form*> z = Application::instance().data().zOrder;
   for (auto it = z.rbegin(); it != z.rend(); ++it) {
     Form* f = *it;
     if (f == modal || f == activeOverModal || !liveControl(f->data().handle) || !f->visible() || f->parent() ||
@@ -967,6 +986,7 @@ void Bridge::activateForm(Form* f, int how) {
   z.erase(std::remove(z.begin(), z.end(), f), z.end());
   if (f) z.insert(z.begin(), f);
   if (old) deactivateForm(old);
+  for (auto& [id, hook] : std::map<int, Application::ActivationHook>(ad.activationHooks)) hook();
   if (!f) return;
   std::intptr_t fh = f->data().handle;
   f->perform(WM_NCACTIVATE, 1, 0);

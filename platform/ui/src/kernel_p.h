@@ -72,6 +72,8 @@ struct Bridge {
   // A visible top-level window that stays on top (other than except): a modal window shown while one exists is
   // kept above it too, or the window manager would let it hide the modal window's buttons.
   static bool topmostWindowShown(const QWidget* except = nullptr);
+  // A window shown over an open modal form kept on top, so kept on top as well.
+  static bool shownOverTopmostModal(Form* f);
   // Raises the shown stay-on-top windows over a window just brought to front (modal forms last).
   static void keepTopmostAbove(const QWidget* raised);
 
@@ -199,6 +201,7 @@ struct Application::Data {
   std::map<int, KeyHook> keyHooks;
   int nextKeyHook = 1;
   std::map<int, Application::MouseHook> mouseHooks;
+  std::map<int, Application::ActivationHook> activationHooks;
   struct Posted {
     std::intptr_t handle;
     Message m;
