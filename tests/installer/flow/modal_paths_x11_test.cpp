@@ -198,6 +198,7 @@ TEST_F(ModalPathsOnX, TheStartTourWaitsForAnOpenFileDialog) {
     };
     sign.setEnabled(true);
     EXPECT_TRUE(WaitUntil("a tick past the tour's due time", [&] { return past; }));
+    EXPECT_EQ(balloons, 0) << "the tour opened inside the dialog's loop";
     EXPECT_EQ(ShownTour(), nullptr) << "the tour opened inside the dialog's loop";
     dialogChecked = true;
   });
