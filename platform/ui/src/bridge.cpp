@@ -301,15 +301,15 @@ bool Bridge::topmostWindowShown(const QWidget* except) {
 // the main window). Restacking them ourselves is harmless under a manager, which keeps them there anyway.
 void Bridge::keepTopmostAbove(const QWidget* raised) {
   if (!raised || (raised->windowFlags() & Qt::WindowStaysOnTopHint)) return;
-  std::vector<QWidget*> plain, modal;
+  std::vector<QWidget*> plain, modal, overModal;
   for (Form* f : screen().forms()) {
     QWidget* t = f->data().widget.data();
     if (!t || t == raised || !t->isWindow() || !t->isVisible() || !(t->windowFlags() & Qt::WindowStaysOnTopHint))
       continue;
-    ((f->formState() & fsModal) ? modal : plain).push_back(t);
+    ((f->formState() & fsModal) ? modal : shownOverTopmostModal(f) ? overModal : plain).push_back(t);
   }
-  if (plain.empty() && modal.empty()) return;
-  // Modal forms go over everything, the one activated last on top.
+  if (plain.empty() && modal.empty() && overModal.empty()) return;
+  // Modal forms go over everything, the one activated last on top, and the windows opened over them over them.
   const auto& z = Application::instance().data().zOrder;
   auto rank = [&](QWidget* t) {
     for (std::size_t i = 0; i < z.size(); ++i)
@@ -317,8 +317,10 @@ void Bridge::keepTopmostAbove(const QWidget* raised) {
     return std::size_t{0};
   };
   std::stable_sort(modal.begin(), modal.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  std::stable_sort(overModal.begin(), overModal.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
   for (QWidget* t : plain) t->raise();
   for (QWidget* t : modal) t->raise();
+  for (QWidget* t : overModal) t->raise();
 }
 
 void Bridge::createHandle(WinControl* c) {

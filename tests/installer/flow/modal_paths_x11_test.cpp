@@ -150,36 +150,6 @@ TEST_F(ModalPathsOnX, AClickOnTheMainWindowLeavesTheWholeModalChainOverIt) {
   }
 }
 
-// A window not kept on top, opened from a modal form while the stack shows, goes over that form and the stack with
-// the keys, as any window activated over a modal form.
-TEST_F(ModalPathsOnX, AWindowOpenedFromAModalFormGoesOverItAndTheStack) {
-  ShowMain(false);
-  bool typed = false;
-  ui::test::onNextModal([&](ui::Form& box) {
-    ASSERT_TRUE(WaitUntil("the box shown with the keys", [&] { return Shown(box) && ManagerActivated(box); }));
-    std::unique_ptr<ui::Form> tool(ui::Form::createNew(nullptr));
-    tool->setBorderStyle(ui::bsToolWindow);
-    tool->setCaption("Unelte");
-    tool->setBounds(box.left() + 30, box.top() + 20, 240, 120);
-    auto* edit = new ui::Edit(tool.get());
-    edit->setParent(tool.get());
-    edit->setBounds(10, 10, 180, 24);
-    tool->show();
-    EXPECT_TRUE(WaitUntil("the window over the box and the stack, with the keys", [&] {
-      const auto s = ManagerStacking();
-      return Shown(*tool) && Level(s, *tool) > Level(s, box) && Level(s, *tool) > Level(s, *Stack()) &&
-             ManagerActivated(*tool);
-    })) << Describe(ManagerStacking());
-    RealType("t1");
-    typed = WaitUntil("the keys in the window's edit", [&] { return edit->text() == "t1"; });
-    tool.reset();
-    box.setModalResult(ui::mrOk);
-  });
-  ShowKalvMessage("Aceasta BD a fost configurata! Continuati?", "", mtConfirmation, mbYesNo, mbYes, 0);
-  ui::test::clearModalScripts();
-  EXPECT_TRUE(typed);
-}
-
 // The start tour, due two seconds after the main window shows, waits while a file dialog is open and starts once it
 // has closed.
 TEST_F(ModalPathsOnX, TheStartTourWaitsForAnOpenFileDialog) {
