@@ -1627,7 +1627,8 @@ void TKalvMainWnd::TourTimerTick(pf::rtl::Component*) {
     FTourTimer->setEnabled(false);
     return;
   }
-  if (visible() && app.active() && windowState() != ui::wsMinimized && enabled() &&
+  // A modal loop (a file dialog's included, which leaves this window the active form of ours) lets the tour wait.
+  if (visible() && app.active() && windowState() != ui::wsMinimized && enabled() && !app.modalLoopOpen() &&
       ui::screen().activeCustomForm() == this) {
     FTourTimer->setEnabled(false);
     try {

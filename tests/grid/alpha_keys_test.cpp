@@ -378,6 +378,7 @@ TEST(DBPads, InTouchModeOnlyThePlainKeyboardIsDraggedByItsTitleStrip) {
       ui::test::pump(2);
       ui::test::takeSystemRequests();
       ui::test::press(p, {p.width() / 2, 10});
+      ui::test::moveMouse(p, {p.width() / 2 + 40, 30}, ui::ssLeft);
       ui::test::release(p, {p.width() / 2, 10});
       for (const auto& r : ui::test::takeSystemRequests()) moved |= r.kind == ui::Form::SystemRequest::Move;
       p.setModalResult(ui::mrCancel);

@@ -101,9 +101,12 @@ TEST_F(SelColor, BlackIsLookedForAsOneAndHandedBackAsZero) {
   EXPECT_EQ(f->Culoare, 0);
 }
 
-// The picker opens with the keyboard on its grid, on the start colour's cell: the arrows walk the cells, OK (clicked)
-// answers the colour shown, Escape the start colour.
+// The picker opens with the keyboard on its grid, on the start colour's cell: the arrows walk the cells, also where
+// the grid scrolls a record in under the cursor, and after every key the value boxes, the form and its strip show the
+// cell under the cursor; OK (clicked) answers the colour shown, Escape the start colour.
 TEST_F(SelColor, ConfirmedAtOnceOrEscapedTheDialogAnswers) {
+  using pf::ui::VK_DOWN;
+  using pf::ui::VK_UP;
   struct Case {
     TColor start;
     const char* title;
@@ -111,30 +114,44 @@ TEST_F(SelColor, ConfirmedAtOnceOrEscapedTheDialogAnswers) {
     bool confirm;           // OK clicked, else Escape typed
     int row, col;           // the cell the keys end on
     TColor answer;
+    bool scrolls;           // the keys take the cursor past the rows shown at the start
   };
+  const std::vector<int> up11(11, VK_UP), down11(11, VK_DOWN);
   const Case cases[] = {
-      {0, "", {}, true, 10, 18, 0},                                     // black is looked for as 1, handed back as 0
-      {0x6FCCDC, "Fundal", {pf::ui::VK_RIGHT}, true, 2, 4, 0xCCDFCE},   // the next cell of the start's row
-      {0x6FCCDC, "", {pf::ui::VK_RIGHT, pf::ui::VK_DOWN}, true, 3, 4, 0xC1D4B5},
-      {0x6FCCDC, "", {pf::ui::VK_LEFT}, true, 2, 2, 0x474141},
-      {0x345678, "Titlu", {}, false, 11, 0, 0x345678},                  // not in the grid: last row, first column
-      {0x345678, "", {pf::ui::VK_RIGHT}, false, 11, 1, 0x345678},       // Escape keeps the start colour
+      {0, "", {}, true, 10, 18, 0, false},                                    // black is looked for as 1, back as 0
+      {0x6FCCDC, "Fundal", {pf::ui::VK_RIGHT}, true, 2, 4, 0xCCDFCE, false},  // the next cell of the start's row
+      {0x6FCCDC, "", {pf::ui::VK_RIGHT, VK_DOWN}, true, 3, 4, 0xC1D4B5, false},
+      {0x6FCCDC, "", {pf::ui::VK_LEFT}, true, 2, 2, 0x474141, false},
+      {0x345678, "Titlu", {}, false, 11, 0, 0x345678, false},                 // not in the grid: last row, first column
+      {0x345678, "", {pf::ui::VK_RIGHT}, false, 11, 1, 0x345678, false},      // Escape keeps the start colour
+      {0x345678, "", up11, true, 0, 0, DefaultColorGrid[0][0], true},        // up from the last row to the first
+      {DefaultColorGrid[0][3], "", down11, true, 11, 3, DefaultColorGrid[11][3], true},  // down past the last shown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.start << " " << c.row << "," << c.col);
     std::string focus, caption;
-    int row = -1, col = -1;
+    int row = -1, col = -1, firstShown = -1, lastFirstShown = -1;
     TColor shown = -1, strip = -1;
     std::string hex;
     t::onNextModal([&](pf::ui::Form& form) {
       auto& f = static_cast<TESelColor&>(form);
       pf::ui::WinControl* keys = pf::ui::screen().activeControl();
       focus = keys ? keys->name() : "";
-      for (int k : c.keys) {
-        t::key(*pf::ui::screen().activeControl(), k);
-        t::keyUp(*pf::ui::screen().activeControl(), k);
+      firstShown = f.GCulori->dataLink().firstRecord();
+      for (std::size_t i = 0; i < c.keys.size(); ++i) {
+        t::key(*pf::ui::screen().activeControl(), c.keys[i]);
+        t::keyUp(*pf::ui::screen().activeControl(), c.keys[i]);
         t::pump();
+        SCOPED_TRACE(::testing::Message() << "after key " << i + 1);
+        const TColor cell = f.CDCulori->fieldByName("C" + std::to_string(f.CurCol() + 1)).asInteger();
+        EXPECT_EQ(f.color(), cell);
+        EXPECT_EQ(TextToInt("$" + f.Hex->text()), cell);
+        EXPECT_EQ(f.eCuloare->text(), std::to_string(cell));
+        EXPECT_EQ(f.eCuloare->color(), cell);
+        EXPECT_EQ(f.eCuloare->font().color(), TESelColor::InkFor(cell));
+        EXPECT_EQ(f.Hex->font().color(), TESelColor::InkFor(cell));
       }
+      lastFirstShown = f.GCulori->dataLink().firstRecord();
       row = f.CDCulori->fieldByName("Cod").asInteger();
       col = f.CurCol();
       shown = f.color();
@@ -151,6 +168,7 @@ TEST_F(SelColor, ConfirmedAtOnceOrEscapedTheDialogAnswers) {
     EXPECT_EQ(focus, "GCulori");
     EXPECT_EQ(row, c.row);
     EXPECT_EQ(col, c.col);
+    if (c.scrolls) EXPECT_NE(firstShown, lastFirstShown) << "the grid did not scroll";
     const TColor cell = DefaultColorGrid[c.row][c.col];
     EXPECT_EQ(shown, cell);
     EXPECT_EQ(strip, cell);

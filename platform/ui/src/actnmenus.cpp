@@ -310,6 +310,7 @@ ActionMainMenuBar::ActionMainMenuBar(rtl::Component* owner) : CustomControl(owne
   setAlign(alTop);
   setHeight(24);
   installKeyHook();
+  installLoopEnds();
 }
 
 ActionMainMenuBar::~ActionMainMenuBar() {
@@ -346,6 +347,25 @@ void ActionMainMenuBar::installKeyHook() {
 void ActionMainMenuBar::removeKeyHook() {
   if (keyHook_) application().removeKeyHook(keyHook_);
   keyHook_ = 0;
+  if (mouseHook_) application().removeMouseHook(mouseHook_);
+  mouseHook_ = 0;
+  if (activationHook_) application().removeActivationHook(activationHook_);
+  activationHook_ = 0;
+}
+
+// The loop the keys keep after Escape closed the drop-down (the bar holds no mouse then) ends as the user goes
+// elsewhere: at a press outside the bar and when another window, or none of ours, takes the activation.
+void ActionMainMenuBar::installLoopEnds() {
+  mouseHook_ = application().addMouseHook([this] {
+    if (!inMenuLoop() || !popups_.empty()) return;
+    const InputState& in = inputState();
+    if (!in.buttonDown[mbLeft] && !in.buttonDown[mbRight] && !in.buttonDown[mbMiddle]) return;
+    if (showing() && clientRect().contains(screenToClient(in.cursorPos))) return;
+    closeMenus();
+  });
+  activationHook_ = application().addActivationHook([this] {
+    if (inMenuLoop()) closeMenus();
+  });
 }
 
 void ActionMainMenuBar::setActionManager(ActionManager* m, int index) {

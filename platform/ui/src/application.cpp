@@ -218,6 +218,21 @@ int Application::addMouseHook(MouseHook hook) {
 
 void Application::removeMouseHook(int id) { data_->mouseHooks.erase(id); }
 
+int Application::addActivationHook(ActivationHook hook) {
+  int id = data_->nextKeyHook++;
+  data_->activationHooks[id] = std::move(hook);
+  return id;
+}
+
+void Application::removeActivationHook(int id) { data_->activationHooks.erase(id); }
+
+bool Application::modalLoopOpen() const {
+  if (QApplication::activeModalWidget()) return true;
+  for (Form* f : screen().forms())
+    if ((f->formState() & fsModal) && f->visible()) return true;
+  return false;
+}
+
 rtl::Component* Application::findGlobalComponent(const std::string& name) const {
   for (int i = 0; i < componentCount(); ++i) {
     rtl::Component* c = components(i);

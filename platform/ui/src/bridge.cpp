@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyleHints>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -261,6 +263,7 @@ void Bridge::applyWindowFlags(Form* f) {
   if (p.exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
   if ((p.exStyle & WS_EX_TOPMOST) || f->formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   else if ((f->formState_ & fsModal) && topmostWindowShown(w)) flags |= Qt::WindowStaysOnTopHint;
+  else if (shownOverTopmostModal(f)) flags |= Qt::WindowStaysOnTopHint;
   if (!frameless) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (p.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -278,6 +281,16 @@ void Bridge::applyWindowFlags(Form* f) {
   if (wasVisible) w->show();
 }
 
+// A window the user opens from a modal form the window manager keeps on top (while the stack shows) is kept on top
+// as well, as any window activated over a modal form goes over it: else the manager keeps it under that form and
+// the stack, though it has the keys.
+bool Bridge::shownOverTopmostModal(Form* f) {
+  if (!f || f->parent_ || (f->formState_ & fsModal) || refusesActivation(f) || f->inputBlocked()) return false;
+  Form* modal = openModalForm();
+  QWidget* mw = modal && modal != f ? modal->data().widget.data() : nullptr;
+  return mw && (mw->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 bool Bridge::topmostWindowShown(const QWidget* except) {
   for (QWidget* t : QApplication::topLevelWidgets())
     if (t != except && t->isVisible() && (t->windowFlags() & Qt::WindowStaysOnTopHint)) return true;
@@ -289,15 +302,15 @@ bool Bridge::topmostWindowShown(const QWidget* except) {
 // the main window). Restacking them ourselves is harmless under a manager, which keeps them there anyway.
 void Bridge::keepTopmostAbove(const QWidget* raised) {
   if (!raised || (raised->windowFlags() & Qt::WindowStaysOnTopHint)) return;
-  std::vector<QWidget*> plain, modal;
+  std::vector<QWidget*> plain, modal, overModal;
   for (Form* f : screen().forms()) {
     QWidget* t = f->data().widget.data();
     if (!t || t == raised || !t->isWindow() || !t->isVisible() || !(t->windowFlags() & Qt::WindowStaysOnTopHint))
       continue;
-    ((f->formState() & fsModal) ? modal : plain).push_back(t);
+    ((f->formState() & fsModal) ? modal : shownOverTopmostModal(f) ? overModal : plain).push_back(t);
   }
-  if (plain.empty() && modal.empty()) return;
-  // Modal forms go over everything, the one activated last on top.
+  if (plain.empty() && modal.empty() && overModal.empty()) return;
+  // Modal forms go over everything, the one activated last on top, and the windows opened over them over them.
   const auto& z = Application::instance().data().zOrder;
   auto rank = [&](QWidget* t) {
     for (std::size_t i = 0; i < z.size(); ++i)
@@ -305,8 +318,10 @@ void Bridge::keepTopmostAbove(const QWidget* raised) {
     return std::size_t{0};
   };
   std::stable_sort(modal.begin(), modal.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+  std::stable_sort(overModal.begin(), overModal.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
   for (QWidget* t : plain) t->raise();
   for (QWidget* t : modal) t->raise();
+  for (QWidget* t : overModal) t->raise();
 }
 
 void Bridge::createHandle(WinControl* c) {
@@ -924,10 +939,18 @@ void Bridge::keepModalAbovePressed(Form* pressed) {
 void Bridge::keepModalOnTop(Form* modal, Form* activeOverModal) {
   QWidget* mw = modal ? modal->data().widget.data() : nullptr;
   if (!mw || !mw->isVisible()) return;
+  // The modal forms it was opened from stay over what they block too, each over the one it came from: the chain
+  // goes up as it was opened, the form opened first lowest.
+  const std::vector<Form*> z = Application::instance().data().zOrder;
+  for (auto it = z.rbegin(); it != z.rend(); ++it) {
+    Form* f = *it;
+    if (f == modal || !(f->formState() & fsModal) || !liveControl(f->data().handle) || !f->visible() || f->parent())
+      continue;
+    if (QWidget* w = f->data().widget.data(); w && w->isWindow() && w->isVisible()) w->raise();
+  }
   mw->raise();
   // The windows the modal form leaves unblocked were shown over it: they go back over it, the ones activated
   // last nearest the top.
-  const std::vector<Form*> z = Application::instance().data().zOrder;
   for (auto it = z.rbegin(); it != z.rend(); ++it) {
     Form* f = *it;
     if (f == modal || f == activeOverModal || !liveControl(f->data().handle) || !f->visible() || f->parent() ||
@@ -975,6 +998,7 @@ void Bridge::activateForm(Form* f, int how) {
   z.erase(std::remove(z.begin(), z.end(), f), z.end());
   if (f) z.insert(z.begin(), f);
   if (old) deactivateForm(old);
+  for (auto& [id, hook] : std::map<int, Application::ActivationHook>(ad.activationHooks)) hook();
   if (!f) return;
   std::intptr_t fh = f->data().handle;
   f->perform(WM_NCACTIVATE, 1, 0);
@@ -1164,6 +1188,54 @@ bool Bridge::dragInput(int kind, MouseButton b, Point sp) {
   return false;
 }
 
+// ---- moving a window by its caption ----------------------------------------------------------------
+
+namespace {
+struct CaptionPress {
+  std::intptr_t handle = 0;
+  Point start{};
+  Point windowAt{};
+};
+CaptionPress g_caption;
+}  // namespace
+
+void Bridge::beginCaptionPress(Form* f, Point sp) {
+  g_caption = {};
+  if (!f || f->parent()) return;
+  g_caption.handle = f->handle();
+  g_caption.start = sp;
+  g_caption.windowAt = {f->left(), f->top()};
+}
+
+void Bridge::endCaptionPress() { g_caption = {}; }
+
+bool Bridge::captionPressInput(int kind, MouseButton b, Point sp) {
+  if (!g_caption.handle) return false;
+  if (kind != mkMove) {
+    // A release, or a press that makes a double click, goes its own way; the window stays where it is.
+    if (b == mbLeft) endCaptionPress();
+    return false;
+  }
+  auto* f = dynamic_cast<Form*>(liveControl(g_caption.handle));
+  if (!f || !f->showing()) {
+    endCaptionPress();
+    return false;
+  }
+  const int dx = sp.x - g_caption.start.x, dy = sp.y - g_caption.start.y;
+  const int distance = QGuiApplication::styleHints() ? QGuiApplication::styleHints()->startDragDistance() : 4;
+  if (std::abs(dx) < distance && std::abs(dy) < distance) return true;
+  const CaptionPress pressed = g_caption;
+  endCaptionPress();
+  // The window manager moves the window from where the pointer is now: first the window goes the way the pointer
+  // went since the press, so the window keeps the place under the pointer it was pressed at.
+  if (f->windowState() == wsNormal)
+    f->setBounds(pressed.windowAt.x + dx, pressed.windowAt.y + dy, f->width(), f->height());
+  Application::instance().data().systemRequests.push_back({Form::SystemRequest::Move, HTCAPTION});
+  QWidget* w = f->data().widget.data();
+  if (QWindow* win = w ? w->windowHandle() : nullptr) win->startSystemMove();
+  return true;
+}
+
 // ---- moving and sizing a child control by its non-client answer ------------------------------------
 
 namespace {
@@ -1251,6 +1323,7 @@ void Bridge::endCapture() {
 }
 
 void Bridge::endMouseHolds() {
+  endCaptionPress();
   endChildTracking();
   if (g_drag.source) finishDrag(false, cursorPos());
   endCapture();
@@ -1302,6 +1375,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
     const bool leftReleased =
         kind == mkMove ? !(shift & ssLeft) : (kind == mkPress || kind == mkDouble) && b == mbLeft;
     if (leftReleased) {
+      endCaptionPress();
       if (capture && autoCapture) endCapture();
       if (g_track.handle) endChildTracking();
       if (g_drag.source) finishDrag(false, sp);
@@ -1329,6 +1403,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
 
     if (dragInput(kind, b, sp)) return;
     if (childTrackingInput(kind, b, sp)) return;
+    if (captionPressInput(kind, b, sp)) return;
 
     // A capture held by a control hidden since lets the mouse go.
     if (capture && !capture->showing()) endCapture();

@@ -443,9 +443,12 @@ void CustomDBGrid::updateRowCount() {
 void CustomDBGrid::updateActive() {
   if (!dataLink_ || !dataLink_->active()) return;
   const int r = titleOffset() + dataLink_->activeRecord();
-  if (r != row_) {
+  // A record scrolled in under a cursor that keeps its screen row is a new cell under the cursor all the same.
+  const db::Bookmark record = currentRecord();
+  if (r != row_ || record != selectedRecord_) {
     // The cell under the cursor changed with the record: its owner hears of it as of a cell chosen in the grid. The
     // record has moved already, so the answer cannot keep the row.
+    selectedRecord_ = record;
     selectCell(col_, r);
     row_ = r;
     anchor_ = {col_, r};
@@ -453,6 +456,17 @@ void CustomDBGrid::updateActive() {
   if (editor_ && editor_->visible()) {
     editor_->move(cellRect(col_, row_));
     editor_->updateContents();
+  }
+}
+
+db::Bookmark CustomDBGrid::currentRecord() const {
+  db::DataSet* ds = dataLink_ ? dataLink_->dataSet() : nullptr;
+  // A record being inserted has no place in the store yet.
+  if (!ds || !ds->active() || ds->isEmpty() || ds->state() == db::dsInsert) return {};
+  try {
+    return ds->getBookmark();
+  } catch (...) {
+    return {};
   }
 }
 

@@ -201,6 +201,9 @@ void Form::setVisible(bool v) {
     formState_ |= fsVisible;
     perform(WM_SHOWWINDOW, 1, 0);
     perform(CM_SHOWINGCHANGED);
+    // Whether the window goes on top with an open modal form is known only now.
+    if (w && !parent_ && Bridge::shownOverTopmostModal(this) != bool(w->windowFlags() & Qt::WindowStaysOnTopHint))
+      Bridge::applyWindowFlags(this);
     if (w) {
       MinMaxInfo mmi;
       perform(WM_GETMINMAXINFO, 0, reinterpret_cast<std::intptr_t>(&mmi));
@@ -490,8 +493,7 @@ void Form::defaultHandler(Message& m) {
       QWidget* w = data().widget.data();
       QWindow* win = w ? w->windowHandle() : nullptr;
       if (hit == HTCAPTION) {
-        Application::instance().data().systemRequests.push_back({SystemRequest::Move, hit});
-        if (win) win->startSystemMove();
+        Bridge::beginCaptionPress(this, {getXLParam(m.lParam), getYLParam(m.lParam)});
       } else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
         Application::instance().data().systemRequests.push_back({SystemRequest::Resize, hit});
         Qt::Edges edges;

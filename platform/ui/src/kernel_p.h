@@ -72,6 +72,8 @@ struct Bridge {
   // A visible top-level window that stays on top (other than except): a modal window shown while one exists is
   // kept above it too, or the window manager would let it hide the modal window's buttons.
   static bool topmostWindowShown(const QWidget* except = nullptr);
+  // A window shown over an open modal form kept on top, so kept on top as well.
+  static bool shownOverTopmostModal(Form* f);
   // Raises the shown stay-on-top windows over a window just brought to front (modal forms last).
   static void keepTopmostAbove(const QWidget* raised);
 
@@ -150,6 +152,11 @@ struct Bridge {
   static void beginChildTracking(WinControl* c, int hit, Point screenPt);
   static bool childTrackingInput(int kind, MouseButton b, Point screenPt);
   static void forgetDragControl(Control* c);
+  // A press on a window's caption: the window moves only once the pressed pointer has gone the drag distance, so a
+  // second press can still make a double click; the move then takes the window as far as the pointer went.
+  static void beginCaptionPress(Form* f, Point screenPt);
+  static bool captionPressInput(int kind, MouseButton b, Point screenPt);
+  static void endCaptionPress();
   // Ends what holds the mouse: the capture (its owner hears WM_CAPTURECHANGED), a child's tracking and a drag
   // between controls (cancelled). Run at each activation change and modal start.
   static void endCapture();
@@ -194,6 +201,7 @@ struct Application::Data {
   std::map<int, KeyHook> keyHooks;
   int nextKeyHook = 1;
   std::map<int, Application::MouseHook> mouseHooks;
+  std::map<int, Application::ActivationHook> activationHooks;
   struct Posted {
     std::intptr_t handle;
     Message m;

@@ -164,11 +164,13 @@ TEST(TitleStrip, PressOnStripMovesTheWindow) {
   t::pump();
   t::takeSystemRequests();
   t::press(f, {200, 10});
+  t::moveMouse(f, {240, 30}, ui::ssLeft);
   t::release(f, {200, 10});
   auto requests = t::takeSystemRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, ui::Form::SystemRequest::Move);
   t::press(f, {10, 10});
+  t::moveMouse(f, {50, 30}, ui::ssLeft);
   t::release(f, {10, 10});
   EXPECT_TRUE(t::takeSystemRequests().empty());
   f.hide();

@@ -68,15 +68,28 @@ TEST_F(Bridge, PressOnFramelessFormGivesHitTestSetCursorThenButtonDown) {
   test::release(*form, {10, 10});
 }
 
+// The window system is asked to move the window only once the pressed pointer has gone the drag distance (a second
+// press before may still make a double click); the window first goes as far as the pointer went.
 TEST_F(Bridge, CaptionAnswerRequestsASystemMoveAndNoClientMessage) {
   form->answerSet = true;
   form->answer = HTCAPTION;
   test::MessageLog log(*form);
   test::press(*form, {10, 10});
   EXPECT_EQ(inputOnly(log), (std::vector<std::uint32_t>{WM_NCHITTEST, WM_SETCURSOR, WM_NCLBUTTONDOWN}));
+  EXPECT_TRUE(test::takeSystemRequests().empty()) << "a press alone moves nothing";
+  test::moveMouse(*form, {11, 11}, ssLeft);
+  EXPECT_TRUE(test::takeSystemRequests().empty()) << "within the drag distance";
+  test::moveMouse(*form, {40, 25}, ssLeft);
   auto req = test::takeSystemRequests();
   ASSERT_EQ(req.size(), 1u);
   EXPECT_EQ(req[0].kind, Form::SystemRequest::Move);
+  EXPECT_EQ(form->boundsRect().topLeft(), Point(130, 115));
+  test::release(*form, {10, 10});
+  EXPECT_EQ(log.ids({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE}), std::vector<std::uint32_t>{});
+  // Pressed and released where it was: no move.
+  test::press(*form, {10, 10});
+  test::release(*form, {10, 10});
+  EXPECT_TRUE(test::takeSystemRequests().empty());
 }
 
 TEST_F(Bridge, ResizeEdgeAnswerRequestsASystemResize) {
@@ -336,6 +349,7 @@ TEST_F(ChildTrack, TopLevelFormsStillAskTheWindowSystem) {
   form->answerSet = true;
   form->answer = HTCAPTION;
   test::press(*form, {5, 5});
+  test::moveMouse(*form, {45, 5}, ssLeft);
   test::release(*form, {5, 5});
   EXPECT_EQ(test::takeSystemRequests().size(), 1u);
 }

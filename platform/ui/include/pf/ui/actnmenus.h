@@ -208,6 +208,8 @@ protected:
 
 private:
   void installKeyHook();
+  void installLoopEnds();
+  // Removes the key hook and the watchers installLoopEnds set.
   void removeKeyHook();
   ActionManager* manager_ = nullptr;
   int barIndex_ = 0;
@@ -215,7 +217,7 @@ private:
   std::vector<std::unique_ptr<CustomMenuButton>> buttons_;
   std::vector<CustomActionPopupMenu*> popups_;
   int open_ = -1, hot_ = -1, keyButton_ = -1;
-  int keyHook_ = 0;
+  int keyHook_ = 0, mouseHook_ = 0, activationHook_ = 0;
   bool altAlone_ = false;
   bool pressOpened_ = false;
 };

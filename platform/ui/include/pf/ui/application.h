@@ -45,6 +45,8 @@ public:
   void terminate();
   bool terminated() const { return terminated_; }
   bool active() const;
+  // A modal loop is running: a modal form's, or a toolkit dialog's the program opened (a file dialog).
+  bool modalLoopOpen() const;
 
   // The language of the toolkit's own dialogs (file dialog, message boxes): "RO" for Romanian, anything else
   // leaves the toolkit's English.
@@ -98,6 +100,10 @@ public:
   using MouseHook = std::function<void()>;
   int addMouseHook(MouseHook hook);
   void removeMouseHook(int id);
+  // Application-wide activation watcher: told after each change of the active form (it cannot undo it).
+  using ActivationHook = std::function<void()>;
+  int addActivationHook(ActivationHook hook);
+  void removeActivationHook(int id);
 
   rtl::NotifyEvent onActivate, onDeactivate, onIdle;
 

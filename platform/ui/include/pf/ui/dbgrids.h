@@ -298,6 +298,8 @@ protected:
   // Row count and the link's window follow the client height.
   void updateRowCount();
   void updateActive();
+  // The dataset's current record; empty when there is none.
+  db::Bookmark currentRecord() const;
   void updateScrollBars() override;
   void scrollMessage(int bar, int code, int pos) override;
   void moveCurrent(int c, int r, bool moveAnchor, bool show) override;
@@ -323,6 +325,8 @@ protected:
   bool editTextPending_ = false;
   bool updatingLayout_ = false;
   int titleClickCol_ = -1;
+  // The record the owner last heard of as the one under the cursor.
+  db::Bookmark selectedRecord_;
 
 private:
   void applyGridOptions();
