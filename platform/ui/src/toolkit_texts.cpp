@@ -111,6 +111,13 @@ const std::map<Key, const char*>& romanianTexts() {
       // Message boxes and edit menus of the toolkit's text fields.
       {{"QMessageBox", "Show Details..."}, "Arata detaliile..."},
       {{"QMessageBox", "Hide Details..."}, "Ascunde detaliile..."},
+      // The web engine that cannot start.
+      {{"WebEngine",
+        "The web engine does not start: the program runs as root, where the engine's sandbox cannot run. Start the "
+        "program as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run the engine without its sandbox."},
+       "Motorul web nu porneste: programul ruleaza ca root, unde sandbox-ul motorului nu poate rula. Porniti "
+       "programul ca utilizator obisnuit sau setati QTWEBENGINE_DISABLE_SANDBOX=1 ca motorul sa ruleze fara "
+       "sandbox."},
       // The captions of the message boxes by their kind.
       {{"QMessageBox", "Warning"}, "Atentie"},
       {{"QMessageBox", "Error"}, "Eroare"},

@@ -121,6 +121,10 @@ struct Chain {
 void PrintTo(const Chain& C, std::ostream* Os) { *Os << C.name; }
 
 bool PrintDialog(const bool&) {
+  // A PDF file of its own that does not exist yet: the dialog's OK asks nothing more.
+  const fs::path pdf = fs::current_path() / "Tiparire.pdf";
+  fs::remove(pdf);
+  pf::ui::printer().setOutputFileName(pdf.string());
   pf::ui::PrintDialog dlg(nullptr);
   return dlg.execute();
 }
