@@ -173,6 +173,8 @@ void TKalvViewFrm::KalvDBEditFormShow(Component*) {
     default:
       break;
   }
+  // A web view whose engine cannot start shows why in the panel.
+  if (!opened && (TipNotificare == 1 || TipNotificare == 3)) opened = !ui::WebView::engineFault().empty();
   if (TipNotificare == 0 || !opened) {
     Split->setVisible(false);
     PNotificari->setVisible(false);

@@ -8,6 +8,7 @@
 #include "pf/os/folders.h"
 #include "pf/rtl/files.h"
 #include "pf/ui/application.h"
+#include "pf/ui/webview.h"
 
 using pf::rtl::Component;
 namespace ui = pf::ui;
@@ -90,7 +91,9 @@ void TBrowserFrm::BCloseClick(Component*) { close(); }
 void TBrowserFrm::InitBrowser() {
   WebBrowser->navigate("");
   const std::int64_t start = BrowserClock()();
-  while (!WebBrowser->hasWebView() && BrowserClock()() - start < kStartLimitMs) {
+  // An engine that said why it cannot start is not waited for.
+  while (!WebBrowser->hasWebView() && ui::WebView::engineFault().empty() &&
+         BrowserClock()() - start < kStartLimitMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (ui::Application::exists()) ui::application().processMessages();
     if (!WebBrowser->hasWebView()) WebBrowser->navigate("");
@@ -101,7 +104,8 @@ void TBrowserFrm::InitBrowser() {
     return;
   }
   PInit->font().setColor(pf::rtl::clRed);
-  PInit->setCaption(kBrowserInactive);
+  const std::string& why = ui::WebView::engineFault();
+  PInit->setCaption(why.empty() ? std::string(kBrowserInactive) : "Error: " + why);
 }
 
 void ShowModalBrowser(const std::string& Caption, const std::string& URL) {

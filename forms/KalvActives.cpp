@@ -353,7 +353,9 @@ void TKalvActiveLabel::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 }
 
 void TKalvActiveLabel::click() {
+  ControlWatch self(this);
   Label::click();
+  if (!self.alive()) return;
   if (focusControl() && focusControl()->canFocus()) focusControl()->setFocus();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/exceptions.h"
@@ -836,7 +837,10 @@ void TKalvButton::AddWiz() {
 
 void TKalvButton::click() {
   AddWiz();
+  // The handler may free the button with its form (a Close button that deletes its window).
+  ControlWatch self(this);
   Button::click();
+  if (!self.alive()) return;
   if (auto* bar = dynamic_cast<TKalvToolbar*>(parent())) bar->ClickMe(FKind);
 }
 
@@ -1215,27 +1219,32 @@ void TKalvNiceButton::AddWiz() {
 void TKalvNiceButton::click() {
   if (FClickInProcess) return;
   FClickInProcess = true;
+  // The handler may free the button, or the form it disabled, or both (a Close button that deletes its window):
+  // what the click restores afterwards is restored only on what is still alive.
   struct Guard {
     TKalvNiceButton* b;
-    Form* form = nullptr;
+    ControlWatch self{b};
+    std::optional<ControlWatch> form;
     bool wasEnabled = true;
+    explicit Guard(TKalvNiceButton* button) : b(button) {}
     ~Guard() {
-      if (form) form->setEnabled(wasEnabled);
-      b->FClickInProcess = false;
+      if (form && form->alive()) static_cast<Form*>(form->get())->setEnabled(wasEnabled);
+      if (self.alive()) b->FClickInProcess = false;
     }
-  } guard{this};
+  } guard(this);
   AddWiz();
   if (!VoodooButton) TraceCronoStart(caption());
   if (FKind == mkAdd || FKind == mkPlusAdd || FKind == mkMinusDel) ParentForm = nullptr;
   if (ParentForm) {
-    guard.form = ParentForm;
+    guard.form.emplace(ParentForm);
     guard.wasEnabled = ParentForm->enabled();
     ParentForm->setEnabled(false);
   }
   Button::click();
+  if (!guard.self.alive()) return;
   if (!FMouseDown) SetForcedDown(true);
   if (auto* bar = dynamic_cast<TKalvToolbar*>(parent())) bar->ClickMe(FKind);
-  if (focused()) SetLighted(true);
+  if (guard.self.alive() && focused()) SetLighted(true);
 }
 
 void TKalvNiceButton::setParent(WinControl* p) {

@@ -846,7 +846,10 @@ bool TKalvDBActiveRadioGroup::CanModify() {
 
 void TKalvDBActiveRadioGroup::click() {
   if (FInSetValue) return;
+  ControlWatch self(this);
   TKalvCustomRadioGroup::click();
+  // A handler that freed the group with its form leaves no value to store.
+  if (!self.alive()) return;
   if (ItemIndex() != -1) {
     FInSetValue = true;
     FValue = ButtonValue(ItemIndex());

@@ -308,8 +308,10 @@ void TKalvDBButtonT<Base>::click() {
   }
   g_ReplayPanel->SetDataColor(owner, 0xC9DFE4);
   this->SetColor(0xC9DFE4);
+  // The click handler may free the button with the form that owns it: then neither is coloured afterwards.
+  ui::ControlWatch self(this);
   auto after = [&] {
-    if (!g_ReplayPanel->Replaying(owner)) return;
+    if (!self.alive() || !g_ReplayPanel->Replaying(owner)) return;
     g_ReplayPanel->SetDataColor(owner, 0x80C27C);
     if (plain) return;  // the plain button keeps its replay colour and the panel's focus stays
     this->SetColor(0x80C27C);

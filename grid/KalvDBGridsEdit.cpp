@@ -608,11 +608,17 @@ bool TKalvDBCustomGrid::selectCell(int c, int r) {
 void TKalvDBCustomGrid::click() {
   if (FAlreadyInClick) return;
   FAlreadyInClick = true;
+  // The click handler may free the grid with its form: then nothing of it is touched again.
   struct Guard {
-    bool& f;
-    ~Guard() { f = false; }
-  } guard{FAlreadyInClick};
+    TKalvDBCustomGrid* g;
+    ui::ControlWatch self{g};
+    explicit Guard(TKalvDBCustomGrid* grid) : g(grid) {}
+    ~Guard() {
+      if (self.alive()) g->FAlreadyInClick = false;
+    }
+  } guard(this);
   CustomDBGrid::click();
+  if (!guard.self.alive()) return;
   auto stripThousands = [this] {
     ui::InplaceEdit* e = inplaceEditor();
     TKalvDBColumn* c = selectedIndex() >= 0 && selectedIndex() < Columns().count() ? Column(selectedIndex()) : nullptr;

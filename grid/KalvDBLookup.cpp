@@ -236,15 +236,17 @@ bool TKalvDBLookup::DisplayValuesChanged(db::DataSet* view) const {
 }
 
 void TKalvDBLookup::click() {
+  ui::ControlWatch self(this);
   TKalvGlassButton::click();
-  if (g_DesignMode) return;
+  // The click handler may have freed the lookup with its form: no choice to offer then.
+  if (!self.alive() || g_DesignMode) return;
   FOldCode = FKeyValue;
   if (!Connection()) return;
   Component* form = owner();
   const bool replay = g_ReplayPanel && g_ReplayPanel->Replaying(form);
   if (replay) g_ReplayPanel->SetDataColor(form, 0xC9DFE4);
   auto afterwards = [&] {
-    if (!replay || !g_ReplayPanel->Replaying(form)) return;
+    if (!replay || !self.alive() || !g_ReplayPanel->Replaying(form)) return;
     g_ReplayPanel->SetDataColor(form, 0x80C27C);
     g_ReplayPanel->FocusNext(form);
   };

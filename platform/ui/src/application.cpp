@@ -171,7 +171,8 @@ void Application::showException(const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return;
   }
-  QMessageBox::critical(nullptr, QString::fromStdString(title_), QString::fromUtf8(e.what()));
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_), QString::fromUtf8(e.what()), QMessageBox::Ok);
+  runToolkitDialog(box);
 }
 
 std::string Application::getShortHint(const std::string& hint) {

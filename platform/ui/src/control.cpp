@@ -1188,7 +1188,10 @@ void WinControl::defaultHandler(Message& m) {
     default:
       break;
   }
+  // A click's handler may free the control with its window: nothing of it is read afterwards.
+  ControlWatch self(this);
   Control::defaultHandler(m);
+  if (!self.alive()) return;
   switch (m.msg) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: case WM_MOUSEMOVE:

@@ -41,14 +41,17 @@ bool wildMatch(const std::u32string& s, size_t i, const std::u32string& p, size_
   return i == s.size();
 }
 
+// The caption of a message box of the kind, in the program's language (the toolkit's texts speak it).
 std::string typeCaption(MsgDlgType t) {
+  const char* kind = nullptr;
   switch (t) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
+    case mtWarning: kind = "Warning"; break;
+    case mtError: kind = "Error"; break;
+    case mtInformation: kind = "Information"; break;
+    case mtConfirmation: kind = "Confirm"; break;
     default: return Application::exists() ? Application::instance().title() : std::string();
   }
+  return Application::exists() ? Application::toolkitText("QMessageBox", kind) : std::string(kind);
 }
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeView>
+#include <QWindow>
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -62,12 +63,15 @@ bool headless() {
   return p == "offscreen" || p == "minimal";
 }
 
-// A dialog opened while one of our windows stays on top (the message stack) is put above it: otherwise the window
-// manager leaves the dialog's buttons under that window.
+// A dialog opened while one of our windows stays on top (the message stack, or the dialog it was opened from) is put
+// above it: otherwise the window manager leaves the dialog's buttons under that window. The flag is set without
+// recreating the window, so that it holds also for a window the toolkit is about to show.
 void keepAboveTopmost(QWidget& dlg) {
+  if (dlg.windowFlags() & Qt::WindowStaysOnTopHint) return;
   for (QWidget* t : QApplication::topLevelWidgets())
     if (t != &dlg && t->isVisible() && (t->windowFlags() & Qt::WindowStaysOnTopHint)) {
-      dlg.setWindowFlags(dlg.windowFlags() | Qt::WindowStaysOnTopHint);
+      dlg.overrideWindowFlags(dlg.windowFlags() | Qt::WindowStaysOnTopHint);
+      if (QWindow* w = dlg.windowHandle()) w->setFlags(dlg.windowFlags());
       return;
     }
 }
@@ -153,6 +157,37 @@ void showLocalStyleNames(QFontDialog& dlg) {
   }
 }
 
+// What every toolkit dialog gets before it shows, ours and those the toolkit opens from them alike (the print
+// dialog's printer properties and its output file chooser): above our windows, file lists with the program's dates
+// and sizes. Done once per dialog.
+void dressToolkitDialog(QDialog& dlg) {
+  static const char* const dressed = "pfDressed";
+  if (dlg.property(dressed).toBool()) return;
+  dlg.setProperty(dressed, true);
+  keepAboveTopmost(dlg);
+  if (auto* files = qobject_cast<QFileDialog*>(&dlg)) {
+    if (!dynamic_cast<ProgramDates*>(files->proxyModel())) files->setProxyModel(new ProgramDates(files));
+    showWholeColumns(*files);
+  }
+  if (auto* fonts = qobject_cast<QFontDialog*>(&dlg)) showLocalStyleNames(*fonts);
+}
+
+// While a toolkit dialog runs, each dialog the toolkit opens from it is dressed as it shows.
+class SubDialogs : public QObject {
+public:
+  SubDialogs() { QApplication::instance()->installEventFilter(this); }
+  ~SubDialogs() override { QApplication::instance()->removeEventFilter(this); }
+  SubDialogs(const SubDialogs&) = delete;
+  SubDialogs& operator=(const SubDialogs&) = delete;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* dlg = qobject_cast<QDialog*>(o); dlg && dlg->isWindow()) dressToolkitDialog(*dlg);
+    return false;
+  }
+};
+
 int firstAnswer(MsgDlgButtons b) {
   if (b & mbOK) return mrOk;
   if (b & mbYes) return mrYes;
@@ -195,10 +230,7 @@ public:
     std::string ext = r.defaultExt;
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (!ext.empty()) dlg.setDefaultSuffix(q(ext));
-    dlg.setProxyModel(new ProgramDates(&dlg));
-    keepAboveTopmost(dlg);
-    showWholeColumns(dlg);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (runToolkitDialog(dlg) != QDialog::Accepted) return false;
     for (const QString& f : dlg.selectedFiles()) out.files.push_back(f.toStdString());
     int idx = filters.indexOf(dlg.selectedNameFilter());
     out.filterIndex = idx >= 0 ? idx + 1 : 0;
@@ -209,10 +241,13 @@ public:
     if (headless()) return false;
     for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(custom.size()); ++i)
       QColorDialog::setCustomColor(i, toQColor(custom[static_cast<size_t>(i)]));
-    QColor c = QColorDialog::getColor(toQColor(color), dialogParent());
+    QColorDialog dlg(toQColor(color), dialogParent());
+    dlg.setOption(QColorDialog::DontUseNativeDialog, true);
+    const bool chosen = runToolkitDialog(dlg) == QDialog::Accepted;
     for (int i = 0; i < QColorDialog::customCount() && i < static_cast<int>(custom.size()); ++i)
       custom[static_cast<size_t>(i)] = fromQColor(QColorDialog::customColor(i));
-    if (!c.isValid()) return false;
+    const QColor c = dlg.selectedColor();
+    if (!chosen || !c.isValid()) return false;
     color = fromQColor(c);
     return true;
   }
@@ -225,9 +260,7 @@ public:
     if (options & fdFixedPitchOnly) o |= QFontDialog::MonospacedFonts;
     QFontDialog dlg(toQFont(font), dialogParent());
     dlg.setOptions(o);
-    showLocalStyleNames(dlg);
-    keepAboveTopmost(dlg);
-    ok = dlg.exec() == QDialog::Accepted;
+    ok = runToolkitDialog(dlg) == QDialog::Accepted;
     if (!ok) return false;
     const QFont chosen = dlg.selectedFont();
     font.setName(chosen.family().toStdString());
@@ -247,13 +280,11 @@ public:
     QPrinter& p = processQPrinter();
     if (r.pageSetup) {
       QPageSetupDialog dlg(&p, dialogParent());
-      keepAboveTopmost(dlg);
-      return dlg.exec() == QDialog::Accepted;
+      return runToolkitDialog(dlg) == QDialog::Accepted;
     }
     p.setCopyCount(r.copies);
     QPrintDialog dlg(&p, dialogParent());
-    keepAboveTopmost(dlg);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (runToolkitDialog(dlg) != QDialog::Accepted) return false;
     r.copies = p.copyCount();
     r.fileName = p.outputFormat() == QPrinter::PdfFormat ? p.outputFileName().toStdString() : std::string();
     return true;
@@ -290,8 +321,7 @@ public:
     for (auto& m : map)
       if (r.buttons & m.flag) box.addButton(m.qt);
     if (r.x >= 0 && r.y >= 0) box.move(r.x, r.y);
-    keepAboveTopmost(box);
-    box.exec();
+    runToolkitDialog(box);
     QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (auto& m : map)
       if ((r.buttons & m.flag) && m.qt == pressed) return m.result;
@@ -301,6 +331,12 @@ public:
 };
 
 }  // namespace
+
+int runToolkitDialog(QDialog& dlg) {
+  dressToolkitDialog(dlg);
+  SubDialogs sub;
+  return dlg.exec();
+}
 
 IDialogProvider& systemDialogProvider() {
   static SystemProvider p;

@@ -169,21 +169,6 @@ Qt::CursorShape qtCursorShape(Cursor c);
 // Creates the loop's helper objects on the UI thread.
 void initKernelObjects();
 
-// Watches a control across a handler that may free it (a click that closes its window).
-class ControlWatch {
-public:
-  explicit ControlWatch(Control* c);
-  ~ControlWatch();
-  ControlWatch(const ControlWatch&) = delete;
-  ControlWatch& operator=(const ControlWatch&) = delete;
-  bool alive() const { return control_ != nullptr; }
-  // Called as a control dies: its watches go empty.
-  static void controlDying(const Control* c);
-
-private:
-  Control* control_;
-};
-
 // Registry of live windowed controls by handle.
 WinControl* liveControl(std::intptr_t handle);
 void registerHandle(WinControl* c);

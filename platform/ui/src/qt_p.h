@@ -18,6 +18,8 @@ class QWidget;
 #include <optional>
 #include <vector>
 
+class QDialog;
+
 namespace pf::ui {
 
 QColor toQColor(Color c);
@@ -116,5 +118,9 @@ struct Icon::Impl {
 
 // The picture as an image in ARGB32 premultiplied form (transparent bitmaps masked).
 QImage graphicToImage(const Graphic& g);
+
+// Runs one of the toolkit's dialogs modally, the one way every such dialog opens (dialogs_qt.cpp): above our
+// windows, and so each dialog the toolkit opens from it.
+int runToolkitDialog(QDialog& dlg);
 
 }  // namespace pf::ui

@@ -111,6 +111,18 @@ const std::map<Key, const char*>& romanianTexts() {
       // Message boxes and edit menus of the toolkit's text fields.
       {{"QMessageBox", "Show Details..."}, "Arata detaliile..."},
       {{"QMessageBox", "Hide Details..."}, "Ascunde detaliile..."},
+      // The web engine that cannot start.
+      {{"WebEngine",
+        "The web engine does not start: the program runs as root, where the engine's sandbox cannot run. Start the "
+        "program as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run the engine without its sandbox."},
+       "Motorul web nu porneste: programul ruleaza ca root, unde sandbox-ul motorului nu poate rula. Porniti "
+       "programul ca utilizator obisnuit sau setati QTWEBENGINE_DISABLE_SANDBOX=1 ca motorul sa ruleze fara "
+       "sandbox."},
+      // The captions of the message boxes by their kind.
+      {{"QMessageBox", "Warning"}, "Atentie"},
+      {{"QMessageBox", "Error"}, "Eroare"},
+      {{"QMessageBox", "Information"}, "Informatie"},
+      {{"QMessageBox", "Confirm"}, "Confirmare"},
       {{"QWidgetTextControl", "&Undo"}, "&Anuleaza"},
       {{"QWidgetTextControl", "&Redo"}, "&Refa"},
       {{"QWidgetTextControl", "Cu&t"}, "&Taie"},
@@ -337,6 +349,53 @@ const std::map<std::string, const char*>& romanianPrintTexts() {
       {"Top to Bottom, Right to Left", "De sus in jos, de la dreapta la stanga"},
       {"Pages per sheet:", "Pagini pe foaie:"},
       {"Custom", "Personalizat"},
+      // The printer's properties (the print dialog's "Properties"): its page, its job and its advanced options.
+      {"Page", "Pagina"},
+      {"Page setup", "Configurare pagina"},
+      {"Job Options", "Optiunile lucrarii"},
+      {"Job Control", "Controlul lucrarii"},
+      {"Scheduled printing:", "Tiparire programata:"},
+      {"Print Immediately", "Tipareste imediat"},
+      {"Hold Indefinitely", "Retine pe termen nedefinit"},
+      {"Day (06:00 to 17:59)", "Zi (06:00 - 17:59)"},
+      {"Night (18:00 to 05:59)", "Noapte (18:00 - 05:59)"},
+      {"Second Shift (16:00 to 23:59)", "Schimbul doi (16:00 - 23:59)"},
+      {"Third Shift (00:00 to 07:59)", "Schimbul trei (00:00 - 07:59)"},
+      {"Weekend (Saturday to Sunday)", "Sfarsit de saptamana (sambata - duminica)"},
+      {"Specific Time", "La ora data"},
+      {"Billing information:", "Informatii de facturare:"},
+      {"Job priority:", "Prioritatea lucrarii:"},
+      {"Banner Pages", "Pagini de separare"},
+      {"Start:", "La inceput:"},
+      {"End:", "La sfarsit:"},
+      {"Standard", "Standard"},
+      {"Unclassified", "Neclasificat"},
+      {"Confidential", "Confidential"},
+      {"Classified", "Clasificat"},
+      {"Secret", "Secret"},
+      {"Top Secret", "Strict secret"},
+      {"Advanced Option Conflicts", "Conflicte intre optiunile avansate"},
+      {"Page Setup Conflicts", "Conflicte in configurarea paginii"},
+      {"Duplex Settings Conflicts", "Conflicte in tiparirea fata-verso"},
+      {"There are conflicts in some options. Please fix them.",
+       "Unele optiuni sunt in conflict. Corectati-le."},
+      {"There are conflicts in page setup options. Do you want to fix them?",
+       "Unele optiuni ale paginii sunt in conflict. Doriti sa le corectati?"},
+      {"There are conflicts in some advanced options. Do you want to fix them?",
+       "Unele optiuni avansate sunt in conflict. Doriti sa le corectati?"},
+      {"Please turn one of those options off.", "Opriti una dintre aceste optiuni."},
+      {"Options 'Pages Per Sheet' and 'Page Set' cannot be used together.",
+       "Optiunile \"Pagini pe foaie\" si \"Setul de pagini\" nu pot fi folosite impreuna."},
+      {"Invalid Pages Definition", "Pagini scrise gresit"},
+      {"%1 does not follow the correct syntax. Please use ',' to separate ranges and pages, '-' to define ranges and "
+       "make sure ranges do not intersect with each other.",
+       "%1 nu e scris corect. Separati intervalele si paginile prin ',', scrieti intervalele cu '-' si aveti grija "
+       "ca intervalele sa nu se suprapuna."},
+      {"%1 already exists.", "%1 exista deja."},
+      {"Do you want to overwrite it?", "Doriti sa il inlocuiti?"},
+      {"%1 is a directory.", "%1 este un folder."},
+      {"Please choose a different file name.", "Alegeti alt nume de fisier."},
+      {"Print Preview", "Previzualizare tiparire"},
   };
   return texts;
 }

@@ -13,13 +13,34 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace pf::web {
 
 namespace {
 
 bool g_installed = false;
+
+// Why the engine would end the program as it starts (it exits at once, taking the program with it), or empty.
+// Run by root, its sandbox refuses to start unless it is turned off (the engine's documented variable, or its
+// own --no-sandbox switch): the program keeps the sandbox and names the way out instead.
+std::string startFault() {
+  if (::geteuid() != 0) return {};
+  const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+  if (off && *off && std::string(off) != "0") return {};
+  const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (flags && std::string(flags).find("--no-sandbox") != std::string::npos) return {};
+  for (const QString& a : QCoreApplication::arguments())
+    if (a == QLatin1String("--no-sandbox")) return {};
+  return ui::Application::toolkitText(
+      "WebEngine",
+      "The web engine does not start: the program runs as root, where the engine's sandbox cannot run. Start the "
+      "program as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run the engine without its sandbox.");
+}
 
 class EngineView : public ui::WebEngineView {
 public:
@@ -73,6 +94,9 @@ void install() {
   // The engine shares its graphics contexts with the application's windows; this must precede the application.
   if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   ui::WebView::setEngineFactory([](ui::WebView& host) -> std::unique_ptr<ui::WebEngineView> {
+    const std::string fault = startFault();
+    ui::WebView::setEngineFault(fault);
+    if (!fault.empty()) return nullptr;
     return std::make_unique<EngineView>(host);
   });
 }

@@ -12,9 +12,12 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QLabel>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -35,6 +38,8 @@ void collect(QWidget* w, std::vector<std::string>& out) {
   if (auto* label = qobject_cast<QLabel*>(w)) addText(out, label->text());
   if (auto* button = qobject_cast<QAbstractButton*>(w)) addText(out, button->text());
   if (auto* group = qobject_cast<QGroupBox*>(w)) addText(out, group->title());
+  if (auto* tabs = qobject_cast<QTabBar*>(w))
+    for (int i = 0; i < tabs->count(); ++i) addText(out, tabs->tabText(i));
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     addText(out, combo->currentText());
     for (int i = 0; i < combo->count(); ++i) addText(out, combo->itemText(i));  // the items its list drops down
@@ -85,6 +90,65 @@ void onNextToolkitDialog(std::function<void(const std::vector<std::string>& text
     collect(dialog, texts);
     (*pending)(texts);
     dialog->reject();
+  });
+  watch->start();
+}
+
+
+ToolkitDialogView runningToolkitDialog() {
+  ToolkitDialogView view;
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!dialog || !dialog->isVisible()) return view;
+  // The window the window system shows now: the toolkit makes a new one when a dialog's stacking flag changed.
+  view.windowId = dialog->windowHandle() ? static_cast<std::uint64_t>(dialog->windowHandle()->winId()) : 0;
+  collect(dialog, view.texts);
+  return view;
+}
+
+std::optional<Point> toolkitDialogButton(const std::string& text) {
+  auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  if (!dialog) return std::nullopt;
+  for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || !b->isEnabled() || b->window() != dialog) continue;
+    if (b->text().remove(QLatin1Char('&')).toStdString() != text) continue;
+    const QPoint c = b->mapToGlobal(b->rect().center());
+    return Point{c.x(), c.y()};
+  }
+  return std::nullopt;
+}
+
+void cancelRunningToolkitDialog() {
+  if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+}
+
+namespace {
+std::vector<QPointer<QTimer>>& waitingScripts() {
+  static std::vector<QPointer<QTimer>> list;
+  return list;
+}
+}  // namespace
+
+void forgetToolkitDialogScripts() {
+  for (const QPointer<QTimer>& t : waitingScripts())
+    if (t) {
+      t->stop();
+      t->deleteLater();
+    }
+  waitingScripts().clear();
+}
+
+void whenToolkitDialogShows(std::function<void()> script) {
+  auto* watch = new QTimer(QApplication::instance());
+  waitingScripts().push_back(watch);
+  QPointer<QWidget> before = QApplication::activeModalWidget();
+  auto pending = std::make_shared<std::function<void()>>(std::move(script));
+  watch->setInterval(20);
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, pending, before] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || dialog == before.data()) return;
+    watch->stop();
+    watch->deleteLater();
+    (*pending)();
   });
   watch->start();
 }

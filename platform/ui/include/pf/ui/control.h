@@ -42,6 +42,24 @@ using EndDragEvent = rtl::Event<rtl::Component*, rtl::Component*, int, int>;
 // The control a drag over this screen point would meet (the deepest enabled control of our topmost form there).
 Control* findDragTarget(Point screenPt);
 
+// Watches a control across a call that may free it: a click handler that closes and deletes its own form, an
+// item that ends its drop-down. Code that runs after such a call asks alive() before it touches the control (or
+// anything the control owned), and touches nothing of it once the watch went empty.
+class ControlWatch {
+public:
+  explicit ControlWatch(Control* c);
+  ~ControlWatch();
+  ControlWatch(const ControlWatch&) = delete;
+  ControlWatch& operator=(const ControlWatch&) = delete;
+  bool alive() const { return control_ != nullptr; }
+  Control* get() const { return control_; }
+  // Called as a control dies: its watches go empty.
+  static void controlDying(const Control* c);
+
+private:
+  Control* control_;
+};
+
 // What the last input said about the pointer and the keys (the cursor position, the buttons and Shift
 // held): controls that poll the input, such as an auto-scroll timer, read it here, and the test harness
 // drives it through the same input path. swappedButtons mirrors the desktop's left-handed setting.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace pf::ui::test {
 std::uint64_t nativeWindowId(const Form& form);
 
 // The texts the toolkit itself shows in a control made of its widgets (a calendar) or in one of its dialogs: window
-// titles, labels, buttons and their tips, group titles, the items of drop-down lists, the items of lists, tables and
+// titles, labels, buttons and their tips, group and tab titles, the items of drop-down lists, the items of lists, tables and
 // trees and the titles of their columns, in the order of the widgets. Only texts that hold a letter are listed
 // (numbers and dates are no language).
 std::vector<std::string> toolkitTexts(const WinControl& control);
@@ -24,5 +25,24 @@ std::vector<std::string> fontFamilies();
 // Runs script, from inside its loop, on the texts of the next dialog of the toolkit's own that opens (file, font,
 // colour dialog, message box), then closes it as its Cancel does.
 void onNextToolkitDialog(std::function<void(const std::vector<std::string>& texts)> script);
+
+// The toolkit's dialog that runs now (the innermost, when the toolkit opened one from another): the window system's
+// id of its window (0 when none runs) and its texts as toolkitTexts lists them.
+struct ToolkitDialogView {
+  std::uint64_t windowId = 0;
+  std::vector<std::string> texts;
+};
+ToolkitDialogView runningToolkitDialog();
+// The screen point at the middle of the running toolkit dialog's visible, enabled button whose text is Text ("&"
+// left out): where a user clicks it. None when the dialog has no such button.
+std::optional<Point> toolkitDialogButton(const std::string& text);
+// Runs script, from inside its loop, once a toolkit dialog other than the one running now shows; the dialog stays
+// open (the script answers it, by real input).
+void whenToolkitDialogShows(std::function<void()> script);
+// Closes the running toolkit dialog as its Cancel does (once the script that runs in its loop returns): a test that
+// failed inside it does not leave it waiting for an answer.
+void cancelRunningToolkitDialog();
+// Drops the scripts of whenToolkitDialogShows still waiting for their dialog (one that never came).
+void forgetToolkitDialogScripts();
 
 }  // namespace pf::ui::test

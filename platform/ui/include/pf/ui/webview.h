@@ -11,6 +11,7 @@
 namespace pf::ui {
 
 class WebView;
+class Label;
 
 // What an engine gives a web view: the page it shows and the way to another one.
 class WebEngineView {
@@ -42,9 +43,15 @@ public:
   static void setEngineFactory(EngineFactory factory);
   static bool engineInstalled();
   static EngineFactory engineFactory();
+  // Why the installed engine cannot start in this process (empty: it can), with the way out, in the program's
+  // language. The engine says so before it would start; a web view then shows this line in place of its page.
+  static void setEngineFault(const std::string& why);
+  static const std::string& engineFault();
 
 private:
+  void showFault();
   std::unique_ptr<WebEngineView> view_;
+  Label* faultLine_ = nullptr;
 };
 
 }  // namespace pf::ui

@@ -3,8 +3,9 @@
 
 namespace pf::web {
 
-// Gives web views their engine. Programs keep the engine's sandbox; a test run as root turns it off with
-// QTWEBENGINE_DISABLE_SANDBOX=1 in its environment.
+// Gives web views their engine. Programs keep the engine's sandbox: run by root with the sandbox on, the engine
+// is not started (it would end the program) and each web view shows why and the way out
+// (pf::ui::WebView::engineFault).
 void install();
 // Whether install() ran.
 bool installed();
