@@ -4,6 +4,7 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <cstring>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -389,6 +390,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           (KindOf(ArgNodes[0]) != ValueKind::Unknown || !FDeclaredTypes.count(ExprName(ArgNodes[0])))) {
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
+      // A CHAR variable holds its blanks up to its length, and Oracle counts them; PostgreSQL's length does not.
+      if (UName == "LENGTH" && !Known && Args.size() == 1)
+        if (const int Width = DeclaredCharLength(ArgNodes[0]); Width > 0)
+          R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
@@ -1215,3 +1220,13 @@ void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::st
   FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
 }
 
+
+int TOracleToPostGre::DeclaredCharLength(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return 0;
+  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  if (It == FDeclaredTypes.end()) return 0;
+  static const std::regex Char(R"(^\s*N?CHAR(ACTER)?\s*(\(\s*(\d+)\s*(CHAR|BYTE)?\s*\))?\s*$)", std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(It->second, M, Char)) return 0;
+  return M[3].matched ? std::stoi(M[3].str()) : 1;
+}

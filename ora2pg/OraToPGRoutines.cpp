@@ -84,6 +84,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   SkemaOraZederi = SkemaZederiOracle;
   inGetInfoVarGlobale = true;
   FUntranslatedInitials.clear();
+  FTypesWritten.clear();
+  FTypesOfAccessors.clear();
   // The analysis passes record the package's own routines, private ones too, so that a call between them is
   // written as a call of the PostgreSQL function its sibling becomes.
   struct Harvesting {
@@ -140,6 +142,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FMarkers.clear();
   for (const std::string& What : FUntranslatedInitials) MarkNotTranslated(What, "");
   const bool Initials = FUntranslatedInitials.empty();
+  // The analysis passes wrote their routines' types into a text that is dropped: the body writes them again.
+  FTypesWritten = FTypesOfAccessors;
   return XmlToPostgres() && Initials;
 }
 

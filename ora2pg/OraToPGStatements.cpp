@@ -141,11 +141,28 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   TStringResult Targets;
+  // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
+  // of the routine is kept in a copy and given back.
+  std::string Keep, Restore;
   if (const XmlNode IL = F.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     Targets = ExpressionList(IL);
+    for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
+      if (E.name() != "expression" || NodeAttribute(E, "expr_type") != "simple_object_name_t") continue;
+      const auto Declared = FDeclaredTypes.find(ExprName(E));
+      if (Declared == FDeclaredTypes.end()) continue;
+      const std::string Type = PGType(Declared->second);
+      if (Upper(Type) == "RECORD" || Upper(Type) == "REFCURSOR") continue;
+      const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
+      const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+      Keep += Copy + " " + Type + " := " + Var + "; ";
+      Restore += Var + " := " + Copy + "; ";
+    }
   }
-  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";", "FETCH " + Cursor + " INTO " + Targets.PG + ";");
+  const std::string Fetch = "FETCH " + Cursor + " INTO " + Targets.PG + ";";
+  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
+            Keep.empty() ? Fetch
+                         : "DECLARE " + Keep + "BEGIN " + Fetch + " IF NOT FOUND THEN " + Restore + "END IF; END;");
 }
 
 void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
@@ -665,7 +682,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
   const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
-  const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  if (PGDef.empty()) PGDef = RecordInitialValue(Type);
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
     FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.PG});
@@ -714,7 +732,71 @@ std::string BareType(const std::string& Text) {
   return Trim(T);
 }
 
+// The initial value a record field declares ("NUMBER := 1", "DATE DEFAULT NULL"); empty without one.
+std::string FieldDefault(const std::string& Text) {
+  const std::string U = Upper(Text);
+  std::size_t At = U.find(":=");
+  std::size_t Length = 2;
+  if (At == std::string::npos) {
+    At = U.find(" DEFAULT ");
+    Length = 9;
+  }
+  return At == std::string::npos ? "" : Trim(Text.substr(At + Length));
+}
+
+// A literal both languages read alike: a number, a quoted text, NULL.
+bool IsLiteral(const std::string& Text) {
+  if (Upper(Text) == "NULL" || IsNumberText(Text[0] == '-' ? Text.substr(1) : Text)) return true;
+  return Text.size() >= 2 && Text.front() == '\'' && Text.back() == '\'';
+}
+
+// Text LIKE matches only as written, in lower case as the server keeps unquoted names.
+std::string LikePattern(const std::string& Text) {
+  std::string P;
+  for (const char C : Text) {
+    if (C == '_' || C == '%' || C == '\\') P += '\\';
+    P += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  }
+  return P;
+}
+
+// The statement that makes a record type as it is declared now. A type of the same name made by an earlier
+// translation of the unit, with other fields, is replaced, with the unit's routines that take or give it (the
+// same text writes them again); a routine of another unit using it keeps it, and the server refuses the text.
+std::string RecordTypeCreation(const std::string& TypeName, const std::string& Fields, const std::string& Routines) {
+  const std::string Dot = TypeName.find('.') == std::string::npos ? "" : TypeName.substr(0, TypeName.find('.') + 1);
+  const std::string Bare = TypeName.substr(Dot.size());
+  const std::string New = Dot + "kvz_new_" + Bare;
+  const std::string Where = Dot.empty() ? "quote_ident(current_schema()) || '." : "'" + Dot;
+  const auto Attributes = [](const std::string& Type) {
+    return "SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute WHERE attrelid = " + Type +
+           " AND attnum > 0 AND NOT attisdropped";
+  };
+  std::string S = "DO $kvz$ DECLARE kvz_old regclass := to_regclass(" + Where + Bare + "'); kvz_f text; BEGIN ";
+  S += "CREATE TYPE " + New + " AS (" + Fields + "); ";
+  S += "IF kvz_old IS NOT NULL THEN ";
+  S += "IF NOT EXISTS ((" + Attributes("kvz_old") + ") EXCEPT (" + Attributes("'" + New + "'::regclass") + ")) ";
+  S += "AND NOT EXISTS ((" + Attributes("'" + New + "'::regclass") + ") EXCEPT (" + Attributes("kvz_old") + ")) ";
+  S += "THEN DROP TYPE " + New + "; RETURN; END IF; ";
+  if (!Routines.empty()) {
+    S += "FOR kvz_f IN SELECT DISTINCT p.oid::regprocedure::text FROM pg_depend d JOIN pg_proc p ON p.oid = d.objid ";
+    S += "JOIN pg_type t ON t.typrelid = kvz_old WHERE d.classid = 'pg_proc'::regclass ";
+    S += "AND d.refobjid IN (t.oid, t.typarray) AND lower(p.proname) LIKE '" + LikePattern(Routines) + "%' ";
+    S += "LOOP EXECUTE 'DROP FUNCTION ' || kvz_f; END LOOP; ";
+  }
+  S += "DROP TYPE " + TypeName + "; END IF; ";
+  S += "ALTER TYPE " + New + " RENAME TO " + Bare + "; END $kvz$;";
+  return S;
+}
+
 }  // namespace
+
+std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
+  const std::string U = Upper(Trim(OraType));
+  auto It = FRecordInits.find(U);
+  if (It == FRecordInits.end() && U.find('.') != std::string::npos) It = FRecordInits.find(U.substr(U.rfind('.') + 1));
+  return It == FRecordInits.end() ? "" : " := " + It->second;
+}
 
 std::string TOracleToPostGre::PGType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
@@ -736,6 +818,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Name = ChildText(D, "full_name");
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
+  FRecordInits.erase(Upper(Name));
   if (!NodeAttribute(D, "index_by").empty()) FIndexByTypes.insert(Upper(Name));
   else FIndexByTypes.erase(Upper(Name));
   const std::string UE = Upper(NoBlanks(Element));
@@ -763,6 +846,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   const std::string Body = BodyStart == std::string::npos ? "" : Trim(Text.substr(BodyStart));
   const std::string UB = Upper(Body);
   std::string& Target = FTypes[Upper(Name)];
+  FRecordInits.erase(Upper(Name));
   if (Subtype) {
     Target = PGType(BareType(Body));
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
@@ -775,7 +859,8 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     const auto Open = Body.find('('), Close = Body.rfind(')');
     if (Open == std::string::npos || Close == std::string::npos || Close < Open)
       return MarkNotTranslated("type declaration", Line);
-    std::string Fields;
+    std::string Fields, Defaults;
+    bool AnyDefault = false;
     for (const std::string& F : SplitTopLevel(Body.substr(Open + 1, Close - Open - 1))) {
       const std::string Field = Trim(F);
       const auto Blank = Field.find_first_of(" \t\r\n");
@@ -784,16 +869,34 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       // A composite type cannot take its field's type from a column.
       if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+      const std::string Default = FieldDefault(Field.substr(Blank + 1));
+      if (!Default.empty() && !IsLiteral(Default)) return MarkNotTranslated("record field default " + Default, Line);
+      Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);
+      AnyDefault = AnyDefault || !Default.empty();
     }
-    std::string TypeName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
-                           (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
+    // The type belongs to the unit that declares it: a package, a routine, or (a block outside any routine) the
+    // session.
+    const bool OfBlock = FPackageName.empty() && FCurrentFunctionName.empty() && FRoutinePrefix.empty() &&
+                         FBlockDepth > 0;
+    // The routines of that unit written with the type (a package's, a routine's nested ones).
+    const std::string Routines = !FPackageName.empty()          ? FPackageName + "_"
+                                 : !FCurrentFunctionName.empty() ? FRoutinePrefix + FCurrentFunctionName + "_"
+                                                                 : "";
+    std::string TypeName = (OfBlock ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") +
+                           FRoutinePrefix + (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
     Target = TypeName;
+    // A variable of the type starts with the fields' defaults, NULL where a field has none.
+    if (AnyDefault) FRecordInits[Upper(Name)] = "ROW(" + Defaults + ")::" + TypeName;
+    else FRecordInits.erase(Upper(Name));
     if (!FTypesWritten.insert(Upper(TypeName)).second) return;
-    const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
-                               "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
+    const std::string Create = RecordTypeCreation(TypeName, Fields, Routines);
     if (!FCurrentFunctionName.empty() || FBlockDepth > 0) FBeforeRoutine.add(Create);
-    else if (inGetInfoVarGlobale) FPGOutput_Analiza.add(Create);
-    else FPGOutput.add(Create);
+    else if (inGetInfoVarGlobale) {
+      FPGOutput_Analiza.add(Create);
+      FTypesOfAccessors.insert(Upper(TypeName));
+    } else {
+      FPGOutput.add(Create);
+    }
   } else {
     FTypes.erase(Upper(Name));
     MarkNotTranslated("type declaration", Line);

@@ -174,6 +174,8 @@ private:
   bool FWritingNested = false;
   std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
+  std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body
+  std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
   pf::rtl::StringList FBeforeRoutine;  // text the current top-level routine needs written before it
   std::string FAnswerFile;
@@ -227,6 +229,8 @@ private:
   // literals after a value whose type only the server knows become literals of that type.
   void ToFirstBranchType(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& PGs) const;
   bool HoldsText(const pf::xml::XmlNode& Expr) const;
+  // The length of a variable of the routine declared CHAR(n) (1 for CHAR alone); 0 for any other expression.
+  int DeclaredCharLength(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // The harvested schema's columns by upper-case name, of the kind every table holding a column of that name gives
@@ -289,6 +293,7 @@ private:
   TStringResult CursorArguments(const pf::xml::XmlNode& aNode);
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
+  int FKeptCount = 0;  // copies of the variables of FETCHes written
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
@@ -319,6 +324,8 @@ private:
   // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
   // BFILE, which has no PostgreSQL counterpart, is marked.
   std::string PGType(const std::string& OraType);
+  // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
+  std::string RecordInitialValue(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
   void PerformCreateView(const pf::xml::XmlNode& aNode);

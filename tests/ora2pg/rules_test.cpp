@@ -519,8 +519,16 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
       "  PROCEDURE later(p IN NUMBER) IS BEGIN NULL; END;\n"
       "END pk;\n");
   EXPECT_EQ(t.pg,
-            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric(10), nume varchar(30)); EXCEPTION WHEN duplicate_object THEN NULL; "
-            "END $$;\r\n"
+            // The record type is made as declared, replacing one an earlier translation made with other fields.
+            "DO $kvz$ DECLARE kvz_old regclass := to_regclass(quote_ident(current_schema()) || '.r_doc'); kvz_f text; "
+            "BEGIN CREATE TYPE kvz_new_r_doc AS (id numeric(10), nume varchar(30)); IF kvz_old IS NOT NULL THEN "
+            "IF NOT EXISTS ((SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute WHERE attrelid = kvz_old "
+            "AND attnum > 0 AND NOT attisdropped) EXCEPT (SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute "
+            "WHERE attrelid = 'kvz_new_r_doc'::regclass AND attnum > 0 AND NOT attisdropped)) AND NOT EXISTS ((SELECT "
+            "attnum, attname, atttypid, atttypmod FROM pg_attribute WHERE attrelid = 'kvz_new_r_doc'::regclass AND "
+            "attnum > 0 AND NOT attisdropped) EXCEPT (SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute "
+            "WHERE attrelid = kvz_old AND attnum > 0 AND NOT attisdropped)) THEN DROP TYPE kvz_new_r_doc; RETURN; "
+            "END IF; DROP TYPE r_doc; END IF; ALTER TYPE kvz_new_r_doc RENAME TO r_doc; END $kvz$;\r\n"
             // The nested function comes first, named after its parent.
             "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"
