@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "pf/db/field.h"
@@ -804,6 +805,9 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
     It = FTypes.find(U.substr(U.rfind('.') + 1));
   if (It != FTypes.end()) return It->second;
+  // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
+  static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
+  if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
   if (StartsWith(NoBlanks(U), "BFILE")) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
@@ -888,12 +892,13 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
     // A variable of the type starts with the fields' defaults, NULL where a field has none.
     if (AnyDefault) FRecordInits[Upper(Name)] = "ROW(" + Defaults + ")::" + TypeName;
     else FRecordInits.erase(Upper(Name));
-    if (!FTypesWritten.insert(Upper(TypeName)).second) return;
+    // One text may declare the name again, another block's type: each declaration is made before its own unit.
+    if (!FTypesWritten.insert(Upper(TypeName) + "(" + Fields + ")").second) return;
     const std::string Create = RecordTypeCreation(TypeName, Fields, Routines);
     if (!FCurrentFunctionName.empty() || FBlockDepth > 0) FBeforeRoutine.add(Create);
     else if (inGetInfoVarGlobale) {
       FPGOutput_Analiza.add(Create);
-      FTypesOfAccessors.insert(Upper(TypeName));
+      FTypesOfAccessors.insert(Upper(TypeName) + "(" + Fields + ")");
     } else {
       FPGOutput.add(Create);
     }

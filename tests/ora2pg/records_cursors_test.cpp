@@ -1,0 +1,160 @@
+// Record types, CHAR lengths, cursors and loops, each run on the test server as Oracle's documented rules give them
+// or reported with marker and line. Translated through the start-up's hook over a real parser agent, as the other
+// server tests are.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class RecordsCursorsTest : public ServerTranslationTest {
+protected:
+  RecordsCursorsTest() : ServerTranslationTest("ora2pg-records") {}
+  void SetUp() override {
+    StartOnSchema("kvz_records_cursors");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric)");
+    c_.executeDirect("CREATE TABLE doc (id numeric PRIMARY KEY, qty numeric, doc_date timestamp(0))");
+    c_.executeDirect("INSERT INTO doc VALUES (1, 5, '2024-01-31 10:00:00'), (2, 7, '2024-02-29 00:00:00')");
+  }
+
+  // A block whose record type t_amt has the field amt of the given type; it stores 12.34 in a record and the
+  // record's field in res.
+  static std::string AmountBlock(const std::string& FieldType) {
+    return "DECLARE\n  TYPE t_amt IS RECORD (amt " + FieldType + ");\n  r t_amt;\nBEGIN\n  r.amt := 12.34;\n"
+           "  INSERT INTO res (n) VALUES (r.amt);\nEND;";
+  }
+  // A package whose routine keeps 12.34 in a record of the package's type t_amt (field amt of the given type) and
+  // one of its own type t_qty, and stores both fields.
+  static std::pair<std::string, std::string> AmountPackage(const std::string& FieldType) {
+    return {"PACKAGE pkg_amt AS\n  PROCEDURE put;\nEND pkg_amt;",
+            "PACKAGE BODY pkg_amt AS\n  TYPE t_amt IS RECORD (amt " + FieldType +
+                ");\n  PROCEDURE put IS\n    TYPE t_qty IS RECORD (qty NUMBER(5));\n    r t_amt;\n    q t_qty;\n"
+                "  BEGIN\n    r.amt := 12.34;\n    q.qty := 3;\n    INSERT INTO res (s, n) VALUES ('amt', r.amt);\n"
+                "    INSERT INTO res (s, n) VALUES ('qty', q.qty);\n  END;\nEND pkg_amt;"};
+  }
+};
+
+// Each unit's record type is its own, as Oracle scopes it: one declared with the same name by another unit, or by an
+// earlier version of the same package, gives it nothing.
+TEST_F(RecordsCursorsTest, ARecordTypeBelongsToItsUnit) {
+  const std::string Check = "SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n) FROM res";
+  ExpectOraclesResults({
+      {"a block's type", AmountBlock("NUMBER(10,2)"), Check, "12.34"},
+      {"after another block's type of the name", AmountBlock("NUMBER(10)") + "\n" + AmountBlock("NUMBER(10,2)"),
+       Check, "12,12.34"},
+      {"before another block's type of the name", AmountBlock("NUMBER(10,2)") + "\n" + AmountBlock("NUMBER(10)"),
+       Check, "12,12.34"},
+      {"two routines' types of one name",
+       "CREATE OR REPLACE PROCEDURE put_whole IS\n  TYPE t_amt IS RECORD (amt NUMBER(10));\n  r t_amt;\nBEGIN\n"
+       "  r.amt := 12.34;\n  INSERT INTO res (n) VALUES (r.amt);\nEND;\n"
+       "CREATE OR REPLACE PROCEDURE put_cents IS\n  TYPE t_amt IS RECORD (amt NUMBER(10,2));\n  r t_amt;\nBEGIN\n"
+       "  r.amt := 12.34;\n  INSERT INTO res (n) VALUES (r.amt);\nEND;\n"
+       "BEGIN\n  put_whole;\n  put_cents;\nEND;",
+       Check, "12,12.34"},
+  });
+  // A package converted again with other fields has them; a routine's own type is made with it.
+  const auto [Spec, Body] = AmountPackage("NUMBER(10)");
+  CreatePackage("PKG_AMT", Spec, Body);
+  Execute("SELECT PKG_AMT_put()");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || '=' || trim_scale(n)::text, ',' ORDER BY s) FROM res"), "amt=12,qty=3");
+  Execute("DELETE FROM res");
+  const auto [Spec2, Body2] = AmountPackage("NUMBER(10,2)");
+  CreatePackage("PKG_AMT", Spec2, Body2);
+  Execute("SELECT PKG_AMT_put()");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || '=' || trim_scale(n)::text, ',' ORDER BY s) FROM res"), "amt=12.34,qty=3");
+}
+
+// A package routine that takes a record of the package's type is written again with the type when the package is
+// converted with other fields.
+TEST_F(RecordsCursorsTest, APackagesRoutinesFollowItsChangedType) {
+  const auto Package = [](const std::string& FieldType) {
+    return std::pair<std::string, std::string>{
+        "PACKAGE pkg_rec AS\n  TYPE t_amt IS RECORD (amt " + FieldType +
+            ");\n  PROCEDURE put(p t_amt);\n  PROCEDURE run;\nEND pkg_rec;",
+        "PACKAGE BODY pkg_rec AS\n  PROCEDURE put(p t_amt) IS\n  BEGIN\n    INSERT INTO res (n) VALUES (p.amt);\n"
+        "  END;\n  PROCEDURE run IS\n    r t_amt;\n  BEGIN\n    r.amt := 12.34;\n    put(r);\n  END;\nEND pkg_rec;"};
+  };
+  const auto [Spec, Body] = Package("NUMBER(10)");
+  CreatePackage("PKG_REC", Spec, Body);
+  Execute("SELECT PKG_REC_run()");
+  EXPECT_EQ(Scalar("SELECT trim_scale(n)::text FROM res"), "12");
+  Execute("DELETE FROM res");
+  const auto [Spec2, Body2] = Package("NUMBER(10,2)");
+  CreatePackage("PKG_REC", Spec2, Body2);
+  Execute("SELECT PKG_REC_run()");
+  EXPECT_EQ(Scalar("SELECT trim_scale(n)::text FROM res"), "12.34");
+}
+
+// A record starts with its fields' defaults, NULL where a field declares none.
+TEST_F(RecordsCursorsTest, ARecordStartsWithItsFieldsDefaults) {
+  const auto Block = [](const std::string& Fields, const std::string& Stored) {
+    return "DECLARE\n  TYPE t_line IS RECORD (" + Fields + ");\n  r t_line;\nBEGIN\n  INSERT INTO res (s) VALUES (" +
+           Stored + ");\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a number default", Block("qty NUMBER := 1", "TO_CHAR(r.qty)"), Check, "1"},
+      {"a DEFAULT text", Block("code VARCHAR2(5) DEFAULT 'x'", "r.code"), Check, "x"},
+      {"a NOT NULL field's default", Block("qty NUMBER(3) NOT NULL := 7", "TO_CHAR(r.qty)"), Check, "7"},
+      {"a negative default", Block("qty NUMBER := -2", "TO_CHAR(r.qty)"), Check, "-2"},
+      {"a field without default after one with",
+       Block("qty NUMBER := 1, code VARCHAR2(5)", "NVL(r.code, 'null') || TO_CHAR(r.qty)"), Check, "null1"},
+      {"a field with a default after one without",
+       Block("code VARCHAR2(5), qty NUMBER := 2", "NVL(r.code, 'null') || TO_CHAR(r.qty)"), Check, "null2"},
+      {"a default rounded to its field", Block("qty NUMBER(5,1) := 1.26", "TO_CHAR(r.qty)"), Check, "1.3"},
+      {"two records, each from the defaults",
+       "DECLARE\n  TYPE t_line IS RECORD (qty NUMBER := 1);\n  a t_line;\n  b t_line;\nBEGIN\n  a.qty := 5;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(a.qty + b.qty));\nEND;",
+       Check, "6"},
+  });
+  ExpectMarked("DECLARE\n  TYPE t_line IS RECORD (d DATE := SYSDATE);\n  r t_line;\nBEGIN\n  NULL;\nEND;",
+               {"record field default SYSDATE at line 2"});
+}
+
+// A CHAR(n) variable holds n characters, blank-padded, and LENGTH counts them.
+TEST_F(RecordsCursorsTest, ACharVariableIsBlankPadded) {
+  const auto Length = [](const std::string& Declaration, const std::string& Value) {
+    return "DECLARE\n  " + Declaration + ";\n  n NUMBER;\nBEGIN\n  c := " + Value +
+           ";\n  n := LENGTH(c);\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(n), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"CHAR(4) given one", Length("c CHAR(4)", "'x'"), Check, "4"},
+      {"CHAR(4) given four", Length("c CHAR(4)", "'abcd'"), Check, "4"},
+      {"CHAR(4 CHAR) given two", Length("c CHAR(4 CHAR)", "'ab'"), Check, "4"},
+      {"CHAR alone", Length("c CHAR", "'a'"), Check, "1"},
+      {"CHAR(4) given NULL", Length("c CHAR(4)", "NULL"), Check, "null"},
+      {"CHAR(4) with an initial value", "DECLARE\n  c CHAR(4) := 'x';\nBEGIN\n"
+                                        "  INSERT INTO res (s) VALUES (TO_CHAR(LENGTH(c)));\nEND;",
+       Check, "4"},
+      {"VARCHAR2(4) given one", Length("c VARCHAR2(4)", "'x'"), Check, "1"},
+  });
+}
+
+// A FETCH that finds no row leaves its variables as they were; one that finds a row sets them.
+TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
+  const auto Fetch = [](const std::string& Query) {
+    return "DECLARE\n  CURSOR c IS " + Query +
+           ";\n  v VARCHAR2(20) := 'none';\n  n NUMBER := -1;\nBEGIN\n  OPEN c;\n  FETCH c INTO v, n;\n"
+           "  IF c%NOTFOUND THEN\n    INSERT INTO res (s) VALUES ('not found');\n  END IF;\n  CLOSE c;\n"
+           "  INSERT INTO res (s) VALUES (NVL(v, 'null') || ' ' || NVL(TO_CHAR(n), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"no row", Fetch("SELECT TO_CHAR(id), qty FROM doc WHERE id > 5"), Check, "none -1,not found"},
+      {"a row", Fetch("SELECT TO_CHAR(id), qty FROM doc WHERE id = 2"), Check, "2 7"},
+      {"a row of NULLs", Fetch("SELECT NULL, NULL FROM doc WHERE id = 2"), Check, "null null"},
+      {"past the last row",
+       "DECLARE\n  CURSOR c IS SELECT qty FROM doc ORDER BY id;\n  n NUMBER;\n  k NUMBER := 0;\nBEGIN\n  OPEN c;\n"
+       "  LOOP\n    FETCH c INTO n;\n    EXIT WHEN c%NOTFOUND;\n    k := k + 1;\n  END LOOP;\n  CLOSE c;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(k) || ' ' || TO_CHAR(n));\nEND;",
+       Check, "2 7"},
+  });
+}
+
+}  // namespace
