@@ -166,6 +166,42 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
                          : "DECLARE " + Keep + "BEGIN " + Fetch + " IF NOT FOUND THEN " + Restore + "END IF; END;");
 }
 
+// Oracle fetches the rows of a cursor FOR loop 100 at a time: a row the query fails on undoes the fetch of its
+// hundred and keeps the turns before them, which a handler of the block then sees. The rows are read here in the
+// same hundreds, each hundred computed (and its error kept) before its first turn; the rows computed are kept by
+// the cursor and read again one by one.
+void TOracleToPostGre::WriteBatchedCursorLoop(const XmlNode& Loop, const std::string& Record, const TStringResult& Q) {
+  const std::string N = std::to_string(++FKeptCount);
+  const std::string Cursor = "kvz_rows" + N, Left = "kvz_left" + N, At = "kvz_at" + N;
+  const auto Protected = [&](std::initializer_list<std::string> Statements) {
+    FPGOutput.add("BEGIN");
+    for (const std::string& S : Statements) FPGOutput.add(S);
+    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+    FPGOutput.add("END;");
+  };
+  FOraOutput.add("FOR " + Record + " IN ");
+  FOraOutput.add("(");
+  FOraOutput.add(Q.Ora);
+  FOraOutput.add(")");
+  FOraOutput.add("LOOP");
+  FPGOutput.add("DECLARE " + Cursor + " refcursor; " + Left + " integer := 0; " + At + " integer := 0;");
+  FPGOutput.add("BEGIN");
+  Protected({"OPEN " + Cursor + " SCROLL FOR WITH kvz_rows AS MATERIALIZED (", Q.PG, ") SELECT * FROM kvz_rows;"});
+  FPGOutput.add("LOOP");
+  FPGOutput.add("IF " + Left + " = 0 THEN");
+  Protected({"MOVE FORWARD 100 FROM " + Cursor + ";", "GET DIAGNOSTICS " + Left + " = ROW_COUNT;"});
+  FPGOutput.add("MOVE ABSOLUTE " + At + " FROM " + Cursor + ";");
+  FPGOutput.add(At + " := " + At + " + " + Left + ";");
+  FPGOutput.add("END IF;");
+  FPGOutput.add("FETCH " + Cursor + " INTO " + Record + ";");
+  FPGOutput.add("EXIT WHEN NOT FOUND;");
+  FPGOutput.add(Left + " := " + Left + " - 1;");
+  if (const XmlNode B = Loop.firstChild("loop")) ParcurgeStatements(B);
+  WriteBoth("END LOOP;", "END LOOP;");
+  FPGOutput.add("CLOSE " + Cursor + ";");
+  FPGOutput.add("END;");
+}
+
 void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("close_statement");
   if (!C) return;
@@ -178,6 +214,7 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
     const TStringResult Q = GetQueryExpression(L.firstChild("select_statement"));
+    if (!FTry.empty()) return WriteBatchedCursorLoop(L, Record, Q);
     WriteBoth("FOR " + Record + " IN ", "FOR " + Record + " IN ");
     WriteBoth("(", "(");
     WriteBoth(Q.Ora, Q.PG);

@@ -296,6 +296,7 @@ private:
   int FKeptCount = 0;  // copies of the variables of FETCHes written
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
+  void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
   void PerformCaseStmt(const pf::xml::XmlNode& aNode);
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);

@@ -20,6 +20,8 @@ protected:
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric)");
     c_.executeDirect("CREATE TABLE doc (id numeric PRIMARY KEY, qty numeric, doc_date timestamp(0))");
     c_.executeDirect("INSERT INTO doc VALUES (1, 5, '2024-01-31 10:00:00'), (2, 7, '2024-02-29 00:00:00')");
+    c_.executeDirect("CREATE TABLE nums (i numeric)");
+    c_.executeDirect("INSERT INTO nums SELECT generate_series(1, 250)");
   }
 
   // A block whose record type t_amt has the field amt of the given type; it stores 12.34 in a record and the
@@ -154,6 +156,31 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
        "  LOOP\n    FETCH c INTO n;\n    EXIT WHEN c%NOTFOUND;\n    k := k + 1;\n  END LOOP;\n  CLOSE c;\n"
        "  INSERT INTO res (s) VALUES (TO_CHAR(k) || ' ' || TO_CHAR(n));\nEND;",
        Check, "2 7"},
+  });
+}
+
+// A cursor FOR loop whose query fails on a row, in a block that handles the error: Oracle fetches its rows 100 at
+// a time, and the turns before the failing hundred are kept.
+TEST_F(RecordsCursorsTest, AFailingCursorLoopKeepsTheTurnsBeforeItsFailingHundred) {
+  const auto Loop = [](const std::string& Failing) {
+    return "DECLARE\n  k NUMBER := 0;\nBEGIN\n  FOR r IN (SELECT i, 1 / (i - " + Failing +
+           ") x FROM nums) LOOP\n    INSERT INTO res (n) VALUES (r.i);\n    k := k + 1;\n  END LOOP;\n"
+           "  INSERT INTO res (s) VALUES ('done ' || TO_CHAR(k));\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+           "    INSERT INTO res (s) VALUES ('failed ' || TO_CHAR(k));\nEND;";
+  };
+  const std::string Check = "SELECT MAX(s) || ' ' || COUNT(n) FROM res";
+  ExpectOraclesResults({
+      {"a row of the first hundred", Loop("50"), Check, "failed 0 0"},
+      {"a row of the second hundred", Loop("150"), Check, "failed 100 100"},
+      {"the first row of the third hundred", Loop("201"), Check, "failed 200 200"},
+      {"the last row", Loop("250"), Check, "failed 200 200"},
+      {"no row", Loop("300"), Check, "done 250 250"},
+      {"an EXIT in the loop",
+       "DECLARE\n  k NUMBER := 0;\nBEGIN\n  FOR r IN (SELECT i FROM nums ORDER BY i) LOOP\n    EXIT WHEN r.i > 120;\n"
+       "    INSERT INTO res (n) VALUES (r.i);\n    k := k + 1;\n  END LOOP;\n"
+       "  INSERT INTO res (s) VALUES ('done ' || TO_CHAR(k));\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('failed');\nEND;",
+       Check, "done 120 120"},
   });
 }
 

@@ -200,8 +200,15 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                 Protected("IF  a = 1\r\nTHEN  \r\n" + Protected("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
                           Protected("PERFORM p(2);\r\n") + "ELSE  \r\n" +
                           Protected("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
-                Protected("FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\n" +
-                          Protected("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
+                // The rows of the query loop are computed a hundred at a time, each hundred protected.
+                Protected("DECLARE kvz_rows1 refcursor; kvz_left1 integer := 0; kvz_at1 integer := 0;\r\nBEGIN\r\n" +
+                          Protected("OPEN kvz_rows1 SCROLL FOR WITH kvz_rows AS MATERIALIZED (\r\nSELECT id\r\n"
+                                    "FROM t\r\n) SELECT * FROM kvz_rows;\r\n") +
+                          "LOOP\r\nIF kvz_left1 = 0 THEN\r\n" +
+                          Protected("MOVE FORWARD 100 FROM kvz_rows1;\r\nGET DIAGNOSTICS kvz_left1 = ROW_COUNT;\r\n") +
+                          "MOVE ABSOLUTE kvz_at1 FROM kvz_rows1;\r\nkvz_at1 := kvz_at1 + kvz_left1;\r\nEND IF;\r\n"
+                          "FETCH kvz_rows1 INTO r;\r\nEXIT WHEN NOT FOUND;\r\nkvz_left1 := kvz_left1 - 1;\r\n" +
+                          Protected("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\nCLOSE kvz_rows1;\r\nEND;\r\n") +
                 Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
                 Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
