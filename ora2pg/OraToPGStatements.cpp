@@ -187,7 +187,9 @@ void TOracleToPostGre::WriteBatchedCursorLoop(const XmlNode& Loop, const std::st
   FPGOutput.add("DECLARE " + Cursor + " refcursor; " + Left + " integer := 0; " + At + " integer := 0;");
   FPGOutput.add("BEGIN");
   Protected({"OPEN " + Cursor + " SCROLL FOR WITH kvz_rows AS MATERIALIZED (", Q.PG, ") SELECT * FROM kvz_rows;"});
-  FPGOutput.add("LOOP");
+  // The loop's label names the loop that reads the rows.
+  FPGOutput.add(FLoopLabel.empty() ? "LOOP" : FLoopLabel + " LOOP");
+  FLoopLabel.clear();
   FPGOutput.add("IF " + Left + " = 0 THEN");
   Protected({"MOVE FORWARD 100 FROM " + Cursor + ";", "GET DIAGNOSTICS " + Left + " = ROW_COUNT;"});
   FPGOutput.add("MOVE ABSOLUTE " + At + " FROM " + Cursor + ";");
@@ -209,7 +211,29 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
 }
 
+// Oracle's labels ignore letter case and may be words PostgreSQL reserves: quoted, in lower case.
+std::string LoopLabel(const std::string& Label) {
+  std::string L;
+  for (const char C : Label)
+    if (C != '"') L += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return "\"" + L + "\"";
+}
+
+// A labelled loop is written with its label: EXIT and CONTINUE of the label mean the same in PostgreSQL.
 void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
+  const std::string Label = NodeAttribute(aNode, "label");
+  const int OraAt = FOraOutput.count(), PGAt = FPGOutput.count();
+  const std::string Outer = FLoopLabel;
+  FLoopLabel = Label.empty() ? "" : "<<" + LoopLabel(Label) + ">>";
+  WriteLoop(aNode);
+  const bool Placed = !Label.empty() && FLoopLabel.empty();
+  FLoopLabel = Outer;
+  if (Label.empty()) return;
+  FOraOutput.insert(OraAt, "<<" + Label + ">>");
+  if (!Placed) FPGOutput.insert(PGAt, "<<" + LoopLabel(Label) + ">>");
+}
+
+void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
   if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
@@ -605,7 +629,9 @@ void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
     const TStringResult X = GetCondition(C);
     W = {" WHEN " + X.Ora, " WHEN " + X.PG};
   }
-  WriteBoth("EXIT " + W.Ora + ";", "EXIT " + W.PG + ";");
+  const std::string Label = NodeAttribute(E, "label");
+  const TStringResult L = Label.empty() ? TStringResult{} : TStringResult{" " + Label, " " + LoopLabel(Label)};
+  WriteBoth("EXIT" + L.Ora + " " + W.Ora + ";", "EXIT" + L.PG + " " + W.PG + ";");
 }
 
 void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {

@@ -296,6 +296,8 @@ private:
   int FKeptCount = 0;  // copies of the variables of FETCHes written
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
+  void WriteLoop(const pf::xml::XmlNode& aNode);
+  std::string FLoopLabel;  // "<<label>>" of the loop being written, until its LOOP line takes it
   void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
   void PerformCaseStmt(const pf::xml::XmlNode& aNode);
@@ -405,6 +407,9 @@ std::string PackageVariableNullMark(const std::string& Setting);
 std::string PackageVariableInitialiser(const std::string& Setting);
 // The statement that marks, after its value setting was written, whether the variable was set to NULL.
 std::string PackageVariableStored(const std::string& Setting);
+
+// The PostgreSQL name of a loop's label.
+std::string LoopLabel(const std::string& Label);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);

@@ -184,4 +184,43 @@ TEST_F(RecordsCursorsTest, AFailingCursorLoopKeepsTheTurnsBeforeItsFailingHundre
   });
 }
 
+// EXIT and CONTINUE of a label leave (or go on with) the loop the label names, from loops nested in it, as PL/SQL
+// defines them; the label may be a word SQL reserves.
+TEST_F(RecordsCursorsTest, LabelledLoopsAreLeftByTheirLabel) {
+  const auto Counted = [](const std::string& Loops, const std::string& Handler = "") {
+    return "DECLARE\n  n NUMBER := 0;\nBEGIN\n" + Loops + "\n  INSERT INTO res (s) VALUES (TO_CHAR(n));\n" +
+           (Handler.empty() ? "" : "EXCEPTION\n  WHEN OTHERS THEN\n    " + Handler + "\n") + "END;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  const std::string Failed = "INSERT INTO res (s) VALUES ('failed');";
+  ExpectOraclesResults({
+      {"EXIT of the outer loop",
+       Counted("  <<outer>>\n  FOR i IN 1..5 LOOP\n    FOR j IN 1..5 LOOP\n      n := n + 1;\n"
+               "      EXIT outer WHEN i = 2 AND j = 3;\n    END LOOP;\n  END LOOP outer;"),
+       Check, "8"},
+      {"EXIT of the inner loop",
+       Counted("  <<outer>>\n  FOR i IN 1..5 LOOP\n    <<inner>>\n    FOR j IN 1..5 LOOP\n      n := n + 1;\n"
+               "      EXIT inner WHEN j = 3;\n    END LOOP inner;\n  END LOOP outer;"),
+       Check, "15"},
+      {"CONTINUE of the outer loop",
+       Counted("  <<outer>>\n  FOR i IN 1..3 LOOP\n    FOR j IN 1..3 LOOP\n      CONTINUE outer WHEN j = 2;\n"
+               "      n := n + 1;\n    END LOOP;\n    n := n + 100;\n  END LOOP outer;"),
+       Check, "3"},
+      {"a basic loop left from a WHILE loop",
+       Counted("  <<Main>>\n  LOOP\n    n := n + 1;\n    WHILE TRUE LOOP\n      EXIT main WHEN n >= 3;\n      EXIT;\n"
+               "    END LOOP;\n  END LOOP main;"),
+       Check, "3"},
+      {"a query loop left from a loop in it, in a block with handlers",
+       Counted("  <<rows_read>>\n  FOR r IN (SELECT i FROM nums ORDER BY i) LOOP\n    FOR j IN 1..2 LOOP\n"
+               "      EXIT rows_read WHEN r.i = 4;\n      n := n + 1;\n    END LOOP;\n  END LOOP rows_read;",
+               Failed),
+       Check, "6"},
+      {"a WHILE loop continued from a loop in it, in a block with handlers",
+       Counted("  <<outer>>\n  WHILE n < 50 LOOP\n    n := n + 10;\n    LOOP\n      CONTINUE outer;\n    END LOOP;\n"
+               "  END LOOP outer;",
+               Failed),
+       Check, "50"},
+  });
+}
+
 }  // namespace
