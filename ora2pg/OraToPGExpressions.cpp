@@ -394,6 +394,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "LENGTH" && !Known && Args.size() == 1)
         if (const int Width = DeclaredCharLength(ArgNodes[0]); Width > 0)
           R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
+      // Oracle aggregates any value as its text; PostgreSQL's string_agg takes text only.
+      if (UName == "LISTAGG" && !Known && !Args.empty() && !HoldsText(ArgNodes[0])) {
+        const std::string Text = AsOracleText(ArgNodes[0], Args[0]);
+        if (Text.empty()) MarkNotTranslated("LISTAGG of " + Trim(Args[0]) + ", a value of unknown type", FCurrentLine);
+        else R.PG = ReplaceFirstCI(R.PG, "(" + Args[0], "(" + Text);
+      }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
@@ -764,7 +770,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
   }
   if (T == "simple_source_token_t") {
     const std::string S = ChildText(aNode, "unknown_expr");
-    return {S, S};
+    return {S, RatioToReport(S)};
   }
   if (T == "pattern_matching_t") {
     R = Binary("like_expr", "LIKE", false);
@@ -1229,4 +1235,23 @@ int TOracleToPostGre::DeclaredCharLength(const XmlNode& Expr) const {
   std::smatch M;
   if (!std::regex_match(It->second, M, Char)) return 0;
   return M[3].matched ? std::stoi(M[3].str()) : 1;
+}
+
+std::string TOracleToPostGre::RatioToReport(const std::string& Token) {
+  const std::size_t Start = Token.find_first_not_of(" \t\r\n");
+  if (Start == std::string::npos || Upper(Token.substr(Start, 15)) != "RATIO_TO_REPORT") return Token;
+  static const std::regex Call(R"(^\s*RATIO_TO_REPORT\s*\((.*)\)\s*OVER\s*\((.*)\)\s*$)", std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(Token, M, Call)) return Token;
+  // The ratio of a column to its sum over the partition (NULL for a NULL value). An expression would be written
+  // as Oracle wrote it.
+  static const std::regex Column(R"(^\s*[A-Za-z][\w$#]*(\.[A-Za-z][\w$#]*)?\s*$)");
+  static const std::regex Partition(
+      R"(^\s*(PARTITION\s+BY\s+[A-Za-z][\w$#.]*(\s*,\s*[A-Za-z][\w$#.]*)*)?\s*$)", std::regex::icase);
+  const std::string Value = Trim(M[1].str()), Over = Trim(M[2].str());
+  if (!std::regex_match(Value, Column) || !std::regex_match(Over, Partition)) {
+    MarkNotTranslated("RATIO_TO_REPORT of an expression", FCurrentLine);
+    return Token;
+  }
+  return "(" + Value + " / NULLIF(SUM(" + Value + ") OVER (" + Over + "), 0))";
 }

@@ -229,6 +229,9 @@ private:
   // literals after a value whose type only the server knows become literals of that type.
   void ToFirstBranchType(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& PGs) const;
   bool HoldsText(const pf::xml::XmlNode& Expr) const;
+  // RATIO_TO_REPORT(column) OVER (...), which the agent hands over as written, in PostgreSQL's terms; any other
+  // text unchanged.
+  std::string RatioToReport(const std::string& Token);
   // The length of a variable of the routine declared CHAR(n) (1 for CHAR alone); 0 for any other expression.
   int DeclaredCharLength(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };

@@ -223,4 +223,39 @@ TEST_F(RecordsCursorsTest, LabelledLoopsAreLeftByTheirLabel) {
   });
 }
 
+// NEXT_DAY, LISTAGG of numbers and RATIO_TO_REPORT as Oracle documents them; a form without a rule is marked.
+TEST_F(RecordsCursorsTest, BuiltInsTheServerLacks) {
+  const std::string Ratios = "SELECT i, CASE WHEN i IN (1, 4) THEN 'a' ELSE 'b' END g, CASE WHEN i = 2 THEN NULL "
+                             "ELSE i END v FROM nums WHERE i <= 4";
+  ExpectOraclesResults({
+      {"NEXT_DAY of a Wednesday", "SELECT TO_CHAR(NEXT_DAY(doc_date, 'MONDAY'), 'DD.MM.YYYY HH24:MI') FROM doc "
+                                  "WHERE id = 1", "", "05.02.2024 10:00"},
+      {"NEXT_DAY of that weekday", "SELECT TO_CHAR(NEXT_DAY(NEXT_DAY(doc_date, 'Monday'), 'MON'), 'DD.MM.YYYY') "
+                                   "FROM doc WHERE id = 1", "", "12.02.2024"},
+      {"NEXT_DAY across a month", "SELECT TO_CHAR(NEXT_DAY(doc_date, 'sun'), 'DD.MM.YYYY') FROM doc WHERE id = 2", "",
+       "03.03.2024"},
+      {"NEXT_DAY in a date variable",
+       "DECLARE\n  d DATE := TO_DATE('31.01.2024', 'DD.MM.YYYY');\nBEGIN\n  d := NEXT_DAY(d, 'FRIDAY');\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d, 'DD.MM.YYYY'));\nEND;",
+       "SELECT s FROM res", "02.02.2024"},
+      {"LISTAGG of a number column", "SELECT LISTAGG(qty, ',') WITHIN GROUP (ORDER BY qty) FROM doc", "", "5,7"},
+      {"LISTAGG of quotients", "SELECT LISTAGG(qty / 4, ';') WITHIN GROUP (ORDER BY id) FROM doc", "", "1.25;1.75"},
+      {"LISTAGG of a text", "SELECT LISTAGG(TO_CHAR(id) || 'x', ',') WITHIN GROUP (ORDER BY id) FROM doc", "",
+       "1x,2x"},
+      {"RATIO_TO_REPORT over all rows", "SELECT MAX(r) FROM (SELECT RATIO_TO_REPORT(i) OVER () r FROM nums WHERE i <= 4)",
+       "", "0.4"},
+      {"RATIO_TO_REPORT over a partition",
+       "SELECT r FROM (SELECT i, RATIO_TO_REPORT(i) OVER (PARTITION BY g) r FROM (" + Ratios + ")) WHERE i = 4", "",
+       "0.8"},
+      {"RATIO_TO_REPORT of a NULL",
+       "SELECT NVL(TO_CHAR(r), 'null') FROM (SELECT i, RATIO_TO_REPORT(v) OVER () r FROM (" + Ratios +
+           ")) WHERE i = 2", "", "null"},
+      {"RATIO_TO_REPORT beside a NULL",
+       "SELECT r FROM (SELECT i, RATIO_TO_REPORT(v) OVER () r FROM (" + Ratios + ")) WHERE i = 3", "", "0.375"},
+  });
+  ExpectMarked("SELECT RATIO_TO_REPORT(qty * 2) OVER () FROM doc", {"RATIO_TO_REPORT of an expression at line 1"});
+  ExpectMarked("DECLARE\n  d DATE;\n  v VARCHAR2(10) := 'MONDAY';\nBEGIN\n  d := NEXT_DAY(SYSDATE, v);\nEND;",
+               {"NEXT_DAY of the day v at line 5"});
+}
+
 }  // namespace
