@@ -722,7 +722,15 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
   FChainLeft = {};
   const auto Expected = FExpected;
   FExpected = {};
+  // A date expected of days added to and taken from a value: each sum on the way is a date as well.
+  bool DaysOnADate = Expected.first == Top && Expected.second == ValueKind::Date;
+  for (const XmlNode& L : Links) {
+    const std::string T = NodeAttribute(L, "expr_type");
+    DaysOnADate = DaysOnADate && (T == "arithmetic_plus_t" || T == "arithmetic_minus_t") &&
+                  KindOf(L.firstChild("binary_expr").firstChild("second_expr")) == ValueKind::Number;
+  }
   // The innermost link, whose left operand is no link, is written as any expression.
+  if (DaysOnADate) FExpected = {Links.back(), ValueKind::Date};
   TStringResult Text = GetExpression(Links.back(), false);
   ValueKind Kind = KindOf(Links.back());
   for (std::size_t I = Links.size() - 1; I-- > 0;) {
@@ -730,7 +738,7 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
     FChainLeft.Text = std::move(Text);
     FChainLeft.Taken = false;
     FChainLeft.Kind = Kind;
-    if (I == 0) FExpected = Expected;
+    if (I == 0 || DaysOnADate) FExpected = I == 0 ? Expected : std::pair{Links[I], ValueKind::Date};
     Text = GetExpression(Links[I], I == 0 && isUpdateSet);
     Kind = KindOf(Links[I]);
   }

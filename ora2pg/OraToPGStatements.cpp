@@ -999,7 +999,11 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     ~Scope() { R = {}; }
   } Scoped{FResultTarget};
   FResultTarget = {Rt, Global || Left.PG.find('(') != std::string::npos ? std::string() : Left.PG, false};
+  // Oracle assigns a date only a date and a number only a number: arithmetic given to a variable has the kind of
+  // the variable (a record's field plus days given to a DATE is a date moved by days).
+  FExpected = {Rt, KindOf(L)};
   const TStringResult Right = GetExpression(Rt, false);
+  FExpected = {};
   FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
   if (inGetInfoVarGlobale) return;
   if (FResultTarget.Used) {

@@ -258,4 +258,24 @@ TEST_F(RecordsCursorsTest, BuiltInsTheServerLacks) {
                {"NEXT_DAY of the day v at line 5"});
 }
 
+// A value of a kind the text does not show (a field of a %ROWTYPE record) plus days, given to a DATE variable, is a
+// date moved by days: Oracle assigns a DATE nothing else.
+TEST_F(RecordsCursorsTest, DaysAddedToARecordsDateGoToADate) {
+  const auto Due = [](const std::string& Expression) {
+    return "DECLARE\n  r doc%ROWTYPE;\n  v_due DATE;\nBEGIN\n  SELECT * INTO r FROM doc WHERE id = 1;\n  v_due := " +
+           Expression + ";\n  INSERT INTO res (s) VALUES (TO_CHAR(v_due, 'DD.MM.YYYY HH24:MI'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"plus days", Due("r.doc_date + 30"), Check, "01.03.2024 10:00"},
+      {"minus days", Due("r.doc_date - 31"), Check, "31.12.2023 10:00"},
+      {"plus hours", Due("r.doc_date + 6/24"), Check, "31.01.2024 16:00"},
+      {"plus days and hours", Due("r.doc_date + 1 + 1/24"), Check, "01.02.2024 11:00"},
+      {"a number field stays a number",
+       "DECLARE\n  r doc%ROWTYPE;\n  n NUMBER;\nBEGIN\n  SELECT * INTO r FROM doc WHERE id = 1;\n  n := r.qty + 30;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(n));\nEND;",
+       Check, "35"},
+  });
+}
+
 }  // namespace
