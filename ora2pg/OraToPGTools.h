@@ -336,7 +336,10 @@ private:
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
   void PerformCreateView(const pf::xml::XmlNode& aNode);
   void PerformCreatePackage(const pf::xml::XmlNode& aNode);
-  void WriteRoutineBody(const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
+  // Statements, when given, are the body's statements (a package's initialisation section, Routine itself).
+  void WriteRoutineBody(const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params,
+                        const pf::xml::XmlNode& Statements = pf::xml::XmlNode());
+  bool FPackageInit = false;  // the package being converted has an initialisation section
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
                        std::vector<TParamDecl>* Decls = nullptr);
   // The parameters of a routine declared without a body, read as WriteParameters reads them.
@@ -411,6 +414,9 @@ std::string PackageVariableInitialiser(const std::string& Setting);
 // The statement that marks, after its value setting was written, whether the variable was set to NULL.
 std::string PackageVariableStored(const std::string& Setting);
 
+// The function that runs a package's initialisation section, and the statement that runs it once per connection.
+std::string PackageInitialiser(const std::string& Package);
+std::string PackageInitialised(const std::string& Package);
 // The PostgreSQL name of a loop's label.
 std::string LoopLabel(const std::string& Label);
 

@@ -278,4 +278,35 @@ TEST_F(RecordsCursorsTest, DaysAddedToARecordsDateGoToADate) {
   });
 }
 
+// A package body's initialisation section runs once per session, before the first use of the package: a call of
+// any of its routines, or a read or write of one of its variables.
+TEST_F(RecordsCursorsTest, APackagesInitialisationRunsOnceBeforeItsFirstUse) {
+  CreatePackage("PKG_INIT",
+                "PACKAGE pkg_init AS\n  g_rate NUMBER := 1;\n  PROCEDURE note(p VARCHAR2);\n"
+                "  FUNCTION rate RETURN NUMBER;\nEND pkg_init;",
+                "PACKAGE BODY pkg_init AS\n  PROCEDURE note(p VARCHAR2) IS\n  BEGIN\n"
+                "    INSERT INTO res (s, n) VALUES (p, g_rate);\n  END;\n  FUNCTION rate RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN g_rate;\n  END;\nBEGIN\n  g_rate := g_rate * 5;\n  note('init');\nEND pkg_init;");
+  const std::string Notes = "SELECT string_agg(s || '=' || trim_scale(n)::text, ',' ORDER BY s) FROM res";
+  struct Use {
+    const char* Name;
+    std::vector<std::string> Calls;
+    std::string Notes, Rate;
+  };
+  for (const Use& U : std::vector<Use>{
+           {"a procedure twice", {"SELECT PKG_INIT_note('a')", "SELECT PKG_INIT_note('b')"}, "a=5,b=5,init=5", "5"},
+           {"a function", {"SELECT kvz_result FROM PKG_INIT_rate(NULL, NULL)"}, "init=5", "5"},
+           {"the variable's getter", {"SELECT kvz_result FROM PKG_INIT_GETg_rate(NULL, NULL)"}, "init=5", "5"},
+           {"the variable's setter, then a procedure",
+            {"SELECT PKG_INIT_SETg_rate(2)", "SELECT PKG_INIT_note('a')"}, "a=2,init=5", "2"},
+       }) {
+    SCOPED_TRACE(U.Name);
+    c_.executeDirect("SAVEPOINT first_use");
+    for (const std::string& Call : U.Calls) Execute(Call);
+    EXPECT_EQ(Scalar(Notes), U.Notes);
+    EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_INIT_rate(NULL, NULL)"), U.Rate);
+    c_.executeDirect("ROLLBACK TO SAVEPOINT first_use");
+  }
+}
+
 }  // namespace
