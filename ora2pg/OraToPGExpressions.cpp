@@ -673,6 +673,9 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
     if (!V.empty() && V[0] == '\'') return PG;
     if (IsNumberText(V) && std::count(V.begin(), V.end(), '.') <= 1) return "'" + OracleNumberLiteralText(V) + "'";
   }
+  // A CHAR variable is joined with its blanks, which PostgreSQL's text of it drops.
+  if (const int Width = DeclaredCharLength(Operand); Width > 0)
+    return "coalesce(rpad(" + PG + ", " + std::to_string(Width) + "),'')";
   if (const std::string Text = AsOracleText(Operand, PG); !Text.empty()) return "coalesce(" + Text + ",'')";
   const XmlNode Inner = T == "parenthesis_t" ? Operand.firstChild("parenthesis_expr").firstChild("first_expr") : kNoNode;
   if ((T == "function_t" && GivesText(CallName(Operand))) || NodeAttribute(Inner, "expr_type") == "concatenate_t")

@@ -135,6 +135,12 @@ TEST_F(RecordsCursorsTest, ACharVariableIsBlankPadded) {
                                         "  INSERT INTO res (s) VALUES (TO_CHAR(LENGTH(c)));\nEND;",
        Check, "4"},
       {"VARCHAR2(4) given one", Length("c VARCHAR2(4)", "'x'"), Check, "1"},
+      {"CHAR(4) joined", "DECLARE\n  c CHAR(4) := 'x';\nBEGIN\n  INSERT INTO res (s) VALUES (c || 'y');\nEND;", Check,
+       "x   y"},
+      {"CHAR(3) joined after a text",
+       "DECLARE\n  c CHAR(3) := 'ab';\nBEGIN\n  INSERT INTO res (s) VALUES ('[' || c || ']');\nEND;", Check, "[ab ]"},
+      {"a NULL CHAR joined", "DECLARE\n  c CHAR(3);\nBEGIN\n  INSERT INTO res (s) VALUES ('[' || c || ']');\nEND;",
+       Check, "[]"},
   });
 }
 
