@@ -238,7 +238,12 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
     const TStringResult Q = GetQueryExpression(L.firstChild("select_statement"));
-    if (!FTry.empty()) return WriteBatchedCursorLoop(L, Record, Q);
+    // Oracle reads and locks every row of a FOR UPDATE query when it opens it: a failing row fails before the
+    // first turn. The rows are read and locked first here; the loop then reads them again.
+    const XmlNode Spec = L.firstChild("select_statement").firstChild("query_specification");
+    const bool Locking = Spec && Spec.firstChild("for_update_clause");
+    if (!FTry.empty() && !Locking) return WriteBatchedCursorLoop(L, Record, Q);
+    if (!FTry.empty()) FPGOutput.add("PERFORM count(kvz_locked.*) FROM (\r\n" + Q.PG + "\r\n) kvz_locked;");
     WriteBoth("FOR " + Record + " IN ", "FOR " + Record + " IN ");
     WriteBoth("(", "(");
     WriteBoth(Q.Ora, Q.PG);

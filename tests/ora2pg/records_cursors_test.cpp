@@ -168,9 +168,9 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
 // A cursor FOR loop whose query fails on a row, in a block that handles the error: Oracle fetches its rows 100 at
 // a time, and the turns before the failing hundred are kept.
 TEST_F(RecordsCursorsTest, AFailingCursorLoopKeepsTheTurnsBeforeItsFailingHundred) {
-  const auto Loop = [](const std::string& Failing) {
-    return "DECLARE\n  k NUMBER := 0;\nBEGIN\n  FOR r IN (SELECT i, 1 / (i - " + Failing +
-           ") x FROM nums) LOOP\n    INSERT INTO res (n) VALUES (r.i);\n    k := k + 1;\n  END LOOP;\n"
+  const auto Loop = [](const std::string& Failing, const std::string& Locking = "") {
+    return "DECLARE\n  k NUMBER := 0;\nBEGIN\n  FOR r IN (SELECT i, 1 / (i - " + Failing + ") x FROM nums" + Locking +
+           ") LOOP\n    INSERT INTO res (n) VALUES (r.i);\n    k := k + 1;\n  END LOOP;\n"
            "  INSERT INTO res (s) VALUES ('done ' || TO_CHAR(k));\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
            "    INSERT INTO res (s) VALUES ('failed ' || TO_CHAR(k));\nEND;";
   };
@@ -181,6 +181,9 @@ TEST_F(RecordsCursorsTest, AFailingCursorLoopKeepsTheTurnsBeforeItsFailingHundre
       {"the first row of the third hundred", Loop("201"), Check, "failed 200 200"},
       {"the last row", Loop("250"), Check, "failed 200 200"},
       {"no row", Loop("300"), Check, "done 250 250"},
+      // A FOR UPDATE query is read whole when the loop opens it.
+      {"a row of the second hundred, locked", Loop("150", " FOR UPDATE"), Check, "failed 0 0"},
+      {"no row, locked", Loop("300", " FOR UPDATE"), Check, "done 250 250"},
       {"an EXIT in the loop",
        "DECLARE\n  k NUMBER := 0;\nBEGIN\n  FOR r IN (SELECT i FROM nums ORDER BY i) LOOP\n    EXIT WHEN r.i > 120;\n"
        "    INSERT INTO res (n) VALUES (r.i);\n    k := k + 1;\n  END LOOP;\n"
