@@ -243,7 +243,12 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
     const XmlNode Spec = L.firstChild("select_statement").firstChild("query_specification");
     const bool Locking = Spec && Spec.firstChild("for_update_clause");
     if (!FTry.empty() && !Locking) return WriteBatchedCursorLoop(L, Record, Q);
-    if (!FTry.empty()) FPGOutput.add("PERFORM count(kvz_locked.*) FROM (\r\n" + Q.PG + "\r\n) kvz_locked;");
+    if (!FTry.empty()) {
+      FPGOutput.add("PERFORM count(kvz_locked.*) FROM (\r\n" + Q.PG + "\r\n) kvz_locked;");
+      // The label stands before the loop, not before the reading.
+      if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
+      FLoopLabel.clear();
+    }
     WriteBoth("FOR " + Record + " IN ", "FOR " + Record + " IN ");
     WriteBoth("(", "(");
     WriteBoth(Q.Ora, Q.PG);

@@ -224,6 +224,12 @@ TEST_F(RecordsCursorsTest, LabelledLoopsAreLeftByTheirLabel) {
                "      EXIT rows_read WHEN r.i = 4;\n      n := n + 1;\n    END LOOP;\n  END LOOP rows_read;",
                Failed),
        Check, "6"},
+      {"a FOR UPDATE query loop left from a loop in it, in a block with handlers",
+       Counted("  <<rows_read>>\n  FOR r IN (SELECT i FROM nums WHERE i <= 10 FOR UPDATE) LOOP\n"
+               "    FOR j IN 1..2 LOOP\n      EXIT rows_read WHEN r.i = 4;\n      n := n + 1;\n    END LOOP;\n"
+               "  END LOOP rows_read;",
+               Failed),
+       Check, "6"},
       {"a WHILE loop continued from a loop in it, in a block with handlers",
        Counted("  <<outer>>\n  WHILE n < 50 LOOP\n    n := n + 10;\n    LOOP\n      CONTINUE outer;\n    END LOOP;\n"
                "  END LOOP outer;",
