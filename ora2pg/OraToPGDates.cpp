@@ -134,6 +134,21 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   return ValueKind::Unknown;
 }
 
+namespace {
+
+// The ISO number of a weekday written as an English literal (MONDAY, 'mon'), 0 for any other text.
+int EnglishWeekDay(const std::string& Literal) {
+  std::string T = Upper(Trim(Literal));
+  if (T.size() < 5 || T.front() != '\'' || T.back() != '\'') return 0;
+  T = Trim(T.substr(1, T.size() - 2));
+  static const char* const Days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+  for (int I = 0; I < 7; ++I)
+    if (T == Days[I] || T == std::string(Days[I]).substr(0, 3)) return I + 1;
+  return 0;
+}
+
+}  // namespace
+
 void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                                     const std::vector<XmlNode>& ArgNodes, TStringResult& R) {
   if (Args.empty()) return;
@@ -174,19 +189,12 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
            ") + interval '1 month - 1 day' + (" + Stamp + " - date_trunc('day', " + Stamp + ")) ELSE " + Shifted +
            " END)";
   } else if (Name == "NEXT_DAY" && Args.size() == 2) {
-    // The first day after the date named by the text (English names, whole or their first three letters), at the
-    // date's time of day; a name the text does not give is read in the session's language.
-    static const char* const Days[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
-    const std::string Literal = Upper(Trim(Args[1]));
-    int Dow = -1;
-    if (Literal.size() >= 5 && Literal.front() == '\'' && Literal.back() == '\'') {
-      const std::string Day = Trim(Literal.substr(1, Literal.size() - 2));
-      for (int I = 0; I < 7; ++I)
-        if (Day == Days[I] || (Day.size() == 3 && std::string(Days[I]).compare(0, 3, Day) == 0)) Dow = I;
-    }
-    if (Dow < 0) return MarkNotTranslated("NEXT_DAY of a day not named in English by a literal", FCurrentLine);
-    R.PG = "(" + Stamp + " + ((" + std::to_string(Dow + 6) + " - EXTRACT(DOW FROM " + Stamp +
-           ")::int) % 7 + 1) * interval '1 day')";
+    // The first such weekday after the date, at its time of day. Oracle reads the day's name in the session's
+    // language; an English name (or its first three letters) is read here, any other is marked.
+    const int Day = EnglishWeekDay(Args[1]);
+    if (Day == 0) return MarkNotTranslated("NEXT_DAY of the day " + Trim(Args[1]), FCurrentLine);
+    R.PG = "(" + Stamp + " + ((" + std::to_string(Day) + " - EXTRACT(ISODOW FROM " + Stamp +
+           ")::int + 6) % 7 + 1) * interval '1 day')";
   } else if (Name == "TO_DATE" && Args.size() == 2) {
     // PostgreSQL's to_date drops the time of day the format reads; Oracle's DATE keeps it to the second.
     // PostgreSQL reads no RR year: RRRR is a four-digit year, a two-digit RR year has no equal.

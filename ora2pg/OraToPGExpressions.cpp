@@ -4,6 +4,7 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <cstring>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -391,6 +392,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           (KindOf(ArgNodes[0]) != ValueKind::Unknown || !FDeclaredTypes.count(ExprName(ArgNodes[0])))) {
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
+      // A CHAR variable holds its blanks up to its length, and Oracle counts them; PostgreSQL's length does not.
+      if (UName == "LENGTH" && !Known && Args.size() == 1)
+        if (const int Width = DeclaredCharLength(ArgNodes[0]); Width > 0)
+          R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
       // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
       if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
         std::string Text = Args[0];
@@ -581,29 +586,6 @@ void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std
                       FCurrentLine);
 }
 
-std::string TOracleToPostGre::RatioToReport(const std::string& Call) {
-  // RATIO_TO_REPORT(x) OVER (PARTITION BY ...) of a column: its share of the sum over the partition. The call's text
-  // is the agent's as written: only names (a column, the partition's columns) pass unchanged.
-  const auto Open = Call.find('('), Close = Call.find(')');
-  const std::string Value = Open == std::string::npos || Close == std::string::npos ? "" : Trim(Call.substr(Open + 1, Close - Open - 1));
-  const std::string Over = Close == std::string::npos ? "" : Trim(Call.substr(Close + 1));
-  const auto Name = [](const std::string& T, const char* Extra) {
-    return !T.empty() && std::all_of(T.begin(), T.end(), [&](unsigned char C) {
-      return std::isalnum(C) || C == '_' || C == '.' || C == '$' || C == '#' || std::strchr(Extra, C);
-    });
-  };
-  const std::string Window = StartsWith(Upper(Over), "OVER") ? Trim(Over.substr(4)) : "";
-  const std::string Inner = Window.size() >= 2 && Window.front() == '(' && Window.back() == ')'
-                                ? Window.substr(1, Window.size() - 2) : "-";
-  const std::string UInner = Upper(Trim(Inner));
-  const bool Partition = UInner.empty() || (StartsWith(UInner, "PARTITION BY ") && Name(Trim(Inner.substr(13)), ", "));
-  if (!Name(Value, "") || !Partition) {
-    MarkNotTranslated("RATIO_TO_REPORT of an expression", FCurrentLine);
-    return Call;
-  }
-  return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Inner + "), 0))";
-}
-
 void TOracleToPostGre::WriteKeep(const XmlNode& Keep, const std::string& UName, const std::string& Name,
                                  const std::vector<std::string>& Args, TStringResult& R) {
   const bool Last = Upper(NodeAttribute(Keep, "last")) == "TRUE";
@@ -747,6 +729,9 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
     if (!V.empty() && V[0] == '\'') return PG;
     if (IsNumberText(V) && std::count(V.begin(), V.end(), '.') <= 1) return "'" + OracleNumberLiteralText(V) + "'";
   }
+  // A CHAR variable is joined with its blanks, which PostgreSQL's text of it drops.
+  if (const int Width = DeclaredCharLength(Operand); Width > 0)
+    return "coalesce(rpad(" + PG + ", " + std::to_string(Width) + "),'')";
   if (const std::string Text = AsOracleText(Operand, PG); !Text.empty()) return "coalesce(" + Text + ",'')";
   const XmlNode Inner = T == "parenthesis_t" ? Operand.firstChild("parenthesis_expr").firstChild("first_expr") : kNoNode;
   if ((T == "function_t" && GivesText(CallName(Operand))) || NodeAttribute(Inner, "expr_type") == "concatenate_t")
@@ -796,7 +781,15 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
   FChainLeft = {};
   const auto Expected = FExpected;
   FExpected = {};
+  // A date expected of days added to and taken from a value: each sum on the way is a date as well.
+  bool DaysOnADate = Expected.first == Top && Expected.second == ValueKind::Date;
+  for (const XmlNode& L : Links) {
+    const std::string T = NodeAttribute(L, "expr_type");
+    DaysOnADate = DaysOnADate && (T == "arithmetic_plus_t" || T == "arithmetic_minus_t") &&
+                  KindOf(L.firstChild("binary_expr").firstChild("second_expr")) == ValueKind::Number;
+  }
   // The innermost link, whose left operand is no link, is written as any expression.
+  if (DaysOnADate) FExpected = {Links.back(), ValueKind::Date};
   TStringResult Text = GetExpression(Links.back(), false);
   ValueKind Kind = KindOf(Links.back());
   for (std::size_t I = Links.size() - 1; I-- > 0;) {
@@ -804,7 +797,7 @@ TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) 
     FChainLeft.Text = std::move(Text);
     FChainLeft.Taken = false;
     FChainLeft.Kind = Kind;
-    if (I == 0) FExpected = Expected;
+    if (I == 0 || DaysOnADate) FExpected = I == 0 ? Expected : std::pair{Links[I], ValueKind::Date};
     Text = GetExpression(Links[I], I == 0 && isUpdateSet);
     Kind = KindOf(Links[I]);
   }
@@ -847,8 +840,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
     if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
       MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
-    if (StartsWith(Upper(NoBlanks(S)), "RATIO_TO_REPORT(")) return {S, RatioToReport(S)};
-    return {S, S};
+    return {S, RatioToReport(S)};
   }
   if (T == "pattern_matching_t") {
     R = Binary("like_expr", "LIKE", false);
@@ -1333,3 +1325,32 @@ void TOracleToPostGre::RecordDeclaredType(const std::string& Name, const std::st
   FDeclaredTypes[Upper(Trim(Name))] = Upper(NoBlanks(OraType));
 }
 
+
+int TOracleToPostGre::DeclaredCharLength(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return 0;
+  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  if (It == FDeclaredTypes.end()) return 0;
+  static const std::regex Char(R"(^\s*N?CHAR(ACTER)?\s*(\(\s*(\d+)\s*(CHAR|BYTE)?\s*\))?\s*$)", std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(It->second, M, Char)) return 0;
+  return M[3].matched ? std::stoi(M[3].str()) : 1;
+}
+
+std::string TOracleToPostGre::RatioToReport(const std::string& Token) {
+  const std::size_t Start = Token.find_first_not_of(" \t\r\n");
+  if (Start == std::string::npos || Upper(Token.substr(Start, 15)) != "RATIO_TO_REPORT") return Token;
+  static const std::regex Call(R"(^\s*RATIO_TO_REPORT\s*\((.*)\)\s*OVER\s*\((.*)\)\s*$)", std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(Token, M, Call)) return Token;
+  // The ratio of a column to its sum over the partition (NULL for a NULL value), as a number with a fraction even
+  // for integers. An expression would be written as Oracle wrote it.
+  static const std::regex Column(R"(^\s*[A-Za-z][\w$#]*(\.[A-Za-z][\w$#]*)?\s*$)");
+  static const std::regex Partition(
+      R"(^\s*(PARTITION\s+BY\s+[A-Za-z][\w$#.]*(\s*,\s*[A-Za-z][\w$#.]*)*)?\s*$)", std::regex::icase);
+  const std::string Value = Trim(M[1].str()), Over = Trim(M[2].str());
+  if (!std::regex_match(Value, Column) || !std::regex_match(Over, Partition)) {
+    MarkNotTranslated("RATIO_TO_REPORT of an expression", FCurrentLine);
+    return Token;
+  }
+  return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Over + "), 0))";
+}

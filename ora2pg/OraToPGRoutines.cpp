@@ -51,6 +51,8 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
                        "RETURN ;", "END;", "end;"});
   }
   L.insert(L.end(), {"$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", "", ""});
+  // Reading or setting a variable uses the package: its initialisation section runs first.
+  if (FPackageInit) L.insert(std::find(L.begin(), L.end(), "begin") + 1, PackageInitialised(FPackageName));
   for (const auto& Line : L) FPGOutput_Analiza.add(Line);
   ListaFunctii.add(FPackageName + "_" + Name);
   if (Record)
@@ -83,7 +85,10 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FPackageName = PackageName;
   SkemaOraZederi = SkemaZederiOracle;
   inGetInfoVarGlobale = true;
+  FPackageInit = false;
   FUntranslatedInitials.clear();
+  FTypesWritten.clear();
+  FTypesOfAccessors.clear();
   // The analysis passes record the package's own routines, private ones too, so that a call between them is
   // written as a call of the PostgreSQL function its sibling becomes.
   struct Harvesting {
@@ -140,6 +145,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FMarkers.clear();
   for (const std::string& What : FUntranslatedInitials) MarkNotTranslated(What, "");
   const bool Initials = FUntranslatedInitials.empty();
+  // The analysis passes wrote their routines' types into a text that is dropped: the body writes them again.
+  FTypesWritten = FTypesOfAccessors;
   return XmlToPostgres() && Initials;
 }
 
@@ -179,7 +186,17 @@ std::string NoQuotes(std::string S) {
 
 }  // namespace
 
-void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vector<TParamDecl>& Params) {
+std::string PackageInitialiser(const std::string& Package) { return Package + "_kvz_init"; }
+
+std::string PackageInitialised(const std::string& Package) {
+  const std::string Flag = "'" + Package + ".kvz_initialised'";
+  // The mark is set first: the section may call the package's routines. An error undoes it with its transaction.
+  return "IF current_setting(" + Flag + ", true) IS DISTINCT FROM '1' THEN PERFORM set_config(" + Flag +
+         ", '1', false); PERFORM " + PackageInitialiser(Package) + "(); END IF;";
+}
+
+void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vector<TParamDecl>& Params,
+                                        const XmlNode& Statements) {
   const int BodyIndex = FPGOutput.add("$BODY$");
   int DeclIndex = -1;
   if (!Routine) {
@@ -189,9 +206,11 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
       DeclIndex = FPGOutput.add("DECLARE");
       ParcurgeStatements(D);
     }
-    if (const XmlNode B = Routine.firstChild("body_statement_list")) {
+    if (const XmlNode B = Statements ? Statements : Routine.firstChild("body_statement_list")) {
       FOraOutput.add("BEGIN");
       FPGOutput.add("begin");
+      // A routine of a package with an initialisation section runs it first.
+      if (FPackageInit && !FPackageName.empty() && !Statements) FPGOutput.add(PackageInitialised(FPackageName));
       // An OUT parameter starts NULL, whatever the caller's variable held; PostgreSQL passes it in.
       for (const TParamDecl& P : Params)
         if (P.OutOnly) FPGOutput.add(P.Name + " := NULL;");
@@ -520,10 +539,34 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       if (FisPackageBody) FOraOutput.add(" IS ");
     }
   if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
-  // The statements a package body runs when a session first uses it have no place on PostgreSQL.
+  // The statements a package body runs when a session first uses it: a function of the package that its routines
+  // and accessors run first, once per connection (PackageInitialised). A body converted without its package has
+  // no routines to run them.
   if (const XmlNode I = P.firstChild("initialize_section")) {
-    const XmlNode First = I.firstChild("statement");
-    MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
+    if (inGetInfoVarGlobale) {
+      FPackageInit = true;
+    } else if (FPackageName.empty() || !FPackageInit) {
+      const XmlNode First = I.firstChild("statement");
+      MarkNotTranslated("package initialisation section", NodeAttribute(First ? First : aNode, "line"));
+    } else {
+      FDeclaredTypes.clear();
+      FCursoareLoop.clear();
+      FIntoVarGlobale.clear();
+      FIntoSetters.clear();
+      FLastAlias = 0;
+      FLocalRoutines.clear();
+      FBeforeRoutine.clear();
+      const int Start = FPGOutput.count();
+      FCurrentFunctionName = "kvz_init";
+      for (int N = 0; N < 2; ++N) WriteBoth("", "");
+      FOraOutput.add("BEGIN");
+      FPGOutput.add("CREATE OR REPLACE FUNCTION " + PackageInitialiser(FPackageName));
+      ListaFunctii.add(PackageInitialiser(FPackageName));
+      FPGOutput.add("() RETURNS void AS");
+      WriteRoutineBody(I, {}, I);
+      for (int N = 0; N < FBeforeRoutine.count(); ++N) FPGOutput.insert(Start + N, FBeforeRoutine[N]);
+      FBeforeRoutine.clear();
+    }
   }
   FOraOutput.add("END " + Name + " ;");
 }

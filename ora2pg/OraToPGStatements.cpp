@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "pf/db/field.h"
@@ -141,34 +142,66 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!F) return;
   const std::string Cursor = ChildText(F.firstChild("cursor_name"), "full_name");
   TStringResult Targets;
-  // Oracle's FETCH finding no row leaves its variables as they were; PL/pgSQL's sets them to NULL. Variables of the
-  // routine are fetched through copies of their types, given only when a row came.
-  std::string Copies, Into, Given;
-  bool Routine = false;
+  // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
+  // of the routine is kept in a copy and given back.
+  std::string Keep, Restore;
   if (const XmlNode IL = F.firstChild("into_list")) {
-    const bool Bulk = Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE";
-    if (Bulk) MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     Targets = ExpressionList(IL);
-    Routine = !Bulk;
-    int N = 0;
-    for (XmlNode E = IL.firstChild("expression"); E && Routine; E = E.nextSibling()) {
-      if (!E.isElement()) continue;
+    for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
+      if (E.name() != "expression" || NodeAttribute(E, "expr_type") != "simple_object_name_t") continue;
       const auto Declared = FDeclaredTypes.find(ExprName(E));
+      if (Declared == FDeclaredTypes.end()) continue;
+      const std::string Type = PGType(Declared->second);
+      if (Upper(Type) == "RECORD" || Upper(Type) == "REFCURSOR") continue;
+      const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
       const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
-      Routine = E.attribute("expr_type") == "simple_object_name_t" && Declared != FDeclaredTypes.end() &&
-                Var.find('.') == std::string::npos;
-      if (!Routine) break;
-      const std::string Copy = "kvz_fetched" + std::to_string(++N);
-      Copies += Copy + " " + PGType(Declared->second) + "; ";
-      Into += (N > 1 ? ", " : "") + Copy;
-      Given += Var + " := " + Copy + "; ";
+      Keep += Copy + " " + Type + " := " + Var + "; ";
+      Restore += Var + " := " + Copy + "; ";
     }
-    Routine = Routine && N > 0;
   }
-  FOraOutput.add("FETCH " + Cursor + " INTO " + Targets.Ora + ";");
-  FPGOutput.add(Routine ? "DECLARE " + Copies + "BEGIN FETCH " + Cursor + " INTO " + Into + "; IF FOUND THEN " + Given +
-                              "END IF; END;"
-                        : "FETCH " + Cursor + " INTO " + Targets.PG + ";");
+  const std::string Fetch = "FETCH " + Cursor + " INTO " + Targets.PG + ";";
+  WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
+            Keep.empty() ? Fetch
+                         : "DECLARE " + Keep + "BEGIN " + Fetch + " IF NOT FOUND THEN " + Restore + "END IF; END;");
+}
+
+// Oracle fetches the rows of a cursor FOR loop 100 at a time: a row the query fails on undoes the fetch of its
+// hundred and keeps the turns before them, which a handler of the block then sees. The rows are read here in the
+// same hundreds, each hundred computed (and its error kept) before its first turn; the rows computed are kept by
+// the cursor and read again one by one.
+void TOracleToPostGre::WriteBatchedCursorLoop(const XmlNode& Loop, const std::string& Record, const TStringResult& Q) {
+  const std::string N = std::to_string(++FKeptCount);
+  const std::string Cursor = "kvz_rows" + N, Left = "kvz_left" + N, At = "kvz_at" + N;
+  const auto Protected = [&](std::initializer_list<std::string> Statements) {
+    FPGOutput.add("BEGIN");
+    for (const std::string& S : Statements) FPGOutput.add(S);
+    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
+    FPGOutput.add("END;");
+  };
+  FOraOutput.add("FOR " + Record + " IN ");
+  FOraOutput.add("(");
+  FOraOutput.add(Q.Ora);
+  FOraOutput.add(")");
+  FOraOutput.add("LOOP");
+  FPGOutput.add("DECLARE " + Cursor + " refcursor; " + Left + " integer := 0; " + At + " integer := 0;");
+  FPGOutput.add("BEGIN");
+  Protected({"OPEN " + Cursor + " SCROLL FOR WITH kvz_rows AS MATERIALIZED (", Q.PG, ") SELECT * FROM kvz_rows;"});
+  // The loop's label names the loop that reads the rows.
+  FPGOutput.add(FLoopLabel.empty() ? "LOOP" : FLoopLabel + " LOOP");
+  FLoopLabel.clear();
+  FPGOutput.add("IF " + Left + " = 0 THEN");
+  Protected({"MOVE FORWARD 100 FROM " + Cursor + ";", "GET DIAGNOSTICS " + Left + " = ROW_COUNT;"});
+  FPGOutput.add("MOVE ABSOLUTE " + At + " FROM " + Cursor + ";");
+  FPGOutput.add(At + " := " + At + " + " + Left + ";");
+  FPGOutput.add("END IF;");
+  FPGOutput.add("FETCH " + Cursor + " INTO " + Record + ";");
+  FPGOutput.add("EXIT WHEN NOT FOUND;");
+  FPGOutput.add(Left + " := " + Left + " - 1;");
+  if (const XmlNode B = Loop.firstChild("loop")) ParcurgeStatements(B);
+  WriteBoth("END LOOP;", "END LOOP;");
+  FPGOutput.add("CLOSE " + Cursor + ";");
+  FPGOutput.add("END;");
 }
 
 void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
@@ -178,11 +211,44 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
 }
 
+// Oracle's labels ignore letter case and may be words PostgreSQL reserves: quoted, in lower case.
+std::string LoopLabel(const std::string& Label) {
+  std::string L;
+  for (const char C : Label)
+    if (C != '"') L += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return "\"" + L + "\"";
+}
+
+// A labelled loop is written with its label: EXIT and CONTINUE of the label mean the same in PostgreSQL.
 void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
+  const std::string Label = NodeAttribute(aNode, "label");
+  const int OraAt = FOraOutput.count(), PGAt = FPGOutput.count();
+  const std::string Outer = FLoopLabel;
+  FLoopLabel = Label.empty() ? "" : "<<" + LoopLabel(Label) + ">>";
+  WriteLoop(aNode);
+  const bool Placed = !Label.empty() && FLoopLabel.empty();
+  FLoopLabel = Outer;
+  if (Label.empty()) return;
+  FOraOutput.insert(OraAt, "<<" + Label + ">>");
+  if (!Placed) FPGOutput.insert(PGAt, "<<" + LoopLabel(Label) + ">>");
+}
+
+void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
   if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
     const TStringResult Q = GetQueryExpression(L.firstChild("select_statement"));
+    // Oracle reads and locks every row of a FOR UPDATE query when it opens it: a failing row fails before the
+    // first turn. The rows are read and locked first here; the loop then reads them again.
+    const XmlNode Spec = L.firstChild("select_statement").firstChild("query_specification");
+    const bool Locking = Spec && Spec.firstChild("for_update_clause");
+    if (!FTry.empty() && !Locking) return WriteBatchedCursorLoop(L, Record, Q);
+    if (!FTry.empty()) {
+      FPGOutput.add("PERFORM count(kvz_locked.*) FROM (\r\n" + Q.PG + "\r\n) kvz_locked;");
+      // The label stands before the loop, not before the reading.
+      if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
+      FLoopLabel.clear();
+    }
     WriteBoth("FOR " + Record + " IN ", "FOR " + Record + " IN ");
     WriteBoth("(", "(");
     WriteBoth(Q.Ora, Q.PG);
@@ -588,7 +654,9 @@ void TOracleToPostGre::PerformExitStmt(const XmlNode& aNode) {
     const TStringResult X = GetCondition(C);
     W = {" WHEN " + X.Ora, " WHEN " + X.PG};
   }
-  WriteBoth("EXIT " + W.Ora + ";", "EXIT " + W.PG + ";");
+  const std::string Label = NodeAttribute(E, "label");
+  const TStringResult L = Label.empty() ? TStringResult{} : TStringResult{" " + Label, " " + LoopLabel(Label)};
+  WriteBoth("EXIT" + L.Ora + " " + W.Ora + ";", "EXIT" + L.PG + " " + W.PG + ";");
 }
 
 void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
@@ -707,7 +775,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
   const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
-  const std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
+  if (PGDef.empty()) PGDef = RecordInitialValue(Type);
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
     FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.PG});
@@ -727,12 +796,7 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const std::string UType = Upper(NoBlanks(Type));
   const std::string Base = UType.substr(UType.rfind('.') + 1);
   const bool IndexBy = FIndexBy.count(Base) > 0;
-  // A record starts with its type's field defaults.
-  const auto Record = FRecordDefaults.find(Base);
-  const std::string Start = !PGDef.empty()               ? PGDef
-                            : IndexBy                    ? " := '{}'"
-                            : Record != FRecordDefaults.end() ? " := " + Record->second
-                                                         : "";
+  const std::string Start = !PGDef.empty() ? PGDef : IndexBy ? " := '{}'" : "";
   if (Local) FPGOutput.add(Name + " " + PGType(Type) + Start + ";");
 }
 
@@ -766,7 +830,71 @@ std::string BareType(const std::string& Text) {
   return Trim(T);
 }
 
+// The initial value a record field declares ("NUMBER := 1", "DATE DEFAULT NULL"); empty without one.
+std::string FieldDefault(const std::string& Text) {
+  const std::string U = Upper(Text);
+  std::size_t At = U.find(":=");
+  std::size_t Length = 2;
+  if (At == std::string::npos) {
+    At = U.find(" DEFAULT ");
+    Length = 9;
+  }
+  return At == std::string::npos ? "" : Trim(Text.substr(At + Length));
+}
+
+// A literal both languages read alike: a number, a quoted text, NULL.
+bool IsLiteral(const std::string& Text) {
+  if (Upper(Text) == "NULL" || IsNumberText(Text[0] == '-' ? Text.substr(1) : Text)) return true;
+  return Text.size() >= 2 && Text.front() == '\'' && Text.back() == '\'';
+}
+
+// Text LIKE matches only as written, in lower case as the server keeps unquoted names.
+std::string LikePattern(const std::string& Text) {
+  std::string P;
+  for (const char C : Text) {
+    if (C == '_' || C == '%' || C == '\\') P += '\\';
+    P += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  }
+  return P;
+}
+
+// The statement that makes a record type as it is declared now. A type of the same name made by an earlier
+// translation of the unit, with other fields, is replaced, with the unit's routines that take or give it (the
+// same text writes them again); a routine of another unit using it keeps it, and the server refuses the text.
+std::string RecordTypeCreation(const std::string& TypeName, const std::string& Fields, const std::string& Routines) {
+  const std::string Dot = TypeName.find('.') == std::string::npos ? "" : TypeName.substr(0, TypeName.find('.') + 1);
+  const std::string Bare = TypeName.substr(Dot.size());
+  const std::string New = Dot + "kvz_new_" + Bare;
+  const std::string Where = Dot.empty() ? "quote_ident(current_schema()) || '." : "'" + Dot;
+  const auto Attributes = [](const std::string& Type) {
+    return "SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute WHERE attrelid = " + Type +
+           " AND attnum > 0 AND NOT attisdropped";
+  };
+  std::string S = "DO $kvz$ DECLARE kvz_old regclass := to_regclass(" + Where + Bare + "'); kvz_f text; BEGIN ";
+  S += "CREATE TYPE " + New + " AS (" + Fields + "); ";
+  S += "IF kvz_old IS NOT NULL THEN ";
+  S += "IF NOT EXISTS ((" + Attributes("kvz_old") + ") EXCEPT (" + Attributes("'" + New + "'::regclass") + ")) ";
+  S += "AND NOT EXISTS ((" + Attributes("'" + New + "'::regclass") + ") EXCEPT (" + Attributes("kvz_old") + ")) ";
+  S += "THEN DROP TYPE " + New + "; RETURN; END IF; ";
+  if (!Routines.empty()) {
+    S += "FOR kvz_f IN SELECT DISTINCT p.oid::regprocedure::text FROM pg_depend d JOIN pg_proc p ON p.oid = d.objid ";
+    S += "JOIN pg_type t ON t.typrelid = kvz_old WHERE d.classid = 'pg_proc'::regclass ";
+    S += "AND d.refobjid IN (t.oid, t.typarray) AND lower(p.proname) LIKE '" + LikePattern(Routines) + "%' ";
+    S += "LOOP EXECUTE 'DROP FUNCTION ' || kvz_f; END LOOP; ";
+  }
+  S += "DROP TYPE " + TypeName + "; END IF; ";
+  S += "ALTER TYPE " + New + " RENAME TO " + Bare + "; END $kvz$;";
+  return S;
+}
+
 }  // namespace
+
+std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) const {
+  const std::string U = Upper(Trim(OraType));
+  auto It = FRecordInits.find(U);
+  if (It == FRecordInits.end() && U.find('.') != std::string::npos) It = FRecordInits.find(U.substr(U.rfind('.') + 1));
+  return It == FRecordInits.end() ? "" : " := " + It->second;
+}
 
 std::string TOracleToPostGre::PGType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
@@ -774,6 +902,9 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
     It = FTypes.find(U.substr(U.rfind('.') + 1));
   if (It != FTypes.end()) return It->second;
+  // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
+  static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
+  if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
   if (StartsWith(NoBlanks(U), "BFILE")) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
@@ -813,6 +944,7 @@ void TOracleToPostGre::PerformTableTypeDecl(const XmlNode& aNode) {
   const std::string Name = ChildText(D, "full_name");
   const std::string Element = ChildText(D.firstChild("element_type"), "value");
   FOraOutput.add("TYPE " + Name + " IS TABLE OF " + Element + ";");
+  FRecordInits.erase(Upper(Name));
   const std::string UE = Upper(NoBlanks(Element));
   if (const std::string Key = Upper(NoBlanks(NodeAttribute(D, "index_by"))); !Key.empty()) {
     FIndexByTypes.insert(Upper(Name));
@@ -851,6 +983,7 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
   const std::string Body = BodyStart == std::string::npos ? "" : Trim(Text.substr(BodyStart));
   const std::string UB = Upper(Body);
   std::string& Target = FTypes[Upper(Name)];
+  FRecordInits.erase(Upper(Name));
   if (Subtype) {
     Target = PGType(BareType(Body));
   } else if (StartsWith(NoBlanks(UB), "REFCURSOR")) {
@@ -870,33 +1003,38 @@ void TOracleToPostGre::PerformTypeDecl(const XmlNode& aNode) {
       const auto Blank = Field.find_first_of(" \t\r\n");
       if (Blank == std::string::npos) return MarkNotTranslated("type declaration", Line);
       const std::string Type = BareType(Field.substr(Blank + 1));
-      // A field's default is the value every variable of the type starts with: a literal is written as it is.
-      const std::string UF = Upper(Field);
-      std::size_t At = UF.find(":=");
-      std::size_t From = At == std::string::npos ? std::string::npos : At + 2;
-      if (At == std::string::npos && (At = UF.find(" DEFAULT ")) != std::string::npos) From = At + 9;
-      std::string Default = From == std::string::npos ? "NULL" : Trim(Field.substr(From));
-      const bool Quoted = Default.size() >= 2 && Default.front() == '\'' && Default.back() == '\'';
-      const std::string Digits = !Default.empty() && Default[0] == '-' ? Default.substr(1) : Default;
-      if (!Quoted && !IsNumberText(Digits) && Upper(Default) != "NULL")
-        return MarkNotTranslated("record field default that is no literal: " + Field, Line);
-      AnyDefault = AnyDefault || From != std::string::npos;
-      Defaults += (Defaults.empty() ? "" : ", ") + Default;
       // A composite type cannot take its field's type from a column.
       if (Type.find('%') != std::string::npos) return MarkNotTranslated("record field of an anchored type", Line);
       Fields += (Fields.empty() ? "" : ", ") + Field.substr(0, Blank) + " " + PGType(Type);
+      const std::string Default = FieldDefault(Field.substr(Blank + 1));
+      if (!Default.empty() && !IsLiteral(Default)) return MarkNotTranslated("record field default " + Default, Line);
+      Defaults += (Defaults.empty() ? "" : ", ") + (Default.empty() ? "NULL" : Default);
+      AnyDefault = AnyDefault || !Default.empty();
     }
-    std::string TypeName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix +
-                           (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
+    // The type belongs to the unit that declares it: a package, a routine, or (a block outside any routine) the
+    // session.
+    const bool OfBlock = FPackageName.empty() && FCurrentFunctionName.empty() && FRoutinePrefix.empty() &&
+                         FBlockDepth > 0;
+    // The routines of that unit written with the type (a package's, a routine's nested ones).
+    const std::string Routines = !FPackageName.empty()          ? FPackageName + "_"
+                                 : !FCurrentFunctionName.empty() ? FRoutinePrefix + FCurrentFunctionName + "_"
+                                                                 : "";
+    std::string TypeName = (OfBlock ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") +
+                           FRoutinePrefix + (FCurrentFunctionName.empty() ? "" : FCurrentFunctionName + "_") + Name;
     Target = TypeName;
-    if (AnyDefault) FRecordDefaults[Upper(Name)] = "ROW(" + Defaults + ")";
-    else FRecordDefaults.erase(Upper(Name));
-    if (!FTypesWritten.insert(Upper(TypeName)).second) return;
-    const std::string Create = "DO $$ BEGIN CREATE TYPE " + TypeName + " AS (" + Fields +
-                               "); EXCEPTION WHEN duplicate_object THEN NULL; END $$;";
+    // A variable of the type starts with the fields' defaults, NULL where a field has none.
+    if (AnyDefault) FRecordInits[Upper(Name)] = "ROW(" + Defaults + ")::" + TypeName;
+    else FRecordInits.erase(Upper(Name));
+    // One text may declare the name again, another block's type: each declaration is made before its own unit.
+    if (!FTypesWritten.insert(Upper(TypeName) + "(" + Fields + ")").second) return;
+    const std::string Create = RecordTypeCreation(TypeName, Fields, Routines);
     if (!FCurrentFunctionName.empty() || FBlockDepth > 0) FBeforeRoutine.add(Create);
-    else if (inGetInfoVarGlobale) FPGOutput_Analiza.add(Create);
-    else FPGOutput.add(Create);
+    else if (inGetInfoVarGlobale) {
+      FPGOutput_Analiza.add(Create);
+      FTypesOfAccessors.insert(Upper(TypeName) + "(" + Fields + ")");
+    } else {
+      FPGOutput.add(Create);
+    }
   } else {
     FTypes.erase(Upper(Name));
     MarkNotTranslated("type declaration", Line);
@@ -933,7 +1071,11 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
     ~Scope() { R = {}; }
   } Scoped{FResultTarget};
   FResultTarget = {Rt, Global || Left.PG.find('(') != std::string::npos ? std::string() : Left.PG, false};
+  // Oracle assigns a date only a date and a number only a number: arithmetic given to a variable has the kind of
+  // the variable (a record's field plus days given to a DATE is a date moved by days).
+  FExpected = {Rt, KindOf(L)};
   const TStringResult Right = GetExpression(Rt, false);
+  FExpected = {};
   FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
   if (inGetInfoVarGlobale) return;
   if (FResultTarget.Used) {

@@ -397,8 +397,11 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sst_continuestmt") {
     const XmlNode C = aNode.firstChild("continue_statement").firstChild("condition");
     const TStringResult X = C ? GetCondition(C) : TStringResult{};
-    return WriteBoth("CONTINUE" + (C ? " WHEN " + X.Ora : std::string()) + ";",
-                     "CONTINUE" + (C ? " WHEN " + X.PG : std::string()) + ";");
+    // CONTINUE of a labelled loop names it as EXIT does.
+    const std::string Label = NodeAttribute(aNode.firstChild("continue_statement"), "label");
+    const TStringResult L = Label.empty() ? TStringResult{} : TStringResult{" " + Label, " " + LoopLabel(Label)};
+    return WriteBoth("CONTINUE" + L.Ora + (C ? " WHEN " + X.Ora : std::string()) + ";",
+                     "CONTINUE" + L.PG + (C ? " WHEN " + X.PG : std::string()) + ";");
   }
   if (Type == "sst_assignstmt") return PerformAsignment(aNode);
   if (Type == "sstplsql_createpackage") return PerformCreatePackage(aNode);

@@ -78,8 +78,6 @@ public:
   // the text (upper-case PostgreSQL names) whose bodies have none.
   int FWrites = 0;
   std::set<std::string> FPureRoutines;
-  // RATIO_TO_REPORT(x) OVER (...) as the agent passes it; marked unless x and the partition are names.
-  std::string RatioToReport(const std::string& Call);
   // AGG(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): R holds the call; Args its arguments' PostgreSQL texts.
   void WriteKeep(const pf::xml::XmlNode& Keep, const std::string& UName, const std::string& Name,
                  const std::vector<std::string>& Args, TStringResult& R);
@@ -189,8 +187,6 @@ private:
     bool TextKeys = false;
   };
   std::map<std::string, TIndexBy> FIndexBy;
-  // upper-case record type name -> the row of its fields' defaults, for a type with any
-  std::map<std::string, std::string> FRecordDefaults;
   // The index-by type of a variable of the routine (upper-case name), or nullptr.
   const TIndexBy* IndexByOf(const std::string& Var) const;
   // The key of an element as its object holds it.
@@ -204,6 +200,8 @@ private:
   bool FWritingNested = false;
   std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
+  std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body
+  std::map<std::string, std::string> FRecordInits;  // upper-case record type name -> its fields' defaults as a row
   std::string FRoutinePrefix;          // names of the routines around a nested routine, each followed by "_"
   pf::rtl::StringList FBeforeRoutine;  // text the current top-level routine needs written before it
   std::string FAnswerFile;
@@ -261,6 +259,11 @@ private:
   // literals after a value whose type only the server knows become literals of that type.
   void ToFirstBranchType(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& PGs) const;
   bool HoldsText(const pf::xml::XmlNode& Expr) const;
+  // RATIO_TO_REPORT(column) OVER (...), which the agent hands over as written, in PostgreSQL's terms; any other
+  // text unchanged.
+  std::string RatioToReport(const std::string& Token);
+  // The length of a variable of the routine declared CHAR(n) (1 for CHAR alone); 0 for any other expression.
+  int DeclaredCharLength(const pf::xml::XmlNode& Expr) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // The harvested schema's columns by upper-case name, of the kind every table holding a column of that name gives
@@ -323,8 +326,12 @@ private:
   TStringResult CursorArguments(const pf::xml::XmlNode& aNode);
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
+  int FKeptCount = 0;  // copies of the variables of FETCHes written
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
+  void WriteLoop(const pf::xml::XmlNode& aNode);
+  std::string FLoopLabel;  // "<<label>>" of the loop being written, until its LOOP line takes it
+  void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
   void PerformCaseStmt(const pf::xml::XmlNode& aNode);
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
@@ -356,11 +363,16 @@ private:
   // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
   // BFILE, which has no PostgreSQL counterpart, is marked.
   std::string PGType(const std::string& OraType);
+  // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
+  std::string RecordInitialValue(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);
   void PerformCreateProcedure(const pf::xml::XmlNode& aNode);
   void PerformCreateView(const pf::xml::XmlNode& aNode);
   void PerformCreatePackage(const pf::xml::XmlNode& aNode);
-  void WriteRoutineBody(const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
+  // Statements, when given, are the body's statements (a package's initialisation section, Routine itself).
+  void WriteRoutineBody(const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params,
+                        const pf::xml::XmlNode& Statements = pf::xml::XmlNode());
+  bool FPackageInit = false;  // the package being converted has an initialisation section
   // Writes a routine's body, recording whether it changes anything.
   void WriteBodyOf(const std::string& PGName, const pf::xml::XmlNode& Routine, const std::vector<TParamDecl>& Params);
   void WriteParameters(const pf::xml::XmlNode& Routine, bool AllInOut, bool AnyOut, TStringResult& Lists, int& Count,
@@ -457,6 +469,12 @@ std::string PackageVariableNullMark(const std::string& Setting);
 std::string PackageVariableInitialiser(const std::string& Setting);
 // The statement that marks, after its value setting was written, whether the variable was set to NULL.
 std::string PackageVariableStored(const std::string& Setting);
+
+// The function that runs a package's initialisation section, and the statement that runs it once per connection.
+std::string PackageInitialiser(const std::string& Package);
+std::string PackageInitialised(const std::string& Package);
+// The PostgreSQL name of a loop's label.
+std::string LoopLabel(const std::string& Label);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);

@@ -293,14 +293,18 @@ TEST_F(BridgeTest, TheRealAgentsTextWithoutARuleIsReportedNotTranslated) {
   TOracleToPostGre t;
   const bool ok = t.OraPackageToPGFunctions(
       "PKG_I", "ZEDERI", lines("PACKAGE pkg_i AS\n  g NUMBER;\n  PROCEDURE a;\nEND pkg_i;"),
-      lines("PACKAGE BODY pkg_i AS\n  PROCEDURE a IS\n  BEGIN\n    g := 1;\n  END;\nBEGIN\n  g := 2;\nEND pkg_i;"));
+      lines("PACKAGE BODY pkg_i AS\n  PROCEDURE a IS\n    PRAGMA AUTONOMOUS_TRANSACTION;\n  BEGIN\n    g := 1;\n"
+            "  END;\nBEGIN\n  g := 2;\nEND pkg_i;"));
   agent.stop();
   serving.join();
   EXPECT_FALSE(ok);
-  EXPECT_EQ(t.Markers().toVector(), std::vector<std::string>{"package initialisation section at line 7"});
-  EXPECT_NE(t.FPGOutput.text().find("--<package initialisation section> line 7"), std::string::npos);
-  // The routine itself is written.
+  const std::string Pragma = "PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: "
+                             "its changes are kept or undone with the caller's)";
+  EXPECT_EQ(t.Markers().toVector(), std::vector<std::string>{Pragma + " at line 3"});
+  EXPECT_NE(t.FPGOutput.text().find("--<" + Pragma + "> line 3"), std::string::npos);
+  // The routine itself is written, and the package's initialisation section.
   EXPECT_NE(t.FPGOutput.text().find("CREATE OR REPLACE FUNCTION PKG_I_a"), std::string::npos);
+  EXPECT_NE(t.FPGOutput.text().find("CREATE OR REPLACE FUNCTION PKG_I_kvz_init"), std::string::npos);
 }
 
 TEST(TranslationHookTest, QueryPreparationKeepsOracleSyntaxSoNothingIsTranslated) {

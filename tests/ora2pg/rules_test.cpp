@@ -217,8 +217,15 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                 Protected("IF  a = 1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
                           Protected(CallMarked("2") + "PERFORM p(2);\r\n") + "ELSE  \r\n" +
                           ProtectedPlsql("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
-                Protected("FOR r IN \r\n(\r\nSELECT id\r\nFROM t\r\n)\r\nLOOP\r\n" +
-                          ProtectedPlsql("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\n") +
+                // The rows of the query loop are computed a hundred at a time, each hundred protected.
+                Protected("DECLARE kvz_rows1 refcursor; kvz_left1 integer := 0; kvz_at1 integer := 0;\r\nBEGIN\r\n" +
+                          Protected("OPEN kvz_rows1 SCROLL FOR WITH kvz_rows AS MATERIALIZED (\r\nSELECT id\r\n"
+                                    "FROM t\r\n) SELECT * FROM kvz_rows;\r\n") +
+                          "LOOP\r\nIF kvz_left1 = 0 THEN\r\n" +
+                          Protected("MOVE FORWARD 100 FROM kvz_rows1;\r\nGET DIAGNOSTICS kvz_left1 = ROW_COUNT;\r\n") +
+                          "MOVE ABSOLUTE kvz_at1 FROM kvz_rows1;\r\nkvz_at1 := kvz_at1 + kvz_left1;\r\nEND IF;\r\n"
+                          "FETCH kvz_rows1 INTO r;\r\nEXIT WHEN NOT FOUND;\r\nkvz_left1 := kvz_left1 - 1;\r\n" +
+                          ProtectedPlsql("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\nCLOSE kvz_rows1;\r\nEND;\r\n") +
                 Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
                 Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
@@ -530,8 +537,16 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
       "  PROCEDURE later(p IN NUMBER) IS BEGIN NULL; END;\n"
       "END pk;\n");
   EXPECT_EQ(t.pg,
-            "DO $$ BEGIN CREATE TYPE r_doc AS (id numeric(10), nume varchar(30)); EXCEPTION WHEN duplicate_object THEN NULL; "
-            "END $$;\r\n"
+            // The record type is made as declared, replacing one an earlier translation made with other fields.
+            "DO $kvz$ DECLARE kvz_old regclass := to_regclass(quote_ident(current_schema()) || '.r_doc'); kvz_f text; "
+            "BEGIN CREATE TYPE kvz_new_r_doc AS (id numeric(10), nume varchar(30)); IF kvz_old IS NOT NULL THEN "
+            "IF NOT EXISTS ((SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute WHERE attrelid = kvz_old "
+            "AND attnum > 0 AND NOT attisdropped) EXCEPT (SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute "
+            "WHERE attrelid = 'kvz_new_r_doc'::regclass AND attnum > 0 AND NOT attisdropped)) AND NOT EXISTS ((SELECT "
+            "attnum, attname, atttypid, atttypmod FROM pg_attribute WHERE attrelid = 'kvz_new_r_doc'::regclass AND "
+            "attnum > 0 AND NOT attisdropped) EXCEPT (SELECT attnum, attname, atttypid, atttypmod FROM pg_attribute "
+            "WHERE attrelid = kvz_old AND attnum > 0 AND NOT attisdropped)) THEN DROP TYPE kvz_new_r_doc; RETURN; "
+            "END IF; DROP TYPE r_doc; END IF; ALTER TYPE kvz_new_r_doc RENAME TO r_doc; END $kvz$;\r\n"
             // The nested function comes first, named after its parent.
             "\r\n\r\nCREATE OR REPLACE FUNCTION f_twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS\r\n$BODY$\r\n"
             "begin\r\nKVZ_Result :=  n * 2;\r\nRETURN;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n"

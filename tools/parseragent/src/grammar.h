@@ -485,7 +485,9 @@ struct stmt;
 struct decl_item;
 struct routine_body;
 struct stmt_list : star<stmt> {};
-struct label : seq<two<'<'>, _, ident, _, two<'>'>, _> {};
+// A label may be any word, a keyword of SQL too (<<outer>>).
+struct label_name : seq<any_ident> {};
+struct label : seq<two<'<'>, _, label_name, _, two<'>'>, _> {};
 
 struct if_cond : seq<expr> {};
 struct then_list : stmt_list {};
@@ -497,7 +499,7 @@ struct case_when_stmt : seq<k_when, when_cond, k_then, stmt_list> {};
 struct case_else_stmt : seq<k_else, stmt_list> {};
 struct case_stmt : seq<k_case, opt<not_at<k_when>, case_input>, plus<case_when_stmt>, opt<case_else_stmt>, k_end,
                        k_case, semi> {};
-struct loop_body : seq<k_loop, stmt_list, must<k_end>, must<k_loop>, opt<ident, _>, semi> {};
+struct loop_body : seq<k_loop, stmt_list, must<k_end>, must<k_loop>, opt<any_ident, _>, semi> {};
 struct basic_loop : seq<loop_body> {};
 struct while_loop : seq<k_while, if_cond, loop_body> {};
 struct loop_var : seq<ident> {};
@@ -513,8 +515,8 @@ struct declare_section : star<decl_item> {};
 struct block_stmt : seq<opt<k_declare, declare_section>, k_begin, stmt_list, opt<exception_part>, must<k_end>,
                         opt<ident, _>, semi> {};
 struct return_stmt : seq<k_return, opt<expr>, semi> {};
-struct exit_stmt : seq<k_exit, opt<not_at<k_when>, ident, _>, opt<k_when, if_cond>, semi> {};
-struct continue_stmt : seq<word<TAO_PEGTL_ISTRING("continue")>, _, opt<not_at<k_when>, ident, _>, opt<k_when, if_cond>, semi> {};
+struct exit_stmt : seq<k_exit, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
+struct continue_stmt : seq<word<TAO_PEGTL_ISTRING("continue")>, _, opt<not_at<k_when>, label_name, _>, opt<k_when, if_cond>, semi> {};
 // Transaction control inside a routine: recognised; PostgreSQL functions cannot run it.
 struct savepoint_stmt : seq<sor<seq<word<TAO_PEGTL_ISTRING("savepoint")>, _>, seq<k_rollback, opt<word<TAO_PEGTL_ISTRING("work")>, _>, word<TAO_PEGTL_ISTRING("to")>, _>>, raw_rest, semi> {};
 struct raise_stmt : seq<k_raise, opt<name, _>, semi> {};

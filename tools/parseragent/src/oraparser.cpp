@@ -234,7 +234,7 @@ using Selected = NodeKinds<
         g::insert_multi,
         // PL/SQL
         g::if_cond, g::then_list, g::elsif_clause, g::else_list, g::if_stmt, g::case_when_stmt, g::case_else_stmt,
-        g::case_stmt, g::stmt_list, g::basic_loop, g::while_loop, g::loop_body, g::loop_var, g::range_bounds,
+        g::case_stmt, g::stmt_list, g::label_name, g::basic_loop, g::while_loop, g::loop_body, g::loop_var, g::range_bounds,
         g::for_range_loop, g::for_query_loop, g::for_cursor_loop, g::forall_stmt, g::exception_name, g::handler,
         g::exception_part, g::declare_section, g::block_stmt, g::return_stmt, g::exit_stmt, g::raise_stmt,
         g::cursor_name, g::open_for_stmt, g::open_stmt, g::fetch_stmt, g::close_stmt, g::dynamic_text,
@@ -1097,7 +1097,11 @@ private:
     open("statement");
     attr("type", type);
     if (line_ > 0) attr("line", std::to_string(line_));
+    if (!label_.empty()) attr("label", label_);
+    label_.clear();
   }
+  // The label written before the statement being written (its last one), for its statement element.
+  std::string label_;
   // The source line the statements written next start on, for the translator's messages.
   void at(const Node& n) { line_ = static_cast<int>(n.begin().line); }
 
@@ -1388,6 +1392,7 @@ private:
     } else if (n.is_type<g::exit_stmt>()) {
       statementStart("sst_exitstmt");
       open("exit_statement");
+      if (const Node* l = child<g::label_name>(n)) attr("label", text(*l));
       if (const Node* c = child<g::if_cond>(n)) expr(*c->children.front(), "condition");
       close();
     } else if (n.is_type<g::raise_stmt>()) {
@@ -1448,6 +1453,7 @@ private:
     } else if (n.is_type<g::continue_stmt>()) {
       statementStart("sst_continuestmt");
       open("continue_statement");
+      if (const Node* l = child<g::label_name>(n)) attr("label", text(*l));
       if (const Node* c = child<g::if_cond>(n)) expr(*c->children.front(), "condition");
       close();
     } else if (n.is_type<g::savepoint_stmt>()) {
@@ -1501,9 +1507,12 @@ private:
   }
 
   void statement(const Node& s) {
-    // A statement node holds its labels (not selected) and the statement itself.
+    // A statement node holds its labels and the statement itself.
     at(*s.children.back());
+    label_.clear();
+    for (const Node* l : childrenOf<g::label_name>(s)) label_ = text(*l);
     plsqlStatement(*s.children.back());
+    label_.clear();
   }
 
   // --- declarations and units --------------------------------------------------------------------------------

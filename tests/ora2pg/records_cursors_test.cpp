@@ -1,0 +1,327 @@
+// Record types, CHAR lengths, cursors and loops, each run on the test server as Oracle's documented rules give them
+// or reported with marker and line. Translated through the start-up's hook over a real parser agent, as the other
+// server tests are.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class RecordsCursorsTest : public ServerTranslationTest {
+protected:
+  RecordsCursorsTest() : ServerTranslationTest("ora2pg-records") {}
+  void SetUp() override {
+    StartOnSchema("kvz_records_cursors");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric)");
+    c_.executeDirect("CREATE TABLE doc (id numeric PRIMARY KEY, qty numeric, doc_date timestamp(0))");
+    c_.executeDirect("INSERT INTO doc VALUES (1, 5, '2024-01-31 10:00:00'), (2, 7, '2024-02-29 00:00:00')");
+    c_.executeDirect("CREATE TABLE nums (i numeric)");
+    c_.executeDirect("INSERT INTO nums SELECT generate_series(1, 250)");
+  }
+
+  // A block whose record type t_amt has the field amt of the given type; it stores 12.34 in a record and the
+  // record's field in res.
+  static std::string AmountBlock(const std::string& FieldType) {
+    return "DECLARE\n  TYPE t_amt IS RECORD (amt " + FieldType + ");\n  r t_amt;\nBEGIN\n  r.amt := 12.34;\n"
+           "  INSERT INTO res (n) VALUES (r.amt);\nEND;";
+  }
+  // A package whose routine keeps 12.34 in a record of the package's type t_amt (field amt of the given type) and
+  // one of its own type t_qty, and stores both fields.
+  static std::pair<std::string, std::string> AmountPackage(const std::string& FieldType) {
+    return {"PACKAGE pkg_amt AS\n  PROCEDURE put;\nEND pkg_amt;",
+            "PACKAGE BODY pkg_amt AS\n  TYPE t_amt IS RECORD (amt " + FieldType +
+                ");\n  PROCEDURE put IS\n    TYPE t_qty IS RECORD (qty NUMBER(5));\n    r t_amt;\n    q t_qty;\n"
+                "  BEGIN\n    r.amt := 12.34;\n    q.qty := 3;\n    INSERT INTO res (s, n) VALUES ('amt', r.amt);\n"
+                "    INSERT INTO res (s, n) VALUES ('qty', q.qty);\n  END;\nEND pkg_amt;"};
+  }
+};
+
+// Each unit's record type is its own, as Oracle scopes it: one declared with the same name by another unit, or by an
+// earlier version of the same package, gives it nothing.
+TEST_F(RecordsCursorsTest, ARecordTypeBelongsToItsUnit) {
+  const std::string Check = "SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n) FROM res";
+  ExpectOraclesResults({
+      {"a block's type", AmountBlock("NUMBER(10,2)"), Check, "12.34"},
+      {"after another block's type of the name", AmountBlock("NUMBER(10)") + "\n" + AmountBlock("NUMBER(10,2)"),
+       Check, "12,12.34"},
+      {"before another block's type of the name", AmountBlock("NUMBER(10,2)") + "\n" + AmountBlock("NUMBER(10)"),
+       Check, "12,12.34"},
+      {"two routines' types of one name",
+       "CREATE OR REPLACE PROCEDURE put_whole IS\n  TYPE t_amt IS RECORD (amt NUMBER(10));\n  r t_amt;\nBEGIN\n"
+       "  r.amt := 12.34;\n  INSERT INTO res (n) VALUES (r.amt);\nEND;\n"
+       "CREATE OR REPLACE PROCEDURE put_cents IS\n  TYPE t_amt IS RECORD (amt NUMBER(10,2));\n  r t_amt;\nBEGIN\n"
+       "  r.amt := 12.34;\n  INSERT INTO res (n) VALUES (r.amt);\nEND;\n"
+       "BEGIN\n  put_whole;\n  put_cents;\nEND;",
+       Check, "12,12.34"},
+  });
+  // A package converted again with other fields has them; a routine's own type is made with it.
+  const auto [Spec, Body] = AmountPackage("NUMBER(10)");
+  CreatePackage("PKG_AMT", Spec, Body);
+  Execute("SELECT PKG_AMT_put()");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || '=' || trim_scale(n)::text, ',' ORDER BY s) FROM res"), "amt=12,qty=3");
+  Execute("DELETE FROM res");
+  const auto [Spec2, Body2] = AmountPackage("NUMBER(10,2)");
+  CreatePackage("PKG_AMT", Spec2, Body2);
+  Execute("SELECT PKG_AMT_put()");
+  EXPECT_EQ(Scalar("SELECT string_agg(s || '=' || trim_scale(n)::text, ',' ORDER BY s) FROM res"), "amt=12.34,qty=3");
+}
+
+// A package routine that takes a record of the package's type is written again with the type when the package is
+// converted with other fields.
+TEST_F(RecordsCursorsTest, APackagesRoutinesFollowItsChangedType) {
+  const auto Package = [](const std::string& FieldType) {
+    return std::pair<std::string, std::string>{
+        "PACKAGE pkg_rec AS\n  TYPE t_amt IS RECORD (amt " + FieldType +
+            ");\n  PROCEDURE put(p t_amt);\n  PROCEDURE run;\nEND pkg_rec;",
+        "PACKAGE BODY pkg_rec AS\n  PROCEDURE put(p t_amt) IS\n  BEGIN\n    INSERT INTO res (n) VALUES (p.amt);\n"
+        "  END;\n  PROCEDURE run IS\n    r t_amt;\n  BEGIN\n    r.amt := 12.34;\n    put(r);\n  END;\nEND pkg_rec;"};
+  };
+  const auto [Spec, Body] = Package("NUMBER(10)");
+  CreatePackage("PKG_REC", Spec, Body);
+  Execute("SELECT PKG_REC_run()");
+  EXPECT_EQ(Scalar("SELECT trim_scale(n)::text FROM res"), "12");
+  Execute("DELETE FROM res");
+  const auto [Spec2, Body2] = Package("NUMBER(10,2)");
+  CreatePackage("PKG_REC", Spec2, Body2);
+  Execute("SELECT PKG_REC_run()");
+  EXPECT_EQ(Scalar("SELECT trim_scale(n)::text FROM res"), "12.34");
+}
+
+// A record starts with its fields' defaults, NULL where a field declares none.
+TEST_F(RecordsCursorsTest, ARecordStartsWithItsFieldsDefaults) {
+  const auto Block = [](const std::string& Fields, const std::string& Stored) {
+    return "DECLARE\n  TYPE t_line IS RECORD (" + Fields + ");\n  r t_line;\nBEGIN\n  INSERT INTO res (s) VALUES (" +
+           Stored + ");\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a number default", Block("qty NUMBER := 1", "TO_CHAR(r.qty)"), Check, "1"},
+      {"a DEFAULT text", Block("code VARCHAR2(5) DEFAULT 'x'", "r.code"), Check, "x"},
+      {"a NOT NULL field's default", Block("qty NUMBER(3) NOT NULL := 7", "TO_CHAR(r.qty)"), Check, "7"},
+      {"a negative default", Block("qty NUMBER := -2", "TO_CHAR(r.qty)"), Check, "-2"},
+      {"a field without default after one with",
+       Block("qty NUMBER := 1, code VARCHAR2(5)", "NVL(r.code, 'null') || TO_CHAR(r.qty)"), Check, "null1"},
+      {"a field with a default after one without",
+       Block("code VARCHAR2(5), qty NUMBER := 2", "NVL(r.code, 'null') || TO_CHAR(r.qty)"), Check, "null2"},
+      {"a default rounded to its field", Block("qty NUMBER(5,1) := 1.26", "TO_CHAR(r.qty)"), Check, "1.3"},
+      {"two records, each from the defaults",
+       "DECLARE\n  TYPE t_line IS RECORD (qty NUMBER := 1);\n  a t_line;\n  b t_line;\nBEGIN\n  a.qty := 5;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(a.qty + b.qty));\nEND;",
+       Check, "6"},
+  });
+  ExpectMarked("DECLARE\n  TYPE t_line IS RECORD (d DATE := SYSDATE);\n  r t_line;\nBEGIN\n  NULL;\nEND;",
+               {"record field default SYSDATE at line 2"});
+}
+
+// A CHAR(n) variable holds n characters, blank-padded, and LENGTH counts them.
+TEST_F(RecordsCursorsTest, ACharVariableIsBlankPadded) {
+  const auto Length = [](const std::string& Declaration, const std::string& Value) {
+    return "DECLARE\n  " + Declaration + ";\n  n NUMBER;\nBEGIN\n  c := " + Value +
+           ";\n  n := LENGTH(c);\n  INSERT INTO res (s) VALUES (NVL(TO_CHAR(n), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"CHAR(4) given one", Length("c CHAR(4)", "'x'"), Check, "4"},
+      {"CHAR(4) given four", Length("c CHAR(4)", "'abcd'"), Check, "4"},
+      {"CHAR(4 CHAR) given two", Length("c CHAR(4 CHAR)", "'ab'"), Check, "4"},
+      {"CHAR alone", Length("c CHAR", "'a'"), Check, "1"},
+      {"CHAR(4) given NULL", Length("c CHAR(4)", "NULL"), Check, "null"},
+      {"CHAR(4) with an initial value", "DECLARE\n  c CHAR(4) := 'x';\nBEGIN\n"
+                                        "  INSERT INTO res (s) VALUES (TO_CHAR(LENGTH(c)));\nEND;",
+       Check, "4"},
+      {"VARCHAR2(4) given one", Length("c VARCHAR2(4)", "'x'"), Check, "1"},
+      {"CHAR(4) joined", "DECLARE\n  c CHAR(4) := 'x';\nBEGIN\n  INSERT INTO res (s) VALUES (c || 'y');\nEND;", Check,
+       "x   y"},
+      {"CHAR(3) joined after a text",
+       "DECLARE\n  c CHAR(3) := 'ab';\nBEGIN\n  INSERT INTO res (s) VALUES ('[' || c || ']');\nEND;", Check, "[ab ]"},
+      {"a NULL CHAR joined", "DECLARE\n  c CHAR(3);\nBEGIN\n  INSERT INTO res (s) VALUES ('[' || c || ']');\nEND;",
+       Check, "[]"},
+  });
+}
+
+// A FETCH that finds no row leaves its variables as they were; one that finds a row sets them.
+TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
+  const auto Fetch = [](const std::string& Query) {
+    return "DECLARE\n  CURSOR c IS " + Query +
+           ";\n  v VARCHAR2(20) := 'none';\n  n NUMBER := -1;\nBEGIN\n  OPEN c;\n  FETCH c INTO v, n;\n"
+           "  IF c%NOTFOUND THEN\n    INSERT INTO res (s) VALUES ('not found');\n  END IF;\n  CLOSE c;\n"
+           "  INSERT INTO res (s) VALUES (NVL(v, 'null') || ' ' || NVL(TO_CHAR(n), 'null'));\nEND;";
+  };
+  const std::string Check = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"no row", Fetch("SELECT TO_CHAR(id), qty FROM doc WHERE id > 5"), Check, "none -1,not found"},
+      {"a row", Fetch("SELECT TO_CHAR(id), qty FROM doc WHERE id = 2"), Check, "2 7"},
+      {"a row of NULLs", Fetch("SELECT NULL, NULL FROM doc WHERE id = 2"), Check, "null null"},
+      {"past the last row",
+       "DECLARE\n  CURSOR c IS SELECT qty FROM doc ORDER BY id;\n  n NUMBER;\n  k NUMBER := 0;\nBEGIN\n  OPEN c;\n"
+       "  LOOP\n    FETCH c INTO n;\n    EXIT WHEN c%NOTFOUND;\n    k := k + 1;\n  END LOOP;\n  CLOSE c;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(k) || ' ' || TO_CHAR(n));\nEND;",
+       Check, "2 7"},
+  });
+}
+
+// A cursor FOR loop whose query fails on a row, in a block that handles the error: Oracle fetches its rows 100 at
+// a time, and the turns before the failing hundred are kept.
+TEST_F(RecordsCursorsTest, AFailingCursorLoopKeepsTheTurnsBeforeItsFailingHundred) {
+  const auto Loop = [](const std::string& Failing, const std::string& Locking = "") {
+    return "DECLARE\n  k NUMBER := 0;\nBEGIN\n  FOR r IN (SELECT i, 1 / (i - " + Failing + ") x FROM nums" + Locking +
+           ") LOOP\n    INSERT INTO res (n) VALUES (r.i);\n    k := k + 1;\n  END LOOP;\n"
+           "  INSERT INTO res (s) VALUES ('done ' || TO_CHAR(k));\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+           "    INSERT INTO res (s) VALUES ('failed ' || TO_CHAR(k));\nEND;";
+  };
+  const std::string Check = "SELECT MAX(s) || ' ' || COUNT(n) FROM res";
+  ExpectOraclesResults({
+      {"a row of the first hundred", Loop("50"), Check, "failed 0 0"},
+      {"a row of the second hundred", Loop("150"), Check, "failed 100 100"},
+      {"the first row of the third hundred", Loop("201"), Check, "failed 200 200"},
+      {"the last row", Loop("250"), Check, "failed 200 200"},
+      {"no row", Loop("300"), Check, "done 250 250"},
+      // A FOR UPDATE query is read whole when the loop opens it.
+      {"a row of the second hundred, locked", Loop("150", " FOR UPDATE"), Check, "failed 0 0"},
+      {"no row, locked", Loop("300", " FOR UPDATE"), Check, "done 250 250"},
+      {"an EXIT in the loop",
+       "DECLARE\n  k NUMBER := 0;\nBEGIN\n  FOR r IN (SELECT i FROM nums ORDER BY i) LOOP\n    EXIT WHEN r.i > 120;\n"
+       "    INSERT INTO res (n) VALUES (r.i);\n    k := k + 1;\n  END LOOP;\n"
+       "  INSERT INTO res (s) VALUES ('done ' || TO_CHAR(k));\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('failed');\nEND;",
+       Check, "done 120 120"},
+  });
+}
+
+// EXIT and CONTINUE of a label leave (or go on with) the loop the label names, from loops nested in it, as PL/SQL
+// defines them; the label may be a word SQL reserves.
+TEST_F(RecordsCursorsTest, LabelledLoopsAreLeftByTheirLabel) {
+  const auto Counted = [](const std::string& Loops, const std::string& Handler = "") {
+    return "DECLARE\n  n NUMBER := 0;\nBEGIN\n" + Loops + "\n  INSERT INTO res (s) VALUES (TO_CHAR(n));\n" +
+           (Handler.empty() ? "" : "EXCEPTION\n  WHEN OTHERS THEN\n    " + Handler + "\n") + "END;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  const std::string Failed = "INSERT INTO res (s) VALUES ('failed');";
+  ExpectOraclesResults({
+      {"EXIT of the outer loop",
+       Counted("  <<outer>>\n  FOR i IN 1..5 LOOP\n    FOR j IN 1..5 LOOP\n      n := n + 1;\n"
+               "      EXIT outer WHEN i = 2 AND j = 3;\n    END LOOP;\n  END LOOP outer;"),
+       Check, "8"},
+      {"EXIT of the inner loop",
+       Counted("  <<outer>>\n  FOR i IN 1..5 LOOP\n    <<inner>>\n    FOR j IN 1..5 LOOP\n      n := n + 1;\n"
+               "      EXIT inner WHEN j = 3;\n    END LOOP inner;\n  END LOOP outer;"),
+       Check, "15"},
+      {"CONTINUE of the outer loop",
+       Counted("  <<outer>>\n  FOR i IN 1..3 LOOP\n    FOR j IN 1..3 LOOP\n      CONTINUE outer WHEN j = 2;\n"
+               "      n := n + 1;\n    END LOOP;\n    n := n + 100;\n  END LOOP outer;"),
+       Check, "3"},
+      {"a basic loop left from a WHILE loop",
+       Counted("  <<Main>>\n  LOOP\n    n := n + 1;\n    WHILE TRUE LOOP\n      EXIT main WHEN n >= 3;\n      EXIT;\n"
+               "    END LOOP;\n  END LOOP main;"),
+       Check, "3"},
+      {"a query loop left from a loop in it, in a block with handlers",
+       Counted("  <<rows_read>>\n  FOR r IN (SELECT i FROM nums ORDER BY i) LOOP\n    FOR j IN 1..2 LOOP\n"
+               "      EXIT rows_read WHEN r.i = 4;\n      n := n + 1;\n    END LOOP;\n  END LOOP rows_read;",
+               Failed),
+       Check, "6"},
+      {"a FOR UPDATE query loop left from a loop in it, in a block with handlers",
+       Counted("  <<rows_read>>\n  FOR r IN (SELECT i FROM nums WHERE i <= 10 FOR UPDATE) LOOP\n"
+               "    FOR j IN 1..2 LOOP\n      EXIT rows_read WHEN r.i = 4;\n      n := n + 1;\n    END LOOP;\n"
+               "  END LOOP rows_read;",
+               Failed),
+       Check, "6"},
+      {"a WHILE loop continued from a loop in it, in a block with handlers",
+       Counted("  <<outer>>\n  WHILE n < 50 LOOP\n    n := n + 10;\n    LOOP\n      CONTINUE outer;\n    END LOOP;\n"
+               "  END LOOP outer;",
+               Failed),
+       Check, "50"},
+  });
+}
+
+// NEXT_DAY, LISTAGG of numbers and RATIO_TO_REPORT as Oracle documents them; a form without a rule is marked.
+TEST_F(RecordsCursorsTest, BuiltInsTheServerLacks) {
+  const std::string Ratios = "SELECT i, CASE WHEN i IN (1, 4) THEN 'a' ELSE 'b' END g, CASE WHEN i = 2 THEN NULL "
+                             "ELSE i END v FROM nums WHERE i <= 4";
+  ExpectOraclesResults({
+      {"NEXT_DAY of a Wednesday", "SELECT TO_CHAR(NEXT_DAY(doc_date, 'MONDAY'), 'DD.MM.YYYY HH24:MI') FROM doc "
+                                  "WHERE id = 1", "", "05.02.2024 10:00"},
+      {"NEXT_DAY of that weekday", "SELECT TO_CHAR(NEXT_DAY(NEXT_DAY(doc_date, 'Monday'), 'MON'), 'DD.MM.YYYY') "
+                                   "FROM doc WHERE id = 1", "", "12.02.2024"},
+      {"NEXT_DAY across a month", "SELECT TO_CHAR(NEXT_DAY(doc_date, 'sun'), 'DD.MM.YYYY') FROM doc WHERE id = 2", "",
+       "03.03.2024"},
+      {"NEXT_DAY in a date variable",
+       "DECLARE\n  d DATE := TO_DATE('31.01.2024', 'DD.MM.YYYY');\nBEGIN\n  d := NEXT_DAY(d, 'FRIDAY');\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d, 'DD.MM.YYYY'));\nEND;",
+       "SELECT s FROM res", "02.02.2024"},
+      {"LISTAGG of a number column", "SELECT LISTAGG(qty, ',') WITHIN GROUP (ORDER BY qty) FROM doc", "", "5,7"},
+      {"LISTAGG of quotients", "SELECT LISTAGG(qty / 4, ';') WITHIN GROUP (ORDER BY id) FROM doc", "", "1.25;1.75"},
+      {"LISTAGG of a text", "SELECT LISTAGG(TO_CHAR(id) || 'x', ',') WITHIN GROUP (ORDER BY id) FROM doc", "",
+       "1x,2x"},
+      {"RATIO_TO_REPORT over all rows", "SELECT MAX(r) FROM (SELECT RATIO_TO_REPORT(i) OVER () r FROM nums WHERE i <= 4)",
+       "", "0.4"},
+      {"RATIO_TO_REPORT over a partition",
+       "SELECT r FROM (SELECT i, RATIO_TO_REPORT(i) OVER (PARTITION BY g) r FROM (" + Ratios + ")) WHERE i = 4", "",
+       "0.8"},
+      {"RATIO_TO_REPORT of a NULL",
+       "SELECT NVL(TO_CHAR(r), 'null') FROM (SELECT i, RATIO_TO_REPORT(v) OVER () r FROM (" + Ratios +
+           ")) WHERE i = 2", "", "null"},
+      {"RATIO_TO_REPORT beside a NULL",
+       "SELECT r FROM (SELECT i, RATIO_TO_REPORT(v) OVER () r FROM (" + Ratios + ")) WHERE i = 3", "", "0.375"},
+  });
+  ExpectMarked("SELECT RATIO_TO_REPORT(qty * 2) OVER () FROM doc", {"RATIO_TO_REPORT of an expression at line 1"});
+  ExpectMarked("DECLARE\n  d DATE;\n  v VARCHAR2(10) := 'MONDAY';\nBEGIN\n  d := NEXT_DAY(SYSDATE, v);\nEND;",
+               {"NEXT_DAY of the day v at line 5"});
+}
+
+// A value of a kind the text does not show (a field of a %ROWTYPE record) plus days, given to a DATE variable, is a
+// date moved by days: Oracle assigns a DATE nothing else.
+TEST_F(RecordsCursorsTest, DaysAddedToARecordsDateGoToADate) {
+  const auto Due = [](const std::string& Expression) {
+    return "DECLARE\n  r doc%ROWTYPE;\n  v_due DATE;\nBEGIN\n  SELECT * INTO r FROM doc WHERE id = 1;\n  v_due := " +
+           Expression + ";\n  INSERT INTO res (s) VALUES (TO_CHAR(v_due, 'DD.MM.YYYY HH24:MI'));\nEND;";
+  };
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"plus days", Due("r.doc_date + 30"), Check, "01.03.2024 10:00"},
+      {"minus days", Due("r.doc_date - 31"), Check, "31.12.2023 10:00"},
+      {"plus hours", Due("r.doc_date + 6/24"), Check, "31.01.2024 16:00"},
+      {"plus days and hours", Due("r.doc_date + 1 + 1/24"), Check, "01.02.2024 11:00"},
+      {"a number field stays a number",
+       "DECLARE\n  r doc%ROWTYPE;\n  n NUMBER;\nBEGIN\n  SELECT * INTO r FROM doc WHERE id = 1;\n  n := r.qty + 30;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(n));\nEND;",
+       Check, "35"},
+  });
+}
+
+// A package body's initialisation section runs once per session, before the first use of the package: a call of
+// any of its routines, or a read or write of one of its variables.
+TEST_F(RecordsCursorsTest, APackagesInitialisationRunsOnceBeforeItsFirstUse) {
+  CreatePackage("PKG_INIT",
+                "PACKAGE pkg_init AS\n  g_rate NUMBER := 1;\n  PROCEDURE note(p VARCHAR2);\n"
+                "  FUNCTION rate RETURN NUMBER;\nEND pkg_init;",
+                "PACKAGE BODY pkg_init AS\n  PROCEDURE note(p VARCHAR2) IS\n  BEGIN\n"
+                "    INSERT INTO res (s, n) VALUES (p, g_rate);\n  END;\n  FUNCTION rate RETURN NUMBER IS\n  BEGIN\n"
+                "    RETURN g_rate;\n  END;\nBEGIN\n  g_rate := g_rate * 5;\n  note('init');\nEND pkg_init;");
+  const std::string Notes = "SELECT string_agg(s || '=' || trim_scale(n)::text, ',' ORDER BY s) FROM res";
+  struct Use {
+    const char* Name;
+    std::vector<std::string> Calls;
+    std::string Notes, Rate;
+  };
+  for (const Use& U : std::vector<Use>{
+           {"a procedure twice", {"SELECT PKG_INIT_note('a')", "SELECT PKG_INIT_note('b')"}, "a=5,b=5,init=5", "5"},
+           {"a function", {"SELECT kvz_result FROM PKG_INIT_rate(NULL, NULL)"}, "init=5", "5"},
+           {"the variable's getter", {"SELECT kvz_result FROM PKG_INIT_GETg_rate(NULL, NULL)"}, "init=5", "5"},
+           {"the variable's setter, then a procedure",
+            {"SELECT PKG_INIT_SETg_rate(2)", "SELECT PKG_INIT_note('a')"}, "a=2,init=5", "2"},
+       }) {
+    SCOPED_TRACE(U.Name);
+    c_.executeDirect("SAVEPOINT first_use");
+    for (const std::string& Call : U.Calls) Execute(Call);
+    EXPECT_EQ(Scalar(Notes), U.Notes);
+    EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM PKG_INIT_rate(NULL, NULL)"), U.Rate);
+    c_.executeDirect("ROLLBACK TO SAVEPOINT first_use");
+  }
+}
+
+}  // namespace
