@@ -186,9 +186,18 @@ inline bool Placed(const pf::ui::Form& F) {
 // True when the window manager has made the form's window the active one.
 inline bool ManagerActivated(const pf::ui::Form& F) { return ActiveWindowId() == pf::ui::test::nativeWindowId(F); }
 
-// True when the form is the active one both for the window manager (the keys go to its window) and for the kernel.
+// The client window that has the X server's keyboard focus (set at once by whoever activates a window, before the
+// manager names it active); 0 when none.
+inline std::uint64_t KeyboardWindowId() {
+  const std::string text = CommandOutput("xdotool getwindowfocus 2>/dev/null");
+  return text.empty() ? 0 : std::stoull(text);
+}
+
+// True when the form is the active one for the X server (the keys go to its window), for the window manager and for
+// the kernel.
 inline bool Active(const pf::ui::Form& F) {
-  return pf::ui::screen().activeForm() == &F && ManagerActivated(F);
+  const std::uint64_t id = pf::ui::test::nativeWindowId(F);
+  return pf::ui::screen().activeForm() == &F && ActiveWindowId() == id && KeyboardWindowId() == id;
 }
 
 // True when the window manager stacks the window Upper above Lower (both listed).
@@ -249,6 +258,31 @@ inline ::testing::AssertionResult WaitUntil(const std::string& What, const std::
       return ::testing::AssertionFailure() << "waited " << Deadline.count() << " ms for: " << What;
     pf::ui::test::pump(10);
   }
+}
+
+// Waits until the window manager has handled all the input the X server took before the call (a click it raises or
+// activates a window for), for a check of what the program then does. The server hands the manager that input
+// and, after it, a change of the form's window name; the manager shows it has read the name by naming the window
+// anew (_NET_WM_VISIBLE_NAME). The window's name is given back after.
+inline ::testing::AssertionResult ManagerCaughtUp(const pf::ui::Form& Managed) {
+  static int marks = 0;
+  const std::string id = std::to_string(pf::ui::test::nativeWindowId(Managed));
+  const std::string mark = "kvz-mark-" + std::to_string(++marks);
+  const std::string named = CommandOutput("xprop -id " + id + " -notype _NET_WM_NAME 2>/dev/null");
+  const std::string set = "xdotool set_window --name " + mark + " " + id;
+  if (std::system(set.c_str()) != 0) return ::testing::AssertionFailure() << set;
+  const ::testing::AssertionResult seen = WaitUntil("the window manager caught up with the input", [&] {
+    return CommandOutput("xprop -id " + id + " -notype _NET_WM_VISIBLE_NAME 2>/dev/null").find(mark) !=
+           std::string::npos;
+  });
+  const std::size_t from = named.find('"'), to = named.rfind('"');
+  if (from != std::string::npos && to > from) {
+    std::string name = named.substr(from + 1, to - from - 1), quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string back = "xdotool set_window --name " + quoted + "' " + id;
+    (void)std::system(back.c_str());
+  }
+  return seen;
 }
 
 // A real click at a point of a control, and the loop run until the program has taken it in.
