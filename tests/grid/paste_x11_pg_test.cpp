@@ -4,7 +4,6 @@
 // with a window manager (tests/support/with-window-manager).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
 #include "program_message_host.h"
+#include "real_input.h"
 #include "services/KalvMultiLangDlg.h"
 
 namespace ui = pf::ui;
@@ -21,30 +21,27 @@ namespace t = pf::ui::test;
 
 namespace {
 
-bool OnDisplay() {
-  const char* P = std::getenv("QT_QPA_PLATFORM");
-  return P && std::string(P) == "xcb";
-}
-
-// Real pointer input of the X server at a client point of a control.
-void Xdotool(const std::string& Args) {
-  const std::string Cmd = "xdotool " + Args;
-  ASSERT_EQ(std::system(Cmd.c_str()), 0) << Cmd;
-}
-std::string At(const ui::Control& C, pf::rtl::Point P) {
-  const pf::rtl::Point S = C.clientToScreen(P);
-  return "mousemove --sync " + std::to_string(S.x) + " " + std::to_string(S.y);
-}
+// The window system's own paste: a real middle click of the X server's pointer at a client point of a control.
 void RealMiddleClick(const ui::Control& C, pf::rtl::Point P) {
-  Xdotool(At(C, P) + " click 2");
-  t::pump(300);
+  kvz::testing::InputWatch Input;
+  kvz::testing::RealClickOn(C, P, 2);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the middle click taken in", [&] { return Input.releases() > 0; }));
 }
 // Selects the whole text of an edit by dragging the pointer over it: the window system's selection holds it.
-void RealSelectAll(const ui::Control& C) {
-  Xdotool(At(C, {2, C.clientHeight() / 2}) + " mousedown 1");
-  t::pump(100);
-  Xdotool(At(C, {C.clientWidth() - 2, C.clientHeight() / 2}) + " mouseup 1");
-  t::pump(300);
+void RealSelectAll(const ui::Edit& E) {
+  using namespace kvz::testing;
+  const ui::Form& F = *E.parentForm();
+  const pf::rtl::Point From = E.clientToScreen({2, E.clientHeight() / 2});
+  const pf::rtl::Point To = E.clientToScreen({E.clientWidth() - 2, E.clientHeight() / 2});
+  RealMoveTo(F, From);
+  RealButton(true);
+  ASSERT_TRUE(WaitUntil("the press at the start of the source taken in",
+                        [&] { return ui::primaryButtonDown() && ProgramPointerAt(From); }));
+  RealMoveTo(F, To);
+  RealButton(false);
+  ASSERT_TRUE(WaitUntil("the source's whole text selected by the drag",
+                        [&] { return !ui::primaryButtonDown() && E.selText() == E.text(); }))
+      << E.selText();
 }
 
 enum Target { EditName, MemoNote, CellDen };
@@ -93,7 +90,7 @@ void FocusOnBrowsedRecord(entry_pg::ServerRecordForm& R, Target Where) {
 }
 
 TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
-  if (!OnDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
+  if (!kvz::testing::OnManagedDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
@@ -133,10 +130,13 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
     Source->setParent(R.Form.get());
     Source->setBounds(400, 180, 200, 21);
     Source->setText(" lipit");
-    t::pump(300);
+    ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown where asked",
+                                        [&] { return kvz::testing::Placed(*R.Form); }));
     FocusOnBrowsedRecord(R, C.Where);
     C.Paste(R, *Source);
-    EXPECT_EQ(TargetText(R, C.Where), C.Shown);
+    EXPECT_TRUE(kvz::testing::WaitUntil("the target shows the text pasted or cut",
+                                        [&] { return TargetText(R, C.Where) == C.Shown; }))
+        << TargetText(R, C.Where);
     // leaving by a click on another control of the record stores it; Save writes it to the server
     t::click(C.Where == EditName ? static_cast<ui::Control&>(*R.Note) : *R.Name, {4, 8});
     t::pump(2);

@@ -84,10 +84,10 @@ inline void RealMove(const pf::ui::Form& F, pf::ui::Point P) {
 }
 
 // A real click of the X server's pointer at a point of the form's window, as the user's mouse makes it: the
-// window manager sees it as it sees any click.
-inline void RealClick(const pf::ui::Form& F, pf::ui::Point P) {
+// window manager sees it as it sees any click. Button 1 is the left one, 2 the middle one.
+inline void RealClick(const pf::ui::Form& F, pf::ui::Point P, int Button = 1) {
   const std::string cmd = "xdotool mousemove --window " + std::to_string(pf::ui::test::nativeWindowId(F)) + " " +
-                          std::to_string(P.x) + " " + std::to_string(P.y) + " click 1";
+                          std::to_string(P.x) + " " + std::to_string(P.y) + " click " + std::to_string(Button);
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
@@ -95,14 +95,14 @@ inline void RealClick(const pf::ui::Form& F, pf::ui::Point P) {
 inline void RealMoveTo(const pf::ui::Form& F, pf::ui::Point Screen) {
   RealMove(F, {Screen.x - F.left(), Screen.y - F.top()});
 }
-inline void RealClickAt(const pf::ui::Form& F, pf::ui::Point Screen) {
-  RealClick(F, {Screen.x - F.left(), Screen.y - F.top()});
+inline void RealClickAt(const pf::ui::Form& F, pf::ui::Point Screen, int Button = 1) {
+  RealClick(F, {Screen.x - F.left(), Screen.y - F.top()}, Button);
 }
 // A click at a point of a control, in its client coordinates, through its form's window.
-inline void RealClickOn(const pf::ui::Control& C, pf::ui::Point P) {
+inline void RealClickOn(const pf::ui::Control& C, pf::ui::Point P, int Button = 1) {
   const pf::ui::Form* f = C.parentForm();
   ASSERT_NE(f, nullptr);
-  RealClickAt(*f, C.clientToScreen(P));
+  RealClickAt(*f, C.clientToScreen(P), Button);
 }
 
 // The left button of the X pointer going down or up where the pointer is.
@@ -216,16 +216,18 @@ inline bool ProgramPointerAt(pf::ui::Point Screen) {
   return p.x == Screen.x && p.y == Screen.y;
 }
 
-// The real input the program has taken in since the watch started: releases of the left button and key presses,
+// The real input the program has taken in since the watch started: releases of a mouse button and key presses,
 // whichever of its windows they reached, a blocked one included. A count that went up is the sign that comes after
 // a click or a key: what it did (or did not do) is done by then.
 class InputWatch {
 public:
   InputWatch()
       : mouse_(pf::ui::application().addMouseHook([this] {
-          const bool down = pf::ui::inputState().buttonDown[pf::ui::mbLeft];
-          if (down_ && !down) ++releases_;
-          down_ = down;
+          for (int b = 0; b < 3; ++b) {
+            const bool down = pf::ui::inputState().buttonDown[b];
+            if (down_[b] && !down) ++releases_;
+            down_[b] = down;
+          }
         })),
         keys_(pf::ui::application().addKeyHook([this](int&, pf::ui::ShiftState, bool Down) {
           if (Down) ++keys_down_;
@@ -241,7 +243,8 @@ public:
   int keys() const { return keys_down_; }
 
 private:
-  bool down_ = pf::ui::inputState().buttonDown[pf::ui::mbLeft];
+  bool down_[3] = {pf::ui::inputState().buttonDown[0], pf::ui::inputState().buttonDown[1],
+                   pf::ui::inputState().buttonDown[2]};
   int releases_ = 0, keys_down_ = 0;
   int mouse_, keys_;
 };
