@@ -19,6 +19,7 @@
 #include "pf/ui/form.h"
 #include "pf/ui/testing.h"
 #include "pf/ui/testing_windows.h"
+#include "wait_until.h"
 
 namespace kvz::testing {
 
@@ -248,20 +249,6 @@ private:
   int releases_ = 0, keys_down_ = 0;
   int mouse_, keys_;
 };
-
-// Runs the event loop until Holds() is true, as a user's program runs it between inputs. The window manager and
-// the X server answer at their own pace, and a machine under load may take seconds, so the deadline is generous;
-// past it the wait fails naming what never came. Use it as ASSERT_TRUE(WaitUntil("...", [&] { ... })).
-inline ::testing::AssertionResult WaitUntil(const std::string& What, const std::function<bool()>& Holds,
-                                            std::chrono::milliseconds Deadline = std::chrono::seconds(30)) {
-  const auto end = std::chrono::steady_clock::now() + Deadline;
-  for (;;) {
-    if (Holds()) return ::testing::AssertionSuccess();
-    if (std::chrono::steady_clock::now() >= end)
-      return ::testing::AssertionFailure() << "waited " << Deadline.count() << " ms for: " << What;
-    pf::ui::test::pump(10);
-  }
-}
 
 // Waits until the window manager has handled all the input the X server took before the call (a click it raises or
 // activates a window for), for a check of what the program then does. The server hands the manager that input
