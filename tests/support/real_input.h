@@ -217,9 +217,9 @@ inline bool ProgramPointerAt(pf::ui::Point Screen) {
   return p.x == Screen.x && p.y == Screen.y;
 }
 
-// The real input the program has taken in since the watch started: releases of a mouse button and key presses,
-// whichever of its windows they reached, a blocked one included. A count that went up is the sign that comes after
-// a click or a key: what it did (or did not do) is done by then.
+// The clicks the program has taken in since the watch started: releases of a mouse button, whichever of its windows
+// they reached, a blocked one included. A count that went up is the sign that comes after a click: what it did (or
+// did not do) is done by then.
 class InputWatch {
 public:
   InputWatch()
@@ -229,25 +229,17 @@ public:
             if (down_[b] && !down) ++releases_;
             down_[b] = down;
           }
-        })),
-        keys_(pf::ui::application().addKeyHook([this](int&, pf::ui::ShiftState, bool Down) {
-          if (Down) ++keys_down_;
-          return false;
         })) {}
-  ~InputWatch() {
-    pf::ui::application().removeMouseHook(mouse_);
-    pf::ui::application().removeKeyHook(keys_);
-  }
+  ~InputWatch() { pf::ui::application().removeMouseHook(mouse_); }
   InputWatch(const InputWatch&) = delete;
   InputWatch& operator=(const InputWatch&) = delete;
   int releases() const { return releases_; }
-  int keys() const { return keys_down_; }
 
 private:
   bool down_[3] = {pf::ui::inputState().buttonDown[0], pf::ui::inputState().buttonDown[1],
                    pf::ui::inputState().buttonDown[2]};
-  int releases_ = 0, keys_down_ = 0;
-  int mouse_, keys_;
+  int releases_ = 0;
+  int mouse_;
 };
 
 // Waits until the window manager has handled all the input the X server took before the call (a click it raises or
