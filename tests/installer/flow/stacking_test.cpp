@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -83,6 +84,12 @@ struct ManagedStacking : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
+    // The user's own settings folder, fresh for each test, with the start tour already taken: it opens 2 s after the
+    // main window, and only the tests that force it (KVZ_TUR) answer it.
+    ::setenv("APPDATA", Dir.string().c_str(), 1);
+    fs::create_directories(Dir / "Kalvorbin");
+    std::ofstream(Dir / "Kalvorbin" / "KalvTur.ini") << "[Tur]\nMeniu_2026_10=2026-10-01 09:00\n"
+                                                         "Tema_2026_10=2026-10-01 09:00\n";
     g_PostgreSQL = true;
   }
   void TearDown() override {
@@ -96,6 +103,7 @@ struct ManagedStacking : ::testing::Test {
     FrmMainInstall = nullptr;
     g_PostgreSQL = false;
     ::unsetenv("KVZ_TUR");
+    ::unsetenv("APPDATA");
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
     fs::remove_all(Dir);
