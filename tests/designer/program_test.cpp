@@ -710,32 +710,32 @@ TEST_F(ProgramOnX, AHandleSizesByTheWholeDragStopsAtTheReleaseAndTheSizeIsSaved)
     Design(*f, [&](TDesignForm& d) {
       ui::Control* e = Sub(d, "EAlt");
       ASSERT_NE(e, nullptr);
-      Settle();
+      // Each step of the pointer is taken in by the program before the next one.
+      const auto moveTo = [&](ui::Point p, const std::string& what) {
+        RealMoveTo(d, p);
+        return WaitUntil(what, [&] { return ProgramPointerAt(p); });
+      };
+      RealMoveTo(d, e->clientToScreen(t::centre(*e)));
+      ASSERT_TRUE(WaitUntil("the surface shown where asked, under the pointer at EAlt",
+                            [&] { return Placed(d) && PointerOver(d); }));
       RealClickOn(*e, t::centre(*e));
-      Settle();
-      ASSERT_EQ(Insp()->CurrentControl(), e);
+      ASSERT_TRUE(WaitUntil("EAlt selected by the click", [&] { return Insp()->CurrentControl() == e; }));
       ui::Control* h = nullptr;
       for (ui::Control* c : e->parent()->controlList())
         if (c->name() == e->name() + "PSelector4" && c->visible()) h = c;
       ASSERT_NE(h, nullptr);
       const ui::Point from = h->clientToScreen(t::centre(*h));
-      RealMoveTo(d, from);
-      t::pump(100);
+      ASSERT_TRUE(moveTo(from, "the pointer on the handle"));
       RealButton(true);
-      t::pump(100);
-      for (int step = 1; step <= 4; ++step) {
-        RealMoveTo(d, {from.x + 10 * step, from.y});
-        t::pump(100);
-      }
+      ASSERT_TRUE(WaitUntil("the press on the handle taken in", [] { return ui::primaryButtonDown(); }));
+      for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(moveTo({from.x + 10 * step, from.y}, "the drag's step " + std::to_string(step)));
       RealButton(false);
-      t::pump(100);
-      RealMoveTo(d, {from.x + 70, from.y + 20});
-      t::pump(100);
-      RealMoveTo(d, {from.x - 50, from.y + 40});
-      Settle();
+      ASSERT_TRUE(WaitUntil("the release taken in", [] { return !ui::primaryButtonDown(); }));
+      ASSERT_TRUE(moveTo({from.x + 70, from.y + 20}, "a move after the release"));
+      ASSERT_TRUE(moveTo({from.x - 50, from.y + 40}, "a second move after the release"));
       EXPECT_EQ(e->width(), before + 40);
-      RealClickOn(*Insp()->BSave, t::centre(*Insp()->BSave));
-      Settle();
+      ASSERT_TRUE(RealClickTaken(*Insp()->BSave, t::centre(*Insp()->BSave), "the click on the inspector's save"));
     });
   }
   auto f = Open();

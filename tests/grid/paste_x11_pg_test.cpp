@@ -26,10 +26,7 @@ namespace t = pf::ui::test;
 
 namespace {
 
-bool OnDisplay() {
-  const char* P = std::getenv("QT_QPA_PLATFORM");
-  return P && std::string(P) == "xcb";
-}
+bool OnDisplay() { return kvz::testing::OnManagedDisplay(); }
 
 // Real pointer input of the X server at a client point of a control.
 void Xdotool(const std::string& Args) {
@@ -38,14 +35,30 @@ void Xdotool(const std::string& Args) {
 }
 std::string At(const ui::Control& C, pf::rtl::Point P) {
   const pf::rtl::Point S = C.clientToScreen(P);
-  return "mousemove --sync " + std::to_string(S.x) + " " + std::to_string(S.y);
+  return "mousemove " + std::to_string(S.x) + " " + std::to_string(S.y);
+}
+
+// The window system's own paste: a real middle click of the X server's pointer at a client point of a control.
+void RealMiddleClick(const ui::Control& C, pf::rtl::Point P) {
+  kvz::testing::InputWatch Input;
+  kvz::testing::RealClickOn(C, P, 2);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the middle click taken in", [&] { return Input.releases() > 0; }));
 }
 // Selects the whole text of an edit by dragging the pointer over it: the window system's selection holds it.
-void RealSelectAll(ui::Edit& C) {
-  Xdotool(At(C, {2, C.clientHeight() / 2}) + " mousedown 1");
-  Xdotool(At(C, {C.clientWidth() - 2, C.clientHeight() / 2}) + " mouseup 1");
-  ASSERT_TRUE(kvz::testing::WaitUntil("the dragged pointer selects the whole source text",
-                                      [&] { return C.selLength() == static_cast<int>(C.text().size()); }));
+void RealSelectAll(const ui::Edit& E) {
+  using namespace kvz::testing;
+  const ui::Form& F = *E.parentForm();
+  const pf::rtl::Point From = E.clientToScreen({2, E.clientHeight() / 2});
+  const pf::rtl::Point To = E.clientToScreen({E.clientWidth() - 2, E.clientHeight() / 2});
+  RealMoveTo(F, From);
+  RealButton(true);
+  ASSERT_TRUE(WaitUntil("the press at the start of the source taken in",
+                        [&] { return ui::primaryButtonDown() && ProgramPointerAt(From); }));
+  RealMoveTo(F, To);
+  RealButton(false);
+  ASSERT_TRUE(WaitUntil("the source's whole text selected by the drag",
+                        [&] { return !ui::primaryButtonDown() && E.selText() == E.text(); }))
+      << E.selText();
 }
 
 enum Target { EditName, MemoNote, CellDen, ComboDen, PlatformComboDen };
@@ -110,7 +123,7 @@ void FocusOnBrowsedRecord(entry_pg::ServerRecordForm& R, Target Where) {
 }
 
 TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
-  if (!OnDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
+  if (!kvz::testing::OnManagedDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
@@ -127,7 +140,7 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
     return [Where, Shown](entry_pg::ServerRecordForm& R, ui::Edit& Source) {
       ui::clipboard().setAsText("altceva");  // the middle click pastes the selection, not the clipboard
       RealSelectAll(Source);
-      Xdotool(At(TargetControl(R, Where), TextEnd(R, Where)) + " click 2");
+      RealMiddleClick(TargetControl(R, Where), TextEnd(R, Where));
       EXPECT_TRUE(kvz::testing::WaitUntil("the middle click pastes \"" + Shown + "\"",
                                           [&] { return TargetText(R, Where) == Shown; }));
     };
@@ -177,11 +190,13 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
       Box->items().add("vechi 1");
       Box->items().add("altul");
     }
-    ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown on the display",
-                                        [&] { return kvz::testing::Viewable(*R.Form); }));
+    ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown where asked",
+                                        [&] { return kvz::testing::Placed(*R.Form); }));
     FocusOnBrowsedRecord(R, C.Where);
     C.Paste(R, *Source);
-    EXPECT_EQ(TargetText(R, C.Where), C.Shown);
+    EXPECT_TRUE(kvz::testing::WaitUntil("the target shows the text pasted or cut",
+                                        [&] { return TargetText(R, C.Where) == C.Shown; }))
+        << TargetText(R, C.Where);
     // leaving by a click on another control of the record stores it; Save writes it to the server
     if (C.Where == PlatformComboDen || C.Where == ComboDen) EXPECT_EQ(R.Table->state(), pf::db::dsEdit);
     t::click(C.Where == EditName ? static_cast<ui::Control&>(*R.Note) : *R.Name, {4, 8});
@@ -213,7 +228,8 @@ TEST(Entry, ARealDoubleClickOnTheOpenCellEditorRunsTheGridsEventsOnce) {
     DataField = R.Grid->Column(X)->fieldName();
   };
   R.Grid->OnDblClickInPoint = [&](pf::rtl::Component*, pf::rtl::Point) { ++InPoint; };
-  t::pump(300);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown where asked",
+                                      [&] { return kvz::testing::Placed(*R.Form); }));
   for (int i = 0; i < 2; ++i) {
     t::click(*R.Grid, R.CellPoint("DEN", 1));
     t::pump(2);
@@ -260,7 +276,8 @@ TEST(Entry, ARealDoubleClickOnATypedFilterCellAppliesTheRow) {
   R.Grid->GetColumnByFieldName("COD")->DataType = kvz::fkNumber;
   // as a list form answers a double click on its filter row: the grid applies the row
   Row->onDblClick = [&](pf::rtl::Component*) { R.Grid->DoFiltrate(); };
-  t::pump(300);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown where asked",
+                                      [&] { return kvz::testing::Placed(*R.Form); }));
   const pf::rtl::Point Cell = Row->cellRect(1, 0).center();  // COD
   Xdotool(At(*Row, Cell) + " click 1");
   ASSERT_TRUE(kvz::testing::WaitUntil("the filter cell's editor focused", [&] {

@@ -14,6 +14,7 @@
 #include "services/KalvTranslateControl.h"
 #include "tests/support/test_output.h"
 #include "tests/support/text_contrast.h"
+#include "tests/support/wait_until.h"
 #include "theme/KalvThemeApply.h"
 #include "theme/KalvImageSource.h"
 
@@ -158,9 +159,9 @@ TEST(KalvMenuBar, AClickedDropDownLeavesTheWindowActiveAndItsKeysRunTheItem) {
     box->showModal();
   };
   timer.setEnabled(true);
-  ui::test::pump(100);
+  // The box's loop runs inside the timer's tick.
+  EXPECT_TRUE(kvz::testing::WaitUntil("the box opened by the timer", [&] { return boxShown; }));
   ui::test::clearModalScripts();
-  EXPECT_TRUE(boxShown);
   ui::test::click(*m.w, m.w->screenToClient(item));
   ui::test::pump(5);
   EXPECT_EQ(firstRuns, 0) << "the item's place clicked after the box";

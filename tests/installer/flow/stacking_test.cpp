@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,10 +35,30 @@ using namespace kvz::testing;
 
 namespace {
 
+// True when the window is one of our forms' (not a toolkit dialog's).
+bool Ours(std::uint64_t Id) {
+  for (pf::ui::Form* f : pf::ui::screen().forms())
+    if (pf::ui::test::nativeWindowId(*f) == Id) return true;
+  return false;
+}
+
 pf::ui::Form* Stack() {
   for (pf::ui::Form* f : pf::ui::screen().forms())
     if (f->name() == "MsgHolder" && f->visible()) return f;
   return nullptr;
+}
+
+// True when the X server shows the form's window where the kernel holds it, the window manager stacking it above
+// Lower.
+bool ShownAbove(const pf::ui::Form& F, const pf::ui::Form& Lower) { return Placed(F) && StackedAbove(F, Lower); }
+
+// A real click at a point of the form's window, and the loop run until the program has taken it in.
+::testing::AssertionResult ClickTaken(const pf::ui::Form& F, pf::ui::Point P) {
+  InputWatch input;
+  RealClick(F, P);
+  return WaitUntil("the click at " + std::to_string(P.x) + "," + std::to_string(P.y) + " of " + F.className() +
+                       " taken in",
+                   [&] { return input.releases() > 0; });
 }
 
 // A point of the form's window that none of the other forms covers, for a click that must land on the form.
@@ -63,6 +84,12 @@ struct ManagedStacking : ::testing::Test {
     fs::create_directories(Dir);
     pf::os::setProgramDir(Dir.string() + "/");
     pf::os::setDataDir(Dir.string() + "/");
+    // The user's own settings folder, fresh for each test, with the start tour already taken: it opens 2 s after the
+    // main window, and only the tests that force it (KVZ_TUR) answer it.
+    ::setenv("APPDATA", Dir.string().c_str(), 1);
+    fs::create_directories(Dir / "Kalvorbin");
+    std::ofstream(Dir / "Kalvorbin" / "KalvTur.ini") << "[Tur]\nMeniu_2026_10=2026-10-01 09:00\n"
+                                                         "Tema_2026_10=2026-10-01 09:00\n";
     g_PostgreSQL = true;
   }
   void TearDown() override {
@@ -76,6 +103,7 @@ struct ManagedStacking : ::testing::Test {
     FrmMainInstall = nullptr;
     g_PostgreSQL = false;
     ::unsetenv("KVZ_TUR");
+    ::unsetenv("APPDATA");
     pf::os::setProgramDir("");
     pf::os::setDataDir("");
     fs::remove_all(Dir);
@@ -86,8 +114,9 @@ struct ManagedStacking : ::testing::Test {
     // the program's main window, as the start-up makes it
     pf::ui::Application::instance().setMainForm(Main.get());
     Main->show();
-    Settle();
-    ASSERT_NE(Stack(), nullptr);
+    ASSERT_TRUE(WaitUntil("the main window and the stack shown, the stack above it", [&] {
+      return Stack() && Placed(*Main) && ShownAbove(*Stack(), *Main);
+    })) << Describe(ManagerStacking());
   }
   fs::path Dir;
   std::unique_ptr<TFrmMainInstall> Main;
@@ -96,10 +125,11 @@ struct ManagedStacking : ::testing::Test {
 TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterEveryClickInIt) {
   ShowMain();
   StartProgres(nullptr, nullptr, nullptr, "Creare ZADAZIVUZ", true);
-  Settle();
   ASSERT_NE(g_ProgresForm, nullptr);
   const pf::ui::Form& progress = *g_ProgresForm;
   pf::ui::Form& stack = *Stack();
+  EXPECT_TRUE(WaitUntil("the progress window shown above the stack", [&] { return ShownAbove(progress, stack); }))
+      << Describe(ManagerStacking());
   auto s = ManagerStacking();
   EXPECT_GT(Level(s, progress), Level(s, stack)) << Describe(s);
   EXPECT_GT(Level(s, stack), Level(s, *Main)) << Describe(s);
@@ -107,8 +137,12 @@ TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterEvery
   // side memos.
   for (const pf::ui::Point p : {pf::ui::Point{60, 120}, pf::ui::Point{90, 150}, pf::ui::Point{300, 15},
                                 pf::ui::Point{stack.width() - 40, 80}}) {
-    RealClick(stack, p);
-    Settle();
+    ASSERT_TRUE(ClickTaken(stack, p));
+    // The window manager raised the clicked stack before the program saw the click; the program answers by
+    // raising the progress window again.
+    EXPECT_TRUE(WaitUntil("the progress window above the stack again, the stack above the main window",
+                          [&] { return StackedAbove(progress, stack) && StackedAbove(stack, *Main); }))
+        << p.x << "," << p.y << ": " << Describe(ManagerStacking());
     s = ManagerStacking();
     EXPECT_GT(Level(s, progress), Level(s, stack)) << p.x << "," << p.y << ": " << Describe(s);
     EXPECT_GT(Level(s, stack), Level(s, *Main)) << p.x << "," << p.y << ": " << Describe(s);
@@ -116,8 +150,7 @@ TEST_F(ManagedStacking, TheProgressWindowAndItsCancelStayAboveTheStackAfterEvery
   // A click on the progress window's cancel picture reaches it.
   RealClick(progress, {g_ProgresForm->oBtCancel->left() + 10, g_ProgresForm->oBtCancel->top() + 10 +
                                                                    g_ProgresForm->TitleBar1->height()});
-  Settle();
-  EXPECT_TRUE(ProgresCancelled());
+  EXPECT_TRUE(WaitUntil("the progress cancelled by its cancel picture", [] { return ProgresCancelled(); }));
 }
 
 // A box the user must answer stays above the stack after a click in the stack's text, and the user's Return
@@ -127,16 +160,19 @@ TEST_F(ManagedStacking, AnOpenBoxStaysAboveTheStackAndKeepsTheKeyboardAfterAClic
   pf::ui::Form& stack = *Stack();
   bool answered = false;
   pf::ui::test::onNextModal([&](pf::ui::Form& box) {
-    Settle();
-    RealClick(stack, {60, 120});
-    Settle();
+    EXPECT_TRUE(WaitUntil("the box shown above the stack and active",
+                          [&] { return ShownAbove(box, stack) && Active(box); }))
+        << Describe(ManagerStacking());
+    EXPECT_TRUE(ClickTaken(stack, {60, 120}));
+    EXPECT_TRUE(WaitUntil("the box above the stack and active again after the click in the stack", [&] {
+      return StackedAbove(box, stack) && StackedAbove(stack, *Main) && Active(box);
+    })) << Describe(ManagerStacking());
     const auto s = ManagerStacking();
     EXPECT_GT(Level(s, box), Level(s, stack)) << Describe(s);
     EXPECT_GT(Level(s, stack), Level(s, *Main)) << Describe(s);
     EXPECT_EQ(pf::ui::screen().activeForm(), &box);
     RealKey("Return");
-    Settle();
-    answered = box.modalResult() != pf::ui::mrNone;
+    answered = WaitUntil("the box answered by the Return", [&] { return box.modalResult() != pf::ui::mrNone; });
     if (!answered) box.setModalResult(pf::ui::mrCancel);  // the Return went to another window
   });
   const TMsgResult r =
@@ -150,7 +186,7 @@ TEST_F(ManagedStacking, AnOpenBoxStaysAboveTheStackAndKeepsTheKeyboardAfterAClic
     SCOPED_TRACE(progress ? "progress window" : "tool window");
     bool ran = false;
     pf::ui::test::onNextModal([&](pf::ui::Form& box) {
-      Settle();
+      EXPECT_TRUE(WaitUntil("the box shown and active", [&] { return Placed(box) && Active(box); }));
       std::unique_ptr<pf::ui::Form> tool;
       pf::ui::Edit* edit = nullptr;
       pf::ui::Form* over = nullptr;
@@ -170,14 +206,19 @@ TEST_F(ManagedStacking, AnOpenBoxStaysAboveTheStackAndKeepsTheKeyboardAfterAClic
         tool->show();
         over = tool.get();
       }
-      Settle();
       if (over) {
+        EXPECT_TRUE(WaitUntil("the window shown over the box", [&] { return ShownAbove(*over, box); }))
+            << Describe(ManagerStacking());
         if (edit) {
+          EXPECT_TRUE(WaitUntil("the tool window active", [&] { return Active(*over); }));
           RealType("t1");
-          Settle();
+          EXPECT_TRUE(WaitUntil("t1 typed in the tool window", [&] { return edit->text() == "t1"; }))
+              << edit->text();
         }
-        RealClick(*Main, FreePoint(*Main, {&box, over, Stack()}));
-        Settle();
+        EXPECT_TRUE(ClickTaken(*Main, FreePoint(*Main, {&box, over, Stack()})));
+        EXPECT_TRUE(WaitUntil("the window over the box on top and active again, the box above the main window", [&] {
+          return StackedAbove(*over, box) && StackedAbove(box, *Main) && Active(*over);
+        })) << Describe(ManagerStacking());
         const auto s = ManagerStacking();
         EXPECT_GT(Level(s, *over), Level(s, box)) << Describe(s);
         EXPECT_GT(Level(s, box), Level(s, *Main)) << Describe(s);
@@ -185,12 +226,10 @@ TEST_F(ManagedStacking, AnOpenBoxStaysAboveTheStackAndKeepsTheKeyboardAfterAClic
         EXPECT_EQ(ActiveWindowId(), pf::ui::test::nativeWindowId(*over));
         if (edit) {
           RealType("t2");
-          Settle();
-          EXPECT_EQ(edit->text(), "t1t2");
+          EXPECT_TRUE(WaitUntil("t2 typed after t1", [&] { return edit->text() == "t1t2"; })) << edit->text();
         } else {
           RealKey("Escape");
-          Settle();
-          EXPECT_TRUE(ProgresCancelled());
+          EXPECT_TRUE(WaitUntil("the progress cancelled by Esc", [] { return ProgresCancelled(); }));
         }
       } else {
         ADD_FAILURE() << "nothing shown over the box";
@@ -215,13 +254,18 @@ TEST_F(ManagedStacking, AClickUnderTheTourLeavesItsBalloonAboveItsShield) {
     pf::ui::test::onNextModal([&](pf::ui::Form& F) {
       auto* tour = dynamic_cast<kvz::TKalvTourForm*>(&F);
       if (!tour) return;
-      Settle();
       if (clicked++ == 0) {
+        EXPECT_TRUE(WaitUntil("the balloon shown above its shield, the shield above the main window", [&] {
+          pf::ui::Form* shield = tour->Shield();
+          return shield && Placed(*tour) && ShownAbove(*shield, *Main) && StackedAbove(*tour, *shield);
+        })) << Describe(ManagerStacking());
         pf::ui::Form* shield = tour->Shield();
-        EXPECT_NE(shield, nullptr);
         if (shield) {
-          RealClick(*Main, FreePoint(*Main, {tour, Stack()}));
-          Settle();
+          EXPECT_TRUE(ClickTaken(*Main, FreePoint(*Main, {tour, Stack()})));
+          EXPECT_TRUE(WaitUntil("the balloon above its shield and active after the click under it", [&] {
+            return StackedAbove(*tour, *shield) && StackedAbove(*shield, *Main) &&
+                   pf::ui::screen().activeForm() == tour;
+          })) << Describe(ManagerStacking());
           const auto s = ManagerStacking();
           EXPECT_GT(Level(s, *tour), Level(s, *shield)) << Describe(s);
           EXPECT_GT(Level(s, *shield), Level(s, *Main)) << Describe(s);
@@ -233,9 +277,9 @@ TEST_F(ManagedStacking, AClickUnderTheTourLeavesItsBalloonAboveItsShield) {
   ShowMain();
   // Without the stack no window kept on top is shown: the balloon shares the shield's layer of the manager's stack.
   CloseMsgHolder();
-  pf::ui::test::pump(4000);
+  // The tour starts two seconds after the window shows and runs its balloons inside that loop run.
+  EXPECT_TRUE(WaitUntil("the tour shown and answered", [&] { return clicked >= 1; }));
   pf::ui::test::clearModalScripts();
-  EXPECT_GE(clicked, 1);
 }
 
 // A click in the stack, kept on top, leaves a file dialog the program opened over it, with the keyboard.
@@ -247,12 +291,20 @@ TEST_F(ManagedStacking, AClickInTheStackLeavesAnOpenFileDialogOnTop) {
   pf::ui::Form& stack = *Stack();
   bool checked = false;
   pf::ui::test::onNextToolkitDialog([&](const std::vector<std::string>&) {
-    Settle();
-    const auto before = ManagerStacking();
-    ASSERT_FALSE(before.empty());
-    const std::uint64_t dialog = before.back();
+    std::uint64_t dialog = 0;
+    ASSERT_TRUE(WaitUntil("the file dialog shown on top and active", [&] {
+      const auto s = ManagerStacking();
+      dialog = s.empty() || Ours(s.back()) ? 0 : s.back();
+      return dialog && ActiveWindowId() == dialog && KeyboardWindowId() == dialog;
+    })) << Describe(ManagerStacking());
+    // A toolkit dialog blocks the stack's input: the program never sees the click, only the window manager's
+    // answer to it.
     RealClick(stack, {60, 120});
-    Settle();
+    ASSERT_TRUE(ManagerCaughtUp(stack));
+    EXPECT_TRUE(WaitUntil("the file dialog on top and active again after the click in the stack", [&] {
+      return StackedAbove(dialog, pf::ui::test::nativeWindowId(stack)) && ActiveWindowId() == dialog &&
+             KeyboardWindowId() == dialog;
+    })) << Describe(ManagerStacking());
     const auto s = ManagerStacking();
     EXPECT_GT(Level(s, dialog), Level(s, stack)) << Describe(s);
     EXPECT_EQ(ActiveWindowId(), dialog);
@@ -272,27 +324,40 @@ TEST_F(ManagedStacking, TheStackStaysAboveTheMainWindowAfterTheTour) {
       auto* tour = dynamic_cast<kvz::TKalvTourForm*>(&F);
       if (!tour) return;
       ++balloons;
-      pf::ui::test::pump(300);
       const pf::rtl::Rect b = tour->BtnRect();
-      RealClick(*tour, {(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+      const pf::ui::Point ok{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+      RealMove(*tour, ok);
+      EXPECT_TRUE(WaitUntil("the balloon shown under the pointer at its OK",
+                            [&] { return Placed(*tour) && PointerOver(*tour); }))
+          << Describe(ManagerStacking());
+      RealClick(*tour, ok);
+      if (!WaitUntil("the balloon answered by its OK", [&] { return tour->modalResult() != pf::ui::mrNone; })) {
+        ADD_FAILURE() << "the balloon's OK did not answer it";
+        tour->setModalResult(pf::ui::mrOk);
+      }
     });
   ShowMain();
   {
     const auto before = ManagerStacking();
     EXPECT_GT(Level(before, *Stack()), Level(before, *Main)) << "before the tour: " << Describe(before);
   }
-  // The tour starts two seconds after the window shows; its balloons are answered by their OK.
-  pf::ui::test::pump(4000);
+  // The tour starts two seconds after the window shows and runs its balloons, answered by their OK, inside that
+  // loop run.
+  EXPECT_TRUE(WaitUntil("the tour shown and answered", [&] { return balloons >= 1; }));
   pf::ui::test::clearModalScripts();
-  EXPECT_GE(balloons, 1);
-  Settle();
   pf::ui::Form* stack = Stack();
   ASSERT_NE(stack, nullptr);
+  // The activation back on the main window is the window manager's last word on the tour's end.
+  EXPECT_TRUE(WaitUntil("the main window active after the tour, the stack above it",
+                        [&] { return Active(*Main) && StackedAbove(*stack, *Main); }))
+      << Describe(ManagerStacking());
   const auto s = ManagerStacking();
   EXPECT_GT(Level(s, *stack), Level(s, *Main)) << Describe(s);
   // A click on the main window leaves the stack above it.
-  RealClick(*Main, {Main->width() / 2, Main->height() / 2});
-  Settle();
+  EXPECT_TRUE(ClickTaken(*Main, FreePoint(*Main, {stack})));
+  EXPECT_TRUE(WaitUntil("the main window active after the click on it, the stack above it",
+                        [&] { return Active(*Main) && StackedAbove(*stack, *Main); }))
+      << Describe(ManagerStacking());
   const auto after = ManagerStacking();
   EXPECT_GT(Level(after, *stack), Level(after, *Main)) << Describe(after);
 }

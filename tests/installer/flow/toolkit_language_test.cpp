@@ -27,6 +27,7 @@
 #include "services/KalvMultiLangDlgForms.h"
 #include "mainwindow/KalvWindows.h"
 #include "program_message_host.h"
+#include "real_input.h"
 
 namespace {
 
@@ -42,12 +43,11 @@ std::vector<std::string> FontDialogTexts() {
       texts = shown;
     });
     pf::ui::test::dblClick(*dlg.MsgPanel, {4, 4});
-    pf::ui::test::pump(50);
+    EXPECT_TRUE(kvz::testing::WaitUntil("the font dialog opened by the double click", [&] { return opened; }));
     F.setModalResult(pf::ui::mrCancel);
   });
   std::int32_t value = 3;
   InputIntegerDlg("Numar", "Cate copii:", value, 1, 10);
-  EXPECT_TRUE(opened) << "no font dialog";
   return texts;
 }
 
@@ -60,8 +60,7 @@ std::vector<std::string> DialogOfButton(pf::ui::Control& Button, const char* Wha
     texts = shown;
   });
   pf::ui::test::click(Button, pf::ui::test::centre(Button));
-  pf::ui::test::pump(50);
-  EXPECT_TRUE(opened) << "no " << What;
+  EXPECT_TRUE(kvz::testing::WaitUntil(std::string("the ") + What + " opened by its button", [&] { return opened; }));
   return texts;
 }
 
@@ -92,7 +91,7 @@ std::vector<std::string> ChartPrintTexts() {
   std::unique_ptr<pf::ui::Form> form(kvz::MainWndEnvironment().MakeChartPrintPreview(nullptr));
   auto& preview = dynamic_cast<TFrmChartPrintPreview&>(*form);
   preview.show();
-  pf::ui::test::pump(50);
+  EXPECT_TRUE(kvz::testing::WaitUntil("the chart preview shown", [&] { return kvz::testing::Placed(preview); }));
   std::vector<std::string> texts = DialogOfButton(*preview.BPrintSetup, "page set-up dialog");
   for (const std::string& t : DialogOfButton(*preview.BPrint, "print dialog")) texts.push_back(t);
   preview.hide();
@@ -107,7 +106,7 @@ std::vector<std::string> CalendarTexts() {
   calendar->setParent(form.get());
   calendar->setDate(pf::rtl::encodeDate(2026, 12, 15));
   form->show();
-  pf::ui::test::pump(50);
+  EXPECT_TRUE(kvz::testing::WaitUntil("the calendar's form shown", [&] { return kvz::testing::Placed(*form); }));
   return pf::ui::test::toolkitTexts(*calendar);
 }
 

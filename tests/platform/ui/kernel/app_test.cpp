@@ -1,6 +1,7 @@
 // Application services: hints, popups, focus and activation order, screen lookups, threads.
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/testing.h>
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(Hints, ShortHintShowsAfterThePauseAndOnShowHintCanEditIt) {
   };
   test::moveMouse(*w.a, {5, 5});
   EXPECT_TRUE(shown.empty());
-  test::pump(120);
+  EXPECT_TRUE(kvz::testing::WaitUntil("the hint shown after its pause", [&] { return !shown.empty(); }));
   EXPECT_EQ(shown, "[Short text]");
   app.onShowHint = nullptr;
   app.setHintPause(250);

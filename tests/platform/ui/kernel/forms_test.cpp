@@ -1,5 +1,6 @@
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/testing.h>
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,7 @@ TEST(Timers, ControlTimerTicksByItself) {
     next(m);
   });
   f->setTimer(7, 1);
-  test::pump(150);
+  EXPECT_TRUE(kvz::testing::WaitUntil("two ticks of the timer", [&] { return ticks >= 2; }));
   EXPECT_EQ(ticks, 2);
 }
 
@@ -247,7 +248,7 @@ TEST(Timers, TimerDeletedInItsOwnTickIsSafe) {
     ++ticks;
     delete static_cast<Timer*>(sender);
   };
-  test::pump(100);
+  EXPECT_TRUE(kvz::testing::WaitUntil("the timer's tick", [&] { return ticks >= 1; }));
   EXPECT_EQ(ticks, 1);
 }
 
@@ -261,7 +262,7 @@ TEST(Timers, TimerReleasedInItsOwnTickIsSafe) {
     me->setEnabled(false);
     me->release();
   };
-  test::pump(100);
+  EXPECT_TRUE(kvz::testing::WaitUntil("the timer's tick", [&] { return ticks >= 1; }));
   EXPECT_EQ(ticks, 1);
 }
 
