@@ -164,7 +164,20 @@ struct ToolkitDialogsOverTheStack : ::testing::TestWithParam<Chain> {
       AnswerOrCancel(Steps, 0, shown);
       answered = true;
     });
+    // A dialog whose script never came, or whose OK never took the click, would wait for ever: after a generous
+    // while it is failed and cancelled, naming what it showed.
+    pf::ui::Timer Watchdog(nullptr);
+    Watchdog.setInterval(120000);
+    Watchdog.onTimer = [&](pf::rtl::Component*) {
+      Watchdog.setEnabled(false);
+      const auto running = pf::ui::test::runningToolkitDialog();
+      ADD_FAILURE() << C.what << " still open after two minutes (window " << running.windowId << ", answered "
+                    << answered << ", texts " << ::testing::PrintToString(running.texts) << ")";
+      pf::ui::test::cancelRunningToolkitDialog();
+    };
+    Watchdog.setEnabled(true);
     EXPECT_TRUE(C.open(answered)) << C.what << ": OK did not answer it";
+    Watchdog.setEnabled(false);
     EXPECT_TRUE(answered) << C.what;
     pf::ui::test::forgetToolkitDialogScripts();
     return shown;
