@@ -48,10 +48,40 @@ pf::ui::Form* Stack() {
   return nullptr;
 }
 
-// A real click of the X pointer at a point of the screen.
-void RealClickScreen(pf::ui::Point P) {
-  const std::string cmd = "xdotool mousemove --sync " + std::to_string(P.x) + " " + std::to_string(P.y) + " click 1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+// What the X server says of a window: shown, and where on the screen.
+struct ServerRect {
+  bool viewable = false;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+ServerRect ServerRectOf(std::uint64_t Id) {
+  const std::string text = CommandOutput("xwininfo -id " + std::to_string(Id) + " 2>/dev/null");
+  const auto number = [&](const std::string& Key) {
+    const std::size_t at = text.find(Key);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + Key.size());
+  };
+  return {text.find("Map State: IsViewable") != std::string::npos, number("Absolute upper-left X:"),
+          number("Absolute upper-left Y:"), number("Width:"), number("Height:")};
+}
+
+// A real click of the X pointer on the running toolkit dialog's button Text. The window manager may still move a
+// dialog it has just shown: the pointer goes where the toolkit places the button and the click comes once that
+// point stays the same, lies inside the dialog as the server shows it and the pointer is over the dialog's window.
+void RealClickDialogButton(std::uint64_t Id, const std::string& Text) {
+  std::optional<pf::ui::Point> at;
+  ASSERT_TRUE(WaitUntil("the pointer at rest on the button " + Text, [&] {
+    const std::optional<pf::ui::Point> now = pf::ui::test::toolkitDialogButton(Text);
+    if (!now) return false;
+    if (!at || at->x != now->x || at->y != now->y) {
+      at = now;
+      const std::string cmd = "xdotool mousemove " + std::to_string(at->x) + " " + std::to_string(at->y);
+      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      return false;
+    }
+    const ServerRect r = ServerRectOf(Id);
+    return r.viewable && at->x >= r.x && at->x < r.x + r.w && at->y >= r.y && at->y < r.y + r.h &&
+           ScreenWindowOf(PointerWindowId()) == ScreenWindowOf(Id);
+  }));
+  ASSERT_EQ(std::system("xdotool click 1"), 0);
 }
 
 // One dialog of a chain: its name, the button that opens the next dialog from it (none for the last) and the
@@ -91,16 +121,15 @@ void Answer(const std::vector<Step>& Chain, std::size_t I, Shown& Out) {
       AnswerOrCancel(Chain, I + 1, Out);
       answered = true;
     });
-    const auto button = pf::ui::test::toolkitDialogButton(s.deeper);
-    ASSERT_TRUE(button.has_value()) << s.what << " has no " << s.deeper;
-    RealClickScreen(*button);
+    ASSERT_TRUE(pf::ui::test::toolkitDialogButton(s.deeper).has_value()) << s.what << " has no " << s.deeper;
+    RealClickDialogButton(id, s.deeper);
     ASSERT_TRUE(WaitUntil(Chain[I + 1].what + " answered and " + s.what + " active again", [&] {
       return answered && pf::ui::test::runningToolkitDialog().windowId == id && ActiveWindowId() == id;
     }));
   }
-  const auto ok = pf::ui::test::toolkitDialogButton(s.ok);
-  ASSERT_TRUE(ok.has_value());
-  RealClickScreen(*ok);
+  ASSERT_TRUE(pf::ui::test::toolkitDialogButton(s.ok).has_value());
+  RealClickDialogButton(id, s.ok);
+  ASSERT_TRUE(WaitUntil(s.what + " closed by its " + s.ok, [&] { return !ServerRectOf(id).viewable; }));
 }
 
 // The same, or, when a check failed on the way, the dialog cancelled so that the test goes on.
