@@ -14,6 +14,9 @@
 #include "data/KalvErrors.h"
 #include "data/KalvSQLConnection.h"
 #include "data/SqLiteDB.h"
+#include "pf/os/folder_handle.h"
+#include "pf/os/folders.h"
+#include "pf/rtl/encoding.h"
 #include "pf/db/field.h"
 #include "pf/db/servererrors.h"
 #include "pf/rtl/datetime.h"
@@ -654,7 +657,9 @@ void TKalvDBMasterTable::SaveDebugDump(const std::string& Moment, const std::str
   try {
     pf::rtl::StringList L;
     BuildDebugDump(true, Moment, &L);
-    L.saveToFile(ExeSubFolder("Mesaje") + FileName);
+    // Through the folder as opened, never through a link, and only into this user's own folder.
+    const pf::os::FolderHandle dir = pf::os::FolderHandle::openOwn(pf::os::dataDir() + "Mesaje", true);
+    dir.writeFile(FileName, pf::rtl::encodeText(L.text(), pf::rtl::Encoding::Utf8), 0644);
   } catch (const std::exception& E) {
     DataTraceLine(std::string("Export de depanare in fisier esuat: ") + E.what(), "");
   }

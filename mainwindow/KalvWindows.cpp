@@ -18,6 +18,7 @@
 #include "mainwindow/KalvTabCtrl32.h"
 #include "mainwindow/KalvTourGuide.h"
 #include "mainwindow/AutoClose.h"
+#include "pf/os/folder_handle.h"
 #include "pf/os/folders.h"
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/files.h"
@@ -1338,12 +1339,15 @@ void TKalvMainWnd::WritePendingChangeNotices(std::vector<std::vector<std::string
                                              const std::string& Folder) {
   if (Records.empty()) return;
   const std::string block = BuildChangeNoticeBlock(Records);
-  const std::string file = ChangeNoticeFile(Folder);
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-  // The log is written whole with its new block or stays as it was: an append in place would leave a block cut
-  // inside a statement on a full disk.
-  const std::string old = pf::rtl::fileExists(file) ? pf::rtl::readFileString(file) : std::string();
-  pf::rtl::writeAtomically(file, old + block + "\r\n");
+  const std::filesystem::path file = ChangeNoticeFile(Folder);
+  // Through the folder as opened, never through a link, and only into this user's own folder. The log is written
+  // whole with its new block or stays as it was: an append in place would leave a block cut inside a statement on
+  // a full disk.
+  const pf::os::FolderHandle dir = pf::os::FolderHandle::openOwn(file.parent_path().string(), true);
+  const std::string name = file.filename().string();
+  constexpr std::uint64_t kLargestLog = std::uint64_t(1) << 30;
+  const std::string old = dir.hasFile(name) ? dir.readFile(name, kLargestLog) : std::string();
+  dir.writeFile(name, old + block + "\r\n", 0644);
   Records.clear();
 }
 

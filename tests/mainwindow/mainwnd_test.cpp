@@ -584,6 +584,28 @@ TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTol
   EXPECT_TRUE(pending.empty());
   EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
 
+  // A Mesaje someone else left as a link: nothing is written where it points, the notices are kept and it is told.
+  const fs::path linkedRun = dir.parent_path() / "notices-linked";
+  const fs::path elsewhere = dir.parent_path() / "notices-elsewhere";
+  fs::remove_all(linkedRun);
+  fs::remove_all(elsewhere);
+  fs::create_directories(linkedRun);
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, linkedRun / "Mesaje");
+  pf::os::setDataDir(linkedRun.string() + "/");
+  pending = {{"ADMIN", "CLIENTI", "NUME", "A", "B", "legatura"}};
+  traced.clear();
+  RunMainWindowClosedByClick();
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(pending.size(), 1u);
+  const std::string linkedLog = (linkedRun / "Mesaje" / "NotifyModifTable.txt").string();
+  EXPECT_NE(std::find_if(traced.begin(), traced.end(),
+                         [&](const std::string& L) { return L.rfind("Nesalvat " + linkedLog + ": ", 0) == 0; }),
+            traced.end())
+      << ::testing::PrintToString(traced);
+  fs::remove_all(linkedRun);
+  fs::remove_all(elsewhere);
+
   g_TraceListener.reset();
   MainWndEnvironment().PendingChangeNotices = nullptr;
   pf::os::setDataDir("");
