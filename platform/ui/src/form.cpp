@@ -212,10 +212,12 @@ void Form::setVisible(bool v) {
       if (mmi.maxTrackSize.x > 0 && mmi.maxTrackSize.y > 0)
         w->setMaximumSize(std::min(mmi.maxTrackSize.x, QWIDGETSIZE_MAX), std::min(mmi.maxTrackSize.y, QWIDGETSIZE_MAX));
       Bridge::placeWidget(this);
+      // Told before the window is mapped: a manager that first sees it covering the monitor with the focus lifts it
+      // over the stay-on-top windows, and need not take it down again once told it is maximised.
+      if (windowState_ == wsMaximized && frameless()) tellManagerMaximised(w);
       if (windowState_ == wsMaximized && !frameless()) w->showMaximized();
       else if (windowState_ == wsMinimized) w->showMinimized();
       else w->show();
-      if (windowState_ == wsMaximized && frameless()) tellManagerMaximised(w);
     }
     formState_ &= ~fsShowing;
     if (!(w && w->testAttribute(Qt::WA_ShowWithoutActivating))) Bridge::activateForm(this, WA_ACTIVE);

@@ -116,7 +116,13 @@ struct ManagedStacking : ::testing::Test {
     Main->show();
     ASSERT_TRUE(WaitUntil("the main window and the stack shown, the stack above it", [&] {
       return Stack() && Placed(*Main) && ShownAbove(*Stack(), *Main);
-    })) << Describe(ManagerStacking());
+    })) << Describe(ManagerStacking()) << "; the stack's states: "
+        << (Stack() ? CommandOutput("xprop -id " + std::to_string(pf::ui::test::nativeWindowId(*Stack())) +
+                                    " _NET_WM_STATE WM_STATE 2>&1")
+                    : std::string("no stack"))
+        << "; the main window's: "
+        << CommandOutput("xprop -id " + std::to_string(pf::ui::test::nativeWindowId(*Main)) +
+                         " _NET_WM_STATE WM_STATE _NET_WM_WINDOW_TYPE 2>&1");
   }
   fs::path Dir;
   std::unique_ptr<TFrmMainInstall> Main;
