@@ -18,6 +18,7 @@
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/dbctrls.h"
 #include "program_message_host.h"
+#include "real_gestures.h"
 #include "real_input.h"
 #include "services/KalvMultiLangDlg.h"
 
@@ -26,16 +27,11 @@ namespace t = pf::ui::test;
 
 namespace {
 
-bool OnDisplay() { return kvz::testing::OnManagedDisplay(); }
-
-// Real pointer input of the X server at a client point of a control.
-void Xdotool(const std::string& Args) {
-  const std::string Cmd = "xdotool " + Args;
-  ASSERT_EQ(std::system(Cmd.c_str()), 0) << Cmd;
-}
-std::string At(const ui::Control& C, pf::rtl::Point P) {
+// A real double click of the X pointer at a client point of a control, through its form's window.
+void RealDoubleClickOn(const ui::Control& C, pf::rtl::Point P) {
+  const ui::Form& F = *C.parentForm();
   const pf::rtl::Point S = C.clientToScreen(P);
-  return "mousemove " + std::to_string(S.x) + " " + std::to_string(S.y);
+  kvz::testing::RealDoubleClick(F, {S.x - F.left(), S.y - F.top()});
 }
 
 // The window system's own paste: a real middle click of the X server's pointer at a client point of a control.
@@ -215,7 +211,7 @@ TEST(Entry, PastedAndCutTextOfABrowsedRecordIsKept) {
 // A real double click of the X server's pointer on the open cell editor of an editing grid over a browsed record:
 // the grid runs its double click on that cell, each event once.
 TEST(Entry, ARealDoubleClickOnTheOpenCellEditorRunsTheGridsEventsOnce) {
-  if (!OnDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
+  if (!kvz::testing::OnManagedDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
@@ -238,7 +234,7 @@ TEST(Entry, ARealDoubleClickOnTheOpenCellEditorRunsTheGridsEventsOnce) {
   ASSERT_NE(E, nullptr);
   ASSERT_TRUE(E->visible());
   ASSERT_EQ(&R.Focused(), E);
-  Xdotool(At(*R.Grid, R.CellPoint("DEN", 1)) + " click --repeat 2 --delay 40 1");
+  RealDoubleClickOn(*R.Grid, R.CellPoint("DEN", 1));
   ASSERT_TRUE(kvz::testing::WaitUntil("the grid's three double-click events",
                                       [&] { return Dbl > 0 && Data > 0 && InPoint > 0; }));
   EXPECT_EQ(Dbl, 1);
@@ -254,7 +250,7 @@ TEST(Entry, ARealDoubleClickOnTheOpenCellEditorRunsTheGridsEventsOnce) {
 // real pointer instead of Enter: the row, wired as a list form wires its own, applies what its cell shows and the
 // grid keeps the seven rows.
 TEST(Entry, ARealDoubleClickOnATypedFilterCellAppliesTheRow) {
-  if (!OnDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
+  if (!kvz::testing::OnManagedDisplay()) GTEST_SKIP() << "needs a display (run through tests/support/with-window-manager)";
   KVZ_REQUIRE_PG(srv);
   kvz::testing::AnsweringMessageHost Host;
   SetKalvMessageHost(&Host);
@@ -279,14 +275,14 @@ TEST(Entry, ARealDoubleClickOnATypedFilterCellAppliesTheRow) {
   ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown where asked",
                                       [&] { return kvz::testing::Placed(*R.Form); }));
   const pf::rtl::Point Cell = Row->cellRect(1, 0).center();  // COD
-  Xdotool(At(*Row, Cell) + " click 1");
+  kvz::testing::RealClickOn(*Row, Cell);
   ASSERT_TRUE(kvz::testing::WaitUntil("the filter cell's editor focused", [&] {
     return Row->inplaceEditor() && Row->inplaceEditor()->visible() && &R.Focused() == Row->inplaceEditor();
   }));
-  Xdotool("type --clearmodifiers '<=7'");
+  kvz::testing::RealType("<=7");
   ASSERT_TRUE(kvz::testing::WaitUntil("the typed condition", [&] { return Row->inplaceEditor()->text() == "<=7"; }));
   ASSERT_EQ(R.Table->recordCount(), 20);
-  Xdotool("click --repeat 2 --delay 40 1");  // the pointer still rests on the cell
+  RealDoubleClickOn(*Row, Cell);
   ASSERT_TRUE(kvz::testing::WaitUntil("the row applied", [&] { return R.Table->recordCount() != 20; }));
   EXPECT_EQ(R.Table->recordCount(), 7);
   EXPECT_EQ(Row->cells(1, 0), "<=7");

@@ -13,7 +13,8 @@ namespace kvz::testing {
 
 // Two clicks at a point of the form's window, closer in time than the double-click time.
 inline void RealDoubleClick(const pf::ui::Form& F, pf::ui::Point P) {
-  const std::string cmd = "xdotool mousemove --sync --window " + std::to_string(pf::ui::test::nativeWindowId(F)) +
+  // No "--sync": it waits for a motion the server never reports when the pointer is already there (see RealMove).
+  const std::string cmd = "xdotool mousemove --window " + std::to_string(pf::ui::test::nativeWindowId(F)) +
                           " " + std::to_string(P.x) + " " + std::to_string(P.y) + " click --repeat 2 --delay 60 1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
@@ -33,15 +34,11 @@ inline void RealDrag(const pf::ui::Form& F, pf::ui::Point From, int Dx, int Dy) 
   RealButton(false);
 }
 
-// The window's place as the X server holds it (its upper-left corner on the screen).
+// The window's place as the X server holds it (its upper-left corner on the screen); far off the screen while the
+// server does not show it.
 inline pf::ui::Point ServerPlace(const pf::ui::Form& F) {
-  const std::string text =
-      CommandOutput("xwininfo -id " + std::to_string(pf::ui::test::nativeWindowId(F)) + " 2>/dev/null");
-  auto number = [&](const std::string& key) {
-    const std::size_t at = text.find(key);
-    return at == std::string::npos ? -100000 : std::atoi(text.c_str() + at + key.size());
-  };
-  return {number("Absolute upper-left X:"), number("Absolute upper-left Y:")};
+  const ServerWindow w = ServerWindowOf(F);
+  return w.viewable ? pf::ui::Point{w.rect.left, w.rect.top} : pf::ui::Point{-100000, -100000};
 }
 
 }  // namespace kvz::testing

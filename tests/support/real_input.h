@@ -157,9 +157,8 @@ struct ServerWindow {
   bool viewable = false;
   pf::rtl::Rect rect{0, 0, 0, 0};
 };
-inline ServerWindow ServerWindowOf(const pf::ui::Form& F) {
+inline ServerWindow ServerWindowOf(std::uint64_t id) {
   ServerWindow out;
-  const std::uint64_t id = pf::ui::test::nativeWindowId(F);
   if (!id) return out;
   const std::string text = CommandOutput("xwininfo -id " + std::to_string(id) + " 2>/dev/null");
   out.viewable = text.find("Map State: IsViewable") != std::string::npos;
@@ -171,6 +170,7 @@ inline ServerWindow ServerWindowOf(const pf::ui::Form& F) {
   out.rect = pf::rtl::Rect::fromBounds(x, y, number("Width:"), number("Height:"));
   return out;
 }
+inline ServerWindow ServerWindowOf(const pf::ui::Form& F) { return ServerWindowOf(pf::ui::test::nativeWindowId(F)); }
 
 // True when the X server shows the form's window (mapped and viewable), as the window manager placed it.
 inline bool Viewable(const pf::ui::Form& F) { return ServerWindowOf(F).viewable; }

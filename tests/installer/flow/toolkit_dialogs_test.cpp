@@ -48,21 +48,6 @@ pf::ui::Form* Stack() {
   return nullptr;
 }
 
-// What the X server says of a window: shown, and where on the screen.
-struct ServerRect {
-  bool viewable = false;
-  int x = 0, y = 0, w = 0, h = 0;
-};
-ServerRect ServerRectOf(std::uint64_t Id) {
-  const std::string text = CommandOutput("xwininfo -id " + std::to_string(Id) + " 2>/dev/null");
-  const auto number = [&](const std::string& Key) {
-    const std::size_t at = text.find(Key);
-    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + Key.size());
-  };
-  return {text.find("Map State: IsViewable") != std::string::npos, number("Absolute upper-left X:"),
-          number("Absolute upper-left Y:"), number("Width:"), number("Height:")};
-}
-
 // A real click of the X pointer on the running toolkit dialog's button Text. The window manager may still move a
 // dialog it has just shown: the pointer goes where the toolkit places the button and the click comes once that
 // point stays the same, lies inside the dialog as the server shows it and the pointer is over the dialog's window.
@@ -77,9 +62,8 @@ void RealClickDialogButton(std::uint64_t Id, const std::string& Text) {
       EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
       return false;
     }
-    const ServerRect r = ServerRectOf(Id);
-    return r.viewable && at->x >= r.x && at->x < r.x + r.w && at->y >= r.y && at->y < r.y + r.h &&
-           ScreenWindowOf(PointerWindowId()) == ScreenWindowOf(Id);
+    const ServerWindow w = ServerWindowOf(Id);
+    return w.viewable && w.rect.contains(*at) && ScreenWindowOf(PointerWindowId()) == ScreenWindowOf(Id);
   }));
   ASSERT_EQ(std::system("xdotool click 1"), 0);
 }
@@ -129,7 +113,7 @@ void Answer(const std::vector<Step>& Chain, std::size_t I, Shown& Out) {
   }
   ASSERT_TRUE(pf::ui::test::toolkitDialogButton(s.ok).has_value());
   RealClickDialogButton(id, s.ok);
-  ASSERT_TRUE(WaitUntil(s.what + " closed by its " + s.ok, [&] { return !ServerRectOf(id).viewable; }));
+  ASSERT_TRUE(WaitUntil(s.what + " closed by its " + s.ok, [&] { return !ServerWindowOf(id).viewable; }));
 }
 
 // The same, or, when a check failed on the way, the dialog cancelled so that the test goes on.
