@@ -7,6 +7,9 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "pf/db/field.h"
 #include "pf/db/memtable.h"
@@ -174,10 +177,11 @@ void TOracleToPostGre::WriteBatchedCursorLoop(const XmlNode& Loop, const std::st
   const std::string N = std::to_string(++FKeptCount);
   const std::string Cursor = "kvz_rows" + N, Left = "kvz_left" + N, At = "kvz_at" + N;
   const auto Protected = [&](std::initializer_list<std::string> Statements) {
-    FPGOutput.add("BEGIN");
+    FPGOutput.add(RegionLine(FTry.back(), 'O'));
+    FPGOutput.add(RegionLine(FTry.back(), 'S'));
     for (const std::string& S : Statements) FPGOutput.add(S);
-    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " + KeepError(FTry.back()));
-    FPGOutput.add("END;");
+    FPGOutput.add(RegionLine(FTry.back(), 'C'));
+    FPGOutput.add(RegionLine(FTry.back(), 'E'));
   };
   FOraOutput.add("FOR " + Record + " IN ");
   FOraOutput.add("(");
@@ -202,6 +206,7 @@ void TOracleToPostGre::WriteBatchedCursorLoop(const XmlNode& Loop, const std::st
   WriteBoth("END LOOP;", "END LOOP;");
   FPGOutput.add("CLOSE " + Cursor + ";");
   FPGOutput.add("END;");
+  FWroteOwnRegions = true;
 }
 
 void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
@@ -234,6 +239,7 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
 }
 
 void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
+  const bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
   if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));
@@ -260,6 +266,8 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
     WriteBoth("LOOP", "LOOP");
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
     WriteBoth("END LOOP;", "END LOOP;");
+    // Nothing of its own can fail.
+    FWroteOwnRegions = !FTry.empty();
   } else if (const XmlNode L = aNode.firstChild("for_range_loop_statement")) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     // The index of the loop is an integer inside it.
@@ -270,15 +278,23 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
     const XmlNode B = L.firstChild("bounds_clause");
     const TStringResult Lo = GetExpression(B.firstChild("lower_bound"), false);
     const TStringResult Hi = GetExpression(B.firstChild("upper_bound"), false);
+    TStringResult First = Lo, Last = Hi;
+    if (Own) {
+      std::tie(First.PG, Last.PG) = ProtectedBounds(Lo, Hi);
+      // The loop's label stands before the loop, not before the reading.
+      if (!FLoopLabel.empty()) FPGOutput.add(FLoopLabel);
+      FLoopLabel.clear();
+    }
     // Oracle's REVERSE still names the lower bound first; PL/pgSQL names the first value of the loop first.
     if (Upper(NodeAttribute(B, "reverse")) == "TRUE")
       WriteBoth("FOR " + Var + " IN REVERSE " + Lo.Ora + ".." + Hi.Ora + " LOOP",
-                "FOR " + Var + " IN REVERSE " + Hi.PG + ".." + Lo.PG + " LOOP");
+                "FOR " + Var + " IN REVERSE " + Last.PG + ".." + First.PG + " LOOP");
     else
       WriteBoth("FOR " + Var + " IN " + Lo.Ora + ".." + Hi.Ora + " LOOP",
-                "FOR " + Var + " IN " + Lo.PG + ".." + Hi.PG + " LOOP");
+                "FOR " + Var + " IN " + First.PG + ".." + Last.PG + " LOOP");
     if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");
+    FWroteOwnRegions = Own;
     if (Before) FDeclaredTypes[Upper(Var)] = *Before;
     else FDeclaredTypes.erase(Upper(Var));
   } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
@@ -290,40 +306,65 @@ void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
     WriteBoth("END LOOP;", "END LOOP;");
   } else if (const XmlNode L = aNode.firstChild("while_statement")) {
     const TStringResult C = GetCondition(L.firstChild("condition"));
-    if (!FTry.empty()) {
-      // In the body of a block with handlers the condition is a protected statement of its own: an error in it
-      // after some turns keeps their work.
+    if (!FTry.empty() && !CannotFail(L.firstChild("condition"))) {
+      // In the body of a block with handlers the condition is read at the top of each turn in the region of the
+      // turn's first statements: an error in it after some turns keeps their work.
       FOraOutput.add("WHILE " + C.Ora + " LOOP ");
       FPGOutput.add("LOOP");
-      FPGOutput.add("BEGIN");
+      FAdoptOpen = FPGOutput.add(RegionLine(FTry.back(), 'O'));
+      FPGOutput.add(RegionLine(FTry.back(), ContainsNoCase(C.Ora, "SELECT") ? 'S' : 'P'));
       FPGOutput.add("EXIT WHEN (" + C.PG + ") IS NOT TRUE;");
-      FPGOutput.add("EXCEPTION WHEN OTHERS THEN " +
-                    (ContainsNoCase(C.Ora, "SELECT") ? KeepError(FTry.back()) : KeepPlsqlError(FTry.back())));
-      FPGOutput.add("END;");
     } else {
       WriteBoth("WHILE " + C.Ora + " LOOP ", "WHILE " + C.PG + " LOOP ");
     }
     if (const XmlNode B = L.firstChild("loop")) ParcurgeStatements(B);
+    if (FAdoptOpen >= 0) {
+      FPGOutput.add(RegionLine(FTry.back(), 'C'));
+      FPGOutput.add(RegionLine(FTry.back(), 'E'));
+      FAdoptOpen = -1;
+    }
     WriteBoth("END LOOP;", "END LOOP;");
+    FWroteOwnRegions = !FTry.empty();
   }
 }
 
 void TOracleToPostGre::PerformIfStmt(const XmlNode& aNode) {
   const XmlNode I = aNode.firstChild("if_statement");
   if (!I) return;
+  // Branches whose statements have regions of their own: a condition that can fail is read in a region of its
+  // own first, into the try's variable the IF then tests.
+  const bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
+  const auto Tested = [&](const XmlNode& Cond, const TStringResult& X) {
+    if (!Own || CannotFail(Cond)) return X.PG;
+    TTry& Try = FTry.back();
+    Try.IfVar = true;
+    ProtectedLines({"kvz_if" + Try.N + " := (" + X.PG + ") IS TRUE;"}, ContainsNoCase(X.Ora, "SELECT"));
+    return "kvz_if" + Try.N;
+  };
   const TStringResult C = GetCondition(I.firstChild("condition"));
-  WriteBoth("IF " + C.Ora, "IF " + C.PG);
+  const std::string CPG = Tested(I.firstChild("condition"), C);
+  WriteBoth("IF " + C.Ora, "IF " + CPG);
   WriteBoth("THEN  ", "THEN  ");
   if (const XmlNode T = I.firstChild("then_statement_list")) ParcurgeStatements(T);
+  int Nested = 0;  // ELSIFs written as an IF inside ELSE
   if (const XmlNode EL = I.firstChild("elsif_clause_list")) {
     for (XmlNode E = EL.firstChild(); E; E = E.nextSibling()) {
       if (E.name() != "elsif_clause") continue;
       const XmlNode Cond = E.firstChild("condition");
       const XmlNode List = E.firstChild("statement_list");
       if (!Cond || !List) continue;
-      WriteBoth("ELSIF  ", "ELSIF  ");
-      const TStringResult X = GetCondition(Cond);
-      WriteBoth(X.Ora, X.PG);
+      if (Own && !CannotFail(Cond)) {
+        FOraOutput.add("ELSIF  ");
+        FPGOutput.add("ELSE");
+        const TStringResult X = GetCondition(Cond);
+        FOraOutput.add(X.Ora);
+        FPGOutput.add("IF " + Tested(Cond, X));
+        ++Nested;
+      } else {
+        WriteBoth("ELSIF  ", "ELSIF  ");
+        const TStringResult X = GetCondition(Cond);
+        WriteBoth(X.Ora, X.PG);
+      }
       WriteBoth("THEN ", "THEN ");
       ParcurgeStatements(List);
     }
@@ -332,7 +373,9 @@ void TOracleToPostGre::PerformIfStmt(const XmlNode& aNode) {
     WriteBoth("ELSE  ", "ELSE  ");
     ParcurgeStatements(E);
   }
+  for (int K = 0; K < Nested; ++K) FPGOutput.add("END IF;");
   WriteBoth("END IF;", "END IF;");
+  FWroteOwnRegions = Own;
 }
 
 void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
@@ -488,6 +531,9 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
+  // In the body of a block with handlers, a block without declarations (whose values could fail as it starts)
+  // needs no region of its own: its statements have theirs.
+  const bool Own = std::exchange(FOwnRegions, false) && !FTry.empty() && !B.firstChild("declaration_section");
   // A block outside any routine declares the records of its query loops itself.
   const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
   const int Start = FPGOutput.count();
@@ -528,17 +574,18 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
       FPGOutput.add("DECLARE");
       Declared = true;
     }
-    FPGOutput.add("kvz_err" + Try.N + " text; kvz_msg" + Try.N + " text; kvz_det" + Try.N + " text; kvz_sch" + Try.N +
-                  " text; kvz_con" + Try.N + " text;");
+    Try.DeclAt = FPGOutput.add("kvz_err" + Try.N + " text; kvz_msg" + Try.N + " text; kvz_det" + Try.N + " text; kvz_sch" +
+                               Try.N + " text; kvz_con" + Try.N + " text;");
   }
   WriteBoth("BEGIN ", "BEGIN ");
   if (!Handled) {
     if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
   } else {
-    FPGOutput.add("<<" + Try.Label + ">>");
+    const int BodyAt = FPGOutput.add("<<" + Try.Label + ">>");
     FPGOutput.add("BEGIN");
     FTry.push_back(Try);
     if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
+    ResolveRegions(BodyAt, FTry.back());
     FTry.pop_back();
     FPGOutput.add("END;");
     FPGOutput.add("IF kvz_err" + Try.N + " IS NOT NULL THEN");
@@ -594,6 +641,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
   }
+  FWroteOwnRegions = Own;
 }
 
 std::string TOracleToPostGre::KeepError(const TTry& Try) {
@@ -608,6 +656,182 @@ std::string TOracleToPostGre::KeepPlsqlError(const TTry& Try) {
   std::string Keep = KeepError(Try);
   Keep.insert(Keep.rfind(" EXIT "), " IF kvz_err" + Try.N + " = '22P02' THEN kvz_err" + Try.N + " := '22018'; END IF;");
   return Keep;
+}
+
+std::string TOracleToPostGre::RegionLine(const TTry& Try, char What) {
+  // A line no translation writes: the try's number between unit separators, then what the line stands for
+  // (O the region's start, C its handler, E its end, P or S the kind of the statement that follows).
+  return "\x1F" + Try.N + "\x1F" + What;
+}
+
+std::pair<std::string, std::string> TOracleToPostGre::ProtectedBounds(const TStringResult& Lo, const TStringResult& Hi) {
+  if (IsInteger(Trim(Lo.PG)) && IsInteger(Trim(Hi.PG))) return {Lo.PG, Hi.PG};
+  // Read once, as the loop reads them; a bound that is NULL fails there as PL/pgSQL's FOR would.
+  TTry& Try = FTry.back();
+  Try.BoundVars = true;
+  const std::string LoVar = "kvz_lo" + Try.N, HiVar = "kvz_hi" + Try.N;
+  ProtectedLines({LoVar + " := " + Lo.PG + "; " + HiVar + " := " + Hi.PG + ";",
+                  "IF " + LoVar + " IS NULL THEN RAISE EXCEPTION 'lower bound of FOR loop cannot be null' USING "
+                  "ERRCODE = 'null_value_not_allowed'; END IF;",
+                  "IF " + HiVar + " IS NULL THEN RAISE EXCEPTION 'upper bound of FOR loop cannot be null' USING "
+                  "ERRCODE = 'null_value_not_allowed'; END IF;"},
+                 ContainsNoCase(Lo.Ora + Hi.Ora, "SELECT"));
+  return {LoVar, HiVar};
+}
+
+void TOracleToPostGre::ProtectedLines(const std::vector<std::string>& Lines, bool Query) {
+  FPGOutput.add(RegionLine(FTry.back(), 'O'));
+  FPGOutput.add(RegionLine(FTry.back(), Query ? 'S' : 'P'));
+  for (const std::string& L : Lines) FPGOutput.add(L);
+  FPGOutput.add(RegionLine(FTry.back(), 'C'));
+  FPGOutput.add(RegionLine(FTry.back(), 'E'));
+}
+
+void TOracleToPostGre::StripRegions(int From, const TTry& Try) {
+  const std::string Start = RegionLine(Try, 'O'), Handler = RegionLine(Try, 'C'), End = RegionLine(Try, 'E');
+  std::vector<std::string> Kept;
+  bool Any = false;
+  for (int I = From; I < FPGOutput.count(); ++I) {
+    const std::string& L = FPGOutput[I];
+    if (L == Start || L == Handler || L == End) Any = true;
+    else Kept.push_back(L);
+  }
+  if (!Any) return;
+  while (FPGOutput.count() > From) FPGOutput.remove(FPGOutput.count() - 1);
+  FPGOutput.addStrings(Kept);
+}
+
+void TOracleToPostGre::ResolveRegions(int From, TTry& Try) {
+  const std::string Prefix = RegionLine(Try, ' ').substr(0, Try.N.size() + 2);
+  std::vector<std::string> Lines;
+  for (int I = From; I < FPGOutput.count(); ++I) Lines.push_back(FPGOutput[I]);
+  // The regions of one try do not nest, but for a compound statement written whole in one (a CASE, a loop over
+  // a declared cursor, a block with declarations), whose statements have regions of their own.
+  struct TOpen {
+    std::vector<std::size_t> Kinds;
+    bool Plsql = false, Sql = false;
+  };
+  std::vector<TOpen> Open;
+  std::vector<bool> Dropped(Lines.size(), false);
+  const std::string Flag = "kvz_pl" + Try.N;
+  for (std::size_t I = 0; I < Lines.size(); ++I) {
+    std::string& L = Lines[I];
+    if (L.size() != Prefix.size() + 1 || L.compare(0, Prefix.size(), Prefix) != 0) continue;
+    const char What = L.back();
+    if (What == 'O') {
+      Open.emplace_back();
+      L = "BEGIN";
+    } else if (What == 'P' || What == 'S') {
+      if (Open.empty()) {
+        Dropped[I] = true;
+        continue;
+      }
+      Open.back().Kinds.push_back(I);
+      (What == 'P' ? Open.back().Plsql : Open.back().Sql) = true;
+    } else if (What == 'E') {
+      L = "END;";
+    } else if (What == 'C' && !Open.empty()) {
+      const TOpen R = Open.back();
+      Open.pop_back();
+      // A region whose statements are of both kinds tells which one failed by the try's flag, set before each.
+      const bool Mixed = R.Plsql && R.Sql;
+      for (const std::size_t K : R.Kinds) {
+        if (Mixed) Lines[K] = Flag + " := " + (Lines[K].back() == 'P' ? "true" : "false") + ";";
+        else Dropped[K] = true;
+      }
+      std::string Keep = R.Plsql && !Mixed ? KeepPlsqlError(Try) : KeepError(Try);
+      if (Mixed) {
+        Try.KindVar = true;
+        Keep.insert(Keep.rfind(" EXIT "),
+                    " IF kvz_err" + Try.N + " = '22P02' AND " + Flag + " THEN kvz_err" + Try.N + " := '22018'; END IF;");
+      }
+      L = "EXCEPTION WHEN OTHERS THEN " + Keep;
+    }
+  }
+  while (FPGOutput.count() > From) FPGOutput.remove(FPGOutput.count() - 1);
+  for (std::size_t I = 0; I < Lines.size(); ++I)
+    if (!Dropped[I]) FPGOutput.add(Lines[I]);
+  // The variables the regions came to need.
+  std::string More;
+  if (Try.IfVar) More += " kvz_if" + Try.N + " boolean;";
+  if (Try.BoundVars) More += " kvz_lo" + Try.N + " integer; kvz_hi" + Try.N + " integer;";
+  if (Try.KindVar) More += " " + Flag + " boolean;";
+  if (!More.empty() && Try.DeclAt >= 0) FPGOutput.setStrings(Try.DeclAt, FPGOutput[Try.DeclAt] + More);
+}
+
+bool TOracleToPostGre::MayChangeData(const XmlNode& aNode) const {
+  std::vector<XmlNode> ToRead{aNode};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    const std::string Name = N.name();
+    if (Name == "statement") {
+      const TKindText Type(NodeAttribute(N, "type"));
+      for (const char* Kind : {"sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
+                               "sstplsql_execimmestmt", "sstplsql_forallstmt", "sst_pragma"})
+        if (Type == std::string_view(Kind)) return true;
+    } else if (Name == "functionCall") {
+      // Oracle's own functions change nothing; its two procedures ordinary code calls neither.
+      const std::string Called = Upper(ChildText(N.firstChild("functionName"), "full_name"));
+      if (!IsOracleBuiltIn(Called) && Called != "RAISE_APPLICATION_ERROR" && Called != "DBMS_OUTPUT.PUT_LINE")
+        return true;
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+  }
+  return false;
+}
+
+bool TOracleToPostGre::CannotFail(const XmlNode& Cond) const {
+  // The kind of an operand that reads without failing: N a number, T a text, D a date; 0 for any other.
+  const auto KindOfOperand = [&](const XmlNode& E) -> char {
+    const std::string T = NodeAttribute(E, "expr_type");
+    if (T == "simple_constant_t") {
+      const XmlNode CE = E.firstChild("constant_expr");
+      const std::string V = Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"));
+      if (IsNumberText(V)) return 'N';
+      return V.size() >= 2 && V.front() == '\'' && V.back() == '\'' ? 'T' : 0;
+    }
+    if (T != "simple_object_name_t") return 0;
+    const auto It = FDeclaredTypes.find(ExprName(E));
+    if (It == FDeclaredTypes.end()) return 0;
+    const std::string U = Upper(NoBlanks(It->second));
+    if (StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR")) return 'T';
+    switch (KindOf(E)) {
+      case ValueKind::Number: return 'N';
+      case ValueKind::Date: return 'D';
+      default: return 0;
+    }
+  };
+  std::vector<XmlNode> ToRead{Cond};
+  while (!ToRead.empty()) {
+    const XmlNode C = ToRead.back();
+    ToRead.pop_back();
+    if (!C) return false;
+    const std::string T = NodeAttribute(C, "expr_type");
+    if (T == "logical_and_t" || T == "logical_or_t") {
+      const XmlNode B = C.firstChild("binary_expr");
+      ToRead.push_back(B.firstChild("first_expr"));
+      ToRead.push_back(B.firstChild("second_expr"));
+    } else if (T == "logical_not_t") {
+      ToRead.push_back(C.firstChild("not_expr").firstChild("first_expr"));
+    } else if (T == "parenthesis_t") {
+      ToRead.push_back(C.firstChild("parenthesis_expr").firstChild("first_expr"));
+    } else if (T == "null_t") {
+      const XmlNode E = C.firstChild("null_expr").firstChild("first_expr");
+      if (NodeAttribute(E, "expr_type") != "simple_object_name_t" || !FDeclaredTypes.count(ExprName(E))) return false;
+    } else if (T == "simple_comparison_t") {
+      const XmlNode E = C.firstChild("comparison_expr");
+      const char L = KindOfOperand(E.firstChild("first_expr")), R = KindOfOperand(E.firstChild("second_expr"));
+      if (L == 0 || L != R) return false;
+    } else if (T == "simple_object_name_t") {
+      const auto It = FDeclaredTypes.find(ExprName(C));
+      if (It == FDeclaredTypes.end() || Upper(Trim(It->second)) != "BOOLEAN") return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TOracleToPostGre::PlsqlExpressionStatement(const XmlNode& aNode) {
@@ -663,21 +887,30 @@ void TOracleToPostGre::PerformForAllStmt(const XmlNode& aNode) {
   const XmlNode F = aNode.firstChild("forall_statement");
   if (!F) return;
   const std::string Index = ChildText(F.firstChild("index_name"), "full_name");
-  TStringResult Bounds;
+  TStringResult Bounds, Lo, Hi;
+  std::string LoPG, HiPG;
   if (const XmlNode B = F.firstChild("bounds_clause")) {
-    const XmlNode Lo = B.firstChild("lower_bound"), Hi = B.firstChild("upper_bound");
-    if (Lo && Hi) {
-      const TStringResult L = GetExpression(Lo, false), H = GetExpression(Hi, false);
-      Bounds = {L.Ora + ".." + H.Ora, L.PG + ".." + H.PG};
+    const XmlNode LoNode = B.firstChild("lower_bound"), HiNode = B.firstChild("upper_bound");
+    if (LoNode && HiNode) {
+      Lo = GetExpression(LoNode, false);
+      Hi = GetExpression(HiNode, false);
+      Bounds = {Lo.Ora + ".." + Hi.Ora, Lo.PG + ".." + Hi.PG};
+      LoPG = Lo.PG;
+      HiPG = Hi.PG;
     }
   }
   // Each execution of the statement is a statement of its own: one that fails undoes its own work alone.
   FOraOutput.add("FORALL " + Index + " IN " + Bounds.Ora);
+  if (!FTry.empty() && !LoPG.empty()) {
+    std::tie(LoPG, HiPG) = ProtectedBounds(Lo, Hi);
+    Bounds.PG = LoPG + ".." + HiPG;
+  }
   FPGOutput.add("FOR " + Index + " IN " + Bounds.PG + " LOOP");
   if (const XmlNode S = F.firstChild("statement")) WalkStatement(S);
   else FOraOutput.add(";");
   FPGOutput.add("END LOOP;");
   FForAllEnded = true;
+  FWroteOwnRegions = !FTry.empty();
 }
 
 // --- declarations and assignments -----------------------------------------------------------------------------

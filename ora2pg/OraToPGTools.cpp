@@ -341,32 +341,77 @@ void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::str
 }
 
 void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
+  if (!FTry.empty()) return WalkProtectedList(aNode);
   for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling())
     if (N.isElement()) WalkStatement(N);
 }
 
 void TOracleToPostGre::WalkStatement(const XmlNode& N) {
-  {
-    // Inside the body of a block with handlers every statement that can fail keeps its error and leaves the body
-    // (PerformBlockWithLabelStmt); a compound statement is protected as a whole for its own conditions, its
-    // statements each on their own.
-    if (FTry.empty() || !ProtectedStatement(N)) {
-      PerformStmt(N, true);
-      return;
+  if (FTry.empty()) return PerformStmt(N, true);
+  // A statement standing alone in the body of a block with handlers (a FORALL's): a list of one.
+  int Open = -1;
+  WalkProtected(N, Open);
+  if (Open >= 0) CloseRegion(Open);
+}
+
+void TOracleToPostGre::CloseRegion(int& Open) {
+  FPGOutput.add(RegionLine(FTry.back(), 'C'));
+  FPGOutput.add(RegionLine(FTry.back(), 'E'));
+  Open = -1;
+}
+
+void TOracleToPostGre::WalkProtectedList(const XmlNode& aNode) {
+  int Open = FAdoptOpen;  // first line of the region still open, -1 for none
+  FAdoptOpen = -1;
+  for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling())
+    if (N.isElement()) WalkProtected(N, Open);
+  if (Open >= 0) CloseRegion(Open);
+}
+
+void TOracleToPostGre::WalkProtected(const XmlNode& N, int& Open) {
+  const TTry Try = FTry.back();
+  // Statements that cannot fail (NULL, CONTINUE, an EXIT without a condition, declarations) stand where they
+  // are, inside the open region or not.
+  if (!ProtectedStatement(N)) return PerformStmt(N, true);
+  const int At = FPGOutput.count(), OraAt = FOraOutput.count(), Writes = FWrites + FKeptByRegion;
+  FOwnRegions = MayChangeData(N);
+  FWroteOwnRegions = false;
+  PerformStmt(N, true);
+  FOwnRegions = false;
+  const bool Own = std::exchange(FWroteOwnRegions, false);
+  if (FPGOutput.count() == At) return;
+  // Row locks, like data, go with the undoing of the region that took them.
+  bool Locks = false;
+  for (int I = At; I < FPGOutput.count() && !Locks; ++I)
+    Locks = ContainsNoCase(FPGOutput[I], " FOR UPDATE") || ContainsNoCase(FPGOutput[I], " FOR SHARE") ||
+            ContainsNoCase(FPGOutput[I], " FOR NO KEY UPDATE") || ContainsNoCase(FPGOutput[I], " FOR KEY SHARE");
+  const bool Changes = FWrites + FKeptByRegion != Writes || Locks;
+  if (Changes && Own) {
+    // Its statements have their regions; the open region ends before it, or goes on into its first one.
+    if (Open >= 0) {
+      if (FPGOutput[At] == RegionLine(Try, 'O')) {
+        FPGOutput.remove(At);
+      } else {
+        FPGOutput.insert(At, RegionLine(Try, 'E'));
+        FPGOutput.insert(At, RegionLine(Try, 'C'));
+      }
+      Open = -1;
     }
-    const int At = FPGOutput.count(), OraAt = FOraOutput.count();
-    PerformStmt(N, true);
-    if (FPGOutput.count() == At) return;
-    FPGOutput.insert(At, "BEGIN");
-    // An error of a query, or of a routine called, is SQL's (or the routine's own) error.
-    bool Query = false;
-    for (int I = OraAt; I < FOraOutput.count() && !Query; ++I) Query = ContainsNoCase(FOraOutput[I], "SELECT");
-    for (int I = At; I < FPGOutput.count() && !Query; ++I)
-      Query = ContainsNoCase(FPGOutput[I], ".KVZ_RESULT FROM") || ContainsNoCase(FPGOutput[I], "PERFORM ");
-    FPGOutput.add("EXCEPTION WHEN OTHERS THEN " +
-                  (!Query && PlsqlExpressionStatement(N) ? KeepPlsqlError(FTry.back()) : KeepError(FTry.back())));
-    FPGOutput.add("END;");
+    return;
   }
+  // Nothing of it to undo: it rides whole in one region.
+  if (!Changes) StripRegions(At, Try);
+  // An error of a query, or of a routine called, is SQL's (or the routine's own) error.
+  bool Query = false;
+  for (int I = OraAt; I < FOraOutput.count() && !Query; ++I) Query = ContainsNoCase(FOraOutput[I], "SELECT");
+  for (int I = At; I < FPGOutput.count() && !Query; ++I)
+    Query = ContainsNoCase(FPGOutput[I], ".KVZ_RESULT FROM") || ContainsNoCase(FPGOutput[I], "PERFORM ");
+  FPGOutput.insert(At, RegionLine(Try, !Query && PlsqlExpressionStatement(N) ? 'P' : 'S'));
+  if (Open < 0) {
+    FPGOutput.insert(At, RegionLine(Try, 'O'));
+    Open = At;
+  }
+  if (Changes) CloseRegion(Open);
 }
 
 void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) {
@@ -384,6 +429,8 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
       Type == "sstinsert_multi" || Type == "sstplsql_execimmestmt" || Type == "sst_pragma")
     ++FWrites;
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
+  // A cursor opened in a region that is then undone is closed with it.
+  if (Type == "sst_openstmt" || Type == "sst_openforstmt") ++FKeptByRegion;
   if (Type == "sst_closestmt") return PerformCloseStmt(aNode);
   if (Type == "sst_exitstmt") return PerformExitStmt(aNode);
   if (Type == "sst_block_with_label") return PerformBlockWithLabelStmt(aNode);

@@ -57,7 +57,7 @@ public:
   // The walk and its dispatch.
   void ParcurgeStatements(const pf::xml::XmlNode& aNode);
   void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
-  // One statement of a list, protected when it stands in the body of a block with handlers.
+  // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
   void PerformRaise(const pf::xml::XmlNode& aNode);
@@ -340,6 +340,8 @@ private:
   // The body of a block with handlers being written: its label and the number of its variables.
   struct TTry {
     std::string Label, N;
+    int DeclAt = -1;  // the line declaring its variables, which takes those its regions come to need
+    bool IfVar = false, BoundVars = false, KindVar = false;
   };
   std::vector<TTry> FTry;
   int FTryCount = 0;
@@ -349,6 +351,37 @@ private:
   // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
   static std::string KeepPlsqlError(const TTry& Try);
   static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
+  // A subtransaction is opened only where a handler could see its undoing: each statement that may change data
+  // runs in a protected region of its own, the statements before it that change none riding in the same region; a
+  // trailing run of those has one region. PL/pgSQL does not undo variables, so their work needs no region of its
+  // own. Regions are written as placeholder lines of the try (RegionLine) until its body is complete: a compound
+  // statement found to change no data rides whole in one region, its inner regions dropped (StripRegions);
+  // ResolveRegions then writes them out with the handler their statements' kinds need.
+  void WalkProtectedList(const pf::xml::XmlNode& aNode);
+  // One statement of such a list; Open is the first line of the region still open (-1 for none).
+  void WalkProtected(const pf::xml::XmlNode& N, int& Open);
+  void CloseRegion(int& Open);
+  // The PostgreSQL texts of a loop's bounds: in a region of their own, read into the try's variables, unless both
+  // are integer literals.
+  std::pair<std::string, std::string> ProtectedBounds(const TStringResult& Lo, const TStringResult& Hi);
+  static std::string RegionLine(const TTry& Try, char What);
+  void StripRegions(int From, const TTry& Try);
+  void ResolveRegions(int From, TTry& Try);
+  // Whether a statement may change data, as far as its tree tells before it is written (a hint for the writers of
+  // compound statements; FWrites tells for sure once written).
+  bool MayChangeData(const pf::xml::XmlNode& aNode) const;
+  // A PL/SQL condition that cannot raise: comparisons and NULL tests of the routine's variables and literals of
+  // the same kind, joined by AND, OR and NOT.
+  bool CannotFail(const pf::xml::XmlNode& Cond) const;
+  // Lines that read a condition or bounds into the try's variables, in a region of their own; Query when they
+  // hold a query (whose error is SQL's).
+  void ProtectedLines(const std::vector<std::string>& Lines, bool Query);
+  // Set by the list walker for a compound statement that may change data: its writer protects its own conditions
+  // and bounds and leaves its statements to their own regions (FWroteOwnRegions, once written).
+  bool FOwnRegions = false;
+  bool FWroteOwnRegions = false;
+  int FAdoptOpen = -1;  // a region the next list walked continues (a WHILE condition's)
+  int FKeptByRegion = 0;  // statements written that change no data but lose their work with an undone region
   // The statements of one exception handler.
   void WriteHandlerStatements(const pf::xml::XmlNode& List);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);

@@ -178,11 +178,25 @@ std::string ProtectedPlsql(const std::string& Lines, int N = 1) {
   return P;
 }
 
-// The variables of a block with handlers, its protected body, and the handlers chosen by raising the kept error.
-std::string KeptErrors(int N = 1) {
+// A region holding statements of both kinds: each sets the block's flag first, which tells the handler whether
+// a PL/SQL expression failed.
+std::string ProtectedMixed(const std::string& Lines, int N = 1) {
+  const std::string n = std::to_string(N);
+  std::string P = Protected(Lines, N);
+  P.insert(P.rfind(" EXIT kvz_try"),
+           " IF kvz_err" + n + " = '22P02' AND kvz_pl" + n + " THEN kvz_err" + n + " := '22018'; END IF;");
+  return P;
+}
+std::string Plsql(bool Is, int N = 1) {
+  return "kvz_pl" + std::to_string(N) + " := " + (Is ? "true" : "false") + ";\r\n";
+}
+
+// The variables of a block with handlers (and those its regions came to need), its protected body, and the
+// handlers chosen by raising the kept error.
+std::string KeptErrors(int N = 1, const std::string& More = "") {
   const std::string n = std::to_string(N);
   return "kvz_err" + n + " text; kvz_msg" + n + " text; kvz_det" + n + " text; kvz_sch" + n + " text; kvz_con" + n +
-         " text;\r\n";
+         " text;" + More + "\r\n";
 }
 std::string HandlersChosen(int N = 1) {
   const std::string n = std::to_string(N);
@@ -212,22 +226,30 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
   const auto CallMarked = [](const std::string& Line) {
     return "--<call of p under an exception handler (an error it raises would undo its work)> line " + Line + "\r\n";
   };
+  // A statement that changes no data rides in the region of the next one that may (or of the run it ends): the
+  // query loop, the loop of FETCHes and the OPEN share one. Conditions of branches whose statements have regions
+  // of their own are read in a region before the IF; a compound statement kept whole (CASE) holds its regions.
   EXPECT_EQ(t.pg,
-            "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
-                Protected("IF  a = 1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSIF  \r\n a = 2\r\nTHEN \r\n" +
-                          Protected(CallMarked("2") + "PERFORM p(2);\r\n") + "ELSE  \r\n" +
-                          ProtectedPlsql("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\n") +
-                // The rows of the query loop are computed a hundred at a time, each hundred protected.
-                Protected("DECLARE kvz_rows1 refcursor; kvz_left1 integer := 0; kvz_at1 integer := 0;\r\nBEGIN\r\n" +
-                          Protected("OPEN kvz_rows1 SCROLL FOR WITH kvz_rows AS MATERIALIZED (\r\nSELECT id\r\n"
-                                    "FROM t\r\n) SELECT * FROM kvz_rows;\r\n") +
-                          "LOOP\r\nIF kvz_left1 = 0 THEN\r\n" +
-                          Protected("MOVE FORWARD 100 FROM kvz_rows1;\r\nGET DIAGNOSTICS kvz_left1 = ROW_COUNT;\r\n") +
-                          "MOVE ABSOLUTE kvz_at1 FROM kvz_rows1;\r\nkvz_at1 := kvz_at1 + kvz_left1;\r\nEND IF;\r\n"
-                          "FETCH kvz_rows1 INTO r;\r\nEXIT WHEN NOT FOUND;\r\nkvz_left1 := kvz_left1 - 1;\r\n" +
-                          ProtectedPlsql("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\nCLOSE kvz_rows1;\r\nEND;\r\n") +
-                Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
-                Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
+            "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors(1, " kvz_if1 boolean; kvz_pl1 boolean;") +
+                "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" + ProtectedPlsql("kvz_if1 := ( a = 1) IS TRUE;\r\n") +
+                "IF kvz_if1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSE\r\n" +
+                ProtectedPlsql("kvz_if1 := ( a = 2) IS TRUE;\r\n") + "IF kvz_if1\r\nTHEN \r\n" +
+                Protected(CallMarked("2") + "PERFORM p(2);\r\n") + "ELSE  \r\n" +
+                ProtectedPlsql("KVZ_Result :=  3;\r\nRETURN;\r\n") + "END IF;\r\nEND IF;\r\n" +
+                // The rows of the query loop are computed a hundred at a time.
+                ProtectedMixed(Plsql(false) + "DECLARE kvz_rows1 refcursor; kvz_left1 integer := 0; kvz_at1 integer := 0;"
+                               "\r\nBEGIN\r\n" + Plsql(false) +
+                               "OPEN kvz_rows1 SCROLL FOR WITH kvz_rows AS MATERIALIZED (\r\nSELECT id\r\n"
+                               "FROM t\r\n) SELECT * FROM kvz_rows;\r\nLOOP\r\nIF kvz_left1 = 0 THEN\r\n" +
+                               Plsql(false) +
+                               "MOVE FORWARD 100 FROM kvz_rows1;\r\nGET DIAGNOSTICS kvz_left1 = ROW_COUNT;\r\n"
+                               "MOVE ABSOLUTE kvz_at1 FROM kvz_rows1;\r\nkvz_at1 := kvz_at1 + kvz_left1;\r\nEND IF;\r\n"
+                               "FETCH kvz_rows1 INTO r;\r\nEXIT WHEN NOT FOUND;\r\nkvz_left1 := kvz_left1 - 1;\r\n" +
+                               Plsql(true) + "EXIT  WHEN  r.id > 3;\r\nEND LOOP;\r\nCLOSE kvz_rows1;\r\nEND;\r\n" +
+                               Plsql(false) + "LOOP\r\n" + Plsql(false) + "FETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n" +
+                               Plsql(false) + "OPEN c;\r\n") +
+                // A cursor opened in a region that is undone is closed with it: OPEN ends its region.
+                Protected("CLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
                           "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
                 Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
@@ -662,15 +684,15 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
       "DECLARE\n  e_late EXCEPTION;\nBEGIN\n  IF x > 1 THEN RAISE e_late; END IF;\n  RAISE ZERO_DIVIDE;\n"
       "  DBMS_OUTPUT.PUT_LINE('n=' || x);\n  RAISE_APPLICATION_ERROR(-20001, 'too late');\n"
       "EXCEPTION\n  WHEN e_late OR DUP_VAL_ON_INDEX THEN NULL;\nEND;");
+  // None of them changes data: one region, its statements of both kinds.
   EXPECT_EQ(t.pg,
-            "DO $$\r\nDECLARE\r\n" + KeptErrors() + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
-                ProtectedPlsql("IF  x > 1\r\nTHEN  \r\n" +
-                          Protected("RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\n") +
-                          "END IF;\r\n") +
-                Protected("RAISE division_by_zero;\r\n") +
-                Protected("RAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") + ",'');\r\n") +
-                Protected("RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || "
-                          "(-20001)::text;\r\n") +
+            "DO $$\r\nDECLARE\r\n" + KeptErrors(1, " kvz_pl1 boolean;") + "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" +
+                ProtectedMixed(Plsql(true) + "IF  x > 1\r\nTHEN  \r\n" + Plsql(false) +
+                               "RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\nEND IF;\r\n" +
+                               Plsql(false) + "RAISE division_by_zero;\r\n" + Plsql(false) +
+                               "RAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") + ",'');\r\n" + Plsql(false) +
+                               "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || "
+                               "(-20001)::text;\r\n") +
                 HandlersChosen() + "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\n"
                 "END;\r\nEND IF;\r\nEND $$;\r\n");
   EXPECT_NE(t.ora.find("e_late EXCEPTION;"), std::string::npos);
