@@ -36,6 +36,9 @@ protected:
 };
 
 const std::string kRows = "SELECT string_agg(coalesce(s, n::text), ',' ORDER BY coalesce(s, n::text)) FROM res";
+// The same, numbers as Oracle shows them (without the zeros of a quotient's scale).
+const std::string kRowsShown =
+    "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',' ORDER BY coalesce(s, trim_scale(n)::text)) FROM res";
 
 // Oracle binds a call by the declaration: an omitted argument takes its default (evaluated at the call), a named
 // one goes to its parameter, an OUT parameter starts NULL whatever the caller's variable held.
@@ -177,6 +180,59 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "BEGIN\n  BEGIN\n    INSERT INTO res (s) VALUES ('in');\n    RAISE TOO_MANY_ROWS;\n  EXCEPTION\n"
        "    WHEN TOO_MANY_ROWS THEN\n      NULL;\n  END;\n  INSERT INTO res (s) VALUES ('after');\nEND;",
        kRows, "after,in"},
+      // Statements that change no data share a region with the next that does: a failure undoes that one alone.
+      {"an INSERT ... SELECT failing at its second row",
+       "BEGIN\n  INSERT INTO res (s) VALUES ('before');\n  INSERT INTO res (n) SELECT 10 / (id - 2) FROM emp;\n"
+       "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "before,zero"},
+      {"a variable set before a failing INSERT",
+       "DECLARE\n  v VARCHAR2(10) := 'x';\nBEGIN\n  v := 'set';\n  INSERT INTO u (id, v) VALUES (1, 'dup');\n"
+       "  v := 'after';\nEXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n    INSERT INTO res (s) VALUES (v);\nEND;",
+       kRows, "set"},
+      {"a loop of assignments failing at its third turn",
+       "DECLARE\n  n NUMBER := 0;\nBEGIN\n  INSERT INTO res (s) VALUES ('before');\n  FOR i IN 1..5 LOOP\n"
+       "    n := n + 10 / (3 - i);\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (n) VALUES (n);\nEND;",
+       kRowsShown, "15,before"},
+      {"a condition failing in a loop that writes",
+       "BEGIN\n  FOR i IN 1..4 LOOP\n    IF 6 / (3 - i) > 0 THEN\n      INSERT INTO res (n) VALUES (i);\n    END IF;\n"
+       "  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "1,2,zero"},
+      {"an ELSIF condition failing",
+       "DECLARE\n  n NUMBER := 0;\nBEGIN\n  INSERT INTO res (s) VALUES ('a');\n  IF n > 0 THEN\n"
+       "    INSERT INTO res (s) VALUES ('b');\n  ELSIF 1 / n > 0 THEN\n    INSERT INTO res (s) VALUES ('c');\n"
+       "  ELSE\n    INSERT INTO res (s) VALUES ('d');\n  END IF;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "a,zero"},
+      {"a NULL bound of a loop that writes",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  INSERT INTO res (s) VALUES ('a');\n  FOR i IN 1..n LOOP\n"
+       "    INSERT INTO res (n) VALUES (i);\n  END LOOP;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+       "    INSERT INTO res (s) VALUES ('value');\nEND;",
+       kRows, "a,value"},
+      {"a WHILE loop writing until its body fails",
+       "DECLARE\n  i NUMBER := 0;\nBEGIN\n  WHILE i < 5 LOOP\n    i := i + 1;\n    INSERT INTO res (n) VALUES (10 / (3 - i));\n"
+       "  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero ' || i);\nEND;",
+       kRowsShown, "10,5,zero 3"},
+      {"a nested handled block in a loop",
+       "BEGIN\n  FOR i IN 1..3 LOOP\n    BEGIN\n      INSERT INTO res (n) VALUES (i);\n      INSERT INTO u (id, v) VALUES (i, 'x');\n"
+       "    EXCEPTION\n      WHEN DUP_VAL_ON_INDEX THEN\n        INSERT INTO res (s) VALUES ('dup ' || i);\n    END;\n"
+       "  END LOOP;\n  INSERT INTO res (s) VALUES ('end');\nEND;",
+       kRows, "1,2,3,dup 1,end"},
+      {"a cursor opened before a failing statement stays open",
+       "DECLARE\n  CURSOR c IS SELECT ename FROM emp ORDER BY id;\n  v VARCHAR2(20);\nBEGIN\n  OPEN c;\n  v := 'x';\n"
+       "  INSERT INTO u (id, v) VALUES (1, 'dup');\nEXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n    FETCH c INTO v;\n"
+       "    CLOSE c;\n    INSERT INTO res (s) VALUES (v);\nEND;",
+       kRows, "Smith"},
+      // A region of both kinds tells which one failed: a PL/SQL expression raises VALUE_ERROR, SQL INVALID_NUMBER.
+      {"a PL/SQL conversion failing beside SQL",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  n := 1;\n  n := TO_NUMBER('x1');\n  INSERT INTO res (n) VALUES (n);\nEXCEPTION\n"
+       "  WHEN INVALID_NUMBER THEN\n    INSERT INTO res (s) VALUES ('invalid');\n  WHEN VALUE_ERROR THEN\n"
+       "    INSERT INTO res (s) VALUES ('value');\nEND;",
+       kRows, "value"},
+      {"a SQL conversion failing beside PL/SQL",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  n := 1;\n  SELECT TO_NUMBER('x1') INTO n FROM dual;\n  n := n + 1;\n"
+       "  INSERT INTO res (n) VALUES (n);\nEXCEPTION\n  WHEN INVALID_NUMBER THEN\n    INSERT INTO res (s) VALUES ('invalid');\n"
+       "  WHEN VALUE_ERROR THEN\n    INSERT INTO res (s) VALUES ('value');\nEND;",
+       kRows, "invalid"},
   });
   // A called routine's work before its error stays in Oracle when the caller handles the error; PostgreSQL undoes
   // it with the call: such a call is marked.
@@ -233,6 +289,73 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
 }
 
 // MERGE inserts no row that ON matches, tested against the target as the statement found it.
+// A handled block opens a subtransaction only around a statement that may change data: a call uses one
+// transaction id per change it makes, none for the statements around (nested subtransactions would take one each
+// too). The ids given out while the call ran lie between those of two rows written around it, each in a
+// subtransaction of its own; the call's are those still in progress, outside the snapshot's list of other
+// transactions, and undone by the rollback of the test's savepoint.
+TEST_F(CallsOnServerTest, AHandledBlockUsesATransactionIdPerChangeOnly) {
+  const auto IdOfRowWritten = [&](const std::string& Mark) {
+    c_.executeDirect("SAVEPOINT probe");
+    c_.executeDirect("INSERT INTO res (s) VALUES ('" + Mark + "')");
+    c_.executeDirect("RELEASE SAVEPOINT probe");
+    return Scalar("SELECT xmin::text FROM res WHERE s = '" + Mark + "'");
+  };
+  const auto Handled = [](const std::string& Declare, const std::string& Body) {
+    return "DECLARE\n  n NUMBER := 0;\n  v NUMBER;\n  i NUMBER := 0;\n" + Declare + "BEGIN\n" + Body +
+           "EXCEPTION\n  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('failed');\nEND;";
+  };
+  struct Shape {
+    const char* Name;
+    std::string Oracle;
+    int Ids;
+  };
+  const Shape Shapes[] = {
+      {"a loop of inserts", Handled("", "  FOR k IN 1..50 LOOP\n    INSERT INTO res (n) VALUES (k);\n  END LOOP;\n"), 50},
+      {"a loop of assignments and inserts",
+       Handled("", "  FOR k IN 1..50 LOOP\n    v := k * 2;\n    n := n + v;\n    INSERT INTO res (n) VALUES (v);\n"
+                   "  END LOOP;\n"),
+       50},
+      {"a loop of updates under a condition",
+       Handled("", "  FOR k IN 1..n + 50 LOOP\n    IF MOD(k, 2) = 0 THEN\n"
+                   "      UPDATE emp SET sal = sal + 1 WHERE id = 1;\n    END IF;\n  END LOOP;\n"),
+       25},
+      {"a loop of assignments, then one insert",
+       Handled("", "  FOR k IN 1..500 LOOP\n    n := n + 10 / k;\n    EXIT WHEN n > 10000;\n  END LOOP;\n"
+                   "  INSERT INTO res (n) VALUES (n);\n"),
+       1},
+      {"a WHILE loop of inserts",
+       Handled("", "  WHILE i < 50 LOOP\n    i := i + 1;\n    INSERT INTO res (n) VALUES (i);\n  END LOOP;\n"), 50},
+      {"a query loop of updates",
+       Handled("", "  FOR r IN (SELECT id FROM emp) LOOP\n    UPDATE emp SET sal = sal + 1 WHERE id = r.id;\n"
+                   "  END LOOP;\n"),
+       3},
+      {"a loop of handled blocks",
+       Handled("", "  FOR k IN 1..20 LOOP\n    BEGIN\n      v := k;\n      INSERT INTO res (n) VALUES (v);\n"
+                   "    EXCEPTION\n      WHEN DUP_VAL_ON_INDEX THEN\n        NULL;\n    END;\n  END LOOP;\n"),
+       20},
+  };
+  for (const Shape& S : Shapes) {
+    SCOPED_TRACE(S.Name);
+    const std::string PG = g_TranslateOraSqlToPG(S.Oracle);
+    ASSERT_NE(PG, S.Oracle + "\r\n") << "the translator gave the text back";
+    c_.executeDirect("SAVEPOINT one_shape");
+    const std::string From = IdOfRowWritten("start");
+    Execute(PG);
+    EXPECT_EQ(Scalar("SELECT count(*)::text FROM res WHERE s = 'failed'"), "0") << PG;
+    const std::string To = IdOfRowWritten("end");
+    const std::string Taken =
+        Scalar("SELECT coalesce(string_agg(x::text, ','), '') FROM generate_series(" + From + "::bigint + 1, " + To +
+               "::bigint - 1) x WHERE pg_xact_status(x::text::xid8) = 'in progress' AND x::text::xid8 NOT IN "
+               "(SELECT pg_snapshot_xip(pg_current_snapshot()))");
+    c_.executeDirect("ROLLBACK TO SAVEPOINT one_shape");
+    EXPECT_EQ(Scalar("SELECT count(*)::text FROM unnest(string_to_array('" + Taken +
+                     "', ',')::bigint[]) x WHERE pg_xact_status(x::text::xid8) = 'aborted'"),
+              std::to_string(S.Ids))
+        << PG;
+  }
+}
+
 TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
   const std::string Rows = "SELECT string_agg(id || ':' || coalesce(ename, '-') || ':' || coalesce(sal, 0), ',' "
                            "ORDER BY id, ename, sal) FROM tgt";
