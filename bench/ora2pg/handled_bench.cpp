@@ -1,0 +1,138 @@
+// ora2pg_handled_bench [rows]   (default 10000)
+//
+// Loops of inserts, updates and assignments over `rows` turns, each written without and with an exception handler,
+// translated by the translator built here (through a running parseragent) and run on the test server of
+// scripts/pg-cluster (PF_TEST_PG_*). For each: the best time per call of three (each call in a transaction of its
+// own, rolled back), the transaction ids the call took, and the protected regions of its translation. The
+// side-by-side of two translators is the same bench built over each (its figures are printed in one table form, so
+// that two runs compare line by line).
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/pg_bench.h"
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/os/ipc.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+pid_t spawnAgent(const std::string& folder) {
+  std::vector<std::string> args{KVZ_PARSERAGENT, "--folder", folder};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(folder, "ParserAgent"));
+  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return pid;
+}
+
+void exec(kvz_bench::Pq& pq, const std::string& sql) {
+  PGresult* r = PQexec(pq.C, sql.c_str());
+  const auto status = PQresultStatus(r);
+  const std::string error = PQresultErrorMessage(r);
+  PQclear(r);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(error + "\n" + sql);
+}
+
+long long scalar(kvz_bench::Pq& pq, const std::string& sql) {
+  PGresult* r = PQexec(pq.C, sql.c_str());
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+    const std::string error = PQresultErrorMessage(r);
+    PQclear(r);
+    throw std::runtime_error(error + "\n" + sql);
+  }
+  const long long v = std::atoll(PQgetvalue(r, 0, 0));
+  PQclear(r);
+  return v;
+}
+
+int count(const std::string& text, const std::string& word) {
+  int n = 0;
+  for (auto p = text.find(word); p != std::string::npos; p = text.find(word, p + word.size())) ++n;
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const std::string n = std::to_string(rows);
+  struct Shape {
+    const char* name;
+    std::string body;
+  };
+  const Shape shapes[] = {
+      {"inserts", "  FOR k IN 1.." + n + " LOOP\n    INSERT INTO bench_h (id, n) VALUES (k, k);\n  END LOOP;\n"},
+      {"assignment + insert",
+       "  FOR k IN 1.." + n + " LOOP\n    v := MOD(k, 7) + 1;\n    INSERT INTO bench_h (id, n) VALUES (k, v);\n  END LOOP;\n"},
+      {"updates", "  FOR k IN 1.." + n + " LOOP\n    UPDATE bench_h SET n = n + 1 WHERE id = k;\n  END LOOP;\n"},
+      {"inserts under IF",
+       "  FOR k IN 1.." + n + " LOOP\n    IF MOD(k, 2) = 0 THEN\n      INSERT INTO bench_h (id, n) VALUES (k, k);\n"
+       "    END IF;\n  END LOOP;\n"},
+      {"assignments", "  FOR k IN 1.." + n + " LOOP\n    v := v + MOD(k, 7);\n    w := w + 1;\n  END LOOP;\n"
+                      "  INSERT INTO bench_h (id, n) VALUES (0, v);\n"},
+  };
+
+  std::string pattern = (fs::temp_directory_path() / "ora2pg-handled-XXXXXX").string();
+  const std::string root = ::mkdtemp(pattern.data());
+  g_ParserExchangeFolder = root + "/exchange";
+  const pid_t agent = spawnAgent(g_ParserExchangeFolder);
+  int status = 0;
+  try {
+    using kvz_bench::Env;
+    kvz_bench::Pq pq("host=" + Env("PF_TEST_PG_HOST", "127.0.0.1") + " port=" + Env("PF_TEST_PG_PORT", "5432") +
+                     " user=" + Env("PF_TEST_PG_USER", "postgres") + " dbname=" +
+                     Env("PF_TEST_PG_DATABASE", "postgres") + " password=" + Env("PF_TEST_PG_PASSWORD", ""));
+    exec(pq, "DROP TABLE IF EXISTS bench_h; CREATE TABLE bench_h (id numeric, n numeric); CREATE INDEX ON bench_h (id)");
+    std::printf("%d turns per call; time per call best of 5 (ms), transaction ids per call, regions written\n", rows);
+    std::printf("%-22s %-8s %10s %8s %8s\n", "loop of", "handler", "ms", "xids", "regions");
+    for (const Shape& s : shapes) {
+      for (const bool handled : {false, true}) {
+        const std::string oracle = "DECLARE\n  v NUMBER := 0;\n  w NUMBER := 0;\nBEGIN\n" + s.body +
+                                   (handled ? "EXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\n" : "") + "END;";
+        const std::string pg = TranslateOraSqlToPG(oracle);
+        if (pg == oracle) throw std::runtime_error(std::string("no translation of ") + s.name);
+        long long ids = 0;
+        double ms = 1e300;
+        for (int run = 0; run < 5; ++run) {
+          exec(pq, "BEGIN");
+          // The rows the updates find, one each.
+          exec(pq, "INSERT INTO bench_h SELECT g, 0 FROM generate_series(1, " + n + ") g");
+          const long long first = scalar(pq, "SELECT pg_current_xact_id()::text::bigint");
+          ms = std::min(ms, kvz_bench::Millis([&] { exec(pq, pg); }, 1));
+          // The id of a row written in a subtransaction of its own: the next one given out after the call.
+          exec(pq, "SAVEPOINT probe; INSERT INTO bench_h VALUES (-1, -1)");
+          ids = scalar(pq, "SELECT xmin::text::bigint FROM bench_h WHERE id = -1") - first - 1;
+          exec(pq, "ROLLBACK");
+        }
+        std::printf("%-22s %-8s %10.1f %8lld %8d\n", s.name, handled ? "yes" : "no", ms, ids,
+                    count(pg, "EXCEPTION WHEN OTHERS THEN GET STACKED"));
+      }
+    }
+    exec(pq, "DROP TABLE bench_h");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    status = 1;
+  }
+  ::kill(agent, SIGTERM);
+  ::waitpid(agent, nullptr, 0);
+  fs::remove_all(root);
+  return status;
+}
