@@ -381,6 +381,11 @@ void TOracleToPostGre::PerformIfStmt(const XmlNode& aNode) {
 void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("case_expr");
   if (!C) return;
+  if (std::exchange(FOwnRegions, false) && !FTry.empty()) {
+    WriteCaseByBranchNumber(C);
+    FWroteOwnRegions = true;
+    return;
+  }
   WriteBoth("CASE ", "CASE ");
   // The selector of a simple CASE is kept, so its WHEN values compare with it as they do on Oracle.
   if (const XmlNode In = C.firstChild("input_expression")) {
@@ -400,6 +405,47 @@ void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
   if (const XmlNode L = C.firstChild("statement_list")) {
     WriteBoth("ELSE ", "ELSE ");
     ParcurgeStatements(L);
+  }
+  WriteBoth("END CASE;", "END CASE;");
+}
+
+// Branches whose statements have regions of their own: the branch taken is found first, in a region of its own,
+// as the number of its WHEN (Oracle evaluates the selector once and the WHENs in order, as a CASE expression
+// does); no branch and no ELSE raise CASE_NOT_FOUND there.
+void TOracleToPostGre::WriteCaseByBranchNumber(const XmlNode& C) {
+  TTry& Try = FTry.back();
+  Try.CaseVar = true;
+  const std::string Var = "kvz_case" + Try.N;
+  const XmlNode In = C.firstChild("input_expression");
+  const TStringResult Selector = In ? GetExpression(In, false) : TStringResult{};
+  std::vector<std::pair<XmlNode, TStringResult>> Whens;
+  std::string Choice = "CASE " + (In ? Selector.PG + " " : std::string());
+  bool Query = ContainsNoCase(Selector.Ora, "SELECT");
+  for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
+    if (W.name() != "when_then_clause") continue;
+    Whens.emplace_back(W, GetCondition(W.firstChild("search_expression")));
+    Choice += "WHEN " + Whens.back().second.PG + " THEN " + std::to_string(Whens.size()) + " ";
+    Query = Query || ContainsNoCase(Whens.back().second.Ora, "SELECT");
+  }
+  const XmlNode Else = C.firstChild("statement_list");
+  std::vector<std::string> Lines{Var + " := " + Choice + "END;"};
+  if (!Else)
+    Lines.push_back("IF " + Var + " IS NULL THEN RAISE EXCEPTION 'case not found' USING ERRCODE = 'case_not_found', "
+                    "HINT = 'CASE statement is missing ELSE part.'; END IF;");
+  ProtectedLines(Lines, Query);
+  FOraOutput.add("CASE ");
+  if (In) FOraOutput.add(Selector.Ora);
+  FPGOutput.add("CASE " + Var);
+  for (std::size_t I = 0; I < Whens.size(); ++I) {
+    FOraOutput.add("WHEN ");
+    FOraOutput.add(Whens[I].second.Ora);
+    FPGOutput.add("WHEN " + std::to_string(I + 1));
+    WriteBoth("THEN ", "THEN ");
+    if (const XmlNode L = Whens[I].first.firstChild("else_statement_list")) ParcurgeStatements(L);
+  }
+  if (Else) {
+    WriteBoth("ELSE ", "ELSE ");
+    ParcurgeStatements(Else);
   }
   WriteBoth("END CASE;", "END CASE;");
 }
@@ -755,6 +801,7 @@ void TOracleToPostGre::ResolveRegions(int From, TTry& Try) {
   std::string More;
   if (Try.IfVar) More += " kvz_if" + Try.N + " boolean;";
   if (Try.BoundVars) More += " kvz_lo" + Try.N + " integer; kvz_hi" + Try.N + " integer;";
+  if (Try.CaseVar) More += " kvz_case" + Try.N + " integer;";
   if (Try.KindVar) More += " " + Flag + " boolean;";
   if (!More.empty() && Try.DeclAt >= 0) FPGOutput.setStrings(Try.DeclAt, FPGOutput[Try.DeclAt] + More);
 }

@@ -334,6 +334,7 @@ private:
   void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
   void PerformCaseStmt(const pf::xml::XmlNode& aNode);
+  void WriteCaseByBranchNumber(const pf::xml::XmlNode& CaseExpr);
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
   void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
   void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
@@ -341,7 +342,7 @@ private:
   struct TTry {
     std::string Label, N;
     int DeclAt = -1;  // the line declaring its variables, which takes those its regions come to need
-    bool IfVar = false, BoundVars = false, KindVar = false;
+    bool IfVar = false, BoundVars = false, KindVar = false, CaseVar = false;
   };
   std::vector<TTry> FTry;
   int FTryCount = 0;

@@ -2,7 +2,7 @@
 //
 // Loops of inserts, updates and assignments over `rows` turns, each written without and with an exception handler,
 // translated by the translator built here (through a running parseragent) and run on the test server of
-// scripts/pg-cluster (PF_TEST_PG_*). For each: the best time per call of three (each call in a transaction of its
+// scripts/pg-cluster (PF_TEST_PG_*). For each: the best time per call of five (each call in a transaction of its
 // own, rolled back), the transaction ids the call took, and the protected regions of its translation. The
 // side-by-side of two translators is the same bench built over each (its figures are printed in one table form, so
 // that two runs compare line by line).

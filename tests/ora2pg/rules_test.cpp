@@ -228,9 +228,9 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
   };
   // A statement that changes no data rides in the region of the next one that may (or of the run it ends): the
   // query loop, the loop of FETCHes and the OPEN share one. Conditions of branches whose statements have regions
-  // of their own are read in a region before the IF; a compound statement kept whole (CASE) holds its regions.
+  // of their own are read in a region before the IF or CASE.
   EXPECT_EQ(t.pg,
-            "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors(1, " kvz_if1 boolean; kvz_pl1 boolean;") +
+            "DO $$\r\nDECLARE\r\nR RECORD;\r\n" + KeptErrors(1, " kvz_if1 boolean; kvz_case1 integer; kvz_pl1 boolean;") +
                 "BEGIN \r\n<<kvz_try1>>\r\nBEGIN\r\n" + ProtectedPlsql("kvz_if1 := ( a = 1) IS TRUE;\r\n") +
                 "IF kvz_if1\r\nTHEN  \r\n" + ProtectedPlsql("x := 1;\r\n") + "ELSE\r\n" +
                 ProtectedPlsql("kvz_if1 := ( a = 2) IS TRUE;\r\n") + "IF kvz_if1\r\nTHEN \r\n" +
@@ -252,8 +252,10 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                 Protected("CLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
                           "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
-                Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
-                          Protected(CallMarked("7") + "PERFORM p(0);\r\n") + "END CASE;\r\n") +
+                // The branch a CASE takes is found first, by the number of its WHEN.
+                ProtectedPlsql("kvz_case1 := CASE k WHEN 1 THEN 1 END;\r\n") + "CASE kvz_case1\r\nWHEN 1\r\nTHEN \r\n" +
+                Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
+                Protected(CallMarked("7") + "PERFORM p(0);\r\n") + "END CASE;\r\n" +
                 Protected("RAISE e_fail;\r\n") + HandlersChosen() +
                 "EXCEPTION WHEN no_data_found OR too_many_rows THEN\r\nPERFORM p(9);\r\nWHEN OTHERS THEN\r\nraise;\r\n"
                 "END;\r\nEND IF;\r\nEND $$;\r\n");

@@ -208,6 +208,16 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "    INSERT INTO res (n) VALUES (i);\n  END LOOP;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
        "    INSERT INTO res (s) VALUES ('value');\nEND;",
        kRows, "a,value"},
+      {"a CASE in a loop that writes, its WHEN failing",
+       "BEGIN\n  FOR i IN 1..4 LOOP\n    CASE\n      WHEN 6 / (3 - i) < 5 THEN\n        INSERT INTO res (n) VALUES (i);\n"
+       "      ELSE\n        INSERT INTO res (s) VALUES ('else ' || i);\n    END CASE;\n  END LOOP;\nEXCEPTION\n"
+       "  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "1,else 2,zero"},
+      {"a CASE without ELSE finding no branch",
+       "DECLARE\n  k NUMBER := 3;\nBEGIN\n  INSERT INTO res (s) VALUES ('a');\n  CASE k\n    WHEN 1 THEN\n"
+       "      INSERT INTO res (s) VALUES ('one');\n    WHEN 2 THEN\n      INSERT INTO res (s) VALUES ('two');\n"
+       "  END CASE;\nEXCEPTION\n  WHEN CASE_NOT_FOUND THEN\n    INSERT INTO res (s) VALUES ('not found');\nEND;",
+       kRows, "a,not found"},
       {"a WHILE loop writing until its body fails",
        "DECLARE\n  i NUMBER := 0;\nBEGIN\n  WHILE i < 5 LOOP\n    i := i + 1;\n    INSERT INTO res (n) VALUES (10 / (3 - i));\n"
        "  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero ' || i);\nEND;",
