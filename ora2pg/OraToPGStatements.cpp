@@ -814,8 +814,10 @@ bool TOracleToPostGre::MayChangeData(const XmlNode& aNode) const {
     const std::string Name = N.name();
     if (Name == "statement") {
       const TKindText Type(NodeAttribute(N, "type"));
+      // A cursor opened ends its region as a change does (it would be closed with the region's undoing).
       for (const char* Kind : {"sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
-                               "sstplsql_execimmestmt", "sstplsql_forallstmt", "sst_pragma"})
+                               "sstplsql_execimmestmt", "sstplsql_forallstmt", "sst_pragma", "sst_openstmt",
+                               "sst_openforstmt"})
         if (Type == std::string_view(Kind)) return true;
     } else if (Name == "functionCall") {
       // Oracle's own functions change nothing; its two procedures ordinary code calls neither.
