@@ -208,6 +208,12 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "    INSERT INTO res (n) VALUES (i);\n  END LOOP;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
        "    INSERT INTO res (s) VALUES ('value');\nEND;",
        kRows, "a,value"},
+      {"labelled loops that write, bounds read from a variable",
+       "DECLARE\n  n NUMBER := 3;\nBEGIN\n  <<outer>>\n  FOR i IN 1..n LOOP\n    FOR j IN 1..n LOOP\n"
+       "      INSERT INTO res (n) VALUES (i * 10 + j);\n      EXIT outer WHEN i = 2 AND j = 2;\n"
+       "      CONTINUE outer WHEN j = 2;\n    END LOOP;\n  END LOOP;\n  INSERT INTO res (n) VALUES (1 / 0);\n"
+       "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "11,12,21,22,zero"},
       {"a CASE in a loop that writes, its WHEN failing",
        "BEGIN\n  FOR i IN 1..4 LOOP\n    CASE\n      WHEN 6 / (3 - i) < 5 THEN\n        INSERT INTO res (n) VALUES (i);\n"
        "      ELSE\n        INSERT INTO res (s) VALUES ('else ' || i);\n    END CASE;\n  END LOOP;\nEXCEPTION\n"
