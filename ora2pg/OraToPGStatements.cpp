@@ -872,9 +872,13 @@ bool TOracleToPostGre::CannotFail(const XmlNode& Cond) const {
     } else if (T == "simple_comparison_t") {
       const XmlNode E = C.firstChild("comparison_expr");
       const char L = KindOfOperand(E.firstChild("first_expr")), R = KindOfOperand(E.firstChild("second_expr"));
-      if (L == 0 || L != R) return false;
+      // SQL%ROWCOUNT compared with a number is written as PL/pgSQL's FOUND or refused.
+      const bool RowCount = ExprName(E.firstChild("first_expr")) == "SQL%ROWCOUNT" && R == 'N';
+      if (!RowCount && (L == 0 || L != R)) return false;
     } else if (T == "simple_object_name_t") {
-      const auto It = FDeclaredTypes.find(ExprName(C));
+      const std::string Name = ExprName(C);
+      if (Name == "SQL%FOUND" || Name == "SQL%NOTFOUND") continue;
+      const auto It = FDeclaredTypes.find(Name);
       if (It == FDeclaredTypes.end() || Upper(Trim(It->second)) != "BOOLEAN") return false;
     } else {
       return false;

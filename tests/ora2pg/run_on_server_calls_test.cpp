@@ -208,6 +208,11 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "    INSERT INTO res (n) VALUES (i);\n  END LOOP;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
        "    INSERT INTO res (s) VALUES ('value');\nEND;",
        kRows, "a,value"},
+      {"an UPDATE finding no row, then an INSERT under SQL%ROWCOUNT",
+       "BEGIN\n  FOR i IN 2..4 LOOP\n    UPDATE emp SET sal = 1 WHERE id = i;\n    IF SQL%ROWCOUNT = 0 THEN\n"
+       "      INSERT INTO res (n) VALUES (i);\n    END IF;\n  END LOOP;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('failed');\nEND;",
+       kRows, "4"},
       {"labelled loops that write, bounds read from a variable",
        "DECLARE\n  n NUMBER := 3;\nBEGIN\n  <<outer>>\n  FOR i IN 1..n LOOP\n    FOR j IN 1..n LOOP\n"
        "      INSERT INTO res (n) VALUES (i * 10 + j);\n      EXIT outer WHEN i = 2 AND j = 2;\n"
