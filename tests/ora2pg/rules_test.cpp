@@ -681,6 +681,43 @@ TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
 
 // Exceptions: a user exception has an SQLSTATE of its own for RAISE and its handler, predefined ones their
 // PostgreSQL names; RAISE_APPLICATION_ERROR and DBMS_OUTPUT.PUT_LINE become RAISE statements.
+// In a handled block a subtransaction is opened around each statement that may change data, together with the
+// statements before it that change none; a run of those at the end has one of its own; a compound statement that
+// changes no data rides whole in one. Conditions and bounds that can fail are read in one before their statement.
+TEST(OraToPGRulesTest, AHandledBlockOpensARegionPerChangeOnly) {
+  struct Case {
+    const char* name;
+    std::string body;
+    int regions;
+  };
+  const Case cases[] = {
+      {"a loop of assignments", "FOR k IN 1..n LOOP\n  v := v + k;\n  w := w * 2;\nEND LOOP;", 1},
+      {"branches of assignments and reads",
+       "IF v > 1 THEN\n  w := 1;\nELSIF v / w > 2 THEN\n  SELECT COUNT(*) INTO w FROM t;\nELSE\n  w := 3;\nEND IF;\n"
+       "CASE v WHEN 1 THEN w := 0; ELSE NULL; END CASE;",
+       1},
+      {"a WHILE loop reading", "WHILE v < 10 LOOP\n  SELECT COUNT(*) INTO w FROM t;\n  v := v + w;\nEND LOOP;", 1},
+      {"assignments riding with the insert after them", "v := 1;\nw := v + 1;\nINSERT INTO t VALUES (v);\nv := 2;", 2},
+      {"a loop of inserts, its bounds variables", "FOR k IN 1..n LOOP\n  v := k;\n  INSERT INTO t VALUES (v);\nEND LOOP;",
+       2},
+      {"a loop of inserts under a condition that cannot fail",
+       "FOR k IN 1..10 LOOP\n  IF k > v THEN\n    INSERT INTO t VALUES (k);\n  END IF;\n  EXIT WHEN k = w;\nEND LOOP;", 1},
+      {"a loop of inserts under a condition that can",
+       "FOR k IN 1..10 LOOP\n  IF MOD(k, 2) = 0 THEN\n    INSERT INTO t VALUES (k);\n  END IF;\nEND LOOP;", 2},
+      {"a WHILE loop of updates",
+       "WHILE v / w < 10 LOOP\n  v := v + 1;\n  UPDATE t SET a = v;\n  w := w + 1;\nEND LOOP;", 2},
+  };
+  for (const Case& c : cases) {
+    const Texts t = translate("DECLARE\n  n NUMBER := 3;\n  v NUMBER := 0;\n  w NUMBER := 1;\nBEGIN\n" + c.body +
+                              "\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;");
+    int regions = 0;
+    for (auto p = t.pg.find("EXCEPTION WHEN OTHERS THEN GET STACKED"); p != std::string::npos;
+         p = t.pg.find("EXCEPTION WHEN OTHERS THEN GET STACKED", p + 1))
+      ++regions;
+    EXPECT_EQ(regions, c.regions) << c.name << "\n" << t.pg;
+  }
+}
+
 TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
   const Texts t = translate(
       "DECLARE\n  e_late EXCEPTION;\nBEGIN\n  IF x > 1 THEN RAISE e_late; END IF;\n  RAISE ZERO_DIVIDE;\n"
