@@ -577,9 +577,9 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
-  // In the body of a block with handlers, a block without declarations (whose values could fail as it starts)
-  // needs no region of its own: its statements have theirs.
-  const bool Own = std::exchange(FOwnRegions, false) && !FTry.empty() && !B.firstChild("declaration_section");
+  // In the body of a block with handlers, a block whose declarations give no values (which could fail as it
+  // starts) needs no region of its own: its statements have theirs.
+  bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
   // A block outside any routine declares the records of its query loops itself.
   const bool Outermost = FCurrentFunctionName.empty() && !FInBlockDeclare && FBlockDepth == 0;
   const int Start = FPGOutput.count();
@@ -599,8 +599,11 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     Declared = true;
     const bool Saved = FInBlockDeclare;
     FInBlockDeclare = true;
+    const int DeclaredAt = FPGOutput.count();
     ParcurgeStatements(D);
     FInBlockDeclare = Saved;
+    for (int I = DeclaredAt; I < FPGOutput.count() && Own; ++I)
+      Own = !Contains(FPGOutput[I], ":=") && !ContainsNoCase(FPGOutput[I], "DEFAULT");
   }
   // A PL/pgSQL block with an EXCEPTION clause undoes all its work when it catches an error; Oracle undoes only the
   // failing statement. The body runs in a labelled block without handlers, each of its statements protected on its

@@ -238,6 +238,11 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "    EXCEPTION\n      WHEN DUP_VAL_ON_INDEX THEN\n        INSERT INTO res (s) VALUES ('dup ' || i);\n    END;\n"
        "  END LOOP;\n  INSERT INTO res (s) VALUES ('end');\nEND;",
        kRows, "1,2,3,dup 1,end"},
+      {"a nested block's declaration failing",
+       "BEGIN\n  INSERT INTO res (s) VALUES ('a');\n  DECLARE\n    x NUMBER := 1 / 0;\n  BEGIN\n"
+       "    INSERT INTO res (s) VALUES ('b');\n  EXCEPTION\n    WHEN ZERO_DIVIDE THEN\n      INSERT INTO res (s) VALUES ('inner');\n"
+       "  END;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('outer');\nEND;",
+       kRows, "a,outer"},
       {"a cursor opened before a failing statement stays open",
        "DECLARE\n  CURSOR c IS SELECT ename FROM emp ORDER BY id;\n  v VARCHAR2(20);\nBEGIN\n  OPEN c;\n  v := 'x';\n"
        "  INSERT INTO u (id, v) VALUES (1, 'dup');\nEXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n    FETCH c INTO v;\n"
@@ -354,6 +359,11 @@ TEST_F(CallsOnServerTest, AHandledBlockUsesATransactionIdPerChangeOnly) {
       {"a loop of handled blocks",
        Handled("", "  FOR k IN 1..20 LOOP\n    BEGIN\n      v := k;\n      INSERT INTO res (n) VALUES (v);\n"
                    "    EXCEPTION\n      WHEN DUP_VAL_ON_INDEX THEN\n        NULL;\n    END;\n  END LOOP;\n"),
+       20},
+      {"a loop of handled blocks declaring a variable",
+       Handled("", "  FOR k IN 1..20 LOOP\n    DECLARE\n      x NUMBER;\n    BEGIN\n      x := k;\n"
+                   "      INSERT INTO res (n) VALUES (x);\n    EXCEPTION\n      WHEN DUP_VAL_ON_INDEX THEN\n        NULL;\n"
+                   "    END;\n  END LOOP;\n"),
        20},
   };
   for (const Shape& S : Shapes) {
