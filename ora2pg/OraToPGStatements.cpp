@@ -893,12 +893,14 @@ bool TOracleToPostGre::CannotFail(const XmlNode& Cond) const {
 bool TOracleToPostGre::PlsqlExpressionStatement(const XmlNode& aNode) {
   const TKindText Type(NodeAttribute(aNode, "type"));
   return Type == "sst_assignstmt" || Type == "sst_returnstmt" || Type == "sst_exitstmt" || Type == "sst_ifstmt" ||
-         Type == "sst_casestmt";
+         Type == "sst_casestmt" || Type == "sst_continuestmt";
 }
 
 bool TOracleToPostGre::ProtectedStatement(const XmlNode& aNode) {
   const TKindText Type(NodeAttribute(aNode, "type"));
   if (Type == "sst_exitstmt") return static_cast<bool>(aNode.firstChild("exit_statement").firstChild("condition"));
+  if (Type == "sst_continuestmt")
+    return static_cast<bool>(aNode.firstChild("continue_statement").firstChild("condition"));
   for (const char* Kind : {"sstselect", "sstinsert", "sstupdate", "sstdelete", "sstmerge", "sstinsert_multi",
                            "sstplsql_procbasicstmt", "sst_assignstmt", "sst_ifstmt", "sst_casestmt", "sst_loopstmt",
                            "sst_forcursorloopstmt", "sst_forrangeloopstmt", "sst_block_with_label", "sstl_raisestmt",

@@ -370,10 +370,12 @@ void TOracleToPostGre::WalkProtectedList(const XmlNode& aNode) {
 
 void TOracleToPostGre::WalkProtected(const XmlNode& N, int& Open) {
   const TTry Try = FTry.back();
-  // Statements that cannot fail (NULL, CONTINUE, an EXIT without a condition or with one that cannot fail,
+  // Statements that cannot fail (NULL, an EXIT or CONTINUE without a condition or with one that cannot fail,
   // declarations) stand where they are, inside the open region or not.
-  const bool SafeExit = TKindText(NodeAttribute(N, "type")) == "sst_exitstmt" &&
-                        CannotFail(N.firstChild("exit_statement").firstChild("condition"));
+  const TKindText Type(NodeAttribute(N, "type"));
+  const bool SafeExit =
+      (Type == "sst_exitstmt" && CannotFail(N.firstChild("exit_statement").firstChild("condition"))) ||
+      (Type == "sst_continuestmt" && CannotFail(N.firstChild("continue_statement").firstChild("condition")));
   if (!ProtectedStatement(N) || SafeExit) return PerformStmt(N, true);
   const int At = FPGOutput.count(), OraAt = FOraOutput.count(), Writes = FWrites + FKeptByRegion;
   FOwnRegions = MayChangeData(N);

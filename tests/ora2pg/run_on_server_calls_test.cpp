@@ -219,6 +219,11 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
        "      CONTINUE outer WHEN j = 2;\n    END LOOP;\n  END LOOP;\n  INSERT INTO res (n) VALUES (1 / 0);\n"
        "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\nEND;",
        kRows, "11,12,21,22,zero"},
+      {"a CONTINUE condition failing in a loop that writes",
+       "BEGIN\n  FOR i IN 1..4 LOOP\n    INSERT INTO res (n) VALUES (i);\n    CONTINUE WHEN 6 / (3 - i) > 0;\n"
+       "    INSERT INTO res (s) VALUES ('not skipped');\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+       "    INSERT INTO res (s) VALUES ('zero');\nEND;",
+       kRows, "1,2,3,zero"},
       {"a CASE in a loop that writes, its WHEN failing",
        "BEGIN\n  FOR i IN 1..4 LOOP\n    CASE\n      WHEN 6 / (3 - i) < 5 THEN\n        INSERT INTO res (n) VALUES (i);\n"
        "      ELSE\n        INSERT INTO res (s) VALUES ('else ' || i);\n    END CASE;\n  END LOOP;\nEXCEPTION\n"
