@@ -440,8 +440,12 @@ void TOracleToPostGre::WriteCaseByBranchNumber(const XmlNode& C) {
     FOraOutput.add("WHEN ");
     FOraOutput.add(Whens[I].second.Ora);
     FPGOutput.add("WHEN " + std::to_string(I + 1));
-    WriteBoth("THEN ", "THEN ");
-    if (const XmlNode L = Whens[I].first.firstChild("else_statement_list")) ParcurgeStatements(L);
+    if (const XmlNode L = Whens[I].first.firstChild("else_statement_list")) {
+      WriteBoth("THEN ", "THEN ");
+      ParcurgeStatements(L);
+    } else {
+      FPGOutput.add("THEN NULL;");
+    }
   }
   if (Else) {
     WriteBoth("ELSE ", "ELSE ");
