@@ -319,12 +319,12 @@ TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
   EXPECT_EQ(Scalar(kRows), "before,none");
 }
 
-// MERGE inserts no row that ON matches, tested against the target as the statement found it.
 // A handled block opens a subtransaction only around a statement that may change data: a call uses one
 // transaction id per change it makes, none for the statements around (nested subtransactions would take one each
 // too). The ids given out while the call ran lie between those of two rows written around it, each in a
 // subtransaction of its own; the call's are those still in progress, outside the snapshot's list of other
-// transactions, and undone by the rollback of the test's savepoint.
+// transactions, and undone by the rollback of the test's savepoint. Other sessions' subtransactions would be
+// counted with them: the case runs on its own (RUN_SERIAL).
 TEST_F(CallsOnServerTest, AHandledBlockUsesATransactionIdPerChangeOnly) {
   const auto IdOfRowWritten = [&](const std::string& Mark) {
     c_.executeDirect("SAVEPOINT probe");
@@ -392,6 +392,7 @@ TEST_F(CallsOnServerTest, AHandledBlockUsesATransactionIdPerChangeOnly) {
   }
 }
 
+// MERGE inserts no row that ON matches, tested against the target as the statement found it.
 TEST_F(CallsOnServerTest, MergeInsertsOnlyWhatOnMatchesNot) {
   const std::string Rows = "SELECT string_agg(id || ':' || coalesce(ename, '-') || ':' || coalesce(sal, 0), ',' "
                            "ORDER BY id, ename, sal) FROM tgt";
