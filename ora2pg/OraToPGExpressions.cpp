@@ -473,6 +473,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     }
     if (const XmlNode WG = Call.firstChild("within_group")) {
       // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
+      ConsultClause("WITHIN GROUP");
       const TStringResult Order = OrderItems(WG.firstChild("order_by_clause"), false);
       R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
       R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
@@ -613,6 +614,7 @@ void TOracleToPostGre::WriteKeep(const XmlNode& Keep, const std::string& UName, 
     MarkNotTranslated(Name + " KEEP (DENSE_RANK ...)", FCurrentLine);
     return;
   }
+  ConsultClause("KEEP (DENSE_RANK)");
   R.PG = "(array_agg(" + Args[0] + " ORDER BY " + Keys + ", " + Args[0] + (UName == "MAX" ? " DESC" : " ASC") +
          " NULLS LAST))[1]";
 }
@@ -840,6 +842,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
     if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
       MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
+    else ConsultAnalytic(S);
     return {S, RatioToReport(S)};
   }
   if (T == "pattern_matching_t") {
@@ -1191,8 +1194,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   if (const std::string U = Upper(R.Ora); U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
-    if (FInSelectList) R.PG = "row_number() OVER ()";
-    else MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);
+    if (FInSelectList) {
+      ConsultClause("ROWNUM in a select list");
+      R.PG = "row_number() OVER ()";
+    } else
+      MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);
     return R;
   } else if (U == "SQLERRM") {
     // Oracle's text of the errors the translation maps; a handler reading it fetches the detail, schema and
@@ -1240,6 +1246,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     const std::string Tail = std::string(".") + Method;
     if (U.size() > Tail.size() && U.compare(U.size() - Tail.size(), Tail.size(), Tail) == 0) {
       const std::string Sequence = U.substr(0, U.size() - Tail.size());
+      ConsultClause(Method);
       R.PG = Method + std::string("('") + Sequence + "')";
       // PostgreSQL's nextval moves at every call: a second one in the same row gives another value.
       if (Tail == ".NEXTVAL") {
@@ -1334,6 +1341,27 @@ int TOracleToPostGre::DeclaredCharLength(const XmlNode& Expr) const {
   std::smatch M;
   if (!std::regex_match(It->second, M, Char)) return 0;
   return M[3].matched ? std::stoi(M[3].str()) : 1;
+}
+
+// An analytic call is written as Oracle wrote it: proven for the functions of the table of clauses over columns,
+// numbers and the words of a window only. A call, an operator or a text inside would be written untranslated.
+void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
+  static const std::regex Analytic(R"(^\s*([A-Za-z_][\w$#]*)\s*\((.*)\)\s*OVER\s*\((.*)\)\s*$)",
+                                   std::regex::icase);
+  // An aggregate of a column inside the call or its window (a grouped query's ORDER BY MAX(sal)) reads alike.
+  static const std::regex Aggregate(R"(\b(MAX|MIN|SUM|COUNT|AVG)\s*\([\w$#.*\s]*\))", std::regex::icase);
+  const std::string Shape = std::regex_replace(Token, Aggregate, "aggregate");
+  std::smatch M;
+  if (!std::regex_match(Shape, M, Analytic)) return;
+  const std::string Name = Upper(M[1].str());
+  if (Name == "RATIO_TO_REPORT") return ConsultClause("RATIO_TO_REPORT OVER");
+  static const std::regex Plain(R"(^[\w$#.,*\s]*$)");
+  const std::string Args = M[2].str(), Window = M[3].str();
+  const std::string Words = " " + Upper(Args + " " + Window) + " ";
+  const bool Refused = Contains(Words, " IGNORE ") || Contains(Words, " RESPECT ") || Contains(Words, "DISTINCT");
+  if (!IsProvenClause(Name + " OVER") || Refused || !std::regex_match(Args, Plain) ||
+      !std::regex_match(Window, Plain))
+    return MarkNotTranslated("analytic " + Name + " OVER without a proven rule", FCurrentLine);
 }
 
 std::string TOracleToPostGre::RatioToReport(const std::string& Token) {

@@ -1,5 +1,6 @@
 #include "ora2pg/OraToPGShared.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace ora2pg;
@@ -58,4 +59,105 @@ bool IsOracleBuiltIn(const std::string& UName) {
       "TZ_OFFSET",    "UNISTR",         "UPPER",            "USERENV",        "VAR_POP",         "VAR_SAMP",
       "VARIANCE",     "VSIZE",          "WIDTH_BUCKET"};
   return Names.count(UName) > 0;
+}
+
+namespace {
+
+const char* const kStatementCase = "ProvenConstructsTest.EveryProvenStatementComputesOraclesValue/";
+const char* const kClauseCase = "ProvenConstructsTest.EveryProvenClauseComputesOraclesValue/";
+
+}  // namespace
+
+// The statement kinds the translator writes without a marker. A kind the parser gives that is not here (nor refused
+// with a reason of its own) is marked where it is met, before any rule writes it.
+const std::vector<TProvenConstruct>& ProvenStatements() {
+  static const std::vector<TProvenConstruct> Rows = [] {
+    static const std::pair<const char*, const char*> Kinds[] = {
+        {"sst_assignstmt", "assignment"},
+        {"sstplsql_vardecl", "variable declaration"},
+        {"sst_typedecl", "record type"},
+        {"sstplsql_tabletypedef", "collection type"},
+        {"sst_exceptiondecl", "exception declaration"},
+        {"sst_pragma", "PRAGMA EXCEPTION_INIT"},
+        {"sst_cursordecl", "cursor declaration"},
+        {"sst_ifstmt", "IF"},
+        {"sst_casestmt", "CASE"},
+        {"sst_loopstmt", "LOOP"},
+        {"sst_forrangeloopstmt", "FOR loop over a range"},
+        {"sst_forcursorloopstmt", "cursor FOR loop"},
+        {"sst_exitstmt", "EXIT"},
+        {"sst_continuestmt", "CONTINUE"},
+        {"sst_nullstmt", "NULL"},
+        {"sst_returnstmt", "RETURN"},
+        {"sstselect", "SELECT"},
+        {"sstinsert", "INSERT"},
+        {"sstupdate", "UPDATE"},
+        {"sstdelete", "DELETE"},
+        {"sstinsert_multi", "INSERT ALL"},
+        {"sstmerge", "MERGE"},
+        {"sst_openstmt", "OPEN"},
+        {"sst_fetchstmt", "FETCH"},
+        {"sst_closestmt", "CLOSE"},
+        {"sst_openforstmt", "OPEN FOR"},
+        {"sstplsql_execimmestmt", "EXECUTE IMMEDIATE"},
+        {"sstl_raisestmt", "RAISE"},
+        {"sstplsql_procbasicstmt", "call"},
+        {"sstplsql_forallstmt", "FORALL"},
+        {"sst_block_with_label", "block with handlers"},
+        {"sstplsql_createfunction", "CREATE FUNCTION"},
+        {"sstplsql_createprocedure", "CREATE PROCEDURE"},
+        {"sstplsql_createpackage", "CREATE PACKAGE"},
+        {"sstcreateview", "CREATE VIEW"}};
+    std::vector<TProvenConstruct> R;
+    for (const auto& [Kind, Form] : Kinds) R.push_back({Kind, Form, kStatementCase + std::string(Form)});
+    return R;
+  }();
+  return Rows;
+}
+
+// The clauses of queries and statements the translator writes without a marker.
+const std::vector<TProvenConstruct>& ProvenClauses() {
+  static const std::vector<TProvenConstruct> Rows = [] {
+    std::vector<TProvenConstruct> R;
+    for (const char* Clause :
+         {"outer join (+)", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN", "JOIN USING",
+          "sub-query in FROM", "WITH", "START WITH", "CONNECT BY", "ORDER SIBLINGS BY", "ROWNUM bound",
+          "ROWNUM in a select list", "DISTINCT", "GROUP BY", "ROLLUP", "HAVING", "ORDER BY", "NULLS FIRST",
+          "NULLS LAST", "UNION", "UNION ALL", "INTERSECT", "MINUS", "FETCH FIRST", "FOR UPDATE", "RETURNING INTO",
+          "NEXTVAL", "CURRVAL", "KEEP (DENSE_RANK)", "WITHIN GROUP", "ROW_NUMBER OVER", "RANK OVER",
+          "DENSE_RANK OVER", "COUNT OVER", "SUM OVER", "AVG OVER", "MIN OVER", "MAX OVER", "LAG OVER", "LEAD OVER",
+          "FIRST_VALUE OVER", "LAST_VALUE OVER", "RATIO_TO_REPORT OVER"})
+      R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
+    return R;
+  }();
+  return Rows;
+}
+
+namespace {
+
+bool InRows(const std::vector<TProvenConstruct>& Rows, const std::string& Name) {
+  return std::any_of(Rows.begin(), Rows.end(), [&](const TProvenConstruct& Row) { return Row.Name == Name; });
+}
+
+}  // namespace
+
+bool IsProvenStatement(const std::string& Kind) { return InRows(ProvenStatements(), Kind); }
+bool IsProvenClause(const std::string& Clause) { return InRows(ProvenClauses(), Clause); }
+
+bool IsRefusedStatementKind(const std::string& Kind) {
+  static const std::set<std::string> Kinds{"sst_commitstmt", "sst_rollbackstmt", "sst_savepoint",
+                                           "sst_ddl",        "sst_createtrigger", "sst_createtype"};
+  return Kinds.count(Kind) > 0;
+}
+
+std::string StatementKindWords(const std::string& Kind) {
+  static const std::pair<const char*, const char*> Words[] = {{"sst_goto", "GOTO"},
+                                                              {"sst_piperow", "PIPE ROW"},
+                                                              {"sst_conditional_compilation", "$IF"},
+                                                              {"sst_unknown", "of an unknown kind"}};
+  for (const auto& [K, W] : Words)
+    if (Kind == K) return W;
+  for (const TProvenConstruct& Row : ProvenStatements())
+    if (Row.Name == Kind) return Row.Form;
+  return Kind.empty() ? "of no kind" : Kind;
 }

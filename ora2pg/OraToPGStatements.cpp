@@ -37,6 +37,7 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
   // RETURNING ... INTO reads the same in PL/pgSQL.
   const XmlNode N = aNode.firstChild();
   if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
+    ConsultClause("RETURNING INTO");
     const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
     const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
     R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;

@@ -227,6 +227,10 @@ private:
 
   // A construct without a rule: its marker in both texts, and the entry of Markers.
   void MarkNotTranslated(const std::string& What, const std::string& Line);
+  // A clause about to be written: marked with its line unless its rule is proven.
+  void ConsultClause(const std::string& Clause);
+  // An analytic call written as Oracle wrote it: marked unless its function and its shape are proven.
+  void ConsultAnalytic(const std::string& Token);
   TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
@@ -438,6 +442,21 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns();
 bool IsProvenBuiltIn(const std::string& UName);
 // Whether the name (upper case) is one of Oracle's built-in SQL functions.
 bool IsOracleBuiltIn(const std::string& UName);
+
+// A statement kind or a clause the translator writes without a marker, and the server case that proves it.
+struct TProvenConstruct {
+  std::string Name;  // a statement: its kind as the parser names it; a clause: its words
+  std::string Form;  // a statement: its form as Oracle's developers call it; a clause: its words again
+  std::string Case;  // test.case/row
+};
+const std::vector<TProvenConstruct>& ProvenStatements();
+const std::vector<TProvenConstruct>& ProvenClauses();
+bool IsProvenStatement(const std::string& Kind);
+bool IsProvenClause(const std::string& Clause);
+// Statement kinds refused with a marker of their own, saying why.
+bool IsRefusedStatementKind(const std::string& Kind);
+// The words a marker names a statement kind by.
+std::string StatementKindWords(const std::string& Kind);
 
 // Type and name rules.
 std::string OraTypeToPG(const std::string& OraType);

@@ -277,8 +277,10 @@ TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
       "<full_name>go</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
       "</statement><statement type=\"sst_strange\"/><stray/></root>",
       false);
-  EXPECT_EQ(t.ora, "go;\r\n--<sst_strange>\r\n--<>\r\n");
-  EXPECT_EQ(t.pg, "PERFORM go();\r\n--<sst_strange>\r\n--<>\r\n");
+  EXPECT_EQ(t.ora, "go;\r\n--<statement sst_strange without a proven rule>\r\n"
+            "--<statement of no kind without a proven rule>\r\n");
+  EXPECT_EQ(t.pg, "PERFORM go();\r\n--<statement sst_strange without a proven rule>\r\n"
+            "--<statement of no kind without a proven rule>\r\n");
   // A call statement without its expression, and an expression kind without a rule: its marker, and the walk
   // reports the text as not translated.
   EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement/></statement></r>").pg,
