@@ -325,6 +325,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string UName = Upper(PGName);
   std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
+    int MarkersAtCall = FMarkers.count();
     std::vector<std::string> Args, ArgNames, Written;
     std::vector<XmlNode> ArgNodes;
     const XmlNode Gen = Call.firstChild("generic_function");
@@ -355,7 +356,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         ArgNodes.push_back(Value);
         std::string P = (Arrow ? ArgName + " => " : "") + E.PG;
         if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
-        else if (UName == "ROUND") P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "(" + P + ")::int");
+        // Oracle cuts a count of digits that is no whole number; a cast would round it.
+        else if (UName == "ROUND")
+          P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "trunc((" + P + ")::numeric)::int");
         else if (UName == "REPLACE" && !Known && Pos > 1) P = NullAsEmpty(A, P);
         Written.push_back(Arrow ? P.substr(ArgName.size() + 4) : P);
         R.PG += P;
@@ -370,6 +373,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG += ",','";
       }
       R.PG += ")";
+      MarkersAtCall = FMarkers.count();
       // The path of a hierarchical query is a column its recursive query builds.
       if (FHier.On && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
         FHier.Paths.push_back({ArgNodes[0], Args[1]});
@@ -377,6 +381,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         return R;
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
+      // A number cut to a count of digits PostgreSQL reads as an integer only.
+      if (UName == "TRUNC" && !Known && Args.size() == 2 && !IsInteger(Trim(Args[1])) &&
+          CutValueKind(UName, ArgNodes) == ValueKind::Number)
+        R.PG = "TRUNC(" + Args[0] + ", trunc((" + Args[1] + ")::numeric)::int)";
       // Oracle's text of an error named by its number: PostgreSQL has no list of them.
       if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
       if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
@@ -461,7 +469,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
-      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
+      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
       if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
     }
     // LISTAGG joins Oracle's texts of the values: of a number or a date too.
@@ -524,8 +532,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
     } else {
       // A built-in of Oracle's without a proven rule is not written as it stands.
-      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName))
+      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
         MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
+      } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
+        // Nor is one called with arguments of kinds no row proves (unless a marker already says why).
+        const std::vector<std::string> Kinds = BuiltInArgumentKinds(UName, ArgNodes);
+        if (!IsProvenBuiltInFor(UName, Kinds)) {
+          std::string Of;
+          for (const std::string& K : Kinds) Of += (Of.empty() ? "" : ", ") + K;
+          MarkNotTranslated("built-in " + UName + " of (" + Of + ") without a proven rule", FCurrentLine);
+        }
+      }
       if (!HasList) R.PG += "()";
       if (isStatement) R.PG = "PERFORM " + R.PG;
       if (isStatement) MarkCallUnderHandler(Name, "");
@@ -719,6 +736,29 @@ std::string TOracleToPostGre::AsOracleText(const XmlNode& Operand, const std::st
   // A variable the routine declared of another kind holds text; a column's type only the server knows.
   if (NodeAttribute(Operand, "expr_type") != "simple_object_name_t" || !IsPlainName(PG)) return {};
   return FDeclaredTypes.count(ExprName(Operand)) ? PG + "::text" : AnyAsOracleText(PG);
+}
+
+std::string TOracleToPostGre::OraclesTextOf(const XmlNode& Operand, const std::string& PG) const {
+  if (HoldsText(Operand)) return "(" + PG + ")::varchar";
+  if (const std::string Text = AsOracleText(Operand, PG); !Text.empty()) return Text;
+  // Any other value is read once, its type seen on the server.
+  return "(SELECT " + AnyAsOracleText("kvz_v") + " FROM (SELECT " + PG + ") kvz_t(kvz_v))";
+}
+
+std::vector<std::string> TOracleToPostGre::BuiltInArgumentKinds(const std::string& UName,
+                                                               const std::vector<XmlNode>& ArgNodes) const {
+  std::vector<std::string> Kinds;
+  for (std::size_t I = 0; I < ArgNodes.size(); ++I) {
+    const ValueKind K = I == 0 ? (CutValueKind(UName, ArgNodes) != ValueKind::Unknown ? CutValueKind(UName, ArgNodes)
+                                                                                         : KindOf(ArgNodes[0]))
+                               : KindOf(ArgNodes[I]);
+    Kinds.push_back(K == ValueKind::Number     ? "number"
+                    : K == ValueKind::Date     ? "date"
+                    : K == ValueKind::Interval ? "interval"
+                    : HoldsText(ArgNodes[I])   ? "text"
+                                               : "any");
+  }
+  return Kinds;
 }
 
 std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string PG) const {

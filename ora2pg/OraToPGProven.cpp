@@ -15,10 +15,21 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
          {"ABS",     "ADD_MONTHS", "ASCII",  "AVG",        "BITAND",     "CAST",   "CEIL",    "CHR",     "COALESCE",
           "CONCAT",  "COUNT",      "DECODE", "EXTRACT",    "FLOOR",      "GREATEST", "HEXTORAW", "INSTR", "LAST_DAY", "LEAST",
           "LENGTH",  "LISTAGG",    "LOWER",  "LPAD",       "LTRIM",      "MAX",    "MIN",     "MOD",     "MONTHS_BETWEEN",
-          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REPLACE", "ROUND",  "RPAD",    "RTRIM",
-          "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_CHAR", "TO_DATE", "TO_NUMBER", "TRIM",
-          "TRUNC",   "UPPER"})
-      R.push_back({Name, std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name});
+          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REPLACE", "RPAD",    "RTRIM",
+          "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_DATE", "TO_NUMBER", "TRIM",
+          "UPPER"})
+      R.push_back({Name, std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name, ""});
+    // Their text depends on the kinds of their arguments: a row per kind pattern proven.
+    static const std::pair<const char*, const char*> Kinds[] = {
+        {"ROUND", "number"},       {"ROUND", "number, number"}, {"ROUND", "number, any"},    {"ROUND", "date"},
+        {"ROUND", "date, text"},   {"TRUNC", "number"},         {"TRUNC", "number, number"}, {"TRUNC", "number, any"},
+        {"TRUNC", "date"},         {"TRUNC", "date, text"},     {"TO_CHAR", "number"},       {"TO_CHAR", "date"},
+        {"TO_CHAR", "text"},       {"TO_CHAR", "any"},          {"TO_CHAR", "number, text"}, {"TO_CHAR", "date, text"},
+        {"TO_CHAR", "any, text"}};
+    for (const auto& [Name, Of] : Kinds)
+      R.push_back({Name,
+                   std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name + " of (" + Of + ")",
+                   Of});
     return R;
   }();
   return Rows;
@@ -31,6 +42,25 @@ bool IsProvenBuiltIn(const std::string& UName) {
     return S;
   }();
   return Names.count(UName) > 0;
+}
+
+bool IsProvenBuiltInFor(const std::string& UName, const std::vector<std::string>& Kinds) {
+  // "any" in a row takes every kind; a kind only the server knows is taken by "any" alone.
+  const auto Matches = [&](const std::string& Pattern) {
+    std::vector<std::string> Want;
+    for (std::size_t From = 0; From <= Pattern.size();) {
+      const std::size_t Comma = std::min(Pattern.find(", ", From), Pattern.size());
+      Want.push_back(Pattern.substr(From, Comma - From));
+      From = Comma + 2;
+    }
+    if (Want.size() != Kinds.size()) return false;
+    for (std::size_t I = 0; I < Want.size(); ++I)
+      if (Want[I] != "any" && Want[I] != Kinds[I]) return false;
+    return true;
+  };
+  return std::any_of(ProvenBuiltIns().begin(), ProvenBuiltIns().end(), [&](const TProvenBuiltIn& Row) {
+    return Row.Name == UName && (Row.Kinds.empty() || Matches(Row.Kinds));
+  });
 }
 
 bool IsOracleBuiltIn(const std::string& UName) {

@@ -279,6 +279,13 @@ private:
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
   // with an operand of unknown type is marked: a number of days and a date give different results.
   // TRUNC of a date (to a day or a format), LAST_DAY and MONTHS_BETWEEN in PostgreSQL's terms; R.PG is the call.
+  // The kind of the value TRUNC or ROUND cuts, as what it is cut to tells it; Unknown when only the server knows.
+  ValueKind CutValueKind(const std::string& Name, const std::vector<pf::xml::XmlNode>& ArgNodes) const;
+  // The kinds of a built-in's arguments as its proven rows name them.
+  std::vector<std::string> BuiltInArgumentKinds(const std::string& UName,
+                                                const std::vector<pf::xml::XmlNode>& ArgNodes) const;
+  // Oracle's text of a value, TO_CHAR without a format: of a number, a date or a value only the server knows.
+  std::string OraclesTextOf(const pf::xml::XmlNode& Operand, const std::string& PG) const;
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
   // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a
@@ -433,13 +440,18 @@ private:
   std::string ConcatOperand(const pf::xml::XmlNode& Operand, std::string PG) const;
 };
 
-// A built-in of Oracle's the translator writes without a marker, and the server case that proves it.
+// A built-in of Oracle's the translator writes without a marker, and the server case that proves it. A built-in
+// whose text depends on its arguments' kinds has a row per kind pattern proven: the kinds ("number", "date", "text",
+// "any" for a kind only the server knows) of its arguments, separated by ", "; empty for any arguments.
 struct TProvenBuiltIn {
   std::string Name;  // upper case
   std::string Case;  // test.case/row
+  std::string Kinds;
 };
 const std::vector<TProvenBuiltIn>& ProvenBuiltIns();
 bool IsProvenBuiltIn(const std::string& UName);
+// Whether a row proves the built-in called with arguments of these kinds.
+bool IsProvenBuiltInFor(const std::string& UName, const std::vector<std::string>& Kinds);
 // Whether the name (upper case) is one of Oracle's built-in SQL functions.
 bool IsOracleBuiltIn(const std::string& UName);
 

@@ -56,7 +56,11 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
   };
   const Case cases[] = {
       {"p(NVL(a, b));", "p(NVL(a, b));", "PERFORM p(COALESCE(a, b));"},
-      {"p(TO_CHAR(d));", "p(TO_CHAR(d));", "PERFORM p((d)::varchar);"},
+      {"p(TO_CHAR(d));", "p(TO_CHAR(d));",
+       "PERFORM p(CASE WHEN pg_typeof(d) = 'numeric'::regtype THEN regexp_replace(trim_scale((CASE WHEN pg_typeof(d) = "
+       "'numeric'::regtype THEN (d)::text END)::numeric)::text, '^(-?)0\\.', '\\1.') WHEN pg_typeof(d) IN "
+       "('date'::regtype, 'timestamp'::regtype) THEN To_Char((CASE WHEN pg_typeof(d) IN ('date'::regtype, "
+       "'timestamp'::regtype) THEN (d)::text END)::timestamp,'dd.mm.yyyy') ELSE (d)::text END);"},
       {"p(TO_CHAR(d, 'dd.mm.yyyy'));", "p(TO_CHAR(d, 'dd.mm.yyyy'));", "PERFORM p(TO_CHAR(d, 'dd.mm.yyyy'));"},
       {"p(TO_NUMBER(x));", "p(TO_NUMBER(x));", "PERFORM p(x::numeric);"},
       {"p(DECODE(k, 1, 'A', 2, 'B', 'C'));", "p(DECODE(k, 1, 'A', 2, 'B', 'C'));",
@@ -67,7 +71,7 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(TRUNC(DATA_DOC, 'MM'));", "p(TRUNC(DATA_DOC, 'MM'));", "PERFORM p(DATE_TRUNC('month',DATA_DOC));"},
       {"p(TRUNC(x, 1));", "p(TRUNC(x, 1));", "PERFORM p(TRUNC(x, 1));"},
       {"p(ROUND(x, 2));", "p(ROUND(x, 2));", "PERFORM p(ROUND((x)::numeric, 2));"},
-      {"p(ROUND(x, n));", "p(ROUND(x, n));", "PERFORM p(ROUND((x)::numeric, (n)::int));"},
+      {"p(ROUND(x, n));", "p(ROUND(x, n));", "PERFORM p(ROUND((x)::numeric, trunc((n)::numeric)::int));"},
       {"p(STRAGG3200(col));", "p(STRAGG3200(col));", "PERFORM p(STRING_AGG(col,','));"},
       {"proc;", "proc;", "PERFORM proc();"},
       {"p(MAX(x) KEEP (DENSE_RANK LAST ORDER BY d));", "p(MAX(x)KEEP (Dense_Rank  LAST  ORDER BY d ) );",
