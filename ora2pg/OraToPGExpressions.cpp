@@ -882,6 +882,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
     if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
       MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
+    else if (StartsWith(Upper(Trim(S)), "DISTINCT ")) ConsultDistinctArgument(S);
     else ConsultAnalytic(S);
     return {S, RatioToReport(S)};
   }
@@ -1402,6 +1403,14 @@ void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
   if (!IsProvenClause(Name + " OVER") || Refused || !std::regex_match(Args, Plain) ||
       !std::regex_match(Window, Plain))
     return MarkNotTranslated("analytic " + Name + " OVER without a proven rule", FCurrentLine);
+}
+
+// An aggregate's DISTINCT argument is written as Oracle wrote it: proven for a column only. A call or an operator
+// inside would be written untranslated.
+void TOracleToPostGre::ConsultDistinctArgument(const std::string& Token) {
+  static const std::regex Column(R"(^\s*DISTINCT\s+[A-Za-z][\w$#]*(\.[A-Za-z][\w$#]*)?\s*$)", std::regex::icase);
+  if (std::regex_match(Token, Column)) return ConsultClause("DISTINCT in an aggregate");
+  MarkNotTranslated("DISTINCT of an expression in an aggregate without a proven rule", FCurrentLine);
 }
 
 std::string TOracleToPostGre::RatioToReport(const std::string& Token) {

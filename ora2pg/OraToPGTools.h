@@ -231,6 +231,8 @@ private:
   void ConsultClause(const std::string& Clause);
   // An analytic call written as Oracle wrote it: marked unless its function and its shape are proven.
   void ConsultAnalytic(const std::string& Token);
+  // An aggregate's DISTINCT argument written as Oracle wrote it: marked unless it is a column.
+  void ConsultDistinctArgument(const std::string& Token);
   TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.

@@ -356,6 +356,8 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
            {"ROWNUM bound", Query("ROWNUM <=", "SELECT COUNT(*) FROM emp WHERE sal > 500 AND ROWNUM <= 2", "2")},
            {"ROWNUM in a select list", Query("ROWNUM numbers", "SELECT MAX(rn) FROM (SELECT ROWNUM rn FROM emp)", "3")},
            {"DISTINCT", Query("DISTINCT", "SELECT COUNT(*) FROM (SELECT DISTINCT MOD(id, 2) FROM emp)", "2")},
+           {"DISTINCT in an aggregate",
+            Query("COUNT (DISTINCT)", "SELECT COUNT(DISTINCT code) || ':' || COUNT(DISTINCT e.comm) FROM emp e", "2:2")},
            {"GROUP BY", Query("GROUP BY", "SELECT MAX(c) FROM (SELECT MOD(id, 2) m, COUNT(*) c FROM emp "
                                           "GROUP BY MOD(id, 2))", "2")},
            {"ROLLUP", Query("ROLLUP", "SELECT COUNT(*) || ':' || MAX(t) FROM (SELECT code, SUM(sal) t FROM emp "
@@ -427,6 +429,8 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
        {"analytic MEDIAN OVER without a proven rule at line 1"}},
       {"an analytic call of an expression", "SELECT SUM(NVL(comm, 0)) OVER (ORDER BY id) FROM emp",
        {"analytic SUM OVER without a proven rule at line 1"}},
+      {"DISTINCT of an expression", "SELECT COUNT(DISTINCT NVL(code, 'x')) FROM emp",
+       {"DISTINCT of an expression in an aggregate without a proven rule at line 1"}},
       {"a call in the window", "SELECT RANK() OVER (ORDER BY MOD(id, 2)) FROM emp",
        {"analytic RANK OVER without a proven rule at line 1"}},
       {"a text in the window", "SELECT\n  LAG(ename, 1, 'none') OVER (ORDER BY id)\nFROM emp",
