@@ -534,6 +534,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // A built-in of Oracle's without a proven rule is not written as it stands.
       if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
         MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
+      } else if (IsOracleSuppliedRoutine(UName)) {
+        MarkNotTranslated("Oracle's package routine " + UName + " without a proven rule", FCurrentLine);
       } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
         // Nor is one called with arguments of kinds no row proves (unless a marker already says why).
         const std::vector<std::string> Kinds = BuiltInArgumentKinds(UName, ArgNodes);
@@ -1214,6 +1216,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+  if (IsOracleSuppliedRoutine(Upper(R.Ora)))
+    MarkNotTranslated("Oracle's package routine " + Upper(R.Ora) + " without a proven rule", FCurrentLine);
   // A SQL statement standing alone reads the clock once, at its start, for all its reads of SYSDATE or SYSTIMESTAMP.
   if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty()) {
     if (R.PG == kSysdateRead) R.PG = "date_trunc('second', statement_timestamp()::timestamp)";
@@ -1403,6 +1407,16 @@ void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
   if (!IsProvenClause(Name + " OVER") || Refused || !std::regex_match(Args, Plain) ||
       !std::regex_match(Window, Plain))
     return MarkNotTranslated("analytic " + Name + " OVER without a proven rule", FCurrentLine);
+}
+
+// GROUPING SETS and CUBE read alike in PostgreSQL over columns; an expression inside would be written untranslated.
+void TOracleToPostGre::ConsultGroupingSets(const std::string& Text) {
+  static const std::regex Sets(R"(^\s*(GROUPING\s+SETS|CUBE)\s*\(([\w$#.,()\s]*)\)\s*$)", std::regex::icase);
+  static const std::regex Call(R"([\w$#]\s*\()");
+  std::smatch M;
+  if (!std::regex_match(Text, M, Sets) || std::regex_search(M[2].first, M[2].second, Call))
+    return MarkNotTranslated("GROUPING SETS of an expression without a proven rule", FCurrentLine);
+  ConsultClause(Upper(M[1].str()).rfind("CUBE", 0) == 0 ? "CUBE" : "GROUPING SETS");
 }
 
 // An aggregate's DISTINCT argument is written as Oracle wrote it: proven for a column only. A call or an operator

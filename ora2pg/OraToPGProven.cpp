@@ -63,6 +63,15 @@ bool IsProvenBuiltInFor(const std::string& UName, const std::vector<std::string>
   });
 }
 
+bool IsOracleSuppliedRoutine(const std::string& UName) {
+  const auto Dot = UName.find('.');
+  if (Dot == std::string::npos) return false;
+  const std::string Package = UName.substr(0, Dot);
+  for (const char* Prefix : {"DBMS_", "UTL_", "APEX_", "OWA_", "CTX_"})
+    if (Package.rfind(Prefix, 0) == 0) return true;
+  return Package == "HTP" || Package == "HTF";
+}
+
 bool IsOracleBuiltIn(const std::string& UName) {
   static const std::set<std::string> Names{
       "ABS",          "ACOS",           "ADD_MONTHS",       "ASCII",          "ASCIISTR",        "ASIN",
@@ -152,7 +161,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
     for (const char* Clause :
          {"outer join (+)", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN", "JOIN USING",
           "sub-query in FROM", "WITH", "START WITH", "CONNECT BY", "ORDER SIBLINGS BY", "ROWNUM bound",
-          "ROWNUM in a select list", "DISTINCT", "DISTINCT in an aggregate", "GROUP BY", "ROLLUP", "HAVING", "ORDER BY", "NULLS FIRST",
+          "ROWNUM in a select list", "DISTINCT", "DISTINCT in an aggregate", "GROUP BY", "ROLLUP", "CUBE", "GROUPING SETS", "HAVING", "ORDER BY", "NULLS FIRST",
           "NULLS LAST", "UNION", "UNION ALL", "INTERSECT", "MINUS", "FETCH FIRST", "FOR UPDATE", "RETURNING INTO",
           "NEXTVAL", "CURRVAL", "KEEP (DENSE_RANK)", "WITHIN GROUP", "ROW_NUMBER OVER", "RANK OVER",
           "DENSE_RANK OVER", "COUNT OVER", "SUM OVER", "AVG OVER", "MIN OVER", "MAX OVER", "LAG OVER", "LEAD OVER",

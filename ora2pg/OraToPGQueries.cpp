@@ -375,10 +375,16 @@ void TOracleToPostGre::TrailingClauses(const XmlNode& QueryExpr, BothFn& Both) {
     else ConsultClause("FETCH FIRST");
     Both(L.text(), L.text());
   }
-  if (QueryExpr.firstChild("for_update_clause")) {
-    ConsultClause("FOR UPDATE");
+  if (const XmlNode FU = QueryExpr.firstChild("for_update_clause")) {
+    ConsultForUpdate(FU);
     Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
   }
+}
+
+void TOracleToPostGre::ConsultForUpdate(const XmlNode& Clause) {
+  if (Contains(Upper(Clause.text()), "SKIP"))
+    return MarkNotTranslated("FOR UPDATE SKIP LOCKED without a proven rule", FCurrentLine);
+  ConsultClause("FOR UPDATE");
 }
 
 TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
@@ -567,6 +573,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           TStringResult X;
           if (const XmlNode GE = G.firstChild("grouping_expression")) {
             X = GetExpression(GE, false);
+            if (NodeAttribute(GE, "expr_type") == "simple_source_token_t") ConsultGroupingSets(X.Ora);
           } else if (const XmlNode RL = G.firstChild("rollup_list")) {
             ConsultClause("ROLLUP");
             X = {" ROLLUP(", " ROLLUP("};
@@ -657,8 +664,8 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       // A row limit and the row lock come last in PostgreSQL.
       if (!Limit.empty()) LP.push_back("  " + Limit);
-      if (Spec.firstChild("for_update_clause")) {
-        ConsultClause("FOR UPDATE");
+      if (const XmlNode FU = Spec.firstChild("for_update_clause")) {
+        ConsultForUpdate(FU);
         Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
       }
       TrailingClauses(QueryExpr, Both);

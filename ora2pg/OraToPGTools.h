@@ -233,6 +233,10 @@ private:
   void ConsultAnalytic(const std::string& Token);
   // An aggregate's DISTINCT argument written as Oracle wrote it: marked unless it is a column.
   void ConsultDistinctArgument(const std::string& Token);
+  // GROUPING SETS or CUBE written as Oracle wrote them: marked unless they group by columns.
+  void ConsultGroupingSets(const std::string& Text);
+  // FOR UPDATE and its options: NOWAIT stands for each, but nothing for passing over locked rows.
+  void ConsultForUpdate(const pf::xml::XmlNode& Clause);
   TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
@@ -456,6 +460,8 @@ bool IsProvenBuiltIn(const std::string& UName);
 bool IsProvenBuiltInFor(const std::string& UName, const std::vector<std::string>& Kinds);
 // Whether the name (upper case) is one of Oracle's built-in SQL functions.
 bool IsOracleBuiltIn(const std::string& UName);
+// Whether the name (upper case) is a routine of one of the packages Oracle supplies (DBMS_LOCK.SLEEP).
+bool IsOracleSuppliedRoutine(const std::string& UName);
 
 // A statement kind or a clause the translator writes without a marker, and the server case that proves it.
 struct TProvenConstruct {

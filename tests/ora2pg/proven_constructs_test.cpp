@@ -362,6 +362,10 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                                           "GROUP BY MOD(id, 2))", "2")},
            {"ROLLUP", Query("ROLLUP", "SELECT COUNT(*) || ':' || MAX(t) FROM (SELECT code, SUM(sal) t FROM emp "
                                       "GROUP BY ROLLUP(code))", "4:5050.5")},
+           {"CUBE", Query("CUBE", "SELECT COUNT(*) FROM (SELECT code, comm, COUNT(*) FROM emp GROUP BY CUBE(code, comm))",
+                          "10")},
+           {"GROUPING SETS", Query("GROUPING SETS", "SELECT COUNT(*) FROM (SELECT code, comm, COUNT(*) FROM emp "
+                                                    "GROUP BY GROUPING SETS ((code), (comm), ()))", "7")},
            {"HAVING", Query("HAVING", "SELECT COUNT(*) FROM (SELECT MOD(id, 2) FROM emp GROUP BY MOD(id, 2) "
                                       "HAVING COUNT(*) > 1)", "1")},
            {"ORDER BY", Proof({{"NULL last ascending", "SELECT ename FROM emp ORDER BY comm", "", "Scott"},
@@ -431,6 +435,14 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
        {"analytic SUM OVER without a proven rule at line 1"}},
       {"DISTINCT of an expression", "SELECT COUNT(DISTINCT NVL(code, 'x')) FROM emp",
        {"DISTINCT of an expression in an aggregate without a proven rule at line 1"}},
+      {"CUBE of an expression", "SELECT COUNT(*) FROM emp GROUP BY CUBE(code, NVL(comm, 0))",
+       {"GROUPING SETS of an expression without a proven rule at line 1"}},
+      {"SKIP LOCKED", "SELECT ename FROM emp FOR UPDATE SKIP LOCKED",
+       {"FOR UPDATE SKIP LOCKED without a proven rule at line 1"}},
+      {"a routine of a package Oracle supplies", "BEGIN\n  DBMS_LOCK.SLEEP(1);\nEND;",
+       {"Oracle's package routine DBMS_LOCK.SLEEP without a proven rule at line 2"}},
+      {"one read without arguments", "DECLARE\n  v NUMBER;\nBEGIN\n  v := DBMS_RANDOM.VALUE;\nEND;",
+       {"Oracle's package routine DBMS_RANDOM.VALUE without a proven rule at line 4"}},
       {"a call in the window", "SELECT RANK() OVER (ORDER BY MOD(id, 2)) FROM emp",
        {"analytic RANK OVER without a proven rule at line 1"}},
       {"a text in the window", "SELECT\n  LAG(ename, 1, 'none') OVER (ORDER BY id)\nFROM emp",
