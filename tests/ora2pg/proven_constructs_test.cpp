@@ -362,8 +362,8 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                                           "GROUP BY MOD(id, 2))", "2")},
            {"ROLLUP", Query("ROLLUP", "SELECT COUNT(*) || ':' || MAX(t) FROM (SELECT code, SUM(sal) t FROM emp "
                                       "GROUP BY ROLLUP(code))", "4:5050.5")},
-           {"CUBE", Query("CUBE", "SELECT COUNT(*) FROM (SELECT code, comm, COUNT(*) FROM emp GROUP BY CUBE(code, comm))",
-                          "10")},
+           {"CUBE",
+            Query("CUBE", "SELECT COUNT(*) FROM (SELECT code, comm, COUNT(*) FROM emp GROUP BY CUBE(code, comm))", "10")},
            {"GROUPING SETS", Query("GROUPING SETS", "SELECT COUNT(*) FROM (SELECT code, comm, COUNT(*) FROM emp "
                                                     "GROUP BY GROUPING SETS ((code), (comm), ()))", "7")},
            {"HAVING", Query("HAVING", "SELECT COUNT(*) FROM (SELECT MOD(id, 2) FROM emp GROUP BY MOD(id, 2) "
