@@ -600,16 +600,20 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       if (!Having.Ora.empty()) ConsultClause("HAVING");
       const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
       if (Distinct) ConsultClause("DISTINCT");
-      // Oracle numbers the rows before it groups, aggregates or drops duplicates: the limit reads the rows first.
-      if (!Limit.empty() && Limit != "limit ALL" &&
-          (Distinct || !Group.Ora.empty() || !Having.Ora.empty() || Aggregates(Spec.firstChild("select_list")))) {
+      // Oracle numbers the rows before it groups, aggregates, drops duplicates or orders them: the limit reads the
+      // rows first.
+      const bool Grouping =
+          Distinct || !Group.Ora.empty() || !Having.Ora.empty() || Aggregates(Spec.firstChild("select_list"));
+      if (!Limit.empty() && Limit != "limit ALL" && (Grouping || !Order.Ora.empty())) {
         if (!OneTable.empty() && Hier.Ora.empty()) {
           From.PG = "(SELECT * FROM " + From.PG + (Where.PG.empty() ? "" : " WHERE " + Where.PG) + " " + Limit +
                     ") " + OneTable;
           Where.PG.clear();
           Limit.clear();
         } else {
-          MarkNotTranslated("ROWNUM bound of a grouping query over several tables", FCurrentLine);
+          MarkNotTranslated(Grouping ? "ROWNUM bound of a grouping query over several tables"
+                                     : "ROWNUM bound of an ordered query over several tables",
+                            FCurrentLine);
         }
       }
       // The lines.

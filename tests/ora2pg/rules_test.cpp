@@ -134,7 +134,8 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
       {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint;"},
+       "SELECT a\r\nFROM (SELECT * FROM t WHERE  x = 1 limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint) t\r\n"
+       "ORDER BY \r\n  a ;"},
       // NULLS FIRST and NULLS LAST are written as given; both dialects order NULL alike without them.
       {"SELECT a FROM t ORDER BY a DESC NULLS LAST, b NULLS FIRST",
        "SELECT a\r\nFROM t\r\nORDER BY \r\n  a DESC NULLS LAST, b NULLS FIRST;",
