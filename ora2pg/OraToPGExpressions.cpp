@@ -470,6 +470,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
+      // x = ANY (a, b): PostgreSQL compares with the elements of an array.
+      if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
+        ConsultClause("ANY of a list");
+        std::string Items;
+        for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
+        R.PG = UName + "(ARRAY[" + Items + "])";
+      }
       if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
     }
     // LISTAGG joins Oracle's texts of the values: of a number or a date too.

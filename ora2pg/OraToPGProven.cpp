@@ -162,9 +162,9 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
          {"outer join (+)", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN", "JOIN USING",
           "sub-query in FROM", "WITH", "START WITH", "CONNECT BY", "ORDER SIBLINGS BY", "ROWNUM bound",
           "ROWNUM in a select list", "DISTINCT", "DISTINCT in an aggregate", "GROUP BY", "ROLLUP", "CUBE",
-          "GROUPING SETS", "HAVING", "ORDER BY", "NULLS FIRST",
-          "NULLS LAST", "UNION", "UNION ALL", "INTERSECT", "MINUS", "FETCH FIRST", "FOR UPDATE", "RETURNING INTO",
-          "NEXTVAL", "CURRVAL", "KEEP (DENSE_RANK)", "WITHIN GROUP", "ROW_NUMBER OVER", "RANK OVER",
+          "GROUPING SETS", "HAVING", "ORDER BY", "NULLS FIRST", "NULLS LAST", "ANY of a list", "UNION", "UNION ALL",
+          "INTERSECT", "MINUS", "FETCH FIRST", "FOR UPDATE", "RETURNING INTO", "NEXTVAL", "CURRVAL",
+          "KEEP (DENSE_RANK)", "WITHIN GROUP", "ROW_NUMBER OVER", "RANK OVER",
           "DENSE_RANK OVER", "COUNT OVER", "SUM OVER", "AVG OVER", "MIN OVER", "MAX OVER", "LAG OVER", "LEAD OVER",
           "FIRST_VALUE OVER", "LAST_VALUE OVER", "RATIO_TO_REPORT OVER"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});

@@ -372,6 +372,8 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                                {"NULL first descending", "SELECT ename FROM emp ORDER BY comm DESC", "", "Smith"}})},
            {"NULLS FIRST", Query("NULLS FIRST", "SELECT ename FROM emp ORDER BY comm NULLS FIRST", "Smith")},
            {"NULLS LAST", Query("NULLS LAST", "SELECT ename FROM emp ORDER BY comm DESC NULLS LAST", "Jones")},
+           {"ANY of a list",
+            Query("= ANY, > SOME", "SELECT COUNT(*) FROM emp WHERE id = ANY (1, 3) OR sal > SOME (2000, 5000)", "2")},
            {"UNION", Query("UNION", "SELECT COUNT(*) FROM (SELECT code FROM emp UNION SELECT code FROM emp)", "3")},
            {"UNION ALL",
             Query("UNION ALL", "SELECT COUNT(*) FROM (SELECT code FROM emp UNION ALL SELECT code FROM emp)", "6")},
