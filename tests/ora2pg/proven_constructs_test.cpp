@@ -317,6 +317,13 @@ TEST_F(ProvenConstructsTest, EveryProvenStatementComputesOraclesValue) {
 TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
   ExpectMarked({
       {"GOTO", "BEGIN\n  GOTO done;\n  <<done>>\n  NULL;\nEND;", {"statement GOTO without a proven rule at line 2"}},
+      {"PIPE ROW",
+       "CREATE OR REPLACE FUNCTION kvz_ids RETURN sys.odcinumberlist PIPELINED IS\nBEGIN\n"
+       "  FOR r IN (SELECT id FROM emp) LOOP\n    PIPE ROW (r.id);\n  END LOOP;\n  RETURN;\nEND;",
+       {"statement PIPE ROW without a proven rule at line 4"}},
+      {"conditional compilation", "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_11 $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
+                                  "  $END\nEND;",
+       {"statement $IF without a proven rule at line 2"}},
   });
 }
 
