@@ -406,9 +406,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
       // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
       if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
-        std::string Text = Args[0];
-        if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
-          if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+        const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
         const std::string Length = IsInteger(Trim(Args[1])) ? Args[1] : "trunc(" + Args[1] + ")::int";
         R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + Length + (Args.size() == 3 ? ", " + Args[2] : "") +
                ")";
@@ -481,9 +479,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     }
     // LISTAGG joins Oracle's texts of the values: of a number or a date too.
     if (UName == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
-      std::string Text = Args[0];
-      if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
-        if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+      const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
       R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + (Args.size() == 2 ? Args[1] : "''") + ")";
     }
     if (const XmlNode WG = Call.firstChild("within_group")) {

@@ -133,7 +133,7 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
   const std::string Name = ChildText(O.firstChild("variable_name"), "full_name");
   TStringResult Q;
   if (const XmlNode S = O.firstChild("select_statement")) Q = AnalizaSelect(S);
-  else Q.Ora = Q.PG = ChildText(O, "dynamic_string");
+  else Q = OpenForText(ChildText(O, "dynamic_string"));
   WriteBoth("OPEN " + Name + " FOR ", "OPEN " + Name + " FOR ");
   WriteBoth(Q.Ora + ";", Q.PG + ";");
 }
@@ -484,6 +484,22 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
   std::string Quoted = "'";
   for (char C : PG) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
   return Quoted + "'";
+}
+
+TStringResult TOracleToPostGre::OpenForText(const std::string& Text) {
+  const std::string T = Trim(Text);
+  // One literal: its quotes, inside, come in pairs.
+  bool Literal = T.size() >= 2 && T.front() == '\'' && T.back() == '\'';
+  for (std::size_t I = 1; Literal && I + 1 < T.size(); ++I)
+    if (T[I] == '\'') Literal = T[++I] == '\'' && I + 1 < T.size();
+  std::string Numbered = T;
+  // Bind values (USING) are not in the tree the agent answers: a text with placeholders is marked with the others.
+  if (!Literal || NumberPlaceholders(Numbered) > 0) {
+    MarkNotTranslated("OPEN FOR of a text built at run time or with bind values", FCurrentLine);
+    return {Text, Text};
+  }
+  const std::string Translated = DynamicTextInPG(T);
+  return {Text, Translated.empty() ? Text : "EXECUTE " + Translated};
 }
 
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {

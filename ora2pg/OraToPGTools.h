@@ -264,6 +264,8 @@ private:
   std::vector<std::pair<std::string, pf::xml::XmlNode>> FNextValues;
   // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one.
   std::string DynamicTextInPG(const std::string& OraLiteral);
+  // The query a cursor is opened for when Oracle reads it from a text: a literal one translated, any other marked.
+  TStringResult OpenForText(const std::string& Text);
   // The branches of NVL, NVL2, DECODE, CASE, GREATEST or LEAST (their PostgreSQL texts in PGs) converted to the type
   // of the first, which decides Oracle's result: numbers after a text become Oracle's text of them, number
   // literals after a value whose type only the server knows become literals of that type.

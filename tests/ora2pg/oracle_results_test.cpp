@@ -229,6 +229,10 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
        "800;1250.5;3000"},
       {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
        "ScottJonesSmith"},
+      {"LISTAGG of an expression", "SELECT LISTAGG(sal + update_count, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
+       "810;1257.5;3000"},
+      {"LPAD of an expression and of a number", "SELECT LPAD(sal / 2, 6, '0') || RPAD(7, 2, '*') FROM emp WHERE id = 2",
+       "", "625.257*"},
       {"LPAD of a NUMBER variable to a length of a NUMBER",
        "DECLARE\n  n NUMBER := 7;\n  w NUMBER := 5.9;\nBEGIN\n  INSERT INTO res (s) VALUES ('F' || LPAD(n, w, '0'));\n"
        "END;",

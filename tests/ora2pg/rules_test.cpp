@@ -211,8 +211,8 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
       "END;\n",
       false);
-  // The block declares the record of its query loop. The dynamic text is translated by the agent, which the
-  // parse in process has not: marked here. A call under the handler is marked: its work before an error would be
+  // The block declares the record of its query loop. The dynamic texts are translated by the agent, which the
+  // parse in process has not, or built at run time: marked here. A call under the handler is marked: its work before an error would be
   // undone with it. An error of a statement holding a call is kept as it came: the routine's own.
   const auto CallMarked = [](const std::string& Line) {
     return "--<call of p under an exception handler (an error it raises would undo its work)> line " + Line + "\r\n";
@@ -232,7 +232,8 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                           "FETCH kvz_rows1 INTO r;\r\nEXIT WHEN NOT FOUND;\r\nkvz_left1 := kvz_left1 - 1;\r\n" +
                           ProtectedPlsql("EXIT  WHEN  r.id > 3;\r\n") + "END LOOP;\r\nCLOSE kvz_rows1;\r\nEND;\r\n") +
                 Protected("LOOP\r\n" + Protected("FETCH c INTO a, b;\r\n") + "EXIT ;\r\nEND LOOP;\r\n") +
-                Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") + Protected("OPEN rc FOR \r\nv_sql;\r\n") +
+                Protected("OPEN c;\r\n") + Protected("CLOSE c;\r\n") +
+                Protected("--<OPEN FOR of a text built at run time or with bind values> line 5\r\nOPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
                           "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
                 Protected("CASE \r\nk\r\nWHEN \r\n1\r\nTHEN \r\n" + Protected(CallMarked("7") + "PERFORM p(1);\r\n") + "ELSE \r\n" +
