@@ -267,7 +267,11 @@ TEST_F(ProvenConstructsTest, EveryProvenStatementComputesOraclesValue) {
             Proof({{"INSERT ALL into two targets",
                     "INSERT ALL\n  INTO res (s) VALUES (ename)\n  INTO res (n) VALUES (id)\n"
                     "SELECT ename, id FROM emp WHERE id = 1",
-                    "SELECT count(*) || ':' || max(s) || ':' || max(n) FROM res", "2:Smith:1"}})},
+                    "SELECT count(*) || ':' || max(s) || ':' || max(n) FROM res", "2:Smith:1"},
+                   {"INSERT FIRST, the first branch whose condition holds",
+                    "INSERT FIRST\n  WHEN id > 1 THEN INTO res (n) VALUES (id)\n  WHEN id > 0 THEN INTO res (s) VALUES (ename)\n"
+                    "  ELSE INTO res (s) VALUES ('else')\nSELECT id, ename FROM emp",
+                    "SELECT count(*) || ':' || string_agg(s, ',') || ':' || sum(n) FROM res", "3:Smith:5"}})},
            {"MERGE", Proof({{"MERGE updating and inserting",
                              "MERGE INTO emp e\nUSING (SELECT 1 id, 'X' nm FROM dual UNION ALL SELECT 9, 'Y' FROM dual) s\n"
                              "ON (e.id = s.id)\nWHEN MATCHED THEN UPDATE SET e.ename = s.nm\n"
