@@ -444,6 +444,9 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
            {"LAST_VALUE OVER",
             Query("LAST_VALUE, the frame to the current row",
                   "SELECT l FROM (SELECT id, LAST_VALUE(sal) OVER (ORDER BY id) l FROM emp) WHERE id = 2", "1250.5")},
+           {"NTILE OVER", Query("NTILE, the first buckets one larger",
+                                "SELECT LISTAGG(b, '') WITHIN GROUP (ORDER BY id) FROM (SELECT id, NTILE(2) OVER "
+                                "(ORDER BY id) b FROM tree)", "1122")},
            {"RATIO_TO_REPORT OVER", Query("RATIO_TO_REPORT", "SELECT SUM(r) FROM (SELECT RATIO_TO_REPORT(sal) OVER () r "
                                                              "FROM emp)", "1")},
        });
@@ -466,6 +469,8 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
        {"Oracle's package routine DBMS_LOCK.SLEEP without a proven rule at line 2"}},
       {"one read without arguments", "DECLARE\n  v NUMBER;\nBEGIN\n  v := DBMS_RANDOM.VALUE;\nEND;",
        {"Oracle's package routine DBMS_RANDOM.VALUE without a proven rule at line 4"}},
+      {"a function PostgreSQL computes in binary floating point", "SELECT PERCENT_RANK() OVER (ORDER BY id) FROM emp",
+       {"analytic PERCENT_RANK OVER without a proven rule at line 1"}},
       {"a call in the window", "SELECT RANK() OVER (ORDER BY MOD(id, 2)) FROM emp",
        {"analytic RANK OVER without a proven rule at line 1"}},
       {"a text in the window", "SELECT\n  LAG(ename, 1, 'none') OVER (ORDER BY id)\nFROM emp",
