@@ -788,6 +788,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const XmlNode TypeV = TypeEl ? TypeEl.firstChild("value") : kNoNode;
   if (!NameF || !TypeV) return;
   const std::string Name = NameF.text(), Type = TypeV.text();
+  // A NOT NULL variable refuses NULL as Oracle's does (VALUE_ERROR there, a data exception here).
+  const std::string NotNull = Upper(NodeAttribute(D, "not_null")) == "TRUE" ? " NOT NULL" : "";
   TStringResult Def;
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
@@ -802,19 +804,20 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   }
   const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (Local) RecordDeclaredType(Name, Type);
+  if (!NotNull.empty() && !Local) MarkNotTranslated("NOT NULL package variable " + Name, FCurrentLine);
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
     // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
     if (Local) FPGOutput.add(Name + " CONSTANT " + PGType(Type) + PGDef + ";");
     return;
   }
-  FOraOutput.add(Name + " " + Type + OraDef + ";");
+  FOraOutput.add(Name + " " + Type + NotNull + OraDef + ";");
   // An index-by table starts empty, an object without keys.
   const std::string UType = Upper(NoBlanks(Type));
   const std::string Base = UType.substr(UType.rfind('.') + 1);
   const bool IndexBy = FIndexBy.count(Base) > 0;
   const std::string Start = !PGDef.empty() ? PGDef : IndexBy ? " := '{}'" : "";
-  if (Local) FPGOutput.add(Name + " " + PGType(Type) + Start + ";");
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + NotNull + Start + ";");
 }
 
 namespace {

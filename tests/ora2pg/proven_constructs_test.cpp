@@ -91,7 +91,12 @@ TEST_F(ProvenConstructsTest, EveryProvenStatementComputesOraclesValue) {
                     Block("  v VARCHAR2(10) := 'a';\n  c CONSTANT NUMBER := 3;\n  w v%TYPE DEFAULT 'b';\n"
                           "  x NUMBER;\n",
                           "  INSERT INTO res (s) VALUES (v || c || w || NVL(x, -1));\n"),
-                    kS, "a3b-1"}})},
+                    kS, "a3b-1"},
+                   {"a NOT NULL variable refuses NULL",
+                    Block("  x NUMBER NOT NULL := 1;\n", "  x := NULL;\n  INSERT INTO res (s) VALUES ('kept');\n"
+                                                         "EXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+                                                         "    INSERT INTO res (s) VALUES ('value error ' || x);\n"),
+                    kS, "value error 1"}})},
            {"record type",
             Proof({{"a record with a default field",
                     Block("  TYPE t_r IS RECORD (a NUMBER, b VARCHAR2(5) := 'x');\n  r t_r;\n",
