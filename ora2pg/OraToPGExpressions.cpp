@@ -1398,13 +1398,13 @@ void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
                                    std::regex::icase);
   // An aggregate of a column inside the call or its window (a grouped query's ORDER BY MAX(sal)) reads alike.
   static const std::regex Aggregate(R"(\b(MAX|MIN|SUM|COUNT|AVG)\s*\([\w$#.*\s]*\))", std::regex::icase);
-  const std::string Shape = std::regex_replace(Token, Aggregate, "aggregate");
   std::smatch M;
-  if (!std::regex_match(Shape, M, Analytic)) return;
+  if (!std::regex_match(Token, M, Analytic)) return;
   const std::string Name = Upper(M[1].str());
   if (Name == "RATIO_TO_REPORT") return ConsultClause("RATIO_TO_REPORT OVER");
   static const std::regex Plain(R"(^[\w$#.,*\s]*$)");
-  const std::string Args = M[2].str(), Window = M[3].str();
+  const std::string Args = std::regex_replace(M[2].str(), Aggregate, "aggregate");
+  const std::string Window = std::regex_replace(M[3].str(), Aggregate, "aggregate");
   const std::string Words = " " + Upper(Args + " " + Window) + " ";
   const bool Refused = Contains(Words, " IGNORE ") || Contains(Words, " RESPECT ") || Contains(Words, "DISTINCT");
   if (!IsProvenClause(Name + " OVER") || Refused || !std::regex_match(Args, Plain) ||
