@@ -888,7 +888,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
       MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
     else if (StartsWith(Upper(Trim(S)), "DISTINCT ")) ConsultDistinctArgument(S);
-    else ConsultAnalytic(S);
+    else ConsultSourceToken(S);
     return {S, RatioToReport(S)};
   }
   if (T == "pattern_matching_t") {
@@ -1399,7 +1399,8 @@ void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
   // An aggregate of a column inside the call or its window (a grouped query's ORDER BY MAX(sal)) reads alike.
   static const std::regex Aggregate(R"(\b(MAX|MIN|SUM|COUNT|AVG)\s*\([\w$#.*\s]*\))", std::regex::icase);
   std::smatch M;
-  if (!std::regex_match(Token, M, Analytic)) return;
+  if (!std::regex_match(Token, M, Analytic))
+    return MarkNotTranslated("analytic call of a shape without a proven rule", FCurrentLine);
   const std::string Name = Upper(M[1].str());
   if (Name == "RATIO_TO_REPORT") return ConsultClause("RATIO_TO_REPORT OVER");
   static const std::regex Plain(R"(^[\w$#.,*\s]*$)");
@@ -1410,6 +1411,17 @@ void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
   if (!IsProvenClause(Name + " OVER") || Refused || !std::regex_match(Args, Plain) ||
       !std::regex_match(Window, Plain))
     return MarkNotTranslated("analytic " + Name + " OVER without a proven rule", FCurrentLine);
+}
+
+// A text the parser passed on as written: all the columns (*, t.*), an analytic call, or GROUPING SETS and CUBE
+// (which the GROUP BY consults). Any other is no construct a rule proves.
+void TOracleToPostGre::ConsultSourceToken(const std::string& Token) {
+  static const std::regex AllColumns(R"(^\s*([A-Za-z_][\w$#]*\.)*\*\s*$)");
+  static const std::regex Sets(R"(^\s*(GROUPING\s+SETS|CUBE)\s*\()", std::regex::icase);
+  static const std::regex Over(R"(\bOVER\s*\()", std::regex::icase);
+  if (std::regex_match(Token, AllColumns) || std::regex_search(Token, Sets)) return;
+  if (std::regex_search(Token, Over)) return ConsultAnalytic(Token);
+  MarkNotTranslated("expression " + Trim(Token) + " without a proven rule", FCurrentLine);
 }
 
 // GROUPING SETS and CUBE read alike in PostgreSQL over columns; an expression inside would be written untranslated.

@@ -231,6 +231,8 @@ private:
   void ConsultClause(const std::string& Clause);
   // An analytic call written as Oracle wrote it: marked unless its function and its shape are proven.
   void ConsultAnalytic(const std::string& Token);
+  // A text the parser passed on as written: marked unless it is a construct a rule proves.
+  void ConsultSourceToken(const std::string& Token);
   // An aggregate's DISTINCT argument written as Oracle wrote it: marked unless it is a column.
   void ConsultDistinctArgument(const std::string& Token);
   // GROUPING SETS or CUBE written as Oracle wrote them: marked unless they group by columns.

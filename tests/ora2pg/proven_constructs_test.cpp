@@ -476,6 +476,8 @@ TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
        {"Oracle's package routine DBMS_RANDOM.VALUE without a proven rule at line 4"}},
       {"a function PostgreSQL computes in binary floating point", "SELECT PERCENT_RANK() OVER (ORDER BY id) FROM emp",
        {"analytic PERCENT_RANK OVER without a proven rule at line 1"}},
+      {"LISTAGG over a partition", "SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY id) OVER (PARTITION BY code) FROM emp",
+       {"analytic LISTAGG OVER without a proven rule at line 1"}},
       {"a call in the window of an aggregate", "SELECT SUM(sal) OVER (ORDER BY NVL(comm, 0)) FROM emp",
        {"analytic SUM OVER without a proven rule at line 1"}},
       {"a call in the window", "SELECT RANK() OVER (ORDER BY MOD(id, 2)) FROM emp",
