@@ -149,19 +149,29 @@ int EnglishWeekDay(const std::string& Literal) {
 
 }  // namespace
 
+TOracleToPostGre::ValueKind TOracleToPostGre::CutValueKind(const std::string& Name,
+                                                            const std::vector<XmlNode>& ArgNodes) const {
+  if (ArgNodes.empty() || (Name != "TRUNC" && Name != "ROUND")) return ValueKind::Unknown;
+  const ValueKind First = KindOf(ArgNodes[0]);
+  if (First != ValueKind::Unknown) return First;
+  // What the value is cut or rounded to tells its kind: a date's format is a text, a number's count of digits a
+  // number. Alone, a value of unknown type compared with a date is one. A name never tells the kind.
+  XmlNode Expr = ArgNodes[0];
+  for (int Up = 0; Up < 5 && Expr; ++Up) Expr = Expr.parent();
+  if (ArgNodes.size() == 2) return HoldsText(ArgNodes[1]) ? ValueKind::Date : ValueKind::Number;
+  if (Expr && FExpected.first == Expr && FExpected.second == ValueKind::Date) return ValueKind::Date;
+  return ValueKind::Unknown;
+}
+
 void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                                     const std::vector<XmlNode>& ArgNodes, TStringResult& R) {
   if (Args.empty()) return;
   ValueKind First = KindOf(ArgNodes[0]);
-  // What the value is cut or rounded to tells its kind: a date's format is a text, a number's count of digits a
-  // number. Alone, a value of unknown type compared with a date is one; otherwise only the server knows it, and
-  // Oracle's result differs with it (a day or a whole number): marked. A name never tells the kind.
+  // A value of unknown type cut or rounded to no format is a day or a whole number as only the server knows it:
+  // Oracle's result differs with it.
   if (First == ValueKind::Unknown && (Name == "TRUNC" || Name == "ROUND")) {
-    XmlNode Expr = ArgNodes[0];
-    for (int Up = 0; Up < 5 && Expr; ++Up) Expr = Expr.parent();
-    if (Args.size() == 2) First = HoldsText(ArgNodes[1]) ? ValueKind::Date : ValueKind::Number;
-    else if (Expr && FExpected.first == Expr && FExpected.second == ValueKind::Date) First = ValueKind::Date;
-    else if (Args.size() == 1)
+    First = CutValueKind(Name, ArgNodes);
+    if (First == ValueKind::Unknown && Args.size() == 1)
       return MarkNotTranslated(Name + " of " + Trim(Args[0]) + ", a date or a number", FCurrentLine);
   }
   const bool Date = First == ValueKind::Date;

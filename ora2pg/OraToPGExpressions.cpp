@@ -325,6 +325,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   const std::string UName = Upper(PGName);
   std::vector<std::string> KeepArgs;  // the arguments' PostgreSQL texts as written, for a KEEP clause
   if (Kind == "unknown_t" || Kind == "chr_t") {
+    int MarkersAtCall = FMarkers.count();
     std::vector<std::string> Args, ArgNames, Written;
     std::vector<XmlNode> ArgNodes;
     const XmlNode Gen = Call.firstChild("generic_function");
@@ -355,7 +356,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         ArgNodes.push_back(Value);
         std::string P = (Arrow ? ArgName + " => " : "") + E.PG;
         if (UName == "PKG_CARNETEDOC_SOLVENUMARDOC" && Pos == 2) P = "(" + P + ")::character varying";
-        else if (UName == "ROUND") P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "(" + P + ")::int");
+        // Oracle cuts a count of digits that is no whole number; a cast would round it.
+        else if (UName == "ROUND")
+          P = Pos == 1 ? "(" + P + ")::numeric" : (IsInteger(P) ? P : "trunc((" + P + ")::numeric)::int");
         else if (UName == "REPLACE" && !Known && Pos > 1) P = NullAsEmpty(A, P);
         Written.push_back(Arrow ? P.substr(ArgName.size() + 4) : P);
         R.PG += P;
@@ -370,6 +373,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG += ",','";
       }
       R.PG += ")";
+      MarkersAtCall = FMarkers.count();
       // The path of a hierarchical query is a column its recursive query builds.
       if (FHier.On && !Known && UName == "SYS_CONNECT_BY_PATH" && Args.size() == 2) {
         FHier.Paths.push_back({ArgNodes[0], Args[1]});
@@ -377,6 +381,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         return R;
       }
       if (!Known) DateFunction(UName, Args, ArgNodes, R);
+      // A number cut to a count of digits PostgreSQL reads as an integer only.
+      if (UName == "TRUNC" && !Known && Args.size() == 2 && !IsInteger(Trim(Args[1])) &&
+          CutValueKind(UName, ArgNodes) == ValueKind::Number)
+        R.PG = "TRUNC(" + Args[0] + ", trunc((" + Args[1] + ")::numeric)::int)";
       // Oracle's text of an error named by its number: PostgreSQL has no list of them.
       if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
       if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
@@ -398,9 +406,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
       // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
       if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
-        std::string Text = Args[0];
-        if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
-          if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+        const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
         const std::string Length = IsInteger(Trim(Args[1])) ? Args[1] : "trunc(" + Args[1] + ")::int";
         R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + Length + (Args.size() == 3 ? ", " + Args[2] : "") +
                ")";
@@ -461,18 +467,24 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
-      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = ReplaceFirstCI(R.PG, "TO_CHAR", "") + "::varchar";
+      if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
+      // x = ANY (a, b): PostgreSQL compares with the elements of an array.
+      if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
+        ConsultClause("ANY of a list");
+        std::string Items;
+        for (const std::string& A : Args) Items += (Items.empty() ? "" : ", ") + A;
+        R.PG = UName + "(ARRAY[" + Items + "])";
+      }
       if (!Known && MayGiveEmptyText(UName)) R.PG = EmptyAsNull(R.PG);
     }
     // LISTAGG joins Oracle's texts of the values: of a number or a date too.
     if (UName == "LISTAGG" && !Known && (Args.size() == 1 || Args.size() == 2)) {
-      std::string Text = Args[0];
-      if (ArgNodes[0].attribute("expr_type") != "simple_constant_t" && !HoldsText(ArgNodes[0]))
-        if (const std::string T = AsOracleText(ArgNodes[0], Args[0]); !T.empty()) Text = T;
+      const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
       R.PG = R.PG.substr(0, R.PG.find('(')) + "(" + Text + ", " + (Args.size() == 2 ? Args[1] : "''") + ")";
     }
     if (const XmlNode WG = Call.firstChild("within_group")) {
       // WITHIN GROUP (ORDER BY k) is PostgreSQL's ORDER BY inside the aggregate's arguments.
+      ConsultClause("WITHIN GROUP");
       const TStringResult Order = OrderItems(WG.firstChild("order_by_clause"), false);
       R.Ora += " WITHIN GROUP (ORDER BY " + Order.Ora + ")";
       R.PG.insert(R.PG.size() - 1, " ORDER BY " + Order.PG);
@@ -523,8 +535,19 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
     } else {
       // A built-in of Oracle's without a proven rule is not written as it stands.
-      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName))
+      if (IsOracleBuiltIn(UName) && !IsProvenBuiltIn(UName) && !FLocalRoutines.count(UName)) {
         MarkNotTranslated("built-in " + UName + " without a proven rule", FCurrentLine);
+      } else if (IsOracleSuppliedRoutine(UName)) {
+        MarkNotTranslated("Oracle's package routine " + UName + " without a proven rule", FCurrentLine);
+      } else if (IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && FMarkers.count() == MarkersAtCall) {
+        // Nor is one called with arguments of kinds no row proves (unless a marker already says why).
+        const std::vector<std::string> Kinds = BuiltInArgumentKinds(UName, ArgNodes);
+        if (!IsProvenBuiltInFor(UName, Kinds)) {
+          std::string Of;
+          for (const std::string& K : Kinds) Of += (Of.empty() ? "" : ", ") + K;
+          MarkNotTranslated("built-in " + UName + " of (" + Of + ") without a proven rule", FCurrentLine);
+        }
+      }
       if (!HasList) R.PG += "()";
       if (isStatement) R.PG = "PERFORM " + R.PG;
       if (isStatement) MarkCallUnderHandler(Name, "");
@@ -613,6 +636,7 @@ void TOracleToPostGre::WriteKeep(const XmlNode& Keep, const std::string& UName, 
     MarkNotTranslated(Name + " KEEP (DENSE_RANK ...)", FCurrentLine);
     return;
   }
+  ConsultClause("KEEP (DENSE_RANK)");
   R.PG = "(array_agg(" + Args[0] + " ORDER BY " + Keys + ", " + Args[0] + (UName == "MAX" ? " DESC" : " ASC") +
          " NULLS LAST))[1]";
 }
@@ -717,6 +741,29 @@ std::string TOracleToPostGre::AsOracleText(const XmlNode& Operand, const std::st
   // A variable the routine declared of another kind holds text; a column's type only the server knows.
   if (NodeAttribute(Operand, "expr_type") != "simple_object_name_t" || !IsPlainName(PG)) return {};
   return FDeclaredTypes.count(ExprName(Operand)) ? PG + "::text" : AnyAsOracleText(PG);
+}
+
+std::string TOracleToPostGre::OraclesTextOf(const XmlNode& Operand, const std::string& PG) const {
+  if (HoldsText(Operand)) return "(" + PG + ")::varchar";
+  if (const std::string Text = AsOracleText(Operand, PG); !Text.empty()) return Text;
+  // Any other value is read once, its type seen on the server.
+  return "(SELECT " + AnyAsOracleText("kvz_v") + " FROM (SELECT " + PG + ") kvz_t(kvz_v))";
+}
+
+std::vector<std::string> TOracleToPostGre::BuiltInArgumentKinds(const std::string& UName,
+                                                               const std::vector<XmlNode>& ArgNodes) const {
+  std::vector<std::string> Kinds;
+  for (std::size_t I = 0; I < ArgNodes.size(); ++I) {
+    const ValueKind K = I == 0 ? (CutValueKind(UName, ArgNodes) != ValueKind::Unknown ? CutValueKind(UName, ArgNodes)
+                                                                                         : KindOf(ArgNodes[0]))
+                               : KindOf(ArgNodes[I]);
+    Kinds.push_back(K == ValueKind::Number     ? "number"
+                    : K == ValueKind::Date     ? "date"
+                    : K == ValueKind::Interval ? "interval"
+                    : HoldsText(ArgNodes[I])   ? "text"
+                                               : "any");
+  }
+  return Kinds;
 }
 
 std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string PG) const {
@@ -840,6 +887,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     // An analytic call passed as written: its KEEP clause has no PostgreSQL form.
     if (const std::string U = Upper(NoBlanks(S)); Contains(U, "KEEP(DENSE_RANK"))
       MarkNotTranslated("KEEP (DENSE_RANK ...) OVER", FCurrentLine);
+    else if (StartsWith(Upper(Trim(S)), "DISTINCT ")) ConsultDistinctArgument(S);
+    else ConsultSourceToken(S);
     return {S, RatioToReport(S)};
   }
   if (T == "pattern_matching_t") {
@@ -1170,6 +1219,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   const XmlNode Part = O.firstChild("part_name");
   R.Ora = R.PG = F.text();
   if (ObjType == "unknown" || ObjType == "column") R.PG = MapOraName(R.Ora);
+  if (IsOracleSuppliedRoutine(Upper(R.Ora)))
+    MarkNotTranslated("Oracle's package routine " + Upper(R.Ora) + " without a proven rule", FCurrentLine);
   // A SQL statement standing alone reads the clock once, at its start, for all its reads of SYSDATE or SYSTIMESTAMP.
   if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty()) {
     if (R.PG == kSysdateRead) R.PG = "date_trunc('second', statement_timestamp()::timestamp)";
@@ -1191,8 +1242,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   if (const std::string U = Upper(R.Ora); U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
-    if (FInSelectList) R.PG = "row_number() OVER ()";
-    else MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);
+    if (FInSelectList) {
+      ConsultClause("ROWNUM in a select list");
+      R.PG = "row_number() OVER ()";
+    } else
+      MarkNotTranslated("ROWNUM outside a row limit", FCurrentLine);
     return R;
   } else if (U == "SQLERRM") {
     // Oracle's text of the errors the translation maps; a handler reading it fetches the detail, schema and
@@ -1240,6 +1294,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     const std::string Tail = std::string(".") + Method;
     if (U.size() > Tail.size() && U.compare(U.size() - Tail.size(), Tail.size(), Tail) == 0) {
       const std::string Sequence = U.substr(0, U.size() - Tail.size());
+      ConsultClause(Method);
       R.PG = Method + std::string("('") + Sequence + "')";
       // PostgreSQL's nextval moves at every call: a second one in the same row gives another value.
       if (Tail == ".NEXTVAL") {
@@ -1334,6 +1389,57 @@ int TOracleToPostGre::DeclaredCharLength(const XmlNode& Expr) const {
   std::smatch M;
   if (!std::regex_match(It->second, M, Char)) return 0;
   return M[3].matched ? std::stoi(M[3].str()) : 1;
+}
+
+// An analytic call is written as Oracle wrote it: proven for the functions of the table of clauses over columns,
+// numbers and the words of a window only. A call, an operator or a text inside would be written untranslated.
+void TOracleToPostGre::ConsultAnalytic(const std::string& Token) {
+  static const std::regex Analytic(R"(^\s*([A-Za-z_][\w$#]*)\s*\((.*)\)\s*OVER\s*\((.*)\)\s*$)",
+                                   std::regex::icase);
+  // An aggregate of a column inside the call or its window (a grouped query's ORDER BY MAX(sal)) reads alike.
+  static const std::regex Aggregate(R"(\b(MAX|MIN|SUM|COUNT|AVG)\s*\([\w$#.*\s]*\))", std::regex::icase);
+  std::smatch M;
+  if (!std::regex_match(Token, M, Analytic))
+    return MarkNotTranslated("analytic call of a shape without a proven rule", FCurrentLine);
+  const std::string Name = Upper(M[1].str());
+  if (Name == "RATIO_TO_REPORT") return ConsultClause("RATIO_TO_REPORT OVER");
+  static const std::regex Plain(R"(^[\w$#.,*\s]*$)");
+  const std::string Args = std::regex_replace(M[2].str(), Aggregate, "aggregate");
+  const std::string Window = std::regex_replace(M[3].str(), Aggregate, "aggregate");
+  const std::string Words = " " + Upper(Args + " " + Window) + " ";
+  const bool Refused = Contains(Words, " IGNORE ") || Contains(Words, " RESPECT ") || Contains(Words, "DISTINCT");
+  if (!IsProvenClause(Name + " OVER") || Refused || !std::regex_match(Args, Plain) ||
+      !std::regex_match(Window, Plain))
+    return MarkNotTranslated("analytic " + Name + " OVER without a proven rule", FCurrentLine);
+}
+
+// A text the parser passed on as written: all the columns (*, t.*), an analytic call, or GROUPING SETS and CUBE
+// (which the GROUP BY consults). Any other is no construct a rule proves.
+void TOracleToPostGre::ConsultSourceToken(const std::string& Token) {
+  static const std::regex AllColumns(R"(^\s*([A-Za-z_][\w$#]*\.)*\*\s*$)");
+  static const std::regex Sets(R"(^\s*(GROUPING\s+SETS|CUBE)\s*\()", std::regex::icase);
+  static const std::regex Over(R"(\bOVER\s*\()", std::regex::icase);
+  if (std::regex_match(Token, AllColumns) || std::regex_search(Token, Sets)) return;
+  if (std::regex_search(Token, Over)) return ConsultAnalytic(Token);
+  MarkNotTranslated("expression " + Trim(Token) + " without a proven rule", FCurrentLine);
+}
+
+// GROUPING SETS and CUBE read alike in PostgreSQL over columns; an expression inside would be written untranslated.
+void TOracleToPostGre::ConsultGroupingSets(const std::string& Text) {
+  static const std::regex Sets(R"(^\s*(GROUPING\s+SETS|CUBE)\s*\(([\w$#.,()\s]*)\)\s*$)", std::regex::icase);
+  static const std::regex Call(R"([\w$#]\s*\()");
+  std::smatch M;
+  if (!std::regex_match(Text, M, Sets) || std::regex_search(M[2].first, M[2].second, Call))
+    return MarkNotTranslated("GROUPING SETS of an expression without a proven rule", FCurrentLine);
+  ConsultClause(Upper(M[1].str()).rfind("CUBE", 0) == 0 ? "CUBE" : "GROUPING SETS");
+}
+
+// An aggregate's DISTINCT argument is written as Oracle wrote it: proven for a column only. A call or an operator
+// inside would be written untranslated.
+void TOracleToPostGre::ConsultDistinctArgument(const std::string& Token) {
+  static const std::regex Column(R"(^\s*DISTINCT\s+[A-Za-z][\w$#]*(\.[A-Za-z][\w$#]*)?\s*$)", std::regex::icase);
+  if (std::regex_match(Token, Column)) return ConsultClause("DISTINCT in an aggregate");
+  MarkNotTranslated("DISTINCT of an expression in an aggregate without a proven rule", FCurrentLine);
 }
 
 std::string TOracleToPostGre::RatioToReport(const std::string& Token) {

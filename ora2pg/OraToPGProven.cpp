@@ -1,5 +1,6 @@
 #include "ora2pg/OraToPGShared.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace ora2pg;
@@ -14,10 +15,21 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
          {"ABS",     "ADD_MONTHS", "ASCII",  "AVG",        "BITAND",     "CAST",   "CEIL",    "CHR",     "COALESCE",
           "CONCAT",  "COUNT",      "DECODE", "EXTRACT",    "FLOOR",      "GREATEST", "HEXTORAW", "INSTR", "LAST_DAY", "LEAST",
           "LENGTH",  "LISTAGG",    "LOWER",  "LPAD",       "LTRIM",      "MAX",    "MIN",     "MOD",     "MONTHS_BETWEEN",
-          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REPLACE", "ROUND",  "RPAD",    "RTRIM",
-          "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_CHAR", "TO_DATE", "TO_NUMBER", "TRIM",
-          "TRUNC",   "UPPER"})
-      R.push_back({Name, std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name});
+          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REPLACE", "RPAD",    "RTRIM",
+          "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_DATE", "TO_NUMBER", "TRIM",
+          "UPPER"})
+      R.push_back({Name, std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name, ""});
+    // Their text depends on the kinds of their arguments: a row per kind pattern proven.
+    static const std::pair<const char*, const char*> Kinds[] = {
+        {"ROUND", "number"},       {"ROUND", "number, number"}, {"ROUND", "number, any"},    {"ROUND", "date"},
+        {"ROUND", "date, text"},   {"TRUNC", "number"},         {"TRUNC", "number, number"}, {"TRUNC", "number, any"},
+        {"TRUNC", "date"},         {"TRUNC", "date, text"},     {"TO_CHAR", "number"},       {"TO_CHAR", "date"},
+        {"TO_CHAR", "text"},       {"TO_CHAR", "any"},          {"TO_CHAR", "number, text"}, {"TO_CHAR", "date, text"},
+        {"TO_CHAR", "any, text"}};
+    for (const auto& [Name, Of] : Kinds)
+      R.push_back({Name,
+                   std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name + " of (" + Of + ")",
+                   Of});
     return R;
   }();
   return Rows;
@@ -30,6 +42,34 @@ bool IsProvenBuiltIn(const std::string& UName) {
     return S;
   }();
   return Names.count(UName) > 0;
+}
+
+bool IsProvenBuiltInFor(const std::string& UName, const std::vector<std::string>& Kinds) {
+  // "any" in a row takes every kind; a kind only the server knows is taken by "any" alone.
+  const auto Matches = [&](const std::string& Pattern) {
+    std::vector<std::string> Want;
+    for (std::size_t From = 0; From <= Pattern.size();) {
+      const std::size_t Comma = std::min(Pattern.find(", ", From), Pattern.size());
+      Want.push_back(Pattern.substr(From, Comma - From));
+      From = Comma + 2;
+    }
+    if (Want.size() != Kinds.size()) return false;
+    for (std::size_t I = 0; I < Want.size(); ++I)
+      if (Want[I] != "any" && Want[I] != Kinds[I]) return false;
+    return true;
+  };
+  return std::any_of(ProvenBuiltIns().begin(), ProvenBuiltIns().end(), [&](const TProvenBuiltIn& Row) {
+    return Row.Name == UName && (Row.Kinds.empty() || Matches(Row.Kinds));
+  });
+}
+
+bool IsOracleSuppliedRoutine(const std::string& UName) {
+  const auto Dot = UName.find('.');
+  if (Dot == std::string::npos) return false;
+  const std::string Package = UName.substr(0, Dot);
+  for (const char* Prefix : {"DBMS_", "UTL_", "APEX_", "OWA_", "CTX_"})
+    if (Package.rfind(Prefix, 0) == 0) return true;
+  return Package == "HTP" || Package == "HTF";
 }
 
 bool IsOracleBuiltIn(const std::string& UName) {
@@ -58,4 +98,106 @@ bool IsOracleBuiltIn(const std::string& UName) {
       "TZ_OFFSET",    "UNISTR",         "UPPER",            "USERENV",        "VAR_POP",         "VAR_SAMP",
       "VARIANCE",     "VSIZE",          "WIDTH_BUCKET"};
   return Names.count(UName) > 0;
+}
+
+namespace {
+
+const char* const kStatementCase = "ProvenConstructsTest.EveryProvenStatementComputesOraclesValue/";
+const char* const kClauseCase = "ProvenConstructsTest.EveryProvenClauseComputesOraclesValue/";
+
+}  // namespace
+
+// The statement kinds the translator writes without a marker. A kind the parser gives that is not here (nor refused
+// with a reason of its own) is marked where it is met, before any rule writes it.
+const std::vector<TProvenConstruct>& ProvenStatements() {
+  static const std::vector<TProvenConstruct> Rows = [] {
+    static const std::pair<const char*, const char*> Kinds[] = {
+        {"sst_assignstmt", "assignment"},
+        {"sstplsql_vardecl", "variable declaration"},
+        {"sst_typedecl", "record type"},
+        {"sstplsql_tabletypedef", "collection type"},
+        {"sst_exceptiondecl", "exception declaration"},
+        {"sst_pragma", "PRAGMA EXCEPTION_INIT"},
+        {"sst_cursordecl", "cursor declaration"},
+        {"sst_ifstmt", "IF"},
+        {"sst_casestmt", "CASE"},
+        {"sst_loopstmt", "LOOP"},
+        {"sst_forrangeloopstmt", "FOR loop over a range"},
+        {"sst_forcursorloopstmt", "cursor FOR loop"},
+        {"sst_exitstmt", "EXIT"},
+        {"sst_continuestmt", "CONTINUE"},
+        {"sst_nullstmt", "NULL"},
+        {"sst_returnstmt", "RETURN"},
+        {"sstselect", "SELECT"},
+        {"sstinsert", "INSERT"},
+        {"sstupdate", "UPDATE"},
+        {"sstdelete", "DELETE"},
+        {"sstinsert_multi", "INSERT ALL"},
+        {"sstmerge", "MERGE"},
+        {"sst_openstmt", "OPEN"},
+        {"sst_fetchstmt", "FETCH"},
+        {"sst_closestmt", "CLOSE"},
+        {"sst_openforstmt", "OPEN FOR"},
+        {"sstplsql_execimmestmt", "EXECUTE IMMEDIATE"},
+        {"sstl_raisestmt", "RAISE"},
+        {"sstplsql_procbasicstmt", "call"},
+        {"sstplsql_forallstmt", "FORALL"},
+        {"sst_block_with_label", "block with handlers"},
+        {"sstplsql_createfunction", "CREATE FUNCTION"},
+        {"sstplsql_createprocedure", "CREATE PROCEDURE"},
+        {"sstplsql_createpackage", "CREATE PACKAGE"},
+        {"sstcreateview", "CREATE VIEW"}};
+    std::vector<TProvenConstruct> R;
+    for (const auto& [Kind, Form] : Kinds) R.push_back({Kind, Form, kStatementCase + std::string(Form)});
+    return R;
+  }();
+  return Rows;
+}
+
+// The clauses of queries and statements the translator writes without a marker.
+const std::vector<TProvenConstruct>& ProvenClauses() {
+  static const std::vector<TProvenConstruct> Rows = [] {
+    std::vector<TProvenConstruct> R;
+    for (const char* Clause :
+         {"outer join (+)", "INNER JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN", "JOIN USING",
+          "sub-query in FROM", "WITH", "START WITH", "CONNECT BY", "ORDER SIBLINGS BY", "ROWNUM bound",
+          "ROWNUM in a select list", "DISTINCT", "DISTINCT in an aggregate", "GROUP BY", "ROLLUP", "CUBE",
+          "GROUPING SETS", "HAVING", "ORDER BY", "NULLS FIRST", "NULLS LAST", "ANY of a list", "UNION", "UNION ALL",
+          "INTERSECT", "MINUS", "FETCH FIRST", "FOR UPDATE", "RETURNING INTO", "NEXTVAL", "CURRVAL",
+          "KEEP (DENSE_RANK)", "WITHIN GROUP", "ROW_NUMBER OVER", "RANK OVER",
+          "DENSE_RANK OVER", "COUNT OVER", "SUM OVER", "AVG OVER", "MIN OVER", "MAX OVER", "LAG OVER", "LEAD OVER",
+          "FIRST_VALUE OVER", "LAST_VALUE OVER", "NTILE OVER", "RATIO_TO_REPORT OVER"})
+      R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
+    return R;
+  }();
+  return Rows;
+}
+
+namespace {
+
+bool InRows(const std::vector<TProvenConstruct>& Rows, const std::string& Name) {
+  return std::any_of(Rows.begin(), Rows.end(), [&](const TProvenConstruct& Row) { return Row.Name == Name; });
+}
+
+}  // namespace
+
+bool IsProvenStatement(const std::string& Kind) { return InRows(ProvenStatements(), Kind); }
+bool IsProvenClause(const std::string& Clause) { return InRows(ProvenClauses(), Clause); }
+
+bool IsRefusedStatementKind(const std::string& Kind) {
+  static const std::set<std::string> Kinds{"sst_commitstmt", "sst_rollbackstmt", "sst_savepoint",
+                                           "sst_ddl",        "sst_createtrigger", "sst_createtype"};
+  return Kinds.count(Kind) > 0;
+}
+
+std::string StatementKindWords(const std::string& Kind) {
+  static const std::pair<const char*, const char*> Words[] = {{"sst_goto", "GOTO"},
+                                                              {"sst_piperow", "PIPE ROW"},
+                                                              {"sst_conditional_compilation", "$IF"},
+                                                              {"sst_unknown", "of an unknown kind"}};
+  for (const auto& [K, W] : Words)
+    if (Kind == K) return W;
+  for (const TProvenConstruct& Row : ProvenStatements())
+    if (Row.Name == Kind) return Row.Form;
+  return Kind.empty() ? "of no kind" : Kind;
 }

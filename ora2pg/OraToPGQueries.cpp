@@ -149,7 +149,10 @@ bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStr
     if (const std::string& Op = RowNumOp; !Op.empty()) {
       const TStringResult V = GetExpression(P.firstChild("comparison_expr").firstChild("second_expr"), false);
       Limit = RowNumLimit(Op, V.PG);
-      if (!Limit.empty()) continue;
+      if (!Limit.empty()) {
+        ConsultClause("ROWNUM bound");
+        continue;
+      }
       MarkNotTranslated("ROWNUM " + Op + " without a row limit", FCurrentLine);
     }
     std::vector<std::string> Q;
@@ -166,6 +169,7 @@ bool TOracleToPostGre::SplitWhere(const XmlNode& Spec, TStringResult& From, TStr
     OnText[Q[0]].push_back(X.PG);
   }
   if (OnText.empty() || !Ok) return Ok;
+  ConsultClause("outer join (+)");
   // Old-style outer joins: the tables of the FROM list that are not optional, cross-joined in their order, then
   // each optional table LEFT JOINed on its conditions.
   const XmlNode FC = Spec.firstChild("from_clause");
@@ -229,6 +233,7 @@ TStringResult TOracleToPostGre::AnalizaSelect(const XmlNode& aNode) {
 }
 
 TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
+  ConsultClause("WITH");
   TStringResult R{"WITH \r\n", "WITH \r\n"};
   const int Count = CountChildNodes(aNode, "cte");
   int I = 0;
@@ -250,6 +255,7 @@ TStringResult TOracleToPostGre::GetWithExpression(const XmlNode& aNode) {
 }
 
 TStringResult TOracleToPostGre::GetSubqueryReference(const XmlNode& Ref) {
+  ConsultClause("sub-query in FROM");
   TStringResult R = AnalizaSelect(Ref.firstChild("query_table_reference"));
   if (const XmlNode A = Ref.firstChild("alias_clause")) {
     Add(R, GetAliasClause(A));
@@ -300,6 +306,7 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
     std::string Word = NodeAttribute(Link, "type");
     if (Upper(Word) == "LEFTOUTER") Word = "left";
     const std::string Keyword = Upper(Word) + " JOIN ";
+    ConsultClause(Upper(Word) + " JOIN");
     if (const XmlNode S = Link.firstChild("second_table_reference")) {
       R.Ora += "\r\n" + Keyword;
       R.PG += "\r\n" + Keyword;
@@ -311,6 +318,7 @@ TStringResult TOracleToPostGre::GetJoin(const XmlNode& aNode) {
       R.PG += " ON " + X.PG;
     }
     if (const XmlNode U = Link.firstChild("using_columns")) {
+      ConsultClause("JOIN USING");
       std::string Cols;
       for (XmlNode O = U.firstChild("objectName"); O; O = O.nextSibling())
         if (O.name() == "objectName") Cols += (Cols.empty() ? "" : ", ") + ChildText(O, "full_name");
@@ -331,8 +339,10 @@ TStringResult TOracleToPostGre::OrderItems(const XmlNode& OrderBy, bool BlankAft
     const std::string Sep = Order.Ora.empty() ? "" : ", ";
     std::string Dir = BlankAfterKey || !O.empty() ? " " + O : "";
     // NULLS FIRST and NULLS LAST mean the same in PostgreSQL, as do the defaults without them.
-    if (const std::string Nulls = NodeAttribute(I, "nulls"); !Nulls.empty())
+    if (const std::string Nulls = NodeAttribute(I, "nulls"); !Nulls.empty()) {
+      ConsultClause("NULLS " + Upper(Nulls));
       Dir += (Dir.empty() || Dir.back() != ' ' ? " NULLS " : "NULLS ") + Nulls;
+    }
     Order.Ora += Sep + K.Ora + Dir;
     Order.PG += Sep + K.PG + Dir;
   }
@@ -355,15 +365,26 @@ TStringResult TOracleToPostGre::ExpressionList(const XmlNode& Parent) {
 template <class BothFn>
 void TOracleToPostGre::TrailingClauses(const XmlNode& QueryExpr, BothFn& Both) {
   if (const XmlNode OB = QueryExpr.firstChild("order_by_clause")) {
+    ConsultClause("ORDER BY");
     const TStringResult Order = OrderItems(OB, true);
     Both("ORDER BY ", "ORDER BY ");
     Both("  " + Order.Ora, "  " + Order.PG);
   }
   if (const XmlNode L = QueryExpr.firstChild("row_limiting_clause")) {
     if (Contains(Upper(L.text()), "PERCENT")) MarkNotTranslated("FETCH ... PERCENT", FCurrentLine);
+    else ConsultClause("FETCH FIRST");
     Both(L.text(), L.text());
   }
-  if (QueryExpr.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+  if (const XmlNode FU = QueryExpr.firstChild("for_update_clause")) {
+    ConsultForUpdate(FU);
+    Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+  }
+}
+
+void TOracleToPostGre::ConsultForUpdate(const XmlNode& Clause) {
+  if (Contains(Upper(Clause.text()), "SKIP"))
+    return MarkNotTranslated("FOR UPDATE SKIP LOCKED without a proven rule", FCurrentLine);
+  ConsultClause("FOR UPDATE");
 }
 
 TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
@@ -514,6 +535,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         const XmlNode SW = H.firstChild("start_with_clause");
         std::string StartPG;
         if (SW && SW.firstChild("expression")) {
+          ConsultClause("START WITH");
           const TStringResult X = GetExpression(SW.firstChild("expression"), false);
           Hier = {"START WITH " + X.Ora, "START WITH " + X.PG};
           StartPG = X.PG;
@@ -531,6 +553,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
         std::string Tree;
         if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree, SiblingOrder)) {
+          ConsultClause("CONNECT BY");
           From.PG = Tree;
           Hier.PG.clear();
         } else {
@@ -543,13 +566,16 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // GROUP BY and HAVING.
       TStringResult Group;
       if (const XmlNode GB = Spec.firstChild("group_by_clause")) {
+        ConsultClause("GROUP BY");
         bool First = true;
         for (XmlNode G = GB.firstChild(); G; G = G.nextSibling()) {
           if (G.name() != "grouping_element") continue;
           TStringResult X;
           if (const XmlNode GE = G.firstChild("grouping_expression")) {
             X = GetExpression(GE, false);
+            if (NodeAttribute(GE, "expr_type") == "simple_source_token_t") ConsultGroupingSets(X.Ora);
           } else if (const XmlNode RL = G.firstChild("rollup_list")) {
+            ConsultClause("ROLLUP");
             X = {" ROLLUP(", " ROLLUP("};
             bool FirstR = true;
             for (XmlNode E = RL.firstChild(); E; E = E.nextSibling()) {
@@ -571,17 +597,23 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       const TStringResult Having =
           Spec.firstChild("having_clause") ? GetExpression(Spec.firstChild("having_clause"), false) : TStringResult{};
 
+      if (!Having.Ora.empty()) ConsultClause("HAVING");
       const bool Distinct = static_cast<bool>(Spec.firstChild("distinct_clause"));
-      // Oracle numbers the rows before it groups, aggregates or drops duplicates: the limit reads the rows first.
-      if (!Limit.empty() && Limit != "limit ALL" &&
-          (Distinct || !Group.Ora.empty() || !Having.Ora.empty() || Aggregates(Spec.firstChild("select_list")))) {
+      if (Distinct) ConsultClause("DISTINCT");
+      // Oracle numbers the rows before it groups, aggregates, drops duplicates or orders them: the limit reads the
+      // rows first.
+      const bool Grouping =
+          Distinct || !Group.Ora.empty() || !Having.Ora.empty() || Aggregates(Spec.firstChild("select_list"));
+      if (!Limit.empty() && Limit != "limit ALL" && (Grouping || !Order.Ora.empty())) {
         if (!OneTable.empty() && Hier.Ora.empty()) {
           From.PG = "(SELECT * FROM " + From.PG + (Where.PG.empty() ? "" : " WHERE " + Where.PG) + " " + Limit +
                     ") " + OneTable;
           Where.PG.clear();
           Limit.clear();
         } else {
-          MarkNotTranslated("ROWNUM bound of a grouping query over several tables", FCurrentLine);
+          MarkNotTranslated(Grouping ? "ROWNUM bound of a grouping query over several tables"
+                                     : "ROWNUM bound of an ordered query over several tables",
+                            FCurrentLine);
         }
       }
       // The lines.
@@ -631,11 +663,15 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       if (!Order.Ora.empty()) {
         const bool Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE";
+        ConsultClause(Siblings ? "ORDER SIBLINGS BY" : "ORDER BY");
         Both(Siblings ? "ORDER SIBLINGS BY " : "ORDER BY ", "ORDER BY "), Both("  " + Order.Ora, "  " + Order.PG);
       }
       // A row limit and the row lock come last in PostgreSQL.
       if (!Limit.empty()) LP.push_back("  " + Limit);
-      if (Spec.firstChild("for_update_clause")) Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+      if (const XmlNode FU = Spec.firstChild("for_update_clause")) {
+        ConsultForUpdate(FU);
+        Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
+      }
       TrailingClauses(QueryExpr, Both);
       if (Paren) Both(")", ")");
     } else if (IsSetOperation(QueryExpr)) {
@@ -668,6 +704,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         const XmlNode B = Links[I].firstChild("binary_query_expression");
         std::string Op = NodeAttribute(B, "set_operator");
         if (Upper(NodeAttribute(B, "is_all")) == "TRUE") Op += " ALL ";
+        ConsultClause(Upper(Trim(Op)));
         Line(Op, Upper(Op) == "MINUS" ? "EXCEPT" : Op);
         const TStringResult C = GetQueryExpression(B.firstChild("second_query_expression"));
         Line(C.Ora, C.PG);

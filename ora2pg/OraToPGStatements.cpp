@@ -40,6 +40,7 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
   // RETURNING ... INTO reads the same in PL/pgSQL.
   const XmlNode N = aNode.firstChild();
   if (const XmlNode Ret = N ? N.firstChild("returning_clause") : kNoNode) {
+    ConsultClause("RETURNING INTO");
     const TStringResult Values = ExpressionList(Ret.firstChild("returning_list"));
     const TStringResult Into = ExpressionList(Ret.firstChild("into_list"));
     R.Ora += "\r\nRETURNING " + Values.Ora + " INTO " + Into.Ora;
@@ -135,7 +136,7 @@ void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
   const std::string Name = ChildText(O.firstChild("variable_name"), "full_name");
   TStringResult Q;
   if (const XmlNode S = O.firstChild("select_statement")) Q = AnalizaSelect(S);
-  else Q.Ora = Q.PG = ChildText(O, "dynamic_string");
+  else Q = OpenForText(ChildText(O, "dynamic_string"));
   WriteBoth("OPEN " + Name + " FOR ", "OPEN " + Name + " FOR ");
   WriteBoth(Q.Ora + ";", Q.PG + ";");
 }
@@ -576,6 +577,22 @@ std::string TOracleToPostGre::DynamicTextInPG(const std::string& OraLiteral) {
   std::string Quoted = "'";
   for (char C : PG) Quoted += C == '\'' ? std::string("''") : std::string(1, C);
   return Quoted + "'";
+}
+
+TStringResult TOracleToPostGre::OpenForText(const std::string& Text) {
+  const std::string T = Trim(Text);
+  // One literal: its quotes, inside, come in pairs.
+  bool Literal = T.size() >= 2 && T.front() == '\'' && T.back() == '\'';
+  for (std::size_t I = 1; Literal && I + 1 < T.size(); ++I)
+    if (T[I] == '\'') Literal = T[++I] == '\'' && I + 1 < T.size();
+  std::string Numbered = T;
+  // Bind values (USING) are not in the tree the agent answers: a text with placeholders is marked with the others.
+  if (!Literal || NumberPlaceholders(Numbered) > 0) {
+    MarkNotTranslated("OPEN FOR of a text built at run time or with bind values", FCurrentLine);
+    return {Text, Text};
+  }
+  const std::string Translated = DynamicTextInPG(T);
+  return {Text, Translated.empty() ? Text : "EXECUTE " + Translated};
 }
 
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
@@ -1066,6 +1083,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const XmlNode TypeV = TypeEl ? TypeEl.firstChild("value") : kNoNode;
   if (!NameF || !TypeV) return;
   const std::string Name = NameF.text(), Type = TypeV.text();
+  // A NOT NULL variable refuses NULL as Oracle's does (VALUE_ERROR there, a data exception here).
+  const std::string NotNull = Upper(NodeAttribute(D, "not_null")) == "TRUE" ? " NOT NULL" : "";
   TStringResult Def;
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
@@ -1080,19 +1099,20 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   }
   const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (Local) RecordDeclaredType(Name, Type);
+  if (!NotNull.empty() && !Local) MarkNotTranslated("NOT NULL package variable " + Name, FCurrentLine);
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");
     // A constant inside a routine is declared on PostgreSQL as well; the body may read it.
     if (Local) FPGOutput.add(Name + " CONSTANT " + PGType(Type) + PGDef + ";");
     return;
   }
-  FOraOutput.add(Name + " " + Type + OraDef + ";");
+  FOraOutput.add(Name + " " + Type + NotNull + OraDef + ";");
   // An index-by table starts empty, an object without keys.
   const std::string UType = Upper(NoBlanks(Type));
   const std::string Base = UType.substr(UType.rfind('.') + 1);
   const bool IndexBy = FIndexBy.count(Base) > 0;
   const std::string Start = !PGDef.empty() ? PGDef : IndexBy ? " := '{}'" : "";
-  if (Local) FPGOutput.add(Name + " " + PGType(Type) + Start + ";");
+  if (Local) FPGOutput.add(Name + " " + PGType(Type) + NotNull + Start + ";");
 }
 
 namespace {

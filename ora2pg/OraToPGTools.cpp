@@ -340,6 +340,10 @@ void TOracleToPostGre::MarkNotTranslated(const std::string& What, const std::str
   FMarkers.add(What + (Line.empty() ? "" : " at line " + Line));
 }
 
+void TOracleToPostGre::ConsultClause(const std::string& Clause) {
+  if (!IsProvenClause(Clause)) MarkNotTranslated("clause " + Clause + " without a proven rule", FCurrentLine);
+}
+
 void TOracleToPostGre::ParcurgeStatements(const XmlNode& aNode) {
   if (!FTry.empty()) return WalkProtectedList(aNode);
   for (XmlNode N = aNode.firstChild("statement"); N; N = N.nextSibling())
@@ -432,6 +436,10 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
   if (Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete" || Type == "sstmerge" ||
       Type == "sstinsert_multi" || Type == "sstplsql_execimmestmt" || Type == "sst_pragma")
     ++FWrites;
+  // The table of proven statements decides first: a kind any rule below writes without a proven case is marked.
+  if (!IsProvenStatement(Type) && !IsRefusedStatementKind(Type))
+    return MarkNotTranslated("statement " + StatementKindWords(Type) + " without a proven rule",
+                             NodeAttribute(aNode, "line"));
   if (Type == "sstplsql_forallstmt") return PerformForAllStmt(aNode);
   // A cursor opened in a region that is then undone is closed with it.
   if (Type == "sst_openstmt" || Type == "sst_openforstmt") ++FKeptByRegion;

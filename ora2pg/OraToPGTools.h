@@ -227,6 +227,18 @@ private:
 
   // A construct without a rule: its marker in both texts, and the entry of Markers.
   void MarkNotTranslated(const std::string& What, const std::string& Line);
+  // A clause about to be written: marked with its line unless its rule is proven.
+  void ConsultClause(const std::string& Clause);
+  // An analytic call written as Oracle wrote it: marked unless its function and its shape are proven.
+  void ConsultAnalytic(const std::string& Token);
+  // A text the parser passed on as written: marked unless it is a construct a rule proves.
+  void ConsultSourceToken(const std::string& Token);
+  // An aggregate's DISTINCT argument written as Oracle wrote it: marked unless it is a column.
+  void ConsultDistinctArgument(const std::string& Token);
+  // GROUPING SETS or CUBE written as Oracle wrote them: marked unless they group by columns.
+  void ConsultGroupingSets(const std::string& Text);
+  // FOR UPDATE and its options: NOWAIT stands for each, but nothing for passing over locked rows.
+  void ConsultForUpdate(const pf::xml::XmlNode& Clause);
   TStringResult GetColumnName(const pf::xml::XmlNode& aNode, bool isUpdateSet);
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its
   // array; False when Var names no such variable.
@@ -254,6 +266,8 @@ private:
   std::vector<std::pair<std::string, pf::xml::XmlNode>> FNextValues;
   // The text of EXECUTE IMMEDIATE written as a literal, translated by the agent; empty and marked without one.
   std::string DynamicTextInPG(const std::string& OraLiteral);
+  // The query a cursor is opened for when Oracle reads it from a text: a literal one translated, any other marked.
+  TStringResult OpenForText(const std::string& Text);
   // The branches of NVL, NVL2, DECODE, CASE, GREATEST or LEAST (their PostgreSQL texts in PGs) converted to the type
   // of the first, which decides Oracle's result: numbers after a text become Oracle's text of them, number
   // literals after a value whose type only the server knows become literals of that type.
@@ -275,6 +289,13 @@ private:
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
   // with an operand of unknown type is marked: a number of days and a date give different results.
   // TRUNC of a date (to a day or a format), LAST_DAY and MONTHS_BETWEEN in PostgreSQL's terms; R.PG is the call.
+  // The kind of the value TRUNC or ROUND cuts, as what it is cut to tells it; Unknown when only the server knows.
+  ValueKind CutValueKind(const std::string& Name, const std::vector<pf::xml::XmlNode>& ArgNodes) const;
+  // The kinds of a built-in's arguments as its proven rows name them.
+  std::vector<std::string> BuiltInArgumentKinds(const std::string& UName,
+                                                const std::vector<pf::xml::XmlNode>& ArgNodes) const;
+  // Oracle's text of a value, TO_CHAR without a format: of a number, a date or a value only the server knows.
+  std::string OraclesTextOf(const pf::xml::XmlNode& Operand, const std::string& PG) const;
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
   // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a
@@ -463,15 +484,37 @@ private:
   std::string ConcatOperand(const pf::xml::XmlNode& Operand, std::string PG) const;
 };
 
-// A built-in of Oracle's the translator writes without a marker, and the server case that proves it.
+// A built-in of Oracle's the translator writes without a marker, and the server case that proves it. A built-in
+// whose text depends on its arguments' kinds has a row per kind pattern proven: the kinds ("number", "date", "text",
+// "any" for a kind only the server knows) of its arguments, separated by ", "; empty for any arguments.
 struct TProvenBuiltIn {
   std::string Name;  // upper case
   std::string Case;  // test.case/row
+  std::string Kinds;
 };
 const std::vector<TProvenBuiltIn>& ProvenBuiltIns();
 bool IsProvenBuiltIn(const std::string& UName);
+// Whether a row proves the built-in called with arguments of these kinds.
+bool IsProvenBuiltInFor(const std::string& UName, const std::vector<std::string>& Kinds);
 // Whether the name (upper case) is one of Oracle's built-in SQL functions.
 bool IsOracleBuiltIn(const std::string& UName);
+// Whether the name (upper case) is a routine of one of the packages Oracle supplies (DBMS_LOCK.SLEEP).
+bool IsOracleSuppliedRoutine(const std::string& UName);
+
+// A statement kind or a clause the translator writes without a marker, and the server case that proves it.
+struct TProvenConstruct {
+  std::string Name;  // a statement: its kind as the parser names it; a clause: its words
+  std::string Form;  // a statement: its form as Oracle's developers call it; a clause: its words again
+  std::string Case;  // test.case/row
+};
+const std::vector<TProvenConstruct>& ProvenStatements();
+const std::vector<TProvenConstruct>& ProvenClauses();
+bool IsProvenStatement(const std::string& Kind);
+bool IsProvenClause(const std::string& Clause);
+// Statement kinds refused with a marker of their own, saying why.
+bool IsRefusedStatementKind(const std::string& Kind);
+// The words a marker names a statement kind by.
+std::string StatementKindWords(const std::string& Kind);
 
 // Type and name rules.
 std::string OraTypeToPG(const std::string& OraType);

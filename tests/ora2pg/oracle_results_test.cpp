@@ -229,6 +229,10 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
        "800;1250.5;3000"},
       {"LISTAGG of a text column", "SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY id DESC) FROM emp", "",
        "ScottJonesSmith"},
+      {"LISTAGG of an expression", "SELECT LISTAGG(sal + update_count, ';') WITHIN GROUP (ORDER BY id) FROM emp", "",
+       "810;1257.5;3000"},
+      {"LPAD of an expression and of a number", "SELECT LPAD(sal / 2, 6, '0') || RPAD(7, 2, '*') FROM emp WHERE id = 2",
+       "", "625.257*"},
       {"LPAD of a NUMBER variable to a length of a NUMBER",
        "DECLARE\n  n NUMBER := 7;\n  w NUMBER := 5.9;\nBEGIN\n  INSERT INTO res (s) VALUES ('F' || LPAD(n, w, '0'));\n"
        "END;",
@@ -297,7 +301,15 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"NVL2", {"SELECT NVL2(comm, 'c', 'n') FROM emp WHERE id = 1", "n"}},
       {"POWER", {"SELECT POWER(2, 10) FROM dual", "1024"}},
       {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
-      {"ROUND", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
+      {"ROUND of (number)", {"SELECT ROUND(2.5) + ROUND(-2.5) + ROUND(sal / 3) FROM emp WHERE id = 2", "417"}},
+      {"ROUND of (number, number)", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
+      {"ROUND of (number, any)",
+       {"SELECT ROUND(1234.5678, update_count - 8.1) + ROUND(0.5, update_count - 7) FROM emp WHERE id = 2", "1231"}},
+      {"ROUND of (date)",
+       {"SELECT TO_CHAR(ROUND(TO_DATE('05.03.2024 12:00', 'DD.MM.YYYY HH24:MI')), 'DD.MM.YYYY HH24:MI') FROM dual",
+        "06.03.2024 00:00"}},
+      {"ROUND of (date, text)", {"SELECT TO_CHAR(ROUND(hiredate, 'MM'), 'DD.MM.YYYY') FROM emp WHERE id = 1",
+                                 "01.02.2024"}},
       {"RPAD", {"SELECT RPAD(ename, 7, '*') FROM emp WHERE id = 1", "Smith**"}},
       {"RTRIM", {"SELECT RTRIM('abyy', 'y') FROM dual", "ab"}},
       {"SIGN", {"SELECT SIGN(-sal) FROM emp WHERE id = 1", "-1"}},
@@ -305,30 +317,56 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"SUM", {"SELECT SUM(sal) FROM emp", "5050.5"}},
       {"SYSDATE", {"SELECT TO_CHAR(SYSDATE, 'YYYY') FROM dual", Year}},
       {"SYSTIMESTAMP", {"SELECT TO_CHAR(SYSTIMESTAMP, 'YYYY') FROM dual", Year}},
-      {"TO_CHAR", {"SELECT TO_CHAR(hiredate, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "31.01.2024 13:45:30"}},
+      {"TO_CHAR of (number)", {"SELECT TO_CHAR(sal / 4) FROM emp WHERE id = 2", "312.625"}},
+      {"TO_CHAR of (date)", {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08', 'DD.MM.YYYY HH24:MI')) FROM dual",
+                             "05.03.2024"}},
+      {"TO_CHAR of (text)", {"SELECT TO_CHAR(ename || code) FROM emp WHERE id = 1", "SmithA1"}},
+      {"TO_CHAR of (any)",
+       {"SELECT TO_CHAR(sal) || '/' || TO_CHAR(code) || '/' || TO_CHAR(hiredate) FROM emp WHERE id = 2",
+        "1250.5/B2/29.02.2024"}},
+      {"TO_CHAR of (number, text)", {"SELECT TO_CHAR(sal / 4, 'FM9990.00') FROM emp WHERE id = 2", "312.63"}},
+      {"TO_CHAR of (date, text)",
+       {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'YYYY-MM-DD HH24:MI') FROM dual",
+        "2024-03-05 07:08"}},
+      {"TO_CHAR of (any, text)",
+       {"SELECT TO_CHAR(hiredate, 'DD.MM.YYYY HH24:MI:SS') || ' ' || TO_CHAR(sal, '00000.0') FROM emp WHERE id = 1",
+        "31.01.2024 13:45:30  00800.0"}},
       {"TO_DATE",
        {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'HH24:MI:SS') FROM dual", "07:08:09"}},
       {"TO_NUMBER", {"SELECT TO_NUMBER('12.5') + 1 FROM dual", "13.5"}},
       {"TRIM", {"SELECT TRIM('  ab  ') FROM dual", "ab"}},
-      {"TRUNC", {"SELECT TRUNC(sal / 3) FROM emp WHERE id = 2", "416"}},
+      {"TRUNC of (number)", {"SELECT TRUNC(sal / 3) + TRUNC(-2.7) FROM emp WHERE id = 2", "414"}},
+      {"TRUNC of (number, number)", {"SELECT TRUNC(sal / 3, 1) FROM emp WHERE id = 2", "416.8"}},
+      {"TRUNC of (number, any)", {"SELECT TRUNC(1234.5678, update_count - 8.1) FROM emp WHERE id = 2", "1230"}},
+      {"TRUNC of (date)",
+       {"SELECT TO_CHAR(TRUNC(TO_DATE('05.03.2024 23:59', 'DD.MM.YYYY HH24:MI')), 'DD.MM.YYYY HH24:MI') FROM dual",
+        "05.03.2024 00:00"}},
+      {"TRUNC of (date, text)", {"SELECT TO_CHAR(TRUNC(hiredate, 'YYYY'), 'DD.MM.YYYY') FROM emp WHERE id = 1",
+                                 "01.01.2024"}},
       {"UPPER", {"SELECT UPPER(ename) FROM emp WHERE id = 1", "SMITH"}},
   };
   const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
   for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {
-    SCOPED_TRACE(Row.Name);
-    const auto Case = Cases.find(Row.Name);
-    EXPECT_EQ(Row.Case, Prefix + Row.Name) << "the row names a case of another test";
+    const std::string Name = Row.Name + (Row.Kinds.empty() ? "" : " of (" + Row.Kinds + ")");
+    SCOPED_TRACE(Name);
+    const auto Case = Cases.find(Name);
+    EXPECT_EQ(Row.Case, Prefix + Name) << "the row names a case of another test";
     if (Case == Cases.end()) {
-      ADD_FAILURE() << "no case proves " << Row.Name;
+      ADD_FAILURE() << "no case proves " << Name;
       continue;
     }
-    ExpectOraclesResults({{Row.Name.c_str(), Case->second.first, "", Case->second.second}});
+    ExpectOraclesResults({{Name.c_str(), Case->second.first, "", Case->second.second}});
   }
   ExpectMarked({
       {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
        {"built-in SOUNDEX without a proven rule at line 1"}},
       {"one PostgreSQL knows by the same name", "SELECT INITCAP(ename) FROM emp",
        {"built-in INITCAP without a proven rule at line 1"}},
+      {"a proven built-in of arguments no row proves",
+       "SELECT TO_CHAR(sal, '999.99', 'NLS_NUMERIC_CHARACTERS=,.') FROM emp",
+       {"built-in TO_CHAR of (any, text, text) without a proven rule at line 1"}},
+      {"a format that is a number", "SELECT TO_CHAR(sal, 99) FROM emp",
+       {"built-in TO_CHAR of (any, number) without a proven rule at line 1"}},
   });
 }
 

@@ -56,7 +56,11 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
   };
   const Case cases[] = {
       {"p(NVL(a, b));", "p(NVL(a, b));", "PERFORM p(COALESCE(a, b));"},
-      {"p(TO_CHAR(d));", "p(TO_CHAR(d));", "PERFORM p((d)::varchar);"},
+      {"p(TO_CHAR(d));", "p(TO_CHAR(d));",
+       "PERFORM p(CASE WHEN pg_typeof(d) = 'numeric'::regtype THEN regexp_replace(trim_scale((CASE WHEN pg_typeof(d) = "
+       "'numeric'::regtype THEN (d)::text END)::numeric)::text, '^(-?)0\\.', '\\1.') WHEN pg_typeof(d) IN "
+       "('date'::regtype, 'timestamp'::regtype) THEN To_Char((CASE WHEN pg_typeof(d) IN ('date'::regtype, "
+       "'timestamp'::regtype) THEN (d)::text END)::timestamp,'dd.mm.yyyy') ELSE (d)::text END);"},
       {"p(TO_CHAR(d, 'dd.mm.yyyy'));", "p(TO_CHAR(d, 'dd.mm.yyyy'));", "PERFORM p(TO_CHAR(d, 'dd.mm.yyyy'));"},
       {"p(TO_NUMBER(x));", "p(TO_NUMBER(x));", "PERFORM p(x::numeric);"},
       {"p(DECODE(k, 1, 'A', 2, 'B', 'C'));", "p(DECODE(k, 1, 'A', 2, 'B', 'C'));",
@@ -67,7 +71,7 @@ TEST(OraToPGRulesTest, CallsAndExpressions) {
       {"p(TRUNC(DATA_DOC, 'MM'));", "p(TRUNC(DATA_DOC, 'MM'));", "PERFORM p(DATE_TRUNC('month',DATA_DOC));"},
       {"p(TRUNC(x, 1));", "p(TRUNC(x, 1));", "PERFORM p(TRUNC(x, 1));"},
       {"p(ROUND(x, 2));", "p(ROUND(x, 2));", "PERFORM p(ROUND((x)::numeric, 2));"},
-      {"p(ROUND(x, n));", "p(ROUND(x, n));", "PERFORM p(ROUND((x)::numeric, (n)::int));"},
+      {"p(ROUND(x, n));", "p(ROUND(x, n));", "PERFORM p(ROUND((x)::numeric, trunc((n)::numeric)::int));"},
       {"p(STRAGG3200(col));", "p(STRAGG3200(col));", "PERFORM p(STRING_AGG(col,','));"},
       {"proc;", "proc;", "PERFORM proc();"},
       {"p(MAX(x) KEEP (DENSE_RANK LAST ORDER BY d));", "p(MAX(x)KEEP (Dense_Rank  LAST  ORDER BY d ) );",
@@ -130,7 +134,8 @@ TEST(OraToPGRulesTest, QueriesAndDml) {
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM <= 5 AND  x = 1;", "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\n  limit 5;"},
       {"SELECT a FROM t WHERE ROWNUM < n AND x = 1 ORDER BY a",
        "SELECT a\r\nFROM t\r\nWHERE \r\n   ROWNUM < n AND  x = 1\r\nORDER BY \r\n  a ;",
-       "SELECT a\r\nFROM t\r\nWHERE \r\n   x = 1\r\nORDER BY \r\n  a \r\n  limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint;"},
+       "SELECT a\r\nFROM (SELECT * FROM t WHERE  x = 1 limit greatest(coalesce(ceil((n)) - 1, 0), 0)::bigint) t\r\n"
+       "ORDER BY \r\n  a ;"},
       // NULLS FIRST and NULLS LAST are written as given; both dialects order NULL alike without them.
       {"SELECT a FROM t ORDER BY a DESC NULLS LAST, b NULLS FIRST",
        "SELECT a\r\nFROM t\r\nORDER BY \r\n  a DESC NULLS LAST, b NULLS FIRST;",
@@ -220,8 +225,8 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
       "EXCEPTION WHEN no_data_found OR too_many_rows THEN p(9); WHEN OTHERS THEN RAISE;\n"
       "END;\n",
       false);
-  // The block declares the record of its query loop. The dynamic text is translated by the agent, which the
-  // parse in process has not: marked here. A call under the handler is marked: its work before an error would be
+  // The block declares the record of its query loop. The dynamic texts are translated by the agent, which the
+  // parse in process has not, or built at run time: marked here. A call under the handler is marked: its work before an error would be
   // undone with it. An error of a statement holding a call is kept as it came: the routine's own.
   const auto CallMarked = [](const std::string& Line) {
     return "--<call of p under an exception handler (an error it raises would undo its work)> line " + Line + "\r\n";
@@ -249,7 +254,7 @@ TEST(OraToPGRulesTest, PlsqlStatements) {
                                Plsql(false) + "LOOP\r\n" + Plsql(false) + "FETCH c INTO a, b;\r\nEXIT ;\r\nEND LOOP;\r\n" +
                                Plsql(false) + "OPEN c;\r\n") +
                 // A cursor opened in a region that is undone is closed with it: OPEN ends its region.
-                Protected("CLOSE c;\r\nOPEN rc FOR \r\nv_sql;\r\n") +
+                Protected("CLOSE c;\r\n--<OPEN FOR of a text built at run time or with bind values> line 5\r\nOPEN rc FOR \r\nv_sql;\r\n") +
                 Protected("--<EXECUTE IMMEDIATE of a text without a translation> line 6\r\n"
                           "EXECUTE 'select 1 from dual' INTO STRICT n;\r\n") +
                 // The branch a CASE takes is found first, by the number of its WHEN.
@@ -301,8 +306,10 @@ TEST(OraToPGRulesTest, TheWalkToleratesWhatItDoesNotKnow) {
       "<full_name>go</full_name></objectName></column_referenced_expr></expression></plsql_basic_statement>"
       "</statement><statement type=\"sst_strange\"/><stray/></root>",
       false);
-  EXPECT_EQ(t.ora, "go;\r\n--<sst_strange>\r\n--<>\r\n");
-  EXPECT_EQ(t.pg, "PERFORM go();\r\n--<sst_strange>\r\n--<>\r\n");
+  EXPECT_EQ(t.ora, "go;\r\n--<statement sst_strange without a proven rule>\r\n"
+            "--<statement of no kind without a proven rule>\r\n");
+  EXPECT_EQ(t.pg, "PERFORM go();\r\n--<statement sst_strange without a proven rule>\r\n"
+            "--<statement of no kind without a proven rule>\r\n");
   // A call statement without its expression, and an expression kind without a rule: its marker, and the walk
   // reports the text as not translated.
   EXPECT_EQ(walk("<r><statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement/></statement></r>").pg,

@@ -389,8 +389,8 @@ TEST_F(RunOnServerTest, WhatHasNoFaithfulFormIsMarked) {
   EXPECT_EQ(g_TranslateOraSqlToPG(Nul), Nul);
 }
 
-// Oracle numbers the rows that pass the rest of WHERE before it groups, aggregates or drops duplicates, and a bound
-// the first row fails passes none.
+// Oracle numbers the rows that pass the rest of WHERE before it groups, aggregates, drops duplicates or orders them,
+// and a bound the first row fails passes none.
 TEST_F(RunOnServerTest, RowNumBoundsTheRowsBeforeTheyAreGrouped) {
   ExpectOraclesResults({
       {"COUNT with ROWNUM = 1", "SELECT COUNT(*) FROM emp WHERE id > 1 AND ROWNUM = 1", "", "1"},
@@ -411,10 +411,18 @@ TEST_F(RunOnServerTest, RowNumBoundsTheRowsBeforeTheyAreGrouped) {
        "  INSERT INTO res (n) VALUES (c);\nEND;",
        "SELECT n FROM res", "0"},
       {"ROWNUM in a select list", "SELECT MAX(r) FROM (SELECT ROWNUM r FROM emp)", "", "3"},
+      {"ORDER BY under ROWNUM: the first rows read, then ordered",
+       "SELECT ename FROM emp WHERE ROWNUM <= 2 ORDER BY update_count", "", "Jones"},
+      {"ORDER BY under ROWNUM in a block",
+       "DECLARE\n  s VARCHAR2(60);\nBEGIN\n  FOR r IN (SELECT ename FROM emp WHERE id > 0 AND ROWNUM <= 2 "
+       "ORDER BY ename) LOOP\n    s := s || r.ename;\n  END LOOP;\n  INSERT INTO res (s) VALUES (s);\nEND;",
+       "SELECT s FROM res", "JonesSmith"},
   });
   ExpectMarked("SELECT ename FROM emp WHERE id = 1 OR ROWNUM = 1", {"ROWNUM outside a row limit at line 1"});
   ExpectMarked("SELECT COUNT(*) FROM emp a, emp b WHERE ROWNUM <= 2",
                {"ROWNUM bound of a grouping query over several tables at line 1"});
+  ExpectMarked("SELECT a.id FROM emp a, emp b WHERE ROWNUM <= 2 ORDER BY a.ename",
+               {"ROWNUM bound of an ordered query over several tables at line 1"});
 }
 
 // || reads NULL as the empty text and a number or a date as Oracle writes it as text, whatever shows its type.

@@ -1577,6 +1577,14 @@ private:
       const bool constant = d.is_type<g::constant_decl>();
       statementStart("sstplsql_vardecl");
       open(constant ? "constant_declaration_statement" : "variable_declaration_statement");
+      {
+        // NOT NULL stands between the type and the default (a node the tree does not keep).
+        const std::string_view type = child<g::datatype>(d)->string_view();
+        const Node* dv = child<g::default_value>(d);
+        const char* to = dv ? dv->string_view().data() : d.string_view().data() + d.string_view().size();
+        const char* from = type.data() + type.size();
+        if (to > from && upper(std::string(from, to)).find("NOT") != std::string::npos) attr("not_null", "TRUE");
+      }
       fullName(constant ? "constant_name" : "variable_name", text(*child<g::var_name>(d)));
       valueEl("datatype", text(*child<g::datatype>(d)));
       if (const Node* dv = child<g::default_value>(d)) expr(*dv->children.front(), "default_value");

@@ -1,0 +1,491 @@
+// The tables of proven statements and clauses, walked: each row's case runs on the test server through the
+// start-up's hook over a real parser agent and gives Oracle's documented value; a row without a case fails, and a
+// construct outside the tables is reported with its marker and line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class ProvenConstructsTest : public ServerTranslationTest {
+protected:
+  ProvenConstructsTest() : ServerTranslationTest("ora2pg-proven") {}
+  void SetUp() override {
+    StartOnSchema("kvz_proven_constructs");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE emp (id numeric PRIMARY KEY, ename varchar(20), hiredate timestamp(0), "
+                     "code varchar(10), comm numeric, sal numeric(10,2))");
+    c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith', '2024-01-31 13:45:30', 'A1', NULL, 800), "
+                     "(2, 'Jones', '2024-02-29 08:00:00', 'B2', 300, 1250.50), "
+                     "(3, 'Scott', '2023-12-31 23:59:59', NULL, 0, 3000)");
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
+    c_.executeDirect("CREATE SEQUENCE seq_emp START WITH 100");
+    // A tree whose depth-first order is not the order of its ids: 1 over 3 and 4, 3 over 2.
+    c_.executeDirect("CREATE TABLE tree (id numeric, parent numeric)");
+    c_.executeDirect("INSERT INTO tree VALUES (1, NULL), (2, 3), (3, 1), (4, 1)");
+  }
+
+  using Proofs = std::map<std::string, std::function<void()>>;
+  std::function<void()> Proof(std::vector<Case> Cases) {
+    return [this, Cases = std::move(Cases)] { ExpectOraclesResults(Cases); };
+  }
+
+  // Each row's case run, the case named as the row says; a row without one, or one proving no row, fails.
+  void Walk(const std::vector<TProvenConstruct>& Rows, const std::string& Prefix, const Proofs& Cases) {
+    for (const TProvenConstruct& Row : Rows) {
+      SCOPED_TRACE(Row.Form);
+      EXPECT_EQ(Row.Case, Prefix + Row.Form) << "the row names a case of another test";
+      const auto It = Cases.find(Row.Form);
+      if (It == Cases.end()) {
+        ADD_FAILURE() << "no case proves " << Row.Form;
+        continue;
+      }
+      c_.executeDirect("SAVEPOINT one_row");
+      It->second();
+      c_.executeDirect("ROLLBACK TO SAVEPOINT one_row");
+    }
+    for (const auto& [Form, Run] : Cases)
+      EXPECT_TRUE(std::any_of(Rows.begin(), Rows.end(), [&](const TProvenConstruct& R) { return R.Form == Form; }))
+          << "the case " << Form << " proves no row";
+  }
+
+  // Each text reported incomplete, with the marker and line of each construct outside the tables.
+  struct Marked {
+    const char* Name;
+    std::string Oracle;
+    std::vector<std::string> Markers;
+  };
+  void ExpectMarked(const std::vector<Marked>& Cases) {
+    for (const Marked& M : Cases) {
+      SCOPED_TRACE(M.Name);
+      ExpectMarkedInPlace(M.Oracle, M.Markers);
+      EXPECT_EQ(g_TranslateOraSqlToPG(M.Oracle), M.Oracle) << "the hook gives back a text it could not translate";
+    }
+  }
+
+  static std::string Block(const std::string& Declarations, const std::string& Body) {
+    return (Declarations.empty() ? "" : "DECLARE\n" + Declarations) + "BEGIN\n" + Body + "END;";
+  }
+};
+
+const char* const kS = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+const char* const kN = "SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n) FROM res";
+
+// Every statement kind the translator writes without a marker computes what Oracle computes.
+TEST_F(ProvenConstructsTest, EveryProvenStatementComputesOraclesValue) {
+  const std::string EmpCursor = "  CURSOR c(p NUMBER) IS SELECT ename FROM emp WHERE id = p;\n  e VARCHAR2(20);\n";
+  Walk(ProvenStatements(), "ProvenConstructsTest.EveryProvenStatementComputesOraclesValue/",
+       {
+           {"assignment", Proof({{"assignment", Block("  n NUMBER;\n  s VARCHAR2(10);\n",
+                                                      "  n := 2 + 3 * 4;\n  s := 'a' || n;\n"
+                                                      "  INSERT INTO res (s) VALUES (s);\n"),
+                                  kS, "a14"}})},
+           {"variable declaration",
+            Proof({{"declarations with values, a constant and %TYPE",
+                    Block("  v VARCHAR2(10) := 'a';\n  c CONSTANT NUMBER := 3;\n  w v%TYPE DEFAULT 'b';\n"
+                          "  x NUMBER;\n",
+                          "  INSERT INTO res (s) VALUES (v || c || w || NVL(x, -1));\n"),
+                    kS, "a3b-1"},
+                   {"a NOT NULL variable refuses NULL",
+                    Block("  x NUMBER NOT NULL := 1;\n", "  x := NULL;\n  INSERT INTO res (s) VALUES ('kept');\n"
+                                                         "EXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+                                                         "    INSERT INTO res (s) VALUES ('value error ' || x);\n"),
+                    kS, "value error 1"}})},
+           {"record type",
+            Proof({{"a record with a default field",
+                    Block("  TYPE t_r IS RECORD (a NUMBER, b VARCHAR2(5) := 'x');\n  r t_r;\n",
+                          "  r.a := 4;\n  INSERT INTO res (s) VALUES (r.a || r.b);\n"),
+                    kS, "4x"}})},
+           {"collection type",
+            Proof({{"an index-by table of text keys",
+                    Block("  TYPE t_m IS TABLE OF NUMBER INDEX BY VARCHAR2(10);\n  m t_m;\n  v NUMBER;\n",
+                          "  m('b') := 2;\n  m('a') := 1;\n  BEGIN\n    v := m('z');\n  EXCEPTION\n"
+                          "    WHEN NO_DATA_FOUND THEN\n      v := 9;\n  END;\n"
+                          "  INSERT INTO res (s) VALUES (m('a') || m('b') || m.COUNT || v);\n"),
+                    kS, "1229"},
+                   {"a nested table",
+                    Block("  TYPE t_n IS TABLE OF NUMBER;\n  t t_n := t_n(5, 6, 7);\n",
+                          "  INSERT INTO res (s) VALUES (t(2) || t.COUNT);\n"),
+                    kS, "63"}})},
+           {"exception declaration",
+            Proof({{"a user exception raised and caught",
+                    Block("  e_bad EXCEPTION;\n",
+                          "  RAISE e_bad;\nEXCEPTION\n  WHEN e_bad THEN\n    INSERT INTO res (s) VALUES ('caught');\n"),
+                    kS, "caught"}})},
+           {"PRAGMA EXCEPTION_INIT",
+            Proof({{"an Oracle error by a name of its own",
+                    Block("  e_dup EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_dup, -1);\n",
+                          "  INSERT INTO emp (id) VALUES (1);\nEXCEPTION\n  WHEN e_dup THEN\n"
+                          "    INSERT INTO res (s) VALUES ('dup');\n"),
+                    kS, "dup"}})},
+           {"cursor declaration",
+            Proof({{"a cursor with a parameter", Block(EmpCursor, "  OPEN c(2);\n  FETCH c INTO e;\n  CLOSE c;\n"
+                                                                  "  INSERT INTO res (s) VALUES (e);\n"),
+                    kS, "Jones"}})},
+           {"OPEN", Proof({{"OPEN then FETCH", Block(EmpCursor, "  OPEN c(3);\n  FETCH c INTO e;\n  CLOSE c;\n"
+                                                                "  INSERT INTO res (s) VALUES (e);\n"),
+                            kS, "Scott"}})},
+           {"FETCH",
+            Proof({{"FETCH until %NOTFOUND",
+                    Block("  CURSOR c IS SELECT ename FROM emp ORDER BY id;\n  e VARCHAR2(20);\n  s VARCHAR2(60);\n",
+                          "  OPEN c;\n  LOOP\n    FETCH c INTO e;\n    EXIT WHEN c%NOTFOUND;\n    s := s || e;\n"
+                          "  END LOOP;\n  CLOSE c;\n  INSERT INTO res (s) VALUES (s);\n"),
+                    kS, "SmithJonesScott"}})},
+           {"CLOSE", Proof({{"a cursor opened again after CLOSE",
+                             Block(EmpCursor, "  OPEN c(1);\n  CLOSE c;\n  OPEN c(2);\n  FETCH c INTO e;\n  CLOSE c;\n"
+                                              "  INSERT INTO res (s) VALUES (e);\n"),
+                             kS, "Jones"}})},
+           {"OPEN FOR",
+            Proof({{"a cursor variable", Block("  c SYS_REFCURSOR;\n  e VARCHAR2(20);\n",
+                                               "  OPEN c FOR SELECT ename FROM emp WHERE id = 3;\n  FETCH c INTO e;\n"
+                                               "  CLOSE c;\n  INSERT INTO res (s) VALUES (e);\n"),
+                    kS, "Scott"},
+                   {"a literal text", Block("  c SYS_REFCURSOR;\n  e VARCHAR2(20);\n",
+                                            "  OPEN c FOR 'SELECT ename FROM emp WHERE NVL(comm, 0) = 0 ORDER BY id';\n"
+                                            "  FETCH c INTO e;\n  CLOSE c;\n  INSERT INTO res (s) VALUES (e);\n"),
+                    kS, "Smith"}})},
+           {"IF", Proof({{"IF, ELSIF, ELSE",
+                          Block("  n NUMBER := 2;\n",
+                                "  IF n = 1 THEN\n    INSERT INTO res (s) VALUES ('one');\n  ELSIF n = 2 THEN\n"
+                                "    INSERT INTO res (s) VALUES ('two');\n  ELSE\n"
+                                "    INSERT INTO res (s) VALUES ('other');\n  END IF;\n"),
+                          kS, "two"},
+                         {"a NULL condition takes ELSE",
+                          Block("  n NUMBER;\n", "  IF n > 1 THEN\n    INSERT INTO res (s) VALUES ('more');\n"
+                                                 "  ELSE\n    INSERT INTO res (s) VALUES ('else');\n  END IF;\n"),
+                          kS, "else"}})},
+           {"CASE", Proof({{"a simple CASE statement",
+                            Block("  n NUMBER := 2;\n",
+                                  "  CASE n\n    WHEN 1 THEN INSERT INTO res (s) VALUES ('one');\n"
+                                  "    WHEN 2 THEN INSERT INTO res (s) VALUES ('two');\n"
+                                  "    ELSE INSERT INTO res (s) VALUES ('other');\n  END CASE;\n"),
+                            kS, "two"},
+                           {"a searched CASE statement",
+                            Block("  n NUMBER := 5;\n",
+                                  "  CASE\n    WHEN n < 3 THEN INSERT INTO res (s) VALUES ('small');\n"
+                                  "    WHEN n < 9 THEN INSERT INTO res (s) VALUES ('middle');\n  END CASE;\n"),
+                            kS, "middle"}})},
+           {"LOOP", Proof({{"LOOP until EXIT WHEN", Block("  i NUMBER := 0;\n",
+                                                          "  LOOP\n    i := i + 1;\n    EXIT WHEN i >= 3;\n"
+                                                          "  END LOOP;\n  INSERT INTO res (n) VALUES (i);\n"),
+                            kN, "3"},
+                           {"WHILE", Block("  i NUMBER := 0;\n", "  WHILE i < 4 LOOP\n    i := i + 1;\n  END LOOP;\n"
+                                                                 "  INSERT INTO res (n) VALUES (i);\n"),
+                            kN, "4"}})},
+           {"FOR loop over a range",
+            Proof({{"REVERSE", Block("  s VARCHAR2(10);\n", "  FOR i IN REVERSE 1 .. 3 LOOP\n    s := s || i;\n"
+                                                           "  END LOOP;\n  INSERT INTO res (s) VALUES (s);\n"),
+                    kS, "321"},
+                   {"an empty range", Block("  s VARCHAR2(10) := 'none';\n",
+                                            "  FOR i IN 3 .. 1 LOOP\n    s := s || i;\n  END LOOP;\n"
+                                            "  INSERT INTO res (s) VALUES (s);\n"),
+                    kS, "none"}})},
+           {"cursor FOR loop",
+            Proof({{"over a declared cursor",
+                    Block("  CURSOR c IS SELECT ename FROM emp ORDER BY id;\n  s VARCHAR2(60);\n",
+                          "  FOR r IN c LOOP\n    s := s || r.ename;\n  END LOOP;\n"
+                          "  INSERT INTO res (s) VALUES (s);\n"),
+                    kS, "SmithJonesScott"},
+                   {"over a query", Block("  t NUMBER := 0;\n", "  FOR r IN (SELECT id, sal FROM emp) LOOP\n"
+                                                                "    t := t + r.id * 10;\n  END LOOP;\n"
+                                                                "  INSERT INTO res (n) VALUES (t);\n"),
+                    kN, "60"}})},
+           {"EXIT", Proof({{"EXIT of a labelled outer loop",
+                            "BEGIN\n  <<outer>>\n  FOR i IN 1 .. 3 LOOP\n    FOR j IN 1 .. 3 LOOP\n"
+                            "      EXIT outer WHEN i = 2 AND j = 2;\n      INSERT INTO res (n) VALUES (i * 10 + j);\n"
+                            "    END LOOP;\n  END LOOP outer;\nEND;",
+                            kN, "11,12,13,21"},
+                           {"EXIT without a condition",
+                            Block("  i NUMBER := 0;\n", "  LOOP\n    i := i + 1;\n    IF i = 2 THEN\n      EXIT;\n"
+                                                        "    END IF;\n  END LOOP;\n  INSERT INTO res (n) VALUES (i);\n"),
+                            kN, "2"}})},
+           {"CONTINUE", Proof({{"CONTINUE WHEN", Block("  s VARCHAR2(10);\n",
+                                                       "  FOR i IN 1 .. 4 LOOP\n    CONTINUE WHEN MOD(i, 2) = 0;\n"
+                                                       "    s := s || i;\n  END LOOP;\n"
+                                                       "  INSERT INTO res (s) VALUES (s);\n"),
+                                kS, "13"}})},
+           {"NULL", Proof({{"NULL does nothing", Block("", "  NULL;\n  INSERT INTO res (s) VALUES ('after');\n"), kS,
+                            "after"}})},
+           {"RETURN",
+            [this] {
+              Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_twice(p NUMBER) RETURN NUMBER IS\n"
+                                            "BEGIN\n  IF p IS NULL THEN\n    RETURN 0;\n  END IF;\n"
+                                            "  RETURN p * 2;\nEND;"));
+              EXPECT_EQ(Scalar("SELECT kvz_result::text FROM kvz_twice(NULL, 4)"), "8");
+              EXPECT_EQ(Scalar("SELECT kvz_result::text FROM kvz_twice(NULL, NULL)"), "0");
+            }},
+           {"CREATE FUNCTION",
+            [this] {
+              Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_pay(p_id NUMBER, p_add NUMBER DEFAULT 1) "
+                                            "RETURN NUMBER IS\n  v NUMBER;\nBEGIN\n"
+                                            "  SELECT sal INTO v FROM emp WHERE id = p_id;\n  RETURN v + p_add;\nEND;"));
+              EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_pay(NULL, 1)"), "801");
+              EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_pay(NULL, 2, 10)"), "1260.5");
+            }},
+           {"CREATE PROCEDURE",
+            [this] {
+              Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_put(p VARCHAR2) IS\nBEGIN\n"
+                                            "  INSERT INTO res (s) VALUES (p);\nEND;"));
+              Scalar("SELECT kvz_put('put')::text");
+              EXPECT_EQ(Scalar(kS), "put");
+            }},
+           {"call",
+            [this] {
+              Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_call_me(p NUMBER) IS\nBEGIN\n"
+                                            "  INSERT INTO res (n) VALUES (p);\nEND;"));
+              ExpectOraclesResults(
+                  {{"a procedure called", "BEGIN\n  kvz_call_me(7);\nEND;", kN, "7"},
+                   {"RAISE_APPLICATION_ERROR read by SQLERRM",
+                    Block("", "  RAISE_APPLICATION_ERROR(-20001, 'bad');\nEXCEPTION\n  WHEN OTHERS THEN\n"
+                              "    INSERT INTO res (s) VALUES (SQLERRM);\n"),
+                    kS, "ORA-20001: bad"}});
+            }},
+           {"SELECT", Proof({{"SELECT INTO", Block("  e VARCHAR2(20);\n",
+                                                   "  SELECT ename INTO e FROM emp WHERE id = 2;\n"
+                                                   "  INSERT INTO res (s) VALUES (e);\n"),
+                              kS, "Jones"},
+                             {"SELECT INTO finding no row",
+                              Block("  e VARCHAR2(20);\n", "  SELECT ename INTO e FROM emp WHERE id = 9;\nEXCEPTION\n"
+                                                           "  WHEN NO_DATA_FOUND THEN\n"
+                                                           "    INSERT INTO res (s) VALUES ('none');\n"),
+                              kS, "none"},
+                             {"SELECT INTO finding two rows",
+                              Block("  e VARCHAR2(20);\n", "  SELECT ename INTO e FROM emp WHERE id > 1;\nEXCEPTION\n"
+                                                           "  WHEN TOO_MANY_ROWS THEN\n"
+                                                           "    INSERT INTO res (s) VALUES ('many');\n"),
+                              kS, "many"},
+                             {"a query", "SELECT ename FROM emp WHERE id = 2", "", "Jones"}})},
+           {"INSERT", Proof({{"INSERT VALUES", "INSERT INTO res (s, n) VALUES ('a', 1)", "SELECT s || n FROM res",
+                              "a1"},
+                             {"INSERT SELECT", "INSERT INTO res (s) SELECT ename FROM emp WHERE comm IS NOT NULL", kS,
+                              "Jones,Scott"}})},
+           {"UPDATE", Proof({{"UPDATE", "UPDATE emp SET sal = sal * 2, code = 'U' WHERE id = 1",
+                              "SELECT trim_scale(sal) || code FROM emp WHERE id = 1", "1600U"}})},
+           {"DELETE", Proof({{"DELETE", "DELETE FROM emp WHERE comm IS NULL", "SELECT count(*)::text FROM emp", "2"}})},
+           {"INSERT ALL",
+            Proof({{"INSERT ALL into two targets",
+                    "INSERT ALL\n  INTO res (s) VALUES (ename)\n  INTO res (n) VALUES (id)\n"
+                    "SELECT ename, id FROM emp WHERE id = 1",
+                    "SELECT count(*) || ':' || max(s) || ':' || max(n) FROM res", "2:Smith:1"},
+                   {"INSERT FIRST, the first branch whose condition holds",
+                    "INSERT FIRST\n  WHEN id > 1 THEN INTO res (n) VALUES (id)\n  WHEN id > 0 THEN INTO res (s) VALUES (ename)\n"
+                    "  ELSE INTO res (s) VALUES ('else')\nSELECT id, ename FROM emp",
+                    "SELECT count(*) || ':' || string_agg(s, ',') || ':' || sum(n) FROM res", "3:Smith:5"}})},
+           {"MERGE", Proof({{"MERGE updating and inserting",
+                             "MERGE INTO emp e\nUSING (SELECT 1 id, 'X' nm FROM dual UNION ALL SELECT 9, 'Y' FROM dual) s\n"
+                             "ON (e.id = s.id)\nWHEN MATCHED THEN UPDATE SET e.ename = s.nm\n"
+                             "WHEN NOT MATCHED THEN INSERT (id, ename) VALUES (s.id, s.nm)",
+                             "SELECT string_agg(ename, ',' ORDER BY id) FROM emp", "X,Jones,Scott,Y"}})},
+           {"EXECUTE IMMEDIATE",
+            Proof({{"a literal text", Block("", "  EXECUTE IMMEDIATE 'INSERT INTO res (s) VALUES (''dyn'')';\n"), kS,
+                    "dyn"}})},
+           {"RAISE", Proof({{"a predefined exception raised again to the outer block",
+                             Block("", "  BEGIN\n    RAISE NO_DATA_FOUND;\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n"
+                                       "      INSERT INTO res (s) VALUES ('inner');\n      RAISE;\n  END;\n"
+                                       "EXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+                                       "    INSERT INTO res (s) VALUES ('outer');\n"),
+                             kS, "inner,outer"}})},
+           {"FORALL", Proof({{"FORALL over a collection",
+                              Block("  TYPE t_ids IS TABLE OF NUMBER;\n  ids t_ids := t_ids(1, 3);\n",
+                                    "  FORALL i IN 1 .. 2\n    DELETE FROM emp WHERE id = ids(i);\n"),
+                              "SELECT string_agg(ename, ',') FROM emp", "Jones"}})},
+           {"block with handlers",
+            Proof({{"a handled error keeps the work before it",
+                    Block("", "  BEGIN\n    INSERT INTO res (s) VALUES ('work');\n"
+                              "    INSERT INTO emp (id) VALUES (1);\n  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n"
+                              "      INSERT INTO res (s) VALUES ('handled');\n  END;\n"),
+                    kS, "handled,work"},
+                   {"a labelled block", "<<outer>>\nDECLARE\n  n NUMBER := 1;\nBEGIN\n"
+                                        "  INSERT INTO res (n) VALUES (n + 1);\nEND;",
+                    kN, "2"}})},
+           {"CREATE PACKAGE",
+            [this] {
+              CreatePackage("PKG_W",
+                            "PACKAGE pkg_w AS\n  g_rate NUMBER := 2;\n  FUNCTION scaled(a NUMBER) RETURN NUMBER;\n"
+                            "  PROCEDURE note(p VARCHAR2);\nEND pkg_w;",
+                            "PACKAGE BODY pkg_w AS\n  TYPE t_r IS RECORD (a NUMBER := 1);\n"
+                            "  FUNCTION scaled(a NUMBER) RETURN NUMBER IS\n    r t_r;\n  BEGIN\n"
+                            "    RETURN a * g_rate + r.a;\n  END;\n"
+                            "  PROCEDURE note(p VARCHAR2) IS\n  BEGIN\n    INSERT INTO res (s) VALUES (p || g_rate);\n"
+                            "  END;\nBEGIN\n  g_rate := g_rate * 5;\nEND pkg_w;");
+              EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_W_scaled(NULL, 4)"), "41");
+              Scalar("SELECT PKG_W_note('r')::text");
+              EXPECT_EQ(Scalar(kS), "r10");
+            }},
+           {"CREATE VIEW",
+            [this] {
+              Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE VIEW kvz_v AS SELECT id, NVL(comm, 0) c FROM emp"));
+              EXPECT_EQ(Scalar("SELECT count(*) || ':' || sum(c) FROM kvz_v"), "3:300");
+            }},
+       });
+}
+
+// A statement kind outside the table is marked with its line, whatever the translator knows of it.
+TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
+  ExpectMarked({
+      {"GOTO", "BEGIN\n  GOTO done;\n  <<done>>\n  NULL;\nEND;", {"statement GOTO without a proven rule at line 2"}},
+      {"PIPE ROW",
+       "CREATE OR REPLACE FUNCTION kvz_ids RETURN sys.odcinumberlist PIPELINED IS\nBEGIN\n"
+       "  FOR r IN (SELECT id FROM emp) LOOP\n    PIPE ROW (r.id);\n  END LOOP;\n  RETURN;\nEND;",
+       {"statement PIPE ROW without a proven rule at line 4"}},
+      {"OPEN FOR of a text built at run time",
+       "DECLARE\n  c SYS_REFCURSOR;\n  q VARCHAR2(100) := 'SELECT 1 FROM dual';\nBEGIN\n  OPEN c FOR q;\n  CLOSE c;\nEND;",
+       {"OPEN FOR of a text built at run time or with bind values at line 5"}},
+      {"OPEN FOR USING", "DECLARE\n  c SYS_REFCURSOR;\nBEGIN\n  OPEN c FOR 'SELECT 1 FROM emp WHERE id = :x' USING 1;\n"
+                         "  CLOSE c;\nEND;",
+       {"OPEN FOR of a text built at run time or with bind values at line 4"}},
+      {"conditional compilation", "BEGIN\n  $IF DBMS_DB_VERSION.VER_LE_11 $THEN\n    NULL;\n  $ELSE\n    NULL;\n"
+                                  "  $END\nEND;",
+       {"statement $IF without a proven rule at line 2"}},
+  });
+}
+
+// Every clause the translator writes without a marker computes what Oracle computes.
+TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
+  const auto Query = [this](const char* Name, const std::string& Oracle, const std::string& Expected) {
+    return Proof({{Name, Oracle, "", Expected}});
+  };
+  Walk(ProvenClauses(), "ProvenConstructsTest.EveryProvenClauseComputesOraclesValue/",
+       {
+           {"outer join (+)", Query("(+)", "SELECT COUNT(*) || ':' || COUNT(m.id) FROM emp e, emp m "
+                                           "WHERE e.id + 1 = m.id(+)", "3:2")},
+           {"INNER JOIN", Query("JOIN ON", "SELECT COUNT(*) FROM emp e JOIN emp m ON m.id = e.id + 1", "2")},
+           {"LEFT JOIN", Query("LEFT JOIN", "SELECT COUNT(*) || ':' || COUNT(m.id) FROM emp e "
+                                            "LEFT OUTER JOIN emp m ON m.id = e.id + 1", "3:2")},
+           {"RIGHT JOIN", Query("RIGHT JOIN", "SELECT COUNT(*) || ':' || COUNT(e.id) FROM emp e "
+                                              "RIGHT JOIN tree t ON t.id = e.id", "4:3")},
+           {"FULL JOIN", Query("FULL JOIN", "SELECT COUNT(*) FROM emp e FULL JOIN tree t ON t.id = e.id + 2", "5")},
+           {"CROSS JOIN", Query("CROSS JOIN", "SELECT COUNT(*) FROM emp CROSS JOIN tree", "12")},
+           {"JOIN USING", Query("USING", "SELECT COUNT(*) FROM emp JOIN tree USING (id)", "3")},
+           {"sub-query in FROM", Query("FROM (SELECT)", "SELECT MAX(s) FROM (SELECT sal s FROM emp)", "3000")},
+           {"WITH", Query("WITH", "WITH t AS (SELECT id FROM emp WHERE id > 1) SELECT COUNT(*) FROM t", "2")},
+           {"START WITH",
+            Query("START WITH a branch", "SELECT COUNT(*) FROM tree START WITH id = 3 CONNECT BY PRIOR id = parent",
+                  "2")},
+           {"CONNECT BY", Query("LEVEL", "SELECT MAX(LEVEL) || ':' || COUNT(*) FROM tree START WITH parent IS NULL "
+                                         "CONNECT BY PRIOR id = parent", "3:4")},
+           {"ORDER SIBLINGS BY",
+            [this] {
+              // Depth first, the siblings in order: the rows in the order the query gives them.
+              const std::string PG = g_TranslateOraSqlToPG(
+                  "SELECT id FROM tree START WITH parent IS NULL CONNECT BY PRIOR id = parent ORDER SIBLINGS BY id");
+              EXPECT_EQ(Scalar("SELECT string_agg(x::text, '' ORDER BY o) FROM (SELECT row_number() OVER () o, x FROM (" +
+                               PG.substr(0, PG.find_last_not_of(" ;\r\n") + 1) + ") q(x)) r"),
+                        "1324");
+            }},
+           {"ROWNUM bound", Query("ROWNUM <=", "SELECT COUNT(*) FROM emp WHERE sal > 500 AND ROWNUM <= 2", "2")},
+           {"ROWNUM in a select list", Query("ROWNUM numbers", "SELECT MAX(rn) FROM (SELECT ROWNUM rn FROM emp)", "3")},
+           {"DISTINCT", Query("DISTINCT", "SELECT COUNT(*) FROM (SELECT DISTINCT MOD(id, 2) FROM emp)", "2")},
+           {"DISTINCT in an aggregate",
+            Query("COUNT (DISTINCT)", "SELECT COUNT(DISTINCT code) || ':' || COUNT(DISTINCT e.comm) FROM emp e", "2:2")},
+           {"GROUP BY", Query("GROUP BY", "SELECT MAX(c) FROM (SELECT MOD(id, 2) m, COUNT(*) c FROM emp "
+                                          "GROUP BY MOD(id, 2))", "2")},
+           {"ROLLUP", Query("ROLLUP", "SELECT COUNT(*) || ':' || MAX(t) FROM (SELECT code, SUM(sal) t FROM emp "
+                                      "GROUP BY ROLLUP(code))", "4:5050.5")},
+           {"CUBE",
+            Query("CUBE", "SELECT COUNT(*) FROM (SELECT code, comm, COUNT(*) FROM emp GROUP BY CUBE(code, comm))", "10")},
+           {"GROUPING SETS", Query("GROUPING SETS", "SELECT COUNT(*) FROM (SELECT code, comm, COUNT(*) FROM emp "
+                                                    "GROUP BY GROUPING SETS ((code), (comm), ()))", "7")},
+           {"HAVING", Query("HAVING", "SELECT COUNT(*) FROM (SELECT MOD(id, 2) FROM emp GROUP BY MOD(id, 2) "
+                                      "HAVING COUNT(*) > 1)", "1")},
+           {"ORDER BY", Proof({{"NULL last ascending", "SELECT ename FROM emp ORDER BY comm", "", "Scott"},
+                               {"NULL first descending", "SELECT ename FROM emp ORDER BY comm DESC", "", "Smith"}})},
+           {"NULLS FIRST", Query("NULLS FIRST", "SELECT ename FROM emp ORDER BY comm NULLS FIRST", "Smith")},
+           {"NULLS LAST", Query("NULLS LAST", "SELECT ename FROM emp ORDER BY comm DESC NULLS LAST", "Jones")},
+           {"ANY of a list",
+            Query("= ANY, > SOME", "SELECT COUNT(*) FROM emp WHERE id = ANY (1, 3) OR sal > SOME (2000, 5000)", "2")},
+           {"UNION", Query("UNION", "SELECT COUNT(*) FROM (SELECT code FROM emp UNION SELECT code FROM emp)", "3")},
+           {"UNION ALL",
+            Query("UNION ALL", "SELECT COUNT(*) FROM (SELECT code FROM emp UNION ALL SELECT code FROM emp)", "6")},
+           {"INTERSECT", Query("INTERSECT", "SELECT COUNT(*) FROM (SELECT id FROM emp INTERSECT SELECT id FROM tree)",
+                               "3")},
+           {"MINUS", Query("MINUS", "SELECT MAX(id) FROM (SELECT id FROM tree MINUS SELECT id FROM emp)", "4")},
+           {"FETCH FIRST", Query("FETCH FIRST", "SELECT MAX(id) FROM (SELECT id FROM emp ORDER BY id DESC "
+                                                "FETCH FIRST 2 ROWS ONLY)", "3")},
+           {"FOR UPDATE", Proof({{"SELECT INTO ... FOR UPDATE",
+                                  Block("  e VARCHAR2(20);\n", "  SELECT ename INTO e FROM emp WHERE id = 1 FOR UPDATE;\n"
+                                                               "  INSERT INTO res (s) VALUES (e);\n"),
+                                  kS, "Smith"}})},
+           {"RETURNING INTO", Proof({{"UPDATE ... RETURNING INTO",
+                                      Block("  n NUMBER;\n", "  UPDATE emp SET sal = sal + 1 WHERE id = 1 "
+                                                             "RETURNING sal INTO n;\n"
+                                                             "  INSERT INTO res (n) VALUES (n);\n"),
+                                      kN, "801"}})},
+           {"NEXTVAL", Proof({{"a value of each row", "INSERT INTO res (n) SELECT seq_emp.NEXTVAL FROM emp",
+                               "SELECT (max(n) - min(n)) || ':' || count(DISTINCT n) FROM res", "2:3"}})},
+           {"CURRVAL", Proof({{"CURRVAL after NEXTVAL",
+                               Block("  a NUMBER;\n", "  a := seq_emp.NEXTVAL;\n"
+                                                      "  INSERT INTO res (n) VALUES (seq_emp.CURRVAL - a);\n"),
+                               kN, "0"}})},
+           {"KEEP (DENSE_RANK)",
+            Query("MAX KEEP LAST", "SELECT MAX(ename) KEEP (DENSE_RANK LAST ORDER BY hiredate) FROM emp", "Jones")},
+           {"WITHIN GROUP", Query("LISTAGG", "SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY sal DESC) FROM emp",
+                                  "Scott,Jones,Smith")},
+           {"ROW_NUMBER OVER", Query("ROW_NUMBER", "SELECT id FROM (SELECT id, ROW_NUMBER() OVER (ORDER BY sal DESC) r "
+                                                   "FROM emp) WHERE r = 1", "3")},
+           {"RANK OVER", Query("RANK", "SELECT SUM(r) FROM (SELECT RANK() OVER (ORDER BY parent) r FROM tree)",
+                               "9")},
+           {"DENSE_RANK OVER",
+            Query("DENSE_RANK", "SELECT SUM(r) FROM (SELECT DENSE_RANK() OVER (ORDER BY parent) r FROM tree)", "7")},
+           {"COUNT OVER", Query("COUNT", "SELECT MAX(c) FROM (SELECT COUNT(comm) OVER () c FROM emp)", "2")},
+           {"SUM OVER", Query("SUM, running", "SELECT s FROM (SELECT id, SUM(sal) OVER (ORDER BY id) s FROM emp) "
+                                              "WHERE id = 2", "2050.5")},
+           {"AVG OVER", Query("AVG", "SELECT MAX(a) FROM (SELECT AVG(sal) OVER (PARTITION BY code) a FROM emp)",
+                              "3000")},
+           {"MIN OVER", Query("MIN", "SELECT MAX(m) FROM (SELECT MIN(sal) OVER (ORDER BY id DESC) m FROM emp)",
+                              "3000")},
+           {"MAX OVER", Query("MAX", "SELECT MIN(m) FROM (SELECT MAX(sal) OVER (ORDER BY id) m FROM emp)", "800")},
+           {"LAG OVER", Query("LAG", "SELECT SUM(p) FROM (SELECT LAG(sal, 1, 0) OVER (ORDER BY id) p FROM emp)",
+                              "2050.5")},
+           {"LEAD OVER", Query("LEAD", "SELECT COUNT(p) FROM (SELECT LEAD(sal) OVER (ORDER BY id) p FROM emp)", "2")},
+           {"FIRST_VALUE OVER", Query("FIRST_VALUE", "SELECT MAX(f) FROM (SELECT FIRST_VALUE(ename) OVER "
+                                                     "(ORDER BY sal) f FROM emp)", "Smith")},
+           {"LAST_VALUE OVER",
+            Query("LAST_VALUE, the frame to the current row",
+                  "SELECT l FROM (SELECT id, LAST_VALUE(sal) OVER (ORDER BY id) l FROM emp) WHERE id = 2", "1250.5")},
+           {"NTILE OVER", Query("NTILE, the first buckets one larger",
+                                "SELECT LISTAGG(b, '') WITHIN GROUP (ORDER BY id) FROM (SELECT id, NTILE(2) OVER "
+                                "(ORDER BY id) b FROM tree)", "1122")},
+           {"RATIO_TO_REPORT OVER", Query("RATIO_TO_REPORT", "SELECT SUM(r) FROM (SELECT RATIO_TO_REPORT(sal) OVER () r "
+                                                             "FROM emp)", "1")},
+       });
+}
+
+// A clause outside the table, or an analytic call of a shape without a proven rule, is marked with its line.
+TEST_F(ProvenConstructsTest, AClauseOutsideTheTableIsMarked) {
+  ExpectMarked({
+      {"an analytic function without a row", "SELECT MEDIAN(sal) OVER (PARTITION BY code) FROM emp",
+       {"analytic MEDIAN OVER without a proven rule at line 1"}},
+      {"an analytic call of an expression", "SELECT SUM(NVL(comm, 0)) OVER (ORDER BY id) FROM emp",
+       {"analytic SUM OVER without a proven rule at line 1"}},
+      {"DISTINCT of an expression", "SELECT COUNT(DISTINCT NVL(code, 'x')) FROM emp",
+       {"DISTINCT of an expression in an aggregate without a proven rule at line 1"}},
+      {"CUBE of an expression", "SELECT COUNT(*) FROM emp GROUP BY CUBE(code, NVL(comm, 0))",
+       {"GROUPING SETS of an expression without a proven rule at line 1"}},
+      {"SKIP LOCKED", "SELECT ename FROM emp FOR UPDATE SKIP LOCKED",
+       {"FOR UPDATE SKIP LOCKED without a proven rule at line 1"}},
+      {"a routine of a package Oracle supplies", "BEGIN\n  DBMS_LOCK.SLEEP(1);\nEND;",
+       {"Oracle's package routine DBMS_LOCK.SLEEP without a proven rule at line 2"}},
+      {"one read without arguments", "DECLARE\n  v NUMBER;\nBEGIN\n  v := DBMS_RANDOM.VALUE;\nEND;",
+       {"Oracle's package routine DBMS_RANDOM.VALUE without a proven rule at line 4"}},
+      {"a function PostgreSQL computes in binary floating point", "SELECT PERCENT_RANK() OVER (ORDER BY id) FROM emp",
+       {"analytic PERCENT_RANK OVER without a proven rule at line 1"}},
+      {"LISTAGG over a partition", "SELECT LISTAGG(ename, ',') WITHIN GROUP (ORDER BY id) OVER (PARTITION BY code) FROM emp",
+       {"analytic LISTAGG OVER without a proven rule at line 1"}},
+      {"a call in the window of an aggregate", "SELECT SUM(sal) OVER (ORDER BY NVL(comm, 0)) FROM emp",
+       {"analytic SUM OVER without a proven rule at line 1"}},
+      {"a call in the window", "SELECT RANK() OVER (ORDER BY MOD(id, 2)) FROM emp",
+       {"analytic RANK OVER without a proven rule at line 1"}},
+      {"a text in the window", "SELECT\n  LAG(ename, 1, 'none') OVER (ORDER BY id)\nFROM emp",
+       {"analytic LAG OVER without a proven rule at line 1"}},
+  });
+}
+
+}  // namespace
