@@ -905,11 +905,35 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
   if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
+  static const std::regex Bytes(R"(^VARCHAR2?\s*\(\s*(\d{1,5})\s*BYTE\s*\)$)");
+  if (std::smatch M; std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0) return ByteLimitedVarchar(M[1].str());
   if (StartsWith(NoBlanks(U), "BFILE")) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
   }
   return OraTypeToPG(OraType);
+}
+
+std::string TOracleToPostGre::ByteLimitedVarchar(const std::string& Bytes) {
+  // A value of more bytes raises VALUE_ERROR with Oracle's text, on assignment, default and SELECT or FETCH INTO
+  // alike: PL/pgSQL checks a domain's constraint wherever it stores a value. Every byte limit has a domain of its
+  // own, the same in every unit, so the first unit to need it creates it.
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_bytes_fit(v text, n integer) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS "
+      "$kvz$ BEGIN IF octet_length(v) > n THEN RAISE EXCEPTION USING ERRCODE = '22001', MESSAGE = "
+      "'ORA-06502: PL/SQL: numeric or value error: character string buffer too small'; END IF; RETURN true; "
+      "END $kvz$;");
+  const std::string Domain = "kvz_varchar_" + Bytes + "_byte";
+  CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS varchar CHECK (kvz_bytes_fit(VALUE, " + Bytes +
+                   ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+  return Domain;
+}
+
+void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
+  pf::rtl::StringList& Target = !FCurrentFunctionName.empty() || FBlockDepth > 0 ? FBeforeRoutine
+                                : inGetInfoVarGlobale                          ? FPGOutput_Analiza
+                                                                               : FPGOutput;
+  if (Target.indexOf(Text) < 0) Target.add(Text);
 }
 
 const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {

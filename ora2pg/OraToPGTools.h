@@ -363,6 +363,10 @@ private:
   // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
   // BFILE, which has no PostgreSQL counterpart, is marked.
   std::string PGType(const std::string& OraType);
+  // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.
+  std::string ByteLimitedVarchar(const std::string& Bytes);
+  // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
+  void CreateBeforeUnit(const std::string& Text);
   // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
   std::string RecordInitialValue(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);

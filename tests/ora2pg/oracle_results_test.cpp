@@ -119,6 +119,53 @@ TEST_F(OracleResultsTest, LengthsAndDigitsAreKept) {
   c_.executeDirect("ROLLBACK TO SAVEPOINT too_long");
 }
 
+// A VARCHAR2(n BYTE) holds n bytes: a value of more raises VALUE_ERROR with Oracle's text wherever it is stored,
+// however few characters it has. A bare VARCHAR2(n) holds n characters (the tests above).
+TEST_F(OracleResultsTest, ByteLengthsCountBytes) {
+  c_.executeDirect("CREATE TABLE msg (s varchar(200))");
+  const auto Stored = [](const std::string& Declarations, const std::string& Statement) {
+    return "DECLARE\n" + Declarations + "  m VARCHAR2(200);\nBEGIN\n  " + Statement +
+           "\n  INSERT INTO msg (s) VALUES ('kept');\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    m := SQLERRM;\n"
+           "    INSERT INTO msg (s) VALUES (m);\nEND;";
+  };
+  const std::string Check = "SELECT s FROM msg";
+  const std::string TooSmall = "ORA-06502: PL/SQL: numeric or value error: character string buffer too small";
+  ExpectOraclesResults({
+      {"three two-byte letters in 3 bytes", Stored("  v VARCHAR2(3 BYTE);\n", "v := 'ăîș';"),
+       Check, TooSmall},
+      {"three two-byte letters in 6 bytes", Stored("  v VARCHAR2(6 BYTE);\n", "v := 'ăîș';"),
+       Check, "kept"},
+      {"three one-byte letters in 3 bytes", Stored("  v VARCHAR2(3 BYTE);\n", "v := 'abc';"), Check, "kept"},
+      {"VARCHAR spelled so", Stored("  v VARCHAR(3 BYTE);\n", "v := 'așș';"), Check, TooSmall},
+      {"a constant's value", Stored("", "DECLARE\n    c CONSTANT VARCHAR2(2 BYTE) := 'ș';\n  BEGIN\n"
+                                        "    INSERT INTO msg (s) VALUES (c);\n  END;"),
+       "SELECT string_agg(s, ',' ORDER BY length(s)) FROM msg", "ș,kept"},
+      {"a default too long, raised in the block around",
+       Stored("", "DECLARE\n    v VARCHAR2(3 BYTE) := 'ăî';\n  BEGIN\n    NULL;\n  END;"), Check,
+       TooSmall},
+      {"a record's field",
+       Stored("  TYPE t_r IS RECORD (c VARCHAR2(3 BYTE));\n  r t_r;\n", "r.c := 'ăî';"), Check,
+       TooSmall},
+      {"through %TYPE", Stored("  a VARCHAR2(3 BYTE);\n  b a%TYPE;\n", "b := 'ăî';"), Check, TooSmall},
+      {"SELECT INTO", Stored("  v VARCHAR2(3 BYTE);\n", "SELECT 'ăî' INTO v FROM dual;"), Check,
+       TooSmall},
+      {"FETCH INTO",
+       Stored("  CURSOR c IS SELECT 'ăî' FROM dual;\n  v VARCHAR2(3 BYTE);\n",
+              "OPEN c;\n  FETCH c INTO v;\n  CLOSE c;"),
+       Check, TooSmall},
+      {"a value grown by concatenation", Stored("  v VARCHAR2(3 BYTE) := 'ab';\n", "v := v || 'ș';"), Check,
+       TooSmall},
+      {"NULL fits", Stored("  v VARCHAR2(1 BYTE) := 'a';\n", "v := NULL;"), Check, "kept"},
+  });
+  // A routine of a package: its local is limited alike, and its handler takes the error.
+  CreatePackage("PKG_B", "PACKAGE pkg_b AS\n  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2;\nEND pkg_b;",
+                "PACKAGE BODY pkg_b AS\n  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2 IS\n    v VARCHAR2(4 BYTE);\n"
+                "  BEGIN\n    v := p;\n    RETURN v;\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN 'long';\n"
+                "  END;\nEND pkg_b;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăî')"), "ăî");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăîș')"), "long");
+}
+
 // SYSDATE is the time cut to the second: a value read from it is never later than SYSDATE read after it, in any
 // transaction, and it has no fraction of a second.
 TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
