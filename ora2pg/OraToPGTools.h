@@ -296,6 +296,10 @@ private:
   // finds its left operand already written here, so no walk's depth grows with the chain's length and no text is
   // copied or searched again at every link.
   TStringResult WalkChain(const pf::xml::XmlNode& Top, bool isUpdateSet);
+  // A number computed with a quotient, standing alone (no operand of other arithmetic): its trailing zeros are
+  // dropped, as Oracle's NUMBER keeps none.
+  bool QuotientToTrim(const pf::xml::XmlNode& Expr) const;
+  pf::xml::XmlNode FQuotientTop;  // the arithmetic being written inside its trim
   struct TChainLeft {
     pf::xml::XmlNode Node;  // the left operand of the link being written
     TStringResult Text;     // its texts, until the link takes them

@@ -166,6 +166,42 @@ TEST_F(OracleResultsTest, ByteLengthsCountBytes) {
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăîș')"), "long");
 }
 
+// Oracle's NUMBER keeps no trailing zeros: a quotient's value shows the digits Oracle gives it, whether written
+// as text by TO_CHAR, by concatenation, by storing it in a text or through a number variable, in SQL and in PL/SQL.
+TEST_F(OracleResultsTest, QuotientsKeepOraclesDigits) {
+  const auto Kept = [](const std::string& Declarations, const std::string& Statements) {
+    return "DECLARE\n" + Declarations + "BEGIN\n" + Statements + "\nEND;";
+  };
+  const std::string Third = "3333333333333333333333333333333333333333";
+  ExpectOraclesResults({
+      {"TO_CHAR of a quotient multiplied back", "SELECT TO_CHAR(10 / 4 * 4) FROM dual", "", "10"},
+      {"TO_CHAR of a half", "SELECT TO_CHAR(7 / 2) FROM dual", "", "3.5"},
+      {"TO_CHAR of a column's quotient", "SELECT TO_CHAR(sal / 4) FROM emp WHERE id = 2", "", "312.625"},
+      {"a quotient in parentheses multiplied", "SELECT TO_CHAR((sal / 5) * 2) FROM emp WHERE id = 1", "", "320"},
+      {"a third's forty digits", "SELECT TO_CHAR(1 / 3) FROM dual", "", "." + Third},
+      {"two thirds rounded at the fortieth digit", "SELECT TO_CHAR(2 / 3) FROM dual", "",
+       ".6666666666666666666666666666666666666667"},
+      {"concatenated", "SELECT 'n=' || 10 / 4 * 4 FROM dual", "", "n=10"},
+      {"stored in a text column", "INSERT INTO res (s) SELECT 10 / 4 * 4 FROM dual", "SELECT s FROM res", "10"},
+      {"ROUND of a quotient", "SELECT TO_CHAR(ROUND(10 / 3, 2)) FROM dual", "", "3.33"},
+      {"TRUNC of a quotient", "SELECT TO_CHAR(TRUNC(10 / 4)) FROM dual", "", "2"},
+      {"a negative quotient", "SELECT TO_CHAR(-(9 / 2) * 2) FROM dual", "", "-9"},
+      {"through a NUMBER variable into a text",
+       Kept("  v NUMBER;\n  s VARCHAR2(60);\n", "  v := 7 / 2;\n  s := v;\n  INSERT INTO res (s) VALUES (s);"),
+       "SELECT s FROM res", "3.5"},
+      {"a quotient multiplied back into a text",
+       Kept("  s VARCHAR2(60);\n", "  s := 10 / 4 * 4;\n  INSERT INTO res (s) VALUES (s);"), "SELECT s FROM res",
+       "10"},
+      {"a NUMBER variable's quotient in TO_CHAR",
+       Kept("  n NUMBER := 10;\n", "  INSERT INTO res (s) VALUES (TO_CHAR(n / 4 * 4));"), "SELECT s FROM res", "10"},
+      {"a quotient stored in a NUMBER(10,2) column",
+       "BEGIN\n  UPDATE emp SET sal = 10 / 3 WHERE id = 1;\n"
+       "  INSERT INTO res (s) SELECT TO_CHAR(sal) FROM emp WHERE id = 1;\nEND;",
+       "SELECT s FROM res", "3.33"},
+      {"a quotient compared", "SELECT COUNT(*) FROM emp WHERE sal / 4 = 200", "", "1"},
+  });
+}
+
 // SYSDATE is the time cut to the second: a value read from it is never later than SYSDATE read after it, in any
 // transaction, and it has no fraction of a second.
 TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
