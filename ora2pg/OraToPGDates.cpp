@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "data/KalvSQLConnection.h"
+#include "pf/db/params.h"
+
 using namespace ora2pg;
 
 namespace {
@@ -83,9 +86,11 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
       return ValueKind::Date;
     const auto It = FDeclaredTypes.find(Name);
     if (It == FDeclaredTypes.end()) {
-      // A column of the harvested schema, also as alias.column: the kind its tables give it.
-      const auto Column = FColumnKinds.find(Name.substr(Name.rfind('.') + 1));
-      return Column == FColumnKinds.end() ? ValueKind::Unknown : Column->second;
+      // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
+      const std::string Column = Name.substr(Name.rfind('.') + 1);
+      if (const auto Harvested = FColumnKinds.find(Column); Harvested != FColumnKinds.end()) return Harvested->second;
+      ValueKind Kind = ValueKind::Unknown;
+      return ServerColumnKind(Column, Kind) == ServerKind::Known ? Kind : ValueKind::Unknown;
     }
     const std::string PG = OraTypeToPG(It->second);
     if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return ValueKind::Date;
@@ -132,6 +137,40 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     }
   }
   return ValueKind::Unknown;
+}
+
+TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::string& Name, ValueKind& Kind) const {
+  if (!FServerKindsRead && FColumnKinds.empty() && !inGetInfoFunctiiKVZ) {
+    FServerKindsRead = true;
+    if (g_CurrentConnection && g_CurrentConnection->connected()) {
+      try {
+        // Type categories: D dates and times, N numbers, T intervals.
+        const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+            "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a "
+            "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND "
+            "NOT a.attisdropped AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND c.relnamespace IN (SELECT oid FROM "
+            "pg_namespace WHERE nspname = ANY (current_schemas(false))) GROUP BY 1",
+            pf::db::Params());
+        for (const auto& Row : R.rows) {
+          if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
+          const std::string& Categories = *Row[1];
+          if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos)
+            FServerMixedColumns.insert(*Row[0]);
+          else if (Categories == "D" || Categories == "N" || Categories == "T")
+            FServerColumnKinds[*Row[0]] = Categories == "D"   ? ValueKind::Date
+                                          : Categories == "N" ? ValueKind::Number
+                                                              : ValueKind::Interval;
+        }
+      } catch (const std::exception&) {
+        // A server that cannot answer tells nothing: the kinds stay unknown.
+      }
+    }
+  }
+  if (FServerMixedColumns.count(Name)) return ServerKind::Mixed;
+  const auto It = FServerColumnKinds.find(Name);
+  if (It == FServerColumnKinds.end()) return ServerKind::None;
+  Kind = It->second;
+  return ServerKind::Known;
 }
 
 namespace {
@@ -231,6 +270,22 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
         : Expected == ValueKind::Date              ? ValueKind::Number
                                                    : ValueKind::Unknown;
+  // A column the server holds as a date in one table and as a number in another: only the query's tables tell
+  // which, and the result differs with it.
+  const auto Mixed = [&](const XmlNode& E, ValueKind K) {
+    if (K != ValueKind::Unknown || NodeAttribute(E, "expr_type") != "simple_object_name_t" ||
+        FDeclaredTypes.count(ExprName(E)))
+      return false;
+    const std::string Name = ExprName(E);
+    ValueKind Kind = ValueKind::Unknown;
+    return ServerColumnKind(Name.substr(Name.rfind('.') + 1), Kind) == ServerKind::Mixed;
+  };
+  if (Mixed(Left, L) || Mixed(Right, R)) {
+    MarkNotTranslated("date arithmetic with a value of unknown type: " +
+                          ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
+                      FCurrentLine);
+    return std::move(LeftText.PG) + " " + Op + " " + RightText.PG;
+  }
   const std::string &LP = LeftText.PG, &RP = RightText.PG;
   // The left text taken, not copied: in a chain of thousands of terms it is most of the text.
   const auto Plain = [&] {

@@ -270,6 +270,13 @@ private:
   // it (a name its tables disagree on, or a text column, is not here): what the text cannot show of a column.
   std::map<std::string, ValueKind> FColumnKinds;
   void HarvestColumnKinds(pf::db::Connection& C);
+  // Without a harvest, a column's kind as the session's server holds it: the tables and views of its search path,
+  // read once per translation at the first column the text does not show; Mixed when its tables disagree.
+  enum class ServerKind { None, Known, Mixed };
+  ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  mutable bool FServerKindsRead = false;
+  mutable std::map<std::string, ValueKind> FServerColumnKinds;
+  mutable std::set<std::string> FServerMixedColumns;
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
   bool NamedAsDate(const pf::xml::XmlNode& Expr) const;
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date

@@ -202,6 +202,71 @@ TEST_F(OracleResultsTest, QuotientsKeepOraclesDigits) {
   });
 }
 
+// Days added to a date column, taken from it, and the days between two dates, wherever a statement writes them: the
+// column's kind is the one the session's server holds (no harvest here). Oracle keeps the time of day; the days
+// between two dates are a number with its fraction. A column the server holds as a date and as a number is marked.
+TEST_F(OracleResultsTest, DaysAddedToColumnsTheServerHoldsAsDates) {
+  // The session's connection, as the login makes it.
+  struct Session {
+    Session(TKalvSQLConnection* C) { g_CurrentConnection = C; }
+    ~Session() { g_CurrentConnection = nullptr; }
+  } Session(&c_);
+  const std::string Stamp = "SELECT string_agg(to_char(d, 'DD.MM.YYYY HH24:MI:SS'), ',' ORDER BY d) FROM res";
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE keep_d(p DATE) IS\nBEGIN\n"
+                                "  INSERT INTO res (d) VALUES (p);\nEND;"));
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION due_of(p_id NUMBER) RETURN DATE IS\n"
+                                "  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = p_id;\n"
+                                "  RETURN r.hiredate + 30;\nEND;"));
+  ExpectOraclesResults({
+      {"in a SELECT list", "SELECT TO_CHAR(hiredate + 1, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "",
+       "01.02.2024 13:45:30"},
+      {"half a day taken", "SELECT TO_CHAR(hiredate - 0.5, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 2", "",
+       "28.02.2024 20:00:00"},
+      {"days first", "SELECT TO_CHAR(2 + e.hiredate, 'DD.MM.YYYY') FROM emp e WHERE e.id = 3", "", "02.01.2024"},
+      {"in WHERE", "SELECT id FROM emp WHERE TRUNC(hiredate + 1) = TO_DATE('01.01.2024', 'DD.MM.YYYY')", "", "3"},
+      {"the days between two dates",
+       "SELECT ROUND(e2.hiredate - e1.hiredate, 6) FROM emp e1, emp e2 WHERE e1.id = 3 AND e2.id = 1", "",
+       "30.573275"},
+      {"the days between a date and a column",
+       "SELECT hiredate - TO_DATE('30.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "", "1"},
+      {"a number column stays a number", "SELECT sal + 1 FROM emp WHERE id = 1", "", "801"},
+      {"INSERT ... SELECT", "INSERT INTO res (d) SELECT hiredate + 30 FROM emp WHERE id = 1", Stamp,
+       "01.03.2024 13:45:30"},
+      {"UPDATE SET", "UPDATE emp SET hiredate = hiredate + 1 WHERE id = 3",
+       "SELECT to_char(hiredate, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 3", "01.01.2024 23:59:59"},
+      {"INSERT VALUES of a %ROWTYPE field",
+       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = 1;\n"
+       "  INSERT INTO res (d) VALUES (r.hiredate + 30);\nEND;",
+       Stamp, "01.03.2024 13:45:30"},
+      {"an IF condition",
+       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = 2;\n"
+       "  IF r.hiredate - 1 < r.hiredate THEN\n    INSERT INTO res (d) VALUES (r.hiredate - 1);\n  END IF;\nEND;",
+       Stamp, "28.02.2024 08:00:00"},
+      {"a procedure's argument",
+       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = 1;\n  keep_d(r.hiredate + 1);\nEND;",
+       Stamp, "01.02.2024 13:45:30"},
+      {"a cursor's query",
+       "DECLARE\n  CURSOR c IS SELECT hiredate + 7 FROM emp WHERE id = 2;\n  v DATE;\nBEGIN\n  OPEN c;\n"
+       "  FETCH c INTO v;\n  CLOSE c;\n  INSERT INTO res (d) VALUES (v);\nEND;",
+       Stamp, "07.03.2024 08:00:00"},
+      {"a query loop's record",
+       "BEGIN\n  FOR x IN (SELECT hiredate FROM emp WHERE id = 3) LOOP\n"
+       "    INSERT INTO res (d) VALUES (x.hiredate + 1);\n  END LOOP;\nEND;",
+       Stamp, "01.01.2024 23:59:59"},
+      {"the days between two fields, kept in a number",
+       "DECLARE\n  a emp%ROWTYPE;\n  b emp%ROWTYPE;\nBEGIN\n  SELECT * INTO a FROM emp WHERE id = 3;\n"
+       "  SELECT * INTO b FROM emp WHERE id = 2;\n  INSERT INTO res (n) VALUES (b.hiredate - a.hiredate);\nEND;",
+       "SELECT round(n, 6)::text FROM res", "59.333345"},
+  });
+  EXPECT_EQ(Scalar("SELECT to_char(kvz_result, 'DD.MM.YYYY HH24:MI:SS') FROM due_of(NULL, 2)"), "30.03.2024 08:00:00")
+      << "RETURN of a %ROWTYPE field plus days";
+  // A name the server holds as a date in one table and as a number in another.
+  c_.executeDirect("CREATE TABLE plan_a (due timestamp(0))");
+  c_.executeDirect("CREATE TABLE plan_b (due numeric)");
+  ExpectMarked({{"a column of two kinds", "SELECT due + 1 FROM plan_a",
+                 {"date arithmetic with a value of unknown type: due + 1 at line 1"}}});
+}
+
 // SYSDATE is the time cut to the second: a value read from it is never later than SYSDATE read after it, in any
 // transaction, and it has no fraction of a second.
 TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
