@@ -144,7 +144,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   TStringResult Targets;
   // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
   // of the routine is kept in a copy and given back.
-  std::string Keep, Restore;
+  std::string Keep, Restore, Row;
   if (const XmlNode IL = F.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     Targets = ExpressionList(IL);
@@ -153,12 +153,24 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
       const auto Declared = FDeclaredTypes.find(ExprName(E));
       if (Declared == FDeclaredTypes.end()) continue;
       const std::string Type = PGType(Declared->second);
-      if (Upper(Type) == "RECORD" || Upper(Type) == "REFCURSOR") continue;
+      if (Upper(Type) == "REFCURSOR") continue;
       const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
       const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+      // A record of a row type takes its fields from the row: the row is fetched into one of its own and given
+      // to it only when found (a record never set has no fields to copy).
+      if (Upper(Type) == "RECORD") {
+        if (Targets.PG.find(',') == std::string::npos) Row = Var;
+        continue;
+      }
       Keep += Copy + " " + Type + " := " + Var + "; ";
       Restore += Var + " := " + Copy + "; ";
     }
+  }
+  if (!Row.empty()) {
+    const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
+    return WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
+                     "DECLARE " + Copy + " RECORD; BEGIN FETCH " + Cursor + " INTO " + Copy + "; IF FOUND THEN " +
+                         Row + " := " + Copy + "; END IF; END;");
   }
   const std::string Fetch = "FETCH " + Cursor + " INTO " + Targets.PG + ";";
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
