@@ -297,8 +297,8 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   // Two values whose types only the server knows, both named as dates are (DATA_DOC - DATA_SCAD): Oracle's
   // difference of dates is a number of days, PostgreSQL's of timestamps an interval. Read once, made days there.
   if (Op == "-" && L == ValueKind::Unknown && R == ValueKind::Unknown && NamedAsDate(Left) && NamedAsDate(Right))
-    return "(SELECT CASE WHEN pg_typeof(kvz_v) = 'interval'::regtype THEN EXTRACT(EPOCH FROM kvz_v::text::interval)"
-           " / 86400 ELSE kvz_v::text::numeric END FROM (SELECT " + Plain() + ") kvz_t(kvz_v))";
+    return "(SELECT CASE WHEN pg_typeof(kvz_v) = 'interval'::regtype THEN trim_scale(EXTRACT(EPOCH FROM "
+           "kvz_v::text::interval) / 86400) ELSE kvz_v::text::numeric END FROM (SELECT " + Plain() + ") kvz_t(kvz_v))";
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
   if (R == ValueKind::Interval) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {
@@ -307,7 +307,8 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   }
   if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";
   if (Op == "-" && L == ValueKind::Date && R == ValueKind::Date)
-    return "(EXTRACT(EPOCH FROM (" + LP + ")::timestamp - (" + RP + ")::timestamp) / 86400)";
+    // Whole days are a whole number, as Oracle's NUMBER keeps no trailing zeros.
+    return "trim_scale(EXTRACT(EPOCH FROM (" + LP + ")::timestamp - (" + RP + ")::timestamp) / 86400)";
   MarkNotTranslated("date arithmetic with a value of unknown type: " +
                         ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
                     FCurrentLine);

@@ -229,6 +229,10 @@ TEST_F(OracleResultsTest, DaysAddedToColumnsTheServerHoldsAsDates) {
        "30.573275"},
       {"the days between a date and a column",
        "SELECT hiredate - TO_DATE('30.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "", "1"},
+      {"whole days between two dates, as text",
+       "INSERT INTO res (s) SELECT hiredate - TO_DATE('29.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS') FROM emp "
+       "WHERE id = 1",
+       "SELECT s FROM res", "2"},
       {"a number column stays a number", "SELECT sal + 1 FROM emp WHERE id = 1", "", "801"},
       {"INSERT ... SELECT", "INSERT INTO res (d) SELECT hiredate + 30 FROM emp WHERE id = 1", Stamp,
        "01.03.2024 13:45:30"},
