@@ -917,13 +917,19 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
   if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
-  static const std::regex Bytes(R"(^VARCHAR2?\s*\(\s*(\d{1,5})\s*BYTE\s*\)$)");
-  if (std::smatch M; std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0) return ByteLimitedVarchar(M[1].str());
+  if (const std::string Bytes = ByteLimitedType(U); !Bytes.empty()) return Bytes;
   if (StartsWith(NoBlanks(U), "BFILE")) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
   }
   return OraTypeToPG(OraType);
+}
+
+std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {
+  static const std::regex Bytes(R"(^VARCHAR2?\s*\(\s*(\d{1,5})\s*BYTE\s*\)$)");
+  std::smatch M;
+  const std::string U = Upper(Trim(OraType));
+  return std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0 ? ByteLimitedVarchar(M[1].str()) : std::string();
 }
 
 std::string TOracleToPostGre::ByteLimitedVarchar(const std::string& Bytes) {
@@ -1121,7 +1127,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   }
   if (Global) {
     const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
-    FPGOutput.add("perform set_config('" + Setting + "'," + "(" + KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
+    // A byte length is checked by a cast to its domain, as a variable of the routine is checked by its type.
+    const std::string Bytes = ByteLimitedType(Type);
+    const std::string Kept = Bytes.empty() ? KeptAs(Right.PG, Type) : "(" + Right.PG + ")::" + Bytes;
+    FPGOutput.add("perform set_config('" + Setting + "'," + "(" + Kept + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));
     return;
   }

@@ -376,6 +376,8 @@ private:
   std::string PGType(const std::string& OraType);
   // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.
   std::string ByteLimitedVarchar(const std::string& Bytes);
+  // That domain for a VARCHAR2(n BYTE); empty for any other type.
+  std::string ByteLimitedType(const std::string& OraType);
   // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
   void CreateBeforeUnit(const std::string& Text);
   // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.

@@ -164,6 +164,18 @@ TEST_F(OracleResultsTest, ByteLengthsCountBytes) {
                 "  END;\nEND pkg_b;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăî')"), "ăî");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăîș')"), "long");
+  // A package variable of a byte length, set by its routine and by its setter.
+  CreatePackage("PKG_BV", "PACKAGE pkg_bv AS\n  g_code VARCHAR2(4 BYTE) := 'abcd';\n  PROCEDURE put(p VARCHAR2);\n"
+                "END pkg_bv;",
+                "PACKAGE BODY pkg_bv AS\n  PROCEDURE put(p VARCHAR2) IS\n  BEGIN\n    g_code := p;\n  EXCEPTION\n"
+                "    WHEN VALUE_ERROR THEN\n      g_code := 'err';\n  END;\nEND pkg_bv;");
+  Execute("SELECT PKG_BV_put('ăî')");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BV_GETg_code(NULL, NULL)"), "ăî");
+  Execute("SELECT PKG_BV_put('ăîș')");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BV_GETg_code(NULL, NULL)"), "err");
+  c_.executeDirect("SAVEPOINT too_long");
+  EXPECT_THROW(c_.executeDirect("SELECT PKG_BV_SETg_code('ăîș')"), std::exception);
+  c_.executeDirect("ROLLBACK TO SAVEPOINT too_long");
 }
 
 // Oracle's NUMBER keeps no trailing zeros: a quotient's value shows the digits Oracle gives it, whether written
