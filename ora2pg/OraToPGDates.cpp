@@ -105,6 +105,14 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     const XmlNode P = Expr.firstChild("parenthesis_expr");
     return P ? KindOf(P.firstChild("first_expr")) : ValueKind::Unknown;
   }
+  if (T == "subquery_t") {
+    // A sub-query giving one value: the kind of its one column.
+    const XmlNode List = Expr.firstChild("subquery_expr").firstChild("query_expression")
+                             .firstChild("query_specification").firstChild("select_list");
+    const XmlNode Column = List ? List.firstChild("result_column") : kNoNode;
+    if (!Column || List.countChildren("result_column") != 1) return ValueKind::Unknown;
+    return KindOf(Column.firstChild("expression"));
+  }
   if (T == "unary_minus_t" || T == "unary_plus_t") {
     const XmlNode U = Expr.firstChild("unary_expr");
     const XmlNode Operand = U ? (U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr"))
@@ -125,6 +133,10 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
         F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR")
       return ValueKind::Number;
     if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
+    // The aggregates and windows that give one of their values: its kind.
+    if ((F == "MAX" || F == "MIN" || F == "FIRST_VALUE" || F == "LAST_VALUE" || F == "LAG" || F == "LEAD") &&
+        !Args.empty())
+      return KindOf(Args[0]);
     if (F == "POWER" || F == "SQRT" || F == "SIGN" || F == "EXP" || F == "LN" || F == "SUM" || F == "AVG")
       return ValueKind::Number;
     // Oracle's result has the type of the first value (NVL, GREATEST, LEAST), of the second (NVL2) or of the first

@@ -245,6 +245,10 @@ TEST_F(OracleResultsTest, DaysAddedToColumnsTheServerHoldsAsDates) {
        "INSERT INTO res (s) SELECT hiredate - TO_DATE('29.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS') FROM emp "
        "WHERE id = 1",
        "SELECT s FROM res", "2"},
+      {"the latest of a column", "SELECT TO_CHAR(MAX(hiredate) + 1, 'DD.MM.YYYY HH24:MI') FROM emp", "",
+       "01.03.2024 08:00"},
+      {"a sub-query's date", "SELECT TO_CHAR((SELECT MIN(hiredate) FROM emp) - 1, 'DD.MM.YYYY') FROM dual", "",
+       "30.12.2023"},
       {"a number column stays a number", "SELECT sal + 1 FROM emp WHERE id = 1", "", "801"},
       {"INSERT ... SELECT", "INSERT INTO res (d) SELECT hiredate + 30 FROM emp WHERE id = 1", Stamp,
        "01.03.2024 13:45:30"},
