@@ -154,7 +154,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
 TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::string& Name, ValueKind& Kind) const {
   if (!FServerKindsRead && FColumnKinds.empty() && !inGetInfoFunctiiKVZ) {
     FServerKindsRead = true;
-    if (g_CurrentConnection && g_CurrentConnection->connected()) {
+    if (g_CurrentConnection && g_CurrentConnection->connected() && Upper(g_CurrentConnection->driverName()) == "PG") {
       try {
         // Type categories: D dates and times, N numbers, T intervals.
         const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
