@@ -821,6 +821,11 @@ bool TOracleToPostGre::QuotientToTrim(const XmlNode& Expr) const {
         Open.push_back(U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr"));
       continue;
     }
+    // A binary floating-point value has no decimal digits to trim.
+    if (T == "simple_object_name_t") {
+      const auto Declared = FDeclaredTypes.find(ExprName(E));
+      if (Declared != FDeclaredTypes.end() && StartsWith(Upper(NoBlanks(Declared->second)), "BINARY_")) return false;
+    }
     if (!IsArithmeticKind(T)) continue;
     const XmlNode B = E.firstChild("binary_expr");
     if (!B) continue;

@@ -211,6 +211,9 @@ TEST_F(OracleResultsTest, QuotientsKeepOraclesDigits) {
        "  INSERT INTO res (s) SELECT TO_CHAR(sal) FROM emp WHERE id = 1;\nEND;",
        "SELECT s FROM res", "3.33"},
       {"a quotient compared", "SELECT COUNT(*) FROM emp WHERE sal / 4 = 200", "", "1"},
+      {"a BINARY_DOUBLE's quotient",
+       Kept("  d BINARY_DOUBLE := 7;\n  n NUMBER;\n", "  n := d / 2 * 2;\n  INSERT INTO res (n) VALUES (n);"),
+       "SELECT trim_scale(n)::text FROM res", "7"},
   });
 }
 
