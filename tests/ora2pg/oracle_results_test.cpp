@@ -164,6 +164,14 @@ TEST_F(OracleResultsTest, ByteLengthsCountBytes) {
                 "  END;\nEND pkg_b;");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăî')"), "ăî");
   EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăîș')"), "long");
+  // A field of the package's own record type.
+  CreatePackage("PKG_BR", "PACKAGE pkg_br AS\n  TYPE t_r IS RECORD (c VARCHAR2(2 BYTE));\n"
+                "  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2;\nEND pkg_br;",
+                "PACKAGE BODY pkg_br AS\n  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2 IS\n    r t_r;\n  BEGIN\n"
+                "    r.c := p;\n    RETURN r.c;\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN 'long';\n"
+                "  END;\nEND pkg_br;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BR_fit(NULL, 'ș')"), "ș");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BR_fit(NULL, 'aș')"), "long");
   // A package variable of a byte length, set by its routine and by its setter.
   CreatePackage("PKG_BV", "PACKAGE pkg_bv AS\n  g_code VARCHAR2(4 BYTE) := 'abcd';\n  PROCEDURE put(p VARCHAR2);\n"
                 "END pkg_bv;",
