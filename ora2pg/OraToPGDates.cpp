@@ -3,6 +3,9 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "data/KalvSQLConnection.h"
@@ -151,37 +154,70 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   return ValueKind::Unknown;
 }
 
+namespace {
+
+// The column kinds last read from a server, kept while its database, the schemas of the search path and the newest
+// table stay the same: reading them takes tens of milliseconds on a large schema, telling whether they changed a
+// fraction of one.
+struct TServerKinds {
+  std::mutex Lock;
+  std::string Key;
+  std::shared_ptr<const std::map<std::string, char>> Kinds;
+};
+TServerKinds& ServerKinds() {
+  static TServerKinds Kinds;
+  return Kinds;
+}
+
+std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Connection& C) {
+  const pf::db::ResultSet K = C.executeWithParams(
+      "SELECT current_database() || '/' || coalesce((SELECT string_agg(oid::text, ',' ORDER BY oid) FROM "
+      "pg_namespace WHERE nspname = ANY (current_schemas(false))), '') || '/' || (SELECT max(oid) FROM pg_class)::text",
+      pf::db::Params());
+  const std::string Key = !K.rows.empty() && !K.rows[0].empty() && K.rows[0][0] ? *K.rows[0][0] : std::string();
+  TServerKinds& Cache = ServerKinds();
+  {
+    const std::lock_guard<std::mutex> Held(Cache.Lock);
+    if (Cache.Kinds && Cache.Key == Key) return Cache.Kinds;
+  }
+  // Type categories: D dates and times, N numbers, T intervals.
+  const pf::db::ResultSet R = C.executeWithParams(
+      "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a "
+      "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND "
+      "NOT a.attisdropped AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND c.relnamespace IN (SELECT oid FROM "
+      "pg_namespace WHERE nspname = ANY (current_schemas(false))) GROUP BY 1",
+      pf::db::Params());
+  auto Kinds = std::make_shared<std::map<std::string, char>>();
+  for (const auto& Row : R.rows) {
+    if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
+    const std::string& Categories = *Row[1];
+    if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos) (*Kinds)[*Row[0]] = 'M';
+    else if (Categories == "D" || Categories == "N" || Categories == "T") (*Kinds)[*Row[0]] = Categories[0];
+  }
+  const std::lock_guard<std::mutex> Held(Cache.Lock);
+  Cache.Key = Key;
+  Cache.Kinds = Kinds;
+  return Kinds;
+}
+
+}  // namespace
+
 TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::string& Name, ValueKind& Kind) const {
   if (!FServerKindsRead && FColumnKinds.empty() && !inGetInfoFunctiiKVZ) {
     FServerKindsRead = true;
     if (g_CurrentConnection && g_CurrentConnection->connected() && Upper(g_CurrentConnection->driverName()) == "PG") {
       try {
-        // Type categories: D dates and times, N numbers, T intervals.
-        const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-            "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a "
-            "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND "
-            "NOT a.attisdropped AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND c.relnamespace IN (SELECT oid FROM "
-            "pg_namespace WHERE nspname = ANY (current_schemas(false))) GROUP BY 1",
-            pf::db::Params());
-        for (const auto& Row : R.rows) {
-          if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
-          const std::string& Categories = *Row[1];
-          if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos)
-            FServerMixedColumns.insert(*Row[0]);
-          else if (Categories == "D" || Categories == "N" || Categories == "T")
-            FServerColumnKinds[*Row[0]] = Categories == "D"   ? ValueKind::Date
-                                          : Categories == "N" ? ValueKind::Number
-                                                              : ValueKind::Interval;
-        }
+        FServerKinds = ReadServerKinds(*g_CurrentConnection);
       } catch (const std::exception&) {
         // A server that cannot answer tells nothing: the kinds stay unknown.
       }
     }
   }
-  if (FServerMixedColumns.count(Name)) return ServerKind::Mixed;
-  const auto It = FServerColumnKinds.find(Name);
-  if (It == FServerColumnKinds.end()) return ServerKind::None;
-  Kind = It->second;
+  if (!FServerKinds) return ServerKind::None;
+  const auto It = FServerKinds->find(Name);
+  if (It == FServerKinds->end()) return ServerKind::None;
+  if (It->second == 'M') return ServerKind::Mixed;
+  Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
   return ServerKind::Known;
 }
 

@@ -271,12 +271,12 @@ private:
   std::map<std::string, ValueKind> FColumnKinds;
   void HarvestColumnKinds(pf::db::Connection& C);
   // Without a harvest, a column's kind as the session's server holds it: the tables and views of its search path,
-  // read once per translation at the first column the text does not show; Mixed when its tables disagree.
+  // looked up at the first column the text does not show; Mixed when its tables disagree.
   enum class ServerKind { None, Known, Mixed };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
   mutable bool FServerKindsRead = false;
-  mutable std::map<std::string, ValueKind> FServerColumnKinds;
-  mutable std::set<std::string> FServerMixedColumns;
+  // Column name -> type category: D dates, N numbers, T intervals, M a name its tables give different ones.
+  mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
   bool NamedAsDate(const pf::xml::XmlNode& Expr) const;
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
