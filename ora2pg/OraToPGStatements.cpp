@@ -157,7 +157,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
       const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
       const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
       // A record of a row type takes its fields from the row: the row is fetched into one of its own and given
-      // to it only when found (a record never set has no fields to copy).
+      // to it when found, or when the record holds nothing yet (its fields are then NULL, as Oracle's are).
       if (Upper(Type) == "RECORD") {
         if (Targets.PG.find(',') == std::string::npos) Row = Var;
         continue;
@@ -169,8 +169,8 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   if (!Row.empty()) {
     const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
     return WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
-                     "DECLARE " + Copy + " RECORD; BEGIN FETCH " + Cursor + " INTO " + Copy + "; IF FOUND THEN " +
-                         Row + " := " + Copy + "; END IF; END;");
+                     "DECLARE " + Copy + " RECORD; BEGIN FETCH " + Cursor + " INTO " + Copy + "; IF FOUND OR " +
+                         Row + " IS NULL THEN " + Row + " := " + Copy + "; END IF; END;");
   }
   const std::string Fetch = "FETCH " + Cursor + " INTO " + Targets.PG + ";";
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",

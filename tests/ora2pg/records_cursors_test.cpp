@@ -180,6 +180,7 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
       {"the table's row type, past the last row", IntoRecord("doc%ROWTYPE", Row2, First, Twice), Check, "2 7 29.02"},
       {"the cursor's row type, a row", IntoRecord("c%ROWTYPE", Row2, "", Once), Check, "2 7 29.02"},
       {"the cursor's row type, past the last row", IntoRecord("c%ROWTYPE", Row2, "", Twice), Check, "2 7 29.02"},
+      {"the cursor's row type, no row ever", IntoRecord("c%ROWTYPE", None, "", Once), Check, "  "},
       {"the cursor's row type, a loop to its end",
        IntoRecord("c%ROWTYPE", "SELECT * FROM doc ORDER BY id DESC", "",
                   "  LOOP\n    FETCH c INTO r;\n    EXIT WHEN c%NOTFOUND;\n    INSERT INTO res (s) VALUES ('turn');\n"
