@@ -87,6 +87,14 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;
+    if (const XmlNode Field = AliasedField(Name);
+        Field && std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Field) == FFieldsResolved.end()) {
+      // A query may name a column of its own table as its loop's record names the field (x.due AS due).
+      FFieldsResolved.push_back(Field);
+      const ValueKind Kind = KindOf(Field);
+      FFieldsResolved.pop_back();
+      return Kind;
+    }
     const auto It = FDeclaredTypes.find(Name);
     if (It == FDeclaredTypes.end()) {
       // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
@@ -152,6 +160,38 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     }
   }
   return ValueKind::Unknown;
+}
+
+std::map<std::string, XmlNode> TOracleToPostGre::AliasedColumns(const XmlNode& Select) {
+  std::map<std::string, XmlNode> Fields;
+  XmlNode Spec = Select.firstChild("query_specification");
+  if (!Spec) Spec = Select.firstChild("query_expression").firstChild("query_specification");
+  const XmlNode List = Spec ? Spec.firstChild("select_list") : kNoNode;
+  for (XmlNode C = List ? List.firstChild("result_column") : kNoNode; C; C = C.nextSibling()) {
+    if (C.name() != "result_column") continue;
+    const std::string Alias = ChildText(C.firstChild("alias_clause").firstChild("object_name"), "full_name");
+    if (!Alias.empty() && C.firstChild("expression")) Fields[Upper(Alias)] = C.firstChild("expression");
+  }
+  return Fields;
+}
+
+XmlNode TOracleToPostGre::AliasedField(const std::string& Name) const {
+  const auto Dot = Name.find('.');
+  if (Dot == std::string::npos || Name.find('.', Dot + 1) != std::string::npos) return kNoNode;
+  const std::string Record = Name.substr(0, Dot), Field = Name.substr(Dot + 1);
+  const auto Find = [&](const std::map<std::string, std::map<std::string, XmlNode>>& By, const std::string& Key) {
+    const auto Fields = By.find(Key);
+    if (Fields == By.end()) return kNoNode;
+    const auto It = Fields->second.find(Field);
+    return It == Fields->second.end() ? kNoNode : It->second;
+  };
+  if (FLoopFields.count(Record)) return Find(FLoopFields, Record);
+  // A record of a cursor's row type.
+  const auto Declared = FDeclaredTypes.find(Record);
+  if (Declared == FDeclaredTypes.end()) return kNoNode;
+  const std::string Type = Upper(NoBlanks(Declared->second));
+  const auto Row = Type.find("%ROWTYPE");
+  return Row == std::string::npos ? kNoNode : Find(FCursorFields, Type.substr(0, Row));
 }
 
 namespace {

@@ -78,6 +78,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
   }
   WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
+  FCursorFields[Upper(Name)] = AliasedColumns(C.firstChild("select_statement"));
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
@@ -246,6 +247,29 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
 }
 
 void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
+  // The loop's record has the fields of its query, inside the loop only.
+  std::string Record;
+  if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement"))
+    Record = Upper(ChildText(L.firstChild("record"), "full_name"));
+  else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement"))
+    Record = Upper(ChildText(L.firstChild("record"), "full_name"));
+  if (Record.empty()) return WriteLoopOf(aNode);
+  const auto Outer = FLoopFields.find(Record);
+  const std::optional<std::map<std::string, XmlNode>> Before =
+      Outer == FLoopFields.end() ? std::nullopt : std::optional<std::map<std::string, XmlNode>>(Outer->second);
+  if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
+    FLoopFields[Record] = AliasedColumns(L.firstChild("select_statement"));
+  } else {
+    const auto Cursor = FCursorFields.find(
+        Upper(ChildText(aNode.firstChild("for_cursor_loop_statement").firstChild("cursor_name"), "full_name")));
+    FLoopFields[Record] = Cursor == FCursorFields.end() ? std::map<std::string, XmlNode>() : Cursor->second;
+  }
+  WriteLoopOf(aNode);
+  if (Before) FLoopFields[Record] = *Before;
+  else FLoopFields.erase(Record);
+}
+
+void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
   if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
     if (FCursoareLoop.indexOf(Upper(Record)) < 0) FCursoareLoop.add(Upper(Record));

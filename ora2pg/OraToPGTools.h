@@ -277,6 +277,13 @@ private:
   mutable bool FServerKindsRead = false;
   // Column name -> type category: D dates, N numbers, T intervals, M a name its tables give different ones.
   mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;
+  // The expressions a query names with an alias, by upper-case alias: a field of a record fetched from it has the
+  // kind of its expression. By cursor (for records of its %ROWTYPE and its FOR loops) and by the record of a FOR
+  // loop over a query; the nodes are those of the tree being walked.
+  std::map<std::string, std::map<std::string, pf::xml::XmlNode>> FCursorFields, FLoopFields;
+  static std::map<std::string, pf::xml::XmlNode> AliasedColumns(const pf::xml::XmlNode& Select);
+  pf::xml::XmlNode AliasedField(const std::string& Name) const;
+  mutable std::vector<pf::xml::XmlNode> FFieldsResolved;  // the aliased fields whose kinds are being found
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
   bool NamedAsDate(const pf::xml::XmlNode& Expr) const;
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
@@ -341,6 +348,7 @@ private:
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
   void WriteLoop(const pf::xml::XmlNode& aNode);
+  void WriteLoopOf(const pf::xml::XmlNode& aNode);
   std::string FLoopLabel;  // "<<label>>" of the loop being written, until its LOOP line takes it
   void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);

@@ -284,6 +284,19 @@ TEST_F(OracleResultsTest, DaysAddedToColumnsTheServerHoldsAsDates) {
        "BEGIN\n  FOR x IN (SELECT hiredate FROM emp WHERE id = 3) LOOP\n"
        "    INSERT INTO res (d) VALUES (x.hiredate + 1);\n  END LOOP;\nEND;",
        Stamp, "01.01.2024 23:59:59"},
+      {"a query loop's computed field",
+       "BEGIN\n  FOR x IN (SELECT hiredate + 1 AS due FROM emp WHERE id = 2) LOOP\n"
+       "    INSERT INTO res (d) VALUES (x.due + 1);\n  END LOOP;\nEND;",
+       Stamp, "02.03.2024 08:00:00"},
+      {"a cursor's computed field, in its loop and in a record of its row type",
+       "DECLARE\n  CURSOR c IS SELECT hiredate - 1 due FROM emp WHERE id = 1;\n  r c%ROWTYPE;\nBEGIN\n"
+       "  FOR x IN c LOOP\n    INSERT INTO res (d) VALUES (x.due - 1);\n  END LOOP;\n  OPEN c;\n  FETCH c INTO r;\n"
+       "  CLOSE c;\n  INSERT INTO res (d) VALUES (r.due + 2);\nEND;",
+       Stamp, "29.01.2024 13:45:30,01.02.2024 13:45:30"},
+      {"a query loop's number named as a date column",
+       "BEGIN\n  FOR x IN (SELECT e.sal AS hiredate FROM emp e WHERE e.id = 2) LOOP\n"
+       "    INSERT INTO res (n) VALUES (x.hiredate + 1);\n  END LOOP;\nEND;",
+       "SELECT trim_scale(n)::text FROM res", "1251.5"},
       {"the days between two fields, kept in a number",
        "DECLARE\n  a emp%ROWTYPE;\n  b emp%ROWTYPE;\nBEGIN\n  SELECT * INTO a FROM emp WHERE id = 3;\n"
        "  SELECT * INTO b FROM emp WHERE id = 2;\n  INSERT INTO res (n) VALUES (b.hiredate - a.hiredate);\nEND;",
