@@ -893,7 +893,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     FQuotientTop = aNode;
     R = GetExpression(aNode, isUpdateSet);
     FQuotientTop = Outer;
-    R.PG = "trim_scale(" + R.PG + ")";
+    // A column of double precision (Oracle's FLOAT is a NUMBER) divides to one: the quotient is read as a number.
+    R.PG = "trim_scale((" + R.PG + ")::numeric)";
     return R;
   }
   if (IsChainKind(T) && IsChainLink(LinkLeft(aNode)) && LinkLeft(aNode) != FChainLeft.Node)

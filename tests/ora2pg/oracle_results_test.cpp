@@ -189,6 +189,8 @@ TEST_F(OracleResultsTest, ByteLengthsCountBytes) {
 // Oracle's NUMBER keeps no trailing zeros: a quotient's value shows the digits Oracle gives it, whether written
 // as text by TO_CHAR, by concatenation, by storing it in a text or through a number variable, in SQL and in PL/SQL.
 TEST_F(OracleResultsTest, QuotientsKeepOraclesDigits) {
+  c_.executeDirect("CREATE TABLE rates (ratio double precision)");
+  c_.executeDirect("INSERT INTO rates VALUES (2.5)");
   const auto Kept = [](const std::string& Declarations, const std::string& Statements) {
     return "DECLARE\n" + Declarations + "BEGIN\n" + Statements + "\nEND;";
   };
@@ -219,6 +221,7 @@ TEST_F(OracleResultsTest, QuotientsKeepOraclesDigits) {
        "  INSERT INTO res (s) SELECT TO_CHAR(sal) FROM emp WHERE id = 1;\nEND;",
        "SELECT s FROM res", "3.33"},
       {"a quotient compared", "SELECT COUNT(*) FROM emp WHERE sal / 4 = 200", "", "1"},
+      {"a quotient of a double precision column", "SELECT TO_CHAR(ratio / 4 * 4) FROM rates", "", "2.5"},
       {"a BINARY_DOUBLE's quotient",
        Kept("  d BINARY_DOUBLE := 7;\n  n NUMBER;\n", "  n := d / 2 * 2;\n  INSERT INTO res (n) VALUES (n);"),
        "SELECT trim_scale(n)::text FROM res", "7"},
