@@ -196,9 +196,9 @@ XmlNode TOracleToPostGre::AliasedField(const std::string& Name) const {
 
 namespace {
 
-// The column kinds last read from a server, kept while its database, the schemas of the search path and the newest
-// table stay the same: reading them takes tens of milliseconds on a large schema, telling whether they changed a
-// fraction of one.
+// The column kinds last read from a server, kept while its database, the schemas of the search path and their
+// relations stay the same: reading them takes tens of milliseconds on a large schema, telling whether they changed
+// about one.
 struct TServerKinds {
   std::mutex Lock;
   std::string Key;
@@ -210,9 +210,11 @@ TServerKinds& ServerKinds() {
 }
 
 std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Connection& C) {
+  // The relations of the search path's schemas only: temporary tables come and go in every session.
   const pf::db::ResultSet K = C.executeWithParams(
-      "SELECT current_database() || '/' || coalesce((SELECT string_agg(oid::text, ',' ORDER BY oid) FROM "
-      "pg_namespace WHERE nspname = ANY (current_schemas(false))), '') || '/' || (SELECT max(oid) FROM pg_class)::text",
+      "SELECT current_database() || '/' || coalesce(string_agg(DISTINCT n.oid::text, ','), '') || '/' || "
+      "count(c.oid)::text || '/' || coalesce(max(c.oid)::text, '') FROM pg_namespace n LEFT JOIN pg_class c ON "
+      "c.relnamespace = n.oid WHERE n.nspname = ANY (current_schemas(false))",
       pf::db::Params());
   const std::string Key = !K.rows.empty() && !K.rows[0].empty() && K.rows[0][0] ? *K.rows[0][0] : std::string();
   TServerKinds& Cache = ServerKinds();
