@@ -3,7 +3,13 @@
 
 #include "ora2pg/OraToPGShared.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+
+#include "data/KalvSQLConnection.h"
+#include "pf/db/params.h"
 
 using namespace ora2pg;
 
@@ -81,11 +87,21 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;
+    if (const XmlNode Field = AliasedField(Name);
+        Field && std::find(FFieldsResolved.begin(), FFieldsResolved.end(), Field) == FFieldsResolved.end()) {
+      // A query may name a column of its own table as its loop's record names the field (x.due AS due).
+      FFieldsResolved.push_back(Field);
+      const ValueKind Kind = KindOf(Field);
+      FFieldsResolved.pop_back();
+      return Kind;
+    }
     const auto It = FDeclaredTypes.find(Name);
     if (It == FDeclaredTypes.end()) {
-      // A column of the harvested schema, also as alias.column: the kind its tables give it.
-      const auto Column = FColumnKinds.find(Name.substr(Name.rfind('.') + 1));
-      return Column == FColumnKinds.end() ? ValueKind::Unknown : Column->second;
+      // A column of the harvested schema, also as alias.column or record.field: the kind its tables give it.
+      const std::string Column = Name.substr(Name.rfind('.') + 1);
+      if (const auto Harvested = FColumnKinds.find(Column); Harvested != FColumnKinds.end()) return Harvested->second;
+      ValueKind Kind = ValueKind::Unknown;
+      return ServerColumnKind(Column, Kind) == ServerKind::Known ? Kind : ValueKind::Unknown;
     }
     const std::string PG = OraTypeToPG(It->second);
     if (StartsWith(It->second, "DATE") || StartsWith(It->second, "TIMESTAMP")) return ValueKind::Date;
@@ -99,6 +115,14 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   if (T == "parenthesis_t") {
     const XmlNode P = Expr.firstChild("parenthesis_expr");
     return P ? KindOf(P.firstChild("first_expr")) : ValueKind::Unknown;
+  }
+  if (T == "subquery_t") {
+    // A sub-query giving one value: the kind of its one column.
+    const XmlNode List = Expr.firstChild("subquery_expr").firstChild("query_expression")
+                             .firstChild("query_specification").firstChild("select_list");
+    const XmlNode Column = List ? List.firstChild("result_column") : kNoNode;
+    if (!Column || List.countChildren("result_column") != 1) return ValueKind::Unknown;
+    return KindOf(Column.firstChild("expression"));
   }
   if (T == "unary_minus_t" || T == "unary_plus_t") {
     const XmlNode U = Expr.firstChild("unary_expr");
@@ -120,6 +144,10 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
         F == "MOD" || F == "FLOOR" || F == "CEIL" || F == "INSTR")
       return ValueKind::Number;
     if (F == "NUMTODSINTERVAL" || F == "NUMTOYMINTERVAL") return ValueKind::Interval;
+    // The aggregates and windows that give one of their values: its kind.
+    if ((F == "MAX" || F == "MIN" || F == "FIRST_VALUE" || F == "LAST_VALUE" || F == "LAG" || F == "LEAD") &&
+        !Args.empty())
+      return KindOf(Args[0]);
     if (F == "POWER" || F == "SQRT" || F == "SIGN" || F == "EXP" || F == "LN" || F == "SUM" || F == "AVG")
       return ValueKind::Number;
     // Oracle's result has the type of the first value (NVL, GREATEST, LEAST), of the second (NVL2) or of the first
@@ -132,6 +160,107 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
     }
   }
   return ValueKind::Unknown;
+}
+
+std::map<std::string, XmlNode> TOracleToPostGre::AliasedColumns(const XmlNode& Select) {
+  std::map<std::string, XmlNode> Fields;
+  XmlNode Spec = Select.firstChild("query_specification");
+  if (!Spec) Spec = Select.firstChild("query_expression").firstChild("query_specification");
+  const XmlNode List = Spec ? Spec.firstChild("select_list") : kNoNode;
+  for (XmlNode C = List ? List.firstChild("result_column") : kNoNode; C; C = C.nextSibling()) {
+    if (C.name() != "result_column") continue;
+    const std::string Alias = ChildText(C.firstChild("alias_clause").firstChild("object_name"), "full_name");
+    if (!Alias.empty() && C.firstChild("expression")) Fields[Upper(Alias)] = C.firstChild("expression");
+  }
+  return Fields;
+}
+
+XmlNode TOracleToPostGre::AliasedField(const std::string& Name) const {
+  const auto Dot = Name.find('.');
+  if (Dot == std::string::npos || Name.find('.', Dot + 1) != std::string::npos) return kNoNode;
+  const std::string Record = Name.substr(0, Dot), Field = Name.substr(Dot + 1);
+  const auto Find = [&](const std::map<std::string, std::map<std::string, XmlNode>>& By, const std::string& Key) {
+    const auto Fields = By.find(Key);
+    if (Fields == By.end()) return kNoNode;
+    const auto It = Fields->second.find(Field);
+    return It == Fields->second.end() ? kNoNode : It->second;
+  };
+  if (FLoopFields.count(Record)) return Find(FLoopFields, Record);
+  // A record of a cursor's row type.
+  const auto Declared = FDeclaredTypes.find(Record);
+  if (Declared == FDeclaredTypes.end()) return kNoNode;
+  const std::string Type = Upper(NoBlanks(Declared->second));
+  const auto Row = Type.find("%ROWTYPE");
+  return Row == std::string::npos ? kNoNode : Find(FCursorFields, Type.substr(0, Row));
+}
+
+namespace {
+
+// The column kinds last read from a server, kept while its database, the schemas of the search path and their
+// relations stay the same: reading them takes tens of milliseconds on a large schema, telling whether they changed
+// about one.
+struct TServerKinds {
+  std::mutex Lock;
+  std::string Key;
+  std::shared_ptr<const std::map<std::string, char>> Kinds;
+};
+TServerKinds& ServerKinds() {
+  static TServerKinds Kinds;
+  return Kinds;
+}
+
+std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Connection& C) {
+  // The relations of the search path's schemas only: temporary tables come and go in every session.
+  const pf::db::ResultSet K = C.executeWithParams(
+      "SELECT current_database() || '/' || coalesce(string_agg(DISTINCT n.oid::text, ','), '') || '/' || "
+      "count(c.oid)::text || '/' || coalesce(max(c.oid)::text, '') FROM pg_namespace n LEFT JOIN pg_class c ON "
+      "c.relnamespace = n.oid WHERE n.nspname = ANY (current_schemas(false))",
+      pf::db::Params());
+  const std::string Key = !K.rows.empty() && !K.rows[0].empty() && K.rows[0][0] ? *K.rows[0][0] : std::string();
+  TServerKinds& Cache = ServerKinds();
+  {
+    const std::lock_guard<std::mutex> Held(Cache.Lock);
+    if (Cache.Kinds && Cache.Key == Key) return Cache.Kinds;
+  }
+  // Type categories: D dates and times, N numbers, T intervals.
+  const pf::db::ResultSet R = C.executeWithParams(
+      "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a "
+      "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND "
+      "NOT a.attisdropped AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND c.relnamespace IN (SELECT oid FROM "
+      "pg_namespace WHERE nspname = ANY (current_schemas(false))) GROUP BY 1",
+      pf::db::Params());
+  auto Kinds = std::make_shared<std::map<std::string, char>>();
+  for (const auto& Row : R.rows) {
+    if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
+    const std::string& Categories = *Row[1];
+    if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos) (*Kinds)[*Row[0]] = 'M';
+    else if (Categories == "D" || Categories == "N" || Categories == "T") (*Kinds)[*Row[0]] = Categories[0];
+  }
+  const std::lock_guard<std::mutex> Held(Cache.Lock);
+  Cache.Key = Key;
+  Cache.Kinds = Kinds;
+  return Kinds;
+}
+
+}  // namespace
+
+TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::string& Name, ValueKind& Kind) const {
+  if (!FServerKindsRead && FColumnKinds.empty() && !inGetInfoFunctiiKVZ) {
+    FServerKindsRead = true;
+    if (g_CurrentConnection && g_CurrentConnection->connected() && Upper(g_CurrentConnection->driverName()) == "PG") {
+      try {
+        FServerKinds = ReadServerKinds(*g_CurrentConnection);
+      } catch (const std::exception&) {
+        // A server that cannot answer tells nothing: the kinds stay unknown.
+      }
+    }
+  }
+  if (!FServerKinds) return ServerKind::None;
+  const auto It = FServerKinds->find(Name);
+  if (It == FServerKinds->end()) return ServerKind::None;
+  if (It->second == 'M') return ServerKind::Mixed;
+  Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
+  return ServerKind::Known;
 }
 
 namespace {
@@ -241,6 +370,22 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
     R = Expected == ValueKind::Number && Op == "-" ? ValueKind::Date
         : Expected == ValueKind::Date              ? ValueKind::Number
                                                    : ValueKind::Unknown;
+  // A column the server holds as a date in one table and as a number in another: only the query's tables tell
+  // which, and the result differs with it.
+  const auto Mixed = [&](const XmlNode& E, ValueKind K) {
+    if (K != ValueKind::Unknown || NodeAttribute(E, "expr_type") != "simple_object_name_t" ||
+        FDeclaredTypes.count(ExprName(E)))
+      return false;
+    const std::string Name = ExprName(E);
+    ValueKind Kind = ValueKind::Unknown;
+    return ServerColumnKind(Name.substr(Name.rfind('.') + 1), Kind) == ServerKind::Mixed;
+  };
+  if (Mixed(Left, L) || Mixed(Right, R)) {
+    MarkNotTranslated("date arithmetic with a value of unknown type: " +
+                          ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
+                      FCurrentLine);
+    return std::move(LeftText.PG) + " " + Op + " " + RightText.PG;
+  }
   const std::string &LP = LeftText.PG, &RP = RightText.PG;
   // The left text taken, not copied: in a chain of thousands of terms it is most of the text.
   const auto Plain = [&] {
@@ -252,8 +397,8 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   // Two values whose types only the server knows, both named as dates are (DATA_DOC - DATA_SCAD): Oracle's
   // difference of dates is a number of days, PostgreSQL's of timestamps an interval. Read once, made days there.
   if (Op == "-" && L == ValueKind::Unknown && R == ValueKind::Unknown && NamedAsDate(Left) && NamedAsDate(Right))
-    return "(SELECT CASE WHEN pg_typeof(kvz_v) = 'interval'::regtype THEN EXTRACT(EPOCH FROM kvz_v::text::interval)"
-           " / 86400 ELSE kvz_v::text::numeric END FROM (SELECT " + Plain() + ") kvz_t(kvz_v))";
+    return "(SELECT CASE WHEN pg_typeof(kvz_v) = 'interval'::regtype THEN trim_scale(EXTRACT(EPOCH FROM "
+           "kvz_v::text::interval) / 86400) ELSE kvz_v::text::numeric END FROM (SELECT " + Plain() + ") kvz_t(kvz_v))";
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
   if (R == ValueKind::Interval) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {
@@ -262,7 +407,8 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   }
   if (Op == "+" && L == ValueKind::Number && R == ValueKind::Date) return "((" + LP + ") * interval '1 day' + " + RP + ")";
   if (Op == "-" && L == ValueKind::Date && R == ValueKind::Date)
-    return "(EXTRACT(EPOCH FROM (" + LP + ")::timestamp - (" + RP + ")::timestamp) / 86400)";
+    // Whole days are a whole number, as Oracle's NUMBER keeps no trailing zeros.
+    return "trim_scale(EXTRACT(EPOCH FROM (" + LP + ")::timestamp - (" + RP + ")::timestamp) / 86400)";
   MarkNotTranslated("date arithmetic with a value of unknown type: " +
                         ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
                     FCurrentLine);

@@ -815,6 +815,78 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
   return R;
 }
 
+namespace {
+
+bool IsArithmeticKind(const std::string& T) {
+  return T == "arithmetic_plus_t" || T == "arithmetic_minus_t" || T == "arithmetic_times_t" ||
+         T == "arithmetic_divide_t" || T == "arithmetic_modulo_t";
+}
+
+// The expression itself, or the parentheses or sign around it that the arithmetic around reads as its operand.
+XmlNode AsOperand(XmlNode E) {
+  for (XmlNode P = E.parent(); P; P = E.parent()) {
+    const std::string Name = P.name();
+    if (Name != "parenthesis_expr" && Name != "unary_expr") break;
+    const XmlNode Around = P.parent();
+    const std::string T = Around ? Around.attribute("expr_type") : std::string();
+    if (T != "parenthesis_t" && T != "unary_minus_t" && T != "unary_plus_t") break;
+    E = Around;
+  }
+  return E;
+}
+
+bool OperandOfArithmetic(const XmlNode& E) {
+  const XmlNode P = AsOperand(E).parent();
+  return P && P.name() == "binary_expr" && P.parent() && IsArithmeticKind(P.parent().attribute("expr_type"));
+}
+
+XmlNode WithoutParentheses(XmlNode E) {
+  while (E && E.attribute("expr_type") == "parenthesis_t") {
+    const XmlNode P = E.firstChild("parenthesis_expr");
+    E = P ? P.firstChild("first_expr") : XmlNode();
+  }
+  return E;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::QuotientToTrim(const XmlNode& Expr) const {
+  if (OperandOfArithmetic(Expr) || KindOf(Expr) != ValueKind::Number) return false;
+  // The operands are walked with a list of their own: generated code chains thousands of terms.
+  bool Quotient = false;
+  std::vector<XmlNode> Open{Expr};
+  while (!Open.empty()) {
+    const XmlNode E = WithoutParentheses(Open.back());
+    Open.pop_back();
+    const std::string T = E ? E.attribute("expr_type") : std::string();
+    if (T == "unary_minus_t" || T == "unary_plus_t") {
+      if (const XmlNode U = E.firstChild("unary_expr"))
+        Open.push_back(U.firstChild("first_expr") ? U.firstChild("first_expr") : U.firstChild("second_expr"));
+      continue;
+    }
+    // A binary floating-point value has no decimal digits to trim.
+    if (T == "simple_object_name_t") {
+      const auto Declared = FDeclaredTypes.find(ExprName(E));
+      if (Declared != FDeclaredTypes.end() && StartsWith(Upper(NoBlanks(Declared->second)), "BINARY_")) return false;
+    }
+    if (!IsArithmeticKind(T)) continue;
+    const XmlNode B = E.firstChild("binary_expr");
+    if (!B) continue;
+    if (T == "arithmetic_divide_t") {
+      Quotient = true;
+      // Two values of unknown type taken one from the other may be dates, whose difference PostgreSQL gives as
+      // an interval: a quotient of it is no number to trim.
+      const XmlNode Dividend = WithoutParentheses(B.firstChild("first_expr"));
+      if (Dividend && Dividend.attribute("expr_type") == "arithmetic_minus_t" &&
+          KindOf(Dividend) != ValueKind::Number)
+        return false;
+    }
+    Open.push_back(B.firstChild("first_expr"));
+    Open.push_back(B.firstChild("second_expr"));
+  }
+  return Quotient;
+}
+
 TStringResult TOracleToPostGre::WalkChain(const XmlNode& Top, bool isUpdateSet) {
   std::vector<XmlNode> Links{Top};
   for (XmlNode L = LinkLeft(Top); IsChainLink(L); L = LinkLeft(L)) Links.push_back(L);
@@ -859,6 +931,15 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     return std::move(FChainLeft.Text);
   }
   const TKindText T(NodeAttribute(aNode, "expr_type"));
+  if (!(aNode == FQuotientTop) && IsArithmeticKind(T) && QuotientToTrim(aNode)) {
+    const XmlNode Outer = FQuotientTop;
+    FQuotientTop = aNode;
+    R = GetExpression(aNode, isUpdateSet);
+    FQuotientTop = Outer;
+    // A column of double precision (Oracle's FLOAT is a NUMBER) divides to one: the quotient is read as a number.
+    R.PG = "trim_scale((" + R.PG + ")::numeric)";
+    return R;
+  }
   if (IsChainKind(T) && IsChainLink(LinkLeft(aNode)) && LinkLeft(aNode) != FChainLeft.Node)
     return WalkChain(aNode, isUpdateSet);
   const auto Binary = [&](const std::string& Child, const std::string& Op, bool Pass) {

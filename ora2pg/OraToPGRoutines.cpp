@@ -32,7 +32,8 @@ std::string SetterValue(const std::string& Param, const std::string& OraType, bo
 
 void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string& Var, const std::string& OraType,
                                      const std::string& Initial, bool Setter, bool Record) {
-  const std::string Type = OraTypeToPG(OraType);
+  const std::string Bytes = ByteLimitedType(OraType);
+  const std::string Type = Bytes.empty() ? OraTypeToPG(OraType) : Bytes;
   bool Scale = false;
   const bool Numeric = IsNumericType(OraType, Scale);
   const std::string Setting = FPackageName + "." + Var;
@@ -64,7 +65,8 @@ void TOracleToPostGre::WriteAccessor(const std::string& Name, const std::string&
 // read of a variable never set evaluates it here and stores it, later reads find it stored.
 void TOracleToPostGre::WriteInitialiser(const std::string& Var, const std::string& OraType, const std::string& Initial) {
   const std::string Setting = FPackageName + "." + Var;
-  const std::string Type = OraTypeToPG(OraType);
+  const std::string Bytes = ByteLimitedType(OraType);
+  const std::string Type = Bytes.empty() ? OraTypeToPG(OraType) : Bytes;
   bool Scale = false;
   const bool Numeric = IsNumericType(OraType, Scale);
   const std::string Name = PackageVariableInitialiser(Setting);

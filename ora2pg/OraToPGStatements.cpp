@@ -82,6 +82,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     Params = {"(" + Params.Ora + ")", " (" + Params.PG + ")"};
   }
   WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
+  FCursorFields[Upper(Name)] = AliasedColumns(C.firstChild("select_statement"));
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
@@ -148,7 +149,7 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   TStringResult Targets;
   // A FETCH that finds no row leaves Oracle's variables as they were; PostgreSQL's sets them to NULL. A variable
   // of the routine is kept in a copy and given back.
-  std::string Keep, Restore;
+  std::string Keep, Restore, Row;
   if (const XmlNode IL = F.firstChild("into_list")) {
     if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
     Targets = ExpressionList(IL);
@@ -157,12 +158,24 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
       const auto Declared = FDeclaredTypes.find(ExprName(E));
       if (Declared == FDeclaredTypes.end()) continue;
       const std::string Type = PGType(Declared->second);
-      if (Upper(Type) == "RECORD" || Upper(Type) == "REFCURSOR") continue;
+      if (Upper(Type) == "REFCURSOR") continue;
       const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
       const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+      // A record of a row type takes its fields from the row: the row is fetched into one of its own and given
+      // to it when found, or when the record holds nothing yet (its fields are then NULL, as Oracle's are).
+      if (Upper(Type) == "RECORD") {
+        if (Targets.PG.find(',') == std::string::npos) Row = Var;
+        continue;
+      }
       Keep += Copy + " " + Type + " := " + Var + "; ";
       Restore += Var + " := " + Copy + "; ";
     }
+  }
+  if (!Row.empty()) {
+    const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
+    return WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
+                     "DECLARE " + Copy + " RECORD; BEGIN FETCH " + Cursor + " INTO " + Copy + "; IF FOUND OR " +
+                         Row + " IS NULL THEN " + Row + " := " + Copy + "; END IF; END;");
   }
   const std::string Fetch = "FETCH " + Cursor + " INTO " + Targets.PG + ";";
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
@@ -240,6 +253,29 @@ void TOracleToPostGre::PerformLoopStmt(const XmlNode& aNode) {
 }
 
 void TOracleToPostGre::WriteLoop(const XmlNode& aNode) {
+  // The loop's record has the fields of its query, inside the loop only.
+  std::string Record;
+  if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement"))
+    Record = Upper(ChildText(L.firstChild("record"), "full_name"));
+  else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement"))
+    Record = Upper(ChildText(L.firstChild("record"), "full_name"));
+  if (Record.empty()) return WriteLoopOf(aNode);
+  const auto Outer = FLoopFields.find(Record);
+  const std::optional<std::map<std::string, XmlNode>> Before =
+      Outer == FLoopFields.end() ? std::nullopt : std::optional<std::map<std::string, XmlNode>>(Outer->second);
+  if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
+    FLoopFields[Record] = AliasedColumns(L.firstChild("select_statement"));
+  } else {
+    const auto Cursor = FCursorFields.find(
+        Upper(ChildText(aNode.firstChild("for_cursor_loop_statement").firstChild("cursor_name"), "full_name")));
+    FLoopFields[Record] = Cursor == FCursorFields.end() ? std::map<std::string, XmlNode>() : Cursor->second;
+  }
+  WriteLoopOf(aNode);
+  if (Before) FLoopFields[Record] = *Before;
+  else FLoopFields.erase(Record);
+}
+
+void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
   const bool Own = std::exchange(FOwnRegions, false) && !FTry.empty();
   if (const XmlNode L = aNode.firstChild("cursor_for_loop_statement")) {
     const std::string Record = ChildText(L.firstChild("record"), "full_name");
@@ -1220,11 +1256,41 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
   if (std::smatch M; std::regex_match(U, M, Char)) return M[1].str() + "(" + M[3].str() + ")";
+  if (const std::string Bytes = ByteLimitedType(U); !Bytes.empty()) return Bytes;
   if (StartsWith(NoBlanks(U), "BFILE")) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
   }
   return OraTypeToPG(OraType);
+}
+
+std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {
+  static const std::regex Bytes(R"(^VARCHAR2?\s*\(\s*(\d{1,5})\s*BYTE\s*\)$)");
+  std::smatch M;
+  const std::string U = Upper(Trim(OraType));
+  return std::regex_match(U, M, Bytes) && std::stoi(M[1].str()) > 0 ? ByteLimitedVarchar(M[1].str()) : std::string();
+}
+
+std::string TOracleToPostGre::ByteLimitedVarchar(const std::string& Bytes) {
+  // A value of more bytes raises VALUE_ERROR with Oracle's text, on assignment, default and SELECT or FETCH INTO
+  // alike: PL/pgSQL checks a domain's constraint wherever it stores a value. Every byte limit has a domain of its
+  // own, the same in every unit, so the first unit to need it creates it.
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_bytes_fit(v text, n integer) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS "
+      "$kvz$ BEGIN IF octet_length(v) > n THEN RAISE EXCEPTION USING ERRCODE = '22001', MESSAGE = "
+      "'ORA-06502: PL/SQL: numeric or value error: character string buffer too small'; END IF; RETURN true; "
+      "END $kvz$;");
+  const std::string Domain = "kvz_varchar_" + Bytes + "_byte";
+  CreateBeforeUnit("DO $kvz$ BEGIN CREATE DOMAIN " + Domain + " AS varchar CHECK (kvz_bytes_fit(VALUE, " + Bytes +
+                   ")); EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $kvz$;");
+  return Domain;
+}
+
+void TOracleToPostGre::CreateBeforeUnit(const std::string& Text) {
+  pf::rtl::StringList& Target = !FCurrentFunctionName.empty() || FBlockDepth > 0 ? FBeforeRoutine
+                                : inGetInfoVarGlobale                          ? FPGOutput_Analiza
+                                                                               : FPGOutput;
+  if (Target.indexOf(Text) < 0) Target.add(Text);
 }
 
 const TOracleToPostGre::TIndexBy* TOracleToPostGre::IndexByOf(const std::string& Var) const {
@@ -1400,7 +1466,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   }
   if (Global) {
     const std::string Setting = Package + "." + ReplaceFirstCI(Left.PG, Package + ".", "");
-    FPGOutput.add("perform set_config('" + Setting + "'," + "(" + KeptAs(Right.PG, Type) + ")::varchar" + ",false);");
+    // A byte length is checked by a cast to its domain, as a variable of the routine is checked by its type.
+    const std::string Bytes = ByteLimitedType(Type);
+    const std::string Kept = Bytes.empty() ? KeptAs(Right.PG, Type) : "(" + Right.PG + ")::" + Bytes;
+    FPGOutput.add("perform set_config('" + Setting + "'," + "(" + Kept + ")::varchar" + ",false);");
     FPGOutput.add(PackageVariableStored(Setting));
     return;
   }

@@ -328,6 +328,8 @@ bool TOracleToPostGre::XmlToPostgres() {
     FXmlTaken = true;
   }
   const XmlNode Root = FXmlDoc.documentElement();
+  FCursorFields.clear();
+  FLoopFields.clear();
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
   return FMarkers.count() == Before;

@@ -284,6 +284,20 @@ private:
   // it (a name its tables disagree on, or a text column, is not here): what the text cannot show of a column.
   std::map<std::string, ValueKind> FColumnKinds;
   void HarvestColumnKinds(pf::db::Connection& C);
+  // Without a harvest, a column's kind as the session's server holds it: the tables and views of its search path,
+  // looked up at the first column the text does not show; Mixed when its tables disagree.
+  enum class ServerKind { None, Known, Mixed };
+  ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  mutable bool FServerKindsRead = false;
+  // Column name -> type category: D dates, N numbers, T intervals, M a name its tables give different ones.
+  mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;
+  // The expressions a query names with an alias, by upper-case alias: a field of a record fetched from it has the
+  // kind of its expression. By cursor (for records of its %ROWTYPE and its FOR loops) and by the record of a FOR
+  // loop over a query; the nodes are those of the tree being walked.
+  std::map<std::string, std::map<std::string, pf::xml::XmlNode>> FCursorFields, FLoopFields;
+  static std::map<std::string, pf::xml::XmlNode> AliasedColumns(const pf::xml::XmlNode& Select);
+  pf::xml::XmlNode AliasedField(const std::string& Name) const;
+  mutable std::vector<pf::xml::XmlNode> FFieldsResolved;  // the aliased fields whose kinds are being found
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
   bool NamedAsDate(const pf::xml::XmlNode& Expr) const;
   // Date +/- days and date - date in PostgreSQL's terms; PG unchanged when the operands need no rewrite. A date
@@ -317,6 +331,10 @@ private:
   // finds its left operand already written here, so no walk's depth grows with the chain's length and no text is
   // copied or searched again at every link.
   TStringResult WalkChain(const pf::xml::XmlNode& Top, bool isUpdateSet);
+  // A number computed with a quotient, standing alone (no operand of other arithmetic): its trailing zeros are
+  // dropped, as Oracle's NUMBER keeps none.
+  bool QuotientToTrim(const pf::xml::XmlNode& Expr) const;
+  pf::xml::XmlNode FQuotientTop;  // the arithmetic being written inside its trim
   struct TChainLeft {
     pf::xml::XmlNode Node;  // the left operand of the link being written
     TStringResult Text;     // its texts, until the link takes them
@@ -351,6 +369,7 @@ private:
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
   void WriteLoop(const pf::xml::XmlNode& aNode);
+  void WriteLoopOf(const pf::xml::XmlNode& aNode);
   std::string FLoopLabel;  // "<<label>>" of the loop being written, until its LOOP line takes it
   void WriteBatchedCursorLoop(const pf::xml::XmlNode& Loop, const std::string& Record, const TStringResult& Q);
   void PerformIfStmt(const pf::xml::XmlNode& aNode);
@@ -418,6 +437,12 @@ private:
   // The PostgreSQL type of an Oracle type: the collection and record types the text declared, then OraTypeToPG;
   // BFILE, which has no PostgreSQL counterpart, is marked.
   std::string PGType(const std::string& OraType);
+  // A VARCHAR2(n BYTE) holds n bytes of UTF-8: a domain of that limit, created before the unit that uses it.
+  std::string ByteLimitedVarchar(const std::string& Bytes);
+  // That domain for a VARCHAR2(n BYTE); empty for any other type.
+  std::string ByteLimitedType(const std::string& OraType);
+  // Text a unit needs created before it (a helper function, a domain), written once where its types are written.
+  void CreateBeforeUnit(const std::string& Text);
   // " := " and the defaults of the fields of a record type the text declared with some; empty for any other type.
   std::string RecordInitialValue(const std::string& OraType) const;
   void PerformTypeDecl(const pf::xml::XmlNode& aNode);

@@ -119,6 +119,201 @@ TEST_F(OracleResultsTest, LengthsAndDigitsAreKept) {
   c_.executeDirect("ROLLBACK TO SAVEPOINT too_long");
 }
 
+// A VARCHAR2(n BYTE) holds n bytes: a value of more raises VALUE_ERROR with Oracle's text wherever it is stored,
+// however few characters it has. A bare VARCHAR2(n) holds n characters (the tests above).
+TEST_F(OracleResultsTest, ByteLengthsCountBytes) {
+  c_.executeDirect("CREATE TABLE msg (s varchar(200))");
+  const auto Stored = [](const std::string& Declarations, const std::string& Statement) {
+    return "DECLARE\n" + Declarations + "  m VARCHAR2(200);\nBEGIN\n  " + Statement +
+           "\n  INSERT INTO msg (s) VALUES ('kept');\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n    m := SQLERRM;\n"
+           "    INSERT INTO msg (s) VALUES (m);\nEND;";
+  };
+  const std::string Check = "SELECT s FROM msg";
+  const std::string TooSmall = "ORA-06502: PL/SQL: numeric or value error: character string buffer too small";
+  ExpectOraclesResults({
+      {"three two-byte letters in 3 bytes", Stored("  v VARCHAR2(3 BYTE);\n", "v := 'ăîș';"),
+       Check, TooSmall},
+      {"three two-byte letters in 6 bytes", Stored("  v VARCHAR2(6 BYTE);\n", "v := 'ăîș';"),
+       Check, "kept"},
+      {"three one-byte letters in 3 bytes", Stored("  v VARCHAR2(3 BYTE);\n", "v := 'abc';"), Check, "kept"},
+      {"VARCHAR spelled so", Stored("  v VARCHAR(3 BYTE);\n", "v := 'așș';"), Check, TooSmall},
+      {"a constant's value", Stored("", "DECLARE\n    c CONSTANT VARCHAR2(2 BYTE) := 'ș';\n  BEGIN\n"
+                                        "    INSERT INTO msg (s) VALUES (c);\n  END;"),
+       "SELECT string_agg(s, ',' ORDER BY length(s)) FROM msg", "ș,kept"},
+      {"a default too long, raised in the block around",
+       Stored("", "DECLARE\n    v VARCHAR2(3 BYTE) := 'ăî';\n  BEGIN\n    NULL;\n  END;"), Check,
+       TooSmall},
+      {"a record's field",
+       Stored("  TYPE t_r IS RECORD (c VARCHAR2(3 BYTE));\n  r t_r;\n", "r.c := 'ăî';"), Check,
+       TooSmall},
+      {"through %TYPE", Stored("  a VARCHAR2(3 BYTE);\n  b a%TYPE;\n", "b := 'ăî';"), Check, TooSmall},
+      {"SELECT INTO", Stored("  v VARCHAR2(3 BYTE);\n", "SELECT 'ăî' INTO v FROM dual;"), Check,
+       TooSmall},
+      {"FETCH INTO",
+       Stored("  CURSOR c IS SELECT 'ăî' FROM dual;\n  v VARCHAR2(3 BYTE);\n",
+              "OPEN c;\n  FETCH c INTO v;\n  CLOSE c;"),
+       Check, TooSmall},
+      {"a value grown by concatenation", Stored("  v VARCHAR2(3 BYTE) := 'ab';\n", "v := v || 'ș';"), Check,
+       TooSmall},
+      {"NULL fits", Stored("  v VARCHAR2(1 BYTE) := 'a';\n", "v := NULL;"), Check, "kept"},
+  });
+  // A routine of a package: its local is limited alike, and its handler takes the error.
+  CreatePackage("PKG_B", "PACKAGE pkg_b AS\n  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2;\nEND pkg_b;",
+                "PACKAGE BODY pkg_b AS\n  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2 IS\n    v VARCHAR2(4 BYTE);\n"
+                "  BEGIN\n    v := p;\n    RETURN v;\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN 'long';\n"
+                "  END;\nEND pkg_b;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăî')"), "ăî");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_B_fit(NULL, 'ăîș')"), "long");
+  // A field of the package's own record type.
+  CreatePackage("PKG_BR", "PACKAGE pkg_br AS\n  TYPE t_r IS RECORD (c VARCHAR2(2 BYTE));\n"
+                "  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2;\nEND pkg_br;",
+                "PACKAGE BODY pkg_br AS\n  FUNCTION fit(p VARCHAR2) RETURN VARCHAR2 IS\n    r t_r;\n  BEGIN\n"
+                "    r.c := p;\n    RETURN r.c;\n  EXCEPTION\n    WHEN VALUE_ERROR THEN\n      RETURN 'long';\n"
+                "  END;\nEND pkg_br;");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BR_fit(NULL, 'ș')"), "ș");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BR_fit(NULL, 'aș')"), "long");
+  // A package variable of a byte length, set by its routine and by its setter.
+  CreatePackage("PKG_BV", "PACKAGE pkg_bv AS\n  g_code VARCHAR2(4 BYTE) := 'abcd';\n  PROCEDURE put(p VARCHAR2);\n"
+                "END pkg_bv;",
+                "PACKAGE BODY pkg_bv AS\n  PROCEDURE put(p VARCHAR2) IS\n  BEGIN\n    g_code := p;\n  EXCEPTION\n"
+                "    WHEN VALUE_ERROR THEN\n      g_code := 'err';\n  END;\nEND pkg_bv;");
+  Execute("SELECT PKG_BV_put('ăî')");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BV_GETg_code(NULL, NULL)"), "ăî");
+  Execute("SELECT PKG_BV_put('ăîș')");
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM PKG_BV_GETg_code(NULL, NULL)"), "err");
+  c_.executeDirect("SAVEPOINT too_long");
+  EXPECT_THROW(c_.executeDirect("SELECT PKG_BV_SETg_code('ăîș')"), std::exception);
+  c_.executeDirect("ROLLBACK TO SAVEPOINT too_long");
+}
+
+// Oracle's NUMBER keeps no trailing zeros: a quotient's value shows the digits Oracle gives it, whether written
+// as text by TO_CHAR, by concatenation, by storing it in a text or through a number variable, in SQL and in PL/SQL.
+TEST_F(OracleResultsTest, QuotientsKeepOraclesDigits) {
+  c_.executeDirect("CREATE TABLE rates (ratio double precision)");
+  c_.executeDirect("INSERT INTO rates VALUES (2.5)");
+  const auto Kept = [](const std::string& Declarations, const std::string& Statements) {
+    return "DECLARE\n" + Declarations + "BEGIN\n" + Statements + "\nEND;";
+  };
+  const std::string Third = "3333333333333333333333333333333333333333";
+  ExpectOraclesResults({
+      {"TO_CHAR of a quotient multiplied back", "SELECT TO_CHAR(10 / 4 * 4) FROM dual", "", "10"},
+      {"TO_CHAR of a half", "SELECT TO_CHAR(7 / 2) FROM dual", "", "3.5"},
+      {"TO_CHAR of a column's quotient", "SELECT TO_CHAR(sal / 4) FROM emp WHERE id = 2", "", "312.625"},
+      {"a quotient in parentheses multiplied", "SELECT TO_CHAR((sal / 5) * 2) FROM emp WHERE id = 1", "", "320"},
+      {"a third's forty digits", "SELECT TO_CHAR(1 / 3) FROM dual", "", "." + Third},
+      {"two thirds rounded at the fortieth digit", "SELECT TO_CHAR(2 / 3) FROM dual", "",
+       ".6666666666666666666666666666666666666667"},
+      {"concatenated", "SELECT 'n=' || 10 / 4 * 4 FROM dual", "", "n=10"},
+      {"stored in a text column", "INSERT INTO res (s) SELECT 10 / 4 * 4 FROM dual", "SELECT s FROM res", "10"},
+      {"ROUND of a quotient", "SELECT TO_CHAR(ROUND(10 / 3, 2)) FROM dual", "", "3.33"},
+      {"TRUNC of a quotient", "SELECT TO_CHAR(TRUNC(10 / 4)) FROM dual", "", "2"},
+      {"a negative quotient", "SELECT TO_CHAR(-(9 / 2) * 2) FROM dual", "", "-9"},
+      {"through a NUMBER variable into a text",
+       Kept("  v NUMBER;\n  s VARCHAR2(60);\n", "  v := 7 / 2;\n  s := v;\n  INSERT INTO res (s) VALUES (s);"),
+       "SELECT s FROM res", "3.5"},
+      {"a quotient multiplied back into a text",
+       Kept("  s VARCHAR2(60);\n", "  s := 10 / 4 * 4;\n  INSERT INTO res (s) VALUES (s);"), "SELECT s FROM res",
+       "10"},
+      {"a NUMBER variable's quotient in TO_CHAR",
+       Kept("  n NUMBER := 10;\n", "  INSERT INTO res (s) VALUES (TO_CHAR(n / 4 * 4));"), "SELECT s FROM res", "10"},
+      {"a quotient stored in a NUMBER(10,2) column",
+       "BEGIN\n  UPDATE emp SET sal = 10 / 3 WHERE id = 1;\n"
+       "  INSERT INTO res (s) SELECT TO_CHAR(sal) FROM emp WHERE id = 1;\nEND;",
+       "SELECT s FROM res", "3.33"},
+      {"a quotient compared", "SELECT COUNT(*) FROM emp WHERE sal / 4 = 200", "", "1"},
+      {"a quotient of a double precision column", "SELECT TO_CHAR(ratio / 4 * 4) FROM rates", "", "2.5"},
+      {"a BINARY_DOUBLE's quotient",
+       Kept("  d BINARY_DOUBLE := 7;\n  n NUMBER;\n", "  n := d / 2 * 2;\n  INSERT INTO res (n) VALUES (n);"),
+       "SELECT trim_scale(n)::text FROM res", "7"},
+  });
+}
+
+// Days added to a date column, taken from it, and the days between two dates, wherever a statement writes them: the
+// column's kind is the one the session's server holds (no harvest here). Oracle keeps the time of day; the days
+// between two dates are a number with its fraction. A column the server holds as a date and as a number is marked.
+TEST_F(OracleResultsTest, DaysAddedToColumnsTheServerHoldsAsDates) {
+  // The session's connection, as the login makes it.
+  struct Session {
+    Session(TKalvSQLConnection* C) { g_CurrentConnection = C; }
+    ~Session() { g_CurrentConnection = nullptr; }
+  } Session(&c_);
+  const std::string Stamp = "SELECT string_agg(to_char(d, 'DD.MM.YYYY HH24:MI:SS'), ',' ORDER BY d) FROM res";
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE keep_d(p DATE) IS\nBEGIN\n"
+                                "  INSERT INTO res (d) VALUES (p);\nEND;"));
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION due_of(p_id NUMBER) RETURN DATE IS\n"
+                                "  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = p_id;\n"
+                                "  RETURN r.hiredate + 30;\nEND;"));
+  ExpectOraclesResults({
+      {"in a SELECT list", "SELECT TO_CHAR(hiredate + 1, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "",
+       "01.02.2024 13:45:30"},
+      {"half a day taken", "SELECT TO_CHAR(hiredate - 0.5, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 2", "",
+       "28.02.2024 20:00:00"},
+      {"days first", "SELECT TO_CHAR(2 + e.hiredate, 'DD.MM.YYYY') FROM emp e WHERE e.id = 3", "", "02.01.2024"},
+      {"in WHERE", "SELECT id FROM emp WHERE TRUNC(hiredate + 1) = TO_DATE('01.01.2024', 'DD.MM.YYYY')", "", "3"},
+      {"the days between two dates",
+       "SELECT ROUND(e2.hiredate - e1.hiredate, 6) FROM emp e1, emp e2 WHERE e1.id = 3 AND e2.id = 1", "",
+       "30.573275"},
+      {"the days between a date and a column",
+       "SELECT hiredate - TO_DATE('30.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 1", "", "1"},
+      {"whole days between two dates, as text",
+       "INSERT INTO res (s) SELECT hiredate - TO_DATE('29.01.2024 13:45:30', 'DD.MM.YYYY HH24:MI:SS') FROM emp "
+       "WHERE id = 1",
+       "SELECT s FROM res", "2"},
+      {"the latest of a column", "SELECT TO_CHAR(MAX(hiredate) + 1, 'DD.MM.YYYY HH24:MI') FROM emp", "",
+       "01.03.2024 08:00"},
+      {"a sub-query's date", "SELECT TO_CHAR((SELECT MIN(hiredate) FROM emp) - 1, 'DD.MM.YYYY') FROM dual", "",
+       "30.12.2023"},
+      {"a number column stays a number", "SELECT sal + 1 FROM emp WHERE id = 1", "", "801"},
+      {"INSERT ... SELECT", "INSERT INTO res (d) SELECT hiredate + 30 FROM emp WHERE id = 1", Stamp,
+       "01.03.2024 13:45:30"},
+      {"UPDATE SET", "UPDATE emp SET hiredate = hiredate + 1 WHERE id = 3",
+       "SELECT to_char(hiredate, 'DD.MM.YYYY HH24:MI:SS') FROM emp WHERE id = 3", "01.01.2024 23:59:59"},
+      {"INSERT VALUES of a %ROWTYPE field",
+       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = 1;\n"
+       "  INSERT INTO res (d) VALUES (r.hiredate + 30);\nEND;",
+       Stamp, "01.03.2024 13:45:30"},
+      {"an IF condition",
+       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = 2;\n"
+       "  IF r.hiredate - 1 < r.hiredate THEN\n    INSERT INTO res (d) VALUES (r.hiredate - 1);\n  END IF;\nEND;",
+       Stamp, "28.02.2024 08:00:00"},
+      {"a procedure's argument",
+       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE id = 1;\n  keep_d(r.hiredate + 1);\nEND;",
+       Stamp, "01.02.2024 13:45:30"},
+      {"a cursor's query",
+       "DECLARE\n  CURSOR c IS SELECT hiredate + 7 FROM emp WHERE id = 2;\n  v DATE;\nBEGIN\n  OPEN c;\n"
+       "  FETCH c INTO v;\n  CLOSE c;\n  INSERT INTO res (d) VALUES (v);\nEND;",
+       Stamp, "07.03.2024 08:00:00"},
+      {"a query loop's record",
+       "BEGIN\n  FOR x IN (SELECT hiredate FROM emp WHERE id = 3) LOOP\n"
+       "    INSERT INTO res (d) VALUES (x.hiredate + 1);\n  END LOOP;\nEND;",
+       Stamp, "01.01.2024 23:59:59"},
+      {"a query loop's computed field",
+       "BEGIN\n  FOR x IN (SELECT hiredate + 1 AS due FROM emp WHERE id = 2) LOOP\n"
+       "    INSERT INTO res (d) VALUES (x.due + 1);\n  END LOOP;\nEND;",
+       Stamp, "02.03.2024 08:00:00"},
+      {"a cursor's computed field, in its loop and in a record of its row type",
+       "DECLARE\n  CURSOR c IS SELECT hiredate - 1 due FROM emp WHERE id = 1;\n  r c%ROWTYPE;\nBEGIN\n"
+       "  FOR x IN c LOOP\n    INSERT INTO res (d) VALUES (x.due - 1);\n  END LOOP;\n  OPEN c;\n  FETCH c INTO r;\n"
+       "  CLOSE c;\n  INSERT INTO res (d) VALUES (r.due + 2);\nEND;",
+       Stamp, "29.01.2024 13:45:30,01.02.2024 13:45:30"},
+      {"a query loop's number named as a date column",
+       "BEGIN\n  FOR x IN (SELECT e.sal AS hiredate FROM emp e WHERE e.id = 2) LOOP\n"
+       "    INSERT INTO res (n) VALUES (x.hiredate + 1);\n  END LOOP;\nEND;",
+       "SELECT trim_scale(n)::text FROM res", "1251.5"},
+      {"the days between two fields, kept in a number",
+       "DECLARE\n  a emp%ROWTYPE;\n  b emp%ROWTYPE;\nBEGIN\n  SELECT * INTO a FROM emp WHERE id = 3;\n"
+       "  SELECT * INTO b FROM emp WHERE id = 2;\n  INSERT INTO res (n) VALUES (b.hiredate - a.hiredate);\nEND;",
+       "SELECT round(n, 6)::text FROM res", "59.333345"},
+  });
+  EXPECT_EQ(Scalar("SELECT to_char(kvz_result, 'DD.MM.YYYY HH24:MI:SS') FROM due_of(NULL, 2)"), "30.03.2024 08:00:00")
+      << "RETURN of a %ROWTYPE field plus days";
+  // A name the server holds as a date in one table and as a number in another.
+  c_.executeDirect("CREATE TABLE plan_a (due timestamp(0))");
+  c_.executeDirect("CREATE TABLE plan_b (due numeric)");
+  ExpectMarked({{"a column of two kinds", "SELECT due + 1 FROM plan_a",
+                 {"date arithmetic with a value of unknown type: due + 1 at line 1"}}});
+}
+
 // SYSDATE is the time cut to the second: a value read from it is never later than SYSDATE read after it, in any
 // transaction, and it has no fraction of a second.
 TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {

@@ -163,6 +163,30 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
        "  INSERT INTO res (s) VALUES (TO_CHAR(k) || ' ' || TO_CHAR(n));\nEND;",
        Check, "2 7"},
   });
+  // Into a record of the table's or of the cursor's row type: a row found sets its fields, none leaves them as the
+  // last row found (or the query before) set them.
+  const auto IntoRecord = [](const std::string& Record, const std::string& Query, const std::string& Before,
+                             const std::string& Fetches) {
+    return "DECLARE\n  CURSOR c IS " + Query + ";\n  r " + Record + ";\nBEGIN\n" + Before + "  OPEN c;\n" +
+           Fetches + "  CLOSE c;\n  INSERT INTO res (s) VALUES (TO_CHAR(r.id) || ' ' || TO_CHAR(r.qty) || ' ' || "
+           "TO_CHAR(r.doc_date, 'DD.MM'));\nEND;";
+  };
+  const std::string Once = "  FETCH c INTO r;\n", Twice = "  FETCH c INTO r;\n  FETCH c INTO r;\n";
+  const std::string Row2 = "SELECT id, qty, doc_date FROM doc WHERE id = 2", None = "SELECT * FROM doc WHERE id > 5";
+  const std::string First = "  SELECT * INTO r FROM doc WHERE id = 1;\n";
+  ExpectOraclesResults({
+      {"the table's row type, a row", IntoRecord("doc%ROWTYPE", Row2, First, Once), Check, "2 7 29.02"},
+      {"the table's row type, no row", IntoRecord("doc%ROWTYPE", None, First, Once), Check, "1 5 31.01"},
+      {"the table's row type, past the last row", IntoRecord("doc%ROWTYPE", Row2, First, Twice), Check, "2 7 29.02"},
+      {"the cursor's row type, a row", IntoRecord("c%ROWTYPE", Row2, "", Once), Check, "2 7 29.02"},
+      {"the cursor's row type, past the last row", IntoRecord("c%ROWTYPE", Row2, "", Twice), Check, "2 7 29.02"},
+      {"the cursor's row type, no row ever", IntoRecord("c%ROWTYPE", None, "", Once), Check, "  "},
+      {"the cursor's row type, a loop to its end",
+       IntoRecord("c%ROWTYPE", "SELECT * FROM doc ORDER BY id DESC", "",
+                  "  LOOP\n    FETCH c INTO r;\n    EXIT WHEN c%NOTFOUND;\n    INSERT INTO res (s) VALUES ('turn');\n"
+                  "  END LOOP;\n"),
+       "SELECT string_agg(s, ',' ORDER BY s) FROM res", "1 5 31.01,turn,turn"},
+  });
 }
 
 // A cursor FOR loop whose query fails on a row, in a block that handles the error: Oracle fetches its rows 100 at

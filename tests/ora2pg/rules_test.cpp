@@ -815,7 +815,7 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       {"RETURN d - 0.5;", "(d - (0.5) * interval '1 day')"},
       {"RETURN d + n;", "(d + (n) * interval '1 day')"},
       {"RETURN 2 + d;", "((2) * interval '1 day' + d)"},
-      {"RETURN d - d2;", "(EXTRACT(EPOCH FROM (d)::timestamp - (d2)::timestamp) / 86400)"},
+      {"RETURN d - d2;", "trim_scale(EXTRACT(EPOCH FROM (d)::timestamp - (d2)::timestamp) / 86400)"},
       {"RETURN SYSDATE - INTERVAL '7' DAY;", "(SELECT date_trunc('second', clock_timestamp()::timestamp)) - INTERVAL '7' DAY"},
       {"RETURN TRUNC(d);", "DATE_TRUNC('DAY',d)"},
       {"RETURN TRUNC(d, 'MM');", "DATE_TRUNC('month',d)"},
@@ -852,8 +852,8 @@ TEST(OraToPGRulesTest, DateArithmeticAndDateFunctions) {
       << months;
   // Compared with a number, date - x is a distance of dates; compared with a date, date - x moves by days.
   EXPECT_NE(translate("SELECT ename FROM emp WHERE SYSDATE - hiredate > 365").pg.find(
-                "(EXTRACT(EPOCH FROM (date_trunc('second', statement_timestamp()::timestamp))::timestamp - (hiredate)::timestamp) / "
-                "86400) > 365"),
+                "trim_scale(EXTRACT(EPOCH FROM (date_trunc('second', statement_timestamp()::timestamp))::timestamp - "
+                "(hiredate)::timestamp) / 86400) > 365"),
             std::string::npos);
   EXPECT_NE(translate(Declare + "IF d > SYSDATE - x THEN RETURN d; END IF; RETURN d2; END;")
                 .pg.find("d > ((SELECT date_trunc('second', clock_timestamp()::timestamp)) - (x) * interval '1 day')"),

@@ -9,6 +9,7 @@
 
 #include "agent_fixture.h"
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/rtl/value.h"
 
@@ -107,7 +108,7 @@ protected:
 
   ExchangeFolder exchange_;
   AgentProcess agent_;
-  pf::db::Connection c_;
+  TKalvSQLConnection c_;  // the framework's own connection, as a session's is
   std::vector<std::string> ListaFunctii_;  // the functions the last package conversion wrote
 };
 
