@@ -185,7 +185,9 @@ struct ident : sor<quoted_ident, plain_ident> {};
 // A name as written: dotted parts and an attribute (c%ROWCOUNT, t.col%TYPE). Keywords may follow a dot
 // (seq.NEXTVAL, pkg.DELETE).
 struct any_ident : sor<quoted_ident, seq<alpha, star<idchar>>> {};
-struct name : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
+// Oracle reads an attribute after blanks too (emp.empno   %TYPE); the tree gets the name without them.
+struct attribute_mark : seq<star<one<' ', '\t'>>, one<'%'>> {};
+struct name : seq<ident, star<one<'.'>, any_ident>, opt<attribute_mark, any_ident>> {};
 struct bind_name : seq<one<':'>, any_ident, star<one<'.'>, any_ident>> {};
 
 template <char C>
@@ -272,7 +274,7 @@ struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
 // away) a node for each alternative a token cannot begin.
-struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
+struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<attribute_mark, any_ident>> {};
 struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
                            seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
                            word<TAO_PEGTL_ISTRING("timestamp")>, seq<word<TAO_PEGTL_ISTRING("interval")>, _, one<'\''>>> {};
@@ -361,7 +363,9 @@ struct pos : seq<tok<'+'>, unary> {};
 struct prior_op : seq<k_prior, unary> {};
 struct root_op : seq<word<TAO_PEGTL_ISTRING("connect_by_root")>, _, unary> {};
 struct unary : sor<neg, pos, prior_op, root_op, primary> {};
-struct mul_op : seq<sor<one<'*'>, one<'/'>>, _> {};
+// PL/SQL's infix MOD (a MOD b) is its MOD function.
+struct mod_op : word<TAO_PEGTL_ISTRING("mod")> {};
+struct mul_op : seq<sor<one<'*'>, one<'/'>, mod_op>, _> {};
 struct term : seq<unary, star<mul_op, unary>> {};
 struct add_op : seq<sor<two<'|'>, one<'+'>, seq<one<'-'>, not_at<one<'-'>>>>, _> {};
 struct additive : seq<term, star<add_op, term>> {};
@@ -563,10 +567,14 @@ struct param : seq<param_name, _, opt<param_mode>, datatype_, opt<default_part>>
 struct param_list : seq<lpar, list<param, comma>, rpar> {};
 struct routine_name : seq<name, _> {};
 struct return_type : seq<datatype_> {};
+// RESULT_CACHE [RELIES_ON (tables)]: Oracle answers a call from its cache only while the tables the function read
+// are unchanged, so a call gives what the body computes now.
+struct result_cache : seq<word<TAO_PEGTL_ISTRING("result_cache")>,
+                          opt<_, word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens>> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
                            opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
                            star<sor<word<TAO_PEGTL_ISTRING("deterministic")>, word<TAO_PEGTL_ISTRING("pipelined")>,
-                                    word<TAO_PEGTL_ISTRING("parallel_enable")>>, _>> {};
+                                    word<TAO_PEGTL_ISTRING("parallel_enable")>, result_cache>, _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,
