@@ -170,6 +170,52 @@ bool GivesText(const std::string& Name) {
   return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
 
+// Oracle's regular expressions in PostgreSQL's: the same syntax where the pattern is a literal without a backslash
+// in a bracket expression (Oracle reads it there as itself, PostgreSQL as an escape); Oracle's dot does not match a
+// new line and its ^ and $ only the text's ends unless the n or m flags say otherwise: PostgreSQL's embedded options
+// p, n and w. The PostgreSQL call in PG, or why there is none.
+std::string RegexpCall(const std::string& UName, const std::vector<std::string>& Args,
+                       const std::vector<XmlNode>& Nodes, std::string& PG) {
+  const auto Literal = [&](std::size_t I) {
+    return Nodes[I].attribute("expr_type") == "simple_constant_t" && Args[I].size() >= 2 && Args[I].front() == '\'' &&
+           Args[I].back() == '\'';
+  };
+  if (UName == "REGEXP_LIKE" && Args.size() != 2 && Args.size() != 3) return UName + " with a position or occurrence";
+  if (UName == "REGEXP_REPLACE" && Args.size() != 2 && Args.size() != 3)
+    return UName + " with a position or occurrence";
+  if (!Literal(1) || Args[1].size() == 2) return UName + " of a pattern that is no literal";
+  const std::string Pattern = Args[1].substr(1, Args[1].size() - 2);
+  bool InBrackets = false;
+  for (std::size_t I = 0; I < Pattern.size(); ++I) {
+    if (!InBrackets && Pattern[I] == '\\') ++I;
+    else if (!InBrackets && Pattern[I] == '[') InBrackets = true, I += Pattern.compare(I + 1, 1, "^") == 0 ? 1 : 0;
+    else if (InBrackets && Pattern[I] == '\\') return UName + " of a pattern with a backslash in brackets";
+    else if (InBrackets && Pattern[I] == ']') InBrackets = false;
+  }
+  bool CaseFree = false, DotNewLine = false, Lines = false;
+  if (UName == "REGEXP_LIKE" && Args.size() == 3) {
+    if (!Literal(2)) return UName + " of match flags that are no literal";
+    for (const char C : Args[2].substr(1, Args[2].size() - 2)) {
+      if (C == 'i') CaseFree = true;
+      else if (C == 'c') CaseFree = false;
+      else if (C == 'n') DotNewLine = true;
+      else if (C == 'm') Lines = true;
+      else return UName + " with the match flag " + std::string(1, C);
+    }
+  }
+  std::string Options = DotNewLine ? (Lines ? "w" : "") : (Lines ? "n" : "p");
+  if (CaseFree) Options += "i";
+  const std::string Regex = "'" + (Options.empty() ? std::string() : "(?" + Options + ")") + Pattern + "'";
+  if (UName == "REGEXP_LIKE") {
+    PG = "(" + Args[0] + " ~ " + Regex + ")";
+  } else {
+    // Every occurrence is replaced; no replacement removes them; an empty result is Oracle's NULL.
+    const std::string With = Args.size() == 3 ? "COALESCE(" + Args[2] + ", '')" : "''";
+    PG = "NULLIF(regexp_replace(" + Args[0] + ", " + Regex + ", " + With + ", 'g'), '')";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams,
@@ -420,6 +466,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         } else {
           MarkNotTranslated("INSTR from the end or of a later occurrence", FCurrentLine);
         }
+      }
+      if (!Known && (UName == "REGEXP_LIKE" || UName == "REGEXP_REPLACE")) {
+        if (const std::string Why = RegexpCall(UName, Args, ArgNodes, R.PG); !Why.empty())
+          MarkNotTranslated(Why, FCurrentLine);
       }
       if (!Known && (UName == "NVL" || UName == "GREATEST" || UName == "LEAST") && Args.size() >= 2) {
         std::vector<std::string> PGs = Args;

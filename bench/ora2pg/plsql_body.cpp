@@ -285,7 +285,8 @@ std::string markerKind(const std::string& marker) {
   static const std::regex Attribute(R"([A-Za-z0-9_$#.]+%(ROWCOUNT|ISOPEN|FOUND|NOTFOUND))", std::regex::icase);
   static const std::regex Call(R"(^call of \S+)");
   static const std::regex Argument(R"(^argument \d+ of \S+)");
-  m = std::regex_replace(m, Attribute, "...%$1");
+  std::smatch a;
+  if (std::regex_search(m, a, Attribute)) m = a.prefix().str() + "...%" + upper(a[1].str()) + a.suffix().str();
   m = std::regex_replace(m, Call, "call of ...");
   return std::regex_replace(m, Argument, "argument ... of ...");
 }

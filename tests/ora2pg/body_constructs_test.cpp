@@ -56,3 +56,45 @@ TEST_F(BodyConstructsTest, AResultCacheFunctionReadsTheTablesAsTheyAre) {
   c_.executeDirect("UPDATE emp SET sal = 900 WHERE empno = 1");
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_salary(NULL, 1)"), "900");
 }
+
+// REGEXP_LIKE and REGEXP_REPLACE with a literal pattern: Oracle's dot stops at a new line and its ^ and $ match the
+// text's ends unless the flags n and m say otherwise; every match is replaced, no replacement removes them, and an
+// empty result is NULL. Other forms are marked.
+TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
+  const std::string Text = "'ab' || CHR(10) || 'cd'";
+  const auto Like = [&](const std::string& Condition) {
+    return "SELECT CASE WHEN " + Condition + " THEN 'yes' ELSE 'no' END FROM dual";
+  };
+  ExpectOraclesResults({
+      {"a dot stops at a new line", Like("REGEXP_LIKE(" + Text + ", 'b.c')"), "", "no"},
+      {"n: a dot matches a new line", Like("REGEXP_LIKE(" + Text + ", 'b.c', 'n')"), "", "yes"},
+      {"$ matches only at the end", Like("REGEXP_LIKE(" + Text + ", 'b$')"), "", "no"},
+      {"m: $ matches before a new line", Like("REGEXP_LIKE(" + Text + ", 'b$', 'm')"), "", "yes"},
+      {"nm: both", Like("REGEXP_LIKE(" + Text + ", '^cd$', 'nm') AND REGEXP_LIKE(" + Text + ", 'b.c', 'mn')"), "",
+       "yes"},
+      {"case counts", Like("REGEXP_LIKE('Smith', '^s')"), "", "no"},
+      {"i: case ignored", Like("REGEXP_LIKE('Smith', '^s', 'i')"), "", "yes"},
+      {"the last of i and c wins", Like("REGEXP_LIKE('Smith', '^s', 'ic')"), "", "no"},
+      {"Perl classes", Like("REGEXP_LIKE('EMP-004217', '^EMP-\\d{6}$')"), "", "yes"},
+      {"a NULL text matches nothing", Like("REGEXP_LIKE(NULL, 'a') OR NOT REGEXP_LIKE(NULL, 'a')"), "", "no"},
+      {"in PL/SQL, as a BOOLEAN",
+       "DECLARE\n  ok BOOLEAN;\nBEGIN\n  ok := REGEXP_LIKE('a.b@example.org', "
+       "'^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$');\n  IF ok THEN\n    INSERT INTO res (s) VALUES ('valid');\n"
+       "  END IF;\nEND;",
+       "SELECT s FROM res", "valid"},
+      {"every match replaced", "SELECT REGEXP_REPLACE('(555) 123-4567', '[^0-9]', '') FROM dual", "", "5551234567"},
+      {"no replacement removes", "SELECT REGEXP_REPLACE('a1b2', '[0-9]') FROM dual", "", "ab"},
+      {"an empty result is NULL", "SELECT NVL(REGEXP_REPLACE('123', '[0-9]'), 'null') FROM dual", "", "null"},
+      {"back references", "SELECT REGEXP_REPLACE('John Smith', '(\\w+) (\\w+)', '\\2, \\1') FROM dual", "",
+       "Smith, John"},
+      {"a dot stops at a new line in a replacement too",
+       "SELECT REPLACE(REGEXP_REPLACE(" + Text + ", 'b.c', '-'), CHR(10), '/') FROM dual", "", "ab/cd"},
+  });
+  for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT REGEXP_REPLACE(ename, pat) FROM emp, pats", "REGEXP_REPLACE of a pattern that is no literal"},
+           {"SELECT REGEXP_REPLACE(ename, '[\\d]', 'x') FROM emp",
+            "REGEXP_REPLACE of a pattern with a backslash in brackets"},
+           {"SELECT REGEXP_REPLACE(ename, 'a', 'b', 1, 2) FROM emp", "REGEXP_REPLACE with a position or occurrence"},
+           {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a b', 'x')", "REGEXP_LIKE with the match flag x"}})
+    ExpectMarked(Oracle, {Marker + " at line 1"});
+}

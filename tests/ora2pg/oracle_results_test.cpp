@@ -277,6 +277,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"SELECT CASE WHEN HEXTORAW('0A0B') = HEXTORAW('0a0b') AND HEXTORAW('0A0B') <> HEXTORAW('0A0C') THEN 'same' "
         "ELSE 'other' END FROM dual",
         "same"}},
+      {"INITCAP", {"SELECT INITCAP('mcDONALD''s 3rd-floor o_neil') FROM dual", "Mcdonald'S 3rd-Floor O_Neil"}},
       {"INSTR", {"SELECT INSTR(ename, 'o') FROM emp WHERE id = 2", "2"}},
       {"LAST_DAY", {"SELECT TO_CHAR(LAST_DAY(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2", "29.02.2024 08:00"}},
       {"LEAST", {"SELECT LEAST(sal, 1000) FROM emp WHERE id = 2", "1000"}},
@@ -296,6 +297,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"NVL", {"SELECT NVL(comm, 0) FROM emp WHERE id = 1", "0"}},
       {"NVL2", {"SELECT NVL2(comm, 'c', 'n') FROM emp WHERE id = 1", "n"}},
       {"POWER", {"SELECT POWER(2, 10) FROM dual", "1024"}},
+      {"REGEXP_LIKE", {"SELECT COUNT(*) FROM emp WHERE REGEXP_LIKE(ename, '^S.o|s$')", "2"}},
+      {"REGEXP_REPLACE", {"SELECT REGEXP_REPLACE(ename, '[aeiou]', '*') FROM emp WHERE id = 3", "Sc*tt"}},
       {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
       {"ROUND", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
       {"RPAD", {"SELECT RPAD(ename, 7, '*') FROM emp WHERE id = 1", "Smith**"}},
@@ -327,8 +330,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectMarked({
       {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
        {"built-in SOUNDEX without a proven rule at line 1"}},
-      {"one PostgreSQL knows by the same name", "SELECT INITCAP(ename) FROM emp",
-       {"built-in INITCAP without a proven rule at line 1"}},
+      {"one PostgreSQL knows by the same name", "SELECT REGEXP_COUNT(ename, 'o') FROM emp",
+       {"built-in REGEXP_COUNT without a proven rule at line 1"}},
   });
 }
 
