@@ -1303,15 +1303,36 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   // An implicit cursor is never open after its statement; an explicit cursor's count and state have no PostgreSQL
   // form.
-  if (U == "SQL%ISOPEN") R.PG = "false";
-  else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
-                                         (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN"))
-    MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
+  if (U == "SQL%ISOPEN") {
+    R.PG = "false";
+  } else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
+                                           (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN")) {
+    R.PG = ExplicitCursorAttribute(aNode, R.Ora.substr(0, Pct), U.substr(Pct));
+    if (R.PG.empty()) MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
+  }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   if (FAfterForAll && (U == "SQL%FOUND" || U == "SQL%NOTFOUND")) MarkNotTranslated(U + " after FORALL", FCurrentLine);
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;
+}
+
+// An open cursor is a portal of the session under the cursor's name. Oracle counts the rows its FETCHes found,
+// and raises INVALID_CURSOR for the count of a cursor that is not open: the count is written where the text opened
+// the cursor before, in the statement list around the read or one enclosing it, and closed it nowhere since. A
+// cursor FOR loop reads its rows through a query of its own: the state of its cursor has no form inside it.
+std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, const std::string& Cursor,
+                                                      const std::string& Attribute) {
+  const std::string U = Upper(Cursor);
+  if (!FExplicitCursors.count(U)) return {};
+  for (XmlNode P = aNode.parent(); P; P = P.parent())
+    if (P.name() == "cursor_for_loop_statement" || P.name() == "for_cursor_loop_statement") return {};
+  if (Attribute == "%ISOPEN") return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
+  const auto Open = FOpenedIn.find(U);
+  if (!FCountedCursors.count(U) || Open == FOpenedIn.end()) return {};
+  for (XmlNode P = aNode.parent(); P; P = P.parent())
+    if (P == Open->second) return RowCounter(Cursor);
+  return {};
 }
 
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,

@@ -98,3 +98,38 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
            {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a b', 'x')", "REGEXP_LIKE with the match flag x"}})
     ExpectMarked(Oracle, {Marker + " at line 1"});
 }
+
+// An explicit cursor's %ISOPEN and %ROWCOUNT: open or not, before and after its OPEN and CLOSE, in a handler after an
+// error; the count of the rows its FETCHes found, again from 0 when it is opened again. A count Oracle refuses (the
+// cursor not opened before in the text, or closed since) and the state of a cursor a FOR loop reads are marked.
+TEST_F(BodyConstructsTest, AnExplicitCursorsStateAndCount) {
+  const std::string Cursor = "DECLARE\n  CURSOR c IS SELECT empno FROM emp ORDER BY empno;\n  v NUMBER;\n";
+  const std::string Rows = "SELECT string_agg(s, ',' ORDER BY n) FROM res";
+  ExpectOraclesResults({
+      {"open, then closed",
+       Cursor + "BEGIN\n  INSERT INTO res VALUES (CASE WHEN c%ISOPEN THEN 'T' ELSE 'F' END, 1);\n  OPEN c;\n"
+                "  INSERT INTO res VALUES (CASE WHEN c%ISOPEN THEN 'T' ELSE 'F' END, 2);\n  CLOSE c;\n"
+                "  IF NOT c%ISOPEN THEN\n    INSERT INTO res VALUES ('F', 3);\n  END IF;\nEND;",
+       Rows, "F,T,F"},
+      {"the rows fetched, before, during and after the loop",
+       Cursor + "BEGIN\n  OPEN c;\n  INSERT INTO res VALUES ('before ' || c%ROWCOUNT, 0);\n  LOOP\n    FETCH c INTO v;\n"
+                "    EXIT WHEN c%NOTFOUND;\n    INSERT INTO res VALUES (v || ':' || c%ROWCOUNT, c%ROWCOUNT);\n"
+                "  END LOOP;\n  INSERT INTO res VALUES ('after ' || c%ROWCOUNT, 9);\n  CLOSE c;\nEND;",
+       Rows, "before 0,1:1,2:2,after 2"},
+      {"counted again when opened again",
+       Cursor + "BEGIN\n  OPEN c;\n  FETCH c INTO v;\n  CLOSE c;\n  OPEN c;\n  INSERT INTO res VALUES ('again', c%ROWCOUNT);\n"
+                "  CLOSE c;\nEND;",
+       "SELECT s || n FROM res", "again0"},
+      {"open in the handler of an error after its OPEN",
+       Cursor + "  z PLS_INTEGER := 0;\nBEGIN\n  OPEN c;\n  FETCH c INTO v;\n  v := v / z;\n  CLOSE c;\nEXCEPTION\n"
+                "  WHEN ZERO_DIVIDE THEN\n    IF c%ISOPEN THEN\n      CLOSE c;\n      INSERT INTO res VALUES ('closed', 1);\n"
+                "    END IF;\nEND;",
+       Rows, "closed"},
+  });
+  for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
+           {Cursor + "BEGIN\n  v := c%ROWCOUNT;\nEND;", "c%ROWCOUNT of a cursor at line 5"},
+           {Cursor + "BEGIN\n  OPEN c;\n  CLOSE c;\n  v := c%ROWCOUNT;\nEND;", "c%ROWCOUNT of a cursor at line 7"},
+           {Cursor + "BEGIN\n  FOR r IN c LOOP\n    IF c%ISOPEN THEN\n      v := 1;\n    END IF;\n  END LOOP;\nEND;",
+            "c%ISOPEN of a cursor at line 6"}})
+    ExpectMarked(Oracle, {Marker});
+}
