@@ -133,3 +133,11 @@ TEST_F(BodyConstructsTest, AnExplicitCursorsStateAndCount) {
             "c%ISOPEN of a cursor at line 6"}})
     ExpectMarked(Oracle, {Marker});
 }
+
+// PRAGMA UDF only tells Oracle's compiler that SQL will call the function: it computes the same.
+TEST_F(BodyConstructsTest, ThePragmaUdfLeavesTheValue) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_net(p_qty NUMBER, p_price NUMBER, p_disc NUMBER) "
+                                "RETURN NUMBER IS\n  PRAGMA UDF;\nBEGIN\n  RETURN ROUND(p_qty * p_price * (1 - p_disc / "
+                                "100), 2);\nEND;"));
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_net(NULL, 3, 19.99, 12.5)"), "52.47");
+}
