@@ -100,8 +100,8 @@ TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
 }
 
 // An explicit cursor's %ISOPEN and %ROWCOUNT: open or not, before and after its OPEN and CLOSE, in a handler after an
-// error; the count of the rows its FETCHes found, again from 0 when it is opened again. A count Oracle refuses (the
-// cursor not opened before in the text, or closed since) and the state of a cursor a FOR loop reads are marked.
+// error; the count of the rows its FETCHes found, again from 0 when it is opened again. A count of a cursor the text
+// has not surely opened before is marked (Oracle refuses it when the cursor is not open).
 TEST_F(BodyConstructsTest, AnExplicitCursorsStateAndCount) {
   const std::string Cursor = "DECLARE\n  CURSOR c IS SELECT empno FROM emp ORDER BY empno;\n  v NUMBER;\n";
   const std::string Rows = "SELECT string_agg(s, ',' ORDER BY n) FROM res";
@@ -128,9 +128,8 @@ TEST_F(BodyConstructsTest, AnExplicitCursorsStateAndCount) {
   });
   for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
            {Cursor + "BEGIN\n  v := c%ROWCOUNT;\nEND;", "c%ROWCOUNT of a cursor at line 5"},
-           {Cursor + "BEGIN\n  OPEN c;\n  CLOSE c;\n  v := c%ROWCOUNT;\nEND;", "c%ROWCOUNT of a cursor at line 7"},
-           {Cursor + "BEGIN\n  FOR r IN c LOOP\n    IF c%ISOPEN THEN\n      v := 1;\n    END IF;\n  END LOOP;\nEND;",
-            "c%ISOPEN of a cursor at line 6"}})
+           {Cursor + "BEGIN\n  IF v > 0 THEN\n    OPEN c;\n  END IF;\n  v := c%ROWCOUNT;\nEND;",
+            "c%ROWCOUNT of a cursor at line 8"}})
     ExpectMarked(Oracle, {Marker});
 }
 

@@ -522,13 +522,14 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
        "SELECT s FROM res", "closed"},
   });
   ExpectMarked({
-      {"a cursor's ROWCOUNT",
+      {"a cursor's ROWCOUNT after its CLOSE",
        "DECLARE\n  CURSOR c IS SELECT id FROM emp;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n"
-       "  n := c%ROWCOUNT;\n  CLOSE c;\nEND;",
-       {"c%ROWCOUNT of a cursor at line 7"}},
-      {"a cursor's ISOPEN",
-       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\nBEGIN\n  IF c%ISOPEN THEN\n    CLOSE c;\n  END IF;\nEND;",
-       {"c%ISOPEN of a cursor at line 4"}},
+       "  CLOSE c;\n  n := c%ROWCOUNT;\nEND;",
+       {"c%ROWCOUNT of a cursor at line 8"}},
+      {"the ISOPEN of a cursor a FOR loop reads",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\nBEGIN\n  FOR r IN c LOOP\n    IF c%ISOPEN THEN\n"
+       "      INSERT INTO res (s) VALUES ('open');\n    END IF;\n  END LOOP;\nEND;",
+       {"c%ISOPEN of a cursor at line 5"}},
       {"MAX(PRIOR ename)", "SELECT MAX(PRIOR ename) FROM emp", {"PRIOR outside CONNECT BY at line 1"}},
       {"a dynamic text built at run time",
        "DECLARE\n  v VARCHAR2(20);\n  t VARCHAR2(10) := 'emp';\nBEGIN\n"
