@@ -140,3 +140,20 @@ TEST_F(BodyConstructsTest, ThePragmaUdfLeavesTheValue) {
                                 "100), 2);\nEND;"));
   EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_net(NULL, 3, 19.99, 12.5)"), "52.47");
 }
+
+// A variable of an interval type holds Oracle's interval: a date moved by it, and the interval between two dates.
+TEST_F(BodyConstructsTest, IntervalVariablesMoveDates) {
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a date moved by a DAY TO SECOND interval",
+       "DECLARE\n  i INTERVAL DAY TO SECOND := INTERVAL '10' SECOND;\n"
+       "  d DATE := TO_DATE('2024-02-28 23:59:55', 'YYYY-MM-DD HH24:MI:SS');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d + i, 'YYYY-MM-DD HH24:MI:SS'));\nEND;",
+       Check, "2024-02-29 00:00:05"},
+      {"moved back, with precisions",
+       "DECLARE\n  i INTERVAL DAY(3) TO SECOND(0) := INTERVAL '2' DAY;\n"
+       "  d DATE := TO_DATE('2024-03-01', 'YYYY-MM-DD');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d - i, 'YYYY-MM-DD'));\nEND;",
+       Check, "2024-02-28"},
+  });
+}

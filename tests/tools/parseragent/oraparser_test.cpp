@@ -420,6 +420,12 @@ TEST(OraParserTest, OtherSpellingsGiveTheTreeOfTheUsualForm) {
        "CREATE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END;"},
   };
   for (const auto& [spelling, usual] : cases) EXPECT_EQ(toXml(spelling), toXml(usual)) << spelling;
+  // An interval type with its fields is one type.
+  for (const char* type : {"INTERVAL DAY TO SECOND", "INTERVAL DAY(3) TO SECOND(0)", "interval year to month"})
+    EXPECT_EQ(value(std::string("DECLARE i ") + type + "; BEGIN NULL; END;",
+                    "statement/plsql_block_statement/declaration_section/statement/variable_declaration_statement/"
+                    "datatype/value"),
+              type);
   // MOD after an operand that no operand follows is a column alias.
   EXPECT_EQ(value("SELECT x mod FROM t", kQ + "select_list/result_column/alias_clause/object_name/full_name"), "mod");
 }

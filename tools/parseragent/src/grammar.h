@@ -214,8 +214,15 @@ struct raw_rest : star<raw_token> {};
 
 // A type as written: VARCHAR2(100 CHAR), NUMBER(10,2), t.col%TYPE, TIMESTAMP WITH TIME ZONE.
 struct type_args : seq<one<'('>, _, plus<not_one<')'>>, one<')'>> {};
+// INTERVAL DAY [(p)] TO SECOND [(p)], INTERVAL YEAR [(p)] TO MONTH.
+struct interval_fields
+    : sor<seq<word<TAO_PEGTL_ISTRING("day")>, _, opt<type_args, _>, word<TAO_PEGTL_ISTRING("to")>, _,
+              word<TAO_PEGTL_ISTRING("second")>>,
+          seq<word<TAO_PEGTL_ISTRING("year")>, _, opt<type_args, _>, word<TAO_PEGTL_ISTRING("to")>, _,
+              word<TAO_PEGTL_ISTRING("month")>>> {};
 struct datatype : seq<name, star<_, sor<seq<word<TAO_PEGTL_ISTRING("with")>, _, opt<word<TAO_PEGTL_ISTRING("local")>, _>,
-                                          word<TAO_PEGTL_ISTRING("time")>, _, word<TAO_PEGTL_ISTRING("zone")>>>>,
+                                          word<TAO_PEGTL_ISTRING("time")>, _, word<TAO_PEGTL_ISTRING("zone")>>,
+                                      interval_fields>>,
                       opt<_, type_args>> {};
 struct datatype_ : seq<datatype, _> {};
 
