@@ -388,8 +388,11 @@ struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {
 struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
 struct empty_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("empty")>, _> {};
 struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens, _> {};
+// x [NOT] MEMBER OF collection: recognised; the translator has no rule for it.
+struct member_of_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("member")>, _, k_of, additive> {};
 struct predicate
-    : seq<additive, opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, is_of_tail>>> {};
+    : seq<additive,
+          opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, is_of_tail, member_of_tail>>> {};
 struct exists_pred : seq<k_exists, subquery> {};
 struct bool_factor;
 struct negation : seq<k_not, bool_factor> {};
@@ -426,7 +429,9 @@ struct join_using : seq<k_using, column_list> {};
 struct join : seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>> {};
 struct table_ref : seq<table_primary, star<join>> {};
 struct from_clause : seq<k_from, list<table_ref, comma>> {};
-struct where_clause : seq<k_where, expr> {};
+// WHERE CURRENT OF cursor: recognised; the translator has no rule for it.
+struct current_of : seq<word<TAO_PEGTL_ISTRING("current")>, _, k_of, name, _> {};
+struct where_clause : seq<k_where, sor<current_of, expr>> {};
 struct start_with : seq<k_start, k_with, expr> {};
 struct connect_by : seq<k_connect, k_by, opt<k_nocycle>, expr> {};
 struct hier_clause : sor<seq<start_with, connect_by>, seq<connect_by, opt<start_with>>> {};

@@ -250,7 +250,7 @@ using Selected = NodeKinds<
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
-        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
+        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting>>;
 
 template <class Rule>
@@ -714,6 +714,8 @@ private:
       close();
     } else if (tail.is_type<g::is_of_tail>()) {
       opaque(tag, "is_of_t", text(n));
+    } else if (tail.is_type<g::member_of_tail>()) {
+      opaque(tag, "member_of_t", text(n));
     } else if (tail.is_type<g::between_tail>()) {
       notWrapped(tag, negated, [&](std::string_view t) {
         startExpr(t, "between_t");
@@ -1026,7 +1028,8 @@ private:
 
   void whereClause(const Node& where) {
     open("where_clause");
-    expr(*where.children.front(), "condition");
+    if (where.children.front()->is_type<g::current_of>()) opaque("condition", "current_of_t", text(where));
+    else expr(*where.children.front(), "condition");
     close();
   }
 
