@@ -24,8 +24,11 @@
 //             The tables, columns and schemas a unit names do not exist here: when the server refuses a creation
 //             only for such an absent object, the tool makes a stand-in (an empty schema, a table, a text column)
 //             and tries again; the stand-ins made are counted and shown. Any other refusal is the unit's.
-// The shares printed: parsed of in scope, complete of parsed... and accepted of complete (the translations the
-// translator reports whole that PostgreSQL takes), with the most frequent markers, agent errors and refusals.
+// PL/pgSQL's check at CREATE reads the syntax of every statement and resolves the declared types; the tables and
+// functions a statement names are looked up only when it runs, so a body accepted here may still fail when run.
+// Printed: the units in scope per kind, the shares parsed (of in scope), complete (of parsed and of in scope) and
+// accepted (of complete, and of in scope), the stand-ins made, and the most frequent agent errors, markers (units
+// carrying each, names left out) and refusals.
 
 #include <signal.h>
 #include <spawn.h>
