@@ -216,6 +216,33 @@ std::string RegexpCall(const std::string& UName, const std::vector<std::string>&
   return {};
 }
 
+// Oracle's SQLCODE where it reads: 0 outside a handler; in a handler of named exceptions that share one number,
+// that number (1 for an exception the text declares without a number). Empty where the number depends on which
+// error came (WHEN OTHERS, names of several numbers) or the name is not known here.
+std::string SqlCodeAt(const XmlNode& aNode, const std::map<std::string, std::string>& UserExceptions) {
+  static const std::map<std::string, long> Predefined{
+      {"NO_DATA_FOUND", 100},          {"TOO_MANY_ROWS", -1422},       {"ZERO_DIVIDE", -1476},
+      {"DUP_VAL_ON_INDEX", -1},        {"INVALID_NUMBER", -1722},      {"VALUE_ERROR", -6502},
+      {"INVALID_CURSOR", -1001},       {"CURSOR_ALREADY_OPEN", -6511}, {"CASE_NOT_FOUND", -6592},
+      {"COLLECTION_IS_NULL", -6531},   {"SUBSCRIPT_BEYOND_COUNT", -6533}, {"SUBSCRIPT_OUTSIDE_LIMIT", -6532},
+      {"ROWTYPE_MISMATCH", -6504},     {"ACCESS_INTO_NULL", -6530},    {"TIMEOUT_ON_RESOURCE", -51}};
+  XmlNode Handler;
+  for (XmlNode P = aNode.parent(); P && !Handler; P = P.parent())
+    if (P.name() == "exception_handler") Handler = P;
+  if (!Handler) return "0";
+  std::set<long> Codes;
+  const XmlNode Names = Handler.firstChild("exception_name_list");
+  for (XmlNode N = Names ? Names.firstChild("objectName") : kNoNode; N; N = N.nextSibling()) {
+    if (!N.isElement()) continue;
+    const std::string Name = Upper(Trim(N.firstChild("full_name").text()));
+    if (const auto It = Predefined.find(Name); It != Predefined.end()) Codes.insert(It->second);
+    else if (const auto U = UserExceptions.find(Name); U != UserExceptions.end() && StartsWith(U->second, "UE"))
+      Codes.insert(1);
+    else return {};
+  }
+  return Codes.size() == 1 ? std::to_string(*Codes.begin()) : std::string();
+}
+
 }  // namespace
 
 bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams,
@@ -1252,8 +1279,14 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     FErrmRead = true;
     R.PG = OracleErrorText();
     return R;
-  } else if (U == "SQLCODE" || U == "SQL%ROWCOUNT") {
-    // PostgreSQL knows no error number, and its row count is read by a statement of its own (GET DIAGNOSTICS).
+  } else if (U == "SQLCODE") {
+    // PostgreSQL knows no error number: Oracle's is known where the handler names the errors it takes.
+    R.PG = SqlCodeAt(aNode, FUserExceptions);
+    if (R.PG.empty()) MarkNotTranslated("SQLCODE of a handler taking errors of several or unknown numbers", FCurrentLine);
+    if (StartsWith(R.PG, "-")) R.PG = "(" + R.PG + ")";
+    return R;
+  } else if (U == "SQL%ROWCOUNT") {
+    // The row count is read by a statement of its own (GET DIAGNOSTICS).
     MarkNotTranslated(U, FCurrentLine);
     return R;
   }

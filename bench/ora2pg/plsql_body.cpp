@@ -1,4 +1,4 @@
-// ora2pg_body <sources list> <texts folder> [--verbose] [--show <unit name>]
+// ora2pg_body <sources list> <texts folder> [--verbose] [--show <unit name, or file:line>]
 //
 // Measures the translator over a body of real public PL/SQL: every unit of every text named by the sources list
 // goes through a running parser agent and the translator, and what translates whole is created on the test server
@@ -306,16 +306,15 @@ std::string agentErrorKind(const std::string& error) {
 std::string forCreation(const Unit& u, const std::string& pg) {
   std::string body = trim(pg);
   if (u.kind == "block") {
-    const std::string U = upper(body.substr(0, 3));
-    if (U.rfind("DO", 0) == 0) {
-      const auto open = body.find("$$");
-      const auto close = body.rfind("$$");
-      if (open != std::string::npos && close != open)
-        body = body.substr(open + 2, close - open - 2);
-      return "CREATE FUNCTION kvz_body_probe() RETURNS void LANGUAGE plpgsql AS $kvz_probe$\n" + body +
-             "\n$kvz_probe$;";
-    }
-    return body;
+    // The block's DO, after the functions of the routines it declares.
+    std::size_t at = upper(body.substr(0, 3)).rfind("DO", 0) == 0 ? 0 : body.rfind("\nDO $$");
+    if (at == std::string::npos) return body;
+    if (at > 0) ++at;
+    const auto open = body.find("$$", at);
+    const auto close = body.rfind("$$");
+    if (open == std::string::npos || close == open) return body;
+    return body.substr(0, at) + "CREATE FUNCTION kvz_body_probe() RETURNS void LANGUAGE plpgsql AS $kvz_probe$\n" +
+           body.substr(open + 2, close - open - 2) + "\n$kvz_probe$;";
   }
   if (u.kind == "statement") {
     while (!body.empty() && (body.back() == ';')) body.pop_back();
@@ -517,7 +516,7 @@ int main(int argc, char** argv) {
       ++refusals[reasonOf(refusal)];
       if (verbose) std::printf("REFUSED %s: %s\n", where.c_str(), reasonOf(refusal).c_str());
     }
-    if (!show.empty() && upper(u.name) == show)
+    if (!show.empty() && (upper(u.name) == show || upper(u.file + ":" + std::to_string(u.line)) == show))
       std::printf("---- %s\n%s\n---- PostgreSQL\n%s\n---- server: %s\n", where.c_str(), u.text.c_str(), pg.c_str(),
                   refusal.empty() ? "created" : refusal.c_str());
   }

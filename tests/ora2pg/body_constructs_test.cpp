@@ -167,3 +167,26 @@ TEST_F(BodyConstructsTest, MembershipAndCurrentOfAreMarked) {
                       "    UPDATE emp SET sal = sal + 1 WHERE CURRENT OF c;\n  END LOOP;\nEND;",
                       {"expression current_of_t at line 5"});
 }
+
+// SQLCODE is 0 outside a handler and, in a handler of named errors of one number, that number (1 for an exception
+// the text declares); a handler of errors of several numbers (WHEN OTHERS among them) marks it.
+TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {
+  const auto Handled = [](const std::string& Declarations, const std::string& Failing, const std::string& Names) {
+    return "DECLARE\n  n NUMBER;\n" + Declarations + "BEGIN\n  " + Failing + ";\nEXCEPTION\n  WHEN " + Names +
+           " THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\nEND;";
+  };
+  const std::string Check = "SELECT trim_scale(n)::text FROM res";
+  ExpectOraclesResults({
+      {"no data found", Handled("", "SELECT empno INTO n FROM emp WHERE empno = 9", "NO_DATA_FOUND"), Check, "100"},
+      {"too many rows", Handled("", "SELECT empno INTO n FROM emp", "too_many_rows"), Check, "-1422"},
+      {"a zero divisor", Handled("", "n := 1 / 0", "ZERO_DIVIDE"), Check, "-1476"},
+      {"a text that is no number, in PL/SQL", Handled("", "n := TO_NUMBER('abc')", "VALUE_ERROR"), Check, "-6502"},
+      {"a unique key", Handled("", "INSERT INTO emp (empno) VALUES (1)", "DUP_VAL_ON_INDEX"), Check, "-1"},
+      {"an exception of the text's own",
+       Handled("  e_limit EXCEPTION;\n", "RAISE e_limit", "e_limit"), Check, "1"},
+      {"outside a handler", "BEGIN\n  INSERT INTO res (n) VALUES (SQLCODE);\nEND;", Check, "0"},
+  });
+  for (const std::string& Names : {"OTHERS", "NO_DATA_FOUND OR TOO_MANY_ROWS"})
+    ExpectMarked(Handled("", "SELECT empno INTO n FROM emp", Names),
+                 {"SQLCODE of a handler taking errors of several or unknown numbers at line 7"});
+}
