@@ -479,6 +479,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                ")";
       }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
+      // Oracle's MOD of a text reads the text as a number (a text that is none fails as TO_NUMBER does).
+      if (UName == "MOD" && !Known && Args.size() == 2 && (HoldsText(ArgNodes[0]) || HoldsText(ArgNodes[1]))) {
+        for (std::size_t I = 0; I < 2; ++I)
+          if (HoldsText(ArgNodes[I])) Args[I] = "(" + Args[I] + ")::numeric";
+        R.PG = "mod(" + Args[0] + ", " + Args[1] + ")";
+      }
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
       if (UName == "INSTR" && !Known) {

@@ -35,6 +35,12 @@ TEST_F(BodyConstructsTest, InfixModIsOraclesMod) {
       {"a zero divisor", Stored("", "7 MOD 0"), Check, "7"},
       {"a NULL operand", Stored("  m NUMBER;\n", "m MOD 2"), Check, "NULL"},
       {"binding like * and /", Stored("", "2 * 7 MOD 4 + 1"), Check, "3"},
+      {"of a text", Stored("  d VARCHAR2(10) := '12345678';\n", "d MOD 23"), Check, "14"},
+      {"of a text, called", Stored("  d VARCHAR2(10) := '-17';\n", "MOD(d, 5)"), Check, "-2"},
+      {"of a text that is no number",
+       "DECLARE\n  d VARCHAR2(10) := '12a';\n  n NUMBER;\nBEGIN\n  n := d MOD 23;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+       "    INSERT INTO res (n) VALUES (-1);\nEND;",
+       Check, "-1"},
       {"in a condition",
        "DECLARE\n  i PLS_INTEGER := 10;\nBEGIN\n  IF i MOD 4 = 2 THEN\n    INSERT INTO res (n) VALUES (1);\n"
        "  END IF;\nEND;",
