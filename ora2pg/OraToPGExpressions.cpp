@@ -170,6 +170,79 @@ bool GivesText(const std::string& Name) {
   return MayGiveEmptyText(Name) || Names.count(Name) > 0;
 }
 
+// Oracle's regular expressions in PostgreSQL's: the same syntax where the pattern is a literal without a backslash
+// in a bracket expression (Oracle reads it there as itself, PostgreSQL as an escape); Oracle's dot does not match a
+// new line and its ^ and $ only the text's ends unless the n or m flags say otherwise: PostgreSQL's embedded options
+// p, n and w. The PostgreSQL call in PG, or why there is none.
+std::string RegexpCall(const std::string& UName, const std::vector<std::string>& Args,
+                       const std::vector<XmlNode>& Nodes, std::string& PG) {
+  const auto Literal = [&](std::size_t I) {
+    return Nodes[I].attribute("expr_type") == "simple_constant_t" && Args[I].size() >= 2 && Args[I].front() == '\'' &&
+           Args[I].back() == '\'';
+  };
+  if (UName == "REGEXP_LIKE" && Args.size() != 2 && Args.size() != 3) return UName + " with a position or occurrence";
+  if (UName == "REGEXP_REPLACE" && Args.size() != 2 && Args.size() != 3)
+    return UName + " with a position or occurrence";
+  if (!Literal(1) || Args[1].size() == 2) return UName + " of a pattern that is no literal";
+  const std::string Pattern = Args[1].substr(1, Args[1].size() - 2);
+  bool InBrackets = false;
+  for (std::size_t I = 0; I < Pattern.size(); ++I) {
+    if (!InBrackets && Pattern[I] == '\\') ++I;
+    else if (!InBrackets && Pattern[I] == '[') InBrackets = true, I += Pattern.compare(I + 1, 1, "^") == 0 ? 1 : 0;
+    else if (InBrackets && Pattern[I] == '\\') return UName + " of a pattern with a backslash in brackets";
+    else if (InBrackets && Pattern[I] == ']') InBrackets = false;
+  }
+  bool CaseFree = false, DotNewLine = false, Lines = false;
+  if (UName == "REGEXP_LIKE" && Args.size() == 3) {
+    if (!Literal(2)) return UName + " of match flags that are no literal";
+    for (const char C : Args[2].substr(1, Args[2].size() - 2)) {
+      if (C == 'i') CaseFree = true;
+      else if (C == 'c') CaseFree = false;
+      else if (C == 'n') DotNewLine = true;
+      else if (C == 'm') Lines = true;
+      else return UName + " with the match flag " + std::string(1, C);
+    }
+  }
+  std::string Options = DotNewLine ? (Lines ? "w" : "") : (Lines ? "n" : "p");
+  if (CaseFree) Options += "i";
+  const std::string Regex = "'" + (Options.empty() ? std::string() : "(?" + Options + ")") + Pattern + "'";
+  if (UName == "REGEXP_LIKE") {
+    PG = "(" + Args[0] + " ~ " + Regex + ")";
+  } else {
+    // Every occurrence is replaced; no replacement removes them; an empty result is Oracle's NULL.
+    const std::string With = Args.size() == 3 ? "COALESCE(" + Args[2] + ", '')" : "''";
+    PG = "NULLIF(regexp_replace(" + Args[0] + ", " + Regex + ", " + With + ", 'g'), '')";
+  }
+  return {};
+}
+
+// Oracle's SQLCODE where it reads: 0 outside a handler; in a handler of named exceptions that share one number,
+// that number (1 for an exception the text declares without a number). Empty where the number depends on which
+// error came (WHEN OTHERS, names of several numbers) or the name is not known here.
+std::string SqlCodeAt(const XmlNode& aNode, const std::map<std::string, std::string>& UserExceptions) {
+  static const std::map<std::string, long> Predefined{
+      {"NO_DATA_FOUND", 100},          {"TOO_MANY_ROWS", -1422},       {"ZERO_DIVIDE", -1476},
+      {"DUP_VAL_ON_INDEX", -1},        {"INVALID_NUMBER", -1722},      {"VALUE_ERROR", -6502},
+      {"INVALID_CURSOR", -1001},       {"CURSOR_ALREADY_OPEN", -6511}, {"CASE_NOT_FOUND", -6592},
+      {"COLLECTION_IS_NULL", -6531},   {"SUBSCRIPT_BEYOND_COUNT", -6533}, {"SUBSCRIPT_OUTSIDE_LIMIT", -6532},
+      {"ROWTYPE_MISMATCH", -6504},     {"ACCESS_INTO_NULL", -6530},    {"TIMEOUT_ON_RESOURCE", -51}};
+  XmlNode Handler;
+  for (XmlNode P = aNode.parent(); P && !Handler; P = P.parent())
+    if (P.name() == "exception_handler") Handler = P;
+  if (!Handler) return "0";
+  std::set<long> Codes;
+  const XmlNode Names = Handler.firstChild("exception_name_list");
+  for (XmlNode N = Names ? Names.firstChild("objectName") : kNoNode; N; N = N.nextSibling()) {
+    if (!N.isElement()) continue;
+    const std::string Name = Upper(Trim(N.firstChild("full_name").text()));
+    if (const auto It = Predefined.find(Name); It != Predefined.end()) Codes.insert(It->second);
+    else if (const auto U = UserExceptions.find(Name); U != UserExceptions.end() && StartsWith(U->second, "UE"))
+      Codes.insert(1);
+    else return {};
+  }
+  return Codes.size() == 1 ? std::to_string(*Codes.begin()) : std::string();
+}
+
 }  // namespace
 
 bool TOracleToPostGre::FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams,
@@ -412,6 +485,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
                ")";
       }
       if (UName == "SUBSTR" && !Known) SubstrFromOraclesStart(Args, R);
+      // Oracle's MOD of a text reads the text as a number (a text that is none fails as TO_NUMBER does).
+      if (UName == "MOD" && !Known && Args.size() == 2 && (HoldsText(ArgNodes[0]) || HoldsText(ArgNodes[1]))) {
+        for (std::size_t I = 0; I < 2; ++I)
+          if (HoldsText(ArgNodes[I])) Args[I] = "(" + Args[I] + ")::numeric";
+        R.PG = "mod(" + Args[0] + ", " + Args[1] + ")";
+      }
       if (!Known) OraclesArithmetic(UName, Args, R);
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
       if (UName == "INSTR" && !Known) {
@@ -426,6 +505,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         } else {
           MarkNotTranslated("INSTR from the end or of a later occurrence", FCurrentLine);
         }
+      }
+      if (!Known && (UName == "REGEXP_LIKE" || UName == "REGEXP_REPLACE")) {
+        if (const std::string Why = RegexpCall(UName, Args, ArgNodes, R.PG); !Why.empty())
+          MarkNotTranslated(Why, FCurrentLine);
       }
       if (!Known && (UName == "NVL" || UName == "GREATEST" || UName == "LEAST") && Args.size() >= 2) {
         std::vector<std::string> PGs = Args;
@@ -1337,8 +1420,14 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     FErrmRead = true;
     R.PG = OracleErrorText();
     return R;
-  } else if (U == "SQLCODE" || U == "SQL%ROWCOUNT") {
-    // PostgreSQL knows no error number, and its row count is read by a statement of its own (GET DIAGNOSTICS).
+  } else if (U == "SQLCODE") {
+    // PostgreSQL knows no error number: Oracle's is known where the handler names the errors it takes.
+    R.PG = SqlCodeAt(aNode, FUserExceptions);
+    if (R.PG.empty()) MarkNotTranslated("SQLCODE of a handler taking errors of several or unknown numbers", FCurrentLine);
+    if (StartsWith(R.PG, "-")) R.PG = "(" + R.PG + ")";
+    return R;
+  } else if (U == "SQL%ROWCOUNT") {
+    // The row count is read by a statement of its own (GET DIAGNOSTICS).
     MarkNotTranslated(U, FCurrentLine);
     return R;
   }
@@ -1389,15 +1478,36 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   }
   // An implicit cursor is never open after its statement; an explicit cursor's count and state have no PostgreSQL
   // form.
-  if (U == "SQL%ISOPEN") R.PG = "false";
-  else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
-                                         (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN"))
-    MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
+  if (U == "SQL%ISOPEN") {
+    R.PG = "false";
+  } else if (const auto Pct = U.find('%'); Pct != std::string::npos && Pct > 0 &&
+                                           (U.substr(Pct) == "%ROWCOUNT" || U.substr(Pct) == "%ISOPEN")) {
+    R.PG = ExplicitCursorAttribute(aNode, R.Ora.substr(0, Pct), U.substr(Pct));
+    if (R.PG.empty()) MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
+  }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   if (FAfterForAll && (U == "SQL%FOUND" || U == "SQL%NOTFOUND")) MarkNotTranslated(U + " after FORALL", FCurrentLine);
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;
+}
+
+// An open cursor is a portal of the session under the cursor's name. Oracle counts the rows its FETCHes found,
+// and raises INVALID_CURSOR for the count of a cursor that is not open: the count is written where the text opened
+// the cursor before, in the statement list around the read or one enclosing it, and closed it nowhere since. A
+// cursor FOR loop reads its rows through a query of its own: the state of its cursor has no form inside it.
+std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, const std::string& Cursor,
+                                                      const std::string& Attribute) {
+  const std::string U = Upper(Cursor);
+  if (!FExplicitCursors.count(U)) return {};
+  for (XmlNode P = aNode.parent(); P; P = P.parent())
+    if (P.name() == "cursor_for_loop_statement" || P.name() == "for_cursor_loop_statement") return {};
+  if (Attribute == "%ISOPEN") return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
+  const auto Open = FOpenedIn.find(U);
+  if (!FCountedCursors.count(U) || Open == FOpenedIn.end()) return {};
+  for (XmlNode P = aNode.parent(); P; P = P.parent())
+    if (P == Open->second) return RowCounter(Cursor);
+  return {};
 }
 
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,

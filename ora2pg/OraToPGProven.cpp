@@ -13,9 +13,9 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
     std::vector<TProvenBuiltIn> R;
     for (const char* Name :
          {"ABS",     "ADD_MONTHS", "ASCII",  "AVG",        "BITAND",     "CAST",   "CEIL",    "CHR",     "COALESCE",
-          "CONCAT",  "COUNT",      "DECODE", "EXTRACT",    "FLOOR",      "GREATEST", "HEXTORAW", "INSTR", "LAST_DAY", "LEAST",
+          "CONCAT",  "COUNT",      "DECODE", "EXTRACT",    "FLOOR",      "GREATEST", "HEXTORAW", "INITCAP", "INSTR", "LAST_DAY", "LEAST",
           "LENGTH",  "LISTAGG",    "LOWER",  "LPAD",       "LTRIM",      "MAX",    "MIN",     "MOD",     "MONTHS_BETWEEN",
-          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REPLACE", "RPAD",    "RTRIM",
+          "NEXT_DAY", "NULLIF",    "NVL",    "NVL2",       "POWER",      "REGEXP_LIKE", "REGEXP_REPLACE", "REPLACE", "RPAD",    "RTRIM",
           "SIGN",    "SUBSTR",     "SUM",    "SYSDATE",    "SYSTIMESTAMP", "TO_DATE", "TO_NUMBER", "TRIM",
           "UPPER"})
       R.push_back({Name, std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name, ""});

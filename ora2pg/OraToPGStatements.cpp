@@ -60,6 +60,20 @@ void TOracleToPostGre::WriteIntoSetters() {
   FIntoSetters.clear();
 }
 
+namespace {
+
+// True when a name of the subtree under aNode is UName (in any letter case).
+bool ReadsName(const XmlNode& aNode, const std::string& UName) {
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (!C.isElement()) continue;
+    if (C.name() == "full_name" && Upper(Trim(C.text())) == UName) return true;
+    if (ReadsName(C, UName)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const XmlNode C = aNode.firstChild("cursor_declaration_statement");
   if (!C) return;
@@ -87,6 +101,24 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
   }
+  // A cursor of a routine or block whose %ROWCOUNT the text reads counts the rows its FETCHes find.
+  const std::string U = Upper(Name);
+  FExplicitCursors.erase(U);
+  FCountedCursors.erase(U);
+  if (FCurrentFunctionName.empty() && !FPackageName.empty()) return;
+  FExplicitCursors.insert(U);
+  const XmlNode Unit = aNode.parent() ? aNode.parent().parent() : kNoNode;
+  if (Unit && ReadsName(Unit, U + "%ROWCOUNT")) {
+    FCountedCursors.insert(U);
+    FPGOutput.add(RowCounter(Name) + " integer;");
+  }
+}
+
+std::string TOracleToPostGre::RowCounter(const std::string& Cursor) {
+  std::string Name;
+  for (const char C : Cursor)
+    if (C != '"') Name += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return "kvz_rowcount_" + Name;
 }
 
 TStringResult TOracleToPostGre::CursorArguments(const XmlNode& aNode) {
@@ -129,6 +161,9 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   if (!F) return;
   const TStringResult Args = CursorArguments(O);
   WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
+  const std::string U = Upper(F.text());
+  if (FCountedCursors.count(U)) FPGOutput.add(RowCounter(F.text()) + " := 0;");
+  if (FExplicitCursors.count(U)) FOpenedIn[U] = aNode.parent();
 }
 
 void TOracleToPostGre::PerformOpenForStmt(const XmlNode& aNode) {
@@ -181,6 +216,8 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
             Keep.empty() ? Fetch
                          : "DECLARE " + Keep + "BEGIN " + Fetch + " IF NOT FOUND THEN " + Restore + "END IF; END;");
+  if (FCountedCursors.count(Upper(Cursor)))
+    FPGOutput.add("IF FOUND THEN " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + 1; END IF;");
 }
 
 // Oracle fetches the rows of a cursor FOR loop 100 at a time: a row the query fails on undoes the fetch of its
@@ -228,6 +265,8 @@ void TOracleToPostGre::PerformCloseStmt(const XmlNode& aNode) {
   if (!C) return;
   const std::string Name = ChildText(C.firstChild("cursor_name"), "full_name");
   WriteBoth("CLOSE " + Name + ";", "CLOSE " + Name + ";");
+  if (FCountedCursors.count(Upper(Name))) FPGOutput.add(RowCounter(Name) + " := NULL;");
+  FOpenedIn.erase(Upper(Name));
 }
 
 // Oracle's labels ignore letter case and may be words PostgreSQL reserves: quoted, in lower case.

@@ -545,6 +545,8 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
     return MarkNotTranslated("PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: "
                              "its changes are kept or undone with the caller's)",
                              Line);
+  // A hint to Oracle's compiler that SQL will call the routine: it computes the same without it.
+  if (Words == "PRAGMAUDF") return;
   if (StartsWith(Words, "PRAGMAEXCEPTION_INIT(")) {
     // PRAGMA EXCEPTION_INIT(name, -code): the exception is the Oracle error, caught and raised by its SQLSTATE.
     const auto Open = Words.find('('), Comma = Words.find(',', Open), Close = Words.find(')', Comma);

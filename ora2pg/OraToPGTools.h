@@ -462,6 +462,14 @@ private:
   // upper-case PostgreSQL name of a routine (or name of a cursor) the translator read -> its parameters
   std::map<std::string, std::vector<TParamDecl>> FRoutineParams;
   std::map<std::string, std::vector<TParamDecl>> FCursorParams;
+  // Explicit cursors of the routine or block being written (upper-case names); those whose %ROWCOUNT it reads
+  // count their rows in a variable; and the statement list holding each OPEN not closed since, in the text.
+  std::set<std::string> FExplicitCursors, FCountedCursors;
+  std::map<std::string, pf::xml::XmlNode> FOpenedIn;
+  static std::string RowCounter(const std::string& Cursor);
+  // c%ROWCOUNT or c%ISOPEN of an explicit cursor, in PostgreSQL; empty when it has no form there.
+  std::string ExplicitCursorAttribute(const pf::xml::XmlNode& aNode, const std::string& Cursor,
+                                      const std::string& Attribute);
   // What FindKnownFunction found beside the name: the Oracle parameter count of a table row (-1 for a routine of
   // the current text), and whether the row is an accessor the translator made.
   int FFoundOraParams = -1;

@@ -476,6 +476,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"SELECT CASE WHEN HEXTORAW('0A0B') = HEXTORAW('0a0b') AND HEXTORAW('0A0B') <> HEXTORAW('0A0C') THEN 'same' "
         "ELSE 'other' END FROM dual",
         "same"}},
+      {"INITCAP", {"SELECT INITCAP('mcDONALD''s 3rd-floor o_neil') FROM dual", "Mcdonald'S 3rd-Floor O_Neil"}},
       {"INSTR", {"SELECT INSTR(ename, 'o') FROM emp WHERE id = 2", "2"}},
       {"LAST_DAY", {"SELECT TO_CHAR(LAST_DAY(hiredate), 'DD.MM.YYYY HH24:MI') FROM emp WHERE id = 2", "29.02.2024 08:00"}},
       {"LEAST", {"SELECT LEAST(sal, 1000) FROM emp WHERE id = 2", "1000"}},
@@ -495,6 +496,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"NVL", {"SELECT NVL(comm, 0) FROM emp WHERE id = 1", "0"}},
       {"NVL2", {"SELECT NVL2(comm, 'c', 'n') FROM emp WHERE id = 1", "n"}},
       {"POWER", {"SELECT POWER(2, 10) FROM dual", "1024"}},
+      {"REGEXP_LIKE", {"SELECT COUNT(*) FROM emp WHERE REGEXP_LIKE(ename, '^S.o|s$')", "2"}},
+      {"REGEXP_REPLACE", {"SELECT REGEXP_REPLACE(ename, '[aeiou]', '*') FROM emp WHERE id = 3", "Sc*tt"}},
       {"REPLACE", {"SELECT REPLACE(ename, 'o') FROM emp WHERE id = 2", "Jnes"}},
       {"ROUND of (number)", {"SELECT ROUND(2.5) + ROUND(-2.5) + ROUND(sal / 3) FROM emp WHERE id = 2", "417"}},
       {"ROUND of (number, number)", {"SELECT ROUND(sal / 3, 2) FROM emp WHERE id = 2", "416.83"}},
@@ -555,8 +558,8 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   ExpectMarked({
       {"a built-in without a proven rule", "SELECT SOUNDEX(ename) FROM emp",
        {"built-in SOUNDEX without a proven rule at line 1"}},
-      {"one PostgreSQL knows by the same name", "SELECT INITCAP(ename) FROM emp",
-       {"built-in INITCAP without a proven rule at line 1"}},
+      {"one PostgreSQL knows by the same name", "SELECT REGEXP_COUNT(ename, 'o') FROM emp",
+       {"built-in REGEXP_COUNT without a proven rule at line 1"}},
       {"a proven built-in of arguments no row proves",
        "SELECT TO_CHAR(sal, '999.99', 'NLS_NUMERIC_CHARACTERS=,.') FROM emp",
        {"built-in TO_CHAR of (any, text, text) without a proven rule at line 1"}},
@@ -752,13 +755,14 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
        "SELECT s FROM res", "closed"},
   });
   ExpectMarked({
-      {"a cursor's ROWCOUNT",
+      {"a cursor's ROWCOUNT after its CLOSE",
        "DECLARE\n  CURSOR c IS SELECT id FROM emp;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n"
-       "  n := c%ROWCOUNT;\n  CLOSE c;\nEND;",
-       {"c%ROWCOUNT of a cursor at line 7"}},
-      {"a cursor's ISOPEN",
-       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\nBEGIN\n  IF c%ISOPEN THEN\n    CLOSE c;\n  END IF;\nEND;",
-       {"c%ISOPEN of a cursor at line 4"}},
+       "  CLOSE c;\n  n := c%ROWCOUNT;\nEND;",
+       {"c%ROWCOUNT of a cursor at line 8"}},
+      {"the ISOPEN of a cursor a FOR loop reads",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\nBEGIN\n  FOR r IN c LOOP\n    IF c%ISOPEN THEN\n"
+       "      INSERT INTO res (s) VALUES ('open');\n    END IF;\n  END LOOP;\nEND;",
+       {"c%ISOPEN of a cursor at line 5"}},
       {"MAX(PRIOR ename)", "SELECT MAX(PRIOR ename) FROM emp", {"PRIOR outside CONNECT BY at line 1"}},
       {"a dynamic text built at run time",
        "DECLARE\n  v VARCHAR2(20);\n  t VARCHAR2(10) := 'emp';\nBEGIN\n"

@@ -404,3 +404,28 @@ TEST(OraParserTest, ErrorsCarryLineAndColumn) {
   }
   EXPECT_EQ(kvz::oraparser::answerFor("select 1 from dual", true).rfind("ERROR", 0), 0u);
 }
+
+// Spellings Oracle accepts for a construct the translator already reads: each gives the tree of its usual form.
+TEST(OraParserTest, OtherSpellingsGiveTheTreeOfTheUsualForm) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"BEGIN v := a MOD b; END;", "BEGIN v := MOD(a, b); END;"},
+      {"BEGIN v := a * b mod c + 1; END;", "BEGIN v := MOD(a * b, c) + 1; END;"},
+      {"BEGIN v := a MOD b * c; END;", "BEGIN v := MOD(a, b) * c; END;"},
+      {"BEGIN IF n MOD 2 = 0 THEN NULL; END IF; END;", "BEGIN IF MOD(n, 2) = 0 THEN NULL; END IF; END;"},
+      {"DECLARE x emp.empno   %TYPE; r emp %ROWTYPE; BEGIN NULL; END;",
+       "DECLARE x emp.empno%TYPE; r emp%ROWTYPE; BEGIN NULL; END;"},
+      {"CREATE FUNCTION f(p t.c  %TYPE) RETURN NUMBER RESULT_CACHE IS BEGIN RETURN p; END;",
+       "CREATE FUNCTION f(p t.c%TYPE) RETURN NUMBER IS BEGIN RETURN p; END;"},
+      {"CREATE FUNCTION f RETURN NUMBER RESULT_CACHE RELIES_ON (emp, dept) IS BEGIN RETURN 1; END;",
+       "CREATE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END;"},
+  };
+  for (const auto& [spelling, usual] : cases) EXPECT_EQ(toXml(spelling), toXml(usual)) << spelling;
+  // An interval type with its fields is one type.
+  for (const char* type : {"INTERVAL DAY TO SECOND", "INTERVAL DAY(3) TO SECOND(0)", "interval year to month"})
+    EXPECT_EQ(value(std::string("DECLARE i ") + type + "; BEGIN NULL; END;",
+                    "statement/plsql_block_statement/declaration_section/statement/variable_declaration_statement/"
+                    "datatype/value"),
+              type);
+  // MOD after an operand that no operand follows is a column alias.
+  EXPECT_EQ(value("SELECT x mod FROM t", kQ + "select_list/result_column/alias_clause/object_name/full_name"), "mod");
+}

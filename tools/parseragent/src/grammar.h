@@ -185,7 +185,9 @@ struct ident : sor<quoted_ident, plain_ident> {};
 // A name as written: dotted parts and an attribute (c%ROWCOUNT, t.col%TYPE). Keywords may follow a dot
 // (seq.NEXTVAL, pkg.DELETE).
 struct any_ident : sor<quoted_ident, seq<alpha, star<idchar>>> {};
-struct name : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
+// Oracle reads an attribute after blanks too (emp.empno   %TYPE); the tree gets the name without them.
+struct attribute_mark : seq<star<one<' ', '\t'>>, one<'%'>> {};
+struct name : seq<ident, star<one<'.'>, any_ident>, opt<attribute_mark, any_ident>> {};
 struct bind_name : seq<one<':'>, any_ident, star<one<'.'>, any_ident>> {};
 
 template <char C>
@@ -212,8 +214,15 @@ struct raw_rest : star<raw_token> {};
 
 // A type as written: VARCHAR2(100 CHAR), NUMBER(10,2), t.col%TYPE, TIMESTAMP WITH TIME ZONE.
 struct type_args : seq<one<'('>, _, plus<not_one<')'>>, one<')'>> {};
+// INTERVAL DAY [(p)] TO SECOND [(p)], INTERVAL YEAR [(p)] TO MONTH.
+struct interval_fields
+    : sor<seq<word<TAO_PEGTL_ISTRING("day")>, _, opt<type_args, _>, word<TAO_PEGTL_ISTRING("to")>, _,
+              word<TAO_PEGTL_ISTRING("second")>>,
+          seq<word<TAO_PEGTL_ISTRING("year")>, _, opt<type_args, _>, word<TAO_PEGTL_ISTRING("to")>, _,
+              word<TAO_PEGTL_ISTRING("month")>>> {};
 struct datatype : seq<name, star<_, sor<seq<word<TAO_PEGTL_ISTRING("with")>, _, opt<word<TAO_PEGTL_ISTRING("local")>, _>,
-                                          word<TAO_PEGTL_ISTRING("time")>, _, word<TAO_PEGTL_ISTRING("zone")>>>>,
+                                          word<TAO_PEGTL_ISTRING("time")>, _, word<TAO_PEGTL_ISTRING("zone")>>,
+                                      interval_fields>>,
                       opt<_, type_args>> {};
 struct datatype_ : seq<datatype, _> {};
 
@@ -272,7 +281,7 @@ struct literal_ : seq<sor<typed_lit, literal>, _> {};
 
 // Every alternative is guarded by a cheap look at its first token, so the tree builder does not start (and throw
 // away) a node for each alternative a token cannot begin.
-struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<one<'%'>, any_ident>> {};
+struct name_peek : seq<ident, star<one<'.'>, any_ident>, opt<attribute_mark, any_ident>> {};
 struct literal_start : sor<one<'\'', '.'>, digit, seq<opt<one<'n', 'N'>>, one<'q', 'Q'>, one<'\''>>,
                            seq<one<'n', 'N'>, one<'\''>>, null_lit, word<TAO_PEGTL_ISTRING("date")>,
                            word<TAO_PEGTL_ISTRING("timestamp")>, seq<word<TAO_PEGTL_ISTRING("interval")>, _, one<'\''>>> {};
@@ -361,7 +370,9 @@ struct pos : seq<tok<'+'>, unary> {};
 struct prior_op : seq<k_prior, unary> {};
 struct root_op : seq<word<TAO_PEGTL_ISTRING("connect_by_root")>, _, unary> {};
 struct unary : sor<neg, pos, prior_op, root_op, primary> {};
-struct mul_op : seq<sor<one<'*'>, one<'/'>>, _> {};
+// PL/SQL's infix MOD (a MOD b) is its MOD function.
+struct mod_op : word<TAO_PEGTL_ISTRING("mod")> {};
+struct mul_op : seq<sor<one<'*'>, one<'/'>, mod_op>, _> {};
 struct term : seq<unary, star<mul_op, unary>> {};
 struct add_op : seq<sor<two<'|'>, one<'+'>, seq<one<'-'>, not_at<one<'-'>>>>, _> {};
 struct additive : seq<term, star<add_op, term>> {};
@@ -377,8 +388,11 @@ struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {
 struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
 struct empty_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("empty")>, _> {};
 struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens, _> {};
+// x [NOT] MEMBER OF collection: recognised; the translator has no rule for it.
+struct member_of_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("member")>, _, k_of, additive> {};
 struct predicate
-    : seq<additive, opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, is_of_tail>>> {};
+    : seq<additive,
+          opt<sor<cmp_tail, in_tail, like_tail, between_tail, null_tail, empty_tail, is_of_tail, member_of_tail>>> {};
 struct exists_pred : seq<k_exists, subquery> {};
 struct bool_factor;
 struct negation : seq<k_not, bool_factor> {};
@@ -415,7 +429,9 @@ struct join_using : seq<k_using, column_list> {};
 struct join : seq<opt<join_kind>, k_join, table_primary, opt<sor<seq<k_on, join_cond>, join_using>>> {};
 struct table_ref : seq<table_primary, star<join>> {};
 struct from_clause : seq<k_from, list<table_ref, comma>> {};
-struct where_clause : seq<k_where, expr> {};
+// WHERE CURRENT OF cursor: recognised; the translator has no rule for it.
+struct current_of : seq<word<TAO_PEGTL_ISTRING("current")>, _, k_of, name, _> {};
+struct where_clause : seq<k_where, sor<current_of, expr>> {};
 struct start_with : seq<k_start, k_with, expr> {};
 struct connect_by : seq<k_connect, k_by, opt<k_nocycle>, expr> {};
 struct hier_clause : sor<seq<start_with, connect_by>, seq<connect_by, opt<start_with>>> {};
@@ -563,10 +579,14 @@ struct param : seq<param_name, _, opt<param_mode>, datatype_, opt<default_part>>
 struct param_list : seq<lpar, list<param, comma>, rpar> {};
 struct routine_name : seq<name, _> {};
 struct return_type : seq<datatype_> {};
+// RESULT_CACHE [RELIES_ON (tables)]: Oracle answers a call from its cache only while the tables the function read
+// are unchanged, so a call gives what the body computes now.
+struct result_cache : seq<word<TAO_PEGTL_ISTRING("result_cache")>,
+                          opt<_, word<TAO_PEGTL_ISTRING("relies_on")>, _, balanced_parens>> {};
 struct function_head : seq<k_function, routine_name, opt<param_list>, k_return, return_type,
                            opt<k_as, word<TAO_PEGTL_ISTRING("result")>, _>,
                            star<sor<word<TAO_PEGTL_ISTRING("deterministic")>, word<TAO_PEGTL_ISTRING("pipelined")>,
-                                    word<TAO_PEGTL_ISTRING("parallel_enable")>>, _>> {};
+                                    word<TAO_PEGTL_ISTRING("parallel_enable")>, result_cache>, _>> {};
 struct procedure_head : seq<k_procedure, routine_name, opt<param_list>> {};
 struct body_list : stmt_list {};
 struct routine_body : seq<sor<k_is, k_as>, declare_section, must<k_begin>, body_list, opt<exception_part>,

@@ -250,7 +250,7 @@ using Selected = NodeKinds<
         // recognised only
         g::ddl_kind, g::ddl_stmt, g::create_trigger, g::create_type, g::create_type_body, g::pipe_row_stmt,
         g::goto_stmt, g::conditional_text, g::member_tail, g::within_group, g::multiset_expr, g::empty_tail,
-        g::is_of_tail, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
+        g::is_of_tail, g::member_of_tail, g::current_of, g::collection_table, g::document_table, g::join_using, g::grouping_sets, g::bulk_collect,
         g::returning_values, g::returning_into, g::returning_clause, g::continue_stmt, g::savepoint_stmt, g::row_limiting>>;
 
 template <class Rule>
@@ -389,10 +389,22 @@ std::string text(const Node& n) {
   return std::string(s);
 }
 
+// A name or type as the translator reads it: without the blanks Oracle allows before an attribute (t.c   %TYPE).
+std::string compactText(const Node& n) {
+  std::string s = text(n);
+  for (auto pos = s.find('%'); pos != std::string::npos; pos = s.find('%', pos + 1)) {
+    auto from = pos;
+    while (from > 0 && (s[from - 1] == ' ' || s[from - 1] == '\t')) --from;
+    s.erase(from, pos - from);
+    pos = from;
+  }
+  return s;
+}
+
 std::string nameText(const Node& n) {
-  if (const Node* nm = child<g::name>(n)) return text(*nm);
+  if (const Node* nm = child<g::name>(n)) return compactText(*nm);
   if (const Node* b = child<g::bind_name>(n)) return text(*b);
-  return text(n);
+  return compactText(n);
 }
 
 // True for nodes that only pass a single expression through.
@@ -487,18 +499,32 @@ private:
     // Emit as op(op(op(a,b),c),d) by opening the outer elements first.
     const std::size_t operands = (c.size() + (withOperators ? 1 : 0)) / step;
     (void)count;
+    // a MOD b is written as the call MOD(a, b): its operands are the call's arguments.
+    const auto isMod = [&](std::size_t k) {
+      return k < operands && withOperators && upper(trimmed(c[2 * k - 1]->string_view())) == "MOD";
+    };
     for (std::size_t k = operands - 1; k >= 1; --k) {
+      const std::string_view at = k == operands - 1 ? tag : isMod(k + 1) ? "expression" : "first_expr";
+      if (isMod(k)) {
+        startExpr(at, "function_t");
+        open("functionCall_expr");
+        open("functionCall");
+        attr("type", "unknown_t");
+        fullName("functionName", "MOD");
+        open("generic_function");
+        open("functionArgs");
+        continue;
+      }
       const std::string op = withOperators ? trimmed(c[2 * k - 1]->string_view()) : std::string(fixedOp);
       const auto [type, opText] = binaryKind(op);
-      startExpr(k == operands - 1 ? tag : "first_expr", type);
+      startExpr(at, type);
       open("binary_expr");
       attr("operator", opText);
     }
-    expr(*c[0], "first_expr");
+    expr(*c[0], isMod(1) ? "expression" : "first_expr");
     for (std::size_t k = 1; k < operands; ++k) {
-      expr(*c[k * step], "second_expr");
-      close();
-      close();
+      expr(*c[k * step], isMod(k) ? "expression" : "second_expr");
+      for (int i = isMod(k) ? 5 : 2; i > 0; --i) close();
     }
   }
 
@@ -688,6 +714,8 @@ private:
       close();
     } else if (tail.is_type<g::is_of_tail>()) {
       opaque(tag, "is_of_t", text(n));
+    } else if (tail.is_type<g::member_of_tail>()) {
+      opaque(tag, "member_of_t", text(n));
     } else if (tail.is_type<g::between_tail>()) {
       notWrapped(tag, negated, [&](std::string_view t) {
         startExpr(t, "between_t");
@@ -765,7 +793,7 @@ private:
       fullName("functionName", "CAST");
       open("cast_function");
       expr(*child<g::expr>(n), "expression");
-      valueEl("datatype", text(*child<g::datatype>(n)));
+      valueEl("datatype", compactText(*child<g::datatype>(n)));
       close();
     } else if (n.is_type<g::trim_call>()) {
       attr("type", "trim_t");
@@ -1000,7 +1028,8 @@ private:
 
   void whereClause(const Node& where) {
     open("where_clause");
-    expr(*where.children.front(), "condition");
+    if (where.children.front()->is_type<g::current_of>()) opaque("condition", "current_of_t", text(where));
+    else expr(*where.children.front(), "condition");
     close();
   }
 
@@ -1522,7 +1551,7 @@ private:
     for (const Node* p : childrenOf<g::param>(list)) {
       open("parameter_declaration");
       fullName("name", text(*child<g::param_name>(*p)));
-      valueEl("datatype", text(*child<g::datatype>(*p)));
+      valueEl("datatype", compactText(*child<g::datatype>(*p)));
       if (const Node* m = child<g::param_mode>(*p)) {
         std::string mode = upper(trimmed(m->string_view()));
         // One blank between IN and OUT, as the translator compares the text.
@@ -1561,7 +1590,7 @@ private:
                     : (hasBody ? "procedure_specification_statement" : "procedure_declare_statement"));
     fullName(isFunction ? "function_name" : "procedure_name", nameText(*child<g::routine_name>(r)));
     if (const Node* p = child<g::param_list>(r)) parameters(*p);
-    if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", text(*child<g::datatype>(*rt)));
+    if (const Node* rt = child<g::return_type>(r)) valueEl("return_datatype", compactText(*child<g::datatype>(*rt)));
     if (const Node* body = child<g::routine_body>(r)) routineBody(*body);
     close();
     if (standalone) close();
@@ -1586,16 +1615,16 @@ private:
         if (to > from && upper(std::string(from, to)).find("NOT") != std::string::npos) attr("not_null", "TRUE");
       }
       fullName(constant ? "constant_name" : "variable_name", text(*child<g::var_name>(d)));
-      valueEl("datatype", text(*child<g::datatype>(d)));
+      valueEl("datatype", compactText(*child<g::datatype>(d)));
       if (const Node* dv = child<g::default_value>(d)) expr(*dv->children.front(), "default_value");
       close();
     } else if (d.is_type<g::table_type_decl>()) {
       statementStart("sstplsql_tabletypedef");
       open("declare_nested_table_type");
       // An index-by table is sparse, unlike a nested table: the walk must tell them apart.
-      if (const Node* key = child<g::datatype>(d)) attr("index_by", text(*key));
+      if (const Node* key = child<g::datatype>(d)) attr("index_by", compactText(*key));
       leaf("full_name", text(*child<g::var_name>(d)));
-      valueEl("element_type", text(*child<g::datatype>(*child<g::element_type>(d))));
+      valueEl("element_type", compactText(*child<g::datatype>(*child<g::element_type>(d))));
       close();
     } else if (d.is_type<g::cursor_decl>()) {
       statementStart("sst_cursordecl");

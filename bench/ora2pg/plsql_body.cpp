@@ -1,0 +1,544 @@
+// ora2pg_body <sources list> <texts folder> [--verbose] [--show <unit name, or file:line>]
+//
+// Measures the translator over a body of real public PL/SQL: every unit of every text named by the sources list
+// goes through a running parser agent and the translator, and what translates whole is created on the test server
+// (PF_TEST_PG_* of scripts/pg-cluster) inside a transaction that is rolled back.
+//
+// The sources list holds one line per text, fields separated by tabs: file in the texts folder, repository, path,
+// commit (bench/ora2pg/plsql-body-list writes it from the texts' header lines, "-- source: ..."); the texts
+// stay outside the repository. A text is cut into units as SQL*Plus runs it: a unit that starts a PL/SQL block or
+// a stored unit ends at a line holding only "/", any other statement at its closing ";", and SQL*Plus commands
+// (SET, SHOW, PROMPT, REM, EXEC, ...) are skipped. A package's specification and body are one unit.
+//
+// In scope: what the translator claims to translate -- packages, standalone functions and procedures, views,
+// anonymous blocks and the single SELECT / INSERT / UPDATE / DELETE / MERGE statement. Out of scope: object and
+// collection types and their bodies, triggers, Java and C sources (LANGUAGE JAVA / C), other DDL (tables, indexes,
+// sequences, grants, drops), transaction control standing alone, wrapped units, and units reaching another
+// database through a link (name@link).
+//
+// Per unit in scope:
+//   parsed    the agent answered with a parse tree (no error line);
+//   complete  the translator wrote it without a marker (a marked translation is never counted further);
+//   accepted  PostgreSQL creates the complete translation with check_function_bodies on: a block or a statement is
+//             created as the body of a probe PL/pgSQL function, so the server judges its text without running it.
+//             The tables, columns and schemas a unit names do not exist here: when the server refuses a creation
+//             only for such an absent object, the tool makes a stand-in (an empty schema, a table, a text column)
+//             and tries again; the stand-ins made are counted and shown. Any other refusal is the unit's.
+// PL/pgSQL's check at CREATE reads the syntax of every statement and resolves the declared types; the tables and
+// functions a statement names are looked up only when it runs, so a body accepted here may still fail when run.
+// Printed: the units in scope per kind, the shares parsed (of in scope), complete (of parsed and of in scope) and
+// accepted (of complete, and of in scope), the stand-ins made, and the most frequent agent errors, markers (units
+// carrying each, names left out) and refusals.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/KalvDBCtrl32Global.h"
+#include "ora2pg/OraToPGTools.h"
+#include "pf/db/connection.h"
+#include "pf/os/ipc.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The words of a text's head, upper case, comments and quotes of names left out.
+std::vector<std::string> headWords(const std::string& text, std::size_t count) {
+  std::vector<std::string> words;
+  std::string word;
+  for (std::size_t i = 0; i < text.size() && words.size() < count; ++i) {
+    const char c = text[i];
+    if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      i = text.find("*/", i);
+      if (i == std::string::npos) break;
+      ++i;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' || c == '.' ||
+               c == '"') {
+      if (c != '"') word += c;
+      continue;
+    } else if (c == '<' && i + 1 < text.size() && text[i + 1] == '<') {
+      word = "<<";
+      ++i;
+    } else if (c == '(' || c == ';') {
+      if (!word.empty()) words.push_back(upper(word));
+      word.clear();
+      words.push_back(std::string(1, c));
+      continue;
+    }
+    if (!word.empty()) words.push_back(upper(word));
+    word.clear();
+  }
+  if (!word.empty() && words.size() < count) words.push_back(upper(word));
+  return words;
+}
+
+bool isSqlPlusCommand(const std::string& line) {
+  static const char* const Commands[] = {"SET",   "SHOW",   "SHO",    "PROMPT", "REM",    "REMARK", "EXEC",
+                                         "EXECUTE", "SPOOL", "VARIABLE", "VAR",  "PRINT",  "COLUMN", "COL",
+                                         "WHENEVER", "CONNECT", "CONN", "DEFINE", "UNDEFINE", "ACCEPT", "PAUSE",
+                                         "TTITLE", "BTITLE", "BREAK", "COMPUTE", "CLEAR", "EXIT", "QUIT", "DESC",
+                                         "DESCRIBE", "START", "L", "LIST", "RUN", "TIMING", "ALTER SESSION"};
+  const std::string t = upper(trim(line));
+  if (t.empty()) return false;
+  if (t[0] == '@') return true;
+  std::string first = t.substr(0, t.find_first_of(" \t;"));
+  for (const char* c : Commands)
+    if (first == c) return !(first == "SET" && t.find(" = ") != std::string::npos);
+  return false;
+}
+
+struct Unit {
+  std::string file, kind, name, text, spec;  // spec: a package's specification (text holds its body)
+  int line = 0;
+  std::string outOfScope;  // why the unit is out of scope; empty when in scope
+};
+
+// A stored unit or block: its kind and name from the head words.
+void classify(Unit& u) {
+  std::vector<std::string> w = headWords(u.text, 12);
+  if (w.empty()) return;
+  std::size_t i = 0;
+  if (w[0] == "CREATE") {
+    i = 1;
+    if (i + 1 < w.size() && w[i] == "OR" && w[i + 1] == "REPLACE") i += 2;
+    while (i < w.size() && (w[i] == "EDITIONABLE" || w[i] == "NONEDITIONABLE" || w[i] == "FORCE" ||
+                            w[i] == "NOFORCE" || w[i] == "DROP"))
+      ++i;
+    const std::string what = i < w.size() ? w[i] : "";
+    const std::string next = i + 1 < w.size() ? w[i + 1] : "";
+    const auto bare = [](std::string n) { return n.substr(n.rfind('.') == std::string::npos ? 0 : n.rfind('.') + 1); };
+    if (what == "PACKAGE" && next == "BODY") u.kind = "package body", u.name = bare(i + 2 < w.size() ? w[i + 2] : "");
+    else if (what == "PACKAGE") u.kind = "package", u.name = bare(next);
+    else if (what == "FUNCTION" || what == "PROCEDURE") u.kind = "routine", u.name = bare(next);
+    else if (what == "VIEW") u.kind = "view", u.name = bare(next);
+    else if (what == "TYPE") u.kind = "type", u.outOfScope = "object or collection type";
+    else if (what == "TRIGGER") u.kind = "trigger", u.outOfScope = "trigger";
+    else if (what == "JAVA" || what == "AND") u.kind = "java", u.outOfScope = "Java source";
+    else u.kind = "ddl", u.outOfScope = "DDL (" + what + ")";
+  } else if (w[0] == "DECLARE" || w[0] == "BEGIN" || w[0] == "<<") {
+    u.kind = "block";
+  } else if (w[0] == "SELECT" || w[0] == "WITH" || w[0] == "INSERT" || w[0] == "UPDATE" || w[0] == "DELETE" ||
+             w[0] == "MERGE" || (w[0] == "(" && w.size() > 1 && (w[1] == "SELECT" || w[1] == "WITH"))) {
+    u.kind = "statement";
+  } else if (w[0] == "COMMIT" || w[0] == "ROLLBACK" || w[0] == "SAVEPOINT") {
+    u.kind = "other", u.outOfScope = "transaction control";
+  } else {
+    u.kind = "other", u.outOfScope = "DDL or command (" + w[0] + ")";
+  }
+  if (!u.outOfScope.empty()) return;
+  const std::string U = upper(u.text);
+  static const std::regex Wrapped(R"(\bWRAPPED\s*\n)");
+  static const std::regex External(R"(\b(IS|AS)\s+LANGUAGE\s+(JAVA|C)\b)");
+  static const std::regex Link(R"([A-Z0-9_"]@[A-Z][A-Z0-9_.]*)");
+  // A database link is looked for outside literals and comments only.
+  std::string code;
+  for (std::size_t k = 0; k < U.size(); ++k) {
+    if (U[k] == '\'') {
+      const auto e = U.find('\'', k + 1);
+      k = e == std::string::npos ? U.size() : e;
+    } else if (U.compare(k, 2, "--") == 0) {
+      const auto e = U.find('\n', k);
+      k = e == std::string::npos ? U.size() : e;
+    } else if (U.compare(k, 2, "/*") == 0) {
+      const auto e = U.find("*/", k + 2);
+      k = e == std::string::npos ? U.size() : e + 1;
+    } else {
+      code += U[k];
+    }
+  }
+  if (std::regex_search(U, Wrapped)) u.outOfScope = "wrapped";
+  else if (std::regex_search(code, External)) u.outOfScope = "external (Java or C) routine";
+  else if (std::regex_search(code, Link)) u.outOfScope = "database link";
+}
+
+// The units of one text, in the order SQL*Plus runs them.
+std::vector<Unit> cutUnits(const std::string& file, const std::string& text) {
+  std::vector<Unit> units;
+  std::istringstream in(text);
+  std::string line;
+  Unit cur;
+  enum { None, Block, Statement } state = None;
+  bool inComment = false;
+  int n = 0;
+  const auto finish = [&] {
+    if (!trim(cur.text).empty()) {
+      classify(cur);
+      units.push_back(cur);
+    }
+    cur = Unit();
+    state = None;
+  };
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string t = trim(line);
+    if (n == 1 && t.rfind("-- source:", 0) == 0) continue;
+    if (state == None) {
+      if (inComment) {
+        if (t.find("*/") != std::string::npos) inComment = false;
+        continue;
+      }
+      if (t.empty() || t.rfind("--", 0) == 0 || t == "/" || isSqlPlusCommand(t)) continue;
+      if (t.rfind("/*", 0) == 0) {
+        inComment = t.find("*/", 2) == std::string::npos;
+        if (!inComment && trim(t.substr(t.find("*/") + 2)).empty()) continue;
+        if (inComment) continue;
+      }
+      cur.file = file;
+      cur.line = n;
+      const std::vector<std::string> w = headWords(t + "\n", 6);
+      const bool plsql =
+          !w.empty() && (w[0] == "DECLARE" || w[0] == "BEGIN" || w[0] == "<<" ||
+                         (w[0] == "CREATE" && std::any_of(w.begin(), w.end(), [](const std::string& x) {
+                            return x == "FUNCTION" || x == "PROCEDURE" || x == "PACKAGE" || x == "TRIGGER" ||
+                                   x == "TYPE" || x == "JAVA";
+                          })));
+      state = plsql ? Block : Statement;
+    } else if (t == "/") {
+      finish();
+      continue;
+    }
+    cur.text += line + "\n";
+    if (state == Statement && !t.empty() && t.back() == ';' && t.rfind("--", 0) != 0) finish();
+  }
+  if (state != None) finish();
+  return units;
+}
+
+// A package's specification and body become one unit (the body's place), either alone when the other is missing.
+std::vector<Unit> pairPackages(std::vector<Unit> units) {
+  std::vector<Unit> out;
+  std::map<std::string, std::size_t> specs;  // upper name -> index in out
+  for (Unit& u : units) {
+    if (u.kind == "package") {
+      specs[u.file + "|" + u.name] = out.size();
+      u.spec = u.text;
+      u.text.clear();
+      out.push_back(u);
+    } else if (u.kind == "package body") {
+      const auto it = specs.find(u.file + "|" + u.name);
+      if (it != specs.end()) {
+        Unit& p = out[it->second];
+        p.text = u.text;
+        if (!u.outOfScope.empty()) p.outOfScope = u.outOfScope;
+        specs.erase(it);
+      } else {
+        u.kind = "package";
+        out.push_back(u);
+      }
+    } else {
+      out.push_back(u);
+    }
+  }
+  return out;
+}
+
+// A server refusal named by its kind: the message with the names it quotes left out.
+std::string reasonOf(const std::string& message) {
+  std::string first = message.substr(0, message.find('\n'));
+  const auto e = first.find("ERROR:");
+  if (e != std::string::npos) first = trim(first.substr(e + 6));
+  // A syntax error keeps the word it stopped at; other refusals are named without the names they quote.
+  if (first.rfind("syntax error", 0) == 0) return first;
+  static const std::regex Quoted("\"[^\"]*\"");
+  return std::regex_replace(first, Quoted, "\"...\"");
+}
+
+// A marker without its line and the names it quotes: the construct it stands for.
+std::string markerKind(const std::string& marker) {
+  std::string m = marker.substr(0, marker.rfind(" at line"));
+  static const std::regex Attribute(R"([A-Za-z0-9_$#.]+%(ROWCOUNT|ISOPEN|FOUND|NOTFOUND))", std::regex::icase);
+  static const std::regex Call(R"(^call of \S+)");
+  static const std::regex Argument(R"(^argument \d+ of \S+)");
+  std::smatch a;
+  if (std::regex_search(m, a, Attribute)) m = a.prefix().str() + "...%" + upper(a[1].str()) + a.suffix().str();
+  m = std::regex_replace(m, Call, "call of ...");
+  return std::regex_replace(m, Argument, "argument ... of ...");
+}
+
+std::string agentErrorKind(const std::string& error) {
+  static const std::regex Position(R"(ERROR at line \d+, column \d+: ?)");
+  std::string e = std::regex_replace(error, Position, "");
+  static const std::regex Found(R"(found .*$)");
+  return trim(e).substr(0, 90);
+}
+
+// The translated text made something the server can judge without running it: a block (DO) or a statement becomes
+// the body of a probe function.
+std::string forCreation(const Unit& u, const std::string& pg) {
+  std::string body = trim(pg);
+  if (u.kind == "block") {
+    // The block's DO, after the functions of the routines it declares.
+    std::size_t at = upper(body.substr(0, 3)).rfind("DO", 0) == 0 ? 0 : body.rfind("\nDO $$");
+    if (at == std::string::npos) return body;
+    if (at > 0) ++at;
+    const auto open = body.find("$$", at);
+    const auto close = body.rfind("$$");
+    if (open == std::string::npos || close == open) return body;
+    return body.substr(0, at) + "CREATE FUNCTION kvz_body_probe() RETURNS void LANGUAGE plpgsql AS $kvz_probe$\n" +
+           body.substr(open + 2, close - open - 2) + "\n$kvz_probe$;";
+  }
+  if (u.kind == "statement") {
+    while (!body.empty() && (body.back() == ';')) body.pop_back();
+    return "CREATE FUNCTION kvz_body_probe() RETURNS void LANGUAGE plpgsql AS $kvz_probe$\nBEGIN\n" + body +
+           ";\nEND\n$kvz_probe$;";
+  }
+  return body;
+}
+
+struct Counts {
+  int units = 0, inScope = 0, parsed = 0, complete = 0, accepted = 0, stubbed = 0;
+};
+
+pid_t spawnAgent(const std::string& folder) {
+  std::vector<std::string> args{KVZ_PARSERAGENT, "--folder", folder};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(folder, "ParserAgent"));
+  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return pid;
+}
+
+// Stand-ins for the tables and columns that the %TYPE references of a text name ([schema.]table.column%TYPE).
+std::string typeStandIns(const std::string& text) {
+  static const std::regex Ref(R"(([A-Za-z_][A-Za-z0-9_$#]*)\.([A-Za-z_][A-Za-z0-9_$#]*)(\.([A-Za-z_][A-Za-z0-9_$#]*))?%type)",
+                              std::regex::icase);
+  std::string stubs;
+  for (std::sregex_iterator it(text.begin(), text.end(), Ref), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    const bool qualified = m[4].matched;
+    const std::string schema = qualified ? m[1].str() : "", table = qualified ? m[2].str() : m[1].str(),
+                      column = qualified ? m[4].str() : m[2].str();
+    const std::string name = (qualified ? schema + "." : "") + table;
+    if (qualified) stubs += "CREATE SCHEMA IF NOT EXISTS " + schema + ";";
+    stubs += "CREATE TABLE IF NOT EXISTS " + name + " ();ALTER TABLE " + name + " ADD COLUMN IF NOT EXISTS " + column +
+             " text;";
+  }
+  return stubs;
+}
+
+// Creates the text on the server; an absent schema, table or column it names gets a stand-in and the creation is
+// tried again. Empty when the server took it, else the refusal; stubs counts the stand-ins made.
+std::string create(pf::db::Connection& c, const std::string& text, int& stubs) {
+  static const std::regex Schema(R"(schema \"([^\"]+)\" does not exist)");
+  static const std::regex Relation(R"(relation \"([^\"]+)\" does not exist)");
+  static const std::regex Column(R"(column \"([^\"]+)\" (of relation|does not exist))");
+  static const std::regex TypeCol(R"(column \"([^\".]+)\" of relation \"([^\"]+)\" does not exist)");
+  static const std::regex Dotted(R"(relation \"([^\"]+)\.([^\"]+)\" does not exist)");
+  bool typesStubbed = false;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    c.executeDirect("SAVEPOINT kvz_unit");
+    try {
+      c.executeDirect(text);
+      c.executeDirect("RELEASE SAVEPOINT kvz_unit");
+      return {};
+    } catch (const std::exception& e) {
+      c.executeDirect("ROLLBACK TO SAVEPOINT kvz_unit");
+      const std::string m = e.what();
+      std::smatch s;
+      std::string stub;
+      if (std::regex_search(m, s, Schema)) stub = "CREATE SCHEMA \"" + s[1].str() + "\"";
+      else if (std::regex_search(m, s, TypeCol))
+        stub = "ALTER TABLE \"" + s[2].str() + "\" ADD COLUMN \"" + s[1].str() + "\" text";
+      else if (std::regex_search(m, s, Dotted))
+        stub = "CREATE SCHEMA IF NOT EXISTS \"" + s[1].str() + "\"; CREATE TABLE \"" + s[1].str() + "\".\"" +
+               s[2].str() + "\" ()";
+      else if (std::regex_search(m, s, Relation)) stub = "CREATE TABLE \"" + s[1].str() + "\" ()";
+      // A %TYPE of an absent column is a syntax error to the server ("invalid type name"): every such reference of
+      // the text gets its table and column at once.
+      if (stub.empty() && !typesStubbed && m.find("syntax error at or near \"%\"") != std::string::npos) {
+        typesStubbed = true;
+        stub = typeStandIns(text);
+      }
+      if (stub.empty()) return m;
+      try {
+        c.executeDirect(stub);
+        ++stubs;
+      } catch (const std::exception&) {
+        return m;
+      }
+    }
+  }
+  return "too many absent objects";
+}
+
+void top(const char* title, const std::map<std::string, int>& counts, int shown = 12) {
+  std::vector<std::pair<int, std::string>> v;
+  for (const auto& [k, n] : counts) v.push_back({n, k});
+  std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::printf("%s\n", title);
+  for (int i = 0; i < static_cast<int>(v.size()) && i < shown; ++i) std::printf("  %4d  %s\n", v[i].first, v[i].second.c_str());
+}
+
+double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: ora2pg_body <sources list> <texts folder> [--verbose] [--show name]\n";
+    return 2;
+  }
+  const fs::path list = argv[1], folder = argv[2];
+  bool verbose = false;
+  std::string show;
+  for (int i = 3; i < argc; ++i) {
+    if (std::string(argv[i]) == "--verbose") verbose = true;
+    if (std::string(argv[i]) == "--show" && i + 1 < argc) show = upper(argv[++i]);
+  }
+  if (!std::getenv("PF_TEST_PG_PORT")) {
+    std::cerr << "no test server: start one with scripts/pg-cluster\n";
+    return 2;
+  }
+
+  std::vector<Unit> units;
+  std::map<std::string, int> perRepo;
+  {
+    std::istringstream in(readFile(list));
+    for (std::string line; std::getline(in, line);) {
+      if (trim(line).empty() || trim(line)[0] == '#') continue;
+      const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+      if (tab1 == std::string::npos) continue;
+      const std::string file = line.substr(0, tab1), repo = line.substr(tab1 + 1, tab2 - tab1 - 1);
+      if (!fs::exists(folder / file)) {
+        std::cerr << "missing text " << file << "\n";
+        continue;
+      }
+      for (Unit& u : pairPackages(cutUnits(file, readFile(folder / file)))) {
+        units.push_back(u);
+        perRepo[repo] += u.outOfScope.empty() ? 1 : 0;
+      }
+    }
+  }
+
+  std::string pattern = (fs::temp_directory_path() / "ora2pg-body-XXXXXX").string();
+  const std::string root = ::mkdtemp(pattern.data());
+  g_ParserExchangeFolder = root + "/exchange";
+  const pid_t agent = spawnAgent(g_ParserExchangeFolder);
+
+  pf::db::Connection c;
+  c.params().set("DriverID", "PG");
+  c.params().set("Database", std::getenv("PF_TEST_PG_DATABASE"));
+  c.params().set("Server", std::getenv("PF_TEST_PG_HOST"));
+  c.params().set("Port", std::getenv("PF_TEST_PG_PORT"));
+  c.params().set("User_Name", std::getenv("PF_TEST_PG_USER"));
+  c.params().set("Password", std::getenv("PF_TEST_PG_PASSWORD") ? std::getenv("PF_TEST_PG_PASSWORD") : "");
+  c.setConnected(true);
+
+  std::map<std::string, Counts> byKind;
+  std::map<std::string, int> outReasons, agentErrors, markers, markedUnits, refusals;
+  Counts all;
+  for (const Unit& u : units) {
+    ++all.units;
+    if (!u.outOfScope.empty()) {
+      ++outReasons[u.outOfScope];
+      continue;
+    }
+    Counts& k = byKind[u.kind];
+    ++k.units, ++all.inScope;
+    TOracleToPostGre t;
+    t.SkemaOraZederi = "ZEDERI";
+    bool parsed = false, complete = false;
+    if (u.kind == "package") {
+      complete = t.OraPackageToPGFunctions(u.name, "ZEDERI", pf::rtl::StringList(u.spec), pf::rtl::StringList(u.text));
+      parsed = t.LastAgentError().empty() && (complete || t.Markers().count() > 0);
+    } else {
+      parsed = t.OracleToXmlByClipBoard(pf::rtl::StringList(u.text), false);
+      complete = parsed && t.XmlToPostgres();
+    }
+    const std::string where = u.file + ":" + std::to_string(u.line) + " " + u.kind + " " + u.name;
+    if (!parsed) {
+      ++agentErrors[agentErrorKind(t.LastAgentError().empty() ? "no answer" : t.LastAgentError())];
+      if (verbose) std::printf("NOT PARSED %s: %s\n", where.c_str(), t.LastAgentError().c_str());
+      continue;
+    }
+    ++k.parsed, ++all.parsed;
+    if (!complete) {
+      std::map<std::string, int> kinds;
+      for (const std::string& m : t.Markers().toVector()) ++markers[markerKind(m)], kinds[markerKind(m)] = 1;
+      for (const auto& [m, one] : kinds) ++markedUnits[m];
+      if (verbose) std::printf("MARKED %s: %s\n", where.c_str(), t.Markers().commaText().c_str());
+      continue;
+    }
+    ++k.complete, ++all.complete;
+    const std::string pg = t.FPGOutput.text();
+    c.startTransaction();
+    c.executeDirect("CREATE SCHEMA kvz_body; SET LOCAL search_path TO kvz_body, public; "
+                    "SET LOCAL check_function_bodies = on");
+    int stubs = 0;
+    const std::string refusal = create(c, forCreation(u, pg), stubs);
+    c.rollback();
+    if (refusal.empty()) {
+      ++k.accepted, ++all.accepted;
+      if (stubs) ++k.stubbed, ++all.stubbed;
+    } else {
+      ++refusals[reasonOf(refusal)];
+      if (verbose) std::printf("REFUSED %s: %s\n", where.c_str(), reasonOf(refusal).c_str());
+    }
+    if (!show.empty() && (upper(u.name) == show || upper(u.file + ":" + std::to_string(u.line)) == show))
+      std::printf("---- %s\n%s\n---- PostgreSQL\n%s\n---- server: %s\n", where.c_str(), u.text.c_str(), pg.c_str(),
+                  refusal.empty() ? "created" : refusal.c_str());
+  }
+  c.setConnected(false);
+  ::kill(agent, SIGTERM);
+  ::waitpid(agent, nullptr, 0);
+  fs::remove_all(root);
+
+  std::printf("repositories %zu, units %d, in scope %d\n", perRepo.size(), all.units, all.inScope);
+  for (const auto& [repo, n] : perRepo) std::printf("  %4d  %s\n", n, repo.c_str());
+  top("out of scope:", outReasons);
+  std::printf("%-10s %6s %8s %9s %9s %8s\n", "kind", "units", "parsed", "complete", "accepted", "stand-in");
+  for (const auto& [kind, k] : byKind)
+    std::printf("%-10s %6d %7.1f%% %8.1f%% %4d/%-4d %6d\n", kind.c_str(), k.units, pct(k.parsed, k.units),
+                pct(k.complete, k.parsed), k.accepted, k.complete, k.stubbed);
+  std::printf("in scope %d: parsed %d (%.1f%%), complete %d (%.1f%% of parsed, %.1f%% of in scope), "
+              "accepted %d (%.1f%% of complete, %.1f%% of in scope)\n",
+              all.inScope, all.parsed, pct(all.parsed, all.inScope), all.complete, pct(all.complete, all.parsed),
+              pct(all.complete, all.inScope), all.accepted, pct(all.accepted, all.complete),
+              pct(all.accepted, all.inScope));
+  top("agent errors (units):", agentErrors);
+  top("markers (units carrying each):", markedUnits, 20);
+  top("server refusals of complete translations:", refusals);
+  return 0;
+}

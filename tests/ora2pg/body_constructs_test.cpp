@@ -1,0 +1,198 @@
+// Spellings of ordinary code met in real PL/SQL that the translator reads as the constructs it already proves:
+// each run on the test server gives Oracle's documented value.
+
+#include "server_translation.h"
+
+namespace {
+
+class BodyConstructsTest : public ServerTranslationTest {
+protected:
+  BodyConstructsTest() : ServerTranslationTest("ora2pg-body") {}
+  void SetUp() override {
+    StartOnSchema("kvz_body_constructs");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE emp (empno numeric PRIMARY KEY, ename varchar(20), sal numeric(10,2))");
+    c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith', 800), (2, 'Jones', 1250.50)");
+    c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric)");
+  }
+  // A PL/SQL block computing n, which it stores.
+  static std::string Stored(const std::string& Declarations, const std::string& Expression) {
+    return "DECLARE\n  n NUMBER;\n" + Declarations + "BEGIN\n  n := " + Expression +
+           ";\n  INSERT INTO res (n) VALUES (n);\nEND;";
+  }
+};
+
+}  // namespace
+
+// PL/SQL's infix MOD is Oracle's MOD: the remainder takes the dividend's sign, a zero divisor gives the dividend.
+TEST_F(BodyConstructsTest, InfixModIsOraclesMod) {
+  const std::string Check = "SELECT coalesce(trim_scale(n)::text, 'NULL') FROM res";
+  ExpectOraclesResults({
+      {"17 MOD 5", Stored("", "17 MOD 5"), Check, "2"},
+      {"a negative dividend", Stored("", "-17 MOD 5"), Check, "-2"},
+      {"a negative divisor", Stored("", "17 mod -5"), Check, "2"},
+      {"decimals", Stored("", "5.5 MOD 2"), Check, "1.5"},
+      {"a zero divisor", Stored("", "7 MOD 0"), Check, "7"},
+      {"a NULL operand", Stored("  m NUMBER;\n", "m MOD 2"), Check, "NULL"},
+      {"binding like * and /", Stored("", "2 * 7 MOD 4 + 1"), Check, "3"},
+      {"of a text", Stored("  d VARCHAR2(10) := '12345678';\n", "d MOD 23"), Check, "14"},
+      {"of a text, called", Stored("  d VARCHAR2(10) := '-17';\n", "MOD(d, 5)"), Check, "-2"},
+      {"of a text that is no number",
+       "DECLARE\n  d VARCHAR2(10) := '12a';\n  n NUMBER;\nBEGIN\n  n := d MOD 23;\nEXCEPTION\n  WHEN VALUE_ERROR THEN\n"
+       "    INSERT INTO res (n) VALUES (-1);\nEND;",
+       Check, "-1"},
+      {"in a condition",
+       "DECLARE\n  i PLS_INTEGER := 10;\nBEGIN\n  IF i MOD 4 = 2 THEN\n    INSERT INTO res (n) VALUES (1);\n"
+       "  END IF;\nEND;",
+       Check, "1"},
+      {"of a %TYPE variable, declared with a blank before %TYPE",
+       "DECLARE\n  v emp.sal   %TYPE;\nBEGIN\n  SELECT sal INTO v FROM emp WHERE empno = 2;\n"
+       "  INSERT INTO res (n) VALUES (v MOD 100);\nEND;",
+       Check, "50.5"},
+  });
+}
+
+// A RESULT_CACHE function gives what its body computes now: Oracle does not answer from its cache once the tables
+// the function read have changed (in the changing session, before any commit, too).
+TEST_F(BodyConstructsTest, AResultCacheFunctionReadsTheTablesAsTheyAre) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_salary(p_empno NUMBER) RETURN NUMBER RESULT_CACHE "
+                                "RELIES_ON (emp) IS\n  v emp.sal%TYPE;\nBEGIN\n  SELECT sal INTO v FROM emp WHERE "
+                                "empno = p_empno;\n  RETURN v;\nEND;"));
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_salary(NULL, 1)"), "800");
+  c_.executeDirect("UPDATE emp SET sal = 900 WHERE empno = 1");
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_salary(NULL, 1)"), "900");
+}
+
+// REGEXP_LIKE and REGEXP_REPLACE with a literal pattern: Oracle's dot stops at a new line and its ^ and $ match the
+// text's ends unless the flags n and m say otherwise; every match is replaced, no replacement removes them, and an
+// empty result is NULL. Other forms are marked.
+TEST_F(BodyConstructsTest, RegularExpressionsMatchAsOraclesDo) {
+  const std::string Text = "'ab' || CHR(10) || 'cd'";
+  const auto Like = [&](const std::string& Condition) {
+    return "SELECT CASE WHEN " + Condition + " THEN 'yes' ELSE 'no' END FROM dual";
+  };
+  ExpectOraclesResults({
+      {"a dot stops at a new line", Like("REGEXP_LIKE(" + Text + ", 'b.c')"), "", "no"},
+      {"n: a dot matches a new line", Like("REGEXP_LIKE(" + Text + ", 'b.c', 'n')"), "", "yes"},
+      {"$ matches only at the end", Like("REGEXP_LIKE(" + Text + ", 'b$')"), "", "no"},
+      {"m: $ matches before a new line", Like("REGEXP_LIKE(" + Text + ", 'b$', 'm')"), "", "yes"},
+      {"nm: both", Like("REGEXP_LIKE(" + Text + ", '^cd$', 'nm') AND REGEXP_LIKE(" + Text + ", 'b.c', 'mn')"), "",
+       "yes"},
+      {"case counts", Like("REGEXP_LIKE('Smith', '^s')"), "", "no"},
+      {"i: case ignored", Like("REGEXP_LIKE('Smith', '^s', 'i')"), "", "yes"},
+      {"the last of i and c wins", Like("REGEXP_LIKE('Smith', '^s', 'ic')"), "", "no"},
+      {"Perl classes", Like("REGEXP_LIKE('EMP-004217', '^EMP-\\d{6}$')"), "", "yes"},
+      {"a NULL text matches nothing", Like("REGEXP_LIKE(NULL, 'a') OR NOT REGEXP_LIKE(NULL, 'a')"), "", "no"},
+      {"in PL/SQL, as a BOOLEAN",
+       "DECLARE\n  ok BOOLEAN;\nBEGIN\n  ok := REGEXP_LIKE('a.b@example.org', "
+       "'^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$');\n  IF ok THEN\n    INSERT INTO res (s) VALUES ('valid');\n"
+       "  END IF;\nEND;",
+       "SELECT s FROM res", "valid"},
+      {"every match replaced", "SELECT REGEXP_REPLACE('(555) 123-4567', '[^0-9]', '') FROM dual", "", "5551234567"},
+      {"no replacement removes", "SELECT REGEXP_REPLACE('a1b2', '[0-9]') FROM dual", "", "ab"},
+      {"an empty result is NULL", "SELECT NVL(REGEXP_REPLACE('123', '[0-9]'), 'null') FROM dual", "", "null"},
+      {"back references", "SELECT REGEXP_REPLACE('John Smith', '(\\w+) (\\w+)', '\\2, \\1') FROM dual", "",
+       "Smith, John"},
+      {"a dot stops at a new line in a replacement too",
+       "SELECT REPLACE(REGEXP_REPLACE(" + Text + ", 'b.c', '-'), CHR(10), '/') FROM dual", "", "ab/cd"},
+  });
+  for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT REGEXP_REPLACE(ename, pat) FROM emp, pats", "REGEXP_REPLACE of a pattern that is no literal"},
+           {"SELECT REGEXP_REPLACE(ename, '[\\d]', 'x') FROM emp",
+            "REGEXP_REPLACE of a pattern with a backslash in brackets"},
+           {"SELECT REGEXP_REPLACE(ename, 'a', 'b', 1, 2) FROM emp", "REGEXP_REPLACE with a position or occurrence"},
+           {"SELECT 1 FROM emp WHERE REGEXP_LIKE(ename, 'a b', 'x')", "REGEXP_LIKE with the match flag x"}})
+    ExpectMarked(Oracle, {Marker + " at line 1"});
+}
+
+// An explicit cursor's %ISOPEN and %ROWCOUNT: open or not, before and after its OPEN and CLOSE, in a handler after an
+// error; the count of the rows its FETCHes found, again from 0 when it is opened again. A count of a cursor the text
+// has not surely opened before is marked (Oracle refuses it when the cursor is not open).
+TEST_F(BodyConstructsTest, AnExplicitCursorsStateAndCount) {
+  const std::string Cursor = "DECLARE\n  CURSOR c IS SELECT empno FROM emp ORDER BY empno;\n  v NUMBER;\n";
+  const std::string Rows = "SELECT string_agg(s, ',' ORDER BY n) FROM res";
+  ExpectOraclesResults({
+      {"open, then closed",
+       Cursor + "BEGIN\n  INSERT INTO res VALUES (CASE WHEN c%ISOPEN THEN 'T' ELSE 'F' END, 1);\n  OPEN c;\n"
+                "  INSERT INTO res VALUES (CASE WHEN c%ISOPEN THEN 'T' ELSE 'F' END, 2);\n  CLOSE c;\n"
+                "  IF NOT c%ISOPEN THEN\n    INSERT INTO res VALUES ('F', 3);\n  END IF;\nEND;",
+       Rows, "F,T,F"},
+      {"the rows fetched, before, during and after the loop",
+       Cursor + "BEGIN\n  OPEN c;\n  INSERT INTO res VALUES ('before ' || c%ROWCOUNT, 0);\n  LOOP\n    FETCH c INTO v;\n"
+                "    EXIT WHEN c%NOTFOUND;\n    INSERT INTO res VALUES (v || ':' || c%ROWCOUNT, c%ROWCOUNT);\n"
+                "  END LOOP;\n  INSERT INTO res VALUES ('after ' || c%ROWCOUNT, 9);\n  CLOSE c;\nEND;",
+       Rows, "before 0,1:1,2:2,after 2"},
+      {"counted again when opened again",
+       Cursor + "BEGIN\n  OPEN c;\n  FETCH c INTO v;\n  CLOSE c;\n  OPEN c;\n  INSERT INTO res VALUES ('again', c%ROWCOUNT);\n"
+                "  CLOSE c;\nEND;",
+       "SELECT s || n FROM res", "again0"},
+      {"open in the handler of an error after its OPEN",
+       Cursor + "  z PLS_INTEGER := 0;\nBEGIN\n  OPEN c;\n  FETCH c INTO v;\n  v := v / z;\n  CLOSE c;\nEXCEPTION\n"
+                "  WHEN ZERO_DIVIDE THEN\n    IF c%ISOPEN THEN\n      CLOSE c;\n      INSERT INTO res VALUES ('closed', 1);\n"
+                "    END IF;\nEND;",
+       Rows, "closed"},
+  });
+  for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
+           {Cursor + "BEGIN\n  v := c%ROWCOUNT;\nEND;", "c%ROWCOUNT of a cursor at line 5"},
+           {Cursor + "BEGIN\n  IF v > 0 THEN\n    OPEN c;\n  END IF;\n  v := c%ROWCOUNT;\nEND;",
+            "c%ROWCOUNT of a cursor at line 8"}})
+    ExpectMarked(Oracle, {Marker});
+}
+
+// PRAGMA UDF only tells Oracle's compiler that SQL will call the function: it computes the same.
+TEST_F(BodyConstructsTest, ThePragmaUdfLeavesTheValue) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_net(p_qty NUMBER, p_price NUMBER, p_disc NUMBER) "
+                                "RETURN NUMBER IS\n  PRAGMA UDF;\nBEGIN\n  RETURN ROUND(p_qty * p_price * (1 - p_disc / "
+                                "100), 2);\nEND;"));
+  EXPECT_EQ(Scalar("SELECT trim_scale(kvz_result)::text FROM kvz_net(NULL, 3, 19.99, 12.5)"), "52.47");
+}
+
+// A variable of an interval type holds Oracle's interval: a date moved by it, and the interval between two dates.
+TEST_F(BodyConstructsTest, IntervalVariablesMoveDates) {
+  const std::string Check = "SELECT s FROM res";
+  ExpectOraclesResults({
+      {"a date moved by a DAY TO SECOND interval",
+       "DECLARE\n  i INTERVAL DAY TO SECOND := INTERVAL '10' SECOND;\n"
+       "  d DATE := TO_DATE('2024-02-28 23:59:55', 'YYYY-MM-DD HH24:MI:SS');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d + i, 'YYYY-MM-DD HH24:MI:SS'));\nEND;",
+       Check, "2024-02-29 00:00:05"},
+      {"moved back, with precisions",
+       "DECLARE\n  i INTERVAL DAY(3) TO SECOND(0) := INTERVAL '2' DAY;\n"
+       "  d DATE := TO_DATE('2024-03-01', 'YYYY-MM-DD');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d - i, 'YYYY-MM-DD'));\nEND;",
+       Check, "2024-02-28"},
+  });
+}
+
+// MEMBER OF a collection and WHERE CURRENT OF a cursor are read and marked where they stand.
+TEST_F(BodyConstructsTest, MembershipAndCurrentOfAreMarked) {
+  ExpectMarked("DECLARE\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n  codes t_codes := t_codes('USD');\nBEGIN\n"
+                      "  IF 'EUR' MEMBER OF codes THEN\n    NULL;\n  END IF;\nEND;",
+                      {"expression member_of_t at line 5"});
+  ExpectMarked("DECLARE\n  CURSOR c IS SELECT empno FROM emp FOR UPDATE OF sal;\nBEGIN\n  FOR r IN c LOOP\n"
+                      "    UPDATE emp SET sal = sal + 1 WHERE CURRENT OF c;\n  END LOOP;\nEND;",
+                      {"expression current_of_t at line 5"});
+}
+
+// SQLCODE is 0 outside a handler and, in a handler of named errors of one number, that number (1 for an exception
+// the text declares); a handler of errors of several numbers (WHEN OTHERS among them) marks it.
+TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {
+  const auto Handled = [](const std::string& Declarations, const std::string& Failing, const std::string& Names) {
+    return "DECLARE\n  n NUMBER;\n" + Declarations + "BEGIN\n  " + Failing + ";\nEXCEPTION\n  WHEN " + Names +
+           " THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\nEND;";
+  };
+  const std::string Check = "SELECT trim_scale(n)::text FROM res";
+  ExpectOraclesResults({
+      {"no data found", Handled("", "SELECT empno INTO n FROM emp WHERE empno = 9", "NO_DATA_FOUND"), Check, "100"},
+      {"too many rows", Handled("", "SELECT empno INTO n FROM emp", "too_many_rows"), Check, "-1422"},
+      {"a zero divisor", Handled("", "n := 1 / 0", "ZERO_DIVIDE"), Check, "-1476"},
+      {"a text that is no number, in PL/SQL", Handled("", "n := TO_NUMBER('abc')", "VALUE_ERROR"), Check, "-6502"},
+      {"a unique key", Handled("", "INSERT INTO emp (empno) VALUES (1)", "DUP_VAL_ON_INDEX"), Check, "-1"},
+      {"an exception of the text's own",
+       Handled("  e_limit EXCEPTION;\n", "RAISE e_limit", "e_limit"), Check, "1"},
+      {"outside a handler", "BEGIN\n  INSERT INTO res (n) VALUES (SQLCODE);\nEND;", Check, "0"},
+  });
+  for (const std::string& Names : {"OTHERS", "NO_DATA_FOUND OR TOO_MANY_ROWS"})
+    ExpectMarked(Handled("", "SELECT empno INTO n FROM emp", Names),
+                 {"SQLCODE of a handler taking errors of several or unknown numbers at line 7"});
+}
