@@ -181,8 +181,21 @@ bool InRows(const std::vector<TProvenConstruct>& Rows, const std::string& Name) 
 
 }  // namespace
 
+// Oracle's package routines the translator writes without a marker.
+const std::vector<TProvenConstruct>& ProvenSuppliedRoutines() {
+  static const std::vector<TProvenConstruct> Rows = [] {
+    std::vector<TProvenConstruct> R;
+    for (const char* Name : {"DBMS_OUTPUT.PUT_LINE", "DBMS_OUTPUT.PUT", "DBMS_OUTPUT.NEW_LINE", "DBMS_OUTPUT.ENABLE",
+                             "DBMS_OUTPUT.DISABLE"})
+      R.push_back({Name, Name, std::string("ProvenConstructsTest.EveryProvenPackageRoutineShowsOraclesOutput/") + Name});
+    return R;
+  }();
+  return Rows;
+}
+
 bool IsProvenStatement(const std::string& Kind) { return InRows(ProvenStatements(), Kind); }
 bool IsProvenClause(const std::string& Clause) { return InRows(ProvenClauses(), Clause); }
+bool IsProvenSuppliedRoutine(const std::string& UName) { return InRows(ProvenSuppliedRoutines(), UName); }
 
 bool IsRefusedStatementKind(const std::string& Kind) {
   static const std::set<std::string> Kinds{"sst_commitstmt", "sst_rollbackstmt", "sst_savepoint",

@@ -596,14 +596,22 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   // The two procedures of Oracle's own that ordinary code calls most: an application error and a line of output.
   const XmlNode Call = B.firstChild("expression").firstChild("functionCall_expr").firstChild("functionCall");
   const std::string Called = Upper(ChildText(Call.firstChild("functionName"), "full_name"));
-  if (Called == "RAISE_APPLICATION_ERROR" || Called == "DBMS_OUTPUT.PUT_LINE") {
+  if (IsProvenSuppliedRoutine(Called) &&
+      WriteOutputCall(Called, ChildText(Call.firstChild("functionName"), "full_name"),
+                      Call.firstChild("generic_function").firstChild("functionArgs")))
+    return;
+  // A routine called without parentheses is a name alone.
+  const XmlNode Named = B.firstChild("expression").firstChild("column_referenced_expr").firstChild("objectName");
+  if (const std::string Name = ChildText(Named, "full_name");
+      Named && IsProvenSuppliedRoutine(Upper(Name)) && WriteOutputCall(Upper(Name), Name, kNoNode))
+    return;
+  if (Called == "RAISE_APPLICATION_ERROR") {
     const XmlNode Args = Call.firstChild("generic_function").firstChild("functionArgs");
     std::vector<TStringResult> A;
     for (XmlNode E = Args ? Args.firstChild("expression") : kNoNode; E; E = E.nextSibling())
       if (E.isElement()) A.push_back(GetExpression(E, false));
     const TStringResult All = ExpressionList(Args);
     const std::string Ora = ChildText(Call.firstChild("functionName"), "full_name") + "(" + All.Ora + ");";
-    if (Called == "DBMS_OUTPUT.PUT_LINE" && A.size() == 1) return WriteBoth(Ora, "RAISE NOTICE '%', " + A[0].PG + ";");
     if (Called == "RAISE_APPLICATION_ERROR" && A.size() >= 2)
       return WriteBoth(Ora, "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = " + A[1].PG + ", DETAIL = 'ORA' || (" +
                                 A[0].PG + ")::text;");
@@ -613,6 +621,68 @@ void TOracleToPostGre::PerformBasicStmt(const XmlNode& aNode) {
   FPGOutput.add(R.PG + ";");
   // Package variables a call gave OUT values to are stored at once.
   WriteIntoSetters();
+}
+
+namespace {
+
+// The session's output: the line PUT has begun and not yet ended, and whether DISABLE turned output off. Both are
+// settings of the session, as the package's state is in Oracle, not undone by the caller's transaction.
+const char* const kOutputLine = "kvz_dbms_output.line";
+const char* const kOutputOff = "kvz_dbms_output.disabled";
+
+std::string OutputSetting(const char* Name) { return "current_setting('" + std::string(Name) + "', true)"; }
+std::string SetOutput(const char* Name, const std::string& Value) {
+  return "PERFORM set_config('" + std::string(Name) + "', " + Value + ", false);";
+}
+std::string WhenOutputOn(const std::string& Statements) {
+  return "IF " + OutputSetting(kOutputOff) + " IS DISTINCT FROM '1' THEN " + Statements + " END IF;";
+}
+
+}  // namespace
+
+bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::string& Written, const XmlNode& Args) {
+  std::vector<XmlNode> Nodes;
+  for (XmlNode E = Args ? Args.firstChild() : kNoNode; E; E = E.nextSibling())
+    if (E.isElement()) {
+      // A named argument, or any other form, is left to the call's own marker.
+      if (E.name() != "expression") return false;
+      Nodes.push_back(E);
+    }
+  const std::string Method = Called.substr(Called.rfind('.') + 1);
+  const std::size_t Wanted = Method == "PUT_LINE" || Method == "PUT" ? 1 : 0;
+  // ENABLE's buffer size is a number, or NULL for no limit: the output shown is the same.
+  const auto Literal = [&](const XmlNode& E) {
+    const XmlNode CE = E.firstChild("constant_expr");
+    return NodeAttribute(E, "expr_type") == "simple_constant_t"
+               ? Upper(Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value")))
+               : std::string();
+  };
+  const bool Size = Method == "ENABLE" && Nodes.size() == 1 &&
+                    (IsNumberText(Literal(Nodes[0])) || Literal(Nodes[0]) == "NULL");
+  if (Nodes.size() != Wanted && !Size) return false;
+  std::vector<TStringResult> A;
+  for (const XmlNode& E : Nodes) A.push_back(GetExpression(E, false));
+  const std::string Ora = Written + (Args ? "(" + ExpressionList(Args).Ora + ")" : std::string()) + ";";
+  // Oracle's text of the value, NULL an empty one, joined to the line begun.
+  const std::string Begun = "coalesce(" + OutputSetting(kOutputLine) + ", '')";
+  const std::string Item = Wanted ? ConcatOperand(Nodes[0], A[0].PG) : std::string();
+  if (Method == "PUT_LINE")
+    WriteBoth(Ora, WhenOutputOn("RAISE NOTICE '%', " + Begun + " || " + Item + "; IF " + OutputSetting(kOutputLine) +
+                                " <> '' THEN " + SetOutput(kOutputLine, "''") + " END IF;"));
+  else if (Method == "PUT")
+    WriteBoth(Ora, WhenOutputOn(SetOutput(kOutputLine, Begun + " || " + Item)));
+  else if (Method == "NEW_LINE")
+    WriteBoth(Ora, WhenOutputOn("RAISE NOTICE '%', " + Begun + "; " + SetOutput(kOutputLine, "''")));
+  else if (Method == "ENABLE")
+    WriteBoth(Ora, SetOutput(kOutputOff, "''"));
+  else if (Method == "DISABLE")
+    WriteBoth(Ora, SetOutput(kOutputOff, "'1'") + " " + SetOutput(kOutputLine, "''"));
+  else
+    return false;
+  // The line begun and the switch are the session's: an undone region must not take them back, and a routine
+  // keeping them is no routine that changes nothing. A line ended alone is written as it stands.
+  if (Method != "PUT_LINE") ++FWrites;
+  return true;
 }
 
 // --- shared helpers -------------------------------------------------------------------------------------------

@@ -60,6 +60,8 @@ public:
   // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
+  // DBMS_OUTPUT's routines of a proven rule, written; false for a call of arguments no rule takes.
+  bool WriteOutputCall(const std::string& Called, const std::string& Written, const pf::xml::XmlNode& Args);
   void PerformRaise(const pf::xml::XmlNode& aNode);
   // The PL/pgSQL condition of an Oracle exception name: a user exception's SQLSTATE, a predefined exception's
   // PostgreSQL name, else the name.
@@ -544,6 +546,9 @@ const std::vector<TProvenConstruct>& ProvenStatements();
 const std::vector<TProvenConstruct>& ProvenClauses();
 bool IsProvenStatement(const std::string& Kind);
 bool IsProvenClause(const std::string& Clause);
+// Oracle's package routines the translator writes without a marker, each with the server case that proves it.
+const std::vector<TProvenConstruct>& ProvenSuppliedRoutines();
+bool IsProvenSuppliedRoutine(const std::string& UName);
 // Statement kinds refused with a marker of their own, saying why.
 bool IsRefusedStatementKind(const std::string& Kind);
 // The words a marker names a statement kind by.

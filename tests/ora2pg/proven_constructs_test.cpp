@@ -347,6 +347,88 @@ TEST_F(ProvenConstructsTest, AStatementOutsideTheTableIsMarked) {
   });
 }
 
+// Every routine of Oracle's packages the translator writes without a marker shows what Oracle's client shows: the
+// lines the block ended, each as the session's server sends it; a line begun and never ended shows nothing.
+TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
+  std::vector<std::string> Shown;
+  c_.onNotice = [&](pf::db::Connection*, const pf::db::ServerNotice& N) {
+    if (N.severity == "NOTICE") Shown.push_back(N.message);
+  };
+  struct Output {
+    const char* Name;
+    std::string Oracle;
+    std::vector<std::string> Lines;
+  };
+  const auto Shows = [&](std::vector<Output> Cases) {
+    return [&, Cases = std::move(Cases)] {
+      for (const Output& O : Cases) {
+        SCOPED_TRACE(O.Name);
+        const std::string PG = g_TranslateOraSqlToPG(O.Oracle);
+        ASSERT_NE(PG, O.Oracle) << "the translator gave the text back";
+        Shown.clear();
+        c_.executeDirect("SAVEPOINT one_case");
+        Execute(PG);
+        EXPECT_EQ(Shown, O.Lines) << PG;
+        c_.executeDirect("ROLLBACK TO SAVEPOINT one_case");
+      }
+    };
+  };
+  const std::map<std::string, std::function<void()>> Cases{
+      {"DBMS_OUTPUT.PUT_LINE",
+       Shows({{"a text, NULL as an empty line, numbers as Oracle writes them",
+               Block("  n NUMBER(6,2) := 12.5;\n", "  DBMS_OUTPUT.PUT_LINE('a');\n  DBMS_OUTPUT.PUT_LINE(NULL);\n"
+                                                  "  DBMS_OUTPUT.PUT_LINE(0.5);\n  DBMS_OUTPUT.PUT_LINE(n);\n"
+                                                  "  DBMS_OUTPUT.PUT_LINE('n=' || n);\n"),
+               {"a", "", ".5", "12.5", "n=12.5"}}})},
+      {"DBMS_OUTPUT.PUT",
+       Shows({{"items join the line PUT_LINE ends; one left begun shows nothing",
+               Block("", "  DBMS_OUTPUT.PUT('a');\n  DBMS_OUTPUT.PUT(1);\n  DBMS_OUTPUT.PUT(NULL);\n"
+                         "  DBMS_OUTPUT.PUT_LINE('b');\n  DBMS_OUTPUT.PUT_LINE('c');\n  DBMS_OUTPUT.PUT('d');\n"),
+               {"a1b", "c"}},
+              {"a line begun is kept when a handler takes an error after it",
+               Block("", "  DBMS_OUTPUT.PUT('a');\n  BEGIN\n    DBMS_OUTPUT.PUT('b');\n"
+                         "    INSERT INTO emp (id) VALUES (1);\n  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n"
+                         "      DBMS_OUTPUT.PUT_LINE('c');\n  END;\n"),
+               {"abc"}}})},
+      {"DBMS_OUTPUT.NEW_LINE",
+       Shows({{"ends the line begun, or shows an empty one",
+               Block("", "  DBMS_OUTPUT.PUT('x');\n  DBMS_OUTPUT.PUT('y');\n  DBMS_OUTPUT.NEW_LINE;\n"
+                         "  DBMS_OUTPUT.NEW_LINE();\n  DBMS_OUTPUT.PUT_LINE('z');\n"),
+               {"xy", "", "z"}}})},
+      {"DBMS_OUTPUT.ENABLE",
+       Shows({{"the buffer's size changes nothing shown",
+               Block("", "  DBMS_OUTPUT.ENABLE(20000);\n  DBMS_OUTPUT.PUT('a');\n  DBMS_OUTPUT.ENABLE;\n"
+                         "  DBMS_OUTPUT.ENABLE(NULL);\n  DBMS_OUTPUT.PUT_LINE('b');\n"),
+               {"ab"}}})},
+      {"DBMS_OUTPUT.DISABLE",
+       Shows({{"nothing shown until ENABLE, the line begun dropped",
+               Block("", "  DBMS_OUTPUT.PUT('lost');\n  DBMS_OUTPUT.DISABLE;\n  DBMS_OUTPUT.PUT_LINE('hidden');\n"
+                         "  DBMS_OUTPUT.PUT('h');\n  DBMS_OUTPUT.NEW_LINE;\n  DBMS_OUTPUT.ENABLE;\n"
+                         "  DBMS_OUTPUT.PUT_LINE('shown');\n"),
+               {"shown"}}})},
+  };
+  const std::string Prefix = "ProvenConstructsTest.EveryProvenPackageRoutineShowsOraclesOutput/";
+  for (const TProvenConstruct& Row : ProvenSuppliedRoutines()) {
+    SCOPED_TRACE(Row.Form);
+    EXPECT_EQ(Row.Case, Prefix + Row.Form) << "the row names a case of another test";
+    const auto It = Cases.find(Row.Form);
+    if (It == Cases.end()) {
+      ADD_FAILURE() << "no case proves " << Row.Form;
+      continue;
+    }
+    It->second();
+  }
+  for (const auto& [Form, Run] : Cases)
+    EXPECT_TRUE(IsProvenSuppliedRoutine(Form)) << "the case " << Form << " proves no row";
+  c_.onNotice = nullptr;
+  ExpectMarked({
+      {"a line read back", "DECLARE\n  l VARCHAR2(100);\n  s INTEGER;\nBEGIN\n  DBMS_OUTPUT.GET_LINE(l, s);\nEND;",
+       {"Oracle's package routine DBMS_OUTPUT.GET_LINE without a proven rule at line 5"}},
+      {"a buffer size computed", "DECLARE\n  n NUMBER := 5000;\nBEGIN\n  DBMS_OUTPUT.ENABLE(n * 2);\nEND;",
+       {"Oracle's package routine DBMS_OUTPUT.ENABLE without a proven rule at line 4"}},
+  });
+}
+
 // Every clause the translator writes without a marker computes what Oracle computes.
 TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
   const auto Query = [this](const char* Name, const std::string& Oracle, const std::string& Expected) {
