@@ -687,7 +687,8 @@ TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
 }
 
 // Exceptions: a user exception has an SQLSTATE of its own for RAISE and its handler, predefined ones their
-// PostgreSQL names; RAISE_APPLICATION_ERROR and DBMS_OUTPUT.PUT_LINE become RAISE statements.
+// PostgreSQL names; RAISE_APPLICATION_ERROR and DBMS_OUTPUT.PUT_LINE become RAISE statements, the line after
+// any text PUT began.
 // In a handled block a subtransaction is opened around each statement that may change data, together with the
 // statements before it that change none; a run of those at the end has one of its own; a compound statement that
 // changes no data rides whole in one. Conditions and bounds that can fail are read in one before their statement.
@@ -736,7 +737,11 @@ TEST(OraToPGRulesTest, ExceptionsAndOraclesOwnProcedures) {
                 ProtectedMixed(Plsql(true) + "IF  x > 1\r\nTHEN  \r\n" + Plsql(false) +
                                "RAISE EXCEPTION USING ERRCODE = 'UE001', MESSAGE = 'e_late';\r\nEND IF;\r\n" +
                                Plsql(false) + "RAISE division_by_zero;\r\n" + Plsql(false) +
-                               "RAISE NOTICE '%', 'n=' || coalesce(" + AsOracleText("x") + ",'');\r\n" + Plsql(false) +
+                               "IF current_setting('kvz_dbms_output.disabled', true) IS DISTINCT FROM '1' THEN "
+                               "RAISE NOTICE '%', coalesce(current_setting('kvz_dbms_output.line', true), '') || "
+                               "'n=' || coalesce(" + AsOracleText("x") + ",''); IF current_setting("
+                               "'kvz_dbms_output.line', true) <> '' THEN PERFORM set_config('kvz_dbms_output.line', "
+                               "'', false); END IF; END IF;\r\n" + Plsql(false) +
                                "RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'too late', DETAIL = 'ORA' || "
                                "(-20001)::text;\r\n") +
                 HandlersChosen() + "EXCEPTION WHEN SQLSTATE 'UE001' OR unique_violation THEN\r\nNULL;\r\n"
