@@ -292,6 +292,58 @@ TOracleToPostGre::ValueKind TOracleToPostGre::CutValueKind(const std::string& Na
   return ValueKind::Unknown;
 }
 
+namespace {
+
+// The text of a literal argument, its quotes taken off; empty for any other argument.
+std::string LiteralText(const XmlNode& E) {
+  if (!E || E.attribute("expr_type") != "simple_constant_t") return {};
+  const XmlNode CE = E.firstChild("constant_expr");
+  std::string V = Trim(ChildText(CE ? CE.firstChild("literal") : kNoNode, "value"));
+  if (V.size() < 2 || V.front() != '\'' || V.back() != '\'') return {};
+  V = V.substr(1, V.size() - 2);
+  for (std::size_t At = V.find("''"); At != std::string::npos; At = V.find("''", At + 1)) V.erase(At, 1);
+  return V;
+}
+
+}  // namespace
+
+bool TOracleToPostGre::EnglishDateLanguage(const XmlNode& Arg) {
+  // Oracle's language of dates changes the names of months and days alone, which are written in English here.
+  const std::string Setting = Upper(NoBlanks(LiteralText(Arg)));
+  return Setting == "NLS_DATE_LANGUAGE=AMERICAN" || Setting == "NLS_DATE_LANGUAGE=ENGLISH";
+}
+
+std::string TOracleToPostGre::NumberWithCharacters(const std::string& Number, const XmlNode& Format,
+                                                   const XmlNode& Setting) {
+  // NLS_NUMERIC_CHARACTERS gives the decimal character (D) and the group one (G); a period or comma of the format
+  // stands for itself whatever it says.
+  const std::string Text = LiteralText(Setting);
+  const auto Eq = Text.find('=');
+  if (Eq == std::string::npos || Upper(Trim(Text.substr(0, Eq))) != "NLS_NUMERIC_CHARACTERS") return {};
+  std::string Chars = Trim(Text.substr(Eq + 1));
+  if (Chars.size() == 4 && Chars.front() == '\'' && Chars.back() == '\'') Chars = Chars.substr(1, 2);
+  const std::string Fmt = LiteralText(Format);
+  if (Chars.size() != 2 || Chars[0] == Chars[1] || Fmt.empty() || Fmt.find('"') != std::string::npos) return {};
+  for (const char C : Chars)
+    if (std::isdigit(static_cast<unsigned char>(C)) || C == '+' || C == '-' || C == '<' || C == '>' || C == '\'')
+      return {};
+  std::string PGFormat;
+  bool Named = false, Literal = false;
+  for (const char C : Fmt) {
+    const char U = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+    Named = Named || U == 'D' || U == 'G';
+    Literal = Literal || C == '.' || C == ',';
+    PGFormat += U == 'D' ? '.' : U == 'G' ? ',' : C;
+  }
+  // A format of both kinds has no one reading here.
+  if (Named && Literal) return {};
+  const std::string Written = "to_char(" + Number + ", '" + PGFormat + "')";
+  if (!Named) return Written;
+  std::string To;
+  for (const char C : Chars) To += C == '\'' ? std::string("''") : std::string(1, C);
+  return "translate(" + Written + ", '.,', '" + To + "')";
+}
+
 void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                                     const std::vector<XmlNode>& ArgNodes, TStringResult& R) {
   if (Args.empty()) return;
@@ -340,6 +392,8 @@ void TOracleToPostGre::DateFunction(const std::string& Name, const std::vector<s
     const std::string Format = ReplaceAllCI(Args[1], "RRRR", "YYYY");
     if (ContainsNoCase(Format, "RR")) return MarkNotTranslated("TO_DATE with the RR year format", FCurrentLine);
     R.PG = "to_timestamp(" + Args[0] + ", " + Format + ")::timestamp(0)";
+  } else if (Name == "TO_DATE" && Args.size() == 3 && EnglishDateLanguage(ArgNodes[2])) {
+    DateFunction(Name, {Args[0], Args[1]}, {ArgNodes[0], ArgNodes[1]}, R);
   } else if (Name == "TO_DATE") {
     // The format of the session (or a language argument) decides what Oracle reads.
     MarkNotTranslated(Args.size() == 1 ? "TO_DATE without a format" : "TO_DATE with a language", FCurrentLine);

@@ -551,6 +551,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
+      if (UName == "TO_CHAR" && Args.size() == 3 && !Known) ToCharWithSetting(Args, ArgNodes, R);
       // x = ANY (a, b): PostgreSQL compares with the elements of an array.
       if ((UName == "ANY" || UName == "SOME" || UName == "ALL") && !Known && !Args.empty()) {
         ConsultClause("ANY of a list");
@@ -680,6 +681,18 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
   }
   if (const XmlNode Keep = Call.firstChild("keep_dense_rank")) WriteKeep(Keep, UName, Name, KeepArgs, R);
   return R;
+}
+
+void TOracleToPostGre::ToCharWithSetting(const std::vector<std::string>& Args, const std::vector<XmlNode>& ArgNodes,
+                                         TStringResult& R) {
+  // A value of a kind only the server knows is left to the rows of argument kinds, which mark it.
+  const ValueKind Of = KindOf(ArgNodes[0]);
+  std::string PG;
+  if (Of == ValueKind::Date && EnglishDateLanguage(ArgNodes[2])) PG = "TO_CHAR(" + Args[0] + ", " + Args[1] + ")";
+  else if (Of == ValueKind::Number) PG = NumberWithCharacters(Args[0], ArgNodes[1], ArgNodes[2]);
+  else if (Of != ValueKind::Date) return;
+  if (PG.empty()) return MarkNotTranslated("TO_CHAR with the setting " + Trim(Args[2]), FCurrentLine);
+  R.PG = PG;
 }
 
 void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std::string& PGName) {

@@ -312,6 +312,14 @@ private:
                                                 const std::vector<pf::xml::XmlNode>& ArgNodes) const;
   // Oracle's text of a value, TO_CHAR without a format: of a number, a date or a value only the server knows.
   std::string OraclesTextOf(const pf::xml::XmlNode& Operand, const std::string& PG) const;
+  // Whether a TO_CHAR's or TO_DATE's setting argument names the language of dates written here, English.
+  static bool EnglishDateLanguage(const pf::xml::XmlNode& Arg);
+  // TO_CHAR of a number with NLS_NUMERIC_CHARACTERS in PostgreSQL's terms; empty when the rule takes no such form.
+  static std::string NumberWithCharacters(const std::string& Number, const pf::xml::XmlNode& Format,
+                                          const pf::xml::XmlNode& Setting);
+  // TO_CHAR(x, format, setting) of a setting a rule takes, in PostgreSQL's terms; any other marked.
+  void ToCharWithSetting(const std::vector<std::string>& Args, const std::vector<pf::xml::XmlNode>& ArgNodes,
+                         TStringResult& R);
   void DateFunction(const std::string& Name, const std::vector<std::string>& Args,
                     const std::vector<pf::xml::XmlNode>& ArgNodes, TStringResult& R);
   // The FROM text of a hierarchical query (CONNECT BY on one table, its links PRIOR equalities, LEVEL bounds) as a

@@ -529,6 +529,14 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"TO_CHAR of (any, text)",
        {"SELECT TO_CHAR(hiredate, 'DD.MM.YYYY HH24:MI:SS') || ' ' || TO_CHAR(sal, '00000.0') FROM emp WHERE id = 1",
         "31.01.2024 13:45:30  00800.0"}},
+      {"TO_CHAR of (date, text, text)",
+       {"SELECT TO_CHAR(TO_DATE('05.03.2024', 'DD.MM.YYYY'), 'DD Month YYYY Dy', 'NLS_DATE_LANGUAGE = American') || "
+        "'/' || TO_CHAR(TO_DATE('05.03.2024', 'DD.MM.YYYY'), 'MON', 'nls_date_language=ENGLISH') FROM dual",
+        "05 March     2024 Tue/MAR"}},
+      {"TO_CHAR of (number, text, text)",
+       {"SELECT TO_CHAR(sal * 10 / 4, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS = '',.''') || '/' || "
+        "TO_CHAR(1234.5, '9999.99', 'NLS_NUMERIC_CHARACTERS='', ''') FROM emp WHERE id = 2",
+        "3.126,25/ 1234.50"}},
       {"TO_DATE",
        {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'HH24:MI:SS') FROM dual", "07:08:09"}},
       {"TO_NUMBER", {"SELECT TO_NUMBER('12.5') + 1 FROM dual", "13.5"}},
@@ -565,6 +573,39 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
        {"built-in TO_CHAR of (any, text, text) without a proven rule at line 1"}},
       {"a format that is a number", "SELECT TO_CHAR(sal, 99) FROM emp",
        {"built-in TO_CHAR of (any, number) without a proven rule at line 1"}},
+  });
+}
+
+// A conversion's setting argument: the language of dates changes only the names of months and days, English here;
+// the numeric characters are the ones D and G stand for. A setting the translator cannot follow is marked.
+TEST_F(OracleResultsTest, SettingArgumentsOfConversions) {
+  ExpectOraclesResults({
+      {"TO_DATE reading English names",
+       "SELECT TO_CHAR(TO_DATE('05-MAR-2024', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = AMERICAN'), 'DD.MM.YYYY') || ' ' || "
+       "TO_CHAR(TO_DATE('March 5, 2024 07:08', 'Month DD, YYYY HH24:MI', 'NLS_DATE_LANGUAGE=English'), "
+       "'DD.MM.YYYY HH24:MI') FROM dual",
+       "", "05.03.2024 05.03.2024 07:08"},
+      {"TO_CHAR of a date in PL/SQL",
+       "DECLARE\n  d DATE := TO_DATE('29.02.2024', 'DD.MM.YYYY');\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(d, 'Day DD MONTH', 'NLS_DATE_LANGUAGE = AMERICAN'));\nEND;",
+       "SELECT s FROM res", "Thursday  29 FEBRUARY "},
+      {"TO_CHAR of a number: the characters taken by D and G, a period standing for itself",
+       "SELECT TO_CHAR(-1234567.891, 'FM9G999G999D00', 'NLS_NUMERIC_CHARACTERS=''. ''') || '|' || "
+       "TO_CHAR(0.5, '0.00', 'NLS_NUMERIC_CHARACTERS = '',.''') FROM dual",
+       "", "-1 234 567.89| 0.50"},
+  });
+  ExpectMarked({
+      {"another language of dates",
+       "SELECT TO_CHAR(TO_DATE('05.03.2024', 'DD.MM.YYYY'), 'Month', 'NLS_DATE_LANGUAGE = FRENCH') FROM dual",
+       {"TO_CHAR with the setting 'NLS_DATE_LANGUAGE = FRENCH' at line 1"}},
+      {"TO_DATE in another language",
+       "SELECT TO_DATE('05 MAI 2024', 'DD MON YYYY', 'NLS_DATE_LANGUAGE = GERMAN') FROM dual",
+       {"TO_DATE with a language at line 1"}},
+      {"a format of G and a period",
+       "SELECT TO_CHAR(1234.5, '9G999.99', 'NLS_NUMERIC_CHARACTERS = '',.''') FROM dual",
+       {"TO_CHAR with the setting 'NLS_NUMERIC_CHARACTERS = '',.''' at line 1"}},
+      {"one character for both", "SELECT TO_CHAR(1234.5, '9999D99', 'NLS_NUMERIC_CHARACTERS = ''..''') FROM dual",
+       {"TO_CHAR with the setting 'NLS_NUMERIC_CHARACTERS = ''..''' at line 1"}},
   });
 }
 
