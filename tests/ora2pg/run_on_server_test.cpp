@@ -234,13 +234,16 @@ TEST_F(RunOnServerTest, DatesKeepTheirTimeOfDay) {
   for (const auto& [Value, Marker] : std::vector<std::pair<std::string, std::string>>{
            {"TO_DATE('31-JAN-24')", "TO_DATE without a format at line 5"},
            {"TO_DATE('31-JAN-24', 'DD-MON-RR')", "TO_DATE with the RR year format at line 5"},
-           {"TO_DATE('31-JAN-2024', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = AMERICAN')",
+           {"TO_DATE('31-JAN-2024', 'DD-MON-YYYY', 'NLS_DATE_LANGUAGE = GERMAN')",
             "TO_DATE with a language at line 5"}}) {
     SCOPED_TRACE(Value);
     ExpectMarked(Block(Value), {Marker});
   }
   ExpectOraclesResults({{"a four-digit RRRR year", Block("TO_DATE('31.01.2024', 'DD.MM.RRRR')"), "SELECT s FROM res",
-                         "31.01.2024 00:00:00"}});
+                         "31.01.2024 00:00:00"},
+                        {"the English language of dates", Block("TO_DATE('31-JAN-2024 13:45', 'DD-MON-YYYY HH24:MI', "
+                                                                "'NLS_DATE_LANGUAGE = AMERICAN')"),
+                         "SELECT s FROM res", "31.01.2024 13:45:00"}});
   // A parameter and a result of a package's function, and a package variable set from a routine.
   CreatePackage("PKG_T",
                 "PACKAGE pkg_t AS\n  g_at DATE;\n  FUNCTION later(p DATE) RETURN DATE;\n"
