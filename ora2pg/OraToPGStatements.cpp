@@ -918,10 +918,17 @@ bool TOracleToPostGre::MayChangeData(const XmlNode& aNode) const {
                                "sstplsql_execimmestmt", "sstplsql_forallstmt", "sst_pragma", "sst_openstmt",
                                "sst_openforstmt"})
         if (Type == std::string_view(Kind)) return true;
+    } else if (Name == "plsql_basic_statement") {
+      // A routine of Oracle's packages called without parentheses: the output's switch and line are state.
+      const XmlNode Named = N.firstChild("expression").firstChild("column_referenced_expr").firstChild("objectName");
+      const std::string Called = Upper(ChildText(Named, "full_name"));
+      if (IsProvenSuppliedRoutine(Called) && (Called != "DBMS_OUTPUT.PUT_LINE" || FOutputLinesBegun)) return true;
     } else if (Name == "functionCall") {
-      // Oracle's own functions change nothing; its two procedures ordinary code calls neither.
+      // Oracle's own functions change nothing; its two procedures ordinary code calls neither, but for a line of
+      // output ending one the text began.
       const std::string Called = Upper(ChildText(N.firstChild("functionName"), "full_name"));
-      if (!IsOracleBuiltIn(Called) && Called != "RAISE_APPLICATION_ERROR" && Called != "DBMS_OUTPUT.PUT_LINE")
+      if (!IsOracleBuiltIn(Called) && Called != "RAISE_APPLICATION_ERROR" &&
+          (Called != "DBMS_OUTPUT.PUT_LINE" || FOutputLinesBegun))
         return true;
     }
     for (XmlNode C = N.firstChild(); C; C = C.nextSibling())

@@ -323,6 +323,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   // The answer is many times the size of the source: the tree is read in the text itself, which it keeps; a second
   // walk of the same answer (the package passes) goes over the tree already read.
   if (!FXmlTaken) {
+    FOutputLinesBegun = FOutputLinesBegun || ContainsNoCase(FXmlText, "DBMS_OUTPUT.PUT</FULL_NAME>");
     FXmlDoc.adoptText(std::move(FXmlText));
     FXmlText.clear();
     FXmlTaken = true;
@@ -680,8 +681,8 @@ bool TOracleToPostGre::WriteOutputCall(const std::string& Called, const std::str
   else
     return false;
   // The line begun and the switch are the session's: an undone region must not take them back, and a routine
-  // keeping them is no routine that changes nothing. A line ended alone is written as it stands.
-  if (Method != "PUT_LINE") ++FWrites;
+  // keeping them is no routine that changes nothing. PUT_LINE changes them only where the text begins lines.
+  if (Method != "PUT_LINE" || FOutputLinesBegun) ++FWrites;
   return true;
 }
 

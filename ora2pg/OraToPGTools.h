@@ -433,6 +433,7 @@ private:
   bool FWroteOwnRegions = false;
   int FAdoptOpen = -1;  // a region the next list walked continues (a WHILE condition's)
   int FKeptByRegion = 0;  // statements written that change no data but lose their work with an undone region
+  bool FOutputLinesBegun = false;  // the text begins lines of output with DBMS_OUTPUT.PUT
   // The statements of one exception handler.
   void WriteHandlerStatements(const pf::xml::XmlNode& List);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);

@@ -389,7 +389,18 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
                Block("", "  DBMS_OUTPUT.PUT('a');\n  BEGIN\n    DBMS_OUTPUT.PUT('b');\n"
                          "    INSERT INTO emp (id) VALUES (1);\n  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n"
                          "      DBMS_OUTPUT.PUT_LINE('c');\n  END;\n"),
-               {"abc"}}})},
+               {"abc"}},
+              {"a line ended before an error a handler takes stays ended",
+               Block("", "  DBMS_OUTPUT.PUT('a');\n  BEGIN\n    DBMS_OUTPUT.PUT_LINE('b');\n"
+                         "    INSERT INTO emp (id) VALUES (1);\n  EXCEPTION\n    WHEN DUP_VAL_ON_INDEX THEN\n"
+                         "      DBMS_OUTPUT.PUT_LINE('c');\n  END;\n"),
+               {"ab", "c"}},
+              {"and in a loop under a handler",
+               Block("  n NUMBER := 0;\n",
+                     "  FOR i IN 1 .. 2 LOOP\n    DBMS_OUTPUT.PUT(i);\n    DBMS_OUTPUT.PUT_LINE('.');\n"
+                     "    n := n / (2 - i);\n  END LOOP;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+                     "    DBMS_OUTPUT.PUT_LINE('z');\n"),
+               {"1.", "2.", "z"}}})},
       {"DBMS_OUTPUT.NEW_LINE",
        Shows({{"ends the line begun, or shows an empty one",
                Block("", "  DBMS_OUTPUT.PUT('x');\n  DBMS_OUTPUT.PUT('y');\n  DBMS_OUTPUT.NEW_LINE;\n"
@@ -405,6 +416,12 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
                Block("", "  DBMS_OUTPUT.PUT('lost');\n  DBMS_OUTPUT.DISABLE;\n  DBMS_OUTPUT.PUT_LINE('hidden');\n"
                          "  DBMS_OUTPUT.PUT('h');\n  DBMS_OUTPUT.NEW_LINE;\n  DBMS_OUTPUT.ENABLE;\n"
                          "  DBMS_OUTPUT.PUT_LINE('shown');\n"),
+               {"shown"}},
+              {"turned off in a statement whose later error a handler takes",
+               Block("", "  BEGIN\n    IF 1 = 1 THEN\n      DBMS_OUTPUT.DISABLE;\n"
+                         "      INSERT INTO emp (id) VALUES (1);\n    END IF;\n  EXCEPTION\n"
+                         "    WHEN DUP_VAL_ON_INDEX THEN\n      DBMS_OUTPUT.PUT_LINE('hidden');\n  END;\n"
+                         "  DBMS_OUTPUT.ENABLE;\n  DBMS_OUTPUT.PUT_LINE('shown');\n"),
                {"shown"}}})},
   };
   const std::string Prefix = "ProvenConstructsTest.EveryProvenPackageRoutineShowsOraclesOutput/";
@@ -420,6 +437,27 @@ TEST_F(ProvenConstructsTest, EveryProvenPackageRoutineShowsOraclesOutput) {
   }
   for (const auto& [Form, Run] : Cases)
     EXPECT_TRUE(IsProvenSuppliedRoutine(Form)) << "the case " << Form << " proves no row";
+  // A package's routines keep the line begun between calls; one that begins a line is no routine that changes
+  // nothing, and a handler around its call would take the line back.
+  Shown.clear();
+  const std::string Spec = "PACKAGE pkg_out AS\n  PROCEDURE show(p NUMBER);\nEND pkg_out;";
+  CreatePackage("PKG_OUT", Spec,
+                "PACKAGE BODY pkg_out AS\n  PROCEDURE start_line IS\n  BEGIN\n    DBMS_OUTPUT.PUT('n=');\n  END;\n"
+                "  PROCEDURE show(p NUMBER) IS\n  BEGIN\n    start_line;\n    DBMS_OUTPUT.PUT_LINE(p);\n  END;\n"
+                "END pkg_out;");
+  c_.executeDirect("SELECT PKG_OUT_show(2.50)");
+  EXPECT_EQ(Shown, std::vector<std::string>{"n=2.5"});
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  EXPECT_FALSE(T.OraPackageToPGFunctions(
+      "PKG_OUT", "ZEDERI", pf::rtl::StringList(Spec),
+      pf::rtl::StringList("PACKAGE BODY pkg_out AS\n  PROCEDURE start_line IS\n  BEGIN\n    DBMS_OUTPUT.PUT('n=');\n"
+                          "    RAISE_APPLICATION_ERROR(-20001, 'bad');\n  END;\n  PROCEDURE show(p NUMBER) IS\n"
+                          "  BEGIN\n    start_line;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                          "      DBMS_OUTPUT.PUT_LINE(p);\n  END;\nEND pkg_out;")));
+  EXPECT_EQ(T.Markers().toVector(),
+            std::vector<std::string>{
+                "call of start_line under an exception handler (an error it raises would undo its work) at line 9"});
   c_.onNotice = nullptr;
   ExpectMarked({
       {"a line read back", "DECLARE\n  l VARCHAR2(100);\n  s INTEGER;\nBEGIN\n  DBMS_OUTPUT.GET_LINE(l, s);\nEND;",
