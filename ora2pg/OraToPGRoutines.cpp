@@ -4,6 +4,7 @@
 #include "ora2pg/OraToPGShared.h"
 
 #include <string>
+#include <utility>
 
 #include "data/KalvDBCtrl32Global.h"
 #include "pf/db/connection.h"
@@ -633,6 +634,15 @@ void TOracleToPostGre::HarvestColumnKinds(pf::db::Connection& C) {
       FColumnKinds[Name] = Kind == "date" ? ValueKind::Date : ValueKind::Number;
 }
 
+bool TOracleToPostGre::RecordStandaloneRoutine(const pf::rtl::StringList& Source) {
+  const bool Was = std::exchange(inGetInfoFunctiiKVZ, true);
+  FPackageName.clear();
+  FMarkers.clear();
+  const bool Ok = OracleToXmlByClipBoard(Source, false) && XmlToPostgres();
+  inGetInfoFunctiiKVZ = Was;
+  return Ok;
+}
+
 bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi) {
   inGetInfoFunctiiKVZ = true;
   SkemaOra = SkemaZederi;
@@ -675,13 +685,11 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
     for (const std::string& Name : Routines) {
       if (aGauge) aGauge->addProgress(1);
       DataProcessMessages();
-      FPackageName.clear();
       pf::rtl::StringList Source;
       FirstColumn(C, "select TEXT from user_source where (TYPE = 'FUNCTION' OR TYPE = 'PROCEDURE') AND upper(name) = '" +
                          SqlText(Name) + "' ORDER BY LINE", Source);
-      FMarkers.clear();
       // A routine translated only in part is reported as one that failed.
-      if (!OracleToXmlByClipBoard(Source, false) || !XmlToPostgres())
+      if (!RecordStandaloneRoutine(Source))
         DataShowMessage(WithAgentError("Eroare conversie in XML la packetul\r\r" + Name), "", mtCustom);
     }
     Result = true;

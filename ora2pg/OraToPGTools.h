@@ -127,6 +127,9 @@ public:
   // Reads every package and routine of the Oracle schema SkemaZederi (database DataBaseOra, driver "ORA") and runs
   // it through the translator, which records the routines and accessors it finds in FFunctii.
   bool GetInfoFunctiiKVZ(const std::string& SkemaZederi, const std::string& ParolaZederi);
+  // The analysis pass over one standalone routine's source, as GetInfoFunctiiKVZ reads each: the routines it finds
+  // are recorded in FFunctii. False when the agent fails on it or a part of it has no rule.
+  bool RecordStandaloneRoutine(const pf::rtl::StringList& Source);
 
   // The known-functions tables and the package variables of the package being converted.
   void CreazaTabelaFunctii();

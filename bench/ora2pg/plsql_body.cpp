@@ -16,6 +16,8 @@
 // sequences, grants, drops), transaction control standing alone, wrapped units, and units reaching another
 // database through a link (name@link).
 //
+// Each text's packages and routines are first recorded, as the real conversion records a schema's before it converts
+// any: a call from one unit to a routine of another unit of the same text is bound as a call to a known routine.
 // Per unit in scope:
 //   parsed    the agent answered with a parse tree (no error line);
 //   complete  the translator wrote it without a marker (a marked translation is never counted further);
@@ -52,6 +54,7 @@
 #include "data/KalvDBCtrl32Global.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/db/connection.h"
+#include "pf/db/memtable.h"
 #include "pf/os/ipc.h"
 
 extern char** environ;
@@ -413,6 +416,45 @@ void top(const char* title, const std::map<std::string, int>& counts, int shown 
 
 double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
 
+// The routines a text declares, as the real conversion's first pass over a schema records them (packages with their
+// private routines, standalone functions and procedures), so that a call between a text's units is bound as one to
+// a known routine; each unit is then translated knowing them.
+using RoutineRows = std::vector<std::vector<pf::rtl::Value>>;
+const char* const RoutineFields[] = {"NumeSkema", "NumePacket",     "NumeFunctie",   "NumeOriginal", "OraParams",
+                                     "PGParams",  "TipObiect",      "ExistaInOracle", "NumeVarGlobala", "TipData"};
+
+void addRoutines(pf::db::MemTable& to, const RoutineRows& rows) {
+  for (const auto& row : rows)
+    if (!to.findKey({row[0], row[1], row[2]})) to.appendRecord(row);
+}
+
+RoutineRows routinesOf(const std::vector<Unit>& units, const std::string& file) {
+  TOracleToPostGre all;
+  for (const Unit& u : units) {
+    if (u.file != file || !u.outOfScope.empty() || (u.kind != "package" && u.kind != "routine")) continue;
+    TOracleToPostGre h;
+    h.SkemaOraZederi = "ZEDERI";
+    if (u.kind == "package")
+      h.OraPackageToPGFunctions(u.name, "ZEDERI", pf::rtl::StringList(u.spec), pf::rtl::StringList(u.text));
+    else
+      h.RecordStandaloneRoutine(pf::rtl::StringList(u.text));
+    RoutineRows found;
+    for (h.FFunctii->first(); !h.FFunctii->eof(); h.FFunctii->next()) {
+      std::vector<pf::rtl::Value> row;
+      for (const char* f : RoutineFields) row.push_back(h.FFunctii->fieldValue(f));
+      found.push_back(std::move(row));
+    }
+    addRoutines(*all.FFunctii, found);
+  }
+  RoutineRows rows;
+  for (all.FFunctii->first(); !all.FFunctii->eof(); all.FFunctii->next()) {
+    std::vector<pf::rtl::Value> row;
+    for (const char* f : RoutineFields) row.push_back(all.FFunctii->fieldValue(f));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -466,6 +508,10 @@ int main(int argc, char** argv) {
   c.params().set("Password", std::getenv("PF_TEST_PG_PASSWORD") ? std::getenv("PF_TEST_PG_PASSWORD") : "");
   c.setConnected(true);
 
+  std::map<std::string, RoutineRows> routines;  // per text
+  for (const Unit& u : units)
+    if (!routines.count(u.file)) routines[u.file] = routinesOf(units, u.file);
+
   std::map<std::string, Counts> byKind;
   std::map<std::string, int> outReasons, agentErrors, markers, markedUnits, refusals;
   Counts all;
@@ -479,6 +525,7 @@ int main(int argc, char** argv) {
     ++k.units, ++all.inScope;
     TOracleToPostGre t;
     t.SkemaOraZederi = "ZEDERI";
+    addRoutines(*t.FFunctii, routines[u.file]);
     bool parsed = false, complete = false;
     if (u.kind == "package") {
       complete = t.OraPackageToPGFunctions(u.name, "ZEDERI", pf::rtl::StringList(u.spec), pf::rtl::StringList(u.text));
