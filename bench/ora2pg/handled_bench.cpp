@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../support/pg_bench.h"
+#include "parser_agent.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/os/ipc.h"
@@ -31,17 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-pid_t spawnAgent(const std::string& folder) {
-  std::vector<std::string> args{KVZ_PARSERAGENT, "--folder", folder};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(folder, "ParserAgent"));
-  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return pid;
-}
 
 void exec(kvz_bench::Pq& pq, const std::string& sql) {
   PGresult* r = PQexec(pq.C, sql.c_str());
@@ -90,10 +80,7 @@ int main(int argc, char** argv) {
                       "  INSERT INTO bench_h (id, n) VALUES (0, v);\n"},
   };
 
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-handled-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
-  g_ParserExchangeFolder = root + "/exchange";
-  const pid_t agent = spawnAgent(g_ParserExchangeFolder);
+  const kvz_bench::ParserAgent agent("ora2pg-handled");
   int status = 0;
   try {
     using kvz_bench::Env;
@@ -131,8 +118,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     status = 1;
   }
-  ::kill(agent, SIGTERM);
-  ::waitpid(agent, nullptr, 0);
-  fs::remove_all(root);
   return status;
 }

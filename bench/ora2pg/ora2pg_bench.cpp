@@ -24,6 +24,7 @@
 #include "ora2pg/OraToPGTools.h"
 #include "pf/os/ipc.h"
 #include "pf/xml/xml.h"
+#include "parser_agent.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -36,16 +37,6 @@ long peakKb(pid_t pid) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
   return -1;
-}
-
-pid_t spawn(const std::vector<std::string>& args) {
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
 }
 
 std::string package(int routines) {
@@ -77,22 +68,10 @@ std::uint64_t textHash(const std::string& text) {
 
 }  // namespace
 
-// A parser agent serving a new exchange folder under a new temporary folder (root), once it listens.
-pid_t startAgent(std::string& root) {
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-bench-XXXXXX").string();
-  root = ::mkdtemp(pattern.data());
-  g_ParserExchangeFolder = root + "/exchange";
-  const pid_t agent = spawn({KVZ_PARSERAGENT, "--folder", g_ParserExchangeFolder});
-  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(g_ParserExchangeFolder, "ParserAgent"));
-  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return agent;
-}
-
 // Nested parentheses of growing depth: the agent answers each (with its nesting error beyond the limit) in time
 // that grows linearly with the text.
 int depthSeries() {
-  std::string root;
-  const pid_t agent = startAgent(root);
+  kvz_bench::ParserAgent agent("ora2pg-bench");
   int status = 0;
   for (const int depth : {100, 250, 1000, 8000, 9000, 100000, 1000000}) {
     const std::string text = "SELECT " + std::string(depth, '(') + "1" + std::string(depth, ')') + " FROM dual";
@@ -104,9 +83,6 @@ int depthSeries() {
     if (!ok && t.LastAgentError().empty()) status = 1;
     std::printf("depth %7d (%8zu bytes): %.3f s, %s\n", depth, text.size(), s, answer.c_str());
   }
-  ::kill(agent, SIGTERM);
-  ::waitpid(agent, nullptr, 0);
-  fs::remove_all(root);
   return status;
 }
 
@@ -114,8 +90,7 @@ int depthSeries() {
 // (in the conditions and select lists of hierarchical queries too): the agent's answer and the walk each take time
 // that grows linearly with the text.
 int chainSeries() {
-  std::string root;
-  const pid_t agent = startAgent(root);
+  kvz_bench::ParserAgent agent("ora2pg-bench");
   int status = 0;
   struct Shape {
     const char* Name;
@@ -152,9 +127,6 @@ int chainSeries() {
                     seconds(t0, t1));
     }
   }
-  ::kill(agent, SIGTERM);
-  ::waitpid(agent, nullptr, 0);
-  fs::remove_all(root);
   return status;
 }
 
@@ -173,8 +145,7 @@ int main(int argc, char** argv) {
   }
   const int routines = argc > 1 ? std::atoi(argv[1]) : 500;
   const int statements = routines * (8 * 5 + 1);
-  std::string root;
-  const pid_t agent = startAgent(root);
+  kvz_bench::ParserAgent agent("ora2pg-bench");
 
   const std::string source = package(routines);
   TOracleToPostGre t;
@@ -183,10 +154,9 @@ int main(int argc, char** argv) {
   const auto t1 = Clock::now();
   if (ok) t.XmlToPostgres();
   const auto t2 = Clock::now();
-  const long agentKb = peakKb(agent);
+  const long agentKb = peakKb(agent.pid());
   const long selfKb = peakKb(0);
-  ::kill(agent, SIGTERM);
-  ::waitpid(agent, nullptr, 0);
+  agent.stop();
   if (!ok) {
     std::cerr << "the agent did not answer\n";
     return 1;
@@ -202,7 +172,7 @@ int main(int argc, char** argv) {
       while (!domKb.empty() && (domKb.back() == '\n')) domKb.pop_back();
     }
   }
-  const std::string translated = root + "/translated.sql";
+  const std::string translated = agent.root() + "/translated.sql";
   std::ofstream(translated, std::ios::binary) << "BEGIN;\nCREATE TABLE bench_t (id numeric, nume varchar(20));\n"
                                               << t.FPGOutput.text() << "ROLLBACK;\n";
   // The server of scripts/pg-cluster: PF_TEST_PG_HOST, _PORT, _USER, _DATABASE and _PASSWORD (given to psql in its
@@ -239,7 +209,7 @@ int main(int argc, char** argv) {
   std::printf("peak memory: agent %ld kB, translator %ld kB, bare DOM load %s kB", agentKb, selfKb, domKb.c_str());
   if (domKb != "?") std::printf(", ratio translator/DOM %.2f", selfKb / std::atof(domKb.c_str()));
   std::printf("\n");
-  if (psqlSeconds > 0) fs::remove_all(root);
+  if (psqlSeconds <= 0) agent.keepFolder();
   const int chains = chainSeries();
   return refused ? 1 : chains;
 }

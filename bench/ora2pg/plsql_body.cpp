@@ -56,6 +56,7 @@
 #include "pf/db/connection.h"
 #include "pf/db/memtable.h"
 #include "pf/os/ipc.h"
+#include "parser_agent.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -331,17 +332,6 @@ struct Counts {
   int units = 0, inScope = 0, parsed = 0, complete = 0, accepted = 0, stubbed = 0;
 };
 
-pid_t spawnAgent(const std::string& folder) {
-  std::vector<std::string> args{KVZ_PARSERAGENT, "--folder", folder};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  const pf::os::LocalLink link(pf::os::LocalLink::pathIn(folder, "ParserAgent"));
-  for (int i = 0; i < 500 && !link.available(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return pid;
-}
 
 // Stand-ins for the tables and columns that the %TYPE references of a text name ([schema.]table.column%TYPE).
 std::string typeStandIns(const std::string& text) {
@@ -494,10 +484,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string pattern = (fs::temp_directory_path() / "ora2pg-body-XXXXXX").string();
-  const std::string root = ::mkdtemp(pattern.data());
-  g_ParserExchangeFolder = root + "/exchange";
-  const pid_t agent = spawnAgent(g_ParserExchangeFolder);
+  kvz_bench::ParserAgent agent("ora2pg-body");
 
   pf::db::Connection c;
   c.params().set("DriverID", "PG");
@@ -568,9 +555,7 @@ int main(int argc, char** argv) {
                   refusal.empty() ? "created" : refusal.c_str());
   }
   c.setConnected(false);
-  ::kill(agent, SIGTERM);
-  ::waitpid(agent, nullptr, 0);
-  fs::remove_all(root);
+  agent.stop();
 
   std::printf("repositories %zu, units %d, in scope %d\n", perRepo.size(), all.units, all.inScope);
   for (const auto& [repo, n] : perRepo) std::printf("  %4d  %s\n", n, repo.c_str());
