@@ -834,11 +834,13 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
   if (const XmlNode T = aNode.firstChild("target_table"))
     if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
   if (Upper(Trim(Alias)) == "FIELDS") Target.PG = ReplaceFirstCI(Target.PG, "FIELDS", "");
+  std::vector<bool> TextColumns;  // by position, whether a column listed holds text
   if (const XmlNode CL = aNode.firstChild("column_list")) {
     int N = 0;
     for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling()) {
       ++N;
       const XmlNode F = O.firstChild("full_name");
+      if (O.name() == "objectName") TextColumns.push_back(F && TextColumn(F.text()));
       if (!F) continue;
       const std::string Sep = N > 1 ? ", " : "";
       Cols.Ora += Sep + F.text();
@@ -850,9 +852,12 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
     IsValues = true;
     if (const XmlNode RV = IV.firstChild("row_values")) {
       bool First = true;
+      std::size_t Position = 0;
       for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
         if (!E.isElement()) continue;
         TStringResult X = GetExpression(E, false);
+        // A number or a date inserted into a text column is Oracle's text of it.
+        if (Position < TextColumns.size() && TextColumns[Position++]) X.PG = AsTextValue(E, X.PG);
         if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
         if (X.Ora.empty() && X.PG.empty()) continue;
         const std::string Sep = First ? "" : ", ";

@@ -119,6 +119,13 @@ inline std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
   return Args;
 }
 
+// Whether an Oracle type holds text.
+inline bool TextType(const std::string& OraType) {
+  const std::string U = Upper(NoBlanks(OraType));
+  return StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR") || StartsWith(U, "NCHAR") ||
+         StartsWith(U, "CLOB");
+}
+
 inline bool IsNumberText(const std::string& T) {
   return !T.empty() && std::all_of(T.begin(), T.end(), [](unsigned char C) { return std::isdigit(C) || C == '.'; });
 }

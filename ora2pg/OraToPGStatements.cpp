@@ -466,7 +466,7 @@ void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
   // The selector of a simple CASE is kept, so its WHEN values compare with it as they do on Oracle.
   if (const XmlNode In = C.firstChild("input_expression")) {
     const TStringResult X = GetExpression(In, false);
-    WriteBoth(X.Ora, X.PG);
+    WriteBoth(X.Ora, CaseSelector(C, X.PG));
   }
   for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
     if (W.name() != "when_then_clause") continue;
@@ -495,7 +495,7 @@ void TOracleToPostGre::WriteCaseByBranchNumber(const XmlNode& C) {
   const XmlNode In = C.firstChild("input_expression");
   const TStringResult Selector = In ? GetExpression(In, false) : TStringResult{};
   std::vector<std::pair<XmlNode, TStringResult>> Whens;
-  std::string Choice = "CASE " + (In ? Selector.PG + " " : std::string());
+  std::string Choice = "CASE " + (In ? CaseSelector(C, Selector.PG) + " " : std::string());
   bool Query = ContainsNoCase(Selector.Ora, "SELECT");
   for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
     if (W.name() != "when_then_clause") continue;
@@ -1494,8 +1494,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   // Oracle assigns a date only a date and a number only a number: arithmetic given to a variable has the kind of
   // the variable (a record's field plus days given to a DATE is a date moved by days).
   FExpected = {Rt, KindOf(L)};
-  const TStringResult Right = GetExpression(Rt, false);
+  TStringResult Right = GetExpression(Rt, false);
   FExpected = {};
+  // A number or a date given to a text is Oracle's text of it.
+  if (!FResultTarget.Used && (Global ? TextType(Type) : TextOperand(L))) Right.PG = AsTextValue(Rt, Right.PG);
   FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
   if (inGetInfoVarGlobale) return;
   if (FResultTarget.Used) {

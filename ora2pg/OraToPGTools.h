@@ -273,6 +273,24 @@ private:
   // literals after a value whose type only the server knows become literals of that type.
   void ToFirstBranchType(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& PGs) const;
   bool HoldsText(const pf::xml::XmlNode& Expr) const;
+  // Whether an expression holds text as the text itself or the routine's declarations tell, or as the session's
+  // server tells of a column (every table of its search path holding one of that name holds text).
+  bool TextOperand(const pf::xml::XmlNode& Expr) const;
+  bool TextColumn(const std::string& Name) const;
+  // One side of a comparison (PG its text) as Oracle compares it with Other: a text compared with a number is read
+  // as a number, failing as Oracle's conversion fails when it holds none. A text (no literal) compared with a date
+  // is marked: Oracle reads it in the session's date format. PG unchanged otherwise.
+  std::string ComparedAs(const pf::xml::XmlNode& Side, const std::string& PG, const pf::xml::XmlNode& Other);
+  // A value (PG its text) given to a text -- a variable, a field, a column: a number or a date as Oracle's text of
+  // it, as Oracle converts it; PG unchanged for any other value.
+  std::string AsTextValue(const pf::xml::XmlNode& Value, const std::string& PG);
+  // DECODE's value and searches (Args, their PostgreSQL texts) converted, as Oracle converts them, to the type of
+  // its first search: a text to a number, a number or a date to Oracle's text of it.
+  void DecodeComparedAs(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& Args);
+  // The selector (PG its text) of a simple CASE, compared with its WHEN values as Oracle compares them.
+  std::string CaseSelector(const pf::xml::XmlNode& Case, const std::string& PG);
+  // The first value of an IN list whose kind is known (a sub-query itself), which the value is compared as.
+  pf::xml::XmlNode FirstKnownOfList(const pf::xml::XmlNode& List) const;
   // RATIO_TO_REPORT(column) OVER (...), which the agent hands over as written, in PostgreSQL's terms; any other
   // text unchanged.
   std::string RatioToReport(const std::string& Token);
@@ -285,11 +303,11 @@ private:
   std::map<std::string, ValueKind> FColumnKinds;
   void HarvestColumnKinds(pf::db::Connection& C);
   // Without a harvest, a column's kind as the session's server holds it: the tables and views of its search path,
-  // looked up at the first column the text does not show; Mixed when its tables disagree.
-  enum class ServerKind { None, Known, Mixed };
+  // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
+  enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
   mutable bool FServerKindsRead = false;
-  // Column name -> type category: D dates, N numbers, T intervals, M a name its tables give different ones.
+  // Column name -> type category: D dates, N numbers, T intervals, S texts, M a name its tables give different ones.
   mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;
   // The expressions a query names with an alias, by upper-case alias: a field of a record fetched from it has the
   // kind of its expression. By cursor (for records of its %ROWTYPE and its FOR loops) and by the record of a FOR
