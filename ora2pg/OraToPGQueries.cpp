@@ -419,6 +419,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // Select list.
       TStringResult Sel;
       int Counted = 0;
+      const std::vector<bool> IntoText = TextIntoTargets(Spec);
       for (XmlNode Col = Spec.firstChild("select_list") ? Spec.firstChild("select_list").firstChild("result_column")
                                                           : kNoNode;
            Col; Col = Col.nextSibling()) {
@@ -427,6 +428,9 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         TStringResult Item = Col.firstChild("expression") ? GetExpression(Col.firstChild("expression"), false)
                                                           : GetCondition(Col.firstChild("condition"));
         FInSelectList = false;
+        // A number or a date selected into a text is Oracle's text of it.
+        if (static_cast<std::size_t>(Counted) < IntoText.size() && IntoText[Counted] && Col.firstChild("expression"))
+          Item.PG = AsTextValue(Col.firstChild("expression"), Item.PG);
         if (const XmlNode A = Col.firstChild("alias_clause")) {
           const TStringResult X = GetAliasClause(A);
           Item.Ora += X.Ora;
@@ -826,6 +830,21 @@ void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
   for (std::size_t I = 0; I + 1 < Inserts.size(); ++I)
     PG += ",\r\nkvz_insert" + std::to_string(I + 1) + " AS (" + Inserts[I] + ")";
   WriteBoth(Ora + "\r\n" + Query.Ora + ";", PG + "\r\n" + Inserts.back() + ";");
+}
+
+std::vector<bool> TOracleToPostGre::TextIntoTargets(const XmlNode& Spec) {
+  std::vector<bool> Text;
+  XmlNode List = Spec.firstChild("into_list");
+  if (!List) List = Spec.firstChild("into_clause").firstChild("expression_list");
+  for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const std::string Name = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+    std::string Package, Type;
+    const auto Declared = FDeclaredTypes.find(Upper(Name));
+    Text.push_back(Declared != FDeclaredTypes.end() ? TextType(Declared->second)
+                                                    : FindPackageGlobal(Name, Package, Type) && TextType(Type));
+  }
+  return Text;
 }
 
 TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {

@@ -536,7 +536,8 @@ void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
   if (!E) return WriteBoth("RETURN;", "RETURN;");
   const TStringResult X = GetExpression(E, false);
   FOraOutput.add("RETURN " + X.Ora + ";");
-  FPGOutput.add("KVZ_Result :=  " + X.PG + ";");
+  // A number or a date a function returns as text is Oracle's text of it.
+  FPGOutput.add("KVZ_Result :=  " + (TextType(FReturnType) ? AsTextValue(E, X.PG) : X.PG) + ";");
   FPGOutput.add("RETURN;");
 }
 
@@ -1164,6 +1165,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
   const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
+  // A number or a date a text starts with is Oracle's text of it.
+  if (!Def.Ora.empty() && TextType(Type)) Def.PG = AsTextValue(D.firstChild("default_value"), Def.PG);
   std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
   if (PGDef.empty()) PGDef = RecordInitialValue(Type);
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.

@@ -91,6 +91,8 @@ public:
   TStringResult GetAliasClause(const pf::xml::XmlNode& aNode);
   TStringResult GetTableReference(const pf::xml::XmlNode& aNode, std::string& Alias);
   TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
+  // By position, whether each target of a query's INTO is a text variable.
+  std::vector<bool> TextIntoTargets(const pf::xml::XmlNode& Spec);
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
   // Writes the MERGE lines itself; the result is empty.
@@ -151,6 +153,7 @@ private:
     bool OutOnly = false;  // OUT, not IN OUT: it starts NULL in the routine
     bool HasDefault = false;
     std::string DefaultPG;
+    bool Text = false;  // declared of a text type: a number or a date given to it is Oracle's text of it
   };
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
@@ -394,6 +397,7 @@ private:
   void PerformCaseStmt(const pf::xml::XmlNode& aNode);
   void WriteCaseByBranchNumber(const pf::xml::XmlNode& CaseExpr);
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
+  std::string FReturnType;  // the Oracle type the function being written returns; empty in a procedure
   void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
   void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
   // The body of a block with handlers being written: its label and the number of its variables.

@@ -109,6 +109,10 @@ TEST_F(ImplicitConversionsTest, ANumberGivenToATextIsOraclesTextOfIt) {
       {"a fraction", Given("", "  s := 0.5;"), kText, ".5"},
       {"a negative fraction", Given(N, "  s := -amt / 20;"), kText, "-.25"},
       {"a literal with zeros", Given("", "  s := 12.50;"), kText, "12.5"},
+      {"a text's initial value", "DECLARE\n  s VARCHAR2(60) := 12.50;\nBEGIN\n  INSERT INTO res (s) VALUES (s);\nEND;",
+       kText, "12.5"},
+      {"selected into a text", Given("  k NUMBER;\n", "  SELECT sal * 2, empno INTO s, k FROM emp WHERE empno = 1;"),
+       kText, "5"},
       {"a date", Given("  d DATE := DATE '2024-03-05';\n", "  s := d;"), kText, "05.03.2024"},
       {"a %ROWTYPE record's text field",
        "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE empno = 1;\n  r.code := 1.50;\n  INSERT INTO res (s) VALUES (r.code);\nEND;", kText,
@@ -128,12 +132,23 @@ TEST_F(ImplicitConversionsTest, ANumberGivenToATextIsOraclesTextOfIt) {
   });
 }
 
-// A package's text variable and a routine's OUT text parameter given numbers hold Oracle's text of them.
+// A package's text variable, a routine's OUT text parameter, a function's text result and a text parameter (its
+// argument or its default) given numbers hold Oracle's text of them.
 TEST_F(ImplicitConversionsTest, PackageTextsGivenNumbersHoldOraclesText) {
-  CreatePackage("PKG_T", "PACKAGE pkg_t AS\n  g_s VARCHAR2(20);\n  PROCEDURE run;\nEND pkg_t;",
+  CreatePackage("PKG_T", "PACKAGE pkg_t AS\n  g_s VARCHAR2(20);\n  g_i VARCHAR2(20) := 7.50;\n  PROCEDURE run;\n"
+                "END pkg_t;",
                 "PACKAGE BODY pkg_t AS\n  PROCEDURE half(p NUMBER, o OUT VARCHAR2) IS\n  BEGIN\n    o := p / 2;\n"
-                "  END;\n  PROCEDURE run IS\n    v VARCHAR2(20);\n  BEGIN\n    g_s := 3 * 1.00;\n    half(1, v);\n"
-                "    INSERT INTO res (s) VALUES (g_s || '|' || v);\n  END;\nEND pkg_t;");
+                "  END;\n  FUNCTION text_of(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN p * 1.00;\n  END;\n"
+                "  PROCEDURE note(p VARCHAR2, q VARCHAR2 DEFAULT 1.50) IS\n  BEGIN\n"
+                "    INSERT INTO res (s) VALUES ('note ' || p || ' ' || q);\n  END;\n"
+                "  PROCEDURE run IS\n    v VARCHAR2(20);\n    n NUMBER(10,2) := 4;\n  BEGIN\n    g_s := 3 * 1.00;\n"
+                "    half(1, v);\n"
+                "    INSERT INTO res (s) VALUES (g_s || '|' || v || '|' || text_of(2.50) || '|' || g_i);\n"
+                "    note(2.50 * 2);\n    note(n, n / 8);\n  END;\nEND pkg_t;");
   Execute("SELECT PKG_T_run()");
-  EXPECT_EQ(Scalar(kText), "3|.5");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "3|.5|2.5|7.5,note 4 .5,note 5 1.5");
+  // A standalone function.
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_tenth(p NUMBER) RETURN VARCHAR2 IS\nBEGIN\n"
+                                "  RETURN p / 10;\nEND;"));
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM kvz_tenth(NULL, 5)"), ".5");
 }
