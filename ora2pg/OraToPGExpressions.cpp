@@ -792,7 +792,20 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
 
 bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
   if (HoldsText(Expr)) return true;
-  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return false;
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "trim_t") return true;
+  if (T == "parenthesis_t") return TextOperand(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "function_t") {
+    // Oracle's result has the type of the first value (NVL, COALESCE, GREATEST, LEAST), of the second (NVL2) or of
+    // the first result (DECODE).
+    const std::string F = CallName(Expr);
+    const std::vector<XmlNode> Args = CallArgs(Expr);
+    const std::size_t At = F == "NVL2" ? 1 : F == "DECODE" ? 2 : 0;
+    const bool Typed = F == "NVL" || F == "COALESCE" || F == "GREATEST" || F == "LEAST" || F == "NVL2" ||
+                       F == "DECODE";
+    return Typed && At < Args.size() && TextOperand(Args[At]);
+  }
+  if (T != "simple_object_name_t") return false;
   const std::string Name = ExprName(Expr);
   return !FDeclaredTypes.count(Name) && !AliasedField(Name) && TextColumn(Name);
 }
@@ -821,9 +834,29 @@ std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string&
   }
 }
 
+bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "parenthesis_t") return TimestampValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP";
+  if (T == "simple_constant_t") {
+    const XmlNode Literal = Expr.firstChild("constant_expr").firstChild("literal");
+    return StartsWith(Upper(Trim(ChildText(Literal, "value"))), "TIMESTAMP");
+  }
+  if (T != "simple_object_name_t") return false;
+  const std::string Name = ExprName(Expr);
+  if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP" || Name == "LOCALTIMESTAMP") return true;
+  const auto Declared = FDeclaredTypes.find(Name);
+  return Declared != FDeclaredTypes.end() && StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
+}
+
 std::string TOracleToPostGre::AsTextValue(const XmlNode& Value, const std::string& PG) {
   const ValueKind Kind = KindOf(Value);
   if (Kind != ValueKind::Number && Kind != ValueKind::Date) return PG;
+  // Oracle writes a TIMESTAMP in another format than a DATE, with its fractions of a second.
+  if (Kind == ValueKind::Date && TimestampValue(Value)) {
+    MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
+    return PG;
+  }
   ConsultClause(Kind == ValueKind::Number ? "number given to a text" : "date given to a text");
   if (const std::string V = Trim(PG); NodeAttribute(Value, "expr_type") == "simple_constant_t" && IsNumberText(V) &&
                                       std::count(V.begin(), V.end(), '.') <= 1)

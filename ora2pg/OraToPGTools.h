@@ -287,6 +287,8 @@ private:
   // A value (PG its text) given to a text -- a variable, a field, a column: a number or a date as Oracle's text of
   // it, as Oracle converts it; PG unchanged for any other value.
   std::string AsTextValue(const pf::xml::XmlNode& Value, const std::string& PG);
+  // Whether a value of a date's kind is a TIMESTAMP as the text tells (a declared variable, a literal, a clock).
+  bool TimestampValue(const pf::xml::XmlNode& Expr) const;
   // DECODE's value and searches (Args, their PostgreSQL texts) converted, as Oracle converts them, to the type of
   // its first search: a text to a number, a number or a date to Oracle's text of it.
   void DecodeComparedAs(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& Args);

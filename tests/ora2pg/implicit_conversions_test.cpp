@@ -56,6 +56,9 @@ TEST_F(ImplicitConversionsTest, ATextComparedWithANumberIsReadAsANumber) {
       {"NOT BETWEEN", Chosen(Ten, "v NOT BETWEEN 9 AND 11"), kText, "no"},
       {"IN", Chosen("  v VARCHAR2(10) := '01';\n", "v IN (1, 2)"), kText, "yes"},
       {"NOT IN", Chosen("  v VARCHAR2(10) := '01';\n", "v NOT IN (1, 2)"), kText, "no"},
+      {"NVL of a text", Chosen("  v VARCHAR2(10);\n", "NVL(v, 0) = 0"), kText, "yes"},
+      {"TRIM of a text", Chosen("  v VARCHAR2(10) := ' 010 ';\n", "TRIM(v) = 10"), kText, "yes"},
+      {"SUBSTR of a text", Chosen("  v VARCHAR2(10) := 'A9';\n", "SUBSTR(v, 2) < 10"), kText, "yes"},
       {"NULL is no number", Chosen("  v VARCHAR2(10);\n", "v = 0 OR v <> 0"), kText, "no"},
       {"a text column in SQL", "SELECT ename FROM emp WHERE code = 7", "", "Smith"},
       {"a text column, > in SQL", "SELECT count(*) FROM emp WHERE code > 9", "", "1"},
@@ -77,7 +80,8 @@ TEST_F(ImplicitConversionsTest, ATextComparedWithANumberIsReadAsANumber) {
 }
 
 // A text that holds no number fails the comparison: in a PL/SQL condition with VALUE_ERROR (ORA-06502), in SQL with
-// INVALID_NUMBER (ORA-01722). A date compared with a text variable is read in the session's date format: marked.
+// INVALID_NUMBER (ORA-01722). A date compared with a text variable is read in the session's date format, and a
+// TIMESTAMP given to a text written in the session's timestamp format: both marked.
 TEST_F(ImplicitConversionsTest, ATextThatIsNoNumberFailsAsOraclesConversionFails) {
   c_.executeDirect("INSERT INTO emp VALUES (3, 'Brown', 'A1', 10, NULL)");
   ExpectOraclesResults({
@@ -90,6 +94,8 @@ TEST_F(ImplicitConversionsTest, ATextThatIsNoNumberFailsAsOraclesConversionFails
        "  WHEN INVALID_NUMBER THEN\n    INSERT INTO res (s) VALUES ('invalid number');\nEND;",
        kText, "invalid number"},
   });
+  ExpectMarked("DECLARE\n  s VARCHAR2(40);\n  t TIMESTAMP := SYSTIMESTAMP;\nBEGIN\n  s := t;\nEND;",
+               {"TIMESTAMP given to a text at line 5"});
   ExpectMarked("DECLARE\n  v VARCHAR2(10) := '05.03.2024';\n  d DATE := SYSDATE;\nBEGIN\n  IF d > v THEN\n"
                "    NULL;\n  END IF;\nEND;",
                {"comparison of a date with the text v at line 5"});
