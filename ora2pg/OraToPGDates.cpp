@@ -175,6 +175,16 @@ std::map<std::string, XmlNode> TOracleToPostGre::AliasedColumns(const XmlNode& S
   return Fields;
 }
 
+std::vector<XmlNode> TOracleToPostGre::SelectedColumns(const XmlNode& Select) {
+  std::vector<XmlNode> Columns;
+  XmlNode Spec = Select.firstChild("query_specification");
+  if (!Spec) Spec = Select.firstChild("query_expression").firstChild("query_specification");
+  const XmlNode List = Spec ? Spec.firstChild("select_list") : kNoNode;
+  for (XmlNode C = List ? List.firstChild("result_column") : kNoNode; C; C = C.nextSibling())
+    if (C.name() == "result_column") Columns.push_back(C.firstChild("expression"));
+  return Columns;
+}
+
 XmlNode TOracleToPostGre::AliasedField(const std::string& Name) const {
   const auto Dot = Name.find('.');
   if (Dot == std::string::npos || Name.find('.', Dot + 1) != std::string::npos) return kNoNode;

@@ -125,10 +125,13 @@ std::string DecodeToCase(const std::vector<std::string>& A, const std::string& U
   return R + " END ";
 }
 
-// A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
-std::string OracleNumberText(const std::string& PG) {
+}  // namespace
+
+std::string ora2pg::OracleNumberText(const std::string& PG) {
   return "regexp_replace(trim_scale((" + PG + ")::numeric)::text, '^(-?)0\\.', '\\1.')";
 }
+
+namespace {
 
 // A date as Oracle writes it as text, in the product's date format.
 std::string OracleDateText(const std::string& PG) { return "To_Char(" + PG + ",'dd.mm.yyyy')"; }

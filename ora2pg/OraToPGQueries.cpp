@@ -832,10 +832,35 @@ void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
   WriteBoth(Ora + "\r\n" + Query.Ora + ";", PG + "\r\n" + Inserts.back() + ";");
 }
 
+std::vector<XmlNode> TOracleToPostGre::QueryBranches(const XmlNode& Query) {
+  // A chain of set operations nests down its left side as deep as it is long: read with a list of the parts left.
+  std::vector<XmlNode> Branches, ToRead{Query};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    std::vector<XmlNode> Parts;
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
+      const std::string Name = C.name();
+      if (Name == "query_specification") Branches.push_back(C);
+      else if (Name == "query_expression" || Name == "binary_query_expression" ||
+               Name == "first_query_expression" || Name == "second_query_expression")
+        Parts.push_back(C);
+    }
+    ToRead.insert(ToRead.end(), Parts.rbegin(), Parts.rend());
+  }
+  return Branches;
+}
+
 std::vector<bool> TOracleToPostGre::TextIntoTargets(const XmlNode& Spec) {
   std::vector<bool> Text;
   XmlNode List = Spec.firstChild("into_list");
   if (!List) List = Spec.firstChild("into_clause").firstChild("expression_list");
+  if (!List) {
+    // A branch of an INSERT's query gives its columns to the INSERT's; the branches are written in their order.
+    if (FInsertBranch >= FInsertBranches.size() || !(FInsertBranches[FInsertBranch] == Spec)) return Text;
+    ++FInsertBranch;
+    return FInsertTextColumns;
+  }
   for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
     if (!E.isElement()) continue;
     const std::string Name = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
@@ -886,6 +911,18 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
       }
     }
   } else if (const XmlNode IQ = aNode.firstChild("insert_query")) {
+    struct Scope {
+      TOracleToPostGre& T;
+      ~Scope() {
+        T.FInsertTextColumns.clear();
+        T.FInsertBranches.clear();
+      }
+    } Scoped{*this};
+    if (std::find(TextColumns.begin(), TextColumns.end(), true) != TextColumns.end()) {
+      FInsertTextColumns = TextColumns;
+      FInsertBranches = QueryBranches(IQ);
+      FInsertBranch = 0;
+    }
     Values = GetQueryExpression(IQ);
   }
   std::vector<std::string> LO{"INSERT INTO " + Target.Ora}, LP{"INSERT INTO " + Target.PG};

@@ -119,6 +119,9 @@ inline std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
   return Args;
 }
 
+// A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
+std::string OracleNumberText(const std::string& PG);
+
 // Whether an Oracle type holds text.
 inline bool TextType(const std::string& OraType) {
   const std::string U = Upper(NoBlanks(OraType));

@@ -97,6 +97,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   }
   WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   FCursorFields[Upper(Name)] = AliasedColumns(C.firstChild("select_statement"));
+  FCursorColumns[Upper(Name)] = SelectedColumns(C.firstChild("select_statement"));
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
@@ -216,8 +217,28 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
             Keep.empty() ? Fetch
                          : "DECLARE " + Keep + "BEGIN " + Fetch + " IF NOT FOUND THEN " + Restore + "END IF; END;");
+  FetchedNumbersAsText(Cursor, F.firstChild("into_list"));
   if (FCountedCursors.count(Upper(Cursor)))
     FPGOutput.add("IF FOUND THEN " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + 1; END IF;");
+}
+
+// PostgreSQL gives a number fetched into a text its own text of it, with the zeros of its scale: Oracle's is
+// written in its place.
+void TOracleToPostGre::FetchedNumbersAsText(const std::string& Cursor, const XmlNode& Into) {
+  const auto Columns = FCursorColumns.find(Upper(Cursor));
+  if (Columns == FCursorColumns.end() || !Into) return;
+  std::size_t I = 0;
+  for (XmlNode E = Into.firstChild("expression"); E; E = E.nextSibling()) {
+    if (E.name() != "expression") continue;
+    const std::size_t At = I++;
+    const auto Declared = FDeclaredTypes.find(ExprName(E));
+    if (At >= Columns->second.size() || Declared == FDeclaredTypes.end() || !TextType(Declared->second) ||
+        KindOf(Columns->second[At]) != ValueKind::Number)
+      continue;
+    ConsultClause("number given to a text");
+    const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+    FPGOutput.add("IF FOUND THEN " + Var + " := " + OracleNumberText(Var) + "; END IF;");
+  }
 }
 
 // Oracle fetches the rows of a cursor FOR loop 100 at a time: a row the query fails on undoes the fetch of its

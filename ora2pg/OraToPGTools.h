@@ -93,6 +93,12 @@ public:
   TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
   // By position, whether each target of a query's INTO is a text variable.
   std::vector<bool> TextIntoTargets(const pf::xml::XmlNode& Spec);
+  std::vector<bool> FInsertTextColumns;  // those of the INSERT whose query is being written
+  // The query specifications of a query's set operations, in their order; those of the INSERT's query, and the
+  // next of them to be written.
+  static std::vector<pf::xml::XmlNode> QueryBranches(const pf::xml::XmlNode& Query);
+  std::vector<pf::xml::XmlNode> FInsertBranches;
+  std::size_t FInsertBranch = 0;
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
   // Writes the MERGE lines itself; the result is empty.
@@ -319,6 +325,9 @@ private:
   // loop over a query; the nodes are those of the tree being walked.
   std::map<std::string, std::map<std::string, pf::xml::XmlNode>> FCursorFields, FLoopFields;
   static std::map<std::string, pf::xml::XmlNode> AliasedColumns(const pf::xml::XmlNode& Select);
+  // A cursor's columns by position (by upper-case cursor name): the expressions of its query's select list.
+  std::map<std::string, std::vector<pf::xml::XmlNode>> FCursorColumns;
+  static std::vector<pf::xml::XmlNode> SelectedColumns(const pf::xml::XmlNode& Select);
   pf::xml::XmlNode AliasedField(const std::string& Name) const;
   mutable std::vector<pf::xml::XmlNode> FFieldsResolved;  // the aliased fields whose kinds are being found
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
@@ -388,6 +397,8 @@ private:
   TStringResult CursorArguments(const pf::xml::XmlNode& aNode);
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
+  // The text variables a FETCH gave numbers, rewritten as Oracle's text of them.
+  void FetchedNumbersAsText(const std::string& Cursor, const pf::xml::XmlNode& Into);
   int FKeptCount = 0;  // copies of the variables of FETCHes written
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
