@@ -339,11 +339,18 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
                                         std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
   const auto Declared = FRoutineParams.find(Upper(PGName));
   if (Declared != FRoutineParams.end()) {
-    // A number or a date given to a text parameter is Oracle's text of it.
+    // A number or a date given to a text parameter is Oracle's text of it, a text given to a number parameter is
+    // read as a number.
     if (BindArguments(Called, Declared->second, Names, Args, Nodes))
-      for (std::size_t P = 0; P < Args.size() && P < Nodes.size(); ++P)
-        if (Declared->second[P].Text && !Declared->second[P].OutOnly && Nodes[P])
-          Args[P] = AsTextValue(Nodes[P], Args[P]);
+      for (std::size_t P = 0; P < Args.size() && P < Nodes.size(); ++P) {
+        const TParamDecl& D = Declared->second[P];
+        if (D.OutOnly || !Nodes[P]) continue;
+        if (D.Text) Args[P] = AsTextValue(Nodes[P], Args[P]);
+        else if (D.Number && NodeAttribute(Nodes[P], "expr_type") != "simple_constant_t" && TextOperand(Nodes[P])) {
+          ConsultClause("text given to a number");
+          Args[P] = "(" + Args[P] + ")::numeric";
+        }
+      }
   } else if (!FFoundAccessor && FFoundOraParams > static_cast<int>(Args.size())) {
     // The table tells how many parameters the routine has, not which of them have defaults or what they are.
     MarkNotTranslated("call of " + Called + " with " + std::to_string(Args.size()) + " of its " +

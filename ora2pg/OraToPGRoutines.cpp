@@ -290,8 +290,9 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     if (Count > 1) Lists.Ora += ",";
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
     const std::string UMode = Upper(Trim(Mode));
+    bool Scale = false;
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
-                    TextType(Type)});
+                    TextType(Type), IsNumericType(Type, Scale)});
     Heads.push_back(Name + " " + (AllInOut || AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type));
   }
   // PostgreSQL takes a default only where every later parameter has one too; a call binds the others itself.

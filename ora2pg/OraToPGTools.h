@@ -160,6 +160,7 @@ private:
     bool HasDefault = false;
     std::string DefaultPG;
     bool Text = false;  // declared of a text type: a number or a date given to it is Oracle's text of it
+    bool Number = false;  // declared of a number type: a text given to it is read as a number
   };
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;

@@ -146,7 +146,8 @@ TEST_F(ImplicitConversionsTest, ANumberGivenToATextIsOraclesTextOfIt) {
 }
 
 // A package's text variable, a routine's OUT text parameter, a function's text result and a text parameter (its
-// argument or its default) given numbers hold Oracle's text of them.
+// argument or its default) given numbers hold Oracle's text of them; a number parameter given a text reads it as a
+// number.
 TEST_F(ImplicitConversionsTest, PackageTextsGivenNumbersHoldOraclesText) {
   CreatePackage("PKG_T", "PACKAGE pkg_t AS\n  g_s VARCHAR2(20);\n  g_i VARCHAR2(20) := 7.50;\n  PROCEDURE run;\n"
                 "END pkg_t;",
@@ -154,12 +155,14 @@ TEST_F(ImplicitConversionsTest, PackageTextsGivenNumbersHoldOraclesText) {
                 "  END;\n  FUNCTION text_of(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN p * 1.00;\n  END;\n"
                 "  PROCEDURE note(p VARCHAR2, q VARCHAR2 DEFAULT 1.50) IS\n  BEGIN\n"
                 "    INSERT INTO res (s) VALUES ('note ' || p || ' ' || q);\n  END;\n"
-                "  PROCEDURE run IS\n    v VARCHAR2(20);\n    n NUMBER(10,2) := 4;\n  BEGIN\n    g_s := 3 * 1.00;\n"
-                "    half(1, v);\n"
+                "  PROCEDURE twice(p NUMBER) IS\n  BEGIN\n    INSERT INTO res (s) VALUES ('twice ' || p * 2);\n  END;\n"
+                "  PROCEDURE run IS\n    v VARCHAR2(20);\n    n NUMBER(10,2) := 4;\n    t VARCHAR2(10) := ' 2.5';\n"
+                "  BEGIN\n    g_s := 3 * 1.00;\n    half(1, v);\n"
                 "    INSERT INTO res (s) VALUES (g_s || '|' || v || '|' || text_of(2.50) || '|' || g_i);\n"
-                "    note(2.50 * 2);\n    note(n, n / 8);\n  END;\nEND pkg_t;");
+                "    note(2.50 * 2);\n    note(n, n / 8);\n    twice(t);\n  END;\nEND pkg_t;");
   Execute("SELECT PKG_T_run()");
-  EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "3|.5|2.5|7.5,note 4 .5,note 5 1.5");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"),
+            "3|.5|2.5|7.5,note 4 .5,note 5 1.5,twice 5");
   // A standalone function.
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE FUNCTION kvz_tenth(p NUMBER) RETURN VARCHAR2 IS\nBEGIN\n"
                                 "  RETURN p / 10;\nEND;"));

@@ -465,6 +465,12 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                     Block("  e VARCHAR2(20);\n", "  e := 2.50 * 2;\n  INSERT INTO res (s) VALUES (e);\n"
                                                  "  e := 0.5;\n  INSERT INTO res (s) VALUES (e);\n"),
                     kS, ".5,5"}})},
+           {"text given to a number",
+            Proof({{"a text argument of a number parameter",
+                    Block("  v VARCHAR2(10) := '2.5';\n  PROCEDURE twice(p NUMBER) IS\n  BEGIN\n"
+                          "    INSERT INTO res (n) VALUES (p * 2);\n  END;\n",
+                          "  twice(v);\n"),
+                    kN, "5"}})},
            {"date given to a text",
             Proof({{"in the session's date format",
                     Block("  e VARCHAR2(20);\n  d DATE := DATE '2024-03-05';\n",
