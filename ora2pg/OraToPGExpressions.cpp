@@ -964,9 +964,9 @@ void TOracleToPostGre::DecodeComparedAs(const std::vector<XmlNode>& Nodes, std::
     if (ToNumber && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" && TextOperand(Nodes[I])) {
       ConsultClause("text compared with a number");
       Args[I] = "(" + Args[I] + ")::numeric";
-    }
-    else if (ToText && !TextOperand(Nodes[I]))
+    } else if (ToText && !TextOperand(Nodes[I])) {
       Args[I] = AsTextValue(Nodes[I], Args[I]);
+    }
   }
 }
 
@@ -1272,7 +1272,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       Expecting(S, C.firstChild("first_expr"));
       const TStringResult E = GetExpression(S, false);
       R.Ora += " " + E.Ora;
-      R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'" : ComparedAs(S, E.PG, C.firstChild("first_expr")));
+      R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'"
+                                                     : ComparedAs(S, E.PG, C.firstChild("first_expr")));
     }
     FExpected = {};
     // TRUNC of a value of unknown type compared with a date cuts a date: Oracle compares no number with a date.

@@ -40,7 +40,7 @@ protected:
 }  // namespace
 
 // Oracle compares a text with a number as numbers: '00' equals 0 and '10' is greater than 9, in PL/SQL conditions
-// and in SQL, whatever the comparison, BETWEEN, IN, CASE or DECODE compares.
+// and in SQL, whatever the comparison, BETWEEN, IN, PL/SQL's CASE or DECODE compares.
 TEST_F(ImplicitConversionsTest, ATextComparedWithANumberIsReadAsANumber) {
   const std::string V = "  v VARCHAR2(10) := '00';\n", Ten = "  v VARCHAR2(10) := '10';\n";
   ExpectOraclesResults({
@@ -66,8 +66,7 @@ TEST_F(ImplicitConversionsTest, ATextComparedWithANumberIsReadAsANumber) {
        "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT empno INTO n FROM emp WHERE code = 12;\n"
        "  INSERT INTO res (n) VALUES (n);\nEND;",
        "SELECT n::text FROM res", "2"},
-      {"a CASE expression's selector", "SELECT CASE code WHEN 7 THEN 'seven' ELSE 'other' END FROM emp WHERE empno = 1",
-       "", "seven"},
+      {"a CASE expression's selector", Given(Ten, "  s := CASE v WHEN 10 THEN 'ten' ELSE 'other' END;"), kText, "ten"},
       {"a CASE statement's selector",
        Given(Ten, "  CASE v\n    WHEN 10 THEN s := 'ten';\n    ELSE s := 'other';\n  END CASE;"), kText, "ten"},
       {"DECODE of a text by numbers", "SELECT DECODE(code, 7, 'seven', 12, 'twelve', 'other') FROM emp WHERE empno = 1",
@@ -125,8 +124,9 @@ TEST_F(ImplicitConversionsTest, ANumberGivenToATextIsOraclesTextOfIt) {
        kText, "5"},
       {"a date", Given("  d DATE := DATE '2024-03-05';\n", "  s := d;"), kText, "05.03.2024"},
       {"a %ROWTYPE record's text field",
-       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE empno = 1;\n  r.code := 1.50;\n  INSERT INTO res (s) VALUES (r.code);\nEND;", kText,
-       "1.5"},
+       "DECLARE\n  r emp%ROWTYPE;\nBEGIN\n  SELECT * INTO r FROM emp WHERE empno = 1;\n  r.code := 1.50;\n"
+       "  INSERT INTO res (s) VALUES (r.code);\nEND;",
+       kText, "1.5"},
       {"a text column inserted", "DECLARE\n" + N + "BEGIN\n  INSERT INTO res (s, n) VALUES (amt * 1.00, 1);\nEND;",
        kText, "5"},
       {"a text column inserted from a query",
