@@ -998,12 +998,14 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
     if (M.name() != "merge_action") continue;
     if (const XmlNode I = M.firstChild("merge_insert_action")) {
       TStringResult Cols, Vals;
+      std::vector<bool> TextColumns;  // by position, whether a column listed holds text
       int N = 0;
       if (const XmlNode CL = I.firstChild("column_list_reference"))
         for (XmlNode O = CL.firstChild(); O; O = O.nextSibling()) {
           if (O.name() != "objectName") continue;
           ++N;
           const std::string Name = ChildText(O, "full_name");
+          TextColumns.push_back(!Name.empty() && TextColumn(Name));
           if (Name.empty()) continue;
           const std::string Sep = N > 1 ? ", " : "";
           Cols.Ora += Sep + Name;
@@ -1015,6 +1017,8 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
           if (E.name() != "expression") continue;
           ++N;
           TStringResult X = GetExpression(E, false);
+          // A number or a date inserted into a text column is Oracle's text of it.
+          if (static_cast<std::size_t>(N) <= TextColumns.size() && TextColumns[N - 1]) X.PG = AsTextValue(E, X.PG);
           if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
           if (X.Ora.empty()) continue;
           const std::string Sep = N > 1 ? ", " : "";

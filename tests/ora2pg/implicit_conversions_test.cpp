@@ -135,6 +135,14 @@ TEST_F(ImplicitConversionsTest, ANumberGivenToATextIsOraclesTextOfIt) {
       {"a text column updated",
        "DECLARE\n" + N + "BEGIN\n  INSERT INTO res (n) VALUES (1);\n  UPDATE res SET s = amt / 10 WHERE n = 1;\nEND;",
        kText, ".5"},
+      {"MERGE inserting into a text column",
+       "MERGE INTO res r USING (SELECT 1 id FROM dual) x ON (r.n = x.id)\n"
+       "WHEN NOT MATCHED THEN INSERT (s, n) VALUES (2.50 * 2, x.id)",
+       kText, "5"},
+      {"MERGE updating a text column",
+       "BEGIN\n  INSERT INTO res (n) VALUES (1);\n  MERGE INTO res r USING (SELECT 1 id FROM dual) x ON (r.n = x.id)\n"
+       "  WHEN MATCHED THEN UPDATE SET r.s = 0.50;\nEND;",
+       kText, ".5"},
       {"a text given to a number", "DECLARE\n  v VARCHAR2(10) := ' 12.50';\n  n NUMBER;\nBEGIN\n  n := v;\n"
                                    "  INSERT INTO res (n) VALUES (n);\nEND;",
        "SELECT trim_scale(n)::text FROM res", "12.5"},
