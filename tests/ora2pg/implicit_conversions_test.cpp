@@ -66,6 +66,10 @@ TEST_F(ImplicitConversionsTest, ATextComparedWithANumberIsReadAsANumber) {
        "DECLARE\n  n NUMBER;\nBEGIN\n  SELECT empno INTO n FROM emp WHERE code = 12;\n"
        "  INSERT INTO res (n) VALUES (n);\nEND;",
        "SELECT n::text FROM res", "2"},
+      {"a text variable against a number column",
+       "DECLARE\n  v VARCHAR2(10) := '02';\n  n NUMBER;\nBEGIN\n  SELECT count(*) INTO n FROM emp WHERE empno = v;\n"
+       "  INSERT INTO res (n) VALUES (n);\nEND;",
+       "SELECT n::text FROM res", "1"},
       {"a CASE expression's selector", Given(Ten, "  s := CASE v WHEN 10 THEN 'ten' ELSE 'other' END;"), kText, "ten"},
       {"a CASE statement's selector",
        Given(Ten, "  CASE v\n    WHEN 10 THEN s := 'ten';\n    ELSE s := 'other';\n  END CASE;"), kText, "ten"},
