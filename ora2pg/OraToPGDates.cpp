@@ -175,6 +175,16 @@ std::map<std::string, XmlNode> TOracleToPostGre::AliasedColumns(const XmlNode& S
   return Fields;
 }
 
+std::vector<XmlNode> TOracleToPostGre::SelectedColumns(const XmlNode& Select) {
+  std::vector<XmlNode> Columns;
+  XmlNode Spec = Select.firstChild("query_specification");
+  if (!Spec) Spec = Select.firstChild("query_expression").firstChild("query_specification");
+  const XmlNode List = Spec ? Spec.firstChild("select_list") : kNoNode;
+  for (XmlNode C = List ? List.firstChild("result_column") : kNoNode; C; C = C.nextSibling())
+    if (C.name() == "result_column") Columns.push_back(C.firstChild("expression"));
+  return Columns;
+}
+
 XmlNode TOracleToPostGre::AliasedField(const std::string& Name) const {
   const auto Dot = Name.find('.');
   if (Dot == std::string::npos || Name.find('.', Dot + 1) != std::string::npos) return kNoNode;
@@ -222,7 +232,7 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
     const std::lock_guard<std::mutex> Held(Cache.Lock);
     if (Cache.Kinds && Cache.Key == Key) return Cache.Kinds;
   }
-  // Type categories: D dates and times, N numbers, T intervals.
+  // Type categories: D dates and times, N numbers, T intervals, S texts.
   const pf::db::ResultSet R = C.executeWithParams(
       "SELECT upper(a.attname)::text, string_agg(DISTINCT t.typcategory::text, '') FROM pg_attribute a "
       "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid WHERE a.attnum > 0 AND "
@@ -234,7 +244,8 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
     if (Row.size() < 2 || !Row[0] || !Row[1]) continue;
     const std::string& Categories = *Row[1];
     if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos) (*Kinds)[*Row[0]] = 'M';
-    else if (Categories == "D" || Categories == "N" || Categories == "T") (*Kinds)[*Row[0]] = Categories[0];
+    else if (Categories == "D" || Categories == "N" || Categories == "T" || Categories == "S")
+      (*Kinds)[*Row[0]] = Categories[0];
   }
   const std::lock_guard<std::mutex> Held(Cache.Lock);
   Cache.Key = Key;
@@ -259,6 +270,7 @@ TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::strin
   const auto It = FServerKinds->find(Name);
   if (It == FServerKinds->end()) return ServerKind::None;
   if (It->second == 'M') return ServerKind::Mixed;
+  if (It->second == 'S') return ServerKind::Text;
   Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
   return ServerKind::Known;
 }

@@ -125,10 +125,13 @@ std::string DecodeToCase(const std::vector<std::string>& A, const std::string& U
   return R + " END ";
 }
 
-// A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
-std::string OracleNumberText(const std::string& PG) {
+}  // namespace
+
+std::string ora2pg::OracleNumberText(const std::string& PG) {
   return "regexp_replace(trim_scale((" + PG + ")::numeric)::text, '^(-?)0\\.', '\\1.')";
 }
+
+namespace {
 
 // A date as Oracle writes it as text, in the product's date format.
 std::string OracleDateText(const std::string& PG) { return "To_Char(" + PG + ",'dd.mm.yyyy')"; }
@@ -336,7 +339,18 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
                                         std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
   const auto Declared = FRoutineParams.find(Upper(PGName));
   if (Declared != FRoutineParams.end()) {
-    BindArguments(Called, Declared->second, Names, Args, Nodes);
+    // A number or a date given to a text parameter is Oracle's text of it, a text given to a number parameter is
+    // read as a number.
+    if (BindArguments(Called, Declared->second, Names, Args, Nodes))
+      for (std::size_t P = 0; P < Args.size() && P < Nodes.size(); ++P) {
+        const TParamDecl& D = Declared->second[P];
+        if (D.OutOnly || !Nodes[P]) continue;
+        if (D.Text) Args[P] = AsTextValue(Nodes[P], Args[P]);
+        else if (D.Number && NodeAttribute(Nodes[P], "expr_type") != "simple_constant_t" && TextOperand(Nodes[P])) {
+          ConsultClause("text given to a number");
+          Args[P] = "(" + Args[P] + ")::numeric";
+        }
+      }
   } else if (!FFoundAccessor && FFoundOraParams > static_cast<int>(Args.size())) {
     // The table tells how many parameters the routine has, not which of them have defaults or what they are.
     MarkNotTranslated("call of " + Called + " with " + std::to_string(Args.size()) + " of its " +
@@ -548,6 +562,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         ToFirstBranchType(Nodes, PGs);
         for (std::size_t K = 0; K < At.size(); ++K) Args[At[K]] = PGs[K];
       }
+      if (UName == "DECODE" && !Known && Args.size() >= 3) DecodeComparedAs(ArgNodes, Args);
       if (UName == "DECODE") R.PG = DecodeToCase(Args, R.PG);
       else if (UName == "BITAND" && Args.size() >= 2) R.PG = "(CAST(" + Args[0] + " AS INTEGER) & " + Args[1] + ")";
       if (UName == "TO_CHAR" && Args.size() == 1) R.PG = Known ? R.PG : OraclesTextOf(ArgNodes[0], Args[0]);
@@ -795,10 +810,82 @@ bool TOracleToPostGre::HoldsText(const XmlNode& Expr) const {
   if (T == "parenthesis_t") return HoldsText(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
   if (T != "simple_object_name_t") return false;
   const auto It = FDeclaredTypes.find(ExprName(Expr));
-  if (It == FDeclaredTypes.end()) return false;
-  const std::string U = Upper(NoBlanks(It->second));
-  return StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR") || StartsWith(U, "NCHAR") ||
-         StartsWith(U, "CLOB");
+  return It != FDeclaredTypes.end() && TextType(It->second);
+}
+
+bool TOracleToPostGre::TextOperand(const XmlNode& Expr) const {
+  if (HoldsText(Expr)) return true;
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "trim_t") return true;
+  if (T == "parenthesis_t") return TextOperand(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "function_t") {
+    // Oracle's result has the type of the first value (NVL, COALESCE, GREATEST, LEAST), of the second (NVL2) or of
+    // the first result (DECODE).
+    const std::string F = CallName(Expr);
+    const std::vector<XmlNode> Args = CallArgs(Expr);
+    const std::size_t At = F == "NVL2" ? 1 : F == "DECODE" ? 2 : 0;
+    const bool Typed = F == "NVL" || F == "COALESCE" || F == "GREATEST" || F == "LEAST" || F == "NVL2" ||
+                       F == "DECODE";
+    return Typed && At < Args.size() && TextOperand(Args[At]);
+  }
+  if (T != "simple_object_name_t") return false;
+  const std::string Name = ExprName(Expr);
+  return !FDeclaredTypes.count(Name) && !AliasedField(Name) && TextColumn(Name);
+}
+
+bool TOracleToPostGre::TextColumn(const std::string& Name) const {
+  const std::string Column = Upper(Trim(Name.substr(Name.rfind('.') + 1)));
+  if (FColumnKinds.count(Column)) return false;
+  ValueKind Kind = ValueKind::Unknown;
+  return ServerColumnKind(Column, Kind) == ServerKind::Text;
+}
+
+std::string TOracleToPostGre::ComparedAs(const XmlNode& Side, const std::string& PG, const XmlNode& Other) {
+  // A literal takes the other side's type on the server as Oracle converts it.
+  if (!Side || !Other || NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side) ||
+      TextOperand(Other))
+    return PG;
+  switch (KindOf(Other)) {
+    case ValueKind::Number:
+      ConsultClause("text compared with a number");
+      return "(" + PG + ")::numeric";
+    case ValueKind::Date:
+      MarkNotTranslated("comparison of a date with the text " + Trim(PG), FCurrentLine);
+      return PG;
+    default:
+      return PG;
+  }
+}
+
+bool TOracleToPostGre::TimestampValue(const XmlNode& Expr) const {
+  const std::string T = NodeAttribute(Expr, "expr_type");
+  if (T == "parenthesis_t") return TimestampValue(Expr.firstChild("parenthesis_expr").firstChild("first_expr"));
+  if (T == "function_t") return CallName(Expr) == "TO_TIMESTAMP";
+  if (T == "simple_constant_t") {
+    const XmlNode Literal = Expr.firstChild("constant_expr").firstChild("literal");
+    return StartsWith(Upper(Trim(ChildText(Literal, "value"))), "TIMESTAMP");
+  }
+  if (T != "simple_object_name_t") return false;
+  const std::string Name = ExprName(Expr);
+  if (Name == "SYSTIMESTAMP" || Name == "CURRENT_TIMESTAMP" || Name == "LOCALTIMESTAMP") return true;
+  const auto Declared = FDeclaredTypes.find(Name);
+  return Declared != FDeclaredTypes.end() && StartsWith(Upper(NoBlanks(Declared->second)), "TIMESTAMP");
+}
+
+std::string TOracleToPostGre::AsTextValue(const XmlNode& Value, const std::string& PG) {
+  const ValueKind Kind = KindOf(Value);
+  if (Kind != ValueKind::Number && Kind != ValueKind::Date) return PG;
+  // Oracle writes a TIMESTAMP in another format than a DATE, with its fractions of a second.
+  if (Kind == ValueKind::Date && TimestampValue(Value)) {
+    MarkNotTranslated("TIMESTAMP given to a text", FCurrentLine);
+    return PG;
+  }
+  ConsultClause(Kind == ValueKind::Number ? "number given to a text" : "date given to a text");
+  if (const std::string V = Trim(PG); NodeAttribute(Value, "expr_type") == "simple_constant_t" && IsNumberText(V) &&
+                                      std::count(V.begin(), V.end(), '.') <= 1)
+    return "'" + OracleNumberLiteralText(V) + "'";
+  const std::string Text = AsOracleText(Value, PG);
+  return Text.empty() ? PG : Text;
 }
 
 void TOracleToPostGre::ToFirstBranchType(const std::vector<XmlNode>& Nodes, std::vector<std::string>& PGs) const {
@@ -883,6 +970,35 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
   return "coalesce((SELECT " + AnyAsOracleText("kvz_v") + " FROM (SELECT " + PG + ") kvz_t(kvz_v)),'')";
 }
 
+void TOracleToPostGre::DecodeComparedAs(const std::vector<XmlNode>& Nodes, std::vector<std::string>& Args) {
+  const bool ToNumber = KindOf(Nodes[1]) == ValueKind::Number, ToText = TextOperand(Nodes[1]);
+  // The value, then each search (every second argument from the second, a result after it).
+  for (std::size_t I = 0; I + 1 < Args.size() && I < Nodes.size(); I += I == 0 ? 1 : 2) {
+    if (ToNumber && NodeAttribute(Nodes[I], "expr_type") != "simple_constant_t" && TextOperand(Nodes[I])) {
+      ConsultClause("text compared with a number");
+      Args[I] = "(" + Args[I] + ")::numeric";
+    } else if (ToText && !TextOperand(Nodes[I])) {
+      Args[I] = AsTextValue(Nodes[I], Args[I]);
+    }
+  }
+}
+
+std::string TOracleToPostGre::CaseSelector(const XmlNode& Case, const std::string& PG) {
+  const XmlNode In = Case.firstChild("input_expression");
+  for (XmlNode W = In ? Case.firstChild("when_then_clause") : kNoNode; W; W = W.nextSibling())
+    if (const XmlNode V = W.firstChild("search_expression"); V && (KindOf(V) != ValueKind::Unknown || TextOperand(V)))
+      return ComparedAs(In, PG, V);
+  return PG;
+}
+
+XmlNode TOracleToPostGre::FirstKnownOfList(const XmlNode& List) const {
+  if (NodeAttribute(List, "expr_type") != "list_t") return List;
+  const XmlNode EL = List.firstChild("list_expr").firstChild("expression_list");
+  for (XmlNode E = EL ? EL.firstChild() : kNoNode; E; E = E.nextSibling())
+    if (E.isElement() && (KindOf(E) != ValueKind::Unknown || TextOperand(E))) return E;
+  return kNoNode;
+}
+
 TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::string& defaultOp, bool isUpdateSet) {
   TStringResult R;
   if (!aNode) return R;
@@ -902,11 +1018,14 @@ TStringResult TOracleToPostGre::GetBinary(const XmlNode& aNode, const std::strin
     inAnalizaElementLeft = false;
     R.Ora = std::move(L.Ora);
     R.PG = Op == "||" ? ConcatOperand(Left, std::move(L.PG)) : std::move(L.PG);
+    if ((Op == "IN" || Op == "NOT IN") && Right) R.PG = ComparedAs(Left, R.PG, FirstKnownOfList(Right));
   }
   if (Right) {
     const TStringResult E = GetExpression(Right, false);
     R.Ora += " " + Op + " " + E.Ora;
-    R.PG += " " + Op + " " + (Op == "||" ? ConcatOperand(Right, E.PG) : E.PG);
+    // A number or a date set to a text column is Oracle's text of it.
+    const bool ToText = aNode.name() == "assignment_expr" && TextOperand(Left);
+    R.PG += " " + Op + " " + (Op == "||" ? ConcatOperand(Right, E.PG) : ToText ? AsTextValue(Right, E.PG) : E.PG);
   }
   return R;
 }
@@ -1057,7 +1176,11 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const TStringResult A = GetExpression(B.firstChild("first_expr"), false);
     const TStringResult L = GetExpression(B.firstChild("second_expr"), false);
     const TStringResult H = GetExpression(B.firstChild("third_expr"), false);
-    return {A.Ora + " BETWEEN " + L.Ora + " AND " + H.Ora, A.PG + " BETWEEN " + L.PG + " AND " + H.PG};
+    // Oracle compares the value with each bound.
+    const XmlNode AN = B.firstChild("first_expr"), LN = B.firstChild("second_expr"), HN = B.firstChild("third_expr");
+    const std::string APG = ComparedAs(AN, A.PG, KindOf(LN) != ValueKind::Unknown ? LN : HN);
+    return {A.Ora + " BETWEEN " + L.Ora + " AND " + H.Ora,
+            APG + " BETWEEN " + ComparedAs(LN, L.PG, AN) + " AND " + ComparedAs(HN, H.PG, AN)};
   }
   if (T == "simple_source_token_t") {
     const std::string S = ChildText(aNode, "unknown_expr");
@@ -1153,7 +1276,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       Expecting(F, C.firstChild("second_expr"));
       const TStringResult L = GetExpression(F, false);
       R.Ora += " " + L.Ora;
-      R.PG += " " + L.PG;
+      R.PG += " " + ComparedAs(F, L.PG, C.firstChild("second_expr"));
       CategLookup = Contains(Upper(L.PG), "SELECT PKG_CATEGCONST_GETVALCONSTANTA.KVZ_RESULT");
     }
     R.Ora += " " + Op;
@@ -1162,7 +1285,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       Expecting(S, C.firstChild("first_expr"));
       const TStringResult E = GetExpression(S, false);
       R.Ora += " " + E.Ora;
-      R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'" : E.PG);
+      R.PG += " " + ((CategLookup && IsInteger(E.PG)) ? "'" + E.PG + "'"
+                                                     : ComparedAs(S, E.PG, C.firstChild("first_expr")));
     }
     FExpected = {};
     // TRUNC of a value of unknown type compared with a date cuts a date: Oracle compares no number with a date.
@@ -1226,6 +1350,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       PGs.push_back(X.PG);
     }
     if (ElseNode && !Else.PG.empty()) Results.push_back(ElseNode), PGs.push_back(Else.PG);
+    Selector.PG = CaseSelector(C, Selector.PG);
     ToFirstBranchType(Results, PGs);
     for (std::size_t K = 0; K < Conditions.size(); ++K)
       Whens.PG += " WHEN " + Conditions[K].PG + " THEN " + PGs[K] + "\r\n";

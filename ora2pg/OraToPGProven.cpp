@@ -166,7 +166,9 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
           "INTERSECT", "MINUS", "FETCH FIRST", "FOR UPDATE", "RETURNING INTO", "NEXTVAL", "CURRVAL",
           "KEEP (DENSE_RANK)", "WITHIN GROUP", "ROW_NUMBER OVER", "RANK OVER",
           "DENSE_RANK OVER", "COUNT OVER", "SUM OVER", "AVG OVER", "MIN OVER", "MAX OVER", "LAG OVER", "LEAD OVER",
-          "FIRST_VALUE OVER", "LAST_VALUE OVER", "NTILE OVER", "RATIO_TO_REPORT OVER"})
+          "FIRST_VALUE OVER", "LAST_VALUE OVER", "NTILE OVER", "RATIO_TO_REPORT OVER",
+          "text compared with a number", "number given to a text", "date given to a text",
+          "text given to a number"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
     return R;
   }();

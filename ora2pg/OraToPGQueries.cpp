@@ -419,6 +419,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // Select list.
       TStringResult Sel;
       int Counted = 0;
+      const std::vector<bool> IntoText = TextIntoTargets(Spec);
       for (XmlNode Col = Spec.firstChild("select_list") ? Spec.firstChild("select_list").firstChild("result_column")
                                                           : kNoNode;
            Col; Col = Col.nextSibling()) {
@@ -427,6 +428,9 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         TStringResult Item = Col.firstChild("expression") ? GetExpression(Col.firstChild("expression"), false)
                                                           : GetCondition(Col.firstChild("condition"));
         FInSelectList = false;
+        // A number or a date selected into a text is Oracle's text of it.
+        if (static_cast<std::size_t>(Counted) < IntoText.size() && IntoText[Counted] && Col.firstChild("expression"))
+          Item.PG = AsTextValue(Col.firstChild("expression"), Item.PG);
         if (const XmlNode A = Col.firstChild("alias_clause")) {
           const TStringResult X = GetAliasClause(A);
           Item.Ora += X.Ora;
@@ -828,17 +832,59 @@ void TOracleToPostGre::PerformInsertMulti(const XmlNode& aNode) {
   WriteBoth(Ora + "\r\n" + Query.Ora + ";", PG + "\r\n" + Inserts.back() + ";");
 }
 
+std::vector<XmlNode> TOracleToPostGre::QueryBranches(const XmlNode& Query) {
+  // A chain of set operations nests down its left side as deep as it is long: read with a list of the parts left.
+  std::vector<XmlNode> Branches, ToRead{Query};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    std::vector<XmlNode> Parts;
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling()) {
+      const std::string Name = C.name();
+      if (Name == "query_specification") Branches.push_back(C);
+      else if (Name == "query_expression" || Name == "binary_query_expression" ||
+               Name == "first_query_expression" || Name == "second_query_expression")
+        Parts.push_back(C);
+    }
+    ToRead.insert(ToRead.end(), Parts.rbegin(), Parts.rend());
+  }
+  return Branches;
+}
+
+std::vector<bool> TOracleToPostGre::TextIntoTargets(const XmlNode& Spec) {
+  std::vector<bool> Text;
+  XmlNode List = Spec.firstChild("into_list");
+  if (!List) List = Spec.firstChild("into_clause").firstChild("expression_list");
+  if (!List) {
+    // A branch of an INSERT's query gives its columns to the INSERT's; the branches are written in their order.
+    if (FInsertBranch >= FInsertBranches.size() || !(FInsertBranches[FInsertBranch] == Spec)) return Text;
+    ++FInsertBranch;
+    return FInsertTextColumns;
+  }
+  for (XmlNode E = List ? List.firstChild("expression") : kNoNode; E; E = E.nextSibling()) {
+    if (!E.isElement()) continue;
+    const std::string Name = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+    std::string Package, Type;
+    const auto Declared = FDeclaredTypes.find(Upper(Name));
+    Text.push_back(Declared != FDeclaredTypes.end() ? TextType(Declared->second)
+                                                    : FindPackageGlobal(Name, Package, Type) && TextType(Type));
+  }
+  return Text;
+}
+
 TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
   TStringResult Target, Cols, Values;
   std::string Alias;
   if (const XmlNode T = aNode.firstChild("target_table"))
     if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
   if (Upper(Trim(Alias)) == "FIELDS") Target.PG = ReplaceFirstCI(Target.PG, "FIELDS", "");
+  std::vector<bool> TextColumns;  // by position, whether a column listed holds text
   if (const XmlNode CL = aNode.firstChild("column_list")) {
     int N = 0;
     for (XmlNode O = CL.firstChild("objectName"); O; O = O.nextSibling()) {
       ++N;
       const XmlNode F = O.firstChild("full_name");
+      if (O.name() == "objectName") TextColumns.push_back(F && TextColumn(F.text()));
       if (!F) continue;
       const std::string Sep = N > 1 ? ", " : "";
       Cols.Ora += Sep + F.text();
@@ -850,9 +896,12 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
     IsValues = true;
     if (const XmlNode RV = IV.firstChild("row_values")) {
       bool First = true;
+      std::size_t Position = 0;
       for (XmlNode E = RV.firstChild(); E; E = E.nextSibling()) {
         if (!E.isElement()) continue;
         TStringResult X = GetExpression(E, false);
+        // A number or a date inserted into a text column is Oracle's text of it.
+        if (Position < TextColumns.size() && TextColumns[Position++]) X.PG = AsTextValue(E, X.PG);
         if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
         if (X.Ora.empty() && X.PG.empty()) continue;
         const std::string Sep = First ? "" : ", ";
@@ -862,6 +911,18 @@ TStringResult TOracleToPostGre::GetInsertExpression(const XmlNode& aNode) {
       }
     }
   } else if (const XmlNode IQ = aNode.firstChild("insert_query")) {
+    struct Scope {
+      TOracleToPostGre& T;
+      ~Scope() {
+        T.FInsertTextColumns.clear();
+        T.FInsertBranches.clear();
+      }
+    } Scoped{*this};
+    if (std::find(TextColumns.begin(), TextColumns.end(), true) != TextColumns.end()) {
+      FInsertTextColumns = TextColumns;
+      FInsertBranches = QueryBranches(IQ);
+      FInsertBranch = 0;
+    }
     Values = GetQueryExpression(IQ);
   }
   std::vector<std::string> LO{"INSERT INTO " + Target.Ora}, LP{"INSERT INTO " + Target.PG};
@@ -937,12 +998,14 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
     if (M.name() != "merge_action") continue;
     if (const XmlNode I = M.firstChild("merge_insert_action")) {
       TStringResult Cols, Vals;
+      std::vector<bool> TextColumns;  // by position, whether a column listed holds text
       int N = 0;
       if (const XmlNode CL = I.firstChild("column_list_reference"))
         for (XmlNode O = CL.firstChild(); O; O = O.nextSibling()) {
           if (O.name() != "objectName") continue;
           ++N;
           const std::string Name = ChildText(O, "full_name");
+          TextColumns.push_back(!Name.empty() && TextColumn(Name));
           if (Name.empty()) continue;
           const std::string Sep = N > 1 ? ", " : "";
           Cols.Ora += Sep + Name;
@@ -954,6 +1017,8 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
           if (E.name() != "expression") continue;
           ++N;
           TStringResult X = GetExpression(E, false);
+          // A number or a date inserted into a text column is Oracle's text of it.
+          if (static_cast<std::size_t>(N) <= TextColumns.size() && TextColumns[N - 1]) X.PG = AsTextValue(E, X.PG);
           if (const XmlNode A = E.firstChild("alias_clause")) Add(X, GetAliasClause(A));
           if (X.Ora.empty()) continue;
           const std::string Sep = N > 1 ? ", " : "";

@@ -286,11 +286,14 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
         throw;
       }
       inGetInfoVarGlobale = Analysing;
+      if (TextType(Type)) Def.PG = AsTextValue(DV, Def.PG);
     }
     if (Count > 1) Lists.Ora += ",";
     Lists.Ora += Name + " " + Mode + " " + Type + (DV ? " default " + Def.Ora : "");
     const std::string UMode = Upper(Trim(Mode));
-    Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG});
+    bool Scale = false;
+    Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
+                    TextType(Type), IsNumericType(Type, Scale)});
     Heads.push_back(Name + " " + (AllInOut || AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type));
   }
   // PostgreSQL takes a default only where every later parameter has one too; a call binds the others itself.
@@ -445,7 +448,10 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
   FRoutineParams[Upper(PGName)] = Decls;
+  // A routine nested in this one, written inside its body, returns its own type.
+  const std::string OuterReturn = std::exchange(FReturnType, RetType);
   WriteBodyOf(PGName, F, Decls);
+  FReturnType = OuterReturn;
 }
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {

@@ -119,6 +119,16 @@ inline std::vector<XmlNode> CallArgs(const XmlNode& Expr) {
   return Args;
 }
 
+// A number as Oracle writes it as text: no trailing zeros of a scale, no zero before the point (.5, -.5).
+std::string OracleNumberText(const std::string& PG);
+
+// Whether an Oracle type holds text.
+inline bool TextType(const std::string& OraType) {
+  const std::string U = Upper(NoBlanks(OraType));
+  return StartsWith(U, "VARCHAR") || StartsWith(U, "NVARCHAR") || StartsWith(U, "CHAR") || StartsWith(U, "NCHAR") ||
+         StartsWith(U, "CLOB");
+}
+
 inline bool IsNumberText(const std::string& T) {
   return !T.empty() && std::all_of(T.begin(), T.end(), [](unsigned char C) { return std::isdigit(C) || C == '.'; });
 }

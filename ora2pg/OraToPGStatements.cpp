@@ -97,6 +97,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   }
   WriteBoth(" cursor " + Name + Params.Ora + " is ", Name + " CURSOR" + Params.PG + " FOR ");
   FCursorFields[Upper(Name)] = AliasedColumns(C.firstChild("select_statement"));
+  FCursorColumns[Upper(Name)] = SelectedColumns(C.firstChild("select_statement"));
   if (const XmlNode S = C.firstChild("select_statement")) {
     const TStringResult Q = AnalizaSelect(S);
     WriteBoth(Q.Ora + ";", Q.PG + ";");
@@ -216,8 +217,28 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
             Keep.empty() ? Fetch
                          : "DECLARE " + Keep + "BEGIN " + Fetch + " IF NOT FOUND THEN " + Restore + "END IF; END;");
+  FetchedNumbersAsText(Cursor, F.firstChild("into_list"));
   if (FCountedCursors.count(Upper(Cursor)))
     FPGOutput.add("IF FOUND THEN " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + 1; END IF;");
+}
+
+// PostgreSQL gives a number fetched into a text its own text of it, with the zeros of its scale: Oracle's is
+// written in its place.
+void TOracleToPostGre::FetchedNumbersAsText(const std::string& Cursor, const XmlNode& Into) {
+  const auto Columns = FCursorColumns.find(Upper(Cursor));
+  if (Columns == FCursorColumns.end() || !Into) return;
+  std::size_t I = 0;
+  for (XmlNode E = Into.firstChild("expression"); E; E = E.nextSibling()) {
+    if (E.name() != "expression") continue;
+    const std::size_t At = I++;
+    const auto Declared = FDeclaredTypes.find(ExprName(E));
+    if (At >= Columns->second.size() || Declared == FDeclaredTypes.end() || !TextType(Declared->second) ||
+        KindOf(Columns->second[At]) != ValueKind::Number)
+      continue;
+    ConsultClause("number given to a text");
+    const std::string Var = ChildText(E.firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+    FPGOutput.add("IF FOUND THEN " + Var + " := " + OracleNumberText(Var) + "; END IF;");
+  }
 }
 
 // Oracle fetches the rows of a cursor FOR loop 100 at a time: a row the query fails on undoes the fetch of its
@@ -466,7 +487,7 @@ void TOracleToPostGre::PerformCaseStmt(const XmlNode& aNode) {
   // The selector of a simple CASE is kept, so its WHEN values compare with it as they do on Oracle.
   if (const XmlNode In = C.firstChild("input_expression")) {
     const TStringResult X = GetExpression(In, false);
-    WriteBoth(X.Ora, X.PG);
+    WriteBoth(X.Ora, CaseSelector(C, X.PG));
   }
   for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
     if (W.name() != "when_then_clause") continue;
@@ -495,7 +516,7 @@ void TOracleToPostGre::WriteCaseByBranchNumber(const XmlNode& C) {
   const XmlNode In = C.firstChild("input_expression");
   const TStringResult Selector = In ? GetExpression(In, false) : TStringResult{};
   std::vector<std::pair<XmlNode, TStringResult>> Whens;
-  std::string Choice = "CASE " + (In ? Selector.PG + " " : std::string());
+  std::string Choice = "CASE " + (In ? CaseSelector(C, Selector.PG) + " " : std::string());
   bool Query = ContainsNoCase(Selector.Ora, "SELECT");
   for (XmlNode W = C.firstChild(); W; W = W.nextSibling()) {
     if (W.name() != "when_then_clause") continue;
@@ -536,7 +557,8 @@ void TOracleToPostGre::PerformReturnStmt(const XmlNode& aNode) {
   if (!E) return WriteBoth("RETURN;", "RETURN;");
   const TStringResult X = GetExpression(E, false);
   FOraOutput.add("RETURN " + X.Ora + ";");
-  FPGOutput.add("KVZ_Result :=  " + X.PG + ";");
+  // A number or a date a function returns as text is Oracle's text of it.
+  FPGOutput.add("KVZ_Result :=  " + (TextType(FReturnType) ? AsTextValue(E, X.PG) : X.PG) + ";");
   FPGOutput.add("RETURN;");
 }
 
@@ -1171,6 +1193,8 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   const int MarkersBefore = FMarkers.count();
   if (const XmlNode DV = D.firstChild("default_value")) Def = GetExpression(DV, false);
   const std::string OraDef = Def.Ora.empty() ? "" : " := " + Def.Ora;
+  // A number or a date a text starts with is Oracle's text of it.
+  if (!Def.Ora.empty() && TextType(Type)) Def.PG = AsTextValue(D.firstChild("default_value"), Def.PG);
   std::string PGDef = Def.Ora.empty() ? "" : " := " + Def.PG;
   if (PGDef.empty()) PGDef = RecordInitialValue(Type);
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
@@ -1501,8 +1525,10 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   // Oracle assigns a date only a date and a number only a number: arithmetic given to a variable has the kind of
   // the variable (a record's field plus days given to a DATE is a date moved by days).
   FExpected = {Rt, KindOf(L)};
-  const TStringResult Right = GetExpression(Rt, false);
+  TStringResult Right = GetExpression(Rt, false);
   FExpected = {};
+  // A number or a date given to a text is Oracle's text of it.
+  if (!FResultTarget.Used && (Global ? TextType(Type) : TextOperand(L))) Right.PG = AsTextValue(Rt, Right.PG);
   FOraOutput.add(Left.Ora + " := " + Right.Ora + ";");
   if (inGetInfoVarGlobale) return;
   if (FResultTarget.Used) {

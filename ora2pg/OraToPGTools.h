@@ -93,6 +93,14 @@ public:
   TStringResult GetAliasClause(const pf::xml::XmlNode& aNode);
   TStringResult GetTableReference(const pf::xml::XmlNode& aNode, std::string& Alias);
   TStringResult GetInsertExpression(const pf::xml::XmlNode& aNode);
+  // By position, whether each target of a query's INTO is a text variable.
+  std::vector<bool> TextIntoTargets(const pf::xml::XmlNode& Spec);
+  std::vector<bool> FInsertTextColumns;  // those of the INSERT whose query is being written
+  // The query specifications of a query's set operations, in their order; those of the INSERT's query, and the
+  // next of them to be written.
+  static std::vector<pf::xml::XmlNode> QueryBranches(const pf::xml::XmlNode& Query);
+  std::vector<pf::xml::XmlNode> FInsertBranches;
+  std::size_t FInsertBranch = 0;
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
   // Writes the MERGE lines itself; the result is empty.
@@ -156,6 +164,8 @@ private:
     bool OutOnly = false;  // OUT, not IN OUT: it starts NULL in the routine
     bool HasDefault = false;
     std::string DefaultPG;
+    bool Text = false;  // declared of a text type: a number or a date given to it is Oracle's text of it
+    bool Number = false;  // declared of a number type: a text given to it is read as a number
   };
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
@@ -278,6 +288,26 @@ private:
   // literals after a value whose type only the server knows become literals of that type.
   void ToFirstBranchType(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& PGs) const;
   bool HoldsText(const pf::xml::XmlNode& Expr) const;
+  // Whether an expression holds text as the text itself or the routine's declarations tell, or as the session's
+  // server tells of a column (every table of its search path holding one of that name holds text).
+  bool TextOperand(const pf::xml::XmlNode& Expr) const;
+  bool TextColumn(const std::string& Name) const;
+  // One side of a comparison (PG its text) as Oracle compares it with Other: a text compared with a number is read
+  // as a number, failing as Oracle's conversion fails when it holds none. A text (no literal) compared with a date
+  // is marked: Oracle reads it in the session's date format. PG unchanged otherwise.
+  std::string ComparedAs(const pf::xml::XmlNode& Side, const std::string& PG, const pf::xml::XmlNode& Other);
+  // A value (PG its text) given to a text -- a variable, a field, a column: a number or a date as Oracle's text of
+  // it, as Oracle converts it; PG unchanged for any other value.
+  std::string AsTextValue(const pf::xml::XmlNode& Value, const std::string& PG);
+  // Whether a value of a date's kind is a TIMESTAMP as the text tells (a declared variable, a literal, a clock).
+  bool TimestampValue(const pf::xml::XmlNode& Expr) const;
+  // DECODE's value and searches (Args, their PostgreSQL texts) converted, as Oracle converts them, to the type of
+  // its first search: a text to a number, a number or a date to Oracle's text of it.
+  void DecodeComparedAs(const std::vector<pf::xml::XmlNode>& Nodes, std::vector<std::string>& Args);
+  // The selector (PG its text) of a simple CASE, compared with its WHEN values as Oracle compares them.
+  std::string CaseSelector(const pf::xml::XmlNode& Case, const std::string& PG);
+  // The first value of an IN list whose kind is known (a sub-query itself), which the value is compared as.
+  pf::xml::XmlNode FirstKnownOfList(const pf::xml::XmlNode& List) const;
   // RATIO_TO_REPORT(column) OVER (...), which the agent hands over as written, in PostgreSQL's terms; any other
   // text unchanged.
   std::string RatioToReport(const std::string& Token);
@@ -290,17 +320,20 @@ private:
   std::map<std::string, ValueKind> FColumnKinds;
   void HarvestColumnKinds(pf::db::Connection& C);
   // Without a harvest, a column's kind as the session's server holds it: the tables and views of its search path,
-  // looked up at the first column the text does not show; Mixed when its tables disagree.
-  enum class ServerKind { None, Known, Mixed };
+  // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
+  enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
   mutable bool FServerKindsRead = false;
-  // Column name -> type category: D dates, N numbers, T intervals, M a name its tables give different ones.
+  // Column name -> type category: D dates, N numbers, T intervals, S texts, M a name its tables give different ones.
   mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;
   // The expressions a query names with an alias, by upper-case alias: a field of a record fetched from it has the
   // kind of its expression. By cursor (for records of its %ROWTYPE and its FOR loops) and by the record of a FOR
   // loop over a query; the nodes are those of the tree being walked.
   std::map<std::string, std::map<std::string, pf::xml::XmlNode>> FCursorFields, FLoopFields;
   static std::map<std::string, pf::xml::XmlNode> AliasedColumns(const pf::xml::XmlNode& Select);
+  // A cursor's columns by position (by upper-case cursor name): the expressions of its query's select list.
+  std::map<std::string, std::vector<pf::xml::XmlNode>> FCursorColumns;
+  static std::vector<pf::xml::XmlNode> SelectedColumns(const pf::xml::XmlNode& Select);
   pf::xml::XmlNode AliasedField(const std::string& Name) const;
   mutable std::vector<pf::xml::XmlNode> FFieldsResolved;  // the aliased fields whose kinds are being found
   // A column (no declared variable) whose name reads as a date's (DATA_DOC, TIMESTAMP_MOD).
@@ -378,6 +411,8 @@ private:
   TStringResult CursorArguments(const pf::xml::XmlNode& aNode);
   void PerformOpenForStmt(const pf::xml::XmlNode& aNode);
   void PerformFetchStmt(const pf::xml::XmlNode& aNode);
+  // The text variables a FETCH gave numbers, rewritten as Oracle's text of them.
+  void FetchedNumbersAsText(const std::string& Cursor, const pf::xml::XmlNode& Into);
   int FKeptCount = 0;  // copies of the variables of FETCHes written
   void PerformCloseStmt(const pf::xml::XmlNode& aNode);
   void PerformLoopStmt(const pf::xml::XmlNode& aNode);
@@ -389,6 +424,7 @@ private:
   void PerformCaseStmt(const pf::xml::XmlNode& aNode);
   void WriteCaseByBranchNumber(const pf::xml::XmlNode& CaseExpr);
   void PerformReturnStmt(const pf::xml::XmlNode& aNode);
+  std::string FReturnType;  // the Oracle type the function being written returns; empty in a procedure
   void PerformExecuteImmediateStmt(const pf::xml::XmlNode& aNode);
   void PerformBlockWithLabelStmt(const pf::xml::XmlNode& aNode);
   // The body of a block with handlers being written: its label and the number of its variables.

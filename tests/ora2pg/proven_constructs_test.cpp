@@ -575,6 +575,27 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                                 "(ORDER BY id) b FROM tree)", "1122")},
            {"RATIO_TO_REPORT OVER", Query("RATIO_TO_REPORT", "SELECT SUM(r) FROM (SELECT RATIO_TO_REPORT(sal) OVER () r "
                                                              "FROM emp)", "1")},
+           {"text compared with a number",
+            Proof({{"'00' = 0 and '10' > 9, as numbers",
+                    Block("  v VARCHAR2(10) := '00';\n  w VARCHAR2(10) := '10';\n",
+                          "  IF v = 0 AND w > 9 THEN\n    INSERT INTO res (s) VALUES ('numbers');\n  END IF;\n"),
+                    kS, "numbers"}})},
+           {"number given to a text",
+            Proof({{"no zeros of a scale, none before the point",
+                    Block("  e VARCHAR2(20);\n", "  e := 2.50 * 2;\n  INSERT INTO res (s) VALUES (e);\n"
+                                                 "  e := 0.5;\n  INSERT INTO res (s) VALUES (e);\n"),
+                    kS, ".5,5"}})},
+           {"text given to a number",
+            Proof({{"a text argument of a number parameter",
+                    Block("  v VARCHAR2(10) := '2.5';\n  PROCEDURE twice(p NUMBER) IS\n  BEGIN\n"
+                          "    INSERT INTO res (n) VALUES (p * 2);\n  END;\n",
+                          "  twice(v);\n"),
+                    kN, "5"}})},
+           {"date given to a text",
+            Proof({{"in the session's date format",
+                    Block("  e VARCHAR2(20);\n  d DATE := DATE '2024-03-05';\n",
+                          "  e := d;\n  INSERT INTO res (s) VALUES (e);\n"),
+                    kS, "05.03.2024"}})},
        });
 }
 
