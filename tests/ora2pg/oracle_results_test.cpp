@@ -29,21 +29,6 @@ protected:
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
     c_.executeDirect("CREATE SEQUENCE seq_emp START WITH 100");
   }
-
-  // Each text reported incomplete with the markers and lines of the constructs without a rule.
-  struct Marked {
-    const char* Name;
-    std::string Oracle;
-    std::vector<std::string> Markers;
-  };
-  void ExpectMarked(const std::vector<Marked>& Cases) {
-    for (const Marked& M : Cases) {
-      SCOPED_TRACE(M.Name);
-      ExpectMarkedInPlace(M.Oracle, M.Markers);
-      // The hook gives a text it could not translate whole back unchanged.
-      EXPECT_EQ(g_TranslateOraSqlToPG(M.Oracle), M.Oracle);
-    }
-  }
 };
 
 // Oracle reads a chain of set operations from left to right (they bind alike), and parentheses as written.

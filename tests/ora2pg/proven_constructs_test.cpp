@@ -56,20 +56,6 @@ protected:
           << "the case " << Form << " proves no row";
   }
 
-  // Each text reported incomplete, with the marker and line of each construct outside the tables.
-  struct Marked {
-    const char* Name;
-    std::string Oracle;
-    std::vector<std::string> Markers;
-  };
-  void ExpectMarked(const std::vector<Marked>& Cases) {
-    for (const Marked& M : Cases) {
-      SCOPED_TRACE(M.Name);
-      ExpectMarkedInPlace(M.Oracle, M.Markers);
-      EXPECT_EQ(g_TranslateOraSqlToPG(M.Oracle), M.Oracle) << "the hook gives back a text it could not translate";
-    }
-  }
-
   static std::string Block(const std::string& Declarations, const std::string& Body) {
     return (Declarations.empty() ? "" : "DECLARE\n" + Declarations) + "BEGIN\n" + Body + "END;";
   }

@@ -105,6 +105,20 @@ protected:
       EXPECT_NE(T.FPGOutput.text().find("--<" + M.substr(0, M.rfind(" at line"))), std::string::npos)
           << T.FPGOutput.text();
   }
+  // A table of texts, each reported incomplete with its markers written where their constructs stood; the hook
+  // gives such a text back unchanged.
+  struct Marked {
+    const char* Name;
+    std::string Oracle;
+    std::vector<std::string> Markers;
+  };
+  void ExpectMarked(const std::vector<Marked>& Cases) {
+    for (const Marked& M : Cases) {
+      SCOPED_TRACE(M.Name);
+      ExpectMarkedInPlace(M.Oracle, M.Markers);
+      EXPECT_EQ(g_TranslateOraSqlToPG(M.Oracle), M.Oracle) << "the hook gave back another text";
+    }
+  }
 
   ExchangeFolder exchange_;
   AgentProcess agent_;
