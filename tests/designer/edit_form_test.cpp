@@ -6,6 +6,7 @@
 
 #include "data/KalvDBMultiForms.h"
 #include "designer/KalvDBEditForm.h"
+#include "edit_form_settings.h"
 #include "forms/KalvButtons.h"
 #include "grid/KalvDBGrids.h"
 #include "pf/os/env.h"
@@ -36,18 +37,10 @@ public:
   std::string className() const override { return "SizeableForm"; }
 };
 
-struct EditFormFixture : ::testing::Test {
-  void SetUp() override {
-    InitGlobals();
-    g_SettingsFolder = folder.path();
-    TKalvPersistenceConfig::SetPersistencePath("");
-  }
+struct EditFormFixture : EditFormSettingsTest {
   void TearDown() override {
-    TKalvPersistenceConfig::ReleaseReader();
-    TKalvPersistenceConfig::ReleaseWriter();
-    TKalvPersistenceConfig::SetPersistencePath("");
+    EditFormSettingsTest::TearDown();
     EditFormHooks() = {};
-    g_SettingsFolder.clear();
     g_TestMode = false;
   }
   SizeableForm* Make(const std::string& Name, std::intptr_t Tag = 0, bool Dynamic = true) {
@@ -60,7 +53,6 @@ struct EditFormFixture : ::testing::Test {
     f->loaded();
     return f;
   }
-  TempProgramFolder folder;
 };
 
 TEST_F(EditFormFixture, NonModalSizeableFormKeepsItsSizeOnly) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "designer/KalvDBEditForm.h"
+#include "edit_form_settings.h"
 #include "mainwindow/KalvWindows.h"
 #include "pf/ui/application.h"
 #include "pf/ui/testing.h"
@@ -30,20 +31,7 @@ public:
   std::string className() const override { return "DocumentForm"; }
 };
 
-struct EditFormOnX : ::testing::Test {
-  void SetUp() override {
-    InitGlobals();
-    g_SettingsFolder = folder.path();
-    TKalvPersistenceConfig::SetPersistencePath("");
-  }
-  void TearDown() override {
-    TKalvPersistenceConfig::ReleaseReader();
-    TKalvPersistenceConfig::ReleaseWriter();
-    TKalvPersistenceConfig::SetPersistencePath("");
-    g_SettingsFolder.clear();
-  }
-  TempProgramFolder folder;
-};
+using EditFormOnX = EditFormSettingsTest;
 
 // A point of the form's title strip that answers as its caption, in window coordinates.
 Point StripPoint(ui::Form& f) {
