@@ -59,6 +59,17 @@ TKalvDBDataViewInfo* QueryView(TKalvDBModule* Module, TKalvSQLConnection* Conn, 
   return Info;
 }
 
+// A view whose filter row runs on the server (its query holds the filter's place) or over the rows already read,
+// with "Toate" at hand.
+pf::db::DataSet* FilterRoadView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
+                                const std::string& From, const std::string& Permission, bool OnServer) {
+  TKalvDBDataViewInfo* Info = QueryView(Module, Conn, Name, From + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
+                                        Permission, "Filtru");
+  Info->SetSQLFiltered(OnServer);
+  Info->UseSelectAll = true;
+  return Info->GetView(1);
+}
+
 // A view on the server as a module defines it, named after itself, at a list's usual size.
 TKalvDBDataViewInfo* DefineView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
                                 const std::string& Sql) {
@@ -675,13 +686,8 @@ TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
       SetKalvMessageHost(&Host);
       auto* Module = new TKalvDBModule(nullptr, Conn.get());
       Module->setName("ModFr");
-      TKalvDBDataViewInfo* Info =
-          QueryView(Module, Conn.get(), "vFr",
-                    std::string("SELECT cod, val, zi FROM kvzfr.t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
-                    "VIEW_FR", "Filtru");
-      Info->SetSQLFiltered(OnServer);
-      Info->UseSelectAll = true;
-      pf::db::DataSet* V = Info->GetView(1);
+      pf::db::DataSet* V =
+          FilterRoadView(Module, Conn.get(), "vFr", "SELECT cod, val, zi FROM kvzfr.t", "VIEW_FR", OnServer);
       TKalvDBDataViewProps* P = GetDataViewProps(V);
       int Rows = -1;
       std::string Label;
@@ -743,13 +749,8 @@ TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
       SetKalvMessageHost(&Host);
       auto* Module = new TKalvDBModule(nullptr, Conn.get());
       Module->setName("ModAo");
-      TKalvDBDataViewInfo* Info =
-          QueryView(Module, Conn.get(), "vAo",
-                    std::string("SELECT cod, val, zi FROM kvzao.t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
-                    "VIEW_AO", "Filtru");
-      Info->SetSQLFiltered(OnServer);
-      Info->UseSelectAll = true;
-      pf::db::DataSet* V = Info->GetView(1);
+      pf::db::DataSet* V =
+          FilterRoadView(Module, Conn.get(), "vAo", "SELECT cod, val, zi FROM kvzao.t", "VIEW_AO", OnServer);
       TKalvDBDataViewProps* P = GetDataViewProps(V);
       int Rows = -1;
       Show(P, [&](TKalvSForm& F) {
@@ -807,13 +808,7 @@ TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
         SetKalvMessageHost(&Host);
         auto* Module = new TKalvDBModule(nullptr, Conn.get());
         Module->setName("ModRo");
-        TKalvDBDataViewInfo* Info =
-            QueryView(Module, Conn.get(), "vRo",
-                      std::string("SELECT cod, den FROM t") + (OnServer ? "<where_filter>" : "") + " ORDER BY cod",
-                      "VIEW_RO", "Filtru");
-        Info->SetSQLFiltered(OnServer);
-        Info->UseSelectAll = true;
-        pf::db::DataSet* V = Info->GetView(1);
+        pf::db::DataSet* V = FilterRoadView(Module, Conn.get(), "vRo", "SELECT cod, den FROM t", "VIEW_RO", OnServer);
         int Rows = -1;
         Show(GetDataViewProps(V), [&](TKalvSForm& F) {
           listforms_test::TypeFilter(F, "DEN", C.Cell);
