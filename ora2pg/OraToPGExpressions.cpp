@@ -1472,9 +1472,32 @@ std::string TOracleToPostGre::OracleErrorText() {
   // RAISE_APPLICATION_ERROR carries its number in the detail.
   Case += " WHEN SQLSTATE = '23505' THEN 'ORA-00001: unique constraint (' || upper(kvz_err_schema) || '.' || "
           "upper(kvz_err_constraint) || ') violated'";
+  // A foreign key names the side that broke it only in PostgreSQL's message: the child's insert or update, or the
+  // parent's update or delete. A message in another language is left as PostgreSQL wrote it.
+  const std::string Constraint = "(' || upper(kvz_err_schema) || '.' || upper(kvz_err_constraint) || ') violated";
+  Case += " WHEN SQLSTATE = '23503' AND SQLERRM LIKE 'insert or update on table %' THEN 'ORA-02291: integrity "
+          "constraint " + Constraint + " - parent key not found'";
+  Case += " WHEN SQLSTATE = '23503' AND SQLERRM LIKE 'update or delete on table %' THEN 'ORA-02292: integrity "
+          "constraint " + Constraint + " - child record found'";
   Case += " WHEN SQLSTATE LIKE 'UE%' THEN 'User-Defined Exception'";
   Case += " WHEN SQLSTATE = 'P0001' AND kvz_err_detail LIKE 'ORA-%' THEN kvz_err_detail || ': ' || SQLERRM";
   return Case + " ELSE SQLERRM END)";
+}
+
+std::string TOracleToPostGre::TakenErrorCode() {
+  ConsultClause("SQLCODE of the error taken");
+  FErrmRead = true;
+  // The number is the one of Oracle's text SQLERRM gives, so the two always tell of one error: +100 for no data,
+  // 1 for an exception of the text's own. An error that text leaves as PostgreSQL wrote it has no Oracle number
+  // here: reading its SQLCODE raises the error again, with a hint, rather than go on with a number Oracle would not
+  // give.
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_oracle_sqlcode(state text, oracle_text text, detail text) RETURNS integer "
+      "LANGUAGE plpgsql AS $kvz$ BEGIN IF state = 'P0002' THEN RETURN 100; END IF; IF state LIKE 'UE%' THEN "
+      "RETURN 1; END IF; IF oracle_text ~ '^ORA-[0-9]{5}:' THEN RETURN -substr(oracle_text, 5, 5)::integer; END IF; "
+      "RAISE EXCEPTION USING ERRCODE = state, MESSAGE = oracle_text, DETAIL = COALESCE(detail, ''), HINT = "
+      "'SQLCODE read in a handler of this error: Oracle''s number of it is not known'; END $kvz$;");
+  return "kvz_oracle_sqlcode(SQLSTATE, " + OracleErrorText() + ", kvz_err_detail)";
 }
 
 std::string TOracleToPostGre::PackageGetterShortcut(const std::string& Routine) {
@@ -1559,9 +1582,10 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = OracleErrorText();
     return R;
   } else if (U == "SQLCODE") {
-    // PostgreSQL knows no error number: Oracle's is known where the handler names the errors it takes.
+    // PostgreSQL knows no error number: Oracle's is known where the handler names the errors it takes, else it is
+    // read from the error that came.
     R.PG = SqlCodeAt(aNode, FUserExceptions);
-    if (R.PG.empty()) MarkNotTranslated("SQLCODE of a handler taking errors of several or unknown numbers", FCurrentLine);
+    if (R.PG.empty()) R.PG = TakenErrorCode();
     if (StartsWith(R.PG, "-")) R.PG = "(" + R.PG + ")";
     return R;
   } else if (U == "SQL%ROWCOUNT") {

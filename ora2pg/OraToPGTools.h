@@ -232,6 +232,8 @@ private:
   std::string PackageGetterShortcut(const std::string& Routine);
   // SQLERRM inside a handler: Oracle's text of the error being handled.
   static std::string OracleErrorText();
+  // SQLCODE inside a handler whose error is known only when it comes: Oracle's number of that error.
+  std::string TakenErrorCode();
   int FHandlerDepth = 0;   // exception handlers around the statement being written
   // The statement before the one being written was a FORALL: PL/pgSQL's row count and FOUND then tell of its
   // last execution or of its loop, not of them all.

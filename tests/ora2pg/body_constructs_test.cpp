@@ -175,7 +175,7 @@ TEST_F(BodyConstructsTest, MembershipAndCurrentOfAreMarked) {
 }
 
 // SQLCODE is 0 outside a handler and, in a handler of named errors of one number, that number (1 for an exception
-// the text declares); a handler of errors of several numbers (WHEN OTHERS among them) marks it.
+// the text declares).
 TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {
   const auto Handled = [](const std::string& Declarations, const std::string& Failing, const std::string& Names) {
     return "DECLARE\n  n NUMBER;\n" + Declarations + "BEGIN\n  " + Failing + ";\nEXCEPTION\n  WHEN " + Names +
@@ -192,7 +192,4 @@ TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {
        Handled("  e_limit EXCEPTION;\n", "RAISE e_limit", "e_limit"), Check, "1"},
       {"outside a handler", "BEGIN\n  INSERT INTO res (n) VALUES (SQLCODE);\nEND;", Check, "0"},
   });
-  for (const std::string& Names : {"OTHERS", "NO_DATA_FOUND OR TOO_MANY_ROWS"})
-    ExpectMarked(Handled("", "SELECT empno INTO n FROM emp", Names),
-                 {"SQLCODE of a handler taking errors of several or unknown numbers at line 7"});
 }

@@ -582,6 +582,20 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                     Block("  e VARCHAR2(20);\n  d DATE := DATE '2024-03-05';\n",
                           "  e := d;\n  INSERT INTO res (s) VALUES (e);\n"),
                     kS, "05.03.2024"}})},
+           {"SQLCODE of the error taken",
+            [this] {
+              c_.executeDirect("CREATE TABLE bonus (id numeric REFERENCES emp)");
+              c_.executeDirect("INSERT INTO bonus VALUES (1)");
+              ExpectOraclesResults(
+                  {{"a parent row with children, under OTHERS",
+                    "BEGIN\n  DELETE FROM emp WHERE id = 1;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+                    "    INSERT INTO res (n) VALUES (SQLCODE);\nEND;",
+                    kN, "-2292"},
+                   {"one of two named errors",
+                    Block("  n NUMBER;\n", "  SELECT id INTO n FROM emp;\nEXCEPTION\n  WHEN NO_DATA_FOUND OR "
+                                        "TOO_MANY_ROWS THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\n"),
+                    kN, "-1422"}});
+            }},
        });
 }
 

@@ -487,8 +487,6 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
                {"INSTR from the end or of a later occurrence at line 1"});
   ExpectMarked("SELECT TO_NUMBER('1,5', '9D9') FROM dual", {"TO_NUMBER with a format at line 1"});
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
-  ExpectMarked("DECLARE\n  c NUMBER;\nBEGIN\n  c := 1;\nEXCEPTION\n  WHEN OTHERS THEN\n    c := SQLCODE;\nEND;",
-               {"SQLCODE of a handler taking errors of several or unknown numbers at line 7"});
   ExpectMarked("BEGIN\n  UPDATE emp SET ename = ename;\n  IF SQL%ROWCOUNT > 1 THEN\n    NULL;\n  END IF;\nEND;",
                {"SQL%ROWCOUNT at line 3"});
   // A package's collection lives as text between calls: its methods are marked.
