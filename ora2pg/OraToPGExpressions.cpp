@@ -357,12 +357,57 @@ std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::st
                           std::to_string(FFoundOraParams) + " arguments, the defaults of which are unknown",
                       FCurrentLine);
   }
+  PassSharedVariables(Called, PGName, Args, Nodes);
   std::string List;
   for (std::size_t I = 0; I < Args.size(); ++I) {
     const bool Named = Declared == FRoutineParams.end() && I < Names.size() && !Names[I].empty();
     List += (I > 0 ? ", " : "") + (Named ? Names[I] + " => " : std::string()) + Args[I];
   }
   return PadCallArguments(PGName + "(" + List + ")", PGParams, Kind);
+}
+
+void TOracleToPostGre::MarkNameOfTheRoutineAround(const std::string& Name) {
+  if (FParentNames.empty() || NameParts(Name) > 2) return;
+  // A record's field is the record's: its name comes first.
+  const std::string Whole = Upper(Trim(Name));
+  const std::string U = Whole.substr(0, Whole.find('.'));
+  if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
+    MarkNotTranslated("nested routine reading " + Name.substr(0, Name.find('.')) + " of the routine around it",
+                      FCurrentLine);
+}
+
+bool TOracleToPostGre::PassSharedVariables(const std::string& Called, const std::string& PGName,
+                                           std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
+  const auto It = FSharedOf.find(Upper(PGName));
+  if (It == FSharedOf.end()) return true;
+  const TSharedVariables& Shared = It->second;
+  for (const auto& [Name, Type] : Shared.Vars) {
+    // The variable is the caller's own where the routine was declared beside the caller's body; a sibling's
+    // caller passes on the one it shares itself.
+    const bool Reached = FScope == Shared.Scope ||
+                         std::any_of(FShared.Vars.begin(), FShared.Vars.end(),
+                                     [&](const auto& V) { return V.first == Name; });
+    if (!Reached) {
+      MarkNotTranslated("call of " + Called + " from where " + Name + " of the block around it is not reached",
+                        FCurrentLine);
+      return false;
+    }
+  }
+  for (const auto& [Name, Type] : Shared.Vars) {
+    Args.push_back(Name);
+    Nodes.emplace_back();
+  }
+  // Oracle's routine assigns the caller's variable itself, which keeps what it was given before an error; the
+  // function's copy comes back only when it returns.
+  if (FTry.empty()) return true;
+  for (const auto& [Name, Type] : Shared.Vars)
+    if (Shared.Assigned.count(Upper(Name))) {
+      MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would lose what it "
+                        "assigned to " + Name + ")",
+                        FCurrentLine);
+      break;
+    }
+  return true;
 }
 
 std::string TOracleToPostGre::PadCallArguments(const std::string& Call, int Count, const std::string& Kind) {
@@ -765,10 +810,13 @@ std::string TOracleToPostGre::OutArgumentsAssigned(const std::string& Name, cons
   std::vector<std::string> Stored;
   for (const auto& [Pos, Param] : Outs) {
     const std::size_t I = static_cast<std::size_t>(Pos - 1);
-    const bool Variable = I < Args.size() && ArgNodes[I].attribute("expr_type") == "simple_object_name_t";
+    const bool Variable = I < Args.size() && I < ArgNodes.size() &&
+                          ArgNodes[I].attribute("expr_type") == "simple_object_name_t";
+    // A variable a nested routine shares comes back to the variable of its name.
+    const bool Shared = I < Args.size() && I < ArgNodes.size() && !ArgNodes[I] && Upper(Args[I]) == Upper(Param);
     const XmlNode Ref = Variable ? ArgNodes[I].firstChild("column_referenced_expr") : kNoNode;
     const std::string Var = Ref ? ChildText(Ref.firstChild("objectName"), "full_name") : std::string();
-    std::string Package, Type, Target = Variable ? Args[I] : "";
+    std::string Package, Type, Target = Variable || Shared ? Args[I] : "";
     if (Variable && FindPackageGlobal(Var, Package, Type)) ++FWrites;
     if (Variable && FindPackageGlobal(Var, Package, Type))
       Target = NameParts(Var) == 1 && Upper(Package) == Upper(FPackageName) ? "glb_" + Var : "";
@@ -1556,11 +1604,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (isUpdateSet && Part) R.PG = Part.text();
     R.PG.erase(std::remove(R.PG.begin(), R.PG.end(), '"'), R.PG.end());
   }
-  if (!FParentNames.empty() && NameParts(R.Ora) == 1) {
-    const std::string U = Upper(R.Ora);
-    if (FParentNames.count(U) && !FDeclaredTypes.count(U) && FReportedParentNames.insert(U).second)
-      MarkNotTranslated("nested routine reading " + R.Ora + " of the routine around it", FCurrentLine);
-  }
+  MarkNameOfTheRoutineAround(R.Ora);
   if (FHier.On && (Upper(R.Ora) == "LEVEL" || Upper(R.Ora) == "CONNECT_BY_ISLEAF")) {
     R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
     return R;
@@ -1616,6 +1660,12 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = Statement           ? "PERFORM " + CallText
            : !Getter.empty()   ? Getter
                                : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
+    // A procedure without arguments that assigns variables it shares gives them back as a call with arguments does.
+    if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Statement && Outs != FRoutineOuts.end() &&
+                                                          !Outs->second.empty()) {
+      const std::string Select = OutArgumentsAssigned(R.Ora, CallText, Outs->second, None, NoNodes, {});
+      if (!Select.empty()) R.PG = Select;
+    }
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "");

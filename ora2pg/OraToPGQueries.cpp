@@ -469,6 +469,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
           const std::string Name = ChildText(ON, "full_name");
           ++N;
           if (Name.empty()) continue;
+          MarkNameOfTheRoutineAround(Name);
           const std::string Sep = N > 1 ? ", " : "";
           IntoList.Ora += Sep + Name;
           std::string Package, VarType;

@@ -317,6 +317,99 @@ std::vector<TOracleToPostGre::TParamDecl> TOracleToPostGre::ParameterDecls(const
   return Decls;
 }
 
+namespace {
+
+// Where a name stands in a routine: declared by it, possibly assigned by it, or read.
+enum class TNameUse { Declared, Assigned, Read };
+
+TNameUse UseOf(const XmlNode& FullName) {
+  const XmlNode Holder = FullName.parent();
+  const std::string H = Holder.name();
+  if (H == "variable_name" || H == "constant_name" ||
+      (H == "name" && Holder.parent().name() == "parameter_declaration"))
+    return TNameUse::Declared;
+  // The target of an assignment or of an INTO, or an argument of a call that may be an OUT one.
+  for (XmlNode A = Holder; A && A.name() != "statement"; A = A.parent()) {
+    const std::string N = A.name();
+    if (N == "left" || N.find("into") != std::string::npos) return TNameUse::Assigned;
+    if (N == "functionArgs") {
+      const std::string Called = Upper(Trim(A.parent().parent().firstChild("functionName").text()));
+      if (!IsOracleBuiltIn(Called) && !IsProvenSuppliedRoutine(Called)) return TNameUse::Assigned;
+    }
+  }
+  return TNameUse::Read;
+}
+
+}  // namespace
+
+TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
+    const XmlNode& Routine, bool IsFunction, const std::map<std::string, std::string>& Around) const {
+  std::set<std::string> Declared, Used, Assigned;
+  // Every name in the routine, a record's by the record; a sibling called passes on what it shares.
+  std::vector<XmlNode> Stack{Routine};
+  while (!Stack.empty()) {
+    const XmlNode N = Stack.back();
+    Stack.pop_back();
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) Stack.push_back(C);
+    if (N.name() != "full_name") continue;
+    const std::string Whole = Upper(Trim(N.text()));
+    const std::string Name = Whole.substr(0, Whole.find('.'));
+    const TNameUse Use = UseOf(N);
+    if (Use == TNameUse::Declared) {
+      Declared.insert(Name);
+      continue;
+    }
+    Used.insert(Name);
+    if (Use == TNameUse::Assigned) Assigned.insert(Name);
+    const auto Local = FLocalRoutines.find(Whole);
+    const auto Sibling = Local == FLocalRoutines.end() ? FSharedOf.end() : FSharedOf.find(Upper(Local->second.PGName));
+    if (Sibling != FSharedOf.end() && Sibling->second.Scope == FScope) {
+      for (const auto& [Var, Type] : Sibling->second.Vars) Used.insert(Upper(Var));
+      Assigned.insert(Sibling->second.Assigned.begin(), Sibling->second.Assigned.end());
+    }
+  }
+  TSharedVariables R;
+  R.Scope = FScope;
+  for (const auto& [Name, Type] : Around) {
+    if (!Used.count(Name) || Declared.count(Name)) continue;
+    // A function's assignment could not reach its caller's variable, nor can a row of no named type be passed
+    // whole: the name stays out and is marked where the routine reads it.
+    if (IsFunction && Assigned.count(Name)) continue;
+    const auto Named = FTypes.find(Type);
+    if (Contains(Type, "%ROWTYPE") || (Named != FTypes.end() && Named->second == "RECORD")) continue;
+    std::string Written = Name;
+    for (char& C : Written)
+      if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + ('a' - 'A'));
+    R.Vars.emplace_back(Written, Type);
+    if (Assigned.count(Name)) R.Assigned.insert(Name);
+  }
+  return R;
+}
+
+std::string TOracleToPostGre::SharedParameters(const std::string& Mode) {
+  std::string List;
+  for (const auto& [Name, Type] : FShared.Vars) {
+    List += ", " + Name + " " + Mode + " " + PGType(Type);
+    RecordDeclaredType(Name, Type);
+  }
+  return List;
+}
+
+void TOracleToPostGre::RecordSharedVariables(const std::string& PGName, int Declared) {
+  if (FShared.Vars.empty()) {
+    FSharedOf.erase(Upper(PGName));
+    return;
+  }
+  ConsultClause("nested routine sharing variables of the block around it");
+  FSharedOf[Upper(PGName)] = FShared;
+  // Those it may assign come back after the call as its OUT parameters do.
+  auto& Outs = FRoutineOuts[Upper(PGName)];
+  for (std::size_t I = 0; I < FShared.Vars.size(); ++I)
+    if (FShared.Assigned.count(Upper(FShared.Vars[I].first)))
+      Outs.emplace_back(Declared + static_cast<int>(I) + 1, FShared.Vars[I].first);
+}
+
 void TOracleToPostGre::PerformCreateFunction(const XmlNode& aNode) {
   PerformRoutine(aNode, true);
 }
@@ -336,10 +429,13 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     FRoutinePrefix.clear();
     FParentNames.clear();
     FReportedParentNames.clear();
+    FShared = {};
+    const int SavedScope = std::exchange(FScope, ++FScopeCount);
     const int Start = FPGOutput.count();
     IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
+    FScope = SavedScope;
     return;
   }
   struct Saved {
@@ -362,8 +458,11 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
   S.InBlockDeclare = FInBlockDeclare;
-  // What the nested routine may not read: the variables and parameters of the routines around it.
+  // What the nested routine may not read: the variables and parameters of the routines around it, but for those
+  // it takes as parameters of its own.
   for (const auto& [Name, Type] : FDeclaredTypes) FParentNames.insert(Name);
+  TSharedVariables SavedShared = std::exchange(FShared, SharedVariablesOf(aNode, IsFunction, FDeclaredTypes));
+  const int SavedScope = std::exchange(FScope, ++FScopeCount);
   if (!S.FunctionName.empty()) FRoutinePrefix = S.Prefix + S.FunctionName + "_";
   FPGOutput.clear();
   FBeforeRoutine.clear();
@@ -380,6 +479,8 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FTry.swap(SavedTry);
   FHandlerDepth = SavedDepth;
   FWritingNested = SavedNested;
+  FShared = std::move(SavedShared);
+  FScope = SavedScope;
   pf::rtl::StringList Text;
   Text.addStrings(FBeforeRoutine);
   Text.addStrings(FPGOutput);
@@ -439,6 +540,9 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   std::vector<TParamDecl> Decls;
   WriteParameters(F, true, false, Lists, Count, &Decls);
   if (HasList) Lists.Ora += ")";
+  Lists.PG += SharedParameters("INOUT");
+  const int Declared = Count;
+  Count += static_cast<int>(FShared.Vars.size());
   Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
@@ -448,6 +552,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
   FRoutineParams[Upper(PGName)] = Decls;
+  RecordSharedVariables(PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
   WriteBodyOf(PGName, F, Decls);
@@ -491,7 +596,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FCurrentFunctionName = Name;
   TStringResult Lists;
   std::vector<TParamDecl> Decls;
-  int Count = 0, OutCount = 0;
+  int Count = 0, OutCount = static_cast<int>(FShared.Assigned.size());
   const XmlNode PL = P.firstChild("parameter_declaration_list");
   if (PL) {
     for (XmlNode X = PL.firstChild("parameter_declaration"); X; X = X.nextSibling())
@@ -499,11 +604,16 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     Lists = {"(", "("};
     WriteParameters(P, false, OutCount > 0, Lists, Count, &Decls);
     Lists.Ora += ")";
-    if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
-    Lists.PG += ")";
   } else {
-    Lists.PG = "()";
+    Lists.PG = "(";
   }
+  const int Declared = Count;
+  const std::string Shared = SharedParameters(OutCount > 0 ? "INOUT" : "IN");
+  Lists.PG += Count > 0 || Shared.empty() ? Shared : Shared.substr(1);
+  Count += static_cast<int>(FShared.Vars.size());
+  // A function of one OUT parameter gives its value, not a row of it: a second makes it a row.
+  if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
+  Lists.PG += ")";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
                  (HasBody || Standalone ? " IS" : ";"));
@@ -515,6 +625,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   RecordOutParameters(PGName, PL);
   FRoutineParams[Upper(PGName)] = Decls;
+  RecordSharedVariables(PGName, Declared);
   WriteBodyOf(PGName, P, Decls);
 }
 

@@ -213,6 +213,30 @@ private:
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
   bool FWritingNested = false;
+  // Variables of the routine or block around a nested routine that the nested one reads or may assign: they are
+  // parameters of its function, passed at each call, and those it may assign are given back after the call.
+  struct TSharedVariables {
+    std::vector<std::pair<std::string, std::string>> Vars;  // lower-case name, Oracle type
+    std::set<std::string> Assigned;                         // upper-case names of those it may assign
+    int Scope = 0;                                          // the routine or block whose variables they are
+  };
+  std::map<std::string, TSharedVariables> FSharedOf;  // by the upper-case PostgreSQL name of the nested routine
+  TSharedVariables FShared;  // those of the routine being written
+  int FScope = 0, FScopeCount = 0;  // the routine or block being written, and the last number given to one
+  // The variables of Around (upper-case name -> Oracle type) that Routine reads or assigns and declares no name of
+  // its own for; a function's are only those it cannot assign.
+  TSharedVariables SharedVariablesOf(const pf::xml::XmlNode& Routine, bool IsFunction,
+                                     const std::map<std::string, std::string>& Around) const;
+  // The parameters the routine being written takes for its shared variables, each after a comma; Mode their mode.
+  std::string SharedParameters(const std::string& Mode);
+  // The shared variables of the nested routine just declared, after its Declared parameters.
+  void RecordSharedVariables(const std::string& PGName, int Declared);
+  // The shared variables of a nested routine appended to the arguments of its call; false, and marked, where the
+  // call cannot give them.
+  // A name of the routine or block around the nested routine being written that it cannot reach, marked.
+  void MarkNameOfTheRoutineAround(const std::string& Name);
+  bool PassSharedVariables(const std::string& Called, const std::string& PGName, std::vector<std::string>& Args,
+                           std::vector<pf::xml::XmlNode>& Nodes);
   std::map<std::string, std::string> FUserExceptions;  // upper-case exception name -> its SQLSTATE  // the routine being written is nested in a routine or a block
   std::set<std::string> FTypesWritten;  // composite types already created
   std::set<std::string> FTypesOfAccessors;  // those of them written with a package's accessors, before its body

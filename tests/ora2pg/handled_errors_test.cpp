@@ -96,3 +96,64 @@ TEST_F(HandledErrorsTest, AnErrorWithoutAnOracleNumberIsRaisedAgainWhereSqlcodeR
 }
 
 }  // namespace
+namespace {
+
+// A routine nested in a block reads and assigns the block's variables as Oracle's does: they are its parameters,
+// and what it assigns comes back to the block after each call.
+TEST_F(HandledErrorsTest, ANestedRoutineSharesTheVariablesOfTheBlockAroundIt) {
+  const char* const Check = "SELECT string_agg(coalesce(s, trim_scale(n)::text), ',') FROM res";
+  ExpectOraclesResults({
+      {"assigned by a procedure called three times, its handlers reading SQLCODE",
+       "DECLARE\n  v_nome emp.ename%TYPE;\n  PROCEDURE buscar(p_sal NUMBER) IS\n  BEGIN\n"
+       "    SELECT ename INTO v_nome FROM emp WHERE sal > p_sal;\n"
+       "    INSERT INTO res (s) VALUES (p_sal || ': ' || v_nome);\n  EXCEPTION\n    WHEN NO_DATA_FOUND THEN\n"
+       "      INSERT INTO res (s) VALUES (p_sal || ' none ' || SQLCODE);\n    WHEN TOO_MANY_ROWS THEN\n"
+       "      INSERT INTO res (s) VALUES (p_sal || ' many ' || SQLCODE);\n  END;\nBEGIN\n  buscar(100);\n"
+       "  buscar(5000);\n  buscar(1000);\n  INSERT INTO res (s) VALUES ('block: ' || v_nome);\nEND;",
+       Check, "100 many -1422,5000 none 100,1000: Jones,block: Jones"},
+      {"a procedure without arguments adding a constant, a function reading the sum",
+       "DECLARE\n  n NUMBER := 1;\n  k CONSTANT NUMBER := 10;\n  PROCEDURE bump IS\n  BEGIN\n    n := n + k;\n"
+       "  END;\n  FUNCTION twice RETURN NUMBER IS\n  BEGIN\n    RETURN n * 2;\n  END;\nBEGIN\n  bump;\n  bump();\n"
+       "  INSERT INTO res (n) VALUES (twice);\n  INSERT INTO res (n) VALUES (n);\nEND;",
+       Check, "42,21"},
+      {"a procedure calling a sibling that assigns",
+       "DECLARE\n  v NUMBER;\n  PROCEDURE set_v(p NUMBER) IS\n  BEGIN\n    v := p;\n  END;\n"
+       "  PROCEDURE doubled IS\n  BEGIN\n    set_v(5);\n    v := v * 2;\n  END;\nBEGIN\n  doubled;\n"
+       "  INSERT INTO res (n) VALUES (v);\nEND;",
+       Check, "10"},
+      {"a variable of the routine's own by the same name",
+       "DECLARE\n  v NUMBER := 1;\n  PROCEDURE own IS\n    v NUMBER := 7;\n  BEGIN\n    v := v + 1;\n"
+       "    INSERT INTO res (n) VALUES (v);\n  END;\nBEGIN\n  own;\n  INSERT INTO res (n) VALUES (v);\nEND;",
+       Check, "8,1"},
+      {"a function reading the block's variable, under a handler",
+       "DECLARE\n  n NUMBER := 4;\n  m NUMBER;\n  FUNCTION half RETURN NUMBER IS\n  BEGIN\n    RETURN n / 2;\n"
+       "  END;\nBEGIN\n  m := half;\n  INSERT INTO res (n) VALUES (m);\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES ('failed');\nEND;",
+       Check, "2"},
+  });
+}
+
+// What a nested routine assigns comes back only when it returns: Oracle's routine assigns the block's variable
+// itself, which keeps the value assigned before an error. Where a handler could see the difference, and where a
+// function assigns (its call stands in an expression), the routine is marked.
+TEST_F(HandledErrorsTest, ANestedRoutineWhoseAssignmentCouldBeLostIsMarked) {
+  ExpectMarked({
+      {"a procedure assigning, called under a handler",
+       "DECLARE\n  v NUMBER := 0;\n  PROCEDURE set_then_fail IS\n  BEGIN\n    v := 1;\n    RAISE NO_DATA_FOUND;\n"
+       "  END;\nBEGIN\n  set_then_fail;\nEXCEPTION\n  WHEN NO_DATA_FOUND THEN\n"
+       "    INSERT INTO res (n) VALUES (v);\nEND;",
+       {"call of set_then_fail under an exception handler (an error it raises would lose what it assigned to v) at "
+        "line 9"}},
+      {"a function assigning",
+       "DECLARE\n  v NUMBER := 0;\n  FUNCTION next_v RETURN NUMBER IS\n  BEGIN\n    v := v + 1;\n    RETURN v;\n"
+       "  END;\nBEGIN\n  INSERT INTO res (n) VALUES (next_v);\nEND;",
+       {"nested routine reading v of the routine around it at line 5"}},
+      {"a row of a table's type, which the block holds as a record of no named type",
+       "DECLARE\n  r emp%ROWTYPE;\n  PROCEDURE load(p NUMBER) IS\n  BEGIN\n"
+       "    SELECT * INTO r FROM emp WHERE empno = p;\n  END;\nBEGIN\n  load(2);\n"
+       "  INSERT INTO res (s) VALUES (r.ename);\nEND;",
+       {"nested routine reading r of the routine around it at line 5"}},
+  });
+}
+
+}  // namespace

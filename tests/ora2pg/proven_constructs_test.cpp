@@ -596,6 +596,12 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                                         "TOO_MANY_ROWS THEN\n    INSERT INTO res (n) VALUES (SQLCODE);\n"),
                     kN, "-1422"}});
             }},
+           {"nested routine sharing variables of the block around it",
+            Proof({{"a procedure assigning the block's variable, a function reading it",
+                    Block("  n NUMBER := 1;\n  PROCEDURE add(p NUMBER) IS\n  BEGIN\n    n := n + p;\n  END;\n"
+                          "  FUNCTION twice RETURN NUMBER IS\n  BEGIN\n    RETURN n * 2;\n  END;\n",
+                          "  add(4);\n  INSERT INTO res (n) VALUES (twice);\n"),
+                    kN, "10"}})},
        });
 }
 

@@ -591,10 +591,11 @@ TEST(OraToPGRulesTest, RoutinesTypesAndDeclarationsOfAPackageBody) {
             "NULL;\r\nend;\r\n$BODY$\r\nLANGUAGE plpgsql VOLATILE\r\nCOST 100;\r\n\r\n\r\n");
 }
 
-TEST(OraToPGRulesTest, ANestedRoutineReadingItsParentsVariableIsMarked) {
+// A nested function's assignment could not reach its parent's variable: its call stands in an expression.
+TEST(OraToPGRulesTest, ANestedFunctionAssigningItsParentsVariableIsMarked) {
   const Texts t = translate(
-      "PROCEDURE outer_p IS\n  v_total NUMBER := 0;\n  PROCEDURE add_one IS\n  BEGIN\n    v_total := v_total + 1;\n"
-      "  END;\nBEGIN\n  add_one;\nEND;\n",
+      "PROCEDURE outer_p IS\n  v_total NUMBER := 0;\n  FUNCTION add_one RETURN NUMBER IS\n  BEGIN\n"
+      "    v_total := v_total + 1;\n    RETURN v_total;\n  END;\nBEGIN\n  v_total := add_one;\nEND;\n",
       false);
   EXPECT_NE(t.pg.find("--<nested routine reading v_total of the routine around it> line 5"), std::string::npos)
       << t.pg;
