@@ -396,11 +396,16 @@ std::string TOracleToPostGre::SharedParameters(const std::string& Mode) {
   return List;
 }
 
-void TOracleToPostGre::RecordSharedVariables(const std::string& PGName, int Declared) {
+void TOracleToPostGre::RecordSharedVariables(const std::string& Name, const std::string& PGName, int Declared) {
   if (FShared.Vars.empty()) {
     FSharedOf.erase(Upper(PGName));
     return;
   }
+  // A call written before the definition passed none of them.
+  if (FDeclaredAhead.count(Upper(PGName)))
+    MarkNotTranslated("nested routine " + Name + " declared ahead, sharing " + FShared.Vars.front().first +
+                          " of the block around it",
+                      FCurrentLine);
   ConsultClause("nested routine sharing variables of the block around it");
   FSharedOf[Upper(PGName)] = FShared;
   // Those it may assign come back after the call as its OUT parameters do.
@@ -425,6 +430,8 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   const bool Nested = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (!Nested) {
     FLocalRoutines.clear();
+    FSharedOf.clear();
+    FDeclaredAhead.clear();
     FBeforeRoutine.clear();
     FRoutinePrefix.clear();
     FParentNames.clear();
@@ -525,6 +532,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
   if (!HasBody) {
     // A declaration (package header, forward declaration): the definition writes the function.
+    if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
     FOraOutput.add("FUNCTION " + Name + " RETURN " + RetType + ";");
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
     if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
@@ -552,7 +560,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
   FRoutineParams[Upper(PGName)] = Decls;
-  RecordSharedVariables(PGName, Declared);
+  RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
   WriteBodyOf(PGName, F, Decls);
@@ -583,6 +591,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
   if (!HasBody && !Standalone) {
     // A declaration (package header, forward declaration): the definition writes the function.
+    if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
     FOraOutput.add("PROCEDURE " + Name + ";");
     const XmlNode DL = P.firstChild("parameter_declaration_list");
     int Params = 0, Outs = 0;
@@ -625,7 +634,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
   RecordOutParameters(PGName, PL);
   FRoutineParams[Upper(PGName)] = Decls;
-  RecordSharedVariables(PGName, Declared);
+  RecordSharedVariables(Name, PGName, Declared);
   WriteBodyOf(PGName, P, Decls);
 }
 
@@ -675,6 +684,8 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       FIntoSetters.clear();
       FLastAlias = 0;
       FLocalRoutines.clear();
+      FSharedOf.clear();
+      FDeclaredAhead.clear();
       FBeforeRoutine.clear();
       const int Start = FPGOutput.count();
       FCurrentFunctionName = "kvz_init";

@@ -710,6 +710,8 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FCursoareLoop.clear();
     FBeforeRoutine.clear();
     FLocalRoutines.clear();
+    FSharedOf.clear();
+    FDeclaredAhead.clear();
   }
   bool Declared = false;
   if (const XmlNode D = B.firstChild("declaration_section")) {

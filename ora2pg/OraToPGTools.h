@@ -222,6 +222,7 @@ private:
   };
   std::map<std::string, TSharedVariables> FSharedOf;  // by the upper-case PostgreSQL name of the nested routine
   TSharedVariables FShared;  // those of the routine being written
+  std::set<std::string> FDeclaredAhead;  // nested routines declared ahead of their definition, upper-case
   int FScope = 0, FScopeCount = 0;  // the routine or block being written, and the last number given to one
   // The variables of Around (upper-case name -> Oracle type) that Routine reads or assigns and declares no name of
   // its own for; a function's are only those it cannot assign.
@@ -230,7 +231,7 @@ private:
   // The parameters the routine being written takes for its shared variables, each after a comma; Mode their mode.
   std::string SharedParameters(const std::string& Mode);
   // The shared variables of the nested routine just declared, after its Declared parameters.
-  void RecordSharedVariables(const std::string& PGName, int Declared);
+  void RecordSharedVariables(const std::string& Name, const std::string& PGName, int Declared);
   // The shared variables of a nested routine appended to the arguments of its call; false, and marked, where the
   // call cannot give them.
   // A name of the routine or block around the nested routine being written that it cannot reach, marked.

@@ -133,6 +133,31 @@ TEST_F(HandledErrorsTest, ANestedRoutineSharesTheVariablesOfTheBlockAroundIt) {
   });
 }
 
+// A routine nested in a procedure, or in a package's procedure, shares the procedure's variables at every call of
+// the procedure.
+TEST_F(HandledErrorsTest, ARoutineNestedInAProcedureSharesItsVariables) {
+  const std::string PG = g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE PROCEDURE pay_all(p_rate NUMBER) IS\n  v_total NUMBER := 0;\n"
+      "  PROCEDURE pay(p_empno NUMBER) IS\n    v_sal NUMBER;\n  BEGIN\n"
+      "    SELECT sal INTO v_sal FROM emp WHERE empno = p_empno;\n    v_total := v_total + v_sal * p_rate;\n"
+      "  END;\nBEGIN\n  pay(1);\n  pay(2);\n  INSERT INTO res (n) VALUES (v_total);\nEND;");
+  Execute(PG);
+  Scalar("SELECT pay_all(2)::text");
+  Scalar("SELECT pay_all(1)::text");
+  // 2 * (800 + 1250.50), then the same at a rate of 1, each call starting from 0.
+  EXPECT_EQ(Scalar("SELECT string_agg(trim_scale(n)::text, ',' ORDER BY n DESC) FROM res"), "4101,2050.5") << PG;
+  c_.executeDirect("DELETE FROM res");
+  // A package's routine, its nested function reading what its nested procedure assigned.
+  CreatePackage("PKG_N", "PACKAGE pkg_n AS\n  PROCEDURE run(p_times NUMBER);\nEND pkg_n;",
+                "PACKAGE BODY pkg_n AS\n  PROCEDURE run(p_times NUMBER) IS\n    v_count NUMBER := 0;\n"
+                "    PROCEDURE count_one IS\n    BEGIN\n      v_count := v_count + 1;\n    END;\n"
+                "    FUNCTION counted RETURN VARCHAR2 IS\n    BEGIN\n      RETURN 'counted ' || v_count;\n    END;\n"
+                "  BEGIN\n    FOR i IN 1 .. p_times LOOP\n      count_one;\n    END LOOP;\n"
+                "    INSERT INTO res (s) VALUES (counted);\n  END;\nEND pkg_n;");
+  Execute("SELECT PKG_N_run(3)");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM res"), "counted 3");
+}
+
 // What a nested routine assigns comes back only when it returns: Oracle's routine assigns the block's variable
 // itself, which keeps the value assigned before an error. Where a handler could see the difference, and where a
 // function assigns (its call stands in an expression), the routine is marked.
@@ -153,6 +178,10 @@ TEST_F(HandledErrorsTest, ANestedRoutineWhoseAssignmentCouldBeLostIsMarked) {
        "    SELECT * INTO r FROM emp WHERE empno = p;\n  END;\nBEGIN\n  load(2);\n"
        "  INSERT INTO res (s) VALUES (r.ename);\nEND;",
        {"nested routine reading r of the routine around it at line 5"}},
+      {"a procedure declared ahead of its definition",
+       "DECLARE\n  v NUMBER := 0;\n  PROCEDURE bump;\n  PROCEDURE bump IS\n  BEGIN\n    v := v + 1;\n  END;\n"
+       "BEGIN\n  bump;\n  INSERT INTO res (n) VALUES (v);\nEND;",
+       {"nested routine bump declared ahead, sharing v of the block around it at line 4"}},
   });
 }
 
