@@ -373,9 +373,10 @@ TOracleToPostGre::TSharedVariables TOracleToPostGre::SharedVariablesOf(
   R.Scope = FScope;
   for (const auto& [Name, Type] : Around) {
     if (!Used.count(Name) || Declared.count(Name)) continue;
-    // A function's assignment could not reach its caller's variable, nor can a row of no named type be passed
-    // whole: the name stays out and is marked where the routine reads it.
-    if (IsFunction && Assigned.count(Name)) continue;
+    // A function's assignment could not reach its caller's variable, a parameter refuses no NULL where the
+    // variable does, nor can a row of no named type be passed whole: the name stays out and is marked where the
+    // routine reads it.
+    if ((IsFunction || FNotNullVariables.count(Name)) && Assigned.count(Name)) continue;
     const auto Named = FTypes.find(Type);
     if (Contains(Type, "%ROWTYPE") || (Named != FTypes.end() && Named->second == "RECORD")) continue;
     std::string Written = Name;
@@ -432,6 +433,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     FLocalRoutines.clear();
     FSharedOf.clear();
     FDeclaredAhead.clear();
+    FNotNullVariables.clear();
     FBeforeRoutine.clear();
     FRoutinePrefix.clear();
     FParentNames.clear();
@@ -618,7 +620,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   }
   const int Declared = Count;
   const std::string Shared = SharedParameters(OutCount > 0 ? "INOUT" : "IN");
-  Lists.PG += Count > 0 || Shared.empty() ? Shared : Shared.substr(1);
+  Lists.PG += Count > 0 || Shared.empty() ? Shared : Shared.substr(2);
   Count += static_cast<int>(FShared.Vars.size());
   // A function of one OUT parameter gives its value, not a row of it: a second makes it a row.
   if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
@@ -686,6 +688,7 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       FLocalRoutines.clear();
       FSharedOf.clear();
       FDeclaredAhead.clear();
+      FNotNullVariables.clear();
       FBeforeRoutine.clear();
       const int Start = FPGOutput.count();
       FCurrentFunctionName = "kvz_init";

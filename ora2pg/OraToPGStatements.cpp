@@ -712,6 +712,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FLocalRoutines.clear();
     FSharedOf.clear();
     FDeclaredAhead.clear();
+    FNotNullVariables.clear();
   }
   bool Declared = false;
   if (const XmlNode D = B.firstChild("declaration_section")) {
@@ -1207,6 +1208,7 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   }
   const bool Local = !FCurrentFunctionName.empty() || FInBlockDeclare;
   if (Local) RecordDeclaredType(Name, Type);
+  if (Local && !NotNull.empty()) FNotNullVariables.insert(Upper(Trim(Name)));
   if (!NotNull.empty() && !Local) MarkNotTranslated("NOT NULL package variable " + Name, FCurrentLine);
   if (Constant) {
     FOraOutput.add(Name + " CONSTANT " + Type + OraDef + ";");

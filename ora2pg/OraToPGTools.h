@@ -223,6 +223,7 @@ private:
   std::map<std::string, TSharedVariables> FSharedOf;  // by the upper-case PostgreSQL name of the nested routine
   TSharedVariables FShared;  // those of the routine being written
   std::set<std::string> FDeclaredAhead;  // nested routines declared ahead of their definition, upper-case
+  std::set<std::string> FNotNullVariables;  // upper-case names of the variables declared NOT NULL
   int FScope = 0, FScopeCount = 0;  // the routine or block being written, and the last number given to one
   // The variables of Around (upper-case name -> Oracle type) that Routine reads or assigns and declares no name of
   // its own for; a function's are only those it cannot assign.

@@ -71,7 +71,30 @@ TEST_F(HandledErrorsTest, SqlcodeIsTheNumberOfTheErrorTaken) {
        "    WHEN OTHERS THEN\n      c := SQLCODE;\n      INSERT INTO res (s) VALUES (c);\n  END;\nBEGIN\n  run;\nEND;",
        kS, "-2292"},
       {"outside a handler", "BEGIN\n  INSERT INTO res (s) VALUES (SQLCODE);\nEND;", kS, "0"},
+      {"a function returning it",
+       "DECLARE\n  FUNCTION code_of(p NUMBER) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n    n := 1 / p;\n"
+       "    RETURN 0;\n  EXCEPTION\n    WHEN OTHERS THEN\n      RETURN SQLCODE;\n  END;\nBEGIN\n"
+       "  INSERT INTO res (s) VALUES (code_of(0) || ' ' || code_of(1));\nEND;",
+       kS, "-1476 0"},
+      {"each turn of a loop",
+       "DECLARE\n  n NUMBER;\nBEGIN\n  FOR i IN 0 .. 2 LOOP\n    BEGIN\n"
+       "      SELECT empno INTO n FROM emp WHERE empno > i;\n      INSERT INTO res (s) VALUES ('row ' || n);\n"
+       "    EXCEPTION\n      WHEN OTHERS THEN\n        INSERT INTO res (s) VALUES (i || ':' || SQLCODE);\n    END;\n"
+       "  END LOOP;\nEND;",
+       kS, "0:-1422,row 2,2:100"},
+      {"in the message of an application error, handled outside",
+       "BEGIN\n  BEGIN\n    DELETE FROM emp WHERE empno = 1;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+       "      RAISE_APPLICATION_ERROR(-20100, 'code ' || SQLCODE);\n  END;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLCODE || ' ' || SQLERRM);\nEND;",
+       kS, "-20100 ORA-20100: code -2292"},
   });
+  // A package's routine.
+  CreatePackage("PKG_E", "PACKAGE pkg_e AS\n  PROCEDURE drop_emp(p NUMBER);\nEND pkg_e;",
+                "PACKAGE BODY pkg_e AS\n  PROCEDURE drop_emp(p NUMBER) IS\n  BEGIN\n"
+                "    DELETE FROM emp WHERE empno = p;\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+                "      INSERT INTO res (s) VALUES (p || ': ' || SQLCODE);\n  END;\nEND pkg_e;");
+  Execute("SELECT PKG_E_drop_emp(1)");
+  EXPECT_EQ(Scalar(kS), "1: -2292");
 }
 
 // An error whose Oracle number is not known here is not given a number: reading its SQLCODE raises it again, so the
@@ -178,6 +201,10 @@ TEST_F(HandledErrorsTest, ANestedRoutineWhoseAssignmentCouldBeLostIsMarked) {
        "    SELECT * INTO r FROM emp WHERE empno = p;\n  END;\nBEGIN\n  load(2);\n"
        "  INSERT INTO res (s) VALUES (r.ename);\nEND;",
        {"nested routine reading r of the routine around it at line 5"}},
+      {"a procedure assigning a variable that refuses NULL",
+       "DECLARE\n  v NUMBER NOT NULL := 0;\n  PROCEDURE clear_v IS\n  BEGIN\n    v := NULL;\n  EXCEPTION\n"
+       "    WHEN VALUE_ERROR THEN\n      INSERT INTO res (s) VALUES ('refused');\n  END;\nBEGIN\n  clear_v;\nEND;",
+       {"nested routine reading v of the routine around it at line 5"}},
       {"a procedure declared ahead of its definition",
        "DECLARE\n  v NUMBER := 0;\n  PROCEDURE bump;\n  PROCEDURE bump IS\n  BEGIN\n    v := v + 1;\n  END;\n"
        "BEGIN\n  bump;\n  INSERT INTO res (n) VALUES (v);\nEND;",
