@@ -710,7 +710,15 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FCursoareLoop.clear();
     FBeforeRoutine.clear();
     FLocalRoutines.clear();
+    FOpenedIn.clear();
   }
+  // A block standing alone runs as DO, which may end its transaction.
+  struct Transactional {
+    bool& Flag;
+    bool Was;
+    ~Transactional() { Flag = Was; }
+  } KeepTransactional{FTransactional, FTransactional};
+  if (Outermost) FTransactional = true;
   bool Declared = false;
   if (const XmlNode D = B.firstChild("declaration_section")) {
     WriteBoth("DECLARE", "DECLARE");
@@ -750,6 +758,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   } else {
     const int BodyAt = FPGOutput.add("<<" + Try.Label + ">>");
     FPGOutput.add("BEGIN");
+    Try.Body = B.firstChild("body_statement_list");
     FTry.push_back(Try);
     if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
     ResolveRegions(BodyAt, FTry.back());
