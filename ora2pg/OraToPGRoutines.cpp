@@ -530,6 +530,16 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
   if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  // Its declaration in the package's specification was recorded as a function's, which takes one more parameter
+  // for a single OUT value.
+  if (AsProcedure && !FWritingNested && inGetInfoFunctiiKVZ &&
+      FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)),
+                         pf::rtl::Value(Upper(Name))}) &&
+      FFunctii->fieldByName("PGParams").asInteger() != PGParams) {
+    FFunctii->edit();
+    FFunctii->fieldByName("PGParams").setAsInteger(PGParams);
+    FFunctii->post();
+  }
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, PL);

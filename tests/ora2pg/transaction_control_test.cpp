@@ -111,16 +111,19 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
          SCOPED_TRACE("a package's procedure calling its committing sibling");
          CreatePackage("pk_txn",
                        "PACKAGE pk_txn IS\n  PROCEDURE add_row(p NUMBER);\n"
-                       "  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER);\nEND;",
+                       "  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER);\n"
+                       "  PROCEDURE add_ten(total OUT NUMBER);\nEND;",
                        "PACKAGE BODY pk_txn IS\n  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER) IS\n  BEGIN\n"
                        "    add_row(p);\n    SELECT count(*) INTO total FROM res;\n  END;\n"
                        "  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n"
+                       "  END;\n  PROCEDURE add_ten(total OUT NUMBER) IS\n  BEGIN\n    add_and_count(10, total);\n"
                        "  END;\nEND;");
          EXPECT_EQ(Scalar("SELECT string_agg(proname || ':' || prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE "
                           "pronamespace = 'kvz_txn'::regnamespace AND proname LIKE 'pk_txn%'"),
-                   "pk_txn_add_and_count:p,pk_txn_add_row:p");
+                   "pk_txn_add_and_count:p,pk_txn_add_row:p,pk_txn_add_ten:p");
          EXPECT_EQ(Scalar("CALL pk_txn_add_and_count(7, NULL)"), "1");
-         EXPECT_EQ(Rows("res"), "7");
+         EXPECT_EQ(Scalar("CALL pk_txn_add_ten(NULL)"), "2");
+         EXPECT_EQ(Rows("res"), "7,10");
          SCOPED_TRACE("a procedure an earlier translation created, called from a new one and from a block");
          Execute(Translated("CREATE OR REPLACE PROCEDURE add_one(p NUMBER) IS\nBEGIN\n  INSERT INTO res VALUES (p);\n"
                             "  COMMIT;\nEND;"));
@@ -130,7 +133,7 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                                      "  ROLLBACK;\nEND;")),
                    "");
          // The inserts of the called procedures were committed; the block's own insert was rolled back.
-         EXPECT_EQ(Rows("res"), "7,20,21");
+         EXPECT_EQ(Rows("res"), "7,10,20,21");
          EXPECT_EQ(Rows("outs"), "");
        }},
   };
