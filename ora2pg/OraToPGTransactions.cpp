@@ -118,6 +118,26 @@ bool TOracleToPostGre::EndsTransaction(const XmlNode& Routine, std::set<std::str
     bool WasAccessor;
     ~KeepFound() { Params = WasParams, Accessor = WasAccessor; }
   } Keep{FFoundOraParams, FFoundAccessor, FFoundOraParams, FFoundAccessor};
+  // The procedures it declares are read where its body calls them, as those of the text are; the outer ones of the
+  // same names come back after.
+  std::map<std::string, XmlNode> Shadowed;
+  for (XmlNode S = Routine.firstChild("declaration_section").firstChild("statement"); S; S = S.nextSibling()) {
+    const XmlNode P = S.isElement() ? S.firstChild("procedure_specification_statement") : kNoNode;
+    if (!P) continue;
+    const std::string U = Upper(Trim(ChildText(P.firstChild("procedure_name"), "full_name")));
+    const auto It = FBodyRoutines.find(U);
+    if (!Shadowed.count(U)) Shadowed[U] = It != FBodyRoutines.end() ? It->second : kNoNode;
+    FBodyRoutines[U] = P;
+  }
+  struct Restore {
+    std::map<std::string, XmlNode>& Routines;
+    std::map<std::string, XmlNode>& Saved;
+    ~Restore() {
+      for (const auto& [Name, Node] : Saved)
+        if (Node) Routines[Name] = Node;
+        else Routines.erase(Name);
+    }
+  } Restoring{FBodyRoutines, Shadowed};
   std::vector<XmlNode> ToRead;
   // The routines it declares are routines of their own: only its body's statements count.
   if (const XmlNode B = Routine.firstChild("body_statement_list")) ToRead.push_back(B);

@@ -86,6 +86,13 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                                      "EXCEPTION\n  WHEN OTHERS THEN\n    ROLLBACK;\nEND;")),
                    "");
          EXPECT_EQ(Rows("res"), "4,5");
+         SCOPED_TRACE("a procedure declared inside the one calling it");
+         c_.executeDirect("DELETE FROM res");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE outer_p IS\n  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n"
+                            "    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\nBEGIN\n  add_row(30);\n"
+                            "  INSERT INTO res VALUES (31);\n  ROLLBACK;\nEND;"));
+         EXPECT_EQ(Raised("CALL outer_p()"), "");
+         EXPECT_EQ(Rows("res"), "30");
        }},
       {"ROLLBACK",
        [&] {
@@ -112,18 +119,21 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
          CreatePackage("pk_txn",
                        "PACKAGE pk_txn IS\n  PROCEDURE add_row(p NUMBER);\n"
                        "  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER);\n"
-                       "  PROCEDURE add_ten(total OUT NUMBER);\nEND;",
+                       "  PROCEDURE add_ten(total OUT NUMBER);\n  PROCEDURE report;\nEND;",
                        "PACKAGE BODY pk_txn IS\n  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER) IS\n  BEGIN\n"
                        "    add_row(p);\n    SELECT count(*) INTO total FROM res;\n  END;\n"
                        "  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n"
                        "  END;\n  PROCEDURE add_ten(total OUT NUMBER) IS\n  BEGIN\n    add_and_count(10, total);\n"
-                       "  END;\nEND;");
+                       "  END;\n  PROCEDURE report IS\n    t NUMBER;\n  BEGIN\n    add_ten(t);\n"
+                       "    INSERT INTO outs VALUES (t);\n    COMMIT;\n  END;\nEND;");
          EXPECT_EQ(Scalar("SELECT string_agg(proname || ':' || prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE "
                           "pronamespace = 'kvz_txn'::regnamespace AND proname LIKE 'pk_txn%'"),
-                   "pk_txn_add_and_count:p,pk_txn_add_row:p,pk_txn_add_ten:p");
+                   "pk_txn_add_and_count:p,pk_txn_add_row:p,pk_txn_add_ten:p,pk_txn_report:p");
          EXPECT_EQ(Scalar("CALL pk_txn_add_and_count(7, NULL)"), "1");
-         EXPECT_EQ(Scalar("CALL pk_txn_add_ten(NULL)"), "2");
+         EXPECT_EQ(Raised("CALL pk_txn_report()"), "");
          EXPECT_EQ(Rows("res"), "7,10");
+         EXPECT_EQ(Rows("outs"), "2");
+         c_.executeDirect("DELETE FROM outs");
          SCOPED_TRACE("a procedure an earlier translation created, called from a new one and from a block");
          Execute(Translated("CREATE OR REPLACE PROCEDURE add_one(p NUMBER) IS\nBEGIN\n  INSERT INTO res VALUES (p);\n"
                             "  COMMIT;\nEND;"));
