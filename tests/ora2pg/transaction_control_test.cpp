@@ -82,10 +82,23 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
          EXPECT_EQ(Rows("res"), "1,3");
          SCOPED_TRACE("COMMIT closing a handled body");
          c_.executeDirect("DELETE FROM res");
-         EXPECT_EQ(Raised(Translated("BEGIN\n  INSERT INTO res VALUES (4);\n  INSERT INTO res VALUES (5);\n  COMMIT;\n"
-                                     "EXCEPTION\n  WHEN OTHERS THEN\n    ROLLBACK;\nEND;")),
+         EXPECT_EQ(Raised(Translated("DECLARE\n  n NUMBER;\nBEGIN\n  INSERT INTO res VALUES (4);\n"
+                                     "  INSERT INTO res VALUES (5);\n  SELECT count(*) INTO n FROM res;\n  COMMIT;\n"
+                                     "  INSERT INTO outs VALUES (n);\n  n := 1 / 0;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+                                     "    ROLLBACK;\nEND;")),
                    "");
          EXPECT_EQ(Rows("res"), "4,5");
+         EXPECT_EQ(Rows("outs"), "");
+         SCOPED_TRACE("COMMIT in a loop over a query");
+         c_.executeDirect("DELETE FROM res");
+         c_.executeDirect("INSERT INTO outs VALUES (1), (2), (3)");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE copy_rows IS\nBEGIN\n"
+                            "  FOR r IN (SELECT n FROM outs) LOOP\n"
+                            "    INSERT INTO res VALUES (r.n);\n    COMMIT;\n  END LOOP;\n"
+                            "  INSERT INTO res VALUES (9);\n  ROLLBACK;\nEND;"));
+         EXPECT_EQ(Raised("CALL copy_rows()"), "");
+         EXPECT_EQ(Rows("res"), "1,2,3");
+         c_.executeDirect("DELETE FROM outs");
          SCOPED_TRACE("a procedure declared inside the one calling it");
          c_.executeDirect("DELETE FROM res");
          Execute(Translated("CREATE OR REPLACE PROCEDURE outer_p IS\n  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n"
