@@ -441,6 +441,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     return;
   }
   FCurrentFunctionName = Name;
+  // A function nested in a procedure is a function still, of parameters written as a function's.
+  const bool WasProcedure = std::exchange(FWritingProcedure, false);
   TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
@@ -460,7 +462,6 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
   const bool WasTransactional = std::exchange(FTransactional, false);
-  const bool WasProcedure = std::exchange(FWritingProcedure, false);
   WriteBodyOf(PGName, F, Decls);
   FReturnType = OuterReturn;
   FTransactional = WasTransactional;

@@ -53,6 +53,33 @@ bool LockingCursor(const XmlNode& At, const std::string& Name) {
   return false;
 }
 
+// PostgreSQL takes no sub-query among a CALL's arguments: the translation's calls of its functions and its clock
+// reads, written as sub-queries elsewhere, are written as plain expressions (a CALL evaluates each once anyway).
+std::string WithoutSubqueries(std::string Text) {
+  Text = WithoutSubselectClock(Text);
+  const std::string Head = "(SELECT ", Result = ".KVZ_RESULT FROM ";
+  for (auto P = Text.find(Head); P != std::string::npos; P = Text.find(Head, P + 1)) {
+    const auto NameAt = P + Head.size(), Dot = Text.find(Result, NameAt);
+    if (Dot == std::string::npos) continue;
+    const std::string Name = Text.substr(NameAt, Dot - NameAt);
+    const auto CallAt = Dot + Result.size();
+    if (Name.empty() || Name.find_first_of(" ()'") != std::string::npos ||
+        Text.compare(CallAt, Name.size() + 1, Name + "(") != 0)
+      continue;
+    std::size_t I = CallAt + Name.size();
+    int Depth = 0;
+    bool Quoted = false;
+    for (; I < Text.size(); ++I) {
+      if (Text[I] == '\'') Quoted = !Quoted;
+      else if (!Quoted && Text[I] == '(') ++Depth;
+      else if (!Quoted && Text[I] == ')' && --Depth == 0) break;
+    }
+    if (I + 1 >= Text.size() || Text[I + 1] != ')') continue;
+    Text.replace(P, I + 2 - P, "(" + Text.substr(CallAt, I + 1 - CallAt) + ").KVZ_RESULT");
+  }
+  return Text;
+}
+
 std::string SqlLiteral(const std::string& S) {
   std::string R = "'";
   for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
@@ -218,5 +245,10 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
       if (!Ref || FindPackageGlobal(ChildText(Ref.firstChild("objectName"), "full_name"), Package, Type))
         MarkNotTranslated("OUT argument " + std::to_string(Pos) + " of " + Called, FCurrentLine);
     }
-  return "CALL " + CallText;
+  const std::string Plain = WithoutSubqueries(CallText);
+  if (ContainsNoCase(Plain, "SELECT "))
+    MarkNotTranslated("call of " + Called + ", which ends its transaction, with an argument computed by a query "
+                      "(PostgreSQL takes none in CALL)",
+                      FCurrentLine);
+  return "CALL " + Plain;
 }

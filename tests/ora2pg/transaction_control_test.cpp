@@ -28,6 +28,7 @@ protected:
     c_.executeDirect("SET search_path TO kvz_txn, public");
     c_.executeDirect("CREATE TABLE res (n numeric PRIMARY KEY)");
     c_.executeDirect("CREATE TABLE outs (n numeric)");
+    c_.executeDirect("CREATE TABLE msgs (s varchar(200))");
     // The translator asks the session's server which routines are procedures.
     g_CurrentConnection = &c_;
   }
@@ -101,11 +102,13 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
          c_.executeDirect("DELETE FROM outs");
          SCOPED_TRACE("a procedure declared inside the one calling it");
          c_.executeDirect("DELETE FROM res");
-         Execute(Translated("CREATE OR REPLACE PROCEDURE outer_p IS\n  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n"
-                            "    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\nBEGIN\n  add_row(30);\n"
+         Execute(Translated("CREATE OR REPLACE PROCEDURE outer_p IS\n  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n"
+                            "  BEGIN\n    RETURN p * 2;\n  END;\n  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n"
+                            "    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\nBEGIN\n  add_row(twice(15));\n"
+                            "  add_row(TO_NUMBER(TO_CHAR(SYSDATE, 'YYYY')) * 0 + 40);\n"
                             "  INSERT INTO res VALUES (31);\n  ROLLBACK;\nEND;"));
          EXPECT_EQ(Raised("CALL outer_p()"), "");
-         EXPECT_EQ(Rows("res"), "30");
+         EXPECT_EQ(Rows("res"), "30,40");
        }},
       {"ROLLBACK",
        [&] {
@@ -125,6 +128,17 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
          EXPECT_EQ(Raised("CALL undo_on_error(10)"), "");
          EXPECT_EQ(Rows("res"), "10");
          EXPECT_EQ(Rows("outs"), "10");
+         SCOPED_TRACE("a handler rolling back, then logging the error's text and committing the log");
+         c_.executeDirect("DELETE FROM res");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE log_failure(p NUMBER) IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  IF p > 5 THEN\n"
+                            "    RAISE_APPLICATION_ERROR(-20002, 'over limit');\n  END IF;\n  COMMIT;\nEXCEPTION\n"
+                            "  WHEN OTHERS THEN\n    ROLLBACK;\n    INSERT INTO msgs VALUES (SQLERRM);\n    COMMIT;\n"
+                            "END;"));
+         EXPECT_EQ(Raised("CALL log_failure(3)"), "");
+         EXPECT_EQ(Raised("CALL log_failure(8)"), "");
+         EXPECT_EQ(Rows("res"), "3");
+         EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM msgs"), "ORA-20002: over limit");
        }},
       {"CALL of a procedure",
        [&] {
@@ -215,6 +229,11 @@ TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
        "DECLARE\n  CURSOR c IS SELECT n FROM res;\n  v NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO v;\n  COMMIT;\n"
        "  FETCH c INTO v;\n  CLOSE c;\nEND;",
        {"COMMIT while cursor C is open (PostgreSQL closes it) at line 7"}},
+      {"a committing procedure given a value the translation reads by a query",
+       "CREATE OR REPLACE PROCEDURE p(s VARCHAR2) IS\nBEGIN\n  COMMIT;\nEND;\n/\nBEGIN\n"
+       "  p('ORD-' || order_seq.NEXTVAL);\nEND;\n/",
+       {"call of p, which ends its transaction, with an argument computed by a query (PostgreSQL takes none in CALL) "
+        "at line 7"}},
       {"SAVEPOINT",
        "BEGIN\n  SAVEPOINT s1;\n  INSERT INTO res VALUES (1);\nEND;",
        {"SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place) at line 2"}},
