@@ -332,6 +332,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   FCursorFields.clear();
   FLoopFields.clear();
   FBodyRoutines.clear();
+  FBodyRoutineEnds.clear();
   if (Root) CollectBodyRoutines(Root);
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);

@@ -486,6 +486,7 @@ private:
   std::set<std::string> FProcedures;  // upper-case PostgreSQL names of the routines written as procedures
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
   std::map<std::string, pf::xml::XmlNode> FBodyRoutines;
+  std::map<std::string, bool> FBodyRoutineEnds;  // those of them whose ending transactions is known
   mutable std::map<std::string, bool> FServerProcedures;  // upper-case name -> the session's server holds a procedure
   // Whether a routine's statements end their transaction, or call a procedure that does.
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);

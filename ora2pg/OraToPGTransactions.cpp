@@ -129,8 +129,14 @@ bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::stri
   if (!FPackageName.empty() && StartsWith(U, Upper(FPackageName) + ".")) U = U.substr(FPackageName.size() + 1);
   // A procedure of this text decides by its own body, read before it is written.
   if (U.find('.') == std::string::npos && !FLocalRoutines.count(U))
-    if (const auto It = FBodyRoutines.find(U); It != FBodyRoutines.end())
-      return Seen.insert(U).second ? EndsTransaction(It->second, Seen) : false;
+    if (const auto It = FBodyRoutines.find(U); It != FBodyRoutines.end()) {
+      // A call statement asks afresh (Seen empty): what its callee's whole body gives is kept for the next call.
+      const bool Asked = Seen.empty();
+      if (const auto Known = FBodyRoutineEnds.find(U); Asked && Known != FBodyRoutineEnds.end()) return Known->second;
+      const bool Ends = Seen.insert(U).second ? EndsTransaction(It->second, Seen) : false;
+      if (Asked) FBodyRoutineEnds[U] = Ends;
+      return Ends;
+    }
   if (!PGName.empty() && FProcedures.count(Upper(PGName))) return true;
   if (IsOracleBuiltIn(U) || IsOracleSuppliedRoutine(U) || U == "RAISE_APPLICATION_ERROR") return false;
   return ServerProcedure(PGName.empty() ? Called : PGName);
