@@ -202,6 +202,9 @@ void TOracleToPostGre::PerformTransactionEnd(const XmlNode& aNode, const std::st
   const std::string Line = NodeAttribute(aNode, "line");
   // The work it keeps or undoes is the data's: a routine holding it changes data.
   ++FWrites;
+  // A statement of a script, outside any routine or block, ends the session's transaction as Oracle's does.
+  if (FCurrentFunctionName.empty() && FBlockDepth == 0 && !FInBlockDeclare && FPackageName.empty())
+    return WriteBoth(What + ";", What + ";");
   if (!FTransactional)
     return MarkNotTranslated(What + " inside a function (a PostgreSQL function cannot end its caller's transaction)",
                              Line);

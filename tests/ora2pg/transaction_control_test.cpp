@@ -109,6 +109,11 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                             "  INSERT INTO res VALUES (31);\n  ROLLBACK;\nEND;"));
          EXPECT_EQ(Raised("CALL outer_p()"), "");
          EXPECT_EQ(Rows("res"), "30,40");
+         SCOPED_TRACE("COMMIT standing alone in a script");
+         c_.executeDirect("BEGIN");
+         Execute(Translated("INSERT INTO res VALUES (41);\nCOMMIT;"));
+         EXPECT_EQ(Raised("ROLLBACK"), "");
+         EXPECT_EQ(Rows("res"), "30,40,41");
        }},
       {"ROLLBACK",
        [&] {
@@ -128,6 +133,10 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
          EXPECT_EQ(Raised("CALL undo_on_error(10)"), "");
          EXPECT_EQ(Rows("res"), "10");
          EXPECT_EQ(Rows("outs"), "10");
+         SCOPED_TRACE("ROLLBACK standing alone in a script");
+         c_.executeDirect("BEGIN");
+         Execute(Translated("INSERT INTO res VALUES (11);\nROLLBACK;"));
+         EXPECT_EQ(Rows("res"), "10");
          SCOPED_TRACE("a handler rolling back, then logging the error's text and committing the log");
          c_.executeDirect("DELETE FROM res");
          Execute(Translated("CREATE OR REPLACE PROCEDURE log_failure(p NUMBER) IS\nBEGIN\n"
