@@ -159,7 +159,7 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                        "PACKAGE BODY pk_txn IS\n  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER) IS\n  BEGIN\n"
                        "    add_row(p);\n    SELECT count(*) INTO total FROM res;\n  END;\n"
                        "  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n"
-                       "  END;\n  PROCEDURE add_ten(total OUT NUMBER) IS\n  BEGIN\n    add_and_count(10, total);\n"
+                       "  END;\n  PROCEDURE add_ten(total OUT NUMBER) IS\n  BEGIN\n    add_and_count(total => total, p => 10);\n"
                        "  END;\n  PROCEDURE report IS\n    t NUMBER;\n  BEGIN\n    add_ten(t);\n"
                        "    INSERT INTO outs VALUES (t);\n    COMMIT;\n  END;\nEND;");
          EXPECT_EQ(Scalar("SELECT string_agg(proname || ':' || prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE "
@@ -181,6 +181,11 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
          // The inserts of the called procedures were committed; the block's own insert was rolled back.
          EXPECT_EQ(Rows("res"), "7,10,20,21");
          EXPECT_EQ(Rows("outs"), "");
+         SCOPED_TRACE("its arguments named");
+         EXPECT_EQ(Raised(Translated("DECLARE\n  t NUMBER;\nBEGIN\n  add_two(total => t, p => 30);\n"
+                                     "  INSERT INTO outs VALUES (t);\n  COMMIT;\nEND;")),
+                   "");
+         EXPECT_EQ(Rows("outs"), "6");
        }},
   };
   for (const TProvenConstruct& Row : ProvenStatements()) {
