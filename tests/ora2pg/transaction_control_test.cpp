@@ -253,3 +253,16 @@ TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
        {"SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place) at line 2"}},
   });
 }
+
+// PL/pgSQL gives a procedure's OUT value back only to a variable of the routine calling it: a package's variable
+// given to a committing procedure's OUT parameter is marked.
+TEST_F(TransactionControlTest, APackageVariableGivenToACommittingProceduresOutParameterIsMarked) {
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  EXPECT_FALSE(T.OraPackageToPGFunctions(
+      "pk_out", "ZEDERI",
+      pf::rtl::StringList("PACKAGE pk_out IS\n  g NUMBER;\n  PROCEDURE fill(n OUT NUMBER);\n  PROCEDURE use_it;\nEND;"),
+      pf::rtl::StringList("PACKAGE BODY pk_out IS\n  PROCEDURE fill(n OUT NUMBER) IS\n  BEGIN\n    n := 1;\n"
+                          "    COMMIT;\n  END;\n  PROCEDURE use_it IS\n  BEGIN\n    fill(g);\n  END;\nEND;")));
+  EXPECT_EQ(T.Markers().toVector(), std::vector<std::string>{"OUT argument 1 of fill at line 9"});
+}
