@@ -661,7 +661,15 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     if (const auto Dot = Name.rfind('.'); !Known && Dot != std::string::npos && NameParts(Name) == 2 &&
                                           CollectionMethod(Name.substr(0, Dot), Name.substr(Dot + 1), Args, R))
       return R;
-    if (Known) {
+    std::set<std::string> Seen;
+    if (isStatement && !(Known && FFoundAccessor) && CallsProcedure(Name, Known ? PGName : std::string(), Seen)) {
+      // A procedure that ends transactions: its declaration tells how many parameters it has.
+      const auto Declared = FRoutineParams.find(Upper(Known ? PGName : Name));
+      const int Params = Declared != FRoutineParams.end() ? static_cast<int>(Declared->second.size()) : PGParams;
+      const std::string Padded =
+          Known ? BoundCall(Name, PGName, Params, ObjKind, ArgNames, Written, ArgNodes) : R.PG;
+      R.PG = ProcedureCall(Name, Padded, Known ? PGName : Name, ArgNodes);
+    } else if (Known) {
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
@@ -1651,7 +1659,19 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   std::string PGName, Kind;
   int PGParams = 0;
   const bool Statement = aNode.parent() && aNode.parent().name() == "plsql_basic_statement";
-  if (FindKnownFunction(R.Ora, PGName, PGParams, Kind)) {
+  const bool Found = FindKnownFunction(R.Ora, PGName, PGParams, Kind);
+  std::set<std::string> Seen;
+  if (Statement && !(Found && FFoundAccessor) && CallsProcedure(R.Ora, Found ? PGName : std::string(), Seen)) {
+    const auto Declared = FRoutineParams.find(Upper(Found ? PGName : R.Ora));
+    std::vector<std::string> None;
+    std::vector<XmlNode> NoNodes;
+    const std::string CallText =
+        Found ? BoundCall(R.Ora, PGName,
+                          Declared != FRoutineParams.end() ? static_cast<int>(Declared->second.size()) : PGParams,
+                          Kind, {}, None, NoNodes)
+              : R.PG + "()";
+    R.PG = ProcedureCall(R.Ora, CallText, Found ? PGName : R.Ora, NoNodes);
+  } else if (Found) {
     if (!FFoundAccessor) MarkCallUnderHandler(R.Ora, PGName);
     std::vector<std::string> None;
     std::vector<XmlNode> NoNodes;

@@ -104,6 +104,7 @@ namespace {
 
 const char* const kStatementCase = "ProvenConstructsTest.EveryProvenStatementComputesOraclesValue/";
 const char* const kClauseCase = "ProvenConstructsTest.EveryProvenClauseComputesOraclesValue/";
+const char* const kTransactionCase = "TransactionControlTest.EveryProvenTransactionStatementComputesOraclesValue/";
 
 }  // namespace
 
@@ -149,6 +150,11 @@ const std::vector<TProvenConstruct>& ProvenStatements() {
         {"sstcreateview", "CREATE VIEW"}};
     std::vector<TProvenConstruct> R;
     for (const auto& [Kind, Form] : Kinds) R.push_back({Kind, Form, kStatementCase + std::string(Form)});
+    // Transaction control runs only outside a transaction the test could undo: a test of its own proves it.
+    for (const auto& [Kind, Form] : {std::pair<const char*, const char*>{"sst_commitstmt", "COMMIT"},
+                                     {"sst_rollbackstmt", "ROLLBACK"},
+                                     {"sstplsql_procbasicstmt", "CALL of a procedure"}})
+      R.push_back({Kind, Form, kTransactionCase + std::string(Form)});
     return R;
   }();
   return Rows;
@@ -201,8 +207,7 @@ bool IsProvenClause(const std::string& Clause) { return InRows(ProvenClauses(), 
 bool IsProvenSuppliedRoutine(const std::string& UName) { return InRows(ProvenSuppliedRoutines(), UName); }
 
 bool IsRefusedStatementKind(const std::string& Kind) {
-  static const std::set<std::string> Kinds{"sst_commitstmt", "sst_rollbackstmt", "sst_savepoint",
-                                           "sst_ddl",        "sst_createtrigger", "sst_createtype"};
+  static const std::set<std::string> Kinds{"sst_savepoint", "sst_ddl", "sst_createtrigger", "sst_createtype"};
   return Kinds.count(Kind) > 0;
 }
 

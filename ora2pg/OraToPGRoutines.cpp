@@ -247,7 +247,11 @@ void TOracleToPostGre::WriteRoutineBody(const XmlNode& Routine, const std::vecto
     FIntoVarGlobale.clear();
   }
   WriteIntoSetters();
-  for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
+  // A procedure takes neither a volatility nor a cost.
+  if (FWritingProcedure)
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql;", "", ""}) FPGOutput.add(L);
+  else
+    for (const char* L : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""}) FPGOutput.add(L);
 }
 
 void TOracleToPostGre::WriteBodyOf(const std::string& PGName, const XmlNode& Routine,
@@ -294,7 +298,11 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     bool Scale = false;
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
                     TextType(Type), IsNumericType(Type, Scale)});
-    Heads.push_back(Name + " " + (AllInOut || AnyOut ? std::string("INOUT") : Mode) + " " + PGType(Type));
+    // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
+    const std::string ProcedureMode = !Contains(UMode, "OUT") ? "IN" : StartsWith(UMode, "IN") ? "INOUT" : "OUT";
+    Heads.push_back(Name + " " +
+                    (FWritingProcedure ? ProcedureMode : AllInOut || AnyOut ? std::string("INOUT") : Mode) + " " +
+                    PGType(Type));
   }
   // PostgreSQL takes a default only where every later parameter has one too; a call binds the others itself.
   std::size_t Tail = Read.size();
@@ -440,6 +448,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     FReportedParentNames.clear();
     FShared = {};
     const int SavedScope = std::exchange(FScope, ++FScopeCount);
+    FOpenedIn.clear();
     const int Start = FPGOutput.count();
     IsFunction ? WriteFunction(aNode) : WriteProcedure(aNode);
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
@@ -543,6 +552,8 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     return;
   }
   FCurrentFunctionName = Name;
+  // A function nested in a procedure is a function still, of parameters written as a function's.
+  const bool WasProcedure = std::exchange(FWritingProcedure, false);
   TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
@@ -565,8 +576,11 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
+  const bool WasTransactional = std::exchange(FTransactional, false);
   WriteBodyOf(PGName, F, Decls);
   FReturnType = OuterReturn;
+  FTransactional = WasTransactional;
+  FWritingProcedure = WasProcedure;
 }
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
@@ -605,6 +619,10 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     return;
   }
   FCurrentFunctionName = Name;
+  // One that commits or rolls back, itself or through a procedure it calls, is a PostgreSQL procedure.
+  std::set<std::string> Seen{Upper(Name)};
+  const bool AsProcedure = EndsTransaction(P, Seen);
+  const bool WasProcedure = std::exchange(FWritingProcedure, AsProcedure);
   TStringResult Lists;
   std::vector<TParamDecl> Decls;
   int Count = 0, OutCount = static_cast<int>(FShared.Assigned.size());
@@ -623,21 +641,36 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   Lists.PG += Count > 0 || Shared.empty() ? Shared : Shared.substr(2);
   Count += static_cast<int>(FShared.Vars.size());
   // A function of one OUT parameter gives its value, not a row of it: a second makes it a row.
-  if (Count == 1 && OutCount == 1) Lists.PG += ", FakeParam INOUT numeric";
+  if (Count == 1 && OutCount == 1 && !AsProcedure) Lists.PG += ", FakeParam INOUT numeric";
   Lists.PG += ")";
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add(std::string(Standalone ? "CREATE OR REPLACE " : "") + "PROCEDURE " + Name + " " + Lists.Ora +
                  (HasBody || Standalone ? " IS" : ";"));
-  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName);
-  FPGOutput.add(Lists.PG + (OutCount > 0 ? " AS" : " RETURNS void AS"));
+  FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName);
+  FPGOutput.add(Lists.PG + (OutCount > 0 || AsProcedure ? " AS" : " RETURNS void AS"));
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  const int PGParams = (Count == 1 && OutCount == 1) ? 2 : Count;
+  const int PGParams = (Count == 1 && OutCount == 1 && !AsProcedure) ? 2 : Count;
   if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "PROCEDURE");
   else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "PROCEDURE"};
+  // Its declaration in the package's specification was recorded as a function's, which takes one more parameter
+  // for a single OUT value.
+  if (AsProcedure && !FWritingNested && inGetInfoFunctiiKVZ &&
+      FFunctii->findKey({pf::rtl::Value(Upper(SkemaOraZederi)), pf::rtl::Value(Upper(FPackageName)),
+                         pf::rtl::Value(Upper(Name))}) &&
+      FFunctii->fieldByName("PGParams").asInteger() != PGParams) {
+    FFunctii->edit();
+    FFunctii->fieldByName("PGParams").setAsInteger(PGParams);
+    FFunctii->post();
+  }
+  if (AsProcedure) FProcedures.insert(Upper(PGName));
+  else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, PL);
   FRoutineParams[Upper(PGName)] = Decls;
   RecordSharedVariables(Name, PGName, Declared);
+  const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);
+  FTransactional = WasTransactional;
+  FWritingProcedure = WasProcedure;
 }
 
 void TOracleToPostGre::PerformCreateView(const XmlNode& aNode) {
@@ -669,7 +702,10 @@ void TOracleToPostGre::PerformCreatePackage(const XmlNode& aNode) {
       FOraOutput.add(Name);
       if (FisPackageBody) FOraOutput.add(" IS ");
     }
-  if (const XmlNode D = P.firstChild("declare_section")) ParcurgeStatements(D);
+  if (const XmlNode D = P.firstChild("declare_section")) {
+    if (FisPackageBody) CollectBodyRoutines(D);
+    ParcurgeStatements(D);
+  }
   // The statements a package body runs when a session first uses it: a function of the package that its routines
   // and accessors run first, once per connection (PackageInitialised). A body converted without its package has
   // no routines to run them.

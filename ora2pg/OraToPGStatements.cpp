@@ -713,7 +713,15 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FSharedOf.clear();
     FDeclaredAhead.clear();
     FNotNullVariables.clear();
+    FOpenedIn.clear();
   }
+  // A block standing alone runs as DO, which may end its transaction.
+  struct Transactional {
+    bool& Flag;
+    bool Was;
+    ~Transactional() { Flag = Was; }
+  } KeepTransactional{FTransactional, FTransactional};
+  if (Outermost) FTransactional = true;
   bool Declared = false;
   if (const XmlNode D = B.firstChild("declaration_section")) {
     WriteBoth("DECLARE", "DECLARE");
@@ -753,6 +761,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   } else {
     const int BodyAt = FPGOutput.add("<<" + Try.Label + ">>");
     FPGOutput.add("BEGIN");
+    Try.Body = B.firstChild("body_statement_list");
     FTry.push_back(Try);
     if (const XmlNode L = B.firstChild("body_statement_list")) ParcurgeStatements(L);
     ResolveRegions(BodyAt, FTry.back());

@@ -331,6 +331,9 @@ bool TOracleToPostGre::XmlToPostgres() {
   const XmlNode Root = FXmlDoc.documentElement();
   FCursorFields.clear();
   FLoopFields.clear();
+  FBodyRoutines.clear();
+  FBodyRoutineEnds.clear();
+  if (Root) CollectBodyRoutines(Root);
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
   return FMarkers.count() == Before;
@@ -383,6 +386,14 @@ void TOracleToPostGre::WalkProtected(const XmlNode& N, int& Open) {
   const bool SafeExit =
       (Type == "sst_exitstmt" && CannotFail(N.firstChild("exit_statement").firstChild("condition"))) ||
       (Type == "sst_continuestmt" && CannotFail(N.firstChild("continue_statement").firstChild("condition")));
+  if ((Type == "sst_commitstmt" || Type == "sst_rollbackstmt") && FTry.size() == 1 && N.parent() == Try.Body) {
+    // Between the regions of the handled body, where no subtransaction is open: the region before it ends first.
+    if (Open >= 0) CloseRegion(Open);
+    FOutsideRegions = true;
+    PerformStmt(N, true);
+    FOutsideRegions = false;
+    return;
+  }
   if (!ProtectedStatement(N) || SafeExit) return PerformStmt(N, true);
   const int At = FPGOutput.count(), OraAt = FOraOutput.count(), Writes = FWrites + FKeptByRegion;
   FOwnRegions = MayChangeData(N);
@@ -486,15 +497,11 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
     return PerformSqlStmt(aNode, Type);
   if (Type == "sstinsert_multi") return PerformInsertMulti(aNode);
   if (Type == "sst_pragma") return PerformPragma(aNode);
-  if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt" || Type == "sst_savepoint") {
-    const std::string What = Type == "sst_commitstmt" ? "COMMIT" : Type == "sst_rollbackstmt" ? "ROLLBACK" : "SAVEPOINT";
-    const std::string Why =
-        Type == "sst_savepoint"
-            ? " inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place)"
-        : FCurrentFunctionName.empty() ? " inside a block (PostgreSQL allows it in a DO block only outside a transaction)"
-                                       : " inside a routine (a PostgreSQL function cannot end its caller's transaction)";
-    return MarkNotTranslated(What + Why, NodeAttribute(aNode, "line"));
-  }
+  if (Type == "sst_commitstmt" || Type == "sst_rollbackstmt")
+    return PerformTransactionEnd(aNode, Type == "sst_commitstmt" ? "COMMIT" : "ROLLBACK");
+  if (Type == "sst_savepoint")
+    return MarkNotTranslated("SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place)",
+                             NodeAttribute(aNode, "line"));
   if (Type == "sst_fetchstmt") return PerformFetchStmt(aNode);
   if (Type == "sst_cursordecl") return PerformCursorDeclaration(aNode);
   if (Type == "sst_openstmt") return PerformOpenCursorDeclaration(aNode);

@@ -458,6 +458,7 @@ private:
   // The body of a block with handlers being written: its label and the number of its variables.
   struct TTry {
     std::string Label, N;
+    pf::xml::XmlNode Body;  // its statement list, where a COMMIT can stand between regions
     int DeclAt = -1;  // the line declaring its variables, which takes those its regions come to need
     bool IfVar = false, BoundVars = false, KindVar = false, CaseVar = false;
   };
@@ -503,6 +504,29 @@ private:
   bool FOutputLinesBegun = false;  // the text begins lines of output with DBMS_OUTPUT.PUT
   // The statements of one exception handler.
   void WriteHandlerStatements(const pf::xml::XmlNode& List);
+  // Transaction control. An Oracle procedure that commits or rolls back (itself, or through a procedure it calls)
+  // becomes a PostgreSQL procedure, called with CALL; COMMIT and ROLLBACK are written only where PostgreSQL runs
+  // them (a procedure's or a DO block's body, outside every subtransaction) and marked anywhere else.
+  bool FTransactional = false;  // the body being written may end its transaction
+  bool FWritingProcedure = false;  // the routine being written is a PostgreSQL procedure
+  bool FOutsideRegions = false;  // the statement being written stands in a handled body, between its regions
+  int FLockingLoops = 0;  // loops over a query that locks its rows (FOR UPDATE) around the statement being written
+  std::set<std::string> FProcedures;  // upper-case PostgreSQL names of the routines written as procedures
+  // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
+  std::map<std::string, pf::xml::XmlNode> FBodyRoutines;
+  std::map<std::string, bool> FBodyRoutineEnds;  // those of them whose ending transactions is known
+  mutable std::map<std::string, bool> FServerProcedures;  // upper-case name -> the session's server holds a procedure
+  // Whether a routine's statements end their transaction, or call a procedure that does.
+  bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
+  // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
+  bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
+  bool ServerProcedure(const std::string& Name) const;
+  void CollectBodyRoutines(const pf::xml::XmlNode& Statements);
+  void PerformTransactionEnd(const pf::xml::XmlNode& aNode, const std::string& What);
+  // A call statement of such a procedure: CALL, where PostgreSQL runs it; the OUT arguments go back to the variables
+  // passed. Marked where a commit would be refused.
+  std::string ProcedureCall(const std::string& Called, const std::string& CallText, const std::string& PGName,
+                            const std::vector<pf::xml::XmlNode>& ArgNodes);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);
   void PerformForAllStmt(const pf::xml::XmlNode& aNode);
   void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);

@@ -528,10 +528,12 @@ TEST(OraToPGRulesTest, ConstructsWithoutARuleAreReportedNotTranslated) {
       {"DECLARE\n  PRAGMA AUTONOMOUS_TRANSACTION;\nBEGIN\n  NULL;\nEND;",
        "--<PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs in its caller's transaction: its changes are kept "
        "or undone with the caller's)> line 2"},
-      {"PROCEDURE p IS\nBEGIN\n  UPDATE t SET n = 1;\n  COMMIT;\nEND;",
-       "--<COMMIT inside a routine (a PostgreSQL function cannot end its caller's transaction)> line 4"},
-      {"BEGIN\n  UPDATE t SET n = 1;\n  ROLLBACK;\nEND;",
-       "--<ROLLBACK inside a block (PostgreSQL allows it in a DO block only outside a transaction)> line 3"},
+      {"FUNCTION f RETURN NUMBER IS\nBEGIN\n  UPDATE t SET n = 1;\n  COMMIT;\n  RETURN 1;\nEND;",
+       "--<COMMIT inside a function (a PostgreSQL function cannot end its caller's transaction)> line 4"},
+      {"BEGIN\n  IF 1 = 1 THEN\n    UPDATE t SET n = 1;\n    ROLLBACK;\n  END IF;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    NULL;\nEND;",
+       "--<ROLLBACK inside a block with handlers, under a region its handlers undo (PostgreSQL cannot end a "
+       "transaction while a subtransaction is open)> line 4"},
       {"DECLARE\n  e EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e, -20001);\nBEGIN\n  NULL;\nEND;",
        "--<PRAGMA EXCEPTION_INIT of an Oracle error without a PostgreSQL SQLSTATE of the same meaning: PRAGMA "
        "EXCEPTION_INIT(e, -20001)> line 3"},

@@ -1,0 +1,268 @@
+// COMMIT and ROLLBACK in procedures and blocks, run on the test server through the start-up's hook over a real
+// parser agent. Ending a transaction is what these cases check, so they run in sessions of their own that commit
+// each statement (as a client calling a procedure does), on a schema they drop when done.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class TransactionControlTest : public ServerTranslationTest {
+protected:
+  TransactionControlTest() : ServerTranslationTest("ora2pg-txn") {}
+  void SetUp() override {
+    ASSERT_TRUE(g_TranslateOraSqlToPG) << "the start-up sets the translator's hook";
+    ASSERT_TRUE(agent_.running());
+    const auto Srv = kvz::testing::pgServerFromEnv();
+    ASSERT_TRUE(Srv) << "PostgreSQL test server not set up (scripts/pg-cluster)";
+    Connect(c_, *Srv);
+    c_.executeDirect("DROP SCHEMA IF EXISTS kvz_txn CASCADE");
+    c_.executeDirect("CREATE SCHEMA kvz_txn");
+    c_.executeDirect("SET search_path TO kvz_txn, public");
+    c_.executeDirect("CREATE TABLE res (n numeric PRIMARY KEY)");
+    c_.executeDirect("CREATE TABLE outs (n numeric)");
+    c_.executeDirect("CREATE TABLE msgs (s varchar(200))");
+    // The translator asks the session's server which routines are procedures.
+    g_CurrentConnection = &c_;
+  }
+  void TearDown() override {
+    g_CurrentConnection = nullptr;
+    if (c_.connected()) c_.executeDirect("DROP SCHEMA IF EXISTS kvz_txn CASCADE");
+  }
+
+  // The text the hook gives for an Oracle text it reports complete.
+  std::string Translated(const std::string& Oracle) {
+    const std::string PG = g_TranslateOraSqlToPG(Oracle);
+    EXPECT_NE(PG, Oracle) << "the translator gave the text back";
+    return PG;
+  }
+  // What a statement raised, empty when it ran.
+  std::string Raised(const std::string& Sql) {
+    try {
+      c_.executeDirect(Sql);
+    } catch (const std::exception& E) {
+      return E.what();
+    }
+    return {};
+  }
+  std::string Rows(const char* Table) {
+    return Scalar(std::string("SELECT coalesce(string_agg(trim_scale(n)::text, ',' ORDER BY n), '') FROM ") + Table);
+  }
+};
+
+const char* const kPrefix = "TransactionControlTest.EveryProvenTransactionStatementComputesOraclesValue/";
+
+}  // namespace
+
+// COMMIT keeps the work before it, ROLLBACK undoes only the work after the last commit, in a procedure (which
+// becomes a PostgreSQL procedure, called with CALL) and in a block (DO), a handler's ROLLBACK too; a procedure
+// calling one that commits is a procedure itself, of this package or one an earlier translation created, and gives
+// its OUT values back.
+TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesValue) {
+  const std::map<std::string, std::function<void()>> Cases{
+      {"COMMIT",
+       [&] {
+         SCOPED_TRACE("insert, commit, insert, roll back");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE keep_first IS\nBEGIN\n  INSERT INTO res VALUES (1);\n"
+                            "  COMMIT;\n  INSERT INTO res VALUES (2);\n  ROLLBACK;\nEND;"));
+         EXPECT_EQ(Raised("CALL keep_first()"), "");
+         EXPECT_EQ(Rows("res"), "1");
+         SCOPED_TRACE("a block committing in its body and rolling back in its handler");
+         c_.executeDirect("DELETE FROM res");
+         EXPECT_EQ(Raised(Translated("BEGIN\n  INSERT INTO res VALUES (1);\n  COMMIT;\n  INSERT INTO res VALUES (2);\n"
+                                     "  INSERT INTO res VALUES (1);\nEXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n"
+                                     "    ROLLBACK;\n    INSERT INTO res VALUES (3);\n    COMMIT;\nEND;")),
+                   "");
+         EXPECT_EQ(Rows("res"), "1,3");
+         SCOPED_TRACE("COMMIT closing a handled body");
+         c_.executeDirect("DELETE FROM res");
+         EXPECT_EQ(Raised(Translated("DECLARE\n  n NUMBER;\nBEGIN\n  INSERT INTO res VALUES (4);\n"
+                                     "  INSERT INTO res VALUES (5);\n  SELECT count(*) INTO n FROM res;\n  COMMIT;\n"
+                                     "  INSERT INTO outs VALUES (n);\n  n := 1 / 0;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n"
+                                     "    ROLLBACK;\nEND;")),
+                   "");
+         EXPECT_EQ(Rows("res"), "4,5");
+         EXPECT_EQ(Rows("outs"), "");
+         SCOPED_TRACE("COMMIT in a loop over a query");
+         c_.executeDirect("DELETE FROM res");
+         c_.executeDirect("INSERT INTO outs VALUES (1), (2), (3)");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE copy_rows IS\nBEGIN\n"
+                            "  FOR r IN (SELECT n FROM outs) LOOP\n"
+                            "    INSERT INTO res VALUES (r.n);\n    COMMIT;\n  END LOOP;\n"
+                            "  INSERT INTO res VALUES (9);\n  ROLLBACK;\nEND;"));
+         EXPECT_EQ(Raised("CALL copy_rows()"), "");
+         EXPECT_EQ(Rows("res"), "1,2,3");
+         c_.executeDirect("DELETE FROM outs");
+         SCOPED_TRACE("a procedure declared inside the one calling it");
+         c_.executeDirect("DELETE FROM res");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE outer_p IS\n  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n"
+                            "  BEGIN\n    RETURN p * 2;\n  END;\n  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n"
+                            "    INSERT INTO res VALUES (p);\n    COMMIT;\n  END;\nBEGIN\n  add_row(twice(15));\n"
+                            "  add_row(TO_NUMBER(TO_CHAR(SYSDATE, 'YYYY')) * 0 + 40);\n"
+                            "  INSERT INTO res VALUES (31);\n  ROLLBACK;\nEND;"));
+         EXPECT_EQ(Raised("CALL outer_p()"), "");
+         EXPECT_EQ(Rows("res"), "30,40");
+         SCOPED_TRACE("COMMIT standing alone in a script");
+         c_.executeDirect("BEGIN");
+         Execute(Translated("INSERT INTO res VALUES (41);\nCOMMIT;"));
+         EXPECT_EQ(Raised("ROLLBACK"), "");
+         EXPECT_EQ(Rows("res"), "30,40,41");
+       }},
+      {"ROLLBACK",
+       [&] {
+         SCOPED_TRACE("a handler rolling back and raising again after a commit");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE fail_after_commit IS\nBEGIN\n  INSERT INTO res VALUES (1);\n"
+                            "  COMMIT;\n  INSERT INTO res VALUES (2);\n  RAISE_APPLICATION_ERROR(-20001, 'bad');\n"
+                            "EXCEPTION\n  WHEN OTHERS THEN\n    ROLLBACK;\n    RAISE;\nEND;"));
+         const std::string Error = Raised("CALL fail_after_commit()");
+         EXPECT_NE(Error.find("bad"), std::string::npos) << Error;
+         EXPECT_EQ(Rows("res"), "1");
+         SCOPED_TRACE("a handler rolling back a failed statement's work before it, the committed work kept");
+         c_.executeDirect("DELETE FROM res");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE undo_on_error(p NUMBER) IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  COMMIT;\n  INSERT INTO res VALUES (p + 1);\n"
+                            "  INSERT INTO res VALUES (p);\nEXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n    ROLLBACK;\n"
+                            "    INSERT INTO outs VALUES (p);\n    COMMIT;\nEND;"));
+         EXPECT_EQ(Raised("CALL undo_on_error(10)"), "");
+         EXPECT_EQ(Rows("res"), "10");
+         EXPECT_EQ(Rows("outs"), "10");
+         SCOPED_TRACE("ROLLBACK standing alone in a script");
+         c_.executeDirect("BEGIN");
+         Execute(Translated("INSERT INTO res VALUES (11);\nROLLBACK;"));
+         EXPECT_EQ(Rows("res"), "10");
+         SCOPED_TRACE("a handler rolling back, then logging the error's text and committing the log");
+         c_.executeDirect("DELETE FROM res");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE log_failure(p NUMBER) IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  IF p > 5 THEN\n"
+                            "    RAISE_APPLICATION_ERROR(-20002, 'over limit');\n  END IF;\n  COMMIT;\nEXCEPTION\n"
+                            "  WHEN OTHERS THEN\n    ROLLBACK;\n    INSERT INTO msgs VALUES (SQLERRM);\n    COMMIT;\n"
+                            "END;"));
+         EXPECT_EQ(Raised("CALL log_failure(3)"), "");
+         EXPECT_EQ(Raised("CALL log_failure(8)"), "");
+         EXPECT_EQ(Rows("res"), "3");
+         EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM msgs"), "ORA-20002: over limit");
+       }},
+      {"CALL of a procedure",
+       [&] {
+         SCOPED_TRACE("a package's procedure calling its committing sibling");
+         CreatePackage("pk_txn",
+                       "PACKAGE pk_txn IS\n  PROCEDURE add_row(p NUMBER);\n"
+                       "  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER);\n"
+                       "  PROCEDURE add_ten(total OUT NUMBER);\n  PROCEDURE report;\nEND;",
+                       "PACKAGE BODY pk_txn IS\n  PROCEDURE add_and_count(p NUMBER, total OUT NUMBER) IS\n  BEGIN\n"
+                       "    add_row(p);\n    SELECT count(*) INTO total FROM res;\n  END;\n"
+                       "  PROCEDURE add_row(p NUMBER) IS\n  BEGIN\n    INSERT INTO res VALUES (p);\n    COMMIT;\n"
+                       "  END;\n  PROCEDURE add_ten(total OUT NUMBER) IS\n  BEGIN\n    add_and_count(total => total, p => 10);\n"
+                       "  END;\n  PROCEDURE report IS\n    t NUMBER;\n  BEGIN\n    add_ten(t);\n"
+                       "    INSERT INTO outs VALUES (t);\n    COMMIT;\n  END;\nEND;");
+         EXPECT_EQ(Scalar("SELECT string_agg(proname || ':' || prokind::text, ',' ORDER BY proname) FROM pg_proc WHERE "
+                          "pronamespace = 'kvz_txn'::regnamespace AND proname LIKE 'pk_txn%'"),
+                   "pk_txn_add_and_count:p,pk_txn_add_row:p,pk_txn_add_ten:p,pk_txn_report:p");
+         EXPECT_EQ(Scalar("CALL pk_txn_add_and_count(7, NULL)"), "1");
+         EXPECT_EQ(Raised("CALL pk_txn_report()"), "");
+         EXPECT_EQ(Rows("res"), "7,10");
+         EXPECT_EQ(Rows("outs"), "2");
+         c_.executeDirect("DELETE FROM outs");
+         SCOPED_TRACE("a procedure an earlier translation created, called from a new one and from a block");
+         Execute(Translated("CREATE OR REPLACE PROCEDURE add_one(p NUMBER) IS\nBEGIN\n  INSERT INTO res VALUES (p);\n"
+                            "  COMMIT;\nEND;"));
+         Execute(Translated("CREATE OR REPLACE PROCEDURE add_two(p NUMBER, total OUT NUMBER) IS\nBEGIN\n"
+                            "  add_one(p);\n  add_one(p + 1);\n  SELECT count(*) INTO total FROM res;\nEND;"));
+         EXPECT_EQ(Raised(Translated("DECLARE\n  t NUMBER;\nBEGIN\n  add_two(20, t);\n  INSERT INTO outs VALUES (t);\n"
+                                     "  ROLLBACK;\nEND;")),
+                   "");
+         // The inserts of the called procedures were committed; the block's own insert was rolled back.
+         EXPECT_EQ(Rows("res"), "7,10,20,21");
+         EXPECT_EQ(Rows("outs"), "");
+         SCOPED_TRACE("its arguments named");
+         EXPECT_EQ(Raised(Translated("DECLARE\n  t NUMBER;\nBEGIN\n  add_two(total => t, p => 30);\n"
+                                     "  INSERT INTO outs VALUES (t);\n  COMMIT;\nEND;")),
+                   "");
+         EXPECT_EQ(Rows("outs"), "6");
+       }},
+  };
+  for (const TProvenConstruct& Row : ProvenStatements()) {
+    if (Row.Case.rfind(kPrefix, 0) != 0) continue;
+    SCOPED_TRACE(Row.Form);
+    const auto It = Cases.find(Row.Form);
+    if (It == Cases.end()) {
+      ADD_FAILURE() << "no case proves " << Row.Form;
+      continue;
+    }
+    c_.executeDirect("DELETE FROM res");
+    c_.executeDirect("DELETE FROM outs");
+    It->second();
+  }
+  for (const auto& [Form, Run] : Cases)
+    EXPECT_TRUE(std::any_of(ProvenStatements().begin(), ProvenStatements().end(),
+                            [&](const TProvenConstruct& R) { return R.Case == kPrefix + Form; }))
+        << "the case " << Form << " proves no row";
+}
+
+// Where PostgreSQL would refuse to end the transaction, or would go on where Oracle fails, the text is marked with
+// the line of each such statement.
+TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
+  ExpectMarked({
+      {"COMMIT in a function",
+       "CREATE OR REPLACE FUNCTION f RETURN NUMBER IS\nBEGIN\n  INSERT INTO res VALUES (1);\n  COMMIT;\n  RETURN 1;\n"
+       "END;",
+       {"COMMIT inside a function (a PostgreSQL function cannot end its caller's transaction) at line 4"}},
+      {"a function calling a committing procedure",
+       "CREATE OR REPLACE PROCEDURE p IS\nBEGIN\n  COMMIT;\nEND;\n/\nCREATE OR REPLACE FUNCTION f RETURN NUMBER IS\n"
+       "BEGIN\n  p;\n  RETURN 1;\nEND;\n/",
+       {"call of p, which ends its transaction, inside a function (a PostgreSQL function cannot end its caller's "
+        "transaction) at line 8"}},
+      {"a committing procedure called under a handler",
+       "CREATE OR REPLACE PROCEDURE p IS\nBEGIN\n  COMMIT;\nEND;\n/\nBEGIN\n  p;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    NULL;\nEND;\n/",
+       {"call of p, which ends its transaction, under an exception handler (PostgreSQL cannot end a transaction "
+        "while a subtransaction is open) at line 7"}},
+      {"COMMIT inside a compound statement of a handled body",
+       "BEGIN\n  IF 1 = 1 THEN\n    INSERT INTO res VALUES (1);\n    COMMIT;\n  END IF;\nEXCEPTION\n"
+       "  WHEN OTHERS THEN\n    ROLLBACK;\nEND;",
+       {"COMMIT inside a block with handlers, under a region its handlers undo (PostgreSQL cannot end a transaction "
+        "while a subtransaction is open) at line 4"}},
+      {"COMMIT in the handler of a nested handled block",
+       "BEGIN\n  BEGIN\n    INSERT INTO res VALUES (1);\n  EXCEPTION\n    WHEN OTHERS THEN\n      COMMIT;\n  END;\n"
+       "EXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+       {"COMMIT inside a block with handlers, under a region its handlers undo (PostgreSQL cannot end a transaction "
+        "while a subtransaction is open) at line 6"}},
+      {"COMMIT in a loop over rows locked FOR UPDATE",
+       "BEGIN\n  FOR r IN (SELECT n FROM res FOR UPDATE) LOOP\n    UPDATE res SET n = r.n + 1 WHERE n = r.n;\n"
+       "    COMMIT;\n  END LOOP;\nEND;",
+       {"COMMIT inside a loop over rows locked FOR UPDATE (Oracle's next fetch fails there; PostgreSQL's goes on) "
+        "at line 4"}},
+      {"COMMIT while an explicit cursor is open",
+       "DECLARE\n  CURSOR c IS SELECT n FROM res;\n  v NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO v;\n  COMMIT;\n"
+       "  FETCH c INTO v;\n  CLOSE c;\nEND;",
+       {"COMMIT while cursor C is open (PostgreSQL closes it) at line 7"}},
+      {"a committing procedure given a value the translation reads by a query",
+       "CREATE OR REPLACE PROCEDURE p(s VARCHAR2) IS\nBEGIN\n  COMMIT;\nEND;\n/\nBEGIN\n"
+       "  p('ORD-' || order_seq.NEXTVAL);\nEND;\n/",
+       {"call of p, which ends its transaction, with an argument computed by a query (PostgreSQL takes none in CALL) "
+        "at line 7"}},
+      {"SAVEPOINT",
+       "BEGIN\n  SAVEPOINT s1;\n  INSERT INTO res VALUES (1);\nEND;",
+       {"SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place) at line 2"}},
+  });
+}
+
+// PL/pgSQL gives a procedure's OUT value back only to a variable of the routine calling it: a package's variable
+// given to a committing procedure's OUT parameter is marked.
+TEST_F(TransactionControlTest, APackageVariableGivenToACommittingProceduresOutParameterIsMarked) {
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  EXPECT_FALSE(T.OraPackageToPGFunctions(
+      "pk_out", "ZEDERI",
+      pf::rtl::StringList("PACKAGE pk_out IS\n  g NUMBER;\n  PROCEDURE fill(n OUT NUMBER);\n  PROCEDURE use_it;\nEND;"),
+      pf::rtl::StringList("PACKAGE BODY pk_out IS\n  PROCEDURE fill(n OUT NUMBER) IS\n  BEGIN\n    n := 1;\n"
+                          "    COMMIT;\n  END;\n  PROCEDURE use_it IS\n  BEGIN\n    fill(g);\n  END;\nEND;")));
+  EXPECT_EQ(T.Markers().toVector(), std::vector<std::string>{"OUT argument 1 of fill at line 9"});
+}
