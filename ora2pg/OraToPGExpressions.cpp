@@ -673,6 +673,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+      // A routine of another text: its OUT parameters are the server's to tell.
+      if (isStatement && !FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor)
+        if (const std::string Select = UndeclaredCallOuts(Name, PGName, Padded, ArgNames, Written, ArgNodes);
+            !Select.empty())
+          R.PG = Select;
       if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
         // A function giving OUT values is written whole only as the value of an assignment.
         const bool Assigned = !isStatement && aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty();
@@ -701,7 +706,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         }
       }
       if (!HasList) R.PG += "()";
-      if (isStatement) R.PG = "PERFORM " + R.PG;
+      const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName);
+      const std::string Select =
+          isStatement && !Declared ? UndeclaredCallOuts(Name, Name, R.PG, ArgNames, Written, ArgNodes) : "";
+      if (isStatement) R.PG = Select.empty() ? "PERFORM " + R.PG : Select;
       if (isStatement) MarkCallUnderHandler(Name, "");
     }
   } else if (Kind == "trim_t") {

@@ -389,11 +389,14 @@ void TOracleToPostGre::WriteLoopOf(const XmlNode& aNode) {
     else
       WriteBoth("FOR " + Var + " IN " + Lo.Ora + ".." + Hi.Ora + " LOOP",
                 "FOR " + Var + " IN " + First.PG + ".." + Last.PG + " LOOP");
+    // Nothing assigns the index: no routine takes a value back into it.
+    FLoopIndexes.insert(Upper(Var));
     if (const XmlNode Body = L.firstChild("loop")) ParcurgeStatements(Body);
     WriteBoth("END LOOP;", "END LOOP;");
     FWroteOwnRegions = Own;
     if (Before) FDeclaredTypes[Upper(Var)] = *Before;
     else FDeclaredTypes.erase(Upper(Var));
+    FLoopIndexes.erase(Upper(Var));
   } else if (const XmlNode L = aNode.firstChild("for_cursor_loop_statement")) {
     const std::string Var = ChildText(L.firstChild("record"), "full_name");
     const TStringResult Args = CursorArguments(L);

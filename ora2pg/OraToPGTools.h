@@ -515,7 +515,22 @@ private:
   // The procedures with bodies among the text's units or the package body's declarations, by upper-case name.
   std::map<std::string, pf::xml::XmlNode> FBodyRoutines;
   std::map<std::string, bool> FBodyRoutineEnds;  // those of them whose ending transactions is known
-  mutable std::map<std::string, bool> FServerProcedures;  // upper-case name -> the session's server holds a procedure
+  // What the session's server holds of a routine of a name: whether one is a procedure, and, where it holds one
+  // routine of the name, the mode (i, o, b for INOUT, v) and name of each argument.
+  struct TServerRoutine {
+    bool Procedure = false;
+    bool Single = false;
+    std::string Modes;
+    std::vector<std::string> Names;
+  };
+  mutable std::map<std::string, TServerRoutine> FServerRoutines;  // by upper-case name
+  std::set<std::string> FLoopIndexes;  // upper-case indexes of the FOR loops around the statement being written
+  const TServerRoutine& ServerRoutine(const std::string& Name) const;
+  // A call statement of a routine this text does not declare, given variables: the server tells which of them come
+  // back (the SELECT INTO them, or empty when none does); marked where neither the text nor the server tells.
+  std::string UndeclaredCallOuts(const std::string& Name, const std::string& PGName, const std::string& Call,
+                                 const std::vector<std::string>& ArgNames, const std::vector<std::string>& Args,
+                                 const std::vector<pf::xml::XmlNode>& ArgNodes);
   // Whether a routine's statements end their transaction, or call a procedure that does.
   bool EndsTransaction(const pf::xml::XmlNode& Routine, std::set<std::string>& Seen);
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.

@@ -97,30 +97,80 @@ void TOracleToPostGre::CollectBodyRoutines(const XmlNode& Statements) {
   }
 }
 
-bool TOracleToPostGre::ServerProcedure(const std::string& Name) const {
+const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const std::string& Name) const {
   const std::string U = Upper(Trim(Name));
-  if (const auto It = FServerProcedures.find(U); It != FServerProcedures.end()) return It->second;
-  bool Found = false;
-  if (g_CurrentConnection && g_CurrentConnection->connected() && Upper(g_CurrentConnection->driverName()) == "PG" &&
-      !U.empty() && U.find_first_of("'\"") == std::string::npos) {
-    // A procedure an earlier translation (or anyone) created where the session's search path finds it.
-    const auto Dot = U.find('.');
-    const std::string Where =
-        Dot == std::string::npos
-            ? "pg_function_is_visible(p.oid) AND upper(p.proname) = " + SqlLiteral(U)
-            : "upper(p.proname) = " + SqlLiteral(U.substr(Dot + 1)) +
-                  " AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = " +
-                  SqlLiteral(U.substr(0, Dot)) + ")";
-    try {
-      const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
-          "SELECT count(*)::text FROM pg_proc p WHERE p.prokind = 'p' AND " + Where, pf::db::Params());
-      Found = !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] != "0";
-    } catch (const std::exception&) {
-      // A server that cannot answer tells of no procedure.
+  if (const auto It = FServerRoutines.find(U); It != FServerRoutines.end()) return It->second;
+  TServerRoutine& Found = FServerRoutines[U];
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
+      U.empty() || U.find_first_of("'\"") != std::string::npos)
+    return Found;
+  // The routines an earlier translation (or anyone) created where the session's search path finds them.
+  const auto Dot = U.find('.');
+  const std::string Where =
+      Dot == std::string::npos
+          ? "pg_function_is_visible(p.oid) AND upper(p.proname) = " + SqlLiteral(U)
+          : "upper(p.proname) = " + SqlLiteral(U.substr(Dot + 1)) +
+                " AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = " +
+                SqlLiteral(U.substr(0, Dot)) + ")";
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT p.prokind::text, coalesce(array_to_string(p.proargmodes, ''), repeat('i', p.pronargs)), "
+        "coalesce(array_to_string(p.proargnames, ',', ''), '') FROM pg_proc p WHERE " + Where,
+        pf::db::Params());
+    for (const auto& Row : R.rows) {
+      if (Row.size() < 3 || !Row[0] || !Row[1] || !Row[2]) continue;
+      Found.Procedure = Found.Procedure || *Row[0] == "p";
+      Found.Modes = *Row[1];
+      Found.Names.clear();
+      std::string Names = *Row[2];
+      for (std::size_t At = 0; At <= Names.size();) {
+        const std::size_t Comma = std::min(Names.find(',', At), Names.size());
+        Found.Names.push_back(Names.substr(At, Comma - At));
+        At = Comma + 1;
+      }
     }
+    Found.Single = R.rows.size() == 1;
+  } catch (const std::exception&) {
+    // A server that cannot answer tells of no routine.
   }
-  FServerProcedures[U] = Found;
   return Found;
+}
+
+bool TOracleToPostGre::ServerProcedure(const std::string& Name) const { return ServerRoutine(Name).Procedure; }
+
+std::string TOracleToPostGre::UndeclaredCallOuts(const std::string& Name, const std::string& PGName,
+                                                 const std::string& Call, const std::vector<std::string>& ArgNames,
+                                                 const std::vector<std::string>& Args,
+                                                 const std::vector<XmlNode>& ArgNodes) {
+  // Only a variable can take a value back.
+  std::vector<std::size_t> Variables;
+  for (std::size_t I = 0; I < Args.size() && I < ArgNodes.size(); ++I)
+    if (ArgNodes[I] && NodeAttribute(ArgNodes[I], "expr_type") == "simple_object_name_t" &&
+        FDeclaredTypes.count(ExprName(ArgNodes[I])) && !FLoopIndexes.count(ExprName(ArgNodes[I])))
+      Variables.push_back(I);
+  if (Variables.empty()) return {};
+  const TServerRoutine& S = ServerRoutine(PGName);
+  if (!S.Single) {
+    MarkNotTranslated("call of " + Name + " giving a variable, a routine whose parameters neither this text nor the "
+                      "server declares once",
+                      FCurrentLine);
+    return {};
+  }
+  if (S.Modes.find_first_of("bo") == std::string::npos) return {};
+  const bool ByName = std::any_of(ArgNames.begin(), ArgNames.end(), [](const std::string& N) { return !N.empty(); });
+  if (ByName || S.Modes.find('o') != std::string::npos) {
+    MarkNotTranslated("call of " + Name + " giving a variable to a routine of OUT parameters only the server declares",
+                      FCurrentLine);
+    return {};
+  }
+  // Oracle's OUT and IN OUT parameters are written INOUT, as IN ones beside them are: what comes back into a
+  // variable given to an IN parameter is the value it gave.
+  std::vector<std::pair<int, std::string>> Outs;
+  for (const std::size_t I : Variables)
+    if (I < S.Modes.size() && S.Modes[I] == 'b' && I < S.Names.size() && !S.Names[I].empty())
+      Outs.emplace_back(static_cast<int>(I) + 1, S.Names[I]);
+  if (Outs.empty()) return {};
+  return OutArgumentsAssigned(Name, Call, Outs, Args, ArgNodes, {});
 }
 
 bool TOracleToPostGre::CallsProcedure(const std::string& Called, const std::string& PGName,

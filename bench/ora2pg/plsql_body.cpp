@@ -2,7 +2,8 @@
 //
 // Measures the translator over a body of real public PL/SQL: every unit of every text named by the sources list
 // goes through a running parser agent and the translator, and what translates whole is created on the test server
-// (PF_TEST_PG_* of scripts/pg-cluster) inside a transaction that is rolled back.
+// (PF_TEST_PG_* of scripts/pg-cluster) inside a transaction per text that is rolled back: as SQL*Plus runs a
+// script, a unit finds on the server the routines the text's earlier units created.
 //
 // The sources list holds one line per text, fields separated by tabs: file in the texts folder, repository, path,
 // commit (bench/ora2pg/plsql-body-list writes it from the texts' header lines, "-- source: ..."); the texts
@@ -52,6 +53,7 @@
 #include <vector>
 
 #include "data/KalvDBCtrl32Global.h"
+#include "data/KalvSQLConnection.h"
 #include "ora2pg/OraToPGTools.h"
 #include "pf/db/connection.h"
 #include "pf/db/memtable.h"
@@ -307,6 +309,9 @@ std::string agentErrorKind(const std::string& error) {
 
 // The translated text made something the server can judge without running it: a block (DO) or a statement becomes
 // the body of a probe function.
+// The probe goes once the server judged it: the next unit of the text makes its own.
+const std::string kDropProbe = "\nDROP FUNCTION kvz_body_probe();";
+
 std::string forCreation(const Unit& u, const std::string& pg) {
   std::string body = trim(pg);
   if (u.kind == "block") {
@@ -318,12 +323,12 @@ std::string forCreation(const Unit& u, const std::string& pg) {
     const auto close = body.rfind("$$");
     if (open == std::string::npos || close == open) return body;
     return body.substr(0, at) + "CREATE FUNCTION kvz_body_probe() RETURNS void LANGUAGE plpgsql AS $kvz_probe$\n" +
-           body.substr(open + 2, close - open - 2) + "\n$kvz_probe$;";
+           body.substr(open + 2, close - open - 2) + "\n$kvz_probe$;" + kDropProbe;
   }
   if (u.kind == "statement") {
     while (!body.empty() && (body.back() == ';')) body.pop_back();
     return "CREATE FUNCTION kvz_body_probe() RETURNS void LANGUAGE plpgsql AS $kvz_probe$\nBEGIN\n" + body +
-           ";\nEND\n$kvz_probe$;";
+           ";\nEND\n$kvz_probe$;" + kDropProbe;
   }
   return body;
 }
@@ -353,6 +358,23 @@ std::string typeStandIns(const std::string& text) {
 
 // Creates the text on the server; an absent schema, table or column it names gets a stand-in and the creation is
 // tried again. Empty when the server took it, else the refusal; stubs counts the stand-ins made.
+// The newest relation of the server: the stand-ins a creation makes come after it.
+std::string newestRelation(pf::db::Connection& c) {
+  const pf::db::ResultSet r = c.executeWithParams("SELECT max(oid)::text FROM pg_class", pf::db::Params());
+  return !r.rows.empty() && !r.rows[0].empty() && r.rows[0][0] ? *r.rows[0][0] : "0";
+}
+
+// The stand-in tables a creation needed go once it succeeded: a later unit's translation reads the kinds of the
+// columns the server holds, and a stand-in's text columns are nobody's. PL/pgSQL keeps no link to the tables a body
+// names, so the routine stays.
+void dropStandInTables(pf::db::Connection& c, const std::string& newestBefore) {
+  c.executeDirect("DO $$ DECLARE r record; BEGIN FOR r IN SELECT n.nspname, k.relname FROM pg_class k JOIN "
+                  "pg_namespace n ON n.oid = k.relnamespace WHERE k.relkind = 'r' AND k.oid > " +
+                  newestBefore +
+                  "::oid LOOP EXECUTE format('DROP TABLE IF EXISTS %I.%I CASCADE', r.nspname, r.relname); END LOOP; "
+                  "END $$");
+}
+
 std::string create(pf::db::Connection& c, const std::string& text, int& stubs) {
   static const std::regex Schema(R"(schema \"([^\"]+)\" does not exist)");
   static const std::regex Relation(R"(relation \"([^\"]+)\" does not exist)");
@@ -486,7 +508,9 @@ int main(int argc, char** argv) {
 
   kvz_bench::ParserAgent agent("ora2pg-body");
 
-  pf::db::Connection c;
+  // The session's connection: the translator reads what the server holds (routines, column kinds) through it.
+  TKalvSQLConnection c;
+  g_CurrentConnection = &c;
   c.params().set("DriverID", "PG");
   c.params().set("Database", std::getenv("PF_TEST_PG_DATABASE"));
   c.params().set("Server", std::getenv("PF_TEST_PG_HOST"));
@@ -502,8 +526,18 @@ int main(int argc, char** argv) {
   std::map<std::string, Counts> byKind;
   std::map<std::string, int> outReasons, agentErrors, markers, markedUnits, refusals;
   Counts all;
+  std::string text;  // the text whose units the open transaction holds
   for (const Unit& u : units) {
     ++all.units;
+    if (u.file != text) {
+      // A text's units are created one after another in one transaction, rolled back at the next text: a unit
+      // calling a routine an earlier unit created finds it on the server, as the translator asks it.
+      if (!text.empty()) c.rollback();
+      text = u.file;
+      c.startTransaction();
+      c.executeDirect("CREATE SCHEMA kvz_body; SET LOCAL search_path TO kvz_body, public; "
+                      "SET LOCAL check_function_bodies = on");
+    }
     if (!u.outOfScope.empty()) {
       ++outReasons[u.outOfScope];
       continue;
@@ -537,12 +571,12 @@ int main(int argc, char** argv) {
     }
     ++k.complete, ++all.complete;
     const std::string pg = t.FPGOutput.text();
-    c.startTransaction();
-    c.executeDirect("CREATE SCHEMA kvz_body; SET LOCAL search_path TO kvz_body, public; "
-                    "SET LOCAL check_function_bodies = on");
     int stubs = 0;
+    c.executeDirect("SAVEPOINT kvz_whole_unit");
+    const std::string before = newestRelation(c);
     const std::string refusal = create(c, forCreation(u, pg), stubs);
-    c.rollback();
+    c.executeDirect(refusal.empty() ? "RELEASE SAVEPOINT kvz_whole_unit" : "ROLLBACK TO SAVEPOINT kvz_whole_unit");
+    if (refusal.empty()) dropStandInTables(c, before);
     if (refusal.empty()) {
       ++k.accepted, ++all.accepted;
       if (stubs) ++k.stubbed, ++all.stubbed;
@@ -554,6 +588,8 @@ int main(int argc, char** argv) {
       std::printf("---- %s\n%s\n---- PostgreSQL\n%s\n---- server: %s\n", where.c_str(), u.text.c_str(), pg.c_str(),
                   refusal.empty() ? "created" : refusal.c_str());
   }
+  if (!text.empty()) c.rollback();
+  g_CurrentConnection = nullptr;
   c.setConnected(false);
   agent.stop();
 

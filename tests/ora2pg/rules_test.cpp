@@ -484,8 +484,8 @@ TEST(OraToPGRulesTest, WrongSqlIsNoLongerReportedAsSuccess) {
        "DO $$\r\nDECLARE\r\nc CURSOR (p_id numeric, p_k varchar) FOR \r\nSELECT a\r\nFROM t\r\nWHERE \r\n   id = p_id;\r\n"
        "BEGIN \r\nOPEN c(1, v);\r\nEND $$;"},
       // A nested block keeps its declarations.
-      {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v); END; END;",
-       "DO $$\r\nBEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v);\r\nEND; \r\nEND $$;"},
+      {"BEGIN DECLARE v NUMBER := 1; BEGIN p(v + 1); END; END;",
+       "DO $$\r\nBEGIN \r\nDECLARE\r\nv numeric := 1;\r\nBEGIN \r\nPERFORM p(v + 1);\r\nEND; \r\nEND $$;"},
       // Only a routine's own date keeps the date format; other values are cast to text.
       {"FUNCTION f(d DATE) RETURN VARCHAR2 IS v_userdata VARCHAR2(10); BEGIN RETURN 'a' || v_userdata || d; END;",
        "\r\n\r\nCREATE OR REPLACE FUNCTION f\r(KVZ_Result INOUT varchar,d INOUT timestamp(0)) AS\r\n$BODY$\r\nDECLARE\r\n"

@@ -135,6 +135,33 @@ TEST_F(CallsOnServerTest, BlockAndStandaloneCallsBindByTheDeclaration) {
                {"call of cursor c without an argument for p at line 4"});
 }
 
+// A routine of another text, which an earlier translation created on the session's server, gives its OUT and IN
+// OUT values back to the variables passed, as Oracle's does. Where neither the text nor the server declares the
+// routine once, a variable given to it is marked: only the routine tells whether it assigns it.
+TEST_F(CallsOnServerTest, AnotherTextsRoutineGivesItsOutValuesBack) {
+  struct Session {
+    explicit Session(TKalvSQLConnection* C) { g_CurrentConnection = C; }
+    ~Session() { g_CurrentConnection = nullptr; }
+  } InSession(&c_);
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_split(total NUMBER, half OUT NUMBER, rest IN OUT "
+                                "NUMBER) IS\nBEGIN\n  half := total / 2;\n  rest := rest + total - half;\nEND;"));
+  ExpectOraclesResults({
+      {"OUT and IN OUT values back, the variable given to IN unchanged",
+       "DECLARE\n  t NUMBER := 10;\n  h NUMBER;\n  r NUMBER := 1;\nBEGIN\n  kvz_split(t, h, r);\n"
+       "  INSERT INTO res (n) VALUES (t);\n  INSERT INTO res (n) VALUES (h);\n  INSERT INTO res (n) VALUES (r);\nEND;",
+       kRowsShown, "10,5,6"},
+      {"literals to IN parameters",
+       "DECLARE\n  h NUMBER := 7;\n  r NUMBER := 0;\nBEGIN\n  kvz_split(3, h, r);\n"
+       "  INSERT INTO res (n) VALUES (h * 10 + r);\nEND;",
+       kRowsShown, "16.5"},
+  });
+  ExpectMarked("DECLARE\n  v NUMBER := 1;\nBEGIN\n  kvz_nowhere(v);\nEND;",
+               {"call of kvz_nowhere giving a variable, a routine whose parameters neither this text nor the server "
+                "declares once at line 4"});
+  ExpectMarked("DECLARE\n  h NUMBER;\n  r NUMBER := 1;\nBEGIN\n  kvz_split(total => 10, half => h, rest => r);\nEND;",
+               {"call of kvz_split giving a variable to a routine of OUT parameters only the server declares at line 5"});
+}
+
 // Oracle undoes only the failing statement: a handled error keeps the block's work before it, an inner handler's
 // work stays when it raises on to an outer one.
 TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {
