@@ -1565,8 +1565,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (StartsWith(R.PG, "-")) R.PG = "(" + R.PG + ")";
     return R;
   } else if (U == "SQL%ROWCOUNT") {
-    // The row count is read by a statement of its own (GET DIAGNOSTICS).
-    MarkNotTranslated(U, FCurrentLine);
+    R.PG = CountOfLastStatement(aNode);
     return R;
   }
   if (inAnalizaElementLeft) return R;
@@ -1641,11 +1640,21 @@ std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, cons
   for (XmlNode P = aNode.parent(); P; P = P.parent())
     if (P.name() == "cursor_for_loop_statement" || P.name() == "for_cursor_loop_statement") return {};
   if (Attribute == "%ISOPEN") return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
-  const auto Open = FOpenedIn.find(U);
-  if (!FCountedCursors.count(U) || Open == FOpenedIn.end()) return {};
-  for (XmlNode P = aNode.parent(); P; P = P.parent())
-    if (P == Open->second) return RowCounter(Cursor);
-  return {};
+  if (!FCountedCursors.count(U)) return {};
+  if (const auto Open = FOpenedIn.find(U); Open != FOpenedIn.end())
+    for (XmlNode P = aNode.parent(); P; P = P.parent())
+      if (P == Open->second) return RowCounter(Cursor);
+  return CheckedRowCounter(Cursor);
+}
+
+// The count of a cursor the text may not have opened at the read: the session's open cursors tell, and one not
+// among them raises INVALID_CURSOR with Oracle's text.
+std::string TOracleToPostGre::CheckedRowCounter(const std::string& Cursor) {
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_open_cursor_count(c refcursor, n integer) RETURNS integer LANGUAGE plpgsql "
+      "STABLE AS $kvz$ BEGIN IF c IS NULL OR NOT EXISTS (SELECT 1 FROM pg_cursors WHERE name = c::text) THEN RAISE "
+      "EXCEPTION USING ERRCODE = '24000', MESSAGE = 'ORA-01001: invalid cursor'; END IF; RETURN n; END $kvz$;");
+  return "kvz_open_cursor_count(" + Cursor + ", " + RowCounter(Cursor) + ")";
 }
 
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,

@@ -47,7 +47,66 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
     R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
   }
   WriteBoth(R.Ora + ";", R.PG + ";");
+  if (Type != "sstselect" || Contains(Upper(R.Ora), " INTO ")) CountedStatementEnds(aNode);
   WriteIntoSetters();
+}
+
+void TOracleToPostGre::CountedStatementEnds(const XmlNode& Statement) {
+  FCountedStatement = Statement;
+  FCountedEnd = FPGOutput.count();
+}
+
+// Oracle's SQL%ROWCOUNT is the count of the last INSERT, UPDATE, DELETE, MERGE or SELECT INTO run, a called
+// routine's included. It is read where the statement just before the reading one is such a statement, written
+// with nothing after it but the lines of the regions of a handled block (which run no query), and the reading
+// statement calls no routine before its own work; the reading statement then takes PL/pgSQL's count first.
+std::string TOracleToPostGre::CountOfLastStatement(const XmlNode& aNode) {
+  const auto Refused = [&](const std::string& Why) {
+    MarkNotTranslated(Why, FCurrentLine);
+    return std::string("SQL%ROWCOUNT");
+  };
+  if (FAfterForAll) return Refused("SQL%ROWCOUNT after FORALL");
+  XmlNode S = aNode.parent();
+  while (S && S.name() != "statement") S = S.parent();
+  XmlNode Before;
+  for (XmlNode N = S && S.parent() ? S.parent().firstChild() : kNoNode; N && !(N == S); N = N.nextSibling())
+    if (N.isElement()) Before = N;
+  const auto Begun = std::find_if(FStatementsBegun.begin(), FStatementsBegun.end(),
+                                  [&](const auto& B) { return B.first == S; });
+  static const std::set<std::string> Readers{"sst_assignstmt", "sst_ifstmt",  "sst_casestmt", "sstplsql_procbasicstmt",
+                                             "sstinsert",      "sstupdate",   "sstdelete",    "sstselect",
+                                             "sstmerge",       "sst_returnstmt", "sst_exitstmt"};
+  bool Right = S && Before && Before == FCountedStatement && Begun != FStatementsBegun.end() &&
+               FCountedEnd <= Begun->second && Readers.count(NodeAttribute(S, "type")) &&
+               !CallsRoutinesBeforeItsWork(S);
+  for (int I = FCountedEnd; Right && I < Begun->second; ++I) Right = StartsWith(FPGOutput[I], "\x1F");
+  if (!Right) return Refused("SQL%ROWCOUNT not read right after the statement it counts");
+  if (std::find(FCountReaders.begin(), FCountReaders.end(), S) == FCountReaders.end()) FCountReaders.push_back(S);
+  return kSqlRowCount;
+}
+
+// Whether a statement's expressions call a routine other than Oracle's built-ins: a call statement's own call comes
+// after its arguments, the statements nested in it after its conditions.
+bool TOracleToPostGre::CallsRoutinesBeforeItsWork(const XmlNode& Statement) const {
+  std::vector<XmlNode> ToRead;
+  for (XmlNode C = Statement.firstChild(); C; C = C.nextSibling())
+    if (C.isElement()) ToRead.push_back(C);
+  const XmlNode Own = Statement.firstChild("plsql_basic_statement")
+                          .firstChild("expression")
+                          .firstChild("functionCall_expr")
+                          .firstChild("functionCall");
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (N.name() == "statement") continue;
+    if (N.name() == "functionCall" && !(N == Own)) {
+      const std::string Called = Upper(ChildText(N.firstChild("functionName"), "full_name"));
+      if (!IsOracleBuiltIn(Called) || FLocalRoutines.count(Called)) return true;
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+  }
+  return false;
 }
 
 // A package variable fetched by SELECT INTO lands in a local stand-in; it is stored right after the statement, so

@@ -57,6 +57,17 @@ public:
   // The walk and its dispatch.
   void ParcurgeStatements(const pf::xml::XmlNode& aNode);
   void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  void PerformStatementOfKind(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  // SQL%ROWCOUNT in an expression: the count PL/pgSQL kept of the statement just before the one reading it, when
+  // that is one Oracle counts and nothing that may run another comes between; else marked.
+  static constexpr const char* kSqlRowCount = "kvz_sqlrowcount";
+  std::string CountOfLastStatement(const pf::xml::XmlNode& aNode);
+  bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
+  void CountedStatementEnds(const pf::xml::XmlNode& Statement);
+  std::vector<std::pair<pf::xml::XmlNode, int>> FStatementsBegun;  // statements being written, their first line
+  pf::xml::XmlNode FCountedStatement;  // the last statement written whose count Oracle keeps, and its end
+  int FCountedEnd = -1;
+  std::vector<pf::xml::XmlNode> FCountReaders;  // statements reading it, to take PL/pgSQL's count first
   // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
@@ -520,6 +531,7 @@ private:
   // c%ROWCOUNT or c%ISOPEN of an explicit cursor, in PostgreSQL; empty when it has no form there.
   std::string ExplicitCursorAttribute(const pf::xml::XmlNode& aNode, const std::string& Cursor,
                                       const std::string& Attribute);
+  std::string CheckedRowCounter(const std::string& Cursor);
   // What FindKnownFunction found beside the name: the Oracle parameter count of a table row (-1 for a routine of
   // the current text), and whether the row is an accessor the translator made.
   int FFoundOraParams = -1;
