@@ -1650,6 +1650,7 @@ std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, cons
 // The count of a cursor the text may not have opened at the read: the session's open cursors tell, and one not
 // among them raises INVALID_CURSOR with Oracle's text.
 std::string TOracleToPostGre::CheckedRowCounter(const std::string& Cursor) {
+  ConsultClause("%ROWCOUNT of a cursor perhaps not open");
   CreateBeforeUnit(
       "CREATE OR REPLACE FUNCTION kvz_open_cursor_count(c refcursor, n integer) RETURNS integer LANGUAGE plpgsql "
       "STABLE AS $kvz$ BEGIN IF c IS NULL OR NOT EXISTS (SELECT 1 FROM pg_cursors WHERE name = c::text) THEN RAISE "

@@ -170,6 +170,11 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
           "text compared with a number", "number given to a text", "date given to a text",
           "text given to a number"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
+    // Proven by tests of their own.
+    static const std::pair<const char*, const char*> Own[] = {
+        {"SQL%ROWCOUNT in an expression", "RowCountsTest.SqlRowCountInAnExpressionIsTheLastStatementsCount"},
+        {"%ROWCOUNT of a cursor perhaps not open", "RowCountsTest.ACursorsCountWhereItMayNotBeOpen"}};
+    for (const auto& [Clause, Case] : Own) R.push_back({Clause, Clause, Case});
     return R;
   }();
   return Rows;

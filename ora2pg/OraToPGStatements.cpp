@@ -47,13 +47,13 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
     R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
   }
   WriteBoth(R.Ora + ";", R.PG + ";");
-  if (Type != "sstselect" || Contains(Upper(R.Ora), " INTO ")) CountedStatementEnds(aNode);
+  CountedStatementEnds(aNode);
   WriteIntoSetters();
 }
 
 void TOracleToPostGre::CountedStatementEnds(const XmlNode& Statement) {
   FCountedStatement = Statement;
-  FCountedEnd = FPGOutput.count();
+  FCountedLast = FPGOutput.count() > 0 ? FPGOutput[FPGOutput.count() - 1] : std::string();
 }
 
 // Oracle's SQL%ROWCOUNT is the count of the last INSERT, UPDATE, DELETE, MERGE or SELECT INTO run, a called
@@ -77,10 +77,12 @@ std::string TOracleToPostGre::CountOfLastStatement(const XmlNode& aNode) {
                                              "sstinsert",      "sstupdate",   "sstdelete",    "sstselect",
                                              "sstmerge",       "sst_returnstmt", "sst_exitstmt"};
   bool Right = S && Before && Before == FCountedStatement && Begun != FStatementsBegun.end() &&
-               FCountedEnd <= Begun->second && Readers.count(NodeAttribute(S, "type")) &&
-               !CallsRoutinesBeforeItsWork(S);
-  for (int I = FCountedEnd; Right && I < Begun->second; ++I) Right = StartsWith(FPGOutput[I], "\x1F");
+               Readers.count(NodeAttribute(S, "type")) && !CallsRoutinesBeforeItsWork(S);
+  int Last = Right ? Begun->second - 1 : -1;
+  while (Last >= 0 && StartsWith(FPGOutput[Last], "\x1F")) --Last;
+  Right = Right && Last >= 0 && FPGOutput[Last] == FCountedLast;
   if (!Right) return Refused("SQL%ROWCOUNT not read right after the statement it counts");
+  ConsultClause("SQL%ROWCOUNT in an expression");
   if (std::find(FCountReaders.begin(), FCountReaders.end(), S) == FCountReaders.end()) FCountReaders.push_back(S);
   return kSqlRowCount;
 }

@@ -440,9 +440,12 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBod
   if (Reader == FCountReaders.end()) return;
   FCountReaders.erase(Reader);
   if (FPGOutput.count() == At) return;
+  // The end of its block runs nothing: a statement counted and reading the count before it is still the last run.
+  const bool Counted = FCountedStatement == aNode && FPGOutput[FPGOutput.count() - 1] == FCountedLast;
   FPGOutput.insert(At, "DECLARE " + std::string(kSqlRowCount) + " integer; BEGIN GET DIAGNOSTICS " + kSqlRowCount +
                            " = ROW_COUNT;");
   FPGOutput.add("END;");
+  if (Counted) FCountedLast = "END;";
 }
 
 void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {

@@ -65,8 +65,8 @@ public:
   bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
   void CountedStatementEnds(const pf::xml::XmlNode& Statement);
   std::vector<std::pair<pf::xml::XmlNode, int>> FStatementsBegun;  // statements being written, their first line
-  pf::xml::XmlNode FCountedStatement;  // the last statement written whose count Oracle keeps, and its end
-  int FCountedEnd = -1;
+  pf::xml::XmlNode FCountedStatement;  // the last statement written whose count Oracle keeps, and its last line
+  std::string FCountedLast;
   std::vector<pf::xml::XmlNode> FCountReaders;  // statements reading it, to take PL/pgSQL's count first
   // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);

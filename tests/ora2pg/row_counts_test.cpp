@@ -1,0 +1,126 @@
+// Row counts (SQL%ROWCOUNT and a cursor's %ROWCOUNT), ROWNUM bounds of UPDATE and DELETE and WHERE CURRENT OF,
+// run on the test server through the start-up's hook over a real parser agent: each gives Oracle's documented
+// value, and each shape without a proven rule is marked with its line.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server_translation.h"
+
+namespace {
+
+class RowCountsTest : public ServerTranslationTest {
+protected:
+  RowCountsTest() : ServerTranslationTest("ora2pg-counts") {}
+  void SetUp() override {
+    StartOnSchema("kvz_row_counts");
+    if (HasFatalFailure()) return;
+    c_.executeDirect("CREATE TABLE emp (id numeric PRIMARY KEY, ename varchar(20), dept numeric, sal numeric(10,2))");
+    c_.executeDirect("INSERT INTO emp VALUES (1, 'Smith', 10, 800), (2, 'Jones', 20, 1250.50), (3, 'Scott', 20, 3000), "
+                     "(4, 'Adams', 20, 1100)");
+    c_.executeDirect("CREATE TABLE res (k serial, s varchar(60), n numeric)");
+  }
+  static std::string Block(const std::string& Declarations, const std::string& Body) {
+    return (Declarations.empty() ? "" : "DECLARE\n" + Declarations) + "BEGIN\n" + Body + "END;";
+  }
+};
+
+// What the block stored, in the order it stored it.
+const char* const kStored = "SELECT string_agg(coalesce(s, trim_scale(n)::text, 'NULL'), '|' ORDER BY k) FROM res";
+
+// SQL%ROWCOUNT read in an expression is the count of the INSERT, UPDATE, DELETE, MERGE or SELECT INTO just before
+// the statement reading it; an INSERT reading it stores the count of the statement before the INSERT.
+TEST_F(RowCountsTest, SqlRowCountInAnExpressionIsTheLastStatementsCount) {
+  ExpectOraclesResults({
+      {"in a text after an UPDATE",
+       Block("", "  UPDATE emp SET sal = sal + 1 WHERE dept = 20;\n"
+                 "  INSERT INTO res (s) VALUES ('n: ' || SQL%ROWCOUNT || ' rows');\n"),
+       kStored, "n: 3 rows"},
+      {"an INSERT stores the count before it, then its own is read",
+       Block("", "  DELETE FROM emp WHERE dept = 20 AND sal > 1000;\n  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"
+                 "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT * 10);\n"),
+       kStored, "3|10"},
+      {"in arithmetic assigned",
+       Block("  v NUMBER;\n", "  UPDATE emp SET sal = 0 WHERE id IN (1, 2);\n  v := SQL%ROWCOUNT * 2 + 1;\n"
+                              "  INSERT INTO res (n) VALUES (v);\n"),
+       kStored, "5"},
+      {"after SELECT INTO, one",
+       Block("  e VARCHAR2(20);\n", "  SELECT ename INTO e FROM emp WHERE id = 3;\n"
+                                    "  INSERT INTO res (s) VALUES (e || ' ' || SQL%ROWCOUNT);\n"),
+       kStored, "Scott 1"},
+      {"after a MERGE that updates one row and inserts one",
+       Block("", "  MERGE INTO emp e USING (SELECT 2 id FROM dual UNION ALL SELECT 9 id FROM dual) s\n"
+                 "  ON (e.id = s.id)\n  WHEN MATCHED THEN UPDATE SET sal = 1\n"
+                 "  WHEN NOT MATCHED THEN INSERT (id, ename) VALUES (s.id, 'New');\n"
+                 "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"),
+       kStored, "2"},
+      {"an UPDATE of no row, in a condition",
+       Block("", "  UPDATE emp SET sal = 0 WHERE id = 99;\n  IF SQL%ROWCOUNT + 1 = 1 THEN\n"
+                 "    INSERT INTO res (s) VALUES ('none');\n  END IF;\n"),
+       kStored, "none"},
+      {"in a CASE of a RETURN",
+       "CREATE OR REPLACE FUNCTION kvz_raise_pay(p NUMBER) RETURN VARCHAR2 IS\nBEGIN\n"
+       "  UPDATE emp SET sal = sal * 2 WHERE dept = p;\n"
+       "  RETURN CASE SQL%ROWCOUNT WHEN 0 THEN 'none' WHEN 1 THEN 'one' ELSE 'many' END;\nEND;",
+       "SELECT string_agg(r.kvz_result, ',' ORDER BY d) FROM (VALUES (10), (20), (30)) v(d), "
+       "LATERAL kvz_raise_pay(NULL, d) r",
+       "one,many,none"},
+      {"in a block with a handler",
+       Block("", "  UPDATE emp SET sal = sal WHERE dept = 20;\n  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"
+                 "  INSERT INTO emp (id) VALUES (1);\nEXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n"
+                 "    INSERT INTO res (s) VALUES ('dup');\n"),
+       kStored, "3|dup"},
+  });
+}
+
+// Where another statement may have run between the counted statement and the read (a routine called, a loop's
+// turns, nothing yet), SQL%ROWCOUNT is marked with its line.
+TEST_F(RowCountsTest, SqlRowCountNotRightAfterItsStatementIsMarked) {
+  const std::string Marker = "SQL%ROWCOUNT not read right after the statement it counts at line ";
+  ExpectMarked({
+      {"after a call", "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  kvz_note('x');\n"
+                       "  v := SQL%ROWCOUNT + 1;\nEND;",
+       {Marker + "6"}},
+      {"before any statement", "DECLARE\n  v NUMBER;\nBEGIN\n  v := SQL%ROWCOUNT + 1;\nEND;", {Marker + "4"}},
+      {"beside a call of a routine in the same statement",
+       "BEGIN\n  UPDATE emp SET sal = 1;\n  INSERT INTO res (n) VALUES (kvz_f(1) + SQL%ROWCOUNT);\nEND;",
+       {Marker + "3"}},
+      {"in a loop's condition", "BEGIN\n  DELETE FROM emp WHERE id = 1;\n  WHILE SQL%ROWCOUNT * 2 > 0 LOOP\n"
+                                "    DELETE FROM emp WHERE id = 2;\n  END LOOP;\nEND;",
+       {Marker + "3"}},
+      {"first in a handler", "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET id = 1;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+                             "    v := SQL%ROWCOUNT + 1;\nEND;",
+       {Marker + "7"}},
+  });
+}
+
+// A cursor's %ROWCOUNT counts the rows its FETCHes found; read while the cursor is not open it raises
+// INVALID_CURSOR, ORA-01001, and %ISOPEN is FALSE.
+TEST_F(RowCountsTest, ACursorsCountWhereItMayNotBeOpen) {
+  const std::string Cursor = "  CURSOR c IS SELECT ename FROM emp ORDER BY id;\n  e VARCHAR2(20);\n";
+  const std::string Handler = "EXCEPTION\n  WHEN INVALID_CURSOR THEN\n    INSERT INTO res (s) VALUES (SQLERRM);\n";
+  ExpectOraclesResults({
+      {"before OPEN",
+       Block(Cursor, "  INSERT INTO res (s) VALUES (CASE WHEN c%ISOPEN THEN 'open' ELSE 'closed' END);\n"
+                     "  INSERT INTO res (n) VALUES (c%ROWCOUNT);\n" + Handler),
+       kStored, "closed|ORA-01001: invalid cursor"},
+      {"opened in a branch, fetched twice",
+       Block(Cursor, "  IF 1 = 1 THEN\n    OPEN c;\n  END IF;\n  FETCH c INTO e;\n  FETCH c INTO e;\n"
+                     "  INSERT INTO res (s) VALUES (e || ' ' || c%ROWCOUNT);\n  CLOSE c;\n" + Handler),
+       kStored, "Jones 2"},
+      {"after CLOSE",
+       Block(Cursor, "  IF 1 = 1 THEN\n    OPEN c;\n  END IF;\n  FETCH c INTO e;\n  CLOSE c;\n"
+                     "  INSERT INTO res (n) VALUES (c%ROWCOUNT);\n" + Handler),
+       kStored, "ORA-01001: invalid cursor"},
+      {"in a text, SQLCODE",
+       Block(Cursor, "  BEGIN\n    INSERT INTO res (s) VALUES ('count ' || c%ROWCOUNT);\n  EXCEPTION\n"
+                     "    WHEN INVALID_CURSOR THEN\n      INSERT INTO res (n) VALUES (SQLCODE);\n  END;\n"),
+       kStored, "-1001"},
+  });
+}
+
+}  // namespace
