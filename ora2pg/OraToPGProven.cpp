@@ -173,7 +173,8 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
     // Proven by tests of their own.
     static const std::pair<const char*, const char*> Own[] = {
         {"SQL%ROWCOUNT in an expression", "RowCountsTest.SqlRowCountInAnExpressionIsTheLastStatementsCount"},
-        {"%ROWCOUNT of a cursor perhaps not open", "RowCountsTest.ACursorsCountWhereItMayNotBeOpen"}};
+        {"%ROWCOUNT of a cursor perhaps not open", "RowCountsTest.ACursorsCountWhereItMayNotBeOpen"},
+        {"ROWNUM bound of an UPDATE or DELETE", "RowCountsTest.ARowNumBoundLimitsTheRowsChanged"}};
     for (const auto& [Clause, Case] : Own) R.push_back({Clause, Clause, Case});
     return R;
   }();

@@ -114,6 +114,8 @@ public:
   std::size_t FInsertBranch = 0;
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
+  TStringResult ChangedRowsCondition(const pf::xml::XmlNode& Where, const TStringResult& Target,
+                                     const std::string& Alias);
   // Writes the MERGE lines itself; the result is empty.
   TStringResult AnalizaMerge(const pf::xml::XmlNode& aNode);
   bool FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind);

@@ -123,4 +123,47 @@ TEST_F(RowCountsTest, ACursorsCountWhereItMayNotBeOpen) {
   });
 }
 
+// ROWNUM bounding an UPDATE's or DELETE's WHERE changes at most as many of the rows the rest of the WHERE selects
+// (any of them; Oracle numbers a row once it passes the rest), and SQL%ROWCOUNT counts the rows changed.
+TEST_F(RowCountsTest, ARowNumBoundLimitsTheRowsChanged) {
+  const char* const Left = "SELECT count(*) || ':' || count(*) FILTER (WHERE dept = 20) FROM emp";
+  const char* const Raised = "SELECT count(*) FILTER (WHERE sal > 5000) || ':' || count(*) FILTER (WHERE dept = 20 AND "
+                             "sal > 5000) FROM emp";
+  ExpectOraclesResults({
+      {"DELETE, ROWNUM < 2", "DELETE FROM emp WHERE dept = 20 AND ROWNUM < 2", Left, "3:2"},
+      {"DELETE, ROWNUM <= 2, the bound first", "DELETE FROM emp WHERE ROWNUM <= 2 AND dept = 20", Left, "2:1"},
+      {"UPDATE, ROWNUM = 1, aliased", "UPDATE emp e SET e.sal = 9999 WHERE e.dept = 20 AND ROWNUM = 1", Raised, "1:1"},
+      {"UPDATE, ROWNUM < 3 with no other condition", "UPDATE emp SET sal = 9999 WHERE ROWNUM < 3",
+       "SELECT count(*) FROM emp WHERE sal > 5000", "2"},
+      {"UPDATE, a bound no row passes", "UPDATE emp SET sal = 9999 WHERE dept = 20 AND ROWNUM > 1", Raised, "0:0"},
+      {"a bound in a variable, and the count",
+       Block("  n NUMBER := 3;\n", "  UPDATE emp SET sal = 9999 WHERE dept = 20 AND sal < 3000 AND ROWNUM < n;\n"
+                                  "  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"
+                                  "  DELETE FROM emp WHERE dept = 10 AND ROWNUM < 2;\n"
+                                  "  IF SQL%ROWCOUNT = 0 THEN\n    INSERT INTO res (s) VALUES ('none');\n  END IF;\n"
+                                  "  DELETE FROM emp WHERE dept = 10 AND ROWNUM < 2;\n"
+                                  "  IF SQL%ROWCOUNT = 0 THEN\n    INSERT INTO res (s) VALUES ('none');\n  END IF;\n"),
+       kStored, "2|none"},
+      {"a loop deleting one of each pair",
+       Block("", "  INSERT INTO emp (id, ename, dept) SELECT id + 10, ename, 30 FROM emp WHERE dept = 20;\n"
+                 "  FOR r IN (SELECT ename FROM emp GROUP BY ename HAVING COUNT(*) > 1) LOOP\n"
+                 "    DELETE FROM emp WHERE ename = r.ename AND ROWNUM < 2;\n  END LOOP;\n"),
+       "SELECT count(*) || ':' || count(DISTINCT ename) FROM emp", "4:4"},
+  });
+  // A partitioned table: a row's place is its partition's, the same place in another partition another row.
+  c_.executeDirect("CREATE TABLE part (id numeric, k numeric) PARTITION BY LIST (k)");
+  c_.executeDirect("CREATE TABLE part1 PARTITION OF part FOR VALUES IN (1)");
+  c_.executeDirect("CREATE TABLE part2 PARTITION OF part FOR VALUES IN (2)");
+  c_.executeDirect("INSERT INTO part VALUES (1, 1), (2, 2)");
+  ExpectOraclesResults({{"one row of a partitioned table", "DELETE FROM part WHERE id > 0 AND ROWNUM = 1",
+                         "SELECT count(*) FROM part", "1"}});
+  ExpectMarked({
+      {"a second bound", "DELETE FROM emp WHERE ROWNUM < 3 AND dept = 20 AND ROWNUM < 2",
+       {"ROWNUM outside a row limit at line 1"}},
+      {"a bound under OR", "DELETE FROM emp WHERE dept = 20 OR ROWNUM < 2", {"ROWNUM outside a row limit at line 1"}},
+      {"the target a query", "UPDATE (SELECT sal FROM emp WHERE dept = 20) SET sal = 1 WHERE ROWNUM < 2",
+       {"ROWNUM outside a row limit at line 1"}},
+  });
+}
+
 }  // namespace
