@@ -1443,6 +1443,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.PG += ") ";
     return R;
   }
+  if (T == "current_of_t") return CurrentOf(aNode);
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
   const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
   FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
@@ -1645,6 +1646,20 @@ std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, cons
     for (XmlNode P = aNode.parent(); P; P = P.parent())
       if (P == Open->second) return RowCounter(Cursor);
   return CheckedRowCounter(Cursor);
+}
+
+// WHERE CURRENT OF names the row the cursor's last FETCH, or its FOR loop's turn, read; Oracle takes it of a cursor
+// declared FOR UPDATE only. PL/pgSQL's cursor of the routine or block does the same.
+TStringResult TOracleToPostGre::CurrentOf(const XmlNode& aNode) {
+  const std::string Cursor = ChildText(aNode.firstChild("current_of_expr").firstChild("cursor_name"), "full_name");
+  const TStringResult R{"CURRENT OF " + Cursor, "CURRENT OF " + Cursor};
+  if (!FExplicitCursors.count(Upper(Cursor)) || !FLockingCursors.count(Upper(Cursor))) {
+    MarkNotTranslated("WHERE CURRENT OF " + Cursor + ", no cursor of a FOR UPDATE query of this routine or block",
+                      FCurrentLine);
+    return R;
+  }
+  ConsultClause("WHERE CURRENT OF");
+  return R;
 }
 
 // The count of a cursor the text may not have opened at the read: the session's open cursors tell, and one not

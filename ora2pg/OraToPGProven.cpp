@@ -174,7 +174,8 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
     static const std::pair<const char*, const char*> Own[] = {
         {"SQL%ROWCOUNT in an expression", "RowCountsTest.SqlRowCountInAnExpressionIsTheLastStatementsCount"},
         {"%ROWCOUNT of a cursor perhaps not open", "RowCountsTest.ACursorsCountWhereItMayNotBeOpen"},
-        {"ROWNUM bound of an UPDATE or DELETE", "RowCountsTest.ARowNumBoundLimitsTheRowsChanged"}};
+        {"ROWNUM bound of an UPDATE or DELETE", "RowCountsTest.ARowNumBoundLimitsTheRowsChanged"},
+        {"WHERE CURRENT OF", "RowCountsTest.WhereCurrentOfChangesTheRowLastFetched"}};
     for (const auto& [Clause, Case] : Own) R.push_back({Clause, Clause, Case});
     return R;
   }();

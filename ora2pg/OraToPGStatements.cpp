@@ -167,8 +167,12 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const std::string U = Upper(Name);
   FExplicitCursors.erase(U);
   FCountedCursors.erase(U);
+  FLockingCursors.erase(U);
   if (FCurrentFunctionName.empty() && !FPackageName.empty()) return;
   FExplicitCursors.insert(U);
+  const XmlNode Query = C.firstChild("select_statement").firstChild("query_expression");
+  if (Query.firstChild("for_update_clause") || Query.firstChild("query_specification").firstChild("for_update_clause"))
+    FLockingCursors.insert(U);
   const XmlNode Unit = aNode.parent() ? aNode.parent().parent() : kNoNode;
   if (Unit && ReadsName(Unit, U + "%ROWCOUNT")) {
     FCountedCursors.insert(U);

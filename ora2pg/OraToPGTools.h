@@ -534,6 +534,9 @@ private:
   std::string ExplicitCursorAttribute(const pf::xml::XmlNode& aNode, const std::string& Cursor,
                                       const std::string& Attribute);
   std::string CheckedRowCounter(const std::string& Cursor);
+  // Cursors of the routine or block being written whose query locks its rows (FOR UPDATE), upper-case.
+  std::set<std::string> FLockingCursors;
+  TStringResult CurrentOf(const pf::xml::XmlNode& aNode);
   // What FindKnownFunction found beside the name: the Oracle parameter count of a table row (-1 for a routine of
   // the current text), and whether the row is an accessor the translator made.
   int FFoundOraParams = -1;

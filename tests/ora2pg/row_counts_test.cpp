@@ -166,4 +166,41 @@ TEST_F(RowCountsTest, ARowNumBoundLimitsTheRowsChanged) {
   });
 }
 
+// WHERE CURRENT OF a cursor declared FOR UPDATE changes the row the cursor last read, by FETCH or by its FOR loop;
+// SQL%ROWCOUNT after it is 1.
+TEST_F(RowCountsTest, WhereCurrentOfChangesTheRowLastFetched) {
+  const char* const Pay = "SELECT string_agg(id || '=' || trim_scale(sal), ',' ORDER BY id) FROM emp";
+  ExpectOraclesResults({
+      {"in a FOR loop over the cursor",
+       Block("  CURSOR c IS SELECT id FROM emp WHERE dept = 20 FOR UPDATE OF sal;\n",
+             "  FOR r IN c LOOP\n    UPDATE emp SET sal = r.id WHERE CURRENT OF c;\n  END LOOP;\n"),
+       Pay, "1=800,2=2,3=3,4=4"},
+      {"after FETCH, deleting some, with the count",
+       Block("  CURSOR c(p NUMBER) IS SELECT id, sal FROM emp WHERE dept = p ORDER BY id FOR UPDATE;\n"
+             "  v_id NUMBER;\n  v_sal NUMBER;\n",
+             "  OPEN c(20);\n  LOOP\n    FETCH c INTO v_id, v_sal;\n    EXIT WHEN c%NOTFOUND;\n"
+             "    IF v_sal > 1200 THEN\n      DELETE FROM emp WHERE CURRENT OF c;\n"
+             "      INSERT INTO res (n) VALUES (SQL%ROWCOUNT * 10 + v_id);\n    END IF;\n  END LOOP;\n  CLOSE c;\n"),
+       "SELECT (SELECT string_agg(trim_scale(n)::text, ',' ORDER BY k) FROM res) || ';' || "
+       "(SELECT string_agg(id::text, ',' ORDER BY id) FROM emp)",
+       "12,13;1,4"},
+      {"a query of a sub-query, locking a column's table",
+       Block("  v_add NUMBER;\n  CURSOR c IS SELECT * FROM emp WHERE id IN (SELECT id FROM emp WHERE sal < 2000)\n"
+             "    FOR UPDATE OF sal;\n",
+             "  FOR r IN c LOOP\n    SELECT 100 INTO v_add FROM dual;\n"
+             "    UPDATE emp SET sal = sal + v_add WHERE CURRENT OF c;\n  END LOOP;\n"),
+       Pay, "1=900,2=1350.5,3=3000,4=1200"},
+  });
+  ExpectMarked({
+      {"a cursor that locks nothing",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\nBEGIN\n  FOR r IN c LOOP\n"
+       "    UPDATE emp SET sal = 0 WHERE CURRENT OF c;\n  END LOOP;\nEND;",
+       {"WHERE CURRENT OF c, no cursor of a FOR UPDATE query of this routine or block at line 5"}},
+      {"a cursor variable",
+       "DECLARE\n  c SYS_REFCURSOR;\n  v NUMBER;\nBEGIN\n  OPEN c FOR SELECT id FROM emp FOR UPDATE;\n"
+       "  FETCH c INTO v;\n  DELETE FROM emp WHERE CURRENT OF c;\nEND;",
+       {"WHERE CURRENT OF c, no cursor of a FOR UPDATE query of this routine or block at line 7"}},
+  });
+}
+
 }  // namespace
