@@ -480,6 +480,10 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
        "BEGIN\n  UPDATE emp SET ename = ename WHERE id = 1;\n  IF SQL%ROWCOUNT > 0 THEN\n"
        "    INSERT INTO res (s) VALUES ('some');\n  END IF;\nEND;",
        "SELECT s FROM res", "some"},
+      {"SQL%ROWCOUNT > 1",
+       "BEGIN\n  UPDATE emp SET ename = ename;\n  IF SQL%ROWCOUNT > 1 THEN\n    INSERT INTO res (s) VALUES ('many');\n"
+       "  END IF;\nEND;",
+       "SELECT s FROM res", "many"},
   });
   ExpectMarked("SELECT INSTR('banana', 'an', -1) FROM dual",
                {"INSTR from the end or of a later occurrence at line 1"});
@@ -489,8 +493,6 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
   ExpectMarked("DECLARE\n  c NUMBER;\nBEGIN\n  c := 1;\nEXCEPTION\n  WHEN OTHERS THEN\n    c := SQLCODE;\nEND;",
                {"SQLCODE of a handler taking errors of several or unknown numbers at line 7"});
-  ExpectMarked("BEGIN\n  UPDATE emp SET ename = ename;\n  IF SQL%ROWCOUNT > 1 THEN\n    NULL;\n  END IF;\nEND;",
-               {"SQL%ROWCOUNT at line 3"});
   // A package's collection lives as text between calls: its methods are marked.
   TOracleToPostGre P;
   P.SkemaOraZederi = "ZEDERI";
