@@ -1258,8 +1258,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       const std::string Test = Op + V;
       const bool None = Test == "=0" || Test == "<1" || Test == "<=0";
       const bool Some = Test == ">0" || Test == "<>0" || Test == "!=0" || Test == ">=1";
-      // After FORALL PL/pgSQL's FOUND tells whether the loop turned, not whether a row was touched.
-      if ((None || Some) && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
+      // FOUND is the last statement's of any kind (a FETCH, a call, FORALL's loop): right after the counted one only.
+      if (None || Some) CountReadRightAfter(C.firstChild("first_expr"));
       if (None || Some) return {" SQL%ROWCOUNT " + Op + " " + V, None ? "NOT FOUND" : "FOUND"};
     }
     bool CategLookup = false;

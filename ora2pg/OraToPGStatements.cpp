@@ -61,16 +61,29 @@ void TOracleToPostGre::CountedStatementEnds(const XmlNode& Statement) {
 // with nothing after it but the lines of the regions of a handled block (which run no query), and the reading
 // statement calls no routine before its own work; the reading statement then takes PL/pgSQL's count first.
 std::string TOracleToPostGre::CountOfLastStatement(const XmlNode& aNode) {
+  const XmlNode S = CountReadRightAfter(aNode);
+  if (!S) return "SQL%ROWCOUNT";
+  ConsultClause("SQL%ROWCOUNT in an expression");
+  if (std::find(FCountReaders.begin(), FCountReaders.end(), S) == FCountReaders.end()) FCountReaders.push_back(S);
+  return kSqlRowCount;
+}
+
+XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode) {
   const auto Refused = [&](const std::string& Why) {
     MarkNotTranslated(Why, FCurrentLine);
-    return std::string("SQL%ROWCOUNT");
+    return kNoNode;
   };
   if (FAfterForAll) return Refused("SQL%ROWCOUNT after FORALL");
   XmlNode S = aNode.parent();
   while (S && S.name() != "statement") S = S.parent();
+  // A count assigned before is read by GET DIAGNOSTICS, which leaves the count as it was.
+  const auto CountAssigned = [](const XmlNode& N) {
+    return NodeAttribute(N, "type") == "sst_assignstmt" &&
+           ExprName(N.firstChild("assignment_statement").firstChild("right")) == "SQL%ROWCOUNT";
+  };
   XmlNode Before;
   for (XmlNode N = S && S.parent() ? S.parent().firstChild() : kNoNode; N && !(N == S); N = N.nextSibling())
-    if (N.isElement()) Before = N;
+    if (N.isElement() && (!Before || !CountAssigned(N))) Before = N;
   const auto Begun = std::find_if(FStatementsBegun.begin(), FStatementsBegun.end(),
                                   [&](const auto& B) { return B.first == S; });
   static const std::set<std::string> Readers{"sst_assignstmt", "sst_ifstmt",  "sst_casestmt", "sstplsql_procbasicstmt",
@@ -79,12 +92,10 @@ std::string TOracleToPostGre::CountOfLastStatement(const XmlNode& aNode) {
   bool Right = S && Before && Before == FCountedStatement && Begun != FStatementsBegun.end() &&
                Readers.count(NodeAttribute(S, "type")) && !CallsRoutinesBeforeItsWork(S);
   int Last = Right ? Begun->second - 1 : -1;
-  while (Last >= 0 && StartsWith(FPGOutput[Last], "\x1F")) --Last;
+  while (Last >= 0 && (StartsWith(FPGOutput[Last], "\x1F") || StartsWith(FPGOutput[Last], "GET DIAGNOSTICS "))) --Last;
   Right = Right && Last >= 0 && FPGOutput[Last] == FCountedLast;
   if (!Right) return Refused("SQL%ROWCOUNT not read right after the statement it counts");
-  ConsultClause("SQL%ROWCOUNT in an expression");
-  if (std::find(FCountReaders.begin(), FCountReaders.end(), S) == FCountReaders.end()) FCountReaders.push_back(S);
-  return kSqlRowCount;
+  return S;
 }
 
 // Whether a statement's expressions call a routine other than Oracle's built-ins: a call statement's own call comes
@@ -1574,8 +1585,8 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   std::string Package, Type;
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
   if (Global) ++FWrites;
-  if (ExprName(Rt) == "SQL%ROWCOUNT" && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
   if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
+    CountReadRightAfter(Rt);
     // The rows the last statement touched are read by a statement of PL/pgSQL's own.
     FOraOutput.add(Left.Ora + " := SQL%ROWCOUNT;");
     if (!inGetInfoVarGlobale) FPGOutput.add("GET DIAGNOSTICS " + Left.PG + " = ROW_COUNT;");

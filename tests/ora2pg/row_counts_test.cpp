@@ -69,6 +69,10 @@ TEST_F(RowCountsTest, SqlRowCountInAnExpressionIsTheLastStatementsCount) {
        "SELECT string_agg(r.kvz_result, ',' ORDER BY d) FROM (VALUES (10), (20), (30)) v(d), "
        "LATERAL kvz_raise_pay(NULL, d) r",
        "one,many,none"},
+      {"assigned, then read again",
+       Block("  v NUMBER;\n", "  DELETE FROM emp WHERE dept = 20;\n  v := SQL%ROWCOUNT;\n"
+                              "  INSERT INTO res (n) VALUES (v + SQL%ROWCOUNT);\n"),
+       kStored, "6"},
       {"in a block with a handler",
        Block("", "  UPDATE emp SET sal = sal WHERE dept = 20;\n  INSERT INTO res (n) VALUES (SQL%ROWCOUNT);\n"
                  "  INSERT INTO emp (id) VALUES (1);\nEXCEPTION\n  WHEN DUP_VAL_ON_INDEX THEN\n"
@@ -84,6 +88,13 @@ TEST_F(RowCountsTest, SqlRowCountNotRightAfterItsStatementIsMarked) {
   ExpectMarked({
       {"after a call", "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  kvz_note('x');\n"
                        "  v := SQL%ROWCOUNT + 1;\nEND;",
+       {Marker + "6"}},
+      {"compared with 0 after a FETCH",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\n  v NUMBER;\nBEGIN\n  OPEN c;\n  UPDATE emp SET sal = 1 WHERE id = 9;\n"
+       "  FETCH c INTO v;\n  IF SQL%ROWCOUNT = 0 THEN\n    v := 0;\n  END IF;\n  CLOSE c;\nEND;",
+       {Marker + "8"}},
+      {"assigned after a call", "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  kvz_note('x');\n"
+                                "  v := SQL%ROWCOUNT;\nEND;",
        {Marker + "6"}},
       {"before any statement", "DECLARE\n  v NUMBER;\nBEGIN\n  v := SQL%ROWCOUNT + 1;\nEND;", {Marker + "4"}},
       {"beside a call of a routine in the same statement",
