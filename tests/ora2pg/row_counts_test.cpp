@@ -132,6 +132,15 @@ TEST_F(RowCountsTest, ACursorsCountWhereItMayNotBeOpen) {
                      "    WHEN INVALID_CURSOR THEN\n      INSERT INTO res (n) VALUES (SQLCODE);\n  END;\n"),
        kStored, "-1001"},
   });
+  // A routine of a package: the count of its cursor, read before OPEN and after two FETCHes.
+  CreatePackage("PKG_C", "PACKAGE pkg_c AS\n  PROCEDURE counts;\nEND pkg_c;",
+                "PACKAGE BODY pkg_c AS\n  PROCEDURE counts IS\n    CURSOR c IS SELECT id FROM emp ORDER BY id;\n"
+                "    v NUMBER;\n  BEGIN\n    BEGIN\n      INSERT INTO res (n) VALUES (c%ROWCOUNT);\n    EXCEPTION\n"
+                "      WHEN INVALID_CURSOR THEN\n        INSERT INTO res (s) VALUES ('invalid');\n    END;\n"
+                "    OPEN c;\n    FETCH c INTO v;\n    FETCH c INTO v;\n    IF v > 0 THEN\n"
+                "      INSERT INTO res (n) VALUES (c%ROWCOUNT);\n    END IF;\n    CLOSE c;\n  END;\nEND pkg_c;");
+  Scalar("SELECT PKG_C_counts()::text");
+  EXPECT_EQ(Scalar(kStored), "invalid|2");
 }
 
 // ROWNUM bounding an UPDATE's or DELETE's WHERE changes at most as many of the rows the rest of the WHERE selects
@@ -143,6 +152,7 @@ TEST_F(RowCountsTest, ARowNumBoundLimitsTheRowsChanged) {
   ExpectOraclesResults({
       {"DELETE, ROWNUM < 2", "DELETE FROM emp WHERE dept = 20 AND ROWNUM < 2", Left, "3:2"},
       {"DELETE, ROWNUM <= 2, the bound first", "DELETE FROM emp WHERE ROWNUM <= 2 AND dept = 20", Left, "2:1"},
+      {"DELETE, aliased", "DELETE FROM emp e WHERE e.dept = 20 AND e.sal < 2000 AND ROWNUM = 1", Left, "3:2"},
       {"UPDATE, ROWNUM = 1, aliased", "UPDATE emp e SET e.sal = 9999 WHERE e.dept = 20 AND ROWNUM = 1", Raised, "1:1"},
       {"UPDATE, ROWNUM < 3 with no other condition", "UPDATE emp SET sal = 9999 WHERE ROWNUM < 3",
        "SELECT count(*) FROM emp WHERE sal > 5000", "2"},
@@ -201,6 +211,12 @@ TEST_F(RowCountsTest, WhereCurrentOfChangesTheRowLastFetched) {
              "  FOR r IN c LOOP\n    SELECT 100 INTO v_add FROM dual;\n"
              "    UPDATE emp SET sal = sal + v_add WHERE CURRENT OF c;\n  END LOOP;\n"),
        Pay, "1=900,2=1350.5,3=3000,4=1200"},
+      {"in a block with a handler, an error after some turns",
+       Block("  CURSOR c IS SELECT id FROM emp ORDER BY id FOR UPDATE;\n",
+             "  FOR r IN c LOOP\n    UPDATE emp SET sal = 100 / (3 - r.id) WHERE CURRENT OF c;\n  END LOOP;\n"
+             "EXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    INSERT INTO res (s) VALUES ('zero');\n"),
+       "SELECT (SELECT s FROM res) || ';' || string_agg(id || '=' || trim_scale(sal), ',' ORDER BY id) FROM emp",
+       "zero;1=50,2=100,3=3000,4=1100"},
   });
   ExpectMarked({
       {"a cursor that locks nothing",
