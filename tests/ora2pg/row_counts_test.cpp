@@ -79,6 +79,15 @@ TEST_F(RowCountsTest, SqlRowCountInAnExpressionIsTheLastStatementsCount) {
                  "    INSERT INTO res (s) VALUES ('dup');\n"),
        kStored, "3|dup"},
   });
+  // A routine of a package: compared with 0, assigned, and in an expression.
+  CreatePackage("PKG_N", "PACKAGE pkg_n AS\n  FUNCTION raise_dept(p NUMBER) RETURN NUMBER;\nEND pkg_n;",
+                "PACKAGE BODY pkg_n AS\n  FUNCTION raise_dept(p NUMBER) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
+                "    UPDATE emp SET sal = sal + 1 WHERE dept = p;\n    IF SQL%ROWCOUNT = 0 THEN\n      RETURN -1;\n"
+                "    END IF;\n    DELETE FROM emp WHERE dept = p AND sal > 2000;\n    n := SQL%ROWCOUNT;\n"
+                "    RETURN n * 100 + SQL%ROWCOUNT * 10;\n  END;\nEND pkg_n;");
+  EXPECT_EQ(Scalar("SELECT (SELECT kvz_result FROM PKG_N_raise_dept(NULL, 30)) || ',' || "
+                   "(SELECT kvz_result FROM PKG_N_raise_dept(NULL, 20))"),
+            "-1,110");
 }
 
 // Where another statement may have run between the counted statement and the read (a routine called, a loop's
