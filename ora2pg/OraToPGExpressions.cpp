@@ -1631,9 +1631,10 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
 }
 
 // An open cursor is a portal of the session under the cursor's name. Oracle counts the rows its FETCHes found,
-// and raises INVALID_CURSOR for the count of a cursor that is not open: the count is written where the text opened
-// the cursor before, in the statement list around the read or one enclosing it, and closed it nowhere since. A
-// cursor FOR loop reads its rows through a query of its own: the state of its cursor has no form inside it.
+// and raises INVALID_CURSOR for the count of a cursor that is not open: the count is read as it stands where the
+// text opened the cursor before, in the statement list around the read or one enclosing it, and closed it nowhere
+// since; elsewhere the session's open cursors are asked first. A cursor FOR loop reads its rows through a query of
+// its own: the state of its cursor has no form inside it.
 std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, const std::string& Cursor,
                                                       const std::string& Attribute) {
   const std::string U = Upper(Cursor);
