@@ -1624,7 +1624,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (R.PG.empty()) MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
   }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
-  if (FAfterForAll && (U == "SQL%FOUND" || U == "SQL%NOTFOUND")) MarkNotTranslated(U + " after FORALL", FCurrentLine);
+  // FOUND is the last statement's of any kind (a FETCH, a call): right after the one Oracle's attribute reads only.
+  if (U == "SQL%FOUND" || U == "SQL%NOTFOUND") CountReadRightAfter(aNode, U);
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;

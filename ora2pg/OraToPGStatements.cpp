@@ -68,12 +68,12 @@ std::string TOracleToPostGre::CountOfLastStatement(const XmlNode& aNode) {
   return kSqlRowCount;
 }
 
-XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode) {
+XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode, const std::string& Read) {
   const auto Refused = [&](const std::string& Why) {
     MarkNotTranslated(Why, FCurrentLine);
     return kNoNode;
   };
-  if (FAfterForAll) return Refused("SQL%ROWCOUNT after FORALL");
+  if (FAfterForAll) return Refused(Read + " after FORALL");
   XmlNode S = aNode.parent();
   while (S && S.name() != "statement") S = S.parent();
   // A count assigned before is read by GET DIAGNOSTICS, which leaves the count as it was.
@@ -94,7 +94,7 @@ XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode) {
   int Last = Right ? Begun->second - 1 : -1;
   while (Last >= 0 && (StartsWith(FPGOutput[Last], "\x1F") || StartsWith(FPGOutput[Last], "GET DIAGNOSTICS "))) --Last;
   Right = Right && Last >= 0 && FPGOutput[Last] == FCountedLast;
-  if (!Right) return Refused("SQL%ROWCOUNT not read right after the statement it counts");
+  if (!Right) return Refused(Read + " not read right after the statement it counts");
   return S;
 }
 

@@ -62,8 +62,9 @@ public:
   // that is one Oracle counts and nothing that may run another comes between; else marked.
   static constexpr const char* kSqlRowCount = "kvz_sqlrowcount";
   std::string CountOfLastStatement(const pf::xml::XmlNode& aNode);
-  // The statement reading SQL%ROWCOUNT at aNode where that is right after the counted one, else null and marked.
-  pf::xml::XmlNode CountReadRightAfter(const pf::xml::XmlNode& aNode);
+  // The statement reading SQL%ROWCOUNT (or Read, another attribute of the last statement) at aNode where that is
+  // right after the counted one, else null and marked.
+  pf::xml::XmlNode CountReadRightAfter(const pf::xml::XmlNode& aNode, const std::string& Read = "SQL%ROWCOUNT");
   bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
   void CountedStatementEnds(const pf::xml::XmlNode& Statement);
   std::vector<std::pair<pf::xml::XmlNode, int>> FStatementsBegun;  // statements being written, their first line

@@ -79,6 +79,14 @@ TEST_F(RowCountsTest, SqlRowCountInAnExpressionIsTheLastStatementsCount) {
                  "    INSERT INTO res (s) VALUES ('dup');\n"),
        kStored, "3|dup"},
   });
+  // SQL%FOUND and SQL%NOTFOUND read the same statement's count.
+  ExpectOraclesResults({
+      {"SQL%NOTFOUND after a DELETE of no row, SQL%FOUND after an UPDATE",
+       Block("", "  DELETE FROM emp WHERE id = 99;\n  IF SQL%NOTFOUND THEN\n    INSERT INTO res (s) VALUES ('none');\n"
+                 "  END IF;\n  UPDATE emp SET sal = 1 WHERE id = 1;\n"
+                 "  INSERT INTO res (s) VALUES (CASE WHEN SQL%FOUND THEN 'found' END);\n"),
+       kStored, "none|found"},
+  });
   // A routine of a package: compared with 0, assigned, and in an expression.
   CreatePackage("PKG_N", "PACKAGE pkg_n AS\n  FUNCTION raise_dept(p NUMBER) RETURN NUMBER;\nEND pkg_n;",
                 "PACKAGE BODY pkg_n AS\n  FUNCTION raise_dept(p NUMBER) RETURN NUMBER IS\n    n NUMBER;\n  BEGIN\n"
@@ -105,6 +113,10 @@ TEST_F(RowCountsTest, SqlRowCountNotRightAfterItsStatementIsMarked) {
       {"assigned after a call", "DECLARE\n  v NUMBER;\nBEGIN\n  UPDATE emp SET sal = 1;\n  kvz_note('x');\n"
                                 "  v := SQL%ROWCOUNT;\nEND;",
        {Marker + "6"}},
+      {"SQL%FOUND after a FETCH",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\n  v NUMBER;\nBEGIN\n  OPEN c;\n  UPDATE emp SET sal = 1 WHERE id = 9;\n"
+       "  FETCH c INTO v;\n  IF SQL%FOUND THEN\n    v := 0;\n  END IF;\n  CLOSE c;\nEND;",
+       {"SQL%FOUND not read right after the statement it counts at line 8"}},
       {"before any statement", "DECLARE\n  v NUMBER;\nBEGIN\n  v := SQL%ROWCOUNT + 1;\nEND;", {Marker + "4"}},
       {"beside a call of a routine in the same statement",
        "BEGIN\n  UPDATE emp SET sal = 1;\n  INSERT INTO res (n) VALUES (kvz_f(1) + SQL%ROWCOUNT);\nEND;",
