@@ -1322,8 +1322,8 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
       const std::string Test = Op + V;
       const bool None = Test == "=0" || Test == "<1" || Test == "<=0";
       const bool Some = Test == ">0" || Test == "<>0" || Test == "!=0" || Test == ">=1";
-      // After FORALL PL/pgSQL's FOUND tells whether the loop turned, not whether a row was touched.
-      if ((None || Some) && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
+      // FOUND is the last statement's of any kind (a FETCH, a call, FORALL's loop): right after the counted one only.
+      if (None || Some) CountReadRightAfter(C.firstChild("first_expr"));
       if (None || Some) return {" SQL%ROWCOUNT " + Op + " " + V, None ? "NOT FOUND" : "FOUND"};
     }
     bool CategLookup = false;
@@ -1507,6 +1507,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     R.PG += ") ";
     return R;
   }
+  if (T == "current_of_t") return CurrentOf(aNode);
   // An expression kind without a rule: a marker in the text, and the walk reports the text as not translated.
   const std::string What = "expression " + (T.empty() ? aNode.name() : static_cast<const std::string&>(T));
   FMarkers.add(What + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
@@ -1649,8 +1650,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (StartsWith(R.PG, "-")) R.PG = "(" + R.PG + ")";
     return R;
   } else if (U == "SQL%ROWCOUNT") {
-    // The row count is read by a statement of its own (GET DIAGNOSTICS).
-    MarkNotTranslated(U, FCurrentLine);
+    R.PG = CountOfLastStatement(aNode);
     return R;
   }
   if (inAnalizaElementLeft) return R;
@@ -1726,16 +1726,18 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     if (R.PG.empty()) MarkNotTranslated(R.Ora + " of a cursor", FCurrentLine);
   }
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
-  if (FAfterForAll && (U == "SQL%FOUND" || U == "SQL%NOTFOUND")) MarkNotTranslated(U + " after FORALL", FCurrentLine);
+  // FOUND is the last statement's of any kind (a FETCH, a call): right after the one Oracle's attribute reads only.
+  if (U == "SQL%FOUND" || U == "SQL%NOTFOUND") CountReadRightAfter(aNode, U);
   if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
   else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
   return R;
 }
 
 // An open cursor is a portal of the session under the cursor's name. Oracle counts the rows its FETCHes found,
-// and raises INVALID_CURSOR for the count of a cursor that is not open: the count is written where the text opened
-// the cursor before, in the statement list around the read or one enclosing it, and closed it nowhere since. A
-// cursor FOR loop reads its rows through a query of its own: the state of its cursor has no form inside it.
+// and raises INVALID_CURSOR for the count of a cursor that is not open: the count is read as it stands where the
+// text opened the cursor before, in the statement list around the read or one enclosing it, and closed it nowhere
+// since; elsewhere the session's open cursors are asked first. A cursor FOR loop reads its rows through a query of
+// its own: the state of its cursor has no form inside it.
 std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, const std::string& Cursor,
                                                       const std::string& Attribute) {
   const std::string U = Upper(Cursor);
@@ -1743,11 +1745,36 @@ std::string TOracleToPostGre::ExplicitCursorAttribute(const XmlNode& aNode, cons
   for (XmlNode P = aNode.parent(); P; P = P.parent())
     if (P.name() == "cursor_for_loop_statement" || P.name() == "for_cursor_loop_statement") return {};
   if (Attribute == "%ISOPEN") return "EXISTS (SELECT 1 FROM pg_cursors WHERE name = " + Cursor + "::text)";
-  const auto Open = FOpenedIn.find(U);
-  if (!FCountedCursors.count(U) || Open == FOpenedIn.end()) return {};
-  for (XmlNode P = aNode.parent(); P; P = P.parent())
-    if (P == Open->second) return RowCounter(Cursor);
-  return {};
+  if (!FCountedCursors.count(U)) return {};
+  if (const auto Open = FOpenedIn.find(U); Open != FOpenedIn.end())
+    for (XmlNode P = aNode.parent(); P; P = P.parent())
+      if (P == Open->second) return RowCounter(Cursor);
+  return CheckedRowCounter(Cursor);
+}
+
+// WHERE CURRENT OF names the row the cursor's last FETCH, or its FOR loop's turn, read; Oracle takes it of a cursor
+// declared FOR UPDATE only. PL/pgSQL's cursor of the routine or block does the same.
+TStringResult TOracleToPostGre::CurrentOf(const XmlNode& aNode) {
+  const std::string Cursor = ChildText(aNode.firstChild("current_of_expr").firstChild("cursor_name"), "full_name");
+  const TStringResult R{"CURRENT OF " + Cursor, "CURRENT OF " + Cursor};
+  if (!FExplicitCursors.count(Upper(Cursor)) || !FLockingCursors.count(Upper(Cursor))) {
+    MarkNotTranslated("WHERE CURRENT OF " + Cursor + ", no cursor of a FOR UPDATE query of this routine or block",
+                      FCurrentLine);
+    return R;
+  }
+  ConsultClause("WHERE CURRENT OF");
+  return R;
+}
+
+// The count of a cursor the text may not have opened at the read: the session's open cursors tell, and one not
+// among them raises INVALID_CURSOR with Oracle's text.
+std::string TOracleToPostGre::CheckedRowCounter(const std::string& Cursor) {
+  ConsultClause("%ROWCOUNT of a cursor perhaps not open");
+  CreateBeforeUnit(
+      "CREATE OR REPLACE FUNCTION kvz_open_cursor_count(c refcursor, n integer) RETURNS integer LANGUAGE plpgsql "
+      "STABLE AS $kvz$ BEGIN IF c IS NULL OR NOT EXISTS (SELECT 1 FROM pg_cursors WHERE name = c::text) THEN RAISE "
+      "EXCEPTION USING ERRCODE = '24000', MESSAGE = 'ORA-01001: invalid cursor'; END IF; RETURN n; END $kvz$;");
+  return "kvz_open_cursor_count(" + Cursor + ", " + RowCounter(Cursor) + ")";
 }
 
 bool TOracleToPostGre::CollectionMethod(const std::string& Var, const std::string& Method,

@@ -177,6 +177,13 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
           "text given to a number", "SQLCODE of the error taken",
           "nested routine sharing variables of the block around it"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
+    // Proven by tests of their own.
+    static const std::pair<const char*, const char*> Own[] = {
+        {"SQL%ROWCOUNT in an expression", "RowCountsTest.SqlRowCountInAnExpressionIsTheLastStatementsCount"},
+        {"%ROWCOUNT of a cursor perhaps not open", "RowCountsTest.ACursorsCountWhereItMayNotBeOpen"},
+        {"ROWNUM bound of an UPDATE or DELETE", "RowCountsTest.ARowNumBoundLimitsTheRowsChanged"},
+        {"WHERE CURRENT OF", "RowCountsTest.WhereCurrentOfChangesTheRowLastFetched"}};
+    for (const auto& [Clause, Case] : Own) R.push_back({Clause, Clause, Case});
     return R;
   }();
   return Rows;

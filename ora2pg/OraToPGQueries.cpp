@@ -744,7 +744,10 @@ TStringResult TOracleToPostGre::GetUpdateExpression(const XmlNode& aNode) {
     Add(Set, GetExpression(C, true));
     if (++I < Count) Add(Set, {",\r\n", ",\r\n"});
   }
-  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  // A query as the target has no rows of a table of its own to name.
+  const bool Table = static_cast<bool>(aNode.firstChild("target_table").firstChild("named_table_reference"));
+  if (const XmlNode W = aNode.firstChild("where_clause"))
+    Where = ChangedRowsCondition(W, Table ? Target : TStringResult{}, Alias);
   TStringResult R{"UPDATE " + Target.Ora + "\r\nSET\r\n" + Set.Ora + "\r\n",
                   "UPDATE " + Target.PG + "\r\nSET\r\n" + Set.PG + "\r\n"};
   if (!Where.Ora.empty()) {
@@ -759,12 +762,48 @@ TStringResult TOracleToPostGre::GetDeleteExpression(const XmlNode& aNode) {
   std::string Alias;
   if (const XmlNode T = aNode.firstChild("target_table"))
     if (const XmlNode N = T.firstChild("named_table_reference")) Target = GetTableReference(N, Alias);
-  if (const XmlNode W = aNode.firstChild("where_clause")) Where = GetCondition(W.firstChild("condition"));
+  if (const XmlNode W = aNode.firstChild("where_clause")) Where = ChangedRowsCondition(W, Target, Alias);
   TStringResult R{"DELETE FROM " + Target.Ora, "DELETE FROM " + Target.PG};
   if (!Where.Ora.empty()) {
     R.Ora += "\r\nWHERE\r\n" + Where.Ora;
     R.PG += "\r\nWHERE\r\n" + Where.PG;
   }
+  return R;
+}
+
+// The WHERE of an UPDATE or DELETE. A ROWNUM bound among its top-level ANDs lets Oracle change only as many of the
+// rows the rest selects, any of them: the rows are picked by a query of the same table under that limit, each
+// named by its table and place (a row of a partition or of an inheriting table has a place of its own table only).
+TStringResult TOracleToPostGre::ChangedRowsCondition(const XmlNode& Where, const TStringResult& Target,
+                                                     const std::string& Alias) {
+  const XmlNode Cond = Where.firstChild("condition");
+  std::vector<XmlNode> Parts;
+  if (Cond) Conjuncts(Cond, Parts);
+  const auto Bound = std::find_if(Parts.begin(), Parts.end(), [](const XmlNode& P) {
+    return !RowNumOperator(P).empty();
+  });
+  if (Bound == Parts.end() || Target.PG.empty()) return GetCondition(Cond);
+  TStringResult Rest, R;
+  std::string Limit;
+  for (const XmlNode& P : Parts) {
+    const std::string Op = RowNumOperator(P);
+    FRowNumBound = !Op.empty() && Limit.empty();
+    const TStringResult X = GetCondition(P);
+    R.Ora += (R.Ora.empty() ? "" : " AND ") + X.Ora;
+    if (FRowNumBound) {
+      FRowNumBound = false;
+      const TStringResult V = GetExpression(P.firstChild("comparison_expr").firstChild("second_expr"), false);
+      Limit = RowNumLimit(Op, V.PG);
+      if (Limit.empty()) MarkNotTranslated("ROWNUM " + Op + " without a row limit", FCurrentLine);
+      continue;
+    }
+    FRowNumBound = false;
+    Rest.PG += (Rest.PG.empty() ? "" : " AND ") + X.PG;
+  }
+  ConsultClause("ROWNUM bound of an UPDATE or DELETE");
+  const std::string Row = Alias.empty() ? "tableoid, ctid" : Alias + ".tableoid, " + Alias + ".ctid";
+  R.PG = "(" + Row + ") IN (SELECT " + Row + " FROM " + Target.PG + (Rest.PG.empty() ? "" : " WHERE " + Rest.PG) +
+         " " + Limit + ")";
   return R;
 }
 

@@ -47,7 +47,79 @@ void TOracleToPostGre::PerformSqlStmt(const XmlNode& aNode, const std::string& T
     R.PG += "\r\nRETURNING " + Values.PG + " INTO " + Into.PG;
   }
   WriteBoth(R.Ora + ";", R.PG + ";");
+  CountedStatementEnds(aNode);
   WriteIntoSetters();
+}
+
+void TOracleToPostGre::CountedStatementEnds(const XmlNode& Statement) {
+  FCountedStatement = Statement;
+  FCountedLast = FPGOutput.count() > 0 ? FPGOutput[FPGOutput.count() - 1] : std::string();
+}
+
+// Oracle's SQL%ROWCOUNT is the count of the last INSERT, UPDATE, DELETE, MERGE or SELECT INTO run, a called
+// routine's included. It is read where the statement just before the reading one is such a statement, written
+// with nothing after it but the lines of the regions of a handled block (which run no query), and the reading
+// statement calls no routine before its own work; the reading statement then takes PL/pgSQL's count first.
+std::string TOracleToPostGre::CountOfLastStatement(const XmlNode& aNode) {
+  const XmlNode S = CountReadRightAfter(aNode);
+  if (!S) return "SQL%ROWCOUNT";
+  ConsultClause("SQL%ROWCOUNT in an expression");
+  if (std::find(FCountReaders.begin(), FCountReaders.end(), S) == FCountReaders.end()) FCountReaders.push_back(S);
+  return kSqlRowCount;
+}
+
+XmlNode TOracleToPostGre::CountReadRightAfter(const XmlNode& aNode, const std::string& Read) {
+  const auto Refused = [&](const std::string& Why) {
+    MarkNotTranslated(Why, FCurrentLine);
+    return kNoNode;
+  };
+  if (FAfterForAll) return Refused(Read + " after FORALL");
+  XmlNode S = aNode.parent();
+  while (S && S.name() != "statement") S = S.parent();
+  // A count assigned before is read by GET DIAGNOSTICS, which leaves the count as it was.
+  const auto CountAssigned = [](const XmlNode& N) {
+    return NodeAttribute(N, "type") == "sst_assignstmt" &&
+           ExprName(N.firstChild("assignment_statement").firstChild("right")) == "SQL%ROWCOUNT";
+  };
+  XmlNode Before;
+  for (XmlNode N = S && S.parent() ? S.parent().firstChild() : kNoNode; N && !(N == S); N = N.nextSibling())
+    if (N.isElement() && (!Before || !CountAssigned(N))) Before = N;
+  const auto Begun = std::find_if(FStatementsBegun.begin(), FStatementsBegun.end(),
+                                  [&](const auto& B) { return B.first == S; });
+  static const std::set<std::string> Readers{"sst_assignstmt", "sst_ifstmt",  "sst_casestmt", "sstplsql_procbasicstmt",
+                                             "sstinsert",      "sstupdate",   "sstdelete",    "sstselect",
+                                             "sstmerge",       "sst_returnstmt", "sst_exitstmt"};
+  bool Right = S && Before && Before == FCountedStatement && Begun != FStatementsBegun.end() &&
+               Readers.count(NodeAttribute(S, "type")) && !CallsRoutinesBeforeItsWork(S);
+  int Last = Right ? Begun->second - 1 : -1;
+  while (Last >= 0 && (StartsWith(FPGOutput[Last], "\x1F") || StartsWith(FPGOutput[Last], "GET DIAGNOSTICS "))) --Last;
+  Right = Right && Last >= 0 && FPGOutput[Last] == FCountedLast;
+  if (!Right) return Refused(Read + " not read right after the statement it counts");
+  return S;
+}
+
+// Whether a statement's expressions call a routine other than Oracle's built-ins: a call statement's own call comes
+// after its arguments, the statements nested in it after its conditions.
+bool TOracleToPostGre::CallsRoutinesBeforeItsWork(const XmlNode& Statement) const {
+  std::vector<XmlNode> ToRead;
+  for (XmlNode C = Statement.firstChild(); C; C = C.nextSibling())
+    if (C.isElement()) ToRead.push_back(C);
+  const XmlNode Own = Statement.firstChild("plsql_basic_statement")
+                          .firstChild("expression")
+                          .firstChild("functionCall_expr")
+                          .firstChild("functionCall");
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (N.name() == "statement") continue;
+    if (N.name() == "functionCall" && !(N == Own)) {
+      const std::string Called = Upper(ChildText(N.firstChild("functionName"), "full_name"));
+      if (!IsOracleBuiltIn(Called) || FLocalRoutines.count(Called)) return true;
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement()) ToRead.push_back(C);
+  }
+  return false;
 }
 
 // A package variable fetched by SELECT INTO lands in a local stand-in; it is stored right after the statement, so
@@ -106,8 +178,12 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const std::string U = Upper(Name);
   FExplicitCursors.erase(U);
   FCountedCursors.erase(U);
+  FLockingCursors.erase(U);
   if (FCurrentFunctionName.empty() && !FPackageName.empty()) return;
   FExplicitCursors.insert(U);
+  const XmlNode Query = C.firstChild("select_statement").firstChild("query_expression");
+  if (Query.firstChild("for_update_clause") || Query.firstChild("query_specification").firstChild("for_update_clause"))
+    FLockingCursors.insert(U);
   const XmlNode Unit = aNode.parent() ? aNode.parent().parent() : kNoNode;
   if (Unit && ReadsName(Unit, U + "%ROWCOUNT")) {
     FCountedCursors.insert(U);
@@ -1525,8 +1601,8 @@ void TOracleToPostGre::PerformAsignment(const XmlNode& aNode) {
   std::string Package, Type;
   const bool Global = FindPackageGlobal(Left.Ora, Package, Type);
   if (Global) ++FWrites;
-  if (ExprName(Rt) == "SQL%ROWCOUNT" && FAfterForAll) MarkNotTranslated("SQL%ROWCOUNT after FORALL", FCurrentLine);
   if (ExprName(Rt) == "SQL%ROWCOUNT" && !Global && Left.PG.find('(') == std::string::npos) {
+    CountReadRightAfter(Rt);
     // The rows the last statement touched are read by a statement of PL/pgSQL's own.
     FOraOutput.add(Left.Ora + " := SQL%ROWCOUNT;");
     if (!inGetInfoVarGlobale) FPGOutput.add("GET DIAGNOSTICS " + Left.PG + " = ROW_COUNT;");

@@ -441,7 +441,25 @@ void TOracleToPostGre::WriteBoth(const std::string& Ora, const std::string& PG) 
   FPGOutput.add(PG);
 }
 
-void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
+// A statement that reads SQL%ROWCOUNT (CountOfLastStatement) takes PL/pgSQL's count first, in a block of its own.
+void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool inCreatePackageBody) {
+  const int At = FPGOutput.count();
+  FStatementsBegun.emplace_back(aNode, At);
+  PerformStatementOfKind(aNode, inCreatePackageBody);
+  FStatementsBegun.pop_back();
+  const auto Reader = std::find(FCountReaders.begin(), FCountReaders.end(), aNode);
+  if (Reader == FCountReaders.end()) return;
+  FCountReaders.erase(Reader);
+  if (FPGOutput.count() == At) return;
+  // The end of its block runs nothing: a statement counted and reading the count before it is still the last run.
+  const bool Counted = FCountedStatement == aNode && FPGOutput[FPGOutput.count() - 1] == FCountedLast;
+  FPGOutput.insert(At, "DECLARE " + std::string(kSqlRowCount) + " integer; BEGIN GET DIAGNOSTICS " + kSqlRowCount +
+                           " = ROW_COUNT;");
+  FPGOutput.add("END;");
+  if (Counted) FCountedLast = "END;";
+}
+
+void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
   const TKindText Type(NodeAttribute(aNode, "type"));
   if (const std::string Line = NodeAttribute(aNode, "line"); !Line.empty()) FCurrentLine = Line;
   FNextValues.clear();
@@ -491,7 +509,7 @@ void TOracleToPostGre::PerformStmt(const XmlNode& aNode, bool) {
     // MERGE becomes one statement (AnalizaMerge), standing alone or in a routine.
     AnalizaMerge(M);
     FOraOutput.add(";");
-    return;
+    return CountedStatementEnds(aNode);
   }
   if (Type == "sstselect" || Type == "sstinsert" || Type == "sstupdate" || Type == "sstdelete")
     return PerformSqlStmt(aNode, Type);

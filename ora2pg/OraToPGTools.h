@@ -57,6 +57,20 @@ public:
   // The walk and its dispatch.
   void ParcurgeStatements(const pf::xml::XmlNode& aNode);
   void PerformStmt(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  void PerformStatementOfKind(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);
+  // SQL%ROWCOUNT in an expression: the count PL/pgSQL kept of the statement just before the one reading it, when
+  // that is one Oracle counts and nothing that may run another comes between; else marked.
+  static constexpr const char* kSqlRowCount = "kvz_sqlrowcount";
+  std::string CountOfLastStatement(const pf::xml::XmlNode& aNode);
+  // The statement reading SQL%ROWCOUNT (or Read, another attribute of the last statement) at aNode where that is
+  // right after the counted one, else null and marked.
+  pf::xml::XmlNode CountReadRightAfter(const pf::xml::XmlNode& aNode, const std::string& Read = "SQL%ROWCOUNT");
+  bool CallsRoutinesBeforeItsWork(const pf::xml::XmlNode& Statement) const;
+  void CountedStatementEnds(const pf::xml::XmlNode& Statement);
+  std::vector<std::pair<pf::xml::XmlNode, int>> FStatementsBegun;  // statements being written, their first line
+  pf::xml::XmlNode FCountedStatement;  // the last statement written whose count Oracle keeps, and its last line
+  std::string FCountedLast;
+  std::vector<pf::xml::XmlNode> FCountReaders;  // statements reading it, to take PL/pgSQL's count first
   // One statement of a list outside the body of a block with handlers (WalkProtectedList walks those).
   void WalkStatement(const pf::xml::XmlNode& aNode);
   void PerformBasicStmt(const pf::xml::XmlNode& aNode);
@@ -103,6 +117,8 @@ public:
   std::size_t FInsertBranch = 0;
   TStringResult GetUpdateExpression(const pf::xml::XmlNode& aNode);
   TStringResult GetDeleteExpression(const pf::xml::XmlNode& aNode);
+  TStringResult ChangedRowsCondition(const pf::xml::XmlNode& Where, const TStringResult& Target,
+                                     const std::string& Alias);
   // Writes the MERGE lines itself; the result is empty.
   TStringResult AnalizaMerge(const pf::xml::XmlNode& aNode);
   bool FindKnownFunction(const std::string& Name, std::string& PGName, int& PGParams, std::string& Kind);
@@ -587,6 +603,10 @@ private:
   // c%ROWCOUNT or c%ISOPEN of an explicit cursor, in PostgreSQL; empty when it has no form there.
   std::string ExplicitCursorAttribute(const pf::xml::XmlNode& aNode, const std::string& Cursor,
                                       const std::string& Attribute);
+  std::string CheckedRowCounter(const std::string& Cursor);
+  // Cursors of the routine or block being written whose query locks its rows (FOR UPDATE), upper-case.
+  std::set<std::string> FLockingCursors;
+  TStringResult CurrentOf(const pf::xml::XmlNode& aNode);
   // What FindKnownFunction found beside the name: the Oracle parameter count of a table row (-1 for a routine of
   // the current text), and whether the row is an accessor the translator made.
   int FFoundOraParams = -1;

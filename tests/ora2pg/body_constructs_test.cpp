@@ -131,12 +131,15 @@ TEST_F(BodyConstructsTest, AnExplicitCursorsStateAndCount) {
                 "  WHEN ZERO_DIVIDE THEN\n    IF c%ISOPEN THEN\n      CLOSE c;\n      INSERT INTO res VALUES ('closed', 1);\n"
                 "    END IF;\nEND;",
        Rows, "closed"},
+      {"the count before OPEN raises INVALID_CURSOR",
+       Cursor + "BEGIN\n  v := c%ROWCOUNT;\nEXCEPTION\n  WHEN INVALID_CURSOR THEN\n"
+                "    INSERT INTO res VALUES (SQLERRM, 1);\nEND;",
+       Rows, "ORA-01001: invalid cursor"},
+      {"and where the branch that opens it was not taken",
+       Cursor + "BEGIN\n  IF v > 0 THEN\n    OPEN c;\n  END IF;\n  v := c%ROWCOUNT;\n  INSERT INTO res VALUES ('read', 1);\n"
+                "EXCEPTION\n  WHEN INVALID_CURSOR THEN\n    INSERT INTO res VALUES ('invalid', 2);\nEND;",
+       Rows, "invalid"},
   });
-  for (const auto& [Oracle, Marker] : std::vector<std::pair<std::string, std::string>>{
-           {Cursor + "BEGIN\n  v := c%ROWCOUNT;\nEND;", "c%ROWCOUNT of a cursor at line 5"},
-           {Cursor + "BEGIN\n  IF v > 0 THEN\n    OPEN c;\n  END IF;\n  v := c%ROWCOUNT;\nEND;",
-            "c%ROWCOUNT of a cursor at line 8"}})
-    ExpectMarked(Oracle, {Marker});
 }
 
 // PRAGMA UDF only tells Oracle's compiler that SQL will call the function: it computes the same.
@@ -164,14 +167,11 @@ TEST_F(BodyConstructsTest, IntervalVariablesMoveDates) {
   });
 }
 
-// MEMBER OF a collection and WHERE CURRENT OF a cursor are read and marked where they stand.
-TEST_F(BodyConstructsTest, MembershipAndCurrentOfAreMarked) {
+// MEMBER OF a collection is read and marked where it stands.
+TEST_F(BodyConstructsTest, MembershipIsMarked) {
   ExpectMarked("DECLARE\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n  codes t_codes := t_codes('USD');\nBEGIN\n"
                       "  IF 'EUR' MEMBER OF codes THEN\n    NULL;\n  END IF;\nEND;",
                       {"expression member_of_t at line 5"});
-  ExpectMarked("DECLARE\n  CURSOR c IS SELECT empno FROM emp FOR UPDATE OF sal;\nBEGIN\n  FOR r IN c LOOP\n"
-                      "    UPDATE emp SET sal = sal + 1 WHERE CURRENT OF c;\n  END LOOP;\nEND;",
-                      {"expression current_of_t at line 5"});
 }
 
 // SQLCODE is 0 outside a handler and, in a handler of named errors of one number, that number (1 for an exception

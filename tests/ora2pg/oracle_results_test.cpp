@@ -779,12 +779,13 @@ TEST_F(OracleResultsTest, ConstructsWithoutARuleAreMarked) {
        "BEGIN\n  UPDATE emp SET ename = ename;\n  IF NOT SQL%ISOPEN THEN\n    INSERT INTO res (s) VALUES ('closed');\n"
        "  END IF;\nEND;",
        "SELECT s FROM res", "closed"},
+      {"a cursor's ROWCOUNT after its CLOSE raises INVALID_CURSOR",
+       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n"
+       "  CLOSE c;\n  n := c%ROWCOUNT;\nEXCEPTION\n  WHEN INVALID_CURSOR THEN\n"
+       "    INSERT INTO res (s) VALUES ('invalid cursor');\nEND;",
+       "SELECT s FROM res", "invalid cursor"},
   });
   ExpectMarked({
-      {"a cursor's ROWCOUNT after its CLOSE",
-       "DECLARE\n  CURSOR c IS SELECT id FROM emp;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n"
-       "  CLOSE c;\n  n := c%ROWCOUNT;\nEND;",
-       {"c%ROWCOUNT of a cursor at line 8"}},
       {"the ISOPEN of a cursor a FOR loop reads",
        "DECLARE\n  CURSOR c IS SELECT id FROM emp;\nBEGIN\n  FOR r IN c LOOP\n    IF c%ISOPEN THEN\n"
        "      INSERT INTO res (s) VALUES ('open');\n    END IF;\n  END LOOP;\nEND;",

@@ -43,6 +43,11 @@ protected:
     for (const TProvenConstruct& Row : Rows) {
       if (Row.Case.rfind("ProvenConstructsTest.", 0) != 0) continue;
       SCOPED_TRACE(Row.Form);
+      // A row proven by a test of its own, which this program runs beside this one.
+      if (Row.Case.rfind("ProvenConstructsTest.", 0) != 0) {
+        EXPECT_TRUE(IsTestOfThisProgram(Row.Case)) << "the row names no test: " << Row.Case;
+        continue;
+      }
       EXPECT_EQ(Row.Case, Prefix + Row.Form) << "the row names a case of another test";
       const auto It = Cases.find(Row.Form);
       if (It == Cases.end()) {
@@ -60,6 +65,16 @@ protected:
 
   static std::string Block(const std::string& Declarations, const std::string& Body) {
     return (Declarations.empty() ? "" : "DECLARE\n" + Declarations) + "BEGIN\n" + Body + "END;";
+  }
+
+  static bool IsTestOfThisProgram(const std::string& Name) {
+    const ::testing::UnitTest& All = *::testing::UnitTest::GetInstance();
+    for (int I = 0; I < All.total_test_suite_count(); ++I) {
+      const ::testing::TestSuite& Suite = *All.GetTestSuite(I);
+      for (int J = 0; J < Suite.total_test_count(); ++J)
+        if (Name == std::string(Suite.name()) + "." + Suite.GetTestInfo(J)->name()) return true;
+    }
+    return false;
   }
 };
 

@@ -480,6 +480,10 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
        "BEGIN\n  UPDATE emp SET ename = ename WHERE id = 1;\n  IF SQL%ROWCOUNT > 0 THEN\n"
        "    INSERT INTO res (s) VALUES ('some');\n  END IF;\nEND;",
        "SELECT s FROM res", "some"},
+      {"SQL%ROWCOUNT > 1",
+       "BEGIN\n  UPDATE emp SET ename = ename;\n  IF SQL%ROWCOUNT > 1 THEN\n    INSERT INTO res (s) VALUES ('many');\n"
+       "  END IF;\nEND;",
+       "SELECT s FROM res", "many"},
   });
   ExpectMarked("SELECT INSTR('banana', 'an', -1) FROM dual",
                {"INSTR from the end or of a later occurrence at line 1"});
@@ -487,8 +491,6 @@ TEST_F(RunOnServerTest, PartlyCoveredConstructsRunOrAreMarked) {
                {"INSTR from the end or of a later occurrence at line 1"});
   ExpectMarked("SELECT TO_NUMBER('1,5', '9D9') FROM dual", {"TO_NUMBER with a format at line 1"});
   ExpectMarked("SELECT ROUND(data_doc) FROM t", {"ROUND of data_doc, a date or a number at line 1"});
-  ExpectMarked("BEGIN\n  UPDATE emp SET ename = ename;\n  IF SQL%ROWCOUNT > 1 THEN\n    NULL;\n  END IF;\nEND;",
-               {"SQL%ROWCOUNT at line 3"});
   // A package's collection lives as text between calls: its methods are marked.
   TOracleToPostGre P;
   P.SkemaOraZederi = "ZEDERI";

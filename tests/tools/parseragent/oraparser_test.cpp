@@ -180,6 +180,9 @@ TEST(OraParserTest, TreeShapesOfTheConstructsTheTranslatorReads) {
         {"statement/update_statement/set_clause#2/assignment_expr/second_expr@expr_type", "arithmetic_plus_t"},
         {"statement/update_statement/where_clause/condition@expr_type", "simple_comparison_t"}}},
       {"DELETE FROM t WHERE a = 1", {{"statement@type", "sstdelete"}}},
+      {"DELETE FROM t WHERE CURRENT OF c_rows",
+       {{"statement/delete_statement/where_clause/condition@expr_type", "current_of_t"},
+        {"statement/delete_statement/where_clause/condition/current_of_expr/cursor_name/full_name", "c_rows"}}},
       {"MERGE INTO t a USING s b ON (a.id = b.id) WHEN MATCHED THEN UPDATE SET a.x = b.x "
        "WHEN NOT MATCHED THEN INSERT (id, x) VALUES (b.id, b.x)",
        {{"statement@type", "sstmerge"},

@@ -1028,8 +1028,16 @@ private:
 
   void whereClause(const Node& where) {
     open("where_clause");
-    if (where.children.front()->is_type<g::current_of>()) opaque("condition", "current_of_t", text(where));
-    else expr(*where.children.front(), "condition");
+    if (const Node& c = *where.children.front(); c.is_type<g::current_of>()) {
+      // WHERE CURRENT OF a cursor: the cursor's name.
+      startExpr("condition", "current_of_t");
+      open("current_of_expr");
+      fullName("cursor_name", nameText(*child<g::name>(c)));
+      close();
+      close();
+    } else {
+      expr(*where.children.front(), "condition");
+    }
     close();
   }
 
