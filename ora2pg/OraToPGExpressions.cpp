@@ -111,6 +111,25 @@ void OraclesArithmetic(const std::string& Name, const std::vector<std::string>& 
     R.PG = "CASE WHEN (" + A[1] + ") = 0 THEN (" + A[0] + ") ELSE mod(" + A[0] + ", " + A[1] + ") END";
 }
 
+// SYS_CONTEXT('USERENV', attribute) where PostgreSQL knows the same thing of the session: the user who logged on
+// (named as USER is), and the database, which a database not split into containers also answers for its container.
+// Namespace and attribute are read in any letter case, as Oracle reads them. Empty for any other call.
+std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vector<XmlNode>& Nodes) {
+  if (A.size() != 2) return {};
+  const auto Literal = [&](std::size_t I) {
+    const std::string T = Trim(A[I]);
+    return Nodes[I].attribute("expr_type") == "simple_constant_t" && T.size() >= 2 && T.front() == '\'' &&
+                   T.back() == '\''
+               ? Upper(Trim(T.substr(1, T.size() - 2)))
+               : std::string();
+  };
+  if (Literal(0) != "USERENV") return {};
+  const std::string Attribute = Literal(1);
+  if (Attribute == "SESSION_USER") return "(session_user)::varchar";
+  if (Attribute == "DB_NAME" || Attribute == "CON_NAME") return "(current_database())::varchar";
+  return {};
+}
+
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
 std::string DecodeToCase(const std::vector<std::string>& A, const std::string& Unchanged) {
   const std::size_t N = A.size();
@@ -337,20 +356,34 @@ bool TOracleToPostGre::BindArguments(const std::string& Called, const std::vecto
 std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::string& PGName, int PGParams,
                                         const std::string& Kind, const std::vector<std::string>& Names,
                                         std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
-  const auto Declared = FRoutineParams.find(Upper(PGName));
-  if (Declared != FRoutineParams.end()) {
+  auto Declared = FRoutineParams.find(Upper(PGName));
+  // Of routines of one name, the one Oracle would call: its parameters bind the arguments.
+  const std::vector<TParamDecl>* Decls = Declared != FRoutineParams.end() ? &Declared->second : nullptr;
+  std::vector<std::string> Casts;
+  if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
+                                                             Overloads->second.size() > 1) {
+    ConsultClause("routines of one name");
+    const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts);
+    Decls = Chosen ? &Chosen->Decls : nullptr;
+    if (Chosen) PGParams = Chosen->PGParams;
+  }
+  if (Decls) {
     // A number or a date given to a text parameter is Oracle's text of it, a text given to a number parameter is
     // read as a number.
-    if (BindArguments(Called, Declared->second, Names, Args, Nodes))
+    if (BindArguments(Called, *Decls, Names, Args, Nodes))
       for (std::size_t P = 0; P < Args.size() && P < Nodes.size(); ++P) {
-        const TParamDecl& D = Declared->second[P];
-        if (D.OutOnly || !Nodes[P]) continue;
-        if (D.Text) Args[P] = AsTextValue(Nodes[P], Args[P]);
-        else if (D.Number && NodeAttribute(Nodes[P], "expr_type") != "simple_constant_t" && TextOperand(Nodes[P])) {
+        const TParamDecl& D = (*Decls)[P];
+        if (D.OutOnly || !Nodes[P]) {
+        } else if (D.Text) {
+          Args[P] = AsTextValue(Nodes[P], Args[P]);
+        } else if (D.Number && NodeAttribute(Nodes[P], "expr_type") != "simple_constant_t" && TextOperand(Nodes[P])) {
           ConsultClause("text given to a number");
           Args[P] = "(" + Args[P] + ")::numeric";
         }
+        if (P < Casts.size() && !Casts[P].empty()) Args[P] = "(" + Args[P] + ")::" + Casts[P];
       }
+  } else if (Declared != FRoutineParams.end()) {
+    // A call no declaration of its name takes is marked already.
   } else if (!FFoundAccessor && FFoundOraParams > static_cast<int>(Args.size())) {
     // The table tells how many parameters the routine has, not which of them have defaults or what they are.
     MarkNotTranslated("call of " + Called + " with " + std::to_string(Args.size()) + " of its " +
@@ -506,6 +539,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = "mod(" + Args[0] + ", " + Args[1] + ")";
       }
       if (!Known) OraclesArithmetic(UName, Args, R);
+      if (UName == "SYS_CONTEXT" && !Known) {
+        if (const std::string PG = UserEnvAttribute(Args, ArgNodes); !PG.empty()) R.PG = PG;
+        else MarkNotTranslated("SYS_CONTEXT" + R.Ora.substr(R.Ora.find('(')) + " without a proven rule", FCurrentLine);
+      }
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
       if (UName == "INSTR" && !Known) {
         // From a start counted forwards; a start from the end or a later occurrence has no such form.
@@ -619,7 +656,13 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
     if (Known) {
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
-      R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+      // In a function of the same name (itself, or another routine of its name) the name qualifies the function's
+      // own result too: the call is read under a name of its own.
+      const std::string Own = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + FCurrentFunctionName;
+      const bool SameName = !FCurrentFunctionName.empty() && Upper(Own) == Upper(PGName);
+      R.PG = isStatement ? "PERFORM " + Padded
+             : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
+                         : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
       if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Outs != FRoutineOuts.end() && !Outs->second.empty()) {
         // A function giving OUT values is written whole only as the value of an assignment.
         const bool Assigned = !isStatement && aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty();

@@ -25,7 +25,8 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
         {"ROUND", "date, text"},   {"TRUNC", "number"},         {"TRUNC", "number, number"}, {"TRUNC", "number, any"},
         {"TRUNC", "date"},         {"TRUNC", "date, text"},     {"TO_CHAR", "number"},       {"TO_CHAR", "date"},
         {"TO_CHAR", "text"},       {"TO_CHAR", "any"},          {"TO_CHAR", "number, text"}, {"TO_CHAR", "date, text"},
-        {"TO_CHAR", "any, text"},   {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"}};
+        {"TO_CHAR", "any, text"},   {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"},
+        {"SYS_CONTEXT", "text, text"}};
     for (const auto& [Name, Of] : Kinds)
       R.push_back({Name,
                    std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name + " of (" + Of + ")",
@@ -168,7 +169,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
           "DENSE_RANK OVER", "COUNT OVER", "SUM OVER", "AVG OVER", "MIN OVER", "MAX OVER", "LAG OVER", "LEAD OVER",
           "FIRST_VALUE OVER", "LAST_VALUE OVER", "NTILE OVER", "RATIO_TO_REPORT OVER",
           "text compared with a number", "number given to a text", "date given to a text",
-          "text given to a number"})
+          "text given to a number", "routines of one name"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
     return R;
   }();

@@ -166,7 +166,38 @@ private:
     std::string DefaultPG;
     bool Text = false;  // declared of a text type: a number or a date given to it is Oracle's text of it
     bool Number = false;  // declared of a number type: a text given to it is read as a number
+    std::string OraType;
   };
+  // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
+  // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
+  struct TOverload {
+    std::vector<TParamDecl> Decls;
+    int PGParams = 0;
+    bool Function = false;
+    bool Outs = false;  // it has OUT or IN OUT parameters
+  };
+  // upper-case PostgreSQL name -> the declarations of that name, each once (a package's declaration of a routine
+  // and its definition are one)
+  std::map<std::string, std::vector<TOverload>> FOverloads;
+  // Records a declaration of a routine (its OUT parameters recorded already); a definition whose parameters
+  // PostgreSQL takes for those of another declaration of its name (a NUMBER where the other has a PLS_INTEGER) is
+  // marked: creating one would replace the other.
+  void RecordDeclaration(const std::string& Name, const std::string& PGName, const std::vector<TParamDecl>& Decls,
+                         int PGParams, bool Function, bool Definition);
+  // The declaration of an overloaded routine a call names, as Oracle picks it: by the number of arguments, their
+  // names and the kinds of their values. The arguments where PostgreSQL could pick another function are cast to
+  // the parameter's type (Casts, by parameter). Nullptr, and marked, when none or several fit, or PostgreSQL could
+  // still take another.
+  const TOverload* ResolveOverload(const std::string& Called, const std::vector<TOverload>& Overloads,
+                                   const std::vector<std::string>& Names, const std::vector<pf::xml::XmlNode>& Nodes,
+                                   std::vector<std::string>& Casts);
+  // The kind of value an argument holds as the text tells: 'B' a condition, 'N' a number, 'T' a text, 'D' a date;
+  // '?' when only the server knows.
+  char ArgumentKind(const pf::xml::XmlNode& Arg) const;
+  // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show
+  // one: a function's result comes first (calls pass it NULL), a routine without arguments has a stand-in one.
+  static std::vector<std::string> SignatureOf(const TOverload& O);
+  std::set<std::string> FChangingRoutines;  // upper-case PostgreSQL names of routines one of whose bodies writes
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
   bool inGetInfoVarGlobale = false;

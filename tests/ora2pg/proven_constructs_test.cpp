@@ -577,6 +577,14 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                           "    INSERT INTO res (n) VALUES (p * 2);\n  END;\n",
                           "  twice(v);\n"),
                     kN, "5"}})},
+           {"routines of one name",
+            Proof({{"told apart by the kinds of their arguments",
+                    Block("  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'number';\n  END;\n"
+                          "  FUNCTION f(a VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'text';\n  END;\n"
+                          "  FUNCTION f(a BOOLEAN, b NUMBER := 0) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'condition';\n"
+                          "  END;\n",
+                          "  INSERT INTO res (s) VALUES (f(1) || ' ' || f('1') || ' ' || f(1 = 1));\n"),
+                    kS, "number text condition"}})},
            {"date given to a text",
             Proof({{"in the session's date format",
                     Block("  e VARCHAR2(20);\n  d DATE := DATE '2024-03-05';\n",
