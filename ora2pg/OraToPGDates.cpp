@@ -84,6 +84,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   }
   if (T == "simple_object_name_t") {
     const std::string Name = ExprName(Expr);
+    if (Name == "LEVEL" && FHier.On) return ValueKind::Number;
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;

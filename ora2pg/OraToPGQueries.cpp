@@ -557,7 +557,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
         std::string Tree;
         if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree, SiblingOrder)) {
-          ConsultClause("CONNECT BY");
+          ConsultClause(Contains(Tree, "WITH RECURSIVE") ? "CONNECT BY" : "CONNECT BY LEVEL over one row");
           From.PG = Tree;
           Hier.PG.clear();
         } else {

@@ -146,3 +146,49 @@ TEST_F(PackageShapesTest, SessionContextOfTheUserAndTheDatabase) {
        {"SYS_CONTEXT('USERENV', a) without a proven rule at line 5"}},
   });
 }
+// CONNECT BY LEVEL over one row (DUAL, or a WITH query of DUAL's row) generates the levels 1 to the bound: the
+// first whatever the bound is, NULL too; LEVEL is a number, a date plus it a date.
+TEST_F(PackageShapesTest, ConnectByLevelOverOneRowGeneratesItsLevels) {
+  const auto Counted = [](const std::string& Bound) {
+    return "DECLARE\n  b NUMBER" + Bound + ";\n  c NUMBER;\nBEGIN\n"
+           "  SELECT COUNT(*) INTO c FROM dual CONNECT BY LEVEL <= b;\n  INSERT INTO res (n) VALUES (c);\nEND;";
+  };
+  const std::string N = "SELECT trim_scale(n)::text FROM res";
+  ExpectOraclesResults({
+      {"five rows", "SELECT COUNT(*) FROM dual CONNECT BY LEVEL <= 5", "", "5"},
+      {"the levels", "SELECT SUM(LEVEL) FROM dual CONNECT BY LEVEL <= 4", "", "10"},
+      {"a bound of NULL: the first row", Counted(""), N, "1"},
+      {"a bound of 0", Counted(" := 0"), N, "1"},
+      {"a negative bound", Counted(" := -3"), N, "1"},
+      {"a bound of a fraction", Counted(" := 2.5"), N, "2"},
+      {"below a whole number", "SELECT COUNT(*) FROM dual CONNECT BY LEVEL < 3", "", "2"},
+      {"below a fraction", "SELECT MAX(LEVEL) FROM dual CONNECT BY LEVEL < 2.5", "", "2"},
+      {"a WITH query of one row, its column the bound",
+       "WITH p AS (SELECT 3 n FROM dual) SELECT LISTAGG(LEVEL * n, ',') WITHIN GROUP (ORDER BY LEVEL) FROM p "
+       "CONNECT BY LEVEL <= n",
+       "", "3,6,9"},
+      {"a date plus LEVEL",
+       "DECLARE\n  d DATE := DATE '2024-03-01';\n  c NUMBER;\nBEGIN\n"
+       "  SELECT COUNT(CASE WHEN TO_CHAR(d + LEVEL, 'DY') IN ('SAT', 'SUN') THEN 1 END) INTO c FROM dual\n"
+       "  CONNECT BY LEVEL <= 10;\n  INSERT INTO res (n) VALUES (c);\nEND;",
+       N, "4"},
+  });
+  // The days between two dates counted from a WITH query of one row, in a function of date parameters.
+  Execute(g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE FUNCTION weekend_days(date_begin DATE, date_end DATE) RETURN NUMBER IS\n"
+      "  l_days BINARY_INTEGER;\nBEGIN\n"
+      "  WITH dif AS (SELECT CASE WHEN NVL(date_end - date_begin, 0) > 0 THEN FLOOR(date_end - date_begin) END days\n"
+      "               FROM dual)\n"
+      "  SELECT COUNT(CASE WHEN TO_CHAR(date_begin + LEVEL, 'DY') IN ('SAT', 'SUN') THEN 1 END) INTO l_days\n"
+      "  FROM dif CONNECT BY LEVEL <= days;\n  RETURN l_days;\nEND;"));
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM weekend_days(NULL, '2024-03-01', '2024-03-11')"), "4");
+  // No days between them: the first level alone, Saturday the 2nd.
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM weekend_days(NULL, '2024-03-01', '2024-02-01')"), "1");
+  ExpectMarked({
+      {"over a table of several rows", "SELECT COUNT(*) FROM employees CONNECT BY LEVEL <= 2",
+       {"CONNECT BY of a shape without a recursive query at line 1"}},
+      {"over a WITH query of two rows",
+       "WITH p AS (SELECT 1 n FROM dual UNION ALL SELECT 2 FROM dual) SELECT COUNT(*) FROM p CONNECT BY LEVEL <= 2",
+       {"CONNECT BY of a shape without a recursive query at line 1"}},
+  });
+}

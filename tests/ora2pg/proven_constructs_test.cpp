@@ -477,6 +477,8 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                   "2")},
            {"CONNECT BY", Query("LEVEL", "SELECT MAX(LEVEL) || ':' || COUNT(*) FROM tree START WITH parent IS NULL "
                                          "CONNECT BY PRIOR id = parent", "3:4")},
+           {"CONNECT BY LEVEL over one row",
+            Query("the levels of DUAL", "SELECT SUM(LEVEL) || ':' || COUNT(*) FROM dual CONNECT BY LEVEL <= 4", "10:4")},
            {"ORDER SIBLINGS BY",
             [this] {
               // Depth first, the siblings in order: the rows in the order the query gives them.
