@@ -1280,6 +1280,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
     return {X.Ora + (Not ? " IS NOT EMPTY" : " IS EMPTY"), "cardinality(" + X.PG + (Not ? ") > 0" : ") = 0")};
   }
+  if (T == "member_of_t") return MemberOf(aNode.firstChild("member_of_expr"));
   if (T == "assignment_t") return Binary("assignment_expr", "=", true);
   if (StartsWith(T, "logical")) {
     if (T == "logical_not_t") {
@@ -1831,4 +1832,33 @@ std::string TOracleToPostGre::RatioToReport(const std::string& Token) {
     return Token;
   }
   return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Over + "), 0))";
+}
+
+std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return {};
+  const std::string Name = ExprName(Expr);
+  const auto Declared = FDeclaredTypes.find(Name);
+  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Upper(Trim(Declared->second)))) return {};
+  const auto Type = FTypes.find(Upper(Trim(Declared->second)));
+  if (Type == FTypes.end() || Type->second.size() < 3 ||
+      Type->second.compare(Type->second.size() - 2, 2, "[]") != 0)
+    return {};
+  return Name;
+}
+
+TStringResult TOracleToPostGre::MemberOf(const XmlNode& E) {
+  const TStringResult X = GetExpression(E.firstChild("first_expr"), false);
+  const TStringResult C = GetExpression(E.firstChild("second_expr"), false);
+  const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
+  TStringResult R{X.Ora + (Not ? " NOT MEMBER OF " : " MEMBER OF ") + C.Ora, ""};
+  if (CollectionVariable(E.firstChild("second_expr")).empty()) {
+    MarkNotTranslated("MEMBER OF " + C.Ora + ", no collection variable of the routine", FCurrentLine);
+    R.PG = R.Ora;
+    return R;
+  }
+  ConsultClause("MEMBER OF");
+  // Oracle gives NULL for an empty collection, as for a NULL element or a NULL collection.
+  const std::string Found = "(" + X.PG + ") = ANY(" + C.PG + ")";
+  R.PG = "(CASE WHEN cardinality(" + C.PG + ") > 0 THEN " + (Not ? "NOT (" + Found + ")" : Found) + " END)";
+  return R;
 }

@@ -169,7 +169,7 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
           "DENSE_RANK OVER", "COUNT OVER", "SUM OVER", "AVG OVER", "MIN OVER", "MAX OVER", "LAG OVER", "LEAD OVER",
           "FIRST_VALUE OVER", "LAST_VALUE OVER", "NTILE OVER", "RATIO_TO_REPORT OVER",
           "text compared with a number", "number given to a text", "date given to a text",
-          "text given to a number", "routines of one name", "CONNECT BY LEVEL over one row"})
+          "text given to a number", "routines of one name", "CONNECT BY LEVEL over one row", "BULK COLLECT", "MEMBER OF"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
     return R;
   }();

@@ -1322,6 +1322,9 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
   auto It = FTypes.find(U);
   if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
     It = FTypes.find(U.substr(U.rfind('.') + 1));
+  // PostgreSQL 15 declares no array of a column's type (t.c%TYPE[]).
+  if (It != FTypes.end() && Contains(Upper(It->second), "%TYPE[]"))
+    MarkNotTranslated("collection of an anchored type " + Trim(OraType), FCurrentLine);
   if (It != FTypes.end()) return It->second;
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");

@@ -290,6 +290,14 @@ private:
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
                         TStringResult& R);
+  // The name of a nested table or VARRAY variable of the routine an expression names (an array here); empty for any
+  // other expression.
+  std::string CollectionVariable(const pf::xml::XmlNode& Expr) const;
+  // x [NOT] MEMBER OF a collection variable of the routine; any other collection marked.
+  TStringResult MemberOf(const pf::xml::XmlNode& MemberOfExpr);
+  // The collection variable a SELECT ... BULK COLLECT INTO fills with the query's rows, in their order: one column
+  // into one nested table or VARRAY variable of the routine; empty, and marked, for any other shape.
+  std::string BulkCollectTarget(const pf::xml::XmlNode& Spec, const pf::xml::XmlNode& Into);
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
   // PostgreSQL form only once both operands are known.

@@ -164,11 +164,8 @@ TEST_F(BodyConstructsTest, IntervalVariablesMoveDates) {
   });
 }
 
-// MEMBER OF a collection and WHERE CURRENT OF a cursor are read and marked where they stand.
+// WHERE CURRENT OF a cursor is read and marked where it stands.
 TEST_F(BodyConstructsTest, MembershipAndCurrentOfAreMarked) {
-  ExpectMarked("DECLARE\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n  codes t_codes := t_codes('USD');\nBEGIN\n"
-                      "  IF 'EUR' MEMBER OF codes THEN\n    NULL;\n  END IF;\nEND;",
-                      {"expression member_of_t at line 5"});
   ExpectMarked("DECLARE\n  CURSOR c IS SELECT empno FROM emp FOR UPDATE OF sal;\nBEGIN\n  FOR r IN c LOOP\n"
                       "    UPDATE emp SET sal = sal + 1 WHERE CURRENT OF c;\n  END LOOP;\nEND;",
                       {"expression current_of_t at line 5"});

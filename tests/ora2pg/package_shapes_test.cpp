@@ -192,3 +192,72 @@ TEST_F(PackageShapesTest, ConnectByLevelOverOneRowGeneratesItsLevels) {
        {"CONNECT BY of a shape without a recursive query at line 1"}},
   });
 }
+// SELECT ... BULK COLLECT INTO makes the rows the collection's elements 1 to n in the query's order; no row leaves
+// an empty collection and raises nothing.
+TEST_F(PackageShapesTest, BulkCollectFillsACollectionWithTheRows) {
+  const auto Block = [](const std::string& Type, const std::string& Body) {
+    return "DECLARE\n  TYPE t_list IS TABLE OF " + Type + ";\n  v t_list := t_list();\n  s NUMBER := 0;\nBEGIN\n" + Body +
+           "END;";
+  };
+  const std::string Rows = "SELECT s || ':' || trim_scale(n) FROM res";
+  ExpectOraclesResults({
+      {"texts in the query's order",
+       Block("VARCHAR2(25)", "  SELECT last_name BULK COLLECT INTO v FROM employees ORDER BY employee_id DESC;\n"
+                             "  INSERT INTO res (s, n) VALUES (v(1) || ',' || v(3), v.COUNT);\n"),
+       Rows, "Scott,Smith:3"},
+      {"numbers, read in a loop",
+       Block("NUMBER", "  SELECT employee_id * 10 BULK COLLECT INTO v FROM employees WHERE employee_id > 1;\n"
+                       "  FOR i IN 1 .. v.COUNT LOOP\n    s := s + v(i);\n  END LOOP;\n"
+                       "  INSERT INTO res (s, n) VALUES ('sum', s);\n"),
+       Rows, "sum:50"},
+      {"no row: the collection emptied, no NO_DATA_FOUND",
+       Block("VARCHAR2(25)", "  v := t_list('x');\n  SELECT last_name BULK COLLECT INTO v FROM employees WHERE 1 = 0;\n"
+                             "  INSERT INTO res (s, n) VALUES ('count', v.COUNT);\n"),
+       Rows, "count:0"},
+  });
+  ExpectMarked({
+      {"into two collections",
+       "DECLARE\n  TYPE t_list IS TABLE OF VARCHAR2(25);\n  a t_list;\n  b t_list;\nBEGIN\n"
+       "  SELECT last_name, first_name BULK COLLECT INTO a, b FROM employees;\nEND;",
+       {"BULK COLLECT at line 6"}},
+      {"into an index-by table",
+       "DECLARE\n  TYPE t_map IS TABLE OF VARCHAR2(25) INDEX BY PLS_INTEGER;\n  a t_map;\nBEGIN\n"
+       "  SELECT last_name BULK COLLECT INTO a FROM employees;\nEND;",
+       {"BULK COLLECT at line 5"}},
+  });
+}
+
+// x MEMBER OF a collection: TRUE when an element equals x, NULL when x is NULL or the collection is empty.
+TEST_F(PackageShapesTest, MemberOfACollection) {
+  // Each condition's value: T, F or N for NULL.
+  const auto Values = [](const std::vector<std::string>& Conditions) {
+    std::string Body;
+    for (const std::string& C : Conditions)
+      Body += "  IF " + C + " THEN\n    r := r || 'T';\n  ELSIF NOT (" + C + ") THEN\n    r := r || 'F';\n  ELSE\n"
+              "    r := r || 'N';\n  END IF;\n";
+    return "DECLARE\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n  codes t_codes := t_codes('RUB', 'USD');\n"
+           "  none t_codes := t_codes();\n  x VARCHAR2(3);\n  r VARCHAR2(20);\nBEGIN\n" +
+           Body + "  INSERT INTO res (s) VALUES (r);\nEND;";
+  };
+  ExpectOraclesResults({
+      {"found, not found, NOT MEMBER OF",
+       Values({"'USD' MEMBER OF codes", "'EUR' MEMBER OF codes", "'EUR' NOT MEMBER OF codes",
+               "'RUB' NOT MEMBER OF codes"}),
+       kS, "TFTF"},
+      {"a NULL element, an empty collection", Values({"x MEMBER OF codes", "'USD' MEMBER OF none"}), kS, "NN"},
+      {"filled by BULK COLLECT",
+       "DECLARE\n  TYPE t_names IS TABLE OF VARCHAR2(25);\n  names t_names;\nBEGIN\n"
+       "  SELECT last_name BULK COLLECT INTO names FROM employees;\n"
+       "  IF 'Jones' MEMBER OF names THEN\n    INSERT INTO res (s) VALUES ('member');\n  END IF;\nEND;",
+       kS, "member"},
+  });
+  ExpectMarked({
+      {"of a collection the routine does not declare",
+       "DECLARE\n  b BOOLEAN;\nBEGIN\n  b := 'USD' MEMBER OF pkg.codes;\nEND;",
+       {"MEMBER OF pkg.codes, no collection variable of the routine at line 4"}},
+      {"a collection of a column's type, which PostgreSQL declares no array of",
+       "DECLARE\n  TYPE t_names IS TABLE OF employees.last_name%TYPE;\n  names t_names;\nBEGIN\n"
+       "  SELECT last_name BULK COLLECT INTO names FROM employees;\nEND;",
+       {"collection of an anchored type t_names at line 3"}},
+  });
+}

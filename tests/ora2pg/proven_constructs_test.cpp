@@ -587,6 +587,18 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                           "  END;\n",
                           "  INSERT INTO res (s) VALUES (f(1) || ' ' || f('1') || ' ' || f(1 = 1));\n"),
                     kS, "number text condition"}})},
+           {"BULK COLLECT",
+            Proof({{"the rows as elements, in order",
+                    Block("  TYPE t_list IS TABLE OF VARCHAR2(20);\n  v t_list;\n",
+                          "  SELECT ename BULK COLLECT INTO v FROM emp ORDER BY sal DESC;\n"
+                          "  INSERT INTO res (s) VALUES (v(1) || v.COUNT);\n"),
+                    kS, "Scott3"}})},
+           {"MEMBER OF",
+            Proof({{"an element of a collection",
+                    Block("  TYPE t_list IS TABLE OF VARCHAR2(20);\n  v t_list := t_list('Smith', 'Jones');\n",
+                          "  IF 'Jones' MEMBER OF v AND 'Scott' NOT MEMBER OF v THEN\n"
+                          "    INSERT INTO res (s) VALUES ('member');\n  END IF;\n"),
+                    kS, "member"}})},
            {"date given to a text",
             Proof({{"in the session's date format",
                     Block("  e VARCHAR2(20);\n  d DATE := DATE '2024-03-05';\n",
