@@ -524,6 +524,8 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       if (UName == "LENGTH" && !Known && Args.size() == 1)
         if (const int Width = DeclaredCharLength(ArgNodes[0]); Width > 0)
           R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
+        else if (const std::string Blanks = CharParameterWithBlanks(ArgNodes[0], Args[0]); !Blanks.empty())
+          R.PG = "length(" + Blanks + ")";
       // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
       if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
         const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
@@ -1005,6 +1007,8 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
   // A CHAR variable is joined with its blanks, which PostgreSQL's text of it drops.
   if (const int Width = DeclaredCharLength(Operand); Width > 0)
     return "coalesce(rpad(" + PG + ", " + std::to_string(Width) + "),'')";
+  if (const std::string Blanks = CharParameterWithBlanks(Operand, PG); !Blanks.empty())
+    return "coalesce(" + Blanks + ",'')";
   if (const std::string Text = AsOracleText(Operand, PG); !Text.empty()) return "coalesce(" + Text + ",'')";
   const XmlNode Inner = T == "parenthesis_t" ? Operand.firstChild("parenthesis_expr").firstChild("first_expr") : kNoNode;
   if ((T == "function_t" && GivesText(CallName(Operand))) || NodeAttribute(Inner, "expr_type") == "concatenate_t")
@@ -1761,7 +1765,16 @@ int TOracleToPostGre::DeclaredCharLength(const XmlNode& Expr) const {
   static const std::regex Char(R"(^\s*N?CHAR(ACTER)?\s*(\(\s*(\d+)\s*(CHAR|BYTE)?\s*\))?\s*$)", std::regex::icase);
   std::smatch M;
   if (!std::regex_match(It->second, M, Char)) return 0;
+  if (!M[3].matched && FCharParameters.count(It->first)) return 0;
   return M[3].matched ? std::stoi(M[3].str()) : 1;
+}
+
+std::string TOracleToPostGre::CharParameterWithBlanks(const XmlNode& Expr, const std::string& PG) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return {};
+  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  if (It == FDeclaredTypes.end() || !FCharParameters.count(It->first)) return {};
+  // A bpchar counts its blanks in bytes only.
+  return "(" + PG + "::text || repeat(' ', octet_length(" + PG + ") - octet_length(" + PG + "::text)))";
 }
 
 // An analytic call is written as Oracle wrote it: proven for the functions of the table of clauses over columns,

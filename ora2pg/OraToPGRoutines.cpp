@@ -274,6 +274,10 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     const std::string Type = ChildText(P.firstChild("datatype"), "value");
     const std::string Mode = ChildText(P, "mode");
     RecordDeclaredType(Name, Type);
+    if (const std::string U = Upper(NoBlanks(Type)); U == "CHAR" || U == "NCHAR" || U == "CHARACTER")
+      FCharParameters.insert(Upper(Trim(Name)));
+    else
+      FCharParameters.erase(Upper(Trim(Name)));
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
     if (DV) {
@@ -311,11 +315,13 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
 std::vector<TOracleToPostGre::TParamDecl> TOracleToPostGre::ParameterDecls(const XmlNode& Routine) {
   // Only the declarations are wanted: the names go to no routine's variables, the texts to no output.
   const auto SavedTypes = FDeclaredTypes;
+  const auto SavedChars = FCharParameters;
   TStringResult Lists;
   int Count = 0;
   std::vector<TParamDecl> Decls;
   WriteParameters(Routine, false, false, Lists, Count, &Decls);
   FDeclaredTypes = SavedTypes;
+  FCharParameters = SavedChars;
   return Decls;
 }
 
@@ -348,7 +354,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     std::string FunctionName, Prefix, Line;
     pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
     std::map<std::string, std::string> DeclaredTypes;
-    std::set<std::string> ParentNames;
+    std::set<std::string> ParentNames, CharParameters;
     int LastAlias;
     bool InBlockDeclare;
   } S;
@@ -361,6 +367,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.Before.addStrings(FBeforeRoutine);
   S.Output.addStrings(FPGOutput);
   S.DeclaredTypes = FDeclaredTypes;
+  S.CharParameters = FCharParameters;
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
   S.InBlockDeclare = FInBlockDeclare;
@@ -400,6 +407,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FIntoSetters.clear();
   FIntoSetters.addStrings(S.IntoSetters);
   FDeclaredTypes = S.DeclaredTypes;
+  FCharParameters = S.CharParameters;
   FParentNames = S.ParentNames;
   FLastAlias = S.LastAlias;
   FInBlockDeclare = S.InBlockDeclare;
@@ -407,6 +415,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();
@@ -458,6 +467,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();

@@ -352,6 +352,12 @@ private:
   std::string RatioToReport(const std::string& Token);
   // The length of a variable of the routine declared CHAR(n) (1 for CHAR alone); 0 for any other expression.
   int DeclaredCharLength(const pf::xml::XmlNode& Expr) const;
+  // Parameters of the routine declared CHAR without a length (upper-case names): they take the argument's length,
+  // its blanks kept.
+  std::set<std::string> FCharParameters;
+  // Such a parameter (PG its text) with its trailing blanks, which PostgreSQL's text of it drops; empty for any
+  // other expression.
+  std::string CharParameterWithBlanks(const pf::xml::XmlNode& Expr, const std::string& PG) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // The harvested schema's columns by upper-case name, of the kind every table holding a column of that name gives

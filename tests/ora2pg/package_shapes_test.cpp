@@ -261,3 +261,14 @@ TEST_F(PackageShapesTest, MemberOfACollection) {
        {"collection of an anchored type t_names at line 3"}},
   });
 }
+
+// A CHAR parameter without a length takes the argument's length, blanks and all: joined and counted whole.
+TEST_F(PackageShapesTest, ACharParameterTakesTheArgumentsLength) {
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE log_code(p_code CHAR) IS\nBEGIN\n"
+                                "  INSERT INTO res (s, n) VALUES ('[' || p_code || ']', LENGTH(p_code));\nEND;"));
+  ExpectOraclesResults({
+      {"a text of three", "BEGIN\n  log_code('USD');\nEND;", "SELECT s || trim_scale(n) FROM res", "[USD]3"},
+      {"a CHAR(5) variable's blanks",
+       "DECLARE\n  c CHAR(5) := 'EU';\nBEGIN\n  log_code(c);\nEND;", "SELECT s || trim_scale(n) FROM res", "[EU   ]5"},
+  });
+}
