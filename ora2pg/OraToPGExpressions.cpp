@@ -657,6 +657,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       return R;
     if (Known) {
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
+      // An element of a package's collection: the accessor reads the whole collection.
+      if (std::string Package, Type; FFoundAccessor && HasList && FindPackageGlobal(Name, Package, Type) &&
+                                     FPackageCollections.count(Upper(Type)))
+        MarkNotTranslated("element of the package collection " + Name, FCurrentLine);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       // In a function of the same name (itself, or another routine of its name) the name qualifies the function's
       // own result too: the call is read under a name of its own.
@@ -1847,10 +1851,13 @@ std::string TOracleToPostGre::RatioToReport(const std::string& Token) {
   return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Over + "), 0))";
 }
 
-std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) const {
+std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) {
   if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return {};
   const std::string Name = ExprName(Expr);
   const auto Declared = FDeclaredTypes.find(Name);
+  std::string Package, VarType;
+  if (Declared == FDeclaredTypes.end() && FindPackageGlobal(Name, Package, VarType))
+    return FPackageCollections.count(Upper(VarType)) ? Name : std::string();
   if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Upper(Trim(Declared->second)))) return {};
   const auto Type = FTypes.find(Upper(Trim(Declared->second)));
   if (Type == FTypes.end() || Type->second.size() < 3 ||

@@ -1087,5 +1087,7 @@ std::string TOracleToPostGre::BulkCollectTarget(const XmlNode& Spec, const XmlNo
     return {};
   }
   ConsultClause("BULK COLLECT");
-  return ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+  const std::string Name = ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+  // A package's variable is fetched into a variable of the routine, then set.
+  return FDeclaredTypes.count(Upper(Trim(Name))) ? Name : "glb_" + Name;
 }

@@ -290,9 +290,14 @@ private:
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
                         TStringResult& R);
-  // The name of a nested table or VARRAY variable of the routine an expression names (an array here); empty for any
-  // other expression.
-  std::string CollectionVariable(const pf::xml::XmlNode& Expr) const;
+  // The name of a nested table or VARRAY variable of the routine or of the package an expression names (an array
+  // here); empty for any other expression.
+  std::string CollectionVariable(const pf::xml::XmlNode& Expr);
+  // A package variable keeps its value as text between calls, read back as its type: a collection type the package
+  // declares becomes a domain over its array type, named after the package (a conversion replaces it), made before
+  // the accessors. The type a package variable of OraType is kept as: that domain, or OraType itself.
+  std::string PackageVariableType(const std::string& OraType);
+  std::set<std::string> FPackageCollections;  // upper-case names of those domains
   // x [NOT] MEMBER OF a collection variable of the routine; any other collection marked.
   TStringResult MemberOf(const pf::xml::XmlNode& MemberOfExpr);
   // The collection variable a SELECT ... BULK COLLECT INTO fills with the query's rows, in their order: one column

@@ -272,3 +272,44 @@ TEST_F(PackageShapesTest, ACharParameterTakesTheArgumentsLength) {
        "DECLARE\n  c CHAR(5) := 'EU';\nBEGIN\n  log_code(c);\nEND;", "SELECT s || trim_scale(n) FROM res", "[EU   ]5"},
   });
 }
+// A package's collection lives between calls: filled by BULK COLLECT once, then asked with MEMBER OF; a package
+// converted again with another element type replaces its collection's type.
+TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
+  c_.executeDirect("CREATE TABLE currency (code char(3), name varchar(20))");
+  c_.executeDirect("INSERT INTO currency VALUES ('RUB', 'rouble'), ('USD', 'dollar')");
+  const auto Package = [this](const std::string& Element) {
+    CreatePackage("PKG_CUR", "PACKAGE pkg_cur IS\n  PROCEDURE check_code(p_code CHAR);\n  PROCEDURE forget;\nEND;",
+                  "PACKAGE BODY pkg_cur IS\n  TYPE t_codes IS TABLE OF " + Element + ";\n  g_codes t_codes;\n"
+                  "  g_loaded DATE;\n  g_every INTERVAL DAY TO SECOND := INTERVAL '1' DAY;\n"
+                  "  PROCEDURE load IS\n    v_now g_loaded%TYPE := SYSDATE;\n  BEGIN\n"
+                  "    IF g_loaded IS NULL OR g_loaded <= v_now - g_every THEN\n"
+                  "      SELECT code BULK COLLECT INTO g_codes FROM currency;\n      g_loaded := v_now;\n"
+                  "    END IF;\n  END;\n"
+                  "  PROCEDURE check_code(p_code CHAR) IS\n  BEGIN\n    load();\n"
+                  "    IF p_code MEMBER OF g_codes THEN\n      INSERT INTO res (s) VALUES (p_code || ' known');\n"
+                  "    ELSE\n      INSERT INTO res (s) VALUES (p_code || ' unknown');\n    END IF;\n  END;\n"
+                  "  PROCEDURE forget IS\n  BEGIN\n    g_codes := t_codes('XYZ');\n  END;\nEND;");
+  };
+  Package("CHAR(3 CHAR)");
+  Execute("SELECT PKG_CUR_check_code('USD'); SELECT PKG_CUR_check_code('EUR');");
+  // Loaded within the last day: a new currency is not seen, a collection set in between is.
+  Execute("INSERT INTO currency VALUES ('EUR', 'euro'); SELECT PKG_CUR_check_code('EUR');");
+  Execute("SELECT PKG_CUR_forget(); SELECT PKG_CUR_check_code('XYZ'); SELECT PKG_CUR_check_code('RUB');");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"),
+            "EUR unknown,EUR unknown,RUB unknown,USD known,XYZ known");
+  // Converted again with longer elements, the collection takes them.
+  Package("VARCHAR2(10)");
+  Execute("DELETE FROM res; SELECT PKG_CUR_forget(); SELECT PKG_CUR_check_code('XYZ');");
+  EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "XYZ known");
+  // Its elements and methods, which the accessors do not reach, are marked.
+  TOracleToPostGre T;
+  T.SkemaOraZederi = "ZEDERI";
+  EXPECT_FALSE(T.OraPackageToPGFunctions(
+      "PKG_EL", "ZEDERI", pf::rtl::StringList("PACKAGE pkg_el IS\n  FUNCTION first_code RETURN VARCHAR2;\nEND;"),
+      pf::rtl::StringList("PACKAGE BODY pkg_el IS\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n"
+                          "  g_codes t_codes := t_codes('RUB');\n  FUNCTION first_code RETURN VARCHAR2 IS\n  BEGIN\n"
+                          "    IF g_codes.COUNT > 0 THEN\n      RETURN g_codes(1);\n    END IF;\n"
+                          "    RETURN NULL;\n  END;\nEND;")));
+  EXPECT_EQ(T.Markers().toVector(), (std::vector<std::string>{"g_codes.COUNT of a package collection at line 6",
+                                                              "element of the package collection g_codes at line 7"}));
+}
