@@ -1354,7 +1354,13 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
   }
-  return OraTypeToPG(OraType);
+  // A name no rule maps and the text does not declare is a type of the schema's own (a package specification's
+  // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
+  const std::string PG = OraTypeToPG(OraType);
+  static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
+  if (PG == OraType && std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType)))
+    MarkNotTranslated("type " + Trim(OraType) + " that neither the text nor the server declares", FCurrentLine);
+  return PG;
 }
 
 std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {

@@ -373,6 +373,10 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
+  // path or that schema; False when it cannot tell.
+  bool ServerLacksType(const std::string& Name) const;
+  mutable std::map<std::string, bool> FServerTypes;  // upper-case name -> the server holds it
   mutable bool FServerKindsRead = false;
   // Column name -> type category: D dates, N numbers, T intervals, S texts, M a name its tables give different ones.
   mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;

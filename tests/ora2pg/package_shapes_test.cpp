@@ -11,14 +11,20 @@ namespace {
 class PackageShapesTest : public ServerTranslationTest {
 protected:
   PackageShapesTest() : ServerTranslationTest("ora2pg-pkg") {}
+  // The session's connection, as the login makes it: the translator asks it of the types the text names.
   void SetUp() override {
     StartOnSchema("kvz_package_shapes");
     if (HasFatalFailure()) return;
+    g_CurrentConnection = &c_;
     c_.executeDirect("CREATE TABLE employees (employee_id numeric PRIMARY KEY, last_name varchar(25), "
                      "first_name varchar(20), hire_date timestamp(0))");
     c_.executeDirect("INSERT INTO employees VALUES (1, 'Smith', 'Ann', '2024-03-01'), (2, 'Jones', 'Bo', "
                      "'2024-03-08'), (3, 'Scott', NULL, NULL)");
     c_.executeDirect("CREATE TABLE res (s varchar(60), n numeric, d timestamp(0))");
+  }
+  void TearDown() override {
+    g_CurrentConnection = nullptr;
+    ServerTranslationTest::TearDown();
   }
   static std::string Env(const char* Name) {
     const char* V = std::getenv(Name);
@@ -312,4 +318,19 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
                           "    RETURN NULL;\n  END;\nEND;")));
   EXPECT_EQ(T.Markers().toVector(), (std::vector<std::string>{"g_codes.COUNT of a package collection at line 6",
                                                               "element of the package collection g_codes at line 7"}));
+}
+
+// A type the text names without declaring it (a subtype of a package specification not given) is the schema's own:
+// marked while the server holds none of that name, written as named once it does.
+TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
+  const std::string Function = "CREATE OR REPLACE FUNCTION full_name(p_id NUMBER) RETURN fullname_t IS\n"
+                               "  v fullname_t;\nBEGIN\n"
+                               "  SELECT last_name || ',' || first_name INTO v FROM employees WHERE employee_id = p_id;\n"
+                               "  RETURN v;\nEND;";
+  ExpectMarked({{"not on the server", Function,
+                 {"type fullname_t that neither the text nor the server declares at line 1",
+                  "type fullname_t that neither the text nor the server declares at line 2"}}});
+  c_.executeDirect("CREATE DOMAIN fullname_t AS varchar(100)");
+  Execute(g_TranslateOraSqlToPG(Function));
+  EXPECT_EQ(Scalar("SELECT kvz_result FROM full_name(NULL, 2)"), "Jones,Bo");
 }
