@@ -521,11 +521,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
       // A CHAR variable holds its blanks up to its length, and Oracle counts them; PostgreSQL's length does not.
-      if (UName == "LENGTH" && !Known && Args.size() == 1)
+      if (UName == "LENGTH" && !Known && Args.size() == 1) {
         if (const int Width = DeclaredCharLength(ArgNodes[0]); Width > 0)
           R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
         else if (const std::string Blanks = CharParameterWithBlanks(ArgNodes[0], Args[0]); !Blanks.empty())
           R.PG = "length(" + Blanks + ")";
+      }
       // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
       if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
         const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
