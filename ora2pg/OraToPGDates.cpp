@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "data/KalvSQLConnection.h"
@@ -84,6 +85,7 @@ TOracleToPostGre::ValueKind TOracleToPostGre::KindOf(const XmlNode& Expr) const 
   }
   if (T == "simple_object_name_t") {
     const std::string Name = ExprName(Expr);
+    if (Name == "LEVEL" && FHier.On) return ValueKind::Number;
     if (Name == "SYSDATE" || Name == "SYSTIMESTAMP" || Name == "CURRENT_DATE" || Name == "CURRENT_TIMESTAMP" ||
         Name == "LOCALTIMESTAMP")
       return ValueKind::Date;
@@ -273,6 +275,36 @@ TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::strin
   if (It->second == 'S') return ServerKind::Text;
   Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
   return ServerKind::Known;
+}
+
+bool TOracleToPostGre::ServerLacksType(const std::string& Name) const {
+  const std::string U = Upper(Name);
+  static const std::set<std::string> Spelled{"BOOLEAN", "TEXT", "FLOAT", "REAL", "INT", "INTEGER", "SMALLINT",
+                                             "BIGINT", "DECIMAL", "NUMERIC", "TIMESTAMP", "DATE", "TIME", "INTERVAL",
+                                             "BYTEA", "JSON", "JSONB", "XML", "UUID", "RECORD", "REFCURSOR",
+                                             "VARCHAR", "CHAR", "CHARACTER", "BPCHAR", "MONEY"};
+  if (Spelled.count(U)) return false;
+  if (const auto Known = FServerTypes.find(U); Known != FServerTypes.end()) return !Known->second;
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG")
+    return false;
+  const auto Dot = U.find('.');
+  std::string Lower = Name;
+  for (char& C : Lower) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  const std::string Where =
+      Dot == std::string::npos
+          ? "t.typname = '" + Lower + "' AND n.nspname = ANY (current_schemas(true))"
+          : "t.typname = '" + Lower.substr(Dot + 1) + "' AND n.nspname = '" + Lower.substr(0, Dot) + "'";
+  try {
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT count(*)::text FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace WHERE " + Where,
+        pf::db::Params());
+    const bool Held = !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] != "0";
+    FServerTypes[U] = Held;
+    return !Held;
+  } catch (const std::exception&) {
+    // A server that cannot answer tells nothing.
+    return false;
+  }
 }
 
 namespace {

@@ -111,6 +111,25 @@ void OraclesArithmetic(const std::string& Name, const std::vector<std::string>& 
     R.PG = "CASE WHEN (" + A[1] + ") = 0 THEN (" + A[0] + ") ELSE mod(" + A[0] + ", " + A[1] + ") END";
 }
 
+// SYS_CONTEXT('USERENV', attribute) where PostgreSQL knows the same thing of the session: the user who logged on
+// (named as USER is), and the database, which a database not split into containers also answers for its container.
+// Namespace and attribute are read in any letter case, as Oracle reads them. Empty for any other call.
+std::string UserEnvAttribute(const std::vector<std::string>& A, const std::vector<XmlNode>& Nodes) {
+  if (A.size() != 2) return {};
+  const auto Literal = [&](std::size_t I) {
+    const std::string T = Trim(A[I]);
+    return Nodes[I].attribute("expr_type") == "simple_constant_t" && T.size() >= 2 && T.front() == '\'' &&
+                   T.back() == '\''
+               ? Upper(Trim(T.substr(1, T.size() - 2)))
+               : std::string();
+  };
+  if (Literal(0) != "USERENV") return {};
+  const std::string Attribute = Literal(1);
+  if (Attribute == "SESSION_USER") return "(session_user)::varchar";
+  if (Attribute == "DB_NAME" || Attribute == "CON_NAME") return "(current_database())::varchar";
+  return {};
+}
+
 // A == B with NULL matching NULL, as Oracle's DECODE compares.
 std::string DecodeToCase(const std::vector<std::string>& A, const std::string& Unchanged) {
   const std::size_t N = A.size();
@@ -337,20 +356,34 @@ bool TOracleToPostGre::BindArguments(const std::string& Called, const std::vecto
 std::string TOracleToPostGre::BoundCall(const std::string& Called, const std::string& PGName, int PGParams,
                                         const std::string& Kind, const std::vector<std::string>& Names,
                                         std::vector<std::string>& Args, std::vector<XmlNode>& Nodes) {
-  const auto Declared = FRoutineParams.find(Upper(PGName));
-  if (Declared != FRoutineParams.end()) {
+  auto Declared = FRoutineParams.find(Upper(PGName));
+  // Of routines of one name, the one Oracle would call: its parameters bind the arguments.
+  const std::vector<TParamDecl>* Decls = Declared != FRoutineParams.end() ? &Declared->second : nullptr;
+  std::vector<std::string> Casts;
+  if (const auto Overloads = FOverloads.find(Upper(PGName)); Overloads != FOverloads.end() &&
+                                                             Overloads->second.size() > 1) {
+    ConsultClause("routines of one name");
+    const TOverload* Chosen = ResolveOverload(Called, Overloads->second, Names, Nodes, Casts);
+    Decls = Chosen ? &Chosen->Decls : nullptr;
+    if (Chosen) PGParams = Chosen->PGParams;
+  }
+  if (Decls) {
     // A number or a date given to a text parameter is Oracle's text of it, a text given to a number parameter is
     // read as a number.
-    if (BindArguments(Called, Declared->second, Names, Args, Nodes))
+    if (BindArguments(Called, *Decls, Names, Args, Nodes))
       for (std::size_t P = 0; P < Args.size() && P < Nodes.size(); ++P) {
-        const TParamDecl& D = Declared->second[P];
-        if (D.OutOnly || !Nodes[P]) continue;
-        if (D.Text) Args[P] = AsTextValue(Nodes[P], Args[P]);
-        else if (D.Number && NodeAttribute(Nodes[P], "expr_type") != "simple_constant_t" && TextOperand(Nodes[P])) {
+        const TParamDecl& D = (*Decls)[P];
+        if (D.OutOnly || !Nodes[P]) {
+        } else if (D.Text) {
+          Args[P] = AsTextValue(Nodes[P], Args[P]);
+        } else if (D.Number && NodeAttribute(Nodes[P], "expr_type") != "simple_constant_t" && TextOperand(Nodes[P])) {
           ConsultClause("text given to a number");
           Args[P] = "(" + Args[P] + ")::numeric";
         }
+        if (P < Casts.size() && !Casts[P].empty()) Args[P] = "(" + Args[P] + ")::" + Casts[P];
       }
+  } else if (Declared != FRoutineParams.end()) {
+    // A call no declaration of its name takes is marked already.
   } else if (!FFoundAccessor && FFoundOraParams > static_cast<int>(Args.size())) {
     // The table tells how many parameters the routine has, not which of them have defaults or what they are.
     MarkNotTranslated("call of " + Called + " with " + std::to_string(Args.size()) + " of its " +
@@ -533,9 +566,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         if (const std::string Text = AsOracleText(ArgNodes[0], Args[0]); !Text.empty()) R.PG = "length(" + Text + ")";
       }
       // A CHAR variable holds its blanks up to its length, and Oracle counts them; PostgreSQL's length does not.
-      if (UName == "LENGTH" && !Known && Args.size() == 1)
+      if (UName == "LENGTH" && !Known && Args.size() == 1) {
         if (const int Width = DeclaredCharLength(ArgNodes[0]); Width > 0)
           R.PG = "length(rpad(" + Args[0] + ", " + std::to_string(Width) + "))";
+        else if (const std::string Blanks = CharParameterWithBlanks(ArgNodes[0], Args[0]); !Blanks.empty())
+          R.PG = "length(" + Blanks + ")";
+      }
       // LPAD and RPAD pad Oracle's text of a number or a date, to a length cut to a whole number.
       if ((UName == "LPAD" || UName == "RPAD") && !Known && (Args.size() == 2 || Args.size() == 3)) {
         const std::string Text = HoldsText(ArgNodes[0]) ? Args[0] : OraclesTextOf(ArgNodes[0], Args[0]);
@@ -551,6 +587,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = "mod(" + Args[0] + ", " + Args[1] + ")";
       }
       if (!Known) OraclesArithmetic(UName, Args, R);
+      if (UName == "SYS_CONTEXT" && !Known) {
+        if (const std::string PG = UserEnvAttribute(Args, ArgNodes); !PG.empty()) R.PG = PG;
+        else MarkNotTranslated("SYS_CONTEXT" + R.Ora.substr(R.Ora.find('(')) + " without a proven rule", FCurrentLine);
+      }
       if (UName == "HEXTORAW" && !Known && Args.size() == 1) R.PG = "decode(" + Args[0] + ", 'hex')";
       if (UName == "INSTR" && !Known) {
         // From a start counted forwards; a start from the end or a later occurrence has no such form.
@@ -671,8 +711,18 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       R.PG = ProcedureCall(Name, Padded, Known ? PGName : Name, ArgNodes);
     } else if (Known) {
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
+      // An element of a package's collection: the accessor reads the whole collection.
+      if (std::string Package, Type; FFoundAccessor && HasList && FindPackageGlobal(Name, Package, Type) &&
+                                     FPackageCollections.count(Upper(Type)))
+        MarkNotTranslated("element of the package collection " + Name, FCurrentLine);
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
-      R.PG = isStatement ? "PERFORM " + Padded : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+      // In a function of the same name (itself, or another routine of its name) the name qualifies the function's
+      // own result too: the call is read under a name of its own.
+      const std::string Own = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + FCurrentFunctionName;
+      const bool SameName = !FCurrentFunctionName.empty() && Upper(Own) == Upper(PGName);
+      R.PG = isStatement ? "PERFORM " + Padded
+             : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
+                         : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
       // A routine of another text: its OUT parameters are the server's to tell.
       if (isStatement && !FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor)
         if (const std::string Select = UndeclaredCallOuts(Name, PGName, Padded, ArgNames, Written, ArgNodes);
@@ -1026,6 +1076,8 @@ std::string TOracleToPostGre::ConcatOperand(const XmlNode& Operand, std::string 
   // A CHAR variable is joined with its blanks, which PostgreSQL's text of it drops.
   if (const int Width = DeclaredCharLength(Operand); Width > 0)
     return "coalesce(rpad(" + PG + ", " + std::to_string(Width) + "),'')";
+  if (const std::string Blanks = CharParameterWithBlanks(Operand, PG); !Blanks.empty())
+    return "coalesce(" + Blanks + ",'')";
   if (const std::string Text = AsOracleText(Operand, PG); !Text.empty()) return "coalesce(" + Text + ",'')";
   const XmlNode Inner = T == "parenthesis_t" ? Operand.firstChild("parenthesis_expr").firstChild("first_expr") : kNoNode;
   if ((T == "function_t" && GivesText(CallName(Operand))) || NodeAttribute(Inner, "expr_type") == "concatenate_t")
@@ -1301,6 +1353,7 @@ TStringResult TOracleToPostGre::GetExpression(const XmlNode& aNode, bool isUpdat
     const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
     return {X.Ora + (Not ? " IS NOT EMPTY" : " IS EMPTY"), "cardinality(" + X.PG + (Not ? ") > 0" : ") = 0")};
   }
+  if (T == "member_of_t") return MemberOf(aNode.firstChild("member_of_expr"));
   if (T == "assignment_t") return Binary("assignment_expr", "=", true);
   if (StartsWith(T, "logical")) {
     if (T == "logical_not_t") {
@@ -1846,7 +1899,16 @@ int TOracleToPostGre::DeclaredCharLength(const XmlNode& Expr) const {
   static const std::regex Char(R"(^\s*N?CHAR(ACTER)?\s*(\(\s*(\d+)\s*(CHAR|BYTE)?\s*\))?\s*$)", std::regex::icase);
   std::smatch M;
   if (!std::regex_match(It->second, M, Char)) return 0;
+  if (!M[3].matched && FCharParameters.count(It->first)) return 0;
   return M[3].matched ? std::stoi(M[3].str()) : 1;
+}
+
+std::string TOracleToPostGre::CharParameterWithBlanks(const XmlNode& Expr, const std::string& PG) const {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return {};
+  const auto It = FDeclaredTypes.find(ExprName(Expr));
+  if (It == FDeclaredTypes.end() || !FCharParameters.count(It->first)) return {};
+  // A bpchar counts its blanks in bytes only.
+  return "(" + PG + "::text || repeat(' ', octet_length(" + PG + ") - octet_length(" + PG + "::text)))";
 }
 
 // An analytic call is written as Oracle wrote it: proven for the functions of the table of clauses over columns,
@@ -1917,4 +1979,36 @@ std::string TOracleToPostGre::RatioToReport(const std::string& Token) {
     return Token;
   }
   return "((" + Value + ")::numeric / NULLIF(SUM(" + Value + ") OVER (" + Over + "), 0))";
+}
+
+std::string TOracleToPostGre::CollectionVariable(const XmlNode& Expr) {
+  if (NodeAttribute(Expr, "expr_type") != "simple_object_name_t") return {};
+  const std::string Name = ExprName(Expr);
+  const auto Declared = FDeclaredTypes.find(Name);
+  std::string Package, VarType;
+  if (Declared == FDeclaredTypes.end() && FindPackageGlobal(Name, Package, VarType))
+    return FPackageCollections.count(Upper(VarType)) ? Name : std::string();
+  if (Declared == FDeclaredTypes.end() || FIndexByTypes.count(Upper(Trim(Declared->second)))) return {};
+  const auto Type = FTypes.find(Upper(Trim(Declared->second)));
+  if (Type == FTypes.end() || Type->second.size() < 3 ||
+      Type->second.compare(Type->second.size() - 2, 2, "[]") != 0)
+    return {};
+  return Name;
+}
+
+TStringResult TOracleToPostGre::MemberOf(const XmlNode& E) {
+  const TStringResult X = GetExpression(E.firstChild("first_expr"), false);
+  const TStringResult C = GetExpression(E.firstChild("second_expr"), false);
+  const bool Not = Upper(NodeAttribute(E, "not")) == "TRUE";
+  TStringResult R{X.Ora + (Not ? " NOT MEMBER OF " : " MEMBER OF ") + C.Ora, ""};
+  if (CollectionVariable(E.firstChild("second_expr")).empty()) {
+    MarkNotTranslated("MEMBER OF " + C.Ora + ", no collection variable of the routine", FCurrentLine);
+    R.PG = R.Ora;
+    return R;
+  }
+  ConsultClause("MEMBER OF");
+  // Oracle gives NULL for an empty collection, as for a NULL element or a NULL collection.
+  const std::string Found = "(" + X.PG + ") = ANY(" + C.PG + ")";
+  R.PG = "(CASE WHEN cardinality(" + C.PG + ") > 0 THEN " + (Not ? "NOT (" + Found + ")" : Found) + " END)";
+  return R;
 }

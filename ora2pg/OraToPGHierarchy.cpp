@@ -21,6 +21,35 @@ std::string TreeColumn(const XmlNode& E, const std::string& Alias) {
   return Name.substr(Dot + 1);
 }
 
+// The table the single FROM item of a query names (upper case); empty for any other FROM clause.
+std::string SingleTable(const XmlNode& Spec) {
+  const XmlNode FC = Spec.firstChild("from_clause");
+  if (!FC || TOracleToPostGre::CountChildNodes(FC, "table_reference") != 1) return {};
+  const XmlNode Ref = FC.firstChild("table_reference");
+  if (Ref.attribute("type") != "objectname") return {};
+  return Upper(Trim(ChildText(Ref.firstChild("named_table_reference").firstChild("table_name"), "full_name")));
+}
+
+// The query a WITH of Spec's query, or of a query around it, names by Name (upper case); none when no WITH does.
+XmlNode WithQuery(const XmlNode& Spec, const std::string& Name) {
+  for (XmlNode A = Spec.parent(); A; A = A.parent())
+    for (XmlNode C = A.firstChild("cte_list").firstChild("cte"); C; C = C.nextSibling())
+      if (C.name() == "cte" && Upper(Trim(ChildText(C.firstChild("expression_name"), "full_name"))) == Name)
+        return C.firstChild("select_statement");
+  return {};
+}
+
+// Whether a query's FROM gives at most one row: DUAL, or a WITH query of DUAL's row (with no set operation).
+bool AtMostOneRow(const XmlNode& Spec) {
+  const std::string Table = SingleTable(Spec);
+  if (Table == "DUAL") return true;
+  const XmlNode Named = Table.empty() ? XmlNode() : WithQuery(Spec, Table);
+  if (!Named) return false;
+  const std::vector<XmlNode> Branches = TOracleToPostGre::QueryBranches(Named.firstChild("query_expression"));
+  return Branches.size() == 1 && !Branches[0].firstChild("hierarchial_clause") &&
+         SingleTable(Branches[0]) == "DUAL";
+}
+
 }  // namespace
 
 bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std::string& StartPG,
@@ -28,10 +57,7 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
                                                  std::string& SiblingOrder) {
   const XmlNode H = Spec.firstChild("hierarchial_clause");
   const XmlNode CB = H.firstChild("connect_by_clause");
-  const XmlNode FC = Spec.firstChild("from_clause");
-  if (!CB || !CB.firstChild("expression") || !FC || CountChildNodes(FC, "table_reference") != 1 ||
-      NodeAttribute(FC.firstChild("table_reference"), "type") != "objectname")
-    return false;
+  if (!CB || !CB.firstChild("expression") || SingleTable(Spec).empty()) return false;
   // The row's own columns are read through the recursive query, which adds its level and cycle columns: a select
   // list of every column would show them.
   for (XmlNode C = Spec.firstChild("select_list").firstChild("result_column"); C; C = C.nextSibling()) {
@@ -46,6 +72,8 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
   std::vector<XmlNode> Parts;
   Conjuncts(CB.firstChild("expression"), Parts);
   const bool Dual = Upper(Trim(FromPG)) == "DUAL";
+  // Over a source of one row, each level's row is that row again: its columns are the same in both.
+  const bool OneRow = AtMostOneRow(Spec);
   const auto LevelBound = [&](const XmlNode& E, std::string& Op, std::string& Bound) {
     if (NodeAttribute(E, "expr_type") != "simple_comparison_t") return false;
     const XmlNode C = E.firstChild("comparison_expr");
@@ -54,19 +82,23 @@ bool TOracleToPostGre::HierarchyAsRecursiveQuery(const XmlNode& Spec, const std:
     const XmlNode Right = C.firstChild("second_expr");
     // On a table, a name in the bound could be a column of either row: only a value the text knows is taken.
     const ValueKind Kind = KindOf(Right);
-    if (Dual ? Kind == ValueKind::Date || Kind == ValueKind::Interval : Kind != ValueKind::Number) return false;
+    if (OneRow ? Kind == ValueKind::Date || Kind == ValueKind::Interval : Kind != ValueKind::Number) return false;
     Bound = GetExpression(Right, false).PG;
     return true;
   };
   std::string Op, Bound;
-  // SELECT ... FROM dual CONNECT BY LEVEL <= n: the numbers 1 to n (the first row whatever n is).
+  // SELECT ... FROM dual CONNECT BY LEVEL <= n: the numbers 1 to n (the first row whatever n is, NULL too); LEVEL < n
+  // stops before the first whole number not below n.
   const XmlNode Siblings = Upper(NodeAttribute(Spec.firstChild("order_by_clause"), "siblings")) == "TRUE"
                               ? Spec.firstChild("order_by_clause")
                               : kNoNode;
-  if (Dual) {
+  if (OneRow) {
     if (Parts.size() != 1 || !FHier.Paths.empty() || !FHier.Roots.empty() || Siblings || UsesLeaf ||
         !StartPG.empty() || !LevelBound(Parts[0], Op, Bound)) return false;
-    Tree = "generate_series(1, GREATEST((" + Bound + ")" + (Op == "<" ? " - 1" : "") + ", 1)) kvz_tree(kvz_level)";
+    const std::string Levels = "generate_series(1, GREATEST(" +
+                               (Op == "<" ? "CEIL((" + Bound + ")::numeric) - 1" : "(" + Bound + ")") +
+                               ", 1)) kvz_tree(kvz_level)";
+    Tree = Dual ? Levels : FromPG + " CROSS JOIN LATERAL " + Levels;
     return true;
   }
   std::istringstream Words(FromPG);

@@ -25,7 +25,8 @@ const std::vector<TProvenBuiltIn>& ProvenBuiltIns() {
         {"ROUND", "date, text"},   {"TRUNC", "number"},         {"TRUNC", "number, number"}, {"TRUNC", "number, any"},
         {"TRUNC", "date"},         {"TRUNC", "date, text"},     {"TO_CHAR", "number"},       {"TO_CHAR", "date"},
         {"TO_CHAR", "text"},       {"TO_CHAR", "any"},          {"TO_CHAR", "number, text"}, {"TO_CHAR", "date, text"},
-        {"TO_CHAR", "any, text"},   {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"}};
+        {"TO_CHAR", "any, text"},   {"TO_CHAR", "date, text, text"}, {"TO_CHAR", "number, text, text"},
+        {"SYS_CONTEXT", "text, text"}};
     for (const auto& [Name, Of] : Kinds)
       R.push_back({Name,
                    std::string("OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/") + Name + " of (" + Of + ")",
@@ -175,7 +176,8 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
           "FIRST_VALUE OVER", "LAST_VALUE OVER", "NTILE OVER", "RATIO_TO_REPORT OVER",
           "text compared with a number", "number given to a text", "date given to a text",
           "text given to a number", "SQLCODE of the error taken",
-          "nested routine sharing variables of the block around it"})
+          "nested routine sharing variables of the block around it", "routines of one name",
+          "CONNECT BY LEVEL over one row", "BULK COLLECT", "MEMBER OF"})
       R.push_back({Clause, Clause, kClauseCase + std::string(Clause)});
     // Proven by tests of their own.
     static const std::pair<const char*, const char*> Own[] = {

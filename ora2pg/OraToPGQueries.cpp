@@ -459,8 +459,9 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       }
       // INTO list and INTO clause.
       TStringResult IntoList, IntoClause;
+      std::string BulkTarget;
       if (const XmlNode IL = Spec.firstChild("into_list")) {
-        if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") MarkNotTranslated("BULK COLLECT", FCurrentLine);
+        if (Upper(NodeAttribute(IL, "bulk_collect")) == "TRUE") BulkTarget = BulkCollectTarget(Spec, IL);
         int N = 0;
         for (XmlNode E = IL.firstChild("expression"); E; E = E.nextSibling()) {
           if (!E.isElement()) continue;
@@ -558,7 +559,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         }
         std::string Tree;
         if (HierarchyAsRecursiveQuery(Spec, StartPG, From.PG, Tree, SiblingOrder)) {
-          ConsultClause("CONNECT BY");
+          ConsultClause(Contains(Tree, "WITH RECURSIVE") ? "CONNECT BY" : "CONNECT BY LEVEL over one row");
           From.PG = Tree;
           Hier.PG.clear();
         } else {
@@ -624,9 +625,12 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
       // The lines.
       if (Paren) Both("(", "(");
       LO.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.Ora);
-      LP.push_back("SELECT " + std::string(Distinct ? " DISTINCT " : "") + Sel.PG);
+      // BULK COLLECT makes the rows the collection's elements 1 to n in their order, none an empty collection.
+      LP.push_back(std::string(BulkTarget.empty() ? "" : "SELECT ARRAY(") + "SELECT " +
+                   std::string(Distinct ? " DISTINCT " : "") + Sel.PG);
       // Oracle's SELECT INTO raises NO_DATA_FOUND without a row and TOO_MANY_ROWS with several: STRICT does.
       if (!IntoClause.Ora.empty()) Both("INTO " + IntoClause.Ora, "INTO STRICT " + IntoClause.PG);
+      else if (!BulkTarget.empty()) LO.push_back("BULK COLLECT INTO " + IntoList.Ora);
       else if (!IntoList.Ora.empty()) Both("INTO " + IntoList.Ora, "INTO STRICT " + IntoList.PG);
       const std::string FromU = Upper(From.PG);
       const bool SequenceQuery = FromU == "USER_OBJECTS" && Contains(Upper(Where.Ora), "SEQ_");
@@ -678,6 +682,7 @@ TStringResult TOracleToPostGre::GetQueryExpression(const XmlNode& QueryExpr) {
         Both(" FOR UPDATE NOWAIT", " FOR UPDATE NOWAIT");
       }
       TrailingClauses(QueryExpr, Both);
+      if (!BulkTarget.empty()) LP.push_back(") INTO " + BulkTarget);
       if (Paren) Both(")", ")");
     } else if (IsSetOperation(QueryExpr)) {
       // A generated query may chain thousands of set operations, which the tree nests down their first operands:
@@ -1107,4 +1112,22 @@ TStringResult TOracleToPostGre::AnalizaMerge(const XmlNode& aNode) {
   Actions.back() += ";";
   for (const std::string& A : Actions) FPGOutput.add(A);
   return {};
+}
+
+std::string TOracleToPostGre::BulkCollectTarget(const XmlNode& Spec, const XmlNode& Into) {
+  std::vector<XmlNode> Targets, Columns;
+  for (XmlNode E = Into.firstChild("expression"); E; E = E.nextSibling())
+    if (E.isElement()) Targets.push_back(E);
+  for (XmlNode C = Spec.firstChild("select_list").firstChild("result_column"); C; C = C.nextSibling())
+    if (C.isElement()) Columns.push_back(C);
+  const std::string Token = Columns.size() == 1 ? ChildText(Columns[0].firstChild("expression"), "unknown_expr") : "";
+  const std::string Target = Targets.size() == 1 ? CollectionVariable(Targets[0]) : std::string();
+  if (Columns.size() != 1 || (!Token.empty() && Token.back() == '*') || Target.empty() || Spec.firstChild("for_update_clause")) {
+    MarkNotTranslated("BULK COLLECT", FCurrentLine);
+    return {};
+  }
+  ConsultClause("BULK COLLECT");
+  const std::string Name = ChildText(Targets[0].firstChild("column_referenced_expr").firstChild("objectName"), "full_name");
+  // A package's variable is fetched into a variable of the routine, then set.
+  return FDeclaredTypes.count(Upper(Trim(Name))) ? Name : "glb_" + Name;
 }

@@ -92,6 +92,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const std::string& PackageName, c
   FUntranslatedInitials.clear();
   FTypesWritten.clear();
   FTypesOfAccessors.clear();
+  FPackageCollections.clear();
   // The analysis passes record the package's own routines, private ones too, so that a call between them is
   // written as a call of the PostgreSQL function its sibling becomes.
   struct Harvesting {
@@ -258,7 +259,9 @@ void TOracleToPostGre::WriteBodyOf(const std::string& PGName, const XmlNode& Rou
                                    const std::vector<TParamDecl>& Params) {
   const int Before = FWrites;
   WriteRoutineBody(Routine, Params);
-  if (FWrites == Before) FPureRoutines.insert(Upper(PGName));
+  // Routines of one name are one name to the callers that the marks of calls under handlers look up.
+  if (FWrites != Before) FChangingRoutines.insert(Upper(PGName));
+  if (FWrites == Before && !FChangingRoutines.count(Upper(PGName))) FPureRoutines.insert(Upper(PGName));
   else FPureRoutines.erase(Upper(PGName));
 }
 
@@ -276,6 +279,10 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     const std::string Type = ChildText(P.firstChild("datatype"), "value");
     const std::string Mode = ChildText(P, "mode");
     RecordDeclaredType(Name, Type);
+    if (const std::string U = Upper(NoBlanks(Type)); U == "CHAR" || U == "NCHAR" || U == "CHARACTER")
+      FCharParameters.insert(Upper(Trim(Name)));
+    else
+      FCharParameters.erase(Upper(Trim(Name)));
     TStringResult Def;
     const XmlNode DV = P.firstChild("default_value");
     if (DV) {
@@ -297,7 +304,7 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
     const std::string UMode = Upper(Trim(Mode));
     bool Scale = false;
     Read.push_back({Name, Contains(UMode, "OUT") && !StartsWith(UMode, "IN"), static_cast<bool>(DV), Def.PG,
-                    TextType(Type), IsNumericType(Type, Scale)});
+                    TextType(Type), IsNumericType(Type, Scale), Type});
     // A procedure's parameters keep their modes: CALL gives OUT and IN OUT values back to the variables passed.
     const std::string ProcedureMode = !Contains(UMode, "OUT") ? "IN" : StartsWith(UMode, "IN") ? "INOUT" : "OUT";
     Heads.push_back(Name + " " +
@@ -317,11 +324,13 @@ void TOracleToPostGre::WriteParameters(const XmlNode& Routine, bool AllInOut, bo
 std::vector<TOracleToPostGre::TParamDecl> TOracleToPostGre::ParameterDecls(const XmlNode& Routine) {
   // Only the declarations are wanted: the names go to no routine's variables, the texts to no output.
   const auto SavedTypes = FDeclaredTypes;
+  const auto SavedChars = FCharParameters;
   TStringResult Lists;
   int Count = 0;
   std::vector<TParamDecl> Decls;
   WriteParameters(Routine, false, false, Lists, Count, &Decls);
   FDeclaredTypes = SavedTypes;
+  FCharParameters = SavedChars;
   return Decls;
 }
 
@@ -460,7 +469,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
     std::string FunctionName, Prefix, Line;
     pf::rtl::StringList CursoareLoop, IntoVarGlobale, IntoSetters, Before, Output;
     std::map<std::string, std::string> DeclaredTypes;
-    std::set<std::string> ParentNames;
+    std::set<std::string> ParentNames, CharParameters;
     int LastAlias;
     bool InBlockDeclare;
   } S;
@@ -473,6 +482,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.Before.addStrings(FBeforeRoutine);
   S.Output.addStrings(FPGOutput);
   S.DeclaredTypes = FDeclaredTypes;
+  S.CharParameters = FCharParameters;
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
   S.InBlockDeclare = FInBlockDeclare;
@@ -517,6 +527,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FIntoSetters.clear();
   FIntoSetters.addStrings(S.IntoSetters);
   FDeclaredTypes = S.DeclaredTypes;
+  FCharParameters = S.CharParameters;
   FParentNames = S.ParentNames;
   FLastAlias = S.LastAlias;
   FInBlockDeclare = S.InBlockDeclare;
@@ -524,6 +535,7 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
 
 void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();
@@ -548,7 +560,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     const int Params = CountChildNodes(F.firstChild("parameter_declaration_list"), "parameter_declaration");
     if (!FWritingNested) RecordRoutine(Name, Params, Params > 0 ? Params + 1 : 2, "FUNCTION");
     RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-    FRoutineParams[Upper(PGName)] = ParameterDecls(F);
+    RecordDeclaration(Name, PGName, ParameterDecls(F), Params > 0 ? Params + 1 : 2, true, false);
     return;
   }
   FCurrentFunctionName = Name;
@@ -572,7 +584,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   if (!FWritingNested) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
   else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  FRoutineParams[Upper(PGName)] = Decls;
+  RecordDeclaration(Name, PGName, Decls, Count > 0 ? Count + 1 : 2, true, true);
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
@@ -585,6 +597,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
 
 void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   FDeclaredTypes.clear();
+  FCharParameters.clear();
   FCursoareLoop.clear();
   FIntoVarGlobale.clear();
   FIntoSetters.clear();
@@ -615,7 +628,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
       if (X.isElement()) ++Params, Outs += Contains(Upper(ChildText(X, "mode")), "OUT") ? 1 : 0;
     if (!FWritingNested) RecordRoutine(Name, Params, (Params == 1 && Outs == 1) ? 2 : Params, "PROCEDURE");
     RecordOutParameters(PGName, DL);
-    FRoutineParams[Upper(PGName)] = ParameterDecls(P);
+    RecordDeclaration(Name, PGName, ParameterDecls(P), (Params == 1 && Outs == 1) ? 2 : Params, false, false);
     return;
   }
   FCurrentFunctionName = Name;
@@ -665,7 +678,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   if (AsProcedure) FProcedures.insert(Upper(PGName));
   else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, PL);
-  FRoutineParams[Upper(PGName)] = Decls;
+  RecordDeclaration(Name, PGName, Decls, PGParams, false, true);
   RecordSharedVariables(Name, PGName, Declared);
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);
@@ -869,4 +882,166 @@ bool TOracleToPostGre::GetInfoFunctiiKVZ(const std::string& SkemaZederi, const s
   }
   inGetInfoFunctiiKVZ = false;
   return Result;
+}
+
+// --- routines of one name ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The kind of value a parameter of an Oracle type takes, as PL/SQL tells declarations of one name apart: 'B',
+// 'N', 'T', 'D'; '?' for a type the text does not show (anchored to a column, a record, a collection).
+char KindOfType(const std::string& OraType) {
+  const std::string U = Upper(NoBlanks(OraType));
+  if (U.empty() || Contains(U, "%")) return '?';
+  if (U == "BOOLEAN") return 'B';
+  if (TextType(U)) return 'T';
+  bool Scale = false;
+  if (IsNumericType(U, Scale)) return 'N';
+  for (const char* P : {"BINARY_", "NATURAL", "POSITIVE", "SIMPLE_INTEGER", "SIGNTYPE", "SMALLINT", "FLOAT", "REAL",
+                        "DEC", "DOUBLE", "INT"})
+    if (StartsWith(U, P)) return 'N';
+  if (StartsWith(U, "DATE") || StartsWith(U, "TIMESTAMP")) return 'D';
+  return '?';
+}
+
+// The PostgreSQL type a parameter of an Oracle type has in a function's signature (which keeps no length nor
+// precision); empty for a type the text does not show.
+std::string SignatureType(const std::string& OraType) {
+  if (KindOfType(OraType) == '?') return {};
+  std::string T = OraTypeToPG(OraType);
+  for (char& C : T) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  T = Trim(T.substr(0, T.find('(')));
+  if (T == "char" || T == "character") return "bpchar";
+  if (T == "character varying") return "varchar";
+  return T;
+}
+
+}  // namespace
+
+std::vector<std::string> TOracleToPostGre::SignatureOf(const TOverload& O) {
+  std::vector<std::string> Types;
+  if (O.Function) Types.push_back("");
+  for (const TParamDecl& D : O.Decls) Types.push_back(SignatureType(D.OraType));
+  while (static_cast<int>(Types.size()) < O.PGParams) Types.push_back("numeric");
+  return Types;
+}
+
+void TOracleToPostGre::RecordDeclaration(const std::string& Name, const std::string& PGName,
+                                         const std::vector<TParamDecl>& Decls, int PGParams, bool Function,
+                                         bool Definition) {
+  FRoutineParams[Upper(PGName)] = Decls;
+  const auto OuterOuts = FRoutineOuts.find(Upper(PGName));
+  TOverload New{Decls, PGParams, Function, OuterOuts != FRoutineOuts.end() && !OuterOuts->second.empty()};
+  const auto Same = [&](const TOverload& O) {
+    if (O.Function != New.Function || O.Decls.size() != New.Decls.size()) return false;
+    for (std::size_t I = 0; I < O.Decls.size(); ++I)
+      if (Upper(O.Decls[I].Name) != Upper(New.Decls[I].Name) ||
+          Upper(NoBlanks(O.Decls[I].OraType)) != Upper(NoBlanks(New.Decls[I].OraType)))
+        return false;
+    return true;
+  };
+  std::vector<TOverload>& All = FOverloads[Upper(PGName)];
+  const auto Known = std::find_if(All.begin(), All.end(), Same);
+  if (Known != All.end()) *Known = New;
+  else All.push_back(New);
+  if (!Definition) return;
+  // CREATE OR REPLACE of a function whose arguments have the types of another's replaces that one.
+  const std::vector<std::string> Mine = SignatureOf(New);
+  for (const TOverload& O : All) {
+    if (Same(O)) continue;
+    const std::vector<std::string> Theirs = SignatureOf(O);
+    bool Apart = Theirs.size() != Mine.size();
+    for (std::size_t I = 0; !Apart && I < Mine.size(); ++I)
+      Apart = !Mine[I].empty() && !Theirs[I].empty() && Mine[I] != Theirs[I];
+    if (!Apart) {
+      MarkNotTranslated("routines named " + Name + " whose parameters PostgreSQL cannot tell apart", FCurrentLine);
+      return;
+    }
+  }
+}
+
+char TOracleToPostGre::ArgumentKind(const XmlNode& Arg) const {
+  const std::string T = NodeAttribute(Arg, "expr_type");
+  for (const char* Condition : {"simple_comparison_t", "logical_not_t", "logical_or_t", "logical_and_t", "in_t",
+                                "between_t", "exists_t", "null_t", "pattern_matching_t", "member_of_t", "is_empty_t"})
+    if (T == Condition) return 'B';
+  if (T == "simple_object_name_t") {
+    const std::string Name = ExprName(Arg);
+    if (Name == "TRUE" || Name == "FALSE") return 'B';
+    if (const auto Declared = FDeclaredTypes.find(Name); Declared != FDeclaredTypes.end())
+      if (const char K = KindOfType(Declared->second); K != '?') return K;
+  }
+  switch (KindOf(Arg)) {
+    case ValueKind::Number: return 'N';
+    case ValueKind::Date: return 'D';
+    case ValueKind::Interval: return '?';
+    case ValueKind::Unknown: break;
+  }
+  return HoldsText(Arg) ? 'T' : '?';
+}
+
+const TOracleToPostGre::TOverload* TOracleToPostGre::ResolveOverload(const std::string& Called,
+                                                                     const std::vector<TOverload>& Overloads,
+                                                                     const std::vector<std::string>& Names,
+                                                                     const std::vector<XmlNode>& Nodes,
+                                                                     std::vector<std::string>& Casts) {
+  std::vector<char> Kinds;
+  for (const XmlNode& N : Nodes) Kinds.push_back(N ? ArgumentKind(N) : '?');
+  // Whether a declaration takes the call: each argument a parameter of a kind its value fits, each parameter left
+  // out one with a default.
+  const auto Takes = [&](const TOverload& O) {
+    std::vector<bool> Given(O.Decls.size(), false);
+    for (std::size_t I = 0; I < Nodes.size(); ++I) {
+      std::size_t At = I;
+      if (I < Names.size() && !Names[I].empty()) {
+        At = O.Decls.size();
+        for (std::size_t P = 0; P < O.Decls.size(); ++P)
+          if (Upper(O.Decls[P].Name) == Upper(Trim(Names[I]))) At = P;
+      }
+      if (At >= O.Decls.size() || Given[At]) return false;
+      Given[At] = true;
+      const char Want = KindOfType(O.Decls[At].OraType);
+      if (Kinds[I] != '?' && Want != '?' && Kinds[I] != Want) return false;
+    }
+    for (std::size_t P = 0; P < O.Decls.size(); ++P)
+      if (!Given[P] && !O.Decls[P].HasDefault) return false;
+    return true;
+  };
+  std::vector<const TOverload*> Fit;
+  for (const TOverload& O : Overloads)
+    if (Takes(O)) Fit.push_back(&O);
+  if (Fit.size() != 1) {
+    MarkNotTranslated("call of " + Called + (Fit.empty() ? " matching no declaration of its name"
+                                                         : " matching several declarations of its name"),
+                      FCurrentLine);
+    return nullptr;
+  }
+  const TOverload& Chosen = *Fit.front();
+  // The OUT arguments a call assigns back are looked up by the name alone.
+  if (std::any_of(Overloads.begin(), Overloads.end(), [](const TOverload& O) { return O.Outs; })) {
+    MarkNotTranslated("call of " + Called + ", one of several routines of its name, some with OUT parameters",
+                      FCurrentLine);
+    return nullptr;
+  }
+  // PostgreSQL picks among the functions of the call's number of arguments by their types: an argument cast to its
+  // parameter's type where another function's differs leaves it the one.
+  const std::vector<std::string> Mine = SignatureOf(Chosen);
+  const std::size_t Shift = Chosen.Function ? 1 : 0;
+  Casts.assign(Chosen.Decls.size(), std::string());
+  for (const TOverload& O : Overloads) {
+    if (&O == &Chosen || O.PGParams != Chosen.PGParams) continue;
+    const std::vector<std::string> Theirs = SignatureOf(O);
+    bool Apart = false;
+    for (std::size_t I = Shift; I < Mine.size() && I < Theirs.size(); ++I)
+      if (!Mine[I].empty() && !Theirs[I].empty() && Mine[I] != Theirs[I] && I - Shift < Casts.size()) {
+        Casts[I - Shift] = Mine[I];
+        Apart = true;
+      }
+    if (!Apart) {
+      MarkNotTranslated("call of " + Called + " that PostgreSQL could take for another routine of its name",
+                        FCurrentLine);
+      return nullptr;
+    }
+  }
+  return &Chosen;
 }

@@ -1290,7 +1290,7 @@ void TOracleToPostGre::PerformVarDecl(const XmlNode& aNode, bool) {
   if (PGDef.empty()) PGDef = RecordInitialValue(Type);
   // A package variable's initial value is written into its getter and its reads: PostgreSQL text.
   if (inGetInfoVarGlobale && FCurrentFunctionName.empty() && FVarGlobale) {
-    FVarGlobale->appendRecord({Upper(Name), Name, Type, Def.PG});
+    FVarGlobale->appendRecord({Upper(Name), Name, PackageVariableType(Type), Def.PG});
     if (FMarkers.count() != MarkersBefore)
       FUntranslatedInitials.push_back("initial value of " + Name + (FCurrentLine.empty() ? "" : " at line " + FCurrentLine));
   }
@@ -1409,11 +1409,34 @@ std::string TOracleToPostGre::RecordInitialValue(const std::string& OraType) con
   return It == FRecordInits.end() ? "" : " := " + It->second;
 }
 
+std::string TOracleToPostGre::PackageVariableType(const std::string& OraType) {
+  const std::string U = Upper(Trim(OraType));
+  const auto It = FTypes.find(U);
+  if (FPackageName.empty() || It == FTypes.end() || FIndexByTypes.count(U) || It->second.size() < 3 ||
+      It->second.compare(It->second.size() - 2, 2, "[]") != 0 || Contains(Upper(It->second), "%"))
+    return OraType;
+  const std::string Domain = FPackageName + "_" + Trim(OraType);
+  if (FPackageCollections.insert(Upper(Domain)).second) {
+    // The package's routines taking or giving the old domain go with it; the same text writes them again.
+    FPGOutput_Analiza.add("DROP DOMAIN IF EXISTS " + Domain + " CASCADE;");
+    FPGOutput_Analiza.add("CREATE DOMAIN " + Domain + " AS " + It->second + ";");
+  }
+  return Domain;
+}
+
 std::string TOracleToPostGre::PGType(const std::string& OraType) {
   const std::string U = Upper(Trim(OraType));
+  // A package variable's type (v g_last%TYPE).
+  if (const auto Anchor = U.size() > 5 ? U.rfind("%TYPE") : std::string::npos;
+      Anchor == U.size() - 5 && U.find('.') == std::string::npos)
+    if (std::string Package, Type; FindPackageGlobal(U.substr(0, Anchor), Package, Type) && Upper(Type) != U)
+      return PGType(Type);
   auto It = FTypes.find(U);
   if (It == FTypes.end() && U.find('.') != std::string::npos && U.find('%') == std::string::npos)
     It = FTypes.find(U.substr(U.rfind('.') + 1));
+  // PostgreSQL 15 declares no array of a column's type (t.c%TYPE[]).
+  if (It != FTypes.end() && Contains(Upper(It->second), "%TYPE[]"))
+    MarkNotTranslated("collection of an anchored type " + Trim(OraType), FCurrentLine);
   if (It != FTypes.end()) return It->second;
   // CHAR(n CHAR) and CHAR(n BYTE) hold n characters, as PostgreSQL's char(n) does.
   static const std::regex Char(R"(^(N?CHAR(ACTER)?)\s*\(\s*(\d+)\s*(CHAR|BYTE)\s*\)$)");
@@ -1423,7 +1446,13 @@ std::string TOracleToPostGre::PGType(const std::string& OraType) {
     MarkNotTranslated("BFILE type", FCurrentLine);
     return "bytea";
   }
-  return OraTypeToPG(OraType);
+  // A name no rule maps and the text does not declare is a type of the schema's own (a package specification's
+  // subtype the text was given without): the server refuses a CREATE naming one it does not hold.
+  const std::string PG = OraTypeToPG(OraType);
+  static const std::regex Plain(R"(^[A-Za-z_][\w$#]*(\.[A-Za-z_][\w$#]*)?$)");
+  if (PG == OraType && std::regex_match(Trim(OraType), Plain) && ServerLacksType(Trim(OraType)))
+    MarkNotTranslated("type " + Trim(OraType) + " that neither the text nor the server declares", FCurrentLine);
+  return PG;
 }
 
 std::string TOracleToPostGre::ByteLimitedType(const std::string& OraType) {

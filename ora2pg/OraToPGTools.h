@@ -182,7 +182,38 @@ private:
     std::string DefaultPG;
     bool Text = false;  // declared of a text type: a number or a date given to it is Oracle's text of it
     bool Number = false;  // declared of a number type: a text given to it is read as a number
+    std::string OraType;
   };
+  // One declaration of a routine's name: PL/SQL tells routines of one name apart by their parameters, as PostgreSQL
+  // does its functions, but by Oracle's kinds of values, not by PostgreSQL's types.
+  struct TOverload {
+    std::vector<TParamDecl> Decls;
+    int PGParams = 0;
+    bool Function = false;
+    bool Outs = false;  // it has OUT or IN OUT parameters
+  };
+  // upper-case PostgreSQL name -> the declarations of that name, each once (a package's declaration of a routine
+  // and its definition are one)
+  std::map<std::string, std::vector<TOverload>> FOverloads;
+  // Records a declaration of a routine (its OUT parameters recorded already); a definition whose parameters
+  // PostgreSQL takes for those of another declaration of its name (a NUMBER where the other has a PLS_INTEGER) is
+  // marked: creating one would replace the other.
+  void RecordDeclaration(const std::string& Name, const std::string& PGName, const std::vector<TParamDecl>& Decls,
+                         int PGParams, bool Function, bool Definition);
+  // The declaration of an overloaded routine a call names, as Oracle picks it: by the number of arguments, their
+  // names and the kinds of their values. The arguments where PostgreSQL could pick another function are cast to
+  // the parameter's type (Casts, by parameter). Nullptr, and marked, when none or several fit, or PostgreSQL could
+  // still take another.
+  const TOverload* ResolveOverload(const std::string& Called, const std::vector<TOverload>& Overloads,
+                                   const std::vector<std::string>& Names, const std::vector<pf::xml::XmlNode>& Nodes,
+                                   std::vector<std::string>& Casts);
+  // The kind of value an argument holds as the text tells: 'B' a condition, 'N' a number, 'T' a text, 'D' a date;
+  // '?' when only the server knows.
+  char ArgumentKind(const pf::xml::XmlNode& Arg) const;
+  // The types of a declaration's PostgreSQL function's arguments in their order, empty where the text does not show
+  // one: a function's result comes first (calls pass it NULL), a routine without arguments has a stand-in one.
+  static std::vector<std::string> SignatureOf(const TOverload& O);
+  std::set<std::string> FChangingRoutines;  // upper-case PostgreSQL names of routines one of whose bodies writes
   bool inAnalizaElementLeft = false;
   bool inGetInfoFunctiiKVZ = false;
   bool inGetInfoVarGlobale = false;
@@ -303,6 +334,19 @@ private:
   // array; False when Var names no such variable.
   bool CollectionMethod(const std::string& Var, const std::string& Method, const std::vector<std::string>& Args,
                         TStringResult& R);
+  // The name of a nested table or VARRAY variable of the routine or of the package an expression names (an array
+  // here); empty for any other expression.
+  std::string CollectionVariable(const pf::xml::XmlNode& Expr);
+  // A package variable keeps its value as text between calls, read back as its type: a collection type the package
+  // declares becomes a domain over its array type, named after the package (a conversion replaces it), made before
+  // the accessors. The type a package variable of OraType is kept as: that domain, or OraType itself.
+  std::string PackageVariableType(const std::string& OraType);
+  std::set<std::string> FPackageCollections;  // upper-case names of those domains
+  // x [NOT] MEMBER OF a collection variable of the routine; any other collection marked.
+  TStringResult MemberOf(const pf::xml::XmlNode& MemberOfExpr);
+  // The collection variable a SELECT ... BULK COLLECT INTO fills with the query's rows, in their order: one column
+  // into one nested table or VARRAY variable of the routine; empty, and marked, for any other shape.
+  std::string BulkCollectTarget(const pf::xml::XmlNode& Spec, const pf::xml::XmlNode& Into);
   void RecordDeclaredType(const std::string& Name, const std::string& OraType);
   // What an expression holds, as far as the text itself tells: Oracle's date arithmetic (a number of days) has a
   // PostgreSQL form only once both operands are known.
@@ -357,6 +401,12 @@ private:
   std::string RatioToReport(const std::string& Token);
   // The length of a variable of the routine declared CHAR(n) (1 for CHAR alone); 0 for any other expression.
   int DeclaredCharLength(const pf::xml::XmlNode& Expr) const;
+  // Parameters of the routine declared CHAR without a length (upper-case names): they take the argument's length,
+  // its blanks kept.
+  std::set<std::string> FCharParameters;
+  // Such a parameter (PG its text) with its trailing blanks, which PostgreSQL's text of it drops; empty for any
+  // other expression.
+  std::string CharParameterWithBlanks(const pf::xml::XmlNode& Expr, const std::string& PG) const;
   enum class ValueKind { Unknown, Date, Number, Interval };
   ValueKind KindOf(const pf::xml::XmlNode& Expr) const;
   // The harvested schema's columns by upper-case name, of the kind every table holding a column of that name gives
@@ -367,6 +417,10 @@ private:
   // looked up at the first column the text does not show; Mixed when its tables disagree, Text when all hold text.
   enum class ServerKind { None, Known, Mixed, Text };
   ServerKind ServerColumnKind(const std::string& Name, ValueKind& Kind) const;
+  // Whether the session's server answered that it holds no type of this name (plain or schema.name) in its search
+  // path or that schema; False when it cannot tell.
+  bool ServerLacksType(const std::string& Name) const;
+  mutable std::map<std::string, bool> FServerTypes;  // upper-case name -> the server holds it
   mutable bool FServerKindsRead = false;
   // Column name -> type category: D dates, N numbers, T intervals, S texts, M a name its tables give different ones.
   mutable std::shared_ptr<const std::map<std::string, char>> FServerKinds;

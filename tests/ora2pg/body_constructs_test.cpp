@@ -167,13 +167,6 @@ TEST_F(BodyConstructsTest, IntervalVariablesMoveDates) {
   });
 }
 
-// MEMBER OF a collection is read and marked where it stands.
-TEST_F(BodyConstructsTest, MembershipIsMarked) {
-  ExpectMarked("DECLARE\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n  codes t_codes := t_codes('USD');\nBEGIN\n"
-                      "  IF 'EUR' MEMBER OF codes THEN\n    NULL;\n  END IF;\nEND;",
-                      {"expression member_of_t at line 5"});
-}
-
 // SQLCODE is 0 outside a handler and, in a handler of named errors of one number, that number (1 for an exception
 // the text declares).
 TEST_F(BodyConstructsTest, SqlcodeInAHandlerOfNamedErrors) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -441,6 +442,10 @@ TEST_F(OracleResultsTest, ShapesOfOrdinaryCode) {
 // value; one outside the table is marked where it is called.
 TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
   const std::string Year = Scalar("SELECT to_char(clock_timestamp(), 'YYYY')");
+  const auto Env = [](const char* Name) {
+    const char* V = std::getenv(Name);
+    return std::string(V ? V : "");
+  };
   const std::map<std::string, std::pair<std::string, std::string>> Cases{
       {"ABS", {"SELECT ABS(-sal) FROM emp WHERE id = 2", "1250.5"}},
       {"ADD_MONTHS", {"SELECT TO_CHAR(ADD_MONTHS(hiredate, 1), 'DD.MM.YYYY') FROM emp WHERE id = 1", "29.02.2024"}},
@@ -535,6 +540,11 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
       {"TRUNC of (date, text)", {"SELECT TO_CHAR(TRUNC(hiredate, 'YYYY'), 'DD.MM.YYYY') FROM emp WHERE id = 1",
                                  "01.01.2024"}},
       {"UPPER", {"SELECT UPPER(ename) FROM emp WHERE id = 1", "SMITH"}},
+      // The user who logged on and the database, which is its own container.
+      {"SYS_CONTEXT of (text, text)",
+       {"SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') || '@' || SYS_CONTEXT('USERENV', 'DB_NAME') || '/' || "
+        "SYS_CONTEXT('USERENV', 'CON_NAME') FROM dual",
+        Env("PF_TEST_PG_USER") + "@" + Env("PF_TEST_PG_DATABASE") + "/" + Env("PF_TEST_PG_DATABASE")}},
   };
   const std::string Prefix = "OracleResultsTest.EveryProvenBuiltInComputesOraclesValue/";
   for (const TProvenBuiltIn& Row : ProvenBuiltIns()) {

@@ -494,6 +494,8 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                   "2")},
            {"CONNECT BY", Query("LEVEL", "SELECT MAX(LEVEL) || ':' || COUNT(*) FROM tree START WITH parent IS NULL "
                                          "CONNECT BY PRIOR id = parent", "3:4")},
+           {"CONNECT BY LEVEL over one row",
+            Query("the levels of DUAL", "SELECT SUM(LEVEL) || ':' || COUNT(*) FROM dual CONNECT BY LEVEL <= 4", "10:4")},
            {"ORDER SIBLINGS BY",
             [this] {
               // Depth first, the siblings in order: the rows in the order the query gives them.
@@ -594,6 +596,26 @@ TEST_F(ProvenConstructsTest, EveryProvenClauseComputesOraclesValue) {
                           "    INSERT INTO res (n) VALUES (p * 2);\n  END;\n",
                           "  twice(v);\n"),
                     kN, "5"}})},
+           {"routines of one name",
+            Proof({{"told apart by the kinds of their arguments",
+                    Block("  FUNCTION f(a NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'number';\n  END;\n"
+                          "  FUNCTION f(a VARCHAR2) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'text';\n  END;\n"
+                          "  FUNCTION f(a BOOLEAN, b NUMBER := 0) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'condition';\n"
+                          "  END;\n",
+                          "  INSERT INTO res (s) VALUES (f(1) || ' ' || f('1') || ' ' || f(1 = 1));\n"),
+                    kS, "number text condition"}})},
+           {"BULK COLLECT",
+            Proof({{"the rows as elements, in order",
+                    Block("  TYPE t_list IS TABLE OF VARCHAR2(20);\n  v t_list;\n",
+                          "  SELECT ename BULK COLLECT INTO v FROM emp ORDER BY sal DESC;\n"
+                          "  INSERT INTO res (s) VALUES (v(1) || v.COUNT);\n"),
+                    kS, "Scott3"}})},
+           {"MEMBER OF",
+            Proof({{"an element of a collection",
+                    Block("  TYPE t_list IS TABLE OF VARCHAR2(20);\n  v t_list := t_list('Smith', 'Jones');\n",
+                          "  IF 'Jones' MEMBER OF v AND 'Scott' NOT MEMBER OF v THEN\n"
+                          "    INSERT INTO res (s) VALUES ('member');\n  END IF;\n"),
+                    kS, "member"}})},
            {"date given to a text",
             Proof({{"in the session's date format",
                     Block("  e VARCHAR2(20);\n  d DATE := DATE '2024-03-05';\n",

@@ -938,7 +938,7 @@ TEST(OraToPGRulesTest, HierarchicalQueriesBecomeRecursiveQueries) {
       {"SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 5",
        "SELECT kvz_level N\r\nFROM generate_series(1, GREATEST((5), 1)) kvz_tree(kvz_level);"},
       {"SELECT LEVEL FROM dual CONNECT BY LEVEL < n",
-       "SELECT kvz_level\r\nFROM generate_series(1, GREATEST((n) - 1, 1)) kvz_tree(kvz_level);"},
+       "SELECT kvz_level\r\nFROM generate_series(1, GREATEST(CEIL((n)::numeric) - 1, 1)) kvz_tree(kvz_level);"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate(c.oracle).pg, std::string(c.pg) + "\r\n") << c.oracle;
   const char* const marked[] = {

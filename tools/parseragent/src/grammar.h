@@ -388,7 +388,7 @@ struct between_tail : seq<opt<not_flag>, k_between, additive, k_and, additive> {
 struct null_tail : seq<k_is, opt<not_flag>, k_null> {};
 struct empty_tail : seq<k_is, opt<not_flag>, word<TAO_PEGTL_ISTRING("empty")>, _> {};
 struct is_of_tail : seq<k_is, opt<not_flag>, k_of, opt<k_type>, balanced_parens, _> {};
-// x [NOT] MEMBER OF collection: recognised; the translator has no rule for it.
+// x [NOT] MEMBER OF collection.
 struct member_of_tail : seq<opt<not_flag>, word<TAO_PEGTL_ISTRING("member")>, _, k_of, additive> {};
 struct predicate
     : seq<additive,

@@ -715,7 +715,13 @@ private:
     } else if (tail.is_type<g::is_of_tail>()) {
       opaque(tag, "is_of_t", text(n));
     } else if (tail.is_type<g::member_of_tail>()) {
-      opaque(tag, "member_of_t", text(n));
+      startExpr(tag, "member_of_t");
+      open("member_of_expr");
+      attr("not", negated ? "TRUE" : "FALSE");
+      expr(left, "first_expr");
+      expr(*operands[0], "second_expr");
+      close();
+      close();
     } else if (tail.is_type<g::between_tail>()) {
       notWrapped(tag, negated, [&](std::string_view t) {
         startExpr(t, "between_t");
