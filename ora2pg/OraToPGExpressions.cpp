@@ -823,8 +823,13 @@ void TOracleToPostGre::ToCharWithSetting(const std::vector<std::string>& Args, c
 
 void TOracleToPostGre::MarkCallUnderHandler(const std::string& Called, const std::string& PGName) {
   // A PL/pgSQL handler undoes the work of the statement whose error it takes, a called routine's work before the
-  // error included; Oracle keeps that work. A routine of this text known to change nothing loses nothing.
+  // error included; Oracle keeps that work. A routine of this text known to change nothing loses nothing, nor does
+  // one the session's server holds whose body surely changes nothing.
   if (!PGName.empty() && FPureRoutines.count(Upper(PGName))) return;
+  if (ServerRoutineChangesNothing(PGName.empty() ? Called : PGName)) {
+    if (!FTry.empty()) ConsultClause("call under a handler of a routine changing nothing");
+    return;
+  }
   ++FWrites;
   if (!FTry.empty())
     MarkNotTranslated("call of " + Called + " under an exception handler (an error it raises would undo its work)",

@@ -184,7 +184,10 @@ const std::vector<TProvenConstruct>& ProvenClauses() {
         {"SQL%ROWCOUNT in an expression", "RowCountsTest.SqlRowCountInAnExpressionIsTheLastStatementsCount"},
         {"%ROWCOUNT of a cursor perhaps not open", "RowCountsTest.ACursorsCountWhereItMayNotBeOpen"},
         {"ROWNUM bound of an UPDATE or DELETE", "RowCountsTest.ARowNumBoundLimitsTheRowsChanged"},
-        {"WHERE CURRENT OF", "RowCountsTest.WhereCurrentOfChangesTheRowLastFetched"}};
+        {"WHERE CURRENT OF", "RowCountsTest.WhereCurrentOfChangesTheRowLastFetched"},
+        {"OUT values of a routine the server declares", "CallsOnServerTest.AnotherTextsRoutineGivesItsOutValuesBack"},
+        {"call under a handler of a routine changing nothing",
+         "CallsOnServerTest.ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten"}};
     for (const auto& [Clause, Case] : Own) R.push_back({Clause, Clause, Case});
     return R;
   }();

@@ -594,6 +594,10 @@ private:
     std::vector<std::string> Names;
   };
   mutable std::map<std::string, TServerRoutine> FServerRoutines;  // by upper-case name
+  // Whether every routine of a name the session's server holds surely changes nothing (its PL/pgSQL body changes no
+  // data or setting and calls only the server's built-ins): a handler loses nothing of a call of it.
+  mutable std::map<std::string, bool> FServerPure;  // by upper-case name
+  bool ServerRoutineChangesNothing(const std::string& Name) const;
   std::set<std::string> FLoopIndexes;  // upper-case indexes of the FOR loops around the statement being written
   const TServerRoutine& ServerRoutine(const std::string& Name) const;
   // A call statement of a routine this text does not declare, given variables: the server tells which of them come

@@ -9,7 +9,8 @@
 // commit (bench/ora2pg/plsql-body-list writes it from the texts' header lines, "-- source: ..."); the texts
 // stay outside the repository. A text is cut into units as SQL*Plus runs it: a unit that starts a PL/SQL block or
 // a stored unit ends at a line holding only "/", any other statement at its closing ";", and SQL*Plus commands
-// (SET, SHOW, PROMPT, REM, EXEC, ...) are skipped. A package's specification and body are one unit.
+// (SET, SHOW, PROMPT, REM, EXEC, ...) are skipped. A package's specification and body are one unit, from one text
+// or from two texts of one repository.
 //
 // In scope: what the translator claims to translate -- packages, standalone functions and procedures, views,
 // anonymous blocks and the single SELECT / INSERT / UPDATE / DELETE / MERGE statement. Out of scope: object and
@@ -132,7 +133,7 @@ bool isSqlPlusCommand(const std::string& line) {
 }
 
 struct Unit {
-  std::string file, kind, name, text, spec;  // spec: a package's specification (text holds its body)
+  std::string file, repo, kind, name, text, spec;  // spec: a package's specification (text holds its body)
   int line = 0;
   std::string outOfScope;  // why the unit is out of scope; empty when in scope
 };
@@ -255,12 +256,12 @@ std::vector<Unit> pairPackages(std::vector<Unit> units) {
   std::map<std::string, std::size_t> specs;  // upper name -> index in out
   for (Unit& u : units) {
     if (u.kind == "package") {
-      specs[u.file + "|" + u.name] = out.size();
+      specs[u.repo + "|" + u.name] = out.size();
       u.spec = u.text;
       u.text.clear();
       out.push_back(u);
     } else if (u.kind == "package body") {
-      const auto it = specs.find(u.file + "|" + u.name);
+      const auto it = specs.find(u.repo + "|" + u.name);
       if (it != specs.end()) {
         Unit& p = out[it->second];
         p.text = u.text;
@@ -488,6 +489,8 @@ int main(int argc, char** argv) {
 
   std::vector<Unit> units;
   std::map<std::string, int> perRepo;
+  std::vector<std::string> repos;  // in the order of the list
+  std::map<std::string, std::vector<Unit>> byRepo;
   {
     std::istringstream in(readFile(list));
     for (std::string line; std::getline(in, line);) {
@@ -499,12 +502,20 @@ int main(int argc, char** argv) {
         std::cerr << "missing text " << file << "\n";
         continue;
       }
-      for (Unit& u : pairPackages(cutUnits(file, readFile(folder / file)))) {
-        units.push_back(u);
-        perRepo[repo] += u.outOfScope.empty() ? 1 : 0;
+      if (!perRepo.count(repo)) repos.push_back(repo);
+      perRepo[repo];
+      for (Unit& u : cutUnits(file, readFile(folder / file))) {
+        u.repo = repo;
+        byRepo[repo].push_back(u);
       }
     }
   }
+  // A package's specification and body may come from two texts of one repository.
+  for (const std::string& repo : repos)
+    for (Unit& u : pairPackages(byRepo[repo])) {
+      units.push_back(u);
+      perRepo[repo] += u.outOfScope.empty() ? 1 : 0;
+    }
 
   kvz_bench::ParserAgent agent("ora2pg-body");
 

@@ -41,7 +41,7 @@ protected:
   // Rows naming a case of another suite (one that needs a session of its own) are walked by that suite.
   void Walk(const std::vector<TProvenConstruct>& Rows, const std::string& Prefix, const Proofs& Cases) {
     for (const TProvenConstruct& Row : Rows) {
-      if (Row.Case.rfind("ProvenConstructsTest.", 0) != 0) continue;
+      if (Row.Case.rfind("TransactionControlTest.", 0) == 0 || Row.Case.rfind("CallsOnServerTest.", 0) == 0) continue;
       SCOPED_TRACE(Row.Form);
       // A row proven by a test of its own, which this program runs beside this one.
       if (Row.Case.rfind("ProvenConstructsTest.", 0) != 0) {
@@ -65,16 +65,6 @@ protected:
 
   static std::string Block(const std::string& Declarations, const std::string& Body) {
     return (Declarations.empty() ? "" : "DECLARE\n" + Declarations) + "BEGIN\n" + Body + "END;";
-  }
-
-  static bool IsTestOfThisProgram(const std::string& Name) {
-    const ::testing::UnitTest& All = *::testing::UnitTest::GetInstance();
-    for (int I = 0; I < All.total_test_suite_count(); ++I) {
-      const ::testing::TestSuite& Suite = *All.GetTestSuite(I);
-      for (int J = 0; J < Suite.total_test_count(); ++J)
-        if (Name == std::string(Suite.name()) + "." + Suite.GetTestInfo(J)->name()) return true;
-    }
-    return false;
   }
 };
 

@@ -162,6 +162,46 @@ TEST_F(CallsOnServerTest, AnotherTextsRoutineGivesItsOutValuesBack) {
                {"call of kvz_split giving a variable to a routine of OUT parameters only the server declares at line 5"});
 }
 
+// A routine an earlier translation created whose body surely changes nothing (no data change or setting, no routine
+// called but the server's built-ins) loses nothing to a handler: a call of it under one is written and gives Oracle's
+// values. One that changes data, or calls a routine of its own, stays marked.
+TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten) {
+  struct Session {
+    explicit Session(TKalvSQLConnection* C) { g_CurrentConnection = C; }
+    ~Session() { g_CurrentConnection = nullptr; }
+  } InSession(&c_);
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_check(n NUMBER, r OUT NUMBER) IS\nBEGIN\n"
+                                "  r := n;\n  IF n > 10 THEN\n    RAISE_APPLICATION_ERROR(-20001, 'too big: ' || n);\n"
+                                "  END IF;\nEND;"));
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_log(t VARCHAR2) IS\nBEGIN\n"
+                                "  INSERT INTO res (s) VALUES (t);\nEND;"));
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_relay(n NUMBER) IS\n  r NUMBER;\nBEGIN\n"
+                                "  kvz_check(n, r);\nEND;"));
+  ExpectOraclesResults({
+      {"a check raising under a handler: the work before it kept, its OUT value not given back",
+       "DECLARE\n  v NUMBER := 1;\nBEGIN\n  INSERT INTO res (s) VALUES ('before');\n  kvz_check(20, v);\n"
+       "  INSERT INTO res (s) VALUES ('not reached');\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLERRM || ' v=' || v);\nEND;",
+       kRows, "ORA-20001: too big: 20 v=1,before"},
+      {"a check passing under a handler",
+       "DECLARE\n  v NUMBER;\nBEGIN\n  kvz_check(5, v);\n  INSERT INTO res (n) VALUES (v);\nEXCEPTION\n"
+       "  WHEN OTHERS THEN\n    INSERT INTO res (s) VALUES ('raised');\nEND;",
+       kRows, "5"},
+  });
+  ExpectMarked("BEGIN\n  kvz_log('x');\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+               {"call of kvz_log under an exception handler (an error it raises would undo its work) at line 2"});
+  ExpectMarked("BEGIN\n  kvz_relay(3);\nEXCEPTION\n  WHEN OTHERS THEN\n    NULL;\nEND;",
+               {"call of kvz_relay under an exception handler (an error it raises would undo its work) at line 2"});
+}
+
+// The proven rows that name a test of this suite name one it has.
+TEST_F(CallsOnServerTest, ItsProvenRowsNameItsTests) {
+  for (const auto* Rows : {&ProvenStatements(), &ProvenClauses()})
+    for (const TProvenConstruct& Row : *Rows)
+      if (Row.Case.rfind("CallsOnServerTest.", 0) == 0)
+        EXPECT_TRUE(IsTestOfThisProgram(Row.Case)) << Row.Form << " names no test: " << Row.Case;
+}
+
 // Oracle undoes only the failing statement: a handled error keeps the block's work before it, an inner handler's
 // work stays when it raises on to an outer one.
 TEST_F(CallsOnServerTest, AHandledErrorKeepsTheWorkBeforeIt) {

@@ -126,4 +126,15 @@ protected:
   std::vector<std::string> ListaFunctii_;  // the functions the last package conversion wrote
 };
 
+// Whether this test program holds a test of the name (Suite.Test): a proven row may name one that proves it.
+inline bool IsTestOfThisProgram(const std::string& Name) {
+  const ::testing::UnitTest& All = *::testing::UnitTest::GetInstance();
+  for (int I = 0; I < All.total_test_suite_count(); ++I) {
+    const ::testing::TestSuite& Suite = *All.GetTestSuite(I);
+    for (int J = 0; J < Suite.total_test_count(); ++J)
+      if (Name == std::string(Suite.name()) + "." + Suite.GetTestInfo(J)->name()) return true;
+  }
+  return false;
+}
+
 }  // namespace
