@@ -1786,8 +1786,11 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   // c%NOTFOUND and c%FOUND after a FETCH (or SQL% after a statement) are PL/pgSQL's FOUND.
   // FOUND is the last statement's of any kind (a FETCH, a call): right after the one Oracle's attribute reads only.
   if (U == "SQL%FOUND" || U == "SQL%NOTFOUND") CountReadRightAfter(aNode, U);
-  if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT FOUND";
-  else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = "FOUND";
+  // A cursor whose state is read apart from its FETCH keeps it in a flag.
+  const std::string FoundRead =
+      FFoundCursors.count(U.substr(0, U.find('%'))) ? FoundFlag(R.Ora.substr(0, R.Ora.find('%'))) : "FOUND";
+  if (U.size() > 9 && U.compare(U.size() - 9, 9, "%NOTFOUND") == 0) R.PG = "NOT " + FoundRead;
+  else if (U.size() > 6 && U.compare(U.size() - 6, 6, "%FOUND") == 0) R.PG = FoundRead;
   return R;
 }
 

@@ -144,6 +144,52 @@ bool ReadsName(const XmlNode& aNode, const std::string& UName) {
   return false;
 }
 
+// The statement of the parse tree a node stands in.
+XmlNode StatementOf(XmlNode N) {
+  while (N && N.name() != "statement") N = N.parent();
+  return N;
+}
+
+bool FetchesFrom(const XmlNode& Statement, const std::string& UCursor) {
+  return Statement && TOracleToPostGre::NodeAttribute(Statement, "type") == "sst_fetchstmt" &&
+         Upper(Trim(ChildText(Statement.firstChild("fetch_statement").firstChild("cursor_name"), "full_name"))) ==
+             UCursor;
+}
+
+XmlNode PreviousStatement(const XmlNode& S) {
+  XmlNode Before;
+  for (XmlNode N = S && S.parent() ? S.parent().firstChild() : kNoNode; N && !(N == S); N = N.nextSibling())
+    if (N.isElement() && N.name() == "statement") Before = N;
+  return Before;
+}
+
+// Whether the text reads a cursor's %FOUND or %NOTFOUND anywhere but right after a FETCH from it: PL/pgSQL's FOUND
+// is then another statement's. Right after: the reading EXIT, IF, CASE or assignment follows the FETCH, or a WHILE
+// condition follows it and its loop's last statement is one too.
+bool ReadsFoundApartFromFetch(const XmlNode& aNode, const std::string& UCursor) {
+  for (XmlNode C = aNode.firstChild(); C; C = C.nextSibling()) {
+    if (!C.isElement()) continue;
+    const std::string Name = C.name() == "full_name" ? Upper(Trim(C.text())) : std::string();
+    if (Name == UCursor + "%FOUND" || Name == UCursor + "%NOTFOUND") {
+      const XmlNode S = StatementOf(C);
+      const std::string Type = TOracleToPostGre::NodeAttribute(S, "type");
+      bool Right = FetchesFrom(PreviousStatement(S), UCursor) &&
+                   (Type == "sst_exitstmt" || Type == "sst_ifstmt" || Type == "sst_casestmt" ||
+                    Type == "sst_assignstmt" || Type == "sst_loopstmt");
+      if (Right && Type == "sst_loopstmt") {
+        const XmlNode While = S.firstChild("while_statement");
+        XmlNode Last;
+        for (XmlNode N = While ? While.firstChild("loop").firstChild("statement") : kNoNode; N; N = N.nextSibling())
+          if (N.isElement() && N.name() == "statement") Last = N;
+        Right = While && FetchesFrom(Last, UCursor);
+      }
+      if (!Right) return true;
+    }
+    if (ReadsFoundApartFromFetch(C, UCursor)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
@@ -178,6 +224,7 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
   const std::string U = Upper(Name);
   FExplicitCursors.erase(U);
   FCountedCursors.erase(U);
+  FFoundCursors.erase(U);
   FLockingCursors.erase(U);
   if (FCurrentFunctionName.empty() && !FPackageName.empty()) return;
   FExplicitCursors.insert(U);
@@ -189,6 +236,15 @@ void TOracleToPostGre::PerformCursorDeclaration(const XmlNode& aNode) {
     FCountedCursors.insert(U);
     FPGOutput.add(RowCounter(Name) + " integer;");
   }
+  // One whose %FOUND is read where FOUND may be another statement's keeps its last FETCH's in a flag of its own.
+  if (Unit && ReadsFoundApartFromFetch(Unit, U)) {
+    FFoundCursors.insert(U);
+    FPGOutput.add(FoundFlag(Name) + " boolean;");
+  }
+}
+
+std::string TOracleToPostGre::FoundFlag(const std::string& Cursor) {
+  return "kvz_found_" + RowCounter(Cursor).substr(std::string("kvz_rowcount_").size());
 }
 
 std::string TOracleToPostGre::RowCounter(const std::string& Cursor) {
@@ -240,6 +296,7 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(const XmlNode& aNode) {
   WriteBoth("OPEN " + F.text() + Args.Ora + ";", "OPEN " + F.text() + Args.PG + ";");
   const std::string U = Upper(F.text());
   if (FCountedCursors.count(U)) FPGOutput.add(RowCounter(F.text()) + " := 0;");
+  if (FFoundCursors.count(U)) FPGOutput.add(FoundFlag(F.text()) + " := NULL;");
   if (FExplicitCursors.count(U)) FOpenedIn[U] = aNode.parent();
 }
 
@@ -283,16 +340,20 @@ void TOracleToPostGre::PerformFetchStmt(const XmlNode& aNode) {
       Restore += Var + " := " + Copy + "; ";
     }
   }
+  const bool Flagged = FFoundCursors.count(Upper(Cursor)) > 0;
   if (!Row.empty()) {
     const std::string Copy = "kvz_kept" + std::to_string(++FKeptCount);
-    return WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
-                     "DECLARE " + Copy + " RECORD; BEGIN FETCH " + Cursor + " INTO " + Copy + "; IF FOUND OR " +
-                         Row + " IS NULL THEN " + Row + " := " + Copy + "; END IF; END;");
+    WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
+              "DECLARE " + Copy + " RECORD; BEGIN FETCH " + Cursor + " INTO " + Copy + "; IF FOUND OR " + Row +
+                  " IS NULL THEN " + Row + " := " + Copy + "; END IF; END;");
+    if (Flagged) FPGOutput.add(FoundFlag(Cursor) + " := FOUND;");
+    return;
   }
   const std::string Fetch = "FETCH " + Cursor + " INTO " + Targets.PG + ";";
   WriteBoth("FETCH " + Cursor + " INTO " + Targets.Ora + ";",
             Keep.empty() ? Fetch
                          : "DECLARE " + Keep + "BEGIN " + Fetch + " IF NOT FOUND THEN " + Restore + "END IF; END;");
+  if (Flagged) FPGOutput.add(FoundFlag(Cursor) + " := FOUND;");
   FetchedNumbersAsText(Cursor, F.firstChild("into_list"));
   if (FCountedCursors.count(Upper(Cursor)))
     FPGOutput.add("IF FOUND THEN " + RowCounter(Cursor) + " := " + RowCounter(Cursor) + " + 1; END IF;");

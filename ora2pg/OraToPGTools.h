@@ -656,6 +656,8 @@ private:
   // Explicit cursors of the routine or block being written (upper-case names); those whose %ROWCOUNT it reads
   // count their rows in a variable; and the statement list holding each OPEN not closed since, in the text.
   std::set<std::string> FExplicitCursors, FCountedCursors;
+  std::set<std::string> FFoundCursors;  // cursors whose %FOUND is read apart from their FETCH, by upper-case name
+  static std::string FoundFlag(const std::string& Cursor);
   std::map<std::string, pf::xml::XmlNode> FOpenedIn;
   static std::string RowCounter(const std::string& Cursor);
   // c%ROWCOUNT or c%ISOPEN of an explicit cursor, in PostgreSQL; empty when it has no form there.

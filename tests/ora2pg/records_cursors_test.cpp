@@ -189,6 +189,33 @@ TEST_F(RecordsCursorsTest, AFetchWithoutARowKeepsItsVariables) {
   });
 }
 
+// A cursor's %FOUND and %NOTFOUND tell of its last FETCH, whatever statements ran since.
+TEST_F(RecordsCursorsTest, ACursorsFoundTellsOfItsLastFetch) {
+  const std::string Check = "SELECT string_agg(s, ',' ORDER BY s) FROM res";
+  ExpectOraclesResults({
+      {"an insert between the FETCH and the test",
+       "DECLARE\n  CURSOR c IS SELECT qty FROM doc WHERE id > 5;\n  n NUMBER;\nBEGIN\n  OPEN c;\n  FETCH c INTO n;\n"
+       "  INSERT INTO res (s) VALUES ('fetched');\n  IF c%NOTFOUND THEN\n    INSERT INTO res (s) VALUES ('none');\n"
+       "  END IF;\n  CLOSE c;\nEND;",
+       Check, "fetched,none"},
+      {"a loop writing before its exit",
+       "DECLARE\n  CURSOR c IS SELECT qty FROM doc ORDER BY id;\n  n NUMBER;\n  k NUMBER := 0;\nBEGIN\n  OPEN c;\n"
+       "  LOOP\n    FETCH c INTO n;\n    INSERT INTO res (s) VALUES (TO_CHAR(n));\n    k := k + 1;\n"
+       "    EXIT WHEN c%NOTFOUND OR k > 5;\n  END LOOP;\n  CLOSE c;\nEND;",
+       Check, "5,7,7"},
+      {"a WHILE loop whose turn ends with a query",
+       "DECLARE\n  CURSOR c IS SELECT qty FROM doc ORDER BY id;\n  n NUMBER;\n  m NUMBER;\n  k NUMBER := 0;\nBEGIN\n"
+       "  OPEN c;\n  FETCH c INTO n;\n  WHILE c%FOUND AND k < 5 LOOP\n    k := k + 1;\n    FETCH c INTO n;\n"
+       "    SELECT count(*) INTO m FROM doc;\n  END LOOP;\n  CLOSE c;\n  INSERT INTO res (s) VALUES (TO_CHAR(k));\nEND;",
+       Check, "2"},
+      {"read right after its FETCH, into a record",
+       "DECLARE\n  CURSOR c IS SELECT * FROM doc ORDER BY id;\n  r c%ROWTYPE;\n  k NUMBER := 0;\nBEGIN\n  OPEN c;\n"
+       "  FETCH c INTO r;\n  WHILE c%FOUND LOOP\n    k := k + r.qty;\n    FETCH c INTO r;\n  END LOOP;\n  CLOSE c;\n"
+       "  INSERT INTO res (s) VALUES (TO_CHAR(k));\nEND;",
+       Check, "12"},
+  });
+}
+
 // A cursor FOR loop whose query fails on a row, in a block that handles the error: Oracle fetches its rows 100 at
 // a time, and the turns before the failing hundred are kept.
 TEST_F(RecordsCursorsTest, AFailingCursorLoopKeepsTheTurnsBeforeItsFailingHundred) {
