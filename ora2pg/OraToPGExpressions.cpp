@@ -709,6 +709,10 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const std::string Padded =
           Known ? BoundCall(Name, PGName, Params, ObjKind, ArgNames, Written, ArgNodes) : R.PG;
       R.PG = ProcedureCall(Name, Padded, Known ? PGName : Name, ArgNodes);
+    } else if (Known && !isStatement && !FFoundAccessor &&
+               (FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName)))) {
+      R.PG = CommittingFunctionCall(aNode, Name, PGName,
+                                    BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes), ArgNodes);
     } else if (Known) {
       if (!FFoundAccessor) MarkCallUnderHandler(Name, PGName);
       // An element of a package's collection: the accessor reads the whole collection.
@@ -757,6 +761,18 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       }
       if (!HasList) R.PG += "()";
       const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName);
+      // A function of another text that ends transactions: a procedure taking its result first.
+      if (!isStatement && !Declared && (FProcedures.count(UName) || ServerProcedure(Name))) {
+        const TServerRoutine& S = ServerRoutine(Name);
+        const auto Open = R.PG.find('(');
+        const std::string Inner = Open == std::string::npos ? "" : R.PG.substr(Open + 1, R.PG.size() - Open - 2);
+        if ((FProcedures.count(UName) || (S.Single && !S.Names.empty() && S.Names[0] == "kvz_result")) &&
+            Open != std::string::npos) {
+          R.PG = CommittingFunctionCall(aNode, Name, Name,
+                                        Name + "(NULL" + (Trim(Inner).empty() ? "" : ", " + Inner) + ")", ArgNodes);
+          return R;
+        }
+      }
       const std::string Select =
           isStatement && !Declared ? UndeclaredCallOuts(Name, Name, R.PG, ArgNames, Written, ArgNodes) : "";
       if (isStatement) R.PG = Select.empty() ? "PERFORM " + R.PG : Select;
@@ -1737,6 +1753,12 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
                           Kind, {}, None, NoNodes)
               : R.PG + "()";
     R.PG = ProcedureCall(R.Ora, CallText, Found ? PGName : R.Ora, NoNodes);
+  } else if (Found && !Statement && !FFoundAccessor &&
+             (FProcedures.count(Upper(PGName)) || (!FRoutineParams.count(Upper(PGName)) && ServerProcedure(PGName)))) {
+    std::vector<std::string> None;
+    std::vector<XmlNode> NoNodes;
+    R.PG = CommittingFunctionCall(aNode, R.Ora, PGName, BoundCall(R.Ora, PGName, PGParams, Kind, {}, None, NoNodes),
+                                  NoNodes);
   } else if (Found) {
     if (!FFoundAccessor) MarkCallUnderHandler(R.Ora, PGName);
     std::vector<std::string> None;

@@ -154,7 +154,8 @@ const std::vector<TProvenConstruct>& ProvenStatements() {
     // Transaction control runs only outside a transaction the test could undo: a test of its own proves it.
     for (const auto& [Kind, Form] : {std::pair<const char*, const char*>{"sst_commitstmt", "COMMIT"},
                                      {"sst_rollbackstmt", "ROLLBACK"},
-                                     {"sstplsql_procbasicstmt", "CALL of a procedure"}})
+                                     {"sstplsql_procbasicstmt", "CALL of a procedure"},
+                                     {"sstplsql_createfunction", "CREATE FUNCTION ending its transaction"}})
       R.push_back({Kind, Form, kTransactionCase + std::string(Form)});
     return R;
   }();

@@ -564,8 +564,13 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
     return;
   }
   FCurrentFunctionName = Name;
-  // A function nested in a procedure is a function still, of parameters written as a function's.
-  const bool WasProcedure = std::exchange(FWritingProcedure, false);
+  // A function nested in a procedure is a function still, of parameters written as a function's. One that commits
+  // or rolls back (itself, or through a procedure it calls) can be called by Oracle only from PL/SQL, never from a
+  // query: it becomes a PostgreSQL procedure giving its result back in KVZ_Result, called as the whole value of an
+  // assignment.
+  std::set<std::string> Seen{Upper(Name)};
+  const bool AsProcedure = HasBody && EndsTransaction(F, Seen);
+  const bool WasProcedure = std::exchange(FWritingProcedure, AsProcedure);
   TStringResult Lists{"", "(KVZ_Result INOUT " + PGType(RetType)};
   int Count = 0;
   const bool HasList = static_cast<bool>(F.firstChild("parameter_declaration_list"));
@@ -576,19 +581,24 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   Lists.PG += SharedParameters("INOUT");
   const int Declared = Count;
   Count += static_cast<int>(FShared.Vars.size());
-  Lists.PG += Count > 0 ? ")" : ", FakeParam INOUT numeric)";
+  // A function of no parameters gives a row of two columns, read by name; a procedure's CALL needs no second one.
+  Lists.PG += Count > 0 || AsProcedure ? ")" : ", FakeParam INOUT numeric)";
+  const int PGParams = Count > 0 || AsProcedure ? Count + 1 : 2;
   for (int I = 0; I < 2; ++I) WriteBoth("", "");
   FOraOutput.add("FUNCTION " + Name + " " + Lists.Ora + " RETURN " + RetType + (HasBody ? " IS" : ";"));
-  FPGOutput.add("CREATE OR REPLACE FUNCTION " + PGName + "\r" + Lists.PG + " AS");
+  FPGOutput.add((AsProcedure ? "CREATE OR REPLACE PROCEDURE " : "CREATE OR REPLACE FUNCTION ") + PGName + "\r" +
+                Lists.PG + " AS");
   if (!FPackageName.empty()) ListaFunctii.add(PGName);
-  if (!FWritingNested) RecordRoutine(Name, Count, Count > 0 ? Count + 1 : 2, "FUNCTION");
-  else FLocalRoutines[Upper(Name)] = {PGName, Count > 0 ? Count + 1 : 2, "FUNCTION"};
+  if (!FWritingNested) RecordRoutine(Name, Count, PGParams, "FUNCTION");
+  else FLocalRoutines[Upper(Name)] = {PGName, PGParams, "FUNCTION"};
+  if (AsProcedure) FProcedures.insert(Upper(PGName));
+  else FProcedures.erase(Upper(PGName));
   RecordOutParameters(PGName, F.firstChild("parameter_declaration_list"));
-  RecordDeclaration(Name, PGName, Decls, Count > 0 ? Count + 1 : 2, true, true);
+  RecordDeclaration(Name, PGName, Decls, PGParams, true, true);
   RecordSharedVariables(Name, PGName, Declared);
   // A routine nested in this one, written inside its body, returns its own type.
   const std::string OuterReturn = std::exchange(FReturnType, RetType);
-  const bool WasTransactional = std::exchange(FTransactional, false);
+  const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, F, Decls);
   FReturnType = OuterReturn;
   FTransactional = WasTransactional;

@@ -616,6 +616,11 @@ private:
   // passed. Marked where a commit would be refused.
   std::string ProcedureCall(const std::string& Called, const std::string& CallText, const std::string& PGName,
                             const std::vector<pf::xml::XmlNode>& ArgNodes);
+  // A call of a function that ends transactions (a PostgreSQL procedure): CALL, as the whole value of an assignment
+  // to a variable, which takes the result; marked anywhere else.
+  std::string CommittingFunctionCall(const pf::xml::XmlNode& aNode, const std::string& Called,
+                                     const std::string& PGName, const std::string& CallText,
+                                     const std::vector<pf::xml::XmlNode>& ArgNodes);
   void PerformExitStmt(const pf::xml::XmlNode& aNode);
   void PerformForAllStmt(const pf::xml::XmlNode& aNode);
   void PerformVarDecl(const pf::xml::XmlNode& aNode, bool inCreatePackageBody);

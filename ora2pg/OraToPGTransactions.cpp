@@ -421,3 +421,23 @@ std::string TOracleToPostGre::ProcedureCall(const std::string& Called, const std
                       FCurrentLine);
   return "CALL " + Plain;
 }
+
+std::string TOracleToPostGre::CommittingFunctionCall(const XmlNode& aNode, const std::string& Called,
+                                                     const std::string& PGName, const std::string& CallText,
+                                                     const std::vector<XmlNode>& ArgNodes) {
+  // Its result comes back in its first parameter, the variable the assignment sets.
+  const bool Assigned = aNode.parent() == FResultTarget.Right && !FResultTarget.Target.empty() &&
+                        FResultTarget.Target.find('.') == std::string::npos;
+  const std::string Head = PGName + "(NULL";
+  if (!Assigned || CallText.compare(0, Head.size(), Head) != 0) {
+    MarkNotTranslated("call of " + Called + ", a function that ends its transaction, other than as the whole value "
+                      "assigned to a variable (PostgreSQL runs a procedure only by CALL)",
+                      FCurrentLine);
+    return CallText;
+  }
+  FResultTarget.Used = true;
+  // The arguments keep their places after the result's.
+  std::vector<XmlNode> Shifted{XmlNode()};
+  Shifted.insert(Shifted.end(), ArgNodes.begin(), ArgNodes.end());
+  return ProcedureCall(Called, PGName + "(" + FResultTarget.Target + CallText.substr(Head.size()), PGName, Shifted);
+}

@@ -187,6 +187,18 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
                    "");
          EXPECT_EQ(Rows("outs"), "6");
        }},
+      {"CREATE FUNCTION ending its transaction",
+       [&] {
+         SCOPED_TRACE("a function that commits, its result assigned");
+         Execute(Translated("CREATE OR REPLACE FUNCTION keep_from(p NUMBER) RETURN VARCHAR2 IS\nBEGIN\n"
+                            "  INSERT INTO res VALUES (p);\n  COMMIT;\n  INSERT INTO res VALUES (p + 1);\n  ROLLBACK;\n"
+                            "  RETURN 'kept ' || p;\nEND;"));
+         EXPECT_EQ(Raised(Translated("DECLARE\n  s VARCHAR2(20) := 'none';\nBEGIN\n  s := keep_from(5);\n"
+                                     "  INSERT INTO msgs VALUES (s);\n  COMMIT;\nEND;")),
+                   "");
+         EXPECT_EQ(Rows("res"), "5");
+         EXPECT_EQ(Scalar("SELECT string_agg(s, ',') FROM msgs WHERE s LIKE 'kept%'"), "kept 5");
+       }},
   };
   for (const TProvenConstruct& Row : ProvenStatements()) {
     if (Row.Case.rfind(kPrefix, 0) != 0) continue;
@@ -210,15 +222,16 @@ TEST_F(TransactionControlTest, EveryProvenTransactionStatementComputesOraclesVal
 // the line of each such statement.
 TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
   ExpectMarked({
-      {"COMMIT in a function",
+      {"a function that commits, read by a query",
        "CREATE OR REPLACE FUNCTION f RETURN NUMBER IS\nBEGIN\n  INSERT INTO res VALUES (1);\n  COMMIT;\n  RETURN 1;\n"
-       "END;",
-       {"COMMIT inside a function (a PostgreSQL function cannot end its caller's transaction) at line 4"}},
-      {"a function calling a committing procedure",
+       "END;\n/\nSELECT f() FROM dual;",
+       {"call of f, a function that ends its transaction, other than as the whole value assigned to a variable "
+        "(PostgreSQL runs a procedure only by CALL) at line 8"}},
+      {"a function calling a committing procedure, read by a query",
        "CREATE OR REPLACE PROCEDURE p IS\nBEGIN\n  COMMIT;\nEND;\n/\nCREATE OR REPLACE FUNCTION f RETURN NUMBER IS\n"
-       "BEGIN\n  p;\n  RETURN 1;\nEND;\n/",
-       {"call of p, which ends its transaction, inside a function (a PostgreSQL function cannot end its caller's "
-        "transaction) at line 8"}},
+       "BEGIN\n  p;\n  RETURN 1;\nEND;\n/\nINSERT INTO res VALUES (f());",
+       {"call of f, a function that ends its transaction, other than as the whole value assigned to a variable "
+        "(PostgreSQL runs a procedure only by CALL) at line 12"}},
       {"a committing procedure called under a handler",
        "CREATE OR REPLACE PROCEDURE p IS\nBEGIN\n  COMMIT;\nEND;\n/\nBEGIN\n  p;\nEXCEPTION\n  WHEN OTHERS THEN\n"
        "    NULL;\nEND;\n/",
@@ -248,6 +261,11 @@ TEST_F(TransactionControlTest, TransactionControlPostgreSQLCannotRunIsMarked) {
        "  p('ORD-' || order_seq.NEXTVAL);\nEND;\n/",
        {"call of p, which ends its transaction, with an argument computed by a query (PostgreSQL takes none in CALL) "
         "at line 7"}},
+      {"a function that commits, called inside an expression",
+       "CREATE OR REPLACE FUNCTION f(p NUMBER) RETURN NUMBER IS\nBEGIN\n  COMMIT;\n  RETURN p;\nEND;\n/\nDECLARE\n"
+       "  n NUMBER;\nBEGIN\n  n := f(1) + 1;\nEND;\n/",
+       {"call of f, a function that ends its transaction, other than as the whole value assigned to a variable "
+        "(PostgreSQL runs a procedure only by CALL) at line 10"}},
       {"SAVEPOINT",
        "BEGIN\n  SAVEPOINT s1;\n  INSERT INTO res VALUES (1);\nEND;",
        {"SAVEPOINT inside PL/pgSQL (a BEGIN ... EXCEPTION block stands in its place) at line 2"}},
