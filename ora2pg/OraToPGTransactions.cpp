@@ -88,6 +88,20 @@ std::string SqlLiteral(const std::string& S) {
   return R + "'";
 }
 
+// The condition on pg_proc p finding the routines of an upper-case name (schema.name or name) the session's search
+// path finds, which an earlier translation (or anyone) created; empty without a PostgreSQL session or a plain name.
+std::string RoutinesNamed(const std::string& U) {
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
+      U.empty() || U.find_first_of("'\"") != std::string::npos)
+    return {};
+  const auto Dot = U.find('.');
+  return Dot == std::string::npos
+             ? "pg_function_is_visible(p.oid) AND upper(p.proname) = " + SqlLiteral(U)
+             : "upper(p.proname) = " + SqlLiteral(U.substr(Dot + 1)) +
+                   " AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = " +
+                   SqlLiteral(U.substr(0, Dot)) + ")";
+}
+
 }  // namespace
 
 void TOracleToPostGre::CollectBodyRoutines(const XmlNode& Statements) {
@@ -103,17 +117,8 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
   const std::string U = Upper(Trim(Name));
   if (const auto It = FServerRoutines.find(U); It != FServerRoutines.end()) return It->second;
   TServerRoutine& Found = FServerRoutines[U];
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
-      U.empty() || U.find_first_of("'\"") != std::string::npos)
-    return Found;
-  // The routines an earlier translation (or anyone) created where the session's search path finds them.
-  const auto Dot = U.find('.');
-  const std::string Where =
-      Dot == std::string::npos
-          ? "pg_function_is_visible(p.oid) AND upper(p.proname) = " + SqlLiteral(U)
-          : "upper(p.proname) = " + SqlLiteral(U.substr(Dot + 1)) +
-                " AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = " +
-                SqlLiteral(U.substr(0, Dot)) + ")";
+  const std::string Where = RoutinesNamed(U);
+  if (Where.empty()) return Found;
   try {
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
         "SELECT p.prokind::text, coalesce(array_to_string(p.proargmodes, ''), repeat('i', p.pronargs)), "
@@ -212,16 +217,8 @@ bool TOracleToPostGre::ServerRoutineChangesNothing(const std::string& Name) cons
   const std::string U = Upper(Trim(Name));
   if (const auto It = FServerPure.find(U); It != FServerPure.end()) return It->second;
   bool& Pure = FServerPure[U];
-  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
-      U.empty() || U.find_first_of("'\"") != std::string::npos)
-    return Pure;
-  const auto Dot = U.find('.');
-  const std::string Where =
-      Dot == std::string::npos
-          ? "pg_function_is_visible(p.oid) AND upper(p.proname) = " + SqlLiteral(U)
-          : "upper(p.proname) = " + SqlLiteral(U.substr(Dot + 1)) +
-                " AND p.pronamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = " +
-                SqlLiteral(U.substr(0, Dot)) + ")";
+  const std::string Where = RoutinesNamed(U);
+  if (Where.empty()) return Pure;
   try {
     // Every routine of the name, since the server picks among them by the arguments.
     const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(

@@ -219,10 +219,7 @@ TEST_F(OracleResultsTest, QuotientsKeepOraclesDigits) {
 // between two dates are a number with its fraction. A column the server holds as a date and as a number is marked.
 TEST_F(OracleResultsTest, DaysAddedToColumnsTheServerHoldsAsDates) {
   // The session's connection, as the login makes it.
-  struct Session {
-    Session(TKalvSQLConnection* C) { g_CurrentConnection = C; }
-    ~Session() { g_CurrentConnection = nullptr; }
-  } Session(&c_);
+  const SessionConnection Session(&c_);
   const std::string Stamp = "SELECT string_agg(to_char(d, 'DD.MM.YYYY HH24:MI:SS'), ',' ORDER BY d) FROM res";
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE keep_d(p DATE) IS\nBEGIN\n"
                                 "  INSERT INTO res (d) VALUES (p);\nEND;"));

@@ -139,10 +139,7 @@ TEST_F(CallsOnServerTest, BlockAndStandaloneCallsBindByTheDeclaration) {
 // OUT values back to the variables passed, as Oracle's does. Where neither the text nor the server declares the
 // routine once, a variable given to it is marked: only the routine tells whether it assigns it.
 TEST_F(CallsOnServerTest, AnotherTextsRoutineGivesItsOutValuesBack) {
-  struct Session {
-    explicit Session(TKalvSQLConnection* C) { g_CurrentConnection = C; }
-    ~Session() { g_CurrentConnection = nullptr; }
-  } InSession(&c_);
+  const SessionConnection InSession(&c_);
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_split(total NUMBER, half OUT NUMBER, rest IN OUT "
                                 "NUMBER) IS\nBEGIN\n  half := total / 2;\n  rest := rest + total - half;\nEND;"));
   ExpectOraclesResults({
@@ -166,10 +163,7 @@ TEST_F(CallsOnServerTest, AnotherTextsRoutineGivesItsOutValuesBack) {
 // called but the server's built-ins) loses nothing to a handler: a call of it under one is written and gives Oracle's
 // values. One that changes data, or calls a routine of its own, stays marked.
 TEST_F(CallsOnServerTest, ACallUnderAHandlerOfAServerRoutineChangingNothingIsWritten) {
-  struct Session {
-    explicit Session(TKalvSQLConnection* C) { g_CurrentConnection = C; }
-    ~Session() { g_CurrentConnection = nullptr; }
-  } InSession(&c_);
+  const SessionConnection InSession(&c_);
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_check(n NUMBER, r OUT NUMBER) IS\nBEGIN\n"
                                 "  r := n;\n  IF n > 10 THEN\n    RAISE_APPLICATION_ERROR(-20001, 'too big: ' || n);\n"
                                 "  END IF;\nEND;"));

@@ -126,6 +126,15 @@ protected:
   std::vector<std::string> ListaFunctii_;  // the functions the last package conversion wrote
 };
 
+// The session whose server the translator reads (routines, column kinds) while it lives, as a logged-in program's.
+class SessionConnection {
+public:
+  explicit SessionConnection(TKalvSQLConnection* C) { g_CurrentConnection = C; }
+  ~SessionConnection() { g_CurrentConnection = nullptr; }
+  SessionConnection(const SessionConnection&) = delete;
+  SessionConnection& operator=(const SessionConnection&) = delete;
+};
+
 // Whether this test program holds a test of the name (Suite.Test): a proven row may name one that proves it.
 inline bool IsTestOfThisProgram(const std::string& Name) {
   const ::testing::UnitTest& All = *::testing::UnitTest::GetInstance();
