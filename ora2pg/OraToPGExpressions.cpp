@@ -414,7 +414,8 @@ bool TOracleToPostGre::PassSharedVariables(const std::string& Called, const std:
   const auto It = FSharedOf.find(Upper(PGName));
   if (It == FSharedOf.end()) return true;
   const TSharedVariables& Shared = It->second;
-  for (const auto& [Name, Type] : Shared.Vars) {
+  for (const auto& Var : Shared.Vars) {
+    const std::string& Name = Var.first;
     // The variable is the caller's own where the routine was declared beside the caller's body; a sibling's
     // caller passes on the one it shares itself.
     const bool Reached = FScope == Shared.Scope ||
