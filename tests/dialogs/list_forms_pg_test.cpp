@@ -70,6 +70,37 @@ pf::db::DataSet* FilterRoadView(TKalvDBModule* Module, TKalvSQLConnection* Conn,
   return Info->GetView(1);
 }
 
+// What a user sees typing Cell into Field's filter cell of the list of such a view, then pressing "Toate" and
+// answering No: the rows the list keeps, the filter's label, and every message shown meanwhile.
+struct FilterRoadSeen {
+  int Rows = -1;
+  std::string Label;
+  std::vector<std::string> Shown;
+};
+FilterRoadSeen TypeIntoFilterRoad(TKalvSQLConnection* Conn, const std::string& Name, const std::string& From,
+                                  bool OnServer, const char* Field, const char* Cell) {
+  kvz::testing::AnsweringMessageHost Host;
+  Host.withCaptions = true;
+  SetKalvMessageHost(&Host);
+  auto* Module = new TKalvDBModule(nullptr, Conn);
+  Module->setName("Mod" + Name);
+  pf::db::DataSet* V = FilterRoadView(Module, Conn, "v" + Name, From, "VIEW_" + Name, OnServer);
+  FilterRoadSeen Seen;
+  Show(GetDataViewProps(V), [&](TKalvSForm& F) {
+    listforms_test::TypeFilter(F, Field, Cell);
+    pf::ui::test::pump(2);
+    Seen.Rows = V->recordCount();
+    Seen.Label = F.LAll->caption();
+    Host.answerYes = false;  // "Toate" asked, not confirmed
+    pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
+    pf::ui::test::pump(2);
+  });
+  Seen.Shown = Host.shown;
+  delete Module;
+  SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+  return Seen;
+}
+
 // A view on the server as a module defines it, named after itself, at a list's usual size.
 TKalvDBDataViewInfo* DefineView(TKalvDBModule* Module, TKalvSQLConnection* Conn, const std::string& Name,
                                 const std::string& Sql) {
@@ -681,36 +712,17 @@ TEST(ListFormsPg, ATermThatDoesNotReadIsDroppedAlikeOnBothRoads) {
   for (const bool OnServer : {true, false}) {
     for (const Case& C : Cases) {
       SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
-      kvz::testing::AnsweringMessageHost Host;
-      Host.withCaptions = true;
-      SetKalvMessageHost(&Host);
-      auto* Module = new TKalvDBModule(nullptr, Conn.get());
-      Module->setName("ModFr");
-      pf::db::DataSet* V =
-          FilterRoadView(Module, Conn.get(), "vFr", "SELECT cod, val, zi FROM kvzfr.t", "VIEW_FR", OnServer);
-      TKalvDBDataViewProps* P = GetDataViewProps(V);
-      int Rows = -1;
-      std::string Label;
-      Show(P, [&](TKalvSForm& F) {
-        listforms_test::TypeFilter(F, C.Field, C.Cell);
-        pf::ui::test::pump(2);
-        Rows = V->recordCount();
-        Label = F.LAll->caption();
-        Host.answerYes = false;  // "Toate" asked, not confirmed
-        pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
-        pf::ui::test::pump(2);
-      });
-      EXPECT_EQ(Rows, C.Rows);
+      const FilterRoadSeen Seen =
+          TypeIntoFilterRoad(Conn.get(), "FR", "SELECT cod, val, zi FROM kvzfr.t", OnServer, C.Field, C.Cell);
+      EXPECT_EQ(Seen.Rows, C.Rows);
       // the label names the terms kept, with no join left hanging after the last
       if (OnServer) {
-        EXPECT_NE(Label.find("Filtru : " + std::to_string(C.Rows) + " linii"), std::string::npos) << Label;
-        EXPECT_FALSE(Label.ends_with("sau $1") || Label.ends_with("si $1")) << Label;
+        EXPECT_NE(Seen.Label.find("Filtru : " + std::to_string(C.Rows) + " linii"), std::string::npos) << Seen.Label;
+        EXPECT_FALSE(Seen.Label.ends_with("sau $1") || Seen.Label.ends_with("si $1")) << Seen.Label;
       }
-      ASSERT_EQ(Host.shown.size(), 2u) << ::testing::PrintToString(Host.shown);
-      EXPECT_NE(Host.shown[0].find("Eroare in conditia"), std::string::npos) << Host.shown[0];
-      EXPECT_NE(Host.shown[1].find("Inregistrari: " + std::to_string(C.Rows)), std::string::npos) << Host.shown[1];
-      delete Module;
-      SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+      ASSERT_EQ(Seen.Shown.size(), 2u) << ::testing::PrintToString(Seen.Shown);
+      EXPECT_NE(Seen.Shown[0].find("Eroare in conditia"), std::string::npos) << Seen.Shown[0];
+      EXPECT_NE(Seen.Shown[1].find("Inregistrari: " + std::to_string(C.Rows)), std::string::npos) << Seen.Shown[1];
     }
   }
   Conn->executeDirect("DROP SCHEMA kvzfr CASCADE");
@@ -744,29 +756,12 @@ TEST(ListFormsPg, AndInsideOrKeepsTheServersRowsOnBothRoads) {
         Conn->execScalar(std::string("SELECT count(*) FROM kvzao.t WHERE ") + C.Server).asInteger();
     for (const bool OnServer : {true, false}) {
       SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
-      kvz::testing::AnsweringMessageHost Host;
-      Host.withCaptions = true;
-      SetKalvMessageHost(&Host);
-      auto* Module = new TKalvDBModule(nullptr, Conn.get());
-      Module->setName("ModAo");
-      pf::db::DataSet* V =
-          FilterRoadView(Module, Conn.get(), "vAo", "SELECT cod, val, zi FROM kvzao.t", "VIEW_AO", OnServer);
-      TKalvDBDataViewProps* P = GetDataViewProps(V);
-      int Rows = -1;
-      Show(P, [&](TKalvSForm& F) {
-        listforms_test::TypeFilter(F, C.Field, C.Cell);
-        pf::ui::test::pump(2);
-        Rows = V->recordCount();
-        Host.answerYes = false;  // "Toate" asked, not confirmed
-        pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
-        pf::ui::test::pump(2);
-      });
+      const FilterRoadSeen Seen =
+          TypeIntoFilterRoad(Conn.get(), "AO", "SELECT cod, val, zi FROM kvzao.t", OnServer, C.Field, C.Cell);
       EXPECT_GT(Expected, 0);
-      EXPECT_EQ(Rows, Expected);
-      ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
-      EXPECT_NE(Host.shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos) << Host.shown[0];
-      delete Module;
-      SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+      EXPECT_EQ(Seen.Rows, Expected);
+      ASSERT_EQ(Seen.Shown.size(), 1u) << ::testing::PrintToString(Seen.Shown);
+      EXPECT_NE(Seen.Shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos) << Seen.Shown[0];
     }
   }
   Conn->executeDirect("DROP SCHEMA kvzao CASCADE");
@@ -803,27 +798,13 @@ TEST(ListFormsPg, ATextRangeKeepsTheServersRowsUnderARomanianCollation) {
       const int Expected = Conn->execScalar(std::string("SELECT count(*) FROM t WHERE ") + C.Server).asInteger();
       for (const bool OnServer : {true, false}) {
         SCOPED_TRACE(std::string(OnServer ? "server " : "local ") + C.Cell);
-        kvz::testing::AnsweringMessageHost Host;
-        Host.withCaptions = true;
-        SetKalvMessageHost(&Host);
-        auto* Module = new TKalvDBModule(nullptr, Conn.get());
-        Module->setName("ModRo");
-        pf::db::DataSet* V = FilterRoadView(Module, Conn.get(), "vRo", "SELECT cod, den FROM t", "VIEW_RO", OnServer);
-        int Rows = -1;
-        Show(GetDataViewProps(V), [&](TKalvSForm& F) {
-          listforms_test::TypeFilter(F, "DEN", C.Cell);
-          pf::ui::test::pump(2);
-          Rows = V->recordCount();
-          Host.answerYes = false;  // "Toate" asked, not confirmed
-          pf::ui::test::click(*F.BSelectAll, pf::ui::test::centre(*F.BSelectAll));
-          pf::ui::test::pump(2);
-        });
+        const FilterRoadSeen Seen =
+            TypeIntoFilterRoad(Conn.get(), "RO", "SELECT cod, den FROM t", OnServer, "DEN", C.Cell);
         EXPECT_GT(Expected, 0);
-        EXPECT_EQ(Rows, Expected);
-        ASSERT_EQ(Host.shown.size(), 1u) << ::testing::PrintToString(Host.shown);
-        EXPECT_NE(Host.shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos) << Host.shown[0];
-        delete Module;
-        SetKalvMessageHost(kvz::testing::ProgramMessageHost());
+        EXPECT_EQ(Seen.Rows, Expected);
+        ASSERT_EQ(Seen.Shown.size(), 1u) << ::testing::PrintToString(Seen.Shown);
+        EXPECT_NE(Seen.Shown[0].find("Inregistrari: " + std::to_string(Expected)), std::string::npos)
+            << Seen.Shown[0];
       }
     }
   }
