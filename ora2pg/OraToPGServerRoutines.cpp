@@ -71,6 +71,23 @@ const TOracleToPostGre::TServerRoutine& TOracleToPostGre::ServerRoutine(const st
 
 bool TOracleToPostGre::ServerProcedure(const std::string& Name) const { return ServerRoutine(Name).Procedure; }
 
+bool TOracleToPostGre::ServerHoldsTable(const std::string& Name) const {
+  if (!g_CurrentConnection || !g_CurrentConnection->connected() || Upper(g_CurrentConnection->driverName()) != "PG" ||
+      Trim(Name).empty())
+    return false;
+  try {
+    // The name as PostgreSQL reads it in a statement: unquoted parts folded to lower case, the search path's.
+    const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+        "SELECT count(*)::text FROM pg_class WHERE oid = to_regclass(" + SqlLiteral(Trim(Name)) +
+            ") AND relkind IN ('r', 'p')",
+        pf::db::Params());
+    return !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] == "1";
+  } catch (const std::exception&) {
+    // A server that cannot answer holds nothing proven.
+    return false;
+  }
+}
+
 namespace {
 
 // Whether a PL/pgSQL body, read as text, surely changes nothing a subtransaction's undo could take back: no data

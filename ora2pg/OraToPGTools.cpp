@@ -119,7 +119,9 @@ std::string MapOraName(const std::string& Name) {
   const std::string U = Upper(Name);
   if (U == "LISTAGG") return "STRING_AGG";
   if (U == "NVL") return "COALESCE";
-  if (U == "SYSDATE") return kSysdateRead;
+  // CURRENT_DATE is Oracle's date and time of day in the session's time zone, read as SYSDATE is read.
+  if (U == "SYSDATE" || U == "CURRENT_DATE") return kSysdateRead;
+  if (U == "USER") return kSessionUserName;
   if (U == "SYSTIMESTAMP") return kSystimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");

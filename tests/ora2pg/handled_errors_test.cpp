@@ -43,6 +43,43 @@ TEST_F(HandledErrorsTest, SqlcodeIsTheNumberOfTheErrorTaken) {
       {"a text that is no number, in PL/SQL", Handled("n := TO_NUMBER('abc')"), kS, "-6502"},
       {"a text that is no number, in SQL", Handled("SELECT TO_NUMBER('abc') INTO n FROM dual"), kS, "-1722"},
       {"more bytes than the variable holds", Handled("b := 'ăîș'"), kS, "-6502"},
+      // A value too long or too large: VALUE_ERROR where PL/SQL stored it, the column's own error where a SQL
+      // statement wrote a column.
+      {"a text too long for the variable assigned", Handled("v := 'Popescu'"), kS, "-6502"},
+      {"a text too long for the variable selected into", Handled("SELECT ename INTO v FROM emp WHERE empno = 2"), kS,
+       "-6502"},
+      {"a number too large for NUMBER(3)", Handled("p := 1234", "OTHERS", "SQLCODE", "  p NUMBER(3);\n"), kS,
+       "-6502"},
+      {"a text too long for an inner block's declaration",
+       Handled("DECLARE\n    w VARCHAR2(2) := 'abc';\n  BEGIN\n    NULL;\n  END"), kS, "-6502"},
+      {"a text too long for a called function's variable",
+       Handled("INSERT INTO res (s) VALUES (short_of('Popescu'))", "OTHERS", "SQLCODE",
+               "  FUNCTION short_of(p VARCHAR2) RETURN VARCHAR2 IS\n    r VARCHAR2(3);\n  BEGIN\n    r := p;\n"
+               "    RETURN r;\n  END;\n"),
+       kS, "-6502"},
+      {"a text too long for the column", Handled("INSERT INTO emp (empno, ename) VALUES (5, 'Featherstonehaugh-Smyth')"),
+       kS, "-12899"},
+      {"a number too large for the column", Handled("UPDATE emp SET sal = 123456789 WHERE empno = 1"), kS, "-1438"},
+      {"the number and text of a text too long, assigned", Handled("v := 'Popescu'", "OTHERS", "SQLCODE || ' ' || SQLERRM"),
+       kS, "-6502 ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
+      {"the number and text of a number too large, assigned",
+       Handled("p := 1234", "OTHERS", "SQLCODE || ' ' || SQLERRM", "  p NUMBER(3);\n"), kS,
+       "-6502 ORA-06502: PL/SQL: numeric or value error: number precision too large"},
+      {"the number and text of a number too large for the column",
+       Handled("UPDATE emp SET sal = 123456789 WHERE empno = 1", "OTHERS", "SQLCODE || ' ' || SQLERRM"), kS,
+       "-1438 ORA-01438: value larger than specified precision allowed for this column"},
+      {"a routine logging what its handler took",
+       "DECLARE\n  PROCEDURE log_error(p_code NUMBER, p_text VARCHAR2) IS\n  BEGIN\n"
+       "    INSERT INTO res (s) VALUES (p_code || ' ' || p_text);\n  END;\n"
+       "  PROCEDURE save_code(p_name VARCHAR2) IS\n    v_code VARCHAR2(4);\n  BEGIN\n    v_code := p_name;\n"
+       "    INSERT INTO res (s) VALUES (v_code);\n  EXCEPTION\n    WHEN OTHERS THEN\n"
+       "      log_error(SQLCODE, SQLERRM);\n  END;\nBEGIN\n  save_code('Popescu');\n  save_code('Pop');\nEND;",
+       kS, "-6502 ORA-06502: PL/SQL: numeric or value error: character string buffer too small,Pop"},
+      {"kept through a block around that does not take it",
+       "BEGIN\n  BEGIN\n    UPDATE emp SET ename = 'Featherstonehaugh-Smyth' WHERE empno = 1;\n  EXCEPTION\n"
+       "    WHEN NO_DATA_FOUND THEN\n      NULL;\n  END;\nEXCEPTION\n  WHEN OTHERS THEN\n"
+       "    INSERT INTO res (s) VALUES (SQLCODE);\nEND;",
+       kS, "-12899"},
       {"a unique key", Handled("INSERT INTO emp (empno, ename) VALUES (1, 'Adams')"), kS, "-1"},
       {"a child without its parent", Handled("INSERT INTO bonus VALUES (7, 1)"), kS, "-2291"},
       {"a parent with children", Handled("DELETE FROM emp WHERE empno = 1"), kS, "-2292"},
