@@ -894,7 +894,6 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     }
     Try.DeclAt = FPGOutput.add("kvz_err" + Try.N + " text; kvz_msg" + Try.N + " text; kvz_det" + Try.N + " text; kvz_sch" +
                                Try.N + " text; kvz_con" + Try.N + " text; kvz_ctx" + Try.N + " text;");
-    CreateValueErrorText();
   }
   WriteBoth("BEGIN ", "BEGIN ");
   if (!Handled) {
@@ -909,6 +908,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FTry.pop_back();
     FPGOutput.add("END;");
     FPGOutput.add("IF kvz_err" + Try.N + " IS NOT NULL THEN");
+    FPGOutput.add(ValueErrorTold(Try));
     FPGOutput.add("BEGIN");
     FPGOutput.add("RAISE EXCEPTION USING ERRCODE = kvz_err" + Try.N + ", MESSAGE = kvz_msg" + Try.N +
                   ", DETAIL = COALESCE(kvz_det" + Try.N + ", ''), SCHEMA = COALESCE(kvz_sch" + Try.N +
@@ -965,27 +965,25 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
 }
 
 std::string TOracleToPostGre::KeepError(const TTry& Try) {
-  const std::string Err = "kvz_err" + Try.N, Msg = "kvz_msg" + Try.N;
-  return "GET STACKED DIAGNOSTICS " + Err + " = RETURNED_SQLSTATE, " + Msg + " = MESSAGE_TEXT, kvz_det" + Try.N +
-         " = PG_EXCEPTION_DETAIL, kvz_sch" + Try.N + " = SCHEMA_NAME, kvz_con" + Try.N + " = CONSTRAINT_NAME, kvz_ctx" +
-         Try.N + " = PG_EXCEPTION_CONTEXT; IF " + Err + " IN ('22001', '22003') THEN " + Msg +
-         " := kvz_value_error_text(" + Err + ", " + Msg + ", kvz_ctx" + Try.N + "); END IF; EXIT " + Try.Label + ";";
+  return "GET STACKED DIAGNOSTICS kvz_err" + Try.N + " = RETURNED_SQLSTATE, kvz_msg" + Try.N + " = MESSAGE_TEXT, kvz_det" +
+         Try.N + " = PG_EXCEPTION_DETAIL, kvz_sch" + Try.N + " = SCHEMA_NAME, kvz_con" + Try.N +
+         " = CONSTRAINT_NAME, kvz_ctx" + Try.N + " = PG_EXCEPTION_CONTEXT; EXIT " + Try.Label + ";";
 }
 
 // A value too long or too large for where it goes: Oracle's VALUE_ERROR (ORA-06502) where PL/SQL stored it (an
 // assignment, a declaration's value, SELECT or FETCH INTO), its own column errors where a SQL statement wrote a
-// column (ORA-12899, whose text names the column PostgreSQL's error does not name: the text stays PostgreSQL's;
-// ORA-01438). The place is the innermost line of the error's context; an error kept before and raised again (at
+// column (ORA-01438; ORA-12899, whose text names the column PostgreSQL's error does not name: that text stays
+// PostgreSQL's). The place is the innermost line of the error's context; an error kept before and raised again (at
 // RAISE) was told already.
-void TOracleToPostGre::CreateValueErrorText() {
-  CreateBeforeUnit(
-      "CREATE OR REPLACE FUNCTION kvz_value_error_text(state text, msg text, context text) RETURNS text LANGUAGE sql "
-      "IMMUTABLE AS $kvz$ SELECT CASE WHEN NOT (state = '22001' AND msg LIKE 'value too long for type %' OR state = "
-      "'22003' AND msg = 'numeric field overflow') OR split_part(context, E'\\n', 1) LIKE '% at RAISE' THEN msg "
-      "WHEN split_part(context, E'\\n', 1) LIKE 'SQL statement %' THEN CASE WHEN state = '22003' THEN 'ORA-01438: "
-      "value larger than specified precision allowed for this column' ELSE msg END WHEN state = '22001' THEN "
-      "'ORA-06502: PL/SQL: numeric or value error: character string buffer too small' ELSE 'ORA-06502: PL/SQL: "
-      "numeric or value error: number precision too large' END $kvz$;");
+std::string TOracleToPostGre::ValueErrorTold(const TTry& Try) {
+  const std::string Err = "kvz_err" + Try.N, Msg = "kvz_msg" + Try.N;
+  const std::string Place = "split_part(kvz_ctx" + Try.N + ", E'\\n', 1)";
+  return Msg + " := CASE WHEN NOT (" + Err + " = '22001' AND " + Msg + " LIKE 'value too long for type %' OR " + Err +
+         " = '22003' AND " + Msg + " = 'numeric field overflow') OR " + Place + " LIKE '% at RAISE' THEN " + Msg +
+         " WHEN " + Place + " LIKE 'SQL statement %' THEN CASE WHEN " + Err +
+         " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE " + Msg +
+         " END WHEN " + Err + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string buffer "
+         "too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END;";
 }
 
 // A text that is no number fails its conversion in SQL with INVALID_NUMBER, in a PL/SQL expression with

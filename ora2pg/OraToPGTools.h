@@ -539,8 +539,8 @@ private:
   static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
   // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
   static std::string KeepPlsqlError(const TTry& Try);
-  // The function KeepError's conversion of a too long or too large value calls.
-  void CreateValueErrorText();
+  // The kept error's text, Oracle's where a value too long or too large raised it.
+  static std::string ValueErrorTold(const TTry& Try);
   static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
   // A subtransaction is opened only where a handler could see its undoing: each statement that may change data
   // runs in a protected region of its own, the statements before it that change none riding in the same region; a
