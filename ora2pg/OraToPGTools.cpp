@@ -533,6 +533,7 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
     char Code[8];
     std::snprintf(Code, sizeof Code, "UE%03d", static_cast<int>(FUserExceptions.size() % 1000) + 1);
     FUserExceptions.emplace(Upper(Name), Code);
+    FKeySides.erase(Upper(Name));
     FOraOutput.add(Name + " EXCEPTION;");
     return;
   }
@@ -587,6 +588,7 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
                                                                   : nullptr;
       if (State && FUserExceptions.count(Name)) {
         FUserExceptions[Name] = State;
+        if (Code == -2291 || Code == -2292 || Code == 2291 || Code == 2292) FKeySides[Name] = Code < 0 ? -Code : Code;
         return;
       }
     }

@@ -539,6 +539,17 @@ private:
   static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
   // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
   static std::string KeepPlsqlError(const TTry& Try);
+  // A handler of a block with handlers: its names, their PostgreSQL conditions, whether OTHERS is among them, the
+  // foreign key errors (2291, 2292) of exceptions it names, and its statements.
+  struct THandler {
+    std::string Names, PGNames;
+    bool Others = false;
+    std::set<long> KeySides;
+    pf::xml::XmlNode Statements;
+  };
+  void ChooseHandlersByKeySide(const std::vector<THandler>& Handlers, const TTry& Try, const std::string& Raise);
+  // Exceptions named for a foreign key's error (upper-case name -> 2291 or 2292), which share one SQLSTATE.
+  std::map<std::string, long> FKeySides;
   // The kept error's text, Oracle's where a value too long or too large raised it.
   static std::string ValueErrorTold(const TTry& Try);
   static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);

@@ -134,6 +134,61 @@ TEST_F(HandledErrorsTest, SqlcodeIsTheNumberOfTheErrorTaken) {
   EXPECT_EQ(Scalar(kS), "1: -2292");
 }
 
+// A foreign key's two errors share PostgreSQL's SQLSTATE: an exception named for one of them takes that one only,
+// the other going to the next handler that takes it, or on to the block around.
+TEST_F(HandledErrorsTest, AnExceptionNamedForOneSideOfAForeignKeyTakesThatSideOnly) {
+  const std::string Named = "  e_has_children EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_has_children, -2292);\n"
+                            "  e_no_parent EXCEPTION;\n  PRAGMA EXCEPTION_INIT(e_no_parent, -2291);\n  n NUMBER;\n";
+  const auto Block = [&](const std::string& Failing, const std::string& Handlers) {
+    return "DECLARE\n" + Named + "BEGIN\n  " + Failing + ";\nEXCEPTION\n" + Handlers + "END;";
+  };
+  const auto Put = [](const std::string& What) {
+    return "    INSERT INTO res (s) VALUES (" + What + ");\n";
+  };
+  const std::string ChildrenThenOthers =
+      "  WHEN e_has_children THEN\n" + Put("'children ' || SQLCODE") + "  WHEN OTHERS THEN\n" + Put("'other ' || SQLCODE");
+  const std::string BothSides =
+      "  WHEN e_no_parent THEN\n" + Put("'no parent'") + "  WHEN e_has_children THEN\n" + Put("'children'");
+  ExpectOraclesResults({
+      {"an insert's missing parent passes the children's handler", Block("INSERT INTO bonus VALUES (7, 1)",
+                                                                          ChildrenThenOthers),
+       kS, "other -2291"},
+      {"a parent deleted under its children", Block("DELETE FROM emp WHERE empno = 1", ChildrenThenOthers), kS,
+       "children -2292"},
+      {"each side to its own handler, an insert", Block("INSERT INTO bonus VALUES (7, 1)", BothSides), kS,
+       "no parent"},
+      {"each side to its own handler, a child's key changed", Block("UPDATE bonus SET empno = 9", BothSides), kS,
+       "no parent"},
+      {"each side to its own handler, a parent's key changed", Block("UPDATE emp SET empno = 5 WHERE empno = 1",
+                                                                      BothSides),
+       kS, "children"},
+      {"the other side on to the block around",
+       "DECLARE\n" + Named + "BEGIN\n  BEGIN\n    INSERT INTO bonus VALUES (7, 1);\n  EXCEPTION\n"
+       "    WHEN e_has_children THEN\n  " + Put("'children'") + "  END;\nEXCEPTION\n  WHEN OTHERS THEN\n" +
+           Put("'outer ' || SQLCODE") + "END;",
+       kS, "outer -2291"},
+      {"raised again from its handler",
+       "DECLARE\n" + Named + "BEGIN\n  BEGIN\n    DELETE FROM emp WHERE empno = 1;\n  EXCEPTION\n"
+       "    WHEN e_has_children THEN\n  " + Put("'children'") + "      RAISE;\n  END;\nEXCEPTION\n"
+       "  WHEN OTHERS THEN\n" + Put("'outer ' || SQLCODE") + "END;",
+       kS, "children,outer -2292"},
+      {"another error beside them", Block("n := 1 / 0", BothSides + "  WHEN ZERO_DIVIDE THEN\n" + Put("'zero'")), kS,
+       "zero"},
+  });
+  // Taken by no handler of the text: the server's error.
+  const std::string PG = g_TranslateOraSqlToPG(Block("INSERT INTO bonus VALUES (7, 1)", "  WHEN e_has_children THEN\n" +
+                                                                                        Put("'children'")));
+  c_.executeDirect("SAVEPOINT untaken");
+  std::string Error;
+  try {
+    c_.executeDirect(PG);
+  } catch (const std::exception& E) {
+    Error = E.what();
+  }
+  c_.executeDirect("ROLLBACK TO SAVEPOINT untaken");
+  EXPECT_NE(Error.find("fk_bonus_emp"), std::string::npos) << Error << "\n" << PG;
+}
+
 // An error whose Oracle number is not known here is not given a number: reading its SQLCODE raises it again, so the
 // block fails with PostgreSQL's error instead of going on with a number Oracle would not give. SQLERRM alone still
 // reads PostgreSQL's text of it.
