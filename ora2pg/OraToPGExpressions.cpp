@@ -553,7 +553,9 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         R.PG = "TRUNC(" + Args[0] + ", trunc((" + Args[1] + ")::numeric)::int)";
       // Oracle's text of an error named by its number: PostgreSQL has no list of them.
       if (UName == "SQLERRM" && !Known) MarkNotTranslated("SQLERRM of an error number", FCurrentLine);
-      if (UName == "TO_NUMBER" && Args.size() == 1) R.PG = Args[0] + "::numeric";
+      // The cast takes the whole argument, which may be an expression of its own (a || b).
+      if (UName == "TO_NUMBER" && Args.size() == 1)
+        R.PG = (IsPlainName(Trim(Args[0])) ? Args[0] : "(" + Args[0] + ")") + "::numeric";
       else if (UName == "TO_NUMBER" && !Known) MarkNotTranslated("TO_NUMBER with a format", FCurrentLine);
       // Oracle's GREATEST and LEAST give NULL when any argument is NULL; PostgreSQL's pass over it.
       if ((UName == "GREATEST" || UName == "LEAST") && !Known && !Args.empty()) {

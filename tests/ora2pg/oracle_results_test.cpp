@@ -549,7 +549,7 @@ TEST_F(OracleResultsTest, EveryProvenBuiltInComputesOraclesValue) {
         "3.126,25/ 1234.50"}},
       {"TO_DATE",
        {"SELECT TO_CHAR(TO_DATE('05.03.2024 07:08:09', 'DD.MM.YYYY HH24:MI:SS'), 'HH24:MI:SS') FROM dual", "07:08:09"}},
-      {"TO_NUMBER", {"SELECT TO_NUMBER('12.5') + 1 FROM dual", "13.5"}},
+      {"TO_NUMBER", {"SELECT TO_NUMBER('1' || '2.5') * 2 FROM dual", "25"}},
       {"TRIM", {"SELECT TRIM('  ab  ') FROM dual", "ab"}},
       {"TRUNC of (number)", {"SELECT TRUNC(sal / 3) + TRUNC(-2.7) FROM emp WHERE id = 2", "414"}},
       {"TRUNC of (number, number)", {"SELECT TRUNC(sal / 3, 1) FROM emp WHERE id = 2", "416.8"}},
