@@ -122,7 +122,8 @@ std::string MapOraName(const std::string& Name) {
   // CURRENT_DATE is Oracle's date and time of day in the session's time zone, read as SYSDATE is read.
   if (U == "SYSDATE" || U == "CURRENT_DATE") return kSysdateRead;
   if (U == "USER") return kSessionUserName;
-  if (U == "SYSTIMESTAMP") return kSystimestampRead;
+  // CURRENT_TIMESTAMP is Oracle's clock read as SYSTIMESTAMP is, not the start of the transaction.
+  if (U == "SYSTIMESTAMP" || U == "CURRENT_TIMESTAMP") return kSystimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");

@@ -328,7 +328,7 @@ TEST_F(OracleResultsTest, SysdateIsCutToTheSecond) {
 }
 
 // CURRENT_DATE is the date and the time of day in the session's time zone, cut to the second, in a statement standing
-// alone, in a block and in a query.
+// alone, in a block and in a query; CURRENT_TIMESTAMP is the clock's time, as SYSTIMESTAMP is.
 TEST_F(OracleResultsTest, CurrentDateIsTheSessionsDateAndTimeOfDay) {
   c_.executeDirect("SET LOCAL TimeZone = 'Pacific/Chatham'");
   const std::string Clock = "SELECT date_trunc('second', clock_timestamp() AT TIME ZONE 'Pacific/Chatham')::text";
@@ -344,6 +344,12 @@ TEST_F(OracleResultsTest, CurrentDateIsTheSessionsDateAndTimeOfDay) {
                    "')::text, ',' ORDER BY s) FROM res"),
             "declared true,query true,read true,statement true")
       << Before << " .. " << After;
+  // CURRENT_TIMESTAMP reads the clock too, later than the start of the transaction the test runs in.
+  const std::string Stamp = g_TranslateOraSqlToPG("SELECT CURRENT_TIMESTAMP FROM dual");
+  EXPECT_EQ(Scalar("SELECT (x > now())::text FROM (" + Stamp.substr(0, Stamp.find_last_not_of(" ;\r\n") + 1) +
+                   ") q(x)"),
+            "true")
+      << Stamp;
 }
 
 // SYSDATE and SYSTIMESTAMP read the clock: at every evaluation in PL/SQL, so that a second of work between two reads
