@@ -18,6 +18,18 @@ protected:
     c_.executeDirect("INSERT INTO bonus VALUES (1, 100)");
     c_.executeDirect("CREATE TABLE res (s varchar(200), n numeric)");
   }
+  // The error the server gives for the translated text, empty when it runs; what it did is undone.
+  std::string ServersError(const std::string& PG) {
+    c_.executeDirect("SAVEPOINT failing");
+    std::string Error;
+    try {
+      c_.executeDirect(PG);
+    } catch (const std::exception& E) {
+      Error = E.what();
+    }
+    c_.executeDirect("ROLLBACK TO SAVEPOINT failing");
+    return Error;
+  }
   // A block whose Failing statement raises an error the handler of Names takes, storing what Reads gives.
   static std::string Handled(const std::string& Failing, const std::string& Names = "OTHERS",
                              const std::string& Reads = "SQLCODE", const std::string& Declarations = "") {
@@ -178,14 +190,7 @@ TEST_F(HandledErrorsTest, AnExceptionNamedForOneSideOfAForeignKeyTakesThatSideOn
   // Taken by no handler of the text: the server's error.
   const std::string PG = g_TranslateOraSqlToPG(Block("INSERT INTO bonus VALUES (7, 1)", "  WHEN e_has_children THEN\n" +
                                                                                         Put("'children'")));
-  c_.executeDirect("SAVEPOINT untaken");
-  std::string Error;
-  try {
-    c_.executeDirect(PG);
-  } catch (const std::exception& E) {
-    Error = E.what();
-  }
-  c_.executeDirect("ROLLBACK TO SAVEPOINT untaken");
+  const std::string Error = ServersError(PG);
   EXPECT_NE(Error.find("fk_bonus_emp"), std::string::npos) << Error << "\n" << PG;
 }
 
@@ -194,14 +199,7 @@ TEST_F(HandledErrorsTest, AnExceptionNamedForOneSideOfAForeignKeyTakesThatSideOn
 // reads PostgreSQL's text of it.
 TEST_F(HandledErrorsTest, AnErrorWithoutAnOracleNumberIsRaisedAgainWhereSqlcodeReadsIt) {
   const std::string PG = g_TranslateOraSqlToPG(Handled("UPDATE emp SET sal = -1 WHERE empno = 1"));
-  c_.executeDirect("SAVEPOINT unknown");
-  std::string Error;
-  try {
-    c_.executeDirect(PG);
-  } catch (const std::exception& E) {
-    Error = E.what();
-  }
-  c_.executeDirect("ROLLBACK TO SAVEPOINT unknown");
+  const std::string Error = ServersError(PG);
   ASSERT_FALSE(Error.empty()) << PG;
   EXPECT_NE(Error.find("sal_positive"), std::string::npos) << Error << "\n" << PG;
   ExpectOraclesResults({
