@@ -625,14 +625,11 @@ void TKalvDBActiveCombo::DoDataChange(Component* Sender) {
 void TKalvDBActiveCombo::UpdateStep() {
   db::Field* f = field();
   if (!f) return;
-  if (FTranslateValue) {
-    AddTraceLine("--combo-" + f->fieldName() + ":", comboText());
-    ::TextToFieldValue(f, comboText(), pf::rtl::Value(itemIndex() + 1), &OrigItems());
-    return;
-  }
-  AddTraceLine("--combo-" + f->fieldName() + ":", f->asString());
+  AddTraceLine("--combo-" + f->fieldName() + ":", FTranslateValue ? comboText() : f->asString());
   try {
-    FOldOnUpdateData(this);
+    // A coded list stores the code of the line its text shows, or refuses a text no line shows.
+    if (FTranslateValue) ::TextToFieldValue(f, comboText(), pf::rtl::Value(itemIndex() + 1), &OrigItems());
+    else FOldOnUpdateData(this);
   } catch (const pf::rtl::EAbort&) {
     throw;
   } catch (const std::exception& e) {
