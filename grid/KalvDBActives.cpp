@@ -541,6 +541,8 @@ TKalvDBActiveCombo::TKalvDBActiveCombo(Component* owner) : DBComboBox(owner) {
   FOldOnDataChange = link.onDataChange;
   link.onUpdateData = [this](Component*) { UpdateStep(); };
   link.onDataChange = [this](Component* s) { DoDataChange(s); };
+  // A dataset that opens shows its value as a change of data does: a coded list's text, not the code.
+  link.onActiveChange = link.onDataChange;
   if (g_TouchMode) setStyle(csDropDownList);
   AttachModernCorners(this, -1, false, mcAll, true);
 }

@@ -582,7 +582,10 @@ void TKalvDBCustomGrid::DoErrorUpdateData() {
                                              "Valoarea depaseste precizia coloanei")
                                     : Failure,
                     "", mtError, mbOKOnly, mbOK);
+  // The text the cell shows for the value the field kept: a coded cell its line's text, not the code.
   FEditText_ = f->editText();
+  if (TKalvDBColumn* c = Column(selectedIndex()); c && c->TranslateValue())
+    FieldValueToText(f, FEditText_, c->pickList());
   setEditText(col(), row(), FEditText_);
   // The editor shows the value the field kept, not the refused text.
   if (ui::InplaceEdit* e = inplaceEditor()) {
