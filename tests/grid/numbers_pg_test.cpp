@@ -20,6 +20,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/dbctrls.h"
+#include "pf/ui/dbgrids.h"
 #include "pf/ui/testing.h"
 #include "pg_env.h"
 #include "program_message_host.h"
@@ -32,7 +33,7 @@ namespace ui = pf::ui;
 
 namespace {
 
-enum class Road { Cell, Edit, Combo, PlatformCombo };
+enum class Road { Cell, Edit, Combo, PlatformCell, PlatformEdit, PlatformCombo };
 // How the user leaves an edit or a combo: Tab, a click on another control, or (staying in it) the toolbar's Save.
 enum class Leave { Tab, Click, Save };
 
@@ -53,7 +54,8 @@ const Case kProgramSettings[] = {
     {"N", true, "20.5.3", nullptr}, {"F", false, "1e3", "1000"},    {"F", true, "1.234,5", "1234.5"},
     {"F", false, "12,5", "12.5"},   {"F", true, "12.5", "12.5"},    {"F", true, "1.234", "1234"},
     {"N", false, "0,25", "0.25"},   {"F", true, "2,25", "2.25"},    {"I", true, "abc", nullptr},
-    {"N", true, "abc", nullptr},    {"F", true, "abc", nullptr},
+    {"N", true, "abc", nullptr},    {"F", true, "abc", nullptr},    {"N", true, "2.500", "2500"},
+    {"F", false, "7.5", "7.5"},
 };
 // Decimal-point settings: thousand comma.
 const Case kPointSettings[] = {
@@ -61,7 +63,7 @@ const Case kPointSettings[] = {
     {"I", true, "1,234", "1234"},  {"I", false, "12.5", nullptr}, {"B", false, "12.5", nullptr},
     {"N", false, "1e3", "1000"},   {"F", true, "1,234.5", "1234.5"},
     {"F", false, "12.5", "12.5"},  {"F", true, "12,5", nullptr},  {"N", true, "1.234", "1.234"},
-    {"I", false, "1.234", nullptr}, {"N", true, "abc", nullptr},
+    {"I", false, "1.234", nullptr}, {"N", true, "abc", nullptr}, {"N", true, "2,500", "2500"},
 };
 
 
@@ -71,6 +73,8 @@ struct OnServer {
   std::unique_ptr<TKalvForm> form;
   db::DataSource* source = nullptr;
   TKalvDBGrid* grid = nullptr;
+  // The platform's grid, as a form streamed with a TDBGrid has it.
+  ui::DBGrid* platformGrid = nullptr;
   TKalvNiceSpeedButton* save = nullptr;
   kvz::testing::AnsweringMessageHost host;
 
@@ -101,6 +105,11 @@ struct OnServer {
     grid->setBounds(0, 0, 600, 200);
     grid->setDataSource(source);
     grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
+    platformGrid = new ui::DBGrid(form.get());
+    platformGrid->setParent(form.get());
+    platformGrid->setBounds(0, 280, 600, 110);
+    platformGrid->setDataSource(source);
+    platformGrid->setDBOptions(platformGrid->dbOptions() | ui::dgEditing);
     // The toolbar's Save posts the record and leaves the focus where it is.
     save = new TKalvNiceSpeedButton(form.get());
     save->setParent(form.get());
@@ -148,28 +157,33 @@ struct OnServer {
     ui::test::pump(1);
   }
   // Into the cell of the first row: typed or pasted, Enter, then Down to the second row, which posts the first.
-  void ThroughTheCell(const Case& c) {
-    int column = -1;
-    for (int i = 0; i < grid->Columns().count(); ++i)
-      if (pf::rtl::sameText(grid->Column(i)->fieldName(), c.column)) column = i;
-    ASSERT_GE(column, 0) << c.column;
-    const pf::rtl::Rect cell = grid->cellRect(grid->dataToRawCol(column), grid->titleOffset());
-    ui::test::click(*grid, cell.center());
-    grid->setEditorMode(true);
+  void ThroughTheCell(const Case& c, ui::CustomDBGrid& g) {
+    // The columns are the query's fields, in order.
+    const int column = rows.fieldByName(pf::rtl::lowerCase(c.column)).index();
+    const pf::rtl::Rect cell = g.cellRect(g.dataToRawCol(column), g.titleOffset());
+    ui::test::click(g, cell.center());
+    g.setEditorMode(true);
     ui::test::pump(2);
-    ui::InplaceEdit* e = grid->inplaceEditor();
+    ui::InplaceEdit* e = g.inplaceEditor();
     ASSERT_NE(e, nullptr);
     e->setFocus();
     e->selectAll();
     Enter(*e, c);
     ui::test::key(*form->activeControl(), ui::VK_RETURN);
     ui::test::pump(2);
+    // The platform's grid keeps a refused text in the cell for correction, as its edit and combo do.
+    if (&g == platformGrid && !host.shown.empty()) {
+      EXPECT_EQ(form->activeControl(), g.inplaceEditor());
+      EXPECT_EQ(g.inplaceEditor()->text(), c.input);
+      return;
+    }
     ui::test::key(*form->activeControl(), ui::VK_DOWN);
     ui::test::pump(2);
   }
-  // Into an edit bound to the field: typed or pasted over its text, Tab away, the record posted.
-  void ThroughAnEdit(const Case& c) {
-    auto* e = new TKalvDBActiveEdit(form.get());
+  // Into an edit bound to the field, the framework's or the platform's: typed or pasted over its text, Tab away, the
+  // record posted.
+  void ThroughAnEdit(const Case& c, bool platform) {
+    ui::DBEdit* e = platform ? new ui::DBEdit(form.get()) : new TKalvDBActiveEdit(form.get());
     e->setParent(form.get());
     e->setBounds(10, 220, 200, 21);
     e->setDataSource(source);
@@ -186,7 +200,13 @@ struct OnServer {
     Enter(*e, c);
     ui::test::key(*e, ui::VK_TAB);
     ui::test::pump(2);
-    if (rows.state() == db::dsEdit) rows.post();
+    if (host.shown.empty()) {
+      ui::test::click(*save, ui::test::centre(*save));
+      ui::test::pump(2);
+    } else {
+      // A refused text keeps the focus in the edit; the record is not saved.
+      EXPECT_EQ(form->activeControl(), e);
+    }
     delete e;
     delete away;
     ui::test::pump(1);
@@ -229,23 +249,29 @@ struct OnServer {
 };
 
 const char* RoadName(Road r) {
-  return r == Road::Cell ? " cell " : r == Road::Edit ? " edit " : r == Road::Combo ? " combo " : " platform combo ";
+  return r == Road::Cell           ? " cell "
+         : r == Road::Edit         ? " edit "
+         : r == Road::Combo        ? " combo "
+         : r == Road::PlatformCell ? " platform cell "
+         : r == Road::PlatformEdit ? " platform edit "
+                                   : " platform combo ";
 }
 
 void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char* settings) {
-  for (Road road : {Road::Cell, Road::Edit, Road::Combo, Road::PlatformCombo}) {
+  for (Road road : {Road::Cell, Road::Edit, Road::Combo, Road::PlatformCell, Road::PlatformEdit, Road::PlatformCombo}) {
     for (const Case* c = begin; c != end; ++c) {
       // The combos are left each way in turn, case by case.
       const Leave how = Leave((c - begin) % 3);
+      const bool combo = road == Road::Combo || road == Road::PlatformCombo;
       SCOPED_TRACE(std::string(settings) + RoadName(road) + c->column + " " + c->input +
                    (c->paste ? " pasted" : " typed") +
-                   (road < Road::Combo ? "" : how == Leave::Tab ? " Tab" : how == Leave::Click ? " click" : " Save"));
+                   (!combo ? "" : how == Leave::Tab ? " Tab" : how == Leave::Click ? " click" : " Save"));
       s.Reset();
       s.host.shown.clear();
-      if (road == Road::Cell)
-        s.ThroughTheCell(*c);
-      else if (road == Road::Edit)
-        s.ThroughAnEdit(*c);
+      if (road == Road::Cell || road == Road::PlatformCell)
+        s.ThroughTheCell(*c, road == Road::Cell ? static_cast<ui::CustomDBGrid&>(*s.grid) : *s.platformGrid);
+      else if (road == Road::Edit || road == Road::PlatformEdit)
+        s.ThroughAnEdit(*c, road == Road::PlatformEdit);
       else
         s.ThroughACombo(*c, road == Road::PlatformCombo, how);
       if (c->held) {
