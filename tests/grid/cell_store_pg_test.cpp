@@ -15,6 +15,7 @@
 #include "pf/ui/messages.h"
 #include "pf/ui/stdctrls.h"
 #include "program_message_host.h"
+#include "real_input.h"
 #include "services/KalvMultiLangDlg.h"
 
 namespace ui = pf::ui;
@@ -34,6 +35,13 @@ struct Way {
   std::function<void(entry_pg::ServerRecordForm&)> Leave;  // leaves the cell and saves the record
   bool EditTyped;  // the way types 5 into the record's NAME edit too
 };
+
+// A real click of the X server's pointer on a control, waited for until the program has taken it in.
+void RealClickOn(const ui::Control& C, pf::rtl::Point P) {
+  kvz::testing::InputWatch Input;
+  kvz::testing::RealClickOn(C, P);
+  ASSERT_TRUE(kvz::testing::WaitUntil("the real click taken in", [&] { return Input.releases() > 0; }));
+}
 
 // Opens the cell's editor as a user does, with a click on the cell and a second one on the same cell, and types a
 // text over what it shows, key by key.
@@ -111,7 +119,7 @@ TEST(CellStorePg, ACellIsStoredHoweverItIsLeft) {
 }
 
 // A text the field cannot hold, pasted or typed into an integer cell: leaving the cell by a click on the record's
-// edit, by a button, by Enter, Tab or Shift+Tab names it once, the cell shows the field's value again and the server
+// edit or a button (through the kernel and by the X server's own pointer), by Enter, Tab or Shift+Tab names it once, the cell shows the field's value again and the server
 // keeps it; the keys that would move to another cell keep the focus in the cell instead.
 TEST(CellStorePg, ARefusedCellTextIsNamedAndTheServerKeepsItsValue) {
   KVZ_REQUIRE_PG(srv);
@@ -130,7 +138,12 @@ TEST(CellStorePg, ARefusedCellTextIsNamedAndTheServerKeepsItsValue) {
       {"enter", [](entry_pg::ServerRecordForm& R) { t::key(R.Focused(), ui::VK_RETURN); }, true},
       {"tab", [](entry_pg::ServerRecordForm& R) { t::key(R.Focused(), ui::VK_TAB); }, true},
       {"shift_tab", [](entry_pg::ServerRecordForm& R) { t::key(R.Focused(), ui::VK_TAB, ui::ssShift); }, true},
+      // The X server's own pointer: the toolkit moves the focus at the press before the program hears of it.
+      {"real_click_on_edit", [](entry_pg::ServerRecordForm& R) { RealClickOn(*R.Name, {4, 8}); }, false},
+      {"real_button", [](entry_pg::ServerRecordForm& R) { RealClickOn(*R.Save, t::centre(*R.Save)); }, false},
   };
+  ASSERT_TRUE(kvz::testing::OnManagedDisplay()) << "run through tests/support/with-window-manager";
+  ASSERT_TRUE(kvz::testing::WaitUntil("the record's form shown where asked", [&] { return kvz::testing::Placed(*R.Form); }));
   for (const bool Pasted : {true, false}) {
     const std::string Text = Pasted ? "abc" : "12" + std::string(1, pf::rtl::formatSettings().decimalSeparator) + "5";
     for (const Leave& L : Leaves) {

@@ -24,6 +24,7 @@
 #include "pf/ui/testing.h"
 #include "pg_env.h"
 #include "program_message_host.h"
+#include "real_input.h"
 #include "services/KalvMultiLangDlg.h"
 #include "decimal_point_settings.h"
 
@@ -34,8 +35,9 @@ namespace ui = pf::ui;
 namespace {
 
 enum class Road { Cell, Edit, Combo, PlatformCell, PlatformEdit, PlatformCombo };
-// How the user leaves an edit or a combo: Tab, a click on another control, or (staying in it) the toolbar's Save.
-enum class Leave { Tab, Click, Save };
+// How the user leaves an edit or a combo: Tab, a click on another control (through the kernel, or by the X server's
+// own pointer, where the toolkit moves the focus at the press), or (staying in it) the toolbar's Save.
+enum class Leave { Tab, Click, Save, RealClick };
 
 struct Case {
   const char* column;  // I int, B bigint, N numeric(18,4), F double precision
@@ -97,7 +99,7 @@ struct OnServer {
     SetKalvMessageHost(&host);
     form.reset(new TKalvForm(nullptr));
     form->setName("FrmNumbers");
-    form->setBounds(0, 0, 640, 400);
+    form->setBounds(40, 40, 640, 420);
     source = new db::DataSource(form.get());
     source->setDataSet(&rows);
     grid = new TKalvDBGrid(form.get());
@@ -107,7 +109,7 @@ struct OnServer {
     grid->setDBOptions(grid->dbOptions() | ui::dgEditing);
     platformGrid = new ui::DBGrid(form.get());
     platformGrid->setParent(form.get());
-    platformGrid->setBounds(0, 280, 600, 110);
+    platformGrid->setBounds(0, 295, 600, 110);
     platformGrid->setDataSource(source);
     platformGrid->setDBOptions(platformGrid->dbOptions() | ui::dgEditing);
     // The toolbar's Save posts the record and leaves the focus where it is.
@@ -119,6 +121,7 @@ struct OnServer {
     };
     form->show();
     ui::test::pump(5);
+    EXPECT_TRUE(kvz::testing::WaitUntil("the form shown where asked", [this] { return kvz::testing::Placed(*form); }));
   }
   ~OnServer() {
     form.reset();
@@ -156,6 +159,18 @@ struct OnServer {
     }
     ui::test::pump(1);
   }
+  void LeaveBy(ui::WinControl& from, ui::WinControl& away, Leave how) {
+    if (how == Leave::Tab) {
+      ui::test::key(from, ui::VK_TAB);
+    } else if (how == Leave::Click) {
+      ui::test::click(away, {4, 8});
+    } else if (how == Leave::RealClick) {
+      kvz::testing::InputWatch input;
+      kvz::testing::RealClickOn(away, {4, 8});
+      ASSERT_TRUE(kvz::testing::WaitUntil("the real click taken in", [&] { return input.releases() > 0; }));
+    }
+    ui::test::pump(2);
+  }
   // Into the cell of the first row: typed or pasted, Enter, then Down to the second row, which posts the first.
   void ThroughTheCell(const Case& c, ui::CustomDBGrid& g) {
     // The columns are the query's fields, in order.
@@ -182,7 +197,7 @@ struct OnServer {
   }
   // Into an edit bound to the field, the framework's or the platform's: typed or pasted over its text, Tab away, the
   // record posted.
-  void ThroughAnEdit(const Case& c, bool platform) {
+  void ThroughAnEdit(const Case& c, bool platform, Leave how) {
     ui::DBEdit* e = platform ? new ui::DBEdit(form.get()) : new TKalvDBActiveEdit(form.get());
     e->setParent(form.get());
     e->setBounds(10, 220, 200, 21);
@@ -198,8 +213,7 @@ struct OnServer {
     ui::test::key(*e, ui::VK_HOME, ui::ssShift);
     if (c.paste) ui::test::key(*e, ui::VK_DELETE);
     Enter(*e, c);
-    ui::test::key(*e, ui::VK_TAB);
-    ui::test::pump(2);
+    LeaveBy(*e, *away, how);
     if (host.shown.empty()) {
       ui::test::click(*save, ui::test::centre(*save));
       ui::test::pump(2);
@@ -231,8 +245,7 @@ struct OnServer {
     ui::test::key(*e, ui::VK_HOME, ui::ssShift);
     if (c.paste) ui::test::key(*e, ui::VK_DELETE);
     Enter(*e, c);
-    if (how == Leave::Tab) ui::test::key(*e, ui::VK_TAB);
-    else if (how == Leave::Click) ui::test::click(*away, {4, 8});
+    LeaveBy(*e, *away, how);
     ui::test::pump(2);
     if (how != Leave::Save && !host.shown.empty()) {
       // A refused text keeps the focus in the combo; the record is not saved.
@@ -261,17 +274,23 @@ void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char*
   for (Road road : {Road::Cell, Road::Edit, Road::Combo, Road::PlatformCell, Road::PlatformEdit, Road::PlatformCombo}) {
     for (const Case* c = begin; c != end; ++c) {
       // The combos are left each way in turn, case by case.
-      const Leave how = Leave((c - begin) % 3);
+      // The edits are left by Tab or the X server's click, the combos each way, case by case.
+      const Leave how = road == Road::Edit || road == Road::PlatformEdit ? ((c - begin) % 2 ? Leave::RealClick : Leave::Tab)
+                                                                         : Leave((c - begin) % 4);
       const bool combo = road == Road::Combo || road == Road::PlatformCombo;
       SCOPED_TRACE(std::string(settings) + RoadName(road) + c->column + " " + c->input +
                    (c->paste ? " pasted" : " typed") +
-                   (!combo ? "" : how == Leave::Tab ? " Tab" : how == Leave::Click ? " click" : " Save"));
+                   (road == Road::Cell || road == Road::PlatformCell ? ""
+                    : how == Leave::Tab                             ? " Tab"
+                    : how == Leave::Click                           ? " click"
+                    : how == Leave::RealClick                       ? " real click"
+                                                                    : " Save"));
       s.Reset();
       s.host.shown.clear();
       if (road == Road::Cell || road == Road::PlatformCell)
         s.ThroughTheCell(*c, road == Road::Cell ? static_cast<ui::CustomDBGrid&>(*s.grid) : *s.platformGrid);
       else if (road == Road::Edit || road == Road::PlatformEdit)
-        s.ThroughAnEdit(*c, road == Road::PlatformEdit);
+        s.ThroughAnEdit(*c, road == Road::PlatformEdit, how);
       else
         s.ThroughACombo(*c, road == Road::PlatformCombo, how);
       if (c->held) {
@@ -288,6 +307,7 @@ void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char*
 
 TEST(NumbersPg, EveryNumberKindHoldsWhatWasTypedOrPastedOrAMessageWasShown) {
   KVZ_REQUIRE_PG(srv);
+  ASSERT_TRUE(kvz::testing::OnManagedDisplay()) << "run through tests/support/with-window-manager";
   OnServer s(srv);
   EnterEveryCase(s, std::begin(kProgramSettings), std::end(kProgramSettings), "program settings");
   kvz::testing::DecimalPointSettings point;
