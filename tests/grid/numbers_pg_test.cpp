@@ -36,8 +36,9 @@ namespace {
 
 enum class Road { Cell, Edit, Combo, PlatformCell, PlatformEdit, PlatformCombo };
 // How the user leaves an edit or a combo: Tab, a click on another control (through the kernel, or by the X server's
-// own pointer, where the toolkit moves the focus at the press), or (staying in it) the toolbar's Save.
-enum class Leave { Tab, Click, Save, RealClick };
+// own pointer, where the toolkit moves the focus at the press), a click on a cell of the grid (either way), or
+// (staying in it) the toolbar's Save.
+enum class Leave { Tab, Click, Save, RealClick, CellClick, RealCellClick };
 
 struct Case {
   const char* column;  // I int, B bigint, N numeric(18,4), F double precision
@@ -164,9 +165,12 @@ struct OnServer {
       ui::test::key(from, ui::VK_TAB);
     } else if (how == Leave::Click) {
       ui::test::click(away, {4, 8});
-    } else if (how == Leave::RealClick) {
+    } else if (how == Leave::CellClick) {
+      ui::test::click(*grid, grid->cellRect(grid->dataToRawCol(0), grid->titleOffset() + 1).center());
+    } else if (how == Leave::RealClick || how == Leave::RealCellClick) {
       kvz::testing::InputWatch input;
-      kvz::testing::RealClickOn(away, {4, 8});
+      if (how == Leave::RealClick) kvz::testing::RealClickOn(away, {4, 8});
+      else kvz::testing::RealClickOn(*grid, grid->cellRect(grid->dataToRawCol(0), grid->titleOffset() + 1).center());
       ASSERT_TRUE(kvz::testing::WaitUntil("the real click taken in", [&] { return input.releases() > 0; }));
     }
     ui::test::pump(2);
@@ -275,8 +279,8 @@ void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char*
     for (const Case* c = begin; c != end; ++c) {
       // The combos are left each way in turn, case by case.
       // The edits are left by Tab or the X server's click, the combos each way, case by case.
-      const Leave how = road == Road::Edit || road == Road::PlatformEdit ? ((c - begin) % 2 ? Leave::RealClick : Leave::Tab)
-                                                                         : Leave((c - begin) % 4);
+      const Leave edit[] = {Leave::Tab, Leave::RealClick, Leave::RealCellClick};
+      const Leave how = road == Road::Edit || road == Road::PlatformEdit ? edit[(c - begin) % 3] : Leave((c - begin) % 6);
       const bool combo = road == Road::Combo || road == Road::PlatformCombo;
       SCOPED_TRACE(std::string(settings) + RoadName(road) + c->column + " " + c->input +
                    (c->paste ? " pasted" : " typed") +
@@ -284,6 +288,8 @@ void EnterEveryCase(OnServer& s, const Case* begin, const Case* end, const char*
                     : how == Leave::Tab                             ? " Tab"
                     : how == Leave::Click                           ? " click"
                     : how == Leave::RealClick                       ? " real click"
+                    : how == Leave::CellClick                       ? " cell click"
+                    : how == Leave::RealCellClick                   ? " real cell click"
                                                                     : " Save"));
       s.Reset();
       s.host.shown.clear();
