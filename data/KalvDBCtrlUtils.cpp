@@ -216,7 +216,7 @@ void TextToFieldValue(Field* F, const std::string& Text, const Value& V, const S
     if (Code) {
       if (TextType(T)) F->setAsString(intToStr(*Code));
       else F->setAsLargeInt(*Code);
-    } else if (trim(Text).empty()) {
+    } else if (Wanted.empty()) {
       F->clear();
     } else {
       throw pf::db::EDatabaseError(pf::db::fmtMessage(pf::db::msg::InvalidFieldValue, {Text, F->fieldName()}));
