@@ -147,6 +147,13 @@ struct Controls : ::testing::Test {
       ui::test::pump(1);
     }
   }
+  // Opens a combo's list with a click on its button and clicks the item Index in it.
+  void ChooseByClick(ui::DBComboBox& c, int index) {
+    ui::test::click(c, c.buttonRect().center());
+    ui::test::pump(2);
+    ASSERT_TRUE(c.droppedDown());
+    ASSERT_TRUE(ui::test::clickOpenListItem(index));
+  }
   TKalvDBActiveEdit* away = nullptr;
   TKalvNiceSpeedButton* save = nullptr;
 };
@@ -255,10 +262,7 @@ TEST_F(Controls, AChoiceFromAComboListIsStoredAtOnce) {
       ui::test::click(*c, {6, 8});
       ui::test::pump(1);
       if (byClick) {
-        ui::test::click(*c, c->buttonRect().center());
-        ui::test::pump(2);
-        ASSERT_TRUE(c->droppedDown());
-        ASSERT_TRUE(ui::test::clickOpenListItem(1));
+        ChooseByClick(*c, 1);
       } else {
         ui::test::key(*c, ui::VK_DOWN);
         ui::test::pump(1);
@@ -511,10 +515,7 @@ TEST_F(Controls, ComboShowsCodedItemsByTextAndStoresTheCodeAtOnce) {
         ui::test::pump(1);
         ui::test::key(*k, ui::VK_RETURN);
       } else if (way == Way::Click) {
-        ui::test::click(*k, k->buttonRect().center());
-        ui::test::pump(2);
-        ASSERT_TRUE(k->droppedDown());
-        ASSERT_TRUE(ui::test::clickOpenListItem(2));
+        ChooseByClick(*k, 2);
       } else {
         ui::test::key(*k, ui::VK_END);
         ui::test::key(*k, ui::VK_HOME, ui::ssShift);
