@@ -1,7 +1,9 @@
 // Numbers typed and pasted into a grid cell, an edit and an editable combo (the framework's and the platform's) over a
 // table of the test server, in every number kind (int, bigint, numeric(18,4), double precision) and under both
-// settings: the server holds the number exactly as the user wrote it, or the user read one message naming the text,
-// the combo kept the focus and the server holds what it held.
+// settings, left by keys, by clicks through the kernel and by the X server's own pointer (run on a private display
+// with a window manager, tests/support/with-window-manager): the server holds the number exactly as the user wrote
+// it, or the user read one message naming the text, the edit or combo kept the focus and the server holds what it
+// held.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -160,6 +162,7 @@ struct OnServer {
     }
     ui::test::pump(1);
   }
+  // Leaves a control the way asked; the X server's clicks are waited for until the program has taken them in.
   void LeaveBy(ui::WinControl& from, ui::WinControl& away, Leave how) {
     if (how == Leave::Tab) {
       ui::test::key(from, ui::VK_TAB);
@@ -199,8 +202,8 @@ struct OnServer {
     ui::test::key(*form->activeControl(), ui::VK_DOWN);
     ui::test::pump(2);
   }
-  // Into an edit bound to the field, the framework's or the platform's: typed or pasted over its text, Tab away, the
-  // record posted.
+  // Into an edit bound to the field, the framework's or the platform's: typed or pasted over its text, left as asked;
+  // a text it took is then saved by the toolbar's Save.
   void ThroughAnEdit(const Case& c, bool platform, Leave how) {
     ui::DBEdit* e = platform ? new ui::DBEdit(form.get()) : new TKalvDBActiveEdit(form.get());
     e->setParent(form.get());
