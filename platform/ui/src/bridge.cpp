@@ -48,6 +48,10 @@ std::unordered_map<std::intptr_t, WinControl*>& handles() {
   return map;
 }
 std::intptr_t nextHandle = 0x10000;
+// The control the toolkit gave the focus to for a press of the window system's pointer, before the press itself
+// arrives: that press already asked for the focus once (and may have been refused it, a refused text keeping it
+// where it was), so it does not ask again.
+std::intptr_t focusAskedByPress = 0;
 }  // namespace
 
 void registerHandle(WinControl* c) {
@@ -1357,6 +1361,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   input.shift = shift & (ssShift | ssCtrl | ssAlt);
   if (kind == mkPress || kind == mkDouble) input.buttonDown[b] = true;
   else if (kind == mkRelease) input.buttonDown[b] = false;
+  const std::intptr_t pressFocusAsked = kind == mkPress || kind == mkDouble ? std::exchange(focusAskedByPress, 0) : 0;
   guarded([&] {
     for (auto& [id, hook] : std::map<int, Application::MouseHook>(Application::instance().data().mouseHooks)) hook();
     currentShift = shift;
@@ -1470,8 +1475,9 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
           });
         }
       }
+      const bool focusAsked = (kind == mkPress || kind == mkDouble) && pressFocusAsked == targetHandle;
       if ((kind == mkPress || kind == mkDouble) && tc == target && d.native && d.widget &&
-          (d.widget->focusPolicy() & Qt::ClickFocus) && focused() != target && target->canFocus()) {
+          (d.widget->focusPolicy() & Qt::ClickFocus) && focused() != target && target->canFocus() && !focusAsked) {
         // A native editor (an edit, a grid's cell editor, a combo box) takes the focus when pressed, before it
         // sees the press, whether the press came from the window system or was sent to it.
         changeFocus(target);
@@ -1586,9 +1592,13 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     }
     case QEvent::ShortcutOverride:
       return false;
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+      const std::intptr_t h = c->data().handle;
       if (focused() != c && c->canFocus()) guarded([&] { changeFocus(c); });
+      // Set after the change: a refusal gives the focus back on the way, through a focus-in of its own.
+      if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason) focusAskedByPress = h;
       return false;
+    }
     case QEvent::Leave: {
       auto& d = c->data();
       if (d.mouseOver) {
