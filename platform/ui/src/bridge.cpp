@@ -219,6 +219,13 @@ void setNativeWidget(WinControl* c, QWidget* w) {
 QWidget* widgetOf(const WinControl* c) { return c->data().widget.data(); }
 }  // namespace detail
 
+namespace {
+bool heldMaximisedByManager(const QWidget* w) {
+  return w->isVisible() && (w->windowState() & Qt::WindowMaximized) &&
+         QGuiApplication::platformName() == QLatin1String("xcb");
+}
+}  // namespace
+
 void Bridge::placeWidget(WinControl* c) {
   auto& d = c->data();
   QWidget* w = d.widget.data();
@@ -239,7 +246,10 @@ void Bridge::placeWidget(WinControl* c) {
       w->setParent(nullptr);
       d.handleCreated = false;
     }
-    w->setGeometry(c->left_, c->top_, std::max(1, c->width_), std::max(1, c->height_));
+    // A shown window the manager holds maximised keeps the place the manager gave it: a request of ours would
+    // take it out of that state, and a frameless one left covering the monitor counts as full screen.
+    if (!heldMaximisedByManager(w))
+      w->setGeometry(c->left_, c->top_, std::max(1, c->width_), std::max(1, c->height_));
   } else {
     w->setGeometry(c->left_, c->top_, std::max(0, c->width_), std::max(0, c->height_));
   }
@@ -326,6 +336,16 @@ void Bridge::keepTopmostAbove(const QWidget* raised) {
   for (QWidget* t : plain) t->raise();
   for (QWidget* t : modal) t->raise();
   for (QWidget* t : overModal) t->raise();
+}
+
+void Bridge::settleTopLevel(Form* changed) {
+  if (!changed || changed->parent_ || !changed->visible() || !Application::exists()) return;
+  QWidget* w = changed->data().widget.data();
+  if (!w || !w->isWindow()) return;
+  // A window an open modal form blocks stays under the modal chain; one shown over it stays as it was placed.
+  if (Form* modal = openModalForm(); modal && modal != changed && changed->inputBlocked())
+    keepModalOnTop(modal, activeOverModal(modal));
+  else keepTopmostAbove(w);
 }
 
 void Bridge::createHandle(WinControl* c) {
@@ -1231,12 +1251,13 @@ bool Bridge::captionPressInput(int kind, MouseButton b, Point sp) {
   const CaptionPress pressed = g_caption;
   endCaptionPress();
   // The window manager moves the window from where the pointer is now: first the window goes the way the pointer
-  // went since the press, so the window keeps the place under the pointer it was pressed at.
+  // went since the press, so the window keeps the place under the pointer it was pressed at; the manager is then
+  // told the pointer's true place, which the window's new place does not shift.
   if (f->windowState() == wsNormal)
     f->setBounds(pressed.windowAt.x + dx, pressed.windowAt.y + dy, f->width(), f->height());
   Application::instance().data().systemRequests.push_back({Form::SystemRequest::Move, HTCAPTION});
   QWidget* w = f->data().widget.data();
-  if (QWindow* win = w ? w->windowHandle() : nullptr) win->startSystemMove();
+  if (QWindow* win = w ? w->windowHandle() : nullptr; win && !startManagerMove(win, sp)) win->startSystemMove();
   return true;
 }
 
@@ -1622,9 +1643,19 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       return false;
     case QEvent::WindowActivate:
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow() && f->visible()) {
+        if (f->windowState_ == wsMinimized) {
+          // Only a shown window takes the activation: the manager brought it back (from a taskbar) though the
+          // toolkit may not have heard of it.
+          const Qt::WindowStates back = w->windowState() & ~Qt::WindowMinimized;
+          f->windowState_ = (back & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+          if (w->windowState() != back) w->setWindowState(back);
+        }
         QWidget* toolkitModal = QApplication::activeModalWidget();
         if (toolkitModal && toolkitModal != w && !w->isAncestorOf(toolkitModal)) returnActivationToModal();
-        else if (!f->inputBlocked()) guarded([&] { activateForm(f, WA_ACTIVE); });
+        else if (!f->inputBlocked()) guarded([&] {
+          activateForm(f, WA_ACTIVE);
+          settleTopLevel(f);
+        });
         else returnActivationToModal();
       }
       return false;
@@ -1632,6 +1663,8 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {
         Qt::WindowStates s = w->windowState();
         f->windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+        // The manager changes a window's state on its own too (back from the taskbar).
+        guarded([&] { settleTopLevel(f); });
       }
       return false;
     case QEvent::ContextMenu:
