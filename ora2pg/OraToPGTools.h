@@ -39,6 +39,11 @@ extern TParserAgentClock g_ParserAgentClock;
 
 // Longest wait, in milliseconds, for the answer file to appear and then to open.
 inline constexpr std::int64_t kParserAnswerWaitMs = 11'000;
+// Why an exchange gave no tree when a wait ran out (LastAgentError): the agent did not take the request, its answer
+// did not come, or it came and could not be opened, each within that time.
+inline constexpr const char* kAgentTookNoRequest = "the parser agent did not take the request within 11 seconds";
+inline constexpr const char* kAgentAnswerLate = "no answer from the parser agent within 11 seconds";
+inline constexpr const char* kAgentAnswerUnopened = "the parser agent's answer could not be opened within 11 seconds";
 
 class TOracleToPostGre {
 public:
@@ -132,7 +137,8 @@ public:
   static void SplitByChar(const std::string& Text, char C, pf::rtl::StringList& List);
   static std::string TrimTrailingChar(const std::string& Text, char C);
 
-  // The agent's error line of the last exchange ("ERROR at line L, column C: ..."), empty when it gave none.
+  // Why the last exchange gave no tree: the agent's error line ("ERROR at line L, column C: ..."), or the wait that
+  // ran out (kAgentAnswerLate and its neighbours); empty when the agent answered with a tree.
   const std::string& LastAgentError() const { return FLastAgentError; }
   // The answer file of the last exchange (it stays until the next exchange of this process).
   const std::string& AnswerFile() const { return FAnswerFile; }
@@ -793,5 +799,9 @@ std::string LoopLabel(const std::string& Label);
 
 // Translates Oracle text to PostgreSQL through the parser agent; the input unchanged when the agent fails.
 std::string TranslateOraSqlToPG(const std::string& Text);
+// Why this thread's last TranslateOraSqlToPG gave its input back: "Server TO_XML inactiv", the agent's error line or
+// the wait that ran out (LastAgentError), or "not translated: " and the constructs marked; empty when it translated.
+// The same reason is traced while SQL tracing is on.
+const std::string& LastTranslationFailure();
 // Lets the data layer's query preparation reach TranslateOraSqlToPG (for queries whose KeepOracleSyntax is off).
 void InstallOraToPGTranslation();

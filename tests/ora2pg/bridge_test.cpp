@@ -173,6 +173,7 @@ TEST_F(BridgeTest, ALateAnswerIsNeverTakenForTheNextRequest) {
   });
   TOracleToPostGre t;
   EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("first;"), false));
+  EXPECT_EQ(t.LastAgentError(), kAgentAnswerLate);
   // A request given up is withdrawn.
   EXPECT_FALSE(fs::exists(folder_ + "/" + ids_[0] + ".SQL"));
   EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("second;"), false));
@@ -199,6 +200,7 @@ TEST_F(BridgeTest, TheRealAgentsLateAnswerIsNotTakenForTheNextRequest) {
     fastClock();
     TOracleToPostGre t;
     EXPECT_FALSE(t.OracleToXmlByClipBoard(lines(big), false));
+    EXPECT_EQ(t.LastAgentError(), kAgentAnswerLate);
     g_ParserAgentClock = savedClock_;
   }
   EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
@@ -231,13 +233,52 @@ TEST_F(BridgeTest, TheRealAgentAnswersDeepNestingWithItsError) {
   serving.join();
 }
 
+// Every way a translation fails gives the text back as it was; the caller reads which way it was, and SQL tracing
+// shows it: a late answer is told from a refusal, from a text with constructs marked and from a missing agent.
 TEST_F(BridgeTest, AnAnswerThatNeverComesEndsTheWait) {
+  std::vector<std::string> traced;
+  g_DataServices.SqlTracingOn = [] { return true; };
+  g_DataServices.TraceSql = [&](const std::string& text) { traced.push_back(text); };
   fastClock();
-  startAgent([](const std::string&) { return std::nullopt; });
-  TOracleToPostGre t;
-  EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("x;"), false));
-  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  struct Case {
+    const char* name;
+    std::optional<std::string> answer;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"late", std::nullopt, kAgentAnswerLate},
+      {"refused", std::string("ERROR at line 1, column 1: syntax error\r\n"), "ERROR at line 1, column 1: syntax error"},
+      {"marked",
+       std::string("<?xml version=\"1.0\"?>\r\n<sqlscript><statement type=\"sst_made_up\" line=\"1\"/></sqlscript>"),
+       "not translated: statement sst_made_up without a proven rule at line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    traced.clear();
+    startAgent([&](const std::string&) { return c.answer; });
+    TOracleToPostGre t;
+    EXPECT_FALSE(t.OracleToXmlByClipBoard(lines("x;"), false) && t.XmlToPostgres());
+    EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+    EXPECT_EQ(LastTranslationFailure(), c.why);
+    EXPECT_EQ(traced, std::vector<std::string>{"Oracle text left untranslated: " + c.why});
+    stopAgent();
+  }
   EXPECT_TRUE(messages_.empty());
+  // Without the agent the message says it, and so does the reason.
+  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  EXPECT_EQ(LastTranslationFailure(), "Server TO_XML inactiv");
+  EXPECT_EQ(messages_, std::vector<std::string>{"Server TO_XML inactiv"});
+  // Tracing off: the reason is kept, nothing is traced; a translation that succeeds clears it.
+  g_DataServices.SqlTracingOn = [] { return false; };
+  traced.clear();
+  startAgent([](const std::string&) { return std::nullopt; });
+  EXPECT_EQ(TranslateOraSqlToPG("x;"), "x;");
+  EXPECT_EQ(LastTranslationFailure(), kAgentAnswerLate);
+  EXPECT_TRUE(traced.empty());
+  stopAgent();
+  startAgent([](const std::string&) { return std::string(kCallTree); });
+  EXPECT_EQ(TranslateOraSqlToPG("refresh_all;"), "PERFORM refresh_all();\r\n");
+  EXPECT_EQ(LastTranslationFailure(), "");
 }
 
 TEST_F(BridgeTest, ErrorAnswersAndEmptyAnswers) {
