@@ -355,6 +355,8 @@ bool TOracleToPostGre::XmlToPostgres() {
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
   if (Root) CollectBodyRoutines(Root);
+  FRoutineOutcomes.clear();
+  FNestedMarkers.clear();
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
   return FMarkers.count() == Before;

@@ -105,6 +105,14 @@ public:
   // The constructs the walks wrote as markers because no rule translates them, each with its source line
   // ("sst_pragma at line 3"); XmlToPostgres is False when its walk added one.
   const pf::rtl::StringList& Markers() const { return FMarkers; }
+  // What became of one routine the last walk wrote: its PostgreSQL name and the constructs marked in it, each with
+  // its line (none when it was written whole). A routine with one is still created, so that the others calling it
+  // are, but calling it raises "not translated: " and its first construct instead of running in part.
+  struct TRoutineOutcome {
+    std::string Name;
+    std::vector<std::string> Marked;
+  };
+  const std::vector<TRoutineOutcome>& RoutineOutcomes() const { return FRoutineOutcomes; }
   // Queries and DML.
   TStringResult AnalizaSelect(const pf::xml::XmlNode& aNode);
   TStringResult GetQueryExpression(const pf::xml::XmlNode& QueryExpr);
@@ -237,6 +245,12 @@ private:
   std::string FLastAgentError;
   std::string FCurrentLine;        // source line of the statement being walked
   pf::rtl::StringList FMarkers;    // constructs written as markers
+  std::vector<TRoutineOutcome> FRoutineOutcomes;
+  std::set<int> FNestedMarkers;  // markers (their places in FMarkers) of the routines nested in the one being written
+  std::string FWrittenRoutine;   // PostgreSQL name of the routine whose body was just written
+  // After a routine's text (from Start in FPGOutput) was written with the markers from MarkersBefore on: its
+  // outcome, and a body that raises its first marker where it has one of its own.
+  void RoutineWritten(int Start, int MarkersBefore, bool Nested);
   std::map<std::string, std::string> FDeclaredTypes;  // upper-case name -> Oracle type, current routine
   bool FInBlockDeclare = false;    // declarations of a nested block are written on PostgreSQL too
   struct LocalRoutine {

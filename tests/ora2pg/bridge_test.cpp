@@ -411,7 +411,7 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
   pf::db::registerDriver("ORA", [] {
     auto d = std::make_unique<pf::db::FakeDriver>("ORA");
     d->answer("object_type\\) ='PACKAGE BODY' AND object_name not like '%xxLIST%'",
-              TextRows("OBJECT_NAME", {"PKG_A", "PKG_BAD"}));
+              TextRows("OBJECT_NAME", {"PKG_A", "PKG_BAD", "PKG_PART"}));
     d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_A'",
               TextRows("TEXT", {"PACKAGE pkg_a AS", "  g_x NUMBER := 1;", "END pkg_a;"}));
     d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_A'",
@@ -419,6 +419,11 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
                                 "END pkg_a;"}));
     d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"PACKAGE pkg_bad AS END;"}));
     d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_BAD'", TextRows("TEXT", {"this is not PL/SQL"}));
+    d->answer("TYPE = 'PACKAGE' AND upper\\(name\\) = 'PKG_PART'",
+              TextRows("TEXT", {"PACKAGE pkg_part AS", "  PROCEDURE a;", "  PROCEDURE b;", "END;"}));
+    d->answer("TYPE = 'PACKAGE BODY' AND upper\\(name\\) = 'PKG_PART'",
+              TextRows("TEXT", {"PACKAGE BODY pkg_part AS", "  PROCEDURE a IS", "    PRAGMA AUTONOMOUS_TRANSACTION;",
+                                "  BEGIN", "    NULL;", "  END;", "  PROCEDURE b IS BEGIN a; END;", "END;"}));
     d->answer("object_type\\) ='FUNCTION' OR", TextRows("OBJECT_NAME", {"F_ONE", "O'HARA"}));
     d->answer("upper\\(name\\) = 'F_ONE'",
               TextRows("TEXT", {"FUNCTION f_one(a NUMBER) RETURN NUMBER IS", "BEGIN", "  RETURN a;", "END;"}));
@@ -440,11 +445,17 @@ TEST_F(BridgeTest, TheHarvestRecordsRoutinesAndAccessorsOfTheSchema) {
   EXPECT_TRUE(has("PKG_A", "GETG_X"));
   EXPECT_TRUE(has("", "F_ONE"));
   EXPECT_TRUE(has("", "O_HARA"));
+  EXPECT_TRUE(has("PKG_PART", "A"));
+  EXPECT_TRUE(has("PKG_PART", "B"));
   // One message of the conversion and one of the harvest for the package that does not parse, each with the
-  // agent's line and column on a line of its own.
+  // agent's line and column on a line of its own; the harvest's message of the package converted in part names its
+  // marked routine with the marker.
   const std::string where = "\rERROR at line 1, column 6: syntax error at \"is not PL/SQL\"";
+  const std::string marked = "\rnot translated:\rPKG_PART_a: PRAGMA AUTONOMOUS_TRANSACTION (a PostgreSQL function runs "
+                             "in its caller's transaction: its changes are kept or undone with the caller's) at line 3";
   EXPECT_EQ(messages_, (std::vector<std::string>{"Eroare Oracle_To_XML la conversie body pachet PKG_BAD" + where,
-                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD" + where}));
+                                                 "Eroare conversie in XML la packetul\r\rPKG_BAD" + where,
+                                                 "Eroare conversie in XML la packetul\r\rPKG_PART" + marked}));
 }
 
 // The harvest's gauge: one step per object of each pass; an empty schema leaves it empty and the harvest succeeds.
