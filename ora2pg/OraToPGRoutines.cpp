@@ -499,6 +499,8 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   S.ParentNames = FParentNames;
   S.LastAlias = FLastAlias;
   S.InBlockDeclare = FInBlockDeclare;
+  const bool SavedBlockLocal = FBlockLocal;
+  if (S.FunctionName.empty() && FInBlockDeclare) FBlockLocal = true;
   // What the nested routine may not read: the variables and parameters of the routines around it, but for those
   // it takes as parameters of its own.
   for (const auto& [Name, Type] : FDeclaredTypes) FParentNames.insert(Name);
@@ -546,6 +548,11 @@ void TOracleToPostGre::PerformRoutine(const XmlNode& aNode, bool IsFunction) {
   FParentNames = S.ParentNames;
   FLastAlias = S.LastAlias;
   FInBlockDeclare = S.InBlockDeclare;
+  FBlockLocal = SavedBlockLocal;
+}
+
+std::string TOracleToPostGre::RoutinePGName(const std::string& Name) const {
+  return (FBlockLocal ? "pg_temp." : "") + (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
 }
 
 namespace {
@@ -623,7 +630,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   }
   const std::string Name = NoQuotes(ChildText(F.firstChild("function_name"), "full_name"));
   const std::string RetType = ChildText(F.firstChild("return_datatype"), "value");
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  const std::string PGName = RoutinePGName(Name);
   if (!HasBody) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
@@ -672,6 +679,7 @@ void TOracleToPostGre::WriteFunction(const XmlNode& aNode) {
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, F, Decls);
   FWrittenRoutine = PGName;
+  if (FBlockLocal) FBlockRoutines.insert(Lower(PGName.substr(PGName.find('.') + 1)));
   FReturnType = OuterReturn;
   FTransactional = WasTransactional;
   FWritingProcedure = WasProcedure;
@@ -699,7 +707,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
     return;
   }
   const std::string Name = NoQuotes(ChildText(P.firstChild("procedure_name"), "full_name"));
-  const std::string PGName = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + Name;
+  const std::string PGName = RoutinePGName(Name);
   if (!HasBody && !Standalone) {
     // A declaration (package header, forward declaration): the definition writes the function.
     if (FWritingNested) FDeclaredAhead.insert(Upper(PGName));
@@ -765,6 +773,7 @@ void TOracleToPostGre::WriteProcedure(const XmlNode& aNode) {
   const bool WasTransactional = std::exchange(FTransactional, AsProcedure);
   WriteBodyOf(PGName, P, Decls);
   FWrittenRoutine = PGName;
+  if (FBlockLocal) FBlockRoutines.insert(Lower(PGName.substr(PGName.find('.') + 1)));
   FTransactional = WasTransactional;
   FWritingProcedure = WasProcedure;
 }

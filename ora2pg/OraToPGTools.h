@@ -280,6 +280,12 @@ private:
   std::set<std::string> FReportedParentNames;
   int FBlockDepth = 0;
   bool FWritingNested = false;
+  // A routine declared in a block outside any routine (or nested in one) belongs to the block alone: it is a
+  // function of the session's temporary schema, which no caller finds by name, dropped after the block.
+  bool FBlockLocal = false;
+  std::set<std::string> FBlockRoutines;  // the names (lower case, unqualified) of those the block being written has
+  // The PostgreSQL name of a routine of the text being written, of the name Name.
+  std::string RoutinePGName(const std::string& Name) const;
   // Variables of the routine or block around a nested routine that the nested one reads or may assign: they are
   // parameters of its function, passed at each call, and those it may assign are given back after the call.
   struct TSharedVariables {

@@ -331,6 +331,33 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
   ExpectNotTranslated("SELECT kvz_result FROM PKG_EL_first_code(NULL, NULL)", Count);
 }
 
+// A routine an anonymous block declares is the block's own: beside a schema function of the same name and parameters,
+// the block gets its own, the schema function's callers still get the schema's, during the block and after it, and
+// the block's is gone with the block.
+TEST_F(PackageShapesTest, ABlocksRoutineLeavesTheSchemasRoutineOfItsNameAlone) {
+  SessionConnection Session(&c_);
+  Execute(g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE FUNCTION fmt_amount(p NUMBER) RETURN VARCHAR2 IS\nBEGIN\n  RETURN 'schema ' || p;\nEND;"));
+  // A caller the server holds of the schema's function.
+  Execute("CREATE FUNCTION log_report(p numeric) RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+          "INSERT INTO res (s) SELECT kvz_result FROM fmt_amount(NULL, p); END $$");
+  const std::string Block = g_TranslateOraSqlToPG(
+      "DECLARE\n  FUNCTION fmt_amount(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'block ' || p;\n  END;\n"
+      "BEGIN\n  INSERT INTO res (s) VALUES (fmt_amount(1));\n  log_report(2);\nEND;");
+  for (const char* Run : {"first", "second"}) {
+    SCOPED_TRACE(Run);
+    Execute("DELETE FROM res");
+    Execute(Block);
+    EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "block 1,schema 2");
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM fmt_amount(NULL, 3)"), "schema 3");
+    Execute("DELETE FROM res; SELECT log_report(4)");
+    EXPECT_EQ(Scalar("SELECT s FROM res"), "schema 4");
+    EXPECT_EQ(Scalar("SELECT count(*)::text FROM pg_proc WHERE pronamespace = pg_my_temp_schema() AND "
+                     "proname = 'fmt_amount'"),
+              "0");
+  }
+}
+
 // A type the text names without declaring it (a subtype of a package specification not given) is the schema's own:
 // marked while the server holds none of that name, written as named once it does.
 TEST_F(PackageShapesTest, ATypeOfTheSchemasOwn) {
