@@ -557,13 +557,6 @@ std::string TOracleToPostGre::RoutinePGName(const std::string& Name) const {
 
 namespace {
 
-// A text as a PostgreSQL string literal.
-std::string Quoted(const std::string& S) {
-  std::string R = "'";
-  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
-  return R + "'";
-}
-
 // The comment line standing for a marker ("What at line N") in a text.
 std::string MarkerComment(const std::string& Marker) {
   const auto At = Marker.rfind(" at line ");
@@ -606,7 +599,7 @@ void TOracleToPostGre::RoutineWritten(int Start, int MarkersBefore, bool Nested)
   while (FPGOutput.count() > Body + 1) FPGOutput.remove(FPGOutput.count() - 1);
   FPGOutput.add("begin");
   FPGOutput.addStrings(Refused);
-  FPGOutput.add("RAISE EXCEPTION '%', " + Quoted("not translated: " + Own.front()) + ";");
+  FPGOutput.add("RAISE EXCEPTION '%', " + SqlLiteral("not translated: " + Own.front()) + ";");
   FPGOutput.add("end;");
   FPGOutput.addStrings(Tail);
 }

@@ -39,6 +39,13 @@ inline std::string ResultOf(const std::string& PGName) {
   return PGName.substr(PGName.rfind('.') + 1) + ".KVZ_RESULT";
 }
 
+// A text as a PostgreSQL string literal.
+inline std::string SqlLiteral(const std::string& S) {
+  std::string R = "'";
+  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
+  return R + "'";
+}
+
 inline bool StartsWith(const std::string& S, std::string_view P) { return S.rfind(P, 0) == 0; }
 inline int NameParts(const std::string& Name) { return static_cast<int>(std::count(Name.begin(), Name.end(), '.')) + 1; }
 inline bool Contains(const std::string& S, std::string_view P) { return S.find(P) != std::string::npos; }

@@ -837,7 +837,7 @@ namespace {
 // The statement dropping the session's temporary routines of these names, every declaration of each.
 std::string TemporaryRoutinesDropped(const std::set<std::string>& Names) {
   std::string List;
-  for (const std::string& N : Names) List += (List.empty() ? "'" : ", '") + N + "'";
+  for (const std::string& N : Names) List += (List.empty() ? "" : ", ") + SqlLiteral(N);
   return "DO $kvz_drop$ DECLARE r regprocedure; BEGIN FOR r IN SELECT p.oid FROM pg_proc p WHERE p.pronamespace = "
          "pg_my_temp_schema() AND p.proname IN (" + List + ") LOOP EXECUTE 'DROP ROUTINE ' || r; END LOOP; END "
          "$kvz_drop$;";
