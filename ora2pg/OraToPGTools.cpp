@@ -119,8 +119,11 @@ std::string MapOraName(const std::string& Name) {
   const std::string U = Upper(Name);
   if (U == "LISTAGG") return "STRING_AGG";
   if (U == "NVL") return "COALESCE";
-  if (U == "SYSDATE") return kSysdateRead;
-  if (U == "SYSTIMESTAMP") return kSystimestampRead;
+  // CURRENT_DATE is Oracle's date and time of day in the session's time zone, read as SYSDATE is read.
+  if (U == "SYSDATE" || U == "CURRENT_DATE") return kSysdateRead;
+  if (U == "USER") return kSessionUserName;
+  // CURRENT_TIMESTAMP is Oracle's clock read as SYSTIMESTAMP is, not the start of the transaction.
+  if (U == "SYSTIMESTAMP" || U == "CURRENT_TIMESTAMP") return kSystimestampRead;
   if (Contains(Name, "COLUMN_ID")) return ReplaceFirstCI(Name, "COLUMN_ID", "ORDINAL_POSITION");
   if (Contains(Name, "DATA_PRECISION")) return ReplaceFirstCI(Name, "DATA_PRECISION", "NUMERIC_PRECISION");
   if (Contains(Name, "DATA_SCALE")) return ReplaceFirstCI(Name, "DATA_SCALE", "NUMERIC_SCALE");
@@ -554,6 +557,7 @@ void TOracleToPostGre::PerformStatementOfKind(const XmlNode& aNode, bool) {
     char Code[8];
     std::snprintf(Code, sizeof Code, "UE%03d", static_cast<int>(FUserExceptions.size() % 1000) + 1);
     FUserExceptions.emplace(Upper(Name), Code);
+    FKeySides.erase(Upper(Name));
     FOraOutput.add(Name + " EXCEPTION;");
     return;
   }
@@ -608,6 +612,7 @@ void TOracleToPostGre::PerformPragma(const XmlNode& aNode) {
                                                                   : nullptr;
       if (State && FUserExceptions.count(Name)) {
         FUserExceptions[Name] = State;
+        if (Code == -2291 || Code == -2292 || Code == 2291 || Code == 2292) FKeySides[Name] = Code < 0 ? -Code : Code;
         return;
       }
     }

@@ -565,6 +565,19 @@ private:
   static bool ProtectedStatement(const pf::xml::XmlNode& aNode);
   // KeepError for an error a PL/SQL expression raised; the statements whose own expressions are PL/SQL's.
   static std::string KeepPlsqlError(const TTry& Try);
+  // A handler of a block with handlers: its names, their PostgreSQL conditions, whether OTHERS is among them, the
+  // foreign key errors (2291, 2292) of exceptions it names, and its statements.
+  struct THandler {
+    std::string Names, PGNames;
+    bool Others = false;
+    std::set<long> KeySides;
+    pf::xml::XmlNode Statements;
+  };
+  void ChooseHandlersByKeySide(const std::vector<THandler>& Handlers, const TTry& Try, const std::string& Raise);
+  // Exceptions named for a foreign key's error (upper-case name -> 2291 or 2292), which share one SQLSTATE.
+  std::map<std::string, long> FKeySides;
+  // The kept error's text, Oracle's where a value too long or too large raised it.
+  static std::string ValueErrorTold(const TTry& Try);
   static bool PlsqlExpressionStatement(const pf::xml::XmlNode& aNode);
   // A subtransaction is opened only where a handler could see its undoing: each statement that may change data
   // runs in a protected region of its own, the statements before it that change none riding in the same region; a
@@ -636,6 +649,8 @@ private:
   // Whether a call of Called (PGName when the translator knows it) is a call of a procedure that ends transactions.
   bool CallsProcedure(const std::string& Called, const std::string& PGName, std::set<std::string>& Seen);
   bool ServerProcedure(const std::string& Name) const;
+  // Whether the connected server holds a table (plain or partitioned) of the name, as a statement would name it.
+  bool ServerHoldsTable(const std::string& Name) const;
   void CollectBodyRoutines(const pf::xml::XmlNode& Statements);
   void PerformTransactionEnd(const pf::xml::XmlNode& aNode, const std::string& What);
   // A call statement of such a procedure: CALL, where PostgreSQL runs it; the OUT arguments go back to the variables
@@ -695,6 +710,9 @@ private:
   std::string ExplicitCursorAttribute(const pf::xml::XmlNode& aNode, const std::string& Cursor,
                                       const std::string& Attribute);
   std::string CheckedRowCounter(const std::string& Cursor);
+  std::string CursorFoundFlag(const pf::xml::XmlNode& aNode, const std::string& Cursor);
+  // Value read where the cursor may not be open: INVALID_CURSOR with Oracle's text when it is not.
+  std::string CheckedCursorRead(const std::string& Cursor, const std::string& Value);
   // Cursors of the routine or block being written whose query locks its rows (FOR UPDATE), upper-case.
   std::set<std::string> FLockingCursors;
   TStringResult CurrentOf(const pf::xml::XmlNode& aNode);
@@ -795,6 +813,11 @@ inline constexpr const char* kSystimestampRead = "(SELECT clock_timestamp())";
 inline constexpr const char* kSysdateNow = "date_trunc('second', clock_timestamp()::timestamp)";
 inline constexpr const char* kSystimestampNow = "clock_timestamp()";
 std::string WithoutSubselectClock(std::string Text);
+// Oracle's name of the user who logged on: PostgreSQL folds an unquoted name to lower case where Oracle folds it to
+// upper case (app_owner is Oracle's APP_OWNER); a name with capitals was quoted in both and is kept.
+inline constexpr const char* kSessionUserName =
+    "(CASE WHEN session_user::text = lower(session_user::text) THEN upper(session_user::text) ELSE "
+    "session_user::text END)::varchar";
 std::string InsertAliasAs(const std::string& Text, const std::string& Alias);
 std::string StripAssignmentQualifier(const std::string& Text, const std::string& Qualifier);
 // The cast that reads a package variable's setting (text) back as the variable's type; none for text.

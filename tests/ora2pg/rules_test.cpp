@@ -171,7 +171,8 @@ std::string Protected(const std::string& Lines, int N = 1) {
   const std::string n = std::to_string(N);
   return "BEGIN\r\n" + Lines + "EXCEPTION WHEN OTHERS THEN GET STACKED DIAGNOSTICS kvz_err" + n +
          " = RETURNED_SQLSTATE, kvz_msg" + n + " = MESSAGE_TEXT, kvz_det" + n + " = PG_EXCEPTION_DETAIL, kvz_sch" + n +
-         " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME; EXIT kvz_try" + n + ";\r\nEND;\r\n";
+         " = SCHEMA_NAME, kvz_con" + n + " = CONSTRAINT_NAME, kvz_ctx" + n + " = PG_EXCEPTION_CONTEXT; EXIT kvz_try" + n +
+         ";\r\nEND;\r\n";
 }
 
 // The same for a statement whose own expressions are PL/SQL's: a text that is no number fails there with
@@ -201,11 +202,18 @@ std::string Plsql(bool Is, int N = 1) {
 std::string KeptErrors(int N = 1, const std::string& More = "") {
   const std::string n = std::to_string(N);
   return "kvz_err" + n + " text; kvz_msg" + n + " text; kvz_det" + n + " text; kvz_sch" + n + " text; kvz_con" + n +
-         " text;" + More + "\r\n";
+         " text; kvz_ctx" + n + " text;" + More + "\r\n";
 }
 std::string HandlersChosen(int N = 1) {
   const std::string n = std::to_string(N);
-  return "END;\r\nIF kvz_err" + n + " IS NOT NULL THEN\r\nBEGIN\r\nRAISE EXCEPTION USING ERRCODE = kvz_err" + n +
+  return "END;\r\nIF kvz_err" + n + " IS NOT NULL THEN\r\nkvz_msg" + n + " := CASE WHEN NOT (kvz_err" + n +
+         " = '22001' AND kvz_msg" + n + " LIKE 'value too long for type %' OR kvz_err" + n + " = '22003' AND kvz_msg" +
+         n + " = 'numeric field overflow') OR split_part(kvz_ctx" + n + ", E'\\n', 1) LIKE '% at RAISE' THEN kvz_msg" +
+         n + " WHEN split_part(kvz_ctx" + n + ", E'\\n', 1) LIKE 'SQL statement %' THEN CASE WHEN kvz_err" + n +
+         " = '22003' THEN 'ORA-01438: value larger than specified precision allowed for this column' ELSE kvz_msg" + n +
+         " END WHEN kvz_err" + n + " = '22001' THEN 'ORA-06502: PL/SQL: numeric or value error: character string "
+         "buffer too small' ELSE 'ORA-06502: PL/SQL: numeric or value error: number precision too large' END;\r\n"
+         "BEGIN\r\nRAISE EXCEPTION USING ERRCODE = kvz_err" + n +
          ", MESSAGE = kvz_msg" + n + ", DETAIL = COALESCE(kvz_det" + n + ", ''), SCHEMA = COALESCE(kvz_sch" + n +
          ", ''), CONSTRAINT = COALESCE(kvz_con" + n + ", '');\r\n";
 }
