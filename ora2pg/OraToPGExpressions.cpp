@@ -725,11 +725,11 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       const std::string Padded = BoundCall(Name, PGName, PGParams, ObjKind, ArgNames, Written, ArgNodes);
       // In a function of the same name (itself, or another routine of its name) the name qualifies the function's
       // own result too: the call is read under a name of its own.
-      const std::string Own = (FPackageName.empty() ? "" : FPackageName + "_") + FRoutinePrefix + FCurrentFunctionName;
-      const bool SameName = !FCurrentFunctionName.empty() && Upper(Own) == Upper(PGName);
+      const bool SameName =
+          !FCurrentFunctionName.empty() && Upper(RoutinePGName(FCurrentFunctionName)) == Upper(PGName);
       R.PG = isStatement ? "PERFORM " + Padded
              : SameName  ? "(SELECT kvz_call.KVZ_RESULT FROM " + Padded + " kvz_call)"
-                         : "(SELECT " + PGName + ".KVZ_RESULT FROM " + Padded + ")";
+                         : "(SELECT " + ResultOf(PGName) + " FROM " + Padded + ")";
       // A routine of another text: its OUT parameters are the server's to tell.
       if (isStatement && !FRoutineOuts.count(Upper(PGName)) && !FFoundAccessor)
         if (const std::string Select = UndeclaredCallOuts(Name, PGName, Padded, ArgNames, Written, ArgNodes);
@@ -1772,7 +1772,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     const std::string Getter = Statement ? std::string() : PackageGetterShortcut(PGName);
     R.PG = Statement           ? "PERFORM " + CallText
            : !Getter.empty()   ? Getter
-                               : "(SELECT " + PGName + ".KVZ_RESULT FROM " + CallText + ")";
+                               : "(SELECT " + ResultOf(PGName) + " FROM " + CallText + ")";
     // A procedure without arguments that assigns variables it shares gives them back as a call with arguments does.
     if (const auto Outs = FRoutineOuts.find(Upper(PGName)); Statement && Outs != FRoutineOuts.end() &&
                                                           !Outs->second.empty()) {

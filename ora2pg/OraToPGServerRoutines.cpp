@@ -17,12 +17,6 @@ using namespace ora2pg;
 
 namespace {
 
-std::string SqlLiteral(const std::string& S) {
-  std::string R = "'";
-  for (char C : S) R += C == '\'' ? std::string("''") : std::string(1, C);
-  return R + "'";
-}
-
 // The condition on pg_proc p finding the routines of an upper-case name (schema.name or name) the session's search
 // path finds, which an earlier translation (or anyone) created; empty without a PostgreSQL session or a plain name.
 std::string RoutinesNamed(const std::string& U) {

@@ -832,6 +832,19 @@ TStringResult TOracleToPostGre::OpenForText(const std::string& Text) {
   return {Text, Translated.empty() ? Text : "EXECUTE " + Translated};
 }
 
+namespace {
+
+// The statement dropping the session's temporary routines of these names, every declaration of each.
+std::string TemporaryRoutinesDropped(const std::set<std::string>& Names) {
+  std::string List;
+  for (const std::string& N : Names) List += (List.empty() ? "" : ", ") + SqlLiteral(N);
+  return "DO $kvz_drop$ DECLARE r regprocedure; BEGIN FOR r IN SELECT p.oid FROM pg_proc p WHERE p.pronamespace = "
+         "pg_my_temp_schema() AND p.proname IN (" + List + ") LOOP EXECUTE 'DROP ROUTINE ' || r; END LOOP; END "
+         "$kvz_drop$;";
+}
+
+}  // namespace
+
 void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   const XmlNode B = aNode.firstChild("plsql_block_statement");
   if (!B) return;
@@ -849,6 +862,7 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
   if (Outermost) {
     FCursoareLoop.clear();
     FBeforeRoutine.clear();
+    FBlockRoutines.clear();
     FLocalRoutines.clear();
     FSharedOf.clear();
     FDeclaredAhead.clear();
@@ -970,10 +984,12 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(const XmlNode& aNode) {
     FPGOutput.insert(Start, "DO " + Tag);
     FPGOutput.setStrings(FPGOutput.count() - 1, "END " + Tag + ";");
   }
-  // Routines and types the block declares are written before it.
+  // Routines and types the block declares are written before it; its routines go with it.
   if (Outermost) {
     for (int I = 0; I < FBeforeRoutine.count(); ++I) FPGOutput.insert(Start + I, FBeforeRoutine[I]);
     FBeforeRoutine.clear();
+    if (!FBlockRoutines.empty()) FPGOutput.add(TemporaryRoutinesDropped(FBlockRoutines));
+    FBlockRoutines.clear();
   }
   FWroteOwnRegions = Own;
 }

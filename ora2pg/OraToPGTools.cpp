@@ -204,14 +204,31 @@ void TOracleToPostGre::RecordRoutine(const std::string& Name, int OraParams, int
                           pf::rtl::Value::null()});
 }
 
+namespace {
+
+thread_local std::string t_LastTranslationFailure;
+
+}  // namespace
+
+const std::string& LastTranslationFailure() { return t_LastTranslationFailure; }
+
 std::string TranslateOraSqlToPG(const std::string& Text) {
-  std::string Result = Text;
+  t_LastTranslationFailure.clear();
   pf::rtl::StringList Lines(Text);
   TOracleToPostGre T;
   T.SkemaOraZederi = "ZEDERI";
   // A text with a part the rules do not translate stays as it was: half a translation would run as something else.
-  if (T.OracleToXmlByClipBoard(Lines, false) && T.XmlToPostgres()) Result = T.FPGOutput.text();
-  return Result;
+  // The text given back runs as Oracle wrote it, so the caller is told why, whichever way it failed.
+  std::string Why;
+  if (!T.OracleToXmlByClipBoard(Lines, false))
+    Why = T.LastAgentError().empty() ? std::string("Server TO_XML inactiv") : T.LastAgentError();
+  else if (!T.XmlToPostgres())
+    for (const std::string& Marker : T.Markers().toVector())
+      Why += (Why.empty() ? "not translated: " : ", ") + Marker;
+  if (Why.empty()) return T.FPGOutput.text();
+  t_LastTranslationFailure = Why;
+  DataTraceSql("Oracle text left untranslated: " + Why);
+  return Text;
 }
 
 void InstallOraToPGTranslation() { g_TranslateOraSqlToPG = TranslateOraSqlToPG; }
@@ -276,11 +293,12 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
   }
   FAnswerFile = Answer;
   // A request given up is withdrawn: an agent that has not read it yet then answers nothing.
-  const auto GiveUp = [&] {
+  const auto GiveUp = [&](const char* Why) {
     DeleteFileIfAny(Request);
+    FLastAgentError = Why;
     return false;
   };
-  if (!Agent.notify("getInput " + Id, kParserAnswerWaitMs)) return GiveUp();
+  if (!Agent.notify("getInput " + Id, kParserAnswerWaitMs)) return GiveUp(kAgentTookNoRequest);
 
   const auto Elapsed = [](std::int64_t Start) { return g_ParserAgentClock.NowMs() - Start; };
   std::int64_t Start = g_ParserAgentClock.NowMs();
@@ -290,14 +308,17 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(const pf::rtl::StringList& OraSql,
     g_ParserAgentClock.SleepMs(1);
     Exists = FileExists(Answer);
   }
-  if (!Exists) return GiveUp();
+  if (!Exists) return GiveUp(kAgentAnswerLate);
   Start = g_ParserAgentClock.NowMs();
   bool Opened = false;
   do {
     std::ifstream Probe(Answer, std::ios::binary);
     Opened = Probe.is_open();
   } while (!Opened && Elapsed(Start) < kParserAnswerWaitMs);
-  if (!Opened) return false;
+  if (!Opened) {
+    FLastAgentError = kAgentAnswerUnopened;
+    return false;
+  }
 
   // The agent writes UTF-8: the answer is read as it is, without a pass over its lines (it is many times the size
   // of the source).
@@ -337,6 +358,8 @@ bool TOracleToPostGre::XmlToPostgres() {
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
   if (Root) CollectBodyRoutines(Root);
+  FRoutineOutcomes.clear();
+  FNestedMarkers.clear();
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
   return FMarkers.count() == Before;

@@ -334,17 +334,55 @@ TEST_F(PackageShapesTest, APackageCollectionKeepsItsElementsBetweenCalls) {
   Package("VARCHAR2(10)");
   Execute("DELETE FROM res; SELECT PKG_CUR_forget(); SELECT PKG_CUR_check_code('XYZ');");
   EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "XYZ known");
-  // Its elements and methods, which the accessors do not reach, are marked.
-  TOracleToPostGre T;
-  T.SkemaOraZederi = "ZEDERI";
-  EXPECT_FALSE(T.OraPackageToPGFunctions(
-      "PKG_EL", "ZEDERI", pf::rtl::StringList("PACKAGE pkg_el IS\n  FUNCTION first_code RETURN VARCHAR2;\nEND;"),
-      pf::rtl::StringList("PACKAGE BODY pkg_el IS\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n"
-                          "  g_codes t_codes := t_codes('RUB');\n  FUNCTION first_code RETURN VARCHAR2 IS\n  BEGIN\n"
-                          "    IF g_codes.COUNT > 0 THEN\n      RETURN g_codes(1);\n    END IF;\n"
-                          "    RETURN NULL;\n  END;\nEND;")));
-  EXPECT_EQ(T.Markers().toVector(), (std::vector<std::string>{"g_codes.COUNT of a package collection at line 6",
-                                                              "element of the package collection g_codes at line 7"}));
+  // Its elements and methods, which the accessors do not reach, are marked in the routine reading them; the
+  // package's other routines are written and keep the collection between calls.
+  const std::string Count = "g_codes.COUNT of a package collection at line 6";
+  CreatePartlyTranslatedPackage(
+      "PKG_EL",
+      "PACKAGE pkg_el IS\n  FUNCTION first_code RETURN VARCHAR2;\n  FUNCTION code_known(p_code VARCHAR2) RETURN NUMBER;\n"
+      "  PROCEDURE replace_codes(p_code VARCHAR2);\nEND;",
+      "PACKAGE BODY pkg_el IS\n  TYPE t_codes IS TABLE OF VARCHAR2(3);\n"
+      "  g_codes t_codes := t_codes('RUB');\n  FUNCTION first_code RETURN VARCHAR2 IS\n  BEGIN\n"
+      "    IF g_codes.COUNT > 0 THEN\n      RETURN g_codes(1);\n    END IF;\n"
+      "    RETURN NULL;\n  END;\n"
+      "  FUNCTION code_known(p_code VARCHAR2) RETURN NUMBER IS\n  BEGIN\n"
+      "    IF p_code MEMBER OF g_codes THEN\n      RETURN 1;\n    END IF;\n    RETURN 0;\n  END;\n"
+      "  PROCEDURE replace_codes(p_code VARCHAR2) IS\n  BEGIN\n    g_codes := t_codes(p_code);\n  END;\nEND;",
+      {{"PKG_EL_first_code", {Count, "element of the package collection g_codes at line 7"}}});
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_EL_code_known(NULL, 'RUB')"), "1");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text FROM PKG_EL_code_known(NULL, 'USD')"), "0");
+  Execute("SELECT PKG_EL_replace_codes('USD')");
+  EXPECT_EQ(Scalar("SELECT kvz_result::text || ',' || (SELECT kvz_result FROM PKG_EL_code_known(NULL, 'RUB')) "
+                   "FROM PKG_EL_code_known(NULL, 'USD')"),
+            "1,0");
+  ExpectNotTranslated("SELECT kvz_result FROM PKG_EL_first_code(NULL, NULL)", Count);
+}
+
+// A routine an anonymous block declares is the block's own: beside a schema function of the same name and parameters,
+// the block gets its own, the schema function's callers still get the schema's, during the block and after it, and
+// the block's is gone with the block.
+TEST_F(PackageShapesTest, ABlocksRoutineLeavesTheSchemasRoutineOfItsNameAlone) {
+  SessionConnection Session(&c_);
+  Execute(g_TranslateOraSqlToPG(
+      "CREATE OR REPLACE FUNCTION fmt_amount(p NUMBER) RETURN VARCHAR2 IS\nBEGIN\n  RETURN 'schema ' || p;\nEND;"));
+  // A caller the server holds of the schema's function.
+  Execute("CREATE FUNCTION log_report(p numeric) RETURNS void LANGUAGE plpgsql AS $$ BEGIN "
+          "INSERT INTO res (s) SELECT kvz_result FROM fmt_amount(NULL, p); END $$");
+  const std::string Block = g_TranslateOraSqlToPG(
+      "DECLARE\n  FUNCTION fmt_amount(p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN 'block ' || p;\n  END;\n"
+      "BEGIN\n  INSERT INTO res (s) VALUES (fmt_amount(1));\n  log_report(2);\nEND;");
+  for (const char* Run : {"first", "second"}) {
+    SCOPED_TRACE(Run);
+    Execute("DELETE FROM res");
+    Execute(Block);
+    EXPECT_EQ(Scalar("SELECT string_agg(s, ',' ORDER BY s) FROM res"), "block 1,schema 2");
+    EXPECT_EQ(Scalar("SELECT kvz_result FROM fmt_amount(NULL, 3)"), "schema 3");
+    Execute("DELETE FROM res; SELECT log_report(4)");
+    EXPECT_EQ(Scalar("SELECT s FROM res"), "schema 4");
+    EXPECT_EQ(Scalar("SELECT count(*)::text FROM pg_proc WHERE pronamespace = pg_my_temp_schema() AND "
+                     "proname = 'fmt_amount'"),
+              "0");
+  }
 }
 
 // A type the text names without declaring it (a subtype of a package specification not given) is the schema's own:

@@ -688,13 +688,22 @@ TEST(OraToPGRulesTest, ExpressionAnalysers) {
             "w := current_setting('PKG_X.COD_ART', true);\r\nn := current_setting('PKG_X.NR', true)::numeric;\r\n");
 }
 
-// A routine declared in an anonymous block is written before the block, and the block calls it.
+// A routine declared in an anonymous block is written before the block, in the session's temporary schema, where
+// only the block calls it; it is dropped after the block.
 TEST(OraToPGRulesTest, ARoutineOfABlockIsWrittenBeforeIt) {
   const Texts t = translate("DECLARE\n  FUNCTION twice(n NUMBER) RETURN NUMBER IS BEGIN RETURN n * 2; END;\nBEGIN\n"
                             "  p(twice(2));\nEND;");
-  EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS", 0), 0u)
+  EXPECT_EQ(t.pg.rfind("\r\n\r\nCREATE OR REPLACE FUNCTION pg_temp.twice\r(KVZ_Result INOUT numeric,n INOUT numeric) AS",
+                       0),
+            0u)
       << t.pg;
-  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDO $$\r\nDECLARE\r\nBEGIN \r\nPERFORM p((SELECT twice.KVZ_RESULT FROM twice(NULL,2)));"),
+  EXPECT_NE(t.pg.find("COST 100;\r\n\r\n\r\nDO $$\r\nDECLARE\r\nBEGIN \r\n"
+                      "PERFORM p((SELECT twice.KVZ_RESULT FROM pg_temp.twice(NULL,2)));"),
+            std::string::npos)
+      << t.pg;
+  EXPECT_NE(t.pg.find("END $$;\r\nDO $kvz_drop$ DECLARE r regprocedure; BEGIN FOR r IN SELECT p.oid FROM pg_proc p "
+                      "WHERE p.pronamespace = pg_my_temp_schema() AND p.proname IN ('twice') LOOP EXECUTE "
+                      "'DROP ROUTINE ' || r; END LOOP; END $kvz_drop$;"),
             std::string::npos)
       << t.pg;
 }
