@@ -201,12 +201,11 @@ void TKalvSQLConnection::SetSessionSetings() {
     // Filter values reach statements as literals with their quotes doubled: a backslash must stay a plain
     // character whatever the server's default is.
     ExecuteDirect("SET standard_conforming_strings TO on");
-    // Rows filtered on the client order texts as this server does.
+    // Rows read from this session and filtered on the client order texts as this server does.
     try {
-      pf::rtl::setTextCollation(
-          execScalar("SELECT datcollate FROM pg_database WHERE datname = current_database()").asString());
+      setTextCollation(execScalar("SELECT datcollate FROM pg_database WHERE datname = current_database()").asString());
     } catch (const std::exception&) {
-      pf::rtl::setTextCollation("");
+      setTextCollation("");
     }
     SetPlanCacheMode();
     SetCursor_Tuple_Fraction();
@@ -218,7 +217,7 @@ void TKalvSQLConnection::SetSessionSetings() {
   ExecuteDirect("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = \".,\"");
   ExecuteDirect("ALTER SESSION SET NLS_DATE_FORMAT        = \"DD.MM.YYYY\"");
   ExecuteDirect("ALTER SESSION SET NLS_SORT               = \"BINARY\"");
-  pf::rtl::setTextCollation("");
+  setTextCollation("");
   const std::string Level = ReadIniBesideExe("ORACLE", "TRACE_SQL", "?", g_ConnIniName);
   if (Level == "?") return;
   // The ini values go into session statements: only a number and a plain identifier are accepted.
@@ -751,13 +750,13 @@ std::string NumbersWithinText(const std::string& Run, const std::string& Text, c
   return Out;
 }
 
-// The cause with each double-quoted run that Text does not hold (as written or lower-cased, as the server folds
-// names) shown as "…": such a run is something the statement reached, any table's value among them. A run the text
-// holds stays, with its secrets masked as the statement's are. A number outside quotes that Text does not hold is
-// something computed as well. A data error (DataError) names the value it met anywhere in its words, quoted or not:
+// A piece of a cause with each double-quoted run that Text does not hold (as written or lower-cased, as the server
+// folds names) shown as "…": such a run is something the statement reached, any table's value among them. A run the
+// text holds stays, with its secrets masked as the statement's are. A number outside quotes that Text does not hold
+// is something computed as well. A data error (DataError) names the value it met anywhere in its words, quoted or not:
 // of it only the words stay, every quoted run and every number is "…".
-std::string CauseWithinText(const std::string& Cause, const std::string& Text, bool DataError) {
-  const std::string Lower = pf::rtl::lowerCase(Text);
+std::string QuotesAndNumbersWithinText(const std::string& Cause, const std::string& Text, const std::string& Lower,
+                                       bool DataError) {
   std::string Out;
   std::size_t i = 0;
   while (i < Cause.size()) {
@@ -776,6 +775,36 @@ std::string CauseWithinText(const std::string& Cause, const std::string& Text, b
     i = Close + 1;
   }
   return Out;
+}
+
+// Where the run a message cites after its own words begins: after its first ": " outside quotes, as in "operator
+// does not exist: <the text it met>"; npos when it cites none so.
+std::size_t CitedRunAt(const std::string& Cause) {
+  bool Quoted = false;
+  for (std::size_t i = 0; i + 1 < Cause.size(); ++i) {
+    if (Cause[i] == '"') Quoted = !Quoted;
+    else if (!Quoted && Cause[i] == ':' && Cause[i + 1] == ' ') return i + 2;
+  }
+  return std::string::npos;
+}
+
+// Whether a masked run shows nothing of what was met: only "…", quotes, blanks and signs are left of it.
+bool ShowsOnlyMarks(const std::string& Masked) {
+  const std::string Rest = pf::rtl::stringReplace(Masked, "…", "", pf::rtl::rfReplaceAll);
+  return std::none_of(Rest.begin(), Rest.end(), IsWordChar);
+}
+
+// The cause with what the server echoed of the statement's reach shown as "…", whatever the kind of the error: each
+// quoted run and each number Text does not hold (see above), and the run cited after the message's ": " when Text
+// does not hold it (a value read from a table and echoed bare, as a cast to an operator type does).
+std::string CauseWithinText(const std::string& Cause, const std::string& Text, bool DataError) {
+  const std::string Lower = pf::rtl::lowerCase(Text);
+  const std::size_t At = CitedRunAt(Cause);
+  if (At == std::string::npos) return QuotesAndNumbersWithinText(Cause, Text, Lower, DataError);
+  const std::string Cited = pf::rtl::trim(Cause.substr(At));
+  std::string Tail = QuotesAndNumbersWithinText(Cause.substr(At), Text, Lower, DataError);
+  if (!ShowsOnlyMarks(Tail) && !HoldsRun(Text, Cited) && !HoldsRun(Lower, Cited)) Tail = "…";
+  return QuotesAndNumbersWithinText(Cause.substr(0, At), Text, Lower, DataError) + Tail;
 }
 
 std::string TrimmedCause(std::string Cause) {

@@ -488,18 +488,18 @@ const std::string kOracleSynonyms =
 // Columns: kind, owner, name, the type of the object (of a synonym: of its target, empty when the session sees
 // none), the target's owner and name, a synonym's database link.
 std::string OracleResolutionQuery(const std::set<std::string>& Names) {
-  std::string In;
-  std::size_t Count = 0;
-  for (const std::string& N : Names) {
-    // an IN list holds at most 1000 values
-    if (Count % 1000 == 0) In += Count == 0 ? "(" : ") OR {} IN (";
-    else In += ", ";
-    In += "'" + pf::rtl::stringReplace(N, "'", "''", pf::rtl::rfReplaceAll) + "'";
-    ++Count;
-  }
-  In += ")";
+  // The list is written for each column, never patched afterwards: a name may hold any text.
   const auto InFor = [&](const std::string& Column) {
-    return "(" + Column + " IN " + pf::rtl::stringReplace(In, "{}", Column, pf::rtl::rfReplaceAll) + ")";
+    std::string In;
+    std::size_t Count = 0;
+    for (const std::string& N : Names) {
+      // an IN list holds at most 1000 values
+      if (Count % 1000 == 0) In += Count == 0 ? Column + " IN (" : ") OR " + Column + " IN (";
+      else In += ", ";
+      In += "'" + pf::rtl::stringReplace(N, "'", "''", pf::rtl::rfReplaceAll) + "'";
+      ++Count;
+    }
+    return "(" + In + "))";
   };
   return "SELECT 'SCHEMA', SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA'), NULL, NULL, NULL, NULL, NULL FROM dual"
          " UNION ALL"

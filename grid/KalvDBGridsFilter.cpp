@@ -369,6 +369,9 @@ void TKalvDBCustomGrid::FilterRecordHandler(db::DataSet*, bool& Accept) {
 }
 
 void TKalvDBCustomGrid::DoFiltrate() {
+  // Whatever applies the row (Enter, a double click on the row, the label or the panel beside it, a button) applies
+  // what the user sees: the open editor's text goes into its cell first, as leaving the editor puts it there.
+  if (FFilterGrid) FFilterGrid->updateText();
   ClearSelection();
   bool handled = false;
   if (OnDoFiltrare) {

@@ -6,6 +6,8 @@
 
 #include "data/KalvDBCtrlUtils.h"
 #include "forms/KalvActives.h"
+#include "pf/db/cachedupdates.h"
+#include "pf/db/connection.h"
 #include "pf/db/field.h"
 #include "pf/ui/application.h"
 #include "pf/ui/extctrls.h"
@@ -201,14 +203,22 @@ bool MatchNumber(const TFilterTerm& t, const pf::db::Field& f) {
   return Contains(Upper(f.asString()), x.Plain);
 }
 
+// The text order of the server the field's rows were read from; bytes for rows of no server.
+const std::string& CollationOf(const pf::db::Field& f) {
+  static const std::string Bytes;
+  const auto* ds = dynamic_cast<const pf::db::SqlDataSet*>(f.dataSet());
+  return ds && ds->connection() ? ds->connection()->textCollation() : Bytes;
+}
+
 // As the server compares the upper-cased text: X/ begins with X, /Y ends with Y, and X/Y lies between "X%" and "Y%"
-// in the order of the server's collation.
+// in the order of the collation of the server the rows come from.
 bool MatchText(const TFilterTerm& t, const pf::db::Field& f) {
   std::string v = Upper(f.asString());
   if (!t.HasRange) return t.Exact ? v == t.Low : Contains(v, t.Low);
   if (t.Low.empty()) return v.ends_with(t.High);
   if (t.High.empty()) return StartsWith(v, t.Low);
-  return rtl::compareCollated(t.Low + "%", v) <= 0 && rtl::compareCollated(v, t.High + "%") <= 0;
+  const std::string& order = CollationOf(f);
+  return rtl::compareCollated(t.Low + "%", v, order) <= 0 && rtl::compareCollated(v, t.High + "%", order) <= 0;
 }
 
 // True when the bound does not form a calendar date (the term then passes).
@@ -456,10 +466,14 @@ public:
     return r;
   }
 
-  // Pick-list codes: the value the grid shows the matching line for.
+  // Pick-list codes: the value the grid shows the matching line for. A term no line shows is refused as any
+  // term that does not read, never dropped unsaid.
   TTermSql PickCode(const TFilterTerm& t, const rtl::StringList& list, int Kind) const {
     const std::optional<std::int64_t> code = PickListCode(list, t);
-    if (!code) return {};
+    if (!code) {
+      Report(rtl::format(MlText(&TMLCtrl32::mlEroareInConditiaS, "Eroare in conditia %s!"), t.RawLow()));
+      return {};
+    }
     TFilterTerm n = t;
     n.HasRange = false;
     n.High.clear();
@@ -599,9 +613,14 @@ TColumnFilter ComposeColumnFilter(const std::string& Caption, const std::string&
   const TSqlComposer sql(F, FiredacSyntax);
   std::string cond;
   out.CaptionPart = " $5@9 " + Caption + "~=~@11 $1";
+  // The null mark is a choice of its own, OR-ed with the terms; "not null" before terms is what the terms ask
+  // anyway, so the label names it only alone.
+  const bool nullShown = tree.IsNull || (tree.NotNull && tree.AnyOf.empty());
+  if (nullShown) out.CaptionPart += std::string(tree.IsNull ? " null" : " not null") + " $5";
   for (std::size_t r = 0; r < tree.AnyOf.size(); ++r) {
     const std::vector<TFilterTerm>& run = tree.AnyOf[r];
-    if (r > 0) cond += " OR ", out.CaptionPart += "$5 sau $1";
+    if (r > 0 || nullShown) out.CaptionPart += "$5 sau $1";
+    if (r > 0) cond += " OR ";
     std::string all;
     for (std::size_t i = 0; i < run.size(); ++i) {
       const TFilterTerm& t = run[i];

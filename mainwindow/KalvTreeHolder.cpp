@@ -244,12 +244,12 @@ void TTreeHolder::SaveTree(int ModuleID, bool Liste) {
   auto ini = OpenIniBesideExe(TreeStateName(ModuleID, Liste));
   if (!ini) return;
   ini->clear();
-  if (ui::TreeNode* s = MenuTree->selected()) ini->writeString("MenuTree", "Selected", s->text());
-  ini->writeInteger("MenuTree", "Width", PMenuTree->width());
-  for (ui::TreeNode* n : AllNodes(*MenuTree))
-    if (!n->data() && n->isVisible() && n->expanded()) ini->writeString("VisibleNodes", n->text(), "1");
-  // A failed write leaves the previous file, and is told as every save at a close is.
+  // A failed write, or a text the file cannot hold, leaves the previous file, and is told as every save at a close is.
   try {
+    if (ui::TreeNode* s = MenuTree->selected()) ini->writeString("MenuTree", "Selected", s->text());
+    ini->writeInteger("MenuTree", "Width", PMenuTree->width());
+    for (ui::TreeNode* n : AllNodes(*MenuTree))
+      if (!n->data() && n->isVisible() && n->expanded()) ini->writeString("VisibleNodes", n->text(), "1");
     ini->updateFile();
   } catch (const std::exception& E) {
     ReportFailedSave(ini->fileName(), E);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -1342,12 +1343,16 @@ void TKalvMainWnd::WritePendingChangeNotices(std::vector<std::vector<std::string
   const std::filesystem::path file = ChangeNoticeFile(Folder);
   // Through the folder as opened, never through a link, and only into this user's own folder. The log is written
   // whole with its new block or stays as it was: an append in place would leave a block cut inside a statement on
-  // a full disk.
+  // a full disk. Other programs of the user close at the same moment: the folder stays locked from the read to the
+  // rename, so no one writes back a log read before another's block went in.
   const pf::os::FolderHandle dir = pf::os::FolderHandle::openOwn(file.parent_path().string(), true);
+  const pf::os::FolderLock locked = dir.lockExclusive();
   const std::string name = file.filename().string();
   constexpr std::uint64_t kLargestLog = std::uint64_t(1) << 30;
-  const std::string old = dir.hasFile(name) ? dir.readFile(name, kLargestLog) : std::string();
-  dir.writeFile(name, old + block + "\r\n", 0644);
+  // The log keeps the mode its owner gave it.
+  const std::optional<unsigned> mode = dir.fileMode(name);
+  const std::string old = mode ? dir.readFile(name, kLargestLog) : std::string();
+  dir.writeFile(name, old + block + "\r\n", mode.value_or(0644));
   Records.clear();
 }
 

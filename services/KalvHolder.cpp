@@ -147,7 +147,8 @@ std::array<TStackSwitch, 5> StackSwitches(TMsgHolder& h) {
   return {{{"BTrace", &h.BTrace}, {"Beep", &h.Beep}, {"NoMsg", &h.NoMsg}, {"AutoSalvare", &h.AutoSalvare},
            {"SQL", &h.SQL}}};
 }
-std::string layoutPath(const TMsgHolder& h) { return g_SettingsFolder + h.SaveName; }
+// Whole, so that a layout that cannot be saved is named where the user can find it, whatever the working folder.
+std::string layoutPath(const TMsgHolder& h) { return pf::rtl::expandFileName(g_SettingsFolder + h.SaveName); }
 
 }  // namespace
 

@@ -393,6 +393,16 @@ TEST_F(Views, OracleFiltersCallingRoutinesThatActOutsideAreRefusedBeforeTheyAreS
   EXPECT_EQ(Index("FROM all_source"), 1) << ::testing::PrintToString(Sent);
   EXPECT_GT(Index("COD = 1"), Index("READ ONLY")) << ::testing::PrintToString(Sent);
   EXPECT_GT(Index("READ ONLY"), 0) << ::testing::PrintToString(Sent);
+  // A quoted name is asked for as written, whatever it holds.
+  Fake->clearLog();
+  try {
+    P->SetSQLFilterText("\"A{}B\" = 1");
+  } catch (const std::exception&) {
+  }
+  const Strings Asked = Fake->statements();
+  ASSERT_FALSE(Asked.empty());
+  EXPECT_NE(Asked[0].find("(o.object_name IN ('A{}B'"), std::string::npos) << Asked[0];
+  EXPECT_NE(Asked[0].find("(s.synonym_name IN ('A{}B'"), std::string::npos) << Asked[0];
 }
 
 TEST_F(Views, AViewTextOfTwoStatementsRunsNeither) {

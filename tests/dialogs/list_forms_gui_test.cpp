@@ -115,34 +115,60 @@ struct ListForms : ::testing::Test {
   void Filter(TKalvSForm& F, const std::string& Field, const std::string& Cell) { listforms_test::Filter(F, Field, Cell); }
 };
 
-// "<=7" typed into the open editor of a filter cell, then the cell double clicked instead of Enter: the row applies
-// what the cell shows, on the server and among the rows the list holds, and the editor keeps the condition.
+// "<=7" typed into the open editor of a filter cell, then, instead of Enter, a double click on the cell, on the
+// label or on the panel beside it: each applies what the cell shows, on the server and among the rows the list
+// holds, in the standard and the detailed list; the label counts the rows kept and the editor keeps the condition.
 TEST_F(ListForms, ACellTypedAndDoubleClickedFiltersTheList) {
-  for (const bool OnServer : {true, false}) {
-    SCOPED_TRACE(OnServer ? "server" : "local");
-    TKalvDBDataViewInfo* I = OnServer ? Info : Define("vLocal", "SELECT * FROM T ORDER BY COD", false);
-    pf::db::DataSet* D = I->GetView(1);
-    int Rows = -1;
-    std::string Label, Cell, Shown;
-    listforms_test::Show(GetDataViewProps(D), [&](TKalvSForm& F) {
-      const int At = listforms_test::FilterCellOf(F, "COD");
-      ASSERT_GE(At, 0);
-      t::click(*F.GFilter, F.GFilter->cellRect(At, 0).center());
-      for (char Ch : std::string("<=7")) t::typeText(*F.activeControl(), std::string(1, Ch));
-      t::pump(1);
-      ASSERT_EQ(F.GFilter->inplaceEditor()->text(), "<=7");
-      listforms_test::DoubleClickFilterRow(F, At);
-      t::pump(2);
-      Rows = D->recordCount();
-      Label = F.LAll->caption();
-      Cell = F.GFilter->cells(At, 0);
-      Shown = F.GFilter->inplaceEditor()->text();
-    });
-    EXPECT_EQ(Rows, 7);
-    if (OnServer) EXPECT_EQ(Label.rfind("Filtru : 7 linii", 0), 0u) << Label;
-    EXPECT_EQ(Cell, "<=7");
-    EXPECT_EQ(Shown, "<=7");
-  }
+  enum Gesture { OnTheCell, OnTheLabel, OnThePanel };
+  int Views = 0;
+  for (const bool Detailed : {false, true})
+    for (const bool OnServer : {true, false})
+      for (const Gesture G : {OnTheCell, OnTheLabel, OnThePanel}) {
+        const std::string Road = std::string(Detailed ? "detailed" : "standard") + (OnServer ? " server" : " client") +
+                                 (G == OnTheCell ? ", the cell" : G == OnTheLabel ? ", the label" : ", the panel");
+        SCOPED_TRACE(Road);
+        TKalvDBDataViewInfo* I =
+            Define("vTyped" + std::to_string(++Views),
+                   OnServer ? "SELECT * FROM T<where_filter> ORDER BY COD" : "SELECT * FROM T ORDER BY COD", OnServer);
+        I->Detailed = Detailed;
+        I->FiltruVid = true;
+        pf::db::DataSet* D = I->GetView(1);
+        int Rows = -1;
+        std::string Label, Cell, Shown;
+        auto Run = [&](auto& F) {
+          t::pump(3);
+          const int At = listforms_test::FilterCellOf(F, "COD");
+          ASSERT_GE(At, 0);
+          t::click(*F.GFilter, F.GFilter->cellRect(At, 0).center());
+          for (char Ch : std::string("<=7")) t::typeText(*F.activeControl(), std::string(1, Ch));
+          t::pump(1);
+          ASSERT_EQ(F.GFilter->inplaceEditor()->text(), "<=7");
+          if (G == OnTheCell)
+            listforms_test::DoubleClickFilterRow(F, At);
+          else if (G == OnTheLabel)
+            t::dblClick(*F.LAll, t::centre(*F.LAll));
+          else
+            t::dblClick(*F.PSpeedBtn, t::centre(*F.PSpeedBtn));
+          t::pump(2);
+          Rows = D->recordCount();
+          Label = F.LAll->caption();
+          Cell = F.GFilter->cells(At, 0);
+          Shown = F.GFilter->inplaceEditor()->text();
+        };
+        t::onNextModal([&](ui::Form& M) {
+          if (auto* S = dynamic_cast<TKalvSForm*>(&M)) Run(*S);
+          else if (auto* E = dynamic_cast<TKalvSFormExt*>(&M)) Run(*E);
+          else ADD_FAILURE() << M.className();
+          M.setModalResult(ui::mrCancel);
+        });
+        char32_t Key = 13;
+        GetDataViewProps(D)->ShowSearch(Key, nullptr, -1, -1, -1);
+        EXPECT_EQ(Rows, 7);
+        EXPECT_EQ(Label.rfind("Filtru : 7 linii", 0), 0u) << Label;
+        EXPECT_NE(Label.find("<= 7"), std::string::npos) << Label;
+        EXPECT_EQ(Cell, "<=7");
+        EXPECT_EQ(Shown, "<=7");
+      }
 }
 
 TEST_F(ListForms, ServerFilterCountsAndEmptyRowShowsNothingWithoutFiltruVid) {

@@ -727,6 +727,7 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   g_TraceListener->OnTraceMessage = [&](const std::string& L) { Traced.push_back(L); };
   const std::string Letter = "ascii(substr((select x from kvzut.secret),1,1))";
   const std::string MakeDate = "make_date(" + Letter + ",13,1)";
+  const std::string Operator = "(select x from kvzut.secret)::regoper";
   Show(P, [&](TKalvSForm& F) {
     ApplyFilter(F, {{"COD", "<3"}});
     const ListState Two = ListOf(F, *P);
@@ -756,6 +757,9 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
         {"@make_time(" + Letter + ",0,0) is not null", "time field value out of range: …", "=4"},
         // not a data error: a number the text does not hold is computed all the same
         {"@chr(1114111+" + Letter + ")<>''", "requested character too large for encoding: …", "=4"},
+        // nor a value echoed bare after the message's words, whatever the kind of error
+        {"@" + Operator + " is not null", "operator does not exist: …"},
+        {"@((select x from kvzut.secret) || '(int4,int4)')::regoperator is not null", "operator does not exist: …"},
     };
     for (const auto& C : Cases) {
       SCOPED_TRACE(C.Cell);
@@ -772,18 +776,22 @@ TEST_F(UserTextPg, ARefusalShowsNoValueOfATableAndKeepsTheList) {
   g_CurrentConnection = Conn.get();
   Conn->VS.g_DenFirmaPresc = "FIRMAUT";
   UseDesign();
-  const std::string File = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", MakeDate, "MD", "Md");
-  Info->ConfigLoaded = false;
-  P->ViewDataset()->close();
-  Show(P, [&](TKalvSForm& F) {
-    ApplyFilter(F, {{"COD", "<3"}});
-    EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R ");
-  });
-  const std::string SafeMode = "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File +
-                               "\ndate field value out of range: …";
-  EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
-      << ::testing::PrintToString(Host.shown);
-  std::remove(File.c_str());
+  for (const auto& [Column, Cause] : {std::pair<std::string, const char*>{MakeDate, "date field value out of range: …"},
+                                      {Operator + "::text", "operator does not exist: …"}}) {
+    SCOPED_TRACE(Column);
+    const std::string File = SaveJoinedDesign("left join kvzut.secret s on s.x = a.den", Column, "MD", "Md");
+    Info->ConfigLoaded = false;
+    P->ViewDataset()->close();
+    Show(P, [&](TKalvSForm& F) {
+      ApplyFilter(F, {{"COD", "<3"}});
+      EXPECT_EQ(ListOf(F, *P).Columns, "cod+1R den+0L val+1R ");
+    });
+    const std::string SafeMode =
+        "View-ul va fi deschis in SafeMODE, fara coloane suplimentare.\n" + File + "\n" + Cause;
+    EXPECT_NE(std::find(Host.shown.begin(), Host.shown.end(), SafeMode), Host.shown.end())
+        << ::testing::PrintToString(Host.shown);
+    std::remove(File.c_str());
+  }
   g_CurrentConnection = OldCurrent;
   g_TraceListener.reset();
   bool RefusalTraced = false, DesignTraced = false;

@@ -174,9 +174,13 @@ TEST(FilterLanguage, PickListCodes) {
         EXPECT_NE(rtl::ansiUpperCase(shown).find(term), std::string::npos) << "row " << i << " shows " << shown;
       }
   }
-  // A text no line holds gives the server no condition: the local road keeps every row, as the server does.
+  // A text no line holds gives the server no condition and is refused with a message, once; the local road keeps
+  // every row, as the server does, and tells nothing again.
+  w.texts.clear();
   EXPECT_EQ(tb.Local("P", fkText, "ORADEA", &towns), (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_TRUE(w.texts.empty());
   EXPECT_EQ(ComposeColumnFilter("Oras", "ORAS", "ORADEA", fkText, &towns, true).Condition, "");
+  EXPECT_EQ(w.texts, std::vector<std::string>{"Eroare in conditia ORADEA!"});
 }
 
 struct SqlCase {
@@ -271,6 +275,16 @@ TEST(FilterSql, CaptionsAndWarnings) {
   f = ComposeColumnFilter("Pret", "PRET", ">1&20.5.3;<3&>0", fkNumber, nullptr, false);
   EXPECT_EQ(f.CaptionPart, " $5@9 Pret~=~@11 $1  > 1 $5$5 sau $1  < 3 $5$5 si $1  > 0 $5");
   EXPECT_EQ(w.texts.size(), 6u);  // each dropped term once
+  // The null mark is named in the label as the choice it is.
+  const std::pair<const char*, const char*> nulls[] = {
+      {"?;>100", " $5@9 Pret~=~@11 $1 null $5$5 sau $1  > 100 $5"},
+      {"?", " $5@9 Pret~=~@11 $1 null $5"},
+      {"!?", " $5@9 Pret~=~@11 $1 not null $5"},
+      {"!?;>100", " $5@9 Pret~=~@11 $1  > 100 $5"},
+      {"?;>1;<0", " $5@9 Pret~=~@11 $1 null $5$5 sau $1  > 1 $5$5 sau $1  < 0 $5"},
+  };
+  for (const auto& [cell, caption] : nulls)
+    EXPECT_EQ(ComposeColumnFilter("Pret", "PRET", cell, fkNumber, nullptr, false).CaptionPart, caption) << cell;
 }
 
 TEST(FilterSql, PickListCodesAreTheValuesTheGridShowsTheLineFor) {

@@ -124,8 +124,8 @@ TEST(FilterSqlPg, ServerKeepsTheRowsTheLocalMatcherKeeps) {
       // codes shown as texts: the value the grid shows the line for
       {"P", fkText, "IAS", 0, &towns},     {"P", fkText, "=CLUJ", 0, &towns}, {"P", fkText, "!IAS", 0, &towns},
       {"P", fkText, "CLUJ;BRASOV&BRA", 0, &towns}, {"P", fkText, "?;IAS", 0, &towns},
-      {"P", fkText, "IAS", 0, &coded},     {"P", fkText, "ORADEA;BRA", 0, &coded},
-      {"Q", fkText, "IAS", 0, &towns},     {"Q", fkText, "!IAS", 0, &towns},  {"Q", fkText, "ORADEA;BRA", 0, &coded},
+      {"P", fkText, "IAS", 0, &coded},     {"P", fkText, "ORADEA;BRA", 1, &coded},
+      {"Q", fkText, "IAS", 0, &towns},     {"Q", fkText, "!IAS", 0, &towns},  {"Q", fkText, "ORADEA;BRA", 1, &coded},
   };
   g_PostgreSQL = true;
   std::vector<std::string> warned;
@@ -173,53 +173,70 @@ std::unique_ptr<TKalvSQLConnection> ProgramConnection(const kvz::testing::PgServ
 }
 
 // On a database with a Romanian collation, text ranges over words with diacritics keep on the client the rows the
-// server keeps: the client orders the texts as the server it works with does.
+// server keeps: the rows read from a server are ordered as that server orders them, though a connection to a database
+// of another order (bytes) was set up since, and the rows read from that one keep its own order.
 TEST(FilterSqlPg, TextRangesKeepTheRowsOfTheServersCollation) {
   KVZ_REQUIRE_PG(srv);
   g_PostgreSQL = true;
-  const std::string roDb = "kvzfilter_ro";
+  const std::string roDb = "kvzfilter_ro", cDb = "kvzfilter_c";
   auto server = ProgramConnection(srv, srv.database);
-  server->executeDirect("DROP DATABASE IF EXISTS " + roDb);
-  server->executeDirect("CREATE DATABASE " + roDb +
-                        " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'ro_RO.UTF-8' LC_CTYPE 'ro_RO.UTF-8'");
+  // both change case alike: only the order differs
+  for (const auto& [db, order] : {std::pair<std::string, const char*>{roDb, "ro_RO.UTF-8"}, {cDb, "C"}}) {
+    server->executeDirect("DROP DATABASE IF EXISTS " + db);
+    server->executeDirect("CREATE DATABASE " + db + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE '" + order +
+                          "' LC_CTYPE 'ro_RO.UTF-8'");
+  }
   const char* names[] = {"apă",  "Apa",   "arbore", "ăla",  "âine", "bec",   "becă", "beton", "țară",
                          "ștampilă", "zebra", "Îngheț", "inel", "șa",  "sac",   "tac",  "a b",   "a-c"};
-  db::MemTable local;
-  local.fieldDefs().add("K", db::ftInteger);
-  local.fieldDefs().add("T", db::ftString, 30);
-  local.createDataSet();
   std::vector<std::string> warned;
   g_FilterWarning = [&](const std::string& Text, const std::string&) { warned.push_back(Text); };
   {
+    // the list reads its rows from the Romanian database, then the program connects to the other one
     auto ro = ProgramConnection(srv, roDb);
-    ro->executeDirect("CREATE TABLE t (k int, t varchar(30))");
-    for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
-      ro->executeDirect("INSERT INTO t VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "')");
-      local.appendRecord({i + 1, std::string(names[i])});
+    db::Query roRows;
+    auto c = ProgramConnection(srv, cDb);
+    db::Query cRows;
+    for (auto [conn, rows] : {std::pair{ro.get(), &roRows}, std::pair{c.get(), &cRows}}) {
+      conn->executeDirect("CREATE TABLE t (k int, t varchar(30))");
+      for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
+        conn->executeDirect("INSERT INTO t VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "')");
+      rows->setConnection(conn);
+      rows->setSql("SELECT k, t FROM t ORDER BY k");
+      rows->open();
     }
     const char* cells[] = {"APA/BEC", "A/B",  "Ă/Â",  "S/Ț",    "ÎN/Z",  "Ș/T",        "!A/C", "Ă/",
                            "/Ă",      "ĂLA",  "=ȘA",  "Â/ȘA",   "A/Ă",   "ȚARĂ;A/B&!APĂ", "B/BEC", "A B/A-C"};
+    bool ordersDiffer = false;
     for (const char* cell : cells) {
       SCOPED_TRACE(cell);
       TFilterColumnInfo info{fkText, false, nullptr};
       const std::string where = ComposeColumnFilter("T", "t", cell, fkText, nullptr, false).Condition;
       ASSERT_FALSE(where.empty());
-      std::set<int> kept, got;
-      for (local.first(); !local.eof(); local.next())
-        if (MatchFilterText(info, &local.fieldByName("T"), cell)) kept.insert(local.fieldByName("K").asInteger());
-      db::Query q;
-      q.setConnection(ro.get());
-      q.setSql("SELECT k FROM t WHERE " + where + " ORDER BY k");
-      q.open();
-      for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
-      EXPECT_EQ(kept, got) << where;
+      std::set<int> keptBy[2];
+      int i = 0;
+      for (auto [conn, rows] : {std::pair{ro.get(), &roRows}, std::pair{c.get(), &cRows}}) {
+        SCOPED_TRACE(conn->params().value("Database"));
+        std::set<int>& kept = keptBy[i++];
+        std::set<int> got;
+        for (rows->first(); !rows->eof(); rows->next())
+          if (MatchFilterText(info, &rows->fieldByName("T"), cell)) kept.insert(rows->fieldByName("K").asInteger());
+        db::Query q;
+        q.setConnection(conn);
+        q.setSql("SELECT k FROM t WHERE " + where + " ORDER BY k");
+        q.open();
+        for (q.first(); !q.eof(); q.next()) got.insert(q.fieldByName("K").asInteger());
+        EXPECT_EQ(kept, got) << where;
+      }
+      ordersDiffer = ordersDiffer || keptBy[0] != keptBy[1];
     }
+    EXPECT_TRUE(ordersDiffer) << "the two servers order these texts alike: the case proves nothing";
   }
   EXPECT_TRUE(warned.empty());
   g_FilterWarning = nullptr;
   // the program works with the first server again
   server = ProgramConnection(srv, srv.database);
   server->executeDirect("DROP DATABASE " + roDb);
+  server->executeDirect("DROP DATABASE " + cDb);
   g_PostgreSQL = false;
 }
 

@@ -2,12 +2,21 @@
 // the theme selector's restart flow, the Ctrl shortcuts and the pending change notices.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "forms/KalvActives.h"
 #include "forms/KalvForms.h"
@@ -504,9 +513,9 @@ std::string FileText(const std::filesystem::path& P) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A main window runs the program's main loop; the user closes it with the close button of its title band, and the
-// program's end destroys it.
-void RunMainWindowClosedByClick() {
+// A main window runs the program's main loop; the user closes it with the close button of its title band (once
+// Ready has returned, when given), and the program's end destroys it.
+void RunMainWindowClosedByClick(const std::function<void()>& Ready = {}) {
   auto* w = new TKalvMainWnd(nullptr, mService);
   w->setBounds(0, 0, 1000, 600);
   ui::Application& app = ui::application();
@@ -523,6 +532,7 @@ void RunMainWindowClosedByClick() {
     ui::test::pump();
     ui::test::moveMouse(*w, p);
     ui::test::pump();
+    if (Ready) Ready();
     ui::test::click(*w, p);
     ui::test::pump();
     // A first click right after the activation is not always taken by the band; the user clicks again.
@@ -543,7 +553,79 @@ void RunMainWindowClosedByClick() {
   ui::test::pump();
 }
 
+// The two programs of the notices test: where they write, who each is and how many notices each holds, and the
+// files by which each says it is ready and both are told to close.
+constexpr const char* kNoticesDirVar = "KVZ_TEST_NOTICES_DIR";
+constexpr const char* kNoticesWhoVar = "KVZ_TEST_NOTICES_WHO";
+constexpr int kNoticesEach = 40;
+
+std::vector<std::vector<std::string>> NoticesOf(const std::string& Who) {
+  std::vector<std::vector<std::string>> records;
+  for (int i = 0; i < kNoticesEach; ++i)
+    records.push_back({"ADMIN", "CLIENTI", "NUME", "vechi", "nou", Who + "-" + std::to_string(i)});
+  return records;
+}
+
+bool WaitForFile(const std::filesystem::path& P) {
+  for (int waited = 0; waited < 120000; ++waited) {
+    if (std::filesystem::exists(P)) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// This test program once more, running the one test named, with Env added; its output goes to Out.
+pid_t StartThisProgram(const std::string& Test, const std::vector<std::string>& Env, const std::string& Out) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string filter = "--gtest_filter=" + Test;
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                             const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
+  std::vector<std::string> env(Env);
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, self.c_str(), &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  return spawned == 0 ? child : -1;
+}
+
+// The child's exit status once it ended; it is killed when it does not end in time.
+int WaitForProgram(pid_t Child) {
+  int status = 0;
+  for (int waited = 0; waited < 2400; ++waited) {
+    if (::waitpid(Child, &status, WNOHANG) == Child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(Child, SIGKILL);
+  ::waitpid(Child, &status, 0);
+  return -1;
+}
+
 }  // namespace
+
+// One of the two programs of the test below: its own pending notices, its main window closed by its close button at
+// the moment the other program closes its own.
+TEST(MainWndNotices, DISABLED_OneOfTwoProgramsClosingAtOnce) {
+  const char* dir = std::getenv(kNoticesDirVar);
+  const char* who = std::getenv(kNoticesWhoVar);
+  ASSERT_TRUE(dir && who);
+  const std::filesystem::path folder(dir);
+  std::vector<std::vector<std::string>> pending = NoticesOf(who);
+  pf::os::setDataDir(folder.string() + "/");
+  MainWndEnvironment().PendingChangeNotices = [&pending] { return &pending; };
+  RunMainWindowClosedByClick([&] {
+    std::ofstream(folder / (std::string("ready-") + who)) << "1";
+    ASSERT_TRUE(WaitForFile(folder / "go"));
+  });
+  EXPECT_TRUE(pending.empty());
+  MainWndEnvironment().PendingChangeNotices = nullptr;
+}
 
 // Pending change notices over an existing log, the main window closed by its close button: on a full disk the log
 // stays byte for byte and the failure is told (no one can see a box past the main loop: the error output and the
@@ -558,6 +640,7 @@ TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTol
   const fs::path log = dir / "Mesaje" / "NotifyModifTable.txt";
   const std::string old = "BEGIN\rInsert into Pass_MODIF (datamodif) Values (SysDate);\rCommit; END;\r\n";
   { std::ofstream(log, std::ios::binary) << old; }
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write);
   std::vector<std::vector<std::string>> pending = {{"ADMIN", "CLIENTI", "NUME", "A", "B'", "corectie"}};
   std::vector<std::vector<std::string>> copy = pending;
   const std::string block = TKalvMainWnd::BuildChangeNoticeBlock(copy);
@@ -581,8 +664,63 @@ TEST(MainWndNotices, AtTheCloseTheLogIsWrittenWholeOrLeftAsItWasAndAFailureIsTol
   traced.clear();
   RunMainWindowClosedByClick();
   EXPECT_EQ(FileText(log), old + block + "\r\n");
+  EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(pending.empty());
   EXPECT_TRUE(traced.empty()) << ::testing::PrintToString(traced);
+
+  // Two programs of the user, each with notices of its own, closed at the same moment, round after round over a
+  // log that grows: every block of each is in the log once and whole, and the log keeps its mode.
+  {
+    const fs::path two = dir.parent_path() / "notices-two";
+    fs::remove_all(two);
+    fs::create_directories(two / "Mesaje");
+    fs::permissions(two / "Mesaje", fs::perms::owner_all);
+    const fs::path twoLog = two / "Mesaje" / "NotifyModifTable.txt";
+    std::string before;
+    for (int i = 0; i < 20000; ++i) before += old;  // a log of years: reading and writing it takes a while
+    { std::ofstream(twoLog, std::ios::binary) << before; }
+    fs::permissions(twoLog, fs::perms::owner_read | fs::perms::owner_write);
+    constexpr int kRounds = 6;
+    std::vector<std::pair<std::string, std::string>> expected;  // each program's block, by the program's name
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::vector<pid_t> children;
+      for (const char* who : {"A", "B"}) {
+        const std::string name = who + std::to_string(round);
+        auto records = NoticesOf(name);
+        expected.emplace_back(name, TKalvMainWnd::BuildChangeNoticeBlock(records));
+        children.push_back(StartThisProgram("MainWndNotices.DISABLED_OneOfTwoProgramsClosingAtOnce",
+                                            {std::string(kNoticesDirVar) + "=" + two.string(),
+                                             std::string(kNoticesWhoVar) + "=" + name},
+                                            (two / (name + ".out")).string()));
+        ASSERT_GT(children.back(), 0);
+      }
+      for (const char* who : {"A", "B"})
+        EXPECT_TRUE(WaitForFile(two / ("ready-" + std::string(who) + std::to_string(round)))) << who;
+      { std::ofstream(two / "go") << "1"; }
+      for (std::size_t i = 0; i < children.size(); ++i) {
+        const int status = WaitForProgram(children[i]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "program " << i << " (status " << status << ")\n"
+            << FileText(two / (std::string(i == 0 ? "A" : "B") + std::to_string(round) + ".out"));
+      }
+      fs::remove(two / "go");
+    }
+    const std::string text = FileText(twoLog);
+    ASSERT_EQ(text.rfind(before, 0), 0u) << "the old log is no longer whole at its start";
+    std::vector<std::string> found;
+    for (std::size_t at = before.size(); at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "a block cut off at the end of the log";
+      found.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    EXPECT_EQ(found.size(), 2u * kRounds);
+    for (const auto& [name, block] : expected)
+      EXPECT_EQ(std::count(found.begin(), found.end(), block), 1) << "the block of program " << name;
+    EXPECT_EQ(fs::status(twoLog).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove_all(two);
+  }
 
   // A Mesaje someone else left as a link: nothing is written where it points, the notices are kept and it is told.
   const fs::path linkedRun = dir.parent_path() / "notices-linked";

@@ -21,6 +21,12 @@ std::optional<PgServer> pgServerFromEnv();
 // private files scripts/odbc-dsn writes), or nothing when it is not set up.
 std::optional<std::string> odbcDsnFromEnv();
 
+// The statement that makes sure the role owning the product's schemas exists. Roles belong to the whole
+// server, and other tests create the same role at the same moment: a concurrent creation counts as done.
+inline constexpr const char* kEnsureAdminRoleSql =
+    "DO $$ BEGIN CREATE ROLE kalvadmin NOLOGIN; "
+    "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$";
+
 // True when running under CI, where a missing server is a failure rather than a skip.
 bool runningInCi();
 

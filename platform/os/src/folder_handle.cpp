@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -310,6 +311,41 @@ std::string FolderHandle::readFile(const std::string& name, const FileStamp& sta
 bool FolderHandle::hasFile(const std::string& name) const {
   struct stat st {};
   return fd_ >= 0 && ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<unsigned> FolderHandle::fileMode(const std::string& name) const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+FolderLock FolderHandle::lockExclusive() const {
+  // A description of its own: the lock is this holder's, not shared with the handle nor with another lock taken
+  // through it, and it goes with the descriptor whatever becomes of the handle.
+  const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail(errno, "Cannot lock the folder \"" + shown_ + "\"");
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd);
+    fail(err, "Cannot lock the folder \"" + shown_ + "\"");
+  }
+  return FolderLock(fd);
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
 }
 
 void FolderHandle::removeFile(const std::string& name) const {

@@ -199,6 +199,9 @@ void MemIniFile::writeString(std::string_view section, std::string_view ident, s
   if (!utf8::isValid(section) || !utf8::isValid(ident) || !utf8::isValid(value))
     throw EInvalidOperation("An ini section, key or value must be UTF-8 text (key '" +
                             (utf8::isValid(ident) ? std::string(ident) : std::string("?")) + "')");
+  // A line is read without the blanks that end it: a value ending in blanks would come back shorter than written.
+  if (trimRight(value).size() != value.size())
+    throw EInvalidOperation("The value of ini key '" + std::string(ident) + "' cannot end in blanks");
   const std::string key = trim(ident);
   if (key.empty() || key.front() == '[' || key.front() == ';' || key.find('=') != std::string::npos)
     throw EInvalidOperation("'" + std::string(ident) + "' cannot be an ini key");

@@ -1240,6 +1240,13 @@ std::string StringGrid::cells(int c, int r) const {
 void StringGrid::setCells(int c, int r, const std::string& text) {
   if (text.empty()) cells_.erase({c, r});
   else cells_[{c, r}] = text;
+  // The open editor of the cell shows what the cell holds now: a text put into the cell replaces what was being
+  // typed there, and nothing writes the typed text back over it later.
+  if (editor_ && editor_->visible() && c == col_ && r == row_ && editor_->text() != text) {
+    editorStartText_ = text;
+    editor_->setText(text);
+    editor_->setModified(false);
+  }
   invalidateCell(c, r);
 }
 

@@ -105,8 +105,7 @@ struct InstallPg : ::testing::Test {
     C.setConnected(true);
     for (const char* s : {"DROP SCHEMA IF EXISTS zadazivuz CASCADE", "DROP ROLE IF EXISTS zadazivuz",
                           "DROP ROLE IF EXISTS \"KVZAPPUSER\"", "DROP ROLE IF EXISTS kalvrole_sys",
-                          "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kalvadmin') THEN "
-                          "CREATE ROLE kalvadmin; END IF; END $$;"})
+                          kvz::testing::kEnsureAdminRoleSql})
       C.ExecuteDirect(s, true);
   }
 

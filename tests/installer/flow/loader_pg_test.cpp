@@ -68,8 +68,7 @@ struct LoadPg : ::testing::Test {
     g_InstallConnection = Conn.get();
     for (const char* s :
          {"DROP SCHEMA IF EXISTS src$firme CASCADE", "DROP SCHEMA IF EXISTS zadazivuz CASCADE",
-          "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kalvadmin') THEN "
-          "CREATE ROLE kalvadmin; END IF; END $$;",
+          kvz::testing::kEnsureAdminRoleSql,
           "CREATE SCHEMA zadazivuz",
           "CREATE TABLE zadazivuz.struct (codstruct numeric(10) primary key, tip numeric(2), versiune numeric(10,2), "
           "skema varchar(30), obs varchar(200), implicit numeric(1), stare numeric(1), exp_time timestamp, "

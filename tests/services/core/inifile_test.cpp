@@ -230,14 +230,19 @@ TEST_F(IniLayerTest, AWriteChangesOnlyItsOwnLineInAFileWithANonUtf8Byte) {
   g_TraceListener->OnTraceMessage = [&](const std::string& L) { traced.push_back(L); };
   WriteIniBesideExe("T", "x", "\xC8\x99", "Defaults.Ini");
   WriteIniBesideExe("T", "y", "\xff\xfe\x80 abc", "Defaults.Ini");
+  // A value ending in blanks would read back without them.
+  WriteIniBesideExe("T", "z", "abc \t ", "Defaults.Ini");
   g_TraceListener.reset();
   EXPECT_EQ(dir.read("Defaults.Ini"), changed);
-  ASSERT_EQ(traced.size(), 2u);
+  ASSERT_EQ(traced.size(), 3u);
+  EXPECT_EQ(traced[2].rfind("Nesalvat " + dir.file("Defaults.Ini") + " [T] z: ", 0), 0u) << traced[2];
+  EXPECT_NE(traced[2].find("blanks"), std::string::npos) << traced[2];
   EXPECT_EQ(traced[0].rfind("Nesalvat " + dir.file("Defaults.Ini") + " [T] x: ", 0), 0u) << traced[0];
   EXPECT_NE(traced[0].find("Windows-1250"), std::string::npos) << traced[0];
   EXPECT_EQ(traced[1].rfind("Nesalvat " + dir.file("Defaults.Ini") + " [T] y: ", 0), 0u) << traced[1];
   EXPECT_NE(traced[1].find("UTF-8"), std::string::npos) << traced[1];
   pf::rtl::MemIniFile ini(dir.file("Defaults.Ini"));
   EXPECT_THROW(ini.writeString("T", "x", "\xC8\x99"), pf::rtl::EInvalidOperation);
+  EXPECT_THROW(ini.writeString("T", "x", "2 "), pf::rtl::EInvalidOperation);
   EXPECT_EQ(ini.readString("T", "x", ""), " 1");
 }

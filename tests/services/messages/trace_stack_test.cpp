@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "pf/os/folders.h"
 #include "pf/rtl/files.h"
 #include "pf/rtl/format.h"
@@ -174,6 +176,21 @@ TEST_F(TraceStack, LayoutPersistedAndDamagedValuesIgnored) {
   ShowMsgHolder();
   EXPECT_TRUE(g_MsgStackOpen);
   EXPECT_EQ(g_MsgHolder->Width, 777);  // the remembered width stays
+}
+
+// Without a settings folder the layout goes to the working folder; when it cannot be saved there the line that
+// says so names it whole.
+TEST_F(TraceStack, AnUnsavedLayoutIsNamedByItsWholePath) {
+  g_SettingsFolder.clear();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::filesystem::create_directory(dir.file("stiva"));  // a folder where the layout file would go
+  ShowMsgHolder();
+  ::testing::internal::CaptureStderr();
+  CloseMsgHolder();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(before);
+  EXPECT_NE(said.find("Nesalvat " + dir.file("stiva") + ": "), std::string::npos) << said;
 }
 
 TEST_F(TraceStack, FindAndFindAgain) {

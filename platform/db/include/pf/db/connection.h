@@ -112,6 +112,11 @@ public:
 
     std::string serverVersion();
 
+    // The locale of the order the server gives this session's texts ("ro_RO.UTF-8"), by which rows read from it are
+    // compared on the client; empty: byte order.
+    const std::string& textCollation() const { return textCollation_; }
+    void setTextCollation(std::string locale) { textCollation_ = std::move(locale); }
+
     // The routines and prepared calls of this server session (see RoutineCache); emptied when the session
     // ends or a text run here may change routines.
     RoutineCache& routineCache() { return *routines_; }
@@ -133,6 +138,7 @@ private:
     void afterFailure();
 
     std::string connectionDefName_;
+    std::string textCollation_;
     bool loginPrompt_ = false;
     ConnectionParams params_;
     TxOptions txOptions_;

@@ -41,6 +41,24 @@ private:
   FileStamp found_;
 };
 
+// The exclusive lock of an open folder, held while the object lives. Every holder of a lock of the same folder, in
+// this program or another, waits for it; the folder is not replaced by what is renamed into it, so the lock spans a
+// read of a file and the write that puts its new version in place.
+class FolderLock {
+public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+  friend class FolderHandle;
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 class FolderHandle {
 public:
   FolderHandle() = default;
@@ -72,6 +90,12 @@ public:
   const std::string& shownPath() const { return shown_; }
   // A regular file of this name directly inside (a link is not one).
   bool hasFile(const std::string& name) const;
+  // The permission bits of the regular file of this name directly inside; nothing when there is none (a link is not
+  // one).
+  std::optional<unsigned> fileMode(const std::string& name) const;
+  // Waits until this program holds the folder's exclusive lock (see FolderLock). EOSError naming the folder when it
+  // cannot be locked.
+  [[nodiscard]] FolderLock lockExclusive() const;
   // The stamp of the regular file of this name directly inside, as the file opened without following a link
   // states it; nothing when no entry has that name. EOSError naming it when it is a link or not a regular file.
   std::optional<FileStamp> fileStamp(const std::string& name) const;

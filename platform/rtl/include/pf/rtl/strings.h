@@ -25,9 +25,8 @@ std::string ansiLowerCase(std::string_view s);
 int compareText(std::string_view a, std::string_view b);
 bool sameText(std::string_view a, std::string_view b);
 // Texts in the order of a database server's collation, named by its locale ("ro_RO.UTF-8"), with ties broken byte
-// by byte as the server breaks them; in byte order when no collation is set or its locale is not installed.
-void setTextCollation(const std::string& locale);
-int compareCollated(std::string_view a, std::string_view b);
+// by byte as the server breaks them; in byte order when the locale is empty or not installed.
+int compareCollated(std::string_view a, std::string_view b, const std::string& locale);
 // Ordinal byte comparison.
 int compareStr(std::string_view a, std::string_view b);
 bool sameStr(std::string_view a, std::string_view b);
