@@ -378,14 +378,36 @@ void dropStandInTables(pf::db::Connection& c, const std::string& newestBefore) {
                   "END $$");
 }
 
+// The stand-in of a column a view reads from a stand-in table: the table is the one the column's qualifier names or
+// aliases in a FROM list; an unqualified column belongs to the one table of a FROM list that holds one only. Empty when
+// the text does not tell which table it is.
+std::string columnStandIn(const std::string& text, const std::string& qualifier, const std::string& column) {
+  std::smatch s;
+  std::string table;
+  if (!qualifier.empty()) {
+    const std::regex Aliased("(?:\\bFROM|\\bJOIN|,)\\s+((?:[A-Za-z_][\\w$]*\\.)?[A-Za-z_][\\w$]*)\\s+(?:AS\\s+)?" +
+                             qualifier + "\\b", std::regex::icase);
+    const std::regex Named("(?:\\bFROM|\\bJOIN|,)\\s+((?:[A-Za-z_][\\w$]*\\.)?" + qualifier + ")\\b(?!\\.)",
+                           std::regex::icase);
+    if (std::regex_search(text, s, Aliased) || std::regex_search(text, s, Named)) table = s[1].str();
+  } else {
+    static const std::regex Single(R"(\bFROM\s+((?:[A-Za-z_][\w$]*\.)?[A-Za-z_][\w$]*)\s*(?:\bWHERE\b|;|$))",
+                                   std::regex::icase);
+    if (std::regex_search(text, s, Single)) table = s[1].str();
+  }
+  return table.empty() ? "" : "ALTER TABLE " + table + " ADD COLUMN \"" + column + "\" text";
+}
+
 std::string create(pf::db::Connection& c, const std::string& text, int& stubs) {
   static const std::regex Schema(R"(schema \"([^\"]+)\" does not exist)");
   static const std::regex Relation(R"(relation \"([^\"]+)\" does not exist)");
   static const std::regex Column(R"(column \"([^\"]+)\" (of relation|does not exist))");
   static const std::regex TypeCol(R"(column \"([^\".]+)\" of relation \"([^\"]+)\" does not exist)");
   static const std::regex Dotted(R"(relation \"([^\"]+)\.([^\"]+)\" does not exist)");
+  // A view's columns are checked at creation: "column j.descripcion does not exist" names the alias or table.
+  static const std::regex QualifiedColumn(R"(column ([A-Za-z_][\w$]*)\.([A-Za-z_][\w$]*) does not exist)");
   bool typesStubbed = false;
-  for (int attempt = 0; attempt < 40; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     c.executeDirect("SAVEPOINT kvz_unit");
     try {
       c.executeDirect(text);
@@ -403,6 +425,8 @@ std::string create(pf::db::Connection& c, const std::string& text, int& stubs) {
         stub = "CREATE SCHEMA IF NOT EXISTS \"" + s[1].str() + "\"; CREATE TABLE \"" + s[1].str() + "\".\"" +
                s[2].str() + "\" ()";
       else if (std::regex_search(m, s, Relation)) stub = "CREATE TABLE \"" + s[1].str() + "\" ()";
+      else if (std::regex_search(m, s, QualifiedColumn)) stub = columnStandIn(text, s[1].str(), s[2].str());
+      else if (std::regex_search(m, s, Column)) stub = columnStandIn(text, "", s[1].str());
       // A %TYPE of an absent column is a syntax error to the server ("invalid type name"): every such reference of
       // the text gets its table and column at once.
       if (stub.empty() && !typesStubbed && m.find("syntax error at or near \"%\"") != std::string::npos) {
