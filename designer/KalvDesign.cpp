@@ -1353,7 +1353,7 @@ void TDesignForm::wndProc(ui::Message& m) {
 
 void TDesignForm::keyDown(int& key, ui::ShiftState shift) {
   if (Inspector) Inspector->KeyDown(key, shift);
-  if (key) TKalvDBEditForm::keyDown(key, shift);
+  if (key && pf::ui::inputGoesOn()) TKalvDBEditForm::keyDown(key, shift);
 }
 
 void TDesignForm::keyPress(char32_t& ch) {

@@ -1320,6 +1320,7 @@ void TKalvNiceButton::wndProc(Message& m) {
 void TKalvNiceButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (TranslationPress(this, b)) return;
   Button::mouseDown(b, s, x, y);
+  if (!inputGoesOn()) return;
   FMouseDown = true;
   invalidate();
 }
@@ -1339,6 +1340,7 @@ void TKalvNiceButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
     }
   }
   Button::mouseUp(b, s, x, y);
+  if (!inputGoesOn()) return;
   FMouseDown = false;
   invalidate();
 }
@@ -1977,6 +1979,7 @@ void TKalvNiceSpeedButton::click() {
 }
 
 void TKalvNiceSpeedButton::wndProc(Message& m) {
+  if (clickByAccelerator(*this, m)) return;
   if (m.msg == CM_MOUSEENTER || m.msg == CM_MOUSELEAVE) {
     FMouseOver = m.msg == CM_MOUSEENTER;
     invalidate();

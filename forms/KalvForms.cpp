@@ -735,7 +735,7 @@ void TKalvTitleForm::DoMouse(Component*, ui::MouseButton, ui::ShiftState) {}
 
 void TKalvTitleForm::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   TKalvPaintedForm::mouseDown(b, s, x, y);
-  DoMouse(this, b, s);
+  if (ui::inputGoesOn()) DoMouse(this, b, s);
 }
 
 bool TKalvTitleForm::FrameSuppressed() const {

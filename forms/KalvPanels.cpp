@@ -814,6 +814,7 @@ void TKalvPaintedPanel::mouseDown(MouseButton b, ShiftState s, int x, int y) {
       FResizeCursor = FInSelect ? new TKalvResizePanels(this, x, y) : nullptr;
     }
     TKalvPanel::mouseDown(b, s, x, y);
+    if (!inputGoesOn()) return;
     if (g_NextObjectKind > 0 && KalvDesignerHooks().DropNewObject)
       KalvDesignerHooks().DropNewObject(parentForm(), this, x, y);
   }
@@ -822,6 +823,7 @@ void TKalvPaintedPanel::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvPaintedPanel::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   TKalvPanel::mouseUp(b, s, x, y);
+  if (!inputGoesOn()) return;
   EndDesignerRubberBand(this, FResizeCursor);
   FInSelect = false;
 }

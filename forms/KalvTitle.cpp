@@ -351,6 +351,7 @@ void TKalvTitleBar::mouseUp(MouseButton b, ShiftState s, int x, int y) {
         RecolorSearchForms(EditForm->className(), colour);
       }
       if (EditForm->onPaint) EditForm->onPaint(this);
+      if (!inputGoesOn()) return;
       EditForm->setWidth(EditForm->width() + 1);
     }
   }

@@ -308,6 +308,7 @@ void TKalvDBActiveEdit::keyDown(int& key, ShiftState shift) {
     }
   }
   DBEdit::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift))) editCanModify();
 }
 
@@ -400,7 +401,7 @@ void TKalvDBActiveEdit::click() {
 
 void TKalvDBActiveEdit::dblClick() {
   DBEdit::dblClick();
-  if (g_TouchMode || !IsDateField(field())) return;
+  if (!inputGoesOn() || g_TouchMode || !IsDateField(field())) return;
   g_TouchMode = true;
   try {
     DoTouchScreen();
@@ -516,7 +517,7 @@ std::string TKalvDBActiveMemo::NoticeFileName(pf::rtl::DateTime now) {
 
 void TKalvDBActiveMemo::dblClick() {
   DBMemo::dblClick();
-  if (g_NoticeFolder.empty()) return;
+  if (!inputGoesOn() || g_NoticeFolder.empty()) return;
   try {
     const std::string q = MLCtrl32 ? MLCtrl32->mlSendToRerudivaNotice.Text() : std::string("Send to RERUdiva Notice?");
     if (ShowKalvMessage(q, "", ::mtInformation, ::MsgBtn(::mbYes) | ::MsgBtn(::mbNo), ::mbYes) != mrYes) return;
@@ -688,6 +689,7 @@ void TKalvDBActiveCombo::keyDown(int& key, ShiftState shift) {
   const bool wasDropped = droppedDown();
   const bool escape = key == VK_ESCAPE;
   DBComboBox::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   FWasDroppedDown = escape && wasDropped;
 }
 
@@ -864,6 +866,7 @@ void TKalvDBActiveRadioGroup::click() {
 
 void TKalvDBActiveRadioGroup::keyPress(char32_t& ch) {
   TKalvCustomRadioGroup::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (ch == 8 || ch == ' ') {
     if (CanModify()) {
       FDataLink->modify();
@@ -993,6 +996,7 @@ void TKalvDBActiveCheckBox::Toggle() {
 
 void TKalvDBActiveCheckBox::keyPress(char32_t& ch) {
   TKalvCustomCheckBox::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (ch == 8 || ch == ' ') EditThroughDataLink(FDataLink.get(), this);
   else if (ch == 27) FDataLink->reset();
 }

@@ -517,6 +517,7 @@ void TKalvGraph::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
       invalidate();
       IncABOObjChanges();
       ui::GraphicControl::mouseDown(b, s, x, y);
+      if (!ui::inputGoesOn()) return;
     }
   }
   FDblClick = false;
@@ -555,6 +556,7 @@ void TKalvGraph::DragStep(Point P) {
 
 void TKalvGraph::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   ui::GraphicControl::mouseUp(b, s, x, y);
+  if (!ui::inputGoesOn()) return;
   SetDown(false);
   Moved = false;
   if (inResize) {

@@ -752,6 +752,7 @@ void TKalvMainWnd::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) 
       }
     }
     ui::Form::mouseDown(b, s, x, y);
+    if (!ui::inputGoesOn()) return;
   }
   FDblClick = false;
 }
@@ -767,6 +768,7 @@ void TKalvMainWnd::mouseMove(ui::ShiftState s, int x, int y) {
 
 void TKalvMainWnd::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   ui::Form::mouseUp(b, s, x, y);
+  if (!ui::inputGoesOn()) return;
   if (FResizeCursor) {
     const Rect band{FResizeCursor->left(), FResizeCursor->top(), FResizeCursor->left() + FResizeCursor->width(),
                     FResizeCursor->top() + FResizeCursor->height()};

@@ -537,6 +537,7 @@ bool ActionMainMenuBar::popupAt(Point barPoint, int& popupIndex, int& itemIndex)
 
 void ActionMainMenuBar::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   CustomControl::mouseDown(b, s, x, y);
+  if (!inputGoesOn()) return;
   pressOpened_ = false;
   if (b != mbLeft) return;
   int pi, ii;
@@ -581,7 +582,7 @@ void ActionMainMenuBar::mouseMove(ShiftState s, int x, int y) {
 
 void ActionMainMenuBar::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   CustomControl::mouseUp(b, s, x, y);
-  if (b != mbLeft) return;
+  if (b != mbLeft || !inputGoesOn()) return;
   int pi, ii;
   if (popupAt({x, y}, pi, ii)) {
     if (ii >= 0) chooseItem(popups_[static_cast<std::size_t>(pi)]->items(ii)->actionClient());

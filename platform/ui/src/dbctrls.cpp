@@ -341,6 +341,7 @@ void DBComboBox::keyDown(int& key, ShiftState shift) {
   }
   // Enter stores what was typed, as leaving does; in an open list it chooses the item instead.
   if (key == VK_RETURN && !droppedDown() && binding_.link().modified()) storePending();
+  if (!inputGoesOn()) return;
   ComboBox::keyDown(key, shift);
 }
 

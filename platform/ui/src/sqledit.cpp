@@ -313,6 +313,7 @@ void SqlEditor::keyPress(char32_t& ch) {
       proposal_->endOfTokenChars().find(static_cast<char>(ch)) != std::string::npos)
     proposal_->complete();
   DBMemo::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (ch != 0 && ch < 0x80 && proposal_ && proposal_->triggerChars().find(static_cast<char>(ch)) != std::string::npos)
     proposal_->triggered();
 }

@@ -126,6 +126,15 @@ QString applyCharCase(const QString& s, int charCase) {
   return s;
 }
 
+bool clickByAccelerator(Control& button, Message& m) {
+  if (m.msg != CM_DIALOGCHAR || !button.enabled() || !button.visible() || !button.parent() ||
+      !button.parent()->showing() || !isAccel(static_cast<char32_t>(m.wParam), button.caption()))
+    return false;
+  button.click();
+  m.result = 1;
+  return true;
+}
+
 bool isAccel(char32_t ch, const std::string& caption) {
   auto text = rtl::utf8::toUtf32(caption);
   for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -300,6 +309,7 @@ ButtonControl::ButtonControl(rtl::Component* owner) : CustomControl(owner) {
 void ButtonControl::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbLeft) {
     if (canFocus() && !focused()) setFocus();
+    if (!inputGoesOn()) return;
     pressed_ = true;
     invalidate();
   }
@@ -327,6 +337,7 @@ void ButtonControl::mouseUp(MouseButton b, ShiftState s, int x, int y) {
 
 void ButtonControl::keyDown(int& key, ShiftState shift) {
   CustomControl::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_SPACE && !(shift & (ssCtrl | ssAlt))) {
     spaceDown_ = true;
     pressed_ = true;
@@ -336,6 +347,7 @@ void ButtonControl::keyDown(int& key, ShiftState shift) {
 
 void ButtonControl::keyUp(int& key, ShiftState shift) {
   CustomControl::keyUp(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_SPACE && spaceDown_) {
     spaceDown_ = false;
     pressed_ = false;
