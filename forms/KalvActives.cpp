@@ -8,6 +8,7 @@
 #include "pf/rtl/classinfo.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
+#include "pf/ui/input_delivery.h"
 
 namespace kvz {
 

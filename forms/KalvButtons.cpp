@@ -15,6 +15,7 @@
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
+#include "pf/ui/input_delivery.h"
 
 namespace kvz {
 

@@ -15,6 +15,7 @@
 #include "pf/ui/comctrls.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/menus.h"
+#include "pf/ui/input_delivery.h"
 #include "forms/KalvActives.h"
 #include "services/KalvCalcForm.h"
 #include "services/KalvHolder.h"

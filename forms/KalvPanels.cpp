@@ -9,6 +9,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/dialogs.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvMultiLangDlg.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"

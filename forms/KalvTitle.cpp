@@ -11,6 +11,7 @@
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
+#include "pf/ui/input_delivery.h"
 
 using namespace pf::ui;
 using pf::rtl::Color;

@@ -14,6 +14,7 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"

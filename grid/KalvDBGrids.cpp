@@ -15,6 +15,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
+#include "pf/ui/input_delivery.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataModule.h"

@@ -23,6 +23,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"

@@ -13,6 +13,7 @@
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCtrl32Global.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"

@@ -4,6 +4,7 @@
 #include "data/KalvDBTables.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 
 namespace kvz {
 

@@ -11,6 +11,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/imaging.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvTranslateControl.h"
 #include "services/KalvUtilsUI.h"

@@ -30,6 +30,7 @@
 #include "pf/ui/menus.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvPersistent.h"

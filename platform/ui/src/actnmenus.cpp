@@ -6,6 +6,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 

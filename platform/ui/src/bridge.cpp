@@ -28,6 +28,7 @@
 #include <exception>
 #include <cstdlib>
 #include <optional>
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 

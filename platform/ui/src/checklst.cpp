@@ -1,6 +1,7 @@
 // The check list box: a list box that paints a check box before each item.
 
 #include <pf/ui/checklst.h>
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 

@@ -6,6 +6,7 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/comctrls.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QStyle>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 

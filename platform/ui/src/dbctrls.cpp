@@ -1,6 +1,7 @@
 // Data-aware editor, memo and combo box over a field data link.
 
 #include <pf/ui/dbctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <algorithm>
 #include <cctype>

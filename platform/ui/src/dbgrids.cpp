@@ -4,6 +4,7 @@
 #include <pf/db/field.h>
 #include <pf/ui/dialogs.h>
 #include <pf/ui/imaging.h>
+#include <pf/ui/input_delivery.h>
 
 #include <algorithm>
 #include <optional>

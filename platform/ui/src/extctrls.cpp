@@ -3,6 +3,7 @@
 #include <pf/rtl/exceptions.h>
 #include <pf/rtl/strings.h>
 #include <pf/ui/extctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <algorithm>
 #include <climits>

@@ -3,6 +3,7 @@
 #include "stdctrls_p.h"
 
 #include <pf/ui/extctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QStyle>

@@ -7,6 +7,7 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/propgrid.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QHeaderView>

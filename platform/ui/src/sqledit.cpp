@@ -6,6 +6,7 @@
 #include <pf/db/field.h>
 #include <pf/rtl/strings.h>
 #include <pf/ui/sqledit.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/application.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QStyle>

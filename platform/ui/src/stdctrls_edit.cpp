@@ -8,6 +8,7 @@
 #include <pf/ui/clipbrd.h>
 #include <pf/ui/masks.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QFocusEvent>

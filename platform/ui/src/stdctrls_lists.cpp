@@ -5,6 +5,7 @@
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/clipbrd.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,32 +59,6 @@ public:
 private:
   Control* control_;
 };
-
-// The kernel watches the control an input message goes to (a key down or up, a character, a press, a release, a
-// double click, the wheel, an accelerator, a change of focus) and the form it sits on, from the message's arrival
-// until its last handler returned: any handler may free either (a Close button whose OnClick, OnMouseDown or
-// OnKeyUp deletes its window). Once either is gone the delivery stops, and every override that works after the
-// inherited handling or an event asks inputGoesOn() before it touches its control again.
-class InputDelivery {
-public:
-  explicit InputDelivery(Control* target);
-  ~InputDelivery();
-  InputDelivery(const InputDelivery&) = delete;
-  InputDelivery& operator=(const InputDelivery&) = delete;
-  // The message goes on to a control inside the target (the windowless control under the pointer).
-  void retarget(Control* target);
-  bool goesOn() const;
-
-private:
-  void watch(Control* target);
-  std::optional<ControlWatch> target_;
-  std::optional<ControlWatch> form_;
-};
-// Whether the input message being delivered now still has its control and that control's form; true outside any
-// delivery.
-bool inputGoesOn();
-// The messages delivered under an InputDelivery.
-bool isInputMessage(std::uint32_t msg);
 
 // What the last input said about the pointer and the keys (the cursor position, the buttons and Shift
 // held): controls that poll the input, such as an auto-scroll timer, read it here, and the test harness

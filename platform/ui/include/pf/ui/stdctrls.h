@@ -35,9 +35,6 @@ inline const bool standardClassesRegistered = (registerStandardClasses(), true);
 bool isAccel(char32_t ch, const std::string& caption);
 // The caption without its accelerator marks ("&&" becomes "&").
 std::string stripAccel(const std::string& caption);
-// A windowless button's answer to CM_DIALOGCHAR: Alt and the underlined letter of its caption click it while it is
-// enabled and shown, as they click a push button. True when it took the key.
-bool clickByAccelerator(Control& button, Message& m);
 
 // ---- Label ---------------------------------------------------------------------------------------
 
