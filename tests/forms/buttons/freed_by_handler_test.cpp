@@ -16,6 +16,7 @@
 #include "grid/KalvDBGrids.h"
 #include "grid/SelCol.h"
 #include "pf/ui/application.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 
 using namespace kvz;
@@ -26,7 +27,7 @@ namespace {
 // How the user reaches the handler that frees the form.
 enum class Way {
   Click,        // a click on the control; its OnClick frees
-  Space,        // Space pressed and released on the focused control; its OnClick frees
+  Space,        // Tab to the control, then Space pressed and released there; its OnClick frees
   Return,       // Return with the focus on the control; the default button's OnClick frees
   Esc,          // Esc with the focus on the control; the cancel button's OnClick frees
   Accelerator,  // Alt and the underlined letter; that button's OnClick frees
@@ -158,7 +159,15 @@ TEST_P(FreedByItsButton, TheProgramGoesOn) {
       ui::test::press(subject, ui::test::centre(subject));
       break;
     case Way::Space: {
-      ui::WinControl& target = KeyTarget(*form, subject);
+      // The user comes to the button from the edit after it by Tab, round the form.
+      auto* edit = new ui::Edit(form);
+      edit->setParent(form);
+      edit->setBounds(20, 120, 120, 24);
+      edit->setFocus();
+      ui::test::key(*edit, ui::VK_TAB);
+      ui::WinControl& target = dynamic_cast<ui::WinControl&>(subject);
+      ASSERT_TRUE(target.focused()) << "Tab did not reach the button";
+      ui::test::keyUp(target, ui::VK_TAB);
       ui::test::key(target, ui::VK_SPACE);
       ASSERT_FALSE(freed) << "the press alone clicked";
       ui::test::keyUp(target, ui::VK_SPACE);
