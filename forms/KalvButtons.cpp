@@ -792,11 +792,11 @@ void TKalvButton::wndProc(Message& m) {
       return;
     case CM_ENTER:
       Button::wndProc(m);
-      SetDrawFace(true);
+      if (inputGoesOn()) SetDrawFace(true);
       return;
     case CM_EXIT:
       Button::wndProc(m);
-      SetDrawFace(false);
+      if (inputGoesOn()) SetDrawFace(false);
       return;
     case CM_MOUSEENTER: {
       Button::wndProc(m);
@@ -1285,11 +1285,11 @@ void TKalvNiceButton::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       Button::wndProc(m);
-      SetLighted(true);
+      if (inputGoesOn()) SetLighted(true);
       return;
     case CM_EXIT:
       Button::wndProc(m);
-      SetLighted(false);
+      if (inputGoesOn()) SetLighted(false);
       return;
     case CM_ENABLEDCHANGED:
       Button::wndProc(m);

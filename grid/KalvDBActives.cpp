@@ -365,7 +365,7 @@ void TKalvDBActiveEdit::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       DBEdit::wndProc(m);
-      LabelFocusIn(false);
+      if (inputGoesOn()) LabelFocusIn(false);
       return;
     case CM_EXIT: {
       if (g_DesignMode || !field()) return;
@@ -377,6 +377,7 @@ void TKalvDBActiveEdit::wndProc(Message& m) {
         }
       }
       DBEdit::wndProc(m);
+      if (!inputGoesOn()) return;
       if (EditingState(dataLink())) AddWiz(false);
       LabelFocusOut();
       return;
@@ -477,11 +478,12 @@ void TKalvDBActiveMemo::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       DBMemo::wndProc(m);
-      LabelFocusIn(false);
+      if (inputGoesOn()) LabelFocusIn(false);
       return;
     case CM_EXIT:
       if (g_DesignMode) return;
       DBMemo::wndProc(m);
+      if (!inputGoesOn()) return;
       if (EditingState(dataLink())) AddWiz();
       LabelFocusOut();
       return;
@@ -755,11 +757,12 @@ void TKalvDBActiveCombo::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       DBComboBox::wndProc(m);
-      LabelFocusIn(false);
+      if (inputGoesOn()) LabelFocusIn(false);
       return;
     case CM_EXIT: {
       const bool typed = dataLink().modified();
       DBComboBox::wndProc(m);
+      if (!inputGoesOn()) return;
       if (typed && EditingState(dataLink())) AddWiz();
       if (!g_DesignMode) LabelFocusOut();
       return;

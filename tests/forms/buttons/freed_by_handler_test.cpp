@@ -35,6 +35,7 @@ enum class Way {
   MouseUp,      // a click on the control; its OnMouseUp frees
   KeyDown,      // a key on the focused control; its OnKeyDown frees
   KeyUp,        // a key pressed and released on the focused control; its OnKeyUp frees
+  TabAway,      // Tab out of the focused control; its OnExit frees
 };
 
 // What a case puts on the form: the control the user aims at, and the button whose OnClick frees the form on the
@@ -138,6 +139,9 @@ TEST_P(FreedByItsButton, TheProgramGoesOn) {
     case Way::KeyUp:
       dynamic_cast<ui::WinControl&>(subject).onKeyUp = [&](pf::rtl::Component*, int&, ui::ShiftState) { freeForm(); };
       break;
+    case Way::TabAway:
+      dynamic_cast<ui::WinControl&>(subject).onExit = [&](pf::rtl::Component*) { freeForm(); };
+      break;
     default:
       parts.closer->onClick = [&](pf::rtl::Component*) { freeForm(); };
       break;
@@ -192,6 +196,14 @@ TEST_P(FreedByItsButton, TheProgramGoesOn) {
       ui::test::keyUp(target, 'X');
       break;
     }
+    case Way::TabAway: {
+      ui::WinControl& from = KeyTarget(*form, subject);
+      auto* edit = new ui::Edit(form);
+      edit->setParent(form);
+      edit->setBounds(20, 120, 120, 24);
+      ui::test::key(from, ui::VK_TAB);
+      break;
+    }
   }
   ASSERT_TRUE(freed);
   EXPECT_FALSE(Listed(form));
@@ -230,6 +242,10 @@ const FreeCase kCases[] = {
     KVZ_BUTTON_CASES(DataAwarePlain, Alone<TKalvDBButton>),
     KVZ_BUTTON_CASES(NiceDisablingItsForm, Disabling),
     KVZ_BUTTON_CASES(PlainOnAToolbar, OnToolbar),
+    // Leaving a button for the edit after it.
+    KVZ_FREE_CASE(Nice, Alone<TKalvNiceButton>, TabAway),
+    KVZ_FREE_CASE(Plain, Alone<TKalvButton>, TabAway),
+    KVZ_FREE_CASE(DataAwareNice, Alone<TKalvDBNiceButton>, TabAway),
     KVZ_FREE_CASE(Touch, Alone<TKalvTouchButton>, Click),
     KVZ_FREE_CASE(Touch, Alone<TKalvTouchButton>, Space),
     KVZ_FREE_CASE(Touch, Alone<TKalvTouchButton>, MouseDown),
