@@ -27,6 +27,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/comctrls.h"
 #include "pf/ui/imaging.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "theme/KalvThemeApply.h"
@@ -1353,7 +1354,7 @@ void TDesignForm::wndProc(ui::Message& m) {
 
 void TDesignForm::keyDown(int& key, ui::ShiftState shift) {
   if (Inspector) Inspector->KeyDown(key, shift);
-  if (key) TKalvDBEditForm::keyDown(key, shift);
+  if (key && pf::ui::inputGoesOn()) TKalvDBEditForm::keyDown(key, shift);
 }
 
 void TDesignForm::keyPress(char32_t& ch) {

@@ -8,6 +8,7 @@
 #include "pf/rtl/classinfo.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
+#include "pf/ui/input_delivery.h"
 
 namespace kvz {
 
@@ -834,12 +835,14 @@ void TKalvActiveCombo::keyDown(int& key, ShiftState shift) {
   }
   bool wasOpen = droppedDown();
   ComboBox::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   FWasDroppedDown = key == VK_ESCAPE && wasOpen;
 }
 
 void TKalvActiveCombo::keyPress(char32_t& ch) {
   bool open = droppedDown();
   ComboBox::keyPress(ch);
+  if (!inputGoesOn()) return;
   FWasDroppedDown = ch == 27 && open;
 }
 
@@ -1132,12 +1135,15 @@ void TKalvGroupButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvGroupButton::keyDown(int& key, ShiftState shift) {
   TKalvRadioButton::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (FGroup->onKeyDown) FGroup->onKeyDown(FGroup, key, shift);
 }
 
 void TKalvGroupButton::keyPress(char32_t& ch) {
   TKalvRadioButton::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (FGroup->onKeyPress) FGroup->onKeyPress(FGroup, ch);
+  if (!inputGoesOn()) return;
   if ((ch == 8 || ch == 32) && !FGroup->CanModify()) ch = 0;
 }
 
@@ -1416,6 +1422,7 @@ bool TKalvTreeView::canCollapse(TreeNode* n) {
 
 bool TKalvTreeView::mouseWheel(ShiftState s, int delta, Point mousePos) {
   bool r = TreeView::mouseWheel(s, delta, mousePos);
+  if (!inputGoesOn()) return r;
   if (TreeNode* sel = selected()) {
     TreeNode* next = delta < 0 ? sel->getNextVisible() : sel->getPrevVisible();
     if (next) setSelected(next);
@@ -1440,6 +1447,7 @@ std::function<void(TKalvTreeView* Tree, bool Repeat)>& TreeFindHook() {
 void TKalvTreeView::keyDown(int& key, ShiftState shift) {
   if (!hasState(pf::rtl::csLoading) && visible()) RecorderKeyName(key, shift, FKeysBuffer);
   TreeView::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_F4 || key == VK_F5) {
     // Find and find next belong to the search dialog.
     const bool repeat = key == VK_F5;
@@ -1450,6 +1458,7 @@ void TKalvTreeView::keyDown(int& key, ShiftState shift) {
 
 void TKalvTreeView::keyPress(char32_t& ch) {
   TreeView::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (!hasState(pf::rtl::csLoading) && visible() && ch >= 32) RecorderKeyChar(ch, 0, FKeysBuffer);
 }
 
@@ -1509,6 +1518,7 @@ void TKalvActiveListBox::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   FLeftDown = true;
   FLastMouseY = y;
   ListBox::mouseDown(b, s, x, y);
+  if (!inputGoesOn()) return;
   FDragIndex = itemIndex();
   if (itemIndex() != FOldItemIndex && OnChange) OnChange(this);
 }
@@ -1563,6 +1573,7 @@ void TKalvActiveListBox::keyDown(int& key, ShiftState shift) {
   }
   FOldItemIndex = itemIndex();
   ListBox::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (itemIndex() != FOldItemIndex && OnChange) OnChange(this);
 }
 

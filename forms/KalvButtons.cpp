@@ -15,6 +15,7 @@
 #include "services/Texte.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvThemeApply.h"
+#include "pf/ui/input_delivery.h"
 
 namespace kvz {
 
@@ -791,11 +792,11 @@ void TKalvButton::wndProc(Message& m) {
       return;
     case CM_ENTER:
       Button::wndProc(m);
-      SetDrawFace(true);
+      if (inputGoesOn()) SetDrawFace(true);
       return;
     case CM_EXIT:
       Button::wndProc(m);
-      SetDrawFace(false);
+      if (inputGoesOn()) SetDrawFace(false);
       return;
     case CM_MOUSEENTER: {
       Button::wndProc(m);
@@ -1284,11 +1285,11 @@ void TKalvNiceButton::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       Button::wndProc(m);
-      SetLighted(true);
+      if (inputGoesOn()) SetLighted(true);
       return;
     case CM_EXIT:
       Button::wndProc(m);
-      SetLighted(false);
+      if (inputGoesOn()) SetLighted(false);
       return;
     case CM_ENABLEDCHANGED:
       Button::wndProc(m);
@@ -1320,6 +1321,7 @@ void TKalvNiceButton::wndProc(Message& m) {
 void TKalvNiceButton::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (TranslationPress(this, b)) return;
   Button::mouseDown(b, s, x, y);
+  if (!inputGoesOn()) return;
   FMouseDown = true;
   invalidate();
 }
@@ -1339,6 +1341,7 @@ void TKalvNiceButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
     }
   }
   Button::mouseUp(b, s, x, y);
+  if (!inputGoesOn()) return;
   FMouseDown = false;
   invalidate();
 }
@@ -1977,6 +1980,7 @@ void TKalvNiceSpeedButton::click() {
 }
 
 void TKalvNiceSpeedButton::wndProc(Message& m) {
+  if (clickByAccelerator(*this, m)) return;
   if (m.msg == CM_MOUSEENTER || m.msg == CM_MOUSELEAVE) {
     FMouseOver = m.msg == CM_MOUSEENTER;
     invalidate();

@@ -15,6 +15,7 @@
 #include "pf/ui/comctrls.h"
 #include "pf/ui/dialogs.h"
 #include "pf/ui/menus.h"
+#include "pf/ui/input_delivery.h"
 #include "forms/KalvActives.h"
 #include "services/KalvCalcForm.h"
 #include "services/KalvHolder.h"
@@ -735,7 +736,7 @@ void TKalvTitleForm::DoMouse(Component*, ui::MouseButton, ui::ShiftState) {}
 
 void TKalvTitleForm::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   TKalvPaintedForm::mouseDown(b, s, x, y);
-  DoMouse(this, b, s);
+  if (ui::inputGoesOn()) DoMouse(this, b, s);
 }
 
 bool TKalvTitleForm::FrameSuppressed() const {

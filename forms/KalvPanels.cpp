@@ -9,6 +9,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
 #include "pf/ui/dialogs.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvMultiLangDlg.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
@@ -814,6 +815,7 @@ void TKalvPaintedPanel::mouseDown(MouseButton b, ShiftState s, int x, int y) {
       FResizeCursor = FInSelect ? new TKalvResizePanels(this, x, y) : nullptr;
     }
     TKalvPanel::mouseDown(b, s, x, y);
+    if (!inputGoesOn()) return;
     if (g_NextObjectKind > 0 && KalvDesignerHooks().DropNewObject)
       KalvDesignerHooks().DropNewObject(parentForm(), this, x, y);
   }
@@ -822,6 +824,7 @@ void TKalvPaintedPanel::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TKalvPaintedPanel::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   TKalvPanel::mouseUp(b, s, x, y);
+  if (!inputGoesOn()) return;
   EndDesignerRubberBand(this, FResizeCursor);
   FInSelect = false;
 }

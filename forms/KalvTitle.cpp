@@ -11,6 +11,7 @@
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
 #include "theme/KalvThemeApply.h"
+#include "pf/ui/input_delivery.h"
 
 using namespace pf::ui;
 using pf::rtl::Color;
@@ -351,6 +352,7 @@ void TKalvTitleBar::mouseUp(MouseButton b, ShiftState s, int x, int y) {
         RecolorSearchForms(EditForm->className(), colour);
       }
       if (EditForm->onPaint) EditForm->onPaint(this);
+      if (!inputGoesOn()) return;
       EditForm->setWidth(EditForm->width() + 1);
     }
   }

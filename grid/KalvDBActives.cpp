@@ -14,6 +14,7 @@
 #include "pf/rtl/format.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/application.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvPersistent.h"
@@ -308,6 +309,7 @@ void TKalvDBActiveEdit::keyDown(int& key, ShiftState shift) {
     }
   }
   DBEdit::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_DELETE || (key == VK_INSERT && (shift & ssShift))) editCanModify();
 }
 
@@ -363,7 +365,7 @@ void TKalvDBActiveEdit::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       DBEdit::wndProc(m);
-      LabelFocusIn(false);
+      if (inputGoesOn()) LabelFocusIn(false);
       return;
     case CM_EXIT: {
       if (g_DesignMode || !field()) return;
@@ -375,6 +377,7 @@ void TKalvDBActiveEdit::wndProc(Message& m) {
         }
       }
       DBEdit::wndProc(m);
+      if (!inputGoesOn()) return;
       if (EditingState(dataLink())) AddWiz(false);
       LabelFocusOut();
       return;
@@ -400,7 +403,7 @@ void TKalvDBActiveEdit::click() {
 
 void TKalvDBActiveEdit::dblClick() {
   DBEdit::dblClick();
-  if (g_TouchMode || !IsDateField(field())) return;
+  if (!inputGoesOn() || g_TouchMode || !IsDateField(field())) return;
   g_TouchMode = true;
   try {
     DoTouchScreen();
@@ -475,11 +478,12 @@ void TKalvDBActiveMemo::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       DBMemo::wndProc(m);
-      LabelFocusIn(false);
+      if (inputGoesOn()) LabelFocusIn(false);
       return;
     case CM_EXIT:
       if (g_DesignMode) return;
       DBMemo::wndProc(m);
+      if (!inputGoesOn()) return;
       if (EditingState(dataLink())) AddWiz();
       LabelFocusOut();
       return;
@@ -516,7 +520,7 @@ std::string TKalvDBActiveMemo::NoticeFileName(pf::rtl::DateTime now) {
 
 void TKalvDBActiveMemo::dblClick() {
   DBMemo::dblClick();
-  if (g_NoticeFolder.empty()) return;
+  if (!inputGoesOn() || g_NoticeFolder.empty()) return;
   try {
     const std::string q = MLCtrl32 ? MLCtrl32->mlSendToRerudivaNotice.Text() : std::string("Send to RERUdiva Notice?");
     if (ShowKalvMessage(q, "", ::mtInformation, ::MsgBtn(::mbYes) | ::MsgBtn(::mbNo), ::mbYes) != mrYes) return;
@@ -687,6 +691,7 @@ void TKalvDBActiveCombo::keyDown(int& key, ShiftState shift) {
   const bool wasDropped = droppedDown();
   const bool escape = key == VK_ESCAPE;
   DBComboBox::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   FWasDroppedDown = escape && wasDropped;
 }
 
@@ -751,11 +756,12 @@ void TKalvDBActiveCombo::wndProc(Message& m) {
   switch (m.msg) {
     case CM_ENTER:
       DBComboBox::wndProc(m);
-      LabelFocusIn(false);
+      if (inputGoesOn()) LabelFocusIn(false);
       return;
     case CM_EXIT: {
       const bool typed = dataLink().modified();
       DBComboBox::wndProc(m);
+      if (!inputGoesOn()) return;
       if (typed && EditingState(dataLink())) AddWiz();
       if (!g_DesignMode) LabelFocusOut();
       return;
@@ -863,6 +869,7 @@ void TKalvDBActiveRadioGroup::click() {
 
 void TKalvDBActiveRadioGroup::keyPress(char32_t& ch) {
   TKalvCustomRadioGroup::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (ch == 8 || ch == ' ') {
     if (CanModify()) {
       FDataLink->modify();
@@ -992,6 +999,7 @@ void TKalvDBActiveCheckBox::Toggle() {
 
 void TKalvDBActiveCheckBox::keyPress(char32_t& ch) {
   TKalvCustomCheckBox::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (ch == 8 || ch == ' ') EditThroughDataLink(FDataLink.get(), this);
   else if (ch == 27) FDataLink->reset();
 }

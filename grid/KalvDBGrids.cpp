@@ -15,6 +15,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
+#include "pf/ui/input_delivery.h"
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataConnection.h"
 #include "data/KalvDBDataModule.h"
@@ -1344,6 +1345,7 @@ void TKalvDBCustomGrid::mouseDown(ui::MouseButton Button, ui::ShiftState Shift, 
         setPopupMenu(nullptr);
         try {
           CustomDBGrid::mouseDown(Button, Shift, X, Y);
+          if (!ui::inputGoesOn()) return;
           const std::int64_t code = ds->findField("CodObiect")->asLargeInt();
           if (g_ObjectModule && g_ShowObjectRecord) g_ShowObjectRecord(g_ObjectModule, code, col->fieldName(), ds);
         } catch (...) {
@@ -1361,7 +1363,7 @@ void TKalvDBCustomGrid::mouseDown(ui::MouseButton Button, ui::ShiftState Shift, 
     if (Shift & ui::ssDouble) {
       if (cell.x >= 0 && cell.y >= fixedRows()) CellDblClick(cell.x - indicatorOffset(), cell.y - fixedRows());
       else if (cell.y < 0 && Y > fixedHeight) CellDblClick(-1, -1);
-      dblClick();
+      if (ui::inputGoesOn()) dblClick();
       return;
     }
     if (Y >= fixedHeight) {
@@ -1383,6 +1385,7 @@ void TKalvDBCustomGrid::mouseDown(ui::MouseButton Button, ui::ShiftState Shift, 
     FLastMouseDownColumn = Column(cell.x - indicatorOffset());
   // 8
   CustomDBGrid::mouseDown(Button, Shift, X, Y);
+  if (!ui::inputGoesOn()) return;
   // 9
   if (MultiSelectField() != -1 && FMultiSelectColl) {
     const ui::ShiftState exact = Shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
@@ -1469,6 +1472,7 @@ void TKalvDBCustomGrid::mouseUp(ui::MouseButton Button, ui::ShiftState Shift, in
     FRefreshButtonState = rbsUp;
     invalidateCell(0, 0);
     if (cell.x == 0 && cell.y == 0) DoRefreshButtonClick();
+    if (!ui::inputGoesOn()) return;
   }
   FLastMouseDownCell = cell;
   FLastMouseDownX = X;
@@ -1480,6 +1484,7 @@ void TKalvDBCustomGrid::mouseUp(ui::MouseButton Button, ui::ShiftState Shift, in
     if (c != color()) setColor(c);
   }
   CustomDBGrid::mouseUp(Button, Shift, X, Y);
+  if (!ui::inputGoesOn()) return;
   FLastMouseDownColumnIsObs = false;
   FIsColMoving = false;
 }
@@ -1611,12 +1616,14 @@ void TKalvDBCustomGrid::doExit() {
 
 void TKalvDBCustomGrid::dblClick() {
   CustomDBGrid::dblClick();
+  if (!ui::inputGoesOn()) return;
   const Point p = screenToClient(ui::cursorPos());
   ui::GridCoord cell = mouseCoord(p.x, p.y);
   if (cell.x >= indicatorOffset() && cell.y >= 0) {
     if (cell.y < titleOffset()) DoTitleDblClick(Column(cell.x - indicatorOffset()));
     else DoCellDblClick(Column(selectedIndex()));
   }
+  if (!ui::inputGoesOn()) return;
   if (OnDblClickInPoint) OnDblClickInPoint(this, p);
 }
 

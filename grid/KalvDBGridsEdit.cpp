@@ -23,6 +23,7 @@
 #include "pf/rtl/strings.h"
 #include "pf/ui/clipbrd.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCalc.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvHolder.h"
@@ -228,6 +229,7 @@ void TKalvDBGridInplaceEdit::mouseDown(ui::MouseButton b, ui::ShiftState s, int 
   if (DataSetBlocked()) return;
   if (b == ui::mbRight && editStyle() == ui::esEllipsis && x >= clientWidth() - buttonWidth()) {
     OpenLookupRecord(b);
+    if (!ui::inputGoesOn()) return;
   }
   ui::InplaceEditList::mouseDown(b, s, x, y);
 }
@@ -252,8 +254,10 @@ void TKalvDBGridInplaceEdit::OpenLookupRecord(ui::MouseButton b) {
 
 void TKalvDBGridInplaceEdit::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   if (!buttonDown() && b == ui::mbLeft && editStyle() == ui::esEllipsis && x >= clientWidth() - buttonWidth() &&
-      !button())
+      !button()) {
     doEditButtonClick();
+    if (!ui::inputGoesOn()) return;
+  }
   ui::InplaceEditList::mouseUp(b, s, x, y);
 }
 
@@ -494,6 +498,7 @@ void TKalvDBGridInplaceEdit::keyPress(char32_t& ch) {
     return;
   }
   ui::InplaceEditList::keyPress(ch);
+  if (!ui::inputGoesOn()) return;
   if (heldExpression && IsDecimalField(f) && text() != before && ch == 0) {
     setText(before);
     setSelStart(static_cast<int>(before.size()));
@@ -858,6 +863,7 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
         return;
       }
       if (!moveKey) CustomDBGrid::keyDown(key, shift);
+      if (!ui::inputGoesOn()) return;
     }
     if ((key == ui::VK_LEFT || key == ui::VK_RIGHT) && !ctrl) {
       ResetSearch();
@@ -950,6 +956,7 @@ void TKalvDBCustomGrid::keyDown(int& key, ui::ShiftState shift) {
     }
   }
   CustomDBGrid::keyDown(key, shift);
+  if (!ui::inputGoesOn()) return;
   if (key == ui::VK_UP || key == ui::VK_DOWN) click();
 }
 

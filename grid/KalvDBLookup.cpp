@@ -13,6 +13,7 @@
 #include "pf/rtl/classinfo.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCtrl32Global.h"
 #include "theme/KalvImageSource.h"
 #include "theme/KalvModernDraw.h"
@@ -337,6 +338,7 @@ void TKalvDBLookup::keyDown(int& key, ui::ShiftState shift) {
       FInitialSearch = 13;
       throw;
     }
+    if (!ui::inputGoesOn()) return;
   }
   // A typed start applies to that search only: a later mouse click opens the form without one.
   FInitialSearch = 13;
@@ -345,6 +347,7 @@ void TKalvDBLookup::keyDown(int& key, ui::ShiftState shift) {
 
 void TKalvDBLookup::keyPress(char32_t& ch) {
   TKalvGlassButton::keyPress(ch);
+  if (!ui::inputGoesOn()) return;
   if (ch == 27) {
     if (FFieldLink->active()) FFieldLink->reset();
     ch = 0;
@@ -353,7 +356,7 @@ void TKalvDBLookup::keyPress(char32_t& ch) {
 
 void TKalvDBLookup::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   TKalvGlassButton::mouseUp(b, s, x, y);
-  if (b == ui::mbRight) OpenReferencedRecord();
+  if (b == ui::mbRight && ui::inputGoesOn()) OpenReferencedRecord();
 }
 
 void TKalvDBLookup::OpenReferencedRecord() {

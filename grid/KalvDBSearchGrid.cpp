@@ -4,6 +4,7 @@
 #include "data/KalvDBTables.h"
 #include "pf/rtl/strings.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 
 namespace kvz {
 
@@ -158,6 +159,7 @@ void TKalvDBSearchGrid::keyDown(int& key, ui::ShiftState shift) {
     }
     const int k = key;
     TKalvDBGrid::keyDown(key, shift);
+    if (!ui::inputGoesOn()) return;
     if (k == ui::VK_PRIOR || k == ui::VK_NEXT || k == ui::VK_END || k == ui::VK_HOME || k == ui::VK_UP ||
         k == ui::VK_DOWN) {
       if (FSearchAlways && SearchField()) {
@@ -199,12 +201,12 @@ void TKalvDBSearchGrid::ClearSearchOnInput() {
 
 void TKalvDBSearchGrid::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   TKalvDBGrid::mouseDown(b, s, x, y);
-  if (b == ui::mbLeft) ClearSearchOnInput();
+  if (b == ui::mbLeft && ui::inputGoesOn()) ClearSearchOnInput();
 }
 
 bool TKalvDBSearchGrid::mouseWheel(ui::ShiftState s, int delta, rtl::Point mousePos) {
   bool r = TKalvDBGrid::mouseWheel(s, delta, mousePos);
-  ClearSearchOnInput();
+  if (ui::inputGoesOn()) ClearSearchOnInput();
   return r;
 }
 

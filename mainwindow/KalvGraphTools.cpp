@@ -18,6 +18,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "pf/ui/menus.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvUtils.h"
@@ -517,6 +518,7 @@ void TKalvGraph::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) {
       invalidate();
       IncABOObjChanges();
       ui::GraphicControl::mouseDown(b, s, x, y);
+      if (!ui::inputGoesOn()) return;
     }
   }
   FDblClick = false;
@@ -555,6 +557,7 @@ void TKalvGraph::DragStep(Point P) {
 
 void TKalvGraph::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   ui::GraphicControl::mouseUp(b, s, x, y);
+  if (!ui::inputGoesOn()) return;
   SetDown(false);
   Moved = false;
   if (inResize) {

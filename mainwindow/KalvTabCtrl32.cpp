@@ -11,6 +11,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/imaging.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvCtrl32Global.h"
 #include "services/KalvTranslateControl.h"
 #include "services/KalvUtilsUI.h"
@@ -107,6 +108,7 @@ void TKalvTabSheet::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y)
       FResizeCursor = FInSelect ? new TKalvResizePanels(this, x, y) : nullptr;
     }
     ui::TabSheet::mouseDown(b, s, x, y);
+    if (!ui::inputGoesOn()) return;
     if (g_NextObjectKind > 0 && KalvDesignerHooks().DropNewObject)
       KalvDesignerHooks().DropNewObject(dynamic_cast<ui::Form*>(owner()), this, x, y);
   }
@@ -115,6 +117,7 @@ void TKalvTabSheet::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y)
 
 void TKalvTabSheet::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   ui::TabSheet::mouseUp(b, s, x, y);
+  if (!ui::inputGoesOn()) return;
   EndDesignerRubberBand(this, FResizeCursor);
   FInSelect = false;
 }

@@ -31,6 +31,7 @@
 #include "pf/ui/menus.h"
 #include "pf/ui/stdctrls.h"
 #include "pf/ui/messages.h"
+#include "pf/ui/input_delivery.h"
 #include "services/KalvHolder.h"
 #include "services/KalvMultiLangDlg.h"
 #include "services/KalvPersistent.h"
@@ -753,6 +754,7 @@ void TKalvMainWnd::mouseDown(ui::MouseButton b, ui::ShiftState s, int x, int y) 
       }
     }
     ui::Form::mouseDown(b, s, x, y);
+    if (!ui::inputGoesOn()) return;
   }
   FDblClick = false;
 }
@@ -768,6 +770,7 @@ void TKalvMainWnd::mouseMove(ui::ShiftState s, int x, int y) {
 
 void TKalvMainWnd::mouseUp(ui::MouseButton b, ui::ShiftState s, int x, int y) {
   ui::Form::mouseUp(b, s, x, y);
+  if (!ui::inputGoesOn()) return;
   if (FResizeCursor) {
     const Rect band{FResizeCursor->left(), FResizeCursor->top(), FResizeCursor->left() + FResizeCursor->width(),
                     FResizeCursor->top() + FResizeCursor->height()};

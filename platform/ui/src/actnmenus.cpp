@@ -6,6 +6,7 @@
 #include "pf/ui/application.h"
 #include "pf/ui/form.h"
 #include "pf/ui/stdctrls.h"
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 
@@ -537,6 +538,7 @@ bool ActionMainMenuBar::popupAt(Point barPoint, int& popupIndex, int& itemIndex)
 
 void ActionMainMenuBar::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   CustomControl::mouseDown(b, s, x, y);
+  if (!inputGoesOn()) return;
   pressOpened_ = false;
   if (b != mbLeft) return;
   int pi, ii;
@@ -581,7 +583,7 @@ void ActionMainMenuBar::mouseMove(ShiftState s, int x, int y) {
 
 void ActionMainMenuBar::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   CustomControl::mouseUp(b, s, x, y);
-  if (b != mbLeft) return;
+  if (b != mbLeft || !inputGoesOn()) return;
   int pi, ii;
   if (popupAt({x, y}, pi, ii)) {
     if (ii >= 0) chooseItem(popups_[static_cast<std::size_t>(pi)]->items(ii)->actionClient());

@@ -28,6 +28,7 @@
 #include <exception>
 #include <cstdlib>
 #include <optional>
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 
@@ -641,6 +642,9 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       }
     } consumedOnRaise{consumed};
     std::intptr_t focusHandle = focus->data().handle;
+    // A handler anywhere on the key's road may free the focused control or its form: the key goes no further then.
+    InputDelivery delivery(focus);
+    auto gone = [&] { return !delivery.goesOn() || !liveControl(focusHandle); };
     currentShift = shift;
     NativePassScope pass;
     int key = vk;
@@ -651,7 +655,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       return;
     }
     for (auto& [id, hook] : std::map<int, Application::KeyHook>(app.data().keyHooks)) {
-      if (hook(key, shift, down) || key == 0) {
+      if (hook(key, shift, down) || key == 0 || gone()) {
         consumed = true;
         return;
       }
@@ -662,7 +666,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
     if (!down) {
       if (form && form != focus && form->keyPreview()) {
         form->keyUp(key, shift);
-        if (key == 0 || !liveControl(focusHandle)) {
+        if (key == 0 || gone()) {
           consumed = true;
           return;
         }
@@ -674,7 +678,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
     }
     if (form && form != focus && form->keyPreview()) {
       form->keyDown(key, shift);
-      if (key == 0 || !liveControl(focusHandle)) {
+      if (key == 0 || gone()) {
         consumed = true;
         return;
       }
@@ -690,14 +694,14 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       bool dialogKey = (key == VK_RETURN || key == VK_ESCAPE) && !(dlg & DLGC_WANTALLKEYS);
       bool arrowKey = (key >= VK_LEFT && key <= VK_DOWN) && !(dlg & (DLGC_WANTARROWS | DLGC_WANTALLKEYS));
       if (dialogKey || arrowKey) {
-        if (form->perform(CM_DIALOGKEY, key, shift)) {
+        if (form->perform(CM_DIALOGKEY, key, shift) || gone()) {
           consumed = true;
           return;
         }
       }
     }
     if (form && (shift & ssAlt) && !text.empty()) {
-      if (form->perform(CM_DIALOGCHAR, static_cast<std::intptr_t>(text[0]), shift)) {
+      if (form->perform(CM_DIALOGCHAR, static_cast<std::intptr_t>(text[0]), shift) || gone()) {
         consumed = true;
         return;
       }
@@ -705,7 +709,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
     Message m{WM_KEYDOWN, key, 0, 0};
     focus->dispatch(m);
     bool native = passToNative;
-    if (m.wParam == 0 || !liveControl(focusHandle)) {
+    if (m.wParam == 0 || gone()) {
       consumed = true;
       return;
     }
@@ -720,7 +724,7 @@ bool Bridge::keyInput(WinControl* focus, int vk, ShiftState shift, const std::u3
       passToNative = false;
       Message cm{clip, 0, 0, 0};
       focus->dispatch(cm);
-      consumed = !passToNative || !liveControl(focusHandle);
+      consumed = !passToNative || gone();
       return;
     }
     consumed = typeChars(focus, form, text, native);
@@ -740,12 +744,12 @@ bool Bridge::typeChars(WinControl* focus, Form* form, const std::u32string& text
     char32_t ch = ch0;
     if (form && form != focus && form->keyPreview()) {
       form->keyPress(ch);
-      if (ch == 0 || !liveControl(focusHandle)) return true;
+      if (ch == 0 || !inputGoesOn() || !liveControl(focusHandle)) return true;
     }
     passToNative = false;
     Message cm{WM_CHAR, static_cast<std::intptr_t>(ch), 0, 0};
     focus->dispatch(cm);
-    if (!liveControl(focusHandle)) return true;
+    if (!inputGoesOn() || !liveControl(focusHandle)) return true;
     const auto out = static_cast<char32_t>(cm.wParam);
     if (out != ch0 || !passToNative) asBrought = false;
     if (out != 0 && passToNative) left.push_back(out);
@@ -870,8 +874,12 @@ void Bridge::changeFocus(WinControl* to) {
       common = c;
       break;
     }
+  // OnExit or OnEnter may free the control taking the focus, or its form: the focus change ends there.
+  InputDelivery delivery(to);
+  auto gone = [&] { return !delivery.goesOn() || !liveControl(toHandle); };
+  const std::intptr_t oldHandle = old ? old->data().handle : 0;
   if (old) {
-    std::intptr_t oh = old->data().handle;
+    std::intptr_t oh = oldHandle;
     for (WinControl* c : oldChain) {
       if (c == common) break;
       if (!liveControl(oh)) break;
@@ -879,17 +887,19 @@ void Bridge::changeFocus(WinControl* to) {
     }
     if (liveControl(oh)) old->perform(WM_KILLFOCUS, toHandle);
   }
-  if (!to || !liveControl(toHandle)) return;
-  to->perform(WM_SETFOCUS, old ? old->data().handle : 0);
+  if (!to || gone()) return;
+  to->perform(WM_SETFOCUS, old && liveControl(oldHandle) ? oldHandle : 0);
+  if (gone()) return;
   std::vector<WinControl*> enter;
   for (WinControl* c : newChain) {
     if (c == common) break;
     enter.push_back(c);
   }
   for (auto it = enter.rbegin(); it != enter.rend(); ++it) {
-    if (!liveControl(toHandle)) return;
+    if (gone()) return;
     (*it)->perform(CM_ENTER);
   }
+  if (gone()) return;
   if (Form* f = to->parentForm()) {
     if (f != to) f->activeControl_ = to;
   }
@@ -1384,7 +1394,11 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
   else if (kind == mkRelease) input.buttonDown[b] = false;
   const std::intptr_t pressFocusAsked = kind == mkPress || kind == mkDouble ? std::exchange(focusAskedByPress, 0) : 0;
   guarded([&] {
+    // A handler on the press's road (the activation, the window's press notice, the control's own) may free the
+    // control or its form: the press goes no further then.
+    InputDelivery delivery(c);
     for (auto& [id, hook] : std::map<int, Application::MouseHook>(Application::instance().data().mouseHooks)) hook();
+    if (!delivery.goesOn()) return;
     currentShift = shift;
     NativePassScope pass;
     lastMouse = sp;
@@ -1453,20 +1467,22 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
       targetHandle = target->handle();
       hit = static_cast<int>(target->perform(WM_NCHITTEST, 0, screenL));
     }
-    if (!liveControl(targetHandle)) return;
+    delivery.retarget(target);
+    auto gone = [&] { return !delivery.goesOn() || !liveControl(targetHandle); };
+    if (gone()) return;
     // A press activates its window before the window hears of it, as on the platform: a window that reads its
     // presses only while active takes the very click that activates it.
     if ((kind == mkPress || kind == mkDouble) && top && Application::instance().data().activeForm != top &&
         top->visible())
       activateForm(top, WA_CLICKACTIVE);
     if (kind == mkPress || kind == mkDouble) keepModalAbovePressed(top);
-    if (!liveControl(targetHandle)) return;
+    if (gone()) return;
     if (kind == mkPress || kind == mkDouble) {
       notifyParentsOfPress(target, clientMsg(mkPress, b), sp);
-      if (!liveControl(targetHandle)) return;
+      if (gone()) return;
     }
     target->perform(WM_SETCURSOR, targetHandle, makeLParam(hit, static_cast<int>(cmsg)));
-    if (!liveControl(targetHandle)) return;
+    if (gone()) return;
 
     if (hit == HTCLIENT) {
       Point cp = target->screenToClient(sp);
@@ -1480,7 +1496,7 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
         if (d.mouseOver) d.mouseOver->perform(CM_MOUSELEAVE);
         d.mouseOver = tc;
         tc->perform(CM_MOUSEENTER);
-        if (!liveControl(targetHandle)) return;
+        if (gone()) return;
       }
       if (kind == mkMove && hintControl != tc) {
         // The hint of the control under the mouse shows after the hint pause.
@@ -1502,20 +1518,20 @@ bool Bridge::mouseInput(WinControl* c, int kind, MouseButton b, Point sp, ShiftS
         // A native editor (an edit, a grid's cell editor, a combo box) takes the focus when pressed, before it
         // sees the press, whether the press came from the window system or was sent to it.
         changeFocus(target);
-        if (!liveControl(targetHandle)) return;
+        if (gone()) return;
       }
       std::uint32_t msg = cmsg;
       if (kind == mkDouble && !(tc->controlStyle() & csDoubleClicks)) msg = clientMsg(mkPress, b);
-      ControlWatch pressed(tc);
+      delivery.retarget(tc);
       tc->perform(msg, mkFlags(shift), makeLParam(cp.x, cp.y));
       handled = !passToNative;
-      if (!pressed.alive() || !liveControl(targetHandle)) return;
+      if (gone()) return;
       if ((kind == mkPress || kind == mkDouble) && b == mbLeft && (tc->controlStyle() & csCaptureMouse) && !capture &&
           tc->showing() && !windowBlocked(tc)) {
         capture = tc;
         autoCapture = true;
       }
-      if (kind == mkRelease && b == mbRight && liveControl(targetHandle)) {
+      if (kind == mkRelease && b == mbRight) {
         tc->perform(WM_CONTEXTMENU, targetHandle, screenL);
       }
       return;

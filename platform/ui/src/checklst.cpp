@@ -1,6 +1,7 @@
 // The check list box: a list box that paints a check box before each item.
 
 #include <pf/ui/checklst.h>
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 
@@ -40,7 +41,7 @@ void CheckListBox::toggle(int i) {
 
 void CheckListBox::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   ListBox::mouseDown(b, s, x, y);
-  if (b != mbLeft || x >= kBoxWidth) return;
+  if (b != mbLeft || x >= kBoxWidth || !inputGoesOn()) return;
   const int i = itemAtPos({x, y}, true);
   if (i >= 0) toggle(i);
 }

@@ -6,6 +6,7 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/comctrls.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QStyle>
@@ -457,6 +458,7 @@ HitTests TreeView::getHitTestInfoAt(int x, int y) const {
 
 void TreeView::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (canFocus() && !focused()) setFocus();
+  if (!inputGoesOn()) return;
   if (b == mbLeft) {
     HitTests h = getHitTestInfoAt(x, y);
     TreeNode* n = nullptr;
@@ -474,18 +476,19 @@ void TreeView::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void TreeView::dblClick() {
   CustomControl::dblClick();
+  if (!inputGoesOn()) return;
   if (selected_ && selected_->hasChildren()) selected_->setExpanded(!selected_->expanded());
 }
 
 bool TreeView::mouseWheel(ShiftState s, int delta, Point mousePos) {
-  if (CustomControl::mouseWheel(s, delta, mousePos)) return true;
+  if (CustomControl::mouseWheel(s, delta, mousePos) || !inputGoesOn()) return true;
   setScrollY(scrollY_ - delta / 40);
   return true;
 }
 
 void TreeView::keyDown(int& key, ShiftState shift) {
   CustomControl::keyDown(key, shift);
-  if (key == 0) return;
+  if (key == 0 || !inputGoesOn()) return;
   TreeNode* n = selected_;
   switch (key) {
     case VK_DOWN: n = n ? n->getNextVisible() : nodes_.getFirstNode(); break;
@@ -863,7 +866,9 @@ void PageControl::mouseDown(MouseButton b, ShiftState s, int x, int y) {
     int i = indexOfTabAt(x, y);
     if (i >= 0) {
       if (canFocus() && !focused()) setFocus();
+      if (!inputGoesOn()) return;
       userSelect(shownTabs()[static_cast<size_t>(i)]);
+      if (!inputGoesOn()) return;
     }
   }
   CustomControl::mouseDown(b, s, x, y);
@@ -871,6 +876,7 @@ void PageControl::mouseDown(MouseButton b, ShiftState s, int x, int y) {
 
 void PageControl::keyDown(int& key, ShiftState shift) {
   CustomControl::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_LEFT || key == VK_RIGHT) {
     selectNextPage(key == VK_RIGHT);
     key = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <pf/ui/input_delivery.h>
 
 namespace pf::ui {
 
@@ -41,6 +42,53 @@ ControlWatch::~ControlWatch() { std::erase(watches(), this); }
 void ControlWatch::controlDying(const Control* c) {
   for (ControlWatch* w : watches())
     if (w->control_ == c) w->control_ = nullptr;
+}
+
+namespace {
+std::vector<InputDelivery*>& deliveries() {
+  static std::vector<InputDelivery*> list;
+  return list;
+}
+}  // namespace
+
+InputDelivery::InputDelivery(Control* target) {
+  watch(target);
+  deliveries().push_back(this);
+}
+InputDelivery::~InputDelivery() { std::erase(deliveries(), this); }
+
+void InputDelivery::watch(Control* target) {
+  if (!target) return;
+  target_.emplace(target);
+  // The window the control sits on: a form parented into another form goes with the outer one.
+  Form* form = nullptr;
+  for (Control* c = target; c; c = c->parent())
+    if (auto* f = dynamic_cast<Form*>(c)) form = f;
+  if (form) form_.emplace(form);
+  else form_.reset();
+}
+
+void InputDelivery::retarget(Control* target) {
+  // A delivery that lost its control stays stopped.
+  if (goesOn()) watch(target);
+}
+
+bool InputDelivery::goesOn() const { return (!target_ || target_->alive()) && (!form_ || form_->alive()); }
+
+bool inputGoesOn() { return deliveries().empty() || deliveries().back()->goesOn(); }
+
+bool isInputMessage(std::uint32_t msg) {
+  switch (msg) {
+    case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_CHAR:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: case WM_MOUSEWHEEL:
+    case CM_DIALOGKEY: case CM_DIALOGCHAR: case CM_ENTER: case CM_EXIT: case WM_SETFOCUS: case WM_KILLFOCUS:
+    // what the pointer and the editing keys bring with them
+    case WM_MOUSEMOVE: case WM_CONTEXTMENU: case WM_CUT: case WM_PASTE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 Control::~Control() {
@@ -333,7 +381,11 @@ std::intptr_t Control::perform(std::uint32_t msg, std::intptr_t wParam, std::int
   return m.result;
 }
 
-void Control::dispatch(Message& m) { runChain(m, hooks_.size()); }
+void Control::dispatch(Message& m) {
+  if (!isInputMessage(m.msg)) return runChain(m, hooks_.size());
+  InputDelivery delivery(this);
+  runChain(m, hooks_.size());
+}
 
 void Control::runChain(Message& m, size_t index) {
   if (index == 0) {
@@ -382,28 +434,23 @@ void Control::defaultHandler(Message& m) {
   switch (m.msg) {
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: {
       if (m.msg == WM_LBUTTONDOWN && (controlStyle_ & csClickEvents)) controlState_ |= csClicked;
-      ControlWatch self(this);
       mouseDown(buttonOf(m.msg), shift, x, y);
-      if (m.msg == WM_LBUTTONDOWN && self.alive() && dragMode_ == dmAutomatic) beginDrag(false);
+      if (m.msg == WM_LBUTTONDOWN && inputGoesOn() && dragMode_ == dmAutomatic) beginDrag(false);
       break;
     }
     case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
       // A control without click events from its messages (a grid) raises its double click from the press itself:
       // one double click, one DblClick.
-      {
-        // The double click's handler may free the control (a list that closes on its choice): no press then.
-        ControlWatch self(this);
-        if (m.msg == WM_LBUTTONDBLCLK && (controlStyle_ & csClickEvents)) dblClick();
-        if (self.alive()) mouseDown(buttonOf(m.msg), shift | ssDouble, x, y);
-      }
+      // The double click's handler may free the control (a list that closes on its choice): no press then.
+      if (m.msg == WM_LBUTTONDBLCLK && (controlStyle_ & csClickEvents)) dblClick();
+      if (inputGoesOn()) mouseDown(buttonOf(m.msg), shift | ssDouble, x, y);
       break;
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: {
       bool clicked = m.msg == WM_LBUTTONUP && (controlState_ & csClicked);
       if (m.msg == WM_LBUTTONUP) controlState_ &= ~csClicked;
       // The release's handler may free the control (an item that closes its drop-down): no click then.
-      ControlWatch self(this);
       mouseUp(buttonOf(m.msg), shift, x, y);
-      if (clicked && self.alive() && clientRect().contains({x, y})) click();
+      if (clicked && inputGoesOn() && clientRect().contains({x, y})) click();
       break;
     }
     case WM_MOUSEMOVE:
@@ -412,7 +459,7 @@ void Control::defaultHandler(Message& m) {
     case WM_MOUSEWHEEL: {
       int delta = static_cast<std::int16_t>(hiWord(m.wParam));
       m.result = mouseWheel(shift, delta, {x, y}) ? 1 : 0;
-      if (!m.result && parent_) m.result = parent_->perform(m.msg, m.wParam, m.lParam);
+      if (!m.result && inputGoesOn() && parent_) m.result = parent_->perform(m.msg, m.wParam, m.lParam);
       break;
     }
     case CM_MOUSEENTER:
@@ -429,6 +476,7 @@ void Control::defaultHandler(Message& m) {
       bool handled = false;
       auto h = onContextPopup;
       h(this, screenToClient(sp), handled);
+      if (!inputGoesOn()) break;
       if (handled) {
         m.result = 1;
         break;
@@ -1141,22 +1189,22 @@ void WinControl::defaultHandler(Message& m) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: {
       int key = static_cast<int>(m.wParam);
       keyDown(key, Bridge::currentShift);
-      m.wParam = key;
-      if (key != 0 && data_->native) Bridge::passToNative = true;
+      m.wParam = inputGoesOn() ? key : 0;
+      if (m.wParam != 0 && data_->native) Bridge::passToNative = true;
       return;
     }
     case WM_KEYUP: case WM_SYSKEYUP: {
       int key = static_cast<int>(m.wParam);
       keyUp(key, Bridge::currentShift);
-      m.wParam = key;
-      if (key != 0 && data_->native) Bridge::passToNative = true;
+      m.wParam = inputGoesOn() ? key : 0;
+      if (m.wParam != 0 && data_->native) Bridge::passToNative = true;
       return;
     }
     case WM_CHAR: {
       char32_t ch = static_cast<char32_t>(m.wParam);
       keyPress(ch);
-      m.wParam = static_cast<std::intptr_t>(ch);
-      if (ch != 0 && data_->native) Bridge::passToNative = true;
+      m.wParam = inputGoesOn() ? static_cast<std::intptr_t>(ch) : 0;
+      if (m.wParam != 0 && data_->native) Bridge::passToNative = true;
       return;
     }
     case WM_GETDLGCODE:
@@ -1180,7 +1228,7 @@ void WinControl::defaultHandler(Message& m) {
       for (Control* c : std::vector<Control*>(controls_)) {
         if (!c->visible_ || !c->enabled_) continue;
         m.result = c->perform(m.msg, m.wParam, m.lParam);
-        if (m.result) return;
+        if (m.result || !inputGoesOn()) return;
       }
       return;
     case WM_SETFOCUS: case WM_KILLFOCUS:
@@ -1189,9 +1237,8 @@ void WinControl::defaultHandler(Message& m) {
       break;
   }
   // A click's handler may free the control with its window: nothing of it is read afterwards.
-  ControlWatch self(this);
   Control::defaultHandler(m);
-  if (!self.alive()) return;
+  if (!inputGoesOn()) return;
   switch (m.msg) {
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MBUTTONDBLCLK: case WM_MOUSEMOVE:

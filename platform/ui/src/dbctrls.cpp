@@ -1,6 +1,7 @@
 // Data-aware editor, memo and combo box over a field data link.
 
 #include <pf/ui/dbctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <algorithm>
 #include <cctype>
@@ -344,6 +345,7 @@ void DBComboBox::keyDown(int& key, ShiftState shift) {
   }
   // Enter stores what was typed, as leaving does; in an open list it chooses the item instead.
   if (key == VK_RETURN && !droppedDown() && binding_.link().modified()) storePending();
+  if (!inputGoesOn()) return;
   ComboBox::keyDown(key, shift);
 }
 

@@ -5,6 +5,7 @@
 #include <pf/ui/dbctrls.h>
 #include <pf/ui/dialogs.h>
 #include <pf/ui/imaging.h>
+#include <pf/ui/input_delivery.h>
 
 #include <algorithm>
 #include <optional>
@@ -606,7 +607,7 @@ void CustomDBGrid::moveCurrent(int c, int r, bool moveAnchor, bool show) {
 
 void CustomDBGrid::keyDown(int& key, ShiftState shift) {
   WinControl::keyDown(key, shift);
-  if (key == 0) return;
+  if (key == 0 || !inputGoesOn()) return;
   const bool ctrl = shift & ssCtrl;
   db::DataSet* ds = dataLink_ && dataLink_->active() ? dataLink_->dataSet() : nullptr;
   if (ds) {
@@ -653,6 +654,7 @@ void CustomDBGrid::keyDown(int& key, ShiftState shift) {
           key = 0;
           if ((dbOptions_ & dgConfirmDelete) && messageDlg("Delete record?", mtConfirmation, mbOKCancel) != mrOk)
             return;
+          if (!inputGoesOn()) return;
           hideEditor();
           if (ds->state() == db::dsInsert) ds->cancel();
           else ds->remove();
@@ -687,12 +689,15 @@ void CustomDBGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
         setFocus();
       } catch (...) {
       }
+      if (!inputGoesOn()) return;
     }
     moveCurrent(col_, g.y, true, true);
+    if (!inputGoesOn()) return;
     Control::mouseDown(b, s, x, y);
     return;
   }
   CustomGrid::mouseDown(b, s, x, y);
+  if (!inputGoesOn()) return;
   if (b == mbLeft && g.x >= fixedCols_ && g.y >= titleOffset() && columns_) cellClick(columns_->items(rawToDataCol(g.x)));
 }
 
@@ -701,7 +706,7 @@ void CustomDBGrid::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   const int pressed = titleClickCol_;
   titleClickCol_ = -1;
   CustomGrid::mouseUp(b, s, x, y);
-  if (b == mbLeft && pressed >= 0 && !dragged) {
+  if (b == mbLeft && pressed >= 0 && !dragged && inputGoesOn()) {
     GridCoord g = mouseCoord(x, y);
     if (g.x == pressed && g.y >= 0 && g.y < titleOffset() && columns_) titleClick(columns_->items(rawToDataCol(g.x)));
   }

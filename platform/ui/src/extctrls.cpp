@@ -3,6 +3,7 @@
 #include <pf/rtl/exceptions.h>
 #include <pf/rtl/strings.h>
 #include <pf/ui/extctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <algorithm>
 #include <climits>
@@ -298,7 +299,7 @@ Control* Splitter::findControl() const {
 
 void Splitter::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   GraphicControl::mouseDown(b, s, x, y);
-  if (b != mbLeft) return;
+  if (b != mbLeft || !inputGoesOn()) return;
   control_ = findControl();
   if (!control_) return;
   dragging_ = true;
@@ -325,7 +326,7 @@ void Splitter::mouseMove(ShiftState s, int x, int y) {
 
 void Splitter::mouseUp(MouseButton b, ShiftState s, int x, int y) {
   GraphicControl::mouseUp(b, s, x, y);
-  if (!dragging_) return;
+  if (!inputGoesOn() || !dragging_) return;
   updateSize(x, y);
   dragging_ = false;
   if (resizeStyle_ != rsNone) applySize();

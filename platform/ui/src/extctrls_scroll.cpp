@@ -3,6 +3,7 @@
 #include "stdctrls_p.h"
 
 #include <pf/ui/extctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QStyle>
@@ -77,6 +78,7 @@ void SpeedButton::mouseUp(MouseButton b, ShiftState s, int x, int y) {
 }
 
 void SpeedButton::wndProc(Message& m) {
+  if (clickByAccelerator(*this, m)) return;
   if (m.msg == CM_MOUSEENTER || m.msg == CM_MOUSELEAVE) {
     mouseIn_ = m.msg == CM_MOUSEENTER;
     invalidate();
@@ -232,7 +234,7 @@ void ScrollBox::scrollInView(Control* c) {
 }
 
 bool ScrollBox::mouseWheel(ShiftState s, int delta, Point mousePos) {
-  if (CustomControl::mouseWheel(s, delta, mousePos)) return true;
+  if (CustomControl::mouseWheel(s, delta, mousePos) || !inputGoesOn()) return true;
   ControlScrollBar& bar = (s & ssShift) ? horz_ : vert_;
   bar.setPosition(bar.position() - delta / 120 * bar.increment() * 3);
   return true;

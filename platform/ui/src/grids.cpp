@@ -6,6 +6,7 @@
 #include <pf/ui/application.h>
 #include <pf/ui/extctrls.h>
 #include <pf/ui/form.h>
+#include <pf/ui/input_delivery.h>
 
 #include <algorithm>
 
@@ -678,7 +679,7 @@ void CustomGrid::drawCellText(const Rect& rc, const std::string& text, Alignment
 
 void CustomGrid::keyDown(int& key, ShiftState shift) {
   CustomControl::keyDown(key, shift);
-  if (key == 0) return;
+  if (key == 0 || !inputGoesOn()) return;
   const bool ctrl = shift & ssCtrl;
   const bool extend = (shift & ssShift) && (options_ & goRangeSelect);
   const int page = std::max(1, visibleRowCount());
@@ -720,7 +721,7 @@ void CustomGrid::keyDown(int& key, ShiftState shift) {
 
 void CustomGrid::keyPress(char32_t& ch) {
   CustomControl::keyPress(ch);
-  if (ch == 0) return;
+  if (ch == 0 || !inputGoesOn()) return;
   if (ch == 13 && (options_ & goEditing)) {
     // Leaving the editor stores what was typed, so whatever runs next reads the cell's new text.
     if (editorMode_) updateText();
@@ -749,10 +750,11 @@ void CustomGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
       setFocus();
     } catch (...) {
     }
+    if (!inputGoesOn()) return;
   }
   if (b == mbLeft && (s & ssDouble)) {
     dblClick();
-    CustomControl::mouseDown(b, s, x, y);
+    if (inputGoesOn()) CustomControl::mouseDown(b, s, x, y);
     return;
   }
   GridCoord g = mouseCoord(x, y);
@@ -778,6 +780,7 @@ void CustomGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   } else if (b == mbLeft && g.x >= fixedCols_ && g.y >= fixedRows_) {
     const bool again = g.x == col_ && g.y == row_;
     moveCurrent(g.x, g.y, !(s & ssShift), true);
+    if (!inputGoesOn()) return;
     if (again && (options_ & goEditing) && !(options_ & goRowSelect)) setEditorMode(true);
   }
   CustomControl::mouseDown(b, s, x, y);
@@ -823,7 +826,7 @@ void CustomGrid::mouseUp(MouseButton b, ShiftState s, int x, int y) {
 }
 
 bool CustomGrid::mouseWheel(ShiftState s, int delta, Point mousePos) {
-  if (CustomControl::mouseWheel(s, delta, mousePos)) return true;
+  if (CustomControl::mouseWheel(s, delta, mousePos) || !inputGoesOn()) return true;
   moveCurrent(col_, row_ + (delta < 0 ? 1 : -1), true, true);
   return true;
 }
@@ -979,7 +982,7 @@ void InplaceEdit::keyDown(int& key, ShiftState shift) {
   // follow and reach the grid's character handling).
   auto gridKeyDown = grid_->onKeyDown;
   gridKeyDown(grid_, key, shift);
-  if (key == 0 || !grid_) return;
+  if (key == 0 || !inputGoesOn() || !grid_) return;
   Edit::keyDown(key, shift);
 }
 
@@ -992,7 +995,7 @@ void InplaceEdit::keyPress(char32_t& ch) {
       CustomGrid::CharRelay relay(*grid_);
       grid_->keyPress(ch);
     }
-    if (ch == 0 || !liveControl(me) || !grid_) return;
+    if (ch == 0 || !inputGoesOn() || !liveControl(me) || !grid_) return;
   }
   if (grid_ && ch == 13) {
     grid_->updateText();

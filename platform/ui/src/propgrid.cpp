@@ -7,6 +7,7 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/propgrid.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -311,11 +312,13 @@ void PropertyGrid::mouseDown(MouseButton b, ShiftState s, int x, int y) {
     const int first = headerVisible_ ? 1 : 0;
     if (r >= first) {
       if (canFocus() && !focused()) setFocus();
+      if (!inputGoesOn()) return;
       setRow(r);
       const Rect value = cellRect(1, r);
       InspectorItem& it = item(r - first);
       if (it.style() == iiBoolean && x > value.left && x < value.left + kHotZone) toggle(it);
       else if ((it.style() == iiInteger || it.style() == iiSelection) && x >= value.left) editCurrent();
+      if (!inputGoesOn()) return;
     }
   }
   WinControl::mouseDown(b, s, x, y);

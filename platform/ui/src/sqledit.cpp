@@ -6,6 +6,7 @@
 #include <pf/db/field.h>
 #include <pf/rtl/strings.h>
 #include <pf/ui/sqledit.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -313,6 +314,7 @@ void SqlEditor::keyPress(char32_t& ch) {
       proposal_->endOfTokenChars().find(static_cast<char>(ch)) != std::string::npos)
     proposal_->complete();
   DBMemo::keyPress(ch);
+  if (!inputGoesOn()) return;
   if (ch != 0 && ch < 0x80 && proposal_ && proposal_->triggerChars().find(static_cast<char>(ch)) != std::string::npos)
     proposal_->triggered();
 }

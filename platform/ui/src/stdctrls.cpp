@@ -5,6 +5,7 @@
 #include <pf/rtl/strings.h>
 #include <pf/ui/application.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QStyle>
@@ -124,6 +125,15 @@ QString applyCharCase(const QString& s, int charCase) {
   if (charCase == ecUpperCase) return s.toUpper();
   if (charCase == ecLowerCase) return s.toLower();
   return s;
+}
+
+bool clickByAccelerator(Control& button, Message& m) {
+  if (m.msg != CM_DIALOGCHAR || !button.enabled() || !button.visible() || !button.parent() ||
+      !button.parent()->showing() || !isAccel(static_cast<char32_t>(m.wParam), button.caption()))
+    return false;
+  button.click();
+  m.result = 1;
+  return true;
 }
 
 bool isAccel(char32_t ch, const std::string& caption) {
@@ -300,6 +310,7 @@ ButtonControl::ButtonControl(rtl::Component* owner) : CustomControl(owner) {
 void ButtonControl::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbLeft) {
     if (canFocus() && !focused()) setFocus();
+    if (!inputGoesOn()) return;
     pressed_ = true;
     invalidate();
   }
@@ -327,6 +338,7 @@ void ButtonControl::mouseUp(MouseButton b, ShiftState s, int x, int y) {
 
 void ButtonControl::keyDown(int& key, ShiftState shift) {
   CustomControl::keyDown(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_SPACE && !(shift & (ssCtrl | ssAlt))) {
     spaceDown_ = true;
     pressed_ = true;
@@ -336,6 +348,7 @@ void ButtonControl::keyDown(int& key, ShiftState shift) {
 
 void ButtonControl::keyUp(int& key, ShiftState shift) {
   CustomControl::keyUp(key, shift);
+  if (!inputGoesOn()) return;
   if (key == VK_SPACE && spaceDown_) {
     spaceDown_ = false;
     pressed_ = false;

@@ -8,6 +8,7 @@
 #include <pf/ui/clipbrd.h>
 #include <pf/ui/masks.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -213,7 +214,7 @@ void Edit::doEnter() {
 
 void Edit::keyDown(int& key, ShiftState shift) {
   WinControl::keyDown(key, shift);
-  if (key == 0 || !isMasked() || readOnly_ || !impl_->le) return;
+  if (key == 0 || !inputGoesOn() || !isMasked() || readOnly_ || !impl_->le) return;
   if (key == VK_BACK || key == VK_DELETE) {
     // Erasing keeps the literals and the length: the positions become blanks.
     std::string e = editText();
@@ -229,7 +230,7 @@ void Edit::keyDown(int& key, ShiftState shift) {
 
 void Edit::keyPress(char32_t& ch) {
   WinControl::keyPress(ch);
-  if (ch == 0 || ch < 0x20 || readOnly_) return;
+  if (ch == 0 || !inputGoesOn() || ch < 0x20 || readOnly_) return;
   if (charCase_ != ecNormal) {
     QString c = applyCharCase(QString::fromUcs4(&ch, 1), charCase_);
     if (!c.isEmpty()) ch = c.toUcs4().front();

@@ -5,6 +5,7 @@
 #include <pf/rtl/exceptions.h>
 #include <pf/ui/clipbrd.h>
 #include <pf/ui/stdctrls.h>
+#include <pf/ui/input_delivery.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -238,7 +239,7 @@ void ComboBox::selectAll() {
 void ComboBox::keyPress(char32_t& ch) {
   char32_t original = ch;
   WinControl::keyPress(ch);
-  if (ch < 0x20) return;
+  if (ch < 0x20 || !inputGoesOn()) return;
   QLineEdit* le = impl_->cb ? impl_->cb->lineEdit() : nullptr;
   if (!le) return;
   if (charCase_ != ecNormal) {
@@ -462,6 +463,7 @@ int MarkFromUser(ListBox& l, int i, ShiftState s, int anchor) {
 void ListBox::mouseDown(MouseButton b, ShiftState s, int x, int y) {
   if (b == mbLeft) {
     if (canFocus() && !focused()) setFocus();
+    if (!inputGoesOn()) return;
     int i = itemAtPos({x, y}, true);
     if (i >= 0) {
       if (multiSelect_ && (s & ssCtrl)) {
@@ -485,15 +487,16 @@ void ListBox::mouseMove(ShiftState s, int x, int y) {
 }
 
 bool ListBox::mouseWheel(ShiftState s, int delta, Point mousePos) {
-  if (CustomControl::mouseWheel(s, delta, mousePos)) return true;
+  if (CustomControl::mouseWheel(s, delta, mousePos) || !inputGoesOn()) return true;
   setTopIndex(topIndex_ - delta / 40);
   return true;
 }
 
 void ListBox::keyDown(int& key, ShiftState shift) {
   CustomControl::keyDown(key, shift);
+  if (key == 0 || !inputGoesOn()) return;
   int n = items_.count();
-  if (key == 0 || n == 0) return;
+  if (n == 0) return;
   int i = itemIndex_;
   switch (key) {
     case VK_UP: i = std::max(0, i - 1); break;

@@ -1,5 +1,6 @@
-// A window whose own button deletes it (a Close button whose handler frees the form): the click ends there, the
-// program goes on. Run address-sanitized or under valgrind, a touch of the freed button or form is reported.
+// A window that one of its own handlers deletes (a Close button whose OnClick frees the form, an OnMouseDown or
+// OnKeyUp that does the same), reached by every way a user has: the input ends there, the program goes on. Run
+// address-sanitized or under valgrind, a touch of the freed control or form is reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 
 #include "forms/KalvButtons.h"
 #include "forms/KalvForms.h"
+#include "grid/KalvDBActives.h"
 #include "grid/KalvDBGrids.h"
 #include "grid/SelCol.h"
 #include "pf/ui/application.h"
+#include "pf/ui/stdctrls.h"
 #include "pf/ui/testing.h"
 
 using namespace kvz;
@@ -21,51 +24,93 @@ namespace ui = pf::ui;
 
 namespace {
 
-enum class Way { Click, Return };
+// How the user reaches the handler that frees the form.
+enum class Way {
+  Click,        // a click on the control; its OnClick frees
+  Space,        // Tab to the control, then Space pressed and released there; its OnClick frees
+  Return,       // Return with the focus on the control; the default button's OnClick frees
+  Esc,          // Esc with the focus on the control; the cancel button's OnClick frees
+  Accelerator,  // Alt and the underlined letter; that button's OnClick frees
+  MouseDown,    // a press on the control; its OnMouseDown frees
+  MouseUp,      // a click on the control; its OnMouseUp frees
+  KeyDown,      // a key on the focused control; its OnKeyDown frees
+  KeyUp,        // a key pressed and released on the focused control; its OnKeyUp frees
+  TabAway,      // Tab out of the focused control; its OnExit frees
+};
+
+// What a case puts on the form: the control the user aims at, and the button whose OnClick frees the form on the
+// ways that click one (the control itself, or a button beside it when the control is no button).
+struct Parts {
+  ui::Control* subject;
+  ui::Control* closer;
+};
 
 struct FreeCase {
   const char* name;
-  // Puts the button on the form (and what it stands on) and returns it, the OnClick handler set.
-  std::function<ui::Control*(ui::Form*, const pf::rtl::NotifyEvent&)> make;
+  std::function<Parts(ui::Form*)> make;
   Way way;
 };
 void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
 
 template <class B>
-ui::Control* Put(ui::WinControl* parent, ui::Form* form, const pf::rtl::NotifyEvent& onClick) {
+B* Put(ui::WinControl* parent, ui::Form* form, int left = 20) {
   auto* b = new B(form);
   b->setParent(parent);
-  b->setBounds(20, 20, 120, 36);
-  b->setCaption("Inchide");
-  b->onClick = onClick;
+  b->setBounds(left, 20, 120, 36);
+  b->setCaption("&Inchide");
   return b;
 }
 
-ui::Control* PutSpeed(ui::Form* form, const pf::rtl::NotifyEvent& onClick) {
+template <class B>
+Parts Alone(ui::Form* form) {
+  B* b = Put<B>(form, form);
+  return {b, b};
+}
+
+Parts Speed(ui::Form* form) {
   auto* b = new TKalvNiceSpeedButton(form);
   b->setParent(form);
   b->setBounds(20, 20, 60, 36);
-  b->onClick = onClick;
-  return b;
+  b->setCaption("&Inchide");
+  return {b, b};
 }
 
-ui::Control* PutOnToolbar(ui::Form* form, const pf::rtl::NotifyEvent& onClick) {
+Parts OnToolbar(ui::Form* form) {
   auto* bar = new TKalvToolbar(form);
   bar->setParent(form);
   bar->setBounds(0, 0, 300, 80);
-  return Put<TKalvButton>(bar, form, onClick);
+  TKalvButton* b = Put<TKalvButton>(bar, form);
+  return {b, b};
 }
 
 // The nice button that disables its form while its click runs.
-ui::Control* PutDisabling(ui::Form* form, const pf::rtl::NotifyEvent& onClick) {
-  auto* b = static_cast<TKalvNiceButton*>(Put<TKalvNiceButton>(form, form, onClick));
+Parts Disabling(ui::Form* form) {
+  auto* b = Put<TKalvNiceButton>(form, form);
   b->SetAutoDisableParent();
-  return b;
+  return {b, b};
+}
+
+// A data-aware edit, with a nice button beside it for the ways that click a button.
+Parts DataAwareEdit(ui::Form* form) {
+  auto* e = new TKalvDBActiveEdit(form);
+  e->setParent(form);
+  e->setBounds(20, 20, 120, 24);
+  auto* b = Put<TKalvNiceButton>(form, form, 200);
+  return {e, b};
 }
 
 bool Listed(const ui::Form* f) {
   const auto forms = ui::screen().forms();
   return std::find(forms.begin(), forms.end(), f) != forms.end();
+}
+
+// The ways that go through the keyboard aim at the focused control: the subject when it takes the focus,
+// otherwise the form itself.
+ui::WinControl& KeyTarget(ui::Form& form, ui::Control& subject) {
+  auto* w = dynamic_cast<ui::WinControl*>(&subject);
+  if (!w || !w->canFocus()) return form;
+  w->setFocus();
+  return *w;
 }
 
 class FreedByItsButton : public ::testing::TestWithParam<FreeCase> {};
@@ -75,58 +120,152 @@ TEST_P(FreedByItsButton, TheProgramGoesOn) {
   auto* form = new TKalvForm(nullptr);
   form->setBounds(100, 100, 400, 240);
   bool freed = false;
-  ui::Control* button = c.make(form, [&](pf::rtl::Component*) {
+  auto freeForm = [&] {
     delete form;
     freed = true;
-  });
+  };
+  const Parts parts = c.make(form);
+  ui::Control& subject = *parts.subject;
+  switch (c.way) {
+    case Way::MouseDown:
+      subject.onMouseDown = [&](pf::rtl::Component*, ui::MouseButton, ui::ShiftState, int, int) { freeForm(); };
+      break;
+    case Way::MouseUp:
+      subject.onMouseUp = [&](pf::rtl::Component*, ui::MouseButton, ui::ShiftState, int, int) { freeForm(); };
+      break;
+    case Way::KeyDown:
+      dynamic_cast<ui::WinControl&>(subject).onKeyDown = [&](pf::rtl::Component*, int&, ui::ShiftState) { freeForm(); };
+      break;
+    case Way::KeyUp:
+      dynamic_cast<ui::WinControl&>(subject).onKeyUp = [&](pf::rtl::Component*, int&, ui::ShiftState) { freeForm(); };
+      break;
+    case Way::TabAway:
+      dynamic_cast<ui::WinControl&>(subject).onExit = [&](pf::rtl::Component*) { freeForm(); };
+      break;
+    default:
+      parts.closer->onClick = [&](pf::rtl::Component*) { freeForm(); };
+      break;
+  }
+  if (auto* b = dynamic_cast<ui::Button*>(parts.closer)) {
+    if (c.way == Way::Return) b->setDefault(true);
+    if (c.way == Way::Esc) b->setCancel(true);
+  }
   form->show();
   ui::test::pump();
-  if (c.way == Way::Click) {
-    ui::test::click(*button, ui::test::centre(*button));
-  } else {
-    auto* w = dynamic_cast<ui::WinControl*>(button);
-    ASSERT_NE(w, nullptr);
-    w->setFocus();
-    ui::test::key(*w, ui::VK_RETURN);
+
+  switch (c.way) {
+    case Way::Click:
+    case Way::MouseUp:
+      ui::test::click(subject, ui::test::centre(subject));
+      break;
+    case Way::MouseDown:
+      // The release finds no window: the press took it away.
+      ui::test::press(subject, ui::test::centre(subject));
+      break;
+    case Way::Space: {
+      // The user comes to the button from the edit after it by Tab, round the form.
+      auto* edit = new ui::Edit(form);
+      edit->setParent(form);
+      edit->setBounds(20, 120, 120, 24);
+      edit->setFocus();
+      ui::test::key(*edit, ui::VK_TAB);
+      ui::WinControl& target = dynamic_cast<ui::WinControl&>(subject);
+      ASSERT_TRUE(target.focused()) << "Tab did not reach the button";
+      ui::test::keyUp(target, ui::VK_TAB);
+      ui::test::key(target, ui::VK_SPACE);
+      ASSERT_FALSE(freed) << "the press alone clicked";
+      ui::test::keyUp(target, ui::VK_SPACE);
+      break;
+    }
+    case Way::Return:
+      ui::test::key(KeyTarget(*form, subject), ui::VK_RETURN);
+      break;
+    case Way::Esc:
+      ui::test::key(KeyTarget(*form, subject), ui::VK_ESCAPE);
+      break;
+    case Way::Accelerator:
+      ui::test::key(KeyTarget(*form, subject), 'I', ui::ssAlt);
+      break;
+    case Way::KeyDown:
+      ui::test::key(KeyTarget(*form, subject), 'X');
+      break;
+    case Way::KeyUp: {
+      ui::WinControl& target = KeyTarget(*form, subject);
+      ui::test::key(target, 'X');
+      ASSERT_FALSE(freed) << "the key's press freed the form";
+      ui::test::keyUp(target, 'X');
+      break;
+    }
+    case Way::TabAway: {
+      ui::WinControl& from = KeyTarget(*form, subject);
+      auto* edit = new ui::Edit(form);
+      edit->setParent(form);
+      edit->setBounds(20, 120, 120, 24);
+      ui::test::key(from, ui::VK_TAB);
+      break;
+    }
   }
   ASSERT_TRUE(freed);
   EXPECT_FALSE(Listed(form));
   // The button's pressed look is released by a timer: the loop runs past it.
   ui::test::pump(60);
 
-  // The program still answers: another window's button clicks as before.
+  // The program still answers: another window's button clicks as before, by the pointer and by its key.
   std::unique_ptr<TKalvForm> next(new TKalvForm(nullptr));
   next->setBounds(100, 100, 400, 240);
   int clicks = 0;
-  ui::Control* other = Put<TKalvNiceButton>(next.get(), next.get(), [&](pf::rtl::Component*) { ++clicks; });
+  auto* other = Put<TKalvNiceButton>(next.get(), next.get());
+  other->onClick = [&](pf::rtl::Component*) { ++clicks; };
   next->show();
   ui::test::pump();
   ui::test::click(*other, ui::test::centre(*other));
   ui::test::pump(60);
   EXPECT_EQ(clicks, 1);
+  other->setFocus();
+  ui::test::key(*other, ui::VK_SPACE);
+  ui::test::keyUp(*other, ui::VK_SPACE);
+  ui::test::pump(60);
+  EXPECT_EQ(clicks, 2);
 }
 
+#define KVZ_FREE_CASE(kind, make, way) {#kind "By" #way, make, Way::way}
+// Every way that reaches a button's OnClick or its own input handlers.
+#define KVZ_BUTTON_CASES(kind, make)                                                                            \
+  KVZ_FREE_CASE(kind, make, Click), KVZ_FREE_CASE(kind, make, Space), KVZ_FREE_CASE(kind, make, Return),         \
+      KVZ_FREE_CASE(kind, make, Esc), KVZ_FREE_CASE(kind, make, Accelerator), KVZ_FREE_CASE(kind, make, MouseDown), \
+      KVZ_FREE_CASE(kind, make, MouseUp), KVZ_FREE_CASE(kind, make, KeyDown), KVZ_FREE_CASE(kind, make, KeyUp)
+
 const FreeCase kCases[] = {
-    {"NiceByClick", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvNiceButton>(f, f, e); }, Way::Click},
-    {"NiceByReturn", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvNiceButton>(f, f, e); }, Way::Return},
-    {"NiceDisablingItsFormByClick", PutDisabling, Way::Click},
-    {"NiceDisablingItsFormByReturn", PutDisabling, Way::Return},
-    {"TouchByClick", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvTouchButton>(f, f, e); }, Way::Click},
-    {"GlassByReturn", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvGlassButton>(f, f, e); },
-     Way::Return},
-    {"PlainByClick", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvButton>(f, f, e); }, Way::Click},
-    {"PlainByReturn", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvButton>(f, f, e); }, Way::Return},
-    {"PlainOnAToolbarByClick", PutOnToolbar, Way::Click},
-    {"PlainOnAToolbarByReturn", PutOnToolbar, Way::Return},
-    {"SpeedByClick", PutSpeed, Way::Click},
-    {"DataAwareNiceByClick", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvDBNiceButton>(f, f, e); },
-     Way::Click},
-    {"DataAwareNiceByReturn", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvDBNiceButton>(f, f, e); },
-     Way::Return},
-    {"DataAwarePlainByClick", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvDBButton>(f, f, e); },
-     Way::Click},
-    {"DataAwarePlainByReturn", [](ui::Form* f, const pf::rtl::NotifyEvent& e) { return Put<TKalvDBButton>(f, f, e); },
-     Way::Return},
+    KVZ_BUTTON_CASES(Nice, Alone<TKalvNiceButton>),
+    KVZ_BUTTON_CASES(Plain, Alone<TKalvButton>),
+    KVZ_BUTTON_CASES(DataAwareNice, Alone<TKalvDBNiceButton>),
+    KVZ_BUTTON_CASES(DataAwarePlain, Alone<TKalvDBButton>),
+    KVZ_BUTTON_CASES(NiceDisablingItsForm, Disabling),
+    KVZ_BUTTON_CASES(PlainOnAToolbar, OnToolbar),
+    // Leaving a button for the edit after it.
+    KVZ_FREE_CASE(Nice, Alone<TKalvNiceButton>, TabAway),
+    KVZ_FREE_CASE(Plain, Alone<TKalvButton>, TabAway),
+    KVZ_FREE_CASE(DataAwareNice, Alone<TKalvDBNiceButton>, TabAway),
+    KVZ_FREE_CASE(Touch, Alone<TKalvTouchButton>, Click),
+    KVZ_FREE_CASE(Touch, Alone<TKalvTouchButton>, Space),
+    KVZ_FREE_CASE(Touch, Alone<TKalvTouchButton>, MouseDown),
+    KVZ_FREE_CASE(Glass, Alone<TKalvGlassButton>, Return),
+    KVZ_FREE_CASE(Glass, Alone<TKalvGlassButton>, Space),
+    KVZ_FREE_CASE(Glass, Alone<TKalvGlassButton>, MouseUp),
+    // A speed button takes no focus: the pointer and its accelerator reach it.
+    KVZ_FREE_CASE(Speed, Speed, Click),
+    KVZ_FREE_CASE(Speed, Speed, Accelerator),
+    KVZ_FREE_CASE(Speed, Speed, MouseDown),
+    KVZ_FREE_CASE(Speed, Speed, MouseUp),
+    // The keys typed into a data-aware edit reach its own handlers, and the form's default, cancel and
+    // accelerated buttons.
+    KVZ_FREE_CASE(DataAwareEdit, DataAwareEdit, Return),
+    KVZ_FREE_CASE(DataAwareEdit, DataAwareEdit, Esc),
+    KVZ_FREE_CASE(DataAwareEdit, DataAwareEdit, Accelerator),
+    KVZ_FREE_CASE(DataAwareEdit, DataAwareEdit, MouseDown),
+    KVZ_FREE_CASE(DataAwareEdit, DataAwareEdit, MouseUp),
+    KVZ_FREE_CASE(DataAwareEdit, DataAwareEdit, KeyDown),
+    KVZ_FREE_CASE(DataAwareEdit, DataAwareEdit, KeyUp),
 };
 
 INSTANTIATE_TEST_SUITE_P(Buttons, FreedByItsButton, ::testing::ValuesIn(kCases),
