@@ -5,15 +5,14 @@
 // starts it, without the test run's own sandbox variable.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "child_program.h"
 #include "dialogs/KalvView.h"
 #include "dialogs/ModalBrowser.h"
 #include "pf/ui/testing.h"
@@ -149,16 +148,12 @@ TEST(BrowserAsRoot, WithTheSandboxOnTheProgramGoesOnAndNamesTheCause) {
     SCOPED_TRACE(s.what);
     const std::string cmd = std::string("env -u QTWEBENGINE_DISABLE_SANDBOX KVZ_BROWSER_AS_ROOT_CHILD=") + s.expects +
                             " " + s.variables + " /proc/" + std::to_string(::getpid()) +
-                            "/exe --gtest_filter=BrowserAsRoot.ChildOpensThePages --gtest_color=no " + s.arguments +
-                            " 2>&1";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = ::pclose(p);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+                            "/exe --gtest_filter=BrowserAsRoot.ChildOpensThePages --gtest_color=no " + s.arguments;
+    const TChildRun run = RunChildProgram(cmd);
+    ASSERT_TRUE(run.Started) << cmd;
+    const std::string& out = run.Output;
+    ASSERT_TRUE(WIFEXITED(run.Status)) << out;
+    EXPECT_EQ(WEXITSTATUS(run.Status), 0) << out;
     EXPECT_EQ(out.find("Running as root without --no-sandbox"), std::string::npos) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
   }

@@ -3,11 +3,9 @@
 // notes itself in a file the test names; the run started again notes itself and ends.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_program.h"
 #include "mainwindow/KalvWindows.h"
 #include "message_boxes.h"
 #include "pf/ui/application.h"
@@ -74,15 +73,12 @@ TEST(Restart, ChoosingDarkAndYesStartsTheProgramAgain) {
   fs::remove(runs);
   const std::string cmd = "env KVZ_THEME=Normal KVZ_RESTART_RUNS=" + runs.string() + " /proc/" +
                           std::to_string(::getpid()) +
-                          "/exe --gtest_filter=Restart.ChildChoosesDark --gtest_color=no 2>&1";
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = ::pclose(p);
-  ASSERT_TRUE(WIFEXITED(status)) << out;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+                          "/exe --gtest_filter=Restart.ChildChoosesDark --gtest_color=no";
+  const TChildRun run = RunChildProgram(cmd);
+  ASSERT_TRUE(run.Started) << cmd;
+  const std::string& out = run.Output;
+  ASSERT_TRUE(WIFEXITED(run.Status)) << out;
+  EXPECT_EQ(WEXITSTATUS(run.Status), 0) << out;
   // The run started again writes to the same output, so the reading above ends with it; its note is waited for all
   // the same.
   EXPECT_TRUE(kvz::testing::WaitUntil("the program started again", [&] { return Runs(runs).size() >= 2; },
