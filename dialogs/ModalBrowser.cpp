@@ -63,6 +63,8 @@ TBrowserFrm::TBrowserFrm(Component* AOwner) : TKalvDBEditForm(AOwner) {
   PInit->font().setColor(pf::rtl::clWhite);
   PInit->font().setHeight(-16);
   PInit->font().setStyle(ui::fsBold);
+  // The error line names a cause and the ways out, longer than the window is wide: it reads whole on lines of its own.
+  PInit->setWordWrap(true);
   PInit->setCaption(kBrowserStarting);
 
   WebBrowser = new ui::WebView(this);

@@ -173,7 +173,6 @@ int RunInstaller(int argc, char** argv) {
   app.setHintColor(0x85DDFA);
   app.setShowHint(true);
   const int result = RunLoginAndMainLoop(app);
-  RestartProgram();
   pf::rtl::Startup::runFini();
   return result;
 }

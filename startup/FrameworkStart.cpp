@@ -1,5 +1,7 @@
 #include "startup/FrameworkStart.h"
 
+#include <cstdlib>
+
 #include "data/KalvDBCtrl32Global.h"
 #include "data/KalvDBDataModule.h"
 #include "data/KalvErrors.h"
@@ -9,6 +11,7 @@
 #include "forms/KalvMessage.h"
 #include "forms/KalvTitle.h"
 #include "forms/ToolTip.h"
+#include "pf/os/process.h"
 #include "pf/rtl/startup.h"
 #include "pf/ui/application.h"
 #include "pf/ui/termination_signals.h"
@@ -101,6 +104,14 @@ void StartFormFamily(pf::ui::Application& App) {
   };
 }
 
+// A restart asked for during the run (a theme change closes the main window for it) is carried out once the program
+// ends, after its main loop has returned and its own main has finished what it does after the loop.
+void RestartAtProgramEnd() {
+  // What the restart reads is made now: it then outlives the routine run at exit.
+  (void)pf::os::arguments();
+  std::atexit([] { RestartProgram(); });
+}
+
 void StartPart(TFrameworkPartStart Start) {
   if (Start) Start();
 }
@@ -114,6 +125,7 @@ pf::ui::Application& StartFrameworkProgram(int& argc, char** argv, const TFramew
   StartPart(Parts.Web);
   pf::ui::Application& App = pf::ui::Application::initialize(argc, argv);
   pf::ui::endRunOnTerminationSignals();
+  RestartAtProgramEnd();
   // The language is fixed before any text is made or translated: the text modules, the toolkit's own dialogs
   // and every form then speak it.
   FixProgramLanguage();

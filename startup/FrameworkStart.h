@@ -26,7 +26,10 @@ struct TFrameworkParts {
 };
 
 // Creates the application (once per process; a second call returns the same one), fixes the language from
-// Defaults.Ini and Traducere.dat beside the program, starts the framework and the named parts.
+// Defaults.Ini and Traducere.dat beside the program, starts the framework and the named parts. It also arranges the
+// restart at program end: when the run asked for one (a theme change, `RestartForTheme`), the program starts again
+// with the same parameters once it ends, after its main loop has returned and its main has finished; the program
+// itself calls nothing for it.
 pf::ui::Application& StartFrameworkProgram(int& argc, char** argv, const TFrameworkParts& Parts = {});
 
 }  // namespace kvz

@@ -1653,6 +1653,14 @@ bool Bridge::event(WinControl* c, QWidget* w, QEvent* e) {
     case QEvent::Close:
       if (auto* f = dynamic_cast<Form*>(c); f && w->isWindow()) {
         e->ignore();
+        // A window an open modal form (a message box among them) blocks takes no close request from the window
+        // manager, a taskbar's Close: its close query and the end of the program would pass over what the user typed
+        // in the modal form. The request is refused and the modal form brought back to the user, as after a click
+        // on the blocked window.
+        if (e->spontaneous() && f->inputBlocked()) {
+          returnActivationToModal();
+          return true;
+        }
         guarded([&] { f->perform(WM_SYSCOMMAND, SC_CLOSE, 0); });
         return true;
       }

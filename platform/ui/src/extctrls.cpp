@@ -92,13 +92,26 @@ void Panel::paint() {
   if (showCaption_ && !text_.empty()) {
     c.brush().setStyle(bsClear);
     c.font().assign(font());
-    unsigned flags = DT_EXPANDTABS | DT_SINGLELINE;
+    unsigned flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
     flags |= alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
     flags |= verticalAlignment_ == taVerticalCenter ? DT_VCENTER : verticalAlignment_ == taAlignBottom ? DT_BOTTOM : DT_TOP;
     if (!showAccelChar_) flags |= DT_NOPREFIX;
     if (!enabled_) c.font().setColor(rtl::clGrayText);
+    if (wordWrap_ && verticalAlignment_ != taAlignTop) {
+      // Lines broken between words are placed as a block: measured first, then centred or put at the bottom.
+      Rect block = r;
+      c.drawText(text_, block, flags | DT_CALCRECT);
+      const int spare = std::max(0, r.height() - block.height());
+      r.top += verticalAlignment_ == taVerticalCenter ? spare / 2 : spare;
+    }
     c.drawText(text_, r, flags);
   }
+}
+
+void Panel::setWordWrap(bool v) {
+  if (wordWrap_ == v) return;
+  wordWrap_ = v;
+  invalidate();
 }
 
 void Panel::wndProc(Message& m) {

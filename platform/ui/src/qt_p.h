@@ -32,6 +32,10 @@ void setRoundedShape(QWidget* w, int radius);
 // A font's style name ("Bold Italic", "Regular") in the program's language, word by word; the fonts themselves
 // name their styles in English.
 QString localStyleName(const QString& style);
+// The toolkit's texts asked in a language the program translates, in a context it translates, that had no entry
+// ("context: source text"), since the start or since they were last forgotten.
+std::vector<std::string> untranslatedToolkitTexts();
+void forgetUntranslatedToolkitTexts();
 
 struct Region::Impl {
   QRegion rgn;

@@ -12,8 +12,11 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pf::ui {
 
@@ -84,6 +87,14 @@ const std::map<Key, const char*>& romanianTexts() {
        "%1\nFolderul nu exista.\nVerificati numele folderului."},
       {{"QFileDialog", "'%1' is write protected.\nDo you want to delete it anyway?"},
        "'%1' este protejat la scriere.\nIl stergeti totusi?"},
+      {{"QFileDialog", "Files"}, "Fisiere"},
+      {{"QFileDialog", "List of places and bookmarks"}, "Lista locurilor si a semnelor de carte"},
+      // The file list's column menu: "Show " and the column's name.
+      {{"QFileDialog", "Show "}, "Arata "},
+      // The keys of the back, forward and parent buttons: the toolkit reads them as keys, in every language.
+      {{"QFileDialog", "Alt+Left"}, "Alt+Left"},
+      {{"QFileDialog", "Alt+Right"}, "Alt+Right"},
+      {{"QFileDialog", "Alt+Up"}, "Alt+Up"},
       // The descriptions of the picture formats in the picture dialogs' filters.
       {{"FileFilter", "All (*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.ico)"},
        "Toate (*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.ico)"},
@@ -114,10 +125,11 @@ const std::map<Key, const char*>& romanianTexts() {
       // The web engine that cannot start.
       {{"WebEngine",
         "The web engine does not start: the program runs as root, where the engine's sandbox cannot run. Start the "
-        "program as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run the engine without its sandbox."},
+        "program as a normal user, or start it with --no-sandbox, or set QTWEBENGINE_DISABLE_SANDBOX=1, to run the "
+        "engine without its sandbox."},
        "Motorul web nu porneste: programul ruleaza ca root, unde sandbox-ul motorului nu poate rula. Porniti "
-       "programul ca utilizator obisnuit sau setati QTWEBENGINE_DISABLE_SANDBOX=1 ca motorul sa ruleze fara "
-       "sandbox."},
+       "programul ca utilizator obisnuit, sau porniti-l cu --no-sandbox, sau setati QTWEBENGINE_DISABLE_SANDBOX=1, "
+       "ca motorul sa ruleze fara sandbox."},
       // The captions of the message boxes by their kind.
       {{"QMessageBox", "Warning"}, "Atentie"},
       {{"QMessageBox", "Error"}, "Eroare"},
@@ -391,11 +403,23 @@ const std::map<std::string, const char*>& romanianPrintTexts() {
        "make sure ranges do not intersect with each other.",
        "%1 nu e scris corect. Separati intervalele si paginile prin ',', scrieti intervalele cu '-' si aveti grija "
        "ca intervalele sa nu se suprapuna."},
-      {"%1 already exists.", "%1 exista deja."},
-      {"Do you want to overwrite it?", "Doriti sa il inlocuiti?"},
-      {"%1 is a directory.", "%1 este un folder."},
-      {"Please choose a different file name.", "Alegeti alt nume de fisier."},
+      // The output file's checks ask each question as one text of two lines.
+      {"%1 already exists.\nDo you want to overwrite it?", "%1 exista deja.\nDoriti sa il inlocuiti?"},
+      {"%1 is a directory.\nPlease choose a different file name.", "%1 este un folder.\nAlegeti alt nume de fisier."},
+      {"File %1 is not writable.\nPlease choose a different file name.",
+       "In fisierul %1 nu se poate scrie.\nAlegeti alt nume de fisier."},
       {"Print Preview", "Previzualizare tiparire"},
+      // The title of the dialogs' inner pages and the unit of their margins.
+      {"Form", "Formular"},
+      {"mm", "mm"},
+      {"...", "..."},
+      // Pages per sheet: numbers only.
+      {"1 (1x1)", "1 (1x1)"},
+      {"2 (2x1)", "2 (2x1)"},
+      {"4 (2x2)", "4 (2x2)"},
+      {"6 (2x3)", "6 (2x3)"},
+      {"9 (3x3)", "9 (3x3)"},
+      {"16 (4x4)", "16 (4x4)"},
   };
   return texts;
 }
@@ -434,11 +458,39 @@ QString paperName(const char* source) {
   return changed ? words.join(QLatin1Char(' ')) : QString();
 }
 
+// The texts the toolkit asked in a context the program translates and found no entry for: shown in English among
+// Romanian ones. The toolkit may ask from its worker threads (the file list's kinds).
+struct MissingTexts {
+  std::mutex lock;
+  std::set<Key> texts;
+};
+
+MissingTexts& missingTexts() {
+  static MissingTexts m;
+  return m;
+}
+
+// The names of paper sizes are kept, only their words translated: no entry is missing there.
+constexpr const char* kPaperNames = "QPageSize";
+
 class TextTable : public QTranslator {
 public:
-  explicit TextTable(const std::map<Key, const char*>& texts) : texts_(texts) {}
+  explicit TextTable(const std::map<Key, const char*>& texts) : texts_(texts) {
+    for (const auto& [key, text] : texts_) contexts_.insert(key.first);
+  }
   QString translate(const char* context, const char* sourceText, const char*, int) const override {
     if (!context || !sourceText) return {};
+    QString t = lookUp(context, sourceText);
+    if (t.isNull() && *sourceText && translated(context)) {
+      std::lock_guard<std::mutex> hold(missingTexts().lock);
+      missingTexts().texts.insert({context, sourceText});
+    }
+    return t;
+  }
+  bool isEmpty() const override { return false; }
+
+private:
+  QString lookUp(const char* context, const char* sourceText) const {
     auto it = texts_.find({context, sourceText});
     if (it != texts_.end()) return QString::fromUtf8(it->second);
     if (!printContext(context)) return {};
@@ -446,10 +498,11 @@ public:
     if (p != romanianPrintTexts().end()) return QString::fromUtf8(p->second);
     return paperName(sourceText);
   }
-  bool isEmpty() const override { return false; }
-
-private:
+  bool translated(const char* context) const {
+    return contexts_.count(context) || (printContext(context) && std::string(context) != kPaperNames);
+  }
   const std::map<Key, const char*>& texts_;
+  std::set<std::string> contexts_;
 };
 
 std::unique_ptr<TextTable>& installed() {
@@ -486,6 +539,18 @@ QString localStyleName(const QString& style) {
   QStringList words = style.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   for (QString& w : words) w = QCoreApplication::translate("QFontDatabase", w.toUtf8().constData());
   return words.join(QLatin1Char(' '));
+}
+
+std::vector<std::string> untranslatedToolkitTexts() {
+  std::lock_guard<std::mutex> hold(missingTexts().lock);
+  std::vector<std::string> out;
+  for (const auto& [context, source] : missingTexts().texts) out.push_back(context + ": " + source);
+  return out;
+}
+
+void forgetUntranslatedToolkitTexts() {
+  std::lock_guard<std::mutex> hold(missingTexts().lock);
+  missingTexts().texts.clear();
 }
 
 std::string Application::toolkitText(const std::string& context, const std::string& source) {

@@ -25,21 +25,42 @@ namespace {
 
 bool g_installed = false;
 
+constexpr const char* kSandboxOff = "QTWEBENGINE_DISABLE_SANDBOX";
+
+bool sandboxOffByVariable() {
+  const char* off = std::getenv(kSandboxOff);
+  return off && *off && std::string(off) != "0";
+}
+
+bool noSandboxWord(const QString& w) { return w == QLatin1String("--no-sandbox"); }
+
+// The ways a user turns the engine's sandbox off: its own --no-sandbox switch, bare on the program's command line or
+// after --webEngineArgs, or in the engine's flags variable. The engine itself reads the command line only after
+// --webEngineArgs and not at all when the flags variable is set, so it would start sandboxed where the user asked
+// otherwise; each of these ways is therefore handed to it as the one it always reads, its variable for the sandbox.
+// Run before the engine starts, which reads that variable once.
+void handSandboxSwitchToEngine() {
+  if (sandboxOffByVariable()) return;
+  bool off = false;
+  for (const QString& a : QCoreApplication::arguments()) off = off || noSandboxWord(a);
+  if (const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+    for (const QString& w : QString::fromLocal8Bit(flags).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      off = off || noSandboxWord(w);
+  if (off) ::setenv(kSandboxOff, "1", 1);
+}
+
 // Why the engine would end the program as it starts (it exits at once, taking the program with it), or empty.
-// Run by root, its sandbox refuses to start unless it is turned off (the engine's documented variable, or its
-// own --no-sandbox switch): the program keeps the sandbox and names the way out instead.
+// Run by root, its sandbox refuses to start unless it is turned off: the program keeps the sandbox and names the
+// ways out instead. The check reads the one switch the engine reads.
 std::string startFault() {
   if (::geteuid() != 0) return {};
-  const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
-  if (off && *off && std::string(off) != "0") return {};
-  const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (flags && std::string(flags).find("--no-sandbox") != std::string::npos) return {};
-  for (const QString& a : QCoreApplication::arguments())
-    if (a == QLatin1String("--no-sandbox")) return {};
+  handSandboxSwitchToEngine();
+  if (sandboxOffByVariable()) return {};
   return ui::Application::toolkitText(
       "WebEngine",
       "The web engine does not start: the program runs as root, where the engine's sandbox cannot run. Start the "
-      "program as a normal user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run the engine without its sandbox.");
+      "program as a normal user, or start it with --no-sandbox, or set QTWEBENGINE_DISABLE_SANDBOX=1, to run the "
+      "engine without its sandbox.");
 }
 
 class EngineView : public ui::WebEngineView {

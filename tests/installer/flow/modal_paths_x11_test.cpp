@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,67 @@ TEST_F(ModalPathsOnX, AClickOnTheMainWindowLeavesTheWholeModalChainOverIt) {
     outer->showModal();
     ui::test::clearModalScripts();
     EXPECT_TRUE(checked);
+  }
+}
+
+// A close request of the window manager (a taskbar's Close) for the program's main window while a modal form holds
+// typed work, alone or under a message box: the main window takes none, the program goes on, and the work is still
+// there when the modal form's own close request asks its close query. The manager hands the program its requests in
+// the order they were made, so the later one to the modal form (or the box) is the sign the first one was handled.
+TEST_F(ModalPathsOnX, AManagersCloseOfTheBlockedMainWindowLeavesTheModalWorkAlone) {
+  ShowMain(true);
+  int mainQueries = 0;
+  Main->onCloseQuery = [&](pf::rtl::Component*, bool&) { ++mainQueries; };
+  for (const bool box : {false, true}) {
+    SCOPED_TRACE(box ? "a box open over the modal form" : "the modal form alone");
+    std::unique_ptr<ui::Form> person(ui::Form::createNew(nullptr));
+    person->setName("Persoana");
+    person->setCaption("Persoana");
+    person->setBounds(Main->left() + 60, Main->top() + 80, 380, 200);
+    auto* name = new ui::Edit(person.get());
+    name->setParent(person.get());
+    name->setBounds(20, 40, 300, 24);
+    std::vector<std::string> asked;  // what the modal form's close query found typed
+    person->onCloseQuery = [&](pf::rtl::Component*, bool& CanClose) {
+      asked.push_back(name->text());
+      CanClose = true;
+    };
+    // Sends the two requests and waits until the second one reached the form it is for.
+    auto closeMainThen = [&](ui::Form& Own) {
+      ASSERT_TRUE(ui::test::askManagerToClose(*Main));
+      ASSERT_TRUE(ui::test::askManagerToClose(Own));
+      EXPECT_TRUE(WaitUntil(Own.caption() + " answered by its own close request",
+                            [&] { return Own.modalResult() != ui::mrNone; }));
+    };
+    std::optional<int> boxAnswer;
+    ui::test::onNextModal([&](ui::Form& a) {
+      ASSERT_TRUE(WaitUntil("the modal form shown with the keys", [&] { return Shown(a) && ManagerActivated(a); }));
+      RealClickOn(*name, {10, 10});
+      RealType("Ionescu Maria");
+      ASSERT_TRUE(WaitUntil("the name typed", [&] { return name->text() == "Ionescu Maria"; })) << name->text();
+      if (box) {
+        ui::test::onNextModal([&](ui::Form& b) {
+          ASSERT_TRUE(WaitUntil("the box shown with the keys", [&] { return Shown(b) && ManagerActivated(b); }));
+          closeMainThen(b);
+        });
+        boxAnswer = ShowKalvMessage("Salvati persoana?", "", mtConfirmation, mbOKCancel, mbOK, 0);
+        EXPECT_TRUE(Main->visible());
+        EXPECT_FALSE(ui::Application::instance().terminated());
+        EXPECT_EQ(name->text(), "Ionescu Maria");
+        ASSERT_TRUE(ui::test::askManagerToClose(a));
+        EXPECT_TRUE(WaitUntil("the modal form answered by its own close request",
+                              [&] { return a.modalResult() != ui::mrNone; }));
+      } else {
+        closeMainThen(a);
+      }
+    });
+    EXPECT_EQ(person->showModal(), ui::mrCancel);
+    ui::test::clearModalScripts();
+    if (box) EXPECT_EQ(boxAnswer, std::optional<int>(ui::mrCancel));
+    EXPECT_EQ(asked, std::vector<std::string>{"Ionescu Maria"});
+    EXPECT_FALSE(ui::Application::instance().terminated());
+    EXPECT_TRUE(Main->visible());
+    EXPECT_EQ(mainQueries, 0);
   }
 }
 

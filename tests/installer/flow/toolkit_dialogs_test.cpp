@@ -1,8 +1,8 @@
-// The toolkit's own dialogs (colour, file, font, print with its printer properties and output file chooser, page
-// set-up, message box) opened while the installer's message stack shows: each opens above the stack and active, its
-// OK takes a real click, and it speaks the run's language. Run on a private virtual display with openbox
-// (tests/support/with-window-manager), real pointer input through the X server and the stacking read back from the
-// manager's own list.
+// The toolkit's own dialogs (colour, file, font, print with its printer properties, output file chooser and the
+// questions on its output file, page set-up, message box) opened while the installer's message stack shows: each
+// opens above the stack and active, its OK takes a real click, and it speaks the run's language. Run on a private
+// virtual display with openbox (tests/support/with-window-manager), real pointer input through the X server and the
+// stacking read back from the manager's own list.
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ void RealClickDialogButton(std::uint64_t Id, const std::string& Text) {
 }
 
 // One dialog of a chain: its name, the button that opens the next dialog from it (none for the last) and the
-// button that answers it.
+// button that answers it (none when the next dialog's answer ends it too).
 struct Step {
   std::string what;
   std::string deeper;
@@ -93,7 +93,7 @@ void Answer(const std::vector<Step>& Chain, std::size_t I, Shown& Out) {
     if (!id) return false;
     const auto levels = ManagerStacking();
     return Level(levels, id) > Level(levels, *stack) && ActiveWindowId() == id &&
-           pf::ui::test::toolkitDialogButton(s.ok).has_value();
+           pf::ui::test::toolkitDialogButton(s.ok.empty() ? s.deeper : s.ok).has_value();
   })) << Describe(ManagerStacking()) << "; running " << pf::ui::test::runningToolkitDialog().windowId << ", active "
          << ActiveWindowId() << ", level " << Level(ManagerStacking(), pf::ui::test::runningToolkitDialog().windowId)
          << " over " << Level(ManagerStacking(), *stack) << ", button " << s.ok << " "
@@ -107,6 +107,11 @@ void Answer(const std::vector<Step>& Chain, std::size_t I, Shown& Out) {
     });
     ASSERT_TRUE(pf::ui::test::toolkitDialogButton(s.deeper).has_value()) << s.what << " has no " << s.deeper;
     RealClickDialogButton(id, s.deeper);
+    if (s.ok.empty()) {
+      ASSERT_TRUE(WaitUntil(Chain[I + 1].what + " answered and " + s.what + " closed by that answer",
+                            [&] { return answered && !ServerWindowOf(id).viewable; }));
+      return;
+    }
     ASSERT_TRUE(WaitUntil(Chain[I + 1].what + " answered and " + s.what + " active again", [&] {
       return answered && pf::ui::test::runningToolkitDialog().windowId == id && ActiveWindowId() == id;
     }));
@@ -140,6 +145,27 @@ bool PrintDialog(const bool&) {
   pf::ui::printer().setOutputFileName(pdf.string());
   pf::ui::PrintDialog dlg(nullptr);
   return dlg.execute();
+}
+
+// The print dialog's output file checked by its OK: a file that exists already (the question whether to overwrite
+// it, answered as the chain says) or a folder (the box that refuses it, after which the chain cancels the dialog).
+// True when the dialog ended as the chain ends it.
+bool PrintToExistingFile(const bool&) {
+  const fs::path pdf = fs::current_path() / "Tiparire.pdf";
+  std::FILE* f = std::fopen(pdf.c_str(), "w");
+  if (!f) return false;
+  std::fclose(f);
+  pf::ui::printer().setOutputFileName(pdf.string());
+  pf::ui::PrintDialog dlg(nullptr);
+  return dlg.execute();
+}
+
+bool PrintToFolder(const bool&) {
+  const fs::path folder = fs::current_path() / "Tiparire";
+  fs::create_directories(folder);
+  pf::ui::printer().setOutputFileName(folder.string());
+  pf::ui::PrintDialog dlg(nullptr);
+  return !dlg.execute();
 }
 
 struct ToolkitDialogsOverTheStack : ::testing::TestWithParam<Chain> {
@@ -260,6 +286,12 @@ const Chain kChains[] = {
     {"PrintAndItsFileChooser", "print dialog's file chooser", &PrintDialog,
      {{"print dialog", "...", "Tipareste"}, {"output file chooser", "", "Salveaza"}},
      {{"print dialog", "...", "Print"}, {"output file chooser", "", "Save"}}},
+    {"PrintOverAnExistingFile", "print dialog's overwrite question", &PrintToExistingFile,
+     {{"print dialog", "Tipareste", ""}, {"overwrite question", "", "Da"}},
+     {{"print dialog", "Print", ""}, {"overwrite question", "", "Yes"}}},
+    {"PrintIntoAFolder", "print dialog's folder box", &PrintToFolder,
+     {{"print dialog", "Tipareste", "Renunt"}, {"folder box", "", "OK"}},
+     {{"print dialog", "Print", "Cancel"}, {"folder box", "", "OK"}}},
     {"PageSetUp", "page set-up dialog",
      [](const bool&) {
        pf::ui::PageSetupDialog dlg(nullptr);
@@ -275,7 +307,7 @@ const Chain kChains[] = {
 }  // namespace
 
 // Each dialog and each one its buttons open: above the stack, active, answered by a real click on OK; none of its
-// texts left in English.
+// texts left in English, and no text the toolkit asked in Romanian missing from the program's table.
 TEST_P(ToolkitDialogsOverTheStack, OpensAboveActiveAndSpeaksTheProgramsLanguage) {
   ASSERT_EQ(g_Language, "RO");
   const Chain& c = GetParam();
@@ -285,7 +317,9 @@ TEST_P(ToolkitDialogsOverTheStack, OpensAboveActiveAndSpeaksTheProgramsLanguage)
     std::fputs("ales\n", f);
     std::fclose(f);
   }
+  pf::ui::test::forgetUntranslatedToolkitTexts();
   const Shown romanian = Run(c, c.romanian);
+  EXPECT_EQ(pf::ui::test::untranslatedToolkitTexts(), std::vector<std::string>{}) << c.what;
   pf::ui::Application::instance().setToolkitLanguage("EN");
   const Shown english = Run(c, c.english);
   pf::ui::Application::instance().setToolkitLanguage("RO");

@@ -153,4 +153,7 @@ void whenToolkitDialogShows(std::function<void()> script) {
   watch->start();
 }
 
+std::vector<std::string> untranslatedToolkitTexts() { return pf::ui::untranslatedToolkitTexts(); }
+void forgetUntranslatedToolkitTexts() { pf::ui::forgetUntranslatedToolkitTexts(); }
+
 }  // namespace pf::ui::test

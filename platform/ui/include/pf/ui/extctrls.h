@@ -42,6 +42,9 @@ public:
   // Off: an "&" in the caption shows as written instead of marking the next letter.
   bool showAccelChar() const { return showAccelChar_; }
   void setShowAccelChar(bool v);
+  // On: a caption wider than the panel goes on in further lines, broken between words, instead of being cut.
+  bool wordWrap() const { return wordWrap_; }
+  void setWordWrap(bool v);
 
   // The client area less border, bevels and border width.
   void adjustClientRect(Rect& r) override;
@@ -56,7 +59,7 @@ protected:
   BevelCut bevelOuter_ = bvRaised, bevelInner_ = bvNone;
   int bevelWidth_ = 1, borderWidth_ = 0;
   BorderStyle borderStyle_ = bsNone;
-  bool showCaption_ = true, fullRepaint_ = true, showAccelChar_ = true;
+  bool showCaption_ = true, fullRepaint_ = true, showAccelChar_ = true, wordWrap_ = false;
   Alignment alignment_ = taCenter;
   VerticalAlignment verticalAlignment_ = taVerticalCenter;
 };

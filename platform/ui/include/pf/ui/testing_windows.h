@@ -14,6 +14,9 @@ namespace pf::ui::test {
 // The window system's own id of a shown form's window (an X11 window on the xcb platform), for tests that ask the
 // window system itself: a window manager's stacking, real pointer input; 0 when the form has no window.
 std::uint64_t nativeWindowId(const Form& form);
+// Asks the window manager to close the form's window, as a taskbar's Close does: the manager sends the window its
+// close request. False when there is no window or no X server to ask.
+bool askManagerToClose(const Form& form);
 
 // The texts the toolkit itself shows in a control made of its widgets (a calendar) or in one of its dialogs: window
 // titles, labels, buttons and their tips, group and tab titles, the items of drop-down lists, the items of lists, tables and
@@ -44,5 +47,9 @@ void whenToolkitDialogShows(std::function<void()> script);
 void cancelRunningToolkitDialog();
 // Drops the scripts of whenToolkitDialogShows still waiting for their dialog (one that never came).
 void forgetToolkitDialogScripts();
+// The toolkit's texts asked in the program's language, in a context of the toolkit the program translates, that have
+// no entry there ("context: source text"): they show in English. Forgetting them starts a new record.
+std::vector<std::string> untranslatedToolkitTexts();
+void forgetUntranslatedToolkitTexts();
 
 }  // namespace pf::ui::test
