@@ -248,6 +248,8 @@ std::shared_ptr<const std::map<std::string, char>> ReadServerKinds(pf::db::Conne
     if (Categories.size() > 1 && Categories.find_first_of("DNT") != std::string::npos) (*Kinds)[*Row[0]] = 'M';
     else if (Categories == "D" || Categories == "N" || Categories == "T" || Categories == "S")
       (*Kinds)[*Row[0]] = Categories[0];
+    else
+      (*Kinds)[*Row[0]] = 'O';  // held, of a kind no rule reads
   }
   const std::lock_guard<std::mutex> Held(Cache.Lock);
   Cache.Key = Key;
@@ -270,7 +272,7 @@ TOracleToPostGre::ServerKind TOracleToPostGre::ServerColumnKind(const std::strin
   }
   if (!FServerKinds) return ServerKind::None;
   const auto It = FServerKinds->find(Name);
-  if (It == FServerKinds->end()) return ServerKind::None;
+  if (It == FServerKinds->end() || It->second == 'O') return ServerKind::None;
   if (It->second == 'M') return ServerKind::Mixed;
   if (It->second == 'S') return ServerKind::Text;
   Kind = It->second == 'D' ? ValueKind::Date : It->second == 'N' ? ValueKind::Number : ValueKind::Interval;
@@ -497,8 +499,26 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   if (Op == "-" && L == ValueKind::Unknown && R == ValueKind::Unknown && NamedAsDate(Left) && NamedAsDate(Right))
     return "(SELECT CASE WHEN pg_typeof(kvz_v) = 'interval'::regtype THEN trim_scale(EXTRACT(EPOCH FROM "
            "kvz_v::text::interval) / 86400) ELSE kvz_v::text::numeric END FROM (SELECT " + Plain() + ") kvz_t(kvz_v))";
+  if (R == ValueKind::Interval && L != ValueKind::Interval) {
+    // Days and time PostgreSQL adds as Oracle does; months and years move a date only to a day its month has.
+    const std::string Sort = IntervalSort(Right);
+    if (Sort == "DS") return Plain();
+    if (L == ValueKind::Date && Sort == "YM") return MonthsMoved(Op, LP, RP);
+    MarkNotTranslated(L == ValueKind::Date ? "interval of an unknown sort moving a date"
+                                           : "interval of months moving a value of unknown type: " +
+                                                 ReplaceAllCI(Trim(LeftText.Ora), "\r\n", " "),
+                      FCurrentLine);
+    return Plain();
+  }
+  // A number of days moving a value only the server knows, named as a date is: PostgreSQL refuses a number added
+  // to a timestamp, and a number there would be a date's days in Oracle.
+  if (L == ValueKind::Unknown && R == ValueKind::Number && NamedAsDate(Left)) {
+    MarkNotTranslated("date arithmetic with a value of unknown type: " +
+                          ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
+                      FCurrentLine);
+    return Plain();
+  }
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
-  if (R == ValueKind::Interval) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {
     // A date holds its time of day (a timestamp): days are added as an interval.
     return "(" + LP + " " + Op + " (" + RP + ") * interval '1 day')";

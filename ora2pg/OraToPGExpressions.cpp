@@ -758,7 +758,17 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           std::string Of;
           for (const std::string& K : Kinds) Of += (Of.empty() ? "" : ", ") + K;
           MarkNotTranslated("built-in " + UName + " of (" + Of + ") without a proven rule", FCurrentLine);
+        } else {
+          ConsultFormat(UName, ArgNodes);
         }
+      } else if (!IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && !FTypes.count(UName) &&
+                 !FBodyRoutines.count(UName) && !FRoutineParams.count(UName) && FMarkers.count() == MarkersAtCall &&
+                 !inGetInfoFunctiiKVZ && !inGetInfoVarGlobale && ServerLacksType(Name)) {
+        // A routine of another text is one the session's server holds: a name it does not is no routine at all
+        // (an Oracle built-in the translator has no row for reads as one).
+        const TServerRoutine& S = ServerRoutine(Name);
+        if (S.Asked && S.Count == 0)
+          MarkNotTranslated("routine " + Name + " that neither the text nor the server declares", FCurrentLine);
       }
       if (!HasList) R.PG += "()";
       const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName);
@@ -1701,6 +1711,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = Upper(R.Ora) == "LEVEL" ? "kvz_level" : "kvz_isleaf";
     return R;
   }
+  if (ResolveQualifiedName(aNode, R)) return R;
   if (const std::string U = Upper(R.Ora); U == "ROWNUM" && !FRowNumBound) {
     // Oracle numbers the rows as they are read, before any ordering, as a window over no order does.
     if (FInSelectList) {
@@ -1778,6 +1789,8 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
   } else if (Statement) {
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "");
+  } else {
+    ConsultUnresolvedName(R.Ora);
   }
   const std::string U = Upper(R.Ora);
   // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.

@@ -333,6 +333,7 @@ bool TOracleToPostGre::XmlToPostgres() {
   FLoopFields.clear();
   FBodyRoutines.clear();
   FBodyRoutineEnds.clear();
+  FTextNamesRead = false;
   if (Root) CollectBodyRoutines(Root);
   const int Before = FMarkers.count();
   if (Root) ParcurgeStatements(Root);
