@@ -510,14 +510,6 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
                       FCurrentLine);
     return Plain();
   }
-  // A number of days moving a value only the server knows, named as a date is: PostgreSQL refuses a number added
-  // to a timestamp, and a number there would be a date's days in Oracle.
-  if (L == ValueKind::Unknown && R == ValueKind::Number && NamedAsDate(Left)) {
-    MarkNotTranslated("date arithmetic with a value of unknown type: " +
-                          ReplaceAllCI(Trim(LeftText.Ora + " " + Op + " " + RightText.Ora), "\r\n", " "),
-                      FCurrentLine);
-    return Plain();
-  }
   if (L != ValueKind::Date && !(Op == "+" && R == ValueKind::Date)) return Plain();
   if (L == ValueKind::Date && R == ValueKind::Number) {
     // A date holds its time of day (a timestamp): days are added as an interval.

@@ -761,14 +761,6 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
         } else {
           ConsultFormat(UName, ArgNodes);
         }
-      } else if (!IsOracleBuiltIn(UName) && !FLocalRoutines.count(UName) && !FTypes.count(UName) &&
-                 !FBodyRoutines.count(UName) && !FRoutineParams.count(UName) && FMarkers.count() == MarkersAtCall &&
-                 !inGetInfoFunctiiKVZ && !inGetInfoVarGlobale && ServerLacksType(Name)) {
-        // A routine of another text is one the session's server holds: a name it does not is no routine at all
-        // (an Oracle built-in the translator has no row for reads as one).
-        const TServerRoutine& S = ServerRoutine(Name);
-        if (S.Asked && S.Count == 0)
-          MarkNotTranslated("routine " + Name + " that neither the text nor the server declares", FCurrentLine);
       }
       if (!HasList) R.PG += "()";
       const bool Declared = FLocalRoutines.count(UName) || IsOracleBuiltIn(UName) || IsOracleSuppliedRoutine(UName);
@@ -788,6 +780,12 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
           isStatement && !Declared ? UndeclaredCallOuts(Name, Name, R.PG, ArgNames, Written, ArgNodes) : "";
       if (isStatement) R.PG = Select.empty() ? "PERFORM " + R.PG : Select;
       if (isStatement) MarkCallUnderHandler(Name, "");
+      // A routine of another text is one the session's server holds: a name it does not is no routine at all (an
+      // Oracle built-in the translator has no row for reads as one).
+      if (!Declared && !FTypes.count(UName) && !FBodyRoutines.count(UName) && !FRoutineParams.count(UName) &&
+          FMarkers.count() == MarkersAtCall && !inGetInfoFunctiiKVZ && !inGetInfoVarGlobale && ServerLacksType(Name))
+        if (const TServerRoutine& S = ServerRoutine(Name); S.Asked && S.Count == 0)
+          MarkNotTranslated("routine " + Name + " that neither the text nor the server declares", FCurrentLine);
     }
   } else if (Kind == "trim_t") {
     if (const XmlNode TF = Call.firstChild("trim_function")) {

@@ -197,6 +197,18 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
   if (Dot == std::string::npos || U.find_first_of("%:\"") != std::string::npos) return false;
   const std::string Q = U.substr(0, Dot), First = U.substr(Dot + 1, U.find('.', Dot + 1) - Dot - 1);
   const std::string Rest = Written.substr(Dot + 1);
+  if (!FTextNamesRead) {
+    FTextNamesRead = true;
+    CollectTextNames(FXmlDoc.documentElement());
+  }
+  // A field of a record's field: PostgreSQL reads a.b.c as a column of a table, (a.b).c as the field.
+  const auto RecordField = [&] {
+    ConsultClause("field of a record field");
+    R.PG = FieldPath(Written, aNode.name() == "left" && aNode.parent() &&
+                                  aNode.parent().name() == "assignment_statement");
+    return true;
+  };
+  if (!FQualifiers.count(Q)) return NameParts(U) >= 3 && FDeclaredTypes.count(Q) ? RecordField() : false;
   const bool Target = aNode.name() == "left" && aNode.parent() && aNode.parent().name() == "assignment_statement";
   // In a SQL statement a table's name or alias qualifies its columns before any name of PL/SQL's.
   if (NamesTableInStatement(aNode, Q)) return false;
@@ -240,12 +252,7 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
     }
     Nearest = false;
   }
-  // A field of a record's field: PostgreSQL reads a.b.c as a column of a table, (a.b).c as the field.
-  if (NameParts(U) >= 3 && FDeclaredTypes.count(Q)) {
-    ConsultClause("field of a record field");
-    R.PG = FieldPath(Written, Target);
-    return true;
-  }
+  if (NameParts(U) >= 3 && FDeclaredTypes.count(Q)) return RecordField();
   return false;
 }
 
@@ -313,7 +320,9 @@ void TOracleToPostGre::ConsultFormat(const std::string& UName, const std::vector
   const std::string F = Upper(Format);
   const ValueKind Of = UName == "TO_DATE" ? ValueKind::Date : KindOf(ArgNodes[0]);
   const std::string InNumber = UnprovenElement(F, NumberFormatElements());
-  const std::string InDate = UnprovenElement(F, DateFormatElements());
+  // A year of four digits read as RRRR is read as YYYY.
+  const std::string InDate = UnprovenElement(UName == "TO_DATE" ? ReplaceAllCI(F, "RRRR", "YYYY") : F,
+                                             DateFormatElements());
   // A value only the server knows is read by the format it fits.
   std::string Unproven = Of == ValueKind::Number ? InNumber
                          : Of == ValueKind::Date ? InDate
@@ -412,6 +421,7 @@ void TOracleToPostGre::ConsultUnresolvedName(const std::string& Name) {
 
 void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
   FTextNames.clear();
+  FQualifiers.clear();
   // Every name the text gives something: variables, parameters, aliases, cursors, loop records, labels, fields of
   // its record types, columns of its views. A name used in an expression is not among them.
   std::vector<XmlNode> ToRead{Root};
@@ -425,8 +435,12 @@ void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {
       FTextNames.insert(Upper(Trim(N.text())));
       continue;
     }
+    if (IsRoutineNode(N)) FQualifiers.insert(RoutineNodeName(N));
     if (Name == "type_declaration" || Name == "statement") {
-      if (const std::string L = N.attribute("label"); !L.empty()) FTextNames.insert(Upper(Trim(L)));
+      if (const std::string L = N.attribute("label"); !L.empty()) {
+        FTextNames.insert(Upper(Trim(L)));
+        FQualifiers.insert(Upper(Trim(L)));
+      }
       if (Name == "type_declaration") {
         // The fields of a record type: every word of its text.
         std::string Word;

@@ -348,6 +348,7 @@ private:
   void ConsultUnresolvedName(const std::string& Name);
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
   std::set<std::string> FTextNames;
+  std::set<std::string> FQualifiers;  // the labels and routine names among them
   bool FTextNamesRead = false;
   void CollectTextNames(const pf::xml::XmlNode& Root);
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).

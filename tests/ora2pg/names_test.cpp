@@ -95,8 +95,6 @@ TEST_F(NamesTest, UnresolvedNamesAreMarked) {
       {"an interval of months moving a value only the server knows",
        "UPDATE orders SET ship_by = order_date + INTERVAL '1' MONTH",
        {"interval of months moving a value of unknown type: order_date at line 1"}},
-      {"days added to a value only the server knows", "UPDATE orders SET ship_by = order_date + 3",
-       {"date arithmetic with a value of unknown type: order_date + 3 at line 1"}},
       {"keys of a column's type only the server knows",
        "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.sku%TYPE;\n  a t;\nBEGIN\n  a('A-17') := 1;\nEND;",
        {"INDEX BY items.sku%TYPE of a type that does not resolve at line 2"}},
