@@ -36,12 +36,19 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
   Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE set_price(item_id NUMBER, price NUMBER) IS\n"
                                 "BEGIN\n  UPDATE items SET price = set_price.price WHERE items.item_id = "
                                 "set_price.item_id;\nEND;"));
+  // The same in a package, whose member's function has a name of its own.
+  CreatePackage("PKG_P", "PACKAGE pkg_p AS\n  PROCEDURE set_price(item_id NUMBER, price NUMBER);\nEND pkg_p;",
+                "PACKAGE BODY pkg_p AS\n  PROCEDURE set_price(item_id NUMBER, price NUMBER) IS\n  BEGIN\n"
+                "    UPDATE items i SET price = set_price.price * 2 WHERE i.item_id = set_price.item_id;\n  END;\n"
+                "END pkg_p;");
+  Scalar("SELECT PKG_P_set_price(1, 6)::text");
+  EXPECT_EQ(Scalar("SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items"), "1=12,2=20");
   ExpectOraclesResults({
       {"a parameter qualified by its routine", "BEGIN\n  set_price(2, 25);\nEND;",
-       "SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items", "1=10,2=25"},
+       "SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items", "1=12,2=25"},
       {"a variable of a labelled block hidden by an inner one",
-       "<<blk>>\nDECLARE\n  n NUMBER := 1;\nBEGIN\n  DECLARE\n    n NUMBER := 2;\n  BEGIN\n"
-       "    blk.n := blk.n + n * 10;\n    INSERT INTO res (n) VALUES (blk.n);\n    INSERT INTO res (n) VALUES (n);\n"
+       "<<outer>>\nDECLARE\n  n NUMBER := 1;\nBEGIN\n  DECLARE\n    n NUMBER := 2;\n  BEGIN\n"
+       "    outer.n := outer.n + n * 10;\n    INSERT INTO res (n) VALUES (outer.n);\n    INSERT INTO res (n) VALUES (n);\n"
        "  END;\nEND;",
        kN, "2,21"},
       {"a field of a record's field",
