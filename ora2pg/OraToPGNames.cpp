@@ -373,6 +373,30 @@ std::string TOracleToPostGre::MonthsMoved(const std::string& Op, const std::stri
   return "kvz_months_moved(" + Date + ", " + Moved + ")";
 }
 
+void TOracleToPostGre::ConsultLiteral(const std::string& Literal) {
+  const std::string U = Upper(Trim(Literal));
+  const auto Open = U.find('\''), Close = U.rfind('\'');
+  if (Open == std::string::npos || Close <= Open) return;
+  const std::string Kind = Trim(U.substr(0, Open)), Value = U.substr(Open + 1, Close - Open - 1);
+  const std::string Fields = Trim(U.substr(Close + 1));
+  if (Kind == "INTERVAL") {
+    // A precision means another thing in PostgreSQL (of the fraction only); without one Oracle takes two digits
+    // for the leading field and refuses more.
+    const std::size_t From = Value.find_first_not_of(" +-");
+    std::size_t Digits = 0;
+    while (From != std::string::npos && From + Digits < Value.size() &&
+           std::isdigit(static_cast<unsigned char>(Value[From + Digits])))
+      ++Digits;
+    if (Fields.find('(') != std::string::npos || Digits > 2)
+      MarkNotTranslated("interval literal " + Trim(Literal) + " without a proven rule", FCurrentLine);
+  } else if (Kind == "TIMESTAMP") {
+    // A zone makes it a timestamp with time zone in Oracle; PostgreSQL's timestamp drops the zone.
+    const auto Time = Value.find(':');
+    if (Time != std::string::npos && Value.find_first_of("+-ABCDEFGHIJKLMNOPQRSTUVWXYZ/", Time) != std::string::npos)
+      MarkNotTranslated("timestamp literal with a time zone " + Trim(Literal), FCurrentLine);
+  }
+}
+
 char TOracleToPostGre::IndexKeyKind(const std::string& KeyType, int Depth) const {
   const std::string K = Upper(NoBlanks(KeyType));
   if (Depth > 8 || K.empty()) return 0;

@@ -342,6 +342,8 @@ private:
   std::string IntervalSort(const pf::xml::XmlNode& Interval) const;
   // Date +/- an interval of years and months as Oracle computes it (the operands' PostgreSQL texts).
   std::string MonthsMoved(const std::string& Op, const std::string& Date, const std::string& Interval);
+  // A typed literal (INTERVAL, TIMESTAMP): marked where PostgreSQL would read another value or none.
+  void ConsultLiteral(const std::string& Literal);
   // What the keys of an index-by table of that key type are: 'T' texts, 'N' numbers, 0 when nothing resolves it.
   char IndexKeyKind(const std::string& KeyType, int Depth = 0) const;
   // A name nothing resolved: marked where the session's server tells it holds no column and no routine of it.

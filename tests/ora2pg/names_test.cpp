@@ -69,8 +69,11 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
        "  INSERT INTO res (s) VALUES (TO_CHAR(v_due, 'DD.MM.YYYY'));\nEXCEPTION\n  WHEN OTHERS THEN\n"
        "    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
        kS, "ORA-01839: date not valid for month specified"},
-      {"an interval of days and time", "SELECT TO_CHAR(DATE '2024-01-31' + INTERVAL '1' DAY, 'DD.MM.YYYY') FROM dual",
-       "", "01.02.2024"},
+      {"an interval of days and time",
+       "SELECT TO_CHAR(DATE '2024-01-31' + INTERVAL '1' DAY + INTERVAL '1 2:03:04' DAY TO SECOND, 'DD.MM.YYYY "
+       "HH24:MI:SS') || ' ' || TO_CHAR(TIMESTAMP '2024-01-28 10:00:00' + INTERVAL '1-1' YEAR TO MONTH, 'DD.MM.YYYY') "
+       "FROM dual",
+       "", "02.02.2024 02:03:04 28.02.2025"},
       {"format letters a rule proves",
        "SELECT TO_CHAR(-12.5, '990.0MI') || '|' || TO_CHAR(DATE '2024-03-05', 'DDTH \"of\" FMMonth') FROM dual", "",
        " 12.5-|05TH of March"},
@@ -90,6 +93,12 @@ TEST_F(NamesTest, UnresolvedNamesAreMarked) {
       {"a format known only at run time",
        "DECLARE\n  f VARCHAR2(10) := 'XXX';\n  v VARCHAR2(10);\nBEGIN\n  v := TO_CHAR(4095, f);\nEND;",
        {"TO_CHAR of a format known only at run time at line 5"}},
+      {"an interval literal of a leading precision", "SELECT INTERVAL '123' DAY(3) FROM dual",
+       {"interval literal INTERVAL '123' DAY(3) without a proven rule at line 1"}},
+      {"an interval literal Oracle refuses", "SELECT INTERVAL '123' DAY FROM dual",
+       {"interval literal INTERVAL '123' DAY without a proven rule at line 1"}},
+      {"a timestamp literal with a zone", "SELECT TIMESTAMP '2024-01-01 10:00:00 +02:00' FROM dual",
+       {"timestamp literal with a time zone TIMESTAMP '2024-01-01 10:00:00 +02:00' at line 1"}},
       {"a built-in the translator has no row for", "SELECT JSON_VALUE('{\"a\":1}', '$.a') FROM dual",
        {"built-in JSON_VALUE without a proven rule at line 1"}},
       {"a pseudo-column no rule writes", "SELECT ORA_ROWSCN FROM items", {"pseudo-column ORA_ROWSCN without a proven rule at line 1"}},
