@@ -463,6 +463,19 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
   const XmlNode Left = Binary.firstChild("first_expr"), Right = Binary.firstChild("second_expr");
   ValueKind L = KindOf(Left);
   ValueKind R = KindOf(Right);
+  // A text (a variable or a column the server holds as one) with a number added or taken is read as a number, as
+  // Oracle reads it (INVALID_NUMBER where it is none); PostgreSQL has no such operator.
+  const auto ReadAsNumber = [&](const XmlNode& Side, ValueKind& Kind, ValueKind Other) {
+    if (Kind != ValueKind::Unknown || Other != ValueKind::Number ||
+        NodeAttribute(Side, "expr_type") == "simple_constant_t" || !TextOperand(Side))
+      return false;
+    ConsultClause("text given to a number");
+    Kind = ValueKind::Number;
+    return true;
+  };
+  std::string RightNumber;
+  if (ReadAsNumber(Left, L, R)) LeftText.PG = "(" + LeftText.PG + ")::numeric";
+  if (ReadAsNumber(Right, R, L)) RightNumber = "(" + RightText.PG + ")::numeric";
   // x +/- a number compared with a date is a date moved by days: Oracle compares no number with a date.
   if (L == ValueKind::Unknown && R == ValueKind::Number && Expected == ValueKind::Date) L = ValueKind::Date;
   // date - x compared with a number is the distance of two dates; date +/- x compared with a date moves by days.
@@ -486,7 +499,7 @@ std::string TOracleToPostGre::DateArithmetic(const XmlNode& Binary, const std::s
                       FCurrentLine);
     return std::move(LeftText.PG) + " " + Op + " " + RightText.PG;
   }
-  const std::string &LP = LeftText.PG, &RP = RightText.PG;
+  const std::string &LP = LeftText.PG, &RP = RightNumber.empty() ? RightText.PG : RightNumber;
   // The left text taken, not copied: in a chain of thousands of terms it is most of the text.
   const auto Plain = [&] {
     std::string P = std::move(LeftText.PG);

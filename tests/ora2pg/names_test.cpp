@@ -43,7 +43,10 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
                 "END pkg_p;");
   Scalar("SELECT PKG_P_set_price(1, 6)::text");
   EXPECT_EQ(Scalar("SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items"), "1=12,2=20");
+  Execute(g_TranslateOraSqlToPG("CREATE OR REPLACE PROCEDURE kvz_own IS\n  v_n NUMBER := 7;\nBEGIN\n"
+                                "  INSERT INTO res (n) VALUES (kvz_own.v_n * 2);\nEND;"));
   ExpectOraclesResults({
+      {"a routine's own variable qualified by its name", "BEGIN\n  kvz_own;\nEND;", kN, "14"},
       {"a parameter qualified by its routine", "BEGIN\n  set_price(2, 25);\nEND;",
        "SELECT string_agg(item_id || '=' || price, ',' ORDER BY item_id) FROM items", "1=12,2=25"},
       {"a variable of a labelled block hidden by an inner one",
@@ -69,6 +72,10 @@ TEST_F(NamesTest, QualifiedNamesReadWhatOracleReads) {
        "  INSERT INTO res (s) VALUES (TO_CHAR(v_due, 'DD.MM.YYYY'));\nEXCEPTION\n  WHEN OTHERS THEN\n"
        "    INSERT INTO res (s) VALUES (SQLERRM);\nEND;",
        kS, "ORA-01839: date not valid for month specified"},
+      {"a number added to a text variable and a text variable taken from a number",
+       "DECLARE\n  v VARCHAR2(5) := '41';\nBEGIN\n  INSERT INTO res (n) VALUES (v + 1);\n"
+       "  INSERT INTO res (n) VALUES (100 - v);\nEND;",
+       kN, "42,59"},
       {"an interval of days and time",
        "SELECT TO_CHAR(DATE '2024-01-31' + INTERVAL '1' DAY + INTERVAL '1 2:03:04' DAY TO SECOND, 'DD.MM.YYYY "
        "HH24:MI:SS') || ' ' || TO_CHAR(TIMESTAMP '2024-01-28 10:00:00' + INTERVAL '1-1' YEAR TO MONTH, 'DD.MM.YYYY') "
@@ -114,6 +121,10 @@ TEST_F(NamesTest, UnresolvedNamesAreMarked) {
       {"keys of a column's type only the server knows",
        "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.sku%TYPE;\n  a t;\nBEGIN\n  a('A-17') := 1;\nEND;",
        {"INDEX BY items.sku%TYPE of a type that does not resolve at line 2"}},
+      {"a routine's variable hidden by a nearer block's",
+       "CREATE OR REPLACE PROCEDURE kvz_hide IS\n  v_n NUMBER := 1;\nBEGIN\n  DECLARE\n    v_n NUMBER := 2;\n  BEGIN\n"
+       "    INSERT INTO res (n) VALUES (kvz_hide.v_n);\n  END;\nEND;",
+       {"name kvz_hide.v_n hidden by a block's variable at line 7"}},
       {"a routine's name qualifying what it does not declare",
        "CREATE OR REPLACE PROCEDURE set_note(p NUMBER) IS\nBEGIN\n  UPDATE items SET price = set_note.q;\nEND;",
        {"name set_note.q that its routine does not declare at line 3"}},
@@ -134,6 +145,8 @@ TEST_F(NamesTest, TheSessionsServerResolvesWhatTheTextDoesNot) {
        "DECLARE\n  TYPE t IS TABLE OF NUMBER INDEX BY items.item_id%TYPE;\n  a t;\nBEGIN\n  a(010) := 1;\n"
        "  a(10) := 2;\n  INSERT INTO res (n) VALUES (a.COUNT);\nEND;",
        kN, "1"},
+      {"a number added to a column the server holds as text",
+       "SELECT sku + 1 FROM items WHERE item_id = 2", "", "11"},
       {"days added to a column the server holds as a date",
        "UPDATE orders SET ship_by = order_date + 3", "SELECT to_char(ship_by, 'DD.MM.YYYY HH24:MI') FROM orders",
        "01.03.2024 10:30"},
