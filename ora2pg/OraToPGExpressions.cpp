@@ -783,7 +783,7 @@ TStringResult TOracleToPostGre::GetFunctionCall(const XmlNode& aNode, bool isSta
       // A routine of another text is one the session's server holds: a name it does not is no routine at all (an
       // Oracle built-in the translator has no row for reads as one).
       if (!Declared && !FTypes.count(UName) && !FBodyRoutines.count(UName) && !FRoutineParams.count(UName) &&
-          FMarkers.count() == MarkersAtCall && !inGetInfoFunctiiKVZ && !inGetInfoVarGlobale && ServerLacksType(Name))
+          !TextDeclares(UName) && FMarkers.count() == MarkersAtCall && !inGetInfoFunctiiKVZ && !inGetInfoVarGlobale && ServerLacksType(Name))
         if (const TServerRoutine& S = ServerRoutine(Name); S.Asked && S.Count == 0)
           MarkNotTranslated("routine " + Name + " that neither the text nor the server declares", FCurrentLine);
     }
@@ -1789,7 +1789,7 @@ TStringResult TOracleToPostGre::GetColumnName(const XmlNode& aNode, bool isUpdat
     R.PG = "PERFORM " + R.PG + "()";
     MarkCallUnderHandler(R.Ora, "");
   } else {
-    ConsultUnresolvedName(R.Ora);
+    ConsultUnresolvedName(aNode, R.Ora);
   }
   const std::string U = Upper(R.Ora);
   // A sequence's next and current values, whatever its name; CURRVAL fails before NEXTVAL in a session in both.

@@ -197,10 +197,7 @@ bool TOracleToPostGre::ResolveQualifiedName(const XmlNode& aNode, TStringResult&
   if (Dot == std::string::npos || U.find_first_of("%:\"") != std::string::npos) return false;
   const std::string Q = U.substr(0, Dot), First = U.substr(Dot + 1, U.find('.', Dot + 1) - Dot - 1);
   const std::string Rest = Written.substr(Dot + 1);
-  if (!FTextNamesRead) {
-    FTextNamesRead = true;
-    CollectTextNames(FXmlDoc.documentElement());
-  }
+  TextDeclares(Q);
   // A field of a record's field: PostgreSQL reads a.b.c as a column of a table, (a.b).c as the field.
   const auto RecordField = [&] {
     ConsultClause("field of a record field");
@@ -419,7 +416,7 @@ char TOracleToPostGre::IndexKeyKind(const std::string& KeyType, int Depth) const
   return Harvested != FColumnKinds.end() && Harvested->second == ValueKind::Number ? 'N' : 0;
 }
 
-void TOracleToPostGre::ConsultUnresolvedName(const std::string& Name) {
+void TOracleToPostGre::ConsultUnresolvedName(const XmlNode& aNode, const std::string& Name) {
   // Only a session's server tells a name nobody declares from a column of a table the text reads.
   if (inGetInfoFunctiiKVZ || inGetInfoVarGlobale) return;
   const std::string U = Upper(Trim(Name));
@@ -435,12 +432,63 @@ void TOracleToPostGre::ConsultUnresolvedName(const std::string& Name) {
       FExplicitCursors.count(U) || FUserExceptions.count(U) || FTypes.count(U) || FLocalRoutines.count(U) ||
       FLoopFields.count(U) || FCursorFields.count(U) || FCursoareLoop.indexOf(U) >= 0)
     return;
+  if (TextDeclares(U) || ServerRoutine(U).Count > 0) return;
+  // A column of a table the server does not hold (one the text creates, or absent) is not known to be unresolved.
+  if (!ServerHoldsTablesOf(aNode)) return;
+  MarkNotTranslated("name " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
+}
+
+bool TOracleToPostGre::ServerHoldsTablesOf(const XmlNode& aNode) const {
+  XmlNode Statement;
+  for (XmlNode P = aNode.parent(); P && !Statement; P = P.parent())
+    if (P.name() == "statement") Statement = P;
+  std::vector<XmlNode> ToRead{Statement};
+  while (!ToRead.empty()) {
+    const XmlNode N = ToRead.back();
+    ToRead.pop_back();
+    if (!N) continue;
+    if (N.name() == "named_table_reference" || N.name() == "table_reference") {
+      const std::string Table = Upper(Trim(ChildText(N.firstChild("table_name"), "full_name")));
+      if (!Table.empty()) {
+        auto It = FServerTables.find(Table);
+        if (It == FServerTables.end()) {
+          bool Held = false;
+          const auto Dot = Table.find('.');
+          const std::string Name = Dot == std::string::npos ? Table : Table.substr(Dot + 1);
+          if (Name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$#") == std::string::npos &&
+              Table.find_first_of("'\"") == std::string::npos && g_CurrentConnection &&
+              g_CurrentConnection->connected()) {
+            const std::string Where =
+                Dot == std::string::npos
+                    ? "pg_table_is_visible(c.oid)"
+                    : "c.relnamespace IN (SELECT oid FROM pg_namespace WHERE upper(nspname) = '" +
+                          Table.substr(0, Dot) + "')";
+            try {
+              const pf::db::ResultSet R = g_CurrentConnection->executeWithParams(
+                  "SELECT count(*)::text FROM pg_class c WHERE upper(c.relname) = '" + Name + "' AND " + Where,
+                  pf::db::Params());
+              Held = !R.rows.empty() && !R.rows[0].empty() && R.rows[0][0] && *R.rows[0][0] != "0";
+            } catch (const std::exception&) {
+              // A server that cannot answer holds nothing known.
+            }
+          }
+          It = FServerTables.emplace(Table, Held).first;
+        }
+        if (!It->second) return false;
+      }
+    }
+    for (XmlNode C = N.firstChild(); C; C = C.nextSibling())
+      if (C.isElement() && C.name() != "statement") ToRead.push_back(C);
+  }
+  return true;
+}
+
+bool TOracleToPostGre::TextDeclares(const std::string& UName) {
   if (!FTextNamesRead) {
     FTextNamesRead = true;
     CollectTextNames(FXmlDoc.documentElement());
   }
-  if (FTextNames.count(U) || ServerRoutine(U).Count > 0) return;
-  MarkNotTranslated("name " + Trim(Name) + " that neither the text nor the server declares", FCurrentLine);
+  return FTextNames.count(UName) > 0;
 }
 
 void TOracleToPostGre::CollectTextNames(const XmlNode& Root) {

@@ -347,12 +347,16 @@ private:
   // What the keys of an index-by table of that key type are: 'T' texts, 'N' numbers, 0 when nothing resolves it.
   char IndexKeyKind(const std::string& KeyType, int Depth = 0) const;
   // A name nothing resolved: marked where the session's server tells it holds no column and no routine of it.
-  void ConsultUnresolvedName(const std::string& Name);
+  void ConsultUnresolvedName(const pf::xml::XmlNode& aNode, const std::string& Name);
+  // Whether every table the SQL statement around aNode reads is one the session's server holds.
+  bool ServerHoldsTablesOf(const pf::xml::XmlNode& aNode) const;
+  mutable std::map<std::string, bool> FServerTables;  // upper-case name -> the server holds it
   // The names the text being walked declares or gives aliases, labels and fields, by upper case (read once).
   std::set<std::string> FTextNames;
   std::set<std::string> FQualifiers;  // the labels and routine names among them
   bool FTextNamesRead = false;
   void CollectTextNames(const pf::xml::XmlNode& Root);
+  bool TextDeclares(const std::string& UName);
   // Whether the SQL statement around aNode reads a table of that name or alias (upper case).
   static bool NamesTableInStatement(const pf::xml::XmlNode& aNode, const std::string& Name);
   // A collection method (v.FIRST, v.COUNT, v.NEXT(i), ...) of a collection variable of the routine, written on its

@@ -151,9 +151,16 @@ TEST_F(NamesTest, TheSessionsServerResolvesWhatTheTextDoesNot) {
        "UPDATE orders SET ship_by = order_date + 3", "SELECT to_char(ship_by, 'DD.MM.YYYY HH24:MI') FROM orders",
        "01.03.2024 10:30"},
   });
+  // A column of a table the server does not hold (the text creates it, or it is absent) is written as it stands.
+  const std::string Absent = "SELECT any_column FROM no_such_table";
+  TOracleToPostGre T;
+  ASSERT_TRUE(T.OracleToXmlByClipBoard(pf::rtl::StringList(Absent), false));
+  EXPECT_TRUE(T.XmlToPostgres()) << T.Markers().text();
   ExpectMarked({
       {"a column no table holds", "SELECT item_id, no_such_column FROM items",
        {"name no_such_column that neither the text nor the server declares at line 1"}},
+      {"a name in a PL/SQL expression", "DECLARE\n  n NUMBER;\nBEGIN\n  n := no_such_variable + 1;\nEND;",
+       {"name no_such_variable that neither the text nor the server declares at line 4"}},
       {"a routine no text and no server declares", "SELECT no_such_routine(price) FROM items",
        {"routine no_such_routine that neither the text nor the server declares at line 1"}},
       {"an index-by key of a column no table holds",
